@@ -1,0 +1,85 @@
+// Money as a fixed-point amount of four decimals over a 64-bit integer.
+// Arithmetic is exact; nothing passes through a double unless a caller asks for one.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QtGlobal>
+#include <compare>
+
+class Currency
+{
+public:
+    static constexpr qint64 Scale = 10000;
+
+    constexpr Currency() = default;
+    // Whole units: Currency(12) is 12,0000.
+    constexpr Currency(int units) : m_raw(qint64(units) * Scale) {}
+    constexpr Currency(qint64 units) : m_raw(units * Scale) {}
+
+    static constexpr Currency fromRaw(qint64 raw)
+    {
+        Currency c;
+        c.m_raw = raw;
+        return c;
+    }
+    // Rounded half away from zero to four decimals; for values that come from outside as doubles.
+    static Currency fromDouble(double value);
+    // Fixed text forms, independent of the machine's locale:
+    // "1234.5", "-0.0001", "12" (point decimal, no thousands separator), as SQL and files use.
+    static Currency fromSql(const QString &text, bool *ok = nullptr);
+    // The Brazilian form "1.234,56" (points as thousands separators, comma as decimal).
+    static Currency fromBrazilian(const QString &text, bool *ok = nullptr);
+
+    constexpr qint64 raw() const { return m_raw; }
+    double toDouble() const { return double(m_raw) / Scale; }
+    constexpr bool isZero() const { return m_raw == 0; }
+
+    // Fixed notation with exactly `decimals` decimals (0..4), rounded half away from zero,
+    // with the given decimal separator and no thousands separator.
+    QString toFixed(int decimals, QChar decimalSeparator = QLatin1Char('.')) const;
+    // Shortest form: no trailing zeros, no decimal separator for whole amounts.
+    QString toPlain(QChar decimalSeparator = QLatin1Char('.')) const;
+    // SQL literal form: toPlain with a point.
+    QString toSql() const { return toPlain(QLatin1Char('.')); }
+    // Brazilian display "1.234,56" with `decimals` decimals.
+    QString toBrazilian(int decimals = 2, bool thousands = true) const;
+
+    // Rounded to `decimals` (0..4) decimals, half away from zero.
+    Currency rounded(int decimals) const;
+    // Truncated toward zero to `decimals` decimals.
+    Currency truncated(int decimals) const;
+
+    constexpr Currency operator-() const { return fromRaw(-m_raw); }
+    constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
+    constexpr Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
+    // Products and quotients keep four decimals, rounding half to even like the original currency type.
+    Currency operator*(Currency o) const;
+    Currency operator/(Currency o) const;
+    Currency operator*(int factor) const { return fromRaw(m_raw * factor); }
+    Currency &operator+=(Currency o)
+    {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    Currency &operator-=(Currency o)
+    {
+        m_raw -= o.m_raw;
+        return *this;
+    }
+    Currency &operator*=(Currency o) { return *this = *this * o; }
+    Currency &operator/=(Currency o) { return *this = *this / o; }
+
+    constexpr bool operator==(const Currency &o) const = default;
+    constexpr auto operator<=>(const Currency &o) const = default;
+
+    Currency abs() const { return fromRaw(m_raw < 0 ? -m_raw : m_raw); }
+
+private:
+    qint64 m_raw = 0;
+};
+
+Q_DECLARE_METATYPE(Currency)
+
+// For test output and debugging.
+QString toString(const Currency &value);

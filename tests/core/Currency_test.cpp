@@ -1,0 +1,88 @@
+#include "core/Currency.h"
+#include "core/DateHelpers.h"
+#include "core/Exception.h"
+
+#include <gtest/gtest.h>
+
+TEST(Currency, ParsesFixedAndBrazilianTexts)
+{
+    struct Case
+    {
+        const char *text;
+        bool brazilian;
+        bool ok;
+        qint64 raw;
+    };
+    const Case cases[] = {
+        {"1234.5", false, true, 12345000},
+        {"-0.0001", false, true, -1},
+        {"12", false, true, 120000},
+        {"0.00005", false, true, 1},   // past the fourth decimal: half away from zero
+        {"-0.00005", false, true, -1},
+        {"0.00004", false, true, 0},
+        {"1,5", false, false, 0},
+        {"", false, false, 0},
+        {"abc", false, false, 0},
+        {"1.2.3", false, false, 0},
+        {"1.234,56", true, true, 12345600},
+        {"-1.234,5678", true, true, -12345678},
+        {"  7,1 ", true, true, 71000},
+        {"9223372036854775807", false, false, 0},
+    };
+    for (const Case &c : cases) {
+        bool ok = false;
+        const Currency v = c.brazilian ? Currency::fromBrazilian(QString::fromUtf8(c.text), &ok)
+                                       : Currency::fromSql(QString::fromUtf8(c.text), &ok);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        EXPECT_EQ(v.raw(), c.raw) << c.text;
+    }
+}
+
+TEST(Currency, FormatsWithoutLocale)
+{
+    const Currency v = Currency::fromRaw(12345678); // 1234,5678
+    EXPECT_EQ(v.toSql(), QStringLiteral("1234.5678"));
+    EXPECT_EQ(v.toFixed(2), QStringLiteral("1234.57"));
+    EXPECT_EQ(v.toBrazilian(2), QStringLiteral("1.234,57"));
+    EXPECT_EQ((-v).toBrazilian(2), QStringLiteral("-1.234,57"));
+    EXPECT_EQ(Currency(1000000).toBrazilian(0), QStringLiteral("1.000.000"));
+    EXPECT_EQ(Currency::fromRaw(12345000).toSql(), QStringLiteral("1234.5"));
+    EXPECT_EQ(Currency(5).toSql(), QStringLiteral("5"));
+    EXPECT_EQ(Currency::fromRaw(-50).toFixed(2), QStringLiteral("-0.01"));
+    EXPECT_EQ(Currency().toFixed(2, QLatin1Char(',')), QStringLiteral("0,00"));
+}
+
+TEST(Currency, ArithmeticIsExact)
+{
+    // 0.1 + 0.2 is exactly 0.3, unlike doubles.
+    EXPECT_EQ(Currency::fromSql(QStringLiteral("0.1")) + Currency::fromSql(QStringLiteral("0.2")),
+              Currency::fromSql(QStringLiteral("0.3")));
+    // Products keep four decimals, halves to even: 0.0001 * 0.5 = 0.00005 -> 0.0000; 0.0003 * 0.5 -> 0.0002.
+    EXPECT_EQ((Currency::fromRaw(1) * Currency::fromRaw(5000)).raw(), 0);
+    EXPECT_EQ((Currency::fromRaw(3) * Currency::fromRaw(5000)).raw(), 2);
+    EXPECT_EQ((Currency(10) / Currency(3)).raw(), 33333);
+    EXPECT_EQ((Currency(-10) / Currency(3)).raw(), -33333);
+    // Large amounts do not overflow in the product.
+    EXPECT_EQ((Currency(900000000) * Currency(100)).raw(), qint64(90000000000) * Currency::Scale);
+    EXPECT_THROW(Currency(1) / Currency(), Exception);
+    EXPECT_EQ(Currency::fromRaw(-12355).rounded(2).raw(), -12400);
+    EXPECT_EQ(Currency::fromRaw(-12359).truncated(2).raw(), -12300);
+}
+
+TEST(Datas, ZeroDateAndFixedForms)
+{
+    using namespace Datas;
+    EXPECT_EQ(ZeroDate(), QDate(1899, 12, 30));
+    EXPECT_TRUE(IsZeroDate(QDate()));
+    EXPECT_TRUE(IsZeroDate(ZeroDate()));
+    EXPECT_FALSE(IsZeroDate(QDate(2024, 1, 1)));
+    EXPECT_EQ(DateToDays(QDate(1900, 1, 1)), 2);
+    EXPECT_EQ(DaysToDate(45292), QDate(2024, 1, 1));
+    EXPECT_EQ(ToYMD(QDate(2024, 3, 5)), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(ToBR(QDate(2024, 3, 5)), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(ToYMDHMS(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), QStringLiteral("2024-03-05 14:07:09"));
+    EXPECT_EQ(FromBR(QStringLiteral("31/12/2023")), QDate(2023, 12, 31));
+    EXPECT_FALSE(FromBR(QStringLiteral("31/02/2023")).isValid());
+    EXPECT_EQ(FromYMD(QStringLiteral("2023-12-31")), QDate(2023, 12, 31));
+    EXPECT_EQ(FromHMS(QStringLiteral("23:59:58")), QTime(23, 59, 58));
+}

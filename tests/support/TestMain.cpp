@@ -1,0 +1,20 @@
+// main() of every test program: a QApplication on the offscreen platform (screens are
+// tested without a display) and the per-program test database.
+#include <QApplication>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace TestDb {
+void RegisterEnvironment();
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    TestDb::RegisterEnvironment();
+    return RUN_ALL_TESTS();
+}
