@@ -204,6 +204,11 @@ Currency Currency::operator/(Currency o) const
     return fromRaw(divHalfEven(__int128(m_raw) * Scale, o.m_raw));
 }
 
+qint64 Currency::roundedQuotient(__int128 num, __int128 den)
+{
+    return divHalfEven(num, den);
+}
+
 QString toString(const Currency &value)
 {
     return value.toPlain();

@@ -75,6 +75,10 @@ public:
 
     Currency abs() const { return fromRaw(m_raw < 0 ? -m_raw : m_raw); }
 
+    // num / den to the nearest integer, halves to even as the products above; for a ratio of
+    // several amounts taken in one exact step.
+    static qint64 roundedQuotient(__int128 num, __int128 den);
+
 private:
     qint64 m_raw = 0;
 };

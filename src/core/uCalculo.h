@@ -19,3 +19,68 @@ public:
     static Currency Arredondamento(Currency Value, TRoundToRange Digit);
     static Currency Truncamento(Currency Value, TRoundToRange Digit);
 };
+
+// A percentage of a principal and its amount, each derived from the other (four decimals).
+class TPercentualValor
+{
+public:
+    Currency Principal() const { return fPrincipal; }
+    Currency Percentual() const { return fPercentual; }
+    Currency Valor() const { return fValor; }
+    Currency Montante() const { return fPrincipal + fValor; }
+
+    // Each setter raises core's Exception and keeps the old values when it refuses.
+    void SetPrincipal(Currency value);
+    void SetPercentual(Currency value);
+    void SetValor(Currency value);
+
+private:
+    Currency fPercentual;
+    Currency fValor;
+    Currency fPrincipal;
+};
+
+// A surcharge or a discount on a principal, never both: setting one clears the other.
+class TCalcAcrescimoDesconto
+{
+public:
+    Currency Principal() const { return fPrincipal; }
+    Currency PercentualAcrescimo() const { return fAcrescimo.Percentual(); }
+    Currency PercentualDesconto() const { return fDesconto.Percentual(); }
+    Currency ValorAcrescimo() const { return fAcrescimo.Valor(); }
+    Currency ValorDesconto() const { return fDesconto.Valor(); }
+    Currency Montante() const { return fPrincipal + fAcrescimo.Valor() - fDesconto.Valor(); }
+
+    void SetPrincipal(Currency value);
+    void SetPercentualAcrescimo(Currency value);
+    // A discount larger than the principal is refused.
+    void SetPercentualDesconto(Currency value);
+    void SetValorAcrescimo(Currency value);
+    void SetValorDesconto(Currency value);
+
+private:
+    void setDesconto(const TPercentualValor &desconto);
+
+    TPercentualValor fAcrescimo;
+    TPercentualValor fDesconto;
+    Currency fPrincipal;
+};
+
+// Apportions an amount over currency values owned by the caller, in proportion to them, with
+// the rounding remainder on the largest value. Afterwards the values sum to their old total
+// plus the rounded amount, and none of them is below zero.
+class TRateamento
+{
+public:
+    // The value must outlive every Ratear call.
+    void AddValor(Currency *value) { fConjunto.append(value); }
+    void Clear() { fConjunto.clear(); }
+    void SetQtdeDecimais(TRoundToRange value) { qtdeDec = value; }
+    // Raises core's Exception (values unchanged) for an empty set, a negative value, a zero
+    // total or a discount larger than the total.
+    void Ratear(Currency value);
+
+private:
+    QList<Currency *> fConjunto;
+    TRoundToRange qtdeDec = -2;
+};
