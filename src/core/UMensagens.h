@@ -9,10 +9,10 @@
 
 // Message-box flags (the Windows styles the system uses) and results.
 namespace MsgFlags {
-constexpr int Error = 16;           // error icon, OK
-constexpr int Warning = 48;         // warning icon, OK
-constexpr int Information = 64;     // information icon, OK
-constexpr int Question = 36;        // question icon, Yes and No
+constexpr int Error = 16;            // error icon, OK
+constexpr int Warning = 48;          // warning icon, OK
+constexpr int Information = 64;      // information icon, OK
+constexpr int Question = 36;         // question icon, Yes and No
 constexpr int InformationYesNo = 68; // information icon, Yes and No
 constexpr int DefaultButton2 = 256;
 } // namespace MsgFlags

@@ -1,0 +1,19 @@
+// The program's grid: a table view over a model with zebra rows (the odd records in CorZebrado)
+// and the whole text of long (memo) fields in their cells.
+#pragma once
+
+#include <QColor>
+#include <QTableView>
+
+class TDBGridEx : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit TDBGridEx(QWidget *parent = nullptr);
+
+    QColor CorZebrado() const { return FCorZebrado; }
+    void SetCorZebrado(const QColor &color);
+
+private:
+    QColor FCorZebrado;
+};
