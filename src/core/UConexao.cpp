@@ -1,0 +1,173 @@
+#include "core/UConexao.h"
+
+#include "core/Exception.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+QString UConexao_UniqueName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("kelmora_conexao_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QString UConexao_ErrorText(const QSqlError &e)
+{
+    const QString db = e.databaseText().trimmed();
+    return db.isEmpty() ? e.text().trimmed() : db;
+}
+
+} // namespace
+
+TConexao::TConexao(const QString &connectionName)
+    : m_name(connectionName.isEmpty() ? UConexao_UniqueName() : connectionName)
+{
+    QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
+}
+
+TConexao::~TConexao()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen()) {
+            db.rollback();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QString TConexao::SqlMode()
+{
+    return QStringLiteral("STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION");
+}
+
+QSqlDatabase TConexao::Db() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool TConexao::Connected() const
+{
+    return Db().isOpen();
+}
+
+void TConexao::applySettings(QSqlDatabase &db)
+{
+    // The driver has no option for initial commands, so the session is set up here each time.
+    const QStringList statements = {
+        QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"),
+        QStringLiteral("SET SESSION sql_mode = '%1'").arg(SqlMode()),
+        QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"),
+        QStringLiteral("SET autocommit = 0"),
+    };
+    QSqlQuery q(db);
+    for (const QString &s : statements) {
+        if (!q.exec(s)) {
+            throw Exception(QStringLiteral("SQL Error: ") + UConexao_ErrorText(q.lastError()));
+        }
+    }
+}
+
+void TConexao::openOrThrow()
+{
+    QSqlDatabase db = Db();
+    db.setHostName(HostName);
+    db.setPort(Port);
+    db.setDatabaseName(Database);
+    db.setUserName(User);
+    db.setPassword(Password);
+    // CLIENT_FOUND_ROWS: an UPDATE reports the rows it matched, so a post that finds its row
+    // but changes nothing is not mistaken for a row that vanished.
+    QStringList options = {QStringLiteral("CLIENT_COMPRESS=1"), QStringLiteral("CLIENT_FOUND_ROWS=1")};
+    if (!Socket.isEmpty()) {
+        options << QStringLiteral("UNIX_SOCKET=") + Socket;
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open()) {
+        const QString msg = UConexao_ErrorText(db.lastError());
+        throw Exception(QStringLiteral("SQL Error: ") + msg);
+    }
+    try {
+        applySettings(db);
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    m_everOpened = true;
+}
+
+void TConexao::Connect()
+{
+    if (Connected()) {
+        return;
+    }
+    openOrThrow();
+    if (AfterConnect) {
+        try {
+            AfterConnect(*this);
+        } catch (...) {
+            Disconnect();
+            throw;
+        }
+    }
+}
+
+void TConexao::Disconnect()
+{
+    m_everOpened = false;
+    QSqlDatabase db = Db();
+    if (db.isOpen()) {
+        db.close();
+    }
+}
+
+void TConexao::endTransaction(const QString &statement)
+{
+    QSqlDatabase db = Db();
+    if (!db.isOpen()) {
+        throw Exception(QStringLiteral("TConexao.%1: \rA conexão não está aberta.").arg(statement));
+    }
+    QSqlQuery q(db);
+    if (!q.exec(statement)) {
+        throw Exception(QStringLiteral("SQL Error: ") + UConexao_ErrorText(q.lastError()));
+    }
+}
+
+void TConexao::Commit()
+{
+    endTransaction(QStringLiteral("COMMIT"));
+}
+
+void TConexao::Rollback()
+{
+    endTransaction(QStringLiteral("ROLLBACK"));
+}
+
+bool TConexao::Ping()
+{
+    QSqlDatabase db = Db();
+    if (!m_everOpened || !db.isOpen()) {
+        return false;
+    }
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("DO 1"));
+}
+
+bool TConexao::Reconnect()
+{
+    if (!m_everOpened) {
+        return false;
+    }
+    Db().close();
+    try {
+        openOrThrow();
+    } catch (const Exception &) {
+        return false;
+    }
+    return true;
+}

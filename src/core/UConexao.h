@@ -1,0 +1,61 @@
+// The database connection that the program shares (MariaDB or MySQL 5.5+ through Qt's QMYSQL
+// driver): no auto-commit, read-committed transactions, compressed protocol, utf8mb4, a fixed
+// sql_mode, explicit commit and rollback, and a keep-alive that re-establishes a dropped link.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+class TConexao
+{
+public:
+    // Every connection registers a Qt connection of its own under `connectionName`
+    // (a unique one is made when the name is empty).
+    explicit TConexao(const QString &connectionName = QString());
+    ~TConexao();
+    TConexao(const TConexao &) = delete;
+    TConexao &operator=(const TConexao &) = delete;
+
+    QString HostName;
+    int Port = 3306;
+    QString Database;
+    QString User;
+    QString Password;
+    QString Socket; // a Unix socket; empty to use host and port
+
+    // Runs after every Connect (not after Reconnect); a failure raised there disconnects again.
+    std::function<void(TConexao &)> AfterConnect;
+
+    // Connects with the settings above (no-op when connected); raises Exception with the
+    // server's message on failure.
+    void Connect();
+    void Disconnect();
+    bool Connected() const;
+
+    // Raise Exception when the server refuses.
+    void Commit();
+    void Rollback();
+
+    // False when the connection was never opened or the server does not answer.
+    bool Ping();
+    // Closes and opens the client connection again with the same settings and session
+    // options, without AfterConnect. False when the connection is not meant to be open
+    // (never connected, or disconnected on purpose) or the server is still unreachable.
+    // Uncommitted work of the dropped session is lost.
+    bool Reconnect();
+
+    QSqlDatabase Db() const;
+    QString ConnectionName() const { return m_name; }
+
+    // The session settings set after every connect and reconnect.
+    static QString SqlMode();
+
+private:
+    void applySettings(QSqlDatabase &db);
+    void openOrThrow();
+    void endTransaction(const QString &statement);
+
+    QString m_name;
+    bool m_everOpened = false; // connected and not disconnected on purpose since
+};

@@ -1,0 +1,56 @@
+// A TConexao on the test program's own database, for the tests of the connection layer.
+#pragma once
+
+#include "TestDatabase.h"
+#include "core/UConexao.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
+
+inline std::unique_ptr<TConexao> MakeTestConexao()
+{
+    const TestDb::Params &p = TestDb::Connection();
+    auto c = std::make_unique<TConexao>();
+    c->HostName = p.host;
+    c->Port = p.port;
+    c->User = p.user;
+    c->Password = p.password;
+    c->Database = p.database;
+    c->Socket = p.socket;
+    return c;
+}
+
+// One value read on the test helper's own (auto-commit) connection: what another
+// workstation would see.
+inline QVariant ScalarOnSecond(const QString &sql)
+{
+    QSqlQuery q(TestDb::Database());
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+// A fixture with a connected TConexao whose open transaction is rolled back after each test,
+// so that no lock outlives it. Subclasses create their tables in prepare().
+class ConexaoFixture : public ::testing::Test
+{
+protected:
+    virtual void prepare() {}
+    void SetUp() override
+    {
+        if (!TestDb::Available()) {
+            return;
+        }
+        prepare();
+        conexao = MakeTestConexao();
+        conexao->Connect();
+    }
+    void TearDown() override
+    {
+        if (conexao && conexao->Connected()) {
+            conexao->Rollback();
+        }
+    }
+    std::unique_ptr<TConexao> conexao;
+};

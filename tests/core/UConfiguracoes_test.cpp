@@ -1,0 +1,200 @@
+// The settings table against the real server: defaults, upper-case groups and keys, exact
+// round trips, transactions, and password settings kept encrypted.
+#include "ConexaoTeste.h"
+#include "TestDatabase.h"
+#include "core/Exception.h"
+#include "core/UConfiguracoes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QVariant StoredValor(const QString &grupo, const QString &chave)
+{
+    QSqlQuery q(TestDb::Database());
+    q.prepare(QStringLiteral("SELECT valor FROM configuracoes WHERE grupo = ? AND chave = ?"));
+    q.addBindValue(grupo);
+    q.addBindValue(chave);
+    EXPECT_TRUE(q.exec());
+    return q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>"));
+}
+
+int RowCount()
+{
+    QSqlQuery q(TestDb::Database());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM configuracoes")));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class ConfigTest : public ConexaoFixture
+{
+protected:
+    void prepare() override
+    {
+        TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS configuracoes (grupo VARCHAR(50) NOT NULL, "
+                                    "chave VARCHAR(50) NOT NULL, valor VARCHAR(500), PRIMARY KEY (grupo, chave))"));
+        TestDb::Exec(QStringLiteral("DELETE FROM configuracoes"));
+        SetConfigProtectionKey(QByteArray(32, 'k'));
+    }
+};
+
+TEST_F(ConfigTest, MissingRowOrNullGivesTheDefault)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("INSERT INTO configuracoes VALUES ('INFOGERAL', 'NULO', NULL)"));
+    EXPECT_EQ(GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Falta"), 42, *conexao).toInt(), 42);
+    EXPECT_EQ(GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Nulo"), QStringLiteral("d"), *conexao).toString(),
+              QStringLiteral("d"));
+    EXPECT_EQ(RowCount(), 1);
+}
+
+TEST_F(ConfigTest, RoundTripsExactlyWithUpperCaseGroupAndKey)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        QVariant value;
+        QString stored;
+    };
+    const QString point = QLocale().decimalPoint();
+    const Case cases[] = {
+        {QStringLiteral("O'Brien \\ 'x' \\\\ \"y\""), QStringLiteral("O'Brien \\ 'x' \\\\ \"y\"")},
+        {QStringLiteral("Ração, São João; ç ã é ü"), QStringLiteral("Ração, São João; ç ã é ü")},
+        {QStringLiteral("'; DROP TABLE configuracoes; --"), QStringLiteral("'; DROP TABLE configuracoes; --")},
+        {true, QStringLiteral("True")},
+        {false, QStringLiteral("False")},
+        {123, QStringLiteral("123")},
+        {1.5, QStringLiteral("1") + point + QStringLiteral("5")},
+    };
+    int i = 0;
+    for (const Case &c : cases) {
+        const QString chave = QStringLiteral("Chave%1").arg(++i);
+        SetConfig(QStringLiteral("InfoGeral"), chave, c.value, true, *conexao);
+        EXPECT_EQ(StoredValor(QStringLiteral("INFOGERAL"), chave.toUpper()).toString(), c.stored);
+        EXPECT_EQ(GetConfig(QStringLiteral("INFOGERAL"), chave, QStringLiteral("padrão"), *conexao).toString(),
+                  c.stored);
+        EXPECT_EQ(GetConfig(QStringLiteral("infogeral"), chave.toLower(), QString(), *conexao).toString(), c.stored);
+    }
+    EXPECT_EQ(RowCount(), i);
+    // An empty text is stored as NULL, as a text field takes it, and so reads as the default.
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), QString(), true, *conexao);
+    EXPECT_TRUE(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).isNull());
+    EXPECT_EQ(GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), 7, *conexao).toInt(), 7);
+}
+
+TEST_F(ConfigTest, SecondSetUpdatesTheSameRow)
+{
+    REQUIRE_TEST_DB();
+    SetConfig(QStringLiteral("Vendas"), QStringLiteral("Limite"), QStringLiteral("1"), true, *conexao);
+    SetConfig(QStringLiteral("VENDAS"), QStringLiteral("limite"), QStringLiteral("2"), true, *conexao);
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(StoredValor(QStringLiteral("VENDAS"), QStringLiteral("LIMITE")).toString(), QStringLiteral("2"));
+}
+
+TEST_F(ConfigTest, WithoutCommitARollbackUndoesTheChange)
+{
+    REQUIRE_TEST_DB();
+    SetConfig(QStringLiteral("Vendas"), QStringLiteral("Limite"), QStringLiteral("1"), true, *conexao);
+    SetConfig(QStringLiteral("Vendas"), QStringLiteral("Limite"), QStringLiteral("2"), false, *conexao);
+    SetConfig(QStringLiteral("Vendas"), QStringLiteral("Nova"), QStringLiteral("3"), false, *conexao);
+    EXPECT_EQ(GetConfig(QStringLiteral("Vendas"), QStringLiteral("Limite"), QString(), *conexao).toString(),
+              QStringLiteral("2"));
+    conexao->Rollback();
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(StoredValor(QStringLiteral("VENDAS"), QStringLiteral("LIMITE")).toString(), QStringLiteral("1"));
+}
+
+TEST_F(ConfigTest, PasswordSettingsAreNotStoredInClear)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        QString grupo;
+        QString chave;
+    };
+    const Case cases[] = {{QStringLiteral("NFe"), QStringLiteral("SenhaCertificado")},
+                          {QStringLiteral("Email"), QStringLiteral("SenhaEmail")},
+                          {QStringLiteral("Regarga"), QStringLiteral("SenhaPrimaria")}};
+    const QString senha = QStringLiteral("s3nh@ 'Ç\\");
+    for (const Case &c : cases) {
+        SetConfig(c.grupo, c.chave, senha, true, *conexao);
+        const QString stored = StoredValor(c.grupo.toUpper(), c.chave.toUpper()).toString();
+        EXPECT_TRUE(stored.startsWith(QStringLiteral("ENC1:"))) << stored.toStdString();
+        EXPECT_FALSE(stored.contains(QStringLiteral("s3nh")));
+        EXPECT_EQ(GetConfig(c.grupo, c.chave, QString(), *conexao).toString(), senha);
+        SetConfig(c.grupo, c.chave, senha, true, *conexao);
+        EXPECT_NE(StoredValor(c.grupo.toUpper(), c.chave.toUpper()).toString(), stored); // a fresh IV each time
+    }
+    // A value stored before protection is returned as it stands.
+    TestDb::Exec(QStringLiteral("UPDATE configuracoes SET valor = 'antiga' WHERE grupo = 'EMAIL'"));
+    EXPECT_EQ(GetConfig(QStringLiteral("Email"), QStringLiteral("SenhaEmail"), QString(), *conexao).toString(),
+              QStringLiteral("antiga"));
+    // Another installation's key cannot read it.
+    SetConfigProtectionKey(QByteArray(32, 'z'));
+    try {
+        GetConfig(QStringLiteral("NFe"), QStringLiteral("SenhaCertificado"), QString(), *conexao);
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro GetConfig.\r")));
+    }
+}
+
+TEST_F(ConfigTest, KeyFileIsCreatedOnFirstUseWithOwnerOnlyMode)
+{
+    REQUIRE_TEST_DB();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray oldHome = qgetenv("KELMORA_HOME");
+    qputenv("KELMORA_HOME", dir.path().toLocal8Bit());
+    qunsetenv("KELMORA_CONFIG_KEY");
+    SetConfigProtectionKey(QByteArray());
+    SetConfig(QStringLiteral("Email"), QStringLiteral("SenhaEmail"), QStringLiteral("segredo"), true, *conexao);
+    const QString keyFile = QDir(dir.path()).filePath(QStringLiteral("configuracoes.key"));
+    EXPECT_TRUE(QFile::exists(keyFile));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(QFile::encodeName(keyFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    SetConfigProtectionKey(QByteArray()); // read back from the file, as another run would
+    EXPECT_EQ(GetConfig(QStringLiteral("Email"), QStringLiteral("SenhaEmail"), QString(), *conexao).toString(),
+              QStringLiteral("segredo"));
+    if (oldHome.isEmpty()) {
+        qunsetenv("KELMORA_HOME");
+    } else {
+        qputenv("KELMORA_HOME", oldHome);
+    }
+}
+
+TEST_F(ConfigTest, FailuresAreRaisedWithTheOperationsName)
+{
+    REQUIRE_TEST_DB();
+    conexao->Rollback();
+    TestDb::Exec(QStringLiteral("DROP TABLE configuracoes"));
+    struct Case
+    {
+        bool set;
+        QString prefix;
+    };
+    const Case cases[] = {{false, QStringLiteral("Erro GetConfig.\r")}, {true, QStringLiteral("Erro SetConfig.\r")}};
+    for (const Case &c : cases) {
+        try {
+            if (c.set) {
+                SetConfig(QStringLiteral("A"), QStringLiteral("B"), 1, false, *conexao);
+            } else {
+                GetConfig(QStringLiteral("A"), QStringLiteral("B"), 1, *conexao);
+            }
+            FAIL() << "no exception";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(c.prefix)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("configuracoes")));
+        }
+    }
+}

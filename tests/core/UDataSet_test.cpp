@@ -1,0 +1,546 @@
+// The dataset layer against the real server: SQL lines, posting, money, transactions,
+// master-detail, events and the grid model.
+#include "ConexaoTeste.h"
+#include "ScriptedPresenter.h"
+#include "TestDatabase.h"
+#include "core/UDataSet.h"
+#include "core/UDataSetModel.h"
+#include "core/UMensagens.h"
+
+#include <QHeaderView>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList BancosLines(const QString &fixed = QString(), const QString &order = QStringLiteral("ORDER BY codBanco"))
+{
+    return {QStringLiteral("SELECT *"),
+            QString(),
+            QStringLiteral("FROM bancos"),
+            QString(),
+            fixed,
+            QString(),
+            order,
+            QString()};
+}
+
+} // namespace
+
+class DataSetTest : public ConexaoFixture
+{
+protected:
+    void prepare() override
+    {
+        TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bancos (codBanco INT PRIMARY KEY, nome VARCHAR(40) "
+                                    "NOT NULL, ativo CHAR(1) NOT NULL DEFAULT 'S')"));
+        TestDb::Exec(QStringLiteral("DELETE FROM bancos"));
+        TestDb::Exec(QStringLiteral("INSERT INTO bancos (codBanco, nome, ativo) VALUES (1, 'Zeta', 'S'), "
+                                    "(2, 'Alfa', 'N'), (3, 'Meio', 'S')"));
+    }
+};
+
+TEST_F(DataSetTest, ConnectionSessionSettings)
+{
+    REQUIRE_TEST_DB();
+    QSqlQuery q(conexao->Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT @@autocommit, @@tx_isolation, @@character_set_client, @@sql_mode")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("READ-COMMITTED"));
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("utf8mb4"));
+    EXPECT_EQ(q.value(3).toString(), TConexao::SqlMode());
+    ASSERT_TRUE(q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Compression'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("ON"));
+}
+
+TEST_F(DataSetTest, AfterConnectRunsOnConnectButNotOnReconnect)
+{
+    REQUIRE_TEST_DB();
+    auto c = MakeTestConexao();
+    int calls = 0;
+    c->AfterConnect = [&calls](TConexao &) { ++calls; };
+    EXPECT_FALSE(c->Ping()); // never opened
+    EXPECT_FALSE(c->Reconnect());
+    c->Connect();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(c->Ping());
+
+    QSqlQuery q(c->Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next());
+    const qlonglong id = q.value(0).toLongLong();
+    TestDb::Exec(QStringLiteral("KILL %1").arg(id));
+    EXPECT_FALSE(c->Ping());
+    EXPECT_TRUE(c->Reconnect());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(c->Ping());
+    QSqlQuery q2(c->Db());
+    ASSERT_TRUE(q2.exec(QStringLiteral("SELECT @@autocommit, @@sql_mode")) && q2.next());
+    EXPECT_EQ(q2.value(0).toInt(), 0);
+    EXPECT_EQ(q2.value(1).toString(), TConexao::SqlMode());
+
+    // A connection put down on purpose is not brought back by the keep-alive.
+    c->Disconnect();
+    EXPECT_FALSE(c->Reconnect());
+    EXPECT_FALSE(c->Connected());
+}
+
+TEST_F(DataSetTest, AddSQLConditionPutsOneFilterOnLineFive)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        QString fixed;
+        QStringList conditions;
+        QString line5;
+        int rows;
+    };
+    const Case cases[] = {
+        {QString(), {QStringLiteral("ativo = 'S'")}, QStringLiteral("WHERE ativo = 'S'"), 2},
+        {QStringLiteral("WHERE codBanco > 1"), {QStringLiteral("ativo = 'S'")}, QStringLiteral("AND ativo = 'S'"), 1},
+        {QString(),
+         {QStringLiteral("codBanco = 1"), QStringLiteral("codBanco > 1")},
+         QStringLiteral("WHERE codBanco > 1"),
+         2},
+    };
+    for (const Case &c : cases) {
+        TDataSet q(conexao.get());
+        q.SetSQL(BancosLines(c.fixed));
+        q.Open();
+        for (const QString &cond : c.conditions) {
+            EXPECT_TRUE(AddSQLCondition(q, cond));
+        }
+        EXPECT_EQ(q.SQL().size(), 8);
+        EXPECT_EQ(q.SQL()[4], c.fixed);
+        EXPECT_EQ(q.SQL()[5], c.line5);
+        EXPECT_TRUE(q.Active());
+        EXPECT_EQ(q.RecordCount(), c.rows) << c.line5.toStdString();
+    }
+}
+
+TEST_F(DataSetTest, AddSQLConditionThatFailsRestoresTextAndSaysSo)
+{
+    REQUIRE_TEST_DB();
+    ScriptedPresenter &p = ScriptedPresenter::Install();
+    TDataSet q(conexao.get());
+    q.SetSQL(BancosLines());
+    q.Open();
+    ASSERT_TRUE(AddSQLCondition(q, QStringLiteral("ativo = 'N'")));
+    const QStringList filtered = q.SQL();
+    EXPECT_FALSE(AddSQLCondition(q, QStringLiteral("coluna_que_nao_existe = 1")));
+    EXPECT_EQ(q.SQL(), filtered);
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.RecordCount(), 1);
+    ASSERT_EQ(p.shown.size(), 1);
+    EXPECT_TRUE(p.lastText().startsWith(QStringLiteral("AddSQLCondition\rSQL Error: Unknown column")));
+}
+
+TEST_F(DataSetTest, ChosenOrderDisablesDefaultAndRemovalRestoresIt)
+{
+    REQUIRE_TEST_DB();
+    TDataSet q(conexao.get());
+    const QStringList designed = BancosLines();
+    q.SetSQL(designed);
+    q.Open();
+    SetSQLOrder(q, QStringLiteral("nome"));
+    EXPECT_EQ(q.SQL()[6], QStringLiteral("/*ORDER BY codBanco*/"));
+    EXPECT_EQ(q.SQL()[7], QStringLiteral("ORDER BY nome"));
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Alfa"));
+    SetSQLOrder(q, QStringLiteral("nome DESC")); // a wrapped default stays as it is
+    EXPECT_EQ(q.SQL()[6], QStringLiteral("/*ORDER BY codBanco*/"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Zeta"));
+
+    SQLRemoveOrder(q);
+    EXPECT_EQ(q.SQL(), designed);
+    EXPECT_FALSE(q.Active());
+
+    ASSERT_TRUE(AddSQLCondition(q, QStringLiteral("codBanco > 1")));
+    SetSQLOrder(q, QStringLiteral("nome"));
+    SQLReset(q);
+    EXPECT_EQ(q.SQL(), designed);
+    EXPECT_FALSE(q.Active());
+
+    // An empty default order line stays empty.
+    TDataSet s(conexao.get());
+    s.SetSQL(BancosLines(QString(), QString()));
+    SetSQLOrder(s, QStringLiteral("nome"));
+    EXPECT_EQ(s.SQL()[6], QString());
+    SQLRemoveOrder(s);
+    EXPECT_EQ(s.SQL(), BancosLines(QString(), QString()));
+}
+
+TEST_F(DataSetTest, SQLLineHelpersRaiseOnShortTexts)
+{
+    REQUIRE_TEST_DB();
+    TDataSet q(conexao.get());
+    q.SetSQL(QStringLiteral("SELECT * FROM bancos"));
+    try {
+        SQLRemoveWhere(q);
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("SQLRemoveWhere\r")));
+    }
+    try {
+        SQLRemoveOrder(q);
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("SQLRemoveOrder\r")));
+    }
+}
+
+TEST_F(DataSetTest, CursorAndFields)
+{
+    REQUIRE_TEST_DB();
+    TDataSet q(conexao.get());
+    q.SetSQL(BancosLines());
+    q.Open();
+    EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_TRUE(q.Bof());
+    QStringList names;
+    for (q.First(); !q.Eof(); q.Next()) {
+        names << q.FieldByName(QStringLiteral("NOME"))->AsString();
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Zeta"), QStringLiteral("Alfa"), QStringLiteral("Meio")}));
+    q.Last();
+    EXPECT_EQ(q.RecNo(), 3);
+    q.Prior();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("codBanco"))->AsInteger(), 2);
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("ativo"))->AsBoolean());
+    const TField *nome = q.FieldByName(QStringLiteral("nome"));
+    EXPECT_EQ(nome->Size, 40);
+    EXPECT_TRUE(nome->Required);
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("ativo"))->Required); // has a default
+    EXPECT_EQ(q.FindField(QStringLiteral("naoexiste")), nullptr);
+    EXPECT_THROW(q.FieldByName(QStringLiteral("naoexiste")), Exception);
+    EXPECT_THROW(nome->DataSet()->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("x")), Exception);
+
+    q.SetSQL(QStringLiteral("SELECT * FROM bancos WHERE codBanco < 0"));
+    q.Open();
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_TRUE(q.Eof() && q.Bof());
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("nome"))->IsNull());
+}
+
+TEST_F(DataSetTest, InsertEditDeleteRoundTripWithoutUpdateObject)
+{
+    REQUIRE_TEST_DB();
+    TDataSet q(conexao.get());
+    q.SetSQL(QStringList{QStringLiteral("SELECT b.*, 'x' AS extra"), QString(), QStringLiteral("FROM bancos AS b"),
+                         QString(), QString(), QString(), QStringLiteral("ORDER BY codBanco"), QString()});
+    q.Open();
+    q.Append();
+    EXPECT_EQ(q.State(), TDataSetState::dsInsert);
+    q.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(10);
+    q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Banco d'Água \\ Sul"));
+    q.Post();
+    EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(q.RecordCount(), 4);
+    conexao->Commit();
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT nome FROM bancos WHERE codBanco = 10")).toString(),
+              QStringLiteral("Banco d'Água \\ Sul"));
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT ativo FROM bancos WHERE codBanco = 10")).toString(),
+              QStringLiteral("S"));
+
+    q.Edit();
+    q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Novo"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("nome"))->OldValue().toString(), QStringLiteral("Banco d'Água \\ Sul"));
+    q.Post();
+    q.Edit(); // a post that changes nothing still finds its row
+    q.Post();
+    conexao->Commit();
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT nome FROM bancos WHERE codBanco = 10")).toString(),
+              QStringLiteral("Novo"));
+
+    q.Delete();
+    EXPECT_EQ(q.RecordCount(), 3);
+    conexao->Commit();
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM bancos WHERE codBanco = 10")).toInt(), 0);
+}
+
+TEST_F(DataSetTest, UpdateObjectTakesOldAndNewValues)
+{
+    REQUIRE_TEST_DB();
+    TDataSet q(conexao.get());
+    q.SetSQL(BancosLines());
+    auto upd = std::make_shared<TUpdateSQL>();
+    upd->DeleteSQL = {QStringLiteral("DELETE FROM bancos"), QStringLiteral("WHERE"),
+                      QStringLiteral("  codBanco = :old_codBanco")};
+    upd->InsertSQL = {QStringLiteral("INSERT INTO bancos ("),
+                      QStringLiteral("  codBanco,"),
+                      QStringLiteral("  nome"),
+                      QStringLiteral(") VALUES ("),
+                      QStringLiteral("  :new_codBanco,"),
+                      QStringLiteral("  :new_nome"),
+                      QStringLiteral(")")};
+    upd->ModifySQL = {
+        QStringLiteral("UPDATE bancos"),      QStringLiteral("SET"),   QStringLiteral("  codBanco = :new_codBanco,"),
+        QStringLiteral("  nome = :new_nome"), QStringLiteral("WHERE"), QStringLiteral("  codBanco = :old_codBanco")};
+    q.SetUpdateObject(upd);
+    q.Open();
+    q.Edit(); // the key itself changes: the old value finds the row
+    q.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(100);
+    q.Post();
+    q.Append();
+    q.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(200);
+    q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Duzentos"));
+    q.Post();
+    conexao->Commit();
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT GROUP_CONCAT(codBanco ORDER BY codBanco) FROM bancos")).toString(),
+              QStringLiteral("2,3,100,200"));
+    q.First();
+    q.Delete();
+    conexao->Commit();
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM bancos WHERE codBanco = 100")).toInt(), 0);
+}
+
+TEST_F(DataSetTest, RowGoneFromTheDatabaseIsAnError)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        bool withUpdateObject;
+        bool deleting;
+    };
+    const Case cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const Case &c : cases) {
+        SetUp();
+        TDataSet q(conexao.get());
+        q.SetSQL(BancosLines());
+        if (c.withUpdateObject) {
+            auto upd = std::make_shared<TUpdateSQL>();
+            upd->DeleteSQL = {QStringLiteral("DELETE FROM bancos WHERE codBanco = :old_codBanco")};
+            upd->ModifySQL = {QStringLiteral("UPDATE bancos SET nome = :new_nome WHERE codBanco = :old_codBanco")};
+            q.SetUpdateObject(upd);
+        }
+        q.Open();
+        conexao->Commit();
+        TestDb::Exec(QStringLiteral("DELETE FROM bancos WHERE codBanco = 1"));
+        if (c.deleting) {
+            EXPECT_THROW(q.Delete(), Exception);
+            EXPECT_EQ(q.RecordCount(), 3);
+        } else {
+            q.Edit();
+            q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Outro"));
+            EXPECT_THROW(q.Post(), Exception);
+            EXPECT_EQ(q.State(), TDataSetState::dsEdit);
+            q.Cancel();
+        }
+        conexao->Rollback();
+    }
+}
+
+TEST_F(DataSetTest, DecimalColumnsAreExact)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("CREATE TABLE valores (id INT PRIMARY KEY, valor DECIMAL(18,4), qtde DOUBLE)"));
+    TestDb::Exec(QStringLiteral("INSERT INTO valores VALUES (1, 12345678901234.5678, 1.5), (2, -0.0001, NULL), "
+                                "(3, NULL, NULL), (4, 0.1, 0.25)"));
+    struct Case
+    {
+        int id;
+        bool isNull;
+        qint64 raw;
+    };
+    const Case cases[] = {{1, false, 123456789012345678LL}, {2, false, -1}, {3, true, 0}, {4, false, 1000}};
+    TDataSet q(conexao.get());
+    q.SetSQL(QStringLiteral("SELECT * FROM valores ORDER BY id"));
+    q.Open();
+    const TField *valor = q.FieldByName(QStringLiteral("valor"));
+    EXPECT_EQ(valor->DataType(), TFieldType::ftBCD);
+    EXPECT_EQ(valor->Precision, 4);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("qtde"))->DataType(), TFieldType::ftFloat);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("id"))->AsInteger(), c.id);
+        EXPECT_EQ(valor->IsNull(), c.isNull);
+        EXPECT_EQ(valor->AsCurrency().raw(), c.raw);
+        q.Next();
+    }
+    q.First();
+    EXPECT_EQ(valor->DisplayText(),
+              QStringLiteral("12345678901234") + QLocale().decimalPoint() + QStringLiteral("5678"));
+    q.Edit();
+    q.FieldByName(QStringLiteral("valor"))->SetAsCurrency(Currency::fromRaw(987654321098765432LL));
+    q.Post();
+    conexao->Commit();
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT CAST(valor AS CHAR) FROM valores WHERE id = 1")).toString(),
+              QStringLiteral("98765432109876.5432"));
+}
+
+TEST_F(DataSetTest, RollbackLeavesNothing)
+{
+    REQUIRE_TEST_DB();
+    TDataSet q(conexao.get());
+    q.SetSQL(BancosLines());
+    q.Open();
+    q.Append();
+    q.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(50);
+    q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Temporário"));
+    q.Post();
+    // Not committed: the other connection does not see it yet.
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM bancos WHERE codBanco = 50")).toInt(), 0);
+    conexao->Rollback();
+    q.Refresh();
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM bancos")).toInt(), 3);
+}
+
+TEST_F(DataSetTest, MasterDetailFollowsTheMastersRow)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("CREATE TABLE agencias (idAgencia INT PRIMARY KEY, codBanco INT, nome VARCHAR(20))"));
+    TestDb::Exec(QStringLiteral("INSERT INTO agencias VALUES (1, 1, 'A1'), (2, 1, 'A2'), (3, 2, 'B1')"));
+    TDataSet master(conexao.get());
+    master.SetSQL(BancosLines());
+    TDataSet detail(conexao.get());
+    detail.SetSQL(QStringList{QStringLiteral("SELECT *"), QString(), QStringLiteral("FROM agencias"), QString(),
+                              QStringLiteral("WHERE codBanco= :codBanco"), QString(),
+                              QStringLiteral("ORDER BY idAgencia"), QString()});
+    detail.SetMasterSource(&master);
+    master.Open();
+    detail.Open();
+    EXPECT_EQ(detail.RecordCount(), 2);
+    master.Next();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    EXPECT_EQ(detail.FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("B1"));
+    master.Next();
+    EXPECT_TRUE(detail.IsEmpty());
+    master.Append(); // no key yet: no detail rows
+    EXPECT_TRUE(detail.IsEmpty());
+    master.Cancel();
+    master.First();
+    EXPECT_EQ(detail.RecordCount(), 2);
+}
+
+TEST_F(DataSetTest, EventsAndCalculatedFields)
+{
+    REQUIRE_TEST_DB();
+    TDataSet q(conexao.get());
+    q.SetSQL(BancosLines());
+    TField *rotulo = q.AddField(QStringLiteral("rotulo"), TFieldKind::fkCalculated, TFieldType::ftString);
+    q.OnCalcFields = [](TDataSet &ds) {
+        ds.FieldByName(QStringLiteral("rotulo"))
+            ->SetAsString(ds.FieldByName(QStringLiteral("codBanco"))->AsString() + QStringLiteral("-") +
+                          ds.FieldByName(QStringLiteral("nome"))->AsString());
+    };
+    QStringList log;
+    q.OnNewRecord = [&log](TDataSet &ds) {
+        log << QStringLiteral("new");
+        ds.FieldByName(QStringLiteral("ativo"))->SetAsBoolean(false);
+    };
+    q.BeforePost = [&log](TDataSet &ds) {
+        log << QStringLiteral("before");
+        if (ds.FieldByName(QStringLiteral("nome"))->AsString() == QLatin1String("PROIBIDO")) {
+            throw Exception(QStringLiteral("recusado"));
+        }
+    };
+    q.AfterPost = [&log](TDataSet &) { log << QStringLiteral("after"); };
+    int scrolls = 0;
+    q.AfterScroll = [&scrolls](TDataSet &) { ++scrolls; };
+    q.Open();
+    EXPECT_EQ(rotulo->AsString(), QStringLiteral("1-Zeta"));
+    q.Next();
+    EXPECT_EQ(rotulo->AsString(), QStringLiteral("2-Alfa"));
+    EXPECT_EQ(scrolls, 2);
+
+    q.Append();
+    q.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(7);
+    q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("PROIBIDO"));
+    EXPECT_EQ(rotulo->AsString(), QStringLiteral("7-PROIBIDO"));
+    EXPECT_THROW(q.Post(), Exception);
+    EXPECT_EQ(q.State(), TDataSetState::dsInsert);
+    q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Sete"));
+    q.Post();
+    EXPECT_EQ(log, (QStringList{QStringLiteral("new"), QStringLiteral("before"), QStringLiteral("before"),
+                                QStringLiteral("after")}));
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("ativo"))->AsBoolean());
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM bancos WHERE codBanco = 7")).toInt(), 0);
+}
+
+TEST_F(DataSetTest, PostErrorHandlerCanRetry)
+{
+    REQUIRE_TEST_DB();
+    TDataSet q(conexao.get());
+    q.SetSQL(BancosLines());
+    int calls = 0;
+    q.OnPostError = [&calls](TDataSet &ds, QString &message, TDataAction &action) {
+        ++calls;
+        if (message.contains(QLatin1String("SQL Error: Duplicate entry "))) {
+            ds.FieldByName(QStringLiteral("codBanco"))
+                ->SetAsInteger(ds.FieldByName(QStringLiteral("codBanco"))->AsInteger() + 1);
+            action = TDataAction::daRetry;
+        }
+    };
+    q.Open();
+    q.Append();
+    q.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(1);
+    q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Repetido"));
+    q.Post();
+    EXPECT_EQ(calls, 3); // 1, 2 and 3 are taken
+    EXPECT_EQ(q.FieldByName(QStringLiteral("codBanco"))->AsInteger(), 4);
+}
+
+TEST_F(DataSetTest, GridModelShowsRowsAndEditsThroughPost)
+{
+    REQUIRE_TEST_DB();
+    ScriptedPresenter::Install();
+    TDataSet q(conexao.get());
+    q.SetSQL(BancosLines());
+    q.AddField(QStringLiteral("nome"))->SetDisplayLabel(QStringLiteral("Razão Social"));
+    q.AddField(QStringLiteral("ativo"))->Visible = false;
+    TDataSetModel model(&q);
+    QTableView view;
+    view.setModel(&model);
+    q.Open();
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Razão Social"));
+    EXPECT_EQ(view.model()->index(1, 1).data().toString(), QStringLiteral("Alfa"));
+    EXPECT_FALSE(view.isColumnHidden(0));
+
+    model.Editable = true;
+    ASSERT_TRUE(model.setData(model.index(2, 1), QStringLiteral("Mudado")));
+    EXPECT_EQ(model.index(2, 1).data().toString(), QStringLiteral("Mudado"));
+    EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
+
+    q.Append();
+    q.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(9);
+    q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Nove"));
+    q.Post();
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.index(3, 1).data().toString(), QStringLiteral("Nove"));
+    q.Close();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(SQLNamedToPositional, SkipsQuotesAndComments)
+{
+    struct Case
+    {
+        QString sql;
+        QString positional;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {QStringLiteral("SELECT * FROM t WHERE a = :a AND b = :b_2 OR a = :a"),
+         QStringLiteral("SELECT * FROM t WHERE a = ? AND b = ? OR a = ?"),
+         {QStringLiteral("a"), QStringLiteral("b_2"), QStringLiteral("a")}},
+        {QStringLiteral("SELECT ':x', \"it's :y\", `c:z` FROM t /* :w */ WHERE h = '10:30' AND q = :q"),
+         QStringLiteral("SELECT ':x', \"it's :y\", `c:z` FROM t /* :w */ WHERE h = '10:30' AND q = ?"),
+         {QStringLiteral("q")}},
+        {QStringLiteral("SELECT 'a\\':b' , @v := 1, x::int"), QStringLiteral("SELECT 'a\\':b' , @v := 1, x::int"), {}},
+    };
+    for (const Case &c : cases) {
+        QStringList names;
+        EXPECT_EQ(SQLNamedToPositional(c.sql, &names), c.positional);
+        EXPECT_EQ(names, c.names);
+    }
+}
