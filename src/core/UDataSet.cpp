@@ -29,7 +29,7 @@ bool UDataSet_IsIdentChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-TFieldType UDataSet_TypeOf(const QSqlField &f)
+TDBFieldType UDataSet_TypeOf(const QSqlField &f)
 {
     switch (f.metaType().id()) {
     case QMetaType::Bool:
@@ -39,25 +39,25 @@ TFieldType UDataSet_TypeOf(const QSqlField &f)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Int:
-        return TFieldType::ftInteger;
+        return TDBFieldType::ftInteger;
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-        return TFieldType::ftLargeint;
+        return TDBFieldType::ftLargeint;
     case QMetaType::Float:
     case QMetaType::Double:
-        return (f.typeID() == UDataSet_MysqlDecimal || f.typeID() == UDataSet_MysqlNewDecimal) ? TFieldType::ftBCD
-                                                                                               : TFieldType::ftFloat;
+        return (f.typeID() == UDataSet_MysqlDecimal || f.typeID() == UDataSet_MysqlNewDecimal) ? TDBFieldType::ftBCD
+                                                                                               : TDBFieldType::ftFloat;
     case QMetaType::QDate:
-        return TFieldType::ftDate;
+        return TDBFieldType::ftDate;
     case QMetaType::QTime:
-        return TFieldType::ftTime;
+        return TDBFieldType::ftTime;
     case QMetaType::QDateTime:
-        return TFieldType::ftDateTime;
+        return TDBFieldType::ftDateTime;
     case QMetaType::QByteArray:
-        return TFieldType::ftBlob;
+        return TDBFieldType::ftBlob;
     default:
-        return TFieldType::ftString;
+        return TDBFieldType::ftString;
     }
 }
 
@@ -278,21 +278,21 @@ QVariant TField::normalized(const QVariant &v) const
     }
     const bool isCurrency = v.metaType() == QMetaType::fromType<Currency>();
     const bool isText = v.metaType() == QMetaType::fromType<QString>();
-    if (isText && v.toString().trimmed().isEmpty() && m_type != TFieldType::ftString &&
-        m_type != TFieldType::ftUnknown && m_type != TFieldType::ftBlob) {
+    if (isText && v.toString().trimmed().isEmpty() && m_type != TDBFieldType::ftString &&
+        m_type != TDBFieldType::ftUnknown && m_type != TDBFieldType::ftBlob) {
         return QVariant();
     }
     switch (m_type) {
-    case TFieldType::ftString:
+    case TDBFieldType::ftString:
         // An empty text is no value, as in a text field of the original datasets.
         return v.toString().isEmpty() ? QVariant() : QVariant(v.toString());
-    case TFieldType::ftInteger:
+    case TDBFieldType::ftInteger:
         return isCurrency ? int(v.value<Currency>().rounded(0).raw() / Currency::Scale) : v.toInt();
-    case TFieldType::ftLargeint:
+    case TDBFieldType::ftLargeint:
         return isCurrency ? qlonglong(v.value<Currency>().rounded(0).raw() / Currency::Scale) : v.toLongLong();
-    case TFieldType::ftFloat:
+    case TDBFieldType::ftFloat:
         return isCurrency ? v.value<Currency>().toDouble() : v.toDouble();
-    case TFieldType::ftBCD:
+    case TDBFieldType::ftBCD:
         if (isCurrency) {
             return v.value<Currency>().toSql();
         }
@@ -300,11 +300,11 @@ QVariant TField::normalized(const QVariant &v) const
             return Currency::fromDouble(v.toDouble()).toSql();
         }
         return v.toString().trimmed();
-    case TFieldType::ftDate:
+    case TDBFieldType::ftDate:
         return v.toDate();
-    case TFieldType::ftTime:
+    case TDBFieldType::ftTime:
         return v.toTime();
-    case TFieldType::ftDateTime:
+    case TDBFieldType::ftDateTime:
         return v.metaType() == QMetaType::fromType<QDate>() ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
     default:
         return v;
@@ -345,20 +345,20 @@ QString TField::TextOf(const QVariant &v) const
     }
     const QLocale loc;
     switch (m_type) {
-    case TFieldType::ftBCD:
+    case TDBFieldType::ftBCD:
         return UDataSet_PlainDecimal(v.toString(), loc.decimalPoint().at(0));
-    case TFieldType::ftFloat:
+    case TDBFieldType::ftFloat:
         return loc.toString(v.toDouble(), 'g', 15).remove(loc.groupSeparator());
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
+    case TDBFieldType::ftInteger:
+    case TDBFieldType::ftLargeint:
         return QString::number(v.toLongLong());
-    case TFieldType::ftDate:
+    case TDBFieldType::ftDate:
         return Datas::ToBR(v.toDate());
-    case TFieldType::ftDateTime:
+    case TDBFieldType::ftDateTime:
         return Datas::ToBRDateTime(v.toDateTime());
-    case TFieldType::ftTime:
+    case TDBFieldType::ftTime:
         return Datas::ToHMS(v.toTime());
-    case TFieldType::ftBlob:
+    case TDBFieldType::ftBlob:
         return QString::fromUtf8(v.toByteArray());
     default:
         return v.toString();
@@ -372,7 +372,7 @@ QString TField::AsString() const
 
 QString TField::DisplayTextOf(const QVariant &v) const
 {
-    if (m_type == TFieldType::ftBCD && !v.isNull() && Precision > 0) {
+    if (m_type == TDBFieldType::ftBCD && !v.isNull() && Precision > 0) {
         return UDataSet_FixedDecimal(v.toString(), Precision, QLocale().decimalPoint().at(0));
     }
     return TextOf(v);
@@ -390,9 +390,9 @@ qint64 TField::AsInt64() const
         return 0;
     }
     switch (m_type) {
-    case TFieldType::ftBCD:
+    case TDBFieldType::ftBCD:
         return AsCurrency().rounded(0).raw() / Currency::Scale;
-    case TFieldType::ftFloat:
+    case TDBFieldType::ftFloat:
         return qRound64(v.toDouble());
     default:
         return v.toLongLong();
@@ -415,10 +415,10 @@ Currency TField::AsCurrency() const
         return v.value<Currency>();
     }
     switch (m_type) {
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
+    case TDBFieldType::ftInteger:
+    case TDBFieldType::ftLargeint:
         return Currency(qint64(v.toLongLong()));
-    case TFieldType::ftFloat:
+    case TDBFieldType::ftFloat:
         return Currency::fromDouble(v.toDouble());
     default: {
         bool ok = false;
@@ -624,7 +624,7 @@ TField *TDataSet::FieldByName(const QString &name) const
     return f;
 }
 
-TField *TDataSet::AddField(const QString &name, TFieldKind kind, TFieldType type)
+TField *TDataSet::AddField(const QString &name, TFieldKind kind, TDBFieldType type)
 {
     if (Active()) {
         throw Exception(QStringLiteral("TDataSet.AddField: \rO dataset %1 está aberto.").arg(objectName()));
@@ -637,7 +637,7 @@ TField *TDataSet::AddField(const QString &name, TFieldKind kind, TFieldType type
     }
     f->m_kind = kind;
     f->m_persistent = true;
-    if (type != TFieldType::ftUnknown) {
+    if (type != TDBFieldType::ftUnknown) {
         f->m_type = type;
     }
     return f;
@@ -691,8 +691,8 @@ void TDataSet::bindFields(const QSqlRecord &rec)
             continue; // a second column of the same name: the first one wins
         }
         f->m_column = i;
-        const TFieldType type = UDataSet_TypeOf(sf);
-        if (!f->m_persistent || f->m_type == TFieldType::ftUnknown) {
+        const TDBFieldType type = UDataSet_TypeOf(sf);
+        if (!f->m_persistent || f->m_type == TDBFieldType::ftUnknown) {
             f->m_type = type;
         }
         if (!f->m_metaApplied) {
@@ -701,16 +701,16 @@ void TDataSet::bindFields(const QSqlRecord &rec)
             f->Precision = qMax(0, sf.precision());
             f->AutoGenerated = f->AutoGenerated || sf.isAutoValue();
             f->Required = sf.requiredStatus() == QSqlField::Required && !f->AutoGenerated;
-            if (f->m_type == TFieldType::ftString) {
+            if (f->m_type == TDBFieldType::ftString) {
                 // The driver gives the length in bytes of utf8mb4 (four per character).
                 f->Size = sf.length() > 0 ? int(sf.length() / 4) : 0;
             }
             if (!f->m_persistent) {
                 switch (f->m_type) {
-                case TFieldType::ftString:
+                case TDBFieldType::ftString:
                     f->DisplayWidth = f->Size > 0 ? f->Size : 20;
                     break;
-                case TFieldType::ftDateTime:
+                case TDBFieldType::ftDateTime:
                     f->DisplayWidth = 18;
                     break;
                 default:
@@ -745,7 +745,7 @@ void TDataSet::bindFields(const QSqlRecord &rec)
                     f->AutoGenerated = true;
                     f->Required = false;
                 }
-                if (f->m_type == TFieldType::ftString && info.length.contains(col)) {
+                if (f->m_type == TDBFieldType::ftString && info.length.contains(col)) {
                     f->Size = info.length.value(col);
                 }
             }
@@ -770,16 +770,16 @@ void TDataSet::loadRows(QSqlQuery &q)
                 continue;
             }
             switch (f->m_type) {
-            case TFieldType::ftBCD:
+            case TDBFieldType::ftBCD:
                 row[f->m_index] = v.toString();
                 break;
-            case TFieldType::ftFloat:
+            case TDBFieldType::ftFloat:
                 row[f->m_index] = v.toDouble();
                 break;
-            case TFieldType::ftInteger:
+            case TDBFieldType::ftInteger:
                 row[f->m_index] = v.toInt();
                 break;
-            case TFieldType::ftLargeint:
+            case TDBFieldType::ftLargeint:
                 row[f->m_index] = v.toLongLong();
                 break;
             default:

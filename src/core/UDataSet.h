@@ -45,7 +45,7 @@ QString TableFromSQLLines(const QStringList &lines);
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 enum class TFieldKind { fkData, fkCalculated };
-enum class TFieldType {
+enum class TDBFieldType {
     ftUnknown,
     ftString,
     ftInteger,
@@ -65,7 +65,7 @@ class TField
 public:
     QString FieldName() const { return m_name; }
     TFieldKind FieldKind() const { return m_kind; }
-    TFieldType DataType() const { return m_type; }
+    TDBFieldType DataType() const { return m_type; }
     int Index() const { return m_index; }
     TDataSet *DataSet() const { return m_dataSet; }
 
@@ -131,7 +131,7 @@ private:
     QString m_name;
     QString m_label;
     TFieldKind m_kind;
-    TFieldType m_type = TFieldType::ftUnknown;
+    TDBFieldType m_type = TDBFieldType::ftUnknown;
     int m_index = -1;  // slot in a row
     int m_column = -1; // column of the last result, -1 when the result had none
     bool m_persistent = false;
@@ -193,7 +193,7 @@ public:
     // Declares a field before Open: its display settings survive later opens; a calculated
     // field is filled by OnCalcFields.
     TField *AddField(const QString &name, TFieldKind kind = TFieldKind::fkData,
-                     TFieldType type = TFieldType::ftUnknown);
+                     TDBFieldType type = TDBFieldType::ftUnknown);
 
     // Cursor (moving while editing posts first).
     void First();

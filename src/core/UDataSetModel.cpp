@@ -74,10 +74,10 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
         return v;
     case Qt::TextAlignmentRole:
         switch (f->DataType()) {
-        case TFieldType::ftInteger:
-        case TFieldType::ftLargeint:
-        case TFieldType::ftFloat:
-        case TFieldType::ftBCD:
+        case TDBFieldType::ftInteger:
+        case TDBFieldType::ftLargeint:
+        case TDBFieldType::ftFloat:
+        case TDBFieldType::ftBCD:
             return int(Qt::AlignRight | Qt::AlignVCenter);
         default:
             return int(Qt::AlignLeft | Qt::AlignVCenter);

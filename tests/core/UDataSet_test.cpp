@@ -351,9 +351,9 @@ TEST_F(DataSetTest, DecimalColumnsAreExact)
     q.SetSQL(QStringLiteral("SELECT * FROM valores ORDER BY id"));
     q.Open();
     const TField *valor = q.FieldByName(QStringLiteral("valor"));
-    EXPECT_EQ(valor->DataType(), TFieldType::ftBCD);
+    EXPECT_EQ(valor->DataType(), TDBFieldType::ftBCD);
     EXPECT_EQ(valor->Precision, 4);
-    EXPECT_EQ(q.FieldByName(QStringLiteral("qtde"))->DataType(), TFieldType::ftFloat);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("qtde"))->DataType(), TDBFieldType::ftFloat);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(q.FieldByName(QStringLiteral("id"))->AsInteger(), c.id);
@@ -422,7 +422,7 @@ TEST_F(DataSetTest, EventsAndCalculatedFields)
     REQUIRE_TEST_DB();
     TDataSet q(conexao.get());
     q.SetSQL(BancosLines());
-    TField *rotulo = q.AddField(QStringLiteral("rotulo"), TFieldKind::fkCalculated, TFieldType::ftString);
+    TField *rotulo = q.AddField(QStringLiteral("rotulo"), TFieldKind::fkCalculated, TDBFieldType::ftString);
     q.OnCalcFields = [](TDataSet &ds) {
         ds.FieldByName(QStringLiteral("rotulo"))
             ->SetAsString(ds.FieldByName(QStringLiteral("codBanco"))->AsString() + QStringLiteral("-") +
