@@ -153,9 +153,9 @@ void TDBEditEx::LeavingControl()
             CheckBound(false);
         }
     }
-    if (!text().isEmpty()) {
-        WriteToField();
-    }
+    // The control is the field's only writer, so an emptied text must reach the field too:
+    // otherwise clearing a field and leaving it would silently keep the old value.
+    WriteToField();
 }
 
 void TDBEditEx::WriteToField()
@@ -165,7 +165,9 @@ void TDBEditEx::WriteToField()
     }
     m_writing = true;
     try {
-        if (IsNumeric()) {
+        if (text().trimmed().isEmpty()) {
+            m_field->setValue(QVariant());
+        } else if (IsNumeric()) {
             m_field->setValue(EditEx_ParseNumber(text()));
         } else {
             m_field->setValue(text());
