@@ -1,8 +1,283 @@
 #include "core/FileUtils.h"
 
 #include "core/Exception.h"
+#include "core/UGetSerial.h"
+#include "core/UIniFile.h"
+#include "core/UMensagens.h"
 
-#include <QStringList>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTime>
+#include <QUrl>
+#include <QtEndian>
+
+#include <malloc.h>
+#include <zip.h>
+#include <zlib.h>
+
+namespace {
+
+// The symbols that stored picture names leave out (the text helpers' RemoveSpecialChars,
+// spaces kept).
+QString FileUtilsRemoveSpecialChars(const QString &text)
+{
+    static const QString symbols = QStringLiteral("¹²³£¢¬§ªº.,-/\\(){}[]");
+    QString out;
+    for (const QChar c : text.trimmed()) {
+        if (!symbols.contains(c)) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void FileUtilsRaise(const QString &operation, const QString &message)
+{
+    throw Exception(operation + QStringLiteral(": \r") + message);
+}
+
+QString FileUtilsImageTable(bool group)
+{
+    return group ? QStringLiteral("grupo_produtos_imagem") : QStringLiteral("produtos_imagem");
+}
+
+QString FileUtilsImageKeyColumn(bool group)
+{
+    return group ? QStringLiteral("idGrupoProduto") : QStringLiteral("idProduto");
+}
+
+qint64 FileUtilsImageKey(const QString &key)
+{
+    bool ok = false;
+    const qint64 value = key.trimmed().toLongLong(&ok);
+    if (!ok) {
+        throw EConvertError(QStringLiteral("'%1' não é um número inteiro válido").arg(key));
+    }
+    return value;
+}
+
+void FileUtilsExec(QSqlQuery &query, const QString &operation)
+{
+    if (!query.exec()) {
+        FileUtilsRaise(operation, query.lastError().text());
+    }
+}
+
+// Reads the inflated bytes of a zlib stream (RFC 1950) on demand, so that a large package
+// never sits whole in memory.
+class FileUtilsInflater
+{
+public:
+    explicit FileUtilsInflater(QFile &file) : m_file(file)
+    {
+        m_stream = z_stream{};
+        if (inflateInit(&m_stream) != Z_OK) {
+            throw Exception(QStringLiteral("Não foi possível iniciar a descompactação."));
+        }
+    }
+    ~FileUtilsInflater() { inflateEnd(&m_stream); }
+    FileUtilsInflater(const FileUtilsInflater &) = delete;
+    FileUtilsInflater &operator=(const FileUtilsInflater &) = delete;
+
+    // Up to n bytes; fewer only when the stream has ended.
+    qint64 read(char *out, qint64 n)
+    {
+        qint64 done = 0;
+        while (done < n && !m_ended) {
+            if (m_stream.avail_in == 0) {
+                const qint64 got = m_file.read(m_input, sizeof m_input);
+                if (got <= 0) {
+                    throw Exception(QStringLiteral("Pacote de atualização incompleto."));
+                }
+                m_stream.next_in = reinterpret_cast<Bytef *>(m_input);
+                m_stream.avail_in = uInt(got);
+            }
+            const uInt chunk = uInt(qMin<qint64>(n - done, 1 << 20));
+            m_stream.next_out = reinterpret_cast<Bytef *>(out + done);
+            m_stream.avail_out = chunk;
+            const int rc = inflate(&m_stream, Z_NO_FLUSH);
+            done += chunk - m_stream.avail_out;
+            if (rc == Z_STREAM_END) {
+                m_ended = true;
+            } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                throw Exception(QStringLiteral("Pacote de atualização corrompido."));
+            }
+        }
+        return done;
+    }
+
+    void readExact(char *out, qint64 n)
+    {
+        if (read(out, n) != n) {
+            throw Exception(QStringLiteral("Pacote de atualização incompleto."));
+        }
+    }
+
+    qint32 readInt32()
+    {
+        char bytes[4];
+        readExact(bytes, 4);
+        return qFromLittleEndian<qint32>(bytes);
+    }
+
+    // Reads to the end, so that the Adler-32 check of the whole stream is verified.
+    void finish()
+    {
+        char sink[16384];
+        while (!m_ended) {
+            read(sink, sizeof sink);
+        }
+    }
+
+private:
+    QFile &m_file;
+    z_stream m_stream;
+    bool m_ended = false;
+    char m_input[65536];
+};
+
+// An entry's name without any folder part; empty when nothing usable is left.
+QString FileUtilsSafeEntryName(const QByteArray &raw)
+{
+    QString name = QString::fromUtf8(raw);
+    name = name.mid(qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return QString();
+    }
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c == QLatin1Char(':')) {
+            return QString();
+        }
+    }
+    return name;
+}
+
+bool FileUtilsParseCoordinates(const QString &text, double &lat, double &lng)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2) {
+        return false;
+    }
+    bool okLat = false;
+    bool okLng = false;
+    lat = parts[0].trimmed().toDouble(&okLat);
+    lng = parts[1].trimmed().toDouble(&okLng);
+    return okLat && okLng && lat >= -90 && lat <= 90 && lng >= -180 && lng <= 180;
+}
+
+QString FileUtilsCoordinates(double lat, double lng)
+{
+    return QString::number(lat, 'g', 12) + QLatin1Char(',') + QString::number(lng, 'g', 12);
+}
+
+// A JavaScript string literal that is also safe inside an HTML script element.
+QString FileUtilsJsString(const QString &text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        case '<':
+        case '>':
+        case '&':
+        case '\'':
+        case 0x2028:
+        case 0x2029:
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            break;
+        default:
+            if (c.unicode() < 0x20) {
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+void FileUtilsFindIn(const QString &folder, const QString &fileName, bool recursive, QString &result)
+{
+    QString dir = folder;
+    if (!dir.endsWith(QLatin1Char('/'))) {
+        dir += QLatin1Char('/');
+    }
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir()) {
+            // Linked folders are not entered: a link back to a parent would never end.
+            if (recursive && !entry.isSymLink()) {
+                FileUtilsFindIn(dir + entry.fileName(), fileName, recursive, result);
+            }
+        } else if (entry.fileName() == fileName) {
+            result = dir + entry.fileName();
+            return;
+        }
+    }
+}
+
+QString &FileUtilsMachineSerialCache()
+{
+    static QString serial;
+    return serial;
+}
+
+} // namespace
+
+QString ProgramFolder()
+{
+    QString dir = qEnvironmentVariable("KELMORA_HOME");
+    if (dir.isEmpty()) {
+        dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                           : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    }
+    dir = QDir::cleanPath(QDir(dir).absolutePath());
+    if (!dir.endsWith(QLatin1Char('/'))) {
+        dir += QLatin1Char('/');
+    }
+    return dir;
+}
+
+QString InstallationFileName()
+{
+    return ProgramFolder() + QStringLiteral("instalacao.ini");
+}
+
+QString InstallationSetting(const QString &key, const QString &defaultValue)
+{
+    return TIniFile(InstallationFileName()).ReadString(QStringLiteral("Instalacao"), key, defaultValue);
+}
+
+void SetInstallationSetting(const QString &key, const QString &value)
+{
+    TIniFile ini(InstallationFileName());
+    ini.WriteString(QStringLiteral("Instalacao"), key, value);
+    ini.UpdateFile();
+}
 
 QString GetProductCode()
 {
@@ -16,6 +291,17 @@ QString GetFileVersion(const QString &)
         parts << QStringLiteral("0");
     }
     return parts.mid(0, 4).join(QLatin1Char('.'));
+}
+
+QString GetVersionInfoValue(const QString &valueName, const QString &filePath)
+{
+    if (valueName == QLatin1String("FileVersion")) {
+        return GetFileVersion(filePath);
+    }
+    if (valueName == QLatin1String("COD")) {
+        return GetProductCode();
+    }
+    return QString();
 }
 
 int CompareVersions(const QString &a, const QString &b)
@@ -42,4 +328,448 @@ int CompareVersions(const QString &a, const QString &b)
         return va > vb ? 1 : 2;
     }
     return 0;
+}
+
+QString LogFolder()
+{
+    const QString folder = ProgramFolder() + QStringLiteral("Log/");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString ErrorLogFileName(const QDate &day)
+{
+    return LogFolder() + QStringLiteral("Erros") + QCoreApplication::applicationName() + QLatin1Char(' ') +
+           day.toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".txt");
+}
+
+void WriteErrorLog(const QString &text, bool show)
+{
+    QString failure;
+    {
+        // Appended, never rewritten: a failing write cannot lose the lines already there.
+        QFile file(ErrorLogFileName(QDate::currentDate()));
+        const bool isNew = !file.exists();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            failure = file.errorString();
+        } else {
+            if (isNew) {
+                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            }
+            const QByteArray line =
+                (QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("  ") + text + '\n')
+                    .toUtf8();
+            if (file.write(line) != line.size() || !file.flush()) {
+                failure = file.errorString();
+            }
+        }
+    }
+    if (show) {
+        ShowMessageBox(QString(text).replace(QStringLiteral(": "), QStringLiteral(": \r")),
+                       QCoreApplication::applicationName(), MsgFlags::Error);
+    }
+    if (!failure.isEmpty()) {
+        FileUtilsRaise(QStringLiteral("WriteErrorLog"), failure);
+    }
+}
+
+QString SaveToLogFolder(const QString &fileName, const QStringList &lines)
+{
+    const QString path = LogFolder() + fileName;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return QString();
+    }
+    for (const QString &line : lines) {
+        file.write((line + QLatin1Char('\n')).toUtf8());
+    }
+    return file.commit() ? path : QString();
+}
+
+void UnpackUpdateArchive(const QString &packagePath, const QString &targetFolder, const TUnpackProgress &progress)
+{
+    const QString op = QStringLiteral("UnpackUpdateArchive");
+    QFile package(packagePath);
+    if (!package.open(QIODevice::ReadOnly)) {
+        FileUtilsRaise(
+            op, QStringLiteral("Não foi possível abrir o pacote %1: %2").arg(packagePath, package.errorString()));
+    }
+    QString target = QDir(targetFolder).absolutePath();
+    if (!target.endsWith(QLatin1Char('/'))) {
+        target += QLatin1Char('/');
+    }
+    // Entries are written into a work folder first and moved into place only when the
+    // whole package has been read and checked, so a bad package leaves the folder as it was.
+    QTemporaryDir work(target + QStringLiteral(".descompactando-XXXXXX"));
+    if (!work.isValid()) {
+        FileUtilsRaise(op, QStringLiteral("Não foi possível criar a pasta de trabalho em %1.").arg(target));
+    }
+    QList<QPair<QString, QString>> entries; // work file, final name
+    try {
+        FileUtilsInflater in(package);
+        const qint32 count = in.readInt32();
+        if (count < 0) {
+            throw Exception(QStringLiteral("Pacote de atualização corrompido."));
+        }
+        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        for (qint32 i = 1; i <= count; ++i) {
+            if (progress) {
+                progress(QStringLiteral("Descompactando: %1 de %2").arg(i).arg(count));
+            }
+            const qint32 nameLength = in.readInt32();
+            if (nameLength <= 0 || nameLength > 4096) {
+                throw Exception(QStringLiteral("Pacote de atualização corrompido."));
+            }
+            QByteArray rawName(nameLength, Qt::Uninitialized);
+            in.readExact(rawName.data(), nameLength);
+            const QString name = FileUtilsSafeEntryName(rawName);
+            if (name.isEmpty()) {
+                throw Exception(QStringLiteral("Nome de arquivo inválido no pacote de atualização."));
+            }
+            const qint32 dataLength = in.readInt32();
+            if (dataLength < 0) {
+                throw Exception(QStringLiteral("Pacote de atualização corrompido."));
+            }
+            const QString workFile = work.path() + QLatin1Char('/') + QString::number(i);
+            QFile out(workFile);
+            if (!out.open(QIODevice::WriteOnly)) {
+                throw Exception(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(name, out.errorString()));
+            }
+            qint64 left = dataLength;
+            while (left > 0) {
+                const qint64 chunk = qMin<qint64>(left, buffer.size());
+                in.readExact(buffer.data(), chunk);
+                if (out.write(buffer.constData(), chunk) != chunk) {
+                    throw Exception(
+                        QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(name, out.errorString()));
+                }
+                left -= chunk;
+            }
+            out.close();
+            entries.append({workFile, name});
+            char separator;
+            in.read(&separator, 1);
+        }
+        in.finish();
+        for (const auto &entry : entries) {
+            const QString final = target + entry.second;
+            if (QFileInfo(final).isDir()) {
+                throw Exception(QStringLiteral("Não foi possível criar o arquivo %1.").arg(entry.second));
+            }
+            QFile::remove(final);
+            if (!QFile::rename(entry.first, final)) {
+                throw Exception(QStringLiteral("Não foi possível criar o arquivo %1.").arg(entry.second));
+            }
+        }
+    } catch (const Exception &e) {
+        if (progress) {
+            progress(QString());
+        }
+        FileUtilsRaise(op, e.message());
+    }
+    if (progress) {
+        progress(QString());
+    }
+}
+
+QString FileUtilsLastPathParts(const QString &path, int n)
+{
+    QString p = QDir::fromNativeSeparators(path);
+    QStringList pieces = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!pieces.isEmpty() && pieces.first().size() == 2 && pieces.first().at(1) == QLatin1Char(':')) {
+        pieces.removeFirst(); // a drive letter
+    }
+    if (n > 0 && n < pieces.size()) {
+        pieces = pieces.mid(pieces.size() - n);
+    }
+    return pieces.join(QLatin1Char('/'));
+}
+
+bool ZipFiles(const QStringList &paths, const QString &archivePath, int levels)
+{
+    const QString op = QStringLiteral("ZipFiles");
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        const QString message = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        FileUtilsRaise(op, QStringLiteral("Não foi possível criar %1: %2").arg(archivePath, message));
+    }
+    auto fail = [&](const QString &what) {
+        const QString message = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        FileUtilsRaise(op, what + QStringLiteral(": ") + message);
+    };
+    auto add = [&](const QString &file, const QString &entryName) {
+        zip_source_t *source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
+        if (!source) {
+            fail(file);
+        }
+        const zip_int64_t index =
+            zip_file_add(archive, entryName.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            fail(file);
+        }
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0) {
+            fail(file);
+        }
+    };
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile()) {
+            add(info.absoluteFilePath(), info.fileName());
+        } else if (info.isDir()) {
+            QString folder = QDir::cleanPath(info.absoluteFilePath()) + QLatin1Char('/');
+            QStringList names;
+            ListFiles(folder, QStringLiteral("*"), names);
+            const QString prefix = FileUtilsLastPathParts(folder, levels);
+            for (const QString &name : names) {
+                add(folder + name, prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name);
+            }
+        }
+    }
+    if (zip_close(archive) != 0) {
+        fail(archivePath);
+    }
+    return true;
+}
+
+void ListFiles(const QString &folder, const QString &extension, QStringList &list)
+{
+    QStringList filters;
+    if (extension != QLatin1String("*")) {
+        filters << QStringLiteral("*.") + extension;
+    }
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(filters, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        list << entry.fileName();
+    }
+}
+
+QString FindFileRecursive(const QString &folder, const QString &fileName, bool recursive)
+{
+    QString result;
+    FileUtilsFindIn(folder, fileName, recursive, result);
+    return result;
+}
+
+void ShowInExplorer(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(info.isDir() ? info.absoluteFilePath() : info.absolutePath()));
+}
+
+QString MapPageHtml(const QStringList &markerLines, const QString &title)
+{
+    QString markers;
+    QString centre;
+    for (const QString &line : markerLines) {
+        const int bar = line.indexOf(QLatin1Char('|'));
+        double lat = 0;
+        double lng = 0;
+        if (!FileUtilsParseCoordinates(bar >= 0 ? line.left(bar) : line, lat, lng)) {
+            continue; // not a coordinate: never copied into the script
+        }
+        // "\n" written as two characters in the text is a line break of the marker's hint.
+        QString text = bar >= 0 ? line.mid(bar + 1) : QString();
+        text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        centre = FileUtilsCoordinates(lat, lng);
+        markers += QStringLiteral("    PutMarker(") + centre + QLatin1Char(',') + FileUtilsJsString(text) +
+                   QStringLiteral(");\n");
+    }
+    if (centre.isEmpty()) {
+        double lat = -15.793889;
+        double lng = -47.882778;
+        FileUtilsParseCoordinates(
+            InstallationSetting(QStringLiteral("CentroMapa"), QStringLiteral("-15.793889,-47.882778")), lat, lng);
+        centre = FileUtilsCoordinates(lat, lng);
+    }
+    QString html;
+    html += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n");
+    html += QStringLiteral("<title>Mapa: ") + title.toHtmlEscaped() + QStringLiteral("</title>\n");
+    html += QStringLiteral("<meta name=\"viewport\" content=\"initial-scale=1.0, user-scalable=yes\">\n");
+    html += QStringLiteral("<script type=\"text/javascript\" "
+                           "src=\"https://maps.googleapis.com/maps/api/js?sensor=false&amp;language=en\"></script>\n");
+    html +=
+        QStringLiteral("<script type=\"text/javascript\">\n"
+                       "var geocoder;\nvar map;\nvar markersArray = [];\n"
+                       "function initialize() {\n"
+                       "    geocoder = new google.maps.Geocoder();\n"
+                       "    var latlng = new google.maps.LatLng(") +
+        centre +
+        QStringLiteral(");\n"
+                       "    var myOptions = {zoom: 13, center: latlng, mapTypeId: google.maps.MapTypeId.ROADMAP, "
+                       "streetViewControl: false};\n"
+                       "    map = new google.maps.Map(document.getElementById(\"map_canvas\"), myOptions);\n") +
+        markers +
+        QStringLiteral("}\n"
+                       "function GotoLatLng(Lat, Lang) {\n"
+                       "    map.setCenter(new google.maps.LatLng(Lat, Lang));\n"
+                       "}\n"
+                       "function ClearMarkers() {\n"
+                       "    for (var i = 0; i < markersArray.length; i++) {\n"
+                       "        markersArray[i].setMap(null);\n"
+                       "    }\n"
+                       "}\n"
+                       "function PutMarker(Lat, Lang, Msg) {\n"
+                       "    var latlng = new google.maps.LatLng(Lat, Lang);\n"
+                       "    var marker = new google.maps.Marker({position: latlng, map: map, title: Msg});\n"
+                       "    markersArray.push(marker);\n"
+                       "    var index = markersArray.length % 10;\n"
+                       "    if (index == 0) { index = 10; }\n"
+                       "    marker.setIcon(\"https://maps.google.com/mapfiles/kml/paddle/\" + index + \"-lv.png\");\n"
+                       "}\n"
+                       "</script>\n</head>\n"
+                       "<body onload=\"initialize()\">\n"
+                       "<div id=\"map_canvas\" style=\"width:100%; height:100%\"></div>\n"
+                       "<div id=\"latlong\">\n"
+                       "<input type=\"hidden\" id=\"LatValue\">\n"
+                       "<input type=\"hidden\" id=\"LngValue\">\n"
+                       "</div>\n</body>\n</html>\n");
+    return html;
+}
+
+QString WriteMapPage(const QStringList &markerLines, const QString &title)
+{
+    const QString path = ProgramFolder() + QStringLiteral("mapa.html");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        FileUtilsRaise(QStringLiteral("ShowMapPage"), file.errorString());
+    }
+    file.write(MapPageHtml(markerLines, title).toUtf8());
+    if (!file.commit()) {
+        FileUtilsRaise(QStringLiteral("ShowMapPage"), file.errorString());
+    }
+    return path;
+}
+
+QString FileMD5(const QString &filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        FileUtilsRaise(QStringLiteral("FileMD5"), file.errorString());
+    }
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file)) {
+        FileUtilsRaise(QStringLiteral("FileMD5"), file.errorString());
+    }
+    return QString::fromLatin1(hash.result().toHex().toUpper());
+}
+
+QString StreamToBase64(const QByteArray &bytes)
+{
+    const QByteArray flat = bytes.toBase64();
+    QByteArray out;
+    out.reserve(flat.size() + flat.size() / 76 * 2);
+    for (qsizetype i = 0; i < flat.size(); i += 76) {
+        if (i > 0) {
+            out += "\r\n";
+        }
+        out += flat.mid(i, 76);
+    }
+    return QString::fromLatin1(out);
+}
+
+QByteArray Base64ToStream(const QString &text)
+{
+    QByteArray flat = text.toLatin1();
+    flat.replace('\r', QByteArray()).replace('\n', QByteArray());
+    const auto decoded = QByteArray::fromBase64Encoding(flat, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        throw EConvertError(QStringLiteral("Base64ToStream: \rTexto Base64 inválido."));
+    }
+    return *decoded;
+}
+
+void SaveImageBase64(const QString &key, const QString &filePath, bool group, QSqlDatabase db)
+{
+    if (filePath.isEmpty()) {
+        throw Exception(QStringLiteral("Informe o Caminho da Imagem."));
+    }
+    const qint64 id = FileUtilsImageKey(key);
+    const QString name = FileUtilsRemoveSpecialChars(QFileInfo(filePath).fileName()).left(50);
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        FileUtilsRaise(QStringLiteral("SaveImageBase64"), file.errorString());
+    }
+    // More than the limit is refused before anything is read into memory.
+    if (file.size() > 102400) {
+        throw Exception(QStringLiteral("Tamanho da imagem excedeu 100 Kb."));
+    }
+    const QByteArray bytes = file.readAll();
+    QImage check;
+    if (!check.loadFromData(bytes, "JPEG")) {
+        FileUtilsRaise(QStringLiteral("SaveImageBase64"), QStringLiteral("O arquivo não é uma imagem JPEG válida."));
+    }
+    if (bytes.size() > 102400) {
+        throw Exception(QStringLiteral("Tamanho da imagem excedeu 100 Kb."));
+    }
+    const QString base64 = StreamToBase64(bytes);
+    DeleteImage(key, group, db);
+    QSqlQuery insert(db);
+    insert.prepare(
+        QStringLiteral("INSERT INTO %1(     %2,     nome,     base64   ) VALUES (     :Codigo,     :nome,     "
+                       ":base64   )")
+            .arg(FileUtilsImageTable(group), FileUtilsImageKeyColumn(group)));
+    insert.bindValue(QStringLiteral(":Codigo"), id);
+    insert.bindValue(QStringLiteral(":nome"), name);
+    insert.bindValue(QStringLiteral(":base64"), base64);
+    FileUtilsExec(insert, QStringLiteral("SaveImageBase64"));
+}
+
+QImage LoadImageBase64(const QString &key, bool group, QSqlDatabase db)
+{
+    if (key.isEmpty()) {
+        throw Exception(QStringLiteral("Informe a ID."));
+    }
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT base64 FROM %1 WHERE %2 = :Codigo")
+                      .arg(FileUtilsImageTable(group), FileUtilsImageKeyColumn(group)));
+    query.bindValue(QStringLiteral(":Codigo"), FileUtilsImageKey(key));
+    FileUtilsExec(query, QStringLiteral("LoadImageBase64"));
+    if (!query.next() || query.value(0).isNull()) {
+        return QImage();
+    }
+    QImage image;
+    if (!image.loadFromData(Base64ToStream(query.value(0).toString()), "JPEG")) {
+        FileUtilsRaise(QStringLiteral("LoadImageBase64"), QStringLiteral("A imagem gravada não é um JPEG válido."));
+    }
+    return image;
+}
+
+void DeleteImage(const QString &key, bool group, QSqlDatabase db)
+{
+    if (key.isEmpty()) {
+        return;
+    }
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :Codigo")
+                      .arg(FileUtilsImageTable(group), FileUtilsImageKeyColumn(group)));
+    query.bindValue(QStringLiteral(":Codigo"), FileUtilsImageKey(key));
+    FileUtilsExec(query, QStringLiteral("DeleteImage"));
+}
+
+QString GetMachineSerial()
+{
+    QString &cache = FileUtilsMachineSerialCache();
+    if (cache.isEmpty()) {
+        QString serial = THDDSerial::MachineId();
+        if (serial.isEmpty()) {
+            THDDSerial disk;
+            disk.SetDriver(0);
+            serial = disk.Serial();
+        }
+        cache = serial.toUpper().remove(QLatin1Char(' '));
+    }
+    return cache;
+}
+
+void TrimWorkingSet()
+{
+    malloc_trim(0);
+    QCoreApplication::processEvents();
 }

@@ -1,0 +1,20 @@
+// The file helpers that need a window: the start-up status line, the progress window of
+// the update package and the map page opened for a screen.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QWidget;
+
+// Remembers the label that ShowStatusText writes into (nullptr forgets it).
+void SetStatusLabel(QLabel *label);
+// Shows the text in the remembered label and lets pending events through; nothing without one.
+void ShowStatusText(const QString &text);
+
+// Unpacks the program's update package into the folder with a small progress window.
+void UnpackUpdateArchive(const QString &packagePath, const QString &targetFolder);
+
+// Writes "mapa.html" in the program folder and opens it with the system's browser.
+void ShowMapPage(QWidget *parent, const QStringList &markerLines, const QString &title);
