@@ -1,5 +1,7 @@
 #include "core/FileUtils.h"
 
+#include "core/TextHelpers.h"
+
 #include "core/Exception.h"
 #include "core/UGetSerial.h"
 #include "core/UIniFile.h"
@@ -25,20 +27,6 @@
 #include <zlib.h>
 
 namespace {
-
-// The symbols that stored picture names leave out (the text helpers' RemoveSpecialChars,
-// spaces kept).
-QString FileUtilsRemoveSpecialChars(const QString &text)
-{
-    static const QString symbols = QStringLiteral("¹²³£¢¬§ªº.,-/\\(){}[]");
-    QString out;
-    for (const QChar c : text.trimmed()) {
-        if (!symbols.contains(c)) {
-            out += c;
-        }
-    }
-    return out;
-}
 
 [[noreturn]] void FileUtilsRaise(const QString &operation, const QString &message)
 {
@@ -472,19 +460,6 @@ void UnpackUpdateArchive(const QString &packagePath, const QString &targetFolder
     }
 }
 
-QString FileUtilsLastPathParts(const QString &path, int n)
-{
-    QString p = QDir::fromNativeSeparators(path);
-    QStringList pieces = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (!pieces.isEmpty() && pieces.first().size() == 2 && pieces.first().at(1) == QLatin1Char(':')) {
-        pieces.removeFirst(); // a drive letter
-    }
-    if (n > 0 && n < pieces.size()) {
-        pieces = pieces.mid(pieces.size() - n);
-    }
-    return pieces.join(QLatin1Char('/'));
-}
-
 bool ZipFiles(const QStringList &paths, const QString &archivePath, int levels)
 {
     const QString op = QStringLiteral("ZipFiles");
@@ -525,7 +500,8 @@ bool ZipFiles(const QStringList &paths, const QString &archivePath, int levels)
             QString folder = QDir::cleanPath(info.absoluteFilePath()) + QLatin1Char('/');
             QStringList names;
             ListFiles(folder, QStringLiteral("*"), names);
-            const QString prefix = FileUtilsLastPathParts(folder, levels);
+            // ZIP entry names use "/" whatever the platform.
+            const QString prefix = LastPathParts(folder, levels).replace(QLatin1Char('\\'), QLatin1Char('/'));
             for (const QString &name : names) {
                 add(folder + name, prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name);
             }
@@ -691,7 +667,7 @@ void SaveImageBase64(const QString &key, const QString &filePath, bool group, QS
         throw Exception(QStringLiteral("Informe o Caminho da Imagem."));
     }
     const qint64 id = FileUtilsImageKey(key);
-    const QString name = FileUtilsRemoveSpecialChars(QFileInfo(filePath).fileName()).left(50);
+    const QString name = RemoveSpecialChars(QFileInfo(filePath).fileName(), false).left(50);
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         FileUtilsRaise(QStringLiteral("SaveImageBase64"), file.errorString());

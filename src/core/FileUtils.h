@@ -45,8 +45,6 @@ using TUnpackProgress = std::function<void(const QString &)>;
 // corrupt or unsafe package, and then writes nothing.
 void UnpackUpdateArchive(const QString &packagePath, const QString &targetFolder, const TUnpackProgress &progress);
 
-// The last n folder names of a path joined with "/" (all of them when n is 0 or too large).
-QString FileUtilsLastPathParts(const QString &path, int n);
 // A new ZIP archive (deflate): files under their own name, a folder's files (not its
 // subfolders) under the last `levels` folder names of the folder. True; raises on failure.
 bool ZipFiles(const QStringList &paths, const QString &archivePath, int levels);

@@ -1,5 +1,7 @@
 #include "core/UConfig.h"
 
+#include "core/UProtecao.h"
+
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
@@ -26,7 +28,6 @@ const char *const UConfigTables[8] = {
     "\\:_un!eV,rYI@hOG=g>FScoBd316s[9&{`l|Z}~#]8$xX<(4y.fM?q7AjJC\"R+-kiDQT%m)t^UK0PL5a;N2z'bpvw/EH*W",
 };
 
-const QLatin1String UConfigProtectedPrefix("{P1}");
 
 QString UConfigTable(int table)
 {
@@ -94,25 +95,6 @@ QByteArray UConfigSecret(const QString &name)
         SetInstallationSetting(name, secret);
     }
     return secret.toUtf8();
-}
-
-QByteArray UConfigKeystream(const QByteArray &secret, const QByteArray &salt, int size)
-{
-    QByteArray stream;
-    for (quint32 block = 0; stream.size() < size; ++block) {
-        char counter[4];
-        qToBigEndian(block, counter);
-        stream += QMessageAuthenticationCode::hash(QByteArray("kelmora-senha") + salt + QByteArray(counter, 4), secret,
-                                                   QCryptographicHash::Sha256);
-    }
-    return stream.left(size);
-}
-
-QByteArray UConfigTag(const QByteArray &secret, const QByteArray &salt, const QByteArray &cipher)
-{
-    return QMessageAuthenticationCode::hash(QByteArray("kelmora-tag") + salt + cipher, secret,
-                                            QCryptographicHash::Sha256)
-        .left(16);
 }
 
 // Typed reading of one key, with the conversions that the settings file's values allow.
@@ -268,48 +250,22 @@ QString ScrambleMarkers()
 
 bool IsProtectedPassword(const QString &stored)
 {
-    return stored.startsWith(UConfigProtectedPrefix);
+    return IsProtectedSecret(stored);
 }
 
 QString ProtectPassword(const QString &plain)
 {
-    if (plain.isEmpty()) {
-        return QString();
-    }
-    const QByteArray secret = UConfigSecret(QStringLiteral("SegredoProtecao"));
-    QByteArray salt(8, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), 2);
-    QByteArray cipher = plain.toUtf8();
-    const QByteArray stream = UConfigKeystream(secret, salt, int(cipher.size()));
-    for (qsizetype i = 0; i < cipher.size(); ++i) {
-        cipher[i] = char(cipher[i] ^ stream[i]);
-    }
-    return UConfigProtectedPrefix + QString::fromLatin1((salt + cipher + UConfigTag(secret, salt, cipher)).toBase64());
+    return plain.isEmpty() ? QString() : ProtectSecret(plain, QStringLiteral("TConfigIni"));
 }
 
 QString UnprotectPassword(const QString &stored)
 {
-    if (!IsProtectedPassword(stored)) {
-        return stored;
-    }
-    const auto result = QByteArray::fromBase64Encoding(stored.mid(UConfigProtectedPrefix.size()).toLatin1(),
-                                                       QByteArray::AbortOnBase64DecodingErrors);
-    const QByteArray *decoded = &result.decoded;
-    if (!result || decoded->size() < 24) {
+    try {
+        return UnprotectSecret(stored, QStringLiteral("TConfigIni"));
+    } catch (const Exception &) {
+        // Protected on another installation (or altered): the password must be typed again.
         return QString();
     }
-    const QByteArray secret = UConfigSecret(QStringLiteral("SegredoProtecao"));
-    const QByteArray salt = decoded->left(8);
-    QByteArray cipher = decoded->mid(8, decoded->size() - 24);
-    // Protected on another installation (or altered): the password must be typed again.
-    if (UConfigTag(secret, salt, cipher) != decoded->right(16)) {
-        return QString();
-    }
-    const QByteArray stream = UConfigKeystream(secret, salt, int(cipher.size()));
-    for (qsizetype i = 0; i < cipher.size(); ++i) {
-        cipher[i] = char(cipher[i] ^ stream[i]);
-    }
-    return QString::fromUtf8(cipher);
 }
 
 QString GetDailySupportPassword(const QDate &date)

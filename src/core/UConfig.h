@@ -25,9 +25,9 @@ QString UnscrambleText(const QString &text, int key, int table);
 // a scrambled text exchanged with the update service.
 QString ScrambleMarkers();
 
-// The protected form of password values: readable on this installation only (its secret
-// "SegredoProtecao" in the installation file), never the plain text. A value without the
-// form is returned unchanged; one protected by another installation gives an empty text.
+// The protected form of password values (UProtecao.h): readable on this installation only,
+// never the plain text. A value without the form is returned unchanged; one protected by
+// another installation gives an empty text.
 QString ProtectPassword(const QString &plain);
 QString UnprotectPassword(const QString &stored);
 bool IsProtectedPassword(const QString &stored);

@@ -23,10 +23,3 @@ QString ConfigValueText(const QVariant &valor);
 // Regarga/SenhaPrimaria).
 bool IsSecretConfig(const QString &grupo, const QString &chave);
 
-// The 32-byte key of the protected settings. By default it is read from the environment
-// variable KELMORA_CONFIG_KEY (base64) or from the file "configuracoes.key" in the program
-// folder, which is created at random (mode 0600) on first use. Every workstation of a company
-// must use the same key: the installer copies that file to each workstation. Setting a key
-// here (tests, or an installation that keeps it elsewhere) overrides both; an empty one
-// restores the default lookup.
-void SetConfigProtectionKey(const QByteArray &key);

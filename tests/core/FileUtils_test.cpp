@@ -289,8 +289,6 @@ TEST_F(FileUtilsTest, ZipFilesWritesAnArchiveThatLibzipReadsBack)
     EXPECT_EQ(entries[QStringLiteral("2024/03/C100.txt")], QByteArray(20000, 'c'));
     EXPECT_EQ(entries[QStringLiteral("solto.txt")], QByteArray("arquivo solto"));
 
-    EXPECT_EQ(FileUtilsLastPathParts(QStringLiteral("/a/b/c/"), 0), QStringLiteral("a/b/c"));
-    EXPECT_EQ(FileUtilsLastPathParts(QStringLiteral("/a/b/c"), 9), QStringLiteral("a/b/c"));
     EXPECT_THROW(ZipFiles({path(QStringLiteral("solto.txt"))}, path(QStringLiteral("nao/existe/x.zip")), 0), Exception);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "core/UConfig.h"
+#include "core/UProtecao.h"
 #include "core/UIniFile.h"
 
 #include <QFile>
@@ -251,8 +252,9 @@ TEST_F(UConfigTest, PasswordKeysAreProtectedInTheFileAndPlainValuesReadUnchanged
 
     // Protected by another installation: not readable here.
     const QString foreign = ProtectPassword(QStringLiteral("x"));
-    SetInstallationSetting(QStringLiteral("SegredoProtecao"), QStringLiteral("outra-instalacao"));
+    SetProtectionKey(QByteArray(32, 'o'));
     EXPECT_EQ(UnprotectPassword(foreign), QString());
+    SetProtectionKey(QByteArray());
 }
 
 TEST_F(UConfigTest, EachAssignmentWritesOnlyItsOwnKey)

@@ -2,8 +2,10 @@
 // round trips, transactions, and password settings kept encrypted.
 #include "ConexaoTeste.h"
 #include "TestDatabase.h"
+#include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/UConfiguracoes.h"
+#include "core/UProtecao.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,7 @@ protected:
         TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS configuracoes (grupo VARCHAR(50) NOT NULL, "
                                     "chave VARCHAR(50) NOT NULL, valor VARCHAR(500), PRIMARY KEY (grupo, chave))"));
         TestDb::Exec(QStringLiteral("DELETE FROM configuracoes"));
-        SetConfigProtectionKey(QByteArray(32, 'k'));
+        SetProtectionKey(QByteArray(32, 'k'));
     }
 };
 
@@ -63,7 +65,6 @@ TEST_F(ConfigTest, RoundTripsExactlyWithUpperCaseGroupAndKey)
         QVariant value;
         QString stored;
     };
-    const QString point = QLocale().decimalPoint();
     const Case cases[] = {
         {QStringLiteral("O'Brien \\ 'x' \\\\ \"y\""), QStringLiteral("O'Brien \\ 'x' \\\\ \"y\"")},
         {QStringLiteral("Ração, São João; ç ã é ü"), QStringLiteral("Ração, São João; ç ã é ü")},
@@ -71,7 +72,9 @@ TEST_F(ConfigTest, RoundTripsExactlyWithUpperCaseGroupAndKey)
         {true, QStringLiteral("True")},
         {false, QStringLiteral("False")},
         {123, QStringLiteral("123")},
-        {1.5, QStringLiteral("1") + point + QStringLiteral("5")},
+        // Every workstation writes the same decimal comma, whatever its locale.
+        {1.5, QStringLiteral("1,5")},
+        {QVariant::fromValue(Currency::fromRaw(-12345)), QStringLiteral("-1,2345")},
     };
     int i = 0;
     for (const Case &c : cases) {
@@ -137,7 +140,7 @@ TEST_F(ConfigTest, PasswordSettingsAreNotStoredInClear)
     EXPECT_EQ(GetConfig(QStringLiteral("Email"), QStringLiteral("SenhaEmail"), QString(), *conexao).toString(),
               QStringLiteral("antiga"));
     // Another installation's key cannot read it.
-    SetConfigProtectionKey(QByteArray(32, 'z'));
+    SetProtectionKey(QByteArray(32, 'z'));
     try {
         GetConfig(QStringLiteral("NFe"), QStringLiteral("SenhaCertificado"), QString(), *conexao);
         FAIL() << "no exception";
@@ -154,7 +157,7 @@ TEST_F(ConfigTest, KeyFileIsCreatedOnFirstUseWithOwnerOnlyMode)
     const QByteArray oldHome = qgetenv("KELMORA_HOME");
     qputenv("KELMORA_HOME", dir.path().toLocal8Bit());
     qunsetenv("KELMORA_CONFIG_KEY");
-    SetConfigProtectionKey(QByteArray());
+    SetProtectionKey(QByteArray());
     SetConfig(QStringLiteral("Email"), QStringLiteral("SenhaEmail"), QStringLiteral("segredo"), true, *conexao);
     const QString keyFile = QDir(dir.path()).filePath(QStringLiteral("configuracoes.key"));
     EXPECT_TRUE(QFile::exists(keyFile));
@@ -163,7 +166,7 @@ TEST_F(ConfigTest, KeyFileIsCreatedOnFirstUseWithOwnerOnlyMode)
     };
     ASSERT_EQ(stat(QFile::encodeName(keyFile).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    SetConfigProtectionKey(QByteArray()); // read back from the file, as another run would
+    SetProtectionKey(QByteArray()); // read back from the file, as another run would
     EXPECT_EQ(GetConfig(QStringLiteral("Email"), QStringLiteral("SenhaEmail"), QString(), *conexao).toString(),
               QStringLiteral("segredo"));
     if (oldHome.isEmpty()) {
