@@ -1,0 +1,133 @@
+// Backup and restore of a company database with the MariaDB/MySQL command-line tools, run as
+// separate processes without a shell. The connection's secrets reach them only through an
+// option file of the run (mode 0600 in a private temporary folder) that is removed afterwards.
+#pragma once
+
+#include "core/uReturnCustom.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TConexao;
+
+// The locator of the command-line tools.
+class TMySQL
+{
+public:
+    // The folder (ending with "/") holding the dump tool ("mariadb-dump" or "mysqldump"): first
+    // the "Dados" folder of the program folder and its subfolders, then the PATH.
+    static TReturnString Find();
+    // The dump tool and the client of a folder found by Find; empty when the folder has none.
+    static QString DumpProgram(const QString &folder);
+    static QString ClientProgram(const QString &folder);
+};
+
+// A file the jobs ask the user for (a save dialog for a dump, an open dialog for a restore).
+struct TBackupFileRequest
+{
+    bool save = true;
+    QString title;
+    QString defaultSuffix;
+    QString filter; // Qt form, "Backup (*.sql)"
+    QString proposedName;
+};
+// Returns the chosen file, empty when cancelled.
+using TBackupFileChooser = std::function<QString(const TBackupFileRequest &)>;
+// The screens install the real dialogs when none is installed; tests install a scripted one.
+// Returns the previous chooser. Without one, every request counts as cancelled.
+TBackupFileChooser SetBackupFileChooser(TBackupFileChooser chooser);
+const TBackupFileChooser &BackupFileChooser();
+// The save dialog of a dump of `dataBase`, proposing the name below for this moment.
+TBackupFileRequest BackupSaveRequest(const QString &dataBase);
+
+// The name proposed for a dump made from the dialog: "LOJA 20240301 174502.sql".
+QString NomeBackupProposto(const QString &dataBase, const QDateTime &momento);
+// What the restore window reads from a dump's file name made that way: the database (the
+// text before the first space) and the moment as "dd/mm/yyyy hh:mm:ss" (empty when the rest
+// of the name does not hold the date and time digits).
+struct TInfoArquivoBackup
+{
+    QString BaseDados;
+    QString Momento;
+};
+TInfoArquivoBackup InfoArquivoBackup(const QString &fileName);
+
+// A dump job.
+class TBackup
+{
+public:
+    TBackup();
+    void Clear();
+
+    TConexao *Conector = nullptr; // not owned; the source of every empty setting
+    QString HostName;
+    QString Usuario;
+    QString Senha;
+    int Porta = 0;
+    QString DataBase;
+    QString Local;  // the target file; asked for when empty
+    QString Socket; // a Unix socket; taken from Conector when empty
+
+    // From information_schema.TABLES of Conector's database; 0 without a connection.
+    qint64 QuantidadeTabelas() const;
+    qint64 QuantidadeRegistros() const;
+
+    // True only when the dump ran to its end without error and `Local` holds it. The dump is
+    // written under a temporary name beside the target and renamed on success, so a failed
+    // run leaves no file (and an older file of that name untouched). With `aMsg` every
+    // failure is shown (caption "Backup"); a cancelled choice of file is silent.
+    bool Execute(bool aMsg);
+
+    // The last run: the program started, its arguments and the failure text (empty on success).
+    QString Programa() const { return m_programa; }
+    QStringList Argumentos() const { return m_argumentos; }
+    QString Mensage() const { return m_mensage; }
+
+private:
+    QString m_programa;
+    QStringList m_argumentos;
+    QString m_mensage;
+};
+
+// A restore job: loads `Arquivo` into the database of `Conector`, whatever database the dump
+// names (its USE, CREATE DATABASE and DROP DATABASE lines are commented out) and with the
+// client's own commands off (--binary-mode).
+class TRestore
+{
+public:
+    TRestore();
+    void Clear();
+
+    TConexao *Conector = nullptr; // not owned
+    QString Arquivo;
+
+    // Asks for the file (open dialog); the choice becomes `Arquivo`. Empty when cancelled.
+    QString SelecionaArquivo();
+    // True only when the client loaded the whole file without error. Failures are shown.
+    bool Execute();
+
+    QString Programa() const { return m_programa; }
+    QStringList Argumentos() const { return m_argumentos; }
+    QString Mensage() const { return m_mensage; }
+
+    // A dump's line as it is sent to the client: statements that choose, create or drop a
+    // database are commented out. The line keeps its place so the client's line numbers hold.
+    static QByteArray LinhaParaRestore(const QByteArray &line);
+
+private:
+    QString m_programa;
+    QStringList m_argumentos;
+    QString m_mensage;
+};
+
+// The backup made once per program build before a migration, called by the schema driver on
+// its own connection settings: the file is <program folder>/Backup/<schema>_v<build>.sql, the
+// build being the fourth part of the program's version. Nothing is done when that file
+// exists. Failures are shown (caption "Backup"). True when the build's backup exists after
+// the call; the migration may go on either way.
+bool CriaBackupVersao(const QString &schema, const QString &hostName, int porta, const QString &usuario,
+                      const QString &senha, const QString &socket = QString());
+// The file name CriaBackupVersao uses for a schema.
+QString NomeBackupVersao(const QString &schema);
