@@ -24,18 +24,6 @@ const char *const UBackupRestore_NaoEncontrado = "MySQL não encontrado.\rPor fa
 const QStringList UBackupRestore_DumpNames = {QStringLiteral("mariadb-dump"), QStringLiteral("mysqldump")};
 const QStringList UBackupRestore_ClientNames = {QStringLiteral("mariadb"), QStringLiteral("mysql")};
 
-// Stand-in for the program folder of the file utilities until they land here:
-// KELMORA_HOME, else the executable's folder.
-QString UBackupRestore_ProgramFolder()
-{
-    const QString home = qEnvironmentVariable("KELMORA_HOME");
-    QString folder = home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
-    if (!folder.endsWith(QLatin1Char('/'))) {
-        folder += QLatin1Char('/');
-    }
-    return folder;
-}
-
 QString UBackupRestore_Executable(const QString &folder, const QStringList &names)
 {
     for (const QString &name : names) {
@@ -207,7 +195,7 @@ QByteArray UBackupRestore_Wait(QProcess &process, const std::function<void(const
 TReturnString TMySQL::Find()
 {
     TReturnString r;
-    const QString dados = UBackupRestore_ProgramFolder() + QStringLiteral("Dados");
+    const QString dados = ProgramFolder() + QStringLiteral("Dados");
     if (QDir(dados).exists()) {
         for (const QString &name : UBackupRestore_DumpNames) {
             QDirIterator it(dados, QStringList{name}, QDir::Files | QDir::Executable, QDirIterator::Subdirectories);
@@ -605,7 +593,7 @@ QString NomeBackupVersao(const QString &schema)
         }
         build = build.mid(dot + 1);
     }
-    return UBackupRestore_ProgramFolder() + QStringLiteral("Backup/") + schema + QStringLiteral("_v") + build +
+    return ProgramFolder() + QStringLiteral("Backup/") + schema + QStringLiteral("_v") + build +
            QStringLiteral(".sql");
 }
 
