@@ -1,0 +1,61 @@
+// The schema driver behind the model: it compares each piece of the model with the live
+// database and creates what is missing. Also the hooks through which the start-up and the
+// tests see what a migration does.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+struct TTabela;
+struct TIndice;
+struct TChaveEstrangeira;
+struct TExtras;
+
+// What a driver ran on the server: catalogue reads and checks, or statements that change
+// the database (DDL, statements of extras, journal rows).
+enum TTipoComando { tcConsulta, tcExecucao };
+
+// The per-build backup that the driver asks for before migrating an existing database.
+struct TPedidoBackup
+{
+    QString Schema;
+    QString Arquivo; // full path of the dump file to write
+    QString Host;
+    int Porta = 0;
+    QString Usuario;
+    QString Senha;
+};
+
+struct TSGDBEventos
+{
+    // The start-up status line ("Criando tabela: marcas", ...).
+    std::function<void(const QString &)> Status;
+    // Every statement sent to the server, as sent (":schema" already replaced).
+    std::function<void(TTipoComando, const QString &)> Comando;
+    // Writes the dump; true when it succeeded. Unset: no backup is made.
+    std::function<bool(const TPedidoBackup &)> Backup;
+};
+
+class ISGDB
+{
+public:
+    virtual ~ISGDB() = default;
+
+    virtual void SetVersaoBD(int versaoBD) = 0;
+    virtual void SetSincronizar(bool sincronizar) = 0;
+
+    virtual void CriarDB(const QString &nome) = 0;
+    virtual void CriarTabela(const TTabela &tabela) = 0;
+    virtual void CriarChaveEstrangeira(const TChaveEstrangeira &chave) = 0;
+    virtual void ExecutaExtras(const TExtras &extra) = 0;
+    virtual void CriarIndice(const TIndice &indice) = 0;
+    virtual void CriaBackup() = 0;
+    virtual void Commit() = 0;
+    virtual void Finish() = 0;
+    virtual void RefreshTabelasCampos() = 0;
+    virtual void RefreshFK() = 0;
+    virtual void RefreshIndices() = 0;
+};
+
+using ISGDBPtr = std::shared_ptr<ISGDB>;

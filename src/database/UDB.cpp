@@ -1,0 +1,137 @@
+#include "database/UDB.h"
+
+#include "core/Exception.h"
+#include "database/USGDB.h"
+
+TDB::~TDB()
+{
+    if (m_sgdb) {
+        m_sgdb->Finish();
+    }
+}
+
+TTabela *TDB::Tabela(const QString &nome)
+{
+    for (TTabela &t : m_tabelas) {
+        if (t.Nome.compare(nome, Qt::CaseInsensitive) == 0) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+TTabela &TDB::AddTabela(TTabela tabela, int ordemPrioridade, const TSQL *sqlAdicional, TSincronizacao sincronizar)
+{
+    for (TIndice &i : tabela.Indices) {
+        if (i.Tabela.isEmpty()) {
+            i.Tabela = tabela.Nome;
+        }
+    }
+    for (TChaveEstrangeira &fk : tabela.ChavesEstrangeiras) {
+        if (fk.TabelaDetalhe.isEmpty()) {
+            fk.TabelaDetalhe = tabela.Nome;
+        }
+    }
+    if (Sincronizar && ordemPrioridade > 0) {
+        // Without the generator the table would silently stay out of the journal.
+        if (!GeradorTriggers) {
+            throw Exception(
+                QStringLiteral("TDB.AddTabela:\rSem gerador de triggers para a tabela %1.").arg(tabela.Nome));
+        }
+        tabela.Extras << GeradorTriggers(tabela, ordemPrioridade, sincronizar, sqlAdicional);
+    }
+    m_versaoBD += tabela.Versao;
+    m_tabelas << std::move(tabela);
+    return m_tabelas.last();
+}
+
+TExtras &TDB::AddExtra(const TExtras &extra)
+{
+    Extras << extra;
+    return Extras.last();
+}
+
+void TDB::executarExtrasDoBanco(TOrdemExecucao ordem)
+{
+    for (const TExtras &e : std::as_const(Extras)) {
+        if (e.OrdemExecucao == ordem) {
+            m_sgdb->ExecutaExtras(e);
+        }
+    }
+}
+
+void TDB::executarExtrasDasTabelas(TOrdemExecucao ordem)
+{
+    for (const TTabela &t : std::as_const(m_tabelas)) {
+        for (const TExtras &e : t.Extras) {
+            if (e.OrdemExecucao == ordem) {
+                m_sgdb->ExecutaExtras(e);
+            }
+        }
+    }
+}
+
+void TDB::criarIndices(TIndexKind kind)
+{
+    m_sgdb->RefreshIndices();
+    for (const TTabela &t : std::as_const(m_tabelas)) {
+        for (const TIndice &i : t.Indices) {
+            if (i.IndexKind == kind) {
+                m_sgdb->CriarIndice(i);
+            }
+        }
+    }
+}
+
+void TDB::CriarDB()
+{
+    try {
+        if (m_sgdb) {
+            m_sgdb->Finish();
+            m_sgdb.reset();
+        }
+        if (TipoBD == bdMySQL) {
+            auto driver = std::make_shared<TMysql>(Host, Usuario, Senha, static_cast<quint16>(Porta), Eventos);
+            m_sgdb = driver;
+        }
+        m_sgdb->SetVersaoBD(m_versaoBD);
+        m_sgdb->SetSincronizar(Sincronizar);
+
+        m_sgdb->CriarDB(Nome);
+
+        executarExtrasDoBanco(oeAntesDasTabelas);
+        executarExtrasDasTabelas(oeAntesDasTabelas);
+
+        m_sgdb->RefreshTabelasCampos();
+        for (const TTabela &t : std::as_const(m_tabelas)) {
+            m_sgdb->CriarTabela(t);
+        }
+
+        executarExtrasDoBanco(oeDepoisDasTabelas);
+        executarExtrasDasTabelas(oeDepoisDasTabelas);
+
+        executarExtrasDasTabelas(oeAntesDasFK);
+        executarExtrasDoBanco(oeAntesDasFK);
+
+        criarIndices(ikUnique);
+
+        m_sgdb->RefreshFK();
+        for (const TTabela &t : std::as_const(m_tabelas)) {
+            for (const TChaveEstrangeira &fk : t.ChavesEstrangeiras) {
+                m_sgdb->CriarChaveEstrangeira(fk);
+            }
+        }
+
+        criarIndices(ikIndex);
+
+        executarExtrasDasTabelas(oeDepoisDasFK);
+        executarExtrasDoBanco(oeDepoisDasFK);
+
+        executarExtrasDasTabelas(oePorUltimo);
+        executarExtrasDoBanco(oePorUltimo);
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TDB.CriarDB:"), e.message());
+    } catch (const std::exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TDB.CriarDB:"), QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,554 @@
+#include "database/USGDB.h"
+
+#include "core/Exception.h"
+#include "core/FileUtils.h"
+#include "core/TextHelpers.h"
+#include "core/UConexao.h"
+#include "database/UTabela.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+
+const QString USGDB_Schema = QStringLiteral(":schema");
+const QString USGDB_Lf = QStringLiteral("\n");
+
+// Stand-ins for the program folder and the log folder of the file utilities.
+QString USGDB_ProgramFolder()
+{
+    QString dir = qEnvironmentVariable("KELMORA_HOME");
+    if (dir.isEmpty()) {
+        dir = QCoreApplication::applicationDirPath();
+    }
+    dir = QDir::cleanPath(QDir(dir).absolutePath());
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+void USGDB_SaveToLogFolder(const QString &fileName, const QStringList &lines)
+{
+    const QString folder = USGDB_ProgramFolder() + QStringLiteral("Log/");
+    QDir().mkpath(folder);
+    QSaveFile file(folder + fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    for (const QString &line : lines) {
+        file.write((line + QLatin1Char('\n')).toUtf8());
+    }
+    file.commit();
+}
+
+QString USGDB_TipoMySQL(const TCampo &c)
+{
+    switch (c.Tipo) {
+    case tpInteger:
+        return QStringLiteral("INT");
+    case tpString:
+        return QStringLiteral("VARCHAR(%1)").arg(c.Tamanho);
+    case tpBigInt:
+        return QStringLiteral("BIGINT");
+    case tpFloat:
+        return QStringLiteral("FLOAT");
+    case tpDecimal:
+        return QStringLiteral("DECIMAL(%1, %2)").arg(c.Tamanho).arg(int(c.Decimais));
+    case tpBool:
+        return QStringLiteral("BOOLEAN");
+    case tpDate:
+        return QStringLiteral("DATE");
+    case tpTime:
+        return QStringLiteral("TIME");
+    case tpText:
+        return QStringLiteral("TEXT");
+    case tpMediumText:
+        return QStringLiteral("MEDIUMTEXT");
+    case tpSmallInt:
+        return QStringLiteral("INT(4)");
+    case tpTinyInt:
+        return QStringLiteral("TINYINT");
+    case tpDateTime:
+        return QStringLiteral("DATETIME");
+    case tpTimeStampUp:
+        return QStringLiteral("TIMESTAMP");
+    case tpLogBlob:
+        return QStringLiteral("LONGBLOB");
+    }
+    return QString();
+}
+
+QString USGDB_Acao(TOption o)
+{
+    switch (o) {
+    case NoAction:
+        return QStringLiteral("No Action");
+    case Cascade:
+        return QStringLiteral("Cascade");
+    case SetNull:
+        return QStringLiteral("Set Null");
+    case Restrict:
+    case SetDefault: // InnoDB does not carry out SET DEFAULT
+        return QStringLiteral("Restrict");
+    }
+    return QStringLiteral("Restrict");
+}
+
+QString USGDB_Literal(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString USGDB_ListaColunas(const QStringList &campos)
+{
+    QStringList quoted;
+    for (const QString &c : campos) {
+        quoted << QuoteIdentifier(c);
+    }
+    return QLatin1Char('(') + quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// The table qualified by the placeholder of the database name.
+QString USGDB_Qualificada(const QString &tabela)
+{
+    return QStringLiteral("`:schema`.") + QuoteIdentifier(tabela);
+}
+
+} // namespace
+
+TMysql::TMysql(const QString &hostName, const QString &user, const QString &password, quint16 port,
+               TSGDBEventos eventos)
+    : m_eventos(std::move(eventos))
+{
+    try {
+        m_connector = std::make_unique<TConexao>();
+        m_connector->HostName = hostName;
+        m_connector->Port = port;
+        m_connector->User = user;
+        m_connector->Password = password;
+        m_connector->Database = QStringLiteral("information_schema");
+        m_connector->Connect();
+        // DDL commits on its own anyway; with auto-commit every data statement does too. A
+        // session setting, not part of the migration, so it is not reported as a statement.
+        QSqlQuery q(m_connector->Db());
+        if (!q.exec(QStringLiteral("SET autocommit = 1"))) {
+            throw Exception(failureText(q.lastError()));
+        }
+        m_autoCommit = true;
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TMysql.Create:"), e.message());
+    }
+}
+
+TMysql::~TMysql() = default;
+
+QString TMysql::failureText(const QSqlError &e)
+{
+    const QString db = e.databaseText().trimmed();
+    return db.isEmpty() ? e.text().trimmed() : db;
+}
+
+bool TMysql::run(const QString &sql, TTipoComando tipo, Falha *falha)
+{
+    if (m_eventos.Comando) {
+        m_eventos.Comando(tipo, sql);
+    }
+    QSqlQuery q(m_connector->Db());
+    if (q.exec(sql)) {
+        return true;
+    }
+    if (falha) {
+        falha->nativeCode = q.lastError().nativeErrorCode();
+        falha->message = failureText(q.lastError());
+    }
+    return false;
+}
+
+void TMysql::runOrThrow(const QString &sql)
+{
+    Falha f;
+    if (!run(sql, tcExecucao, &f)) {
+        throw Exception(f.message);
+    }
+}
+
+QString TMysql::comSchema(const QString &text) const
+{
+    QString t = text;
+    return t.replace(USGDB_Schema, m_schema, Qt::CaseInsensitive);
+}
+
+void TMysql::status(const QString &text) const
+{
+    if (m_eventos.Status) {
+        m_eventos.Status(text);
+    }
+}
+
+QString TMysql::par(const QString &a, const QString &b)
+{
+    return a.toLower() + QLatin1Char('\n') + b.toLower();
+}
+
+void TMysql::lerCatalogo(const QString &sql, QSet<QString> &pares, QSet<QString> *tabelas)
+{
+    pares.clear();
+    if (tabelas) {
+        tabelas->clear();
+    }
+    if (m_schema.isEmpty()) {
+        return; // before CriarDB the catalogue shows nothing
+    }
+    if (m_eventos.Comando) {
+        m_eventos.Comando(tcConsulta, sql);
+    }
+    QSqlQuery q(m_connector->Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        throw Exception(failureText(q.lastError()));
+    }
+    q.bindValue(USGDB_Schema, m_schema);
+    if (!q.exec()) {
+        throw Exception(failureText(q.lastError()));
+    }
+    const QSqlRecord rec = q.record();
+    const int iTabela = rec.indexOf(QStringLiteral("TABLE_NAME"));
+    const int iOutro = iTabela == 0 ? 1 : 0;
+    while (q.next()) {
+        const QString tabela = q.value(iTabela).toString();
+        pares.insert(par(tabela, q.value(iOutro).toString()));
+        if (tabelas) {
+            tabelas->insert(tabela.toLower());
+        }
+    }
+}
+
+void TMysql::RefreshTabelasCampos()
+{
+    lerCatalogo(QStringList{QStringLiteral("SELECT"), QStringLiteral("  TABLE_NAME,"), QStringLiteral("  COLUMN_NAME"),
+                            QStringLiteral("FROM `COLUMNS`"), QStringLiteral("WHERE"),
+                            QStringLiteral("  TABLE_SCHEMA= :schema"), QStringLiteral("ORDER BY"),
+                            QStringLiteral("  TABLE_NAME,"), QStringLiteral("  COLUMN_NAME")}
+                    .join(USGDB_Lf),
+                m_campos, &m_tabelas);
+}
+
+void TMysql::RefreshFK()
+{
+    lerCatalogo(QStringList{QStringLiteral("SELECT"), QStringLiteral("  TABLE_NAME,"),
+                            QStringLiteral("  CONSTRAINT_NAME"), QStringLiteral("FROM REFERENTIAL_CONSTRAINTS"),
+                            QStringLiteral("WHERE"), QStringLiteral("  CONSTRAINT_SCHEMA= :schema"),
+                            QStringLiteral("ORDER BY"), QStringLiteral("  TABLE_NAME,"),
+                            QStringLiteral("  CONSTRAINT_NAME")}
+                    .join(USGDB_Lf),
+                m_chaves, nullptr);
+}
+
+void TMysql::RefreshIndices()
+{
+    lerCatalogo(QStringList{QStringLiteral("SELECT"), QStringLiteral("  DISTINCT INDEX_NAME,"),
+                            QStringLiteral("  TABLE_NAME"), QStringLiteral("FROM STATISTICS"), QStringLiteral("WHERE"),
+                            QStringLiteral("  TABLE_SCHEMA= :schema"), QStringLiteral("ORDER BY TABLE_NAME,"),
+                            QStringLiteral("         INDEX_NAME")}
+                    .join(USGDB_Lf),
+                m_indices, nullptr);
+}
+
+QString TMysql::GetSqlCampo(const TCampo &c)
+{
+    QString sql = QuoteIdentifier(c.Nome) + QLatin1Char(' ') + USGDB_TipoMySQL(c);
+    if (c.SemSinal) {
+        sql += QStringLiteral(" UNSIGNED");
+    }
+    if (c.Obrigatoriedade == NaoNulo) {
+        sql += QStringLiteral(" NOT NULL");
+    } else if (c.Obrigatoriedade == AutoInc) {
+        sql += QStringLiteral(" NOT NULL AUTO_INCREMENT");
+    }
+    if (c.Tipo == tpTimeStampUp) {
+        sql += QStringLiteral(" DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP");
+    } else if (!c.ValorPadrao.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT ") + USGDB_Literal(c.ValorPadrao);
+    }
+    if (!c.Comentario.isEmpty()) {
+        sql += QStringLiteral(" COMMENT ") + USGDB_Literal(c.Comentario);
+    }
+    return sql + QLatin1Char(',');
+}
+
+QString TMysql::GetSqlChavePrimaria(const TTabela &tabela)
+{
+    const QStringList keys = tabela.CamposChave();
+    if (keys.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("PRIMARY KEY ") + USGDB_ListaColunas(keys);
+}
+
+void TMysql::CriarDB(const QString &nome)
+{
+    try {
+        // The name reaches SQL inside backquotes and quotes of hand-written extras too, so
+        // only characters that need no escaping in either are accepted.
+        static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_$-]{1,64}$"));
+        if (!valid.match(nome).hasMatch()) {
+            throw Exception(QStringLiteral("Nome de banco de dados inválido: \"%1\".").arg(nome));
+        }
+        m_schema = nome.toLower();
+
+        const QString sql = QStringList{QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS qtde"),
+                                        QStringLiteral("FROM SCHEMATA"), QStringLiteral("WHERE SCHEMA_NAME= ")}
+                                .join(USGDB_Lf) +
+                            USGDB_Literal(m_schema);
+        if (m_eventos.Comando) {
+            m_eventos.Comando(tcConsulta, sql);
+        }
+        QSqlQuery q(m_connector->Db());
+        if (!q.exec(sql)) {
+            throw Exception(failureText(q.lastError()));
+        }
+        const int count = q.next() ? q.value(0).toInt() : 0;
+        if (count <= 0) {
+            status(QStringLiteral("Criando Banco de dados: ") + nome);
+            const QString create = QStringLiteral("CREATE DATABASE ") + QuoteIdentifier(m_schema) +
+                                   QStringLiteral(" /*!40100 DEFAULT CHARACTER SET latin1 */");
+            runOrThrow(create);
+        } else {
+            CriaBackup();
+        }
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TMysql.CriarDB"), e.message());
+    }
+}
+
+QString TMysql::ArquivoBackup() const
+{
+    // The build number: what follows the third full stop of the file version.
+    QString build = GetFileVersion();
+    for (int i = 0; i < 3; ++i) {
+        const int dot = build.indexOf(QLatin1Char('.'));
+        if (dot < 0) {
+            break;
+        }
+        build = build.mid(dot + 1);
+    }
+    return USGDB_ProgramFolder() + QStringLiteral("Backup/") + m_schema + QStringLiteral("_v") + build +
+           QStringLiteral(".sql");
+}
+
+void TMysql::CriaBackup()
+{
+    try {
+        const QString arquivo = ArquivoBackup();
+        if (QFile::exists(arquivo) || !m_eventos.Backup) {
+            return;
+        }
+        QDir().mkpath(QFileInfo(arquivo).absolutePath());
+        const TPedidoBackup pedido{m_schema,          arquivo,           m_connector->HostName,
+                                   m_connector->Port, m_connector->User, m_connector->Password};
+        // The migration goes on without a backup when the dump fails; a partial file is
+        // removed so that it is not taken for this build's backup at the next start.
+        if (!m_eventos.Backup(pedido)) {
+            QFile::remove(arquivo);
+        }
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TMysql.CriaBackup:"), e.message());
+    }
+}
+
+void TMysql::executarDDL(const QStringList &linhas, const QString &statusText, const QString &arquivoLog,
+                         const QString &operacao)
+{
+    const QString texto = linhas.join(USGDB_Lf);
+    try {
+        status(statusText);
+        runOrThrow(comSchema(texto));
+        gravarSQLSync(texto);
+    } catch (const Exception &e) {
+        USGDB_SaveToLogFolder(arquivoLog, comSchema(texto).split(USGDB_Lf));
+        Exception::raiseWithPrefix(operacao, e.message());
+    }
+}
+
+void TMysql::CriarTabela(const TTabela &tabela)
+{
+    QStringList linhas;
+    if (!m_tabelas.contains(tabela.Nome.toLower())) {
+        linhas << QStringLiteral("CREATE TABLE ") + USGDB_Qualificada(tabela.Nome) + QStringLiteral(" (");
+        for (const TCampo &c : tabela.Campos) {
+            linhas << QStringLiteral("  ") + GetSqlCampo(c);
+        }
+        linhas << QStringLiteral("  ") + GetSqlChavePrimaria(tabela);
+        linhas << QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=utf8;");
+        executarDDL(linhas, QStringLiteral("Criando tabela: ") + tabela.Nome, QStringLiteral("SQL_CriarTabela.txt"),
+                    QStringLiteral("TMysql.CriarTabela"));
+        return;
+    }
+    linhas << QStringLiteral("ALTER TABLE ") + USGDB_Qualificada(tabela.Nome);
+    bool chaveNova = false;
+    for (const TCampo &c : tabela.Campos) {
+        if (!m_campos.contains(par(tabela.Nome, c.Nome))) {
+            linhas << QStringLiteral("  ADD ") + GetSqlCampo(c);
+            chaveNova = chaveNova || c.ChavePrimaria;
+        }
+    }
+    if (chaveNova) {
+        linhas << QStringLiteral(" ADD ") + GetSqlChavePrimaria(tabela) + QLatin1Char(' ');
+    }
+    if (linhas.size() == 1) {
+        return;
+    }
+    linhas.last().chop(1);
+    linhas.last() += QLatin1Char(';');
+    executarDDL(linhas, QStringLiteral("Criando campos da tabela: ") + tabela.Nome,
+                QStringLiteral("SQL_CriarTabela.txt"), QStringLiteral("TMysql.CriarTabela"));
+}
+
+void TMysql::CriarChaveEstrangeira(const TChaveEstrangeira &chave)
+{
+    if (m_chaves.contains(par(chave.TabelaDetalhe, chave.Nome))) {
+        return;
+    }
+    QStringList detalhe;
+    QStringList mestre;
+    for (const TPar &p : chave.Pares) {
+        detalhe << p.CampoDetalhe;
+        mestre << p.CampoMestre;
+    }
+    const QStringList linhas = {
+        QStringLiteral("ALTER TABLE ") + USGDB_Qualificada(chave.TabelaDetalhe),
+        QStringLiteral("  ADD CONSTRAINT ") + QuoteIdentifier(chave.Nome),
+        QStringLiteral("    FOREIGN KEY ") + QuoteIdentifier(chave.Nome) + QLatin1Char(' ') +
+            USGDB_ListaColunas(detalhe),
+        QStringLiteral("    REFERENCES ") + QuoteIdentifier(chave.TabelaMestre) + QLatin1Char(' ') +
+            USGDB_ListaColunas(mestre),
+        QStringLiteral("    ON DELETE ") + USGDB_Acao(chave.OnDelete),
+        QStringLiteral("    ON UPDATE ") + USGDB_Acao(chave.OnUpdate),
+    };
+    executarDDL(linhas, QStringLiteral("Criando chave extrangeira: ") + chave.Nome,
+                QStringLiteral("SQL_CriarChaveEstrangeira.txt"), QStringLiteral("TMySQL.CriarChaveEstrangeira"));
+}
+
+void TMysql::CriarIndice(const TIndice &indice)
+{
+    if (m_indices.contains(par(indice.Tabela, indice.Nome))) {
+        return;
+    }
+    const QStringList linhas = {
+        QStringLiteral("ALTER TABLE ") + USGDB_Qualificada(indice.Tabela),
+        (indice.IndexKind == ikUnique ? QStringLiteral("  ADD UNIQUE ") : QStringLiteral("  ADD INDEX ")) +
+            QuoteIdentifier(indice.Nome) + QLatin1Char(' ') + USGDB_ListaColunas(indice.Campos),
+    };
+    executarDDL(linhas, QStringLiteral("Criando Índices: ") + indice.Nome, QStringLiteral("SQL_CriarIndice.txt"),
+                QStringLiteral("TMySQL.CriarIndice"));
+}
+
+void TMysql::ExecutaExtras(const TExtras &extra)
+{
+    QString emMao;
+    try {
+        QString valor;
+        if (!extra.SQLConsulta.isEmpty()) {
+            emMao = comSchema(extra.SQLConsulta.join(USGDB_Lf));
+            if (m_eventos.Comando) {
+                m_eventos.Comando(tcConsulta, emMao);
+            }
+            QSqlQuery q(m_connector->Db());
+            q.setForwardOnly(true);
+            // Decimals as the server prints them, so that "2.500" compares as written.
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (!q.exec(emMao)) {
+                throw Exception(failureText(q.lastError()));
+            }
+            if (q.next()) {
+                const int i = q.record().indexOf(extra.CampoRetConsulta);
+                if (i < 0) {
+                    throw Exception(QStringLiteral("Campo %1 não encontrado.").arg(extra.CampoRetConsulta));
+                }
+                valor = q.value(i).toString();
+            }
+        }
+        if (valor != extra.Igualdade) {
+            return;
+        }
+        const int n = static_cast<int>(extra.SQLsExecucao.size());
+        const int digitos = static_cast<int>(QString::number(n).size());
+        for (int i = 0; i < n; ++i) {
+            const QString texto = extra.SQLsExecucao[i].join(USGDB_Lf);
+            emMao = comSchema(texto);
+            status(QStringLiteral("Executando manutenção extra ") +
+                   PadLeft(QString::number(i + 1), QStringLiteral("0"), digitos) + QStringLiteral(" de ") +
+                   QString::number(n) + QLatin1Char('(') + extra.Nome + QLatin1Char(')'));
+            Falha f;
+            if (run(emMao, tcExecucao, &f)) {
+                if (extra.Sincronizar) {
+                    gravarSQLSync(texto);
+                }
+                continue;
+            }
+            // A column that is there already, a column or key that is gone already, or a
+            // foreign key that is gone already: the extra ran before and stopped half-way.
+            const bool tolerado =
+                f.nativeCode == QLatin1String("1060") || f.nativeCode == QLatin1String("1091") ||
+                (f.nativeCode == QLatin1String("1025") && f.message.contains(QLatin1String("errno: 152")));
+            if (!tolerado) {
+                throw Exception(f.message);
+            }
+        }
+    } catch (const Exception &e) {
+        USGDB_SaveToLogFolder(QStringLiteral("SQL_ExecutaExtras.txt"), emMao.split(USGDB_Lf));
+        Exception::raiseWithPrefix(QStringLiteral("TMysql.ExecutaExtras:"), e.message());
+    }
+}
+
+void TMysql::gravarSQLSync(const QString &sql)
+{
+    if (!m_sincronizar || m_tabelaError || sql.contains(QLatin1String("SET @exec_trigger"), Qt::CaseInsensitive)) {
+        return;
+    }
+    QString texto = sql;
+    texto.remove(QStringLiteral("`:schema`."), Qt::CaseInsensitive);
+    texto.remove(QStringLiteral(":schema."), Qt::CaseInsensitive);
+    const QString insert = QStringLiteral("INSERT INTO %1.`sql_sync` (\n"
+                                          "  `ordem`,\n  `tabela`,\n  `transacao`,\n  `versao`,\n  `sql`\n"
+                                          ") VALUES (0, :tabela, 4, :versao, :sql)")
+                               .arg(QuoteIdentifier(m_schema));
+    if (m_eventos.Comando) {
+        m_eventos.Comando(tcExecucao, insert);
+    }
+    QSqlQuery q(m_connector->Db());
+    bool ok = q.prepare(insert);
+    if (ok) {
+        q.bindValue(QStringLiteral(":tabela"), m_schema);
+        q.bindValue(QStringLiteral(":versao"), m_versaoBD);
+        q.bindValue(QStringLiteral(":sql"), texto);
+        ok = q.exec();
+    }
+    // A database without its journal yet (a new one) writes no rows in this run.
+    if (!ok) {
+        m_tabelaError = true;
+    }
+}
+
+void TMysql::Commit()
+{
+    if (!m_autoCommit && m_connector->Connected()) {
+        m_connector->Commit();
+    }
+}
+
+void TMysql::Finish()
+{
+    if (m_connector) {
+        m_connector->Disconnect();
+    }
+}

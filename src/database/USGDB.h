@@ -1,0 +1,84 @@
+// The MySQL schema driver: on an auto-commit connection of its own it reads the live
+// catalogue (information_schema) once per pass and creates the database, tables, columns,
+// primary keys, indexes and foreign keys that the model has and the database lacks, runs
+// the extras whose check gives the expected text, and journals its statements in
+// synchronised mode. It never alters or drops anything by itself.
+#pragma once
+
+#include "database/ISGDB.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+struct TCampo;
+class TConexao;
+class QSqlError;
+
+class TMysql : public ISGDB
+{
+public:
+    // Connects at once; raises "TMysql.Create:\r" and the server's message.
+    TMysql(const QString &hostName, const QString &user, const QString &password, quint16 port,
+           TSGDBEventos eventos = TSGDBEventos());
+    ~TMysql() override;
+
+    void SetVersaoBD(int versaoBD) override { m_versaoBD = versaoBD; }
+    void SetSincronizar(bool sincronizar) override { m_sincronizar = sincronizar; }
+
+    void CriarDB(const QString &nome) override;
+    void CriarTabela(const TTabela &tabela) override;
+    void CriarChaveEstrangeira(const TChaveEstrangeira &chave) override;
+    void ExecutaExtras(const TExtras &extra) override;
+    void CriarIndice(const TIndice &indice) override;
+    void CriaBackup() override;
+    void Commit() override;
+    void Finish() override;
+    void RefreshTabelasCampos() override;
+    void RefreshFK() override;
+    void RefreshIndices() override;
+
+    QString Schema() const { return m_schema; }
+
+    // The column's line of a CREATE or ALTER TABLE, with its closing comma.
+    static QString GetSqlCampo(const TCampo &campo);
+    // "PRIMARY KEY (`a`, `b`)"; empty for a table without key columns.
+    static QString GetSqlChavePrimaria(const TTabela &tabela);
+    // The path of this build's backup of the schema: <program folder>/Backup/<schema>_v<build>.sql.
+    QString ArquivoBackup() const;
+
+private:
+    struct Falha
+    {
+        QString nativeCode;
+        QString message;
+    };
+
+    // Runs one statement; on failure fills `falha` and returns false.
+    bool run(const QString &sql, TTipoComando tipo, Falha *falha = nullptr);
+    void runOrThrow(const QString &sql);
+    // Runs a DDL statement built with the ":schema" placeholder and journals it; on failure
+    // saves it in the log folder and raises with the operation's name.
+    void executarDDL(const QStringList &linhas, const QString &statusText, const QString &arquivoLog,
+                     const QString &operacao);
+    QString comSchema(const QString &text) const;
+    void status(const QString &text) const;
+    void gravarSQLSync(const QString &sql);
+    void lerCatalogo(const QString &sql, QSet<QString> &pares, QSet<QString> *tabelas);
+    static QString par(const QString &a, const QString &b);
+    static QString failureText(const QSqlError &e);
+
+    std::unique_ptr<TConexao> m_connector;
+    TSGDBEventos m_eventos;
+    QString m_schema;
+    int m_versaoBD = 0;
+    bool m_sincronizar = false;
+    bool m_tabelaError = false;
+    bool m_autoCommit = true;
+
+    QSet<QString> m_tabelas; // table names, lower case
+    QSet<QString> m_campos;  // "table\ncolumn", lower case
+    QSet<QString> m_chaves;  // "table\nconstraint", lower case
+    QSet<QString> m_indices; // "table\nindex", lower case
+};
