@@ -22,31 +22,6 @@ namespace {
 const QString USGDB_Schema = QStringLiteral(":schema");
 const QString USGDB_Lf = QStringLiteral("\n");
 
-// Stand-ins for the program folder and the log folder of the file utilities.
-QString USGDB_ProgramFolder()
-{
-    QString dir = qEnvironmentVariable("KELMORA_HOME");
-    if (dir.isEmpty()) {
-        dir = QCoreApplication::applicationDirPath();
-    }
-    dir = QDir::cleanPath(QDir(dir).absolutePath());
-    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
-}
-
-void USGDB_SaveToLogFolder(const QString &fileName, const QStringList &lines)
-{
-    const QString folder = USGDB_ProgramFolder() + QStringLiteral("Log/");
-    QDir().mkpath(folder);
-    QSaveFile file(folder + fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    for (const QString &line : lines) {
-        file.write((line + QLatin1Char('\n')).toUtf8());
-    }
-    file.commit();
-}
-
 QString USGDB_TipoMySQL(const TCampo &c)
 {
     switch (c.Tipo) {
@@ -320,7 +295,7 @@ void TMysql::CriarDB(const QString &nome)
         if (count <= 0) {
             status(QStringLiteral("Criando Banco de dados: ") + nome);
             const QString create = QStringLiteral("CREATE DATABASE ") + QuoteIdentifier(m_schema) +
-                                   QStringLiteral(" /*!40100 DEFAULT CHARACTER SET latin1 */");
+                                   QStringLiteral(" DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
             runOrThrow(create);
         } else {
             CriaBackup();
@@ -341,7 +316,7 @@ QString TMysql::ArquivoBackup() const
         }
         build = build.mid(dot + 1);
     }
-    return USGDB_ProgramFolder() + QStringLiteral("Backup/") + m_schema + QStringLiteral("_v") + build +
+    return ProgramFolder() + QStringLiteral("Backup/") + m_schema + QStringLiteral("_v") + build +
            QStringLiteral(".sql");
 }
 
@@ -374,7 +349,7 @@ void TMysql::executarDDL(const QStringList &linhas, const QString &statusText, c
         runOrThrow(comSchema(texto));
         gravarSQLSync(texto);
     } catch (const Exception &e) {
-        USGDB_SaveToLogFolder(arquivoLog, comSchema(texto).split(USGDB_Lf));
+        SaveToLogFolder(arquivoLog, comSchema(texto).split(USGDB_Lf));
         Exception::raiseWithPrefix(operacao, e.message());
     }
 }
@@ -388,7 +363,7 @@ void TMysql::CriarTabela(const TTabela &tabela)
             linhas << QStringLiteral("  ") + GetSqlCampo(c);
         }
         linhas << QStringLiteral("  ") + GetSqlChavePrimaria(tabela);
-        linhas << QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=utf8;");
+        linhas << QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;");
         executarDDL(linhas, QStringLiteral("Criando tabela: ") + tabela.Nome, QStringLiteral("SQL_CriarTabela.txt"),
                     QStringLiteral("TMysql.CriarTabela"));
         return;
@@ -505,7 +480,7 @@ void TMysql::ExecutaExtras(const TExtras &extra)
             }
         }
     } catch (const Exception &e) {
-        USGDB_SaveToLogFolder(QStringLiteral("SQL_ExecutaExtras.txt"), emMao.split(USGDB_Lf));
+        SaveToLogFolder(QStringLiteral("SQL_ExecutaExtras.txt"), emMao.split(USGDB_Lf));
         Exception::raiseWithPrefix(QStringLiteral("TMysql.ExecutaExtras:"), e.message());
     }
 }

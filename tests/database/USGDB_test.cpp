@@ -189,7 +189,7 @@ TEST_F(USGDBTest, CreatesTheModelFromNothingInTheFixedOrder)
     const Case cases[] = {
         {"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'", "3"},
         {"SELECT TABLE_COLLATION FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'precos'",
-         "utf8mb3_general_ci"},
+         "utf8mb4_unicode_ci"},
         {"SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM information_schema.COLUMNS "
          "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'produtos'",
          "idProduto,idMarca,nome,preco,alterado"},
@@ -433,7 +433,7 @@ TEST_F(USGDBTest, AFailingTableStatementIsSavedInTheLogFolder)
     }
     EXPECT_EQ("CREATE TABLE `" + schema +
                   "`.`ruim` (\n  `id` INT NOT NULL,\n  `v` DECIMAL(70, 2),\n  PRIMARY KEY (`id`)\n"
-                  ") ENGINE=InnoDB DEFAULT CHARSET=utf8;\n",
+                  ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;\n",
               LogFile("SQL_CriarTabela.txt"));
     // What ran before the failure stays.
     EXPECT_EQ(QStringLiteral("3"), Texto("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'"));
@@ -467,7 +467,7 @@ TEST_F(USGDBTest, SynchronisedModeJournalsStatementsWithoutTheDatabaseName)
                                   {"tabela", tpString, 100, 0, NaoNulo},
                                   {"transacao", tpInteger, 0, 0, NaoNulo, Unsigned},
                                   {"versao", tpInteger, 0, 0, NaoNulo, Unsigned},
-                                  {"sql", tpString, 20000, 0, NaoNulo},
+                                  {"sql", tpMediumText, 0, 0, NaoNulo},
                               }});
         db->Sincronizar = true;
         return db;
