@@ -9,7 +9,10 @@ QDate ZeroDate()
 
 QDateTime ZeroDateTime()
 {
-    return QDateTime(ZeroDate(), QTime(0, 0));
+    // Built once: a local date-time looks up the time zone, and every data object with a
+    // date-time field asks for this in its constructor.
+    static const QDateTime zero(ZeroDate(), QTime(0, 0));
+    return zero;
 }
 
 bool IsZeroDate(const QDate &date)

@@ -2,6 +2,7 @@
 
 #include "core/DateHelpers.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -151,6 +152,23 @@ QVariant uDTOJsonToVariant(const TBaseField &field, const QJsonValue &member)
     }
 }
 
+// The property name of a column: its first letter in upper case. Objects are created by the
+// thousand when a list is read, so each name is made once and then shared.
+QString uDTOPropertyName(const QString &fieldName)
+{
+    static thread_local QHash<QString, QString> names;
+    const auto it = names.constFind(fieldName);
+    if (it != names.cend()) {
+        return it.value();
+    }
+    QString name = fieldName;
+    if (!name.isEmpty()) {
+        name[0] = name.at(0).toUpper();
+    }
+    names.insert(fieldName, name);
+    return name;
+}
+
 } // namespace
 
 TDto::TDto()
@@ -280,9 +298,5 @@ void TDto::RegisterField(TBaseField *aField, const void *aLevel)
         m_level = aLevel;
         m_levelPos = 0;
     }
-    QString name = aField->FieldName();
-    if (!name.isEmpty()) {
-        name[0] = name.at(0).toUpper();
-    }
-    m_properties.insert(m_levelPos++, TDtoProperty{name, aField});
+    m_properties.insert(m_levelPos++, TDtoProperty{uDTOPropertyName(aField->FieldName()), aField});
 }

@@ -1,0 +1,6 @@
+#include "core/Blo.Diferenca.h"
+
+TDiferencaBlo::TDiferencaBlo(TConector *aConector) : TBLO<TDiferencaDto>(aConector)
+{
+    CreateRegistro();
+}
