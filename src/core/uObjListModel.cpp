@@ -414,8 +414,7 @@ bool TObjLstModel::setData(const QModelIndex &index, const QVariant &value, int 
         if (!v.isValid()) {
             return true;
         }
-        // Only a value that differs from the cell's is applied; the object's state stays, as
-        // for a row loaded from the database.
+        // Only a value that differs from the cell's is applied.
         std::unique_ptr<TBaseField> probe = f->Clone();
         probe->SetValueBySQL(v);
         const bool wasEmptied = emptied(obj, c.FieldIndex);
@@ -424,6 +423,11 @@ bool TObjLstModel::setData(const QModelIndex &index, const QVariant &value, int 
         }
         f->SetValueBySQL(v);
         m_emptied.remove(qMakePair(rowNumberOf(obj), c.FieldIndex));
+        // A value typed into the grid on a recorded object is a change like one set in code: the
+        // object must become Update, or its next Post would skip it and the edit would be lost.
+        if (obj->State() == TState::Ready) {
+            obj->ChangeState();
+        }
     } catch (const Exception &) {
         return false;
     }

@@ -269,6 +269,10 @@ TEST(ObjLst, GridRowsCreateEditAndDestroyObjects)
     EXPECT_EQ(n->Porte.Value(), TPorteTeste::Pequeno);
     EXPECT_EQ(Cell(m, 1, "porte_calc").toString(), "Pequeno");
     EXPECT_EQ(n->State(), TState::New);
+    // A recorded object edited in the grid becomes Update, so that its Post writes the edit.
+    list.Items(0)->MarkRecorded();
+    EXPECT_TRUE(m->setData(m->index(0, m->ColumnIndex("nome")), QStringLiteral("Rex")));
+    EXPECT_EQ(list.Items(0)->State(), TState::Update);
     ASSERT_TRUE(m->removeRows(1, 1));
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(g_destroyed, 1);
