@@ -1,0 +1,177 @@
+// The banded report every printed list and form stands on: a short declaration of columns,
+// groups and totals over a row source, laid out in two passes (pages counted first, so each
+// page can say "Página n de N") and painted with QPainter on a printer or a PDF file.
+// The preview dialog lives in UReportPreview.h; this header needs no Qt Widgets.
+#pragma once
+
+#include "core/Currency.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+class TDataSet;
+
+// Where the rows come from: a dataset, an owning list of data objects, anything with rows.
+class TReportRows
+{
+public:
+    virtual ~TReportRows() = default;
+    // Called once before the layout (a dataset opens itself here when it is closed).
+    virtual void Open() {}
+    virtual int Count() const = 0;
+    // The value of a named field of a row (0-based); a null variant when there is none.
+    virtual QVariant Value(int row, const QString &field) const = 0;
+};
+
+// The buffered rows of a dataset; its DECIMAL values come as exact text, read them as Money.
+class TDataSetRows : public TReportRows
+{
+public:
+    explicit TDataSetRows(TDataSet &dataSet) : m_dataSet(dataSet) {}
+    void Open() override;
+    int Count() const override;
+    QVariant Value(int row, const QString &field) const override;
+
+private:
+    TDataSet &m_dataSet;
+};
+
+// Rows given by a count and a getter (for owning lists of data objects).
+class TFuncRows : public TReportRows
+{
+public:
+    TFuncRows(std::function<int()> count, std::function<QVariant(int row, const QString &field)> value)
+        : m_count(std::move(count)), m_value(std::move(value))
+    {
+    }
+    int Count() const override { return m_count(); }
+    QVariant Value(int row, const QString &field) const override { return m_value(row, field); }
+
+private:
+    std::function<int()> m_count;
+    std::function<QVariant(int, const QString &)> m_value;
+};
+
+// How a value is shown: as the system shows it on screens (decimal comma, dd/MM/yyyy).
+enum class TReportFormat {
+    Text,
+    Integer,  // "1.234"
+    Money,    // "1.234,50" (Decimals places)
+    Decimal,  // the same without thousands separator
+    Date,     // "dd/MM/yyyy"
+    DateTime, // "dd/MM/yyyy hh:mm:ss"
+};
+
+// The row being printed, for getters.
+struct TReportRow
+{
+    const TReportRows *rows = nullptr;
+    int index = -1;
+    QVariant operator[](const QString &field) const { return rows->Value(index, field); }
+};
+
+using TReportGetter = std::function<QVariant(const TReportRow &row)>;
+
+struct TReportColumn
+{
+    QString Caption;
+    double Width = 30; // millimetres
+    Qt::Alignment Align = Qt::AlignLeft;
+    QString Field;        // read from the row source when no Getter is given
+    TReportGetter Getter; // takes precedence over Field
+    TReportFormat Format = TReportFormat::Text;
+    int Decimals = 2;   // for Money and Decimal
+    bool Total = false; // summed into the group footers and the summary (numeric formats)
+};
+
+// A group: a header band when the key changes, a footer band with the group's totals.
+struct TReportGroup
+{
+    QString KeyField;      // the key's field, or
+    TReportGetter Key;     // a getter of the key (takes precedence)
+    TReportGetter Header;  // the header text (the key's text when none)
+    QString FooterCaption; // printed at the left of the footer's totals ("Total do grupo")
+    bool Footer = true;
+};
+
+// The company block of the page header (filled from the company record by the screens).
+struct TReportEmpresa
+{
+    QString RazaoSocial;
+    QString Logradouro;
+    QString Numero;
+    QString Bairro;
+    QString Cidade;
+    QString UF;
+    QString Tel;
+    QString Email;
+};
+
+// The five header lines: name; street and "; " number; district; city " - " state;
+// phone and " / " e-mail (the separators only when the second part is there).
+QStringList ReportCompanyLines(const TReportEmpresa &empresa);
+// The logo "Imagens/logo.bmp" of the program folder; a null image when there is none.
+QImage LoadReportLogo();
+// The text of a value in a format.
+QString ReportFormatValue(const QVariant &value, TReportFormat format, int decimals = 2);
+
+class TReport
+{
+public:
+    TReport();
+    ~TReport();
+    TReport(const TReport &) = delete;
+    TReport &operator=(const TReport &) = delete;
+
+    // Declaration.
+    QString Titulo = QStringLiteral("Nome do relatorio");
+    QString Filtro;      // the filter line under the title
+    QStringList Empresa; // the company block (ReportCompanyLines)
+    QImage Logo;         // shown at the left of the company block when not null
+    QDateTime Momento;   // the date and time printed; the moment of Prepare when null
+    QString Rodape;      // the page footer's text (left), beside the page number
+    QString SummaryCaption = QStringLiteral("Total geral");
+    bool Summary = true; // a summary band with the totals when any column totals
+    std::vector<TReportColumn> Columns;
+    std::vector<TReportGroup> Groups; // outermost first
+    double MarginMm = 10;
+
+    TReportColumn &AddColumn(const QString &caption, double widthMm, const QString &field,
+                             TReportFormat format = TReportFormat::Text, Qt::Alignment align = Qt::AlignLeft);
+    TReportGroup &AddGroup(const QString &keyField, const QString &footerCaption = QString());
+
+    // The row source (the report keeps it).
+    void SetRows(std::unique_ptr<TReportRows> rows);
+    void SetDataSet(TDataSet &dataSet);
+    TReportRows *Rows() const { return m_rows.get(); }
+
+    // Opens the source and tells whether it has rows.
+    bool OpenRows();
+    // The empty-result rule of the print flow: with no rows the warning "Não existe dados
+    // para exibir." (Aviso, flag 48) is shown and false is returned.
+    bool CheckRows();
+
+    // First pass: lays the bands out on pages of the device's size; the page count after it.
+    int Prepare(QPagedPaintDevice &device);
+    int PageCount() const;
+    // Second pass: paints every page (Prepare runs first when the layout is stale).
+    void Render(QPagedPaintDevice &device);
+    // A4 portrait PDF; raises Exception when the file cannot be written.
+    void ExportPDF(const QString &fileName);
+
+    // Set up a device's page as the report wants it (A4 portrait, the margins).
+    void SetupDevice(QPagedPaintDevice &device) const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
+    std::unique_ptr<TReportRows> m_rows;
+};

@@ -1,0 +1,19 @@
+// The screen side of the banded report: the print flow of the report screens (rows checked,
+// pages counted, preview opened) and the preview itself, which prints through Qt (CUPS)
+// and saves PDF files.
+#pragma once
+
+#include <QString>
+
+class QPrintPreviewDialog;
+class QWidget;
+class TReport;
+
+// The print flow: the hourglass while the rows are read and the pages counted; with no rows
+// the warning "Não existe dados para exibir." and false; otherwise the preview (maximised),
+// modal or not, and true. A failure raises "Erro ao Imprimir Relatório " + caption + ".\r" +
+// the message. A preview that is not modal closes with `parent` and needs `report` alive.
+bool PrintReport(TReport &report, QWidget *parent, const QString &caption, bool modal);
+
+// The preview dialog of a prepared report (not shown yet); it is deleted when closed.
+QPrintPreviewDialog *CreateReportPreview(TReport &report, QWidget *parent);
