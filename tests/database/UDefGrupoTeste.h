@@ -101,6 +101,7 @@ protected:
     QString Texto(const QString &sql)
     {
         QSqlQuery q(TestDb::Database());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision); // decimals as the server prints them
         const QString s = comSchema(sql);
         EXPECT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
         return q.next() ? q.value(0).toString() : QString();
@@ -109,6 +110,7 @@ protected:
     QStringList Linhas(const QString &sql)
     {
         QSqlQuery q(TestDb::Database());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision); // decimals as the server prints them
         const QString s = comSchema(sql);
         EXPECT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
         QStringList linhas;
