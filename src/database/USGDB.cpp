@@ -359,10 +359,18 @@ void TMysql::CriarTabela(const TTabela &tabela)
     QStringList linhas;
     if (!m_tabelas.contains(tabela.Nome.toLower())) {
         linhas << QStringLiteral("CREATE TABLE ") + USGDB_Qualificada(tabela.Nome) + QStringLiteral(" (");
+        QStringList colunas;
         for (const TCampo &c : tabela.Campos) {
-            linhas << QStringLiteral("  ") + GetSqlCampo(c);
+            colunas << QStringLiteral("  ") + GetSqlCampo(c);
         }
-        linhas << QStringLiteral("  ") + GetSqlChavePrimaria(tabela);
+        // A table without key columns has no key line, so the last column takes no comma.
+        const QString chave = GetSqlChavePrimaria(tabela);
+        if (!chave.isEmpty()) {
+            colunas << QStringLiteral("  ") + chave;
+        } else if (!colunas.isEmpty() && colunas.last().endsWith(QLatin1Char(','))) {
+            colunas.last().chop(1);
+        }
+        linhas << colunas;
         linhas << QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;");
         executarDDL(linhas, QStringLiteral("Criando tabela: ") + tabela.Nome, QStringLiteral("SQL_CriarTabela.txt"),
                     QStringLiteral("TMysql.CriarTabela"));

@@ -439,6 +439,19 @@ TEST_F(USGDBTest, AFailingTableStatementIsSavedInTheLogFolder)
     EXPECT_EQ(QStringLiteral("3"), Texto("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'"));
 }
 
+TEST_F(USGDBTest, ATableWithoutKeyIsCreated)
+{
+    REQUIRE_TEST_DB();
+    auto db = Modelo();
+    db->AddTabela(TTabela{.Nome = "sem_chave",
+                          .Versao = 1,
+                          .Campos = {{"a", tpInteger, 0, 0, NaoNulo}, {"b", tpString, 20, 0, Nulo}}});
+    Migrar(*db);
+    EXPECT_EQ(QStringLiteral("a,b"), Texto("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM "
+                                           "information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND "
+                                           "TABLE_NAME = 'sem_chave'"));
+}
+
 TEST_F(USGDBTest, AConnectionFailureNamesTheDriver)
 {
     REQUIRE_TEST_DB();
