@@ -20,20 +20,9 @@ TEST_F(UDefGrupoFinanceiroTest, CreatesEveryColumnAndKeyFromNothing)
     Migrar();
     auto modelo = Modelo();
     int versoes = 0;
+    ConfereColunas(*modelo, UDefGrupoFinanceiro_Tabelas);
     for (const QString &nome : UDefGrupoFinanceiro_Tabelas) {
-        const TTabela *t = modelo->Tabela(nome);
-        ASSERT_NE(nullptr, t) << nome.toStdString();
-        versoes += t->Versao;
-        QStringList campos;
-        for (const TCampo &c : t->Campos) {
-            campos << c.Nome;
-        }
-        EXPECT_EQ(campos.join(QLatin1Char(',')),
-                  Texto("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM information_schema.COLUMNS "
-                        "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '" +
-                        nome + "'"))
-            << nome.toStdString();
-        EXPECT_EQ(t->CamposChave().join(QLatin1Char(',')), ChavePrimaria(nome)) << nome.toStdString();
+        versoes += modelo->Tabela(nome)->Versao;
     }
     EXPECT_EQ(7 + 1 + 2 + 1 + 1 + 1 + 1 + 2 + 1 + 2 + 1 + 1 + 1, versoes);
 
@@ -86,16 +75,7 @@ TEST_F(UDefGrupoFinanceiroTest, CreatesEveryColumnAndKeyFromNothing)
         {"banco_horas", "FK_banco_horas_2", "acesso_operadores idOperador>idOperador NO ACTION CASCADE"},
     };
     for (const Case &c : chaves) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado),
-                  Texto(QStringLiteral("SELECT CONCAT(r.REFERENCED_TABLE_NAME, ' ', k.COLUMN_NAME, '>', "
-                                       "k.REFERENCED_COLUMN_NAME, ' ', r.DELETE_RULE, ' ', r.UPDATE_RULE) "
-                                       "FROM information_schema.REFERENTIAL_CONSTRAINTS r "
-                                       "JOIN information_schema.KEY_COLUMN_USAGE k ON k.CONSTRAINT_SCHEMA = "
-                                       "r.CONSTRAINT_SCHEMA AND k.CONSTRAINT_NAME = r.CONSTRAINT_NAME AND "
-                                       "k.TABLE_NAME = r.TABLE_NAME WHERE r.CONSTRAINT_SCHEMA = '%1' AND "
-                                       "r.TABLE_NAME = '") +
-                        c.tabela + "' AND r.CONSTRAINT_NAME = '" + c.coluna + "'"))
-            << c.coluna;
+        EXPECT_EQ(QString::fromUtf8(c.esperado), Chave(c.tabela, c.coluna)) << c.coluna;
     }
     EXPECT_EQ(QStringLiteral("15"),
               Texto("SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
@@ -118,7 +98,7 @@ TEST_F(UDefGrupoFinanceiroTest, KeysCascadeOrRefuse)
     REQUIRE_TEST_DB();
     Migrar();
     const char *dados[] = {
-        "INSERT INTO `%1`.pessoas (idPessoa) VALUES (1), (2)",
+        "INSERT INTO `%1`.pessoas (idPessoa, razaoSocial) VALUES (1, 'A'), (2, 'B')",
         "INSERT INTO `%1`.acesso_operadores (idOperador) VALUES (1), (2)",
         "INSERT INTO `%1`.tipo_pg (codTipoPg, descricao) VALUES ('01', 'DINHEIRO'), ('02', 'CHEQUE'), ('03', "
         "'CARTAO')",
@@ -284,7 +264,8 @@ TEST_F(UDefGrupoFinanceiroTest, OlderShapesAreUpgradedWithEveryRow)
 
     // The payment type's code still reaches every table that uses it, and stays unique.
     Exec("UPDATE `%1`.tipo_pg SET codTipoPg = '04' WHERE codTipoPg = '03'");
-    EXPECT_EQ(QStringLiteral("04|04"), Texto("SELECT codTipoPg FROM `%1`.contas WHERE idConta IN (3, 4)"));
+    EXPECT_EQ(QStringLiteral("04,04"),
+              Texto("SELECT GROUP_CONCAT(codTipoPg) FROM `%1`.contas WHERE idConta IN (3, 4)"));
     EXPECT_EQ(QStringLiteral("01,04"), Texto("SELECT CONCAT(codTipoPgEnt, ',', codTipoPgPar) FROM `%1`.plano_vendas"));
     EXPECT_FALSE(Executa("INSERT INTO `%1`.tipo_pg (codTipoPg, descricao) VALUES ('01', 'OUTRO')"));
 

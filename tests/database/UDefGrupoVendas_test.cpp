@@ -17,28 +17,13 @@ TEST_F(UDefGrupoVendasTest, CreatesEveryColumnAndKeyFromNothing)
     REQUIRE_TEST_DB();
     Migrar();
     auto modelo = Modelo();
-    for (const QString &nome : UDefGrupoVendas_Tabelas) {
-        const TTabela *t = modelo->Tabela(nome);
-        ASSERT_NE(nullptr, t) << nome.toStdString();
-        QStringList campos;
-        for (const TCampo &c : t->Campos) {
-            campos << c.Nome;
-        }
-        EXPECT_EQ(campos.join(QLatin1Char(',')),
-                  Texto("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM information_schema.COLUMNS "
-                        "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '" +
-                        nome + "'"))
-            << nome.toStdString();
-        EXPECT_EQ(t->CamposChave().join(QLatin1Char(',')), ChavePrimaria(nome)) << nome.toStdString();
-    }
+    ConfereColunas(*modelo, UDefGrupoVendas_Tabelas);
     EXPECT_EQ(55, modelo->Tabela("itens_vendas")->Campos.size());
-    EXPECT_EQ(7 + 3 + 2 + 1 + 1 + 2 + 1 + 4, [&] {
-        int soma = 0;
-        for (const QString &nome : UDefGrupoVendas_Tabelas) {
-            soma += modelo->Tabela(nome)->Versao;
-        }
-        return soma;
-    }());
+    int versoes = 0;
+    for (const QString &nome : UDefGrupoVendas_Tabelas) {
+        versoes += modelo->Tabela(nome)->Versao;
+    }
+    EXPECT_EQ(3 + 7 + 2 + 1 + 1 + 2 + 1 + 4, versoes);
 
     struct Case
     {
@@ -87,16 +72,7 @@ TEST_F(UDefGrupoVendasTest, CreatesEveryColumnAndKeyFromNothing)
         {"itens_compras", "FK_itensCompras_produtos", "produtos idProduto>idProduto NO ACTION CASCADE"},
     };
     for (const Case &c : chaves) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado),
-                  Texto(QStringLiteral("SELECT CONCAT(r.REFERENCED_TABLE_NAME, ' ', k.COLUMN_NAME, '>', "
-                                       "k.REFERENCED_COLUMN_NAME, ' ', r.DELETE_RULE, ' ', r.UPDATE_RULE) "
-                                       "FROM information_schema.REFERENTIAL_CONSTRAINTS r "
-                                       "JOIN information_schema.KEY_COLUMN_USAGE k ON k.CONSTRAINT_SCHEMA = "
-                                       "r.CONSTRAINT_SCHEMA AND k.CONSTRAINT_NAME = r.CONSTRAINT_NAME AND "
-                                       "k.TABLE_NAME = r.TABLE_NAME WHERE r.CONSTRAINT_SCHEMA = '%1' AND "
-                                       "r.TABLE_NAME = '") +
-                        c.tabela + "' AND r.CONSTRAINT_NAME = '" + c.coluna + "'"))
-            << c.coluna;
+        EXPECT_EQ(QString::fromUtf8(c.esperado), Chave(c.tabela, c.coluna)) << c.coluna;
     }
     EXPECT_EQ(QStringLiteral("16"),
               Texto("SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
@@ -113,12 +89,35 @@ TEST_F(UDefGrupoVendasTest, SecondMigrationExecutesNothing)
     EXPECT_EQ(QStringList(), executados);
 }
 
+// Every table of both groups is journalled, and the journal of a sale item carries the
+// clinical columns that the pet-shop extension adds.
+TEST_F(UDefGrupoVendasTest, SynchronisedModeJournalsEveryTableWithItsExtensions)
+{
+    REQUIRE_TEST_DB();
+    Migrar(*Modelo(true));
+    EXPECT_EQ(QStringLiteral("63"),
+              Texto("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND "
+                    "EVENT_OBJECT_TABLE IN ('vendas', 'itens_vendas', 'plano_vendas', 'pontuacao_fidelidade', "
+                    "'comissoes', 'maquineta_pos', 'compras', 'itens_compras', 'contas', 'descriminacao', "
+                    "'livro_caixa', 'diferenca', 'caixas', 'contas_caixa', 'cheques', 'tipo_pg', 'centro_custo', "
+                    "'entrada_operadores', 'operador_caixa', 'bancos', 'banco_horas')"));
+    Exec("INSERT INTO `%1`.produtos (idProduto) VALUES (1)");
+    Exec("INSERT INTO `%1`.pets (idPet) VALUES (3)");
+    Exec("INSERT INTO `%1`.vendas (idVenda) VALUES (1)");
+    Exec("DELETE FROM `%1`.sql_sync");
+    Exec("INSERT INTO `%1`.itens_vendas (idVenda, idItem, idProduto, idPet) VALUES (1, 1, 1, 3)");
+    const QString json = Texto("SELECT `sql` FROM `%1`.sql_sync WHERE tabela = 'itens_vendas' AND transacao = 0");
+    EXPECT_TRUE(json.contains(QLatin1String("\"idPet\" : 3"))) << json.toStdString();
+    EXPECT_TRUE(json.contains(QLatin1String("\"pComissaoAnalisador\" : 0.000"))) << json.toStdString();
+    EXPECT_EQ(QStringLiteral("4"), Texto("SELECT ordem FROM `%1`.sql_sync WHERE tabela = 'itens_vendas'"));
+}
+
 TEST_F(UDefGrupoVendasTest, KeysCascadeOrRefuse)
 {
     REQUIRE_TEST_DB();
     Migrar();
     const char *dados[] = {
-        "INSERT INTO `%1`.pessoas (idPessoa) VALUES (1), (2), (3)",
+        "INSERT INTO `%1`.pessoas (idPessoa, razaoSocial) VALUES (1, 'A'), (2, 'B'), (3, 'C')",
         "INSERT INTO `%1`.produtos (idProduto) VALUES (1), (2)",
         "INSERT INTO `%1`.pets (idPet) VALUES (1)",
         "INSERT INTO `%1`.sinais_vitais (idSinalVital) VALUES (1), (2)",
