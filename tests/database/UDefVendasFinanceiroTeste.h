@@ -4,13 +4,16 @@
 
 #include "UDefGrupoTeste.h"
 #include "database/UDefGrupoEmpresa.h"
+#include "database/UDefGrupoEstoque.h"
 #include "database/UDefGrupoFinanceiro.h"
+#include "database/UDefGrupoMovimentacao.h"
 #include "database/UDefGrupoPessoas.h"
+#include "database/UDefGrupoProdutos.h"
 #include "database/UDefGrupoSistema.h"
 #include "database/UDefGrupoVendas.h"
 
-// Stand-ins for the tables of groups not yet in this branch that these groups' keys point to:
-// only their keys.
+// Stand-ins for the clinic's tables, of a group not yet in this branch, that the sale items
+// point to: only their keys.
 inline void DefDependenciasVendasFinanceiro(TDB &db)
 {
     struct Mestre
@@ -20,11 +23,8 @@ inline void DefDependenciasVendasFinanceiro(TDB &db)
         TTipo tipo;
     };
     const Mestre mestres[] = {
-        {"produtos", "idProduto", tpBigInt},
-        {"pets", "idPet", tpInteger},
-        {"sinais_vitais", "idSinalVital", tpInteger},
-        {"leitos", "idLeito", tpInteger},
-        {"receituario_pet", "idReceituarioPet", tpInteger},
+        {"pets", "idPet", tpInteger},         {"sinais_vitais", "idSinalVital", tpInteger},
+        {"leitos", "idLeito", tpInteger},     {"receituario_pet", "idReceituarioPet", tpInteger},
         {"amostras", "idAmostra", tpInteger},
     };
     for (const Mestre &m : mestres) {
@@ -42,8 +42,9 @@ protected:
 
     std::unique_ptr<TDB> Modelo(bool sincronizar = false)
     {
-        return UDefGrupoTeste::Modelo({DefGrupoSistema, DefGrupoEmpresa, DefGrupoPessoas, DefProcessosHistoricoMinima,
-                                       DefDependenciasVendasFinanceiro, DefGrupoVendas, DefGrupoFinanceiro},
+        return UDefGrupoTeste::Modelo({DefGrupoSistema, DefGrupoEmpresa, DefGrupoPessoas, DefGrupoProdutos,
+                                       DefGrupoEstoque, DefGrupoMovimentacao, DefGrupoVendas, DefGrupoFinanceiro,
+                                       DefProcessosHistoricoMinima, DefDependenciasVendasFinanceiro},
                                       sincronizar);
     }
     void Migrar() { Migrar(*Modelo()); }
