@@ -75,8 +75,10 @@ inline void DefApoio(TDB &db)
             "  DECLARE _idServ TINYINT;",
             "  DECLARE _qtdeServ TINYINT;",
             "  DECLARE _id BIGINT;",
-            "  SET _idServ = COALESCE((SELECT valor FROM configuracoes WHERE grupo = 'MYSQL' AND chave = 'IDSERV'), 1);",
-            "  SET _qtdeServ = COALESCE((SELECT valor FROM configuracoes WHERE grupo = 'MYSQL' AND chave = 'QTDESERV'), 1);",
+            "  SET _idServ = COALESCE((SELECT valor FROM configuracoes WHERE grupo = 'MYSQL' AND chave = 'IDSERV'), "
+            "1);",
+            "  SET _qtdeServ = COALESCE((SELECT valor FROM configuracoes WHERE grupo = 'MYSQL' AND chave = "
+            "'QTDESERV'), 1);",
             "  SET _id = (SELECT AUTO_INCREMENT FROM information_schema.TABLES",
             "             WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = _tabela);",
             "  WHILE MOD(_id - _idServ, _qtdeServ) <> 0 DO",
@@ -124,7 +126,8 @@ public:
     {
         Fechar();
         TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-        TestDb::Exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(schema));
+        TestDb::Exec(
+            QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(schema));
     }
 
     std::unique_ptr<TDB> Modelo(bool sincronizar)
