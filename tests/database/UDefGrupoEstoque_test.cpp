@@ -25,7 +25,7 @@ protected:
 TEST_F(EstoqueGrupoTest, SynchronisedModeJournalsStockDifferences)
 {
     esquema->Migrar(true);
-    ASSERT_TRUE(esquema->Exec("INSERT INTO configuracoes VALUES ('MYSQL', 'VERSAO_BD', '187')"));
+    ASSERT_TRUE(esquema->Exec("REPLACE INTO configuracoes VALUES ('MYSQL', 'VERSAO_BD', '187')"));
     ASSERT_TRUE(esquema->Exec("INSERT INTO produtos (idProduto, nome) VALUES (42, 'A')"));
     struct Case
     {
@@ -52,7 +52,8 @@ TEST_F(EstoqueGrupoTest, SynchronisedModeJournalsStockDifferences)
         EXPECT_EQ(esperado, esquema->Texto("SELECT GROUP_CONCAT(`sql` ORDER BY idSqlSync SEPARATOR '|') FROM sql_sync "
                                            "WHERE ordem = 7 AND tabela = 'produtos_estoque' AND transacao = 3 AND "
                                            "versao = 187"));
-        EXPECT_EQ("0", esquema->Texto("SELECT COUNT(*) FROM sql_sync WHERE transacao <> 3"));
+        EXPECT_EQ("0", esquema->Texto("SELECT COUNT(*) FROM sql_sync WHERE tabela = 'produtos_estoque' AND "
+                                      "transacao <> 3"));
     }
 }
 

@@ -22,8 +22,7 @@ protected:
         esquema->Migrar(GetParam());
         // Two servers: getId hands out odd keys on this one, so that a key taken from the
         // catalogue twice shows up as a duplicate.
-        Exec("INSERT INTO configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '1'), "
-             "('MYSQL', 'VERSAO_BD', '99')");
+        Exec("REPLACE INTO configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '1')");
         Exec("INSERT INTO cfops (codCfop, estoque) VALUES ('5102', 0), ('5949', 1)");
         Exec("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo) VALUES (2, 'SERVICOS', 'S')");
     }
