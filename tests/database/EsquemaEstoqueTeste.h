@@ -153,4 +153,17 @@ public:
     QStringList executados;
 };
 
+// A fixture with a fresh Esquema per test; Base is ::testing::Test or TestWithParam<...>.
+template <class Base = ::testing::Test> class Fixture : public Base
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TEST_DB();
+        esquema = std::make_unique<Esquema>();
+    }
+    void TearDown() override { esquema.reset(); }
+    std::unique_ptr<Esquema> esquema;
+};
+
 } // namespace EsquemaEstoqueTeste

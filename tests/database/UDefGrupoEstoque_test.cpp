@@ -8,19 +8,8 @@
 
 namespace {
 
-using EsquemaEstoqueTeste::Esquema;
 
-class EstoqueGrupoTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        REQUIRE_TEST_DB();
-        esquema = std::make_unique<Esquema>();
-    }
-    void TearDown() override { esquema.reset(); }
-    std::unique_ptr<Esquema> esquema;
-};
+using EstoqueGrupoTest = EsquemaEstoqueTeste::Fixture<>;
 
 TEST_F(EstoqueGrupoTest, SynchronisedModeJournalsStockDifferences)
 {

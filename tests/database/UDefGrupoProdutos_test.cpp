@@ -9,7 +9,6 @@
 
 namespace {
 
-using EsquemaEstoqueTeste::Esquema;
 
 // The tables of the three groups, in the order of work.
 QStringList TabelasDosGrupos(bool sincronizar)
@@ -41,16 +40,8 @@ QString Acao(TOption o)
     }
 }
 
-class ProdutosTest : public ::testing::TestWithParam<bool>
+class ProdutosTest : public EsquemaEstoqueTeste::Fixture<::testing::TestWithParam<bool>>
 {
-protected:
-    void SetUp() override
-    {
-        REQUIRE_TEST_DB();
-        esquema = std::make_unique<Esquema>();
-    }
-    void TearDown() override { esquema.reset(); }
-    std::unique_ptr<Esquema> esquema;
 };
 
 TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
@@ -206,17 +197,7 @@ TEST_P(ProdutosTest, DeletionRules)
 INSTANTIATE_TEST_SUITE_P(Modos, ProdutosTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Sincronizado" : "Normal"; });
 
-class ProdutosUpgradeTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        REQUIRE_TEST_DB();
-        esquema = std::make_unique<Esquema>();
-    }
-    void TearDown() override { esquema.reset(); }
-    std::unique_ptr<Esquema> esquema;
-};
+using ProdutosUpgradeTest = EsquemaEstoqueTeste::Fixture<>;
 
 // An older database: prices and supplier codes keyed by their pairs, narrow text columns,
 // product groups before categories, products before stock rows.
