@@ -22,19 +22,7 @@ TEST_F(UDefGrupoEmpresaTest, CreatesTheTablesWithTheirSeedRowsAndASecondRunExecu
               Texto("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.TABLES "
                     "WHERE TABLE_SCHEMA = '%1'"));
     for (const TTabela &t : db->Tabelas()) {
-        QStringList nomes;
-        for (const TCampo &c : t.Campos) {
-            nomes << c.Nome;
-        }
-        EXPECT_EQ(nomes.join(','), Texto("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM "
-                                         "information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '" +
-                                         t.Nome + "'"))
-            << t.Nome.toStdString();
-        EXPECT_EQ(t.CamposChave().join(','),
-                  Texto("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS "
-                        "WHERE TABLE_SCHEMA = '%1' AND INDEX_NAME = 'PRIMARY' AND TABLE_NAME = '" +
-                        t.Nome + "'"))
-            << t.Nome.toStdString();
+        ConfereColunasEChave(t);
     }
     EXPECT_EQ(15, db->VersaoBD());
 

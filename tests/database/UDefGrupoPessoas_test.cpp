@@ -47,21 +47,7 @@ TEST_F(UDefGrupoPessoasTest, CreatesTheTablesAndASecondRunExecutesNothing)
     for (const char *nome : {"pessoas", "classificacao", "setores", "setores_por_operador"}) {
         const TTabela *t = db->Tabela(nome);
         ASSERT_TRUE(t) << nome;
-        QStringList nomes;
-        for (const TCampo &c : t->Campos) {
-            nomes << c.Nome;
-        }
-        EXPECT_EQ(nomes.join(','), Texto(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) "
-                                                        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' "
-                                                        "AND TABLE_NAME = '") +
-                                         nome + "'"))
-            << nome;
-        EXPECT_EQ(t->CamposChave().join(','),
-                  Texto(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
-                                       "information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' "
-                                       "AND INDEX_NAME = 'PRIMARY' AND TABLE_NAME = '") +
-                        nome + "'"))
-            << nome;
+        ConfereColunasEChave(*t);
     }
     const TTabela *pessoas = db->Tabela("pessoas");
     EXPECT_EQ(68, pessoas->Campos.size());
