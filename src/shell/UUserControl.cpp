@@ -138,6 +138,7 @@ TUserControl::~TUserControl()
     if (g_userControlAtual == this) {
         g_userControlAtual = nullptr;
     }
+    OnSessaoMudou = nullptr; // its window may already be gone
     if (Logado()) {
         try {
             Logout();

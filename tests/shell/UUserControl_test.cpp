@@ -86,10 +86,7 @@ TEST_F(UUserControlTest, RefusedLogins)
 {
     REQUIRE_TEST_DB();
     Admin();
-    TOperador perfil;
-    perfil.tipo = QStringLiteral("P");
-    perfil.nomeExibicao = QStringLiteral("CAIXAS");
-    ASSERT_FALSE(uc->SalvarOperador(perfil, QString()).HasError);
+    Perfil(QStringLiteral("CAIXAS"));
     Operador(QStringLiteral("ATIVO"), QStringLiteral("Ativo*Senha1"));
     const int inativo = Operador(QStringLiteral("INATIVO"), QStringLiteral("Inativo*Senha2"));
     const int vencido = Operador(QStringLiteral("VENCIDO"), QStringLiteral("Vencido*Senha3"));
@@ -132,10 +129,7 @@ TEST_F(UUserControlTest, MenuRightsComeFromTheOperatorAndHisProfile)
 {
     REQUIRE_TEST_DB();
     Admin();
-    TOperador perfil;
-    perfil.tipo = QStringLiteral("P");
-    perfil.nomeExibicao = QStringLiteral("VENDEDORES");
-    const int idPerfil = uc->SalvarOperador(perfil, QString()).Value;
+    const int idPerfil = Perfil(QStringLiteral("VENDEDORES"));
     const int id = Operador(QStringLiteral("JOAO"), QStringLiteral("Joao!Cao2024"), idPerfil);
     ASSERT_FALSE(uc->GravarDireitos(idPerfil, {QStringLiteral("mnuPedidos")}, {}).HasError);
     ASSERT_FALSE(uc->GravarDireitos(id, {QStringLiteral("mnuPessoas")}, {}).HasError);
@@ -399,10 +393,7 @@ TEST_F(UUserControlTest, NoticesListTheUserAndNeverThePassword)
 {
     REQUIRE_TEST_DB();
     Admin();
-    TOperador perfil;
-    perfil.tipo = QStringLiteral("P");
-    perfil.nomeExibicao = QStringLiteral("GERENTES");
-    const int idPerfil = uc->SalvarOperador(perfil, QString()).Value;
+    const int idPerfil = Perfil(QStringLiteral("GERENTES"));
     emails.clear();
     const int id = Operador(QStringLiteral("DORA"), QStringLiteral("Dora~Senha12"), idPerfil);
     ASSERT_EQ(1, emails.size());

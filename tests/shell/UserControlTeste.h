@@ -127,6 +127,17 @@ protected:
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
 
+    // A profile saved by the logged-in administrator.
+    int Perfil(const QString &nome)
+    {
+        TOperador p;
+        p.tipo = QStringLiteral("P");
+        p.nomeExibicao = nome;
+        const TReturnInteger r = uc->SalvarOperador(p, QString());
+        EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
+        return r.Value;
+    }
+
     QVariant Valor(const QString &sql)
     {
         QSqlQuery q(Aux());
@@ -183,7 +194,8 @@ private:
 
     void ConfereSemSenhaEmClaro()
     {
-        const QStringList segredos = senhas + codigos;
+        QStringList segredos = senhas + codigos;
+        segredos.removeAll(QString()); // an empty text is found everywhere and is no secret
         if (segredos.isEmpty()) {
             return;
         }
@@ -219,6 +231,9 @@ private:
         }
         for (const TMensagemEmail &m : emails) {
             for (const QString &s : senhas) {
+                if (s.isEmpty()) {
+                    continue;
+                }
                 EXPECT_FALSE(m.texto.contains(s) || m.assunto.contains(s)) << "password mailed in clear";
             }
         }
