@@ -1,0 +1,35 @@
+// The user control's mail notices: the SMTP settings of the settings-table group "Email" and a
+// plain-text message sent through libcurl, always over TLS (STARTTLS, or TLS from the start on
+// port 465); a server that offers no TLS gets no login and no message.
+#pragma once
+
+#include "core/uReturnCustom.h"
+
+#include <QString>
+
+class TConexao;
+
+struct TConfigEmail
+{
+    QString NomeRemetente;
+    QString EmailRemetente;
+    QString Usuario;
+    QString Senha;
+    QString Servidor;
+    int Porta = 587;
+    // Verify the server's certificate (off only for a test server with its own certificate).
+    bool VerificarCertificado = true;
+    int TimeoutSegundos = 30;
+
+    // The notices are on only when every value is filled and the port is above 0.
+    bool Ativo() const;
+};
+
+// Raises "Email" followed by the failure's message when the settings cannot be read.
+TConfigEmail LerConfigEmail(TConexao &conexao);
+
+// The message as sent: headers (subject and sender name in RFC 2047) and the text.
+QByteArray MontarEmail(const TConfigEmail &config, const QString &para, const QString &assunto, const QString &texto);
+// Sends one message; the result carries curl's message on failure.
+TReturnBoolean EnviarEmailSMTP(const TConfigEmail &config, const QString &para, const QString &assunto,
+                               const QString &texto);

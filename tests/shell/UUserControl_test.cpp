@@ -1,0 +1,446 @@
+// The user control against the test server: the first administrator, login and logout with the
+// logged-in row and the audit variables, the refused logins, rights through profiles for the
+// main menu and for a screen's controls (also when the action is called directly), the
+// administration refused to others, the password change, the one-time reset code and the notices.
+#include "UserControlTeste.h"
+#include "core/MainMenuEx.h"
+#include "core/UMenuItemEx.h"
+#include "core/USenhaHash.h"
+#include "shell/UUCControls.h"
+
+#include <QDateTime>
+#include <QPushButton>
+#include <QSqlQuery>
+
+namespace {
+
+class UUserControlTest : public UserControlTeste
+{
+};
+
+TEST_F(UUserControlTest, TheFirstAdministratorIsAskedOnlyOnAnEmptyTable)
+{
+    REQUIRE_TEST_DB();
+    EXPECT_FALSE(uc->ExisteUsuario());
+    const int id = Admin(QStringLiteral("CHEFE"), QStringLiteral("Primeira$Senha9"));
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(uc->ExisteUsuario());
+    EXPECT_TRUE(uc->Logado());
+    EXPECT_TRUE(uc->Master());
+    EXPECT_EQ(QStringLiteral("CHEFE"), uc->LoginOperador());
+
+    const QString senha = Valor(QStringLiteral("SELECT senha FROM acesso_operadores WHERE login = 'CHEFE'")).toString();
+    EXPECT_TRUE(senha.startsWith(QStringLiteral("pbkdf2$600000$"))) << senha.toStdString();
+    EXPECT_TRUE(VerificaSenha(QStringLiteral("Primeira$Senha9"), senha));
+    EXPECT_EQ(1, Contagem(QStringLiteral("SELECT operadorMaster FROM acesso_operadores WHERE login = 'CHEFE'")));
+
+    // A second "first" administrator is refused, even with another login.
+    const TReturnInteger outra = uc->CriarPrimeiroAdministrador(QStringLiteral("Intruso"), QStringLiteral("INTRUSO"),
+                                                                QString(), Senha(QStringLiteral("Outra#Senha5")));
+    EXPECT_TRUE(outra.HasError);
+    EXPECT_EQ(QStringLiteral("Já existe usuário cadastrado."), outra.Mensage);
+    EXPECT_EQ(1, Contagem(QStringLiteral("SELECT COUNT(*) FROM acesso_operadores")));
+}
+
+TEST_F(UUserControlTest, ALoginKeepsARowInLoggedInUsersUntilTheLogout)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    const int id = Operador(QStringLiteral("MARIA"), QStringLiteral("Maria&Gato42"));
+    uc->Logout();
+    EXPECT_EQ(0, Contagem(QStringLiteral("SELECT COUNT(*) FROM acesso_logados")));
+
+    ASSERT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("maria"), QStringLiteral("Maria&Gato42")));
+    EXPECT_EQ(id, uc->IdOperador());
+    EXPECT_EQ(QStringLiteral("Operador MARIA"), uc->NomeOperador());
+    QSqlQuery q(Aux());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT idLogin, idOperador, modulo, maquina, data FROM acesso_logados")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(uc->IdLogin(), q.value(0).toString());
+    EXPECT_EQ(38, q.value(0).toString().size());
+    EXPECT_EQ(id, q.value(1).toInt());
+    EXPECT_EQ(QStringLiteral("ZUVO"), q.value(2).toString());
+    EXPECT_FALSE(q.value(3).toString().isEmpty());
+    const QDateTime data = QDateTime::fromString(q.value(4).toString(), QStringLiteral("yyyyMMddhhmmss"));
+    EXPECT_LE(qAbs(data.secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_FALSE(q.next());
+
+    // The connection's audit variables name the operator while logged in.
+    QSqlQuery v(conexao->Db());
+    ASSERT_TRUE(v.exec(QStringLiteral("SELECT @IdUser, @User")) && v.next());
+    EXPECT_EQ(QString::number(id), v.value(0).toString());
+    EXPECT_EQ(QStringLiteral("Operador MARIA"), v.value(1).toString());
+
+    uc->Logout();
+    EXPECT_FALSE(uc->Logado());
+    EXPECT_EQ(0, Contagem(QStringLiteral("SELECT COUNT(*) FROM acesso_logados")));
+    ASSERT_TRUE(v.exec(QStringLiteral("SELECT @IdUser IS NULL AND @User IS NULL")) && v.next());
+    EXPECT_EQ(1, v.value(0).toInt());
+    EXPECT_EQ(1, Contagem(QStringLiteral("SELECT COUNT(*) FROM logs WHERE MSG = 'Login: MARIA' AND IDUSER = %1 AND "
+                                         "APPLICATIONID = 'ZUVO' AND LENGTH(DATA) = 14")
+                              .arg(id)));
+    EXPECT_EQ(1, Contagem(QStringLiteral("SELECT COUNT(*) FROM logs WHERE MSG = 'Logout: MARIA'")));
+}
+
+TEST_F(UUserControlTest, RefusedLogins)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    Perfil(QStringLiteral("CAIXAS"));
+    Operador(QStringLiteral("ATIVO"), QStringLiteral("Ativo*Senha1"));
+    const int inativo = Operador(QStringLiteral("INATIVO"), QStringLiteral("Inativo*Senha2"));
+    const int vencido = Operador(QStringLiteral("VENCIDO"), QStringLiteral("Vencido*Senha3"));
+    Exec(QStringLiteral("UPDATE acesso_operadores SET status = 1 WHERE idOperador = %1").arg(inativo));
+    Exec(QStringLiteral("UPDATE acesso_operadores SET userExpired = 1, dataExpiracao = '%1' WHERE idOperador = %2")
+             .arg(QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")))
+             .arg(vencido));
+    uc->Logout();
+
+    struct Case
+    {
+        const char *login;
+        const char *senha;
+        TResultadoLogin esperado;
+    };
+    const Case cases[] = {
+        {"ATIVO", "Ativo*Senha1", TResultadoLogin::Ok},
+        {"ATIVO", "ativo*senha1", TResultadoLogin::Invalido},
+        {"ATIVO", "", TResultadoLogin::Invalido},
+        {"NINGUEM", "Ativo*Senha1", TResultadoLogin::Invalido},
+        {"", "", TResultadoLogin::Invalido},
+        {"CAIXAS", "", TResultadoLogin::Invalido},
+        {"INATIVO", "Inativo*Senha2", TResultadoLogin::Inativo},
+        {"INATIVO", "errada", TResultadoLogin::Invalido},
+        {"VENCIDO", "Vencido*Senha3", TResultadoLogin::Expirado},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.esperado, uc->Login(QString::fromUtf8(c.login), QString::fromUtf8(c.senha))) << c.login;
+        EXPECT_EQ(c.esperado == TResultadoLogin::Ok, uc->Logado()) << c.login;
+        EXPECT_EQ(c.esperado == TResultadoLogin::Ok ? 1 : 0,
+                  Contagem(QStringLiteral("SELECT COUNT(*) FROM acesso_logados")))
+            << c.login;
+        uc->Logout();
+    }
+    // An unknown login typed in the login field is not logged: it may be a password typed there.
+    EXPECT_EQ(0, Contagem(QStringLiteral("SELECT COUNT(*) FROM logs WHERE MSG LIKE '%NINGUEM%'")));
+}
+
+TEST_F(UUserControlTest, MenuRightsComeFromTheOperatorAndHisProfile)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    const int idPerfil = Perfil(QStringLiteral("VENDEDORES"));
+    const int id = Operador(QStringLiteral("JOAO"), QStringLiteral("Joao!Cao2024"), idPerfil);
+    ASSERT_FALSE(uc->GravarDireitos(idPerfil, {QStringLiteral("mnuPedidos")}, {}).HasError);
+    ASSERT_FALSE(uc->GravarDireitos(id, {QStringLiteral("mnuPessoas")}, {}).HasError);
+    EXPECT_EQ(1, Contagem(QStringLiteral("SELECT COUNT(*) FROM acesso_menu WHERE idOperador = %1 AND modulo = 'ZUVO' "
+                                         "AND menu = 'mnuPessoas'")
+                              .arg(id)));
+    uc->Logout();
+
+    TMainMenuEx menu;
+    TMenuItemEx *cadastro = menu.AddItem(QStringLiteral("Cadastro"), true);
+    auto item = [](TMenuItemEx *pai, const QString &nome) {
+        TMenuItemEx *i = pai->AddItem(nullptr, nome, true);
+        i->setObjectName(nome);
+        return i;
+    };
+    TMenuItemEx *pessoas = item(cadastro, QStringLiteral("mnuPessoas"));
+    TMenuItemEx *produtos = item(cadastro, QStringLiteral("mnuProdutos"));
+    TMenuItemEx *vendas = menu.AddItem(QStringLiteral("Vendas"), true);
+    TMenuItemEx *pedidos = item(vendas, QStringLiteral("mnuPedidos"));
+
+    // Logged off: nothing.
+    EXPECT_TRUE(menu.EnableMenus(uc->MenuRights()));
+    EXPECT_FALSE(pessoas->isEnabled() || produtos->isEnabled() || pedidos->isEnabled());
+
+    ASSERT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("JOAO"), QStringLiteral("Joao!Cao2024")));
+    EXPECT_TRUE(menu.EnableMenus(uc->MenuRights()));
+    EXPECT_TRUE(pessoas->isEnabled());
+    EXPECT_FALSE(produtos->isEnabled());
+    EXPECT_TRUE(pedidos->isEnabled());
+    EXPECT_FALSE(uc->PodeAdministrar());
+    uc->Logout();
+
+    ASSERT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("ADMIN"), QStringLiteral("Adm!n#Pass-77")));
+    EXPECT_TRUE(menu.EnableMenus(uc->MenuRights()));
+    EXPECT_TRUE(pessoas->isEnabled() && produtos->isEnabled() && pedidos->isEnabled());
+}
+
+// A screen of a later issue, with a catalogued add button whose action asks the rights object.
+class TlstTesteDireitos : public QWidget
+{
+public:
+    TlstTesteDireitos()
+    {
+        setObjectName(QStringLiteral("lstCaixas"));
+        for (const char *nome : {"BtnAdd", "BtnEdit", "BtnPrint"}) {
+            auto *b = new QPushButton(QString::fromLatin1(nome), this);
+            b->setObjectName(QString::fromLatin1(nome));
+        }
+        direitos = new TUCControls(this);
+    }
+    void BtnAddClick()
+    {
+        if (!direitos->Verifica(QStringLiteral("BtnAdd"))) {
+            return;
+        }
+        ++adicionados;
+    }
+    QPushButton *Botao(const char *nome) const { return findChild<QPushButton *>(QString::fromLatin1(nome)); }
+    TUCControls *direitos;
+    int adicionados = 0;
+};
+
+TEST_F(UUserControlTest, AScreensControlsFollowTheExtraRightsAndTheActionChecksThemItself)
+{
+    REQUIRE_TEST_DB();
+    TUserControl::RegistrarDireitoExtra(
+        {QStringLiteral("lstCaixas"), QStringLiteral("BtnAdd"), QStringLiteral("Adicionar"), QStringLiteral("Caixas")});
+    TUserControl::RegistrarDireitoExtra(
+        {QStringLiteral("lstCaixas"), QStringLiteral("BtnEdit"), QStringLiteral("Editar"), QStringLiteral("Caixas")});
+    Admin();
+    const int id = Operador(QStringLiteral("CAIXA1"), QStringLiteral("Caixa1@Senha"));
+    ASSERT_FALSE(
+        uc->GravarDireitos(id, {}, {TUserControl::ChaveExtra(QStringLiteral("lstCaixas"), QStringLiteral("BtnEdit"))})
+            .HasError);
+    EXPECT_EQ(1, Contagem(QStringLiteral("SELECT COUNT(*) FROM acesso_menuex WHERE idOperador = %1 AND "
+                                         "nomeForm = 'lstCaixas' AND menu = 'BtnEdit' AND modulo = 'ZUVO'")
+                              .arg(id)));
+    uc->Logout();
+    ASSERT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("CAIXA1"), QStringLiteral("Caixa1@Senha")));
+
+    TlstTesteDireitos tela;
+    tela.show();
+    EXPECT_FALSE(tela.Botao("BtnAdd")->isEnabled());
+    EXPECT_TRUE(tela.Botao("BtnEdit")->isEnabled());
+    EXPECT_TRUE(tela.Botao("BtnPrint")->isEnabled()); // not catalogued: not controlled
+
+    presenter->shown.clear();
+    tela.BtnAddClick(); // called directly, past the disabled button
+    EXPECT_EQ(0, tela.adicionados);
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_EQ(QStringLiteral("Você não tem permissão para executar esta ação."), presenter->lastText());
+    EXPECT_EQ(MsgFlags::Warning, presenter->shown.last().flags);
+
+    // The administrator may; the controls the object disabled are given back when shown again.
+    uc->Logout();
+    ASSERT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("ADMIN"), QStringLiteral("Adm!n#Pass-77")));
+    tela.hide();
+    tela.show();
+    EXPECT_TRUE(tela.Botao("BtnAdd")->isEnabled());
+    tela.BtnAddClick();
+    EXPECT_EQ(1, tela.adicionados);
+
+    // Nobody logged in: refused.
+    uc->Logout();
+    tela.BtnAddClick();
+    EXPECT_EQ(1, tela.adicionados);
+}
+
+TEST_F(UUserControlTest, OnlyThoseWhoAdministerMayChangeUsersAndRights)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    const int id = Operador(QStringLiteral("COMUM"), QStringLiteral("Comum%Senha8"));
+    uc->Logout();
+    ASSERT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("COMUM"), QStringLiteral("Comum%Senha8")));
+
+    TOperador novo;
+    novo.nomeExibicao = QStringLiteral("Outro");
+    novo.login = QStringLiteral("OUTRO");
+    const TReturnInteger salvo = uc->SalvarOperador(novo, Senha(QStringLiteral("Outro#Senha3")));
+    EXPECT_TRUE(salvo.HasError);
+    EXPECT_EQ(TUserControl::TextoSemPermissao(), salvo.Mensage);
+    EXPECT_TRUE(uc->GravarDireitos(id, {QStringLiteral("mnuTudo")}, {}).HasError);
+    EXPECT_TRUE(uc->ApagarOperador(1).HasError);
+    EXPECT_EQ(2, Contagem(QStringLiteral("SELECT COUNT(*) FROM acesso_operadores")));
+    EXPECT_EQ(0, Contagem(QStringLiteral("SELECT COUNT(*) FROM acesso_menu")));
+
+    // Given the administration item's right, he may.
+    uc->ChaveMenuAcesso = QStringLiteral("mnuAcesso");
+    uc->Logout();
+    ASSERT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("ADMIN"), QStringLiteral("Adm!n#Pass-77")));
+    ASSERT_FALSE(uc->GravarDireitos(id, {QStringLiteral("mnuAcesso")}, {}).HasError);
+    uc->Logout();
+    ASSERT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("COMUM"), QStringLiteral("Comum%Senha8")));
+    EXPECT_FALSE(uc->SalvarOperador(novo, QStringLiteral("Outro#Senha3")).HasError);
+}
+
+TEST_F(UUserControlTest, TheLastActiveAdministratorStays)
+{
+    REQUIRE_TEST_DB();
+    const int admin = Admin();
+    const int outro = Operador(QStringLiteral("SEGUNDO"), QStringLiteral("Segundo!Adm1"), 0, true);
+    EXPECT_EQ(QStringLiteral("O usuário logado não pode ser apagado."), uc->ApagarOperador(admin).Mensage);
+    ASSERT_FALSE(uc->ApagarOperador(outro).HasError);
+    TOperador eu = uc->Operador(admin);
+    eu.master = false;
+    EXPECT_EQ(QStringLiteral("Deve existir pelo menos um administrador ativo."),
+              uc->SalvarOperador(eu, QString()).Mensage);
+    EXPECT_EQ(
+        1, Contagem(QStringLiteral("SELECT operadorMaster FROM acesso_operadores WHERE idOperador = %1").arg(admin)));
+}
+
+TEST_F(UUserControlTest, ThePasswordChangeNeedsTheCurrentPassword)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    Operador(QStringLiteral("ANA"), QStringLiteral("Ana+Velha11"));
+    uc->Logout();
+    ASSERT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("ANA"), QStringLiteral("Ana+Velha11")));
+    emails.clear();
+
+    const TReturnBoolean errada =
+        uc->TrocarSenha(Senha(QStringLiteral("Chute#Errado")), Senha(QStringLiteral("Ana+Nova22")));
+    EXPECT_TRUE(errada.HasError);
+    EXPECT_EQ(QStringLiteral("A senha atual não confere."), errada.Mensage);
+    EXPECT_TRUE(uc->TrocarSenha(QStringLiteral("Ana+Velha11"), QString()).HasError);
+
+    ASSERT_FALSE(uc->TrocarSenha(QStringLiteral("Ana+Velha11"), QStringLiteral("Ana+Nova22")).HasError);
+    ASSERT_EQ(1, emails.size());
+    EXPECT_EQ(QStringLiteral("Alteração de senha"), emails[0].assunto);
+    EXPECT_EQ(QStringLiteral("ana@loja.test"), emails[0].para);
+    uc->Logout();
+    EXPECT_EQ(TResultadoLogin::Invalido, uc->Login(QStringLiteral("ANA"), QStringLiteral("Ana+Velha11")));
+    EXPECT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("ANA"), QStringLiteral("Ana+Nova22")));
+}
+
+TEST_F(UUserControlTest, TheResetCodeWorksOnceAndIsKeptOnlyHashed)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    Operador(QStringLiteral("BETO"), QStringLiteral("Beto=Antiga5"));
+    uc->Logout();
+    emails.clear();
+
+    ASSERT_FALSE(uc->SolicitarRedefinicao(QStringLiteral("beto")).HasError);
+    ASSERT_EQ(1, emails.size());
+    EXPECT_EQ(QStringLiteral("Lembrete de senha"), emails[0].assunto);
+    EXPECT_EQ(QStringLiteral("beto@loja.test"), emails[0].para);
+    const QString codigo = CodigoDoEmail();
+    ASSERT_EQ(8, codigo.size()) << emails[0].texto.toStdString();
+    codigos << codigo; // a secret as well: never stored in clear
+    const QString guardado =
+        Valor(QStringLiteral("SELECT keyUsers FROM acesso_operadores WHERE login = 'BETO'")).toString();
+    EXPECT_TRUE(guardado.startsWith(QStringLiteral("reset$"))) << guardado.toStdString();
+    EXPECT_FALSE(guardado.contains(codigo));
+
+    EXPECT_EQ(
+        QStringLiteral("Código inválido ou vencido."),
+        uc->RedefinirSenha(QStringLiteral("BETO"), QStringLiteral("AAAAAAAA"), Senha(QStringLiteral("Tentativa#1")))
+            .Mensage);
+    ASSERT_FALSE(
+        uc->RedefinirSenha(QStringLiteral("BETO"), codigo.toLower(), Senha(QStringLiteral("Beto=Nova66"))).HasError);
+    EXPECT_TRUE(Valor(QStringLiteral("SELECT keyUsers FROM acesso_operadores WHERE login = 'BETO'")).isNull());
+    EXPECT_TRUE(uc->RedefinirSenha(QStringLiteral("BETO"), codigo, Senha(QStringLiteral("Beto=Terceira7"))).HasError);
+    EXPECT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("BETO"), QStringLiteral("Beto=Nova66")));
+    uc->Logout();
+    EXPECT_EQ(TResultadoLogin::Invalido, uc->Login(QStringLiteral("BETO"), QStringLiteral("Beto=Antiga5")));
+
+    // Unknown logins get the same answer and no mail.
+    emails.clear();
+    EXPECT_FALSE(uc->SolicitarRedefinicao(QStringLiteral("NINGUEM")).HasError);
+    EXPECT_TRUE(emails.isEmpty());
+}
+
+TEST_F(UUserControlTest, AResetCodeEndsWithItsTimeOrAfterTooManyWrongCodes)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    Operador(QStringLiteral("CARLA"), QStringLiteral("Carla^Senha4"));
+    uc->Logout();
+
+    struct Case
+    {
+        const char *nome;
+        int errosAntes;
+        int minutosAtras; // moved back in time by this much
+        bool aceito;
+    };
+    const Case cases[] = {
+        {"fresh", 0, 0, true},
+        {"four wrong codes before", TUserControl::MaxErrosCodigo - 1, 0, true},
+        {"too many wrong codes", TUserControl::MaxErrosCodigo, 0, false},
+        {"expired", 0, TUserControl::MinutosValidadeCodigo + 1, false},
+    };
+    for (const Case &c : cases) {
+        emails.clear();
+        ASSERT_FALSE(uc->SolicitarRedefinicao(QStringLiteral("CARLA")).HasError);
+        const QString codigo = CodigoDoEmail();
+        codigos << codigo;
+        for (int i = 0; i < c.errosAntes; ++i) {
+            EXPECT_TRUE(
+                uc->RedefinirSenha(QStringLiteral("CARLA"), QStringLiteral("ERRADO99"), QStringLiteral("x")).HasError);
+        }
+        if (c.minutosAtras > 0) {
+            const QString k =
+                Valor(QStringLiteral("SELECT keyUsers FROM acesso_operadores WHERE login = 'CARLA'")).toString();
+            QStringList p = k.split(QLatin1Char('$'));
+            // The stored moment is the end of validity: moved back as far as the clock would be moved on.
+            p[1] = QDateTime::fromString(p[1], QStringLiteral("yyyyMMddhhmmss"))
+                       .addSecs(-60 * c.minutosAtras)
+                       .toString(QStringLiteral("yyyyMMddhhmmss"));
+            Exec(QStringLiteral("UPDATE acesso_operadores SET keyUsers = '%1' WHERE login = 'CARLA'").arg(p.join('$')));
+        }
+        EXPECT_EQ(c.aceito,
+                  !uc->RedefinirSenha(QStringLiteral("CARLA"), codigo, Senha(QStringLiteral("Carla^Nova5"))).HasError)
+            << c.nome;
+    }
+}
+
+TEST_F(UUserControlTest, NoticesListTheUserAndNeverThePassword)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    const int idPerfil = Perfil(QStringLiteral("GERENTES"));
+    emails.clear();
+    const int id = Operador(QStringLiteral("DORA"), QStringLiteral("Dora~Senha12"), idPerfil);
+    ASSERT_EQ(1, emails.size());
+    EXPECT_EQ(QStringLiteral("Inclusão de usuário"), emails[0].assunto);
+    EXPECT_EQ(QStringLiteral("dora@loja.test"), emails[0].para);
+    for (const char *linha : {"Nome: Operador DORA", "Login: DORA", "Email: dora@loja.test", "Perfil: GERENTES"}) {
+        EXPECT_TRUE(emails[0].texto.contains(QString::fromUtf8(linha))) << linha;
+    }
+    TOperador dora = uc->Operador(id);
+    dora.nomeExibicao = QStringLiteral("Dora Silva");
+    ASSERT_FALSE(uc->SalvarOperador(dora, QString()).HasError);
+    ASSERT_EQ(2, emails.size());
+    EXPECT_EQ(QStringLiteral("Alteração de usuário"), emails[1].assunto);
+}
+
+TEST(USenhaHash, SaltedHashesOfTheirOwnWorkFactor)
+{
+    const QString a = HashSenha(QStringLiteral("Senha Ç 1"), 2000);
+    const QString b = HashSenha(QStringLiteral("Senha Ç 1"), 2000);
+    EXPECT_NE(a, b); // a salt of its own
+    EXPECT_TRUE(a.startsWith(QStringLiteral("pbkdf2$2000$")));
+    EXPECT_LE(a.size(), 250);
+
+    struct Case
+    {
+        QString senha;
+        QString armazenada;
+        bool ok;
+    };
+    const QString partes = a.section(QLatin1Char('$'), 2);
+    const Case cases[] = {
+        {QStringLiteral("Senha Ç 1"), a, true},
+        {QStringLiteral("Senha Ç 1"), b, true},
+        {QStringLiteral("senha ç 1"), a, false},
+        {QString(), a, false},
+        {QStringLiteral("Senha Ç 1"), QStringLiteral("Senha Ç 1"), false}, // a clear text is no hash
+        {QStringLiteral("Senha Ç 1"), QString(), false},
+        {QStringLiteral("Senha Ç 1"), QStringLiteral("pbkdf2$10$") + partes, false}, // work factor too low
+        {QStringLiteral("Senha Ç 1"), QStringLiteral("pbkdf2$2001$") + partes, false},
+        {QStringLiteral("Senha Ç 1"), QStringLiteral("pbkdf2$2000$!!$??"), false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.ok, VerificaSenha(c.senha, c.armazenada)) << c.armazenada.toStdString();
+    }
+    EXPECT_TRUE(VerificaSenha(QStringLiteral("x"), HashSenha(QStringLiteral("x"))));
+    EXPECT_NE(NovoCodigoSeguro(), NovoCodigoSeguro());
+    EXPECT_EQ(HashCodigo(QStringLiteral(" abcd ")), HashCodigo(QStringLiteral("ABCD")));
+}
+
+} // namespace
