@@ -765,3 +765,28 @@ TEST_F(DM1DatasetsTest, DatasetsOverExistingTablesOpen)
 }
 
 } // namespace
+
+namespace {
+
+// Grids show whole column titles: a visible field narrower than its label is widened.
+TEST_F(DM1DatasetsTest, CriaUpdateSQLWidensVisibleFieldsToTheirLabels)
+{
+    REQUIRE_TEST_DB();
+    TDataSet &ds = *dm->zqPessoas;
+    ds.Close();
+    TField *razao = ds.AddField(QStringLiteral("razaoSocial"));
+    razao->SetDisplayLabel(QStringLiteral("Razão Social"));
+    razao->DisplayWidth = 10;
+    TField *oculto = ds.AddField(QStringLiteral("codPais"));
+    oculto->SetDisplayLabel(QStringLiteral("País de origem"));
+    oculto->DisplayWidth = 4;
+    oculto->Visible = false;
+    dm->CriaUpdateSQL();
+    EXPECT_EQ(razao->DisplayWidth, 12);
+    EXPECT_EQ(oculto->DisplayWidth, 4);
+    ASSERT_NE(ds.UpdateObject(), nullptr);
+    EXPECT_EQ(ds.UpdateObject()->DeleteSQL.last(), QStringLiteral("  idPessoa = :old_idPessoa"));
+    EXPECT_FALSE(ds.UpdateObject()->InsertSQL.join(QLatin1Char(' ')).contains(QStringLiteral("alterado")));
+}
+
+} // namespace
