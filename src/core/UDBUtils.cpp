@@ -320,7 +320,12 @@ bool CheckMySQLVersion(TConexao &conexao)
         temp.setPort(conexao.Port);
         temp.setUserName(conexao.User);
         temp.setPassword(conexao.Password);
-        temp.setDatabaseName(conexao.Database);
+        // The server alone is asked: the company's database may not exist yet (the schema
+        // driver creates it after this check).
+        temp.setDatabaseName(QString());
+        if (!conexao.Socket.isEmpty()) {
+            temp.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + conexao.Socket);
+        }
         if (!temp.open()) {
             failure = SQLErrorText(temp.lastError());
         } else {

@@ -1,0 +1,124 @@
+#include "database/uFactorySQLUpdate.h"
+
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "core/UDBUtils.h"
+#include "core/UDataSet.h"
+
+#include <QSqlQuery>
+#include <memory>
+
+namespace {
+
+QStringList uFactorySQLUpdate_KeyLines(const QList<TFieldsForUpdateSQL> &fields)
+{
+    QStringList lines;
+    for (const TFieldsForUpdateSQL &f : fields) {
+        if (f.fPK) {
+            lines << (lines.isEmpty() ? QStringLiteral("  ") : QStringLiteral("  AND ")) + f.fName +
+                         QStringLiteral(" = :old_") + f.fName;
+        }
+    }
+    return lines;
+}
+
+// One line per column; the last loses its comma.
+QStringList uFactorySQLUpdate_ColumnLines(const QList<TFieldsForUpdateSQL> &fields, const QString &before,
+                                          const QString &after)
+{
+    QStringList lines;
+    for (const TFieldsForUpdateSQL &f : fields) {
+        lines << before + f.fName + after + f.fName + QLatin1Char(',');
+    }
+    if (!lines.isEmpty()) {
+        lines.last().chop(1);
+    }
+    return lines;
+}
+
+} // namespace
+
+QStringList TFactorySQLUpdate::CatalogSQL()
+{
+    return {QStringLiteral("SELECT"),
+            QStringLiteral("  COLUMN_NAME,"),
+            QStringLiteral("  IF(POSITION(\"PRI\" IN COLUMN_KEY) > 0, \"S\", \"N\") AS pk,"),
+            QStringLiteral("  IF(POSITION(\"auto_increment\" IN EXTRA) > 0, \"S\", \"N\") AS autoInc"),
+            QStringLiteral("FROM information_schema.`COLUMNS`"),
+            QStringLiteral("WHERE"),
+            QStringLiteral("  TABLE_SCHEMA = :schema"),
+            QStringLiteral("  AND TABLE_NAME = :tabela"),
+            QStringLiteral("  AND COLUMN_NAME <> \"alterado\""),
+            QStringLiteral("ORDER BY"),
+            QStringLiteral("  pk DESC,"),
+            QStringLiteral("  autoInc DESC,"),
+            QStringLiteral("  COLUMN_NAME")};
+}
+
+QStringList TFactorySQLUpdate::DeleteSQL(const QString &table, const QList<TFieldsForUpdateSQL> &fields)
+{
+    const QStringList keys = uFactorySQLUpdate_KeyLines(fields);
+    if (keys.isEmpty()) {
+        // Without a key a bare WHERE would delete every row: such a dataset cannot delete.
+        return {};
+    }
+    return QStringList{QStringLiteral("DELETE FROM ") + table, QStringLiteral("WHERE")} + keys;
+}
+
+QStringList TFactorySQLUpdate::InsertSQL(const QString &table, const QList<TFieldsForUpdateSQL> &fields)
+{
+    QStringList lines{QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")};
+    for (const TFieldsForUpdateSQL &f : fields) {
+        lines << QStringLiteral("  ") + f.fName + QLatin1Char(',');
+    }
+    if (lines.size() > 1) {
+        lines.last().chop(1);
+    }
+    lines << QStringLiteral(") VALUES (");
+    QStringList values;
+    for (const TFieldsForUpdateSQL &f : fields) {
+        values << QStringLiteral("  :new_") + f.fName + QLatin1Char(',');
+    }
+    if (!values.isEmpty()) {
+        values.last().chop(1);
+    }
+    return lines + values + QStringList{QStringLiteral(")")};
+}
+
+QStringList TFactorySQLUpdate::ModifySQL(const QString &table, const QList<TFieldsForUpdateSQL> &fields)
+{
+    const QStringList keys = uFactorySQLUpdate_KeyLines(fields);
+    if (keys.isEmpty()) {
+        // Without a key a bare WHERE would overwrite every row: such a dataset cannot modify.
+        return {};
+    }
+    return QStringList{QStringLiteral("UPDATE ") + table, QStringLiteral("SET")} +
+           uFactorySQLUpdate_ColumnLines(fields, QStringLiteral("  "), QStringLiteral(" = :new_")) +
+           QStringList{QStringLiteral("WHERE")} + keys;
+}
+
+void TFactorySQLUpdate::Create(TDataSet *query)
+{
+    if (!query) {
+        throw Exception(QStringLiteral("Informe o objeto query"));
+    }
+    TConexao *conexao = query->Connection();
+    if (!conexao) {
+        throw Exception(QStringLiteral("TFactorySQLUpdate.Create: \rO dataset %1 não tem conexão.").arg(query->Name()));
+    }
+    const QString table = GetTableFromSQL(*query);
+    QList<TFieldsForUpdateSQL> fields;
+    QSqlQuery q(conexao->Db());
+    q.setForwardOnly(true);
+    ExecNamedSQL(q, CatalogSQL().join(QLatin1Char('\n')),
+                 [&](const QString &name) { return name == QLatin1String("schema") ? conexao->Database : table; });
+    while (q.next()) {
+        fields << TFieldsForUpdateSQL(q.value(0).toString(), q.value(2).toString() == QLatin1String("S"),
+                                      q.value(1).toString() == QLatin1String("S"));
+    }
+    auto update = std::make_shared<TUpdateSQL>();
+    update->DeleteSQL = DeleteSQL(table, fields);
+    update->InsertSQL = InsertSQL(table, fields);
+    update->ModifySQL = ModifySQL(table, fields);
+    query->SetUpdateObject(std::move(update));
+}

@@ -1,0 +1,42 @@
+// The insert, update and delete statements of a shared dataset, generated from the database's
+// column catalogue of its main table: key columns identify the row (":old_"), every column
+// but "alterado" is written (":new_").
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TDataSet;
+
+class TFieldsForUpdateSQL
+{
+public:
+    TFieldsForUpdateSQL() { Clear(); }
+    TFieldsForUpdateSQL(const QString &name, bool autoInc, bool pk) : fName(name), fPK(pk), fAutoInc(autoInc) {}
+    void Clear()
+    {
+        fName.clear();
+        fPK = false;
+        fAutoInc = false;
+    }
+
+    QString fName;
+    bool fPK = false;
+    bool fAutoInc = false;
+};
+
+class TFactorySQLUpdate
+{
+public:
+    // Reads the catalogue of the query's table on the query's connection and makes the update
+    // object through which the query posts. Raises "Informe o objeto query" without a query.
+    static void Create(TDataSet *query);
+
+    // The catalogue query (the schema and the table are bound parameters).
+    static QStringList CatalogSQL();
+    // Columns in catalogue order: key columns, then auto-increment columns, then the rest.
+    static QStringList DeleteSQL(const QString &table, const QList<TFieldsForUpdateSQL> &fields);
+    static QStringList InsertSQL(const QString &table, const QList<TFieldsForUpdateSQL> &fields);
+    static QStringList ModifySQL(const QString &table, const QList<TFieldsForUpdateSQL> &fields);
+};
