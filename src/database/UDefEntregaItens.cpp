@@ -1,7 +1,7 @@
 // `entrega_itens`: the items of a delivery.
 #include "database/UDB.h"
-#include "database/UDefGrupoProcessos.h"
 #include "database/UDefChavePropria.h"
+#include "database/UDefGrupoProcessos.h"
 
 void DefEntregaItens(TDB &db)
 {

@@ -1,7 +1,7 @@
 // `motorista`: a driver of a cargo manifest.
 #include "database/UDB.h"
-#include "database/UDefGrupoTransporte.h"
 #include "database/UDefChavePropria.h"
+#include "database/UDefGrupoTransporte.h"
 
 void DefMotorista(TDB &db)
 {

@@ -1,7 +1,7 @@
 // `nfe_manifesto`: an NF-e carried by a cargo manifest and unloaded in one of its cities.
 #include "database/UDB.h"
-#include "database/UDefGrupoTransporte.h"
 #include "database/UDefChavePropria.h"
+#include "database/UDefGrupoTransporte.h"
 
 void DefNfeManifesto(TDB &db)
 {

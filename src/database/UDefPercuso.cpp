@@ -1,7 +1,7 @@
 // `percuso`: a state crossed by the trip of a cargo manifest, in order.
 #include "database/UDB.h"
-#include "database/UDefGrupoTransporte.h"
 #include "database/UDefChavePropria.h"
+#include "database/UDefGrupoTransporte.h"
 
 void DefPercuso(TDB &db)
 {

@@ -1,7 +1,7 @@
 // `processos_itens`: the steps of a process with their deadlines.
 #include "database/UDB.h"
-#include "database/UDefGrupoProcessos.h"
 #include "database/UDefChavePropria.h"
+#include "database/UDefGrupoProcessos.h"
 
 void DefProcessosItens(TDB &db)
 {

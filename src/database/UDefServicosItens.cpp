@@ -1,7 +1,7 @@
 // `servicos_itens`: an item of a service document, with its taxes and the receipt and invoice it went out in.
 #include "database/UDB.h"
-#include "database/UDefGrupoServicos.h"
 #include "database/UDefChavePropria.h"
+#include "database/UDefGrupoServicos.h"
 
 void DefServicosItens(TDB &db)
 {

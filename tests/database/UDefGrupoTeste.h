@@ -64,6 +64,22 @@ struct TCasoExclusao
     const char *esperado;
 };
 
+// A table in an older shape with its rows, brought to the model by a migration: the rows it
+// must keep, its primary key and one column as the catalogue shows them afterwards, and the
+// foreign keys it holds.
+struct TCasoAtualizacao
+{
+    const char *nome;
+    QStringList formaAntiga; // statements that build the old shape and its rows
+    const char *consulta;
+    const char *esperado;
+    const char *tabela;
+    const char *chave;
+    const char *coluna;
+    const char *definicaoColuna; // as Coluna() gives it
+    QStringList chavesEstrangeiras;
+};
+
 class TDefGrupoTeste : public ::testing::Test
 {
 protected:
@@ -115,9 +131,13 @@ protected:
         db.CriarDB();
     }
 
-    // For fixtures of older shapes, written before the first migration.
-    void CriarSchema()
+    // An empty schema for fixtures of older shapes, written before the first migration.
+    void RecriarSchema()
     {
+        if (QSqlDatabase::contains(nomeConexao())) {
+            QSqlDatabase::database(nomeConexao(), false).close();
+        }
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
         TestDb::Exec(
             QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(schema));
     }
@@ -162,6 +182,7 @@ protected:
     QString Texto(const QString &sql)
     {
         QSqlQuery q(Conexao());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision); // decimals as the server prints them
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << "\n" << q.lastError().text().toStdString();
         if (!q.next()) {
             return QString();
@@ -249,6 +270,30 @@ protected:
             EXPECT_EQ(c.recusada ? QStringLiteral("1451") : QString(), Erro(QString::fromUtf8(c.exclusao)));
             EXPECT_EQ(QString::fromUtf8(c.esperado), Texto(QString::fromUtf8(c.consulta)));
             ASSERT_TRUE(db.rollback());
+        }
+    }
+
+    // Each case on a schema of its own; a second migration afterwards executes nothing.
+    template <size_t N>
+    void ConferirAtualizacoes(const TCasoAtualizacao (&casos)[N], std::initializer_list<TGrupo> grupos)
+    {
+        for (const TCasoAtualizacao &c : casos) {
+            SCOPED_TRACE(c.nome);
+            RecriarSchema();
+            Exec(c.formaAntiga);
+            auto db = Modelo(grupos);
+            Migrar(*db);
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Texto(QString::fromUtf8(c.consulta)));
+            EXPECT_EQ(QString::fromUtf8(c.chave), ChavePrimaria(c.tabela));
+            EXPECT_EQ(QString::fromUtf8(c.definicaoColuna), Coluna(c.tabela, c.coluna));
+            QStringList chaves;
+            for (const QString &fk : ChavesEstrangeiras({c.tabela})) {
+                chaves << fk.section(QLatin1Char(' '), 1, 1);
+            }
+            EXPECT_EQ(c.chavesEstrangeiras, chaves);
+            auto outro = Modelo(grupos);
+            Migrar(*outro);
+            EXPECT_EQ(QStringList(), executados);
         }
     }
 
