@@ -1,7 +1,7 @@
 // The pets and clinic tables against the test server: created from nothing with their keys
 // and foreign keys, a second migration that executes nothing, the defaults of new rows, and
 // the cascades and refusals that keep pets, plans, products and sale items consistent.
-#include "UDefGrupoTeste.h"
+#include "UDefServicosClinicaTeste.h"
 #include "database/UDefGrupoClinica.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // server: created from nothing with their keys and foreign keys, a second migration that
 // executes nothing, the defaults of new rows, the cascades and the refusals that protect the
 // users, and the steps and delivery items once keyed by their master and a number.
-#include "UDefGrupoTeste.h"
+#include "UDefServicosClinicaTeste.h"
 #include "database/UDefGrupoProcessos.h"
 
 namespace {

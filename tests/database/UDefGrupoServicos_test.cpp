@@ -1,7 +1,7 @@
 // The service tables against the test server: created from nothing with their keys and
 // foreign keys, a second migration that executes nothing, the defaults of new rows, the
 // cascade from a document to its items, and the items once keyed by document and number.
-#include "UDefGrupoTeste.h"
+#include "UDefServicosClinicaTeste.h"
 #include "database/UDefGrupoServicos.h"
 
 namespace {

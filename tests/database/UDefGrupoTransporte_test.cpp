@@ -2,7 +2,7 @@
 // their keys and foreign keys, a second migration that executes nothing, the defaults of new
 // rows, the cascades from a manifest and the refusals that protect transport units, numbering
 // ranges, persons and movements, and the older shapes that the migration brings up to date.
-#include "UDefGrupoTeste.h"
+#include "UDefServicosClinicaTeste.h"
 #include "database/UDefGrupoTransporte.h"
 
 namespace {

@@ -1,0 +1,13 @@
+#include "database/UDefGrupoVendas.h"
+
+void DefGrupoVendas(TDB &db)
+{
+    DefVendas(db);
+    DefItensVendas(db);
+    DefPlanoVendas(db);
+    DefPontuacaoFidelidade(db);
+    DefComissoes(db);
+    DefMaquinetaPOS(db);
+    DefCompras(db);
+    DefItensCompras(db);
+}
