@@ -2,7 +2,6 @@
 // and foreign keys, a second migration that executes nothing, the defaults of new rows, and
 // the cascades and refusals that keep pets, plans, products and sale items consistent.
 #include "UDefServicosClinicaTeste.h"
-#include "database/UDefGrupoClinica.h"
 
 namespace {
 
@@ -11,16 +10,14 @@ const QStringList UDefGrupoClinicaTeste_Tabelas = {
     "exames_itens", "sinais_vitais",      "leitos",      "acompanhamento",   "receituario_pet",
     "amostras"};
 
-class UDefGrupoClinicaTest : public TDefGrupoTeste
+class UDefGrupoClinicaTest : public TDefServicosClinicaTeste
 {
-protected:
-    std::unique_ptr<TDB> ModeloClinica() { return Modelo({DefMestresProvisorios, DefGrupoClinica}); }
 };
 
 TEST_F(UDefGrupoClinicaTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloClinica();
+    auto db = ModeloCompleto();
     Migrar(*db);
 
     QStringList esperadas = UDefGrupoClinicaTeste_Tabelas;
@@ -51,7 +48,7 @@ TEST_F(UDefGrupoClinicaTest, CreatesEveryTableWithItsKeysAndForeignKeys)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tabela);
-        EXPECT_EQ(QString(c.colunas), Colunas(c.tabela));
+        EXPECT_EQ(QString(c.colunas), NomesColunas(c.tabela));
         EXPECT_EQ(QString(c.chave), ChavePrimaria(c.tabela));
     }
 
@@ -102,23 +99,20 @@ TEST_F(UDefGrupoClinicaTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 TEST_F(UDefGrupoClinicaTest, SecondMigrationExecutesNothing)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloClinica();
-    Migrar(*db);
-    EXPECT_FALSE(executados.isEmpty());
-    auto outro = ModeloClinica();
-    Migrar(*outro);
-    EXPECT_EQ(QStringList(), executados);
+    MigrarDuasVezes();
 }
 
 TEST_F(UDefGrupoClinicaTest, DeletesCascadeToDependentRowsAndRefuseRowsInUse)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloClinica();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({
-        "INSERT INTO pessoas (idPessoa) VALUES (1), (2)",
+    ASSERT_NO_FATAL_FAILURE(Executar({
+        "INSERT INTO pessoas (idPessoa, razaoSocial) VALUES (1, 'ANA'), (2, 'BETO')",
         "INSERT INTO produtos (idProduto) VALUES (10), (11), (12), (13)",
-        "INSERT INTO itens_vendas (idVendaItem) VALUES (100), (101), (102)",
+        "INSERT INTO vendas (idVenda) VALUES (1)",
+        "INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto) VALUES (100, 1, 1, 13), (101, 1, 2, 13), "
+        "(102, 1, 3, 13)",
         "INSERT INTO pets (idPet, nome) VALUES (1, 'REX'), (2, 'MIA')",
         "INSERT INTO pets_proprietarios (idPet, idPessoa) VALUES (1, 1), (2, 1), (2, 2)",
         "INSERT INTO sinais_vitais (idSinalVital, idPet) VALUES (5, 1)",
@@ -129,7 +123,7 @@ TEST_F(UDefGrupoClinicaTest, DeletesCascadeToDependentRowsAndRefuseRowsInUse)
         "INSERT INTO receituario_pet (idVendaItem, idPrescritor, idProduto) VALUES (100, 2, 12)",
         "INSERT INTO amostras (idVendaItem) VALUES (100)",
         "INSERT INTO acompanhamento (idVendaItem, idSinalVital, idResponsavel) VALUES (101, 5, 2)",
-    });
+    }));
 
     const TCasoExclusao casos[] = {
         {"pet without vital signs", "DELETE FROM pets WHERE idPet = 2", false,

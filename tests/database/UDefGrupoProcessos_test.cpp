@@ -3,7 +3,6 @@
 // executes nothing, the defaults of new rows, the cascades and the refusals that protect the
 // users, and the steps and delivery items once keyed by their master and a number.
 #include "UDefServicosClinicaTeste.h"
-#include "database/UDefGrupoProcessos.h"
 
 namespace {
 
@@ -11,16 +10,14 @@ const QStringList UDefGrupoProcessosTeste_Tabelas = {"processos",           "pro
                                                      "processos_historico", "rotas",          "entrega",
                                                      "entrega_itens",       "prospeccao",     "mala_direta"};
 
-class UDefGrupoProcessosTest : public TDefGrupoTeste
+class UDefGrupoProcessosTest : public TDefServicosClinicaTeste
 {
-protected:
-    std::unique_ptr<TDB> ModeloProcessos() { return Modelo({DefMestresProvisorios, DefGrupoProcessos}); }
 };
 
 TEST_F(UDefGrupoProcessosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloProcessos();
+    auto db = ModeloCompleto();
     Migrar(*db);
 
     QStringList esperadas = UDefGrupoProcessosTeste_Tabelas;
@@ -51,7 +48,7 @@ TEST_F(UDefGrupoProcessosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tabela);
-        EXPECT_EQ(QString(c.colunas), Colunas(c.tabela));
+        EXPECT_EQ(QString(c.colunas), NomesColunas(c.tabela));
         EXPECT_EQ(QString(c.chave), ChavePrimaria(c.tabela));
     }
     EXPECT_EQ(
@@ -95,20 +92,15 @@ TEST_F(UDefGrupoProcessosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 TEST_F(UDefGrupoProcessosTest, SecondMigrationExecutesNothing)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloProcessos();
-    Migrar(*db);
-    EXPECT_FALSE(executados.isEmpty());
-    auto outro = ModeloProcessos();
-    Migrar(*outro);
-    EXPECT_EQ(QStringList(), executados);
+    MigrarDuasVezes();
 }
 
 TEST_F(UDefGrupoProcessosTest, NewRowsTakeTheirDefaults)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloProcessos();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({
+    ASSERT_NO_FATAL_FAILURE(Executar({
         "INSERT INTO acesso_operadores (idOperador) VALUES (1)",
         "INSERT INTO processos (idProcesso) VALUES (1)",
         "INSERT INTO processos_base (descricao) VALUES ('CONFERIR')",
@@ -119,7 +111,7 @@ TEST_F(UDefGrupoProcessosTest, NewRowsTakeTheirDefaults)
         "INSERT INTO entrega_itens (idEntrega, idItem, idProduto) VALUES (1, 1, 10)",
         "INSERT INTO prospeccao (nome) VALUES ('PET FELIZ')",
         "INSERT INTO mala_direta () VALUES ()",
-    });
+    }));
     struct Case
     {
         const char *consulta;
@@ -136,23 +128,23 @@ TEST_F(UDefGrupoProcessosTest, NewRowsTakeTheirDefaults)
         {"SELECT tipo FROM mala_direta", "0"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(QString(c.esperado), Texto(c.consulta)) << c.consulta;
+        EXPECT_EQ(QString(c.esperado), Linha(c.consulta)) << c.consulta;
     }
 }
 
 TEST_F(UDefGrupoProcessosTest, ProcessesAndDeliveriesTakeTheirRowsAlongAndUsersInUseStay)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloProcessos();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({
+    ASSERT_NO_FATAL_FAILURE(Executar({
         "INSERT INTO acesso_operadores (idOperador) VALUES (1), (2), (3), (4)",
         "INSERT INTO processos (idProcesso, idCriador, idProprietario) VALUES (1, 1, 2)",
         "INSERT INTO processos_itens (idProcesso, idItem) VALUES (1, 1), (1, 2)",
         "INSERT INTO processos_historico (idProcesso, idOperador, status) VALUES (1, 3, 1), (1, 3, 2)",
         "INSERT INTO entrega (idEntrega, idVenda) VALUES (1, 9)",
         "INSERT INTO entrega_itens (idEntrega, idItem, idProduto) VALUES (1, 1, 10), (1, 2, 11)",
-    });
+    }));
     const TCasoExclusao casos[] = {
         {"process", "DELETE FROM processos WHERE idProcesso = 1", false,
          "SELECT (SELECT COUNT(*) FROM processos_itens) + (SELECT COUNT(*) FROM processos_historico)", "0"},
@@ -212,7 +204,7 @@ TEST_F(UDefGrupoProcessosTest, StepsAndDeliveryItemsKeyedByNumberGetTheirOwnKey)
          "int(10) unsigned NO NULL auto_increment",
          {"FK_entregaItens_entrega"}},
     };
-    ConferirAtualizacoes(casos, {DefMestresProvisorios, DefGrupoProcessos});
+    ConferirAtualizacoes(casos);
 }
 
 } // namespace

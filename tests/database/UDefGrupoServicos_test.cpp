@@ -2,22 +2,19 @@
 // foreign keys, a second migration that executes nothing, the defaults of new rows, the
 // cascade from a document to its items, and the items once keyed by document and number.
 #include "UDefServicosClinicaTeste.h"
-#include "database/UDefGrupoServicos.h"
 
 namespace {
 
 const QStringList UDefGrupoServicosTeste_Tabelas = {"servicos", "servicos_itens", "rps", "cps"};
 
-class UDefGrupoServicosTest : public TDefGrupoTeste
+class UDefGrupoServicosTest : public TDefServicosClinicaTeste
 {
-protected:
-    std::unique_ptr<TDB> ModeloServicos() { return Modelo({DefMestresProvisorios, DefGrupoServicos}); }
 };
 
 TEST_F(UDefGrupoServicosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloServicos();
+    auto db = ModeloCompleto();
     Migrar(*db);
 
     EXPECT_EQ(QStringList({"cps", "rps", "servicos", "servicos_itens"}),
@@ -44,7 +41,7 @@ TEST_F(UDefGrupoServicosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tabela);
-        EXPECT_EQ(QString(c.colunas), Colunas(c.tabela));
+        EXPECT_EQ(QString(c.colunas), NomesColunas(c.tabela));
         EXPECT_EQ(QString(c.chave), ChavePrimaria(c.tabela));
     }
     EXPECT_EQ(QStringList({
@@ -80,37 +77,32 @@ TEST_F(UDefGrupoServicosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 TEST_F(UDefGrupoServicosTest, SecondMigrationExecutesNothing)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloServicos();
-    Migrar(*db);
-    EXPECT_FALSE(executados.isEmpty());
-    auto outro = ModeloServicos();
-    Migrar(*outro);
-    EXPECT_EQ(QStringList(), executados);
+    MigrarDuasVezes();
 }
 
 TEST_F(UDefGrupoServicosTest, NewRowsTakeTheirDefaults)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloServicos();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({"INSERT INTO servicos () VALUES ()", "INSERT INTO rps (numero, codVer) VALUES (1, 'ABCD1234')"});
+    Executar({"INSERT INTO servicos () VALUES ()", "INSERT INTO rps (numero, codVer) VALUES (1, 'ABCD1234')"});
     EXPECT_EQ(QString("S A N N N 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00"),
-              Texto("SELECT modoServ, statusRps, cancelado, issRetido, fContinuo, vTotal, vRecTribCofins, "
+              Linha("SELECT modoServ, statusRps, cancelado, issRetido, fContinuo, vTotal, vRecTribCofins, "
                     "vRecTribPis, vRecTribCsl, vRecTribIrpj, vCofinsRetFonte, vPisRetFonte, vCslRetFonte, "
                     "vIrpjRetFonte, vInssRetFonte, vIrrfRetFonte FROM servicos"));
-    EXPECT_EQ(QString("S"), Texto("SELECT disponivel FROM rps"));
+    EXPECT_EQ(QString("S"), Linha("SELECT disponivel FROM rps"));
 }
 
 TEST_F(UDefGrupoServicosTest, DocumentTakesItsItemsAlongAndAProductInUseStays)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloServicos();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({
+    ASSERT_NO_FATAL_FAILURE(Executar({
         "INSERT INTO produtos (idProduto) VALUES (10), (11)",
         "INSERT INTO servicos (idServico) VALUES (1), (2)",
         "INSERT INTO servicos_itens (idServico, idItem, idProduto) VALUES (1, 1, 10), (1, 2, 10), (2, 1, 10)",
-    });
+    }));
     const TCasoExclusao casos[] = {
         {"document", "DELETE FROM servicos WHERE idServico = 1", false, "SELECT COUNT(*) FROM servicos_itens", "1"},
         {"product of an item", "DELETE FROM produtos WHERE idProduto = 10", true, "SELECT COUNT(*) FROM servicos_itens",
@@ -149,7 +141,7 @@ TEST_F(UDefGrupoServicosTest, ItemsKeyedByDocumentAndNumberGetTheirOwnKey)
          "bigint(20) unsigned NO NULL auto_increment",
          {"FK_servicosItens_produtos", "FK_servicosItens_servicos"}},
     };
-    ConferirAtualizacoes(casos, {DefMestresProvisorios, DefGrupoServicos});
+    ConferirAtualizacoes(casos);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // rows, the cascades from a manifest and the refusals that protect transport units, numbering
 // ranges, persons and movements, and the older shapes that the migration brings up to date.
 #include "UDefServicosClinicaTeste.h"
-#include "database/UDefGrupoTransporte.h"
 
 namespace {
 
@@ -11,16 +10,14 @@ const QStringList UDefGrupoTransporteTeste_Tabelas = {
     "manifesto", "cidade_manifesto", "nfe_manifesto", "unidades_transporte", "lacres",
     "percuso",   "motorista",        "veiculos",      "vales_ped",           "conhecimento_transporte"};
 
-class UDefGrupoTransporteTest : public TDefGrupoTeste
+class UDefGrupoTransporteTest : public TDefServicosClinicaTeste
 {
-protected:
-    std::unique_ptr<TDB> ModeloTransporte() { return Modelo({DefMestresProvisorios, DefGrupoTransporte}); }
 };
 
 TEST_F(UDefGrupoTransporteTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloTransporte();
+    auto db = ModeloCompleto();
     Migrar(*db);
 
     QStringList esperadas = UDefGrupoTransporteTeste_Tabelas;
@@ -55,7 +52,7 @@ TEST_F(UDefGrupoTransporteTest, CreatesEveryTableWithItsKeysAndForeignKeys)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tabela);
-        EXPECT_EQ(QString(c.colunas), Colunas(c.tabela));
+        EXPECT_EQ(QString(c.colunas), NomesColunas(c.tabela));
         EXPECT_EQ(QString(c.chave), ChavePrimaria(c.tabela));
     }
     EXPECT_EQ(
@@ -114,30 +111,25 @@ TEST_F(UDefGrupoTransporteTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 TEST_F(UDefGrupoTransporteTest, SecondMigrationExecutesNothing)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloTransporte();
-    Migrar(*db);
-    EXPECT_FALSE(executados.isEmpty());
-    auto outro = ModeloTransporte();
-    Migrar(*outro);
-    EXPECT_EQ(QStringList(), executados);
+    MigrarDuasVezes();
 }
 
 TEST_F(UDefGrupoTransporteTest, NewRowsTakeTheirDefaults)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloTransporte();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({
-        "INSERT INTO aidfs (idAidf) VALUES (1)",
+    ASSERT_NO_FATAL_FAILURE(Executar({
+        "INSERT INTO aidfs (idAidf) VALUES (901)",
         "INSERT INTO cidades (codCidade) VALUES ('2704302')",
         "INSERT INTO manifesto (idManifesto, dtEmissao, hrEmissao, tpEmit, idAidf) "
-        "VALUES (1, '2024-05-02', '10:00:00', 2, 1)",
+        "VALUES (1, '2024-05-02', '10:00:00', 2, 901)",
         "INSERT INTO cidade_manifesto (idCidadeManifesto, idManifesto, codCidade) VALUES (1, 1, '2704302')",
         "INSERT INTO nfe_manifesto (idNfeManifesto, idCidadeManifesto) VALUES (1, 1)",
         "INSERT INTO unidades_transporte (idNfeManifesto, identiUnidTransp) VALUES (1, 'ABC1D23')",
         "INSERT INTO veiculos (idManifesto, placaVeiculo, tara, tpCar) VALUES (1, 'ABC1D23', 1000, '02')",
         "INSERT INTO conhecimento_transporte (dtEmissao, dtEntrada) VALUES ('2024-05-02', '2024-05-03')",
-    });
+    }));
     struct Case
     {
         const char *consulta;
@@ -153,22 +145,23 @@ TEST_F(UDefGrupoTransporteTest, NewRowsTakeTheirDefaults)
         {"SELECT operacao, frete, fatura, difAliquotas, valorTotal FROM conhecimento_transporte", "E C N N 0.00"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(QString(c.esperado), Texto(c.consulta)) << c.consulta;
+        EXPECT_EQ(QString(c.esperado), Linha(c.consulta)) << c.consulta;
     }
 }
 
 TEST_F(UDefGrupoTransporteTest, ManifestTakesItsPartsAlongUnlessTransportUnitsRemain)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloTransporte();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({
-        "INSERT INTO aidfs (idAidf) VALUES (1), (2)",
+    ASSERT_NO_FATAL_FAILURE(Executar({
+        "INSERT INTO aidfs (idAidf) VALUES (901), (902)",
         "INSERT INTO cidades (codCidade) VALUES ('2704302'), ('2611606')",
-        "INSERT INTO pessoas (idPessoa) VALUES (1), (2), (3)",
-        "INSERT INTO movimentacao (idMovimentacao) VALUES (50), (51)",
+        "INSERT INTO pessoas (idPessoa, razaoSocial) VALUES (1, 'ANA'), (2, 'BETO'), (3, 'CAIO')",
+        "INSERT INTO movimentacao (idMovimentacao, dtMovimentacao, dtEmissao) "
+        "VALUES (50, '2024-05-01', '2024-05-01'), (51, '2024-05-01', '2024-05-01')",
         "INSERT INTO manifesto (idManifesto, dtEmissao, hrEmissao, tpEmit, idAidf) "
-        "VALUES (1, '2024-05-02', '10:00:00', 2, 1), (2, '2024-05-02', '11:00:00', 2, 1)",
+        "VALUES (1, '2024-05-02', '10:00:00', 2, 901), (2, '2024-05-02', '11:00:00', 2, 901)",
         // Manifest 1: no transport units.
         "INSERT INTO cidade_manifesto (idCidadeManifesto, idManifesto, codCidade, tipo) "
         "VALUES (1, 1, '2704302', 'C'), (2, 1, '2611606', 'D')",
@@ -183,7 +176,7 @@ TEST_F(UDefGrupoTransporteTest, ManifestTakesItsPartsAlongUnlessTransportUnitsRe
         "INSERT INTO nfe_manifesto (idNfeManifesto, idCidadeManifesto, idMovimentacao) VALUES (3, 3, 51)",
         "INSERT INTO unidades_transporte (idUnidTransp, idNfeManifesto, identiUnidTransp) VALUES (1, 3, 'XYZ9A87')",
         "INSERT INTO lacres (idManifesto, idUnidTransp, nLacre) VALUES (2, 1, 'L2'), (NULL, 1, 'L3')",
-    });
+    }));
     const char *const partes =
         "SELECT CONCAT_WS(' ', (SELECT COUNT(*) FROM cidade_manifesto), (SELECT COUNT(*) FROM nfe_manifesto), "
         "(SELECT COUNT(*) FROM lacres), (SELECT COUNT(*) FROM percuso), (SELECT COUNT(*) FROM motorista), "
@@ -199,14 +192,16 @@ TEST_F(UDefGrupoTransporteTest, ManifestTakesItsPartsAlongUnlessTransportUnitsRe
         {"NF-e with a transport unit", "DELETE FROM nfe_manifesto WHERE idNfeManifesto = 3", true, partes,
          "3 3 3 2 1 1 1 1"},
         {"transport unit", "DELETE FROM unidades_transporte WHERE idUnidTransp = 1", false, partes, "3 3 1 2 1 1 1 0"},
-        {"numbering range in use", "DELETE FROM aidfs WHERE idAidf = 1", true, "SELECT COUNT(*) FROM aidfs", "2"},
-        {"numbering range not in use", "DELETE FROM aidfs WHERE idAidf = 2", false, "SELECT COUNT(*) FROM aidfs", "1"},
+        {"numbering range in use", "DELETE FROM aidfs WHERE idAidf = 901", true,
+         "SELECT COUNT(*) FROM aidfs WHERE idAidf > 900", "2"},
+        {"numbering range not in use", "DELETE FROM aidfs WHERE idAidf = 902", false,
+         "SELECT COUNT(*) FROM aidfs WHERE idAidf > 900", "1"},
         {"driver", "DELETE FROM pessoas WHERE idPessoa = 1", true, "SELECT COUNT(*) FROM pessoas", "3"},
         {"vehicle owner", "DELETE FROM pessoas WHERE idPessoa = 2", true, "SELECT COUNT(*) FROM pessoas", "3"},
         {"movement of an NF-e entry", "DELETE FROM movimentacao WHERE idMovimentacao = 50", true,
          "SELECT COUNT(*) FROM movimentacao", "2"},
-        {"city of a manifest", "DELETE FROM cidades WHERE codCidade = '2704302'", true, "SELECT COUNT(*) FROM cidades",
-         "2"},
+        {"city of a manifest", "DELETE FROM cidades WHERE codCidade = '2704302'", true,
+         "SELECT COUNT(*) FROM cidades WHERE codCidade IN ('2704302', '2611606')", "2"},
     };
     ConferirExclusoes(casos);
 }
@@ -286,7 +281,7 @@ TEST_F(UDefGrupoTransporteTest, OlderShapesAreBroughtUpToDateKeepingTheirRows)
          "bigint(20) unsigned YES NULL",
          {"FK_nfe_manifesto_cidade_manifesto", "FK_nfe_manifesto_movimentacao"}},
     };
-    ConferirAtualizacoes(casos, {DefMestresProvisorios, DefGrupoTransporte});
+    ConferirAtualizacoes(casos);
 }
 
 } // namespace
