@@ -141,13 +141,17 @@ TEST_F(UDefGrupoProcessosTest, ProcessesAndDeliveriesTakeTheirRowsAlongAndUsersI
         "INSERT INTO acesso_operadores (idOperador) VALUES (1), (2), (3), (4)",
         "INSERT INTO processos (idProcesso, idCriador, idProprietario) VALUES (1, 1, 2)",
         "INSERT INTO processos_itens (idProcesso, idItem) VALUES (1, 1), (1, 2)",
-        "INSERT INTO processos_historico (idProcesso, idOperador, status) VALUES (1, 3, 1), (1, 3, 2)",
+        "INSERT INTO processos_historico (idProcessoHistorico, idProcesso, idOperador, status) "
+        "VALUES (1, 1, 3, 1), (2, 1, 3, 2)",
+        "INSERT INTO arquivos (idProcessoHistorico, nome) VALUES (2, 'PEDIDO.PDF')",
         "INSERT INTO entrega (idEntrega, idVenda) VALUES (1, 9)",
         "INSERT INTO entrega_itens (idEntrega, idItem, idProduto) VALUES (1, 1, 10), (1, 2, 11)",
     }));
     const TCasoExclusao casos[] = {
         {"process", "DELETE FROM processos WHERE idProcesso = 1", false,
-         "SELECT (SELECT COUNT(*) FROM processos_itens) + (SELECT COUNT(*) FROM processos_historico)", "0"},
+         "SELECT (SELECT COUNT(*) FROM processos_itens) + (SELECT COUNT(*) FROM processos_historico) + "
+         "(SELECT COUNT(*) FROM arquivos)",
+         "0"},
         {"creator", "DELETE FROM acesso_operadores WHERE idOperador = 1", true,
          "SELECT COUNT(*) FROM acesso_operadores", "4"},
         {"owner", "DELETE FROM acesso_operadores WHERE idOperador = 2", true, "SELECT COUNT(*) FROM acesso_operadores",
@@ -205,6 +209,23 @@ TEST_F(UDefGrupoProcessosTest, StepsAndDeliveryItemsKeyedByNumberGetTheirOwnKey)
          {"FK_entregaItens_entrega"}},
     };
     ConferirAtualizacoes(casos);
+}
+
+TEST_F(UDefGrupoProcessosTest, JournalledTablesGetTriggersThatWriteTheirPriority)
+{
+    REQUIRE_TEST_DB();
+    const TCasoPrioridade casos[] = {
+        {"processos", 3, "INSERT INTO processos (descricao) VALUES ('ENTREGA')"},
+        {"processos_base", 1, "INSERT INTO processos_base (descricao) VALUES ('CONFERIR')"},
+        {"processos_itens", 4, nullptr},
+        {"processos_historico", 4, nullptr},
+        {"rotas", 2, "INSERT INTO rotas (nome) VALUES ('CENTRO')"},
+        {"entrega", 4, "INSERT INTO entrega (idVenda) VALUES (9)"},
+        {"entrega_itens", 5, nullptr},
+        {"prospeccao", 1, "INSERT INTO prospeccao (nome) VALUES ('PET FELIZ')"},
+        {"mala_direta", 1, "INSERT INTO mala_direta (descricao) VALUES ('ANIVERSARIO')"},
+    };
+    ConferirPrioridades(casos);
 }
 
 } // namespace

@@ -144,4 +144,16 @@ TEST_F(UDefGrupoServicosTest, ItemsKeyedByDocumentAndNumberGetTheirOwnKey)
     ConferirAtualizacoes(casos);
 }
 
+TEST_F(UDefGrupoServicosTest, JournalledTablesGetTriggersThatWriteTheirPriority)
+{
+    REQUIRE_TEST_DB();
+    const TCasoPrioridade casos[] = {
+        {"servicos", 3, "INSERT INTO servicos () VALUES ()"},
+        {"servicos_itens", 4, nullptr},
+        {"rps", 1, "INSERT INTO rps (numero, codVer) VALUES (1, 'ABCD1234')"},
+        {"cps", 1, "INSERT INTO cps VALUES ('0101', 'ANALISE E DESENVOLVIMENTO DE SISTEMAS')"},
+    };
+    ConferirPrioridades(casos);
+}
+
 } // namespace

@@ -284,4 +284,23 @@ TEST_F(UDefGrupoTransporteTest, OlderShapesAreBroughtUpToDateKeepingTheirRows)
     ConferirAtualizacoes(casos);
 }
 
+TEST_F(UDefGrupoTransporteTest, JournalledTablesGetTriggersThatWriteTheirPriority)
+{
+    REQUIRE_TEST_DB();
+    const TCasoPrioridade casos[] = {
+        {"manifesto", 3, nullptr},
+        {"cidade_manifesto", 4, nullptr},
+        {"nfe_manifesto", 5, nullptr},
+        {"unidades_transporte", 6, nullptr},
+        {"lacres", 4, nullptr},
+        {"percuso", 4, nullptr},
+        {"motorista", 4, nullptr},
+        {"veiculos", 4, nullptr},
+        {"vales_ped", 4, nullptr},
+        {"conhecimento_transporte", 2,
+         "INSERT INTO conhecimento_transporte (dtEmissao, dtEntrada) VALUES ('2024-05-02', '2024-05-03')"},
+    };
+    ConferirPrioridades(casos);
+}
+
 } // namespace

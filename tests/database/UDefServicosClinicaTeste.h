@@ -63,6 +63,15 @@ struct TCasoAtualizacao
     QStringList chavesEstrangeiras;
 };
 
+// A table's place in the change journal of synchronised mode: its priority (0: never
+// journalled) and, for a journalled table, an insert whose journal row must carry it.
+struct TCasoPrioridade
+{
+    const char *tabela;
+    int prioridade;
+    const char *insercao; // may be null
+};
+
 class TDefServicosClinicaTeste : public UDefGrupoTeste
 {
 protected:
@@ -245,6 +254,32 @@ protected:
             }
             EXPECT_EQ(c.chavesEstrangeiras, chaves);
         }
+    }
+
+    // The whole model in synchronised mode: a journalled table has its three triggers, which
+    // write its priority into the journal; a table of priority 0 has none; once the versions
+    // are recorded a second migration executes nothing.
+    template <size_t N> void ConferirPrioridades(const TCasoPrioridade (&casos)[N])
+    {
+        auto db = Modelo({DefTodosOsGrupos}, true);
+        Migrar(*db);
+        GravarVersoes(*db);
+        for (const TCasoPrioridade &c : casos) {
+            SCOPED_TRACE(c.tabela);
+            EXPECT_EQ(QString::number(c.prioridade > 0 ? 3 : 0),
+                      Linha(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
+                                           "TRIGGER_SCHEMA = '%1' AND EVENT_OBJECT_TABLE = '%2'")
+                                .arg(schema, c.tabela)));
+            if (c.insercao) {
+                ASSERT_NO_FATAL_FAILURE(Executar({QString::fromUtf8(c.insercao)}));
+                EXPECT_EQ(
+                    c.prioridade > 0 ? QStringLiteral("%1 0").arg(c.prioridade) : QString(),
+                    Linha(QStringLiteral("SELECT ordem, transacao FROM sql_sync WHERE tabela = '%1'").arg(c.tabela)));
+            }
+        }
+        auto outro = Modelo({DefTodosOsGrupos}, true);
+        Migrar(*outro);
+        EXPECT_EQ(QStringList(), executados);
     }
 
 private:
