@@ -1,6 +1,6 @@
 // The pets and clinic tables against the test server: created from nothing with their keys
-// and foreign keys, a second migration that executes nothing, the defaults of new rows, and
-// the cascades and refusals that keep pets, plans, products and sale items consistent.
+// and foreign keys, the cascades and refusals that keep pets, plans, products and sale items
+// consistent, and the journal triggers of synchronised mode.
 #include "UDefServicosClinicaTeste.h"
 
 namespace {
@@ -24,13 +24,7 @@ TEST_F(UDefGrupoClinicaTest, CreatesEveryTableWithItsKeysAndForeignKeys)
     esperadas.sort();
     EXPECT_EQ(esperadas, TabelasCriadas(UDefGrupoClinicaTeste_Tabelas));
 
-    struct Case
-    {
-        const char *tabela;
-        const char *chave;
-        const char *colunas;
-    };
-    const Case cases[] = {
+    const TCasoTabela tabelas[] = {
         {"pets", "idPet", "idPet,nome,especie,raca,sexo,pelagem,dtNascimento,dtObito,chip"},
         {"pets_proprietarios", "idPet,idPessoa", "idPet,idPessoa"},
         {"agenda_serv", "idAgenda", "idAgenda,idVendaItem,dataHora,obs"},
@@ -46,11 +40,7 @@ TEST_F(UDefGrupoClinicaTest, CreatesEveryTableWithItsKeysAndForeignKeys)
          "dhInicio"},
         {"amostras", "idAmostra", "idAmostra,idVenda,idVendaItem,refExterna,dtColeta,dtAnalise,obs"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.tabela);
-        EXPECT_EQ(QString(c.colunas), NomesColunas(c.tabela));
-        EXPECT_EQ(QString(c.chave), ChavePrimaria(c.tabela));
-    }
+    ConferirTabelas(tabelas);
 
     EXPECT_EQ(
         QStringList({
@@ -73,13 +63,7 @@ TEST_F(UDefGrupoClinicaTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         ChavesEstrangeiras(UDefGrupoClinicaTeste_Tabelas));
 
     // Columns whose type, default or comment the screens rely on.
-    struct CasoColuna
-    {
-        const char *tabela;
-        const char *coluna;
-        const char *esperado;
-    };
-    const CasoColuna colunas[] = {
+    const TCasoColuna colunas[] = {
         {"pets", "idPet", "int(10) unsigned NO NULL auto_increment"},
         {"pets", "pelagem", "varchar(300) YES NULL"},
         {"sinais_vitais", "temp", "decimal(3,1) YES 0.0"},
@@ -91,15 +75,7 @@ TEST_F(UDefGrupoClinicaTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         {"receituario_pet", "idVendaItem", "bigint(20) unsigned NO NULL  Pode ser uma consulta ou uma internação"},
         {"planos_vacinacao_itens", "dosagem", "decimal(6,2) unsigned YES NULL"},
     };
-    for (const CasoColuna &c : colunas) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.coluna)) << c.tabela << "." << c.coluna;
-    }
-}
-
-TEST_F(UDefGrupoClinicaTest, SecondMigrationExecutesNothing)
-{
-    REQUIRE_TEST_DB();
-    MigrarDuasVezes();
+    ConferirColunas(colunas);
 }
 
 TEST_F(UDefGrupoClinicaTest, DeletesCascadeToDependentRowsAndRefuseRowsInUse)

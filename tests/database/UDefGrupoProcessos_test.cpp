@@ -1,7 +1,7 @@
 // The tables of processes, routes, deliveries, prospecting and mailing against the test
-// server: created from nothing with their keys and foreign keys, a second migration that
-// executes nothing, the defaults of new rows, the cascades and the refusals that protect the
-// users, and the steps and delivery items once keyed by their master and a number.
+// server: created from nothing with their keys and foreign keys, the defaults of new rows, the
+// cascades and the refusals that protect the users, the steps and delivery items once keyed by
+// their master and a number, and the journal triggers of synchronised mode.
 #include "UDefServicosClinicaTeste.h"
 
 namespace {
@@ -23,13 +23,7 @@ TEST_F(UDefGrupoProcessosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
     QStringList esperadas = UDefGrupoProcessosTeste_Tabelas;
     esperadas.sort();
     EXPECT_EQ(esperadas, TabelasCriadas(UDefGrupoProcessosTeste_Tabelas));
-    struct Case
-    {
-        const char *tabela;
-        const char *chave;
-        const char *colunas;
-    };
-    const Case cases[] = {
+    const TCasoTabela tabelas[] = {
         {"processos", "idProcesso", "idProcesso,idCriador,idCliente,idProprietario,descricao"},
         {"processos_base", "idProcessoBase", "idProcessoBase,descricao,praso"},
         {"processos_itens", "idProcessoItem",
@@ -46,11 +40,7 @@ TEST_F(UDefGrupoProcessosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
          "responsavel,tel,cel,obs,coordenadas"},
         {"mala_direta", "idMalaDireta", "idMalaDireta,tipo,descricao,texto"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.tabela);
-        EXPECT_EQ(QString(c.colunas), NomesColunas(c.tabela));
-        EXPECT_EQ(QString(c.chave), ChavePrimaria(c.tabela));
-    }
+    ConferirTabelas(tabelas);
     EXPECT_EQ(
         QStringList({
             "entrega_itens FK_entregaItens_entrega entrega CASCADE CASCADE (idEntrega=idEntrega)",
@@ -63,13 +53,7 @@ TEST_F(UDefGrupoProcessosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         }),
         ChavesEstrangeiras(UDefGrupoProcessosTeste_Tabelas));
 
-    struct CasoColuna
-    {
-        const char *tabela;
-        const char *coluna;
-        const char *esperado;
-    };
-    const CasoColuna colunas[] = {
+    const TCasoColuna colunas[] = {
         {"processos", "idProcesso", "bigint(20) unsigned NO NULL auto_increment"},
         {"processos_historico", "dtHrRegistro", "timestamp YES current_timestamp() on update current_timestamp()"},
         {"processos_historico", "status",
@@ -84,15 +68,7 @@ TEST_F(UDefGrupoProcessosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
          "int(10) unsigned YES NULL  0: Indiferente; 1: Receptivo; 2: Demonstrou Interesse; 3: Outros"},
         {"mala_direta", "tipo", "int(10) unsigned YES 0  0: Mala direta; 1: Contrato"},
     };
-    for (const CasoColuna &c : colunas) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.coluna)) << c.tabela << "." << c.coluna;
-    }
-}
-
-TEST_F(UDefGrupoProcessosTest, SecondMigrationExecutesNothing)
-{
-    REQUIRE_TEST_DB();
-    MigrarDuasVezes();
+    ConferirColunas(colunas);
 }
 
 TEST_F(UDefGrupoProcessosTest, NewRowsTakeTheirDefaults)
@@ -112,12 +88,7 @@ TEST_F(UDefGrupoProcessosTest, NewRowsTakeTheirDefaults)
         "INSERT INTO prospeccao (nome) VALUES ('PET FELIZ')",
         "INSERT INTO mala_direta () VALUES ()",
     }));
-    struct Case
-    {
-        const char *consulta;
-        const char *esperado;
-    };
-    const Case cases[] = {
+    const TCasoConsulta consultas[] = {
         {"SELECT praso FROM processos_base", "1"},
         {"SELECT praso FROM processos_itens", "1"},
         {"SELECT dtHrRegistro IS NOT NULL FROM processos_historico", "1"},
@@ -127,9 +98,7 @@ TEST_F(UDefGrupoProcessosTest, NewRowsTakeTheirDefaults)
         {"SELECT status, solicitouOrcamento FROM prospeccao", "A N"},
         {"SELECT tipo FROM mala_direta", "0"},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(QString(c.esperado), Linha(c.consulta)) << c.consulta;
-    }
+    ConferirConsultas(consultas);
 }
 
 TEST_F(UDefGrupoProcessosTest, ProcessesAndDeliveriesTakeTheirRowsAlongAndUsersInUseStay)

@@ -1,6 +1,7 @@
 // The service tables against the test server: created from nothing with their keys and
-// foreign keys, a second migration that executes nothing, the defaults of new rows, the
-// cascade from a document to its items, and the items once keyed by document and number.
+// foreign keys, a second migration of the whole model that executes nothing, the defaults of
+// new rows, the cascade from a document to its items, the items once keyed by document and
+// number, and the journal triggers of synchronised mode.
 #include "UDefServicosClinicaTeste.h"
 
 namespace {
@@ -19,13 +20,7 @@ TEST_F(UDefGrupoServicosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 
     EXPECT_EQ(QStringList({"cps", "rps", "servicos", "servicos_itens"}),
               TabelasCriadas(UDefGrupoServicosTeste_Tabelas));
-    struct Case
-    {
-        const char *tabela;
-        const char *chave;
-        const char *colunas;
-    };
-    const Case cases[] = {
+    const TCasoTabela tabelas[] = {
         {"servicos", "idServico",
          "idServico,idVenda,idPessoa,bairro,logradouro,numero,codcidade,modoServ,dtEmissao,dtPrestacao,especie,serie,"
          "chaveNFe,fContinuo,statusRps,cancelado,motivoCancelamento,vTotal,codServio,vRecTribCofins,vRecTribPis,"
@@ -39,24 +34,14 @@ TEST_F(UDefGrupoServicosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         {"rps", "numero", "numero,codVer,disponivel"},
         {"cps", "codServico", "codServico,descricao"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.tabela);
-        EXPECT_EQ(QString(c.colunas), NomesColunas(c.tabela));
-        EXPECT_EQ(QString(c.chave), ChavePrimaria(c.tabela));
-    }
+    ConferirTabelas(tabelas);
     EXPECT_EQ(QStringList({
                   "servicos_itens FK_servicosItens_produtos produtos NO ACTION CASCADE (idProduto=idProduto)",
                   "servicos_itens FK_servicosItens_servicos servicos CASCADE CASCADE (idServico=idServico)",
               }),
               ChavesEstrangeiras(UDefGrupoServicosTeste_Tabelas));
 
-    struct CasoColuna
-    {
-        const char *tabela;
-        const char *coluna;
-        const char *esperado;
-    };
-    const CasoColuna colunas[] = {
+    const TCasoColuna colunas[] = {
         {"servicos", "idServico", "int(10) unsigned NO NULL auto_increment"},
         {"servicos", "idVenda", "bigint(20) YES NULL"},
         {"servicos", "modoServ", "varchar(1) YES 'S'  E: Entrada / S: Saida"},
@@ -69,11 +54,10 @@ TEST_F(UDefGrupoServicosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         {"rps", "disponivel", "varchar(1) YES 'S'  Indica se o PRS já foi utilizado"},
         {"cps", "descricao", "varchar(500) NO NULL"},
     };
-    for (const CasoColuna &c : colunas) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.coluna)) << c.tabela << "." << c.coluna;
-    }
+    ConferirColunas(colunas);
 }
 
+// The whole model, which every group test migrates: once is enough for all of them.
 TEST_F(UDefGrupoServicosTest, SecondMigrationExecutesNothing)
 {
     REQUIRE_TEST_DB();

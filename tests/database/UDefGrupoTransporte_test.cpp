@@ -1,7 +1,7 @@
 // The transport and cargo-manifest tables against the test server: created from nothing with
-// their keys and foreign keys, a second migration that executes nothing, the defaults of new
-// rows, the cascades from a manifest and the refusals that protect transport units, numbering
-// ranges, persons and movements, and the older shapes that the migration brings up to date.
+// their keys and foreign keys, the defaults of new rows, the cascades from a manifest and the
+// refusals that protect transport units, numbering ranges, persons and movements, the older
+// shapes that the migration brings up to date, and the journal triggers of synchronised mode.
 #include "UDefServicosClinicaTeste.h"
 
 namespace {
@@ -23,13 +23,7 @@ TEST_F(UDefGrupoTransporteTest, CreatesEveryTableWithItsKeysAndForeignKeys)
     QStringList esperadas = UDefGrupoTransporteTeste_Tabelas;
     esperadas.sort();
     EXPECT_EQ(esperadas, TabelasCriadas(UDefGrupoTransporteTeste_Tabelas));
-    struct Case
-    {
-        const char *tabela;
-        const char *chave;
-        const char *colunas;
-    };
-    const Case cases[] = {
+    const TCasoTabela tabelas[] = {
         {"manifesto", "idManifesto",
          "idManifesto,situacao,chaveMDFe,dtEmissao,hrEmissao,dtIniViagem,hrIniViagem,numMDF,tpEmit,UFIni,UFFim,RNTRC,"
          "CIOT,idAidf,aidf,serie,vCarga,cUnid,pesoCarga,codAgPorto,motivoCancelamento,infAdFisco,infCpl,idOperador"},
@@ -50,11 +44,7 @@ TEST_F(UDefGrupoTransporteTest, CreatesEveryTableWithItsKeysAndForeignKeys)
          "idNatReceitaPIS,natReceitaPIS,cstCOFINS,idNatReceitaCOFINS,natReceitaCOFINS,cstCredCOFINSPIS,natFrete,"
          "natCredito,codIndContPrev"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.tabela);
-        EXPECT_EQ(QString(c.colunas), NomesColunas(c.tabela));
-        EXPECT_EQ(QString(c.chave), ChavePrimaria(c.tabela));
-    }
+    ConferirTabelas(tabelas);
     EXPECT_EQ(
         QStringList({
             "cidade_manifesto FK_cidade_manifesto_cidades cidades NO ACTION CASCADE (codCidade=codCidade)",
@@ -79,13 +69,7 @@ TEST_F(UDefGrupoTransporteTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         }),
         ChavesEstrangeiras(UDefGrupoTransporteTeste_Tabelas));
 
-    struct CasoColuna
-    {
-        const char *tabela;
-        const char *coluna;
-        const char *esperado;
-    };
-    const CasoColuna colunas[] = {
+    const TCasoColuna colunas[] = {
         {"manifesto", "idManifesto", "bigint(20) unsigned NO NULL auto_increment"},
         {"manifesto", "tpEmit",
          "int(11) NO NULL  Tipo do Emitente: 1 - Prestador de serviço de transporte; 2 - Transportador de Carga "
@@ -103,15 +87,7 @@ TEST_F(UDefGrupoTransporteTest, CreatesEveryTableWithItsKeysAndForeignKeys)
          "varchar(3) YES NULL  Natureza  da  Receita  do  PIS  conforme  \"Tabela  Auxiliar Natureza da Receita\""},
         {"conhecimento_transporte", "pAliquICMS", "decimal(5,2) unsigned YES 0.00  Aliquota do ICMS"},
     };
-    for (const CasoColuna &c : colunas) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.coluna)) << c.tabela << "." << c.coluna;
-    }
-}
-
-TEST_F(UDefGrupoTransporteTest, SecondMigrationExecutesNothing)
-{
-    REQUIRE_TEST_DB();
-    MigrarDuasVezes();
+    ConferirColunas(colunas);
 }
 
 TEST_F(UDefGrupoTransporteTest, NewRowsTakeTheirDefaults)
@@ -130,12 +106,7 @@ TEST_F(UDefGrupoTransporteTest, NewRowsTakeTheirDefaults)
         "INSERT INTO veiculos (idManifesto, placaVeiculo, tara, tpCar) VALUES (1, 'ABC1D23', 1000, '02')",
         "INSERT INTO conhecimento_transporte (dtEmissao, dtEntrada) VALUES ('2024-05-02', '2024-05-03')",
     }));
-    struct Case
-    {
-        const char *consulta;
-        const char *esperado;
-    };
-    const Case cases[] = {
+    const TCasoConsulta consultas[] = {
         {"SELECT situacao, RNTRC, CIOT, cUnid, vCarga, pesoCarga FROM manifesto",
          "M 00000000 000000000000 01 0.00 0.000"},
         {"SELECT tipo FROM cidade_manifesto", "C"},
@@ -144,9 +115,7 @@ TEST_F(UDefGrupoTransporteTest, NewRowsTakeTheirDefaults)
         {"SELECT tipo, capKG, capM3 FROM veiculos", "T 0 0"},
         {"SELECT operacao, frete, fatura, difAliquotas, valorTotal FROM conhecimento_transporte", "E C N N 0.00"},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(QString(c.esperado), Linha(c.consulta)) << c.consulta;
-    }
+    ConferirConsultas(consultas);
 }
 
 TEST_F(UDefGrupoTransporteTest, ManifestTakesItsPartsAlongUnlessTransportUnitsRemain)

@@ -63,6 +63,29 @@ struct TCasoAtualizacao
     QStringList chavesEstrangeiras;
 };
 
+// A table as the catalogue shows it: primary key and column names in order.
+struct TCasoTabela
+{
+    const char *tabela;
+    const char *chave;
+    const char *colunas;
+};
+
+// One column as Coluna() gives it.
+struct TCasoColuna
+{
+    const char *tabela;
+    const char *coluna;
+    const char *esperado;
+};
+
+// A query and the row it must give.
+struct TCasoConsulta
+{
+    const char *consulta;
+    const char *esperado;
+};
+
 // A table's place in the change journal of synchronised mode: its priority (0: never
 // journalled) and, for a journalled table, an insert whose journal row must carry it.
 struct TCasoPrioridade
@@ -208,6 +231,28 @@ protected:
         }
         chaves.sort();
         return chaves;
+    }
+
+    template <size_t N> void ConferirTabelas(const TCasoTabela (&casos)[N])
+    {
+        for (const TCasoTabela &c : casos) {
+            SCOPED_TRACE(c.tabela);
+            EXPECT_EQ(QString::fromUtf8(c.colunas), NomesColunas(c.tabela));
+            EXPECT_EQ(QString::fromUtf8(c.chave), ChavePrimaria(c.tabela));
+        }
+    }
+    template <size_t N> void ConferirColunas(const TCasoColuna (&casos)[N])
+    {
+        for (const TCasoColuna &c : casos) {
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.coluna)) << c.tabela << "." << c.coluna;
+        }
+    }
+
+    template <size_t N> void ConferirConsultas(const TCasoConsulta (&casos)[N])
+    {
+        for (const TCasoConsulta &c : casos) {
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Linha(QString::fromUtf8(c.consulta))) << c.consulta;
+        }
     }
 
     // A migration of the whole model, then a second one that must execute nothing.
