@@ -4,6 +4,7 @@ void DefGrupoVendas(TDB &db)
 {
     DefVendas(db);
     DefItensVendas(db);
+    DefItensVendasPet(db);
     DefPlanoVendas(db);
     DefPontuacaoFidelidade(db);
     DefComissoes(db);

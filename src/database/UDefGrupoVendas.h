@@ -3,14 +3,10 @@
 #pragma once
 
 class TDB;
-struct TTabela;
 
 void DefVendas(TDB &db);
-// The base definition with the pet-shop extension applied.
 void DefItensVendas(TDB &db);
-// The clinical columns, keys and extras of itens_vendas; applied to the definition before it
-// joins the model, because the journal triggers are built from the table as it is added.
-void DefItensVendasPet(TTabela &itensVendas);
+void DefItensVendasPet(TDB &db); // the clinical columns, keys and extras of itens_vendas; after DefItensVendas
 void DefPlanoVendas(TDB &db);
 void DefPontuacaoFidelidade(TDB &db);
 void DefComissoes(TDB &db);

@@ -1,5 +1,4 @@
-// The items of sales and sale orders. The clinic's columns come from the pet-shop extension,
-// applied before the table joins the model so that its journal triggers cover them too.
+// The items of sales and sale orders; the clinic's columns come from the pet-shop extension.
 #include "database/UDefGrupoVendas.h"
 
 #include "database/UDB.h"
@@ -104,6 +103,5 @@ void DefItensVendas(TDB &db)
         },
     };
     // clang-format on
-    DefItensVendasPet(t);
     db.AddTabela(std::move(t), 4);
 }

@@ -1,13 +1,17 @@
 // The pet-shop extension of itens_vendas: consultations, hospitalisations, dose applications
 // and exams are items of a sale of a clinical kind. Adds columns, keys and extras, not a version.
+#include "core/Exception.h"
+#include "database/UDB.h"
 #include "database/UDefGrupoVendas.h"
 
-#include "database/UTabela.h"
-
-void DefItensVendasPet(TTabela &t)
+void DefItensVendasPet(TDB &db)
 {
+    TTabela *t = db.Tabela(QStringLiteral("itens_vendas"));
+    if (!t) {
+        throw Exception(QStringLiteral("DefItensVendasPet:\rA tabela itens_vendas não foi definida."));
+    }
     // clang-format off
-    t.Campos << QList<TCampo>{
+    t->Campos << QList<TCampo>{
         {"idPet",                  tpInteger,  0,  0, Nulo,    Unsigned},
         {"status",                 tpSmallInt, 0,  0, Nulo,    Unsigned, "0", NoKey, "Sem, Pendente, Concluida, Cancelada"},
         {"dataHora",               tpDateTime, 0,  0, Nulo},
@@ -71,6 +75,9 @@ void DefItensVendasPet(TTabela &t)
         },
     };
     // clang-format on
-    t.ChavesEstrangeiras << chaves;
-    t.Extras << extras;
+    for (TChaveEstrangeira fk : chaves) {
+        fk.TabelaDetalhe = t->Nome;
+        t->ChavesEstrangeiras << fk;
+    }
+    t->Extras << extras;
 }

@@ -1,32 +1,21 @@
-// Shared by the tests of the sales and finance groups: a model of both groups with the tables
-// they point to, migrated into a database of its own, and small readers of the server's answers.
+// Shared by the tests of the sales and finance groups: a model of both groups with the groups
+// and tables they point to, and reads of the catalogue that they both make.
 #pragma once
 
-#include "TestDatabase.h"
-#include "database/UDB.h"
+#include "UDefGrupoTeste.h"
+#include "database/UDefGrupoEmpresa.h"
+#include "database/UDefGrupoEstoque.h"
 #include "database/UDefGrupoFinanceiro.h"
+#include "database/UDefGrupoMovimentacao.h"
+#include "database/UDefGrupoPessoas.h"
+#include "database/UDefGrupoProdutos.h"
+#include "database/UDefGrupoSistema.h"
 #include "database/UDefGrupoVendas.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QStringList>
-#include <QVariant>
-#include <gtest/gtest.h>
-#include <memory>
-#include <ostream>
+#include <initializer_list>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{' << l.join(QStringLiteral("\n---\n")).toStdString() << '}';
-}
-QT_END_NAMESPACE
-
-// Stand-ins for the tables of other groups that these groups' keys point to: only their keys.
+// Stand-ins for the clinic's tables, of a group not yet in this branch, that the sale items
+// point to: only their keys.
 inline void DefDependenciasVendasFinanceiro(TDB &db)
 {
     struct Mestre
@@ -36,13 +25,8 @@ inline void DefDependenciasVendasFinanceiro(TDB &db)
         TTipo tipo;
     };
     const Mestre mestres[] = {
-        {"acesso_operadores", "idOperador", tpInteger},
-        {"pessoas", "idPessoa", tpInteger},
-        {"produtos", "idProduto", tpBigInt},
-        {"pets", "idPet", tpInteger},
-        {"sinais_vitais", "idSinalVital", tpInteger},
-        {"leitos", "idLeito", tpInteger},
-        {"receituario_pet", "idReceituarioPet", tpInteger},
+        {"pets", "idPet", tpInteger},         {"sinais_vitais", "idSinalVital", tpInteger},
+        {"leitos", "idLeito", tpInteger},     {"receituario_pet", "idReceituarioPet", tpInteger},
         {"amostras", "idAmostra", tpInteger},
     };
     for (const Mestre &m : mestres) {
@@ -53,69 +37,25 @@ inline void DefDependenciasVendasFinanceiro(TDB &db)
     }
 }
 
-class UDefVendasFinanceiroTest : public ::testing::Test
+class UDefVendasFinanceiroTest : public UDefGrupoTeste
 {
 protected:
-    void SetUp() override
-    {
-        if (!TestDb::Available()) {
-            return;
-        }
-        schema = TestDb::Connection().database.toLower() + QStringLiteral("_def");
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-    }
-    void TearDown() override
-    {
-        if (TestDb::Available()) {
-            TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-        }
-    }
+    using UDefGrupoTeste::Migrar;
 
-    std::unique_ptr<TDB> Modelo()
+    std::unique_ptr<TDB> Modelo(bool sincronizar = false)
     {
-        auto db = std::make_unique<TDB>();
-        const TestDb::Params &p = TestDb::Connection();
-        db->Nome = schema;
-        db->Host = p.host;
-        db->Porta = p.port;
-        db->Usuario = p.user;
-        db->Senha = p.password;
-        db->Eventos.Comando = [this](TTipoComando tipo, const QString &sql) {
-            if (tipo == tcExecucao) {
-                executados << sql;
-            }
-        };
-        DefDependenciasVendasFinanceiro(*db);
-        DefGrupoVendas(*db);
-        DefGrupoFinanceiro(*db);
-        return db;
+        return UDefGrupoTeste::Modelo({DefGrupoSistema, DefGrupoEmpresa, DefGrupoPessoas, DefGrupoProdutos,
+                                       DefGrupoEstoque, DefGrupoMovimentacao, DefGrupoVendas, DefGrupoFinanceiro,
+                                       DefProcessosHistoricoMinima, DefDependenciasVendasFinanceiro},
+                                      sincronizar);
     }
-
-    void Migrar()
-    {
-        executados.clear();
-        Modelo()->CriarDB();
-    }
+    void Migrar() { Migrar(*Modelo()); }
 
     // Runs a statement in which %1 stands for the database; true when the server took it.
     bool Executa(const QString &sql)
     {
         QSqlQuery q(TestDb::Database());
-        return q.exec(sql.arg(schema));
-    }
-    void Exec(const QString &sql) { TestDb::Exec(sql.arg(schema)); }
-
-    // The first column of every row, as text, joined by "|".
-    QString Texto(const QString &sql)
-    {
-        QSqlQuery q(TestDb::Database());
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        EXPECT_TRUE(q.exec(sql.arg(schema))) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        QStringList valores;
-        while (q.next()) {
-            valores << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
-        }
-        return valores.join(QLatin1Char('|'));
+        return q.exec(comSchema(sql));
     }
 
     // "type nullable default extra" of one column, as the catalogue shows it.
@@ -134,6 +74,97 @@ protected:
                      tabela + QStringLiteral("' AND INDEX_NAME = 'PRIMARY'"));
     }
 
-    QString schema;
-    QStringList executados;
+    // "master detail>master on-delete on-update" of a foreign key.
+    QString Chave(const QString &tabela, const QString &nome)
+    {
+        return Texto(QStringLiteral("SELECT CONCAT(r.REFERENCED_TABLE_NAME, ' ', k.COLUMN_NAME, '>', "
+                                    "k.REFERENCED_COLUMN_NAME, ' ', r.DELETE_RULE, ' ', r.UPDATE_RULE) "
+                                    "FROM information_schema.REFERENTIAL_CONSTRAINTS r "
+                                    "JOIN information_schema.KEY_COLUMN_USAGE k ON k.CONSTRAINT_SCHEMA = "
+                                    "r.CONSTRAINT_SCHEMA AND k.CONSTRAINT_NAME = r.CONSTRAINT_NAME AND "
+                                    "k.TABLE_NAME = r.TABLE_NAME WHERE r.CONSTRAINT_SCHEMA = '%1' AND "
+                                    "r.TABLE_NAME = '") +
+                     tabela + QStringLiteral("' AND r.CONSTRAINT_NAME = '") + nome + QLatin1Char('\''));
+    }
+
+    // The columns of model tables, in order, and their key columns, as the catalogue lists them;
+    // returns the sum of the tables' versions.
+    int ConfereTabelas(TDB &modelo, const QStringList &tabelas)
+    {
+        int versoes = 0;
+        for (const QString &nome : tabelas) {
+            const TTabela *t = modelo.Tabela(nome);
+            if (!t) {
+                ADD_FAILURE() << nome.toStdString() << " is not in the model";
+                continue;
+            }
+            versoes += t->Versao;
+            QStringList campos;
+            for (const TCampo &c : t->Campos) {
+                campos << c.Nome;
+            }
+            EXPECT_EQ(campos.join(QLatin1Char(',')),
+                      Texto("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM "
+                            "information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '" +
+                            nome + "'"))
+                << nome.toStdString();
+            EXPECT_EQ(t->CamposChave().join(QLatin1Char(',')), ChavePrimaria(nome)) << nome.toStdString();
+        }
+        return versoes;
+    }
+
+    // One expected text about a column or a key of a table.
+    struct TEsperado
+    {
+        const char *tabela;
+        const char *nome;
+        const char *esperado;
+    };
+    void ConfereTipos(std::initializer_list<TEsperado> casos)
+    {
+        for (const TEsperado &c : casos) {
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.nome)) << c.tabela << "." << c.nome;
+        }
+    }
+    void ConfereChaves(std::initializer_list<TEsperado> casos)
+    {
+        for (const TEsperado &c : casos) {
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Chave(c.tabela, c.nome)) << c.nome;
+        }
+    }
+
+    // A statement that the server takes or refuses, and what a query then answers.
+    struct TPasso
+    {
+        const char *sql;
+        bool aceito;
+        const char *consulta;
+        const char *esperado;
+    };
+    void ConferePassos(std::initializer_list<TPasso> passos)
+    {
+        for (const TPasso &p : passos) {
+            EXPECT_EQ(p.aceito, Executa(QString::fromUtf8(p.sql))) << p.sql;
+            EXPECT_EQ(QString::fromUtf8(p.esperado), Texto(QString::fromUtf8(p.consulta))) << p.sql;
+        }
+    }
+
+    struct TConsulta
+    {
+        const char *consulta;
+        const char *esperado;
+    };
+    void ConfereConsultas(std::initializer_list<TConsulta> consultas)
+    {
+        for (const TConsulta &c : consultas) {
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Texto(QString::fromUtf8(c.consulta))) << c.consulta;
+        }
+    }
+
+    void ExecTodos(std::initializer_list<const char *> sqls)
+    {
+        for (const char *sql : sqls) {
+            Exec(QString::fromUtf8(sql));
+        }
+    }
 };
