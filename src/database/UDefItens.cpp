@@ -2,6 +2,7 @@
 
 #include "database/UDB.h"
 #include "database/UDefComum.h"
+#include "database/UTriggers.h"
 #include "database/UTriggersEstoque.h"
 
 void DefItens(TDB &db)
@@ -168,7 +169,7 @@ void DefItens(TDB &db)
         .Igualdade = "1",
         .SQLsExecucao =
             {
-                {"SET @exec_trigger_itens = @exec_trigger, @exec_trigger = 0"},
+                SQLSuspenderTriggers(),
                 {"ALTER TABLE `:schema`.`itens` ADD INDEX `Index_itens_temp`(`idMovimentacao`, `idItem`)"},
                 {"ALTER TABLE `:schema`.`itens_composicao` ADD INDEX `Index_itensComposicao_temp`(`idMovimentacao`, "
                  "`idItem`)"},
@@ -177,7 +178,7 @@ void DefItens(TDB &db)
                  "   SET ic.`idMovimentacaoItem` = i.`idMovimentacaoItem`"},
                 {"ALTER TABLE `:schema`.`itens` DROP INDEX `Index_itens_temp`"},
                 {"ALTER TABLE `:schema`.`itens_composicao` DROP INDEX `Index_itensComposicao_temp`"},
-                {"SET @exec_trigger = @exec_trigger_itens"},
+                SQLRestaurarTriggers(),
             },
     });
     db.AddTabela(std::move(t), 5, &sql);

@@ -125,7 +125,6 @@ void DefProdutos(TDB &db)
                           "SELECT p.`idProduto` FROM `:schema`.`produtos` p",
                           "WHERE p.`idProduto` NOT IN (SELECT `idProduto` FROM `:schema`.`produtos_estoque`)"}},
     });
-    DefProdutosPet(t);
     // The stock row of a new product: in synchronised mode inside the journal trigger.
     const TSQL sql = SQLTriggersProdutos();
     if (!db.Sincronizar) {

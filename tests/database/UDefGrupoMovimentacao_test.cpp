@@ -12,23 +12,22 @@ namespace {
 
 using EsquemaEstoqueTeste::Esquema;
 
-class EstoqueTest : public ::testing::TestWithParam<bool>
+class EstoqueTest : public EsquemaEstoqueTeste::Fixture<::testing::TestWithParam<bool>>
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_TEST_DB();
-        esquema = std::make_unique<Esquema>();
+        Fixture::SetUp();
+        if (!esquema) {
+            return;
+        }
         esquema->Migrar(GetParam());
         // Two servers: getId hands out odd keys on this one, so that a key taken from the
         // catalogue twice shows up as a duplicate.
-        Exec("INSERT INTO configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '1'), "
-             "('MYSQL', 'VERSAO_BD', '99')");
+        Exec("REPLACE INTO configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '1')");
         Exec("INSERT INTO cfops (codCfop, estoque) VALUES ('5102', 0), ('5949', 1)");
         Exec("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo) VALUES (2, 'SERVICOS', 'S')");
     }
-    void TearDown() override { esquema.reset(); }
-
     void Exec(const QString &sql) { esquema->Exec(sql); }
     QString Estoque(int produto)
     {
@@ -49,8 +48,6 @@ protected:
                      .arg(QLatin1String(chave), QLatin1String(valor)));
         }
     }
-
-    std::unique_ptr<Esquema> esquema;
 };
 
 const char *const MovimentoM =
@@ -79,8 +76,8 @@ TEST_P(EstoqueTest, StockFollowsTheMovementStepByStep)
              QString("(2, 1, 2, 20, 1, NULL, 'N'), (3, 1, 3, 10, 5, '5949', 'N'), (4, 1, 4, 20, 7, '', 'S'), "
                      "(5, 1, 5, 20, 9, '9999', 'N')"),
          "0.000", "0.000"},
-        {"emitted: live items with a stock code or none", "UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = 1",
-         "-2.000", "-1.000"},
+        {"emitted: live items with a stock code or none",
+         "UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = 1", "-2.000", "-1.000"},
         {"other change of an emitted note", "UPDATE movimentacao SET chaveNFe = '1234' WHERE idMovimentacao = 1",
          "-2.000", "-1.000"},
         {"quantity 2 to 3", "UPDATE itens SET qtde = 3 WHERE idMovimentacaoItem = 1", "-3.000", "-1.000"},
@@ -105,8 +102,7 @@ TEST_P(EstoqueTest, StockFollowsTheMovementStepByStep)
         {"movement without direction subtracts", QString(MovimentoM).arg(3).arg("E", "-") + "; ", "2.500", "-3.000"},
         {"its item", item.arg(8).arg(3).arg(1).arg(20).arg("1").arg("NULL", "N"), "2.500", "-4.000"},
         {"emitted note deleted", "DELETE FROM movimentacao WHERE idMovimentacao = 1", "2.500", "-1.000"},
-        {"note being assembled deleted",
-         QString(MovimentoM).arg(4).arg("M", "S"), "2.500", "-1.000"},
+        {"note being assembled deleted", QString(MovimentoM).arg(4).arg("M", "S"), "2.500", "-1.000"},
         {"its items", item.arg(9).arg(4).arg(1).arg(10).arg("1").arg("NULL", "N"), "2.500", "-1.000"},
         {"and the note", "DELETE FROM movimentacao WHERE idMovimentacao = 4", "2.500", "-1.000"},
         {"suspended", "SET @exec_trigger = 0", "2.500", "-1.000"},
@@ -127,6 +123,12 @@ TEST_P(EstoqueTest, StockFollowsTheMovementStepByStep)
         EXPECT_EQ(c.a, Estoque(10));
         EXPECT_EQ(c.b, Estoque(20));
     }
+    // In synchronised mode the same triggers journal the rows and the stock differences.
+    const QString journal = "SELECT COUNT(*) > 0 FROM sql_sync WHERE tabela = '%1' AND transacao = %2";
+    const char *esperado = GetParam() ? "1" : "0";
+    EXPECT_EQ(esperado, esquema->Texto(journal.arg("itens").arg(0)));
+    EXPECT_EQ(esperado, esquema->Texto(journal.arg("movimentacao").arg(1)));
+    EXPECT_EQ(esperado, esquema->Texto(journal.arg("produtos_estoque").arg(3)));
 }
 
 // One composed product K of own manufacture (2 of X, 0.5 of Y and a service S), one bought-in
@@ -260,9 +262,85 @@ TEST_P(EstoqueTest, SecondMigrationRunsNothing)
     EXPECT_EQ(QStringList(), esquema->executados);
 }
 
+// A database whose items were keyed by movement and item number, with component rows linked
+// by that pair and an update trigger on them that would show if the rewrite fired it.
+TEST(EstoqueUpgradeTest, ItemsKeyedByMovementAndNumberGetKeysOfTheirOwn)
+{
+    REQUIRE_TEST_DB();
+    Esquema esquema;
+    const QStringList antigo = {
+        "CREATE TABLE produtos (idProduto BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, nome VARCHAR(50), "
+        "tpManufatura VARCHAR(1) DEFAULT 'T')",
+        "CREATE TABLE produtos_estoque (idProduto BIGINT UNSIGNED NOT NULL PRIMARY KEY, estoque DECIMAL(10,3))",
+        "CREATE TABLE movimentacao (idMovimentacao BIGINT UNSIGNED NOT NULL PRIMARY KEY, stMov VARCHAR(1), "
+        "modoMov VARCHAR(1), dtMovimentacao DATE NOT NULL, dtEmissao DATE NOT NULL, aidf VARCHAR(10), "
+        "complemento VARCHAR(15), tpNota VARCHAR(3))",
+        "CREATE TABLE itens (idMovimentacao BIGINT UNSIGNED NOT NULL, idItem INT(4) UNSIGNED NOT NULL, "
+        "idProduto BIGINT UNSIGNED NOT NULL, qtde DECIMAL(9,3) UNSIGNED, cancelado VARCHAR(1) DEFAULT 'N', "
+        "PRIMARY KEY (idMovimentacao, idItem), CONSTRAINT FK_itens_movimentacao FOREIGN KEY (idMovimentacao) "
+        "REFERENCES movimentacao (idMovimentacao) ON DELETE CASCADE ON UPDATE CASCADE)",
+        "CREATE TABLE itens_composicao (idItemComposicao BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+        "idMovimentacao BIGINT UNSIGNED NOT NULL, idItem INT(4) UNSIGNED NOT NULL, idEstoque INT UNSIGNED, "
+        "idProduto BIGINT UNSIGNED NOT NULL, qtde DECIMAL(9,3) UNSIGNED, CONSTRAINT FK_itens_composicao_itens "
+        "FOREIGN KEY FK_itens_composicao_itens (idMovimentacao, idItem) REFERENCES itens (idMovimentacao, idItem) "
+        "ON DELETE CASCADE ON UPDATE CASCADE)",
+        "CREATE TRIGGER itens_composicao_after_update_tr AFTER UPDATE ON itens_composicao FOR EACH ROW BEGIN "
+        "IF @exec_trigger IS NULL THEN UPDATE produtos_estoque SET estoque = estoque - 1000; END IF; END",
+        "INSERT INTO produtos VALUES (1, 'K', 'P'), (2, 'X', 'T'), (3, 'Y', 'T')",
+        "INSERT INTO produtos_estoque VALUES (1, 0), (2, -7), (3, -1)",
+        "INSERT INTO movimentacao VALUES (1, 'E', 'S', CURDATE(), CURDATE(), NULL, NULL, 'NFe'), "
+        "(2, 'E', 'S', CURDATE(), CURDATE(), NULL, NULL, 'CF')",
+        "INSERT INTO itens VALUES (2, 1, 1, 1, 'N'), (1, 2, 2, 1, 'N'), (1, 1, 1, 2, 'N')",
+        "INSERT INTO itens_composicao VALUES (1, 1, 1, 1, 2, 4), (2, 1, 1, 1, 3, 1), (3, 2, 1, 1, 2, 2)",
+    };
+    for (const QString &s : antigo) {
+        ASSERT_TRUE(esquema.Exec(s));
+    }
+    esquema.Migrar(false);
+
+    struct Case
+    {
+        const char *sql;
+        const char *esperado;
+    };
+    const Case cases[] = {
+        {"SELECT GROUP_CONCAT(CONCAT_WS(' ', idMovimentacaoItem, idMovimentacao, idItem, idProduto, qtde) ORDER BY "
+         "idMovimentacaoItem) FROM itens",
+         "1 1 1 1 2.000,2 1 2 2 1.000,3 2 1 1 1.000"},
+        {"SELECT GROUP_CONCAT(CONCAT_WS(' ', ic.idItemComposicao, ic.idMovimentacaoItem, ic.idProduto, ic.qtde) "
+         "ORDER BY ic.idItemComposicao) FROM itens_composicao ic JOIN itens i ON i.idMovimentacaoItem = "
+         "ic.idMovimentacaoItem AND i.idMovimentacao = ic.idMovimentacao AND i.idItem = ic.idItem",
+         "1 1 2 4.000,2 1 3 1.000,3 3 2 2.000"},
+        {"SELECT GROUP_CONCAT(CONCAT(idProduto, ' ', estoque) ORDER BY idProduto) FROM produtos_estoque",
+         "1 0.000,2 -7.000,3 -1.000"},
+        {"SELECT GROUP_CONCAT(CONCAT(TABLE_NAME, '.', COLUMN_NAME) ORDER BY TABLE_NAME) FROM "
+         "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_KEY = 'PRI' AND TABLE_NAME IN "
+         "('itens', 'itens_composicao')",
+         "itens.idMovimentacaoItem,itens_composicao.idItemComposicao"},
+        {"SELECT GROUP_CONCAT(CONCAT(k.CONSTRAINT_NAME, ' ', k.COLUMN_NAME, ' ', k.REFERENCED_TABLE_NAME) ORDER BY "
+         "k.CONSTRAINT_NAME) FROM information_schema.KEY_COLUMN_USAGE k WHERE k.TABLE_SCHEMA = DATABASE() AND "
+         "k.CONSTRAINT_NAME IN ('FK_itens_composicao_itens', 'FK_itens_movimentacao')",
+         "FK_itens_composicao_itens idMovimentacaoItem itens,FK_itens_movimentacao idMovimentacao movimentacao"},
+        {"SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME LIKE "
+         "'Index_%temp'",
+         "0"},
+        {"SELECT GROUP_CONCAT(CONCAT(COLUMN_NAME, ' ', COALESCE(CHARACTER_MAXIMUM_LENGTH, EXTRA)) ORDER BY "
+         "COLUMN_NAME) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
+         "'movimentacao' AND COLUMN_NAME IN ('idMovimentacao', 'aidf', 'complemento', 'tpNota')",
+         "aidf 25,complemento 100,idMovimentacao auto_increment,tpNota 4"},
+        // The new links carry the stock engine: deleting the first note gives back its
+        // components (4 X and 1 Y) and its bought-in item (1 X), and leaves the second note's.
+        {"DELETE FROM movimentacao WHERE idMovimentacao = 1", ""},
+        {"SELECT GROUP_CONCAT(CONCAT(idProduto, ' ', estoque) ORDER BY idProduto) FROM produtos_estoque",
+         "1 0.000,2 -2.000,3 0.000"},
+        {"SELECT GROUP_CONCAT(idItemComposicao) FROM itens_composicao", "3"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.esperado, esquema.Texto(c.sql)) << c.sql;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modos, EstoqueTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &i) {
-                             return i.param ? "Sincronizado" : "Normal";
-                         });
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Sincronizado" : "Normal"; });
 
 } // namespace

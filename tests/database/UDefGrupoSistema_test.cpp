@@ -39,9 +39,8 @@ void DefDiarioTeste(TDB &db, const TSQL *linhas = nullptr, TSincronizacao evento
                  3, linhas, eventos);
 }
 
-QStringList Journal(UDefGrupoTeste &t, const QString &schema)
+QStringList Journal(const QString &schema)
 {
-    Q_UNUSED(t);
     QSqlQuery q(TestDb::Database());
     EXPECT_TRUE(q.exec(QStringLiteral("SELECT ordem, tabela, transacao, versao, `sql` FROM `%1`.sql_sync "
                                       "ORDER BY idSqlSync")
@@ -67,19 +66,7 @@ TEST_F(UDefGrupoSistemaTest, CreatesTheTablesFromNothingAndASecondRunExecutesNot
                     "WHERE TABLE_SCHEMA = '%1'"));
     // Every column of the model, in order, with its key; the types as the definitions read.
     for (const TTabela &t : db->Tabelas()) {
-        QStringList nomes, chave;
-        for (const TCampo &c : t.Campos) {
-            nomes << c.Nome;
-        }
-        EXPECT_EQ(nomes.join(','), Texto("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM "
-                                         "information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '" +
-                                         t.Nome + "'"))
-            << t.Nome.toStdString();
-        EXPECT_EQ(t.CamposChave().join(','),
-                  Texto("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS "
-                        "WHERE TABLE_SCHEMA = '%1' AND INDEX_NAME = 'PRIMARY' AND TABLE_NAME = '" +
-                        t.Nome + "'"))
-            << t.Nome.toStdString();
+        ConfereColunasEChave(t);
     }
     EXPECT_EQ(QStringList({"idOperador|int(10) unsigned|NO||PRI|auto_increment", "nomeExibicao|varchar(30)|YES|NULL||",
                            "login|varchar(30)|YES|NULL||", "senha|varchar(250)|YES|NULL||",
@@ -188,13 +175,13 @@ TEST_F(UDefGrupoSistemaTest, JournalTriggersWriteTheRowAsJson)
                                R"(|{"id" : 5,"codigo" : "B2","texto" : "Racoes Pet","obs" : null,"dia" : null,)"
                                R"("valor" : 2.500,"ativo" : 1,"nivel" : "1","id_OLD" : 5,"codigo_OLD" : "A1"})",
                            "3|diario|2|" + v + R"(|{"id" : 5,"codigo" : "B2"})"}),
-              Journal(*this, schema));
+              Journal(schema));
 
     // A table of the group: configuracoes (priority 1, key of two columns).
     Exec("DELETE FROM `%1`.sql_sync");
     Exec("INSERT INTO `%1`.configuracoes VALUES ('VENDAS', 'TESTE', 'x')");
     EXPECT_EQ(QStringList({"1|configuracoes|0|" + v + R"(|{"grupo" : "VENDAS","chave" : "TESTE","valor" : "x"})"}),
-              Journal(*this, schema));
+              Journal(schema));
 }
 
 TEST_F(UDefGrupoSistemaTest, JournalTextsEscapeWhatTheJsonNeeds)

@@ -101,6 +101,7 @@ protected:
     QString Texto(const QString &sql)
     {
         QSqlQuery q(TestDb::Database());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision); // decimals as the server prints them
         const QString s = comSchema(sql);
         EXPECT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
         return q.next() ? q.value(0).toString() : QString();
@@ -109,6 +110,7 @@ protected:
     QStringList Linhas(const QString &sql)
     {
         QSqlQuery q(TestDb::Database());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision); // decimals as the server prints them
         const QString s = comSchema(sql);
         EXPECT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
         QStringList linhas;
@@ -132,6 +134,24 @@ protected:
                                      "COLUMN_KEY, EXTRA FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' "
                                      "AND TABLE_NAME = '") +
                       tabela + QStringLiteral("' ORDER BY ORDINAL_POSITION"));
+    }
+
+    // The table's columns stand in the database in the model's order, with the model's key.
+    void ConfereColunasEChave(const TTabela &t)
+    {
+        QStringList nomes;
+        for (const TCampo &c : t.Campos) {
+            nomes << c.Nome;
+        }
+        EXPECT_EQ(nomes.join(','), Texto("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM "
+                                         "information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '" +
+                                         t.Nome + "'"))
+            << t.Nome.toStdString();
+        EXPECT_EQ(t.CamposChave().join(','),
+                  Texto("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS "
+                        "WHERE TABLE_SCHEMA = '%1' AND INDEX_NAME = 'PRIMARY' AND TABLE_NAME = '" +
+                        t.Nome + "'"))
+            << t.Nome.toStdString();
     }
 
     QTemporaryDir home;
