@@ -116,8 +116,7 @@ void DefProdutos(TDB &db)
     t.AddExtra(TExtras{
         .Nome = "Estoque dos produtos",
         .OrdemExecucao = oeDepoisDasFK,
-        .SQLConsulta = {"SELECT COUNT(*) > 0 AS faltando",
-                        "FROM `:schema`.`produtos` p",
+        .SQLConsulta = {"SELECT COUNT(*) > 0 AS faltando", "FROM `:schema`.`produtos` p",
                         "LEFT JOIN `:schema`.`produtos_estoque` pe ON pe.`idProduto` = p.`idProduto`",
                         "WHERE pe.`idProduto` IS NULL"},
         .CampoRetConsulta = "faltando",
