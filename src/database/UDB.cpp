@@ -39,10 +39,30 @@ TTabela &TDB::AddTabela(TTabela tabela, int ordemPrioridade, const TSQL *sqlAdic
                 QStringLiteral("TDB.AddTabela:\rSem gerador de triggers para a tabela %1.").arg(tabela.Nome));
         }
         tabela.Extras << GeradorTriggers(tabela, ordemPrioridade, sincronizar, sqlAdicional);
+        m_triggers << TTriggersDaTabela{tabela.Nome, tabela.Extras.size() - 1, ordemPrioridade,
+                                        sincronizar, sqlAdicional != nullptr,  sqlAdicional ? *sqlAdicional : TSQL()};
     }
-    m_versaoBD += tabela.Versao;
     m_tabelas << std::move(tabela);
     return m_tabelas.last();
+}
+
+int TDB::VersaoBD() const
+{
+    int soma = 0;
+    for (const TTabela &t : m_tabelas) {
+        soma += t.Versao;
+    }
+    return soma;
+}
+
+void TDB::refazerTriggers()
+{
+    for (const TTriggersDaTabela &g : std::as_const(m_triggers)) {
+        TTabela *t = Tabela(g.tabela);
+        if (t && g.extra < t->Extras.size()) {
+            t->Extras[g.extra] = GeradorTriggers(*t, g.ordemPrioridade, g.sincronizar, g.temSql ? &g.sql : nullptr);
+        }
+    }
 }
 
 TExtras &TDB::AddExtra(const TExtras &extra)
@@ -86,6 +106,7 @@ void TDB::criarIndices(TIndexKind kind)
 void TDB::CriarDB()
 {
     try {
+        refazerTriggers();
         if (m_sgdb) {
             m_sgdb->Finish();
             m_sgdb.reset();
@@ -94,7 +115,7 @@ void TDB::CriarDB()
             auto driver = std::make_shared<TMysql>(Host, Usuario, Senha, static_cast<quint16>(Porta), Eventos);
             m_sgdb = driver;
         }
-        m_sgdb->SetVersaoBD(m_versaoBD);
+        m_sgdb->SetVersaoBD(VersaoBD());
         m_sgdb->SetSincronizar(Sincronizar);
 
         m_sgdb->CriarDB(Nome);

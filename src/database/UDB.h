@@ -37,13 +37,16 @@ public:
 
     const QList<TTabela> &Tabelas() const { return m_tabelas; }
     int CountTabela() const { return static_cast<int>(m_tabelas.size()); }
-    int VersaoBD() const { return m_versaoBD; }
+    // The sum of the tables' versions, extensions applied after AddTabela included.
+    int VersaoBD() const;
     // nullptr when absent; names compared without regard to case. Valid until the next AddTabela.
     TTabela *Tabela(const QString &nome);
 
-    // Takes the table, adds its version to VersaoBD and, in synchronised mode with a priority
-    // above 0, appends its journal-trigger extra. Indexes and keys that name no table get
-    // this table's name. Raises when a trigger extra is due and no generator is set.
+    // Takes the table and, in synchronised mode with a priority above 0, appends its
+    // journal-trigger extra; CriarDB builds that extra again from the table as it then stands,
+    // so that columns and versions that an extension adds later are in its triggers. Indexes
+    // and keys that name no table get this table's name. Raises when a trigger extra is due
+    // and no generator is set.
     TTabela &AddTabela(TTabela tabela, int ordemPrioridade = 0, const TSQL *sqlAdicional = nullptr,
                        TSincronizacao sincronizar = TSincronizacao::Todos());
     TExtras &AddExtra(const TExtras &extra);
@@ -55,8 +58,20 @@ private:
     void executarExtrasDoBanco(TOrdemExecucao ordem);
     void executarExtrasDasTabelas(TOrdemExecucao ordem);
     void criarIndices(TIndexKind kind);
+    void refazerTriggers();
+
+    // What AddTabela handed to the generator, to build the trigger extra again.
+    struct TTriggersDaTabela
+    {
+        QString tabela;
+        qsizetype extra = 0; // index in the table's extras
+        int ordemPrioridade = 0;
+        TSincronizacao sincronizar;
+        bool temSql = false;
+        TSQL sql;
+    };
 
     QList<TTabela> m_tabelas;
-    int m_versaoBD = 0;
+    QList<TTriggersDaTabela> m_triggers;
     ISGDBPtr m_sgdb;
 };

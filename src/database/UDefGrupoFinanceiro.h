@@ -1,0 +1,23 @@
+// The financial tables: accounts with their itemisation, the cash book, customer credit,
+// cash and bank accounts, the chart of cash accounts, cheques, payment types, cost centres,
+// cash-register openings and permissions, banks and the bank of hours.
+#pragma once
+
+class TDB;
+
+void DefContas(TDB &db);
+void DefDescriminacao(TDB &db);
+void DefLivroCaixa(TDB &db);
+void DefDiferenca(TDB &db);
+void DefCaixas(TDB &db);
+void DefContasCaixa(TDB &db);
+void DefCheques(TDB &db);
+void DefTipoPg(TDB &db);
+void DefCentroCusto(TDB &db);
+void DefEntradaOperadores(TDB &db);
+void DefOperadorCaixa(TDB &db);
+void DefBancos(TDB &db);
+void DefBancoHoras(TDB &db);
+
+// All of the above, in this order.
+void DefGrupoFinanceiro(TDB &db);

@@ -1,0 +1,9 @@
+#include "database/UDefGrupoMovimentacao.h"
+
+void DefGrupoMovimentacao(TDB &db)
+{
+    DefItens(db);
+    DefItensComposicao(db);
+    DefMovimentacao(db);
+    DefNotasReferenciadas(db);
+}

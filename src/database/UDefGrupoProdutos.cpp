@@ -1,0 +1,17 @@
+#include "database/UDefGrupoProdutos.h"
+
+void DefGrupoProdutos(TDB &db)
+{
+    DefCategorias(db);
+    DefComposicao(db);
+    DefFaixaPreco(db);
+    DefFornecedorProdutos(db);
+    DefGrupoProduto(db);
+    DefGrupoProdutosImagem(db);
+    DefMarcas(db);
+    DefPrecos(db);
+    DefProdutos(db);
+    DefProdutosBarras(db);
+    DefProdutosImagem(db);
+    DefTabelaPrecos(db);
+}

@@ -1,0 +1,25 @@
+// The tables of products and prices: the product register with its barcodes, pictures,
+// composition and supplier codes, the product groups, categories and brands, and the prices.
+#pragma once
+
+class TDB;
+struct TTabela;
+
+void DefCategorias(TDB &db);
+void DefComposicao(TDB &db);
+void DefFaixaPreco(TDB &db);
+void DefFornecedorProdutos(TDB &db);
+void DefGrupoProduto(TDB &db); // the table grupo_produtos
+void DefGrupoProdutosImagem(TDB &db);
+void DefMarcas(TDB &db);
+void DefPrecos(TDB &db);
+void DefProdutos(TDB &db); // with the pet-shop columns
+void DefProdutosBarras(TDB &db);
+void DefProdutosImagem(TDB &db);
+void DefTabelaPrecos(TDB &db);
+// The pet-shop columns of produtos, added to its definition before it joins the model.
+void DefProdutosPet(TTabela &produtos);
+
+// The group's tables in the order of work (categories before the groups whose default rows
+// point to them).
+void DefGrupoProdutos(TDB &db);

@@ -1,0 +1,28 @@
+// `motorista`: a driver of a cargo manifest.
+#include "database/UDB.h"
+#include "database/UDefChavePropria.h"
+#include "database/UDefGrupoTransporte.h"
+
+void DefMotorista(TDB &db)
+{
+    // clang-format off
+    db.AddTabela(TTabela{
+        .Nome = "motorista",
+        .Versao = 2,
+        .Campos = {
+            // name         type       size dec null     sign      default key comment
+            {"idMotorista", tpBigInt,  0,   0,  AutoInc, Unsigned, "",     PK},
+            {"idManifesto", tpBigInt,  0,   0,  NaoNulo, Unsigned},
+            {"idPessoa",    tpInteger, 0,   0,  NaoNulo, Unsigned},
+        },
+        .ChavesEstrangeiras = {
+            {"FK_motorista_manifesto", "manifesto", {{"idManifesto", "idManifesto"}}, Cascade, Cascade},
+            {"FK_motorista_pessoas", "pessoas", {{"idPessoa", "idPessoa"}}, NoAction, Cascade},
+        },
+        .Extras = {
+            // Rows once keyed by manifest and person get their own key.
+            ExtraChavePropria("motorista", "idManifesto", {"FK_motorista_manifesto", "FK_motorista_pessoas"}, "idMotorista"),
+        },
+    }, 4);
+    // clang-format on
+}

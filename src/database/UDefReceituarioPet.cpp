@@ -1,0 +1,30 @@
+// `receituario_pet`: one line of a prescription.
+#include "database/UDB.h"
+#include "database/UDefGrupoClinica.h"
+
+void DefReceituarioPet(TDB &db)
+{
+    // clang-format off
+    db.AddTabela(TTabela{
+        .Nome = "receituario_pet",
+        .Versao = 1,
+        .Campos = {
+            // name               type        size dec null     sign      default key    comment
+            {"idReceituarioPet",  tpInteger,  0,   0,  AutoInc, Unsigned, "",     PK},
+            {"idVendaItem",       tpBigInt,   0,   0,  NaoNulo, Unsigned, "",     NoKey, "Pode ser uma consulta ou uma internação"},
+            {"idPrescritor",      tpInteger,  0,   0,  Nulo,    Unsigned},
+            {"idProduto",         tpBigInt,   0,   0,  Nulo,    Unsigned},
+            {"modoAdministracao", tpSmallInt, 0,   0,  Nulo,    Unsigned, "0",    NoKey, "Sem, Auricular, Endovenosa, Intradérmica, Intramuscular, Intranasal, Ocular, Oral, Parenteral, Respiratória, Retal, Subcutânea, Sublingual"},
+            {"IntervaloHoras",    tpSmallInt, 0,   0,  Nulo,    Unsigned, "0",    NoKey, "0, 1, 2, 3, 4, 6, 8, 12"},
+            {"dosagem",           tpSmallInt, 0,   0,  Nulo,    Unsigned, "0"},
+            {"duracaoDias",       tpSmallInt, 0,   0,  Nulo,    Unsigned, "0"},
+            {"dhInicio",          tpDateTime, 0,   0,  Nulo},
+        },
+        .ChavesEstrangeiras = {
+            {"fk_receituarioPet_itens_vendas", "itens_vendas", {{"idVendaItem", "idVendaItem"}}, Cascade, Cascade},
+            {"fk_receituarioPet_pessoas", "pessoas", {{"idPrescritor", "idPessoa"}}, NoAction, Cascade},
+            {"fk_receituarioPet_produtos", "produtos", {{"idProduto", "idProduto"}}, NoAction, Cascade},
+        },
+    }, 0);
+    // clang-format on
+}

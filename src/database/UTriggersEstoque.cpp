@@ -1,0 +1,411 @@
+#include "database/UTriggersEstoque.h"
+
+#include "database/UDefComum.h"
+
+namespace {
+
+// Lines are indented by their depth in the trigger body; the generator of the journal
+// triggers places them inside its own BEGIN ... END, so they never rely on being first.
+QString UTriggersEstoque_Ind(int nivel)
+{
+    return QString(nivel * 2, QLatin1Char(' '));
+}
+
+QStringList UTriggersEstoque_Recuo(const QStringList &linhas, int nivel)
+{
+    QStringList r;
+    for (const QString &l : linhas) {
+        r << UTriggersEstoque_Ind(nivel) + l;
+    }
+    return r;
+}
+
+// Declarations and settings of every trigger that applies the production rule and the
+// composition direction: CALCULAR_PRODUCAO_PROPRIA and MODULO_PRODUCAO, "N" when missing.
+QStringList UTriggersEstoque_Configuracoes()
+{
+    return {
+        QStringLiteral("DECLARE vCalcPropria VARCHAR(500);"),
+        QStringLiteral("DECLARE vModo VARCHAR(1);"),
+    };
+}
+
+QStringList UTriggersEstoque_LerConfiguracoes()
+{
+    return {
+        QStringLiteral("SET vCalcPropria = COALESCE((SELECT `valor` FROM `configuracoes` WHERE `grupo` = 'ESTOQUE' "
+                       "AND `chave` = 'CALCULAR_PRODUCAO_PROPRIA'), 'N');"),
+        QStringLiteral("SET vModo = IF(COALESCE((SELECT `valor` FROM `configuracoes` WHERE `grupo` = 'ESTOQUE' "
+                       "AND `chave` = 'MODULO_PRODUCAO'), 'N') = 'N', 'S', 'E');"),
+    };
+}
+
+// The operation code of item `x` moves stock: none given, or one whose `estoque` is 0 (a
+// code missing from `cfops` does not).
+QString UTriggersEstoque_CfopMove(const QString &x)
+{
+    return QStringLiteral("(%1.`codCfop` IS NULL OR %1.`codCfop` = '' OR EXISTS (SELECT 1 FROM `cfops` cf "
+                          "WHERE cf.`codCfop` = %1.`codCfop` AND cf.`estoque` = 0))")
+        .arg(x);
+}
+
+// +1 for an entry movement, -1 for any other direction.
+QString UTriggersEstoque_Sinal(const QString &modoMov)
+{
+    return QStringLiteral("IF(COALESCE(%1, '') = 'E', 1, -1)").arg(modoMov);
+}
+
+// Records the component rows that the cursor `selecao` yields (item, movement, stock
+// location, component, quantity). One INSERT per row: getId inside INSERT ... SELECT may hand
+// every row the same key, since the catalogue's next value is read before the rows go in.
+QStringList UTriggersEstoque_RegistrarComponentes(const QStringList &selecao)
+{
+    QStringList l{
+        QStringLiteral("BEGIN"),
+        QStringLiteral("  DECLARE vFimComp INT DEFAULT 0;"),
+        QStringLiteral("  DECLARE vCompItem BIGINT UNSIGNED;"),
+        QStringLiteral("  DECLARE vCompMov BIGINT UNSIGNED;"),
+        QStringLiteral("  DECLARE vCompEstoque INT UNSIGNED;"),
+        QStringLiteral("  DECLARE vCompProduto BIGINT UNSIGNED;"),
+        QStringLiteral("  DECLARE vCompQtde DECIMAL(20, 6);"),
+        QStringLiteral("  DECLARE cComp CURSOR FOR"),
+    };
+    l << UTriggersEstoque_Recuo(selecao, 2);
+    l.last() += QLatin1Char(';');
+    l << QStringList{
+        QStringLiteral("  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vFimComp = 1;"),
+        QStringLiteral("  OPEN cComp;"),
+        QStringLiteral("  lerComp: LOOP"),
+        QStringLiteral("    FETCH cComp INTO vCompItem, vCompMov, vCompEstoque, vCompProduto, vCompQtde;"),
+        QStringLiteral("    IF vFimComp = 1 THEN"),
+        QStringLiteral("      LEAVE lerComp;"),
+        QStringLiteral("    END IF;"),
+        QStringLiteral(
+            "    INSERT INTO `itens_composicao` (`idItemComposicao`, `idMovimentacao`, `idMovimentacaoItem`, "
+            "`idEstoque`, `idProduto`, `qtde`)"),
+        QStringLiteral("    VALUES (getId('itens_composicao'), vCompMov, vCompItem, vCompEstoque, vCompProduto, "
+                       "vCompQtde);"),
+        QStringLiteral("  END LOOP;"),
+        QStringLiteral("  CLOSE cComp;"),
+        QStringLiteral("END;"),
+    };
+    return l;
+}
+
+// Components of a product's composition that are not services.
+QStringList UTriggersEstoque_JoinComponentes(const QString &produto)
+{
+    return {
+        QStringLiteral("JOIN `composicao` c ON c.`idComposto` = %1").arg(produto),
+        QStringLiteral("JOIN `produtos` pc ON pc.`idProduto` = c.`idComponente`"),
+        QStringLiteral("LEFT JOIN `grupo_produtos` g ON g.`idgrupoProduto` = pc.`idgrupoProduto`"),
+    };
+}
+
+// ---- one item (triggers of itens) ----
+
+// The state of the item row `x` (NEW or OLD) in the variables with suffix `s`.
+QStringList UTriggersEstoque_DeclararItem(const QString &s)
+{
+    return {
+        QStringLiteral("DECLARE vStMov%1 VARCHAR(1);").arg(s),
+        QStringLiteral("DECLARE vModoMov%1 VARCHAR(1);").arg(s),
+        QStringLiteral("DECLARE vManufatura%1 VARCHAR(1);").arg(s),
+    };
+}
+
+QStringList UTriggersEstoque_LerItem(const QString &x, const QString &s)
+{
+    return {
+        QStringLiteral(
+            "SET vStMov%2 = (SELECT `stMov` FROM `movimentacao` WHERE `idMovimentacao` = %1.`idMovimentacao`);")
+            .arg(x, s),
+        QStringLiteral(
+            "SET vModoMov%2 = (SELECT `modoMov` FROM `movimentacao` WHERE `idMovimentacao` = %1.`idMovimentacao`);")
+            .arg(x, s),
+        QStringLiteral(
+            "SET vManufatura%2 = (SELECT `tpManufatura` FROM `produtos` WHERE `idProduto` = %1.`idProduto`);")
+            .arg(x, s),
+    };
+}
+
+// The item row counts for stock: its movement is emitted, it is live and its code moves stock.
+QString UTriggersEstoque_ItemQualifica(const QString &x, const QString &s)
+{
+    return QStringLiteral("COALESCE(vStMov%2, '') = 'E' AND COALESCE(%1.`cancelado`, '') = 'N' AND %3")
+        .arg(x, s, UTriggersEstoque_CfopMove(x));
+}
+
+QString UTriggersEstoque_ItemEstoqueProprio(const QString &s)
+{
+    return QStringLiteral("vCalcPropria = 'S' OR COALESCE(vManufatura%1, '') = 'T'").arg(s);
+}
+
+// Applies the item row `x` (sinal "+") or takes it back (sinal "-") on its product's stock.
+QStringList UTriggersEstoque_EstoqueItem(const QString &x, const QString &s, QChar sinal)
+{
+    return {
+        QStringLiteral("IF %1 THEN").arg(UTriggersEstoque_ItemEstoqueProprio(s)),
+        QStringLiteral("  UPDATE `produtos_estoque`"),
+        QStringLiteral("     SET `estoque` = COALESCE(`estoque`, 0) %1 %2 * COALESCE(%3.`qtde`, 0)")
+            .arg(sinal)
+            .arg(UTriggersEstoque_Sinal(QStringLiteral("vModoMov") + s), x),
+        QStringLiteral("   WHERE `idProduto` = %1.`idProduto` AND COALESCE(%1.`qtde`, 0) <> 0;").arg(x),
+        QStringLiteral("END IF;"),
+    };
+}
+
+QStringList UTriggersEstoque_AplicarItem(const QString &x, const QString &s)
+{
+    QStringList selecao{
+        QStringLiteral("SELECT %1.`idMovimentacaoItem`, %1.`idMovimentacao`, %1.`idEstoque`, c.`idComponente`,").arg(x),
+        QStringLiteral("       COALESCE(%1.`qtde`, 0) * c.`qtde`").arg(x),
+        QStringLiteral("FROM `composicao` c"),
+        QStringLiteral("JOIN `produtos` pc ON pc.`idProduto` = c.`idComponente`"),
+        QStringLiteral("LEFT JOIN `grupo_produtos` g ON g.`idgrupoProduto` = pc.`idgrupoProduto`"),
+        QStringLiteral("WHERE c.`idComposto` = %1.`idProduto` AND COALESCE(g.`tipo`, '') <> 'S'").arg(x),
+        QStringLiteral("ORDER BY c.`idComponente`"),
+    };
+    QStringList l{QStringLiteral("IF %1 THEN").arg(UTriggersEstoque_ItemQualifica(x, s))};
+    l << UTriggersEstoque_Recuo(UTriggersEstoque_EstoqueItem(x, s, QLatin1Char('+')), 1);
+    l << QStringLiteral("  IF COALESCE(vModoMov%1, '') = vModo AND COALESCE(vManufatura%1, '') = 'P' THEN").arg(s);
+    l << UTriggersEstoque_Recuo(UTriggersEstoque_RegistrarComponentes(selecao), 2);
+    l << QStringLiteral("  END IF;") << QStringLiteral("END IF;");
+    return l;
+}
+
+// Takes the item row back: its own quantity, and the component rows it recorded (their
+// delete trigger gives the components back).
+QStringList UTriggersEstoque_DesfazerItem(const QString &x, const QString &s)
+{
+    QStringList l{QStringLiteral("IF %1 THEN").arg(UTriggersEstoque_ItemQualifica(x, s))};
+    l << UTriggersEstoque_Recuo(UTriggersEstoque_EstoqueItem(x, s, QLatin1Char('-')), 1);
+    l << QStringLiteral("  DELETE FROM `itens_composicao` WHERE `idMovimentacaoItem` = %1.`idMovimentacaoItem`;")
+             .arg(x);
+    l << QStringLiteral("END IF;");
+    return l;
+}
+
+// ---- a whole movement (triggers of movimentacao) ----
+
+QString UTriggersEstoque_ItemDoMovimentoQualifica()
+{
+    return QStringLiteral("COALESCE(i.`cancelado`, '') = 'N' AND ") + UTriggersEstoque_CfopMove(QStringLiteral("i"));
+}
+
+// Every product of the movement's qualifying items, by the signed sum of their quantities.
+QStringList UTriggersEstoque_EstoqueMovimento(const QString &mov, const QString &modoMov, QChar sinal)
+{
+    return {
+        QStringLiteral("UPDATE `produtos_estoque` pe"),
+        QStringLiteral("  JOIN (SELECT i.`idProduto`, SUM(COALESCE(i.`qtde`, 0)) AS qtde"),
+        QStringLiteral("          FROM `itens` i"),
+        QStringLiteral("          JOIN `produtos` p ON p.`idProduto` = i.`idProduto`"),
+        QStringLiteral("         WHERE i.`idMovimentacao` = %1").arg(mov),
+        QStringLiteral("           AND ") + UTriggersEstoque_ItemDoMovimentoQualifica(),
+        QStringLiteral("           AND (vCalcPropria = 'S' OR COALESCE(p.`tpManufatura`, '') = 'T')"),
+        QStringLiteral("         GROUP BY i.`idProduto`) q ON q.`idProduto` = pe.`idProduto`"),
+        QStringLiteral("   SET pe.`estoque` = COALESCE(pe.`estoque`, 0) %1 %2 * q.qtde")
+            .arg(sinal)
+            .arg(UTriggersEstoque_Sinal(modoMov)),
+        QStringLiteral(" WHERE q.qtde <> 0;"),
+    };
+}
+
+// The component rows of the movement's items: deleted explicitly, since the cascade from a
+// deleted movement or item fires no trigger and would keep the components consumed.
+QString UTriggersEstoque_ApagarComponentesMovimento(const QString &mov)
+{
+    return QStringLiteral("DELETE FROM `itens_composicao` WHERE `idMovimentacaoItem` IN (SELECT `idMovimentacaoItem` "
+                          "FROM `itens` WHERE `idMovimentacao` = %1);")
+        .arg(mov);
+}
+
+QStringList UTriggersEstoque_ComponentesMovimento(const QString &mov)
+{
+    QStringList selecao{
+        QStringLiteral("SELECT i.`idMovimentacaoItem`, i.`idMovimentacao`, i.`idEstoque`, c.`idComponente`,"),
+        QStringLiteral("       COALESCE(i.`qtde`, 0) * c.`qtde`"),
+        QStringLiteral("FROM `itens` i"),
+        QStringLiteral("JOIN `produtos` p ON p.`idProduto` = i.`idProduto`"),
+    };
+    selecao << UTriggersEstoque_JoinComponentes(QStringLiteral("i.`idProduto`"));
+    selecao << QStringLiteral("WHERE i.`idMovimentacao` = %1").arg(mov)
+            << QStringLiteral("  AND ") + UTriggersEstoque_ItemDoMovimentoQualifica()
+            << QStringLiteral("  AND COALESCE(p.`tpManufatura`, '') = 'P' AND COALESCE(g.`tipo`, '') <> 'S'")
+            << QStringLiteral("ORDER BY i.`idMovimentacaoItem`, c.`idComponente`");
+    return UTriggersEstoque_RegistrarComponentes(selecao);
+}
+
+// Wraps a body in the suspension test and a block of its own for its declarations.
+QStringList UTriggersEstoque_Bloco(const QStringList &declaracoes, const QStringList &corpo)
+{
+    QStringList l{QStringLiteral("IF @exec_trigger IS NULL THEN"), QStringLiteral("  BEGIN")};
+    l << UTriggersEstoque_Recuo(declaracoes, 2) << UTriggersEstoque_Recuo(corpo, 2);
+    l << QStringLiteral("  END;") << QStringLiteral("END IF;");
+    return l;
+}
+
+} // namespace
+
+TSQL SQLTriggersProdutos()
+{
+    // Not suspended by @exec_trigger: a product replayed from another server needs its stock
+    // row too, and stock rows are never journalled.
+    return TSQL{.Insert = {QStringLiteral("INSERT INTO `produtos_estoque` (`idProduto`) VALUES (NEW.`idProduto`);")}};
+}
+
+TSQL SQLTriggersProdutosEstoque()
+{
+    return TSQL{.Update = {
+                    QStringLiteral("IF @exec_trigger IS NULL THEN"),
+                    QStringLiteral("  SET @Versao = (SELECT `valor` FROM `configuracoes` WHERE `grupo` = 'MYSQL' AND "
+                                   "`chave` = 'VERSAO_BD');"),
+                    QStringLiteral("  INSERT INTO `sql_sync` (`ordem`, `tabela`, `transacao`, `versao`, `sql`)"),
+                    QStringLiteral("  VALUES (7, 'produtos_estoque', 3, @Versao, CONCAT('{\"Qtde\" : ', "
+                                   "COALESCE(NEW.`estoque`, 0) - COALESCE(OLD.`estoque`, 0), ',\"idProduto\" : ', "
+                                   "OLD.`idProduto`, '}'));"),
+                    QStringLiteral("END IF;"),
+                }};
+}
+
+TSQL SQLTriggersMovimentacao()
+{
+    // An emitted movement whose direction stays the same has moved its stock already; one
+    // whose direction changes while emitted is taken back by the old direction and applied
+    // by the new one, so that a later cancel gives back what was applied.
+    QStringList update{
+        QStringLiteral("SET vMesmoEfeito = COALESCE(OLD.`stMov` = 'E' AND NEW.`stMov` = 'E' AND "
+                       "OLD.`modoMov` <=> NEW.`modoMov`, 0);"),
+        QStringLiteral("IF COALESCE(OLD.`stMov`, '') = 'E' AND vMesmoEfeito = 0 THEN"),
+    };
+    // The items follow a changed key by cascade before this trigger runs: NEW's key finds them.
+    update << UTriggersEstoque_Recuo(UTriggersEstoque_EstoqueMovimento(QStringLiteral("NEW.`idMovimentacao`"),
+                                                                       QStringLiteral("OLD.`modoMov`"),
+                                                                       QLatin1Char('-')),
+                                     1);
+    update << QStringLiteral("  ") +
+                  UTriggersEstoque_ApagarComponentesMovimento(QStringLiteral("NEW.`idMovimentacao`"));
+    update << QStringLiteral("END IF;");
+    update << QStringLiteral("IF COALESCE(NEW.`stMov`, '') = 'E' AND vMesmoEfeito = 0 THEN");
+    update << UTriggersEstoque_Recuo(UTriggersEstoque_EstoqueMovimento(QStringLiteral("NEW.`idMovimentacao`"),
+                                                                       QStringLiteral("NEW.`modoMov`"),
+                                                                       QLatin1Char('+')),
+                                     1);
+    update << QStringLiteral("  IF COALESCE(NEW.`modoMov`, '') = vModo THEN");
+    update << UTriggersEstoque_Recuo(UTriggersEstoque_ComponentesMovimento(QStringLiteral("NEW.`idMovimentacao`")), 2);
+    update << QStringLiteral("  END IF;") << QStringLiteral("END IF;");
+
+    QStringList del{QStringLiteral("IF COALESCE(OLD.`stMov`, '') = 'E' THEN")};
+    del << UTriggersEstoque_Recuo(UTriggersEstoque_EstoqueMovimento(QStringLiteral("OLD.`idMovimentacao`"),
+                                                                    QStringLiteral("OLD.`modoMov`"), QLatin1Char('-')),
+                                  1);
+    del << QStringLiteral("END IF;");
+    del << UTriggersEstoque_ApagarComponentesMovimento(QStringLiteral("OLD.`idMovimentacao`"));
+
+    QStringList declUpdate = UTriggersEstoque_Configuracoes();
+    declUpdate << QStringLiteral("DECLARE vMesmoEfeito INT;");
+    return TSQL{
+        .Update = UTriggersEstoque_Bloco(declUpdate, UTriggersEstoque_LerConfiguracoes() + update),
+        .Delete = UTriggersEstoque_Bloco(UTriggersEstoque_Configuracoes(), UTriggersEstoque_LerConfiguracoes() + del),
+    };
+}
+
+TSQL SQLTriggersItens()
+{
+    const QString novo = QStringLiteral("NEW");
+    const QString velho = QStringLiteral("OLD");
+    const QString sNovo = QStringLiteral("Novo");
+    const QString sVelho = QStringLiteral("Velho");
+
+    QStringList decl = UTriggersEstoque_Configuracoes() + UTriggersEstoque_DeclararItem(sNovo);
+    QStringList insert = UTriggersEstoque_LerConfiguracoes() + UTriggersEstoque_LerItem(novo, sNovo);
+    insert << UTriggersEstoque_AplicarItem(novo, sNovo);
+
+    QStringList declUpdate = decl + UTriggersEstoque_DeclararItem(sVelho);
+    QStringList update = UTriggersEstoque_LerConfiguracoes() + UTriggersEstoque_LerItem(velho, sVelho) +
+                         UTriggersEstoque_LerItem(novo, sNovo);
+    update << UTriggersEstoque_DesfazerItem(velho, sVelho) << UTriggersEstoque_AplicarItem(novo, sNovo);
+
+    QStringList declDelete = UTriggersEstoque_Configuracoes() + UTriggersEstoque_DeclararItem(sVelho);
+    QStringList del = UTriggersEstoque_LerConfiguracoes() + UTriggersEstoque_LerItem(velho, sVelho);
+    del << UTriggersEstoque_DesfazerItem(velho, sVelho);
+    // Component rows recorded for the item go with it whatever it counted for: the cascade
+    // that would remove them fires no trigger.
+    del << QStringLiteral("DELETE FROM `itens_composicao` WHERE `idMovimentacaoItem` = OLD.`idMovimentacaoItem`;");
+
+    return TSQL{
+        .Insert = UTriggersEstoque_Bloco(decl, insert),
+        .Update = UTriggersEstoque_Bloco(declUpdate, update),
+        .Delete = UTriggersEstoque_Bloco(declDelete, del),
+    };
+}
+
+TSQL SQLTriggersItensComposicao()
+{
+    const QString tirar = QStringLiteral("UPDATE `produtos_estoque` SET `estoque` = COALESCE(`estoque`, 0) - "
+                                         "COALESCE(NEW.`qtde`, 0) WHERE `idProduto` = NEW.`idProduto`;");
+    const QString devolver = QStringLiteral("UPDATE `produtos_estoque` SET `estoque` = COALESCE(`estoque`, 0) + "
+                                            "COALESCE(OLD.`qtde`, 0) WHERE `idProduto` = OLD.`idProduto`;");
+    auto bloco = [](const QStringList &corpo) {
+        return QStringList{QStringLiteral("IF @exec_trigger IS NULL THEN")} + UTriggersEstoque_Recuo(corpo, 1) +
+               QStringList{QStringLiteral("END IF;")};
+    };
+    return TSQL{
+        .Insert = bloco({tirar}),
+        .Update = bloco({devolver, tirar}),
+        .Delete = bloco({devolver}),
+    };
+}
+
+QString NomeTriggerEstoque(const QString &tabela, TSincronizar evento)
+{
+    switch (evento) {
+    case tsInsert:
+        return tabela + QStringLiteral("_after_insert_tr");
+    case tsUpdate:
+        return tabela + QStringLiteral("_after_update_tr");
+    case tsDelete:
+        return tabela + QStringLiteral("_before_delete_tr");
+    }
+    return QString();
+}
+
+QList<TExtras> ExtrasTriggersEstoque(const QString &tabela, const TSQL &sql, bool definer)
+{
+    struct Evento
+    {
+        TSincronizar evento;
+        const char *momento;
+        const QStringList *linhas;
+    };
+    const Evento eventos[] = {
+        {tsInsert, "AFTER INSERT", &sql.Insert},
+        {tsUpdate, "AFTER UPDATE", &sql.Update},
+        {tsDelete, "BEFORE DELETE", &sql.Delete},
+    };
+    QList<TExtras> extras;
+    for (const Evento &e : eventos) {
+        if (e.linhas->isEmpty()) {
+            continue;
+        }
+        const QString nome = NomeTriggerEstoque(tabela, e.evento);
+        QStringList criar{
+            QStringLiteral("CREATE %1TRIGGER `:schema`.`%2` %3 ON `:schema`.`%4`")
+                .arg(definer ? QStringLiteral("DEFINER = CURRENT_USER ") : QString(), nome, QLatin1String(e.momento),
+                     tabela),
+            QStringLiteral("FOR EACH ROW"),
+            QStringLiteral("BEGIN"),
+        };
+        criar << UTriggersEstoque_Recuo(*e.linhas, 1) << QStringLiteral("END");
+        extras << TExtras{
+            .Nome = QStringLiteral("Trigger ") + nome,
+            .OrdemExecucao = oeDepoisDasFK,
+            .SQLConsulta = DefConsultaQtdeTrigger(nome),
+            .CampoRetConsulta = QStringLiteral("qtde"),
+            .Igualdade = QStringLiteral("0"),
+            .SQLsExecucao = {criar},
+        };
+    }
+    return extras;
+}

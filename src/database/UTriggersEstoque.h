@@ -1,0 +1,32 @@
+// The stock engine of the database: the trigger lines that keep `produtos_estoque` right
+// while movements are effective (status "E"), and the extras that create the tables' own
+// triggers from the same lines when the database is not synchronised. In synchronised mode
+// the lines go to the journal-trigger generator as each table's TSQL, so that both modes run
+// the same logic.
+#pragma once
+
+#include "database/UExtras.h"
+
+#include <QList>
+#include <QString>
+
+// `produtos`: the new product's stock row (insert).
+TSQL SQLTriggersProdutos();
+// `produtos_estoque`, synchronised mode only: every update journals the stock difference.
+TSQL SQLTriggersProdutosEstoque();
+// `movimentacao`: a whole movement becoming effective, stopping being effective, changing its
+// direction while effective (update), or being deleted (delete).
+TSQL SQLTriggersMovimentacao();
+// `itens`: one item inserted, changed or deleted.
+TSQL SQLTriggersItens();
+// `itens_composicao`: component rows consume stock, whatever the movement's direction.
+TSQL SQLTriggersItensComposicao();
+
+// The trigger of a table and event: `itens_after_insert_tr`, `itens_after_update_tr`,
+// `itens_before_delete_tr`.
+QString NomeTriggerEstoque(const QString &tabela, TSincronizar evento);
+
+// One extra (phase oeDepoisDasFK) per event that has lines: creates the table's trigger with
+// those lines when the trigger catalogue holds none of that name. `definer` writes the
+// clause "CREATE DEFINER = CURRENT_USER".
+QList<TExtras> ExtrasTriggersEstoque(const QString &tabela, const TSQL &sql, bool definer);

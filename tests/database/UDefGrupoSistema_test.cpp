@@ -1,0 +1,393 @@
+// The system tables against the test server: created from nothing and left alone by a second
+// migration, the key function getId per server count and number, the journal triggers with
+// their JSON texts, escapes and suspension, the trigger lines of a table, and the upgrades of
+// the journal and the log from their older shapes.
+#include "UDefGrupoTeste.h"
+#include "database/UDefGrupoSistema.h"
+
+#include <QSqlDatabase>
+
+namespace {
+
+class UDefGrupoSistemaTest : public UDefGrupoTeste
+{
+protected:
+    std::unique_ptr<TDB> Sistema(bool sincronizar = false)
+    {
+        return Modelo({DefGrupoSistema, DefProcessosHistoricoMinima}, sincronizar);
+    }
+};
+
+// A table with every kind of value the journal writes, keyed by two columns.
+void DefDiarioTeste(TDB &db, const TSQL *linhas = nullptr, TSincronizacao eventos = TSincronizacao::Todos())
+{
+    db.AddTabela(TTabela{.Nome = "diario",
+                         .Versao = 1,
+                         .Campos =
+                             {
+                                 // clang-format off
+                                 {"id",     tpInteger, 0,  0, NaoNulo, Unsigned},
+                                 {"codigo", tpString,  10, 0, NaoNulo, Signed, "", PK},
+                                 {"texto",  tpString,  60, 0, Nulo},
+                                 {"obs",    tpText,    0,  0, Nulo},
+                                 {"dia",    tpDate,    0,  0, Nulo},
+                                 {"valor",  tpDecimal, 10, 3, Nulo},
+                                 {"ativo",  tpBool,    0,  0, Nulo},
+                                 {"nivel",  tpTinyInt, 0,  0, Nulo},
+                                 // clang-format on
+                             }},
+                 3, linhas, eventos);
+}
+
+QStringList Journal(const QString &schema)
+{
+    QSqlQuery q(TestDb::Database());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT ordem, tabela, transacao, versao, `sql` FROM `%1`.sql_sync "
+                                      "ORDER BY idSqlSync")
+                           .arg(schema)));
+    QStringList rows;
+    while (q.next()) {
+        rows << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                         q.value(4).toString());
+    }
+    return rows;
+}
+
+TEST_F(UDefGrupoSistemaTest, CreatesTheTablesFromNothingAndASecondRunExecutesNothing)
+{
+    REQUIRE_TEST_DB();
+    auto db = Sistema();
+    Migrar(*db);
+
+    EXPECT_EQ(QStringLiteral("acesso_logados,acesso_menu,acesso_menuex,acesso_operadores,arquivos,block,"
+                             "configuracoes,logs,mensagens,processos_historico,sql_sync"),
+              Texto("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.TABLES "
+                    "WHERE TABLE_SCHEMA = '%1'"));
+    // Every column of the model, in order, with its key; the types as the definitions read.
+    for (const TTabela &t : db->Tabelas()) {
+        ConfereColunasEChave(t);
+    }
+    EXPECT_EQ(QStringList({"idOperador|int(10) unsigned|NO||PRI|auto_increment", "nomeExibicao|varchar(30)|YES|NULL||",
+                           "login|varchar(30)|YES|NULL||", "senha|varchar(250)|YES|NULL||",
+                           "dataExpiracao|varchar(10)|YES|NULL||", "userExpired|int(10) unsigned|YES|NULL||",
+                           "userDaySun|int(10) unsigned|YES|NULL||", "email|varchar(150)|YES|NULL||",
+                           "operadorMaster|int(11)|YES|NULL||", "tipo|varchar(1)|YES|NULL||",
+                           "idGrupoOperadores|int(10) unsigned|YES|NULL||", "keyUsers|varchar(250)|YES|NULL||",
+                           "status|int(10) unsigned|YES|NULL||"}),
+              Colunas("acesso_operadores"));
+    EXPECT_EQ(QStringList({"idSqlSync|bigint(20) unsigned|NO||PRI|auto_increment", "ordem|int(10) unsigned|NO|||",
+                           "alterado|timestamp|YES|current_timestamp()||on update current_timestamp()",
+                           "tabela|varchar(100)|NO|||", "transacao|int(10) unsigned|NO|||",
+                           "versao|int(10) unsigned|NO|||", "sql|mediumtext|NO|||"}),
+              Colunas("sql_sync"));
+    EXPECT_EQ(QStringList({"APPLICATIONID|varchar(250)|NO|||", "IDUSER|int(10) unsigned|NO|||",
+                           "MSG|varchar(250)|YES|NULL||", "DATA|varchar(14)|YES|NULL||", "NIVEL|int(11)|YES|NULL||",
+                           "idLog|bigint(20) unsigned|NO||PRI|auto_increment"}),
+              Colunas("logs"));
+    EXPECT_EQ(QStringList({"conteudo|longblob|YES|NULL||"}),
+              Linhas("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, COLUMN_KEY, EXTRA "
+                     "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'arquivos' "
+                     "AND COLUMN_NAME = 'conteudo'"));
+    EXPECT_EQ(QStringList({"acesso_logados|fk_logins_operadores1|acesso_operadores|CASCADE|CASCADE",
+                           "acesso_menu|fk_menus_operadores1|acesso_operadores|CASCADE|CASCADE",
+                           "acesso_menuex|fk_menusex_operadores1|acesso_operadores|CASCADE|CASCADE",
+                           "arquivos|fk_arquivo_processosHistorico|processos_historico|CASCADE|CASCADE"}),
+              Linhas("SELECT TABLE_NAME, CONSTRAINT_NAME, REFERENCED_TABLE_NAME, DELETE_RULE, UPDATE_RULE "
+                     "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
+                     "ORDER BY TABLE_NAME"));
+    EXPECT_EQ(QStringLiteral("1"), Texto("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = "
+                                         "'%1' AND SPECIFIC_NAME = 'getId'"));
+    EXPECT_EQ(QStringList({"MYSQL|VERSAO_GETID|2"}), Linhas("SELECT * FROM `%1`.configuracoes"));
+    EXPECT_EQ(13, db->VersaoBD() - 1); // the ten tables; the stand-in of another group adds 1
+
+    Migrar(*Sistema());
+    EXPECT_EQ(QStringList(), executados);
+}
+
+TEST_F(UDefGrupoSistemaTest, GetIdHandsOutTheKeysOfThisServer)
+{
+    REQUIRE_TEST_DB();
+    Migrar(*Sistema());
+    struct Case
+    {
+        const char *qtdeServ; // nullptr: no row
+        const char *idServ;
+        int proximo; // the table's next auto-increment value
+        int esperado;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, 1, 1}, // first key of a new table on a single server
+        {nullptr, nullptr, 10, 10}, {"1", "1", 10, 10}, {"2", "1", 10, 11}, {"2", "1", 11, 11}, {"2", "2", 10, 10},
+        {"2", "2", 11, 12},         {"3", "2", 10, 11}, {"3", "3", 10, 12}, {"3", "1", 10, 10},
+    };
+    for (const Case &c : cases) {
+        Exec("DELETE FROM `%1`.configuracoes WHERE chave IN ('QTDESERV', 'IDSERV')");
+        if (c.qtdeServ) {
+            Exec(QStringLiteral("INSERT INTO `%1`.configuracoes VALUES ('MYSQL', 'QTDESERV', '") + c.qtdeServ +
+                 QStringLiteral("'), ('MYSQL', 'IDSERV', '") + c.idServ + QStringLiteral("')"));
+        }
+        Exec("DROP TABLE IF EXISTS `%1`.chaves");
+        Exec(QStringLiteral("CREATE TABLE `%1`.chaves (id INT UNSIGNED AUTO_INCREMENT PRIMARY KEY) AUTO_INCREMENT = ") +
+             QString::number(c.proximo));
+        EXPECT_EQ(QString::number(c.esperado), Texto("SELECT `%1`.getId('chaves')"))
+            << (c.qtdeServ ? c.qtdeServ : "-") << " " << (c.idServ ? c.idServ : "-") << " " << c.proximo;
+    }
+
+    // Inserting the key handed out moves the next one past it.
+    Exec("DELETE FROM `%1`.configuracoes WHERE chave IN ('QTDESERV', 'IDSERV')");
+    Exec("INSERT INTO `%1`.configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '2')");
+    const QString primeira = Texto("SELECT `%1`.getId('chaves')");
+    Exec("INSERT INTO `%1`.chaves (id) VALUES (" + primeira + ")");
+    EXPECT_EQ(QString::number(primeira.toInt() + 2), Texto("SELECT `%1`.getId('chaves')"));
+}
+
+TEST_F(UDefGrupoSistemaTest, AnOutdatedKeyFunctionIsReplaced)
+{
+    REQUIRE_TEST_DB();
+    Migrar(*Sistema());
+    Exec("DROP FUNCTION `%1`.getId");
+    Exec("CREATE FUNCTION `%1`.getId(_tabela VARCHAR(100)) RETURNS BIGINT(20) RETURN 99");
+    Exec("UPDATE `%1`.configuracoes SET valor = '1' WHERE chave = 'VERSAO_GETID'");
+
+    Migrar(*Sistema());
+    EXPECT_EQ(QStringLiteral("1"), Texto("SELECT `%1`.getId('mensagens')"));
+    EXPECT_EQ(QStringLiteral("2"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
+}
+
+TEST_F(UDefGrupoSistemaTest, JournalTriggersWriteTheRowAsJson)
+{
+    REQUIRE_TEST_DB();
+    auto db = Sistema(true);
+    DefDiarioTeste(*db);
+    Migrar(*db);
+    GravarVersoes(*db);
+    Exec("DELETE FROM `%1`.sql_sync");
+    const QString v = QString::number(db->VersaoBD());
+
+    Exec("INSERT INTO `%1`.diario VALUES (5, 'A1', 'Racoes', NULL, '2024-01-31', 2.5, 1, 1)");
+    Exec("UPDATE `%1`.diario SET codigo = 'B2', texto = 'Racoes Pet', dia = NULL WHERE id = 5");
+    Exec("DELETE FROM `%1`.diario WHERE id = 5");
+    EXPECT_EQ(QStringList({"3|diario|0|" + v +
+                               R"(|{"id" : 5,"codigo" : "A1","texto" : "Racoes","obs" : null,"dia" : "2024-01-31",)"
+                               R"("valor" : 2.500,"ativo" : 1,"nivel" : "1"})",
+                           "3|diario|1|" + v +
+                               R"(|{"id" : 5,"codigo" : "B2","texto" : "Racoes Pet","obs" : null,"dia" : null,)"
+                               R"("valor" : 2.500,"ativo" : 1,"nivel" : "1","id_OLD" : 5,"codigo_OLD" : "A1"})",
+                           "3|diario|2|" + v + R"(|{"id" : 5,"codigo" : "B2"})"}),
+              Journal(schema));
+
+    // A table of the group: configuracoes (priority 1, key of two columns).
+    Exec("DELETE FROM `%1`.sql_sync");
+    Exec("INSERT INTO `%1`.configuracoes VALUES ('VENDAS', 'TESTE', 'x')");
+    EXPECT_EQ(QStringList({"1|configuracoes|0|" + v + R"(|{"grupo" : "VENDAS","chave" : "TESTE","valor" : "x"})"}),
+              Journal(schema));
+}
+
+TEST_F(UDefGrupoSistemaTest, JournalTextsEscapeWhatTheJsonNeeds)
+{
+    REQUIRE_TEST_DB();
+    auto db = Sistema(true);
+    DefDiarioTeste(*db);
+    Migrar(*db);
+    GravarVersoes(*db);
+    struct Case
+    {
+        QString texto; // a null QString is NULL
+        QString json;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Racoes"), QStringLiteral(R"("Racoes")")},
+        {QStringLiteral(R"(Pet "Feliz")"), QStringLiteral(R"("Pet \"Feliz\"")")},
+        {QStringLiteral(R"(C:\pasta\n)"), QStringLiteral(R"("C:\\pasta\\n")")},
+        {QStringLiteral("linha 1\r\nlinha 2\nfim"), QStringLiteral(R"("linha 1\nlinha 2fim")")},
+        {QStringLiteral(R"(\")"), QStringLiteral(R"("\\\"")")},
+        {QStringLiteral("Ração ñ 🐶"), QStringLiteral(R"("Ração ñ 🐶")")},
+        {QString::fromUtf16(u"a\0b", 3), QLatin1Char('"') + QString::fromUtf16(u"a\0b", 3) + QLatin1Char('"')},
+        {QString(), QStringLiteral("null")},
+        {QStringLiteral(""), QStringLiteral(R"("")")},
+    };
+    int id = 0;
+    for (const Case &c : cases) {
+        ++id;
+        Exec("DELETE FROM `%1`.sql_sync");
+        QSqlQuery q(TestDb::Database());
+        ASSERT_TRUE(q.prepare(
+            QStringLiteral("INSERT INTO `%1`.diario (id, codigo, texto, obs) VALUES (?, ?, ?, ?)").arg(schema)));
+        q.addBindValue(id);
+        q.addBindValue(QString::number(id));
+        q.addBindValue(c.texto.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(c.texto));
+        q.addBindValue(c.texto.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(c.texto));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        const QString esperado =
+            QStringLiteral(R"({"id" : %1,"codigo" : "%1","texto" : %2,"obs" : %2,)").arg(QString::number(id), c.json) +
+            QStringLiteral(R"("dia" : null,"valor" : null,"ativo" : null,"nivel" : null})");
+        EXPECT_EQ(esperado, Texto("SELECT `sql` FROM `%1`.sql_sync")) << c.texto.toStdString();
+    }
+}
+
+TEST_F(UDefGrupoSistemaTest, TheLargestRowsFitTheJournal)
+{
+    REQUIRE_TEST_DB();
+    auto db = Sistema(true);
+    DefDiarioTeste(*db);
+    Migrar(*db);
+    // A full TEXT of backslashes doubles in the journal, past any VARCHAR.
+    QSqlQuery q(TestDb::Database());
+    ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO `%1`.diario (id, codigo, obs) VALUES (1, 'X', ?)").arg(schema)));
+    q.addBindValue(QString(65535, QLatin1Char('\\')));
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    EXPECT_EQ(QStringLiteral("131070"), Texto("SELECT LENGTH(`sql`) - LENGTH(REPLACE(`sql`, '\\\\', '')) "
+                                              "FROM `%1`.sql_sync WHERE tabela = 'diario'"));
+}
+
+TEST_F(UDefGrupoSistemaTest, ASetExecTriggerSilencesTheJournalOfItsConnectionOnly)
+{
+    REQUIRE_TEST_DB();
+    auto db = Sistema(true);
+    DefDiarioTeste(*db);
+    Migrar(*db);
+    Exec("DELETE FROM `%1`.sql_sync");
+
+    QSqlDatabase outra = QSqlDatabase::cloneDatabase(TestDb::Database(), QStringLiteral("k08_outra"));
+    ASSERT_TRUE(outra.open());
+    Exec("SET @exec_trigger = 0");
+    Exec("INSERT INTO `%1`.diario (id, codigo) VALUES (1, 'A')");
+    Exec("UPDATE `%1`.diario SET texto = 'x'");
+    Exec("DELETE FROM `%1`.diario");
+    EXPECT_EQ(QStringLiteral("0"), Texto("SELECT COUNT(*) FROM `%1`.sql_sync"));
+
+    QSqlQuery q(outra);
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO `%1`.diario (id, codigo) VALUES (2, 'B')").arg(schema)));
+    EXPECT_EQ(QStringLiteral("1"), Texto("SELECT COUNT(*) FROM `%1`.sql_sync"));
+
+    Exec("SET @exec_trigger = NULL");
+    Exec("DELETE FROM `%1`.diario");
+    EXPECT_EQ(QStringLiteral("2"), Texto("SELECT COUNT(*) FROM `%1`.sql_sync"));
+    outra.close();
+}
+
+TEST_F(UDefGrupoSistemaTest, ASuspendedDataFixGivesBackTheStateItFound)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        const char *antes;
+        const char *depois;
+    };
+    const Case cases[] = {{"NULL", "NULL"}, {"0", "0"}};
+    for (const Case &c : cases) {
+        Exec(QStringLiteral("SET @exec_trigger = ") + c.antes);
+        Exec(SQLSuspenderTriggers().join('\n'));
+        EXPECT_EQ(QStringLiteral("0"), Texto("SELECT @exec_trigger"));
+        Exec(SQLRestaurarTriggers().join('\n'));
+        EXPECT_EQ(QString::fromUtf8(c.depois), Texto("SELECT COALESCE(@exec_trigger, 'NULL')"));
+    }
+    // Neither is journalled: both carry the text the driver leaves out of the journal.
+    EXPECT_TRUE(SQLSuspenderTriggers().join('\n').contains("SET @exec_trigger"));
+    EXPECT_TRUE(SQLRestaurarTriggers().join('\n').contains("SET @exec_trigger"));
+}
+
+TEST_F(UDefGrupoSistemaTest, TriggerLinesOfATableRunAfterTheJournal)
+{
+    REQUIRE_TEST_DB();
+    // Lines of their own block, so they may declare; the stock tables hand theirs over this way.
+    const TSQL linhas{
+        .Insert = {"    DECLARE _n INT DEFAULT NEW.id * 10;", "    INSERT INTO eco (n) VALUES (_n);"},
+        .Delete = {"    INSERT INTO eco (n) VALUES (-OLD.id);"},
+    };
+    auto db = Sistema(true);
+    db->AddTabela(TTabela{.Nome = "eco", .Versao = 1, .Campos = {{"n", tpInteger, 0, 0, NaoNulo, Signed, "", PK}}});
+    DefDiarioTeste(*db, &linhas, {});
+    Migrar(*db);
+    Exec("DELETE FROM `%1`.sql_sync");
+
+    Exec("INSERT INTO `%1`.diario (id, codigo) VALUES (4, 'A')");
+    Exec("UPDATE `%1`.diario SET texto = 'x'");
+    Exec("DELETE FROM `%1`.diario");
+    EXPECT_EQ(QStringList({"40", "-4"}), Linhas("SELECT n FROM `%1`.eco ORDER BY n DESC"));
+    EXPECT_EQ(QStringLiteral("0"), Texto("SELECT COUNT(*) FROM `%1`.sql_sync")); // no event journalled
+    EXPECT_EQ(QStringLiteral("diario_after_insert_tr,diario_after_update_tr,diario_before_delete_tr"),
+              Texto("SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY TRIGGER_NAME) FROM information_schema.TRIGGERS "
+                    "WHERE TRIGGER_SCHEMA = '%1' AND EVENT_OBJECT_TABLE = 'diario'"));
+}
+
+TEST_F(UDefGrupoSistemaTest, OnlyJournalledTablesGetTriggersAndASecondRunKeepsThem)
+{
+    REQUIRE_TEST_DB();
+    auto db = Sistema(true);
+    Migrar(*db);
+    EXPECT_EQ(QStringLiteral("acesso_operadores,configuracoes"),
+              Texto("SELECT GROUP_CONCAT(DISTINCT EVENT_OBJECT_TABLE ORDER BY EVENT_OBJECT_TABLE) "
+                    "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'"));
+    GravarVersoes(*db);
+    Migrar(*Sistema(true));
+    EXPECT_EQ(QStringList(), executados);
+
+    auto sem = Sistema(false);
+    for (const TTabela &t : sem->Tabelas()) {
+        for (const TExtras &e : t.Extras) {
+            EXPECT_FALSE(e.Nome.startsWith("Triggers da tabela")) << t.Nome.toStdString();
+        }
+    }
+}
+
+TEST_F(UDefGrupoSistemaTest, ATableWithoutColumnsCannotHaveTriggers)
+{
+    EXPECT_THROW(CriarExtraTriggers(TTabela{.Nome = "vazia", .Versao = 1}, 1, TSincronizacao::Todos(), nullptr),
+                 Exception);
+}
+
+TEST_F(UDefGrupoSistemaTest, ANarrowJournalIsWidenedWithItsRows)
+{
+    REQUIRE_TEST_DB();
+    const char *formas[] = {"VARCHAR(9000) CHARACTER SET utf8 NOT NULL", "VARCHAR(20000) CHARACTER SET utf8",
+                            "TEXT CHARACTER SET utf8"};
+    for (const char *forma : formas) {
+        Exec("DROP DATABASE IF EXISTS `%1`");
+        Exec("CREATE DATABASE `%1` CHARACTER SET utf8");
+        Exec(QStringLiteral("CREATE TABLE `%1`.sql_sync (idSqlSync BIGINT UNSIGNED NOT NULL AUTO_INCREMENT, "
+                            "ordem INT UNSIGNED NOT NULL, alterado TIMESTAMP, tabela VARCHAR(100) NOT NULL, "
+                            "transacao INT UNSIGNED NOT NULL, versao INT UNSIGNED NOT NULL, `sql` ") +
+             forma + QStringLiteral(", PRIMARY KEY (idSqlSync))"));
+        Exec("INSERT INTO `%1`.sql_sync (ordem, tabela, transacao, versao, `sql`) VALUES "
+             "(1, 'marcas', 0, 180, '{\"idMarca\" : 5}'), (0, 'base', 4, 180, 'ALTER TABLE x')");
+
+        Migrar(*Sistema());
+        EXPECT_EQ(QStringLiteral("mediumtext utf8mb4"),
+                  Texto("SELECT CONCAT(DATA_TYPE, ' ', CHARACTER_SET_NAME) FROM information_schema.COLUMNS "
+                        "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'sql_sync' AND COLUMN_NAME = 'sql'"))
+            << forma;
+        EXPECT_EQ(QStringList({"1|marcas|0|180|{\"idMarca\" : 5}", "0|base|4|180|ALTER TABLE x"}),
+                  Linhas("SELECT ordem, tabela, transacao, versao, `sql` FROM `%1`.sql_sync ORDER BY idSqlSync"));
+        Exec("INSERT INTO `%1`.sql_sync (ordem, tabela, transacao, versao, `sql`) VALUES (1, 'x', 0, 1, 'Cão 🐶')");
+        EXPECT_EQ(QStringLiteral("Cão 🐶"), Texto("SELECT `sql` FROM `%1`.sql_sync WHERE tabela = 'x'"));
+
+        Migrar(*Sistema());
+        EXPECT_EQ(QStringList(), executados) << forma;
+    }
+}
+
+TEST_F(UDefGrupoSistemaTest, ALogKeyedByUserGetsAKeyOfItsOwnAndKeepsItsRows)
+{
+    REQUIRE_TEST_DB();
+    Exec("CREATE DATABASE `%1` CHARACTER SET utf8");
+    Exec("CREATE TABLE `%1`.logs (APPLICATIONID VARCHAR(250) NOT NULL, IDUSER INT UNSIGNED NOT NULL, "
+         "MSG VARCHAR(250), DATA VARCHAR(14), NIVEL INT, PRIMARY KEY (APPLICATIONID, IDUSER))");
+    Exec("INSERT INTO `%1`.logs VALUES ('KELMORA', 1, 'Login', '20240101120000', 0), "
+         "('KELMORA', 2, 'Login', '20240101120500', 0)");
+
+    Migrar(*Sistema());
+    EXPECT_EQ(QStringLiteral("idLog"), Texto("SELECT GROUP_CONCAT(COLUMN_NAME) FROM information_schema.STATISTICS "
+                                             "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'logs' "
+                                             "AND INDEX_NAME = 'PRIMARY'"));
+    Exec("INSERT INTO `%1`.logs (APPLICATIONID, IDUSER, MSG, DATA, NIVEL) VALUES "
+         "('KELMORA', 1, 'Logout', '20240101130000', 0), ('KELMORA', 1, 'Login', '20240101140000', 0)");
+    EXPECT_EQ(QStringList({"1|KELMORA|1|Login", "2|KELMORA|2|Login", "3|KELMORA|1|Logout", "4|KELMORA|1|Login"}),
+              Linhas("SELECT idLog, APPLICATIONID, IDUSER, MSG FROM `%1`.logs ORDER BY idLog"));
+
+    Migrar(*Sistema());
+    EXPECT_EQ(QStringList(), executados);
+}
+
+} // namespace
