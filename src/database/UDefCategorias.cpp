@@ -24,11 +24,12 @@ void DefCategorias(TDB &db)
         .SQLConsulta = DefConsultaQtdeRegistros("categorias"),
         .CampoRetConsulta = "qtde",
         .Igualdade = "0",
-        .SQLsExecucao = {
-            {"INSERT INTO `:schema`.`categorias` (`idCategoria`, `descricao`)",
-             "SELECT `idgrupoProduto`, `descricao` FROM `:schema`.`grupo_produtos`"},
-            {"UPDATE `:schema`.`grupo_produtos` SET `idCategoria` = `idgrupoProduto` WHERE `idCategoria` IS NULL"},
-        },
+        .SQLsExecucao =
+            {
+                {"INSERT INTO `:schema`.`categorias` (`idCategoria`, `descricao`)",
+                 "SELECT `idgrupoProduto`, `descricao` FROM `:schema`.`grupo_produtos`"},
+                {"UPDATE `:schema`.`grupo_produtos` SET `idCategoria` = `idgrupoProduto` WHERE `idCategoria` IS NULL"},
+            },
     });
     t.AddExtra(TExtras{
         .Nome = "Categoria padrão",

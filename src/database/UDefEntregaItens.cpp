@@ -1,6 +1,6 @@
 // `entrega_itens`: the items of a delivery.
 #include "database/UDB.h"
-#include "database/UDefChavePropria.h"
+#include "database/UDefComum.h"
 #include "database/UDefGrupoProcessos.h"
 
 void DefEntregaItens(TDB &db)
@@ -25,8 +25,21 @@ void DefEntregaItens(TDB &db)
         },
         .Extras = {
             // Items once keyed by delivery and item number get their own key.
-            ExtraChavePropria("entrega_itens", "idEntrega", {"FK_entregaItens_entrega"}, "idEntregaItem",
-                              "INT(10) UNSIGNED NOT NULL AUTO_INCREMENT", {"MODIFY COLUMN `idEntrega` INT(10) UNSIGNED NOT NULL"}),
+            TExtras{
+                .Nome = "Chave de entrega_itens",
+                .OrdemExecucao = oeAntesDasTabelas,
+                .SQLConsulta = DefConsultaColuna("entrega_itens", "idEntrega", "COLUMN_KEY"),
+                .CampoRetConsulta = "COLUMN_KEY",
+                .Igualdade = "PRI",
+                .SQLsExecucao = {
+                    DefSqlDropFK("entrega_itens", "FK_entregaItens_entrega"),
+                    {"ALTER TABLE `:schema`.`entrega_itens`",
+                     "  MODIFY COLUMN `idEntrega` INT(10) UNSIGNED NOT NULL,",
+                     "  ADD COLUMN `idEntregaItem` INT(10) UNSIGNED NOT NULL AUTO_INCREMENT FIRST,",
+                     "  DROP PRIMARY KEY,",
+                     "  ADD PRIMARY KEY (`idEntregaItem`)"},
+                },
+            },
         },
     }, 5);
     // clang-format on

@@ -23,7 +23,8 @@ void DefEstoque(TDB &db)
         .SQLConsulta = DefConsultaQtdeRegistros("estoque"),
         .CampoRetConsulta = "qtde",
         .Igualdade = "0",
-        .SQLsExecucao = {{"INSERT INTO `:schema`.`estoque` (`idEstoque`, `status`, `descricao`) VALUES ('1', 'A', 'GERAL')"}},
+        .SQLsExecucao =
+            {{"INSERT INTO `:schema`.`estoque` (`idEstoque`, `status`, `descricao`) VALUES ('1', 'A', 'GERAL')"}},
     });
     db.AddTabela(std::move(t), 1);
 }

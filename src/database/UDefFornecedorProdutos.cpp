@@ -29,9 +29,10 @@ void DefFornecedorProdutos(TDB &db)
         .SQLConsulta = DefConsultaColuna("fornecedor_produtos", "codFornecedor", "CHARACTER_MAXIMUM_LENGTH"),
         .CampoRetConsulta = "CHARACTER_MAXIMUM_LENGTH",
         .Igualdade = "20",
-        .SQLsExecucao = {{"ALTER TABLE `:schema`.`fornecedor_produtos`",
-                          "  MODIFY COLUMN `codFornecedor` VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci "
-                          "NOT NULL"}},
+        .SQLsExecucao =
+            {{"ALTER TABLE `:schema`.`fornecedor_produtos`",
+              "  MODIFY COLUMN `codFornecedor` VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci "
+              "NOT NULL"}},
     });
     // A table keyed by the pair of supplier and product gets a key of its own; the migration
     // creates the foreign keys again afterwards.
@@ -41,11 +42,12 @@ void DefFornecedorProdutos(TDB &db)
         .SQLConsulta = DefConsultaColuna("fornecedor_produtos", "idPessoa", "COLUMN_KEY"),
         .CampoRetConsulta = "COLUMN_KEY",
         .Igualdade = "PRI",
-        .SQLsExecucao = {
-            DefSqlDropFK("fornecedor_produtos", "FK1_fornecedorProdutos_pessoas"),
-            DefSqlDropFK("fornecedor_produtos", "FK1_fornecedorProdutos_produtos"),
-            DefSqlNovaChave("fornecedor_produtos", "idFornecedorProduto"),
-        },
+        .SQLsExecucao =
+            {
+                DefSqlDropFK("fornecedor_produtos", "FK1_fornecedorProdutos_pessoas"),
+                DefSqlDropFK("fornecedor_produtos", "FK1_fornecedorProdutos_produtos"),
+                DefSqlNovaChave("fornecedor_produtos", "idFornecedorProduto"),
+            },
     });
     db.AddTabela(std::move(t), 4);
 }

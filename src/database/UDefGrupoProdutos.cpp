@@ -11,6 +11,7 @@ void DefGrupoProdutos(TDB &db)
     DefMarcas(db);
     DefPrecos(db);
     DefProdutos(db);
+    DefProdutosPet(db);
     DefProdutosBarras(db);
     DefProdutosImagem(db);
     DefTabelaPrecos(db);

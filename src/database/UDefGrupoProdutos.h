@@ -3,7 +3,6 @@
 #pragma once
 
 class TDB;
-struct TTabela;
 
 void DefCategorias(TDB &db);
 void DefComposicao(TDB &db);
@@ -13,12 +12,12 @@ void DefGrupoProduto(TDB &db); // the table grupo_produtos
 void DefGrupoProdutosImagem(TDB &db);
 void DefMarcas(TDB &db);
 void DefPrecos(TDB &db);
-void DefProdutos(TDB &db); // with the pet-shop columns
+void DefProdutos(TDB &db);
 void DefProdutosBarras(TDB &db);
 void DefProdutosImagem(TDB &db);
 void DefTabelaPrecos(TDB &db);
-// The pet-shop columns of produtos, added to its definition before it joins the model.
-void DefProdutosPet(TTabela &produtos);
+// The pet-shop columns of produtos; after DefProdutos.
+void DefProdutosPet(TDB &db);
 
 // The group's tables in the order of work (categories before the groups whose default rows
 // point to them).

@@ -2,6 +2,7 @@
 
 #include "database/UDB.h"
 #include "database/UDefComum.h"
+#include "database/UTriggers.h"
 #include "database/UTriggersEstoque.h"
 
 void DefItens(TDB &db)
@@ -127,10 +128,8 @@ void DefItens(TDB &db)
 
     // Older databases keyed items by movement and item number, and component rows pointed to
     // items by that pair. First the component rows get the column of the new link...
-    const QStringList temIdItem = {"SELECT COUNT(*) AS Qtde",
-                                   "FROM information_schema.COLUMNS",
-                                   "WHERE TABLE_SCHEMA = ':schema'",
-                                   "  AND TABLE_NAME = 'itens_composicao'",
+    const QStringList temIdItem = {"SELECT COUNT(*) AS Qtde", "FROM information_schema.COLUMNS",
+                                   "WHERE TABLE_SCHEMA = ':schema'", "  AND TABLE_NAME = 'itens_composicao'",
                                    "  AND COLUMN_NAME = 'idItem'"};
     t.AddExtra(TExtras{
         .Nome = "Itens da composicao por chave do item",
@@ -138,12 +137,13 @@ void DefItens(TDB &db)
         .SQLConsulta = temIdItem,
         .CampoRetConsulta = "Qtde",
         .Igualdade = "1",
-        .SQLsExecucao = {
-            DefSqlDropFK("itens_composicao", "FK_itens_composicao_itens"),
-            {"ALTER TABLE `:schema`.`itens_composicao` DROP INDEX `FK_itens_composicao_itens`"},
-            {"ALTER TABLE `:schema`.`itens_composicao`",
-             "  ADD COLUMN `idMovimentacaoItem` BIGINT(20) UNSIGNED NOT NULL AFTER `idMovimentacao`"},
-        },
+        .SQLsExecucao =
+            {
+                DefSqlDropFK("itens_composicao", "FK_itens_composicao_itens"),
+                {"ALTER TABLE `:schema`.`itens_composicao` DROP INDEX `FK_itens_composicao_itens`"},
+                {"ALTER TABLE `:schema`.`itens_composicao`",
+                 "  ADD COLUMN `idMovimentacaoItem` BIGINT(20) UNSIGNED NOT NULL AFTER `idMovimentacao`"},
+            },
     });
     // ...then the items get their own key...
     t.AddExtra(TExtras{
@@ -152,10 +152,11 @@ void DefItens(TDB &db)
         .SQLConsulta = DefConsultaColuna("itens", "idMovimentacao", "COLUMN_KEY"),
         .CampoRetConsulta = "COLUMN_KEY",
         .Igualdade = "PRI",
-        .SQLsExecucao = {
-            DefSqlDropFK("itens", "FK_itens_movimentacao"),
-            DefSqlNovaChave("itens", "idMovimentacaoItem"),
-        },
+        .SQLsExecucao =
+            {
+                DefSqlDropFK("itens", "FK_itens_movimentacao"),
+                DefSqlNovaChave("itens", "idMovimentacaoItem"),
+            },
     });
     // ...and each component row is linked to its item's new key, with the triggers suspended.
     // The suspension in force before (the migration's own) is restored afterwards rather
@@ -166,17 +167,19 @@ void DefItens(TDB &db)
         .SQLConsulta = temIdItem,
         .CampoRetConsulta = "Qtde",
         .Igualdade = "1",
-        .SQLsExecucao = {
-            {"SET @exec_trigger_itens = @exec_trigger, @exec_trigger = 0"},
-            {"ALTER TABLE `:schema`.`itens` ADD INDEX `Index_itens_temp`(`idMovimentacao`, `idItem`)"},
-            {"ALTER TABLE `:schema`.`itens_composicao` ADD INDEX `Index_itensComposicao_temp`(`idMovimentacao`, `idItem`)"},
-            {"UPDATE `:schema`.`itens_composicao` ic",
-             "  JOIN `:schema`.`itens` i ON i.`idMovimentacao` = ic.`idMovimentacao` AND i.`idItem` = ic.`idItem`",
-             "   SET ic.`idMovimentacaoItem` = i.`idMovimentacaoItem`"},
-            {"ALTER TABLE `:schema`.`itens` DROP INDEX `Index_itens_temp`"},
-            {"ALTER TABLE `:schema`.`itens_composicao` DROP INDEX `Index_itensComposicao_temp`"},
-            {"SET @exec_trigger = @exec_trigger_itens"},
-        },
+        .SQLsExecucao =
+            {
+                SQLSuspenderTriggers(),
+                {"ALTER TABLE `:schema`.`itens` ADD INDEX `Index_itens_temp`(`idMovimentacao`, `idItem`)"},
+                {"ALTER TABLE `:schema`.`itens_composicao` ADD INDEX `Index_itensComposicao_temp`(`idMovimentacao`, "
+                 "`idItem`)"},
+                {"UPDATE `:schema`.`itens_composicao` ic",
+                 "  JOIN `:schema`.`itens` i ON i.`idMovimentacao` = ic.`idMovimentacao` AND i.`idItem` = ic.`idItem`",
+                 "   SET ic.`idMovimentacaoItem` = i.`idMovimentacaoItem`"},
+                {"ALTER TABLE `:schema`.`itens` DROP INDEX `Index_itens_temp`"},
+                {"ALTER TABLE `:schema`.`itens_composicao` DROP INDEX `Index_itensComposicao_temp`"},
+                SQLRestaurarTriggers(),
+            },
     });
     db.AddTabela(std::move(t), 5, &sql);
 }

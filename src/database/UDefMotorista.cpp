@@ -1,6 +1,6 @@
 // `motorista`: a driver of a cargo manifest.
 #include "database/UDB.h"
-#include "database/UDefChavePropria.h"
+#include "database/UDefComum.h"
 #include "database/UDefGrupoTransporte.h"
 
 void DefMotorista(TDB &db)
@@ -21,7 +21,18 @@ void DefMotorista(TDB &db)
         },
         .Extras = {
             // Rows once keyed by manifest and person get their own key.
-            ExtraChavePropria("motorista", "idManifesto", {"FK_motorista_manifesto", "FK_motorista_pessoas"}, "idMotorista"),
+            TExtras{
+                .Nome = "Chave de motorista",
+                .OrdemExecucao = oeAntesDasTabelas,
+                .SQLConsulta = DefConsultaColuna("motorista", "idManifesto", "COLUMN_KEY"),
+                .CampoRetConsulta = "COLUMN_KEY",
+                .Igualdade = "PRI",
+                .SQLsExecucao = {
+                    DefSqlDropFK("motorista", "FK_motorista_manifesto"),
+                    DefSqlDropFK("motorista", "FK_motorista_pessoas"),
+                    DefSqlNovaChave("motorista", "idMotorista"),
+                },
+            },
         },
     }, 4);
     // clang-format on

@@ -11,12 +11,14 @@ TExtras UDefMovimentacao_Tamanho(const QString &coluna, const QString &antes, co
     return TExtras{
         .Nome = QStringLiteral("Tamanho de ") + coluna,
         .OrdemExecucao = oeDepoisDasFK,
-        .SQLConsulta = DefConsultaColuna(QStringLiteral("movimentacao"), coluna, QStringLiteral("CHARACTER_MAXIMUM_LENGTH")),
+        .SQLConsulta =
+            DefConsultaColuna(QStringLiteral("movimentacao"), coluna, QStringLiteral("CHARACTER_MAXIMUM_LENGTH")),
         .CampoRetConsulta = QStringLiteral("CHARACTER_MAXIMUM_LENGTH"),
         .Igualdade = antes,
         .SQLsExecucao = {{QStringLiteral("ALTER TABLE `:schema`.`movimentacao`"),
-                          QStringLiteral("MODIFY COLUMN `%1` VARCHAR(%2) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci "
-                                         "DEFAULT NULL")
+                          QStringLiteral(
+                              "MODIFY COLUMN `%1` VARCHAR(%2) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci "
+                              "DEFAULT NULL")
                               .arg(coluna, depois)}},
     };
 }

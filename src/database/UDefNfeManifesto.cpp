@@ -1,6 +1,6 @@
 // `nfe_manifesto`: an NF-e carried by a cargo manifest and unloaded in one of its cities.
 #include "database/UDB.h"
-#include "database/UDefChavePropria.h"
+#include "database/UDefComum.h"
 #include "database/UDefGrupoTransporte.h"
 
 void DefNfeManifesto(TDB &db)
@@ -27,7 +27,7 @@ void DefNfeManifesto(TDB &db)
             TExtras{
                 .Nome = "nfe_manifesto",
                 .OrdemExecucao = oeDepoisDasFK,
-                .SQLConsulta = ConsultaAtributoColuna("nfe_manifesto", "idMovimentacao", "IS_NULLABLE"),
+                .SQLConsulta = DefConsultaColuna("nfe_manifesto", "idMovimentacao", "IS_NULLABLE"),
                 .CampoRetConsulta = "IS_NULLABLE",
                 .Igualdade = "NO",
                 .SQLsExecucao = {{"ALTER TABLE `:schema`.`nfe_manifesto`",

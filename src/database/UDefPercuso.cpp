@@ -1,6 +1,6 @@
 // `percuso`: a state crossed by the trip of a cargo manifest, in order.
 #include "database/UDB.h"
-#include "database/UDefChavePropria.h"
+#include "database/UDefComum.h"
 #include "database/UDefGrupoTransporte.h"
 
 void DefPercuso(TDB &db)
@@ -21,7 +21,17 @@ void DefPercuso(TDB &db)
         },
         .Extras = {
             // Rows once keyed by manifest and item number get their own key.
-            ExtraChavePropria("percuso", "idManifesto", {"FK_percuso_manifesto"}, "idPercuso"),
+            TExtras{
+                .Nome = "Chave de percuso",
+                .OrdemExecucao = oeAntesDasTabelas,
+                .SQLConsulta = DefConsultaColuna("percuso", "idManifesto", "COLUMN_KEY"),
+                .CampoRetConsulta = "COLUMN_KEY",
+                .Igualdade = "PRI",
+                .SQLsExecucao = {
+                    DefSqlDropFK("percuso", "FK_percuso_manifesto"),
+                    DefSqlNovaChave("percuso", "idPercuso"),
+                },
+            },
         },
     }, 4);
     // clang-format on

@@ -31,11 +31,12 @@ void DefPrecos(TDB &db)
         .SQLConsulta = DefConsultaColuna("precos", "idTabelaPreco", "COLUMN_KEY"),
         .CampoRetConsulta = "COLUMN_KEY",
         .Igualdade = "PRI",
-        .SQLsExecucao = {
-            DefSqlDropFK("precos", "FK_precos_produtos"),
-            DefSqlDropFK("precos", "FK_precos_tabelaPrecos"),
-            DefSqlNovaChave("precos", "idPreco"),
-        },
+        .SQLsExecucao =
+            {
+                DefSqlDropFK("precos", "FK_precos_produtos"),
+                DefSqlDropFK("precos", "FK_precos_tabelaPrecos"),
+                DefSqlNovaChave("precos", "idPreco"),
+            },
     });
     db.AddTabela(std::move(t), 4);
 }

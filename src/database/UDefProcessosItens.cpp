@@ -1,6 +1,6 @@
 // `processos_itens`: the steps of a process with their deadlines.
 #include "database/UDB.h"
-#include "database/UDefChavePropria.h"
+#include "database/UDefComum.h"
 #include "database/UDefGrupoProcessos.h"
 
 void DefProcessosItens(TDB &db)
@@ -24,7 +24,17 @@ void DefProcessosItens(TDB &db)
         },
         .Extras = {
             // Steps once keyed by process and step number get their own key.
-            ExtraChavePropria("processos_itens", "idProcesso", {"fk1_processosItens_processos"}, "idProcessoItem"),
+            TExtras{
+                .Nome = "Chave de processos_itens",
+                .OrdemExecucao = oeAntesDasTabelas,
+                .SQLConsulta = DefConsultaColuna("processos_itens", "idProcesso", "COLUMN_KEY"),
+                .CampoRetConsulta = "COLUMN_KEY",
+                .Igualdade = "PRI",
+                .SQLsExecucao = {
+                    DefSqlDropFK("processos_itens", "fk1_processosItens_processos"),
+                    DefSqlNovaChave("processos_itens", "idProcessoItem"),
+                },
+            },
         },
     }, 4);
     // clang-format on

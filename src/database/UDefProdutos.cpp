@@ -116,8 +116,7 @@ void DefProdutos(TDB &db)
     t.AddExtra(TExtras{
         .Nome = "Estoque dos produtos",
         .OrdemExecucao = oeDepoisDasFK,
-        .SQLConsulta = {"SELECT COUNT(*) > 0 AS faltando",
-                        "FROM `:schema`.`produtos` p",
+        .SQLConsulta = {"SELECT COUNT(*) > 0 AS faltando", "FROM `:schema`.`produtos` p",
                         "LEFT JOIN `:schema`.`produtos_estoque` pe ON pe.`idProduto` = p.`idProduto`",
                         "WHERE pe.`idProduto` IS NULL"},
         .CampoRetConsulta = "faltando",
@@ -126,7 +125,6 @@ void DefProdutos(TDB &db)
                           "SELECT p.`idProduto` FROM `:schema`.`produtos` p",
                           "WHERE p.`idProduto` NOT IN (SELECT `idProduto` FROM `:schema`.`produtos_estoque`)"}},
     });
-    DefProdutosPet(t);
     // The stock row of a new product: in synchronised mode inside the journal trigger.
     const TSQL sql = SQLTriggersProdutos();
     if (!db.Sincronizar) {

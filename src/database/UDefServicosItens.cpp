@@ -1,6 +1,6 @@
-// `servicos_itens`: an item of a service document, with its taxes and the receipt and invoice it went out in.
+// `servicos_itens`: an item of a service document with its taxes, and the receipt and invoice it went out in.
 #include "database/UDB.h"
-#include "database/UDefChavePropria.h"
+#include "database/UDefComum.h"
 #include "database/UDefGrupoServicos.h"
 
 void DefServicosItens(TDB &db)
@@ -55,7 +55,17 @@ void DefServicosItens(TDB &db)
         .Extras = {
             // Items once keyed by document and item number get their own key; such a database keeps it
             // BIGINT. The migration creates the foreign key again.
-            ExtraChavePropria("servicos_itens", "idServico", {"FK_servicosItens_servicos"}, "idServicoItem"),
+            TExtras{
+                .Nome = "Chave de servicos_itens",
+                .OrdemExecucao = oeAntesDasTabelas,
+                .SQLConsulta = DefConsultaColuna("servicos_itens", "idServico", "COLUMN_KEY"),
+                .CampoRetConsulta = "COLUMN_KEY",
+                .Igualdade = "PRI",
+                .SQLsExecucao = {
+                    DefSqlDropFK("servicos_itens", "FK_servicosItens_servicos"),
+                    DefSqlNovaChave("servicos_itens", "idServicoItem"),
+                },
+            },
         },
     }, 4);
     // clang-format on

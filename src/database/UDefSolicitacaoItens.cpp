@@ -33,10 +33,11 @@ void DefSolicitacaoItens(TDB &db)
         .SQLConsulta = DefConsultaColuna("solicitacao_itens", "idSolicitacao", "COLUMN_KEY"),
         .CampoRetConsulta = "COLUMN_KEY",
         .Igualdade = "PRI",
-        .SQLsExecucao = {
-            DefSqlDropFK("solicitacao_itens", "FK_itensSolicitacao_solicitacao"),
-            DefSqlNovaChave("solicitacao_itens", "idSolicitacaoItem"),
-        },
+        .SQLsExecucao =
+            {
+                DefSqlDropFK("solicitacao_itens", "FK_itensSolicitacao_solicitacao"),
+                DefSqlNovaChave("solicitacao_itens", "idSolicitacaoItem"),
+            },
     });
     db.AddTabela(std::move(t), 4);
 }

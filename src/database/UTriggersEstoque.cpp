@@ -262,7 +262,7 @@ TSQL SQLTriggersProdutosEstoque()
                     QStringLiteral("  SET @Versao = (SELECT `valor` FROM `configuracoes` WHERE `grupo` = 'MYSQL' AND "
                                    "`chave` = 'VERSAO_BD');"),
                     QStringLiteral("  INSERT INTO `sql_sync` (`ordem`, `tabela`, `transacao`, `versao`, `sql`)"),
-                    QStringLiteral("  VALUES (7, 'produtos_estoque', 3, @Versao, CONCAT('{\"Qtde\" : ', "
+                    QStringLiteral("  VALUES (7, 'produtos_estoque', 3, COALESCE(@Versao, 0), CONCAT('{\"Qtde\" : ', "
                                    "COALESCE(NEW.`estoque`, 0) - COALESCE(OLD.`estoque`, 0), ',\"idProduto\" : ', "
                                    "OLD.`idProduto`, '}'));"),
                     QStringLiteral("END IF;"),

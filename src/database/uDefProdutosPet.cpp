@@ -1,11 +1,14 @@
 #include "database/UDefGrupoProdutos.h"
 
-#include "database/UTabela.h"
+#include "core/Exception.h"
+#include "database/UDB.h"
 
-// Applied to the definition before it joins the model, so that the raised version counts in
-// the database's version sum and the journal trigger of synchronised mode sees every column.
-void DefProdutosPet(TTabela &produtos)
+void DefProdutosPet(TDB &db)
 {
+    TTabela *produtos = db.Tabela(QStringLiteral("produtos"));
+    if (!produtos) {
+        throw Exception(QStringLiteral("DefProdutosPet:\rA tabela produtos não foi definida."));
+    }
     // clang-format off
     const TCampo campos[] = {
         // name, type, size, decimals, null, sign, default, key, comment
@@ -19,7 +22,7 @@ void DefProdutosPet(TTabela &produtos)
     };
     // clang-format on
     for (const TCampo &c : campos) {
-        produtos.Campos << c;
+        produtos->Campos << c;
     }
-    produtos.Versao = 1;
+    produtos->Versao = 1;
 }

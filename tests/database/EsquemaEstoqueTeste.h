@@ -1,13 +1,18 @@
 // A database of its own for the tests of the products, stock and movement tables: the model
-// of the three groups with a stand-in for the tables and the key function they point to, the
-// migration with the statements it ran, and a connection to the migrated database.
+// of the groups up to movements with the journal triggers of synchronised mode, the migration
+// with the statements it ran, and a connection to the migrated database.
 #pragma once
 
 #include "TestDatabase.h"
+#include "UDefGrupoTeste.h"
 #include "database/UDB.h"
+#include "database/UDefGrupoEmpresa.h"
 #include "database/UDefGrupoEstoque.h"
 #include "database/UDefGrupoMovimentacao.h"
+#include "database/UDefGrupoPessoas.h"
 #include "database/UDefGrupoProdutos.h"
+#include "database/UDefGrupoSistema.h"
+#include "database/UTriggers.h"
 #include "database/UTriggersEstoque.h"
 
 #include <QSqlError>
@@ -18,94 +23,6 @@
 #include <memory>
 
 namespace EsquemaEstoqueTeste {
-
-// The settings, operation codes, persons and journal tables and the key function, as far as
-// these tables use them.
-inline void DefApoio(TDB &db)
-{
-    // clang-format off
-    db.AddTabela(TTabela{
-        .Nome = "configuracoes",
-        .Versao = 2,
-        .Campos = {
-            {"grupo", tpString, 50,  0, NaoNulo, Signed, "", PK},
-            {"chave", tpString, 50,  0, NaoNulo, Signed, "", PK},
-            {"valor", tpString, 500, 0, NaoNulo},
-        },
-    });
-    db.AddTabela(TTabela{
-        .Nome = "cfops",
-        .Versao = 1,
-        .Campos = {
-            {"codCfop", tpString,  4, 0, NaoNulo, Signed, "", PK},
-            {"estoque", tpInteger, 0, 0, Nulo,    Signed, "0"},
-        },
-    });
-    db.AddTabela(TTabela{
-        .Nome = "pessoas",
-        .Versao = 5,
-        .Campos = {
-            {"idPessoa", tpInteger, 0,  0, AutoInc, Unsigned, "", PK},
-            {"nome",     tpString,  50, 0, Nulo},
-        },
-    });
-    db.AddTabela(TTabela{
-        .Nome = "sql_sync",
-        .Versao = 3,
-        .Campos = {
-            {"idSqlSync", tpBigInt,      0,    0, AutoInc, Unsigned, "", PK},
-            {"ordem",     tpInteger,     0,    0, NaoNulo, Unsigned},
-            {"alterado",  tpTimeStampUp, 0,    0, Nulo},
-            {"tabela",    tpString,      100,  0, NaoNulo},
-            {"transacao", tpInteger,     0,    0, NaoNulo, Unsigned},
-            {"versao",    tpInteger,     0,    0, NaoNulo, Unsigned},
-            {"sql",       tpText,        0,    0, NaoNulo},
-        },
-    });
-    // clang-format on
-    db.AddExtra(TExtras{
-        .OrdemExecucao = oeDepoisDasFK,
-        .SQLConsulta = {"SELECT COUNT(*) AS qtde FROM information_schema.ROUTINES",
-                        "WHERE ROUTINE_SCHEMA = ':schema' AND SPECIFIC_NAME = 'getId'"},
-        .CampoRetConsulta = "qtde",
-        .Igualdade = "0",
-        .SQLsExecucao = {{
-            "CREATE FUNCTION `:schema`.`getId`(_tabela VARCHAR(100)) RETURNS BIGINT(20) READS SQL DATA",
-            "BEGIN",
-            "  DECLARE _idServ TINYINT;",
-            "  DECLARE _qtdeServ TINYINT;",
-            "  DECLARE _id BIGINT;",
-            "  SET _idServ = COALESCE((SELECT valor FROM configuracoes WHERE grupo = 'MYSQL' AND chave = 'IDSERV'), "
-            "1);",
-            "  SET _qtdeServ = COALESCE((SELECT valor FROM configuracoes WHERE grupo = 'MYSQL' AND chave = "
-            "'QTDESERV'), 1);",
-            "  SET _id = (SELECT AUTO_INCREMENT FROM information_schema.TABLES",
-            "             WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = _tabela);",
-            "  WHILE MOD(_id - _idServ, _qtdeServ) <> 0 DO",
-            "    SET _id = _id + 1;",
-            "  END WHILE;",
-            "  RETURN _id;",
-            "END",
-        }},
-    });
-}
-
-// Stand-in journal-trigger generator: the three triggers of a table holding only the table's
-// own lines, as the synchronised model hands them over.
-inline TExtras GeradorTriggersTeste(const TTabela &t, int, TSincronizacao, const TSQL *sql)
-{
-    TExtras extra{.Nome = "Triggers da tabela " + t.Nome, .OrdemExecucao = oeDepoisDasFK};
-    const TSQL vazio;
-    const QList<TExtras> criar = ExtrasTriggersEstoque(t.Nome, sql ? *sql : vazio, true);
-    for (const TExtras &e : criar) {
-        extra.SQLsExecucao << e.SQLsExecucao;
-    }
-    extra.SQLConsulta = {"SELECT COUNT(*) AS qtde FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ':schema'",
-                         "AND EVENT_OBJECT_TABLE = '" + t.Nome + "'"};
-    extra.CampoRetConsulta = "qtde";
-    extra.Igualdade = "0";
-    return extra;
-}
 
 class Esquema
 {
@@ -140,13 +57,16 @@ public:
         db->Usuario = p.user;
         db->Senha = p.password;
         db->Sincronizar = sincronizar;
-        db->GeradorTriggers = GeradorTriggersTeste;
+        db->GeradorTriggers = CriarExtraTriggers;
         db->Eventos.Comando = [this](TTipoComando tipo, const QString &sql) {
             if (tipo == tcExecucao) {
                 executados << sql;
             }
         };
-        DefApoio(*db);
+        DefGrupoSistema(*db);
+        DefGrupoEmpresa(*db);
+        DefGrupoPessoas(*db);
+        DefProcessosHistoricoMinima(*db); // arquivos points to it
         DefGrupoProdutos(*db);
         DefGrupoEstoque(*db);
         DefGrupoMovimentacao(*db);
@@ -159,6 +79,25 @@ public:
         auto db = Modelo(sincronizar);
         executados.clear();
         db->CriarDB();
+        GravarVersoes(*db);
+    }
+
+    // The version records that the definition driver writes at the end of a migration, with
+    // the triggers suspended as they are then; the journal triggers are created when they are
+    // missing.
+    void GravarVersoes(const TDB &db)
+    {
+        Exec(QStringLiteral("SET @exec_trigger = 0"));
+        for (const TTabela &t : db.Tabelas()) {
+            Exec(QStringLiteral(
+                     "REPLACE INTO configuracoes (grupo, chave, valor) VALUES ('MYSQL', 'VERSAO_BD_%1', '%2')")
+                     .arg(t.Nome.toUpper())
+                     .arg(int(t.Versao)));
+        }
+        Exec(QStringLiteral("REPLACE INTO configuracoes (grupo, chave, valor) VALUES ('MYSQL', 'VERSAO_BD', '%1')")
+                 .arg(db.VersaoBD()));
+        Exec(QStringLiteral("SET @exec_trigger = NULL"));
+        Fechar();
     }
 
     QSqlDatabase Db()
@@ -212,6 +151,19 @@ public:
 
     QString schema;
     QStringList executados;
+};
+
+// A fixture with a fresh Esquema per test; Base is ::testing::Test or TestWithParam<...>.
+template <class Base = ::testing::Test> class Fixture : public Base
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TEST_DB();
+        esquema = std::make_unique<Esquema>();
+    }
+    void TearDown() override { esquema.reset(); }
+    std::unique_ptr<Esquema> esquema;
 };
 
 } // namespace EsquemaEstoqueTeste

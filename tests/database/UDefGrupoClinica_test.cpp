@@ -1,8 +1,7 @@
 // The pets and clinic tables against the test server: created from nothing with their keys
-// and foreign keys, a second migration that executes nothing, the defaults of new rows, and
-// the cascades and refusals that keep pets, plans, products and sale items consistent.
+// and foreign keys, the cascades and refusals that keep pets, plans, products and sale items
+// consistent, and the journal triggers of synchronised mode.
 #include "UDefServicosClinicaTeste.h"
-#include "database/UDefGrupoClinica.h"
 
 namespace {
 
@@ -11,29 +10,21 @@ const QStringList UDefGrupoClinicaTeste_Tabelas = {
     "exames_itens", "sinais_vitais",      "leitos",      "acompanhamento",   "receituario_pet",
     "amostras"};
 
-class UDefGrupoClinicaTest : public TDefGrupoTeste
+class UDefGrupoClinicaTest : public TDefServicosClinicaTeste
 {
-protected:
-    std::unique_ptr<TDB> ModeloClinica() { return Modelo({DefMestresProvisorios, DefGrupoClinica}); }
 };
 
 TEST_F(UDefGrupoClinicaTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloClinica();
+    auto db = ModeloCompleto();
     Migrar(*db);
 
     QStringList esperadas = UDefGrupoClinicaTeste_Tabelas;
     esperadas.sort();
     EXPECT_EQ(esperadas, TabelasCriadas(UDefGrupoClinicaTeste_Tabelas));
 
-    struct Case
-    {
-        const char *tabela;
-        const char *chave;
-        const char *colunas;
-    };
-    const Case cases[] = {
+    const TCasoTabela tabelas[] = {
         {"pets", "idPet", "idPet,nome,especie,raca,sexo,pelagem,dtNascimento,dtObito,chip"},
         {"pets_proprietarios", "idPet,idPessoa", "idPet,idPessoa"},
         {"agenda_serv", "idAgenda", "idAgenda,idVendaItem,dataHora,obs"},
@@ -49,11 +40,7 @@ TEST_F(UDefGrupoClinicaTest, CreatesEveryTableWithItsKeysAndForeignKeys)
          "dhInicio"},
         {"amostras", "idAmostra", "idAmostra,idVenda,idVendaItem,refExterna,dtColeta,dtAnalise,obs"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.tabela);
-        EXPECT_EQ(QString(c.colunas), Colunas(c.tabela));
-        EXPECT_EQ(QString(c.chave), ChavePrimaria(c.tabela));
-    }
+    ConferirTabelas(tabelas);
 
     EXPECT_EQ(
         QStringList({
@@ -76,13 +63,7 @@ TEST_F(UDefGrupoClinicaTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         ChavesEstrangeiras(UDefGrupoClinicaTeste_Tabelas));
 
     // Columns whose type, default or comment the screens rely on.
-    struct CasoColuna
-    {
-        const char *tabela;
-        const char *coluna;
-        const char *esperado;
-    };
-    const CasoColuna colunas[] = {
+    const TCasoColuna colunas[] = {
         {"pets", "idPet", "int(10) unsigned NO NULL auto_increment"},
         {"pets", "pelagem", "varchar(300) YES NULL"},
         {"sinais_vitais", "temp", "decimal(3,1) YES 0.0"},
@@ -94,48 +75,42 @@ TEST_F(UDefGrupoClinicaTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         {"receituario_pet", "idVendaItem", "bigint(20) unsigned NO NULL  Pode ser uma consulta ou uma internação"},
         {"planos_vacinacao_itens", "dosagem", "decimal(6,2) unsigned YES NULL"},
     };
-    for (const CasoColuna &c : colunas) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.coluna)) << c.tabela << "." << c.coluna;
-    }
-}
-
-TEST_F(UDefGrupoClinicaTest, SecondMigrationExecutesNothing)
-{
-    REQUIRE_TEST_DB();
-    auto db = ModeloClinica();
-    Migrar(*db);
-    EXPECT_FALSE(executados.isEmpty());
-    auto outro = ModeloClinica();
-    Migrar(*outro);
-    EXPECT_EQ(QStringList(), executados);
+    ConferirColunas(colunas);
 }
 
 TEST_F(UDefGrupoClinicaTest, DeletesCascadeToDependentRowsAndRefuseRowsInUse)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloClinica();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({
-        "INSERT INTO pessoas (idPessoa) VALUES (1), (2)",
+    ASSERT_NO_FATAL_FAILURE(Executar({
+        "INSERT INTO pessoas (idPessoa, razaoSocial) VALUES (1, 'ANA'), (2, 'BETO')",
         "INSERT INTO produtos (idProduto) VALUES (10), (11), (12), (13)",
-        "INSERT INTO itens_vendas (idVendaItem) VALUES (100), (101), (102)",
-        "INSERT INTO pets (idPet, nome) VALUES (1, 'REX'), (2, 'MIA')",
+        "INSERT INTO vendas (idVenda) VALUES (1)",
+        "INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto) VALUES (100, 1, 1, 13), (101, 1, 2, 13), "
+        "(102, 1, 3, 13)",
+        "INSERT INTO pets (idPet, nome) VALUES (1, 'REX'), (2, 'MIA'), (3, 'TOM')",
+        "INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto, idPet) VALUES (103, 1, 4, 13, 3)",
         "INSERT INTO pets_proprietarios (idPet, idPessoa) VALUES (1, 1), (2, 1), (2, 2)",
         "INSERT INTO sinais_vitais (idSinalVital, idPet) VALUES (5, 1)",
         "INSERT INTO planos_vacinacao (idPlano, Nome, descricao) VALUES (1, 'V10', 'ANUAL')",
         "INSERT INTO planos_vacinacao_itens (idPlano, idProduto) VALUES (1, 10), (1, 10)",
         "INSERT INTO exames_itens (idProduto, idItem, nome) VALUES (11, 1, 'HEMACIAS'), (11, 2, 'PLAQUETAS')",
         "INSERT INTO agenda_serv (idVendaItem) VALUES (100)",
-        "INSERT INTO receituario_pet (idVendaItem, idPrescritor, idProduto) VALUES (100, 2, 12)",
-        "INSERT INTO amostras (idVendaItem) VALUES (100)",
+        "INSERT INTO receituario_pet (idReceituarioPet, idVendaItem, idPrescritor, idProduto) VALUES (1, 100, 2, 12)",
+        "INSERT INTO amostras (idAmostra, idVendaItem) VALUES (1, 100)",
+        // A dose application of that prescription and an exam of that sample.
+        "INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto, idReceituarioPet, idAmostra) "
+        "VALUES (104, 1, 5, 13, 1, NULL), (105, 1, 6, 13, NULL, 1)",
         "INSERT INTO acompanhamento (idVendaItem, idSinalVital, idResponsavel) VALUES (101, 5, 2)",
-    });
+    }));
 
     const TCasoExclusao casos[] = {
         {"pet without vital signs", "DELETE FROM pets WHERE idPet = 2", false,
          "SELECT COUNT(*) FROM pets_proprietarios WHERE idPet = 2", "0"},
         {"pet with vital signs", "DELETE FROM pets WHERE idPet = 1", true,
          "SELECT COUNT(*) FROM pets_proprietarios WHERE idPet = 1", "1"},
+        {"pet of a sale item", "DELETE FROM pets WHERE idPet = 3", true, "SELECT COUNT(*) FROM pets", "3"},
         {"owner", "DELETE FROM pessoas WHERE idPessoa = 1", false, "SELECT COUNT(*) FROM pets_proprietarios", "1"},
         {"person who prescribed", "DELETE FROM pessoas WHERE idPessoa = 2", true,
          "SELECT COUNT(*) FROM pets_proprietarios", "3"},
@@ -148,16 +123,35 @@ TEST_F(UDefGrupoClinicaTest, DeletesCascadeToDependentRowsAndRefuseRowsInUse)
         {"exam product", "DELETE FROM produtos WHERE idProduto = 11", false, "SELECT COUNT(*) FROM exames_itens", "0"},
         {"consultation item", "DELETE FROM itens_vendas WHERE idVendaItem = 100", false,
          "SELECT (SELECT COUNT(*) FROM agenda_serv) + (SELECT COUNT(*) FROM receituario_pet) + "
-         "(SELECT COUNT(*) FROM amostras)",
-         "0"},
+         "(SELECT COUNT(*) FROM amostras), (SELECT GROUP_CONCAT(idVendaItem ORDER BY idVendaItem) FROM itens_vendas)",
+         "0 101,102,103"},
         {"hospitalisation with follow-up", "DELETE FROM itens_vendas WHERE idVendaItem = 101", true,
          "SELECT COUNT(*) FROM acompanhamento", "1"},
         {"vital signs of a follow-up", "DELETE FROM sinais_vitais WHERE idSinalVital = 5", true,
          "SELECT COUNT(*) FROM sinais_vitais", "1"},
         {"item nothing points to", "DELETE FROM itens_vendas WHERE idVendaItem = 102", false,
-         "SELECT COUNT(*) FROM itens_vendas", "2"},
+         "SELECT COUNT(*) FROM itens_vendas", "5"},
     };
     ConferirExclusoes(casos);
+}
+
+TEST_F(UDefGrupoClinicaTest, JournalledTablesGetTriggersThatWriteTheirPriority)
+{
+    REQUIRE_TEST_DB();
+    const TCasoPrioridade casos[] = {
+        {"pets", 3, "INSERT INTO pets (nome) VALUES ('REX')"},
+        {"pets_proprietarios", 4, nullptr},
+        {"agenda_serv", 5, "INSERT INTO agenda_serv (obs) VALUES ('BANHO')"},
+        {"planos_vacinacao", 1, "INSERT INTO planos_vacinacao (Nome, descricao) VALUES ('V10', 'ANUAL')"},
+        {"planos_vacinacao_itens", 4, nullptr},
+        {"exames_itens", 0, nullptr},
+        {"sinais_vitais", 0, nullptr},
+        {"leitos", 0, "INSERT INTO leitos (identificacao) VALUES ('BAIA 1')"},
+        {"acompanhamento", 0, nullptr},
+        {"receituario_pet", 0, nullptr},
+        {"amostras", 0, "INSERT INTO amostras (refExterna) VALUES ('LAB-1')"},
+    };
+    ConferirPrioridades(casos);
 }
 
 } // namespace

@@ -8,24 +8,13 @@
 
 namespace {
 
-using EsquemaEstoqueTeste::Esquema;
 
-class EstoqueGrupoTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        REQUIRE_TEST_DB();
-        esquema = std::make_unique<Esquema>();
-    }
-    void TearDown() override { esquema.reset(); }
-    std::unique_ptr<Esquema> esquema;
-};
+using EstoqueGrupoTest = EsquemaEstoqueTeste::Fixture<>;
 
 TEST_F(EstoqueGrupoTest, SynchronisedModeJournalsStockDifferences)
 {
     esquema->Migrar(true);
-    ASSERT_TRUE(esquema->Exec("INSERT INTO configuracoes VALUES ('MYSQL', 'VERSAO_BD', '187')"));
+    ASSERT_TRUE(esquema->Exec("REPLACE INTO configuracoes VALUES ('MYSQL', 'VERSAO_BD', '187')"));
     ASSERT_TRUE(esquema->Exec("INSERT INTO produtos (idProduto, nome) VALUES (42, 'A')"));
     struct Case
     {
@@ -52,7 +41,8 @@ TEST_F(EstoqueGrupoTest, SynchronisedModeJournalsStockDifferences)
         EXPECT_EQ(esperado, esquema->Texto("SELECT GROUP_CONCAT(`sql` ORDER BY idSqlSync SEPARATOR '|') FROM sql_sync "
                                            "WHERE ordem = 7 AND tabela = 'produtos_estoque' AND transacao = 3 AND "
                                            "versao = 187"));
-        EXPECT_EQ("0", esquema->Texto("SELECT COUNT(*) FROM sql_sync WHERE transacao <> 3"));
+        EXPECT_EQ("0", esquema->Texto("SELECT COUNT(*) FROM sql_sync WHERE tabela = 'produtos_estoque' AND "
+                                      "transacao <> 3"));
     }
 }
 

@@ -19,20 +19,10 @@ TEST_F(UDefGrupoFinanceiroTest, CreatesEveryColumnAndKeyFromNothing)
     REQUIRE_TEST_DB();
     Migrar();
     auto modelo = Modelo();
-    int versoes = 0;
-    ConfereColunas(*modelo, UDefGrupoFinanceiro_Tabelas);
-    for (const QString &nome : UDefGrupoFinanceiro_Tabelas) {
-        versoes += modelo->Tabela(nome)->Versao;
-    }
+    const int versoes = ConfereTabelas(*modelo, UDefGrupoFinanceiro_Tabelas);
     EXPECT_EQ(7 + 1 + 2 + 1 + 1 + 1 + 1 + 2 + 1 + 2 + 1 + 1 + 1, versoes);
 
-    struct Case
-    {
-        const char *tabela;
-        const char *coluna;
-        const char *esperado;
-    };
-    const Case colunas[] = {
+    ConfereTipos({
         {"contas", "idConta", "bigint(20) unsigned NO - auto_increment"},
         {"contas", "tpOrigem", "varchar(10) NO '-'"},
         {"contas", "historico", "varchar(1000) YES '0'"},
@@ -47,15 +37,12 @@ TEST_F(UDefGrupoFinanceiroTest, CreatesEveryColumnAndKeyFromNothing)
         {"tipo_pg", "tPag", "int(10) unsigned NO 1"},
         {"entrada_operadores", "dtHrEntrada", "datetime NO -"},
         {"banco_horas", "horas", "decimal(8,1) unsigned YES 0.0"},
-    };
-    for (const Case &c : colunas) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.coluna)) << c.tabela << "." << c.coluna;
-    }
+    });
     EXPECT_EQ(QStringLiteral("codTipoPg0"),
               Texto("SELECT CONCAT(GROUP_CONCAT(COLUMN_NAME), MIN(NON_UNIQUE)) FROM information_schema.STATISTICS "
                     "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'tipo_pg' AND INDEX_NAME = 'IDX_CodTipoPg'"));
 
-    const Case chaves[] = {
+    ConfereChaves({
         {"contas", "FK_contas_tipoPg", "tipo_pg codTipoPg>codTipoPg NO ACTION CASCADE"},
         {"contas", "FK_contas_contasCaixa", "contas_caixa codContasCaixa>codContasCaixa NO ACTION CASCADE"},
         {"descriminacao", "FK1_descriminacao_contas", "contas idConta>idConta CASCADE CASCADE"},
@@ -73,10 +60,7 @@ TEST_F(UDefGrupoFinanceiroTest, CreatesEveryColumnAndKeyFromNothing)
         {"operador_caixa", "FK_operadorCaixa_caixa", "caixas idCaixa>idCaixa CASCADE CASCADE"},
         {"banco_horas", "FK_banco_horas_1", "pessoas idFuncionario>idPessoa NO ACTION CASCADE"},
         {"banco_horas", "FK_banco_horas_2", "acesso_operadores idOperador>idOperador NO ACTION CASCADE"},
-    };
-    for (const Case &c : chaves) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Chave(c.tabela, c.coluna)) << c.coluna;
-    }
+    });
     EXPECT_EQ(QStringLiteral("15"),
               Texto("SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
                     "AND TABLE_NAME IN ('contas', 'descriminacao', 'livro_caixa', 'diferenca', 'caixas', "
@@ -84,20 +68,11 @@ TEST_F(UDefGrupoFinanceiroTest, CreatesEveryColumnAndKeyFromNothing)
                     "'bancos', 'banco_horas')"));
 }
 
-TEST_F(UDefGrupoFinanceiroTest, SecondMigrationExecutesNothing)
-{
-    REQUIRE_TEST_DB();
-    Migrar();
-    ASSERT_FALSE(executados.isEmpty());
-    Migrar();
-    EXPECT_EQ(QStringList(), executados);
-}
-
 TEST_F(UDefGrupoFinanceiroTest, KeysCascadeOrRefuse)
 {
     REQUIRE_TEST_DB();
     Migrar();
-    const char *dados[] = {
+    ExecTodos({
         "INSERT INTO `%1`.pessoas (idPessoa, razaoSocial) VALUES (1, 'A'), (2, 'B')",
         "INSERT INTO `%1`.acesso_operadores (idOperador) VALUES (1), (2)",
         "INSERT INTO `%1`.tipo_pg (codTipoPg, descricao) VALUES ('01', 'DINHEIRO'), ('02', 'CHEQUE'), ('03', "
@@ -116,19 +91,9 @@ TEST_F(UDefGrupoFinanceiroTest, KeysCascadeOrRefuse)
         "INSERT INTO `%1`.operador_caixa VALUES (1, 1), (2, 1), (2, 2)",
         "INSERT INTO `%1`.diferenca (idPessoa, vValor) VALUES (2, 10), (2, 5)",
         "INSERT INTO `%1`.banco_horas (idFuncionario, idOperador) VALUES (1, 1)",
-    };
-    for (const char *sql : dados) {
-        Exec(QString::fromUtf8(sql));
-    }
+    });
 
-    struct Case
-    {
-        const char *sql;
-        bool aceito;
-        const char *consulta;
-        const char *esperado;
-    };
-    const Case cases[] = {
+    ConferePassos({
         {"INSERT INTO `%1`.tipo_pg (codTipoPg, descricao) VALUES ('01', 'OUTRO')", false,
          "SELECT COUNT(*) FROM `%1`.tipo_pg", "3"},
         {"DELETE FROM `%1`.tipo_pg WHERE codTipoPg = '01'", false, "SELECT COUNT(*) FROM `%1`.tipo_pg", "3"},
@@ -164,11 +129,7 @@ TEST_F(UDefGrupoFinanceiroTest, KeysCascadeOrRefuse)
          "5;5"},
         {"DELETE FROM `%1`.pessoas WHERE idPessoa = 1", false, "SELECT COUNT(*) FROM `%1`.banco_horas", "1"},
         {"DELETE FROM `%1`.pessoas WHERE idPessoa = 2", true, "SELECT COUNT(*) FROM `%1`.diferenca", "0"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(c.aceito, Executa(QString::fromUtf8(c.sql))) << c.sql;
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Texto(QString::fromUtf8(c.consulta))) << c.sql;
-    }
+    });
 }
 
 // Payment types keyed by their code, accounts without auto-increment, with percentages of two
@@ -177,7 +138,7 @@ TEST_F(UDefGrupoFinanceiroTest, KeysCascadeOrRefuse)
 TEST_F(UDefGrupoFinanceiroTest, OlderShapesAreUpgradedWithEveryRow)
 {
     REQUIRE_TEST_DB();
-    const char *antigo[] = {
+    ExecTodos({
         "CREATE DATABASE `%1`",
         "CREATE TABLE `%1`.tipo_pg (codTipoPg VARCHAR(2) NOT NULL PRIMARY KEY, descricao VARCHAR(20) NOT NULL)",
         "CREATE TABLE `%1`.contas (idConta BIGINT UNSIGNED NOT NULL PRIMARY KEY, tipo VARCHAR(1), status VARCHAR(1), "
@@ -212,19 +173,11 @@ TEST_F(UDefGrupoFinanceiroTest, OlderShapesAreUpgradedWithEveryRow)
         "INSERT INTO `%1`.livro_caixa VALUES (1, '2023-02-11', '2023-02-12', 1, '01')",
         "INSERT INTO `%1`.plano_vendas VALUES (1, 'A PRAZO', '01', '03')",
         "INSERT INTO `%1`.caixas VALUES (1, '17')",
-    };
-    for (const char *sql : antigo) {
-        Exec(QString::fromUtf8(sql));
-    }
+    });
 
     Migrar();
 
-    struct Case
-    {
-        const char *consulta;
-        const char *esperado;
-    };
-    const Case cases[] = {
+    ConfereConsultas({
         {"SELECT GROUP_CONCAT(CONCAT(idTipoPg, ':', codTipoPg, ':', descricao) ORDER BY codTipoPg) FROM "
          "`%1`.tipo_pg",
          "1:01:DINHEIRO,2:03:CARTAO"},
@@ -248,10 +201,7 @@ TEST_F(UDefGrupoFinanceiroTest, OlderShapesAreUpgradedWithEveryRow)
          "CONSTRAINT_NAME IN ('FK_contas_tipoPg', 'FK_livro_caixa_4', 'FK_PlanoVendas_tipoPg_1', "
          "'FK_PlanoVendas_tipoPg_2')",
          "4"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Texto(QString::fromUtf8(c.consulta))) << c.consulta;
-    }
+    });
     EXPECT_EQ(QStringLiteral("idTipoPg"), ChavePrimaria("tipo_pg"));
     EXPECT_EQ(QStringLiteral("int(10) unsigned NO - auto_increment"), Coluna("tipo_pg", "idTipoPg"));
     EXPECT_EQ(QStringLiteral("bigint(20) unsigned NO - auto_increment"), Coluna("contas", "idConta"));

@@ -12,23 +12,22 @@ namespace {
 
 using EsquemaEstoqueTeste::Esquema;
 
-class EstoqueTest : public ::testing::TestWithParam<bool>
+class EstoqueTest : public EsquemaEstoqueTeste::Fixture<::testing::TestWithParam<bool>>
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_TEST_DB();
-        esquema = std::make_unique<Esquema>();
+        Fixture::SetUp();
+        if (!esquema) {
+            return;
+        }
         esquema->Migrar(GetParam());
         // Two servers: getId hands out odd keys on this one, so that a key taken from the
         // catalogue twice shows up as a duplicate.
-        Exec("INSERT INTO configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '1'), "
-             "('MYSQL', 'VERSAO_BD', '99')");
+        Exec("REPLACE INTO configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '1')");
         Exec("INSERT INTO cfops (codCfop, estoque) VALUES ('5102', 0), ('5949', 1)");
         Exec("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo) VALUES (2, 'SERVICOS', 'S')");
     }
-    void TearDown() override { esquema.reset(); }
-
     void Exec(const QString &sql) { esquema->Exec(sql); }
     QString Estoque(int produto)
     {
@@ -49,8 +48,6 @@ protected:
                      .arg(QLatin1String(chave), QLatin1String(valor)));
         }
     }
-
-    std::unique_ptr<Esquema> esquema;
 };
 
 const char *const MovimentoM =
@@ -126,6 +123,12 @@ TEST_P(EstoqueTest, StockFollowsTheMovementStepByStep)
         EXPECT_EQ(c.a, Estoque(10));
         EXPECT_EQ(c.b, Estoque(20));
     }
+    // In synchronised mode the same triggers journal the rows and the stock differences.
+    const QString journal = "SELECT COUNT(*) > 0 FROM sql_sync WHERE tabela = '%1' AND transacao = %2";
+    const char *esperado = GetParam() ? "1" : "0";
+    EXPECT_EQ(esperado, esquema->Texto(journal.arg("itens").arg(0)));
+    EXPECT_EQ(esperado, esquema->Texto(journal.arg("movimentacao").arg(1)));
+    EXPECT_EQ(esperado, esquema->Texto(journal.arg("produtos_estoque").arg(3)));
 }
 
 // One composed product K of own manufacture (2 of X, 0.5 of Y and a service S), one bought-in

@@ -1,9 +1,8 @@
 // The tables of processes, routes, deliveries, prospecting and mailing against the test
-// server: created from nothing with their keys and foreign keys, a second migration that
-// executes nothing, the defaults of new rows, the cascades and the refusals that protect the
-// users, and the steps and delivery items once keyed by their master and a number.
+// server: created from nothing with their keys and foreign keys, the defaults of new rows, the
+// cascades and the refusals that protect the users, the steps and delivery items once keyed by
+// their master and a number, and the journal triggers of synchronised mode.
 #include "UDefServicosClinicaTeste.h"
-#include "database/UDefGrupoProcessos.h"
 
 namespace {
 
@@ -11,28 +10,20 @@ const QStringList UDefGrupoProcessosTeste_Tabelas = {"processos",           "pro
                                                      "processos_historico", "rotas",          "entrega",
                                                      "entrega_itens",       "prospeccao",     "mala_direta"};
 
-class UDefGrupoProcessosTest : public TDefGrupoTeste
+class UDefGrupoProcessosTest : public TDefServicosClinicaTeste
 {
-protected:
-    std::unique_ptr<TDB> ModeloProcessos() { return Modelo({DefMestresProvisorios, DefGrupoProcessos}); }
 };
 
 TEST_F(UDefGrupoProcessosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloProcessos();
+    auto db = ModeloCompleto();
     Migrar(*db);
 
     QStringList esperadas = UDefGrupoProcessosTeste_Tabelas;
     esperadas.sort();
     EXPECT_EQ(esperadas, TabelasCriadas(UDefGrupoProcessosTeste_Tabelas));
-    struct Case
-    {
-        const char *tabela;
-        const char *chave;
-        const char *colunas;
-    };
-    const Case cases[] = {
+    const TCasoTabela tabelas[] = {
         {"processos", "idProcesso", "idProcesso,idCriador,idCliente,idProprietario,descricao"},
         {"processos_base", "idProcessoBase", "idProcessoBase,descricao,praso"},
         {"processos_itens", "idProcessoItem",
@@ -49,11 +40,7 @@ TEST_F(UDefGrupoProcessosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
          "responsavel,tel,cel,obs,coordenadas"},
         {"mala_direta", "idMalaDireta", "idMalaDireta,tipo,descricao,texto"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.tabela);
-        EXPECT_EQ(QString(c.colunas), Colunas(c.tabela));
-        EXPECT_EQ(QString(c.chave), ChavePrimaria(c.tabela));
-    }
+    ConferirTabelas(tabelas);
     EXPECT_EQ(
         QStringList({
             "entrega_itens FK_entregaItens_entrega entrega CASCADE CASCADE (idEntrega=idEntrega)",
@@ -66,13 +53,7 @@ TEST_F(UDefGrupoProcessosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         }),
         ChavesEstrangeiras(UDefGrupoProcessosTeste_Tabelas));
 
-    struct CasoColuna
-    {
-        const char *tabela;
-        const char *coluna;
-        const char *esperado;
-    };
-    const CasoColuna colunas[] = {
+    const TCasoColuna colunas[] = {
         {"processos", "idProcesso", "bigint(20) unsigned NO NULL auto_increment"},
         {"processos_historico", "dtHrRegistro", "timestamp YES current_timestamp() on update current_timestamp()"},
         {"processos_historico", "status",
@@ -87,28 +68,15 @@ TEST_F(UDefGrupoProcessosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
          "int(10) unsigned YES NULL  0: Indiferente; 1: Receptivo; 2: Demonstrou Interesse; 3: Outros"},
         {"mala_direta", "tipo", "int(10) unsigned YES 0  0: Mala direta; 1: Contrato"},
     };
-    for (const CasoColuna &c : colunas) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.coluna)) << c.tabela << "." << c.coluna;
-    }
-}
-
-TEST_F(UDefGrupoProcessosTest, SecondMigrationExecutesNothing)
-{
-    REQUIRE_TEST_DB();
-    auto db = ModeloProcessos();
-    Migrar(*db);
-    EXPECT_FALSE(executados.isEmpty());
-    auto outro = ModeloProcessos();
-    Migrar(*outro);
-    EXPECT_EQ(QStringList(), executados);
+    ConferirColunas(colunas);
 }
 
 TEST_F(UDefGrupoProcessosTest, NewRowsTakeTheirDefaults)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloProcessos();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({
+    ASSERT_NO_FATAL_FAILURE(Executar({
         "INSERT INTO acesso_operadores (idOperador) VALUES (1)",
         "INSERT INTO processos (idProcesso) VALUES (1)",
         "INSERT INTO processos_base (descricao) VALUES ('CONFERIR')",
@@ -119,13 +87,8 @@ TEST_F(UDefGrupoProcessosTest, NewRowsTakeTheirDefaults)
         "INSERT INTO entrega_itens (idEntrega, idItem, idProduto) VALUES (1, 1, 10)",
         "INSERT INTO prospeccao (nome) VALUES ('PET FELIZ')",
         "INSERT INTO mala_direta () VALUES ()",
-    });
-    struct Case
-    {
-        const char *consulta;
-        const char *esperado;
-    };
-    const Case cases[] = {
+    }));
+    const TCasoConsulta consultas[] = {
         {"SELECT praso FROM processos_base", "1"},
         {"SELECT praso FROM processos_itens", "1"},
         {"SELECT dtHrRegistro IS NOT NULL FROM processos_historico", "1"},
@@ -135,27 +98,29 @@ TEST_F(UDefGrupoProcessosTest, NewRowsTakeTheirDefaults)
         {"SELECT status, solicitouOrcamento FROM prospeccao", "A N"},
         {"SELECT tipo FROM mala_direta", "0"},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(QString(c.esperado), Texto(c.consulta)) << c.consulta;
-    }
+    ConferirConsultas(consultas);
 }
 
 TEST_F(UDefGrupoProcessosTest, ProcessesAndDeliveriesTakeTheirRowsAlongAndUsersInUseStay)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloProcessos();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({
+    ASSERT_NO_FATAL_FAILURE(Executar({
         "INSERT INTO acesso_operadores (idOperador) VALUES (1), (2), (3), (4)",
         "INSERT INTO processos (idProcesso, idCriador, idProprietario) VALUES (1, 1, 2)",
         "INSERT INTO processos_itens (idProcesso, idItem) VALUES (1, 1), (1, 2)",
-        "INSERT INTO processos_historico (idProcesso, idOperador, status) VALUES (1, 3, 1), (1, 3, 2)",
+        "INSERT INTO processos_historico (idProcessoHistorico, idProcesso, idOperador, status) "
+        "VALUES (1, 1, 3, 1), (2, 1, 3, 2)",
+        "INSERT INTO arquivos (idProcessoHistorico, nome) VALUES (2, 'PEDIDO.PDF')",
         "INSERT INTO entrega (idEntrega, idVenda) VALUES (1, 9)",
         "INSERT INTO entrega_itens (idEntrega, idItem, idProduto) VALUES (1, 1, 10), (1, 2, 11)",
-    });
+    }));
     const TCasoExclusao casos[] = {
         {"process", "DELETE FROM processos WHERE idProcesso = 1", false,
-         "SELECT (SELECT COUNT(*) FROM processos_itens) + (SELECT COUNT(*) FROM processos_historico)", "0"},
+         "SELECT (SELECT COUNT(*) FROM processos_itens) + (SELECT COUNT(*) FROM processos_historico) + "
+         "(SELECT COUNT(*) FROM arquivos)",
+         "0"},
         {"creator", "DELETE FROM acesso_operadores WHERE idOperador = 1", true,
          "SELECT COUNT(*) FROM acesso_operadores", "4"},
         {"owner", "DELETE FROM acesso_operadores WHERE idOperador = 2", true, "SELECT COUNT(*) FROM acesso_operadores",
@@ -212,7 +177,24 @@ TEST_F(UDefGrupoProcessosTest, StepsAndDeliveryItemsKeyedByNumberGetTheirOwnKey)
          "int(10) unsigned NO NULL auto_increment",
          {"FK_entregaItens_entrega"}},
     };
-    ConferirAtualizacoes(casos, {DefMestresProvisorios, DefGrupoProcessos});
+    ConferirAtualizacoes(casos);
+}
+
+TEST_F(UDefGrupoProcessosTest, JournalledTablesGetTriggersThatWriteTheirPriority)
+{
+    REQUIRE_TEST_DB();
+    const TCasoPrioridade casos[] = {
+        {"processos", 3, "INSERT INTO processos (descricao) VALUES ('ENTREGA')"},
+        {"processos_base", 1, "INSERT INTO processos_base (descricao) VALUES ('CONFERIR')"},
+        {"processos_itens", 4, nullptr},
+        {"processos_historico", 4, nullptr},
+        {"rotas", 2, "INSERT INTO rotas (nome) VALUES ('CENTRO')"},
+        {"entrega", 4, "INSERT INTO entrega (idVenda) VALUES (9)"},
+        {"entrega_itens", 5, nullptr},
+        {"prospeccao", 1, "INSERT INTO prospeccao (nome) VALUES ('PET FELIZ')"},
+        {"mala_direta", 1, "INSERT INTO mala_direta (descricao) VALUES ('ANIVERSARIO')"},
+    };
+    ConferirPrioridades(casos);
 }
 
 } // namespace

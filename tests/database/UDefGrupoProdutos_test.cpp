@@ -3,24 +3,25 @@
 // deletion rules; and the upgrades of older product and price tables.
 #include "EsquemaEstoqueTeste.h"
 
-#include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-using EsquemaEstoqueTeste::Esquema;
 
-// The tables of the three groups, without the stand-ins of other groups.
-QStringList TabelasDosGrupos(TDB &db)
+// The tables of the three groups, in the order of work.
+QStringList TabelasDosGrupos(bool sincronizar)
 {
-    const QSet<QString> apoio = {"configuracoes", "cfops", "pessoas", "sql_sync"};
+    TDB db;
+    db.Sincronizar = sincronizar;
+    db.GeradorTriggers = CriarExtraTriggers;
+    DefGrupoProdutos(db);
+    DefGrupoEstoque(db);
+    DefGrupoMovimentacao(db);
     QStringList nomes;
     for (const TTabela &t : db.Tabelas()) {
-        if (!apoio.contains(t.Nome)) {
-            nomes << t.Nome;
-        }
+        nomes << t.Nome;
     }
     return nomes;
 }
@@ -39,23 +40,15 @@ QString Acao(TOption o)
     }
 }
 
-class ProdutosTest : public ::testing::TestWithParam<bool>
+class ProdutosTest : public EsquemaEstoqueTeste::Fixture<::testing::TestWithParam<bool>>
 {
-protected:
-    void SetUp() override
-    {
-        REQUIRE_TEST_DB();
-        esquema = std::make_unique<Esquema>();
-    }
-    void TearDown() override { esquema.reset(); }
-    std::unique_ptr<Esquema> esquema;
 };
 
 TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
 {
     esquema->Migrar(GetParam());
     auto db = esquema->Modelo(GetParam());
-    const QStringList tabelas = TabelasDosGrupos(*db);
+    const QStringList tabelas = TabelasDosGrupos(GetParam());
     EXPECT_EQ(21, tabelas.size());
     int versoes = 0;
     for (const QString &nome : tabelas) {
@@ -131,8 +124,10 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
                            "itens_composicao_before_delete_tr,movimentacao_after_update_tr,"
                            "movimentacao_before_delete_tr,produtos_after_insert_tr";
     if (GetParam()) {
-        EXPECT_TRUE(triggers.contains(comuns)) << triggers.toStdString();
-        EXPECT_TRUE(triggers.contains("produtos_estoque_after_update_tr"));
+        for (const QString &nome : comuns.split(',')) {
+            EXPECT_TRUE(triggers.split(',').contains(nome)) << nome.toStdString();
+        }
+        EXPECT_TRUE(triggers.split(',').contains("produtos_estoque_after_update_tr"));
         for (const char *t : {"produtos", "movimentacao", "itens", "itens_composicao"}) {
             for (const TExtras &e : db->Tabela(t)->Extras) {
                 EXPECT_FALSE(e.Nome.startsWith("Trigger ")) << t; // left to the journal triggers
@@ -147,7 +142,7 @@ TEST_P(ProdutosTest, DeletionRules)
 {
     esquema->Migrar(GetParam());
     const QStringList base = {
-        "INSERT INTO pessoas (idPessoa, nome) VALUES (1, 'FORNECEDOR')",
+        "INSERT INTO pessoas (idPessoa, razaoSocial) VALUES (1, 'FORNECEDOR')",
         "INSERT INTO produtos (idProduto, idgrupoProduto, nome) VALUES (1, 1, 'A'), (2, 1, 'B'), (3, 1, 'C')",
         "INSERT INTO produtos_barras (idProduto, codBarras) VALUES (1, '789')",
         "INSERT INTO produtos_imagem (idProduto, nome) VALUES (1, 'foto')",
@@ -202,17 +197,7 @@ TEST_P(ProdutosTest, DeletionRules)
 INSTANTIATE_TEST_SUITE_P(Modos, ProdutosTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Sincronizado" : "Normal"; });
 
-class ProdutosUpgradeTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        REQUIRE_TEST_DB();
-        esquema = std::make_unique<Esquema>();
-    }
-    void TearDown() override { esquema.reset(); }
-    std::unique_ptr<Esquema> esquema;
-};
+using ProdutosUpgradeTest = EsquemaEstoqueTeste::Fixture<>;
 
 // An older database: prices and supplier codes keyed by their pairs, narrow text columns,
 // product groups before categories, products before stock rows.
@@ -271,8 +256,9 @@ TEST_F(ProdutosUpgradeTest, OlderShapesKeepEveryRowAndLink)
          "('precos', 'fornecedor_produtos')",
          "FK1_fornecedorProdutos_pessoas,FK1_fornecedorProdutos_produtos,FK_precos_produtos,FK_precos_tabelaPrecos"},
         {"SELECT GROUP_CONCAT(CONCAT(COLUMN_NAME, ' ', CHARACTER_MAXIMUM_LENGTH, ' ', COLLATION_NAME) ORDER BY "
-         "COLUMN_NAME) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME IN "
-         "('natReceitaPIS', 'natReceitaCOFINS', 'codFornecedor')",
+         "COLUMN_NAME) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN "
+         "('produtos', 'fornecedor_produtos') AND COLUMN_NAME IN ('natReceitaPIS', 'natReceitaCOFINS', "
+         "'codFornecedor')",
          "codFornecedor 60 utf8mb4_unicode_ci,natReceitaCOFINS 6 utf8mb4_unicode_ci,natReceitaPIS 6 "
          "utf8mb4_unicode_ci"},
         {"SELECT GROUP_CONCAT(CONCAT(natReceitaPIS, natReceitaCOFINS)) FROM produtos", "123456"},

@@ -1,34 +1,26 @@
 // The service tables against the test server: created from nothing with their keys and
-// foreign keys, a second migration that executes nothing, the defaults of new rows, the
-// cascade from a document to its items, and the items once keyed by document and number.
+// foreign keys, a second migration of the whole model that executes nothing, the defaults of
+// new rows, the cascade from a document to its items, the items once keyed by document and
+// number, and the journal triggers of synchronised mode.
 #include "UDefServicosClinicaTeste.h"
-#include "database/UDefGrupoServicos.h"
 
 namespace {
 
 const QStringList UDefGrupoServicosTeste_Tabelas = {"servicos", "servicos_itens", "rps", "cps"};
 
-class UDefGrupoServicosTest : public TDefGrupoTeste
+class UDefGrupoServicosTest : public TDefServicosClinicaTeste
 {
-protected:
-    std::unique_ptr<TDB> ModeloServicos() { return Modelo({DefMestresProvisorios, DefGrupoServicos}); }
 };
 
 TEST_F(UDefGrupoServicosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloServicos();
+    auto db = ModeloCompleto();
     Migrar(*db);
 
     EXPECT_EQ(QStringList({"cps", "rps", "servicos", "servicos_itens"}),
               TabelasCriadas(UDefGrupoServicosTeste_Tabelas));
-    struct Case
-    {
-        const char *tabela;
-        const char *chave;
-        const char *colunas;
-    };
-    const Case cases[] = {
+    const TCasoTabela tabelas[] = {
         {"servicos", "idServico",
          "idServico,idVenda,idPessoa,bairro,logradouro,numero,codcidade,modoServ,dtEmissao,dtPrestacao,especie,serie,"
          "chaveNFe,fContinuo,statusRps,cancelado,motivoCancelamento,vTotal,codServio,vRecTribCofins,vRecTribPis,"
@@ -42,24 +34,14 @@ TEST_F(UDefGrupoServicosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         {"rps", "numero", "numero,codVer,disponivel"},
         {"cps", "codServico", "codServico,descricao"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.tabela);
-        EXPECT_EQ(QString(c.colunas), Colunas(c.tabela));
-        EXPECT_EQ(QString(c.chave), ChavePrimaria(c.tabela));
-    }
+    ConferirTabelas(tabelas);
     EXPECT_EQ(QStringList({
                   "servicos_itens FK_servicosItens_produtos produtos NO ACTION CASCADE (idProduto=idProduto)",
                   "servicos_itens FK_servicosItens_servicos servicos CASCADE CASCADE (idServico=idServico)",
               }),
               ChavesEstrangeiras(UDefGrupoServicosTeste_Tabelas));
 
-    struct CasoColuna
-    {
-        const char *tabela;
-        const char *coluna;
-        const char *esperado;
-    };
-    const CasoColuna colunas[] = {
+    const TCasoColuna colunas[] = {
         {"servicos", "idServico", "int(10) unsigned NO NULL auto_increment"},
         {"servicos", "idVenda", "bigint(20) YES NULL"},
         {"servicos", "modoServ", "varchar(1) YES 'S'  E: Entrada / S: Saida"},
@@ -72,45 +54,39 @@ TEST_F(UDefGrupoServicosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         {"rps", "disponivel", "varchar(1) YES 'S'  Indica se o PRS já foi utilizado"},
         {"cps", "descricao", "varchar(500) NO NULL"},
     };
-    for (const CasoColuna &c : colunas) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.coluna)) << c.tabela << "." << c.coluna;
-    }
+    ConferirColunas(colunas);
 }
 
+// The whole model, which every group test migrates: once is enough for all of them.
 TEST_F(UDefGrupoServicosTest, SecondMigrationExecutesNothing)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloServicos();
-    Migrar(*db);
-    EXPECT_FALSE(executados.isEmpty());
-    auto outro = ModeloServicos();
-    Migrar(*outro);
-    EXPECT_EQ(QStringList(), executados);
+    MigrarDuasVezes();
 }
 
 TEST_F(UDefGrupoServicosTest, NewRowsTakeTheirDefaults)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloServicos();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({"INSERT INTO servicos () VALUES ()", "INSERT INTO rps (numero, codVer) VALUES (1, 'ABCD1234')"});
+    Executar({"INSERT INTO servicos () VALUES ()", "INSERT INTO rps (numero, codVer) VALUES (1, 'ABCD1234')"});
     EXPECT_EQ(QString("S A N N N 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00"),
-              Texto("SELECT modoServ, statusRps, cancelado, issRetido, fContinuo, vTotal, vRecTribCofins, "
+              Linha("SELECT modoServ, statusRps, cancelado, issRetido, fContinuo, vTotal, vRecTribCofins, "
                     "vRecTribPis, vRecTribCsl, vRecTribIrpj, vCofinsRetFonte, vPisRetFonte, vCslRetFonte, "
                     "vIrpjRetFonte, vInssRetFonte, vIrrfRetFonte FROM servicos"));
-    EXPECT_EQ(QString("S"), Texto("SELECT disponivel FROM rps"));
+    EXPECT_EQ(QString("S"), Linha("SELECT disponivel FROM rps"));
 }
 
 TEST_F(UDefGrupoServicosTest, DocumentTakesItsItemsAlongAndAProductInUseStays)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloServicos();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({
+    ASSERT_NO_FATAL_FAILURE(Executar({
         "INSERT INTO produtos (idProduto) VALUES (10), (11)",
         "INSERT INTO servicos (idServico) VALUES (1), (2)",
         "INSERT INTO servicos_itens (idServico, idItem, idProduto) VALUES (1, 1, 10), (1, 2, 10), (2, 1, 10)",
-    });
+    }));
     const TCasoExclusao casos[] = {
         {"document", "DELETE FROM servicos WHERE idServico = 1", false, "SELECT COUNT(*) FROM servicos_itens", "1"},
         {"product of an item", "DELETE FROM produtos WHERE idProduto = 10", true, "SELECT COUNT(*) FROM servicos_itens",
@@ -149,7 +125,19 @@ TEST_F(UDefGrupoServicosTest, ItemsKeyedByDocumentAndNumberGetTheirOwnKey)
          "bigint(20) unsigned NO NULL auto_increment",
          {"FK_servicosItens_produtos", "FK_servicosItens_servicos"}},
     };
-    ConferirAtualizacoes(casos, {DefMestresProvisorios, DefGrupoServicos});
+    ConferirAtualizacoes(casos);
+}
+
+TEST_F(UDefGrupoServicosTest, JournalledTablesGetTriggersThatWriteTheirPriority)
+{
+    REQUIRE_TEST_DB();
+    const TCasoPrioridade casos[] = {
+        {"servicos", 3, "INSERT INTO servicos () VALUES ()"},
+        {"servicos_itens", 4, nullptr},
+        {"rps", 1, "INSERT INTO rps (numero, codVer) VALUES (1, 'ABCD1234')"},
+        {"cps", 1, "INSERT INTO cps VALUES ('0101', 'ANALISE E DESENVOLVIMENTO DE SISTEMAS')"},
+    };
+    ConferirPrioridades(casos);
 }
 
 } // namespace

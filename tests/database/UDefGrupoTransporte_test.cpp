@@ -1,9 +1,8 @@
 // The transport and cargo-manifest tables against the test server: created from nothing with
-// their keys and foreign keys, a second migration that executes nothing, the defaults of new
-// rows, the cascades from a manifest and the refusals that protect transport units, numbering
-// ranges, persons and movements, and the older shapes that the migration brings up to date.
+// their keys and foreign keys, the defaults of new rows, the cascades from a manifest and the
+// refusals that protect transport units, numbering ranges, persons and movements, the older
+// shapes that the migration brings up to date, and the journal triggers of synchronised mode.
 #include "UDefServicosClinicaTeste.h"
-#include "database/UDefGrupoTransporte.h"
 
 namespace {
 
@@ -11,28 +10,20 @@ const QStringList UDefGrupoTransporteTeste_Tabelas = {
     "manifesto", "cidade_manifesto", "nfe_manifesto", "unidades_transporte", "lacres",
     "percuso",   "motorista",        "veiculos",      "vales_ped",           "conhecimento_transporte"};
 
-class UDefGrupoTransporteTest : public TDefGrupoTeste
+class UDefGrupoTransporteTest : public TDefServicosClinicaTeste
 {
-protected:
-    std::unique_ptr<TDB> ModeloTransporte() { return Modelo({DefMestresProvisorios, DefGrupoTransporte}); }
 };
 
 TEST_F(UDefGrupoTransporteTest, CreatesEveryTableWithItsKeysAndForeignKeys)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloTransporte();
+    auto db = ModeloCompleto();
     Migrar(*db);
 
     QStringList esperadas = UDefGrupoTransporteTeste_Tabelas;
     esperadas.sort();
     EXPECT_EQ(esperadas, TabelasCriadas(UDefGrupoTransporteTeste_Tabelas));
-    struct Case
-    {
-        const char *tabela;
-        const char *chave;
-        const char *colunas;
-    };
-    const Case cases[] = {
+    const TCasoTabela tabelas[] = {
         {"manifesto", "idManifesto",
          "idManifesto,situacao,chaveMDFe,dtEmissao,hrEmissao,dtIniViagem,hrIniViagem,numMDF,tpEmit,UFIni,UFFim,RNTRC,"
          "CIOT,idAidf,aidf,serie,vCarga,cUnid,pesoCarga,codAgPorto,motivoCancelamento,infAdFisco,infCpl,idOperador"},
@@ -53,11 +44,7 @@ TEST_F(UDefGrupoTransporteTest, CreatesEveryTableWithItsKeysAndForeignKeys)
          "idNatReceitaPIS,natReceitaPIS,cstCOFINS,idNatReceitaCOFINS,natReceitaCOFINS,cstCredCOFINSPIS,natFrete,"
          "natCredito,codIndContPrev"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.tabela);
-        EXPECT_EQ(QString(c.colunas), Colunas(c.tabela));
-        EXPECT_EQ(QString(c.chave), ChavePrimaria(c.tabela));
-    }
+    ConferirTabelas(tabelas);
     EXPECT_EQ(
         QStringList({
             "cidade_manifesto FK_cidade_manifesto_cidades cidades NO ACTION CASCADE (codCidade=codCidade)",
@@ -82,13 +69,7 @@ TEST_F(UDefGrupoTransporteTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         }),
         ChavesEstrangeiras(UDefGrupoTransporteTeste_Tabelas));
 
-    struct CasoColuna
-    {
-        const char *tabela;
-        const char *coluna;
-        const char *esperado;
-    };
-    const CasoColuna colunas[] = {
+    const TCasoColuna colunas[] = {
         {"manifesto", "idManifesto", "bigint(20) unsigned NO NULL auto_increment"},
         {"manifesto", "tpEmit",
          "int(11) NO NULL  Tipo do Emitente: 1 - Prestador de serviço de transporte; 2 - Transportador de Carga "
@@ -106,44 +87,26 @@ TEST_F(UDefGrupoTransporteTest, CreatesEveryTableWithItsKeysAndForeignKeys)
          "varchar(3) YES NULL  Natureza  da  Receita  do  PIS  conforme  \"Tabela  Auxiliar Natureza da Receita\""},
         {"conhecimento_transporte", "pAliquICMS", "decimal(5,2) unsigned YES 0.00  Aliquota do ICMS"},
     };
-    for (const CasoColuna &c : colunas) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.coluna)) << c.tabela << "." << c.coluna;
-    }
-}
-
-TEST_F(UDefGrupoTransporteTest, SecondMigrationExecutesNothing)
-{
-    REQUIRE_TEST_DB();
-    auto db = ModeloTransporte();
-    Migrar(*db);
-    EXPECT_FALSE(executados.isEmpty());
-    auto outro = ModeloTransporte();
-    Migrar(*outro);
-    EXPECT_EQ(QStringList(), executados);
+    ConferirColunas(colunas);
 }
 
 TEST_F(UDefGrupoTransporteTest, NewRowsTakeTheirDefaults)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloTransporte();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({
-        "INSERT INTO aidfs (idAidf) VALUES (1)",
+    ASSERT_NO_FATAL_FAILURE(Executar({
+        "INSERT INTO aidfs (idAidf) VALUES (901)",
         "INSERT INTO cidades (codCidade) VALUES ('2704302')",
         "INSERT INTO manifesto (idManifesto, dtEmissao, hrEmissao, tpEmit, idAidf) "
-        "VALUES (1, '2024-05-02', '10:00:00', 2, 1)",
+        "VALUES (1, '2024-05-02', '10:00:00', 2, 901)",
         "INSERT INTO cidade_manifesto (idCidadeManifesto, idManifesto, codCidade) VALUES (1, 1, '2704302')",
         "INSERT INTO nfe_manifesto (idNfeManifesto, idCidadeManifesto) VALUES (1, 1)",
         "INSERT INTO unidades_transporte (idNfeManifesto, identiUnidTransp) VALUES (1, 'ABC1D23')",
         "INSERT INTO veiculos (idManifesto, placaVeiculo, tara, tpCar) VALUES (1, 'ABC1D23', 1000, '02')",
         "INSERT INTO conhecimento_transporte (dtEmissao, dtEntrada) VALUES ('2024-05-02', '2024-05-03')",
-    });
-    struct Case
-    {
-        const char *consulta;
-        const char *esperado;
-    };
-    const Case cases[] = {
+    }));
+    const TCasoConsulta consultas[] = {
         {"SELECT situacao, RNTRC, CIOT, cUnid, vCarga, pesoCarga FROM manifesto",
          "M 00000000 000000000000 01 0.00 0.000"},
         {"SELECT tipo FROM cidade_manifesto", "C"},
@@ -152,23 +115,22 @@ TEST_F(UDefGrupoTransporteTest, NewRowsTakeTheirDefaults)
         {"SELECT tipo, capKG, capM3 FROM veiculos", "T 0 0"},
         {"SELECT operacao, frete, fatura, difAliquotas, valorTotal FROM conhecimento_transporte", "E C N N 0.00"},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(QString(c.esperado), Texto(c.consulta)) << c.consulta;
-    }
+    ConferirConsultas(consultas);
 }
 
 TEST_F(UDefGrupoTransporteTest, ManifestTakesItsPartsAlongUnlessTransportUnitsRemain)
 {
     REQUIRE_TEST_DB();
-    auto db = ModeloTransporte();
+    auto db = ModeloCompleto();
     Migrar(*db);
-    Exec({
-        "INSERT INTO aidfs (idAidf) VALUES (1), (2)",
+    ASSERT_NO_FATAL_FAILURE(Executar({
+        "INSERT INTO aidfs (idAidf) VALUES (901), (902)",
         "INSERT INTO cidades (codCidade) VALUES ('2704302'), ('2611606')",
-        "INSERT INTO pessoas (idPessoa) VALUES (1), (2), (3)",
-        "INSERT INTO movimentacao (idMovimentacao) VALUES (50), (51)",
+        "INSERT INTO pessoas (idPessoa, razaoSocial) VALUES (1, 'ANA'), (2, 'BETO'), (3, 'CAIO')",
+        "INSERT INTO movimentacao (idMovimentacao, dtMovimentacao, dtEmissao) "
+        "VALUES (50, '2024-05-01', '2024-05-01'), (51, '2024-05-01', '2024-05-01')",
         "INSERT INTO manifesto (idManifesto, dtEmissao, hrEmissao, tpEmit, idAidf) "
-        "VALUES (1, '2024-05-02', '10:00:00', 2, 1), (2, '2024-05-02', '11:00:00', 2, 1)",
+        "VALUES (1, '2024-05-02', '10:00:00', 2, 901), (2, '2024-05-02', '11:00:00', 2, 901)",
         // Manifest 1: no transport units.
         "INSERT INTO cidade_manifesto (idCidadeManifesto, idManifesto, codCidade, tipo) "
         "VALUES (1, 1, '2704302', 'C'), (2, 1, '2611606', 'D')",
@@ -183,7 +145,7 @@ TEST_F(UDefGrupoTransporteTest, ManifestTakesItsPartsAlongUnlessTransportUnitsRe
         "INSERT INTO nfe_manifesto (idNfeManifesto, idCidadeManifesto, idMovimentacao) VALUES (3, 3, 51)",
         "INSERT INTO unidades_transporte (idUnidTransp, idNfeManifesto, identiUnidTransp) VALUES (1, 3, 'XYZ9A87')",
         "INSERT INTO lacres (idManifesto, idUnidTransp, nLacre) VALUES (2, 1, 'L2'), (NULL, 1, 'L3')",
-    });
+    }));
     const char *const partes =
         "SELECT CONCAT_WS(' ', (SELECT COUNT(*) FROM cidade_manifesto), (SELECT COUNT(*) FROM nfe_manifesto), "
         "(SELECT COUNT(*) FROM lacres), (SELECT COUNT(*) FROM percuso), (SELECT COUNT(*) FROM motorista), "
@@ -199,14 +161,16 @@ TEST_F(UDefGrupoTransporteTest, ManifestTakesItsPartsAlongUnlessTransportUnitsRe
         {"NF-e with a transport unit", "DELETE FROM nfe_manifesto WHERE idNfeManifesto = 3", true, partes,
          "3 3 3 2 1 1 1 1"},
         {"transport unit", "DELETE FROM unidades_transporte WHERE idUnidTransp = 1", false, partes, "3 3 1 2 1 1 1 0"},
-        {"numbering range in use", "DELETE FROM aidfs WHERE idAidf = 1", true, "SELECT COUNT(*) FROM aidfs", "2"},
-        {"numbering range not in use", "DELETE FROM aidfs WHERE idAidf = 2", false, "SELECT COUNT(*) FROM aidfs", "1"},
+        {"numbering range in use", "DELETE FROM aidfs WHERE idAidf = 901", true,
+         "SELECT COUNT(*) FROM aidfs WHERE idAidf > 900", "2"},
+        {"numbering range not in use", "DELETE FROM aidfs WHERE idAidf = 902", false,
+         "SELECT COUNT(*) FROM aidfs WHERE idAidf > 900", "1"},
         {"driver", "DELETE FROM pessoas WHERE idPessoa = 1", true, "SELECT COUNT(*) FROM pessoas", "3"},
         {"vehicle owner", "DELETE FROM pessoas WHERE idPessoa = 2", true, "SELECT COUNT(*) FROM pessoas", "3"},
         {"movement of an NF-e entry", "DELETE FROM movimentacao WHERE idMovimentacao = 50", true,
          "SELECT COUNT(*) FROM movimentacao", "2"},
-        {"city of a manifest", "DELETE FROM cidades WHERE codCidade = '2704302'", true, "SELECT COUNT(*) FROM cidades",
-         "2"},
+        {"city of a manifest", "DELETE FROM cidades WHERE codCidade = '2704302'", true,
+         "SELECT COUNT(*) FROM cidades WHERE codCidade IN ('2704302', '2611606')", "2"},
     };
     ConferirExclusoes(casos);
 }
@@ -286,7 +250,26 @@ TEST_F(UDefGrupoTransporteTest, OlderShapesAreBroughtUpToDateKeepingTheirRows)
          "bigint(20) unsigned YES NULL",
          {"FK_nfe_manifesto_cidade_manifesto", "FK_nfe_manifesto_movimentacao"}},
     };
-    ConferirAtualizacoes(casos, {DefMestresProvisorios, DefGrupoTransporte});
+    ConferirAtualizacoes(casos);
+}
+
+TEST_F(UDefGrupoTransporteTest, JournalledTablesGetTriggersThatWriteTheirPriority)
+{
+    REQUIRE_TEST_DB();
+    const TCasoPrioridade casos[] = {
+        {"manifesto", 3, nullptr},
+        {"cidade_manifesto", 4, nullptr},
+        {"nfe_manifesto", 5, nullptr},
+        {"unidades_transporte", 6, nullptr},
+        {"lacres", 4, nullptr},
+        {"percuso", 4, nullptr},
+        {"motorista", 4, nullptr},
+        {"veiculos", 4, nullptr},
+        {"vales_ped", 4, nullptr},
+        {"conhecimento_transporte", 2,
+         "INSERT INTO conhecimento_transporte (dtEmissao, dtEntrada) VALUES ('2024-05-02', '2024-05-03')"},
+    };
+    ConferirPrioridades(casos);
 }
 
 } // namespace

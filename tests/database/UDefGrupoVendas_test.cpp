@@ -17,21 +17,11 @@ TEST_F(UDefGrupoVendasTest, CreatesEveryColumnAndKeyFromNothing)
     REQUIRE_TEST_DB();
     Migrar();
     auto modelo = Modelo();
-    ConfereColunas(*modelo, UDefGrupoVendas_Tabelas);
+    const int versoes = ConfereTabelas(*modelo, UDefGrupoVendas_Tabelas);
     EXPECT_EQ(55, modelo->Tabela("itens_vendas")->Campos.size());
-    int versoes = 0;
-    for (const QString &nome : UDefGrupoVendas_Tabelas) {
-        versoes += modelo->Tabela(nome)->Versao;
-    }
     EXPECT_EQ(3 + 7 + 2 + 1 + 1 + 2 + 1 + 4, versoes);
 
-    struct Case
-    {
-        const char *tabela;
-        const char *coluna;
-        const char *esperado;
-    };
-    const Case colunas[] = {
+    ConfereTipos({
         {"vendas", "idVenda", "bigint(20) unsigned NO - auto_increment"},
         {"vendas", "tipo", "varchar(3) YES 'NOR'"},
         {"vendas", "pAcrescimo", "decimal(6,3) unsigned YES 0.000"},
@@ -44,15 +34,12 @@ TEST_F(UDefGrupoVendasTest, CreatesEveryColumnAndKeyFromNothing)
         {"maquineta_pos", "tpMaquineta", "int(10) unsigned NO 0"},
         {"compras", "vTotal", "decimal(10,2) YES 0.00"},
         {"itens_compras", "subTotal", "decimal(10,3) unsigned YES 0.000"},
-    };
-    for (const Case &c : colunas) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.coluna)) << c.tabela << "." << c.coluna;
-    }
+    });
     EXPECT_EQ(QStringLiteral("percentual pago ao garçom \"10%\""),
               Texto("SELECT COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' "
                     "AND TABLE_NAME = 'itens_vendas' AND COLUMN_NAME = 'pComissaoVendedor'"));
 
-    const Case chaves[] = {
+    ConfereChaves({
         {"vendas", "FK_vendas_pessoas_1", "pessoas idCliente>idPessoa NO ACTION CASCADE"},
         {"vendas", "FK_vendas_pessoas_2", "pessoas idVendedor>idPessoa NO ACTION CASCADE"},
         {"vendas", "FK_vendas_planoVendas", "plano_vendas idPlanoVenda>idPlanoVenda NO ACTION CASCADE"},
@@ -70,16 +57,14 @@ TEST_F(UDefGrupoVendasTest, CreatesEveryColumnAndKeyFromNothing)
         {"compras", "FK_compras_fornecedores", "pessoas idPessoa>idPessoa NO ACTION CASCADE"},
         {"itens_compras", "FK_itensCompras_compras", "compras idCompra>idCompra CASCADE CASCADE"},
         {"itens_compras", "FK_itensCompras_produtos", "produtos idProduto>idProduto NO ACTION CASCADE"},
-    };
-    for (const Case &c : chaves) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Chave(c.tabela, c.coluna)) << c.coluna;
-    }
+    });
     EXPECT_EQ(QStringLiteral("16"),
               Texto("SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
                     "AND TABLE_NAME IN ('vendas', 'itens_vendas', 'plano_vendas', 'pontuacao_fidelidade', "
                     "'comissoes', 'maquineta_pos', 'compras', 'itens_compras')"));
 }
 
+// Both groups: the model holds them together.
 TEST_F(UDefGrupoVendasTest, SecondMigrationExecutesNothing)
 {
     REQUIRE_TEST_DB();
@@ -116,7 +101,7 @@ TEST_F(UDefGrupoVendasTest, KeysCascadeOrRefuse)
 {
     REQUIRE_TEST_DB();
     Migrar();
-    const char *dados[] = {
+    ExecTodos({
         "INSERT INTO `%1`.pessoas (idPessoa, razaoSocial) VALUES (1, 'A'), (2, 'B'), (3, 'C')",
         "INSERT INTO `%1`.produtos (idProduto) VALUES (1), (2)",
         "INSERT INTO `%1`.pets (idPet) VALUES (1)",
@@ -137,19 +122,9 @@ TEST_F(UDefGrupoVendasTest, KeysCascadeOrRefuse)
         "INSERT INTO `%1`.itens_vendas (idVendaItem, idVenda, idItem, idProduto) VALUES (4, 2, 2, 2)",
         "INSERT INTO `%1`.compras (idCompra, idPessoa, dtEmissao) VALUES (1, 3, '2024-01-02')",
         "INSERT INTO `%1`.itens_compras (idCompra, idItem, idProduto) VALUES (1, 1, 2), (1, 2, 2)",
-    };
-    for (const char *sql : dados) {
-        Exec(QString::fromUtf8(sql));
-    }
+    });
 
-    struct Case
-    {
-        const char *sql;
-        bool aceito;
-        const char *consulta;
-        const char *esperado;
-    };
-    const Case cases[] = {
+    ConferePassos({
         {"DELETE FROM `%1`.pessoas WHERE idPessoa = 1", false, "SELECT COUNT(*) FROM `%1`.vendas", "2"},
         {"DELETE FROM `%1`.pessoas WHERE idPessoa = 2", false, "SELECT COUNT(*) FROM `%1`.pessoas", "3"},
         {"DELETE FROM `%1`.pessoas WHERE idPessoa = 3", false, "SELECT COUNT(*) FROM `%1`.compras", "1"},
@@ -175,11 +150,7 @@ TEST_F(UDefGrupoVendasTest, KeysCascadeOrRefuse)
          "SELECT GROUP_CONCAT(idVendaItem ORDER BY idVendaItem) FROM `%1`.itens_vendas", "4"},
         {"DELETE FROM `%1`.compras WHERE idCompra = 1", true, "SELECT COUNT(*) FROM `%1`.itens_compras", "0"},
         {"DELETE FROM `%1`.pets WHERE idPet = 1", true, "SELECT COUNT(*) FROM `%1`.pets", "0"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(c.aceito, Executa(QString::fromUtf8(c.sql))) << c.sql;
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Texto(QString::fromUtf8(c.consulta))) << c.sql;
-    }
+    });
 }
 
 TEST_F(UDefGrupoVendasTest, ANewSaleItemHasTheDefaults)
@@ -200,7 +171,7 @@ TEST_F(UDefGrupoVendasTest, ANewSaleItemHasTheDefaults)
 TEST_F(UDefGrupoVendasTest, OlderShapesAreUpgradedWithEveryRow)
 {
     REQUIRE_TEST_DB();
-    const char *antigo[] = {
+    ExecTodos({
         "CREATE DATABASE `%1`",
         "CREATE TABLE `%1`.vendas (idVenda BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
         "pDesconto DECIMAL(5,2) UNSIGNED DEFAULT '0', pAcrescimo DECIMAL(5,2) UNSIGNED DEFAULT '0', vTotal "
@@ -222,10 +193,7 @@ TEST_F(UDefGrupoVendasTest, OlderShapesAreUpgradedWithEveryRow)
         "INSERT INTO `%1`.itens_vendas_log VALUES (1, 1, 2)",
         "INSERT INTO `%1`.compras VALUES (5, '2020-03-04')",
         "INSERT INTO `%1`.itens_compras VALUES (5, 1, 7, 2), (5, 2, 8, 3)",
-    };
-    for (const char *sql : antigo) {
-        Exec(QString::fromUtf8(sql));
-    }
+    });
     // The products the old rows point to, so that the keys can be created on them.
     Exec("CREATE TABLE `%1`.produtos (idProduto BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, nome "
          "VARCHAR(20))");
@@ -233,12 +201,7 @@ TEST_F(UDefGrupoVendasTest, OlderShapesAreUpgradedWithEveryRow)
 
     Migrar();
 
-    struct Case
-    {
-        const char *consulta;
-        const char *esperado;
-    };
-    const Case cases[] = {
+    ConfereConsultas({
         {"SELECT GROUP_CONCAT(CONCAT_WS(':', idVenda, pDesconto, pAcrescimo, vTotal) ORDER BY idVenda) FROM "
          "`%1`.vendas",
          "1:2.500:10.250:100.000,2:0.000:99.990:50.000"},
@@ -256,10 +219,7 @@ TEST_F(UDefGrupoVendasTest, OlderShapesAreUpgradedWithEveryRow)
         {"SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' AND "
          "TABLE_NAME = 'itens_vendas_log'",
          "0"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(QString::fromUtf8(c.esperado), Texto(QString::fromUtf8(c.consulta))) << c.consulta;
-    }
+    });
     EXPECT_EQ(QStringLiteral("idVendaItem"), ChavePrimaria("itens_vendas"));
     EXPECT_EQ(QStringLiteral("idCompraItem"), ChavePrimaria("itens_compras"));
     EXPECT_EQ(QStringLiteral("bigint(20) unsigned NO - auto_increment"), Coluna("itens_vendas", "idVendaItem"));

@@ -1,56 +1,39 @@
-// What the tests of the table-definition groups share: a schema of their own on the test
-// server, a model built from group functions, the statements a migration executed, a
-// connection to the schema for fixtures and checks, and the catalogue reads they compare.
+// Shared by the tests of the services, transport, clinic and process groups: the whole model
+// (their keys point into most other groups), a connection to the test schema for rows and
+// checks, catalogue reads, and the runners of delete and upgrade case tables.
 #pragma once
 
-#include "TestDatabase.h"
-#include "database/UDB.h"
+#include "UDefGrupoTeste.h"
+#include "database/UDefGrupoClinica.h"
+#include "database/UDefGrupoEmpresa.h"
+#include "database/UDefGrupoEstoque.h"
+#include "database/UDefGrupoFinanceiro.h"
+#include "database/UDefGrupoMovimentacao.h"
+#include "database/UDefGrupoPessoas.h"
+#include "database/UDefGrupoProcessos.h"
+#include "database/UDefGrupoProdutos.h"
+#include "database/UDefGrupoServicos.h"
+#include "database/UDefGrupoSistema.h"
+#include "database/UDefGrupoTransporte.h"
+#include "database/UDefGrupoVendas.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QStringList>
-#include <QTemporaryDir>
-#include <QVariant>
-#include <functional>
-#include <gtest/gtest.h>
-#include <initializer_list>
-#include <memory>
-#include <ostream>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
+// Every group, in the order of the database definition.
+inline void DefTodosOsGrupos(TDB &db)
 {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
-}
-QT_END_NAMESPACE
-
-// The tables of other groups that these groups point to, with just their keys, until those
-// groups are part of the model.
-inline void DefMestresProvisorios(TDB &db)
-{
-    struct Mestre
-    {
-        const char *tabela;
-        TCampo chave;
-    };
-    const Mestre mestres[] = {
-        {"acesso_operadores", {"idOperador", tpInteger, 0, 0, AutoInc, Unsigned, "", PK}},
-        {"aidfs", {"idAidf", tpInteger, 0, 0, AutoInc, Unsigned, "", PK}},
-        {"cidades", {"codCidade", tpString, 7, 0, NaoNulo, Signed, "", PK}},
-        {"pessoas", {"idPessoa", tpInteger, 0, 0, AutoInc, Unsigned, "", PK}},
-        {"produtos", {"idProduto", tpBigInt, 0, 0, AutoInc, Unsigned, "", PK}},
-        {"movimentacao", {"idMovimentacao", tpBigInt, 0, 0, AutoInc, Unsigned, "", PK}},
-        {"itens_vendas", {"idVendaItem", tpBigInt, 0, 0, AutoInc, Unsigned, "", PK}},
-    };
-    for (const Mestre &m : mestres) {
-        db.AddTabela(TTabela{.Nome = m.tabela, .Versao = 1, .Campos = {m.chave}});
-    }
+    DefGrupoSistema(db);
+    DefGrupoEmpresa(db);
+    DefGrupoPessoas(db);
+    DefGrupoProdutos(db);
+    DefGrupoEstoque(db);
+    DefGrupoMovimentacao(db);
+    DefGrupoVendas(db);
+    DefGrupoFinanceiro(db);
+    DefGrupoServicos(db);
+    DefGrupoTransporte(db);
+    DefGrupoClinica(db);
+    DefGrupoProcessos(db);
 }
 
 // One delete against the rows of a test: whether the server refuses it, and what a query
@@ -80,68 +63,60 @@ struct TCasoAtualizacao
     QStringList chavesEstrangeiras;
 };
 
-class TDefGrupoTeste : public ::testing::Test
+// A table as the catalogue shows it: primary key and column names in order.
+struct TCasoTabela
+{
+    const char *tabela;
+    const char *chave;
+    const char *colunas;
+};
+
+// One column as Coluna() gives it.
+struct TCasoColuna
+{
+    const char *tabela;
+    const char *coluna;
+    const char *esperado;
+};
+
+// A query and the row it must give.
+struct TCasoConsulta
+{
+    const char *consulta;
+    const char *esperado;
+};
+
+// A table's place in the change journal of synchronised mode: its priority (0: never
+// journalled) and, for a journalled table, an insert whose journal row must carry it.
+struct TCasoPrioridade
+{
+    const char *tabela;
+    int prioridade;
+    const char *insercao; // may be null
+};
+
+class TDefServicosClinicaTeste : public UDefGrupoTeste
 {
 protected:
-    using TGrupo = std::function<void(TDB &)>;
-
-    void SetUp() override
-    {
-        if (!TestDb::Available()) {
-            return;
-        }
-        ASSERT_TRUE(home.isValid());
-        qputenv("KELMORA_HOME", home.path().toUtf8());
-        schema = TestDb::Connection().database.toLower() + QStringLiteral("_def");
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-    }
     void TearDown() override
     {
-        if (QSqlDatabase::contains(nomeConexao())) {
-            QSqlDatabase::database(nomeConexao(), false).close();
-        }
-        if (TestDb::Available()) {
-            TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-        }
+        fecharConexao();
+        UDefGrupoTeste::TearDown();
     }
 
-    std::unique_ptr<TDB> Modelo(std::initializer_list<TGrupo> grupos)
-    {
-        auto db = std::make_unique<TDB>();
-        const TestDb::Params &p = TestDb::Connection();
-        db->Nome = schema;
-        db->Host = p.host;
-        db->Porta = p.port;
-        db->Usuario = p.user;
-        db->Senha = p.password;
-        db->Eventos.Comando = [this](TTipoComando tipo, const QString &sql) {
-            if (tipo == tcExecucao) {
-                executados << sql;
-            }
-        };
-        for (const TGrupo &g : grupos) {
-            g(*db);
-        }
-        return db;
-    }
-
-    void Migrar(TDB &db)
-    {
-        executados.clear();
-        db.CriarDB();
-    }
+    std::unique_ptr<TDB> ModeloCompleto() { return Modelo({DefTodosOsGrupos}); }
 
     // An empty schema for fixtures of older shapes, written before the first migration.
     void RecriarSchema()
     {
-        if (QSqlDatabase::contains(nomeConexao())) {
-            QSqlDatabase::database(nomeConexao(), false).close();
-        }
+        fecharConexao();
         TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
         TestDb::Exec(
             QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(schema));
     }
 
+    // A connection whose default database is the test schema, so that rows and checks name
+    // tables plainly.
     QSqlDatabase Conexao()
     {
         QSqlDatabase db = QSqlDatabase::contains(nomeConexao())
@@ -164,7 +139,7 @@ protected:
     }
 
     // Runs the statements on the schema; the test fails on the first error.
-    void Exec(const QStringList &sqls)
+    void Executar(const QStringList &sqls)
     {
         QSqlDatabase db = Conexao();
         for (const QString &sql : sqls) {
@@ -179,7 +154,7 @@ protected:
         return q.exec(sql) ? QString() : q.lastError().nativeErrorCode();
     }
     // The first row's columns joined by blanks (NULL as "NULL"); empty without a row.
-    QString Texto(const QString &sql)
+    QString Linha(const QString &sql)
     {
         QSqlQuery q(Conexao());
         q.setNumericalPrecisionPolicy(QSql::HighPrecision); // decimals as the server prints them
@@ -194,12 +169,12 @@ protected:
         return valores.join(QLatin1Char(' '));
     }
 
-    // Names of the schema's tables among `tabelas`, sorted.
+    // Those of `tabelas` that the schema holds, sorted.
     QStringList TabelasCriadas(const QStringList &tabelas)
     {
         QStringList criadas;
         for (const QString &t : tabelas) {
-            if (!Texto(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' "
+            if (!Linha(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' "
                                       "AND TABLE_NAME = '%2'")
                            .arg(schema, t))
                      .isEmpty()) {
@@ -209,15 +184,15 @@ protected:
         criadas.sort();
         return criadas;
     }
-    QString Colunas(const QString &tabela)
+    QString NomesColunas(const QString &tabela)
     {
-        return Texto(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM "
+        return Linha(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM "
                                     "information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2'")
                          .arg(schema, tabela));
     }
     QString ChavePrimaria(const QString &tabela)
     {
-        return Texto(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
+        return Linha(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
                                     "information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' "
                                     "AND INDEX_NAME = 'PRIMARY'")
                          .arg(schema, tabela));
@@ -225,7 +200,7 @@ protected:
     // "type nullable default extra comment" of one column, as the catalogue shows it.
     QString Coluna(const QString &tabela, const QString &coluna)
     {
-        return Texto(QStringLiteral("SELECT COLUMN_TYPE, IS_NULLABLE, COALESCE(COLUMN_DEFAULT, 'NULL'), EXTRA, "
+        return Linha(QStringLiteral("SELECT COLUMN_TYPE, IS_NULLABLE, COALESCE(COLUMN_DEFAULT, 'NULL'), EXTRA, "
                                     "COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' "
                                     "AND TABLE_NAME = '%2' AND COLUMN_NAME = '%3'")
                          .arg(schema, tabela, coluna))
@@ -258,6 +233,39 @@ protected:
         return chaves;
     }
 
+    template <size_t N> void ConferirTabelas(const TCasoTabela (&casos)[N])
+    {
+        for (const TCasoTabela &c : casos) {
+            SCOPED_TRACE(c.tabela);
+            EXPECT_EQ(QString::fromUtf8(c.colunas), NomesColunas(c.tabela));
+            EXPECT_EQ(QString::fromUtf8(c.chave), ChavePrimaria(c.tabela));
+        }
+    }
+    template <size_t N> void ConferirColunas(const TCasoColuna (&casos)[N])
+    {
+        for (const TCasoColuna &c : casos) {
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.coluna)) << c.tabela << "." << c.coluna;
+        }
+    }
+
+    template <size_t N> void ConferirConsultas(const TCasoConsulta (&casos)[N])
+    {
+        for (const TCasoConsulta &c : casos) {
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Linha(QString::fromUtf8(c.consulta))) << c.consulta;
+        }
+    }
+
+    // A migration of the whole model, then a second one that must execute nothing.
+    void MigrarDuasVezes()
+    {
+        auto db = ModeloCompleto();
+        Migrar(*db);
+        EXPECT_FALSE(executados.isEmpty());
+        auto outro = ModeloCompleto();
+        Migrar(*outro);
+        EXPECT_EQ(QStringList(), executados);
+    }
+
     // Runs each case in a transaction of its own, rolled back afterwards, so that every case
     // starts from the same rows.
     template <size_t N> void ConferirExclusoes(const TCasoExclusao (&casos)[N])
@@ -268,22 +276,21 @@ protected:
             ASSERT_TRUE(db.transaction());
             // 1451: a row that other rows point to cannot be deleted.
             EXPECT_EQ(c.recusada ? QStringLiteral("1451") : QString(), Erro(QString::fromUtf8(c.exclusao)));
-            EXPECT_EQ(QString::fromUtf8(c.esperado), Texto(QString::fromUtf8(c.consulta)));
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Linha(QString::fromUtf8(c.consulta)));
             ASSERT_TRUE(db.rollback());
         }
     }
 
-    // Each case on a schema of its own; a second migration afterwards executes nothing.
-    template <size_t N>
-    void ConferirAtualizacoes(const TCasoAtualizacao (&casos)[N], std::initializer_list<TGrupo> grupos)
+    // Each case on a schema of its own, migrated to the whole model; a second migration
+    // afterwards executes nothing.
+    template <size_t N> void ConferirAtualizacoes(const TCasoAtualizacao (&casos)[N])
     {
         for (const TCasoAtualizacao &c : casos) {
             SCOPED_TRACE(c.nome);
             RecriarSchema();
-            Exec(c.formaAntiga);
-            auto db = Modelo(grupos);
-            Migrar(*db);
-            EXPECT_EQ(QString::fromUtf8(c.esperado), Texto(QString::fromUtf8(c.consulta)));
+            Executar(c.formaAntiga);
+            MigrarDuasVezes();
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Linha(QString::fromUtf8(c.consulta)));
             EXPECT_EQ(QString::fromUtf8(c.chave), ChavePrimaria(c.tabela));
             EXPECT_EQ(QString::fromUtf8(c.definicaoColuna), Coluna(c.tabela, c.coluna));
             QStringList chaves;
@@ -291,16 +298,41 @@ protected:
                 chaves << fk.section(QLatin1Char(' '), 1, 1);
             }
             EXPECT_EQ(c.chavesEstrangeiras, chaves);
-            auto outro = Modelo(grupos);
-            Migrar(*outro);
-            EXPECT_EQ(QStringList(), executados);
         }
     }
 
-    QTemporaryDir home;
-    QString schema;
-    QStringList executados;
+    // The whole model in synchronised mode: a journalled table has its three triggers, which
+    // write its priority into the journal; a table of priority 0 has none; once the versions
+    // are recorded a second migration executes nothing.
+    template <size_t N> void ConferirPrioridades(const TCasoPrioridade (&casos)[N])
+    {
+        auto db = Modelo({DefTodosOsGrupos}, true);
+        Migrar(*db);
+        GravarVersoes(*db);
+        for (const TCasoPrioridade &c : casos) {
+            SCOPED_TRACE(c.tabela);
+            EXPECT_EQ(QString::number(c.prioridade > 0 ? 3 : 0),
+                      Linha(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
+                                           "TRIGGER_SCHEMA = '%1' AND EVENT_OBJECT_TABLE = '%2'")
+                                .arg(schema, c.tabela)));
+            if (c.insercao) {
+                ASSERT_NO_FATAL_FAILURE(Executar({QString::fromUtf8(c.insercao)}));
+                EXPECT_EQ(
+                    c.prioridade > 0 ? QStringLiteral("%1 0").arg(c.prioridade) : QString(),
+                    Linha(QStringLiteral("SELECT ordem, transacao FROM sql_sync WHERE tabela = '%1'").arg(c.tabela)));
+            }
+        }
+        auto outro = Modelo({DefTodosOsGrupos}, true);
+        Migrar(*outro);
+        EXPECT_EQ(QStringList(), executados);
+    }
 
 private:
     QString nomeConexao() const { return QStringLiteral("def_") + schema; }
+    void fecharConexao()
+    {
+        if (QSqlDatabase::contains(nomeConexao())) {
+            QSqlDatabase::database(nomeConexao(), false).close();
+        }
+    }
 };

@@ -12,6 +12,8 @@
 #include "database/UDefGrupoSistema.h"
 #include "database/UDefGrupoVendas.h"
 
+#include <initializer_list>
+
 // Stand-ins for the clinic's tables, of a group not yet in this branch, that the sale items
 // point to: only their keys.
 inline void DefDependenciasVendasFinanceiro(TDB &db)
@@ -85,12 +87,18 @@ protected:
                      tabela + QStringLiteral("' AND r.CONSTRAINT_NAME = '") + nome + QLatin1Char('\''));
     }
 
-    // The columns of a model table, in order, and its key columns, as the catalogue lists them.
-    void ConfereColunas(TDB &modelo, const QStringList &tabelas)
+    // The columns of model tables, in order, and their key columns, as the catalogue lists them;
+    // returns the sum of the tables' versions.
+    int ConfereTabelas(TDB &modelo, const QStringList &tabelas)
     {
+        int versoes = 0;
         for (const QString &nome : tabelas) {
             const TTabela *t = modelo.Tabela(nome);
-            ASSERT_NE(nullptr, t) << nome.toStdString();
+            if (!t) {
+                ADD_FAILURE() << nome.toStdString() << " is not in the model";
+                continue;
+            }
+            versoes += t->Versao;
             QStringList campos;
             for (const TCampo &c : t->Campos) {
                 campos << c.Nome;
@@ -101,6 +109,62 @@ protected:
                             nome + "'"))
                 << nome.toStdString();
             EXPECT_EQ(t->CamposChave().join(QLatin1Char(',')), ChavePrimaria(nome)) << nome.toStdString();
+        }
+        return versoes;
+    }
+
+    // One expected text about a column or a key of a table.
+    struct TEsperado
+    {
+        const char *tabela;
+        const char *nome;
+        const char *esperado;
+    };
+    void ConfereTipos(std::initializer_list<TEsperado> casos)
+    {
+        for (const TEsperado &c : casos) {
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Coluna(c.tabela, c.nome)) << c.tabela << "." << c.nome;
+        }
+    }
+    void ConfereChaves(std::initializer_list<TEsperado> casos)
+    {
+        for (const TEsperado &c : casos) {
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Chave(c.tabela, c.nome)) << c.nome;
+        }
+    }
+
+    // A statement that the server takes or refuses, and what a query then answers.
+    struct TPasso
+    {
+        const char *sql;
+        bool aceito;
+        const char *consulta;
+        const char *esperado;
+    };
+    void ConferePassos(std::initializer_list<TPasso> passos)
+    {
+        for (const TPasso &p : passos) {
+            EXPECT_EQ(p.aceito, Executa(QString::fromUtf8(p.sql))) << p.sql;
+            EXPECT_EQ(QString::fromUtf8(p.esperado), Texto(QString::fromUtf8(p.consulta))) << p.sql;
+        }
+    }
+
+    struct TConsulta
+    {
+        const char *consulta;
+        const char *esperado;
+    };
+    void ConfereConsultas(std::initializer_list<TConsulta> consultas)
+    {
+        for (const TConsulta &c : consultas) {
+            EXPECT_EQ(QString::fromUtf8(c.esperado), Texto(QString::fromUtf8(c.consulta))) << c.consulta;
+        }
+    }
+
+    void ExecTodos(std::initializer_list<const char *> sqls)
+    {
+        for (const char *sql : sqls) {
+            Exec(QString::fromUtf8(sql));
         }
     }
 };
