@@ -90,6 +90,28 @@ UDefZUVO_Catalogo UDefZUVO_LerCatalogo(TConexao &conexao, const QString &schema)
     return c;
 }
 
+// "VERSAO_BD..." -> value of group MYSQL; empty for a database (or settings table) not yet there.
+QHash<QString, QString> UDefZUVO_LerVersoes(TConexao &conexao, const QString &schema)
+{
+    QHash<QString, QString> versoes;
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    const QString sql = QStringLiteral("SELECT chave, valor FROM ") + QuoteIdentifier(schema) +
+                        QStringLiteral(".`configuracoes` WHERE grupo = 'MYSQL'");
+    if (!q.exec(sql)) {
+        const QString codigo = q.lastError().nativeErrorCode();
+        // Unknown database or table: a new database, nothing recorded.
+        if (codigo == QLatin1String("1049") || codigo == QLatin1String("1146")) {
+            return versoes;
+        }
+        Exception::raiseWithPrefix(QStringLiteral("TDefZUVO.PrepararExtras:"), UDefZUVO_Erro(q));
+    }
+    while (q.next()) {
+        versoes.insert(q.value(0).toString().toUpper(), q.value(1).toString());
+    }
+    return versoes;
+}
+
 QString UDefZUVO_Tabela(const QString &tabela)
 {
     return QStringLiteral("`:schema`.") + QuoteIdentifier(tabela);
@@ -209,13 +231,33 @@ void TDefZUVO::PrepararExtras(TConexao &catalogo)
         .SQLsExecucao = {{QStringLiteral("SET @exec_trigger = 0")}},
     });
 
+    // The version records as they stand before the migration (no other migration runs: the
+    // lock is held). An extra whose check would find its record equal to the model is not
+    // added, which spares an up-to-date database one check per table; the extras that are
+    // added keep their checks.
+    const QHash<QString, QString> versoes = UDefZUVO_LerVersoes(catalogo, db.Nome);
+    const auto difereNumero = [&versoes](const QString &chave, int versao) {
+        bool ok = false;
+        const qlonglong v = versoes.value(chave).toLongLong(&ok);
+        return !versoes.contains(chave) || !ok || v != versao;
+    };
+    const auto difereTexto = [&versoes](const QString &chave, int versao) {
+        return !versoes.contains(chave) || versoes.value(chave) != QString::number(versao);
+    };
+    bool limpezaDevida = difereNumero(QStringLiteral("VERSAO_BD"), db.VersaoBD());
+    for (const TTabela &t : db.Tabelas()) {
+        limpezaDevida = limpezaDevida || difereNumero(QStringLiteral("VERSAO_BD_") + t.Nome.toUpper(), t.Versao);
+    }
+
     // Without the catalogue the clean-ups would be empty while the version records were
     // still renewed, and the changed tables would never be cleaned: the migration stops here.
     UDefZUVO_Catalogo cat;
-    try {
-        cat = UDefZUVO_LerCatalogo(catalogo, db.Nome);
-    } catch (const Exception &e) {
-        Exception::raiseWithPrefix(QStringLiteral("TDefZUVO.PrepararExtras:"), e.message());
+    if (limpezaDevida) {
+        try {
+            cat = UDefZUVO_LerCatalogo(catalogo, db.Nome);
+        } catch (const Exception &e) {
+            Exception::raiseWithPrefix(QStringLiteral("TDefZUVO.PrepararExtras:"), e.message());
+        }
     }
 
     QStringList nomes;
@@ -226,6 +268,9 @@ void TDefZUVO::PrepararExtras(TConexao &catalogo)
     for (const QString &nome : std::as_const(nomes)) {
         TTabela &t = *db.Tabela(nome);
         doModelo.insert(t.Nome.toLower());
+        if (!difereNumero(QStringLiteral("VERSAO_BD_") + t.Nome.toUpper(), t.Versao)) {
+            continue;
+        }
         const QString chave = t.Nome.toLower();
         QSet<QString> campos;
         for (const TCampo &c : t.Campos) {
@@ -280,17 +325,25 @@ void TDefZUVO::PrepararExtras(TConexao &catalogo)
         }
     }
     limpezaBanco.AddSQLExecucao({QStringLiteral("DROP VIEW IF EXISTS `:schema`.`view_produtos`")});
-    db.AddExtra(limpezaBanco);
+    if (difereNumero(QStringLiteral("VERSAO_BD"), db.VersaoBD())) {
+        db.AddExtra(limpezaBanco);
+    }
 
     for (const QString &nome : std::as_const(nomes)) {
         TTabela &t = *db.Tabela(nome);
-        t.AddExtra(UDefZUVO_SalvarVersao(QStringLiteral("SALVANDO VERSAO DA TABELA ") + t.Nome.toUpper(),
-                                         QStringLiteral("VERSAO_BD_") + t.Nome.toUpper(), t.Versao));
+        const QString chave = QStringLiteral("VERSAO_BD_") + t.Nome.toUpper();
+        if (difereTexto(chave, t.Versao)) {
+            t.AddExtra(
+                UDefZUVO_SalvarVersao(QStringLiteral("SALVANDO VERSAO DA TABELA ") + t.Nome.toUpper(), chave, t.Versao));
+        }
     }
     TExtras salvarBanco =
         UDefZUVO_SalvarVersao(QStringLiteral("SALVANDO VERSAO DO BANCO"), QStringLiteral("VERSAO_BD"), db.VersaoBD());
     salvarBanco.AddSQLExecucao({QStringLiteral("SET @exec_trigger = NULL")});
-    db.AddExtra(salvarBanco);
+    // When nothing is to be recorded the suspension of the triggers ends with the driver's connection.
+    if (difereTexto(QStringLiteral("VERSAO_BD"), db.VersaoBD())) {
+        db.AddExtra(salvarBanco);
+    }
 }
 
 void TDefZUVO::CriarBD()

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,17 +32,31 @@ protected:
         qputenv("KELMORA_HOME", home.path().toUtf8());
         ScriptedPresenter::Install();
         schema = TestDb::Connection().database.toLower() + QStringLiteral("_zuvo");
-        Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
+        Apagar(schema);
     }
     void TearDown() override
     {
         if (TestDb::Available()) {
-            Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-            Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1_b`").arg(schema));
+            Apagar(schema);
+            Apagar(schema + QStringLiteral("_b"));
         }
     }
 
     static void Exec(const QString &sql) { TestDb::Exec(sql); }
+    // Under a full parallel run the server at times still holds files of a database it is
+    // dropping ("Directory not empty"); the drop is tried again for a few seconds.
+    static void Apagar(const QString &nome)
+    {
+        QSqlQuery q(TestDb::Database());
+        const QString sql = QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nome);
+        for (int i = 0; i < 50 && !q.exec(sql); ++i) {
+            QThread::msleep(100);
+        }
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'")
+                            .arg(nome)),
+                  QStringLiteral("0"))
+            << q.lastError().text().toStdString();
+    }
 
     std::unique_ptr<TConexao> Conexao(const QString &nome) const
     {
@@ -117,7 +132,7 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
 {
     for (bool sincronizar : {false, true}) {
         SCOPED_TRACE(sincronizar);
-        Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
+        Apagar(schema);
         QFile::remove(NomeBackupVersao(schema));
         const QStringList primeira = Migrar(schema, sincronizar);
         EXPECT_FALSE(primeira.isEmpty());
@@ -309,7 +324,7 @@ TEST_F(UDefZUVOTest, ConfigInicialWritesTheFirstRunSettingsAndBaseRowsOnce)
         SCOPED_TRACE(cc.nome);
         Exec(QStringLiteral("DELETE FROM `%1`.configuracoes WHERE grupo <> 'MYSQL'").arg(schema));
         Exec(QStringLiteral("DELETE FROM `%1`.bancos").arg(schema));
-        Exec(QStringLiteral("DROP DATABASE IF EXISTS base_sistema"));
+        Apagar(QStringLiteral("base_sistema"));
         QDir(home.path() + QStringLiteral("/Schemas")).removeRecursively();
         if (cc.tpEmissaoAntes) {
             Exec(QStringLiteral("INSERT INTO `%1`.configuracoes VALUES ('INFOGERAL', 'TPEMISSAO', '%2')")
@@ -352,7 +367,7 @@ TEST_F(UDefZUVOTest, ConfigInicialWritesTheFirstRunSettingsAndBaseRowsOnce)
                       QStringLiteral("ALTERADO"));
         }
     }
-    Exec(QStringLiteral("DROP DATABASE IF EXISTS base_sistema"));
+    Apagar(QStringLiteral("base_sistema"));
 }
 
 } // namespace
