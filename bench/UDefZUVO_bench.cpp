@@ -23,7 +23,7 @@ namespace {
 
 std::unique_ptr<TConexao> g_admin;
 std::unique_ptr<QTemporaryDir> g_dir;
-QString g_base; // database names start with it
+QString g_base;   // database names start with it
 QString g_opcoes; // option file of the client tools
 QString g_dump;
 
@@ -115,11 +115,10 @@ bool Prepare()
     const QString modelo = g_base + QStringLiteral("_modelo");
     g_dump = g_dir->filePath(QStringLiteral("esquema.sql"));
     QByteArray dump;
-    if (!Migrar(modelo) ||
-        !Cliente(QStringLiteral("mariadb-dump"),
-                 {QStringLiteral("--no-data"), QStringLiteral("--routines"), QStringLiteral("--triggers"),
-                  QStringLiteral("--skip-comments"), modelo},
-                 QString(), &dump)) {
+    if (!Migrar(modelo) || !Cliente(QStringLiteral("mariadb-dump"),
+                                    {QStringLiteral("--no-data"), QStringLiteral("--routines"),
+                                     QStringLiteral("--triggers"), QStringLiteral("--skip-comments"), modelo},
+                                    QString(), &dump)) {
         return false;
     }
     // The stored trigger statements name their schema, so the dump is pointed at the replay's.

@@ -111,8 +111,7 @@ QString TAtualizador::CodificarPasta(const QString &pasta)
 
 QString TAtualizador::LinhaIdentificacao(int chave, int tabela) const
 {
-    const QString linha =
-        OnlyDigits(CNPJ) + QLatin1Char('!') + GetProductCode() + QLatin1Char('!') + GetFileVersion();
+    const QString linha = OnlyDigits(CNPJ) + QLatin1Char('!') + GetProductCode() + QLatin1Char('!') + GetFileVersion();
     const QString marcadores = ScrambleMarkers();
     return QString(marcadores[tabela - 1]) + marcadores[chave - 1] + ScrambleText(linha, chave, tabela);
 }
@@ -148,12 +147,12 @@ bool TAtualizador::BloquearConexoes()
     const QString serial = GetMachineSerial();
     // Two workstations that take the lock at the same moment are serialised by a named lock
     // of the server, so the emptiness check and the insert are one step for them.
-    const QString nome = QStringLiteral("kelmora_block_") +
-                         QString::fromLatin1(
-                             QCryptographicHash::hash(Conector->Database.toLower().toUtf8(), QCryptographicHash::Md5)
-                                 .toHex());
-    QSqlQuery lock = UAtualizacao_Exec(*Conector, QStringLiteral("SELECT GET_LOCK(:nome, 30)"),
-                                       {{QStringLiteral(":nome"), nome}});
+    const QString nome =
+        QStringLiteral("kelmora_block_") +
+        QString::fromLatin1(
+            QCryptographicHash::hash(Conector->Database.toLower().toUtf8(), QCryptographicHash::Md5).toHex());
+    QSqlQuery lock =
+        UAtualizacao_Exec(*Conector, QStringLiteral("SELECT GET_LOCK(:nome, 30)"), {{QStringLiteral(":nome"), nome}});
     if (!lock.next() || lock.value(0).toInt() != 1) {
         return false;
     }
@@ -239,12 +238,9 @@ TComandoAtualizador TAtualizador::ComandoAtualizador() const
     TComandoAtualizador c;
     c.Pasta = PastaAtualizador();
     c.Programa = c.Pasta + QStringLiteral("Atualizador.exe");
-    c.Argumentos = {Conector->HostName,
-                    QString::number(Conector->Port),
-                    Conector->Database,
-                    Conector->User,
-                    Conector->Database,
-                    CodificarPasta(QDir::toNativeSeparators(ProgramFolder()))};
+    c.Argumentos = {Conector->HostName, QString::number(Conector->Port),
+                    Conector->Database, Conector->User,
+                    Conector->Database, CodificarPasta(QDir::toNativeSeparators(ProgramFolder()))};
     c.Entrada = {Conector->Password, QString::number(GetScrambleKey())};
     return c;
 }
@@ -315,9 +311,8 @@ TRetornoAtualizacao TAtualizador::Execute(TTipoAtualizador tipo)
         const int tabela = int(QRandomGenerator::global()->bounded(5, 9));
         const QString linha = URLEncodeText(LinhaIdentificacao(chave, tabela));
 
-        const QString url = GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("url"), QString(), *Conector)
-                                .toString()
-                                .trimmed();
+        const QString url =
+            GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("url"), QString(), *Conector).toString().trimmed();
         const QString endereco = UAtualizacao_Pedir(url, QStringLiteral("serv"), QStringLiteral("atualizar"));
         if (!endereco.contains(QLatin1String(".com"))) {
             r.Mensagem = QStringLiteral("Não foi possível verificar se o sistema tem atualizações disponíveis.");
@@ -414,7 +409,7 @@ TRetornoAtualizacao TAtualizador::Execute(TTipoAtualizador tipo)
         return r;
     } catch (const std::exception &e) {
         const QString msg = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).message()
-                                                                 : QString::fromUtf8(e.what());
+                                                                : QString::fromUtf8(e.what());
         try {
             LiberaConexoes();
         } catch (const Exception &) {

@@ -333,8 +333,8 @@ void TDefZUVO::PrepararExtras(TConexao &catalogo)
         TTabela &t = *db.Tabela(nome);
         const QString chave = QStringLiteral("VERSAO_BD_") + t.Nome.toUpper();
         if (difereTexto(chave, t.Versao)) {
-            t.AddExtra(
-                UDefZUVO_SalvarVersao(QStringLiteral("SALVANDO VERSAO DA TABELA ") + t.Nome.toUpper(), chave, t.Versao));
+            t.AddExtra(UDefZUVO_SalvarVersao(QStringLiteral("SALVANDO VERSAO DA TABELA ") + t.Nome.toUpper(), chave,
+                                             t.Versao));
         }
     }
     TExtras salvarBanco =
@@ -370,9 +370,9 @@ void TDefZUVO::CriarBD()
     const QString nomeBloqueio = UDefZUVO_NomeBloqueio(m_dadosTabela->Nome);
     try {
         catalogo.Connect();
-        const QVariant obtido =
-            UDefZUVO_Valor(catalogo, QStringLiteral("SELECT GET_LOCK(:nome, :espera)"),
-                           {{QStringLiteral(":nome"), nomeBloqueio}, {QStringLiteral(":espera"), SegundosEsperaMigracao}});
+        const QVariant obtido = UDefZUVO_Valor(
+            catalogo, QStringLiteral("SELECT GET_LOCK(:nome, :espera)"),
+            {{QStringLiteral(":nome"), nomeBloqueio}, {QStringLiteral(":espera"), SegundosEsperaMigracao}});
         if (obtido.isNull() || obtido.toInt() != 1) {
             throw Exception(QStringLiteral("Outra estação está atualizando a estrutura do banco de dados."));
         }

@@ -32,9 +32,9 @@ private:
 
 struct TRespostaHTTP
 {
-    bool Ok = false;     // the transfer ended and the server answered below 400
-    QString Texto;       // the answer decoded as UTF-8
-    QString Erro;        // why it failed
+    bool Ok = false; // the transfer ended and the server answered below 400
+    QString Texto;   // the answer decoded as UTF-8
+    QString Erro;    // why it failed
 };
 
 struct TPostMultipart

@@ -63,7 +63,10 @@ public:
         ::close(m_socket);
     }
 
-    QString Url(const QString &caminho) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_porta).arg(caminho); }
+    QString Url(const QString &caminho) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_porta).arg(caminho);
+    }
     void Responder(const std::string &caminho, const QByteArray &corpo)
     {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -137,9 +140,9 @@ private:
                 achou = true;
             }
         }
-        const QByteArray resposta = (achou ? QByteArray("HTTP/1.0 200 OK\r\n") : QByteArray("HTTP/1.0 404 Not Found\r\n")) +
-                                    "Content-Length: " + QByteArray::number(corpo.size()) +
-                                    "\r\nConnection: close\r\n\r\n" + corpo;
+        const QByteArray resposta =
+            (achou ? QByteArray("HTTP/1.0 200 OK\r\n") : QByteArray("HTTP/1.0 404 Not Found\r\n")) +
+            "Content-Length: " + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
         ::send(c, resposta.constData(), size_t(resposta.size()), MSG_NOSIGNAL);
     }
 
@@ -193,7 +196,8 @@ struct ChaveTeste
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
         EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, chave);
         size_t n = 0;
-        EVP_DigestSign(ctx, nullptr, &n, reinterpret_cast<const unsigned char *>(dados.constData()), size_t(dados.size()));
+        EVP_DigestSign(ctx, nullptr, &n, reinterpret_cast<const unsigned char *>(dados.constData()),
+                       size_t(dados.size()));
         QByteArray sig(qsizetype(n), '\0');
         EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(sig.data()), &n,
                        reinterpret_cast<const unsigned char *>(dados.constData()), size_t(dados.size()));
@@ -342,22 +346,16 @@ TEST_F(UAtualizacaoTest, TwoWorkstationsTakingTheLockAtOnceLeaveOneHolder)
     // Each "workstation" inserts under the named lock; the second sees the first's row.
     std::atomic<int> tomados{0};
     auto tomar = [&](const QString &serial) {
-        TConexao c;
-        c.HostName = p.host;
-        c.Port = p.port;
-        c.User = p.user;
-        c.Password = p.password;
-        c.Socket = p.socket;
-        c.Database = p.database;
-        c.Connect();
-        QSqlQuery q(c.Db());
+        std::unique_ptr<TConexao> c = MakeTestConexao(); // made in this thread, used only here
+        c->Connect();
+        QSqlQuery q(c->Db());
         q.exec(QStringLiteral("SELECT GET_LOCK('kelmora_block_%1', 30)")
                    .arg(QString::fromLatin1(
                        QCryptographicHash::hash(p.database.toLower().toUtf8(), QCryptographicHash::Md5).toHex())));
         q.exec(QStringLiteral("INSERT INTO block (serial) SELECT '%1' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM block)")
                    .arg(serial));
         tomados += q.numRowsAffected();
-        c.Commit();
+        c->Commit();
         q.exec(QStringLiteral("SELECT RELEASE_LOCK('kelmora_block_%1')")
                    .arg(QString::fromLatin1(
                        QCryptographicHash::hash(p.database.toLower().toUtf8(), QCryptographicHash::Md5).toHex())));
@@ -521,7 +519,8 @@ TEST_F(UAtualizacaoTest, SignedPackageStartsTheUpdaterWithSecretsOnItsInput)
 
 TEST_F(UAtualizacaoTest, FolderEncodingAndDownloadRefusals)
 {
-    EXPECT_EQ(TAtualizador::CodificarPasta(QStringLiteral("C:\\Programs\\Shop\\")), QStringLiteral("C^~Programs~Shop~"));
+    EXPECT_EQ(TAtualizador::CodificarPasta(QStringLiteral("C:\\Programs\\Shop\\")),
+              QStringLiteral("C^~Programs~Shop~"));
     EXPECT_EQ(TAtualizador::CodificarPasta(QStringLiteral("/opt/meu programa/")), QStringLiteral("/opt/meu|programa/"));
     EXPECT_TRUE(atualizador.ArquivoDestino().endsWith(QStringLiteral("/Atualizador") + GetProductCode() +
                                                       QStringLiteral(".zlib")));

@@ -52,9 +52,10 @@ protected:
         for (int i = 0; i < 50 && !q.exec(sql); ++i) {
             QThread::msleep(100);
         }
-        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'")
-                            .arg(nome)),
-                  QStringLiteral("0"))
+        EXPECT_EQ(
+            Texto(
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'").arg(nome)),
+            QStringLiteral("0"))
             << q.lastError().text().toStdString();
     }
 
@@ -123,9 +124,9 @@ TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
         EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
     }
     // Building the model touched no database.
-    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'")
-                        .arg(schema)),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'").arg(schema)),
+        QStringLiteral("0"));
 }
 
 TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothing)
@@ -139,9 +140,10 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
 
         auto c = Conexao(schema);
         TDefZUVO def(*c, sincronizar);
-        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'")
-                            .arg(schema)),
-                  QStringLiteral("102"));
+        EXPECT_EQ(
+            Texto(
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'").arg(schema)),
+            QStringLiteral("102"));
         EXPECT_EQ(
             Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                       .arg(schema)),
@@ -153,9 +155,8 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
                       QString::number(t.Versao))
                 << t.Nome.toStdString();
         }
-        const QString triggers =
-            Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'")
-                      .arg(schema));
+        const QString triggers = Texto(
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'").arg(schema));
         EXPECT_NE(triggers, QStringLiteral("0"));
         // The per-build backup is made before migrating a database that exists already.
         EXPECT_FALSE(QFile::exists(NomeBackupVersao(schema)));
@@ -234,10 +235,9 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
                         .arg(schema)),
               QStringLiteral("0"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.fora_do_modelo").arg(schema)), QStringLiteral("1"));
-    EXPECT_EQ(
-        Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
-                  .arg(schema)),
-        QStringLiteral("187"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
+                        .arg(schema)),
+              QStringLiteral("187"));
 }
 
 TEST_F(UDefZUVOTest, CatalogueThatCannotBeReadStopsBeforeAnythingIsRecorded)
@@ -264,19 +264,12 @@ TEST_F(UDefZUVOTest, CatalogueThatCannotBeReadStopsBeforeAnythingIsRecorded)
 
 TEST_F(UDefZUVOTest, TwoMigrationsAtOnceEndWithOneSetOfInitialRows)
 {
-    const TestDb::Params p = TestDb::Connection();
     QStringList falhas[2];
     auto migrar = [&](int i) {
         // Qt SQL connections belong to the thread that made them.
-        TConexao c;
-        c.HostName = p.host;
-        c.Port = p.port;
-        c.User = p.user;
-        c.Password = p.password;
-        c.Socket = p.socket;
-        c.Database = schema;
+        std::unique_ptr<TConexao> c = Conexao(schema);
         try {
-            TDefZUVO def(c, false);
+            TDefZUVO def(*c, false);
             // The backup shows a progress window, which only the GUI thread may do; each real
             // workstation is a process of its own with one thread.
             def.Eventos().Backup = nullptr;
