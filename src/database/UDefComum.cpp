@@ -11,14 +11,18 @@ QStringList DefConsultaColuna(const QString &tabela, const QString &coluna, cons
     };
 }
 
-QStringList DefConsultaQtdeTrigger(const QString &trigger)
+QStringList DefConsultaQtdeTrigger(const QString &trigger, const QString &tabela)
 {
-    return {
+    QStringList sql{
         QStringLiteral("SELECT COALESCE(COUNT(*), 0) AS qtde"),
         QStringLiteral("FROM information_schema.TRIGGERS"),
         QStringLiteral("WHERE TRIGGER_SCHEMA = ':schema'"),
-        QStringLiteral("  AND TRIGGER_NAME = '%1'").arg(trigger),
     };
+    if (!tabela.isEmpty()) {
+        sql << QStringLiteral("  AND EVENT_OBJECT_TABLE = '%1'").arg(tabela);
+    }
+    sql << QStringLiteral("  AND TRIGGER_NAME = '%1'").arg(trigger);
+    return sql;
 }
 
 QStringList DefConsultaQtdeRegistros(const QString &tabela)

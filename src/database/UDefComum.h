@@ -8,8 +8,9 @@
 // Reads `atributo` (CHARACTER_MAXIMUM_LENGTH, COLUMN_KEY, EXTRA, ...) of one column from the
 // server's column catalogue; no row when the table or the column is missing.
 QStringList DefConsultaColuna(const QString &tabela, const QString &coluna, const QString &atributo);
-// The number of triggers of that name in the database, read as `qtde`.
-QStringList DefConsultaQtdeTrigger(const QString &trigger);
+// The number of triggers of that name in the database, read as `qtde`. With the trigger's
+// table the server reads that table's triggers only, instead of every table's.
+QStringList DefConsultaQtdeTrigger(const QString &trigger, const QString &tabela = QString());
 // The number of rows of a table, read as `qtde`.
 QStringList DefConsultaQtdeRegistros(const QString &tabela);
 

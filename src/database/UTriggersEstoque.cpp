@@ -401,7 +401,7 @@ QList<TExtras> ExtrasTriggersEstoque(const QString &tabela, const TSQL &sql, boo
         extras << TExtras{
             .Nome = QStringLiteral("Trigger ") + nome,
             .OrdemExecucao = oeDepoisDasFK,
-            .SQLConsulta = DefConsultaQtdeTrigger(nome),
+            .SQLConsulta = DefConsultaQtdeTrigger(nome, tabela),
             .CampoRetConsulta = QStringLiteral("qtde"),
             .Igualdade = QStringLiteral("0"),
             .SQLsExecucao = {criar},

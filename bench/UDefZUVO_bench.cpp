@@ -1,0 +1,271 @@
+// The migration of the whole schema: a fresh database brought to the model, against the mariadb
+// client replaying the same schema from a dump (mariadb-dump --no-data of what the migration
+// made); and the check of an up-to-date database, against the mariadb client reading the same
+// catalogue rows. Prints both ratios. The per-build backup is left out: it runs once per build.
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "database/UDefZUVO.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<TConexao> g_admin;
+std::unique_ptr<QTemporaryDir> g_dir;
+QString g_base;   // database names start with it
+QString g_opcoes; // option file of the client tools
+QString g_dump;
+
+QString Env(const char *name, const QString &def = QString())
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? def : QString::fromLocal8Bit(v);
+}
+
+TConexao *NovaConexao(const QString &database)
+{
+    auto *c = new TConexao();
+    c->HostName = Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
+    c->Port = Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt();
+    c->User = Env("KELMORA_TEST_DB_USER");
+    c->Password = Env("KELMORA_TEST_DB_PASSWORD");
+    c->Socket = Env("KELMORA_TEST_DB_SOCKET");
+    c->Database = database;
+    return c;
+}
+
+bool Exec(const QString &sql)
+{
+    QSqlQuery q(g_admin->Db());
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+bool Migrar(const QString &database)
+{
+    std::unique_ptr<TConexao> c(NovaConexao(database));
+    try {
+        TDefZUVO def(*c, false);
+        def.Eventos().Backup = nullptr;
+        def.CriarBD();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
+bool Cliente(const QString &programa, const QStringList &args, const QString &entrada, QByteArray *saida = nullptr)
+{
+    QProcess p;
+    if (!entrada.isEmpty()) {
+        p.setStandardInputFile(entrada);
+    }
+    p.start(programa, QStringList{QStringLiteral("--defaults-extra-file=") + g_opcoes} + args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(programa), p.readAllStandardError().constData());
+        return false;
+    }
+    if (saida) {
+        *saida = p.readAllStandardOutput();
+    }
+    return true;
+}
+
+bool Prepare()
+{
+    g_dir = std::make_unique<QTemporaryDir>();
+    qputenv("KELMORA_HOME", g_dir->path().toUtf8());
+    g_base = QStringLiteral("kb_zuvo_%1").arg(QCoreApplication::applicationPid());
+    g_admin.reset(NovaConexao(QStringLiteral("information_schema")));
+    try {
+        g_admin->Connect();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return false;
+    }
+    g_opcoes = g_dir->filePath(QStringLiteral("cliente.cnf"));
+    QFile f(g_opcoes);
+    if (!f.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(QStringLiteral("[client]\nhost=%1\nport=%2\nuser=%3\npassword=\"%4\"\nprotocol=tcp\n")
+                .arg(g_admin->HostName)
+                .arg(g_admin->Port)
+                .arg(g_admin->User, g_admin->Password)
+                .toUtf8());
+    f.close();
+
+    // The schema as the migration makes it, dumped once for the client to replay.
+    const QString modelo = g_base + QStringLiteral("_modelo");
+    g_dump = g_dir->filePath(QStringLiteral("esquema.sql"));
+    QByteArray dump;
+    if (!Migrar(modelo) || !Cliente(QStringLiteral("mariadb-dump"),
+                                    {QStringLiteral("--no-data"), QStringLiteral("--routines"),
+                                     QStringLiteral("--triggers"), QStringLiteral("--skip-comments"), modelo},
+                                    QString(), &dump)) {
+        return false;
+    }
+    // The stored trigger statements name their schema, so the dump is pointed at the replay's.
+    dump.replace("`" + modelo.toUtf8() + "`", "`" + (g_base + QStringLiteral("_replay")).toUtf8() + "`");
+    QFile d(g_dump);
+    if (!d.open(QIODevice::WriteOnly) || d.write(dump) != dump.size()) {
+        return false;
+    }
+    d.close();
+    return Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(modelo));
+}
+
+void Cleanup()
+{
+    if (g_admin && g_admin->Connected()) {
+        QSqlQuery q(g_admin->Db());
+        q.exec(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%1%'")
+                   .arg(g_base));
+        QStringList nomes;
+        while (q.next()) {
+            nomes << q.value(0).toString();
+        }
+        for (const QString &n : nomes) {
+            Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(n));
+        }
+    }
+    g_admin.reset();
+    g_dir.reset();
+}
+
+void BM_MigracaoNova(benchmark::State &state)
+{
+    const QString nome = g_base + QStringLiteral("_nova");
+    for (auto _ : state) {
+        state.PauseTiming();
+        Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nome));
+        state.ResumeTiming();
+        if (!Migrar(nome)) {
+            state.SkipWithError("migration failed");
+            break;
+        }
+    }
+}
+
+void BM_ClienteReplay(benchmark::State &state)
+{
+    const QString nome = g_base + QStringLiteral("_replay");
+    for (auto _ : state) {
+        state.PauseTiming();
+        Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nome));
+        Exec(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(nome));
+        state.ResumeTiming();
+        if (!Cliente(QStringLiteral("mariadb"), {nome}, g_dump)) {
+            state.SkipWithError("replay failed");
+            break;
+        }
+    }
+}
+
+void BM_ChecagemAtualizado(benchmark::State &state)
+{
+    const QString nome = g_base + QStringLiteral("_atual");
+    if (!Migrar(nome)) {
+        state.SkipWithError("migration failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!Migrar(nome)) {
+            state.SkipWithError("check failed");
+            break;
+        }
+    }
+}
+
+// The catalogue rows that the check reads: tables and columns, indexes, foreign keys,
+// triggers, the key function, and the version records.
+void BM_ClienteCatalogo(benchmark::State &state)
+{
+    const QString nome = g_base + QStringLiteral("_atual");
+    const QString sql =
+        QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1';"
+                       "SELECT DISTINCT TABLE_NAME, INDEX_NAME, NON_UNIQUE FROM information_schema.STATISTICS "
+                       "WHERE TABLE_SCHEMA = '%1';"
+                       "SELECT TABLE_NAME, CONSTRAINT_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
+                       "WHERE CONSTRAINT_SCHEMA = '%1';"
+                       "SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME FROM information_schema.TRIGGERS "
+                       "WHERE TRIGGER_SCHEMA = '%1';"
+                       "SELECT SPECIFIC_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1';"
+                       "SELECT chave, valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL';")
+            .arg(nome);
+    for (auto _ : state) {
+        QByteArray saida;
+        if (!Cliente(QStringLiteral("mariadb"), {QStringLiteral("-e"), sql}, QString(), &saida)) {
+            state.SkipWithError("client failed");
+            break;
+        }
+        benchmark::DoNotOptimize(saida);
+    }
+}
+
+BENCHMARK(BM_ClienteReplay)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_MigracaoNova)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ChecagemAtualizado)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_ClienteCatalogo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// Keeps each benchmark's fastest time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                const std::string name = r.run_name.function_name;
+                const double t = r.GetAdjustedRealTime();
+                if (times.count(name) == 0 || t < times[name]) {
+                    times[name] = t;
+                }
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!Prepare()) {
+        Cleanup();
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&reporter](const char *a, const char *b) {
+        return reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0
+                   ? reporter.times[a] / reporter.times[b]
+                   : -1.0;
+    };
+    std::printf("fresh migration / mariadb replay of the schema dump: %.2fx (target <= 1.5x)\n",
+                ratio("BM_MigracaoNova", "BM_ClienteReplay"));
+    std::printf("up-to-date check / mariadb reading the same catalogue rows: %.2fx (target <= 1.5x)\n",
+                ratio("BM_ChecagemAtualizado", "BM_ClienteCatalogo"));
+    Cleanup();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,458 @@
+#include "database/UDefZUVO.h"
+
+#include "core/Exception.h"
+#include "core/FileUtils.h"
+#include "core/TextHelpers.h"
+#include "core/UConexao.h"
+#include "core/UConfiguracoes.h"
+#include "core/uCustomField.h"
+#include "database/UBackupRestore.h"
+#include "database/UDB.h"
+#include "database/UDefGrupoClinica.h"
+#include "database/UDefGrupoEmpresa.h"
+#include "database/UDefGrupoEstoque.h"
+#include "database/UDefGrupoFinanceiro.h"
+#include "database/UDefGrupoMovimentacao.h"
+#include "database/UDefGrupoPessoas.h"
+#include "database/UDefGrupoProcessos.h"
+#include "database/UDefGrupoProdutos.h"
+#include "database/UDefGrupoServicos.h"
+#include "database/UDefGrupoSistema.h"
+#include "database/UDefGrupoTransporte.h"
+#include "database/UDefGrupoVendas.h"
+#include "database/UTriggers.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QString UDefZUVO_Erro(const QSqlQuery &q)
+{
+    const QString db = q.lastError().databaseText().trimmed();
+    return db.isEmpty() ? q.lastError().text().trimmed() : db;
+}
+
+// The live catalogue of the database as it stands before the migration, names as the server
+// gives them, grouped by table in lower case.
+struct UDefZUVO_Catalogo
+{
+    QHash<QString, QStringList> triggers;
+    QHash<QString, QStringList> chaves;
+    QHash<QString, QStringList> indices;
+    QHash<QString, QStringList> colunas;
+    QHash<QString, QString> nomeTabela; // lower case -> as the server spells it
+};
+
+void UDefZUVO_Ler(TConexao &conexao, const QString &sql, const QString &schema, QHash<QString, QStringList> &destino,
+                  QHash<QString, QString> &nomes)
+{
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        throw Exception(UDefZUVO_Erro(q));
+    }
+    q.bindValue(QStringLiteral(":schema"), schema);
+    if (!q.exec()) {
+        throw Exception(UDefZUVO_Erro(q));
+    }
+    while (q.next()) {
+        const QString tabela = q.value(0).toString();
+        destino[tabela.toLower()] << q.value(1).toString();
+        nomes.insert(tabela.toLower(), tabela);
+    }
+}
+
+UDefZUVO_Catalogo UDefZUVO_LerCatalogo(TConexao &conexao, const QString &schema)
+{
+    UDefZUVO_Catalogo c;
+    UDefZUVO_Ler(conexao,
+                 QStringLiteral("SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME FROM information_schema.TRIGGERS "
+                                "WHERE TRIGGER_SCHEMA = :schema"),
+                 schema, c.triggers, c.nomeTabela);
+    UDefZUVO_Ler(conexao,
+                 QStringLiteral("SELECT TABLE_NAME, CONSTRAINT_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
+                                "WHERE CONSTRAINT_SCHEMA = :schema"),
+                 schema, c.chaves, c.nomeTabela);
+    UDefZUVO_Ler(conexao,
+                 QStringLiteral("SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
+                                "WHERE TABLE_SCHEMA = :schema AND NON_UNIQUE = 0 AND INDEX_NAME <> 'PRIMARY'"),
+                 schema, c.indices, c.nomeTabela);
+    UDefZUVO_Ler(conexao,
+                 QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS "
+                                "WHERE TABLE_SCHEMA = :schema AND TABLE_NAME <> 'view_produtos'"),
+                 schema, c.colunas, c.nomeTabela);
+    return c;
+}
+
+// "VERSAO_BD..." -> value of group MYSQL; empty for a database (or settings table) not yet there.
+QHash<QString, QString> UDefZUVO_LerVersoes(TConexao &conexao, const QString &schema)
+{
+    QHash<QString, QString> versoes;
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    const QString sql = QStringLiteral("SELECT chave, valor FROM ") + QuoteIdentifier(schema) +
+                        QStringLiteral(".`configuracoes` WHERE grupo = 'MYSQL'");
+    if (!q.exec(sql)) {
+        const QString codigo = q.lastError().nativeErrorCode();
+        // Unknown database or table: a new database, nothing recorded.
+        if (codigo == QLatin1String("1049") || codigo == QLatin1String("1146")) {
+            return versoes;
+        }
+        Exception::raiseWithPrefix(QStringLiteral("TDefZUVO.PrepararExtras:"), UDefZUVO_Erro(q));
+    }
+    while (q.next()) {
+        versoes.insert(q.value(0).toString().toUpper(), q.value(1).toString());
+    }
+    return versoes;
+}
+
+QString UDefZUVO_Tabela(const QString &tabela)
+{
+    return QStringLiteral("`:schema`.") + QuoteIdentifier(tabela);
+}
+
+QStringList UDefZUVO_DropTrigger(const QString &trigger)
+{
+    return {QStringLiteral("DROP TRIGGER IF EXISTS `:schema`.") + QuoteIdentifier(trigger)};
+}
+
+QStringList UDefZUVO_Alter(const QString &tabela, const QString &acao, const QString &nome)
+{
+    return {QStringLiteral("ALTER TABLE ") + UDefZUVO_Tabela(tabela) + QLatin1Char(' ') + acao + QLatin1Char(' ') +
+            QuoteIdentifier(nome)};
+}
+
+// The version-save extra: the record is written when, compared as text, it differs or is missing.
+TExtras UDefZUVO_SalvarVersao(const QString &nome, const QString &chave, int versao)
+{
+    const QString valor = FieldValues::SqlLiteral(QString::number(versao));
+    const QString literalChave = FieldValues::SqlLiteral(chave);
+    return TExtras{
+        .Nome = nome,
+        .OrdemExecucao = oePorUltimo,
+        .SQLConsulta = {QStringLiteral("SELECT COALESCE((SELECT IF(valor = %1, 0, 1)").arg(valor),
+                        QStringLiteral("                 FROM `:schema`.`configuracoes`"),
+                        QStringLiteral("                 WHERE grupo = 'MYSQL' AND chave = %1), 1) AS verificar_versao")
+                            .arg(literalChave)},
+        .CampoRetConsulta = QStringLiteral("verificar_versao"),
+        .Igualdade = QStringLiteral("1"),
+        .SQLsExecucao = {{QStringLiteral("INSERT INTO `:schema`.`configuracoes` (grupo, chave, valor)"),
+                          QStringLiteral("VALUES ('MYSQL', %1, %2)").arg(literalChave, valor),
+                          QStringLiteral("ON DUPLICATE KEY UPDATE valor = %1").arg(valor)}},
+    };
+}
+
+// One name per server and database, at most 64 characters whatever the database is called.
+QString UDefZUVO_NomeBloqueio(const QString &schema)
+{
+    return QStringLiteral("kelmora_migracao_") +
+           QString::fromLatin1(QCryptographicHash::hash(schema.toLower().toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QVariant UDefZUVO_Valor(TConexao &conexao, const QString &sql, const QVariantMap &params = {})
+{
+    QSqlQuery q(conexao.Db());
+    if (!q.prepare(sql)) {
+        throw Exception(UDefZUVO_Erro(q));
+    }
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        q.bindValue(it.key(), it.value());
+    }
+    if (!q.exec()) {
+        throw Exception(UDefZUVO_Erro(q));
+    }
+    return q.next() ? q.value(0) : QVariant();
+}
+
+} // namespace
+
+TDefZUVO::TDefZUVO(TConexao &conexao, bool sincronizar) : FSincronizar(sincronizar), FConexao(&conexao)
+{
+    CarregarDefinicoes();
+}
+
+TDefZUVO::~TDefZUVO() = default;
+
+TSGDBEventos &TDefZUVO::Eventos()
+{
+    if (!m_dadosTabela) {
+        throw Exception(QStringLiteral("TDefZUVO.Eventos:\rO modelo já foi usado por CriarBD."));
+    }
+    return m_dadosTabela->Eventos;
+}
+
+void TDefZUVO::CarregarDefinicoes()
+{
+    m_dadosTabela = std::make_unique<TDB>();
+    TDB &db = *m_dadosTabela;
+    db.TipoBD = bdMySQL;
+    db.Host = FConexao->HostName;
+    db.Usuario = FConexao->User;
+    db.Senha = FConexao->Password;
+    db.Porta = FConexao->Port;
+    db.Nome = FConexao->Database;
+    db.Sincronizar = FSincronizar;
+    db.GeradorTriggers = CriarExtraTriggers;
+    db.Eventos.Backup = [](const TPedidoBackup &p) {
+        return CriaBackupVersao(p.Schema, p.Host, p.Porta, p.Usuario, p.Senha);
+    };
+
+    DefGrupoSistema(db);
+    DefGrupoEmpresa(db);
+    DefGrupoPessoas(db);
+    DefGrupoProdutos(db);
+    DefGrupoEstoque(db);
+    DefGrupoMovimentacao(db);
+    DefGrupoVendas(db);
+    DefGrupoFinanceiro(db);
+    DefGrupoServicos(db);
+    DefGrupoTransporte(db);
+    DefGrupoClinica(db);
+    DefGrupoProcessos(db);
+
+    m_versaoBDPrograma = db.VersaoBD();
+}
+
+void TDefZUVO::PrepararExtras(TConexao &catalogo)
+{
+    TDB &db = *m_dadosTabela;
+    db.AddExtra(TExtras{
+        .Nome = QStringLiteral("VERIFICANDO VERSAO DO BANCO"),
+        .OrdemExecucao = oeAntesDasTabelas,
+        .SQLConsulta = {QStringLiteral("SELECT 0 AS Qtde")},
+        .CampoRetConsulta = QStringLiteral("qtde"),
+        .Igualdade = QStringLiteral("0"),
+        .SQLsExecucao = {{QStringLiteral("SET @exec_trigger = 0")}},
+    });
+
+    // The version records as they stand before the migration (no other migration runs: the
+    // lock is held). An extra whose check would find its record equal to the model is not
+    // added, which spares an up-to-date database one check per table; the extras that are
+    // added keep their checks.
+    const QHash<QString, QString> versoes = UDefZUVO_LerVersoes(catalogo, db.Nome);
+    const auto difereNumero = [&versoes](const QString &chave, int versao) {
+        bool ok = false;
+        const qlonglong v = versoes.value(chave).toLongLong(&ok);
+        return !versoes.contains(chave) || !ok || v != versao;
+    };
+    const auto difereTexto = [&versoes](const QString &chave, int versao) {
+        return !versoes.contains(chave) || versoes.value(chave) != QString::number(versao);
+    };
+    bool limpezaDevida = difereNumero(QStringLiteral("VERSAO_BD"), db.VersaoBD());
+    for (const TTabela &t : db.Tabelas()) {
+        limpezaDevida = limpezaDevida || difereNumero(QStringLiteral("VERSAO_BD_") + t.Nome.toUpper(), t.Versao);
+    }
+
+    // Without the catalogue the clean-ups would be empty while the version records were
+    // still renewed, and the changed tables would never be cleaned: the migration stops here.
+    UDefZUVO_Catalogo cat;
+    if (limpezaDevida) {
+        try {
+            cat = UDefZUVO_LerCatalogo(catalogo, db.Nome);
+        } catch (const Exception &e) {
+            Exception::raiseWithPrefix(QStringLiteral("TDefZUVO.PrepararExtras:"), e.message());
+        }
+    }
+
+    QStringList nomes;
+    for (const TTabela &t : db.Tabelas()) {
+        nomes << t.Nome;
+    }
+    QSet<QString> doModelo;
+    for (const QString &nome : std::as_const(nomes)) {
+        TTabela &t = *db.Tabela(nome);
+        doModelo.insert(t.Nome.toLower());
+        if (!difereNumero(QStringLiteral("VERSAO_BD_") + t.Nome.toUpper(), t.Versao)) {
+            continue;
+        }
+        const QString chave = t.Nome.toLower();
+        QSet<QString> campos;
+        for (const TCampo &c : t.Campos) {
+            campos.insert(c.Nome.toLower());
+        }
+        TExtras limpeza{
+            .Nome = QStringLiteral("EXECUTANDO LIMPEZA DA TABELA ") + t.Nome.toUpper(),
+            .OrdemExecucao = oeAntesDasFK,
+            .SQLConsulta = SQLVerificarVersao(QStringLiteral("VERSAO_BD_") + t.Nome.toUpper(), t.Versao),
+            .CampoRetConsulta = QStringLiteral("verificar_versao"),
+            .Igualdade = QStringLiteral("1"),
+        };
+        for (const QString &trigger : cat.triggers.value(chave)) {
+            limpeza.AddSQLExecucao(UDefZUVO_DropTrigger(trigger));
+        }
+        for (const QString &fk : cat.chaves.value(chave)) {
+            limpeza.AddSQLExecucao(UDefZUVO_Alter(t.Nome, QStringLiteral("DROP FOREIGN KEY"), fk));
+        }
+        for (const QString &indice : cat.indices.value(chave)) {
+            limpeza.AddSQLExecucao(UDefZUVO_Alter(t.Nome, QStringLiteral("DROP INDEX"), indice));
+        }
+        for (const QString &coluna : cat.colunas.value(chave)) {
+            if (!campos.contains(coluna.toLower())) {
+                limpeza.AddSQLExecucao(UDefZUVO_Alter(t.Nome, QStringLiteral("DROP COLUMN"), coluna));
+            }
+        }
+        t.AddExtra(limpeza);
+    }
+
+    // Tables the model does not define keep their rows, but lose their triggers and the
+    // foreign keys they hold when the version sum changes.
+    TExtras limpezaBanco{
+        .Nome = QStringLiteral("EXECUTANDO LIMPEZA DO BANCO"),
+        .OrdemExecucao = oeAntesDasFK,
+        .SQLConsulta = SQLVerificarVersao(QStringLiteral("VERSAO_BD"), db.VersaoBD()),
+        .CampoRetConsulta = QStringLiteral("verificar_versao"),
+        .Igualdade = QStringLiteral("1"),
+    };
+    for (auto it = cat.triggers.cbegin(); it != cat.triggers.cend(); ++it) {
+        if (!doModelo.contains(it.key())) {
+            for (const QString &trigger : it.value()) {
+                limpezaBanco.AddSQLExecucao(UDefZUVO_DropTrigger(trigger));
+            }
+        }
+    }
+    for (auto it = cat.chaves.cbegin(); it != cat.chaves.cend(); ++it) {
+        if (!doModelo.contains(it.key())) {
+            for (const QString &fk : it.value()) {
+                limpezaBanco.AddSQLExecucao(
+                    UDefZUVO_Alter(cat.nomeTabela.value(it.key()), QStringLiteral("DROP FOREIGN KEY"), fk));
+            }
+        }
+    }
+    limpezaBanco.AddSQLExecucao({QStringLiteral("DROP VIEW IF EXISTS `:schema`.`view_produtos`")});
+    if (difereNumero(QStringLiteral("VERSAO_BD"), db.VersaoBD())) {
+        db.AddExtra(limpezaBanco);
+    }
+
+    for (const QString &nome : std::as_const(nomes)) {
+        TTabela &t = *db.Tabela(nome);
+        const QString chave = QStringLiteral("VERSAO_BD_") + t.Nome.toUpper();
+        if (difereTexto(chave, t.Versao)) {
+            t.AddExtra(UDefZUVO_SalvarVersao(QStringLiteral("SALVANDO VERSAO DA TABELA ") + t.Nome.toUpper(), chave,
+                                             t.Versao));
+        }
+    }
+    TExtras salvarBanco =
+        UDefZUVO_SalvarVersao(QStringLiteral("SALVANDO VERSAO DO BANCO"), QStringLiteral("VERSAO_BD"), db.VersaoBD());
+    salvarBanco.AddSQLExecucao({QStringLiteral("SET @exec_trigger = NULL")});
+    // When nothing is to be recorded the suspension of the triggers ends with the driver's connection.
+    if (difereTexto(QStringLiteral("VERSAO_BD"), db.VersaoBD())) {
+        db.AddExtra(salvarBanco);
+    }
+}
+
+void TDefZUVO::CriarBD()
+{
+    if (!m_dadosTabela) {
+        throw Exception(QStringLiteral("TDefZUVO.CriarBD:\rO modelo já foi usado."));
+    }
+    // The model serves one migration, whatever its outcome.
+    struct Consumir
+    {
+        std::unique_ptr<TDB> &m;
+        ~Consumir() { m.reset(); }
+    } consumir{m_dadosTabela};
+
+    // A short connection of its own to the same server holds the migration lock and reads the
+    // catalogue, since the shared connection is disconnected (and the database may not exist).
+    TConexao catalogo;
+    catalogo.HostName = FConexao->HostName;
+    catalogo.Port = FConexao->Port;
+    catalogo.User = FConexao->User;
+    catalogo.Password = FConexao->Password;
+    catalogo.Socket = FConexao->Socket;
+    catalogo.Database = QStringLiteral("information_schema");
+    const QString nomeBloqueio = UDefZUVO_NomeBloqueio(m_dadosTabela->Nome);
+    try {
+        catalogo.Connect();
+        const QVariant obtido = UDefZUVO_Valor(
+            catalogo, QStringLiteral("SELECT GET_LOCK(:nome, :espera)"),
+            {{QStringLiteral(":nome"), nomeBloqueio}, {QStringLiteral(":espera"), SegundosEsperaMigracao}});
+        if (obtido.isNull() || obtido.toInt() != 1) {
+            throw Exception(QStringLiteral("Outra estação está atualizando a estrutura do banco de dados."));
+        }
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TDefZUVO.CriarBD:"), e.message());
+    }
+    struct Liberar
+    {
+        TConexao &c;
+        const QString &nome;
+        ~Liberar()
+        {
+            try {
+                UDefZUVO_Valor(c, QStringLiteral("SELECT RELEASE_LOCK(:nome)"), {{QStringLiteral(":nome"), nome}});
+            } catch (const Exception &) {
+                // The lock ends with the connection anyway.
+            }
+            c.Disconnect();
+        }
+    } liberar{catalogo, nomeBloqueio};
+
+    PrepararExtras(catalogo);
+    m_dadosTabela->CriarDB();
+}
+
+void TDefZUVO::ConfigInicial(TConexao &conexao)
+{
+    if (!GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("tpEmissao"), QString(), conexao).toString().isEmpty()) {
+        return;
+    }
+    const QString schemas = ProgramFolder() + QStringLiteral("Schemas/");
+    if (QDir(schemas).exists()) {
+        SetConfig(QStringLiteral("NFe"), QStringLiteral("pastaSchemas"), schemas, false, conexao);
+    }
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("BloquearEstoqueNegativo"), true, false, conexao);
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("tpEmissao"), 1, false, conexao);
+    SetConfig(QStringLiteral("Email"), QStringLiteral("PortaEmail"), QStringLiteral("587"), false, conexao);
+    InserirRegistros(conexao);
+    conexao.Commit();
+}
+
+void TDefZUVO::InserirRegistros(TConexao &conexao)
+{
+    try {
+        const QVariant qtde = UDefZUVO_Valor(
+            conexao, QStringLiteral("SELECT COUNT(*) AS qtde FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = "
+                                    "'base_sistema'"));
+        if (qtde.toInt() != 1) {
+            return;
+        }
+        struct Base
+        {
+            const char *tabela;
+            const char *colunas;
+        };
+        static const Base bases[] = {
+            {"bancos", "codBanco, nome"},
+            {"cest", "codNcm, codCest, descricao"},
+            {"cfops", "codCfop, idNatOp, descricao, estoque"},
+            {"cidades", "codCidade, uf, cidade"},
+            {"cnaes", "idCnae, descricao"},
+            {"contas_caixa", "codContasCaixa, descricao, tipo, tipoLancamento, drg, drgBase, tpTransferencia"},
+            {"cps", "codServico, descricao"},
+            {"nat_receita", "idNatReceita, cst, natReceita, descricao"},
+            {"ncm", "codNcm, descricao, pInternacional, pNacional, pEstadual, pMunicipal"},
+            {"paises", "codPais, pais"},
+        };
+        const QString destino = QuoteIdentifier(conexao.Database);
+        for (const Base &b : bases) {
+            const QString tabela = QString::fromLatin1(b.tabela);
+            const QString colunas = QString::fromLatin1(b.colunas);
+            const QString sql = QStringLiteral("INSERT IGNORE INTO ") + destino + QLatin1Char('.') + tabela +
+                                QStringLiteral(" (\n  ") + colunas + QStringLiteral(")\nSELECT ") + colunas +
+                                QStringLiteral(" FROM base_sistema.") + tabela;
+            QSqlQuery q(conexao.Db());
+            if (!q.exec(sql)) {
+                throw Exception(UDefZUVO_Erro(q));
+            }
+        }
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TDefZUVO.InserirRegistros:"), e.message());
+    }
+}

@@ -1,0 +1,366 @@
+#include "ConexaoTeste.h"
+#include "ScriptedPresenter.h"
+#include "TestDatabase.h"
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "core/UConfiguracoes.h"
+#include "database/UBackupRestore.h"
+#include "database/UDB.h"
+#include "database/UDefZUVO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace {
+
+class UDefZUVOTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TEST_DB();
+        ASSERT_TRUE(home.isValid());
+        qputenv("KELMORA_HOME", home.path().toUtf8());
+        ScriptedPresenter::Install();
+        schema = TestDb::Connection().database.toLower() + QStringLiteral("_zuvo");
+        Apagar(schema);
+    }
+    void TearDown() override
+    {
+        if (TestDb::Available()) {
+            Apagar(schema);
+            Apagar(schema + QStringLiteral("_b"));
+        }
+    }
+
+    static void Exec(const QString &sql) { TestDb::Exec(sql); }
+    // Under a full parallel run the server at times still holds files of a database it is
+    // dropping ("Directory not empty"); the drop is tried again for a few seconds.
+    static void Apagar(const QString &nome)
+    {
+        QSqlQuery q(TestDb::Database());
+        const QString sql = QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nome);
+        for (int i = 0; i < 50 && !q.exec(sql); ++i) {
+            QThread::msleep(100);
+        }
+        EXPECT_EQ(
+            Texto(
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'").arg(nome)),
+            QStringLiteral("0"))
+            << q.lastError().text().toStdString();
+    }
+
+    std::unique_ptr<TConexao> Conexao(const QString &nome) const
+    {
+        auto c = MakeTestConexao();
+        c->Database = nome;
+        return c;
+    }
+
+    // One migration of `nome` through a driver of its own; returns the statements that
+    // changed something, the session switch of the triggers left out.
+    QStringList Migrar(const QString &nome, bool sincronizar = false)
+    {
+        auto c = Conexao(nome);
+        TDefZUVO def(*c, sincronizar);
+        QStringList executados;
+        def.Eventos().Comando = [&executados](TTipoComando tipo, const QString &sql) {
+            if (tipo == tcExecucao && !sql.startsWith(QLatin1String("SET @exec_trigger"))) {
+                executados << sql;
+            }
+        };
+        def.CriarBD();
+        EXPECT_EQ(def.DadosTabela(), nullptr);
+        return executados;
+    }
+
+    static QString Texto(const QString &sql)
+    {
+        QSqlQuery q(TestDb::Database());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return q.next() ? q.value(0).toString() : QString();
+    }
+
+    // "table=rows" of every table of the schema, in name order.
+    static QStringList Contagens(const QString &nome)
+    {
+        QStringList tabelas;
+        QSqlQuery q(TestDb::Database());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' "
+                                          "ORDER BY TABLE_NAME")
+                               .arg(nome)));
+        while (q.next()) {
+            tabelas << q.value(0).toString();
+        }
+        QStringList out;
+        for (const QString &t : tabelas) {
+            out << t + QLatin1Char('=') + Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.`%2`").arg(nome, t));
+        }
+        return out;
+    }
+
+    QTemporaryDir home;
+    QString schema;
+};
+
+TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
+{
+    for (bool sincronizar : {false, true}) {
+        auto c = Conexao(schema);
+        TDefZUVO def(*c, sincronizar);
+        ASSERT_NE(def.DadosTabela(), nullptr);
+        EXPECT_EQ(def.DadosTabela()->CountTabela(), 102) << sincronizar;
+        EXPECT_EQ(def.VersaoBDPrograma(), 187) << sincronizar;
+        EXPECT_EQ(def.DadosTabela()->Nome, schema);
+        EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
+    }
+    // Building the model touched no database.
+    EXPECT_EQ(
+        Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'").arg(schema)),
+        QStringLiteral("0"));
+}
+
+TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothing)
+{
+    for (bool sincronizar : {false, true}) {
+        SCOPED_TRACE(sincronizar);
+        Apagar(schema);
+        QFile::remove(NomeBackupVersao(schema));
+        const QStringList primeira = Migrar(schema, sincronizar);
+        EXPECT_FALSE(primeira.isEmpty());
+
+        auto c = Conexao(schema);
+        TDefZUVO def(*c, sincronizar);
+        EXPECT_EQ(
+            Texto(
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'").arg(schema)),
+            QStringLiteral("102"));
+        EXPECT_EQ(
+            Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
+                      .arg(schema)),
+            QStringLiteral("187"));
+        for (const TTabela &t : def.DadosTabela()->Tabelas()) {
+            EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = "
+                                           "'VERSAO_BD_%2'")
+                                .arg(schema, t.Nome.toUpper())),
+                      QString::number(t.Versao))
+                << t.Nome.toStdString();
+        }
+        const QString triggers = Texto(
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'").arg(schema));
+        EXPECT_NE(triggers, QStringLiteral("0"));
+        // The per-build backup is made before migrating a database that exists already.
+        EXPECT_FALSE(QFile::exists(NomeBackupVersao(schema)));
+
+        const QStringList segunda = Migrar(schema, sincronizar);
+        EXPECT_EQ(segunda, QStringList());
+        EXPECT_TRUE(QFile::exists(NomeBackupVersao(schema)));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'")
+                            .arg(schema)),
+                  triggers);
+    }
+}
+
+TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
+{
+    Migrar(schema);
+    const auto fks = [this] {
+        return Texto(QStringLiteral("SELECT GROUP_CONCAT(CONSTRAINT_NAME ORDER BY CONSTRAINT_NAME) FROM "
+                                    "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' AND "
+                                    "TABLE_NAME = 'itens'")
+                         .arg(schema));
+    };
+    const auto triggers = [this] {
+        return Texto(QStringLiteral("SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY TRIGGER_NAME) FROM "
+                                    "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND "
+                                    "EVENT_OBJECT_TABLE = 'itens'")
+                         .arg(schema));
+    };
+    const QString fksAntes = fks();
+    const QString triggersAntes = triggers();
+    ASSERT_FALSE(fksAntes.isEmpty());
+    ASSERT_FALSE(triggersAntes.isEmpty());
+
+    // An older database: itens recorded at 13, with a column the model no longer has.
+    Exec(QStringLiteral("UPDATE `%1`.configuracoes SET valor = '13' WHERE grupo = 'MYSQL' AND chave = "
+                        "'VERSAO_BD_ITENS'")
+             .arg(schema));
+    Exec(QStringLiteral("ALTER TABLE `%1`.itens ADD COLUMN coluna_antiga INT").arg(schema));
+    Exec(QStringLiteral("CREATE TABLE `%1`.fora_do_modelo (id INT PRIMARY KEY)").arg(schema));
+    Exec(QStringLiteral("CREATE TRIGGER `%1`.fora_tr BEFORE INSERT ON `%1`.fora_do_modelo FOR EACH ROW SET @x = 1")
+             .arg(schema));
+
+    const QStringList executados = Migrar(schema);
+    ASSERT_FALSE(executados.isEmpty());
+    for (const QString &sql : executados) {
+        const QString primeira = sql.section(QLatin1Char('\n'), 0, 0);
+        const bool daTabela = primeira.contains(QLatin1String("`itens`")) ||
+                              primeira.contains(QLatin1String("`itens_")) ||
+                              sql.contains(QLatin1String("'VERSAO_BD_ITENS'"));
+        EXPECT_TRUE(daTabela) << sql.toStdString();
+    }
+    EXPECT_TRUE(executados.first().startsWith(QLatin1String("DROP TRIGGER IF EXISTS")));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND "
+                                   "TABLE_NAME = 'itens' AND COLUMN_NAME = 'coluna_antiga'")
+                        .arg(schema)),
+              QStringLiteral("0"));
+    EXPECT_EQ(fks(), fksAntes);
+    EXPECT_EQ(triggers(), triggersAntes);
+    EXPECT_EQ(
+        Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD_ITENS'")
+                  .arg(schema)),
+        QStringLiteral("14"));
+    // With an equal version sum a table outside the model keeps its trigger.
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND "
+                                   "TRIGGER_NAME = 'fora_tr'")
+                        .arg(schema)),
+              QStringLiteral("1"));
+
+    // A changed version sum drops the triggers of tables outside the model; the table stays.
+    Exec(QStringLiteral("INSERT INTO `%1`.fora_do_modelo VALUES (1)").arg(schema));
+    Exec(QStringLiteral("UPDATE `%1`.configuracoes SET valor = '186' WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
+             .arg(schema));
+    Migrar(schema);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND "
+                                   "TRIGGER_NAME = 'fora_tr'")
+                        .arg(schema)),
+              QStringLiteral("0"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.fora_do_modelo").arg(schema)), QStringLiteral("1"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
+                        .arg(schema)),
+              QStringLiteral("187"));
+}
+
+TEST_F(UDefZUVOTest, CatalogueThatCannotBeReadStopsBeforeAnythingIsRecorded)
+{
+    Migrar(schema);
+    Exec(QStringLiteral("UPDATE `%1`.configuracoes SET valor = '13' WHERE grupo = 'MYSQL' AND chave = "
+                        "'VERSAO_BD_ITENS'")
+             .arg(schema));
+    auto c = Conexao(schema);
+    c->Password += QStringLiteral("-errada");
+    TDefZUVO def(*c, false);
+    try {
+        def.CriarBD();
+        FAIL() << "the migration went on";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TDefZUVO.CriarBD:\r"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(def.DadosTabela(), nullptr);
+    EXPECT_EQ(
+        Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD_ITENS'")
+                  .arg(schema)),
+        QStringLiteral("13"));
+}
+
+TEST_F(UDefZUVOTest, TwoMigrationsAtOnceEndWithOneSetOfInitialRows)
+{
+    QStringList falhas[2];
+    auto migrar = [&](int i) {
+        // Qt SQL connections belong to the thread that made them.
+        std::unique_ptr<TConexao> c = Conexao(schema);
+        try {
+            TDefZUVO def(*c, false);
+            // The backup shows a progress window, which only the GUI thread may do; each real
+            // workstation is a process of its own with one thread.
+            def.Eventos().Backup = nullptr;
+            def.CriarBD();
+        } catch (const Exception &e) {
+            falhas[i] << e.message();
+        }
+    };
+    std::thread a(migrar, 0);
+    std::thread b(migrar, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(falhas[0], QStringList());
+    EXPECT_EQ(falhas[1], QStringList());
+
+    const QString referencia = schema + QStringLiteral("_b");
+    Migrar(referencia);
+    EXPECT_EQ(Contagens(schema), Contagens(referencia));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.estoque").arg(schema)), QStringLiteral("1"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.categorias").arg(schema)), QStringLiteral("1"));
+}
+
+struct ConfigCase
+{
+    const char *nome;
+    const char *tpEmissaoAntes; // nullptr: no row
+    bool pastaSchemas;
+    bool baseSistema;
+    // expected afterwards
+    const char *portaEmail; // nullptr: no row
+    const char *pastaGravada;
+    int bancos;
+};
+
+const ConfigCase configCases[] = {
+    {"first run", nullptr, true, false, "587", "Schemas/", 0},
+    {"first run without schemas folder, with base rows", nullptr, false, true, "587", nullptr, 2},
+    {"run before", "1", true, true, nullptr, nullptr, 0},
+};
+
+TEST_F(UDefZUVOTest, ConfigInicialWritesTheFirstRunSettingsAndBaseRowsOnce)
+{
+    Migrar(schema);
+    for (const ConfigCase &cc : configCases) {
+        SCOPED_TRACE(cc.nome);
+        Exec(QStringLiteral("DELETE FROM `%1`.configuracoes WHERE grupo <> 'MYSQL'").arg(schema));
+        Exec(QStringLiteral("DELETE FROM `%1`.bancos").arg(schema));
+        Apagar(QStringLiteral("base_sistema"));
+        QDir(home.path() + QStringLiteral("/Schemas")).removeRecursively();
+        if (cc.tpEmissaoAntes) {
+            Exec(QStringLiteral("INSERT INTO `%1`.configuracoes VALUES ('INFOGERAL', 'TPEMISSAO', '%2')")
+                     .arg(schema, QString::fromLatin1(cc.tpEmissaoAntes)));
+        }
+        if (cc.pastaSchemas) {
+            QDir().mkpath(home.path() + QStringLiteral("/Schemas"));
+        }
+        if (cc.baseSistema) {
+            Exec(QStringLiteral("CREATE DATABASE base_sistema"));
+            for (const char *t : {"bancos", "cest", "cfops", "cidades", "cnaes", "contas_caixa", "cps", "nat_receita",
+                                  "ncm", "paises"}) {
+                Exec(QStringLiteral("CREATE TABLE base_sistema.%2 LIKE `%1`.%2").arg(schema, QString::fromLatin1(t)));
+            }
+            Exec(QStringLiteral("INSERT INTO base_sistema.bancos (codBanco, nome) VALUES ('001', 'BANCO DO BRASIL'), "
+                                "('104', 'CAIXA')"));
+        }
+
+        auto c = Conexao(schema);
+        c->Connect();
+        TDefZUVO::ConfigInicial(*c);
+        EXPECT_EQ(GetConfig("InfoGeral", "tpEmissao", QString(), *c).toString(), QStringLiteral("1"));
+        const QString porta = GetConfig("Email", "PortaEmail", QStringLiteral("<none>"), *c).toString();
+        EXPECT_EQ(porta, cc.portaEmail ? QString::fromLatin1(cc.portaEmail) : QStringLiteral("<none>"));
+        EXPECT_EQ(GetConfig("InfoGeral", "BloquearEstoqueNegativo", QStringLiteral("<none>"), *c).toString(),
+                  cc.portaEmail ? QStringLiteral("True") : QStringLiteral("<none>"));
+        const QString pasta = GetConfig("NFe", "pastaSchemas", QStringLiteral("<none>"), *c).toString();
+        EXPECT_EQ(pasta, cc.pastaGravada ? home.path() + QLatin1Char('/') + QString::fromLatin1(cc.pastaGravada)
+                                         : QStringLiteral("<none>"));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.bancos").arg(schema)), QString::number(cc.bancos));
+
+        if (cc.bancos > 0) {
+            // A second copy keeps what is there and adds nothing twice.
+            Exec(QStringLiteral("UPDATE `%1`.bancos SET nome = 'ALTERADO' WHERE codBanco = '001'").arg(schema));
+            TDefZUVO::InserirRegistros(*c);
+            c->Commit();
+            EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.bancos").arg(schema)),
+                      QString::number(cc.bancos));
+            EXPECT_EQ(Texto(QStringLiteral("SELECT nome FROM `%1`.bancos WHERE codBanco = '001'").arg(schema)),
+                      QStringLiteral("ALTERADO"));
+        }
+    }
+    Apagar(QStringLiteral("base_sistema"));
+}
+
+} // namespace
