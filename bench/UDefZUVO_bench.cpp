@@ -13,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -223,26 +225,6 @@ BENCHMARK(BM_ClienteReplay)->Unit(benchmark::kMillisecond)->Iterations(1)->Repet
 BENCHMARK(BM_MigracaoNova)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ChecagemAtualizado)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_ClienteCatalogo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-
-// Keeps each benchmark's fastest time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                const std::string name = r.run_name.function_name;
-                const double t = r.GetAdjustedRealTime();
-                if (times.count(name) == 0 || t < times[name]) {
-                    times[name] = t;
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 

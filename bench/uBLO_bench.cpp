@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -169,26 +171,6 @@ void BM_BareQuery(benchmark::State &state)
 // the machine weighs as little as possible.
 BENCHMARK(BM_BareQuery)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_GetList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-
-// Keeps each benchmark's fastest time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                const std::string name = r.run_name.function_name;
-                const double t = r.GetAdjustedRealTime();
-                if (times.count(name) == 0 || t < times[name]) {
-                    times[name] = t;
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
