@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace TestDb {
@@ -85,7 +86,10 @@ public:
         if (g_available) {
             QSqlDatabase admin = open(QLatin1String(AdminConnection), QString());
             QSqlQuery q(admin);
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_params.database));
+            const QString drop = QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_params.database);
+            for (int i = 0; !q.exec(drop) && i < 40; ++i) {
+                QThread::msleep(250); // see Exec: the folder may not be empty for a moment
+            }
         }
         QSqlDatabase::database(QLatin1String(AdminConnection), false).close();
     }
@@ -133,7 +137,17 @@ QSqlDatabase Database(const QString &name)
 void Exec(const QString &sql)
 {
     QSqlQuery q(Database());
-    if (!q.exec(sql)) {
+    bool ok = q.exec(sql);
+    // Under a full parallel run the server now and then refuses to remove a dropped schema's
+    // folder for a moment ("Directory not empty", errno 39) while InnoDB still finishes removing
+    // files of its tables; the drop succeeds when tried again.
+    for (int i = 0; !ok && i < 40 && sql.trimmed().startsWith(QLatin1String("DROP DATABASE"), Qt::CaseInsensitive) &&
+                    q.lastError().text().contains(QLatin1String("errno: 39"));
+         ++i) {
+        QThread::msleep(250);
+        ok = q.exec(sql);
+    }
+    if (!ok) {
         ADD_FAILURE() << "SQL failed: " << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
 }
