@@ -29,7 +29,10 @@ class Esquema
 public:
     Esquema()
     {
-        schema = TestDb::Connection().database.toLower() + QStringLiteral("_est");
+        // A name of its own for each fixture, so that a schema the server could not remove
+        // completely never stands in the next test's way.
+        static int serial = 0;
+        schema = TestDb::Connection().database.toLower() + QStringLiteral("_est") + QString::number(++serial);
         Recriar();
     }
     ~Esquema()
