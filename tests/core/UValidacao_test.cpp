@@ -1,6 +1,7 @@
 // The authorisation prompt against the real server: the shop-wide password and its single-use
 // replacement, operators' hashed passwords released only through the matching sector right,
 // the cancelled prompt, and failures reported instead of releasing.
+#include "ModeloTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -132,14 +133,8 @@ private:
         if (criadas) {
             return;
         }
-        const TestDb::Params &p = TestDb::Connection();
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
         TDB db;
-        db.Nome = Schema();
-        db.Host = p.host;
-        db.Porta = p.port;
-        db.Usuario = p.user;
-        db.Senha = p.password;
+        PrepararModeloTeste(db, Schema());
         DefAcessoOperadores(db);
         DefConfiguracoes(db);
         DefSetores(db);

@@ -4,6 +4,7 @@
 // it is found in clear in any text column of the database or in the Log folder.
 #pragma once
 
+#include "ModeloTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -174,14 +175,8 @@ private:
         if (criadas) {
             return;
         }
-        const TestDb::Params &p = TestDb::Connection();
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
         TDB db;
-        db.Nome = Schema();
-        db.Host = p.host;
-        db.Porta = p.port;
-        db.Usuario = p.user;
-        db.Senha = p.password;
+        PrepararModeloTeste(db, Schema());
         DefAcessoOperadores(db);
         DefAcessoMenu(db);
         DefAcessoMenuEx(db);
