@@ -1,0 +1,47 @@
+// Program-wide values of one run: the company record and the operator, written by the start
+// sequence, the main window and its menu handlers, read by any screen.
+#pragma once
+
+#include <QString>
+
+struct TContador
+{
+    QString Nome, CPF, CRC, CNPJ, CodCidade, UF, Cidade, Bairro, Logradouro, Numero, Complemento, CEP, Tel,
+        Fax, EMail;
+};
+
+// The one row of table `empresa`, copied when the main window is created.
+struct TEmpresa
+{
+    QString Aguardando;
+    int Ambiente = 0;
+    QString Bairro, CEP, CNAE, CNPJ, CPF;
+    int CRT = 0;
+    QString CSC, Cidade, CnaeSecundarios, CodCidade, Complemento;
+    TContador Contador;
+    int DiaPagamentoICMS = 0;
+    QString CodigoReceita, Email, Enviadas, Enviar, HomePage, IE, IM, IdToken, Logradouro, Lucro, NomeFantasia,
+        NomeResponsavel, Numero, PastaISS, Perfil, RazaoSocial, Recusadas, Retorno, Suframa, Tel, TpAtividade;
+    int TributacaoIss = 0;
+    QString UF;
+};
+
+class QObject;
+
+extern TEmpresa Empresa;
+// Id of the logged-in operator as text; empty before the first login.
+extern QString IdOperadorLogado;
+extern QString NomeOperadorLogado;
+extern int IdPessoaOperador;
+extern QString NomePessoaOperador;
+// The SAT/MF-e driver and the TEF client of this workstation, or null (set by the main window).
+extern QObject *SatAtual;
+extern QObject *TefAtual;
+extern bool MultiplosEstoques;
+extern bool VendaDiretaAtiva;
+// Opening modes read by the screens the menu opens: "C" receivables / "D" payables,
+// "E" entries / "S" exits; set before the screen is created.
+extern QString TipoContaAtual;
+extern bool ContasBaixadasAtual;
+extern QString TipoMovimentoAtual;
+extern bool ServicosSaida;
