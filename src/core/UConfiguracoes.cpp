@@ -8,6 +8,7 @@
 #include "core/UProtecao.h"
 
 #include <QLocale>
+#include <QSqlQuery>
 
 namespace {
 
@@ -89,6 +90,19 @@ void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor
         QString text = ConfigValueText(valor);
         if (IsSecretConfig(g, c) && !text.isEmpty()) {
             text = ProtectSecret(text, UConfiguracoes_Aad(g, c));
+        }
+        if (text.isEmpty()) {
+            // The dataset would write an empty text as NULL, which the NOT NULL column refuses:
+            // an emptied setting is stored as an empty text.
+            QSqlQuery e(conexao.Db());
+            ExecNamedSQL(e,
+                         QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES (:grupo, :chave, '') "
+                                        "ON DUPLICATE KEY UPDATE valor = ''"),
+                         [&](const QString &nome) { return QVariant(nome == QLatin1String("grupo") ? g : c); });
+            if (commit) {
+                conexao.Commit();
+            }
+            return;
         }
         TDataSet q(&conexao);
         UConfiguracoes_OpenRow(q, g, c);

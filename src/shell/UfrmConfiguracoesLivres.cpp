@@ -88,18 +88,6 @@ QString UfrmConfiguracoesLivres_CodigoOuZero(const TComboBoxEx2 *cb)
 // Writes one value as stored text; scrambled entries are scrambled, secrets protected by SetConfig.
 void UfrmConfiguracoesLivres_Grava(TConexao &conexao, const TCfgChave &k, const QString &texto)
 {
-    if (texto.isEmpty()) {
-        // A field left empty is stored as an empty text: SetConfig's dataset turns an empty text
-        // into NULL, which the table's NOT NULL column refuses.
-        QSqlQuery q(conexao.Db());
-        ExecNamedSQL(q,
-                     QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES (:grupo, :chave, '') "
-                                    "ON DUPLICATE KEY UPDATE valor = ''"),
-                     [&](const QString &nome) {
-                         return QVariant(nome == QLatin1String("grupo") ? k.grupo.toUpper() : k.chave.toUpper());
-                     });
-        return;
-    }
     if (k.entrada->tipo == Cfg::Embaralhado) {
         SetCfgText(conexao, k, texto);
     } else {

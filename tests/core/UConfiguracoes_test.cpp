@@ -86,10 +86,15 @@ TEST_F(ConfigTest, RoundTripsExactlyWithUpperCaseGroupAndKey)
         EXPECT_EQ(GetConfig(QStringLiteral("infogeral"), chave.toLower(), QString(), *conexao).toString(), c.stored);
     }
     EXPECT_EQ(RowCount(), i);
-    // An empty text is stored as NULL, as a text field takes it, and so reads as the default.
+    // An emptied setting is stored as an empty text (the real column is NOT NULL),
+    // both for a new key and over a stored value.
     SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), QString(), true, *conexao);
-    EXPECT_TRUE(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).isNull());
-    EXPECT_EQ(GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), 7, *conexao).toInt(), 7);
+    EXPECT_EQ(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).toString(), QString());
+    EXPECT_FALSE(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).isNull());
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Cheia"), QStringLiteral("x"), true, *conexao);
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Cheia"), QString(), true, *conexao);
+    EXPECT_EQ(GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Cheia"), QStringLiteral("d"), *conexao).toString(),
+              QString());
 }
 
 TEST_F(ConfigTest, SecondSetUpdatesTheSameRow)
