@@ -69,43 +69,37 @@ bool Exec(const QString &sql)
     return true;
 }
 
+// A connection to the bench's server, on `database` (none: the server alone).
+std::unique_ptr<TConexao> NovaConexao(const QString &database)
+{
+    auto c = std::make_unique<TConexao>();
+    c->HostName = Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
+    c->Port = Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt();
+    c->User = Env("KELMORA_TEST_DB_USER");
+    c->Password = Env("KELMORA_TEST_DB_PASSWORD");
+    c->Socket = Env("KELMORA_TEST_DB_SOCKET");
+    c->Database = database;
+    return c;
+}
+
 bool Prepare()
 {
     g_database = QStringLiteral("kb_lstaux_%1").arg(QCoreApplication::applicationPid());
-    g_conexao = std::make_unique<TConexao>();
-    g_conexao->HostName = Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
-    g_conexao->Port = Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt();
-    g_conexao->User = Env("KELMORA_TEST_DB_USER");
-    g_conexao->Password = Env("KELMORA_TEST_DB_PASSWORD");
-    g_conexao->Socket = Env("KELMORA_TEST_DB_SOCKET");
-    g_conexao->Database = g_database;
     try {
+        g_conexao = NovaConexao(QString());
+        g_conexao->Connect();
+        if (!Exec(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                      .arg(g_database))) {
+            return false;
+        }
         {
             // The tables as the program creates them.
-            TConexao admin;
-            admin.HostName = g_conexao->HostName;
-            admin.Port = g_conexao->Port;
-            admin.User = g_conexao->User;
-            admin.Password = g_conexao->Password;
-            admin.Socket = g_conexao->Socket;
-            admin.Connect();
-            QSqlQuery q(admin.Db());
-            if (!q.exec(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
-                            .arg(g_database))) {
-                std::fprintf(stderr, "bench: %s\n", qPrintable(q.lastError().text()));
-                return false;
-            }
-            TConexao c;
-            c.HostName = admin.HostName;
-            c.Port = admin.Port;
-            c.User = admin.User;
-            c.Password = admin.Password;
-            c.Socket = admin.Socket;
-            c.Database = g_database;
-            TDefZUVO def(c, false);
+            std::unique_ptr<TConexao> c = NovaConexao(g_database);
+            TDefZUVO def(*c, false);
             def.Eventos().Backup = nullptr;
             def.CriarBD();
         }
+        g_conexao = NovaConexao(g_database);
         g_conexao->Connect();
     } catch (const Exception &e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
@@ -222,16 +216,8 @@ int main(int argc, char **argv)
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto timeOf = [&reporter](const std::string &prefix) {
-        for (const auto &[name, time] : reporter.times) {
-            if (name.rfind(prefix, 0) == 0) {
-                return time;
-            }
-        }
-        return 0.0;
-    };
-    const double direto = timeOf("BM_Direto");
-    const double dialogo = timeOf("BM_Dialogo");
+    const double direto = reporter.TimeOf("BM_Direto");
+    const double dialogo = reporter.TimeOf("BM_Dialogo");
     int rc = 0;
     if (direto > 0 && dialogo > 0) {
         std::printf("TlstAuxiliar typed search \"%s\" / bare SELECT of its first %d rows over %d products "
