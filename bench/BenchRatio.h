@@ -23,5 +23,15 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // The fastest time of the benchmark whose name begins with `prefix`; 0 when none ran.
+    double TimeOf(const std::string &prefix) const
+    {
+        for (const auto &[name, time] : times) {
+            if (name.rfind(prefix, 0) == 0) {
+                return time;
+            }
+        }
+        return 0.0;
+    }
     std::map<std::string, double> times;
 };

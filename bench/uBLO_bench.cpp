@@ -184,16 +184,8 @@ int main(int argc, char **argv)
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto timeOf = [&reporter](const std::string &prefix) {
-        for (const auto &[name, time] : reporter.times) {
-            if (name.rfind(prefix, 0) == 0) {
-                return time;
-            }
-        }
-        return 0.0;
-    };
-    const double bare = timeOf("BM_BareQuery");
-    const double list = timeOf("BM_GetList");
+    const double bare = reporter.TimeOf("BM_BareQuery");
+    const double list = reporter.TimeOf("BM_GetList");
     int rc = 0;
     if (bare > 0 && list > 0) {
         std::printf("GetList / bare QSqlQuery over %d rows of 20 columns (fastest runs): %.2fx\n", BenchRows,

@@ -10,6 +10,22 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QToolBar>
+#include <utility>
+
+namespace {
+
+TReportPreviewHook &UReportPreview_Hook()
+{
+    static TReportPreviewHook hook;
+    return hook;
+}
+
+} // namespace
+
+TReportPreviewHook SetReportPreviewHook(TReportPreviewHook hook)
+{
+    return std::exchange(UReportPreview_Hook(), std::move(hook));
+}
 
 QPrintPreviewDialog *CreateReportPreview(TReport &report, QWidget *parent)
 {
@@ -64,6 +80,10 @@ bool PrintReport(TReport &report, QWidget *parent, const QString &caption, bool 
         report.SetupDevice(probe);
         report.Prepare(probe);
         QApplication::restoreOverrideCursor();
+        if (const TReportPreviewHook &hook = UReportPreview_Hook()) {
+            hook(report, parent, modal);
+            return true;
+        }
         QPrintPreviewDialog *dlg = CreateReportPreview(report, parent);
         if (modal) {
             dlg->exec();

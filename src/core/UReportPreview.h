@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QPrintPreviewDialog;
 class QWidget;
@@ -14,6 +15,11 @@ class TReport;
 // modal or not, and true. A failure raises "Erro ao Imprimir Relatório " + caption + ".\r" +
 // the message. A preview that is not modal closes with `parent` and needs `report` alive.
 bool PrintReport(TReport &report, QWidget *parent, const QString &caption, bool modal);
+
+// What the print flow does with a checked, counted report in place of the preview (tests
+// render it to a PDF file). An empty function brings the preview back; the previous one is returned.
+using TReportPreviewHook = std::function<void(TReport &report, QWidget *parent, bool modal)>;
+TReportPreviewHook SetReportPreviewHook(TReportPreviewHook hook);
 
 // The preview dialog of a prepared report (not shown yet); it is deleted when closed.
 QPrintPreviewDialog *CreateReportPreview(TReport &report, QWidget *parent);

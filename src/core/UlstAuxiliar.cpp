@@ -151,6 +151,7 @@ TlstAuxiliar::TlstAuxiliar(QWidget *AOwner, TConexao &Conector, bool TelaCheia)
                     zrqAuxiliar->SetRecNo(current.row() + 1);
                 }
             });
+    connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TlstAuxiliar::rolagem);
     connect(zrqAuxiliar, &TDataSet::RecordChanged, this, &TlstAuxiliar::syncGridRow);
     connect(zrqAuxiliar, &TDataSet::DataReset, this, &TlstAuxiliar::syncGridRow);
 
@@ -159,7 +160,11 @@ TlstAuxiliar::TlstAuxiliar(QWidget *AOwner, TConexao &Conector, bool TelaCheia)
     }
 }
 
-TlstAuxiliar::~TlstAuxiliar() = default;
+TlstAuxiliar::~TlstAuxiliar()
+{
+    // The grid scrolls while the dialog's children go: that must not reach a dialog half gone.
+    disconnect(DBGrid1->verticalScrollBar(), nullptr, this, nullptr);
+}
 
 void TlstAuxiliar::syncGridRow()
 {
@@ -196,13 +201,28 @@ QString TlstAuxiliar::PadraoFiltro(const QString &filtro)
 
 void TlstAuxiliar::Pesquisar(bool limitado)
 {
+    sFiltro = edtConsulta->text().trimmed();
+    m_limite = LinhasPorPagina;
+    executar(limitado);
+}
+
+void TlstAuxiliar::executar(bool limitado)
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The grid scrolls back while its rows are replaced: that is no request for more rows.
+    const bool carregando = m_carregando;
+    m_carregando = true;
     struct Restore
     {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+        bool &flag;
+        bool before;
+        ~Restore()
+        {
+            flag = before;
+            QApplication::restoreOverrideCursor();
+        }
+    } restore{m_carregando, carregando};
 
-    sFiltro = edtConsulta->text().trimmed();
     const int limiar = bEmBranco ? 1 : 0;
     QString padrao;
     if (sFiltro.size() > limiar) {
@@ -223,7 +243,8 @@ void TlstAuxiliar::Pesquisar(bool limitado)
         line.replace(QStringLiteral("\"%%\""), QLatin1Char(':') + UlstAuxiliar_Param);
         lines << line;
     }
-    if (limitado && !lines.join(QLatin1Char('\n')).toUpper().contains(QStringLiteral("LIMIT"))) {
+    const bool temLimite = lines.join(QLatin1Char('\n')).toUpper().contains(QStringLiteral("LIMIT"));
+    if (limitado && !temLimite) {
         lines << QStringLiteral("LIMIT 10");
     }
     // The order is a column of the result (named by us, never by the user's text), applied
@@ -233,12 +254,20 @@ void TlstAuxiliar::Pesquisar(bool limitado)
         lines << QStringLiteral(") AS lstAuxiliar_ordem ORDER BY ") + QuoteIdentifier(m_ordemCampo) +
                      (m_ordem == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     }
+    // A typed search reads its rows a page at a time (the template's order decides which
+    // rows come first, so the server can stop at the page instead of reading every match).
+    const bool paginado = !limitado && !temLimite && m_limite > 0;
+    if (paginado) {
+        lines << QStringLiteral("LIMIT ") + QString::number(m_limite);
+    }
     zrqAuxiliar->SetSQL(lines);
     if (zrqAuxiliar->ParamNames().contains(UlstAuxiliar_Param.toLower()) ||
         zrqAuxiliar->ParamNames().contains(UlstAuxiliar_Param)) {
         zrqAuxiliar->SetParam(UlstAuxiliar_Param, padrao);
     }
+    m_maisLinhas = false;
     zrqAuxiliar->Open();
+    m_maisLinhas = paginado && zrqAuxiliar->RecordCount() >= m_limite;
 
     for (const QString &name : fOcultar) {
         TField *f = zrqAuxiliar->FindField(name);
@@ -257,6 +286,41 @@ void TlstAuxiliar::Pesquisar(bool limitado)
     if (m_consulta && !limitado) {
         m_consulta->Texto = sFiltro;
     }
+}
+
+bool TlstAuxiliar::CarregarMais()
+{
+    if (!m_maisLinhas || m_carregando || !zrqAuxiliar->Active()) {
+        return false;
+    }
+    const int recNo = zrqAuxiliar->RecNo();
+    const int antes = zrqAuxiliar->RecordCount();
+    QScrollBar *bar = DBGrid1->verticalScrollBar();
+    const int rolagem = bar->value();
+    m_limite += LinhasPorPagina;
+    executar(false);
+    m_carregando = true; // the row and the scroll put back are no request either
+    if (recNo >= 1 && recNo <= zrqAuxiliar->RecordCount()) {
+        zrqAuxiliar->SetRecNo(recNo);
+    }
+    bar->setValue(rolagem);
+    m_carregando = false;
+    return zrqAuxiliar->RecordCount() > antes;
+}
+
+void TlstAuxiliar::rolagem(int valor)
+{
+    const QScrollBar *bar = DBGrid1->verticalScrollBar();
+    if (!m_maisLinhas || m_carregando || bar->maximum() <= 0 || valor < bar->maximum()) {
+        return;
+    }
+    // Once the scroll that reached the end has been handled, and only if the grid is still there.
+    QTimer::singleShot(0, this, [this] {
+        const QScrollBar *b = DBGrid1->verticalScrollBar();
+        if (b->maximum() > 0 && b->value() >= b->maximum()) {
+            CarregarMais();
+        }
+    });
 }
 
 void TlstAuxiliar::Timer1Timer()
@@ -292,6 +356,8 @@ void TlstAuxiliar::aplicarConsulta(bool limitado)
             Pesquisar(limitado);
             bool ok = false;
             const int recNo = existente->Posicao.toInt(&ok);
+            while (ok && recNo > zrqAuxiliar->RecordCount() && CarregarMais()) {
+            }
             if (ok && recNo >= 1 && recNo <= zrqAuxiliar->RecordCount()) {
                 zrqAuxiliar->SetRecNo(recNo);
             }

@@ -61,6 +61,14 @@ public:
     // The LIKE pattern of a filter: "%", "_" and "\" kept literal, spaces as "%", "%" around.
     static QString PadraoFiltro(const QString &filtro);
 
+    // A typed search over a template without a LIMIT of its own reads this many rows first and
+    // as many more each time the grid is scrolled to its last row, so that a search over a large
+    // table shows its first rows without reading every match; every row stays reachable.
+    static constexpr int LinhasPorPagina = 100;
+    // Reads the next rows of the current search (nothing when every row is read); the current
+    // row stays. False when there was nothing more to read.
+    bool CarregarMais();
+
     void done(int r) override;
 
     // Controls, named as the screens and tests look for them.
@@ -87,6 +95,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void executar(bool limitado);
+    void rolagem(int valor);
     void aplicarConsulta(bool limitado);
     void ordenar(int column);
     void teclaEnter();
@@ -100,4 +110,7 @@ private:
     QString m_ordemCampo;
     Qt::SortOrder m_ordem = Qt::AscendingOrder;
     bool m_shown = false;
+    int m_limite = 0;          // rows asked of the current paged search; 0 when it is not paged
+    bool m_maisLinhas = false; // the paged search may have rows not read yet
+    bool m_carregando = false;
 };

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -275,4 +276,63 @@ TEST_F(LstAuxiliarTest, StoredSearchComesBackOnTheSameScreen)
     orphan.zrqAuxiliar->SetSQL(LstAuxiliarTemplate);
     orphan.show();
     EXPECT_EQ(orphan.Consulta(), nullptr);
+}
+
+TEST_F(LstAuxiliarTest, ALargeResultComesAPageAtATimeAndEveryRowStaysReachable)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("INSERT INTO lst_pessoas SELECT 100 + seq, CONCAT('CLIENTE ', seq), 'JUNDIAI' "
+                                "FROM seq_1_to_250"));
+    const int total = 250;
+    const int pagina = TlstAuxiliar::LinhasPorPagina;
+    ASSERT_LT(2 * pagina, total);
+    {
+        auto dlg = make();
+        dlg->resize(698, 426);
+        dlg->show();
+        type(*dlg, QStringLiteral("JUNDIAI"));
+        EXPECT_EQ(dlg->zrqAuxiliar->RecordCount(), pagina);
+        dlg->zrqAuxiliar->SetRecNo(pagina); // the last row read
+        // Scrolling to the end reads the next page and keeps the current row.
+        QScrollBar *bar = dlg->DBGrid1->verticalScrollBar();
+        for (int i = 0; i < 100 && bar->maximum() == 0; ++i) {
+            QTest::qWait(10);
+        }
+        ASSERT_GT(bar->maximum(), 0);
+        EXPECT_EQ(dlg->zrqAuxiliar->RecordCount(), pagina); // the scroll of the search itself reads nothing
+        bar->setValue(bar->maximum());
+        for (int i = 0; i < 100 && dlg->zrqAuxiliar->RecordCount() == pagina; ++i) {
+            QTest::qWait(10);
+        }
+        EXPECT_EQ(dlg->zrqAuxiliar->RecordCount(), 2 * pagina);
+        EXPECT_EQ(dlg->zrqAuxiliar->RecNo(), pagina);
+        while (dlg->CarregarMais()) {
+        }
+        EXPECT_EQ(dlg->zrqAuxiliar->RecordCount(), total);
+        EXPECT_EQ(dlg->zrqAuxiliar->FieldByName(QStringLiteral("nome"))->AsString(),
+                  QStringLiteral("CLIENTE %1").arg(pagina));
+        // A clicked column orders every row, not only the ones read.
+        dlg->DBGrid1->setFocus();
+        dlg->activateWindow();
+        QTRY_VERIFY(dlg->DBGrid1->hasFocus());
+        dlg->DBGrid1->horizontalHeader()->sectionClicked(0); // descending
+        EXPECT_EQ(dlg->zrqAuxiliar->RecordCount(), pagina);
+        EXPECT_EQ(dlg->zrqAuxiliar->FieldByName(QStringLiteral("id"))->AsInteger(), 100 + total);
+        dlg->DBGrid1->horizontalHeader()->sectionClicked(0); // ascending again
+        // A row past the first page is stored and brought back.
+        dlg->cbConsulta->click();
+        while (dlg->CarregarMais()) {
+        }
+        dlg->zrqAuxiliar->SetRecNo(total - 10);
+        dlg->BtnOk->click();
+        EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    }
+    auto dlg = make();
+    dlg->show();
+    EXPECT_EQ(dlg->edtConsulta->text(), QStringLiteral("JUNDIAI"));
+    EXPECT_EQ(dlg->zrqAuxiliar->RecNo(), total - 10);
+    EXPECT_EQ(dlg->zrqAuxiliar->FieldByName(QStringLiteral("nome"))->AsString(),
+              QStringLiteral("CLIENTE %1").arg(total - 10));
+    dlg->cbConsulta->click();
+    dlg->BtnCancel->click();
 }

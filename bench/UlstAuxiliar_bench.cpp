@@ -1,0 +1,235 @@
+// The search dialog over 300,000 products: the search for a typed text as the dialog builds and
+// runs it (the product search of the registers: key, barcode, name, reference and group,
+// ordered by key), against the bare SELECT of the same first page on the primary key. Prints the
+// ratio and the time of the dialog's first page.
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "core/UDataSet.h"
+#include "core/UlstAuxiliar.h"
+#include "database/UDefZUVO.h"
+
+#include "BenchRatio.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int BenchProdutos = 300000;
+// The rows a first page holds: what the bare query asks for.
+constexpr int BenchPagina = TlstAuxiliar::LinhasPorPagina;
+const QString BenchTexto = QStringLiteral("RACAO GATO");
+
+const QStringList BenchTemplate = {
+    QStringLiteral("SELECT"),
+    QStringLiteral("  p.idProduto AS \"Id. Produto\","),
+    QStringLiteral("  g.tipo,"),
+    QStringLiteral("  p.codBarras AS \"Cod. Barras\","),
+    QStringLiteral("  p.nome AS \"Nome\","),
+    QStringLiteral("  p.referencia AS \"Referência\","),
+    QStringLiteral("  p.un AS \"Unid.\","),
+    QStringLiteral("  p.valVenda AS \"Val. Venda\","),
+    QStringLiteral("  pe.estoque AS \"Estoque\","),
+    QStringLiteral("  g.descricao AS \"grupo\""),
+    QStringLiteral("FROM produtos AS p"),
+    QStringLiteral("  LEFT JOIN grupo_produtos AS g ON (g.idgrupoProduto = p.idgrupoProduto)"),
+    QStringLiteral("  LEFT JOIN produtos_estoque AS pe ON (pe.idProduto = p.idProduto)"),
+    QStringLiteral("WHERE p.status = 'A'"),
+    QStringLiteral("  AND (p.idProduto LIKE '%%'"),
+    QStringLiteral("    OR p.codBarras LIKE '%%'"),
+    QStringLiteral("    OR p.nome LIKE '%%'"),
+    QStringLiteral("    OR p.referencia LIKE '%%'"),
+    QStringLiteral("    OR g.descricao LIKE '%%')"),
+    QStringLiteral("ORDER BY p.idProduto"),
+};
+
+std::unique_ptr<TConexao> g_conexao;
+QString g_database;
+QList<qint64> g_primeiraPagina; // the keys of the bare query's first page
+
+QString Env(const char *name, const QString &def = QString())
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? def : QString::fromLocal8Bit(v);
+}
+
+bool Exec(const QString &sql)
+{
+    QSqlQuery q(g_conexao->Db());
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+// A connection to the bench's server, on `database` (none: the server alone).
+std::unique_ptr<TConexao> NovaConexao(const QString &database)
+{
+    auto c = std::make_unique<TConexao>();
+    c->HostName = Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
+    c->Port = Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt();
+    c->User = Env("KELMORA_TEST_DB_USER");
+    c->Password = Env("KELMORA_TEST_DB_PASSWORD");
+    c->Socket = Env("KELMORA_TEST_DB_SOCKET");
+    c->Database = database;
+    return c;
+}
+
+bool Prepare()
+{
+    g_database = QStringLiteral("kb_lstaux_%1").arg(QCoreApplication::applicationPid());
+    try {
+        g_conexao = NovaConexao(QString());
+        g_conexao->Connect();
+        if (!Exec(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                      .arg(g_database))) {
+            return false;
+        }
+        {
+            // The tables as the program creates them.
+            std::unique_ptr<TConexao> c = NovaConexao(g_database);
+            TDefZUVO def(*c, false);
+            def.Eventos().Backup = nullptr;
+            def.CriarBD();
+        }
+        g_conexao = NovaConexao(g_database);
+        g_conexao->Connect();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return false;
+    }
+    // Pet-shop products: kind, animal, brand and size from short word lists, one in forty a
+    // cat food; barcodes and references of their own. The insert trigger adds the stock rows.
+    const bool ok =
+        Exec(QStringLiteral("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo) VALUES "
+                            "(2, 'RACOES', 'P', '00'), (3, 'ACESSORIOS', 'P', '00'), (4, 'HIGIENE', 'P', '00'), "
+                            "(5, 'MEDICAMENTOS', 'P', '00')")) &&
+        Exec(QStringLiteral(
+                 "INSERT INTO produtos (idProduto, idgrupoProduto, status, nome, referencia, un, codBarras, "
+                 "valVenda, valAquisicao, custo) "
+                 "SELECT seq, 1 + seq % 5, IF(seq % 17 = 0, 'I', 'A'), "
+                 "CONCAT(ELT(1 + seq % 8, 'RACAO', 'COLEIRA', 'SHAMPOO', 'AREIA', 'PETISCO', 'BRINQUEDO', "
+                 "'VERMIFUGO', 'ANTIPULGAS'), ' ', ELT(1 + (seq DIV 8) % 5, 'GATO', 'CAO', 'PASSARO', 'PEIXE', "
+                 "'ROEDOR'), ' ', ELT(1 + (seq DIV 40) % 6, 'PREMIUM', 'NATURAL', 'FORTE', 'MIX', 'FILHOTE', "
+                 "'ADULTO'), ' ', 1 + seq % 20, 'KG'), "
+                 "CONCAT('REF-', LPAD(seq * 7 % 1000003, 7, '0')), 'UN', CONCAT('789', LPAD(seq, 10, '0')), "
+                 "10 + seq % 300, 5 + seq % 150, 6 + seq % 160 "
+                 "FROM seq_1_to_%1")
+                 .arg(BenchProdutos));
+    try {
+        g_conexao->Commit();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return false;
+    }
+    return ok;
+}
+
+void Cleanup()
+{
+    if (g_conexao && g_conexao->Connected()) {
+        Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_database));
+    }
+    g_conexao.reset();
+}
+
+// The typed search of the dialog: the text in its filter and the search its timer runs.
+void BM_Dialogo(benchmark::State &state)
+{
+    TlstAuxiliar dlg(nullptr, *g_conexao);
+    dlg.setWindowTitle(QStringLiteral("Lista auxiliar de Produtos"));
+    dlg.zrqAuxiliar->SetSQL(BenchTemplate);
+    dlg.Open();
+    for (auto _ : state) {
+        dlg.edtConsulta->setText(BenchTexto);
+        dlg.Pesquisar(false);
+        if (dlg.zrqAuxiliar->RecordCount() < BenchPagina) {
+            state.SkipWithError("a short first page");
+            break;
+        }
+    }
+    // The same first page as the bare query.
+    TField *id = dlg.zrqAuxiliar->Fields(0);
+    for (int i = 0; i < g_primeiraPagina.size(); ++i) {
+        if (dlg.zrqAuxiliar->RowValue(i, id).toLongLong() != g_primeiraPagina[i]) {
+            state.SkipWithError("the dialog's first page differs from the bare query's");
+            break;
+        }
+    }
+    state.counters["linhas"] = dlg.zrqAuxiliar->RecordCount();
+}
+
+// The bare SELECT of the first page: the same statement with the pattern bound, on the primary
+// key's order, every column read.
+void BM_Direto(benchmark::State &state)
+{
+    QString sql = BenchTemplate.join(QLatin1Char('\n'));
+    sql.replace(QStringLiteral("'%%'"), QStringLiteral("?"));
+    sql += QStringLiteral("\nLIMIT %1").arg(BenchPagina);
+    const QString padrao = TlstAuxiliar::PadraoFiltro(BenchTexto);
+    for (auto _ : state) {
+        QSqlQuery q(g_conexao->Db());
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (int i = 0; i < 5; ++i) {
+            q.addBindValue(padrao);
+        }
+        if (!q.exec()) {
+            state.SkipWithError(qPrintable(q.lastError().text()));
+            break;
+        }
+        g_primeiraPagina.clear();
+        qsizetype chars = 0;
+        while (q.next()) {
+            g_primeiraPagina << q.value(0).toLongLong();
+            for (int c = 1; c < 9; ++c) {
+                chars += q.value(c).toString().size();
+            }
+        }
+        if (g_primeiraPagina.size() != BenchPagina) {
+            state.SkipWithError("a short first page");
+            break;
+        }
+        benchmark::DoNotOptimize(chars);
+    }
+}
+
+BENCHMARK(BM_Direto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Dialogo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!Prepare()) {
+        Cleanup();
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double direto = reporter.TimeOf("BM_Direto");
+    const double dialogo = reporter.TimeOf("BM_Dialogo");
+    int rc = 0;
+    if (direto > 0 && dialogo > 0) {
+        std::printf("TlstAuxiliar typed search \"%s\" / bare SELECT of its first %d rows over %d products "
+                    "(fastest runs): %.2fx; the dialog's first page in %.1f ms\n",
+                    qPrintable(BenchTexto), BenchPagina, BenchProdutos, dialogo / direto, dialogo);
+        if (dialogo / direto > 2.0 || dialogo > 50.0) {
+            std::printf("above the targets (2x, 50 ms)\n");
+            rc = 1;
+        }
+    } else {
+        rc = 1;
+    }
+    Cleanup();
+    return rc;
+}
