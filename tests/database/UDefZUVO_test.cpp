@@ -49,8 +49,8 @@ protected:
     {
         QSqlQuery q(TestDb::Database());
         const QString sql = QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nome);
-        for (int i = 0; i < 50 && !q.exec(sql); ++i) {
-            QThread::msleep(100);
+        for (int i = 0; i < 150 && !q.exec(sql); ++i) {
+            QThread::msleep(200);
         }
         EXPECT_EQ(
             Texto(

@@ -142,7 +142,7 @@ void Exec(const QString &sql)
     // Under a full parallel run the server now and then refuses to remove a dropped schema's
     // folder for a moment ("Directory not empty", errno 39) while InnoDB still finishes removing
     // files of its tables; the drop succeeds when tried again.
-    for (int i = 0; !ok && i < 8 && sql.trimmed().startsWith(QLatin1String("DROP DATABASE"), Qt::CaseInsensitive) &&
+    for (int i = 0; !ok && i < 40 && sql.trimmed().startsWith(QLatin1String("DROP DATABASE"), Qt::CaseInsensitive) &&
                     q.lastError().text().contains(QLatin1String("errno: 39"));
          ++i) {
         QThread::msleep(250);
