@@ -23,8 +23,9 @@ template <class T> void Tela(TMenuPrincipal &menu, const char *item)
 template <class T, class F> void Tela(TMenuPrincipal &menu, const char *item, F fabrica)
 {
     const QString classe = QString::fromLatin1(T::staticMetaObject.className());
-    menu.RegistrarTela(QString::fromLatin1(item), classe,
-                       [classe, fabrica] { MDI.CriaForm(classe, [fabrica] { return static_cast<QWidget *>(fabrica()); }); });
+    menu.RegistrarTela(QString::fromLatin1(item), classe, [classe, fabrica] {
+        MDI.CriaForm(classe, [fabrica] { return static_cast<QWidget *>(fabrica()); });
+    });
 }
 
 // An item that shows a dialog modally, owned by the main window; `fabrica` takes that window.

@@ -274,11 +274,20 @@ const struct
     const char *item;
     int icone;
 } UMenuPrincipal_Botoes[] = {
-    {0, "TrocarSenha1", 17},        {0, "LoginLogout1", 7},       {0, "Fechar1", 16},
-    {1, "Pessoas1", 8},             {1, "Pets1", 25},             {1, "GrupodeProdutos1", 4},
-    {1, "Produtos1", 9},            {2, "PesquisadeProdutos1", 10}, {2, "EntradanoEstoque1", 12},
-    {2, "SaidanoEstoque1", 13},     {2, "EFDSINTEGRA1", 1},       {3, "ContasaPagar1", 6},
-    {3, "ContasaReceber1", 5},      {3, "LivroCaixa1", 2},
+    {0, "TrocarSenha1", 17},
+    {0, "LoginLogout1", 7},
+    {0, "Fechar1", 16},
+    {1, "Pessoas1", 8},
+    {1, "Pets1", 25},
+    {1, "GrupodeProdutos1", 4},
+    {1, "Produtos1", 9},
+    {2, "PesquisadeProdutos1", 10},
+    {2, "EntradanoEstoque1", 12},
+    {2, "SaidanoEstoque1", 13},
+    {2, "EFDSINTEGRA1", 1},
+    {3, "ContasaPagar1", 6},
+    {3, "ContasaReceber1", 5},
+    {3, "LivroCaixa1", 2},
 };
 
 const char *const UMenuPrincipal_MsgContas = "Uma janela de contas está aberta.";
@@ -384,12 +393,18 @@ void TMenuPrincipal::Montar()
     if (!m_menu) {
         return;
     }
-    m_menu->clear();
+    // A second build replaces the first one's menus (their items go with them).
+    for (TMenuItemEx *item : std::as_const(m_itens)) {
+        if (m_menu->Items().contains(item)) {
+            delete item;
+        }
+    }
     m_itens.clear();
     TMenuItemEx *pais[3] = {nullptr, nullptr, nullptr};
     for (const UMenuPrincipal_No &no : UMenuPrincipal_Arvore) {
         const QString cap = UMenuPrincipal_Txt(no.caption);
-        TMenuItemEx *item = no.nivel == 0 ? m_menu->AddItem(cap, true) : pais[no.nivel - 1]->AddItem(nullptr, cap, true);
+        TMenuItemEx *item =
+            no.nivel == 0 ? m_menu->AddItem(cap, true) : pais[no.nivel - 1]->AddItem(nullptr, cap, true);
         const QString nome = QString::fromLatin1(no.nome);
         item->setObjectName(nome);
         item->setVisible(!no.oculto);
@@ -525,13 +540,18 @@ void TMenuPrincipal::montarAcoes()
     m_acoes.clear();
     const auto sempre = [] { return true; };
 
-    acao(QStringLiteral("Fechar1"), [this] {
-        if (m_host) {
-            m_host->close();
-        }
-    }, sempre);
-    acao(QStringLiteral("TokenCliente1"), [this] { token(true); }, sempre);
-    acao(QStringLiteral("TokenDesconto1"), [this] { token(false); }, sempre);
+    acao(
+        QStringLiteral("Fechar1"),
+        [this] {
+            if (m_host) {
+                m_host->close();
+            }
+        },
+        sempre);
+    acao(
+        QStringLiteral("TokenCliente1"), [this] { token(true); }, sempre);
+    acao(
+        QStringLiteral("TokenDesconto1"), [this] { token(false); }, sempre);
 
     acao(QStringLiteral("ContasaPagar1"), [this] { contas(QStringLiteral("ContasaPagar1"), QStringLiteral("D")); });
     acao(QStringLiteral("ContasaReceber1"), [this] { contas(QStringLiteral("ContasaReceber1"), QStringLiteral("C")); });
@@ -612,66 +632,91 @@ void TMenuPrincipal::montarAcoes()
 
     // The SAT/MF-e device operations.
     const QString semSat = QStringLiteral("\rSAT/MFe não inicializado\r");
-    acao(QStringLiteral("AtualizarSATMFe1"), [this, semSat] {
-        satPergunta(QStringLiteral("Deseja atualizar o software básico do SAT?"),
-                    QStringLiteral("TfrmPrincipal.AtualizarSAT: ") + semSat, [this](ISatMenu &s) {
-                        ShowMessageBox(s.AtualizarSoftwareSAT(), caption(), MsgFlags::Information);
-                    });
-    }, sempre);
-    acao(QStringLiteral("ExtrairLogs1"), [this, semSat] {
-        sat(QStringLiteral("TfrmPrincipal.ExtrairLogs: ") + semSat, [this](ISatMenu &s) {
-            TDialogoArquivo d;
-            d.salvar = true;
-            d.arquivo = QStringLiteral("SAT_LOG.txt");
-            d.extensao = QStringLiteral("txt");
-            const QString arquivo = escolherArquivo(d);
-            if (arquivo.isEmpty()) {
-                return;
-            }
-            s.ExtrairLogs(arquivo);
-            ShowMessageBox(QStringLiteral("Log extraido."), caption(), MsgFlags::Information);
-        });
-    }, sempre);
-    acao(QStringLiteral("ComunicarCertificado1"), [this, semSat] {
-        sat(QStringLiteral("TfrmPrincipal.ComunicarCertificado: ") + semSat, [this](ISatMenu &s) {
-            TDialogoArquivo d;
-            d.filtro = QStringLiteral("Certificado|*.cer|Arquivo Texto|*.txt");
-            const QString arquivo = escolherArquivo(d);
-            if (!arquivo.isEmpty()) {
-                s.ComunicarSertificado(arquivo);
-            }
-        });
-    }, sempre);
-    acao(QStringLiteral("Bloquear1"), [this, semSat] {
-        satPergunta(QStringLiteral("Deseja bloquear o SAT?"), QStringLiteral("TfrmPrincipal.Bloquear: ") + semSat,
-                    [this](ISatMenu &s) {
-                        s.BloquearSat();
-                        ShowMessageBox(respostaSat(s), caption(), MsgFlags::Information);
-                    });
-    }, sempre);
-    acao(QStringLiteral("Desbloquear1"), [this, semSat] {
-        satPergunta(QStringLiteral("Deseja desbloquear o SAT?"),
-                    QStringLiteral("TfrmPrincipal.Desbloquear: ") + semSat, [this](ISatMenu &s) {
-                        s.DesbloquearSat();
-                        ShowMessageBox(respostaSat(s), caption(), MsgFlags::Information);
-                    });
-    }, sempre);
-    acao(QStringLiteral("TesteFimaFim1"), [this, semSat] {
-        satPergunta(QStringLiteral("Deseja executar o Teste Fim a Fim?"),
-                    QStringLiteral("TfrmPrincipal.TesteFimaFim: ") + semSat, [this](ISatMenu &s) {
-                        s.TesteFimAFim();
-                        ShowMessageBox(respostaSat(s), caption(), MsgFlags::Information);
-                    });
-    }, sempre);
-    acao(QStringLiteral("ConsultarSATMFe1"), [this, semSat] {
-        sat(QStringLiteral("TfrmPrincipal.ConsultarSATMFe: ") + semSat,
-            [this](ISatMenu &s) { ShowMessageBox(s.ConsultarSat(), caption(), MsgFlags::Information); });
-    }, sempre);
-    acao(QStringLiteral("ConsultarStatusOperacional1"), [this] { statusOperacional(); }, sempre);
+    acao(
+        QStringLiteral("AtualizarSATMFe1"),
+        [this, semSat] {
+            satPergunta(QStringLiteral("Deseja atualizar o software básico do SAT?"),
+                        QStringLiteral("TfrmPrincipal.AtualizarSAT: ") + semSat, [this](ISatMenu &s) {
+                            ShowMessageBox(s.AtualizarSoftwareSAT(), caption(), MsgFlags::Information);
+                        });
+        },
+        sempre);
+    acao(
+        QStringLiteral("ExtrairLogs1"),
+        [this, semSat] {
+            sat(QStringLiteral("TfrmPrincipal.ExtrairLogs: ") + semSat, [this](ISatMenu &s) {
+                TDialogoArquivo d;
+                d.salvar = true;
+                d.arquivo = QStringLiteral("SAT_LOG.txt");
+                d.extensao = QStringLiteral("txt");
+                const QString arquivo = escolherArquivo(d);
+                if (arquivo.isEmpty()) {
+                    return;
+                }
+                s.ExtrairLogs(arquivo);
+                ShowMessageBox(QStringLiteral("Log extraido."), caption(), MsgFlags::Information);
+            });
+        },
+        sempre);
+    acao(
+        QStringLiteral("ComunicarCertificado1"),
+        [this, semSat] {
+            sat(QStringLiteral("TfrmPrincipal.ComunicarCertificado: ") + semSat, [this](ISatMenu &s) {
+                TDialogoArquivo d;
+                d.filtro = QStringLiteral("Certificado|*.cer|Arquivo Texto|*.txt");
+                const QString arquivo = escolherArquivo(d);
+                if (!arquivo.isEmpty()) {
+                    s.ComunicarSertificado(arquivo);
+                }
+            });
+        },
+        sempre);
+    acao(
+        QStringLiteral("Bloquear1"),
+        [this, semSat] {
+            satPergunta(QStringLiteral("Deseja bloquear o SAT?"), QStringLiteral("TfrmPrincipal.Bloquear: ") + semSat,
+                        [this](ISatMenu &s) {
+                            s.BloquearSat();
+                            ShowMessageBox(respostaSat(s), caption(), MsgFlags::Information);
+                        });
+        },
+        sempre);
+    acao(
+        QStringLiteral("Desbloquear1"),
+        [this, semSat] {
+            satPergunta(QStringLiteral("Deseja desbloquear o SAT?"),
+                        QStringLiteral("TfrmPrincipal.Desbloquear: ") + semSat, [this](ISatMenu &s) {
+                            s.DesbloquearSat();
+                            ShowMessageBox(respostaSat(s), caption(), MsgFlags::Information);
+                        });
+        },
+        sempre);
+    acao(
+        QStringLiteral("TesteFimaFim1"),
+        [this, semSat] {
+            satPergunta(QStringLiteral("Deseja executar o Teste Fim a Fim?"),
+                        QStringLiteral("TfrmPrincipal.TesteFimaFim: ") + semSat, [this](ISatMenu &s) {
+                            s.TesteFimAFim();
+                            ShowMessageBox(respostaSat(s), caption(), MsgFlags::Information);
+                        });
+        },
+        sempre);
+    acao(
+        QStringLiteral("ConsultarSATMFe1"),
+        [this, semSat] {
+            sat(QStringLiteral("TfrmPrincipal.ConsultarSATMFe: ") + semSat,
+                [this](ISatMenu &s) { ShowMessageBox(s.ConsultarSat(), caption(), MsgFlags::Information); });
+        },
+        sempre);
+    acao(
+        QStringLiteral("ConsultarStatusOperacional1"), [this] { statusOperacional(); }, sempre);
 
-    acao(QStringLiteral("AtualizarSistema1"), [this] { atualizarSistema(); }, sempre);
-    acao(QStringLiteral("NovaEmpresa1"), [this] { novaEmpresa(); }, sempre);
-    acao(QStringLiteral("Gertec1"), [this] { gertec(); }, [this] { return bool(GravarTerminalGertec); });
+    acao(
+        QStringLiteral("AtualizarSistema1"), [this] { atualizarSistema(); }, sempre);
+    acao(
+        QStringLiteral("NovaEmpresa1"), [this] { novaEmpresa(); }, sempre);
+    acao(
+        QStringLiteral("Gertec1"), [this] { gertec(); }, [this] { return bool(GravarTerminalGertec); });
 }
 
 // --- Rights and buttons ------------------------------------------------------------------------
@@ -968,26 +1013,25 @@ void TMenuPrincipal::novaEmpresa()
     QString nome;
     while (nome.isEmpty()) {
         QString entrada;
-        const bool ok = InputQuery ? InputQuery(caption(), QStringLiteral("Informe resumidamente o nome da empresa"),
-                                                entrada)
-                                   : [&] {
-                                         bool aceito = false;
-                                         entrada = QInputDialog::getText(
-                                             m_host, caption(), QStringLiteral("Informe resumidamente o nome da empresa"),
-                                             QLineEdit::Normal, QString(), &aceito);
-                                         return aceito;
-                                     }();
+        const bool ok =
+            InputQuery ? InputQuery(caption(), QStringLiteral("Informe resumidamente o nome da empresa"), entrada)
+                       : [&] {
+                             bool aceito = false;
+                             entrada = QInputDialog::getText(m_host, caption(),
+                                                             QStringLiteral("Informe resumidamente o nome da empresa"),
+                                                             QLineEdit::Normal, QString(), &aceito);
+                             return aceito;
+                         }();
         if (!ok) {
             return;
         }
         nome = UMenuPrincipal_NomeSeguro(entrada);
     }
-    const QString destino = QDir(ProgramFolder()).filePath(GetProductCode() + QLatin1Char(' ') + nome +
-                                                           QStringLiteral(".cfg"));
-    if (QFileInfo::exists(destino) &&
-        ShowMessageBox(QStringLiteral("O arquivo \"") + QFileInfo(destino).fileName() +
-                           QStringLiteral("\" já existe.\rDeseja substituí-lo?"),
-                       caption(), MsgFlags::Question, false) != MsgResult::Yes) {
+    const QString destino =
+        QDir(ProgramFolder()).filePath(GetProductCode() + QLatin1Char(' ') + nome + QStringLiteral(".cfg"));
+    if (QFileInfo::exists(destino) && ShowMessageBox(QStringLiteral("O arquivo \"") + QFileInfo(destino).fileName() +
+                                                         QStringLiteral("\" já existe.\rDeseja substituí-lo?"),
+                                                     caption(), MsgFlags::Question, false) != MsgResult::Yes) {
         return;
     }
     // Through a temporary copy, so that a base that is the file itself is not lost.

@@ -255,10 +255,9 @@ TEST_F(UMenuPrincipalTest, AnOperatorSeesExactlyTheItemsAndButtonsHeHasTheRightT
         bool ligado;
     };
     const Case cases[] = {
-        {"APagar1", true},         {"Relatorios5", true},       {"mnuFinanceiro", true},
-        {"ContasaPagar1", false},  {"ContasaReceber1", false},  {"Pessoas1", true},
-        {"Produtos1", true},       {"Pets1", false},            {"Fechar1", true},
-        {"LoginLogout1", false},   {"mnuClinica", false},       {"mnuManutencao", true},
+        {"APagar1", true},           {"Relatorios5", true},   {"mnuFinanceiro", true}, {"ContasaPagar1", false},
+        {"ContasaReceber1", false},  {"Pessoas1", true},      {"Produtos1", true},     {"Pets1", false},
+        {"Fechar1", true},           {"LoginLogout1", false}, {"mnuClinica", false},   {"mnuManutencao", true},
         {"AtualizarSistema1", true}, {"Backup1", false},
     };
     for (const Case &c : cases) {
@@ -529,7 +528,8 @@ TEST_F(UMenuPrincipalTest, ANewCompanyFileTakesOnlyAFileNameAndAsksBeforeReplaci
         m->Item(QStringLiteral("NovaEmpresa1"))->trigger();
         ASSERT_FALSE(presenter->shown.isEmpty());
         EXPECT_EQ(MsgFlags::Question | MsgFlags::DefaultButton2, presenter->shown[0].flags);
-        EXPECT_TRUE(presenter->shown[0].text.contains(QStringLiteral("já existe"))) << presenter->shown[0].text.toStdString();
+        EXPECT_TRUE(presenter->shown[0].text.contains(QStringLiteral("já existe")))
+            << presenter->shown[0].text.toStdString();
         QFile f(existente);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(resposta == MsgResult::No ? QByteArray("antigo") : QByteArray("[Conexao]\nHost=servidor\n"),
@@ -590,7 +590,8 @@ TEST_F(UMenuPrincipalTest, DeviceOperationsWithoutADeviceSaySoAndTheStatusReport
 TEST_F(UMenuPrincipalTest, SettingsOpenByTheRightWithoutAPassword)
 {
     REQUIRE_TEST_DB();
-    m->RegistrarTela(QStringLiteral("Configuracoes1"), QStringLiteral("TlstPessoas"), [] { MDI.CriaForm<TlstPessoas>(); });
+    m->RegistrarTela(QStringLiteral("Configuracoes1"), QStringLiteral("TlstPessoas"),
+                     [] { MDI.CriaForm<TlstPessoas>(); });
     OperadorCom({QStringLiteral("Configuracoes1")});
     ASSERT_TRUE(Ligado("Configuracoes1"));
     m->Item(QStringLiteral("Configuracoes1"))->trigger();
