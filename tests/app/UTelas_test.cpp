@@ -1,7 +1,7 @@
 // The table of screens on a plain host window with the real user control: the items of the
 // screens that exist are bound and open them, the others stay disabled even for a master, the
 // users screen is the "Acesso" item's and its rights editor lists every item that carries a right.
-#include "../shell/UserControlTeste.h"
+#include "../shell/MenuPrincipalTeste.h"
 #include "app/UTelas.h"
 #include "core/CategoryButtonsEx.h"
 #include "core/MainMenuEx.h"
@@ -19,58 +19,24 @@
 
 namespace {
 
-class UTelasTest : public UserControlTeste
+class UTelasTest : public MenuPrincipalTeste
 {
 protected:
     void SetUp() override
     {
-        UserControlTeste::SetUp();
+        MenuPrincipalTeste::SetUp();
         if (!TestDb::Available()) {
             return;
         }
-        window.setWindowTitle(QStringLiteral("Kelmora"));
-        menu = new TMainMenuEx(&window);
-        window.setMenuBar(menu);
-        auto *centro = new QWidget(&window);
-        auto *box = new QHBoxLayout(centro);
-        botoes = new TCategoryButtonsEx(centro);
-        area = new QMdiArea(centro);
-        box->addWidget(botoes);
-        box->addWidget(area, 1);
-        window.setCentralWidget(centro);
-        MDI.SetFormPai(&window);
-        m = new TMenuPrincipal(&window, menu, botoes);
-        m->Conexao = conexao.get();
-        m->UserControl = uc.get();
-        m->Montar();
         RegistrarTelas(*m);
         window.show();
     }
 
     void TearDown() override
     {
-        if (area) {
-            area->closeAllSubWindows();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MenuPrincipalTeste::TearDown();
         TfrmPermissoes::SetMenuPrincipal(nullptr);
-        UserControlTeste::TearDown();
     }
-
-    QStringList Abertas() const
-    {
-        QStringList out;
-        for (QMdiSubWindow *sw : area->subWindowList()) {
-            out << sw->widget()->objectName();
-        }
-        return out;
-    }
-
-    QMainWindow window;
-    TMainMenuEx *menu = nullptr;
-    TCategoryButtonsEx *botoes = nullptr;
-    QMdiArea *area = nullptr;
-    TMenuPrincipal *m = nullptr;
 };
 
 TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)

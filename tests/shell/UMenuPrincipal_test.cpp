@@ -2,7 +2,7 @@
 // the real user control: the tree, the items and buttons an operator's rights enable, the
 // opening modes set before a screen is built, the guards, a second press, the counter sale's
 // keys, the tokens, a new company file and the SAT/MF-e operations without a device.
-#include "UserControlTeste.h"
+#include "MenuPrincipalTeste.h"
 #include "core/CategoryButtonsEx.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
@@ -75,6 +75,21 @@ class TfrmVendaBalcao : public QWidget
     Q_OBJECT
 };
 
+class TlstMovimentacaoNFe : public QWidget
+{
+    Q_OBJECT
+};
+
+class TlstTransferenciaLoja : public QWidget
+{
+    Q_OBJECT
+};
+
+class TlstServicos : public QWidget
+{
+    Q_OBJECT
+};
+
 namespace {
 
 // A fake device that answers the status report.
@@ -99,44 +114,20 @@ public:
     TRespostaSat GetResposta() override { return {8000, QStringLiteral("Bloqueado")}; }
 };
 
-class UMenuPrincipalTest : public UserControlTeste
+class UMenuPrincipalTest : public MenuPrincipalTeste
 {
 protected:
     void SetUp() override
     {
-        UserControlTeste::SetUp();
+        MenuPrincipalTeste::SetUp();
         if (!TestDb::Available()) {
             return;
         }
         Exec(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'INFOGERAL'"));
-        window.setWindowTitle(QStringLiteral("Kelmora 0.1"));
-        menu = new TMainMenuEx(&window);
-        window.setMenuBar(menu);
-        auto *centro = new QWidget(&window);
-        auto *box = new QHBoxLayout(centro);
-        botoes = new TCategoryButtonsEx(centro);
-        area = new QMdiArea(centro);
-        box->addWidget(botoes);
-        box->addWidget(area, 1);
-        window.setCentralWidget(centro);
-        MDI.SetFormPai(&window);
-        m = new TMenuPrincipal(&window, menu, botoes);
-        m->Conexao = conexao.get();
-        m->UserControl = uc.get();
-        m->Montar();
         window.show();
         g_tipoContaNoConstrutor.clear();
         g_telasCriadas = 0;
         TipoContaAtual.clear();
-    }
-
-    void TearDown() override
-    {
-        if (area) {
-            area->closeAllSubWindows();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UserControlTeste::TearDown();
     }
 
     template <class T> void Vincula(const char *item)
@@ -177,12 +168,6 @@ protected:
                          .arg(chave))
             .toString();
     }
-
-    QMainWindow window;
-    TMainMenuEx *menu = nullptr;
-    TCategoryButtonsEx *botoes = nullptr;
-    QMdiArea *area = nullptr;
-    TMenuPrincipal *m = nullptr;
 };
 
 TEST_F(UMenuPrincipalTest, TheTreeHasItsMenusInOrderEveryItemNamedOnceAndTheThreeKeys)
@@ -373,6 +358,52 @@ TEST_F(UMenuPrincipalTest, OneAccountsListAtATime)
     ASSERT_EQ(1, presenter->shown.size());
     EXPECT_EQ(QStringLiteral("Não Existe nenhum Operador Cadastrado!"), presenter->shown[0].text);
     EXPECT_EQ(0, Telas());
+}
+
+TEST_F(UMenuPrincipalTest, TheStockTransferAndServiceListsAreGuardedAndSetTheirMode)
+{
+    REQUIRE_TEST_DB();
+    Vincula<TlstMovimentacaoNFe>("EntradanoEstoque1");
+    Vincula<TlstMovimentacaoNFe>("SaidanoEstoque1");
+    Vincula<TlstTransferenciaLoja>("Entradas1");
+    Vincula<TlstTransferenciaLoja>("Saidas1");
+    Vincula<TlstServicos>("EntradadeServicos1");
+    Vincula<TlstServicos>("SaidadeServicos1");
+    Vincula<TlstPessoas>("Ajuste1");
+    Admin();
+    m->Atualizar();
+    struct Case
+    {
+        const char *primeiro;
+        const char *segundo;
+        const char *mensagem; // "" for a silent refusal
+        std::function<QString()> modo;
+        const char *esperado;
+    };
+    const Case cases[] = {
+        {"SaidanoEstoque1", "EntradanoEstoque1", "Uma janela do estoque já está aberta.",
+         [] { return TipoMovimentoAtual; }, "S"},
+        {"EntradanoEstoque1", "Ajuste1", "", [] { return TipoMovimentoAtual; }, "E"},
+        {"Entradas1", "Saidas1", "Uma janela da Transferência já está aberta.", [] { return TipoMovimentoAtual; }, "E"},
+        {"SaidadeServicos1", "EntradadeServicos1", "Uma janela do serviço já está aberta.",
+         [] { return ServicosSaida ? QStringLiteral("saída") : QStringLiteral("entrada"); }, "saída"},
+    };
+    for (const Case &c : cases) {
+        presenter->shown.clear();
+        m->Item(QString::fromLatin1(c.primeiro))->trigger();
+        ASSERT_EQ(1, Abertas().size()) << c.primeiro;
+        m->Item(QString::fromLatin1(c.segundo))->trigger();
+        EXPECT_EQ(1, Abertas().size()) << c.segundo;
+        EXPECT_EQ(QString::fromUtf8(c.esperado), c.modo()) << c.segundo;
+        if (*c.mensagem) {
+            ASSERT_EQ(1, presenter->shown.size()) << c.segundo;
+            EXPECT_EQ(QString::fromUtf8(c.mensagem), presenter->shown[0].text);
+        } else {
+            EXPECT_TRUE(presenter->shown.isEmpty()) << c.segundo;
+        }
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(UMenuPrincipalTest, TheCounterSaleTakesF8AndF11AndGivesThemBack)
