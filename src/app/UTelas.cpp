@@ -23,7 +23,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     });
 
     // Manutenção
-    // Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1");
+    // With "shell/UfrmConfiguracoesLivres.h" and "shell/UfrmConfiguracoes.h":
+    // Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1", [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
     // Tela<TfrmConfiguracoes>(m, "Configuracoes1");
     Modal(m, "Backup1", [&m](QWidget *pai) { return std::make_unique<TfrmBackup>(&m.ConexaoAtual(), pai); });
     Tela<TfrmRestore>(m, "Restore1", [&m] { return new TfrmRestore(&m.ConexaoAtual()); });
