@@ -35,3 +35,11 @@ TButtonCategoryEx *TCategoryButtonsEx::AddCategoria(const QString &cap, bool add
 {
     return AddCategoria(cap, 0, add);
 }
+
+void TCategoryButtonsEx::Clear()
+{
+    for (TButtonCategoryEx *cat : std::as_const(m_categorias)) {
+        delete cat;
+    }
+    m_categorias.clear();
+}

@@ -22,6 +22,8 @@ public:
     TButtonCategoryEx *AddCategoria(const QString &cap, bool add);
 
     QList<TButtonCategoryEx *> Categorias() const { return m_categorias; }
+    // Removes every category with its buttons.
+    void Clear();
 
 private:
     QList<TButtonCategoryEx *> m_categorias;

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 QPointer<TMainMenuEx> g_ufrmPermissoesMenu;
@@ -47,13 +48,22 @@ QList<TItemMenuDireito> TfrmPermissoes::ItensDoMenu(const TMainMenuEx &menu)
         if (top->text() == TMainMenuEx::MenuFiscal()) {
             continue; // always enabled
         }
-        for (const TMenuItemEx *item : top->Items()) {
-            if (item->isSeparator() || item->RightsKey().isEmpty()) {
-                continue;
+        // Rights are kept on the items that run something: the leaves, however deep.
+        std::function<void(const TMenuItemEx *, const QString &)> descer = [&](const TMenuItemEx *pai,
+                                                                               const QString &caminho) {
+            for (const TMenuItemEx *item : pai->Items()) {
+                if (item->isSeparator()) {
+                    continue;
+                }
+                const QString cap = caminho + UfrmPermissoesSemE(item->text());
+                if (!item->Items().isEmpty()) {
+                    descer(item, cap + QStringLiteral(" > "));
+                } else if (!item->RightsKey().isEmpty()) {
+                    itens << TItemMenuDireito{item->RightsKey(), UfrmPermissoesSemE(top->text()), cap};
+                }
             }
-            itens << TItemMenuDireito{item->RightsKey(), UfrmPermissoesSemE(top->text()),
-                                      UfrmPermissoesSemE(item->text())};
-        }
+        };
+        descer(top, QString());
     }
     return itens;
 }

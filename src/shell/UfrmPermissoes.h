@@ -16,7 +16,7 @@ struct TItemMenuDireito
 {
     QString chave;   // its rights key (TMenuItemEx::RightsKey)
     QString menu;    // caption of its top-level menu, without "&"
-    QString caption; // its own caption, without "&"
+    QString caption; // its own caption, without "&", after its submenus' ("Relatórios > A Pagar")
 };
 
 class TfrmPermissoes : public QWidget
@@ -25,7 +25,7 @@ class TfrmPermissoes : public QWidget
 public:
     TfrmPermissoes(TUserControl *userControl, int idOperador, QWidget *parent = nullptr);
 
-    // The second-level items of the menu, which are the items that carry rights.
+    // The items of the menu that carry rights: every item without items of its own, at any depth.
     static QList<TItemMenuDireito> ItensDoMenu(const TMainMenuEx &menu);
     // The main window's menu, whose items the editor lists.
     static void SetMenuPrincipal(TMainMenuEx *menu);

@@ -1,0 +1,130 @@
+// The table of screens on a plain host window with the real user control: the items of the
+// screens that exist are bound and open them, the others stay disabled even for a master, the
+// users screen is the "Acesso" item's and its rights editor lists every item that carries a right.
+#include "../shell/MenuPrincipalTeste.h"
+#include "app/UTelas.h"
+#include "core/CategoryButtonsEx.h"
+#include "core/MainMenuEx.h"
+#include "core/UMenuItemEx.h"
+#include "shell/UMenuPrincipal.h"
+#include "shell/UfrmPermissoes.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+namespace {
+
+class UTelasTest : public MenuPrincipalTeste
+{
+protected:
+    void SetUp() override
+    {
+        MenuPrincipalTeste::SetUp();
+        if (!TestDb::Available()) {
+            return;
+        }
+        RegistrarTelas(*m);
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        MenuPrincipalTeste::TearDown();
+        TfrmPermissoes::SetMenuPrincipal(nullptr);
+    }
+};
+
+TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    m->Atualizar();
+    struct Case
+    {
+        const char *item;
+        bool ligado;
+    };
+    const Case cases[] = {
+        {"Acesso1", true},
+        {"TrocarSenha1", true},
+        {"LoginLogout1", true},
+        {"Backup1", true},
+        {"Restore1", true},
+        {"Sobre1", true},
+        {"TokenCliente1", true},
+        {"NovaEmpresa1", true},
+        {"Fechar1", true},
+        {"Pessoas1", false},
+        {"ContasaPagar1", false},
+        {"Configuracoes1", false},
+        {"ConfiguracoesLivres1", false},
+        {"Gertec1", false},
+        {"mnuClinica", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.ligado, m->Item(QString::fromLatin1(c.item))->isEnabled()) << c.item;
+    }
+}
+
+TEST_F(UTelasTest, TheBoundItemsOpenTheirScreensOnce)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    int logouts = 0;
+    m->LoginLogout = [&] { ++logouts; };
+    m->Atualizar();
+    for (const char *item : {"Acesso1", "TrocarSenha1", "Restore1", "Acesso1"}) {
+        m->Item(QString::fromLatin1(item))->trigger();
+    }
+    EXPECT_EQ(QStringList({"TfrmUsuarios", "TfrmTrocaSenha", "TfrmRestore"}), Abertas());
+    EXPECT_EQ(QStringLiteral("TfrmUsuarios"), area->activeSubWindow()->widget()->objectName());
+    m->Item(QStringLiteral("LoginLogout1"))->trigger();
+    EXPECT_EQ(1, logouts);
+
+    QString titulo;
+    QTimer::singleShot(0, [&] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        ASSERT_NE(nullptr, dlg);
+        titulo = dlg->findChild<QLabel *>(QStringLiteral("lblProduto"))->text();
+        dlg->close();
+    });
+    m->Item(QStringLiteral("Sobre1"))->trigger();
+    EXPECT_EQ(QStringLiteral("Kelmora"), titulo);
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+}
+
+TEST_F(UTelasTest, TheAccessItemIsTheRightToAdministerAndTheEditorListsEveryItemWithARight)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    const int id = Operador(QStringLiteral("BETO"), QStringLiteral("Beto#Senha-62"));
+    ASSERT_FALSE(uc->GravarDireitos(id, {QStringLiteral("Acesso1"), QStringLiteral("APagar1")}, {}).HasError);
+    uc->Logout();
+    ASSERT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("BETO"), QStringLiteral("Beto#Senha-62")));
+    m->Atualizar();
+    EXPECT_TRUE(m->Item(QStringLiteral("Acesso1"))->isEnabled());
+    EXPECT_TRUE(uc->PodeAdministrar());
+
+    const QList<TItemMenuDireito> itens = TfrmPermissoes::ItensDoMenu(*menu);
+    int folhas = 0;
+    for (const TMenuItemEx *item : m->Itens()) {
+        folhas += item->Items().isEmpty() ? 1 : 0;
+    }
+    EXPECT_EQ(folhas, itens.size());
+    bool achou = false;
+    for (const TItemMenuDireito &i : itens) {
+        if (i.chave == QStringLiteral("APagar1")) {
+            achou = true;
+            EXPECT_EQ(QStringLiteral("Financeiro"), i.menu);
+            EXPECT_EQ(QStringLiteral("Relatórios > A Pagar"), i.caption);
+        }
+    }
+    EXPECT_TRUE(achou);
+}
+
+} // namespace
