@@ -92,15 +92,23 @@ void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor
         }
         TDataSet q(&conexao);
         UConfiguracoes_OpenRow(q, g, c);
-        if (q.IsEmpty()) {
-            q.Append();
+        if (text.isEmpty()) {
+            // The column takes no NULL (the text field's form of an empty text): an empty
+            // value leaves no row, which reads the same, as the default.
+            if (!q.IsEmpty()) {
+                q.Delete();
+            }
         } else {
-            q.Edit();
+            if (q.IsEmpty()) {
+                q.Append();
+            } else {
+                q.Edit();
+            }
+            q.FieldByName(QStringLiteral("grupo"))->SetAsString(g);
+            q.FieldByName(QStringLiteral("chave"))->SetAsString(c);
+            q.FieldByName(QStringLiteral("valor"))->SetAsString(text);
+            q.Post();
         }
-        q.FieldByName(QStringLiteral("grupo"))->SetAsString(g);
-        q.FieldByName(QStringLiteral("chave"))->SetAsString(c);
-        q.FieldByName(QStringLiteral("valor"))->SetAsString(text);
-        q.Post();
         if (commit) {
             conexao.Commit();
         }

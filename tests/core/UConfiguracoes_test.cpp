@@ -86,9 +86,13 @@ TEST_F(ConfigTest, RoundTripsExactlyWithUpperCaseGroupAndKey)
         EXPECT_EQ(GetConfig(QStringLiteral("infogeral"), chave.toLower(), QString(), *conexao).toString(), c.stored);
     }
     EXPECT_EQ(RowCount(), i);
-    // An empty text is stored as NULL, as a text field takes it, and so reads as the default.
+    // An empty text leaves no row (the real column takes no NULL), and so reads as the default,
+    // also over a stored value.
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), QStringLiteral("x"), true, *conexao);
     SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), QString(), true, *conexao);
-    EXPECT_TRUE(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).isNull());
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Nunca"), QString(), true, *conexao);
+    EXPECT_EQ(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).toString(), QStringLiteral("<no row>"));
+    EXPECT_EQ(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("NUNCA")).toString(), QStringLiteral("<no row>"));
     EXPECT_EQ(GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), 7, *conexao).toInt(), 7);
 }
 

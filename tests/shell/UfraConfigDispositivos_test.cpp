@@ -12,6 +12,7 @@
 #include "core/UConexao.h"
 #include "core/UConfig.h"
 #include "core/UIniFile.h"
+#include "core/UMensagens.h"
 #include "core/UProtecao.h"
 #include "database/UDB.h"
 #include "database/UDefGrupoFinanceiro.h"
@@ -358,11 +359,11 @@ TEST_F(UfraConfigDispositivosTest, TheTefAndSatChoicesShowTheirGroups)
         W<QCheckBox>(t, "cbTef")->setChecked(true);
         Marca(t, "rgTEF", c.tipo);
         W<QCheckBox>(t, "cbTef")->setChecked(c.ativo);
-        EXPECT_EQ(c.radio, W<QWidget>(t, "rgTEF")->isVisibleTo(t)) << c.ativo << c.tipo;
-        EXPECT_EQ(c.chave, W<QWidget>(t, "edtChaveRequisicao")->isVisibleTo(t)) << c.ativo << c.tipo;
-        EXPECT_EQ(c.chave, W<QWidget>(t, "lblChaveRequisicao")->isVisibleTo(t)) << c.ativo << c.tipo;
-        EXPECT_EQ(c.dpos, W<QWidget>(t, "grpDPOS")->isVisibleTo(t)) << c.ativo << c.tipo;
-        EXPECT_EQ(c.sitef, W<QWidget>(t, "grpSITEF")->isVisibleTo(t)) << c.ativo << c.tipo;
+        EXPECT_EQ(c.radio, !W<QWidget>(t, "rgTEF")->isHidden()) << c.ativo << c.tipo;
+        EXPECT_EQ(c.chave, !W<QWidget>(t, "edtChaveRequisicao")->isHidden()) << c.ativo << c.tipo;
+        EXPECT_EQ(c.chave, !W<QWidget>(t, "lblChaveRequisicao")->isHidden()) << c.ativo << c.tipo;
+        EXPECT_EQ(c.dpos, !W<QWidget>(t, "grpDPOS")->isHidden()) << c.ativo << c.tipo;
+        EXPECT_EQ(c.sitef, !W<QWidget>(t, "grpSITEF")->isHidden()) << c.ativo << c.tipo;
     }
 
     struct RedeCase
@@ -378,9 +379,9 @@ TEST_F(UfraConfigDispositivosTest, TheTefAndSatChoicesShowTheirGroups)
     for (const RedeCase &c : redeCases) {
         Marca(s, "rgRedeTipoInter", c.tipoInter);
         Marca(s, "rgRedeTipoLan", c.tipoLan);
-        EXPECT_EQ(c.wifi, W<QWidget>(s, "grpWifi")->isVisibleTo(s)) << c.tipoInter << c.tipoLan;
-        EXPECT_EQ(c.pppoe, W<QWidget>(s, "grpPPPoE")->isVisibleTo(s)) << c.tipoInter << c.tipoLan;
-        EXPECT_EQ(c.ipFixo, W<QWidget>(s, "grpIPFixo")->isVisibleTo(s)) << c.tipoInter << c.tipoLan;
+        EXPECT_EQ(c.wifi, !W<QWidget>(s, "grpWifi")->isHidden()) << c.tipoInter << c.tipoLan;
+        EXPECT_EQ(c.pppoe, !W<QWidget>(s, "grpPPPoE")->isHidden()) << c.tipoInter << c.tipoLan;
+        EXPECT_EQ(c.ipFixo, !W<QWidget>(s, "grpIPFixo")->isHidden()) << c.tipoInter << c.tipoLan;
     }
 
     // The proxy's fields follow its list, and keep their text while disabled.
@@ -494,9 +495,9 @@ TEST_F(UfraConfigDispositivosTest, ASaveStoresEachValueUnderItsKey)
                    ? QStringLiteral("/var/log/sat")
                    : QString();
     };
-    QTest::mouseClick(W<QPushButton>(sat.get(), "btnArqLog"), Qt::LeftButton);
+    W<QPushButton>(sat.get(), "btnArqLog")->click();
     // A cancelled chooser changes nothing.
-    QTest::mouseClick(W<QPushButton>(sat.get(), "btnIntegradorInput"), Qt::LeftButton);
+    W<QPushButton>(sat.get(), "btnIntegradorInput")->click();
 
     Escolhe(impressora.get(), "cbFabricante", 2); // "[1] Bematech POS"
     auto *porta = W<QComboBox>(impressora.get(), "cbPorta");
@@ -573,7 +574,7 @@ TEST_F(UfraConfigDispositivosTest, ASaveStoresEachValueUnderItsKey)
         {"TEF", "NumeroTerminal", false, QStringLiteral("SE000001")},
         {"TEF", "PDV", false, QStringLiteral("1")},
         {"TEF", "CODIGOLOJA", true, QStringLiteral("22222222")},
-        {"TEF", "CHAVEREQUISICAO", true, QString()},
+        {"TEF", "CHAVEREQUISICAO", true, QStringLiteral("<ausente>")}, // an empty text leaves no row
         {"BALANCA", "Modelo", false, QStringLiteral("4")},
         {"BALANCA", "Porta", false, QStringLiteral("/dev/ttyS12")},
         {"BALANCA", "Baud", false, QStringLiteral("9600")},
@@ -586,6 +587,25 @@ TEST_F(UfraConfigDispositivosTest, ASaveStoresEachValueUnderItsKey)
                                       : LidoDoArquivo(QLatin1String(c.secao), QLatin1String(c.chave));
         EXPECT_EQ(c.esperado, lido) << c.secao << "/" << c.chave;
     }
+}
+
+TEST_F(UfraConfigDispositivosTest, AFailingLogFolderChooserIsLoggedAndShownAndTheFieldKeepsItsValue)
+{
+    REQUIRE_TEST_DB();
+    sat->Carregar();
+    const QString antes = Mostra(sat.get(), "edtArqLog");
+    ConfigDispositivos::EscolherPasta = [](QWidget *, const QString &) -> QString {
+        throw Exception(QStringLiteral("pasta inacessível"));
+    };
+    W<QPushButton>(sat.get(), "btnArqLog")->click();
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_EQ(MsgFlags::Error, presenter->shown[0].flags);
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("TfrmConfiguracoes.btnArqLogClick: ")))
+        << presenter->lastText().toStdString();
+    EXPECT_EQ(antes, Mostra(sat.get(), "edtArqLog"));
+    QFile log(ErrorLogFileName(QDate::currentDate()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("TfrmConfiguracoes.btnArqLogClick: pasta inacess"));
 }
 
 TEST_F(UfraConfigDispositivosTest, PasswordsAreStoredProtectedAndReadBack)
@@ -607,6 +627,7 @@ TEST_F(UfraConfigDispositivosTest, PasswordsAreStoredProtectedAndReadBack)
         {sat.get(), "edtProxySenha", QStringLiteral("proxy-Senha5"), "sat", "Proxy_Senha", false},
         {recarga.get(), "edtSenhaPrimaria", QStringLiteral("Recarga!Senha3"), "REGARGA", "SENHAPRIMARIA", true},
     };
+    Escolhe(sat.get(), "cbRedeProxy", 1); // the proxy's fields are enabled
     for (const Case &c : cases) {
         auto *e = W<QLineEdit>(c.aba, c.campo);
         EXPECT_EQ(QLineEdit::Password, e->echoMode()) << c.campo;
