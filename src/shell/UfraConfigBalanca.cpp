@@ -1,6 +1,5 @@
 #include "shell/UfraConfigBalanca.h"
 
-#include "core/Exception.h"
 #include "core/UConfig.h"
 #include "shell/UfraConfigImpressora.h"
 
@@ -78,11 +77,7 @@ bool TfraConfigBalanca::Validar(QString &erro, QWidget *&foco)
 
 void TfraConfigBalanca::Gravar()
 {
-    QString erro;
-    QWidget *foco = nullptr;
-    if (!Validar(erro, foco)) {
-        throw Exception(erro);
-    }
+    ConfigDispositivos::ExigirValida(*this);
     TBalanca *bal = TConfigIni::GetInstance()->Balanca();
     // A stored position that no list entry shows stays as it was.
     if (cbBalanca->currentIndex() >= 0) {

@@ -104,6 +104,15 @@ QString MensagemInteiroInvalido(const QString &texto)
     return QStringLiteral("'%1' não é um número inteiro válido").arg(texto);
 }
 
+void ExigirValida(TAbaConfiguracao &aba)
+{
+    QString erro;
+    QWidget *foco = nullptr;
+    if (!aba.Validar(erro, foco)) {
+        throw Exception(erro);
+    }
+}
+
 std::function<QString(QWidget *, const QString &)> EscolherPasta = [](QWidget *parent, const QString &titulo) {
     return QFileDialog::getExistingDirectory(parent, titulo);
 };
@@ -256,11 +265,7 @@ bool TfraConfigImpressora::Validar(QString &erro, QWidget *&foco)
 
 void TfraConfigImpressora::Gravar()
 {
-    QString erro;
-    QWidget *foco = nullptr;
-    if (!Validar(erro, foco)) {
-        throw Exception(erro);
-    }
+    ConfigDispositivos::ExigirValida(*this);
     TConfigIni *ini = TConfigIni::GetInstance();
     TMiniImpressora *mini = ini->MiniImpressora();
     mini->SetPorta(cbPorta->currentText());

@@ -36,6 +36,9 @@ bool InteiroDoTexto(const QString &texto, int &valor);
 // The message of a number that does not convert, as the settings readers give it.
 QString MensagemInteiroInvalido(const QString &texto);
 
+// Refuses a write that the tab's own check refuses: raises its message before anything is written.
+void ExigirValida(TAbaConfiguracao &aba);
+
 // Folder and file choosers: return the chosen path, empty when cancelled.
 extern std::function<QString(QWidget *parent, const QString &titulo)> EscolherPasta;
 extern std::function<QString(QWidget *parent, const QString &titulo, const QString &filtro)> EscolherArquivo;
