@@ -3,6 +3,7 @@
 #include "database/UfrmBackup.h"
 #include "database/UfrmRestore.h"
 #include "shell/UUserControl.h"
+#include "shell/UfrmConfiguracoesLivres.h"
 #include "shell/UfrmPermissoes.h"
 #include "shell/UfrmSobre.h"
 #include "shell/UfrmTrocaSenha.h"
@@ -23,8 +24,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     });
 
     // Manutenção
-    // With "shell/UfrmConfiguracoesLivres.h" and "shell/UfrmConfiguracoes.h":
-    // Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1", [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
+    Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1", [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
+    // With "shell/UfrmConfiguracoes.h":
     // Tela<TfrmConfiguracoes>(m, "Configuracoes1");
     Modal(m, "Backup1", [&m](QWidget *pai) { return std::make_unique<TfrmBackup>(&m.ConexaoAtual(), pai); });
     Tela<TfrmRestore>(m, "Restore1", [&m] { return new TfrmRestore(&m.ConexaoAtual()); });

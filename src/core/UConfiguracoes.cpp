@@ -8,7 +8,6 @@
 #include "core/UProtecao.h"
 
 #include <QLocale>
-#include <QSqlQuery>
 
 namespace {
 
@@ -91,30 +90,25 @@ void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor
         if (IsSecretConfig(g, c) && !text.isEmpty()) {
             text = ProtectSecret(text, UConfiguracoes_Aad(g, c));
         }
-        if (text.isEmpty()) {
-            // The dataset would write an empty text as NULL, which the NOT NULL column refuses:
-            // an emptied setting is stored as an empty text.
-            QSqlQuery e(conexao.Db());
-            ExecNamedSQL(e,
-                         QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES (:grupo, :chave, '') "
-                                        "ON DUPLICATE KEY UPDATE valor = ''"),
-                         [&](const QString &nome) { return QVariant(nome == QLatin1String("grupo") ? g : c); });
-            if (commit) {
-                conexao.Commit();
-            }
-            return;
-        }
         TDataSet q(&conexao);
         UConfiguracoes_OpenRow(q, g, c);
-        if (q.IsEmpty()) {
-            q.Append();
+        if (text.isEmpty()) {
+            // The column takes no NULL (the text field's form of an empty text): an empty
+            // value leaves no row, which reads the same, as the default.
+            if (!q.IsEmpty()) {
+                q.Delete();
+            }
         } else {
-            q.Edit();
+            if (q.IsEmpty()) {
+                q.Append();
+            } else {
+                q.Edit();
+            }
+            q.FieldByName(QStringLiteral("grupo"))->SetAsString(g);
+            q.FieldByName(QStringLiteral("chave"))->SetAsString(c);
+            q.FieldByName(QStringLiteral("valor"))->SetAsString(text);
+            q.Post();
         }
-        q.FieldByName(QStringLiteral("grupo"))->SetAsString(g);
-        q.FieldByName(QStringLiteral("chave"))->SetAsString(c);
-        q.FieldByName(QStringLiteral("valor"))->SetAsString(text);
-        q.Post();
         if (commit) {
             conexao.Commit();
         }

@@ -12,7 +12,8 @@ class TConexao;
 // The stored text, or `padrao` when there is no row or the value is NULL. Raises
 // "Erro GetConfig.\r" + the failure's message.
 QVariant GetConfig(const QString &grupo, const QString &chave, const QVariant &padrao, TConexao &conexao);
-// Creates or updates the row; commits the connection when `commit` is set. Booleans are
+// Creates or updates the row (an empty text removes it: it reads as the default); commits the
+// connection when `commit` is set. Booleans are
 // stored as "True"/"False", numbers with the workstation's decimal separator. Raises
 // "Erro SetConfig.\r" + the failure's message.
 void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor, bool commit, TConexao &conexao);
@@ -22,4 +23,3 @@ QString ConfigValueText(const QVariant &valor);
 // True for the settings kept in protected form (NFe/SenhaCertificado, Email/SenhaEmail,
 // Regarga/SenhaPrimaria).
 bool IsSecretConfig(const QString &grupo, const QString &chave);
-

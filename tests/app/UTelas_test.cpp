@@ -62,7 +62,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"Pessoas1", false},
         {"ContasaPagar1", false},
         {"Configuracoes1", false},
-        {"ConfiguracoesLivres1", false},
+        {"ConfiguracoesLivres1", true},
         {"Gertec1", false},
         {"mnuClinica", false},
     };

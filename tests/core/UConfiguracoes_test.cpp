@@ -86,15 +86,14 @@ TEST_F(ConfigTest, RoundTripsExactlyWithUpperCaseGroupAndKey)
         EXPECT_EQ(GetConfig(QStringLiteral("infogeral"), chave.toLower(), QString(), *conexao).toString(), c.stored);
     }
     EXPECT_EQ(RowCount(), i);
-    // An emptied setting is stored as an empty text (the real column is NOT NULL),
-    // both for a new key and over a stored value.
+    // An empty text leaves no row (the real column takes no NULL), and so reads as the default,
+    // also over a stored value.
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), QStringLiteral("x"), true, *conexao);
     SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), QString(), true, *conexao);
-    EXPECT_EQ(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).toString(), QString());
-    EXPECT_FALSE(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).isNull());
-    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Cheia"), QStringLiteral("x"), true, *conexao);
-    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Cheia"), QString(), true, *conexao);
-    EXPECT_EQ(GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Cheia"), QStringLiteral("d"), *conexao).toString(),
-              QString());
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Nunca"), QString(), true, *conexao);
+    EXPECT_EQ(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).toString(), QStringLiteral("<no row>"));
+    EXPECT_EQ(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("NUNCA")).toString(), QStringLiteral("<no row>"));
+    EXPECT_EQ(GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), 7, *conexao).toInt(), 7);
 }
 
 TEST_F(ConfigTest, SecondSetUpdatesTheSameRow)

@@ -655,7 +655,8 @@ TEST_F(UfrmConfiguracoesLivresTest, StoredValuesComeBackAndRulesFollowTheChecks)
     EXPECT_EQ(QStringLiteral("3"), Valor(QStringLiteral("CARTAOFIDELIDADE"), QStringLiteral("NATOP")));
     EXPECT_EQ(QStringLiteral("-1"), Valor(QStringLiteral("CARTAOFIDELIDADE"), QStringLiteral("CFOP")));
     EXPECT_EQ(QStringLiteral("T"), Valor(QStringLiteral("INFOGERAL"), QStringLiteral("IDPRECOPADRAOVENDA")));
-    EXPECT_EQ(QStringLiteral(""), Valor(QStringLiteral("INFOGERAL"), QStringLiteral("PRIMEIROAGENDAMENTO")));
+    // No hour chosen: no row is left, so the setting reads as its default.
+    EXPECT_FALSE(Valor(QStringLiteral("INFOGERAL"), QStringLiteral("PRIMEIROAGENDAMENTO")).isValid());
     TConfigIni::DeleteInstance();
     EXPECT_EQ(1, TConfigIni::GetInstance()->IdCaixa());
     EXPECT_TRUE(TConfigIni::GetInstance()->NFE()->UsarUniDANFE());
