@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <memory>
@@ -93,6 +94,10 @@ int main(int argc, char *argv[])
 
     int rc = 1;
     if (principal) {
+        // Without a window manager (a bare X server) maximising is only a hint: take the screen too.
+        if (QScreen *tela = QGuiApplication::primaryScreen()) {
+            principal->setGeometry(tela->availableGeometry());
+        }
         principal->showMaximized();
         rc = app.exec();
         principal.reset();
