@@ -1,5 +1,6 @@
 // The splash window: its animation comes from the program's resource, plays once to its last
-// frame although the file asks to loop, and its end releases the program start's wait.
+// frame although the file asks to loop, and its end releases the program start's wait; no
+// floating-point trap is enabled.
 #include "shell/UfrmAbertura.h"
 
 #include <QElapsedTimer>
@@ -7,6 +8,8 @@
 #include <QMovie>
 #include <QSignalSpy>
 #include <QTest>
+#include <cfenv>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +41,16 @@ TEST(UfrmAbertura, TheAnimationPlaysOnceAndStopsAtItsLastFrame)
     EXPECT_EQ(1, fim.count());
     EXPECT_NE(QMovie::Running, m->state());
     EXPECT_EQ(QSize(500, 500), m->currentImage().size());
+}
+
+// Floating-point traps stay off for the whole process: invalid arithmetic gives special values.
+TEST(UfrmAbertura, FloatingPointExceptionsAreMasked)
+{
+    TfrmAbertura splash; // the program's widgets and Qt loaded, as at the start
+    EXPECT_EQ(0, fegetexcept());
+    volatile double zero = 0.0;
+    EXPECT_TRUE(std::isinf(1.0 / zero));
+    EXPECT_TRUE(std::isnan(zero / zero));
 }
 
 } // namespace
