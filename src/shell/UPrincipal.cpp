@@ -364,8 +364,12 @@ void TfrmPrincipal::CriarMenuBasico()
 
 void TfrmPrincipal::MontaBotao()
 {
-    // The panel has no way to drop its categories: a fresh one takes the old one's place.
-    delete m_categorias;
+    // The panel has no way to drop its categories: a fresh one takes the old one's place. The
+    // old one goes later, as this may run from the click of one of its own buttons.
+    if (m_categorias) {
+        m_categorias->hide();
+        m_categorias->deleteLater();
+    }
     m_categorias = new TCategoryButtonsEx(m_painelBotoes);
     m_categorias->setObjectName(QStringLiteral("CategoryButtonsEx"));
     m_painelBotoes->layout()->addWidget(m_categorias);

@@ -362,6 +362,25 @@ TEST_F(UPrincipalTest, LogoutClearsTheSessionThenAnotherOperatorLogsIn)
     EXPECT_EQ(QStringLiteral("Paulo"), Valor(QStringLiteral("SELECT @User")).toString());
     EXPECT_EQ(QStringLiteral(" Operador: Paulo"), w->StatusPanel(1)->text());
     EXPECT_FALSE(Acao("Acesso1")->isEnabled()); // Paulo has no rights
+    EXPECT_TRUE(w->CategoryButtonsEx()->Categorias().first()->Items().isEmpty());
+}
+
+TEST_F(UPrincipalTest, TheLogoutButtonRebuildsThePanelItSitsOn)
+{
+    Abrir();
+    EntrarAdmin();
+    QToolButton *logout = nullptr;
+    for (QToolButton *b : w->CategoryButtonsEx()->Categorias().first()->Items()) {
+        if (b->toolTip() == QStringLiteral("Login / Logout")) {
+            logout = b;
+        }
+    }
+    ASSERT_NE(nullptr, logout);
+    QTest::mouseClick(logout, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w->UserControl1()->Logado());
+    EXPECT_NE(nullptr, Login());
+    EXPECT_EQ(1, w->findChildren<TCategoryButtonsEx *>().size());
 }
 
 TEST_F(UPrincipalTest, PendingProcessesAreAskedAboutOnlyForALoggedInOperator)
