@@ -365,6 +365,23 @@ TEST_F(UPrincipalTest, LogoutClearsTheSessionThenAnotherOperatorLogsIn)
     EXPECT_TRUE(w->CategoryButtonsEx()->Categorias().first()->Items().isEmpty());
 }
 
+TEST_F(UPrincipalTest, WithoutInternetTheTaxTableIsLeftForTheNextStartWithoutAMessage)
+{
+    Exec(QStringLiteral("DELETE FROM empresa"));
+    Exec(QStringLiteral("INSERT INTO empresa (razaoSocial, nomeFantasia, cnpj, uf, crt) VALUES ('LOJA', 'LOJA', "
+                        "'12345678000195', 'SP', 1)"));
+    Exec(QStringLiteral("DELETE FROM configuracoes WHERE chave = 'IBPTAXSEMESTRE'"));
+    // Nobody listens on the port of the download address.
+    SetCfgText(*dm->ZConnection, Cfg::InfoGeral_IBPTaxURL, QStringLiteral("http://127.0.0.1:1/tabela.csv"), true);
+    w = std::make_unique<TfrmPrincipal>(*dm);
+    EXPECT_EQ(QStringLiteral("SP"), Empresa.UF);
+    EXPECT_TRUE(presenter->shown.isEmpty());
+    EXPECT_EQ(-1, CfgInt(*dm->ZConnection, Cfg::InfoGeral_IBPTaxSemestre));
+    Exec(QStringLiteral("UPDATE empresa SET uf = 'EX'"));
+    Exec(QStringLiteral("DELETE FROM configuracoes WHERE chave = 'IBPTAXURL'"));
+    dm->ZConnection->Commit();
+}
+
 TEST_F(UPrincipalTest, TheLogoutButtonRebuildsThePanelItSitsOn)
 {
     Abrir();
