@@ -53,7 +53,7 @@ namespace {
 
 const QString UPrincipal_Caption = QStringLiteral("Kelmora");
 
-QString UPrincipal_SemAcentoEComercial(QString texto)
+QString UPrincipal_SemEComercial(QString texto)
 {
     return texto.remove(QLatin1Char('&'));
 }
@@ -62,7 +62,7 @@ QString UPrincipal_SemAcentoEComercial(QString texto)
 QAction *UPrincipal_AcaoPorTexto(const QList<QAction *> &acoes, const QString &texto)
 {
     for (QAction *a : acoes) {
-        if (UPrincipal_SemAcentoEComercial(a->text()) == texto) {
+        if (UPrincipal_SemEComercial(a->text()) == texto) {
             return a;
         }
         if (a->menu()) {
