@@ -1,17 +1,21 @@
-// The program's start: the data module and its start check (company, connection, migration),
-// then the main window. Until the application shell is in place the main window is a placeholder.
+// The program's start: the splash with its animation played once, the data module and its start
+// check (company, connection, migration), then the main window and the message loop.
 #include "core/UConexao.h"
 #include "database/UAtualizacao.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 #include "devices/UControleCaixa.h"
+#include "shell/UPrincipal.h"
+#include "shell/UfrmAbertura.h"
 
 #include "core/Exception.h"
+#include "core/FileUtilsWidgets.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QEventLoop>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <memory>
@@ -45,9 +49,25 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // Floating-point exceptions stay masked, as they are by default on this platform:
+    // arithmetic on invalid values gives infinities and not-a-number values, never a trap.
+    AguardandoAbertura = true;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelmora"));
     QApplication::setApplicationVersion(QStringLiteral(KELMORA_VERSION));
+
+    auto splash = std::make_unique<TfrmAbertura>();
+    frmAbertura = splash.get();
+    splash->show();
+    SetStatusLabel(splash->Label1);
+    // No database work before the opening animation has played to its end.
+    if (AguardandoAbertura) {
+        QEventLoop espera;
+        QObject::connect(splash.get(), &TfrmAbertura::AnimacaoTerminada, &espera, &QEventLoop::quit);
+        if (AguardandoAbertura) {
+            espera.exec();
+        }
+    }
+    QApplication::setApplicationName(QStringLiteral("Kelmora"));
 
     TDM1 dm;
     dm.CriarDefinicaoBD = [](TConexao &conexao, bool sincronizar) {
@@ -56,23 +76,32 @@ int main(int argc, char *argv[])
     dm.CriarAtualizador = [](TConexao &conexao) { return std::make_unique<TTravaAtualizacao>(conexao); };
     dm.ObterControleCaixa = [](TConexao &conexao) { TControleCaixa::GetInstance(&conexao); };
     dm.ChkBanco();
-    if (!StartupOk) {
-        return 1;
-    }
-    dm.CriaUpdateSQL();
-    try {
-        // The first-run settings and base rows, which the main window writes when it is created.
-        TDefZUVO::ConfigInicial(*dm.ZConnection);
-    } catch (const Exception &e) {
-        dm.ZConnection->Rollback();
-        ShowMessageBox(e.message(), QStringLiteral("Kelmora"), MsgFlags::Error);
-        return 1;
-    }
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kelmora"));
-    window.showMaximized();
-    const int rc = app.exec();
+    std::unique_ptr<TfrmPrincipal> principal;
+    if (StartupOk) {
+        dm.CriaUpdateSQL();
+        try {
+            principal = std::make_unique<TfrmPrincipal>(dm);
+        } catch (const Exception &e) {
+            dm.ZConnection->Rollback();
+            ShowMessageBox(e.message(), QStringLiteral("Kelmora"), MsgFlags::Error);
+        }
+    }
+    splash->hide();
+    splash.reset();
+    frmAbertura = nullptr;
+    SetStatusLabel(nullptr);
+
+    int rc = 1;
+    if (principal) {
+        // Without a window manager (a bare X server) maximising is only a hint: take the screen too.
+        if (QScreen *tela = QGuiApplication::primaryScreen()) {
+            principal->setGeometry(tela->availableGeometry());
+        }
+        principal->showMaximized();
+        rc = app.exec();
+        principal.reset();
+    }
     TControleCaixa::DeleteInstance();
     return rc;
 }

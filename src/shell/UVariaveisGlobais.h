@@ -3,11 +3,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <memory>
 
 struct TContador
 {
-    QString Nome, CPF, CRC, CNPJ, CodCidade, UF, Cidade, Bairro, Logradouro, Numero, Complemento, CEP, Tel,
-        Fax, EMail;
+    QString Nome, CPF, CRC, CNPJ, CodCidade, UF, Cidade, Bairro, Logradouro, Numero, Complemento, CEP, Tel, Fax, EMail;
 };
 
 // The one row of table `empresa`, copied when the main window is created.
@@ -26,7 +27,27 @@ struct TEmpresa
     QString UF;
 };
 
-class QObject;
+class TConexao;
+
+// The SAT or MF-e driver as the shell holds it; the device code derives its drivers from it.
+class ISatAtual
+{
+public:
+    virtual ~ISatAtual() = default;
+};
+
+// The TEF client as the shell holds it: the main window ends its day when the program closes.
+class ITefAtual
+{
+public:
+    virtual ~ITefAtual() = default;
+    virtual void FinalizarDia() = 0;
+};
+
+// The factories the device code installs (TSatFactory.GetTSat, TTEFFactory.GetTTEF): the driver
+// the workstation's settings choose, or null. Unset means no device support in this build.
+extern std::function<std::unique_ptr<ISatAtual>(TConexao &)> FabricaSat;
+extern std::function<std::unique_ptr<ITefAtual>(TConexao &)> FabricaTef;
 
 extern TEmpresa Empresa;
 // Id of the logged-in operator as text; empty before the first login.
@@ -34,9 +55,9 @@ extern QString IdOperadorLogado;
 extern QString NomeOperadorLogado;
 extern int IdPessoaOperador;
 extern QString NomePessoaOperador;
-// The SAT/MF-e driver and the TEF client of this workstation, or null (set by the main window).
-extern QObject *SatAtual;
-extern QObject *TefAtual;
+// The SAT/MF-e driver and the TEF client of this workstation, or null; the main window owns them.
+extern ISatAtual *SatAtual;
+extern ITefAtual *TefAtual;
 extern bool MultiplosEstoques;
 extern bool VendaDiretaAtiva;
 // Opening modes read by the screens the menu opens: "C" receivables / "D" payables,
