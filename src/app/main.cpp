@@ -1,5 +1,6 @@
 // The program's start: the splash with its animation played once, the data module and its start
 // check (company, connection, migration), then the main window and the message loop.
+#include "app/UTelas.h"
 #include "core/UConexao.h"
 #include "database/UAtualizacao.h"
 #include "database/UDM1.h"
@@ -81,6 +82,7 @@ int main(int argc, char *argv[])
     if (StartupOk) {
         dm.CriaUpdateSQL();
         try {
+            TfrmPrincipal::RegistrarTelas = RegistrarTelas;
             principal = std::make_unique<TfrmPrincipal>(dm);
         } catch (const Exception &e) {
             dm.ZConnection->Rollback();

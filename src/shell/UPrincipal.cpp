@@ -1,5 +1,7 @@
 #include "shell/UPrincipal.h"
 
+#include "shell/UMenuPrincipal.h"
+
 #include "core/CategoryButtonsEx.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
@@ -26,8 +28,6 @@
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 #include "shell/UfrmLogin.h"
-#include "shell/UfrmTrocaSenha.h"
-#include "shell/UfrmUsuarios.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,20 +59,6 @@ QString UPrincipal_SemEComercial(QString texto)
 }
 
 // The menu entry of that caption (without "&"), at any depth.
-QAction *UPrincipal_AcaoPorTexto(const QList<QAction *> &acoes, const QString &texto)
-{
-    for (QAction *a : acoes) {
-        if (UPrincipal_SemEComercial(a->text()) == texto) {
-            return a;
-        }
-        if (a->menu()) {
-            if (QAction *achou = UPrincipal_AcaoPorTexto(a->menu()->actions(), texto)) {
-                return achou;
-            }
-        }
-    }
-    return nullptr;
-}
 
 // A query on the shared connection with bound values; raises the server's message.
 QSqlQuery UPrincipal_Consulta(TConexao &conexao, const QString &sql, const QVariantMap &params = {})
@@ -132,6 +118,9 @@ TfrmPrincipal::TfrmPrincipal(TDM1 &dm, QWidget *parent) : QMainWindow(parent), m
     m_painelBotoes->setFixedWidth(90);
     auto *painelLayout = new QVBoxLayout(m_painelBotoes);
     painelLayout->setContentsMargins(0, 0, 0, 0);
+    m_categorias = new TCategoryButtonsEx(m_painelBotoes);
+    m_categorias->setObjectName(QStringLiteral("CategoryButtonsEx"));
+    painelLayout->addWidget(m_categorias);
     linha->addWidget(m_painelBotoes);
     m_mdi = new QMdiArea(centro);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
@@ -191,16 +180,19 @@ TfrmPrincipal::TfrmPrincipal(TDM1 &dm, QWidget *parent) : QMainWindow(parent), m
         TfrmBackup dialogo(&conexao, this);
         dialogo.exec();
     };
-    AbrirVendaDireta = [this] {
-        if (QAction *a = UPrincipal_AcaoPorTexto(m_menu->actions(), QStringLiteral("Venda Direta"))) {
-            a->trigger();
-        }
-    };
+    AbrirVendaDireta = [this] { m_menuPrincipal->Executar(QString::fromLatin1(TMenuPrincipal::ItemVendaDireta)); };
 
     m_uc = std::make_unique<TUserControl>(conexao, GetProductCode());
     m_uc->ChaveMenuAcesso = QStringLiteral("Acesso1");
     SetUserControlAtual(m_uc.get());
-    CriarMenuBasico();
+    m_menuPrincipal = new TMenuPrincipal(this, m_menu, m_categorias);
+    m_menuPrincipal->Conexao = &conexao;
+    m_menuPrincipal->UserControl = m_uc.get();
+    m_menuPrincipal->LoginLogout = [this] { LoginLogout1Click(); };
+    m_menuPrincipal->Montar();
+    if (RegistrarTelas) {
+        RegistrarTelas(*m_menuPrincipal);
+    }
 
     nRegistrosPendentes = 0;
     CarregarEmpresa();
@@ -311,83 +303,21 @@ void TfrmPrincipal::AtualizarIBPTax()
 
 // --- Menu and buttons --------------------------------------------------------------------------
 
-void TfrmPrincipal::AbrirTela(const QString &classe, const std::function<QWidget *()> &fabrica)
-{
-    MDI.CriaForm(classe, fabrica);
-}
-
-void TfrmPrincipal::CriarMenuBasico()
-{
-    auto acao = [this](const char *nome, const QString &texto, std::function<void()> f) {
-        auto *a = new QAction(texto, this);
-        a->setObjectName(QString::fromLatin1(nome));
-        connect(a, &QAction::triggered, this, [f = std::move(f)] { f(); });
-        return a;
-    };
-    TConexao *conexao = m_dm.ZConnection;
-    TMenuItemEx *acesso = m_menu->AddItem(QStringLiteral("Acesso"), true);
-    acesso->setObjectName(QStringLiteral("Acesso"));
-    acesso->AddItem(
-        this,
-        acao("Acesso1", QStringLiteral("Acesso"),
-             [this] { AbrirTela(QStringLiteral("TfrmUsuarios"), [this] { return new TfrmUsuarios(m_uc.get()); }); }),
-        true);
-    acesso->AddItem(this,
-                    acao("TrocarSenha1", QStringLiteral("Trocar Senha"),
-                         [this] {
-                             AbrirTela(QStringLiteral("TfrmTrocaSenha"),
-                                       [this] { return new TfrmTrocaSenha(m_uc.get()); });
-                         }),
-                    true);
-    acesso->AddItem(this, acao("LoginLogout1", QStringLiteral("Login / Logout"), [this] { LoginLogout1Click(); }),
-                    true);
-    acesso->AddItem(this, acao("Fechar1", QStringLiteral("Fechar"), [this] { close(); }), true);
-    TMenuItemEx *manutencao = m_menu->AddItem(QStringLiteral("Manutenção"), true);
-    manutencao->setObjectName(QStringLiteral("Manutencao"));
-    manutencao->AddItem(this,
-                        acao("Backup1", QStringLiteral("Backup"),
-                             [this, conexao] {
-                                 InstallBackupFileDialogs();
-                                 TfrmBackup dialogo(conexao, this);
-                                 dialogo.exec();
-                             }),
-                        true);
-    manutencao->AddItem(this,
-                        acao("Restore1", QStringLiteral("Restore"),
-                             [this, conexao] {
-                                 InstallBackupFileDialogs();
-                                 AbrirTela(QStringLiteral("TfrmRestore"),
-                                           [conexao] { return new TfrmRestore(conexao); });
-                             }),
-                        true);
-}
 
 void TfrmPrincipal::MontaBotao()
 {
-    // The panel has no way to drop its categories: a fresh one takes the old one's place. The
-    // old one goes later, as this may run from the click of one of its own buttons.
-    if (m_categorias) {
-        m_categorias->hide();
-        m_categorias->deleteLater();
-    }
-    m_categorias = new TCategoryButtonsEx(m_painelBotoes);
-    m_categorias->setObjectName(QStringLiteral("CategoryButtonsEx"));
-    m_painelBotoes->layout()->addWidget(m_categorias);
-    TButtonCategoryEx *acesso = m_categorias->AddCategoria(QStringLiteral("Acesso"), 15780518, true);
-    for (const char *nome : {"TrocarSenha1", "LoginLogout1", "Fechar1"}) {
-        auto *a = findChild<QAction *>(QString::fromLatin1(nome), Qt::FindDirectChildrenOnly);
-        if (a && a->isEnabled()) {
-            acesso->AddItem(a, true);
-        }
+    try {
+        m_menuPrincipal->MontaBotao();
+    } catch (const Exception &e) {
+        ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
     }
 }
 
 void TfrmPrincipal::ControleMenu()
 {
-    if (!m_menu->EnableMenus(m_uc->MenuRights())) {
-        ShowMessageBox(QStringLiteral("Não foi possível ler as permissões do operador."), windowTitle(),
-                       MsgFlags::Error);
-    }
+    // A failure to read the rights enables nothing (the menu shows it).
+    m_menuPrincipal->AplicarDireitos();
+    m_menuPrincipal->ControleMenu();
 }
 
 QLabel *TfrmPrincipal::StatusPanel(int indice) const

@@ -14,6 +14,7 @@ class QTimer;
 class TCategoryButtonsEx;
 class TDM1;
 class TMainMenuEx;
+class TMenuPrincipal;
 class TUserControl;
 class ISatAtual;
 class ITefAtual;
@@ -43,7 +44,12 @@ public:
     void MontaBotao();
     void ControleMenu();
 
+    // Binds the menu items to their screens; set by the program (the table of every screen)
+    // before the window is created, and by tests.
+    static inline std::function<void(TMenuPrincipal &)> RegistrarTelas;
+
     TMainMenuEx *MainMenu() const { return m_menu; }
+    TMenuPrincipal *MenuPrincipal() const { return m_menuPrincipal; }
     TCategoryButtonsEx *CategoryButtonsEx() const { return m_categorias; }
     QMdiArea *MdiArea() const { return m_mdi; }
     // 0: company, 1: operator, 2: synchronisation state (the text it paints).
@@ -96,7 +102,6 @@ protected:
     void closeEvent(QCloseEvent *event) override; // FormCloseQuery and FormClose
 
 private:
-    void CriarMenuBasico();
     void CarregarEmpresa();
     void AtualizarIBPTax();
     void AbrirLogin();
@@ -106,7 +111,6 @@ private:
     void StatusBar1DrawPanel(QPainter &painter, const QRect &rect);
     bool FormCloseQuery();
     void FormClose();
-    void AbrirTela(const QString &classe, const std::function<QWidget *()> &fabrica);
 
     TDM1 &m_dm;
     std::unique_ptr<TUserControl> m_uc;
@@ -115,6 +119,7 @@ private:
     TMainMenuEx *m_menu;
     QWidget *m_painelBotoes;
     TCategoryButtonsEx *m_categorias = nullptr;
+    TMenuPrincipal *m_menuPrincipal = nullptr;
     QMdiArea *m_mdi;
     QLabel *m_panel0;
     QLabel *m_panel1;

@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTableView>
 
 TfrmLog::TfrmLog(TUserControl *userControl, QWidget *parent) : TfrmGradeAcesso(userControl, parent)
 {

@@ -2,6 +2,8 @@
 
 #include "shell/UUserControl.h"
 
+#include <QTableView>
+
 TfrmLogados::TfrmLogados(TUserControl *userControl, QWidget *parent) : TfrmGradeAcesso(userControl, parent)
 {
     setObjectName(QStringLiteral("frmLogados"));

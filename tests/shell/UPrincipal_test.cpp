@@ -18,6 +18,7 @@
 #include "database/UAtualizacao.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
+#include "app/UTelas.h"
 #include "devices/UControleCaixa.h"
 #include "shell/UPrincipal.h"
 #include "shell/UUserControl.h"
@@ -105,6 +106,7 @@ protected:
             return;
         }
         QCoreApplication::setApplicationName(QStringLiteral("Kelmora"));
+        TfrmPrincipal::RegistrarTelas = RegistrarTelas;
         home = new QTemporaryDir;
         qputenv("KELMORA_HOME", home->path().toUtf8());
         TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
