@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 void TCamposEmpresa::Carregar(const TDataSet &empresa) const
 {
@@ -83,6 +85,19 @@ TEditEx *UfraConfig_Edit(QWidget *parent, const char *nome, bool manterCaixa)
         QObject::disconnect(e, &QLineEdit::textEdited, e, nullptr);
     }
     return e;
+}
+
+QWidget *UfraConfig_Conteudo(QWidget *aba)
+{
+    auto *rolagem = new QScrollArea(aba);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    auto *conteudo = new QWidget(rolagem);
+    rolagem->setWidget(conteudo);
+    auto *layout = new QVBoxLayout(aba);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(rolagem);
+    return conteudo;
 }
 
 void UfraConfig_Linha(QFormLayout *form, const QString &rotulo, QWidget *controle, QWidget *botao)

@@ -47,6 +47,9 @@ void UfraConfig_SelecionarCodigo(QComboBox *lista, const QString &codigo, int pa
 
 // A program text edit named `nome` (upper case unless `manterCaixa`).
 TEditEx *UfraConfig_Edit(QWidget *parent, const char *nome, bool manterCaixa = false);
+// The page a tab lays its controls on: a scrolling area filling the tab, so that a tab taller
+// than the window scrolls instead of squeezing its rows.
+QWidget *UfraConfig_Conteudo(QWidget *aba);
 // Rows of a form: a caption and one control, or a caption and a control with a button beside.
 void UfraConfig_Linha(QFormLayout *form, const QString &rotulo, QWidget *controle, QWidget *botao = nullptr);
 

@@ -26,6 +26,7 @@ QPushButton *UfraConfigEmpresa_BotaoCidade(QWidget *parent, const char *nome)
 {
     auto *b = new QPushButton(QStringLiteral(". . ."), parent);
     b->setObjectName(QLatin1String(nome));
+    b->setFixedWidth(40);
     return b;
 }
 
@@ -35,7 +36,7 @@ TfraConfigEmpresa::TfraConfigEmpresa(TDataSet *empresa, TConexao &conexao, QWidg
     : TAbaConfiguracao(parent), m_empresa(empresa), m_conexao(conexao)
 {
     setObjectName(QStringLiteral("tsEmpresa"));
-    auto *form = new QFormLayout(this);
+    auto *form = new QFormLayout(UfraConfig_Conteudo(this));
     auto campo = [&](const char *nome, const char *coluna, const QString &rotulo) {
         TEditEx *e = UfraConfig_Edit(this, nome);
         m_campos.Add(e, QLatin1String(coluna));
@@ -185,7 +186,7 @@ TfraConfigContador::TfraConfigContador(TDataSet *empresa, TConexao &conexao, QWi
     : TAbaConfiguracao(parent), m_empresa(empresa), m_conexao(conexao)
 {
     setObjectName(QStringLiteral("tsContador"));
-    auto *form = new QFormLayout(this);
+    auto *form = new QFormLayout(UfraConfig_Conteudo(this));
     auto campo = [&](const char *nome, const char *coluna, const QString &rotulo) {
         TEditEx *e = UfraConfig_Edit(this, nome);
         m_campos.Add(e, QLatin1String(coluna));

@@ -64,6 +64,9 @@ QPushButton *UfraConfigNFe_Botao(QWidget *parent, const char *nome, const QStrin
 {
     auto *b = new QPushButton(texto, parent);
     b->setObjectName(QLatin1String(nome));
+    if (texto == QLatin1String(". . .")) {
+        b->setFixedWidth(40);
+    }
     return b;
 }
 
@@ -148,7 +151,7 @@ TfraConfigNFe::TfraConfigNFe(TDataSet *empresa, TConexao &conexao, QWidget *pare
     : TAbaConfiguracao(parent), m_empresa(empresa), m_conexao(conexao)
 {
     setObjectName(QStringLiteral("tsNFe"));
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(UfraConfig_Conteudo(this));
 
     auto *rgEmissorNFe = new QGroupBox(QStringLiteral("Emissor NFe"), this);
     rgEmissorNFe->setObjectName(QStringLiteral("rgEmissorNFe"));
@@ -468,7 +471,7 @@ TfraConfigNFSe::TfraConfigNFSe(TDataSet *empresa, TConexao &conexao, std::functi
     : TAbaConfiguracao(parent), m_empresa(empresa), m_conexao(conexao), m_codCidade(std::move(codCidade))
 {
     setObjectName(QStringLiteral("tsNFSe"));
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(UfraConfig_Conteudo(this));
     auto *form = new QFormLayout;
     layout->addLayout(form);
     cbTributacaoISS = UfraConfig_Lista(this, "cbTributacaoISS", {});

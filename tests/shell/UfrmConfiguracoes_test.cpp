@@ -281,6 +281,27 @@ TEST_F(ConfiguracoesTest, AFreshDatabaseShowsTheDefaults)
     EXPECT_FALSE(Edit("edtIdToken")->isReadOnly());
     EXPECT_TRUE(W<QWidget>("edtTimeOut")->isEnabled());
 
+    // A folder chooser: cancelled keeps the folder, confirmed gives it with a backslash.
+    QString titulo;
+    QString pasta;
+    TfrmConfiguracoes::EscolherPasta = [&](const QString &t) {
+        titulo = t;
+        return pasta;
+    };
+    Edit("edtEnviadas")->setText(QStringLiteral("C:\\NFe\\"));
+    QTest::mouseClick(W<QPushButton>("btnEnviadas"), Qt::LeftButton);
+    EXPECT_EQ(QStringLiteral("Selecionar pasta para NFEs enviadas."), titulo);
+    EXPECT_EQ(QStringLiteral("C:\\NFe\\"), Edit("edtEnviadas")->text());
+    pasta = QStringLiteral("/srv/nfe/enviadas");
+    QTest::mouseClick(W<QPushButton>("btnEnviadas"), Qt::LeftButton);
+    EXPECT_EQ(QStringLiteral("/srv/nfe/enviadas\\"), Edit("edtEnviadas")->text());
+
+    // Any click on the own-production check clears the production module.
+    MostrarAba("tsGeral");
+    W<QCheckBox>("cbModuloProducao")->setChecked(true);
+    QTest::mouseClick(W<QCheckBox>("cbCalcularProducaoPropria"), Qt::LeftButton);
+    EXPECT_FALSE(W<QCheckBox>("cbModuloProducao")->isChecked());
+
     // Opening and closing writes nothing.
     tela->Cancelar();
     ProcessarFechamento();
@@ -462,6 +483,7 @@ TEST_F(ConfiguracoesTest, APostThatFailsLeavesNothingHalfWrittenAndTheSaveCanBeR
     EXPECT_EQ(QStringLiteral("JARDIM"), Valor(QStringLiteral("SELECT bairro FROM empresa")).toString());
     EXPECT_EQ(QStringLiteral("True"), Config("INFOGERAL", "RECALCPRECOVENDA"));
     EXPECT_EQ(QStringLiteral("db.Loja.local"), TConfigIni::GetInstance()->ConectorServidor()->HostName());
+    EXPECT_EQ(QStringLiteral("0"), Config("NFCE", "NATOP")); // "Sem Nat. Op."
 }
 
 TEST_F(ConfiguracoesTest, ExecTriggerIsClearedWhenTheServersWriteFails)
