@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -23,6 +24,59 @@ void TCamposEmpresa::Gravar(TDataSet &empresa) const
 {
     for (const TCampo &c : m_campos) {
         UfraConfig_Gravar(empresa, c.coluna, c.edit->text());
+    }
+}
+
+TEditEx *TCamposEmpresa::Campo(QWidget *parent, QFormLayout *form, const char *nome, const char *coluna,
+                               const QString &rotulo)
+{
+    TEditEx *e = UfraConfig_Edit(parent, nome);
+    Add(e, QLatin1String(coluna));
+    UfraConfig_Linha(form, rotulo, e);
+    return e;
+}
+
+QPushButton *TCidadeEmpresa::Criar(QWidget *parent, QFormLayout *form, const char *nomeUF, const char *nomeCidade,
+                                   const char *nomeBotao)
+{
+    m_uf = UfraConfig_Edit(parent, nomeUF);
+    m_uf->SetReadOnlyEx(true);
+    m_cidade = UfraConfig_Edit(parent, nomeCidade);
+    m_cidade->SetReadOnlyEx(true);
+    auto *botao = new QPushButton(QStringLiteral(". . ."), parent);
+    botao->setObjectName(QLatin1String(nomeBotao));
+    botao->setFixedWidth(40);
+    UfraConfig_Linha(form, QStringLiteral("UF"), m_uf);
+    UfraConfig_Linha(form, QStringLiteral("Cidade"), m_cidade, botao);
+    return botao;
+}
+
+void TCidadeEmpresa::Carregar(const TDataSet &empresa)
+{
+    m_codigo = UfraConfig_Texto(empresa, m_colCodigo);
+    m_uf->setText(UfraConfig_Texto(empresa, m_colUF));
+    m_cidade->setText(UfraConfig_Texto(empresa, m_colCidade));
+}
+
+void TCidadeEmpresa::Gravar(TDataSet &empresa) const
+{
+    UfraConfig_Gravar(empresa, m_colCodigo, m_codigo);
+    UfraConfig_Gravar(empresa, m_colUF, m_uf->text());
+    UfraConfig_Gravar(empresa, m_colCidade, m_cidade->text());
+}
+
+QString TCidadeEmpresa::UF() const
+{
+    return m_uf->text();
+}
+
+void TCidadeEmpresa::Pesquisar(QWidget *owner, TConexao &conexao)
+{
+    QString codigo, uf, cidade;
+    if (UfraConfig_PesquisarCidade(owner, conexao, codigo, uf, cidade)) {
+        m_codigo = codigo;
+        m_uf->setText(uf);
+        m_cidade->setText(cidade);
     }
 }
 

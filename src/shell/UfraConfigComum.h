@@ -10,6 +10,7 @@
 class QComboBox;
 class QFormLayout;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 class TConexao;
 class TDataSet;
@@ -20,6 +21,8 @@ class TCamposEmpresa
 {
 public:
     void Add(QLineEdit *edit, const QString &coluna) { m_campos.append({edit, coluna}); }
+    // A new edit named `nome` for the column, on a row of `form` captioned `rotulo`.
+    TEditEx *Campo(QWidget *parent, QFormLayout *form, const char *nome, const char *coluna, const QString &rotulo);
     // Every edit gets its column's text (empty for NULL).
     void Carregar(const TDataSet &empresa) const;
     // Every column gets its edit's text: an empty text writes NULL, a number column the number.
@@ -32,6 +35,33 @@ private:
         QString coluna;
     };
     QList<TCampo> m_campos;
+};
+
+// The city of the company or of the accountant: the code kept apart, state and name shown
+// read-only, all three columns written on save, filled by the city search.
+class TCidadeEmpresa
+{
+public:
+    TCidadeEmpresa(const char *colunaCodigo, const char *colunaUF, const char *colunaCidade)
+        : m_colCodigo(QLatin1String(colunaCodigo)), m_colUF(QLatin1String(colunaUF)),
+          m_colCidade(QLatin1String(colunaCidade))
+    {
+    }
+    // The read-only edits and the search button ". . ." on two rows of `form`.
+    QPushButton *Criar(QWidget *parent, QFormLayout *form, const char *nomeUF, const char *nomeCidade,
+                       const char *nomeBotao);
+    void Carregar(const TDataSet &empresa);
+    void Gravar(TDataSet &empresa) const;
+    // The city search; OK takes the chosen row, anything else changes nothing.
+    void Pesquisar(QWidget *owner, TConexao &conexao);
+    QString Codigo() const { return m_codigo; }
+    QString UF() const;
+
+private:
+    QString m_colCodigo, m_colUF, m_colCidade;
+    QString m_codigo;
+    TEditEx *m_uf = nullptr;
+    TEditEx *m_cidade = nullptr;
 };
 
 // The column's value as text; empty when the dataset has no such column or it is NULL.

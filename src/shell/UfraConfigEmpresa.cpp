@@ -22,14 +22,6 @@ void UfraConfigEmpresa_Digitos(TEditEx *e, int n)
     e->setMaxLength(n);
 }
 
-QPushButton *UfraConfigEmpresa_BotaoCidade(QWidget *parent, const char *nome)
-{
-    auto *b = new QPushButton(QStringLiteral(". . ."), parent);
-    b->setObjectName(QLatin1String(nome));
-    b->setFixedWidth(40);
-    return b;
-}
-
 } // namespace
 
 TfraConfigEmpresa::TfraConfigEmpresa(TDataSet *empresa, TConexao &conexao, QWidget *parent)
@@ -38,10 +30,7 @@ TfraConfigEmpresa::TfraConfigEmpresa(TDataSet *empresa, TConexao &conexao, QWidg
     setObjectName(QStringLiteral("tsEmpresa"));
     auto *form = new QFormLayout(UfraConfig_Conteudo(this));
     auto campo = [&](const char *nome, const char *coluna, const QString &rotulo) {
-        TEditEx *e = UfraConfig_Edit(this, nome);
-        m_campos.Add(e, QLatin1String(coluna));
-        UfraConfig_Linha(form, rotulo, e);
-        return e;
+        return m_campos.Campo(this, form, nome, coluna, rotulo);
     };
     campo("edtRazaoSocial", "razaoSocial", QStringLiteral("Razão Social"))->SetReadOnlyEx(true);
     campo("edtNomeFantasia", "nomeFantasia", QStringLiteral("Nome Fantasia"))->SetReadOnlyEx(true);
@@ -53,13 +42,7 @@ TfraConfigEmpresa::TfraConfigEmpresa(TDataSet *empresa, TConexao &conexao, QWidg
     campo("edtSuframa", "suframa", QStringLiteral("SULFRAMA"));
     UfraConfigEmpresa_Digitos(campo("edtTelefone", "tel", QStringLiteral("Telefone")), 15);
 
-    edtUF = UfraConfig_Edit(this, "edtUF");
-    edtUF->SetReadOnlyEx(true);
-    edtCidade = UfraConfig_Edit(this, "edtCidade");
-    edtCidade->SetReadOnlyEx(true);
-    btnCidade = UfraConfigEmpresa_BotaoCidade(this, "btnCidade");
-    UfraConfig_Linha(form, QStringLiteral("UF"), edtUF);
-    UfraConfig_Linha(form, QStringLiteral("Cidade"), edtCidade, btnCidade);
+    btnCidade = m_cidade.Criar(this, form, "edtUF", "edtCidade", "btnCidade");
     connect(btnCidade, &QPushButton::clicked, this, [this] { btnCidadeClick(); });
 
     campo("edtBairro", "bairro", QStringLiteral("Bairro"));
@@ -109,9 +92,7 @@ void TfraConfigEmpresa::aplicarLucro()
 void TfraConfigEmpresa::Carregar()
 {
     m_campos.Carregar(*m_empresa);
-    m_codCidade = UfraConfig_Texto(*m_empresa, QStringLiteral("codCidade"));
-    edtUF->setText(UfraConfig_Texto(*m_empresa, QStringLiteral("uf")));
-    edtCidade->setText(UfraConfig_Texto(*m_empresa, QStringLiteral("cidade")));
+    m_cidade.Carregar(*m_empresa);
     UfraConfig_SelecionarCodigo(cbPerfil, UfraConfig_Texto(*m_empresa, QStringLiteral("perfil")), 1);
     UfraConfig_SelecionarCodigo(cbTpAtividade, UfraConfig_Texto(*m_empresa, QStringLiteral("tpAtividade")), 1);
     if (edtCodReceita->text().isEmpty()) {
@@ -132,12 +113,12 @@ bool TfraConfigEmpresa::Validar(QString &erro, QWidget *&foco)
         foco = edtCNPJ;
         return false;
     }
-    if (edtIE->text() != QLatin1String("1234567890") && !IsValidIE(edtIE->text(), edtUF->text())) {
+    if (edtIE->text() != QLatin1String("1234567890") && !IsValidIE(edtIE->text(), m_cidade.UF())) {
         erro = QStringLiteral("IE Inválido.");
         foco = edtIE;
         return false;
     }
-    if (m_codCidade.isEmpty()) {
+    if (m_cidade.Codigo().isEmpty()) {
         // An information, not an error: shown here, so the screen adds nothing.
         ShowMessageBox(QStringLiteral("Selecione a cidade da empresa"), UfraConfig_Titulo, MsgFlags::Information);
         erro.clear();
@@ -150,9 +131,7 @@ bool TfraConfigEmpresa::Validar(QString &erro, QWidget *&foco)
 void TfraConfigEmpresa::Gravar()
 {
     m_campos.Gravar(*m_empresa);
-    UfraConfig_Gravar(*m_empresa, QStringLiteral("codCidade"), m_codCidade);
-    UfraConfig_Gravar(*m_empresa, QStringLiteral("uf"), edtUF->text());
-    UfraConfig_Gravar(*m_empresa, QStringLiteral("cidade"), edtCidade->text());
+    m_cidade.Gravar(*m_empresa);
     UfraConfig_Gravar(*m_empresa, QStringLiteral("perfil"), UfraConfig_Codigo(cbPerfil));
     UfraConfig_Gravar(*m_empresa, QStringLiteral("tpAtividade"), UfraConfig_Codigo(cbTpAtividade));
     const QString crt = UfraConfig_Codigo(cbCRT);
@@ -172,12 +151,7 @@ void TfraConfigEmpresa::Gravar()
 
 void TfraConfigEmpresa::btnCidadeClick()
 {
-    QString cod, uf, cidade;
-    if (UfraConfig_PesquisarCidade(this, m_conexao, cod, uf, cidade)) {
-        m_codCidade = cod;
-        edtUF->setText(uf);
-        edtCidade->setText(cidade);
-    }
+    m_cidade.Pesquisar(this, m_conexao);
 }
 
 // ---- Contador
@@ -188,10 +162,7 @@ TfraConfigContador::TfraConfigContador(TDataSet *empresa, TConexao &conexao, QWi
     setObjectName(QStringLiteral("tsContador"));
     auto *form = new QFormLayout(UfraConfig_Conteudo(this));
     auto campo = [&](const char *nome, const char *coluna, const QString &rotulo) {
-        TEditEx *e = UfraConfig_Edit(this, nome);
-        m_campos.Add(e, QLatin1String(coluna));
-        UfraConfig_Linha(form, rotulo, e);
-        return e;
+        return m_campos.Campo(this, form, nome, coluna, rotulo);
     };
     campo("edtContadorNome", "contadorNome", QStringLiteral("Nome"));
     campo("edtContadorCpf", "contadorCpf", QStringLiteral("CPF"));
@@ -200,13 +171,7 @@ TfraConfigContador::TfraConfigContador(TDataSet *empresa, TConexao &conexao, QWi
     campo("edtContadorTel", "contadorTel", QStringLiteral("Telefone"));
     campo("edtContadorFax", "contadorFax", QStringLiteral("Fax"));
     campo("edtContadorEMail", "contadorEMail", QStringLiteral("E-mail"));
-    edtUF = UfraConfig_Edit(this, "edtContadorUF");
-    edtUF->SetReadOnlyEx(true);
-    edtCidade = UfraConfig_Edit(this, "edtContadorCidade");
-    edtCidade->SetReadOnlyEx(true);
-    auto *botao = UfraConfigEmpresa_BotaoCidade(this, "BitBtn2");
-    UfraConfig_Linha(form, QStringLiteral("UF"), edtUF);
-    UfraConfig_Linha(form, QStringLiteral("Cidade"), edtCidade, botao);
+    QPushButton *botao = m_cidade.Criar(this, form, "edtContadorUF", "edtContadorCidade", "BitBtn2");
     connect(botao, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     campo("edtContadorBairro", "contadorBairro", QStringLiteral("Bairro"));
     campo("edtContadorLogradouro", "contadorLogradouro", QStringLiteral("Logradouro"));
@@ -218,9 +183,7 @@ TfraConfigContador::TfraConfigContador(TDataSet *empresa, TConexao &conexao, QWi
 void TfraConfigContador::Carregar()
 {
     m_campos.Carregar(*m_empresa);
-    m_codCidade = UfraConfig_Texto(*m_empresa, QStringLiteral("contadorCodCidade"));
-    edtUF->setText(UfraConfig_Texto(*m_empresa, QStringLiteral("contadoruf")));
-    edtCidade->setText(UfraConfig_Texto(*m_empresa, QStringLiteral("contadorcidade")));
+    m_cidade.Carregar(*m_empresa);
 }
 
 bool TfraConfigContador::Validar(QString &, QWidget *&)
@@ -231,17 +194,10 @@ bool TfraConfigContador::Validar(QString &, QWidget *&)
 void TfraConfigContador::Gravar()
 {
     m_campos.Gravar(*m_empresa);
-    UfraConfig_Gravar(*m_empresa, QStringLiteral("contadorCodCidade"), m_codCidade);
-    UfraConfig_Gravar(*m_empresa, QStringLiteral("contadoruf"), edtUF->text());
-    UfraConfig_Gravar(*m_empresa, QStringLiteral("contadorcidade"), edtCidade->text());
+    m_cidade.Gravar(*m_empresa);
 }
 
 void TfraConfigContador::BitBtn2Click()
 {
-    QString cod, uf, cidade;
-    if (UfraConfig_PesquisarCidade(this, m_conexao, cod, uf, cidade)) {
-        m_codCidade = cod;
-        edtUF->setText(uf);
-        edtCidade->setText(cidade);
-    }
+    m_cidade.Pesquisar(this, m_conexao);
 }

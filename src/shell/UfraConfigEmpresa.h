@@ -23,7 +23,7 @@ public:
     void Gravar() override;
 
     // The city chosen on the tab (it may differ from the row until the save).
-    QString CodCidade() const { return m_codCidade; }
+    QString CodCidade() const { return m_cidade.Codigo(); }
 
     // ". . ." beside the city.
     void btnCidadeClick();
@@ -34,11 +34,9 @@ private:
     TDataSet *m_empresa;
     TConexao &m_conexao;
     TCamposEmpresa m_campos;
-    QString m_codCidade;
+    TCidadeEmpresa m_cidade{"codCidade", "uf", "cidade"};
     TEditEx *edtCNPJ = nullptr;
     TEditEx *edtIE = nullptr;
-    TEditEx *edtUF = nullptr;
-    TEditEx *edtCidade = nullptr;
     TEditEx *edtCodReceita = nullptr;
     QPushButton *btnCidade = nullptr;
     QComboBox *cbCRT = nullptr;
@@ -66,7 +64,5 @@ private:
     TDataSet *m_empresa;
     TConexao &m_conexao;
     TCamposEmpresa m_campos;
-    QString m_codCidade;
-    TEditEx *edtUF = nullptr;
-    TEditEx *edtCidade = nullptr;
+    TCidadeEmpresa m_cidade{"contadorCodCidade", "contadoruf", "contadorcidade"};
 };

@@ -374,6 +374,9 @@ TEST_F(ConfiguracoesTest, ValuesLandInTheirStores)
     QTest::mouseClick(W<QPushButton>("btnCidade"), Qt::LeftButton);
     EXPECT_EQ(QStringLiteral("CAMPINAS"), Edit("edtCidade")->text());
     EXPECT_EQ(QStringLiteral("SP"), Edit("edtUF")->text());
+    MostrarAba("tsContador");
+    QTest::mouseClick(W<QPushButton>("BitBtn2"), Qt::LeftButton);
+    EXPECT_EQ(QStringLiteral("CAMPINAS"), Edit("edtContadorCidade")->text());
 
     PreencherTresLojas();
     Digita("edtPassword", QStringLiteral("Segredo#1"));
@@ -411,6 +414,7 @@ TEST_F(ConfiguracoesTest, ValuesLandInTheirStores)
     EXPECT_EQ(2, q.value(6).toInt());
     EXPECT_EQ(QStringLiteral("1210"), q.value(7).toString());
     EXPECT_EQ(QStringLiteral("CSC-SECRETO"), q.value(8).toString());
+    EXPECT_EQ(QStringLiteral("3509502"), Valor(QStringLiteral("SELECT contadorCodCidade FROM empresa")).toString());
     EXPECT_EQ(QStringLiteral("11222333000181"), Empresa.CNPJ);
     EXPECT_EQ(QStringLiteral("JARDIM"), Empresa.Bairro);
 
