@@ -507,6 +507,19 @@ TEST_F(ConfiguracoesTest, ExecTriggerIsClearedWhenTheServersWriteFails)
     Exec(QStringLiteral("DROP TRIGGER teste_falha_config"));
 }
 
+TEST_F(ConfiguracoesTest, AnEmptyCompanyTableGivesANewRowThatStopsAtTheCnpj)
+{
+    REQUIRE_TEST_DB();
+    Exec(QStringLiteral("DELETE FROM empresa"));
+    Abrir();
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString(); // no password asked either
+    EXPECT_EQ(TDataSetState::dsInsert, dm->zqEmpresa->State());
+    EXPECT_EQ(QStringLiteral("1210"), Edit("edtCodReceita")->text());
+    EXPECT_FALSE(tela->Salvar());
+    EXPECT_EQ(QStringLiteral("O CNPJ não foi validado."), presenter->lastText());
+    EXPECT_EQ(0, Linhas("empresa"));
+}
+
 TEST_F(ConfiguracoesTest, CancelLeavesEveryStoreAsItWas)
 {
     REQUIRE_TEST_DB();
