@@ -167,8 +167,10 @@ QList<TAbaConfiguracao *> TfrmConfiguracoes::abas() const
 {
     QList<TAbaConfiguracao *> lista;
     for (int i = 0; i < m_abas->count(); ++i) {
-        // Every page comes in through InserirAba.
-        lista << static_cast<TAbaConfiguracao *>(m_abas->widget(i));
+        // Pages that are not settings tabs take no part in loading and saving.
+        if (auto *aba = dynamic_cast<TAbaConfiguracao *>(m_abas->widget(i))) {
+            lista << aba;
+        }
     }
     return lista;
 }
@@ -184,6 +186,8 @@ void TfrmConfiguracoes::showEvent(QShowEvent *event)
         carregar();
     } catch (const Exception &e) {
         ShowMessageBox(e.message(), UfraConfig_Titulo, MsgFlags::Error);
+    } catch (const std::exception &e) {
+        ShowMessageBox(QString::fromUtf8(e.what()), UfraConfig_Titulo, MsgFlags::Error);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ModeloTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
 #include "core/UDataSet.h"
@@ -16,6 +17,7 @@
 #include "database/UDefGrupoSistema.h"
 #include "database/UTriggers.h"
 #include "database/uFactorySQLUpdate.h"
+#include "shell/UAbaConfiguracao.h"
 #include "shell/UVariaveisGlobais.h"
 #include "shell/UfraConfigNFe.h"
 #include "shell/UfrmConfiguracoes.h"
@@ -518,6 +520,85 @@ TEST_F(ConfiguracoesTest, AnEmptyCompanyTableGivesANewRowThatStopsAtTheCnpj)
     EXPECT_FALSE(tela->Salvar());
     EXPECT_EQ(QStringLiteral("O CNPJ não foi validado."), presenter->lastText());
     EXPECT_EQ(0, Linhas("empresa"));
+}
+
+// A device tab as the other tabs plug in: it writes the settings file, then may refuse or fail.
+class AbaTeste : public TAbaConfiguracao
+{
+public:
+    using TAbaConfiguracao::TAbaConfiguracao;
+    QString recusa;
+    bool falha = false;
+    QStringList *ordem = nullptr;
+    void Carregar() override { *ordem << QStringLiteral("carregar"); }
+    bool Validar(QString &erro, QWidget *&foco) override
+    {
+        *ordem << QStringLiteral("validar");
+        erro = recusa;
+        foco = this;
+        return recusa.isEmpty();
+    }
+    void Gravar() override
+    {
+        *ordem << QStringLiteral("gravar");
+        TConfigIni::GetInstance()->TEF()->SetAtivarTEF(true);
+        if (falha) {
+            throw Exception(QStringLiteral("TAbaTeste.Gravar: porta recusada"));
+        }
+    }
+};
+
+TEST_F(ConfiguracoesTest, PluggedTabsTakeTheirPlaceAndAFailureInOneUndoesTheOthers)
+{
+    REQUIRE_TEST_DB();
+    tela = new TfrmConfiguracoes;
+    QStringList ordem;
+    auto *sat = new AbaTeste;
+    sat->ordem = &ordem;
+    tela->InserirAba(TfrmConfiguracoes::AbaSAT, sat, QStringLiteral("SAT/MFe"));
+    for (int i : {TfrmConfiguracoes::AbaMiniImpressora, TfrmConfiguracoes::AbaRecarga, TfrmConfiguracoes::AbaTEF,
+                  TfrmConfiguracoes::AbaBalanca}) {
+        auto *aba = new AbaTeste;
+        aba->ordem = &ordem;
+        tela->InserirAba(i, aba, QStringLiteral("Aba %1").arg(i));
+    }
+    ASSERT_EQ(11, tela->Abas()->count());
+    EXPECT_EQ(QStringLiteral("SAT/MFe"), tela->Abas()->tabText(TfrmConfiguracoes::AbaSAT));
+    EXPECT_EQ(QStringLiteral("NFSe"), tela->Abas()->tabText(TfrmConfiguracoes::AbaNFSe));
+    EXPECT_EQ(QStringLiteral("Geral"), tela->Abas()->tabText(TfrmConfiguracoes::AbaGeral));
+    tela->show();
+    EXPECT_EQ(5, ordem.count(QStringLiteral("carregar")));
+
+    // A refusal: its message, its tab in front, nothing written by anyone.
+    PreencherTresLojas();
+    sat->recusa = QStringLiteral("Informe a DLL do SAT.");
+    const QByteArray arquivo = Arquivo();
+    ordem.clear();
+    EXPECT_FALSE(tela->Salvar());
+    EXPECT_EQ(QStringLiteral("Informe a DLL do SAT."), presenter->lastText());
+    EXPECT_EQ(TfrmConfiguracoes::AbaSAT, tela->Abas()->currentIndex());
+    EXPECT_EQ(QStringList{QStringLiteral("validar")}, ordem);
+    EXPECT_EQ(arquivo, Arquivo());
+
+    // A failure while writing: every store goes back, the file included.
+    sat->recusa.clear();
+    sat->falha = true;
+    ordem.clear();
+    EXPECT_FALSE(tela->Salvar());
+    EXPECT_EQ(QStringLiteral("TAbaTeste.Gravar: porta recusada"), presenter->lastText());
+    EXPECT_EQ(5, ordem.count(QStringLiteral("validar")));
+    EXPECT_EQ(1, ordem.count(QStringLiteral("gravar")));
+    EXPECT_EQ(arquivo, Arquivo());
+    EXPECT_FALSE(TConfigIni::GetInstance()->TEF()->AtivarTEF());
+    EXPECT_TRUE(TConfigIni::GetInstance()->ConectorServidor()->HostName().isEmpty());
+    EXPECT_EQ(0, Linhas("configuracoes"));
+    EXPECT_EQ(QStringLiteral("CENTRO"), Valor(QStringLiteral("SELECT bairro FROM empresa")).toString());
+    EXPECT_TRUE(Sessao(QStringLiteral("SELECT @exec_trigger")).isNull());
+
+    sat->falha = false;
+    ASSERT_TRUE(tela->Salvar()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("JARDIM"), Valor(QStringLiteral("SELECT bairro FROM empresa")).toString());
+    EXPECT_TRUE(TConfigIni::GetInstance()->TEF()->AtivarTEF());
 }
 
 TEST_F(ConfiguracoesTest, CancelLeavesEveryStoreAsItWas)
