@@ -1,0 +1,84 @@
+// The technical settings screen of a company and its workstation: one tab per area, each a
+// TAbaConfiguracao. "Salvar" checks every tab before anything is written, then writes them in
+// tab order and commits; a failure rolls the database back and puts the settings file back.
+// Access is the menu item's right: the screen itself asks for no password.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+class QTabWidget;
+class TAbaConfiguracao;
+class TConexao;
+class TDataSet;
+class TlstAuxiliar;
+
+class TfrmConfiguracoes : public QWidget
+{
+    Q_OBJECT
+public:
+    // Tab positions once every tab is in; tabs inserted in increasing order land there.
+    enum TIndiceAba {
+        AbaEmpresa = 0,
+        AbaContador = 1,
+        AbaConexao = 2,
+        AbaNFe = 3,
+        AbaSAT = 4,
+        AbaNFSe = 5,
+        AbaMiniImpressora = 6,
+        AbaRecarga = 7,
+        AbaTEF = 8,
+        AbaBalanca = 9,
+        AbaGeral = 10,
+    };
+
+    explicit TfrmConfiguracoes(QWidget *parent = nullptr);
+    ~TfrmConfiguracoes() override;
+
+    // Puts a tab at `indice` (clamped to the tabs present); the screen takes ownership.
+    void InserirAba(int indice, TAbaConfiguracao *aba, const QString &titulo);
+    QTabWidget *Abas() const { return m_abas; }
+
+    // "Salvar": true when everything was written and committed (the screen then closes).
+    bool Salvar();
+    // "Cancelar": closes, discarding the record's changes.
+    void Cancelar();
+
+    TDataSet *ZQMestre() const { return m_mestre; }
+    TConexao &Conexao() const { return *m_conexao; }
+
+    // Dialog seams, replaced by tests: the folder chooser (the folder, empty when cancelled),
+    // the open-file dialog (title, default extension, filter) and the run of a search dialog
+    // (true when it ended with OK).
+    static inline std::function<QString(const QString &titulo)> EscolherPasta;
+    static inline std::function<QString(const QString &titulo, const QString &extensao, const QString &filtro)>
+        EscolherArquivo;
+    static inline std::function<bool(TlstAuxiliar &dlg)> ExecutarPesquisa;
+
+    // Refreshes the program-wide company record from the current row of `empresa`.
+    static void AtualizarEmpresaGlobal(const TDataSet &empresa);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void carregar();
+    QList<TAbaConfiguracao *> abas() const;
+
+    TConexao *m_conexao = nullptr;
+    TDataSet *m_mestre = nullptr;
+    QTabWidget *m_abas = nullptr;
+    QPushButton *m_btnOk = nullptr;
+    QPushButton *m_btnCancel = nullptr;
+    bool m_carregado = false;
+    bool m_fechando = false;
+};
+
+// Runs a search dialog through TfrmConfiguracoes::ExecutarPesquisa (a modal run by default).
+bool UfrmConfiguracoes_Pesquisar(TlstAuxiliar &dlg);
+QString UfrmConfiguracoes_EscolherPasta(const QString &titulo);
+QString UfrmConfiguracoes_EscolherArquivo(const QString &titulo, const QString &extensao, const QString &filtro);
