@@ -3,6 +3,7 @@
 #include "database/UfrmBackup.h"
 #include "database/UfrmRestore.h"
 #include "shell/UUserControl.h"
+#include "shell/UfrmConfiguracoes.h"
 #include "shell/UfrmConfiguracoesLivres.h"
 #include "shell/UfrmPermissoes.h"
 #include "shell/UfrmSobre.h"
@@ -25,8 +26,7 @@ void RegistrarTelas(TMenuPrincipal &m)
 
     // Manutenção
     Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1", [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
-    // With "shell/UfrmConfiguracoes.h":
-    // Tela<TfrmConfiguracoes>(m, "Configuracoes1");
+    Tela<TfrmConfiguracoes>(m, "Configuracoes1");
     Modal(m, "Backup1", [&m](QWidget *pai) { return std::make_unique<TfrmBackup>(&m.ConexaoAtual(), pai); });
     Tela<TfrmRestore>(m, "Restore1", [&m] { return new TfrmRestore(&m.ConexaoAtual()); });
     Modal(m, "Sobre1", [](QWidget *pai) { return std::make_unique<TfrmSobre>(pai); });

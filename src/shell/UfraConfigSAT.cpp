@@ -162,7 +162,7 @@ TfraConfigSAT::TfraConfigSAT(TConexao &conexao, QWidget *parent) : TAbaConfigura
                                          {QStringLiteral("Nenhum"), QStringLiteral("Dinâmico cdecl"),
                                           QStringLiteral("Dinâmico stdcall"), QStringLiteral("MFe Integrador XML")});
     cbAmbiente =
-        ConfigDispositivos::Lista(dados, "cbAmbiente", {QStringLiteral("Produção"), QStringLiteral("Homologação")});
+        ConfigDispositivos::Lista(dados, "cbAmbienteSAT", {QStringLiteral("Produção"), QStringLiteral("Homologação")});
     spnNumeroCaixa = ConfigDispositivos::Spin(dados, "spnNumeroCaixa", 1, 999);
     // Folders, files, codes and the signature are compared as written: their letters are kept.
     edtDiretorioXML = CampoTexto(dados, "edtDiretorioXML", true);

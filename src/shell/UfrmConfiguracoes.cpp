@@ -1,5 +1,11 @@
 #include "shell/UfrmConfiguracoes.h"
 
+#include "shell/UfraConfigBalanca.h"
+#include "shell/UfraConfigImpressora.h"
+#include "shell/UfraConfigRecarga.h"
+#include "shell/UfraConfigSAT.h"
+#include "shell/UfraConfigTEF.h"
+
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "core/TextHelpersWidgets.h"
@@ -153,7 +159,18 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget *parent) : QWidget(parent)
     InserirAba(AbaNFSe, new TfraConfigNFSe(m_mestre, *m_conexao, [empresa] { return empresa->CodCidade(); }),
                QStringLiteral("NFSe"));
     InserirAba(AbaGeral, new TfraConfigGeral(*m_conexao), QStringLiteral("Geral"));
-    // The device and service tabs go in here, in increasing order of their TIndiceAba.
+    // The device and service tabs, in increasing order of their TIndiceAba.
+    auto *sat = new TfraConfigSAT(*m_conexao);
+    connect(sat, &TfraConfigSAT::CadastroMaquinetas, this, [] {
+        if (AbrirCadastroMaquinetas) {
+            AbrirCadastroMaquinetas();
+        }
+    });
+    InserirAba(AbaSAT, sat, QStringLiteral("SAT/MFe"));
+    InserirAba(AbaMiniImpressora, new TfraConfigImpressora, QStringLiteral("MINI-IMPRESSORA"));
+    InserirAba(AbaRecarga, new TfraConfigRecarga(*m_conexao), QStringLiteral("Recarga on-line"));
+    InserirAba(AbaTEF, new TfraConfigTEF(*m_conexao), QStringLiteral("TEF"));
+    InserirAba(AbaBalanca, new TfraConfigBalanca, QStringLiteral("Balança"));
 }
 
 TfrmConfiguracoes::~TfrmConfiguracoes() = default;

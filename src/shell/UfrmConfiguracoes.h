@@ -53,6 +53,8 @@ public:
     // Dialog seams, replaced by tests: the folder chooser (the folder, empty when cancelled),
     // the open-file dialog (title, default extension, filter) and the run of a search dialog
     // (true when it ended with OK).
+    // Opens the POS terminals list (a registries screen, so bound by the table of screens).
+    static inline std::function<void()> AbrirCadastroMaquinetas;
     static inline std::function<QString(const QString &titulo)> EscolherPasta;
     static inline std::function<QString(const QString &titulo, const QString &extensao, const QString &filtro)>
         EscolherArquivo;

@@ -61,7 +61,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"Fechar1", true},
         {"Pessoas1", false},
         {"ContasaPagar1", false},
-        {"Configuracoes1", false},
+        {"Configuracoes1", true},
         {"ConfiguracoesLivres1", true},
         {"Gertec1", false},
         {"mnuClinica", false},

@@ -226,7 +226,7 @@ TEST_F(UfraConfigDispositivosTest, AnEmptySettingsFileShowsTheDefaultOfEveryKey)
     const Case cases[] = {
         {sat.get(), "rgEquipamento", QStringLiteral("Nenhum")},
         {sat.get(), "cbModelo", QStringLiteral("Dinâmico cdecl")},
-        {sat.get(), "cbAmbiente", QStringLiteral("Homologação")},
+        {sat.get(), "cbAmbienteSAT", QStringLiteral("Homologação")},
         {sat.get(), "spnNumeroCaixa", QStringLiteral("1")}, // 0 stored, the spin starts at 1
         {sat.get(), "edtDiretorioXML", pasta},
         {sat.get(), "edtIntegradorInput", pasta + QStringLiteral("Integrador/Input/")},
@@ -486,7 +486,7 @@ TEST_F(UfraConfigDispositivosTest, ASaveStoresEachValueUnderItsKey)
     Digita(sat.get(), "edtDiretorioXML", QStringLiteral("/srv/cfe/xml/"));
     Marca(sat.get(), "rgEquipamento", 2);
     Escolhe(sat.get(), "cbModelo", 3);
-    Escolhe(sat.get(), "cbAmbiente", 0);
+    Escolhe(sat.get(), "cbAmbienteSAT", 0);
     W<QSpinBox>(sat.get(), "spnNumeroCaixa")->setValue(7);
     W<QCheckBox>(sat.get(), "cbDeliveryVFPe")->setChecked(true);
     W<QCheckBox>(sat.get(), "cbImprimeEmUmaLinha")->setChecked(true);

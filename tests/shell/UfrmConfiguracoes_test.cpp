@@ -14,6 +14,7 @@
 #include "database/UDB.h"
 #include "database/UDM1.h"
 #include "database/UDefGrupoEmpresa.h"
+#include "database/UDefGrupoFinanceiro.h"
 #include "database/UDefGrupoSistema.h"
 #include "database/UTriggers.h"
 #include "database/uFactorySQLUpdate.h"
@@ -214,6 +215,8 @@ private:
         DefNatOp(db);
         DefConfiguracoes(db);
         DefSqlSync(db);
+        DefCaixas(db);        // the top-up tab's cash accounts
+        DefContasCaixa(db);
         db.CriarDB();
         criadas = true;
     }
@@ -226,7 +229,9 @@ TEST_F(ConfiguracoesTest, AFreshDatabaseShowsTheDefaults)
     ASSERT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
     const QStringList titulos = {
         QStringLiteral("Cadastro da Empresa"), QStringLiteral("Contador"), QStringLiteral("Conexão"),
-        QStringLiteral("NF-e/ NFC-e/MDF-e"),   QStringLiteral("NFSe"),     QStringLiteral("Geral")};
+        QStringLiteral("NF-e/ NFC-e/MDF-e"),   QStringLiteral("SAT/MFe"),  QStringLiteral("NFSe"),
+        QStringLiteral("MINI-IMPRESSORA"),     QStringLiteral("Recarga on-line"), QStringLiteral("TEF"),
+        QStringLiteral("Balança"),             QStringLiteral("Geral")};
     for (int i = 0; i < titulos.size(); ++i) {
         EXPECT_EQ(titulos[i], tela->Abas()->tabText(i));
     }
@@ -552,6 +557,13 @@ TEST_F(ConfiguracoesTest, PluggedTabsTakeTheirPlaceAndAFailureInOneUndoesTheOthe
 {
     REQUIRE_TEST_DB();
     tela = new TfrmConfiguracoes;
+    // Stand-ins take the places of the device tabs.
+    for (int i : {TfrmConfiguracoes::AbaBalanca, TfrmConfiguracoes::AbaTEF, TfrmConfiguracoes::AbaRecarga,
+                  TfrmConfiguracoes::AbaMiniImpressora, TfrmConfiguracoes::AbaSAT}) {
+        QWidget *real = tela->Abas()->widget(i);
+        tela->Abas()->removeTab(i);
+        delete real;
+    }
     QStringList ordem;
     auto *sat = new AbaTeste;
     sat->ordem = &ordem;
