@@ -384,6 +384,7 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *e)
     auto *k = static_cast<QKeyEvent *>(e);
     // Ctrl+Tab and Ctrl+Shift+Tab switch to no other child window while a base screen exists.
     if (UBaseForm_CtrlTab(k)) {
+        e->accept();
         return true;
     }
     if (e->type() != QEvent::KeyPress || m_fechado) {

@@ -153,7 +153,10 @@ void TfmdMestreDetalhe::BtnAddClick()
         if (FZQMestre && !ValidateAndPost(*FZQMestre)) {
             return;
         }
-        FZQDetalhe->Append();
+        // A detail row still open in its record screen is not posted behind the user's back.
+        if (!UfchMestreDetalhe_Editando(FZQDetalhe)) {
+            FZQDetalhe->Append();
+        }
         Ficha.Abrir();
     });
 }
@@ -169,8 +172,10 @@ void TfmdMestreDetalhe::BtnEditClick()
             UfchMestreDetalhe_Erro(QStringLiteral("Não existe registro para exibir."));
             return;
         }
-        sincronizarDetalhe();
-        FZQDetalhe->Edit();
+        if (!UfchMestreDetalhe_Editando(FZQDetalhe)) {
+            sincronizarDetalhe();
+            FZQDetalhe->Edit();
+        }
         Ficha.Abrir();
     });
 }

@@ -11,6 +11,11 @@
 
 namespace {
 
+bool UlstBase_Editando(const TDataSet *q)
+{
+    return q->State() == TDataSetState::dsEdit || q->State() == TDataSetState::dsInsert;
+}
+
 void UlstBase_Erro(const QString &texto)
 {
     ShowMessageBox(texto, QStringLiteral("Erro"), MsgFlags::Error);
@@ -68,7 +73,11 @@ void TlstBase::BtnAddClick()
             UlstBase_Erro(QStringLiteral("Não é possivel inserir registros"));
             return;
         }
-        FZQMestre->Append();
+        // With the record screen still open on the query, appending would post what is being
+        // typed there: that screen is simply shown again.
+        if (!UlstBase_Editando(FZQMestre)) {
+            FZQMestre->Append();
+        }
         ChamaFicha();
     });
 }
@@ -86,10 +95,12 @@ void TlstBase::BtnEditClick()
         }
         // The grid's chosen row is the one to edit.
         const QModelIndex current = cxGrid1->currentIndex();
-        if (current.isValid() && current.row() + 1 != FZQMestre->RecNo()) {
+        if (!UlstBase_Editando(FZQMestre) && current.isValid() && current.row() + 1 != FZQMestre->RecNo()) {
             FZQMestre->SetRecNo(current.row() + 1);
         }
-        FZQMestre->Edit();
+        if (!UlstBase_Editando(FZQMestre)) {
+            FZQMestre->Edit();
+        }
         ChamaFicha();
     });
 }

@@ -256,4 +256,60 @@ TEST_F(UlstBaseTest, PrintShowsTheGridsVisibleColumnsUnderTheCaption)
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
 }
 
+TEST_F(UlstBaseTest, AMaximisedBorderlessChildThatCtrlTabDoesNotLeave)
+{
+    REQUIRE_TEST_DB();
+    TlstMarcasLst *l = AbrirLista();
+    auto *sw = qobject_cast<QMdiSubWindow *>(l->parentWidget());
+    ASSERT_NE(nullptr, sw);
+    EXPECT_TRUE(sw->isMaximized());
+    EXPECT_TRUE(sw->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(QStringLiteral("Tahoma"), l->font().family());
+    EXPECT_EQ(13, l->font().pixelSize());
+    Tecla(Grade(l), Qt::Key_Insert);
+    TfchMarcasLst *f = Ficha();
+    ASSERT_NE(nullptr, f);
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(f->parentWidget()));
+    QLineEdit *e = f->findChild<QLineEdit *>(QStringLiteral("edtDescricao"));
+    e->setFocus();
+    // The child-window area switches when Ctrl is let go after Ctrl+Tab.
+    QTest::keyPress(e, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyRelease(e, Qt::Key_Control);
+    EXPECT_EQ(f->parentWidget(), area->activeSubWindow());
+    QTest::keyPress(e, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyRelease(e, Qt::Key_Control);
+    EXPECT_EQ(f->parentWidget(), area->activeSubWindow());
+    EXPECT_TRUE(f->parentWidget()->isMaximized());
+}
+
+TEST_F(UlstBaseTest, AddingAgainWhileTheRecordScreenIsOpenPostsNothing)
+{
+    REQUIRE_TEST_DB();
+    TlstMarcasLst *l = AbrirLista();
+    Tecla(Grade(l), Qt::Key_Insert);
+    TfchMarcasLst *f = Ficha();
+    ASSERT_NE(nullptr, f);
+    Digita(f, "edtDescricao", QStringLiteral("Meio digitada"));
+    l->BtnAddClick();
+    l->BtnEditClick();
+    EXPECT_EQ(f, Ficha());
+    EXPECT_EQ(TDataSetState::dsInsert, zq->State());
+    EXPECT_EQ(QStringLiteral("MEIO DIGITADA"), Texto(f, "edtDescricao"));
+    EXPECT_EQ(3, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM marcas_lst")).toInt());
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+}
+
+TEST_F(UlstBaseTest, AnErrorInAHandlerNamesTheScreenAndTheHandler)
+{
+    REQUIRE_TEST_DB();
+    TlstMarcasLst *l = AbrirLista();
+    zq->Close();
+    Tecla(Grade(l), Qt::Key_Insert);
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("TlstMarcasLst.BtnAddClick\r"))) << presenter->lastText().toStdString();
+    EXPECT_FALSE(Aberto<TfchMarcasLst>());
+}
+
 #include "UlstBase_test.moc"
