@@ -13,9 +13,7 @@ TbaseFicha::TbaseFicha(QWidget *parent) : TBaseForm(parent)
     lgCabecalho->setObjectName(QStringLiteral("lgCabecalho"));
     v->addWidget(lgCabecalho);
     v->addStretch(1);
-    MontarTela(conteudo);
-    BtnOk = AddButton(QStringLiteral("BtnOk"), QStringLiteral("Salvar"), QStringLiteral("Salvar e Sair"));
-    BtnCancel = AddButton(QStringLiteral("BtnCancel"), QStringLiteral("Cancelar"), QStringLiteral("Cancelar e Sair"));
+    MontarTela(conteudo, TBarra::FichaDto);
     connect(BtnCancel, &QPushButton::clicked, this, &TbaseFicha::BtnCancelClick);
 }
 
@@ -51,18 +49,14 @@ bool TbaseFicha::FormKeyDown(QKeyEvent *event, QWidget *focused)
         if (FocoEmEditorComposto(focused)) {
             return false;
         }
-        if (PodeAgir(BtnOk)) {
-            BtnOk->setFocus(Qt::OtherFocusReason);
-            BtnOk->click();
-            return true;
+        if (!PodeAgir(BtnOk)) {
+            return false;
         }
-        return false;
+        Pressionar(BtnOk);
+        return true;
     case Qt::Key_Escape:
-        if (PodeAgir(BtnCancel)) {
-            BtnCancel->click();
-            return true;
-        }
-        return false;
+        Pressionar(BtnCancel);
+        return true;
     default:
         return false;
     }

@@ -55,9 +55,7 @@ protected:
     // A missing value: the message, the focus on its control, false.
     bool Exigir(QLineEdit *control, const QString &mensagem);
 
-    QWidget *lgCabecalho; // the descendant's fields (AddCampo)
-    QPushButton *BtnOk;   // shows only when the descendant connects its clicked signal
-    QPushButton *BtnCancel;
+    QWidget *lgCabecalho; // the descendant's fields (AddCampo); BtnOk shows only when connected
 };
 
 template <class T> class TbaseFichaDto : public TbaseFicha

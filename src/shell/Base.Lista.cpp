@@ -18,19 +18,9 @@ TbaseLista::TbaseLista(QWidget *parent) : TBaseForm(parent)
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     PrepararGrade(cxGrid1);
     v->addWidget(cxGrid1, 1);
-    MontarTela(conteudo);
-    BtnPrint = AddButton(QStringLiteral("BtnPrint"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir"));
-    BtnLocalizar = AddButton(QStringLiteral("BtnLocalizar"), QStringLiteral("Buscar"), QStringLiteral("Localizar"));
-    BtnAdd = AddButton(QStringLiteral("BtnAdd"), QStringLiteral("Adicionar"), QStringLiteral("Adicionar um Registro"));
-    BtnDelete = AddButton(QStringLiteral("BtnDelete"), QStringLiteral("Apagar"), QStringLiteral("Apagar um Registro"));
-    BtnEdit = AddButton(QStringLiteral("BtnEdit"), QStringLiteral("Editar"), QStringLiteral("Editar um Registro"));
-    BtnOk = AddButton(QStringLiteral("BtnOk"), QStringLiteral("Sair"), QStringLiteral("Sair da lista"));
+    MontarTela(conteudo, TBarra::Lista);
     connect(BtnOk, &QPushButton::clicked, this, &TbaseLista::BtnOkClick);
-    connect(cxGrid1, &QAbstractItemView::doubleClicked, this, [this] {
-        if (PodeAgir(BtnEdit)) {
-            BtnEdit->click();
-        }
-    });
+    connect(cxGrid1, &QAbstractItemView::doubleClicked, this, [this] { Pressionar(BtnEdit); });
 }
 
 void TbaseLista::FormCreate()
@@ -64,32 +54,5 @@ bool TbaseLista::FormKeyDown(QKeyEvent *event, QWidget *focused)
     if (FocoEm(focused, {"TDBMemoEx"}) || FocoEmMemo(focused)) {
         return false;
     }
-    QPushButton *b = nullptr;
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        b = BtnOk;
-        break;
-    case Qt::Key_Insert:
-        b = BtnAdd;
-        break;
-    case Qt::Key_Delete:
-        // In a filter field Delete erases a character, not a record.
-        if (!focused || !(focused == cxGrid1 || cxGrid1->isAncestorOf(focused))) {
-            return false;
-        }
-        b = BtnDelete;
-        break;
-    case Qt::Key_F2:
-        b = BtnEdit;
-        break;
-    case Qt::Key_F3:
-        b = BtnLocalizar;
-        break;
-    default:
-        return false;
-    }
-    if (PodeAgir(b)) {
-        b->click();
-    }
-    return true;
+    return TeclaDeLista(event, focused, cxGrid1, false);
 }

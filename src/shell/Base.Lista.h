@@ -54,12 +54,6 @@ protected:
 
     QWidget *lgFiltros; // the descendant's filter controls (AddCampo)
     TDBGridEx *cxGrid1;
-    QPushButton *BtnPrint;
-    QPushButton *BtnLocalizar;
-    QPushButton *BtnAdd;
-    QPushButton *BtnDelete;
-    QPushButton *BtnEdit;
-    QPushButton *BtnOk;
     TObjLstModel *fDataSet = nullptr;
 };
 
@@ -68,7 +62,8 @@ template <class T> class TbaseListaDto : public TbaseLista
 public:
     explicit TbaseListaDto(QWidget *parent = nullptr) : TbaseLista(parent)
     {
-        QObject::connect(BtnAdd, &QPushButton::clicked, this, [this] { Guard("BtnAddClick", [this] { Adicionar(); }); });
+        QObject::connect(BtnAdd, &QPushButton::clicked, this,
+                         [this] { Guard("BtnAddClick", [this] { Adicionar(); }); });
         QObject::connect(BtnEdit, &QPushButton::clicked, this, [this] { Guard("BtnEditClick", [this] { Editar(); }); });
         QObject::connect(BtnDelete, &QPushButton::clicked, this,
                          [this] { Guard("BtnDeleteClick", [this] { Apagar(); }); });

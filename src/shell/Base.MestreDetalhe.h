@@ -51,11 +51,4 @@ protected:
     QWidget *lgCabecalho; // the record number and the master's fields (AddCampo)
     TEditEx *edtNumReg;
     TDBGridEx *cxGrid1;
-    QPushButton *BtnPrint;
-    QPushButton *BtnLocalizar;
-    QPushButton *BtnAdd;
-    QPushButton *BtnDelete;
-    QPushButton *BtnEdit;
-    QPushButton *BtnOk;
-    QPushButton *BtnCancel;
 };

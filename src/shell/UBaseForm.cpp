@@ -1,8 +1,10 @@
 #include "shell/UBaseForm.h"
 
+#include "core/DBEditEx.h"
 #include "core/DBGridEx.h"
-#include "core/UConexao.h"
 #include "core/Exception.h"
+#include "core/UConexao.h"
+#include "core/UFieldBinding.h"
 #include "core/UMDI.h"
 #include "core/UMensagens.h"
 #include "core/UReport.h"
@@ -18,9 +20,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMetaMethod>
@@ -92,7 +94,7 @@ TBaseForm::~TBaseForm()
     }
 }
 
-void TBaseForm::MontarTela(QWidget *content)
+void TBaseForm::MontarTela(QWidget *content, TBarra barra)
 {
     if (content) {
         m_layout->addWidget(content, 1);
@@ -104,6 +106,108 @@ void TBaseForm::MontarTela(QWidget *content)
     m_barra->setContentsMargins(4, 4, 4, 4);
     m_barra->addStretch(1);
     m_layout->addWidget(lcBotoes);
+    const bool lista = barra == TBarra::Lista || barra == TBarra::MestreDetalhe;
+    if (barra != TBarra::FichaDto) {
+        BtnPrint = AddButton(QStringLiteral("BtnPrint"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir"));
+    }
+    if (lista) {
+        BtnLocalizar = AddButton(QStringLiteral("BtnLocalizar"), QStringLiteral("Buscar"), QStringLiteral("Localizar"));
+        BtnAdd =
+            AddButton(QStringLiteral("BtnAdd"), QStringLiteral("Adicionar"), QStringLiteral("Adicionar um Registro"));
+        BtnDelete =
+            AddButton(QStringLiteral("BtnDelete"), QStringLiteral("Apagar"), QStringLiteral("Apagar um Registro"));
+        BtnEdit = AddButton(QStringLiteral("BtnEdit"), QStringLiteral("Editar"), QStringLiteral("Editar um Registro"));
+    }
+    if (barra == TBarra::Lista) {
+        BtnOk = AddButton(QStringLiteral("BtnOk"), QStringLiteral("Sair"), QStringLiteral("Sair da lista"));
+        return;
+    }
+    BtnOk = AddButton(QStringLiteral("BtnOk"), QStringLiteral("Salvar"), QStringLiteral("Salvar e Sair"));
+    BtnCancel = AddButton(QStringLiteral("BtnCancel"), QStringLiteral("Cancelar"), QStringLiteral("Cancelar e Sair"));
+}
+
+TDBEditEx *TBaseForm::CriarNumReg(QWidget *parent, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    auto *edit = new TDBEditEx(parent);
+    edit->setObjectName(QStringLiteral("DBENumReg"));
+    edit->setFixedWidth(74);
+    edit->SetReadOnlyEx(true);
+    edit->setFocusPolicy(Qt::ClickFocus); // not a tab stop: the first field is the descendant's
+    if (auto *box = qobject_cast<QBoxLayout *>(parent->layout())) {
+        box->addWidget(label);
+        box->addWidget(edit);
+    }
+    return edit;
+}
+
+TDBEditEx *TBaseForm::AddDBEditDe(TDataSet *query, const QString &name, const QString &caption, const QString &field,
+                                  int span)
+{
+    auto *e = new TDBEditEx(m_campos ? m_campos->parentWidget() : this);
+    e->setObjectName(name);
+    e->SetField(DataSetFieldBinding(query, field));
+    AddCampo(caption, e, span);
+    return e;
+}
+
+void TBaseForm::DefinirAcao(QPushButton *button, std::function<void()> acao)
+{
+    m_acoes.insert(button, std::move(acao));
+}
+
+void TBaseForm::Pressionar(QPushButton *button)
+{
+    if (const auto acao = m_acoes.constFind(button); acao != m_acoes.constEnd()) {
+        (*acao)();
+        return;
+    }
+    if (!PodeAgir(button)) {
+        return;
+    }
+    if (button == BtnOk) {
+        button->setFocus(Qt::OtherFocusReason);
+    }
+    button->click();
+}
+
+bool TBaseForm::TeclaDeLista(QKeyEvent *event, QWidget *focused, const QWidget *grade, bool enterSalva)
+{
+    QPushButton *b = nullptr;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        b = enterSalva ? BtnOk : nullptr;
+        break;
+    case Qt::Key_Escape:
+        b = BtnCancel ? BtnCancel : BtnOk;
+        break;
+    case Qt::Key_Insert:
+        b = BtnAdd;
+        break;
+    case Qt::Key_Delete:
+        // Elsewhere Delete erases a character, not a record.
+        if (focused && grade && (focused == grade || grade->isAncestorOf(focused))) {
+            b = BtnDelete;
+        }
+        break;
+    case Qt::Key_F2:
+        b = BtnEdit;
+        break;
+    case Qt::Key_F3:
+        b = BtnLocalizar;
+        break;
+    default:
+        break;
+    }
+    if (!b) {
+        return false;
+    }
+    Pressionar(b);
+    return true;
 }
 
 QWidget *TBaseForm::CriarAreaCampos(QWidget *parent)
@@ -143,11 +247,6 @@ QPushButton *TBaseForm::AddButton(const QString &name, const QString &caption, c
     b->setLayoutDirection(Qt::RightToLeft); // the glyph right of the caption
     m_barra->addWidget(b);
     return b;
-}
-
-QPushButton *TBaseForm::Botao(const QString &name) const
-{
-    return findChild<QPushButton *>(name);
 }
 
 bool TBaseForm::PodeAgir(const QPushButton *button) const
@@ -291,9 +390,9 @@ std::unique_ptr<TReport> TBaseForm::RelatorioDaGrade(const QTableView &grid, con
     // The printable width of A4 shared in the grid's proportions.
     const double largura = 210.0 - 2 * report->MarginMm;
     for (int c : columns) {
-        TReportColumn &col = report->AddColumn(model->headerData(c, Qt::Horizontal).toString(),
-                                               largura * qMax(20, grid.columnWidth(c)) / qMax(1, pixels),
-                                               QString::number(c));
+        TReportColumn &col =
+            report->AddColumn(model->headerData(c, Qt::Horizontal).toString(),
+                              largura * qMax(20, grid.columnWidth(c)) / qMax(1, pixels), QString::number(c));
         const QVariant align = model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole);
         if (model->rowCount() > 0) {
             const QVariant cellAlign = model->index(0, c).data(Qt::TextAlignmentRole);
@@ -306,8 +405,7 @@ std::unique_ptr<TReport> TBaseForm::RelatorioDaGrade(const QTableView &grid, con
     }
     report->SetRows(std::make_unique<TFuncRows>([model] { return model ? model->rowCount() : 0; },
                                                 [model](int row, const QString &field) {
-                                                    return model ? model->index(row, field.toInt()).data()
-                                                                 : QVariant();
+                                                    return model ? model->index(row, field.toInt()).data() : QVariant();
                                                 }));
     return report;
 }

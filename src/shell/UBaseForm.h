@@ -4,6 +4,7 @@
 // rights object, the bottom button bar, the grid's habits and print, and release on close.
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,8 @@ class QHBoxLayout;
 class QKeyEvent;
 class QPushButton;
 class QTableView;
+class TDBEditEx;
+class TDataSet;
 class QVBoxLayout;
 class TConexao;
 class TReport;
@@ -61,10 +64,30 @@ public:
     void AddCampo(const QString &caption, QWidget *control, int span = 1);
 
 protected:
-    // Builds the bottom bar (40 high, buttons 90 x 29 aligned right) under `content`.
-    void MontarTela(QWidget *content);
-    QPushButton *AddButton(const QString &name, const QString &caption, const QString &hint);
-    QPushButton *Botao(const QString &name) const;
+    // The buttons of each kind of screen, right-aligned in this order.
+    enum class TBarra {
+        Ficha,         // Imprimir, Salvar, Cancelar
+        FichaDto,      // Salvar, Cancelar
+        Lista,         // Imprimir, Buscar, Adicionar, Apagar, Editar, Sair
+        MestreDetalhe, // Imprimir, Buscar, Adicionar, Apagar, Editar, Salvar, Cancelar
+    };
+    // Builds the bottom bar (40 high, buttons 90 x 29) with its buttons under `content`.
+    void MontarTela(QWidget *content, TBarra barra);
+    // The bold "Registro Nº" (or another caption) above a read-only record-number edit.
+    TDBEditEx *CriarNumReg(QWidget *parent, const QString &caption);
+    // A data-aware edit bound to a field of `query`, added to the field area.
+    TDBEditEx *AddDBEditDe(TDataSet *query, const QString &name, const QString &caption, const QString &field,
+                           int span);
+
+    // Presses a button as the keys do: clicks it when it may act (Salvar takes the focus first,
+    // so the edit being left writes its value), or runs the action defined for it.
+    void Pressionar(QPushButton *button);
+    // What pressing the button does instead of a click (a handler that says why it cannot act).
+    void DefinirAcao(QPushButton *button, std::function<void()> acao);
+    // The keys of lists and master-detail screens: Esc Cancelar (Sair where there is none),
+    // Enter Salvar when `enterSalva`, Insert Adicionar, Delete Apagar (only on `grade`), F2
+    // Editar, F3 Buscar.
+    bool TeclaDeLista(QKeyEvent *event, QWidget *focused, const QWidget *grade, bool enterSalva);
 
     // Keys seen before the focused control (`focused` is null when no control has the focus).
     // True when the key was used.
@@ -116,9 +139,19 @@ protected:
 
     QVBoxLayout *m_layout = nullptr;
     QWidget *lcBotoes = nullptr;
+    // The bar's buttons (null where the kind of screen has none).
+    QPushButton *BtnPrint = nullptr;
+    QPushButton *BtnLocalizar = nullptr;
+    QPushButton *BtnAdd = nullptr;
+    QPushButton *BtnDelete = nullptr;
+    QPushButton *BtnEdit = nullptr;
+    QPushButton *BtnOk = nullptr;
+    QPushButton *BtnCancel = nullptr;
 
 private:
+    QPushButton *AddButton(const QString &name, const QString &caption, const QString &hint);
     QHBoxLayout *m_barra = nullptr;
+    QHash<const QPushButton *, std::function<void()>> m_acoes;
     QGridLayout *m_campos = nullptr;
     int m_proximoCampo = 0;
     TUCControls *m_uc = nullptr;

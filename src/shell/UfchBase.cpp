@@ -6,7 +6,6 @@
 #include "core/UMensagens.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,24 +25,11 @@ TfchBase::TfchBase(QWidget *parent) : TBaseForm(parent)
     auto *conteudo = new QWidget(this);
     auto *v = new QVBoxLayout(conteudo);
     v->setContentsMargins(0, 0, 0, 0);
-    lblRegistro = new QLabel(QStringLiteral("Registro Nº"), conteudo);
-    QFont bold = lblRegistro->font();
-    bold.setBold(true);
-    lblRegistro->setFont(bold);
-    DBENumReg = new TDBEditEx(conteudo);
-    DBENumReg->setObjectName(QStringLiteral("DBENumReg"));
-    DBENumReg->setFixedWidth(74);
-    DBENumReg->SetReadOnlyEx(true);
-    DBENumReg->setFocusPolicy(Qt::ClickFocus);
-    v->addWidget(lblRegistro);
-    v->addWidget(DBENumReg);
+    DBENumReg = CriarNumReg(conteudo, QStringLiteral("Registro Nº"));
     Campos = CriarAreaCampos(conteudo);
     v->addWidget(Campos);
     v->addStretch(1);
-    MontarTela(conteudo);
-    BtnPrint = AddButton(QStringLiteral("BtnPrint"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir"));
-    BtnOk = AddButton(QStringLiteral("BtnOk"), QStringLiteral("Salvar"), QStringLiteral("Salvar e Sair"));
-    BtnCancel = AddButton(QStringLiteral("BtnCancel"), QStringLiteral("Cancelar"), QStringLiteral("Cancelar e Sair"));
+    MontarTela(conteudo, TBarra::Ficha);
     connect(BtnOk, &QPushButton::clicked, this, &TfchBase::BtnOkClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TfchBase::BtnCancelClick);
 }
@@ -58,11 +44,7 @@ void TfchBase::SetZQMestre(TDataSet *query, const QString &keyField)
 
 TDBEditEx *TfchBase::AddDBEdit(const QString &name, const QString &caption, const QString &field, int span)
 {
-    auto *e = new TDBEditEx(Campos);
-    e->setObjectName(name);
-    e->SetField(DataSetFieldBinding(FZQMestre, field));
-    AddCampo(caption, e, span);
-    return e;
+    return AddDBEditDe(FZQMestre, name, caption, field, span);
 }
 
 void TfchBase::FormCreate()
@@ -144,15 +126,10 @@ bool TfchBase::FormKeyDown(QKeyEvent *event, QWidget *focused)
     if (!focused || FocoEm(focused, {"TDBMemoEx", "TComboBoxEx2"}) || FocoEmMemo(focused)) {
         return false;
     }
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        BtnOkClick();
-        return true;
-    case Qt::Key_Escape:
-        BtnCancelClick();
-        return true;
-    default:
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter && event->key() != Qt::Key_Escape) {
         return false;
     }
+    (enter ? BtnOkClick() : BtnCancelClick());
+    return true;
 }

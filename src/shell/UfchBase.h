@@ -23,8 +23,6 @@
 #include "core/UDataSet.h"
 #include "shell/UBaseForm.h"
 
-class QLabel;
-class QPushButton;
 class TDBEditEx;
 
 class TfchBase : public TBaseForm
@@ -54,12 +52,8 @@ protected:
     void FormClose() override;
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
 
-    QLabel *lblRegistro;
     TDBEditEx *DBENumReg;
     QWidget *Campos; // where the descendant's controls go (AddCampo, AddDBEdit)
-    QPushButton *BtnPrint;
-    QPushButton *BtnOk;
-    QPushButton *BtnCancel;
 
 private:
     TDataSet *FZQMestre = nullptr;

@@ -9,7 +9,6 @@
 #include "shell/UfchBase.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,17 +37,7 @@ TfmdMestreDetalhe::TfmdMestreDetalhe(QWidget *parent) : TBaseForm(parent)
     pnlMestre->setMinimumHeight(137);
     auto *pv = new QVBoxLayout(pnlMestre);
     pv->setContentsMargins(0, 0, 0, 0);
-    lblRegistro = new QLabel(QStringLiteral("Registro Nº"), pnlMestre);
-    QFont bold = lblRegistro->font();
-    bold.setBold(true);
-    lblRegistro->setFont(bold);
-    DBENumReg = new TDBEditEx(pnlMestre);
-    DBENumReg->setObjectName(QStringLiteral("DBENumReg"));
-    DBENumReg->setFixedWidth(74);
-    DBENumReg->SetReadOnlyEx(true);
-    DBENumReg->setFocusPolicy(Qt::ClickFocus);
-    pv->addWidget(lblRegistro);
-    pv->addWidget(DBENumReg);
+    DBENumReg = CriarNumReg(pnlMestre, QStringLiteral("Registro Nº"));
     Campos = CriarAreaCampos(pnlMestre);
     pv->addWidget(Campos);
     pv->addStretch(1);
@@ -59,19 +48,17 @@ TfmdMestreDetalhe::TfmdMestreDetalhe(QWidget *parent) : TBaseForm(parent)
     DBGridEx->setModel(m_model);
     PrepararGrade(DBGridEx);
     v->addWidget(DBGridEx, 1);
-    MontarTela(conteudo);
-    BtnPrint = AddButton(QStringLiteral("BtnPrint"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir"));
-    BtnLocalizar = AddButton(QStringLiteral("BtnLocalizar"), QStringLiteral("Buscar"), QStringLiteral("Localizar"));
-    BtnAdd = AddButton(QStringLiteral("BtnAdd"), QStringLiteral("Adicionar"), QStringLiteral("Adicionar um Registro"));
-    BtnDelete = AddButton(QStringLiteral("BtnDelete"), QStringLiteral("Apagar"), QStringLiteral("Apagar um Registro"));
-    BtnEdit = AddButton(QStringLiteral("BtnEdit"), QStringLiteral("Editar"), QStringLiteral("Editar um Registro"));
-    BtnOk = AddButton(QStringLiteral("BtnOk"), QStringLiteral("Salvar"), QStringLiteral("Salvar e Sair"));
-    BtnCancel = AddButton(QStringLiteral("BtnCancel"), QStringLiteral("Cancelar"), QStringLiteral("Cancelar e Sair"));
+    MontarTela(conteudo, TBarra::MestreDetalhe);
     connect(BtnAdd, &QPushButton::clicked, this, &TfmdMestreDetalhe::BtnAddClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TfmdMestreDetalhe::BtnDeleteClick);
     connect(BtnEdit, &QPushButton::clicked, this, &TfmdMestreDetalhe::BtnEditClick);
     connect(BtnOk, &QPushButton::clicked, this, &TfmdMestreDetalhe::BtnOkClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TfmdMestreDetalhe::BtnCancelClick);
+    DefinirAcao(BtnAdd, [this] { BtnAddClick(); });
+    DefinirAcao(BtnEdit, [this] { BtnEditClick(); });
+    DefinirAcao(BtnDelete, [this] { BtnDeleteClick(); });
+    DefinirAcao(BtnOk, [this] { BtnOkClick(); });
+    DefinirAcao(BtnCancel, [this] { BtnCancelClick(); });
     connect(DBGridEx, &QAbstractItemView::doubleClicked, this, [this] { BtnEditClick(); });
 }
 
@@ -90,11 +77,7 @@ void TfmdMestreDetalhe::SetZQDetalhe(TDataSet *query)
 
 TDBEditEx *TfmdMestreDetalhe::AddDBEdit(const QString &name, const QString &caption, const QString &field, int span)
 {
-    auto *e = new TDBEditEx(Campos);
-    e->setObjectName(name);
-    e->SetField(DataSetFieldBinding(FZQMestre, field));
-    AddCampo(caption, e, span);
-    return e;
+    return AddDBEditDe(FZQMestre, name, caption, field, span);
 }
 
 void TfmdMestreDetalhe::FormCreate()
@@ -268,32 +251,5 @@ bool TfmdMestreDetalhe::FormKeyDown(QKeyEvent *event, QWidget *focused)
     if (!focused || FocoEm(focused, {"TDBMemoEx"}) || FocoEmMemo(focused)) {
         return false;
     }
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        BtnOkClick();
-        return true;
-    case Qt::Key_Escape:
-        BtnCancelClick();
-        return true;
-    case Qt::Key_Insert:
-        BtnAddClick();
-        return true;
-    case Qt::Key_Delete:
-        if (qobject_cast<TDBGridEx *>(focused) || qobject_cast<TDBGridEx *>(focused->parentWidget())) {
-            BtnDeleteClick();
-            return true;
-        }
-        return false;
-    case Qt::Key_F2:
-        BtnEditClick();
-        return true;
-    case Qt::Key_F3:
-        if (PodeAgir(BtnLocalizar)) {
-            BtnLocalizar->click();
-        }
-        return true;
-    default:
-        return false;
-    }
+    return TeclaDeLista(event, focused, DBGridEx, true);
 }

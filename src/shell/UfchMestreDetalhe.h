@@ -24,7 +24,6 @@
 #include "core/UDataSet.h"
 #include "shell/UBaseForm.h"
 
-class QLabel;
 class QPushButton;
 class TDBEditEx;
 class TDBGridEx;
@@ -65,18 +64,10 @@ protected:
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
 
     QWidget *pnlMestre;
-    QLabel *lblRegistro;
     TDBEditEx *DBENumReg;
     QWidget *Campos; // the master's controls (AddCampo, AddDBEdit)
     TDBGridEx *DBGridEx;
     TDataSetModel *m_model;
-    QPushButton *BtnPrint;
-    QPushButton *BtnLocalizar;
-    QPushButton *BtnAdd;
-    QPushButton *BtnDelete;
-    QPushButton *BtnEdit;
-    QPushButton *BtnOk;
-    QPushButton *BtnCancel;
 
 private:
     void sincronizarDetalhe();

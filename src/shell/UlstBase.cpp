@@ -31,18 +31,16 @@ TlstBase::TlstBase(QWidget *parent) : TBaseForm(parent)
     m_model = new TDataSetModel(nullptr, cxGrid1);
     cxGrid1->setModel(m_model);
     PrepararGrade(cxGrid1);
-    MontarTela(cxGrid1);
-    BtnPrint = AddButton(QStringLiteral("BtnPrint"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir"));
-    BtnLocalizar = AddButton(QStringLiteral("BtnLocalizar"), QStringLiteral("Buscar"), QStringLiteral("Localizar"));
-    BtnAdd = AddButton(QStringLiteral("BtnAdd"), QStringLiteral("Adicionar"), QStringLiteral("Adicionar um Registro"));
-    BtnDelete = AddButton(QStringLiteral("BtnDelete"), QStringLiteral("Apagar"), QStringLiteral("Apagar um Registro"));
-    BtnEdit = AddButton(QStringLiteral("BtnEdit"), QStringLiteral("Editar"), QStringLiteral("Editar um Registro"));
-    BtnOk = AddButton(QStringLiteral("BtnOk"), QStringLiteral("Sair"), QStringLiteral("Sair da lista"));
+    MontarTela(cxGrid1, TBarra::Lista);
     connect(BtnPrint, &QPushButton::clicked, this, &TlstBase::BtnPrintClick);
     connect(BtnAdd, &QPushButton::clicked, this, &TlstBase::BtnAddClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TlstBase::BtnDeleteClick);
     connect(BtnEdit, &QPushButton::clicked, this, &TlstBase::BtnEditClick);
     connect(BtnOk, &QPushButton::clicked, this, &TlstBase::BtnOkClick);
+    DefinirAcao(BtnAdd, [this] { BtnAddClick(); });
+    DefinirAcao(BtnEdit, [this] { BtnEditClick(); });
+    DefinirAcao(BtnDelete, [this] { BtnDeleteClick(); });
+    DefinirAcao(BtnOk, [this] { BtnOkClick(); });
     connect(cxGrid1, &QAbstractItemView::doubleClicked, this, [this] { BtnEditClick(); });
 }
 
@@ -159,28 +157,5 @@ bool TlstBase::FormKeyDown(QKeyEvent *event, QWidget *focused)
     if (!focused || FocoEm(focused, {"TDBMemoEx"}) || FocoEmMemo(focused)) {
         return false;
     }
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        BtnOkClick();
-        return true;
-    case Qt::Key_Insert:
-        BtnAddClick();
-        return true;
-    case Qt::Key_Delete:
-        if (qobject_cast<TDBGridEx *>(focused) || qobject_cast<TDBGridEx *>(focused->parentWidget())) {
-            BtnDeleteClick();
-            return true;
-        }
-        return false;
-    case Qt::Key_F2:
-        BtnEditClick();
-        return true;
-    case Qt::Key_F3:
-        if (PodeAgir(BtnLocalizar)) {
-            BtnLocalizar->click();
-        }
-        return true;
-    default:
-        return false;
-    }
+    return TeclaDeLista(event, focused, cxGrid1, false);
 }

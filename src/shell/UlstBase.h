@@ -58,12 +58,6 @@ protected:
 
     TDBGridEx *cxGrid1;
     TDataSetModel *m_model;
-    QPushButton *BtnPrint;
-    QPushButton *BtnLocalizar;
-    QPushButton *BtnAdd;
-    QPushButton *BtnDelete;
-    QPushButton *BtnEdit;
-    QPushButton *BtnOk;
 
 private:
     TDataSet *FZQMestre = nullptr;

@@ -193,7 +193,8 @@ TEST_F(BaseDtoTest, AFailedSaveRollsBackKeepsTheTypedTextAndLeavesTheListAlone)
     EXPECT_TRUE(Aberto<TfchMarcaBase>());
     EXPECT_EQ(QStringLiteral("RACAO"), Texto(f, "edtDescricao"));
     EXPECT_EQ(QStringLiteral("RACAO,AREIA"), Descricoes(*l->Lista()));
-    EXPECT_EQ(QStringLiteral("AREIA"), NaTransacao(QStringLiteral("SELECT descricao FROM marcas_dto WHERE idMarca = 2")));
+    EXPECT_EQ(QStringLiteral("AREIA"),
+              NaTransacao(QStringLiteral("SELECT descricao FROM marcas_dto WHERE idMarca = 2")));
 
     presenter->shown.clear();
     Digita(f, "edtDescricao", QString());
@@ -213,7 +214,8 @@ TEST_F(BaseDtoTest, AFailedSaveRollsBackKeepsTheTypedTextAndLeavesTheListAlone)
     Clica(Ficha(), "BtnOk");
     EXPECT_FALSE(Aberto<TfchMarcaBase>());
     EXPECT_EQ(QStringLiteral("RACAO,AREIA FINA"), Descricoes(*l->Lista()));
-    EXPECT_EQ(QStringLiteral("AREIA FINA"), Gravado(QStringLiteral("SELECT descricao FROM marcas_dto WHERE idMarca = 2")));
+    EXPECT_EQ(QStringLiteral("AREIA FINA"),
+              Gravado(QStringLiteral("SELECT descricao FROM marcas_dto WHERE idMarca = 2")));
 }
 
 TEST_F(BaseDtoTest, DeleteAsksAndCommits)
@@ -234,8 +236,8 @@ TEST_F(BaseDtoTest, DeleteAsksAndCommits)
 TEST_F(BaseDtoTest, WithoutTheRightToEditF2AndDoubleClickDoNothing)
 {
     REQUIRE_TEST_DB();
-    TUserControl::RegistrarDireitoExtra(
-        {QStringLiteral("lstMarcaBase"), QStringLiteral("BtnEdit"), QStringLiteral("Editar"), QStringLiteral("Marcas")});
+    TUserControl::RegistrarDireitoExtra({QStringLiteral("lstMarcaBase"), QStringLiteral("BtnEdit"),
+                                         QStringLiteral("Editar"), QStringLiteral("Marcas")});
     TlstMarcaBase *l = AbrirLista(0);
     EXPECT_FALSE(Botao(l, "BtnEdit")->isEnabled());
     Tecla(l->Grade(), Qt::Key_F2);

@@ -225,7 +225,8 @@ TEST_F(UfchBaseTest, AFailedSaveRollsBackAndKeepsWhatWasTyped)
     Clica(f, "BtnOk");
     EXPECT_FALSE(Aberto<TfchMarcasFch>());
     EXPECT_EQ(1, Gravado(QStringLiteral("SELECT COUNT(*) FROM marcas_fch WHERE descricao = 'RACAO FILHOTE'")).toInt());
-    EXPECT_EQ(QStringLiteral("RACAO FILHOTE"), Gravado(QStringLiteral("SELECT GROUP_CONCAT(texto) FROM marcas_fch_log")));
+    EXPECT_EQ(QStringLiteral("RACAO FILHOTE"),
+              Gravado(QStringLiteral("SELECT GROUP_CONCAT(texto) FROM marcas_fch_log")));
 }
 
 TEST_F(UfchBaseTest, WithoutTheRightSalvarDoesNothing)

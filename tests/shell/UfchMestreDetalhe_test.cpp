@@ -93,7 +93,10 @@ protected:
         return Abrir<TfmdComprasMd>();
     }
     static TDBGridEx *Grade(QWidget *w) { return w->findChild<TDBGridEx *>(QStringLiteral("DBGridEx")); }
-    QString Fornecedor() { return Gravado(QStringLiteral("SELECT fornecedor FROM compras_md WHERE idCompra = 1")).toString(); }
+    QString Fornecedor()
+    {
+        return Gravado(QStringLiteral("SELECT fornecedor FROM compras_md WHERE idCompra = 1")).toString();
+    }
 
     std::unique_ptr<TDataSet> compras;
     std::unique_ptr<TDataSet> itens;

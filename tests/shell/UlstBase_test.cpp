@@ -172,8 +172,7 @@ TEST_F(UlstBaseTest, RefusedActionsSayWhy)
         {"Edit without the right", SemDireito, "BtnEdit", Qt::Key_F2, "Não é possivel editar registros"},
         {"Delete without the right", SemDireito, "BtnDelete", Qt::Key_Delete, "Não é possivel Apagar registros"},
         {"Add on a read-only query", SomenteLeitura, "BtnAdd", Qt::Key_Insert, "Não é possivel inserir registros"},
-        {"Delete on a read-only query", SomenteLeitura, "BtnDelete", Qt::Key_Delete,
-         "Não é possivel Apagar registros"},
+        {"Delete on a read-only query", SomenteLeitura, "BtnDelete", Qt::Key_Delete, "Não é possivel Apagar registros"},
         {"Edit with no rows", SemLinhas, "BtnEdit", Qt::Key_F2, "Não existe registro para exibir."},
     };
     for (const Case &c : cases) {
@@ -308,7 +307,8 @@ TEST_F(UlstBaseTest, AnErrorInAHandlerNamesTheScreenAndTheHandler)
     zq->Close();
     Tecla(Grade(l), Qt::Key_Insert);
     ASSERT_EQ(1, presenter->shown.size());
-    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("TlstMarcasLst.BtnAddClick\r"))) << presenter->lastText().toStdString();
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("TlstMarcasLst.BtnAddClick\r")))
+        << presenter->lastText().toStdString();
     EXPECT_FALSE(Aberto<TfchMarcasLst>());
 }
 
