@@ -125,7 +125,11 @@ TEST_F(UfchBaseTest, SavingAnEditedRowClosesWithoutTheQuestion)
     REQUIRE_TEST_DB();
     TfchMarcasFch *f = AbrirFicha(false);
     EXPECT_EQ(QStringLiteral("1"), Texto(f, "DBENumReg"));
-    EXPECT_TRUE(f->findChild<TDBEditEx *>(QStringLiteral("DBENumReg"))->isReadOnly());
+    auto *numReg = f->findChild<TDBEditEx *>(QStringLiteral("DBENumReg"));
+    EXPECT_TRUE(numReg->isReadOnly());
+    EXPECT_EQ(QColor(215, 228, 242), numReg->palette().color(QPalette::Base)); // the read-only colour
+    Descricao(f)->setFocus();
+    EXPECT_EQ(QColor(255, 255, 225), Descricao(f)->palette().color(QPalette::Base)); // the field being edited
     Digita(f, "edtDescricao", QStringLiteral("Racao Premium"));
     Clica(f, "BtnOk");
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
