@@ -1,0 +1,160 @@
+// What every base screen (records, lists, master-detail, on datasets or on data objects) shares:
+// a borderless child window of the main window, maximised when activated, Tahoma 13 px, keys
+// seen before the focused control, Ctrl+Tab and Ctrl+Shift+Tab swallowed while it exists, the
+// rights object, the bottom button bar, the grid's habits and print, and release on close.
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QGridLayout;
+class QHBoxLayout;
+class QKeyEvent;
+class QPushButton;
+class QTableView;
+class TDBEditEx;
+class TDataSet;
+class QVBoxLayout;
+class TConexao;
+class TReport;
+class TUCControls;
+
+// A screen class as a value: what a list opens for Add and Edit, or a report screen. Opened
+// through the child-window manager, so at most one screen of the class is open.
+struct TFormClass
+{
+    QString ClassName;
+    std::function<QWidget *()> Create;
+
+    template <class T> static TFormClass Of()
+    {
+        return {QString::fromLatin1(T::staticMetaObject.className()), [] { return static_cast<QWidget *>(new T); }};
+    }
+    explicit operator bool() const { return bool(Create); }
+    // Opens it through MDI; the new (or already open) screen, nullptr when none opened.
+    QWidget *Abrir() const;
+};
+
+// The shared connection of the data module (null before it exists).
+TConexao *ConexaoCompartilhada();
+// Whether something is connected to a button's clicked signal (a handler of the descendant).
+bool TemHandler(const QPushButton *button);
+
+class TBaseForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TBaseForm(QWidget *parent = nullptr);
+    ~TBaseForm() override;
+
+    // The rights object; made on the first show, named after the class without its "T"
+    // ("TlstMarcas" is "lstMarcas" in the rights catalogue).
+    TUCControls *UCControls() const { return m_uc; }
+    // A button may act when it is enabled, not hidden and allowed by the rights object.
+    bool PodeAgir(const QPushButton *button) const;
+    // Closes the screen (its child window too); the close handlers run once.
+    void Fechar();
+
+    // Puts a control with its caption above it into the screen's field area, four to a row
+    // (`span` columns wide); the control's objectName stays as the screen gave it.
+    void AddCampo(const QString &caption, QWidget *control, int span = 1);
+
+protected:
+    // The buttons of each kind of screen, right-aligned in this order.
+    enum class TBarra {
+        Ficha,         // Imprimir, Salvar, Cancelar
+        FichaDto,      // Salvar, Cancelar
+        Lista,         // Imprimir, Buscar, Adicionar, Apagar, Editar, Sair
+        MestreDetalhe, // Imprimir, Buscar, Adicionar, Apagar, Editar, Salvar, Cancelar
+    };
+    // Builds the bottom bar (40 high, buttons 90 x 29) with its buttons under `content`.
+    void MontarTela(QWidget *content, TBarra barra);
+    // The bold "Registro Nº" (or another caption) above a read-only record-number edit.
+    TDBEditEx *CriarNumReg(QWidget *parent, const QString &caption);
+    // A data-aware edit bound to a field of `query`, added to the field area.
+    TDBEditEx *AddDBEditDe(TDataSet *query, const QString &name, const QString &caption, const QString &field,
+                           int span);
+
+    // Presses a button as the keys do: clicks it when it may act (Salvar takes the focus first,
+    // so the edit being left writes its value), or runs the action defined for it.
+    void Pressionar(QPushButton *button);
+    // What pressing the button does instead of a click (a handler that says why it cannot act).
+    void DefinirAcao(QPushButton *button, std::function<void()> acao);
+    // The keys of lists and master-detail screens: Esc Cancelar (Sair where there is none),
+    // Enter Salvar when `enterSalva`, Insert Adicionar, Delete Apagar (only on `grade`), F2
+    // Editar, F3 Buscar.
+    bool TeclaDeLista(QKeyEvent *event, QWidget *focused, const QWidget *grade, bool enterSalva);
+
+    // Keys seen before the focused control (`focused` is null when no control has the focus).
+    // True when the key was used.
+    virtual bool FormKeyDown(QKeyEvent *event, QWidget *focused)
+    {
+        Q_UNUSED(event);
+        Q_UNUSED(focused);
+        return false;
+    }
+    // Runs once before the first show, after the descendant's constructor.
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    // Runs once when the screen closes, before it is released through MDI.
+    virtual void FormClose() {}
+
+    // Runs `body`; an error in it is shown as "<class>.<handler>\r<message>" in the error box.
+    void Guard(const char *handler, const std::function<void()> &body);
+
+    // Whether the focused control is of one of these classes (the inner edit of a combo box
+    // counts as the combo box).
+    static bool FocoEm(const QWidget *focused, std::initializer_list<const char *> classNames);
+    // The multi-line text controls: Enter there is a new line, never a save.
+    static bool FocoEmMemo(const QWidget *focused);
+    // A composite editor (a date or number box) or its inner edit, which keep their own Enter.
+    static bool FocoEmEditorComposto(const QWidget *focused);
+    // The first control that takes the focus by Tab.
+    void FocarPrimeiroControle();
+
+    // Read-only grid of whole rows, zebra in the tooltip colour, columns hidden from the header's menu.
+    static void PrepararGrade(QTableView *grid);
+    // A banded report of the grid's visible columns as it shows them, titled with the caption.
+    static std::unique_ptr<TReport> RelatorioDaGrade(const QTableView &grid, const QString &titulo);
+    void ImprimirGrade(const QTableView &grid);
+
+    // A save on the shared transaction: the mark before it, and the undoing of only what it did
+    // when it failed (the whole transaction when the server already lost the mark).
+    static void InicioGravacao(TConexao *conexao);
+    static void DesfazGravacao(TConexao *conexao);
+    // Commits; on failure rolls back, shows the server's message and returns false.
+    bool Confirmar(TConexao *conexao);
+
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    // The field area AddCampo fills (made by the base that has one).
+    QWidget *CriarAreaCampos(QWidget *parent);
+
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *lcBotoes = nullptr;
+    // The bar's buttons (null where the kind of screen has none).
+    QPushButton *BtnPrint = nullptr;
+    QPushButton *BtnLocalizar = nullptr;
+    QPushButton *BtnAdd = nullptr;
+    QPushButton *BtnDelete = nullptr;
+    QPushButton *BtnEdit = nullptr;
+    QPushButton *BtnOk = nullptr;
+    QPushButton *BtnCancel = nullptr;
+
+private:
+    QPushButton *AddButton(const QString &name, const QString &caption, const QString &hint);
+    QHBoxLayout *m_barra = nullptr;
+    QHash<const QPushButton *, std::function<void()>> m_acoes;
+    QGridLayout *m_campos = nullptr;
+    int m_proximoCampo = 0;
+    TUCControls *m_uc = nullptr;
+    bool m_criado = false;
+    bool m_fechado = false;
+};
