@@ -1,5 +1,6 @@
 #include "registries/UClassificacao.h"
 
+#include "core/DBEditEx.h"
 #include "core/DBGridEx.h"
 #include "core/UDataSet.h"
 #include "database/UDM1.h"
@@ -141,7 +142,12 @@ void TfchClassificacao::BtnCorRealceClick()
 
 bool TfchClassificacao::Validar()
 {
-    // Only an empty name is refused: blanks are a name as typed.
+    // Only an empty name is refused: blanks are a name as typed (the edit leaves them out of
+    // the field, so they are taken from the control).
+    auto *nome = findChild<TDBEditEx *>(QStringLiteral("edtDescricao"));
+    if (Valor(QStringLiteral("descricao")).isEmpty() && nome && !nome->text().isEmpty()) {
+        ZQMestre()->FieldByName(QStringLiteral("descricao"))->SetAsString(nome->text());
+    }
     if (Valor(QStringLiteral("descricao")).isEmpty()) {
         return Recusar(QStringLiteral("Informe a descrição da classificação."),
                        findChild<QWidget *>(QStringLiteral("edtDescricao")));

@@ -195,6 +195,7 @@ TEST_F(CatalogosTest, BrandAddedFoundThroughTheSearchAndEdited)
         return r;
     };
     Clica(l, "BtnLocalizar");
+    QApplication::setActiveWindow(janela.get()); // the main window is active again after the dialog
     EXPECT_EQ(QStringLiteral("Busca"), titulo);
     EXPECT_EQ((QStringList{QStringLiteral("ID"), QStringLiteral("Descrição")}), colunas);
     EXPECT_FALSE(sql.contains(QStringLiteral("roy"), Qt::CaseInsensitive)) << "the typed text reached the SQL";
@@ -207,7 +208,9 @@ TEST_F(CatalogosTest, BrandAddedFoundThroughTheSearchAndEdited)
     EXPECT_EQ(QStringLiteral("Ficha de Marcas"), f->windowTitle());
     EXPECT_EQ(QStringLiteral("ROYAL"), Texto(f, "edtDescricao"));
     Digita(f, "edtDescricao", QStringLiteral("royal canin"));
+    presenter->shown.clear();
     Clica(f, "BtnOk");
+    EXPECT_EQ(QStringList(), Mensagens());
     EXPECT_FALSE(Aberto<TfchMarcas>());
     EXPECT_EQ(QStringLiteral("ROYAL CANIN"), Gravado(QStringLiteral("SELECT descricao FROM ") + T("marcas") +
                                                      QStringLiteral(" WHERE idMarca = ") + QString::number(id))
