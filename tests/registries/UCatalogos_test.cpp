@@ -487,6 +487,13 @@ TEST_F(CatalogosTest, BrandStillUsedByAProductIsNotDeleted)
     EXPECT_EQ(
         0,
         Gravado(QStringLiteral("SELECT COUNT(*) FROM ") + T("marcas") + QStringLiteral(" WHERE idMarca = 1")).toInt());
+
+    // Opened again, the list reads what another workstation added meanwhile.
+    Clica(l, "BtnOk");
+    ASSERT_FALSE(Aberto<TlstMarcas>());
+    TestDb::Exec(QStringLiteral("INSERT INTO ") + T("marcas") + QStringLiteral(" VALUES (7, 'NOVA')"));
+    ASSERT_NE(nullptr, Abrir<TlstMarcas>());
+    EXPECT_EQ(2, dm->zqMarcas->RecordCount());
 }
 
 TEST_F(CatalogosTest, ScreensOfEachCatalogueWithTheirRightsGroups)
