@@ -1,6 +1,13 @@
 #include "app/UTelas.h"
 
+#include "core/UMDI.h"
 #include "database/UfrmBackup.h"
+#include "registries/UCatalogos.h"
+#include "registries/UCategorias.h"
+#include "registries/UClassificacao.h"
+#include "registries/UMaquinetaPOS.h"
+#include "registries/UMarcas.h"
+#include "registries/UNaturezaOperacao.h"
 #include "database/UfrmRestore.h"
 #include "shell/UUserControl.h"
 #include "shell/UfrmConfiguracoes.h"
@@ -24,9 +31,20 @@ void RegistrarTelas(TMenuPrincipal &m)
         }
     });
 
+    // Cadastro
+    RegistrarDireitosCatalogos();
+    Tela<TlstClassificacao>(m, "Classificacoes1");
+    Tela<TlstCategorias>(m, "Categorias1");
+    Tela<TlstMarcas>(m, "Marcas1");
+
+    // Estoque > Base NF
+    Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
+
     // Manutenção
     Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1", [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
     Tela<TfrmConfiguracoes>(m, "Configuracoes1");
+    // The POS terminals list has no menu item: the SAT tab of the settings opens it.
+    TfrmConfiguracoes::AbrirCadastroMaquinetas = [] { MDI.CriaForm<TlstMaquinetaPOS>(); };
     Modal(m, "Backup1", [&m](QWidget *pai) { return std::make_unique<TfrmBackup>(&m.ConexaoAtual(), pai); });
     Tela<TfrmRestore>(m, "Restore1", [&m] { return new TfrmRestore(&m.ConexaoAtual()); });
     Modal(m, "Sobre1", [](QWidget *pai) { return std::make_unique<TfrmSobre>(pai); });

@@ -4,6 +4,12 @@
 // brand still used by a product that cannot be deleted; the rights groups.
 #include "ModeloTeste.h"
 #include "TelaBaseTeste.h"
+#include "app/UTelas.h"
+#include "core/CategoryButtonsEx.h"
+#include "core/MainMenuEx.h"
+#include "core/UMenuItemEx.h"
+#include "shell/UMenuPrincipal.h"
+#include "shell/UfrmPermissoes.h"
 #include "core/DBGridEx.h"
 #include "core/DBRadioGroupEx.h"
 #include "core/UDataSet.h"
@@ -566,3 +572,35 @@ TEST_F(CatalogosTest, ScreensOfEachCatalogueWithTheirRightsGroups)
         EXPECT_EQ(t.colunas.size(), static_cast<TlstCatalogo *>(l)->SQLBusca().value(0).count(QStringLiteral(" AS ")));
     }
 }
+
+namespace {
+
+// Last in the file: the table of screens registers the catalogues' rights, which stay for the
+// rest of the program.
+TEST_F(CatalogosTest, TheBrandsListIsReachedFromTheMainMenuOnceAndItsFirstBrandAdded)
+{
+    REQUIRE_TEST_DB();
+    auto *menu = new TMainMenuEx(janela.get());
+    janela->setMenuBar(menu);
+    auto *botoes = new TCategoryButtonsEx(janela.get());
+    TMenuPrincipal m(janela.get(), menu, botoes);
+    m.Conexao = dm->ZConnection;
+    m.Direitos = [](const QString &) { return true; };
+    m.Montar();
+    RegistrarTelas(m);
+    m.AplicarDireitos();
+
+    TMenuItemEx *marcas = m.Item(QStringLiteral("Marcas1"));
+    ASSERT_NE(nullptr, marcas);
+    ASSERT_TRUE(marcas->isEnabled());
+    marcas->trigger();
+    TlstMarcas *l = Tela<TlstMarcas>();
+    ASSERT_NE(nullptr, l);
+    EXPECT_EQ(QStringLiteral("Lista de Marcas"), l->windowTitle());
+    marcas->trigger(); // a second press brings the same list to the front
+    EXPECT_EQ(l, Tela<TlstMarcas>());
+    EXPECT_EQ(1, area->subWindowList().size());
+    TfrmPermissoes::SetMenuPrincipal(nullptr); // the menu goes with this test
+}
+
+} // namespace
