@@ -1,7 +1,6 @@
 #include "core/UTButtonCategory.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,11 +15,13 @@ TButtonCategoryEx::TButtonCategoryEx(const QString &caption, QWidget *parent) : 
     f.setBold(true);
     title->setFont(f);
     box->addWidget(title);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    box->addLayout(row);
-    m_buttons = row;
+    // The buttons flow downwards: the panel is a narrow strip at the window's left edge.
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    column->addStretch(1);
+    box->addLayout(column);
+    m_buttons = column;
 }
 
 QToolButton *TButtonCategoryEx::AddItem(const QString &Cap, QAction *act, bool add)
@@ -32,6 +33,8 @@ QToolButton *TButtonCategoryEx::AddItem(const QString &Cap, QAction *act, bool a
     btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     btn->setAutoRaise(true);
     btn->setToolTip(Cap);
+    btn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    btn->setMinimumHeight(40);
     if (act) {
         // Not the button's default action: that would put the action's hint over ours.
         const auto sync = [btn, act] {
@@ -49,8 +52,8 @@ QToolButton *TButtonCategoryEx::AddItem(const QString &Cap, QAction *act, bool a
     } else {
         btn->setText(Cap);
     }
-    auto *row = static_cast<QHBoxLayout *>(m_buttons);
-    row->insertWidget(row->count() - 1, btn);
+    auto *column = static_cast<QVBoxLayout *>(m_buttons);
+    column->insertWidget(column->count() - 1, btn);
     m_items << btn;
     return btn;
 }
