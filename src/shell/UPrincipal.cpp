@@ -17,6 +17,7 @@
 #include "core/UMensagens.h"
 #include "core/UMenuItemEx.h"
 #include "core/UTButtonCategory.h"
+#include "core/UlstAuxiliar.h"
 #include "database/UAtualizacao.h"
 #include "database/UBackupRestore.h"
 #include "database/UDM1.h"
@@ -182,6 +183,8 @@ TfrmPrincipal::TfrmPrincipal(TDM1 &dm, QWidget *parent) : QMainWindow(parent), m
     };
     AbrirVendaDireta = [this] { m_menuPrincipal->Executar(QString::fromLatin1(TMenuPrincipal::ItemVendaDireta)); };
 
+    // The search dialog keeps its last position per operator.
+    TlstAuxiliar::IdOperadorLogado = [] { return ::IdOperadorLogado; };
     m_uc = std::make_unique<TUserControl>(conexao, GetProductCode());
     m_uc->ChaveMenuAcesso = QStringLiteral("Acesso1");
     SetUserControlAtual(m_uc.get());
