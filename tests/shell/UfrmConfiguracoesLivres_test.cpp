@@ -46,21 +46,8 @@ class UfrmConfiguracoesLivresTest : public ::testing::Test
 protected:
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_cfl"); }
     // A connection of its own on the schema, auto-commit: what another workstation sees.
-    static QSqlDatabase Aux()
-    {
-        const QString nome = QStringLiteral("configlivres_aux");
-        if (!QSqlDatabase::contains(nome)) {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(TestDb::Database(), nome);
-            db.setDatabaseName(Schema());
-            EXPECT_TRUE(db.open());
-        }
-        return QSqlDatabase::database(nome);
-    }
-    static void Exec(const QString &sql)
-    {
-        QSqlQuery q(Aux());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    }
+    static QSqlDatabase Aux() { return TestDb::SchemaConnection(QStringLiteral("configlivres_aux"), Schema()); }
+    static void Exec(const QString &sql) { TestDb::ExecOn(Aux(), sql); }
     static QVariant Valor(const QString &grupo, const QString &chave)
     {
         QSqlQuery q(Aux());

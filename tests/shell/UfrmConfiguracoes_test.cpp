@@ -138,21 +138,8 @@ protected:
     void ProcessarFechamento() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_cfg"); }
-    static QSqlDatabase Aux()
-    {
-        const QString nome = QStringLiteral("configuracoes_aux");
-        if (!QSqlDatabase::contains(nome)) {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(TestDb::Database(), nome);
-            db.setDatabaseName(Schema());
-            EXPECT_TRUE(db.open());
-        }
-        return QSqlDatabase::database(nome);
-    }
-    static void Exec(const QString &sql)
-    {
-        QSqlQuery q(Aux());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    }
+    static QSqlDatabase Aux() { return TestDb::SchemaConnection(QStringLiteral("configuracoes_aux"), Schema()); }
+    static void Exec(const QString &sql) { TestDb::ExecOn(Aux(), sql); }
     static QVariant Valor(const QString &sql)
     {
         QSqlQuery q(Aux());

@@ -112,21 +112,8 @@ protected:
     // The schema of these tests (the schema driver works on lower-case names).
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_uc"); }
     // A connection of its own on that schema, auto-commit: what another workstation sees.
-    static QSqlDatabase Aux()
-    {
-        const QString nome = QStringLiteral("usercontrol_aux");
-        if (!QSqlDatabase::contains(nome)) {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(TestDb::Database(), nome);
-            db.setDatabaseName(Schema());
-            EXPECT_TRUE(db.open());
-        }
-        return QSqlDatabase::database(nome);
-    }
-    static void Exec(const QString &sql)
-    {
-        QSqlQuery q(Aux());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    }
+    static QSqlDatabase Aux() { return TestDb::SchemaConnection(QStringLiteral("usercontrol_aux"), Schema()); }
+    static void Exec(const QString &sql) { TestDb::ExecOn(Aux(), sql); }
 
     // A profile saved by the logged-in administrator.
     int Perfil(const QString &nome)

@@ -159,4 +159,20 @@ void Exec(const QString &sql)
     }
 }
 
+QSqlDatabase SchemaConnection(const QString &name, const QString &schema)
+{
+    if (!QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(Database(), name);
+        db.setDatabaseName(schema);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
+    return QSqlDatabase::database(name);
+}
+
+void ExecOn(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
 } // namespace TestDb

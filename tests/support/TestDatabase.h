@@ -30,6 +30,10 @@ const Params &Connection();
 QSqlDatabase Database(const QString &name = QStringLiteral("kelmora_test"));
 // Runs one statement on Database(); fails the test with the server's message on error.
 void Exec(const QString &sql);
+// A connection of its own named `name` on `schema` (auto-commit: what another workstation sees),
+// opened on first use; and a statement run on it that must succeed.
+QSqlDatabase SchemaConnection(const QString &name, const QString &schema);
+void ExecOn(const QSqlDatabase &db, const QString &sql);
 
 // The same connection options that the program sets (utf8mb4, sql_mode).
 void ConfigureConnection(QSqlDatabase &db);
