@@ -363,16 +363,7 @@ std::unique_ptr<TReport> TBaseForm::RelatorioDaGrade(const QTableView &grid, con
     auto report = std::make_unique<TReport>();
     report->Titulo = titulo;
     report->MarginMm = 12.7;
-    TReportEmpresa e;
-    e.RazaoSocial = Empresa.RazaoSocial;
-    e.Logradouro = Empresa.Logradouro;
-    e.Numero = Empresa.Numero;
-    e.Bairro = Empresa.Bairro;
-    e.Cidade = Empresa.Cidade;
-    e.UF = Empresa.UF;
-    e.Tel = Empresa.Tel;
-    e.Email = Empresa.Email;
-    report->Empresa = ReportCompanyLines(e);
+    report->Empresa = ReportCompanyLines(EmpresaDoRelatorio());
     report->Summary = false;
     QPointer<QAbstractItemModel> model = grid.model();
     if (!model) {

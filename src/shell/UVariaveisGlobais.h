@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+
+struct TReportEmpresa;
 #include <functional>
 #include <memory>
 
@@ -66,3 +68,6 @@ extern QString TipoContaAtual;
 extern bool ContasBaixadasAtual;
 extern QString TipoMovimentoAtual;
 extern bool ServicosSaida;
+
+// The company block of printed reports, from `Empresa`.
+TReportEmpresa EmpresaDoRelatorio();

@@ -19,24 +19,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-TReportEmpresa UrptFiltrado_Empresa(const TEmpresa &e)
-{
-    TReportEmpresa r;
-    r.RazaoSocial = e.RazaoSocial;
-    r.Logradouro = e.Logradouro;
-    r.Numero = e.Numero;
-    r.Bairro = e.Bairro;
-    r.Cidade = e.Cidade;
-    r.UF = e.UF;
-    r.Tel = e.Tel;
-    r.Email = e.Email;
-    return r;
-}
-
-} // namespace
-
 // ---- TrptBase ----
 
 TrptBase::TrptBase(const QStringList &sql, bool previewModal, QWidget *parent)
@@ -71,7 +53,7 @@ void TrptBase::AddSQL(const QString &linha, const QString &param, const QVariant
 void TrptBase::QuickRepBeforePrint()
 {
     QuickRep.Logo = LoadReportLogo();
-    QuickRep.Empresa = ReportCompanyLines(UrptFiltrado_Empresa(Empresa));
+    QuickRep.Empresa = ReportCompanyLines(EmpresaDoRelatorio());
 }
 
 bool TrptBase::Imprimir()
