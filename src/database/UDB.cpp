@@ -3,6 +3,8 @@
 #include "core/Exception.h"
 #include "database/USGDB.h"
 
+#include <QSet>
+
 TDB::~TDB()
 {
     if (m_sgdb) {
@@ -103,6 +105,42 @@ void TDB::criarIndices(TIndexKind kind)
     }
 }
 
+QList<const TTabela *> TDB::ordemDeCriacao() const
+{
+    // Model order, except that a table waits for the model's tables its foreign keys reference,
+    // so that a new table can take its keys in its CREATE. Where keys go round in a circle the
+    // first waiting table goes on, and the keys that find no table yet are added later.
+    QList<const TTabela *> ordem;
+    QList<const TTabela *> restantes;
+    QSet<QString> doModelo;
+    for (const TTabela &t : m_tabelas) {
+        restantes << &t;
+        doModelo.insert(t.Nome.toLower());
+    }
+    QSet<QString> feitas;
+    const auto pronta = [&](const TTabela *t) {
+        for (const TChaveEstrangeira &fk : t->ChavesEstrangeiras) {
+            const QString mestre = fk.TabelaMestre.toLower();
+            if (mestre != t->Nome.toLower() && doModelo.contains(mestre) && !feitas.contains(mestre)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!restantes.isEmpty()) {
+        qsizetype i = 0;
+        while (i < restantes.size() && !pronta(restantes[i])) {
+            ++i;
+        }
+        if (i == restantes.size()) {
+            i = 0;
+        }
+        feitas.insert(restantes[i]->Nome.toLower());
+        ordem << restantes.takeAt(i);
+    }
+    return ordem;
+}
+
 void TDB::CriarDB()
 {
     try {
@@ -124,8 +162,8 @@ void TDB::CriarDB()
         executarExtrasDasTabelas(oeAntesDasTabelas);
 
         m_sgdb->RefreshTabelasCampos();
-        for (const TTabela &t : std::as_const(m_tabelas)) {
-            m_sgdb->CriarTabela(t);
+        for (const TTabela *t : ordemDeCriacao()) {
+            m_sgdb->CriarTabela(*t);
         }
 
         executarExtrasDoBanco(oeDepoisDasTabelas);

@@ -59,6 +59,8 @@ private:
     void executarExtrasDasTabelas(TOrdemExecucao ordem);
     void criarIndices(TIndexKind kind);
     void refazerTriggers();
+    // The tables in the order CriarDB creates them: referenced tables first where possible.
+    QList<const TTabela *> ordemDeCriacao() const;
 
     // What AddTabela handed to the generator, to build the trigger extra again.
     struct TTriggersDaTabela

@@ -354,11 +354,111 @@ void TMysql::executarDDL(const QStringList &linhas, const QString &statusText, c
     }
 }
 
+QString TMysql::GetSqlChaveEstrangeira(const TChaveEstrangeira &chave)
+{
+    QStringList detalhe;
+    QStringList mestre;
+    for (const TPar &p : chave.Pares) {
+        detalhe << p.CampoDetalhe;
+        mestre << p.CampoMestre;
+    }
+    return QStringList{QStringLiteral("CONSTRAINT ") + QuoteIdentifier(chave.Nome),
+                       QStringLiteral("    FOREIGN KEY ") + QuoteIdentifier(chave.Nome) + QLatin1Char(' ') +
+                           USGDB_ListaColunas(detalhe),
+                       QStringLiteral("    REFERENCES ") + QuoteIdentifier(chave.TabelaMestre) + QLatin1Char(' ') +
+                           USGDB_ListaColunas(mestre),
+                       QStringLiteral("    ON DELETE ") + USGDB_Acao(chave.OnDelete),
+                       QStringLiteral("    ON UPDATE ") + USGDB_Acao(chave.OnUpdate)}
+        .join(USGDB_Lf);
+}
+
+QString TMysql::GetSqlIndice(const TIndice &indice)
+{
+    return (indice.IndexKind == ikUnique ? QStringLiteral("UNIQUE ") : QStringLiteral("INDEX ")) +
+           QuoteIdentifier(indice.Nome) + QLatin1Char(' ') + USGDB_ListaColunas(indice.Campos);
+}
+
+bool TMysql::criarTabelaCompleta(const TTabela &tabela, const QStringList &colunas)
+{
+    // Every ALTER on InnoDB rebuilds or at least re-writes the table's metadata, so a new table
+    // takes its indexes and foreign keys in its CREATE. Only keys to tables created before it in
+    // this pass (or to itself) go in: an existing referenced table may still lose a column or an
+    // index to its clean-up, and a table created later does not exist yet; those keys, and any
+    // table whose names clash, keep the separate statements that run later.
+    const QString nome = tabela.Nome.toLower();
+    QSet<QString> nomes;
+    QList<const TIndice *> unicos;
+    QList<const TIndice *> simples;
+    QList<const TChaveEstrangeira *> chaves;
+    for (const TIndice &i : tabela.Indices) {
+        if (nomes.contains(i.Nome.toLower())) {
+            return false;
+        }
+        nomes.insert(i.Nome.toLower());
+        if (i.Tabela.toLower() == nome) {
+            (i.IndexKind == ikUnique ? unicos : simples) << &i;
+        }
+    }
+    for (const TChaveEstrangeira &fk : tabela.ChavesEstrangeiras) {
+        if (nomes.contains(fk.Nome.toLower())) {
+            return false;
+        }
+        nomes.insert(fk.Nome.toLower());
+        const QString mestre = fk.TabelaMestre.toLower();
+        if (fk.TabelaDetalhe.toLower() == nome && (mestre == nome || m_criadas.contains(mestre))) {
+            chaves << &fk;
+        }
+    }
+    if (unicos.isEmpty() && simples.isEmpty() && chaves.isEmpty()) {
+        return false;
+    }
+    // Unique indexes, then foreign keys, then plain indexes: the order of the separate statements,
+    // so a key takes the same index as it would there.
+    QStringList corpo = colunas;
+    if (!corpo.isEmpty() && !corpo.last().endsWith(QLatin1Char(','))) {
+        corpo.last() += QLatin1Char(',');
+    }
+    for (const TIndice *i : std::as_const(unicos)) {
+        corpo << QStringLiteral("  ") + GetSqlIndice(*i) + QLatin1Char(',');
+    }
+    for (const TChaveEstrangeira *fk : std::as_const(chaves)) {
+        corpo << QStringLiteral("  ") + GetSqlChaveEstrangeira(*fk) + QLatin1Char(',');
+    }
+    for (const TIndice *i : std::as_const(simples)) {
+        corpo << QStringLiteral("  ") + GetSqlIndice(*i) + QLatin1Char(',');
+    }
+    corpo.last().chop(1);
+    QStringList linhas{QStringLiteral("CREATE TABLE ") + USGDB_Qualificada(tabela.Nome) + QStringLiteral(" (")};
+    linhas << corpo;
+    linhas << QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;");
+    const QString texto = linhas.join(USGDB_Lf);
+
+    status(QStringLiteral("Criando tabela: ") + tabela.Nome);
+    // When the whole statement fails the plain CREATE runs as before, so that a faulty key or
+    // index fails later with its own statement, message and log file.
+    if (!run(comSchema(texto), tcExecucao)) {
+        return false;
+    }
+    gravarSQLSync(texto);
+    for (const TIndice *i : std::as_const(unicos)) {
+        status(QStringLiteral("Criando Índices: ") + i->Nome);
+        m_indices.insert(par(i->Tabela, i->Nome));
+    }
+    for (const TChaveEstrangeira *fk : std::as_const(chaves)) {
+        status(QStringLiteral("Criando chave extrangeira: ") + fk->Nome);
+        m_chaves.insert(par(fk->TabelaDetalhe, fk->Nome));
+    }
+    for (const TIndice *i : std::as_const(simples)) {
+        status(QStringLiteral("Criando Índices: ") + i->Nome);
+        m_indices.insert(par(i->Tabela, i->Nome));
+    }
+    return true;
+}
+
 void TMysql::CriarTabela(const TTabela &tabela)
 {
     QStringList linhas;
     if (!m_tabelas.contains(tabela.Nome.toLower())) {
-        linhas << QStringLiteral("CREATE TABLE ") + USGDB_Qualificada(tabela.Nome) + QStringLiteral(" (");
         QStringList colunas;
         for (const TCampo &c : tabela.Campos) {
             colunas << QStringLiteral("  ") + GetSqlCampo(c);
@@ -370,10 +470,16 @@ void TMysql::CriarTabela(const TTabela &tabela)
         } else if (!colunas.isEmpty() && colunas.last().endsWith(QLatin1Char(','))) {
             colunas.last().chop(1);
         }
+        if (criarTabelaCompleta(tabela, colunas)) {
+            m_criadas.insert(tabela.Nome.toLower());
+            return;
+        }
+        linhas << QStringLiteral("CREATE TABLE ") + USGDB_Qualificada(tabela.Nome) + QStringLiteral(" (");
         linhas << colunas;
         linhas << QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;");
         executarDDL(linhas, QStringLiteral("Criando tabela: ") + tabela.Nome, QStringLiteral("SQL_CriarTabela.txt"),
                     QStringLiteral("TMysql.CriarTabela"));
+        m_criadas.insert(tabela.Nome.toLower());
         return;
     }
     linhas << QStringLiteral("ALTER TABLE ") + USGDB_Qualificada(tabela.Nome);
@@ -401,21 +507,9 @@ void TMysql::CriarChaveEstrangeira(const TChaveEstrangeira &chave)
     if (m_chaves.contains(par(chave.TabelaDetalhe, chave.Nome))) {
         return;
     }
-    QStringList detalhe;
-    QStringList mestre;
-    for (const TPar &p : chave.Pares) {
-        detalhe << p.CampoDetalhe;
-        mestre << p.CampoMestre;
-    }
     const QStringList linhas = {
         QStringLiteral("ALTER TABLE ") + USGDB_Qualificada(chave.TabelaDetalhe),
-        QStringLiteral("  ADD CONSTRAINT ") + QuoteIdentifier(chave.Nome),
-        QStringLiteral("    FOREIGN KEY ") + QuoteIdentifier(chave.Nome) + QLatin1Char(' ') +
-            USGDB_ListaColunas(detalhe),
-        QStringLiteral("    REFERENCES ") + QuoteIdentifier(chave.TabelaMestre) + QLatin1Char(' ') +
-            USGDB_ListaColunas(mestre),
-        QStringLiteral("    ON DELETE ") + USGDB_Acao(chave.OnDelete),
-        QStringLiteral("    ON UPDATE ") + USGDB_Acao(chave.OnUpdate),
+        QStringLiteral("  ADD ") + GetSqlChaveEstrangeira(chave),
     };
     executarDDL(linhas, QStringLiteral("Criando chave extrangeira: ") + chave.Nome,
                 QStringLiteral("SQL_CriarChaveEstrangeira.txt"), QStringLiteral("TMySQL.CriarChaveEstrangeira"));
@@ -428,8 +522,7 @@ void TMysql::CriarIndice(const TIndice &indice)
     }
     const QStringList linhas = {
         QStringLiteral("ALTER TABLE ") + USGDB_Qualificada(indice.Tabela),
-        (indice.IndexKind == ikUnique ? QStringLiteral("  ADD UNIQUE ") : QStringLiteral("  ADD INDEX ")) +
-            QuoteIdentifier(indice.Nome) + QLatin1Char(' ') + USGDB_ListaColunas(indice.Campos),
+        QStringLiteral("  ADD ") + GetSqlIndice(indice),
     };
     executarDDL(linhas, QStringLiteral("Criando Índices: ") + indice.Nome, QStringLiteral("SQL_CriarIndice.txt"),
                 QStringLiteral("TMySQL.CriarIndice"));

@@ -13,6 +13,8 @@
 #include <memory>
 
 struct TCampo;
+struct TChaveEstrangeira;
+struct TIndice;
 class TConexao;
 class QSqlError;
 
@@ -45,6 +47,10 @@ public:
     static QString GetSqlCampo(const TCampo &campo);
     // "PRIMARY KEY (`a`, `b`)"; empty for a table without key columns.
     static QString GetSqlChavePrimaria(const TTabela &tabela);
+    // "CONSTRAINT `fk` FOREIGN KEY `fk` (...) REFERENCES ..." and "UNIQUE `i` (...)" / "INDEX `i` (...)",
+    // as the lines of a CREATE TABLE take them.
+    static QString GetSqlChaveEstrangeira(const TChaveEstrangeira &chave);
+    static QString GetSqlIndice(const TIndice &indice);
     // The path of this build's backup of the schema: <program folder>/Backup/<schema>_v<build>.sql.
     QString ArquivoBackup() const;
 
@@ -65,6 +71,9 @@ private:
     QString comSchema(const QString &text) const;
     void status(const QString &text) const;
     void gravarSQLSync(const QString &sql);
+    // A new table with its keys and indexes in one CREATE; false (nothing changed) when it has
+    // none to take or the statement fails.
+    bool criarTabelaCompleta(const TTabela &tabela, const QStringList &colunas);
     void lerCatalogo(const QString &sql, QSet<QString> &pares, QSet<QString> *tabelas);
     static QString par(const QString &a, const QString &b);
     static QString failureText(const QSqlError &e);
@@ -81,4 +90,5 @@ private:
     QSet<QString> m_campos;  // "table\ncolumn", lower case
     QSet<QString> m_chaves;  // "table\nconstraint", lower case
     QSet<QString> m_indices; // "table\nindex", lower case
+    QSet<QString> m_criadas; // tables created in this pass, lower case
 };

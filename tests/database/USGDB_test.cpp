@@ -48,12 +48,15 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("KELMORA_HOME", home.path().toUtf8());
         schema = TestDb::Connection().database.toLower() + QStringLiteral("_mig");
+        separado = schema + QStringLiteral("_sep");
         TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(separado));
     }
     void TearDown() override
     {
         if (TestDb::Available()) {
             TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
+            TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(separado));
         }
     }
 
@@ -132,6 +135,7 @@ protected:
 
     QTemporaryDir home;
     QString schema;
+    QString separado; // a second database, for comparisons
     QStringList executados;
     QStringList status;
     QStringList backups;
@@ -172,9 +176,10 @@ TEST_F(USGDBTest, CreatesTheModelFromNothingInTheFixedOrder)
     }
     Migrar(*db);
 
-    EXPECT_EQ(QStringList({"database", "db0", "tab0", "table", "db1", "tab1", "tab2", "db2", "unique", "fk", "index",
-                           "tab3", "db3", "tab4", "db4"}),
-              Passos(executados));
+    // A new table takes its keys and indexes in its CREATE, so no separate step runs for them.
+    EXPECT_EQ(
+        QStringList({"database", "db0", "tab0", "table", "db1", "tab1", "tab2", "db2", "tab3", "db3", "tab4", "db4"}),
+        Passos(executados));
     EXPECT_TRUE(backups.isEmpty()); // a new database has nothing to back up
     EXPECT_TRUE(status.contains("Criando Banco de dados: " + schema.toUpper()));
     EXPECT_TRUE(status.contains("Criando tabela: precos"));
@@ -218,6 +223,139 @@ TEST_F(USGDBTest, CreatesTheModelFromNothingInTheFixedOrder)
     for (const Case &c : cases) {
         EXPECT_EQ(QString::fromUtf8(c.expected), Texto(QString::fromUtf8(c.sql))) << c.sql;
     }
+}
+
+// Every key and index of an existing table comes with a statement of its own, in the fixed order.
+TEST_F(USGDBTest, KeysOfAnExistingTableAreAddedInTheFixedOrder)
+{
+    REQUIRE_TEST_DB();
+    auto semChaves = Modelo();
+    for (const char *t : {"marcas", "produtos", "precos"}) {
+        semChaves->Tabela(t)->Indices.clear();
+        semChaves->Tabela(t)->ChavesEstrangeiras.clear();
+    }
+    Migrar(*semChaves);
+    Migrar(*Modelo());
+    EXPECT_EQ(QStringList({"unique", "fk", "index"}), Passos(executados));
+    EXPECT_EQ(QStringList({"ALTER TABLE `" + schema + "`.`produtos`", "  ADD CONSTRAINT `FK1_produtos_marcas`",
+                           "    FOREIGN KEY `FK1_produtos_marcas` (`idMarca`)", "    REFERENCES `marcas` (`idMarca`)",
+                           "    ON DELETE Cascade", "    ON UPDATE Restrict"}),
+              executados.value(1).split('\n'));
+}
+
+// The tables of the comparison: "itens" comes first in the model but references "lotes", which
+// references "itens" back (a circle), itself, and "produtos" through a key that a plain index covers.
+void AddItensELotes(TDB &db)
+{
+    db.AddTabela(TTabela{
+        .Nome = "itens",
+        .Versao = 1,
+        .Campos =
+            {
+                {"idItem", tpInteger, 0, 0, AutoInc, Unsigned, "", PK},
+                {"idProduto", tpInteger, 0, 0, Nulo, Unsigned},
+                {"idPai", tpInteger, 0, 0, Nulo, Unsigned},
+                {"idLote", tpInteger, 0, 0, Nulo, Unsigned},
+            },
+        .Indices = {{"IDX_Produto", ikIndex, {"idProduto", "idItem"}}},
+        .ChavesEstrangeiras =
+            {
+                {"fk_itens_produtos", "produtos", {{"idProduto", "idProduto"}}, NoAction, Cascade},
+                {"fk_itens_pai", "itens", {{"idPai", "idItem"}}, SetNull, NoAction},
+                {"fk_itens_lotes", "lotes", {{"idLote", "idLote"}}, Restrict, Cascade},
+            },
+    });
+    db.AddTabela(TTabela{
+        .Nome = "lotes",
+        .Versao = 1,
+        .Campos =
+            {
+                {"idLote", tpInteger, 0, 0, AutoInc, Unsigned, "", PK},
+                {"idItem", tpInteger, 0, 0, Nulo, Unsigned},
+            },
+        .Indices = {{"UQ_Item", ikUnique, {"idItem"}}},
+        .ChavesEstrangeiras = {{"fk_lotes_itens", "itens", {{"idItem", "idItem"}}, Cascade, Cascade}},
+    });
+}
+
+// The catalogue rows of a database's columns, indexes and keys, without its name.
+QStringList Catalogo(const QString &banco)
+{
+    const QString sqls[] = {
+        "SELECT CONCAT_WS('|', TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, "
+        "IFNULL(COLUMN_DEFAULT, '-'), EXTRA, COLUMN_KEY) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' "
+        "ORDER BY TABLE_NAME, ORDINAL_POSITION",
+        "SELECT CONCAT_WS('|', TABLE_NAME, INDEX_NAME, NON_UNIQUE, SEQ_IN_INDEX, COLUMN_NAME) FROM "
+        "information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX",
+        "SELECT CONCAT_WS('|', TABLE_NAME, CONSTRAINT_NAME, REFERENCED_TABLE_NAME, UNIQUE_CONSTRAINT_NAME, "
+        "UPDATE_RULE, DELETE_RULE) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
+        "ORDER BY TABLE_NAME, CONSTRAINT_NAME",
+        "SELECT CONCAT_WS('|', TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION, COLUMN_NAME, "
+        "IFNULL(REFERENCED_TABLE_NAME, '-'), IFNULL(REFERENCED_COLUMN_NAME, '-')) FROM "
+        "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = '%1' "
+        "ORDER BY TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION",
+    };
+    QStringList linhas;
+    for (const QString &sql : sqls) {
+        QSqlQuery q(TestDb::Database());
+        EXPECT_TRUE(q.exec(sql.arg(banco))) << sql.toStdString();
+        while (q.next()) {
+            linhas << q.value(0).toString();
+        }
+    }
+    return linhas;
+}
+
+TEST_F(USGDBTest, ANewTablesKeysInItsCreateGiveTheSchemaOfSeparateStatements)
+{
+    REQUIRE_TEST_DB();
+    auto db = Modelo();
+    AddItensELotes(*db);
+    Migrar(*db);
+
+    const QString criarProdutos = "CREATE TABLE `" + schema + "`.`produtos` (";
+    QString produtos;
+    QStringList alteracoes;
+    for (const QString &s : std::as_const(executados)) {
+        if (s.startsWith(criarProdutos)) {
+            produtos = s;
+        } else if (s.startsWith(QLatin1String("ALTER TABLE"))) {
+            alteracoes << s;
+        }
+    }
+    EXPECT_EQ(
+        QStringList({criarProdutos, "  `idProduto` INT UNSIGNED NOT NULL AUTO_INCREMENT,", "  `idMarca` INT UNSIGNED,",
+                     "  `nome` VARCHAR(60),", "  `preco` DECIMAL(9, 3) UNSIGNED DEFAULT '0' COMMENT 'preço de venda',",
+                     "  `alterado` TIMESTAMP DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,",
+                     "  PRIMARY KEY (`idProduto`),", "  CONSTRAINT `FK1_produtos_marcas`",
+                     "    FOREIGN KEY `FK1_produtos_marcas` (`idMarca`)", "    REFERENCES `marcas` (`idMarca`)",
+                     "    ON DELETE Cascade", "    ON UPDATE Restrict,", "  INDEX `IDX_Nome` (`nome`, `idMarca`)",
+                     ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;"}),
+        produtos.split('\n'));
+    // Only the key that closes the circle waits for its table.
+    ASSERT_EQ(1, alteracoes.size()) << alteracoes.join("\n---\n").toStdString();
+    EXPECT_TRUE(alteracoes[0].contains("ADD CONSTRAINT `fk_itens_lotes`")) << alteracoes[0].toStdString();
+    EXPECT_TRUE(status.contains("Criando chave extrangeira: FK1_produtos_marcas"));
+    EXPECT_TRUE(status.contains(QStringLiteral("Criando Índices: IDX_Descricao")));
+
+    // The same model made with a statement per key and index: tables first, keys added to them.
+    auto semChaves = Modelo();
+    AddItensELotes(*semChaves);
+    semChaves->Nome = separado;
+    for (const char *t : {"marcas", "produtos", "precos", "itens", "lotes"}) {
+        semChaves->Tabela(t)->Indices.clear();
+        semChaves->Tabela(t)->ChavesEstrangeiras.clear();
+    }
+    Migrar(*semChaves);
+    auto comChaves = Modelo();
+    AddItensELotes(*comChaves);
+    comChaves->Nome = separado;
+    Migrar(*comChaves);
+    EXPECT_EQ(QStringList({"unique", "fk", "index"}), Passos(executados));
+
+    const QStringList esperado = Catalogo(separado);
+    EXPECT_GT(esperado.size(), 40);
+    EXPECT_EQ(esperado, Catalogo(schema));
 }
 
 TEST_F(USGDBTest, SecondMigrationExecutesNoStatementAndBacksUpOncePerBuild)
@@ -439,13 +577,58 @@ TEST_F(USGDBTest, AFailingTableStatementIsSavedInTheLogFolder)
     EXPECT_EQ(QStringLiteral("3"), Texto("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'"));
 }
 
+// A faulty key or index of a new table fails with its own statement, as a separate one would,
+// after the table itself was created.
+TEST_F(USGDBTest, AFaultyKeyOfANewTableFailsWithItsOwnStatement)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        TIndice indice;
+        TChaveEstrangeira chave;
+        const char *prefixo;
+        const char *log;
+        const char *linha;
+    };
+    const Case cases[] = {
+        {{"IDX_Ok", ikIndex, {"id"}},
+         {"fk_ruim_marcas", "marcas", {{"idMarca", "naoHa"}}, NoAction, NoAction},
+         "TDB.CriarDB:\rTMySQL.CriarChaveEstrangeira\r",
+         "SQL_CriarChaveEstrangeira.txt",
+         "  ADD CONSTRAINT `fk_ruim_marcas`"},
+        {{"UQ_Ruim", ikUnique, {"naoHa"}},
+         {"fk_ruim_marcas", "marcas", {{"idMarca", "idMarca"}}, NoAction, NoAction},
+         "TDB.CriarDB:\rTMySQL.CriarIndice\r",
+         "SQL_CriarIndice.txt",
+         "  ADD UNIQUE `UQ_Ruim` (`naoHa`)"},
+    };
+    for (const Case &c : cases) {
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
+        auto db = Modelo();
+        db->AddTabela(TTabela{.Nome = "ruim",
+                              .Versao = 1,
+                              .Campos = {{"id", tpInteger, 0, 0, NaoNulo, Unsigned, "", PK},
+                                         {"idMarca", tpInteger, 0, 0, Nulo, Unsigned}},
+                              .Indices = {c.indice},
+                              .ChavesEstrangeiras = {c.chave}});
+        try {
+            Migrar(*db);
+            ADD_FAILURE() << "no failure: " << c.log;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.prefixo))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(LogFile(c.log).contains(QString::fromUtf8(c.linha))) << c.log;
+        EXPECT_EQ(QStringLiteral("1"), Texto("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                             "'%1' AND TABLE_NAME = 'ruim'"));
+    }
+}
+
 TEST_F(USGDBTest, ATableWithoutKeyIsCreated)
 {
     REQUIRE_TEST_DB();
     auto db = Modelo();
-    db->AddTabela(TTabela{.Nome = "sem_chave",
-                          .Versao = 1,
-                          .Campos = {{"a", tpInteger, 0, 0, NaoNulo}, {"b", tpString, 20, 0, Nulo}}});
+    db->AddTabela(TTabela{
+        .Nome = "sem_chave", .Versao = 1, .Campos = {{"a", tpInteger, 0, 0, NaoNulo}, {"b", tpString, 20, 0, Nulo}}});
     Migrar(*db);
     EXPECT_EQ(QStringLiteral("a,b"), Texto("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM "
                                            "information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND "
