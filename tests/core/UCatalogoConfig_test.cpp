@@ -2,6 +2,7 @@
 // defaults of missing rows by kind, exact round trips whatever the locale, scrambled and
 // secret values kept out of clear text, and variable keys.
 #include "ConexaoTeste.h"
+#include "ConfiguracoesTeste.h"
 #include "TestDatabase.h"
 #include "core/Currency.h"
 #include "core/DateHelpers.h"
@@ -17,27 +18,6 @@
 #include <QSqlQuery>
 #include <functional>
 #include <gtest/gtest.h>
-
-namespace {
-
-QVariant CatalogoStored(const QString &grupo, const QString &chave)
-{
-    QSqlQuery q(TestDb::Database());
-    q.prepare(QStringLiteral("SELECT valor FROM configuracoes WHERE grupo = ? AND chave = ?"));
-    q.addBindValue(grupo);
-    q.addBindValue(chave);
-    EXPECT_TRUE(q.exec());
-    return q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>"));
-}
-
-int CatalogoRowCount()
-{
-    QSqlQuery q(TestDb::Database());
-    EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM configuracoes")));
-    return q.next() ? q.value(0).toInt() : -1;
-}
-
-} // namespace
 
 TEST(CatalogoConfig, HasEveryEntryOnceWithoutRegardToCase)
 {
@@ -179,7 +159,7 @@ TEST_F(CatalogoConfigTest, MissingRowsGiveTheCatalogueDefaultOfEachKind)
     EXPECT_TRUE(CfgInfCplNFe(c, 1).contains(QStringLiteral("NÃO GERA DIREITO A CRÉDITO FISCAL DE ICMS.")));
     EXPECT_EQ(CfgInfCplNFe(c, 1).count(QStringLiteral("\r\n")), 1);
     EXPECT_LE(qAbs(CfgDateTime(c, Cfg::InfoGeral_dhEntradaContingencia).secsTo(QDateTime::currentDateTime())), 5);
-    EXPECT_EQ(CatalogoRowCount(), 0); // reading writes nothing
+    EXPECT_EQ(TestDb::ConfigRowCount(), 0); // reading writes nothing
 }
 
 TEST_F(CatalogoConfigTest, EachKindRoundTripsWhateverTheLocale)
@@ -243,7 +223,7 @@ TEST_F(CatalogoConfigTest, EachKindRoundTripsWhateverTheLocale)
             k.gravar();
             c.Commit(); // so the second connection sees it
             EXPECT_EQ(k.ler(), k.lido) << k.nome;
-            const QString gravado = CatalogoStored(QString::fromUtf8(k.entrada.grupo).toUpper(),
+            const QString gravado = TestDb::StoredConfig(QString::fromUtf8(k.entrada.grupo).toUpper(),
                                                    QString::fromUtf8(k.entrada.chave).toUpper())
                                         .toString();
             if (k.entrada.tipo == Cfg::Segredo) {
@@ -261,7 +241,7 @@ TEST_F(CatalogoConfigTest, ScrambledPasswordsAreNotKeptInClear)
     REQUIRE_TEST_DB();
     const QString senha = QStringLiteral("Libera#2024!");
     SetCfgText(*conexao, Cfg::InfoGeral_SenhaCliente, senha, true);
-    const QString gravado = CatalogoStored(QStringLiteral("INFOGERAL"), QStringLiteral("SENHACLIENTE")).toString();
+    const QString gravado = TestDb::StoredConfig(QStringLiteral("INFOGERAL"), QStringLiteral("SENHACLIENTE")).toString();
     EXPECT_NE(gravado, senha);
     EXPECT_FALSE(gravado.contains(QStringLiteral("Libera")));
     EXPECT_EQ(gravado, ScrambleText(senha, GetScrambleKey(), 2));
@@ -288,10 +268,10 @@ TEST_F(CatalogoConfigTest, RowsWrittenInAnyCaseAreTheCatalogueRows)
     EXPECT_TRUE(CfgBool(*conexao, Cfg::Estoque_MODULO_PRODUCAO));
 
     SetCfgText(*conexao, Cfg::ZUVO_VersaoAtual, QStringLiteral("1.2.3.4"), true);
-    EXPECT_EQ(CatalogoStored(GetProductCode().toUpper(), QStringLiteral("VERSAOATUAL")).toString(),
+    EXPECT_EQ(TestDb::StoredConfig(GetProductCode().toUpper(), QStringLiteral("VERSAOATUAL")).toString(),
               QStringLiteral("1.2.3.4"));
     SetCfgBool(*conexao, {Cfg::Concultas_consulta, QStringLiteral("frmPessoas_3_Busca")}, true, true);
-    EXPECT_EQ(CatalogoStored(QStringLiteral("CONCULTAS"), QStringLiteral("FRMPESSOAS_3_BUSCA")).toString(),
+    EXPECT_EQ(TestDb::StoredConfig(QStringLiteral("CONCULTAS"), QStringLiteral("FRMPESSOAS_3_BUSCA")).toString(),
               QStringLiteral("True"));
     EXPECT_FALSE(CfgBool(*conexao, {Cfg::Concultas_consulta, QStringLiteral("frmPessoas_4_Busca")}));
 }
@@ -314,5 +294,5 @@ TEST_F(CatalogoConfigTest, BadTextsAndMisusedEntriesRaise)
     EXPECT_THROW(CfgBool(*conexao, Cfg::Concultas_consulta), Exception);
     EXPECT_THROW(CfgText(*conexao, {Cfg::NFe_TimeOut, QStringLiteral("x")}), Exception);
     EXPECT_THROW(CfgText(*conexao, {Cfg::IMPRESSORAMATRICIAL_impressora, QString()}), Exception);
-    EXPECT_EQ(CatalogoRowCount(), 5);
+    EXPECT_EQ(TestDb::ConfigRowCount(), 5);
 }

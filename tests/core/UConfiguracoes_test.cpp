@@ -1,6 +1,7 @@
 // The settings table against the real server: defaults, upper-case groups and keys, exact
 // round trips, transactions, and password settings kept encrypted.
 #include "ConexaoTeste.h"
+#include "ConfiguracoesTeste.h"
 #include "TestDatabase.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
@@ -13,27 +14,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-namespace {
-
-QVariant StoredValor(const QString &grupo, const QString &chave)
-{
-    QSqlQuery q(TestDb::Database());
-    q.prepare(QStringLiteral("SELECT valor FROM configuracoes WHERE grupo = ? AND chave = ?"));
-    q.addBindValue(grupo);
-    q.addBindValue(chave);
-    EXPECT_TRUE(q.exec());
-    return q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>"));
-}
-
-int RowCount()
-{
-    QSqlQuery q(TestDb::Database());
-    EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM configuracoes")));
-    return q.next() ? q.value(0).toInt() : -1;
-}
-
-} // namespace
 
 class ConfigTest : public ConexaoFixture
 {
@@ -54,7 +34,7 @@ TEST_F(ConfigTest, MissingRowOrNullGivesTheDefault)
     EXPECT_EQ(GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Falta"), 42, *conexao).toInt(), 42);
     EXPECT_EQ(GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Nulo"), QStringLiteral("d"), *conexao).toString(),
               QStringLiteral("d"));
-    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(TestDb::ConfigRowCount(), 1);
 }
 
 TEST_F(ConfigTest, RoundTripsExactlyWithUpperCaseGroupAndKey)
@@ -80,19 +60,19 @@ TEST_F(ConfigTest, RoundTripsExactlyWithUpperCaseGroupAndKey)
     for (const Case &c : cases) {
         const QString chave = QStringLiteral("Chave%1").arg(++i);
         SetConfig(QStringLiteral("InfoGeral"), chave, c.value, true, *conexao);
-        EXPECT_EQ(StoredValor(QStringLiteral("INFOGERAL"), chave.toUpper()).toString(), c.stored);
+        EXPECT_EQ(TestDb::StoredConfig(QStringLiteral("INFOGERAL"), chave.toUpper()).toString(), c.stored);
         EXPECT_EQ(GetConfig(QStringLiteral("INFOGERAL"), chave, QStringLiteral("padrão"), *conexao).toString(),
                   c.stored);
         EXPECT_EQ(GetConfig(QStringLiteral("infogeral"), chave.toLower(), QString(), *conexao).toString(), c.stored);
     }
-    EXPECT_EQ(RowCount(), i);
+    EXPECT_EQ(TestDb::ConfigRowCount(), i);
     // An empty text leaves no row (the real column takes no NULL), and so reads as the default,
     // also over a stored value.
     SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), QStringLiteral("x"), true, *conexao);
     SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), QString(), true, *conexao);
     SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Nunca"), QString(), true, *conexao);
-    EXPECT_EQ(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).toString(), QStringLiteral("<no row>"));
-    EXPECT_EQ(StoredValor(QStringLiteral("INFOGERAL"), QStringLiteral("NUNCA")).toString(), QStringLiteral("<no row>"));
+    EXPECT_EQ(TestDb::StoredConfig(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).toString(), QStringLiteral("<no row>"));
+    EXPECT_EQ(TestDb::StoredConfig(QStringLiteral("INFOGERAL"), QStringLiteral("NUNCA")).toString(), QStringLiteral("<no row>"));
     EXPECT_EQ(GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), 7, *conexao).toInt(), 7);
 }
 
@@ -101,8 +81,8 @@ TEST_F(ConfigTest, SecondSetUpdatesTheSameRow)
     REQUIRE_TEST_DB();
     SetConfig(QStringLiteral("Vendas"), QStringLiteral("Limite"), QStringLiteral("1"), true, *conexao);
     SetConfig(QStringLiteral("VENDAS"), QStringLiteral("limite"), QStringLiteral("2"), true, *conexao);
-    EXPECT_EQ(RowCount(), 1);
-    EXPECT_EQ(StoredValor(QStringLiteral("VENDAS"), QStringLiteral("LIMITE")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(TestDb::ConfigRowCount(), 1);
+    EXPECT_EQ(TestDb::StoredConfig(QStringLiteral("VENDAS"), QStringLiteral("LIMITE")).toString(), QStringLiteral("2"));
 }
 
 TEST_F(ConfigTest, WithoutCommitARollbackUndoesTheChange)
@@ -114,8 +94,8 @@ TEST_F(ConfigTest, WithoutCommitARollbackUndoesTheChange)
     EXPECT_EQ(GetConfig(QStringLiteral("Vendas"), QStringLiteral("Limite"), QString(), *conexao).toString(),
               QStringLiteral("2"));
     conexao->Rollback();
-    EXPECT_EQ(RowCount(), 1);
-    EXPECT_EQ(StoredValor(QStringLiteral("VENDAS"), QStringLiteral("LIMITE")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(TestDb::ConfigRowCount(), 1);
+    EXPECT_EQ(TestDb::StoredConfig(QStringLiteral("VENDAS"), QStringLiteral("LIMITE")).toString(), QStringLiteral("1"));
 }
 
 TEST_F(ConfigTest, PasswordSettingsAreNotStoredInClear)
@@ -132,12 +112,12 @@ TEST_F(ConfigTest, PasswordSettingsAreNotStoredInClear)
     const QString senha = QStringLiteral("s3nh@ 'Ç\\");
     for (const Case &c : cases) {
         SetConfig(c.grupo, c.chave, senha, true, *conexao);
-        const QString stored = StoredValor(c.grupo.toUpper(), c.chave.toUpper()).toString();
+        const QString stored = TestDb::StoredConfig(c.grupo.toUpper(), c.chave.toUpper()).toString();
         EXPECT_TRUE(stored.startsWith(QStringLiteral("ENC1:"))) << stored.toStdString();
         EXPECT_FALSE(stored.contains(QStringLiteral("s3nh")));
         EXPECT_EQ(GetConfig(c.grupo, c.chave, QString(), *conexao).toString(), senha);
         SetConfig(c.grupo, c.chave, senha, true, *conexao);
-        EXPECT_NE(StoredValor(c.grupo.toUpper(), c.chave.toUpper()).toString(), stored); // a fresh IV each time
+        EXPECT_NE(TestDb::StoredConfig(c.grupo.toUpper(), c.chave.toUpper()).toString(), stored); // a fresh IV each time
     }
     // A value stored before protection is returned as it stands.
     TestDb::Exec(QStringLiteral("UPDATE configuracoes SET valor = 'antiga' WHERE grupo = 'EMAIL'"));
