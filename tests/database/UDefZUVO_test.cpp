@@ -14,7 +14,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
@@ -43,20 +42,15 @@ protected:
     }
 
     static void Exec(const QString &sql) { TestDb::Exec(sql); }
-    // Under a full parallel run the server at times still holds files of a database it is
-    // dropping ("Directory not empty"); the drop is tried again for a few seconds.
     static void Apagar(const QString &nome)
     {
-        QSqlQuery q(TestDb::Database());
-        const QString sql = QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nome);
-        for (int i = 0; i < 150 && !q.exec(sql); ++i) {
-            QThread::msleep(200);
-        }
+        QString erro;
+        TestDb::DropDatabase(TestDb::Database(), nome, &erro);
         EXPECT_EQ(
             Texto(
                 QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'").arg(nome)),
             QStringLiteral("0"))
-            << q.lastError().text().toStdString();
+            << erro.toStdString();
     }
 
     std::unique_ptr<TConexao> Conexao(const QString &nome) const

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -86,11 +87,7 @@ public:
         }
         if (g_available) {
             QSqlDatabase admin = open(QLatin1String(AdminConnection), QString());
-            QSqlQuery q(admin);
-            const QString drop = QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_params.database);
-            for (int i = 0; !q.exec(drop) && i < 40; ++i) {
-                QThread::msleep(250); // see Exec: the folder may not be empty for a moment
-            }
+            TestDb::DropDatabase(admin, g_params.database, nullptr);
         }
         QSqlDatabase::database(QLatin1String(AdminConnection), false).close();
     }
@@ -135,26 +132,49 @@ QSqlDatabase Database(const QString &name)
     return open(name, g_params.database);
 }
 
+bool DropDatabase(const QSqlDatabase &db, const QString &name, QString *error)
+{
+    QSqlQuery q(db);
+    const QString drop = QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name);
+    bool ok = q.exec(drop);
+    // Now and then the server leaves a trigger file's backup ("<table>.TRG-") in the folder of a
+    // schema whose triggers were just rebuilt, and then refuses to remove the folder ("Directory
+    // not empty", errno 39), for good. The tables are gone by then: what is left are orphans of a
+    // throwaway test schema, removed here before the drop is tried again.
+    for (int i = 0; !ok && i < 20 && q.lastError().text().contains(QLatin1String("errno: 39")); ++i) {
+        QSqlQuery d(db);
+        if (d.exec(QStringLiteral("SELECT @@datadir")) && d.next()) {
+            QDir folder(QDir(d.value(0).toString()).filePath(name));
+            if (folder.exists() && !name.isEmpty() && !name.contains(QLatin1Char('/'))) {
+                for (const QString &f : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+                    folder.remove(f);
+                }
+            }
+        }
+        QThread::msleep(250);
+        ok = q.exec(drop);
+    }
+    if (!ok && error) {
+        *error = q.lastError().text();
+    }
+    return ok;
+}
+
 void Exec(const QString &sql)
 {
-    QSqlQuery q(Database());
-    bool ok = q.exec(sql);
-    // Under a full parallel run the server now and then refuses to remove a dropped schema's
-    // folder for a moment ("Directory not empty", errno 39) while InnoDB still finishes removing
-    // files of its tables; the drop succeeds when tried again.
-    for (int i = 0; !ok && i < 40 && sql.trimmed().startsWith(QLatin1String("DROP DATABASE"), Qt::CaseInsensitive) &&
-                    q.lastError().text().contains(QLatin1String("errno: 39"));
-         ++i) {
-        QThread::msleep(250);
-        ok = q.exec(sql);
-    }
-    if (!ok && sql.trimmed().startsWith(QLatin1String("DROP DATABASE"), Qt::CaseInsensitive) &&
-        q.lastError().text().contains(QLatin1String("errno: 39"))) {
-        // Only clean-up is left undone: the run's server and its data folder are thrown away.
-        std::fprintf(stderr, "warning: %s\n", q.lastError().text().toLocal8Bit().constData());
+    static const QRegularExpression dropDatabase(
+        QStringLiteral("^\\s*DROP\\s+DATABASE\\s+(?:IF\\s+EXISTS\\s+)?`?([A-Za-z0-9_$]+)`?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = dropDatabase.match(sql);
+    if (m.hasMatch()) {
+        QString error;
+        if (!DropDatabase(Database(), m.captured(1), &error)) {
+            ADD_FAILURE() << "SQL failed: " << sql.toStdString() << ": " << error.toStdString();
+        }
         return;
     }
-    if (!ok) {
+    QSqlQuery q(Database());
+    if (!q.exec(sql)) {
         ADD_FAILURE() << "SQL failed: " << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
 }

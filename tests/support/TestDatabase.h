@@ -30,6 +30,9 @@ const Params &Connection();
 QSqlDatabase Database(const QString &name = QStringLiteral("kelmora_test"));
 // Runs one statement on Database(); fails the test with the server's message on error.
 void Exec(const QString &sql);
+// Drops a schema on `db`, clearing files the server left behind in its folder; false (with the
+// server's message in `error`) when it still cannot.
+bool DropDatabase(const QSqlDatabase &db, const QString &name, QString *error);
 // A connection of its own named `name` on `schema` (auto-commit: what another workstation sees),
 // opened on first use; and a statement run on it that must succeed.
 QSqlDatabase SchemaConnection(const QString &name, const QString &schema);
