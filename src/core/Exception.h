@@ -29,3 +29,10 @@ class EConvertError : public Exception
 public:
     using Exception::Exception;
 };
+
+// A setter that refuses the value it was given; it carries only the message for the user.
+class EParamError : public Exception
+{
+public:
+    using Exception::Exception;
+};

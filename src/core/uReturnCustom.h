@@ -33,6 +33,8 @@ using TReturnBoolean = TReturnValue<bool>;
 using TReturnInteger = TReturnValue<qint32>;
 using TReturnInt64 = TReturnValue<qint64>;
 using TReturnString = TReturnValue<QString>;
+// One object handed to the caller, who owns it from then on; shared like the lists below.
+template <class T> using TReturnCustom = TReturnValue<std::shared_ptr<T>>;
 // The list is shared: Clear forgets it, and it lives on while the caller still holds it,
 // so a list handed out is released exactly once whether the operation failed or not.
 template <class T> using TReturnObjLst = TReturnValue<std::shared_ptr<TObjLst<T>>>;
