@@ -1,0 +1,405 @@
+// The per-item tax calculation: one table of items with their rates and every base and value
+// expected, the refusals of the setters with their messages and what a refusal keeps, and
+// what clearing keeps for the next item. No database, no widgets.
+#include "core/Currency.h"
+#include "core/Exception.h"
+#include "registries/CalcularImpostos.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <type_traits>
+
+namespace {
+
+Currency C(const char *text)
+{
+    bool ok = false;
+    const Currency c = Currency::fromSql(QString::fromLatin1(text), &ok);
+    EXPECT_TRUE(ok) << text;
+    return c;
+}
+
+struct Entrada
+{
+    const char *qtde = "1", *valorUnit = "0", *desconto = "0", *outras = "0", *seguro = "0";
+    int modFrete = 0;
+    const char *frete = "0";
+    const char *redICMS = "0", *icms = "0", *agrST = "0", *redST = "0", *st = "0";
+    const char *pis = "0", *cofins = "0", *ipi = "0", *fcp = "0", *fcpST = "0", *fcpSTRet = "0";
+};
+
+// Base and value of one holder.
+struct BV
+{
+    const char *bc = "0", *valor = "0";
+};
+
+struct Esperado
+{
+    const char *subTotal;
+    BV pis, cofins, ipi, fcp, fcpST, fcpSTRet, icms, st;
+};
+
+struct Case
+{
+    const char *nome;
+    Entrada e;
+    Esperado x;
+};
+
+// Quantity 2 x 10.00, discount 1.00, other costs 0.50, freight 2.00, ICMS 18 %, ST 18 % with a
+// margin of 40 %, IPI 10 %, PIS 1.65 %, COFINS 7.6 %.
+constexpr Entrada ItemExemplo(int modFrete)
+{
+    Entrada e;
+    e.qtde = "2";
+    e.valorUnit = "10.00";
+    e.desconto = "1.00";
+    e.outras = "0.50";
+    e.modFrete = modFrete;
+    e.frete = "2.00";
+    e.icms = "18";
+    e.agrST = "40";
+    e.st = "18";
+    e.pis = "1.65";
+    e.cofins = "7.6";
+    e.ipi = "10";
+    return e;
+}
+
+constexpr Entrada Simples(const char *valorUnit)
+{
+    Entrada e;
+    e.valorUnit = valorUnit;
+    return e;
+}
+
+Entrada MargemEReducao()
+{
+    Entrada e = Simples("100.00");
+    e.agrST = "40";
+    e.redST = "20";
+    e.st = "18";
+    return e;
+}
+
+Entrada STAbaixoDoICMS()
+{
+    Entrada e = Simples("100.00");
+    e.seguro = "5.00";
+    e.modFrete = 9;
+    e.frete = "3.00";
+    e.icms = "18";
+    e.st = "12";
+    return e;
+}
+
+Entrada FCPSemAliquota()
+{
+    Entrada e = Simples("100.00");
+    e.desconto = "10.00";
+    e.fcp = "0";
+    e.fcpST = "2";
+    e.fcpSTRet = "1.5";
+    e.pis = "0";
+    return e;
+}
+
+Entrada DescontoMaiorQueSubtotal()
+{
+    Entrada e = Simples("10.00");
+    e.desconto = "15.00";
+    e.icms = "18";
+    e.agrST = "40";
+    e.st = "18";
+    e.pis = "1.65";
+    e.fcp = "2";
+    return e;
+}
+
+Entrada Quantidade(const char *qtde, const char *valorUnit)
+{
+    Entrada e = Simples(valorUnit);
+    e.qtde = qtde;
+    e.icms = "10";
+    return e;
+}
+
+Entrada ReducaoICMS()
+{
+    Entrada e = Simples("100.00");
+    e.redICMS = "33.33";
+    e.icms = "12";
+    return e;
+}
+
+Entrada QuaseMetade()
+{
+    // 0.53 % of 2.83 is 0.014999: below the half, whatever a four-decimal product would say.
+    Entrada e = Simples("2.83");
+    e.pis = "0.53";
+    return e;
+}
+
+const Case cases[] = {
+    {"ItemComFreteNaBase",
+     ItemExemplo(0),
+     {"20.00",
+      {"19.00", "0.31"},
+      {"19.00", "1.44"},
+      {"19.00", "1.90"},
+      {},
+      {},
+      {},
+      {"21.50", "3.87"},
+      {"32.76", "2.03"}}},
+    {"ItemComFreteForaDaBase",
+     ItemExemplo(1),
+     {"20.00",
+      {"19.00", "0.31"},
+      {"19.00", "1.44"},
+      {"19.00", "1.90"},
+      {},
+      {},
+      {},
+      {"19.50", "3.51"},
+      {"29.96", "1.88"}}},
+    // 100 + 40 - 20, not 100 x 1.4 x 0.8.
+    {"MargemEReducaoSobreABaseSemReducao",
+     MargemEReducao(),
+     {"100.00", {"100.00", "0"}, {"100.00", "0"}, {"100.00", "0"}, {}, {}, {}, {"100.00", "0"}, {"120.00", "21.60"}}},
+    // Insurance enters both ICMS bases, freight under modality 9 does not.
+    {"STAbaixoDoICMSDaOperacaoDaZero",
+     STAbaixoDoICMS(),
+     {"100.00", {"100.00", "0"}, {"100.00", "0"}, {"100.00", "0"}, {}, {}, {}, {"105.00", "18.90"}, {"105.00", "0"}}},
+    {"FCPSemAliquotaFicaZeradoEPISSemAliquotaTemBase",
+     FCPSemAliquota(),
+     {"100.00",
+      {"90.00", "0"},
+      {"90.00", "0"},
+      {"90.00", "0"},
+      {},
+      {"90.00", "1.80"},
+      {"90.00", "1.35"},
+      {"90.00", "0"},
+      {"90.00", "0"}}},
+    // Bases and values come out negative; the ST value alone stops at zero.
+    {"DescontoMaiorQueSubtotalDaBasesNegativas",
+     DescontoMaiorQueSubtotal(),
+     {"10.00",
+      {"-5.00", "-0.08"},
+      {"-5.00", "0"},
+      {"-5.00", "0"},
+      {"-5.00", "-0.10"},
+      {},
+      {},
+      {"-5.00", "-0.90"},
+      {"-7.00", "0"}}},
+    // 3 x 0.335 = 1.005 and 3 x 0.505 = 1.515: exact halves go to the even digit.
+    {"MetadeExataArredondaParaOPar",
+     Quantidade("3", "0.335"),
+     {"1.00", {"1.00", "0"}, {"1.00", "0"}, {"1.00", "0"}, {}, {}, {}, {"1.00", "0.10"}, {"1.00", "0"}}},
+    {"MetadeExataArredondaParaOParAcima",
+     Quantidade("3", "0.505"),
+     {"1.52", {"1.52", "0"}, {"1.52", "0"}, {"1.52", "0"}, {}, {}, {}, {"1.52", "0.15"}, {"1.52", "0"}}},
+    // 10 % of 0.25 and of 0.35: the halves of the values too.
+    {"ValorNaMetadeParaBaixo",
+     Quantidade("1", "0.25"),
+     {"0.25", {"0.25", "0"}, {"0.25", "0"}, {"0.25", "0"}, {}, {}, {}, {"0.25", "0.02"}, {"0.25", "0"}}},
+    {"ValorNaMetadeParaCima",
+     Quantidade("1", "0.35"),
+     {"0.35", {"0.35", "0"}, {"0.35", "0"}, {"0.35", "0"}, {}, {}, {}, {"0.35", "0.04"}, {"0.35", "0"}}},
+    {"QuantidadeFracionada",
+     Quantidade("0.3333", "3.00"),
+     {"1.00", {"1.00", "0"}, {"1.00", "0"}, {"1.00", "0"}, {}, {}, {}, {"1.00", "0.10"}, {"1.00", "0"}}},
+    // 100 - 33.33 = 66.67; 12 % of it is 8.0004.
+    {"ReducaoDaBaseDoICMS",
+     ReducaoICMS(),
+     {"100.00", {"100.00", "0"}, {"100.00", "0"}, {"100.00", "0"}, {}, {}, {}, {"66.67", "8.00"}, {"100.00", "0"}}},
+    {"ProdutoLogoAbaixoDaMetadeNaoViraMetade",
+     QuaseMetade(),
+     {"2.83", {"2.83", "0.01"}, {"2.83", "0"}, {"2.83", "0"}, {}, {}, {}, {"2.83", "0"}, {"2.83", "0"}}},
+    {"ValorUnitarioZero", Simples("0"), {"0", {}, {}, {}, {}, {}, {}, {}, {}}},
+};
+
+class CalcularTest : public ::testing::TestWithParam<Case>
+{
+};
+
+void Preparar(TcalcularImpostos &c, const Entrada &e)
+{
+    c.SetQtde(C(e.qtde));
+    c.SetValorUnit(C(e.valorUnit));
+    c.SetValorDesconto(C(e.desconto));
+    c.SetValorSeguro(C(e.seguro));
+    c.SetValorOutrasDespesas(C(e.outras));
+    c.SetFrete(e.modFrete, C(e.frete));
+    c.ICMS().PercentRed = C(e.redICMS);
+    c.ICMS().Aliquota = C(e.icms);
+    c.ICMSST().PercentAgr = C(e.agrST);
+    c.ICMSST().PercentRed = C(e.redST);
+    c.ICMSST().Aliquota = C(e.st);
+    c.PIS().Aliquota = C(e.pis);
+    c.COMFINS().Aliquota = C(e.cofins);
+    c.IPI().Aliquota = C(e.ipi);
+    c.FCP().Aliquota = C(e.fcp);
+    c.FCPST().Aliquota = C(e.fcpST);
+    c.FCPSTRet().Aliquota = C(e.fcpSTRet);
+}
+
+template <class H> void Confere(const char *nome, const H &h, const BV &x)
+{
+    EXPECT_EQ(C(x.bc), h.BC) << nome << " BC";
+    EXPECT_EQ(C(x.valor), h.Valor) << nome << " Valor";
+}
+
+TEST_P(CalcularTest, FillsEveryBaseAndValue)
+{
+    const Case &k = GetParam();
+    TcalcularImpostos c;
+    Preparar(c, k.e);
+    c.Calcular();
+    EXPECT_EQ(C(k.x.subTotal), c.GetSubTotal());
+    Confere("PIS", c.PIS(), k.x.pis);
+    Confere("COFINS", c.COMFINS(), k.x.cofins);
+    Confere("IPI", c.IPI(), k.x.ipi);
+    Confere("FCP", c.FCP(), k.x.fcp);
+    Confere("FCPST", c.FCPST(), k.x.fcpST);
+    Confere("FCPSTRet", c.FCPSTRet(), k.x.fcpSTRet);
+    Confere("ICMS", c.ICMS(), k.x.icms);
+    Confere("ICMSST", c.ICMSST(), k.x.st);
+    // The rates stay as the caller put them.
+    EXPECT_EQ(C(k.e.icms), c.ICMS().Aliquota);
+    EXPECT_EQ(C(k.e.agrST), c.ICMSST().PercentAgr);
+    EXPECT_EQ(C(k.e.redST), c.ICMSST().PercentRed);
+    // A second run on the stored results gives the same.
+    const Currency st = c.ICMSST().Valor;
+    c.Calcular();
+    EXPECT_EQ(st, c.ICMSST().Valor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Itens, CalcularTest, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.nome); });
+
+TEST(CalcularImpostosTest, ANewCalculatorIsAllZero)
+{
+    TcalcularImpostos c;
+    EXPECT_EQ(Currency(), c.GetSubTotal());
+    c.Calcular();
+    for (const TPisCofinsIpi *h : {&c.PIS(), &c.COMFINS(), &c.IPI()}) {
+        EXPECT_EQ(Currency(), h->BC);
+        EXPECT_EQ(Currency(), h->Valor);
+        EXPECT_TRUE(h->CST.isEmpty());
+    }
+    EXPECT_EQ(Currency(), c.ICMS().BC);
+    EXPECT_EQ(Currency(), c.ICMSST().Valor);
+    EXPECT_TRUE(c.ICMS().CST.isEmpty());
+}
+
+static_assert(std::is_base_of_v<Exception, EParamError>, "EParamError is core's exception type");
+
+struct Recusa
+{
+    const char *nome;
+    std::function<void(TcalcularImpostos &)> chamada;
+    const char *mensagem;
+};
+
+const Recusa recusas[] = {
+    {"QuantidadeZero", [](TcalcularImpostos &c) { c.SetQtde(Currency()); }, "A quantidade deve ser maior que zero."},
+    {"QuantidadeNegativa", [](TcalcularImpostos &c) { c.SetQtde(C("-1")); }, "A quantidade deve ser maior que zero."},
+    {"ValorUnitarioNegativo", [](TcalcularImpostos &c) { c.SetValorUnit(C("-0.01")); },
+     "O valor unitário deve ser maior ou igual a ZERO."},
+    {"DescontoNegativo", [](TcalcularImpostos &c) { c.SetValorDesconto(C("-0.0001")); },
+     "O valor do desconto deve ser maior ou igual a ZERO."},
+    {"OutrasDespesasNegativas", [](TcalcularImpostos &c) { c.SetValorOutrasDespesas(C("-1")); },
+     "O valor de outras despesas deve ser maior ou igual a ZERO."},
+    {"SeguroNegativo", [](TcalcularImpostos &c) { c.SetValorSeguro(C("-1")); },
+     "O valor do seguro deve ser maior ou igual a ZERO."},
+    {"FreteNegativo", [](TcalcularImpostos &c) { c.SetFrete(1, C("-2.00")); },
+     "O valor do frete deve ser maior ou igual a ZERO."},
+};
+
+class RecusaTest : public ::testing::TestWithParam<Recusa>
+{
+};
+
+TEST_P(RecusaTest, RaisesItsMessageAndKeepsWhatWasStored)
+{
+    const Recusa &r = GetParam();
+    TcalcularImpostos c;
+    Preparar(c, ItemExemplo(0));
+    try {
+        r.chamada(c);
+        FAIL() << "accepted";
+    } catch (const EParamError &e) {
+        EXPECT_EQ(QString::fromUtf8(r.mensagem), e.message());
+        EXPECT_STREQ(r.mensagem, e.what());
+    }
+    // Every input as before, the freight's modality included: the item's results are unchanged.
+    c.Calcular();
+    EXPECT_EQ(C("20.00"), c.GetSubTotal());
+    EXPECT_EQ(C("19.00"), c.PIS().BC);
+    EXPECT_EQ(C("21.50"), c.ICMS().BC);
+    EXPECT_EQ(C("32.76"), c.ICMSST().BC);
+}
+
+INSTANTIATE_TEST_SUITE_P(Setters, RecusaTest, ::testing::ValuesIn(recusas),
+                         [](const ::testing::TestParamInfo<Recusa> &i) { return std::string(i.param.nome); });
+
+TEST(CalcularImpostosTest, ZeroAmountsAreAccepted)
+{
+    TcalcularImpostos c;
+    c.SetQtde(C("0.0001"));
+    EXPECT_NO_THROW(c.SetValorUnit(Currency()));
+    EXPECT_NO_THROW(c.SetValorDesconto(Currency()));
+    EXPECT_NO_THROW(c.SetValorOutrasDespesas(Currency()));
+    EXPECT_NO_THROW(c.SetValorSeguro(Currency()));
+    EXPECT_NO_THROW(c.SetFrete(0, Currency()));
+    EXPECT_EQ(Currency(), c.GetSubTotal());
+}
+
+TEST(CalcularImpostosTest, ClearingKeepsTheDocumentsAmountsAndThePisCofinsIpiCodes)
+{
+    TcalcularImpostos c;
+    Preparar(c, ItemExemplo(0));
+    c.ICMS().CST = QStringLiteral("000");
+    c.PIS().CST = QStringLiteral("01");
+    c.COMFINS().CST = QStringLiteral("02");
+    c.IPI().CST = QStringLiteral("50");
+    c.FCP().Aliquota = C("2");
+    c.Calcular();
+
+    c.Limpar();
+    EXPECT_EQ(Currency(), c.GetSubTotal());
+    EXPECT_TRUE(c.ICMS().CST.isEmpty());
+    EXPECT_EQ(QStringLiteral("01"), c.PIS().CST);
+    EXPECT_EQ(QStringLiteral("02"), c.COMFINS().CST);
+    EXPECT_EQ(QStringLiteral("50"), c.IPI().CST);
+    for (const TPisCofinsIpi *h : {&c.PIS(), &c.COMFINS(), &c.IPI()}) {
+        EXPECT_EQ(Currency(), h->Aliquota);
+        EXPECT_EQ(Currency(), h->BC);
+        EXPECT_EQ(Currency(), h->Valor);
+    }
+    for (const TFCP *h : {&c.FCP(), &c.FCPST(), &c.FCPSTRet()}) {
+        EXPECT_EQ(Currency(), h->Aliquota);
+        EXPECT_EQ(Currency(), h->BC);
+        EXPECT_EQ(Currency(), h->Valor);
+    }
+    const TICMS &i = c.ICMS();
+    EXPECT_EQ(Currency(), i.Aliquota + i.PercentRed + i.BC + i.Valor);
+    const TICMSST &s = c.ICMSST();
+    EXPECT_EQ(Currency(), s.Aliquota + s.PercentAgr + s.PercentRed + s.BC + s.Valor);
+
+    // The next item: only quantity, unit value and rates given again; discount, other costs
+    // and freight still count.
+    c.SetQtde(C("2"));
+    c.SetValorUnit(C("10.00"));
+    c.ICMS().Aliquota = C("18");
+    c.Calcular();
+    EXPECT_EQ(C("19.00"), c.PIS().BC);
+    EXPECT_EQ(C("21.50"), c.ICMS().BC);
+    EXPECT_EQ(C("3.87"), c.ICMS().Valor);
+}
+
+} // namespace
