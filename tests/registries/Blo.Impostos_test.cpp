@@ -179,6 +179,23 @@ TEST_F(ImpostosBloTest, SelectByNcmRefusesThreeRules)
     EXPECT_EQ(DivergeDeDois, r.Mensage);
 }
 
+TEST_F(ImpostosBloTest, AReadFailureGivesTheListsMessage)
+{
+    REQUIRE_TEST_DB();
+    Exec(QStringLiteral("RENAME TABLE impostos TO impostos_fora"));
+    const TReturnCustom<TImpostosDto> cfop = blo->SelectByCfop(QStringLiteral("5102"));
+    const TReturnObjLst<TImpostosDto> ncm = blo->SelectByNcm(QStringLiteral("30049099"));
+    Exec(QStringLiteral("RENAME TABLE impostos_fora TO impostos"));
+    for (const QString &m : {cfop.Mensage, ncm.Mensage}) {
+        EXPECT_TRUE(m.startsWith(QStringLiteral("impostos: "))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("doesn't exist"))) << m.toStdString();
+    }
+    EXPECT_TRUE(cfop.HasError);
+    EXPECT_FALSE(cfop.Value);
+    EXPECT_TRUE(ncm.HasError);
+    EXPECT_FALSE(ncm.Value);
+}
+
 TEST_F(ImpostosBloTest, ARuleOfOneKindIsNeverFoundByTheOtherLookup)
 {
     REQUIRE_TEST_DB();
