@@ -5,6 +5,7 @@
 #include "database/UAtualizacao.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
+#include "database/UfrmSelecaoEmpresa.h"
 #include "devices/UControleCaixa.h"
 #include "shell/UPrincipal.h"
 #include "shell/UfrmAbertura.h"
@@ -13,6 +14,7 @@
 #include "core/FileUtilsWidgets.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/ui/UMensagensQt.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -55,6 +57,8 @@ int main(int argc, char *argv[])
     AguardandoAbertura = true;
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KELMORA_VERSION));
+    // The engine's dialogs and status windows are the widgets library's: installed here, once.
+    InstallQtPresenters();
 
     auto splash = std::make_unique<TfrmAbertura>();
     frmAbertura = splash.get();
@@ -75,6 +79,7 @@ int main(int argc, char *argv[])
         return std::make_unique<TDefinicaoZUVO>(conexao, sincronizar);
     };
     dm.CriarAtualizador = [](TConexao &conexao) { return std::make_unique<TTravaAtualizacao>(conexao); };
+    dm.EscolherEmpresa = SelecionarEmpresa;
     dm.ObterControleCaixa = [](TConexao &conexao) { TControleCaixa::GetInstance(&conexao); };
     dm.ChkBanco();
 

@@ -1,4 +1,5 @@
 #include "core/DBGridEx.h"
+#include "core/uObjListModel.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -47,4 +48,22 @@ void TDBGridEx::SetCorZebrado(const QColor &color)
 {
     FCorZebrado = color;
     viewport()->update();
+}
+
+void ApplyLayout(QTableView *aView, const TObjLstModel *aModel)
+{
+    auto *model = const_cast<TObjLstModel *>(aModel);
+    if (aView->model() != model) {
+        aView->setModel(model);
+    }
+    aView->setSelectionModel(model->DataSource());
+    const int charWidth = aView->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const QList<TObjLstColumn> &columns = model->Columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        const TObjLstColumn &c = columns.at(i);
+        aView->setColumnHidden(i, !c.Visible);
+        if (c.Visible) {
+            aView->setColumnWidth(i, c.Width * charWidth + 12);
+        }
+    }
 }

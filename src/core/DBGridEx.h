@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QTableView>
 
+class TObjLstModel;
+
 class TDBGridEx : public QTableView
 {
     Q_OBJECT
@@ -17,3 +19,7 @@ public:
 private:
     QColor FCorZebrado;
 };
+
+// Binds a view to an owning list's grid mirror and its data source, hides the hidden columns
+// and sizes the others by their width in characters.
+void ApplyLayout(QTableView *aView, const TObjLstModel *aModel);

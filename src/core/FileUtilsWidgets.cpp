@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "core/UMensagens.h"
+#include "core/ufrmStatus.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -12,35 +13,25 @@
 #include <QThread>
 #include <QUrl>
 
-namespace {
-
-QPointer<QLabel> &FileUtilsWidgetsStatusLabel()
-{
-    static QPointer<QLabel> label;
-    return label;
-}
-
-} // namespace
-
 void SetStatusLabel(QLabel *label)
 {
-    FileUtilsWidgetsStatusLabel() = label;
-}
-
-void ShowStatusText(const QString &text)
-{
-    QLabel *label = FileUtilsWidgetsStatusLabel();
     if (!label) {
+        SetStatusTextSink(nullptr);
         return;
     }
-    try {
-        label->setText(text);
-        label->repaint();
-        QThread::msleep(100);
-        QCoreApplication::processEvents();
-    } catch (const std::exception &e) {
-        ShowMessageBox(text + QLatin1Char('\r') + QString::fromUtf8(e.what()), QString(), 0);
-    }
+    SetStatusTextSink([shown = QPointer<QLabel>(label)](const QString &text) {
+        if (!shown) {
+            return;
+        }
+        try {
+            shown->setText(text);
+            shown->repaint();
+            QThread::msleep(100);
+            QCoreApplication::processEvents();
+        } catch (const std::exception &e) {
+            ShowMessageBox(text + QLatin1Char('\r') + QString::fromUtf8(e.what()), QString(), 0);
+        }
+    });
 }
 
 void UnpackUpdateArchive(const QString &packagePath, const QString &targetFolder)

@@ -1,6 +1,8 @@
-// The file helpers that need a window: the start-up status line, the progress window of
-// the update package and the map page opened for a screen.
+// The file helpers that need a window: the label of the start-up status line, the progress
+// window of the update package and the map page opened for a screen.
 #pragma once
+
+#include "core/ufrmStatus.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,10 +10,9 @@
 class QLabel;
 class QWidget;
 
-// Remembers the label that ShowStatusText writes into (nullptr forgets it).
+// Remembers the label that ShowStatusText (core/ufrmStatus.h) writes into, letting pending
+// events through after each text; nullptr forgets it.
 void SetStatusLabel(QLabel *label);
-// Shows the text in the remembered label and lets pending events through; nothing without one.
-void ShowStatusText(const QString &text);
 
 // Unpacks the program's update package into the folder with a small progress window.
 void UnpackUpdateArchive(const QString &packagePath, const QString &targetFolder);

@@ -1,11 +1,14 @@
 // The shared dialogs through which every screen and business routine talks to the user:
 // the message box, the timed message and the password box. They all go through one
-// replaceable presenter: the real one shows Qt dialogs, tests install a scripted one.
+// replaceable presenter: the widgets library installs the one that shows Qt dialogs
+// (core/ui/UMensagensQt.h), tests install a scripted one. No widgets here.
 #pragma once
 
-#include <QFont>
 #include <QString>
+#include <functional>
 #include <memory>
+
+class QFont;
 
 // Message-box flags (the Windows styles the system uses) and results.
 namespace MsgFlags {
@@ -39,8 +42,12 @@ public:
     virtual bool passwordQuery(const QString &caption, const QString &prompt, QString &value) = 0;
 };
 
-// Installs a presenter (the process owns it) and returns the previous one; nullptr restores the real one.
+// Installs a presenter (the process owns it) and returns the previous one; nullptr restores the
+// default one: the one the default factory makes, or, without a factory, one that shows nothing
+// and gives every question its safe answer.
 std::unique_ptr<TMessagePresenter> SetMessagePresenter(std::unique_ptr<TMessagePresenter> presenter);
+using TMessagePresenterFactory = std::function<std::unique_ptr<TMessagePresenter>()>;
+void SetDefaultMessagePresenter(TMessagePresenterFactory factory);
 TMessagePresenter &MessagePresenter();
 
 int ShowMessageBox(const QString &text, const QString &caption, int flags, bool firstButtonDefault = true);

@@ -3,11 +3,8 @@
 #include "core/DateHelpers.h"
 #include "core/uDTO.h"
 
-#include <QFontMetrics>
 #include <QHash>
-#include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QTableView>
 #include <cstdlib>
 #include <cxxabi.h>
 
@@ -203,23 +200,6 @@ qsizetype TObjLstModel::CurrentRow() const
         return current.row();
     }
     return rowCount() > 0 ? 0 : -1;
-}
-
-void TObjLstModel::ApplyLayout(QTableView *aView) const
-{
-    auto *self = const_cast<TObjLstModel *>(this);
-    if (aView->model() != self) {
-        aView->setModel(self);
-    }
-    aView->setSelectionModel(m_dataSource);
-    const int charWidth = aView->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const TObjLstColumn &c = m_columns.at(i);
-        aView->setColumnHidden(i, !c.Visible);
-        if (c.Visible) {
-            aView->setColumnWidth(i, c.Width * charWidth + 12);
-        }
-    }
 }
 
 qint64 TObjLstModel::rowNumberOf(const TDto *aDto)

@@ -12,7 +12,6 @@
 #include <memory>
 
 class QItemSelectionModel;
-class QTableView;
 class TDto;
 
 // Who is writing to the mirror: the list itself (Lista) or nobody (Sem).
@@ -69,9 +68,6 @@ public:
     QItemSelectionModel *DataSource() const { return m_dataSource; }
     // The current record's row; the first row when none is current; -1 without rows.
     qsizetype CurrentRow() const;
-    // Binds a view to the model and its data source, hides the hidden columns and sizes the
-    // others by their width in characters.
-    void ApplyLayout(QTableView *aView) const;
     // The object whose calculated fields are being computed, for the class's handler.
     TDto *CalcDto() const { return m_calcDto; }
 

@@ -2,13 +2,13 @@
 
 #include "core/Exception.h"
 #include "core/FileUtils.h"
-#include "core/FileUtilsWidgets.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
 #include "core/UConfiguracoes.h"
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/ufrmStatus.h"
 #include "database/uFactorySQLUpdate.h"
 
 #include <QCoreApplication>
@@ -79,7 +79,6 @@ TDM1::TDM1(QObject *parent) : QObject(parent), ZConnection(new TConexao())
     ZConnection->AfterConnect = [this](TConexao &c) { ZConnectionAfterConnect(c); };
     CriarDefinicaoBD = [](TConexao &, bool) { return std::make_unique<UDM1_SemMigracao>(); };
     CriarAtualizador = [](TConexao &) { return std::make_unique<UDM1_SemBloqueio>(); };
-    EscolherEmpresa = [](QString &arquivo) { return SelecionarEmpresa(arquivo); };
 
     TimerReconect = new QTimer(this);
     TimerReconect->setObjectName(QStringLiteral("TimerReconect"));
@@ -121,7 +120,7 @@ void TDM1::ChkBanco()
     try {
         // The scrambler's key is derived from the product code on every use (GetScrambleKey).
         QString arquivo;
-        if (!EscolherEmpresa(arquivo)) {
+        if (!EscolherEmpresa || !EscolherEmpresa(arquivo)) {
             return;
         }
         TConfigIni::DeleteInstance();

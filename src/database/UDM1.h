@@ -54,10 +54,6 @@ struct TConexaoPadrao
     static TConexaoPadrao FromEnvironment();
 };
 
-// The company choice dialog, shown modally: false when it was left with "Sair"; on OK the
-// chosen settings file (empty when there was none).
-bool SelecionarEmpresa(QString &arquivo);
-
 // A database name is used as an identifier: letters, digits, "_" and "$" only.
 bool NomeBancoValido(const QString &nome);
 
@@ -75,7 +71,8 @@ public:
 
     // Seams of the start check: the database definition driver, the update lock, the company
     // choice and the cash-register controller. They start as "nothing to do" (no migration,
-    // the lock always free), the dialog, and no controller.
+    // the lock always free), no choice (the start stops as if the choice were left; the
+    // program's start installs the dialog, SelecionarEmpresa of database/ui) and no controller.
     std::function<std::unique_ptr<ISchemaStart>(TConexao &, bool sincronizar)> CriarDefinicaoBD;
     std::function<std::unique_ptr<IUpdateLock>(TConexao &)> CriarAtualizador;
     std::function<bool(QString &arquivo)> EscolherEmpresa;

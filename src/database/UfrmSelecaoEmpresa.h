@@ -13,6 +13,11 @@ class QTimer;
 class TComboBoxEx2;
 class TIniFile;
 
+// The company choice dialog, shown modally: false when it was left with "Sair"; on OK the
+// chosen settings file (empty when there was none). The program's start installs it as the
+// data module's EscolherEmpresa.
+bool SelecionarEmpresa(QString &arquivo);
+
 class TfrmSelecaoEmpresa : public QDialog
 {
     Q_OBJECT

@@ -83,7 +83,7 @@ public:
         }
         m_lista = r.Value;
         if (TObjLstModel *m = m_lista->FDMenTable()) {
-            m->ApplyLayout(cxGrid1);
+            ApplyLayout(cxGrid1, m);
         }
     }
 

@@ -22,7 +22,7 @@
 //         // message, and the screen stays.
 //     };
 //
-// Show the list's rows with lista->FDMenTable()->ApplyLayout(cxGrid1); edtNumReg shows the key.
+// Show the list's rows with ApplyLayout(cxGrid1, lista->FDMenTable()); edtNumReg shows the key.
 #pragma once
 
 #include "shell/UBaseForm.h"

@@ -12,6 +12,7 @@
 #include "database/UDM1.h"
 #include "shell/UUCControls.h"
 #include "shell/UVariaveisGlobais.h"
+#include "shell/UrptFiltrado.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

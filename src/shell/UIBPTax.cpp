@@ -2,10 +2,10 @@
 
 #include "core/Exception.h"
 #include "core/FileUtils.h"
-#include "core/FileUtilsWidgets.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
+#include "core/ufrmStatus.h"
 #include "database/UDownload.h"
 
 #include <QFile>

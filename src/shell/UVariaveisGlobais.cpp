@@ -1,7 +1,5 @@
 #include "shell/UVariaveisGlobais.h"
 
-#include "core/UReport.h"
-
 TEmpresa Empresa;
 QString IdOperadorLogado;
 QString NomeOperadorLogado;
@@ -17,17 +15,3 @@ QString TipoContaAtual = QStringLiteral("C");
 bool ContasBaixadasAtual = false;
 QString TipoMovimentoAtual = QStringLiteral("E");
 bool ServicosSaida = false;
-
-TReportEmpresa EmpresaDoRelatorio()
-{
-    TReportEmpresa r;
-    r.RazaoSocial = Empresa.RazaoSocial;
-    r.Logradouro = Empresa.Logradouro;
-    r.Numero = Empresa.Numero;
-    r.Bairro = Empresa.Bairro;
-    r.Cidade = Empresa.Cidade;
-    r.UF = Empresa.UF;
-    r.Tel = Empresa.Tel;
-    r.Email = Empresa.Email;
-    return r;
-}

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-struct TReportEmpresa;
 #include <functional>
 #include <memory>
 
@@ -68,6 +67,3 @@ extern QString TipoContaAtual;
 extern bool ContasBaixadasAtual;
 extern QString TipoMovimentoAtual;
 extern bool ServicosSaida;
-
-// The company block of printed reports, from `Empresa`.
-TReportEmpresa EmpresaDoRelatorio();

@@ -50,6 +50,20 @@ void TrptBase::AddSQL(const QString &linha, const QString &param, const QVariant
     zqMestre->SetParam(param, valor);
 }
 
+TReportEmpresa EmpresaDoRelatorio()
+{
+    TReportEmpresa r;
+    r.RazaoSocial = Empresa.RazaoSocial;
+    r.Logradouro = Empresa.Logradouro;
+    r.Numero = Empresa.Numero;
+    r.Bairro = Empresa.Bairro;
+    r.Cidade = Empresa.Cidade;
+    r.UF = Empresa.UF;
+    r.Tel = Empresa.Tel;
+    r.Email = Empresa.Email;
+    return r;
+}
+
 void TrptBase::QuickRepBeforePrint()
 {
     QuickRep.Logo = LoadReportLogo();

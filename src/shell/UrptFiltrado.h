@@ -48,6 +48,9 @@ class QFormLayout;
 class QPushButton;
 class TDataSet;
 
+// The company block of printed reports, from the program-wide company record `Empresa`.
+TReportEmpresa EmpresaDoRelatorio();
+
 // What both report screens share: the query, the report over it, the SQL as designed, the
 // print flow and the page header.
 class TrptBase : public QWidget

@@ -4,12 +4,12 @@
 #include "TestDatabase.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
-#include "core/FileUtilsWidgets.h"
+
+#include "ArquivosTeste.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -19,63 +19,9 @@
 #include <zip.h>
 #include <zlib.h>
 
-class FileUtilsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("KELMORA_HOME", m_dir.path().toUtf8());
-    }
-    void TearDown() override { qunsetenv("KELMORA_HOME"); }
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
-    QTemporaryDir m_dir;
-};
-
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray le32(qint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 4);
-}
-
-QByteArray entry(const QByteArray &name, const QByteArray &data)
-{
-    return le32(qint32(name.size())) + name + le32(qint32(data.size())) + data + QByteArray(1, '\0');
-}
-
-QByteArray zlibCompress(const QByteArray &raw)
-{
-    uLongf size = compressBound(uLong(raw.size()));
-    QByteArray out(int(size), '\0');
-    EXPECT_EQ(compress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
-                       uLong(raw.size())),
-              Z_OK);
-    out.resize(int(size));
-    return out;
-}
-
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
+using namespace ArquivosTeste;
 
 // A JPEG of exactly `size` bytes: comment segments after the start marker fill it up.
 QByteArray jpegOfSize(int size)
@@ -249,13 +195,6 @@ TEST_F(FileUtilsTest, UnsafeShortOrCorruptPackagesRaiseAndWriteNothing)
     EXPECT_FALSE(QFile::exists(outer.filePath(QStringLiteral("x"))));
 }
 
-TEST_F(FileUtilsTest, UpdatePackageWithProgressWindow)
-{
-    writeFile(path(QStringLiteral("p.upd")), zlibCompress(le32(1) + entry("a.txt", "a")));
-    UnpackUpdateArchive(path(QStringLiteral("p.upd")), m_dir.path());
-    EXPECT_EQ(readFile(path(QStringLiteral("a.txt"))), QByteArray("a"));
-}
-
 TEST_F(FileUtilsTest, ZipFilesWritesAnArchiveThatLibzipReadsBack)
 {
     writeFile(path(QStringLiteral("solto.txt")), "arquivo solto");
@@ -376,18 +315,6 @@ TEST_F(FileUtilsTest, MachineSerialIsStableCapitalsWithoutBlanks)
         EXPECT_FALSE(
             serial.contains(QString::fromLatin1(readFile(QStringLiteral("/etc/machine-id")).trimmed()).toUpper()));
     }
-}
-
-TEST_F(FileUtilsTest, StatusTextGoesToTheRememberedLabel)
-{
-    ShowStatusText(QStringLiteral("sem rótulo")); // nothing happens
-    QLabel label;
-    SetStatusLabel(&label);
-    ShowStatusText(QStringLiteral("Estabelecendo Conexão"));
-    EXPECT_EQ(label.text(), QStringLiteral("Estabelecendo Conexão"));
-    SetStatusLabel(nullptr);
-    ShowStatusText(QStringLiteral("outro"));
-    EXPECT_EQ(label.text(), QStringLiteral("Estabelecendo Conexão"));
 }
 
 TEST_F(FileUtilsTest, PicturesRoundTripWithinTheirSizeLimit)

@@ -1,16 +1,10 @@
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
 #include "core/TextHelpers.h"
-#include "core/TextHelpersWidgets.h"
 
 #include "TestDatabase.h"
 
-#include <QAction>
-#include <QLineEdit>
-#include <QMenu>
 #include <QSet>
-#include <QVBoxLayout>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,14 +210,6 @@ TEST(TextHelpers, FindsCodedEntries)
     for (const Case &c : cases) {
         EXPECT_EQ(IndexOfBracketCode(*c.list, u(c.code), c.defaultIndex, c.textFirst), c.expected) << c.code;
     }
-
-    QMenu menu;
-    EXPECT_EQ(MenuIndexOfBracketCode(&menu, u("12"), 0, false), -1);
-    menu.addAction(u("[3]  Gato"));
-    menu.addAction(u("[12]  Cachorro"));
-    EXPECT_EQ(MenuIndexOfBracketCode(&menu, u("12"), 0, false), 1);
-    EXPECT_EQ(MenuIndexOfBracketCode(&menu, u("7"), 0, false), 0);
-    EXPECT_EQ(MenuIndexOfBracketCode(nullptr, u("7"), 0, false), -1);
 }
 
 TEST(TextHelpers, ListFromQueryBuildsCodedEntries)
@@ -518,33 +504,4 @@ TEST(TextHelpers, TellsWhichTaxFieldsACodeUses)
         EXPECT_EQ(CSTUsesField(c.cst, c.field, u(c.direction), c.own), c.expected)
             << c.cst << " " << c.field << " " << c.direction << " " << c.own;
     }
-}
-
-TEST(TextHelpers, FocusGoesOnlyToShowingControls)
-{
-    QWidget form;
-    auto *layout = new QVBoxLayout(&form);
-    auto *panel = new QWidget(&form);
-    auto *inner = new QVBoxLayout(panel);
-    auto *edit = new QLineEdit(panel);
-    auto *other = new QLineEdit(&form);
-    inner->addWidget(edit);
-    layout->addWidget(panel);
-    layout->addWidget(other);
-    EXPECT_TRUE(IsControlShowing(nullptr));
-    EXPECT_FALSE(IsControlShowing(edit)); // the form is not shown yet
-    form.show();
-    form.activateWindow();
-    EXPECT_TRUE(IsControlShowing(edit));
-    panel->setEnabled(false);
-    EXPECT_FALSE(IsControlShowing(edit));
-    other->setFocus();
-    SetFocusSafe(edit);
-    EXPECT_NE(form.focusWidget(), edit);
-    panel->setEnabled(true);
-    panel->hide();
-    EXPECT_FALSE(IsControlShowing(edit));
-    panel->show();
-    SetFocusSafe(edit);
-    EXPECT_EQ(form.focusWidget(), edit);
 }

@@ -1,46 +1,18 @@
 // The dataset layer against the real server: SQL lines, posting, money, transactions,
-// master-detail, events and the grid model.
+// master-detail and events (the grid model in a view: ui/UDataSetModel_test.cpp).
 #include "ConexaoTeste.h"
+#include "DataSetTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "core/UDataSet.h"
 #include "core/UDataSetModel.h"
 #include "core/UMensagens.h"
 
-#include <QHeaderView>
 #include <QSqlQuery>
-#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
-
-QStringList BancosLines(const QString &fixed = QString(), const QString &order = QStringLiteral("ORDER BY codBanco"))
-{
-    return {QStringLiteral("SELECT *"),
-            QString(),
-            QStringLiteral("FROM bancos"),
-            QString(),
-            fixed,
-            QString(),
-            order,
-            QString()};
-}
-
-} // namespace
-
-class DataSetTest : public ConexaoFixture
-{
-protected:
-    void prepare() override
-    {
-        TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bancos (codBanco INT PRIMARY KEY, nome VARCHAR(40) "
-                                    "NOT NULL, ativo CHAR(1) NOT NULL DEFAULT 'S')"));
-        TestDb::Exec(QStringLiteral("DELETE FROM bancos"));
-        TestDb::Exec(QStringLiteral("INSERT INTO bancos (codBanco, nome, ativo) VALUES (1, 'Zeta', 'S'), "
-                                    "(2, 'Alfa', 'N'), (3, 'Meio', 'S')"));
-    }
-};
+using namespace DataSetTeste;
 
 TEST_F(DataSetTest, ConnectionSessionSettings)
 {
@@ -483,42 +455,6 @@ TEST_F(DataSetTest, PostErrorHandlerCanRetry)
     q.Post();
     EXPECT_EQ(calls, 3); // 1, 2 and 3 are taken
     EXPECT_EQ(q.FieldByName(QStringLiteral("codBanco"))->AsInteger(), 4);
-}
-
-TEST_F(DataSetTest, GridModelShowsRowsAndEditsThroughPost)
-{
-    REQUIRE_TEST_DB();
-    ScriptedPresenter::Install();
-    TDataSet q(conexao.get());
-    q.SetSQL(BancosLines());
-    q.AddField(QStringLiteral("nome"))->SetDisplayLabel(QStringLiteral("Razão Social"));
-    q.AddField(QStringLiteral("ativo"))->Visible = false;
-    TDataSetModel model(&q);
-    QTableView view;
-    view.setModel(&model);
-    q.Open();
-    view.resize(400, 300);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_EQ(model.rowCount(), 3);
-    ASSERT_EQ(model.columnCount(), 2);
-    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Razão Social"));
-    EXPECT_EQ(view.model()->index(1, 1).data().toString(), QStringLiteral("Alfa"));
-    EXPECT_FALSE(view.isColumnHidden(0));
-
-    model.Editable = true;
-    ASSERT_TRUE(model.setData(model.index(2, 1), QStringLiteral("Mudado")));
-    EXPECT_EQ(model.index(2, 1).data().toString(), QStringLiteral("Mudado"));
-    EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
-
-    q.Append();
-    q.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(9);
-    q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Nove"));
-    q.Post();
-    EXPECT_EQ(model.rowCount(), 4);
-    EXPECT_EQ(model.index(3, 1).data().toString(), QStringLiteral("Nove"));
-    q.Close();
-    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST(SQLNamedToPositional, SkipsQuotesAndComments)

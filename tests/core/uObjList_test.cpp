@@ -1,73 +1,17 @@
 // Owning lists and their grid mirror: ownership, row numbers, the two directions between the
-// objects and a real table view, searching and sorting.
+// objects and the mirror, searching and sorting (the mirror in a table view: ui/uObjListModel_test.cpp).
 #include "core/DateHelpers.h"
 #include "core/Dto.Diferenca.h"
 #include "core/uObjList.h"
 
-#include <QApplication>
+#include "AnimalTeste.h"
+
 #include <QItemSelectionModel>
-#include <QLineEdit>
-#include <QSpinBox>
-#include <QTableView>
-#include <QTest>
 #include <gtest/gtest.h>
 
+using namespace ObjListTeste;
+
 namespace {
-
-enum class TPorteTeste { Pequeno, Medio, Grande };
-
-const QStringList &PorteTesteNames()
-{
-    static const QStringList names{QStringLiteral("Pequeno"), QStringLiteral("Medio"), QStringLiteral("Grande")};
-    return names;
-}
-
-int g_destroyed = 0;
-
-class TAnimalTesteDto : public TDto
-{
-public:
-    // Counts the named objects only: the mirror's own prototype is never named.
-    ~TAnimalTesteDto() override
-    {
-        if (!Nome.Value().isEmpty()) {
-            ++g_destroyed;
-        }
-    }
-
-    TInt64Field IdAnimal{this, "idAnimal", "Código", TKeyField::AutoInc, 0};
-    TStringField Nome{this, "nome", "Nome do animal", TKeyField::Normal, "", 5};
-    TIntegerField Idade{this, "idade", "Idade", TKeyField::Normal, 0};
-    TCurrencyField VPeso{this, "vPeso", "Peso", TKeyField::Normal, Currency(), 3};
-    TBooleanField Castrado{this, "castrado", "Castrado", TKeyField::Normal, false};
-    TDateField DtNascimento{this, "dtNascimento", "Nascimento", TKeyField::Normal, Datas::ZeroDate()};
-    TEnumField<TPorteTeste> Porte{this, "porte", "Porte", TKeyField::Normal, TPorteTeste::Medio, 7, PorteTesteNames()};
-    TStringField Obs{this, "obs", "Observações", TKeyField::Normal, "", 2000};
-    TIntegerField IdDono{this, "idDono", "", TKeyField::Normal, 0};
-    TIntegerField Dobro{this, "dobro", "Dobro", TKeyField::Calculated, 0};
-    TStringField SemColuna{this, "", "Sem coluna", TKeyField::Unknown, "", 0};
-
-    // The doubled age of the object whose row is being calculated.
-    void CalcFields(QAbstractItemModel *aDataSet) override
-    {
-        auto *model = qobject_cast<TObjLstModel *>(aDataSet);
-        if (model != nullptr && model->CalcDto() != nullptr) {
-            auto *dto = static_cast<TAnimalTesteDto *>(model->CalcDto());
-            dto->Dobro.SetValueBySQL(dto->Idade.Value() * 2);
-        }
-    }
-
-    QString GetTableName() const override { return QStringLiteral("animais"); }
-    std::unique_ptr<TDto> Create() const override { return std::make_unique<TAnimalTesteDto>(); }
-};
-
-TAnimalTesteDto *NewAnimal(const QString &nome, int idade)
-{
-    auto *a = new TAnimalTesteDto;
-    a->Nome.SetValue(nome);
-    a->Idade.SetValue(idade);
-    return a;
-}
 
 QVariant Cell(TObjLstModel *m, int row, const QString &column, int role = Qt::DisplayRole)
 {
@@ -387,49 +331,4 @@ TEST(ObjLst, RefusedOperations)
     EXPECT_EQ(message([&] { list.InsertRange(0, other); }), "Função indisponível");
     EXPECT_EQ(message([&] { list.AddRange(other); }), "Função inacessível");
     EXPECT_EQ(list.Count(), 1);
-}
-
-// Typing into the view reaches the object, also after a sort has moved the rows.
-TEST(ObjLst, TypingInATableViewReachesTheObject)
-{
-    TObjLst<TAnimalTesteDto> list(true, true);
-    list.Add(NewAnimal("Bia", 5));
-    list.Add(NewAnimal("Ana", 3));
-    QTableView view;
-    list.FDMenTable()->ApplyLayout(&view);
-    EXPECT_EQ(view.selectionModel(), list.DataSource());
-    EXPECT_TRUE(view.isColumnHidden(0));
-    EXPECT_TRUE(view.isColumnHidden(list.FDMenTable()->ColumnIndex("idDono")));
-    EXPECT_FALSE(view.isColumnHidden(list.FDMenTable()->ColumnIndex("nome")));
-    EXPECT_GT(view.columnWidth(list.FDMenTable()->ColumnIndex("obs")),
-              view.columnWidth(list.FDMenTable()->ColumnIndex("nome")));
-    view.resize(900, 300);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    list.Sort("nome");
-    TAnimalTesteDto *ana = list.Items(0);
-    ASSERT_EQ(ana->Nome.Value(), "Ana");
-
-    auto typeInto = [&view](int row, int column, const QString &text) {
-        const QModelIndex idx = view.model()->index(row, column);
-        view.setCurrentIndex(idx);
-        view.edit(idx);
-        QWidget *editor = QApplication::focusWidget();
-        ASSERT_NE(editor, nullptr);
-        ASSERT_NE(editor, &view);
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The delegate commits on a queued call.
-        QApplication::processEvents();
-    };
-    typeInto(0, list.FDMenTable()->ColumnIndex("nome"), "Aninha");
-    EXPECT_EQ(ana->Nome.Value(), "Aninh"); // cut to its size
-    typeInto(0, list.FDMenTable()->ColumnIndex("idade"), "42");
-    EXPECT_EQ(ana->Idade.Value(), 42);
-    EXPECT_EQ(ana->Dobro.Value(), 84);
-    typeInto(0, list.FDMenTable()->ColumnIndex("vPeso"), "7,25");
-    EXPECT_EQ(ana->VPeso.Value(), Currency::fromSql("7.25"));
-    EXPECT_EQ(list.Items(1)->Nome.Value(), "Bia");
-    EXPECT_EQ(list.GetObject(), ana);
 }

@@ -4,12 +4,11 @@
 // it is found in clear in any text column of the database or in the Log folder.
 #pragma once
 
-#include "ModeloTeste.h"
 #include "ConexaoTeste.h"
+#include "ModeloTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "core/UConexao.h"
-#include "core/UMDI.h"
 #include "database/UDB.h"
 #include "database/UDefGrupoSistema.h"
 #include "shell/UUserControl.h"

@@ -1,5 +1,7 @@
 // main() of every test program: a QApplication on the offscreen platform (screens are
 // tested without a display) and the per-program test database.
+#include "core/ui/UMensagensQt.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    InstallQtPresenters();
     ::testing::InitGoogleTest(&argc, argv);
     TestDb::RegisterEnvironment();
     return RUN_ALL_TESTS();
