@@ -5,7 +5,7 @@
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
-#include "core/UlstAuxiliar.h"
+#include "core/ui/UlstAuxiliar.h"
 #include "database/UDefZUVO.h"
 
 #include "BenchRatio.h"

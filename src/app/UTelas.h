@@ -2,8 +2,8 @@
 // sees every business folder, so the menu itself knows no screen class.
 #pragma once
 
-#include "core/UMDI.h"
-#include "shell/UMenuPrincipal.h"
+#include "core/ui/UMDI.h"
+#include "shell/ui/UMenuPrincipal.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -1,13 +1,13 @@
 // The table of screens on a plain host window with the real user control: the items of the
 // screens that exist are bound and open them, the others stay disabled even for a master, the
 // users screen is the "Acesso" item's and its rights editor lists every item that carries a right.
-#include "../shell/MenuPrincipalTeste.h"
+#include "../shell/ui/MenuPrincipalTeste.h"
 #include "app/UTelas.h"
-#include "core/CategoryButtonsEx.h"
-#include "core/MainMenuEx.h"
-#include "core/UMenuItemEx.h"
-#include "shell/UMenuPrincipal.h"
-#include "shell/UfrmPermissoes.h"
+#include "core/ui/CategoryButtonsEx.h"
+#include "core/ui/MainMenuEx.h"
+#include "core/ui/UMenuItemEx.h"
+#include "shell/ui/UMenuPrincipal.h"
+#include "shell/ui/UfrmPermissoes.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "core/ui/UMensagensQt.h"
 
-#include "core/EditEx.h"
+#include "core/ui/EditEx.h"
 #include "core/UMensagens.h"
-#include "core/UfrmMensagemTime.h"
+#include "core/ui/UfrmMensagemTime.h"
 #include "core/ui/ufrmStatusQt.h"
 
 #include <QApplication>

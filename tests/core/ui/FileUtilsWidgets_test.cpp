@@ -2,7 +2,7 @@
 // progress window of the update package.
 #include "../ArquivosTeste.h"
 #include "core/FileUtils.h"
-#include "core/FileUtilsWidgets.h"
+#include "core/ui/FileUtilsWidgets.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The text helpers that look at controls and menus.
-#include "core/TextHelpersWidgets.h"
+#include "core/ui/TextHelpersWidgets.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // An owning list's grid mirror in a real table view: the layout it gives the view and the
 // typing that reaches the objects.
 #include "../AnimalTeste.h"
-#include "core/DBGridEx.h"
+#include "core/ui/DBGridEx.h"
 
 #include <QApplication>
 #include <QTableView>

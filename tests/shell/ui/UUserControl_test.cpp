@@ -1,9 +1,9 @@
 // The user control's rights on the screens: the main menu through the operator and his
 // profile, and a screen's controls (also when the action is called directly).
 #include "../UserControlTeste.h"
-#include "core/MainMenuEx.h"
-#include "core/UMenuItemEx.h"
-#include "shell/UUCControls.h"
+#include "core/ui/MainMenuEx.h"
+#include "core/ui/UMenuItemEx.h"
+#include "shell/ui/UUCControls.h"
 
 #include <QPushButton>
 #include <QSqlQuery>

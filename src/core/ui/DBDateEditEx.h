@@ -1,0 +1,26 @@
+// The program's data-aware date edit: the settings of TDateEditEx, bound to a date field, and
+// each date chosen is written to the field at once.
+#pragma once
+
+#include "core/ui/DateEditEx.h"
+
+#include "core/IFieldBinding.h"
+
+#include <memory>
+
+class TDBDateEditEx : public TDateEditEx
+{
+    Q_OBJECT
+public:
+    explicit TDBDateEditEx(QWidget *parent = nullptr);
+
+    void SetField(std::shared_ptr<IFieldBinding> field);
+    IFieldBinding *Field() const { return m_field.get(); }
+
+private:
+    void Refresh();
+    void Post(const QDate &date);
+
+    TFieldLink m_field;
+    bool m_busy = false;
+};

@@ -1,0 +1,187 @@
+#include "core/ui/DBEditEx.h"
+
+#include "core/Exception.h"
+#include "core/IFieldBinding.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QToolTip>
+
+namespace {
+
+// Decimal places of a bound as it would be written out.
+int DBEditEx_DecimalsOf(double value)
+{
+    const QString t = QString::number(value, 'g', 15);
+    const int dot = t.indexOf(QLatin1Char('.'));
+    return (dot < 0 || t.contains(QLatin1Char('e'))) ? 0 : int(t.size() - dot - 1);
+}
+
+// Cuts (does not round) the decimal text of a bound.
+double DBEditEx_Cut(double value, int decimals)
+{
+    const QString t = QString::number(value, 'g', 15);
+    const int dot = t.indexOf(QLatin1Char('.'));
+    if (dot < 0 || t.contains(QLatin1Char('e'))) {
+        return value;
+    }
+    bool ok = false;
+    const double cut = t.left(decimals == 0 ? dot : dot + 1 + decimals).toDouble(&ok);
+    if (!ok) {
+        throw Exception(QStringLiteral("'%1' não é um número").arg(t));
+    }
+    return cut;
+}
+
+} // namespace
+
+TDBEditEx::TDBEditEx(QWidget *parent) : TTextEditBaseEx(parent)
+{
+    EditEx_MakeUpperCase(this);
+}
+
+void TDBEditEx::SetField(std::shared_ptr<IFieldBinding> field)
+{
+    m_field.Attach(std::move(field), [this] { Refresh(); });
+    Refresh();
+}
+
+bool TDBEditEx::IsNumeric() const
+{
+    return m_field && m_field->isNumeric();
+}
+
+void TDBEditEx::Refresh()
+{
+    if (m_writing) {
+        return;
+    }
+    if (!m_field) {
+        clear();
+        return;
+    }
+    const QVariant v = m_field->value();
+    if (v.isNull() || !v.isValid()) {
+        setText(QString());
+    } else if (IsNumeric() && v.typeId() == QMetaType::Double) {
+        setText(EditEx_FormatNumber(v.toDouble(), FDecimais));
+    } else {
+        setText(v.toString());
+    }
+    if (m_field->isReadOnly() != isReadOnly()) {
+        SetReadOnlyEx(m_field->isReadOnly());
+    }
+}
+
+void TDBEditEx::SetDecimais(int decimais)
+{
+    FDecimais = qMax(0, decimais);
+    try {
+        FMinValue = DBEditEx_Cut(FMinValue, FDecimais);
+        FMaxValue = DBEditEx_Cut(FMaxValue, FDecimais);
+    } catch (const std::exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("Truncamento: "), QString::fromUtf8(e.what()));
+    }
+}
+
+void TDBEditEx::SetMinValue(double value)
+{
+    FMinValue = value;
+    FDecimais = qMax(FDecimais, DBEditEx_DecimalsOf(value));
+}
+
+void TDBEditEx::SetMaxValue(double value)
+{
+    FMaxValue = value;
+    FDecimais = qMax(FDecimais, DBEditEx_DecimalsOf(value));
+}
+
+void TDBEditEx::keyPressEvent(QKeyEvent *event)
+{
+    if (IsNumeric()) {
+        // Positive ranges take no sign.
+        const bool minusAllowed = !(FMinValue >= 0 && FMaxValue > 0);
+        bool refused = NumericKeyRefused(event, FDecimais, minusAllowed);
+        const bool typesSomething = !event->text().isEmpty() && event->text().at(0).isPrint();
+        const bool ctrl = event->modifiers() & Qt::ControlModifier;
+        if (!refused && FDecimais > 0 && (typesSomething || ctrl) && !(ctrl && event->key() == Qt::Key_C)) {
+            // All decimals typed: only a whole selection can be overwritten.
+            const int comma = text().indexOf(QLatin1Char(','));
+            const bool full = comma >= 0 && text().size() - comma - 1 == FDecimais;
+            const bool allSelected = !text().isEmpty() && selectedText() == text();
+            refused = full && !allSelected;
+        }
+        if (refused) {
+            event->accept();
+            return;
+        }
+    }
+    TTextEditBaseEx::keyPressEvent(event);
+}
+
+bool TDBEditEx::CheckBound(bool upper)
+{
+    const double v = EditEx_ParseNumber(text());
+    const double bound = upper ? FMaxValue : FMinValue;
+    if (upper ? !(v > FMaxValue) : !(v < FMinValue)) {
+        return false;
+    }
+    const QString boundText = EditEx_FormatNumber(bound, FDecimais);
+    setText(boundText);
+    ShowBalloon((upper ? QStringLiteral("O Valor não pode ser superior a ")
+                       : QStringLiteral("O Valor não pode ser inferior a ")) +
+                boundText);
+    WriteToField();
+    selectAll();
+    return true;
+}
+
+void TDBEditEx::keyReleaseEvent(QKeyEvent *event)
+{
+    TTextEditBaseEx::keyReleaseEvent(event);
+    // The lower bound waits for the control to be left: while "1" is typed on the way to "15"
+    // a minimum of 5 must not replace it.
+    if (IsNumeric() && !text().isEmpty() && (FMinValue != 0 || FMaxValue != 0)) {
+        CheckBound(true);
+    }
+}
+
+void TDBEditEx::LeavingControl()
+{
+    if (IsNumeric() && !text().isEmpty() && (FMinValue != 0 || FMaxValue != 0)) {
+        if (!CheckBound(true)) {
+            CheckBound(false);
+        }
+    }
+    // The control is the field's only writer, so an emptied text must reach the field too:
+    // otherwise clearing a field and leaving it would silently keep the old value.
+    WriteToField();
+}
+
+void TDBEditEx::WriteToField()
+{
+    if (!m_field || !m_field->isEditing()) {
+        return;
+    }
+    m_writing = true;
+    try {
+        if (text().trimmed().isEmpty()) {
+            m_field->setValue(QVariant());
+        } else if (IsNumeric()) {
+            m_field->setValue(EditEx_ParseNumber(text()));
+        } else {
+            m_field->setValue(text());
+        }
+    } catch (...) {
+        // A field that refuses the text keeps its value; the record's own checks report it.
+    }
+    m_writing = false;
+}
+
+void TDBEditEx::ShowBalloon(const QString &message)
+{
+    m_lastBalloon = message;
+    QApplication::beep();
+    const QPoint at = mapToGlobal(QPoint(width() / 2, height()));
+    QToolTip::showText(at, QStringLiteral("<b>Alerta</b><br>") + message.toHtmlEscaped(), this, QRect(), 2000);
+}

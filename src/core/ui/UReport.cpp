@@ -1,0 +1,512 @@
+#include "core/ui/UReport.h"
+
+#include "core/DateHelpers.h"
+#include "core/Exception.h"
+#include "core/FileUtils.h"
+#include "core/UDataSet.h"
+#include "core/UMensagens.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+// ---- row sources ----
+
+void TDataSetRows::Open()
+{
+    if (!m_dataSet.Active()) {
+        m_dataSet.Open();
+    }
+}
+
+int TDataSetRows::Count() const
+{
+    return m_dataSet.Active() ? m_dataSet.RecordCount() : 0;
+}
+
+QVariant TDataSetRows::Value(int row, const QString &field) const
+{
+    const TField *f = m_dataSet.FindField(field);
+    return f ? m_dataSet.RowValue(row, f) : QVariant();
+}
+
+// ---- formats ----
+
+namespace {
+
+// A value as an exact amount: Currency itself, the exact text of a DECIMAL, whole numbers.
+Currency UReport_ToCurrency(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid()) {
+        return Currency();
+    }
+    if (v.userType() == qMetaTypeId<Currency>()) {
+        return v.value<Currency>();
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return Currency(qint64(v.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Currency::fromDouble(v.toDouble());
+    default:
+        break;
+    }
+    bool ok = false;
+    const QString text = v.toString().trimmed();
+    Currency c = Currency::fromSql(text, &ok);
+    if (!ok) {
+        c = Currency::fromBrazilian(text, &ok);
+    }
+    return ok ? c : Currency();
+}
+
+bool UReport_IsNumeric(TReportFormat f)
+{
+    return f == TReportFormat::Integer || f == TReportFormat::Money || f == TReportFormat::Decimal;
+}
+
+} // namespace
+
+QString ReportFormatValue(const QVariant &value, TReportFormat format, int decimals)
+{
+    if (value.isNull() || !value.isValid()) {
+        return QString();
+    }
+    switch (format) {
+    case TReportFormat::Text:
+        if (value.userType() == qMetaTypeId<Currency>()) {
+            return value.value<Currency>().toBrazilian(decimals);
+        }
+        return value.toString();
+    case TReportFormat::Integer:
+        return UReport_ToCurrency(value).toBrazilian(0);
+    case TReportFormat::Money:
+        return UReport_ToCurrency(value).toBrazilian(decimals);
+    case TReportFormat::Decimal:
+        return UReport_ToCurrency(value).toBrazilian(decimals, false);
+    case TReportFormat::Date: {
+        const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        return Datas::IsZeroDate(d) ? QString() : Datas::ToBR(d);
+    }
+    case TReportFormat::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        return Datas::IsZeroDateTime(dt) ? QString() : Datas::ToBRDateTime(dt);
+    }
+    }
+    return value.toString();
+}
+
+QStringList ReportCompanyLines(const TReportEmpresa &e)
+{
+    QString rua = e.Logradouro;
+    if (!e.Numero.trimmed().isEmpty()) {
+        rua += QStringLiteral("; ") + e.Numero;
+    }
+    QString fone = e.Tel;
+    if (!e.Email.trimmed().isEmpty()) {
+        fone += QStringLiteral(" / ") + e.Email;
+    }
+    return {e.RazaoSocial, rua, e.Bairro, e.Cidade + QStringLiteral(" - ") + e.UF, fone};
+}
+
+QImage LoadReportLogo()
+{
+    const QString path = ProgramFolder() + QStringLiteral("Imagens/logo.bmp");
+    QImage img;
+    if (QFile::exists(path)) {
+        img.load(path);
+    }
+    return img;
+}
+
+// ---- layout ----
+
+// Named (not file-local): the report keeps them in its private part.
+enum class UReport_BandKind { GroupHeader, Detail, GroupFooter, Summary };
+
+struct UReport_Band
+{
+    UReport_BandKind kind;
+    int level = 0; // group level
+    int row = -1;  // the row it shows (a footer: the group's last row)
+    std::vector<Currency> totals;
+    double y = 0; // top, in device pixels from the page's top
+};
+
+struct UReport_Metrics
+{
+    double mm = 1;        // device pixels per millimetre
+    double width = 0;     // printable width in pixels
+    double height = 0;    // printable height
+    double headerH = 0;   // company block
+    double titleH = 0;    // title band
+    double captionsH = 0; // column captions
+    double rowH = 0;      // a detail, group header or footer line
+    double footerH = 0;   // page footer
+};
+
+namespace {
+
+QFont UReport_Font(double pt, bool bold = false)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSizeF(pt);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+struct TReport::TImpl
+{
+    UReport_Metrics m;
+    std::vector<std::vector<UReport_Band>> pages;
+    bool prepared = false;
+    QDateTime moment;
+};
+
+TReport::TReport() : d(std::make_unique<TImpl>()) {}
+TReport::~TReport() = default;
+
+TReportColumn &TReport::AddColumn(const QString &caption, double widthMm, const QString &field, TReportFormat format,
+                                  Qt::Alignment align)
+{
+    TReportColumn c;
+    c.Caption = caption;
+    c.Width = widthMm;
+    c.Field = field;
+    c.Format = format;
+    c.Align = align;
+    if (align == Qt::AlignLeft && UReport_IsNumeric(format)) {
+        c.Align = Qt::AlignRight;
+    }
+    Columns.push_back(std::move(c));
+    d->prepared = false;
+    return Columns.back();
+}
+
+TReportGroup &TReport::AddGroup(const QString &keyField, const QString &footerCaption)
+{
+    TReportGroup g;
+    g.KeyField = keyField;
+    g.FooterCaption = footerCaption;
+    Groups.push_back(std::move(g));
+    d->prepared = false;
+    return Groups.back();
+}
+
+void TReport::SetRows(std::unique_ptr<TReportRows> rows)
+{
+    m_rows = std::move(rows);
+    d->prepared = false;
+}
+
+void TReport::SetDataSet(TDataSet &dataSet)
+{
+    SetRows(std::make_unique<TDataSetRows>(dataSet));
+}
+
+bool TReport::OpenRows()
+{
+    if (!m_rows) {
+        return false;
+    }
+    m_rows->Open();
+    d->prepared = false;
+    return m_rows->Count() > 0;
+}
+
+bool TReport::CheckRows()
+{
+    if (OpenRows()) {
+        return true;
+    }
+    ShowMessageBox(QStringLiteral("Não existe dados para exibir."), QStringLiteral("Aviso"), MsgFlags::Warning);
+    return false;
+}
+
+void TReport::SetupDevice(QPagedPaintDevice &device) const
+{
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter));
+}
+
+namespace {
+
+QVariant UReport_Cell(const TReportColumn &c, const TReportRow &r)
+{
+    return c.Getter ? c.Getter(r) : r[c.Field];
+}
+
+QVariant UReport_GroupKey(const TReportGroup &g, const TReportRow &r)
+{
+    return g.Key ? g.Key(r) : r[g.KeyField];
+}
+
+} // namespace
+
+int TReport::Prepare(QPagedPaintDevice &device)
+{
+    d->pages.clear();
+    d->moment = Momento.isValid() ? Momento : QDateTime::currentDateTime();
+    UReport_Metrics &m = d->m;
+    const QRectF paint = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    m.mm = device.logicalDpiX() / 25.4;
+    m.width = paint.width();
+    m.height = paint.height();
+    const auto lineOf = [&device](const QFont &f) { return QFontMetricsF(f, &device).height() * 1.15; };
+    m.headerH = std::max<double>(Empresa.size(), 1) * lineOf(UReport_Font(9)) + 2 * m.mm;
+    if (Empresa.isEmpty() && Logo.isNull()) {
+        m.headerH = 0;
+    }
+    m.titleH = lineOf(UReport_Font(12, true)) + lineOf(UReport_Font(8)) * (Filtro.isEmpty() ? 1 : 2) + 2 * m.mm;
+    bool anyCaption = false;
+    for (const TReportColumn &c : Columns) {
+        anyCaption = anyCaption || !c.Caption.isEmpty();
+    }
+    m.captionsH = anyCaption ? lineOf(UReport_Font(8, true)) + m.mm : 0;
+    m.rowH = lineOf(UReport_Font(8));
+    m.footerH = lineOf(UReport_Font(7)) + m.mm;
+
+    const double top = m.headerH + m.titleH + m.captionsH;
+    const double bottom = m.height - m.footerH;
+    if (bottom - top < 3 * m.rowH) {
+        throw Exception(QStringLiteral("TReport.Prepare: \rA página não comporta o relatório."));
+    }
+
+    bool anyTotal = false;
+    for (const TReportColumn &c : Columns) {
+        anyTotal = anyTotal || (c.Total && UReport_IsNumeric(c.Format));
+    }
+
+    std::vector<UReport_Band> bands;
+    const int n = m_rows ? m_rows->Count() : 0;
+    const size_t ng = Groups.size();
+    std::vector<std::vector<Currency>> groupTotals(ng, std::vector<Currency>(Columns.size()));
+    std::vector<Currency> grand(Columns.size());
+    std::vector<QVariant> keys(ng);
+    const auto closeGroups = [&](size_t from, int lastRow) {
+        for (size_t lvl = ng; lvl-- > from;) {
+            if (Groups[lvl].Footer) {
+                bands.push_back({UReport_BandKind::GroupFooter, int(lvl), lastRow, groupTotals[lvl], 0});
+            }
+            std::fill(groupTotals[lvl].begin(), groupTotals[lvl].end(), Currency());
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        const TReportRow r{m_rows.get(), i};
+        size_t changed = ng;
+        for (size_t lvl = 0; lvl < ng; ++lvl) {
+            const QVariant k = UReport_GroupKey(Groups[lvl], r);
+            if (i == 0 || k != keys[lvl]) {
+                changed = lvl;
+                break;
+            }
+        }
+        if (changed < ng) {
+            if (i > 0) {
+                closeGroups(changed, i - 1);
+            }
+            for (size_t lvl = changed; lvl < ng; ++lvl) {
+                keys[lvl] = UReport_GroupKey(Groups[lvl], r);
+                bands.push_back({UReport_BandKind::GroupHeader, int(lvl), i, {}, 0});
+            }
+        }
+        bands.push_back({UReport_BandKind::Detail, 0, i, {}, 0});
+        for (size_t c = 0; c < Columns.size(); ++c) {
+            if (Columns[c].Total && UReport_IsNumeric(Columns[c].Format)) {
+                const Currency v = UReport_ToCurrency(UReport_Cell(Columns[c], r));
+                grand[c] += v;
+                for (auto &g : groupTotals) {
+                    g[c] += v;
+                }
+            }
+        }
+    }
+    if (n > 0) {
+        closeGroups(0, n - 1);
+    }
+    if (Summary && anyTotal && n > 0) {
+        bands.push_back({UReport_BandKind::Summary, 0, n - 1, grand, 0});
+    }
+
+    // Pagination: a group header never stays alone at the bottom of a page.
+    d->pages.emplace_back();
+    double y = top;
+    for (size_t b = 0; b < bands.size(); ++b) {
+        double need = m.rowH;
+        if (bands[b].kind == UReport_BandKind::GroupHeader) {
+            size_t k = b;
+            while (k < bands.size() && bands[k].kind == UReport_BandKind::GroupHeader) {
+                ++k;
+            }
+            need = m.rowH * double(k - b + 1);
+        }
+        if (y + need > bottom && !d->pages.back().empty()) {
+            d->pages.emplace_back();
+            y = top;
+        }
+        bands[b].y = y;
+        y += m.rowH;
+        d->pages.back().push_back(std::move(bands[b]));
+    }
+    d->prepared = true;
+    return int(d->pages.size());
+}
+
+int TReport::PageCount() const
+{
+    return d->prepared ? int(d->pages.size()) : 0;
+}
+
+namespace {
+
+void UReport_Text(QPainter &p, const QRectF &r, Qt::Alignment align, const QString &text)
+{
+    const QString shown = p.fontMetrics().elidedText(text, Qt::ElideRight, int(r.width()));
+    p.drawText(r, int(align | Qt::AlignVCenter), shown);
+}
+
+} // namespace
+
+void TReport::Render(QPagedPaintDevice &device)
+{
+    if (!d->prepared) {
+        Prepare(device);
+    }
+    const UReport_Metrics &m = d->m;
+    QPainter p;
+    if (!p.begin(&device)) {
+        throw Exception(QStringLiteral("TReport.Render: \rNão foi possível iniciar a impressão."));
+    }
+    const int total = int(d->pages.size());
+    const double pad = m.mm;
+    // Column x positions in pixels; the last column takes what is left when the widths overflow.
+    std::vector<QRectF> cols;
+    double x = 0;
+    for (const TReportColumn &c : Columns) {
+        const double w = std::min(c.Width * m.mm, std::max(0.0, m.width - x));
+        cols.emplace_back(x, 0, w, m.rowH);
+        x += w;
+    }
+    const auto cellRect = [&](size_t c, double y) {
+        return QRectF(cols[c].x() + pad / 2, y, std::max(0.0, cols[c].width() - pad), m.rowH);
+    };
+    const auto paintTotals = [&](const UReport_Band &b, const QString &caption) {
+        p.setFont(UReport_Font(8, true));
+        p.drawLine(QPointF(0, b.y), QPointF(m.width, b.y));
+        bool captionDone = caption.isEmpty();
+        for (size_t c = 0; c < Columns.size(); ++c) {
+            if (Columns[c].Total && UReport_IsNumeric(Columns[c].Format)) {
+                UReport_Text(
+                    p, cellRect(c, b.y), Columns[c].Align,
+                    ReportFormatValue(QVariant::fromValue(b.totals[c]), Columns[c].Format, Columns[c].Decimals));
+            } else if (!captionDone) {
+                UReport_Text(p, QRectF(cols[c].x() + pad / 2, b.y, m.width, m.rowH), Qt::AlignLeft, caption);
+                captionDone = true;
+            }
+        }
+    };
+
+    for (int page = 0; page < total; ++page) {
+        if (page > 0 && !device.newPage()) {
+            throw Exception(QStringLiteral("TReport.Render: \rNão foi possível iniciar uma nova página."));
+        }
+        double y = 0;
+        // Page header: the logo at the left, the company block centred.
+        if (m.headerH > 0) {
+            if (!Logo.isNull()) {
+                const double h = m.headerH - pad;
+                const double w = std::min(40 * m.mm, h * Logo.width() / std::max(1, Logo.height()));
+                p.drawImage(QRectF(0, 0, w, h), Logo);
+            }
+            p.setFont(UReport_Font(9));
+            const double lh = QFontMetricsF(p.font(), &device).height() * 1.15;
+            for (int i = 0; i < Empresa.size(); ++i) {
+                p.setFont(UReport_Font(9, i == 0));
+                UReport_Text(p, QRectF(0, i * lh, m.width, lh), Qt::AlignHCenter, Empresa[i]);
+            }
+            y = m.headerH;
+            p.drawLine(QPointF(0, y - pad / 2), QPointF(m.width, y - pad / 2));
+        }
+        // Title band: title, date and time, page n of N, filter line.
+        {
+            p.setFont(UReport_Font(12, true));
+            const double th = QFontMetricsF(p.font(), &device).height() * 1.15;
+            UReport_Text(p, QRectF(0, y, m.width, th), Qt::AlignHCenter, Titulo);
+            y += th;
+            p.setFont(UReport_Font(8));
+            const double lh = QFontMetricsF(p.font(), &device).height() * 1.15;
+            UReport_Text(p, QRectF(0, y, m.width / 2, lh), Qt::AlignLeft, Datas::ToBRDateTime(d->moment));
+            UReport_Text(p, QRectF(m.width / 2, y, m.width / 2, lh), Qt::AlignRight,
+                         QStringLiteral("Página %1 de %2").arg(page + 1).arg(total));
+            y += lh;
+            if (!Filtro.isEmpty()) {
+                UReport_Text(p, QRectF(0, y, m.width, lh), Qt::AlignLeft, Filtro);
+            }
+            y = m.headerH + m.titleH;
+        }
+        // Column captions.
+        if (m.captionsH > 0) {
+            p.setFont(UReport_Font(8, true));
+            for (size_t c = 0; c < Columns.size(); ++c) {
+                UReport_Text(p, cellRect(c, y), Columns[c].Align, Columns[c].Caption);
+            }
+            p.drawLine(QPointF(0, y + m.captionsH - pad / 2), QPointF(m.width, y + m.captionsH - pad / 2));
+        }
+        // Bands.
+        for (const UReport_Band &b : d->pages[size_t(page)]) {
+            const TReportRow r{m_rows.get(), b.row};
+            switch (b.kind) {
+            case UReport_BandKind::GroupHeader: {
+                const TReportGroup &g = Groups[size_t(b.level)];
+                const QString text = g.Header ? g.Header(r).toString() : UReport_GroupKey(g, r).toString();
+                p.setFont(UReport_Font(8, true));
+                UReport_Text(p, QRectF(pad / 2 + b.level * 3 * m.mm, b.y, m.width, m.rowH), Qt::AlignLeft, text);
+                break;
+            }
+            case UReport_BandKind::Detail:
+                p.setFont(UReport_Font(8));
+                for (size_t c = 0; c < Columns.size(); ++c) {
+                    UReport_Text(
+                        p, cellRect(c, b.y), Columns[c].Align,
+                        ReportFormatValue(UReport_Cell(Columns[c], r), Columns[c].Format, Columns[c].Decimals));
+                }
+                break;
+            case UReport_BandKind::GroupFooter:
+                paintTotals(b, Groups[size_t(b.level)].FooterCaption);
+                break;
+            case UReport_BandKind::Summary:
+                paintTotals(b, SummaryCaption);
+                break;
+            }
+        }
+        // Page footer.
+        p.setFont(UReport_Font(7));
+        const double fy = m.height - m.footerH;
+        p.drawLine(QPointF(0, fy + pad / 2), QPointF(m.width, fy + pad / 2));
+        UReport_Text(p, QRectF(0, fy + pad / 2, m.width / 2, m.footerH - pad / 2), Qt::AlignLeft, Rodape);
+    }
+    p.end();
+}
+
+void TReport::ExportPDF(const QString &fileName)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(300);
+    writer.setTitle(Titulo);
+    SetupDevice(writer);
+    Prepare(writer);
+    Render(writer);
+    if (!QFile::exists(fileName)) {
+        throw Exception(QStringLiteral("TReport.ExportPDF: \rNão foi possível gravar ") + fileName);
+    }
+}

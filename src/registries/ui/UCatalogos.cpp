@@ -1,0 +1,213 @@
+#include "registries/ui/UCatalogos.h"
+
+#include "core/ui/CategoryButtonsEx.h"
+#include "core/ui/DBGridEx.h"
+#include "core/TextHelpers.h"
+#include "core/UDataSet.h"
+#include "core/UMensagens.h"
+#include "core/ui/UlstAuxiliar.h"
+#include "shell/UUserControl.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+QColor CorDeColorRef(int colorRef)
+{
+    return ColorFromBGR(colorRef);
+}
+
+int ColorRefDeCor(const QColor &cor)
+{
+    return cor.red() | (cor.green() << 8) | (cor.blue() << 16);
+}
+
+void RotularCampos(TDataSet *query, const QList<TColunaCatalogo> &colunas)
+{
+    if (!query) {
+        return;
+    }
+    for (int i = 0; i < query->FieldCount(); ++i) {
+        TField *f = query->Fields(i);
+        f->Visible = false;
+        for (const TColunaCatalogo &c : colunas) {
+            if (c.campo.compare(f->FieldName(), Qt::CaseInsensitive) == 0) {
+                f->SetDisplayLabel(c.titulo);
+                f->Visible = true;
+            }
+        }
+    }
+}
+
+void RegistrarDireitosCatalogos()
+{
+    struct Tela
+    {
+        const char *lista;
+        const char *grupoLista;
+        const char *ficha;
+        const char *grupoFicha;
+    };
+    const Tela telas[] = {
+        {"lstNaturezaOperacao", "Naturezas de Operação", "fchNaturezaOperacao", "Naturezas de Operação"},
+        {"lstMaquinetaPOS", "Maquineta", "fchMaquinetaPOS", "Maquineta"},
+        {"lstClassificacao", "Classificações", "fchClassificacao", "Classificações"},
+        {"lstCategorias", "Lista de Categorias", "fchCategorias", "Ficha Categorias"},
+        {"lstMarcas", "Lista de Marcas", "fchMarcas", "Ficha de Marcas"},
+    };
+    const char *const botoesLista[][2] = {
+        {"BtnAdd", "Adicionar"}, {"BtnEdit", "Editar"}, {"BtnDelete", "Apagar"}, {"BtnLocalizar", "Buscar"}};
+    for (const Tela &t : telas) {
+        for (const auto &b : botoesLista) {
+            TUserControl::RegistrarDireitoExtra({QString::fromLatin1(t.lista), QString::fromLatin1(b[0]),
+                                                 QString::fromUtf8(b[1]), QString::fromUtf8(t.grupoLista)});
+        }
+        TUserControl::RegistrarDireitoExtra({QString::fromLatin1(t.ficha), QStringLiteral("BtnOk"),
+                                             QStringLiteral("Salvar"), QString::fromUtf8(t.grupoFicha)});
+    }
+}
+
+// --- List --------------------------------------------------------------------------------------
+
+TlstCatalogo::TlstCatalogo(const QString &caption, TDataSet *query, const QString &tabela, const QString &chave,
+                           QList<TColunaCatalogo> colunas)
+    : m_tabela(tabela), m_chave(chave), m_colunas(std::move(colunas))
+{
+    setWindowTitle(caption);
+    SetZQMestre(query);
+    connect(BtnLocalizar, &QPushButton::clicked, this, &TlstCatalogo::BtnLocalizarClick);
+}
+
+void TlstCatalogo::FormShow()
+{
+    TlstBase::FormShow();
+    if (TDataSet *q = ZQMestre()) {
+        if (!q->Active()) {
+            q->Open();
+        }
+        RotularCampos(q, m_colunas);
+        SetZQMestre(q); // the grid's columns again, now with their captions
+    }
+}
+
+QStringList TlstCatalogo::SQLBusca() const
+{
+    QStringList campos;
+    QStringList marcas;
+    for (const TColunaCatalogo &c : m_colunas) {
+        campos << QuoteIdentifier(c.campo) + QStringLiteral(" AS ") + QuoteIdentifier(c.titulo);
+        marcas << QuoteIdentifier(c.campo) + QStringLiteral(" LIKE '%%'");
+    }
+    return {QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")),
+            QStringLiteral("FROM ") + QuoteIdentifier(m_tabela),
+            QStringLiteral("WHERE (") + marcas.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+            QStringLiteral("ORDER BY ") + QuoteIdentifier(m_chave)};
+}
+
+bool TlstCatalogo::IrPara(const QVariant &chave)
+{
+    TDataSet *q = ZQMestre();
+    const TField *f = q && q->Active() ? q->FindField(m_chave) : nullptr;
+    if (!f || chave.isNull()) {
+        return false;
+    }
+    for (int i = 0; i < q->RecordCount(); ++i) {
+        if (q->RowValue(i, f).toString() == chave.toString()) {
+            q->SetRecNo(i + 1);
+            cxGrid1->setCurrentIndex(cxGrid1->model()->index(i, 0));
+            return true;
+        }
+    }
+    return false;
+}
+
+void TlstCatalogo::BtnLocalizarClick()
+{
+    Guard("BtnLocalizarClick", [this] {
+        TDataSet *q = ZQMestre();
+        if (!q || !q->Connection() || m_colunas.isEmpty()) {
+            return;
+        }
+        TlstAuxiliar busca(this, *q->Connection());
+        busca.setWindowTitle(QStringLiteral("Busca"));
+        busca.zrqAuxiliar->SetSQL(SQLBusca());
+        const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
+        if (r != QDialog::Accepted || !busca.zrqAuxiliar->Active() || busca.zrqAuxiliar->IsEmpty()) {
+            return;
+        }
+        const TField *id = busca.zrqAuxiliar->FindField(m_colunas.first().titulo);
+        if (id) {
+            IrPara(id->Value());
+        }
+    });
+}
+
+// --- Record ------------------------------------------------------------------------------------
+
+TfchCatalogo::TfchCatalogo(const QString &caption, TDataSet *query, const QString &chave)
+{
+    setWindowTitle(caption);
+    SetZQMestre(query, chave);
+    disconnect(BtnOk, &QPushButton::clicked, this, &TfchBase::BtnOkClick);
+    connect(BtnOk, &QPushButton::clicked, this, &TfchCatalogo::Salvar);
+}
+
+void TfchCatalogo::Salvar()
+{
+    bool valido = false;
+    Guard("BtnOkClick", [this, &valido] {
+        if (!Atualizavel(ZQMestre()) || !PodeAgir(BtnOk)) {
+            return;
+        }
+        // Leaving the control being typed in writes it into the row.
+        BtnOk->setFocus(Qt::OtherFocusReason);
+        const TDataSetState s = ZQMestre()->State();
+        valido = s != TDataSetState::dsEdit && s != TDataSetState::dsInsert ? true : Validar();
+    });
+    if (valido) {
+        TfchBase::BtnOkClick();
+    }
+}
+
+bool TfchCatalogo::Recusar(const QString &mensagem, QWidget *controle)
+{
+    ShowMessageBox(mensagem, windowTitle(), MsgFlags::Error);
+    if (controle) {
+        controle->setFocus(Qt::OtherFocusReason);
+    }
+    return false;
+}
+
+QString TfchCatalogo::Valor(const QString &campo) const
+{
+    const TField *f = ZQMestre() ? ZQMestre()->FindField(campo) : nullptr;
+    return f && !f->IsNull() ? f->AsString() : QString();
+}
+
+void TfchCatalogo::Padrao(const QString &campo, const QVariant &valor)
+{
+    TDataSet *q = ZQMestre();
+    if (!q || q->State() != TDataSetState::dsInsert) {
+        return;
+    }
+    if (TField *f = q->FindField(campo); f && f->IsNull()) {
+        f->SetValue(valor);
+    }
+}
+
+bool TfchCatalogo::ExigirDescricao(const QString &mensagem)
+{
+    if (Valor(QStringLiteral("descricao")).trimmed().isEmpty()) {
+        return Recusar(mensagem, findChild<QWidget *>(QStringLiteral("edtDescricao")));
+    }
+    return true;
+}
+
+bool TfchCatalogo::FormKeyDown(QKeyEvent *event, QWidget *focused)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focused && !FocoEm(focused, {"TDBMemoEx", "TComboBoxEx2"}) && !FocoEmMemo(focused)) {
+        Salvar();
+        return true;
+    }
+    return TfchBase::FormKeyDown(event, focused);
+}

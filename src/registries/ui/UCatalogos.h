@@ -1,0 +1,86 @@
+// What the small catalogues' screens share: the columns a list shows (and searches), a list
+// whose Buscar opens the shared search dialog and moves to the chosen row, a record screen
+// whose own checks run before the base's save, the colours as the table stores them, the
+// placeholders of a nature's observation and the catalogues' rights groups.
+#pragma once
+
+#include "shell/ui/UfchBase.h"
+#include "shell/ui/UlstBase.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TDataSet;
+class TlstAuxiliar;
+
+// The placeholders a nature of operation's observation may hold; the fiscal note screens
+// replace them when they copy the observation into a note.
+inline const QStringList CamposObservacaoNatOp{QStringLiteral("@dataAtual")};
+
+// A colour as the table stores it (0x00BBGGRR, red in the low byte) and back.
+QColor CorDeColorRef(int colorRef);
+int ColorRefDeCor(const QColor &cor);
+
+// A column of a catalogue's list: the field and its caption. The list shows only these, in
+// this order, and its search filters on all of them.
+struct TColunaCatalogo
+{
+    QString campo;
+    QString titulo;
+};
+
+// Gives the dataset's fields the captions of the columns and hides every other field.
+void RotularCampos(TDataSet *query, const QList<TColunaCatalogo> &colunas);
+
+// The catalogues' buttons in the rights catalogue, each under its screen's rights group; the
+// main window calls it once at start.
+void RegistrarDireitosCatalogos();
+
+class TlstCatalogo : public TlstBase
+{
+    Q_OBJECT
+public:
+    // Opens the search dialog titled "Busca" over the table; on OK the list moves to the
+    // chosen row.
+    void BtnLocalizarClick();
+    // How the dialog is run: exec() unless a test answers it.
+    static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
+    // The search's SQL: the columns under their captions, each marked for the filter, by key.
+    QStringList SQLBusca() const;
+    // Makes the row of that key current; false when the list does not hold it.
+    bool IrPara(const QVariant &chave);
+
+protected:
+    TlstCatalogo(const QString &caption, TDataSet *query, const QString &tabela, const QString &chave,
+                 QList<TColunaCatalogo> colunas);
+    void FormShow() override;
+
+    QString m_tabela;
+    QString m_chave;
+    QList<TColunaCatalogo> m_colunas;
+};
+
+class TfchCatalogo : public TfchBase
+{
+    Q_OBJECT
+public:
+    // Salvar: the screen's own checks first, then the base's save.
+    void Salvar();
+
+protected:
+    TfchCatalogo(const QString &caption, TDataSet *query, const QString &chave);
+    // The screen's checks and what it writes before the post; false stops the save.
+    virtual bool Validar() { return true; }
+    // The error box titled with the caption; the focus goes to the field's control.
+    bool Recusar(const QString &mensagem, QWidget *controle);
+    // The field's text as typed (empty when the field is missing or null).
+    QString Valor(const QString &campo) const;
+    // On a new row, a column's default where it is still empty (the insert writes every column).
+    void Padrao(const QString &campo, const QVariant &valor);
+    // The description check of categories and brands: blanks alone count as empty.
+    bool ExigirDescricao(const QString &mensagem);
+    bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
+};

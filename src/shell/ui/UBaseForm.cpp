@@ -1,0 +1,525 @@
+#include "shell/ui/UBaseForm.h"
+
+#include "core/ui/DBEditEx.h"
+#include "core/ui/DBGridEx.h"
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "core/UFieldBinding.h"
+#include "core/ui/UMDI.h"
+#include "core/UMensagens.h"
+#include "core/ui/UReport.h"
+#include "core/ui/UReportPreview.h"
+#include "database/UDM1.h"
+#include "shell/ui/UUCControls.h"
+#include "shell/UVariaveisGlobais.h"
+#include "shell/ui/UrptFiltrado.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+bool UBaseForm_CtrlTab(const QKeyEvent *k)
+{
+    const bool ctrl = k->modifiers() & Qt::ControlModifier;
+    return ctrl && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab);
+}
+
+// The bar's buttons know whether a handler is connected to them.
+class UBaseForm_Botao : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+    bool Conectado() const
+    {
+        static const QMetaMethod clicked = QMetaMethod::fromSignal(&QPushButton::clicked);
+        return isSignalConnected(clicked);
+    }
+};
+
+} // namespace
+
+TConexao *ConexaoCompartilhada()
+{
+    return DM1 ? DM1->ZConnection : nullptr;
+}
+
+bool TemHandler(const QPushButton *button)
+{
+    const auto *b = dynamic_cast<const UBaseForm_Botao *>(button);
+    return b && b->Conectado();
+}
+
+QWidget *TFormClass::Abrir() const
+{
+    if (!Create) {
+        throw Exception(QStringLiteral("TFormClass.Abrir: \rA ficha não foi informada."));
+    }
+    MDI.CriaForm(ClassName, Create);
+    return MDI.FormCriado();
+}
+
+TBaseForm::TBaseForm(QWidget *parent) : QWidget(parent)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(13);
+    setFont(f);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(4, 4, 4, 4);
+    qApp->installEventFilter(this);
+}
+
+TBaseForm::~TBaseForm()
+{
+    if (qApp) {
+        qApp->removeEventFilter(this);
+    }
+}
+
+void TBaseForm::MontarTela(QWidget *content, TBarra barra)
+{
+    if (content) {
+        m_layout->addWidget(content, 1);
+    }
+    lcBotoes = new QWidget(this);
+    lcBotoes->setObjectName(QStringLiteral("lcBotoes"));
+    lcBotoes->setFixedHeight(40);
+    m_barra = new QHBoxLayout(lcBotoes);
+    m_barra->setContentsMargins(4, 4, 4, 4);
+    m_barra->addStretch(1);
+    m_layout->addWidget(lcBotoes);
+    const bool lista = barra == TBarra::Lista || barra == TBarra::MestreDetalhe;
+    if (barra != TBarra::FichaDto) {
+        BtnPrint = AddButton(QStringLiteral("BtnPrint"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir"));
+    }
+    if (lista) {
+        BtnLocalizar = AddButton(QStringLiteral("BtnLocalizar"), QStringLiteral("Buscar"), QStringLiteral("Localizar"));
+        BtnAdd =
+            AddButton(QStringLiteral("BtnAdd"), QStringLiteral("Adicionar"), QStringLiteral("Adicionar um Registro"));
+        BtnDelete =
+            AddButton(QStringLiteral("BtnDelete"), QStringLiteral("Apagar"), QStringLiteral("Apagar um Registro"));
+        BtnEdit = AddButton(QStringLiteral("BtnEdit"), QStringLiteral("Editar"), QStringLiteral("Editar um Registro"));
+    }
+    if (barra == TBarra::Lista) {
+        BtnOk = AddButton(QStringLiteral("BtnOk"), QStringLiteral("Sair"), QStringLiteral("Sair da lista"));
+        return;
+    }
+    BtnOk = AddButton(QStringLiteral("BtnOk"), QStringLiteral("Salvar"), QStringLiteral("Salvar e Sair"));
+    BtnCancel = AddButton(QStringLiteral("BtnCancel"), QStringLiteral("Cancelar"), QStringLiteral("Cancelar e Sair"));
+}
+
+TDBEditEx *TBaseForm::CriarNumReg(QWidget *parent, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    auto *edit = new TDBEditEx(parent);
+    edit->setObjectName(QStringLiteral("DBENumReg"));
+    edit->setFixedWidth(74);
+    edit->SetReadOnlyEx(true);
+    edit->setFocusPolicy(Qt::ClickFocus); // not a tab stop: the first field is the descendant's
+    if (auto *box = qobject_cast<QBoxLayout *>(parent->layout())) {
+        box->addWidget(label);
+        box->addWidget(edit);
+    }
+    return edit;
+}
+
+TDBEditEx *TBaseForm::AddDBEditDe(TDataSet *query, const QString &name, const QString &caption, const QString &field,
+                                  int span)
+{
+    auto *e = new TDBEditEx(m_campos ? m_campos->parentWidget() : this);
+    e->setObjectName(name);
+    e->SetField(DataSetFieldBinding(query, field));
+    AddCampo(caption, e, span);
+    return e;
+}
+
+void TBaseForm::DefinirAcao(QPushButton *button, std::function<void()> acao)
+{
+    m_acoes.insert(button, std::move(acao));
+}
+
+void TBaseForm::Pressionar(QPushButton *button)
+{
+    if (const auto acao = m_acoes.constFind(button); acao != m_acoes.constEnd()) {
+        (*acao)();
+        return;
+    }
+    if (!PodeAgir(button)) {
+        return;
+    }
+    if (button == BtnOk) {
+        button->setFocus(Qt::OtherFocusReason);
+    }
+    button->click();
+}
+
+bool TBaseForm::TeclaDeLista(QKeyEvent *event, QWidget *focused, const QWidget *grade, bool enterSalva)
+{
+    QPushButton *b = nullptr;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        b = enterSalva ? BtnOk : nullptr;
+        break;
+    case Qt::Key_Escape:
+        b = BtnCancel ? BtnCancel : BtnOk;
+        break;
+    case Qt::Key_Insert:
+        b = BtnAdd;
+        break;
+    case Qt::Key_Delete:
+        // Elsewhere Delete erases a character, not a record.
+        if (focused && grade && (focused == grade || grade->isAncestorOf(focused))) {
+            b = BtnDelete;
+        }
+        break;
+    case Qt::Key_F2:
+        b = BtnEdit;
+        break;
+    case Qt::Key_F3:
+        b = BtnLocalizar;
+        break;
+    default:
+        break;
+    }
+    if (!b) {
+        return false;
+    }
+    Pressionar(b);
+    return true;
+}
+
+QWidget *TBaseForm::CriarAreaCampos(QWidget *parent)
+{
+    auto *area = new QWidget(parent);
+    area->setObjectName(QStringLiteral("lgCampos"));
+    m_campos = new QGridLayout(area);
+    m_campos->setContentsMargins(0, 0, 0, 0);
+    m_campos->setColumnStretch(4, 1);
+    return area;
+}
+
+void TBaseForm::AddCampo(const QString &caption, QWidget *control, int span)
+{
+    if (!m_campos) {
+        throw Exception(QStringLiteral("TBaseForm.AddCampo: \rEsta tela não tem área de campos."));
+    }
+    span = qBound(1, span, 4);
+    if (m_proximoCampo % 4 + span > 4) {
+        m_proximoCampo += 4 - m_proximoCampo % 4;
+    }
+    const int row = m_proximoCampo / 4 * 2;
+    const int col = m_proximoCampo % 4;
+    auto *label = new QLabel(caption, m_campos->parentWidget());
+    label->setBuddy(control);
+    m_campos->addWidget(label, row, col, 1, span);
+    m_campos->addWidget(control, row + 1, col, 1, span);
+    m_proximoCampo += span;
+}
+
+QPushButton *TBaseForm::AddButton(const QString &name, const QString &caption, const QString &hint)
+{
+    auto *b = new UBaseForm_Botao(caption, lcBotoes);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setFixedSize(90, 29);
+    b->setLayoutDirection(Qt::RightToLeft); // the glyph right of the caption
+    m_barra->addWidget(b);
+    return b;
+}
+
+bool TBaseForm::PodeAgir(const QPushButton *button) const
+{
+    if (!button || !button->isEnabled() || !button->isVisibleTo(const_cast<TBaseForm *>(this))) {
+        return false;
+    }
+    return !m_uc || m_uc->Permitido(button->objectName());
+}
+
+void TBaseForm::Fechar()
+{
+    if (auto *sw = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        sw->close();
+    } else {
+        close();
+    }
+}
+
+void TBaseForm::Guard(const char *handler, const std::function<void()> &body)
+{
+    QString message;
+    try {
+        body();
+        return;
+    } catch (const EAbort &) {
+        return;
+    } catch (const Exception &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    ShowMessageBox(QString::fromLatin1(metaObject()->className()) + QLatin1Char('.') + QLatin1String(handler) +
+                       QLatin1Char('\r') + message,
+                   QStringLiteral("Erro"), MsgFlags::Error);
+}
+
+bool TBaseForm::FocoEm(const QWidget *focused, std::initializer_list<const char *> classNames)
+{
+    for (const QWidget *w = focused; w; w = w->parentWidget()) {
+        const QByteArray name = w->metaObject()->className();
+        for (const char *c : classNames) {
+            if (name == c) {
+                return true;
+            }
+        }
+        // Only a combo box's own line edit counts as the combo box.
+        if (w != focused || !qobject_cast<const QComboBox *>(w->parentWidget())) {
+            break;
+        }
+    }
+    return false;
+}
+
+bool TBaseForm::FocoEmMemo(const QWidget *focused)
+{
+    if (!focused) {
+        return false;
+    }
+    const QWidget *w = focused;
+    if (w->parentWidget() && (qobject_cast<const QPlainTextEdit *>(w->parentWidget()->parentWidget()) ||
+                              qobject_cast<const QTextEdit *>(w->parentWidget()->parentWidget()))) {
+        w = w->parentWidget()->parentWidget(); // the viewport of a text edit
+    }
+    return FocoEm(w, {"TDBMemoEx", "TMemoEx"}) || qobject_cast<const QPlainTextEdit *>(w) ||
+           qobject_cast<const QTextEdit *>(w);
+}
+
+bool TBaseForm::FocoEmEditorComposto(const QWidget *focused)
+{
+    return focused && (focused->inherits("QAbstractSpinBox") ||
+                       (focused->parentWidget() && focused->parentWidget()->inherits("QAbstractSpinBox")));
+}
+
+void TBaseForm::FocarPrimeiroControle()
+{
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this) &&
+            !lcBotoes->isAncestorOf(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void TBaseForm::PrepararGrade(QTableView *grid)
+{
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (auto *g = qobject_cast<TDBGridEx *>(grid)) {
+        g->SetCorZebrado(grid->palette().color(QPalette::ToolTipBase));
+    }
+    QHeaderView *header = grid->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(header, &QWidget::customContextMenuRequested, grid, [grid, header](const QPoint &pos) {
+        QAbstractItemModel *model = grid->model();
+        if (!model) {
+            return;
+        }
+        QMenu menu;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            QAction *a = menu.addAction(model->headerData(c, Qt::Horizontal).toString());
+            a->setCheckable(true);
+            a->setChecked(!grid->isColumnHidden(c));
+            QObject::connect(a, &QAction::toggled, grid, [grid, c](bool on) { grid->setColumnHidden(c, !on); });
+        }
+        menu.exec(header->mapToGlobal(pos));
+    });
+}
+
+std::unique_ptr<TReport> TBaseForm::RelatorioDaGrade(const QTableView &grid, const QString &titulo)
+{
+    auto report = std::make_unique<TReport>();
+    report->Titulo = titulo;
+    report->MarginMm = 12.7;
+    report->Empresa = ReportCompanyLines(EmpresaDoRelatorio());
+    report->Summary = false;
+    QPointer<QAbstractItemModel> model = grid.model();
+    if (!model) {
+        report->SetRows(std::make_unique<TFuncRows>([] { return 0; }, [](int, const QString &) { return QVariant(); }));
+        return report;
+    }
+    QList<int> columns;
+    int pixels = 0;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (!grid.isColumnHidden(c)) {
+            columns << c;
+            pixels += qMax(20, grid.columnWidth(c));
+        }
+    }
+    // The printable width of A4 shared in the grid's proportions.
+    const double largura = 210.0 - 2 * report->MarginMm;
+    for (int c : columns) {
+        TReportColumn &col =
+            report->AddColumn(model->headerData(c, Qt::Horizontal).toString(),
+                              largura * qMax(20, grid.columnWidth(c)) / qMax(1, pixels), QString::number(c));
+        const QVariant align = model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole);
+        if (model->rowCount() > 0) {
+            const QVariant cellAlign = model->index(0, c).data(Qt::TextAlignmentRole);
+            if (cellAlign.isValid()) {
+                col.Align = Qt::Alignment(cellAlign.toInt()) & Qt::AlignHorizontal_Mask;
+            }
+        } else if (align.isValid()) {
+            col.Align = Qt::Alignment(align.toInt()) & Qt::AlignHorizontal_Mask;
+        }
+    }
+    report->SetRows(std::make_unique<TFuncRows>([model] { return model ? model->rowCount() : 0; },
+                                                [model](int row, const QString &field) {
+                                                    return model ? model->index(row, field.toInt()).data() : QVariant();
+                                                }));
+    return report;
+}
+
+void TBaseForm::ImprimirGrade(const QTableView &grid)
+{
+    std::unique_ptr<TReport> report = RelatorioDaGrade(grid, windowTitle());
+    PrintReport(*report, this, windowTitle(), true);
+}
+
+void TBaseForm::InicioGravacao(TConexao *conexao)
+{
+    if (conexao && conexao->Connected()) {
+        QSqlQuery q(conexao->Db());
+        q.exec(QStringLiteral("SAVEPOINT kelmora_gravacao"));
+    }
+}
+
+void TBaseForm::DesfazGravacao(TConexao *conexao)
+{
+    if (!conexao || !conexao->Connected()) {
+        return;
+    }
+    QSqlQuery q(conexao->Db());
+    if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT kelmora_gravacao"))) {
+        try {
+            conexao->Rollback();
+        } catch (const Exception &) {
+            // Nothing more can be undone from here: the next statement reconnects.
+        }
+    }
+}
+
+bool TBaseForm::Confirmar(TConexao *conexao)
+{
+    if (!conexao) {
+        return true;
+    }
+    try {
+        conexao->Commit();
+        return true;
+    } catch (const Exception &e) {
+        try {
+            conexao->Rollback();
+        } catch (const Exception &) {
+        }
+        ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
+        return false;
+    }
+}
+
+bool TBaseForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride && UBaseForm_CtrlTab(static_cast<QKeyEvent *>(e))) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+bool TBaseForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (auto *sw = qobject_cast<QMdiSubWindow *>(parentWidget()); sw && watched == sw) {
+        if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn) {
+            if (!sw->isMaximized()) {
+                sw->showMaximized();
+            }
+        }
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) {
+        return false;
+    }
+    auto *k = static_cast<QKeyEvent *>(e);
+    // Ctrl+Tab and Ctrl+Shift+Tab switch to no other child window while a base screen exists.
+    if (UBaseForm_CtrlTab(k)) {
+        e->accept();
+        return true;
+    }
+    if (e->type() != QEvent::KeyPress || m_fechado) {
+        return false;
+    }
+    // A key a control ignores travels up to its parents: it is judged once, where the focus is.
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w != QApplication::focusWidget() || (w != this && !isAncestorOf(w))) {
+        return false;
+    }
+    bool used = false;
+    Guard("FormKeyDown", [&] { used = FormKeyDown(k, w == this ? nullptr : w); });
+    return used;
+}
+
+void TBaseForm::showEvent(QShowEvent *e)
+{
+    if (!m_criado) {
+        m_criado = true;
+        if (auto *sw = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+            sw->setWindowFlags(Qt::FramelessWindowHint);
+            sw->installEventFilter(this);
+            sw->showMaximized();
+        }
+        QString nome = QString::fromLatin1(metaObject()->className());
+        if (nome.startsWith(QLatin1Char('T'))) {
+            nome.remove(0, 1);
+        }
+        Guard("FormCreate", [this] { FormCreate(); });
+        m_uc = new TUCControls(this, nome);
+        QWidget::showEvent(e);
+        Guard("FormShow", [this] { FormShow(); });
+        return;
+    }
+    QWidget::showEvent(e);
+}
+
+void TBaseForm::closeEvent(QCloseEvent *e)
+{
+    if (m_fechado) {
+        e->accept();
+        return;
+    }
+    m_fechado = true;
+    Guard("FormClose", [this] { FormClose(); });
+    MDI.ApagaForm(this);
+    e->accept();
+}

@@ -1,0 +1,96 @@
+#include "shell/ui/UfraConfigRecarga.h"
+
+#include "core/ui/ComboBoxEx2.h"
+#include "core/Exception.h"
+#include "core/TextHelpers.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "database/UDM1.h"
+#include "shell/ui/UfraConfigImpressora.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+
+QStringList GetListaContasCaixa(const QString &tipoLancamento, int tipoLista)
+{
+    if (!DM1 || !DM1->ZConnection) {
+        throw Exception(QStringLiteral("GetListaContasCaixa: sem conexão com o banco de dados."));
+    }
+    return GetListaContasCaixa(tipoLancamento, tipoLista, *DM1->ZConnection);
+}
+
+QStringList GetListaContasCaixa(const QString &tipoLancamento, int tipoLista, TConexao &conexao)
+{
+    QString sql = QStringLiteral("SELECT codContasCaixa, descricao FROM contas_caixa WHERE tipo = 'L'");
+    // Only the two entry types reach the statement, as literals of its own.
+    if (tipoLancamento == QLatin1String("C") || tipoLancamento == QLatin1String("D")) {
+        sql += QStringLiteral(" AND tipoLancamento = '%1'").arg(tipoLancamento);
+    } else if (!tipoLancamento.isEmpty()) {
+        throw Exception(QStringLiteral("GetListaContasCaixa: tipo de lançamento inválido (%1).").arg(tipoLancamento));
+    }
+    // An account without the flag is no transfer account.
+    if (tipoLista == 1) {
+        sql += QStringLiteral(" AND IFNULL(tpTransferencia, 0) = 1");
+    } else if (tipoLista == 2) {
+        sql += QStringLiteral(" AND IFNULL(tpTransferencia, 0) = 0");
+    }
+    sql += QStringLiteral(" ORDER BY codContasCaixa");
+    return ListFromQuery(conexao.Db(), sql, QStringLiteral("codContasCaixa"), false, QString(),
+                         QStringLiteral("descricao"));
+}
+
+TfraConfigRecarga::TfraConfigRecarga(TConexao &conexao, QWidget *parent) : TAbaConfiguracao(parent), m_conexao(conexao)
+{
+    setObjectName(QStringLiteral("tsRecarga"));
+    setWindowTitle(QStringLiteral("Recarga on-line"));
+    auto *form = new QFormLayout(this);
+    edtLoginLoja = ConfigDispositivos::CampoTexto(this, "edtLoginLoja");
+    edtNomePrimario = ConfigDispositivos::CampoTexto(this, "edtNomePrimario");
+    // A password is kept as typed.
+    edtSenhaPrimaria = ConfigDispositivos::CampoTexto(this, "edtSenhaPrimaria", true, true);
+    edtVersaoRecarga = ConfigDispositivos::CampoTexto(this, "edtVersaoRecarga");
+    cbContasCaixaRegarca = new TComboBoxEx2(this);
+    cbContasCaixaRegarca->setObjectName(QStringLiteral("cbContasCaixaRegarca"));
+    cbContasCaixaRegarca->SetAutoDrop(false);
+    cbCaixaRecarga = new TComboBoxEx2(this);
+    cbCaixaRecarga->setObjectName(QStringLiteral("cbCaixaRecarga"));
+    cbCaixaRecarga->SetAutoDrop(false);
+    form->addRow(QStringLiteral("Login Loja"), edtLoginLoja);
+    form->addRow(QStringLiteral("Nome primário"), edtNomePrimario);
+    form->addRow(QStringLiteral("Senha primária"), edtSenhaPrimaria);
+    form->addRow(QStringLiteral("Versão da API"), edtVersaoRecarga);
+    form->addRow(QStringLiteral("Plano de contas do caixa"), cbContasCaixaRegarca);
+    form->addRow(QStringLiteral("Conta do caixa"), cbCaixaRecarga);
+}
+
+void TfraConfigRecarga::Carregar()
+{
+    edtLoginLoja->setText(CfgText(m_conexao, Cfg::Regarga_LoginLoja));
+    edtNomePrimario->setText(CfgText(m_conexao, Cfg::Regarga_NomePrimario));
+    edtSenhaPrimaria->setText(CfgText(m_conexao, Cfg::Regarga_SenhaPrimaria));
+    edtVersaoRecarga->setText(CfgText(m_conexao, Cfg::Regarga_VersaoRecarga));
+
+    cbContasCaixaRegarca->SetItems(GetListaContasCaixa(QStringLiteral("C"), 2, m_conexao));
+    cbCaixaRecarga->SetItems(ListFromQuery(m_conexao.Db(),
+                                           QStringLiteral("SELECT idCaixa, descricao FROM caixas WHERE tipo = 'C'"),
+                                           QStringLiteral("idCaixa"), false, QString(), QStringLiteral("descricao")));
+    // The settings' own empty default: nothing chosen while the key is missing.
+    cbContasCaixaRegarca->SetIndexByCode(CfgCode(m_conexao, Cfg::Regarga_ContasCaixaRegarca, QString()), -1);
+    cbCaixaRecarga->SetIndexByCode(CfgCode(m_conexao, Cfg::Regarga_CaixaRecarga, QString()), -1);
+}
+
+bool TfraConfigRecarga::Validar(QString &, QWidget *&)
+{
+    return true;
+}
+
+void TfraConfigRecarga::Gravar()
+{
+    SetCfgText(m_conexao, Cfg::Regarga_LoginLoja, edtLoginLoja->text());
+    SetCfgText(m_conexao, Cfg::Regarga_NomePrimario, edtNomePrimario->text());
+    SetCfgText(m_conexao, Cfg::Regarga_SenhaPrimaria, edtSenhaPrimaria->text());
+    SetCfgText(m_conexao, Cfg::Regarga_VersaoRecarga, edtVersaoRecarga->text());
+    auto codigo = [](TComboBoxEx2 *c) { return c->currentIndex() < 0 ? QString() : BracketCode(c->currentText()); };
+    SetCfgCode(m_conexao, Cfg::Regarga_ContasCaixaRegarca, codigo(cbContasCaixaRegarca));
+    SetCfgCode(m_conexao, Cfg::Regarga_CaixaRecarga, codigo(cbCaixaRecarga));
+}

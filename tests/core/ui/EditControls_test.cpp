@@ -1,0 +1,439 @@
+#include "core/ui/ButtonEditEx.h"
+#include "core/ui/CheckListBoxEx.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DBDateEditEx.h"
+#include "core/ui/DBEditEx.h"
+#include "core/ui/DBGridEx.h"
+#include "core/ui/DBRadioGroupEx.h"
+#include "core/ui/DateEditEx.h"
+#include "core/ui/EditEx.h"
+#include "core/ui/EditNumericEx.h"
+#include "core/IFieldBinding.h"
+#include "core/ui/RadioGroupEx.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <map>
+
+// Events (focus, timers) arrive a little later: wait for them, then check as usual.
+#define WAIT_EQ(a, b)                                                                                                  \
+    do {                                                                                                               \
+        QTest::qWaitFor([&] { return (a) == (b); }, 2000);                                                             \
+        EXPECT_EQ(a, b);                                                                                               \
+    } while (0)
+#define WAIT_TRUE(c)                                                                                                   \
+    do {                                                                                                               \
+        QTest::qWaitFor([&] { return bool(c); }, 2000);                                                                \
+        EXPECT_TRUE(c);                                                                                                \
+    } while (0)
+
+namespace {
+
+// A field of a record in edit (or not), as the dataset layer will hand it to the controls.
+class TestField : public IFieldBinding
+{
+public:
+    explicit TestField(QVariant v = QVariant(), bool numeric = false) : val(std::move(v)), numeric(numeric) {}
+    QVariant value() const override { return val; }
+    void setValue(const QVariant &v) override
+    {
+        ++writes;
+        val = v;
+        Notify();
+    }
+    bool isReadOnly() const override { return readOnly; }
+    QString displayLabel() const override { return QStringLiteral("Campo"); }
+    bool isNumeric() const override { return numeric; }
+    bool isEditing() const override { return editing; }
+    int addObserver(std::function<void()> cb) override
+    {
+        observers[++lastToken] = std::move(cb);
+        return lastToken;
+    }
+    void removeObserver(int token) override { observers.erase(token); }
+    void Notify()
+    {
+        for (auto &o : observers) {
+            o.second();
+        }
+    }
+    void Set(const QVariant &v)
+    {
+        val = v;
+        Notify();
+    }
+
+    QVariant val;
+    bool numeric;
+    bool readOnly = false;
+    bool editing = true;
+    int writes = 0;
+    std::map<int, std::function<void()>> observers;
+    int lastToken = 0;
+};
+
+// A window with the control under test and a second edit to move the focus to.
+struct Screen
+{
+    QWidget window;
+    QLineEdit *other;
+    explicit Screen(QWidget *control)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        // The other edit comes first, so the window's activation gives it the focus.
+        other = new QLineEdit(&window);
+        layout->addWidget(other);
+        layout->addWidget(control);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window.isActiveWindow() && other->hasFocus(); }, 2000));
+    }
+};
+
+QColor Background(const QWidget *w)
+{
+    return w->palette().color(QPalette::Base);
+}
+
+const QColor kYellow(255, 255, 225);
+const QColor kGreyBlue(215, 228, 242);
+
+TEST(EditControls, FocusPaintsYellowAndReadOnlyGreyBlue)
+{
+    auto *edit = new TEditEx;
+    Screen s(edit);
+    const QColor original = Background(edit);
+    edit->setFocus();
+    WAIT_EQ(Background(edit), kYellow);
+    s.other->setFocus();
+    WAIT_EQ(Background(edit), original);
+
+    edit->SetReadOnlyEx(true);
+    EXPECT_EQ(Background(edit), kGreyBlue); // at once
+    edit->setFocus();
+    WAIT_TRUE(edit->hasFocus());
+    EXPECT_EQ(Background(edit), kGreyBlue); // no highlight on a read-only field
+    s.other->setFocus();
+    edit->SetReadOnlyEx(false);
+    EXPECT_EQ(Background(edit), original);
+}
+
+TEST(EditControls, TextEditIsUpperCaseAndTracksChanges)
+{
+    auto *edit = new TEditEx;
+    auto *button = new TButtonEditEx;
+    Screen s(edit);
+    s.window.layout()->addWidget(button);
+    edit->setText(QStringLiteral("REX"));
+    edit->setFocus();
+    WAIT_TRUE(edit->hasFocus());
+    WAIT_EQ(edit->selectedText(), QStringLiteral("REX")); // focus selects all
+    EXPECT_EQ(edit->OldText(), QStringLiteral("REX"));
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("toto"));
+    EXPECT_EQ(edit->text(), QStringLiteral("REXTOTO"));
+    s.other->setFocus();
+    WAIT_TRUE(!edit->hasFocus());
+    EXPECT_TRUE(edit->Alterado());
+
+    button->setFocus();
+    QTest::keyClicks(button, QStringLiteral("arquivo.txt"));
+    EXPECT_EQ(button->text(), QStringLiteral("arquivo.txt")); // no upper case
+    QSignalSpy clicks(button, &TButtonEditEx::ButtonClick);
+    button->Button()->trigger();
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(EditControls, NumericEditRefusesLetters)
+{
+    auto *edit = new TEditNumericEx;
+    Screen s(edit);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("-1a2,5,x"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-12,5"));
+    EXPECT_DOUBLE_EQ(edit->Value(), -12.5);
+    edit->SetValue(3);
+    EXPECT_EQ(edit->text(), QStringLiteral("3,00"));
+}
+
+struct NumericCase
+{
+    double min;
+    double max;
+    const char *typed;
+    const char *shown;
+    const char *balloon;
+};
+
+TEST(EditControls, DBEditNumericKeysAndUpperBound)
+{
+    const NumericCase cases[] = {
+        {0, 100, "150", "100,00", "O Valor não pode ser superior a 100,00"},
+        {0, 100, "-5", "5", ""},            // positive range: no minus sign
+        {0, 100, "12,345", "12,34", ""},    // two decimals at most
+        {0, 100, "1,,5", "1,5", ""},        // one comma
+        {0, 0, "-12345,5", "-12345,5", ""}, // no bounds: anything goes
+        {-10, 10, "-5", "-5", ""},
+        {-10, 10, "-50", "-10,00", "O Valor não pode ser inferior a -10,00"},
+    };
+    for (const NumericCase &c : cases) {
+        auto field = std::make_shared<TestField>(QVariant(), true);
+        auto *edit = new TDBEditEx;
+        Screen s(edit);
+        edit->SetField(field);
+        edit->SetMinValue(c.min);
+        edit->SetMaxValue(c.max);
+        edit->setFocus();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        s.other->setFocus();
+        WAIT_TRUE(!edit->hasFocus());
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_EQ(edit->LastBalloon(), QString::fromUtf8(c.balloon)) << c.typed;
+        EXPECT_DOUBLE_EQ(field->val.toDouble(), EditEx_ParseNumber(QString::fromLatin1(c.shown))) << c.typed;
+    }
+}
+
+TEST(EditControls, DBEditFullDecimalsNeedASelection)
+{
+    auto field = std::make_shared<TestField>(QVariant(10.25), true);
+    auto *edit = new TDBEditEx;
+    Screen s(edit);
+    edit->SetField(field);
+    EXPECT_EQ(edit->text(), QStringLiteral("10,25"));
+    edit->setFocus();
+    WAIT_EQ(edit->selectedText(), QStringLiteral("10,25"));
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_7);
+    EXPECT_EQ(edit->text(), QStringLiteral("10,25"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("10,2"));
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_7);
+    EXPECT_EQ(edit->text(), QStringLiteral("7"));
+}
+
+TEST(EditControls, DBEditLowerBoundWaitsForTheControlToBeLeft)
+{
+    auto field = std::make_shared<TestField>(QVariant(), true);
+    auto *edit = new TDBEditEx;
+    Screen s(edit);
+    edit->SetField(field);
+    edit->SetMinValue(5);
+    edit->SetMaxValue(50);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("15"));
+    EXPECT_EQ(edit->text(), QStringLiteral("15"));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("2"));
+    EXPECT_EQ(edit->text(), QStringLiteral("2"));
+    s.other->setFocus();
+    WAIT_EQ(edit->text(), QStringLiteral("5,00"));
+    EXPECT_EQ(edit->LastBalloon(), QStringLiteral("O Valor não pode ser inferior a 5,00"));
+    EXPECT_DOUBLE_EQ(field->val.toDouble(), 5.0);
+}
+
+TEST(EditControls, DBEditDecimalsAndBounds)
+{
+    TDBEditEx edit;
+    edit.SetMaxValue(10.129);
+    EXPECT_EQ(edit.Decimais(), 3);
+    edit.SetMinValue(-1.5);
+    edit.SetDecimais(1);
+    EXPECT_DOUBLE_EQ(edit.MaxValue(), 10.1); // cut, not rounded
+    EXPECT_DOUBLE_EQ(edit.MinValue(), -1.5);
+    edit.SetDecimais(0);
+    EXPECT_DOUBLE_EQ(edit.MaxValue(), 10.0);
+    EXPECT_DOUBLE_EQ(edit.MinValue(), -1.0);
+}
+
+TEST(EditControls, DBEditTextWritesOnlyWhileEditing)
+{
+    auto field = std::make_shared<TestField>(QStringLiteral("REX"));
+    auto *edit = new TDBEditEx;
+    Screen s(edit);
+    edit->SetField(field);
+    EXPECT_EQ(edit->text(), QStringLiteral("REX"));
+    field->Set(QStringLiteral("BOB")); // another record
+    EXPECT_EQ(edit->text(), QStringLiteral("BOB"));
+
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("by"));
+    s.other->setFocus();
+    WAIT_EQ(field->val.toString(), QStringLiteral("BOBBY"));
+
+    field->editing = false;
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("z"));
+    s.other->setFocus();
+    WAIT_TRUE(!edit->hasFocus());
+    EXPECT_EQ(field->val.toString(), QStringLiteral("BOBBY"));
+
+    field->readOnly = true;
+    field->Notify();
+    EXPECT_TRUE(edit->ReadOnlyEx());
+    EXPECT_EQ(Background(edit), kGreyBlue);
+}
+
+TEST(EditControls, ComboCodesAndTexts)
+{
+    struct Case
+    {
+        const char *text;
+        QVariant code;
+        const char *plain;
+    };
+    const Case cases[] = {
+        {"[12] Cartão", QVariant(QStringLiteral("12")), "Cartão"},
+        {"Cartão [12]", QVariant(QStringLiteral("12")), "Cartão"},
+        {"- TODOS", QVariant(-1), "TODOS"},
+        {"Pet-shop", QVariant(-1), "Pet-shop"},
+        {"[] Sem código", QVariant(QString()), "Sem código"},
+    };
+    for (const Case &c : cases) {
+        const QString t = QString::fromUtf8(c.text);
+        EXPECT_EQ(TComboBoxEx2::CodeOf(t), c.code) << c.text;
+        EXPECT_EQ(TComboBoxEx2::TextOf(t), QString::fromUtf8(c.plain)) << c.text;
+    }
+}
+
+TEST(EditControls, ComboSelectsByCode)
+{
+    TComboBoxEx2 combo;
+    combo.SetItems({QStringLiteral("- TODOS"), QStringLiteral("[1] Dinheiro"), QStringLiteral("[12] Cartão"),
+                    QStringLiteral("[3] Cheque")});
+    QSignalSpy changes(&combo, &QComboBox::currentIndexChanged);
+    combo.SetIndexByCode(12, 0);
+    EXPECT_EQ(combo.currentIndex(), 2);
+    EXPECT_EQ(combo.GetCode(), QVariant(QStringLiteral("12")));
+    EXPECT_EQ(combo.GetText(), QStringLiteral("Cartão"));
+    combo.SetIndexByCode(QStringLiteral("99"), 0);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    combo.SetIndexByCode(QVariant(), 3);
+    EXPECT_EQ(combo.currentIndex(), 3);
+    const int fired = int(changes.count());
+
+    combo.SetItemIndex(1); // quiet
+    EXPECT_EQ(combo.currentIndex(), 1);
+    EXPECT_EQ(changes.count(), fired);
+    combo.SetActiveChangeIndex(true);
+    combo.SetItemIndex(2);
+    EXPECT_EQ(changes.count(), fired + 1);
+    EXPECT_FALSE(combo.isEditable());
+}
+
+TEST(EditControls, ComboDropsItsListOnFocus)
+{
+    auto *combo = new TComboBoxEx2;
+    combo->SetItems({QStringLiteral("[1] A"), QStringLiteral("[2] B")});
+    Screen s(combo);
+    combo->setFocus();
+    WAIT_TRUE(combo->view()->isVisible());
+    combo->hidePopup();
+    s.other->setFocus();
+    combo->SetAutoDrop(false);
+    combo->setFocus();
+    WAIT_TRUE(combo->hasFocus());
+    QTest::qWait(20);
+    EXPECT_FALSE(combo->view()->isVisible());
+}
+
+TEST(EditControls, RadioGroupByValue)
+{
+    auto field = std::make_shared<TestField>(QVariant(2));
+    auto *group = new TDBRadioGroupEx;
+    group->AddItem(QStringLiteral("Macho"), 1);
+    group->AddItem(QStringLiteral("Fêmea"), 2);
+    Screen s(group);
+    EXPECT_TRUE(group->IndexByValue().isNull()); // nothing selected yet
+    group->SetIndexByValue(QStringLiteral("1"));
+    EXPECT_EQ(group->ItemIndex(), 0);
+    group->SetIndexByValue(7); // no such value: selection stays
+    EXPECT_EQ(group->ItemIndex(), 0);
+    EXPECT_EQ(group->GetItems(), QStringList({QStringLiteral("Macho"), QStringLiteral("Fêmea")}));
+
+    group->SetField(field);
+    EXPECT_EQ(group->ItemIndex(), 1);
+    group->Button(0)->click();
+    EXPECT_EQ(field->val, QVariant(1));
+    field->editing = false;
+    group->Button(1)->click();
+    EXPECT_EQ(field->val, QVariant(1));
+    EXPECT_EQ(group->ItemIndex(), 0); // shows the field again
+    field->Set(QVariant());
+    EXPECT_TRUE(group->IndexByValue().isNull());
+}
+
+TEST(EditControls, CheckListByText)
+{
+    TCheckListBoxEx list;
+    EXPECT_TRUE(list.IndexByValue().isNull());
+    list.SetItems({QStringLiteral("Banho"), QStringLiteral("Tosa"), QStringLiteral("Hidratação")});
+    EXPECT_EQ(list.GetItems().size(), 3);
+    list.SetIndexByValue(QStringLiteral("Tosa"));
+    EXPECT_EQ(list.IndexByValue(), QVariant(QStringLiteral("Tosa")));
+    list.SetChecked(2, true);
+    EXPECT_TRUE(list.Checked(2));
+    EXPECT_FALSE(list.Checked(0));
+    list.SetItems({QStringLiteral("Consulta")});
+    EXPECT_EQ(list.GetItems(), QStringList({QStringLiteral("Consulta")}));
+}
+
+TEST(EditControls, DateEditsQuietFromCodeAndPostAtOnce)
+{
+    TDateEditEx date;
+    QSignalSpy changes(&date, &QDateEdit::dateChanged);
+    date.SetDate(QDate(2024, 3, 15));
+    EXPECT_EQ(date.text(), QStringLiteral("15/03/2024"));
+    EXPECT_EQ(changes.count(), 0);
+    date.SetActiveChangeValue(true);
+    date.SetDate(QDate(2024, 3, 16));
+    EXPECT_EQ(changes.count(), 1);
+    QString bad = QStringLiteral("31/02/20");
+    static_cast<QAbstractSpinBox &>(date).fixup(bad);
+    EXPECT_EQ(bad, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+
+    auto field = std::make_shared<TestField>(QVariant(QDate(2023, 1, 2)));
+    TDBDateEditEx db;
+    db.SetField(field);
+    EXPECT_EQ(db.date(), QDate(2023, 1, 2));
+    db.setDate(QDate(2023, 5, 6));
+    EXPECT_EQ(field->val.toDate(), QDate(2023, 5, 6));
+    field->editing = false;
+    db.setDate(QDate(2023, 7, 8));
+    EXPECT_EQ(db.date(), QDate(2023, 5, 6));
+}
+
+TEST(EditControls, GridPaintsOddRecordsInZebra)
+{
+    QStandardItemModel model(3, 1);
+    for (int r = 0; r < 3; ++r) {
+        model.setItem(r, 0, new QStandardItem(QStringLiteral("x")));
+    }
+    model.setItem(1, 0, new QStandardItem(QStringLiteral("linha 1\nlinha 2 do texto longo")));
+    TDBGridEx grid;
+    grid.setModel(&model);
+    grid.SetCorZebrado(QColor(200, 255, 200));
+    grid.setSelectionMode(QAbstractItemView::NoSelection);
+    grid.resize(300, 200);
+    grid.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const QImage shot = grid.viewport()->grab().toImage();
+    auto colourOfRow = [&](int row) {
+        const QRect r = grid.visualRect(model.index(row, 0));
+        return QColor(shot.pixel(r.right() - 3, r.center().y()));
+    };
+    EXPECT_EQ(colourOfRow(0), QColor(200, 255, 200));
+    EXPECT_EQ(colourOfRow(1), grid.palette().color(QPalette::Base));
+    EXPECT_EQ(colourOfRow(2), QColor(200, 255, 200));
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+// The banded report: the page count known on every page, the company header, group and
+// grand totals, formats, the empty-result warning, rows from a dataset and from a list.
+#include "ConexaoTeste.h"
+#include "ScriptedPresenter.h"
+#include "TestDatabase.h"
+#include "core/Exception.h"
+#include "core/UDataSet.h"
+#include "core/ui/UReport.h"
+#include "core/ui/UReportPreview.h"
+
+#include <QDir>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Venda
+{
+    QString loja;
+    QString cliente;
+    QDate data;
+    Currency valor;
+};
+
+// The text of a PDF as pdftotext reads it (layout kept, so a line holds one band).
+QString PdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed: " << p.readAllStandardError().toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::unique_ptr<TReportRows> VendasRows(const std::vector<Venda> &v)
+{
+    return std::make_unique<TFuncRows>([&v] { return int(v.size()); },
+                                       [&v](int row, const QString &field) -> QVariant {
+                                           const Venda &x = v[size_t(row)];
+                                           if (field == QStringLiteral("loja")) {
+                                               return x.loja;
+                                           }
+                                           if (field == QStringLiteral("cliente")) {
+                                               return x.cliente;
+                                           }
+                                           if (field == QStringLiteral("data")) {
+                                               return x.data;
+                                           }
+                                           if (field == QStringLiteral("valor")) {
+                                               return QVariant::fromValue(x.valor);
+                                           }
+                                           return QVariant();
+                                       });
+}
+
+void DeclareVendas(TReport &r)
+{
+    r.Titulo = QStringLiteral("Relatório de Vendas");
+    r.Filtro = QStringLiteral("Período: 01/03/2024 a 31/03/2024");
+    r.Momento = QDateTime(QDate(2024, 4, 2), QTime(9, 30, 0));
+    r.AddColumn(QStringLiteral("Cliente"), 80, QStringLiteral("cliente"));
+    r.AddColumn(QStringLiteral("Data"), 30, QStringLiteral("data"), TReportFormat::Date);
+    r.AddColumn(QStringLiteral("Valor"), 35, QStringLiteral("valor"), TReportFormat::Money).Total = true;
+}
+
+} // namespace
+
+class ReportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString pdf(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+TEST(ReportCompany, HeaderLines)
+{
+    struct Case
+    {
+        QString numero, email;
+        QString street, phone;
+    };
+    const Case cases[] = {
+        {QStringLiteral("120"), QStringLiteral("pet@loja.com.br"), QStringLiteral("Rua das Flores; 120"),
+         QStringLiteral("(11) 3333-4444 / pet@loja.com.br")},
+        {QString(), QString(), QStringLiteral("Rua das Flores"), QStringLiteral("(11) 3333-4444")},
+    };
+    for (const Case &c : cases) {
+        TReportEmpresa e{QStringLiteral("Pet Feliz Ltda"),
+                         QStringLiteral("Rua das Flores"),
+                         c.numero,
+                         QStringLiteral("Centro"),
+                         QStringLiteral("Campinas"),
+                         QStringLiteral("SP"),
+                         QStringLiteral("(11) 3333-4444"),
+                         c.email};
+        const QStringList lines = ReportCompanyLines(e);
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_EQ(lines[0], QStringLiteral("Pet Feliz Ltda"));
+        EXPECT_EQ(lines[1], c.street);
+        EXPECT_EQ(lines[2], QStringLiteral("Centro"));
+        EXPECT_EQ(lines[3], QStringLiteral("Campinas - SP"));
+        EXPECT_EQ(lines[4], c.phone);
+    }
+}
+
+TEST(ReportFormat, ValuesAsTheScreensShowThem)
+{
+    struct Case
+    {
+        QVariant value;
+        TReportFormat format;
+        int decimals;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QVariant::fromValue(Currency::fromSql(QStringLiteral("1234.5"))), TReportFormat::Money, 2,
+         QStringLiteral("1.234,50")},
+        {QStringLiteral("12.3400"), TReportFormat::Money, 2, QStringLiteral("12,34")}, // a DECIMAL's exact text
+        {QStringLiteral("-0.005"), TReportFormat::Money, 2, QStringLiteral("-0,01")},
+        {QStringLiteral("1234.5678"), TReportFormat::Decimal, 3, QStringLiteral("1234,568")},
+        {qint64(1234567), TReportFormat::Integer, 0, QStringLiteral("1.234.567")},
+        {QDate(2024, 3, 5), TReportFormat::Date, 0, QStringLiteral("05/03/2024")},
+        {QDateTime(QDate(2024, 3, 5), QTime(8, 1, 2)), TReportFormat::DateTime, 0,
+         QStringLiteral("05/03/2024 08:01:02")},
+        {QDate(1899, 12, 30), TReportFormat::Date, 0, QString()}, // the zero date prints blank
+        {QVariant(), TReportFormat::Money, 2, QString()},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ReportFormatValue(c.value, c.format, c.decimals), c.expected) << c.expected.toStdString();
+    }
+}
+
+TEST_F(ReportTest, ThreePagesSayTheirCountAndCarryTheCompanyHeader)
+{
+    std::vector<Venda> vendas;
+    TReport r;
+    DeclareVendas(r);
+    r.Empresa = ReportCompanyLines({QStringLiteral("Pet Feliz Ltda"), QStringLiteral("Rua das Flores"),
+                                    QStringLiteral("120"), QStringLiteral("Centro"), QStringLiteral("Campinas"),
+                                    QStringLiteral("SP"), QStringLiteral("(11) 3333-4444"), QString()});
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    r.Logo = logo;
+    r.SetRows(VendasRows(vendas));
+    // Rows enough for three pages, whatever the fonts of the machine measure.
+    {
+        QPdfWriter probe(pdf(QStringLiteral("probe.pdf")));
+        probe.setResolution(300);
+        r.SetupDevice(probe);
+        // A few rows past the first that makes three pages, so the last page holds rows too.
+        int past = 0;
+        while (r.Prepare(probe) < 3 || past++ < 5) {
+            const int i = int(vendas.size()) + 1;
+            vendas.push_back({QStringLiteral("A"), QStringLiteral("Cliente %1").arg(i, 3, 10, QLatin1Char('0')),
+                              QDate(2024, 3, 1 + i % 28), Currency(i)});
+        }
+    }
+    const int n = int(vendas.size());
+    const QString file = pdf(QStringLiteral("vendas.pdf"));
+    r.ExportPDF(file);
+    ASSERT_EQ(r.PageCount(), 3);
+
+    const QString text = PdfText(file);
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Página %1 de 3").arg(i + 1))) << pages[i].toStdString();
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Pet Feliz Ltda")));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Rua das Flores; 120")));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Campinas - SP")));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Relatório de Vendas")));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Período: 01/03/2024 a 31/03/2024")));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("02/04/2024 09:30:00")));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Cliente")));
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Cliente 001")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("Cliente %1").arg(n, 3, 10, QLatin1Char('0'))));
+    // Every row once, the grand total (1 + ... + n) on the last page only.
+    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Cliente \\d{3}"))), n);
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("Total geral")));
+    EXPECT_TRUE(pages[2].contains(Currency(qint64(n) * (n + 1) / 2).toBrazilian(2)));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Total geral")));
+}
+
+TEST_F(ReportTest, GroupsPrintHeadersAndTheirOwnTotals)
+{
+    const std::vector<Venda> vendas = {
+        {QStringLiteral("Loja Centro"), QStringLiteral("Ana"), QDate(2024, 3, 1), Currency::fromSql("10.50")},
+        {QStringLiteral("Loja Centro"), QStringLiteral("Bruno"), QDate(2024, 3, 2), Currency::fromSql("20.25")},
+        {QStringLiteral("Loja Norte"), QStringLiteral("Carla"), QDate(2024, 3, 3), Currency::fromSql("1000")},
+        {QStringLiteral("Loja Norte"), QStringLiteral("Davi"), QDate(2024, 3, 4), Currency::fromSql("0.01")},
+        {QStringLiteral("Loja Sul"), QStringLiteral("Eva"), QDate(2024, 3, 5), Currency::fromSql("5")},
+    };
+    TReport r;
+    DeclareVendas(r);
+    TReportGroup &g = r.AddGroup(QStringLiteral("loja"), QStringLiteral("Total da loja"));
+    g.Header = [](const TReportRow &row) { return QStringLiteral("Loja: ") + row[QStringLiteral("loja")].toString(); };
+    r.SetRows(VendasRows(vendas));
+    const QString file = pdf(QStringLiteral("grupos.pdf"));
+    r.ExportPDF(file);
+    ASSERT_EQ(r.PageCount(), 1);
+
+    // The bands in print order, one per line.
+    QStringList lines;
+    for (const QString &l : PdfText(file).split(QLatin1Char('\n'))) {
+        if (!l.trimmed().isEmpty()) {
+            lines << l.simplified();
+        }
+    }
+    const auto at = [&lines](const QString &start) {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].startsWith(start)) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    const int centro = at(QStringLiteral("Loja: Loja Centro"));
+    const int norte = at(QStringLiteral("Loja: Loja Norte"));
+    const int sul = at(QStringLiteral("Loja: Loja Sul"));
+    ASSERT_GE(centro, 0);
+    ASSERT_GT(norte, centro);
+    ASSERT_GT(sul, norte);
+    EXPECT_EQ(lines[centro + 1], QStringLiteral("Ana 01/03/2024 10,50"));
+    EXPECT_EQ(lines[centro + 3], QStringLiteral("Total da loja 30,75"));
+    EXPECT_EQ(lines[norte + 3], QStringLiteral("Total da loja 1.000,01"));
+    EXPECT_EQ(lines[sul + 2], QStringLiteral("Total da loja 5,00"));
+    EXPECT_EQ(lines[sul + 3], QStringLiteral("Total geral 1.035,76"));
+}
+
+TEST(ReportEmpty, NoRowsGivesTheWarningAndNoPages)
+{
+    ScriptedPresenter &p = ScriptedPresenter::Install();
+    std::vector<Venda> none;
+    TReport r;
+    DeclareVendas(r);
+    r.SetRows(VendasRows(none));
+    EXPECT_FALSE(r.CheckRows());
+    ASSERT_EQ(p.shown.size(), 1);
+    EXPECT_EQ(p.shown[0].text, QStringLiteral("Não existe dados para exibir."));
+    EXPECT_EQ(p.shown[0].caption, QStringLiteral("Aviso"));
+    EXPECT_EQ(p.shown[0].flags, MsgFlags::Warning);
+    ScriptedPresenter::Install();
+}
+
+TEST(ReportLogo, MissingFileLeavesItEmptyAndAPresentOneLoads)
+{
+    QTemporaryDir dir;
+    qputenv("KELMORA_HOME", dir.path().toUtf8());
+    EXPECT_TRUE(LoadReportLogo().isNull());
+    QDir(dir.path()).mkpath(QStringLiteral("Imagens"));
+    QImage img(8, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("Imagens/logo.bmp")), "BMP"));
+    EXPECT_EQ(LoadReportLogo().size(), QSize(8, 4));
+    qunsetenv("KELMORA_HOME");
+}
+
+class ReportDataSetTest : public ConexaoFixture
+{
+protected:
+    void prepare() override
+    {
+        TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS rpt_contas (id INT PRIMARY KEY, nome VARCHAR(40), "
+                                    "vencimento DATE, valor DECIMAL(15,4))"));
+        TestDb::Exec(QStringLiteral("DELETE FROM rpt_contas"));
+        TestDb::Exec(QStringLiteral("INSERT INTO rpt_contas VALUES (1, 'Ração', '2024-05-10', 99.9900), "
+                                    "(2, 'Vacina', '2024-05-11', 0.0100)"));
+    }
+};
+
+TEST_F(ReportDataSetTest, ADatasetFeedsTheReportAndOpensItself)
+{
+    REQUIRE_TEST_DB();
+    TDataSet ds(conexao.get());
+    ds.SetSQL(QStringLiteral("SELECT id, nome, vencimento, valor FROM rpt_contas ORDER BY id"));
+    TReport r;
+    r.Titulo = QStringLiteral("Contas");
+    r.AddColumn(QStringLiteral("Nome"), 60, QStringLiteral("nome"));
+    r.AddColumn(QStringLiteral("Vencimento"), 30, QStringLiteral("vencimento"), TReportFormat::Date);
+    r.AddColumn(QStringLiteral("Valor"), 30, QStringLiteral("valor"), TReportFormat::Money).Total = true;
+    r.SetDataSet(ds);
+    ASSERT_TRUE(r.CheckRows());
+    EXPECT_TRUE(ds.Active());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("contas.pdf"));
+    r.ExportPDF(file);
+    const QString text = PdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("Ração"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("10/05/2024")));
+    EXPECT_TRUE(text.contains(QStringLiteral("99,99")));
+    EXPECT_TRUE(text.contains(QStringLiteral("100,00"))); // exact sum of the DECIMAL texts
+    EXPECT_TRUE(text.contains(QStringLiteral("Página 1 de 1")));
+}
+
+namespace {
+
+class UReportTest_FailingRows : public TReportRows
+{
+public:
+    void Open() override { throw Exception(QStringLiteral("SQL Error: tabela inexistente")); }
+    int Count() const override { return 0; }
+    QVariant Value(int, const QString &) const override { return QVariant(); }
+};
+
+} // namespace
+
+TEST(ReportPrintFlow, EmptyWarnsRowsPreviewAndFailuresNameTheScreen)
+{
+    ScriptedPresenter &p = ScriptedPresenter::Install();
+    QWidget screen;
+    std::vector<Venda> vendas;
+    TReport r;
+    DeclareVendas(r);
+    r.SetRows(VendasRows(vendas));
+    EXPECT_FALSE(PrintReport(r, &screen, QStringLiteral("Vendas"), false));
+    EXPECT_EQ(p.lastText(), QStringLiteral("Não existe dados para exibir."));
+    EXPECT_EQ(screen.findChild<QPrintPreviewDialog *>(), nullptr);
+
+    vendas.push_back({QStringLiteral("A"), QStringLiteral("Ana"), QDate(2024, 3, 1), Currency(1)});
+    EXPECT_TRUE(PrintReport(r, &screen, QStringLiteral("Vendas"), false));
+    auto *preview = screen.findChild<QPrintPreviewDialog *>(QStringLiteral("ReportPreview"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(r.PageCount(), 1);
+    preview->close();
+
+    r.SetRows(std::make_unique<UReportTest_FailingRows>());
+    try {
+        PrintReport(r, &screen, QStringLiteral("Vendas"), false);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Erro ao Imprimir Relatório Vendas.\rSQL Error: tabela inexistente"));
+    }
+    ScriptedPresenter::Install();
+}

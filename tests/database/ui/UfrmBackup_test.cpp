@@ -1,0 +1,173 @@
+#include "ConexaoTeste.h"
+#include "ScriptedPresenter.h"
+#include "TestDatabase.h"
+#include "core/UConfiguracoes.h"
+#include "database/UBackupRestore.h"
+#include "database/ui/UfrmBackup.h"
+#include "database/ui/UfrmRestore.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the jobs' file dialogs from a queue and keeps what they were asked.
+struct ScriptedChooser
+{
+    QList<TBackupFileRequest> asked;
+    QStringList answers;
+};
+
+class BackupScreensTest : public ConexaoFixture
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TEST_DB();
+        ConexaoFixture::SetUp();
+        presenter = &ScriptedPresenter::Install();
+        ASSERT_TRUE(dir.isValid());
+        TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS configuracoes (grupo VARCHAR(50) NOT NULL, "
+                                    "chave VARCHAR(50) NOT NULL, valor VARCHAR(500), PRIMARY KEY (grupo, chave))"));
+        TestDb::Exec(QStringLiteral("DELETE FROM configuracoes"));
+        TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS racas (id INT PRIMARY KEY, nome VARCHAR(40))"));
+        TestDb::Exec(QStringLiteral("DELETE FROM racas"));
+        TestDb::Exec(QStringLiteral("INSERT INTO racas VALUES (1, 'Poodle'), (2, 'Vira-lata')"));
+        chooser = std::make_shared<ScriptedChooser>();
+        SetBackupFileChooser([c = chooser](const TBackupFileRequest &r) {
+            c->asked << r;
+            return c->answers.isEmpty() ? QString() : c->answers.takeFirst();
+        });
+    }
+    void TearDown() override
+    {
+        SetBackupFileChooser(nullptr);
+        ConexaoFixture::TearDown();
+    }
+
+    template <class T> static T *Find(QWidget &w, const char *name)
+    {
+        T *c = w.findChild<T *>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static QString Text(QWidget &w, const char *name)
+    {
+        QLabel *l = Find<QLabel>(w, name);
+        return l ? l->text() : QString();
+    }
+
+    QTemporaryDir dir;
+    ScriptedPresenter *presenter = nullptr;
+    std::shared_ptr<ScriptedChooser> chooser;
+};
+
+TEST_F(BackupScreensTest, BackupDialogProposesItsNameAndRecordsTheDate)
+{
+    TfrmBackup frm(conexao.get());
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("Backup"));
+    EXPECT_EQ(Text(frm, "lblBaseDados"), TestDb::Connection().database);
+    EXPECT_EQ(
+        Text(frm, "lblQtdeTabelas"),
+        ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE table_schema = DATABASE()"))
+            .toString());
+    EXPECT_EQ(Text(frm, "lblUltimoBackup"), QString());
+    EXPECT_EQ(Text(frm, "lblStatus"), QStringLiteral("Aguardando"));
+
+    // Cancelled choice: nothing happens.
+    QTest::mouseClick(Find<QPushButton>(frm, "btnBackup"), Qt::LeftButton);
+    ASSERT_EQ(chooser->asked.size(), 1);
+    const TBackupFileRequest &r = chooser->asked[0];
+    EXPECT_TRUE(r.save);
+    EXPECT_EQ(r.title, QStringLiteral("Backup do Banco de dados"));
+    EXPECT_EQ(r.defaultSuffix, QStringLiteral("sql"));
+    EXPECT_EQ(r.filter, QStringLiteral("Backup (*.sql)"));
+    const QRegularExpression proposed(QStringLiteral("^%1 \\d{8} \\d{6}\\.sql$")
+                                          .arg(QRegularExpression::escape(TestDb::Connection().database.toUpper())));
+    EXPECT_TRUE(proposed.match(r.proposedName).hasMatch()) << r.proposedName.toStdString();
+    EXPECT_TRUE(r.proposedName.contains(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    EXPECT_EQ(Text(frm, "lblStatus"), QStringLiteral("Aguardando."));
+    EXPECT_TRUE(presenter->shown.isEmpty());
+
+    // A chosen file in a folder that does not exist yet.
+    const QString file = dir.filePath(QStringLiteral("novo/") + r.proposedName);
+    chooser->answers << file;
+    QTest::mouseClick(Find<QPushButton>(frm, "btnBackup"), Qt::LeftButton);
+    EXPECT_EQ(Text(frm, "lblStatus"), QStringLiteral("Concluido!"));
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
+    EXPECT_TRUE(presenter->shown.isEmpty());
+    // Recorded and committed: another workstation sees it.
+    EXPECT_EQ(
+        ScalarOnSecond(QStringLiteral("SELECT valor FROM configuracoes WHERE grupo = 'BACKUP' AND chave = 'DATA'"))
+            .toString(),
+        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+TEST_F(BackupScreensTest, BackupDialogRecordsNothingWhenTheDumpFails)
+{
+    conexao->Password = QStringLiteral("errada"); // the live session stays; the dump tool is refused
+    TfrmBackup frm(conexao.get());
+    frm.show();
+    chooser->answers << dir.filePath(QStringLiteral("falha.sql"));
+    QTest::mouseClick(Find<QPushButton>(frm, "btnBackup"), Qt::LeftButton);
+    EXPECT_EQ(Text(frm, "lblStatus"), QStringLiteral("Aguardando."));
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Backup"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("falha.sql"))));
+    EXPECT_FALSE(ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM configuracoes")).toInt() > 0);
+}
+
+TEST_F(BackupScreensTest, RestoreWindowShowsWhatTheFileNameTellsAndRestores)
+{
+    // A dump to restore, under the name the backup dialog proposes.
+    const QString file = dir.filePath(QStringLiteral("LOJA 20240301 174502.sql"));
+    TBackup backup;
+    backup.Conector = conexao.get();
+    backup.Local = file;
+    ASSERT_TRUE(backup.Execute(true)) << backup.Mensage().toStdString();
+    TestDb::Exec(QStringLiteral("DELETE FROM racas"));
+
+    QPointer<TfrmRestore> frm = new TfrmRestore(conexao.get());
+    frm->show();
+    EXPECT_EQ(frm->windowTitle(), QStringLiteral("Restore"));
+
+    // Restaurar before choosing a file.
+    QTest::mouseClick(Find<QPushButton>(*frm, "btnRestaurar"), Qt::LeftButton);
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Retore"));
+    EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Selecione um backup para restaurar."));
+
+    chooser->answers << file;
+    QTest::mouseClick(Find<QPushButton>(*frm, "btnArquivo"), Qt::LeftButton);
+    ASSERT_EQ(chooser->asked.size(), 1);
+    EXPECT_FALSE(chooser->asked[0].save);
+    EXPECT_EQ(chooser->asked[0].title, QStringLiteral("Restore do Banco de dados"));
+    EXPECT_EQ(chooser->asked[0].filter, QStringLiteral("Restore (*.sql)"));
+    EXPECT_EQ(Text(*frm, "lblArquivo"), file);
+    EXPECT_EQ(Text(*frm, "lblBaseDados"), QStringLiteral("LOJA"));
+    EXPECT_EQ(Text(*frm, "lblUltimoBackup"), QStringLiteral("01/03/2024 17:45:02"));
+
+    presenter->shown.clear();
+    QTest::mouseClick(Find<QPushButton>(*frm, "btnRestaurar"), Qt::LeftButton);
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Restore concluído"));
+    EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Restore"));
+    EXPECT_EQ(presenter->shown[0].flags, MsgFlags::Information);
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM racas")).toInt(), 2);
+
+    // Sair closes and releases the window.
+    QTest::mouseClick(Find<QPushButton>(*frm, "btnSair"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frm.isNull());
+}
+
+} // namespace
