@@ -1,9 +1,6 @@
-// main() of every test program: a QApplication on the offscreen platform (screens are
-// tested without a display) and the per-program test database.
-#include "core/ui/UMensagensQt.h"
-
-#include <QApplication>
-#include <QLocale>
+// main() of every engine test program: a QCoreApplication (engine code needs no screen) and the
+// per-program test database.
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace TestDb {
@@ -12,11 +9,7 @@ void RegisterEnvironment();
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    InstallQtPresenters();
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     TestDb::RegisterEnvironment();
     return RUN_ALL_TESTS();
