@@ -96,6 +96,10 @@ do_rewrite() {
     fi
     sed -i -f "$prog" "${files[@]}"
     rm -f "$prog"
+    # The settings tabs' dialog seams moved from the settings screen to the tabs' shared unit.
+    sed -i -e 's/\bUfrmConfiguracoes_Pesquisar(/UfraConfig_Pesquisar(/g' \
+           -e 's/\bUfrmConfiguracoes_EscolherPasta(/UfraConfig_EscolherPasta(/g' \
+           -e 's/\bUfrmConfiguracoes_EscolherArquivo(/UfraConfig_EscolherArquivo(/g' "${files[@]}"
     # Screen tests one folder down include the helpers they share with the engine tests from above.
     local f
     for f in tests/*/ui/*.cpp tests/*/ui/*.h; do

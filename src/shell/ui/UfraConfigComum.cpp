@@ -1,12 +1,12 @@
 #include "shell/ui/UfraConfigComum.h"
 
-#include "core/ui/EditEx.h"
 #include "core/TextHelpers.h"
 #include "core/UDataSet.h"
+#include "core/ui/EditEx.h"
 #include "core/ui/UlstAuxiliar.h"
-#include "shell/ui/UfrmConfiguracoes.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -177,7 +177,7 @@ bool UfraConfig_PesquisarCidade(QWidget *owner, TConexao &conexao, QString &codC
         QStringLiteral("WHERE (uf LIKE '%%' OR Cidade LIKE '%%' OR codCidade LIKE '%%')"),
         QStringLiteral("ORDER BY UF, Cidade"),
     });
-    if (!UfrmConfiguracoes_Pesquisar(dlg) || dlg.zrqAuxiliar->IsEmpty()) {
+    if (!UfraConfig_Pesquisar(dlg) || dlg.zrqAuxiliar->IsEmpty()) {
         return false;
     }
     codCidade = dlg.zrqAuxiliar->FieldByName(QStringLiteral("Cod. Cidade"))->AsString();
@@ -197,9 +197,43 @@ bool UfraConfig_PesquisarCnae(QWidget *owner, TConexao &conexao, const QString &
         QStringLiteral("WHERE (idCnae LIKE '%%' OR descricao LIKE '%%')"),
         QStringLiteral("ORDER BY idCnae"),
     });
-    if (!UfrmConfiguracoes_Pesquisar(dlg) || dlg.zrqAuxiliar->IsEmpty()) {
+    if (!UfraConfig_Pesquisar(dlg) || dlg.zrqAuxiliar->IsEmpty()) {
         return false;
     }
     codigo = dlg.zrqAuxiliar->FieldByName(tituloCodigo)->AsString();
     return true;
+}
+
+bool UfraConfig_Pesquisar(TlstAuxiliar &dlg)
+{
+    if (TDialogosConfiguracao::ExecutarPesquisa) {
+        return TDialogosConfiguracao::ExecutarPesquisa(dlg);
+    }
+    return dlg.exec() == QDialog::Accepted;
+}
+
+QString UfraConfig_EscolherPasta(const QString &titulo)
+{
+    if (TDialogosConfiguracao::EscolherPasta) {
+        return TDialogosConfiguracao::EscolherPasta(titulo);
+    }
+    return QFileDialog::getExistingDirectory(nullptr, titulo);
+}
+
+QString UfraConfig_EscolherArquivo(const QString &titulo, const QString &extensao, const QString &filtro)
+{
+    if (TDialogosConfiguracao::EscolherArquivo) {
+        return TDialogosConfiguracao::EscolherArquivo(titulo, extensao, filtro);
+    }
+    QFileDialog dlg(nullptr, titulo);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    // "UniNfeConfig|UniNfeConfig.xml": the caption, then the pattern.
+    const QStringList partes = filtro.split(QLatin1Char('|'));
+    dlg.setNameFilter(partes.size() == 2 ? partes[0] + QStringLiteral(" (") + partes[1] + QLatin1Char(')') : filtro);
+    dlg.setDefaultSuffix(extensao);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dlg.selectedFiles().constFirst();
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QFormLayout;
@@ -15,6 +16,7 @@ class QWidget;
 class TConexao;
 class TDataSet;
 class TEditEx;
+class TlstAuxiliar;
 
 // Edits that show a column of the company row and give it back on save.
 class TCamposEmpresa
@@ -90,3 +92,18 @@ bool UfraConfig_PesquisarCnae(QWidget *owner, TConexao &conexao, const QString &
 
 // The screen's caption, used as the title of its message boxes.
 inline const QString UfraConfig_Titulo = QStringLiteral("Configurações");
+
+// The dialogs the tabs open, as seams that tests replace: the folder chooser (the folder, empty
+// when cancelled), the open-file dialog (title, default extension, filter) and the run of a
+// search dialog (true when it ended with OK). Unset, the real dialogs run.
+struct TDialogosConfiguracao
+{
+    static inline std::function<QString(const QString &titulo)> EscolherPasta;
+    static inline std::function<QString(const QString &titulo, const QString &extensao, const QString &filtro)>
+        EscolherArquivo;
+    static inline std::function<bool(TlstAuxiliar &dlg)> ExecutarPesquisa;
+};
+// Runs a search dialog through TDialogosConfiguracao::ExecutarPesquisa (a modal run by default).
+bool UfraConfig_Pesquisar(TlstAuxiliar &dlg);
+QString UfraConfig_EscolherPasta(const QString &titulo);
+QString UfraConfig_EscolherArquivo(const QString &titulo, const QString &extensao, const QString &filtro);

@@ -7,7 +7,6 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
-#include "shell/ui/UfrmConfiguracoes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,7 +73,7 @@ QPushButton *UfraConfigNFe_Botao(QWidget *parent, const char *nome, const QStrin
 // and `sempre` is off; empty when the chooser was cancelled.
 QString UfraConfigNFe_Pasta(const QString &titulo, bool sempre)
 {
-    const QString pasta = UfrmConfiguracoes_EscolherPasta(titulo);
+    const QString pasta = UfraConfig_EscolherPasta(titulo);
     if (pasta.isEmpty()) {
         return QString();
     }
@@ -434,7 +433,7 @@ void TfraConfigNFe::BitBtn9Click()
 
 void TfraConfigNFe::btnImportarConfigUniNfeClick()
 {
-    const QString arquivo = UfrmConfiguracoes_EscolherArquivo(QStringLiteral("Arquivo de configuração do UNI NFe"),
+    const QString arquivo = UfraConfig_EscolherArquivo(QStringLiteral("Arquivo de configuração do UNI NFe"),
                                                               QStringLiteral("UniNfeConfig.xml"),
                                                               QStringLiteral("UniNfeConfig|UniNfeConfig.xml"));
     if (arquivo.isEmpty()) {

@@ -27,7 +27,6 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSaveFile>
@@ -83,40 +82,6 @@ int UfrmConfiguracoes_Numero(const TDataSet &empresa, const char *coluna)
 }
 
 } // namespace
-
-bool UfrmConfiguracoes_Pesquisar(TlstAuxiliar &dlg)
-{
-    if (TfrmConfiguracoes::ExecutarPesquisa) {
-        return TfrmConfiguracoes::ExecutarPesquisa(dlg);
-    }
-    return dlg.exec() == QDialog::Accepted;
-}
-
-QString UfrmConfiguracoes_EscolherPasta(const QString &titulo)
-{
-    if (TfrmConfiguracoes::EscolherPasta) {
-        return TfrmConfiguracoes::EscolherPasta(titulo);
-    }
-    return QFileDialog::getExistingDirectory(nullptr, titulo);
-}
-
-QString UfrmConfiguracoes_EscolherArquivo(const QString &titulo, const QString &extensao, const QString &filtro)
-{
-    if (TfrmConfiguracoes::EscolherArquivo) {
-        return TfrmConfiguracoes::EscolherArquivo(titulo, extensao, filtro);
-    }
-    QFileDialog dlg(nullptr, titulo);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    // "UniNfeConfig|UniNfeConfig.xml": the caption, then the pattern.
-    const QStringList partes = filtro.split(QLatin1Char('|'));
-    dlg.setNameFilter(partes.size() == 2 ? partes[0] + QStringLiteral(" (") + partes[1] + QLatin1Char(')') : filtro);
-    dlg.setDefaultSuffix(extensao);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
-        return QString();
-    }
-    return dlg.selectedFiles().constFirst();
-}
 
 TfrmConfiguracoes::TfrmConfiguracoes(QWidget *parent) : QWidget(parent)
 {

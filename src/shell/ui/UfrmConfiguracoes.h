@@ -4,6 +4,8 @@
 // Access is the menu item's right: the screen itself asks for no password.
 #pragma once
 
+#include "shell/ui/UfraConfigComum.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -50,15 +52,12 @@ public:
     TDataSet *ZQMestre() const { return m_mestre; }
     TConexao &Conexao() const { return *m_conexao; }
 
-    // Dialog seams, replaced by tests: the folder chooser (the folder, empty when cancelled),
-    // the open-file dialog (title, default extension, filter) and the run of a search dialog
-    // (true when it ended with OK).
     // Opens the POS terminals list (a registries screen, so bound by the table of screens).
     static inline std::function<void()> AbrirCadastroMaquinetas;
-    static inline std::function<QString(const QString &titulo)> EscolherPasta;
-    static inline std::function<QString(const QString &titulo, const QString &extensao, const QString &filtro)>
-        EscolherArquivo;
-    static inline std::function<bool(TlstAuxiliar &dlg)> ExecutarPesquisa;
+    // The dialog seams of the tabs (UfraConfigComum.h), by the names the screen gives them.
+    static inline auto &EscolherPasta = TDialogosConfiguracao::EscolherPasta;
+    static inline auto &EscolherArquivo = TDialogosConfiguracao::EscolherArquivo;
+    static inline auto &ExecutarPesquisa = TDialogosConfiguracao::ExecutarPesquisa;
 
     // Refreshes the program-wide company record from the current row of `empresa`.
     static void AtualizarEmpresaGlobal(const TDataSet &empresa);
@@ -79,8 +78,3 @@ private:
     bool m_carregado = false;
     bool m_fechando = false;
 };
-
-// Runs a search dialog through TfrmConfiguracoes::ExecutarPesquisa (a modal run by default).
-bool UfrmConfiguracoes_Pesquisar(TlstAuxiliar &dlg);
-QString UfrmConfiguracoes_EscolherPasta(const QString &titulo);
-QString UfrmConfiguracoes_EscolherArquivo(const QString &titulo, const QString &extensao, const QString &filtro);
