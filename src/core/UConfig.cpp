@@ -13,6 +13,9 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <tuple>
+#include <type_traits>
+
 namespace {
 
 // The character tables of the scrambler. Files written by one build are read by the next:
@@ -27,7 +30,6 @@ const char *const UConfigTables[8] = {
     "%jXcaLk_uG6}R,oWi.l?qg->8Hfw7z+)nyN$/te@Jv:;x5#I|`~O\\^DCQUm\"M]FY(!*rVEsdS1&4pTB93K[=h{'b0PZ<2A",
     "\\:_un!eV,rYI@hOG=g>FScoBd316s[9&{`l|Z}~#]8$xX<(4y.fM?q7AjJC\"R+-kiDQT%m)t^UK0PL5a;N2z'bpvw/EH*W",
 };
-
 
 QString UConfigTable(int table)
 {
@@ -177,6 +179,109 @@ void UConfigSet(TBaseConfig &cfg, const char *section, const char *key, const QV
 {
     UConfigWrite(cfg, section, key, stored);
     member = value;
+}
+
+// Every plain key of the settings file, declared once: the class and property, the member, the
+// section and key, and how the key is read (UConfigRead<kind> with its default). readAll reads
+// every key of the table into its member; each setter writes its key at once, then keeps the
+// value (a failed write leaves the property as it was). The connection sections (scrambled, and
+// named by the connector's kind) and the synchronisation flag (scrambled) are written by hand.
+#define UCONFIG_CHAVES(X)                                                                                              \
+    X(TMiniImpressora, Fabricante, m_fabricante, "MiniImpressora", "fabricante", IntOr, QStringLiteral("3"), 0)        \
+    X(TMiniImpressora, Impressora, m_impressora, "MiniImpressora", "impressora", Text, QString())                      \
+    X(TMiniImpressora, Porta, m_porta, "MiniImpressora", "porta", Text, QStringLiteral("COM0"))                        \
+    X(TMiniImpressora, BaudRate, m_baudRate, "MiniImpressora", "baudrate", IntStrict, 9600)                            \
+    X(TMiniImpressora, Mensagem, m_mensagem, "MiniImpressora", "mensagem", Text, QStringLiteral("Volte Sempre!!!"))    \
+    X(TImpressoraMatricial, Tipo, m_tipo, "ImpressaoMatricial", "usar", IntOr, QStringLiteral("0"), 0)                 \
+    X(TImpressoraMatricial, Porta, m_porta, "ImpressaoMatricial", "porta", Text, QString())                            \
+    X(TECF, Impressora, m_impressora, "ECF", "impressora", IntOr, QStringLiteral("-1"), -1)                            \
+    X(TECF, Porta, m_porta, "ECF", "porta", IntOr, QStringLiteral("0"), 0)                                             \
+    X(TECF, Mensagem, m_mensagem, "ECF", "mensagem", Text, QString())                                                  \
+    X(TECF, Baud, m_baud, "ECF", "baud", IntOr, QStringLiteral("115200"), 115200)                                      \
+    X(TECF, Data, m_data, "ECF", "data", IntOr, QStringLiteral("8"), 8)                                                \
+    X(TECF, Parity, m_parity, "ECF", "parity", IntOr, QStringLiteral("2"), 2)                                          \
+    X(TECF, Stop, m_stop, "ECF", "stop", IntOr, QStringLiteral("0"), 0)                                                \
+    X(TECF, HandShake, m_handShake, "ECF", "handShake", IntOr, QStringLiteral("2"), 2)                                 \
+    X(TECF, HardFlow, m_hardFlow, "ECF", "hardFlow", Bool, true)                                                       \
+    X(TECF, SoftFlow, m_softFlow, "ECF", "softFlow", Bool, false)                                                      \
+    X(TECF, COOCancelavel, m_cooCancelavel, "ECF", "COOCancelavel", IntOr, QStringLiteral("0"), 0)                     \
+    X(TECF, Subtotal1, m_subtotal1, "ECF", "Subtotal1", Currency)                                                      \
+    X(TECF, Subtotal2, m_subtotal2, "ECF", "Subtotal2", Currency)                                                      \
+    X(TECF, EmitidoLX, m_emitidoLX, "ECF", "EmitidoLX", Bool, false)                                                   \
+    X(TConcentrador, Modelo, m_modelo, "concentrador", "modelo", IntOr, QStringLiteral("0"), 0)                        \
+    X(TConcentrador, Porta, m_porta, "concentrador", "porta", Text, QStringLiteral("0"))                               \
+    X(TConcentrador, IP, m_ip, "concentrador", "ip", Text, QStringLiteral("127.0.0.1"))                                \
+    X(TConcentrador, GravaLog, m_gravaLog, "concentrador", "gravaLog", Bool, false)                                    \
+    X(TPdv, EstoqueTempoReal, m_estoqueTempoReal, "pdv", "estoqueTempoReal", Bool, true)                               \
+    X(TTerminal, Modelo, m_modelo, "Terminal", "modelo", IntStrict, 0)                                                 \
+    X(TTerminal, Porta, m_porta, "Terminal", "porta", Text, QString())                                                 \
+    X(TTerminal, Comutadora, m_comutadora, "Terminal", "comutadora", Bool, false)                                      \
+    X(TTEF, AtivarTEF, m_ativarTEF, "TEF", "AtivarTEF", Bool, false)                                                   \
+    X(TTEF, Tipo, m_tipo, "TEF", "Tipo", IntOr, QStringLiteral("0"), 0)                                                \
+    X(TTEF, CaminhoCupom, m_caminhoCupom, "TEF", "CaminhoCupom", Text, QString())                                      \
+    X(TTEF, PDV, m_pdv, "TEF", "PDV", IntStrict, 1)                                                                    \
+    X(TTEF, EnderecoIP, m_enderecoIP, "TEF", "EnderecoIP", Text, QStringLiteral("127.0.0.1"))                          \
+    X(TTEF, NumeroTerminal, m_numeroTerminal, "TEF", "NumeroTerminal", Text, QStringLiteral("SE000001"))               \
+    X(TTEF, PortaPinPad, m_portaPinPad, "TEF", "PortaPinPad", IntStrict, 0)                                            \
+    X(TServOnline, ServiceName, m_serviceName, "sincserv", "servicename", Text,                                        \
+      InstallationSetting(QStringLiteral("ServicoSincronizacaoNome")))                                                 \
+    X(TServOnline, ServiceDescription, m_serviceDescription, "sincserv", "servicedescription", Text,                   \
+      InstallationSetting(QStringLiteral("ServicoSincronizacaoDescricao")))                                            \
+    X(TServOnline, TempoIntervalo, m_tempoIntervalo, "sincserv", "tempoIntervalo", IntOr, QStringLiteral("10"), 10)    \
+    X(TServOnline, LogSinc, m_logSinc, "sincserv", "LogSinc", Bool, false)                                             \
+    X(TServOnline, UltimoEnvio, m_ultimoEnvio, "Email", "UltimoEnvio", Date)                                           \
+    X(TSATIni, NumeroSessao, m_numeroSessao, "SAT", "NumeroSessao", IntStrict, 0)                                      \
+    X(TBalanca, Modelo, m_modelo, "BALANCA", "Modelo", IntStrict, 0)                                                   \
+    X(TBalanca, Porta, m_porta, "BALANCA", "Porta", Text, QStringLiteral("COM1"))                                      \
+    X(TBalanca, Baud, m_baud, "BALANCA", "Baud", IntStrict, 9600)                                                      \
+    X(TBalanca, Data, m_data, "BALANCA", "Data", IntStrict, 8)                                                         \
+    X(TBalanca, Parity, m_parity, "BALANCA", "Parity", IntStrict, 0)                                                   \
+    X(TBalanca, Stop, m_stop, "BALANCA", "Stop", IntStrict, 0)                                                         \
+    X(TBalanca, HandShake, m_handShake, "BALANCA", "HandShake", IntStrict, 0)                                          \
+    X(TNFe, UsarUniDANFE, m_usarUniDANFE, "NFE", "UsarUniDANFE", Bool, false)                                          \
+    X(TNFe, CaminhoUniDANFE, m_caminhoUniDANFE, "NFE", "CaminhoUniDANFE", Text, QString())                             \
+    X(TAcessoREST, Usuario, m_usuario, "AcessoREST", "Usuario", Text, restDefault)                                     \
+    X(TAcessoREST, Senha, m_senha, "AcessoREST", "Senha", Text, restDefault)                                           \
+    X(TAcessoREST, Porta, m_porta, "AcessoREST", "Porta", IntStrict, 8082)                                             \
+    X(TAcessoREST, GravaLog, m_gravaLog, "AcessoREST", "GravaLog", Bool, false)                                        \
+    X(TConfigIni, UltChecAtualizacao, m_ultChecAtualizacao, "infoGeral", "ultimaChecagemAtualizacao", Date)            \
+    X(TConfigIni, IdCaixa, m_idCaixa, "InfoGeral", "idCaixa", IntOr, QStringLiteral("0"), 0)                           \
+    X(TConfigIni, BaixaAutomatica, m_baixaAutomatica, "MiniImpressora", "BaixaAutomatica", Bool, true)                 \
+    X(TConfigIni, ImpComprovante, m_impComprovante, "MiniImpressora", "ImpComprovante", Bool, false)                   \
+    X(TConfigIni, BackupAutomatico, m_backupAutomatico, "InfoGeral", "BackupAutomatico", Bool, true)                   \
+    X(TConfigIni, TelaInicial, m_telaInicial, "InfoGeral", "TelaInicial", IntOr, QStringLiteral("0"), 0)               \
+    X(TConfigIni, GerarEntrega, m_gerarEntrega, "vendas", "GerarEntrega", Bool, false)                                 \
+    X(TConfigIni, TipoBalanca, m_tipoBalanca, "InfoGeral", "TipoBalanca", IntOr, QStringLiteral("0"), 0)               \
+    X(TConfigIni, GerarComprovante, m_gerarComprovante, "comprovante_entrega_parcial", "gerar_comprovante", Bool,      \
+      true)                                                                                                            \
+    X(TConfigIni, GerarResumoCliente, m_gerarResumoCliente, "comprovante_entrega_parcial", "gerar_resumo_cliente",     \
+      Bool, false)                                                                                                     \
+    X(TConfigIni, GerarResumoProduto, m_gerarResumoProduto, "comprovante_entrega_parcial", "gerar_resumo_produto",     \
+      Bool, true)                                                                                                      \
+    X(TConfigIni, TelaECFAberta, m_telaECFAberta, "InfoGeral", "TelaECFAberta", Bool, false)                           \
+    X(TConfigIni, PreVisualizarCFeNFCe, m_preVisualizarCFeNFCe, "MiniImpressora", "PreVisualizarCFeNFCe", Bool, false) \
+    X(TConfigIni, BloquearFinalizacao, m_bloquearFinalizacao, "vendas", "BloquearFinalizacao", Bool, false)
+
+// The setter's parameter: texts and dates by reference, the rest by value.
+template <typename T>
+using UConfigParam = std::conditional_t<std::is_same_v<T, QString> || std::is_same_v<T, QDate>, const T &, T>;
+
+// The value as the file stores it: amounts with the workstation's decimal point, enumerations
+// by their ordinal number, the rest as they are (UConfigToText renders Booleans and dates).
+template <typename T> QVariant UConfigStored(const T &value)
+{
+    if constexpr (std::is_enum_v<T>) {
+        return int(value);
+    } else if constexpr (std::is_same_v<T, Currency>) {
+        return UConfigCurrencyText(value);
+    } else {
+        return QVariant::fromValue(value);
+    }
+}
+
+template <typename T, typename V> void UConfigAtribuir(T &member, const V &read)
+{
+    member = static_cast<T>(read);
 }
 
 std::unique_ptr<TConfigIni> &UConfigInstance()
@@ -367,282 +472,15 @@ void TConectorZeos::SetUser(const QString &value)
     m_user = value;
 }
 
-// ---- section setters: each writes its key at once, then keeps the value
+// ---- the setters of the table
 
-void TMiniImpressora::SetFabricante(int value)
-{
-    UConfigSet(*this, "MiniImpressora", "fabricante", value, m_fabricante, value);
-}
-
-void TMiniImpressora::SetImpressora(const QString &value)
-{
-    UConfigSet(*this, "MiniImpressora", "impressora", value, m_impressora, value);
-}
-
-void TMiniImpressora::SetPorta(const QString &value)
-{
-    UConfigSet(*this, "MiniImpressora", "porta", value, m_porta, value);
-}
-
-void TMiniImpressora::SetBaudRate(int value)
-{
-    UConfigSet(*this, "MiniImpressora", "baudrate", value, m_baudRate, value);
-}
-
-void TMiniImpressora::SetMensagem(const QString &value)
-{
-    UConfigSet(*this, "MiniImpressora", "mensagem", value, m_mensagem, value);
-}
-
-void TImpressoraMatricial::SetTipo(int value)
-{
-    UConfigSet(*this, "ImpressaoMatricial", "usar", value, m_tipo, value);
-}
-
-void TImpressoraMatricial::SetPorta(const QString &value)
-{
-    UConfigSet(*this, "ImpressaoMatricial", "porta", value, m_porta, value);
-}
-
-void TECF::SetImpressora(int value)
-{
-    UConfigSet(*this, "ECF", "impressora", value, m_impressora, value);
-}
-
-void TECF::SetPorta(int value)
-{
-    UConfigSet(*this, "ECF", "porta", value, m_porta, value);
-}
-
-void TECF::SetMensagem(const QString &value)
-{
-    UConfigSet(*this, "ECF", "mensagem", value, m_mensagem, value);
-}
-
-void TECF::SetBaud(int value)
-{
-    UConfigSet(*this, "ECF", "baud", value, m_baud, value);
-}
-
-void TECF::SetData(int value)
-{
-    UConfigSet(*this, "ECF", "data", value, m_data, value);
-}
-
-void TECF::SetParity(int value)
-{
-    UConfigSet(*this, "ECF", "parity", value, m_parity, value);
-}
-
-void TECF::SetStop(int value)
-{
-    UConfigSet(*this, "ECF", "stop", value, m_stop, value);
-}
-
-void TECF::SetHandShake(int value)
-{
-    UConfigSet(*this, "ECF", "handShake", value, m_handShake, value);
-}
-
-void TECF::SetHardFlow(bool value)
-{
-    UConfigSet(*this, "ECF", "hardFlow", value, m_hardFlow, value);
-}
-
-void TECF::SetSoftFlow(bool value)
-{
-    UConfigSet(*this, "ECF", "softFlow", value, m_softFlow, value);
-}
-
-void TECF::SetCOOCancelavel(int value)
-{
-    UConfigSet(*this, "ECF", "COOCancelavel", value, m_cooCancelavel, value);
-}
-
-void TECF::SetSubtotal1(Currency value)
-{
-    UConfigSet(*this, "ECF", "Subtotal1", UConfigCurrencyText(value), m_subtotal1, value);
-}
-
-void TECF::SetSubtotal2(Currency value)
-{
-    UConfigSet(*this, "ECF", "Subtotal2", UConfigCurrencyText(value), m_subtotal2, value);
-}
-
-void TECF::SetEmitidoLX(bool value)
-{
-    UConfigSet(*this, "ECF", "EmitidoLX", value, m_emitidoLX, value);
-}
-
-void TConcentrador::SetModelo(int value)
-{
-    UConfigSet(*this, "concentrador", "modelo", value, m_modelo, value);
-}
-
-void TConcentrador::SetPorta(const QString &value)
-{
-    UConfigSet(*this, "concentrador", "porta", value, m_porta, value);
-}
-
-void TConcentrador::SetIP(const QString &value)
-{
-    UConfigSet(*this, "concentrador", "ip", value, m_ip, value);
-}
-
-void TConcentrador::SetGravaLog(bool value)
-{
-    UConfigSet(*this, "concentrador", "gravaLog", value, m_gravaLog, value);
-}
-
-void TPdv::SetEstoqueTempoReal(bool value)
-{
-    UConfigSet(*this, "pdv", "estoqueTempoReal", value, m_estoqueTempoReal, value);
-}
-
-void TTerminal::SetModelo(TACBrTERModelo value)
-{
-    UConfigSet(*this, "Terminal", "modelo", int(value), m_modelo, value);
-}
-
-void TTerminal::SetPorta(const QString &value)
-{
-    UConfigSet(*this, "Terminal", "porta", value, m_porta, value);
-}
-
-void TTerminal::SetComutadora(bool value)
-{
-    UConfigSet(*this, "Terminal", "comutadora", value, m_comutadora, value);
-}
-
-void TTEF::SetAtivarTEF(bool value)
-{
-    UConfigSet(*this, "TEF", "AtivarTEF", value, m_ativarTEF, value);
-}
-
-void TTEF::SetTipo(int value)
-{
-    UConfigSet(*this, "TEF", "Tipo", value, m_tipo, value);
-}
-
-void TTEF::SetCaminhoCupom(const QString &value)
-{
-    UConfigSet(*this, "TEF", "CaminhoCupom", value, m_caminhoCupom, value);
-}
-
-void TTEF::SetPDV(int value)
-{
-    UConfigSet(*this, "TEF", "PDV", value, m_pdv, value);
-}
-
-void TTEF::SetEnderecoIP(const QString &value)
-{
-    UConfigSet(*this, "TEF", "EnderecoIP", value, m_enderecoIP, value);
-}
-
-void TTEF::SetNumeroTerminal(const QString &value)
-{
-    UConfigSet(*this, "TEF", "NumeroTerminal", value, m_numeroTerminal, value);
-}
-
-void TTEF::SetPortaPinPad(int value)
-{
-    UConfigSet(*this, "TEF", "PortaPinPad", value, m_portaPinPad, value);
-}
-
-void TServOnline::SetServiceName(const QString &value)
-{
-    UConfigSet(*this, "sincserv", "servicename", value, m_serviceName, value);
-}
-
-void TServOnline::SetServiceDescription(const QString &value)
-{
-    UConfigSet(*this, "sincserv", "servicedescription", value, m_serviceDescription, value);
-}
-
-void TServOnline::SetTempoIntervalo(int value)
-{
-    UConfigSet(*this, "sincserv", "tempoIntervalo", value, m_tempoIntervalo, value);
-}
-
-void TServOnline::SetLogSinc(bool value)
-{
-    UConfigSet(*this, "sincserv", "LogSinc", value, m_logSinc, value);
-}
-
-void TServOnline::SetUltimoEnvio(const QDate &value)
-{
-    UConfigSet(*this, "Email", "UltimoEnvio", value, m_ultimoEnvio, value);
-}
-
-void TSATIni::SetNumeroSessao(int value)
-{
-    UConfigSet(*this, "SAT", "NumeroSessao", value, m_numeroSessao, value);
-}
-
-void TBalanca::SetModelo(TACBrBALModelo value)
-{
-    UConfigSet(*this, "BALANCA", "Modelo", int(value), m_modelo, value);
-}
-
-void TBalanca::SetPorta(const QString &value)
-{
-    UConfigSet(*this, "BALANCA", "Porta", value, m_porta, value);
-}
-
-void TBalanca::SetBaud(int value)
-{
-    UConfigSet(*this, "BALANCA", "Baud", value, m_baud, value);
-}
-
-void TBalanca::SetData(int value)
-{
-    UConfigSet(*this, "BALANCA", "Data", value, m_data, value);
-}
-
-void TBalanca::SetParity(TACBrSerialParity value)
-{
-    UConfigSet(*this, "BALANCA", "Parity", int(value), m_parity, value);
-}
-
-void TBalanca::SetStop(TACBrSerialStop value)
-{
-    UConfigSet(*this, "BALANCA", "Stop", int(value), m_stop, value);
-}
-
-void TBalanca::SetHandShake(TACBrHandShake value)
-{
-    UConfigSet(*this, "BALANCA", "HandShake", int(value), m_handShake, value);
-}
-
-void TNFe::SetUsarUniDANFE(bool value)
-{
-    UConfigSet(*this, "NFE", "UsarUniDANFE", value, m_usarUniDANFE, value);
-}
-
-void TNFe::SetCaminhoUniDANFE(const QString &value)
-{
-    UConfigSet(*this, "NFE", "CaminhoUniDANFE", value, m_caminhoUniDANFE, value);
-}
-
-void TAcessoREST::SetUsuario(const QString &value)
-{
-    UConfigSet(*this, "AcessoREST", "Usuario", value, m_usuario, value);
-}
-
-void TAcessoREST::SetSenha(const QString &value)
-{
-    UConfigSet(*this, "AcessoREST", "Senha", value, m_senha, value);
-}
-
-void TAcessoREST::SetPorta(int value)
-{
-    UConfigSet(*this, "AcessoREST", "Porta", value, m_porta, value);
-}
-
-void TAcessoREST::SetGravaLog(bool value)
-{
-    UConfigSet(*this, "AcessoREST", "GravaLog", value, m_gravaLog, value);
-}
+#define UCONFIG_SETTER(Classe, Nome, membro, secao, chave, ...)                                                        \
+    void Classe::Set##Nome(UConfigParam<decltype(Classe::membro)> value)                                               \
+    {                                                                                                                  \
+        UConfigSet(*this, secao, chave, UConfigStored(value), membro, value);                                          \
+    }
+UCONFIG_CHAVES(UCONFIG_SETTER)
+#undef UCONFIG_SETTER
 
 // ---- TConfigIni
 
@@ -687,125 +525,40 @@ void TConfigIni::readAll()
     m_conectorServidor->m_key = key;
     m_conectorServidor->read();
 
-    m_ultChecAtualizacao = UConfigReadDate(*this, "infoGeral", "ultimaChecagemAtualizacao");
-    m_sincronizar =
-        UnscrambleText(UConfigReadText(*this, "Connection", "sincronizar", QString()), key, 2) == QLatin1String("S");
-    m_idCaixa = UConfigReadIntOr(*this, "InfoGeral", "idCaixa", QStringLiteral("0"), 0);
-
     m_miniImpressora = std::make_unique<TMiniImpressora>();
-    TMiniImpressora &mini = *m_miniImpressora;
-    mini.m_fabricante = UConfigReadIntOr(mini, "MiniImpressora", "fabricante", QStringLiteral("3"), 0);
-    mini.m_impressora = UConfigReadText(mini, "MiniImpressora", "impressora", QString());
-    mini.m_porta = UConfigReadText(mini, "MiniImpressora", "porta", QStringLiteral("COM0"));
-    mini.m_baudRate = UConfigReadIntStrict(mini, "MiniImpressora", "baudrate", 9600);
-    mini.m_mensagem = UConfigReadText(mini, "MiniImpressora", "mensagem", QStringLiteral("Volte Sempre!!!"));
-    m_baixaAutomatica = UConfigReadBool(*this, "MiniImpressora", "BaixaAutomatica", true);
-    m_impComprovante = UConfigReadBool(*this, "MiniImpressora", "ImpComprovante", false);
-    m_preVisualizarCFeNFCe = UConfigReadBool(*this, "MiniImpressora", "PreVisualizarCFeNFCe", false);
-    m_backupAutomatico = UConfigReadBool(*this, "InfoGeral", "BackupAutomatico", true);
-
     m_impressoraMatricial = std::make_unique<TImpressoraMatricial>();
-    m_impressoraMatricial->m_tipo =
-        UConfigReadIntOr(*m_impressoraMatricial, "ImpressaoMatricial", "usar", QStringLiteral("0"), 0);
-    m_impressoraMatricial->m_porta = UConfigReadText(*m_impressoraMatricial, "ImpressaoMatricial", "porta", QString());
-    m_telaInicial = UConfigReadIntOr(*this, "InfoGeral", "TelaInicial", QStringLiteral("0"), 0);
-    m_gerarEntrega = UConfigReadBool(*this, "vendas", "GerarEntrega", false);
-    m_tipoBalanca = UConfigReadIntOr(*this, "InfoGeral", "TipoBalanca", QStringLiteral("0"), 0);
-    m_gerarComprovante = UConfigReadBool(*this, "comprovante_entrega_parcial", "gerar_comprovante", true);
-    m_gerarResumoCliente = UConfigReadBool(*this, "comprovante_entrega_parcial", "gerar_resumo_cliente", false);
-    m_gerarResumoProduto = UConfigReadBool(*this, "comprovante_entrega_parcial", "gerar_resumo_produto", true);
-
-    m_servOnline = std::make_unique<TServOnline>();
-    TServOnline &serv = *m_servOnline;
-    serv.m_serviceName = UConfigReadText(serv, "sincserv", "servicename",
-                                         InstallationSetting(QStringLiteral("ServicoSincronizacaoNome")));
-    serv.m_serviceDescription = UConfigReadText(serv, "sincserv", "servicedescription",
-                                                InstallationSetting(QStringLiteral("ServicoSincronizacaoDescricao")));
-    serv.m_tempoIntervalo = UConfigReadIntOr(serv, "sincserv", "tempoIntervalo", QStringLiteral("10"), 10);
-    serv.m_logSinc = UConfigReadBool(serv, "sincserv", "LogSinc", false);
-    serv.m_ultimoEnvio = UConfigReadDate(serv, "Email", "UltimoEnvio");
-
     m_ecf = std::make_unique<TECF>();
-    TECF &ecf = *m_ecf;
-    ecf.m_porta = UConfigReadIntOr(ecf, "ECF", "porta", QStringLiteral("0"), 0);
-    ecf.m_impressora = UConfigReadIntOr(ecf, "ECF", "impressora", QStringLiteral("-1"), -1);
-    ecf.m_mensagem = UConfigReadText(ecf, "ECF", "mensagem", QString());
-    ecf.m_baud = UConfigReadIntOr(ecf, "ECF", "baud", QStringLiteral("115200"), 115200);
-    ecf.m_data = UConfigReadIntOr(ecf, "ECF", "data", QStringLiteral("8"), 8);
-    ecf.m_parity = UConfigReadIntOr(ecf, "ECF", "parity", QStringLiteral("2"), 2);
-    ecf.m_stop = UConfigReadIntOr(ecf, "ECF", "stop", QStringLiteral("0"), 0);
-    ecf.m_handShake = UConfigReadIntOr(ecf, "ECF", "handShake", QStringLiteral("2"), 2);
-    ecf.m_hardFlow = UConfigReadBool(ecf, "ECF", "hardFlow", true);
-    ecf.m_softFlow = UConfigReadBool(ecf, "ECF", "softFlow", false);
-    ecf.m_cooCancelavel = UConfigReadIntOr(ecf, "ECF", "COOCancelavel", QStringLiteral("0"), 0);
-    ecf.m_subtotal1 = UConfigReadCurrency(ecf, "ECF", "Subtotal1");
-    ecf.m_subtotal2 = UConfigReadCurrency(ecf, "ECF", "Subtotal2");
-    ecf.m_emitidoLX = UConfigReadBool(ecf, "ECF", "EmitidoLX", false);
-
     m_concentrador = std::make_unique<TConcentrador>();
-    TConcentrador &conc = *m_concentrador;
-    conc.m_modelo = UConfigReadIntOr(conc, "concentrador", "modelo", QStringLiteral("0"), 0);
-    conc.m_porta = UConfigReadText(conc, "concentrador", "porta", QStringLiteral("0"));
-    conc.m_ip = UConfigReadText(conc, "concentrador", "ip", QStringLiteral("127.0.0.1"));
-    conc.m_gravaLog = UConfigReadBool(conc, "concentrador", "gravaLog", false);
-    m_telaECFAberta = UConfigReadBool(*this, "InfoGeral", "TelaECFAberta", false);
-
     m_pdv = std::make_unique<TPdv>();
-    m_pdv->m_estoqueTempoReal = UConfigReadBool(*m_pdv, "pdv", "estoqueTempoReal", true);
-
     m_terminal = std::make_unique<TTerminal>();
-    TTerminal &term = *m_terminal;
-    term.m_modelo = TACBrTERModelo(UConfigReadIntStrict(term, "Terminal", "modelo", 0));
-    term.m_porta = UConfigReadText(term, "Terminal", "porta", QString());
-    term.m_comutadora = UConfigReadBool(term, "Terminal", "comutadora", false);
-
     m_tef = std::make_unique<TTEF>();
-    TTEF &tef = *m_tef;
-    tef.m_ativarTEF = UConfigReadBool(tef, "TEF", "AtivarTEF", false);
-    tef.m_tipo = UConfigReadIntOr(tef, "TEF", "Tipo", QStringLiteral("0"), 0);
-    if (tef.m_tipo != 0 && tef.m_tipo != 1) {
-        tef.m_tipo = 0;
-    }
-    tef.m_caminhoCupom = UConfigReadText(tef, "TEF", "CaminhoCupom", QString());
-    tef.m_pdv = UConfigReadIntStrict(tef, "TEF", "PDV", 1);
-    tef.m_enderecoIP = UConfigReadText(tef, "TEF", "EnderecoIP", QStringLiteral("127.0.0.1"));
-    tef.m_numeroTerminal = UConfigReadText(tef, "TEF", "NumeroTerminal", QStringLiteral("SE000001"));
-    tef.m_portaPinPad = UConfigReadIntStrict(tef, "TEF", "PortaPinPad", 0);
-
+    m_servOnline = std::make_unique<TServOnline>();
     m_sat = std::make_unique<TSATIni>();
-    m_sat->m_numeroSessao = UConfigReadIntStrict(*m_sat, "SAT", "NumeroSessao", 0);
-
     m_balanca = std::make_unique<TBalanca>();
-    TBalanca &bal = *m_balanca;
-    bal.m_modelo = TACBrBALModelo(UConfigReadIntStrict(bal, "BALANCA", "Modelo", 0));
-    bal.m_porta = UConfigReadText(bal, "BALANCA", "Porta", QStringLiteral("COM1"));
-    bal.m_baud = UConfigReadIntStrict(bal, "BALANCA", "Baud", 9600);
-    bal.m_data = UConfigReadIntStrict(bal, "BALANCA", "Data", 8);
-    bal.m_parity = TACBrSerialParity(UConfigReadIntStrict(bal, "BALANCA", "Parity", 0));
-    bal.m_stop = TACBrSerialStop(UConfigReadIntStrict(bal, "BALANCA", "Stop", 0));
-    bal.m_handShake = TACBrHandShake(UConfigReadIntStrict(bal, "BALANCA", "HandShake", 0));
-
     m_nfe = std::make_unique<TNFe>();
-    m_nfe->m_usarUniDANFE = UConfigReadBool(*m_nfe, "NFE", "UsarUniDANFE", false);
-    m_nfe->m_caminhoUniDANFE = UConfigReadText(*m_nfe, "NFE", "CaminhoUniDANFE", QString());
+    m_acessoREST = std::make_unique<TAcessoREST>();
 
     // No default credential is built in: the installation file names one, if any.
     const QString restDefault = InstallationSetting(QStringLiteral("AcessoRESTPadrao"));
-    m_acessoREST = std::make_unique<TAcessoREST>();
-    TAcessoREST &rest = *m_acessoREST;
-    rest.m_porta = UConfigReadIntStrict(rest, "AcessoREST", "Porta", 8082);
-    rest.m_senha = UConfigReadText(rest, "AcessoREST", "Senha", restDefault);
-    rest.m_usuario = UConfigReadText(rest, "AcessoREST", "Usuario", restDefault);
-    rest.m_gravaLog = UConfigReadBool(rest, "AcessoREST", "GravaLog", false);
-    m_bloquearFinalizacao = UConfigReadBool(*this, "vendas", "BloquearFinalizacao", false);
+    const auto secoes = std::tie(*this, *m_miniImpressora, *m_impressoraMatricial, *m_ecf, *m_concentrador, *m_pdv,
+                                 *m_terminal, *m_tef, *m_servOnline, *m_sat, *m_balanca, *m_nfe, *m_acessoREST);
+#define UCONFIG_LER(Classe, Nome, membro, secao, chave, Leitura, ...)                                                  \
+    {                                                                                                                  \
+        Classe &cfg = std::get<Classe &>(secoes);                                                                      \
+        UConfigAtribuir(cfg.membro, UConfigRead##Leitura(cfg, secao, chave __VA_OPT__(, ) __VA_ARGS__));               \
+    }
+    UCONFIG_CHAVES(UCONFIG_LER)
+#undef UCONFIG_LER
+
+    m_sincronizar =
+        UnscrambleText(UConfigReadText(*this, "Connection", "sincronizar", QString()), key, 2) == QLatin1String("S");
+    // Only the two card-payment clients this program drives.
+    if (m_tef->m_tipo != 0 && m_tef->m_tipo != 1) {
+        m_tef->m_tipo = 0;
+    }
 }
 
 // ---- TConfigIni's own keys
-
-void TConfigIni::SetUltChecAtualizacao(const QDate &value)
-{
-    UConfigSet(*this, "infoGeral", "ultimaChecagemAtualizacao", value, m_ultChecAtualizacao, value);
-}
 
 void TConfigIni::SetSincronizar(bool value)
 {
@@ -814,67 +567,4 @@ void TConfigIni::SetSincronizar(bool value)
                value);
 }
 
-void TConfigIni::SetIdCaixa(int value)
-{
-    UConfigSet(*this, "InfoGeral", "idCaixa", value, m_idCaixa, value);
-}
-
-void TConfigIni::SetBaixaAutomatica(bool value)
-{
-    UConfigSet(*this, "MiniImpressora", "BaixaAutomatica", value, m_baixaAutomatica, value);
-}
-
-void TConfigIni::SetImpComprovante(bool value)
-{
-    UConfigSet(*this, "MiniImpressora", "ImpComprovante", value, m_impComprovante, value);
-}
-
-void TConfigIni::SetBackupAutomatico(bool value)
-{
-    UConfigSet(*this, "InfoGeral", "BackupAutomatico", value, m_backupAutomatico, value);
-}
-
-void TConfigIni::SetTelaInicial(int value)
-{
-    UConfigSet(*this, "InfoGeral", "TelaInicial", value, m_telaInicial, value);
-}
-
-void TConfigIni::SetGerarEntrega(bool value)
-{
-    UConfigSet(*this, "vendas", "GerarEntrega", value, m_gerarEntrega, value);
-}
-
-void TConfigIni::SetTipoBalanca(int value)
-{
-    UConfigSet(*this, "InfoGeral", "TipoBalanca", value, m_tipoBalanca, value);
-}
-
-void TConfigIni::SetGerarComprovante(bool value)
-{
-    UConfigSet(*this, "comprovante_entrega_parcial", "gerar_comprovante", value, m_gerarComprovante, value);
-}
-
-void TConfigIni::SetGerarResumoCliente(bool value)
-{
-    UConfigSet(*this, "comprovante_entrega_parcial", "gerar_resumo_cliente", value, m_gerarResumoCliente, value);
-}
-
-void TConfigIni::SetGerarResumoProduto(bool value)
-{
-    UConfigSet(*this, "comprovante_entrega_parcial", "gerar_resumo_produto", value, m_gerarResumoProduto, value);
-}
-
-void TConfigIni::SetTelaECFAberta(bool value)
-{
-    UConfigSet(*this, "InfoGeral", "TelaECFAberta", value, m_telaECFAberta, value);
-}
-
-void TConfigIni::SetPreVisualizarCFeNFCe(bool value)
-{
-    UConfigSet(*this, "MiniImpressora", "PreVisualizarCFeNFCe", value, m_preVisualizarCFeNFCe, value);
-}
-
-void TConfigIni::SetBloquearFinalizacao(bool value)
-{
-    UConfigSet(*this, "vendas", "BloquearFinalizacao", value, m_bloquearFinalizacao, value);
-}
+#undef UCONFIG_CHAVES
