@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/Currency.h"
-#include "core/uObjList.h"
+#include "registries/uListaObjetos.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -21,18 +21,11 @@ public:
     std::unique_ptr<TOpcionalDto> Clone() const;
 };
 
-// Owns its add-ons; Last, GetObject and SetObject raise the list's index error on an empty
-// list or outside it.
-class TListaOpcionaisDto : public TObjLst<TOpcionalDto>
+// Owns its add-ons; Last raises the list's index error on an empty list.
+class TListaOpcionaisDto : public TListaObjetos<TOpcionalDto>
 {
 public:
-    TListaOpcionaisDto() : TObjLst<TOpcionalDto>(true) {}
-
     TOpcionalDto *Last() const { return Items(Count() - 1); }
-    TOpcionalDto *GetObject(qsizetype aIndex) const { return Items(aIndex); }
-    // The add-on at aIndex is freed and aValue, now owned by the list, takes its place.
-    void SetObject(qsizetype aIndex, TOpcionalDto *aValue);
-    // A new list with a clone of each add-on in the same order; no list gives an empty one.
-    static std::unique_ptr<TListaOpcionaisDto> Clone(const TListaOpcionaisDto *aLista);
+    static std::unique_ptr<TListaOpcionaisDto> Clone(const TListaOpcionaisDto *aLista) { return CloneList(aLista); }
     std::unique_ptr<TListaOpcionaisDto> Clone() const { return Clone(this); }
 };

@@ -33,23 +33,3 @@ std::unique_ptr<TPrecoDto> TPrecoDto::Clone() const
     c->fValor = Valor();
     return c;
 }
-
-void TListaPrecosDto::SetObject(qsizetype aIndex, TPrecoDto *aValue)
-{
-    if (Items(aIndex) == aValue) { // the index error before anything changes
-        return;
-    }
-    Delete(aIndex);
-    Insert(aIndex, aValue);
-}
-
-std::unique_ptr<TListaPrecosDto> TListaPrecosDto::Clone(const TListaPrecosDto *aLista)
-{
-    auto c = std::make_unique<TListaPrecosDto>();
-    if (aLista != nullptr) {
-        for (const TPrecoDto *p : *aLista) {
-            c->Add(p->Clone().release());
-        }
-    }
-    return c;
-}

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/Currency.h"
-#include "core/uObjList.h"
+#include "registries/uListaObjetos.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -33,16 +33,10 @@ private:
     Currency fValor;
 };
 
-// Owns its tiers; GetObject and SetObject raise the list's index error outside the list.
-class TListaPrecosDto : public TObjLst<TPrecoDto>
+// Owns its tiers.
+class TListaPrecosDto : public TListaObjetos<TPrecoDto>
 {
 public:
-    TListaPrecosDto() : TObjLst<TPrecoDto>(true) {}
-
-    TPrecoDto *GetObject(qsizetype aIndex) const { return Items(aIndex); }
-    // The tier at aIndex is freed and aValue, now owned by the list, takes its place.
-    void SetObject(qsizetype aIndex, TPrecoDto *aValue);
-    // A new list with a clone of each tier in the same order; no list gives an empty one.
-    static std::unique_ptr<TListaPrecosDto> Clone(const TListaPrecosDto *aLista);
+    static std::unique_ptr<TListaPrecosDto> Clone(const TListaPrecosDto *aLista) { return CloneList(aLista); }
     std::unique_ptr<TListaPrecosDto> Clone() const { return Clone(this); }
 };

@@ -128,12 +128,3 @@ TTipoGrupo TProdutoDto::GetTipoToEnum() const
     }
     return TTipoGrupoNenhum;
 }
-
-void TListaProdutosDto::SetObject(qsizetype aIndex, TProdutoDto *aValue)
-{
-    if (Items(aIndex) == aValue) { // the index error before anything changes
-        return;
-    }
-    Delete(aIndex);
-    Insert(aIndex, aValue);
-}

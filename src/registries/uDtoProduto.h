@@ -7,10 +7,10 @@
 #include "core/Currency.h"
 #include "core/DateHelpers.h"
 #include "core/UConexao.h"
-#include "core/uObjList.h"
 #include "registries/uDtoOpcional.h"
 #include "registries/uDtoPreco.h"
 #include "registries/uDtoTamanho.h"
+#include "registries/uListaObjetos.h"
 
 #include <QDate>
 #include <QString>
@@ -164,12 +164,6 @@ private:
 };
 
 // Owns its products.
-class TListaProdutosDto : public TObjLst<TProdutoDto>
+class TListaProdutosDto : public TListaObjetos<TProdutoDto>
 {
-public:
-    TListaProdutosDto() : TObjLst<TProdutoDto>(true) {}
-
-    TProdutoDto *GetObject(qsizetype aIndex) const { return Items(aIndex); }
-    // The product at aIndex is freed and aValue, now owned by the list, takes its place.
-    void SetObject(qsizetype aIndex, TProdutoDto *aValue);
 };
