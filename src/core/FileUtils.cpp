@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,7 +23,11 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -147,6 +152,65 @@ QString FileUtilsSafeEntryName(const QByteArray &raw)
         }
     }
     return name;
+}
+
+// One entry of the update package on its way from the work folder into the target folder.
+struct FileUtilsPlacement
+{
+    QString name;
+    QByteArray work;   // the new content, in the work folder
+    QByteArray target; // where it goes
+    QByteArray aside;  // where the old file waits until every entry is in
+    bool movedAside = false;
+    bool placed = false;
+};
+
+// Puts every new file in place with one rename, the old file (a file or a link, never
+// followed) first moved aside in the work folder. On any failure every old file goes back
+// and every new one leaves, and the failure is raised; when even that fails, the work folder
+// is kept and named in the message so that nothing of the old program is lost.
+void FileUtilsPlaceAll(QList<FileUtilsPlacement> &placements, QTemporaryDir &work)
+{
+    QString failure;
+    for (FileUtilsPlacement &p : placements) {
+        struct stat st;
+        if (::lstat(p.target.constData(), &st) == 0) {
+            if (::rename(p.target.constData(), p.aside.constData()) != 0) {
+                failure = QString::fromLocal8Bit(std::strerror(errno));
+            } else {
+                p.movedAside = true;
+            }
+        } else if (errno != ENOENT) {
+            failure = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        if (failure.isEmpty()) {
+            if (::rename(p.work.constData(), p.target.constData()) != 0) {
+                failure = QString::fromLocal8Bit(std::strerror(errno));
+            } else {
+                p.placed = true;
+            }
+        }
+        if (!failure.isEmpty()) {
+            failure = QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(p.name, failure);
+            break;
+        }
+    }
+    if (failure.isEmpty()) {
+        return;
+    }
+    bool restored = true;
+    for (auto it = placements.rbegin(); it != placements.rend(); ++it) {
+        if (it->movedAside) {
+            restored = ::rename(it->aside.constData(), it->target.constData()) == 0 && restored;
+        } else if (it->placed) {
+            restored = ::unlink(it->target.constData()) == 0 && restored;
+        }
+    }
+    if (!restored) {
+        work.setAutoRemove(false);
+        failure += QStringLiteral(" Os arquivos anteriores ficaram em %1.").arg(work.path());
+    }
+    throw Exception(failure);
 }
 
 bool FileUtilsParseCoordinates(const QString &text, double &lat, double &lng)
@@ -386,13 +450,17 @@ void UnpackUpdateArchive(const QString &packagePath, const QString &targetFolder
     if (!target.endsWith(QLatin1Char('/'))) {
         target += QLatin1Char('/');
     }
-    // Entries are written into a work folder first and moved into place only when the
-    // whole package has been read and checked, so a bad package leaves the folder as it was.
+    // Entries are written into a work folder first and moved into place only when the whole
+    // package has been read and every target checked; the old files wait in the work folder
+    // until all new ones are in, so a bad package leaves the folder as it was.
     QTemporaryDir work(target + QStringLiteral(".descompactando-XXXXXX"));
     if (!work.isValid()) {
         FileUtilsRaise(op, QStringLiteral("Não foi possível criar a pasta de trabalho em %1.").arg(target));
     }
-    QList<QPair<QString, QString>> entries; // work file, final name
+    const long pathconfMax = ::pathconf(QFile::encodeName(target).constData(), _PC_NAME_MAX);
+    const qsizetype nameMax = pathconfMax > 0 ? qsizetype(pathconfMax) : 255;
+    QList<FileUtilsPlacement> placements;
+    QHash<QString, qsizetype> byName;
     try {
         FileUtilsInflater in(package);
         const qint32 count = in.readInt32();
@@ -414,6 +482,10 @@ void UnpackUpdateArchive(const QString &packagePath, const QString &targetFolder
             if (name.isEmpty()) {
                 throw Exception(QStringLiteral("Nome de arquivo inválido no pacote de atualização."));
             }
+            if (QFile::encodeName(name).size() > nameMax) {
+                throw Exception(
+                    QStringLiteral("Nome de arquivo longo demais no pacote de atualização: %1...").arg(name.left(40)));
+            }
             const qint32 dataLength = in.readInt32();
             if (dataLength < 0) {
                 throw Exception(QStringLiteral("Pacote de atualização corrompido."));
@@ -434,21 +506,31 @@ void UnpackUpdateArchive(const QString &packagePath, const QString &targetFolder
                 left -= chunk;
             }
             out.close();
-            entries.append({workFile, name});
+            // A name given twice ends with the content given last, as writing in order would.
+            const auto known = byName.constFind(name);
+            if (known != byName.constEnd()) {
+                placements[*known].work = QFile::encodeName(workFile);
+            } else {
+                FileUtilsPlacement p;
+                p.name = name;
+                p.work = QFile::encodeName(workFile);
+                p.target = QFile::encodeName(target + name);
+                p.aside = QFile::encodeName(workFile + QStringLiteral(".anterior"));
+                byName.insert(name, placements.size());
+                placements.append(p);
+            }
             char separator;
             in.read(&separator, 1);
         }
         in.finish();
-        for (const auto &entry : entries) {
-            const QString final = target + entry.second;
-            if (QFileInfo(final).isDir()) {
-                throw Exception(QStringLiteral("Não foi possível criar o arquivo %1.").arg(entry.second));
-            }
-            QFile::remove(final);
-            if (!QFile::rename(entry.first, final)) {
-                throw Exception(QStringLiteral("Não foi possível criar o arquivo %1.").arg(entry.second));
+        // Every target is checked before the first one is touched.
+        for (const FileUtilsPlacement &p : placements) {
+            if (QFileInfo(target + p.name).isDir()) {
+                throw Exception(
+                    QStringLiteral("Não foi possível criar o arquivo %1: há uma pasta com esse nome.").arg(p.name));
             }
         }
+        FileUtilsPlaceAll(placements, work);
     } catch (const Exception &e) {
         if (progress) {
             progress(QString());

@@ -1,5 +1,6 @@
 // File and archive helpers: the error log, the update package, ZIP archives, listings,
 // versions, digests, the map page and product pictures in the database.
+#include "PastaTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "core/Exception.h"
@@ -10,12 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -254,6 +258,107 @@ TEST_F(FileUtilsTest, UpdatePackageWithProgressWindow)
     writeFile(path(QStringLiteral("p.upd")), zlibCompress(le32(1) + entry("a.txt", "a")));
     UnpackUpdateArchive(path(QStringLiteral("p.upd")), m_dir.path());
     EXPECT_EQ(readFile(path(QStringLiteral("a.txt"))), QByteArray("a"));
+}
+
+namespace {
+
+void makeLink(const QString &target, const QString &link)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0)
+        << link.toStdString();
+}
+
+// A folder as a previous update left it: an old program, a subfolder and a link to a file
+// outside the folder.
+void fillOldUpdateFolder(const QString &target, const QString &outside)
+{
+    writeFile(target + QStringLiteral("/a.exe"), "old program");
+    QFile::setPermissions(target + QStringLiteral("/a.exe"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeFile(target + QStringLiteral("/sub/b.txt"), "kept");
+    writeFile(outside, "outside");
+    makeLink(outside, target + QStringLiteral("/fora.txt"));
+}
+
+} // namespace
+
+TEST_F(FileUtilsTest, UpdatePackageWhoseThirdEntryCannotBePlacedLeavesTheFolderAsItWas)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray third;                                               // the third entry's name
+        std::function<void(const QString &, const QString &)> obstacle; // (target, outer folder)
+        bool deep;                                                      // a target folder close to the path limit
+    };
+    const QByteArray maxName(255, 'n');
+    const Case cases[] = {
+        {"an existing folder", "c.dat",
+         [](const QString &t, const QString &) { writeFile(t + QStringLiteral("/c.dat/inside.txt"), "in"); }, false},
+        {"a link to a folder", "c.dat",
+         [](const QString &t, const QString &o) {
+             writeFile(o + QStringLiteral("/elsewhere/inside.txt"), "in");
+             makeLink(o + QStringLiteral("/elsewhere"), t + QStringLiteral("/c.dat"));
+         },
+         false},
+        {"a name over 255 bytes", QByteArray(256, 'n'), [](const QString &, const QString &) {}, false},
+        // Found only while placing: the entries already in go back out again.
+        {"a path over the system's limit", maxName, [](const QString &, const QString &) {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir outer;
+        QString target = outer.filePath(QStringLiteral("alvo"));
+        while (c.deep && QFile::encodeName(target).size() < 3900) {
+            target += QLatin1Char('/') + QString(100, QLatin1Char('p'));
+        }
+        ASSERT_TRUE(QDir().mkpath(target));
+        fillOldUpdateFolder(target, outer.filePath(QStringLiteral("segredo.txt")));
+        c.obstacle(target, outer.path());
+        const QString package = outer.filePath(QStringLiteral("p.upd"));
+        writeFile(package, zlibCompress(le32(4) + entry("a.exe", "new program") + entry("novo.txt", "new") +
+                                        entry(c.third, "third") + entry("fora.txt", "replaces the link")));
+        const std::string before = RetratoPasta(outer.path());
+        try {
+            UnpackUpdateArchive(package, target, {});
+            ADD_FAILURE() << "no failure";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("UnpackUpdateArchive: \r"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(RetratoPasta(outer.path()), before);
+        EXPECT_EQ(readFile(target + QStringLiteral("/a.exe")), QByteArray("old program"));
+    }
+}
+
+TEST_F(FileUtilsTest, UpdatePackagePlacedWholeReplacesFilesAndLinksWithoutWritingThroughThem)
+{
+    QTemporaryDir outer;
+    const QString target = outer.filePath(QStringLiteral("alvo"));
+    const QString outside = outer.filePath(QStringLiteral("segredo.txt"));
+    QDir().mkpath(target);
+    fillOldUpdateFolder(target, outside);
+    makeLink(outer.filePath(QStringLiteral("nada")), target + QStringLiteral("/quebrado.txt"));
+    const QByteArray maxName(255, 'n');
+    writeFile(outer.filePath(QStringLiteral("p.upd")),
+              zlibCompress(le32(6) + entry("a.exe", "new program") + entry("fora.txt", "new text") +
+                           entry("quebrado.txt", "whole") + entry("dup.txt", "first") + entry(maxName, "long") +
+                           entry("dup.txt", "last")));
+    UnpackUpdateArchive(outer.filePath(QStringLiteral("p.upd")), target, {});
+
+    EXPECT_EQ(readFile(outside), QByteArray("outside"));
+    EXPECT_FALSE(QFileInfo(target + QStringLiteral("/fora.txt")).isSymLink());
+    EXPECT_FALSE(QFileInfo(target + QStringLiteral("/quebrado.txt")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(outer.filePath(QStringLiteral("nada"))));
+    EXPECT_EQ(readFile(target + QStringLiteral("/a.exe")), QByteArray("new program"));
+    EXPECT_EQ(readFile(target + QStringLiteral("/fora.txt")), QByteArray("new text"));
+    EXPECT_EQ(readFile(target + QStringLiteral("/quebrado.txt")), QByteArray("whole"));
+    EXPECT_EQ(readFile(target + QStringLiteral("/dup.txt")), QByteArray("last"));
+    EXPECT_EQ(readFile(target + QLatin1Char('/') + QString::fromLatin1(maxName)), QByteArray("long"));
+    // Nothing of the work folder is left behind.
+    EXPECT_EQ(filesIn(target),
+              (QStringList{QStringLiteral("a.exe"), QStringLiteral("dup.txt"), QStringLiteral("fora.txt"),
+                           QString::fromLatin1(maxName), QStringLiteral("quebrado.txt"), QStringLiteral("sub")}));
+    EXPECT_EQ(readFile(target + QStringLiteral("/sub/b.txt")), QByteArray("kept"));
 }
 
 TEST_F(FileUtilsTest, ZipFilesWritesAnArchiveThatLibzipReadsBack)
