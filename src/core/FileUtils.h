@@ -47,7 +47,8 @@ using TUnpackProgress = std::function<void(const QString &)>;
 void UnpackUpdateArchive(const QString &packagePath, const QString &targetFolder, const TUnpackProgress &progress);
 
 // A new ZIP archive (deflate): files under their own name, a folder's files (not its
-// subfolders) under the last `levels` folder names of the folder. True; raises on failure.
+// subfolders, nor its symbolic links) under the last `levels` folder names of the folder.
+// True; raises on failure.
 bool ZipFiles(const QStringList &paths, const QString &archivePath, int levels);
 
 // Adds the names of the folder's files matching "*." + extension ("*": every file).

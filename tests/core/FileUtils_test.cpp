@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
@@ -359,6 +360,42 @@ TEST_F(FileUtilsTest, UpdatePackagePlacedWholeReplacesFilesAndLinksWithoutWritin
               (QStringList{QStringLiteral("a.exe"), QStringLiteral("dup.txt"), QStringLiteral("fora.txt"),
                            QString::fromLatin1(maxName), QStringLiteral("quebrado.txt"), QStringLiteral("sub")}));
     EXPECT_EQ(readFile(target + QStringLiteral("/sub/b.txt")), QByteArray("kept"));
+}
+
+TEST_F(FileUtilsTest, ZipFilesPacksAFoldersOwnFilesAndNoLink)
+{
+    QTemporaryDir outer;
+    const QString folder = outer.filePath(QStringLiteral("envio"));
+    writeFile(folder + QStringLiteral("/nota.xml"), "<nota/>");
+    writeFile(outer.filePath(QStringLiteral("segredo.txt")), "outside the folder");
+    writeFile(outer.filePath(QStringLiteral("outra/x.txt")), "another folder");
+    makeLink(outer.filePath(QStringLiteral("segredo.txt")), folder + QStringLiteral("/senha.txt"));
+    makeLink(QStringLiteral("../segredo.txt"), folder + QStringLiteral("/relativo.txt"));
+    makeLink(outer.filePath(QStringLiteral("outra")), folder + QStringLiteral("/pasta"));
+    makeLink(outer.filePath(QStringLiteral("nada")), folder + QStringLiteral("/quebrado.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/fila")).constData(), 0600), 0);
+    const QString archive = outer.filePath(QStringLiteral("saida.zip"));
+    // A file the caller names itself is packed as named, through its link too.
+    EXPECT_TRUE(ZipFiles({folder + QLatin1Char('/'), folder + QStringLiteral("/senha.txt")}, archive, 1));
+
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_NE(z, nullptr);
+    QMap<QString, QByteArray> entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(z, zip_uint64_t(i), 0, &st), 0);
+        QByteArray data(qsizetype(st.size), '\0');
+        zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(zip_fread(f, data.data(), st.size), zip_int64_t(st.size));
+        zip_fclose(f);
+        entries[QString::fromUtf8(st.name)] = data;
+    }
+    zip_close(z);
+    EXPECT_EQ(entries.keys(), (QStringList{QStringLiteral("envio/nota.xml"), QStringLiteral("senha.txt")}));
+    EXPECT_EQ(entries[QStringLiteral("envio/nota.xml")], QByteArray("<nota/>"));
+    EXPECT_EQ(entries[QStringLiteral("senha.txt")], QByteArray("outside the folder"));
 }
 
 TEST_F(FileUtilsTest, ZipFilesWritesAnArchiveThatLibzipReadsBack)
