@@ -281,6 +281,33 @@ void fillOldUpdateFolder(const QString &target, const QString &outside)
     makeLink(outside, target + QStringLiteral("/fora.txt"));
 }
 
+// Every entry of a ZIP archive with its content, as libzip reads it back (each one deflated).
+QMap<QString, QByteArray> zipEntries(const QString &archive)
+{
+    QMap<QString, QByteArray> entries;
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    EXPECT_NE(z, nullptr);
+    if (!z) {
+        return entries;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        EXPECT_EQ(zip_stat_index(z, zip_uint64_t(i), 0, &st), 0);
+        EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+        QByteArray data(qsizetype(st.size), '\0');
+        zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            EXPECT_EQ(zip_fread(f, data.data(), st.size), zip_int64_t(st.size));
+            zip_fclose(f);
+        }
+        entries[QString::fromUtf8(st.name)] = data;
+    }
+    zip_close(z);
+    return entries;
+}
+
 } // namespace
 
 TEST_F(FileUtilsTest, UpdatePackageWhoseThirdEntryCannotBePlacedLeavesTheFolderAsItWas)
@@ -378,24 +405,10 @@ TEST_F(FileUtilsTest, ZipFilesPacksAFoldersOwnFilesAndNoLink)
     // A file the caller names itself is packed as named, through its link too.
     EXPECT_TRUE(ZipFiles({folder + QLatin1Char('/'), folder + QStringLiteral("/senha.txt")}, archive, 1));
 
-    int error = 0;
-    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    ASSERT_NE(z, nullptr);
-    QMap<QString, QByteArray> entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        ASSERT_EQ(zip_stat_index(z, zip_uint64_t(i), 0, &st), 0);
-        QByteArray data(qsizetype(st.size), '\0');
-        zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(zip_fread(f, data.data(), st.size), zip_int64_t(st.size));
-        zip_fclose(f);
-        entries[QString::fromUtf8(st.name)] = data;
-    }
-    zip_close(z);
+    const QMap<QString, QByteArray> entries = zipEntries(archive);
     EXPECT_EQ(entries.keys(), (QStringList{QStringLiteral("envio/nota.xml"), QStringLiteral("senha.txt")}));
-    EXPECT_EQ(entries[QStringLiteral("envio/nota.xml")], QByteArray("<nota/>"));
-    EXPECT_EQ(entries[QStringLiteral("senha.txt")], QByteArray("outside the folder"));
+    EXPECT_EQ(entries.value(QStringLiteral("envio/nota.xml")), QByteArray("<nota/>"));
+    EXPECT_EQ(entries.value(QStringLiteral("senha.txt")), QByteArray("outside the folder"));
 }
 
 TEST_F(FileUtilsTest, ZipFilesWritesAnArchiveThatLibzipReadsBack)
@@ -410,26 +423,11 @@ TEST_F(FileUtilsTest, ZipFilesWritesAnArchiveThatLibzipReadsBack)
                           path(QStringLiteral("nao-existe.txt"))},
                          archive, 2));
 
-    int error = 0;
-    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    ASSERT_NE(z, nullptr);
-    QMap<QString, QByteArray> entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        ASSERT_EQ(zip_stat_index(z, zip_uint64_t(i), 0, &st), 0);
-        EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
-        QByteArray data(qsizetype(st.size), '\0');
-        zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(zip_fread(f, data.data(), st.size), zip_int64_t(st.size));
-        zip_fclose(f);
-        entries[QString::fromUtf8(st.name)] = data;
-    }
-    zip_close(z);
+    const QMap<QString, QByteArray> entries = zipEntries(archive);
     EXPECT_EQ(entries.keys(), (QStringList{QStringLiteral("2024/03/C100.txt"), QStringLiteral("2024/03/C170.txt"),
                                            QStringLiteral("solto.txt")}));
-    EXPECT_EQ(entries[QStringLiteral("2024/03/C100.txt")], QByteArray(20000, 'c'));
-    EXPECT_EQ(entries[QStringLiteral("solto.txt")], QByteArray("arquivo solto"));
+    EXPECT_EQ(entries.value(QStringLiteral("2024/03/C100.txt")), QByteArray(20000, 'c'));
+    EXPECT_EQ(entries.value(QStringLiteral("solto.txt")), QByteArray("arquivo solto"));
 
     EXPECT_THROW(ZipFiles({path(QStringLiteral("solto.txt"))}, path(QStringLiteral("nao/existe/x.zip")), 0), Exception);
 }
