@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
-TEST(UDB, AssigningVersaoAddsToTheTableVersion)
+TEST(UDB, AssigningVersaoSetsItAndAddingRaisesIt)
 {
     TTabela t{.Nome = "marcas", .Versao = 4};
     t.Versao = 1;
+    EXPECT_EQ(1, int(t.Versao));
+    t.Versao = 4;
+    t.Versao += 1; // an extension of the table raises its base definition's version
     EXPECT_EQ(5, int(t.Versao));
+    TTabela outra{.Nome = "outra", .Versao = 2};
+    outra.Versao = t.Versao;
+    EXPECT_EQ(5, int(outra.Versao));
 }
 
 TEST(UDB, VersaoBDIsTheSumOfTheTablesAdded)
