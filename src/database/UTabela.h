@@ -57,7 +57,8 @@ struct TTabela
     QList<TChaveEstrangeira> ChavesEstrangeiras{};
     QList<TExtras> Extras{}; // in the order in which they run within one execution point
 
-    // The arguments in the order of the original definitions; returns the new column.
+    // Arguments in the order of the definitions written as calls (default before sign, null and
+    // key, unlike TCampo); returns the new column.
     TCampo &AddCampo(const QString &nome, TTipo tipo, int tamanho, int decimais, const QString &valorPadrao,
                      bool semSinal, TObrigatoriedade obrigatoriedade, bool chavePrimaria,
                      const QString &comentario = QString());

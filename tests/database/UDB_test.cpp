@@ -79,7 +79,7 @@ TEST(UDB, IndexesAndKeysWithoutTableTakeTheirTablesName)
     EXPECT_EQ(QStringLiteral("idProduto"), added.ChavesEstrangeiras[0].Pares[0].CampoMestre);
 }
 
-TEST(UDB, AddCampoKeepsTheArgumentsOfTheOriginalOrder)
+TEST(UDB, AddCampoTakesTheDefaultBeforeSignNullAndKey)
 {
     TTabela t{.Nome = "itens"};
     t.AddCampo("qtde", tpDecimal, 9, 3, "0", true, Nulo, false, "quantidade");
