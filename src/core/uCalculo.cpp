@@ -84,8 +84,8 @@ Currency TCalculo::Arredondamento(Currency Value, TRoundToRange Digit)
     }
     // Rounding up next to the limit must not wrap to the other sign.
     const quint64 result = k * unit;
-    const quint64 limit = raw < 0 ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                  : quint64(std::numeric_limits<qint64>::max());
+    const quint64 limit =
+        raw < 0 ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
     if (result > limit) {
         Exception::raiseWithPrefix(QStringLiteral("TCalculo.Arredondamento: "),
                                    QStringLiteral("O valor excede o limite do tipo monetário."));

@@ -91,9 +91,9 @@ TEST(Currency, FromDoubleRoundsTheDecimalDigitsOnce)
         {0.0, true, 0},
         {-0.0, true, 0},
         {1e-300, true, 0},
-        {922337203685477.5, true, 9223372036854775000},   // the last half unit below the limit
+        {922337203685477.5, true, 9223372036854775000}, // the last half unit below the limit
         {-922337203685477.5, true, -9223372036854775000},
-        {922337203685477.625, false, 0},  // above the limit: refused, never wrapped
+        {922337203685477.625, false, 0}, // above the limit: refused, never wrapped
         {-922337203685477.625, false, 0},
         {1e300, false, 0},
         {std::numeric_limits<double>::infinity(), false, 0},
@@ -116,8 +116,8 @@ TEST(Currency, RoundingNextToTheLimitsNeverFlipsTheSign)
     {
         qint64 raw;
         int decimals;
-        const char *fixed;  // toFixed: the exact text, for every value
-        bool roundedOk;     // rounded: refused with an Exception when the result does not fit
+        const char *fixed; // toFixed: the exact text, for every value
+        bool roundedOk;    // rounded: refused with an Exception when the result does not fit
         qint64 roundedRaw;
     };
     const Case cases[] = {

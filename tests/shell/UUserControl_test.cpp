@@ -296,9 +296,10 @@ TEST_F(UUserControlTest, TheLastAdministratorWhoCanLogInKeepsTheRightByAnyPath)
     const int outro = Operador(QStringLiteral("SEGUNDO"), QStringLiteral("Segundo!Adm1"), 0, true);
     const QString ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
     const QString recusa = QStringLiteral("Deve existir pelo menos um administrador ativo.");
-    const QString armazenado = QStringLiteral("SELECT CONCAT_WS('|', tipo, operadorMaster, status, userExpired, "
-                                              "COALESCE(dataExpiracao, '')) FROM acesso_operadores WHERE idOperador = %1")
-                                   .arg(admin);
+    const QString armazenado =
+        QStringLiteral("SELECT CONCAT_WS('|', tipo, operadorMaster, status, userExpired, "
+                       "COALESCE(dataExpiracao, '')) FROM acesso_operadores WHERE idOperador = %1")
+            .arg(admin);
     const QString intacto = QStringLiteral("U|1|0|0|");
     // Both back to active administrators who can log in (a profile has lost its login).
     auto restaura = [&] {
@@ -425,8 +426,8 @@ TEST_F(UUserControlTest, TwoWorkstationsCannotDemoteTheLastTwoAdministratorsAtOn
 
     EXPECT_TRUE(r.HasError);
     EXPECT_EQ(QStringLiteral("Deve existir pelo menos um administrador ativo."), r.Mensage);
-    EXPECT_EQ(1, Contagem(QStringLiteral("SELECT operadorMaster FROM acesso_operadores WHERE idOperador = %1")
-                              .arg(admin)));
+    EXPECT_EQ(
+        1, Contagem(QStringLiteral("SELECT operadorMaster FROM acesso_operadores WHERE idOperador = %1").arg(admin)));
     EXPECT_EQ(1, Contagem(QStringLiteral("SELECT COUNT(*) FROM acesso_operadores WHERE operadorMaster = 1")));
 }
 
