@@ -284,7 +284,7 @@ QVariant TField::normalized(const QVariant &v) const
     }
     switch (m_type) {
     case TDBFieldType::ftString:
-        // An empty text is no value, as in a text field of the original datasets.
+        // An empty text is no value: the column gets NULL.
         return v.toString().isEmpty() ? QVariant() : QVariant(v.toString());
     case TDBFieldType::ftInteger:
         return isCurrency ? int(v.value<Currency>().rounded(0).raw() / Currency::Scale) : v.toInt();

@@ -48,7 +48,7 @@ enum class TFieldType : quint8 {
 using TUpdateDataSetField =
     std::function<void(qint64 aRegId, const QString &aFieldName, const QVariant &aValue, const QString &aEnumName)>;
 
-// An operation this class does not offer (the original's not-implemented error).
+// An operation this class does not offer (a not-implemented error).
 class ENotImplemented : public Exception
 {
 public:
