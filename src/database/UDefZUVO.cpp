@@ -370,6 +370,13 @@ void TDefZUVO::CriarBD()
     const QString nomeBloqueio = UDefZUVO_NomeBloqueio(m_dadosTabela->Nome);
     try {
         catalogo.Connect();
+        // Every read here ends with its statement: a read transaction left open would keep a
+        // metadata lock on `configuracoes`, and the driver's own connection would wait on it
+        // as soon as it alters that table.
+        QSqlQuery autocommit(catalogo.Db());
+        if (!autocommit.exec(QStringLiteral("SET autocommit = 1"))) {
+            throw Exception(UDefZUVO_Erro(autocommit));
+        }
         const QVariant obtido = UDefZUVO_Valor(
             catalogo, QStringLiteral("SELECT GET_LOCK(:nome, :espera)"),
             {{QStringLiteral(":nome"), nomeBloqueio}, {QStringLiteral(":espera"), SegundosEsperaMigracao}});

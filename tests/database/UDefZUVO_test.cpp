@@ -1,3 +1,4 @@
+#include "CatalogoTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -15,9 +16,19 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <thread>
+
+// Readable failure output for Qt texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '{' << l.join(QLatin1Char('\n')).toStdString() << '}';
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -75,6 +86,55 @@ protected:
         def.CriarBD();
         EXPECT_EQ(def.DadosTabela(), nullptr);
         return executados;
+    }
+
+    // One migration with the per-build backup left out (it runs once per build and shows a
+    // progress window), after `ajustar` has seen the definition; the statements that changed
+    // something, the session switch of the triggers left out.
+    QStringList MigrarSemBackup(const QString &nome, bool sincronizar,
+                                const std::function<void(TDefZUVO &)> &ajustar = nullptr)
+    {
+        auto c = Conexao(nome);
+        TDefZUVO def(*c, sincronizar);
+        def.Eventos().Backup = nullptr;
+        QStringList executados;
+        def.Eventos().Comando = [&executados](TTipoComando tipo, const QString &sql) {
+            if (tipo == tcExecucao && !sql.startsWith(QLatin1String("SET @exec_trigger"))) {
+                executados << sql;
+            }
+        };
+        if (ajustar) {
+            ajustar(def);
+        }
+        def.CriarBD();
+        return executados;
+    }
+
+    // Everything a migration leaves: the structure and the rows of every table, but the journal's
+    // record of the statements that ran (which a resumed migration writes again); journal rows
+    // of any other kind count.
+    static QStringList Tudo(const QString &nome)
+    {
+        QStringList out = CatalogoTeste::Estrutura(TestDb::Database(), nome);
+        out << CatalogoTeste::Registros(TestDb::Database(), nome, {QStringLiteral("sql_sync")});
+        out << QStringLiteral("sql_sync sem comandos: ") +
+                   Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.sql_sync WHERE transacao <> 4").arg(nome));
+        return out;
+    }
+
+    // A version record changed by hand, with the journal suspended as the settings screen does.
+    static void GravarVersao(const QString &nome, const QString &chave, const QString &valor)
+    {
+        Exec(QStringLiteral("SET @exec_trigger = 0"));
+        Exec(QStringLiteral("UPDATE `%1`.configuracoes SET valor = '%3' WHERE grupo = 'MYSQL' AND chave = '%2'")
+                 .arg(nome, chave, valor));
+        Exec(QStringLiteral("SET @exec_trigger = NULL"));
+    }
+
+    static QString Versao(const QString &nome, const QString &chave)
+    {
+        return Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = '%2'")
+                         .arg(nome, chave));
     }
 
     static QString Texto(const QString &sql)
@@ -355,6 +415,76 @@ TEST_F(UDefZUVOTest, ConfigInicialWritesTheFirstRunSettingsAndBaseRowsOnce)
         }
     }
     Apagar(QStringLiteral("base_sistema"));
+}
+
+TEST_F(UDefZUVOTest, SettingsTableMigratesAgainWithoutWaitingOnItsOwnCatalogueRead)
+{
+    // In synchronised mode the settings table has journal triggers, which its clean-up drops and
+    // its trigger extra creates again: DDL on the table the migration reads its versions from.
+    MigrarSemBackup(schema, true);
+    const QStringList antes = Tudo(schema);
+    GravarVersao(schema, QStringLiteral("VERSAO_BD_CONFIGURACOES"), QStringLiteral("1"));
+
+    const QStringList executados =
+        MigrarSemBackup(schema, true, [](TDefZUVO &def) { def.DadosTabela()->SegundosEsperaBloqueio = 5; });
+    EXPECT_TRUE(executados.filter(QStringLiteral("DROP TRIGGER")).size() >= 3) << executados.join('\n').toStdString();
+    EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD_CONFIGURACOES")), QStringLiteral("2"));
+    EXPECT_EQ(CatalogoTeste::Diferenca(antes, Tudo(schema)), QStringList());
+}
+
+struct BloqueioCase
+{
+    const char *nome;
+    const char *chaveRebaixada; // the version record lowered to 0
+    const char *bloqueio;       // what another workstation holds in its open transaction
+    const char *mensagem;       // what the failure says
+};
+
+const BloqueioCase bloqueioCases[] = {
+    {"a trigger of a table another workstation has read", "VERSAO_BD_CONFIGURACOES",
+     "SELECT COUNT(*) FROM `%1`.configuracoes", "A tabela configuracoes está em uso por outra conexão"},
+    {"a column added to a table another workstation has read", "VERSAO_BD_MARCAS", "SELECT COUNT(*) FROM `%1`.marcas",
+     "A tabela marcas está em uso por outra conexão"},
+    {"a version row another workstation holds", "VERSAO_BD_CATEGORIAS",
+     "SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD_CATEGORIAS' FOR UPDATE",
+     "A tabela configuracoes está em uso por outra conexão"},
+};
+
+TEST_F(UDefZUVOTest, AStatementThatCannotGetItsTableFailsInBoundedTimeNamingTheTable)
+{
+    MigrarSemBackup(schema, true);
+    const QStringList antes = Tudo(schema);
+    for (const BloqueioCase &bc : bloqueioCases) {
+        SCOPED_TRACE(bc.nome);
+        const QString chave = QString::fromLatin1(bc.chaveRebaixada);
+        GravarVersao(schema, chave, QStringLiteral("0"));
+        if (chave == QLatin1String("VERSAO_BD_MARCAS")) {
+            // A column the database lacks: the migration adds it to a table in use.
+            Exec(QStringLiteral("ALTER TABLE `%1`.marcas DROP COLUMN descricao").arg(schema));
+        }
+        auto outra = Conexao(schema);
+        outra->Connect();
+        QSqlQuery leitura(outra->Db());
+        ASSERT_TRUE(leitura.exec(QString::fromUtf8(bc.bloqueio).arg(schema)))
+            << leitura.lastError().text().toStdString();
+        leitura.finish();
+
+        try {
+            MigrarSemBackup(schema, true, [](TDefZUVO &def) { def.DadosTabela()->SegundosEsperaBloqueio = 1; });
+            ADD_FAILURE() << "the migration did not wait for the table";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("TDB.CriarDB:\r"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(bc.mensagem))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("1 segundos"))) << e.message().toStdString();
+        }
+        // Nothing recorded: the next start does the work again.
+        EXPECT_EQ(Versao(schema, chave), QStringLiteral("0"));
+
+        outra->Rollback();
+        outra->Disconnect();
+        MigrarSemBackup(schema, true);
+        EXPECT_EQ(CatalogoTeste::Diferenca(antes, Tudo(schema)), QStringList());
+    }
 }
 
 } // namespace
