@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -484,6 +486,133 @@ TEST_F(UDefZUVOTest, AStatementThatCannotGetItsTableFailsInBoundedTimeNamingTheT
         outra->Disconnect();
         MigrarSemBackup(schema, true);
         EXPECT_EQ(CatalogoTeste::Diferenca(antes, Tudo(schema)), QStringList());
+    }
+}
+
+// The tables of the model in groups within which no table holds a foreign key to another: the
+// clean-ups of one group, run together, each meet the keys that point at their tables as a clean-up
+// run alone would.
+QList<QStringList> UDefZUVOTeste_GruposSemChaves(const TDB &db)
+{
+    QHash<QString, QSet<QString>> vizinhos;
+    for (const TTabela &t : db.Tabelas()) {
+        for (const TChaveEstrangeira &fk : t.ChavesEstrangeiras) {
+            vizinhos[t.Nome.toLower()].insert(fk.TabelaMestre.toLower());
+            vizinhos[fk.TabelaMestre.toLower()].insert(t.Nome.toLower());
+        }
+    }
+    QList<QStringList> grupos;
+    QList<QSet<QString>> membros;
+    for (const TTabela &t : db.Tabelas()) {
+        const QString nome = t.Nome.toLower();
+        qsizetype g = 0;
+        while (g < grupos.size() && !(membros[g] & vizinhos.value(nome)).isEmpty()) {
+            ++g;
+        }
+        if (g == grupos.size()) {
+            grupos << QStringList();
+            membros << QSet<QString>();
+        }
+        grupos[g] << t.Nome;
+        membros[g].insert(nome);
+    }
+    return grupos;
+}
+
+TEST_F(UDefZUVOTest, EveryTableCleanedUpAgainEndsWithTheSameDatabase)
+{
+    for (bool sincronizar : {true, false}) {
+        SCOPED_TRACE(sincronizar ? "sincronizado" : "normal");
+        Apagar(schema);
+        MigrarSemBackup(schema, sincronizar);
+        const QStringList antes = Tudo(schema);
+        auto c = Conexao(schema);
+        const TDefZUVO def(*c, sincronizar);
+        const QList<QStringList> grupos = UDefZUVOTeste_GruposSemChaves(*def.DadosTabela());
+        ASSERT_LT(grupos.size(), 20);
+        for (const QStringList &grupo : grupos) {
+            SCOPED_TRACE(grupo.join(QLatin1Char(' ')).toStdString());
+            QStringList chaves;
+            for (const QString &t : grupo) {
+                chaves << QStringLiteral("'VERSAO_BD_") + t.toUpper() + QLatin1Char('\'');
+            }
+            // Each table one version behind the model, as after the program was updated.
+            Exec(QStringLiteral("SET @exec_trigger = 0"));
+            Exec(QStringLiteral("UPDATE `%1`.configuracoes SET valor = CAST(valor AS SIGNED) - 1 "
+                                "WHERE grupo = 'MYSQL' AND chave IN (%2)")
+                     .arg(schema, chaves.join(QStringLiteral(", "))));
+            Exec(QStringLiteral("SET @exec_trigger = NULL"));
+            const QStringList executados = MigrarSemBackup(schema, sincronizar);
+            EXPECT_FALSE(executados.isEmpty());
+            EXPECT_EQ(CatalogoTeste::Diferenca(antes, Tudo(schema)), QStringList());
+        }
+    }
+}
+
+struct DependenteCase
+{
+    const char *nome;
+    const char *preparo; // statements separated by ";", "%1" the schema
+    const char *chave;   // the key of the table outside the model afterwards ("" gone)
+    const char *unico;   // unique indexes of tipo_pg afterwards
+    const char *colunas; // columns of tipo_pg afterwards
+};
+
+const DependenteCase dependenteCases[] = {
+    {"the keys of the model that need the unique index are dropped and made again", "", "", "IDX_CodTipoPg",
+     "codTipoPg,descricao,idPessoa,idTipoPg,parcelado,taxa,tPag"},
+    {"a key of a table outside the model keeps the index it needs",
+     "CREATE TABLE `%1`.fora (cod VARCHAR(2), CONSTRAINT FK_fora_tipo_pg FOREIGN KEY (cod) REFERENCES "
+     "`%1`.tipo_pg (codTipoPg))",
+     "FK_fora_tipo_pg", "IDX_CodTipoPg", "codTipoPg,descricao,idPessoa,idTipoPg,parcelado,taxa,tPag"},
+    {"a key on a column the model no longer has goes with the column",
+     "ALTER TABLE `%1`.tipo_pg ADD COLUMN antiga INT, ADD UNIQUE IDX_Antiga (antiga);"
+     "CREATE TABLE `%1`.fora (antiga INT, CONSTRAINT FK_fora_antiga FOREIGN KEY (antiga) REFERENCES "
+     "`%1`.tipo_pg (antiga))",
+     "", "IDX_CodTipoPg", "codTipoPg,descricao,idPessoa,idTipoPg,parcelado,taxa,tPag"},
+    {"a plain index that serves the keys lets the unique index go and come back",
+     "ALTER TABLE `%1`.tipo_pg ADD INDEX IDX_Codigo (codTipoPg);"
+     "CREATE TABLE `%1`.fora (cod VARCHAR(2), CONSTRAINT FK_fora_tipo_pg FOREIGN KEY (cod) REFERENCES "
+     "`%1`.tipo_pg (codTipoPg))",
+     "FK_fora_tipo_pg", "IDX_CodTipoPg", "codTipoPg,descricao,idPessoa,idTipoPg,parcelado,taxa,tPag"},
+};
+
+TEST_F(UDefZUVOTest, CleanUpOfAReferencedTableKeepsTheKeysThatPointAtIt)
+{
+    MigrarSemBackup(schema, false);
+    for (const DependenteCase &dc : dependenteCases) {
+        SCOPED_TRACE(dc.nome);
+        Exec(QStringLiteral("DROP TABLE IF EXISTS `%1`.fora").arg(schema));
+        for (const QString &sql : QString::fromLatin1(dc.preparo).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            Exec(sql.arg(schema));
+        }
+        GravarVersao(schema, QStringLiteral("VERSAO_BD_TIPO_PG"), QStringLiteral("1"));
+        MigrarSemBackup(schema, false);
+
+        EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD_TIPO_PG")), QStringLiteral("2"));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONSTRAINT_NAME), '') FROM "
+                                       "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
+                                       "AND TABLE_NAME = 'fora'")
+                            .arg(schema)),
+                  QString::fromLatin1(dc.chave));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT INDEX_NAME) FROM information_schema.STATISTICS "
+                                       "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'tipo_pg' AND NON_UNIQUE = 0 "
+                                       "AND INDEX_NAME <> 'PRIMARY'")
+                            .arg(schema)),
+                  QString::fromLatin1(dc.unico));
+        EXPECT_EQ(
+            Texto(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY COLUMN_NAME) FROM "
+                                 "information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'tipo_pg'")
+                      .arg(schema)),
+            QString::fromLatin1(dc.colunas));
+        // The keys of the model that point at the table are all there again.
+        EXPECT_EQ(Texto(QStringLiteral("SELECT GROUP_CONCAT(CONSTRAINT_NAME ORDER BY CONSTRAINT_NAME) FROM "
+                                       "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
+                                       "AND REFERENCED_TABLE_NAME = 'tipo_pg' AND TABLE_NAME <> 'fora'")
+                            .arg(schema)),
+                  QStringLiteral("FK_contas_tipoPg,FK_livro_caixa_4,FK_PlanoVendas_tipoPg_1,FK_PlanoVendas_tipoPg_2"));
+        Exec(QStringLiteral("DROP TABLE IF EXISTS `%1`.fora").arg(schema));
+        Exec(QStringLiteral("ALTER TABLE `%1`.tipo_pg DROP INDEX IF EXISTS IDX_Codigo").arg(schema));
     }
 }
 
