@@ -18,11 +18,15 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <atomic>
+#include <cmath>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 // Readable failure output for Qt texts.
 QT_BEGIN_NAMESPACE
@@ -33,6 +37,13 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
 QT_END_NAMESPACE
 
 namespace {
+
+// What a migration stopped at a statement raises from the statement hook: the process or its
+// server connection gone at that point.
+struct UDefZUVOTeste_Interrupcao : std::exception
+{
+    const char *what() const noexcept override { return "migracao interrompida"; }
+};
 
 class UDefZUVOTest : public ::testing::Test
 {
@@ -51,6 +62,9 @@ protected:
         if (TestDb::Available()) {
             Apagar(schema);
             Apagar(schema + QStringLiteral("_b"));
+            for (const QString &nome : std::as_const(outros)) {
+                Apagar(nome);
+            }
         }
     }
 
@@ -166,6 +180,7 @@ protected:
 
     QTemporaryDir home;
     QString schema;
+    QStringList outros; // further schemas of a test, dropped at its end
 };
 
 TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
@@ -486,6 +501,138 @@ TEST_F(UDefZUVOTest, AStatementThatCannotGetItsTableFailsInBoundedTimeNamingTheT
         outra->Disconnect();
         MigrarSemBackup(schema, true);
         EXPECT_EQ(CatalogoTeste::Diferenca(antes, Tudo(schema)), QStringList());
+    }
+}
+
+// A kill point: before the statement number `fracao` (of the whole migration's statements) or
+// before the first statement holding `texto`; neither: a migration that runs through.
+struct InterrupcaoCase
+{
+    bool sincronizar;
+    double fracao;
+    const char *texto;
+};
+
+const InterrupcaoCase interrupcaoCases[] = {
+    {true, -1, "CREATE TRIGGER"},      // the first journal trigger
+    {true, -1, "getId"},               // the key function
+    {true, -1, "'VERSAO_BD_TIPO_PG'"}, // some versions recorded, the rest not
+    {false, -1, "'VERSAO_BD_TIPO_PG'"},
+    {true, 0.1, nullptr}, // among the new tables
+    {true, 0.5, nullptr}, // among the journal triggers
+    {true, 0.95, nullptr},
+    {false, 0.25, nullptr},
+    {false, 0.5, nullptr},
+};
+
+// What a migration stopped at a kill point and then started twice more did; run on a thread of
+// its own (Qt connections stay on the thread that made them).
+struct UDefZUVOTeste_Retomada
+{
+    int comandos = 0;     // statements of the first run up to the kill point
+    bool parou = false;   // the first run stopped at the kill point
+    QString falha;        // any other failure
+    QStringList terceira; // what the third run executed
+};
+
+UDefZUVOTeste_Retomada UDefZUVOTeste_Retomar(const QString &nome, bool sincronizar, int n, const char *texto)
+{
+    UDefZUVOTeste_Retomada r;
+    const auto migrar = [&](const std::function<void(TTipoComando, const QString &)> &comando) {
+        auto c = MakeTestConexao();
+        c->Database = nome;
+        TDefZUVO def(*c, sincronizar);
+        def.Eventos().Backup = nullptr;
+        def.Eventos().Comando = comando;
+        def.CriarBD();
+    };
+    try {
+        try {
+            migrar([&](TTipoComando tipo, const QString &sql) {
+                if (tipo != tcExecucao) {
+                    return;
+                }
+                ++r.comandos;
+                if (texto ? sql.contains(QLatin1String(texto)) : r.comandos == n) {
+                    throw UDefZUVOTeste_Interrupcao();
+                }
+            });
+        } catch (const Exception &e) {
+            r.parou = e.message().contains(QLatin1String("migracao interrompida"));
+            if (!r.parou) {
+                throw;
+            }
+        }
+        migrar(nullptr);
+        migrar([&](TTipoComando tipo, const QString &sql) {
+            if (tipo == tcExecucao && !sql.startsWith(QLatin1String("SET @exec_trigger"))) {
+                r.terceira << sql;
+            }
+        });
+    } catch (const std::exception &e) {
+        r.falha = QString::fromUtf8(e.what());
+    }
+    return r;
+}
+
+TEST_F(UDefZUVOTest, MigrationStoppedAtAnyStatementCompletesAtTheNextStartToTheSameDatabase)
+{
+    // Jobs 0 and 1: the migrations that run through, in normal and synchronised mode, giving the
+    // statement count of the kill points and the database to compare with; then one job per kill
+    // point, each in a schema of its own, a few at a time.
+    const int casos = static_cast<int>(std::size(interrupcaoCases));
+    const auto nomeDo = [this](int job) { return schema + QStringLiteral("_k%1").arg(job); };
+    for (int job = 0; job < casos + 2; ++job) {
+        Apagar(nomeDo(job));
+        outros << nomeDo(job);
+    }
+    std::promise<int> contagem[2];
+    const std::shared_future<int> total[2] = {contagem[0].get_future().share(), contagem[1].get_future().share()};
+    std::vector<UDefZUVOTeste_Retomada> resultados(casos + 2);
+    std::vector<int> pontos(casos + 2, 0);
+    std::atomic<int> proximo{0};
+    std::vector<std::thread> trabalho;
+    for (int w = 0; w < 4; ++w) {
+        trabalho.emplace_back([&] {
+            for (int job = proximo++; job < casos + 2; job = proximo++) {
+                if (job < 2) {
+                    resultados[job] = UDefZUVOTeste_Retomar(nomeDo(job), job == 1, 0, nullptr);
+                    contagem[job].set_value(resultados[job].comandos);
+                    continue;
+                }
+                const InterrupcaoCase &ic = interrupcaoCases[job - 2];
+                if (!ic.texto) {
+                    // Jobs are taken in order, so the migration this waits for is running already.
+                    pontos[job] = qMax(1, static_cast<int>(std::lround(ic.fracao * total[ic.sincronizar].get())));
+                }
+                resultados[job] = UDefZUVOTeste_Retomar(nomeDo(job), ic.sincronizar, pontos[job], ic.texto);
+            }
+        });
+    }
+    for (std::thread &t : trabalho) {
+        t.join();
+    }
+
+    QStringList esperado[2];
+    for (int job : {0, 1}) {
+        ASSERT_EQ(resultados[job].falha, QString());
+        ASSERT_EQ(resultados[job].terceira, QStringList());
+        esperado[job] = Tudo(nomeDo(job));
+    }
+    ASSERT_GT(resultados[0].comandos, 100);
+    ASSERT_GT(resultados[1].comandos, resultados[0].comandos);
+    for (int job = 2; job < casos + 2; ++job) {
+        const InterrupcaoCase &ic = interrupcaoCases[job - 2];
+        SCOPED_TRACE(QStringLiteral("%1, %2")
+                         .arg(QLatin1String(ic.sincronizar ? "sincronizado" : "normal"),
+                              ic.texto ? QString::fromLatin1(ic.texto) : QString::number(pontos[job]))
+                         .toStdString());
+        const UDefZUVOTeste_Retomada &r = resultados[job];
+        EXPECT_EQ(r.falha, QString());
+        EXPECT_TRUE(r.parou) << "the kill point was not reached";
+        EXPECT_EQ(CatalogoTeste::Diferenca(esperado[ic.sincronizar], Tudo(nomeDo(job))), QStringList());
+        // A start after the completed migration finds nothing to do.
+        EXPECT_EQ(r.terceira, QStringList());
     }
 }
 
