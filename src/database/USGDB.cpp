@@ -98,6 +98,14 @@ QString USGDB_Qualificada(const QString &tabela)
     return QStringLiteral("`:schema`.") + QuoteIdentifier(tabela);
 }
 
+// The name the expression captures first, without backquotes; empty when it does not match.
+QString USGDB_Nome(const QRegularExpression &re, const QString &sql)
+{
+    QString nome = re.match(sql).captured(1);
+    nome.remove(QLatin1Char('`'));
+    return nome;
+}
+
 // The table a statement works on, for the message of a lock it could not get; empty when the
 // statement names none plainly (a DROP TRIGGER names the trigger only).
 QString USGDB_TabelaDoComando(const QString &sql)
@@ -109,13 +117,7 @@ QString USGDB_TabelaDoComando(const QString &sql)
             "DELETE\\s+FROM|CREATE\\s+(?:DEFINER\\s*=\\s*\\S+\\s+)?TRIGGER\\s+\\S+\\s+(?:BEFORE|AFTER)\\s+"
             "(?:INSERT|UPDATE|DELETE)\\s+ON)\\s+(?:(?:`[^`]*`|[\\w$:]+)\\s*\\.\\s*)?(`[^`]*`|[\\w$]+)"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(sql);
-    if (!m.hasMatch()) {
-        return QString();
-    }
-    QString nome = m.captured(1);
-    nome.remove(QLatin1Char('`'));
-    return nome;
+    return USGDB_Nome(re, sql);
 }
 
 } // namespace
@@ -192,12 +194,10 @@ QString TMysql::tabelaDoComando(const QString &sql) const
         QStringLiteral(
             "^\\s*DROP\\s+TRIGGER\\s+(?:IF\\s+EXISTS\\s+)?(?:(?:`[^`]*`|[\\w$:]+)\\s*\\.\\s*)?(`[^`]*`|[\\w$]+)"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = drop.match(sql);
-    if (!m.hasMatch()) {
+    const QString trigger = USGDB_Nome(drop, sql);
+    if (trigger.isEmpty()) {
         return QString();
     }
-    QString trigger = m.captured(1);
-    trigger.remove(QLatin1Char('`'));
     QSqlQuery q(m_connector->Db());
     q.prepare(QStringLiteral("SELECT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
                              "WHERE TRIGGER_SCHEMA = :schema AND TRIGGER_NAME = :trigger"));
