@@ -45,6 +45,19 @@ struct UDefZUVOTeste_Interrupcao : std::exception
     const char *what() const noexcept override { return "migracao interrompida"; }
 };
 
+// Everything a migration leaves: the structure and the rows of every table, but the journal's
+// record of the statements that ran (which a resumed migration writes again); journal rows of any
+// other kind count.
+QStringList UDefZUVOTeste_Tudo(const QString &nome)
+{
+    QStringList out = CatalogoTeste::Estrutura(TestDb::Database(), nome);
+    out << CatalogoTeste::Registros(TestDb::Database(), nome, {QStringLiteral("sql_sync")});
+    QSqlQuery q(TestDb::Database());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM `%1`.sql_sync WHERE transacao <> 4").arg(nome)));
+    out << QStringLiteral("sql_sync sem comandos: ") + (q.next() ? q.value(0).toString() : QString());
+    return out;
+}
+
 class UDefZUVOTest : public ::testing::Test
 {
 protected:
@@ -126,17 +139,7 @@ protected:
         return executados;
     }
 
-    // Everything a migration leaves: the structure and the rows of every table, but the journal's
-    // record of the statements that ran (which a resumed migration writes again); journal rows
-    // of any other kind count.
-    static QStringList Tudo(const QString &nome)
-    {
-        QStringList out = CatalogoTeste::Estrutura(TestDb::Database(), nome);
-        out << CatalogoTeste::Registros(TestDb::Database(), nome, {QStringLiteral("sql_sync")});
-        out << QStringLiteral("sql_sync sem comandos: ") +
-                   Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.sql_sync WHERE transacao <> 4").arg(nome));
-        return out;
-    }
+    static QStringList Tudo(const QString &nome) { return UDefZUVOTeste_Tudo(nome); }
 
     // A version record changed by hand, with the journal suspended as the settings screen does.
     static void GravarVersao(const QString &nome, const QString &chave, const QString &valor)
@@ -575,37 +578,43 @@ UDefZUVOTeste_Retomada UDefZUVOTeste_Retomar(const QString &nome, bool sincroniz
     return r;
 }
 
-TEST_F(UDefZUVOTest, MigrationStoppedAtAnyStatementCompletesAtTheNextStartToTheSameDatabase)
+// The kill points of one mode, each in a schema of its own, a few at a time. Job 0 is the
+// migration that runs through: it gives the statement count of the kill points and the database
+// to compare with.
+void UDefZUVOTeste_PontosDeInterrupcao(const QString &base, bool sincronizar, QStringList &schemas)
 {
-    // Jobs 0 and 1: the migrations that run through, in normal and synchronised mode, giving the
-    // statement count of the kill points and the database to compare with; then one job per kill
-    // point, each in a schema of its own, a few at a time.
-    const int casos = static_cast<int>(std::size(interrupcaoCases));
-    const auto nomeDo = [this](int job) { return schema + QStringLiteral("_k%1").arg(job); };
-    for (int job = 0; job < casos + 2; ++job) {
-        Apagar(nomeDo(job));
-        outros << nomeDo(job);
+    QList<const InterrupcaoCase *> casos;
+    for (const InterrupcaoCase &ic : interrupcaoCases) {
+        if (ic.sincronizar == sincronizar) {
+            casos << &ic;
+        }
     }
-    std::promise<int> contagem[2];
-    const std::shared_future<int> total[2] = {contagem[0].get_future().share(), contagem[1].get_future().share()};
-    std::vector<UDefZUVOTeste_Retomada> resultados(casos + 2);
-    std::vector<int> pontos(casos + 2, 0);
+    const int jobs = static_cast<int>(casos.size()) + 1;
+    const auto nomeDo = [&base](int job) { return base + QStringLiteral("_k%1").arg(job); };
+    for (int job = 0; job < jobs; ++job) {
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nomeDo(job)));
+        schemas << nomeDo(job);
+    }
+    std::promise<int> contagem;
+    const std::shared_future<int> total = contagem.get_future().share();
+    std::vector<UDefZUVOTeste_Retomada> resultados(jobs);
+    std::vector<int> pontos(jobs, 0);
     std::atomic<int> proximo{0};
     std::vector<std::thread> trabalho;
-    for (int w = 0; w < 4; ++w) {
+    for (int w = 0; w < 3; ++w) {
         trabalho.emplace_back([&] {
-            for (int job = proximo++; job < casos + 2; job = proximo++) {
-                if (job < 2) {
-                    resultados[job] = UDefZUVOTeste_Retomar(nomeDo(job), job == 1, 0, nullptr);
-                    contagem[job].set_value(resultados[job].comandos);
+            for (int job = proximo++; job < jobs; job = proximo++) {
+                if (job == 0) {
+                    resultados[0] = UDefZUVOTeste_Retomar(nomeDo(0), sincronizar, 0, nullptr);
+                    contagem.set_value(resultados[0].comandos);
                     continue;
                 }
-                const InterrupcaoCase &ic = interrupcaoCases[job - 2];
+                const InterrupcaoCase &ic = *casos[job - 1];
                 if (!ic.texto) {
                     // Jobs are taken in order, so the migration this waits for is running already.
-                    pontos[job] = qMax(1, static_cast<int>(std::lround(ic.fracao * total[ic.sincronizar].get())));
+                    pontos[job] = qMax(1, static_cast<int>(std::lround(ic.fracao * total.get())));
                 }
-                resultados[job] = UDefZUVOTeste_Retomar(nomeDo(job), ic.sincronizar, pontos[job], ic.texto);
+                resultados[job] = UDefZUVOTeste_Retomar(nomeDo(job), sincronizar, pontos[job], ic.texto);
             }
         });
     }
@@ -613,27 +622,30 @@ TEST_F(UDefZUVOTest, MigrationStoppedAtAnyStatementCompletesAtTheNextStartToTheS
         t.join();
     }
 
-    QStringList esperado[2];
-    for (int job : {0, 1}) {
-        ASSERT_EQ(resultados[job].falha, QString());
-        ASSERT_EQ(resultados[job].terceira, QStringList());
-        esperado[job] = Tudo(nomeDo(job));
-    }
+    ASSERT_EQ(resultados[0].falha, QString());
+    ASSERT_EQ(resultados[0].terceira, QStringList());
     ASSERT_GT(resultados[0].comandos, 100);
-    ASSERT_GT(resultados[1].comandos, resultados[0].comandos);
-    for (int job = 2; job < casos + 2; ++job) {
-        const InterrupcaoCase &ic = interrupcaoCases[job - 2];
-        SCOPED_TRACE(QStringLiteral("%1, %2")
-                         .arg(QLatin1String(ic.sincronizar ? "sincronizado" : "normal"),
-                              ic.texto ? QString::fromLatin1(ic.texto) : QString::number(pontos[job]))
-                         .toStdString());
+    const QStringList esperado = UDefZUVOTeste_Tudo(nomeDo(0));
+    for (int job = 1; job < jobs; ++job) {
+        const InterrupcaoCase &ic = *casos[job - 1];
+        SCOPED_TRACE(ic.texto ? QString::fromLatin1(ic.texto).toStdString() : std::to_string(pontos[job]));
         const UDefZUVOTeste_Retomada &r = resultados[job];
         EXPECT_EQ(r.falha, QString());
         EXPECT_TRUE(r.parou) << "the kill point was not reached";
-        EXPECT_EQ(CatalogoTeste::Diferenca(esperado[ic.sincronizar], Tudo(nomeDo(job))), QStringList());
+        EXPECT_EQ(CatalogoTeste::Diferenca(esperado, UDefZUVOTeste_Tudo(nomeDo(job))), QStringList());
         // A start after the completed migration finds nothing to do.
         EXPECT_EQ(r.terceira, QStringList());
     }
+}
+
+TEST_F(UDefZUVOTest, SynchronisedMigrationStoppedAtAnyStatementCompletesAtTheNextStartToTheSameDatabase)
+{
+    UDefZUVOTeste_PontosDeInterrupcao(schema, true, outros);
+}
+
+TEST_F(UDefZUVOTest, NormalMigrationStoppedAtAnyStatementCompletesAtTheNextStartToTheSameDatabase)
+{
+    UDefZUVOTeste_PontosDeInterrupcao(schema, false, outros);
 }
 
 // The tables of the model in groups within which no table holds a foreign key to another: the
