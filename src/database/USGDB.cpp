@@ -4,6 +4,7 @@
 #include "core/FileUtils.h"
 #include "core/TextHelpers.h"
 #include "core/UConexao.h"
+#include "core/UDBUtils.h"
 #include "database/UTabela.h"
 
 #include <QCoreApplication>
@@ -272,10 +273,8 @@ QString TMysql::GetSqlChavePrimaria(const TTabela &tabela)
 void TMysql::CriarDB(const QString &nome)
 {
     try {
-        // The name reaches SQL inside backquotes and quotes of hand-written extras too, so
-        // only characters that need no escaping in either are accepted.
-        static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_$-]{1,64}$"));
-        if (!valid.match(nome).hasMatch()) {
+        // The name reaches SQL inside backquotes and quotes of hand-written extras too.
+        if (!NomeBancoValido(nome)) {
             throw Exception(QStringLiteral("Nome de banco de dados inválido: \"%1\".").arg(nome));
         }
         m_schema = nome.toLower();

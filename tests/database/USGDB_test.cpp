@@ -649,6 +649,22 @@ TEST_F(USGDBTest, AConnectionFailureNamesTheDriver)
     }
 }
 
+TEST_F(USGDBTest, ADatabaseNameOutsideTheRuleIsRefused)
+{
+    REQUIRE_TEST_DB();
+    for (const char *nome : {"-x", "a b", "a`b"}) {
+        auto db = Modelo();
+        db->Nome = QString::fromUtf8(nome);
+        try {
+            Migrar(*db);
+            ADD_FAILURE() << nome;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Nome de banco de dados inválido"))) << nome;
+        }
+        EXPECT_TRUE(executados.isEmpty()) << nome;
+    }
+}
+
 TEST_F(USGDBTest, SynchronisedModeJournalsStatementsWithoutTheDatabaseName)
 {
     REQUIRE_TEST_DB();
