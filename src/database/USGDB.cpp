@@ -149,6 +149,36 @@ bool TMysql::run(const QString &sql, TTipoComando tipo, Falha *falha)
     return false;
 }
 
+bool TMysql::runNoBanco(const QString &sql, Falha *falha)
+{
+    // Triggers and routines are written without a database name (the server keeps the text, a
+    // dump carries it), so they are created with the target as the current database; the
+    // catalogue reads of this connection go on in information_schema.
+    static const QRegularExpression objeto(
+        QStringLiteral("^\\s*CREATE\\s+(DEFINER\\s*=\\s*\\S+\\s+)?(TRIGGER|FUNCTION|PROCEDURE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!objeto.match(sql).hasMatch()) {
+        return run(sql, tcExecucao, falha);
+    }
+    QSqlQuery use(m_connector->Db());
+    if (!use.exec(QStringLiteral("USE ") + QuoteIdentifier(m_schema))) {
+        if (falha) {
+            falha->nativeCode = use.lastError().nativeErrorCode();
+            falha->message = failureText(use.lastError());
+        }
+        return false;
+    }
+    const bool ok = run(sql, tcExecucao, falha);
+    if (!use.exec(QStringLiteral("USE `information_schema`"))) {
+        if (falha) {
+            falha->nativeCode = use.lastError().nativeErrorCode();
+            falha->message = failureText(use.lastError());
+        }
+        return false;
+    }
+    return ok;
+}
+
 void TMysql::runOrThrow(const QString &sql)
 {
     Falha f;
@@ -564,7 +594,7 @@ void TMysql::ExecutaExtras(const TExtras &extra)
                    PadLeft(QString::number(i + 1), QStringLiteral("0"), digitos) + QStringLiteral(" de ") +
                    QString::number(n) + QLatin1Char('(') + extra.Nome + QLatin1Char(')'));
             Falha f;
-            if (run(emMao, tcExecucao, &f)) {
+            if (runNoBanco(emMao, &f)) {
                 if (extra.Sincronizar) {
                     gravarSQLSync(texto);
                 }

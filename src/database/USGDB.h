@@ -63,6 +63,9 @@ private:
 
     // Runs one statement; on failure fills `falha` and returns false.
     bool run(const QString &sql, TTipoComando tipo, Falha *falha = nullptr);
+    // run() of an extra's statement; a trigger or routine is created with the target as the
+    // current database.
+    bool runNoBanco(const QString &sql, Falha *falha);
     void runOrThrow(const QString &sql);
     // Runs a DDL statement built with the ":schema" placeholder and journals it; on failure
     // saves it in the log folder and raises with the operation's name.
