@@ -592,7 +592,9 @@ protected:
     {
         if (TestDb::Available()) {
             TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS nova"));
+            TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS vacinas"));
             TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS donos"));
+            TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1_parcial`").arg(TestDb::Connection().database));
             TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS fotos"));
             TestDb::Exec(QStringLiteral("DROP FUNCTION IF EXISTS qtdePets"));
         }
@@ -676,6 +678,69 @@ TEST_F(TruncatedDumpTest, ACutDumpIsRefusedAndAWholeOneRestored)
     after.removeIf([](const QString &l) { return l.startsWith(QLatin1String("tabela CREATE TABLE `nova`")); });
     EXPECT_EQ(after, dumped);
     EXPECT_TRUE(Auxiliares(alvo).isEmpty());
+}
+
+TEST_F(TruncatedDumpTest, KeysBetweenTheDumpsTablesAndTheTargetsOthersPointAtTheTarget)
+{
+    const QString alvo = TestDb::Connection().database;
+    const auto referencia = [&](const QString &tabela) {
+        return RowsOf(QStringLiteral("SELECT CONCAT(REFERENCED_TABLE_SCHEMA, '.', REFERENCED_TABLE_NAME) FROM "
+                                     "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = ? AND TABLE_NAME = '%1' "
+                                     "AND REFERENCED_TABLE_NAME IS NOT NULL")
+                          .arg(tabela),
+                      alvo);
+    };
+    // A table the dump does not hold, pointing at one the dump replaces.
+    TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS vacinas"));
+    TestDb::Exec(
+        QStringLiteral("CREATE TABLE vacinas (id INT PRIMARY KEY, idPet INT NOT NULL, "
+                       "CONSTRAINT FK_vacinas_pets FOREIGN KEY (idPet) REFERENCES pets (id) ON DELETE CASCADE) "
+                       "ENGINE=InnoDB"));
+    TestDb::Exec(QStringLiteral("INSERT INTO vacinas VALUES (1, 1)"));
+    ASSERT_TRUE(Restaurar(dump)) << presenter->shown.value(0).text.toStdString();
+    EXPECT_EQ(referencia(QStringLiteral("vacinas")), QStringList{alvo + QStringLiteral(".pets")});
+    EXPECT_TRUE(Auxiliares(alvo).isEmpty());
+    QSqlQuery q(TestDb::Database());
+    EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO vacinas VALUES (2, 99)"))); // the key is checked again
+
+    // When the restored rows no longer satisfy that key, nothing changes.
+    TestDb::Exec(QStringLiteral("INSERT INTO pets VALUES (50, 'Depois do backup')"));
+    TestDb::Exec(QStringLiteral("INSERT INTO vacinas VALUES (3, 50)"));
+    const QStringList before = Conteudo(alvo);
+    presenter->shown.clear();
+    EXPECT_FALSE(Restaurar(dump));
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_TRUE(presenter->shown[0].text.contains(QStringLiteral("FK_vacinas_pets")))
+        << presenter->shown[0].text.toStdString();
+    EXPECT_TRUE(presenter->shown[0].text.contains(QStringLiteral("não foi alterado")));
+    EXPECT_EQ(Conteudo(alvo), before);
+    EXPECT_EQ(referencia(QStringLiteral("vacinas")), QStringList{alvo + QStringLiteral(".pets")});
+    EXPECT_TRUE(Auxiliares(alvo).isEmpty());
+
+    // A dump whose table points at one it does not hold: the key points at the target's.
+    const QString parcial = alvo + QStringLiteral("_parcial");
+    TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(parcial));
+    TestDb::Exec(QStringLiteral("CREATE DATABASE `%1`").arg(parcial));
+    QSqlDatabase p = TestDb::SchemaConnection(QStringLiteral("parcial"), parcial);
+    TestDb::ExecOn(p, QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+    TestDb::ExecOn(p, QStringLiteral("CREATE TABLE donos (id INT PRIMARY KEY, idPet INT NOT NULL, nome VARCHAR(40), "
+                                     "CONSTRAINT FK_donos_pets FOREIGN KEY (idPet) REFERENCES pets (id)) "
+                                     "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+    TestDb::ExecOn(p, QStringLiteral("INSERT INTO donos VALUES (9, 50, 'Caio')"));
+    auto origem = MakeTestConexao();
+    origem->Database = parcial;
+    TBackup backup;
+    backup.Conector = origem.get();
+    backup.Local = Out(QStringLiteral("parcial.sql"));
+    ASSERT_TRUE(backup.Execute(true)) << backup.Mensage().toStdString();
+    presenter->shown.clear();
+    ASSERT_TRUE(Restaurar(ReadFile(backup.Local))) << presenter->shown.value(0).text.toStdString();
+    EXPECT_EQ(referencia(QStringLiteral("donos")), QStringList{alvo + QStringLiteral(".pets")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CONCAT(id, ' ', idPet, ' ', nome) FROM donos")),
+              QStringList{QStringLiteral("9 50 Caio")});
+    EXPECT_TRUE(Auxiliares(alvo).isEmpty());
+    TestDb::Exec(QStringLiteral("DROP DATABASE `%1`").arg(parcial));
+    TestDb::Exec(QStringLiteral("DROP TABLE vacinas"));
 }
 
 // A restore under another name, with the source on the same server: the migration's own
