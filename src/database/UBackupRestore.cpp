@@ -778,6 +778,7 @@ public:
     bool Executar(QString &erro, bool &desfeito);
 
 private:
+    static bool executar(QSqlQuery &q, const QString &sql, const QVariantList &valores, QString &erro);
     bool exec(const QString &sql, QString &erro, const QVariantList &valores = {});
     bool linhas(const QString &sql, const QVariantList &valores, QList<QStringList> &out, QString &erro);
     bool tabelas(const QString &schema, QStringList &out, QString &erro);
@@ -797,9 +798,9 @@ private:
     QString m_antigo;
 };
 
-bool UBackupRestore_Troca::exec(const QString &sql, QString &erro, const QVariantList &valores)
+bool UBackupRestore_Troca::executar(QSqlQuery &q, const QString &sql, const QVariantList &valores, QString &erro)
 {
-    QSqlQuery q(m_db);
+    // Without values a plain statement: the dump's routine and trigger texts are no prepared ones.
     bool ok;
     if (valores.isEmpty()) {
         ok = q.exec(sql);
@@ -817,20 +818,19 @@ bool UBackupRestore_Troca::exec(const QString &sql, QString &erro, const QVarian
     return ok;
 }
 
+bool UBackupRestore_Troca::exec(const QString &sql, QString &erro, const QVariantList &valores)
+{
+    QSqlQuery q(m_db);
+    return executar(q, sql, valores, erro);
+}
+
 bool UBackupRestore_Troca::linhas(const QString &sql, const QVariantList &valores, QList<QStringList> &out,
                                   QString &erro)
 {
     out.clear();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    for (const QVariant &v : valores) {
-        q.addBindValue(v);
-    }
-    ok = ok && q.exec();
-    if (!ok) {
-        const QString db = q.lastError().databaseText().trimmed();
-        erro = db.isEmpty() ? q.lastError().text().trimmed() : db;
+    if (!executar(q, sql, valores, erro)) {
         return false;
     }
     while (q.next()) {

@@ -93,7 +93,7 @@ QStringList Conteudo(const QString &schema)
 {
     QStringList out;
     const QStringList tables = RowsOf(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
-                                                     "TABLE_SCHEMA = ? ORDER BY TABLE_NAME"),
+                                                     "TABLE_SCHEMA = ? AND TABLE_TYPE <> 'VIEW' ORDER BY TABLE_NAME"),
                                       schema);
     for (const QString &t : tables) {
         QSqlQuery q(TestDb::Database());
@@ -120,6 +120,9 @@ QStringList Conteudo(const QString &schema)
                        "AND p.SPECIFIC_NAME = r.SPECIFIC_NAME) "
                        "FROM information_schema.ROUTINES r WHERE ROUTINE_SCHEMA = ? ORDER BY ROUTINE_NAME"),
         schema);
+    out << RowsOf(QStringLiteral("SELECT 'visao', TABLE_NAME, VIEW_DEFINITION, DEFINER, SECURITY_TYPE FROM "
+                                 "information_schema.VIEWS WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME"),
+                  schema);
     return out;
 }
 
@@ -576,6 +579,8 @@ protected:
         TestDb::Exec(QStringLiteral("DROP FUNCTION IF EXISTS qtdePets"));
         TestDb::Exec(QStringLiteral("CREATE FUNCTION qtdePets() RETURNS INT READS SQL DATA "
                                     "RETURN (SELECT COUNT(*) FROM pets)"));
+        TestDb::Exec(QStringLiteral("CREATE OR REPLACE VIEW donos_pets AS SELECT d.nome AS dono, p.nome AS pet "
+                                    "FROM donos d JOIN pets p ON p.id = d.idPet"));
         TBackup backup;
         backup.Conector = conexao.get();
         backup.Local = Out(QStringLiteral("inteiro.sql"));
@@ -586,11 +591,13 @@ protected:
         TestDb::Exec(QStringLiteral("UPDATE pets SET nome = 'Mudou' WHERE id = 1"));
         TestDb::Exec(QStringLiteral("DELETE FROM fotos WHERE id > 20"));
         TestDb::Exec(QStringLiteral("DROP TRIGGER pets_bi_tr"));
+        TestDb::Exec(QStringLiteral("CREATE OR REPLACE VIEW donos_pets AS SELECT d.nome AS dono FROM donos d"));
         TestDb::Exec(QStringLiteral("CREATE TABLE nova (id INT)"));
     }
     void TearDown() override
     {
         if (TestDb::Available()) {
+            TestDb::Exec(QStringLiteral("DROP VIEW IF EXISTS donos_pets"));
             TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS nova"));
             TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS vacinas"));
             TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS donos"));

@@ -65,6 +65,21 @@ protected:
         EXPECT_NE(c, nullptr) << name;
         return c;
     }
+    // A dump to restore, under the name the backup dialog proposes; the rows it holds are then
+    // deleted. Empty when the dump failed.
+    QString DumpToRestore()
+    {
+        const QString file = dir.filePath(QStringLiteral("LOJA 20240301 174502.sql"));
+        TBackup backup;
+        backup.Conector = conexao.get();
+        backup.Local = file;
+        if (!backup.Execute(true)) {
+            ADD_FAILURE() << backup.Mensage().toStdString();
+            return QString();
+        }
+        TestDb::Exec(QStringLiteral("DELETE FROM racas"));
+        return file;
+    }
     static QString Text(QWidget &w, const char *name)
     {
         QLabel *l = Find<QLabel>(w, name);
@@ -134,13 +149,8 @@ TEST_F(BackupScreensTest, BackupDialogRecordsNothingWhenTheDumpFails)
 
 TEST_F(BackupScreensTest, RestoreWindowShowsWhatTheFileNameTellsAndRestores)
 {
-    // A dump to restore, under the name the backup dialog proposes.
-    const QString file = dir.filePath(QStringLiteral("LOJA 20240301 174502.sql"));
-    TBackup backup;
-    backup.Conector = conexao.get();
-    backup.Local = file;
-    ASSERT_TRUE(backup.Execute(true)) << backup.Mensage().toStdString();
-    TestDb::Exec(QStringLiteral("DELETE FROM racas"));
+    const QString file = DumpToRestore();
+    ASSERT_FALSE(file.isEmpty());
 
     QPointer<TfrmRestore> frm = new TfrmRestore(conexao.get());
     frm->show();
@@ -235,12 +245,8 @@ struct OtherWindow
 TEST_F(BackupScreensTest, ASecondRestoreWhileOneRunsIsRefusedAndNoWindowTakesInput)
 {
     ToolsCounted tools(dir.path());
-    const QString file = dir.filePath(QStringLiteral("LOJA 20240301 174502.sql"));
-    TBackup backup;
-    backup.Conector = conexao.get();
-    backup.Local = file;
-    ASSERT_TRUE(backup.Execute(true)) << backup.Mensage().toStdString();
-    TestDb::Exec(QStringLiteral("DELETE FROM racas"));
+    const QString file = DumpToRestore();
+    ASSERT_FALSE(file.isEmpty());
     QFile::remove(tools.Log());
 
     OtherWindow other;
