@@ -8,6 +8,7 @@
 #include "core/UMensagens.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -297,6 +298,12 @@ int CheckSystemVersion(const QString &productCode, TConexao &conexao, int versao
         // The program's version could not be compared: decided below from the server settings.
     }
     return (secundario && versaoBD < versaoBDPrograma) ? 3 : 1;
+}
+
+bool NomeBancoValido(const QString &nome)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_$][A-Za-z0-9_$-]{0,63}$"));
+    return valid.match(nome).hasMatch();
 }
 
 bool MySQLVersionSupported(const QString &versionText)

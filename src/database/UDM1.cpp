@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -65,12 +64,6 @@ TConexaoPadrao TConexaoPadrao::FromEnvironment()
     p.Password = qEnvironmentVariable("KELMORA_DB_PASSWORD");
     p.Socket = qEnvironmentVariable("KELMORA_DB_SOCKET");
     return p;
-}
-
-bool NomeBancoValido(const QString &nome)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_$]{1,64}$"));
-    return plain.match(nome).hasMatch();
 }
 
 TDM1::TDM1(QObject *parent) : QObject(parent), ZConnection(new TConexao())

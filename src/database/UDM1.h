@@ -58,9 +58,6 @@ struct TConexaoPadrao
 // chosen settings file (empty when there was none).
 bool SelecionarEmpresa(QString &arquivo);
 
-// A database name is used as an identifier: letters, digits, "_" and "$" only.
-bool NomeBancoValido(const QString &nome);
-
 class TDM1 : public QObject
 {
     Q_OBJECT

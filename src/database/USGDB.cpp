@@ -4,6 +4,7 @@
 #include "core/FileUtils.h"
 #include "core/TextHelpers.h"
 #include "core/UConexao.h"
+#include "core/UDBUtils.h"
 #include "database/UTabela.h"
 
 #include <QCoreApplication>
@@ -225,6 +226,36 @@ bool TMysql::run(const QString &sql, TTipoComando tipo, Falha *falha, const QStr
     return false;
 }
 
+bool TMysql::runNoBanco(const QString &sql, Falha *falha, const QString &contexto)
+{
+    // Triggers and routines are written without a database name (the server keeps the text, a
+    // dump carries it), so they are created with the target as the current database; the
+    // catalogue reads of this connection go on in information_schema.
+    static const QRegularExpression objeto(
+        QStringLiteral("^\\s*CREATE\\s+(DEFINER\\s*=\\s*\\S+\\s+)?(TRIGGER|FUNCTION|PROCEDURE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!objeto.match(sql).hasMatch()) {
+        return run(sql, tcExecucao, falha, QString(), contexto);
+    }
+    QSqlQuery use(m_connector->Db());
+    if (!use.exec(QStringLiteral("USE ") + QuoteIdentifier(m_schema))) {
+        if (falha) {
+            falha->nativeCode = use.lastError().nativeErrorCode();
+            falha->message = failureText(use.lastError());
+        }
+        return false;
+    }
+    const bool ok = run(sql, tcExecucao, falha, QString(), contexto);
+    if (!use.exec(QStringLiteral("USE `information_schema`"))) {
+        if (falha) {
+            falha->nativeCode = use.lastError().nativeErrorCode();
+            falha->message = failureText(use.lastError());
+        }
+        return false;
+    }
+    return ok;
+}
+
 void TMysql::runOrThrow(const QString &sql, const QString &tabela)
 {
     Falha f;
@@ -349,10 +380,8 @@ QString TMysql::GetSqlChavePrimaria(const TTabela &tabela)
 void TMysql::CriarDB(const QString &nome)
 {
     try {
-        // The name reaches SQL inside backquotes and quotes of hand-written extras too, so
-        // only characters that need no escaping in either are accepted.
-        static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_$-]{1,64}$"));
-        if (!valid.match(nome).hasMatch()) {
+        // The name reaches SQL inside backquotes and quotes of hand-written extras too.
+        if (!NomeBancoValido(nome)) {
             throw Exception(QStringLiteral("Nome de banco de dados inválido: \"%1\".").arg(nome));
         }
         m_schema = nome.toLower();
@@ -646,7 +675,7 @@ void TMysql::ExecutaExtras(const TExtras &extra)
                    PadLeft(QString::number(i + 1), QStringLiteral("0"), digitos) + QStringLiteral(" de ") +
                    QString::number(n) + QLatin1Char('(') + extra.Nome + QLatin1Char(')'));
             Falha f;
-            if (run(emMao, tcExecucao, &f, QString(), extra.Nome)) {
+            if (runNoBanco(emMao, &f, extra.Nome)) {
                 if (extra.Sincronizar) {
                     gravarSQLSync(texto);
                 }

@@ -69,6 +69,9 @@ private:
     bool run(const QString &sql, TTipoComando tipo, Falha *falha = nullptr, const QString &tabela = QString(),
              const QString &contexto = QString());
     QString tabelaDoComando(const QString &sql) const;
+    // run() of an extra's statement; a trigger or routine is created with the target as the
+    // current database.
+    bool runNoBanco(const QString &sql, Falha *falha, const QString &contexto = QString());
     void runOrThrow(const QString &sql, const QString &tabela = QString());
     // Runs a DDL statement on `tabela` built with the ":schema" placeholder and journals it; on
     // failure saves it in the log folder and raises with the operation's name.

@@ -316,6 +316,35 @@ TEST(MySQLVersionSupported, LeadingDigitsAndDotsAgainst55)
     }
 }
 
+TEST(NomeBancoValido, OneRuleForEveryDatabaseName)
+{
+    struct Case
+    {
+        const char *nome;
+        bool valido;
+    };
+    const Case cases[] = {
+        {"kelmora", true},
+        {"Loja_2", true},
+        {"loja$filial", true},
+        {"loja-2", true},
+        {"0loja", true},
+        {"-loja", false}, // the dump tool would read it as an option
+        {"--all-databases", false},
+        {"", false},
+        {"loja 2", false},
+        {"loja`; DROP", false},
+        {"loja'x", false},
+        {"loja.x", false},
+        {"lója", false},
+        {"a123456789012345678901234567890123456789012345678901234567890123", true}, // 64 characters
+        {"a1234567890123456789012345678901234567890123456789012345678901234", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(NomeBancoValido(QString::fromUtf8(c.nome)), c.valido) << c.nome;
+    }
+}
+
 TEST(DateToSQLText, DateAloneOrWithTime)
 {
     struct Case

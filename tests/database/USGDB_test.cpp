@@ -696,6 +696,59 @@ TEST_F(USGDBTest, AConnectionFailureNamesTheDriver)
     }
 }
 
+TEST_F(USGDBTest, TriggersAndRoutinesAreCreatedInTheTargetWithoutItsName)
+{
+    REQUIRE_TEST_DB();
+    const auto modelo = [this] {
+        auto db = Modelo();
+        db->AddExtra(TExtras{
+            .Nome = "OBJETOS",
+            .OrdemExecucao = oeDepoisDasFK,
+            .SQLConsulta =
+                {"SELECT COUNT(*) AS qtde FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ':schema'"},
+            .CampoRetConsulta = "qtde",
+            .Igualdade = "0",
+            .SQLsExecucao = {{"CREATE DEFINER = CURRENT_USER TRIGGER `marcas_bi_tr` BEFORE INSERT ON `marcas`",
+                              "FOR EACH ROW SET NEW.descricao = UPPER(NEW.descricao)"},
+                             {"CREATE FUNCTION `dobro`(x INT) RETURNS INT DETERMINISTIC RETURN x * 2"}},
+        });
+        return db;
+    };
+    Migrar(*modelo());
+    EXPECT_EQ(
+        Scalar("SELECT GROUP_CONCAT(EVENT_OBJECT_SCHEMA, '.', EVENT_OBJECT_TABLE) FROM information_schema.TRIGGERS "
+               "WHERE TRIGGER_NAME = 'marcas_bi_tr'")
+            .toString(),
+        schema + QStringLiteral(".marcas"));
+    EXPECT_EQ(
+        Scalar("SELECT GROUP_CONCAT(ROUTINE_SCHEMA) FROM information_schema.ROUTINES WHERE ROUTINE_NAME = 'dobro'")
+            .toString(),
+        schema);
+    // The server keeps the statement as written: no database name for a restore to trip on.
+    QSqlQuery q(TestDb::Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SHOW CREATE TRIGGER `%1`.`marcas_bi_tr`").arg(schema)) && q.next());
+    EXPECT_FALSE(q.value(2).toString().contains(schema)) << q.value(2).toString().toStdString();
+    // The catalogue reads go on after them: a second migration changes nothing.
+    Migrar(*modelo());
+    EXPECT_TRUE(executados.isEmpty()) << executados.join(QStringLiteral("\n---\n")).toStdString();
+}
+
+TEST_F(USGDBTest, ADatabaseNameOutsideTheRuleIsRefused)
+{
+    REQUIRE_TEST_DB();
+    for (const char *nome : {"-x", "a b", "a`b"}) {
+        auto db = Modelo();
+        db->Nome = QString::fromUtf8(nome);
+        try {
+            Migrar(*db);
+            ADD_FAILURE() << nome;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Nome de banco de dados inválido"))) << nome;
+        }
+        EXPECT_TRUE(executados.isEmpty()) << nome;
+    }
+}
+
 TEST_F(USGDBTest, SynchronisedModeJournalsStatementsWithoutTheDatabaseName)
 {
     REQUIRE_TEST_DB();
