@@ -266,15 +266,12 @@ TEST_F(BaseDtoTest, ASaveThatDoesNotReachTheDatabaseKeepsTheObjectToBeWritten)
         Digita(f, "edtDescricao", QString::fromLatin1(c.digitado));
         const QString digitado = QString::fromLatin1(c.digitado).toUpper();
         if (c.falha == Falha::CommitRecusado) {
-            // Inside a distributed transaction the server refuses a plain COMMIT.
-            conexao->Commit();
-            NaTransacao(QStringLiteral("XA START 'kelmora_teste'"));
+            RecusarCommit();
         }
         if (c.falha == Falha::ConexaoPerdida) {
-            const qint64 id = NaTransacao(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
-            TfchMarcaBase::AposPostar = [id] {
+            TfchMarcaBase::AposPostar = [id = IdSessao()] {
                 TfchMarcaBase::AposPostar = nullptr;
-                TestDb::Exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+                DerrubarSessao(id);
             };
         }
         Clica(f, "BtnOk");
@@ -287,8 +284,7 @@ TEST_F(BaseDtoTest, ASaveThatDoesNotReachTheDatabaseKeepsTheObjectToBeWritten)
         EXPECT_NE(TState::Ready, f->Dto()->State()); // still to be written
         EXPECT_EQ(QStringLiteral("RACAO,AREIA"), Descricoes(*l->Lista()));
         if (c.falha == Falha::CommitRecusado) {
-            NaTransacao(QStringLiteral("XA END 'kelmora_teste'"));
-            NaTransacao(QStringLiteral("XA ROLLBACK 'kelmora_teste'"));
+            AceitarCommit();
         } else if (c.falha == Falha::ConexaoPerdida) {
             ASSERT_TRUE(conexao->Reconnect());
         }

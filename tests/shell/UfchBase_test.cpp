@@ -229,12 +229,11 @@ TEST_F(UfchBaseTest, ASaveThatDoesNotReachTheDatabaseKeepsTheRowPendingAsTyped)
         {"commit refused", Falha::CommitRecusado, "Petisco", nullptr},
         {"connection killed between post and commit", Falha::ConexaoPerdida, "Areia", nullptr},
     };
-    bool matar = false;
+    bool derrubar = false;
     zq->AfterPost = [&](TDataSet &) {
-        if (matar) {
-            matar = false;
-            TestDb::Exec(QStringLiteral("KILL CONNECTION %1")
-                             .arg(NaTransacao(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        if (derrubar) {
+            derrubar = false;
+            DerrubarSessao(IdSessao());
         }
     };
     for (const Case &c : cases) {
@@ -245,11 +244,9 @@ TEST_F(UfchBaseTest, ASaveThatDoesNotReachTheDatabaseKeepsTheRowPendingAsTyped)
         Digita(f, "edtDescricao", QString::fromLatin1(c.digitado));
         const QString digitado = QString::fromLatin1(c.digitado).toUpper();
         if (c.falha == Falha::CommitRecusado) {
-            // Inside a distributed transaction the server refuses a plain COMMIT.
-            conexao->Commit();
-            NaTransacao(QStringLiteral("XA START 'kelmora_teste'"));
+            RecusarCommit();
         }
-        matar = c.falha == Falha::ConexaoPerdida;
+        derrubar = c.falha == Falha::ConexaoPerdida;
         Clica(f, "BtnOk");
         ASSERT_EQ(1, presenter->shown.size());
         EXPECT_EQ(MsgFlags::Error, presenter->shown[0].flags);
@@ -260,8 +257,7 @@ TEST_F(UfchBaseTest, ASaveThatDoesNotReachTheDatabaseKeepsTheRowPendingAsTyped)
         EXPECT_EQ(1, zq->RecordCount()); // the grid shows no row the table does not have
         if (c.falha == Falha::CommitRecusado) {
             EXPECT_EQ(0, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM marcas_fch_log")).toInt());
-            NaTransacao(QStringLiteral("XA END 'kelmora_teste'"));
-            NaTransacao(QStringLiteral("XA ROLLBACK 'kelmora_teste'"));
+            AceitarCommit();
         } else if (c.falha == Falha::ConexaoPerdida) {
             ASSERT_TRUE(conexao->Reconnect());
         } else {
