@@ -1,7 +1,7 @@
 #include "shell/UfchBase.h"
 
 #include "core/DBEditEx.h"
-#include "core/UDBUtils.h"
+#include "core/Exception.h"
 #include "core/UFieldBinding.h"
 #include "core/UMensagens.h"
 
