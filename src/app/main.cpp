@@ -6,6 +6,7 @@
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 #include "devices/UControleCaixa.h"
+#include "shell/UAplicacao.h"
 #include "shell/UPrincipal.h"
 #include "shell/UfrmAbertura.h"
 
@@ -53,7 +54,8 @@ int main(int argc, char *argv[])
     // Floating-point exceptions stay masked, as they are by default on this platform:
     // arithmetic on invalid values gives infinities and not-a-number values, never a trap.
     AguardandoAbertura = true;
-    QApplication app(argc, argv);
+    // A handler's error that nothing else caught is logged and shown; the program goes on.
+    TAplicacao app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KELMORA_VERSION));
 
     auto splash = std::make_unique<TfrmAbertura>();

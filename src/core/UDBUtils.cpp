@@ -131,8 +131,11 @@ bool ValidateAndPost(TDataSet &query)
 void ShowDatabaseError(const QString &message)
 {
     if (message.contains(QLatin1String("Duplicate entry")) || message.contains(QLatin1String("duplicate entry"))) {
-        ShowMessageBox(QStringLiteral("Já existe um registro com esse código."), QStringLiteral("Registro"),
-                       MsgFlags::Error);
+        // Lines after the server's own (a post-error log that could not be written) are kept.
+        const qsizetype linha = message.indexOf(QLatin1Char('\r'), message.indexOf(QLatin1String("uplicate entry")));
+        ShowMessageBox(QStringLiteral("Já existe um registro com esse código.") +
+                           (linha < 0 ? QString() : message.mid(linha)),
+                       QStringLiteral("Registro"), MsgFlags::Error);
     } else if (message.contains(QLatin1String("is not a valid date"), Qt::CaseInsensitive)) {
         QString text = message;
         text.replace(QStringLiteral("is not a valid date"), QStringLiteral("não é uma data válida."),

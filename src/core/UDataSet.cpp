@@ -1035,7 +1035,12 @@ void TDataSet::Post()
             QString message = e.message();
             TDataAction action = TDataAction::daFail;
             if (OnPostError) {
-                OnPostError(*this, message, action);
+                try {
+                    OnPostError(*this, message, action);
+                } catch (const Exception &handlerError) {
+                    // Why the post failed stays first; what the handler could not do is added.
+                    throw Exception(message + QLatin1Char('\r') + handlerError.message());
+                }
             }
             if (action == TDataAction::daRetry) {
                 continue;
@@ -1080,6 +1085,28 @@ void TDataSet::Cancel()
     m_buffer.clear();
     m_modified = false;
     setState(TDataSetState::dsBrowse);
+    emit RecordChanged();
+    notifyDetails();
+}
+
+TDataSet::TSnapshot TDataSet::Snapshot() const
+{
+    return TSnapshot{m_rows, m_buffer, m_recNo, m_eof, m_bof, m_modified, m_state};
+}
+
+void TDataSet::Restore(const TSnapshot &snapshot)
+{
+    if (snapshot.state == TDataSetState::dsInactive) {
+        return;
+    }
+    m_rows = snapshot.rows;
+    m_buffer = snapshot.buffer;
+    m_recNo = snapshot.recNo;
+    m_eof = snapshot.eof;
+    m_bof = snapshot.bof;
+    m_modified = snapshot.modified;
+    setState(snapshot.state);
+    emit DataReset();
     emit RecordChanged();
     notifyDetails();
 }

@@ -214,6 +214,23 @@ public:
     void Delete();
     bool Modified() const { return m_modified; }
 
+    // The rows, the cursor, the state and the row being edited, as they are now. Taken before a
+    // save and put back with Restore when the transaction does not keep what the post wrote, so
+    // that the row is pending again in its insert or edit with the values typed.
+    struct TSnapshot
+    {
+        QList<QVector<QVariant>> rows;
+        QVector<QVariant> buffer;
+        int recNo = -1;
+        bool eof = true;
+        bool bof = true;
+        bool modified = false;
+        TDataSetState state = TDataSetState::dsInactive;
+    };
+    TSnapshot Snapshot() const;
+    // Nothing happens for a snapshot of a closed dataset.
+    void Restore(const TSnapshot &snapshot);
+
     // Values of any buffered row without moving the cursor (for grids).
     QVariant RowValue(int row, const TField *field) const;
 

@@ -374,8 +374,9 @@ void TDM1::PostError(TDataSet &dataSet, QString &message, TDataAction &action)
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text) ||
         file.write((line + QLatin1Char('\n')).toUtf8()) < 0) {
-        throw Exception(
-            QStringLiteral("TDM1.PostError: \rNão foi possível gravar %1: %2").arg(fileName, file.errorString()));
+        // The user still sees why the post failed; that the log could not be written is added.
+        message +=
+            QStringLiteral("\rTDM1.PostError: \rNão foi possível gravar %1: %2").arg(fileName, file.errorString());
     }
     file.close();
 

@@ -158,7 +158,6 @@ private:
     bool disponivel(const QString &item) const;
     // Opens the item's screen; the screen when this press created it, nullptr otherwise.
     QWidget *abrir(const QString &item);
-    static void trazerParaFrente(QWidget *tela);
     bool aberta(const char *classe) const;
     bool guarda(const char *classe, const QString &mensagem) const;
 

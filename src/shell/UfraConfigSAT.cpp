@@ -5,6 +5,7 @@
 #include "core/RadioGroupEx.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"
+#include "shell/UBaseForm.h"
 #include "shell/UfraConfigImpressora.h"
 
 #include <QCheckBox>
@@ -289,15 +290,21 @@ TfraConfigSAT::TfraConfigSAT(TConexao &conexao, QWidget *parent) : TAbaConfigura
     vImpressao->addStretch();
     pgSAT->addTab(impressao, QStringLiteral("Impressão"));
 
-    connect(btnDiretorioXML, &QPushButton::clicked, this, [this] { btnDiretorioXMLClick(); });
-    connect(btnIntegradorInput, &QPushButton::clicked, this, [this] { btnIntegradorInputClick(); });
-    connect(btnIntegradorOutput, &QPushButton::clicked, this, [this] { btnIntegradorOutputClick(); });
-    connect(btnArqLog, &QPushButton::clicked, this, [this] { btnArqLogClick(); });
-    connect(btnNomeDLL, &QPushButton::clicked, this, [this] { btnNomeDLLClick(); });
+    connect(btnDiretorioXML, &QPushButton::clicked, this,
+            Protegido(this, "btnDiretorioXMLClick", [this] { btnDiretorioXMLClick(); }));
+    connect(btnIntegradorInput, &QPushButton::clicked, this,
+            Protegido(this, "btnIntegradorInputClick", [this] { btnIntegradorInputClick(); }));
+    connect(btnIntegradorOutput, &QPushButton::clicked, this,
+            Protegido(this, "btnIntegradorOutputClick", [this] { btnIntegradorOutputClick(); }));
+    connect(btnArqLog, &QPushButton::clicked, this, Protegido(this, "btnArqLogClick", [this] { btnArqLogClick(); }));
+    connect(btnNomeDLL, &QPushButton::clicked, this, Protegido(this, "btnNomeDLLClick", [this] { btnNomeDLLClick(); }));
     connect(btnCadastroMaquinetas, &QPushButton::clicked, this, &TfraConfigSAT::CadastroMaquinetas);
-    connect(rgRedeTipoInter, &TRadioGroupEx::ItemClicked, this, [this] { rgRedeTipoInterClick(); });
-    connect(rgRedeTipoLan, &TRadioGroupEx::ItemClicked, this, [this] { rgRedeTipoLanClick(); });
-    connect(cbRedeProxy, &QComboBox::currentIndexChanged, this, [this] { cbRedeProxyChange(); });
+    connect(rgRedeTipoInter, &TRadioGroupEx::ItemClicked, this,
+            Protegido(this, "rgRedeTipoInterClick", [this] { rgRedeTipoInterClick(); }));
+    connect(rgRedeTipoLan, &TRadioGroupEx::ItemClicked, this,
+            Protegido(this, "rgRedeTipoLanClick", [this] { rgRedeTipoLanClick(); }));
+    connect(cbRedeProxy, &QComboBox::currentIndexChanged, this,
+            Protegido(this, "cbRedeProxyChange", [this] { cbRedeProxyChange(); }));
 }
 
 void TfraConfigSAT::rgRedeTipoInterClick()

@@ -3,6 +3,7 @@
 #include "core/RadioGroupEx.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"
+#include "shell/UBaseForm.h"
 #include "shell/UfraConfigImpressora.h"
 
 #include <QCheckBox>
@@ -73,9 +74,11 @@ TfraConfigTEF::TfraConfigTEF(TConexao &conexao, QWidget *parent) : TAbaConfigura
     layout->addWidget(edtChaveRequisicao);
     layout->addStretch();
 
-    connect(cbTef, &QCheckBox::toggled, this, [this] { AtualizarVisibilidade(); });
-    connect(rgTEF, &TRadioGroupEx::ItemClicked, this, [this] { AtualizarVisibilidade(); });
-    connect(btnSelecionarCaminhoTef, &QPushButton::clicked, this, [this] { btnSelecionarCaminhoTefClick(); });
+    connect(cbTef, &QCheckBox::toggled, this, Protegido(this, "cbTefClick", [this] { AtualizarVisibilidade(); }));
+    connect(rgTEF, &TRadioGroupEx::ItemClicked, this,
+            Protegido(this, "rgTEFClick", [this] { AtualizarVisibilidade(); }));
+    connect(btnSelecionarCaminhoTef, &QPushButton::clicked, this,
+            Protegido(this, "btnSelecionarCaminhoTefClick", [this] { btnSelecionarCaminhoTefClick(); }));
 }
 
 void TfraConfigTEF::AtualizarVisibilidade()
