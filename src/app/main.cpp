@@ -6,6 +6,7 @@
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 #include "devices/UControleCaixa.h"
+#include "devices/USpooler.h"
 #include "shell/UPrincipal.h"
 #include "shell/UfrmAbertura.h"
 
@@ -55,6 +56,8 @@ int main(int argc, char *argv[])
     AguardandoAbertura = true;
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KELMORA_VERSION));
+    // Receipts on printers of the print system go through the spooler drivers.
+    RegistrarImpressorasSpooler();
 
     auto splash = std::make_unique<TfrmAbertura>();
     frmAbertura = splash.get();
