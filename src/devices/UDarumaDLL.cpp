@@ -7,7 +7,7 @@
 #include "devices/UEscPos.h"
 #include "devices/UPortaDispositivo.h"
 
-#include <QDir>
+#include <QByteArrayList>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -104,11 +104,6 @@ QString UDarumaDLL_Neutro(const QString &texto)
     s.replace(QLatin1Char('<'), QLatin1Char('('));
     s.replace(QLatin1Char('>'), QLatin1Char(')'));
     return s;
-}
-
-QString UDarumaDLL_Envolver(const QString &tag, const QString &texto)
-{
-    return QLatin1Char('<') + tag + QLatin1Char('>') + texto + QStringLiteral("</") + tag + QLatin1Char('>');
 }
 
 xmlNodePtr UDarumaDLL_Filho(xmlNodePtr pai, const char *nome)
@@ -243,7 +238,7 @@ bool TDarumaDLL::Imprimir(bool LimparBuffer)
     if (lTexto.isEmpty()) {
         return false;
     }
-    try {
+    EnviarTrabalho(LimparBuffer, [this] {
         QStringList linhas = lTexto;
         for (int i = 0; i < 4; ++i) {
             linhas << QStringLiteral(" ");
@@ -253,36 +248,14 @@ bool TDarumaDLL::Imprimir(bool LimparBuffer)
         if (!bib.imprimirTexto) {
             throw Exception(UDarumaDLL_Prefixo() + QStringLiteral("Biblioteca não carregada."));
         }
-        // The first group holds the first line alone, each later one fifteen lines.
-        QByteArray grupo;
-        bool temLinhas = false;
-        const auto enviar = [&] {
-            TratarRetorno(short(bib.imprimirTexto(grupo.constData(), 0)));
-            grupo.clear();
-            temLinhas = false;
-        };
-        for (qsizetype i = 0; i < linhas.size(); ++i) {
-            if (temLinhas) {
-                grupo += '\n';
+        for (const QStringList &grupo : Grupos(linhas)) {
+            QByteArrayList partes;
+            for (const QString &linha : grupo) {
+                partes << UDarumaDLL_Texto8(linha);
             }
-            grupo += UDarumaDLL_Texto8(linhas.at(i));
-            temLinhas = true;
-            if (i % 15 == 0) {
-                enviar();
-            }
+            TratarRetorno(short(bib.imprimirTexto(partes.join('\n').constData(), 0)));
         }
-        if (temLinhas) {
-            enviar();
-        }
-    } catch (...) {
-        if (LimparBuffer) {
-            LimparBuf();
-        }
-        throw;
-    }
-    if (LimparBuffer) {
-        LimparBuf();
-    }
+    });
     return true;
 }
 
@@ -321,29 +294,29 @@ void TDarumaDLL::AddTexto(const QString &Texto, const TFonteMiniImpressora *Font
     QString s = UDarumaDLL_Neutro(Texto);
     if (Fonte) {
         if (Fonte->Negrito) {
-            s = UDarumaDLL_Envolver(QStringLiteral("b"), s);
+            s = Envolver(QStringLiteral("b"), s);
         }
         if (Fonte->Italico) {
-            s = UDarumaDLL_Envolver(QStringLiteral("i"), s);
+            s = Envolver(QStringLiteral("i"), s);
         }
         if (Fonte->Sublinhado) {
-            s = UDarumaDLL_Envolver(QStringLiteral("s"), s);
+            s = Envolver(QStringLiteral("s"), s);
         }
         if (Fonte->Alinhamento == TAlinhamento::Centralizado) {
-            s = UDarumaDLL_Envolver(QStringLiteral("ce"), s);
+            s = Envolver(QStringLiteral("ce"), s);
         } else if (Fonte->Alinhamento == TAlinhamento::ADireita) {
-            s = UDarumaDLL_Envolver(QStringLiteral("ad"), s);
+            s = Envolver(QStringLiteral("ad"), s);
         }
         if (Fonte->Densidade == TDensidade::Condensado) {
-            s = UDarumaDLL_Envolver(QStringLiteral("c"), s);
+            s = Envolver(QStringLiteral("c"), s);
         } else if (Fonte->Densidade == TDensidade::Expandido) {
-            s = UDarumaDLL_Envolver(QStringLiteral("e"), s);
+            s = Envolver(QStringLiteral("e"), s);
         }
         if (Fonte->DuplaAltura) {
-            s = UDarumaDLL_Envolver(QStringLiteral("da"), s);
+            s = Envolver(QStringLiteral("da"), s);
         }
         if (Fonte->FonteElite) {
-            s = UDarumaDLL_Envolver(QStringLiteral("fe"), s);
+            s = Envolver(QStringLiteral("fe"), s);
         }
     }
     lTexto << s;
@@ -358,9 +331,9 @@ void TDarumaDLL::AddCodigoBarras(const QString &CodigoBarras, TCodigoBarras Tipo
         return;
     }
     const QString tag = QString::fromLatin1(tags[indice]);
-    lTexto << UDarumaDLL_Envolver(QStringLiteral("n"), UDarumaDLL_Envolver(tag, QStringLiteral("<txt><h80>") +
-                                                                                    UDarumaDLL_Neutro(CodigoBarras) +
-                                                                                    QStringLiteral("</h80></txt>")));
+    lTexto << Envolver(
+        QStringLiteral("n"),
+        Envolver(tag, QStringLiteral("<txt><h80>") + UDarumaDLL_Neutro(CodigoBarras) + QStringLiteral("</h80></txt>")));
 }
 
 void TDarumaDLL::AddCorte()

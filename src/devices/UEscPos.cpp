@@ -197,30 +197,19 @@ const TEscPosTradutor::TComandos &TEscPosTradutor::Cmd() const
         c.status = UEscPos_B({0x05});
         return c;
     }();
+    // The Daruma set shares most of the Bematech one; italic takes an argument there, alignment
+    // is ESC j, the cut ESC m, the drawer ESC p, and barcodes have a form of their own.
     static const TComandos daruma = [] {
-        TComandos c;
-        c.inicializa = UEscPos_B({0x1B, 0x40});
-        c.negritoLiga = UEscPos_B({0x1B, 0x45});
-        c.negritoDesliga = UEscPos_B({0x1B, 0x46});
+        TComandos c = bematech;
         c.italicoLiga = UEscPos_B({0x1B, 0x34, 1});
         c.italicoDesliga = UEscPos_B({0x1B, 0x34, 0});
-        c.sublinhadoLiga = UEscPos_B({0x1B, 0x2D, 1});
-        c.sublinhadoDesliga = UEscPos_B({0x1B, 0x2D, 0});
-        c.expandidoLiga = UEscPos_B({0x1B, 0x57, 1});
-        c.expandidoDesliga = UEscPos_B({0x1B, 0x57, 0});
-        c.condensadoLiga = UEscPos_B({0x0F});
-        c.condensadoDesliga = UEscPos_B({0x12});
-        c.fonteALiga = UEscPos_B({0x1B, 0x4D});
-        c.fonteADesliga = UEscPos_B({0x1B, 0x50});
         c.alinhar[0] = UEscPos_B({0x1B, 0x6A, 0});
         c.alinhar[1] = UEscPos_B({0x1B, 0x6A, 1});
         c.alinhar[2] = UEscPos_B({0x1B, 0x6A, 2});
         c.corteTotal = UEscPos_B({0x1B, 0x6D});
         c.corteParcial = c.corteTotal;
-        c.logo = UEscPos_B({0x1C, 0x70, 1, 0});
         c.gaveta1 = UEscPos_B({0x1B, 0x70});
         c.gaveta2 = c.gaveta1;
-        c.status = UEscPos_B({0x05});
         c.escPosBarras = false;
         return c;
     }();

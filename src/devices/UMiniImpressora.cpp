@@ -124,6 +124,43 @@ int AMiniImpressora::IndiceImpressora(const QString &nome)
     return int(ListaImpressorasWindows().indexOf(nome));
 }
 
+void AMiniImpressora::EnviarTrabalho(bool LimparBuffer, const std::function<void()> &enviar)
+{
+    try {
+        enviar();
+    } catch (...) {
+        if (LimparBuffer) {
+            LimparBuf();
+        }
+        throw;
+    }
+    if (LimparBuffer) {
+        LimparBuf();
+    }
+}
+
+QList<QStringList> AMiniImpressora::Grupos(const QStringList &linhas)
+{
+    QList<QStringList> grupos;
+    QStringList grupo;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        grupo << linhas.at(i);
+        if (i % 15 == 0) {
+            grupos << grupo;
+            grupo.clear();
+        }
+    }
+    if (!grupo.isEmpty()) {
+        grupos << grupo;
+    }
+    return grupos;
+}
+
+QString AMiniImpressora::Envolver(const QString &tag, const QString &texto)
+{
+    return QLatin1Char('<') + tag + QLatin1Char('>') + texto + QStringLiteral("</") + tag + QLatin1Char('>');
+}
+
 std::unique_ptr<AMiniImpressora> TMiniImpressoraFactory::GetAMiniImpressora()
 {
     try {

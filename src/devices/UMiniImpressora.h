@@ -3,6 +3,7 @@
 // that creates the driver the workstation's settings name, one per print job.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -101,6 +102,13 @@ protected:
     static QStringList ListaImpressorasWindows();
     // Index of the first installed printer named exactly so (case matters); -1 when none.
     static int IndiceImpressora(const QString &nome);
+    // Runs a job's sending; with `LimparBuffer` the buffer is emptied afterwards, also when
+    // sending failed (the error goes on to the caller).
+    void EnviarTrabalho(bool LimparBuffer, const std::function<void()> &enviar);
+    // A job's entries in the groups they are sent in: the first entry alone, then fifteen at a time.
+    static QList<QStringList> Grupos(const QStringList &linhas);
+    // "<tag>" + texto + "</tag>".
+    static QString Envolver(const QString &tag, const QString &texto);
 
     bool fLinhaALinha = false;
     QStringList lTexto;

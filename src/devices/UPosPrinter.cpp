@@ -46,11 +46,6 @@ QString UPosPrinter_TagBarras(TCodigoBarras tipo)
     return QString();
 }
 
-QString UPosPrinter_Envolver(const QString &tag, const QString &texto)
-{
-    return QLatin1Char('<') + tag + QLatin1Char('>') + texto + QStringLiteral("</") + tag + QLatin1Char('>');
-}
-
 } // namespace
 
 TPosPrinter::TPosPrinter() : TPosPrinter(UPosPrinter_PortaConfigurada()) {}
@@ -104,7 +99,7 @@ bool TPosPrinter::Imprimir(bool LimparBuffer)
     if (lTexto.isEmpty()) {
         return false;
     }
-    try {
+    EnviarTrabalho(LimparBuffer, [this] {
         QStringList linhas = lTexto;
         if (PularLinha) {
             for (int i = 0; i < 5; ++i) {
@@ -112,36 +107,22 @@ bool TPosPrinter::Imprimir(bool LimparBuffer)
             }
         }
         if (fLinhaALinha) {
-            for (const QString &linha : linhas) {
+            for (const QString &linha : std::as_const(linhas)) {
                 m_componente->ImprimirLinha(linha);
             }
         } else {
-            // The first group holds the first line alone, each later one fifteen lines.
-            QStringList grupo;
-            for (qsizetype i = 0; i < linhas.size(); ++i) {
-                grupo << linhas.at(i);
-                if (i % 15 == 0) {
-                    if (TimeSleep > 0) {
-                        QThread::msleep(static_cast<unsigned long>(TimeSleep));
-                    }
-                    m_componente->Imprimir(grupo.join(QLatin1Char('\n')), false, true, true, 1);
-                    grupo.clear();
+            // A pause before each full group; a last group of the remaining lines goes at once.
+            const QList<QStringList> grupos = Grupos(linhas);
+            const bool resto = (linhas.size() - 1) % 15 != 0;
+            for (qsizetype k = 0; k < grupos.size(); ++k) {
+                if (TimeSleep > 0 && !(resto && k == grupos.size() - 1)) {
+                    QThread::msleep(static_cast<unsigned long>(TimeSleep));
                 }
-            }
-            if (!grupo.isEmpty()) {
-                m_componente->Imprimir(grupo.join(QLatin1Char('\n')), false, true, true, 1);
+                m_componente->Imprimir(grupos.at(k).join(QLatin1Char('\n')), false, true, true, 1);
             }
         }
         m_componente->CortarPapel(false);
-    } catch (...) {
-        if (LimparBuffer) {
-            LimparBuf();
-        }
-        throw;
-    }
-    if (LimparBuffer) {
-        LimparBuf();
-    }
+    });
     return true;
 }
 
@@ -151,36 +132,36 @@ void TPosPrinter::AddTexto(const QString &Texto, const TFonteMiniImpressora *Fon
 {
     QString s = EscPosTexto(Texto);
     if (!Fonte) {
-        lTexto << UPosPrinter_Envolver(QStringLiteral("ae"), s);
+        lTexto << Envolver(QStringLiteral("ae"), s);
         return;
     }
     switch (Fonte->Alinhamento) {
     case TAlinhamento::AEsquerda:
-        s = UPosPrinter_Envolver(QStringLiteral("ae"), s);
+        s = Envolver(QStringLiteral("ae"), s);
         break;
     case TAlinhamento::Centralizado:
-        s = UPosPrinter_Envolver(QStringLiteral("ce"), s);
+        s = Envolver(QStringLiteral("ce"), s);
         break;
     case TAlinhamento::ADireita:
-        s = UPosPrinter_Envolver(QStringLiteral("ad"), s);
+        s = Envolver(QStringLiteral("ad"), s);
         break;
     }
     if (Fonte->Negrito) {
-        s = UPosPrinter_Envolver(QStringLiteral("n"), s);
+        s = Envolver(QStringLiteral("n"), s);
     }
     if (Fonte->Italico) {
-        s = UPosPrinter_Envolver(QStringLiteral("i"), s);
+        s = Envolver(QStringLiteral("i"), s);
     }
     if (Fonte->Sublinhado) {
-        s = UPosPrinter_Envolver(QStringLiteral("s"), s);
+        s = Envolver(QStringLiteral("s"), s);
     }
     if (Fonte->Densidade == TDensidade::Condensado) {
-        s = UPosPrinter_Envolver(QStringLiteral("c"), s);
+        s = Envolver(QStringLiteral("c"), s);
     } else if (Fonte->Densidade == TDensidade::Expandido) {
-        s = UPosPrinter_Envolver(QStringLiteral("e"), s);
+        s = Envolver(QStringLiteral("e"), s);
     }
     if (Fonte->FonteElite) {
-        s = UPosPrinter_Envolver(QStringLiteral("FA"), s);
+        s = Envolver(QStringLiteral("FA"), s);
     }
     lTexto << s;
 }
@@ -192,7 +173,7 @@ void TPosPrinter::AddCodigoBarras(const QString &CodigoBarras, TCodigoBarras Tip
     }
     const QString tag = UPosPrinter_TagBarras(Tipo);
     if (!tag.isEmpty()) {
-        lTexto << UPosPrinter_Envolver(QStringLiteral("n"), UPosPrinter_Envolver(tag, EscPosTexto(CodigoBarras)));
+        lTexto << Envolver(QStringLiteral("n"), Envolver(tag, EscPosTexto(CodigoBarras)));
     }
 }
 

@@ -97,7 +97,7 @@ void TSpooler::Desenhar(QPainter &painter, const QString &entrada)
 
 bool TSpooler::Imprimir(bool LimparBuffer)
 {
-    try {
+    EnviarTrabalho(LimparBuffer, [this] {
         QPainter painter;
         if (!painter.begin(m_printer.get())) {
             throw Exception(QStringLiteral("TSpooler.Imprimir: Não foi possível iniciar a impressão em %1.")
@@ -120,15 +120,7 @@ bool TSpooler::Imprimir(bool LimparBuffer)
         if (!painter.end()) {
             throw Exception(QStringLiteral("TSpooler.Imprimir: A impressora recusou o trabalho."));
         }
-    } catch (...) {
-        if (LimparBuffer) {
-            LimparBuf();
-        }
-        throw;
-    }
-    if (LimparBuffer) {
-        LimparBuf();
-    }
+    });
     return true;
 }
 

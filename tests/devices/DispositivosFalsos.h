@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <poll.h>
 #include <pty.h>
@@ -25,6 +26,16 @@
 #include <unistd.h>
 
 namespace DispositivosFalsos {
+
+// Bytes written as numbers.
+inline QByteArray B(std::initializer_list<int> bytes)
+{
+    QByteArray b;
+    for (int v : bytes) {
+        b.append(char(v));
+    }
+    return b;
+}
 
 // Answers every occurrence of `pedido` in what arrived since the last answer.
 inline void Responder(QByteArray &pendente, const QByteArray &pedido, const QByteArray &resposta,

@@ -30,6 +30,10 @@ const QString UDarumaDLLTeste_Xml = QStringLiteral("<?xml version=\"1.0\" encodi
                                                    "  <OUTRA><PortaComunicacao>COM9</PortaComunicacao></OUTRA>\n"
                                                    "</DARUMAFRAMEWORK>\n");
 
+const QString UDarumaDLLTeste_Texto = QStringLiteral("iImprimirTexto_DUAL_DarumaFramework 0");
+
+} // namespace
+
 class UDarumaDLLTest : public ::testing::Test
 {
 protected:
@@ -107,10 +111,6 @@ protected:
     QString cenario;
     QString registro;
 };
-
-const QString UDarumaDLLTeste_Texto = QStringLiteral("iImprimirTexto_DUAL_DarumaFramework 0");
-
-} // namespace
 
 TEST_F(UDarumaDLLTest, EachOperationPutsTheLibrarysTagsInTheBuffer)
 {

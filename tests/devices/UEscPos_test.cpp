@@ -9,14 +9,7 @@
 
 namespace {
 
-QByteArray B(std::initializer_list<int> bytes)
-{
-    QByteArray b;
-    for (int v : bytes) {
-        b.append(char(v));
-    }
-    return b;
-}
+using DispositivosFalsos::B;
 
 QByteArray Traduzir(TEscPosModelo modelo, const QString &texto, TEscPosPaginaCodigo pagina = TEscPosPaginaCodigo::pc850)
 {

@@ -19,13 +19,13 @@ public:
     static int Indice(const QString &nome) { return IndiceImpressora(nome); }
 };
 
+} // namespace
+
 class UMiniImpressoraTest : public ::testing::Test
 {
 protected:
     TConfigTeste config;
 };
-
-} // namespace
 
 TEST_F(UMiniImpressoraTest, TheEnumerationsKeepTheirStoredValues)
 {

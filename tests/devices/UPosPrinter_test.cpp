@@ -11,14 +11,7 @@
 
 namespace {
 
-QByteArray B(std::initializer_list<int> bytes)
-{
-    QByteArray b;
-    for (int v : bytes) {
-        b.append(char(v));
-    }
-    return b;
-}
+using DispositivosFalsos::B;
 
 // Stands in for the ESC/POS component and keeps what the driver hands it.
 class TComponenteGravador : public TEscPosImpressora
@@ -112,17 +105,12 @@ void UPosPrinterTeste_Recibo(AMiniImpressora &d)
     d.AddCorte();
 }
 
-// What an Epson-compatible printer gets for the receipt (Epson, Elgin and Tanca presets).
-QByteArray UPosPrinterTeste_Epson()
+// The receipt's barcodes on a printer with GS k barcodes and GS ( k 2-D codes (the
+// Epson-compatible and Bematech sets), each in bold as the driver wraps it.
+QByteArray UPosPrinterTeste_BarrasGsK(const QByteArray &n, const QByteArray &semN)
 {
     const QByteArray ajustes = B({0x1D, 0x68, 80, 0x1D, 0x48, 2, 0x1D, 0x77, 2});
-    const QByteArray n = B({0x1B, 0x45, 1});
-    const QByteArray semN = B({0x1B, 0x45, 0});
-    QByteArray b = B({0x10, 0x04, 1});         // status request
-    b += B({0x1B, 0x40, 0x1B, 0x74, 2});       // reset, code page 850
-    b += B({0x1B, 0x61, 1, 0x1C, 0x70, 1, 0}); // logo, centred
-    b += B({0x1D, 0x21, 0x10, 0x1B, 0x45, 1}) + "PET" + B({0x1B, 0x45, 0, 0x1D, 0x21, 0, '\n'});
-    b += B({0x1B, 0x61, 0}) + "Ra\x87\xc6o <x>\n";
+    QByteArray b;
     b += n + ajustes + B({0x1D, 0x6B, 67, 13}) + "7891234567895" + semN;
     b += n + ajustes + B({0x1D, 0x6B, 68, 8}) + "12345670" + semN;
     b += n + ajustes + B({0x1D, 0x6B, 65, 12}) + "012345678905" + semN;
@@ -136,35 +124,32 @@ QByteArray UPosPrinterTeste_Epson()
     b += n + ajustes + B({0x1D, 0x6B, 73, 7}) + "{BK-128" + semN;
     b += n + ajustes + B({0x1D, 0x6B, 70, 6}) + "123456" + semN;
     b += n + "6543\n" + semN; // standard 2 of 5: as text
-    b += B({0x1D, 0x56, 0});  // the cut entry
-    b += " \n \n \n \n \n";   // PularLinha
-    b += B({0x1D, 0x56, 0});  // the job's cut
+    return b;
+}
+
+// What an Epson-compatible printer gets for the receipt (Epson, Elgin and Tanca presets).
+QByteArray UPosPrinterTeste_Epson()
+{
+    QByteArray b = B({0x10, 0x04, 1});         // status request
+    b += B({0x1B, 0x40, 0x1B, 0x74, 2});       // reset, code page 850
+    b += B({0x1B, 0x61, 1, 0x1C, 0x70, 1, 0}); // logo, centred
+    b += B({0x1D, 0x21, 0x10, 0x1B, 0x45, 1}) + "PET" + B({0x1B, 0x45, 0, 0x1D, 0x21, 0, '\n'});
+    b += B({0x1B, 0x61, 0}) + "Ra\x87\xc6o <x>\n";
+    b += UPosPrinterTeste_BarrasGsK(B({0x1B, 0x45, 1}), B({0x1B, 0x45, 0}));
+    b += B({0x1D, 0x56, 0}); // the cut entry
+    b += " \n \n \n \n \n";  // PularLinha
+    b += B({0x1D, 0x56, 0}); // the job's cut
     return b;
 }
 
 QByteArray UPosPrinterTeste_Bematech()
 {
-    const QByteArray ajustes = B({0x1D, 0x68, 80, 0x1D, 0x48, 2, 0x1D, 0x77, 2});
-    const QByteArray n = B({0x1B, 0x45});
-    const QByteArray semN = B({0x1B, 0x46});
     QByteArray b = B({0x05});
     b += B({0x1B, 0x40});
     b += B({0x1B, 0x61, 1, 0x1C, 0x70, 1, 0});
     b += B({0x1B, 0x57, 1, 0x1B, 0x45}) + "PET" + B({0x1B, 0x46, 0x1B, 0x57, 0, '\n'});
     b += B({0x1B, 0x61, 0}) + "Ra\x87\xc6o <x>\n";
-    b += n + ajustes + B({0x1D, 0x6B, 67, 13}) + "7891234567895" + semN;
-    b += n + ajustes + B({0x1D, 0x6B, 68, 8}) + "12345670" + semN;
-    b += n + ajustes + B({0x1D, 0x6B, 65, 12}) + "012345678905" + semN;
-    b += n + ajustes + B({0x1D, 0x6B, 72, 5}) + "AB-93" + semN;
-    b += n + ajustes + B({0x1D, 0x6B, 69, 4}) + "AB39" + semN;
-    b += n + ajustes + B({0x1D, 0x6B, 71, 4}) + "A12B" + semN;
-    b += n + "1234\n" + semN;
-    b += n + "12-3\n" + semN;
-    b += n + B({0x1D, 0x28, 0x6B, 7, 0, 0x30, 0x50, 0x30}) + "PDF1" + B({0x1D, 0x28, 0x6B, 3, 0, 0x30, 0x51, 0x30}) +
-         semN;
-    b += n + ajustes + B({0x1D, 0x6B, 73, 7}) + "{BK-128" + semN;
-    b += n + ajustes + B({0x1D, 0x6B, 70, 6}) + "123456" + semN;
-    b += n + "6543\n" + semN;
+    b += UPosPrinterTeste_BarrasGsK(B({0x1B, 0x45}), B({0x1B, 0x46}));
     b += B({0x1B, 0x77});
     b += B({0x1B, 0x77});
     return b;
@@ -200,13 +185,13 @@ QByteArray UPosPrinterTeste_Daruma()
     return b;
 }
 
+} // namespace
+
 class UPosPrinterTest : public ::testing::Test
 {
 protected:
     TConfigTeste config;
 };
-
-} // namespace
 
 TEST_F(UPosPrinterTest, EachOperationPutsItsTagsInTheBuffer)
 {

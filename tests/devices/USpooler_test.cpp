@@ -24,6 +24,8 @@ QString USpoolerTeste_Pdf(const QString &arquivo)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+} // namespace
+
 class USpoolerTest : public ::testing::Test
 {
 protected:
@@ -37,8 +39,6 @@ protected:
     TConfigTeste config;
     QTemporaryDir pasta;
 };
-
-} // namespace
 
 TEST_F(USpoolerTest, EachOperationKeepsItsPseudoTag)
 {
