@@ -119,11 +119,6 @@ QStringList AMiniImpressora::ListaImpressorasWindows()
     return lista ? lista() : QStringList();
 }
 
-int AMiniImpressora::IndiceImpressora(const QString &nome)
-{
-    return int(ListaImpressorasWindows().indexOf(nome));
-}
-
 void AMiniImpressora::EnviarTrabalho(bool LimparBuffer, const std::function<void()> &enviar)
 {
     try {

@@ -100,8 +100,6 @@ public:
 protected:
     // The installed printers, as the print system reports them (empty when no spooler is built in).
     static QStringList ListaImpressorasWindows();
-    // Index of the first installed printer named exactly so (case matters); -1 when none.
-    static int IndiceImpressora(const QString &nome);
     // Runs a job's sending; with `LimparBuffer` the buffer is emptied afterwards, also when
     // sending failed (the error goes on to the caller).
     void EnviarTrabalho(bool LimparBuffer, const std::function<void()> &enviar);

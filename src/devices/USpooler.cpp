@@ -39,7 +39,7 @@ TSpooler::TSpooler() : TSpooler(TConfigIni::GetInstance()->MiniImpressora()->Imp
 TSpooler::TSpooler(const QString &impressora)
 {
     Fonte = QFont(QStringLiteral("DejaVu Sans Mono"), 8);
-    // The installed printers are read again here, so a printer added since the last job counts.
+    // The installed printers are read again here, so that a printer added since the last job counts.
     const int indice = IndiceImpressora(impressora);
     const QPrinterInfo info = indice >= 0 ? QPrinterInfo::printerInfo(impressora) : QPrinterInfo::defaultPrinter();
     m_printer = info.isNull() ? std::make_unique<QPrinter>() : std::make_unique<QPrinter>(info);
@@ -49,6 +49,11 @@ TSpooler::TSpooler(const QString &impressora)
 TSpooler::~TSpooler()
 {
     LimparBuf();
+}
+
+int TSpooler::IndiceImpressora(const QString &nome)
+{
+    return int(QPrinterInfo::availablePrinterNames().indexOf(nome));
 }
 
 void TSpooler::TratarRetorno(short) {}

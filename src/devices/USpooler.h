@@ -48,6 +48,10 @@ public:
     };
     static TLinhaSpooler ComporLinha(const QString &entrada);
 
+    // Index of the first installed printer named exactly so (case matters); -1 when none. The
+    // print system is asked again at every call.
+    static int IndiceImpressora(const QString &nome);
+
 protected:
     int Y = 0;
     QString sImagem;

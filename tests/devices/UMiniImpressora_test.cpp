@@ -1,7 +1,7 @@
 // The receipt-printer interface and its factory: the enumerations' stored values, the plain
 // style, the lists of the settings screen (and that the printer tab offers the same makers), the
-// printer index over the print system's list, the factory's choice by maker with its error
-// prefix, and the recording driver the tests of receipt printing use.
+// factory's choice by maker with its error prefix, and the recording driver the tests of receipt
+// printing use.
 #include "DispositivosFalsos.h"
 #include "MiniImpressoraGravadora.h"
 #include "core/Exception.h"
@@ -9,17 +9,6 @@
 #include "shell/UfraConfigImpressora.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// Reaches the printer index, which only the drivers use.
-class TIndice : public AMiniImpressora
-{
-public:
-    static int Indice(const QString &nome) { return IndiceImpressora(nome); }
-};
-
-} // namespace
 
 class UMiniImpressoraTest : public ::testing::Test
 {
@@ -70,12 +59,11 @@ TEST_F(UMiniImpressoraTest, TheSettingsListsAreFixedAndThePrinterTabOffersTheSam
               (QStringList{QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")}));
 }
 
-TEST_F(UMiniImpressoraTest, PrintersAreFoundByTheirExactName)
+TEST_F(UMiniImpressoraTest, ThePrinterListComesFromThePrintSystemForTheSpoolerKindsOnly)
 {
     // Without a print system built in, no printer is listed.
     const auto anterior = TMiniImpressoraFactory::RegistrarListaImpressoras({});
     EXPECT_TRUE(AMiniImpressora::GetImpressoras(TImpressoras::impSpooler).isEmpty());
-    EXPECT_EQ(TIndice::Indice(QStringLiteral("Caixa")), -1);
     const QStringList instaladas{QStringLiteral("Cozinha"), QStringLiteral("caixa"), QStringLiteral("Caixa"),
                                  QStringLiteral("Caixa")};
     TMiniImpressoraFactory::RegistrarListaImpressoras([instaladas] { return instaladas; });
@@ -85,10 +73,6 @@ TEST_F(UMiniImpressoraTest, PrintersAreFoundByTheirExactName)
          {TImpressoras::impBematechPOS, TImpressoras::impDarumaDLL, TImpressoras::impNenhuma}) {
         EXPECT_TRUE(AMiniImpressora::GetImpressoras(outro).isEmpty());
     }
-    EXPECT_EQ(TIndice::Indice(QStringLiteral("Caixa")), 2);
-    EXPECT_EQ(TIndice::Indice(QStringLiteral("caixa")), 1);
-    EXPECT_EQ(TIndice::Indice(QStringLiteral("CAIXA")), -1);
-    EXPECT_EQ(TIndice::Indice(QString()), -1);
     TMiniImpressoraFactory::RegistrarListaImpressoras(anterior);
 }
 

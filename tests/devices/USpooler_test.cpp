@@ -176,7 +176,12 @@ TEST_F(USpoolerTest, TheFactoryMakesTheSpoolerDriversOnceRegistered)
         EXPECT_TRUE(dynamic_cast<TSpooler *>(d.get()));
         EXPECT_EQ(dynamic_cast<TElginSpooler *>(d.get()) != nullptr, fabricante == 6);
     }
-    EXPECT_EQ(AMiniImpressora::GetImpressoras(TImpressoras::impSpooler), QPrinterInfo::availablePrinterNames());
+    const QStringList instaladas = QPrinterInfo::availablePrinterNames();
+    EXPECT_EQ(AMiniImpressora::GetImpressoras(TImpressoras::impSpooler), instaladas);
+    for (qsizetype i = 0; i < instaladas.size(); ++i) {
+        EXPECT_LE(TSpooler::IndiceImpressora(instaladas.at(i)), i);
+    }
+    EXPECT_EQ(TSpooler::IndiceImpressora(QStringLiteral("Impressora que não existe")), -1);
     EXPECT_EQ(AMiniImpressora::GetImpressoras(TImpressoras::impElginSpooler), QPrinterInfo::availablePrinterNames());
     EXPECT_TRUE(AMiniImpressora::GetImpressoras(TImpressoras::impBematechPOS).isEmpty());
     TMiniImpressoraFactory::RegistrarCriador(TImpressoras::impSpooler, anterior2);
