@@ -246,9 +246,9 @@ TEST_F(RealDialogs, InputBoxKeepsTheCaseTypedAndGivesTheDefaultWhenCancelled)
         QTest::keyClicks(edit, QStringLiteral("Contador@Exemplo.com"));
         QTest::mouseClick(Btn(dlg, "btnOk"), Qt::LeftButton);
     });
-    EXPECT_EQ(InputBox(QStringLiteral("E-mail"), QStringLiteral("Informe o email do contador."),
-                       QStringLiteral("antigo")),
-              QStringLiteral("Contador@Exemplo.com"));
+    EXPECT_EQ(
+        InputBox(QStringLiteral("E-mail"), QStringLiteral("Informe o email do contador."), QStringLiteral("antigo")),
+        QStringLiteral("Contador@Exemplo.com"));
 
     WhenShown([] {
         QWidget *dlg = QApplication::activeModalWidget();
@@ -326,7 +326,8 @@ TEST(UMensagens, ScriptedPresenterAnswersInputBoxes)
     ScriptedPresenter &p = ScriptedPresenter::Install();
     p.inputs.push_back(QStringLiteral("3"));
     QString value = QStringLiteral("1");
-    EXPECT_TRUE(InputQuery(QStringLiteral("Lançamento de Kit."), QStringLiteral("Informe a Quantidade de Kits: "), value));
+    EXPECT_TRUE(
+        InputQuery(QStringLiteral("Lançamento de Kit."), QStringLiteral("Informe a Quantidade de Kits: "), value));
     EXPECT_EQ(value, QStringLiteral("3"));
     // Nothing queued: the box is cancelled, the value and the default stay.
     EXPECT_FALSE(InputQuery(QStringLiteral("Kit"), QStringLiteral("Qtde"), value));

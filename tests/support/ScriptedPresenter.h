@@ -24,10 +24,10 @@ public:
     static ScriptedPresenter &Install();
 
     QList<ShownMessage> shown;
-    std::deque<int> answers;            // results for message boxes and timed messages, in order
-    std::deque<QString> passwords;      // typed passwords; an empty deque cancels the password box
-    std::deque<QString> inputs;         // texts typed into input boxes; an empty deque cancels the box
-    int defaultAnswer = MsgResult::Ok;  // when no answer is queued: Ok, or Yes for a Yes/No box
+    std::deque<int> answers;           // results for message boxes and timed messages, in order
+    std::deque<QString> passwords;     // typed passwords; an empty deque cancels the password box
+    std::deque<QString> inputs;        // texts typed into input boxes; an empty deque cancels the box
+    int defaultAnswer = MsgResult::Ok; // when no answer is queued: Ok, or Yes for a Yes/No box
 
     int messageBox(const QString &text, const QString &caption, int flags) override;
     int timedMessage(const QString &message, const QString &caption, unsigned interval, const QFont *font, int kind,
