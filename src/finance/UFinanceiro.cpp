@@ -1,0 +1,673 @@
+#include "finance/UFinanceiro.h"
+
+#include "core/Blo.Diferenca.h"
+#include "core/DateHelpers.h"
+#include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UDataSet.h"
+#include "core/uCalculo.h"
+#include "core/uDtoTipoPg.h"
+#include "database/UDM1.h"
+
+#include <QLocale>
+#include <QVariant>
+#include <exception>
+#include <limits>
+#include <utility>
+
+namespace {
+
+const QString &UFinanceiro_Prefixo()
+{
+    static const QString prefixo = QStringLiteral("TContas.Lancar");
+    return prefixo;
+}
+
+// The first `tamanho` characters of a text, a surrogate pair counting as one character as the
+// column counts it; the whole text when tamanho is 0 or less.
+QString UFinanceiro_Cortar(const QString &texto, int tamanho)
+{
+    if (tamanho <= 0 || texto.size() <= tamanho) {
+        return texto;
+    }
+    qsizetype pos = 0;
+    for (int n = 0; n < tamanho && pos < texto.size(); ++n) {
+        pos +=
+            (texto.at(pos).isHighSurrogate() && pos + 1 < texto.size() && texto.at(pos + 1).isLowSurrogate()) ? 2 : 1;
+    }
+    return texto.left(pos);
+}
+
+// Texts are cut to their column, so that a long history or card text never fails the launch
+// under the connection's strict sql_mode.
+void UFinanceiro_Texto(TDataSet &ds, const char *campo, const QString &valor)
+{
+    TField *f = ds.FieldByName(QLatin1String(campo));
+    f->SetAsString(UFinanceiro_Cortar(valor, f->Size));
+}
+
+void UFinanceiro_TextoSeInformado(TDataSet &ds, const char *campo, const QString &valor)
+{
+    if (!valor.isEmpty()) {
+        UFinanceiro_Texto(ds, campo, valor);
+    }
+}
+
+void UFinanceiro_Inteiro(TDataSet &ds, const char *campo, qint64 valor)
+{
+    ds.FieldByName(QLatin1String(campo))->SetAsInt64(valor);
+}
+
+void UFinanceiro_Valor(TDataSet &ds, const char *campo, Currency valor)
+{
+    ds.FieldByName(QLatin1String(campo))->SetAsCurrency(valor);
+}
+
+void UFinanceiro_Momento(TDataSet &ds, const char *campo, const QDateTime &valor)
+{
+    ds.FieldByName(QLatin1String(campo))->SetAsDateTime(valor);
+}
+
+void UFinanceiro_Data(TDataSet &ds, const char *campo, const QDate &valor)
+{
+    ds.FieldByName(QLatin1String(campo))->SetValue(valor);
+}
+
+// The current moment to the second, as a DATETIME column keeps it.
+QDateTime UFinanceiro_Agora()
+{
+    QDateTime agora = QDateTime::currentDateTime();
+    agora.setTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+    return agora;
+}
+
+qint64 UFinanceiro_Pow10(int n)
+{
+    qint64 p = 1;
+    while (n-- > 0) {
+        p *= 10;
+    }
+    return p;
+}
+
+// aPer percent of aBase taken exactly and rounded to `decimais` decimals by the ABNT rule
+// (on an exact value the rule is the nearest value, an exact half to the even digit).
+Currency UFinanceiro_Percentual(Currency aPer, Currency aBase, int decimais)
+{
+    const qint64 unidade = UFinanceiro_Pow10(4 - decimais);
+    const __int128 num = __int128(aPer.raw()) * aBase.raw();
+    const __int128 den = __int128(100) * Currency::Scale * unidade;
+    return Currency::fromRaw(Currency::roundedQuotient(num, den) * unidade);
+}
+
+// The shared datasets one launch uses: what it opened is closed again with its condition line
+// emptied, and a row that a failure left half inserted is dropped.
+class UFinanceiro_Datasets
+{
+public:
+    // The dataset, opened without rows when it is closed.
+    TDataSet &Usar(TDataSet *ds)
+    {
+        if (!ds) {
+            throw Exception(QStringLiteral("O conjunto de dados compartilhado não existe."));
+        }
+        if (!m_usados.contains(ds)) {
+            m_usados << ds;
+        }
+        if (!ds->Active()) {
+            m_abertos << ds;
+            if (!AddSQLCondition(*ds, QStringLiteral("(1=2)"), true)) {
+                throw Exception(QStringLiteral("Não foi possível abrir %1.").arg(ds->Name()));
+            }
+        }
+        return *ds;
+    }
+
+    // After a failure: pending rows are dropped, errors of the closing give way to the first one.
+    void Desfazer() noexcept
+    {
+        for (TDataSet *ds : std::as_const(m_usados)) {
+            try {
+                ds->Cancel();
+            } catch (...) {
+            }
+        }
+        for (TDataSet *ds : std::as_const(m_abertos)) {
+            try {
+                SQLRemoveWhere(*ds, false);
+            } catch (...) {
+            }
+        }
+        m_abertos.clear();
+    }
+
+    void Fechar()
+    {
+        const QList<TDataSet *> abertos = std::exchange(m_abertos, {});
+        for (TDataSet *ds : abertos) {
+            SQLRemoveWhere(*ds, false);
+        }
+    }
+
+    ~UFinanceiro_Datasets() { Desfazer(); }
+
+private:
+    QList<TDataSet *> m_usados;
+    QList<TDataSet *> m_abertos;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- TLancamento
+
+TLancamento::TLancamento(TDM1 *aDM) : m_dm(aDM ? aDM : DM1), ListaTipoPg(std::make_unique<TListaTipoPg>())
+{
+    if (!m_dm || !m_dm->ZConnection) {
+        throw Exception(QStringLiteral("TLancamento.Create: \rO módulo de dados não foi criado."));
+    }
+    TConexao &conexao = *m_dm->ZConnection;
+    ListaTipoPg->Carregar(conexao);
+    try {
+        bComissaoParcelaUnica = CfgInt(conexao, Cfg::InfoGeral_TipoComissao) == 4;
+    } catch (const EConvertError &) {
+        // A mode that is no number is the normal mode.
+        bComissaoParcelaUnica = false;
+    }
+}
+
+TLancamento::~TLancamento() = default;
+
+void TLancamento::LimparContador()
+{
+    slIdContas.clear();
+}
+
+QString TLancamento::GetIdContasCriaDAS() const
+{
+    return slIdContas.join(QLatin1Char(','));
+}
+
+int TLancamento::GetQtdeContasCriadas() const
+{
+    return int(slIdContas.size());
+}
+
+bool TLancamento::Lancar(TStatusConta aStatus, bool aCredito)
+{
+    try {
+        lancar(aStatus, aCredito);
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(UFinanceiro_Prefixo(), e.message());
+    } catch (const std::exception &e) {
+        Exception::raiseWithPrefix(UFinanceiro_Prefixo(), QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+void TLancamento::lancar(TStatusConta aStatus, bool aCredito)
+{
+    UFinanceiro_Datasets datasets;
+
+    const QDateTime agora = UFinanceiro_Agora();
+    if (Datas::IsZeroDateTime(FDtLancamento)) {
+        FDtLancamento = agora;
+    }
+    if (Datas::IsZeroDate(FDtVencimento)) {
+        FDtVencimento = QDate::currentDate();
+    }
+
+    const TTipoPg *tipoPg = ListaTipoPg->Find(FCodTipoPg);
+    if (!tipoPg) {
+        throw Exception(QStringLiteral("O tipo de pagamento \"%1\" não está cadastrado.").arg(FCodTipoPg));
+    }
+
+    // The due day replaces the day of the month; a day the month lacks gives its last day.
+    QDate vencimento = FDtVencimento;
+    if (FDiaVencimento > 0) {
+        const QDate inicio(FDtVencimento.year(), FDtVencimento.month(), 1);
+        vencimento = QDate(inicio.year(), inicio.month(), qMin(FDiaVencimento, inicio.daysInMonth()));
+    }
+
+    const bool temFinanceira = FTipo == tcCredito && tipoPg->IdFinanceira() > 0;
+    const QString historico =
+        aCredito ? UFinanceiro_Cortar(QStringLiteral("[PgCred] ") + FHistorico, 1000) : FHistorico;
+    const QString tipo = TipoContaToStr(FTipo);
+    const QString status = StatusContaToStr(aStatus);
+    const bool pago = aStatus == scPago;
+
+    TDataSet &contas = datasets.Usar(m_dm->zqContas);
+    contas.Append();
+    UFinanceiro_Texto(contas, "tpOrigem", TipoOrigemToStr(FOrigem));
+    UFinanceiro_Texto(contas, "tipo", tipo);
+    UFinanceiro_Texto(contas, "status", status);
+    UFinanceiro_Inteiro(contas, "caixaLancamento", FIdOperador);
+    UFinanceiro_Inteiro(contas, "idCaixa", FIdCaixa);
+    UFinanceiro_Inteiro(contas, "idOrigem", FIdOrigem);
+    if (FIdCentroCusto > 0) {
+        UFinanceiro_Inteiro(contas, "idCentroCusto", FIdCentroCusto);
+    }
+    // A receivable of a financial company's payment type is owed by that company.
+    UFinanceiro_Inteiro(contas, "idPessoa", temFinanceira ? tipoPg->IdFinanceira() : FIdPessoa);
+    UFinanceiro_Inteiro(contas, "parcela", FParcela);
+    UFinanceiro_Inteiro(contas, "qtdeParcelas", FQtdeParcelas);
+    UFinanceiro_Texto(contas, "historico", historico);
+    // The stored history, cut to its column, is what the rows that follow copy.
+    const QString historicoGravado = contas.FieldByName(QStringLiteral("historico"))->AsString();
+    if (!FCodContasCaixa.isEmpty()) {
+        contas.FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(FCodContasCaixa);
+    }
+    UFinanceiro_Momento(contas, "dtLancamento", FDtLancamento);
+    UFinanceiro_Data(contas, "dtVencimento", vencimento);
+    UFinanceiro_Data(contas, "dtPrevisao", vencimento);
+    UFinanceiro_Valor(contas, "valTaxa", FTaxa);
+    UFinanceiro_Valor(contas, "valor", FValor);
+    contas.FieldByName(QStringLiteral("codTipoPg"))->SetAsString(FCodTipoPg);
+    UFinanceiro_TextoSeInformado(contas, "NumeroAutorizacaoRede", FNumeroAutorizacaoRede);
+    UFinanceiro_TextoSeInformado(contas, "CNPJRedeAdquirente", FCNPJRedeAdquirente);
+    UFinanceiro_TextoSeInformado(contas, "NumeroControle", FNumeroControle);
+    UFinanceiro_TextoSeInformado(contas, "BinCartao", FBinCartao);
+    UFinanceiro_TextoSeInformado(contas, "InstituicaoFinanceira", FInstituicaoFinanceira);
+    UFinanceiro_TextoSeInformado(contas, "IdFila", FIdFila);
+    UFinanceiro_TextoSeInformado(contas, "DonoCartao", FDonoCartao);
+    UFinanceiro_TextoSeInformado(contas, "DataExpiracao", FDataExpiracao);
+    UFinanceiro_TextoSeInformado(contas, "UltimosQuatroDigitos", FUltimosQuatroDigitos);
+    if (FTipoIntegracao > 0) {
+        UFinanceiro_Inteiro(contas, "TipoIntegracao", FTipoIntegracao);
+    }
+    if (FCodigoBandeira > 0) {
+        UFinanceiro_Inteiro(contas, "CodigoBandeira", FCodigoBandeira);
+    }
+    UFinanceiro_Momento(contas, "dtUltimaAlteracao", agora);
+
+    // The card company's fee, rounded to two decimals by the ABNT rule.
+    const Currency taxa = temFinanceira ? UFinanceiro_Percentual(tipoPg->Taxa(), FValor, 2) : Currency();
+
+    // The data module's insert names every column, so the columns' defaults are written here.
+    if (pago) {
+        UFinanceiro_Inteiro(contas, "caixaBaixa", FIdOperador);
+        UFinanceiro_Valor(contas, "valDesconto", FDesconto);
+        UFinanceiro_Valor(contas, "valMulta", FMulta);
+        UFinanceiro_Valor(contas, "valJuros", FJuros);
+        UFinanceiro_Momento(contas, "dtBaixa", FDtLancamento);
+        UFinanceiro_Valor(contas, "valBaixa", FValor);
+    } else {
+        UFinanceiro_Valor(contas, "valDesconto", Currency());
+        UFinanceiro_Valor(contas, "valMulta", Currency());
+        UFinanceiro_Valor(contas, "valJuros", Currency());
+        UFinanceiro_Valor(contas, "valBaixa", Currency());
+    }
+    contas.Post();
+    FIdConta = contas.FieldByName(QStringLiteral("idConta"))->AsInt64();
+
+    if (pago) {
+        TDataSet &livro = datasets.Usar(m_dm->zqLivroCaixa);
+        auto caixa = [&](const QString &tipoLivro, const QString &historicoLivro) {
+            livro.Append();
+            UFinanceiro_Momento(livro, "dtLancamento", FDtLancamento);
+            UFinanceiro_Momento(livro, "dtCadastro", agora);
+            UFinanceiro_Texto(livro, "tipo", tipoLivro);
+            UFinanceiro_Valor(livro, "valor", FValor);
+            livro.FieldByName(QStringLiteral("codTipoPg"))->SetAsString(FCodTipoPg);
+            UFinanceiro_Texto(livro, "docGerador", QString::number(FIdConta));
+            UFinanceiro_Texto(livro, "historico", historicoLivro);
+            if (!FCodContasCaixa.isEmpty()) {
+                livro.FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(FCodContasCaixa);
+            }
+            UFinanceiro_Inteiro(livro, "caixa", FIdOperador);
+            UFinanceiro_Inteiro(livro, "idCaixa", FIdCaixa);
+            livro.Post();
+        };
+        caixa(tipo, historicoGravado);
+        if (aCredito) {
+            caixa(QStringLiteral("D"), QStringLiteral("Pagamento C/Saldo Conta: %1 valor: R$%2")
+                                           .arg(FIdConta)
+                                           .arg(FValor.toFixed(2, QLocale().decimalPoint().at(0))));
+            TDiferencaBlo diferenca(m_dm->ZConnection);
+            TDiferencaDto *d = diferenca.Registro();
+            d->IdPessoa.SetValue(FIdPessoa);
+            d->DtBase.SetValue(QDate::currentDate());
+            d->Tipo.SetValue(QStringLiteral("D"));
+            d->VValor.SetValue(FValor);
+            d->Historico.SetValue(QString());
+            const TReturnBoolean r = diferenca.Insert();
+            if (r.HasError) {
+                throw Exception(r.Mensage);
+            }
+        }
+    }
+
+    if (FIdConta < 1) {
+        throw Exception(QStringLiteral("A id de conta inválida"));
+    }
+    slIdContas << QString::number(FIdConta);
+
+    if (FValorComissao > Currency()) {
+        TDataSet &comissoes = datasets.Usar(m_dm->zqComissoes);
+        comissoes.Append();
+        UFinanceiro_Inteiro(comissoes, "idConta", FIdConta);
+        UFinanceiro_Inteiro(comissoes, "idVendedor", FIdVendedor);
+        UFinanceiro_Data(comissoes, "dtBase", bComissaoParcelaUnica ? FDtLancamento.date() : FDtVencimento);
+        UFinanceiro_Texto(comissoes, "historico", historicoGravado);
+        UFinanceiro_Valor(comissoes, "vValor", FValorComissao);
+        UFinanceiro_Texto(comissoes, "tipo", tipo);
+        // The table's default: an open commission.
+        UFinanceiro_Texto(comissoes, "status", QStringLiteral("A"));
+        comissoes.Post();
+    }
+
+    if (taxa > Currency() && !FCodContasCaixaTaxa.isEmpty()) {
+        contas.Append();
+        UFinanceiro_Texto(contas, "tpOrigem", TipoOrigemToStr(toConta));
+        UFinanceiro_Texto(contas, "tipo", TipoContaToStr(tcDebito));
+        UFinanceiro_Texto(contas, "status", status);
+        UFinanceiro_Inteiro(contas, "caixaLancamento", FIdOperador);
+        UFinanceiro_Inteiro(contas, "idCaixa", FIdCaixa);
+        UFinanceiro_Inteiro(contas, "idOrigem", FIdConta);
+        UFinanceiro_Inteiro(contas, "idPessoa", tipoPg->IdFinanceira());
+        UFinanceiro_Inteiro(contas, "parcela", 1);
+        UFinanceiro_Inteiro(contas, "qtdeParcelas", 1);
+        UFinanceiro_Texto(contas, "historico", QStringLiteral("Taxa Cartão: %1 ID:%2").arg(FHistorico).arg(FIdConta));
+        const QString historicoTaxa = contas.FieldByName(QStringLiteral("historico"))->AsString();
+        contas.FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(FCodContasCaixaTaxa);
+        UFinanceiro_Momento(contas, "dtLancamento", FDtLancamento);
+        UFinanceiro_Data(contas, "dtVencimento", vencimento);
+        UFinanceiro_Data(contas, "dtPrevisao", vencimento);
+        UFinanceiro_Valor(contas, "valTaxa", Currency());
+        UFinanceiro_Valor(contas, "valor", taxa);
+        contas.FieldByName(QStringLiteral("codTipoPg"))->SetAsString(FCodTipoPg);
+        UFinanceiro_Momento(contas, "dtUltimaAlteracao", agora);
+        UFinanceiro_Valor(contas, "valDesconto", Currency());
+        UFinanceiro_Valor(contas, "valMulta", Currency());
+        UFinanceiro_Valor(contas, "valJuros", Currency());
+        if (pago) {
+            UFinanceiro_Inteiro(contas, "caixaBaixa", FIdOperador);
+            UFinanceiro_Momento(contas, "dtBaixa", FDtLancamento);
+            UFinanceiro_Valor(contas, "valBaixa", taxa);
+        } else {
+            UFinanceiro_Valor(contas, "valBaixa", Currency());
+        }
+        contas.Post();
+        const qint64 idTaxa = contas.FieldByName(QStringLiteral("idConta"))->AsInt64();
+        if (pago) {
+            TDataSet &livro = datasets.Usar(m_dm->zqLivroCaixa);
+            livro.Append();
+            UFinanceiro_Momento(livro, "dtLancamento", FDtLancamento);
+            UFinanceiro_Momento(livro, "dtCadastro", agora);
+            UFinanceiro_Texto(livro, "tipo", TipoContaToStr(tcDebito));
+            UFinanceiro_Valor(livro, "valor", taxa);
+            livro.FieldByName(QStringLiteral("codTipoPg"))->SetAsString(FCodTipoPg);
+            UFinanceiro_Texto(livro, "docGerador", QString::number(idTaxa));
+            UFinanceiro_Texto(livro, "historico", historicoTaxa);
+            livro.FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(FCodContasCaixaTaxa);
+            UFinanceiro_Inteiro(livro, "caixa", FIdOperador);
+            UFinanceiro_Inteiro(livro, "idCaixa", FIdCaixa);
+            livro.Post();
+        }
+    }
+
+    datasets.Fechar();
+}
+
+bool TLancamento::LancarParcelas(const QDateTime &DataBase, int intervalo, bool IncrementarPrimeiro)
+{
+    QList<int> intervalos;
+    for (int i = 0; i < FQtdeParcelas; ++i) {
+        intervalos << intervalo;
+    }
+    return LancarParcelas(DataBase, intervalos, IncrementarPrimeiro);
+}
+
+bool TLancamento::LancarParcelas(const QDateTime &DataBase, const QList<int> &intervalos, bool IncrementarPrimeiro)
+{
+    QList<Currency> valores;
+    for (int i = 0; i < FQtdeParcelas; ++i) {
+        valores << FValor;
+    }
+    return LancarParcelas(DataBase, intervalos, valores, IncrementarPrimeiro);
+}
+
+bool TLancamento::LancarParcelas(const QDateTime &DataBase, const QList<int> &intervalos,
+                                 const QList<Currency> &valores, bool IncrementarPrimeiro)
+{
+    if (intervalos.size() < FQtdeParcelas) {
+        Exception::raiseWithPrefix(UFinanceiro_Prefixo(),
+                                   QStringLiteral("Foram informados %1 intervalos para %2 parcelas.")
+                                       .arg(intervalos.size())
+                                       .arg(FQtdeParcelas));
+    }
+    if (valores.size() < FQtdeParcelas) {
+        Exception::raiseWithPrefix(
+            UFinanceiro_Prefixo(),
+            QStringLiteral("Foram informados %1 valores para %2 parcelas.").arg(valores.size()).arg(FQtdeParcelas));
+    }
+    // The datasets stay open over the whole series, so that each instalment does not open and
+    // close them again; they are closed at the end as one launch would leave them.
+    UFinanceiro_Datasets datasets;
+    auto abrirOuFechar = [&](bool abrir) {
+        try {
+            if (!abrir) {
+                datasets.Fechar();
+            } else if (FQtdeParcelas > 0) {
+                datasets.Usar(m_dm->zqContas);
+                if (FValorComissao > Currency()) {
+                    datasets.Usar(m_dm->zqComissoes);
+                }
+            }
+        } catch (const Exception &e) {
+            Exception::raiseWithPrefix(UFinanceiro_Prefixo(), e.message());
+        }
+    };
+    abrirOuFechar(true);
+    QDate data = DataBase.date();
+    bool resultado = true;
+    for (int i = 1; i <= FQtdeParcelas; ++i) {
+        int intervalo = intervalos.at(i - 1);
+        if (intervalo == 0) {
+            intervalo = 30;
+        }
+        if (i > 1 || IncrementarPrimeiro) {
+            // A day cut at a short month stays cut: the running date carries on from there.
+            data = data.addMonths(intervalo / 30).addDays(intervalo % 30);
+        }
+        FDtVencimento = data;
+        FParcela = i;
+        FValor = valores.at(i - 1);
+        if (resultado) {
+            resultado = Lancar(scAberto, false);
+        }
+        if (bComissaoParcelaUnica) {
+            FValorComissao = Currency();
+        }
+    }
+    abrirOuFechar(false);
+    return resultado;
+}
+
+// ---------------------------------------------------------------- TCalculaPrecoVenda
+
+void TCalculaPrecoVenda::CalculoEspecial()
+{
+    const Currency desconto = UFinanceiro_Percentual(FDescontoPer, FPrecoCompra, 3);
+    const Currency frete = UFinanceiro_Percentual(FFretePer, FPrecoCompra, 3);
+    const Currency seguro = UFinanceiro_Percentual(FSeguroPer, FPrecoCompra, 3);
+    const Currency outras = UFinanceiro_Percentual(FOutrasDespPer, FPrecoCompra, 3);
+    const Currency ipi = UFinanceiro_Percentual(FIPIPer, FPrecoCompra, 3);
+    Currency aquisicao = FPrecoCompra - desconto + frete + seguro + outras + ipi;
+    const Currency impCompra = UFinanceiro_Percentual(FImpCompraPer, aquisicao, 2);
+    aquisicao += impCompra;
+    const Currency custo = UFinanceiro_Percentual(FCustoPer, aquisicao, 3);
+    const Currency lucro = UFinanceiro_Percentual(FLucroPer, aquisicao, 3);
+    const Currency dentro = FImpVendaPer + FComissaoPer;
+    if (dentro >= Currency(100)) {
+        FCalculado = false;
+        return;
+    }
+    const Currency fator = Currency(100) / (Currency(100) - dentro);
+    const Currency preco = (aquisicao + custo + lucro) * fator;
+
+    FDescontoVal = desconto;
+    FFreteVal = frete;
+    FSeguroVal = seguro;
+    FOutrasDespVal = outras;
+    FIPIVal = ipi;
+    FImpCompraVal = impCompra;
+    FValorAquisicao = aquisicao;
+    FCustoVal = custo;
+    FLucroVal = lucro;
+    FPrecoVenda = preco;
+    FImpVendaVal = UFinanceiro_Percentual(FImpVendaPer, preco, 3);
+    FComissaoVal = UFinanceiro_Percentual(FComissaoPer, preco, 3);
+    FCalculado = true;
+}
+
+void TCalculaPrecoVenda::CalculoFiscal()
+{
+    const Currency desconto = UFinanceiro_Percentual(FDescontoPer, FPrecoCompra, 2);
+    const Currency frete = UFinanceiro_Percentual(FFretePer, FPrecoCompra, 2);
+    const Currency seguro = UFinanceiro_Percentual(FSeguroPer, FPrecoCompra, 2);
+    const Currency outras = UFinanceiro_Percentual(FOutrasDespPer, FPrecoCompra, 2);
+    Currency aquisicao = FPrecoCompra - desconto + frete + seguro + outras;
+    const Currency impCompra = UFinanceiro_Percentual(FImpCompraPer, aquisicao, 2);
+    aquisicao += impCompra;
+    const Currency dentro = FImpVendaPer + FCustoPer + FLucroPer;
+    if (dentro >= Currency(100)) {
+        FCalculado = false;
+        return;
+    }
+    const Currency fator = Currency(100) / (Currency(100) - dentro);
+    const Currency preco = aquisicao * fator;
+
+    FDescontoVal = desconto;
+    FFreteVal = frete;
+    FSeguroVal = seguro;
+    FOutrasDespVal = outras;
+    FImpCompraVal = impCompra;
+    FValorAquisicao = aquisicao;
+    FPrecoVenda = preco;
+    FImpVendaVal = UFinanceiro_Percentual(FImpVendaPer, preco, 2);
+    FCustoVal = UFinanceiro_Percentual(FCustoPer, preco, 2);
+    FComissaoVal = UFinanceiro_Percentual(FComissaoPer, preco, 2);
+    FLucroVal = UFinanceiro_Percentual(FLucroPer, preco, 2);
+    FCalculado = true;
+}
+
+void TCalculaPrecoVenda::CalculoInverso()
+{
+    const Currency desconto = UFinanceiro_Percentual(FDescontoPer, FPrecoCompra, 2);
+    const Currency frete = UFinanceiro_Percentual(FFretePer, FPrecoCompra, 2);
+    const Currency seguro = UFinanceiro_Percentual(FSeguroPer, FPrecoCompra, 2);
+    const Currency outras = UFinanceiro_Percentual(FOutrasDespPer, FPrecoCompra, 2);
+    const Currency ipi = UFinanceiro_Percentual(FIPIPer, FPrecoCompra, 2);
+    Currency aquisicao = FPrecoCompra - desconto + frete + seguro + outras + ipi;
+    const Currency impCompra = UFinanceiro_Percentual(FImpCompraPer, aquisicao, 2);
+    aquisicao += impCompra;
+    if (aquisicao.isZero()) {
+        FCalculado = false;
+        return;
+    }
+    const Currency custo = UFinanceiro_Percentual(FCustoPer, aquisicao, 2);
+    const Currency impVenda = UFinanceiro_Percentual(FImpVendaPer, FPrecoVenda, 2);
+    const Currency comissao = UFinanceiro_Percentual(FComissaoPer, FPrecoVenda, 2);
+    const Currency lucro = FPrecoVenda - impVenda - aquisicao - custo - comissao;
+
+    FDescontoVal = desconto;
+    FFreteVal = frete;
+    FSeguroVal = seguro;
+    FOutrasDespVal = outras;
+    FIPIVal = ipi;
+    FImpCompraVal = impCompra;
+    FValorAquisicao = aquisicao;
+    FCustoVal = custo;
+    FImpVendaVal = impVenda;
+    FComissaoVal = comissao;
+    FLucroVal = lucro;
+    // LucroVal x 100 / ValorAquisicao in one exact step, to four decimals.
+    FLucroPer =
+        Currency::fromRaw(Currency::roundedQuotient(__int128(lucro.raw()) * 100 * Currency::Scale, aquisicao.raw()));
+    FCalculado = true;
+}
+
+// ---------------------------------------------------------------- TCalcularParcelamento
+
+namespace {
+
+// num / den to the nearest whole number, an exact half to the even one, without leaving 128 bits.
+__int128 UFinanceiro_DividirPar(__int128 num, __int128 den)
+{
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    __int128 q = num / den;
+    __int128 r = num % den;
+    if (r < 0) {
+        r = -r;
+    }
+    if (r > den - r || (r == den - r && (q % 2) != 0)) {
+        q += num < 0 ? -1 : 1;
+    }
+    return q;
+}
+
+// (1 + aPer / 100) to the power n, to four decimals (an exact half to the even digit); false
+// when the power does not fit. Worked in twelve decimals, which hold the sixth power of a base
+// of six decimals exactly and keep every further rounding far below the fourth decimal.
+bool UFinanceiro_Fator(Currency aPer, int n, Currency &fator)
+{
+    constexpr __int128 escala = 1000000000000LL; // 1e12
+    const __int128 limite = std::numeric_limits<__int128>::max();
+    auto multiplicar = [&](__int128 a, __int128 b, __int128 &r) {
+        const __int128 aa = a < 0 ? -a : a;
+        const __int128 bb = b < 0 ? -b : b;
+        if (aa != 0 && bb > limite / aa) {
+            return false;
+        }
+        r = UFinanceiro_DividirPar(a * b, escala);
+        return true;
+    };
+    // 1 + p/100 in twelve decimals: p's raw value has four decimals, /100 adds two.
+    __int128 base = escala + __int128(aPer.raw()) * 1000000;
+    __int128 resultado = escala;
+    for (int e = n; e > 0; e >>= 1) {
+        if ((e & 1) && !multiplicar(resultado, base, resultado)) {
+            return false;
+        }
+        if (e > 1 && !multiplicar(base, base, base)) {
+            return false;
+        }
+    }
+    const __int128 quatro = UFinanceiro_DividirPar(resultado, 100000000); // 1e8
+    if (quatro > std::numeric_limits<qint64>::max() / 2 || quatro < std::numeric_limits<qint64>::min() / 2) {
+        return false;
+    }
+    fator = Currency::fromRaw(qint64(quatro));
+    return true;
+}
+
+} // namespace
+
+void TCalcularParcelamento::CalcularComJurosComposto()
+{
+    Currency entrada = FComEntrada ? FEntrada : Currency();
+    if (entrada > FCapital) {
+        entrada = FCapital;
+    }
+    Currency fator;
+    if (FQuantidade < 0 || !UFinanceiro_Fator(FPerJuros, FQuantidade, fator)) {
+        FCalculado = false;
+        return;
+    }
+    const Currency financiado = FCapital - entrada;
+    const Currency parcelado = financiado * fator;
+    FEntrada = entrada;
+    FCapitalParcelado = parcelado;
+    FValJuros = parcelado - financiado;
+    if (FQuantidade >= 1) {
+        FParcela = Currency::fromRaw(Currency::roundedQuotient(parcelado.raw(), FQuantidade));
+        FMontante = FParcela * FQuantidade + entrada;
+    } else {
+        FMontante = entrada + parcelado;
+    }
+    FCalculado = true;
+}
