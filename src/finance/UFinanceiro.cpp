@@ -82,6 +82,39 @@ QDateTime UFinanceiro_Agora()
     return agora;
 }
 
+// One cash-book row: money in or out of a register, recorded now, that counts at `lancamento`.
+struct UFinanceiro_LinhaCaixa
+{
+    QDateTime lancamento;
+    QDateTime cadastro;
+    QString tipo;
+    Currency valor;
+    QString codTipoPg;
+    qint64 docGerador;
+    QString historico;
+    QString codContasCaixa; // none when empty
+    qint32 operador;
+    qint32 caixa;
+};
+
+void UFinanceiro_Caixa(TDataSet &livro, const UFinanceiro_LinhaCaixa &l)
+{
+    livro.Append();
+    UFinanceiro_Momento(livro, "dtLancamento", l.lancamento);
+    UFinanceiro_Momento(livro, "dtCadastro", l.cadastro);
+    UFinanceiro_Texto(livro, "tipo", l.tipo);
+    UFinanceiro_Valor(livro, "valor", l.valor);
+    livro.FieldByName(QStringLiteral("codTipoPg"))->SetAsString(l.codTipoPg);
+    UFinanceiro_Texto(livro, "docGerador", QString::number(l.docGerador));
+    UFinanceiro_Texto(livro, "historico", l.historico);
+    if (!l.codContasCaixa.isEmpty()) {
+        livro.FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(l.codContasCaixa);
+    }
+    UFinanceiro_Inteiro(livro, "caixa", l.operador);
+    UFinanceiro_Inteiro(livro, "idCaixa", l.caixa);
+    livro.Post();
+}
+
 qint64 UFinanceiro_Pow10(int n)
 {
     qint64 p = 1;
@@ -303,20 +336,8 @@ void TLancamento::lancar(TStatusConta aStatus, bool aCredito)
     if (pago) {
         TDataSet &livro = datasets.Usar(m_dm->zqLivroCaixa);
         auto caixa = [&](const QString &tipoLivro, const QString &historicoLivro) {
-            livro.Append();
-            UFinanceiro_Momento(livro, "dtLancamento", FDtLancamento);
-            UFinanceiro_Momento(livro, "dtCadastro", agora);
-            UFinanceiro_Texto(livro, "tipo", tipoLivro);
-            UFinanceiro_Valor(livro, "valor", FValor);
-            livro.FieldByName(QStringLiteral("codTipoPg"))->SetAsString(FCodTipoPg);
-            UFinanceiro_Texto(livro, "docGerador", QString::number(FIdConta));
-            UFinanceiro_Texto(livro, "historico", historicoLivro);
-            if (!FCodContasCaixa.isEmpty()) {
-                livro.FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(FCodContasCaixa);
-            }
-            UFinanceiro_Inteiro(livro, "caixa", FIdOperador);
-            UFinanceiro_Inteiro(livro, "idCaixa", FIdCaixa);
-            livro.Post();
+            UFinanceiro_Caixa(livro, {FDtLancamento, agora, tipoLivro, FValor, FCodTipoPg, FIdConta, historicoLivro,
+                                      FCodContasCaixa, FIdOperador, FIdCaixa});
         };
         caixa(tipo, historicoGravado);
         if (aCredito) {
@@ -390,19 +411,9 @@ void TLancamento::lancar(TStatusConta aStatus, bool aCredito)
         contas.Post();
         const qint64 idTaxa = contas.FieldByName(QStringLiteral("idConta"))->AsInt64();
         if (pago) {
-            TDataSet &livro = datasets.Usar(m_dm->zqLivroCaixa);
-            livro.Append();
-            UFinanceiro_Momento(livro, "dtLancamento", FDtLancamento);
-            UFinanceiro_Momento(livro, "dtCadastro", agora);
-            UFinanceiro_Texto(livro, "tipo", TipoContaToStr(tcDebito));
-            UFinanceiro_Valor(livro, "valor", taxa);
-            livro.FieldByName(QStringLiteral("codTipoPg"))->SetAsString(FCodTipoPg);
-            UFinanceiro_Texto(livro, "docGerador", QString::number(idTaxa));
-            UFinanceiro_Texto(livro, "historico", historicoTaxa);
-            livro.FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(FCodContasCaixaTaxa);
-            UFinanceiro_Inteiro(livro, "caixa", FIdOperador);
-            UFinanceiro_Inteiro(livro, "idCaixa", FIdCaixa);
-            livro.Post();
+            UFinanceiro_Caixa(datasets.Usar(m_dm->zqLivroCaixa),
+                              {FDtLancamento, agora, TipoContaToStr(tcDebito), taxa, FCodTipoPg, idTaxa, historicoTaxa,
+                               FCodContasCaixaTaxa, FIdOperador, FIdCaixa});
         }
     }
 
@@ -486,106 +497,80 @@ bool TLancamento::LancarParcelas(const QDateTime &DataBase, const QList<int> &in
 
 // ---------------------------------------------------------------- TCalculaPrecoVenda
 
+TCalculaPrecoVenda::TCompra TCalculaPrecoVenda::Compra(int decimais, bool comIPI) const
+{
+    TCompra c;
+    c.desconto = UFinanceiro_Percentual(FDescontoPer, FPrecoCompra, decimais);
+    c.frete = UFinanceiro_Percentual(FFretePer, FPrecoCompra, decimais);
+    c.seguro = UFinanceiro_Percentual(FSeguroPer, FPrecoCompra, decimais);
+    c.outras = UFinanceiro_Percentual(FOutrasDespPer, FPrecoCompra, decimais);
+    c.ipi = comIPI ? UFinanceiro_Percentual(FIPIPer, FPrecoCompra, decimais) : FIPIVal;
+    c.aquisicao = FPrecoCompra - c.desconto + c.frete + c.seguro + c.outras + (comIPI ? c.ipi : Currency());
+    c.impCompra = UFinanceiro_Percentual(FImpCompraPer, c.aquisicao, 2);
+    c.aquisicao += c.impCompra;
+    return c;
+}
+
+void TCalculaPrecoVenda::GuardarCompra(const TCompra &aCompra)
+{
+    FDescontoVal = aCompra.desconto;
+    FFreteVal = aCompra.frete;
+    FSeguroVal = aCompra.seguro;
+    FOutrasDespVal = aCompra.outras;
+    FIPIVal = aCompra.ipi;
+    FImpCompraVal = aCompra.impCompra;
+    FValorAquisicao = aCompra.aquisicao;
+}
+
 void TCalculaPrecoVenda::CalculoEspecial()
 {
-    const Currency desconto = UFinanceiro_Percentual(FDescontoPer, FPrecoCompra, 3);
-    const Currency frete = UFinanceiro_Percentual(FFretePer, FPrecoCompra, 3);
-    const Currency seguro = UFinanceiro_Percentual(FSeguroPer, FPrecoCompra, 3);
-    const Currency outras = UFinanceiro_Percentual(FOutrasDespPer, FPrecoCompra, 3);
-    const Currency ipi = UFinanceiro_Percentual(FIPIPer, FPrecoCompra, 3);
-    Currency aquisicao = FPrecoCompra - desconto + frete + seguro + outras + ipi;
-    const Currency impCompra = UFinanceiro_Percentual(FImpCompraPer, aquisicao, 2);
-    aquisicao += impCompra;
-    const Currency custo = UFinanceiro_Percentual(FCustoPer, aquisicao, 3);
-    const Currency lucro = UFinanceiro_Percentual(FLucroPer, aquisicao, 3);
     const Currency dentro = FImpVendaPer + FComissaoPer;
-    if (dentro >= Currency(100)) {
-        FCalculado = false;
+    FCalculado = dentro < Currency(100);
+    if (!FCalculado) {
         return;
     }
+    const TCompra compra = Compra(3, true);
+    GuardarCompra(compra);
+    FCustoVal = UFinanceiro_Percentual(FCustoPer, compra.aquisicao, 3);
+    FLucroVal = UFinanceiro_Percentual(FLucroPer, compra.aquisicao, 3);
     const Currency fator = Currency(100) / (Currency(100) - dentro);
-    const Currency preco = (aquisicao + custo + lucro) * fator;
-
-    FDescontoVal = desconto;
-    FFreteVal = frete;
-    FSeguroVal = seguro;
-    FOutrasDespVal = outras;
-    FIPIVal = ipi;
-    FImpCompraVal = impCompra;
-    FValorAquisicao = aquisicao;
-    FCustoVal = custo;
-    FLucroVal = lucro;
-    FPrecoVenda = preco;
-    FImpVendaVal = UFinanceiro_Percentual(FImpVendaPer, preco, 3);
-    FComissaoVal = UFinanceiro_Percentual(FComissaoPer, preco, 3);
-    FCalculado = true;
+    FPrecoVenda = (compra.aquisicao + FCustoVal + FLucroVal) * fator;
+    FImpVendaVal = UFinanceiro_Percentual(FImpVendaPer, FPrecoVenda, 3);
+    FComissaoVal = UFinanceiro_Percentual(FComissaoPer, FPrecoVenda, 3);
 }
 
 void TCalculaPrecoVenda::CalculoFiscal()
 {
-    const Currency desconto = UFinanceiro_Percentual(FDescontoPer, FPrecoCompra, 2);
-    const Currency frete = UFinanceiro_Percentual(FFretePer, FPrecoCompra, 2);
-    const Currency seguro = UFinanceiro_Percentual(FSeguroPer, FPrecoCompra, 2);
-    const Currency outras = UFinanceiro_Percentual(FOutrasDespPer, FPrecoCompra, 2);
-    Currency aquisicao = FPrecoCompra - desconto + frete + seguro + outras;
-    const Currency impCompra = UFinanceiro_Percentual(FImpCompraPer, aquisicao, 2);
-    aquisicao += impCompra;
     const Currency dentro = FImpVendaPer + FCustoPer + FLucroPer;
-    if (dentro >= Currency(100)) {
-        FCalculado = false;
+    FCalculado = dentro < Currency(100);
+    if (!FCalculado) {
         return;
     }
+    const TCompra compra = Compra(2, false);
+    GuardarCompra(compra);
     const Currency fator = Currency(100) / (Currency(100) - dentro);
-    const Currency preco = aquisicao * fator;
-
-    FDescontoVal = desconto;
-    FFreteVal = frete;
-    FSeguroVal = seguro;
-    FOutrasDespVal = outras;
-    FImpCompraVal = impCompra;
-    FValorAquisicao = aquisicao;
-    FPrecoVenda = preco;
-    FImpVendaVal = UFinanceiro_Percentual(FImpVendaPer, preco, 2);
-    FCustoVal = UFinanceiro_Percentual(FCustoPer, preco, 2);
-    FComissaoVal = UFinanceiro_Percentual(FComissaoPer, preco, 2);
-    FLucroVal = UFinanceiro_Percentual(FLucroPer, preco, 2);
-    FCalculado = true;
+    FPrecoVenda = compra.aquisicao * fator;
+    FImpVendaVal = UFinanceiro_Percentual(FImpVendaPer, FPrecoVenda, 2);
+    FCustoVal = UFinanceiro_Percentual(FCustoPer, FPrecoVenda, 2);
+    FComissaoVal = UFinanceiro_Percentual(FComissaoPer, FPrecoVenda, 2);
+    FLucroVal = UFinanceiro_Percentual(FLucroPer, FPrecoVenda, 2);
 }
 
 void TCalculaPrecoVenda::CalculoInverso()
 {
-    const Currency desconto = UFinanceiro_Percentual(FDescontoPer, FPrecoCompra, 2);
-    const Currency frete = UFinanceiro_Percentual(FFretePer, FPrecoCompra, 2);
-    const Currency seguro = UFinanceiro_Percentual(FSeguroPer, FPrecoCompra, 2);
-    const Currency outras = UFinanceiro_Percentual(FOutrasDespPer, FPrecoCompra, 2);
-    const Currency ipi = UFinanceiro_Percentual(FIPIPer, FPrecoCompra, 2);
-    Currency aquisicao = FPrecoCompra - desconto + frete + seguro + outras + ipi;
-    const Currency impCompra = UFinanceiro_Percentual(FImpCompraPer, aquisicao, 2);
-    aquisicao += impCompra;
-    if (aquisicao.isZero()) {
-        FCalculado = false;
+    const TCompra compra = Compra(2, true);
+    FCalculado = !compra.aquisicao.isZero();
+    if (!FCalculado) {
         return;
     }
-    const Currency custo = UFinanceiro_Percentual(FCustoPer, aquisicao, 2);
-    const Currency impVenda = UFinanceiro_Percentual(FImpVendaPer, FPrecoVenda, 2);
-    const Currency comissao = UFinanceiro_Percentual(FComissaoPer, FPrecoVenda, 2);
-    const Currency lucro = FPrecoVenda - impVenda - aquisicao - custo - comissao;
-
-    FDescontoVal = desconto;
-    FFreteVal = frete;
-    FSeguroVal = seguro;
-    FOutrasDespVal = outras;
-    FIPIVal = ipi;
-    FImpCompraVal = impCompra;
-    FValorAquisicao = aquisicao;
-    FCustoVal = custo;
-    FImpVendaVal = impVenda;
-    FComissaoVal = comissao;
-    FLucroVal = lucro;
+    GuardarCompra(compra);
+    FCustoVal = UFinanceiro_Percentual(FCustoPer, compra.aquisicao, 2);
+    FImpVendaVal = UFinanceiro_Percentual(FImpVendaPer, FPrecoVenda, 2);
+    FComissaoVal = UFinanceiro_Percentual(FComissaoPer, FPrecoVenda, 2);
+    FLucroVal = FPrecoVenda - FImpVendaVal - compra.aquisicao - FCustoVal - FComissaoVal;
     // LucroVal x 100 / ValorAquisicao in one exact step, to four decimals.
-    FLucroPer =
-        Currency::fromRaw(Currency::roundedQuotient(__int128(lucro.raw()) * 100 * Currency::Scale, aquisicao.raw()));
-    FCalculado = true;
+    FLucroPer = Currency::fromRaw(
+        Currency::roundedQuotient(__int128(FLucroVal.raw()) * 100 * Currency::Scale, compra.aquisicao.raw()));
 }
 
 // ---------------------------------------------------------------- TCalcularParcelamento

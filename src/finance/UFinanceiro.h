@@ -240,6 +240,15 @@ public:
     void SetPrecoVenda(Currency aValue) { FPrecoVenda = aValue; }
 
 private:
+    // The purchase side: the purchase price's percentages (IPI only when it counts), the
+    // acquisition value and its purchase taxes, added to it.
+    struct TCompra
+    {
+        Currency desconto, frete, seguro, outras, ipi, impCompra, aquisicao;
+    };
+    TCompra Compra(int decimais, bool comIPI) const;
+    void GuardarCompra(const TCompra &aCompra);
+
     Currency FPrecoCompra;
     Currency FDescontoPer, FDescontoVal;
     Currency FImpCompraPer, FImpCompraVal;
