@@ -115,6 +115,69 @@ void UFinanceiro_Caixa(TDataSet &livro, const UFinanceiro_LinhaCaixa &l)
     livro.Post();
 }
 
+// The columns every account row of a launch has. Appends the row to `contas` and fills them;
+// returns the history as stored (cut to its column), which the rows that follow copy. A row
+// launched settled is settled at the launch by its operator for its whole amount; the data
+// module's insert names every column, so an open row gets the columns' zero defaults.
+struct UFinanceiro_LinhaConta
+{
+    TTipoOrigem origem;
+    TTipoConta tipo;
+    TStatusConta status;
+    qint32 operador;
+    qint32 caixa;
+    qint64 idOrigem;
+    qint32 pessoa;
+    int parcela;
+    int qtdeParcelas;
+    QString historico;
+    QString codContasCaixa; // none when empty
+    QDateTime lancamento;
+    QDate vencimento;
+    Currency valTaxa;
+    Currency valor;
+    QString codTipoPg;
+    QDateTime agora;
+    Currency desconto = Currency(); // of a settled row
+    Currency multa = Currency();
+    Currency juros = Currency();
+};
+
+QString UFinanceiro_Conta(TDataSet &contas, const UFinanceiro_LinhaConta &l)
+{
+    contas.Append();
+    UFinanceiro_Texto(contas, "tpOrigem", TipoOrigemToStr(l.origem));
+    UFinanceiro_Texto(contas, "tipo", TipoContaToStr(l.tipo));
+    UFinanceiro_Texto(contas, "status", StatusContaToStr(l.status));
+    UFinanceiro_Inteiro(contas, "caixaLancamento", l.operador);
+    UFinanceiro_Inteiro(contas, "idCaixa", l.caixa);
+    UFinanceiro_Inteiro(contas, "idOrigem", l.idOrigem);
+    UFinanceiro_Inteiro(contas, "idPessoa", l.pessoa);
+    UFinanceiro_Inteiro(contas, "parcela", l.parcela);
+    UFinanceiro_Inteiro(contas, "qtdeParcelas", l.qtdeParcelas);
+    UFinanceiro_Texto(contas, "historico", l.historico);
+    if (!l.codContasCaixa.isEmpty()) {
+        contas.FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(l.codContasCaixa);
+    }
+    UFinanceiro_Momento(contas, "dtLancamento", l.lancamento);
+    UFinanceiro_Data(contas, "dtVencimento", l.vencimento);
+    UFinanceiro_Data(contas, "dtPrevisao", l.vencimento);
+    UFinanceiro_Valor(contas, "valTaxa", l.valTaxa);
+    UFinanceiro_Valor(contas, "valor", l.valor);
+    contas.FieldByName(QStringLiteral("codTipoPg"))->SetAsString(l.codTipoPg);
+    UFinanceiro_Momento(contas, "dtUltimaAlteracao", l.agora);
+    const bool pago = l.status == scPago;
+    UFinanceiro_Valor(contas, "valDesconto", pago ? l.desconto : Currency());
+    UFinanceiro_Valor(contas, "valMulta", pago ? l.multa : Currency());
+    UFinanceiro_Valor(contas, "valJuros", pago ? l.juros : Currency());
+    UFinanceiro_Valor(contas, "valBaixa", pago ? l.valor : Currency());
+    if (pago) {
+        UFinanceiro_Inteiro(contas, "caixaBaixa", l.operador);
+        UFinanceiro_Momento(contas, "dtBaixa", l.lancamento);
+    }
+    return contas.FieldByName(QStringLiteral("historico"))->AsString();
+}
+
 qint64 UFinanceiro_Pow10(int n)
 {
     qint64 p = 1;
@@ -266,36 +329,34 @@ void TLancamento::lancar(TStatusConta aStatus, bool aCredito)
     const QString historico =
         aCredito ? UFinanceiro_Cortar(QStringLiteral("[PgCred] ") + FHistorico, 1000) : FHistorico;
     const QString tipo = TipoContaToStr(FTipo);
-    const QString status = StatusContaToStr(aStatus);
     const bool pago = aStatus == scPago;
 
     TDataSet &contas = datasets.Usar(m_dm->zqContas);
-    contas.Append();
-    UFinanceiro_Texto(contas, "tpOrigem", TipoOrigemToStr(FOrigem));
-    UFinanceiro_Texto(contas, "tipo", tipo);
-    UFinanceiro_Texto(contas, "status", status);
-    UFinanceiro_Inteiro(contas, "caixaLancamento", FIdOperador);
-    UFinanceiro_Inteiro(contas, "idCaixa", FIdCaixa);
-    UFinanceiro_Inteiro(contas, "idOrigem", FIdOrigem);
+    // A receivable of a financial company's payment type is owed by that company.
+    const QString historicoGravado =
+        UFinanceiro_Conta(contas, {.origem = FOrigem,
+                                   .tipo = FTipo,
+                                   .status = aStatus,
+                                   .operador = FIdOperador,
+                                   .caixa = FIdCaixa,
+                                   .idOrigem = FIdOrigem,
+                                   .pessoa = temFinanceira ? tipoPg->IdFinanceira() : FIdPessoa,
+                                   .parcela = FParcela,
+                                   .qtdeParcelas = FQtdeParcelas,
+                                   .historico = historico,
+                                   .codContasCaixa = FCodContasCaixa,
+                                   .lancamento = FDtLancamento,
+                                   .vencimento = vencimento,
+                                   .valTaxa = FTaxa,
+                                   .valor = FValor,
+                                   .codTipoPg = FCodTipoPg,
+                                   .agora = agora,
+                                   .desconto = FDesconto,
+                                   .multa = FMulta,
+                                   .juros = FJuros});
     if (FIdCentroCusto > 0) {
         UFinanceiro_Inteiro(contas, "idCentroCusto", FIdCentroCusto);
     }
-    // A receivable of a financial company's payment type is owed by that company.
-    UFinanceiro_Inteiro(contas, "idPessoa", temFinanceira ? tipoPg->IdFinanceira() : FIdPessoa);
-    UFinanceiro_Inteiro(contas, "parcela", FParcela);
-    UFinanceiro_Inteiro(contas, "qtdeParcelas", FQtdeParcelas);
-    UFinanceiro_Texto(contas, "historico", historico);
-    // The stored history, cut to its column, is what the rows that follow copy.
-    const QString historicoGravado = contas.FieldByName(QStringLiteral("historico"))->AsString();
-    if (!FCodContasCaixa.isEmpty()) {
-        contas.FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(FCodContasCaixa);
-    }
-    UFinanceiro_Momento(contas, "dtLancamento", FDtLancamento);
-    UFinanceiro_Data(contas, "dtVencimento", vencimento);
-    UFinanceiro_Data(contas, "dtPrevisao", vencimento);
-    UFinanceiro_Valor(contas, "valTaxa", FTaxa);
-    UFinanceiro_Valor(contas, "valor", FValor);
-    contas.FieldByName(QStringLiteral("codTipoPg"))->SetAsString(FCodTipoPg);
     UFinanceiro_TextoSeInformado(contas, "NumeroAutorizacaoRede", FNumeroAutorizacaoRede);
     UFinanceiro_TextoSeInformado(contas, "CNPJRedeAdquirente", FCNPJRedeAdquirente);
     UFinanceiro_TextoSeInformado(contas, "NumeroControle", FNumeroControle);
@@ -311,25 +372,10 @@ void TLancamento::lancar(TStatusConta aStatus, bool aCredito)
     if (FCodigoBandeira > 0) {
         UFinanceiro_Inteiro(contas, "CodigoBandeira", FCodigoBandeira);
     }
-    UFinanceiro_Momento(contas, "dtUltimaAlteracao", agora);
 
     // The card company's fee, rounded to two decimals by the ABNT rule.
     const Currency taxa = temFinanceira ? UFinanceiro_Percentual(tipoPg->Taxa(), FValor, 2) : Currency();
 
-    // The data module's insert names every column, so the columns' defaults are written here.
-    if (pago) {
-        UFinanceiro_Inteiro(contas, "caixaBaixa", FIdOperador);
-        UFinanceiro_Valor(contas, "valDesconto", FDesconto);
-        UFinanceiro_Valor(contas, "valMulta", FMulta);
-        UFinanceiro_Valor(contas, "valJuros", FJuros);
-        UFinanceiro_Momento(contas, "dtBaixa", FDtLancamento);
-        UFinanceiro_Valor(contas, "valBaixa", FValor);
-    } else {
-        UFinanceiro_Valor(contas, "valDesconto", Currency());
-        UFinanceiro_Valor(contas, "valMulta", Currency());
-        UFinanceiro_Valor(contas, "valJuros", Currency());
-        UFinanceiro_Valor(contas, "valBaixa", Currency());
-    }
     contas.Post();
     FIdConta = contas.FieldByName(QStringLiteral("idConta"))->AsInt64();
 
@@ -378,36 +424,24 @@ void TLancamento::lancar(TStatusConta aStatus, bool aCredito)
     }
 
     if (taxa > Currency() && !FCodContasCaixaTaxa.isEmpty()) {
-        contas.Append();
-        UFinanceiro_Texto(contas, "tpOrigem", TipoOrigemToStr(toConta));
-        UFinanceiro_Texto(contas, "tipo", TipoContaToStr(tcDebito));
-        UFinanceiro_Texto(contas, "status", status);
-        UFinanceiro_Inteiro(contas, "caixaLancamento", FIdOperador);
-        UFinanceiro_Inteiro(contas, "idCaixa", FIdCaixa);
-        UFinanceiro_Inteiro(contas, "idOrigem", FIdConta);
-        UFinanceiro_Inteiro(contas, "idPessoa", tipoPg->IdFinanceira());
-        UFinanceiro_Inteiro(contas, "parcela", 1);
-        UFinanceiro_Inteiro(contas, "qtdeParcelas", 1);
-        UFinanceiro_Texto(contas, "historico", QStringLiteral("Taxa Cartão: %1 ID:%2").arg(FHistorico).arg(FIdConta));
-        const QString historicoTaxa = contas.FieldByName(QStringLiteral("historico"))->AsString();
-        contas.FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(FCodContasCaixaTaxa);
-        UFinanceiro_Momento(contas, "dtLancamento", FDtLancamento);
-        UFinanceiro_Data(contas, "dtVencimento", vencimento);
-        UFinanceiro_Data(contas, "dtPrevisao", vencimento);
-        UFinanceiro_Valor(contas, "valTaxa", Currency());
-        UFinanceiro_Valor(contas, "valor", taxa);
-        contas.FieldByName(QStringLiteral("codTipoPg"))->SetAsString(FCodTipoPg);
-        UFinanceiro_Momento(contas, "dtUltimaAlteracao", agora);
-        UFinanceiro_Valor(contas, "valDesconto", Currency());
-        UFinanceiro_Valor(contas, "valMulta", Currency());
-        UFinanceiro_Valor(contas, "valJuros", Currency());
-        if (pago) {
-            UFinanceiro_Inteiro(contas, "caixaBaixa", FIdOperador);
-            UFinanceiro_Momento(contas, "dtBaixa", FDtLancamento);
-            UFinanceiro_Valor(contas, "valBaixa", taxa);
-        } else {
-            UFinanceiro_Valor(contas, "valBaixa", Currency());
-        }
+        const QString historicoTaxa = UFinanceiro_Conta(
+            contas, {.origem = toConta,
+                     .tipo = tcDebito,
+                     .status = aStatus,
+                     .operador = FIdOperador,
+                     .caixa = FIdCaixa,
+                     .idOrigem = FIdConta,
+                     .pessoa = tipoPg->IdFinanceira(),
+                     .parcela = 1,
+                     .qtdeParcelas = 1,
+                     .historico = QStringLiteral("Taxa Cartão: %1 ID:%2").arg(FHistorico).arg(FIdConta),
+                     .codContasCaixa = FCodContasCaixaTaxa,
+                     .lancamento = FDtLancamento,
+                     .vencimento = vencimento,
+                     .valTaxa = Currency(),
+                     .valor = taxa,
+                     .codTipoPg = FCodTipoPg,
+                     .agora = agora});
         contas.Post();
         const qint64 idTaxa = contas.FieldByName(QStringLiteral("idConta"))->AsInt64();
         if (pago) {
