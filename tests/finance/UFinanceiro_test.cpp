@@ -58,10 +58,10 @@ protected:
         // The schema driver names databases in lower case: a schema of the suite's own.
         schema = TestDb::Connection().database.toLower() + QStringLiteral("_fin");
         TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-        auto c = MakeTestConexao();
-        c->Database = schema;
+        TConexao c;
+        ConfigureTestConexao(c, schema);
         try {
-            TDefZUVO def(*c, false);
+            TDefZUVO def(c, false);
             def.Eventos().Backup = nullptr;
             def.CriarBD();
         } catch (const Exception &e) {
@@ -107,15 +107,8 @@ protected:
         presenter = &ScriptedPresenter::Install();
         dm = std::make_unique<TDM1>();
         dm->TimerReconect->stop();
-        const TestDb::Params &p = TestDb::Connection();
-        TConexao &c = *dm->ZConnection;
-        c.HostName = p.host;
-        c.Port = p.port;
-        c.User = p.user;
-        c.Password = p.password;
-        c.Database = schema;
-        c.Socket = p.socket;
-        c.Connect();
+        ConfigureTestConexao(*dm->ZConnection, schema);
+        dm->ZConnection->Connect();
         dm->CriaUpdateSQL();
     }
 
