@@ -7,6 +7,7 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/uCalculo.h"
+#include "core/uCustomField.h"
 #include "core/uDtoTipoPg.h"
 #include "database/UDM1.h"
 
@@ -24,27 +25,12 @@ const QString &UFinanceiro_Prefixo()
     return prefixo;
 }
 
-// The first `tamanho` characters of a text, a surrogate pair counting as one character as the
-// column counts it; the whole text when tamanho is 0 or less.
-QString UFinanceiro_Cortar(const QString &texto, int tamanho)
-{
-    if (tamanho <= 0 || texto.size() <= tamanho) {
-        return texto;
-    }
-    qsizetype pos = 0;
-    for (int n = 0; n < tamanho && pos < texto.size(); ++n) {
-        pos +=
-            (texto.at(pos).isHighSurrogate() && pos + 1 < texto.size() && texto.at(pos + 1).isLowSurrogate()) ? 2 : 1;
-    }
-    return texto.left(pos);
-}
-
 // Texts are cut to their column, so that a long history or card text never fails the launch
 // under the connection's strict sql_mode.
 void UFinanceiro_Texto(TDataSet &ds, const char *campo, const QString &valor)
 {
     TField *f = ds.FieldByName(QLatin1String(campo));
-    f->SetAsString(UFinanceiro_Cortar(valor, f->Size));
+    f->SetAsString(FieldValues::CutToSize(valor, f->Size));
 }
 
 void UFinanceiro_TextoSeInformado(TDataSet &ds, const char *campo, const QString &valor)
@@ -327,7 +313,7 @@ void TLancamento::lancar(TStatusConta aStatus, bool aCredito)
 
     const bool temFinanceira = FTipo == tcCredito && tipoPg->IdFinanceira() > 0;
     const QString historico =
-        aCredito ? UFinanceiro_Cortar(QStringLiteral("[PgCred] ") + FHistorico, 1000) : FHistorico;
+        aCredito ? FieldValues::CutToSize(QStringLiteral("[PgCred] ") + FHistorico, 1000) : FHistorico;
     const QString tipo = TipoContaToStr(FTipo);
     const bool pago = aStatus == scPago;
 
