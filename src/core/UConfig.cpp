@@ -28,7 +28,6 @@ const char *const UConfigTables[8] = {
     "\\:_un!eV,rYI@hOG=g>FScoBd316s[9&{`l|Z}~#]8$xX<(4y.fM?q7AjJC\"R+-kiDQT%m)t^UK0PL5a;N2z'bpvw/EH*W",
 };
 
-
 QString UConfigTable(int table)
 {
     if (table < 1 || table > 8) {
@@ -572,6 +571,26 @@ void TServOnline::SetLogSinc(bool value)
 void TServOnline::SetUltimoEnvio(const QDate &value)
 {
     UConfigSet(*this, "Email", "UltimoEnvio", value, m_ultimoEnvio, value);
+}
+
+QString SatPadraoArqLog()
+{
+    return ProgramFolder() + QStringLiteral("Log/Sat.txt");
+}
+
+QString SatPadraoNomeDLL()
+{
+    return ProgramFolder() + QStringLiteral("libsat.so");
+}
+
+QString SatPadraoIntegradorInput()
+{
+    return ProgramFolder() + QStringLiteral("Integrador/Input/");
+}
+
+QString SatPadraoIntegradorOutput()
+{
+    return ProgramFolder() + QStringLiteral("Integrador/Output/");
 }
 
 void TSATIni::SetNumeroSessao(int value)
