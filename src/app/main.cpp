@@ -5,7 +5,10 @@
 #include "database/UAtualizacao.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
+#include "devices/Blo.ConfigSAT.h"
 #include "devices/UControleCaixa.h"
+#include "devices/USat.h"
+#include "devices/USatFactory.h"
 #include "shell/UPrincipal.h"
 #include "shell/UfrmAbertura.h"
 
@@ -83,6 +86,7 @@ int main(int argc, char *argv[])
         dm.CriaUpdateSQL();
         try {
             TfrmPrincipal::RegistrarTelas = RegistrarTelas;
+            InstalarFabricaSat();
             principal = std::make_unique<TfrmPrincipal>(dm);
         } catch (const Exception &e) {
             dm.ZConnection->Rollback();
@@ -104,6 +108,9 @@ int main(int argc, char *argv[])
         rc = app.exec();
         principal.reset();
     }
+    // The driver ends with the process's last reference to it.
+    TSat::DeleteInstance();
+    TConfigSATBlo::DeleteInstance();
     TControleCaixa::DeleteInstance();
     return rc;
 }
