@@ -28,6 +28,7 @@ const char *const UConfigTables[8] = {
     "\\:_un!eV,rYI@hOG=g>FScoBd316s[9&{`l|Z}~#]8$xX<(4y.fM?q7AjJC\"R+-kiDQT%m)t^UK0PL5a;N2z'bpvw/EH*W",
 };
 
+
 QString UConfigTable(int table)
 {
     if (table < 1 || table > 8) {

@@ -309,6 +309,7 @@ void TfrmPrincipal::AtualizarIBPTax()
 
 // --- Menu and buttons --------------------------------------------------------------------------
 
+
 void TfrmPrincipal::MontaBotao()
 {
     try {
