@@ -609,13 +609,13 @@ void LerTotal(const xmlNode *no, TCFeTotal &total)
 }
 
 // The text of a file in the document's own encoding.
-QString TextoDoArquivo(const QString &arquivo, QByteArray &bytes)
+QString TextoDoArquivo(const QString &arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) {
         throw ESat(QStringLiteral("Arquivo não encontrado: %1").arg(arquivo));
     }
-    bytes = f.readAll();
+    const QByteArray bytes = f.readAll();
     const TDoc doc = Analisar(bytes, nullptr);
     const QString codificacao = Q(doc->encoding);
     if (!codificacao.isEmpty() && codificacao.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) {
@@ -625,6 +625,33 @@ QString TextoDoArquivo(const QString &arquivo, QByteArray &bytes)
         }
     }
     return QString::fromUtf8(bytes);
+}
+
+// A document of the kind `D` read from its text by `ler`; a failure is raised with the class's
+// operation in front of its message.
+template <class D, class F> D LerDocumento(const QString &xml, const char *raiz, const char *classe, F ler)
+{
+    try {
+        const TDoc doc = Analisar(xml.toUtf8(), "UTF-8");
+        D lido;
+        ler(InfCFe(doc.get(), raiz), lido);
+        return lido;
+    } catch (const std::exception &e) {
+        throw ESat(QLatin1String(classe) + QStringLiteral(".SetXMLString: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// The document read from a file; cleared when the file cannot be read.
+template <class D> void CarregarArquivo(D &documento, const QString &arquivo, const char *classe)
+{
+    QString texto;
+    try {
+        texto = TextoDoArquivo(arquivo);
+    } catch (const std::exception &e) {
+        documento.Clear();
+        throw ESat(QLatin1String(classe) + QStringLiteral(".LoadFromFile: ") + QString::fromUtf8(e.what()));
+    }
+    documento.SetXMLString(texto);
 }
 
 } // namespace CFeXml
@@ -802,50 +829,37 @@ QString TCFe::GerarXML() const
 void TCFe::SetXMLString(const QString &aXML)
 {
     Clear();
-    try {
-        const TDoc doc = Analisar(aXML.toUtf8(), "UTF-8");
-        const xmlNode *inf = InfCFe(doc.get(), "CFe");
-        TCFe lido;
-        lido.Id = Propriedade(inf, "Id");
-        lido.versao = Propriedade(inf, "versao");
-        lido.versaoDadosEnt = Propriedade(inf, "versaoDadosEnt");
-        lido.versaoSB = Propriedade(inf, "versaoSB");
-        LerIde(Filho(inf, "ide"), lido.Ide);
-        LerEmit(Filho(inf, "emit"), lido.Emit);
-        LerDest(Filho(inf, "dest"), lido.Dest);
+    TCFe lido = LerDocumento<TCFe>(aXML, "CFe", "TCFe", [](const xmlNode *inf, TCFe &l) {
+        l.Id = Propriedade(inf, "Id");
+        l.versao = Propriedade(inf, "versao");
+        l.versaoDadosEnt = Propriedade(inf, "versaoDadosEnt");
+        l.versaoSB = Propriedade(inf, "versaoSB");
+        LerIde(Filho(inf, "ide"), l.Ide);
+        LerEmit(Filho(inf, "emit"), l.Emit);
+        LerDest(Filho(inf, "dest"), l.Dest);
         const xmlNode *en = Filho(inf, "entrega");
-        lido.Entrega = TCFeEntrega{Ler(en, "xLgr"),    Ler(en, "nro"),  Ler(en, "xCpl"),
-                                   Ler(en, "xBairro"), Ler(en, "xMun"), Ler(en, "UF")};
+        l.Entrega = TCFeEntrega{Ler(en, "xLgr"),    Ler(en, "nro"),  Ler(en, "xCpl"),
+                                Ler(en, "xBairro"), Ler(en, "xMun"), Ler(en, "UF")};
         for (const xmlNode *d : Filhos(inf, "det")) {
             TCFeDet item;
             LerDet(d, item);
-            lido.Det << item;
+            l.Det << item;
         }
-        LerTotal(Filho(inf, "total"), lido.Total);
+        LerTotal(Filho(inf, "total"), l.Total);
         const xmlNode *pg = Filho(inf, "pgto");
         for (const xmlNode *mp : Filhos(pg, "MP")) {
-            lido.Pgto.MP << TCFeMP{LerInteiro(mp, "cMP"), LerDecimal(mp, "vMP"), LerInteiro(mp, "cAdmC")};
+            l.Pgto.MP << TCFeMP{LerInteiro(mp, "cMP"), LerDecimal(mp, "vMP"), LerInteiro(mp, "cAdmC")};
         }
-        lido.Pgto.vTroco = LerDecimal(pg, "vTroco");
-        LerInfAdic(Filho(inf, "infAdic"), lido.InfAdic);
-        lido.m_xmlLido = aXML;
-        *this = std::move(lido);
-    } catch (const std::exception &e) {
-        throw ESat(QStringLiteral("TCFe.SetXMLString: ") + QString::fromUtf8(e.what()));
-    }
+        l.Pgto.vTroco = LerDecimal(pg, "vTroco");
+        LerInfAdic(Filho(inf, "infAdic"), l.InfAdic);
+    });
+    lido.m_xmlLido = aXML;
+    *this = std::move(lido);
 }
 
 void TCFe::LoadFromFile(const QString &aArquivo)
 {
-    QString texto;
-    try {
-        QByteArray bytes;
-        texto = TextoDoArquivo(aArquivo, bytes);
-    } catch (const std::exception &e) {
-        Clear();
-        throw ESat(QStringLiteral("TCFe.LoadFromFile: ") + QString::fromUtf8(e.what()));
-    }
-    SetXMLString(texto);
+    CarregarArquivo(*this, aArquivo, "TCFe");
 }
 
 QString TCFe::GetAsXMLString() const
@@ -881,38 +895,25 @@ QString TCFeCanc::GerarXML() const
 void TCFeCanc::SetXMLString(const QString &aXML)
 {
     Clear();
-    try {
-        const TDoc doc = Analisar(aXML.toUtf8(), "UTF-8");
-        const xmlNode *inf = InfCFe(doc.get(), "CFeCanc");
-        TCFeCanc lido;
-        lido.Id = Propriedade(inf, "Id");
-        lido.chCanc = Propriedade(inf, "chCanc");
-        lido.versao = Propriedade(inf, "versao");
-        lido.dEmi = LerData(inf, "dEmi");
-        lido.hEmi = LerHora(inf, "hEmi");
-        LerIde(Filho(inf, "ide"), lido.Ide);
-        LerEmit(Filho(inf, "emit"), lido.Emit);
-        LerDest(Filho(inf, "dest"), lido.Dest);
-        LerTotal(Filho(inf, "total"), lido.Total);
-        LerInfAdic(Filho(inf, "infAdic"), lido.InfAdic);
-        lido.m_xmlLido = aXML;
-        *this = std::move(lido);
-    } catch (const std::exception &e) {
-        throw ESat(QStringLiteral("TCFeCanc.SetXMLString: ") + QString::fromUtf8(e.what()));
-    }
+    TCFeCanc lido = LerDocumento<TCFeCanc>(aXML, "CFeCanc", "TCFeCanc", [](const xmlNode *inf, TCFeCanc &l) {
+        l.Id = Propriedade(inf, "Id");
+        l.chCanc = Propriedade(inf, "chCanc");
+        l.versao = Propriedade(inf, "versao");
+        l.dEmi = LerData(inf, "dEmi");
+        l.hEmi = LerHora(inf, "hEmi");
+        LerIde(Filho(inf, "ide"), l.Ide);
+        LerEmit(Filho(inf, "emit"), l.Emit);
+        LerDest(Filho(inf, "dest"), l.Dest);
+        LerTotal(Filho(inf, "total"), l.Total);
+        LerInfAdic(Filho(inf, "infAdic"), l.InfAdic);
+    });
+    lido.m_xmlLido = aXML;
+    *this = std::move(lido);
 }
 
 void TCFeCanc::LoadFromFile(const QString &aArquivo)
 {
-    QString texto;
-    try {
-        QByteArray bytes;
-        texto = TextoDoArquivo(aArquivo, bytes);
-    } catch (const std::exception &e) {
-        Clear();
-        throw ESat(QStringLiteral("TCFeCanc.LoadFromFile: ") + QString::fromUtf8(e.what()));
-    }
-    SetXMLString(texto);
+    CarregarArquivo(*this, aArquivo, "TCFeCanc");
 }
 
 QString TCFeCanc::GetAsXMLString() const

@@ -34,9 +34,7 @@ protected:
         if (!TestDb::Available()) {
             return;
         }
-        TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS configuracoes (grupo VARCHAR(50) NOT NULL, "
-                                    "chave VARCHAR(50) NOT NULL, valor VARCHAR(500), PRIMARY KEY (grupo, chave))"));
-        TestDb::Exec(QStringLiteral("DELETE FROM configuracoes"));
+        TestDb::EmptyConfigTable();
         SetProtectionKey(QByteArray(32, 'k'));
         for (ConfigSATEstacao *e : {&a, &b}) {
             e->conexao = MakeTestConexao();

@@ -3,6 +3,7 @@
 // drivers rely on, one driver until DeleteInstance, the refusals of equipment without a driver,
 // and the shell's SatAtual with the main menu's operations over it.
 #include "ConexaoTeste.h"
+#include "ConfiguracoesTeste.h"
 #include "SatTeste.h"
 #include "TestDatabase.h"
 #include "core/Exception.h"
@@ -22,9 +23,7 @@ class SatFactoryTest : public ConexaoFixture
 protected:
     void prepare() override
     {
-        TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS configuracoes (grupo VARCHAR(50) NOT NULL, "
-                                    "chave VARCHAR(50) NOT NULL, valor VARCHAR(500), PRIMARY KEY (grupo, chave))"));
-        TestDb::Exec(QStringLiteral("DELETE FROM configuracoes"));
+        TestDb::EmptyConfigTable();
         SetProtectionKey(QByteArray(32, 'k'));
         SetConfigFileName(pasta.path() + QStringLiteral("/empresa.cfg"));
         qputenv("KELMORA_HOME", QFile::encodeName(pasta.path()));
