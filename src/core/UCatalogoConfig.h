@@ -186,6 +186,8 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(SAT_Sat_versaoDadosEnt, Item("SAT", "Sat_versaoDadosEnt", "", Texto, "Version of the sale layout sent to the device.")) \
     X(SAT_DeliveryVFPe, Item("SAT", "DeliveryVFPe", "False", Booleano, "The close-sale dialog offers the delivery option of the payment validator (\"Liberar Delivery VFPe\").")) \
     X(TEF_CodigoLoja, Item("TEF", "CodigoLoja", "00000000", Texto, "Store code at the card-payment network; one value serves both TEF clients.")) \
+    X(TEF_NomeSoftwareHouse, Item("TEF", "NomeSoftwareHouse", nullptr, Texto, "Name of the point-of-sale software's maker that the TEF client is told at start; the program's own name while unset.").Calculado(DoChamador)) \
+    X(TEF_CNPJSoftwareHouse, Item("TEF", "CNPJSoftwareHouse", "", Texto, "CNPJ of the point-of-sale software's maker, passed to the SiTef client with the company's CNPJ.")) \
     X(TEF_ChaveRequisicao, Item("TEF", "ChaveRequisicao", "", Texto, "Request key that the close-sale screen sends with a payment to the card-payment service.")) \
     X(Email_NomeRemetente, Item("Email", "NomeRemetente", "Digite o Remetente", Texto, "Sender name of mails with fiscal documents and of the system's mails.").Padrao2("")) \
     X(Email_EmailRemetente, Item("Email", "EmailRemetente", "remetente@example.com", Texto, "Sender address.").Padrao2("")) \
