@@ -6,6 +6,7 @@
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 #include "devices/UControleCaixa.h"
+#include "devices/UTEFFactory.h"
 #include "shell/UPrincipal.h"
 #include "shell/UfrmAbertura.h"
 
@@ -83,6 +84,7 @@ int main(int argc, char *argv[])
         dm.CriaUpdateSQL();
         try {
             TfrmPrincipal::RegistrarTelas = RegistrarTelas;
+            FabricaTef = [](TConexao &conexao) -> std::unique_ptr<ITefAtual> { return TTEFFactory::GetTTEF(conexao); };
             principal = std::make_unique<TfrmPrincipal>(dm);
         } catch (const Exception &e) {
             dm.ZConnection->Rollback();
