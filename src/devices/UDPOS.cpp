@@ -660,19 +660,7 @@ bool TDPOS::EfetuaTransacao(TTransacao &Transacao)
     GetDadosTransacao();
     QString comprovante;
     LerComprovante(comprovante);
-    auto t = std::make_unique<TTransacaoEfetuada>();
-    t->SetNumeroControle(FNumeroControle);
-    t->SetCOO(Transacao.COO);
-    t->SetFormaPgto(Transacao.NomeFormaPG);
-    if (!comprovante.isEmpty()) {
-        t->Comprovante1Via() = comprovante.split(QLatin1Char('\n'));
-    }
-    t->SetQtdeParcelas(Transacao.NumeroParcelas);
-    t->SetValorOperacao(Transacao.Valor - vDesconto);
-    t->SetImpressoCCD(false);
-    t->SetTipo(Transacao.Tipo);
-    fTransacoesEfetuadas.Add(std::move(t));
-    fTransacoesEfetuadas.GravarArquivo();
-    TipoImpressao = tiVenda;
+    RegistrarTransacaoEfetuada(Transacao, comprovante.isEmpty() ? QStringList() : comprovante.split(QLatin1Char('\n')),
+                               QStringList(), vDesconto);
     return true;
 }

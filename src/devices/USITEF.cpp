@@ -47,7 +47,8 @@ template <class F> auto Protegido(const char *operacao, F &&trabalho)
 
 } // namespace USITEF
 
-TSITEF::TSITEF(TConexao &conexao) : m_conexao(conexao), fCliSiTef(std::make_unique<TCliSiTef>(static_cast<ICliSiTefEventos &>(*this)))
+TSITEF::TSITEF(TConexao &conexao)
+    : m_conexao(conexao), fCliSiTef(std::make_unique<TCliSiTef>(static_cast<ICliSiTefEventos &>(*this)))
 {
     TTEF *tef = TConfigIni::GetInstance()->TEF();
     TCliSiTef &c = *fCliSiTef;
@@ -539,19 +540,8 @@ bool TSITEF::EfetuaTransacao(TTransacao &Transacao)
         const size_t posicao = qMin(size_t(fTransacoesEfetuadas.Count()), pendentes.size() - 1);
         RespostaTEF = pendentes[posicao];
         FNumeroControle = RightText(RespostaTEF->NSU, 6);
-        auto t = std::make_unique<TTransacaoEfetuada>();
-        t->SetNumeroControle(FNumeroControle);
-        t->SetCOO(Transacao.COO);
-        t->SetFormaPgto(Transacao.NomeFormaPG);
-        t->Comprovante1Via() = RespostaTEF->Comprovante1Via;
-        t->Comprovante2Via() = RespostaTEF->Comprovante2Via;
-        t->SetQtdeParcelas(Transacao.NumeroParcelas);
-        t->SetValorOperacao(Transacao.Valor - RespostaTEF->Desconto);
-        t->SetImpressoCCD(false);
-        t->SetTipo(Transacao.Tipo);
-        fTransacoesEfetuadas.Add(std::move(t));
-        fTransacoesEfetuadas.GravarArquivo();
-        TipoImpressao = tiVenda;
+        RegistrarTransacaoEfetuada(Transacao, RespostaTEF->Comprovante1Via, RespostaTEF->Comprovante2Via,
+                                   RespostaTEF->Desconto);
         return true;
     });
 }

@@ -265,6 +265,24 @@ ATEF::ATEF() : Hoje([] { return QDate::currentDate(); }) {}
 
 ATEF::~ATEF() = default;
 
+void ATEF::RegistrarTransacaoEfetuada(const TTransacao &transacao, const QStringList &via1, const QStringList &via2,
+                                      Currency desconto)
+{
+    auto t = std::make_unique<TTransacaoEfetuada>();
+    t->SetNumeroControle(FNumeroControle);
+    t->SetCOO(transacao.COO);
+    t->SetFormaPgto(transacao.NomeFormaPG);
+    t->Comprovante1Via() = via1;
+    t->Comprovante2Via() = via2;
+    t->SetQtdeParcelas(transacao.NumeroParcelas);
+    t->SetValorOperacao(transacao.Valor - desconto);
+    t->SetImpressoCCD(false);
+    t->SetTipo(transacao.Tipo);
+    fTransacoesEfetuadas.Add(std::move(t));
+    fTransacoesEfetuadas.GravarArquivo();
+    TipoImpressao = tiVenda;
+}
+
 QString ATEF::FormatarTexto(const QString &Texto, int N)
 {
     if (N <= 0) {

@@ -198,6 +198,12 @@ public:
     std::function<QDate()> Hoje;
 
 protected:
+    // Lists the approved transaction under the current control number, not yet printed nor
+    // confirmed, charged less the network's discount; rewrites the file and makes the sale's
+    // receipt the one GetImpressao gives.
+    void RegistrarTransacaoEfetuada(const TTransacao &transacao, const QStringList &via1, const QStringList &via2,
+                                    Currency desconto);
+
     QString FNumeroControle;
     IVisorTEF *fVisor = nullptr;
     TListaTransacoesEfetuadas fTransacoesEfetuadas;
