@@ -206,33 +206,6 @@ TCliSiTef::~TCliSiTef()
     DesInicializar();
 }
 
-const QList<int> &TCliSiTef::ComandosTratados()
-{
-    using namespace UCliSiTef;
-    static const QList<int> comandos = {CmdArmazenar,
-                                        CmdMensagemOperador,
-                                        CmdMensagemCliente,
-                                        CmdMensagemAmbos,
-                                        CmdTituloMenu,
-                                        CmdRemoveMensagemOperador,
-                                        CmdRemoveMensagemCliente,
-                                        CmdRemoveMensagemAmbos,
-                                        CmdRemoveTituloMenu,
-                                        CmdCabecalho,
-                                        CmdRemoveCabecalho,
-                                        CmdSimNao,
-                                        CmdMenu,
-                                        CmdMensagemTecla,
-                                        CmdAguarda,
-                                        CmdCampoInterno,
-                                        CmdCampo,
-                                        CmdCampoCheque,
-                                        CmdCampoValor,
-                                        CmdCampoCodigoBarras,
-                                        CmdCampoMascarado};
-    return comandos;
-}
-
 void TCliSiTef::Inicializar()
 {
     using namespace UCliSiTef;

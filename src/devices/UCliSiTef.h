@@ -122,9 +122,6 @@ public:
     // The code that ended the last dialogue (0 success, 10000 never ends one).
     int UltimoRetorno() const { return m_ultimoRetorno; }
 
-    // The commands of ContinuaFuncaoSiTefInterativo this layer answers, for the record.
-    static const QList<int> &ComandosTratados();
-
 private:
     struct TFuncoes;
 
