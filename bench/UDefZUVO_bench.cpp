@@ -123,8 +123,6 @@ bool Prepare()
                                     QString(), &dump)) {
         return false;
     }
-    // The stored trigger statements name their schema, so the dump is pointed at the replay's.
-    dump.replace("`" + modelo.toUtf8() + "`", "`" + (g_base + QStringLiteral("_replay")).toUtf8() + "`");
     QFile d(g_dump);
     if (!d.open(QIODevice::WriteOnly) || d.write(dump) != dump.size()) {
         return false;

@@ -6,7 +6,13 @@
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 #include "database/ui/UfrmSelecaoEmpresa.h"
+#include "devices/Blo.ConfigSAT.h"
 #include "devices/UControleCaixa.h"
+#include "devices/USat.h"
+#include "devices/USatFactory.h"
+#include "devices/USpooler.h"
+#include "devices/UTEFFactory.h"
+#include "shell/UAplicacao.h"
 #include "shell/ui/UPrincipal.h"
 #include "shell/ui/UfrmAbertura.h"
 
@@ -55,10 +61,13 @@ int main(int argc, char *argv[])
     // Floating-point exceptions stay masked, as they are by default on this platform:
     // arithmetic on invalid values gives infinities and not-a-number values, never a trap.
     AguardandoAbertura = true;
-    QApplication app(argc, argv);
+    // A handler's error that nothing else caught is logged and shown; the program goes on.
+    TAplicacao app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KELMORA_VERSION));
     // The engine's dialogs and status windows are the widgets library's: installed here, once.
     InstallQtPresenters();
+    // Receipts on printers of the print system go through the spooler drivers.
+    RegistrarImpressorasSpooler();
 
     auto splash = std::make_unique<TfrmAbertura>();
     frmAbertura = splash.get();
@@ -88,6 +97,8 @@ int main(int argc, char *argv[])
         dm.CriaUpdateSQL();
         try {
             TfrmPrincipal::RegistrarTelas = RegistrarTelas;
+            InstalarFabricaSat();
+            FabricaTef = [](TConexao &conexao) -> std::unique_ptr<ITefAtual> { return TTEFFactory::GetTTEF(conexao); };
             principal = std::make_unique<TfrmPrincipal>(dm);
         } catch (const Exception &e) {
             dm.ZConnection->Rollback();
@@ -109,6 +120,9 @@ int main(int argc, char *argv[])
         rc = app.exec();
         principal.reset();
     }
+    // The driver ends with the process's last reference to it.
+    TSat::DeleteInstance();
+    TConfigSATBlo::DeleteInstance();
     TControleCaixa::DeleteInstance();
     return rc;
 }

@@ -2,6 +2,8 @@
 
 #include "core/Exception.h"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -15,7 +17,42 @@ constexpr qint64 pow10(int n)
     return p;
 }
 
-// Divides rounding half to even, as the original's currency arithmetic did.
+// The largest magnitude of either sign: 2^63 is reached only by the negative limit.
+constexpr quint64 currencyMaxMagnitude(bool negative)
+{
+    return negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
+}
+
+constexpr quint64 currencyMagnitude(qint64 raw)
+{
+    return raw < 0 ? 0 - quint64(raw) : quint64(raw);
+}
+
+// A signed amount from its sign and magnitude; refuses what does not fit instead of wrapping.
+qint64 currencyFromMagnitude(bool negative, unsigned __int128 magnitude, const char *who)
+{
+    if (magnitude > currencyMaxMagnitude(negative)) {
+        Exception::raiseWithPrefix(QLatin1String(who) + QStringLiteral(": "),
+                                   QStringLiteral("O valor excede o limite do tipo monetário."));
+    }
+    return negative ? qint64(0 - quint64(magnitude)) : qint64(quint64(magnitude));
+}
+
+// The magnitude of `raw` rounded half away from zero to `decimals` (0..4); at most 2^63 + 9999,
+// so it never wraps in an unsigned 64-bit number.
+quint64 currencyRoundedMagnitude(qint64 raw, int decimals)
+{
+    const quint64 unit = quint64(pow10(4 - decimals));
+    quint64 a = currencyMagnitude(raw);
+    const quint64 rest = a % unit;
+    a -= rest;
+    if (rest * 2 >= unit) {
+        a += unit;
+    }
+    return a;
+}
+
+// Divides rounding half to even (the rule of products and quotients of amounts).
 qint64 divHalfEven(__int128 num, __int128 den)
 {
     if (den < 0) {
@@ -30,6 +67,10 @@ qint64 divHalfEven(__int128 num, __int128 den)
     const __int128 twice = r * 2;
     if (twice > den || (twice == den && (q % 2) != 0)) {
         q += (num < 0) ? -1 : 1;
+    }
+    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min()) {
+        Exception::raiseWithPrefix(QStringLiteral("Currency: "),
+                                   QStringLiteral("O valor excede o limite do tipo monetário."));
     }
     return qint64(q);
 }
@@ -108,8 +149,46 @@ Currency parseAmount(QString text, QChar dec, QChar group, bool *ok)
 
 Currency Currency::fromDouble(double value)
 {
-    const double scaled = value * Scale;
-    return fromRaw(qint64(scaled < 0 ? scaled - 0.5 : scaled + 0.5));
+    if (!std::isfinite(value)) {
+        Exception::raiseWithPrefix(QStringLiteral("Currency.fromDouble: "), QStringLiteral("Valor inválido."));
+    }
+    // 1e15 is past the limit (922337203685477.5807); closer values are checked after rounding.
+    if (std::fabs(value) >= 1e15) {
+        Exception::raiseWithPrefix(QStringLiteral("Currency.fromDouble: "),
+                                   QStringLiteral("O valor excede o limite do tipo monetário."));
+    }
+    // The shortest decimal text that reads back as the same double holds the digits the value was
+    // written with. Rounding those once avoids scaling in binary, where 7638226288.6418495 times
+    // 10000 is not exact and adding 0.5 to it rounds a second time.
+    char text[400]; // the fixed text of the smallest subnormal has about 345 characters
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (r.ec != std::errc()) {
+        Exception::raiseWithPrefix(QStringLiteral("Currency.fromDouble: "), QStringLiteral("Valor inválido."));
+    }
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (negative) {
+        ++p;
+    }
+    unsigned __int128 magnitude = 0;
+    for (; p < r.ptr && *p != '.'; ++p) {
+        magnitude = magnitude * 10 + unsigned(*p - '0');
+    }
+    int decimals = 0;
+    if (p < r.ptr) {
+        ++p; // the point
+    }
+    for (; p < r.ptr && decimals < 4; ++p, ++decimals) {
+        magnitude = magnitude * 10 + unsigned(*p - '0');
+    }
+    for (; decimals < 4; ++decimals) {
+        magnitude *= 10;
+    }
+    // Half away from zero: only the first dropped digit decides, the text being exact.
+    if (p < r.ptr && *p >= '5') {
+        ++magnitude;
+    }
+    return fromRaw(currencyFromMagnitude(negative, magnitude, "Currency.fromDouble"));
 }
 
 Currency Currency::fromSql(const QString &text, bool *ok)
@@ -125,14 +204,7 @@ Currency Currency::fromBrazilian(const QString &text, bool *ok)
 Currency Currency::rounded(int decimals) const
 {
     decimals = qBound(0, decimals, 4);
-    const qint64 unit = pow10(4 - decimals);
-    qint64 a = m_raw < 0 ? -m_raw : m_raw;
-    const qint64 rest = a % unit;
-    a -= rest;
-    if (rest * 2 >= unit) {
-        a += unit;
-    }
-    return fromRaw(m_raw < 0 ? -a : a);
+    return fromRaw(currencyFromMagnitude(m_raw < 0, currencyRoundedMagnitude(m_raw, decimals), "Currency.rounded"));
 }
 
 Currency Currency::truncated(int decimals) const
@@ -145,15 +217,15 @@ Currency Currency::truncated(int decimals) const
 QString Currency::toFixed(int decimals, QChar decimalSeparator) const
 {
     decimals = qBound(0, decimals, 4);
-    const qint64 r = rounded(decimals).m_raw;
-    const quint64 a = r < 0 ? quint64(-r) : quint64(r);
-    QString s = QString::number(a / Scale);
+    // The text needs no Currency of the rounded value, so it is exact even next to the limits.
+    const quint64 a = currencyRoundedMagnitude(m_raw, decimals);
+    QString s = QString::number(a / quint64(Scale));
     if (decimals > 0) {
-        const quint64 frac = (a % Scale) / pow10(4 - decimals);
+        const quint64 frac = (a % quint64(Scale)) / quint64(pow10(4 - decimals));
         s += decimalSeparator;
         s += QString::number(frac).rightJustified(decimals, QLatin1Char('0'));
     }
-    if (r < 0) {
+    if (m_raw < 0 && a != 0) {
         s.prepend(QLatin1Char('-'));
     }
     return s;

@@ -1,5 +1,10 @@
 // Money as a fixed-point amount of four decimals over a 64-bit integer.
 // Arithmetic is exact; nothing passes through a double unless a caller asks for one.
+// Limits: an operation that rounds into a new amount (fromDouble, rounded, products and
+// quotients, roundedQuotient) refuses a result outside the 64-bit range with core's Exception
+// ("O valor excede o limite do tipo monetário."), so rounding next to the limit never wraps to
+// the other sign. The text forms (toFixed, toPlain, toBrazilian) build no new amount and are
+// exact for every value: fromRaw(INT64_MAX).toFixed(0) is "922337203685478".
 #pragma once
 
 #include <QMetaType>
@@ -23,7 +28,9 @@ public:
         c.m_raw = raw;
         return c;
     }
-    // Rounded half away from zero to four decimals; for values that come from outside as doubles.
+    // For values that come from outside as doubles: the decimal digits of the shortest text that
+    // reads back as `value`, rounded once, half away from zero, to four decimals (7638226288.6418495
+    // gives 7638226288.6418). Raises on NaN, infinities and values beyond the limit.
     static Currency fromDouble(double value);
     // Fixed text forms, independent of the machine's locale:
     // "1234.5", "-0.0001", "12" (point decimal, no thousands separator), as SQL and files use.
@@ -53,7 +60,8 @@ public:
     constexpr Currency operator-() const { return fromRaw(-m_raw); }
     constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
     constexpr Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
-    // Products and quotients keep four decimals, rounding half to even like the original currency type.
+    // Products and quotients keep four decimals, rounding an exact half to the even last decimal
+    // (0.0003 * 0.5 gives 0.0002, 0.0001 * 0.5 gives 0).
     Currency operator*(Currency o) const;
     Currency operator/(Currency o) const;
     Currency operator*(int factor) const { return fromRaw(m_raw * factor); }

@@ -1,5 +1,5 @@
-// Dates as the system keeps them: the zero date (30/12/1899, day 0 of the original's date
-// type) for "no date", and the fixed text forms used by SQL, files and screens.
+// Dates as the system keeps them: the zero date (30/12/1899, day 0 of the day counts that the
+// settings files store) for "no date", and the fixed text forms used by SQL, files and screens.
 // Nothing here depends on the machine's locale.
 #pragma once
 

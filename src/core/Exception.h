@@ -23,7 +23,7 @@ private:
     QByteArray m_utf8;
 };
 
-// A text that does not hold a number, a date or a time (the original's conversion error).
+// A text that does not hold a number, a date or a time (a conversion error).
 class EConvertError : public Exception
 {
 public:

@@ -5,12 +5,14 @@
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UIniFile.h"
 
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QtEndian>
 
 #include <tuple>
@@ -192,6 +194,8 @@ void UConfigSet(TBaseConfig &cfg, const char *section, const char *key, const QV
     X(TMiniImpressora, Porta, m_porta, "MiniImpressora", "porta", Text, QStringLiteral("COM0"))                        \
     X(TMiniImpressora, BaudRate, m_baudRate, "MiniImpressora", "baudrate", IntStrict, 9600)                            \
     X(TMiniImpressora, Mensagem, m_mensagem, "MiniImpressora", "mensagem", Text, QStringLiteral("Volte Sempre!!!"))    \
+    X(TMiniImpressora, BibliotecaDaruma, m_bibliotecaDaruma, "MiniImpressora", "BibliotecaDaruma", Text,              \
+      TMiniImpressora::BibliotecaDarumaPadrao())                                                                       \
     X(TImpressoraMatricial, Tipo, m_tipo, "ImpressaoMatricial", "usar", IntOr, QStringLiteral("0"), 0)                 \
     X(TImpressoraMatricial, Porta, m_porta, "ImpressaoMatricial", "porta", Text, QString())                            \
     X(TECF, Impressora, m_impressora, "ECF", "impressora", IntOr, QStringLiteral("-1"), -1)                            \
@@ -221,8 +225,10 @@ void UConfigSet(TBaseConfig &cfg, const char *section, const char *key, const QV
     X(TTEF, CaminhoCupom, m_caminhoCupom, "TEF", "CaminhoCupom", Text, QString())                                      \
     X(TTEF, PDV, m_pdv, "TEF", "PDV", IntStrict, 1)                                                                    \
     X(TTEF, EnderecoIP, m_enderecoIP, "TEF", "EnderecoIP", Text, QStringLiteral("127.0.0.1"))                          \
-    X(TTEF, NumeroTerminal, m_numeroTerminal, "TEF", "NumeroTerminal", Text, QStringLiteral("SE000001"))               \
+    X(TTEF, NumeroTerminal, m_numeroTerminal, "TEF", "NumeroTerminal", Text, QLatin1String(SiTefTerminalTeste))        \
     X(TTEF, PortaPinPad, m_portaPinPad, "TEF", "PortaPinPad", IntStrict, 0)                                            \
+    X(TTEF, BibliotecaDPOS, m_bibliotecaDPOS, "TEF", "BibliotecaDPOS", Text, QString())                                \
+    X(TTEF, BibliotecaSiTef, m_bibliotecaSiTef, "TEF", "BibliotecaSiTef", Text, QString())                             \
     X(TServOnline, ServiceName, m_serviceName, "sincserv", "servicename", Text,                                        \
       InstallationSetting(QStringLiteral("ServicoSincronizacaoNome")))                                                 \
     X(TServOnline, ServiceDescription, m_serviceDescription, "sincserv", "servicedescription", Text,                   \
@@ -481,6 +487,57 @@ void TConectorZeos::SetUser(const QString &value)
     }
 UCONFIG_CHAVES(UCONFIG_SETTER)
 #undef UCONFIG_SETTER
+
+QString TMiniImpressora::BibliotecaDarumaPadrao()
+{
+    return QStringLiteral("/usr/lib/kelmora/libDarumaFramework.so");
+}
+
+const char *const SiTefTerminalTeste = "SE000001";
+
+QString AvisoAmbienteTesteSiTef(const QString &codigoLoja, const QString &numeroTerminal)
+{
+    const bool loja = codigoLoja.trimmed() == QString::fromUtf8(Cfg::TEF_CodigoLoja.padrao);
+    const bool terminal = numeroTerminal.trimmed().compare(QLatin1String(SiTefTerminalTeste), Qt::CaseInsensitive) == 0;
+    if (!loja && !terminal) {
+        return QString();
+    }
+    const QString aviso =
+        QStringLiteral("Atenção: o TEF SiTef está em ambiente de teste (código de loja ou terminal de "
+                       "teste). Os pagamentos não serão reais.");
+    // Once per log file: each day's log (and each program folder's) says it once.
+    static QSet<QString> registrados;
+    const QString log = ErrorLogFileName(QDate::currentDate());
+    if (!registrados.contains(log)) {
+        registrados.insert(log);
+        try {
+            WriteErrorLog(aviso);
+        } catch (const Exception &) {
+            // The warning is shown anyway; a log that cannot be written does not stop it.
+        }
+    }
+    return aviso;
+}
+
+QString SatPadraoArqLog()
+{
+    return ProgramFolder() + QStringLiteral("Log/Sat.txt");
+}
+
+QString SatPadraoNomeDLL()
+{
+    return ProgramFolder() + QStringLiteral("libsat.so");
+}
+
+QString SatPadraoIntegradorInput()
+{
+    return ProgramFolder() + QStringLiteral("Integrador/Input/");
+}
+
+QString SatPadraoIntegradorOutput()
+{
+    return ProgramFolder() + QStringLiteral("Integrador/Output/");
+}
 
 // ---- TConfigIni
 

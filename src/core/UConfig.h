@@ -112,6 +112,11 @@ public:
     void SetBaudRate(int value);
     QString Mensagem() const { return m_mensagem; }
     void SetMensagem(const QString &value);
+    // The absolute path of the printer maker's library (maker 0); by default the installation's
+    // library folder.
+    QString BibliotecaDaruma() const { return m_bibliotecaDaruma; }
+    void SetBibliotecaDaruma(const QString &value);
+    static QString BibliotecaDarumaPadrao();
 
 private:
     friend class TConfigIni;
@@ -120,6 +125,7 @@ private:
     QString m_porta;
     int m_baudRate = 9600;
     QString m_mensagem;
+    QString m_bibliotecaDaruma;
 };
 
 class TImpressoraMatricial : public TBaseConfig
@@ -251,6 +257,12 @@ public:
     void SetNumeroTerminal(const QString &value);
     int PortaPinPad() const { return m_portaPinPad; }
     void SetPortaPinPad(int value);
+    // Absolute paths of the client libraries: the DPOS driver and the CliSiTef client. Empty
+    // means none installed.
+    QString BibliotecaDPOS() const { return m_bibliotecaDPOS; }
+    void SetBibliotecaDPOS(const QString &value);
+    QString BibliotecaSiTef() const { return m_bibliotecaSiTef; }
+    void SetBibliotecaSiTef(const QString &value);
 
 private:
     friend class TConfigIni;
@@ -261,7 +273,17 @@ private:
     QString m_enderecoIP;
     QString m_numeroTerminal;
     int m_portaPinPad = 0;
+    QString m_bibliotecaDPOS;
+    QString m_bibliotecaSiTef;
 };
+
+// The SiTef test terminal: the default of `NumeroTerminal`, as the store code's default
+// ("TEF"/"CodigoLoja" of the settings table) is the test store.
+extern const char *const SiTefTerminalTeste;
+// While the test store or the test terminal is in use, payments go to the card network's test
+// environment: the warning that says so, empty otherwise. The first warning of each day's
+// error log is written to it.
+QString AvisoAmbienteTesteSiTef(const QString &codigoLoja, const QString &numeroTerminal);
 
 class TServOnline : public TBaseConfig
 {
@@ -285,6 +307,13 @@ private:
     bool m_logSinc = false;
     QDate m_ultimoEnvio;
 };
+
+// Defaults of the keys of the settings file's section "sat" that name places in the program
+// folder: the SAT settings object and the settings screen read them alike.
+QString SatPadraoArqLog();           // program folder + "Log/Sat.txt"
+QString SatPadraoNomeDLL();          // program folder + "libsat.so"
+QString SatPadraoIntegradorInput();  // program folder + "Integrador/Input/"
+QString SatPadraoIntegradorOutput(); // program folder + "Integrador/Output/"
 
 class TSATIni : public TBaseConfig
 {

@@ -6,8 +6,10 @@
 #include "core/UConfiguracoes.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/uCustomField.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -130,8 +132,11 @@ bool ValidateAndPost(TDataSet &query)
 void ShowDatabaseError(const QString &message)
 {
     if (message.contains(QLatin1String("Duplicate entry")) || message.contains(QLatin1String("duplicate entry"))) {
-        ShowMessageBox(QStringLiteral("Já existe um registro com esse código."), QStringLiteral("Registro"),
-                       MsgFlags::Error);
+        // Lines after the server's own (a post-error log that could not be written) are kept.
+        const qsizetype linha = message.indexOf(QLatin1Char('\r'), message.indexOf(QLatin1String("uplicate entry")));
+        ShowMessageBox(QStringLiteral("Já existe um registro com esse código.") +
+                           (linha < 0 ? QString() : message.mid(linha)),
+                       QStringLiteral("Registro"), MsgFlags::Error);
     } else if (message.contains(QLatin1String("is not a valid date"), Qt::CaseInsensitive)) {
         QString text = message;
         text.replace(QStringLiteral("is not a valid date"), QStringLiteral("não é uma data válida."),
@@ -185,7 +190,12 @@ qint64 GetNextId(TDataSet &dataSet)
     }
     const QString tabela = GetTableFromSQL(dataSet);
     QSqlQuery q(dataSet.Connection()->Db());
-    ExecNamedSQL(q, QStringLiteral("SELECT getId(:tabela) AS id"), [&tabela](const QString &) { return tabela; });
+    q.setForwardOnly(true);
+    // One round trip per key: the table's name as a quoted literal instead of a statement
+    // prepared for every new row.
+    if (!q.exec(QStringLiteral("SELECT getId(%1) AS id").arg(FieldValues::SqlLiteral(tabela)))) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
     if (!q.next() || q.value(0).isNull()) {
         throw Exception(QStringLiteral("GetNextId: \rgetId não devolveu um código para %1.").arg(tabela));
     }
@@ -297,6 +307,12 @@ int CheckSystemVersion(const QString &productCode, TConexao &conexao, int versao
         // The program's version could not be compared: decided below from the server settings.
     }
     return (secundario && versaoBD < versaoBDPrograma) ? 3 : 1;
+}
+
+bool NomeBancoValido(const QString &nome)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_$][A-Za-z0-9_$-]{0,63}$"));
+    return valid.match(nome).hasMatch();
 }
 
 bool MySQLVersionSupported(const QString &versionText)

@@ -41,6 +41,11 @@ void ClearAuditUser(TConexao &conexao);
 // server settings (group MYSQL) exist but cannot be read: without them a secondary server
 // cannot be told from the main one, and it must not migrate.
 int CheckSystemVersion(const QString &productCode, TConexao &conexao, int versaoBDPrograma);
+// The one rule for the name of a company database, for every place that puts one into SQL or
+// hands it to the command-line tools: 1 to 64 letters, digits, "_", "$" or "-", not beginning
+// with "-" (which the tools would read as an option). Such a name needs no escaping inside
+// backquotes or single quotes.
+bool NomeBancoValido(const QString &nome);
 // Reads the server's version on a short connection of its own; raises when it cannot connect.
 bool CheckMySQLVersion(TConexao &conexao);
 // True for a server version text ("5.7.33-log", "10.11.6-MariaDB-0+deb12u1") of 5.5 or later.

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -214,6 +215,23 @@ public:
     void Delete();
     bool Modified() const { return m_modified; }
 
+    // The rows, the cursor, the state and the row being edited, as they are now. Taken before a
+    // save and put back with Restore when the transaction does not keep what the post wrote, so
+    // that the row is pending again in its insert or edit with the values typed.
+    struct TSnapshot
+    {
+        QList<QVector<QVariant>> rows;
+        QVector<QVariant> buffer;
+        int recNo = -1;
+        bool eof = true;
+        bool bof = true;
+        bool modified = false;
+        TDataSetState state = TDataSetState::dsInactive;
+    };
+    TSnapshot Snapshot() const;
+    // Nothing happens for a snapshot of a closed dataset.
+    void Restore(const TSnapshot &snapshot);
+
     // Values of any buffered row without moving the cursor (for grids).
     QVariant RowValue(int row, const TField *field) const;
 
@@ -292,6 +310,18 @@ private:
     TDataSetState m_state = TDataSetState::dsInactive;
     TTableInfo m_tableInfo;
     QVariantList m_lastMasterParams;
+    // The posting statements prepared on the connection, most recent last, each run again with
+    // the values of the next row instead of being prepared for every post.
+    struct TPreparedStatement
+    {
+        QString text;
+        QStringList names;
+        // The field each parameter takes, and whether as read (":old_"); none for a parameter
+        // that is no field, looked up again at every run.
+        QList<QPair<const TField *, bool>> fields;
+        std::shared_ptr<QSqlQuery> query;
+    };
+    QList<TPreparedStatement> m_prepared;
 };
 
 // Shared-query SQL lines (eight lines: 4 the fixed WHERE, 5 a screen's filter, 6 the default

@@ -8,7 +8,7 @@ namespace {
 
 // Without a screen (a program or test run without the widgets library's presenter): nothing
 // is shown, the text goes to the diagnostic output, and every question gets its safe answer
-// (No, Cancel, no password), so business code never waits for a user who is not there.
+// (No, Cancel, no password or text), so business code never waits for a user who is not there.
 class THeadlessMessagePresenter : public TMessagePresenter
 {
 public:
@@ -24,6 +24,7 @@ public:
         return kind == tmPergunta || kind == tmAvisoAutomatico ? MsgResult::No : MsgResult::Yes;
     }
     bool passwordQuery(const QString &, const QString &, QString &) override { return false; }
+    bool inputQuery(const QString &, const QString &, QString &) override { return false; }
 };
 
 TMessagePresenterFactory &UMensagens_DefaultFactory()
@@ -89,4 +90,15 @@ bool InputPasswordBox(const QString &caption, const QString &prompt, const QStri
 {
     value = initial;
     return InputPasswordQuery(caption, prompt, value);
+}
+
+bool InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    return MessagePresenter().inputQuery(caption, prompt, value);
+}
+
+QString InputBox(const QString &caption, const QString &prompt, const QString &initial)
+{
+    QString value = initial;
+    return InputQuery(caption, prompt, value) ? value : initial;
 }

@@ -87,11 +87,8 @@ int UValidadores_IETimes10Mod11(int sum)
 
 bool UValidadores_IEAL(const QString &d)
 {
+    // The third digit once named a kind of company; the state no longer restricts it.
     if (d.size() != 9 || !d.startsWith(QLatin1String("24"))) {
-        return false;
-    }
-    // The third digit is the kind of company.
-    if (!QStringLiteral("03578").contains(d.at(2))) {
         return false;
     }
     return UValidadores_Digit(d, 8) ==
@@ -393,7 +390,7 @@ bool UValidadores_CheckIE(const QString &registration, const QString &uf)
     if (uf == QLatin1String("MG"))
         return UValidadores_IEMG(d);
     if (uf == QLatin1String("PA"))
-        return UValidadores_IENine(d, "15");
+        return UValidadores_IENine(d, "15,75,76,77,78,79"); // 75 to 79 issued since October 2024
     if (uf == QLatin1String("PB"))
         return UValidadores_IENine(d);
     if (uf == QLatin1String("PR"))

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -62,16 +63,16 @@ Currency TCalculo::Arredondamento(Currency Value, TRoundToRange Digit)
     if (n >= 4) {
         return Value;
     }
-    const qint64 unit = uCalculoPow10(4 - n);
+    const quint64 unit = quint64(uCalculoPow10(4 - n));
     const qint64 raw = Value.raw();
-    const qint64 a = raw < 0 ? -raw : raw;
-    qint64 k = a / unit;
-    const qint64 rest = a % unit;
+    const quint64 a = raw < 0 ? 0 - quint64(raw) : quint64(raw); // also for the negative limit
+    quint64 k = a / unit;
+    const quint64 rest = a % unit;
     // The two digits after the kept ones, and whatever follows them.
-    qint64 d;
-    qint64 follow;
+    quint64 d;
+    quint64 follow;
     if (4 - n >= 2) {
-        const qint64 tail = uCalculoPow10(4 - n - 2);
+        const quint64 tail = quint64(uCalculoPow10(4 - n - 2));
         d = rest / tail;
         follow = rest % tail;
     } else {
@@ -81,8 +82,15 @@ Currency TCalculo::Arredondamento(Currency Value, TRoundToRange Digit)
     if (d > 50 || (d == 50 && ((k % 2) != 0 || follow != 0))) {
         ++k;
     }
-    const qint64 result = k * unit;
-    return Currency::fromRaw(raw < 0 ? -result : result);
+    // Rounding up next to the limit must not wrap to the other sign.
+    const quint64 result = k * unit;
+    const quint64 limit =
+        raw < 0 ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
+    if (result > limit) {
+        Exception::raiseWithPrefix(QStringLiteral("TCalculo.Arredondamento: "),
+                                   QStringLiteral("O valor excede o limite do tipo monetário."));
+    }
+    return Currency::fromRaw(raw < 0 ? qint64(0 - result) : qint64(result));
 }
 
 Currency TCalculo::Truncamento(Currency Value, TRoundToRange Digit)

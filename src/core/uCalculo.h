@@ -12,7 +12,8 @@ using TRoundToRange = int;
 class TCalculo
 {
 public:
-    // On doubles, as the original routine (for rates and quantities that are not money).
+    // On doubles, a dropped part within 0.00001 of one half counting as one half (for rates and
+    // quantities that are not money).
     static double Arredondamento(double Value, TRoundToRange Digit);
     static double Truncamento(double Value, TRoundToRange Digit);
     // Exact forms on currency amounts (|Digit| above 4 leaves the amount unchanged).

@@ -48,7 +48,7 @@ enum class TFieldType : quint8 {
 using TUpdateDataSetField =
     std::function<void(qint64 aRegId, const QString &aFieldName, const QVariant &aValue, const QString &aEnumName)>;
 
-// An operation this class does not offer (the original's not-implemented error).
+// An operation this class does not offer (a not-implemented error).
 class ENotImplemented : public Exception
 {
 public:
@@ -157,6 +157,10 @@ void SetZero(QDateTime &aValue);
 
 // The key kind, or ENotImplemented "<class> não pode ser TKeyField.PrimaryKey".
 TKeyField RefusePrimaryKey(TKeyField aKeyField, const char *aClassName);
+
+// The first aMaxSize characters of a text as a column counts them (a surrogate pair is one
+// character and is never split); the whole text for a size of 0 or less.
+QString CutToSize(const QString &aValue, qint32 aMaxSize);
 
 } // namespace FieldValues
 

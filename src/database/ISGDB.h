@@ -12,6 +12,9 @@ struct TIndice;
 struct TChaveEstrangeira;
 struct TExtras;
 
+// How long a statement of a migration waits, by default, for a table that another connection holds.
+inline constexpr int SegundosEsperaBloqueioPadrao = 30;
+
 // What a driver ran on the server: catalogue reads and checks, or statements that change
 // the database (DDL, statements of extras, journal rows).
 enum TTipoComando { tcConsulta, tcExecucao };
@@ -44,6 +47,8 @@ public:
 
     virtual void SetVersaoBD(int versaoBD) = 0;
     virtual void SetSincronizar(bool sincronizar) = 0;
+    // How long one statement waits for a table that another connection holds before it fails.
+    virtual void SetEsperaBloqueio(int segundos) = 0;
 
     virtual void CriarDB(const QString &nome) = 0;
     virtual void CriarTabela(const TTabela &tabela) = 0;

@@ -1,22 +1,31 @@
 #include "database/UBackupRestore.h"
 
 #include "core/FileUtils.h"
+#include "core/TextHelpers.h"
 #include "core/UConexao.h"
+#include "core/UDBUtils.h"
 #include "core/UMensagens.h"
 #include "core/ufrmStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QVariant>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -188,7 +197,122 @@ QByteArray UBackupRestore_Wait(QProcess &process, const std::function<void(const
     return all;
 }
 
+bool &UBackupRestore_Ativo()
+{
+    static bool ativo = false;
+    return ativo;
+}
+
+// One dump or restore at a time in this process: a second start meanwhile (a second click
+// while events are let through, a timer) is refused.
+class UBackupRestore_Exclusivo
+{
+public:
+    UBackupRestore_Exclusivo() : m_dono(!UBackupRestore_Ativo()) { UBackupRestore_Ativo() = true; }
+    ~UBackupRestore_Exclusivo() { Liberar(); }
+    UBackupRestore_Exclusivo(const UBackupRestore_Exclusivo &) = delete;
+    UBackupRestore_Exclusivo &operator=(const UBackupRestore_Exclusivo &) = delete;
+    bool Dono() const { return m_dono; }
+    void Liberar()
+    {
+        if (m_dono) {
+            UBackupRestore_Ativo() = false;
+            m_dono = false;
+        }
+    }
+
+private:
+    bool m_dono;
+};
+
+const char *const UBackupRestore_EmAndamento = "Já existe um backup ou restore em andamento.";
+
+// While the tool runs, events are let through so the screens repaint; the user's input to any
+// window (mouse, keys, shortcuts, wheel, closing) is dropped, so the menu and the screens take
+// none. Only QtCore event types: the engine stays free of widgets.
+class UBackupRestore_SemEntrada : public QObject
+{
+public:
+    UBackupRestore_SemEntrada()
+    {
+        if (QCoreApplication::instance()) {
+            QCoreApplication::instance()->installEventFilter(this);
+        }
+    }
+    ~UBackupRestore_SemEntrada() override
+    {
+        if (QCoreApplication::instance()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Drop:
+        case QEvent::InputMethod:
+        case QEvent::Close:
+            // An accepted close event would still close the window.
+            event->ignore();
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+// The dump tool's last line: "-- Dump completed on 2024-03-01 17:45:02", or without the date.
+bool UBackupRestore_TemFim(QFile &file)
+{
+    const qint64 size = file.size();
+    if (size <= 0) {
+        return false;
+    }
+    const qint64 from = qMax<qint64>(0, size - 4096);
+    if (!file.seek(from)) {
+        return false;
+    }
+    QByteArray tail = file.read(size - from);
+    file.seek(0);
+    while (!tail.isEmpty() &&
+           (tail.endsWith('\n') || tail.endsWith('\r') || tail.endsWith(' ') || tail.endsWith('\t'))) {
+        tail.chop(1);
+    }
+    const qsizetype nl = tail.lastIndexOf('\n');
+    const QByteArray last = nl < 0 ? tail : tail.mid(nl + 1);
+    static const QRegularExpression fim(QStringLiteral("^-- Dump completed( on .*)?$"));
+    return fim.match(QString::fromUtf8(last.trimmed())).hasMatch();
+}
+
 } // namespace
+
+bool BackupRestoreEmAndamento()
+{
+    return UBackupRestore_Ativo();
+}
+
+bool DumpCompleto(const QString &arquivo)
+{
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) && UBackupRestore_TemFim(f);
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -328,10 +452,19 @@ qint64 TBackup::QuantidadeRegistros() const
 
 bool TBackup::Execute(bool aMsg)
 {
+    UBackupRestore_Exclusivo exclusivo;
+    if (!exclusivo.Dono()) {
+        // The running job (maybe this one) keeps what it holds.
+        if (aMsg) {
+            ShowMessageBox(QString::fromUtf8(UBackupRestore_EmAndamento), QStringLiteral("Backup"), MsgFlags::Error);
+        }
+        return false;
+    }
     m_programa.clear();
     m_argumentos.clear();
     m_mensage.clear();
     const auto fail = [&](const QString &text) {
+        exclusivo.Liberar();
         m_mensage = text;
         if (aMsg) {
             ShowMessageBox(text, QStringLiteral("Backup"), MsgFlags::Error);
@@ -366,6 +499,10 @@ bool TBackup::Execute(bool aMsg)
         }
     }
 
+    if (!NomeBancoValido(DataBase)) {
+        return fail(QStringLiteral("O nome do banco de dados \"%1\" não é válido.").arg(DataBase));
+    }
+
     if (Local.isEmpty()) {
         const QString chosen = BackupFileChooser() ? BackupFileChooser()(BackupSaveRequest(DataBase)) : QString();
         if (chosen.isEmpty()) {
@@ -393,38 +530,57 @@ bool TBackup::Execute(bool aMsg)
         return fail(QStringLiteral("Não foi possível criar o arquivo de opções do MySQL."));
     }
     // No database creation or selection in the dump: it loads into whichever database the
-    // restore names. One consistent snapshot without locking the shop's tables.
+    // restore names. One consistent snapshot without locking the shop's tables. The comments
+    // stay on whatever an option file says: the restore takes only a dump that ends with the
+    // tool's completion line. The name comes after "--", so it is never read as an option.
     m_programa = program;
-    m_argumentos = {run.DefaultsArgument(),       QStringLiteral("--opt"), QStringLiteral("--single-transaction"),
-                    QStringLiteral("--routines"), QStringLiteral("-v"),    DataBase};
+    m_argumentos = {run.DefaultsArgument(),
+                    QStringLiteral("--opt"),
+                    QStringLiteral("--single-transaction"),
+                    QStringLiteral("--routines"),
+                    QStringLiteral("--comments"),
+                    QStringLiteral("-v"),
+                    QStringLiteral("--"),
+                    DataBase};
 
-    const qint64 tabelas = QuantidadeTabelas();
-    ShowProgress(QStringLiteral("Backup"), QStringLiteral("Backup do Banco de dados"), DataBase,
-                 static_cast<int>(qMin<qint64>(tabelas, 1 << 30)));
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardOutputFile(partial.fileName(), QIODevice::Truncate);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(m_programa, m_argumentos);
-    if (!process.waitForStarted()) {
-        HideProgress();
-        return fail(QStringLiteral("Não foi possível executar %1.").arg(m_programa));
-    }
-    static const QRegularExpression tableLine(QStringLiteral("^-- Retrieving table structure for table (\\S+)"),
-                                              QRegularExpression::MultilineOption);
-    const QByteArray stderrText = UBackupRestore_Wait(process, [](const QByteArray &piece) {
-        auto it = tableLine.globalMatch(QString::fromLocal8Bit(piece));
-        while (it.hasNext()) {
-            ShowProgress(QString(), QString(), it.next().captured(1), 0);
-            StepProgress();
+    QString outcome;
+    {
+        UBackupRestore_SemEntrada semEntrada;
+        const qint64 tabelas = QuantidadeTabelas();
+        ShowProgress(QStringLiteral("Backup"), QStringLiteral("Backup do Banco de dados"), DataBase,
+                     static_cast<int>(qMin<qint64>(tabelas, 1 << 30)));
+        QProcess process;
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.setStandardOutputFile(partial.fileName(), QIODevice::Truncate);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(m_programa, m_argumentos);
+        if (!process.waitForStarted()) {
+            outcome = QStringLiteral("Não foi possível executar %1.").arg(m_programa);
+        } else {
+            static const QRegularExpression tableLine(QStringLiteral("^-- Retrieving table structure for table (\\S+)"),
+                                                      QRegularExpression::MultilineOption);
+            const QByteArray stderrText = UBackupRestore_Wait(process, [](const QByteArray &piece) {
+                auto it = tableLine.globalMatch(QString::fromLocal8Bit(piece));
+                while (it.hasNext()) {
+                    ShowProgress(QString(), QString(), it.next().captured(1), 0);
+                    StepProgress();
+                }
+            });
+            outcome = UBackupRestore_Outcome(process, stderrText);
+            if (outcome.isEmpty() && !DumpCompleto(partial.fileName())) {
+                outcome = QStringLiteral("O arquivo gerado não termina com a linha de conclusão do backup.");
+            }
+            if (!outcome.isEmpty()) {
+                outcome = QStringLiteral("Falha no backup do banco de dados.\r") + outcome;
+            }
         }
-    });
-    HideProgress();
+        HideProgress();
+    }
     run.RemoveOptionFile();
+    exclusivo.Liberar();
 
-    const QString outcome = UBackupRestore_Outcome(process, stderrText);
     if (!outcome.isEmpty()) {
-        return fail(QStringLiteral("Falha no backup do banco de dados.\r") + outcome);
+        return fail(outcome);
     }
     // rename(2) replaces an older file of the same name in one step.
     const QByteArray from = QFile::encodeName(partial.fileName());
@@ -482,72 +638,557 @@ QByteArray TRestore::LinhaParaRestore(const QByteArray &line)
     return out;
 }
 
-bool TRestore::Execute()
+void TDumpParaRestore::origem(const QByteArray &nome)
 {
-    m_programa.clear();
-    m_argumentos.clear();
-    m_mensage.clear();
-    const auto fail = [&](const QString &text, const QString &caption) {
-        m_mensage = text;
-        ShowMessageBox(text, caption, MsgFlags::Error);
-        return false;
-    };
+    QByteArray n = nome.trimmed();
+    if (n.size() >= 2 && n.startsWith('`') && n.endsWith('`')) {
+        n = n.mid(1, n.size() - 2).replace("``", "`");
+    }
+    if (!n.isEmpty() && !m_origens.contains(n)) {
+        m_origens << n;
+    }
+}
 
-    const TReturnString found = TMySQL::Find();
-    const QString program = found.HasError ? QString() : TMySQL::ClientProgram(found.Value);
-    if (program.isEmpty()) {
-        return fail(QString::fromUtf8(UBackupRestore_NaoEncontrado), QStringLiteral("Backup"));
+QByteArray TDumpParaRestore::Linha(const QByteArray &line)
+{
+    QByteArray out = TRestore::LinhaParaRestore(line);
+    if (!m_emObjeto) {
+        // Most lines are rows of INSERTs: only a line that may open a statement of interest or
+        // set the delimiter is looked at further.
+        qsizetype i = 0;
+        while (i < out.size() && (out[i] == ' ' || out[i] == '\t')) {
+            ++i;
+        }
+        const QByteArray head = out.mid(i, 9).toUpper();
+        if (!head.startsWith("--") && !head.startsWith("CREATE") && !head.startsWith("DROP") &&
+            !head.startsWith("/*!") && !head.startsWith("DELIMITER")) {
+            return out;
+        }
     }
-    QFile dump(Arquivo);
-    if (Arquivo.isEmpty() || !QFileInfo(Arquivo).isFile()) {
-        return fail(QStringLiteral("Selecione um backup para restaurar."), QStringLiteral("Retore"));
+    if (out.startsWith("-- ")) {
+        // The dump's header names the database it was made from.
+        static const QByteArray host = "-- Host: ";
+        static const QByteArray current = "-- Current Database: ";
+        if (out.startsWith(host)) {
+            const qsizetype at = out.indexOf("Database: ");
+            if (at > 0) {
+                origem(out.mid(at + 10));
+            }
+        } else if (out.startsWith(current)) {
+            origem(out.mid(current.size()));
+        }
+        return out;
     }
-    if (!Conector || Conector->Database.isEmpty()) {
-        return fail(QStringLiteral("Nenhuma base de dados para restaurar."), QStringLiteral("Restore"));
+    const QString text = QString::fromUtf8(out);
+    static const QRegularExpression delimiter(QStringLiteral("^\\s*DELIMITER\\s+(\\S+)\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch d = delimiter.match(text);
+    if (d.hasMatch()) {
+        m_delimitador = d.captured(1).toUtf8();
+        return out;
     }
-    if (!dump.open(QIODevice::ReadOnly)) {
-        return fail(QStringLiteral("Não foi possível ler o arquivo %1.").arg(Arquivo), QStringLiteral("Restore"));
+    if (!m_emObjeto) {
+        // "CREATE DEFINER=`u`@`h` TRIGGER", "/*!50003 CREATE*/ /*!50017 DEFINER=...*/ /*!50003 TRIGGER",
+        // "CREATE FUNCTION", "/*!50003 DROP PROCEDURE IF EXISTS": read without the version comments.
+        static const QRegularExpression marks(QStringLiteral("/\\*!\\d*|\\*/"));
+        static const QRegularExpression object(
+            QStringLiteral("^\\s*(CREATE|DROP)\\s+(OR\\s+REPLACE\\s+)?(DEFINER\\s*=\\s*\\S+\\s+)?(IF\\s+EXISTS\\s+)?"
+                           "(TRIGGER|FUNCTION|PROCEDURE)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        QString plain = text;
+        plain.replace(marks, QStringLiteral(" "));
+        const QRegularExpressionMatch o = object.match(plain);
+        if (!o.hasMatch()) {
+            return out;
+        }
+        m_emObjeto = true;
+        // A trigger lives in its table's database: the qualifier of its name is the source.
+        static const QRegularExpression qualifier(
+            QStringLiteral("\\bTRIGGER\\s+(`(?:[^`]|``)+`|[A-Za-z0-9_$]+)\\s*\\."),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch q = qualifier.match(plain);
+        if (q.hasMatch()) {
+            origem(q.captured(1).toUtf8());
+        }
     }
-    // The program's own open transaction would hold the tables the dump drops, and the client
-    // would wait for it for ever.
-    if (Conector->Connected()) {
-        try {
-            Conector->Rollback();
-        } catch (...) {
+    const bool fim = out.trimmed().endsWith(m_delimitador);
+    for (const QByteArray &o : std::as_const(m_origens)) {
+        // The line's bytes stay as they are but for the qualifier taken out.
+        QByteArray quoted = o;
+        out.replace("`" + quoted.replace("`", "``") + "`.", QByteArray());
+        if (!out.contains(o + '.') && !out.contains(o + ' ')) {
+            continue;
+        }
+        // An unquoted qualifier only where it cannot be anything else: the trigger's name and table.
+        const QRegularExpression bare(QStringLiteral("\\b(TRIGGER|ON)(\\s+)") +
+                                          QRegularExpression::escape(QString::fromUtf8(o)) +
+                                          QStringLiteral("\\s*\\.\\s*"),
+                                      QRegularExpression::CaseInsensitiveOption);
+        QString rewritten = QString::fromUtf8(out);
+        if (rewritten.contains(bare)) {
+            out = rewritten.replace(bare, QStringLiteral("\\1\\2")).toUtf8();
+        }
+    }
+    if (fim) {
+        m_emObjeto = false;
+    }
+    return out;
+}
+
+namespace {
+
+// A trigger, routine or view with what recreates it as it was.
+struct UBackupRestore_Objeto
+{
+    QString tipo; // "TRIGGER", "FUNCTION", "PROCEDURE", "VIEW"
+    QString nome;
+    QString tabela; // a trigger's table
+    QString sqlMode;
+    QString collation;
+    QString criacao;
+    bool comModo = false; // views keep no SQL mode
+};
+
+// A foreign key as its catalogue rows tell it.
+struct UBackupRestore_Chave
+{
+    QString tabela;
+    QString nome;
+    QStringList colunas;
+    QString schemaReferenciado;
+    QString referenciada;
+    QStringList colunasReferenciadas;
+    QString onDelete;
+    QString onUpdate;
+};
+
+// Moves what a restore loaded into the scratch database into the target. Everything runs on a
+// connection of its own whose current database is the target (objects are created there
+// without a qualifier), with foreign-key checks on.
+class UBackupRestore_Troca
+{
+public:
+    UBackupRestore_Troca(const QSqlDatabase &db, const QString &alvo, const QString &temporario, const QString &antigo)
+        : m_db(db), m_alvo(alvo), m_temp(temporario), m_antigo(antigo)
+    {
+    }
+
+    // On failure every step done is undone in reverse order; `desfeito` is false when that
+    // failed too, and then the target's former tables stay in the database `antigo`.
+    bool Executar(QString &erro, bool &desfeito);
+
+private:
+    static bool executar(QSqlQuery &q, const QString &sql, const QVariantList &valores, QString &erro);
+    bool exec(const QString &sql, QString &erro, const QVariantList &valores = {});
+    bool linhas(const QString &sql, const QVariantList &valores, QList<QStringList> &out, QString &erro);
+    bool tabelas(const QString &schema, QStringList &out, QString &erro);
+    bool objetos(const QString &schema, QList<UBackupRestore_Objeto> &out, QString &erro);
+    bool chaves(const QString &schema, QList<UBackupRestore_Chave> &out, QString &erro);
+    bool criar(const UBackupRestore_Objeto &o, QString &erro);
+    QString tabela(const QString &schema, const QString &nome) const
+    {
+        return QuoteIdentifier(schema) + QLatin1Char('.') + QuoteIdentifier(nome);
+    }
+    QString adicionarChave(const UBackupRestore_Chave &c) const;
+    QString apagar(const UBackupRestore_Objeto &o, const QString &schema) const;
+
+    QSqlDatabase m_db;
+    QString m_alvo;
+    QString m_temp;
+    QString m_antigo;
+};
+
+bool UBackupRestore_Troca::executar(QSqlQuery &q, const QString &sql, const QVariantList &valores, QString &erro)
+{
+    // Without values a plain statement: the dump's routine and trigger texts are no prepared ones.
+    bool ok;
+    if (valores.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (const QVariant &v : valores) {
+            q.addBindValue(v);
+        }
+        ok = ok && q.exec();
+    }
+    if (!ok) {
+        const QString db = q.lastError().databaseText().trimmed();
+        erro = db.isEmpty() ? q.lastError().text().trimmed() : db;
+    }
+    return ok;
+}
+
+bool UBackupRestore_Troca::exec(const QString &sql, QString &erro, const QVariantList &valores)
+{
+    QSqlQuery q(m_db);
+    return executar(q, sql, valores, erro);
+}
+
+bool UBackupRestore_Troca::linhas(const QString &sql, const QVariantList &valores, QList<QStringList> &out,
+                                  QString &erro)
+{
+    out.clear();
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!executar(q, sql, valores, erro)) {
+        return false;
+    }
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i) {
+            row << q.value(i).toString();
+        }
+        out << row;
+    }
+    return true;
+}
+
+bool UBackupRestore_Troca::tabelas(const QString &schema, QStringList &out, QString &erro)
+{
+    QList<QStringList> rows;
+    if (!linhas(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? "
+                               "AND TABLE_TYPE <> 'VIEW' ORDER BY TABLE_NAME"),
+                {schema}, rows, erro)) {
+        return false;
+    }
+    out.clear();
+    for (const QStringList &r : std::as_const(rows)) {
+        out << r.value(0);
+    }
+    return true;
+}
+
+bool UBackupRestore_Troca::objetos(const QString &schema, QList<UBackupRestore_Objeto> &out, QString &erro)
+{
+    out.clear();
+    QList<QStringList> rows;
+    // Triggers in their order of action, so that one created FOLLOWS another finds it.
+    if (!linhas(QStringLiteral("SELECT 'TRIGGER', TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                               "WHERE TRIGGER_SCHEMA = ? ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, "
+                               "ACTION_TIMING, ACTION_ORDER"),
+                {schema}, rows, erro)) {
+        return false;
+    }
+    QList<QStringList> more;
+    if (!linhas(QStringLiteral("SELECT ROUTINE_TYPE, ROUTINE_NAME, '' FROM information_schema.ROUTINES "
+                               "WHERE ROUTINE_SCHEMA = ? AND ROUTINE_TYPE IN ('FUNCTION', 'PROCEDURE') "
+                               "ORDER BY ROUTINE_TYPE, ROUTINE_NAME"),
+                {schema}, more, erro)) {
+        return false;
+    }
+    rows << more;
+    if (!linhas(QStringLiteral("SELECT 'VIEW', TABLE_NAME, '' FROM information_schema.VIEWS "
+                               "WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME"),
+                {schema}, more, erro)) {
+        return false;
+    }
+    rows << more;
+    for (const QStringList &r : std::as_const(rows)) {
+        UBackupRestore_Objeto o{r.value(0), r.value(1), r.value(2), QString(), QString(), QString(), false};
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SHOW CREATE %1 %2").arg(o.tipo, tabela(schema, o.nome))) || !q.next()) {
+            const QString db = q.lastError().databaseText().trimmed();
+            erro = db.isEmpty() ? QStringLiteral("Não foi possível ler a definição de %1.").arg(o.nome) : db;
+            return false;
+        }
+        const QSqlRecord rec = q.record();
+        const auto field = [&](const char *name) {
+            const int i = rec.indexOf(QLatin1String(name));
+            return i < 0 ? QString() : q.value(i).toString();
+        };
+        if (o.tipo == QLatin1String("TRIGGER")) {
+            o.criacao = field("SQL Original Statement");
+        } else if (o.tipo == QLatin1String("FUNCTION")) {
+            o.criacao = field("Create Function");
+        } else if (o.tipo == QLatin1String("PROCEDURE")) {
+            o.criacao = field("Create Procedure");
+        } else {
+            o.criacao = field("Create View");
+        }
+        o.comModo = rec.indexOf(QStringLiteral("sql_mode")) >= 0;
+        o.sqlMode = field("sql_mode");
+        o.collation = field("collation_connection");
+        if (o.criacao.isEmpty()) {
+            // Without the right to read another definer's routine the server shows no text.
+            erro = QStringLiteral("Não foi possível ler a definição de %1.").arg(o.nome);
+            return false;
+        }
+        out << o;
+    }
+    return true;
+}
+
+bool UBackupRestore_Troca::chaves(const QString &schema, QList<UBackupRestore_Chave> &out, QString &erro)
+{
+    out.clear();
+    QList<QStringList> rows;
+    if (!linhas(
+            QStringLiteral("SELECT rc.TABLE_NAME, rc.CONSTRAINT_NAME, rc.UNIQUE_CONSTRAINT_SCHEMA, "
+                           "rc.REFERENCED_TABLE_NAME, rc.DELETE_RULE, rc.UPDATE_RULE, k.COLUMN_NAME, "
+                           "k.REFERENCED_COLUMN_NAME "
+                           "FROM information_schema.REFERENTIAL_CONSTRAINTS rc "
+                           "JOIN information_schema.KEY_COLUMN_USAGE k ON k.CONSTRAINT_SCHEMA = rc.CONSTRAINT_SCHEMA "
+                           "AND k.TABLE_NAME = rc.TABLE_NAME AND k.CONSTRAINT_NAME = rc.CONSTRAINT_NAME "
+                           "WHERE rc.CONSTRAINT_SCHEMA = ? "
+                           "ORDER BY rc.TABLE_NAME, rc.CONSTRAINT_NAME, k.ORDINAL_POSITION"),
+            {schema}, rows, erro)) {
+        return false;
+    }
+    for (const QStringList &r : std::as_const(rows)) {
+        if (out.isEmpty() || out.last().tabela != r.value(0) || out.last().nome != r.value(1)) {
+            out << UBackupRestore_Chave{r.value(0), r.value(1), {}, r.value(2), r.value(3), {}, r.value(4), r.value(5)};
+        }
+        out.last().colunas << r.value(6);
+        out.last().colunasReferenciadas << r.value(7);
+    }
+    return true;
+}
+
+QString UBackupRestore_Troca::adicionarChave(const UBackupRestore_Chave &c) const
+{
+    const auto lista = [](const QStringList &nomes) {
+        QStringList q;
+        for (const QString &n : nomes) {
+            q << QuoteIdentifier(n);
+        }
+        return q.join(QStringLiteral(", "));
+    };
+    // The rules come from the catalogue, which writes only these words.
+    static const QRegularExpression regra(QStringLiteral("^(CASCADE|SET NULL|SET DEFAULT|RESTRICT|NO ACTION)$"));
+    const QString onDelete = regra.match(c.onDelete).hasMatch() ? c.onDelete : QStringLiteral("RESTRICT");
+    const QString onUpdate = regra.match(c.onUpdate).hasMatch() ? c.onUpdate : QStringLiteral("RESTRICT");
+    return QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) REFERENCES %4 (%5) ON DELETE %6 "
+                          "ON UPDATE %7")
+        .arg(tabela(m_alvo, c.tabela), QuoteIdentifier(c.nome), lista(c.colunas), tabela(m_alvo, c.referenciada),
+             lista(c.colunasReferenciadas), onDelete, onUpdate);
+}
+
+QString UBackupRestore_Troca::apagar(const UBackupRestore_Objeto &o, const QString &schema) const
+{
+    return QStringLiteral("DROP %1 IF EXISTS %2").arg(o.tipo, tabela(schema, o.nome));
+}
+
+bool UBackupRestore_Troca::criar(const UBackupRestore_Objeto &o, QString &erro)
+{
+    // The object keeps the SQL mode and collation it was made with, as the dump tool sets them.
+    QList<QStringList> sessao;
+    if (!linhas(QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.collation_connection"), {}, sessao, erro) ||
+        sessao.isEmpty()) {
+        return false;
+    }
+    QVariantList valores{o.comModo ? o.sqlMode : sessao[0].value(0),
+                         o.collation.isEmpty() ? sessao[0].value(1) : o.collation};
+    if (!exec(QStringLiteral("SET SESSION sql_mode = ?, collation_connection = ?"), erro, valores)) {
+        return false;
+    }
+    QString criacao = o.criacao;
+    if (o.tipo == QLatin1String("VIEW")) {
+        // The server writes a view's tables with their database: the scratch one becomes the target.
+        QString temp = m_temp;
+        criacao.replace(QLatin1Char('`') + temp.replace(QLatin1Char('`'), QStringLiteral("``")) + QStringLiteral("`."),
+                        QuoteIdentifier(m_alvo) + QLatin1Char('.'));
+    }
+    const bool ok = exec(criacao, erro);
+    QString ignorado;
+    exec(QStringLiteral("SET SESSION sql_mode = ?, collation_connection = ?"), ignorado,
+         {sessao[0].value(0), sessao[0].value(1)});
+    return ok;
+}
+
+bool UBackupRestore_Troca::Executar(QString &erro, bool &desfeito)
+{
+    desfeito = true;
+    QStringList novas;
+    QStringList atuais;
+    QList<UBackupRestore_Objeto> objetosNovos;
+    QList<UBackupRestore_Objeto> objetosAtuais;
+    QList<UBackupRestore_Chave> chavesNovas;
+    QList<UBackupRestore_Chave> chavesAtuais;
+    if (!tabelas(m_temp, novas, erro) || !tabelas(m_alvo, atuais, erro) || !objetos(m_temp, objetosNovos, erro) ||
+        !objetos(m_alvo, objetosAtuais, erro) || !chaves(m_temp, chavesNovas, erro) ||
+        !chaves(m_alvo, chavesAtuais, erro)) {
+        return false;
+    }
+    const QSet<QString> setNovas(novas.cbegin(), novas.cend());
+    QStringList trocadas; // the target's tables that the dump replaces
+    for (const QString &t : std::as_const(atuais)) {
+        if (setNovas.contains(t)) {
+            trocadas << t;
+        }
+    }
+    const QSet<QString> setTrocadas(trocadas.cbegin(), trocadas.cend());
+    const auto mesmo = [](const UBackupRestore_Objeto &a, const UBackupRestore_Objeto &b) {
+        return a.tipo == b.tipo && a.nome == b.nome;
+    };
+    // The target's objects that go: the triggers of the replaced tables (they cannot move to
+    // another database with them) and the routines and views the dump brings again.
+    QList<UBackupRestore_Objeto> saem;
+    for (const UBackupRestore_Objeto &o : std::as_const(objetosAtuais)) {
+        bool sai = o.tipo == QLatin1String("TRIGGER") ? setTrocadas.contains(o.tabela) : false;
+        for (const UBackupRestore_Objeto &n : std::as_const(objetosNovos)) {
+            sai = sai || (o.tipo != QLatin1String("TRIGGER") && mesmo(o, n));
+        }
+        if (sai) {
+            saem << o;
+        }
+    }
+    // Keys that cross between the tables that move and those that stay: a table the dump does
+    // not hold pointing at one it replaces, and a loaded table pointing at one the dump does
+    // not hold. Renaming would leave them pointing at the wrong database, so they are taken
+    // off and put on again in the target, where the server checks them.
+    QList<UBackupRestore_Chave> ficam;
+    for (const UBackupRestore_Chave &c : std::as_const(chavesAtuais)) {
+        if (!setNovas.contains(c.tabela) && c.schemaReferenciado == m_alvo && setTrocadas.contains(c.referenciada)) {
+            ficam << c;
+        }
+    }
+    QList<UBackupRestore_Chave> vem;
+    for (const UBackupRestore_Chave &c : std::as_const(chavesNovas)) {
+        if (c.schemaReferenciado == m_temp && !setNovas.contains(c.referenciada)) {
+            vem << c;
         }
     }
 
-    // A table another workstation keeps open fails the restore after a minute instead of
-    // holding it without end.
-    UBackupRestore_Run run({Conector->HostName, Conector->Port, Conector->User, Conector->Password, Conector->Socket},
-                           QStringLiteral("init-command=\"SET SESSION lock_wait_timeout=60\"\n"));
-    if (!run.Ready()) {
-        return fail(QStringLiteral("Não foi possível criar o arquivo de opções do MySQL."), QStringLiteral("Restore"));
+    // The scratch database first: nothing of the target changes yet.
+    for (const UBackupRestore_Objeto &o : std::as_const(objetosNovos)) {
+        if (o.tipo == QLatin1String("TRIGGER") && !exec(apagar(o, m_temp), erro)) {
+            return false;
+        }
     }
-    m_programa = program;
-    m_argumentos = {run.DefaultsArgument(), QStringLiteral("--binary-mode"), QStringLiteral("--batch"),
-                    QStringLiteral("--database=") + Conector->Database};
+    for (const UBackupRestore_Chave &c : std::as_const(vem)) {
+        if (!exec(QStringLiteral("ALTER TABLE %1 DROP FOREIGN KEY %2")
+                      .arg(tabela(m_temp, c.tabela), QuoteIdentifier(c.nome)),
+                  erro)) {
+            return false;
+        }
+    }
 
+    QList<std::function<bool(QString &)>> desfazer;
+    const auto falhou = [&]() {
+        QString e;
+        for (qsizetype i = desfazer.size() - 1; i >= 0; --i) {
+            if (!desfazer[i](e)) {
+                desfeito = false;
+            }
+        }
+        return false;
+    };
+    const auto sql = [this](const QString &texto) { return [this, texto](QString &e) { return exec(texto, e); }; };
+
+    for (const UBackupRestore_Chave &c : std::as_const(ficam)) {
+        if (!exec(QStringLiteral("ALTER TABLE %1 DROP FOREIGN KEY %2")
+                      .arg(tabela(m_alvo, c.tabela), QuoteIdentifier(c.nome)),
+                  erro)) {
+            return falhou();
+        }
+        desfazer << sql(adicionarChave(c));
+    }
+    for (const UBackupRestore_Objeto &o : std::as_const(saem)) {
+        if (o.tipo != QLatin1String("TRIGGER")) {
+            continue;
+        }
+        if (!exec(apagar(o, m_alvo), erro)) {
+            return falhou();
+        }
+        desfazer << [this, o](QString &e) { return criar(o, e); };
+    }
+    if (!trocadas.isEmpty()) {
+        if (!exec(QStringLiteral("CREATE DATABASE %1").arg(QuoteIdentifier(m_antigo)), erro)) {
+            return falhou();
+        }
+        // Dropped on the way back only once the former tables are out of it again.
+        desfazer << [this](QString &e) {
+            QList<QStringList> resto;
+            if (!linhas(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ?"),
+                        {m_antigo}, resto, e) ||
+                resto.value(0).value(0) != QLatin1String("0")) {
+                return false;
+            }
+            return exec(QStringLiteral("DROP DATABASE %1").arg(QuoteIdentifier(m_antigo)), e);
+        };
+    }
+    if (!novas.isEmpty()) {
+        // One statement: the server makes the whole exchange or none of it.
+        QStringList ida;
+        QStringList volta;
+        for (const QString &t : std::as_const(trocadas)) {
+            ida << tabela(m_alvo, t) + QStringLiteral(" TO ") + tabela(m_antigo, t);
+        }
+        for (const QString &t : std::as_const(novas)) {
+            ida << tabela(m_temp, t) + QStringLiteral(" TO ") + tabela(m_alvo, t);
+            volta << tabela(m_alvo, t) + QStringLiteral(" TO ") + tabela(m_temp, t);
+        }
+        for (const QString &t : std::as_const(trocadas)) {
+            volta << tabela(m_antigo, t) + QStringLiteral(" TO ") + tabela(m_alvo, t);
+        }
+        if (!exec(QStringLiteral("RENAME TABLE ") + ida.join(QStringLiteral(", ")), erro)) {
+            return falhou();
+        }
+        desfazer << sql(QStringLiteral("RENAME TABLE ") + volta.join(QStringLiteral(", ")));
+    }
+    for (const UBackupRestore_Objeto &o : std::as_const(saem)) {
+        if (o.tipo == QLatin1String("TRIGGER")) {
+            continue;
+        }
+        if (!exec(apagar(o, m_alvo), erro)) {
+            return falhou();
+        }
+        desfazer << [this, o](QString &e) { return criar(o, e); };
+    }
+    for (const UBackupRestore_Objeto &o : std::as_const(objetosNovos)) {
+        if (!criar(o, erro)) {
+            return falhou();
+        }
+        desfazer << sql(apagar(o, m_alvo));
+    }
+    for (const QList<UBackupRestore_Chave> *lista : {&ficam, &vem}) {
+        for (const UBackupRestore_Chave &c : *lista) {
+            if (!exec(adicionarChave(c), erro)) {
+                erro = QStringLiteral("Chave estrangeira %1 da tabela %2: %3").arg(c.nome, c.tabela, erro);
+                return falhou();
+            }
+            desfazer << sql(QStringLiteral("ALTER TABLE %1 DROP FOREIGN KEY %2")
+                                .arg(tabela(m_alvo, c.tabela), QuoteIdentifier(c.nome)));
+        }
+    }
+    if (!trocadas.isEmpty()) {
+        QString ignorado;
+        exec(QStringLiteral("DROP DATABASE %1").arg(QuoteIdentifier(m_antigo)), ignorado);
+    }
+    return true;
+}
+
+// A database of the restore beside the target, on the same server: "<target>_rst1a2b3c4d".
+QString UBackupRestore_NomeAuxiliar(const QString &alvo, const char *tipo)
+{
+    return alvo.left(50) + QLatin1Char('_') + QLatin1String(tipo) +
+           QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+// Sends the dump, rewritten for the restore, to the client run with `argumentos`; the failure
+// text, empty on success.
+QString UBackupRestore_Carregar(const QString &programa, const QStringList &argumentos, QFile &dump)
+{
     const qint64 size = qMax<qint64>(1, dump.size());
-    ShowProgress(QStringLiteral("Restore"), QStringLiteral("Restore do Banco de dados"), Conector->Database, 100);
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(m_programa, m_argumentos);
+    process.start(programa, argumentos);
     if (!process.waitForStarted()) {
-        HideProgress();
-        return fail(QStringLiteral("Não foi possível executar %1.").arg(m_programa), QStringLiteral("Restore"));
+        return QStringLiteral("Não foi possível executar %1.").arg(programa);
     }
+    TDumpParaRestore filtro;
     QByteArray stderrText;
     int percent = 0;
     QByteArray chunk;
+    dump.seek(0);
     while (!dump.atEnd() && process.state() == QProcess::Running) {
         QByteArray line = dump.readLine();
         const bool newline = line.endsWith('\n');
         if (newline) {
             line.chop(1);
         }
-        chunk += LinhaParaRestore(line);
+        chunk += filtro.Linha(line);
         if (newline) {
             chunk += '\n';
         }
@@ -567,15 +1208,158 @@ bool TRestore::Execute()
     }
     process.closeWriteChannel();
     stderrText += UBackupRestore_Wait(process, nullptr);
-    HideProgress();
-    run.RemoveOptionFile();
-
     QString outcome = UBackupRestore_Outcome(process, stderrText);
     if (outcome.isEmpty() && !dump.atEnd()) {
         outcome = QStringLiteral("O processo terminou antes do fim do arquivo.");
     }
+    return outcome;
+}
+
+} // namespace
+
+bool TRestore::Execute()
+{
+    const QString restore = QStringLiteral("Restore");
+    UBackupRestore_Exclusivo exclusivo;
+    if (!exclusivo.Dono()) {
+        // The running job (maybe this one) keeps what it holds.
+        ShowMessageBox(QString::fromUtf8(UBackupRestore_EmAndamento), restore, MsgFlags::Error);
+        return false;
+    }
+    m_programa.clear();
+    m_argumentos.clear();
+    m_mensage.clear();
+    const auto fail = [&](const QString &text, const QString &caption) {
+        exclusivo.Liberar();
+        m_mensage = text;
+        ShowMessageBox(text, caption, MsgFlags::Error);
+        return false;
+    };
+
+    const TReturnString found = TMySQL::Find();
+    const QString program = found.HasError ? QString() : TMySQL::ClientProgram(found.Value);
+    if (program.isEmpty()) {
+        return fail(QString::fromUtf8(UBackupRestore_NaoEncontrado), QStringLiteral("Backup"));
+    }
+    QFile dump(Arquivo);
+    if (Arquivo.isEmpty() || !QFileInfo(Arquivo).isFile()) {
+        return fail(QStringLiteral("Selecione um backup para restaurar."), QStringLiteral("Retore"));
+    }
+    if (!Conector || Conector->Database.isEmpty()) {
+        return fail(QStringLiteral("Nenhuma base de dados para restaurar."), restore);
+    }
+    const QString alvo = Conector->Database;
+    if (!NomeBancoValido(alvo)) {
+        return fail(QStringLiteral("O nome do banco de dados \"%1\" não é válido.").arg(alvo), restore);
+    }
+    if (!dump.open(QIODevice::ReadOnly)) {
+        return fail(QStringLiteral("Não foi possível ler o arquivo %1.").arg(Arquivo), restore);
+    }
+    if (!UBackupRestore_TemFim(dump)) {
+        return fail(QStringLiteral("O arquivo %1 não é um backup completo: está vazio ou foi interrompido antes "
+                                   "do fim.\rO banco de dados não foi alterado.")
+                        .arg(QFileInfo(Arquivo).fileName()),
+                    restore);
+    }
+    // The program's own open transaction would hold the tables the restore replaces, and the
+    // client would wait for it for ever.
+    if (Conector->Connected()) {
+        try {
+            Conector->Rollback();
+        } catch (...) {
+        }
+    }
+
+    // The connection that prepares the scratch database and moves its tables into the target.
+    TConexao sessao;
+    sessao.HostName = Conector->HostName;
+    sessao.Port = Conector->Port;
+    sessao.User = Conector->User;
+    sessao.Password = Conector->Password;
+    sessao.Socket = Conector->Socket;
+    sessao.Database = alvo;
+    try {
+        sessao.Connect();
+    } catch (const std::exception &e) {
+        return fail(QStringLiteral("Falha no restore do banco de dados.\r") + QString::fromUtf8(e.what()), restore);
+    }
+    QSqlQuery q(sessao.Db());
+    // A table another workstation keeps open fails the restore after a minute instead of
+    // holding it without end.
+    if (!q.exec(QStringLiteral("SET SESSION autocommit = 1, lock_wait_timeout = 60"))) {
+        return fail(QStringLiteral("Falha no restore do banco de dados.\r") + q.lastError().text(), restore);
+    }
+    QString charset = QStringLiteral("utf8mb4");
+    QString collation = QStringLiteral("utf8mb4_unicode_ci");
+    q.prepare(
+        QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                       "WHERE SCHEMA_NAME = ?"));
+    q.addBindValue(alvo);
+    if (q.exec() && q.next()) {
+        charset = q.value(0).toString();
+        collation = q.value(1).toString();
+    }
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!plain.match(charset).hasMatch() || !plain.match(collation).hasMatch()) {
+        charset = QStringLiteral("utf8mb4");
+        collation = QStringLiteral("utf8mb4_unicode_ci");
+    }
+    const QString temporario = UBackupRestore_NomeAuxiliar(alvo, "rst");
+    bool direto = false;
+    if (!q.exec(QStringLiteral("CREATE DATABASE %1 DEFAULT CHARACTER SET %2 COLLATE %3")
+                    .arg(QuoteIdentifier(temporario), charset, collation))) {
+        // A user with rights on the company database alone: the dump goes straight in.
+        const QString code = q.lastError().nativeErrorCode();
+        if (code != QLatin1String("1044") && code != QLatin1String("1227") && code != QLatin1String("1142")) {
+            return fail(QStringLiteral("Falha no restore do banco de dados.\r") + q.lastError().databaseText(),
+                        restore);
+        }
+        direto = true;
+    }
+    const QString banco = direto ? alvo : temporario;
+    const QString antigo = UBackupRestore_NomeAuxiliar(alvo, "old");
+
+    UBackupRestore_Run run({Conector->HostName, Conector->Port, Conector->User, Conector->Password, Conector->Socket},
+                           QStringLiteral("init-command=\"SET SESSION lock_wait_timeout=60\"\n"));
+    QString outcome;
+    bool desfeito = true;
+    if (!run.Ready()) {
+        outcome = QStringLiteral("Não foi possível criar o arquivo de opções do MySQL.");
+    } else {
+        m_programa = program;
+        m_argumentos = {run.DefaultsArgument(), QStringLiteral("--binary-mode"), QStringLiteral("--batch"),
+                        QStringLiteral("--database=") + banco};
+        UBackupRestore_SemEntrada semEntrada;
+        ShowProgress(restore, QStringLiteral("Restore do Banco de dados"), alvo, 100);
+        outcome = UBackupRestore_Carregar(m_programa, m_argumentos, dump);
+        run.RemoveOptionFile();
+        if (outcome.isEmpty() && !direto) {
+            UBackupRestore_Troca troca(sessao.Db(), alvo, temporario, antigo);
+            QString erro;
+            if (!troca.Executar(erro, desfeito)) {
+                outcome = erro.isEmpty() ? QStringLiteral("Não foi possível trocar as tabelas.") : erro;
+            }
+        }
+        HideProgress();
+    }
+    run.RemoveOptionFile();
+    if (!direto && desfeito) {
+        QSqlQuery drop(sessao.Db());
+        drop.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(temporario)));
+    }
+    sessao.Disconnect();
     if (!outcome.isEmpty()) {
-        return fail(QStringLiteral("Falha no restore do banco de dados.\r") + outcome, QStringLiteral("Restore"));
+        QString text = QStringLiteral("Falha no restore do banco de dados.\r") + outcome;
+        if (direto) {
+            text += QStringLiteral("\rO banco de dados pode ter ficado incompleto.");
+        } else if (desfeito) {
+            text += QStringLiteral("\rO banco de dados não foi alterado.");
+        } else {
+            text += QStringLiteral("\rNão foi possível desfazer a troca das tabelas: as restauradas estão no banco de "
+                                   "dados %1 e as anteriores no banco de dados %2.")
+                        .arg(temporario, antigo);
+        }
+        return fail(text, restore);
     }
     return true;
 }
@@ -593,8 +1377,7 @@ QString NomeBackupVersao(const QString &schema)
         }
         build = build.mid(dot + 1);
     }
-    return ProgramFolder() + QStringLiteral("Backup/") + schema + QStringLiteral("_v") + build +
-           QStringLiteral(".sql");
+    return ProgramFolder() + QStringLiteral("Backup/") + schema + QStringLiteral("_v") + build + QStringLiteral(".sql");
 }
 
 bool CriaBackupVersao(const QString &schema, const QString &hostName, int porta, const QString &usuario,

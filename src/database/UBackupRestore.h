@@ -5,7 +5,9 @@
 
 #include "core/uReturnCustom.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -54,6 +56,11 @@ struct TInfoArquivoBackup
 };
 TInfoArquivoBackup InfoArquivoBackup(const QString &fileName);
 
+// True while a dump or a restore of this process runs. Only one runs at a time: a second
+// Execute meanwhile is refused, and while the tool works every window of the program takes no
+// mouse, keyboard or close input (its events still run, so the screens repaint).
+bool BackupRestoreEmAndamento();
+
 // A dump job.
 class TBackup
 {
@@ -74,8 +81,9 @@ public:
     qint64 QuantidadeTabelas() const;
     qint64 QuantidadeRegistros() const;
 
-    // True only when the dump ran to its end without error and `Local` holds it. The dump is
-    // written under a temporary name beside the target and renamed on success, so a failed
+    // True only when the dump ran to its end without error and `Local` holds it, ending with the
+    // dump tool's completion line ("-- Dump completed ..."), which the restore requires. The dump
+    // is written under a temporary name beside the target and renamed on success, so a failed
     // run leaves no file (and an older file of that name untouched). With `aMsg` every
     // failure is shown (caption "Backup"); a cancelled choice of file is silent.
     bool Execute(bool aMsg);
@@ -92,8 +100,14 @@ private:
 };
 
 // A restore job: loads `Arquivo` into the database of `Conector`, whatever database the dump
-// names (its USE, CREATE DATABASE and DROP DATABASE lines are commented out) and with the
-// client's own commands off (--binary-mode).
+// was made from (see TDumpParaRestore) and with the client's own commands off (--binary-mode).
+// Only a whole dump is loaded: one that does not end with the dump tool's completion line
+// (empty, or cut anywhere) is refused before anything changes. The dump is loaded into a
+// scratch database on the same server first; only when it loaded without error are its
+// tables moved into the target in one RENAME TABLE, with their triggers, the routines and
+// views, and the target's former versions of them dropped. A failure on the way undoes the
+// move, so the target is left as it was. A user who may not create the scratch database
+// gets the dump loaded straight into the target, as the tool does.
 class TRestore
 {
 public:
@@ -105,7 +119,7 @@ public:
 
     // Asks for the file (open dialog); the choice becomes `Arquivo`. Empty when cancelled.
     QString SelecionaArquivo();
-    // True only when the client loaded the whole file without error. Failures are shown.
+    // True only when the whole dump is in the target. Failures are shown (caption "Restore").
     bool Execute();
 
     QString Programa() const { return m_programa; }
@@ -121,6 +135,28 @@ private:
     QStringList m_argumentos;
     QString m_mensage;
 };
+
+// A dump rewritten line by line for a restore under any database name: the statements that
+// choose, create or drop a database are commented out (TRestore::LinhaParaRestore), and the
+// name of the database the dump was made from (its header's "Database:", a -B dump's
+// "Current Database:", or the qualifier of a trigger's name) is taken out of trigger and
+// routine statements, where the server keeps it as written: dumps of earlier builds hold
+// "TRIGGER `loja`.`itens_after_insert_tr` AFTER INSERT ON `loja`.`itens`".
+class TDumpParaRestore
+{
+public:
+    QByteArray Linha(const QByteArray &line);
+
+private:
+    void origem(const QByteArray &nome);
+    QList<QByteArray> m_origens;
+    QByteArray m_delimitador = ";";
+    bool m_emObjeto = false;
+};
+
+// True when the file ends with the dump tool's completion line (blank lines and CR after it
+// allowed); false for an empty file or one cut before its end.
+bool DumpCompleto(const QString &arquivo);
 
 // The backup made once per program build before a migration, called by the schema driver on
 // its own connection settings: the file is <program folder>/Backup/<schema>_v<build>.sql, the

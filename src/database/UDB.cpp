@@ -155,6 +155,7 @@ void TDB::CriarDB()
         }
         m_sgdb->SetVersaoBD(VersaoBD());
         m_sgdb->SetSincronizar(Sincronizar);
+        m_sgdb->SetEsperaBloqueio(SegundosEsperaBloqueio);
 
         m_sgdb->CriarDB(Nome);
 

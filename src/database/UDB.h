@@ -32,6 +32,10 @@ public:
     QString Senha;
     QList<TExtras> Extras; // database-level extras
     bool Sincronizar = false;
+    // A statement of the migration that cannot get its table within this time fails with a
+    // message naming the table, rather than holding up the start (and every workstation that
+    // then queues behind it).
+    int SegundosEsperaBloqueio = SegundosEsperaBloqueioPadrao;
     TGeradorTriggers GeradorTriggers;
     TSGDBEventos Eventos; // handed to the driver that CriarDB creates
 

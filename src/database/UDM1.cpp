@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -65,12 +64,6 @@ TConexaoPadrao TConexaoPadrao::FromEnvironment()
     p.Password = qEnvironmentVariable("KELMORA_DB_PASSWORD");
     p.Socket = qEnvironmentVariable("KELMORA_DB_SOCKET");
     return p;
-}
-
-bool NomeBancoValido(const QString &nome)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_$]{1,64}$"));
-    return plain.match(nome).hasMatch();
 }
 
 TDM1::TDM1(QObject *parent) : QObject(parent), ZConnection(new TConexao())
@@ -380,8 +373,9 @@ void TDM1::PostError(TDataSet &dataSet, QString &message, TDataAction &action)
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text) ||
         file.write((line + QLatin1Char('\n')).toUtf8()) < 0) {
-        throw Exception(
-            QStringLiteral("TDM1.PostError: \rNão foi possível gravar %1: %2").arg(fileName, file.errorString()));
+        // The user still sees why the post failed; that the log could not be written is added.
+        message +=
+            QStringLiteral("\rTDM1.PostError: \rNão foi possível gravar %1: %2").arg(fileName, file.errorString());
     }
     file.close();
 

@@ -54,9 +54,6 @@ struct TConexaoPadrao
     static TConexaoPadrao FromEnvironment();
 };
 
-// A database name is used as an identifier: letters, digits, "_" and "$" only.
-bool NomeBancoValido(const QString &nome);
-
 class TDM1 : public QObject
 {
     Q_OBJECT

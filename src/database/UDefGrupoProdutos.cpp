@@ -14,5 +14,7 @@ void DefGrupoProdutos(TDB &db)
     DefProdutosPet(db);
     DefProdutosBarras(db);
     DefProdutosImagem(db);
+    DefProdutosOpcionais(db);
+    DefProdutosTamanho(db);
     DefTabelaPrecos(db);
 }

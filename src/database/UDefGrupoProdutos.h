@@ -15,6 +15,9 @@ void DefPrecos(TDB &db);
 void DefProdutos(TDB &db);
 void DefProdutosBarras(TDB &db);
 void DefProdutosImagem(TDB &db);
+// The optional add-ons sold with a product, and a product's prices by size.
+void DefProdutosOpcionais(TDB &db);
+void DefProdutosTamanho(TDB &db);
 void DefTabelaPrecos(TDB &db);
 // The pet-shop columns of produtos; after DefProdutos.
 void DefProdutosPet(TDB &db);

@@ -38,19 +38,37 @@ QString UDefZUVO_Erro(const QSqlQuery &q)
     return db.isEmpty() ? q.lastError().text().trimmed() : db;
 }
 
+// An index with its columns in index order.
+struct UDefZUVO_Indice
+{
+    QString nome;
+    bool unico = false;
+    QStringList colunas;
+};
+
+// A foreign key with the columns it references, in key order.
+struct UDefZUVO_Referencia
+{
+    QString tabela; // the table that holds the key
+    QString nome;
+    QString mestre; // the referenced table
+    QStringList colunasMestre;
+};
+
 // The live catalogue of the database as it stands before the migration, names as the server
 // gives them, grouped by table in lower case.
 struct UDefZUVO_Catalogo
 {
     QHash<QString, QStringList> triggers;
     QHash<QString, QStringList> chaves;
-    QHash<QString, QStringList> indices;
+    QHash<QString, QStringList> indices; // unique ones, the primary key left out
     QHash<QString, QStringList> colunas;
-    QHash<QString, QString> nomeTabela; // lower case -> as the server spells it
+    QHash<QString, QList<UDefZUVO_Indice>> todosIndices; // the primary key included
+    QList<UDefZUVO_Referencia> referencias;              // every foreign key within the database
+    QHash<QString, QString> nomeTabela;                  // lower case -> as the server spells it
 };
 
-void UDefZUVO_Ler(TConexao &conexao, const QString &sql, const QString &schema, QHash<QString, QStringList> &destino,
-                  QHash<QString, QString> &nomes)
+QSqlQuery UDefZUVO_Abrir(TConexao &conexao, const QString &sql, const QString &schema)
 {
     QSqlQuery q(conexao.Db());
     q.setForwardOnly(true);
@@ -61,6 +79,13 @@ void UDefZUVO_Ler(TConexao &conexao, const QString &sql, const QString &schema, 
     if (!q.exec()) {
         throw Exception(UDefZUVO_Erro(q));
     }
+    return q;
+}
+
+void UDefZUVO_Ler(TConexao &conexao, const QString &sql, const QString &schema, QHash<QString, QStringList> &destino,
+                  QHash<QString, QString> &nomes)
+{
+    QSqlQuery q = UDefZUVO_Abrir(conexao, sql, schema);
     while (q.next()) {
         const QString tabela = q.value(0).toString();
         destino[tabela.toLower()] << q.value(1).toString();
@@ -79,10 +104,41 @@ UDefZUVO_Catalogo UDefZUVO_LerCatalogo(TConexao &conexao, const QString &schema)
                  QStringLiteral("SELECT TABLE_NAME, CONSTRAINT_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
                                 "WHERE CONSTRAINT_SCHEMA = :schema"),
                  schema, c.chaves, c.nomeTabela);
-    UDefZUVO_Ler(conexao,
-                 QStringLiteral("SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
-                                "WHERE TABLE_SCHEMA = :schema AND NON_UNIQUE = 0 AND INDEX_NAME <> 'PRIMARY'"),
-                 schema, c.indices, c.nomeTabela);
+    // Every index with its columns: which unique indexes the clean-ups drop, and which indexes
+    // still serve the foreign keys that point at a table afterwards.
+    QSqlQuery qi = UDefZUVO_Abrir(conexao,
+                                  QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, COLUMN_NAME "
+                                                 "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = :schema "
+                                                 "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"),
+                                  schema);
+    while (qi.next()) {
+        const QString tabela = qi.value(0).toString();
+        const QString indice = qi.value(1).toString();
+        QList<UDefZUVO_Indice> &lista = c.todosIndices[tabela.toLower()];
+        if (lista.isEmpty() || lista.last().nome != indice) {
+            lista << UDefZUVO_Indice{indice, qi.value(2).toInt() == 0, {}};
+            if (lista.last().unico && indice.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) != 0) {
+                c.indices[tabela.toLower()] << indice;
+            }
+        }
+        lista.last().colunas << qi.value(3).toString();
+        c.nomeTabela.insert(tabela.toLower(), tabela);
+    }
+    QSqlQuery qr = UDefZUVO_Abrir(
+        conexao,
+        QStringLiteral("SELECT TABLE_NAME, CONSTRAINT_NAME, REFERENCED_TABLE_NAME, REFERENCED_COLUMN_NAME "
+                       "FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = :schema "
+                       "AND REFERENCED_TABLE_SCHEMA = TABLE_SCHEMA AND REFERENCED_TABLE_NAME IS NOT NULL "
+                       "ORDER BY TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION"),
+        schema);
+    while (qr.next()) {
+        const QString tabela = qr.value(0).toString();
+        const QString nome = qr.value(1).toString();
+        if (c.referencias.isEmpty() || c.referencias.last().tabela != tabela || c.referencias.last().nome != nome) {
+            c.referencias << UDefZUVO_Referencia{tabela, nome, qr.value(2).toString(), {}};
+        }
+        c.referencias.last().colunasMestre << qr.value(3).toString();
+    }
     UDefZUVO_Ler(conexao,
                  QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS "
                                 "WHERE TABLE_SCHEMA = :schema AND TABLE_NAME <> 'view_produtos'"),
@@ -126,6 +182,35 @@ QStringList UDefZUVO_Alter(const QString &tabela, const QString &acao, const QSt
 {
     return {QStringLiteral("ALTER TABLE ") + UDefZUVO_Tabela(tabela) + QLatin1Char(' ') + acao + QLatin1Char(' ') +
             QuoteIdentifier(nome)};
+}
+
+// True when an index whose columns start with `colunas` (in that order) stays on the table once
+// the columns in `saem` are gone.
+bool UDefZUVO_Servida(const QStringList &colunas, const QList<UDefZUVO_Indice> &indices, const QSet<QString> &fora,
+                      const QSet<QString> &saem)
+{
+    for (const UDefZUVO_Indice &i : indices) {
+        if (fora.contains(i.nome.toLower())) {
+            continue;
+        }
+        QStringList restantes;
+        for (const QString &c : i.colunas) {
+            if (!saem.contains(c.toLower())) {
+                restantes << c.toLower();
+            }
+        }
+        if (restantes.size() < colunas.size()) {
+            continue;
+        }
+        bool prefixo = true;
+        for (qsizetype k = 0; k < colunas.size() && prefixo; ++k) {
+            prefixo = restantes[k] == colunas[k].toLower();
+        }
+        if (prefixo) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The version-save extra: the record is written when, compared as text, it differs or is missing.
@@ -261,21 +346,91 @@ void TDefZUVO::PrepararExtras(TConexao &catalogo)
     }
 
     QStringList nomes;
+    QSet<QString> doModelo;
+    QSet<QString> limpas;         // tables whose clean-up runs in this migration
+    QSet<QString> chavesDoModelo; // "table\nkey" of every foreign key the migration creates
     for (const TTabela &t : db.Tabelas()) {
         nomes << t.Nome;
+        doModelo.insert(t.Nome.toLower());
+        if (difereNumero(QStringLiteral("VERSAO_BD_") + t.Nome.toUpper(), t.Versao)) {
+            limpas.insert(t.Nome.toLower());
+        }
+        for (const TChaveEstrangeira &fk : t.ChavesEstrangeiras) {
+            chavesDoModelo.insert(fk.TabelaDetalhe.toLower() + QLatin1Char('\n') + fk.Nome.toLower());
+        }
     }
-    QSet<QString> doModelo;
+    const bool limpezaBancoDevida = difereNumero(QStringLiteral("VERSAO_BD"), db.VersaoBD());
+    // A key of another table dropped by this migration anyway: one the model creates again, one
+    // of a table whose own clean-up runs, or one of a table outside the model when the
+    // database's clean-up runs.
+    const auto chaveRefeita = [&](const UDefZUVO_Referencia &r) {
+        const QString tabela = r.tabela.toLower();
+        return chavesDoModelo.contains(tabela + QLatin1Char('\n') + r.nome.toLower()) || limpas.contains(tabela) ||
+               (!doModelo.contains(tabela) && limpezaBancoDevida);
+    };
+
     for (const QString &nome : std::as_const(nomes)) {
         TTabela &t = *db.Tabela(nome);
-        doModelo.insert(t.Nome.toLower());
-        if (!difereNumero(QStringLiteral("VERSAO_BD_") + t.Nome.toUpper(), t.Versao)) {
+        const QString chave = t.Nome.toLower();
+        if (!limpas.contains(chave)) {
             continue;
         }
-        const QString chave = t.Nome.toLower();
         QSet<QString> campos;
         for (const TCampo &c : t.Campos) {
             campos.insert(c.Nome.toLower());
         }
+        QSet<QString> colunasQueSaem;
+        for (const QString &coluna : cat.colunas.value(chave)) {
+            if (!campos.contains(coluna.toLower())) {
+                colunasQueSaem.insert(coluna.toLower());
+            }
+        }
+        QSet<QString> unicosQueSaem;
+        for (const QString &indice : cat.indices.value(chave)) {
+            unicosQueSaem.insert(indice.toLower());
+        }
+        // The server refuses to drop an index or a column that a foreign key of another table
+        // still needs. Such a key is dropped first when the migration creates it again (or drops
+        // it anyway) or when the column it points at goes; otherwise the unique indexes that
+        // serve it stay, so that no key is lost.
+        const QList<UDefZUVO_Indice> indicesDaTabela = cat.todosIndices.value(chave);
+        QList<const UDefZUVO_Referencia *> referencias;
+        for (const UDefZUVO_Referencia &r : std::as_const(cat.referencias)) {
+            // The table's own keys go first anyway.
+            if (r.mestre.toLower() == chave && r.tabela.toLower() != chave) {
+                referencias << &r;
+            }
+        }
+        const auto colunaSai = [&colunasQueSaem](const UDefZUVO_Referencia &r) {
+            for (const QString &c : r.colunasMestre) {
+                if (colunasQueSaem.contains(c.toLower())) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const auto servida = [&](const UDefZUVO_Referencia &r) {
+            return UDefZUVO_Servida(r.colunasMestre, indicesDaTabela, unicosQueSaem, colunasQueSaem);
+        };
+        for (const UDefZUVO_Referencia *r : std::as_const(referencias)) {
+            if (colunaSai(*r) || servida(*r) || chaveRefeita(*r)) {
+                continue;
+            }
+            for (const UDefZUVO_Indice &i : indicesDaTabela) {
+                if (unicosQueSaem.contains(i.nome.toLower()) &&
+                    UDefZUVO_Servida(r->colunasMestre, {i}, {}, colunasQueSaem)) {
+                    unicosQueSaem.remove(i.nome.toLower());
+                    break;
+                }
+            }
+        }
+        QList<const UDefZUVO_Referencia *> dependentes;
+        for (const UDefZUVO_Referencia *r : std::as_const(referencias)) {
+            if (colunaSai(*r) || !servida(*r)) {
+                dependentes << r;
+            }
+        }
+
         TExtras limpeza{
             .Nome = QStringLiteral("EXECUTANDO LIMPEZA DA TABELA ") + t.Nome.toUpper(),
             .OrdemExecucao = oeAntesDasFK,
@@ -289,11 +444,16 @@ void TDefZUVO::PrepararExtras(TConexao &catalogo)
         for (const QString &fk : cat.chaves.value(chave)) {
             limpeza.AddSQLExecucao(UDefZUVO_Alter(t.Nome, QStringLiteral("DROP FOREIGN KEY"), fk));
         }
+        for (const UDefZUVO_Referencia *r : std::as_const(dependentes)) {
+            limpeza.AddSQLExecucao(UDefZUVO_Alter(r->tabela, QStringLiteral("DROP FOREIGN KEY"), r->nome));
+        }
         for (const QString &indice : cat.indices.value(chave)) {
-            limpeza.AddSQLExecucao(UDefZUVO_Alter(t.Nome, QStringLiteral("DROP INDEX"), indice));
+            if (unicosQueSaem.contains(indice.toLower())) {
+                limpeza.AddSQLExecucao(UDefZUVO_Alter(t.Nome, QStringLiteral("DROP INDEX"), indice));
+            }
         }
         for (const QString &coluna : cat.colunas.value(chave)) {
-            if (!campos.contains(coluna.toLower())) {
+            if (colunasQueSaem.contains(coluna.toLower())) {
                 limpeza.AddSQLExecucao(UDefZUVO_Alter(t.Nome, QStringLiteral("DROP COLUMN"), coluna));
             }
         }
@@ -325,7 +485,7 @@ void TDefZUVO::PrepararExtras(TConexao &catalogo)
         }
     }
     limpezaBanco.AddSQLExecucao({QStringLiteral("DROP VIEW IF EXISTS `:schema`.`view_produtos`")});
-    if (difereNumero(QStringLiteral("VERSAO_BD"), db.VersaoBD())) {
+    if (limpezaBancoDevida) {
         db.AddExtra(limpezaBanco);
     }
 
@@ -370,6 +530,13 @@ void TDefZUVO::CriarBD()
     const QString nomeBloqueio = UDefZUVO_NomeBloqueio(m_dadosTabela->Nome);
     try {
         catalogo.Connect();
+        // Every read here ends with its statement: a read transaction left open would keep a
+        // metadata lock on `configuracoes`, and the driver's own connection would wait on it
+        // as soon as it alters that table.
+        QSqlQuery autocommit(catalogo.Db());
+        if (!autocommit.exec(QStringLiteral("SET autocommit = 1"))) {
+            throw Exception(UDefZUVO_Erro(autocommit));
+        }
         const QVariant obtido = UDefZUVO_Valor(
             catalogo, QStringLiteral("SELECT GET_LOCK(:nome, :espera)"),
             {{QStringLiteral(":nome"), nomeBloqueio}, {QStringLiteral(":espera"), SegundosEsperaMigracao}});

@@ -4,6 +4,7 @@
 #include "core/FileUtils.h"
 #include "core/TextHelpers.h"
 #include "core/UConexao.h"
+#include "core/UDBUtils.h"
 #include "database/UTabela.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,28 @@ QString USGDB_Qualificada(const QString &tabela)
     return QStringLiteral("`:schema`.") + QuoteIdentifier(tabela);
 }
 
+// The name the expression captures first, without backquotes; empty when it does not match.
+QString USGDB_Nome(const QRegularExpression &re, const QString &sql)
+{
+    QString nome = re.match(sql).captured(1);
+    nome.remove(QLatin1Char('`'));
+    return nome;
+}
+
+// The table a statement works on, for the message of a lock it could not get; empty when the
+// statement names none plainly (a DROP TRIGGER names the trigger only).
+QString USGDB_TabelaDoComando(const QString &sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral(
+            "^\\s*(?:ALTER\\s+TABLE|CREATE\\s+TABLE(?:\\s+IF\\s+NOT\\s+EXISTS)?|DROP\\s+TABLE(?:\\s+IF\\s+"
+            "EXISTS)?|TRUNCATE(?:\\s+TABLE)?|UPDATE(?:\\s+IGNORE)?|(?:INSERT|REPLACE)(?:\\s+IGNORE)?\\s+INTO|"
+            "DELETE\\s+FROM|CREATE\\s+(?:DEFINER\\s*=\\s*\\S+\\s+)?TRIGGER\\s+\\S+\\s+(?:BEFORE|AFTER)\\s+"
+            "(?:INSERT|UPDATE|DELETE)\\s+ON)\\s+(?:(?:`[^`]*`|[\\w$:]+)\\s*\\.\\s*)?(`[^`]*`|[\\w$]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return USGDB_Nome(re, sql);
+}
+
 } // namespace
 
 TMysql::TMysql(const QString &hostName, const QString &user, const QString &password, quint16 port,
@@ -119,6 +142,7 @@ TMysql::TMysql(const QString &hostName, const QString &user, const QString &pass
             throw Exception(failureText(q.lastError()));
         }
         m_autoCommit = true;
+        SetEsperaBloqueio(m_esperaBloqueio);
     } catch (const Exception &e) {
         Exception::raiseWithPrefix(QStringLiteral("TMysql.Create:"), e.message());
     }
@@ -132,7 +156,58 @@ QString TMysql::failureText(const QSqlError &e)
     return db.isEmpty() ? e.text().trimmed() : db;
 }
 
-bool TMysql::run(const QString &sql, TTipoComando tipo, Falha *falha)
+void TMysql::SetEsperaBloqueio(int segundos)
+{
+    // Metadata locks (DDL waiting for a table that another transaction has read) and row locks
+    // (a data fix waiting for a row another workstation is changing). Session settings: not
+    // reported as statements of the migration.
+    const int s = qMax(1, segundos);
+    QSqlQuery q(m_connector->Db());
+    for (const QString &sql : {QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(s),
+                               QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(s)}) {
+        if (!q.exec(sql)) {
+            Exception::raiseWithPrefix(QStringLiteral("TMysql.SetEsperaBloqueio:"), failureText(q.lastError()));
+        }
+    }
+    m_esperaBloqueio = s;
+}
+
+QString TMysql::mensagemBloqueio(const QString &tabela, const QString &contexto) const
+{
+    const QString depois = QStringLiteral(" e não foi liberada em %1 segundos; a estrutura do banco de dados não foi "
+                                          "atualizada. Feche o sistema nas outras estações e tente novamente.")
+                               .arg(m_esperaBloqueio);
+    if (tabela.isEmpty()) {
+        const QString onde = contexto.isEmpty() ? QString() : QStringLiteral(" (") + contexto + QLatin1Char(')');
+        return QStringLiteral("Uma tabela do banco de dados%1 está em uso por outra conexão").arg(onde) + depois;
+    }
+    return QStringLiteral("A tabela %1 está em uso por outra conexão").arg(tabela) + depois;
+}
+
+QString TMysql::tabelaDoComando(const QString &sql) const
+{
+    const QString tabela = USGDB_TabelaDoComando(sql);
+    if (!tabela.isEmpty()) {
+        return tabela;
+    }
+    // A trigger's table, from the catalogue, which answers while the table itself is held.
+    static const QRegularExpression drop(
+        QStringLiteral(
+            "^\\s*DROP\\s+TRIGGER\\s+(?:IF\\s+EXISTS\\s+)?(?:(?:`[^`]*`|[\\w$:]+)\\s*\\.\\s*)?(`[^`]*`|[\\w$]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString trigger = USGDB_Nome(drop, sql);
+    if (trigger.isEmpty()) {
+        return QString();
+    }
+    QSqlQuery q(m_connector->Db());
+    q.prepare(QStringLiteral("SELECT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                             "WHERE TRIGGER_SCHEMA = :schema AND TRIGGER_NAME = :trigger"));
+    q.bindValue(QStringLiteral(":schema"), m_schema);
+    q.bindValue(QStringLiteral(":trigger"), trigger);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+bool TMysql::run(const QString &sql, TTipoComando tipo, Falha *falha, const QString &tabela, const QString &contexto)
 {
     if (m_eventos.Comando) {
         m_eventos.Comando(tipo, sql);
@@ -143,15 +218,48 @@ bool TMysql::run(const QString &sql, TTipoComando tipo, Falha *falha)
     }
     if (falha) {
         falha->nativeCode = q.lastError().nativeErrorCode();
-        falha->message = failureText(q.lastError());
+        // ER_LOCK_WAIT_TIMEOUT, for a metadata lock as for a row lock.
+        falha->message = falha->nativeCode == QLatin1String("1205")
+                             ? mensagemBloqueio(tabela.isEmpty() ? tabelaDoComando(sql) : tabela, contexto)
+                             : failureText(q.lastError());
     }
     return false;
 }
 
-void TMysql::runOrThrow(const QString &sql)
+bool TMysql::runNoBanco(const QString &sql, Falha *falha, const QString &contexto)
+{
+    // Triggers and routines are written without a database name (the server keeps the text, a
+    // dump carries it), so they are created with the target as the current database; the
+    // catalogue reads of this connection go on in information_schema.
+    static const QRegularExpression objeto(
+        QStringLiteral("^\\s*CREATE\\s+(DEFINER\\s*=\\s*\\S+\\s+)?(TRIGGER|FUNCTION|PROCEDURE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!objeto.match(sql).hasMatch()) {
+        return run(sql, tcExecucao, falha, QString(), contexto);
+    }
+    QSqlQuery use(m_connector->Db());
+    if (!use.exec(QStringLiteral("USE ") + QuoteIdentifier(m_schema))) {
+        if (falha) {
+            falha->nativeCode = use.lastError().nativeErrorCode();
+            falha->message = failureText(use.lastError());
+        }
+        return false;
+    }
+    const bool ok = run(sql, tcExecucao, falha, QString(), contexto);
+    if (!use.exec(QStringLiteral("USE `information_schema`"))) {
+        if (falha) {
+            falha->nativeCode = use.lastError().nativeErrorCode();
+            falha->message = failureText(use.lastError());
+        }
+        return false;
+    }
+    return ok;
+}
+
+void TMysql::runOrThrow(const QString &sql, const QString &tabela)
 {
     Falha f;
-    if (!run(sql, tcExecucao, &f)) {
+    if (!run(sql, tcExecucao, &f, tabela)) {
         throw Exception(f.message);
     }
 }
@@ -272,10 +380,8 @@ QString TMysql::GetSqlChavePrimaria(const TTabela &tabela)
 void TMysql::CriarDB(const QString &nome)
 {
     try {
-        // The name reaches SQL inside backquotes and quotes of hand-written extras too, so
-        // only characters that need no escaping in either are accepted.
-        static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_$-]{1,64}$"));
-        if (!valid.match(nome).hasMatch()) {
+        // The name reaches SQL inside backquotes and quotes of hand-written extras too.
+        if (!NomeBancoValido(nome)) {
             throw Exception(QStringLiteral("Nome de banco de dados inválido: \"%1\".").arg(nome));
         }
         m_schema = nome.toLower();
@@ -340,13 +446,13 @@ void TMysql::CriaBackup()
     }
 }
 
-void TMysql::executarDDL(const QStringList &linhas, const QString &statusText, const QString &arquivoLog,
-                         const QString &operacao)
+void TMysql::executarDDL(const QStringList &linhas, const QString &tabela, const QString &statusText,
+                         const QString &arquivoLog, const QString &operacao)
 {
     const QString texto = linhas.join(USGDB_Lf);
     try {
         status(statusText);
-        runOrThrow(comSchema(texto));
+        runOrThrow(comSchema(texto), tabela);
         gravarSQLSync(texto);
     } catch (const Exception &e) {
         SaveToLogFolder(arquivoLog, comSchema(texto).split(USGDB_Lf));
@@ -477,8 +583,8 @@ void TMysql::CriarTabela(const TTabela &tabela)
         linhas << QStringLiteral("CREATE TABLE ") + USGDB_Qualificada(tabela.Nome) + QStringLiteral(" (");
         linhas << colunas;
         linhas << QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;");
-        executarDDL(linhas, QStringLiteral("Criando tabela: ") + tabela.Nome, QStringLiteral("SQL_CriarTabela.txt"),
-                    QStringLiteral("TMysql.CriarTabela"));
+        executarDDL(linhas, tabela.Nome, QStringLiteral("Criando tabela: ") + tabela.Nome,
+                    QStringLiteral("SQL_CriarTabela.txt"), QStringLiteral("TMysql.CriarTabela"));
         m_criadas.insert(tabela.Nome.toLower());
         return;
     }
@@ -498,7 +604,7 @@ void TMysql::CriarTabela(const TTabela &tabela)
     }
     linhas.last().chop(1);
     linhas.last() += QLatin1Char(';');
-    executarDDL(linhas, QStringLiteral("Criando campos da tabela: ") + tabela.Nome,
+    executarDDL(linhas, tabela.Nome, QStringLiteral("Criando campos da tabela: ") + tabela.Nome,
                 QStringLiteral("SQL_CriarTabela.txt"), QStringLiteral("TMysql.CriarTabela"));
 }
 
@@ -511,7 +617,9 @@ void TMysql::CriarChaveEstrangeira(const TChaveEstrangeira &chave)
         QStringLiteral("ALTER TABLE ") + USGDB_Qualificada(chave.TabelaDetalhe),
         QStringLiteral("  ADD ") + GetSqlChaveEstrangeira(chave),
     };
-    executarDDL(linhas, QStringLiteral("Criando chave extrangeira: ") + chave.Nome,
+    // The key locks the referenced table as well as its own.
+    executarDDL(linhas, chave.TabelaDetalhe + QStringLiteral(" ou ") + chave.TabelaMestre,
+                QStringLiteral("Criando chave extrangeira: ") + chave.Nome,
                 QStringLiteral("SQL_CriarChaveEstrangeira.txt"), QStringLiteral("TMySQL.CriarChaveEstrangeira"));
 }
 
@@ -524,8 +632,8 @@ void TMysql::CriarIndice(const TIndice &indice)
         QStringLiteral("ALTER TABLE ") + USGDB_Qualificada(indice.Tabela),
         QStringLiteral("  ADD ") + GetSqlIndice(indice),
     };
-    executarDDL(linhas, QStringLiteral("Criando Índices: ") + indice.Nome, QStringLiteral("SQL_CriarIndice.txt"),
-                QStringLiteral("TMySQL.CriarIndice"));
+    executarDDL(linhas, indice.Tabela, QStringLiteral("Criando Índices: ") + indice.Nome,
+                QStringLiteral("SQL_CriarIndice.txt"), QStringLiteral("TMySQL.CriarIndice"));
 }
 
 void TMysql::ExecutaExtras(const TExtras &extra)
@@ -543,7 +651,9 @@ void TMysql::ExecutaExtras(const TExtras &extra)
             // Decimals as the server prints them, so that "2.500" compares as written.
             q.setNumericalPrecisionPolicy(QSql::HighPrecision);
             if (!q.exec(emMao)) {
-                throw Exception(failureText(q.lastError()));
+                throw Exception(q.lastError().nativeErrorCode() == QLatin1String("1205")
+                                    ? mensagemBloqueio(QString(), extra.Nome)
+                                    : failureText(q.lastError()));
             }
             if (q.next()) {
                 const int i = q.record().indexOf(extra.CampoRetConsulta);
@@ -565,7 +675,7 @@ void TMysql::ExecutaExtras(const TExtras &extra)
                    PadLeft(QString::number(i + 1), QStringLiteral("0"), digitos) + QStringLiteral(" de ") +
                    QString::number(n) + QLatin1Char('(') + extra.Nome + QLatin1Char(')'));
             Falha f;
-            if (run(emMao, tcExecucao, &f)) {
+            if (runNoBanco(emMao, &f, extra.Nome)) {
                 if (extra.Sincronizar) {
                     gravarSQLSync(texto);
                 }

@@ -28,6 +28,8 @@ public:
 
     void SetVersaoBD(int versaoBD) override { m_versaoBD = versaoBD; }
     void SetSincronizar(bool sincronizar) override { m_sincronizar = sincronizar; }
+    // Sets the session's waits for metadata and row locks; raises "TMysql.SetEsperaBloqueio:\r".
+    void SetEsperaBloqueio(int segundos) override;
 
     void CriarDB(const QString &nome) override;
     void CriarTabela(const TTabela &tabela) override;
@@ -61,13 +63,21 @@ private:
         QString message;
     };
 
-    // Runs one statement; on failure fills `falha` and returns false.
-    bool run(const QString &sql, TTipoComando tipo, Falha *falha = nullptr);
-    void runOrThrow(const QString &sql);
-    // Runs a DDL statement built with the ":schema" placeholder and journals it; on failure
-    // saves it in the log folder and raises with the operation's name.
-    void executarDDL(const QStringList &linhas, const QString &statusText, const QString &arquivoLog,
-                     const QString &operacao);
+    // Runs one statement; on failure fills `falha` and returns false. A lock not obtained in
+    // time is reported in Portuguese, naming `tabela` (or the table of the statement), else
+    // `contexto` (the extra's name).
+    bool run(const QString &sql, TTipoComando tipo, Falha *falha = nullptr, const QString &tabela = QString(),
+             const QString &contexto = QString());
+    QString tabelaDoComando(const QString &sql) const;
+    // run() of an extra's statement; a trigger or routine is created with the target as the
+    // current database.
+    bool runNoBanco(const QString &sql, Falha *falha, const QString &contexto = QString());
+    void runOrThrow(const QString &sql, const QString &tabela = QString());
+    // Runs a DDL statement on `tabela` built with the ":schema" placeholder and journals it; on
+    // failure saves it in the log folder and raises with the operation's name.
+    void executarDDL(const QStringList &linhas, const QString &tabela, const QString &statusText,
+                     const QString &arquivoLog, const QString &operacao);
+    QString mensagemBloqueio(const QString &tabela, const QString &contexto = QString()) const;
     QString comSchema(const QString &text) const;
     void status(const QString &text) const;
     void gravarSQLSync(const QString &sql);
@@ -85,6 +95,7 @@ private:
     bool m_sincronizar = false;
     bool m_tabelaError = false;
     bool m_autoCommit = true;
+    int m_esperaBloqueio = SegundosEsperaBloqueioPadrao;
 
     QSet<QString> m_tabelas; // table names, lower case
     QSet<QString> m_campos;  // "table\ncolumn", lower case

@@ -25,13 +25,18 @@
 #include <QList>
 #include <QString>
 
-// A table's definition version. Assigning a number adds it, so that an extension of a table
-// raises the version of its base definition (`t.Versao = 1` on a version-4 table gives 5).
+// A table's definition version. Assigning sets it; an extension of a table raises the version
+// of its base definition with `+=` (`t.Versao += 1` on a version-4 table gives 5).
 class TVersao
 {
 public:
     TVersao(int valor = 0) : m_valor(valor) {}
-    TVersao &operator=(int acrescimo)
+    TVersao &operator=(int valor)
+    {
+        m_valor = valor;
+        return *this;
+    }
+    TVersao &operator+=(int acrescimo)
     {
         m_valor += acrescimo;
         return *this;
@@ -52,7 +57,8 @@ struct TTabela
     QList<TChaveEstrangeira> ChavesEstrangeiras{};
     QList<TExtras> Extras{}; // in the order in which they run within one execution point
 
-    // The arguments in the order of the original definitions; returns the new column.
+    // Arguments in the order of the definitions written as calls (default before sign, null and
+    // key, unlike TCampo); returns the new column.
     TCampo &AddCampo(const QString &nome, TTipo tipo, int tamanho, int decimais, const QString &valorPadrao,
                      bool semSinal, TObrigatoriedade obrigatoriedade, bool chavePrimaria,
                      const QString &comentario = QString());

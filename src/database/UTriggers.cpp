@@ -97,9 +97,11 @@ QStringList UTriggers_Trigger(const TTabela &tabela, int ordemPrioridade, TSincr
                               const QStringList *adicionais)
 {
     QStringList linhas;
-    linhas << QStringLiteral("CREATE TRIGGER `:schema`.") + QuoteIdentifier(tabela.Nome + UTriggers_NomeEvento(evento))
-           << QStringLiteral("  ") + UTriggers_Momento(evento) + QStringLiteral(" ON `:schema`.") +
-                  QuoteIdentifier(tabela.Nome)
+    // The trigger and its table stay unqualified: the server keeps the statement as written and
+    // a dump carries it, so a database name in it would point a restore under another name at
+    // the source. The schema driver runs it on a connection whose current database is the target.
+    linhas << QStringLiteral("CREATE TRIGGER ") + QuoteIdentifier(tabela.Nome + UTriggers_NomeEvento(evento))
+           << QStringLiteral("  ") + UTriggers_Momento(evento) + QStringLiteral(" ON ") + QuoteIdentifier(tabela.Nome)
            << QStringLiteral("  FOR EACH ROW") << QStringLiteral("BEGIN");
     if (journal) {
         // Names inside the body stay unqualified: they resolve to the trigger's own database,

@@ -391,7 +391,8 @@ QList<TExtras> ExtrasTriggersEstoque(const QString &tabela, const TSQL &sql, boo
         }
         const QString nome = NomeTriggerEstoque(tabela, e.evento);
         QStringList criar{
-            QStringLiteral("CREATE %1TRIGGER `:schema`.`%2` %3 ON `:schema`.`%4`")
+            // Unqualified, as the journal triggers: run with the target as current database.
+            QStringLiteral("CREATE %1TRIGGER `%2` %3 ON `%4`")
                 .arg(definer ? QStringLiteral("DEFINER = CURRENT_USER ") : QString(), nome, QLatin1String(e.momento),
                      tabela),
             QStringLiteral("FOR EACH ROW"),

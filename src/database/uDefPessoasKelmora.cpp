@@ -13,5 +13,5 @@ void DefPessoasKelmora(TDB &db)
               << TCampo{"tpVeterinario", tpString, 1, 0, Nulo, Signed, "N"}
               << TCampo{"tpAnalista",    tpString, 1, 0, Nulo, Signed, "N"};
     // clang-format on
-    t->Versao = 1;
+    t->Versao += 1;
 }

@@ -24,5 +24,5 @@ void DefProdutosPet(TDB &db)
     for (const TCampo &c : campos) {
         produtos->Campos << c;
     }
-    produtos->Versao = 1;
+    produtos->Versao += 1;
 }

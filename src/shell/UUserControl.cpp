@@ -101,6 +101,24 @@ const QString &UUserControlHashFicticio()
     return h;
 }
 
+// Refused at login after its expiry date (an expiring operator without a date is refused too).
+bool UUserControlExpirado(const TOperador &op)
+{
+    return op.expira && (!op.dataExpiracao.isValid() || op.dataExpiracao < QDate::currentDate());
+}
+
+// An operator who can log in and administer: a master, active, not a profile, not expired.
+bool UUserControlAdministra(const TOperador &op)
+{
+    return op.master && !op.inativo && !op.EhPerfil() && !UUserControlExpirado(op);
+}
+
+const QString &UUserControlTextoUltimoAdministrador()
+{
+    static const QString texto = QStringLiteral("Deve existir pelo menos um administrador ativo.");
+    return texto;
+}
+
 TReturnBoolean UUserControlOk()
 {
     TReturnBoolean r;
@@ -220,7 +238,7 @@ TResultadoLogin TUserControl::Login(const QString &login, const QString &senha)
         Log(QStringLiteral("Login recusado, usuário inativo: ") + op.login, 1);
         return TResultadoLogin::Inativo;
     }
-    if (op.expira && (!op.dataExpiracao.isValid() || op.dataExpiracao < QDate::currentDate())) {
+    if (UUserControlExpirado(op)) {
         Log(QStringLiteral("Login recusado, usuário expirado: ") + op.login, 1);
         return TResultadoLogin::Expirado;
     }
@@ -437,14 +455,26 @@ bool TUserControl::loginEmUso(const QString &login, int exceto)
     return q.next() && q.value(0).toInt() > 0;
 }
 
-int TUserControl::mastersAtivos(int exceto)
+bool TUserControl::ultimoAdministrador(int idOperador)
 {
-    QSqlQuery q = UUserControlExec(m_conexao,
-                                   QStringLiteral("SELECT COUNT(*) FROM acesso_operadores WHERE operadorMaster = 1 AND "
-                                                  "COALESCE(status, 0) <> 1 AND COALESCE(tipo, 'U') <> 'P' AND "
-                                                  "idOperador <> :id"),
-                                   {{QStringLiteral("id"), exceto}});
-    return q.next() ? q.value(0).toInt() : 0;
+    // Every master row is locked until the caller's commit or rollback: a workstation that
+    // demotes another administrator at the same time waits here and then counts the result.
+    QSqlQuery q = UUserControlExec(
+        m_conexao, UUserControlCampos + QStringLiteral("WHERE operadorMaster = 1 ORDER BY idOperador FOR UPDATE"));
+    bool administra = false;
+    int outros = 0;
+    while (q.next()) {
+        const TOperador o = UUserControlOperador(q);
+        if (!UUserControlAdministra(o)) {
+            continue;
+        }
+        if (o.idOperador == idOperador) {
+            administra = true;
+        } else {
+            ++outros;
+        }
+    }
+    return administra && outros == 0;
 }
 
 void TUserControl::gravarSenha(int idOperador, const QString &senha)
@@ -485,14 +515,16 @@ TReturnInteger TUserControl::SalvarOperador(TOperador &op, const QString &senhaN
                 r.Mensage = QStringLiteral("Informe a senha.");
                 return r;
             }
-            if (!novo && (!op.master || op.inativo) && Operador(op.idOperador).master &&
-                mastersAtivos(op.idOperador) == 0) {
-                r.Mensage = QStringLiteral("Deve existir pelo menos um administrador ativo.");
-                return r;
-            }
         } else {
             op.master = false;
             op.idGrupoOperadores = 0;
+        }
+        // Made a profile, inactive, expired or no longer master: the last one who can log in
+        // as administrator keeps that right.
+        if (!novo && !UUserControlAdministra(op) && ultimoAdministrador(op.idOperador)) {
+            m_conexao.Rollback(); // releases the rows locked by the count
+            r.Mensage = UUserControlTextoUltimoAdministrador();
+            return r;
         }
         const QVariantMap p{
             {QStringLiteral("id"), op.idOperador},
@@ -556,8 +588,9 @@ TReturnBoolean TUserControl::ApagarOperador(int idOperador)
         if (op.idOperador == 0) {
             return UUserControlErro(QStringLiteral("Registro não encontrado."));
         }
-        if (op.master && !op.inativo && mastersAtivos(idOperador) == 0) {
-            return UUserControlErro(QStringLiteral("Deve existir pelo menos um administrador ativo."));
+        if (ultimoAdministrador(idOperador)) {
+            m_conexao.Rollback(); // releases the rows locked by the count
+            return UUserControlErro(UUserControlTextoUltimoAdministrador());
         }
         if (op.EhPerfil()) {
             UUserControlExec(m_conexao,

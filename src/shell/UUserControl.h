@@ -121,9 +121,12 @@ public:
     QList<TOperador> Operadores();
     TOperador Operador(int idOperador);
     // Inserts (idOperador 0) or updates; a new operator needs a password, an empty one keeps
-    // the stored password. Needs PodeAdministrar. Sends the notice. Commits.
+    // the stored password. Needs PodeAdministrar. Refuses to leave nobody who can log in as
+    // administrator (the last one made a profile, inactive, expired or not master). Sends the
+    // notice. Commits.
     TReturnInteger SalvarOperador(TOperador &operador, const QString &senhaNova);
-    // Needs PodeAdministrar; refuses the logged-in operator and the last active master. Commits.
+    // Needs PodeAdministrar; refuses the logged-in operator and the last one who can log in as
+    // administrator. Commits.
     TReturnBoolean ApagarOperador(int idOperador);
 
     // --- Passwords -------------------------------------------------------------------------
@@ -155,7 +158,9 @@ private:
     void carregarDireitos();
     void gravarSenha(int idOperador, const QString &senha);
     bool loginEmUso(const QString &login, int exceto);
-    int mastersAtivos(int exceto);
+    // Whether that operator is the only one who can log in as administrator; locks the master
+    // rows for the rest of the caller's transaction.
+    bool ultimoAdministrador(int idOperador);
     void notificar(const TOperador &op, const QString &titulo);
     TReturnBoolean enviar(const TMensagemEmail &mensagem);
     TReturnBoolean negado() const;

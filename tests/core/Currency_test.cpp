@@ -2,7 +2,9 @@
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(Currency, ParsesFixedAndBrazilianTexts)
 {
@@ -67,6 +69,94 @@ TEST(Currency, ArithmeticIsExact)
     EXPECT_THROW(Currency(1) / Currency(), Exception);
     EXPECT_EQ(Currency::fromRaw(-12355).rounded(2).raw(), -12400);
     EXPECT_EQ(Currency::fromRaw(-12359).truncated(2).raw(), -12300);
+}
+
+TEST(Currency, FromDoubleRoundsTheDecimalDigitsOnce)
+{
+    struct Case
+    {
+        double value;
+        bool ok; // false: refused with an Exception
+        qint64 raw;
+    };
+    const Case cases[] = {
+        {7638226288.6418495, true, 76382262886418}, // in binary, value * 10000 + 0.5 gives ...6419
+        {1.00005, true, 10001},                     // the double lies just below the half: its text does not
+        {-1.00005, true, -10001},
+        {0.00005, true, 1},
+        {-0.00005, true, -1},
+        {0.000049999, true, 0},
+        {2.345, true, 23450},
+        {0.1 + 0.2, true, 3000}, // 0.30000000000000004
+        {0.0, true, 0},
+        {-0.0, true, 0},
+        {1e-300, true, 0},
+        {922337203685477.5, true, 9223372036854775000}, // the last half unit below the limit
+        {-922337203685477.5, true, -9223372036854775000},
+        {922337203685477.625, false, 0}, // above the limit: refused, never wrapped
+        {-922337203685477.625, false, 0},
+        {1e300, false, 0},
+        {std::numeric_limits<double>::infinity(), false, 0},
+        {std::nan(""), false, 0},
+    };
+    for (const Case &c : cases) {
+        if (c.ok) {
+            EXPECT_EQ(Currency::fromDouble(c.value).raw(), c.raw) << c.value;
+        } else {
+            EXPECT_THROW(Currency::fromDouble(c.value), Exception) << c.value;
+        }
+    }
+}
+
+TEST(Currency, RoundingNextToTheLimitsNeverFlipsTheSign)
+{
+    constexpr qint64 max = std::numeric_limits<qint64>::max(); // 922337203685477.5807
+    constexpr qint64 min = std::numeric_limits<qint64>::min(); // -922337203685477.5808
+    struct Case
+    {
+        qint64 raw;
+        int decimals;
+        const char *fixed; // toFixed: the exact text, for every value
+        bool roundedOk;    // rounded: refused with an Exception when the result does not fit
+        qint64 roundedRaw;
+    };
+    const Case cases[] = {
+        {max, 0, "922337203685478", false, 0},
+        {max, 1, "922337203685477.6", false, 0},
+        {max, 2, "922337203685477.58", true, max - 7},
+        {max, 3, "922337203685477.581", false, 0},
+        {max, 4, "922337203685477.5807", true, max},
+        {max - 5807, 0, "922337203685477", true, max - 5807},
+        {min, 0, "-922337203685478", false, 0},
+        {min, 2, "-922337203685477.58", true, min + 8},
+        {min, 4, "-922337203685477.5808", true, min},
+        {min + 1, 3, "-922337203685477.581", false, 0},
+        {-5000, 0, "-1", true, -10000},
+        {-4999, 0, "0", true, 0}, // rounds to zero: no minus sign
+        {5000, 0, "1", true, 10000},
+        {-50, 2, "-0.01", true, -100},
+    };
+    for (const Case &c : cases) {
+        const Currency v = Currency::fromRaw(c.raw);
+        EXPECT_EQ(v.toFixed(c.decimals), QString::fromLatin1(c.fixed)) << c.raw << " " << c.decimals;
+        if (c.roundedOk) {
+            EXPECT_EQ(v.rounded(c.decimals).raw(), c.roundedRaw) << c.raw << " " << c.decimals;
+        } else {
+            EXPECT_THROW(v.rounded(c.decimals), Exception) << c.raw << " " << c.decimals;
+        }
+    }
+    EXPECT_EQ(Currency::fromRaw(max).toPlain(), QStringLiteral("922337203685477.5807"));
+    EXPECT_EQ(Currency::fromRaw(min).toBrazilian(2), QStringLiteral("-922.337.203.685.477,58"));
+    // Products and quotients that do not fit are refused too.
+    EXPECT_THROW(Currency::fromRaw(max) * Currency(2), Exception);
+    EXPECT_THROW(Currency(922337203685477LL) / Currency::fromRaw(5000), Exception);
+    EXPECT_EQ((Currency::fromRaw(max) * Currency(1)).raw(), max);
+    try {
+        Currency::fromRaw(max).rounded(0);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Currency.rounded: \rO valor excede o limite do tipo monetário."));
+    }
 }
 
 TEST(Datas, ZeroDateAndFixedForms)

@@ -109,6 +109,50 @@ TEST_F(DBUtilsTest, DuplicateKeyIsExplainedAndTheRowStaysInEdit)
     EXPECT_EQ(q->State(), TDataSetState::dsInsert);
 }
 
+// A post-error handler that cannot do its work (the log file not written) adds its failure to
+// why the post failed: the user sees both, explained or raised.
+TEST_F(DBUtilsTest, AFailingPostErrorHandlerAddsItsFailureToThePostsError)
+{
+    REQUIRE_TEST_DB();
+    const QString falha = QStringLiteral("TDM1.PostError: \rNão foi possível gravar PostError.txt: disco cheio");
+    struct Case
+    {
+        const char *nome;
+        int id;
+        int tamanho;           // of the name typed
+        const char *explicado; // the explanation shown; nullptr: raised
+        const char *servidor;  // what the server said, in the text
+    };
+    const Case cases[] = {
+        {"duplicate key, explained", 1, 5, "Já existe um registro com esse código.", nullptr},
+        {"a name too long, raised", 7, 60, nullptr, "Data too long"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        presenter->shown.clear();
+        auto q = pessoas();
+        q->OnPostError = [&falha](TDataSet &, QString &, TDataAction &) { throw Exception(falha); };
+        q->Append();
+        q->FieldByName(QStringLiteral("idPessoa"))->SetAsInteger(c.id);
+        q->FieldByName(QStringLiteral("nome"))->SetAsString(QString(c.tamanho, QLatin1Char('x')));
+        if (c.explicado) {
+            EXPECT_FALSE(ValidateAndPost(*q));
+            EXPECT_EQ(presenter->lastText(), QString::fromUtf8(c.explicado) + QLatin1Char('\r') + falha);
+        } else {
+            try {
+                ValidateAndPost(*q);
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception &e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro em sttSalvar.\rSQL Error: ")))
+                    << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QLatin1String(c.servidor))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().endsWith(QLatin1Char('\r') + falha)) << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(q->State(), TDataSetState::dsInsert);
+    }
+}
+
 TEST_F(DBUtilsTest, ShowDatabaseErrorExplainsOrRaises)
 {
     REQUIRE_TEST_DB();
@@ -313,6 +357,35 @@ TEST(MySQLVersionSupported, LeadingDigitsAndDotsAgainst55)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(MySQLVersionSupported(c.version), c.supported) << c.version.toStdString();
+    }
+}
+
+TEST(NomeBancoValido, OneRuleForEveryDatabaseName)
+{
+    struct Case
+    {
+        const char *nome;
+        bool valido;
+    };
+    const Case cases[] = {
+        {"kelmora", true},
+        {"Loja_2", true},
+        {"loja$filial", true},
+        {"loja-2", true},
+        {"0loja", true},
+        {"-loja", false}, // the dump tool would read it as an option
+        {"--all-databases", false},
+        {"", false},
+        {"loja 2", false},
+        {"loja`; DROP", false},
+        {"loja'x", false},
+        {"loja.x", false},
+        {"lója", false},
+        {"a123456789012345678901234567890123456789012345678901234567890123", true}, // 64 characters
+        {"a1234567890123456789012345678901234567890123456789012345678901234", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(NomeBancoValido(QString::fromUtf8(c.nome)), c.valido) << c.nome;
     }
 }
 

@@ -43,6 +43,7 @@ TEST_F(SemTela, EveryQuestionGetsItsSafeAnswer)
          ShowTimedMessage(QStringLiteral("Saindo"), QStringLiteral("Aviso"), 3, nullptr, tmAvisoAutomatico),
          MsgResult::No},
         {"password box", InputPasswordQuery(QStringLiteral("Senha"), QStringLiteral("Senha:"), senha) ? 1 : 0, 0},
+        {"input box", InputQuery(QStringLiteral("Kit"), QStringLiteral("Qtde"), senha) ? 1 : 0, 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.got, c.expected) << c.what;
@@ -70,6 +71,28 @@ TEST_F(SemTela, TheDefaultFactoryAndAnInstalledPresenterAreAsked)
     EXPECT_EQ(ShowMessageBox(QStringLiteral("Excluir?"), QString(), MsgFlags::Question), MsgResult::Yes);
     EXPECT_EQ(roteiro.shown.size(), 1);
     EXPECT_EQ(criados, 1);
+}
+
+TEST(UMensagens, ScriptedPresenterAnswersInputBoxes)
+{
+    ScriptedPresenter &p = ScriptedPresenter::Install();
+    p.inputs.push_back(QStringLiteral("3"));
+    QString value = QStringLiteral("1");
+    EXPECT_TRUE(
+        InputQuery(QStringLiteral("Lançamento de Kit."), QStringLiteral("Informe a Quantidade de Kits: "), value));
+    EXPECT_EQ(value, QStringLiteral("3"));
+    // Nothing queued: the box is cancelled, the value and the default stay.
+    EXPECT_FALSE(InputQuery(QStringLiteral("Kit"), QStringLiteral("Qtde"), value));
+    EXPECT_EQ(value, QStringLiteral("3"));
+    EXPECT_EQ(InputBox(QStringLiteral("Cancelamento"), QStringLiteral("Informe o motivo do cancelamento."),
+                       QStringLiteral("padrão")),
+              QStringLiteral("padrão"));
+    ASSERT_EQ(p.shown.size(), 3);
+    EXPECT_EQ(p.shown[0].kind, QStringLiteral("input"));
+    EXPECT_EQ(p.shown[0].caption, QStringLiteral("Lançamento de Kit."));
+    EXPECT_EQ(p.shown[0].text, QStringLiteral("Informe a Quantidade de Kits: "));
+    EXPECT_EQ(p.shown[0].initial, QStringLiteral("1"));
+    EXPECT_EQ(p.shown[2].initial, QStringLiteral("padrão"));
 }
 
 } // namespace

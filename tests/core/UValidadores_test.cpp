@@ -18,6 +18,7 @@ struct IECase
 const IECase validIEs[] = {
     {"AC", "01.004.823/001-12"},
     {"AL", "240000048"},
+    {"AL", "241401321"}, // any third digit: 98, times 10 is 980, remainder 1
     {"AP", "030123459"}, // first range: 5 is added to the sum
     {"AP", "030170011"}, // by hand, second range: 67 + 9 = 76, remainder 10, 11 - 10 = 1
     {"AP", "030170071"}, // by hand, second range: 79 + 9 = 88, remainder 0, 11 becomes 1
@@ -43,6 +44,8 @@ const IECase validIEs[] = {
     {"MS", "283123451"}, // by hand: 153, remainder 10, 11 - 10 = 1
     {"MG", "062.307.904/0081"},
     {"PA", "15-999999-5"},
+    {"PA", "750000023"}, // the newer prefixes 75 to 79, same check: 107, remainder 8, 11 - 8 = 3
+    {"PA", "790000008"}, // by hand, the last newer prefix: 63 + 72 = 135, remainder 3, 11 - 3 = 8
     {"PB", "06000001-5"},
     {"PR", "123.45678-50"},
     {"PE", "0321418-40"},
@@ -104,10 +107,11 @@ TEST(UValidadores, IERefusesWrongShapes)
     const IECase cases[] = {
         {"AC", "0200482300112"}, // must begin with 01
         {"AL", "250000048"},     // must begin with 24
-        {"AL", "241000048"},     // third digit is not a company kind
         {"AP", "040123459"},     // must begin with 03
         {"MA", "130000385"},     // must begin with 12
-        {"PA", "160000000"},     // must begin with 15
+        {"PA", "160000000"},     // must begin with 15 or 75 to 79
+        {"PA", "740000004"},     // 74 is no prefix, though the check digit fits
+        {"PA", "800000005"},     // nor is 80
         {"RR", "250066281"},     // must begin with 24
         {"RN", "21040040 1"},    // must begin with 20
         {"TO", "29050227836"},   // 05 is no registration kind

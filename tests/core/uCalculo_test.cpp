@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,15 @@ TEST(uCalculo, RoundingErrorsCarryTheirPrefix)
         messageOf([] { TCalculo::Truncamento(HUGE_VAL, -2); }).startsWith(QStringLiteral("TCalculo.Truncamento: \r")));
     // Currency amounts keep their four decimals whatever finer count is asked for.
     EXPECT_EQ(TCalculo::Arredondamento(cur("1.2345"), -6), cur("1.2345"));
+    // Rounding up next to the limits of the amount is refused instead of wrapping to the other sign.
+    const qint64 max = std::numeric_limits<qint64>::max(); // 922337203685477.5807
+    const qint64 min = std::numeric_limits<qint64>::min();
+    EXPECT_TRUE(messageOf([max] {
+                    TCalculo::Arredondamento(Currency::fromRaw(max), 0);
+                }).startsWith(QStringLiteral("TCalculo.Arredondamento: \r")));
+    EXPECT_THROW(TCalculo::Arredondamento(Currency::fromRaw(min), 0), Exception);
+    EXPECT_EQ(TCalculo::Arredondamento(Currency::fromRaw(max), -2).raw(), max - 7);
+    EXPECT_EQ(TCalculo::Arredondamento(Currency::fromRaw(min), -2).raw(), min + 8);
 }
 
 TEST(uCalculo, PercentageAndAmount)

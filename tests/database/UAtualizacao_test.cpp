@@ -1,4 +1,5 @@
 #include "ConexaoTeste.h"
+#include "PastaTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "core/Exception.h"
@@ -515,6 +516,83 @@ TEST_F(UAtualizacaoTest, SignedPackageStartsTheUpdaterWithSecretsOnItsInput)
                   p.password + QLatin1Char('\n') + QString::number(GetScrambleKey()) + QLatin1Char('\n'));
         EXPECT_EQ(TConfigIni::GetInstance()->UltChecAtualizacao(), QDate::currentDate());
     }
+}
+
+struct PacoteHostilCase
+{
+    const char *nome;
+    QByteArray terceira; // the third entry's name
+    bool link;           // the obstacle of that name is a link to a folder, not the folder itself
+};
+
+const PacoteHostilCase pacoteHostilCases[] = {
+    {"an existing folder", "Log", false},
+    {"a link to a folder", "Log", true},
+    {"a name over 255 bytes", QByteArray(256, 'x'), false},
+};
+
+TEST_F(UAtualizacaoTest, SignedPackageThatCannotBePlacedWholeLeavesThePreviousUpdaterAndRunsNothing)
+{
+    SetInstallationSetting(QStringLiteral("AtualizacaoAtiva"), QStringLiteral("True"));
+    SetInstallationSetting(QStringLiteral("ChaveAtualizacao"), chave.Publica());
+    const QString pasta = atualizador.PastaAtualizador();
+    QDir(pasta).removeRecursively();
+    QDir().mkpath(pasta);
+    const auto escrever = [](const QString &arquivo, const QByteArray &dados) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dados);
+    };
+    escrever(pasta + QStringLiteral("Atualizador.exe"), "#!/bin/sh\nexit 0\n");
+    escrever(pasta + QStringLiteral("leia-me.txt"), "versão anterior");
+    QDir().mkpath(temp.path() + QStringLiteral("/outra"));
+    escrever(temp.path() + QStringLiteral("/outra/x.txt"), "fora");
+    const std::string outraAntes = RetratoPasta(temp.path() + QStringLiteral("/outra"));
+
+    for (const PacoteHostilCase &c : pacoteHostilCases) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(pasta + QStringLiteral("Log"));
+        QDir(pasta + QStringLiteral("Log")).removeRecursively();
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(temp.path() + QStringLiteral("/outra"), pasta + QStringLiteral("Log")));
+        } else {
+            QDir().mkpath(pasta + QStringLiteral("Log"));
+            escrever(pasta + QStringLiteral("Log/erros.txt"), "dentro");
+        }
+        const QByteArray pacote = Pacote({{"Atualizador.exe", "#!/bin/sh\necho hostil > \"$PWD/hostil.txt\"\n"},
+                                          {"leia-me.txt", "nova versão"},
+                                          {c.terceira, "terceira"}});
+        Servico(pacote, chave.Assinar(pacote),
+                QString::fromLatin1(QCryptographicHash::hash(pacote, QCryptographicHash::Md5).toHex()));
+        const std::string antes = RetratoPasta(pasta);
+        encerrado = 0;
+        try {
+            atualizador.Execute(Manual);
+            ADD_FAILURE() << "no failure";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("TAtualizador.Execute: \r")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(RetratoPasta(pasta), antes);
+        EXPECT_EQ(encerrado, 0);
+        EXPECT_EQ(Bloqueios(), QStringList());
+        EXPECT_EQ(RetratoPasta(temp.path() + QStringLiteral("/outra")), outraAntes);
+    }
+
+    // A whole package replaces the previous files and starts its updater.
+    QDir(pasta + QStringLiteral("Log")).removeRecursively();
+    QFile::remove(pasta + QStringLiteral("Log"));
+    const QByteArray pacote = PacoteComAtualizador();
+    Servico(pacote, chave.Assinar(pacote),
+            QString::fromLatin1(QCryptographicHash::hash(pacote, QCryptographicHash::Md5).toHex()));
+    const TRetornoAtualizacao r = atualizador.Execute(Manual);
+    EXPECT_EQ(r.Situacao, saAtualizando);
+    EXPECT_EQ(encerrado, 1);
+    EXPECT_FALSE(LerQuandoExistir(pasta + QStringLiteral("args.txt")).isEmpty());
+    QFile leia(pasta + QStringLiteral("leia-me.txt"));
+    ASSERT_TRUE(leia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(leia.readAll(), QByteArray("nova versão"));
+    EXPECT_FALSE(QFile::exists(pasta + QStringLiteral("hostil.txt")));
 }
 
 TEST_F(UAtualizacaoTest, FolderEncodingAndDownloadRefusals)

@@ -1,12 +1,17 @@
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "core/UConexao.h"
 #include "database/UBackupRestore.h"
+#include "database/UDefZUVO.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -64,6 +69,78 @@ QStringList Rows(const QString &sql)
     }
     return out;
 }
+
+QStringList RowsOf(const QString &sql, const QString &schema)
+{
+    QStringList out;
+    QSqlQuery q(TestDb::Database());
+    q.prepare(sql);
+    q.addBindValue(schema);
+    EXPECT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i) {
+            fields << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        }
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// What a database holds, for comparisons: every table's definition, its row count and checksum,
+// every trigger and every routine with what the server keeps of them.
+QStringList Conteudo(const QString &schema)
+{
+    QStringList out;
+    const QStringList tables = RowsOf(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                                     "TABLE_SCHEMA = ? AND TABLE_TYPE <> 'VIEW' ORDER BY TABLE_NAME"),
+                                      schema);
+    for (const QString &t : tables) {
+        QSqlQuery q(TestDb::Database());
+        const QString qualified = QStringLiteral("`%1`.`%2`").arg(schema, t);
+        EXPECT_TRUE(q.exec(QStringLiteral("SHOW CREATE TABLE ") + qualified) && q.next()) << t.toStdString();
+        out << QStringLiteral("tabela ") + q.value(1).toString();
+        EXPECT_TRUE(q.exec(QStringLiteral("CHECKSUM TABLE ") + qualified) && q.next()) << t.toStdString();
+        const QString checksum = q.value(1).toString();
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + qualified) && q.next()) << t.toStdString();
+        out << QStringLiteral("linhas %1 %2 %3").arg(t, q.value(0).toString(), checksum);
+    }
+    out << RowsOf(
+        QStringLiteral("SELECT 'trigger', TRIGGER_NAME, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, ACTION_ORDER, "
+                       "ACTION_TIMING, ACTION_STATEMENT, SQL_MODE, DEFINER, CHARACTER_SET_CLIENT, "
+                       "COLLATION_CONNECTION, DATABASE_COLLATION FROM information_schema.TRIGGERS "
+                       "WHERE TRIGGER_SCHEMA = ? ORDER BY TRIGGER_NAME"),
+        schema);
+    out << RowsOf(
+        QStringLiteral("SELECT 'rotina', ROUTINE_NAME, ROUTINE_TYPE, DTD_IDENTIFIER, ROUTINE_DEFINITION, "
+                       "IS_DETERMINISTIC, SQL_DATA_ACCESS, SECURITY_TYPE, SQL_MODE, DEFINER, "
+                       "CHARACTER_SET_CLIENT, COLLATION_CONNECTION, DATABASE_COLLATION, "
+                       "(SELECT GROUP_CONCAT(p.PARAMETER_NAME, ' ', p.DTD_IDENTIFIER ORDER BY p.ORDINAL_POSITION) "
+                       "FROM information_schema.PARAMETERS p WHERE p.SPECIFIC_SCHEMA = r.ROUTINE_SCHEMA "
+                       "AND p.SPECIFIC_NAME = r.SPECIFIC_NAME) "
+                       "FROM information_schema.ROUTINES r WHERE ROUTINE_SCHEMA = ? ORDER BY ROUTINE_NAME"),
+        schema);
+    out << RowsOf(QStringLiteral("SELECT 'visao', TABLE_NAME, VIEW_DEFINITION, DEFINER, SECURITY_TYPE FROM "
+                                 "information_schema.VIEWS WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME"),
+                  schema);
+    return out;
+}
+
+// The databases a restore uses beside its target; none may be left behind.
+QStringList Auxiliares(const QString &alvo)
+{
+    QStringList out;
+    for (const QString &s : RowsOf(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA "
+                                                  "WHERE SCHEMA_NAME LIKE CONCAT(?, '%')"),
+                                   alvo)) {
+        if (s != alvo && (s.startsWith(alvo + QStringLiteral("_rst")) || s.startsWith(alvo + QStringLiteral("_old")))) {
+            out << s;
+        }
+    }
+    return out;
+}
+
+const QByteArray Trailer = "-- Dump completed on 2024-03-01 17:45:02\n";
 
 class BackupRestoreTest : public ConexaoFixture
 {
@@ -171,6 +248,39 @@ TEST_F(BackupRestoreTest, DumpDropRestoreGivesTheRowsBack)
     restore.Arquivo = backup.Local;
     ASSERT_TRUE(restore.Execute()) << restore.Mensage().toStdString();
     EXPECT_EQ(Rows(QStringLiteral("SELECT nome FROM pets ORDER BY id")), ExpectedPets);
+    // The database reaches the tools after "--" or inside a long option, never as an option.
+    const QString db = TestDb::Connection().database;
+    EXPECT_EQ(backup.Argumentos().mid(backup.Argumentos().size() - 2), (QStringList{QStringLiteral("--"), db}));
+    EXPECT_TRUE(restore.Argumentos().last().startsWith(QStringLiteral("--database=") + db));
+}
+
+TEST_F(BackupRestoreTest, ADatabaseNameOutsideTheRuleNeverReachesTheTools)
+{
+    for (const char *nome : {"-x", "--all-databases", "a b"}) {
+        SCOPED_TRACE(nome);
+        presenter->shown.clear();
+        TBackup backup;
+        backup.Conector = conexao.get();
+        backup.DataBase = QString::fromUtf8(nome);
+        backup.Local = Out(QStringLiteral("x.sql"));
+        EXPECT_FALSE(backup.Execute(true));
+        EXPECT_TRUE(backup.Programa().isEmpty());
+        EXPECT_TRUE(Leftovers().isEmpty());
+        ASSERT_EQ(presenter->shown.size(), 1);
+        EXPECT_TRUE(presenter->shown[0].text.contains(QStringLiteral("não é válido")));
+
+        WriteFile(Out(QStringLiteral("r.sql")), Trailer);
+        TConexao other;
+        other.Database = QString::fromUtf8(nome);
+        TRestore restore;
+        restore.Conector = &other;
+        restore.Arquivo = Out(QStringLiteral("r.sql"));
+        EXPECT_FALSE(restore.Execute());
+        EXPECT_TRUE(restore.Programa().isEmpty());
+        ASSERT_EQ(presenter->shown.size(), 2);
+        EXPECT_TRUE(presenter->shown[1].text.contains(QStringLiteral("não é válido")));
+        QFile::remove(Out(QStringLiteral("r.sql")));
+    }
 }
 
 TEST_F(BackupRestoreTest, ADumpNamingAnotherDatabaseRestoresIntoTheChosenOne)
@@ -192,7 +302,8 @@ TEST_F(BackupRestoreTest, ADumpNamingAnotherDatabaseRestoresIntoTheChosenOne)
     const QByteArray body = "DROP TABLE IF EXISTS `pets`;\n"
                             "CREATE TABLE `pets` (`id` int NOT NULL, `nome` varchar(60), PRIMARY KEY (`id`))"
                             " DEFAULT CHARSET=utf8mb4;\n"
-                            "INSERT INTO `pets` VALUES (1,'Rex'),(2,'Pé de Moleque'),(3,'Lua 🐈');\n";
+                            "INSERT INTO `pets` VALUES (1,'Rex'),(2,'Pé de Moleque'),(3,'Lua 🐈');\n" +
+                            Trailer;
     const Case cases[] = {
         {"a -B dump of another database",
          "-- Current Database: `" + v + "`\n/*!40000 DROP DATABASE IF EXISTS `" + v +
@@ -243,6 +354,7 @@ TEST_F(BackupRestoreTest, AFailingDumpIsReportedAndLeavesNoFile)
         {"crash", "#!/bin/sh\necho 'CREATE TABLE `meia` ('\nkill -9 $$\n", false, nullptr},
         {"error on stderr", "#!/bin/sh\necho 'CREATE TABLE `meia` ('\necho 'mariadb-dump: Got error: 2013' >&2\n",
          false, nullptr},
+        {"no completion line", "#!/bin/sh\necho 'CREATE TABLE `meia` (`a` int);'\n", false, nullptr},
     };
     const QString dadosTool = home.filePath(QStringLiteral("Dados/bin/mariadb-dump"));
     for (const Case &c : cases) {
@@ -375,6 +487,8 @@ TEST_F(BackupRestoreTest, RestoreWithoutAFileOrWithAFailingFile)
     const Case cases[] = {
         {"no file", nullptr, "Retore", "Selecione um backup para restaurar."},
         {"syntax error", "CREATE TABLE `x` (;\n", "Restore", nullptr},
+        {"syntax error in a whole dump", "CREATE TABLE `x` (;\n-- Dump completed on 2024-03-01 17:45:02\n", "Restore",
+         nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,6 +506,363 @@ TEST_F(BackupRestoreTest, RestoreWithoutAFileOrWithAFailingFile)
         if (c.message) {
             EXPECT_EQ(presenter->shown[0].text, QString::fromUtf8(c.message));
         }
+        EXPECT_EQ(Rows(QStringLiteral("SELECT nome FROM pets ORDER BY id")), ExpectedPets);
+        EXPECT_TRUE(Auxiliares(TestDb::Connection().database).isEmpty());
+    }
+}
+
+TEST(DumpForAnyDatabase, TheSourceNameLeavesTriggerAndRoutineStatements)
+{
+    struct Case
+    {
+        const char *line;
+        const char *sent; // null: unchanged
+    };
+    // One dump, line by line, in the order the restore reads it.
+    const Case cases[] = {
+        {"-- Host: localhost    Database: loja", nullptr},
+        {"INSERT INTO `notas` VALUES (1,'`loja`.`x`');", nullptr},
+        {"DELIMITER ;;", nullptr},
+        {"/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER `loja`.`itens_after_insert_tr` "
+         "AFTER INSERT ON `loja`.`itens` FOR EACH ROW",
+         "/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER `itens_after_insert_tr` "
+         "AFTER INSERT ON `itens` FOR EACH ROW"},
+        {"BEGIN", nullptr},
+        {"  UPDATE `loja`.`produtos_estoque` SET qtde = qtde + 1;", "  UPDATE `produtos_estoque` SET qtde = qtde + 1;"},
+        {"END */;;", nullptr},
+        {"DELIMITER ;", nullptr},
+        {"INSERT INTO `notas` VALUES (2,'`loja`.`y`');", nullptr},
+        {"/*!50003 DROP FUNCTION IF EXISTS `getId` */;", nullptr},
+        {"DELIMITER ;;", nullptr},
+        {"CREATE DEFINER=`root`@`localhost` FUNCTION `getId`(_tabela VARCHAR(100)) RETURNS bigint(20)", nullptr},
+        {"BEGIN RETURN (SELECT COUNT(*) FROM `loja`.`itens`); END", "BEGIN RETURN (SELECT COUNT(*) FROM `itens`); END"},
+        {";;", nullptr},
+        {"DELIMITER ;", nullptr},
+        // A source named only by a trigger's qualifier, unquoted, on a dump without a header.
+        {"CREATE TRIGGER outra.t_tr BEFORE INSERT ON outra.t FOR EACH ROW SET @x = 1;",
+         "CREATE TRIGGER t_tr BEFORE INSERT ON t FOR EACH ROW SET @x = 1;"},
+        {"USE `loja`;\r", "-- USE `loja`;"},
+        {"INSERT INTO `t` VALUES ('ON outra.t');", nullptr},
+    };
+    TDumpParaRestore filtro;
+    for (const Case &c : cases) {
+        const QByteArray line(c.line);
+        QByteArray expected = c.sent ? QByteArray(c.sent) : line;
+        EXPECT_EQ(filtro.Linha(line), expected) << c.line;
+    }
+}
+
+// A company database with a child table, a table large enough for several INSERTs, a trigger
+// and a routine, dumped by the program; cut copies of that dump.
+class TruncatedDumpTest : public BackupRestoreTest
+{
+protected:
+    void SetUp() override
+    {
+        BackupRestoreTest::SetUp();
+        if (!TestDb::Available()) {
+            return;
+        }
+        TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS donos"));
+        TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS fotos"));
+        TestDb::Exec(QStringLiteral("CREATE TABLE donos (id INT PRIMARY KEY, idPet INT NOT NULL, nome VARCHAR(40), "
+                                    "CONSTRAINT FK_donos_pets FOREIGN KEY (idPet) REFERENCES pets (id)) "
+                                    "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+        TestDb::Exec(QStringLiteral("INSERT INTO donos VALUES (1, 1, 'Ana'), (2, 3, 'Bia')"));
+        TestDb::Exec(QStringLiteral("CREATE TABLE fotos (id INT PRIMARY KEY, dados MEDIUMTEXT) ENGINE=InnoDB"));
+        for (int i = 1; i <= 30; ++i) {
+            TestDb::Exec(QStringLiteral("INSERT INTO fotos VALUES (%1, REPEAT('x', 100000))").arg(i));
+        }
+        TestDb::Exec(QStringLiteral("DROP TRIGGER IF EXISTS pets_bi_tr"));
+        TestDb::Exec(QStringLiteral("CREATE TRIGGER pets_bi_tr BEFORE INSERT ON pets FOR EACH ROW "
+                                    "SET NEW.nome = TRIM(NEW.nome)"));
+        TestDb::Exec(QStringLiteral("DROP FUNCTION IF EXISTS qtdePets"));
+        TestDb::Exec(QStringLiteral("CREATE FUNCTION qtdePets() RETURNS INT READS SQL DATA "
+                                    "RETURN (SELECT COUNT(*) FROM pets)"));
+        TestDb::Exec(QStringLiteral("CREATE OR REPLACE VIEW donos_pets AS SELECT d.nome AS dono, p.nome AS pet "
+                                    "FROM donos d JOIN pets p ON p.id = d.idPet"));
+        TBackup backup;
+        backup.Conector = conexao.get();
+        backup.Local = Out(QStringLiteral("inteiro.sql"));
+        ASSERT_TRUE(backup.Execute(true)) << backup.Mensage().toStdString();
+        dump = ReadFile(backup.Local);
+        dumped = Conteudo(TestDb::Connection().database);
+        // The target moves on after the backup.
+        TestDb::Exec(QStringLiteral("UPDATE pets SET nome = 'Mudou' WHERE id = 1"));
+        TestDb::Exec(QStringLiteral("DELETE FROM fotos WHERE id > 20"));
+        TestDb::Exec(QStringLiteral("DROP TRIGGER pets_bi_tr"));
+        TestDb::Exec(QStringLiteral("CREATE OR REPLACE VIEW donos_pets AS SELECT d.nome AS dono FROM donos d"));
+        TestDb::Exec(QStringLiteral("CREATE TABLE nova (id INT)"));
+    }
+    void TearDown() override
+    {
+        if (TestDb::Available()) {
+            TestDb::Exec(QStringLiteral("DROP VIEW IF EXISTS donos_pets"));
+            TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS nova"));
+            TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS vacinas"));
+            TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS donos"));
+            TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1_parcial`").arg(TestDb::Connection().database));
+            TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS fotos"));
+            TestDb::Exec(QStringLiteral("DROP FUNCTION IF EXISTS qtdePets"));
+        }
+        BackupRestoreTest::TearDown();
+    }
+
+    bool Restaurar(const QByteArray &text)
+    {
+        const QString file = Out(QStringLiteral("restaurar.sql"));
+        WriteFile(file, text);
+        TRestore restore;
+        restore.Conector = conexao.get();
+        restore.Arquivo = file;
+        return restore.Execute();
+    }
+
+    QByteArray dump;
+    QStringList dumped;
+};
+
+TEST_F(TruncatedDumpTest, ACutDumpIsRefusedAndAWholeOneRestored)
+{
+    const QString alvo = TestDb::Connection().database;
+    ASSERT_TRUE(DumpCompleto(Out(QStringLiteral("inteiro.sql"))));
+    const qsizetype firstFotos = dump.indexOf("INSERT INTO `fotos` VALUES");
+    const qsizetype secondFotos = dump.indexOf("INSERT INTO `fotos` VALUES", firstFotos + 1);
+    const qsizetype pets = dump.indexOf("INSERT INTO `pets` VALUES");
+    const qsizetype petsTable = dump.indexOf("--\n-- Table structure for table `pets`");
+    ASSERT_GT(firstFotos, 0);
+    ASSERT_GT(secondFotos, firstFotos) << "the dump holds one INSERT for fotos";
+    ASSERT_GT(pets, 0);
+    ASSERT_GT(petsTable, 0);
+    ASSERT_EQ(dump[secondFotos - 1], '\n');
+
+    struct Case
+    {
+        const char *name;
+        qsizetype cut;
+    };
+    const Case cases[] = {
+        {"empty", 0},
+        {"inside a row", pets + 40},
+        {"between tables", petsTable},
+        {"between INSERTs", secondFotos},
+        {"before the last line", dump.lastIndexOf("-- Dump completed")},
+    };
+    const QStringList before = Conteudo(alvo);
+    ASSERT_NE(before, dumped);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter->shown.clear();
+        EXPECT_FALSE(Restaurar(dump.left(c.cut)));
+        ASSERT_EQ(presenter->shown.size(), 1);
+        EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Restore"));
+        EXPECT_TRUE(presenter->shown[0].text.contains(QStringLiteral("não é um backup completo")))
+            << presenter->shown[0].text.toStdString();
+        EXPECT_EQ(Conteudo(alvo), before);
+        EXPECT_TRUE(Auxiliares(alvo).isEmpty());
+    }
+
+    // Whole, but failing half-way on the server: the target is left as it was too.
+    presenter->shown.clear();
+    QByteArray broken = dump;
+    broken.insert(petsTable, "CREATE TABLE `quebrada` (;\n");
+    EXPECT_FALSE(Restaurar(broken));
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_TRUE(presenter->shown[0].text.contains(QStringLiteral("não foi alterado")))
+        << presenter->shown[0].text.toStdString();
+    EXPECT_EQ(Conteudo(alvo), before);
+    EXPECT_TRUE(Auxiliares(alvo).isEmpty());
+
+    // The whole dump, with CR LF line ends as a copy made on Windows has them.
+    presenter->shown.clear();
+    QByteArray windows = dump;
+    windows.replace("\n", "\r\n");
+    ASSERT_TRUE(Restaurar(windows)) << presenter->shown.value(0).text.toStdString();
+    EXPECT_TRUE(presenter->shown.isEmpty());
+    QStringList after = Conteudo(alvo);
+    // The table the dump does not hold stays, as a load into the database would leave it.
+    EXPECT_TRUE(after.removeAll(QStringLiteral("linhas nova 0 0")) == 1);
+    after.removeIf([](const QString &l) { return l.startsWith(QLatin1String("tabela CREATE TABLE `nova`")); });
+    EXPECT_EQ(after, dumped);
+    EXPECT_TRUE(Auxiliares(alvo).isEmpty());
+}
+
+TEST_F(TruncatedDumpTest, KeysBetweenTheDumpsTablesAndTheTargetsOthersPointAtTheTarget)
+{
+    const QString alvo = TestDb::Connection().database;
+    const auto referencia = [&](const QString &tabela) {
+        return RowsOf(QStringLiteral("SELECT CONCAT(REFERENCED_TABLE_SCHEMA, '.', REFERENCED_TABLE_NAME) FROM "
+                                     "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = ? AND TABLE_NAME = '%1' "
+                                     "AND REFERENCED_TABLE_NAME IS NOT NULL")
+                          .arg(tabela),
+                      alvo);
+    };
+    // A table the dump does not hold, pointing at one the dump replaces.
+    TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS vacinas"));
+    TestDb::Exec(
+        QStringLiteral("CREATE TABLE vacinas (id INT PRIMARY KEY, idPet INT NOT NULL, "
+                       "CONSTRAINT FK_vacinas_pets FOREIGN KEY (idPet) REFERENCES pets (id) ON DELETE CASCADE) "
+                       "ENGINE=InnoDB"));
+    TestDb::Exec(QStringLiteral("INSERT INTO vacinas VALUES (1, 1)"));
+    ASSERT_TRUE(Restaurar(dump)) << presenter->shown.value(0).text.toStdString();
+    EXPECT_EQ(referencia(QStringLiteral("vacinas")), QStringList{alvo + QStringLiteral(".pets")});
+    EXPECT_TRUE(Auxiliares(alvo).isEmpty());
+    QSqlQuery q(TestDb::Database());
+    EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO vacinas VALUES (2, 99)"))); // the key is checked again
+
+    // When the restored rows no longer satisfy that key, nothing changes.
+    TestDb::Exec(QStringLiteral("INSERT INTO pets VALUES (50, 'Depois do backup')"));
+    TestDb::Exec(QStringLiteral("INSERT INTO vacinas VALUES (3, 50)"));
+    const QStringList before = Conteudo(alvo);
+    presenter->shown.clear();
+    EXPECT_FALSE(Restaurar(dump));
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_TRUE(presenter->shown[0].text.contains(QStringLiteral("FK_vacinas_pets")))
+        << presenter->shown[0].text.toStdString();
+    EXPECT_TRUE(presenter->shown[0].text.contains(QStringLiteral("não foi alterado")));
+    EXPECT_EQ(Conteudo(alvo), before);
+    EXPECT_EQ(referencia(QStringLiteral("vacinas")), QStringList{alvo + QStringLiteral(".pets")});
+    EXPECT_TRUE(Auxiliares(alvo).isEmpty());
+
+    // A dump whose table points at one it does not hold: the key points at the target's.
+    const QString parcial = alvo + QStringLiteral("_parcial");
+    TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(parcial));
+    TestDb::Exec(QStringLiteral("CREATE DATABASE `%1`").arg(parcial));
+    QSqlDatabase p = TestDb::SchemaConnection(QStringLiteral("parcial"), parcial);
+    TestDb::ExecOn(p, QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+    TestDb::ExecOn(p, QStringLiteral("CREATE TABLE donos (id INT PRIMARY KEY, idPet INT NOT NULL, nome VARCHAR(40), "
+                                     "CONSTRAINT FK_donos_pets FOREIGN KEY (idPet) REFERENCES pets (id)) "
+                                     "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+    TestDb::ExecOn(p, QStringLiteral("INSERT INTO donos VALUES (9, 50, 'Caio')"));
+    auto origem = MakeTestConexao();
+    origem->Database = parcial;
+    TBackup backup;
+    backup.Conector = origem.get();
+    backup.Local = Out(QStringLiteral("parcial.sql"));
+    ASSERT_TRUE(backup.Execute(true)) << backup.Mensage().toStdString();
+    presenter->shown.clear();
+    ASSERT_TRUE(Restaurar(ReadFile(backup.Local))) << presenter->shown.value(0).text.toStdString();
+    EXPECT_EQ(referencia(QStringLiteral("donos")), QStringList{alvo + QStringLiteral(".pets")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CONCAT(id, ' ', idPet, ' ', nome) FROM donos")),
+              QStringList{QStringLiteral("9 50 Caio")});
+    EXPECT_TRUE(Auxiliares(alvo).isEmpty());
+    TestDb::Exec(QStringLiteral("DROP DATABASE `%1`").arg(parcial));
+    TestDb::Exec(QStringLiteral("DROP TABLE vacinas"));
+}
+
+// A restore under another name, with the source on the same server: the migration's own
+// triggers (journal or stock) and routine arrive identical, and the source is not touched.
+class CrossNameRestoreTest : public BackupRestoreTest
+{
+protected:
+    void TearDown() override
+    {
+        if (TestDb::Available()) {
+            for (const QString &s : {fonte, copia}) {
+                QString erro;
+                TestDb::DropDatabase(TestDb::Database(), s, &erro);
+            }
+        }
+        BackupRestoreTest::TearDown();
+    }
+    std::unique_ptr<TConexao> Em(const QString &schema) const
+    {
+        auto c = MakeTestConexao();
+        c->Database = schema;
+        return c;
+    }
+    QString fonte = TestDb::Connection().database.toLower() + QStringLiteral("_fonte");
+    QString copia = TestDb::Connection().database.toLower() + QStringLiteral("_copia");
+};
+
+TEST_F(CrossNameRestoreTest, EveryTableRowTriggerAndRoutineArrivesAndTheSourceStays)
+{
+    struct Case
+    {
+        bool sincronizar;
+        bool alvoMigrado;  // the target holds a company database already
+        bool qualificadas; // the source's triggers as earlier builds wrote them: `fonte`.`x` ON `fonte`.`t`
+    };
+    const Case cases[] = {{false, false, false}, {true, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sincronizar << c.alvoMigrado << c.qualificadas);
+        for (const QString &s : {fonte, copia}) {
+            QString erro;
+            ASSERT_TRUE(TestDb::DropDatabase(TestDb::Database(), s, &erro)) << erro.toStdString();
+        }
+        {
+            auto con = Em(fonte);
+            TDefZUVO def(*con, c.sincronizar);
+            def.CriarBD();
+        }
+        if (c.alvoMigrado) {
+            auto con = Em(copia);
+            TDefZUVO def(*con, !c.sincronizar);
+            def.CriarBD();
+            TestDb::Exec(
+                QStringLiteral("INSERT INTO `%1`.marcas (idMarca, descricao) VALUES (7, 'Só no alvo')").arg(copia));
+        } else {
+            TestDb::Exec(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE "
+                                        "utf8mb4_unicode_ci")
+                             .arg(copia));
+        }
+        TestDb::Exec(QStringLiteral("INSERT INTO `%1`.marcas (idMarca, descricao) VALUES (1, 'Ração Pé'), (2, 'Lua')")
+                         .arg(fonte));
+        if (c.qualificadas) {
+            // Made again as earlier builds made them, in the SQL mode they were made in.
+            const QStringList triggers = RowsOf(
+                QStringLiteral("SELECT CONCAT_WS('|', TRIGGER_NAME, EVENT_OBJECT_TABLE, SQL_MODE) "
+                               "FROM information_schema.TRIGGERS "
+                               "WHERE TRIGGER_SCHEMA = ? AND EVENT_OBJECT_TABLE IN ('itens', 'produtos', 'marcas')"),
+                fonte);
+            ASSERT_FALSE(triggers.isEmpty());
+            QSqlDatabase antiga = TestDb::SchemaConnection(QStringLiteral("build_antiga"), fonte);
+            for (const QString &t : triggers) {
+                const QStringList p = t.split(QLatin1Char('|'));
+                QSqlQuery q(antiga);
+                ASSERT_TRUE(q.exec(QStringLiteral("SHOW CREATE TRIGGER `%1`.`%2`").arg(fonte, p[0])) && q.next());
+                QString statement = q.value(2).toString();
+                for (const QString &word : {QStringLiteral("TRIGGER"), QStringLiteral("ON")}) {
+                    const QString object = word == QLatin1String("ON") ? p[1] : p[0];
+                    const QRegularExpressionMatch m =
+                        QRegularExpression(QStringLiteral("\\b%1\\s+(`%2`)").arg(word, object)).match(statement);
+                    ASSERT_TRUE(m.hasMatch()) << statement.left(200).toStdString();
+                    statement.insert(m.capturedStart(1), QStringLiteral("`%1`.").arg(fonte));
+                }
+                TestDb::ExecOn(antiga, QStringLiteral("SET SESSION sql_mode = '%1'").arg(p[2]));
+                TestDb::ExecOn(antiga, QStringLiteral("DROP TRIGGER `%1`.`%2`").arg(fonte, p[0]));
+                TestDb::ExecOn(antiga, statement);
+            }
+        }
+        TBackup backup;
+        auto origem = Em(fonte);
+        backup.Conector = origem.get();
+        backup.Local = Out(QStringLiteral("fonte.sql"));
+        ASSERT_TRUE(backup.Execute(true)) << backup.Mensage().toStdString();
+        EXPECT_EQ(ReadFile(backup.Local).contains("`" + fonte.toUtf8() + "`.`"), c.qualificadas);
+        const QStringList fonteAntes = Conteudo(fonte);
+        ASSERT_GT(fonteAntes.filter(QStringLiteral("trigger|")).size(), 0);
+        ASSERT_EQ(fonteAntes.filter(QStringLiteral("rotina|getId|")).size(), 1);
+
+        presenter->shown.clear();
+        auto destino = Em(copia);
+        destino->Connect();
+        TRestore restore;
+        restore.Conector = destino.get();
+        restore.Arquivo = backup.Local;
+        ASSERT_TRUE(restore.Execute()) << restore.Mensage().toStdString();
+        EXPECT_TRUE(presenter->shown.isEmpty());
+
+        EXPECT_EQ(Conteudo(copia), fonteAntes);
+        EXPECT_EQ(Conteudo(fonte), fonteAntes);
+        EXPECT_TRUE(Auxiliares(copia).isEmpty());
+        // The restored triggers work on the copy's own tables.
+        TestDb::Exec(QStringLiteral("INSERT INTO `%1`.marcas (idMarca, descricao) VALUES (3, 'Nova')").arg(copia));
+        if (c.sincronizar) {
+            EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM `%1`.sql_sync WHERE tabela = 'marcas'").arg(copia)),
+                      QStringList{QStringLiteral("3")});
+        }
+        destino->Disconnect();
     }
 }
 

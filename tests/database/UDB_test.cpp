@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
-TEST(UDB, AssigningVersaoAddsToTheTableVersion)
+TEST(UDB, AssigningVersaoSetsItAndAddingRaisesIt)
 {
     TTabela t{.Nome = "marcas", .Versao = 4};
     t.Versao = 1;
+    EXPECT_EQ(1, int(t.Versao));
+    t.Versao = 4;
+    t.Versao += 1; // an extension of the table raises its base definition's version
     EXPECT_EQ(5, int(t.Versao));
+    TTabela outra{.Nome = "outra", .Versao = 2};
+    outra.Versao = t.Versao;
+    EXPECT_EQ(5, int(outra.Versao));
 }
 
 TEST(UDB, VersaoBDIsTheSumOfTheTablesAdded)
@@ -73,7 +79,7 @@ TEST(UDB, IndexesAndKeysWithoutTableTakeTheirTablesName)
     EXPECT_EQ(QStringLiteral("idProduto"), added.ChavesEstrangeiras[0].Pares[0].CampoMestre);
 }
 
-TEST(UDB, AddCampoKeepsTheArgumentsOfTheOriginalOrder)
+TEST(UDB, AddCampoTakesTheDefaultBeforeSignNullAndKey)
 {
     TTabela t{.Nome = "itens"};
     t.AddCampo("qtde", tpDecimal, 9, 3, "0", true, Nulo, false, "quantidade");

@@ -13,6 +13,7 @@
 #include "database/UDatasetsDM1.h"
 #include "devices/UControleCaixa.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -715,6 +716,28 @@ TEST_F(DM1DatasetsTest, OtherErrorsAreLoggedOnceWithPasswordsMasked)
     EXPECT_FALSE(lines[0].contains(QStringLiteral("segredo123")));
     EXPECT_TRUE(lines[0].contains(QStringLiteral("***,")));
     EXPECT_TRUE(lines[0].endsWith(QLatin1Char(',')));
+}
+
+// The day's log cannot be written (a folder stands where the file goes): the post still fails
+// with the server's message, and the log's failure is added to it.
+TEST_F(DM1DatasetsTest, ALogThatCannotBeWrittenIsAddedToThePostsError)
+{
+    REQUIRE_TEST_DB();
+    const QString arquivo = TDM1::PostErrorFileName(QDate::currentDate());
+    QFile::remove(arquivo);
+    ASSERT_TRUE(QDir().mkpath(arquivo));
+    nextKeys(10, 1);
+    appendPessoa(QVariant());
+    try {
+        dm->zqPessoas->Post();
+        ADD_FAILURE() << "posted";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("SQL Error: "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\rTDM1.PostError: \rNão foi possível gravar ") + arquivo))
+            << e.message().toStdString();
+    }
+    dm->zqPessoas->Cancel();
+    QDir(arquivo).removeRecursively();
 }
 
 TEST_F(DM1DatasetsTest, CalculatedFields)

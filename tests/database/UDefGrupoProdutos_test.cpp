@@ -49,7 +49,7 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
     esquema->Migrar(GetParam());
     auto db = esquema->Modelo(GetParam());
     const QStringList tabelas = TabelasDosGrupos(GetParam());
-    EXPECT_EQ(21, tabelas.size());
+    EXPECT_EQ(23, tabelas.size());
     int versoes = 0;
     for (const QString &nome : tabelas) {
         SCOPED_TRACE(nome.toStdString());
@@ -83,7 +83,7 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
                 << i.Nome.toStdString();
         }
     }
-    EXPECT_EQ(64, versoes);
+    EXPECT_EQ(66, versoes);
     EXPECT_EQ(6, db->Tabela("produtos")->Versao);
 
     struct Case
@@ -107,6 +107,9 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
         {"SELECT CONCAT(COLUMN_TYPE, ' ', IS_NULLABLE, ' ', COLUMN_DEFAULT) FROM information_schema.COLUMNS WHERE "
          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'produtos_estoque' AND COLUMN_NAME = 'estoque'",
          "decimal(10,3) YES 0.000"},
+        {"SELECT CONCAT(COLUMN_TYPE, ' ', IS_NULLABLE, ' ', COLUMN_DEFAULT) FROM information_schema.COLUMNS WHERE "
+         "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'produtos_tamanho' AND COLUMN_NAME = 'valor'",
+         "decimal(9,3) unsigned YES 0.000"},
         {"SELECT EXTRA FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
          "'movimentacao' AND COLUMN_NAME = 'idMovimentacao'",
          "auto_increment"},
@@ -146,6 +149,8 @@ TEST_P(ProdutosTest, DeletionRules)
         "INSERT INTO produtos (idProduto, idgrupoProduto, nome) VALUES (1, 1, 'A'), (2, 1, 'B'), (3, 1, 'C')",
         "INSERT INTO produtos_barras (idProduto, codBarras) VALUES (1, '789')",
         "INSERT INTO produtos_imagem (idProduto, nome) VALUES (1, 'foto')",
+        "INSERT INTO produtos_opcionais (idProduto, idOpcional) VALUES (1, 2), (2, 1)",
+        "INSERT INTO produtos_tamanho (idProduto, idTamanho, valor) VALUES (1, 1, 9.5)",
         "INSERT INTO composicao (idComposto, idComponente, qtde) VALUES (1, 2, 1), (2, 1, 1)",
         "INSERT INTO tabela_precos (idTabelaPreco, nome) VALUES (1, 'VAREJO')",
         "INSERT INTO precos (idTabelaPreco, idProduto, valVenda) VALUES (1, 1, 5), (1, 2, 6)",
@@ -175,8 +180,9 @@ TEST_P(ProdutosTest, DeletionRules)
         {"DELETE FROM produtos WHERE idProduto = 1", true,
          "SELECT CONCAT_WS(' ', (SELECT COUNT(*) FROM produtos_barras), (SELECT COUNT(*) FROM produtos_imagem), "
          "(SELECT COUNT(*) FROM composicao), (SELECT COUNT(*) FROM precos), (SELECT COUNT(*) FROM num_series), "
-         "(SELECT COUNT(*) FROM produtos_estoque))",
-         "0 0 0 1 0 2"},
+         "(SELECT COUNT(*) FROM produtos_estoque), (SELECT COUNT(*) FROM produtos_opcionais), "
+         "(SELECT COUNT(*) FROM produtos_tamanho))",
+         "0 0 0 1 0 2 0 0"},
         {"DELETE FROM tabela_precos WHERE idTabelaPreco = 1", true, "SELECT COUNT(*) FROM precos", "0"},
         {"DELETE FROM solicitacao WHERE idSolicitacao = 1", true, "SELECT COUNT(*) FROM solicitacao_itens", "0"},
         {"DELETE FROM movimentacao WHERE idMovimentacao = 1", true,
@@ -270,6 +276,10 @@ TEST_F(ProdutosUpgradeTest, OlderShapesKeepEveryRowAndLink)
         // Products older than their stock rows get them.
         {"SELECT GROUP_CONCAT(CONCAT(idProduto, ' ', estoque) ORDER BY idProduto) FROM produtos_estoque",
          "1 0.000,2 0.000,3 0.000"},
+        // The tables of optional add-ons and of prices by size are created beside the older ones.
+        {"SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+         "DATABASE() AND TABLE_NAME IN ('produtos_opcionais', 'produtos_tamanho')",
+         "produtos_opcionais,produtos_tamanho"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.esperado, esquema->Texto(c.sql)) << c.sql;

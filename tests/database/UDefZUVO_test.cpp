@@ -1,3 +1,4 @@
+#include "CatalogoTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -10,16 +11,52 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <thread>
+#include <vector>
+
+// Readable failure output for Qt texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '{' << l.join(QLatin1Char('\n')).toStdString() << '}';
+}
+QT_END_NAMESPACE
 
 namespace {
+
+// What a migration stopped at a statement raises from the statement hook: the process or its
+// server connection gone at that point.
+struct UDefZUVOTeste_Interrupcao : std::exception
+{
+    const char *what() const noexcept override { return "migracao interrompida"; }
+};
+
+// Everything a migration leaves: the structure and the rows of every table, but the journal's
+// record of the statements that ran (which a resumed migration writes again); journal rows of any
+// other kind count.
+QStringList UDefZUVOTeste_Tudo(const QString &nome)
+{
+    QStringList out = CatalogoTeste::Estrutura(TestDb::Database(), nome);
+    out << CatalogoTeste::Registros(TestDb::Database(), nome, {QStringLiteral("sql_sync")});
+    QSqlQuery q(TestDb::Database());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM `%1`.sql_sync WHERE transacao <> 4").arg(nome)));
+    out << QStringLiteral("sql_sync sem comandos: ") + (q.next() ? q.value(0).toString() : QString());
+    return out;
+}
 
 class UDefZUVOTest : public ::testing::Test
 {
@@ -38,6 +75,9 @@ protected:
         if (TestDb::Available()) {
             Apagar(schema);
             Apagar(schema + QStringLiteral("_b"));
+            for (const QString &nome : std::as_const(outros)) {
+                Apagar(nome);
+            }
         }
     }
 
@@ -77,6 +117,45 @@ protected:
         return executados;
     }
 
+    // One migration with the per-build backup left out (it runs once per build and shows a
+    // progress window), after `ajustar` has seen the definition; the statements that changed
+    // something, the session switch of the triggers left out.
+    QStringList MigrarSemBackup(const QString &nome, bool sincronizar,
+                                const std::function<void(TDefZUVO &)> &ajustar = nullptr)
+    {
+        auto c = Conexao(nome);
+        TDefZUVO def(*c, sincronizar);
+        def.Eventos().Backup = nullptr;
+        QStringList executados;
+        def.Eventos().Comando = [&executados](TTipoComando tipo, const QString &sql) {
+            if (tipo == tcExecucao && !sql.startsWith(QLatin1String("SET @exec_trigger"))) {
+                executados << sql;
+            }
+        };
+        if (ajustar) {
+            ajustar(def);
+        }
+        def.CriarBD();
+        return executados;
+    }
+
+    static QStringList Tudo(const QString &nome) { return UDefZUVOTeste_Tudo(nome); }
+
+    // A version record changed by hand, with the journal suspended as the settings screen does.
+    static void GravarVersao(const QString &nome, const QString &chave, const QString &valor)
+    {
+        Exec(QStringLiteral("SET @exec_trigger = 0"));
+        Exec(QStringLiteral("UPDATE `%1`.configuracoes SET valor = '%3' WHERE grupo = 'MYSQL' AND chave = '%2'")
+                 .arg(nome, chave, valor));
+        Exec(QStringLiteral("SET @exec_trigger = NULL"));
+    }
+
+    static QString Versao(const QString &nome, const QString &chave)
+    {
+        return Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = '%2'")
+                         .arg(nome, chave));
+    }
+
     static QString Texto(const QString &sql)
     {
         QSqlQuery q(TestDb::Database());
@@ -104,6 +183,7 @@ protected:
 
     QTemporaryDir home;
     QString schema;
+    QStringList outros; // further schemas of a test, dropped at its end
 };
 
 TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
@@ -112,8 +192,8 @@ TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
         auto c = Conexao(schema);
         TDefZUVO def(*c, sincronizar);
         ASSERT_NE(def.DadosTabela(), nullptr);
-        EXPECT_EQ(def.DadosTabela()->CountTabela(), 102) << sincronizar;
-        EXPECT_EQ(def.VersaoBDPrograma(), 187) << sincronizar;
+        EXPECT_EQ(def.DadosTabela()->CountTabela(), 104) << sincronizar;
+        EXPECT_EQ(def.VersaoBDPrograma(), 189) << sincronizar;
         EXPECT_EQ(def.DadosTabela()->Nome, schema);
         EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
     }
@@ -137,11 +217,11 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
         EXPECT_EQ(
             Texto(
                 QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'").arg(schema)),
-            QStringLiteral("102"));
+            QStringLiteral("104"));
         EXPECT_EQ(
             Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                       .arg(schema)),
-            QStringLiteral("187"));
+            QStringLiteral("189"));
         for (const TTabela &t : def.DadosTabela()->Tabelas()) {
             EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = "
                                            "'VERSAO_BD_%2'")
@@ -231,7 +311,7 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.fora_do_modelo").arg(schema)), QStringLiteral("1"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                         .arg(schema)),
-              QStringLiteral("187"));
+              QStringLiteral("189"));
 }
 
 TEST_F(UDefZUVOTest, CatalogueThatCannotBeReadStopsBeforeAnythingIsRecorded)
@@ -355,6 +435,344 @@ TEST_F(UDefZUVOTest, ConfigInicialWritesTheFirstRunSettingsAndBaseRowsOnce)
         }
     }
     Apagar(QStringLiteral("base_sistema"));
+}
+
+TEST_F(UDefZUVOTest, SettingsTableMigratesAgainWithoutWaitingOnItsOwnCatalogueRead)
+{
+    // In synchronised mode the settings table has journal triggers, which its clean-up drops and
+    // its trigger extra creates again: DDL on the table the migration reads its versions from.
+    MigrarSemBackup(schema, true);
+    const QStringList antes = Tudo(schema);
+    GravarVersao(schema, QStringLiteral("VERSAO_BD_CONFIGURACOES"), QStringLiteral("1"));
+
+    const QStringList executados =
+        MigrarSemBackup(schema, true, [](TDefZUVO &def) { def.DadosTabela()->SegundosEsperaBloqueio = 5; });
+    EXPECT_TRUE(executados.filter(QStringLiteral("DROP TRIGGER")).size() >= 3) << executados.join('\n').toStdString();
+    EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD_CONFIGURACOES")), QStringLiteral("2"));
+    EXPECT_EQ(CatalogoTeste::Diferenca(antes, Tudo(schema)), QStringList());
+}
+
+struct BloqueioCase
+{
+    const char *nome;
+    const char *chaveRebaixada; // the version record lowered to 0
+    const char *bloqueio;       // what another workstation holds in its open transaction
+    const char *mensagem;       // what the failure says
+};
+
+const BloqueioCase bloqueioCases[] = {
+    {"a trigger of a table another workstation has read", "VERSAO_BD_CONFIGURACOES",
+     "SELECT COUNT(*) FROM `%1`.configuracoes", "A tabela configuracoes está em uso por outra conexão"},
+    {"a column added to a table another workstation has read", "VERSAO_BD_MARCAS", "SELECT COUNT(*) FROM `%1`.marcas",
+     "A tabela marcas está em uso por outra conexão"},
+    {"a version row another workstation holds", "VERSAO_BD_CATEGORIAS",
+     "SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD_CATEGORIAS' FOR UPDATE",
+     "A tabela configuracoes está em uso por outra conexão"},
+};
+
+TEST_F(UDefZUVOTest, AStatementThatCannotGetItsTableFailsInBoundedTimeNamingTheTable)
+{
+    MigrarSemBackup(schema, true);
+    const QStringList antes = Tudo(schema);
+    for (const BloqueioCase &bc : bloqueioCases) {
+        SCOPED_TRACE(bc.nome);
+        const QString chave = QString::fromLatin1(bc.chaveRebaixada);
+        GravarVersao(schema, chave, QStringLiteral("0"));
+        if (chave == QLatin1String("VERSAO_BD_MARCAS")) {
+            // A column the database lacks: the migration adds it to a table in use.
+            Exec(QStringLiteral("ALTER TABLE `%1`.marcas DROP COLUMN descricao").arg(schema));
+        }
+        auto outra = Conexao(schema);
+        outra->Connect();
+        QSqlQuery leitura(outra->Db());
+        ASSERT_TRUE(leitura.exec(QString::fromUtf8(bc.bloqueio).arg(schema)))
+            << leitura.lastError().text().toStdString();
+        leitura.finish();
+
+        try {
+            MigrarSemBackup(schema, true, [](TDefZUVO &def) { def.DadosTabela()->SegundosEsperaBloqueio = 1; });
+            ADD_FAILURE() << "the migration did not wait for the table";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("TDB.CriarDB:\r"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(bc.mensagem))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("1 segundos"))) << e.message().toStdString();
+        }
+        // Nothing recorded: the next start does the work again.
+        EXPECT_EQ(Versao(schema, chave), QStringLiteral("0"));
+
+        outra->Rollback();
+        outra->Disconnect();
+        MigrarSemBackup(schema, true);
+        EXPECT_EQ(CatalogoTeste::Diferenca(antes, Tudo(schema)), QStringList());
+    }
+}
+
+// A kill point: before the statement number `fracao` (of the whole migration's statements) or
+// before the first statement holding `texto`; neither: a migration that runs through.
+struct InterrupcaoCase
+{
+    bool sincronizar;
+    double fracao;
+    const char *texto;
+};
+
+const InterrupcaoCase interrupcaoCases[] = {
+    {true, -1, "CREATE TRIGGER"},      // the first journal trigger
+    {true, -1, "getId"},               // the key function
+    {true, -1, "'VERSAO_BD_TIPO_PG'"}, // some versions recorded, the rest not
+    {false, -1, "'VERSAO_BD_TIPO_PG'"},
+    {true, 0.1, nullptr}, // among the new tables
+    {true, 0.5, nullptr}, // among the journal triggers
+    {true, 0.95, nullptr},
+    {false, 0.25, nullptr},
+    {false, 0.5, nullptr},
+};
+
+// What a migration stopped at a kill point and then started twice more did; run on a thread of
+// its own (Qt connections stay on the thread that made them).
+struct UDefZUVOTeste_Retomada
+{
+    int comandos = 0;     // statements of the first run up to the kill point
+    bool parou = false;   // the first run stopped at the kill point
+    QString falha;        // any other failure
+    QStringList terceira; // what the third run executed
+};
+
+UDefZUVOTeste_Retomada UDefZUVOTeste_Retomar(const QString &nome, bool sincronizar, int n, const char *texto)
+{
+    UDefZUVOTeste_Retomada r;
+    const auto migrar = [&](const std::function<void(TTipoComando, const QString &)> &comando) {
+        auto c = MakeTestConexao();
+        c->Database = nome;
+        TDefZUVO def(*c, sincronizar);
+        def.Eventos().Backup = nullptr;
+        def.Eventos().Comando = comando;
+        def.CriarBD();
+    };
+    try {
+        try {
+            migrar([&](TTipoComando tipo, const QString &sql) {
+                if (tipo != tcExecucao) {
+                    return;
+                }
+                ++r.comandos;
+                if (texto ? sql.contains(QLatin1String(texto)) : r.comandos == n) {
+                    throw UDefZUVOTeste_Interrupcao();
+                }
+            });
+        } catch (const Exception &e) {
+            r.parou = e.message().contains(QLatin1String("migracao interrompida"));
+            if (!r.parou) {
+                throw;
+            }
+        }
+        migrar(nullptr);
+        migrar([&](TTipoComando tipo, const QString &sql) {
+            if (tipo == tcExecucao && !sql.startsWith(QLatin1String("SET @exec_trigger"))) {
+                r.terceira << sql;
+            }
+        });
+    } catch (const std::exception &e) {
+        r.falha = QString::fromUtf8(e.what());
+    }
+    return r;
+}
+
+// The kill points of one mode, each in a schema of its own, a few at a time. Job 0 is the
+// migration that runs through: it gives the statement count of the kill points and the database
+// to compare with.
+void UDefZUVOTeste_PontosDeInterrupcao(const QString &base, bool sincronizar, QStringList &schemas)
+{
+    QList<const InterrupcaoCase *> casos;
+    for (const InterrupcaoCase &ic : interrupcaoCases) {
+        if (ic.sincronizar == sincronizar) {
+            casos << &ic;
+        }
+    }
+    const int jobs = static_cast<int>(casos.size()) + 1;
+    const auto nomeDo = [&base](int job) { return base + QStringLiteral("_k%1").arg(job); };
+    for (int job = 0; job < jobs; ++job) {
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nomeDo(job)));
+        schemas << nomeDo(job);
+    }
+    std::promise<int> contagem;
+    const std::shared_future<int> total = contagem.get_future().share();
+    std::vector<UDefZUVOTeste_Retomada> resultados(jobs);
+    std::vector<int> pontos(jobs, 0);
+    std::atomic<int> proximo{0};
+    std::vector<std::thread> trabalho;
+    for (int w = 0; w < 3; ++w) {
+        trabalho.emplace_back([&] {
+            for (int job = proximo++; job < jobs; job = proximo++) {
+                if (job == 0) {
+                    resultados[0] = UDefZUVOTeste_Retomar(nomeDo(0), sincronizar, 0, nullptr);
+                    contagem.set_value(resultados[0].comandos);
+                    continue;
+                }
+                const InterrupcaoCase &ic = *casos[job - 1];
+                if (!ic.texto) {
+                    // Jobs are taken in order, so the migration this waits for is running already.
+                    pontos[job] = qMax(1, static_cast<int>(std::lround(ic.fracao * total.get())));
+                }
+                resultados[job] = UDefZUVOTeste_Retomar(nomeDo(job), sincronizar, pontos[job], ic.texto);
+            }
+        });
+    }
+    for (std::thread &t : trabalho) {
+        t.join();
+    }
+
+    ASSERT_EQ(resultados[0].falha, QString());
+    ASSERT_EQ(resultados[0].terceira, QStringList());
+    ASSERT_GT(resultados[0].comandos, 100);
+    const QStringList esperado = UDefZUVOTeste_Tudo(nomeDo(0));
+    for (int job = 1; job < jobs; ++job) {
+        const InterrupcaoCase &ic = *casos[job - 1];
+        SCOPED_TRACE(ic.texto ? QString::fromLatin1(ic.texto).toStdString() : std::to_string(pontos[job]));
+        const UDefZUVOTeste_Retomada &r = resultados[job];
+        EXPECT_EQ(r.falha, QString());
+        EXPECT_TRUE(r.parou) << "the kill point was not reached";
+        EXPECT_EQ(CatalogoTeste::Diferenca(esperado, UDefZUVOTeste_Tudo(nomeDo(job))), QStringList());
+        // A start after the completed migration finds nothing to do.
+        EXPECT_EQ(r.terceira, QStringList());
+    }
+}
+
+TEST_F(UDefZUVOTest, SynchronisedMigrationStoppedAtAnyStatementCompletesAtTheNextStartToTheSameDatabase)
+{
+    UDefZUVOTeste_PontosDeInterrupcao(schema, true, outros);
+}
+
+TEST_F(UDefZUVOTest, NormalMigrationStoppedAtAnyStatementCompletesAtTheNextStartToTheSameDatabase)
+{
+    UDefZUVOTeste_PontosDeInterrupcao(schema, false, outros);
+}
+
+// The tables of the model in groups within which no table holds a foreign key to another: the
+// clean-ups of one group, run together, each meet the keys that point at their tables as a clean-up
+// run alone would.
+QList<QStringList> UDefZUVOTeste_GruposSemChaves(const TDB &db)
+{
+    QHash<QString, QSet<QString>> vizinhos;
+    for (const TTabela &t : db.Tabelas()) {
+        for (const TChaveEstrangeira &fk : t.ChavesEstrangeiras) {
+            vizinhos[t.Nome.toLower()].insert(fk.TabelaMestre.toLower());
+            vizinhos[fk.TabelaMestre.toLower()].insert(t.Nome.toLower());
+        }
+    }
+    QList<QStringList> grupos;
+    QList<QSet<QString>> membros;
+    for (const TTabela &t : db.Tabelas()) {
+        const QString nome = t.Nome.toLower();
+        qsizetype g = 0;
+        while (g < grupos.size() && !(membros[g] & vizinhos.value(nome)).isEmpty()) {
+            ++g;
+        }
+        if (g == grupos.size()) {
+            grupos << QStringList();
+            membros << QSet<QString>();
+        }
+        grupos[g] << t.Nome;
+        membros[g].insert(nome);
+    }
+    return grupos;
+}
+
+TEST_F(UDefZUVOTest, EveryTableCleanedUpAgainEndsWithTheSameDatabase)
+{
+    for (bool sincronizar : {true, false}) {
+        SCOPED_TRACE(sincronizar ? "sincronizado" : "normal");
+        Apagar(schema);
+        MigrarSemBackup(schema, sincronizar);
+        const QStringList antes = Tudo(schema);
+        auto c = Conexao(schema);
+        const TDefZUVO def(*c, sincronizar);
+        const QList<QStringList> grupos = UDefZUVOTeste_GruposSemChaves(*def.DadosTabela());
+        ASSERT_LT(grupos.size(), 20);
+        for (const QStringList &grupo : grupos) {
+            SCOPED_TRACE(grupo.join(QLatin1Char(' ')).toStdString());
+            QStringList chaves;
+            for (const QString &t : grupo) {
+                chaves << QStringLiteral("'VERSAO_BD_") + t.toUpper() + QLatin1Char('\'');
+            }
+            // Each table one version behind the model, as after the program was updated.
+            Exec(QStringLiteral("SET @exec_trigger = 0"));
+            Exec(QStringLiteral("UPDATE `%1`.configuracoes SET valor = CAST(valor AS SIGNED) - 1 "
+                                "WHERE grupo = 'MYSQL' AND chave IN (%2)")
+                     .arg(schema, chaves.join(QStringLiteral(", "))));
+            Exec(QStringLiteral("SET @exec_trigger = NULL"));
+            const QStringList executados = MigrarSemBackup(schema, sincronizar);
+            EXPECT_FALSE(executados.isEmpty());
+            EXPECT_EQ(CatalogoTeste::Diferenca(antes, Tudo(schema)), QStringList());
+        }
+    }
+}
+
+struct DependenteCase
+{
+    const char *nome;
+    const char *preparo; // statements separated by ";", "%1" the schema
+    const char *chave;   // the key of the table outside the model afterwards ("" gone)
+    const char *unico;   // unique indexes of tipo_pg afterwards
+    const char *colunas; // columns of tipo_pg afterwards
+};
+
+const DependenteCase dependenteCases[] = {
+    {"the keys of the model that need the unique index are dropped and made again", "", "", "IDX_CodTipoPg",
+     "codTipoPg,descricao,idPessoa,idTipoPg,parcelado,taxa,tPag"},
+    {"a key of a table outside the model keeps the index it needs",
+     "CREATE TABLE `%1`.fora (cod VARCHAR(2), CONSTRAINT FK_fora_tipo_pg FOREIGN KEY (cod) REFERENCES "
+     "`%1`.tipo_pg (codTipoPg))",
+     "FK_fora_tipo_pg", "IDX_CodTipoPg", "codTipoPg,descricao,idPessoa,idTipoPg,parcelado,taxa,tPag"},
+    {"a key on a column the model no longer has goes with the column",
+     "ALTER TABLE `%1`.tipo_pg ADD COLUMN antiga INT, ADD UNIQUE IDX_Antiga (antiga);"
+     "CREATE TABLE `%1`.fora (antiga INT, CONSTRAINT FK_fora_antiga FOREIGN KEY (antiga) REFERENCES "
+     "`%1`.tipo_pg (antiga))",
+     "", "IDX_CodTipoPg", "codTipoPg,descricao,idPessoa,idTipoPg,parcelado,taxa,tPag"},
+    {"a plain index that serves the keys lets the unique index go and come back",
+     "ALTER TABLE `%1`.tipo_pg ADD INDEX IDX_Codigo (codTipoPg);"
+     "CREATE TABLE `%1`.fora (cod VARCHAR(2), CONSTRAINT FK_fora_tipo_pg FOREIGN KEY (cod) REFERENCES "
+     "`%1`.tipo_pg (codTipoPg))",
+     "FK_fora_tipo_pg", "IDX_CodTipoPg", "codTipoPg,descricao,idPessoa,idTipoPg,parcelado,taxa,tPag"},
+};
+
+TEST_F(UDefZUVOTest, CleanUpOfAReferencedTableKeepsTheKeysThatPointAtIt)
+{
+    MigrarSemBackup(schema, false);
+    for (const DependenteCase &dc : dependenteCases) {
+        SCOPED_TRACE(dc.nome);
+        Exec(QStringLiteral("DROP TABLE IF EXISTS `%1`.fora").arg(schema));
+        for (const QString &sql : QString::fromLatin1(dc.preparo).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            Exec(sql.arg(schema));
+        }
+        GravarVersao(schema, QStringLiteral("VERSAO_BD_TIPO_PG"), QStringLiteral("1"));
+        MigrarSemBackup(schema, false);
+
+        EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD_TIPO_PG")), QStringLiteral("2"));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONSTRAINT_NAME), '') FROM "
+                                       "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
+                                       "AND TABLE_NAME = 'fora'")
+                            .arg(schema)),
+                  QString::fromLatin1(dc.chave));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT INDEX_NAME) FROM information_schema.STATISTICS "
+                                       "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'tipo_pg' AND NON_UNIQUE = 0 "
+                                       "AND INDEX_NAME <> 'PRIMARY'")
+                            .arg(schema)),
+                  QString::fromLatin1(dc.unico));
+        EXPECT_EQ(
+            Texto(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY COLUMN_NAME) FROM "
+                                 "information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'tipo_pg'")
+                      .arg(schema)),
+            QString::fromLatin1(dc.colunas));
+        // The keys of the model that point at the table are all there again.
+        EXPECT_EQ(Texto(QStringLiteral("SELECT GROUP_CONCAT(CONSTRAINT_NAME ORDER BY CONSTRAINT_NAME) FROM "
+                                       "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
+                                       "AND REFERENCED_TABLE_NAME = 'tipo_pg' AND TABLE_NAME <> 'fora'")
+                            .arg(schema)),
+                  QStringLiteral("FK_contas_tipoPg,FK_livro_caixa_4,FK_PlanoVendas_tipoPg_1,FK_PlanoVendas_tipoPg_2"));
+        Exec(QStringLiteral("DROP TABLE IF EXISTS `%1`.fora").arg(schema));
+        Exec(QStringLiteral("ALTER TABLE `%1`.tipo_pg DROP INDEX IF EXISTS IDX_Codigo").arg(schema));
+    }
 }
 
 } // namespace

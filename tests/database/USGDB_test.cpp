@@ -577,6 +577,53 @@ TEST_F(USGDBTest, AFailingTableStatementIsSavedInTheLogFolder)
     EXPECT_EQ(QStringLiteral("3"), Texto("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'"));
 }
 
+// A statement that waits for a table another connection holds fails after the model's wait, naming
+// the table, and is saved in the log folder like any failing statement.
+TEST_F(USGDBTest, AStatementBlockedByAnotherConnectionFailsNamingItsTable)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        const char *nome;
+        const char *preparo; // "%1" the schema
+        const char *lida;    // the table the other connection has read in its open transaction
+        const char *inicio;  // the failure, from its start
+        const char *arquivo; // the log file of the statement
+    };
+    const Case cases[] = {
+        {"a column", "ALTER TABLE `%1`.produtos DROP COLUMN nome", "produtos",
+         "TDB.CriarDB:\rTMysql.CriarTabela\rA tabela produtos está em uso por outra conexão e não foi liberada em 1 "
+         "segundos",
+         "SQL_CriarTabela.txt"},
+        {"an index", "ALTER TABLE `%1`.produtos DROP INDEX IDX_Nome", "produtos",
+         "TDB.CriarDB:\rTMySQL.CriarIndice\rA tabela produtos está em uso", "SQL_CriarIndice.txt"},
+        {"a foreign key", "ALTER TABLE `%1`.produtos DROP FOREIGN KEY FK1_produtos_marcas", "produtos",
+         "TDB.CriarDB:\rTMySQL.CriarChaveEstrangeira\rA tabela produtos ou marcas está em uso",
+         "SQL_CriarChaveEstrangeira.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
+        Migrar(*Modelo());
+        TestDb::Exec(QString::fromUtf8(c.preparo).arg(schema));
+        QSqlDatabase outra = TestDb::SchemaConnection(QStringLiteral("usgdb_outra"), schema);
+        TestDb::ExecOn(outra, QStringLiteral("START TRANSACTION"));
+        TestDb::ExecOn(outra, QStringLiteral("SELECT COUNT(*) FROM `%1`.`%2`").arg(schema, QString::fromUtf8(c.lida)));
+        auto db = Modelo();
+        db->SegundosEsperaBloqueio = 1;
+        try {
+            Migrar(*db);
+            ADD_FAILURE() << "no failure";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.inicio))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(LogFile(QString::fromUtf8(c.arquivo)).startsWith(QStringLiteral("ALTER TABLE `") + schema));
+        TestDb::ExecOn(outra, QStringLiteral("ROLLBACK"));
+        // Once the table is free the same migration goes through.
+        Migrar(*Modelo());
+    }
+}
+
 // A faulty key or index of a new table fails with its own statement, as a separate one would,
 // after the table itself was created.
 TEST_F(USGDBTest, AFaultyKeyOfANewTableFailsWithItsOwnStatement)
@@ -646,6 +693,59 @@ TEST_F(USGDBTest, AConnectionFailureNamesTheDriver)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.message().startsWith("TDB.CriarDB:\rTMysql.Create:\rSQL Error: Access denied"))
             << e.message().toStdString();
+    }
+}
+
+TEST_F(USGDBTest, TriggersAndRoutinesAreCreatedInTheTargetWithoutItsName)
+{
+    REQUIRE_TEST_DB();
+    const auto modelo = [this] {
+        auto db = Modelo();
+        db->AddExtra(TExtras{
+            .Nome = "OBJETOS",
+            .OrdemExecucao = oeDepoisDasFK,
+            .SQLConsulta =
+                {"SELECT COUNT(*) AS qtde FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ':schema'"},
+            .CampoRetConsulta = "qtde",
+            .Igualdade = "0",
+            .SQLsExecucao = {{"CREATE DEFINER = CURRENT_USER TRIGGER `marcas_bi_tr` BEFORE INSERT ON `marcas`",
+                              "FOR EACH ROW SET NEW.descricao = UPPER(NEW.descricao)"},
+                             {"CREATE FUNCTION `dobro`(x INT) RETURNS INT DETERMINISTIC RETURN x * 2"}},
+        });
+        return db;
+    };
+    Migrar(*modelo());
+    EXPECT_EQ(
+        Scalar("SELECT GROUP_CONCAT(EVENT_OBJECT_SCHEMA, '.', EVENT_OBJECT_TABLE) FROM information_schema.TRIGGERS "
+               "WHERE TRIGGER_NAME = 'marcas_bi_tr'")
+            .toString(),
+        schema + QStringLiteral(".marcas"));
+    EXPECT_EQ(
+        Scalar("SELECT GROUP_CONCAT(ROUTINE_SCHEMA) FROM information_schema.ROUTINES WHERE ROUTINE_NAME = 'dobro'")
+            .toString(),
+        schema);
+    // The server keeps the statement as written: no database name for a restore to trip on.
+    QSqlQuery q(TestDb::Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SHOW CREATE TRIGGER `%1`.`marcas_bi_tr`").arg(schema)) && q.next());
+    EXPECT_FALSE(q.value(2).toString().contains(schema)) << q.value(2).toString().toStdString();
+    // The catalogue reads go on after them: a second migration changes nothing.
+    Migrar(*modelo());
+    EXPECT_TRUE(executados.isEmpty()) << executados.join(QStringLiteral("\n---\n")).toStdString();
+}
+
+TEST_F(USGDBTest, ADatabaseNameOutsideTheRuleIsRefused)
+{
+    REQUIRE_TEST_DB();
+    for (const char *nome : {"-x", "a b", "a`b"}) {
+        auto db = Modelo();
+        db->Nome = QString::fromUtf8(nome);
+        try {
+            Migrar(*db);
+            ADD_FAILURE() << nome;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Nome de banco de dados inválido"))) << nome;
+        }
+        EXPECT_TRUE(executados.isEmpty()) << nome;
     }
 }
 

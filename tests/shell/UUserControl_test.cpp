@@ -3,10 +3,17 @@
 // others, the password change, the one-time reset code and the notices. The rights on the main
 // menu and on a screen's controls: ui/UUserControl_test.cpp.
 #include "UserControlTeste.h"
+#include "core/Exception.h"
 #include "core/USenhaHash.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -163,6 +170,148 @@ TEST_F(UUserControlTest, TheLastActiveAdministratorStays)
               uc->SalvarOperador(eu, QString()).Mensage);
     EXPECT_EQ(
         1, Contagem(QStringLiteral("SELECT operadorMaster FROM acesso_operadores WHERE idOperador = %1").arg(admin)));
+}
+
+TEST_F(UUserControlTest, TheLastAdministratorWhoCanLogInKeepsTheRightByAnyPath)
+{
+    REQUIRE_TEST_DB();
+    const int admin = Admin();
+    const int outro = Operador(QStringLiteral("SEGUNDO"), QStringLiteral("Segundo!Adm1"), 0, true);
+    const QString ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString recusa = QStringLiteral("Deve existir pelo menos um administrador ativo.");
+    const QString armazenado =
+        QStringLiteral("SELECT CONCAT_WS('|', tipo, operadorMaster, status, userExpired, "
+                       "COALESCE(dataExpiracao, '')) FROM acesso_operadores WHERE idOperador = %1")
+            .arg(admin);
+    const QString intacto = QStringLiteral("U|1|0|0|");
+    // Both back to active administrators who can log in (a profile has lost its login).
+    auto restaura = [&] {
+        for (const auto &[id, login] : {std::pair{admin, "ADMIN"}, std::pair{outro, "SEGUNDO"}}) {
+            Exec(QStringLiteral("UPDATE acesso_operadores SET tipo = 'U', login = '%1', operadorMaster = 1, "
+                                "status = 0, userExpired = 0, dataExpiracao = NULL WHERE idOperador = %2")
+                     .arg(QLatin1String(login))
+                     .arg(id));
+        }
+    };
+
+    struct Case
+    {
+        const char *nome;
+        void (*muda)(TOperador &);
+        bool recusado; // when he is the only administrator who can log in
+    };
+    const Case cases[] = {
+        {"made a profile", [](TOperador &o) { o.tipo = QStringLiteral("P"); }, true},
+        {"expired yesterday",
+         [](TOperador &o) {
+             o.expira = true;
+             o.dataExpiracao = QDate::currentDate().addDays(-1);
+         },
+         true},
+        {"expiring without a date", [](TOperador &o) { o.expira = true; }, true},
+        {"inactive", [](TOperador &o) { o.inativo = true; }, true},
+        {"no longer master", [](TOperador &o) { o.master = false; }, true},
+        {"expiring today, still logs in today",
+         [](TOperador &o) {
+             o.expira = true;
+             o.dataExpiracao = QDate::currentDate();
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        // The other master cannot log in: expired, inactive or a master row of a profile.
+        for (const QString &semLogin : {QStringLiteral("userExpired = 1, dataExpiracao = '%1'").arg(ontem),
+                                        QStringLiteral("status = 1"), QStringLiteral("tipo = 'P'")}) {
+            restaura();
+            Exec(QStringLiteral("UPDATE acesso_operadores SET %1 WHERE idOperador = %2").arg(semLogin).arg(outro));
+            TOperador eu = uc->Operador(admin);
+            c.muda(eu);
+            const TReturnInteger r = uc->SalvarOperador(eu, QString());
+            EXPECT_EQ(c.recusado, r.HasError) << c.nome << ", other: " << semLogin.toStdString();
+            if (c.recusado) {
+                EXPECT_EQ(recusa, r.Mensage) << c.nome;
+                EXPECT_EQ(intacto, Valor(armazenado).toString()) << c.nome;
+            }
+        }
+        // With another administrator who can log in, the same change is accepted.
+        restaura();
+        TOperador eu = uc->Operador(admin);
+        c.muda(eu);
+        const TReturnInteger r = uc->SalvarOperador(eu, QString());
+        EXPECT_FALSE(r.HasError) << c.nome << ": " << r.Mensage.toStdString();
+    }
+
+    // Deleting: an operator with the administration item's right may not delete the only
+    // administrator who can log in, though an expired master remains; the expired one may go.
+    restaura();
+    Exec(QStringLiteral("UPDATE acesso_operadores SET userExpired = 1, dataExpiracao = '%1' WHERE idOperador = %2")
+             .arg(ontem)
+             .arg(outro));
+    const int comum = Operador(QStringLiteral("COMUM"), QStringLiteral("Comum%Senha8"));
+    uc->ChaveMenuAcesso = QStringLiteral("mnuAcesso");
+    ASSERT_FALSE(uc->GravarDireitos(comum, {QStringLiteral("mnuAcesso")}, {}).HasError);
+    uc->Logout();
+    ASSERT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("COMUM"), QStringLiteral("Comum%Senha8")));
+    EXPECT_EQ(recusa, uc->ApagarOperador(admin).Mensage);
+    EXPECT_FALSE(uc->ApagarOperador(outro).HasError);
+    EXPECT_EQ(1, Contagem(QStringLiteral("SELECT COUNT(*) FROM acesso_operadores WHERE operadorMaster = 1")));
+}
+
+TEST_F(UUserControlTest, TwoWorkstationsCannotDemoteTheLastTwoAdministratorsAtOnce)
+{
+    REQUIRE_TEST_DB();
+    const int admin = Admin();
+    const int outro = Operador(QStringLiteral("SEGUNDO"), QStringLiteral("Segundo!Adm1"), 0, true);
+    QSqlQuery id(conexao->Db());
+    ASSERT_TRUE(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+    const qulonglong minhaConexao = id.value(0).toULongLong();
+    conexao->Commit();
+
+    // The other workstation has demoted SEGUNDO in its save and not yet committed. It commits
+    // once this workstation's save waits for its lock (or has ended without waiting).
+    std::promise<void> demovido;
+    std::atomic<bool> terminou{false};
+    QString falhaOutra;
+    std::thread outra([&] {
+        // Qt SQL connections belong to the thread that made them.
+        std::unique_ptr<TConexao> c = MakeTestConexao();
+        c->Database = Schema();
+        try {
+            c->Connect();
+            QSqlQuery q(c->Db());
+            if (!q.exec(QStringLiteral("UPDATE acesso_operadores SET operadorMaster = 0 WHERE idOperador = %1")
+                            .arg(outro))) {
+                falhaOutra = q.lastError().text();
+            }
+            demovido.set_value();
+            QSqlQuery espera(c->Db());
+            for (int i = 0; i < 3000 && !terminou; ++i) {
+                if (espera.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
+                                               "trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
+                                    .arg(minhaConexao)) &&
+                    espera.next() && espera.value(0).toInt() > 0) {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            c->Commit();
+        } catch (const Exception &e) {
+            falhaOutra = e.message();
+        }
+    });
+    demovido.get_future().wait();
+    TOperador eu = uc->Operador(admin);
+    eu.master = false;
+    const TReturnInteger r = uc->SalvarOperador(eu, QString());
+    terminou = true;
+    outra.join();
+    ASSERT_TRUE(falhaOutra.isEmpty()) << falhaOutra.toStdString();
+
+    EXPECT_TRUE(r.HasError);
+    EXPECT_EQ(QStringLiteral("Deve existir pelo menos um administrador ativo."), r.Mensage);
+    EXPECT_EQ(
+        1, Contagem(QStringLiteral("SELECT operadorMaster FROM acesso_operadores WHERE idOperador = %1").arg(admin)));
+    EXPECT_EQ(1, Contagem(QStringLiteral("SELECT COUNT(*) FROM acesso_operadores WHERE operadorMaster = 1")));
 }
 
 TEST_F(UUserControlTest, ThePasswordChangeNeedsTheCurrentPassword)

@@ -7,7 +7,7 @@
 
 class TButtonCategoryEx;
 
-// A colour as the settings and the original screens give it: 0x00BBGGRR.
+// A colour in the form the settings and the screen definitions store it: 0x00BBGGRR.
 QColor ColorFromBGR(int cor);
 
 class TCategoryButtonsEx : public QWidget

@@ -27,13 +27,14 @@ QWidget *UMensagensQt_Owner()
     return nullptr;
 }
 
-// The password box: a prompt, a masked edit of at most 20 characters in blue, Ok and Cancelar.
+// The password box (`password`: a masked edit of at most 20 characters in blue) and the input
+// box (a plain edit): a prompt, the edit, Ok and Cancelar. Both keep the case typed.
 // Dialog units follow the font: a quarter of the average letter width, an eighth of its height.
-bool UMensagensQt_PasswordDialog(const QString &caption, const QString &prompt, QString &value)
+bool UMensagensQt_TextDialog(const QString &caption, const QString &prompt, QString &value, bool password)
 {
     QDialog dlg(UMensagensQt_Owner(),
                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    dlg.setObjectName(QStringLiteral("frmSenha"));
+    dlg.setObjectName(password ? QStringLiteral("frmSenha") : QStringLiteral("frmInputBox"));
     dlg.setWindowTitle(caption);
     const QFontMetrics fm(dlg.font());
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -47,14 +48,18 @@ bool UMensagensQt_PasswordDialog(const QString &caption, const QString &prompt, 
     label->move(8 * unitX, 8 * unitY);
     clientW = qMax(clientW, label->width() + 2 * label->x());
 
-    // A password keeps the case it is typed in: the base text edit, without upper case.
+    // The base text edit, without upper case.
     auto *edit = new TTextEditBaseEx(&dlg);
-    edit->setObjectName(QStringLiteral("edtSenha"));
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setMaxLength(20);
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Text, Qt::blue);
-    edit->setPalette(pal);
+    if (password) {
+        edit->setObjectName(QStringLiteral("edtSenha"));
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setMaxLength(20);
+        QPalette pal = edit->palette();
+        pal.setColor(QPalette::Text, Qt::blue);
+        edit->setPalette(pal);
+    } else {
+        edit->setObjectName(QStringLiteral("edtValor"));
+    }
     edit->setText(value);
     edit->selectAll();
     edit->resize(164 * unitX, edit->sizeHint().height());
@@ -125,7 +130,12 @@ public:
 
     bool passwordQuery(const QString &caption, const QString &prompt, QString &value) override
     {
-        return UMensagensQt_PasswordDialog(caption, prompt, value);
+        return UMensagensQt_TextDialog(caption, prompt, value, true);
+    }
+
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override
+    {
+        return UMensagensQt_TextDialog(caption, prompt, value, false);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "database/UBackupRestore.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace {
 
@@ -117,6 +119,22 @@ void TfrmBackup::showEvent(QShowEvent *event)
     SetStatus(QStringLiteral("Aguardando"));
 }
 
+void TfrmBackup::reject()
+{
+    if (!BackupRestoreEmAndamento()) {
+        QDialog::reject();
+    }
+}
+
+void TfrmBackup::closeEvent(QCloseEvent *event)
+{
+    if (BackupRestoreEmAndamento()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void TfrmBackup::SetStatus(const QString &text)
 {
     lblStatus->setText(text);
@@ -125,6 +143,9 @@ void TfrmBackup::SetStatus(const QString &text)
 
 void TfrmBackup::btnBackupClick()
 {
+    if (BackupRestoreEmAndamento()) {
+        return;
+    }
     SetStatus(QStringLiteral("Localizando mysqldump.exe"));
     const TReturnString found = TMySQL::Find();
     if (found.HasError) {
@@ -146,7 +167,18 @@ void TfrmBackup::btnBackupClick()
     TBackup job;
     job.Conector = m_conexao;
     job.Local = chosen;
-    if (!job.Execute(true)) {
+    // The buttons stay off while it runs; the job itself refuses a second start too.
+    btnBackup->setEnabled(false);
+    btnSair->setEnabled(false);
+    bool ok = false;
+    try {
+        ok = job.Execute(true);
+    } catch (const std::exception &e) {
+        ShowMessageBox(QString::fromUtf8(e.what()), windowTitle(), MsgFlags::Error);
+    }
+    btnBackup->setEnabled(true);
+    btnSair->setEnabled(true);
+    if (!ok) {
         SetStatus(QStringLiteral("Aguardando."));
         return;
     }

@@ -18,8 +18,12 @@ public:
     // `conexao` is the shared connection (not owned).
     explicit TfrmBackup(TConexao *conexao, QWidget *parent = nullptr);
 
+    // Refused while a backup runs.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void btnBackupClick();

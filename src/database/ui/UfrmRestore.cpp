@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
 
 TfrmRestore::TfrmRestore(TConexao *conexao, QWidget *parent) : QWidget(parent), m_restore(std::make_unique<TRestore>())
 {
@@ -69,6 +70,11 @@ TfrmRestore::~TfrmRestore() = default;
 
 void TfrmRestore::closeEvent(QCloseEvent *event)
 {
+    // The window and its job stay while a restore runs.
+    if (BackupRestoreEmAndamento()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     if (event->isAccepted()) {
         MDI.ApagaForm(this);
@@ -77,7 +83,7 @@ void TfrmRestore::closeEvent(QCloseEvent *event)
 
 void TfrmRestore::btnArquivoClick()
 {
-    if (m_restore->SelecionaArquivo().isEmpty()) {
+    if (BackupRestoreEmAndamento() || m_restore->SelecionaArquivo().isEmpty()) {
         return;
     }
     lblArquivo->setText(m_restore->Arquivo);
@@ -88,7 +94,24 @@ void TfrmRestore::btnArquivoClick()
 
 void TfrmRestore::btnRestaurarClick()
 {
-    if (m_restore->Execute()) {
+    // The buttons stay off while it runs; the job itself refuses a second start too.
+    if (BackupRestoreEmAndamento()) {
+        return;
+    }
+    const QList<QPushButton *> botoes{btnArquivo, btnRestaurar, btnSair};
+    for (QPushButton *b : botoes) {
+        b->setEnabled(false);
+    }
+    bool ok = false;
+    try {
+        ok = m_restore->Execute();
+    } catch (const std::exception &e) {
+        ShowMessageBox(QString::fromUtf8(e.what()), windowTitle(), MsgFlags::Error);
+    }
+    for (QPushButton *b : botoes) {
+        b->setEnabled(true);
+    }
+    if (ok) {
         ShowMessageBox(QStringLiteral("Restore concluído"), windowTitle(), MsgFlags::Information);
     }
 }

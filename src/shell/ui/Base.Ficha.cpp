@@ -24,7 +24,7 @@ void TbaseFicha::FormCreate()
 
 void TbaseFicha::BtnCancelClick()
 {
-    Fechar();
+    Guard("BtnCancelClick", [this] { Fechar(); });
 }
 
 bool TbaseFicha::Exigir(QLineEdit *control, const QString &mensagem)

@@ -25,7 +25,8 @@
 //     };
 //
 // The list hands it the list and the object (TbaseListaDto does). fConector is the shared
-// connection unless the descendant sets another.
+// connection unless the descendant sets another. An object with parts of its own (items, for
+// example) posts them in an override of Postar, so that they are saved or undone with it.
 #pragma once
 
 #include "core/UDataSet.h"
@@ -99,6 +100,14 @@ protected:
     virtual void Preencher(const T &aDto) = 0;
     virtual bool Validar() { return true; }
     virtual void Gravar(T &aDto) = 0;
+    // Posts the object through the table access on fConector, inside the save's mark on the
+    // transaction; a descendant whose object has parts of its own posts them here too.
+    virtual TReturnBoolean Postar(T &aDto)
+    {
+        TBLO<T> blo(fConector);
+        blo.SetDto(&aDto);
+        return blo.Post();
+    }
 
     void Salvar()
     {
@@ -110,16 +119,21 @@ protected:
             return;
         }
         Gravar(*m_copia);
-        InicioGravacao(fConector);
-        TBLO<T> blo(fConector);
-        blo.SetDto(m_copia.get());
-        const TReturnBoolean r = blo.Post();
-        if (r.HasError) {
-            DesfazGravacao(fConector);
-            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-            return;
-        }
-        if (!Confirmar(fConector)) {
+        // The post marks the object recorded (and may give it a key): a save that does not
+        // reach the database puts it back as typed, so that Salvar posts it again.
+        std::unique_ptr<T> antes(static_cast<T *>(m_copia->Clone().release()));
+        const bool gravado = ExecutarGravacao(
+            fConector,
+            [this] {
+                const TReturnBoolean r = Postar(*m_copia);
+                if (r.HasError) {
+                    ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+                    return false;
+                }
+                return true;
+            },
+            [this, &antes] { m_copia = std::move(antes); }, true);
+        if (!gravado) {
             return;
         }
         if (m_original) {

@@ -41,7 +41,7 @@ void TbaseLista::FormShow()
 
 void TbaseLista::BtnOkClick()
 {
-    Fechar();
+    Guard("BtnOkClick", [this] { Fechar(); });
 }
 
 void TbaseLista::BtnPrintClick()

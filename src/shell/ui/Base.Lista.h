@@ -23,6 +23,7 @@
 #pragma once
 
 #include "core/ui/DBGridEx.h"
+#include "core/ui/UMDI.h"
 #include "core/UMensagens.h"
 #include "core/uBLO.h"
 #include "core/uObjList.h"
@@ -130,15 +131,30 @@ protected:
                                      MsgFlags::Question) != MsgResult::Yes) {
             return;
         }
-        TBLO<T> blo(fConector);
-        blo.SetDto(atual);
-        const TReturnBoolean r = blo.Delete();
-        if (r.HasError) {
-            DesfazGravacao(fConector);
-            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-            return;
-        }
-        if (Confirmar(fConector)) {
+        // A failed delete undoes only itself (other screens' pending work stays) and leaves the
+        // object in the list as it was, not marked deleted.
+        std::unique_ptr<T> antes(static_cast<T *>(atual->Clone().release()));
+        const bool apagado = ExecutarGravacao(
+            fConector,
+            [this, atual] {
+                TBLO<T> blo(fConector);
+                blo.SetDto(atual);
+                const TReturnBoolean r = blo.Delete();
+                if (r.HasError) {
+                    ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+                    return false;
+                }
+                return true;
+            },
+            [this, atual, &antes] {
+                const qsizetype i = m_lista->IndexOf(atual);
+                if (i >= 0) {
+                    m_lista->Delete(i);
+                    m_lista->Insert(i, antes.release());
+                }
+            },
+            true);
+        if (apagado) {
             m_lista->Delete(m_lista->IndexOf(atual));
         }
     }
@@ -147,6 +163,11 @@ private:
     void Abrir(T *dto)
     {
         std::unique_ptr<T> novo(m_lista->Contains(dto) ? nullptr : dto);
+        // The record screen already open keeps what is being typed there: it only comes to the front.
+        if (QWidget *aberta = MDI.FindForm(Ficha.ClassName)) {
+            TrazerParaFrente(aberta);
+            return;
+        }
         QWidget *w = Ficha.Abrir();
         auto *ficha = dynamic_cast<TbaseFichaDto<T> *>(w);
         if (!ficha) {

@@ -39,7 +39,7 @@ void TbaseMestreDetalhe::FormCreate()
 
 void TbaseMestreDetalhe::BtnCancelClick()
 {
-    Fechar();
+    Guard("BtnCancelClick", [this] { Fechar(); });
 }
 
 bool TbaseMestreDetalhe::FormKeyDown(QKeyEvent *event, QWidget *focused)

@@ -17,9 +17,10 @@
 //             connect(BtnAdd, &QPushButton::clicked, this, &TfmdPlanoVacinacao::AdicionarItem);
 //             connect(BtnOk, &QPushButton::clicked, this, &TfmdPlanoVacinacao::Salvar);
 //         }
-//         // Salvar: post master and details through their table access on fConector, then
-//         // Confirmar(fConector) and Fechar(); on a failure DesfazGravacao(fConector), the
-//         // message, and the screen stays.
+//         // Salvar (guarded with Guard("Salvar", ...)): ExecutarGravacao(fConector, post the
+//         // master and the details through their table access, put them back as they were
+//         // before, true), then Fechar() when it returns true; otherwise the screen stays with
+//         // what was typed.
 //     };
 //
 // Show the list's rows with ApplyLayout(cxGrid1, lista->FDMenTable()); edtNumReg shows the key.

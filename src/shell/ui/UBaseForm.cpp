@@ -4,6 +4,8 @@
 #include "core/ui/DBGridEx.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UDBUtils.h"
+#include "core/UDataSet.h"
 #include "core/UFieldBinding.h"
 #include "core/ui/UMDI.h"
 #include "core/UMensagens.h"
@@ -24,6 +26,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMetaMethod>
@@ -69,13 +72,51 @@ bool TemHandler(const QPushButton *button)
     return b && b->Conectado();
 }
 
+void GuardHandler(const QObject *owner, const char *handler, const std::function<void()> &body)
+{
+    QString message;
+    try {
+        body();
+        return;
+    } catch (const EAbort &) {
+        return;
+    } catch (const Exception &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Erro desconhecido");
+    }
+    const QString classe = owner ? QString::fromLatin1(owner->metaObject()->className()) : QString();
+    ShowMessageBox(classe + QLatin1Char('.') + QLatin1String(handler) + QLatin1Char('\r') + message,
+                   QStringLiteral("Erro"), MsgFlags::Error);
+}
+
+void TrazerParaFrente(QWidget *tela)
+{
+    if (!tela) {
+        return;
+    }
+    if (auto *sw = qobject_cast<QMdiSubWindow *>(tela->parentWidget())) {
+        if (QMdiArea *area = sw->mdiArea()) {
+            area->setActiveSubWindow(sw);
+        }
+        sw->raise();
+    }
+    tela->raise();
+    tela->activateWindow();
+}
+
 QWidget *TFormClass::Abrir() const
 {
     if (!Create) {
         throw Exception(QStringLiteral("TFormClass.Abrir: \rA ficha não foi informada."));
     }
     MDI.CriaForm(ClassName, Create);
-    return MDI.FormCriado();
+    QWidget *tela = MDI.FormCriado();
+    // A screen already open (a record being typed there) is only shown again.
+    TrazerParaFrente(tela);
+    return tela;
 }
 
 TBaseForm::TBaseForm(QWidget *parent) : QWidget(parent)
@@ -267,24 +308,6 @@ void TBaseForm::Fechar()
     }
 }
 
-void TBaseForm::Guard(const char *handler, const std::function<void()> &body)
-{
-    QString message;
-    try {
-        body();
-        return;
-    } catch (const EAbort &) {
-        return;
-    } catch (const Exception &e) {
-        message = e.message();
-    } catch (const std::exception &e) {
-        message = QString::fromUtf8(e.what());
-    }
-    ShowMessageBox(QString::fromLatin1(metaObject()->className()) + QLatin1Char('.') + QLatin1String(handler) +
-                       QLatin1Char('\r') + message,
-                   QStringLiteral("Erro"), MsgFlags::Error);
-}
-
 bool TBaseForm::FocoEm(const QWidget *focused, std::initializer_list<const char *> classNames)
 {
     for (const QWidget *w = focused; w; w = w->parentWidget()) {
@@ -412,7 +435,18 @@ void TBaseForm::InicioGravacao(TConexao *conexao)
 {
     if (conexao && conexao->Connected()) {
         QSqlQuery q(conexao->Db());
-        q.exec(QStringLiteral("SAVEPOINT kelmora_gravacao"));
+        if (!q.exec(QStringLiteral("SAVEPOINT kelmora_gravacao"))) {
+            throw Exception(SQLErrorText(q.lastError()));
+        }
+    }
+}
+
+void TBaseForm::FimGravacao(TConexao *conexao)
+{
+    // A mark left behind would let a later undo without a mark of its own go back too far.
+    if (conexao && conexao->Connected()) {
+        QSqlQuery q(conexao->Db());
+        q.exec(QStringLiteral("RELEASE SAVEPOINT kelmora_gravacao"));
     }
 }
 
@@ -422,31 +456,69 @@ void TBaseForm::DesfazGravacao(TConexao *conexao)
         return;
     }
     QSqlQuery q(conexao->Db());
-    if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT kelmora_gravacao"))) {
-        try {
-            conexao->Rollback();
-        } catch (const Exception &) {
-            // Nothing more can be undone from here: the next statement reconnects.
-        }
+    if (q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT kelmora_gravacao"))) {
+        FimGravacao(conexao);
+        return;
+    }
+    try {
+        conexao->Rollback();
+    } catch (const Exception &) {
+        // The link is gone, and the server dropped the transaction with it.
     }
 }
 
-bool TBaseForm::Confirmar(TConexao *conexao)
+bool TBaseForm::ExecutarGravacao(TConexao *conexao, const std::function<bool()> &postar,
+                                 const std::function<void()> &desfazer, bool confirmar)
 {
-    if (!conexao) {
+    try {
+        InicioGravacao(conexao);
+    } catch (const Exception &e) {
+        // Without the mark nothing is written: an undo could not tell this write from the rest.
+        ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
+        return false;
+    }
+    const auto desfazerTudo = [&] {
+        DesfazGravacao(conexao);
+        if (desfazer) {
+            desfazer();
+        }
+    };
+    bool postado = false;
+    try {
+        postado = !postar || postar();
+    } catch (...) {
+        desfazerTudo();
+        throw;
+    }
+    if (!postado) {
+        desfazerTudo();
+        return false;
+    }
+    if (!confirmar || !conexao) {
+        FimGravacao(conexao);
         return true;
     }
     try {
         conexao->Commit();
-        return true;
     } catch (const Exception &e) {
-        try {
-            conexao->Rollback();
-        } catch (const Exception &) {
-        }
+        desfazerTudo();
         ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
         return false;
     }
+    return true;
+}
+
+bool TBaseForm::GravarDataSet(TDataSet &query, bool confirmar)
+{
+    const TDataSet::TSnapshot antes = query.Snapshot();
+    return ExecutarGravacao(
+        query.Connection(), [&query] { return ValidateAndPost(query); }, [&query, &antes] { query.Restore(antes); },
+        confirmar);
+}
+
+bool TBaseForm::Confirmar(TConexao *conexao)
+{
+    return ExecutarGravacao(conexao, {}, {}, true);
 }
 
 bool TBaseForm::event(QEvent *e)

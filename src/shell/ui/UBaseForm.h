@@ -35,7 +35,8 @@ struct TFormClass
         return {QString::fromLatin1(T::staticMetaObject.className()), [] { return static_cast<QWidget *>(new T); }};
     }
     explicit operator bool() const { return bool(Create); }
-    // Opens it through MDI; the new (or already open) screen, nullptr when none opened.
+    // Opens it through MDI and brings it to the front; the new (or already open) screen,
+    // nullptr when none opened.
     QWidget *Abrir() const;
 };
 
@@ -43,6 +44,19 @@ struct TFormClass
 TConexao *ConexaoCompartilhada();
 // Whether something is connected to a button's clicked signal (a handler of the descendant).
 bool TemHandler(const QPushButton *button);
+
+// The guard of every handler a signal or an event reaches (the bases', the main menu's, the
+// settings screens'): runs `body`; an error in it is shown as "<class of owner>.<handler>",
+// a carriage return and the message, in the error box, so that nothing leaves the slot. A
+// silent stop (EAbort) shows nothing.
+void GuardHandler(const QObject *owner, const char *handler, const std::function<void()> &body);
+// A slot under GuardHandler, for connect(): Protegido(this, "BtnOkClick", [this] { ... }).
+template <class F> auto Protegido(const QObject *owner, const char *handler, F body)
+{
+    return [owner, handler, body = std::move(body)] { GuardHandler(owner, handler, body); };
+}
+// Brings a screen (its child window) to the front.
+void TrazerParaFrente(QWidget *tela);
 
 class TBaseForm : public QWidget
 {
@@ -104,7 +118,7 @@ protected:
     virtual void FormClose() {}
 
     // Runs `body`; an error in it is shown as "<class>.<handler>\r<message>" in the error box.
-    void Guard(const char *handler, const std::function<void()> &body);
+    void Guard(const char *handler, const std::function<void()> &body) { GuardHandler(this, handler, body); }
 
     // Whether the focused control is of one of these classes (the inner edit of a combo box
     // counts as the combo box).
@@ -122,12 +136,26 @@ protected:
     static std::unique_ptr<TReport> RelatorioDaGrade(const QTableView &grid, const QString &titulo);
     void ImprimirGrade(const QTableView &grid);
 
-    // A save on the shared transaction: the mark before it, and the undoing of only what it did
-    // when it failed (the whole transaction when the server already lost the mark).
-    static void InicioGravacao(TConexao *conexao);
-    static void DesfazGravacao(TConexao *conexao);
-    // Commits; on failure rolls back, shows the server's message and returns false.
+    // The one way every base writes (a save, a delete): a mark on the shared transaction,
+    // `postar`, and the commit when `confirmar`. When anything fails (the post refused, the
+    // commit refused, the link lost) what was written since the mark is undone and `desfazer`
+    // puts the screen's row or object back as it was before: pending, with what was typed, so
+    // that Salvar can be pressed again. Another screen's pending work before the mark stays.
+    // `postar` reports its own refusals (returning false); an error it raises is raised again
+    // after the undo; a failure of the mark or of the commit is shown here. True when written.
+    bool ExecutarGravacao(TConexao *conexao, const std::function<bool()> &postar, const std::function<void()> &desfazer,
+                          bool confirmar = true);
+    // ExecutarGravacao of a dataset's row through ValidateAndPost, undone back to its pending row.
+    bool GravarDataSet(TDataSet &query, bool confirmar = true);
+    // Commits what is pending (ExecutarGravacao with nothing to post); false after the message.
     bool Confirmar(TConexao *conexao);
+
+    // The mark on the shared transaction before a write (raises when it cannot be set), its
+    // release after a write kept without a commit, and the undoing of what followed it (the
+    // whole transaction only when the server lost the mark itself).
+    static void InicioGravacao(TConexao *conexao);
+    static void FimGravacao(TConexao *conexao);
+    static void DesfazGravacao(TConexao *conexao);
 
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

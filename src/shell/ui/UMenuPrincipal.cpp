@@ -15,6 +15,7 @@
 #include "database/UAtualizacao.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
+#include "shell/UBaseForm.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -27,8 +28,6 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolButton>
 
@@ -475,28 +474,17 @@ bool TMenuPrincipal::disponivel(const QString &item) const
 
 void TMenuPrincipal::Executar(const QString &item)
 {
-    const auto a = m_acoes.constFind(item);
-    if (a != m_acoes.constEnd()) {
-        const std::function<void()> f = a->executar; // the handler may rebuild the table
-        f();
-    } else {
-        abrir(item);
-    }
-}
-
-void TMenuPrincipal::trazerParaFrente(QWidget *tela)
-{
-    if (!tela) {
-        return;
-    }
-    if (auto *sw = qobject_cast<QMdiSubWindow *>(tela->parentWidget())) {
-        if (QMdiArea *area = sw->mdiArea()) {
-            area->setActiveSubWindow(sw);
+    // Every item and category button comes here: whatever fails is shown, nothing leaves the slot.
+    const QByteArray handler = (item + QStringLiteral("Click")).toLatin1();
+    GuardHandler(m_host ? static_cast<QObject *>(m_host) : this, handler.constData(), [this, &item] {
+        const auto a = m_acoes.constFind(item);
+        if (a != m_acoes.constEnd()) {
+            const std::function<void()> f = a->executar; // the handler may rebuild the table
+            f();
+        } else {
+            abrir(item);
         }
-        sw->raise();
-    }
-    tela->raise();
-    tela->activateWindow();
+    });
 }
 
 QWidget *TMenuPrincipal::abrir(const QString &item)
@@ -508,7 +496,7 @@ QWidget *TMenuPrincipal::abrir(const QString &item)
     const TTela tela = *t;
     if (!tela.classe.isEmpty()) {
         if (QWidget *aberto = MDI.FindForm(tela.classe)) {
-            trazerParaFrente(aberto);
+            TrazerParaFrente(aberto);
             return nullptr;
         }
     }
@@ -517,7 +505,7 @@ QWidget *TMenuPrincipal::abrir(const QString &item)
         return nullptr;
     }
     QWidget *nova = MDI.FindForm(tela.classe);
-    trazerParaFrente(nova);
+    TrazerParaFrente(nova);
     return nova;
 }
 

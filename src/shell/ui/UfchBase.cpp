@@ -1,7 +1,8 @@
 #include "shell/ui/UfchBase.h"
 
-#include "core/ui/DBEditEx.h"
+#include "core/Exception.h"
 #include "core/UDBUtils.h"
+#include "core/ui/DBEditEx.h"
 #include "core/UFieldBinding.h"
 #include "core/UMensagens.h"
 
@@ -60,14 +61,9 @@ void TfchBase::BtnOkClick()
         }
         // Leaving the control being edited writes it into the row.
         BtnOk->setFocus(Qt::OtherFocusReason);
-        TConexao *conexao = FZQMestre->Connection();
-        InicioGravacao(conexao);
-        if (!ValidateAndPost(*FZQMestre)) {
-            // The row stays in edit with what was typed; whatever the failed post did is undone.
-            DesfazGravacao(conexao);
-            return;
-        }
-        if (AutoCommit && !Confirmar(conexao)) {
+        // A failed save leaves the row in edit or insert with what was typed, and nothing of it
+        // on the transaction.
+        if (!GravarDataSet(*FZQMestre, AutoCommit)) {
             return;
         }
         if (State == TDataSetState::dsInsert && ContinuarFicha &&

@@ -1,5 +1,7 @@
 #include "shell/ui/UfchMestreDetalhe.h"
 
+#include "core/Exception.h"
+#include "core/UConexao.h"
 #include "core/ui/DBEditEx.h"
 #include "core/ui/DBGridEx.h"
 #include "core/UDBUtils.h"
@@ -133,7 +135,7 @@ void TfmdMestreDetalhe::BtnAddClick()
             return;
         }
         BtnAdd->setFocus(Qt::OtherFocusReason); // what was typed in the master reaches its row
-        if (FZQMestre && !ValidateAndPost(*FZQMestre)) {
+        if (FZQMestre && !GravarDataSet(*FZQMestre, false)) {
             return;
         }
         // A detail row still open in its record screen is not posted behind the user's back.
@@ -195,15 +197,7 @@ void TfmdMestreDetalhe::BtnOkClick()
             return;
         }
         BtnOk->setFocus(Qt::OtherFocusReason);
-        if (UfchMestreDetalhe_Editando(FZQMestre)) {
-            TConexao *conexao = FZQMestre->Connection();
-            InicioGravacao(conexao);
-            if (!ValidateAndPost(*FZQMestre)) {
-                DesfazGravacao(conexao);
-                return;
-            }
-        }
-        if (FZQMestre && !Confirmar(FZQMestre->Connection())) {
+        if (FZQMestre && !GravarDataSet(*FZQMestre, true)) {
             return;
         }
         Fechar();

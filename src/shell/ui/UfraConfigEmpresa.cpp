@@ -6,6 +6,7 @@
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/UValidadores.h"
+#include "shell/UBaseForm.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -43,7 +44,7 @@ TfraConfigEmpresa::TfraConfigEmpresa(TDataSet *empresa, TConexao &conexao, QWidg
     UfraConfigEmpresa_Digitos(campo("edtTelefone", "tel", QStringLiteral("Telefone")), 15);
 
     btnCidade = m_cidade.Criar(this, form, "edtUF", "edtCidade", "btnCidade");
-    connect(btnCidade, &QPushButton::clicked, this, [this] { btnCidadeClick(); });
+    connect(btnCidade, &QPushButton::clicked, this, Protegido(this, "btnCidadeClick", [this] { btnCidadeClick(); }));
 
     campo("edtBairro", "bairro", QStringLiteral("Bairro"));
     campo("edtLogradouro", "logradouro", QStringLiteral("Logradouro"));
@@ -77,7 +78,7 @@ TfraConfigEmpresa::TfraConfigEmpresa(TDataSet *empresa, TConexao &conexao, QWidg
         ->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), this));
     edtCodReceita = campo("edtCodReceita", "codigoReceita", QStringLiteral("Cód da Receita"));
     UfraConfigEmpresa_Digitos(edtCodReceita, 5);
-    connect(cbCRT, &QComboBox::currentIndexChanged, this, [this] { aplicarLucro(); });
+    connect(cbCRT, &QComboBox::currentIndexChanged, this, Protegido(this, "cbCRTChange", [this] { aplicarLucro(); }));
 }
 
 void TfraConfigEmpresa::aplicarLucro()
@@ -172,7 +173,7 @@ TfraConfigContador::TfraConfigContador(TDataSet *empresa, TConexao &conexao, QWi
     campo("edtContadorFax", "contadorFax", QStringLiteral("Fax"));
     campo("edtContadorEMail", "contadorEMail", QStringLiteral("E-mail"));
     QPushButton *botao = m_cidade.Criar(this, form, "edtContadorUF", "edtContadorCidade", "BitBtn2");
-    connect(botao, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(botao, &QPushButton::clicked, this, Protegido(this, "BitBtn2Click", [this] { BitBtn2Click(); }));
     campo("edtContadorBairro", "contadorBairro", QStringLiteral("Bairro"));
     campo("edtContadorLogradouro", "contadorLogradouro", QStringLiteral("Logradouro"));
     campo("edtContadorNumero", "contadorNumero", QStringLiteral("Número"));

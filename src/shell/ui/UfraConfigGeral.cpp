@@ -1,8 +1,10 @@
 #include "shell/ui/UfraConfigGeral.h"
 
+#include "core/EditEx.h"
 #include "core/FileUtils.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"
+#include "shell/ui/UBaseForm.h"
 #include "shell/ui/UfraConfigComum.h"
 
 #include <QCheckBox>
@@ -43,7 +45,8 @@ TfraConfigGeral::TfraConfigGeral(TConexao &conexao, QWidget *parent) : TAbaConfi
     cbModuloProducao = UfraConfigGeral_Check(this, "cbModuloProducao", QStringLiteral("Ativar módulo de produção"));
     layout->addStretch();
     // Any click on the first box clears the second, whatever the first box's new state.
-    connect(cbCalcularProducaoPropria, &QCheckBox::clicked, this, [this] { cbModuloProducao->setChecked(false); });
+    connect(cbCalcularProducaoPropria, &QCheckBox::clicked, this,
+            Protegido(this, "cbCalcularProducaoPropriaClick", [this] { cbModuloProducao->setChecked(false); }));
 }
 
 void TfraConfigGeral::Carregar()

@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "core/TextHelpers.h"
 #include "core/UConfig.h"
+#include "shell/UBaseForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,7 +202,8 @@ TfraConfigImpressora::TfraConfigImpressora(QWidget *parent) : TAbaConfiguracao(p
     form->addRow(cbImpComprovante);
     form->addRow(cbPreVisualizarCFeNFCe);
 
-    connect(cbFabricante, &QComboBox::currentIndexChanged, this, [this] { cbFabricanteChange(); });
+    connect(cbFabricante, &QComboBox::currentIndexChanged, this,
+            Protegido(this, "cbFabricanteChange", [this] { cbFabricanteChange(); }));
 }
 
 int TfraConfigImpressora::codigoFabricante() const

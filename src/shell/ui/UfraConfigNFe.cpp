@@ -7,6 +7,7 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "shell/ui/UBaseForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,7 +163,8 @@ TfraConfigNFe::TfraConfigNFe(TDataSet *empresa, TConexao &conexao, QWidget *pare
         rb->setObjectName(QLatin1String(nomes[i]));
         linhaEmissor->addWidget(rb);
         m_emissores << rb;
-        connect(rb, &QRadioButton::clicked, this, [this] { rgEmissorNFeClick(); });
+        connect(rb, &QRadioButton::clicked, this,
+                Protegido(this, "rgEmissorNFeClick", [this] { rgEmissorNFeClick(); }));
     }
     layout->addWidget(rgEmissorNFe);
 
@@ -172,7 +174,7 @@ TfraConfigNFe::TfraConfigNFe(TDataSet *empresa, TConexao &conexao, QWidget *pare
     edtCNAE->setToolTip(QStringLiteral("Classificação Nacional de Atividades Econômicas"));
     m_campos.Add(edtCNAE, QStringLiteral("cnae"));
     auto *btnCnae = UfraConfigNFe_Botao(this, "BitBtn9");
-    connect(btnCnae, &QPushButton::clicked, this, [this] { BitBtn9Click(); });
+    connect(btnCnae, &QPushButton::clicked, this, Protegido(this, "BitBtn9Click", [this] { BitBtn9Click(); }));
     UfraConfig_Linha(form, QStringLiteral("CNAE Principal"), edtCNAE, btnCnae);
     cbAmbiente =
         UfraConfig_Lista(this, "cbAmbiente", {QStringLiteral("[1] Produção"), QStringLiteral("[2] Homologação")});
@@ -207,7 +209,8 @@ TfraConfigNFe::TfraConfigNFe(TDataSet *empresa, TConexao &conexao, QWidget *pare
         m_campos.Add(*p.edit, QLatin1String(p.coluna));
         TEditEx *edit = *p.edit;
         const QString titulo = QString::fromUtf8(p.titulo);
-        connect(*p.botao, &QPushButton::clicked, this, [this, edit, titulo] { pasta(edit, titulo); });
+        connect(*p.botao, &QPushButton::clicked, this,
+                Protegido(this, "BtnPastaClick", [this, edit, titulo] { pasta(edit, titulo); }));
         auto *linha = new QHBoxLayout;
         linha->addWidget(edit, 1);
         linha->addWidget(*p.botao);
@@ -226,7 +229,8 @@ TfraConfigNFe::TfraConfigNFe(TDataSet *empresa, TConexao &conexao, QWidget *pare
     UfraConfig_Linha(form, QStringLiteral("Formato pasta"), edtFormatoPasta);
     btnImportarConfigUniNfe =
         UfraConfigNFe_Botao(this, "btnImportarConfigUniNfe", QStringLiteral("Importar Configurações do UniNFe"));
-    connect(btnImportarConfigUniNfe, &QPushButton::clicked, this, [this] { btnImportarConfigUniNfeClick(); });
+    connect(btnImportarConfigUniNfe, &QPushButton::clicked, this,
+            Protegido(this, "btnImportarConfigUniNfeClick", [this] { btnImportarConfigUniNfeClick(); }));
     layout->addWidget(btnImportarConfigUniNfe);
 
     auto *gbImpostos = new QGroupBox(QStringLiteral("Informar impostos de saída manualmente para:"), this);
@@ -249,7 +253,7 @@ TfraConfigNFe::TfraConfigNFe(TDataSet *empresa, TConexao &conexao, QWidget *pare
 
     cbNFCe = new QCheckBox(QStringLiteral("Usar NFC-e"), this);
     cbNFCe->setObjectName(QStringLiteral("cbNFCe"));
-    connect(cbNFCe, &QCheckBox::clicked, this, [this] { cbNFCeClick(); });
+    connect(cbNFCe, &QCheckBox::clicked, this, Protegido(this, "cbNFCeClick", [this] { cbNFCeClick(); }));
     layout->addWidget(cbNFCe);
     gbNFCe = new QGroupBox(this);
     gbNFCe->setObjectName(QStringLiteral("gbNFCe"));
@@ -481,12 +485,13 @@ TfraConfigNFSe::TfraConfigNFSe(TDataSet *empresa, TConexao &conexao, std::functi
     edtPastaISS = UfraConfig_Edit(this, "edtPastaISS", true);
     m_campos.Add(edtPastaISS, QStringLiteral("pastaISS"));
     auto *btnPastaISS = UfraConfigNFe_Botao(this, "btnPastaISS");
-    connect(btnPastaISS, &QPushButton::clicked, this, [this] {
-        const QString pasta = UfraConfigNFe_Pasta(QStringLiteral("Selecionar pasta de arquivos da NFSe."), false);
-        if (!pasta.isEmpty()) {
-            edtPastaISS->setText(pasta);
-        }
-    });
+    connect(btnPastaISS, &QPushButton::clicked, this, Protegido(this, "btnPastaISSClick", [this] {
+                const QString pasta =
+                    UfraConfigNFe_Pasta(QStringLiteral("Selecionar pasta de arquivos da NFSe."), false);
+                if (!pasta.isEmpty()) {
+                    edtPastaISS->setText(pasta);
+                }
+            }));
     UfraConfig_Linha(form, QStringLiteral("Pasta de arquivos"), edtPastaISS, btnPastaISS);
 
     auto *gb = new QGroupBox(QStringLiteral("CNAEs secundários"), this);
@@ -502,8 +507,9 @@ TfraConfigNFSe::TfraConfigNFSe(TDataSet *empresa, TConexao &conexao, std::functi
     auto *botoes = new QHBoxLayout;
     auto *add = UfraConfigNFe_Botao(gb, "btnCnaesAdd", QStringLiteral("Adicionar"));
     auto *del = UfraConfigNFe_Botao(gb, "btnCnaesDelete", QStringLiteral("Remover"));
-    connect(add, &QPushButton::clicked, this, [this] { btnCnaesAddClick(); });
-    connect(del, &QPushButton::clicked, this, [this] { btnCnaesDeleteClick(); });
+    connect(add, &QPushButton::clicked, this, Protegido(this, "btnCnaesAddClick", [this] { btnCnaesAddClick(); }));
+    connect(del, &QPushButton::clicked, this,
+            Protegido(this, "btnCnaesDeleteClick", [this] { btnCnaesDeleteClick(); }));
     botoes->addWidget(add);
     botoes->addWidget(del);
     botoes->addStretch();

@@ -5,6 +5,7 @@
 #include "core/ui/RadioGroupEx.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"
+#include "shell/ui/UBaseForm.h"
 #include "shell/ui/UfraConfigImpressora.h"
 
 #include <QCheckBox>
@@ -124,22 +125,22 @@ template <class F> void UfraConfigSAT_Protegido(const char *handler, F &&f)
 
 QString TfraConfigSAT::PadraoIntegradorInput()
 {
-    return ProgramFolder() + QStringLiteral("Integrador/Input/");
+    return SatPadraoIntegradorInput();
 }
 
 QString TfraConfigSAT::PadraoIntegradorOutput()
 {
-    return ProgramFolder() + QStringLiteral("Integrador/Output/");
+    return SatPadraoIntegradorOutput();
 }
 
 QString TfraConfigSAT::PadraoArqLog()
 {
-    return ProgramFolder() + QStringLiteral("Log/Sat.txt");
+    return SatPadraoArqLog();
 }
 
 QString TfraConfigSAT::PadraoNomeDLL()
 {
-    return ProgramFolder() + QStringLiteral("libsat.so");
+    return SatPadraoNomeDLL();
 }
 
 TfraConfigSAT::TfraConfigSAT(TConexao &conexao, QWidget *parent) : TAbaConfiguracao(parent), m_conexao(conexao)
@@ -289,15 +290,21 @@ TfraConfigSAT::TfraConfigSAT(TConexao &conexao, QWidget *parent) : TAbaConfigura
     vImpressao->addStretch();
     pgSAT->addTab(impressao, QStringLiteral("Impressão"));
 
-    connect(btnDiretorioXML, &QPushButton::clicked, this, [this] { btnDiretorioXMLClick(); });
-    connect(btnIntegradorInput, &QPushButton::clicked, this, [this] { btnIntegradorInputClick(); });
-    connect(btnIntegradorOutput, &QPushButton::clicked, this, [this] { btnIntegradorOutputClick(); });
-    connect(btnArqLog, &QPushButton::clicked, this, [this] { btnArqLogClick(); });
-    connect(btnNomeDLL, &QPushButton::clicked, this, [this] { btnNomeDLLClick(); });
+    connect(btnDiretorioXML, &QPushButton::clicked, this,
+            Protegido(this, "btnDiretorioXMLClick", [this] { btnDiretorioXMLClick(); }));
+    connect(btnIntegradorInput, &QPushButton::clicked, this,
+            Protegido(this, "btnIntegradorInputClick", [this] { btnIntegradorInputClick(); }));
+    connect(btnIntegradorOutput, &QPushButton::clicked, this,
+            Protegido(this, "btnIntegradorOutputClick", [this] { btnIntegradorOutputClick(); }));
+    connect(btnArqLog, &QPushButton::clicked, this, Protegido(this, "btnArqLogClick", [this] { btnArqLogClick(); }));
+    connect(btnNomeDLL, &QPushButton::clicked, this, Protegido(this, "btnNomeDLLClick", [this] { btnNomeDLLClick(); }));
     connect(btnCadastroMaquinetas, &QPushButton::clicked, this, &TfraConfigSAT::CadastroMaquinetas);
-    connect(rgRedeTipoInter, &TRadioGroupEx::ItemClicked, this, [this] { rgRedeTipoInterClick(); });
-    connect(rgRedeTipoLan, &TRadioGroupEx::ItemClicked, this, [this] { rgRedeTipoLanClick(); });
-    connect(cbRedeProxy, &QComboBox::currentIndexChanged, this, [this] { cbRedeProxyChange(); });
+    connect(rgRedeTipoInter, &TRadioGroupEx::ItemClicked, this,
+            Protegido(this, "rgRedeTipoInterClick", [this] { rgRedeTipoInterClick(); }));
+    connect(rgRedeTipoLan, &TRadioGroupEx::ItemClicked, this,
+            Protegido(this, "rgRedeTipoLanClick", [this] { rgRedeTipoLanClick(); }));
+    connect(cbRedeProxy, &QComboBox::currentIndexChanged, this,
+            Protegido(this, "cbRedeProxyChange", [this] { cbRedeProxyChange(); }));
 }
 
 void TfraConfigSAT::rgRedeTipoInterClick()

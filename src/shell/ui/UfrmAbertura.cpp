@@ -19,7 +19,7 @@ TfrmAbertura::TfrmAbertura(QWidget *parent) : QWidget(parent, Qt::FramelessWindo
 {
     setObjectName(QStringLiteral("frmAbertura"));
     setFixedSize(500, 520);
-    // The window's transparent colour (0x040220 as the original stores colours: blue, green, red).
+    // The window's transparent colour: 0x040220 in the stored colour form 0x00BBGGRR (blue, green, red).
     setStyleSheet(QStringLiteral("TfrmAbertura { background-color: #204004; }"));
     setAttribute(Qt::WA_StyledBackground);
 

@@ -18,6 +18,7 @@
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "shell/ui/UAbaConfiguracao.h"
+#include "shell/ui/UBaseForm.h"
 #include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UfraConfigComum.h"
 #include "shell/ui/UfraConfigConexao.h"
@@ -113,8 +114,8 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget *parent) : QWidget(parent)
     botoes->addWidget(m_btnOk);
     botoes->addWidget(m_btnCancel);
     layout->addLayout(botoes);
-    connect(m_btnOk, &QPushButton::clicked, this, [this] { Salvar(); });
-    connect(m_btnCancel, &QPushButton::clicked, this, [this] { Cancelar(); });
+    connect(m_btnOk, &QPushButton::clicked, this, Protegido(this, "BtnOkClick", [this] { Salvar(); }));
+    connect(m_btnCancel, &QPushButton::clicked, this, Protegido(this, "BtnCancelClick", [this] { Cancelar(); }));
 
     auto *empresa = new TfraConfigEmpresa(m_mestre, *m_conexao);
     InserirAba(AbaEmpresa, empresa, QStringLiteral("Cadastro da Empresa"));
@@ -126,11 +127,11 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget *parent) : QWidget(parent)
     InserirAba(AbaGeral, new TfraConfigGeral(*m_conexao), QStringLiteral("Geral"));
     // The device and service tabs, in increasing order of their TIndiceAba.
     auto *sat = new TfraConfigSAT(*m_conexao);
-    connect(sat, &TfraConfigSAT::CadastroMaquinetas, this, [] {
-        if (AbrirCadastroMaquinetas) {
-            AbrirCadastroMaquinetas();
-        }
-    });
+    connect(sat, &TfraConfigSAT::CadastroMaquinetas, this, Protegido(this, "btnCadastroMaquinetasClick", [] {
+                if (AbrirCadastroMaquinetas) {
+                    AbrirCadastroMaquinetas();
+                }
+            }));
     InserirAba(AbaSAT, sat, QStringLiteral("SAT/MFe"));
     InserirAba(AbaMiniImpressora, new TfraConfigImpressora, QStringLiteral("MINI-IMPRESSORA"));
     InserirAba(AbaRecarga, new TfraConfigRecarga(*m_conexao), QStringLiteral("Recarga on-line"));

@@ -17,6 +17,7 @@
 #include "core/UMensagens.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
+#include "shell/UBaseForm.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QAbstractTableModel>
@@ -449,8 +450,8 @@ void TfrmConfiguracoesLivres::montar()
                                                 QStringLiteral("Cancelar e Sair"));
     btnSalvar = UfrmConfiguracoesLivres_Botao(QStringLiteral("btnSalvar"), QStringLiteral("Salvar"),
                                               QStringLiteral("Salvar e Sair"));
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { Salvar(); });
+    connect(btnCancelar, &QPushButton::clicked, this, Protegido(this, "btnCancelarClick", [this] { Cancelar(); }));
+    connect(btnSalvar, &QPushButton::clicked, this, Protegido(this, "btnSalvarClick", [this] { Salvar(); }));
 
     auto *botoes = new QHBoxLayout;
     botoes->addStretch();
@@ -477,9 +478,12 @@ QWidget *TfrmConfiguracoesLivres::montarGeral()
     check(cbBatimentoDoCaixa, "cbBatimentoDoCaixa", QStringLiteral("Usar Batimento do Caixa"));
     check(cbInformarMotivoDiferenca, "cbInformarMotivoDiferenca", QStringLiteral("Informar Motivo da Diferença"));
     check(cbCartaoFidelidade, "cbCartaoFidelidade", QStringLiteral("Ativar cartão fidelidade"));
-    connect(cbControleDoCaixa, &QCheckBox::toggled, this, [this] { regraCaixa(); });
-    connect(cbBatimentoDoCaixa, &QCheckBox::toggled, this, [this] { regraCaixa(); });
-    connect(cbCartaoFidelidade, &QCheckBox::toggled, this, [this] { regraFidelidade(); });
+    connect(cbControleDoCaixa, &QCheckBox::toggled, this,
+            Protegido(this, "cbControleDoCaixaClick", [this] { regraCaixa(); }));
+    connect(cbBatimentoDoCaixa, &QCheckBox::toggled, this,
+            Protegido(this, "cbBatimentoDoCaixaClick", [this] { regraCaixa(); }));
+    connect(cbCartaoFidelidade, &QCheckBox::toggled, this,
+            Protegido(this, "cbCartaoFidelidadeClick", [this] { regraFidelidade(); }));
 
     gbCartaoFidelidade =
         UfrmConfiguracoesLivres_Nomeado(new QGroupBox(QStringLiteral("Cartão fidelidade")), "gbCartaoFidelidade");
@@ -497,11 +501,13 @@ QWidget *TfrmConfiguracoesLivres::montarGeral()
     f->addRow(QStringLiteral("CFOP"), cbCfopFidelidade);
     f->addRow(QStringLiteral("Inf. Ad. Fisco"), edtInfAdFisco);
     v->addWidget(gbCartaoFidelidade);
-    connect(cbNatOpFidelidade, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_carregado) {
-            carregarCfops();
-        }
-    });
+    // Reads the database: with the connection gone the message is shown and the screen stays.
+    connect(cbNatOpFidelidade, &QComboBox::currentIndexChanged, this,
+            Protegido(this, "cbNatOpFidelidadeChange", [this] {
+                if (m_carregado) {
+                    carregarCfops();
+                }
+            }));
 
     gbAgendamento =
         UfrmConfiguracoesLivres_Nomeado(new QGroupBox(QStringLiteral("Agendamento de Serviços")), "gbAgendamento");
@@ -529,13 +535,15 @@ QWidget *TfrmConfiguracoesLivres::montarNFe()
     f->addRow(QStringLiteral("Tipo"), cbTpEmissao);
     f->addRow(QStringLiteral("Motivo Contigência"), edtMotivoContingencia);
     v->addWidget(gb);
-    connect(edtArqConfigUniNFe, &TButtonEditEx::ButtonClick, this, [this] { btnArqConfigUniNFeClick(); });
+    connect(edtArqConfigUniNFe, &TButtonEditEx::ButtonClick, this,
+            Protegido(this, "btnArqConfigUniNFeClick", [this] { btnArqConfigUniNFeClick(); }));
 
     auto *f2 = new QFormLayout;
     edtPastaSchemas = UfrmConfiguracoesLivres_Nomeado(new TButtonEditEx, "edtPastaSchemas");
     f2->addRow(QStringLiteral("Pasta de Schemas"), edtPastaSchemas);
     v->addLayout(f2);
-    connect(edtPastaSchemas, &TButtonEditEx::ButtonClick, this, [this] { btnPastaSchemasClick(); });
+    connect(edtPastaSchemas, &TButtonEditEx::ButtonClick, this,
+            Protegido(this, "btnPastaSchemasClick", [this] { btnPastaSchemasClick(); }));
 
     pcCertificado = UfrmConfiguracoesLivres_Nomeado(new QTabWidget, "pcCertificado");
     tsCertificadoA1 = UfrmConfiguracoesLivres_Nomeado(new QWidget, "tsCertificadoA1");
@@ -553,8 +561,10 @@ QWidget *TfrmConfiguracoesLivres::montarNFe()
     pcCertificado->addTab(tsCertificadoA1, QStringLiteral("Certificado A1"));
     pcCertificado->addTab(tsCertificadoA3, QStringLiteral("Certificado A1-A3"));
     v->addWidget(pcCertificado);
-    connect(edtCaminhoCertificado, &TButtonEditEx::ButtonClick, this, [this] { btnCaminhoCertificadoClick(); });
-    connect(edtNumeroSerieCertificado, &TButtonEditEx::ButtonClick, this, [this] { btnNumeroSerieCertificadoClick(); });
+    connect(edtCaminhoCertificado, &TButtonEditEx::ButtonClick, this,
+            Protegido(this, "btnCaminhoCertificadoClick", [this] { btnCaminhoCertificadoClick(); }));
+    connect(edtNumeroSerieCertificado, &TButtonEditEx::ButtonClick, this,
+            Protegido(this, "btnNumeroSerieCertificadoClick", [this] { btnNumeroSerieCertificadoClick(); }));
 
     auto *f3 = new QFormLayout;
     cbUsarUniDANFE = UfrmConfiguracoesLivres_Nomeado(new QCheckBox(QStringLiteral("Usar UniDANFE")), "cbUsarUniDANFE");
@@ -562,8 +572,10 @@ QWidget *TfrmConfiguracoesLivres::montarNFe()
     f3->addRow(cbUsarUniDANFE);
     f3->addRow(QStringLiteral("Caminho UniDANFE"), edtCaminhoUniDANFE);
     v->addLayout(f3);
-    connect(cbUsarUniDANFE, &QCheckBox::toggled, this, [this] { regraUniDANFE(); });
-    connect(edtCaminhoUniDANFE, &TButtonEditEx::ButtonClick, this, [this] { btnCaminhoUniDANFEClick(); });
+    connect(cbUsarUniDANFE, &QCheckBox::toggled, this,
+            Protegido(this, "cbUsarUniDANFEClick", [this] { regraUniDANFE(); }));
+    connect(edtCaminhoUniDANFE, &TButtonEditEx::ButtonClick, this,
+            Protegido(this, "btnCaminhoUniDANFEClick", [this] { btnCaminhoUniDANFEClick(); }));
     v->addStretch();
     return page;
 }
@@ -661,7 +673,8 @@ QWidget *TfrmConfiguracoesLivres::montarVendas()
     edtClienteVendaBalcao->SetReadOnlyEx(true);
     edtClienteVendaBalcao->Button()->setToolTip(QStringLiteral("Lista de Clientes (C)"));
     f->addRow(QStringLiteral("Cliente venda balcão padrão"), edtClienteVendaBalcao);
-    connect(edtClienteVendaBalcao, &TButtonEditEx::ButtonClick, this, [this] { btnClienteVendaBalcaoClick(); });
+    connect(edtClienteVendaBalcao, &TButtonEditEx::ButtonClick, this,
+            Protegido(this, "btnClienteVendaBalcaoClick", [this] { btnClienteVendaBalcaoClick(); }));
     combo(cbCaixaPadrao, "cbCaixaPadrao", QStringLiteral("Caixa Padrão"));
     combo(cbContaCaixaRT, "cbContaCaixaRT", QStringLiteral("Conta Caixa RT"));
     combo(cbCaixaSuprimentoSangria, "cbCaixaSuprimentoSangria", QStringLiteral("Caixa Padrão Suprimento/Sangria"));
@@ -687,14 +700,14 @@ QWidget *TfrmConfiguracoesLivres::montarVendas()
     v->addLayout(checks);
     v->addWidget(new QLabel(QStringLiteral("Obs. Adicional:")));
     mmObsAdicional = UfrmConfiguracoesLivres_Nomeado(new QPlainTextEdit, "mmObsAdicional");
-    connect(mmObsAdicional, &QPlainTextEdit::textChanged, this, [this] {
-        // At most 500 characters, as the column holds.
-        const QString t = mmObsAdicional->toPlainText();
-        if (t.size() > 500) {
-            mmObsAdicional->setPlainText(t.left(500));
-            mmObsAdicional->moveCursor(QTextCursor::End);
-        }
-    });
+    connect(mmObsAdicional, &QPlainTextEdit::textChanged, this, Protegido(this, "mmObsAdicionalChange", [this] {
+                // At most 500 characters, as the column holds.
+                const QString t = mmObsAdicional->toPlainText();
+                if (t.size() > 500) {
+                    mmObsAdicional->setPlainText(t.left(500));
+                    mmObsAdicional->moveCursor(QTextCursor::End);
+                }
+            }));
     v->addWidget(mmObsAdicional);
     return page;
 }
@@ -770,9 +783,11 @@ QWidget *TfrmConfiguracoesLivres::montarImpressoras()
     grdImpressoras->installEventFilter(this);
     connect(grdImpressoras->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &, const QModelIndex &anterior) {
-                if (anterior.isValid()) {
-                    m_impressoras->Postar(anterior.row());
-                }
+                GuardHandler(this, "grdImpressorasRowChanged", [this, &anterior] {
+                    if (anterior.isValid()) {
+                        m_impressoras->Postar(anterior.row());
+                    }
+                });
             });
     v->addWidget(grdImpressoras);
     return page;
@@ -1273,26 +1288,31 @@ void TfrmConfiguracoesLivres::closeEvent(QCloseEvent *event)
 bool TfrmConfiguracoesLivres::eventFilter(QObject *watched, QEvent *event)
 {
     // Keys typed into an open cell editor go to the editor, not here.
-    if (watched == grdImpressoras && event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
+    if (watched != grdImpressoras || event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto *k = static_cast<QKeyEvent *>(event);
+    bool usada = false;
+    GuardHandler(this, "grdImpressorasKeyDown", [&] {
         const QModelIndex atual = grdImpressoras->currentIndex();
         if (k->key() == Qt::Key_Delete) {
             if (m_impressoras->rowCount() > 0 && atual.isValid()) {
                 m_impressoras->Excluir(atual.row());
             }
-            return true;
+            usada = true;
+            return;
         }
         const bool ultima = !atual.isValid() || atual.row() == m_impressoras->rowCount() - 1;
         if (k->key() == Qt::Key_Insert || (k->key() == Qt::Key_Down && ultima)) {
+            usada = true;
             if (atual.isValid() && !m_impressoras->Postar(atual.row())) {
-                return true;
+                return;
             }
             const int row = m_impressoras->Acrescentar();
             grdImpressoras->setCurrentIndex(m_impressoras->index(row, 0));
-            return true;
         }
-    }
-    return QWidget::eventFilter(watched, event);
+    });
+    return usada || QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- page buttons

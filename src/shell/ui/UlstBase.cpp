@@ -114,12 +114,12 @@ void TlstBase::BtnDeleteClick()
         if (FZQMestre->Active() && current.isValid() && current.row() + 1 != FZQMestre->RecNo()) {
             FZQMestre->SetRecNo(current.row() + 1);
         }
-        if (ConfirmDelete(*FZQMestre)) {
-            Confirmar(FZQMestre->Connection());
-        } else if (FZQMestre->Connection()) {
-            // A failed delete must leave nothing half done on the shared transaction.
-            DesfazGravacao(FZQMestre->Connection());
-        }
+        // A failed delete undoes only itself: the rows other screens have pending on the shared
+        // transaction stay, and the grid shows the row again.
+        const TDataSet::TSnapshot antes = FZQMestre->Snapshot();
+        ExecutarGravacao(
+            FZQMestre->Connection(), [this] { return ConfirmDelete(*FZQMestre); },
+            [this, &antes] { FZQMestre->Restore(antes); }, true);
     });
 }
 

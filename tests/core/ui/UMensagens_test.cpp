@@ -230,6 +230,35 @@ TEST_F(RealDialogs, PasswordBoxTakesTwentyMaskedCharacters)
     EXPECT_EQ(kept, QStringLiteral("antes"));
 }
 
+TEST_F(RealDialogs, InputBoxKeepsTheCaseTypedAndGivesTheDefaultWhenCancelled)
+{
+    WhenShown([] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->objectName(), QStringLiteral("frmInputBox"));
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("E-mail"));
+        EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("lblPrompt"))->text(),
+                  QStringLiteral("Informe o email do contador."));
+        auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("edtValor"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("antigo"));
+        QTest::keyClicks(edit, QStringLiteral("Contador@Exemplo.com"));
+        QTest::mouseClick(Btn(dlg, "btnOk"), Qt::LeftButton);
+    });
+    EXPECT_EQ(
+        InputBox(QStringLiteral("E-mail"), QStringLiteral("Informe o email do contador."), QStringLiteral("antigo")),
+        QStringLiteral("Contador@Exemplo.com"));
+
+    WhenShown([] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        QTest::keyClicks(dlg->findChild<QLineEdit *>(QStringLiteral("edtValor")), QStringLiteral("outro"));
+        QTest::mouseClick(Btn(dlg, "btnCancelar"), Qt::LeftButton);
+    });
+    EXPECT_EQ(InputBox(QStringLiteral("Negação"), QStringLiteral("Informe o motivo da negação."), QString()),
+              QString());
+}
+
 QWidget *TopLevel(const char *name)
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {

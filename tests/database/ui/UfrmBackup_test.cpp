@@ -7,14 +7,20 @@
 #include "database/ui/UfrmRestore.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +64,21 @@ protected:
         T *c = w.findChild<T *>(QLatin1String(name));
         EXPECT_NE(c, nullptr) << name;
         return c;
+    }
+    // A dump to restore, under the name the backup dialog proposes; the rows it holds are then
+    // deleted. Empty when the dump failed.
+    QString DumpToRestore()
+    {
+        const QString file = dir.filePath(QStringLiteral("LOJA 20240301 174502.sql"));
+        TBackup backup;
+        backup.Conector = conexao.get();
+        backup.Local = file;
+        if (!backup.Execute(true)) {
+            ADD_FAILURE() << backup.Mensage().toStdString();
+            return QString();
+        }
+        TestDb::Exec(QStringLiteral("DELETE FROM racas"));
+        return file;
     }
     static QString Text(QWidget &w, const char *name)
     {
@@ -128,13 +149,8 @@ TEST_F(BackupScreensTest, BackupDialogRecordsNothingWhenTheDumpFails)
 
 TEST_F(BackupScreensTest, RestoreWindowShowsWhatTheFileNameTellsAndRestores)
 {
-    // A dump to restore, under the name the backup dialog proposes.
-    const QString file = dir.filePath(QStringLiteral("LOJA 20240301 174502.sql"));
-    TBackup backup;
-    backup.Conector = conexao.get();
-    backup.Local = file;
-    ASSERT_TRUE(backup.Execute(true)) << backup.Mensage().toStdString();
-    TestDb::Exec(QStringLiteral("DELETE FROM racas"));
+    const QString file = DumpToRestore();
+    ASSERT_FALSE(file.isEmpty());
 
     QPointer<TfrmRestore> frm = new TfrmRestore(conexao.get());
     frm->show();
@@ -168,6 +184,163 @@ TEST_F(BackupScreensTest, RestoreWindowShowsWhatTheFileNameTellsAndRestores)
     QTest::mouseClick(Find<QPushButton>(*frm, "btnSair"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frm.isNull());
+}
+
+// The tools in the program's "Dados" folder, so each start of the client and of the dump tool
+// is counted in a file before the real tool runs.
+class ToolsCounted
+{
+public:
+    explicit ToolsCounted(const QString &home) : m_home(home), m_old(qgetenv("KELMORA_HOME"))
+    {
+        qputenv("KELMORA_HOME", home.toLocal8Bit());
+        const QString bin = home + QStringLiteral("/Dados/bin/");
+        QDir().mkpath(bin);
+        for (const char *tool : {"mariadb-dump", "mariadb"}) {
+            const QString real = QStandardPaths::findExecutable(QLatin1String(tool));
+            EXPECT_FALSE(real.isEmpty()) << tool;
+            QFile f(bin + QLatin1String(tool));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QStringLiteral("#!/bin/sh\necho %1 >> '%2'\nexec '%3' \"$@\"\n")
+                        .arg(QLatin1String(tool), Log(), real)
+                        .toLocal8Bit());
+            f.close();
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    }
+    ~ToolsCounted() { qputenv("KELMORA_HOME", m_old); }
+    QString Log() const { return m_home + QStringLiteral("/starts.log"); }
+    QStringList Starts() const
+    {
+        QFile f(Log());
+        return f.open(QIODevice::ReadOnly)
+                   ? QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   : QStringList();
+    }
+
+private:
+    QString m_home;
+    QByteArray m_old;
+};
+
+// Another window of the program while a job runs: its button and edit take no input.
+struct OtherWindow
+{
+    OtherWindow()
+    {
+        auto *layout = new QHBoxLayout(&window);
+        button = new QPushButton(QStringLiteral("Menu"), &window);
+        edit = new QLineEdit(&window);
+        layout->addWidget(button);
+        layout->addWidget(edit);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        window.show();
+    }
+    QWidget window;
+    QPushButton *button;
+    QLineEdit *edit;
+    int clicks = 0;
+};
+
+TEST_F(BackupScreensTest, ASecondRestoreWhileOneRunsIsRefusedAndNoWindowTakesInput)
+{
+    ToolsCounted tools(dir.path());
+    const QString file = DumpToRestore();
+    ASSERT_FALSE(file.isEmpty());
+    QFile::remove(tools.Log());
+
+    OtherWindow other;
+    QPointer<TfrmRestore> frm = new TfrmRestore(conexao.get());
+    frm->show();
+    chooser->answers << file;
+    QTest::mouseClick(Find<QPushButton>(*frm, "btnArquivo"), Qt::LeftButton);
+
+    bool during = false;
+    bool enabledDuring = true;
+    bool secondJob = true;
+    bool backupDuring = true;
+    QTimer::singleShot(0, frm, [&] {
+        during = BackupRestoreEmAndamento();
+        QPushButton *restaurar = Find<QPushButton>(*frm, "btnRestaurar");
+        enabledDuring = restaurar->isEnabled() || Find<QPushButton>(*frm, "btnSair")->isEnabled();
+        QTest::mouseClick(restaurar, Qt::LeftButton);
+        QTest::mouseClick(other.button, Qt::LeftButton);
+        QTest::keyClicks(other.edit, QStringLiteral("abc"));
+        frm->close();
+        // The engine refuses a second start of its own, whoever asks.
+        TRestore second;
+        second.Conector = conexao.get();
+        second.Arquivo = file;
+        secondJob = second.Execute();
+        TBackup another;
+        another.Conector = conexao.get();
+        another.Local = dir.filePath(QStringLiteral("outro.sql"));
+        backupDuring = another.Execute(false);
+    });
+    presenter->shown.clear();
+    QTest::mouseClick(Find<QPushButton>(*frm, "btnRestaurar"), Qt::LeftButton);
+
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_FALSE(secondJob);
+    EXPECT_FALSE(backupDuring);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("outro.sql"))));
+    EXPECT_EQ(tools.Starts(), QStringList{QStringLiteral("mariadb")});
+    ASSERT_EQ(presenter->shown.size(), 2);
+    EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Já existe um backup ou restore em andamento."));
+    EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Restore"));
+    EXPECT_EQ(presenter->shown[1].text, QStringLiteral("Restore concluído"));
+    EXPECT_EQ(other.clicks, 0);
+    EXPECT_EQ(other.edit->text(), QString());
+    ASSERT_FALSE(frm.isNull()); // closing was refused while it ran
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM racas")).toInt(), 2);
+
+    // Afterwards everything takes input again.
+    EXPECT_FALSE(BackupRestoreEmAndamento());
+    EXPECT_TRUE(Find<QPushButton>(*frm, "btnRestaurar")->isEnabled());
+    QTest::mouseClick(other.button, Qt::LeftButton);
+    EXPECT_EQ(other.clicks, 1);
+    delete frm.data();
+}
+
+TEST_F(BackupScreensTest, ASecondBackupWhileOneRunsIsRefused)
+{
+    ToolsCounted tools(dir.path());
+    OtherWindow other;
+    TfrmBackup frm(conexao.get());
+    frm.show();
+    const QString file = dir.filePath(QStringLiteral("um.sql"));
+    chooser->answers << file << dir.filePath(QStringLiteral("dois.sql"));
+
+    bool during = false;
+    bool secondJob = true;
+    QTimer::singleShot(0, &frm, [&] {
+        during = BackupRestoreEmAndamento();
+        QTest::mouseClick(Find<QPushButton>(frm, "btnBackup"), Qt::LeftButton);
+        QTest::mouseClick(other.button, Qt::LeftButton);
+        QTest::keyClick(&frm, Qt::Key_Escape);
+        frm.reject();
+        TBackup another;
+        another.Conector = conexao.get();
+        another.Local = dir.filePath(QStringLiteral("tres.sql"));
+        secondJob = another.Execute(true);
+    });
+    QTest::mouseClick(Find<QPushButton>(frm, "btnBackup"), Qt::LeftButton);
+
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(secondJob);
+    EXPECT_EQ(chooser->asked.size(), 1); // the second click never reached the dialog
+    EXPECT_EQ(tools.Starts(), QStringList{QStringLiteral("mariadb-dump")});
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("dois.sql"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("tres.sql"))));
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Já existe um backup ou restore em andamento."));
+    EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Backup"));
+    EXPECT_EQ(Text(frm, "lblStatus"), QStringLiteral("Concluido!"));
+    EXPECT_TRUE(frm.isVisible()); // neither Esc nor reject closed it while it ran
+    EXPECT_EQ(other.clicks, 0);
 }
 
 } // namespace

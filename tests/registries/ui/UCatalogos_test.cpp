@@ -136,7 +136,7 @@ protected:
     std::unique_ptr<TDM1> dm;
 };
 
-TEST_F(CatalogosTest, ColoursAreStoredInTheOriginalByteOrder)
+TEST_F(CatalogosTest, ColoursAreStoredInBlueGreenRedByteOrder)
 {
     struct Case
     {

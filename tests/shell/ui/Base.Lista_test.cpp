@@ -1,7 +1,9 @@
 // The data-object bases under the offscreen platform: a list and a record screen over a small
-// data object and its table (add, edit on a copy, a failed save that rolls back and keeps what
-// was typed, a missing value, delete with confirmation, the rights), the record screen's keys,
-// the buttons a descendant does not handle, and the master-detail frame's keys.
+// data object and its table (add, edit on a copy, saves that fail at the post, at the commit or
+// with the session lost and keep the object to be written, a missing value, delete with
+// confirmation and a refused delete that undoes only itself, the open record screen brought to
+// the front, the rights), the record screen's keys, the buttons a descendant does not handle,
+// and the master-detail frame's keys.
 #include "TelaBaseTeste.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/EditEx.h"
@@ -11,6 +13,7 @@
 
 #include <QDateEdit>
 #include <QPlainTextEdit>
+#include <functional>
 
 class TMarcaBaseDto : public TDto
 {
@@ -59,6 +62,18 @@ protected:
         d.IdMarca.SetValue(edtCodigo->text().toInt());
         d.Descricao.SetValue(edtDescricao->text());
     }
+    TReturnBoolean Postar(TMarcaBaseDto &d) override
+    {
+        const TReturnBoolean r = TbaseFichaDto<TMarcaBaseDto>::Postar(d);
+        if (AposPostar) {
+            AposPostar();
+        }
+        return r;
+    }
+
+public:
+    // Runs between the post and the commit (a test's hook).
+    static inline std::function<void()> AposPostar;
 
 private:
     TEditEx *edtCodigo;
@@ -132,11 +147,13 @@ class BaseDtoTest : public TelaBaseTeste
 protected:
     void prepare() override
     {
+        TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS produtos_dto"));
         TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS marcas_dto"));
         TestDb::Exec(QStringLiteral("CREATE TABLE marcas_dto (idMarca INT PRIMARY KEY, descricao VARCHAR(40) NOT NULL, "
                                     "UNIQUE KEY uk_descricao (descricao))"));
         TestDb::Exec(QStringLiteral("INSERT INTO marcas_dto VALUES (1, 'RACAO'), (2, 'AREIA')"));
         TfchMarcaBase::TelaBaseTeste_Conexao = [] { return TelaBaseTeste::Conexao(); };
+        TfchMarcaBase::AposPostar = nullptr;
     }
     TfchMarcaBase *Ficha() { return qobject_cast<TfchMarcaBase *>(MDI.FindForm(QStringLiteral("TfchMarcaBase"))); }
     TlstMarcaBase *AbrirLista(int linha)
@@ -216,6 +233,138 @@ TEST_F(BaseDtoTest, AFailedSaveRollsBackKeepsTheTypedTextAndLeavesTheListAlone)
     EXPECT_EQ(QStringLiteral("RACAO,AREIA FINA"), Descricoes(*l->Lista()));
     EXPECT_EQ(QStringLiteral("AREIA FINA"),
               Gravado(QStringLiteral("SELECT descricao FROM marcas_dto WHERE idMarca = 2")));
+}
+
+// A save that does not reach the database (refused at the post, the commit refused, the session
+// lost between them) leaves the record screen open with what was typed and the object still to
+// be written; once the cause is gone, Salvar again writes it exactly once and the list shows it.
+TEST_F(BaseDtoTest, ASaveThatDoesNotReachTheDatabaseKeepsTheObjectToBeWritten)
+{
+    REQUIRE_TEST_DB();
+    enum class Falha { Restricao, CommitRecusado, ConexaoPerdida };
+    struct Case
+    {
+        const char *nome;
+        Falha falha;
+        const char *digitado;
+        const char *corrigido; // typed again before the second Salvar; nullptr: the same
+    };
+    const Case cases[] = {
+        {"constraint at the post", Falha::Restricao, "racao", "Petisco"},
+        {"commit refused", Falha::CommitRecusado, "Petisco", nullptr},
+        {"connection killed between post and commit", Falha::ConexaoPerdida, "Petisco", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        presenter->shown.clear();
+        TlstMarcaBase *l = AbrirLista(0);
+        ASSERT_NE(nullptr, l);
+        Clica(l, "BtnAdd");
+        TfchMarcaBase *f = Ficha();
+        ASSERT_NE(nullptr, f);
+        Digita(f, "edtCodigo", QStringLiteral("3"));
+        Digita(f, "edtDescricao", QString::fromLatin1(c.digitado));
+        const QString digitado = QString::fromLatin1(c.digitado).toUpper();
+        if (c.falha == Falha::CommitRecusado) {
+            RecusarCommit();
+        }
+        if (c.falha == Falha::ConexaoPerdida) {
+            TfchMarcaBase::AposPostar = [id = IdSessao()] {
+                TfchMarcaBase::AposPostar = nullptr;
+                DerrubarSessao(id);
+            };
+        }
+        Clica(f, "BtnOk");
+        ASSERT_EQ(1, presenter->shown.size());
+        EXPECT_EQ(MsgFlags::Error, presenter->shown[0].flags);
+        EXPECT_TRUE(Aberto<TfchMarcaBase>());
+        EXPECT_EQ(TDataSetState::dsInsert, f->State);
+        EXPECT_EQ(digitado, Texto(f, "edtDescricao"));
+        ASSERT_NE(nullptr, f->Dto());
+        EXPECT_NE(TState::Ready, f->Dto()->State()); // still to be written
+        EXPECT_EQ(QStringLiteral("RACAO,AREIA"), Descricoes(*l->Lista()));
+        if (c.falha == Falha::CommitRecusado) {
+            AceitarCommit();
+        } else if (c.falha == Falha::ConexaoPerdida) {
+            ASSERT_TRUE(conexao->Reconnect());
+        }
+        EXPECT_EQ(0, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM marcas_dto WHERE idMarca = 3")).toInt());
+
+        const QString final = c.corrigido ? QString::fromLatin1(c.corrigido).toUpper() : digitado;
+        if (c.corrigido) {
+            Digita(f, "edtDescricao", QString::fromLatin1(c.corrigido));
+        }
+        presenter->shown.clear();
+        Clica(f, "BtnOk");
+        EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+        EXPECT_FALSE(Aberto<TfchMarcaBase>());
+        EXPECT_EQ(QStringLiteral("RACAO,AREIA,") + final, Descricoes(*l->Lista()));
+        EXPECT_EQ(1, Gravado(QStringLiteral("SELECT COUNT(*) FROM marcas_dto WHERE idMarca = 3")).toInt());
+        EXPECT_EQ(final, Gravado(QStringLiteral("SELECT descricao FROM marcas_dto WHERE idMarca = 3")).toString());
+
+        Clica(l, "BtnOk");
+        EXPECT_FALSE(Aberto<TlstMarcaBase>());
+        TestDb::Exec(QStringLiteral("DELETE FROM marcas_dto WHERE idMarca > 2"));
+    }
+}
+
+// Adicionar or Editar while the record screen is open keeps what is typed there and brings it to
+// the front.
+TEST_F(BaseDtoTest, AddingOrEditingAgainBringsTheOpenRecordScreenToTheFront)
+{
+    REQUIRE_TEST_DB();
+    TlstMarcaBase *l = AbrirLista(0);
+    Clica(l, "BtnAdd");
+    TfchMarcaBase *f = Ficha();
+    ASSERT_NE(nullptr, f);
+    Digita(f, "edtCodigo", QStringLiteral("3"));
+    Digita(f, "edtDescricao", QStringLiteral("Meio digitada"));
+    TMarcaBaseDto *dto = f->Dto();
+    for (const char *botao : {"BtnAdd", "BtnEdit"}) {
+        SCOPED_TRACE(botao);
+        area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(l->parentWidget()));
+        ASSERT_EQ(l->parentWidget(), area->activeSubWindow());
+        Clica(l, botao);
+        EXPECT_EQ(f, Ficha());
+        EXPECT_EQ(f->parentWidget(), area->activeSubWindow());
+        EXPECT_EQ(dto, f->Dto());
+        EXPECT_EQ(TDataSetState::dsInsert, f->State);
+        EXPECT_EQ(QStringLiteral("MEIO DIGITADA"), Texto(f, "edtDescricao"));
+    }
+    Clica(f, "BtnOk");
+    EXPECT_FALSE(Aberto<TfchMarcaBase>());
+    EXPECT_EQ(QStringLiteral("RACAO,AREIA,MEIO DIGITADA"), Descricoes(*l->Lista()));
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+}
+
+// A delete the database refuses undoes only itself (another screen's pending rows stay) and
+// leaves the object in the list as it was.
+TEST_F(BaseDtoTest, AFailedDeleteLeavesOtherScreensPendingRows)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("CREATE TABLE produtos_dto (idProduto INT PRIMARY KEY, idMarca INT, "
+                                "FOREIGN KEY (idMarca) REFERENCES marcas_dto (idMarca))"));
+    TestDb::Exec(QStringLiteral("INSERT INTO produtos_dto VALUES (1, 1)")); // RACAO is in use
+    TlstMarcaBase *l = AbrirLista(0);
+    NaTransacao(QStringLiteral("INSERT INTO produtos_dto VALUES (2, 2)")); // another screen's, not committed
+    presenter->answers = {MsgResult::Yes};
+    Clica(l, "BtnDelete");
+    ASSERT_EQ(2, presenter->shown.size());
+    EXPECT_EQ(MsgFlags::Error, presenter->shown[1].flags);
+    EXPECT_EQ(2, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM produtos_dto")).toInt());
+    EXPECT_EQ(QStringLiteral("RACAO,AREIA"), Descricoes(*l->Lista()));
+    EXPECT_EQ(2, Gravado(QStringLiteral("SELECT COUNT(*) FROM marcas_dto")).toInt());
+
+    // The object was not marked deleted: edited and saved, it is written.
+    presenter->shown.clear();
+    l->Grade()->setCurrentIndex(l->Grade()->model()->index(0, 0));
+    Clica(l, "BtnEdit");
+    ASSERT_NE(nullptr, Ficha());
+    Digita(Ficha(), "edtDescricao", QStringLiteral("Racao Premium"));
+    Clica(Ficha(), "BtnOk");
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("RACAO PREMIUM"),
+              Gravado(QStringLiteral("SELECT descricao FROM marcas_dto WHERE idMarca = 1")).toString());
 }
 
 TEST_F(BaseDtoTest, DeleteAsksAndCommits)

@@ -1,6 +1,7 @@
 // The dataset record screen under the offscreen platform, on a small descendant over a test
 // table: saving with "Deseja inserir outro registro?", cancelling with and without changes, the
-// keys, Salvar without the right, and a failed save that rolls back and keeps what was typed.
+// keys, Salvar without the right, and saves that fail at the post, at the commit or with the
+// session lost, each keeping the row pending as typed until Salvar writes it once.
 #include "TelaBaseTeste.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBEditEx.h"
@@ -209,28 +210,80 @@ TEST_F(UfchBaseTest, EnterSavesExceptInMemosAndCodedComboBoxes)
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
 }
 
-TEST_F(UfchBaseTest, AFailedSaveRollsBackAndKeepsWhatWasTyped)
+// A save that does not reach the database (refused at the post, the commit refused, the session
+// lost between them) leaves the screen open with the row pending as typed and nothing of it on
+// the transaction; once the cause is gone, Salvar again writes the row exactly once.
+TEST_F(UfchBaseTest, ASaveThatDoesNotReachTheDatabaseKeepsTheRowPendingAsTyped)
 {
     REQUIRE_TEST_DB();
-    TfchMarcasFch *f = AbrirFicha(true);
-    Digita(f, "edtDescricao", QStringLiteral("racao")); // the unique key is taken
-    Clica(f, "BtnOk");
-    ASSERT_EQ(1, presenter->shown.size());
-    EXPECT_EQ(MsgFlags::Error, presenter->shown[0].flags);
-    EXPECT_TRUE(Aberto<TfchMarcasFch>());
-    EXPECT_EQ(TDataSetState::dsInsert, zq->State());
-    EXPECT_EQ(QStringLiteral("RACAO"), Texto(f, "edtDescricao"));
-    EXPECT_EQ(QStringLiteral("RACAO"), zq->FieldByName(QStringLiteral("descricao"))->AsString());
-    // What the save did beside the row is undone on the shared transaction.
-    EXPECT_EQ(0, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM marcas_fch_log")).toInt());
+    enum class Falha { Restricao, CommitRecusado, ConexaoPerdida };
+    struct Case
+    {
+        const char *nome;
+        Falha falha;
+        const char *digitado;
+        const char *corrigido; // typed again before the second Salvar; nullptr: the same
+    };
+    const Case cases[] = {
+        {"constraint at the post", Falha::Restricao, "racao", "Racao Filhote"},
+        {"commit refused", Falha::CommitRecusado, "Petisco", nullptr},
+        {"connection killed between post and commit", Falha::ConexaoPerdida, "Areia", nullptr},
+    };
+    bool derrubar = false;
+    zq->AfterPost = [&](TDataSet &) {
+        if (derrubar) {
+            derrubar = false;
+            DerrubarSessao(IdSessao());
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        presenter->shown.clear();
+        TfchMarcasFch *f = AbrirFicha(true);
+        ASSERT_NE(nullptr, f);
+        Digita(f, "edtDescricao", QString::fromLatin1(c.digitado));
+        const QString digitado = QString::fromLatin1(c.digitado).toUpper();
+        if (c.falha == Falha::CommitRecusado) {
+            RecusarCommit();
+        }
+        derrubar = c.falha == Falha::ConexaoPerdida;
+        Clica(f, "BtnOk");
+        ASSERT_EQ(1, presenter->shown.size());
+        EXPECT_EQ(MsgFlags::Error, presenter->shown[0].flags);
+        EXPECT_TRUE(Aberto<TfchMarcasFch>());
+        EXPECT_EQ(TDataSetState::dsInsert, zq->State());
+        EXPECT_EQ(digitado, Texto(f, "edtDescricao"));
+        EXPECT_EQ(digitado, zq->FieldByName(QStringLiteral("descricao"))->AsString());
+        EXPECT_EQ(1, zq->RecordCount()); // the grid shows no row the table does not have
+        if (c.falha == Falha::CommitRecusado) {
+            EXPECT_EQ(0, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM marcas_fch_log")).toInt());
+            AceitarCommit();
+        } else if (c.falha == Falha::ConexaoPerdida) {
+            ASSERT_TRUE(conexao->Reconnect());
+        } else {
+            // What the save did beside the row is undone on the shared transaction.
+            EXPECT_EQ(0, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM marcas_fch_log")).toInt());
+        }
+        EXPECT_EQ(1, Gravado(QStringLiteral("SELECT COUNT(*) FROM marcas_fch")).toInt());
 
-    Digita(f, "edtDescricao", QStringLiteral("Racao Filhote"));
-    presenter->answers = {MsgResult::No};
-    Clica(f, "BtnOk");
-    EXPECT_FALSE(Aberto<TfchMarcasFch>());
-    EXPECT_EQ(1, Gravado(QStringLiteral("SELECT COUNT(*) FROM marcas_fch WHERE descricao = 'RACAO FILHOTE'")).toInt());
-    EXPECT_EQ(QStringLiteral("RACAO FILHOTE"),
-              Gravado(QStringLiteral("SELECT GROUP_CONCAT(texto) FROM marcas_fch_log")));
+        const QString final = c.corrigido ? QString::fromLatin1(c.corrigido).toUpper() : digitado;
+        if (c.corrigido) {
+            Digita(f, "edtDescricao", QString::fromLatin1(c.corrigido));
+        }
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::No};
+        Clica(f, "BtnOk");
+        EXPECT_EQ(QStringList{QStringLiteral("Deseja inserir outro registro?")}, Mensagens());
+        EXPECT_FALSE(Aberto<TfchMarcasFch>());
+        EXPECT_EQ(2, Gravado(QStringLiteral("SELECT COUNT(*) FROM marcas_fch")).toInt());
+        EXPECT_EQ(final, Gravado(QStringLiteral("SELECT descricao FROM marcas_fch WHERE idMarca = 2")).toString());
+        EXPECT_EQ(final, Gravado(QStringLiteral("SELECT GROUP_CONCAT(texto) FROM marcas_fch_log")).toString());
+        EXPECT_EQ(2, zq->RecordCount());
+
+        TestDb::Exec(QStringLiteral("DELETE FROM marcas_fch WHERE idMarca > 1"));
+        TestDb::Exec(QStringLiteral("DELETE FROM marcas_fch_log"));
+        zq->Refresh();
+    }
 }
 
 TEST_F(UfchBaseTest, WithoutTheRightSalvarDoesNothing)

@@ -597,6 +597,27 @@ TEST_F(UfrmConfiguracoesLivresTest, TheTransmitterFileTakesTheEmissionTypeAndMus
         << xml.toStdString();
 }
 
+// With the connection gone, a control whose change reads the database shows the failure and
+// the screen stays; nothing leaves the handler.
+TEST_F(UfrmConfiguracoesLivresTest, ChangingTheNatureWithTheConnectionGoneShowsTheErrorAndTheScreenStays)
+{
+    REQUIRE_TEST_DB();
+    Cadastros();
+    auto w = Abrir();
+    ASSERT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    QSqlQuery q(conexao->Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next());
+    TestDb::Exec(QStringLiteral("KILL CONNECTION %1").arg(q.value(0).toLongLong()));
+    EXPECT_NO_THROW(w->cbNatOpFidelidade->SetIndexByCode(QStringLiteral("3"), 0));
+    ASSERT_FALSE(presenter->shown.isEmpty());
+    EXPECT_EQ(16, presenter->shown.last().flags);
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("TfrmConfiguracoesLivres.cbNatOpFidelidadeChange\r")))
+        << presenter->lastText().toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(QStringLiteral("[3]  BONIFICACAO"), w->cbNatOpFidelidade->currentText());
+    ASSERT_TRUE(conexao->Reconnect());
+}
+
 TEST_F(UfrmConfiguracoesLivresTest, StoredValuesComeBackAndRulesFollowTheChecks)
 {
     REQUIRE_TEST_DB();

@@ -1,6 +1,7 @@
 // The dataset list under the offscreen platform, on a small descendant over a test table: its
-// keys and buttons, delete with confirmation, the messages of refused actions (no rights, a
-// read-only query, no rows), the SQL reset on close, and the print of the grid.
+// keys and buttons, delete with confirmation, a refused delete that undoes only itself, the
+// messages of refused actions (no rights, a read-only query, no rows), the SQL reset on close,
+// and the print of the grid.
 #include "TelaBaseTeste.h"
 #include "core/ui/DBGridEx.h"
 #include "core/UDataSet.h"
@@ -45,6 +46,7 @@ class UlstBaseTest : public TelaBaseTeste
 protected:
     void prepare() override
     {
+        TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS produtos_lst"));
         TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS marcas_lst"));
         TestDb::Exec(QStringLiteral("CREATE TABLE marcas_lst (idMarca INT PRIMARY KEY, descricao VARCHAR(40) NOT NULL, "
                                     "cadastro DATE)"));
@@ -153,6 +155,29 @@ TEST_F(UlstBaseTest, DeleteAsksOnTheGridAndCommits)
     EXPECT_EQ(2, zq->RecordCount());
     EXPECT_EQ(0, Gravado(QStringLiteral("SELECT COUNT(*) FROM marcas_lst WHERE descricao = 'AREIA'")).toInt());
     EXPECT_EQ(2, Gravado(QStringLiteral("SELECT COUNT(*) FROM marcas_lst")).toInt());
+}
+
+// A delete the database refuses undoes only itself: what another screen has pending on the
+// shared transaction stays, and the grid still shows the row.
+TEST_F(UlstBaseTest, AFailedDeleteLeavesOtherScreensPendingRows)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("CREATE TABLE produtos_lst (idProduto INT PRIMARY KEY, idMarca INT, "
+                                "FOREIGN KEY (idMarca) REFERENCES marcas_lst (idMarca))"));
+    TestDb::Exec(QStringLiteral("INSERT INTO produtos_lst VALUES (1, 2)")); // AREIA is in use
+    TlstMarcasLst *l = AbrirLista();
+    // Another screen's row, typed and posted but not yet committed.
+    NaTransacao(QStringLiteral("INSERT INTO produtos_lst VALUES (2, 1)"));
+    presenter->answers = {MsgResult::Yes};
+    Clica(l, "BtnDelete");
+    ASSERT_EQ(2, presenter->shown.size());
+    EXPECT_EQ(MsgFlags::Error, presenter->shown[1].flags);
+    EXPECT_TRUE(presenter->shown[1].text.contains(QStringLiteral("foreign key constraint")))
+        << presenter->shown[1].text.toStdString();
+    EXPECT_EQ(2, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM produtos_lst")).toInt());
+    EXPECT_EQ(3, zq->RecordCount());
+    EXPECT_EQ(QStringLiteral("AREIA"), zq->FieldByName(QStringLiteral("descricao"))->AsString());
+    EXPECT_EQ(3, Gravado(QStringLiteral("SELECT COUNT(*) FROM marcas_lst")).toInt());
 }
 
 TEST_F(UlstBaseTest, RefusedActionsSayWhy)

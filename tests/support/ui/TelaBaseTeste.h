@@ -153,6 +153,23 @@ protected:
     }
     static QVariant Gravado(const QString &sql) { return ScalarOnSecond(sql); }
 
+    // Ways a save fails to reach the database. From now on the server refuses a plain COMMIT of
+    // the test's connection (it works inside a distributed transaction), until AceitarCommit.
+    void RecusarCommit()
+    {
+        conexao->Commit();
+        NaTransacao(QStringLiteral("XA START 'kelmora_teste'"));
+    }
+    void AceitarCommit()
+    {
+        NaTransacao(QStringLiteral("XA END 'kelmora_teste'"));
+        NaTransacao(QStringLiteral("XA ROLLBACK 'kelmora_teste'"));
+    }
+    // The server ends the session of the test's connection, as when the link drops (run from
+    // another connection); the connection is left to reconnect.
+    static void DerrubarSessao(qint64 idSessao) { TestDb::Exec(QStringLiteral("KILL CONNECTION %1").arg(idSessao)); }
+    qint64 IdSessao() { return NaTransacao(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong(); }
+
     // The texts of the dialogs shown so far.
     QStringList Mensagens() const
     {
