@@ -32,8 +32,12 @@ SHELL_UI=(
     UfraConfigSAT UfraConfigTEF UfrmAbertura UfrmConfiguracoes UfrmConfiguracoesLivres
     UfrmGradeAcesso UfrmLog UfrmLogados UfrmLogin UfrmPermissoes UfrmSobre UfrmTrocaSenha
     UfrmUsuarios UfrmVersoes UlstBase UrptFiltrado UrptSimples
+    # the application object with its last-resort error net (a QApplication)
+    UAplicacao
 )
 REGISTRIES_UI=(UCatalogos UCategorias UClassificacao UMaquinetaPOS UMarcas UNaturezaOperacao)
+# the receipt printers of the print system (Qt PrintSupport)
+DEVICES_UI=(USpooler)
 
 # Test programs (tests/<folder>/<name>) that are screen tests and move to tests/<folder>/ui/.
 TESTS_UI=(
@@ -47,6 +51,7 @@ TESTS_UI=(
     shell/UfrmConfiguracoesLivres_test.cpp shell/UfrmConfiguracoes_test.cpp shell/UfrmLogin_test.cpp
     shell/UfrmUsuarios_test.cpp shell/UlstBase_test.cpp shell/UrptFiltrado_test.cpp
     support/TelaBaseTeste.h
+    shell/UAplicacao_test.cpp devices/USpooler_test.cpp
 )
 
 # "folder unit" pairs of every moved unit.
@@ -56,6 +61,7 @@ moved_units() {
     for u in "${DATABASE_UI[@]}"; do echo "database $u"; done
     for u in "${SHELL_UI[@]}"; do echo "shell $u"; done
     for u in "${REGISTRIES_UI[@]}"; do echo "registries $u"; done
+    for u in "${DEVICES_UI[@]}"; do echo "devices $u"; done
 }
 
 do_move() {

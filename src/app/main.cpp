@@ -10,9 +10,9 @@
 #include "devices/UControleCaixa.h"
 #include "devices/USat.h"
 #include "devices/USatFactory.h"
-#include "devices/USpooler.h"
+#include "devices/ui/USpooler.h"
 #include "devices/UTEFFactory.h"
-#include "shell/UAplicacao.h"
+#include "shell/ui/UAplicacao.h"
 #include "shell/ui/UPrincipal.h"
 #include "shell/ui/UfrmAbertura.h"
 

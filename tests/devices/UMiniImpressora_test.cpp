@@ -6,7 +6,7 @@
 #include "MiniImpressoraGravadora.h"
 #include "core/Exception.h"
 #include "devices/UMiniImpressora.h"
-#include "shell/UfraConfigImpressora.h"
+#include "shell/ui/UfraConfigImpressora.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "database/UAtualizacao.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
-#include "shell/UBaseForm.h"
+#include "shell/ui/UBaseForm.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 

@@ -6,7 +6,7 @@
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/UValidadores.h"
-#include "shell/UBaseForm.h"
+#include "shell/ui/UBaseForm.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "shell/ui/UfraConfigGeral.h"
 
-#include "core/EditEx.h"
+#include "core/ui/EditEx.h"
 #include "core/FileUtils.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"

@@ -5,7 +5,7 @@
 #include "core/Exception.h"
 #include "core/TextHelpers.h"
 #include "core/UConfig.h"
-#include "shell/UBaseForm.h"
+#include "shell/ui/UBaseForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

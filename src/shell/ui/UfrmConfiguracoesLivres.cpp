@@ -17,7 +17,7 @@
 #include "core/UMensagens.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
-#include "shell/UBaseForm.h"
+#include "shell/ui/UBaseForm.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QAbstractTableModel>

@@ -2,7 +2,7 @@
 // composed into a drawn line, and real jobs on a printer whose output is a PDF file, read back
 // with pdftotext: an empty job, a long one continued on new pages.
 #include "DispositivosFalsos.h"
-#include "devices/USpooler.h"
+#include "devices/ui/USpooler.h"
 
 #include <QFile>
 #include <QPageSize>

@@ -1,4 +1,4 @@
-#include "shell/UAplicacao.h"
+#include "shell/ui/UAplicacao.h"
 
 #include "core/Exception.h"
 #include "core/FileUtils.h"

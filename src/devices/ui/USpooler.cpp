@@ -1,4 +1,4 @@
-#include "devices/USpooler.h"
+#include "devices/ui/USpooler.h"
 
 #include "core/Exception.h"
 #include "core/UConfig.h"

@@ -1,3 +1,3 @@
-#include "core/SpinEditEx.h"
+#include "core/ui/SpinEditEx.h"
 
 TSpinEditEx::TSpinEditEx(QWidget *parent) : QSpinBox(parent) {}

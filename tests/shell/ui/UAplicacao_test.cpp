@@ -5,7 +5,7 @@
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "core/UDataSet.h"
-#include "shell/UAplicacao.h"
+#include "shell/ui/UAplicacao.h"
 
 #include <QDate>
 #include <QEvent>

@@ -1,3 +1,3 @@
-#include "core/TreeViewEx.h"
+#include "core/ui/TreeViewEx.h"
 
 TTreeViewEx::TTreeViewEx(QWidget *parent) : QTreeWidget(parent) {}
