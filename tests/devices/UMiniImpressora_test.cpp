@@ -1,12 +1,11 @@
 // The receipt-printer interface and its factory: the enumerations' stored values, the plain
-// style, the lists of the settings screen (and that the printer tab offers the same makers), the
-// factory's choice by maker with its error prefix, and the recording driver the tests of receipt
-// printing use.
+// style, the lists of the settings screen, the factory's choice by maker with its error prefix,
+// and the recording driver the tests of receipt printing use. That the printer tab offers the
+// same lists: ui/UMiniImpressora_test.cpp.
 #include "DispositivosFalsos.h"
 #include "MiniImpressoraGravadora.h"
 #include "core/Exception.h"
 #include "devices/UMiniImpressora.h"
-#include "shell/ui/UfraConfigImpressora.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +31,7 @@ TEST_F(UMiniImpressoraTest, TheEnumerationsKeepTheirStoredValues)
     EXPECT_EQ(f.Densidade, TDensidade::Normal);
 }
 
-TEST_F(UMiniImpressoraTest, TheSettingsListsAreFixedAndThePrinterTabOffersTheSameMakers)
+TEST_F(UMiniImpressoraTest, TheSettingsListsAreFixed)
 {
     EXPECT_EQ(
         AMiniImpressora::GetModeloImpressoras(),
@@ -40,9 +39,6 @@ TEST_F(UMiniImpressoraTest, TheSettingsListsAreFixedAndThePrinterTabOffersTheSam
                      QStringLiteral("[1] Bematech POS"), QStringLiteral("[2] Spooler"), QStringLiteral("[4] Epson POS"),
                      QStringLiteral("[5] Daruma POS"), QStringLiteral("[6] Elgin Spooler"),
                      QStringLiteral("[7] Elgin POS"), QStringLiteral("[8] Tanca POS")}));
-    EXPECT_EQ(ConfigDispositivos::ModelosImpressora(), AMiniImpressora::GetModeloImpressoras());
-    EXPECT_EQ(ConfigDispositivos::Bauds(), AMiniImpressora::GetBaud());
-    EXPECT_EQ(ConfigDispositivos::DataBits(), AMiniImpressora::GetData());
 
     const QStringList serial = AMiniImpressora::GetPortas(true);
     ASSERT_EQ(serial.size(), 10);
