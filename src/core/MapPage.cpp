@@ -4,6 +4,7 @@
 #include "core/ProgramFolder.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringList>
 
 namespace {

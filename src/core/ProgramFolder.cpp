@@ -1,5 +1,6 @@
 #include "core/ProgramFolder.h"
 
+#include "core/Exception.h"
 #include "core/UIniFile.h"
 
 #include <QCoreApplication>
