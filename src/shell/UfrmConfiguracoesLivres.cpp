@@ -1305,7 +1305,8 @@ void TfrmConfiguracoesLivres::btnArqConfigUniNFeClick()
         return;
     }
     const QString cnpj = Empresa.CNPJ.trimmed();
-    const QString digitos = OnlyDigits(cnpj);
+    // Punctuation goes, the letters of an alphanumeric CNPJ stay.
+    const QString digitos = RemoveSpecialChars(cnpj, true);
     if (!(!cnpj.isEmpty() && arquivo.contains(cnpj)) && !(!digitos.isEmpty() && arquivo.contains(digitos))) {
         ShowMessageBox(QStringLiteral("O arquivo selecionado não pertence a esta empresa."), windowTitle(),
                        MsgFlags::Information);
