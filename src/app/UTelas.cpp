@@ -2,13 +2,17 @@
 
 #include "core/UMDI.h"
 #include "database/UfrmBackup.h"
+#include "database/UfrmRestore.h"
+#include "registries/Blo.SetoresPorOperador.h"
 #include "registries/UCatalogos.h"
 #include "registries/UCategorias.h"
 #include "registries/UClassificacao.h"
 #include "registries/UMaquinetaPOS.h"
 #include "registries/UMarcas.h"
 #include "registries/UNaturezaOperacao.h"
-#include "database/UfrmRestore.h"
+#include "registries/UfchPessoas.h"
+#include "registries/UlstOperadores.h"
+#include "shell/UPrincipal.h"
 #include "shell/UUserControl.h"
 #include "shell/UfrmConfiguracoes.h"
 #include "shell/UfrmConfiguracoesLivres.h"
@@ -36,12 +40,31 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstClassificacao>(m, "Classificacoes1");
     Tela<TlstCategorias>(m, "Categorias1");
     Tela<TlstMarcas>(m, "Marcas1");
+    RegistrarDireitosPessoas();
+    RegistrarDireitosOperadores();
+    Tela<TlstOperadores>(m, "SetoresporOperador1");
+    // At login the operator's person is the operator's first link to a sector.
+    TfrmPrincipal::LerPessoaOperador = [](TConexao &conexao, int idOperador) {
+        TfrmPrincipal::TPessoaOperador p;
+        TSetoresPorOperadorBlo blo(&conexao);
+        const TReturnObjLst<TSetoresPorOperadorDto> links = blo.SelectBy(QStringLiteral("idOperador"), idOperador);
+        p.HasError = links.HasError;
+        p.Mensage = links.Mensage;
+        if (!links.HasError && links.Value && links.Value->First()) {
+            const TSetoresPorOperadorDto *l = links.Value->First();
+            p.Encontrado = true;
+            p.IdPessoa = l->IdPessoa.Value();
+            p.RazaoSocial = l->RazaoSocial.Value();
+        }
+        return p;
+    };
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
 
     // Manutenção
-    Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1", [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
+    Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1",
+                                  [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
     Tela<TfrmConfiguracoes>(m, "Configuracoes1");
     // The POS terminals list has no menu item: the SAT tab of the settings opens it.
     TfrmConfiguracoes::AbrirCadastroMaquinetas = [] { MDI.CriaForm<TlstMaquinetaPOS>(); };

@@ -60,6 +60,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"NovaEmpresa1", true},
         {"Fechar1", true},
         {"Pessoas1", false},
+        {"SetoresporOperador1", true},
         {"Marcas1", true},
         {"Categorias1", true},
         {"Classificacoes1", true},
