@@ -2,6 +2,8 @@
 
 #include "core/UMDI.h"
 #include "database/UfrmBackup.h"
+#include "petshop/uFrmAniversariantes.h"
+#include "petshop/uLstPets.h"
 #include "registries/UCatalogos.h"
 #include "registries/UCategorias.h"
 #include "registries/UClassificacao.h"
@@ -36,6 +38,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstClassificacao>(m, "Classificacoes1");
     Tela<TlstCategorias>(m, "Categorias1");
     Tela<TlstMarcas>(m, "Marcas1");
+    RegistrarDireitosPets();
+    Tela<TlstPets>(m, "Pets1");
+    Tela<TfrmAniversariantes>(m, "Aniversariantes1");
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
