@@ -77,7 +77,7 @@ void FchPets_Copiar(const TPetsDto &de, TPetsDto &para)
     para.MarkRecorded();
 }
 
-const char *const FchPets_SqlPessoas[] = {
+const QStringList FchPets_SqlPessoas{
     "SELECT",
     "  p.idPessoa AS ID,",
     "  p.razaoSocial AS `Razão Social`,",
@@ -113,6 +113,19 @@ const char *const FchPets_SqlPessoas[] = {
 };
 
 } // namespace
+
+void PetsBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, const QStringList &aSql,
+                const std::function<int(TlstAuxiliar &)> &aExecutar, const std::function<void(TDataSet &)> &aEscolhido)
+{
+    TlstAuxiliar busca(aDono, aConector, true);
+    busca.setWindowTitle(aTitulo);
+    busca.zrqAuxiliar->SetSQL(aSql);
+    const int r = aExecutar ? aExecutar(busca) : busca.exec();
+    TDataSet *q = busca.zrqAuxiliar;
+    if (r == QDialog::Accepted && q->Active() && !q->IsEmpty()) {
+        aEscolhido(*q);
+    }
+}
 
 TfchPets::TfchPets(QWidget *parent) : TbaseFicha(parent)
 {
@@ -334,38 +347,32 @@ void TfchPets::btnAddProprietarioClick()
         if (!fDto || !fListaProprietarios) {
             return;
         }
-        TlstAuxiliar busca(this, *fConector, true);
-        busca.setWindowTitle(QStringLiteral("Lista auxiliar de pessoas"));
-        QStringList sql;
-        for (const char *linha : FchPets_SqlPessoas) {
-            sql << QString::fromUtf8(linha);
-        }
-        busca.zrqAuxiliar->SetSQL(sql);
-        const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
-        TDataSet *q = busca.zrqAuxiliar;
-        if (r != QDialog::Accepted || !q->Active() || q->IsEmpty()) {
-            return;
-        }
-        const qint32 idPessoa = q->FieldByName(QStringLiteral("ID"))->Value().toInt();
-        const QString nome = q->FieldByName(QStringLiteral("Razão Social"))->AsString();
-        if (fListaProprietarios->Find(QStringLiteral("IdPessoa"), idPessoa)) {
-            ShowMessageBox(nome + QStringLiteral(" já consta como proprietário."), busca.windowTitle(),
-                           MsgFlags::Error);
-            return;
-        }
-        // A stored link removed in this window comes back as it was: nothing to write.
-        if (TPetsProprietariosDto *removido = m_excluidos->Find(QStringLiteral("IdPessoa"), idPessoa)) {
-            fListaProprietarios->Add(m_excluidos->Extract(removido));
-            return;
-        }
-        auto *p = new TPetsProprietariosDto;
-        fListaProprietarios->Add(p);
-        p->IdPet.SetValue(fDto->IdPet.Value());
-        p->IdPessoa.SetValue(idPessoa);
-        p->RazaoSocial.SetValue(nome);
-        p->Contatos.SetValue(q->FieldByName(QStringLiteral("Telefone"))->AsString() + QStringLiteral(" / ") +
-                             q->FieldByName(QStringLiteral("Celular"))->AsString());
+        const QString titulo = QStringLiteral("Lista auxiliar de pessoas");
+        PetsBuscar(this, *fConector, titulo, FchPets_SqlPessoas, ExecutarBusca,
+                   [&](TDataSet &q) { AdicionarProprietario(q, titulo); });
     });
+}
+
+void TfchPets::AdicionarProprietario(const TDataSet &q, const QString &aTitulo)
+{
+    const qint32 idPessoa = q.FieldByName(QStringLiteral("ID"))->Value().toInt();
+    const QString nome = q.FieldByName(QStringLiteral("Razão Social"))->AsString();
+    if (fListaProprietarios->Find(QStringLiteral("IdPessoa"), idPessoa)) {
+        ShowMessageBox(nome + QStringLiteral(" já consta como proprietário."), aTitulo, MsgFlags::Error);
+        return;
+    }
+    // A stored link removed in this window comes back as it was: nothing to write.
+    if (TPetsProprietariosDto *removido = m_excluidos->Find(QStringLiteral("IdPessoa"), idPessoa)) {
+        fListaProprietarios->Add(m_excluidos->Extract(removido));
+        return;
+    }
+    auto *p = new TPetsProprietariosDto;
+    fListaProprietarios->Add(p);
+    p->IdPet.SetValue(fDto->IdPet.Value());
+    p->IdPessoa.SetValue(idPessoa);
+    p->RazaoSocial.SetValue(nome);
+    p->Contatos.SetValue(q.FieldByName(QStringLiteral("Telefone"))->AsString() + QStringLiteral(" / ") +
+                         q.FieldByName(QStringLiteral("Celular"))->AsString());
 }
 
 void TfchPets::btnDeleteProprietarioClick()

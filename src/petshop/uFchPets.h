@@ -11,6 +11,9 @@
 #include "petshop/Dto.PetsProprietarios.h"
 #include "shell/Base.Ficha.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -20,7 +23,14 @@ class TDBGridEx;
 class TDateEditEx;
 class TEditEx;
 class TGraficoSinaisVitais;
+class TDataSet;
 class TlstAuxiliar;
+
+// The search dialog of the pet screens, maximised, over SQL lines whose "%%" marks take the typed
+// text as a parameter: run by aExecutar when set (tests answer it there), else shown modally.
+// When a row is chosen aEscolhido reads it from the dialog's query.
+void PetsBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, const QStringList &aSql,
+                const std::function<int(TlstAuxiliar &)> &aExecutar, const std::function<void(TDataSet &)> &aEscolhido);
 
 class TfchPets : public TbaseFicha
 {
@@ -55,6 +65,8 @@ protected:
 private:
     void CarregarProprietarios();
     void CarregarSinaisVitais();
+    // The person chosen in the search becomes an owner, unless it already is one.
+    void AdicionarProprietario(const TDataSet &q, const QString &aTitulo);
     // The checks of "Salvar" in their order; on a refusal m_focoRecusa is the control to focus.
     TReturnBoolean ValidarFicha();
     // The pet as typed, on a copy of the pet being edited.

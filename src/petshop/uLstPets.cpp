@@ -4,18 +4,18 @@
 #include "core/UDataSet.h"
 #include "core/UMDI.h"
 #include "core/UMensagens.h"
-#include "core/UlstAuxiliar.h"
 #include "core/uObjListModel.h"
 #include "petshop/Blo.Pets.h"
 #include "petshop/uFchPets.h"
 #include "shell/UUserControl.h"
 
-#include <QDialog>
 #include <QPushButton>
+#include <QStringList>
+#include <QVariant>
 
 namespace {
 
-const char *const LstPets_SqlBusca[] = {
+const QStringList LstPets_SqlBusca{
     "SELECT",
     "  idPet AS ID,",
     "  nome AS Nome,",
@@ -154,24 +154,18 @@ void TlstPets::BtnLocalizarClick()
         if (!fLista || !PodeAgir(BtnLocalizar)) {
             return;
         }
-        TlstAuxiliar busca(this, *fConector, true);
-        busca.setWindowTitle(QStringLiteral("Lista auxiliar de Pets"));
-        QStringList sql;
-        for (const char *linha : LstPets_SqlBusca) {
-            sql << QString::fromUtf8(linha);
-        }
-        busca.zrqAuxiliar->SetSQL(sql);
-        const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
-        TDataSet *q = busca.zrqAuxiliar;
-        if (r != QDialog::Accepted || !q->Active() || q->IsEmpty()) {
-            return;
-        }
-        const QVariant id = q->FieldByName(QStringLiteral("ID"))->Value();
-        if (TPetsDto *pet = fLista->Find(QStringLiteral("IdPet"), id)) {
-            const int linha = int(fLista->IndexOf(pet));
-            cxGrid1->setCurrentIndex(
-                cxGrid1->model()->index(linha, fLista->FDMenTable()->ColumnIndex(QStringLiteral("idPet"))));
-            cxGrid1->selectRow(linha);
-        }
+        PetsBuscar(this, *fConector, QStringLiteral("Lista auxiliar de Pets"), LstPets_SqlBusca, ExecutarBusca,
+                   [this](TDataSet &q) { IrPara(q.FieldByName(QStringLiteral("ID"))->Value()); });
     });
+}
+
+void TlstPets::IrPara(const QVariant &aIdPet)
+{
+    // A pet saved elsewhere after the list opened is not in it: the grid stays where it was.
+    if (TPetsDto *pet = fLista->Find(QStringLiteral("IdPet"), aIdPet)) {
+        const int linha = int(fLista->IndexOf(pet));
+        cxGrid1->setCurrentIndex(
+            cxGrid1->model()->index(linha, fLista->FDMenTable()->ColumnIndex(QStringLiteral("idPet"))));
+        cxGrid1->selectRow(linha);
+    }
 }

@@ -8,6 +8,8 @@
 #include "petshop/Dto.Pets.h"
 #include "shell/Base.Lista.h"
 
+#include <QVariant>
+
 #include <functional>
 #include <memory>
 
@@ -38,6 +40,8 @@ protected:
 
 private:
     void CarregarPets();
+    // Makes the row of that pet current, when the list holds it.
+    void IrPara(const QVariant &aIdPet);
     // Opens the record (at most one) and gives it the list and the pet.
     void AbrirFicha(TPetsDto *aDto, std::unique_ptr<TPetsDto> aNovo);
 

@@ -211,17 +211,7 @@ TEST_F(PetsBloTest, VitalSignsOfAPeriodComeInTimeOrderWithBothEndDaysIncluded)
 {
     Pet(1, QStringLiteral("REX"));
     Pet(2, QStringLiteral("TOBY"));
-    PetsTeste::SinalVital(1, QStringLiteral("2024-03-10 23:59:59"), QStringLiteral("6.125"), QStringLiteral("38.9"),
-                          130, 85, 100);
-    PetsTeste::SinalVital(1, QStringLiteral("2024-03-04 00:00:00"), QStringLiteral("5.5"), QStringLiteral("38.5"), 120,
-                          80, 90);
-    PetsTeste::SinalVital(1, QStringLiteral("2024-03-06 15:30:00"), QStringLiteral("5.75"), QStringLiteral("39.1"), 125,
-                          82, 95);
-    PetsTeste::SinalVital(1, QStringLiteral("2024-03-06 08:00:00"), QStringLiteral("5.7"), QStringLiteral("38.0"), 118,
-                          79, 92);
-    PetsTeste::SinalVital(1, QStringLiteral("2024-03-11 00:00:00"), QStringLiteral("9"), QStringLiteral("40"), 1, 1, 1);
-    PetsTeste::SinalVital(1, QStringLiteral("2024-03-03 23:59:59"), QStringLiteral("9"), QStringLiteral("40"), 1, 1, 1);
-    PetsTeste::SinalVital(2, QStringLiteral("2024-03-05 10:00:00"), QStringLiteral("9"), QStringLiteral("40"), 1, 1, 1);
+    PetsTeste::SinaisDaSemana(1, 2);
     Grava(QStringLiteral("INSERT INTO sinais_vitais (idPet, dataHora) VALUES (1, '2024-03-08 09:00:00')"));
 
     const TReturnList<TSinalVitalLeitura> r =

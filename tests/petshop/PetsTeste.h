@@ -139,6 +139,24 @@ inline void SinalVital(int idPet, const QString &dataHora, const QString &peso, 
               .arg(fc));
 }
 
+// The readings of pet aIdPet in the week of 4 to 10 March 2024 (two on the 6th, the first at the
+// week's first second, the last at its last second), one just before and one just after it, and
+// one of pet aOutro inside it.
+inline void SinaisDaSemana(int aIdPet, int aOutro)
+{
+    SinalVital(aIdPet, QStringLiteral("2024-03-10 23:59:59"), QStringLiteral("6.125"), QStringLiteral("38.9"), 130, 85,
+               100);
+    SinalVital(aIdPet, QStringLiteral("2024-03-04 00:00:00"), QStringLiteral("5.5"), QStringLiteral("38.5"), 120, 80,
+               90);
+    SinalVital(aIdPet, QStringLiteral("2024-03-06 15:30:00"), QStringLiteral("5.75"), QStringLiteral("39.1"), 125, 82,
+               95);
+    SinalVital(aIdPet, QStringLiteral("2024-03-06 08:00:00"), QStringLiteral("5.7"), QStringLiteral("38.0"), 118, 79,
+               92);
+    SinalVital(aIdPet, QStringLiteral("2024-03-11 00:00:00"), QStringLiteral("9"), QStringLiteral("40"), 1, 1, 1);
+    SinalVital(aIdPet, QStringLiteral("2024-03-03 23:59:59"), QStringLiteral("9"), QStringLiteral("40"), 1, 1, 1);
+    SinalVital(aOutro, QStringLiteral("2024-03-05 10:00:00"), QStringLiteral("9"), QStringLiteral("40"), 1, 1, 1);
+}
+
 // A connection of the program's kind on the pets' schema, rolled back after each test.
 class Fixture : public ::testing::Test
 {

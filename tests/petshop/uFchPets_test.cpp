@@ -89,6 +89,15 @@ protected:
         }
         return l;
     }
+    // The owner of that grid row removed with "Delete"; its person's number.
+    static int RemoverDono(TfchPets *f, int linha)
+    {
+        auto *grade = f->findChild<TDBGridEx *>(QStringLiteral("dbgProprietarios"));
+        grade->setCurrentIndex(grade->model()->index(linha, 1));
+        const int idPessoa = f->Proprietarios()->GetObject()->IdPessoa.Value();
+        Clica(f, "btnDeleteProprietario");
+        return idPessoa;
+    }
     static int Links(int idPet)
     {
         return Le(QStringLiteral("SELECT COUNT(*) FROM pets_proprietarios WHERE idPet = %1").arg(idPet)).toInt();
@@ -297,9 +306,7 @@ TEST_F(FchPetsTest, OwnersComeFromTheCustomerSearchOnceEachAndAreSavedWithThePet
     // An owner added and removed again never reaches the database.
     TfchPets::ExecutarBusca = Escolher(QString(), QStringLiteral("ID"), 12);
     Clica(f, "btnAddProprietario");
-    auto *grade = f->findChild<TDBGridEx *>(QStringLiteral("dbgProprietarios"));
-    grade->setCurrentIndex(grade->model()->index(2, 1));
-    Clica(f, "btnDeleteProprietario");
+    EXPECT_EQ(12, RemoverDono(f, 2));
     EXPECT_EQ(
         (QStringList{QStringLiteral("10 ANA [3333-1111 / 99999-0000]"), QStringLiteral("11 BRUNO [3333-2222 / ]")}),
         Donos(f));
@@ -329,11 +336,9 @@ TEST_F(FchPetsTest, AStoredOwnerRemovedThenCancelledStaysLinkedAfterALaterCommit
     TfchPets *f = AbrirFicha(1);
     ASSERT_NE(nullptr, f);
     EXPECT_EQ(2, f->Proprietarios()->Count());
-    auto *grade = f->findChild<TDBGridEx *>(QStringLiteral("dbgProprietarios"));
-    grade->setCurrentIndex(grade->model()->index(0, 1));
-    Clica(f, "btnDeleteProprietario");
+    RemoverDono(f, 0);
     EXPECT_EQ(1, f->Proprietarios()->Count());
-    EXPECT_EQ(1, grade->model()->rowCount());
+    EXPECT_EQ(1, f->findChild<TDBGridEx *>(QStringLiteral("dbgProprietarios"))->model()->rowCount());
     QSqlQuery q(dm->ZConnection->Db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM pets_proprietarios WHERE idPet = 1")) && q.next());
     EXPECT_EQ(2, q.value(0).toInt()) << "nothing is deleted before Salvar";
@@ -345,10 +350,7 @@ TEST_F(FchPetsTest, AStoredOwnerRemovedThenCancelledStaysLinkedAfterALaterCommit
     // Removed and chosen again, a stored owner needs no statement.
     f = AbrirFicha(1);
     ASSERT_NE(nullptr, f);
-    grade = f->findChild<TDBGridEx *>(QStringLiteral("dbgProprietarios"));
-    grade->setCurrentIndex(grade->model()->index(0, 1));
-    const int removido = f->Proprietarios()->GetObject()->IdPessoa.Value();
-    Clica(f, "btnDeleteProprietario");
+    const int removido = RemoverDono(f, 0);
     TfchPets::ExecutarBusca = Escolher(QString(), QStringLiteral("ID"), removido);
     Clica(f, "btnAddProprietario");
     EXPECT_EQ(2, f->Proprietarios()->Count());
@@ -359,9 +361,7 @@ TEST_F(FchPetsTest, AStoredOwnerRemovedThenCancelledStaysLinkedAfterALaterCommit
     // Removed and saved, the link goes.
     f = AbrirFicha(1);
     ASSERT_NE(nullptr, f);
-    grade = f->findChild<TDBGridEx *>(QStringLiteral("dbgProprietarios"));
-    grade->setCurrentIndex(grade->model()->index(0, 1));
-    Clica(f, "btnDeleteProprietario");
+    RemoverDono(f, 0);
     Clica(f, "BtnOk");
     EXPECT_EQ(QStringList(), Mensagens());
     EXPECT_FALSE(Aberto<TfchPets>());
@@ -401,9 +401,7 @@ TEST_F(FchPetsTest, TheRecordEditsACopyAndAFailedSaveLeavesListAndTablesAsTheyWe
 
     // Without the owner the save goes through and the list's row shows it where it stood.
     presenter->shown.clear();
-    auto *grade = f->findChild<TDBGridEx *>(QStringLiteral("dbgProprietarios"));
-    grade->setCurrentIndex(grade->model()->index(0, 1));
-    Clica(f, "btnDeleteProprietario");
+    RemoverDono(f, 0);
     presenter->answers = {MsgResult::Yes};
     Clica(f, "BtnOk");
     EXPECT_FALSE(Aberto<TfchPets>());
@@ -529,17 +527,7 @@ TEST_F(FchPetsTest, TheChartShowsTheChosenWeeksReadingsInTimeOrderOnlyOnceADateC
     const QDate segunda = hoje.addDays(1 - hoje.dayOfWeek());
     PetsTeste::SinalVital(1, hoje.toString(Qt::ISODate) + QStringLiteral(" 10:00:00"), QStringLiteral("7"),
                           QStringLiteral("38"), 110, 70, 80);
-    PetsTeste::SinalVital(1, QStringLiteral("2024-03-08 09:00:00"), QStringLiteral("6.125"), QStringLiteral("38.9"),
-                          130, 85, 100);
-    PetsTeste::SinalVital(1, QStringLiteral("2024-03-04 18:00:00"), QStringLiteral("5.5"), QStringLiteral("38.5"), 120,
-                          80, 90);
-    PetsTeste::SinalVital(1, QStringLiteral("2024-03-06 15:30:00"), QStringLiteral("5.75"), QStringLiteral("39.1"), 125,
-                          82, 95);
-    PetsTeste::SinalVital(1, QStringLiteral("2024-03-06 08:00:00"), QStringLiteral("5.7"), QStringLiteral("38"), 118,
-                          79, 92);
-    PetsTeste::SinalVital(1, QStringLiteral("2024-03-11 08:00:00"), QStringLiteral("9"), QStringLiteral("40"), 1, 1, 1);
-    PetsTeste::SinalVital(2, QStringLiteral("2024-03-05 08:00:00"), QStringLiteral("9"), QStringLiteral("40"), 1, 1, 1);
-
+    PetsTeste::SinaisDaSemana(1, 2);
     TfchPets *f = AbrirFicha(1);
     ASSERT_NE(nullptr, f);
     EXPECT_EQ(segunda, Data(f, "dtpInicio")->date());
@@ -560,7 +548,7 @@ TEST_F(FchPetsTest, TheChartShowsTheChosenWeeksReadingsInTimeOrderOnlyOnceADateC
     Data(f, "dtpInicio")->setDate(QDate(2024, 3, 4));
     Data(f, "dtpFim")->setDate(QDate(2024, 3, 10));
     EXPECT_EQ((QStringList{QStringLiteral("04/03/2024"), QStringLiteral("06/03/2024"), QStringLiteral("06/03/2024"),
-                           QStringLiteral("08/03/2024")}),
+                           QStringLiteral("10/03/2024")}),
               g->Rotulos());
     struct Case
     {
