@@ -3,8 +3,10 @@
 // dialogs answered by choosing the row of a given first column.
 #pragma once
 
+#include "ConexaoTeste.h"
 #include "PetsTeste.h"
 #include "TelaBaseTeste.h"
+#include "TestDatabase.h"
 #include "core/UDataSet.h"
 #include "core/UlstAuxiliar.h"
 #include "database/UDM1.h"
@@ -30,15 +32,8 @@ protected:
         }
         dm = std::make_unique<TDM1>();
         dm->TimerReconect->stop();
-        const TestDb::Params &p = TestDb::Connection();
-        TConexao &c = *dm->ZConnection;
-        c.HostName = p.host;
-        c.Port = p.port;
-        c.User = p.user;
-        c.Password = p.password;
-        c.Socket = p.socket;
-        c.Database = PetsTeste::Schema();
-        c.Connect();
+        ApontarParaTeste(*dm->ZConnection, PetsTeste::Schema());
+        dm->ZConnection->Connect();
     }
 
     void TearDown() override

@@ -5,20 +5,27 @@
 #include "core/UConexao.h"
 
 #include <QSqlQuery>
+#include <QString>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
 
-inline std::unique_ptr<TConexao> MakeTestConexao()
+// Points a connection at the test server, on the given database.
+inline void ApontarParaTeste(TConexao &c, const QString &database)
 {
     const TestDb::Params &p = TestDb::Connection();
+    c.HostName = p.host;
+    c.Port = p.port;
+    c.User = p.user;
+    c.Password = p.password;
+    c.Database = database;
+    c.Socket = p.socket;
+}
+
+inline std::unique_ptr<TConexao> MakeTestConexao()
+{
     auto c = std::make_unique<TConexao>();
-    c->HostName = p.host;
-    c->Port = p.port;
-    c->User = p.user;
-    c->Password = p.password;
-    c->Database = p.database;
-    c->Socket = p.socket;
+    ApontarParaTeste(*c, TestDb::Connection().database);
     return c;
 }
 
