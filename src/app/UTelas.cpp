@@ -3,6 +3,8 @@
 #include "core/UMDI.h"
 #include "database/UfrmBackup.h"
 #include "database/UfrmRestore.h"
+#include "petshop/uFrmAniversariantes.h"
+#include "petshop/uLstPets.h"
 #include "registries/Blo.SetoresPorOperador.h"
 #include "registries/UCatalogos.h"
 #include "registries/UCategorias.h"
@@ -58,6 +60,9 @@ void RegistrarTelas(TMenuPrincipal &m)
         }
         return p;
     };
+    RegistrarDireitosPets();
+    Tela<TlstPets>(m, "Pets1");
+    Tela<TfrmAniversariantes>(m, "Aniversariantes1");
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
