@@ -1,6 +1,7 @@
-// The accounts engine's launcher of receivables and payables (one account or a series of
+// The accounts engine: the launcher of receivables and payables (one account or a series of
 // instalments, with its cash-book rows, payment from the customer's credit, the seller's
-// commission and the card company's fee), and the sale-price and instalment calculators.
+// commission and the card company's fee), their write-off, reversal and cancellation, and the
+// sale-price and instalment calculators.
 #pragma once
 
 #include "core/Currency.h"
@@ -184,6 +185,116 @@ private:
     QString FCodContasCaixaTaxa;
     int FIdCentroCusto = 0;
 };
+
+// Settles one account: discount for paying early, fine and interest for paying late, the
+// settled amount with its cash-book rows (and the credit-ledger row when paid from the
+// customer's credit), and the unpaid rest as a new open instalment. Writes through zqContas
+// and zqLivroCaixa in the caller's transaction and never commits; a dataset it finds closed it
+// closes again, also on failure. Failures are raised as "TContas.Baixar\r" + the cause.
+class TBaixa
+{
+public:
+    explicit TBaixa(TDM1 *aDM = nullptr);
+    TBaixa(const TBaixa &) = delete;
+    TBaixa &operator=(const TBaixa &) = delete;
+
+    // Zero, empty or false in every property; the remainder's id stays.
+    void Clear();
+    // Whole days from the due date to the settlement (Atraso: days late) or from the
+    // settlement to the due date (days early), times of day left out; may be negative.
+    int GetDiasParaPgto(bool Atraso) const;
+    // PerDesconto percent of Valor for each day early, when the days early exceed DiasDesconto.
+    Currency GetDesconto();
+    // PerJuros percent of Valor for each day late, when the days late exceed DesconciderarDias.
+    Currency GetJuros();
+    // PerMulta percent of Valor once, when the days late exceed DesconciderarDias.
+    Currency GetMulta();
+    // Settles IdConta. With localizarConta the account is looked for in an open zqContas;
+    // without it an open zqContas must stand on the account. A rest left unpaid becomes a new
+    // instalment when ForcarNovaParcela or the setting contas/NovaParcela says so, otherwise
+    // when the user answers Yes. With Credito the amount is paid from the customer's credit.
+    // False (after a message) when the account is not found. True when settled, and also when
+    // the account was already settled: then nothing is written and ContaJaBaixada() is true.
+    // A cancelled account is refused with an error.
+    bool Baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito);
+    // The id of the remainder instalment that the last write-off making one created.
+    qint64 GetIdContaResto() const { return FIdContaResto; }
+    // Whether the last Baixar found the account settled already (and so wrote nothing).
+    bool ContaJaBaixada() const { return FContaJaBaixada; }
+
+    qint64 IdConta = 0;
+    // The amount the percentages apply to.
+    Currency Valor;
+    QDateTime DtBaixa;
+    // The due date the days are counted from; when valid, also the remainder's due date.
+    QDate DtVencimento;
+    Currency PerDesconto;
+    qint16 DiasDesconto = 0;
+    Currency PerMulta;
+    Currency PerJuros;
+    qint16 DesconciderarDias = 0;
+    // The amounts of discount, fine and interest: computed by the getters (four decimals) or set.
+    Currency ValDesconto;
+    Currency ValMulta;
+    Currency ValJuros;
+    // The amount received or paid.
+    Currency ValBaixa;
+    QString CodTipoPg;
+    // Written when not empty.
+    QString CodContasCaixa;
+    qint32 IdOperador = 0;
+    qint32 IdCaixa = 0;
+    // Empty: the account's own history.
+    QString Historico;
+
+private:
+    void baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito, bool &resultado);
+
+    TDM1 *m_dm;
+    qint64 FIdContaResto = 0;
+    bool FContaJaBaixada = false;
+};
+
+// Reverses a settled account: it is open again, the cash book gets the opposite row, a payment
+// from the customer's credit gives the credit back, and the open remainders of its partial
+// settlement are deleted. Writes in the caller's transaction and never commits; failures are
+// raised as "TContas.Estornar\r" + the cause.
+class TEstorno
+{
+public:
+    explicit TEstorno(TDM1 *aDM = nullptr);
+
+    // True when the reversal was written; false after a message when the account is not
+    // settled, not found, or has a settled remainder.
+    bool Estornar();
+
+    qint64 IdConta = 0;
+    // Kept in motivoExtorno (cut to its 50 characters).
+    QString Motivo;
+    QDateTime DtEstorno;
+    qint32 IdOperador = 0;
+    // The register and cash-chart account of the cash-book rows.
+    qint32 IdCaixa = 0;
+    QString CodContasCaixa;
+
+private:
+    bool estornar();
+
+    TDM1 *m_dm;
+};
+
+// Cancels one account with a reason (cut to its 50 characters), in the caller's transaction.
+// Without a logged-in operator it shows an error and writes nothing (false). It does not look
+// at the account's status: callers cancel open accounts only. Failures are raised as
+// "Erro ao Cancelar Conta\r" + the cause.
+bool CancelarConta(const QString &Motivo, qint64 IdConta);
+// Cancels every account of one origin document. Settled accounts are listed with ListarBaixadas,
+// otherwise reversed first (with the setting InfoGeral/codContaCaixaEstorno, on this
+// workstation's register); one whose reversal is refused stays settled and is listed. Accounts
+// already cancelled are left as they are. The list is shown and the result is false when it
+// names an account; true otherwise. Without a register, the setting or a logged-in operator it
+// raises before writing anything; failures are raised as "Erro ao Cancelar Conta\r" + the cause.
+bool CancelarContasPorOrigem(TTipoOrigem Origem, bool ListarBaixadas, qint64 IdOrigem);
 
 // A product's sale price from its purchase price and cost percentages, or the profit percentage
 // from a given sale price. Percentages are held as their number of percent (12.5 for 12.5%).

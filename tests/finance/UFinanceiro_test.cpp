@@ -1,9 +1,11 @@
-// The launcher of accounts against the real schema on the private server (contas, livro_caixa,
-// comissoes and diferenca read back inside the launcher's open transaction), and the sale-price
-// and instalment calculators.
+// The launcher, write-off, reversal and cancellation of accounts against the real schema on the
+// private server (contas, livro_caixa, comissoes and diferenca read back inside the engine's open
+// transaction), and the sale-price and instalment calculators.
 #include "ConexaoTeste.h"
+#include "ImpressaoQt.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "core/Blo.Diferenca.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
@@ -12,14 +14,17 @@
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 #include "finance/UFinanceiro.h"
+#include "shell/UVariaveisGlobais.h"
 
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <functional>
+#include <initializer_list>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -75,6 +80,20 @@ protected:
                  "('CD', 'CARTAO DEBITO', 2, 's', 1.25)",
                  "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo) VALUES ('1.01', 'VENDAS', 'L'), "
                  "('2.01', 'TAXAS DE CARTAO', 'L')",
+                 // For the write-off, reversal and lookups: more persons, registers, operators and
+                 // cash-chart accounts of each kind.
+                 "INSERT INTO pessoas (idPessoa, razaoSocial, limiteCredito) VALUES (4, 'LIMITADO', 500)",
+                 "UPDATE contas_caixa SET tipoLancamento = 'C' WHERE codContasCaixa = '1.01'",
+                 "UPDATE contas_caixa SET tipoLancamento = 'D' WHERE codContasCaixa = '2.01'",
+                 "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento, tpTransferencia) VALUES "
+                 "('1.09', 'TRANSFERENCIA ENTRADA', 'L', 'C', 1), ('2.09', 'TRANSFERENCIA SAIDA', 'L', 'D', 1), "
+                 "('9', 'RECEITAS', 'S', 'C', 0)",
+                 "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo) VALUES ('9.01', 'ESTORNOS', 'L')",
+                 "INSERT INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA 1'), (3, 'C', 'CAIXA 3'), "
+                 "(4, 'B', 'BANCO 4'), (5, 'C', 'CAIXA 5')",
+                 "INSERT INTO acesso_operadores (idOperador, nomeExibicao) VALUES (7, 'SETE'), (8, 'OITO'), "
+                 "(9, 'NOVE')",
+                 "INSERT INTO operador_caixa (idOperador, idCaixa) VALUES (9, 1), (9, 3), (9, 5), (8, 4)",
              }) {
             Segunda(QString::fromUtf8(sql));
         }
@@ -110,6 +129,8 @@ protected:
         ConfigureTestConexao(*dm->ZConnection, schema);
         dm->ZConnection->Connect();
         dm->CriaUpdateSQL();
+        IdOperadorLogado = QStringLiteral("9");
+        IdCaixaAtual = 5;
     }
 
     void TearDown() override
@@ -118,6 +139,25 @@ protected:
             dm->ZConnection->Rollback();
         }
         dm.reset();
+        IdOperadorLogado.clear();
+        IdCaixaAtual = 0;
+    }
+
+    // The shared datasets an operation opened are closed again, their condition line emptied.
+    void EsperarFechados(std::initializer_list<TDataSet *> datasets) const
+    {
+        for (TDataSet *ds : datasets) {
+            EXPECT_FALSE(ds->Active()) << ds->Name().toStdString();
+            EXPECT_TRUE(ds->SQL().value(5).isEmpty()) << ds->Name().toStdString();
+            EXPECT_EQ(ds->State(), TDataSetState::dsInactive) << ds->Name().toStdString();
+        }
+    }
+
+    // A statement inside the data module's open transaction.
+    void Exec(const QString &sql) const
+    {
+        QSqlQuery q(dm->ZConnection->Db());
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " in " << sql.toStdString();
     }
 
     // A launcher as a sale fills it: a receivable of 100.00 due on 25 April 2024.
@@ -426,10 +466,7 @@ TEST_F(FinanceiroTest, LancarWritesTheAccountAndWhatBelongsToIt)
         EXPECT_EQ(Diferenca(), Expandir(c.diferenca, ctx));
         EXPECT_EQ(l->QtdeContasCriadas(), 1);
         EXPECT_EQ(l->IdContasCriaDAS(), QString::number(ctx.id));
-        for (TDataSet *ds : {dm->zqContas, dm->zqLivroCaixa, dm->zqComissoes}) {
-            EXPECT_FALSE(ds->Active()) << ds->Name().toStdString();
-            EXPECT_TRUE(ds->SQL().value(5).isEmpty()) << ds->Name().toStdString();
-        }
+        EsperarFechados({dm->zqContas, dm->zqLivroCaixa, dm->zqComissoes});
         EXPECT_TRUE(presenter->shown.isEmpty());
         dm->ZConnection->Rollback();
     }
@@ -500,10 +537,7 @@ TEST_F(FinanceiroTest, FailuresAreRaisedWithTheLaunchPrefixAndLeaveTheDatasetsCl
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("TContas.Lancar\r") + QString::fromUtf8(c.causa)))
                 << e.message().toStdString();
         }
-        for (TDataSet *ds : {dm->zqContas, dm->zqLivroCaixa, dm->zqComissoes}) {
-            EXPECT_FALSE(ds->Active()) << ds->Name().toStdString();
-            EXPECT_TRUE(ds->SQL().value(5).isEmpty()) << ds->Name().toStdString();
-        }
+        EsperarFechados({dm->zqContas, dm->zqLivroCaixa, dm->zqComissoes});
         EXPECT_EQ(l->QtdeContasCriadas(), 0);
         dm->ZConnection->Rollback();
         EXPECT_TRUE(Contas().isEmpty());
@@ -646,6 +680,944 @@ TEST_F(FinanceiroTest, FailedInstalmentIsRaisedAndRolledBackByTheCaller)
     EXPECT_EQ(dm->zqContas->State(), TDataSetState::dsInactive);
     dm->ZConnection->Rollback();
     EXPECT_TRUE(Contas().isEmpty());
+}
+
+// ---------------------------------------------------------------- write-off
+
+// The amounts of a settlement for a due date of 25 April 2024 and a settlement moment.
+struct EncargosCase
+{
+    const char *nome;
+    QDateTime baixa;
+    const char *valor;
+    const char *perDesconto;
+    int diasDesconto;
+    const char *perMulta;
+    const char *perJuros;
+    int desconsiderar;
+    int diasAtraso;
+    int diasAntecipado;
+    const char *desconto;
+    const char *multa;
+    const char *juros;
+};
+
+Currency Cur(const char *text)
+{
+    return Currency::fromSql(QString::fromLatin1(text));
+}
+
+const EncargosCase EncargosCases[] = {
+    {"23:59 on the due day: neither late nor early", QDateTime(QDate(2024, 4, 25), QTime(23, 59)), "100", "1", 0, "2",
+     "1", 0, 0, 0, "0", "0", "0"},
+    {"5 days late with 5 days of grace: no fine, no interest", QDateTime(QDate(2024, 4, 30), QTime(8, 0)), "100", "0",
+     0, "2", "1", 5, 5, -5, "0", "0", "0"},
+    {"6 days late with 5 days of grace: the fine once, interest for 6 days", QDateTime(QDate(2024, 5, 1), QTime(8, 0)),
+     "100", "0", 0, "2", "1", 5, 6, -6, "0", "2", "6"},
+    {"5 days early with 5 discount days: no discount", QDateTime(QDate(2024, 4, 20), QTime(8, 0)), "100", "0.5", 5, "0",
+     "0", 0, -5, 5, "0", "0", "0"},
+    {"6 days early with 5 discount days: 6 days of discount", QDateTime(QDate(2024, 4, 19), QTime(8, 0)), "100", "0.5",
+     5, "0", "0", 0, -6, 6, "3", "0", "0"},
+    {"33.33 at 1% one day early: four decimals in memory", QDateTime(QDate(2024, 4, 24), QTime(8, 0)), "33.33", "1", 0,
+     "0", "0", 0, -1, 1, "0.3333", "0", "0"},
+    {"late: the days early are negative and give no discount", QDateTime(QDate(2024, 4, 27), QTime(8, 0)), "100", "1",
+     0, "0", "0", 0, 2, -2, "0", "0", "0"},
+    // 0.01 x 0.5% = 0.00005, an exact half: to the even 0.0000; 0.03 x 0.5% = 0.00015: to 0.0002.
+    {"a half of the fourth decimal goes to the even digit", QDateTime(QDate(2024, 4, 24), QTime(8, 0)), "0.01", "0.5",
+     0, "0", "0", 0, -1, 1, "0", "0", "0"},
+    {"a half of the fourth decimal goes to the even digit, upwards", QDateTime(QDate(2024, 4, 24), QTime(8, 0)), "0.03",
+     "0.5", 0, "0", "0", 0, -1, 1, "0.0002", "0", "0"},
+};
+
+TEST(Baixa, DaysDiscountFineAndInterest)
+{
+    for (const EncargosCase &c : EncargosCases) {
+        SCOPED_TRACE(c.nome);
+        TBaixa b;
+        b.DtVencimento = QDate(2024, 4, 25);
+        b.DtBaixa = c.baixa;
+        b.Valor = Cur(c.valor);
+        b.PerDesconto = Cur(c.perDesconto);
+        b.DiasDesconto = qint16(c.diasDesconto);
+        b.PerMulta = Cur(c.perMulta);
+        b.PerJuros = Cur(c.perJuros);
+        b.DesconciderarDias = qint16(c.desconsiderar);
+        EXPECT_EQ(b.GetDiasParaPgto(true), c.diasAtraso);
+        EXPECT_EQ(b.GetDiasParaPgto(false), c.diasAntecipado);
+        EXPECT_EQ(b.GetDesconto(), Cur(c.desconto));
+        EXPECT_EQ(b.GetMulta(), Cur(c.multa));
+        EXPECT_EQ(b.GetJuros(), Cur(c.juros));
+        EXPECT_EQ(b.ValDesconto, Cur(c.desconto));
+        EXPECT_EQ(b.ValMulta, Cur(c.multa));
+        EXPECT_EQ(b.ValJuros, Cur(c.juros));
+    }
+}
+
+TEST(Baixa, ClearKeepsTheRemainder)
+{
+    TBaixa b;
+    b.IdConta = 5;
+    b.ValBaixa = Currency(3);
+    b.Historico = QStringLiteral("x");
+    b.DiasDesconto = 2;
+    b.Clear();
+    EXPECT_EQ(b.IdConta, 0);
+    EXPECT_EQ(b.ValBaixa, Currency());
+    EXPECT_TRUE(b.Historico.isEmpty());
+    EXPECT_EQ(b.DiasDesconto, 0);
+    EXPECT_EQ(b.GetIdContaResto(), 0);
+    EXPECT_FALSE(b.ContaJaBaixada());
+}
+
+// Columns of an account as the write-off and the reversal leave it.
+const char *const ColunasBaixa =
+    "tpOrigem, tipo, status, idOrigem, idPessoa, CONCAT(parcela, '/', qtdeParcelas), historico, codContasCaixa, "
+    "dtVencimento, valor, CONCAT(valDesconto, '/', valMulta, '/', valJuros), caixaBaixa, "
+    "DATE_FORMAT(dtBaixa, '%Y-%m-%d %H:%i:%s'), valBaixa, codTipoPg, idCaixa, caixaLancamento";
+
+struct BaixarCase
+{
+    const char *nome;
+    std::function<void(TLancamento &)> conta; // the account as launched, open unless settled is asked
+    bool lancadaPaga;
+    std::function<void(TConexao &, TBaixa &)> preparar;
+    std::deque<int> respostas;
+    bool forcar;
+    bool credito;
+    int perguntas;
+    bool jaBaixada;
+    QStringList contas; // {id} the account, {lanc} its launch
+    QStringList livro;
+    QStringList diferenca;
+    QDate vencimentoDepois; // DtVencimento after the write-off
+};
+
+const QString Aberta60 = QStringLiteral("VEN|C|P|77|1|1/1|Venda 15|1.01|2024-04-25|100.00|0.00/0.00/0.00|7|2024-04-25 "
+                                        "10:00:00|60.00|DI|5|9");
+const QString Resto40 = QStringLiteral("VEN|C|A|77|1|1/1|RST:{id} Venda 15|1.01|2024-04-25|40.00|0.00/0.00/0.00|-|-|"
+                                       "0.00|DI|4|7");
+const QString Livro60 = QStringLiteral("2024-04-25 10:00:00|C|60.00|DI|{id}|Venda 15|1.01|7|4");
+const auto SemAjuste = [](TLancamento &) {};
+const auto Paga60 = [](TConexao &, TBaixa &b) { b.ValBaixa = Currency(60); };
+
+const BaixarCase BaixarCases[] = {
+    {"60 of 100 answered Yes: settled for 60, a remainder of 40",
+     SemAjuste,
+     false,
+     Paga60,
+     {MsgResult::Yes},
+     false,
+     false,
+     1,
+     false,
+     {Aberta60, Resto40},
+     {Livro60},
+     {},
+     QDate(2024, 4, 25)},
+    {"60 of 100 answered No: settled for 60, no remainder",
+     SemAjuste,
+     false,
+     Paga60,
+     {MsgResult::No},
+     false,
+     false,
+     1,
+     false,
+     {Aberta60},
+     {Livro60},
+     {},
+     QDate(2024, 4, 25)},
+    {"60 of 100 forced: no question, a remainder",
+     SemAjuste,
+     false,
+     Paga60,
+     {},
+     true,
+     false,
+     0,
+     false,
+     {Aberta60, Resto40},
+     {Livro60},
+     {},
+     QDate(2024, 4, 25)},
+    {"60 of 100 with NovaParcela: no question, a remainder",
+     SemAjuste,
+     false,
+     [](TConexao &c, TBaixa &b) {
+         b.ValBaixa = Currency(60);
+         SetCfgBool(c, Cfg::contas_NovaParcela, true);
+     },
+     {},
+     false,
+     false,
+     0,
+     false,
+     {Aberta60, Resto40},
+     {Livro60},
+     {},
+     QDate(2024, 4, 25)},
+    {"120 of 100: settled for what is owed",
+     SemAjuste,
+     false,
+     [](TConexao &, TBaixa &b) { b.ValBaixa = Currency(120); },
+     {},
+     false,
+     false,
+     0,
+     false,
+     {"VEN|C|P|77|1|1/1|Venda 15|1.01|2024-04-25|100.00|0.00/0.00/0.00|7|2024-04-25 10:00:00|100.00|DI|5|9"},
+     {"2024-04-25 10:00:00|C|100.00|DI|{id}|Venda 15|1.01|7|4"},
+     {},
+     QDate(2024, 4, 25)},
+    {"discount, fine and interest set by the caller",
+     SemAjuste,
+     false,
+     [](TConexao &, TBaixa &b) {
+         b.ValDesconto = Cur("1.5");
+         b.ValMulta = Currency(2);
+         b.ValJuros = Cur("0.25");
+         b.ValBaixa = Cur("100.75");
+     },
+     {},
+     false,
+     false,
+     0,
+     false,
+     {"VEN|C|P|77|1|1/1|Venda 15|1.01|2024-04-25|100.00|1.50/2.00/0.25|7|2024-04-25 10:00:00|100.75|DI|5|9"},
+     {"2024-04-25 10:00:00|C|100.75|DI|{id}|Venda 15|1.01|7|4"},
+     {},
+     QDate(2024, 4, 25)},
+    {"33.33 at 1% one day early: 0.3333 in memory, 0.33 in the column",
+     [](TLancamento &l) { l.SetValor(Cur("33.33")); },
+     false,
+     [](TConexao &, TBaixa &b) {
+         b.Valor = Cur("33.33");
+         b.DtBaixa = QDateTime(QDate(2024, 4, 24), QTime(10, 0));
+         b.PerDesconto = Currency(1);
+         EXPECT_EQ(b.GetDesconto(), Cur("0.3333"));
+         b.ValBaixa = b.Valor - b.ValDesconto;
+     },
+     {},
+     false,
+     false,
+     0,
+     false,
+     {"VEN|C|P|77|1|1/1|Venda 15|1.01|2024-04-25|33.33|0.33/0.00/0.00|7|2024-04-24 10:00:00|33.00|DI|5|9"},
+     {"2024-04-24 10:00:00|C|33.00|DI|{id}|Venda 15|1.01|7|4"},
+     {},
+     QDate(2024, 4, 25)},
+    {"the remainder of a receivable settled by card is owed by the financial company",
+     SemAjuste,
+     false,
+     [](TConexao &, TBaixa &b) {
+         b.ValBaixa = Currency(60);
+         b.CodTipoPg = QStringLiteral("CC");
+     },
+     {},
+     true,
+     false,
+     0,
+     false,
+     {"VEN|C|P|77|1|1/1|Venda 15|1.01|2024-04-25|100.00|0.00/0.00/0.00|7|2024-04-25 10:00:00|60.00|CC|5|9",
+      "VEN|C|A|77|2|1/1|RST:{id} Venda 15|1.01|2024-04-25|40.00|0.00/0.00/0.00|-|-|0.00|CC|4|7"},
+     {"2024-04-25 10:00:00|C|60.00|CC|{id}|Venda 15|1.01|7|4"},
+     {},
+     QDate(2024, 4, 25)},
+    {"from credit: the marker, the balancing cash-book row, the ledger row and the remainder's history",
+     SemAjuste,
+     false,
+     Paga60,
+     {},
+     true,
+     true,
+     0,
+     false,
+     {"VEN|C|P|77|1|1/1|[PgCred] Venda 15|1.01|2024-04-25|100.00|0.00/0.00/0.00|7|2024-04-25 10:00:00|60.00|DI|5|9",
+      "VEN|C|A|77|1|1/1|RST:{id} [PgCred] Venda 15|1.01|2024-04-25|40.00|0.00/0.00/0.00|-|-|0.00|DI|4|7"},
+     {"2024-04-25 10:00:00|C|60.00|DI|{id}|[PgCred] Venda 15|1.01|7|4",
+      "2024-04-25 10:00:00|D|60.00|DI|{id}|Pagamento C/Saldo Conta: {id} valor: R$60{dec}00|1.01|7|4"},
+     {"1|{hoje}|D|60.000|"},
+     QDate(2024, 4, 25)},
+    {"an own history replaces the account's",
+     SemAjuste,
+     false,
+     [](TConexao &, TBaixa &b) { b.Historico = QStringLiteral("Recebido no balcão"); },
+     {},
+     false,
+     false,
+     0,
+     false,
+     {"VEN|C|P|77|1|1/1|Recebido no balcão|1.01|2024-04-25|100.00|0.00/0.00/0.00|7|2024-04-25 "
+      "10:00:00|100.00|DI|5|9"},
+     {"2024-04-25 10:00:00|C|100.00|DI|{id}|Recebido no balcão|1.01|7|4"},
+     {},
+     QDate(2024, 4, 25)},
+    {"no due date and DiasAddVencimento 40: a month and ten days after the account's",
+     SemAjuste,
+     false,
+     [](TConexao &c, TBaixa &b) {
+         b.ValBaixa = Currency(60);
+         b.DtVencimento = QDate();
+         SetCfgInt(c, Cfg::contas_DiasAddVencimento, 40);
+     },
+     {},
+     true,
+     false,
+     0,
+     false,
+     {Aberta60, "VEN|C|A|77|1|1/1|RST:{id} Venda 15|1.01|2024-06-04|40.00|0.00/0.00/0.00|-|-|0.00|DI|4|7"},
+     {Livro60},
+     {},
+     QDate(2024, 6, 4)},
+    {"no due date and DiasAddVencimento 0: the account's due date",
+     SemAjuste,
+     false,
+     [](TConexao &, TBaixa &b) {
+         b.ValBaixa = Currency(60);
+         b.DtVencimento = QDate();
+     },
+     {},
+     true,
+     false,
+     0,
+     false,
+     {Aberta60, Resto40},
+     {Livro60},
+     {},
+     QDate(2024, 4, 25)},
+    {"already settled: true, reported, nothing written",
+     SemAjuste,
+     true,
+     Paga60,
+     {},
+     true,
+     false,
+     0,
+     true,
+     {"VEN|C|P|77|1|1/1|Venda 15|1.01|2024-04-25|100.00|1.00/2.00/3.00|9|{lanc}|100.00|DI|5|9"},
+     {"{lanc}|C|100.00|DI|{id}|Venda 15|1.01|9|5"},
+     {},
+     QDate(2024, 4, 25)},
+};
+
+TEST_F(FinanceiroTest, BaixarSettlesTheAccount)
+{
+    for (const BaixarCase &c : BaixarCases) {
+        SCOPED_TRACE(c.nome);
+        presenter->shown.clear();
+        auto l = Lancador();
+        c.conta(*l);
+        ASSERT_TRUE(l->Lancar(c.lancadaPaga ? scPago : scAberto, false));
+        const qint64 id = l->IdConta();
+
+        TBaixa b(dm.get());
+        b.IdConta = id;
+        b.Valor = Currency(100);
+        b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b.DtVencimento = QDate(2024, 4, 25);
+        b.ValBaixa = Currency(100);
+        b.CodTipoPg = QStringLiteral("DI");
+        b.CodContasCaixa = QStringLiteral("1.01");
+        b.IdOperador = 7;
+        b.IdCaixa = 4;
+        c.preparar(*dm->ZConnection, b);
+        presenter->answers = c.respostas;
+
+        bool ok = false;
+        ASSERT_NO_THROW(ok = b.Baixar(false, c.forcar, c.credito));
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(b.ContaJaBaixada(), c.jaBaixada);
+        const Contexto ctx{id, Lancamento, QString()};
+        EXPECT_EQ(Linhas(ColunasBaixa, "contas", "idConta"), Expandir(c.contas, ctx));
+        EXPECT_EQ(Livro(), Expandir(c.livro, ctx));
+        EXPECT_EQ(Diferenca(), Expandir(c.diferenca, ctx));
+        const QStringList ids = Linhas("idConta", "contas", "idConta");
+        EXPECT_EQ(b.GetIdContaResto(), ids.size() > 1 ? ids.at(1).toLongLong() : 0);
+        EXPECT_EQ(b.DtVencimento, c.vencimentoDepois);
+        ASSERT_EQ(presenter->shown.size(), c.perguntas);
+        for (const ShownMessage &m : std::as_const(presenter->shown)) {
+            EXPECT_EQ(m.caption, QStringLiteral("Financeiro"));
+            EXPECT_EQ(m.flags, MsgFlags::Question);
+            EXPECT_EQ(m.text, QStringLiteral("O valor informado é menor que o valor da conta.\rDeseja lançar a "
+                                             "diferença em uma nova parcela?"));
+        }
+        EsperarFechados({dm->zqContas, dm->zqLivroCaixa});
+        EXPECT_EQ(ContagemNaSegunda(QStringLiteral("contas")), 0);
+        dm->ZConnection->Rollback();
+    }
+}
+
+// A screen that holds the accounts open: the account is looked for there, the row changes in
+// place and the remainder joins the rows; the dataset stays open.
+TEST_F(FinanceiroTest, BaixarOnAnOpenDataset)
+{
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 primeira = l->IdConta();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 segunda = l->IdConta();
+    dm->zqContas->Open();
+    ASSERT_EQ(dm->zqContas->RecordCount(), 2);
+    dm->zqContas->First();
+
+    for (bool localizar : {true, false}) {
+        SCOPED_TRACE(localizar);
+        TBaixa b(dm.get());
+        b.IdConta = localizar ? segunda : primeira;
+        b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b.ValBaixa = Currency(60);
+        b.CodTipoPg = QStringLiteral("DI");
+        b.IdCaixa = 4;
+        ASSERT_TRUE(b.Baixar(localizar, true, false));
+        EXPECT_TRUE(dm->zqContas->Active());
+        EXPECT_GT(b.GetIdContaResto(), 0);
+        // The remainder is the dataset's last row, and its current one.
+        EXPECT_EQ(dm->zqContas->FieldByName(QStringLiteral("idConta"))->AsInt64(), b.GetIdContaResto());
+        dm->zqContas->First();
+    }
+    EXPECT_EQ(dm->zqContas->RecordCount(), 4);
+    EXPECT_EQ(Linhas("status, valBaixa", "contas", "idConta"), QStringList({"P|60.00", "P|60.00", "A|0.00", "A|0.00"}));
+    // An account the open dataset does not hold.
+    presenter->shown.clear();
+    TBaixa fora(dm.get());
+    fora.IdConta = segunda + 1000;
+    fora.ValBaixa = Currency(1);
+    fora.CodTipoPg = QStringLiteral("DI");
+    EXPECT_FALSE(fora.Baixar(true, false, false));
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Conta não encontrada"));
+    dm->zqContas->Close();
+}
+
+TEST_F(FinanceiroTest, BaixarRefusals)
+{
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 id = l->IdConta();
+    auto baixa = [&](qint64 conta) {
+        auto b = std::make_unique<TBaixa>(dm.get());
+        b->IdConta = conta;
+        b->DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b->ValBaixa = Currency(100);
+        b->CodTipoPg = QStringLiteral("DI");
+        b->IdCaixa = 4;
+        return b;
+    };
+
+    // Not found: an information box, false, nothing written.
+    EXPECT_FALSE(baixa(id + 1000)->Baixar(false, false, false));
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Financeiro"));
+    EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Conta não encontrada"));
+    EXPECT_EQ(presenter->shown[0].flags, MsgFlags::Information);
+
+    // Cancelled: refused with an error, nothing written, the datasets closed.
+    Exec(QStringLiteral("UPDATE contas SET status = 'C' WHERE idConta = %1").arg(id));
+    try {
+        baixa(id)->Baixar(false, false, false);
+        ADD_FAILURE() << "settled a cancelled account";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("TContas.Baixar\rA conta %1 está cancelada e não pode ser baixada.").arg(id));
+    }
+    EXPECT_EQ(Linhas("status, valBaixa", "contas", "idConta"), QStringList({"C|0.00"}));
+    EXPECT_TRUE(Livro().isEmpty());
+    EsperarFechados({dm->zqContas, dm->zqLivroCaixa});
+
+    // A payment type that is not registered fails the post, with the write-off's prefix.
+    Exec(QStringLiteral("UPDATE contas SET status = 'A' WHERE idConta = %1").arg(id));
+    auto b = baixa(id);
+    b->CodTipoPg = QStringLiteral("XX");
+    try {
+        b->Baixar(false, false, false);
+        ADD_FAILURE() << "settled";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TContas.Baixar\rSQL Error: "))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(dm->zqContas->Active());
+}
+
+// Two workstations settle the same account at once: the second waits for the first one's
+// transaction, then finds the account settled and writes nothing.
+TEST_F(FinanceiroTest, TwoWorkstationsSettleOneAccountOnce)
+{
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 id = l->IdConta();
+    dm->ZConnection->Commit();
+
+    auto preparar = [id](TBaixa &b) {
+        b.IdConta = id;
+        b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b.ValBaixa = Currency(100);
+        b.CodTipoPg = QStringLiteral("DI");
+        b.IdCaixa = 4;
+    };
+    TBaixa primeira(dm.get());
+    preparar(primeira);
+    ASSERT_TRUE(primeira.Baixar(false, false, false));
+
+    bool resultado = false;
+    bool jaBaixada = false;
+    QString erro;
+    const QString banco = schema;
+    std::unique_ptr<QThread> outra(QThread::create([&] {
+        try {
+            TDM1 dm2;
+            dm2.TimerReconect->stop();
+            ConfigureTestConexao(*dm2.ZConnection, banco);
+            dm2.ZConnection->Connect();
+            dm2.CriaUpdateSQL();
+            TBaixa segunda(&dm2);
+            preparar(segunda);
+            resultado = segunda.Baixar(false, false, false);
+            jaBaixada = segunda.ContaJaBaixada();
+            dm2.ZConnection->Commit();
+        } catch (const Exception &e) {
+            erro = e.message();
+        }
+    }));
+    outra->start();
+    // Until the second workstation waits for the account's lock.
+    QSqlDatabase observador = TestDb::SchemaConnection(QStringLiteral("fin_observador"), schema);
+    for (;;) {
+        QSqlQuery q(observador);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN "
+                                          "information_schema.PROCESSLIST p ON p.ID = t.trx_mysql_thread_id WHERE "
+                                          "t.trx_state = 'LOCK WAIT' AND p.DB = '%1'")
+                               .arg(schema)));
+        if ((q.next() && q.value(0).toInt() > 0) || outra->isFinished()) {
+            break;
+        }
+        QThread::msleep(20);
+    }
+    dm->ZConnection->Commit();
+    outra->wait();
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_TRUE(resultado);
+    EXPECT_TRUE(jaBaixada);
+    EXPECT_EQ(ContagemNaSegunda(QStringLiteral("livro_caixa")), 1);
+    EXPECT_EQ(ContagemNaSegunda(QStringLiteral("contas WHERE status = 'P'")), 1);
+}
+
+// ---------------------------------------------------------------- reversal and cancellation
+
+// Settled and open accounts with explicit ids: 13 is the open remainder of 12, 121 the settled
+// remainder of 120, 200 a settled payable, 300 an open receivable.
+void ContasParaEstorno(const std::function<void(const QString &)> &exec)
+{
+    exec(QStringLiteral(
+        "INSERT INTO contas (idConta, tpOrigem, tipo, status, idPessoa, parcela, qtdeParcelas, historico, "
+        "codContasCaixa, idCaixa, caixaLancamento, dtLancamento, dtVencimento, valor, valDesconto, valMulta, "
+        "valJuros, caixaBaixa, dtBaixa, codTipoPg, valBaixa) VALUES "
+        "(1, 'VEN', 'C', 'P', 1, 1, 1, 'Venda 1', '1.01', 5, 9, '2024-03-01 10:00:00', '2024-03-10', 100, 1.5, 2, "
+        "3, 9, '2024-03-12 09:00:00', 'DI', 103.5), "
+        "(12, 'VEN', 'C', 'P', 1, 1, 2, 'Venda 12', '1.01', 5, 9, '2024-03-01 10:00:00', '2024-03-10', 100, 0, 0, "
+        "0, 9, '2024-03-12 09:00:00', 'DI', 60), "
+        "(13, 'VEN', 'C', 'A', 1, 1, 2, 'RST:12 Venda 12', '1.01', 5, 9, '2024-03-12 09:00:00', '2024-03-10', 40, "
+        "0, 0, 0, NULL, NULL, 'DI', 0), "
+        "(120, 'VEN', 'C', 'P', 1, 1, 1, 'Venda 120', '1.01', 5, 9, '2024-03-01 10:00:00', '2024-03-10', 100, 0, "
+        "0, 0, 9, '2024-03-12 09:00:00', 'DI', 50), "
+        "(121, 'VEN', 'C', 'P', 1, 1, 1, 'RST:120 Venda 120', '1.01', 5, 9, '2024-03-12 09:00:00', '2024-03-10', "
+        "50, 0, 0, 0, 9, '2024-03-20 09:00:00', 'DI', 50), "
+        "(200, 'MOV', 'D', 'P', 1, 1, 1, 'Compra 200', '2.01', 5, 9, '2024-03-01 10:00:00', '2024-03-10', 80, 0, "
+        "0, 0, 9, '2024-03-12 09:00:00', 'CC', 80), "
+        "(300, 'VEN', 'C', 'A', 1, 1, 1, 'Venda 300', '1.01', 5, 9, '2024-03-01 10:00:00', '2024-03-10', 100, 0, "
+        "0, 0, NULL, NULL, 'DI', 0)"));
+}
+
+const char *const ColunasEstorno =
+    "idConta, status, CONCAT(valDesconto, '/', valMulta, '/', valJuros), valBaixa, "
+    "DATE_FORMAT(dtBaixa, '%Y-%m-%d %H:%i:%s'), historico, codTipoPg, "
+    "caixaBaixa, caixaExtorno, motivoExtorno, DATE_FORMAT(dtExtorno, '%Y-%m-%d %H:%i:%s')";
+
+struct EstornoCase
+{
+    const char *nome;
+    qint64 idConta;
+    bool resultado;
+    const char *caixa; // of the box shown, empty for none
+    const char *mensagem;
+    int flags;
+    const char *conta; // the reversed account afterwards
+    QStringList restantes;
+    QStringList livro; // {agora} the reversal's moment
+};
+
+const QStringList TodasContas = {"1", "12", "13", "120", "121", "200", "300"};
+
+const EstornoCase EstornoCases[] = {
+    {"the remainders of 1 are not those of 12 or 120",
+     1,
+     true,
+     "",
+     "",
+     0,
+     "1|A|1.50/0.00/0.00|0.00|-|Venda 1|DI|9|8|Cliente desistiu|2024-04-01 08:00:00",
+     TodasContas,
+     {"{agora}|D|103.50|DI|1|ESTORNO: Cliente desistiu; Venda 1|9.01|9|4"}},
+    {"an open remainder is deleted",
+     12,
+     true,
+     "",
+     "",
+     0,
+     "12|A|0.00/0.00/0.00|0.00|-|Venda 12|DI|9|8|Cliente desistiu|2024-04-01 08:00:00",
+     {"1", "12", "120", "121", "200", "300"},
+     {"{agora}|D|60.00|DI|12|ESTORNO: Cliente desistiu; Venda 12|9.01|9|4"}},
+    {"a settled remainder refuses with its id",
+     120,
+     false,
+     "Estorno",
+     "Esta conta não pode ser estornada por que as contas a baixo estão vinculadas a ela e já foram baixadas.\r121",
+     MsgFlags::Warning,
+     "120|P|0.00/0.00/0.00|50.00|2024-03-12 09:00:00|Venda 120|DI|9|-|-|-",
+     TodasContas,
+     {}},
+    {"a payable gives a C cash-book row",
+     200,
+     true,
+     "",
+     "",
+     0,
+     "200|A|0.00/0.00/0.00|0.00|-|Compra 200|CC|9|8|Cliente desistiu|2024-04-01 08:00:00",
+     TodasContas,
+     {"{agora}|C|80.00|CC|200|ESTORNO: Cliente desistiu; Compra 200|9.01|9|4"}},
+    {"an open account is refused",
+     300,
+     false,
+     "Financeiro",
+     "Esta conta NÃO esta baixada por tanto não pode ser estornada.",
+     MsgFlags::Information,
+     "300|A|0.00/0.00/0.00|0.00|-|Venda 300|DI|-|-|-|-",
+     TodasContas,
+     {}},
+    {"an account that does not exist is refused",
+     999,
+     false,
+     "Financeiro",
+     "Esta conta NÃO esta baixada por tanto não pode ser estornada.",
+     MsgFlags::Information,
+     "",
+     TodasContas,
+     {}},
+};
+
+TEST_F(FinanceiroTest, EstornarReversesASettledAccount)
+{
+    for (const EstornoCase &c : EstornoCases) {
+        SCOPED_TRACE(c.nome);
+        presenter->shown.clear();
+        ContasParaEstorno([this](const QString &sql) { Exec(sql); });
+        TEstorno e(dm.get());
+        e.IdConta = c.idConta;
+        e.Motivo = QStringLiteral("Cliente desistiu");
+        e.DtEstorno = QDateTime(QDate(2024, 4, 1), QTime(8, 0));
+        e.IdOperador = 8;
+        e.IdCaixa = 4;
+        e.CodContasCaixa = QStringLiteral("9.01");
+        const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+        bool ok = false;
+        ASSERT_NO_THROW(ok = e.Estornar());
+        EXPECT_EQ(ok, c.resultado);
+        const QByteArray filtro = QStringLiteral("contas WHERE idConta = %1").arg(c.idConta).toUtf8();
+        const QStringList conta = Linhas(ColunasEstorno, filtro.constData(), "idConta");
+        EXPECT_EQ(conta.value(0), QString::fromUtf8(c.conta));
+        EXPECT_EQ(Linhas("idConta", "contas", "idConta"), c.restantes);
+        QStringList livro = Livro();
+        for (QString &linha : livro) {
+            const QDateTime agora =
+                QDateTime::fromString(linha.section(QLatin1Char('|'), 0, 0), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            EXPECT_GE(agora, antes);
+            EXPECT_LE(agora, QDateTime::currentDateTime());
+            linha = QStringLiteral("{agora}|") + linha.section(QLatin1Char('|'), 1);
+        }
+        EXPECT_EQ(livro, c.livro);
+        if (*c.caixa) {
+            ASSERT_EQ(presenter->shown.size(), 1);
+            EXPECT_EQ(presenter->shown[0].caption, QString::fromUtf8(c.caixa));
+            EXPECT_EQ(presenter->shown[0].text, QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(presenter->shown[0].flags, c.flags);
+        } else {
+            EXPECT_TRUE(presenter->shown.isEmpty());
+        }
+        EsperarFechados({dm->zqContas, dm->zqLivroCaixa});
+        EXPECT_EQ(ContagemNaSegunda(QStringLiteral("livro_caixa")), 0);
+        dm->ZConnection->Rollback();
+    }
+}
+
+// The write-off's remainder found by the reversal: made by Baixar, deleted by Estornar; a
+// reversed account can be settled again.
+TEST_F(FinanceiroTest, EstornarAfterAPartialWriteOff)
+{
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 id = l->IdConta();
+    auto baixar = [&](Currency valor, bool credito) {
+        TBaixa b(dm.get());
+        b.IdConta = id;
+        b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b.DtVencimento = QDate(2024, 5, 25);
+        b.ValDesconto = Cur("2.5");
+        b.ValBaixa = valor;
+        b.CodTipoPg = QStringLiteral("DI");
+        b.CodContasCaixa = QStringLiteral("1.01");
+        b.IdCaixa = 4;
+        EXPECT_TRUE(b.Baixar(false, true, credito));
+        return b.GetIdContaResto();
+    };
+    auto estornar = [&]() {
+        TEstorno e(dm.get());
+        e.IdConta = id;
+        e.Motivo = QStringLiteral("Lançado errado");
+        e.DtEstorno = QDateTime(QDate(2024, 4, 26), QTime(8, 0));
+        e.IdCaixa = 4;
+        e.CodContasCaixa = QStringLiteral("1.01");
+        return e.Estornar();
+    };
+    const qint64 resto = baixar(Currency(60), false);
+    ASSERT_GT(resto, id);
+    EXPECT_EQ(Linhas("idConta", "contas", "idConta"), QStringList({QString::number(id), QString::number(resto)}));
+    ASSERT_TRUE(estornar());
+    EXPECT_EQ(Linhas("idConta, status, valDesconto, valBaixa", "contas", "idConta"),
+              QStringList({QStringLiteral("%1|A|2.50|0.00").arg(id)}));
+    EXPECT_EQ(Linhas("tipo, valor", "livro_caixa", "idLivroCaixa"), QStringList({"C|60.00", "D|60.00"}));
+    // Settled again in full: no remainder this time.
+    EXPECT_EQ(baixar(Cur("97.5"), false), 0);
+    EXPECT_EQ(Linhas("status, valBaixa", "contas", "idConta"), QStringList({"P|97.50"}));
+}
+
+// A settlement paid from the customer's credit, reversed: the credit comes back and the cash
+// book nets to zero; a later settlement in cash reversed gives no credit back.
+TEST_F(FinanceiroTest, EstornarAPaymentFromCreditGivesTheCreditBack)
+{
+    Exec(QStringLiteral("INSERT INTO diferenca (idDiferenca, idPessoa, dtBase, tipo, vValor, historico) VALUES (1, 1, "
+                        "'2024-01-01', 'C', 150, '')"));
+    TDiferencaBlo ledger(dm->ZConnection);
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 id = l->IdConta();
+    auto baixar = [&](bool credito) {
+        TBaixa b(dm.get());
+        b.IdConta = id;
+        b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b.ValBaixa = Currency(100);
+        b.CodTipoPg = QStringLiteral("DI");
+        b.CodContasCaixa = QStringLiteral("1.01");
+        b.IdCaixa = 4;
+        ASSERT_TRUE(b.Baixar(false, false, credito));
+    };
+    auto estornar = [&]() {
+        TEstorno e(dm.get());
+        e.IdConta = id;
+        e.Motivo = QStringLiteral("Devolvido");
+        e.DtEstorno = QDateTime::currentDateTime();
+        e.IdCaixa = 4;
+        e.CodContasCaixa = QStringLiteral("1.01");
+        ASSERT_TRUE(e.Estornar());
+    };
+    auto caixaLiquido = [&]() {
+        return Linhas("COALESCE(SUM(IF(tipo = 'C', valor, -valor)), 0)", "livro_caixa", "1").value(0);
+    };
+
+    baixar(true);
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(50));
+    estornar();
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(150));
+    EXPECT_EQ(caixaLiquido(), QStringLiteral("0.00"));
+    const Contexto ctx{id, {}, {}};
+    EXPECT_EQ(Linhas("tipo, valor, historico, codContasCaixa, caixa, idCaixa", "livro_caixa", "idLivroCaixa"),
+              Expandir(QStringList({"C|100.00|[PgCred] Venda 15|1.01|0|4",
+                                    "D|100.00|Pagamento C/Saldo Conta: {id} valor: R$100{dec}00|1.01|0|4",
+                                    "D|100.00|ESTORNO: Devolvido; [PgCred] Venda 15|1.01|9|4",
+                                    "C|100.00|Estorno Pagamento C/Saldo Conta: {id} valor: R$100{dec}00|1.01|9|4"}),
+                       ctx));
+    EXPECT_EQ(Diferenca(), Expandir(QStringList({"1|2024-01-01|C|150.000|", "1|{hoje}|D|100.000|",
+                                                 "1|{hoje}|C|100.000|Estorno Pagamento C/Saldo Conta: {id}"}),
+                                    ctx));
+
+    // In cash this time: nothing of the credit to give back.
+    baixar(false);
+    estornar();
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(150));
+    EXPECT_EQ(caixaLiquido(), QStringLiteral("0.00"));
+    EXPECT_EQ(Diferenca().size(), 3);
+
+    // From credit again: given back again.
+    baixar(true);
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(50));
+    estornar();
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(150));
+    EXPECT_EQ(caixaLiquido(), QStringLiteral("0.00"));
+    EXPECT_EQ(Diferenca().size(), 5);
+
+    // An account launched settled from credit, reversed.
+    auto settled = Lancador();
+    ASSERT_TRUE(settled->Lancar(scPago, true));
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(50));
+    TEstorno e(dm.get());
+    e.IdConta = settled->IdConta();
+    e.Motivo = QStringLiteral("Devolvido");
+    e.IdCaixa = 4;
+    e.CodContasCaixa = QStringLiteral("1.01");
+    ASSERT_TRUE(e.Estornar());
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(150));
+    EXPECT_EQ(caixaLiquido(), QStringLiteral("0.00"));
+}
+
+// Accounts of the movement 500: 501 open, 502 settled, 503 cancelled long ago, 504 settled with
+// its remainder 505 settled too; 601 belongs to another movement.
+void ContasDaOrigem(const std::function<void(const QString &)> &exec)
+{
+    exec(QStringLiteral(
+        "INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idPessoa, historico, codContasCaixa, "
+        "idCaixa, dtVencimento, valor, codTipoPg, valBaixa, dtBaixa, motivoCancelamento, dtCancelamento) VALUES "
+        "(501, 'MOV', 'C', 'A', 500, 1, 'Nota 500', '1.01', 3, '2024-03-10', 100, 'DI', 0, NULL, NULL, NULL), "
+        "(502, 'MOV', 'C', 'P', 500, 1, 'Nota 500', '1.01', 3, '2024-03-10', 100, 'DI', 100, '2024-03-10 "
+        "10:00:00', NULL, NULL), "
+        "(503, 'MOV', 'C', 'C', 500, 1, 'Nota 500', '1.01', 3, '2024-03-10', 100, 'DI', 0, NULL, 'Nota "
+        "devolvida', '2024-01-02 03:04:05'), "
+        "(504, 'MOV', 'C', 'P', 500, 4, 'Nota 500', '1.01', 3, '2024-03-10', 100, 'DI', 70, '2024-03-10 "
+        "10:00:00', NULL, NULL), "
+        "(505, 'MOV', 'C', 'P', 500, 4, 'RST:504 Nota 500', '1.01', 3, '2024-03-10', 30, 'DI', 30, '2024-03-11 "
+        "10:00:00', NULL, NULL), "
+        "(601, 'MOV', 'C', 'A', 600, 1, 'Nota 600', '1.01', 3, '2024-03-10', 100, 'DI', 0, NULL, NULL, NULL)"));
+}
+
+struct OrigemCase
+{
+    const char *nome;
+    bool listar;
+    bool resultado;
+    QStringList contas; // idConta|status|motivoCancelamento|cancelled now (1), long ago (0) or never (-)
+    QStringList livro;
+    const char *mensagem;
+};
+
+const OrigemCase OrigemCases[] = {
+    {"settled ones reversed, one whose reversal is refused stays settled",
+     false,
+     false,
+     {"501|C||1", "502|C||1", "503|C|Nota devolvida|0", "504|P|-|-", "505|C||1", "601|A|-|-"},
+     {"D|100.00|502|ESTORNO: Estorno da Conta.; Nota 500|9.01|9|3",
+      "D|30.00|505|ESTORNO: Estorno da Conta.; RST:504 Nota 500|9.01|9|3"},
+     "Não foi Possível Cancelar essas Contas pois já foram Baixadas\rCód. Conta: 504 - Cliente: LIMITADO"},
+    {"settled ones listed",
+     true,
+     false,
+     {"501|C||1", "502|P|-|-", "503|C|Nota devolvida|0", "504|P|-|-", "505|P|-|-", "601|A|-|-"},
+     {},
+     "Não foi Possível Cancelar essas Contas pois já foram Baixadas\rCód. Conta: 502 - Cliente: CLIENTE\rCód. "
+     "Conta: 504 - Cliente: LIMITADO\rCód. Conta: 505 - Cliente: LIMITADO"},
+};
+
+TEST_F(FinanceiroTest, CancelarContasPorOrigem)
+{
+    IdCaixaAtual = 3;
+    for (const OrigemCase &c : OrigemCases) {
+        SCOPED_TRACE(c.nome);
+        presenter->shown.clear();
+        SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContaCaixaEstorno, QStringLiteral("9.01"));
+        ContasDaOrigem([this](const QString &sql) { Exec(sql); });
+        const QDateTime antes = QDateTime::currentDateTime().addSecs(-2);
+        bool ok = true;
+        ASSERT_NO_THROW(ok = CancelarContasPorOrigem(toMovimentacao, c.listar, 500));
+        EXPECT_EQ(ok, c.resultado);
+        QStringList contas;
+        for (const QString &l :
+             Linhas("idConta, status, COALESCE(motivoCancelamento, '-'), "
+                    "IF(dtCancelamento IS NULL, '-', DATE_FORMAT(dtCancelamento, '%Y-%m-%d %H:%i:%s'))",
+                    "contas", "idConta")) {
+            QString data = l.section(QLatin1Char('|'), 3);
+            if (data != QLatin1String("-")) {
+                data = QDateTime::fromString(data, QStringLiteral("yyyy-MM-dd HH:mm:ss")) >= antes
+                           ? QStringLiteral("1")
+                           : QStringLiteral("0");
+            }
+            contas << l.section(QLatin1Char('|'), 0, 2) + QLatin1Char('|') + data;
+        }
+        EXPECT_EQ(contas, c.contas);
+        EXPECT_EQ(
+            Linhas("tipo, valor, docGerador, historico, codContasCaixa, caixa, idCaixa", "livro_caixa", "idLivroCaixa"),
+            c.livro);
+        // The refused reversal shows its reason first; the list comes last, as a plain box.
+        ASSERT_FALSE(presenter->shown.isEmpty());
+        EXPECT_EQ(presenter->shown.last().caption, QStringLiteral("Cancelar Conta"));
+        EXPECT_EQ(presenter->shown.last().text, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(presenter->shown.last().flags, 0);
+        EXPECT_EQ(presenter->shown.size(), c.listar ? 1 : 2);
+        dm->ZConnection->Rollback();
+    }
+
+    // Only open accounts: all cancelled, true, nothing shown.
+    presenter->shown.clear();
+    SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContaCaixaEstorno, QStringLiteral("9.01"));
+    ContasDaOrigem([this](const QString &sql) { Exec(sql); });
+    EXPECT_TRUE(CancelarContasPorOrigem(toMovimentacao, false, 600));
+    EXPECT_EQ(Linhas("status", "contas WHERE idConta = 601", "idConta"), QStringList({"C"}));
+    EXPECT_TRUE(presenter->shown.isEmpty());
+}
+
+TEST_F(FinanceiroTest, CancelarContasPorOrigemRefusesBeforeWriting)
+{
+    struct Case
+    {
+        const char *nome;
+        int caixa;
+        const char *conta;
+        const char *operador;
+        const char *erro;
+    };
+    const Case cases[] = {
+        {"no register", 0, "9.01", "9",
+         "Erro ao Cancelar Conta\rSelecione um caixa em: Manutenção >> Configurações livres >> Vendas >> Caixa "
+         "padrão."},
+        {"no reversal cash account", 3, "", "9",
+         "Erro ao Cancelar Conta\rDefina uma conta de caixa padrão para o estorno."},
+        {"nobody logged in", 3, "9.01", "", "Erro ao Cancelar Conta\rNão Existe nenhum Operador Cadastrado!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        IdCaixaAtual = c.caixa;
+        IdOperadorLogado = QString::fromUtf8(c.operador);
+        SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContaCaixaEstorno, QString::fromUtf8(c.conta));
+        ContasDaOrigem([this](const QString &sql) { Exec(sql); });
+        try {
+            CancelarContasPorOrigem(toMovimentacao, false, 500);
+            ADD_FAILURE() << "cancelled";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.erro));
+        }
+        EXPECT_EQ(Linhas("status", "contas", "idConta"), QStringList({"A", "P", "C", "P", "P", "A"}));
+        EXPECT_TRUE(Livro().isEmpty());
+        dm->ZConnection->Rollback();
+    }
+}
+
+TEST_F(FinanceiroTest, CancelarConta)
+{
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 id = l->IdConta();
+    const QString motivo = QStringLiteral("Cliente desistiu da compra e levou outra coisa no lugar");
+    ASSERT_GT(motivo.size(), 50);
+    EXPECT_TRUE(CancelarConta(motivo, id));
+    EXPECT_EQ(Linhas("status, motivoCancelamento, dtCancelamento IS NOT NULL, dtCancelamento = dtUltimaAlteracao",
+                     "contas", "idConta"),
+              QStringList({QStringLiteral("C|%1|1|1").arg(motivo.left(50))}));
+    EXPECT_EQ(ContagemNaSegunda(QStringLiteral("contas")), 0);
+    dm->ZConnection->Rollback();
+
+    // Nobody logged in: an error box, nothing written.
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    IdOperadorLogado.clear();
+    EXPECT_FALSE(CancelarConta(motivo, l->IdConta()));
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Cancelar Conta"));
+    EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Não Existe nenhum Operador Cadastrado!"));
+    EXPECT_EQ(presenter->shown[0].flags, MsgFlags::Error);
+    EXPECT_EQ(Linhas("status, motivoCancelamento", "contas", "idConta"), QStringList({"A|-"}));
 }
 
 // ---------------------------------------------------------------- calculators
