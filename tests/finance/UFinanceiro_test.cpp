@@ -1182,9 +1182,10 @@ TEST_F(FinanceiroTest, TwoWorkstationsSettleOneAccountOnce)
     QSqlDatabase observador = TestDb::SchemaConnection(QStringLiteral("fin_observador"), schema);
     for (;;) {
         QSqlQuery q(observador);
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN "
-                                          "information_schema.PROCESSLIST p ON p.ID = t.trx_mysql_thread_id WHERE "
-                                          "t.trx_state = 'LOCK WAIT' AND p.DB = '%1'")
+        // The server lists a statement that waits for a row lock taken while it is planned by
+        // its key in the process list only (not among the InnoDB transactions).
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' AND "
+                                          "ID <> CONNECTION_ID() AND INFO LIKE '%FOR UPDATE'")
                                .arg(schema)));
         if ((q.next() && q.value(0).toInt() > 0) || outra->isFinished()) {
             break;
