@@ -3,6 +3,7 @@
 #include "core/Blo.Diferenca.h"
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
+#include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
@@ -1144,6 +1145,343 @@ bool CancelarContasPorOrigem(TTipoOrigem Origem, bool ListarBaixadas, qint64 IdO
     } catch (const std::exception &e) {
         Exception::raiseWithPrefix(UFinanceiro_PrefixoCancelar(), QString::fromUtf8(e.what()));
     }
+}
+
+// ---------------------------------------------------------------- lookups and totals
+
+namespace {
+
+// The one value of a sum.
+Currency UFinanceiro_Soma(TConexao &conexao, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q = UFinanceiro_Executar(conexao, sql, valores);
+    return q.next() ? UFinanceiro_Dinheiro(q.value(0)) : Currency();
+}
+
+// A percentage setting; a text that reads as no number counts as 0.
+Currency UFinanceiro_CfgPercentual(TConexao &conexao, const Cfg::TConfigEntry &entrada)
+{
+    try {
+        return CfgDecimal(conexao, entrada);
+    } catch (const EConvertError &) {
+        return Currency();
+    }
+}
+
+// The conditions of one statement and the values they bind, in order.
+struct UFinanceiro_Filtro
+{
+    QStringList condicoes;
+    QVariantList valores;
+
+    void Add(const QString &condicao, const QVariantList &v = {})
+    {
+        condicoes << condicao;
+        valores << v;
+    }
+    QString Where() const
+    {
+        return condicoes.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
+    }
+
+    // The register set as whole numbers, one bound value each.
+    void Caixas(const QString &coluna, const QString &conjunto)
+    {
+        if (conjunto.trimmed().isEmpty()) {
+            return;
+        }
+        QVariantList ids;
+        for (const QString &parte : conjunto.split(QLatin1Char(','))) {
+            bool ok = false;
+            const qint64 id = parte.trimmed().toLongLong(&ok);
+            if (!ok) {
+                throw Exception(
+                    QStringLiteral("O conjunto de caixas \"%1\" não é uma lista de números inteiros.").arg(conjunto));
+            }
+            ids << id;
+        }
+        Add(QStringLiteral("%1 IN (%2)").arg(coluna, UFinanceiro_Marcadores(ids.size())), ids);
+    }
+
+    void TipoPg(const QString &coluna, const QString &codTipoPg)
+    {
+        if (!codTipoPg.isEmpty()) {
+            Add(coluna + QStringLiteral(" = ?"), {codTipoPg});
+        }
+    }
+
+    void Pessoa(const QString &idPessoa)
+    {
+        if (idPessoa.trimmed().isEmpty()) {
+            return;
+        }
+        bool ok = false;
+        const qint64 id = idPessoa.trimmed().toLongLong(&ok);
+        if (!ok) {
+            throw Exception(QStringLiteral("A pessoa \"%1\" não é um número inteiro.").arg(idPessoa));
+        }
+        if (id > 0) {
+            Add(QStringLiteral("idPessoa = ?"), {id});
+        }
+    }
+};
+
+bool UFinanceiro_DataInformada(const QDateTime &d)
+{
+    return d.isValid() && d.date() > Datas::ZeroDate();
+}
+
+// A bound with its time of day when it has one, the bare date (midnight) otherwise; the zero
+// date when not given.
+QString UFinanceiro_Limite(const QDateTime &d)
+{
+    if (!UFinanceiro_DataInformada(d)) {
+        return Datas::ToYMD(Datas::ZeroDate());
+    }
+    return d.time() == QTime(0, 0) ? Datas::ToYMD(d.date()) : Datas::ToYMDHMS(d);
+}
+
+QString UFinanceiro_Dia(const QDate &d)
+{
+    return Datas::ToYMD(d.isValid() ? d : Datas::ZeroDate());
+}
+
+QString UFinanceiro_Dia(const QDateTime &d)
+{
+    return UFinanceiro_Dia(UFinanceiro_DataInformada(d) ? d.date() : Datas::ZeroDate());
+}
+
+} // namespace
+
+QStringList GetListaCaixas(const QString &idOperador)
+{
+    TConexao &conexao = UFinanceiro_Conexao();
+    if (idOperador.isEmpty()) {
+        return ListFromQuery(conexao.Db(), QStringLiteral("SELECT * FROM caixas ORDER BY idCaixa"),
+                             QStringLiteral("idCaixa"), false, QStringLiteral("Geral"), QStringLiteral("descricao"));
+    }
+    QSqlQuery q = UFinanceiro_Executar(conexao,
+                                       QStringLiteral("SELECT c.idCaixa, c.descricao FROM caixas c INNER JOIN "
+                                                      "operador_caixa oc ON oc.idCaixa = c.idCaixa WHERE "
+                                                      "oc.idOperador = ? ORDER BY c.idCaixa DESC"),
+                                       {idOperador});
+    QStringList lista;
+    QStringList ids;
+    while (q.next()) {
+        lista << QLatin1Char('[') + q.value(0).toString() + QStringLiteral("]  ") + q.value(1).toString();
+        ids.prepend(q.value(0).toString());
+    }
+    if (ids.size() > 1) {
+        // All of the operator's registers: the bracket text is the register set the totals take.
+        lista.prepend(QLatin1Char('[') + ids.join(QStringLiteral(", ")) + QStringLiteral("] Geral"));
+    }
+    return lista;
+}
+
+QStringList GetListaTipoPg()
+{
+    return ListFromQuery(UFinanceiro_Conexao().Db(), QStringLiteral("SELECT * FROM tipo_pg ORDER BY codTipoPg"),
+                         QStringLiteral("codTipoPg"), false, QString(), QStringLiteral("descricao"));
+}
+
+Currency GetTotalLivroCaixaPeriodo(const QString &aTipo, const QString &aCaixas, const QString &aCodTipoPg,
+                                   const QDateTime &aInicio, const QDateTime &aFim, bool aComTransferencias)
+{
+    UFinanceiro_Filtro f;
+    f.Add(QStringLiteral("lc.tipo = ?"), {aTipo});
+    if (!aComTransferencias) {
+        // An entry whose cash account is missing from the chart is no transfer.
+        f.Add(QStringLiteral("COALESCE(cc.tpTransferencia, 0) <> 1"));
+    }
+    f.Caixas(QStringLiteral("lc.idCaixa"), aCaixas);
+    f.TipoPg(QStringLiteral("lc.codTipoPg"), aCodTipoPg);
+    if (UFinanceiro_DataInformada(aInicio) && UFinanceiro_DataInformada(aFim)) {
+        f.Add(QStringLiteral("lc.dtLancamento BETWEEN ? AND ?"),
+              {UFinanceiro_Limite(aInicio), UFinanceiro_Limite(aFim)});
+    }
+    return UFinanceiro_Soma(
+        UFinanceiro_Conexao(),
+        QStringLiteral("SELECT SUM(lc.valor) AS valor FROM livro_caixa lc LEFT JOIN contas_caixa cc "
+                       "ON cc.codContasCaixa = lc.codContasCaixa") +
+            f.Where(),
+        f.valores);
+}
+
+Currency GetTotalLivroCaixaAnterior(const QString &aTipo, const QString &aCaixas, const QString &aCodTipoPg,
+                                    const QDateTime &aData)
+{
+    UFinanceiro_Filtro f;
+    f.Add(QStringLiteral("tipo = ?"), {aTipo});
+    f.Caixas(QStringLiteral("idCaixa"), aCaixas);
+    f.TipoPg(QStringLiteral("codTipoPg"), aCodTipoPg);
+    f.Add(QStringLiteral("dtLancamento < ?"), {UFinanceiro_Limite(aData)});
+    return UFinanceiro_Soma(UFinanceiro_Conexao(),
+                            QStringLiteral("SELECT SUM(valor) AS valor FROM livro_caixa") + f.Where(), f.valores);
+}
+
+Currency GetCreditosPeriodo(const QString &aCaixas, const QString &aCodTipoPg, bool aComTransferencias,
+                            const QDateTime &aInicio, const QDateTime &aFim)
+{
+    return GetTotalLivroCaixaPeriodo(TipoContaToStr(tcCredito), aCaixas, aCodTipoPg, aInicio, aFim, aComTransferencias);
+}
+
+Currency GetDebitosPeriodo(const QString &aCaixas, const QString &aCodTipoPg, bool aComTransferencias,
+                           const QDateTime &aInicio, const QDateTime &aFim)
+{
+    return GetTotalLivroCaixaPeriodo(TipoContaToStr(tcDebito), aCaixas, aCodTipoPg, aInicio, aFim, aComTransferencias);
+}
+
+Currency GetCreditosAnteriores(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aData)
+{
+    return GetTotalLivroCaixaAnterior(TipoContaToStr(tcCredito), aCaixas, aCodTipoPg, aData);
+}
+
+Currency GetDebitosAnteriores(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aData)
+{
+    return GetTotalLivroCaixaAnterior(TipoContaToStr(tcDebito), aCaixas, aCodTipoPg, aData);
+}
+
+Currency GetSaldoAnterior(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aData)
+{
+    return GetCreditosAnteriores(aCaixas, aCodTipoPg, aData) - GetDebitosAnteriores(aCaixas, aCodTipoPg, aData);
+}
+
+Currency GetSaldoPeriodo(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aInicio,
+                         const QDateTime &aFim)
+{
+    return GetCreditosPeriodo(aCaixas, aCodTipoPg, true, aInicio, aFim) -
+           GetDebitosPeriodo(aCaixas, aCodTipoPg, true, aInicio, aFim);
+}
+
+Currency GetTotalContasAVencer(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
+                               const QDateTime &aInicio, const QDateTime &aFim)
+{
+    // Accounts due today fall due; they are never overdue.
+    const QDate hoje = QDate::currentDate();
+    const QDate inicio = UFinanceiro_DataInformada(aInicio) && aInicio.date() > hoje ? aInicio.date() : hoje;
+    UFinanceiro_Filtro f;
+    f.Add(QStringLiteral("tipo = ?"), {aTipo});
+    f.Add(QStringLiteral("status = 'A'"));
+    f.Add(QStringLiteral("dtVencimento <= ?"), {UFinanceiro_Dia(aFim)});
+    f.Add(QStringLiteral("dtVencimento >= ?"), {UFinanceiro_Dia(inicio)});
+    f.Pessoa(aIdPessoa);
+    f.TipoPg(QStringLiteral("codTipoPg"), aCodTipoPg);
+    return UFinanceiro_Soma(UFinanceiro_Conexao(), QStringLiteral("SELECT SUM(valor) AS valor FROM contas") + f.Where(),
+                            f.valores);
+}
+
+Currency GetTotalContasVencidas(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
+                                const QDateTime &aInicio, const QDateTime &aFim, bool aNoPeriodo)
+{
+    TConexao &conexao = UFinanceiro_Conexao();
+    int carencia = 0;
+    Currency multa;
+    Currency juros;
+    if (UFinanceiro_CfgLigado(conexao, Cfg::contas_MultaJurosRelatorios)) {
+        carencia = UFinanceiro_CfgInteiro(conexao, Cfg::contas_DiasAtrazo);
+        multa = UFinanceiro_CfgPercentual(conexao, Cfg::contas_multa);
+        juros = UFinanceiro_CfgPercentual(conexao, Cfg::contas_juros);
+    }
+    // Once the whole day after the due date plus the grace days has begun, the fine counts once
+    // and the interest for every day since the due date; nothing is rounded in the statement.
+    const QString soma =
+        QStringLiteral("SELECT SUM(IF(ADDDATE(dtVencimento, 1 + ?) < NOW(), "
+                       "valor * (1 + CAST(? AS DECIMAL(20,4)) / 100) + "
+                       "valor * ((TO_DAYS(NOW()) - TO_DAYS(dtVencimento)) * (CAST(? AS DECIMAL(20,4)) / 100)), "
+                       "valor)) AS valor FROM contas");
+    UFinanceiro_Filtro f;
+    f.valores << carencia << multa.toSql() << juros.toSql();
+    f.Add(QStringLiteral("tipo = ?"), {aTipo});
+    f.Add(QStringLiteral("status = 'A'"));
+    if (UFinanceiro_DataInformada(aInicio) && UFinanceiro_DataInformada(aFim)) {
+        const QDate hoje = QDate::currentDate();
+        const QDate fim = aFim.date() >= hoje ? hoje.addDays(-1) : aFim.date();
+        if (aNoPeriodo) {
+            f.Add(QStringLiteral("dtVencimento BETWEEN ? AND ?"), {UFinanceiro_Dia(aInicio), UFinanceiro_Dia(fim)});
+        } else {
+            f.Add(QStringLiteral("dtVencimento < ?"), {UFinanceiro_Dia(hoje)});
+        }
+    }
+    f.Pessoa(aIdPessoa);
+    f.TipoPg(QStringLiteral("codTipoPg"), aCodTipoPg);
+    return UFinanceiro_Soma(conexao, soma + f.Where(), f.valores);
+}
+
+Currency GetTotalContasPagas(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
+                             const QDateTime &aInicio, const QDateTime &aFim)
+{
+    UFinanceiro_Filtro f;
+    f.Add(QStringLiteral("tipo = ?"), {aTipo});
+    f.Add(QStringLiteral("status = 'P'"));
+    if (UFinanceiro_DataInformada(aInicio) && UFinanceiro_DataInformada(aFim)) {
+        f.Add(QStringLiteral("dtBaixa BETWEEN ? AND ?"), {UFinanceiro_Dia(aInicio) + QStringLiteral(" 00:00:00"),
+                                                          UFinanceiro_Dia(aFim) + QStringLiteral(" 23:59:59")});
+    }
+    f.Pessoa(aIdPessoa);
+    f.TipoPg(QStringLiteral("codTipoPg"), aCodTipoPg);
+    return UFinanceiro_Soma(UFinanceiro_Conexao(),
+                            QStringLiteral("SELECT SUM(valBaixa) AS valor FROM contas") + f.Where(), f.valores);
+}
+
+Currency GetTotalReceberAVencer(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                                const QDateTime &aFim)
+{
+    return GetTotalContasAVencer(TipoContaToStr(tcCredito), aIdPessoa, aCodTipoPg, aInicio, aFim);
+}
+
+Currency GetTotalReceberVencido(const QString &aIdPessoa, const QString &aCodTipoPg, bool aNoPeriodo,
+                                const QDateTime &aInicio, const QDateTime &aFim)
+{
+    return GetTotalContasVencidas(TipoContaToStr(tcCredito), aIdPessoa, aCodTipoPg, aInicio, aFim, aNoPeriodo);
+}
+
+Currency GetTotalRecebido(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                          const QDateTime &aFim)
+{
+    return GetTotalContasPagas(TipoContaToStr(tcCredito), aIdPessoa, aCodTipoPg, aInicio, aFim);
+}
+
+Currency GetTotalPagarAVencer(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                              const QDateTime &aFim)
+{
+    return GetTotalContasAVencer(TipoContaToStr(tcDebito), aIdPessoa, aCodTipoPg, aInicio, aFim);
+}
+
+Currency GetTotalPagarVencido(const QString &aIdPessoa, const QString &aCodTipoPg, bool aNoPeriodo,
+                              const QDateTime &aInicio, const QDateTime &aFim)
+{
+    return GetTotalContasVencidas(TipoContaToStr(tcDebito), aIdPessoa, aCodTipoPg, aInicio, aFim, aNoPeriodo);
+}
+
+Currency GetTotalPago(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                      const QDateTime &aFim)
+{
+    return GetTotalContasPagas(TipoContaToStr(tcDebito), aIdPessoa, aCodTipoPg, aInicio, aFim);
+}
+
+bool TemContasVencidas(qint32 aIdPessoa)
+{
+    return UFinanceiro_Soma(UFinanceiro_Conexao(),
+                            QStringLiteral("SELECT COALESCE(SUM(valor), 0) AS total FROM contas WHERE status = 'A' "
+                                           "AND idPessoa = ? AND dtVencimento < ?"),
+                            {aIdPessoa, UFinanceiro_Dia(QDate::currentDate())}) > Currency();
+}
+
+Currency GetLimiteDisponivel(qint32 aIdPessoa)
+{
+    QSqlQuery q = UFinanceiro_Executar(
+        UFinanceiro_Conexao(),
+        QStringLiteral("SELECT p.limiteCredito, (SELECT COALESCE(SUM(c.valor), 0) FROM contas c WHERE c.idPessoa = "
+                       "p.idPessoa AND c.status = 'A') AS usado FROM pessoas p WHERE p.idPessoa = ?"),
+        {aIdPessoa});
+    Currency limite;
+    Currency usado;
+    if (q.next()) {
+        limite = UFinanceiro_Dinheiro(q.value(0));
+        usado = UFinanceiro_Dinheiro(q.value(1));
+    }
+    // A limit of 0 is no limit.
+    return limite.isZero() ? Currency(999999999) : limite - usado;
 }
 
 // ---------------------------------------------------------------- TCalculaPrecoVenda

@@ -1,11 +1,13 @@
 // The accounts engine: the launcher of receivables and payables (one account or a series of
 // instalments, with its cash-book rows, payment from the customer's credit, the seller's
-// commission and the card company's fee), their write-off, reversal and cancellation, and the
-// sale-price and instalment calculators.
+// commission and the card company's fee), their write-off, reversal and cancellation, the
+// lookups and totals of the cash and account screens, and the sale-price and instalment
+// calculators.
 #pragma once
 
 #include "core/Currency.h"
 #include "core/UConstantes.h"
+#include "shell/ListaContasCaixa.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -295,6 +297,75 @@ bool CancelarConta(const QString &Motivo, qint64 IdConta);
 // names an account; true otherwise. Without a register, the setting or a logged-in operator it
 // raises before writing anything; failures are raised as "Erro ao Cancelar Conta\r" + the cause.
 bool CancelarContasPorOrigem(TTipoOrigem Origem, bool ListarBaixadas, qint64 IdOrigem);
+
+// Lookups and totals for combos and cash screens, each read on the data module's connection
+// with its own query; database errors reach the caller.
+//
+// Items of the lists are coded: "[" + code + "]  " + description.
+// A register set is the text of register ids joined by ", " ("1, 3, 5"), as the head item of
+// the register list carries it; empty means every register; anything but whole numbers is
+// refused with an error. A payment type is a code, empty for all. A person is an id as text,
+// empty (or below 1) for all persons. A date-time that is not valid, or not after the zero date,
+// counts as not given.
+
+// The registers the operator may use, the highest id first, headed by "[ids ascending] Geral"
+// when there are several; with no operator every register, headed by "- Geral".
+QStringList GetListaCaixas(const QString &idOperador);
+// GetListaContasCaixa (launch kind, transfer filter): shell/ListaContasCaixa.h, shared with the
+// settings tabs.
+// Every payment type, by code.
+QStringList GetListaTipoPg();
+
+// The cash book's entries of one kind ("C", "D") between two moments (no bounds unless both are
+// given), transfers left out unless asked; an entry without a cash account is no transfer.
+Currency GetTotalLivroCaixaPeriodo(const QString &aTipo, const QString &aCaixas, const QString &aCodTipoPg,
+                                   const QDateTime &aInicio, const QDateTime &aFim, bool aComTransferencias);
+// The entries of one kind before a moment, transfers included.
+Currency GetTotalLivroCaixaAnterior(const QString &aTipo, const QString &aCaixas, const QString &aCodTipoPg,
+                                    const QDateTime &aData);
+Currency GetCreditosPeriodo(const QString &aCaixas, const QString &aCodTipoPg, bool aComTransferencias,
+                            const QDateTime &aInicio, const QDateTime &aFim);
+Currency GetDebitosPeriodo(const QString &aCaixas, const QString &aCodTipoPg, bool aComTransferencias,
+                           const QDateTime &aInicio, const QDateTime &aFim);
+Currency GetCreditosAnteriores(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aData);
+Currency GetDebitosAnteriores(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aData);
+// Credits minus debits before the moment: the opening balance.
+Currency GetSaldoAnterior(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aData);
+// Credits minus debits of the period, transfers included.
+Currency GetSaldoPeriodo(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aInicio,
+                         const QDateTime &aFim);
+
+// Open accounts of one kind falling due from the later of today and the start up to the end.
+Currency GetTotalContasAVencer(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
+                               const QDateTime &aInicio, const QDateTime &aFim);
+// Open accounts of one kind overdue: with both dates, due before today, or with aNoPeriodo due
+// between the start and the end (cut back to yesterday). With the setting
+// contas/MultaJurosRelatorios each counts with its fine and interest once its grace days are over.
+Currency GetTotalContasVencidas(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
+                                const QDateTime &aInicio, const QDateTime &aFim, bool aNoPeriodo);
+// What was received or paid (valBaixa) on accounts of one kind settled from the start day's
+// 00:00:00 to the end day's 23:59:59.
+Currency GetTotalContasPagas(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
+                             const QDateTime &aInicio, const QDateTime &aFim);
+Currency GetTotalReceberAVencer(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                                const QDateTime &aFim);
+Currency GetTotalReceberVencido(const QString &aIdPessoa, const QString &aCodTipoPg, bool aNoPeriodo,
+                                const QDateTime &aInicio, const QDateTime &aFim);
+Currency GetTotalRecebido(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                          const QDateTime &aFim);
+Currency GetTotalPagarAVencer(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                              const QDateTime &aFim);
+Currency GetTotalPagarVencido(const QString &aIdPessoa, const QString &aCodTipoPg, bool aNoPeriodo,
+                              const QDateTime &aInicio, const QDateTime &aFim);
+Currency GetTotalPago(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                      const QDateTime &aFim);
+
+// Whether the person's open accounts (receivable or payable) due before today add up to more
+// than zero.
+bool TemContasVencidas(qint32 aIdPessoa);
+// The person's credit limit minus all their open accounts; 999999999.00 when the limit is 0
+// (no limit), also for a person who does not exist.
+Currency GetLimiteDisponivel(qint32 aIdPessoa);
 
 // A product's sale price from its purchase price and cost percentages, or the profit percentage
 // from a given sale price. Percentages are held as their number of percent (12.5 for 12.5%).

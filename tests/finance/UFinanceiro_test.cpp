@@ -1,6 +1,6 @@
 // The launcher, write-off, reversal and cancellation of accounts against the real schema on the
 // private server (contas, livro_caixa, comissoes and diferenca read back inside the engine's open
-// transaction), and the sale-price and instalment calculators.
+// transaction), the financial lookups and totals, and the sale-price and instalment calculators.
 #include "ConexaoTeste.h"
 #include "ImpressaoQt.h"
 #include "ScriptedPresenter.h"
@@ -8,6 +8,7 @@
 #include "core/Blo.Diferenca.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
+#include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
@@ -1619,6 +1620,255 @@ TEST_F(FinanceiroTest, CancelarConta)
     EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Não Existe nenhum Operador Cadastrado!"));
     EXPECT_EQ(presenter->shown[0].flags, MsgFlags::Error);
     EXPECT_EQ(Linhas("status, motivoCancelamento", "contas", "idConta"), QStringList({"A|-"}));
+}
+
+// ---------------------------------------------------------------- lookups and totals
+
+TEST_F(FinanceiroTest, CodedLists)
+{
+    EXPECT_EQ(GetListaCaixas(QStringLiteral("9")),
+              QStringList({"[1, 3, 5] Geral", "[5]  CAIXA 5", "[3]  CAIXA 3", "[1]  CAIXA 1"}));
+    EXPECT_EQ(GetListaCaixas(QStringLiteral("8")), QStringList({"[4]  BANCO 4"}));
+    EXPECT_EQ(GetListaCaixas(QStringLiteral("7")), QStringList());
+    EXPECT_EQ(GetListaCaixas(QString()),
+              QStringList({"- Geral", "[1]  CAIXA 1", "[3]  CAIXA 3", "[4]  BANCO 4", "[5]  CAIXA 5"}));
+    // The head item's bracket text is a register set the totals take.
+    EXPECT_NO_THROW(GetCreditosPeriodo(BracketCode(GetListaCaixas(QStringLiteral("9")).first()), QString(), true,
+                                       QDateTime(), QDateTime()));
+
+    struct Case
+    {
+        const char *tipo;
+        int transferencia;
+        QStringList itens;
+    };
+    const Case cases[] = {
+        {"",
+         0,
+         {"[1.01]  VENDAS", "[1.09]  TRANSFERENCIA ENTRADA", "[2.01]  TAXAS DE CARTAO", "[2.09]  TRANSFERENCIA SAIDA",
+          "[9.01]  ESTORNOS"}},
+        {"C", 0, {"[1.01]  VENDAS", "[1.09]  TRANSFERENCIA ENTRADA"}},
+        {"D", 2, {"[2.01]  TAXAS DE CARTAO"}},
+        {"", 1, {"[1.09]  TRANSFERENCIA ENTRADA", "[2.09]  TRANSFERENCIA SAIDA"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tipo);
+        EXPECT_EQ(GetListaContasCaixa(QString::fromUtf8(c.tipo), c.transferencia), c.itens);
+    }
+    // A launch kind is "C", "D" or nothing: any other text is refused before it reaches SQL.
+    EXPECT_THROW(GetListaContasCaixa(QStringLiteral("C' OR '1'='1"), 0), Exception);
+    EXPECT_EQ(GetListaTipoPg(), QStringList({"[CC]  CARTAO CREDITO", "[CD]  CARTAO DEBITO", "[DI]  DINHEIRO"}));
+}
+
+// Cash-book rows around 10 March 2024: the day before at 23:59:59, the day at 00:00:00, 12:00 and
+// 23:59:59, and the day after at midnight; registers 1, 3 and 5; a transfer; rows without a
+// cash account.
+void LivroDeMarco(const std::function<void(const QString &)> &exec)
+{
+    exec(
+        QStringLiteral("INSERT INTO livro_caixa (dtLancamento, tipo, valor, codTipoPg, codContasCaixa, idCaixa) VALUES "
+                       "('2024-03-09 23:59:59', 'C', 1000, 'DI', '1.01', 1), "
+                       "('2024-03-10 00:00:00', 'C', 100, 'DI', '1.01', 1), "
+                       "('2024-03-10 12:00:00', 'C', 50, 'DI', '1.09', 3), "
+                       "('2024-03-10 12:00:00', 'D', 30, 'CC', NULL, 5), "
+                       "('2024-03-10 23:59:59', 'C', 20, 'CC', NULL, 1), "
+                       "('2024-03-10 23:59:59', 'D', 7.25, 'DI', '2.09', 3), "
+                       "('2024-03-11 00:00:00', 'C', 5, 'DI', '1.01', 1)"));
+}
+
+QDateTime Dt(const char *text)
+{
+    const QString t = QString::fromLatin1(text);
+    return t.size() > 10 ? QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                         : QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+}
+
+TEST_F(FinanceiroTest, CashBookTotals)
+{
+    LivroDeMarco([this](const QString &sql) { Exec(sql); });
+    struct Case
+    {
+        const char *nome;
+        std::function<Currency()> total;
+        const char *esperado;
+    };
+    const QDateTime inicio = Dt("2024-03-10");
+    const QDateTime fim = Dt("2024-03-10 23:59:59");
+    const Case cases[] = {
+        // A row without a cash account is no transfer: it counts.
+        {"credits of the day, transfers left out",
+         [&] { return GetCreditosPeriodo(QString(), QString(), false, inicio, fim); }, "120"},
+        {"credits of the day, transfers included",
+         [&] { return GetCreditosPeriodo(QString(), QString(), true, inicio, fim); }, "170"},
+        {"debits of the day, transfers left out",
+         [&] { return GetDebitosPeriodo(QString(), QString(), false, inicio, fim); }, "30"},
+        {"debits of the day, transfers included",
+         [&] { return GetDebitosPeriodo(QString(), QString(), true, inicio, fim); }, "37.25"},
+        {"registers 1 and 3", [&] { return GetCreditosPeriodo(QStringLiteral("1, 3"), QString(), true, inicio, fim); },
+         "170"},
+        {"register 5", [&] { return GetDebitosPeriodo(QStringLiteral("5"), QString(), true, inicio, fim); }, "30"},
+        {"payment type CC", [&] { return GetCreditosPeriodo(QString(), QStringLiteral("CC"), true, inicio, fim); },
+         "20"},
+        {"a date-only end is midnight", [&] { return GetCreditosPeriodo(QString(), QString(), true, inicio, inicio); },
+         "100"},
+        {"without both dates no date bounds",
+         [&] { return GetCreditosPeriodo(QString(), QString(), true, inicio, QDateTime()); }, "1175"},
+        {"credits before the day", [&] { return GetCreditosAnteriores(QString(), QString(), inicio); }, "1000"},
+        {"credits before noon", [&] { return GetCreditosAnteriores(QString(), QString(), Dt("2024-03-10 12:00:00")); },
+         "1100"},
+        {"debits before the next day", [&] { return GetDebitosAnteriores(QString(), QString(), Dt("2024-03-11")); },
+         "37.25"},
+        {"opening balance of the next day", [&] { return GetSaldoAnterior(QString(), QString(), Dt("2024-03-11")); },
+         "1132.75"},
+        {"balance of the day", [&] { return GetSaldoPeriodo(QString(), QString(), inicio, fim); }, "132.75"},
+        {"balance of register 3", [&] { return GetSaldoPeriodo(QStringLiteral("3"), QString(), inicio, fim); },
+         "42.75"},
+        {"nothing before the zero date", [&] { return GetSaldoAnterior(QString(), QString(), QDateTime()); }, "0"},
+        {"no row of the kind",
+         [&] { return GetTotalLivroCaixaPeriodo(QStringLiteral("X"), QString(), QString(), inicio, fim, true); }, "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(c.total(), Cur(c.esperado));
+    }
+
+    // The opening balance of a day plus that day's balance is the next day's opening balance.
+    for (const char *caixas : {"", "1", "3", "5", "1, 3, 5"}) {
+        SCOPED_TRACE(caixas);
+        const QString conjunto = QString::fromLatin1(caixas);
+        for (QDate dia = QDate(2024, 3, 8); dia <= QDate(2024, 3, 12); dia = dia.addDays(1)) {
+            SCOPED_TRACE(dia.toString().toStdString());
+            const QDateTime d(dia, QTime(0, 0));
+            EXPECT_EQ(GetSaldoAnterior(conjunto, QString(), d) +
+                          GetSaldoPeriodo(conjunto, QString(), d, QDateTime(dia, QTime(23, 59, 59))),
+                      GetSaldoAnterior(conjunto, QString(), d.addDays(1)));
+        }
+    }
+}
+
+TEST_F(FinanceiroTest, ValuesThatAreNoNumbersAreRefused)
+{
+    for (const char *conjunto : {"1, x", "1; DELETE FROM contas", "1,,3", "1.5"}) {
+        SCOPED_TRACE(conjunto);
+        EXPECT_THROW(GetCreditosPeriodo(QString::fromLatin1(conjunto), QString(), true, QDateTime(), QDateTime()),
+                     Exception);
+        EXPECT_THROW(GetSaldoAnterior(QString::fromLatin1(conjunto), QString(), QDateTime()), Exception);
+    }
+    EXPECT_THROW(GetTotalRecebido(QStringLiteral("1 OR 1=1"), QString(), QDateTime(), QDateTime()), Exception);
+    // A payment type is a bound text: it matches no row.
+    LivroDeMarco([this](const QString &sql) { Exec(sql); });
+    EXPECT_EQ(GetCreditosPeriodo(QString(), QStringLiteral("DI' OR '1'='1"), true, QDateTime(), QDateTime()),
+              Currency());
+}
+
+struct ContasTotalCase
+{
+    const char *nome;
+    const char *contas; // rows of (tipo, status, idPessoa, dtVencimento, valor, valBaixa, dtBaixa, codTipoPg)
+    bool multaJuros;    // MultaJurosRelatorios with grace 2, fine 2 and interest 0,33
+    std::function<Currency()> total;
+    const char *esperado;
+};
+
+QDateTime DiaRelativo(int dias)
+{
+    return QDateTime(QDate::currentDate().addDays(dias), QTime(0, 0));
+}
+
+const ContasTotalCase ContasTotalCases[] = {
+    {"overdue ten days with fine and interest", "('C', 'A', 1, CURDATE() - INTERVAL 10 DAY, 100, 0, NULL, 'DI')", true,
+     [] { return GetTotalReceberVencido(QString(), QString(), false, DiaRelativo(-400), DiaRelativo(0)); }, "105.30"},
+    {"overdue two days: within the grace", "('C', 'A', 1, CURDATE() - INTERVAL 2 DAY, 100, 0, NULL, 'DI')", true,
+     [] { return GetTotalReceberVencido(QString(), QString(), false, DiaRelativo(-400), DiaRelativo(0)); }, "100"},
+    {"overdue three days: the third day after the due date has begun",
+     "('C', 'A', 1, CURDATE() - INTERVAL 3 DAY, 100, 0, NULL, 'DI')", true,
+     [] { return GetTotalReceberVencido(QString(), QString(), false, DiaRelativo(-400), DiaRelativo(0)); }, "102.99"},
+    {"overdue ten days without the setting", "('C', 'A', 1, CURDATE() - INTERVAL 10 DAY, 100, 0, NULL, 'DI')", false,
+     [] { return GetTotalReceberVencido(QString(), QString(), false, DiaRelativo(-400), DiaRelativo(0)); }, "100"},
+    {"overdue in the period: the end cut back to yesterday",
+     "('C', 'A', 1, CURDATE() - INTERVAL 10 DAY, 100, 0, NULL, 'DI'), ('C', 'A', 1, CURDATE(), 40, 0, NULL, 'DI'), "
+     "('C', 'A', 1, CURDATE() - INTERVAL 30 DAY, 7, 0, NULL, 'DI')",
+     false, [] { return GetTotalReceberVencido(QString(), QString(), true, DiaRelativo(-20), DiaRelativo(5)); }, "100"},
+    {"overdue in a period that starts today: nothing",
+     "('C', 'A', 1, CURDATE() - INTERVAL 10 DAY, 100, 0, NULL, 'DI'), ('C', 'A', 1, CURDATE(), 40, 0, NULL, 'DI')",
+     false, [] { return GetTotalReceberVencido(QString(), QString(), true, DiaRelativo(0), DiaRelativo(0)); }, "0"},
+    {"overdue without dates: every open account", "('C', 'A', 1, CURDATE() + INTERVAL 10 DAY, 100, 0, NULL, 'DI')",
+     false, [] { return GetTotalReceberVencido(QString(), QString(), false, QDateTime(), QDateTime()); }, "100"},
+    {"due today falls due and is not overdue", "('C', 'A', 1, CURDATE(), 100, 0, NULL, 'DI')", true,
+     [] {
+         return GetTotalReceberAVencer(QString(), QString(), DiaRelativo(-30), DiaRelativo(30)) * 1000 +
+                GetTotalReceberVencido(QString(), QString(), false, DiaRelativo(-30), DiaRelativo(30));
+     },
+     "100000"},
+    {"falling due from a start after today",
+     "('C', 'A', 1, CURDATE() + INTERVAL 5 DAY, 100, 0, NULL, 'DI'), ('C', 'A', 1, CURDATE() + INTERVAL 20 DAY, 30, "
+     "0, NULL, 'DI'), ('C', 'A', 1, CURDATE() + INTERVAL 50 DAY, 1, 0, NULL, 'DI'), ('C', 'P', 1, CURDATE() + "
+     "INTERVAL 20 DAY, 1000, 1000, NOW(), 'DI')",
+     false, [] { return GetTotalReceberAVencer(QString(), QString(), DiaRelativo(10), DiaRelativo(40)); }, "30"},
+    {"falling due by person, payment type and kind",
+     "('C', 'A', 1, CURDATE() + INTERVAL 5 DAY, 100, 0, NULL, 'DI'), ('C', 'A', 4, CURDATE() + INTERVAL 5 DAY, 30, 0, "
+     "NULL, 'DI'), ('C', 'A', 4, CURDATE() + INTERVAL 5 DAY, 3, 0, NULL, 'CC'), ('D', 'A', 4, CURDATE() + INTERVAL 5 "
+     "DAY, 1000, 0, NULL, 'DI')",
+     false,
+     [] {
+         return GetTotalReceberAVencer(QStringLiteral("4"), QStringLiteral("DI"), DiaRelativo(0), DiaRelativo(30)) +
+                GetTotalPagarAVencer(QString(), QString(), DiaRelativo(0), DiaRelativo(30)) * 10;
+     },
+     "10030"},
+    {"paid in March: 31/03 23:59:00 counted, 01/04 00:00:00 not",
+     "('C', 'P', 1, '2024-03-31', 100, 60, '2024-03-31 23:59:00', 'DI'), ('C', 'P', 1, '2024-03-31', 100, 40, "
+     "'2024-04-01 00:00:00', 'DI'), ('C', 'P', 1, '2024-03-31', 100, 5, '2024-03-01 00:00:00', 'DI'), ('C', 'A', 1, "
+     "'2024-03-31', 100, 0, NULL, 'DI')",
+     false, [] { return GetTotalRecebido(QString(), QString(), Dt("2024-03-01"), Dt("2024-03-31 10:00:00")); }, "65"},
+    {"paid without dates",
+     "('C', 'P', 1, '2024-03-31', 100, 60, '2024-03-31 23:59:00', 'DI'), ('D', 'P', 1, "
+     "'2024-03-31', 100, 40, '2024-04-01 00:00:00', 'DI')",
+     false,
+     [] {
+         return GetTotalRecebido(QString(), QString(), QDateTime(), QDateTime()) * 10 +
+                GetTotalPago(QString(), QString(), QDateTime(), QDateTime());
+     },
+     "640"},
+    {"payables overdue", "('D', 'A', 1, CURDATE() - INTERVAL 10 DAY, 100, 0, NULL, 'DI')", true,
+     [] { return GetTotalPagarVencido(QStringLiteral("1"), QString(), false, DiaRelativo(-400), DiaRelativo(0)); },
+     "105.30"},
+};
+
+TEST_F(FinanceiroTest, AccountTotals)
+{
+    for (const ContasTotalCase &c : ContasTotalCases) {
+        SCOPED_TRACE(c.nome);
+        // Every row on register 1 and without a cash account.
+        Exec(QStringLiteral("INSERT INTO contas (tipo, status, idPessoa, dtVencimento, valor, valBaixa, dtBaixa, "
+                            "codTipoPg, idCaixa, codContasCaixa) SELECT t.*, 1, NULL FROM (VALUES ") +
+             QString::fromUtf8(c.contas) + QStringLiteral(") t"));
+        if (c.multaJuros) {
+            SetCfgBool(*dm->ZConnection, Cfg::contas_MultaJurosRelatorios, true);
+            SetCfgInt(*dm->ZConnection, Cfg::contas_DiasAtrazo, 2);
+            SetCfgDecimal(*dm->ZConnection, Cfg::contas_multa, Currency(2));
+            SetCfgDecimal(*dm->ZConnection, Cfg::contas_juros, Cur("0.33"));
+        }
+        EXPECT_EQ(c.total(), Cur(c.esperado));
+        dm->ZConnection->Rollback();
+    }
+}
+
+TEST_F(FinanceiroTest, PersonChecks)
+{
+    Exec(QStringLiteral(
+        "INSERT INTO contas (tipo, status, idPessoa, dtVencimento, valor, codTipoPg, idCaixa, codContasCaixa) "
+        "SELECT t.*, 'DI', 1, NULL FROM (VALUES ('C', 'A', 1, CURDATE() + INTERVAL 3 DAY, 500), "
+        "('D', 'A', 1, CURDATE(), 120), ('C', 'A', 4, CURDATE() + INTERVAL 3 DAY, 500), "
+        "('D', 'A', 4, CURDATE() - INTERVAL 1 DAY, 120), ('C', 'P', 4, CURDATE() - INTERVAL 9 DAY, 900), "
+        "('C', 'C', 4, CURDATE() - INTERVAL 9 DAY, 900)) t"));
+    // Limit 0 is no limit; 500 with 620 open leaves -120.
+    EXPECT_EQ(GetLimiteDisponivel(Cliente), Cur("999999999.00"));
+    EXPECT_EQ(GetLimiteDisponivel(4), Cur("-120"));
+    EXPECT_EQ(GetLimiteDisponivel(12345), Cur("999999999.00"));
+    // Due today is not overdue; a payable due yesterday is.
+    EXPECT_FALSE(TemContasVencidas(Cliente));
+    EXPECT_TRUE(TemContasVencidas(4));
+    EXPECT_FALSE(TemContasVencidas(12345));
 }
 
 // ---------------------------------------------------------------- calculators
