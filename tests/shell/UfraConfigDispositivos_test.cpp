@@ -17,6 +17,7 @@
 #include "database/UDB.h"
 #include "database/UDefGrupoFinanceiro.h"
 #include "database/UDefGrupoSistema.h"
+#include "shell/ListaContasCaixa.h"
 #include "shell/UfraConfigBalanca.h"
 #include "shell/UfraConfigImpressora.h"
 #include "shell/UfraConfigRecarga.h"
