@@ -11,10 +11,11 @@ public:
     TIntegerField IdPessoa{this, QStringLiteral("idPessoa"), QStringLiteral("Pessoa"), TKeyField::Normal, 0};
     TDateField DtBase{this, QStringLiteral("dtBase"), QStringLiteral("Data"), TKeyField::Normal, QDate()};
     // "C" credit, "D" debit.
-    TStringField Tipo{this, QStringLiteral("tipo"), QStringLiteral("Tipo"), TKeyField::Normal, QString(), 0};
+    TStringField Tipo{this, QStringLiteral("tipo"), QStringLiteral("Tipo"), TKeyField::Normal, QString(), 1};
     TCurrencyField VValor{this, QStringLiteral("vValor"), QStringLiteral("Valor"), TKeyField::Normal, Currency(), 2};
+    // Cut to the column's 100 characters, so that a long text never fails the write.
     TStringField Historico{this, QStringLiteral("historico"), QStringLiteral("Histórico"), TKeyField::Normal, QString(),
-                           0};
+                           100};
 
     QString GetTableName() const override;
     std::unique_ptr<TDto> Create() const override;

@@ -7,7 +7,26 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
+
+// The compressed protocol allocates and frees some 260 KB of compression state for every packet
+// it sends. With the allocator's default trim threshold each free returns that memory to the
+// system and the next packet takes it back, a page-table flush on every statement; keeping up to
+// 32 MB free at the top of the heap makes a statement cost its work alone. Once per process.
+void UConexao_AjustarAlocador()
+{
+#ifdef __GLIBC__
+    static const bool ajustado = [] {
+        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(ajustado);
+#endif
+}
 
 QString UConexao_UniqueName()
 {
@@ -88,6 +107,7 @@ void TConexao::openOrThrow()
         options << QStringLiteral("UNIX_SOCKET=") + Socket;
     }
     db.setConnectOptions(options.join(QLatin1Char(';')));
+    UConexao_AjustarAlocador();
     if (!db.open()) {
         const QString msg = UConexao_ErrorText(db.lastError());
         throw Exception(QStringLiteral("SQL Error: ") + msg);

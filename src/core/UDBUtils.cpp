@@ -6,6 +6,7 @@
 #include "core/UConfiguracoes.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/uCustomField.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -189,7 +190,12 @@ qint64 GetNextId(TDataSet &dataSet)
     }
     const QString tabela = GetTableFromSQL(dataSet);
     QSqlQuery q(dataSet.Connection()->Db());
-    ExecNamedSQL(q, QStringLiteral("SELECT getId(:tabela) AS id"), [&tabela](const QString &) { return tabela; });
+    q.setForwardOnly(true);
+    // One round trip per key: the table's name as a quoted literal instead of a statement
+    // prepared for every new row.
+    if (!q.exec(QStringLiteral("SELECT getId(%1) AS id").arg(FieldValues::SqlLiteral(tabela)))) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
     if (!q.next() || q.value(0).isNull()) {
         throw Exception(QStringLiteral("GetNextId: \rgetId não devolveu um código para %1.").arg(tabela));
     }

@@ -492,6 +492,7 @@ void TDataSet::SetConnection(TConexao *connection)
     Close();
     m_connection = connection;
     m_tableInfo = TTableInfo();
+    m_prepared.clear();
 }
 
 void TDataSet::SetSQL(const QStringList &lines)
@@ -1173,8 +1174,62 @@ void TDataSet::runStatement(const QStringList &sql, bool inserting, bool checkAf
         throw Exception(
             QStringLiteral("TDataSet.Post: \rO dataset %1 não tem a instrução de atualização.").arg(objectName()));
     }
-    QSqlQuery q(m_connection->Db());
-    ExecNamedSQL(q, text, [this](const QString &name) { return statementParam(name); });
+    qsizetype cached = -1;
+    for (qsizetype i = 0; i < m_prepared.size(); ++i) {
+        if (m_prepared.at(i).text == text) {
+            cached = i;
+            break;
+        }
+    }
+    const auto run = [this](TPreparedStatement &st) {
+        for (int i = 0; i < st.names.size(); ++i) {
+            const auto &[field, old] = st.fields.at(i);
+            const QVariant value = field ? (old ? field->OldValue() : field->Value()) : statementParam(st.names.at(i));
+            st.query->bindValue(i, UDataSet_Bindable(value));
+        }
+        return st.query->exec();
+    };
+    std::shared_ptr<QSqlQuery> query;
+    bool ok = false;
+    if (cached >= 0) {
+        TPreparedStatement st = m_prepared.takeAt(cached);
+        ok = run(st);
+        if (ok) {
+            query = st.query;
+            m_prepared.append(std::move(st));
+        }
+        // Otherwise a statement prepared earlier may have been lost with a reconnection: the
+        // failure counts only when a fresh one fails as well.
+    }
+    if (!query) {
+        TPreparedStatement st;
+        st.text = text;
+        const QString positional = SQLNamedToPositional(text, &st.names);
+        st.query = std::make_shared<QSqlQuery>(m_connection->Db());
+        if (st.names.isEmpty()) {
+            ok = st.query->exec(text);
+        } else {
+            for (const QString &name : std::as_const(st.names)) {
+                const QString lower = name.toLower();
+                const bool old = lower.startsWith(QLatin1String("old_"));
+                const bool prefixed = old || lower.startsWith(QLatin1String("new_"));
+                st.fields.append({FindField(prefixed ? name.mid(4) : name), old});
+            }
+            ok = st.query->prepare(positional) && run(st);
+        }
+        if (!ok) {
+            throw Exception(SQLErrorText(st.query->lastError()));
+        }
+        query = st.query;
+        if (!st.names.isEmpty()) {
+            constexpr qsizetype UDataSet_PreparedKept = 8;
+            if (m_prepared.size() >= UDataSet_PreparedKept) {
+                m_prepared.removeFirst();
+            }
+            m_prepared.append(std::move(st));
+        }
+    }
+    QSqlQuery &q = *query;
     if (checkAffected && q.numRowsAffected() == 0) {
         throw Exception(QStringLiteral("SQL Error: O registro não foi encontrado; foi alterado ou apagado por "
                                        "outro usuário."));

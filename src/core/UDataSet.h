@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -309,6 +310,18 @@ private:
     TDataSetState m_state = TDataSetState::dsInactive;
     TTableInfo m_tableInfo;
     QVariantList m_lastMasterParams;
+    // The posting statements prepared on the connection, most recent last, each run again with
+    // the values of the next row instead of being prepared for every post.
+    struct TPreparedStatement
+    {
+        QString text;
+        QStringList names;
+        // The field each parameter takes, and whether as read (":old_"); none for a parameter
+        // that is no field, looked up again at every run.
+        QList<QPair<const TField *, bool>> fields;
+        std::shared_ptr<QSqlQuery> query;
+    };
+    QList<TPreparedStatement> m_prepared;
 };
 
 // Shared-query SQL lines (eight lines: 4 the fixed WHERE, 5 a screen's filter, 6 the default

@@ -25,13 +25,14 @@ QWidget *UMensagens_Owner()
     return nullptr;
 }
 
-// The password box: a prompt, a masked edit of at most 20 characters in blue, Ok and Cancelar.
+// The password box (`password`: a masked edit of at most 20 characters in blue) and the input
+// box (a plain edit): a prompt, the edit, Ok and Cancelar. Both keep the case typed.
 // Dialog units follow the font: a quarter of the average letter width, an eighth of its height.
-bool UMensagens_PasswordDialog(const QString &caption, const QString &prompt, QString &value)
+bool UMensagens_TextDialog(const QString &caption, const QString &prompt, QString &value, bool password)
 {
     QDialog dlg(UMensagens_Owner(),
                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    dlg.setObjectName(QStringLiteral("frmSenha"));
+    dlg.setObjectName(password ? QStringLiteral("frmSenha") : QStringLiteral("frmInputBox"));
     dlg.setWindowTitle(caption);
     const QFontMetrics fm(dlg.font());
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -45,14 +46,18 @@ bool UMensagens_PasswordDialog(const QString &caption, const QString &prompt, QS
     label->move(8 * unitX, 8 * unitY);
     clientW = qMax(clientW, label->width() + 2 * label->x());
 
-    // A password keeps the case it is typed in: the base text edit, without upper case.
+    // The base text edit, without upper case.
     auto *edit = new TTextEditBaseEx(&dlg);
-    edit->setObjectName(QStringLiteral("edtSenha"));
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setMaxLength(20);
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Text, Qt::blue);
-    edit->setPalette(pal);
+    if (password) {
+        edit->setObjectName(QStringLiteral("edtSenha"));
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setMaxLength(20);
+        QPalette pal = edit->palette();
+        pal.setColor(QPalette::Text, Qt::blue);
+        edit->setPalette(pal);
+    } else {
+        edit->setObjectName(QStringLiteral("edtValor"));
+    }
     edit->setText(value);
     edit->selectAll();
     edit->resize(164 * unitX, edit->sizeHint().height());
@@ -123,7 +128,12 @@ public:
 
     bool passwordQuery(const QString &caption, const QString &prompt, QString &value) override
     {
-        return UMensagens_PasswordDialog(caption, prompt, value);
+        return UMensagens_TextDialog(caption, prompt, value, true);
+    }
+
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override
+    {
+        return UMensagens_TextDialog(caption, prompt, value, false);
     }
 };
 
@@ -173,4 +183,15 @@ bool InputPasswordBox(const QString &caption, const QString &prompt, const QStri
 {
     value = initial;
     return InputPasswordQuery(caption, prompt, value);
+}
+
+bool InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    return MessagePresenter().inputQuery(caption, prompt, value);
+}
+
+QString InputBox(const QString &caption, const QString &prompt, const QString &initial)
+{
+    QString value = initial;
+    return InputQuery(caption, prompt, value) ? value : initial;
 }

@@ -1,5 +1,5 @@
 // The shared dialogs through which every screen and business routine talks to the user:
-// the message box, the timed message and the password box. They all go through one
+// the message box, the timed message, the password box and the input box. They all go through one
 // replaceable presenter: the real one shows Qt dialogs, tests install a scripted one.
 #pragma once
 
@@ -37,6 +37,9 @@ public:
                              int kind, bool lockCancel) = 0;
     // True when confirmed; `value` holds the initial text and receives the typed one.
     virtual bool passwordQuery(const QString &caption, const QString &prompt, QString &value) = 0;
+    // The input box: a text as typed. True when confirmed; `value` holds the initial text and
+    // receives the typed one.
+    virtual bool inputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
 };
 
 // Installs a presenter (the process owns it) and returns the previous one; nullptr restores the real one.
@@ -48,3 +51,7 @@ int ShowTimedMessage(const QString &message, const QString &caption, unsigned in
                      int kind = tmAviso, bool lockCancel = false);
 bool InputPasswordBox(const QString &caption, const QString &prompt, const QString &initial, QString &value);
 bool InputPasswordQuery(const QString &caption, const QString &prompt, QString &value);
+// True when confirmed, with the typed text in `value`; a cancelled box leaves `value` alone.
+bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+// The typed text, or `initial` when the box is cancelled.
+QString InputBox(const QString &caption, const QString &prompt, const QString &initial);

@@ -433,6 +433,19 @@ void SetZero(QDateTime &aValue)
     aValue = Datas::ZeroDateTime();
 }
 
+QString CutToSize(const QString &aValue, qint32 aMaxSize)
+{
+    if (aMaxSize < 1 || aValue.size() <= aMaxSize) {
+        return aValue;
+    }
+    qsizetype pos = 0;
+    for (qint32 n = 0; n < aMaxSize && pos < aValue.size(); ++n) {
+        pos += (aValue.at(pos).isHighSurrogate() && pos + 1 < aValue.size() && aValue.at(pos + 1).isLowSurrogate()) ? 2
+                                                                                                                    : 1;
+    }
+    return aValue.left(pos);
+}
+
 TKeyField RefusePrimaryKey(TKeyField aKeyField, const char *aClassName)
 {
     if (aKeyField == TKeyField::PrimaryKey) {
@@ -523,16 +536,7 @@ std::unique_ptr<TBaseField> TStringField::Clone() const
 
 QString TStringField::Normalize(const QString &aValue) const
 {
-    if (MaxSize() < 1 || aValue.size() <= MaxSize()) {
-        return aValue;
-    }
-    // The column counts characters, so a surrogate pair is one character and is never split.
-    qsizetype pos = 0;
-    for (qint32 n = 0; n < MaxSize() && pos < aValue.size(); ++n) {
-        pos += (aValue.at(pos).isHighSurrogate() && pos + 1 < aValue.size() && aValue.at(pos + 1).isLowSurrogate()) ? 2
-                                                                                                                    : 1;
-    }
-    return aValue.left(pos);
+    return FieldValues::CutToSize(aValue, MaxSize());
 }
 
 TIntegerField::TIntegerField(TFieldOwner aOwner, const QString &aFieldName, const QString &aDisplayName,

@@ -158,6 +158,10 @@ void SetZero(QDateTime &aValue);
 // The key kind, or ENotImplemented "<class> não pode ser TKeyField.PrimaryKey".
 TKeyField RefusePrimaryKey(TKeyField aKeyField, const char *aClassName);
 
+// The first aMaxSize characters of a text as a column counts them (a surrogate pair is one
+// character and is never split); the whole text for a size of 0 or less.
+QString CutToSize(const QString &aValue, qint32 aMaxSize);
+
 } // namespace FieldValues
 
 class TBaseField

@@ -10,6 +10,8 @@
 #include "core/EditNumericEx.h"
 #include "core/IFieldBinding.h"
 #include "core/RadioGroupEx.h"
+#include "core/SpinEditEx.h"
+#include "core/TreeViewEx.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -434,6 +436,27 @@ TEST(EditControls, GridPaintsOddRecordsInZebra)
     EXPECT_EQ(colourOfRow(0), QColor(200, 255, 200));
     EXPECT_EQ(colourOfRow(1), grid.palette().color(QPalette::Base));
     EXPECT_EQ(colourOfRow(2), QColor(200, 255, 200));
+}
+
+// The spin edit and the tree view are their bases under a class name of their own.
+TEST(EditControls, SpinEditAndTreeViewAreToldApartByClass)
+{
+    TSpinEditEx spin;
+    TTreeViewEx tree;
+    QWidget *controls[] = {&spin, &tree};
+    EXPECT_STREQ(controls[0]->metaObject()->className(), "TSpinEditEx");
+    EXPECT_STREQ(controls[1]->metaObject()->className(), "TTreeViewEx");
+    EXPECT_NE(qobject_cast<TSpinEditEx *>(controls[0]), nullptr);
+    EXPECT_EQ(qobject_cast<TSpinEditEx *>(controls[1]), nullptr);
+    EXPECT_NE(qobject_cast<TTreeViewEx *>(controls[1]), nullptr);
+
+    spin.setRange(1, 12);
+    spin.setValue(20);
+    EXPECT_EQ(spin.value(), 12);
+    auto *raiz = new QTreeWidgetItem(&tree, {QStringLiteral("Financeiro")});
+    new QTreeWidgetItem(raiz, {QStringLiteral("Contas a Receber")});
+    EXPECT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), QStringLiteral("Contas a Receber"));
 }
 
 } // namespace

@@ -485,6 +485,60 @@ TEST_F(DataSetTest, PostErrorHandlerCanRetry)
     EXPECT_EQ(q.FieldByName(QStringLiteral("codBanco"))->AsInteger(), 4);
 }
 
+// The posting statements are prepared once per dataset and run again with the next row's
+// values; one lost with a reconnection is prepared again, and a failed run is still an error.
+TEST_F(DataSetTest, PostingStatementsArePreparedOnceAndSurviveAReconnect)
+{
+    REQUIRE_TEST_DB();
+    auto prepares = [this] {
+        QSqlQuery s(conexao->Db());
+        EXPECT_TRUE(s.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_prepare'")) && s.next());
+        return s.value(1).toInt();
+    };
+    TDataSet q(conexao.get());
+    q.SetSQL(BancosLines());
+    auto upd = std::make_shared<TUpdateSQL>();
+    upd->InsertSQL = {QStringLiteral("INSERT INTO bancos (codBanco, nome) VALUES (:new_codBanco, :new_nome)")};
+    upd->ModifySQL = {QStringLiteral("UPDATE bancos SET nome = :new_nome WHERE codBanco = :old_codBanco")};
+    q.SetUpdateObject(upd);
+    q.Open();
+    const int antes = prepares();
+    auto inserir = [&q](int codigo, const QString &nome) {
+        q.Append();
+        q.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(codigo);
+        q.FieldByName(QStringLiteral("nome"))->SetAsString(nome);
+        q.Post();
+    };
+    for (int codigo = 10; codigo < 15; ++codigo) {
+        inserir(codigo, QStringLiteral("Banco %1").arg(codigo));
+    }
+    q.Edit();
+    q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Alterado"));
+    q.Post();
+    EXPECT_EQ(prepares() - antes, 2); // one insert, one update
+
+    // A duplicate key fails as before and leaves the statement usable.
+    EXPECT_THROW(inserir(10, QStringLiteral("Repetido")), Exception);
+    q.Cancel();
+    inserir(15, QStringLiteral("Depois do erro"));
+
+    // The session is killed: the connection comes back and the next post prepares afresh.
+    conexao->Commit();
+    QSqlQuery id(conexao->Db());
+    ASSERT_TRUE(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+    TestDb::Exec(QStringLiteral("KILL %1").arg(id.value(0).toLongLong()));
+    EXPECT_FALSE(conexao->Ping());
+    ASSERT_TRUE(conexao->Reconnect());
+    inserir(16, QStringLiteral("Depois da reconexão"));
+    conexao->Commit();
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT GROUP_CONCAT(codBanco ORDER BY codBanco) FROM bancos WHERE "
+                                            "codBanco >= 10"))
+                  .toString(),
+              QStringLiteral("10,11,12,13,14,15,16"));
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT nome FROM bancos WHERE codBanco = 14")).toString(),
+              QStringLiteral("Alterado"));
+}
+
 TEST_F(DataSetTest, GridModelShowsRowsAndEditsThroughPost)
 {
     REQUIRE_TEST_DB();

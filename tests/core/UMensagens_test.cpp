@@ -230,6 +230,35 @@ TEST_F(RealDialogs, PasswordBoxTakesTwentyMaskedCharacters)
     EXPECT_EQ(kept, QStringLiteral("antes"));
 }
 
+TEST_F(RealDialogs, InputBoxKeepsTheCaseTypedAndGivesTheDefaultWhenCancelled)
+{
+    WhenShown([] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->objectName(), QStringLiteral("frmInputBox"));
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("E-mail"));
+        EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("lblPrompt"))->text(),
+                  QStringLiteral("Informe o email do contador."));
+        auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("edtValor"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("antigo"));
+        QTest::keyClicks(edit, QStringLiteral("Contador@Exemplo.com"));
+        QTest::mouseClick(Btn(dlg, "btnOk"), Qt::LeftButton);
+    });
+    EXPECT_EQ(
+        InputBox(QStringLiteral("E-mail"), QStringLiteral("Informe o email do contador."), QStringLiteral("antigo")),
+        QStringLiteral("Contador@Exemplo.com"));
+
+    WhenShown([] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        QTest::keyClicks(dlg->findChild<QLineEdit *>(QStringLiteral("edtValor")), QStringLiteral("outro"));
+        QTest::mouseClick(Btn(dlg, "btnCancelar"), Qt::LeftButton);
+    });
+    EXPECT_EQ(InputBox(QStringLiteral("Negação"), QStringLiteral("Informe o motivo da negação."), QString()),
+              QString());
+}
+
 QWidget *TopLevel(const char *name)
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -290,6 +319,28 @@ TEST(UMensagens, ScriptedPresenterAnswersBusinessCode)
     EXPECT_EQ(ShowTimedMessage(QStringLiteral("Pronto"), QStringLiteral("SAT"), 3, nullptr, tmAvisoAutomatico),
               MsgResult::Yes);
     EXPECT_EQ(p.shown.last().kind, QStringLiteral("timed"));
+}
+
+TEST(UMensagens, ScriptedPresenterAnswersInputBoxes)
+{
+    ScriptedPresenter &p = ScriptedPresenter::Install();
+    p.inputs.push_back(QStringLiteral("3"));
+    QString value = QStringLiteral("1");
+    EXPECT_TRUE(
+        InputQuery(QStringLiteral("Lançamento de Kit."), QStringLiteral("Informe a Quantidade de Kits: "), value));
+    EXPECT_EQ(value, QStringLiteral("3"));
+    // Nothing queued: the box is cancelled, the value and the default stay.
+    EXPECT_FALSE(InputQuery(QStringLiteral("Kit"), QStringLiteral("Qtde"), value));
+    EXPECT_EQ(value, QStringLiteral("3"));
+    EXPECT_EQ(InputBox(QStringLiteral("Cancelamento"), QStringLiteral("Informe o motivo do cancelamento."),
+                       QStringLiteral("padrão")),
+              QStringLiteral("padrão"));
+    ASSERT_EQ(p.shown.size(), 3);
+    EXPECT_EQ(p.shown[0].kind, QStringLiteral("input"));
+    EXPECT_EQ(p.shown[0].caption, QStringLiteral("Lançamento de Kit."));
+    EXPECT_EQ(p.shown[0].text, QStringLiteral("Informe a Quantidade de Kits: "));
+    EXPECT_EQ(p.shown[0].initial, QStringLiteral("1"));
+    EXPECT_EQ(p.shown[2].initial, QStringLiteral("padrão"));
 }
 
 } // namespace

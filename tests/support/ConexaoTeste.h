@@ -9,16 +9,23 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-inline std::unique_ptr<TConexao> MakeTestConexao()
+// The test server's address on a connection (the data module's, say), pointed at `database`,
+// the program's own database when empty.
+inline void ConfigureTestConexao(TConexao &c, const QString &database = QString())
 {
     const TestDb::Params &p = TestDb::Connection();
+    c.HostName = p.host;
+    c.Port = p.port;
+    c.User = p.user;
+    c.Password = p.password;
+    c.Database = database.isEmpty() ? p.database : database;
+    c.Socket = p.socket;
+}
+
+inline std::unique_ptr<TConexao> MakeTestConexao()
+{
     auto c = std::make_unique<TConexao>();
-    c->HostName = p.host;
-    c->Port = p.port;
-    c->User = p.user;
-    c->Password = p.password;
-    c->Database = p.database;
-    c->Socket = p.socket;
+    ConfigureTestConexao(*c);
     return c;
 }
 

@@ -44,3 +44,14 @@ bool ScriptedPresenter::passwordQuery(const QString &caption, const QString &pro
     passwords.pop_front();
     return true;
 }
+
+bool ScriptedPresenter::inputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    shown.append({QStringLiteral("input"), caption, prompt, 0, value});
+    if (inputs.empty()) {
+        return false;
+    }
+    value = inputs.front();
+    inputs.pop_front();
+    return true;
+}

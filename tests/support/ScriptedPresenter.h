@@ -10,10 +10,11 @@
 
 struct ShownMessage
 {
-    QString kind; // "box", "timed" or "password"
+    QString kind; // "box", "timed", "password" or "input"
     QString caption;
-    QString text;
+    QString text; // the message, or the prompt of a password or input box
     int flags = 0;
+    QString initial; // the text an input box started with
 };
 
 class ScriptedPresenter : public TMessagePresenter
@@ -23,14 +24,16 @@ public:
     static ScriptedPresenter &Install();
 
     QList<ShownMessage> shown;
-    std::deque<int> answers;            // results for message boxes and timed messages, in order
-    std::deque<QString> passwords;      // typed passwords; an empty deque cancels the password box
-    int defaultAnswer = MsgResult::Ok;  // when no answer is queued: Ok, or Yes for a Yes/No box
+    std::deque<int> answers;           // results for message boxes and timed messages, in order
+    std::deque<QString> passwords;     // typed passwords; an empty deque cancels the password box
+    std::deque<QString> inputs;        // texts typed into input boxes; an empty deque cancels the box
+    int defaultAnswer = MsgResult::Ok; // when no answer is queued: Ok, or Yes for a Yes/No box
 
     int messageBox(const QString &text, const QString &caption, int flags) override;
     int timedMessage(const QString &message, const QString &caption, unsigned interval, const QFont *font, int kind,
                      bool lockCancel) override;
     bool passwordQuery(const QString &caption, const QString &prompt, QString &value) override;
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 };

@@ -1,0 +1,3 @@
+#include "core/SpinEditEx.h"
+
+TSpinEditEx::TSpinEditEx(QWidget *parent) : QSpinBox(parent) {}

@@ -1,0 +1,3 @@
+#include "core/TreeViewEx.h"
+
+TTreeViewEx::TTreeViewEx(QWidget *parent) : QTreeWidget(parent) {}

@@ -1,0 +1,37 @@
+// The code sets of the accounts: status, kind and origin of a receivable or payable, each an
+// enumeration in memory and a short text in the tables (contas, livro_caixa, diferenca,
+// comissoes). The stored text of a value is its entry in the table of its enumeration, by
+// ordinal, so the order of the values is part of the stored format.
+#pragma once
+
+#include <QString>
+#include <array>
+
+enum TStatusConta : quint8 { scAberto = 0, scPago = 1, scCancelado = 2 };
+enum TTipoConta : quint8 { tcCredito = 0, tcDebito = 1 };
+enum TTipoOrigem : quint8 {
+    toSem = 0,
+    toDocNaoFiscal = 1,
+    toMovimentacao = 2,
+    toVenda = 3,
+    toServico = 4,
+    toConta = 5,
+    toOrdemServico = 6
+};
+
+// "A" open, "P" settled, "C" cancelled.
+inline constexpr std::array<const char *, 3> StatusContaStr = {"A", "P", "C"};
+// "C" receivable (money in, credit given), "D" payable (money out, credit used).
+inline constexpr std::array<const char *, 2> TipoContaStr = {"C", "D"};
+// "-" none (the column's default), then the origin documents.
+inline constexpr std::array<const char *, 7> TipoOrigemStr = {"-", "DNF", "MOV", "VEN", "SER", "CON", "OS"};
+
+QString StatusContaToStr(TStatusConta aValue);
+QString TipoContaToStr(TTipoConta aValue);
+QString TipoOrigemToStr(TTipoOrigem aValue);
+
+// "C" gives tcCredito; any other text tcDebito.
+TTipoConta StrToTipoConta(const QString &aValue);
+// The origin whose code equals the text in capitals. A text that is no origin code gives
+// toSem, with *ok false when asked.
+TTipoOrigem StrToTipoOrigem(const QString &aValue, bool *ok = nullptr);
