@@ -2,13 +2,13 @@
 
 #include "core/UMDI.h"
 #include "database/UfrmBackup.h"
+#include "database/UfrmRestore.h"
 #include "registries/UCatalogos.h"
 #include "registries/UCategorias.h"
 #include "registries/UClassificacao.h"
 #include "registries/UMaquinetaPOS.h"
 #include "registries/UMarcas.h"
 #include "registries/UNaturezaOperacao.h"
-#include "database/UfrmRestore.h"
 #include "shell/UUserControl.h"
 #include "shell/UfrmConfiguracoes.h"
 #include "shell/UfrmConfiguracoesLivres.h"
@@ -16,11 +16,15 @@
 #include "shell/UfrmSobre.h"
 #include "shell/UfrmTrocaSenha.h"
 #include "shell/UfrmUsuarios.h"
+#include "stock/UEstoqueDialogos.h"
 
 #include <memory>
 
 void RegistrarTelas(TMenuPrincipal &m)
 {
+    // The search dialog and the choosers through which the stock lookup asks the user.
+    InstalarDialogosEstoque();
+
     // Acesso
     TfrmPermissoes::SetMenuPrincipal(m.Menu());
     Tela<TfrmUsuarios>(m, "Acesso1", [] { return new TfrmUsuarios(UserControlAtual()); });
@@ -41,7 +45,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
 
     // Manutenção
-    Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1", [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
+    Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1",
+                                  [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
     Tela<TfrmConfiguracoes>(m, "Configuracoes1");
     // The POS terminals list has no menu item: the SAT tab of the settings opens it.
     TfrmConfiguracoes::AbrirCadastroMaquinetas = [] { MDI.CriaForm<TlstMaquinetaPOS>(); };
