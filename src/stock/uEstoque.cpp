@@ -12,6 +12,9 @@
 
 #include <QObject>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
 
 namespace uEstoque_sql {
 
@@ -101,9 +104,13 @@ TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
         return QStringLiteral("p.") + QLatin1String(coluna) + (entrada ? QStringLiteral("Ent") : QString());
     };
 
+    // The products are read in key order and the page ends the scan: the group is joined by its
+    // key (a short group table would otherwise be read first, and every match sorted with its
+    // stock figure computed before the page is cut).
     QStringList sql{
-        QStringLiteral("SELECT p.idProduto AS `Id. Produto`, g.Tipo AS `Tipo`, g.tpFracionado AS `tpFracionado`, "
-                       "p.codBarras AS `Cod. Barras`, p.Nome AS `Nome`, p.un AS `Unid.`,"),
+        QStringLiteral(
+            "SELECT STRAIGHT_JOIN p.idProduto AS `Id. Produto`, g.Tipo AS `Tipo`, g.tpFracionado AS `tpFracionado`, "
+            "p.codBarras AS `Cod. Barras`, p.Nome AS `Nome`, p.un AS `Unid.`,"),
         QStringLiteral("  %1 AS `Estoque`,").arg(FiguraEstoque(forma, f.MultiplosEstoques)),
         QStringLiteral("  %1 AS `Preço`,").arg(Preco(forma, f.Arredondar)),
         QStringLiteral("  m.descricao AS `Marca`, g.descricao AS `Grupo`, p.referencia AS `Referência`, "
@@ -129,7 +136,7 @@ TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
     if (!saida) {
         sql << QStringLiteral("LEFT JOIN ncm n ON n.codNCM = p.NCM");
     }
-    sql << QStringLiteral("LEFT JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto")
+    sql << QStringLiteral("LEFT JOIN grupo_produtos g FORCE INDEX (PRIMARY) ON g.idgrupoProduto = p.idgrupoProduto")
         << QStringLiteral("LEFT JOIN marcas m ON m.idMarca = p.idMarca")
         << QStringLiteral("LEFT JOIN produtos_estoque pe ON pe.idProduto = p.idProduto")
         << QStringLiteral("LEFT JOIN estoque e ON e.idEstoque = :pIdEstoque");
@@ -588,20 +595,23 @@ std::unique_ptr<TProdutoDto> TEstoque::GetEntrada(const QString &IdProduto)
 
 namespace uEstoque_copia {
 
-QString Texto(const TDataSet &ds, const char *coluna)
+// A column of the chosen row by its alias; an invalid value when the row has no such column.
+using Coluna = std::function<QVariant(const QString &)>;
+
+QString Texto(const Coluna &c, const char *coluna)
 {
-    return ds.FieldByName(QString::fromUtf8(coluna))->AsString();
+    return c(QString::fromUtf8(coluna)).toString();
 }
 
-Currency Valor(const TDataSet &ds, const char *coluna)
+Currency Valor(const Coluna &c, const char *coluna)
 {
-    return ds.FieldByName(QString::fromUtf8(coluna))->AsCurrency();
+    return Currency::fromSql(c(QString::fromUtf8(coluna)).toString());
 }
 
 // The chosen row into the product, and its price as the first tier (minimum 0).
-void Copiar(const TDataSet &ds, TProdutoDto &p)
+void Copiar(const Coluna &ds, TProdutoDto &p)
 {
-    p.ID = ds.FieldByName(QStringLiteral("Id. Produto"))->AsInt64();
+    p.ID = ds(QStringLiteral("Id. Produto")).toLongLong();
     p.Tipo = Texto(ds, "Tipo");
     p.Fracionado = Texto(ds, "tpFracionado");
     p.nome = Texto(ds, "Nome");
@@ -620,8 +630,8 @@ void Copiar(const TDataSet &ds, TProdutoDto &p)
     p.PercentRedICMSST = Valor(ds, "% Red. ICMS ST");
     p.PercentICMSST = Valor(ds, "% ICMS ST");
     p.cstIPI = Texto(ds, "CST IPI");
-    if (const TField *ipi = ds.FindField(QStringLiteral("% IPI"))) {
-        p.PercentIPI = ipi->AsCurrency();
+    if (ds(QStringLiteral("% IPI")).isValid()) {
+        p.PercentIPI = Valor(ds, "% IPI");
     }
     p.cstPIS = Texto(ds, "CST PIS");
     p.PercentPIS = Valor(ds, "% PIS");
@@ -641,6 +651,15 @@ void Copiar(const TDataSet &ds, TProdutoDto &p)
     p.ListaPrecos.Add(preco.release());
 }
 
+// The current row of a dataset.
+Coluna DoDataSet(const TDataSet &ds)
+{
+    return [&ds](const QString &nome) {
+        const TField *f = ds.FindField(nome);
+        return f ? f->Value() : QVariant();
+    };
+}
+
 } // namespace uEstoque_copia
 
 std::unique_ptr<TProdutoDto> TEstoque::EscolherProduto(const TSqlProduto &sql, const QString &IdProduto)
@@ -649,27 +668,27 @@ std::unique_ptr<TProdutoDto> TEstoque::EscolherProduto(const TSqlProduto &sql, c
     const QStringList ocultar{QStringLiteral("valAquisicao"), QStringLiteral("valCompra"), QStringLiteral("custo"),
                               QStringLiteral("tpFracionado"), QStringLiteral("idEstoque")};
     if (!IdProduto.isEmpty()) {
-        // The dialog's first run: at most 10 rows.
-        TDataSet q(&Conexao());
-        q.SetSQL(sql.SQL + QStringList{QStringLiteral("LIMIT 10")});
-        for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
-            q.SetParam(it.key(), it.value());
-        }
-        q.Open();
-        if (q.IsEmpty()) {
+        // The dialog's first run (at most 10 rows), read as it comes: no dataset is needed to
+        // count them and take the only one.
+        QSqlQuery q(Conexao().Db());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        ExecNamedSQL(q, (sql.SQL + QStringList{QStringLiteral("LIMIT 10")}).join(QLatin1Char('\n')),
+                     [&sql](const QString &nome) { return sql.Parametros.value(nome); });
+        if (!q.next()) {
             ShowMessageBox(QStringLiteral("ID ou código de barras inexistente!"), QStringLiteral("Aviso"),
                            MsgFlags::Error);
             return produto;
         }
-        if (q.RecordCount() == 1) {
-            uEstoque_copia::Copiar(q, *produto);
+        const QSqlRecord linha = q.record();
+        if (!q.next()) {
+            uEstoque_copia::Copiar([&linha](const QString &nome) { return linha.value(nome); }, *produto);
             return produto;
         }
     }
     const bool emBranco = CfgBool(Conexao(), Cfg::InfoGeral_OtimizarListaProdutos);
     bool copiado = false;
     auto copiar = [&](const TDataSet &ds) {
-        uEstoque_copia::Copiar(ds, *produto);
+        uEstoque_copia::Copiar(uEstoque_copia::DoDataSet(ds), *produto);
         copiado = true;
     };
     if (!uEstoque_dialogos::Exigir().EscolherProduto(fAOwner, Conexao(), sql, ocultar, emBranco, copiar) || !copiado) {

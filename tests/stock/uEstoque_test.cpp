@@ -507,6 +507,14 @@ TEST_F(EstoqueObjetoTest, SaleModes)
     auto a = r.GetSaida(QStringLiteral("104"));
     EXPECT_EQ(a->ListaPrecos.GetObject(0)->Valor().toSql(), QStringLiteral("12.35"));
 
+    Config("ModoVenda", QStringLiteral("1"));
+    TEstoque &w = Estoque();
+    w.SetIdTabelaEstoque(1);
+    w.SetIdTabelaPreco(1);
+    auto um = w.GetSaida(QStringLiteral("104"));
+    ASSERT_EQ(um->ListaPrecos.Count(), 1); // wholesale: one price, as retail
+    EXPECT_EQ(um->ListaPrecos.GetObject(0)->Valor(), Currency(11));
+
     Config("ModoVenda", QStringLiteral("3"));
     TEstoque &x = Estoque();
     x.SetIdTabelaEstoque(1);
