@@ -22,11 +22,15 @@
 #include "shell/UfrmSobre.h"
 #include "shell/UfrmTrocaSenha.h"
 #include "shell/UfrmUsuarios.h"
+#include "stock/UEstoqueDialogos.h"
 
 #include <memory>
 
 void RegistrarTelas(TMenuPrincipal &m)
 {
+    // The search dialog and the choosers through which the stock lookup asks the user.
+    InstalarDialogosEstoque();
+
     // Acesso
     TfrmPermissoes::SetMenuPrincipal(m.Menu());
     Tela<TfrmUsuarios>(m, "Acesso1", [] { return new TfrmUsuarios(UserControlAtual()); });
