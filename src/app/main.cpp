@@ -6,6 +6,7 @@
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 #include "devices/UControleCaixa.h"
+#include "devices/USpooler.h"
 #include "shell/UAplicacao.h"
 #include "shell/UPrincipal.h"
 #include "shell/UfrmAbertura.h"
@@ -57,6 +58,8 @@ int main(int argc, char *argv[])
     // A handler's error that nothing else caught is logged and shown; the program goes on.
     TAplicacao app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KELMORA_VERSION));
+    // Receipts on printers of the print system go through the spooler drivers.
+    RegistrarImpressorasSpooler();
 
     auto splash = std::make_unique<TfrmAbertura>();
     frmAbertura = splash.get();

@@ -394,6 +394,16 @@ void TMiniImpressora::SetMensagem(const QString &value)
     UConfigSet(*this, "MiniImpressora", "mensagem", value, m_mensagem, value);
 }
 
+void TMiniImpressora::SetBibliotecaDaruma(const QString &value)
+{
+    UConfigSet(*this, "MiniImpressora", "BibliotecaDaruma", value, m_bibliotecaDaruma, value);
+}
+
+QString TMiniImpressora::BibliotecaDarumaPadrao()
+{
+    return QStringLiteral("/usr/lib/kelmora/libDarumaFramework.so");
+}
+
 void TImpressoraMatricial::SetTipo(int value)
 {
     UConfigSet(*this, "ImpressaoMatricial", "usar", value, m_tipo, value);
@@ -699,6 +709,8 @@ void TConfigIni::readAll()
     mini.m_porta = UConfigReadText(mini, "MiniImpressora", "porta", QStringLiteral("COM0"));
     mini.m_baudRate = UConfigReadIntStrict(mini, "MiniImpressora", "baudrate", 9600);
     mini.m_mensagem = UConfigReadText(mini, "MiniImpressora", "mensagem", QStringLiteral("Volte Sempre!!!"));
+    mini.m_bibliotecaDaruma =
+        UConfigReadText(mini, "MiniImpressora", "BibliotecaDaruma", TMiniImpressora::BibliotecaDarumaPadrao());
     m_baixaAutomatica = UConfigReadBool(*this, "MiniImpressora", "BaixaAutomatica", true);
     m_impComprovante = UConfigReadBool(*this, "MiniImpressora", "ImpComprovante", false);
     m_preVisualizarCFeNFCe = UConfigReadBool(*this, "MiniImpressora", "PreVisualizarCFeNFCe", false);

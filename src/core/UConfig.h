@@ -112,6 +112,11 @@ public:
     void SetBaudRate(int value);
     QString Mensagem() const { return m_mensagem; }
     void SetMensagem(const QString &value);
+    // The absolute path of the printer maker's library (maker 0); by default the installation's
+    // library folder.
+    QString BibliotecaDaruma() const { return m_bibliotecaDaruma; }
+    void SetBibliotecaDaruma(const QString &value);
+    static QString BibliotecaDarumaPadrao();
 
 private:
     friend class TConfigIni;
@@ -120,6 +125,7 @@ private:
     QString m_porta;
     int m_baudRate = 9600;
     QString m_mensagem;
+    QString m_bibliotecaDaruma;
 };
 
 class TImpressoraMatricial : public TBaseConfig

@@ -73,6 +73,7 @@ TEST_F(UConfigTest, NewFileGivesTheDefaultsAndTheFirstAssignmentCreatesItWithTha
     EXPECT_EQ(cfg->MiniImpressora()->Porta(), QStringLiteral("COM0"));
     EXPECT_EQ(cfg->MiniImpressora()->BaudRate(), 9600);
     EXPECT_EQ(cfg->MiniImpressora()->Mensagem(), QStringLiteral("Volte Sempre!!!"));
+    EXPECT_EQ(cfg->MiniImpressora()->BibliotecaDaruma(), QStringLiteral("/usr/lib/kelmora/libDarumaFramework.so"));
     EXPECT_TRUE(cfg->BaixaAutomatica());
     EXPECT_TRUE(cfg->BackupAutomatico());
     EXPECT_TRUE(cfg->GerarComprovante());
