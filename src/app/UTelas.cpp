@@ -2,6 +2,8 @@
 
 #include "core/UMDI.h"
 #include "database/UfrmBackup.h"
+#include "devices/UTelasCaixa.h"
+#include "devices/UrptFechamentoCaixa.h"
 #include "registries/UCatalogos.h"
 #include "registries/UCategorias.h"
 #include "registries/UClassificacao.h"
@@ -39,6 +41,10 @@ void RegistrarTelas(TMenuPrincipal &m)
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
+
+    // Caixa
+    RegistrarTelasCaixa();
+    Tela<TrptFechamentoCaixa>(m, "FechamentodoCaixa1");
 
     // Manutenção
     Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1", [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });

@@ -2,6 +2,7 @@
 // cash-book entry, opening, checking and closing with their messages, the rollback of a failed
 // opening or closing, two workstations opening one register, and the opening receipt.
 #include "CaixaTeste.h"
+#include "DispositivosFalsos.h"
 #include "MiniImpressoraGravadora.h"
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
@@ -385,6 +386,28 @@ TEST_F(UControleCaixaTest, DuasEstacoesAbrindoOMesmoCaixa)
     EXPECT_EQ(presenter->lastText(), QStringLiteral("O Caixa \"1 - CAIXA BALCAO\" está aberto para operador \"2 - "
                                                     "joao\", Execute o Fechamento para a troca de Operador."));
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM entrada_operadores WHERE dtHrSaida IS NULL")), 1);
+}
+
+// The opening receipt through the ESC/POS driver of an Epson printer on a pseudo-terminal.
+TEST_F(UControleCaixaTest, ReciboDeAberturaNaImpressoraEscPos)
+{
+    TImpressoraPty pty(DispositivosFalsos::B({0x10, 0x04, 1}), DispositivosFalsos::B({0x12}));
+    ASSERT_TRUE(pty.Valida());
+    TMiniImpressora *ini = TConfigIni::GetInstance()->MiniImpressora();
+    const QString porta = ini->Porta();
+    ini->SetPorta(pty.Caminho());
+    ComImpressora(TImpressoras::impEpsonPOS);
+    agora = Dia(8, 5, 9);
+    const bool aberto = cc->AbrirCaixa(1, 2, true);
+    ini->SetPorta(porta);
+    SemImpressora();
+    ASSERT_TRUE(aberto);
+    const QByteArray bytes = pty.Encerrar();
+    EXPECT_TRUE(bytes.contains("ABERTURA DE CAIXA"));
+    EXPECT_TRUE(bytes.contains("Caixa: 1 - CAIXA BALCAO"));
+    EXPECT_TRUE(bytes.contains("Data Abertura: 10/03/2026 08:05:09"));
+    EXPECT_TRUE(bytes.contains("Operador: 2 - joao"));
+    EXPECT_TRUE(bytes.contains(QByteArray(48, '#')));
 }
 
 } // namespace
