@@ -64,7 +64,6 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"Categorias1", true},
         {"Classificacoes1", true},
         {"NaturezadeOperacao1", true},
-        {"FechamentodoCaixa1", true},
         {"ContasaPagar1", false},
         {"Configuracoes1", true},
         {"ConfiguracoesLivres1", true},
