@@ -3,6 +3,8 @@
 #include "core/UMDI.h"
 #include "database/UfrmBackup.h"
 #include "database/UfrmRestore.h"
+#include "devices/UTelasCaixa.h"
+#include "devices/UrptFechamentoCaixa.h"
 #include "petshop/uFrmAniversariantes.h"
 #include "petshop/uLstPets.h"
 #include "registries/Blo.SetoresPorOperador.h"
@@ -70,6 +72,10 @@ void RegistrarTelas(TMenuPrincipal &m)
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
+
+    // Caixa
+    RegistrarTelasCaixa();
+    Tela<TrptFechamentoCaixa>(m, "FechamentodoCaixa1");
 
     // Manutenção
     Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1",
