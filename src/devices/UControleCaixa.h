@@ -25,8 +25,6 @@ class TDataSet;
 enum class TSuprimentoSangria { ssSuprimento, ssSangria };
 // The sales the session report covers; every caller asks for all of them.
 enum class TSistemaOrigem { soTodos };
-// Receipt layout (48 columns) or page layout (70 columns).
-enum class TTipoImpressao { tiMiniImpressora, tiA4 };
 
 // The modal result with which the withdrawal form says that everything was withdrawn.
 constexpr int mrSangriaTotal = 14;
@@ -75,6 +73,10 @@ struct TLinhaRelatorioCaixa
 class TControleCaixa
 {
 public:
+    // Receipt layout (48 columns) or page layout (70 columns). A member, since the card-payment
+    // clients have a print type of the same name.
+    enum class TTipoImpressao { tiMiniImpressora, tiA4 };
+
     // The one instance, created over the connection on the first call; later calls return it
     // unchanged. Without a connection for the first call it raises
     // "TControleCaixa.GetInstance: TControleCaixa.PrivateCreate: Informe o conector para o controle do caixa".

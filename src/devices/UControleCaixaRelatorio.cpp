@@ -365,7 +365,7 @@ QStringList TControleCaixa::ImprimirCaixa(int IdEntrada, TSistemaOrigem SistemaO
     Q_UNUSED(SistemaOrigem); // every caller asks for all sales
     QStringList linhas;
     for (const TLinhaRelatorioCaixa &l :
-         LinhasCaixa(IdEntrada, TipoImpressao == TTipoImpressao::tiA4 ? 70 : 48, false)) {
+         LinhasCaixa(IdEntrada, TipoImpressao == TControleCaixa::TTipoImpressao::tiA4 ? 70 : 48, false)) {
         linhas << l.Texto;
     }
     return linhas;
@@ -381,7 +381,7 @@ void TControleCaixa::ExibirPrevia(int Caixa, TSistemaOrigem SistemaOrigem)
         throw Exception(
             QStringLiteral("TControleCaixa.ExibirPrevia: A tela de visualização do caixa não está disponível."));
     }
-    Telas().Visualizar(ImprimirCaixa(id.Value, SistemaOrigem, TTipoImpressao::tiMiniImpressora));
+    Telas().Visualizar(ImprimirCaixa(id.Value, SistemaOrigem, TControleCaixa::TTipoImpressao::tiMiniImpressora));
 }
 
 void TControleCaixa::ImprimirFechamento(int Caixa, TSistemaOrigem SistemaOrigem)

@@ -90,7 +90,7 @@ void TrptFechamentoCaixa::BtnPrintClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_linhas = TControleCaixa::GetInstance()->ImprimirCaixa(BracketCode(edtCaixa->text()).toInt(), SistemaOrigem,
-                                                                TTipoImpressao::tiA4);
+                                                                TControleCaixa::TTipoImpressao::tiA4);
         QApplication::restoreOverrideCursor();
     } catch (const Exception &e) {
         QApplication::restoreOverrideCursor();

@@ -60,7 +60,7 @@ QString Linhas(const QStringList &l)
 TEST_F(UControleCaixaRelatorioTest, Fechado48Colunas)
 {
     const int id = Sessao1();
-    const QStringList l = cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TTipoImpressao::tiMiniImpressora);
+    const QStringList l = cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TControleCaixa::TTipoImpressao::tiMiniImpressora);
     for (const QString &s : l) {
         EXPECT_LE(s.size(), 48) << s.toStdString();
     }
@@ -124,7 +124,7 @@ Cancelados(Meramente informativo):      R$ 25,00
 TEST_F(UControleCaixaRelatorioTest, Fechado70Colunas)
 {
     const int id = Sessao1();
-    const QStringList l = cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TTipoImpressao::tiA4);
+    const QStringList l = cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TControleCaixa::TTipoImpressao::tiA4);
     EXPECT_EQ(Linhas(l), QStringLiteral(R"(
 ######################################################################
                         MOVIMENTAÇÃO DO CAIXA
@@ -213,7 +213,7 @@ TEST_F(UControleCaixaRelatorioTest, CabecalhoAbertoEDeUmOperador)
         SCOPED_TRACE(c.fechada);
         SetUp();
         const int id = Sessao1(c.fechada, c.outro);
-        const QStringList l = cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TTipoImpressao::tiMiniImpressora);
+        const QStringList l = cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TControleCaixa::TTipoImpressao::tiMiniImpressora);
         EXPECT_EQ(l.mid(1, c.cabecalho.size()), c.cabecalho);
         // While open the period ends now (12:30): the withdrawal at 12:00 counts, the expense at 13:05 not.
         if (!c.fechada) {
@@ -228,14 +228,14 @@ TEST_F(UControleCaixaRelatorioTest, TransferenciaNoCaixaDeDestino)
 {
     Sessao1();
     const int id = cc->GetIdEntradaOperador(2).Value;
-    const QStringList l = cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TTipoImpressao::tiMiniImpressora);
+    const QStringList l = cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TControleCaixa::TTipoImpressao::tiMiniImpressora);
     const int i = int(l.indexOf(QStringLiteral("                  SUPRIMENTOS")));
     ASSERT_GE(i, 0);
     EXPECT_EQ(l.mid(i + 2, 2), (QStringList{QStringLiteral("Maria Souza   10/03/2026 12:00:00      R$ 100,00"),
                                             QStringLiteral("                Total suprimentos:     R$ 100,00")}));
     // The register that sent money in lists it under its withdrawals.
     const QStringList origem =
-        cc->ImprimirCaixa(cc->GetIdEntradaOperador(3).Value, TSistemaOrigem::soTodos, TTipoImpressao::tiMiniImpressora);
+        cc->ImprimirCaixa(cc->GetIdEntradaOperador(3).Value, TSistemaOrigem::soTodos, TControleCaixa::TTipoImpressao::tiMiniImpressora);
     EXPECT_TRUE(origem.contains(QStringLiteral("Ana           10/03/2026 11:30:00       R$ 50,00")));
     EXPECT_TRUE(origem.contains(QStringLiteral("                   Total sangrias:      R$ 50,00")));
 }
@@ -248,7 +248,7 @@ TEST_F(UControleCaixaRelatorioTest, ReciboDeFechamento)
     cc->ImprimirFechamento(1, TSistemaOrigem::soTodos);
     ASSERT_EQ(impressora->Trabalhos.size(), 1);
     const TTrabalhoGravado &t = impressora->Ultimo();
-    const QStringList esperado = cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TTipoImpressao::tiMiniImpressora);
+    const QStringList esperado = cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TControleCaixa::TTipoImpressao::tiMiniImpressora);
     QStringList textos = t.Textos();
     ASSERT_EQ(textos.size(), esperado.size());
     EXPECT_EQ(textos[1], QStringLiteral("FECHAMENTO DO CAIXA"));

@@ -213,7 +213,7 @@ TEST_F(UTelasCaixaTest, Previa)
     cc->ExibirPrevia(1, TSistemaOrigem::soTodos);
     const int id = cc->GetIdEntradaOperador(1).Value;
     EXPECT_EQ(mostrado,
-              cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TTipoImpressao::tiMiniImpressora).join(QLatin1Char('\n')));
+              cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TControleCaixa::TTipoImpressao::tiMiniImpressora).join(QLatin1Char('\n')));
     EXPECT_TRUE(mostrado.contains(QStringLiteral("MOVIMENTAÇÃO DO CAIXA ATUAL")));
 }
 

@@ -86,7 +86,7 @@ TEST_F(UrptFechamentoCaixaTest, BuscaEImpressaoEmPdf)
     ASSERT_FALSE(pdf.isEmpty());
     // The memo of report lines stretches over the pages.
     EXPECT_EQ(paginas, 2);
-    EXPECT_EQ(rpt.Linhas(), cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TTipoImpressao::tiA4));
+    EXPECT_EQ(rpt.Linhas(), cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TControleCaixa::TTipoImpressao::tiA4));
     const QString texto = Texto(pdf);
     EXPECT_TRUE(texto.contains(QStringLiteral("Fechamento do Caixa")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Pet Feliz Ltda")));
