@@ -5,7 +5,10 @@
 #include "database/UAtualizacao.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
+#include "devices/Blo.ConfigSAT.h"
 #include "devices/UControleCaixa.h"
+#include "devices/USat.h"
+#include "devices/USatFactory.h"
 #include "devices/USpooler.h"
 #include "shell/UAplicacao.h"
 #include "shell/UPrincipal.h"
@@ -88,6 +91,7 @@ int main(int argc, char *argv[])
         dm.CriaUpdateSQL();
         try {
             TfrmPrincipal::RegistrarTelas = RegistrarTelas;
+            InstalarFabricaSat();
             principal = std::make_unique<TfrmPrincipal>(dm);
         } catch (const Exception &e) {
             dm.ZConnection->Rollback();
@@ -109,6 +113,9 @@ int main(int argc, char *argv[])
         rc = app.exec();
         principal.reset();
     }
+    // The driver ends with the process's last reference to it.
+    TSat::DeleteInstance();
+    TConfigSATBlo::DeleteInstance();
     TControleCaixa::DeleteInstance();
     return rc;
 }

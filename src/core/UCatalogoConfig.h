@@ -176,7 +176,7 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(NFCe_natOp, Item("NFCe", "natOp", "0", Codigo, "Nature of operation of NFC-e sales (key of `nat_op`).")) \
     X(NFCe_cfop, Item("NFCe", "cfop", "5102", Codigo, "Default CFOP of the items of the movement that records an NFC-e sale; no screen writes it.")) \
     X(SAT_assinatura, Item("SAT", "assinatura", "", Texto, "Signature of the software house for the SAT device (signAC).")) \
-    X(SAT_Sat_ChaveAcessoValidador, Item("SAT", "Sat_ChaveAcessoValidador", "", Texto, "Access key of the MF-e card-payment validator.")) \
+    X(SAT_Sat_ChaveAcessoValidador, Item("SAT", "Sat_ChaveAcessoValidador", "", Segredo, "Access key of the MF-e card-payment validator; kept protected, a value stored in the clear is still read.")) \
     X(SAT_Sat_DiretorioXML, Item("SAT", "Sat_DiretorioXML", nullptr, Texto, "Base folder of the CF-e XML files.").Calculado(PastaPrograma)) \
     X(SAT_Sat_IndRateio, Item("SAT", "Sat_IndRateio", "False", Booleano, "ISSQN apportionment indicator of CF-e sales.")) \
     X(SAT_Sat_PaginaDeCodigo, Item("SAT", "Sat_PaginaDeCodigo", "0", Inteiro, "Code page of the device's texts.")) \
@@ -185,6 +185,12 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(SAT_Sat_TpAmb, Item("SAT", "Sat_TpAmb", "1", Inteiro, "Environment, in the fiscal components' numbering (0 production, 1 homologation).")) \
     X(SAT_Sat_versaoDadosEnt, Item("SAT", "Sat_versaoDadosEnt", "", Texto, "Version of the sale layout sent to the device.")) \
     X(SAT_DeliveryVFPe, Item("SAT", "DeliveryVFPe", "False", Booleano, "The close-sale dialog offers the delivery option of the payment validator (\"Liberar Delivery VFPe\").")) \
+    X(SAT_Sat_CnpjSoftwareHouse, Item("SAT", "Sat_CnpjSoftwareHouse", "", Texto, "CNPJ of the software house that the SAT signature (signAC) was issued for, sent in every CF-e; no built-in value, the installer sets it.")) \
+    X(SAT_Sat_ParesHomologacao, Item("SAT", "Sat_ParesHomologacao", "", Texto, "Homologation pairs of the SAT test kits, \"emitter CNPJ=software-house CNPJ\" entries separated by \";\" (punctuation and blanks ignored): a company whose CNPJ is the emitter of a pair sends that pair's software-house CNPJ instead of Sat_CnpjSoftwareHouse.")) \
+    X(SAT_Sat_NomeSoftwareHouse, Item("SAT", "Sat_NomeSoftwareHouse", "", Texto, "Software house's name printed on the CF-e extract.")) \
+    X(SAT_Sat_SiteSoftwareHouse, Item("SAT", "Sat_SiteSoftwareHouse", "", Texto, "Software house's web address printed on the CF-e extract.")) \
+    X(SAT_Sat_CpfConsumidorTeste, Item("SAT", "Sat_CpfConsumidorTeste", "", Texto, "CPF of the consumer of the SAT end-to-end test sale; empty sends the test without a consumer.")) \
+    X(SAT_Sat_NomeConsumidorTeste, Item("SAT", "Sat_NomeConsumidorTeste", "", Texto, "Name of that consumer.")) \
     X(TEF_CodigoLoja, Item("TEF", "CodigoLoja", "00000000", Texto, "Store code at the card-payment network; one value serves both TEF clients.")) \
     X(TEF_ChaveRequisicao, Item("TEF", "ChaveRequisicao", "", Texto, "Request key that the close-sale screen sends with a payment to the card-payment service.")) \
     X(Email_NomeRemetente, Item("Email", "NomeRemetente", "Digite o Remetente", Texto, "Sender name of mails with fiscal documents and of the system's mails.").Padrao2("")) \

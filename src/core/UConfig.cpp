@@ -584,6 +584,26 @@ void TServOnline::SetUltimoEnvio(const QDate &value)
     UConfigSet(*this, "Email", "UltimoEnvio", value, m_ultimoEnvio, value);
 }
 
+QString SatPadraoArqLog()
+{
+    return ProgramFolder() + QStringLiteral("Log/Sat.txt");
+}
+
+QString SatPadraoNomeDLL()
+{
+    return ProgramFolder() + QStringLiteral("libsat.so");
+}
+
+QString SatPadraoIntegradorInput()
+{
+    return ProgramFolder() + QStringLiteral("Integrador/Input/");
+}
+
+QString SatPadraoIntegradorOutput()
+{
+    return ProgramFolder() + QStringLiteral("Integrador/Output/");
+}
+
 void TSATIni::SetNumeroSessao(int value)
 {
     UConfigSet(*this, "SAT", "NumeroSessao", value, m_numeroSessao, value);

@@ -292,6 +292,13 @@ private:
     QDate m_ultimoEnvio;
 };
 
+// Defaults of the keys of the settings file's section "sat" that name places in the program
+// folder: the SAT settings object and the settings screen read them alike.
+QString SatPadraoArqLog();           // program folder + "Log/Sat.txt"
+QString SatPadraoNomeDLL();          // program folder + "libsat.so"
+QString SatPadraoIntegradorInput();  // program folder + "Integrador/Input/"
+QString SatPadraoIntegradorOutput(); // program folder + "Integrador/Output/"
+
 class TSATIni : public TBaseConfig
 {
 public:

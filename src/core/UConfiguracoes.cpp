@@ -33,7 +33,8 @@ bool IsSecretConfig(const QString &grupo, const QString &chave)
     const QString c = chave.toUpper();
     return (g == QLatin1String("NFE") && c == QLatin1String("SENHACERTIFICADO")) ||
            (g == QLatin1String("EMAIL") && c == QLatin1String("SENHAEMAIL")) ||
-           (g == QLatin1String("REGARGA") && c == QLatin1String("SENHAPRIMARIA"));
+           (g == QLatin1String("REGARGA") && c == QLatin1String("SENHAPRIMARIA")) ||
+           (g == QLatin1String("SAT") && c == QLatin1String("SAT_CHAVEACESSOVALIDADOR"));
 }
 
 QString ConfigValueText(const QVariant &valor)

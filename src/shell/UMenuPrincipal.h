@@ -7,6 +7,7 @@
 
 #include "core/MainMenuEx.h"
 #include "core/uReturnCustom.h"
+#include "shell/UVariaveisGlobais.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -24,40 +25,6 @@ class TCategoryButtonsEx;
 class TConexao;
 class TMenuItemEx;
 class TUserControl;
-
-// The last answer of the SAT/MF-e device.
-struct TRespostaSat
-{
-    int CodigoDeRetorno = 0;
-    QString MensagemRetorno;
-};
-
-// The device's operating status, as the status report shows it.
-struct TStatusOperacionalSat
-{
-    QString NSERIE, LAN_MAC, STATUS_LAN, NIVEL_BATERIA, MT_TOTAL, MT_USADA;
-    QDateTime DH_ATUAL;
-    QString VER_SB, VER_LAYOUT, ULTIMO_CFe, LISTA_INICIAL, LISTA_FINAL;
-    QDateTime DH_CFe, DH_ULTIMA;
-    QDate CERT_EMISSAO, CERT_VENCIMENTO;
-    QString ESTADO_OPERACAO;
-};
-
-// What the menu asks of the SAT/MF-e driver; every operation raises Exception on failure.
-class ISatMenu
-{
-public:
-    virtual ~ISatMenu() = default;
-    virtual QString AtualizarSoftwareSAT() = 0;
-    virtual void ExtrairLogs(const QString &arquivo) = 0;
-    virtual void ComunicarSertificado(const QString &arquivo) = 0;
-    virtual void BloquearSat() = 0;
-    virtual void DesbloquearSat() = 0;
-    virtual void TesteFimAFim() = 0;
-    virtual QString ConsultarSat() = 0;
-    virtual TStatusOperacionalSat GetStatusOperacional() = 0;
-    virtual TRespostaSat GetResposta() = 0;
-};
 
 // A file dialog as the menu asks for it; `filtro` in the form "Descrição|*.ext|...".
 struct TDialogoArquivo

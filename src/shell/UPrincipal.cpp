@@ -218,6 +218,9 @@ TfrmPrincipal::~TfrmPrincipal()
         delete sw;
     }
     m_uc.reset();
+    if (m_menuPrincipal) {
+        m_menuPrincipal->Sat = nullptr;
+    }
     SatAtual = nullptr;
     TefAtual = nullptr;
 }
@@ -352,6 +355,7 @@ void TfrmPrincipal::showEvent(QShowEvent *event)
 void TfrmPrincipal::TimerInicioTimer()
 {
     TimerInicio->stop();
+    m_menuPrincipal->Sat = nullptr;
     m_sat.reset();
     m_tef.reset();
     SatAtual = nullptr;
@@ -393,6 +397,8 @@ void TfrmPrincipal::TimerInicioTimer()
         if (FabricaSat) {
             m_sat = FabricaSat(conexao);
             SatAtual = m_sat.get();
+            // The menu's SAT/MFe items work on the same driver.
+            m_menuPrincipal->Sat = dynamic_cast<ISatMenu *>(m_sat.get());
         }
         if (ini->TEF()->AtivarTEF() && FabricaTef) {
             m_tef = FabricaTef(conexao);

@@ -2,6 +2,8 @@
 // sequence, the main window and its menu handlers, read by any screen.
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 
 struct TReportEmpresa;
@@ -31,11 +33,47 @@ struct TEmpresa
 
 class TConexao;
 
-// The SAT or MF-e driver as the shell holds it; the device code derives its drivers from it.
+// The SAT or MF-e driver as the shell holds it; the device code's holder of the driver derives
+// from it and from ISatMenu below.
 class ISatAtual
 {
 public:
     virtual ~ISatAtual() = default;
+};
+
+// The last answer of the SAT/MF-e device.
+struct TRespostaSat
+{
+    int CodigoDeRetorno = 0;
+    QString MensagemRetorno;
+};
+
+// The device's operating status, as the status report shows it.
+struct TStatusOperacionalSat
+{
+    QString NSERIE, LAN_MAC, STATUS_LAN, NIVEL_BATERIA, MT_TOTAL, MT_USADA;
+    QDateTime DH_ATUAL;
+    QString VER_SB, VER_LAYOUT, ULTIMO_CFe, LISTA_INICIAL, LISTA_FINAL;
+    QDateTime DH_CFe, DH_ULTIMA;
+    QDate CERT_EMISSAO, CERT_VENCIMENTO;
+    QString ESTADO_OPERACAO;
+};
+
+// What the main menu asks of the SAT/MF-e driver; every operation raises Exception on failure.
+// The device code's SatAtual implements it too.
+class ISatMenu
+{
+public:
+    virtual ~ISatMenu() = default;
+    virtual QString AtualizarSoftwareSAT() = 0;
+    virtual void ExtrairLogs(const QString &arquivo) = 0;
+    virtual void ComunicarSertificado(const QString &arquivo) = 0;
+    virtual void BloquearSat() = 0;
+    virtual void DesbloquearSat() = 0;
+    virtual void TesteFimAFim() = 0;
+    virtual QString ConsultarSat() = 0;
+    virtual TStatusOperacionalSat GetStatusOperacional() = 0;
+    virtual TRespostaSat GetResposta() = 0;
 };
 
 // The TEF client as the shell holds it: the main window ends its day when the program closes.

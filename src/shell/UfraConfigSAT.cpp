@@ -125,22 +125,22 @@ template <class F> void UfraConfigSAT_Protegido(const char *handler, F &&f)
 
 QString TfraConfigSAT::PadraoIntegradorInput()
 {
-    return ProgramFolder() + QStringLiteral("Integrador/Input/");
+    return SatPadraoIntegradorInput();
 }
 
 QString TfraConfigSAT::PadraoIntegradorOutput()
 {
-    return ProgramFolder() + QStringLiteral("Integrador/Output/");
+    return SatPadraoIntegradorOutput();
 }
 
 QString TfraConfigSAT::PadraoArqLog()
 {
-    return ProgramFolder() + QStringLiteral("Log/Sat.txt");
+    return SatPadraoArqLog();
 }
 
 QString TfraConfigSAT::PadraoNomeDLL()
 {
-    return ProgramFolder() + QStringLiteral("libsat.so");
+    return SatPadraoNomeDLL();
 }
 
 TfraConfigSAT::TfraConfigSAT(TConexao &conexao, QWidget *parent) : TAbaConfiguracao(parent), m_conexao(conexao)

@@ -60,6 +60,20 @@ struct UPrincipalTest_Trava : IUpdateLock
     TAtualizador a;
 };
 
+// A SAT driver as the device code hands it to the shell: SatAtual and the menu's operations.
+struct SatAtualTeste : ISatAtual, ISatMenu
+{
+    QString AtualizarSoftwareSAT() override { return QString(); }
+    void ExtrairLogs(const QString &) override {}
+    void ComunicarSertificado(const QString &) override {}
+    void BloquearSat() override {}
+    void DesbloquearSat() override {}
+    void TesteFimAFim() override {}
+    QString ConsultarSat() override { return QString(); }
+    TStatusOperacionalSat GetStatusOperacional() override { return {}; }
+    TRespostaSat GetResposta() override { return {}; }
+};
+
 struct TefTeste : ITefAtual
 {
     int *dias;
@@ -171,6 +185,7 @@ protected:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FabricaTef = nullptr;
+        FabricaSat = nullptr;
         if (dm) {
             dm->TimerSPED->stop();
             dm->ZConnection->Rollback();
@@ -609,6 +624,28 @@ TEST_F(UPrincipalTest, ClosingEndsTheTefDayIgnoringItsFailureAndMakesTheAutomati
         w.reset();
     }
     FabricaTef = nullptr;
+}
+
+TEST_F(UPrincipalTest, TheSatDriverOfTheFactoryIsSatAtualAndServesTheMenu)
+{
+    SatAtualTeste *criado = nullptr;
+    FabricaSat = [&](TConexao &) {
+        auto s = std::make_unique<SatAtualTeste>();
+        criado = s.get();
+        return std::unique_ptr<ISatAtual>(std::move(s));
+    };
+    Abrir();
+    ASSERT_NE(nullptr, criado);
+    EXPECT_EQ(static_cast<ISatAtual *>(criado), SatAtual);
+    EXPECT_EQ(static_cast<ISatMenu *>(criado), w->MenuPrincipal()->Sat);
+    w.reset();
+    EXPECT_EQ(nullptr, SatAtual);
+
+    // A factory that sets no equipment leaves both empty.
+    FabricaSat = [](TConexao &) { return std::unique_ptr<ISatAtual>(); };
+    Abrir();
+    EXPECT_EQ(nullptr, SatAtual);
+    EXPECT_EQ(nullptr, w->MenuPrincipal()->Sat);
 }
 
 TEST_F(UPrincipalTest, FourFailedLoginsEndTheProgramWithoutTheQuestion)

@@ -20,6 +20,14 @@ inline QVariant StoredConfig(const QString &grupo, const QString &chave)
     return q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>"));
 }
 
+// An empty settings table of the columns the settings code reads and writes.
+inline void EmptyConfigTable()
+{
+    Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS configuracoes (grupo VARCHAR(50) NOT NULL, "
+                        "chave VARCHAR(50) NOT NULL, valor VARCHAR(500), PRIMARY KEY (grupo, chave))"));
+    Exec(QStringLiteral("DELETE FROM configuracoes"));
+}
+
 inline int ConfigRowCount()
 {
     QSqlQuery q(Database());
