@@ -10,6 +10,7 @@
 #include "devices/USat.h"
 #include "devices/USatFactory.h"
 #include "devices/USpooler.h"
+#include "devices/UTEFFactory.h"
 #include "shell/UAplicacao.h"
 #include "shell/UPrincipal.h"
 #include "shell/UfrmAbertura.h"
@@ -92,6 +93,7 @@ int main(int argc, char *argv[])
         try {
             TfrmPrincipal::RegistrarTelas = RegistrarTelas;
             InstalarFabricaSat();
+            FabricaTef = [](TConexao &conexao) -> std::unique_ptr<ITefAtual> { return TTEFFactory::GetTTEF(conexao); };
             principal = std::make_unique<TfrmPrincipal>(dm);
         } catch (const Exception &e) {
             dm.ZConnection->Rollback();

@@ -192,6 +192,8 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(SAT_Sat_CpfConsumidorTeste, Item("SAT", "Sat_CpfConsumidorTeste", "", Texto, "CPF of the consumer of the SAT end-to-end test sale; empty sends the test without a consumer.")) \
     X(SAT_Sat_NomeConsumidorTeste, Item("SAT", "Sat_NomeConsumidorTeste", "", Texto, "Name of that consumer.")) \
     X(TEF_CodigoLoja, Item("TEF", "CodigoLoja", "00000000", Texto, "Store code at the card-payment network; one value serves both TEF clients.")) \
+    X(TEF_NomeSoftwareHouse, Item("TEF", "NomeSoftwareHouse", nullptr, Texto, "Name of the point-of-sale software's maker that the TEF client is told at start; the program's own name while unset.").Calculado(DoChamador)) \
+    X(TEF_CNPJSoftwareHouse, Item("TEF", "CNPJSoftwareHouse", "", Texto, "CNPJ of the point-of-sale software's maker, passed to the SiTef client with the company's CNPJ.")) \
     X(TEF_ChaveRequisicao, Item("TEF", "ChaveRequisicao", "", Texto, "Request key that the close-sale screen sends with a payment to the card-payment service.")) \
     X(Email_NomeRemetente, Item("Email", "NomeRemetente", "Digite o Remetente", Texto, "Sender name of mails with fiscal documents and of the system's mails.").Padrao2("")) \
     X(Email_EmailRemetente, Item("Email", "EmailRemetente", "remetente@example.com", Texto, "Sender address.").Padrao2("")) \

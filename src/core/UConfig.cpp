@@ -5,12 +5,14 @@
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UIniFile.h"
 
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QtEndian>
 
 namespace {
@@ -27,7 +29,6 @@ const char *const UConfigTables[8] = {
     "%jXcaLk_uG6}R,oWi.l?qg->8Hfw7z+)nyN$/te@Jv:;x5#I|`~O\\^DCQUm\"M]FY(!*rVEsdS1&4pTB93K[=h{'b0PZ<2A",
     "\\:_un!eV,rYI@hOG=g>FScoBd316s[9&{`l|Z}~#]8$xX<(4y.fM?q7AjJC\"R+-kiDQT%m)t^UK0PL5a;N2z'bpvw/EH*W",
 };
-
 
 QString UConfigTable(int table)
 {
@@ -559,6 +560,42 @@ void TTEF::SetPortaPinPad(int value)
     UConfigSet(*this, "TEF", "PortaPinPad", value, m_portaPinPad, value);
 }
 
+void TTEF::SetBibliotecaDPOS(const QString &value)
+{
+    UConfigSet(*this, "TEF", "BibliotecaDPOS", value, m_bibliotecaDPOS, value);
+}
+
+void TTEF::SetBibliotecaSiTef(const QString &value)
+{
+    UConfigSet(*this, "TEF", "BibliotecaSiTef", value, m_bibliotecaSiTef, value);
+}
+
+const char *const SiTefTerminalTeste = "SE000001";
+
+QString AvisoAmbienteTesteSiTef(const QString &codigoLoja, const QString &numeroTerminal)
+{
+    const bool loja = codigoLoja.trimmed() == QString::fromUtf8(Cfg::TEF_CodigoLoja.padrao);
+    const bool terminal = numeroTerminal.trimmed().compare(QLatin1String(SiTefTerminalTeste), Qt::CaseInsensitive) == 0;
+    if (!loja && !terminal) {
+        return QString();
+    }
+    const QString aviso =
+        QStringLiteral("Atenção: o TEF SiTef está em ambiente de teste (código de loja ou terminal de "
+                       "teste). Os pagamentos não serão reais.");
+    // Once per log file: each day's log (and each program folder's) says it once.
+    static QSet<QString> registrados;
+    const QString log = ErrorLogFileName(QDate::currentDate());
+    if (!registrados.contains(log)) {
+        registrados.insert(log);
+        try {
+            WriteErrorLog(aviso);
+        } catch (const Exception &) {
+            // The warning is shown anyway; a log that cannot be written does not stop it.
+        }
+    }
+    return aviso;
+}
+
 void TServOnline::SetServiceName(const QString &value)
 {
     UConfigSet(*this, "sincserv", "servicename", value, m_serviceName, value);
@@ -801,8 +838,10 @@ void TConfigIni::readAll()
     tef.m_caminhoCupom = UConfigReadText(tef, "TEF", "CaminhoCupom", QString());
     tef.m_pdv = UConfigReadIntStrict(tef, "TEF", "PDV", 1);
     tef.m_enderecoIP = UConfigReadText(tef, "TEF", "EnderecoIP", QStringLiteral("127.0.0.1"));
-    tef.m_numeroTerminal = UConfigReadText(tef, "TEF", "NumeroTerminal", QStringLiteral("SE000001"));
+    tef.m_numeroTerminal = UConfigReadText(tef, "TEF", "NumeroTerminal", QLatin1String(SiTefTerminalTeste));
     tef.m_portaPinPad = UConfigReadIntStrict(tef, "TEF", "PortaPinPad", 0);
+    tef.m_bibliotecaDPOS = UConfigReadText(tef, "TEF", "BibliotecaDPOS", QString());
+    tef.m_bibliotecaSiTef = UConfigReadText(tef, "TEF", "BibliotecaSiTef", QString());
 
     m_sat = std::make_unique<TSATIni>();
     m_sat->m_numeroSessao = UConfigReadIntStrict(*m_sat, "SAT", "NumeroSessao", 0);

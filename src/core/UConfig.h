@@ -257,6 +257,12 @@ public:
     void SetNumeroTerminal(const QString &value);
     int PortaPinPad() const { return m_portaPinPad; }
     void SetPortaPinPad(int value);
+    // Absolute paths of the client libraries: the DPOS driver and the CliSiTef client. Empty
+    // means none installed.
+    QString BibliotecaDPOS() const { return m_bibliotecaDPOS; }
+    void SetBibliotecaDPOS(const QString &value);
+    QString BibliotecaSiTef() const { return m_bibliotecaSiTef; }
+    void SetBibliotecaSiTef(const QString &value);
 
 private:
     friend class TConfigIni;
@@ -267,7 +273,17 @@ private:
     QString m_enderecoIP;
     QString m_numeroTerminal;
     int m_portaPinPad = 0;
+    QString m_bibliotecaDPOS;
+    QString m_bibliotecaSiTef;
 };
+
+// The SiTef test terminal: the default of `NumeroTerminal`, as the store code's default
+// ("TEF"/"CodigoLoja" of the settings table) is the test store.
+extern const char *const SiTefTerminalTeste;
+// While the test store or the test terminal is in use, payments go to the card network's test
+// environment: the warning that says so, empty otherwise. The first warning of each day's
+// error log is written to it.
+QString AvisoAmbienteTesteSiTef(const QString &codigoLoja, const QString &numeroTerminal);
 
 class TServOnline : public TBaseConfig
 {

@@ -7,6 +7,7 @@
 #include "shell/UfraConfigImpressora.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,9 +44,11 @@ TfraConfigTEF::TfraConfigTEF(TConexao &conexao, QWidget *parent) : TAbaConfigura
     caminho->addWidget(edtCaminhoCupom);
     caminho->addWidget(btnSelecionarCaminhoTef);
     spnPDV = ConfigDispositivos::Spin(grpDPOS, "spnPDV", 1, 999);
+    edtBibliotecaDPOS = ConfigDispositivos::CampoTexto(grpDPOS, "edtBibliotecaDPOS", true);
     dpos->addRow(QStringLiteral("Código Loja"), edtCodigoLojaDPOS);
     dpos->addRow(QStringLiteral("Caminho Comprovante"), caminho);
     dpos->addRow(QStringLiteral("Num. PDV"), spnPDV);
+    dpos->addRow(QStringLiteral("Biblioteca D-POS"), edtBibliotecaDPOS);
 
     grpSITEF = new QGroupBox(QStringLiteral("SITEF"), this);
     grpSITEF->setObjectName(QStringLiteral("grpSITEF"));
@@ -54,10 +57,17 @@ TfraConfigTEF::TfraConfigTEF(TConexao &conexao, QWidget *parent) : TAbaConfigura
     edtEnderecoIP = ConfigDispositivos::CampoTexto(grpSITEF, "edtEnderecoIP");
     edtNumeroTerminal = ConfigDispositivos::CampoTexto(grpSITEF, "edtNumeroTerminal");
     spnPortaPinPad = ConfigDispositivos::Spin(grpSITEF, "spnPortaPinPad", 0, 999);
+    edtBibliotecaSiTef = ConfigDispositivos::CampoTexto(grpSITEF, "edtBibliotecaSiTef", true);
+    lblAmbienteTeste = new QLabel(grpSITEF);
+    lblAmbienteTeste->setObjectName(QStringLiteral("lblAmbienteTeste"));
+    lblAmbienteTeste->setWordWrap(true);
+    lblAmbienteTeste->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     sitef->addRow(QStringLiteral("Código Loja"), edtCodigoLojaSITEF);
     sitef->addRow(QStringLiteral("Endereço IP"), edtEnderecoIP);
     sitef->addRow(QStringLiteral("Número Terminal"), edtNumeroTerminal);
     sitef->addRow(QStringLiteral("Porta Pinpad"), spnPortaPinPad);
+    sitef->addRow(QStringLiteral("Biblioteca CliSiTef"), edtBibliotecaSiTef);
+    sitef->addRow(lblAmbienteTeste);
 
     lblChaveRequisicao = new QLabel(QStringLiteral("Chave Requisição"), this);
     lblChaveRequisicao->setObjectName(QStringLiteral("lblChaveRequisicao"));
@@ -79,6 +89,10 @@ TfraConfigTEF::TfraConfigTEF(TConexao &conexao, QWidget *parent) : TAbaConfigura
             Protegido(this, "rgTEFClick", [this] { AtualizarVisibilidade(); }));
     connect(btnSelecionarCaminhoTef, &QPushButton::clicked, this,
             Protegido(this, "btnSelecionarCaminhoTefClick", [this] { btnSelecionarCaminhoTefClick(); }));
+    connect(edtCodigoLojaSITEF, &QLineEdit::textChanged, this,
+            Protegido(this, "edtCodigoLojaSITEFChange", [this] { AtualizarVisibilidade(); }));
+    connect(edtNumeroTerminal, &QLineEdit::textChanged, this,
+            Protegido(this, "edtNumeroTerminalChange", [this] { AtualizarVisibilidade(); }));
 }
 
 void TfraConfigTEF::AtualizarVisibilidade()
@@ -88,7 +102,13 @@ void TfraConfigTEF::AtualizarVisibilidade()
     lblChaveRequisicao->setVisible(ativo);
     edtChaveRequisicao->setVisible(ativo);
     grpDPOS->setVisible(ativo && rgTEF->ItemIndex() == 0);
-    grpSITEF->setVisible(ativo && rgTEF->ItemIndex() == 1);
+    const bool sitef = ativo && rgTEF->ItemIndex() == 1;
+    grpSITEF->setVisible(sitef);
+    // Payments with the test store or terminal are not real: said while SiTef is chosen with one.
+    const QString aviso =
+        sitef ? AvisoAmbienteTesteSiTef(edtCodigoLojaSITEF->text(), edtNumeroTerminal->text()) : QString();
+    lblAmbienteTeste->setText(aviso);
+    lblAmbienteTeste->setVisible(!aviso.isEmpty());
 }
 
 void TfraConfigTEF::btnSelecionarCaminhoTefClick()
@@ -113,13 +133,23 @@ void TfraConfigTEF::Carregar()
     edtEnderecoIP->setText(tef->EnderecoIP());
     edtNumeroTerminal->setText(tef->NumeroTerminal());
     spnPortaPinPad->setValue(tef->PortaPinPad());
+    edtBibliotecaDPOS->setText(tef->BibliotecaDPOS());
+    edtBibliotecaSiTef->setText(tef->BibliotecaSiTef());
     edtChaveRequisicao->setText(CfgText(m_conexao, Cfg::TEF_ChaveRequisicao));
     AtualizarVisibilidade();
 }
 
-bool TfraConfigTEF::Validar(QString &, QWidget *&)
+bool TfraConfigTEF::Validar(QString &erro, QWidget *&foco)
 {
-    // Every value comes from a bounded spin or a free text: nothing can refuse the save.
+    // The client libraries are loaded by their full path only, never searched for.
+    for (QLineEdit *edt : {edtBibliotecaDPOS, edtBibliotecaSiTef}) {
+        const QString caminho = edt->text().trimmed();
+        if (!caminho.isEmpty() && !QDir::isAbsolutePath(caminho)) {
+            erro = QStringLiteral("Informe o caminho completo da biblioteca do TEF.");
+            foco = edt;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -134,6 +164,8 @@ void TfraConfigTEF::Gravar()
     tef->SetEnderecoIP(edtEnderecoIP->text());
     tef->SetNumeroTerminal(edtNumeroTerminal->text());
     tef->SetPortaPinPad(spnPortaPinPad->value());
+    tef->SetBibliotecaDPOS(edtBibliotecaDPOS->text().trimmed());
+    tef->SetBibliotecaSiTef(edtBibliotecaSiTef->text().trimmed());
     SetCfgText(m_conexao, Cfg::TEF_CodigoLoja, tipo == 0 ? edtCodigoLojaDPOS->text() : edtCodigoLojaSITEF->text());
     SetCfgText(m_conexao, Cfg::TEF_ChaveRequisicao, edtChaveRequisicao->text());
 }

@@ -23,7 +23,7 @@ public:
     bool Validar(QString &erro, QWidget *&foco) override;
     void Gravar() override;
 
-    // The visibility rule of the check and the radio.
+    // The visibility rule of the check and the radio, and the test-environment warning.
     void AtualizarVisibilidade();
     void btnSelecionarCaminhoTefClick();
 
@@ -36,11 +36,14 @@ private:
     QLineEdit *edtCaminhoCupom;
     QPushButton *btnSelecionarCaminhoTef;
     QSpinBox *spnPDV;
+    QLineEdit *edtBibliotecaDPOS;
     QGroupBox *grpSITEF;
     QLineEdit *edtCodigoLojaSITEF;
     QLineEdit *edtEnderecoIP;
     QLineEdit *edtNumeroTerminal;
     QSpinBox *spnPortaPinPad;
+    QLineEdit *edtBibliotecaSiTef;
+    QLabel *lblAmbienteTeste;
     QLabel *lblChaveRequisicao;
     QLineEdit *edtChaveRequisicao;
 };

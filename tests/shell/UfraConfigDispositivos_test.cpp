@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -276,6 +277,8 @@ TEST_F(UfraConfigDispositivosTest, AnEmptySettingsFileShowsTheDefaultOfEveryKey)
         {tef.get(), "edtEnderecoIP", QStringLiteral("127.0.0.1")},
         {tef.get(), "edtNumeroTerminal", QStringLiteral("SE000001")},
         {tef.get(), "spnPortaPinPad", QStringLiteral("0")},
+        {tef.get(), "edtBibliotecaDPOS", QString()},
+        {tef.get(), "edtBibliotecaSiTef", QString()},
         {tef.get(), "edtChaveRequisicao", QString()},
         {balanca.get(), "cbBalanca", QStringLiteral("balNenhum")},
         {balanca.get(), "cbPortaSerial", QStringLiteral("COM1")},
@@ -394,6 +397,59 @@ TEST_F(UfraConfigDispositivosTest, TheTefAndSatChoicesShowTheirGroups)
         }
     }
     EXPECT_EQ(QStringLiteral("10.0.0.9"), Mostra(s, "edtProxyIp"));
+}
+
+TEST_F(UfraConfigDispositivosTest, TheSitefTabSaysWhenTheTestStoreOrTerminalIsInUse)
+{
+    REQUIRE_TEST_DB();
+    QWidget *t = tef.get();
+    tef->Carregar();
+    W<QCheckBox>(t, "cbTef")->setChecked(true);
+    Marca(t, "rgTEF", 1);
+    struct Case
+    {
+        QString loja, terminal;
+        bool aviso;
+    };
+    const Case cases[] = {
+        {QStringLiteral("00000000"), QStringLiteral("SE000001"), true},
+        {QStringLiteral("22222222"), QStringLiteral("SE000001"), true},
+        {QStringLiteral("00000000"), QStringLiteral("AB000042"), true},
+        {QStringLiteral("22222222"), QStringLiteral("AB000042"), false},
+    };
+    for (const Case &c : cases) {
+        Digita(t, "edtCodigoLojaSITEF", c.loja);
+        Digita(t, "edtNumeroTerminal", c.terminal);
+        auto *aviso = W<QLabel>(t, "lblAmbienteTeste");
+        EXPECT_EQ(c.aviso, !aviso->isHidden()) << c.loja.toStdString() << c.terminal.toStdString();
+        EXPECT_EQ(c.aviso, aviso->text().contains(QStringLiteral("ambiente de teste"))) << c.loja.toStdString();
+    }
+    // Only the SiTef client has a test store.
+    Digita(t, "edtNumeroTerminal", QStringLiteral("SE000001"));
+    Marca(t, "rgTEF", 0);
+    EXPECT_TRUE(W<QLabel>(t, "lblAmbienteTeste")->isHidden());
+}
+
+TEST_F(UfraConfigDispositivosTest, TheClientLibrariesAreStoredByTheirFullPathOnly)
+{
+    REQUIRE_TEST_DB();
+    QWidget *t = tef.get();
+    tef->Carregar();
+    Digita(t, "edtBibliotecaSiTef", QStringLiteral("libclisitef.so"));
+    QString erro;
+    QWidget *foco = nullptr;
+    EXPECT_FALSE(tef->Validar(erro, foco));
+    EXPECT_EQ(QStringLiteral("Informe o caminho completo da biblioteca do TEF."), erro);
+    EXPECT_EQ(W<QWidget>(t, "edtBibliotecaSiTef"), foco);
+
+    Digita(t, "edtBibliotecaSiTef", QStringLiteral("/opt/CliSiTef/libclisitef.so"));
+    Digita(t, "edtBibliotecaDPOS", QStringLiteral("/opt/dpos/libDPOSDRV.so"));
+    ASSERT_TRUE(tef->Validar(erro, foco)) << erro.toStdString();
+    tef->Gravar();
+    EXPECT_EQ(QStringLiteral("/opt/CliSiTef/libclisitef.so"),
+              LidoDoArquivo(QStringLiteral("TEF"), QStringLiteral("BibliotecaSiTef")));
+    EXPECT_EQ(QStringLiteral("/opt/dpos/libDPOSDRV.so"),
+              LidoDoArquivo(QStringLiteral("TEF"), QStringLiteral("BibliotecaDPOS")));
 }
 
 TEST_F(UfraConfigDispositivosTest, AWrongNumberOrPortStopsTheSaveBeforeAnythingIsWritten)

@@ -1,0 +1,49 @@
+#include "devices/UTEFFactory.h"
+
+#include "core/Exception.h"
+#include "core/FileUtils.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConfig.h"
+#include "core/UMensagens.h"
+#include "devices/UDPOS.h"
+#include "devices/USITEF.h"
+
+#include <QCoreApplication>
+
+std::unique_ptr<ATEF> TTEFFactory::GetTTEF(TConexao &conexao)
+{
+    try {
+        TTEF *tef = TConfigIni::GetInstance()->TEF();
+        QString softwareHouse = CfgText(conexao, Cfg::TEF_NomeSoftwareHouse, QCoreApplication::applicationName());
+        if (softwareHouse.trimmed().isEmpty()) {
+            softwareHouse = QCoreApplication::applicationName();
+        }
+        const QString versao = GetFileVersion();
+        switch (tef->Tipo()) {
+        case 0: {
+            auto cliente = std::make_unique<TDPOS>();
+            // Undoes what the library still holds of a sale that a stop interrupted.
+            cliente->FinalizaTransacao();
+            cliente->InicializaDia();
+            cliente->GetTransacoesEfetuadas().LerArquivo();
+            cliente->IdentificacaoAutomacaoComercial(softwareHouse, versao);
+            return cliente;
+        }
+        case 1: {
+            const QString aviso = AvisoAmbienteTesteSiTef(CfgText(conexao, Cfg::TEF_CodigoLoja), tef->NumeroTerminal());
+            if (!aviso.isEmpty()) {
+                ShowMessageBox(aviso, QStringLiteral("TEF"), MsgFlags::Warning);
+            }
+            auto cliente = std::make_unique<TSITEF>(conexao);
+            cliente->IdentificacaoAutomacaoComercial(softwareHouse, versao);
+            cliente->InicializaDia();
+            cliente->GetTransacoesEfetuadas().LerArquivo();
+            return cliente;
+        }
+        default:
+            return nullptr;
+        }
+    } catch (const Exception &e) {
+        throw Exception(QStringLiteral("TTEFFactory.GetTTEF: ") + e.message());
+    }
+}
