@@ -8,7 +8,9 @@
 #include "devices/Blo.ConfigSAT.h"
 #include "devices/UControleCaixa.h"
 #include "devices/USat.h"
+#include "devices/USatACBr.h"
 #include "devices/USatFactory.h"
+#include "devices/USatIntegrador.h"
 #include "devices/USpooler.h"
 #include "devices/UTEFFactory.h"
 #include "shell/UAplicacao.h"
@@ -92,6 +94,8 @@ int main(int argc, char *argv[])
         dm.CriaUpdateSQL();
         try {
             TfrmPrincipal::RegistrarTelas = RegistrarTelas;
+            TSatFactory::RegistrarDriver(1, [] { return TSatACBr::GetInstance(); });
+            TSatFactory::RegistrarDriver(2, [] { return TSatIntegrador::GetInstance(); });
             InstalarFabricaSat();
             FabricaTef = [](TConexao &conexao) -> std::unique_ptr<ITefAtual> { return TTEFFactory::GetTTEF(conexao); };
             principal = std::make_unique<TfrmPrincipal>(dm);
