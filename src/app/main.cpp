@@ -8,9 +8,7 @@
 #include "devices/Blo.ConfigSAT.h"
 #include "devices/UControleCaixa.h"
 #include "devices/USat.h"
-#include "devices/USatACBr.h"
 #include "devices/USatFactory.h"
-#include "devices/USatIntegrador.h"
 #include "devices/USpooler.h"
 #include "devices/UTEFFactory.h"
 #include "shell/UAplicacao.h"
@@ -94,8 +92,7 @@ int main(int argc, char *argv[])
         dm.CriaUpdateSQL();
         try {
             TfrmPrincipal::RegistrarTelas = RegistrarTelas;
-            TSatFactory::RegistrarDriver(1, [] { return TSatACBr::GetInstance(); });
-            TSatFactory::RegistrarDriver(2, [] { return TSatIntegrador::GetInstance(); });
+            RegistrarDriversSat();
             InstalarFabricaSat();
             FabricaTef = [](TConexao &conexao) -> std::unique_ptr<ITefAtual> { return TTEFFactory::GetTTEF(conexao); };
             principal = std::make_unique<TfrmPrincipal>(dm);
