@@ -174,8 +174,8 @@ TRespostaIntegrador TIntegrador::Enviar(const QString &aIdentificador, const QSt
             const QString erro = f.errorString();
             f.close();
             QFile::remove(temporario);
-            throw Exception(QStringLiteral("Não foi possível gravar a requisição do Integrador %1: %2")
-                                .arg(temporario, erro));
+            throw Exception(
+                QStringLiteral("Não foi possível gravar a requisição do Integrador %1: %2").arg(temporario, erro));
         }
     }
     if (QFileInfo::exists(definitivo) || !QFile::rename(temporario, definitivo)) {

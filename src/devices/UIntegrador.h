@@ -30,10 +30,10 @@ struct TRespostaIntegrador
 {
     bool Recebida = false; // false: nothing came back within the time limit
     QString Identificador;
-    QString Codigo; // IntegradorResposta/Codigo: "AP" when the integrator took the request
-    QString Valor;  // IntegradorResposta/Valor
-    QString Retorno;            // Resposta/retorno as received
-    QStringList Campos;         // Retorno split at "|"; none when there is no retorno
+    QString Codigo;                  // IntegradorResposta/Codigo: "AP" when the integrator took the request
+    QString Valor;                   // IntegradorResposta/Valor
+    QString Retorno;                 // Resposta/retorno as received
+    QStringList Campos;              // Retorno split at "|"; none when there is no retorno
     QMap<QString, QString> Resposta; // the children of Resposta by name, lower case
 };
 

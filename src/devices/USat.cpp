@@ -314,10 +314,9 @@ QString TSat::CodigoBandeira(const QString &aTexto)
         return n >= 1 && n <= 9 ? aTexto.trimmed() : QStringLiteral("99");
     }
     const QString texto = QLocale().toUpper(aTexto);
-    static const char *const bandeiras[][2] = {{"VISA", "1"},     {"MASTER", "2"}, {"MAESTRO", "2"},
-                                               {"AMERICAN", "3"}, {"SOROCRED", "4"}, {"DINERS", "5"},
-                                               {"ELO", "6"},      {"HIPERCARD", "7"}, {"AURA", "8"},
-                                               {"CABAL", "9"}};
+    static const char *const bandeiras[][2] = {{"VISA", "1"},     {"MASTER", "2"}, {"MAESTRO", "2"}, {"AMERICAN", "3"},
+                                               {"SOROCRED", "4"}, {"DINERS", "5"}, {"ELO", "6"},     {"HIPERCARD", "7"},
+                                               {"AURA", "8"},     {"CABAL", "9"}};
     for (const auto &b : bandeiras) {
         if (texto.contains(QLatin1String(b[0]))) {
             return QLatin1String(b[1]);
@@ -516,9 +515,9 @@ void TSat::Registrar(const QString &aTexto) const
     QDir().mkpath(QFileInfo(fConfig.ArqLog).absolutePath());
     QFile f(fConfig.ArqLog);
     if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        f.write((QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + Ocultar(aTexto))
-                    .toUtf8() +
-                "\r\n");
+        f.write(
+            (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + Ocultar(aTexto)).toUtf8() +
+            "\r\n");
     }
 }
 
@@ -548,12 +547,12 @@ bool TSat::EnviarPagamento(const QString &AChaveRequisicao, const QString &ASeri
         const TRespostaIntegrador r = fIntegrador->Enviar(
             id, QStringLiteral("VFP-e"), QStringLiteral("EnviarPagamento"),
             {P("chaveAcessoValidador", fChaveAcessoValidador), P("ChaveRequisicao", AChaveRequisicao),
-             P("Estabelecimento", ACodigoEstabelecimento), P("SerialPOS", ASerialPOS),
-             P("Cnpj", fConfig.Emitente.CNPJ), P("IcmsBase", AIcmsBase.toFixed(2)),
-             P("ValorTotalVenda", AValorTotalVenda.toFixed(2)), P("HabilitarMultiplosPagamentos", "true"),
-             P("HabilitarControleAntiFraude", "false"), P("CodigoMoeda", "BRL"), P("EmitirCupomNFCE", "false"),
-             P("OrigemPagamento", "Mesa 999")});
-        Registrar(QStringLiteral("EnviarPagamento %1: %2").arg(id, r.Recebida ? r.Codigo : QStringLiteral("sem resposta")));
+             P("Estabelecimento", ACodigoEstabelecimento), P("SerialPOS", ASerialPOS), P("Cnpj", fConfig.Emitente.CNPJ),
+             P("IcmsBase", AIcmsBase.toFixed(2)), P("ValorTotalVenda", AValorTotalVenda.toFixed(2)),
+             P("HabilitarMultiplosPagamentos", "true"), P("HabilitarControleAntiFraude", "false"),
+             P("CodigoMoeda", "BRL"), P("EmitirCupomNFCE", "false"), P("OrigemPagamento", "Mesa 999")});
+        Registrar(
+            QStringLiteral("EnviarPagamento %1: %2").arg(id, r.Recebida ? r.Codigo : QStringLiteral("sem resposta")));
         if (!r.Recebida) {
             throw Exception(QStringLiteral("Sem resposta do Integrador."));
         }
@@ -574,10 +573,10 @@ bool TSat::VerificarStatusValidador(const QString &AIdPagamento, QString &AMsgRe
     try {
         const int idFila = TextToInteger(AIdPagamento);
         const QString id = QString::number(ProximoNumeroSessao());
-        const TRespostaIntegrador r = fIntegrador->Enviar(
-            id, QStringLiteral("VFP-e"), QStringLiteral("VerificarStatusValidador"),
-            {P("chaveAcessoValidador", fChaveAcessoValidador), P("idFila", QString::number(idFila)),
-             P("cnpj", fConfig.Emitente.CNPJ)});
+        const TRespostaIntegrador r =
+            fIntegrador->Enviar(id, QStringLiteral("VFP-e"), QStringLiteral("VerificarStatusValidador"),
+                                {P("chaveAcessoValidador", fChaveAcessoValidador), P("idFila", QString::number(idFila)),
+                                 P("cnpj", fConfig.Emitente.CNPJ)});
         Registrar(QStringLiteral("VerificarStatusValidador %1: %2")
                       .arg(id, r.Recebida ? r.Codigo : QStringLiteral("sem resposta")));
         if (!r.Recebida) {
@@ -592,7 +591,8 @@ bool TSat::VerificarStatusValidador(const QString &AIdPagamento, QString &AMsgRe
         RespVPFE.NumParcelas = TextToIntegerDef(Campo(r, "Parcelas").trimmed());
         RespVPFE.UltimosQuatroDigitos = PadLeft(Campo(r, "UltimosQuatroDigitos").trimmed(), QStringLiteral("0"), 4);
         RespVPFE.CodigoPagamento = Campo(r, "CodigoPagamento");
-        RespVPFE.ValorPagamento = Currency::fromSql(Campo(r, "ValorPagamento").trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+        RespVPFE.ValorPagamento =
+            Currency::fromSql(Campo(r, "ValorPagamento").trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
         RespVPFE.TipoPagamento = CodigoBandeira(Campo(r, "Tipo"));
         RespVPFE.CodigoAutorizacao = AMsgRetorno;
         RespVPFE.MensagemRetorno = AMsgRetorno;
@@ -665,7 +665,8 @@ bool TSat::RespostaFiscal(const QString &AIdPagamento, const QString &AChaveAces
              P("ChaveAcesso", AChaveAcesso), P("Nsu", ANsu), P("NumerodeAprovacao", ANumerodeAprovacao),
              P("Bandeira", ABandeira), P("Adquirente", AAdquirente), P("Cnpj", fConfig.Emitente.CNPJ),
              P("ImpressaoFiscal", AImpressaoFiscal, true), P("NumeroDocumento", ANumeroDocumento)});
-        Registrar(QStringLiteral("RespostaFiscal %1: %2").arg(id, r.Recebida ? r.Codigo : QStringLiteral("sem resposta")));
+        Registrar(
+            QStringLiteral("RespostaFiscal %1: %2").arg(id, r.Recebida ? r.Codigo : QStringLiteral("sem resposta")));
         if (!r.Recebida) {
             throw Exception(QStringLiteral("Sem resposta do Integrador."));
         }
@@ -835,4 +836,33 @@ void TSat::XMLParaRede(const QString &x, TConfigRede &r)
     r.Proxy.Porta = Marca(x, "proxy_porta").toInt();
     r.Proxy.Usuario = Marca(x, "proxy_user");
     r.Proxy.Senha = Marca(x, "proxy_senha");
+}
+
+QByteArray TSat::LerArquivoExistente(const QString &NomeArquivo)
+{
+    if (NomeArquivo.isEmpty()) {
+        throw ESat(QStringLiteral("Nome do arquivo em branco."));
+    }
+    QFile f(NomeArquivo);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
+        throw ESat(QStringLiteral("Arquivo não encontrado."));
+    }
+    return f.readAll();
+}
+
+void TSat::GravarArquivoRede(const QString &NomeArquivo) const
+{
+    if (NomeArquivo.isEmpty()) {
+        throw ESat(QStringLiteral("Nome do arquivo em branco."));
+    }
+    QFile f(NomeArquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(RedeParaXML(fRede).toUtf8()) < 0) {
+        throw ESat(QStringLiteral("Não foi possível gravar %1: %2").arg(NomeArquivo, f.errorString()));
+    }
+}
+
+QString TSat::LerArquivoRede(const QString &NomeArquivo)
+{
+    XMLParaRede(QString::fromUtf8(LerArquivoExistente(NomeArquivo)), fRede);
+    return RedeParaXML(fRede);
 }

@@ -282,8 +282,7 @@ public:
                                        const QString &AUltimosQuatroDigitos, QString &AMsgRetorno);
     virtual bool RespostaFiscal(const QString &AIdPagamento, const QString &AChaveAcesso, const QString &ANsu,
                                 const QString &ANumerodeAprovacao, const QString &ABandeira, const QString &AAdquirente,
-                                const QString &AImpressaoFiscal, const QString &ANumeroDocumento,
-                                QString &AMsgRetorno);
+                                const QString &AImpressaoFiscal, const QString &ANumeroDocumento, QString &AMsgRetorno);
     // The driver's own record, not a copy.
     virtual TRespVPFE *GetRespVPFE();
     // The month folders (each ending with a separator) of authorised and cancelled coupons from
@@ -361,6 +360,12 @@ protected:
     // The device's network record as the equipment's configuration XML, and back.
     static QString RedeParaXML(const TConfigRede &aRede);
     static void XMLParaRede(const QString &aXML, TConfigRede &aRede);
+    // The network record written to the file; read from the file into the record (its XML
+    // returned). "Nome do arquivo em branco." / "Arquivo não encontrado." / write errors: ESat.
+    void GravarArquivoRede(const QString &NomeArquivo) const;
+    QString LerArquivoRede(const QString &NomeArquivo);
+    // A whole file that must be named and exist (same messages).
+    static QByteArray LerArquivoExistente(const QString &NomeArquivo);
     // The coupon extract of the file (empty: the document last handled), or of its cancellation,
     // on the receipt printer of the settings; a failure is shown with the caption, never raised.
     void ImprimirExtrato(const QString &NomeArquivo, bool aCancelamento, const QString &aLegenda);

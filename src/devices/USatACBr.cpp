@@ -193,9 +193,8 @@ bool TSatACBr::EnviarVenda(TSATDto *Venda)
     const QString xml = fCFe->GerarXML();
     const QString arquivo = SalvarXML(xml, QString(), tdEnvio);
     const int sessao = ProximoNumeroSessao();
-    const int codigo =
-        Guardar("EnviarDadosVenda", sessao, Biblioteca().EnviarDadosVenda(sessao, Codificar(sCodAtiv), Codificar(xml)),
-                frVenda);
+    const int codigo = Guardar("EnviarDadosVenda", sessao,
+                               Biblioteca().EnviarDadosVenda(sessao, Codificar(sCodAtiv), Codificar(xml)), frVenda);
     if (codigo <= 0) {
         // No reply: the sale may have been authorised; its session tells before any resend.
         GuardarSessaoSemResposta(arquivo, sessao);
@@ -250,8 +249,7 @@ std::unique_ptr<TResposta> TSatACBr::GetResposta()
                                  ? QStringLiteral("Sem resposta do SAT/MFe.")
                                  : r.MensagemRetorno();
     return std::make_unique<TResposta>(r.NumeroSessao(), fCFe->Id, r.CodigoDeRetorno(), r.CodigoDeErro(), mensagem,
-                                       r.CodigoSEFAZ(), r.MensagemSEFAZ(), r.RetornoLst(), r.RetornoStr(),
-                                       QString());
+                                       r.CodigoSEFAZ(), r.MensagemSEFAZ(), r.RetornoLst(), r.RetornoStr(), QString());
 }
 
 // ---- Equipment operations
@@ -264,8 +262,9 @@ QString TSatACBr::AtualizarSoftwareSAT()
                 frPadrao);
         return CodigoEMensagem();
     } catch (const std::exception &e) {
-        return QStringLiteral("%1 %2").arg(m_resposta.CodigoDeRetorno(), 5, 10, QLatin1Char('0')).arg(
-            QString::fromUtf8(e.what()));
+        return QStringLiteral("%1 %2")
+            .arg(m_resposta.CodigoDeRetorno(), 5, 10, QLatin1Char('0'))
+            .arg(QString::fromUtf8(e.what()));
     }
 }
 
@@ -276,8 +275,9 @@ QString TSatACBr::ConsultarSat()
         Guardar("ConsultarSAT", sessao, Biblioteca().ConsultarSAT(sessao), frPadrao);
         return CodigoEMensagem();
     } catch (const std::exception &e) {
-        return QStringLiteral("%1 %2").arg(m_resposta.CodigoDeRetorno(), 5, 10, QLatin1Char('0')).arg(
-            QString::fromUtf8(e.what()));
+        return QStringLiteral("%1 %2")
+            .arg(m_resposta.CodigoDeRetorno(), 5, 10, QLatin1Char('0'))
+            .arg(QString::fromUtf8(e.what()));
     }
 }
 
@@ -292,8 +292,9 @@ QString TSatACBr::ConsultarNumeroSessao(int Numero)
                 Biblioteca().ConsultarNumeroSessao(sessao, Codificar(sCodAtiv), Numero), frPadrao);
         return CodigoEMensagem();
     } catch (const std::exception &e) {
-        return QStringLiteral("%1 %2").arg(m_resposta.CodigoDeRetorno(), 5, 10, QLatin1Char('0')).arg(
-            QString::fromUtf8(e.what()));
+        return QStringLiteral("%1 %2")
+            .arg(m_resposta.CodigoDeRetorno(), 5, 10, QLatin1Char('0'))
+            .arg(QString::fromUtf8(e.what()));
     }
 }
 
@@ -311,14 +312,7 @@ void TSatACBr::DesbloquearSat()
 
 void TSatACBr::ComunicarSertificado(const QString &NomeArquivo)
 {
-    if (NomeArquivo.isEmpty()) {
-        throw ESat(QStringLiteral("Nome do arquivo em branco."));
-    }
-    QFile f(NomeArquivo);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
-        throw ESat(QStringLiteral("Arquivo não encontrado."));
-    }
-    const QByteArray certificado = f.readAll();
+    const QByteArray certificado = LerArquivoExistente(NomeArquivo);
     const int sessao = ProximoNumeroSessao();
     Guardar("ComunicarCertificadoICPBRASIL", sessao,
             Biblioteca().ComunicarCertificadoICPBRASIL(sessao, Codificar(sCodAtiv), certificado), frPadrao);
@@ -341,29 +335,15 @@ void TSatACBr::ExtrairLogs(const QString &NomeArquivo)
 
 void TSatACBr::GerarXMLInterfaceRede(const QString &NomeArquivo)
 {
-    if (NomeArquivo.isEmpty()) {
-        throw ESat(QStringLiteral("Nome do arquivo em branco."));
-    }
-    QFile f(NomeArquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(RedeParaXML(fRede).toUtf8()) < 0) {
-        throw ESat(QStringLiteral("Não foi possível gravar %1: %2").arg(NomeArquivo, f.errorString()));
-    }
+    GravarArquivoRede(NomeArquivo);
 }
 
 void TSatACBr::LerXMLInterfaceRede(const QString &NomeArquivo)
 {
-    if (NomeArquivo.isEmpty()) {
-        throw ESat(QStringLiteral("Nome do arquivo em branco."));
-    }
-    QFile f(NomeArquivo);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
-        throw ESat(QStringLiteral("Arquivo não encontrado."));
-    }
-    XMLParaRede(QString::fromUtf8(f.readAll()), fRede);
+    const QString xml = LerArquivoRede(NomeArquivo);
     const int sessao = ProximoNumeroSessao();
     Guardar("ConfigurarInterfaceDeRede", sessao,
-            Biblioteca().ConfigurarInterfaceDeRede(sessao, Codificar(sCodAtiv), Codificar(RedeParaXML(fRede))),
-            frPadrao);
+            Biblioteca().ConfigurarInterfaceDeRede(sessao, Codificar(sCodAtiv), Codificar(xml)), frPadrao);
 }
 
 void TSatACBr::AssociarAssinatura(const QString &CNPJEmitente, const QString &CNPJSoftwareHouse,
@@ -407,8 +387,8 @@ bool TSatACBr::TesteFimAFim()
 std::unique_ptr<TSatStatus> TSatACBr::GetStatusOperacional()
 {
     const int sessao = ProximoNumeroSessao();
-    Guardar("ConsultarStatusOperacional", sessao,
-            Biblioteca().ConsultarStatusOperacional(sessao, Codificar(sCodAtiv)), frPadrao);
+    Guardar("ConsultarStatusOperacional", sessao, Biblioteca().ConsultarStatusOperacional(sessao, Codificar(sCodAtiv)),
+            frPadrao);
     return StatusDosCampos(m_resposta.RetornoLst());
 }
 

@@ -64,7 +64,7 @@ QByteArray TSatBiblioteca::ComunicarCertificadoICPBRASIL(int sessao, const QByte
 QByteArray TSatBiblioteca::EnviarDadosVenda(int sessao, const QByteArray &codigo, const QByteArray &dados)
 {
     return Copia(Funcao<TTexto (*)(int, const char *, const char *)>("EnviarDadosVenda")(sessao, codigo.constData(),
-                                                                                          dados.constData()));
+                                                                                         dados.constData()));
 }
 
 QByteArray TSatBiblioteca::CancelarUltimaVenda(int sessao, const QByteArray &codigo, const QByteArray &chave,
@@ -81,8 +81,8 @@ QByteArray TSatBiblioteca::ConsultarSAT(int sessao)
 
 QByteArray TSatBiblioteca::TesteFimAFim(int sessao, const QByteArray &codigo, const QByteArray &dados)
 {
-    return Copia(
-        Funcao<TTexto (*)(int, const char *, const char *)>("TesteFimAFim")(sessao, codigo.constData(), dados.constData()));
+    return Copia(Funcao<TTexto (*)(int, const char *, const char *)>("TesteFimAFim")(sessao, codigo.constData(),
+                                                                                     dados.constData()));
 }
 
 QByteArray TSatBiblioteca::ConsultarStatusOperacional(int sessao, const QByteArray &codigo)

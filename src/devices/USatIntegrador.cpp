@@ -158,8 +158,8 @@ QStringList TSatIntegrador::Chamar(const char *aMetodo, int aSessao, const QList
     for (const auto &par : aParametros) {
         p << TParametroIntegrador{par.first, par.second, aDadosXML};
     }
-    const TRespostaIntegrador r = fIntegrador->Enviar(QString::number(aSessao), QStringLiteral("MF-e"),
-                                                      QLatin1String(aMetodo), p);
+    const TRespostaIntegrador r =
+        fIntegrador->Enviar(QString::number(aSessao), QStringLiteral("MF-e"), QLatin1String(aMetodo), p);
     Registrar(QStringLiteral("%1 sessão %2: %3")
                   .arg(QLatin1String(aMetodo))
                   .arg(aSessao)
@@ -208,28 +208,15 @@ std::unique_ptr<TConfigImpressao> TSatIntegrador::GetConfigImpressao()
 
 void TSatIntegrador::GerarXMLInterfaceRede(const QString &NomeArquivo)
 {
-    if (NomeArquivo.isEmpty()) {
-        throw ESat(QStringLiteral("Nome do arquivo em branco."));
-    }
-    QFile f(NomeArquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(RedeParaXML(fRede).toUtf8()) < 0) {
-        throw ESat(QStringLiteral("Não foi possível gravar %1: %2").arg(NomeArquivo, f.errorString()));
-    }
+    GravarArquivoRede(NomeArquivo);
 }
 
 void TSatIntegrador::LerXMLInterfaceRede(const QString &NomeArquivo)
 {
-    if (NomeArquivo.isEmpty()) {
-        throw ESat(QStringLiteral("Nome do arquivo em branco."));
-    }
-    QFile f(NomeArquivo);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
-        throw ESat(QStringLiteral("Arquivo não encontrado."));
-    }
-    XMLParaRede(QString::fromUtf8(f.readAll()), fRede);
+    const QString xml = LerArquivoRede(NomeArquivo);
     const int sessao = ProximoNumeroSessao();
     NovaResposta(TSatIntegradorStatus::RetornoPadrao(
-        Chamar("ConfigurarInterfaceDeRede", sessao, {{QStringLiteral("dadosConfiguracao"), RedeParaXML(fRede)}}, true)));
+        Chamar("ConfigurarInterfaceDeRede", sessao, {{QStringLiteral("dadosConfiguracao"), xml}}, true)));
 }
 
 // ---- Start and stop
@@ -309,9 +296,9 @@ bool TSatIntegrador::Cancelar(const QString &NomeArquivo)
         const QString xml = fCFeCanc->GerarXML();
         const QString arquivo = SalvarXML(xml, QString(), tdEnvioCancelamento);
         const int sessao = ProximoNumeroSessao();
-        const QStringList campos = Chamar(
-            "CancelarUltimaVenda", sessao,
-            {{QStringLiteral("chave"), fCFe->Id}, {QStringLiteral("dadosCancelamento"), xml}}, true);
+        const QStringList campos =
+            Chamar("CancelarUltimaVenda", sessao,
+                   {{QStringLiteral("chave"), fCFe->Id}, {QStringLiteral("dadosCancelamento"), xml}}, true);
         if (campos.isEmpty()) {
             GuardarSessaoSemResposta(arquivo, sessao);
             NovaResposta(std::make_unique<TResposta>(
@@ -396,14 +383,7 @@ void TSatIntegrador::DesbloquearSat()
 void TSatIntegrador::ComunicarSertificado(const QString &NomeArquivo)
 {
     Proteger([this, &NomeArquivo] {
-        if (NomeArquivo.isEmpty()) {
-            throw ESat(QStringLiteral("Nome do arquivo em branco."));
-        }
-        QFile f(NomeArquivo);
-        if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
-            throw ESat(QStringLiteral("Arquivo não encontrado."));
-        }
-        const QString certificado = QString::fromUtf8(f.readAll());
+        const QString certificado = QString::fromUtf8(LerArquivoExistente(NomeArquivo));
         const int sessao = ProximoNumeroSessao();
         NovaResposta(TSatIntegradorStatus::RetornoPadrao(
             Chamar("ComunicarCertificadoICPBRASIL", sessao, {{QStringLiteral("certificado"), certificado}})));
@@ -417,11 +397,11 @@ void TSatIntegrador::AssociarAssinatura(const QString &CNPJEmitente, const QStri
     Proteger([&] {
         ValidarAssociarAssinatura(CNPJEmitente, CNPJSoftwareHouse, Assinatura);
         const int sessao = ProximoNumeroSessao();
-        NovaResposta(TSatIntegradorStatus::RetornoPadrao(Chamar(
-            "AssociarAssinatura", sessao,
-            {{QStringLiteral("CNPJValue"),
-              RemoveSpecialChars(CNPJEmitente, true) + RemoveSpecialChars(CNPJSoftwareHouse, true)},
-             {QStringLiteral("assinaturaCNPJs"), Assinatura}})));
+        NovaResposta(TSatIntegradorStatus::RetornoPadrao(
+            Chamar("AssociarAssinatura", sessao,
+                   {{QStringLiteral("CNPJValue"),
+                     RemoveSpecialChars(CNPJEmitente, true) + RemoveSpecialChars(CNPJSoftwareHouse, true)},
+                    {QStringLiteral("assinaturaCNPJs"), Assinatura}})));
         return true;
     });
 }
@@ -450,9 +430,11 @@ bool TSatIntegrador::TrocarCodigoAtivacao(TSatTipoCodigo Tipo, const QString &Co
                                       {QStringLiteral("opcao"), QString::number(int(Tipo)), false},
                                       {QStringLiteral("novoCodigo"), NovoCodigo, false},
                                       {QStringLiteral("confNovoCodigo"), NovoCodigo, false}};
-        const TRespostaIntegrador r =
-            fIntegrador->Enviar(QString::number(sessao), QStringLiteral("MF-e"), QStringLiteral("TrocarCodigoDeAtivacao"), p);
-        Registrar(QStringLiteral("TrocarCodigoDeAtivacao sessão %1: %2").arg(sessao).arg(r.Recebida ? r.Codigo : SemResposta()));
+        const TRespostaIntegrador r = fIntegrador->Enviar(QString::number(sessao), QStringLiteral("MF-e"),
+                                                          QStringLiteral("TrocarCodigoDeAtivacao"), p);
+        Registrar(QStringLiteral("TrocarCodigoDeAtivacao sessão %1: %2")
+                      .arg(sessao)
+                      .arg(r.Recebida ? r.Codigo : SemResposta()));
         NovaResposta(TSatIntegradorStatus::RetornoPadrao(r.Campos));
         return Resposta->CodigoDeRetorno() == 1800;
     });

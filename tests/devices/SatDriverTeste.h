@@ -91,8 +91,8 @@ protected:
 };
 
 // One item of 10.00 under the given codes, paid with `pago` in money.
-inline void VendaSimples(TSATDto &v, const QString &nome, Currency pago, TCstCsosn cst = csosn102,
-                         TCstPis pis = pis01, TCstCofins cofins = cof01)
+inline void VendaSimples(TSATDto &v, const QString &nome, Currency pago, TCstCsosn cst = csosn102, TCstPis pis = pis01,
+                         TCstCofins cofins = cof01)
 {
     TItemSATDto *a = v.Itens.Add();
     TProdutoSATDto *p = a->Produto();

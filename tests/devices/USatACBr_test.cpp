@@ -260,3 +260,25 @@ TEST_F(SatACBrTest, ALibraryByARelativePathOrInAFolderOthersWriteIsRefused)
     }
     QFile::setPermissions(outros, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
+
+TEST_F(SatACBrTest, TheNetworkFileGoesToTheDeviceAsWritten)
+{
+    TConfigRede rede;
+    rede.Lan.Tipo = stlIPFIX;
+    rede.Lan.IP = QStringLiteral("10.0.0.9");
+    rede.Lan.Mask = QStringLiteral("255.255.255.0");
+    sat->SetConfigRede(&rede);
+    const QString arquivo = Caminho(QStringLiteral("rede.xml"));
+    sat->GerarXMLInterfaceRede(arquivo);
+    TConfigRede vazia;
+    sat->SetConfigRede(&vazia);
+    Cenario(QStringLiteral("ConfigurarInterfaceDeRede={sessao}|12000|Rede configurada||\n"));
+    sat->LerXMLInterfaceRede(arquivo);
+    EXPECT_EQ(QStringLiteral("10.0.0.9"), sat->GetConfigRede()->Lan.IP);
+    EXPECT_EQ(QStringLiteral("ConfigurarInterfaceDeRede|1|ativa-segredo-77|<config><tipoInter>ETHE</tipoInter>"
+                             "<tipoLan>IPFIX</tipoLan><lanIP>10.0.0.9</lanIP><lanMask>255.255.255.0</lanMask><lanGW>"
+                             "</lanGW><lanDNS1></lanDNS1><lanDNS2></lanDNS2><proxy>0</proxy></config>"),
+              Registro());
+    EXPECT_THROW(sat->LerXMLInterfaceRede(QString()), ESat);
+    EXPECT_THROW(sat->LerXMLInterfaceRede(Caminho(QStringLiteral("nao-existe.xml"))), ESat);
+}

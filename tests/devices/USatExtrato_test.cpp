@@ -4,8 +4,8 @@
 // cannot be reached is shown with the driver's caption, never raised.
 #include "CuponsTeste.h"
 #include "DispositivosFalsos.h"
-#include "ScriptedPresenter.h"
 #include "SatTeste.h"
+#include "ScriptedPresenter.h"
 #include "devices/CFe.h"
 #include "devices/UMiniImpressora.h"
 #include "devices/USat.h"

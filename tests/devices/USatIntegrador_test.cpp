@@ -46,8 +46,12 @@ protected:
 
 TEST(SatIntegradorStatus, ReplyFieldsAreRead)
 {
-    const QStringList venda{QStringLiteral("123"),  QStringLiteral("06000"), QStringLiteral("0000"),
-                            QStringLiteral("Emitido"), QString(), QString(),
+    const QStringList venda{QStringLiteral("123"),
+                            QStringLiteral("06000"),
+                            QStringLiteral("0000"),
+                            QStringLiteral("Emitido"),
+                            QString(),
+                            QString(),
                             Base64(CuponsTeste::CupomAutorizado)};
     std::unique_ptr<TResposta> r = TSatIntegradorStatus::RetornoVendaCancelamento(venda);
     EXPECT_EQ(123, r->NumeroSessao());
@@ -192,8 +196,7 @@ TEST_F(SatIntegradorTest, TheValidatorExchanges)
     EXPECT_FALSE(sat->VerificarStatusValidador(QStringLiteral("x"), msg));
     EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro verificar status.\r")));
 
-    integrador->Resposta(QStringLiteral("RespostaFiscal"), QStringLiteral("AP"), QStringLiteral("Recebido"),
-                         QString());
+    integrador->Resposta(QStringLiteral("RespostaFiscal"), QStringLiteral("AP"), QStringLiteral("Recebido"), QString());
     EXPECT_TRUE(sat->RespostaFiscal(QStringLiteral("4711"), QStringLiteral("CFe1"), QStringLiteral("1"),
                                     QStringLiteral("2"), QStringLiteral("VISA"), QStringLiteral("STONE"),
                                     QStringLiteral("<b>cupom</b> ]]> fim"), QStringLiteral("9"), msg));

@@ -208,7 +208,8 @@ TEST_F(SatServicosTest, DocumentsAreArchivedByMonthUnderTheirNames)
     EXPECT_NE(a, b);
     EXPECT_EQ(QStringLiteral("<CFe>\r\n<a/>\r\n</CFe>"), Ler(a));
     EXPECT_EQ(QStringLiteral("<CFe><b/></CFe>"), Ler(b));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("/xml/CF-e/Env/%1/ADC[0-9]{14}-cfe\\.xml$").arg(mes)).match(c).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("/xml/CF-e/Env/%1/ADC[0-9]{14}-cfe\\.xml$").arg(mes)).match(c).hasMatch());
     EXPECT_EQ(Caminho(QStringLiteral("xml/CF-e/Aut/%1/%2-cfe.xml").arg(mes, QLatin1String(IdValido))), d);
 
     for (const char *id : {"CFe123", "../../etc/passwd", "CFe3524061420016600016659900004019000123456789/", ""}) {
@@ -230,8 +231,7 @@ TEST_F(SatServicosTest, MonthFoldersOfAPeriod)
         QStringList pastas;
     };
     const Case cases[] = {
-        {QDate(2025, 1, 15), QDate(2025, 3, 3),
-         {aut + "202501/", aut + "202502/", canc + "202502/", aut + "202503/"}},
+        {QDate(2025, 1, 15), QDate(2025, 3, 3), {aut + "202501/", aut + "202502/", canc + "202502/", aut + "202503/"}},
         {QDate(2025, 1, 31), QDate(2025, 2, 28), {aut + "202501/", aut + "202502/", canc + "202502/"}},
     };
     for (const Case &c : cases) {
@@ -250,13 +250,20 @@ TEST(SatBandeira, CodesOfBrandTexts)
     {
         const char *texto, *codigo;
     };
-    const Case cases[] = {{"7", "7"},           {"1", "1"},
-                          {"10", "99"},         {"0", "99"},
-                          {"Visa Crédito", "1"}, {"mastercard", "2"},
-                          {"MAESTRO", "2"},     {"American Express", "3"},
-                          {"Sorocred", "4"},    {"Diners Club", "5"},
-                          {"Elo Débito", "6"},  {"Hipercard", "7"},
-                          {"Aura", "8"},        {"Cabal", "9"},
+    const Case cases[] = {{"7", "7"},
+                          {"1", "1"},
+                          {"10", "99"},
+                          {"0", "99"},
+                          {"Visa Crédito", "1"},
+                          {"mastercard", "2"},
+                          {"MAESTRO", "2"},
+                          {"American Express", "3"},
+                          {"Sorocred", "4"},
+                          {"Diners Club", "5"},
+                          {"Elo Débito", "6"},
+                          {"Hipercard", "7"},
+                          {"Aura", "8"},
+                          {"Cabal", "9"},
                           {"Banricompras", "99"}};
     for (const Case &c : cases) {
         EXPECT_EQ(QLatin1String(c.codigo), SatServicos::CodigoBandeira(QString::fromUtf8(c.texto))) << c.texto;

@@ -72,7 +72,8 @@ extern "C" {
 
 const char *AtivarSAT(int s, int sub, const char *cod, const char *cnpj, int uf)
 {
-    return Responder("AtivarSAT", s, "|" + std::to_string(sub) + "|" + T(cod) + "|" + T(cnpj) + "|" + std::to_string(uf));
+    return Responder("AtivarSAT", s,
+                     "|" + std::to_string(sub) + "|" + T(cod) + "|" + T(cnpj) + "|" + std::to_string(uf));
 }
 const char *ComunicarCertificadoICPBRASIL(int s, const char *cod, const char *cert)
 {
