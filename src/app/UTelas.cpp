@@ -16,11 +16,23 @@
 #include "shell/ui/UfrmSobre.h"
 #include "shell/ui/UfrmTrocaSenha.h"
 #include "shell/ui/UfrmUsuarios.h"
+#include "devices/UTelasCaixa.h"
+#include "devices/UrptFechamentoCaixa.h"
+#include "petshop/uFrmAniversariantes.h"
+#include "petshop/uLstPets.h"
+#include "registries/Blo.SetoresPorOperador.h"
+#include "registries/UfchPessoas.h"
+#include "registries/UlstOperadores.h"
+#include "shell/ui/UPrincipal.h"
+#include "stock/UEstoqueDialogos.h"
 
 #include <memory>
 
 void RegistrarTelas(TMenuPrincipal &m)
 {
+    // The search dialog and the choosers through which the stock lookup asks the user.
+    InstalarDialogosEstoque();
+
     // Acesso
     TfrmPermissoes::SetMenuPrincipal(m.Menu());
     Tela<TfrmUsuarios>(m, "Acesso1", [] { return new TfrmUsuarios(UserControlAtual()); });
@@ -36,12 +48,38 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstClassificacao>(m, "Classificacoes1");
     Tela<TlstCategorias>(m, "Categorias1");
     Tela<TlstMarcas>(m, "Marcas1");
+    RegistrarDireitosPessoas();
+    RegistrarDireitosOperadores();
+    Tela<TlstOperadores>(m, "SetoresporOperador1");
+    // At login the operator's person is the operator's first link to a sector.
+    TfrmPrincipal::LerPessoaOperador = [](TConexao &conexao, int idOperador) {
+        TfrmPrincipal::TPessoaOperador p;
+        TSetoresPorOperadorBlo blo(&conexao);
+        const TReturnObjLst<TSetoresPorOperadorDto> links = blo.SelectBy(QStringLiteral("idOperador"), idOperador);
+        p.HasError = links.HasError;
+        p.Mensage = links.Mensage;
+        if (!links.HasError && links.Value && links.Value->First()) {
+            const TSetoresPorOperadorDto *l = links.Value->First();
+            p.Encontrado = true;
+            p.IdPessoa = l->IdPessoa.Value();
+            p.RazaoSocial = l->RazaoSocial.Value();
+        }
+        return p;
+    };
+    RegistrarDireitosPets();
+    Tela<TlstPets>(m, "Pets1");
+    Tela<TfrmAniversariantes>(m, "Aniversariantes1");
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
 
+    // Caixa
+    RegistrarTelasCaixa();
+    Tela<TrptFechamentoCaixa>(m, "FechamentodoCaixa1");
+
     // Manutenção
-    Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1", [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
+    Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1",
+                                  [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
     Tela<TfrmConfiguracoes>(m, "Configuracoes1");
     // The POS terminals list has no menu item: the SAT tab of the settings opens it.
     TfrmConfiguracoes::AbrirCadastroMaquinetas = [] { MDI.CriaForm<TlstMaquinetaPOS>(); };

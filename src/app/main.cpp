@@ -97,6 +97,7 @@ int main(int argc, char *argv[])
         dm.CriaUpdateSQL();
         try {
             TfrmPrincipal::RegistrarTelas = RegistrarTelas;
+            RegistrarDriversSat();
             InstalarFabricaSat();
             FabricaTef = [](TConexao &conexao) -> std::unique_ptr<ITefAtual> { return TTEFFactory::GetTTEF(conexao); };
             principal = std::make_unique<TfrmPrincipal>(dm);

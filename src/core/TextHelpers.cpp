@@ -108,6 +108,16 @@ QString QuoteIdentifier(const QString &name)
     return QLatin1Char('`') + inner + QLatin1Char('`');
 }
 
+QString LikeSearchPattern(const QString &text)
+{
+    QString p = text;
+    p.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    p.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    p.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    p.replace(QLatin1Char(' '), QLatin1Char('%'));
+    return QLatin1Char('%') + p + QLatin1Char('%');
+}
+
 QString URLEncodeText(const QString &text)
 {
     // One pass gives the same result as replacing "%" first and the others after it.

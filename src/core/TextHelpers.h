@@ -34,6 +34,9 @@ QString LastPathParts(const QString &path, int n);
 // `name` as a MySQL identifier, backquotes inside doubled.
 QString QuoteIdentifier(const QString &name);
 QString URLEncodeText(const QString &text);
+// The LIKE pattern of a typed search: "%", "_" and "\" kept literal, blanks as "%", "%" around
+// (an empty text matches every row). Always bound as a parameter.
+QString LikeSearchPattern(const QString &text);
 // kind 0 digits and letters, 1 letters, 2 digits.
 QString RandomText(int length, int kind);
 

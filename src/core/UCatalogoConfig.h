@@ -275,6 +275,10 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(Regarga_ContasCaixaRegarca, Item("Regarga", "ContasCaixaRegarca", "", Codigo, "Cash account of top-up sales.")) \
     X(Regarga_CaixaRecarga, Item("Regarga", "CaixaRecarga", "0", Codigo, "Register that receives top-up sales; 0 means none.")) \
     X(Regarga_IdUltimaCompra, Item("Regarga", "IdUltimaCompra", "0", Inteiro, "Number of the last top-up purchase; the next purchase takes this number plus one and stores it at once.")) \
+    X(CEP_URL, Item("CEP", "URL", "https://viacep.com.br/ws/{cep}/json/", Texto, "Address of the postal-code lookup service (HTTPS only); {cep} stands for the eight digits of the postal code. The answer is read in the ViaCEP JSON layout.")) \
+    X(CEP_Usuario, Item("CEP", "Usuario", "", Texto, "User of the postal-code lookup service, sent with its password as HTTP basic authentication; empty sends none.")) \
+    X(CEP_Senha, Item("CEP", "Senha", "", Segredo, "Password of that user.")) \
+    X(CEP_TempoLimite, Item("CEP", "TempoLimite", "10", Inteiro, "Seconds a postal-code lookup may take before it gives up.")) \
     X(internacao_valor_calcao, Item("internacao", "valor_calcao", "700", Decimal, "Deposit asked at a hospitalisation; the hospitalisation record stores the last amount typed.")) \
     X(importacaoNFe_ImpostosDoCadastro, Item("importacaoNFe", "ImpostosDoCadastro", "S", Codigo, "Last choice of \"Imp. do cadastro\" (\"[S] Sim\" or \"[N] Não\") when importing a supplier's NF-e: the taxes come from the product's record or from the file.")) \
     X(GerencialProdutos_Acao, Item("GerencialProdutos", "Acao", "0", Texto, "Last action of the product management tool (\"Somar\" or \"Substituir\").")) \

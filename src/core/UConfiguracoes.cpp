@@ -3,6 +3,7 @@
 #include "core/Currency.h"
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UProtecao.h"
@@ -29,12 +30,14 @@ void UConfiguracoes_OpenRow(TDataSet &q, const QString &grupo, const QString &ch
 
 bool IsSecretConfig(const QString &grupo, const QString &chave)
 {
-    const QString g = grupo.toUpper();
-    const QString c = chave.toUpper();
-    return (g == QLatin1String("NFE") && c == QLatin1String("SENHACERTIFICADO")) ||
-           (g == QLatin1String("EMAIL") && c == QLatin1String("SENHAEMAIL")) ||
-           (g == QLatin1String("REGARGA") && c == QLatin1String("SENHAPRIMARIA")) ||
-           (g == QLatin1String("SAT") && c == QLatin1String("SAT_CHAVEACESSOVALIDADOR"));
+    // The catalogue's password settings.
+    for (const Cfg::TConfigEntry *e : Cfg::Catalogo) {
+        if (e->tipo == Cfg::Segredo && grupo.compare(QLatin1String(e->grupo), Qt::CaseInsensitive) == 0 &&
+            chave.compare(QLatin1String(e->chave), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString ConfigValueText(const QVariant &valor)

@@ -20,6 +20,7 @@ void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor
 
 // The text SetConfig stores for a value.
 QString ConfigValueText(const QVariant &valor);
-// True for the settings kept in protected form (NFe/SenhaCertificado, Email/SenhaEmail,
-// Regarga/SenhaPrimaria, SAT/Sat_ChaveAcessoValidador).
+// True for the settings kept in protected form: the password entries of the settings
+// catalogue (NFe/SenhaCertificado, Email/SenhaEmail, Regarga/SenhaPrimaria, CEP/Senha,
+// SAT/Sat_ChaveAcessoValidador).
 bool IsSecretConfig(const QString &grupo, const QString &chave);

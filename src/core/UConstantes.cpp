@@ -36,3 +36,13 @@ TTipoOrigem StrToTipoOrigem(const QString &aValue, bool *ok)
     }
     return toSem;
 }
+
+QString TipoManufaturaToStr(TTIpoManufatura aValue)
+{
+    return QString::fromLatin1(TipoManufaturaStr.at(aValue));
+}
+
+QString ModoMovToStr(TModoMov aValue)
+{
+    return QString::fromLatin1(ModoMovStr.at(aValue));
+}

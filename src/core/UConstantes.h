@@ -1,6 +1,7 @@
-// The code sets of the accounts: status, kind and origin of a receivable or payable, each an
-// enumeration in memory and a short text in the tables (contas, livro_caixa, diferenca,
-// comissoes). The stored text of a value is its entry in the table of its enumeration, by
+// The code sets of the accounts (status, kind and origin of a receivable or payable, in contas,
+// livro_caixa, diferenca and comissoes) and of products and movements (manufacture type in
+// produtos, direction in movimentacao): each an enumeration in memory and a short text in the
+// tables. The stored text of a value is its entry in the table of its enumeration, by
 // ordinal, so the order of the values is part of the stored format.
 #pragma once
 
@@ -35,3 +36,14 @@ TTipoConta StrToTipoConta(const QString &aValue);
 // The origin whose code equals the text in capitals. A text that is no origin code gives
 // toSem, with *ok false when asked.
 TTipoOrigem StrToTipoOrigem(const QString &aValue, bool *ok = nullptr);
+
+// produtos.tpManufatura: tmTodos ("-") stands for no filter; "P" own production, "T" bought from
+// third parties, "K" kit.
+enum TTIpoManufatura : quint8 { tmTodos = 0, tmPropria = 1, tmTerceiros = 2, tmKit = 3 };
+inline constexpr std::array<const char *, 4> TipoManufaturaStr = {"-", "P", "T", "K"};
+// movimentacao.modoMov: "-" none, "E" entry, "S" exit.
+enum TModoMov : quint8 { mmSem = 0, mmEntrada = 1, mmSaida = 2 };
+inline constexpr std::array<const char *, 3> ModoMovStr = {"-", "E", "S"};
+
+QString TipoManufaturaToStr(TTIpoManufatura aValue);
+QString ModoMovToStr(TModoMov aValue);

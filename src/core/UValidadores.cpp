@@ -446,8 +446,20 @@ int UValidadores_Ean(const QString &d)
 bool IsValidCNPJ(const QString &text)
 {
     try {
-        const QString d = UValidadores_StripPunctuation(text);
-        if (d.size() != 14 || !UValidadores_AllDigits(d) || UValidadores_SameDigits(d)) {
+        // The alphanumeric CNPJ has capital letters or digits in its first twelve positions, each
+        // valued as its ASCII code less 48 in the same weighted sums; the check digits stay digits.
+        const QString d = UValidadores_StripPunctuation(text).toUpper();
+        if (d.size() != 14 || !UValidadores_AllDigits(d.right(2))) {
+            return false;
+        }
+        for (int i = 0; i < 12; ++i) {
+            const QChar c = d.at(i);
+            if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) &&
+                !(c >= QLatin1Char('A') && c <= QLatin1Char('Z'))) {
+                return false;
+            }
+        }
+        if (UValidadores_AllDigits(d) && UValidadores_SameDigits(d)) {
             return false;
         }
         const int d1 = UValidadores_Mod11(UValidadores_WeightedSum(d, 0, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));

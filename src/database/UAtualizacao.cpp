@@ -111,7 +111,9 @@ QString TAtualizador::CodificarPasta(const QString &pasta)
 
 QString TAtualizador::LinhaIdentificacao(int chave, int tabela) const
 {
-    const QString linha = OnlyDigits(CNPJ) + QLatin1Char('!') + GetProductCode() + QLatin1Char('!') + GetFileVersion();
+    // Punctuation goes, the letters of an alphanumeric CNPJ stay.
+    const QString linha =
+        RemoveSpecialChars(CNPJ, true) + QLatin1Char('!') + GetProductCode() + QLatin1Char('!') + GetFileVersion();
     const QString marcadores = ScrambleMarkers();
     return QString(marcadores[tabela - 1]) + marcadores[chave - 1] + ScrambleText(linha, chave, tabela);
 }

@@ -8,7 +8,7 @@ void DefContas(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "contas",
-        .Versao = 7,
+        .Versao = 8,
         .Campos = {
             {"idConta",               tpBigInt,      0,    0, AutoInc, Unsigned, "",  PK},
             {"tpOrigem",              tpString,      10,   0, NaoNulo, Signed,   "-", NoKey, "DNF: Doc Nao Fiscal; MOV: movimentacao; -: não informado"},
@@ -54,6 +54,10 @@ void DefContas(TDB &db)
             {"UltimosQuatroDigitos",  tpString,      4,    0, Nulo},
             {"obs",                   tpText,        0,    0, Nulo},
             {"dtUltimaAlteracao",     tpTimeStampUp, 0,    0, NaoNulo, Signed,   "",  NoKey, "Data da ultima alteração do registro."},
+        },
+        // A register's receivables by origin: the register-session report's sales.
+        .Indices = {
+            {"IDX_contas_caixa_origem", ikIndex, {"idCaixa", "tpOrigem", "idOrigem"}},
         },
         .ChavesEstrangeiras = {
             {"FK_contas_tipoPg", "tipo_pg", {{"codTipoPg", "codTipoPg"}}, NoAction, Cascade},

@@ -8,7 +8,7 @@ void DefLivroCaixa(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "livro_caixa",
-        .Versao = 2,
+        .Versao = 3,
         .Campos = {
             {"idLivroCaixa",   tpInteger,  0,   0, AutoInc, Unsigned, "",  PK},
             {"dtLancamento",   tpDateTime, 0,   0, Nulo,    Signed,   "",  NoKey, "Data e hora em que o valor deve ser contabilizado"},
@@ -22,6 +22,10 @@ void DefLivroCaixa(TDB &db)
             {"docGerador",     tpString,   20,  0, Nulo},
             {"codTipoPg",      tpString,   2,   0, Nulo},
             {"leitura",        tpDecimal,  12,  3, Nulo,    Unsigned, "0", NoKey, "Leitura água/Energia/KM"},
+        },
+        // A register's entries of a period: the register-session balance and report.
+        .Indices = {
+            {"IDX_livro_caixa_caixa_lancamento", ikIndex, {"idCaixa", "dtLancamento"}},
         },
         .ChavesEstrangeiras = {
             {"FK_livro_caixa_1", "contas_caixa", {{"codContasCaixa", "codContasCaixa"}}, NoAction, Cascade},

@@ -1,8 +1,19 @@
 #include "devices/UControleCaixa.h"
 
+#include "core/DateHelpers.h"
 #include "core/Exception.h"
+#include "core/TextHelpers.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UConfig.h"
+#include "core/UDataSet.h"
+#include "core/UMensagens.h"
+#include "database/UDM1.h"
+#include "devices/UMiniImpressora.h"
 
-#include <QString>
+#include <QFont>
+#include <QSqlQuery>
+#include <QVariantMap>
 #include <memory>
 
 namespace {
@@ -13,26 +24,776 @@ std::unique_ptr<TControleCaixa> &UControleCaixa_Instance()
     return instance;
 }
 
+const QString UControleCaixa_Aviso = QStringLiteral("Aviso");
+
+void UControleCaixa_Executar(TConexao &conexao, const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q(conexao.Db());
+    ExecNamedSQL(q, sql, [&params](const QString &nome) { return params.value(nome); });
+}
+
+// A moment as the queries bind it.
+QString UControleCaixa_Momento(const QDateTime &momento)
+{
+    return Datas::ToYMDHMS(momento.isValid() ? momento : Datas::ZeroDateTime());
+}
+
+QString UControleCaixa_Linha(QChar c)
+{
+    return QString(48, c);
+}
+
+TFonteMiniImpressora UControleCaixa_FonteTitulo()
+{
+    TFonteMiniImpressora f;
+    f.Negrito = true;
+    f.Alinhamento = TAlinhamento::Centralizado;
+    f.Densidade = TDensidade::Expandido;
+    return f;
+}
+
+void UControleCaixa_MensagemInvalido()
+{
+    ShowMessageBox(QStringLiteral("Caixa informado inválido."), UControleCaixa_Aviso, MsgFlags::Error);
+}
+
+// The message of a failure, of ours or of the library.
+QString UControleCaixa_Texto(const std::exception &e)
+{
+    const auto *nossa = dynamic_cast<const Exception *>(&e);
+    return nossa ? nossa->message() : QString::fromUtf8(e.what());
+}
+
+// Ends the transaction after a failure; the failure that matters is the first one.
+void UControleCaixa_Desfazer(TConexao &conexao)
+{
+    try {
+        conexao.Rollback();
+    } catch (const std::exception &) {
+    }
+}
+
 } // namespace
+
+int TLinhaBatimento::batimento() const
+{
+    const Currency informado = ValorInformado.value_or(Currency());
+    if (informado == ValorSistema) {
+        return 0;
+    }
+    return ValorSistema > informado ? 1 : 2;
+}
 
 TControleCaixa *TControleCaixa::GetInstance(TConexao *conexao)
 {
     std::unique_ptr<TControleCaixa> &instance = UControleCaixa_Instance();
     if (!instance) {
-        if (!conexao) {
-            throw Exception(QStringLiteral("TControleCaixa.GetInstance: \rInforme a conexão."));
+        try {
+            if (!conexao) {
+                throw Exception(
+                    QStringLiteral("TControleCaixa.PrivateCreate: Informe o conector para o controle do caixa"));
+            }
+            instance.reset(new TControleCaixa(conexao));
+        } catch (const Exception &e) {
+            throw Exception(QStringLiteral("TControleCaixa.GetInstance: ") + e.message());
         }
-        instance.reset(new TControleCaixa(conexao));
     }
     return instance.get();
 }
 
 void TControleCaixa::DeleteInstance()
 {
-    UControleCaixa_Instance().reset();
+    try {
+        UControleCaixa_Instance().reset();
+    } catch (...) {
+        // The end of the run: nothing is left to tell.
+    }
 }
 
 bool TControleCaixa::Exists()
 {
     return UControleCaixa_Instance() != nullptr;
+}
+
+TControleCaixa::~TControleCaixa() = default;
+
+TTelasCaixa &TControleCaixa::Telas()
+{
+    static TTelasCaixa telas;
+    return telas;
+}
+
+QDateTime TControleCaixa::GetDataHora()
+{
+    QDateTime agora = Relogio ? Relogio() : QDateTime::currentDateTime();
+    // The database keeps whole seconds: a moment compared with what was stored must be the same.
+    agora.setTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+    return agora;
+}
+
+QString TControleCaixa::Rodape()
+{
+    return QStringLiteral("www.kelmora.com.br");
+}
+
+// ---- sessions ----
+
+std::unique_ptr<TDataSet> TControleCaixa::Consulta(const QStringList &sql, const QVariantMap &params)
+{
+    auto q = std::make_unique<TDataSet>(FConexao);
+    q->ReadOnly = true;
+    q->SetSQL(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        q->SetParam(it.key(), it.value());
+    }
+    q->Open();
+    return q;
+}
+
+std::optional<TControleCaixa::TSessao> TControleCaixa::UltimaSessao(int Caixa)
+{
+    auto q = Consulta(
+        {QStringLiteral("SELECT eo.idEntradaOperador, eo.idCaixa, eo.idOprAbertura, eo.dtHrEntrada, eo.dtHrSaida,"),
+         QStringLiteral("  CONCAT(cx.idCaixa, ' - ', COALESCE(cx.descricao, '')) AS Caixa,"),
+         QStringLiteral("  CONCAT(ao.idOperador, ' - ', COALESCE(ao.login, '')) AS Operador"),
+         QStringLiteral("FROM entrada_operadores eo"), QStringLiteral("JOIN caixas cx ON(cx.idCaixa = eo.idCaixa)"),
+         QStringLiteral("JOIN acesso_operadores ao ON(ao.idOperador = eo.idOprAbertura)"),
+         QStringLiteral("WHERE eo.idCaixa = :idCaixa"), QStringLiteral("ORDER BY eo.idEntradaOperador DESC"),
+         QStringLiteral("LIMIT 1")},
+        {{QStringLiteral("idCaixa"), Caixa}});
+    if (q->IsEmpty()) {
+        return std::nullopt;
+    }
+    TSessao s;
+    s.idEntradaOperador = q->FieldByName(QStringLiteral("idEntradaOperador"))->AsInteger();
+    s.idCaixa = q->FieldByName(QStringLiteral("idCaixa"))->AsInteger();
+    s.idOprAbertura = q->FieldByName(QStringLiteral("idOprAbertura"))->AsInteger();
+    s.Caixa = q->FieldByName(QStringLiteral("Caixa"))->AsString();
+    s.Operador = q->FieldByName(QStringLiteral("Operador"))->AsString();
+    s.dtHrEntrada = q->FieldByName(QStringLiteral("dtHrEntrada"))->AsDateTime();
+    const TField *saida = q->FieldByName(QStringLiteral("dtHrSaida"));
+    if (!saida->IsNull()) {
+        s.dtHrSaida = saida->AsDateTime();
+    }
+    return s;
+}
+
+QString TControleCaixa::TextoCaixa(int Caixa)
+{
+    auto q = Consulta({QStringLiteral("SELECT CONCAT(idCaixa, ' - ', COALESCE(descricao, '')) AS Caixa FROM caixas"),
+                       QStringLiteral("WHERE idCaixa = :idCaixa")},
+                      {{QStringLiteral("idCaixa"), Caixa}});
+    return q->IsEmpty() ? QString::number(Caixa) : q->FieldByName(QStringLiteral("Caixa"))->AsString();
+}
+
+void TControleCaixa::MensagemCaixaFechado(const QString &textoCaixa)
+{
+    ShowMessageBox(
+        QStringLiteral("O Caixa \"%1\" está fechado, por favor execute a abertura do caixa.").arg(textoCaixa),
+        UControleCaixa_Aviso, MsgFlags::Error);
+}
+
+TReturnString TControleCaixa::GetNomeCaixa(int Caixa)
+{
+    TReturnString r;
+    r.Clear();
+    if (Caixa == 0) {
+        UControleCaixa_MensagemInvalido();
+        return r;
+    }
+    auto q = Consulta({QStringLiteral("SELECT descricao FROM caixas"), QStringLiteral("WHERE idCaixa = :idCaixa")},
+                      {{QStringLiteral("idCaixa"), Caixa}});
+    if (q->IsEmpty()) {
+        ShowMessageBox(QStringLiteral("O Caixa \"%1\" não existe.").arg(Caixa), UControleCaixa_Aviso, MsgFlags::Error);
+        return r;
+    }
+    r.Value = q->FieldByName(QStringLiteral("descricao"))->AsString();
+    r.HasError = false;
+    return r;
+}
+
+TReturnInteger TControleCaixa::GetIdEntradaOperador(int Caixa)
+{
+    TReturnInteger r;
+    r.Clear();
+    if (Caixa == 0) {
+        UControleCaixa_MensagemInvalido();
+        return r;
+    }
+    const std::optional<TSessao> s = UltimaSessao(Caixa);
+    if (!s) {
+        MensagemCaixaFechado(TextoCaixa(Caixa));
+        return r;
+    }
+    r.Value = s->idEntradaOperador;
+    r.HasError = false;
+    return r;
+}
+
+QDateTime TControleCaixa::RetornaDtAbertura(int Caixa)
+{
+    if (Caixa == 0) {
+        UControleCaixa_MensagemInvalido();
+        return Datas::ZeroDateTime();
+    }
+    const std::optional<TSessao> s = UltimaSessao(Caixa);
+    if (!s || !s->Aberta()) {
+        MensagemCaixaFechado(s ? s->Caixa : TextoCaixa(Caixa));
+        return Datas::ZeroDateTime();
+    }
+    return s->dtHrEntrada;
+}
+
+int TControleCaixa::GetQtdeCaixaAberto(int Operador)
+{
+    QStringList sql = {QStringLiteral("SELECT COUNT(*) AS Qtde FROM entrada_operadores"),
+                       QStringLiteral("WHERE dtHrSaida IS NULL")};
+    QVariantMap params;
+    if (Operador > 0) {
+        sql << QStringLiteral("AND idOprAbertura = :idOprAbertura");
+        params.insert(QStringLiteral("idOprAbertura"), Operador);
+    }
+    return Consulta(sql, params)->FieldByName(QStringLiteral("Qtde"))->AsInteger();
+}
+
+bool TControleCaixa::GetVendaEmAberto()
+{
+    try {
+        auto q = Consulta({QStringLiteral("SELECT COUNT(*) AS Qtde FROM vendas"),
+                           QStringLiteral("WHERE status = 'A' AND tipo = 'ESP'")});
+        return q->FieldByName(QStringLiteral("Qtde"))->AsInteger() > 0;
+    } catch (const Exception &e) {
+        throw Exception(QStringLiteral("TControleCaixa.GetVendaEmAberto: ") + e.message());
+    }
+}
+
+bool TControleCaixa::VerificarCaixa(int Caixa, int Operador, bool ExibirMsg)
+{
+    if (!CfgBool(*FConexao, Cfg::InfoGeral_ControleDoCaixa)) {
+        return true;
+    }
+    const TReturnString nome = GetNomeCaixa(Caixa);
+    if (nome.HasError) {
+        return false;
+    }
+    const std::optional<TSessao> s = UltimaSessao(Caixa);
+    if (s && s->Aberta()) {
+        if (Operador < 0 || Operador == s->idOprAbertura) {
+            return true;
+        }
+        if (ExibirMsg) {
+            ShowMessageBox(
+                QStringLiteral("O Caixa \"%1 - %2\" está aberto para operador \"%3\", você não tem permissão.")
+                    .arg(QString::number(Caixa), nome.Value, s->Operador),
+                UControleCaixa_Aviso, MsgFlags::Error);
+        }
+        return false;
+    }
+    if (ExibirMsg) {
+        MensagemCaixaFechado(s ? s->Caixa : QString::number(Caixa) + QStringLiteral(" - ") + nome.Value);
+    }
+    return false;
+}
+
+bool TControleCaixa::AbrirCaixa(int Caixa, int Operador, bool Imprimir)
+{
+    if (Caixa == 0) {
+        UControleCaixa_MensagemInvalido();
+        return false;
+    }
+    try {
+        // The register's row stays locked until this transaction ends, so that two workstations
+        // opening the same register take turns: the second reads the first one's session.
+        Consulta({QStringLiteral("SELECT idCaixa FROM caixas"), QStringLiteral("WHERE idCaixa = :idCaixa"),
+                  QStringLiteral("FOR UPDATE")},
+                 {{QStringLiteral("idCaixa"), Caixa}});
+        const std::optional<TSessao> s = UltimaSessao(Caixa);
+        if (s && s->Aberta()) {
+            // Nothing was written: ending the transaction only lets the lock go.
+            FConexao->Commit();
+            if (s->idOprAbertura == Operador) {
+                ShowMessageBox(QStringLiteral("O Caixa \"%1\" está aberto.").arg(s->Caixa), UControleCaixa_Aviso,
+                               MsgFlags::Information);
+            } else {
+                ShowMessageBox(QStringLiteral("O Caixa \"%1\" está aberto para operador \"%2\", Execute o Fechamento "
+                                              "para a troca de Operador.")
+                                   .arg(s->Caixa, s->Operador),
+                               UControleCaixa_Aviso, MsgFlags::Error);
+            }
+            return false;
+        }
+        UControleCaixa_Executar(*FConexao,
+                                QStringLiteral("INSERT INTO entrada_operadores SET\n"
+                                               "  idEntradaOperador = getId('entrada_operadores'),\n"
+                                               "  idCaixa = :idCaixa,\n"
+                                               "  idOprAbertura = :idOprAbertura,\n"
+                                               "  dtHrEntrada = :dtHrEntrada"),
+                                {{QStringLiteral("idCaixa"), Caixa},
+                                 {QStringLiteral("idOprAbertura"), Operador},
+                                 {QStringLiteral("dtHrEntrada"), UControleCaixa_Momento(GetDataHora())}});
+        if (Imprimir) {
+            ImprimirAbertura(Caixa);
+        }
+        FConexao->Commit();
+        return true;
+    } catch (const std::exception &e) {
+        const QString msg = UControleCaixa_Texto(e);
+        UControleCaixa_Desfazer(*FConexao);
+        throw Exception(QStringLiteral("TControleCaixa.AbrirCaixa\r") + msg);
+    }
+}
+
+bool TControleCaixa::FecharCaixa(int Caixa, int Operador, bool Imprimir, TSistemaOrigem SistemaOrigem)
+{
+    if (Caixa == 0) {
+        UControleCaixa_MensagemInvalido();
+        return false;
+    }
+    try {
+        const QDateTime fechamento = GetDataHora();
+        const std::optional<TSessao> s = UltimaSessao(Caixa);
+        if (!s || !s->Aberta()) {
+            ShowMessageBox(QStringLiteral("O Caixa \"%1\" já está fechado.").arg(s ? s->Caixa : TextoCaixa(Caixa)),
+                           UControleCaixa_Aviso, MsgFlags::Error);
+            return true;
+        }
+        if (Imprimir) {
+            VerificarNFCePendentes(Caixa, s->dtHrEntrada, fechamento);
+            if (CfgBool(*FConexao, Cfg::InfoGeral_BatimentoDoCaixa) &&
+                !BatimentoCaixa(Caixa, Operador, s->dtHrEntrada, fechamento)) {
+                ShowMessageBox(QStringLiteral("Caixa não fechado."), UControleCaixa_Aviso, MsgFlags::Error);
+                return false;
+            }
+            // The register being closed, with the count's differences just posted.
+            const Currency saldo = LimiteSangriaDespesa(QString(), Caixa);
+            if (saldo > Currency()) {
+                ShowMessageBox(QStringLiteral("Por favor, realize a sangria para executar o fechamento."),
+                               QStringLiteral("Fechamento do caixa"), MsgFlags::Information);
+                if (!Telas().SangriaFechamento) {
+                    throw Exception(QStringLiteral("A tela de sangria não está disponível."));
+                }
+                if (Telas().SangriaFechamento(Caixa, saldo) != mrSangriaTotal) {
+                    FConexao->Rollback();
+                    ShowMessageBox(QStringLiteral("Caixa não fechado."), UControleCaixa_Aviso, MsgFlags::Error);
+                    return false;
+                }
+            }
+        }
+        UControleCaixa_Executar(*FConexao,
+                                QStringLiteral("UPDATE entrada_operadores SET\n"
+                                               "  idOprFechamento = :idOprFechamento,\n"
+                                               "  dtHrSaida = :dtHrSaida\n"
+                                               "WHERE idEntradaOperador = :idEntradaOperador"),
+                                {{QStringLiteral("idOprFechamento"), Operador},
+                                 {QStringLiteral("dtHrSaida"), UControleCaixa_Momento(GetDataHora())},
+                                 {QStringLiteral("idEntradaOperador"), s->idEntradaOperador}});
+        if (Imprimir) {
+            ImprimirFechamento(Caixa, SistemaOrigem);
+        }
+        FConexao->Commit();
+        return true;
+    } catch (const std::exception &e) {
+        const QString msg = UControleCaixa_Texto(e);
+        UControleCaixa_Desfazer(*FConexao);
+        throw Exception(QStringLiteral("TControleCaixa.FecharCaixa\r") + msg);
+    }
+}
+
+void TControleCaixa::VerificarNFCePendentes(int Caixa, const QDateTime &DtAbertura, const QDateTime &DtFechamento)
+{
+    auto q = Consulta({QStringLiteral("SELECT COUNT(*) AS Qtde"), QStringLiteral("FROM contas c"),
+                       QStringLiteral("JOIN movimentacao m ON(m.idMovimentacao = c.idOrigem)"),
+                       QStringLiteral("WHERE c.tpOrigem = 'MOV'"), QStringLiteral("AND c.`status` <> 'C'"),
+                       QStringLiteral("AND m.tpNota = 'NFCe'"), QStringLiteral("AND m.stMov = 'M'"),
+                       QStringLiteral("AND c.idCaixa = :idCaixa"),
+                       QStringLiteral("AND ADDTIME(m.dtEmissao, m.hrEmissao) BETWEEN :abertura AND :fechamento"),
+                       QStringLiteral("AND LOCATE('RST:', COALESCE(c.historico, '')) = 0")},
+                      {{QStringLiteral("idCaixa"), Caixa},
+                       {QStringLiteral("abertura"), UControleCaixa_Momento(DtAbertura)},
+                       {QStringLiteral("fechamento"), UControleCaixa_Momento(DtFechamento)}});
+    const int n = q->FieldByName(QStringLiteral("Qtde"))->AsInteger();
+    if (n > 0) {
+        QFont fonte;
+        fonte.setBold(true);
+        fonte.setPixelSize(16);
+        ShowTimedMessage(QStringLiteral("foram detectadas %1 NFCe's em aberto, por favor vá em Estoque >> Saída no "
+                                        "Estoque e emita manualmente essas NFCe's.")
+                             .arg(n),
+                         QStringLiteral("NFCe's Pendentes"), 5, &fonte, tmAviso, false);
+    }
+}
+
+Currency TControleCaixa::LimiteSangriaDespesa(const QString &FormaPG, int CaixaOrigem)
+{
+    try {
+        const QDateTime abertura = RetornaDtAbertura(CaixaOrigem);
+        const QDateTime agora = GetDataHora();
+        const QString sup = CfgCode(*FConexao, Cfg::InfoGeral_codContasCaixaSuprimento);
+        const QString san = CfgCode(*FConexao, Cfg::InfoGeral_codContasCaixaSangria);
+        const QString est = CfgCode(*FConexao, Cfg::InfoGeral_codContaCaixaEstorno);
+        const QString be = CfgCode(*FConexao, Cfg::InfoGeral_codContasCaixaBatEntrada);
+        const QString bs = CfgCode(*FConexao, Cfg::InfoGeral_codContasCaixaBatSaida);
+
+        QStringList sql = {QStringLiteral("SELECT l.codContasCaixa, l.tipo, l.valor"),
+                           QStringLiteral("FROM livro_caixa l"),
+                           QStringLiteral("LEFT JOIN contas c ON(c.idConta = l.docGerador)"),
+                           QStringLiteral("WHERE l.idCaixa = :idCaixa"),
+                           QStringLiteral("AND (c.`status` <> 'C' OR c.`status` IS NULL)"),
+                           QStringLiteral("AND l.dtLancamento BETWEEN :abertura AND :agora"),
+                           QStringLiteral("AND LOCATE('[PgCred]', COALESCE(l.historico, '')) = 0"),
+                           QStringLiteral("AND LOCATE('Pagamento C/Saldo', COALESCE(l.historico, '')) = 0")};
+        QVariantMap params = {{QStringLiteral("idCaixa"), CaixaOrigem},
+                              {QStringLiteral("abertura"), UControleCaixa_Momento(abertura)},
+                              {QStringLiteral("agora"), UControleCaixa_Momento(agora)}};
+        if (!FormaPG.isEmpty()) {
+            sql << QStringLiteral("AND l.codTipoPg = :codTipoPg");
+            params.insert(QStringLiteral("codTipoPg"), FormaPG);
+        }
+        sql << QStringLiteral("ORDER BY l.idLivroCaixa");
+        auto q = Consulta(sql, params);
+
+        struct Lancamento
+        {
+            QString conta;
+            bool credito;
+            Currency valor;
+        };
+        std::vector<Lancamento> lancamentos;
+        lancamentos.reserve(size_t(q->RecordCount()));
+        const TField *fConta = q->FieldByName(QStringLiteral("codContasCaixa"));
+        const TField *fTipo = q->FieldByName(QStringLiteral("tipo"));
+        const TField *fValor = q->FieldByName(QStringLiteral("valor"));
+        for (q->First(); !q->Eof(); q->Next()) {
+            lancamentos.push_back({fConta->AsString(), fTipo->AsString() == QLatin1String("C"), fValor->AsCurrency()});
+        }
+
+        Currency entradas;
+        Currency saidas;
+        // The six passes over the entries, in this order.
+        for (const Lancamento &l : lancamentos) {
+            if (l.conta != sup && l.conta != be) {
+                if (l.credito) {
+                    entradas += l.valor;
+                } else if (l.conta == est) {
+                    entradas -= l.valor;
+                }
+            }
+        }
+        for (const Lancamento &l : lancamentos) {
+            if (l.conta == sup) {
+                entradas += l.valor;
+            }
+        }
+        for (const Lancamento &l : lancamentos) {
+            if (l.conta == san) {
+                saidas += l.valor;
+            }
+        }
+        for (const Lancamento &l : lancamentos) {
+            if (!l.credito && l.conta != san && l.conta != est && l.conta != bs) {
+                saidas += l.valor;
+            }
+        }
+        for (const Lancamento &l : lancamentos) {
+            if (l.conta == be) {
+                entradas += l.valor;
+            }
+        }
+        for (const Lancamento &l : lancamentos) {
+            if (l.conta == bs) {
+                saidas += l.valor;
+            }
+        }
+        return entradas - saidas;
+    } catch (const Exception &e) {
+        throw Exception(QStringLiteral("TfrmSangria.LimiteSangriaDespesa") + e.message());
+    }
+}
+
+// ---- the cash count ----
+
+bool TControleCaixa::BatimentoCaixa(int Caixa, int Operador, const QDateTime &DtAbertura, const QDateTime &DtFechamento)
+{
+    try {
+        if (CfgCode(*FConexao, Cfg::InfoGeral_codContasCaixaBatEntrada).isEmpty()) {
+            ShowMessageBox(QStringLiteral("Selecione o Cod. de Conta do Caixa para Batimento do Caixa - Entrada."),
+                           UControleCaixa_Aviso, MsgFlags::Error);
+            return false;
+        }
+        if (CfgCode(*FConexao, Cfg::InfoGeral_codContasCaixaBatSaida).isEmpty()) {
+            ShowMessageBox(QStringLiteral("Selecione o Cod. de Conta do Caixa para Batimento do Caixa - Saída."),
+                           UControleCaixa_Aviso, MsgFlags::Error);
+            return false;
+        }
+        auto tipos = Consulta({QStringLiteral("SELECT"), QStringLiteral("t.codTipoPg,"), QStringLiteral("t.descricao"),
+                               QStringLiteral("FROM tipo_pg t"), QStringLiteral("GROUP BY t.codTipoPg")});
+        TBatimentoCaixa linhas;
+        for (tipos->First(); !tipos->Eof(); tipos->Next()) {
+            TLinhaBatimento l;
+            l.codTipopg = tipos->FieldByName(QStringLiteral("codTipoPg"))->AsString();
+            l.descricao = tipos->FieldByName(QStringLiteral("descricao"))->AsString();
+            l.ValorSistema = LimiteSangriaDespesa(l.codTipopg, Caixa);
+            linhas.push_back(l);
+        }
+        if (!Telas().Batimento) {
+            throw Exception(QStringLiteral("A tela de batimento do caixa não está disponível."));
+        }
+        if (!Telas().Batimento(linhas)) {
+            return false;
+        }
+        const std::function<void()> restaurar = AbrirLivroCaixa();
+        try {
+            for (const TLinhaBatimento &l : linhas) {
+                const int b = l.batimento();
+                if (b == 0) {
+                    continue;
+                }
+                const Currency informado = l.ValorInformado.value_or(Currency());
+                const bool falta = b == 1;
+                const QString conta = CfgCode(*FConexao, falta ? Cfg::InfoGeral_codContasCaixaBatSaida
+                                                               : Cfg::InfoGeral_codContasCaixaBatEntrada);
+                AppendLivroCaixa(DtFechamento, falta ? QStringLiteral("D") : QStringLiteral("C"),
+                                 falta ? l.ValorSistema - informado : informado - l.ValorSistema, l.codTipopg,
+                                 QStringLiteral("Batimento Caixa: ") + l.motivo.toUpper(), conta, Operador, Caixa);
+            }
+        } catch (...) {
+            restaurar();
+            throw;
+        }
+        restaurar();
+        Q_UNUSED(DtAbertura);
+        return true;
+    } catch (const std::exception &e) {
+        const QString msg = UControleCaixa_Texto(e);
+        UControleCaixa_Desfazer(*FConexao);
+        throw Exception(QStringLiteral("TControleCaixa.BatimentoCaixa\r") + msg);
+    }
+}
+
+// ---- postings ----
+
+std::function<void()> TControleCaixa::AbrirLivroCaixa()
+{
+    if (!DM1 || !DM1->zqLivroCaixa) {
+        throw Exception(QStringLiteral("O livro caixa do módulo de dados não foi criado."));
+    }
+    TDataSet *livro = DM1->zqLivroCaixa;
+    // When another screen has it open, the rows are appended to it and it stays open.
+    const bool fechado = !livro->Active();
+    if (fechado && !AddSQLCondition(*livro, QStringLiteral("(1=2)"), true)) {
+        throw Exception(QStringLiteral("Não foi possível abrir o livro caixa."));
+    }
+    return [livro, fechado] {
+        // A row whose post failed does not stay pending.
+        if (livro->State() == TDataSetState::dsInsert || livro->State() == TDataSetState::dsEdit) {
+            livro->Cancel();
+        }
+        if (fechado) {
+            SQLRemoveWhere(*livro, false);
+        }
+    };
+}
+
+void TControleCaixa::AppendLivroCaixa(const QDateTime &momento, const QString &tipo, Currency valor,
+                                      const QString &formaPG, const QString &historico, const QString &conta,
+                                      int operador, int caixa)
+{
+    TDataSet *livro = DM1->zqLivroCaixa;
+    livro->Append();
+    livro->FieldByName(QStringLiteral("dtLancamento"))->SetValue(UControleCaixa_Momento(momento));
+    livro->FieldByName(QStringLiteral("dtCadastro"))->SetValue(UControleCaixa_Momento(momento));
+    livro->FieldByName(QStringLiteral("tipo"))->SetAsString(tipo);
+    livro->FieldByName(QStringLiteral("valor"))->SetAsCurrency(valor);
+    livro->FieldByName(QStringLiteral("codTipoPg"))->SetAsString(formaPG);
+    livro->FieldByName(QStringLiteral("historico"))->SetAsString(historico);
+    livro->FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(conta);
+    livro->FieldByName(QStringLiteral("caixa"))->SetAsInteger(operador);
+    livro->FieldByName(QStringLiteral("idCaixa"))->SetAsInteger(caixa);
+    livro->Post();
+}
+
+QDateTime TControleCaixa::LancaTransferencia(const QString &FormaPG, Currency Valor, int CaixaOrigem, int CaixaDestino,
+                                             int Operador)
+{
+    const QDateTime agora = GetDataHora();
+    AppendLivroCaixa(agora, QStringLiteral("D"), Valor, FormaPG,
+                     QStringLiteral("Sangria do caixa - Destino [%1]").arg(CaixaDestino),
+                     CfgCode(*FConexao, Cfg::InfoGeral_codContasCaixaSangria), Operador, CaixaOrigem);
+    AppendLivroCaixa(agora, QStringLiteral("C"), Valor, FormaPG,
+                     QStringLiteral("Suprimento do caixa - Origem [%1]").arg(CaixaOrigem),
+                     CfgCode(*FConexao, Cfg::InfoGeral_codContasCaixaSuprimento), Operador, CaixaDestino);
+    return agora;
+}
+
+bool TControleCaixa::LancaSuprimentoSangria(TSuprimentoSangria Tipo, const QString &FormaPG, Currency Valor,
+                                            int CaixaOrigem, int CaixaDestino, int Operador, const QString &Login,
+                                            const QString &DescricaoPG)
+{
+    try {
+        QStringList formas;
+        if (FormaPG.isEmpty()) {
+            auto q = Consulta({QStringLiteral("SELECT codTipoPg FROM tipo_pg")});
+            for (q->First(); !q->Eof(); q->Next()) {
+                formas << q->FieldByName(QStringLiteral("codTipoPg"))->AsString();
+            }
+        }
+        if (CfgCode(*FConexao, Cfg::InfoGeral_codContasCaixaSangria).isEmpty()) {
+            ShowMessageBox(QStringLiteral("Selecione o Cod. de Conta do Caixa para Sangria."), UControleCaixa_Aviso,
+                           MsgFlags::Error);
+            return false;
+        }
+        if (CfgCode(*FConexao, Cfg::InfoGeral_codContasCaixaSuprimento).isEmpty()) {
+            ShowMessageBox(QStringLiteral("Selecione o Cod. de Conta do Caixa para Suprimento."), UControleCaixa_Aviso,
+                           MsgFlags::Error);
+            return false;
+        }
+        QDateTime momento;
+        const std::function<void()> restaurar = AbrirLivroCaixa();
+        try {
+            if (!FormaPG.isEmpty()) {
+                momento = LancaTransferencia(FormaPG, Valor, CaixaOrigem, CaixaDestino, Operador);
+            } else {
+                for (const QString &forma : std::as_const(formas)) {
+                    const Currency limite = LimiteSangriaDespesa(forma, CaixaOrigem);
+                    if (limite > Currency()) {
+                        momento = LancaTransferencia(forma, limite, CaixaOrigem, CaixaDestino, Operador);
+                    }
+                }
+            }
+        } catch (...) {
+            restaurar();
+            throw;
+        }
+        restaurar();
+        ImprimirSuprimentoSangria(Tipo, CaixaOrigem, CaixaDestino, Operador, Login, DescricaoPG, Valor,
+                                  momento.isValid() ? momento : GetDataHora());
+        return true;
+    } catch (const std::exception &e) {
+        const QString msg = UControleCaixa_Texto(e);
+        throw Exception(QStringLiteral("TControleCaixa.LancaSuprimentoSangria\r") + msg);
+    }
+}
+
+bool TControleCaixa::LancaDespesa(const QString &ContasCaixa, const QString &FormaPG, Currency Valor,
+                                  const QString &Descricao, int CaixaOrigem, int Operador, const QString &Login,
+                                  const QString &DescricaoPG)
+{
+    try {
+        const QDateTime agora = GetDataHora();
+        const std::function<void()> restaurar = AbrirLivroCaixa();
+        try {
+            AppendLivroCaixa(agora, QStringLiteral("D"), Valor, FormaPG, Descricao, ContasCaixa, Operador, CaixaOrigem);
+        } catch (...) {
+            restaurar();
+            throw;
+        }
+        restaurar();
+        ImprimirDespesa(Descricao, CaixaOrigem, Operador, Login, DescricaoPG, Valor, agora);
+        return true;
+    } catch (const std::exception &e) {
+        const QString msg = UControleCaixa_Texto(e);
+        throw Exception(QStringLiteral("TControleCaixa.LancaDespesa\r") + msg);
+    }
+}
+
+// ---- receipts ----
+
+std::unique_ptr<AMiniImpressora> TControleCaixa::Impressora()
+{
+    if (TConfigIni::GetInstance()->MiniImpressora()->Fabricante() == int(TImpressoras::impNenhuma)) {
+        return nullptr;
+    }
+    return TMiniImpressoraFactory::GetAMiniImpressora();
+}
+
+void TControleCaixa::ImprimirAbertura(int Caixa)
+{
+    const std::optional<TSessao> s = UltimaSessao(Caixa);
+    std::unique_ptr<AMiniImpressora> imp = Impressora();
+    if (!imp || !s) {
+        return;
+    }
+    const TFonteMiniImpressora titulo = UControleCaixa_FonteTitulo();
+    imp->AddTexto(UControleCaixa_Linha(QLatin1Char('#')));
+    imp->AddTexto(QStringLiteral("ABERTURA DE CAIXA"), &titulo);
+    imp->AddTexto(UControleCaixa_Linha(QLatin1Char('#')));
+    imp->AddTexto(QStringLiteral("Caixa: ") + LeftText(s->Caixa, 41));
+    imp->AddTexto(QStringLiteral("Data Abertura: ") + Datas::ToBRDateTime(s->dtHrEntrada));
+    imp->AddTexto(QStringLiteral("Operador: ") + LeftText(s->Operador, 38));
+    imp->AddTexto(QStringLiteral(" "));
+    imp->AddTexto(PadCenter(Rodape(), QStringLiteral(" "), 48, false));
+    imp->Imprimir(true);
+}
+
+void TControleCaixa::ImprimirSuprimentoSangria(TSuprimentoSangria Tipo, int CaixaOrigem, int CaixaDestino, int Operador,
+                                               const QString &Login, const QString &DescricaoPG, Currency Valor,
+                                               const QDateTime &Momento)
+{
+    std::unique_ptr<AMiniImpressora> imp = Impressora();
+    if (!imp) {
+        return;
+    }
+    auto q = Consulta(
+        {QStringLiteral("SELECT"),
+         QStringLiteral(
+             "  (SELECT CONCAT(idCaixa, ' - ', descricao) FROM caixas WHERE idCaixa = :origem) AS CaixaOrigem,"),
+         QStringLiteral(
+             "  (SELECT CONCAT(idCaixa, ' - ', descricao) FROM caixas WHERE idCaixa = :destino) AS CaixaDestino")},
+        {{QStringLiteral("origem"), CaixaOrigem}, {QStringLiteral("destino"), CaixaDestino}});
+    const TFonteMiniImpressora titulo = UControleCaixa_FonteTitulo();
+    imp->AddTexto(UControleCaixa_Linha(QLatin1Char('#')));
+    imp->AddTexto(Tipo == TSuprimentoSangria::ssSangria ? QStringLiteral("SANGRIA") : QStringLiteral("SUPRIMENTO"),
+                  &titulo);
+    imp->AddTexto(UControleCaixa_Linha(QLatin1Char('#')));
+    imp->AddTexto(QStringLiteral("Caixa Origem:  ") +
+                  LeftText(q->FieldByName(QStringLiteral("CaixaOrigem"))->AsString(), 33));
+    imp->AddTexto(QStringLiteral("Caixa Destino: ") +
+                  LeftText(q->FieldByName(QStringLiteral("CaixaDestino"))->AsString(), 33));
+    imp->AddTexto(QStringLiteral("Data: ") + Datas::ToBRDateTime(Momento));
+    imp->AddTexto(QStringLiteral("Operador: ") +
+                  LeftText(QString::number(Operador) + QStringLiteral(" - ") + Login, 38));
+    imp->AddTexto(QStringLiteral("Tipo: ") + LeftText(DescricaoPG, 42));
+    imp->AddTexto(QStringLiteral(" "));
+    imp->AddTexto(QStringLiteral("VALOR"), &titulo);
+    imp->AddTexto(CurrencyToTextF(Valor, ffCurrency, 2), &titulo);
+    imp->AddTexto(QStringLiteral(" "));
+    imp->AddTexto(QStringLiteral(" "));
+    imp->AddTexto(PadCenter(Rodape(), QStringLiteral(" "), 48, false));
+    imp->Imprimir(true);
+}
+
+void TControleCaixa::ImprimirDespesa(const QString &Descricao, int CaixaOrigem, int Operador, const QString &Login,
+                                     const QString &DescricaoPG, Currency Valor, const QDateTime &Momento)
+{
+    std::unique_ptr<AMiniImpressora> imp = Impressora();
+    if (!imp) {
+        return;
+    }
+    auto q = Consulta(
+        {QStringLiteral("SELECT"),
+         QStringLiteral(
+             "  (SELECT CONCAT(idCaixa, ' - ', descricao) FROM caixas WHERE idCaixa = :origem) AS CaixaOrigem")},
+        {{QStringLiteral("origem"), CaixaOrigem}});
+    const TFonteMiniImpressora titulo = UControleCaixa_FonteTitulo();
+    imp->AddTexto(UControleCaixa_Linha(QLatin1Char('#')));
+    imp->AddTexto(QStringLiteral("DESPESA"), &titulo);
+    imp->AddTexto(UControleCaixa_Linha(QLatin1Char('#')));
+    imp->AddTexto(QStringLiteral("Caixa Origem:  ") +
+                  LeftText(q->FieldByName(QStringLiteral("CaixaOrigem"))->AsString(), 33));
+    imp->AddTexto(QStringLiteral("Data: ") + Datas::ToBRDateTime(Momento));
+    imp->AddTexto(QStringLiteral("Operador: ") +
+                  LeftText(QString::number(Operador) + QStringLiteral(" - ") + Login, 38));
+    imp->AddTexto(QStringLiteral("Tipo: ") + LeftText(DescricaoPG, 42));
+    imp->AddTexto(QStringLiteral(" "));
+    imp->AddTexto(QStringLiteral("Descrição: ") + LeftText(Descricao, 37));
+    for (qsizetype i = 37; i < Descricao.size(); i += 48) {
+        imp->AddTexto(Descricao.mid(i, 48));
+    }
+    imp->AddTexto(QStringLiteral(" "));
+    imp->AddTexto(QStringLiteral("VALOR"), &titulo);
+    imp->AddTexto(CurrencyToTextF(Valor, ffCurrency, 2), &titulo);
+    imp->AddTexto(QStringLiteral(" "));
+    imp->AddTexto(QStringLiteral(" "));
+    imp->AddTexto(PadCenter(Rodape(), QStringLiteral(" "), 48, false));
+    imp->Imprimir(true);
 }

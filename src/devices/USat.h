@@ -14,6 +14,10 @@
 #include <memory>
 
 class TSATDto;
+class TCFe;
+class TCFeCanc;
+class TIntegrador;
+struct TRespostaIntegrador;
 
 // The positions of these enumerations are stored in the SAT settings.
 enum TSatModelo : int { smNenhum, smDinamico_cdecl, smDinamico_stdcall, mfe_Integrador_XML };
@@ -265,24 +269,25 @@ public:
     virtual bool TrocarCodigoAtivacao(TSatTipoCodigo Tipo, const QString &CodigoAtual, const QString &NovoCodigo) = 0;
     virtual bool Parar() = 0;
     virtual std::unique_ptr<TResposta> GetResposta() = 0;
-    // The card-payment validator of the MF-e scheme.
+    // The card-payment validator of the MF-e scheme, over the integrator's folders: True when the
+    // integrator answers "AP"; never raises (False, with the prefixed failure in AMsgRetorno).
     virtual bool EnviarPagamento(const QString &AChaveRequisicao, const QString &ASerialPOS,
                                  const QString &ACodigoEstabelecimento, Currency AIcmsBase, Currency AValorTotalVenda,
-                                 QString &AMsgRetorno) = 0;
-    virtual bool VerificarStatusValidador(const QString &AIdPagamento, QString &AMsgRetorno) = 0;
+                                 QString &AMsgRetorno);
+    virtual bool VerificarStatusValidador(const QString &AIdPagamento, QString &AMsgRetorno);
     virtual bool EnviarStatusValidador(const QString &AIdPagamento, const QString &ACodigoAutorizacao,
                                        const QString &ABin, const QString &ADonoCartao, const QString &ADataExpiracao,
                                        const QString &AInstituicaoFinanceira, const QString &AParcelas,
                                        const QString &ACodigoPagamento, Currency AValorPagamento, const QString &ATipo,
-                                       const QString &AUltimosQuatroDigitos, QString &AMsgRetorno) = 0;
+                                       const QString &AUltimosQuatroDigitos, QString &AMsgRetorno);
     virtual bool RespostaFiscal(const QString &AIdPagamento, const QString &AChaveAcesso, const QString &ANsu,
                                 const QString &ANumerodeAprovacao, const QString &ABandeira, const QString &AAdquirente,
-                                const QString &AImpressaoFiscal, const QString &ANumeroDocumento,
-                                QString &AMsgRetorno) = 0;
+                                const QString &AImpressaoFiscal, const QString &ANumeroDocumento, QString &AMsgRetorno);
     // The driver's own record, not a copy.
-    virtual TRespVPFE *GetRespVPFE() = 0;
-    // Folders of archived coupons of the months of a period.
-    virtual TReturnList<QString> GetXMLsPeriodo(const QDate &aInicio, const QDate &aFim) = 0;
+    virtual TRespVPFE *GetRespVPFE();
+    // The month folders (each ending with a separator) of authorised and cancelled coupons from
+    // the month of aInicio to that of aFim that exist; HasError while none does.
+    virtual TReturnList<QString> GetXMLsPeriodo(const QDate &aInicio, const QDate &aFim);
     virtual void AssociarAssinatura(const QString &CNPJEmitente, const QString &CNPJSoftwareHouse,
                                     const QString &Assinatura) = 0;
     virtual void Ativar(const QString &CNPJEmitente, int UFEmitente) = 0;
@@ -311,6 +316,65 @@ protected:
         return instancia;
     }
 
+    // ---- Services the drivers share.
+
+    enum TTipoDocumento { tdEnvio, tdEnvioCancelamento, tdAutorizado, tdCancelamento };
+
+    // The stored session number plus one (1 after 999999), written back before it is returned.
+    static int ProximoNumeroSessao();
+    // Writes the document into the month folder (yyyymm) of its archive folder and returns the
+    // file's path. Requests are named by the moment and never overwrite one another (a suffix
+    // "-2", "-3"... within one second); coupons are named by their identifier, which must be
+    // "CFe" and 44 digits. Raises ESat with the reason.
+    QString SalvarXML(const QString &aTexto, const QString &aIdentificador, TTipoDocumento aTipo);
+    // Keeps the session number of a request that got no reply beside its archived file, so that
+    // the session can be looked up before the sale is sent again.
+    void GuardarSessaoSemResposta(const QString &aArquivoRequisicao, int aSessao);
+    // The common start: while not active, the integrator's own request and reply files are
+    // removed from its folders (nothing else, no link followed). A folder that is the root, the
+    // home folder, the program folder or an archive folder is refused (ESat).
+    void IniciarComum();
+    // "1".."9" stay; any other number "99"; otherwise the first brand found in the text.
+    static QString CodigoBandeira(const QString &aTexto);
+    // The CF-e payment means of a payment code; a code outside the CF-e list raises ESat.
+    static int CodigoMP(int aCodigo);
+
+    // The configuration as set (what the Get operations give back).
+    void GuardarConfigSat(const TConfigSat &aConfig);
+    // Argument checks of the equipment operations (ESat with the message).
+    static void ValidarVenda(const TSATDto *Venda);
+    static void ValidarAssociarAssinatura(const QString &CNPJEmitente, const QString &CNPJSoftwareHouse,
+                                          const QString &Assinatura);
+    static void ValidarAtivar(const QString &CNPJEmitente, int UFEmitente);
+    static void ValidarTrocarCodigo(const QString &CodigoAtual, const QString &NovoCodigo);
+    // The sale document of the fixed end-to-end test, in fCFe; its request XML.
+    QString MontarTesteFimAFim();
+    // Appends a line to the settings' log file with the activation code, the signature and the
+    // validator key blanked out; a log that cannot be written is left alone.
+    void Registrar(const QString &aTexto) const;
+    // The secrets of the configuration replaced by asterisks.
+    QString Ocultar(const QString &aTexto) const;
+    // The operating status from the equipment's reply fields (the same positions in the device's
+    // and the integrator's replies); fewer than 28 fields give an empty status.
+    static std::unique_ptr<TSatStatus> StatusDosCampos(const QStringList &aCampos);
+    // The device's network record as the equipment's configuration XML, and back.
+    static QString RedeParaXML(const TConfigRede &aRede);
+    static void XMLParaRede(const QString &aXML, TConfigRede &aRede);
+    // The network record written to the file; read from the file into the record (its XML
+    // returned). "Nome do arquivo em branco." / "Arquivo não encontrado." / write errors: ESat.
+    void GravarArquivoRede(const QString &NomeArquivo) const;
+    QString LerArquivoRede(const QString &NomeArquivo);
+    // A whole file that must be named and exist (same messages).
+    static QByteArray LerArquivoExistente(const QString &NomeArquivo);
+    // The coupon extract of the file (empty: the document last handled), or of its cancellation,
+    // on the receipt printer of the settings; a failure is shown with the caption, never raised.
+    void ImprimirExtrato(const QString &NomeArquivo, bool aCancelamento, const QString &aLegenda);
+    // SetConfigSat's checks and copy; `aIntegrador` forces the integrator's model and reads a
+    // layout version that is no number as 0.
+    void AplicarConfigSat(const TConfigSat *Configuracoes, bool aIntegrador);
+    void AplicarConfigRede(const TConfigRede *Configuracoes);
+    void AplicarConfigImpressao(const TConfigImpressao *Configuracoes);
+
     QString sCodAtiv;    // activation code, answered to the device library
     QString sAssinatura; // software-house signature (signAC)
     // Archive folders of requests, authorised coupons and cancellations, each ending with a separator.
@@ -319,6 +383,13 @@ protected:
     QString fChaveAcessoValidador;
     bool bIntegradorAtivo = false; // started, and the equipment answered
     TRespVPFE RespVPFE;
+
+    TConfigSat fConfig;
+    TConfigRede fRede;
+    TConfigImpressao fImpressao;
+    std::unique_ptr<TCFe> fCFe;
+    std::unique_ptr<TCFeCanc> fCFeCanc;
+    std::unique_ptr<TIntegrador> fIntegrador;
 
 private:
     static ISat &instanciaAtual();

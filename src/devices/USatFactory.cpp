@@ -3,6 +3,8 @@
 #include "core/Exception.h"
 #include "core/TextHelpers.h"
 #include "devices/Blo.ConfigSAT.h"
+#include "devices/USatACBr.h"
+#include "devices/USatIntegrador.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QMap>
@@ -183,6 +185,12 @@ ISat TSatFactory::GetTSat(TConexao *aConexao)
     } catch (const std::exception &e) {
         throw Exception(QStringLiteral("TSatFactory.GetTSat: ") + QString::fromUtf8(e.what()));
     }
+}
+
+void RegistrarDriversSat()
+{
+    TSatFactory::RegistrarDriver(1, [] { return TSatACBr::GetInstance(); });
+    TSatFactory::RegistrarDriver(2, [] { return TSatIntegrador::GetInstance(); });
 }
 
 void InstalarFabricaSat()

@@ -27,6 +27,9 @@ public:
     static ISat GetTSat(TConexao *aConexao = nullptr);
 };
 
+// Registers the SAT device driver (1) and the MF-e integrator driver (2).
+void RegistrarDriversSat();
+
 // Installs the factory as the shell's FabricaSat: the main window keeps the driver as SatAtual
 // and gives it to the main menu as its SAT operations.
 void InstalarFabricaSat();

@@ -3,15 +3,21 @@
 #include "core/Blo.Diferenca.h"
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
+#include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
+#include "core/UDBUtils.h"
 #include "core/UDataSet.h"
+#include "core/UMensagens.h"
 #include "core/uCalculo.h"
 #include "core/uCustomField.h"
 #include "core/uDtoTipoPg.h"
 #include "database/UDM1.h"
+#include "shell/UVariaveisGlobais.h"
 
 #include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVariant>
 #include <exception>
 #include <limits>
@@ -183,13 +189,19 @@ Currency UFinanceiro_Percentual(Currency aPer, Currency aBase, int decimais)
     return Currency::fromRaw(Currency::roundedQuotient(num, den) * unidade);
 }
 
-// The shared datasets one launch uses: what it opened is closed again with its condition line
-// emptied, and a row that a failure left half inserted is dropped.
+// The shared datasets one operation uses: what it opened is closed again with its condition
+// line emptied (and, with aReset, its chosen order removed), and a row that a failure left half
+// inserted or edited is dropped.
 class UFinanceiro_Datasets
 {
 public:
+    explicit UFinanceiro_Datasets(bool aReset = false) : m_reset(aReset) {}
+
     // The dataset, opened without rows when it is closed.
-    TDataSet &Usar(TDataSet *ds)
+    TDataSet &Usar(TDataSet *ds) { return Usar(ds, QStringLiteral("(1=2)")); }
+
+    // The dataset, opened with the condition when it is closed.
+    TDataSet &Usar(TDataSet *ds, const QString &condicao)
     {
         if (!ds) {
             throw Exception(QStringLiteral("O conjunto de dados compartilhado não existe."));
@@ -199,7 +211,7 @@ public:
         }
         if (!ds->Active()) {
             m_abertos << ds;
-            if (!AddSQLCondition(*ds, QStringLiteral("(1=2)"), true)) {
+            if (!AddSQLCondition(*ds, condicao, true)) {
                 throw Exception(QStringLiteral("Não foi possível abrir %1.").arg(ds->Name()));
             }
         }
@@ -217,7 +229,7 @@ public:
         }
         for (TDataSet *ds : std::as_const(m_abertos)) {
             try {
-                SQLRemoveWhere(*ds, false);
+                fechar(*ds);
             } catch (...) {
             }
         }
@@ -228,16 +240,52 @@ public:
     {
         const QList<TDataSet *> abertos = std::exchange(m_abertos, {});
         for (TDataSet *ds : abertos) {
-            SQLRemoveWhere(*ds, false);
+            fechar(*ds);
         }
     }
 
     ~UFinanceiro_Datasets() { Desfazer(); }
 
 private:
+    void fechar(TDataSet &ds) const
+    {
+        if (m_reset) {
+            SQLReset(ds);
+        } else {
+            SQLRemoveWhere(ds, false);
+        }
+    }
+
+    bool m_reset;
     QList<TDataSet *> m_usados;
     QList<TDataSet *> m_abertos;
 };
+
+// The history of the cash-book row that balances a payment from the customer's credit: the
+// amount with two decimals and the workstation's decimal separator.
+QString UFinanceiro_HistoricoPgCredito(qint64 idConta, Currency valor)
+{
+    return QStringLiteral("Pagamento C/Saldo Conta: %1 valor: R$%2")
+        .arg(idConta)
+        .arg(valor.toFixed(2, QLocale().decimalPoint().at(0)));
+}
+
+// A row of the customer's credit ledger, dated today: "C" credit given, "D" credit used.
+void UFinanceiro_Diferenca(TConexao *conexao, qint32 pessoa, const QString &tipo, Currency valor,
+                           const QString &historico)
+{
+    TDiferencaBlo diferenca(conexao);
+    TDiferencaDto *d = diferenca.Registro();
+    d->IdPessoa.SetValue(pessoa);
+    d->DtBase.SetValue(QDate::currentDate());
+    d->Tipo.SetValue(tipo);
+    d->VValor.SetValue(valor);
+    d->Historico.SetValue(historico);
+    const TReturnBoolean r = diferenca.Insert();
+    if (r.HasError) {
+        throw Exception(r.Mensage);
+    }
+}
 
 } // namespace
 
@@ -373,20 +421,8 @@ void TLancamento::lancar(TStatusConta aStatus, bool aCredito)
         };
         caixa(tipo, historicoGravado);
         if (aCredito) {
-            caixa(QStringLiteral("D"), QStringLiteral("Pagamento C/Saldo Conta: %1 valor: R$%2")
-                                           .arg(FIdConta)
-                                           .arg(FValor.toFixed(2, QLocale().decimalPoint().at(0))));
-            TDiferencaBlo diferenca(m_dm->ZConnection);
-            TDiferencaDto *d = diferenca.Registro();
-            d->IdPessoa.SetValue(FIdPessoa);
-            d->DtBase.SetValue(QDate::currentDate());
-            d->Tipo.SetValue(QStringLiteral("D"));
-            d->VValor.SetValue(FValor);
-            d->Historico.SetValue(QString());
-            const TReturnBoolean r = diferenca.Insert();
-            if (r.HasError) {
-                throw Exception(r.Mensage);
-            }
+            caixa(QStringLiteral("D"), UFinanceiro_HistoricoPgCredito(FIdConta, FValor));
+            UFinanceiro_Diferenca(m_dm->ZConnection, FIdPessoa, QStringLiteral("D"), FValor, QString());
         }
     }
 
@@ -513,6 +549,939 @@ bool TLancamento::LancarParcelas(const QDateTime &DataBase, const QList<int> &in
     }
     abrirOuFechar(false);
     return resultado;
+}
+
+// ---------------------------------------------------------------- helpers of the write-off,
+// reversal, cancellation and lookups
+
+namespace {
+
+// The data module an object works on: its own, or the program's.
+TDM1 &UFinanceiro_DM(TDM1 *aDM)
+{
+    TDM1 *dm = aDM ? aDM : DM1;
+    if (!dm || !dm->ZConnection) {
+        throw Exception(QStringLiteral("O módulo de dados não foi criado."));
+    }
+    return *dm;
+}
+
+// The program's connection, for the free routines.
+TConexao &UFinanceiro_Conexao()
+{
+    if (!DM1 || !DM1->ZConnection) {
+        throw Exception(QStringLiteral("O módulo de dados não foi criado."));
+    }
+    return *DM1->ZConnection;
+}
+
+// A statement with its values bound in order ("?" placeholders); DECIMAL columns are read as
+// their exact text. Raises the server's message.
+QSqlQuery UFinanceiro_Executar(TConexao &conexao, const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql)) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    for (const QVariant &v : valores) {
+        q.addBindValue(v);
+    }
+    if (!q.exec()) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    return q;
+}
+
+// An amount as the server sums it, at four decimals; NULL (a sum over no rows) is 0.
+Currency UFinanceiro_Dinheiro(const QVariant &valor)
+{
+    if (valor.isNull()) {
+        return Currency();
+    }
+    bool ok = false;
+    const Currency c = Currency::fromSql(valor.toString(), &ok);
+    if (!ok) {
+        throw Exception(QStringLiteral("Valor inválido: %1").arg(valor.toString()));
+    }
+    return c;
+}
+
+// The account's status read again from the table and locked until the caller's transaction
+// ends, so that a second workstation settling or reversing it waits and then sees the outcome.
+// A null text when the account does not exist.
+QString UFinanceiro_StatusTravado(TConexao &conexao, qint64 idConta)
+{
+    QSqlQuery q = UFinanceiro_Executar(
+        conexao, QStringLiteral("SELECT status FROM contas WHERE idConta = ? FOR UPDATE"), {idConta});
+    if (!q.next()) {
+        return QString();
+    }
+    const QString status = q.value(0).toString();
+    return status.isNull() ? QStringLiteral("") : status;
+}
+
+// Puts the dataset's cursor on the account; false when it holds no such row.
+bool UFinanceiro_Localizar(TDataSet &contas, qint64 idConta)
+{
+    const TField *id = contas.FieldByName(QStringLiteral("idConta"));
+    if (!contas.IsEmpty() && id->AsInt64() == idConta) {
+        return true;
+    }
+    for (contas.First(); !contas.Eof(); contas.Next()) {
+        if (id->AsInt64() == idConta) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void UFinanceiro_ContaNaoEncontrada()
+{
+    ShowMessageBox(QStringLiteral("Conta não encontrada"), QStringLiteral("Financeiro"), MsgFlags::Information);
+}
+
+// "?, ?, ?" for n values.
+QString UFinanceiro_Marcadores(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i) {
+        m << QStringLiteral("?");
+    }
+    return m.join(QStringLiteral(", "));
+}
+
+// A setting read as a whole number; a text that is none counts as 0.
+int UFinanceiro_CfgInteiro(TConexao &conexao, const Cfg::TConfigEntry &entrada)
+{
+    try {
+        return CfgInt(conexao, entrada);
+    } catch (const EConvertError &) {
+        return 0;
+    }
+}
+
+bool UFinanceiro_CfgLigado(TConexao &conexao, const Cfg::TConfigEntry &entrada)
+{
+    try {
+        return CfgBool(conexao, entrada);
+    } catch (const EConvertError &) {
+        return false;
+    }
+}
+
+// aPer percent of aBase, `vezes` times, to four decimals (an exact half to the even digit).
+Currency UFinanceiro_PercentualVezes(Currency aBase, Currency aPer, int vezes)
+{
+    const __int128 num = __int128(aBase.raw()) * aPer.raw() * vezes;
+    const __int128 den = __int128(100) * Currency::Scale;
+    return Currency::fromRaw(Currency::roundedQuotient(num, den));
+}
+
+// The markers by which a reversal finds and undoes a payment from the customer's credit.
+QString UFinanceiro_PadraoPgCredito(qint64 idConta)
+{
+    return QStringLiteral("Pagamento C/Saldo Conta: %1 valor:%").arg(idConta);
+}
+
+QString UFinanceiro_EstornoPgCredito(qint64 idConta)
+{
+    return QStringLiteral("Estorno Pagamento C/Saldo Conta: %1").arg(idConta);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TBaixa
+
+TBaixa::TBaixa(TDM1 *aDM) : m_dm(aDM) {}
+
+void TBaixa::Clear()
+{
+    IdConta = 0;
+    Valor = Currency();
+    DtBaixa = QDateTime();
+    DtVencimento = QDate();
+    PerDesconto = Currency();
+    DiasDesconto = 0;
+    PerMulta = Currency();
+    PerJuros = Currency();
+    DesconciderarDias = 0;
+    ValDesconto = Currency();
+    ValMulta = Currency();
+    ValJuros = Currency();
+    ValBaixa = Currency();
+    CodTipoPg.clear();
+    CodContasCaixa.clear();
+    IdOperador = 0;
+    IdCaixa = 0;
+    Historico.clear();
+}
+
+int TBaixa::GetDiasParaPgto(bool Atraso) const
+{
+    const QDate baixa = Datas::IsZeroDateTime(DtBaixa) ? Datas::ZeroDate() : DtBaixa.date();
+    const QDate vencimento = Datas::IsZeroDate(DtVencimento) ? Datas::ZeroDate() : DtVencimento;
+    const qint64 dias = Atraso ? vencimento.daysTo(baixa) : baixa.daysTo(vencimento);
+    return int(dias);
+}
+
+Currency TBaixa::GetDesconto()
+{
+    const int dias = GetDiasParaPgto(false);
+    ValDesconto = dias > DiasDesconto ? UFinanceiro_PercentualVezes(Valor, PerDesconto, dias) : Currency();
+    return ValDesconto;
+}
+
+Currency TBaixa::GetJuros()
+{
+    const int dias = GetDiasParaPgto(true);
+    ValJuros = dias > DesconciderarDias ? UFinanceiro_PercentualVezes(Valor, PerJuros, dias) : Currency();
+    return ValJuros;
+}
+
+Currency TBaixa::GetMulta()
+{
+    const int dias = GetDiasParaPgto(true);
+    ValMulta = dias > DesconciderarDias ? UFinanceiro_PercentualVezes(Valor, PerMulta, 1) : Currency();
+    return ValMulta;
+}
+
+bool TBaixa::Baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito)
+{
+    FContaJaBaixada = false;
+    bool resultado = false;
+    try {
+        baixar(localizarConta, ForcarNovaParcela, Credito, resultado);
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TContas.Baixar"), e.message());
+    } catch (const std::exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TContas.Baixar"), QString::fromUtf8(e.what()));
+    }
+    return resultado;
+}
+
+void TBaixa::baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito, bool &resultado)
+{
+    TDM1 &dm = UFinanceiro_DM(m_dm);
+    UFinanceiro_Datasets datasets(true);
+    TConexao &conexao = *dm.ZConnection;
+
+    TDataSet *zqContas = dm.zqContas;
+    const bool estavaAberto = zqContas && zqContas->Active();
+    TDataSet &contas = datasets.Usar(zqContas, QStringLiteral("c.idConta = %1").arg(IdConta));
+    if (!estavaAberto && contas.RecordCount() != 1) {
+        UFinanceiro_ContaNaoEncontrada();
+        datasets.Fechar();
+        return;
+    }
+    // An open dataset standing on another account is moved to this one: the row written is
+    // always the one whose status was checked.
+    const bool naConta = !contas.IsEmpty() && contas.FieldByName(QStringLiteral("idConta"))->AsInt64() == IdConta;
+    if ((localizarConta || !naConta) && !UFinanceiro_Localizar(contas, IdConta)) {
+        UFinanceiro_ContaNaoEncontrada();
+        datasets.Fechar();
+        return;
+    }
+
+    const Currency resto =
+        contas.FieldByName(QStringLiteral("valor"))->AsCurrency() - ValDesconto + ValMulta + ValJuros - ValBaixa;
+    bool novaParcela = false;
+    if (resto > Currency()) {
+        novaParcela = ForcarNovaParcela || UFinanceiro_CfgLigado(conexao, Cfg::contas_NovaParcela) ||
+                      ShowMessageBox(QStringLiteral("O valor informado é menor que o valor da conta.\r"
+                                                    "Deseja lançar a diferença em uma nova parcela?"),
+                                     QStringLiteral("Financeiro"), MsgFlags::Question) == MsgResult::Yes;
+    } else if (resto < Currency()) {
+        // Never more than what is owed.
+        ValBaixa += resto;
+    }
+
+    const QString status = UFinanceiro_StatusTravado(conexao, IdConta);
+    if (status.isNull()) {
+        UFinanceiro_ContaNaoEncontrada();
+        datasets.Fechar();
+        return;
+    }
+    if (status == StatusContaToStr(scPago)) {
+        // Settled meanwhile, or earlier in this transaction: nothing is settled twice.
+        FContaJaBaixada = true;
+        resultado = true;
+        datasets.Fechar();
+        return;
+    }
+    if (status == StatusContaToStr(scCancelado)) {
+        throw Exception(QStringLiteral("A conta %1 está cancelada e não pode ser baixada.").arg(IdConta));
+    }
+
+    if (Historico.isEmpty()) {
+        Historico = contas.FieldByName(QStringLiteral("historico"))->AsString();
+    }
+    if (Credito) {
+        Historico = FieldValues::CutToSize(QStringLiteral("[PgCred] ") + Historico, 1000);
+    }
+
+    const QDateTime agora = UFinanceiro_Agora();
+    contas.Edit();
+    if (!CodContasCaixa.isEmpty()) {
+        contas.FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(CodContasCaixa);
+    }
+    UFinanceiro_Valor(contas, "valDesconto", ValDesconto);
+    UFinanceiro_Valor(contas, "valMulta", ValMulta);
+    UFinanceiro_Valor(contas, "valJuros", ValJuros);
+    UFinanceiro_Momento(contas, "dtBaixa", DtBaixa);
+    contas.FieldByName(QStringLiteral("codTipoPg"))->SetAsString(CodTipoPg);
+    UFinanceiro_Valor(contas, "valBaixa", ValBaixa);
+    UFinanceiro_Texto(contas, "status", StatusContaToStr(scPago));
+    UFinanceiro_Inteiro(contas, "caixaBaixa", IdOperador);
+    UFinanceiro_Texto(contas, "historico", Historico);
+    UFinanceiro_Momento(contas, "dtUltimaAlteracao", agora);
+    contas.Post();
+
+    // The row as written, for the cash book and the remainder.
+    auto campo = [&](const char *nome) { return contas.FieldByName(QLatin1String(nome)); };
+    const QString tipo = campo("tipo")->AsString();
+    const QString historicoGravado = campo("historico")->AsString();
+    const QString tpOrigem = campo("tpOrigem")->AsString();
+    const qint64 idOrigem = campo("idOrigem")->AsInt64();
+    const qint32 idPessoa = campo("idPessoa")->AsInteger();
+    const int parcela = campo("parcela")->AsInteger();
+    const int qtdeParcelas = campo("qtdeParcelas")->AsInteger();
+    const QString codContasCaixa = campo("codContasCaixa")->AsString();
+    const int idCentroCusto = campo("idCentroCusto")->IsNull() ? 0 : campo("idCentroCusto")->AsInteger();
+    const QDate vencimentoConta = campo("dtVencimento")->AsDate();
+
+    TDataSet &livro = datasets.Usar(dm.zqLivroCaixa);
+    UFinanceiro_Caixa(
+        livro, {DtBaixa, agora, tipo, ValBaixa, CodTipoPg, IdConta, Historico, CodContasCaixa, IdOperador, IdCaixa});
+    if (Credito) {
+        UFinanceiro_Caixa(livro,
+                          {DtBaixa, agora, TipoContaToStr(tcDebito), ValBaixa, CodTipoPg, IdConta,
+                           UFinanceiro_HistoricoPgCredito(IdConta, ValBaixa), CodContasCaixa, IdOperador, IdCaixa});
+        UFinanceiro_Diferenca(dm.ZConnection, idPessoa, TipoContaToStr(tcDebito), ValBaixa, QString());
+    }
+
+    if (novaParcela) {
+        if (Datas::IsZeroDate(DtVencimento)) {
+            // Each whole 30 days count as a calendar month (a day the month lacks becomes its last).
+            const int dias = UFinanceiro_CfgInteiro(conexao, Cfg::contas_DiasAddVencimento);
+            DtVencimento = vencimentoConta.addMonths(dias / 30).addDays(dias % 30);
+        }
+        TLancamento lancamento(&dm);
+        lancamento.SetIdOperador(IdOperador);
+        lancamento.SetOrigem(StrToTipoOrigem(tpOrigem.toUpper()));
+        lancamento.SetIdOrigem(idOrigem);
+        lancamento.SetIdPessoa(idPessoa);
+        lancamento.SetParcela(parcela);
+        lancamento.SetQtdeParcelas(qtdeParcelas);
+        lancamento.SetCodContasCaixa(codContasCaixa);
+        lancamento.SetIdCentroCusto(idCentroCusto);
+        lancamento.SetTipo(StrToTipoConta(tipo));
+        lancamento.SetHistorico(QStringLiteral("RST:%1 %2").arg(IdConta).arg(historicoGravado));
+        lancamento.SetDtVencimento(DtVencimento);
+        lancamento.SetValor(resto);
+        lancamento.SetCodTipoPg(CodTipoPg);
+        lancamento.SetIdCaixa(IdCaixa);
+        lancamento.Lancar(scAberto, false);
+        FIdContaResto = lancamento.IdConta();
+    }
+
+    datasets.Fechar();
+    resultado = true;
+}
+
+// ---------------------------------------------------------------- TEstorno
+
+TEstorno::TEstorno(TDM1 *aDM) : m_dm(aDM) {}
+
+bool TEstorno::Estornar()
+{
+    try {
+        return estornar();
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TContas.Estornar"), e.message());
+    } catch (const std::exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TContas.Estornar"), QString::fromUtf8(e.what()));
+    }
+}
+
+bool TEstorno::estornar()
+{
+    TDM1 &dm = UFinanceiro_DM(m_dm);
+    UFinanceiro_Datasets datasets;
+    TConexao &conexao = *dm.ZConnection;
+
+    // The remainders of this account's partial settlement, locked by their keys so that none
+    // is settled between this check and their deletion.
+    QVariantList restos;
+    {
+        QSqlQuery q = UFinanceiro_Executar(
+            conexao, QStringLiteral("SELECT idConta FROM contas WHERE historico LIKE ? ORDER BY idConta"),
+            {QStringLiteral("%RST:%1 %").arg(IdConta)});
+        while (q.next()) {
+            restos << q.value(0).toLongLong();
+        }
+    }
+    if (!restos.isEmpty()) {
+        QStringList baixados;
+        QSqlQuery q = UFinanceiro_Executar(conexao,
+                                           QStringLiteral("SELECT idConta, status FROM contas WHERE idConta IN (%1) "
+                                                          "ORDER BY idConta FOR UPDATE")
+                                               .arg(UFinanceiro_Marcadores(restos.size())),
+                                           restos);
+        while (q.next()) {
+            if (q.value(1).toString() == StatusContaToStr(scPago)) {
+                baixados << q.value(0).toString();
+            }
+        }
+        if (!baixados.isEmpty()) {
+            ShowMessageBox(QStringLiteral("Esta conta não pode ser estornada por que as contas a baixo estão "
+                                          "vinculadas a ela e já foram baixadas.") +
+                               QLatin1Char('\r') + baixados.join(QLatin1Char('\r')),
+                           QStringLiteral("Estorno"), MsgFlags::Warning);
+            return false;
+        }
+    }
+
+    if (UFinanceiro_StatusTravado(conexao, IdConta) != StatusContaToStr(scPago)) {
+        ShowMessageBox(QStringLiteral("Esta conta NÃO esta baixada por tanto não pode ser estornada."),
+                       QStringLiteral("Financeiro"), MsgFlags::Information);
+        return false;
+    }
+
+    TDataSet *zqContas = dm.zqContas;
+    const bool estavaAberto = zqContas && zqContas->Active();
+    TDataSet &contas = datasets.Usar(zqContas, QStringLiteral("c.idConta = %1").arg(IdConta));
+    if ((!estavaAberto && contas.RecordCount() != 1) || !UFinanceiro_Localizar(contas, IdConta)) {
+        UFinanceiro_ContaNaoEncontrada();
+        datasets.Fechar();
+        return false;
+    }
+
+    const Currency valor = contas.FieldByName(QStringLiteral("valBaixa"))->AsCurrency();
+    const QDateTime agora = UFinanceiro_Agora();
+    contas.Edit();
+    UFinanceiro_Inteiro(contas, "caixaExtorno", IdOperador);
+    UFinanceiro_Texto(contas, "motivoExtorno", Motivo);
+    UFinanceiro_Momento(contas, "dtExtorno", DtEstorno);
+    UFinanceiro_Texto(contas, "status", StatusContaToStr(scAberto));
+    UFinanceiro_Valor(contas, "valMulta", Currency());
+    UFinanceiro_Valor(contas, "valJuros", Currency());
+    contas.FieldByName(QStringLiteral("dtBaixa"))->Clear();
+    UFinanceiro_Valor(contas, "valBaixa", Currency());
+    UFinanceiro_Momento(contas, "dtUltimaAlteracao", agora);
+    contas.Post();
+
+    const QString tipo = contas.FieldByName(QStringLiteral("tipo"))->AsString();
+    const QString tipoOposto = StrToTipoConta(tipo) == tcCredito ? TipoContaToStr(tcDebito) : TipoContaToStr(tcCredito);
+    const qint32 idPessoa = contas.FieldByName(QStringLiteral("idPessoa"))->AsInteger();
+    // The cash book names the logged-in operator.
+    const qint32 operador = IdOperadorLogado.toInt();
+    TDataSet &livro = datasets.Usar(dm.zqLivroCaixa);
+    UFinanceiro_Caixa(
+        livro,
+        {agora, agora, tipoOposto, valor, contas.FieldByName(QStringLiteral("codTipoPg"))->AsString(), IdConta,
+         QStringLiteral("ESTORNO: %1; %2").arg(Motivo, contas.FieldByName(QStringLiteral("historico"))->AsString()),
+         CodContasCaixa, operador, IdCaixa});
+
+    // A settlement paid from the customer's credit left a balancing "D" row in the cash book and
+    // a "D" row in the credit ledger: both are undone, so the credit comes back and the cash book
+    // shows no money that never moved. Each such settlement has been reversed but this one when
+    // the balancing rows outnumber the rows that undid them.
+    {
+        QSqlQuery q = UFinanceiro_Executar(
+            conexao,
+            QStringLiteral("SELECT COALESCE(SUM(tipo = 'D' AND historico LIKE ?), 0), "
+                           "COALESCE(SUM(tipo = 'C' AND historico LIKE ?), 0) FROM livro_caixa WHERE docGerador = ?"),
+            {UFinanceiro_PadraoPgCredito(IdConta), UFinanceiro_EstornoPgCredito(IdConta) + QStringLiteral(" valor:%"),
+             QString::number(IdConta)});
+        if (q.next() && q.value(0).toLongLong() > q.value(1).toLongLong()) {
+            QSqlQuery b = UFinanceiro_Executar(conexao,
+                                               QStringLiteral("SELECT valor, codTipoPg FROM livro_caixa WHERE "
+                                                              "docGerador = ? AND tipo = 'D' AND historico LIKE ? "
+                                                              "ORDER BY idLivroCaixa DESC LIMIT 1"),
+                                               {QString::number(IdConta), UFinanceiro_PadraoPgCredito(IdConta)});
+            if (b.next()) {
+                const Currency credito = UFinanceiro_Dinheiro(b.value(0));
+                UFinanceiro_Caixa(livro,
+                                  {agora, agora, TipoContaToStr(tcCredito), credito, b.value(1).toString(), IdConta,
+                                   QStringLiteral("%1 valor: R$%2")
+                                       .arg(UFinanceiro_EstornoPgCredito(IdConta),
+                                            credito.toFixed(2, QLocale().decimalPoint().at(0))),
+                                   CodContasCaixa, operador, IdCaixa});
+                UFinanceiro_Diferenca(dm.ZConnection, idPessoa, TipoContaToStr(tcCredito), credito,
+                                      UFinanceiro_EstornoPgCredito(IdConta));
+            }
+        }
+    }
+
+    if (!restos.isEmpty()) {
+        UFinanceiro_Executar(
+            conexao,
+            QStringLiteral("DELETE FROM contas WHERE idConta IN (%1)").arg(UFinanceiro_Marcadores(restos.size())),
+            restos);
+    }
+
+    datasets.Fechar();
+    return true;
+}
+
+// ---------------------------------------------------------------- cancellation
+
+namespace {
+
+const QString &UFinanceiro_PrefixoCancelar()
+{
+    static const QString prefixo = QStringLiteral("Erro ao Cancelar Conta");
+    return prefixo;
+}
+
+bool UFinanceiro_CancelarConta(TConexao &conexao, const QString &Motivo, qint64 IdConta)
+{
+    if (IdOperadorLogado.isEmpty()) {
+        ShowMessageBox(QStringLiteral("Não Existe nenhum Operador Cadastrado!"), QStringLiteral("Cancelar Conta"),
+                       MsgFlags::Error);
+        return false;
+    }
+    const QString motivo = FieldValues::CutToSize(Motivo, 50);
+    ExecuteSQL(
+        conexao,
+        QStringLiteral("UPDATE contas SET status = 'C', dtUltimaAlteracao = NOW(), dtCancelamento = NOW(), "
+                       "motivoCancelamento = :motivo WHERE idConta = :id"),
+        false,
+        {{QStringLiteral("motivo"), motivo.isNull() ? QStringLiteral("") : motivo}, {QStringLiteral("id"), IdConta}});
+    return true;
+}
+
+} // namespace
+
+bool CancelarConta(const QString &Motivo, qint64 IdConta)
+{
+    try {
+        return UFinanceiro_CancelarConta(UFinanceiro_Conexao(), Motivo, IdConta);
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(UFinanceiro_PrefixoCancelar(), e.message());
+    } catch (const std::exception &e) {
+        Exception::raiseWithPrefix(UFinanceiro_PrefixoCancelar(), QString::fromUtf8(e.what()));
+    }
+}
+
+bool CancelarContasPorOrigem(TTipoOrigem Origem, bool ListarBaixadas, qint64 IdOrigem)
+{
+    try {
+        TConexao &conexao = UFinanceiro_Conexao();
+        const QString contaEstorno = CfgCode(conexao, Cfg::InfoGeral_codContaCaixaEstorno);
+        if (IdCaixaAtual == 0) {
+            throw Exception(
+                QStringLiteral("Selecione um caixa em: Manutenção >> Configurações livres >> Vendas >> Caixa padrão."));
+        }
+        if (contaEstorno.isEmpty()) {
+            throw Exception(QStringLiteral("Defina uma conta de caixa padrão para o estorno."));
+        }
+        // Checked before anything is written: without an operator no account could be cancelled,
+        // and the reversals made on the way would stay behind.
+        if (IdOperadorLogado.isEmpty()) {
+            throw Exception(QStringLiteral("Não Existe nenhum Operador Cadastrado!"));
+        }
+
+        TEstorno estorno(DM1);
+        estorno.IdOperador = IdOperadorLogado.toInt();
+        estorno.DtEstorno = UFinanceiro_Agora();
+        estorno.CodContasCaixa = contaEstorno;
+        estorno.Motivo = QStringLiteral("Estorno da Conta.");
+
+        struct Linha
+        {
+            qint64 idConta;
+            qint32 idCaixa;
+            QString nome;
+        };
+        QList<Linha> linhas;
+        {
+            QSqlQuery q = UFinanceiro_Executar(
+                conexao,
+                QStringLiteral("SELECT c.idConta, c.idCaixa, p.razaoSocial FROM contas c LEFT JOIN pessoas p ON "
+                               "p.idPessoa = c.idPessoa WHERE c.tpOrigem = ? AND c.idOrigem = ? ORDER BY c.idConta"),
+                {TipoOrigemToStr(Origem), IdOrigem});
+            while (q.next()) {
+                linhas.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString()});
+            }
+        }
+
+        QStringList mensagem{QStringLiteral("Não foi Possível Cancelar essas Contas pois já foram Baixadas")};
+        auto listar = [&](const Linha &l) {
+            mensagem << QStringLiteral("Cód. Conta: %1 - Cliente: %2").arg(l.idConta).arg(l.nome);
+        };
+        for (const Linha &l : std::as_const(linhas)) {
+            // Read again and locked: an account settled meanwhile is not cancelled as open.
+            const QString status = UFinanceiro_StatusTravado(conexao, l.idConta);
+            if (status.isNull() || status == StatusContaToStr(scCancelado)) {
+                // Cancelled already: its reason and date stay.
+                continue;
+            }
+            if (status != StatusContaToStr(scPago)) {
+                UFinanceiro_CancelarConta(conexao, QString(), l.idConta);
+            } else if (ListarBaixadas) {
+                listar(l);
+            } else {
+                estorno.IdCaixa = l.idCaixa;
+                estorno.IdConta = l.idConta;
+                if (estorno.Estornar()) {
+                    UFinanceiro_CancelarConta(conexao, QString(), l.idConta);
+                } else {
+                    // Its reversal was refused (the reason has been shown): it stays settled.
+                    listar(l);
+                }
+            }
+        }
+        if (mensagem.size() > 1) {
+            // A plain box: no icon of its own.
+            ShowMessageBox(mensagem.join(QLatin1Char('\r')), QStringLiteral("Cancelar Conta"), 0);
+            return false;
+        }
+        return true;
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(UFinanceiro_PrefixoCancelar(), e.message());
+    } catch (const std::exception &e) {
+        Exception::raiseWithPrefix(UFinanceiro_PrefixoCancelar(), QString::fromUtf8(e.what()));
+    }
+}
+
+// ---------------------------------------------------------------- lookups and totals
+
+namespace {
+
+// The one value of a sum.
+Currency UFinanceiro_Soma(TConexao &conexao, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q = UFinanceiro_Executar(conexao, sql, valores);
+    return q.next() ? UFinanceiro_Dinheiro(q.value(0)) : Currency();
+}
+
+// A percentage setting; a text that reads as no number counts as 0.
+Currency UFinanceiro_CfgPercentual(TConexao &conexao, const Cfg::TConfigEntry &entrada)
+{
+    try {
+        return CfgDecimal(conexao, entrada);
+    } catch (const EConvertError &) {
+        return Currency();
+    }
+}
+
+// The conditions of one statement and the values they bind, in order.
+struct UFinanceiro_Filtro
+{
+    QStringList condicoes;
+    QVariantList valores;
+
+    void Add(const QString &condicao, const QVariantList &v = {})
+    {
+        condicoes << condicao;
+        valores << v;
+    }
+    QString Where() const
+    {
+        return condicoes.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "));
+    }
+
+    // The register set as whole numbers, one bound value each.
+    void Caixas(const QString &coluna, const QString &conjunto)
+    {
+        if (conjunto.trimmed().isEmpty()) {
+            return;
+        }
+        QVariantList ids;
+        for (const QString &parte : conjunto.split(QLatin1Char(','))) {
+            bool ok = false;
+            const qint64 id = parte.trimmed().toLongLong(&ok);
+            if (!ok) {
+                throw Exception(
+                    QStringLiteral("O conjunto de caixas \"%1\" não é uma lista de números inteiros.").arg(conjunto));
+            }
+            ids << id;
+        }
+        Add(QStringLiteral("%1 IN (%2)").arg(coluna, UFinanceiro_Marcadores(ids.size())), ids);
+    }
+
+    void TipoPg(const QString &coluna, const QString &codTipoPg)
+    {
+        if (!codTipoPg.isEmpty()) {
+            Add(coluna + QStringLiteral(" = ?"), {codTipoPg});
+        }
+    }
+
+    void Pessoa(const QString &idPessoa)
+    {
+        if (idPessoa.trimmed().isEmpty()) {
+            return;
+        }
+        bool ok = false;
+        const qint64 id = idPessoa.trimmed().toLongLong(&ok);
+        if (!ok) {
+            throw Exception(QStringLiteral("A pessoa \"%1\" não é um número inteiro.").arg(idPessoa));
+        }
+        if (id > 0) {
+            Add(QStringLiteral("idPessoa = ?"), {id});
+        }
+    }
+};
+
+bool UFinanceiro_DataInformada(const QDateTime &d)
+{
+    return d.isValid() && d.date() > Datas::ZeroDate();
+}
+
+// A bound with its time of day when it has one, the bare date (midnight) otherwise; the zero
+// date when not given.
+QString UFinanceiro_Limite(const QDateTime &d)
+{
+    if (!UFinanceiro_DataInformada(d)) {
+        return Datas::ToYMD(Datas::ZeroDate());
+    }
+    return d.time() == QTime(0, 0) ? Datas::ToYMD(d.date()) : Datas::ToYMDHMS(d);
+}
+
+QString UFinanceiro_Dia(const QDate &d)
+{
+    return Datas::ToYMD(d.isValid() ? d : Datas::ZeroDate());
+}
+
+QString UFinanceiro_Dia(const QDateTime &d)
+{
+    return UFinanceiro_Dia(UFinanceiro_DataInformada(d) ? d.date() : Datas::ZeroDate());
+}
+
+} // namespace
+
+QStringList GetListaCaixas(const QString &idOperador)
+{
+    TConexao &conexao = UFinanceiro_Conexao();
+    if (idOperador.isEmpty()) {
+        return ListFromQuery(conexao.Db(), QStringLiteral("SELECT * FROM caixas ORDER BY idCaixa"),
+                             QStringLiteral("idCaixa"), false, QStringLiteral("Geral"), QStringLiteral("descricao"));
+    }
+    QSqlQuery q = UFinanceiro_Executar(conexao,
+                                       QStringLiteral("SELECT c.idCaixa, c.descricao FROM caixas c INNER JOIN "
+                                                      "operador_caixa oc ON oc.idCaixa = c.idCaixa WHERE "
+                                                      "oc.idOperador = ? ORDER BY c.idCaixa DESC"),
+                                       {idOperador});
+    QStringList lista;
+    QStringList ids;
+    while (q.next()) {
+        lista << QLatin1Char('[') + q.value(0).toString() + QStringLiteral("]  ") + q.value(1).toString();
+        ids.prepend(q.value(0).toString());
+    }
+    if (ids.size() > 1) {
+        // All of the operator's registers: the bracket text is the register set the totals take.
+        lista.prepend(QLatin1Char('[') + ids.join(QStringLiteral(", ")) + QStringLiteral("] Geral"));
+    }
+    return lista;
+}
+
+QStringList GetListaTipoPg()
+{
+    return ListFromQuery(UFinanceiro_Conexao().Db(), QStringLiteral("SELECT * FROM tipo_pg ORDER BY codTipoPg"),
+                         QStringLiteral("codTipoPg"), false, QString(), QStringLiteral("descricao"));
+}
+
+Currency GetTotalLivroCaixaPeriodo(const QString &aTipo, const QString &aCaixas, const QString &aCodTipoPg,
+                                   const QDateTime &aInicio, const QDateTime &aFim, bool aComTransferencias)
+{
+    UFinanceiro_Filtro f;
+    f.Add(QStringLiteral("lc.tipo = ?"), {aTipo});
+    if (!aComTransferencias) {
+        // An entry whose cash account is missing from the chart is no transfer.
+        f.Add(QStringLiteral("COALESCE(cc.tpTransferencia, 0) <> 1"));
+    }
+    f.Caixas(QStringLiteral("lc.idCaixa"), aCaixas);
+    f.TipoPg(QStringLiteral("lc.codTipoPg"), aCodTipoPg);
+    if (UFinanceiro_DataInformada(aInicio) && UFinanceiro_DataInformada(aFim)) {
+        f.Add(QStringLiteral("lc.dtLancamento BETWEEN ? AND ?"),
+              {UFinanceiro_Limite(aInicio), UFinanceiro_Limite(aFim)});
+    }
+    return UFinanceiro_Soma(
+        UFinanceiro_Conexao(),
+        QStringLiteral("SELECT SUM(lc.valor) AS valor FROM livro_caixa lc LEFT JOIN contas_caixa cc "
+                       "ON cc.codContasCaixa = lc.codContasCaixa") +
+            f.Where(),
+        f.valores);
+}
+
+Currency GetTotalLivroCaixaAnterior(const QString &aTipo, const QString &aCaixas, const QString &aCodTipoPg,
+                                    const QDateTime &aData)
+{
+    UFinanceiro_Filtro f;
+    f.Add(QStringLiteral("tipo = ?"), {aTipo});
+    f.Caixas(QStringLiteral("idCaixa"), aCaixas);
+    f.TipoPg(QStringLiteral("codTipoPg"), aCodTipoPg);
+    f.Add(QStringLiteral("dtLancamento < ?"), {UFinanceiro_Limite(aData)});
+    return UFinanceiro_Soma(UFinanceiro_Conexao(),
+                            QStringLiteral("SELECT SUM(valor) AS valor FROM livro_caixa") + f.Where(), f.valores);
+}
+
+Currency GetCreditosPeriodo(const QString &aCaixas, const QString &aCodTipoPg, bool aComTransferencias,
+                            const QDateTime &aInicio, const QDateTime &aFim)
+{
+    return GetTotalLivroCaixaPeriodo(TipoContaToStr(tcCredito), aCaixas, aCodTipoPg, aInicio, aFim, aComTransferencias);
+}
+
+Currency GetDebitosPeriodo(const QString &aCaixas, const QString &aCodTipoPg, bool aComTransferencias,
+                           const QDateTime &aInicio, const QDateTime &aFim)
+{
+    return GetTotalLivroCaixaPeriodo(TipoContaToStr(tcDebito), aCaixas, aCodTipoPg, aInicio, aFim, aComTransferencias);
+}
+
+Currency GetCreditosAnteriores(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aData)
+{
+    return GetTotalLivroCaixaAnterior(TipoContaToStr(tcCredito), aCaixas, aCodTipoPg, aData);
+}
+
+Currency GetDebitosAnteriores(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aData)
+{
+    return GetTotalLivroCaixaAnterior(TipoContaToStr(tcDebito), aCaixas, aCodTipoPg, aData);
+}
+
+Currency GetSaldoAnterior(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aData)
+{
+    return GetCreditosAnteriores(aCaixas, aCodTipoPg, aData) - GetDebitosAnteriores(aCaixas, aCodTipoPg, aData);
+}
+
+Currency GetSaldoPeriodo(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aInicio,
+                         const QDateTime &aFim)
+{
+    return GetCreditosPeriodo(aCaixas, aCodTipoPg, true, aInicio, aFim) -
+           GetDebitosPeriodo(aCaixas, aCodTipoPg, true, aInicio, aFim);
+}
+
+Currency GetTotalContasAVencer(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
+                               const QDateTime &aInicio, const QDateTime &aFim)
+{
+    // Accounts due today fall due; they are never overdue.
+    const QDate hoje = QDate::currentDate();
+    const QDate inicio = UFinanceiro_DataInformada(aInicio) && aInicio.date() > hoje ? aInicio.date() : hoje;
+    UFinanceiro_Filtro f;
+    f.Add(QStringLiteral("tipo = ?"), {aTipo});
+    f.Add(QStringLiteral("status = 'A'"));
+    f.Add(QStringLiteral("dtVencimento <= ?"), {UFinanceiro_Dia(aFim)});
+    f.Add(QStringLiteral("dtVencimento >= ?"), {UFinanceiro_Dia(inicio)});
+    f.Pessoa(aIdPessoa);
+    f.TipoPg(QStringLiteral("codTipoPg"), aCodTipoPg);
+    return UFinanceiro_Soma(UFinanceiro_Conexao(), QStringLiteral("SELECT SUM(valor) AS valor FROM contas") + f.Where(),
+                            f.valores);
+}
+
+Currency GetTotalContasVencidas(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
+                                const QDateTime &aInicio, const QDateTime &aFim, bool aNoPeriodo)
+{
+    TConexao &conexao = UFinanceiro_Conexao();
+    int carencia = 0;
+    Currency multa;
+    Currency juros;
+    if (UFinanceiro_CfgLigado(conexao, Cfg::contas_MultaJurosRelatorios)) {
+        carencia = UFinanceiro_CfgInteiro(conexao, Cfg::contas_DiasAtrazo);
+        multa = UFinanceiro_CfgPercentual(conexao, Cfg::contas_multa);
+        juros = UFinanceiro_CfgPercentual(conexao, Cfg::contas_juros);
+    }
+    // Once the whole day after the due date plus the grace days has begun, the fine counts once
+    // and the interest for every day since the due date; nothing is rounded in the statement.
+    const QString soma =
+        QStringLiteral("SELECT SUM(IF(ADDDATE(dtVencimento, 1 + ?) < NOW(), "
+                       "valor * (1 + CAST(? AS DECIMAL(20,4)) / 100) + "
+                       "valor * ((TO_DAYS(NOW()) - TO_DAYS(dtVencimento)) * (CAST(? AS DECIMAL(20,4)) / 100)), "
+                       "valor)) AS valor FROM contas");
+    UFinanceiro_Filtro f;
+    f.valores << carencia << multa.toSql() << juros.toSql();
+    f.Add(QStringLiteral("tipo = ?"), {aTipo});
+    f.Add(QStringLiteral("status = 'A'"));
+    if (UFinanceiro_DataInformada(aInicio) && UFinanceiro_DataInformada(aFim)) {
+        const QDate hoje = QDate::currentDate();
+        const QDate fim = aFim.date() >= hoje ? hoje.addDays(-1) : aFim.date();
+        if (aNoPeriodo) {
+            f.Add(QStringLiteral("dtVencimento BETWEEN ? AND ?"), {UFinanceiro_Dia(aInicio), UFinanceiro_Dia(fim)});
+        } else {
+            f.Add(QStringLiteral("dtVencimento < ?"), {UFinanceiro_Dia(hoje)});
+        }
+    }
+    f.Pessoa(aIdPessoa);
+    f.TipoPg(QStringLiteral("codTipoPg"), aCodTipoPg);
+    return UFinanceiro_Soma(conexao, soma + f.Where(), f.valores);
+}
+
+Currency GetTotalContasPagas(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
+                             const QDateTime &aInicio, const QDateTime &aFim)
+{
+    UFinanceiro_Filtro f;
+    f.Add(QStringLiteral("tipo = ?"), {aTipo});
+    f.Add(QStringLiteral("status = 'P'"));
+    if (UFinanceiro_DataInformada(aInicio) && UFinanceiro_DataInformada(aFim)) {
+        f.Add(QStringLiteral("dtBaixa BETWEEN ? AND ?"), {UFinanceiro_Dia(aInicio) + QStringLiteral(" 00:00:00"),
+                                                          UFinanceiro_Dia(aFim) + QStringLiteral(" 23:59:59")});
+    }
+    f.Pessoa(aIdPessoa);
+    f.TipoPg(QStringLiteral("codTipoPg"), aCodTipoPg);
+    return UFinanceiro_Soma(UFinanceiro_Conexao(),
+                            QStringLiteral("SELECT SUM(valBaixa) AS valor FROM contas") + f.Where(), f.valores);
+}
+
+Currency GetTotalReceberAVencer(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                                const QDateTime &aFim)
+{
+    return GetTotalContasAVencer(TipoContaToStr(tcCredito), aIdPessoa, aCodTipoPg, aInicio, aFim);
+}
+
+Currency GetTotalReceberVencido(const QString &aIdPessoa, const QString &aCodTipoPg, bool aNoPeriodo,
+                                const QDateTime &aInicio, const QDateTime &aFim)
+{
+    return GetTotalContasVencidas(TipoContaToStr(tcCredito), aIdPessoa, aCodTipoPg, aInicio, aFim, aNoPeriodo);
+}
+
+Currency GetTotalRecebido(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                          const QDateTime &aFim)
+{
+    return GetTotalContasPagas(TipoContaToStr(tcCredito), aIdPessoa, aCodTipoPg, aInicio, aFim);
+}
+
+Currency GetTotalPagarAVencer(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                              const QDateTime &aFim)
+{
+    return GetTotalContasAVencer(TipoContaToStr(tcDebito), aIdPessoa, aCodTipoPg, aInicio, aFim);
+}
+
+Currency GetTotalPagarVencido(const QString &aIdPessoa, const QString &aCodTipoPg, bool aNoPeriodo,
+                              const QDateTime &aInicio, const QDateTime &aFim)
+{
+    return GetTotalContasVencidas(TipoContaToStr(tcDebito), aIdPessoa, aCodTipoPg, aInicio, aFim, aNoPeriodo);
+}
+
+Currency GetTotalPago(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                      const QDateTime &aFim)
+{
+    return GetTotalContasPagas(TipoContaToStr(tcDebito), aIdPessoa, aCodTipoPg, aInicio, aFim);
+}
+
+bool TemContasVencidas(qint32 aIdPessoa)
+{
+    return UFinanceiro_Soma(UFinanceiro_Conexao(),
+                            QStringLiteral("SELECT COALESCE(SUM(valor), 0) AS total FROM contas WHERE status = 'A' "
+                                           "AND idPessoa = ? AND dtVencimento < ?"),
+                            {aIdPessoa, UFinanceiro_Dia(QDate::currentDate())}) > Currency();
+}
+
+Currency GetLimiteDisponivel(qint32 aIdPessoa)
+{
+    QSqlQuery q = UFinanceiro_Executar(
+        UFinanceiro_Conexao(),
+        QStringLiteral("SELECT p.limiteCredito, (SELECT COALESCE(SUM(c.valor), 0) FROM contas c WHERE c.idPessoa = "
+                       "p.idPessoa AND c.status = 'A') AS usado FROM pessoas p WHERE p.idPessoa = ?"),
+        {aIdPessoa});
+    Currency limite;
+    Currency usado;
+    if (q.next()) {
+        limite = UFinanceiro_Dinheiro(q.value(0));
+        usado = UFinanceiro_Dinheiro(q.value(1));
+    }
+    // A limit of 0 is no limit.
+    return limite.isZero() ? Currency(999999999) : limite - usado;
 }
 
 // ---------------------------------------------------------------- TCalculaPrecoVenda

@@ -1,10 +1,13 @@
-// The accounts engine's launcher of receivables and payables (one account or a series of
+// The accounts engine: the launcher of receivables and payables (one account or a series of
 // instalments, with its cash-book rows, payment from the customer's credit, the seller's
-// commission and the card company's fee), and the sale-price and instalment calculators.
+// commission and the card company's fee), their write-off, reversal and cancellation, the
+// lookups and totals of the cash and account screens, and the sale-price and instalment
+// calculators.
 #pragma once
 
 #include "core/Currency.h"
 #include "core/UConstantes.h"
+#include "shell/ListaContasCaixa.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -184,6 +187,185 @@ private:
     QString FCodContasCaixaTaxa;
     int FIdCentroCusto = 0;
 };
+
+// Settles one account: discount for paying early, fine and interest for paying late, the
+// settled amount with its cash-book rows (and the credit-ledger row when paid from the
+// customer's credit), and the unpaid rest as a new open instalment. Writes through zqContas
+// and zqLivroCaixa in the caller's transaction and never commits; a dataset it finds closed it
+// closes again, also on failure. Failures are raised as "TContas.Baixar\r" + the cause.
+class TBaixa
+{
+public:
+    explicit TBaixa(TDM1 *aDM = nullptr);
+    TBaixa(const TBaixa &) = delete;
+    TBaixa &operator=(const TBaixa &) = delete;
+
+    // Zero, empty or false in every property; the remainder's id stays.
+    void Clear();
+    // Whole days from the due date to the settlement (Atraso: days late) or from the
+    // settlement to the due date (days early), times of day left out; may be negative.
+    int GetDiasParaPgto(bool Atraso) const;
+    // PerDesconto percent of Valor for each day early, when the days early exceed DiasDesconto.
+    Currency GetDesconto();
+    // PerJuros percent of Valor for each day late, when the days late exceed DesconciderarDias.
+    Currency GetJuros();
+    // PerMulta percent of Valor once, when the days late exceed DesconciderarDias.
+    Currency GetMulta();
+    // Settles IdConta. With localizarConta the account is looked for in an open zqContas;
+    // without it an open zqContas must stand on the account. A rest left unpaid becomes a new
+    // instalment when ForcarNovaParcela or the setting contas/NovaParcela says so, otherwise
+    // when the user answers Yes. With Credito the amount is paid from the customer's credit.
+    // False (after a message) when the account is not found. True when settled, and also when
+    // the account was already settled: then nothing is written and ContaJaBaixada() is true.
+    // A cancelled account is refused with an error.
+    bool Baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito);
+    // The id of the remainder instalment that the last write-off making one created.
+    qint64 GetIdContaResto() const { return FIdContaResto; }
+    // Whether the last Baixar found the account settled already (and so wrote nothing).
+    bool ContaJaBaixada() const { return FContaJaBaixada; }
+
+    qint64 IdConta = 0;
+    // The amount the percentages apply to.
+    Currency Valor;
+    QDateTime DtBaixa;
+    // The due date the days are counted from; when valid, also the remainder's due date.
+    QDate DtVencimento;
+    Currency PerDesconto;
+    qint16 DiasDesconto = 0;
+    Currency PerMulta;
+    Currency PerJuros;
+    qint16 DesconciderarDias = 0;
+    // The amounts of discount, fine and interest: computed by the getters (four decimals) or set.
+    Currency ValDesconto;
+    Currency ValMulta;
+    Currency ValJuros;
+    // The amount received or paid.
+    Currency ValBaixa;
+    QString CodTipoPg;
+    // Written when not empty.
+    QString CodContasCaixa;
+    qint32 IdOperador = 0;
+    qint32 IdCaixa = 0;
+    // Empty: the account's own history.
+    QString Historico;
+
+private:
+    void baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito, bool &resultado);
+
+    TDM1 *m_dm;
+    qint64 FIdContaResto = 0;
+    bool FContaJaBaixada = false;
+};
+
+// Reverses a settled account: it is open again, the cash book gets the opposite row, a payment
+// from the customer's credit gives the credit back, and the open remainders of its partial
+// settlement are deleted. Writes in the caller's transaction and never commits; failures are
+// raised as "TContas.Estornar\r" + the cause.
+class TEstorno
+{
+public:
+    explicit TEstorno(TDM1 *aDM = nullptr);
+
+    // True when the reversal was written; false after a message when the account is not
+    // settled, not found, or has a settled remainder.
+    bool Estornar();
+
+    qint64 IdConta = 0;
+    // Kept in motivoExtorno (cut to its 50 characters).
+    QString Motivo;
+    QDateTime DtEstorno;
+    qint32 IdOperador = 0;
+    // The register and cash-chart account of the cash-book rows.
+    qint32 IdCaixa = 0;
+    QString CodContasCaixa;
+
+private:
+    bool estornar();
+
+    TDM1 *m_dm;
+};
+
+// Cancels one account with a reason (cut to its 50 characters), in the caller's transaction.
+// Without a logged-in operator it shows an error and writes nothing (false). It does not look
+// at the account's status: callers cancel open accounts only. Failures are raised as
+// "Erro ao Cancelar Conta\r" + the cause.
+bool CancelarConta(const QString &Motivo, qint64 IdConta);
+// Cancels every account of one origin document. Settled accounts are listed with ListarBaixadas,
+// otherwise reversed first (with the setting InfoGeral/codContaCaixaEstorno, on this
+// workstation's register); one whose reversal is refused stays settled and is listed. Accounts
+// already cancelled are left as they are. The list is shown and the result is false when it
+// names an account; true otherwise. Without a register, the setting or a logged-in operator it
+// raises before writing anything; failures are raised as "Erro ao Cancelar Conta\r" + the cause.
+bool CancelarContasPorOrigem(TTipoOrigem Origem, bool ListarBaixadas, qint64 IdOrigem);
+
+// Lookups and totals for combos and cash screens, each read on the data module's connection
+// with its own query; database errors reach the caller.
+//
+// Items of the lists are coded: "[" + code + "]  " + description.
+// A register set is the text of register ids joined by ", " ("1, 3, 5"), as the head item of
+// the register list carries it; empty means every register; anything but whole numbers is
+// refused with an error. A payment type is a code, empty for all. A person is an id as text,
+// empty (or below 1) for all persons. A date-time that is not valid, or not after the zero date,
+// counts as not given.
+
+// The registers the operator may use, the highest id first, headed by "[ids ascending] Geral"
+// when there are several; with no operator every register, headed by "- Geral".
+QStringList GetListaCaixas(const QString &idOperador);
+// GetListaContasCaixa (launch kind, transfer filter): shell/ListaContasCaixa.h, shared with the
+// settings tabs.
+// Every payment type, by code.
+QStringList GetListaTipoPg();
+
+// The cash book's entries of one kind ("C", "D") between two moments (no bounds unless both are
+// given), transfers left out unless asked; an entry without a cash account is no transfer.
+Currency GetTotalLivroCaixaPeriodo(const QString &aTipo, const QString &aCaixas, const QString &aCodTipoPg,
+                                   const QDateTime &aInicio, const QDateTime &aFim, bool aComTransferencias);
+// The entries of one kind before a moment, transfers included.
+Currency GetTotalLivroCaixaAnterior(const QString &aTipo, const QString &aCaixas, const QString &aCodTipoPg,
+                                    const QDateTime &aData);
+Currency GetCreditosPeriodo(const QString &aCaixas, const QString &aCodTipoPg, bool aComTransferencias,
+                            const QDateTime &aInicio, const QDateTime &aFim);
+Currency GetDebitosPeriodo(const QString &aCaixas, const QString &aCodTipoPg, bool aComTransferencias,
+                           const QDateTime &aInicio, const QDateTime &aFim);
+Currency GetCreditosAnteriores(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aData);
+Currency GetDebitosAnteriores(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aData);
+// Credits minus debits before the moment: the opening balance.
+Currency GetSaldoAnterior(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aData);
+// Credits minus debits of the period, transfers included.
+Currency GetSaldoPeriodo(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aInicio,
+                         const QDateTime &aFim);
+
+// Open accounts of one kind falling due from the later of today and the start up to the end.
+Currency GetTotalContasAVencer(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
+                               const QDateTime &aInicio, const QDateTime &aFim);
+// Open accounts of one kind overdue: with both dates, due before today, or with aNoPeriodo due
+// between the start and the end (cut back to yesterday). With the setting
+// contas/MultaJurosRelatorios each counts with its fine and interest once its grace days are over.
+Currency GetTotalContasVencidas(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
+                                const QDateTime &aInicio, const QDateTime &aFim, bool aNoPeriodo);
+// What was received or paid (valBaixa) on accounts of one kind settled from the start day's
+// 00:00:00 to the end day's 23:59:59.
+Currency GetTotalContasPagas(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
+                             const QDateTime &aInicio, const QDateTime &aFim);
+Currency GetTotalReceberAVencer(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                                const QDateTime &aFim);
+Currency GetTotalReceberVencido(const QString &aIdPessoa, const QString &aCodTipoPg, bool aNoPeriodo,
+                                const QDateTime &aInicio, const QDateTime &aFim);
+Currency GetTotalRecebido(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                          const QDateTime &aFim);
+Currency GetTotalPagarAVencer(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                              const QDateTime &aFim);
+Currency GetTotalPagarVencido(const QString &aIdPessoa, const QString &aCodTipoPg, bool aNoPeriodo,
+                              const QDateTime &aInicio, const QDateTime &aFim);
+Currency GetTotalPago(const QString &aIdPessoa, const QString &aCodTipoPg, const QDateTime &aInicio,
+                      const QDateTime &aFim);
+
+// Whether the person's open accounts (receivable or payable) due before today add up to more
+// than zero.
+bool TemContasVencidas(qint32 aIdPessoa);
+// The person's credit limit minus all their open accounts; 999999999.00 when the limit is 0
+// (no limit), also for a person who does not exist.
+Currency GetLimiteDisponivel(qint32 aIdPessoa);
 
 // A product's sale price from its purchase price and cost percentages, or the profit percentage
 // from a given sale price. Percentages are held as their number of percent (12.5 for 12.5%).

@@ -158,6 +158,14 @@ TEST(UValidadores, CnpjAndCpf)
         {"", false, false},
         {"5299822472A", false, false},
         {"1122233300018", false, false},
+        // Alphanumeric CNPJ: letters in the first twelve positions, valued as their ASCII code less 48.
+        {"12ABC34501DE35", true, false},
+        {"12.ABC.345/01DE-35", true, false},
+        {"12abc34501de35", true, false},
+        {"12ABC34501DE36", false, false},
+        {"12ABC34501DE3A", false, false}, // the check digits stay digits
+        {"12ABC3450!DE35", false, false},
+        {"AAAAAAAAAAAA00", false, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(IsValidCNPJ(QString::fromLatin1(c.text)), c.cnpj) << c.text;

@@ -12,6 +12,7 @@
 #include "core/UProtecao.h"
 #include "devices/Blo.ConfigSAT.h"
 #include "devices/USatFactory.h"
+#include "devices/USatIntegrador.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QFile>
@@ -281,4 +282,34 @@ TEST_F(SatFactoryTest, TheShellHoldsTheDriverAndTheMenuWorksOnIt)
     atual.reset();
     TSat::DeleteInstance();
     EXPECT_TRUE(fim.expired());
+}
+
+TEST_F(SatFactoryTest, TheProgramsDriversAreRegisteredByEquipment)
+{
+    REQUIRE_TEST_DB();
+    RegistrarDriversSat();
+    ConfigSAT::TSatConfig &s = config();
+    s.SetDiretorioXML(pasta.path() + QStringLiteral("/xml/"));
+    s.SetversaoDadosEnt(QStringLiteral("0.07"));
+    // Integrator folders that do not exist: the start fails at once, and the MF-e driver says so.
+    s.SetIntegradorInput(pasta.path() + QStringLiteral("/sem-integrador/in/"));
+    s.SetIntegradorOutput(pasta.path() + QStringLiteral("/sem-integrador/out/"));
+    s.SetEquipamentoSAT(2);
+    ISat mfe = TSatFactory::GetTSat(conexao.get());
+    ASSERT_NE(nullptr, dynamic_cast<TSatIntegrador *>(mfe.get()));
+    EXPECT_EQ(mfe_Integrador_XML, mfe->GetConfigSat()->Modelo);
+    EXPECT_TRUE(mfe->GetResposta()->MensagemRetorno().contains(QStringLiteral("Integrador")));
+    mfe.reset();
+    TSat::DeleteInstance();
+
+    // The device driver refuses a library that is not there, through the factory's message.
+    s.SetEquipamentoSAT(1);
+    s.SetNomeDLL(pasta.path() + QStringLiteral("/nao-existe/libsat.so"));
+    try {
+        TSatFactory::GetTSat(conexao.get());
+        ADD_FAILURE() << "no refusal";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TSatFactory.GetTSat: Biblioteca do SAT: ")))
+            << e.message().toStdString();
+    }
 }

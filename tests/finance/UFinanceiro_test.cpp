@@ -1,25 +1,31 @@
-// The launcher of accounts against the real schema on the private server (contas, livro_caixa,
-// comissoes and diferenca read back inside the launcher's open transaction), and the sale-price
-// and instalment calculators.
+// The launcher, write-off, reversal and cancellation of accounts against the real schema on the
+// private server (contas, livro_caixa, comissoes and diferenca read back inside the engine's open
+// transaction), the financial lookups and totals, and the sale-price and instalment calculators.
 #include "ConexaoTeste.h"
+#include "ImpressaoQt.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "core/Blo.Diferenca.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
+#include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 #include "finance/UFinanceiro.h"
+#include "shell/UVariaveisGlobais.h"
 
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <functional>
+#include <initializer_list>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -75,6 +81,20 @@ protected:
                  "('CD', 'CARTAO DEBITO', 2, 's', 1.25)",
                  "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo) VALUES ('1.01', 'VENDAS', 'L'), "
                  "('2.01', 'TAXAS DE CARTAO', 'L')",
+                 // For the write-off, reversal and lookups: more persons, registers, operators and
+                 // cash-chart accounts of each kind.
+                 "INSERT INTO pessoas (idPessoa, razaoSocial, limiteCredito) VALUES (4, 'LIMITADO', 500)",
+                 "UPDATE contas_caixa SET tipoLancamento = 'C' WHERE codContasCaixa = '1.01'",
+                 "UPDATE contas_caixa SET tipoLancamento = 'D' WHERE codContasCaixa = '2.01'",
+                 "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento, tpTransferencia) VALUES "
+                 "('1.09', 'TRANSFERENCIA ENTRADA', 'L', 'C', 1), ('2.09', 'TRANSFERENCIA SAIDA', 'L', 'D', 1), "
+                 "('9', 'RECEITAS', 'S', 'C', 0)",
+                 "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo) VALUES ('9.01', 'ESTORNOS', 'L')",
+                 "INSERT INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA 1'), (3, 'C', 'CAIXA 3'), "
+                 "(4, 'B', 'BANCO 4'), (5, 'C', 'CAIXA 5')",
+                 "INSERT INTO acesso_operadores (idOperador, nomeExibicao) VALUES (7, 'SETE'), (8, 'OITO'), "
+                 "(9, 'NOVE')",
+                 "INSERT INTO operador_caixa (idOperador, idCaixa) VALUES (9, 1), (9, 3), (9, 5), (8, 4)",
              }) {
             Segunda(QString::fromUtf8(sql));
         }
@@ -110,6 +130,8 @@ protected:
         ConfigureTestConexao(*dm->ZConnection, schema);
         dm->ZConnection->Connect();
         dm->CriaUpdateSQL();
+        IdOperadorLogado = QStringLiteral("9");
+        IdCaixaAtual = 5;
     }
 
     void TearDown() override
@@ -118,6 +140,25 @@ protected:
             dm->ZConnection->Rollback();
         }
         dm.reset();
+        IdOperadorLogado.clear();
+        IdCaixaAtual = 0;
+    }
+
+    // The shared datasets an operation opened are closed again, their condition line emptied.
+    void EsperarFechados(std::initializer_list<TDataSet *> datasets) const
+    {
+        for (TDataSet *ds : datasets) {
+            EXPECT_FALSE(ds->Active()) << ds->Name().toStdString();
+            EXPECT_TRUE(ds->SQL().value(5).isEmpty()) << ds->Name().toStdString();
+            EXPECT_EQ(ds->State(), TDataSetState::dsInactive) << ds->Name().toStdString();
+        }
+    }
+
+    // A statement inside the data module's open transaction.
+    void Exec(const QString &sql) const
+    {
+        QSqlQuery q(dm->ZConnection->Db());
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " in " << sql.toStdString();
     }
 
     // A launcher as a sale fills it: a receivable of 100.00 due on 25 April 2024.
@@ -426,10 +467,7 @@ TEST_F(FinanceiroTest, LancarWritesTheAccountAndWhatBelongsToIt)
         EXPECT_EQ(Diferenca(), Expandir(c.diferenca, ctx));
         EXPECT_EQ(l->QtdeContasCriadas(), 1);
         EXPECT_EQ(l->IdContasCriaDAS(), QString::number(ctx.id));
-        for (TDataSet *ds : {dm->zqContas, dm->zqLivroCaixa, dm->zqComissoes}) {
-            EXPECT_FALSE(ds->Active()) << ds->Name().toStdString();
-            EXPECT_TRUE(ds->SQL().value(5).isEmpty()) << ds->Name().toStdString();
-        }
+        EsperarFechados({dm->zqContas, dm->zqLivroCaixa, dm->zqComissoes});
         EXPECT_TRUE(presenter->shown.isEmpty());
         dm->ZConnection->Rollback();
     }
@@ -500,10 +538,7 @@ TEST_F(FinanceiroTest, FailuresAreRaisedWithTheLaunchPrefixAndLeaveTheDatasetsCl
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("TContas.Lancar\r") + QString::fromUtf8(c.causa)))
                 << e.message().toStdString();
         }
-        for (TDataSet *ds : {dm->zqContas, dm->zqLivroCaixa, dm->zqComissoes}) {
-            EXPECT_FALSE(ds->Active()) << ds->Name().toStdString();
-            EXPECT_TRUE(ds->SQL().value(5).isEmpty()) << ds->Name().toStdString();
-        }
+        EsperarFechados({dm->zqContas, dm->zqLivroCaixa, dm->zqComissoes});
         EXPECT_EQ(l->QtdeContasCriadas(), 0);
         dm->ZConnection->Rollback();
         EXPECT_TRUE(Contas().isEmpty());
@@ -646,6 +681,1194 @@ TEST_F(FinanceiroTest, FailedInstalmentIsRaisedAndRolledBackByTheCaller)
     EXPECT_EQ(dm->zqContas->State(), TDataSetState::dsInactive);
     dm->ZConnection->Rollback();
     EXPECT_TRUE(Contas().isEmpty());
+}
+
+// ---------------------------------------------------------------- write-off
+
+// The amounts of a settlement for a due date of 25 April 2024 and a settlement moment.
+struct EncargosCase
+{
+    const char *nome;
+    QDateTime baixa;
+    const char *valor;
+    const char *perDesconto;
+    int diasDesconto;
+    const char *perMulta;
+    const char *perJuros;
+    int desconsiderar;
+    int diasAtraso;
+    int diasAntecipado;
+    const char *desconto;
+    const char *multa;
+    const char *juros;
+};
+
+Currency Cur(const char *text)
+{
+    return Currency::fromSql(QString::fromLatin1(text));
+}
+
+const EncargosCase EncargosCases[] = {
+    {"23:59 on the due day: neither late nor early", QDateTime(QDate(2024, 4, 25), QTime(23, 59)), "100", "1", 0, "2",
+     "1", 0, 0, 0, "0", "0", "0"},
+    {"5 days late with 5 days of grace: no fine, no interest", QDateTime(QDate(2024, 4, 30), QTime(8, 0)), "100", "0",
+     0, "2", "1", 5, 5, -5, "0", "0", "0"},
+    {"6 days late with 5 days of grace: the fine once, interest for 6 days", QDateTime(QDate(2024, 5, 1), QTime(8, 0)),
+     "100", "0", 0, "2", "1", 5, 6, -6, "0", "2", "6"},
+    {"5 days early with 5 discount days: no discount", QDateTime(QDate(2024, 4, 20), QTime(8, 0)), "100", "0.5", 5, "0",
+     "0", 0, -5, 5, "0", "0", "0"},
+    {"6 days early with 5 discount days: 6 days of discount", QDateTime(QDate(2024, 4, 19), QTime(8, 0)), "100", "0.5",
+     5, "0", "0", 0, -6, 6, "3", "0", "0"},
+    {"33.33 at 1% one day early: four decimals in memory", QDateTime(QDate(2024, 4, 24), QTime(8, 0)), "33.33", "1", 0,
+     "0", "0", 0, -1, 1, "0.3333", "0", "0"},
+    {"late: the days early are negative and give no discount", QDateTime(QDate(2024, 4, 27), QTime(8, 0)), "100", "1",
+     0, "0", "0", 0, 2, -2, "0", "0", "0"},
+    // 0.01 x 0.5% = 0.00005, an exact half: to the even 0.0000; 0.03 x 0.5% = 0.00015: to 0.0002.
+    {"a half of the fourth decimal goes to the even digit", QDateTime(QDate(2024, 4, 24), QTime(8, 0)), "0.01", "0.5",
+     0, "0", "0", 0, -1, 1, "0", "0", "0"},
+    {"a half of the fourth decimal goes to the even digit, upwards", QDateTime(QDate(2024, 4, 24), QTime(8, 0)), "0.03",
+     "0.5", 0, "0", "0", 0, -1, 1, "0.0002", "0", "0"},
+};
+
+TEST(Baixa, DaysDiscountFineAndInterest)
+{
+    for (const EncargosCase &c : EncargosCases) {
+        SCOPED_TRACE(c.nome);
+        TBaixa b;
+        b.DtVencimento = QDate(2024, 4, 25);
+        b.DtBaixa = c.baixa;
+        b.Valor = Cur(c.valor);
+        b.PerDesconto = Cur(c.perDesconto);
+        b.DiasDesconto = qint16(c.diasDesconto);
+        b.PerMulta = Cur(c.perMulta);
+        b.PerJuros = Cur(c.perJuros);
+        b.DesconciderarDias = qint16(c.desconsiderar);
+        EXPECT_EQ(b.GetDiasParaPgto(true), c.diasAtraso);
+        EXPECT_EQ(b.GetDiasParaPgto(false), c.diasAntecipado);
+        EXPECT_EQ(b.GetDesconto(), Cur(c.desconto));
+        EXPECT_EQ(b.GetMulta(), Cur(c.multa));
+        EXPECT_EQ(b.GetJuros(), Cur(c.juros));
+        EXPECT_EQ(b.ValDesconto, Cur(c.desconto));
+        EXPECT_EQ(b.ValMulta, Cur(c.multa));
+        EXPECT_EQ(b.ValJuros, Cur(c.juros));
+    }
+}
+
+TEST(Baixa, ClearKeepsTheRemainder)
+{
+    TBaixa b;
+    b.IdConta = 5;
+    b.ValBaixa = Currency(3);
+    b.Historico = QStringLiteral("x");
+    b.DiasDesconto = 2;
+    b.Clear();
+    EXPECT_EQ(b.IdConta, 0);
+    EXPECT_EQ(b.ValBaixa, Currency());
+    EXPECT_TRUE(b.Historico.isEmpty());
+    EXPECT_EQ(b.DiasDesconto, 0);
+    EXPECT_EQ(b.GetIdContaResto(), 0);
+    EXPECT_FALSE(b.ContaJaBaixada());
+}
+
+// Columns of an account as the write-off and the reversal leave it.
+const char *const ColunasBaixa =
+    "tpOrigem, tipo, status, idOrigem, idPessoa, CONCAT(parcela, '/', qtdeParcelas), historico, codContasCaixa, "
+    "dtVencimento, valor, CONCAT(valDesconto, '/', valMulta, '/', valJuros), caixaBaixa, "
+    "DATE_FORMAT(dtBaixa, '%Y-%m-%d %H:%i:%s'), valBaixa, codTipoPg, idCaixa, caixaLancamento";
+
+struct BaixarCase
+{
+    const char *nome;
+    std::function<void(TLancamento &)> conta; // the account as launched, open unless settled is asked
+    bool lancadaPaga;
+    std::function<void(TConexao &, TBaixa &)> preparar;
+    std::deque<int> respostas;
+    bool forcar;
+    bool credito;
+    int perguntas;
+    bool jaBaixada;
+    QStringList contas; // {id} the account, {lanc} its launch
+    QStringList livro;
+    QStringList diferenca;
+    QDate vencimentoDepois; // DtVencimento after the write-off
+};
+
+const QString Aberta60 = QStringLiteral("VEN|C|P|77|1|1/1|Venda 15|1.01|2024-04-25|100.00|0.00/0.00/0.00|7|2024-04-25 "
+                                        "10:00:00|60.00|DI|5|9");
+const QString Resto40 = QStringLiteral("VEN|C|A|77|1|1/1|RST:{id} Venda 15|1.01|2024-04-25|40.00|0.00/0.00/0.00|-|-|"
+                                       "0.00|DI|4|7");
+const QString Livro60 = QStringLiteral("2024-04-25 10:00:00|C|60.00|DI|{id}|Venda 15|1.01|7|4");
+const auto SemAjuste = [](TLancamento &) {};
+const auto Paga60 = [](TConexao &, TBaixa &b) { b.ValBaixa = Currency(60); };
+
+const BaixarCase BaixarCases[] = {
+    {"60 of 100 answered Yes: settled for 60, a remainder of 40",
+     SemAjuste,
+     false,
+     Paga60,
+     {MsgResult::Yes},
+     false,
+     false,
+     1,
+     false,
+     {Aberta60, Resto40},
+     {Livro60},
+     {},
+     QDate(2024, 4, 25)},
+    {"60 of 100 answered No: settled for 60, no remainder",
+     SemAjuste,
+     false,
+     Paga60,
+     {MsgResult::No},
+     false,
+     false,
+     1,
+     false,
+     {Aberta60},
+     {Livro60},
+     {},
+     QDate(2024, 4, 25)},
+    {"60 of 100 forced: no question, a remainder",
+     SemAjuste,
+     false,
+     Paga60,
+     {},
+     true,
+     false,
+     0,
+     false,
+     {Aberta60, Resto40},
+     {Livro60},
+     {},
+     QDate(2024, 4, 25)},
+    {"60 of 100 with NovaParcela: no question, a remainder",
+     SemAjuste,
+     false,
+     [](TConexao &c, TBaixa &b) {
+         b.ValBaixa = Currency(60);
+         SetCfgBool(c, Cfg::contas_NovaParcela, true);
+     },
+     {},
+     false,
+     false,
+     0,
+     false,
+     {Aberta60, Resto40},
+     {Livro60},
+     {},
+     QDate(2024, 4, 25)},
+    {"120 of 100: settled for what is owed",
+     SemAjuste,
+     false,
+     [](TConexao &, TBaixa &b) { b.ValBaixa = Currency(120); },
+     {},
+     false,
+     false,
+     0,
+     false,
+     {"VEN|C|P|77|1|1/1|Venda 15|1.01|2024-04-25|100.00|0.00/0.00/0.00|7|2024-04-25 10:00:00|100.00|DI|5|9"},
+     {"2024-04-25 10:00:00|C|100.00|DI|{id}|Venda 15|1.01|7|4"},
+     {},
+     QDate(2024, 4, 25)},
+    {"discount, fine and interest set by the caller",
+     SemAjuste,
+     false,
+     [](TConexao &, TBaixa &b) {
+         b.ValDesconto = Cur("1.5");
+         b.ValMulta = Currency(2);
+         b.ValJuros = Cur("0.25");
+         b.ValBaixa = Cur("100.75");
+     },
+     {},
+     false,
+     false,
+     0,
+     false,
+     {"VEN|C|P|77|1|1/1|Venda 15|1.01|2024-04-25|100.00|1.50/2.00/0.25|7|2024-04-25 10:00:00|100.75|DI|5|9"},
+     {"2024-04-25 10:00:00|C|100.75|DI|{id}|Venda 15|1.01|7|4"},
+     {},
+     QDate(2024, 4, 25)},
+    {"33.33 at 1% one day early: 0.3333 in memory, 0.33 in the column",
+     [](TLancamento &l) { l.SetValor(Cur("33.33")); },
+     false,
+     [](TConexao &, TBaixa &b) {
+         b.Valor = Cur("33.33");
+         b.DtBaixa = QDateTime(QDate(2024, 4, 24), QTime(10, 0));
+         b.PerDesconto = Currency(1);
+         EXPECT_EQ(b.GetDesconto(), Cur("0.3333"));
+         b.ValBaixa = b.Valor - b.ValDesconto;
+     },
+     {},
+     false,
+     false,
+     0,
+     false,
+     {"VEN|C|P|77|1|1/1|Venda 15|1.01|2024-04-25|33.33|0.33/0.00/0.00|7|2024-04-24 10:00:00|33.00|DI|5|9"},
+     {"2024-04-24 10:00:00|C|33.00|DI|{id}|Venda 15|1.01|7|4"},
+     {},
+     QDate(2024, 4, 25)},
+    {"the remainder of a receivable settled by card is owed by the financial company",
+     SemAjuste,
+     false,
+     [](TConexao &, TBaixa &b) {
+         b.ValBaixa = Currency(60);
+         b.CodTipoPg = QStringLiteral("CC");
+     },
+     {},
+     true,
+     false,
+     0,
+     false,
+     {"VEN|C|P|77|1|1/1|Venda 15|1.01|2024-04-25|100.00|0.00/0.00/0.00|7|2024-04-25 10:00:00|60.00|CC|5|9",
+      "VEN|C|A|77|2|1/1|RST:{id} Venda 15|1.01|2024-04-25|40.00|0.00/0.00/0.00|-|-|0.00|CC|4|7"},
+     {"2024-04-25 10:00:00|C|60.00|CC|{id}|Venda 15|1.01|7|4"},
+     {},
+     QDate(2024, 4, 25)},
+    {"from credit: the marker, the balancing cash-book row, the ledger row and the remainder's history",
+     SemAjuste,
+     false,
+     Paga60,
+     {},
+     true,
+     true,
+     0,
+     false,
+     {"VEN|C|P|77|1|1/1|[PgCred] Venda 15|1.01|2024-04-25|100.00|0.00/0.00/0.00|7|2024-04-25 10:00:00|60.00|DI|5|9",
+      "VEN|C|A|77|1|1/1|RST:{id} [PgCred] Venda 15|1.01|2024-04-25|40.00|0.00/0.00/0.00|-|-|0.00|DI|4|7"},
+     {"2024-04-25 10:00:00|C|60.00|DI|{id}|[PgCred] Venda 15|1.01|7|4",
+      "2024-04-25 10:00:00|D|60.00|DI|{id}|Pagamento C/Saldo Conta: {id} valor: R$60{dec}00|1.01|7|4"},
+     {"1|{hoje}|D|60.000|"},
+     QDate(2024, 4, 25)},
+    {"an own history replaces the account's",
+     SemAjuste,
+     false,
+     [](TConexao &, TBaixa &b) { b.Historico = QStringLiteral("Recebido no balcão"); },
+     {},
+     false,
+     false,
+     0,
+     false,
+     {"VEN|C|P|77|1|1/1|Recebido no balcão|1.01|2024-04-25|100.00|0.00/0.00/0.00|7|2024-04-25 "
+      "10:00:00|100.00|DI|5|9"},
+     {"2024-04-25 10:00:00|C|100.00|DI|{id}|Recebido no balcão|1.01|7|4"},
+     {},
+     QDate(2024, 4, 25)},
+    {"no due date and DiasAddVencimento 40: a month and ten days after the account's",
+     SemAjuste,
+     false,
+     [](TConexao &c, TBaixa &b) {
+         b.ValBaixa = Currency(60);
+         b.DtVencimento = QDate();
+         SetCfgInt(c, Cfg::contas_DiasAddVencimento, 40);
+     },
+     {},
+     true,
+     false,
+     0,
+     false,
+     {Aberta60, "VEN|C|A|77|1|1/1|RST:{id} Venda 15|1.01|2024-06-04|40.00|0.00/0.00/0.00|-|-|0.00|DI|4|7"},
+     {Livro60},
+     {},
+     QDate(2024, 6, 4)},
+    {"no due date and DiasAddVencimento 0: the account's due date",
+     SemAjuste,
+     false,
+     [](TConexao &, TBaixa &b) {
+         b.ValBaixa = Currency(60);
+         b.DtVencimento = QDate();
+     },
+     {},
+     true,
+     false,
+     0,
+     false,
+     {Aberta60, Resto40},
+     {Livro60},
+     {},
+     QDate(2024, 4, 25)},
+    {"already settled: true, reported, nothing written",
+     SemAjuste,
+     true,
+     Paga60,
+     {},
+     true,
+     false,
+     0,
+     true,
+     {"VEN|C|P|77|1|1/1|Venda 15|1.01|2024-04-25|100.00|1.00/2.00/3.00|9|{lanc}|100.00|DI|5|9"},
+     {"{lanc}|C|100.00|DI|{id}|Venda 15|1.01|9|5"},
+     {},
+     QDate(2024, 4, 25)},
+};
+
+TEST_F(FinanceiroTest, BaixarSettlesTheAccount)
+{
+    for (const BaixarCase &c : BaixarCases) {
+        SCOPED_TRACE(c.nome);
+        presenter->shown.clear();
+        auto l = Lancador();
+        c.conta(*l);
+        ASSERT_TRUE(l->Lancar(c.lancadaPaga ? scPago : scAberto, false));
+        const qint64 id = l->IdConta();
+
+        TBaixa b(dm.get());
+        b.IdConta = id;
+        b.Valor = Currency(100);
+        b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b.DtVencimento = QDate(2024, 4, 25);
+        b.ValBaixa = Currency(100);
+        b.CodTipoPg = QStringLiteral("DI");
+        b.CodContasCaixa = QStringLiteral("1.01");
+        b.IdOperador = 7;
+        b.IdCaixa = 4;
+        c.preparar(*dm->ZConnection, b);
+        presenter->answers = c.respostas;
+
+        bool ok = false;
+        ASSERT_NO_THROW(ok = b.Baixar(false, c.forcar, c.credito));
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(b.ContaJaBaixada(), c.jaBaixada);
+        const Contexto ctx{id, Lancamento, QString()};
+        EXPECT_EQ(Linhas(ColunasBaixa, "contas", "idConta"), Expandir(c.contas, ctx));
+        EXPECT_EQ(Livro(), Expandir(c.livro, ctx));
+        EXPECT_EQ(Diferenca(), Expandir(c.diferenca, ctx));
+        const QStringList ids = Linhas("idConta", "contas", "idConta");
+        EXPECT_EQ(b.GetIdContaResto(), ids.size() > 1 ? ids.at(1).toLongLong() : 0);
+        EXPECT_EQ(b.DtVencimento, c.vencimentoDepois);
+        ASSERT_EQ(presenter->shown.size(), c.perguntas);
+        for (const ShownMessage &m : std::as_const(presenter->shown)) {
+            EXPECT_EQ(m.caption, QStringLiteral("Financeiro"));
+            EXPECT_EQ(m.flags, MsgFlags::Question);
+            EXPECT_EQ(m.text, QStringLiteral("O valor informado é menor que o valor da conta.\rDeseja lançar a "
+                                             "diferença em uma nova parcela?"));
+        }
+        EsperarFechados({dm->zqContas, dm->zqLivroCaixa});
+        EXPECT_EQ(ContagemNaSegunda(QStringLiteral("contas")), 0);
+        dm->ZConnection->Rollback();
+    }
+}
+
+// A screen that holds the accounts open: the account is looked for there, the row changes in
+// place and the remainder joins the rows; the dataset stays open.
+TEST_F(FinanceiroTest, BaixarOnAnOpenDataset)
+{
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 primeira = l->IdConta();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 segunda = l->IdConta();
+    dm->zqContas->Open();
+    ASSERT_EQ(dm->zqContas->RecordCount(), 2);
+    dm->zqContas->First();
+
+    for (bool localizar : {true, false}) {
+        SCOPED_TRACE(localizar);
+        TBaixa b(dm.get());
+        b.IdConta = localizar ? segunda : primeira;
+        b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b.ValBaixa = Currency(60);
+        b.CodTipoPg = QStringLiteral("DI");
+        b.IdCaixa = 4;
+        ASSERT_TRUE(b.Baixar(localizar, true, false));
+        EXPECT_TRUE(dm->zqContas->Active());
+        EXPECT_GT(b.GetIdContaResto(), 0);
+        // The remainder is the dataset's last row, and its current one.
+        EXPECT_EQ(dm->zqContas->FieldByName(QStringLiteral("idConta"))->AsInt64(), b.GetIdContaResto());
+        dm->zqContas->First();
+    }
+    EXPECT_EQ(dm->zqContas->RecordCount(), 4);
+    EXPECT_EQ(Linhas("status, valBaixa", "contas", "idConta"), QStringList({"P|60.00", "P|60.00", "A|0.00", "A|0.00"}));
+    // An account the open dataset does not hold.
+    presenter->shown.clear();
+    TBaixa fora(dm.get());
+    fora.IdConta = segunda + 1000;
+    fora.ValBaixa = Currency(1);
+    fora.CodTipoPg = QStringLiteral("DI");
+    EXPECT_FALSE(fora.Baixar(true, false, false));
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Conta não encontrada"));
+    dm->zqContas->Close();
+}
+
+TEST_F(FinanceiroTest, BaixarRefusals)
+{
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 id = l->IdConta();
+    auto baixa = [&](qint64 conta) {
+        auto b = std::make_unique<TBaixa>(dm.get());
+        b->IdConta = conta;
+        b->DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b->ValBaixa = Currency(100);
+        b->CodTipoPg = QStringLiteral("DI");
+        b->IdCaixa = 4;
+        return b;
+    };
+
+    // Not found: an information box, false, nothing written.
+    EXPECT_FALSE(baixa(id + 1000)->Baixar(false, false, false));
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Financeiro"));
+    EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Conta não encontrada"));
+    EXPECT_EQ(presenter->shown[0].flags, MsgFlags::Information);
+
+    // Cancelled: refused with an error, nothing written, the datasets closed.
+    Exec(QStringLiteral("UPDATE contas SET status = 'C' WHERE idConta = %1").arg(id));
+    try {
+        baixa(id)->Baixar(false, false, false);
+        ADD_FAILURE() << "settled a cancelled account";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("TContas.Baixar\rA conta %1 está cancelada e não pode ser baixada.").arg(id));
+    }
+    EXPECT_EQ(Linhas("status, valBaixa", "contas", "idConta"), QStringList({"C|0.00"}));
+    EXPECT_TRUE(Livro().isEmpty());
+    EsperarFechados({dm->zqContas, dm->zqLivroCaixa});
+
+    // A payment type that is not registered fails the post, with the write-off's prefix.
+    Exec(QStringLiteral("UPDATE contas SET status = 'A' WHERE idConta = %1").arg(id));
+    auto b = baixa(id);
+    b->CodTipoPg = QStringLiteral("XX");
+    try {
+        b->Baixar(false, false, false);
+        ADD_FAILURE() << "settled";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TContas.Baixar\rSQL Error: "))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(dm->zqContas->Active());
+}
+
+// Two workstations settle the same account at once: the second waits for the first one's
+// transaction, then finds the account settled and writes nothing.
+TEST_F(FinanceiroTest, TwoWorkstationsSettleOneAccountOnce)
+{
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 id = l->IdConta();
+    dm->ZConnection->Commit();
+
+    auto preparar = [id](TBaixa &b) {
+        b.IdConta = id;
+        b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b.ValBaixa = Currency(100);
+        b.CodTipoPg = QStringLiteral("DI");
+        b.IdCaixa = 4;
+    };
+    TBaixa primeira(dm.get());
+    preparar(primeira);
+    ASSERT_TRUE(primeira.Baixar(false, false, false));
+
+    bool resultado = false;
+    bool jaBaixada = false;
+    QString erro;
+    const QString banco = schema;
+    std::unique_ptr<QThread> outra(QThread::create([&] {
+        try {
+            TDM1 dm2;
+            dm2.TimerReconect->stop();
+            ConfigureTestConexao(*dm2.ZConnection, banco);
+            dm2.ZConnection->Connect();
+            dm2.CriaUpdateSQL();
+            TBaixa segunda(&dm2);
+            preparar(segunda);
+            resultado = segunda.Baixar(false, false, false);
+            jaBaixada = segunda.ContaJaBaixada();
+            dm2.ZConnection->Commit();
+        } catch (const Exception &e) {
+            erro = e.message();
+        }
+    }));
+    outra->start();
+    // Until the second workstation waits for the account's lock.
+    QSqlDatabase observador = TestDb::SchemaConnection(QStringLiteral("fin_observador"), schema);
+    for (;;) {
+        QSqlQuery q(observador);
+        // The server lists a statement that waits for a row lock taken while it is planned by
+        // its key in the process list only (not among the InnoDB transactions).
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' AND "
+                                          "ID <> CONNECTION_ID() AND INFO LIKE '%FOR UPDATE'")
+                               .arg(schema)));
+        if ((q.next() && q.value(0).toInt() > 0) || outra->isFinished()) {
+            break;
+        }
+        QThread::msleep(20);
+    }
+    dm->ZConnection->Commit();
+    outra->wait();
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_TRUE(resultado);
+    EXPECT_TRUE(jaBaixada);
+    EXPECT_EQ(ContagemNaSegunda(QStringLiteral("livro_caixa")), 1);
+    EXPECT_EQ(ContagemNaSegunda(QStringLiteral("contas WHERE status = 'P'")), 1);
+}
+
+// ---------------------------------------------------------------- reversal and cancellation
+
+// Settled and open accounts with explicit ids: 13 is the open remainder of 12, 121 the settled
+// remainder of 120, 200 a settled payable, 300 an open receivable.
+void ContasParaEstorno(const std::function<void(const QString &)> &exec)
+{
+    exec(QStringLiteral(
+        "INSERT INTO contas (idConta, tpOrigem, tipo, status, idPessoa, parcela, qtdeParcelas, historico, "
+        "codContasCaixa, idCaixa, caixaLancamento, dtLancamento, dtVencimento, valor, valDesconto, valMulta, "
+        "valJuros, caixaBaixa, dtBaixa, codTipoPg, valBaixa) VALUES "
+        "(1, 'VEN', 'C', 'P', 1, 1, 1, 'Venda 1', '1.01', 5, 9, '2024-03-01 10:00:00', '2024-03-10', 100, 1.5, 2, "
+        "3, 9, '2024-03-12 09:00:00', 'DI', 103.5), "
+        "(12, 'VEN', 'C', 'P', 1, 1, 2, 'Venda 12', '1.01', 5, 9, '2024-03-01 10:00:00', '2024-03-10', 100, 0, 0, "
+        "0, 9, '2024-03-12 09:00:00', 'DI', 60), "
+        "(13, 'VEN', 'C', 'A', 1, 1, 2, 'RST:12 Venda 12', '1.01', 5, 9, '2024-03-12 09:00:00', '2024-03-10', 40, "
+        "0, 0, 0, NULL, NULL, 'DI', 0), "
+        "(120, 'VEN', 'C', 'P', 1, 1, 1, 'Venda 120', '1.01', 5, 9, '2024-03-01 10:00:00', '2024-03-10', 100, 0, "
+        "0, 0, 9, '2024-03-12 09:00:00', 'DI', 50), "
+        "(121, 'VEN', 'C', 'P', 1, 1, 1, 'RST:120 Venda 120', '1.01', 5, 9, '2024-03-12 09:00:00', '2024-03-10', "
+        "50, 0, 0, 0, 9, '2024-03-20 09:00:00', 'DI', 50), "
+        "(200, 'MOV', 'D', 'P', 1, 1, 1, 'Compra 200', '2.01', 5, 9, '2024-03-01 10:00:00', '2024-03-10', 80, 0, "
+        "0, 0, 9, '2024-03-12 09:00:00', 'CC', 80), "
+        "(300, 'VEN', 'C', 'A', 1, 1, 1, 'Venda 300', '1.01', 5, 9, '2024-03-01 10:00:00', '2024-03-10', 100, 0, "
+        "0, 0, NULL, NULL, 'DI', 0)"));
+}
+
+const char *const ColunasEstorno =
+    "idConta, status, CONCAT(valDesconto, '/', valMulta, '/', valJuros), valBaixa, "
+    "DATE_FORMAT(dtBaixa, '%Y-%m-%d %H:%i:%s'), historico, codTipoPg, "
+    "caixaBaixa, caixaExtorno, motivoExtorno, DATE_FORMAT(dtExtorno, '%Y-%m-%d %H:%i:%s')";
+
+struct EstornoCase
+{
+    const char *nome;
+    qint64 idConta;
+    bool resultado;
+    const char *caixa; // of the box shown, empty for none
+    const char *mensagem;
+    int flags;
+    const char *conta; // the reversed account afterwards
+    QStringList restantes;
+    QStringList livro; // {agora} the reversal's moment
+};
+
+const QStringList TodasContas = {"1", "12", "13", "120", "121", "200", "300"};
+
+const EstornoCase EstornoCases[] = {
+    {"the remainders of 1 are not those of 12 or 120",
+     1,
+     true,
+     "",
+     "",
+     0,
+     "1|A|1.50/0.00/0.00|0.00|-|Venda 1|DI|9|8|Cliente desistiu|2024-04-01 08:00:00",
+     TodasContas,
+     {"{agora}|D|103.50|DI|1|ESTORNO: Cliente desistiu; Venda 1|9.01|9|4"}},
+    {"an open remainder is deleted",
+     12,
+     true,
+     "",
+     "",
+     0,
+     "12|A|0.00/0.00/0.00|0.00|-|Venda 12|DI|9|8|Cliente desistiu|2024-04-01 08:00:00",
+     {"1", "12", "120", "121", "200", "300"},
+     {"{agora}|D|60.00|DI|12|ESTORNO: Cliente desistiu; Venda 12|9.01|9|4"}},
+    {"a settled remainder refuses with its id",
+     120,
+     false,
+     "Estorno",
+     "Esta conta não pode ser estornada por que as contas a baixo estão vinculadas a ela e já foram baixadas.\r121",
+     MsgFlags::Warning,
+     "120|P|0.00/0.00/0.00|50.00|2024-03-12 09:00:00|Venda 120|DI|9|-|-|-",
+     TodasContas,
+     {}},
+    {"a payable gives a C cash-book row",
+     200,
+     true,
+     "",
+     "",
+     0,
+     "200|A|0.00/0.00/0.00|0.00|-|Compra 200|CC|9|8|Cliente desistiu|2024-04-01 08:00:00",
+     TodasContas,
+     {"{agora}|C|80.00|CC|200|ESTORNO: Cliente desistiu; Compra 200|9.01|9|4"}},
+    {"an open account is refused",
+     300,
+     false,
+     "Financeiro",
+     "Esta conta NÃO esta baixada por tanto não pode ser estornada.",
+     MsgFlags::Information,
+     "300|A|0.00/0.00/0.00|0.00|-|Venda 300|DI|-|-|-|-",
+     TodasContas,
+     {}},
+    {"an account that does not exist is refused",
+     999,
+     false,
+     "Financeiro",
+     "Esta conta NÃO esta baixada por tanto não pode ser estornada.",
+     MsgFlags::Information,
+     "",
+     TodasContas,
+     {}},
+};
+
+TEST_F(FinanceiroTest, EstornarReversesASettledAccount)
+{
+    for (const EstornoCase &c : EstornoCases) {
+        SCOPED_TRACE(c.nome);
+        presenter->shown.clear();
+        ContasParaEstorno([this](const QString &sql) { Exec(sql); });
+        TEstorno e(dm.get());
+        e.IdConta = c.idConta;
+        e.Motivo = QStringLiteral("Cliente desistiu");
+        e.DtEstorno = QDateTime(QDate(2024, 4, 1), QTime(8, 0));
+        e.IdOperador = 8;
+        e.IdCaixa = 4;
+        e.CodContasCaixa = QStringLiteral("9.01");
+        const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+        bool ok = false;
+        ASSERT_NO_THROW(ok = e.Estornar());
+        EXPECT_EQ(ok, c.resultado);
+        const QByteArray filtro = QStringLiteral("contas WHERE idConta = %1").arg(c.idConta).toUtf8();
+        const QStringList conta = Linhas(ColunasEstorno, filtro.constData(), "idConta");
+        EXPECT_EQ(conta.value(0), QString::fromUtf8(c.conta));
+        EXPECT_EQ(Linhas("idConta", "contas", "idConta"), c.restantes);
+        QStringList livro = Livro();
+        for (QString &linha : livro) {
+            const QDateTime agora =
+                QDateTime::fromString(linha.section(QLatin1Char('|'), 0, 0), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            EXPECT_GE(agora, antes);
+            EXPECT_LE(agora, QDateTime::currentDateTime());
+            linha = QStringLiteral("{agora}|") + linha.section(QLatin1Char('|'), 1);
+        }
+        EXPECT_EQ(livro, c.livro);
+        if (*c.caixa) {
+            ASSERT_EQ(presenter->shown.size(), 1);
+            EXPECT_EQ(presenter->shown[0].caption, QString::fromUtf8(c.caixa));
+            EXPECT_EQ(presenter->shown[0].text, QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(presenter->shown[0].flags, c.flags);
+        } else {
+            EXPECT_TRUE(presenter->shown.isEmpty());
+        }
+        EsperarFechados({dm->zqContas, dm->zqLivroCaixa});
+        EXPECT_EQ(ContagemNaSegunda(QStringLiteral("livro_caixa")), 0);
+        dm->ZConnection->Rollback();
+    }
+}
+
+// The write-off's remainder found by the reversal: made by Baixar, deleted by Estornar; a
+// reversed account can be settled again.
+TEST_F(FinanceiroTest, EstornarAfterAPartialWriteOff)
+{
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 id = l->IdConta();
+    auto baixar = [&](Currency valor, bool credito) {
+        TBaixa b(dm.get());
+        b.IdConta = id;
+        b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b.DtVencimento = QDate(2024, 5, 25);
+        b.ValDesconto = Cur("2.5");
+        b.ValBaixa = valor;
+        b.CodTipoPg = QStringLiteral("DI");
+        b.CodContasCaixa = QStringLiteral("1.01");
+        b.IdCaixa = 4;
+        EXPECT_TRUE(b.Baixar(false, true, credito));
+        return b.GetIdContaResto();
+    };
+    auto estornar = [&]() {
+        TEstorno e(dm.get());
+        e.IdConta = id;
+        e.Motivo = QStringLiteral("Lançado errado");
+        e.DtEstorno = QDateTime(QDate(2024, 4, 26), QTime(8, 0));
+        e.IdCaixa = 4;
+        e.CodContasCaixa = QStringLiteral("1.01");
+        return e.Estornar();
+    };
+    const qint64 resto = baixar(Currency(60), false);
+    ASSERT_GT(resto, id);
+    EXPECT_EQ(Linhas("idConta", "contas", "idConta"), QStringList({QString::number(id), QString::number(resto)}));
+    ASSERT_TRUE(estornar());
+    EXPECT_EQ(Linhas("idConta, status, valDesconto, valBaixa", "contas", "idConta"),
+              QStringList({QStringLiteral("%1|A|2.50|0.00").arg(id)}));
+    EXPECT_EQ(Linhas("tipo, valor", "livro_caixa", "idLivroCaixa"), QStringList({"C|60.00", "D|60.00"}));
+    // Settled again in full: no remainder this time.
+    EXPECT_EQ(baixar(Cur("97.5"), false), 0);
+    EXPECT_EQ(Linhas("status, valBaixa", "contas", "idConta"), QStringList({"P|97.50"}));
+}
+
+// A settlement paid from the customer's credit, reversed: the credit comes back and the cash
+// book nets to zero; a later settlement in cash reversed gives no credit back.
+TEST_F(FinanceiroTest, EstornarAPaymentFromCreditGivesTheCreditBack)
+{
+    Exec(QStringLiteral("INSERT INTO diferenca (idDiferenca, idPessoa, dtBase, tipo, vValor, historico) VALUES (1, 1, "
+                        "'2024-01-01', 'C', 150, '')"));
+    TDiferencaBlo ledger(dm->ZConnection);
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 id = l->IdConta();
+    auto baixar = [&](bool credito) {
+        TBaixa b(dm.get());
+        b.IdConta = id;
+        b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b.ValBaixa = Currency(100);
+        b.CodTipoPg = QStringLiteral("DI");
+        b.CodContasCaixa = QStringLiteral("1.01");
+        b.IdCaixa = 4;
+        ASSERT_TRUE(b.Baixar(false, false, credito));
+    };
+    auto estornar = [&]() {
+        TEstorno e(dm.get());
+        e.IdConta = id;
+        e.Motivo = QStringLiteral("Devolvido");
+        e.DtEstorno = QDateTime::currentDateTime();
+        e.IdCaixa = 4;
+        e.CodContasCaixa = QStringLiteral("1.01");
+        ASSERT_TRUE(e.Estornar());
+    };
+    auto caixaLiquido = [&]() {
+        return Linhas("COALESCE(SUM(IF(tipo = 'C', valor, -valor)), 0)", "livro_caixa", "1").value(0);
+    };
+
+    baixar(true);
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(50));
+    estornar();
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(150));
+    EXPECT_EQ(caixaLiquido(), QStringLiteral("0.00"));
+    const Contexto ctx{id, {}, {}};
+    EXPECT_EQ(Linhas("tipo, valor, historico, codContasCaixa, caixa, idCaixa", "livro_caixa", "idLivroCaixa"),
+              Expandir(QStringList({"C|100.00|[PgCred] Venda 15|1.01|0|4",
+                                    "D|100.00|Pagamento C/Saldo Conta: {id} valor: R$100{dec}00|1.01|0|4",
+                                    "D|100.00|ESTORNO: Devolvido; [PgCred] Venda 15|1.01|9|4",
+                                    "C|100.00|Estorno Pagamento C/Saldo Conta: {id} valor: R$100{dec}00|1.01|9|4"}),
+                       ctx));
+    EXPECT_EQ(Diferenca(), Expandir(QStringList({"1|2024-01-01|C|150.000|", "1|{hoje}|D|100.000|",
+                                                 "1|{hoje}|C|100.000|Estorno Pagamento C/Saldo Conta: {id}"}),
+                                    ctx));
+
+    // In cash this time: nothing of the credit to give back.
+    baixar(false);
+    estornar();
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(150));
+    EXPECT_EQ(caixaLiquido(), QStringLiteral("0.00"));
+    EXPECT_EQ(Diferenca().size(), 3);
+
+    // From credit again: given back again.
+    baixar(true);
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(50));
+    estornar();
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(150));
+    EXPECT_EQ(caixaLiquido(), QStringLiteral("0.00"));
+    EXPECT_EQ(Diferenca().size(), 5);
+
+    // An account launched settled from credit, reversed.
+    auto settled = Lancador();
+    ASSERT_TRUE(settled->Lancar(scPago, true));
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(50));
+    TEstorno e(dm.get());
+    e.IdConta = settled->IdConta();
+    e.Motivo = QStringLiteral("Devolvido");
+    e.IdCaixa = 4;
+    e.CodContasCaixa = QStringLiteral("1.01");
+    ASSERT_TRUE(e.Estornar());
+    EXPECT_EQ(ledger.GetSaldo(Cliente), Currency(150));
+    EXPECT_EQ(caixaLiquido(), QStringLiteral("0.00"));
+}
+
+// Accounts of the movement 500: 501 open, 502 settled, 503 cancelled long ago, 504 settled with
+// its remainder 505 settled too; 601 belongs to another movement.
+void ContasDaOrigem(const std::function<void(const QString &)> &exec)
+{
+    exec(QStringLiteral(
+        "INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idPessoa, historico, codContasCaixa, "
+        "idCaixa, dtVencimento, valor, codTipoPg, valBaixa, dtBaixa, motivoCancelamento, dtCancelamento) VALUES "
+        "(501, 'MOV', 'C', 'A', 500, 1, 'Nota 500', '1.01', 3, '2024-03-10', 100, 'DI', 0, NULL, NULL, NULL), "
+        "(502, 'MOV', 'C', 'P', 500, 1, 'Nota 500', '1.01', 3, '2024-03-10', 100, 'DI', 100, '2024-03-10 "
+        "10:00:00', NULL, NULL), "
+        "(503, 'MOV', 'C', 'C', 500, 1, 'Nota 500', '1.01', 3, '2024-03-10', 100, 'DI', 0, NULL, 'Nota "
+        "devolvida', '2024-01-02 03:04:05'), "
+        "(504, 'MOV', 'C', 'P', 500, 4, 'Nota 500', '1.01', 3, '2024-03-10', 100, 'DI', 70, '2024-03-10 "
+        "10:00:00', NULL, NULL), "
+        "(505, 'MOV', 'C', 'P', 500, 4, 'RST:504 Nota 500', '1.01', 3, '2024-03-10', 30, 'DI', 30, '2024-03-11 "
+        "10:00:00', NULL, NULL), "
+        "(601, 'MOV', 'C', 'A', 600, 1, 'Nota 600', '1.01', 3, '2024-03-10', 100, 'DI', 0, NULL, NULL, NULL)"));
+}
+
+struct OrigemCase
+{
+    const char *nome;
+    bool listar;
+    bool resultado;
+    QStringList contas; // idConta|status|motivoCancelamento|cancelled now (1), long ago (0) or never (-)
+    QStringList livro;
+    const char *mensagem;
+};
+
+const OrigemCase OrigemCases[] = {
+    {"settled ones reversed, one whose reversal is refused stays settled",
+     false,
+     false,
+     {"501|C||1", "502|C||1", "503|C|Nota devolvida|0", "504|P|-|-", "505|C||1", "601|A|-|-"},
+     {"D|100.00|502|ESTORNO: Estorno da Conta.; Nota 500|9.01|9|3",
+      "D|30.00|505|ESTORNO: Estorno da Conta.; RST:504 Nota 500|9.01|9|3"},
+     "Não foi Possível Cancelar essas Contas pois já foram Baixadas\rCód. Conta: 504 - Cliente: LIMITADO"},
+    {"settled ones listed",
+     true,
+     false,
+     {"501|C||1", "502|P|-|-", "503|C|Nota devolvida|0", "504|P|-|-", "505|P|-|-", "601|A|-|-"},
+     {},
+     "Não foi Possível Cancelar essas Contas pois já foram Baixadas\rCód. Conta: 502 - Cliente: CLIENTE\rCód. "
+     "Conta: 504 - Cliente: LIMITADO\rCód. Conta: 505 - Cliente: LIMITADO"},
+};
+
+TEST_F(FinanceiroTest, CancelarContasPorOrigem)
+{
+    IdCaixaAtual = 3;
+    for (const OrigemCase &c : OrigemCases) {
+        SCOPED_TRACE(c.nome);
+        presenter->shown.clear();
+        SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContaCaixaEstorno, QStringLiteral("9.01"));
+        ContasDaOrigem([this](const QString &sql) { Exec(sql); });
+        const QDateTime antes = QDateTime::currentDateTime().addSecs(-2);
+        bool ok = true;
+        ASSERT_NO_THROW(ok = CancelarContasPorOrigem(toMovimentacao, c.listar, 500));
+        EXPECT_EQ(ok, c.resultado);
+        QStringList contas;
+        for (const QString &l :
+             Linhas("idConta, status, COALESCE(motivoCancelamento, '-'), "
+                    "IF(dtCancelamento IS NULL, '-', DATE_FORMAT(dtCancelamento, '%Y-%m-%d %H:%i:%s'))",
+                    "contas", "idConta")) {
+            QString data = l.section(QLatin1Char('|'), 3);
+            if (data != QLatin1String("-")) {
+                data = QDateTime::fromString(data, QStringLiteral("yyyy-MM-dd HH:mm:ss")) >= antes
+                           ? QStringLiteral("1")
+                           : QStringLiteral("0");
+            }
+            contas << l.section(QLatin1Char('|'), 0, 2) + QLatin1Char('|') + data;
+        }
+        EXPECT_EQ(contas, c.contas);
+        EXPECT_EQ(
+            Linhas("tipo, valor, docGerador, historico, codContasCaixa, caixa, idCaixa", "livro_caixa", "idLivroCaixa"),
+            c.livro);
+        // The refused reversal shows its reason first; the list comes last, as a plain box.
+        ASSERT_FALSE(presenter->shown.isEmpty());
+        EXPECT_EQ(presenter->shown.last().caption, QStringLiteral("Cancelar Conta"));
+        EXPECT_EQ(presenter->shown.last().text, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(presenter->shown.last().flags, 0);
+        EXPECT_EQ(presenter->shown.size(), c.listar ? 1 : 2);
+        dm->ZConnection->Rollback();
+    }
+
+    // Only open accounts: all cancelled, true, nothing shown.
+    presenter->shown.clear();
+    SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContaCaixaEstorno, QStringLiteral("9.01"));
+    ContasDaOrigem([this](const QString &sql) { Exec(sql); });
+    EXPECT_TRUE(CancelarContasPorOrigem(toMovimentacao, false, 600));
+    EXPECT_EQ(Linhas("status", "contas WHERE idConta = 601", "idConta"), QStringList({"C"}));
+    EXPECT_TRUE(presenter->shown.isEmpty());
+}
+
+TEST_F(FinanceiroTest, CancelarContasPorOrigemRefusesBeforeWriting)
+{
+    struct Case
+    {
+        const char *nome;
+        int caixa;
+        const char *conta;
+        const char *operador;
+        const char *erro;
+    };
+    const Case cases[] = {
+        {"no register", 0, "9.01", "9",
+         "Erro ao Cancelar Conta\rSelecione um caixa em: Manutenção >> Configurações livres >> Vendas >> Caixa "
+         "padrão."},
+        {"no reversal cash account", 3, "", "9",
+         "Erro ao Cancelar Conta\rDefina uma conta de caixa padrão para o estorno."},
+        {"nobody logged in", 3, "9.01", "", "Erro ao Cancelar Conta\rNão Existe nenhum Operador Cadastrado!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        IdCaixaAtual = c.caixa;
+        IdOperadorLogado = QString::fromUtf8(c.operador);
+        SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContaCaixaEstorno, QString::fromUtf8(c.conta));
+        ContasDaOrigem([this](const QString &sql) { Exec(sql); });
+        try {
+            CancelarContasPorOrigem(toMovimentacao, false, 500);
+            ADD_FAILURE() << "cancelled";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.erro));
+        }
+        EXPECT_EQ(Linhas("status", "contas", "idConta"), QStringList({"A", "P", "C", "P", "P", "A"}));
+        EXPECT_TRUE(Livro().isEmpty());
+        dm->ZConnection->Rollback();
+    }
+}
+
+TEST_F(FinanceiroTest, CancelarConta)
+{
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    const qint64 id = l->IdConta();
+    const QString motivo = QStringLiteral("Cliente desistiu da compra e levou outra coisa no lugar");
+    ASSERT_GT(motivo.size(), 50);
+    EXPECT_TRUE(CancelarConta(motivo, id));
+    EXPECT_EQ(Linhas("status, motivoCancelamento, dtCancelamento IS NOT NULL, dtCancelamento = dtUltimaAlteracao",
+                     "contas", "idConta"),
+              QStringList({QStringLiteral("C|%1|1|1").arg(motivo.left(50))}));
+    EXPECT_EQ(ContagemNaSegunda(QStringLiteral("contas")), 0);
+    dm->ZConnection->Rollback();
+
+    // Nobody logged in: an error box, nothing written.
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    IdOperadorLogado.clear();
+    EXPECT_FALSE(CancelarConta(motivo, l->IdConta()));
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Cancelar Conta"));
+    EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Não Existe nenhum Operador Cadastrado!"));
+    EXPECT_EQ(presenter->shown[0].flags, MsgFlags::Error);
+    EXPECT_EQ(Linhas("status, motivoCancelamento", "contas", "idConta"), QStringList({"A|-"}));
+}
+
+// ---------------------------------------------------------------- lookups and totals
+
+TEST_F(FinanceiroTest, CodedLists)
+{
+    EXPECT_EQ(GetListaCaixas(QStringLiteral("9")),
+              QStringList({"[1, 3, 5] Geral", "[5]  CAIXA 5", "[3]  CAIXA 3", "[1]  CAIXA 1"}));
+    EXPECT_EQ(GetListaCaixas(QStringLiteral("8")), QStringList({"[4]  BANCO 4"}));
+    EXPECT_EQ(GetListaCaixas(QStringLiteral("7")), QStringList());
+    EXPECT_EQ(GetListaCaixas(QString()),
+              QStringList({"- Geral", "[1]  CAIXA 1", "[3]  CAIXA 3", "[4]  BANCO 4", "[5]  CAIXA 5"}));
+    // The head item's bracket text is a register set the totals take.
+    EXPECT_NO_THROW(GetCreditosPeriodo(BracketCode(GetListaCaixas(QStringLiteral("9")).first()), QString(), true,
+                                       QDateTime(), QDateTime()));
+
+    struct Case
+    {
+        const char *tipo;
+        int transferencia;
+        QStringList itens;
+    };
+    const Case cases[] = {
+        {"",
+         0,
+         {"[1.01]  VENDAS", "[1.09]  TRANSFERENCIA ENTRADA", "[2.01]  TAXAS DE CARTAO", "[2.09]  TRANSFERENCIA SAIDA",
+          "[9.01]  ESTORNOS"}},
+        {"C", 0, {"[1.01]  VENDAS", "[1.09]  TRANSFERENCIA ENTRADA"}},
+        {"D", 2, {"[2.01]  TAXAS DE CARTAO"}},
+        {"", 1, {"[1.09]  TRANSFERENCIA ENTRADA", "[2.09]  TRANSFERENCIA SAIDA"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tipo);
+        EXPECT_EQ(GetListaContasCaixa(QString::fromUtf8(c.tipo), c.transferencia), c.itens);
+    }
+    // A launch kind is "C", "D" or nothing: any other text is refused before it reaches SQL.
+    EXPECT_THROW(GetListaContasCaixa(QStringLiteral("C' OR '1'='1"), 0), Exception);
+    EXPECT_EQ(GetListaTipoPg(), QStringList({"[CC]  CARTAO CREDITO", "[CD]  CARTAO DEBITO", "[DI]  DINHEIRO"}));
+}
+
+// Cash-book rows around 10 March 2024: the day before at 23:59:59, the day at 00:00:00, 12:00 and
+// 23:59:59, and the day after at midnight; registers 1, 3 and 5; a transfer; rows without a
+// cash account.
+void LivroDeMarco(const std::function<void(const QString &)> &exec)
+{
+    exec(
+        QStringLiteral("INSERT INTO livro_caixa (dtLancamento, tipo, valor, codTipoPg, codContasCaixa, idCaixa) VALUES "
+                       "('2024-03-09 23:59:59', 'C', 1000, 'DI', '1.01', 1), "
+                       "('2024-03-10 00:00:00', 'C', 100, 'DI', '1.01', 1), "
+                       "('2024-03-10 12:00:00', 'C', 50, 'DI', '1.09', 3), "
+                       "('2024-03-10 12:00:00', 'D', 30, 'CC', NULL, 5), "
+                       "('2024-03-10 23:59:59', 'C', 20, 'CC', NULL, 1), "
+                       "('2024-03-10 23:59:59', 'D', 7.25, 'DI', '2.09', 3), "
+                       "('2024-03-11 00:00:00', 'C', 5, 'DI', '1.01', 1)"));
+}
+
+QDateTime Dt(const char *text)
+{
+    const QString t = QString::fromLatin1(text);
+    return t.size() > 10 ? QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                         : QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+}
+
+TEST_F(FinanceiroTest, CashBookTotals)
+{
+    LivroDeMarco([this](const QString &sql) { Exec(sql); });
+    struct Case
+    {
+        const char *nome;
+        std::function<Currency()> total;
+        const char *esperado;
+    };
+    const QDateTime inicio = Dt("2024-03-10");
+    const QDateTime fim = Dt("2024-03-10 23:59:59");
+    const Case cases[] = {
+        // A row without a cash account is no transfer: it counts.
+        {"credits of the day, transfers left out",
+         [&] { return GetCreditosPeriodo(QString(), QString(), false, inicio, fim); }, "120"},
+        {"credits of the day, transfers included",
+         [&] { return GetCreditosPeriodo(QString(), QString(), true, inicio, fim); }, "170"},
+        {"debits of the day, transfers left out",
+         [&] { return GetDebitosPeriodo(QString(), QString(), false, inicio, fim); }, "30"},
+        {"debits of the day, transfers included",
+         [&] { return GetDebitosPeriodo(QString(), QString(), true, inicio, fim); }, "37.25"},
+        {"registers 1 and 3", [&] { return GetCreditosPeriodo(QStringLiteral("1, 3"), QString(), true, inicio, fim); },
+         "170"},
+        {"register 5", [&] { return GetDebitosPeriodo(QStringLiteral("5"), QString(), true, inicio, fim); }, "30"},
+        {"payment type CC", [&] { return GetCreditosPeriodo(QString(), QStringLiteral("CC"), true, inicio, fim); },
+         "20"},
+        {"a date-only end is midnight", [&] { return GetCreditosPeriodo(QString(), QString(), true, inicio, inicio); },
+         "100"},
+        {"without both dates no date bounds",
+         [&] { return GetCreditosPeriodo(QString(), QString(), true, inicio, QDateTime()); }, "1175"},
+        {"credits before the day", [&] { return GetCreditosAnteriores(QString(), QString(), inicio); }, "1000"},
+        {"credits before noon", [&] { return GetCreditosAnteriores(QString(), QString(), Dt("2024-03-10 12:00:00")); },
+         "1100"},
+        {"debits before the next day", [&] { return GetDebitosAnteriores(QString(), QString(), Dt("2024-03-11")); },
+         "37.25"},
+        {"opening balance of the next day", [&] { return GetSaldoAnterior(QString(), QString(), Dt("2024-03-11")); },
+         "1132.75"},
+        {"balance of the day", [&] { return GetSaldoPeriodo(QString(), QString(), inicio, fim); }, "132.75"},
+        {"balance of register 3", [&] { return GetSaldoPeriodo(QStringLiteral("3"), QString(), inicio, fim); },
+         "42.75"},
+        {"nothing before the zero date", [&] { return GetSaldoAnterior(QString(), QString(), QDateTime()); }, "0"},
+        {"no row of the kind",
+         [&] { return GetTotalLivroCaixaPeriodo(QStringLiteral("X"), QString(), QString(), inicio, fim, true); }, "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(c.total(), Cur(c.esperado));
+    }
+
+    // The opening balance of a day plus that day's balance is the next day's opening balance.
+    for (const char *caixas : {"", "1", "3", "5", "1, 3, 5"}) {
+        SCOPED_TRACE(caixas);
+        const QString conjunto = QString::fromLatin1(caixas);
+        for (QDate dia = QDate(2024, 3, 8); dia <= QDate(2024, 3, 12); dia = dia.addDays(1)) {
+            SCOPED_TRACE(dia.toString().toStdString());
+            const QDateTime d(dia, QTime(0, 0));
+            EXPECT_EQ(GetSaldoAnterior(conjunto, QString(), d) +
+                          GetSaldoPeriodo(conjunto, QString(), d, QDateTime(dia, QTime(23, 59, 59))),
+                      GetSaldoAnterior(conjunto, QString(), d.addDays(1)));
+        }
+    }
+}
+
+TEST_F(FinanceiroTest, ValuesThatAreNoNumbersAreRefused)
+{
+    for (const char *conjunto : {"1, x", "1; DELETE FROM contas", "1,,3", "1.5"}) {
+        SCOPED_TRACE(conjunto);
+        EXPECT_THROW(GetCreditosPeriodo(QString::fromLatin1(conjunto), QString(), true, QDateTime(), QDateTime()),
+                     Exception);
+        EXPECT_THROW(GetSaldoAnterior(QString::fromLatin1(conjunto), QString(), QDateTime()), Exception);
+    }
+    EXPECT_THROW(GetTotalRecebido(QStringLiteral("1 OR 1=1"), QString(), QDateTime(), QDateTime()), Exception);
+    // A payment type is a bound text: it matches no row.
+    LivroDeMarco([this](const QString &sql) { Exec(sql); });
+    EXPECT_EQ(GetCreditosPeriodo(QString(), QStringLiteral("DI' OR '1'='1"), true, QDateTime(), QDateTime()),
+              Currency());
+}
+
+struct ContasTotalCase
+{
+    const char *nome;
+    const char *contas; // rows of (tipo, status, idPessoa, dtVencimento, valor, valBaixa, dtBaixa, codTipoPg)
+    bool multaJuros;    // MultaJurosRelatorios with grace 2, fine 2 and interest 0,33
+    std::function<Currency()> total;
+    const char *esperado;
+};
+
+QDateTime DiaRelativo(int dias)
+{
+    return QDateTime(QDate::currentDate().addDays(dias), QTime(0, 0));
+}
+
+const ContasTotalCase ContasTotalCases[] = {
+    {"overdue ten days with fine and interest", "('C', 'A', 1, CURDATE() - INTERVAL 10 DAY, 100, 0, NULL, 'DI')", true,
+     [] { return GetTotalReceberVencido(QString(), QString(), false, DiaRelativo(-400), DiaRelativo(0)); }, "105.30"},
+    {"overdue two days: within the grace", "('C', 'A', 1, CURDATE() - INTERVAL 2 DAY, 100, 0, NULL, 'DI')", true,
+     [] { return GetTotalReceberVencido(QString(), QString(), false, DiaRelativo(-400), DiaRelativo(0)); }, "100"},
+    {"overdue three days: the third day after the due date has begun",
+     "('C', 'A', 1, CURDATE() - INTERVAL 3 DAY, 100, 0, NULL, 'DI')", true,
+     [] { return GetTotalReceberVencido(QString(), QString(), false, DiaRelativo(-400), DiaRelativo(0)); }, "102.99"},
+    {"overdue ten days without the setting", "('C', 'A', 1, CURDATE() - INTERVAL 10 DAY, 100, 0, NULL, 'DI')", false,
+     [] { return GetTotalReceberVencido(QString(), QString(), false, DiaRelativo(-400), DiaRelativo(0)); }, "100"},
+    {"overdue in the period: the end cut back to yesterday",
+     "('C', 'A', 1, CURDATE() - INTERVAL 10 DAY, 100, 0, NULL, 'DI'), ('C', 'A', 1, CURDATE(), 40, 0, NULL, 'DI'), "
+     "('C', 'A', 1, CURDATE() - INTERVAL 30 DAY, 7, 0, NULL, 'DI')",
+     false, [] { return GetTotalReceberVencido(QString(), QString(), true, DiaRelativo(-20), DiaRelativo(5)); }, "100"},
+    {"overdue in a period that starts today: nothing",
+     "('C', 'A', 1, CURDATE() - INTERVAL 10 DAY, 100, 0, NULL, 'DI'), ('C', 'A', 1, CURDATE(), 40, 0, NULL, 'DI')",
+     false, [] { return GetTotalReceberVencido(QString(), QString(), true, DiaRelativo(0), DiaRelativo(0)); }, "0"},
+    {"overdue without dates: every open account", "('C', 'A', 1, CURDATE() + INTERVAL 10 DAY, 100, 0, NULL, 'DI')",
+     false, [] { return GetTotalReceberVencido(QString(), QString(), false, QDateTime(), QDateTime()); }, "100"},
+    {"due today falls due and is not overdue", "('C', 'A', 1, CURDATE(), 100, 0, NULL, 'DI')", true,
+     [] {
+         return GetTotalReceberAVencer(QString(), QString(), DiaRelativo(-30), DiaRelativo(30)) * 1000 +
+                GetTotalReceberVencido(QString(), QString(), false, DiaRelativo(-30), DiaRelativo(30));
+     },
+     "100000"},
+    {"falling due from a start after today",
+     "('C', 'A', 1, CURDATE() + INTERVAL 5 DAY, 100, 0, NULL, 'DI'), ('C', 'A', 1, CURDATE() + INTERVAL 20 DAY, 30, "
+     "0, NULL, 'DI'), ('C', 'A', 1, CURDATE() + INTERVAL 50 DAY, 1, 0, NULL, 'DI'), ('C', 'P', 1, CURDATE() + "
+     "INTERVAL 20 DAY, 1000, 1000, NOW(), 'DI')",
+     false, [] { return GetTotalReceberAVencer(QString(), QString(), DiaRelativo(10), DiaRelativo(40)); }, "30"},
+    {"falling due by person, payment type and kind",
+     "('C', 'A', 1, CURDATE() + INTERVAL 5 DAY, 100, 0, NULL, 'DI'), ('C', 'A', 4, CURDATE() + INTERVAL 5 DAY, 30, 0, "
+     "NULL, 'DI'), ('C', 'A', 4, CURDATE() + INTERVAL 5 DAY, 3, 0, NULL, 'CC'), ('D', 'A', 4, CURDATE() + INTERVAL 5 "
+     "DAY, 1000, 0, NULL, 'DI')",
+     false,
+     [] {
+         return GetTotalReceberAVencer(QStringLiteral("4"), QStringLiteral("DI"), DiaRelativo(0), DiaRelativo(30)) +
+                GetTotalPagarAVencer(QString(), QString(), DiaRelativo(0), DiaRelativo(30)) * 10;
+     },
+     "10030"},
+    {"paid in March: 31/03 23:59:00 counted, 01/04 00:00:00 not",
+     "('C', 'P', 1, '2024-03-31', 100, 60, '2024-03-31 23:59:00', 'DI'), ('C', 'P', 1, '2024-03-31', 100, 40, "
+     "'2024-04-01 00:00:00', 'DI'), ('C', 'P', 1, '2024-03-31', 100, 5, '2024-03-01 00:00:00', 'DI'), ('C', 'A', 1, "
+     "'2024-03-31', 100, 0, NULL, 'DI')",
+     false, [] { return GetTotalRecebido(QString(), QString(), Dt("2024-03-01"), Dt("2024-03-31 10:00:00")); }, "65"},
+    {"paid without dates",
+     "('C', 'P', 1, '2024-03-31', 100, 60, '2024-03-31 23:59:00', 'DI'), ('D', 'P', 1, "
+     "'2024-03-31', 100, 40, '2024-04-01 00:00:00', 'DI')",
+     false,
+     [] {
+         return GetTotalRecebido(QString(), QString(), QDateTime(), QDateTime()) * 10 +
+                GetTotalPago(QString(), QString(), QDateTime(), QDateTime());
+     },
+     "640"},
+    {"payables overdue", "('D', 'A', 1, CURDATE() - INTERVAL 10 DAY, 100, 0, NULL, 'DI')", true,
+     [] { return GetTotalPagarVencido(QStringLiteral("1"), QString(), false, DiaRelativo(-400), DiaRelativo(0)); },
+     "105.30"},
+};
+
+TEST_F(FinanceiroTest, AccountTotals)
+{
+    for (const ContasTotalCase &c : ContasTotalCases) {
+        SCOPED_TRACE(c.nome);
+        // Every row on register 1 and without a cash account.
+        Exec(QStringLiteral("INSERT INTO contas (tipo, status, idPessoa, dtVencimento, valor, valBaixa, dtBaixa, "
+                            "codTipoPg, idCaixa, codContasCaixa) SELECT t.*, 1, NULL FROM (VALUES ") +
+             QString::fromUtf8(c.contas) + QStringLiteral(") t"));
+        if (c.multaJuros) {
+            SetCfgBool(*dm->ZConnection, Cfg::contas_MultaJurosRelatorios, true);
+            SetCfgInt(*dm->ZConnection, Cfg::contas_DiasAtrazo, 2);
+            SetCfgDecimal(*dm->ZConnection, Cfg::contas_multa, Currency(2));
+            SetCfgDecimal(*dm->ZConnection, Cfg::contas_juros, Cur("0.33"));
+        }
+        EXPECT_EQ(c.total(), Cur(c.esperado));
+        dm->ZConnection->Rollback();
+    }
+}
+
+TEST_F(FinanceiroTest, PersonChecks)
+{
+    Exec(QStringLiteral(
+        "INSERT INTO contas (tipo, status, idPessoa, dtVencimento, valor, codTipoPg, idCaixa, codContasCaixa) "
+        "SELECT t.*, 'DI', 1, NULL FROM (VALUES ('C', 'A', 1, CURDATE() + INTERVAL 3 DAY, 500), "
+        "('D', 'A', 1, CURDATE(), 120), ('C', 'A', 4, CURDATE() + INTERVAL 3 DAY, 500), "
+        "('D', 'A', 4, CURDATE() - INTERVAL 1 DAY, 120), ('C', 'P', 4, CURDATE() - INTERVAL 9 DAY, 900), "
+        "('C', 'C', 4, CURDATE() - INTERVAL 9 DAY, 900)) t"));
+    // Limit 0 is no limit; 500 with 620 open leaves -120.
+    EXPECT_EQ(GetLimiteDisponivel(Cliente), Cur("999999999.00"));
+    EXPECT_EQ(GetLimiteDisponivel(4), Cur("-120"));
+    EXPECT_EQ(GetLimiteDisponivel(12345), Cur("999999999.00"));
+    // Due today is not overdue; a payable due yesterday is.
+    EXPECT_FALSE(TemContasVencidas(Cliente));
+    EXPECT_TRUE(TemContasVencidas(4));
+    EXPECT_FALSE(TemContasVencidas(12345));
 }
 
 // ---------------------------------------------------------------- calculators

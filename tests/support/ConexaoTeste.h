@@ -5,6 +5,7 @@
 #include "core/UConexao.h"
 
 #include <QSqlQuery>
+#include <QString>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>

@@ -163,6 +163,17 @@ QFont UReport_Font(double pt, bool bold = false)
     return f;
 }
 
+QFont UReport_DetailFont(const TReport &report)
+{
+    if (report.FonteDetalhe.isEmpty()) {
+        return UReport_Font(report.TamanhoFonteDetalhe);
+    }
+    QFont f(report.FonteDetalhe);
+    f.setStyleHint(QFont::TypeWriter);
+    f.setPointSizeF(report.TamanhoFonteDetalhe);
+    return f;
+}
+
 } // namespace
 
 struct TReport::TImpl
@@ -273,7 +284,7 @@ int TReport::Prepare(QPagedPaintDevice &device)
         anyCaption = anyCaption || !c.Caption.isEmpty();
     }
     m.captionsH = anyCaption ? lineOf(UReport_Font(8, true)) + m.mm : 0;
-    m.rowH = lineOf(UReport_Font(8));
+    m.rowH = std::max(lineOf(UReport_Font(8)), lineOf(UReport_DetailFont(*this)));
     m.footerH = lineOf(UReport_Font(7)) + m.mm;
 
     const double top = m.headerH + m.titleH + m.captionsH;
@@ -474,7 +485,7 @@ void TReport::Render(QPagedPaintDevice &device)
                 break;
             }
             case UReport_BandKind::Detail:
-                p.setFont(UReport_Font(8));
+                p.setFont(UReport_DetailFont(*this));
                 for (size_t c = 0; c < Columns.size(); ++c) {
                     UReport_Text(
                         p, cellRect(c, b.y), Columns[c].Align,

@@ -143,6 +143,10 @@ public:
     std::vector<TReportColumn> Columns;
     std::vector<TReportGroup> Groups; // outermost first
     double MarginMm = 10;
+    // The font of the detail lines: a family (the report's own when empty) and its size in points;
+    // a fixed-pitch family keeps text laid out in columns aligned.
+    QString FonteDetalhe;
+    double TamanhoFonteDetalhe = 8;
 
     TReportColumn &AddColumn(const QString &caption, double widthMm, const QString &field,
                              TReportFormat format = TReportFormat::Text, Qt::Alignment align = Qt::AlignLeft);

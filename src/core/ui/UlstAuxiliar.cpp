@@ -191,12 +191,7 @@ void TlstAuxiliar::SetEmBranco()
 
 QString TlstAuxiliar::PadraoFiltro(const QString &filtro)
 {
-    QString p = filtro;
-    p.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    p.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    p.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    p.replace(QLatin1Char(' '), QLatin1Char('%'));
-    return QLatin1Char('%') + p + QLatin1Char('%');
+    return LikeSearchPattern(filtro);
 }
 
 void TlstAuxiliar::Pesquisar(bool limitado)

@@ -511,16 +511,16 @@ void TfrmPrincipal::Timer1Timer()
 
 void TfrmPrincipal::OperadorPessoa()
 {
+    if (!LerPessoaOperador) {
+        return;
+    }
     try {
-        QSqlQuery q =
-            UPrincipal_Consulta(*m_dm.ZConnection,
-                                QStringLiteral("SELECT so.idPessoa, p.razaoSocial FROM setores_por_operador AS so "
-                                               "LEFT JOIN pessoas AS p ON p.idPessoa = so.idPessoa "
-                                               "WHERE so.idOperador = :id ORDER BY so.idSetor"),
-                                {{QStringLiteral("id"), m_uc->IdOperador()}});
-        if (q.next()) {
-            IdPessoaOperador = q.value(0).toInt();
-            NomePessoaOperador = q.value(1).toString();
+        const TPessoaOperador p = LerPessoaOperador(*m_dm.ZConnection, m_uc->IdOperador());
+        if (p.HasError) {
+            ShowMessageBox(p.Mensage, windowTitle(), MsgFlags::Error);
+        } else if (p.Encontrado) {
+            IdPessoaOperador = p.IdPessoa;
+            NomePessoaOperador = p.RazaoSocial;
         }
     } catch (const Exception &e) {
         ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);

@@ -6,12 +6,14 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QMainWindow>
+#include <QString>
 #include <functional>
 #include <memory>
 
 class QMdiArea;
 class QTimer;
 class TCategoryButtonsEx;
+class TConexao;
 class TDM1;
 class TMainMenuEx;
 class TMenuPrincipal;
@@ -47,6 +49,18 @@ public:
     // Binds the menu items to their screens; set by the program (the table of every screen)
     // before the window is created, and by tests.
     static inline std::function<void(TMenuPrincipal &)> RegistrarTelas;
+
+    // The person an operator is: the first link of the operator to a sector, as the operators'
+    // table access reads it (bound by the table of screens; without it no person is read).
+    struct TPessoaOperador
+    {
+        bool HasError = true;
+        QString Mensage;
+        bool Encontrado = false; // the operator has a link
+        int IdPessoa = 0;
+        QString RazaoSocial;
+    };
+    static inline std::function<TPessoaOperador(TConexao &conexao, int idOperador)> LerPessoaOperador;
 
     TMainMenuEx *MainMenu() const { return m_menu; }
     TMenuPrincipal *MenuPrincipal() const { return m_menuPrincipal; }

@@ -518,6 +518,19 @@ QWidget *TfrmConfiguracoesLivres::montarGeral()
     fa->addRow(QStringLiteral("Último Agendamento"), cbUltimoAgendamento);
     gbAgendamento->setVisible(false);
     v->addWidget(gbAgendamento);
+
+    gbConsultaCEP = UfrmConfiguracoesLivres_Nomeado(new QGroupBox(QStringLiteral("Consulta de CEP")), "gbConsultaCEP");
+    auto *fc = new QFormLayout(gbConsultaCEP);
+    edtCepURL = UfrmConfiguracoesLivres_Nomeado(new TTextEditBaseEx, "edtCepURL");
+    edtCepURL->setToolTip(QStringLiteral("Endereço https:// do serviço; {cep} é trocado pelo CEP"));
+    edtCepUsuario = UfrmConfiguracoesLivres_Nomeado(new TTextEditBaseEx, "edtCepUsuario");
+    edtCepSenha = UfrmConfiguracoesLivres_Senha("edtCepSenha");
+    edtCepTempoLimite = UfrmConfiguracoesLivres_Numerico("edtCepTempoLimite", 0, 3);
+    fc->addRow(QStringLiteral("Endereço do serviço"), edtCepURL);
+    fc->addRow(QStringLiteral("Usuário"), edtCepUsuario);
+    fc->addRow(QStringLiteral("Senha"), edtCepSenha);
+    fc->addRow(QStringLiteral("Tempo limite (s)"), edtCepTempoLimite);
+    v->addWidget(gbConsultaCEP);
     v->addStretch();
     return page;
 }
@@ -854,6 +867,10 @@ void TfrmConfiguracoesLivres::carregar()
     cbBatimentoDoCaixa->setChecked(booleano(Cfg::InfoGeral_BatimentoDoCaixa, true));
     cbInformarMotivoDiferenca->setChecked(booleano(Cfg::InfoGeral_InformarMotivoDiferenca, true));
     regraCaixa();
+    edtCepURL->setText(CfgText(c, Cfg::CEP_URL));
+    edtCepUsuario->setText(CfgText(c, Cfg::CEP_Usuario));
+    edtCepSenha->setText(CfgText(c, Cfg::CEP_Senha));
+    edtCepTempoLimite->setText(QString::number(CfgInt(c, Cfg::CEP_TempoLimite)));
 
     // 2. Emission type
     m_emissorUniNFe = CfgInt(c, Cfg::NFe_EmissorNFe, 1) == 1;
@@ -1083,6 +1100,10 @@ void TfrmConfiguracoesLivres::gravarTabela()
     check(Cfg::InfoGeral_ControleDoCaixa, cbControleDoCaixa);
     check(Cfg::InfoGeral_BatimentoDoCaixa, cbBatimentoDoCaixa);
     check(Cfg::InfoGeral_InformarMotivoDiferenca, cbInformarMotivoDiferenca);
+    grava(Cfg::CEP_URL, edtCepURL->text().trimmed());
+    grava(Cfg::CEP_Usuario, edtCepUsuario->text());
+    grava(Cfg::CEP_Senha, edtCepSenha->text());
+    grava(Cfg::CEP_TempoLimite, UfrmConfiguracoesLivres_Numero(edtCepTempoLimite, 0));
     grava(Cfg::InfoGeral_arqConfigUniNFe, edtArqConfigUniNFe->text());
     grava(Cfg::InfoGeral_tpEmissao, UfrmConfiguracoesLivres_Codigo(cbTpEmissao, QStringLiteral("1")));
     SetCfgDateTime(c, Cfg::InfoGeral_dhEntradaContingencia, QDateTime::currentDateTime());
@@ -1325,7 +1346,8 @@ void TfrmConfiguracoesLivres::btnArqConfigUniNFeClick()
         return;
     }
     const QString cnpj = Empresa.CNPJ.trimmed();
-    const QString digitos = OnlyDigits(cnpj);
+    // Punctuation goes, the letters of an alphanumeric CNPJ stay.
+    const QString digitos = RemoveSpecialChars(cnpj, true);
     if (!(!cnpj.isEmpty() && arquivo.contains(cnpj)) && !(!digitos.isEmpty() && arquivo.contains(digitos))) {
         ShowMessageBox(QStringLiteral("O arquivo selecionado não pertence a esta empresa."), windowTitle(),
                        MsgFlags::Information);

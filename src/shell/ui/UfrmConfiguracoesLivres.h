@@ -77,6 +77,10 @@ public:
     TComboBoxEx2 *cbNatOpFidelidade, *cbCfopFidelidade;
     TEditEx *edtInfAdFisco;
     QComboBox *cbPrimeiroAgendamento, *cbUltimoAgendamento;
+    // The postal-code lookup service of the person record.
+    QGroupBox *gbConsultaCEP;
+    TTextEditBaseEx *edtCepURL, *edtCepUsuario, *edtCepSenha;
+    TEditNumericEx *edtCepTempoLimite;
 
     // NFe
     TButtonEditEx *edtArqConfigUniNFe, *edtPastaSchemas, *edtCaminhoCertificado, *edtNumeroSerieCertificado,

@@ -17,6 +17,7 @@
 #include "database/UDB.h"
 #include "database/UDefGrupoFinanceiro.h"
 #include "database/UDefGrupoSistema.h"
+#include "shell/ListaContasCaixa.h"
 #include "shell/ui/UfraConfigBalanca.h"
 #include "shell/ui/UfraConfigImpressora.h"
 #include "shell/ui/UfraConfigRecarga.h"

@@ -256,6 +256,10 @@ TEST_F(UfrmConfiguracoesLivresTest, AFreshDatabaseAndSettingsFileShowTheScreensD
     for (const TextoCase &c : textos) {
         EXPECT_EQ(QString::fromUtf8(c.texto), Achar<QLineEdit>(*w, c.nome)->text()) << c.nome;
     }
+    // The postal-code service of the person record.
+    EXPECT_EQ(QStringLiteral("https://viacep.com.br/ws/{cep}/json/"), Achar<QLineEdit>(*w, "edtCepURL")->text());
+    EXPECT_EQ(QStringLiteral("10"), Achar<QLineEdit>(*w, "edtCepTempoLimite")->text());
+    EXPECT_EQ(QString(), Achar<QLineEdit>(*w, "edtCepSenha")->text());
 
     struct ComboCase
     {
@@ -536,6 +540,7 @@ TEST_F(UfrmConfiguracoesLivresTest, PasswordsAreStoredProtectedAndShownMasked)
         {"edtSenhaEmail", "EMAIL", "SENHAEMAIL", "Smtp!Senha42", true},
         {"edtSenhaDesconto", "INFOGERAL", "SENHADESCONTO", "LIBERA123", false},
         {"edtSenhaCliente", "INFOGERAL", "SENHACLIENTE", "DEBITO77", false},
+        {"edtCepSenha", "CEP", "SENHA", "Cep#Servico7", true},
     };
     {
         auto w = Abrir();

@@ -1,0 +1,278 @@
+// The sale-exit lookup over 300,000 products and 2,000,000 movement items at two stock
+// locations: the first run of the statement for a typed name that thousands of products match
+// (at most 10 rows, the per-location stock figure computed per row), against a bare SELECT of
+// the same 10 products with their location balance from one indexed aggregate. Prints the ratio
+// and the time of the lookup's first page.
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "core/UDataSet.h"
+#include "database/UDefZUVO.h"
+#include "registries/uDtoProduto.h"
+#include "shell/UVariaveisGlobais.h"
+#include "stock/uEstoque.h"
+
+#include "BenchRatio.h"
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int BenchProdutos = 300000;
+constexpr int BenchMovimentos = 200000;
+constexpr int BenchItens = 2000000;
+constexpr int BenchPagina = 10; // the first run of the search dialog
+const QString BenchTexto = QStringLiteral("RACAO GATO");
+
+std::unique_ptr<TConexao> g_conexao;
+QString g_database;
+QList<qint64> g_pagina; // the lookup's first page
+QStringList g_saldos;   // and its figures
+
+QString Env(const char *name, const QString &def = QString())
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? def : QString::fromLocal8Bit(v);
+}
+
+bool Exec(const QString &sql)
+{
+    QSqlQuery q(g_conexao->Db());
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<TConexao> NovaConexao(const QString &database)
+{
+    auto c = std::make_unique<TConexao>();
+    c->HostName = Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
+    c->Port = Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt();
+    c->User = Env("KELMORA_TEST_DB_USER");
+    c->Password = Env("KELMORA_TEST_DB_PASSWORD");
+    c->Socket = Env("KELMORA_TEST_DB_SOCKET");
+    c->Database = database;
+    return c;
+}
+
+TSqlProduto Consulta()
+{
+    TSqlProdutoFiltro f;
+    f.IdEstoque = 1;
+    f.IdTabelaPreco = 0;
+    f.Codigo = BenchTexto;
+    f.MultiplosEstoques = true;
+    return MontarSqlSaida(f);
+}
+
+bool Prepare()
+{
+    g_database = QStringLiteral("kb_estoque_%1").arg(QCoreApplication::applicationPid());
+    try {
+        g_conexao = NovaConexao(QString());
+        g_conexao->Connect();
+        if (!Exec(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                      .arg(g_database))) {
+            return false;
+        }
+        {
+            std::unique_ptr<TConexao> c = NovaConexao(g_database);
+            TDefZUVO def(*c, false);
+            def.Eventos().Backup = nullptr;
+            def.CriarBD();
+        }
+        g_conexao = NovaConexao(g_database);
+        g_conexao->Connect();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return false;
+    }
+    // Products with names from short word lists (one in forty a cat food); movements at two
+    // locations, most of them effective, with items spread over the products. The generated
+    // rows skip the stock triggers: the figures are computed from the items themselves.
+    const bool ok =
+        Exec(QStringLiteral("SET @exec_trigger = 1")) &&
+        Exec(QStringLiteral("INSERT INTO estoque (idEstoque, status, descricao) VALUES (2, 'A', 'LOJA')")) &&
+        Exec(QStringLiteral("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo) VALUES "
+                            "(2, 'RACOES', 'P', '00'), (3, 'ACESSORIOS', 'P', '00'), (4, 'HIGIENE', 'P', '00')")) &&
+        Exec(QStringLiteral(
+                 "INSERT INTO produtos (idProduto, idgrupoProduto, status, nome, un, codBarras, valVenda, "
+                 "tpManufatura) SELECT seq, 1 + seq % 4, IF(seq % 17 = 0, 'I', 'A'), "
+                 "CONCAT(ELT(1 + seq % 8, 'RACAO', 'COLEIRA', 'SHAMPOO', 'AREIA', 'PETISCO', 'BRINQUEDO', "
+                 "'VERMIFUGO', 'ANTIPULGAS'), ' ', ELT(1 + (seq DIV 8) % 5, 'GATO', 'CAO', 'PASSARO', 'PEIXE', "
+                 "'ROEDOR'), ' ', 1 + seq % 20, 'KG'), 'UN', CONCAT('789', LPAD(seq, 10, '0')), 10 + seq % 300, 'T' "
+                 "FROM seq_1_to_%1")
+                 .arg(BenchProdutos)) &&
+        Exec(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, stMov, modoMov, tpNota, dtMovimentacao, "
+                            "dtEmissao) SELECT seq, IF(seq % 10 = 0, 'C', 'E'), IF(seq % 3 = 0, 'S', 'E'), 'NFe', "
+                            "'2026-01-01', '2026-01-01' FROM seq_1_to_%1")
+                 .arg(BenchMovimentos)) &&
+        Exec(QStringLiteral(
+                 "INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, idEstoque, cancelado) "
+                 "SELECT 1 + seq % %1, 1 + seq DIV %1, 1 + (seq * 7919) % %2, 1 + seq % 5, 1 + (seq DIV 7) % 2, "
+                 "IF(seq % 50 = 0, 'S', 'N') FROM seq_0_to_%3")
+                 .arg(BenchMovimentos)
+                 .arg(BenchProdutos)
+                 .arg(BenchItens - 1)) &&
+        Exec(QStringLiteral("SET @exec_trigger = NULL")) && Exec(QStringLiteral("ANALYZE TABLE produtos, itens"));
+    try {
+        g_conexao->Commit();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return false;
+    }
+    return ok;
+}
+
+void Cleanup()
+{
+    if (g_conexao && g_conexao->Connected()) {
+        Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_database));
+    }
+    g_conexao.reset();
+}
+
+// The dialog a lookup with many rows opens: closed at once, so that what is timed is the lookup
+// up to its first page.
+class BenchDialogos : public TEstoqueDialogos
+{
+public:
+    qint32 EscolherEstoque(QObject *, TConexao &) override { return -1; }
+    qint32 EscolherTabelaPreco(QObject *, TConexao &, qint32) override { return -1; }
+    bool EscolherProduto(QObject *, TConexao &, const TSqlProduto &, const QStringList &, bool,
+                         const std::function<void(const TDataSet &)> &) override
+    {
+        ++abertos;
+        return false;
+    }
+    int abertos = 0;
+};
+
+// The first page of the statement, read once to compare the bare query's answer with it.
+bool LerPagina()
+{
+    const TSqlProduto sql = Consulta();
+    TDataSet q(g_conexao.get());
+    q.SetSQL(sql.SQL + QStringList{QStringLiteral("LIMIT 10")});
+    for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
+        q.SetParam(it.key(), it.value());
+    }
+    try {
+        q.Open();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return false;
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        g_pagina << q.FieldByName(QStringLiteral("Id. Produto"))->AsInt64();
+        g_saldos << q.FieldByName(QStringLiteral("Estoque"))->AsCurrency().toSql();
+    }
+    return g_pagina.size() == BenchPagina;
+}
+
+// The sale-exit lookup of a typed name: TEstoque reads its first page (at most 10 rows) and,
+// finding many, hands the statement to the search dialog.
+void BM_Consulta(benchmark::State &state)
+{
+    MultiplosEstoques = true;
+    auto dialogos = std::make_unique<BenchDialogos>();
+    BenchDialogos *d = dialogos.get();
+    SetEstoqueDialogos(std::move(dialogos));
+    for (auto _ : state) {
+        TEstoque &e = TEstoque::GetInstance(nullptr, *g_conexao);
+        e.SetIdTabelaEstoque(1);
+        e.SetIdTabelaPreco(0);
+        try {
+            benchmark::DoNotOptimize(e.GetSaida(BenchTexto));
+        } catch (const Exception &ex) {
+            state.SkipWithError(ex.what());
+            break;
+        }
+    }
+    if (d->abertos == 0) {
+        state.SkipWithError("the lookup found no page");
+    }
+    SetEstoqueDialogos(nullptr);
+}
+
+// The same products with their balance at the location from one aggregate over the items' index.
+void BM_Direto(benchmark::State &state)
+{
+    QStringList chaves;
+    for (qint64 id : g_pagina) {
+        chaves << QString::number(id);
+    }
+    const QString lista = chaves.join(QLatin1Char(','));
+    const QString sql =
+        QStringLiteral("SELECT p.idProduto, p.nome, p.un, p.valVenda, COALESCE(s.saldo, 0) FROM produtos p "
+                       "LEFT JOIN (SELECT i.idProduto, SUM(IF(m.modoMov = 'E', 1, -1) * i.qtde) AS saldo "
+                       "FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao AND "
+                       "m.stMov = 'E' WHERE i.idProduto IN (%1) AND i.idEstoque = ? AND i.cancelado = 'N' "
+                       "GROUP BY i.idProduto) s ON s.idProduto = p.idProduto WHERE p.idProduto IN (%1) "
+                       "ORDER BY p.idProduto")
+            .arg(lista);
+    for (auto _ : state) {
+        QSqlQuery q(g_conexao->Db());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q.prepare(sql);
+        q.addBindValue(1);
+        if (!q.exec()) {
+            state.SkipWithError(qPrintable(q.lastError().text()));
+            break;
+        }
+        QStringList saldos;
+        while (q.next()) {
+            saldos << Currency::fromSql(q.value(4).toString()).toSql();
+        }
+        if (saldos != g_saldos) {
+            state.SkipWithError("the bare query's balances differ from the lookup's");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_Consulta)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Direto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!Prepare()) {
+        Cleanup();
+        return 1;
+    }
+    if (!LerPagina()) {
+        Cleanup();
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double consulta = reporter.TimeOf("BM_Consulta");
+    const double direto = reporter.TimeOf("BM_Direto");
+    int rc = 0;
+    if (direto > 0 && consulta > 0) {
+        std::printf("sale-exit lookup \"%s\" (first %d rows, two locations) / bare SELECT with one aggregate over "
+                    "%d products and %d items (fastest runs): %.2fx; the lookup's first page in %.1f ms\n",
+                    qPrintable(BenchTexto), BenchPagina, BenchProdutos, BenchItens, consulta / direto, consulta);
+        if (consulta / direto > 2.0 || consulta > 50.0) {
+            std::printf("above the targets (2x, 50 ms)\n");
+            rc = 1;
+        }
+    } else {
+        rc = 1;
+    }
+    Cleanup();
+    return rc;
+}

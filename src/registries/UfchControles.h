@@ -1,0 +1,53 @@
+// Data-aware controls the registries' record screens share: a check box that stores one value
+// when checked and another when not ("S"/"N", 1/0), and a multi-line text bound to a field.
+#pragma once
+
+#include "core/IFieldBinding.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class TDBCheckBoxEx : public QCheckBox
+{
+    Q_OBJECT
+public:
+    // Checked exactly while the field holds `marcado` (an empty field shows unchecked).
+    TDBCheckBoxEx(const QString &caption, const QVariant &marcado, const QVariant &desmarcado,
+                  QWidget *parent = nullptr);
+
+    void SetField(std::shared_ptr<IFieldBinding> field);
+    IFieldBinding *Field() const { return m_field.get(); }
+
+signals:
+    // The user changed the box (after the field was written).
+    void Alterado();
+
+private:
+    void Refresh();
+    void Picked(bool checked);
+
+    TFieldLink m_field;
+    QVariant m_marcado;
+    QVariant m_desmarcado;
+    bool m_busy = false;
+};
+
+class TDBMemoEx : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TDBMemoEx(QWidget *parent = nullptr);
+
+    void SetField(std::shared_ptr<IFieldBinding> field);
+    IFieldBinding *Field() const { return m_field.get(); }
+
+private:
+    void Refresh();
+    void Write();
+
+    TFieldLink m_field;
+    bool m_busy = false;
+};
