@@ -35,9 +35,20 @@ SHELL_UI=(
     # the application object with its last-resort error net (a QApplication)
     UAplicacao
 )
-REGISTRIES_UI=(UCatalogos UCategorias UClassificacao UMaquinetaPOS UMarcas UNaturezaOperacao)
-# the receipt printers of the print system (Qt PrintSupport)
-DEVICES_UI=(USpooler)
+REGISTRIES_UI=(
+    UCatalogos UCategorias UClassificacao UMaquinetaPOS UMarcas UNaturezaOperacao
+    # the person and operator screens and their bound controls
+    UfchControles UfchOperadores UfchPessoas UlstOperadores
+)
+DEVICES_UI=(
+    # the receipt printers of the print system (Qt PrintSupport)
+    USpooler
+    # the cash-session screens, the session report window and their table of screens
+    UTelasCaixa UfrmBatimentoCaixa UfrmSangria UfrmVisualizarCaixa UrptFechamentoCaixa
+)
+STOCK_UI=(UEstoqueDialogos UfrmEscolhaTabela UfrmTabelaEstoque UfrmTabelaPreco)
+# the pet screens and the vital-signs chart (Qt Charts)
+PETSHOP_UI=(uFchPets uFrmAniversariantes uGraficoSinaisVitais uLstPets)
 
 # Test programs (tests/<folder>/<name>) that are screen tests and move to tests/<folder>/ui/.
 TESTS_UI=(
@@ -52,6 +63,11 @@ TESTS_UI=(
     shell/UfrmUsuarios_test.cpp shell/UlstBase_test.cpp shell/UrptFiltrado_test.cpp
     support/TelaBaseTeste.h
     shell/UAplicacao_test.cpp devices/USpooler_test.cpp
+    registries/UfchOperadores_test.cpp registries/UfchPessoas_test.cpp
+    devices/UTelasCaixa_test.cpp devices/UfrmBatimentoCaixa_test.cpp
+    devices/UrptFechamentoCaixa_test.cpp
+    stock/UEstoqueDialogos_test.cpp
+    petshop/TelasPetsTeste.h petshop/uFchPets_test.cpp petshop/uFrmAniversariantes_test.cpp
 )
 
 # "folder unit" pairs of every moved unit.
@@ -62,6 +78,8 @@ moved_units() {
     for u in "${SHELL_UI[@]}"; do echo "shell $u"; done
     for u in "${REGISTRIES_UI[@]}"; do echo "registries $u"; done
     for u in "${DEVICES_UI[@]}"; do echo "devices $u"; done
+    for u in "${STOCK_UI[@]}"; do echo "stock $u"; done
+    for u in "${PETSHOP_UI[@]}"; do echo "petshop $u"; done
 }
 
 do_move() {

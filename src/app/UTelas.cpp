@@ -16,15 +16,15 @@
 #include "shell/ui/UfrmSobre.h"
 #include "shell/ui/UfrmTrocaSenha.h"
 #include "shell/ui/UfrmUsuarios.h"
-#include "devices/UTelasCaixa.h"
-#include "devices/UrptFechamentoCaixa.h"
-#include "petshop/uFrmAniversariantes.h"
-#include "petshop/uLstPets.h"
+#include "devices/ui/UTelasCaixa.h"
+#include "devices/ui/UrptFechamentoCaixa.h"
+#include "petshop/ui/uFrmAniversariantes.h"
+#include "petshop/ui/uLstPets.h"
 #include "registries/Blo.SetoresPorOperador.h"
-#include "registries/UfchPessoas.h"
-#include "registries/UlstOperadores.h"
+#include "registries/ui/UfchPessoas.h"
+#include "registries/ui/UlstOperadores.h"
 #include "shell/ui/UPrincipal.h"
-#include "stock/UEstoqueDialogos.h"
+#include "stock/ui/UEstoqueDialogos.h"
 
 #include <memory>
 
