@@ -298,7 +298,7 @@ void TfchPets::Execute(const std::shared_ptr<TObjLst<TPetsDto>> &aLista, TPetsDt
     edtPelagem->setText(fDto->Pelagem.Value());
 
     auto proprietarios = std::make_unique<TObjLst<TPetsProprietariosDto>>(true, true);
-    proprietarios->FDMenTable()->ApplyLayout(dbgProprietarios);
+    ApplyLayout(dbgProprietarios, proprietarios->FDMenTable());
     fListaProprietarios = std::move(proprietarios);
     m_excluidos = std::make_unique<TObjLst<TPetsProprietariosDto>>(true);
     CarregarProprietarios();

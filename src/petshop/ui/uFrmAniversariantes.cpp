@@ -64,7 +64,7 @@ TfrmAniversariantes::TfrmAniversariantes(QWidget *parent) : TbaseLista(parent)
     }
 
     fdmAniversariantes = std::make_unique<TObjLst<TAniversarianteDto>>(true, true);
-    fdmAniversariantes->FDMenTable()->ApplyLayout(cxGrid1);
+    ApplyLayout(cxGrid1, fdmAniversariantes->FDMenTable());
     connect(BtnPrint, &QPushButton::clicked, this, &TfrmAniversariantes::Imprimir);
 }
 

@@ -65,7 +65,7 @@ void TlstPets::FormCreate()
 {
     TbaseLista::FormCreate();
     fLista = std::make_shared<TObjLst<TPetsDto>>(true, true);
-    fLista->FDMenTable()->ApplyLayout(cxGrid1);
+    ApplyLayout(cxGrid1, fLista->FDMenTable());
     CarregarPets();
 }
 
