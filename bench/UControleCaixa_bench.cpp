@@ -140,7 +140,7 @@ void BM_Relatorio(benchmark::State &state)
     qsizetype linhas = 0;
     for (auto _ : state) {
         try {
-            linhas = cc->ImprimirCaixa(g_sessao, TSistemaOrigem::soTodos, TTipoImpressao::tiA4).size();
+            linhas = cc->ImprimirCaixa(g_sessao, TSistemaOrigem::soTodos, TControleCaixa::TTipoImpressao::tiA4).size();
         } catch (const Exception &e) {
             state.SkipWithError(e.what());
             break;
