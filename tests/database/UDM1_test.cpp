@@ -354,17 +354,17 @@ TEST_F(DM1Test, KeepAliveReconnectsAKilledConnection)
         if (k.pending) {
             QSqlQuery ins(c.Db());
             ASSERT_TRUE(ins.exec(QStringLiteral("INSERT INTO k12_pendente VALUES (1)")));
-            // The server refreshes its transaction table about every 0.1 s, later under load:
-            // wait until it shows the row, as the timer's next tick would.
+            // The server refreshes its transaction table only when it was not read for 0.1 s, and
+            // later under load: wait until it shows the row, reading it less often than that.
             QSqlQuery t(c.Db());
-            for (int i = 0; i < 200; ++i) {
+            for (int i = 0; i < 60; ++i) {
+                QTest::qWait(150);
                 ASSERT_TRUE(t.exec(QStringLiteral("SELECT COALESCE(SUM(trx_rows_modified), 0) FROM "
                                                   "information_schema.INNODB_TRX WHERE trx_mysql_thread_id = CONNECTION_ID()")) &&
                             t.next());
                 if (t.value(0).toLongLong() > 0) {
                     break;
                 }
-                QTest::qWait(50);
             }
         }
         dm->TimerReconectTimer(); // a good ping
