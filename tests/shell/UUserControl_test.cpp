@@ -284,15 +284,17 @@ TEST_F(UUserControlTest, TwoWorkstationsCannotDemoteTheLastTwoAdministratorsAtOn
                 falhaOutra = q.lastError().text();
             }
             demovido.set_value();
+            // The server refreshes its transaction table only when nobody read it for 0.1 s (the
+            // whole server's readers count): read it less often than that, or no one sees a change.
             QSqlQuery espera(c->Db());
-            for (int i = 0; i < 3000 && !terminou; ++i) {
+            for (int i = 0; i < 200 && !terminou; ++i) {
                 if (espera.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
                                                "trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
                                     .arg(minhaConexao)) &&
                     espera.next() && espera.value(0).toInt() > 0) {
                     break;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
             }
             c->Commit();
         } catch (const Exception &e) {
