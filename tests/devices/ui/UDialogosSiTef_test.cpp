@@ -8,6 +8,7 @@
 #include "devices/ui/UDialogosSiTef.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -160,6 +161,31 @@ TEST(UDialogosSiTefUi, AmountsAndChequeLinesTakeOnlyDigitsAndAllTakeNoMoreThanTh
         QTest::keyClick(e, Qt::Key_End);
         QTest::keyClick(e, Qt::Key_Backspace);
         EXPECT_EQ(c.texto.chopped(1), e->text()) << c.nome;
+    }
+}
+
+TEST(UDialogosSiTefUi, APastedTextKeepsTheSameRules)
+{
+    struct Case
+    {
+        const char *nome;
+        TOperacaoCampo operacao;
+        int maximo;
+        QString colado;
+        QString texto;
+    };
+    const Case cases[] = {
+        {"valor com letra", tcDouble, 0, QStringLiteral("1a2"), QStringLiteral("0,00")},
+        {"valor", tcDouble, 0, QStringLiteral("12,50"), QStringLiteral("12,50")},
+        {"texto além do máximo", tcString, 2, QStringLiteral("abc"), QStringLiteral("ab")},
+    };
+    for (const Case &c : cases) {
+        TfrmObtemCampoTEF frm;
+        frm.SetCampo(Campo(0, c.operacao, 0, c.maximo), QString());
+        frm.show();
+        QApplication::clipboard()->setText(c.colado);
+        Edit(&frm)->paste();
+        EXPECT_EQ(c.texto, frm.Resposta()) << c.nome;
     }
 }
 
