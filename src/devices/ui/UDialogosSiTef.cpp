@@ -41,21 +41,6 @@ QWidget *UDialogosSiTef_Pai()
     return MDI.FormPai() ? MDI.FormPai()->window() : nullptr;
 }
 
-QLabel *UDialogosSiTef_PainelTitulo(QWidget *pai)
-{
-    auto *painel = new QLabel(pai);
-    painel->setObjectName(QStringLiteral("pnlTitulo"));
-    painel->setFrameShape(QFrame::Panel);
-    painel->setFrameShadow(QFrame::Raised);
-    painel->setAlignment(Qt::AlignCenter);
-    painel->setWordWrap(true);
-    painel->setMinimumHeight(40);
-    QFont fonte = painel->font();
-    fonte.setBold(true);
-    painel->setFont(fonte);
-    return painel;
-}
-
 QPushButton *UDialogosSiTef_Botao(QWidget *pai, const char *nome, const QString &texto)
 {
     auto *botao = new QPushButton(texto, pai);
@@ -64,48 +49,76 @@ QPushButton *UDialogosSiTef_Botao(QWidget *pai, const char *nome, const QString 
     return botao;
 }
 
-// The three buttons of the menu and of the field entry, in a row at the bottom.
-QHBoxLayout *UDialogosSiTef_Botoes(QPushButton *confirmar, QPushButton *cancelar, QPushButton *voltar)
-{
-    auto *linha = new QHBoxLayout;
-    linha->addStretch();
-    linha->addWidget(confirmar);
-    linha->addWidget(cancelar);
-    linha->addWidget(voltar);
-    return linha;
-}
-
-// Enter presses "&Confirmar", Escape presses "Cancelar"; true when the key was one of them.
-bool UDialogosSiTef_TeclaBotao(QKeyEvent *event, QPushButton *confirmar, QPushButton *cancelar)
-{
-    if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
-        return false;
-    }
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        confirmar->click();
-        return true;
-    case Qt::Key_Escape:
-        cancelar->click();
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
+
+// ---- TfrmPerguntaTEF ----
+
+TfrmPerguntaTEF::TfrmPerguntaTEF(const char *nome, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QString::fromLatin1(nome));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    pnlTitulo = new QLabel(this);
+    pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));
+    pnlTitulo->setFrameShape(QFrame::Panel);
+    pnlTitulo->setFrameShadow(QFrame::Raised);
+    pnlTitulo->setAlignment(Qt::AlignCenter);
+    pnlTitulo->setWordWrap(true);
+    pnlTitulo->setMinimumHeight(40);
+    QFont fonte = pnlTitulo->font();
+    fonte.setBold(true);
+    pnlTitulo->setFont(fonte);
+
+    btnConfirmar = UDialogosSiTef_Botao(this, "btnConfirmar", QStringLiteral("&Confirmar"));
+    btnCancelar = UDialogosSiTef_Botao(this, "btnCancelar", QStringLiteral("Cancelar"));
+    btnVoltar = UDialogosSiTef_Botao(this, "btnVoltar", QStringLiteral("&Voltar"));
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnVoltar, &QPushButton::clicked, this, [this] { done(ResultadoVoltarTEF); });
+}
+
+void TfrmPerguntaTEF::Montar(QWidget *centro)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pnlTitulo);
+    layout->addWidget(centro, 1);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btnConfirmar);
+    botoes->addWidget(btnCancelar);
+    botoes->addWidget(btnVoltar);
+    layout->addLayout(botoes);
+}
+
+void TfrmPerguntaTEF::SetTitulo(const QString &titulo)
+{
+    pnlTitulo->setText(titulo);
+}
+
+void TfrmPerguntaTEF::keyPressEvent(QKeyEvent *event)
+{
+    if (!(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            btnConfirmar->click();
+            return;
+        case Qt::Key_Escape:
+            btnCancelar->click();
+            return;
+        default:
+            break;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
 
 // ---- TfrmSelecaoTEF ----
 
-TfrmSelecaoTEF::TfrmSelecaoTEF(QWidget *parent) : QDialog(parent)
+TfrmSelecaoTEF::TfrmSelecaoTEF(QWidget *parent) : TfrmPerguntaTEF("frmSelecaoTEF", parent)
 {
-    setObjectName(QStringLiteral("frmSelecaoTEF"));
     setWindowTitle(QStringLiteral("Menu Operação"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     resize(560, 380);
 
-    pnlTitulo = UDialogosSiTef_PainelTitulo(this);
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     lbOpcoes = new QListWidget(Splitter1);
@@ -120,24 +133,9 @@ TfrmSelecaoTEF::TfrmSelecaoTEF(QWidget *parent) : QDialog(parent)
     mOpcoes->hide();
     Splitter1->addWidget(lbOpcoes);
     Splitter1->addWidget(mOpcoes);
-
-    btnConfirmar = UDialogosSiTef_Botao(this, "btnConfirmar", QStringLiteral("&Confirmar"));
-    btnCancelar = UDialogosSiTef_Botao(this, "btnCancelar", QStringLiteral("Cancelar"));
-    btnVoltar = UDialogosSiTef_Botao(this, "btnVoltar", QStringLiteral("&Voltar"));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pnlTitulo);
-    layout->addWidget(Splitter1, 1);
-    layout->addLayout(UDialogosSiTef_Botoes(btnConfirmar, btnCancelar, btnVoltar));
+    Montar(Splitter1);
 
     connect(btnConfirmar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnVoltar, &QPushButton::clicked, this, [this] { done(ResultadoVoltarTEF); });
-}
-
-void TfrmSelecaoTEF::SetTitulo(const QString &titulo)
-{
-    pnlTitulo->setText(titulo);
 }
 
 void TfrmSelecaoTEF::SetOpcoes(const QStringList &opcoes)
@@ -169,26 +167,16 @@ void TfrmSelecaoTEF::showEvent(QShowEvent *event)
     }
 }
 
-void TfrmSelecaoTEF::keyPressEvent(QKeyEvent *event)
-{
-    if (!UDialogosSiTef_TeclaBotao(event, btnConfirmar, btnCancelar)) {
-        QDialog::keyPressEvent(event);
-    }
-}
-
 // ---- TfrmObtemCampoTEF ----
 
-TfrmObtemCampoTEF::TfrmObtemCampoTEF(QWidget *parent) : QDialog(parent)
+TfrmObtemCampoTEF::TfrmObtemCampoTEF(QWidget *parent) : TfrmPerguntaTEF("frmObtemCampoTEF", parent)
 {
-    setObjectName(QStringLiteral("frmObtemCampoTEF"));
     setWindowTitle(QStringLiteral("Obtém Campo"));
     if (!QCoreApplication::applicationName().isEmpty()) {
         setWindowTitle(QCoreApplication::applicationName());
     }
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     resize(480, 160);
 
-    pnlTitulo = UDialogosSiTef_PainelTitulo(this);
     edtResposta = new QLineEdit(this);
     edtResposta->setObjectName(QStringLiteral("edtResposta"));
     // A hidden field shows "*" for each character, whatever the style's own sign is.
@@ -197,26 +185,15 @@ TfrmObtemCampoTEF::TfrmObtemCampoTEF(QWidget *parent) : QDialog(parent)
     QFont fonte = edtResposta->font();
     fonte.setPointSize(14);
     edtResposta->setFont(fonte);
-
-    btnConfirmar = UDialogosSiTef_Botao(this, "btnConfirmar", QStringLiteral("&Confirmar"));
-    btnCancelar = UDialogosSiTef_Botao(this, "btnCancelar", QStringLiteral("Cancelar"));
-    btnVoltar = UDialogosSiTef_Botao(this, "btnVoltar", QStringLiteral("&Voltar"));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pnlTitulo);
-    layout->addWidget(edtResposta);
-    layout->addStretch();
-    layout->addLayout(UDialogosSiTef_Botoes(btnConfirmar, btnCancelar, btnVoltar));
+    Montar(edtResposta);
 
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { btnConfirmarClick(); });
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnVoltar, &QPushButton::clicked, this, [this] { done(ResultadoVoltarTEF); });
 }
 
 void TfrmObtemCampoTEF::SetCampo(const TCampoTEF &campo, const QString &resposta)
 {
     m_campo = campo;
-    pnlTitulo->setText(campo.Titulo);
+    SetTitulo(campo.Titulo);
     edtResposta->setEchoMode(campo.Mascarado() ? QLineEdit::Password : QLineEdit::Normal);
     // The key filter decides what is typed; these keep a pasted text within the same rules.
     edtResposta->setMaxLength(campo.TamanhoMaximo > 0 ? campo.TamanhoMaximo : 32767);
@@ -254,13 +231,6 @@ void TfrmObtemCampoTEF::showEvent(QShowEvent *event)
     edtResposta->setFocus();
     // The first key replaces what the field began with, as entering a field does.
     edtResposta->selectAll();
-}
-
-void TfrmObtemCampoTEF::keyPressEvent(QKeyEvent *event)
-{
-    if (!UDialogosSiTef_TeclaBotao(event, btnConfirmar, btnCancelar)) {
-        QDialog::keyPressEvent(event);
-    }
 }
 
 bool TfrmObtemCampoTEF::eventFilter(QObject *objeto, QEvent *evento)

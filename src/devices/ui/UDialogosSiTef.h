@@ -21,33 +21,48 @@ class QTimer;
 // The result with which "&Voltar" closes the menu and the field entry.
 constexpr int ResultadoVoltarTEF = 2;
 
-// "Menu Operação": the title, the options and a memo beside them (shown only when it has lines).
-class TfrmSelecaoTEF : public QDialog
+// What the menu and the field entry share: a title panel above the dialog's own controls and
+// the buttons "&Confirmar", "Cancelar" and "&Voltar" below them; Enter presses "&Confirmar",
+// Escape presses "Cancelar".
+class TfrmPerguntaTEF : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmSelecaoTEF(QWidget *parent = nullptr);
-
     void SetTitulo(const QString &titulo);
-    void SetOpcoes(const QStringList &opcoes);
-    // The selected option, -1 when none.
-    int ItemSelecionado() const;
 
     QLabel *pnlTitulo;
-    QSplitter *Splitter1;
-    QListWidget *lbOpcoes;
-    QPlainTextEdit *mOpcoes;
     QPushButton *btnConfirmar;
     QPushButton *btnCancelar;
     QPushButton *btnVoltar;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    TfrmPerguntaTEF(const char *nome, QWidget *parent);
+    // Lays the title, `centro` and the buttons out.
+    void Montar(QWidget *centro);
     void keyPressEvent(QKeyEvent *event) override;
 };
 
+// "Menu Operação": the title, the options and a memo beside them (shown only when it has lines).
+class TfrmSelecaoTEF : public TfrmPerguntaTEF
+{
+    Q_OBJECT
+public:
+    explicit TfrmSelecaoTEF(QWidget *parent = nullptr);
+
+    void SetOpcoes(const QStringList &opcoes);
+    // The selected option, -1 when none.
+    int ItemSelecionado() const;
+
+    QSplitter *Splitter1;
+    QListWidget *lbOpcoes;
+    QPlainTextEdit *mOpcoes;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
 // "Obtém Campo": one field the client asks for, typed by the rules of TCampoTEF.
-class TfrmObtemCampoTEF : public QDialog
+class TfrmObtemCampoTEF : public TfrmPerguntaTEF
 {
     Q_OBJECT
 public:
@@ -61,15 +76,10 @@ public:
     // What "&Confirmar" does: closes unless the text is shorter than the minimum.
     void btnConfirmarClick();
 
-    QLabel *pnlTitulo;
     QLineEdit *edtResposta;
-    QPushButton *btnConfirmar;
-    QPushButton *btnCancelar;
-    QPushButton *btnVoltar;
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:

@@ -208,7 +208,8 @@ TEST(UDialogosSiTefUi, TheMenuGivesTheChosenIndex)
     int item = -1;
     EXPECT_EQ(IDialogosSiTef::drConfirmar,
               dialogos.SelecaoTEF(QStringLiteral("Selecione a forma"),
-                                  {QStringLiteral("Credito"), QStringLiteral("Debito"), QStringLiteral("Voucher")}, item));
+                                  {QStringLiteral("Credito"), QStringLiteral("Debito"), QStringLiteral("Voucher")},
+                                  item));
     EXPECT_EQ(1, ao.vezes);
     EXPECT_EQ(2, item);
 }
@@ -318,11 +319,13 @@ TEST_F(UDialogosSiTefTest, TheWaitingWindowIsTheOperatorDisplayWhileTheOperation
     EXPECT_EQ(1, ao.vezes);
     ASSERT_NE(nullptr, aguarde);
     EXPECT_EQ(QStringLiteral("Escolha o comprovante"), mensagem);
-    EXPECT_EQ(QStringList{QStringLiteral("Resposta|21|0|0|1")}, sitef->Linhas(QStringLiteral("registro.txt")).filter(QStringLiteral("Resposta|")));
+    EXPECT_EQ(QStringList{QStringLiteral("Resposta|21|0|0|1")},
+              sitef->Linhas(QStringLiteral("registro.txt")).filter(QStringLiteral("Resposta|")));
     // The window is gone, and so is the display.
     EXPECT_EQ(nullptr, cliente->Visor());
     EXPECT_EQ(tiReimpressao, cliente->TipoImpressao);
-    EXPECT_EQ((QStringList{QStringLiteral("VIA CLIENTE"), QStringLiteral("VIA LOJA")}), cliente->GetImpressao(QString()));
+    EXPECT_EQ((QStringList{QStringLiteral("VIA CLIENTE"), QStringLiteral("VIA LOJA")}),
+              cliente->GetImpressao(QString()));
 }
 
 TEST_F(UDialogosSiTefTest, TheWaitingWindowClosesWithTheOperationsResult)
@@ -339,9 +342,8 @@ TEST_F(UDialogosSiTefTest, TheWaitingWindowClosesWithTheOperationsResult)
     const Case cases[] = {
         {"aprovada", [] { return true; }, true, QString()},
         {"recusada", [] { return false; }, false, QString()},
-        {"com erro",
-         []() -> bool { throw Exception(QStringLiteral("A CliSiTef não respondeu.")); },
-         false, QStringLiteral("A CliSiTef não respondeu.")},
+        {"com erro", []() -> bool { throw Exception(QStringLiteral("A CliSiTef não respondeu.")); }, false,
+         QStringLiteral("A CliSiTef não respondeu.")},
     };
     TDialogosSiTef dialogos;
     for (const Case &c : cases) {
