@@ -10,17 +10,17 @@
 #include "devices/UControleCaixa.h"
 #include "devices/USat.h"
 #include "devices/USatFactory.h"
-#include "devices/UTEFFactory.h"
 #include "devices/ui/UDialogosSiTef.h"
 #include "devices/ui/USpooler.h"
+#include "devices/UTEFFactory.h"
 #include "shell/ui/UAplicacao.h"
 #include "shell/ui/UPrincipal.h"
 #include "shell/ui/UfrmAbertura.h"
 
 #include "core/Exception.h"
+#include "core/ui/FileUtilsWidgets.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
-#include "core/ui/FileUtilsWidgets.h"
 #include "core/ui/UMensagensQt.h"
 
 #include <QApplication>
