@@ -305,9 +305,11 @@ void TfrmSITEFMsg::MensagemCliente(const QString &) {}
 void TfrmSITEFMsg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (event->spontaneous() || m_terminado || Timer1->isActive()) {
+    // The operation runs once, on the first show.
+    if (event->spontaneous() || m_iniciado) {
         return;
     }
+    m_iniciado = true;
     m_tef.SetVisor(this);
     Timer1->start();
 }

@@ -116,6 +116,7 @@ protected:
 private:
     ATEF &m_tef;
     std::function<bool()> m_operacao;
+    bool m_iniciado = false;
     bool m_terminado = false;
 };
 
