@@ -10,6 +10,7 @@
 #include "devices/UControleCaixa.h"
 #include "devices/USat.h"
 #include "devices/USatFactory.h"
+#include "devices/ui/UDialogosSiTef.h"
 #include "devices/ui/USpooler.h"
 #include "devices/UTEFFactory.h"
 #include "shell/ui/UAplicacao.h"
@@ -68,6 +69,8 @@ int main(int argc, char *argv[])
     InstallQtPresenters();
     // Receipts on printers of the print system go through the spooler drivers.
     RegistrarImpressorasSpooler();
+    // The SiTef client's menu, field entry and waiting window.
+    InstalarDialogosSiTef();
 
     auto splash = std::make_unique<TfrmAbertura>();
     frmAbertura = splash.get();
