@@ -69,6 +69,22 @@ QString ReportExport_Moment(const TReportTable &t)
     return t.Momento.isValid() ? Datas::ToBRDateTime(t.Momento) : QString();
 }
 
+// The rows above the spreadsheets' table: the company lines, the title (bold), the moment and
+// the filter when there is one.
+std::vector<std::pair<QString, bool>> ReportExport_HeaderRows(const TReportTable &t)
+{
+    std::vector<std::pair<QString, bool>> rows;
+    for (const QString &e : t.Empresa) {
+        rows.emplace_back(e, false);
+    }
+    rows.emplace_back(t.Titulo, true);
+    rows.emplace_back(ReportExport_Moment(t), false);
+    if (!t.Filtro.isEmpty()) {
+        rows.emplace_back(t.Filtro, false);
+    }
+    return rows;
+}
+
 } // namespace
 
 TReportExportKind ReportExportKindOf(const QString &fileName)
@@ -355,13 +371,8 @@ QByteArray ReportToXMLSpreadsheet(const TReportTable &t)
         w.writeEndElement();
         w.writeEndElement();
     };
-    for (const QString &e : t.Empresa) {
-        textRow(e, false);
-    }
-    textRow(t.Titulo, true);
-    textRow(ReportExport_Moment(t), false);
-    if (!t.Filtro.isEmpty()) {
-        textRow(t.Filtro, false);
+    for (const auto &[text, bold] : ReportExport_HeaderRows(t)) {
+        textRow(text, bold);
     }
     w.writeStartElement(ss, QStringLiteral("Row"));
     for (const TReportTableColumn &c : t.Columns) {
@@ -650,13 +661,8 @@ QByteArray ReportToXLSX(const TReportTable &t)
             }
             w.writeEndElement();
         };
-        for (const QString &e : t.Empresa) {
-            textRow(e, false);
-        }
-        textRow(t.Titulo, true);
-        textRow(ReportExport_Moment(t), false);
-        if (!t.Filtro.isEmpty()) {
-            textRow(t.Filtro, false);
+        for (const auto &[text, bold] : ReportExport_HeaderRows(t)) {
+            textRow(text, bold);
         }
         ++rowNo;
         w.writeStartElement(ns, QStringLiteral("row"));

@@ -4,6 +4,7 @@
 // the save dialog; an existing file replaced only when confirmed.
 #include "ReportLeitura.h"
 #include "ScriptedPresenter.h"
+#include "VendasTeste.h"
 #include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
 
@@ -16,14 +17,6 @@
 using namespace ReportLeitura;
 
 namespace {
-
-struct Venda
-{
-    QString loja;
-    QString cliente;
-    QDate data;
-    Currency valor;
-};
 
 const QString kAspas = QStringLiteral("=Ação \"Ótima\", Ltda");
 const QString kScript = QStringLiteral("<script>alert(1)</script>");
@@ -48,20 +41,7 @@ void Declare(TReport &r, const std::vector<Venda> &v = Vendas())
     r.AddColumn(QStringLiteral("Valor"), 35, QStringLiteral("valor"), TReportFormat::Money).Total = true;
     TReportGroup &g = r.AddGroup(QStringLiteral("loja"), QStringLiteral("Total da loja"));
     g.Header = [](const TReportRow &row) { return QStringLiteral("Loja: ") + row[QStringLiteral("loja")].toString(); };
-    r.SetRows(std::make_unique<TFuncRows>([&v] { return int(v.size()); },
-                                          [&v](int row, const QString &field) -> QVariant {
-                                              const Venda &x = v[size_t(row)];
-                                              if (field == QStringLiteral("loja")) {
-                                                  return x.loja;
-                                              }
-                                              if (field == QStringLiteral("cliente")) {
-                                                  return x.cliente;
-                                              }
-                                              if (field == QStringLiteral("data")) {
-                                                  return x.data;
-                                              }
-                                              return QVariant::fromValue(x.valor);
-                                          }));
+    r.SetRows(VendasRows(v));
 }
 
 QByteArray ReadAll(const QString &path)
