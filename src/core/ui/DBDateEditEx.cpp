@@ -3,6 +3,8 @@
 #include "core/DateHelpers.h"
 #include "core/IFieldBinding.h"
 
+#include <QDateTime>
+
 TDBDateEditEx::TDBDateEditEx(QWidget *parent) : TDateEditEx(parent)
 {
     // The zero date stands for "no date" and shows blank.
@@ -45,6 +47,24 @@ void TDBDateEditEx::Post(const QDate &date)
         }
     } catch (...) {
         // A field that refuses the date keeps its value.
+    }
+    m_busy = false;
+}
+
+void TDBDateEditEx::ChooseNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    // Asked before the date is written: writing it may change what the field holds.
+    const bool holdsTime = m_field && m_field->value().typeId() == QMetaType::QDateTime;
+    TDateEditEx::ChooseNow();
+    if (!holdsTime || m_busy || !m_field->isEditing() || m_field->isReadOnly()) {
+        return;
+    }
+    m_busy = true;
+    try {
+        m_field->setValue(now);
+    } catch (...) {
+        // A field that refuses the moment keeps the date just written.
     }
     m_busy = false;
 }

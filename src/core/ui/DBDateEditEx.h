@@ -16,6 +16,8 @@ public:
 
     void SetField(std::shared_ptr<IFieldBinding> field);
     IFieldBinding *Field() const { return m_field.get(); }
+    // Now writes the date and time into a field that holds both.
+    void ChooseNow() override;
 
 private:
     void Refresh();

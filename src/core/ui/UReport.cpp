@@ -6,13 +6,18 @@
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <cmath>
 
 // ---- row sources ----
 
@@ -139,6 +144,7 @@ struct UReport_Band
     int row = -1;  // the row it shows (a footer: the group's last row)
     std::vector<Currency> totals;
     double y = 0; // top, in device pixels from the page's top
+    int lines = 1; // text lines of the band (wrapped texts)
 };
 
 struct UReport_Metrics
@@ -244,10 +250,20 @@ bool TReport::CheckRows()
     return false;
 }
 
+namespace {
+
+// A4 in the report's orientation, with its margins.
+QPageLayout UReport_PageLayout(bool paisagem, double marginMm)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), paisagem ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
+}
+
+} // namespace
+
 void TReport::SetupDevice(QPagedPaintDevice &device) const
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter));
+    device.setPageLayout(UReport_PageLayout(Paisagem, MarginMm));
 }
 
 namespace {
@@ -331,7 +347,19 @@ int TReport::Prepare(QPagedPaintDevice &device)
                 bands.push_back({UReport_BandKind::GroupHeader, int(lvl), i, {}, 0});
             }
         }
-        bands.push_back({UReport_BandKind::Detail, 0, i, {}, 0});
+        bands.push_back({UReport_BandKind::Detail, 0, i, {}, 0, 1});
+        // Wrapped columns make the band as tall as their longest text.
+        for (size_t c = 0; c < Columns.size(); ++c) {
+            if (!Columns[c].WordWrap) {
+                continue;
+            }
+            const QString text = ReportFormatValue(UReport_Cell(Columns[c], r), Columns[c].Format, Columns[c].Decimals);
+            const double w = std::max(1.0, Columns[c].Width * m.mm - m.mm);
+            const QRectF need = QFontMetricsF(UReport_DetailFont(*this), &device)
+                                    .boundingRect(QRectF(0, 0, w, 1e9), int(Qt::TextWordWrap | Qt::AlignLeft), text);
+            const double lineH = QFontMetricsF(UReport_DetailFont(*this), &device).lineSpacing();
+            bands.back().lines = std::max(bands.back().lines, int(std::ceil(need.height() / std::max(1.0, lineH) - 0.01)));
+        }
         for (size_t c = 0; c < Columns.size(); ++c) {
             if (Columns[c].Total && UReport_IsNumeric(Columns[c].Format)) {
                 const Currency v = UReport_ToCurrency(UReport_Cell(Columns[c], r));
@@ -353,7 +381,7 @@ int TReport::Prepare(QPagedPaintDevice &device)
     d->pages.emplace_back();
     double y = top;
     for (size_t b = 0; b < bands.size(); ++b) {
-        double need = m.rowH;
+        double need = m.rowH * bands[b].lines;
         if (bands[b].kind == UReport_BandKind::GroupHeader) {
             size_t k = b;
             while (k < bands.size() && bands[k].kind == UReport_BandKind::GroupHeader) {
@@ -366,7 +394,7 @@ int TReport::Prepare(QPagedPaintDevice &device)
             y = top;
         }
         bands[b].y = y;
-        y += m.rowH;
+        y += m.rowH * bands[b].lines;
         d->pages.back().push_back(std::move(bands[b]));
     }
     d->prepared = true;
@@ -393,11 +421,24 @@ void TReport::Render(QPagedPaintDevice &device)
     if (!d->prepared) {
         Prepare(device);
     }
-    const UReport_Metrics &m = d->m;
     QPainter p;
     if (!p.begin(&device)) {
         throw Exception(QStringLiteral("TReport.Render: \rNão foi possível iniciar a impressão."));
     }
+    const int total = int(d->pages.size());
+    for (int page = 0; page < total; ++page) {
+        if (page > 0 && !device.newPage()) {
+            throw Exception(QStringLiteral("TReport.Render: \rNão foi possível iniciar uma nova página."));
+        }
+        PaintPage(p, page);
+    }
+    p.end();
+}
+
+void TReport::PaintPage(QPainter &p, int page)
+{
+    const UReport_Metrics &m = d->m;
+    QPaintDevice *device = p.device();
     const int total = int(d->pages.size());
     const double pad = m.mm;
     // Column x positions in pixels; the last column takes what is left when the widths overflow.
@@ -408,8 +449,8 @@ void TReport::Render(QPagedPaintDevice &device)
         cols.emplace_back(x, 0, w, m.rowH);
         x += w;
     }
-    const auto cellRect = [&](size_t c, double y) {
-        return QRectF(cols[c].x() + pad / 2, y, std::max(0.0, cols[c].width() - pad), m.rowH);
+    const auto cellRect = [&](size_t c, double y, int lines = 1) {
+        return QRectF(cols[c].x() + pad / 2, y, std::max(0.0, cols[c].width() - pad), m.rowH * lines);
     };
     const auto paintTotals = [&](const UReport_Band &b, const QString &caption) {
         p.setFont(UReport_Font(8, true));
@@ -427,97 +468,288 @@ void TReport::Render(QPagedPaintDevice &device)
         }
     };
 
-    for (int page = 0; page < total; ++page) {
-        if (page > 0 && !device.newPage()) {
-            throw Exception(QStringLiteral("TReport.Render: \rNão foi possível iniciar uma nova página."));
+    double y = 0;
+    // Page header: the logo at the left, the company block centred.
+    if (m.headerH > 0) {
+        if (!Logo.isNull()) {
+            const double h = m.headerH - pad;
+            const double w = std::min(40 * m.mm, h * Logo.width() / std::max(1, Logo.height()));
+            p.drawImage(QRectF(0, 0, w, h), Logo);
         }
-        double y = 0;
-        // Page header: the logo at the left, the company block centred.
-        if (m.headerH > 0) {
-            if (!Logo.isNull()) {
-                const double h = m.headerH - pad;
-                const double w = std::min(40 * m.mm, h * Logo.width() / std::max(1, Logo.height()));
-                p.drawImage(QRectF(0, 0, w, h), Logo);
-            }
-            p.setFont(UReport_Font(9));
-            const double lh = QFontMetricsF(p.font(), &device).height() * 1.15;
-            for (int i = 0; i < Empresa.size(); ++i) {
-                p.setFont(UReport_Font(9, i == 0));
-                UReport_Text(p, QRectF(0, i * lh, m.width, lh), Qt::AlignHCenter, Empresa[i]);
-            }
-            y = m.headerH;
-            p.drawLine(QPointF(0, y - pad / 2), QPointF(m.width, y - pad / 2));
+        p.setFont(UReport_Font(9));
+        const double lh = QFontMetricsF(p.font(), device).height() * 1.15;
+        for (int i = 0; i < Empresa.size(); ++i) {
+            p.setFont(UReport_Font(9, i == 0));
+            UReport_Text(p, QRectF(0, i * lh, m.width, lh), Qt::AlignHCenter, Empresa[i]);
         }
-        // Title band: title, date and time, page n of N, filter line.
-        {
-            p.setFont(UReport_Font(12, true));
-            const double th = QFontMetricsF(p.font(), &device).height() * 1.15;
-            UReport_Text(p, QRectF(0, y, m.width, th), Qt::AlignHCenter, Titulo);
-            y += th;
-            p.setFont(UReport_Font(8));
-            const double lh = QFontMetricsF(p.font(), &device).height() * 1.15;
-            UReport_Text(p, QRectF(0, y, m.width / 2, lh), Qt::AlignLeft, Datas::ToBRDateTime(d->moment));
-            UReport_Text(p, QRectF(m.width / 2, y, m.width / 2, lh), Qt::AlignRight,
-                         QStringLiteral("Página %1 de %2").arg(page + 1).arg(total));
-            y += lh;
-            if (!Filtro.isEmpty()) {
-                UReport_Text(p, QRectF(0, y, m.width, lh), Qt::AlignLeft, Filtro);
-            }
-            y = m.headerH + m.titleH;
-        }
-        // Column captions.
-        if (m.captionsH > 0) {
-            p.setFont(UReport_Font(8, true));
-            for (size_t c = 0; c < Columns.size(); ++c) {
-                UReport_Text(p, cellRect(c, y), Columns[c].Align, Columns[c].Caption);
-            }
-            p.drawLine(QPointF(0, y + m.captionsH - pad / 2), QPointF(m.width, y + m.captionsH - pad / 2));
-        }
-        // Bands.
-        for (const UReport_Band &b : d->pages[size_t(page)]) {
-            const TReportRow r{m_rows.get(), b.row};
-            switch (b.kind) {
-            case UReport_BandKind::GroupHeader: {
-                const TReportGroup &g = Groups[size_t(b.level)];
-                const QString text = g.Header ? g.Header(r).toString() : UReport_GroupKey(g, r).toString();
-                p.setFont(UReport_Font(8, true));
-                UReport_Text(p, QRectF(pad / 2 + b.level * 3 * m.mm, b.y, m.width, m.rowH), Qt::AlignLeft, text);
-                break;
-            }
-            case UReport_BandKind::Detail:
-                p.setFont(UReport_DetailFont(*this));
-                for (size_t c = 0; c < Columns.size(); ++c) {
-                    UReport_Text(
-                        p, cellRect(c, b.y), Columns[c].Align,
-                        ReportFormatValue(UReport_Cell(Columns[c], r), Columns[c].Format, Columns[c].Decimals));
-                }
-                break;
-            case UReport_BandKind::GroupFooter:
-                paintTotals(b, Groups[size_t(b.level)].FooterCaption);
-                break;
-            case UReport_BandKind::Summary:
-                paintTotals(b, SummaryCaption);
-                break;
-            }
-        }
-        // Page footer.
-        p.setFont(UReport_Font(7));
-        const double fy = m.height - m.footerH;
-        p.drawLine(QPointF(0, fy + pad / 2), QPointF(m.width, fy + pad / 2));
-        UReport_Text(p, QRectF(0, fy + pad / 2, m.width / 2, m.footerH - pad / 2), Qt::AlignLeft, Rodape);
+        y = m.headerH;
+        p.drawLine(QPointF(0, y - pad / 2), QPointF(m.width, y - pad / 2));
     }
-    p.end();
+    // Title band: title, date and time, page n of N, filter line.
+    {
+        p.setFont(UReport_Font(12, true));
+        const double th = QFontMetricsF(p.font(), device).height() * 1.15;
+        UReport_Text(p, QRectF(0, y, m.width, th), Qt::AlignHCenter, Titulo);
+        y += th;
+        p.setFont(UReport_Font(8));
+        const double lh = QFontMetricsF(p.font(), device).height() * 1.15;
+        UReport_Text(p, QRectF(0, y, m.width / 2, lh), Qt::AlignLeft, Datas::ToBRDateTime(d->moment));
+        UReport_Text(p, QRectF(m.width / 2, y, m.width / 2, lh), Qt::AlignRight,
+                     QStringLiteral("Página %1 de %2").arg(page + 1).arg(total));
+        y += lh;
+        if (!Filtro.isEmpty()) {
+            UReport_Text(p, QRectF(0, y, m.width, lh), Qt::AlignLeft, Filtro);
+        }
+        y = m.headerH + m.titleH;
+    }
+    // Column captions.
+    if (m.captionsH > 0) {
+        p.setFont(UReport_Font(8, true));
+        for (size_t c = 0; c < Columns.size(); ++c) {
+            UReport_Text(p, cellRect(c, y), Columns[c].Align, Columns[c].Caption);
+        }
+        p.drawLine(QPointF(0, y + m.captionsH - pad / 2), QPointF(m.width, y + m.captionsH - pad / 2));
+    }
+    // Bands.
+    for (const UReport_Band &b : d->pages[size_t(page)]) {
+        const TReportRow r{m_rows.get(), b.row};
+        switch (b.kind) {
+        case UReport_BandKind::GroupHeader: {
+            const TReportGroup &g = Groups[size_t(b.level)];
+            const QString text = g.Header ? g.Header(r).toString() : UReport_GroupKey(g, r).toString();
+            p.setFont(UReport_Font(8, true));
+            UReport_Text(p, QRectF(pad / 2 + b.level * 3 * m.mm, b.y, m.width, m.rowH), Qt::AlignLeft, text);
+            break;
+        }
+        case UReport_BandKind::Detail:
+            p.setFont(UReport_DetailFont(*this));
+            for (size_t c = 0; c < Columns.size(); ++c) {
+                const QString text =
+                    ReportFormatValue(UReport_Cell(Columns[c], r), Columns[c].Format, Columns[c].Decimals);
+                if (Columns[c].WordWrap) {
+                    p.drawText(cellRect(c, b.y, b.lines), int(Columns[c].Align | Qt::AlignTop | Qt::TextWordWrap),
+                               text);
+                } else {
+                    UReport_Text(p, cellRect(c, b.y), Columns[c].Align, text);
+                }
+            }
+            break;
+        case UReport_BandKind::GroupFooter:
+            paintTotals(b, Groups[size_t(b.level)].FooterCaption);
+            break;
+        case UReport_BandKind::Summary:
+            paintTotals(b, SummaryCaption);
+            break;
+        }
+    }
+    // Page footer.
+    p.setFont(UReport_Font(7));
+    const double fy = m.height - m.footerH;
+    p.drawLine(QPointF(0, fy + pad / 2), QPointF(m.width, fy + pad / 2));
+    UReport_Text(p, QRectF(0, fy + pad / 2, m.width / 2, m.footerH - pad / 2), Qt::AlignLeft, Rodape);
 }
 
 void TReport::ExportPDF(const QString &fileName)
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(300);
-    writer.setTitle(Titulo);
-    SetupDevice(writer);
-    Prepare(writer);
-    Render(writer);
-    if (!QFile::exists(fileName)) {
+    // Written under a temporary name: a failed export leaves no half file.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
         throw Exception(QStringLiteral("TReport.ExportPDF: \rNão foi possível gravar ") + fileName);
     }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(300);
+        writer.setTitle(Titulo);
+        SetupDevice(writer);
+        Prepare(writer);
+        Render(writer);
+    }
+    if (!file.commit()) {
+        throw Exception(QStringLiteral("TReport.ExportPDF: \rNão foi possível gravar ") + fileName);
+    }
+}
+
+void TReport::EnsurePrepared()
+{
+    if (d->prepared) {
+        return;
+    }
+    QBuffer probe;
+    probe.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&probe);
+    writer.setResolution(300);
+    SetupDevice(writer);
+    Prepare(writer);
+}
+
+namespace {
+
+// Pages are pictures of 96 dots an inch, the screen's.
+constexpr int UReport_SvgDpi = 96;
+
+} // namespace
+
+QStringList TReport::SvgFiles(const QString &fileName)
+{
+    QBuffer probe;
+    probe.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&probe);
+    writer.setResolution(UReport_SvgDpi);
+    SetupDevice(writer);
+    const int pages = Prepare(writer);
+    if (pages <= 1) {
+        return {fileName};
+    }
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix().isEmpty() ? QStringLiteral("svg") : info.suffix();
+    const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
+    QStringList out;
+    for (int i = 1; i <= pages; ++i) {
+        out << base + QStringLiteral("-%1.").arg(i) + suffix;
+    }
+    return out;
+}
+
+QStringList TReport::ExportSVG(const QString &fileName)
+{
+    // Laid out at the resolution the pictures are drawn in, so texts measure the same.
+    const QStringList names = SvgFiles(fileName);
+    const QPageLayout layout = UReport_PageLayout(Paisagem, MarginMm);
+    const QRect full = layout.fullRectPixels(UReport_SvgDpi);
+    const QRect paint = layout.paintRectPixels(UReport_SvgDpi);
+    for (int page = 0; page < int(d->pages.size()); ++page) {
+        QSaveFile file(names[page]);
+        if (!file.open(QIODevice::WriteOnly)) {
+            throw Exception(QStringLiteral("TReport.ExportSVG: \rNão foi possível gravar ") + names[page]);
+        }
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setResolution(UReport_SvgDpi);
+        svg.setSize(full.size());
+        svg.setViewBox(QRect(QPoint(0, 0), full.size()));
+        svg.setTitle(Titulo);
+        svg.setDescription(QStringLiteral("Página %1 de %2").arg(page + 1).arg(d->pages.size()));
+        QPainter p;
+        if (!p.begin(&svg)) {
+            throw Exception(QStringLiteral("TReport.ExportSVG: \rNão foi possível iniciar o desenho."));
+        }
+        p.fillRect(QRect(QPoint(0, 0), full.size()), Qt::white);
+        p.translate(paint.topLeft());
+        PaintPage(p, page);
+        p.end();
+        if (!file.commit()) {
+            throw Exception(QStringLiteral("TReport.ExportSVG: \rNão foi possível gravar ") + names[page]);
+        }
+    }
+    return names;
+}
+
+QStringList TReport::Export(const QString &fileName, TReportExportKind kind)
+{
+    switch (kind) {
+    case TReportExportKind::PDF:
+        ExportPDF(fileName);
+        return {fileName};
+    case TReportExportKind::SVG:
+        return ExportSVG(fileName);
+    default:
+        break;
+    }
+    ReportWriteFile(fileName, ReportExportBytes(Table(), kind));
+    return {fileName};
+}
+
+namespace {
+
+TReportCellKind UReport_Kind(TReportFormat f)
+{
+    switch (f) {
+    case TReportFormat::Text: return TReportCellKind::Text;
+    case TReportFormat::Integer: return TReportCellKind::Integer;
+    case TReportFormat::Money: return TReportCellKind::Money;
+    case TReportFormat::Decimal: return TReportCellKind::Decimal;
+    case TReportFormat::Date: return TReportCellKind::Date;
+    case TReportFormat::DateTime: return TReportCellKind::DateTime;
+    }
+    return TReportCellKind::Text;
+}
+
+// A cell's typed value: exact amounts for numbers, dates as dates, texts as texts.
+QVariant UReport_Typed(const QVariant &v, TReportFormat f, int decimals)
+{
+    if (v.isNull() || !v.isValid()) {
+        return QVariant();
+    }
+    switch (f) {
+    case TReportFormat::Integer:
+    case TReportFormat::Money:
+    case TReportFormat::Decimal:
+        return QVariant::fromValue(UReport_ToCurrency(v));
+    case TReportFormat::Date: {
+        const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+        return Datas::IsZeroDate(d) ? QVariant() : QVariant(d);
+    }
+    case TReportFormat::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        return Datas::IsZeroDateTime(dt) ? QVariant() : QVariant(dt);
+    }
+    case TReportFormat::Text:
+        break;
+    }
+    return ReportFormatValue(v, f, decimals);
+}
+
+} // namespace
+
+TReportTable TReport::Table()
+{
+    EnsurePrepared();
+    TReportTable t;
+    t.Titulo = Titulo;
+    t.Filtro = Filtro;
+    t.Empresa = Empresa;
+    t.Momento = d->moment;
+    t.Rodape = Rodape;
+    t.PageCount = int(d->pages.size());
+    for (const TReportColumn &c : Columns) {
+        t.Columns.push_back({c.Caption, c.Width, bool(c.Align & Qt::AlignRight), UReport_Kind(c.Format), c.Decimals});
+    }
+    for (int page = 0; page < int(d->pages.size()); ++page) {
+        for (const UReport_Band &b : d->pages[size_t(page)]) {
+            const TReportRow r{m_rows.get(), b.row};
+            TReportLine l;
+            l.Page = page;
+            l.Level = b.level;
+            switch (b.kind) {
+            case UReport_BandKind::GroupHeader: {
+                const TReportGroup &g = Groups[size_t(b.level)];
+                l.Kind = TReportLineKind::GroupHeader;
+                l.Caption = g.Header ? g.Header(r).toString() : UReport_GroupKey(g, r).toString();
+                break;
+            }
+            case UReport_BandKind::Detail:
+                l.Kind = TReportLineKind::Detail;
+                for (const TReportColumn &c : Columns) {
+                    const QVariant v = UReport_Cell(c, r);
+                    l.Cells.push_back({UReport_Typed(v, c.Format, c.Decimals), ReportFormatValue(v, c.Format, c.Decimals)});
+                }
+                break;
+            case UReport_BandKind::GroupFooter:
+            case UReport_BandKind::Summary:
+                l.Kind = b.kind == UReport_BandKind::Summary ? TReportLineKind::Summary : TReportLineKind::GroupFooter;
+                l.Caption = b.kind == UReport_BandKind::Summary ? SummaryCaption : Groups[size_t(b.level)].FooterCaption;
+                for (size_t c = 0; c < Columns.size(); ++c) {
+                    if (Columns[c].Total && UReport_IsNumeric(Columns[c].Format)) {
+                        const QVariant v = QVariant::fromValue(b.totals[c]);
+                        l.Cells.push_back({v, ReportFormatValue(v, Columns[c].Format, Columns[c].Decimals)});
+                    } else {
+                        l.Cells.emplace_back();
+                    }
+                }
+                break;
+            }
+            t.Lines.push_back(std::move(l));
+        }
+    }
+    return t;
 }

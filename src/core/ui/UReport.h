@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/ReportExport.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -90,6 +91,7 @@ struct TReportColumn
     TReportFormat Format = TReportFormat::Text;
     int Decimals = 2;   // for Money and Decimal
     bool Total = false; // summed into the group footers and the summary (numeric formats)
+    bool WordWrap = false; // a long text goes on to further lines of its band instead of being cut
 };
 
 // A group: a header band when the key changes, a footer band with the group's totals.
@@ -147,6 +149,7 @@ public:
     // a fixed-pitch family keeps text laid out in columns aligned.
     QString FonteDetalhe;
     double TamanhoFonteDetalhe = 8;
+    bool Paisagem = false; // landscape pages
 
     TReportColumn &AddColumn(const QString &caption, double widthMm, const QString &field,
                              TReportFormat format = TReportFormat::Text, Qt::Alignment align = Qt::AlignLeft);
@@ -168,13 +171,28 @@ public:
     int PageCount() const;
     // Second pass: paints every page (Prepare runs first when the layout is stale).
     void Render(QPagedPaintDevice &device);
-    // A4 portrait PDF; raises Exception when the file cannot be written.
+    // A4 PDF; raises Exception when the file cannot be written.
     void ExportPDF(const QString &fileName);
+    // One SVG picture per page: the name itself for a single page, otherwise the name with
+    // "-1", "-2" ... before its suffix. Returns the files written; raises on failure.
+    QStringList ExportSVG(const QString &fileName);
+    // Saves in the form the kind names (PDF and SVG painted, the others from Table()). Files
+    // are written under a temporary name and renamed; raises on failure.
+    QStringList Export(const QString &fileName, TReportExportKind kind);
+    // The report as a neutral table: its columns and its bands in order, each on its page,
+    // values typed (money exact) with the texts the report prints. Lays the report out first
+    // on an A4 page when it has not been laid out.
+    TReportTable Table();
+    // The files ExportSVG writes (it lays the report out for the pictures to know the pages).
+    QStringList SvgFiles(const QString &fileName);
 
-    // Set up a device's page as the report wants it (A4 portrait, the margins).
+    // Set up a device's page as the report wants it (A4, portrait or landscape, the margins).
     void SetupDevice(QPagedPaintDevice &device) const;
 
 private:
+    void EnsurePrepared();
+    void PaintPage(QPainter &p, int page);
+
     struct TImpl;
     std::unique_ptr<TImpl> d;
     std::unique_ptr<TReportRows> m_rows;

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QToolBar>
@@ -46,22 +47,31 @@ QPrintPreviewDialog *CreateReportPreview(TReport &report, QWidget *parent)
             ShowMessageBox(e.message(), QStringLiteral("Erro"), MsgFlags::Error);
         }
     });
-    // PDF is the save form the preview offers first.
+    // One save button: the dialog's file type chooses the form, PDF first.
     if (auto *bar = dlg->findChild<QToolBar *>()) {
-        QAction *pdf = bar->addAction(QStringLiteral("PDF"));
-        pdf->setObjectName(QStringLiteral("actSalvarPDF"));
-        pdf->setToolTip(QStringLiteral("Salvar em PDF"));
-        QObject::connect(pdf, &QAction::triggered, dlg, [dlg, &report] {
-            const QString file =
-                QFileDialog::getSaveFileName(dlg, QStringLiteral("Salvar em PDF"),
-                                             report.Titulo + QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
-            if (!file.isEmpty()) {
-                try {
-                    report.ExportPDF(file);
-                } catch (const Exception &e) {
-                    ShowMessageBox(e.message(), QStringLiteral("Erro"), MsgFlags::Error);
-                }
+        QAction *save = bar->addAction(QStringLiteral("Salvar"));
+        save->setObjectName(QStringLiteral("actSalvar"));
+        save->setToolTip(QStringLiteral("Salvar em arquivo"));
+        QObject::connect(save, &QAction::triggered, dlg, [dlg, &report] {
+            QFileDialog fd(dlg, QStringLiteral("Salvar"));
+            fd.setObjectName(QStringLiteral("dlgSalvarRelatorio"));
+            fd.setAcceptMode(QFileDialog::AcceptSave);
+            fd.setNameFilters(ReportSaveFilters());
+            // The question is asked by SaveReportAs, for every file a save writes.
+            fd.setOption(QFileDialog::DontConfirmOverwrite);
+            fd.selectFile(report.Titulo + QStringLiteral(".pdf"));
+            QObject::connect(&fd, &QFileDialog::filterSelected, &fd, [&fd, &report](const QString &filter) {
+                fd.selectFile(report.Titulo + QLatin1Char('.') + ReportExportSuffix(ReportSaveFilterKind(filter)));
+            });
+            if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) {
+                return;
             }
+            const TReportExportKind kind = ReportSaveFilterKind(fd.selectedNameFilter());
+            QString file = fd.selectedFiles().constFirst();
+            if (QFileInfo(file).suffix().isEmpty()) {
+                file += QLatin1Char('.') + ReportExportSuffix(kind);
+            }
+            SaveReportAs(report, file, kind);
         });
     }
     dlg->setWindowState(dlg->windowState() | Qt::WindowMaximized);
@@ -99,4 +109,71 @@ bool PrintReport(TReport &report, QWidget *parent, const QString &caption, bool 
         throw Exception(QStringLiteral("Erro ao Imprimir Relatório ") + caption + QStringLiteral(".\r") +
                         QString::fromUtf8(e.what()));
     }
+}
+
+namespace {
+
+struct UReportPreview_Filter
+{
+    const char *text;
+    TReportExportKind kind;
+};
+
+// WMF pictures have no use on this platform: pages are saved as SVG pictures instead.
+const UReportPreview_Filter UReportPreview_Filters[] = {
+    {"PDF (*.pdf)", TReportExportKind::PDF},
+    {"CSV (*.csv)", TReportExportKind::CSV},
+    {"Texto (*.txt)", TReportExportKind::Text},
+    {"Planilha XML (*.xml)", TReportExportKind::XMLSpreadsheet},
+    {"HTML (*.html *.htm)", TReportExportKind::HTML},
+    {"Excel (*.xlsx)", TReportExportKind::XLSX},
+    {"RTF (*.rtf)", TReportExportKind::RTF},
+    {"Imagens SVG, uma por página (*.svg)", TReportExportKind::SVG},
+};
+
+} // namespace
+
+QStringList ReportSaveFilters()
+{
+    QStringList out;
+    for (const UReportPreview_Filter &f : UReportPreview_Filters) {
+        out << QString::fromUtf8(f.text);
+    }
+    return out;
+}
+
+TReportExportKind ReportSaveFilterKind(const QString &filter)
+{
+    for (const UReportPreview_Filter &f : UReportPreview_Filters) {
+        if (filter == QString::fromUtf8(f.text)) {
+            return f.kind;
+        }
+    }
+    return TReportExportKind::PDF;
+}
+
+bool SaveReportAs(TReport &report, const QString &fileName, TReportExportKind kind)
+{
+    try {
+        QStringList files{fileName};
+        if (kind == TReportExportKind::SVG) {
+            files = report.SvgFiles(fileName);
+        }
+        for (const QString &f : files) {
+            if (!ReportConfirmReplace(f)) {
+                return false;
+            }
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        report.Export(fileName, kind);
+        QApplication::restoreOverrideCursor();
+        return true;
+    } catch (const Exception &e) {
+        QApplication::restoreOverrideCursor();
+        ShowMessageBox(e.message(), QStringLiteral("Erro"), MsgFlags::Error);
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        ShowMessageBox(QString::fromUtf8(e.what()), QStringLiteral("Erro"), MsgFlags::Error);
+    }
+    return false;
 }

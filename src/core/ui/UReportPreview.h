@@ -1,9 +1,12 @@
 // The screen side of the banded report: the print flow of the report screens (rows checked,
 // pages counted, preview opened) and the preview itself, which prints through Qt (CUPS)
-// and saves PDF files.
+// and saves the report in the form its save dialog's file type names.
 #pragma once
 
+#include "core/ReportExport.h"
+
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QPrintPreviewDialog;
@@ -23,3 +26,11 @@ TReportPreviewHook SetReportPreviewHook(TReportPreviewHook hook);
 
 // The preview dialog of a prepared report (not shown yet); it is deleted when closed.
 QPrintPreviewDialog *CreateReportPreview(TReport &report, QWidget *parent);
+
+// The save dialog's file types, PDF first (the default); the kind of each, in the same order.
+QStringList ReportSaveFilters();
+TReportExportKind ReportSaveFilterKind(const QString &filter);
+// Saves the report as `kind`: asks before replacing a file that exists (each page's file for
+// SVG), writes under a temporary name and renames, and shows a failure in a message box.
+// True when the files were written.
+bool SaveReportAs(TReport &report, const QString &fileName, TReportExportKind kind);

@@ -15,6 +15,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -412,6 +415,67 @@ TEST(EditControls, DateEditsQuietFromCodeAndPostAtOnce)
     field->editing = false;
     db.setDate(QDate(2023, 7, 8));
     EXPECT_EQ(db.date(), QDate(2023, 5, 6));
+}
+
+TEST(EditControls, DateEditCalendarButtonsSetTodayAndNow)
+{
+    TDateEditEx date;
+    date.SetDate(QDate(2020, 1, 1));
+    QCalendarWidget *cal = date.calendarWidget();
+    auto *hoje = cal->findChild<QPushButton *>(QStringLiteral("btnHoje"));
+    auto *agora = cal->findChild<QPushButton *>(QStringLiteral("btnAgora"));
+    ASSERT_NE(hoje, nullptr);
+    ASSERT_NE(agora, nullptr);
+    EXPECT_EQ(hoje->text(), QStringLiteral("Hoje"));
+    EXPECT_EQ(agora->text(), QStringLiteral("Agora"));
+    date.show();
+    cal->window()->show(); // the calendar popup, open
+    hoje->click();
+    EXPECT_EQ(date.date(), QDate::currentDate());
+    EXPECT_FALSE(cal->window()->isVisible());
+    date.SetDate(QDate(2020, 1, 1));
+    agora->click();
+    EXPECT_EQ(date.date(), QDate::currentDate());
+
+    // Now writes the date and time into a field that holds both; a date field gets the date.
+    struct Case
+    {
+        QVariant initial;
+        QMetaType::Type stored;
+    };
+    const Case cases[] = {
+        {QVariant(QDateTime(QDate(2020, 1, 1), QTime(8, 0))), QMetaType::QDateTime},
+        {QVariant(QDate(2020, 1, 1)), QMetaType::QDate},
+    };
+    for (const Case &c : cases) {
+        auto field = std::make_shared<TestField>(c.initial);
+        TDBDateEditEx db;
+        db.SetField(field);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        db.calendarWidget()->findChild<QPushButton *>(QStringLiteral("btnAgora"))->click();
+        EXPECT_EQ(field->val.typeId(), int(c.stored));
+        EXPECT_EQ(field->val.toDate(), QDate::currentDate());
+        if (c.stored == QMetaType::QDateTime) {
+            EXPECT_GE(field->val.toDateTime(), before);
+        }
+    }
+}
+
+TEST(EditControls, DateEditShowsAnErrorUntilTheDateIsMended)
+{
+    TDateEditEx date;
+    date.SetDate(QDate(2020, 1, 1));
+    auto *edit = date.findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(date.ShowsError());
+    edit->setText(QStringLiteral("15/13/2026"));
+    EXPECT_TRUE(date.ShowsError());
+    edit->setText(QStringLiteral("15/12/2026"));
+    EXPECT_FALSE(date.ShowsError());
+    // The data-aware edit's blank (no date) is no error.
+    TDBDateEditEx db;
+    db.SetField(std::make_shared<TestField>(QVariant(QMetaType(QMetaType::QDate))));
+    EXPECT_FALSE(db.ShowsError());
 }
 
 TEST(EditControls, GridPaintsOddRecordsInZebra)

@@ -3,6 +3,7 @@
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "VendasTeste.h"
 #include "core/Exception.h"
 #include "core/UDataSet.h"
 #include "core/ui/UReport.h"
@@ -18,14 +19,6 @@
 
 namespace {
 
-struct Venda
-{
-    QString loja;
-    QString cliente;
-    QDate data;
-    Currency valor;
-};
-
 // The text of a PDF as pdftotext reads it (layout kept, so a line holds one band).
 QString PdfText(const QString &pdf)
 {
@@ -36,27 +29,6 @@ QString PdfText(const QString &pdf)
         return QString();
     }
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-std::unique_ptr<TReportRows> VendasRows(const std::vector<Venda> &v)
-{
-    return std::make_unique<TFuncRows>([&v] { return int(v.size()); },
-                                       [&v](int row, const QString &field) -> QVariant {
-                                           const Venda &x = v[size_t(row)];
-                                           if (field == QStringLiteral("loja")) {
-                                               return x.loja;
-                                           }
-                                           if (field == QStringLiteral("cliente")) {
-                                               return x.cliente;
-                                           }
-                                           if (field == QStringLiteral("data")) {
-                                               return x.data;
-                                           }
-                                           if (field == QStringLiteral("valor")) {
-                                               return QVariant::fromValue(x.valor);
-                                           }
-                                           return QVariant();
-                                       });
 }
 
 void DeclareVendas(TReport &r)
