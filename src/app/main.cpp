@@ -10,6 +10,7 @@
 #include "devices/UControleCaixa.h"
 #include "devices/USat.h"
 #include "devices/USatFactory.h"
+#include "devices/ui/UExtratoCFePagina.h"
 #include "devices/ui/USpooler.h"
 #include "devices/UTEFFactory.h"
 #include "shell/ui/UAplicacao.h"
@@ -68,6 +69,8 @@ int main(int argc, char *argv[])
     InstallQtPresenters();
     // Receipts on printers of the print system go through the spooler drivers.
     RegistrarImpressorasSpooler();
+    // The CF-e extract of those printers is the page layout.
+    InstalarExtratoCFePagina();
 
     auto splash = std::make_unique<TfrmAbertura>();
     frmAbertura = splash.get();
