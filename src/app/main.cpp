@@ -11,6 +11,7 @@
 #include "devices/USat.h"
 #include "devices/USatFactory.h"
 #include "devices/ui/UDialogosSiTef.h"
+#include "devices/ui/UExtratoCFePagina.h"
 #include "devices/ui/USpooler.h"
 #include "devices/UTEFFactory.h"
 #include "shell/ui/UAplicacao.h"
@@ -71,6 +72,8 @@ int main(int argc, char *argv[])
     RegistrarImpressorasSpooler();
     // The SiTef client's menu, field entry and waiting window.
     InstalarDialogosSiTef();
+    // The CF-e extract of those printers is the page layout.
+    InstalarExtratoCFePagina();
 
     auto splash = std::make_unique<TfrmAbertura>();
     frmAbertura = splash.get();

@@ -1,7 +1,12 @@
 // The coupon extract of the SAT drivers in the receipt layout, printed through the receipt
 // printer of the settings: issuer, extract number, items, totals, payments, remarks, the
 // tax-burden value, the device's serial number and moment, the access key in groups of four,
-// its Code 128 barcode and the QR code of the coupon.
+// its Code 128 barcode and the QR code of the coupon. The makers that print through the print
+// system get the page layout through the installed page printer.
+#include "devices/USatExtrato.h"
+
+#include "core/Exception.h"
+#include "devices/Blo.ConfigSAT.h"
 #include "devices/USat.h"
 
 #include "core/TextHelpers.h"
@@ -12,6 +17,7 @@
 #include "devices/UMiniImpressora.h"
 
 #include <QStringList>
+#include <utility>
 
 namespace USatExtrato {
 
@@ -20,7 +26,6 @@ QString Valor(Currency v)
     return CurrencyToTextF(v, ffNumber, 2);
 }
 
-// Two decimals, three when the third one is not zero.
 QString ValorUnitario(Currency v)
 {
     return CurrencyToTextF(v, ffNumber, v.rounded(2) == v.rounded(3) ? 2 : 3);
@@ -44,28 +49,42 @@ QString Documento(const QString &cnpjCpf)
                                    cnpjCpf;
 }
 
-// The extract's lines in the tag language of the ESC/POS layer; texts from the coupon are
-// escaped, so they always print as they are.
+// The extract's lines, kept with their style; the receipt layout writes them in the tag
+// language of the ESC/POS layer, with the texts from the coupon escaped so they always print
+// as they are.
 class TLinhas
 {
 public:
-    void Texto(const QString &t) { m_linhas << EscPosTexto(t); }
-    void Centro(const QString &t) { m_linhas << QStringLiteral("<ce>") + EscPosTexto(t) + QStringLiteral("</ce>"); }
-    void Titulo(const QString &t)
-    {
-        m_linhas << QStringLiteral("<ce><n>") + EscPosTexto(t) + QStringLiteral("</n></ce>");
-    }
-    void Condensado(const QString &t) { m_linhas << QStringLiteral("<c>") + EscPosTexto(t) + QStringLiteral("</c>"); }
-    void Codigo(const char *tag, const QString &codigo)
-    {
-        const QString t = QLatin1String(tag);
-        m_linhas << QStringLiteral("<ce><%1>%2</%1></ce>").arg(t, EscPosTexto(codigo));
-    }
-    const QStringList &Linhas() const { return m_linhas; }
+    void Texto(const QString &t) { m_linhas.push_back({TEstiloLinhaExtrato::Texto, t}); }
+    void Centro(const QString &t) { m_linhas.push_back({TEstiloLinhaExtrato::Centro, t}); }
+    void Titulo(const QString &t) { m_linhas.push_back({TEstiloLinhaExtrato::Titulo, t}); }
+    void Condensado(const QString &t) { m_linhas.push_back({TEstiloLinhaExtrato::Condensado, t}); }
+    void Codigo(TEstiloLinhaExtrato estilo, const QString &codigo) { m_linhas.push_back({estilo, codigo}); }
+    const std::vector<TLinhaExtrato> &Linhas() const { return m_linhas; }
 
 private:
-    QStringList m_linhas;
+    std::vector<TLinhaExtrato> m_linhas;
 };
+
+QString EmTags(const TLinhaExtrato &l)
+{
+    const QString t = EscPosTexto(l.Texto);
+    switch (l.Estilo) {
+    case TEstiloLinhaExtrato::Texto:
+        return t;
+    case TEstiloLinhaExtrato::Centro:
+        return QStringLiteral("<ce>") + t + QStringLiteral("</ce>");
+    case TEstiloLinhaExtrato::Titulo:
+        return QStringLiteral("<ce><n>") + t + QStringLiteral("</n></ce>");
+    case TEstiloLinhaExtrato::Condensado:
+        return QStringLiteral("<c>") + t + QStringLiteral("</c>");
+    case TEstiloLinhaExtrato::Code128:
+        return QStringLiteral("<ce><code128>") + t + QStringLiteral("</code128></ce>");
+    case TEstiloLinhaExtrato::QRCode:
+        return QStringLiteral("<ce><qrcode>") + t + QStringLiteral("</qrcode></ce>");
+    }
+    return t;
+}
 
 void Cabecalho(TLinhas &l, const TCFeEmit &emitente, int tpAmb)
 {
@@ -93,9 +112,9 @@ void Rodape(TLinhas &l, qint64 serie, const QDate &data, const QTime &hora, cons
     l.Centro(data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
              hora.toString(QStringLiteral("HH:mm:ss")));
     l.Centro(Grupos(chave));
-    l.Codigo("code128", OnlyDigits(chave));
+    l.Codigo(TEstiloLinhaExtrato::Code128, OnlyDigits(chave));
     if (!qr.isEmpty()) {
-        l.Codigo("qrcode", qr);
+        l.Codigo(TEstiloLinhaExtrato::QRCode, qr);
     }
 }
 
@@ -157,6 +176,31 @@ TLinhas Cancelamento(const TCFeCanc &c)
 
 } // namespace USatExtrato
 
+std::vector<TLinhaExtrato> ExtratoVenda(const TCFe &c)
+{
+    return USatExtrato::Venda(c).Linhas();
+}
+
+std::vector<TLinhaExtrato> ExtratoCancelamento(const TCFeCanc &c)
+{
+    return USatExtrato::Cancelamento(c).Linhas();
+}
+
+namespace USatExtrato {
+
+TImpressaoExtratoPagina &ImpressaoPagina()
+{
+    static TImpressaoExtratoPagina impressao;
+    return impressao;
+}
+
+} // namespace USatExtrato
+
+TImpressaoExtratoPagina SetImpressaoExtratoPagina(TImpressaoExtratoPagina impressao)
+{
+    return std::exchange(USatExtrato::ImpressaoPagina(), std::move(impressao));
+}
+
 void TSat::ImprimirExtrato(const QString &NomeArquivo, bool aCancelamento, const QString &aLegenda)
 {
     using namespace USatExtrato;
@@ -173,22 +217,43 @@ void TSat::ImprimirExtrato(const QString &NomeArquivo, bool aCancelamento, const
                 fCFe->LoadFromFile(NomeArquivo);
             }
         }
-        const TLinhas linhas = aCancelamento ? Cancelamento(*fCFeCanc) : Venda(*fCFe);
+        if (fabricante == int(TImpressoras::impSpooler) || fabricante == int(TImpressoras::impElginSpooler)) {
+            // The print system's printers take the page layout.
+            const TImpressaoExtratoPagina &impressao = ImpressaoPagina();
+            if (!impressao) {
+                throw Exception(QStringLiteral("O extrato em página não está disponível."));
+            }
+            TConfigIni *ini = TConfigIni::GetInstance();
+            ConfigSAT::TSatConfig *cfg = TConfigSATBlo::GetInstance()->Sat();
+            TExtratoPagina extrato;
+            if (aCancelamento) {
+                extrato.Cancelamento = fCFeCanc.get();
+            } else {
+                extrato.Venda = fCFe.get();
+            }
+            extrato.Impressora = ini->MiniImpressora()->Impressora();
+            extrato.Preview = ini->PreVisualizarCFeNFCe();
+            extrato.Sistema = cfg->NomeSoftwareHouse();
+            extrato.Site = cfg->SiteSoftwareHouse();
+            impressao(extrato);
+            return;
+        }
+        const TLinhas extrato = aCancelamento ? Cancelamento(*fCFeCanc) : Venda(*fCFe);
+        QStringList linhas;
+        for (const TLinhaExtrato &l : extrato.Linhas()) {
+            linhas << EmTags(l);
+        }
         std::unique_ptr<AMiniImpressora> p = TMiniImpressoraFactory::GetAMiniImpressora();
         if (!p) {
             return;
         }
-        if (TEscPosImpressora *pos = p->GetACBrPosPrinter()) {
-            // Four lines between coupons, then the cut.
-            pos->Imprimir(linhas.Linhas().join(QLatin1Char('\n')) + QStringLiteral("\n\n\n\n\n"));
-            pos->CortarPapel();
-        } else {
-            // The spooler printers take the extract's lines as text.
-            for (const QString &linha : linhas.Linhas()) {
-                p->AddTexto(linha);
-            }
-            p->Imprimir(true);
+        TEscPosImpressora *pos = p->GetACBrPosPrinter();
+        if (!pos) {
+            return;
         }
+        // Four lines between coupons, then the cut.
+        pos->Imprimir(linhas.join(QLatin1Char('\n')) + QStringLiteral("\n\n\n\n\n"));
+        pos->CortarPapel();
     } catch (const std::exception &) {
         ShowMessageBox(aCancelamento ? QStringLiteral("Erro ao imprimir cancelamento, por favor verifique a impressora")
                                      : QStringLiteral("Erro ao imprimir CFe, por favor verifique a impressora"),
