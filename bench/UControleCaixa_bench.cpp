@@ -4,10 +4,9 @@
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
-#include "database/UDefZUVO.h"
 #include "devices/UControleCaixa.h"
 
-#include "BenchRatio.h"
+#include "BenchSupport.h"
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,52 +25,18 @@ std::unique_ptr<TConexao> g_conexao;
 QString g_database;
 int g_sessao = 0;
 
-QString Env(const char *name, const QString &def = QString())
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? def : QString::fromLocal8Bit(v);
-}
-
 bool Exec(const QString &sql)
 {
-    QSqlQuery q(g_conexao->Db());
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
-std::unique_ptr<TConexao> NovaConexao(const QString &database)
-{
-    auto c = std::make_unique<TConexao>();
-    c->HostName = Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
-    c->Port = Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt();
-    c->User = Env("KELMORA_TEST_DB_USER");
-    c->Password = Env("KELMORA_TEST_DB_PASSWORD");
-    c->Socket = Env("KELMORA_TEST_DB_SOCKET");
-    c->Database = database;
-    return c;
+    return BenchSupport::Exec(*g_conexao, sql);
 }
 
 bool Prepare()
 {
     g_database = QStringLiteral("kb_caixa_%1").arg(QCoreApplication::applicationPid());
+    if (!BenchSupport::CriarBase(g_conexao, g_database)) {
+        return false;
+    }
     try {
-        g_conexao = NovaConexao(QString());
-        g_conexao->Connect();
-        if (!Exec(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
-                      .arg(g_database))) {
-            return false;
-        }
-        {
-            std::unique_ptr<TConexao> c = NovaConexao(g_database);
-            TDefZUVO def(*c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        }
-        g_conexao = NovaConexao(g_database);
-        g_conexao->Connect();
         for (const auto &[chave, valor] : {std::pair{&Cfg::InfoGeral_codContasCaixaSuprimento, "SUP"},
                                            {&Cfg::InfoGeral_codContasCaixaSangria, "SAN"},
                                            {&Cfg::InfoGeral_codContaCaixaEstorno, "EST"},
@@ -128,10 +93,7 @@ bool Prepare()
 void Cleanup()
 {
     TControleCaixa::DeleteInstance();
-    if (g_conexao && g_conexao->Connected()) {
-        Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_database));
-    }
-    g_conexao.reset();
+    BenchSupport::DescartarBase(g_conexao, g_database);
 }
 
 void BM_Relatorio(benchmark::State &state)
@@ -216,28 +178,21 @@ BENCHMARK(BM_Relatorio)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitio
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!Prepare()) {
-        Cleanup();
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double direto = reporter.TimeOf("BM_Direto");
-    const double relatorio = reporter.TimeOf("BM_Relatorio");
-    int rc = 0;
-    if (direto > 0 && relatorio > 0) {
-        std::printf("ImprimirCaixa of a session with %d cash-book entries and %d receivables over 10 payment types / "
-                    "its queries bare (fastest runs): %.2fx (%.1f ms)\n",
-                    BenchLancamentos, BenchContas, relatorio / direto, relatorio);
-        if (relatorio / direto > 2.0) {
-            std::printf("above the target (2x)\n");
+    return BenchSupport::Main(argc, argv, Prepare, Cleanup, [](RatioReporter &reporter) {
+        const double direto = reporter.TimeOf("BM_Direto");
+        const double relatorio = reporter.TimeOf("BM_Relatorio");
+        int rc = 0;
+        if (direto > 0 && relatorio > 0) {
+            std::printf("ImprimirCaixa of a session with %d cash-book entries and %d receivables over 10 payment "
+                        "types / its queries bare (fastest runs): %.2fx (%.1f ms)\n",
+                        BenchLancamentos, BenchContas, relatorio / direto, relatorio);
+            if (relatorio / direto > 2.0) {
+                std::printf("above the target (2x)\n");
+                rc = 1;
+            }
+        } else {
             rc = 1;
         }
-    } else {
-        rc = 1;
-    }
-    Cleanup();
-    return rc;
+        return rc;
+    });
 }

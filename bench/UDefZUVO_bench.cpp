@@ -4,7 +4,6 @@
 // catalogue rows. Prints both ratios. The per-build backup is left out: it runs once per build.
 #include "core/Exception.h"
 #include "core/UConexao.h"
-#include "database/UDefZUVO.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include "BenchRatio.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -29,41 +28,16 @@ QString g_base;   // database names start with it
 QString g_opcoes; // option file of the client tools
 QString g_dump;
 
-QString Env(const char *name, const QString &def = QString())
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? def : QString::fromLocal8Bit(v);
-}
-
-TConexao *NovaConexao(const QString &database)
-{
-    auto *c = new TConexao();
-    c->HostName = Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
-    c->Port = Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt();
-    c->User = Env("KELMORA_TEST_DB_USER");
-    c->Password = Env("KELMORA_TEST_DB_PASSWORD");
-    c->Socket = Env("KELMORA_TEST_DB_SOCKET");
-    c->Database = database;
-    return c;
-}
-
 bool Exec(const QString &sql)
 {
-    QSqlQuery q(g_admin->Db());
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
+    return BenchSupport::Exec(*g_admin, sql);
 }
 
 bool Migrar(const QString &database)
 {
-    std::unique_ptr<TConexao> c(NovaConexao(database));
+    std::unique_ptr<TConexao> c = BenchSupport::NovaConexao(database);
     try {
-        TDefZUVO def(*c, false);
-        def.Eventos().Backup = nullptr;
-        def.CriarBD();
+        BenchSupport::MigrarEsquema(*c);
     } catch (const Exception &e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
         return false;
@@ -93,7 +67,7 @@ bool Prepare()
     g_dir = std::make_unique<QTemporaryDir>();
     qputenv("KELMORA_HOME", g_dir->path().toUtf8());
     g_base = QStringLiteral("kb_zuvo_%1").arg(QCoreApplication::applicationPid());
-    g_admin.reset(NovaConexao(QStringLiteral("information_schema")));
+    g_admin = BenchSupport::NovaConexao(QStringLiteral("information_schema"));
     try {
         g_admin->Connect();
     } catch (const Exception &e) {
@@ -228,24 +202,16 @@ BENCHMARK(BM_ClienteCatalogo)->Unit(benchmark::kMillisecond)->Iterations(1)->Rep
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!Prepare()) {
-        Cleanup();
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&reporter](const char *a, const char *b) {
-        return reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0
-                   ? reporter.times[a] / reporter.times[b]
-                   : -1.0;
-    };
-    std::printf("fresh migration / mariadb replay of the schema dump: %.2fx (target <= 1.5x)\n",
-                ratio("BM_MigracaoNova", "BM_ClienteReplay"));
-    std::printf("up-to-date check / mariadb reading the same catalogue rows: %.2fx (target <= 1.5x)\n",
-                ratio("BM_ChecagemAtualizado", "BM_ClienteCatalogo"));
-    Cleanup();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::Main(argc, argv, Prepare, Cleanup, [](RatioReporter &reporter) {
+        const auto ratio = [&reporter](const char *a, const char *b) {
+            return reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0
+                       ? reporter.times[a] / reporter.times[b]
+                       : -1.0;
+        };
+        std::printf("fresh migration / mariadb replay of the schema dump: %.2fx (target <= 1.5x)\n",
+                    ratio("BM_MigracaoNova", "BM_ClienteReplay"));
+        std::printf("up-to-date check / mariadb reading the same catalogue rows: %.2fx (target <= 1.5x)\n",
+                    ratio("BM_ChecagemAtualizado", "BM_ClienteCatalogo"));
+        return 0;
+    });
 }

@@ -6,10 +6,9 @@
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "database/UDM1.h"
-#include "database/UDefZUVO.h"
 #include "finance/UFinanceiro.h"
 
-#include "BenchRatio.h"
+#include "BenchSupport.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlError>
@@ -30,31 +29,8 @@ std::unique_ptr<QTemporaryDir> g_dir;
 std::unique_ptr<TDM1> g_dm;
 QString g_database;
 
-QString Env(const char *name, const QString &def = QString())
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? def : QString::fromLocal8Bit(v);
-}
-
-void Configurar(TConexao &c, const QString &database)
-{
-    c.HostName = Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
-    c.Port = Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt();
-    c.User = Env("KELMORA_TEST_DB_USER");
-    c.Password = Env("KELMORA_TEST_DB_PASSWORD");
-    c.Socket = Env("KELMORA_TEST_DB_SOCKET");
-    c.Database = database;
-}
-
-bool Exec(TConexao &c, const QString &sql)
-{
-    QSqlQuery q(c.Db());
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+using BenchSupport::Configurar;
+using BenchSupport::Exec;
 
 bool Prepare()
 {
@@ -64,9 +40,7 @@ bool Prepare()
     try {
         TConexao migracao;
         Configurar(migracao, g_database);
-        TDefZUVO def(migracao, false);
-        def.Eventos().Backup = nullptr;
-        def.CriarBD();
+        BenchSupport::MigrarEsquema(migracao);
 
         g_dm = std::make_unique<TDM1>();
         g_dm->TimerReconect->stop();
@@ -233,26 +207,18 @@ BENCHMARK(BM_LancarParcelas)->Unit(benchmark::kMillisecond)->Iterations(1)->Repe
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!Prepare()) {
-        Cleanup();
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double aMao = reporter.TimeOf("BM_InsertsAMao");
-    const double lancar = reporter.TimeOf("BM_LancarParcelas");
-    int rc = 0;
-    if (aMao > 0 && lancar > 0) {
-        std::printf("LancarParcelas / hand-written bound INSERTs, %d launches of %d instalments with commission and "
-                    "card fee (fastest runs): %.2fx (target <= 2x)\n",
-                    BenchLancamentos, BenchParcelas, lancar / aMao);
-    } else {
-        std::printf("ratio not available\n");
-        rc = 1;
-    }
-    benchmark::Shutdown();
-    Cleanup();
-    return rc;
+    return BenchSupport::Main(argc, argv, Prepare, Cleanup, [](RatioReporter &reporter) {
+        const double aMao = reporter.TimeOf("BM_InsertsAMao");
+        const double lancar = reporter.TimeOf("BM_LancarParcelas");
+        int rc = 0;
+        if (aMao > 0 && lancar > 0) {
+            std::printf("LancarParcelas / hand-written bound INSERTs, %d launches of %d instalments with commission "
+                        "and card fee (fastest runs): %.2fx (target <= 2x)\n",
+                        BenchLancamentos, BenchParcelas, lancar / aMao);
+        } else {
+            std::printf("ratio not available\n");
+            rc = 1;
+        }
+        return rc;
+    });
 }

@@ -6,9 +6,8 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/ui/UlstAuxiliar.h"
-#include "database/UDefZUVO.h"
 
-#include "BenchRatio.h"
+#include "BenchSupport.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QSqlError>
@@ -53,56 +52,15 @@ std::unique_ptr<TConexao> g_conexao;
 QString g_database;
 QList<qint64> g_primeiraPagina; // the keys of the bare query's first page
 
-QString Env(const char *name, const QString &def = QString())
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? def : QString::fromLocal8Bit(v);
-}
-
 bool Exec(const QString &sql)
 {
-    QSqlQuery q(g_conexao->Db());
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
-// A connection to the bench's server, on `database` (none: the server alone).
-std::unique_ptr<TConexao> NovaConexao(const QString &database)
-{
-    auto c = std::make_unique<TConexao>();
-    c->HostName = Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
-    c->Port = Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt();
-    c->User = Env("KELMORA_TEST_DB_USER");
-    c->Password = Env("KELMORA_TEST_DB_PASSWORD");
-    c->Socket = Env("KELMORA_TEST_DB_SOCKET");
-    c->Database = database;
-    return c;
+    return BenchSupport::Exec(*g_conexao, sql);
 }
 
 bool Prepare()
 {
     g_database = QStringLiteral("kb_lstaux_%1").arg(QCoreApplication::applicationPid());
-    try {
-        g_conexao = NovaConexao(QString());
-        g_conexao->Connect();
-        if (!Exec(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
-                      .arg(g_database))) {
-            return false;
-        }
-        {
-            // The tables as the program creates them.
-            std::unique_ptr<TConexao> c = NovaConexao(g_database);
-            TDefZUVO def(*c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        }
-        g_conexao = NovaConexao(g_database);
-        g_conexao->Connect();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
+    if (!BenchSupport::CriarBase(g_conexao, g_database)) {
         return false;
     }
     // Pet-shop products: kind, animal, brand and size from short word lists, one in forty a
@@ -123,21 +81,12 @@ bool Prepare()
                  "10 + seq % 300, 5 + seq % 150, 6 + seq % 160 "
                  "FROM seq_1_to_%1")
                  .arg(BenchProdutos));
-    try {
-        g_conexao->Commit();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
-        return false;
-    }
-    return ok;
+    return BenchSupport::Confirmar(*g_conexao) && ok;
 }
 
 void Cleanup()
 {
-    if (g_conexao && g_conexao->Connected()) {
-        Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_database));
-    }
-    g_conexao.reset();
+    BenchSupport::DescartarBase(g_conexao, g_database);
 }
 
 // The typed search of the dialog: the text in its filter and the search its timer runs.
@@ -208,28 +157,21 @@ BENCHMARK(BM_Dialogo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!Prepare()) {
-        Cleanup();
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double direto = reporter.TimeOf("BM_Direto");
-    const double dialogo = reporter.TimeOf("BM_Dialogo");
-    int rc = 0;
-    if (direto > 0 && dialogo > 0) {
-        std::printf("TlstAuxiliar typed search \"%s\" / bare SELECT of its first %d rows over %d products "
-                    "(fastest runs): %.2fx; the dialog's first page in %.1f ms\n",
-                    qPrintable(BenchTexto), BenchPagina, BenchProdutos, dialogo / direto, dialogo);
-        if (dialogo / direto > 2.0 || dialogo > 50.0) {
-            std::printf("above the targets (2x, 50 ms)\n");
+    return BenchSupport::Main<QApplication>(argc, argv, Prepare, Cleanup, [](RatioReporter &reporter) {
+        const double direto = reporter.TimeOf("BM_Direto");
+        const double dialogo = reporter.TimeOf("BM_Dialogo");
+        int rc = 0;
+        if (direto > 0 && dialogo > 0) {
+            std::printf("TlstAuxiliar typed search \"%s\" / bare SELECT of its first %d rows over %d products "
+                        "(fastest runs): %.2fx; the dialog's first page in %.1f ms\n",
+                        qPrintable(BenchTexto), BenchPagina, BenchProdutos, dialogo / direto, dialogo);
+            if (dialogo / direto > 2.0 || dialogo > 50.0) {
+                std::printf("above the targets (2x, 50 ms)\n");
+                rc = 1;
+            }
+        } else {
             rc = 1;
         }
-    } else {
-        rc = 1;
-    }
-    Cleanup();
-    return rc;
+        return rc;
+    });
 }

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
-#include "BenchRatio.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -50,31 +50,12 @@ public:
 std::unique_ptr<TConexao> g_conexao;
 QString g_database;
 
-QString Env(const char *name, const QString &def = QString())
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? def : QString::fromLocal8Bit(v);
-}
-
-bool Exec(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+using BenchSupport::Exec;
 
 bool Prepare()
 {
     g_database = QStringLiteral("kb_ublo_%1").arg(QCoreApplication::applicationPid());
-    g_conexao = std::make_unique<TConexao>();
-    g_conexao->HostName = Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
-    g_conexao->Port = Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt();
-    g_conexao->User = Env("KELMORA_TEST_DB_USER");
-    g_conexao->Password = Env("KELMORA_TEST_DB_PASSWORD");
-    g_conexao->Socket = Env("KELMORA_TEST_DB_SOCKET");
+    g_conexao = BenchSupport::NovaConexao(QString());
     try {
         g_conexao->Connect();
     } catch (const Exception &e) {
@@ -110,10 +91,7 @@ bool Prepare()
 
 void Cleanup()
 {
-    if (g_conexao && g_conexao->Connected()) {
-        Exec(g_conexao->Db(), QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_database));
-    }
-    g_conexao.reset();
+    BenchSupport::DescartarBase(g_conexao, g_database);
 }
 
 void BM_GetList(benchmark::State &state)
@@ -176,25 +154,17 @@ BENCHMARK(BM_GetList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!Prepare()) {
-        Cleanup();
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.TimeOf("BM_BareQuery");
-    const double list = reporter.TimeOf("BM_GetList");
-    int rc = 0;
-    if (bare > 0 && list > 0) {
-        std::printf("GetList / bare QSqlQuery over %d rows of 20 columns (fastest runs): %.2fx\n", BenchRows,
-                    list / bare);
-    } else {
-        std::printf("ratio not available\n");
-        rc = 1;
-    }
-    benchmark::Shutdown();
-    Cleanup();
-    return rc;
+    return BenchSupport::Main(argc, argv, Prepare, Cleanup, [](RatioReporter &reporter) {
+        const double bare = reporter.TimeOf("BM_BareQuery");
+        const double list = reporter.TimeOf("BM_GetList");
+        int rc = 0;
+        if (bare > 0 && list > 0) {
+            std::printf("GetList / bare QSqlQuery over %d rows of 20 columns (fastest runs): %.2fx\n", BenchRows,
+                        list / bare);
+        } else {
+            std::printf("ratio not available\n");
+            rc = 1;
+        }
+        return rc;
+    });
 }

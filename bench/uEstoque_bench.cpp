@@ -6,12 +6,11 @@
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
-#include "database/UDefZUVO.h"
 #include "registries/uDtoProduto.h"
 #include "shell/UVariaveisGlobais.h"
 #include "stock/uEstoque.h"
 
-#include "BenchRatio.h"
+#include "BenchSupport.h"
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,32 +34,9 @@ QString g_database;
 QList<qint64> g_pagina; // the lookup's first page
 QStringList g_saldos;   // and its figures
 
-QString Env(const char *name, const QString &def = QString())
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? def : QString::fromLocal8Bit(v);
-}
-
 bool Exec(const QString &sql)
 {
-    QSqlQuery q(g_conexao->Db());
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
-std::unique_ptr<TConexao> NovaConexao(const QString &database)
-{
-    auto c = std::make_unique<TConexao>();
-    c->HostName = Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
-    c->Port = Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt();
-    c->User = Env("KELMORA_TEST_DB_USER");
-    c->Password = Env("KELMORA_TEST_DB_PASSWORD");
-    c->Socket = Env("KELMORA_TEST_DB_SOCKET");
-    c->Database = database;
-    return c;
+    return BenchSupport::Exec(*g_conexao, sql);
 }
 
 TSqlProduto Consulta()
@@ -76,23 +52,7 @@ TSqlProduto Consulta()
 bool Prepare()
 {
     g_database = QStringLiteral("kb_estoque_%1").arg(QCoreApplication::applicationPid());
-    try {
-        g_conexao = NovaConexao(QString());
-        g_conexao->Connect();
-        if (!Exec(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
-                      .arg(g_database))) {
-            return false;
-        }
-        {
-            std::unique_ptr<TConexao> c = NovaConexao(g_database);
-            TDefZUVO def(*c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        }
-        g_conexao = NovaConexao(g_database);
-        g_conexao->Connect();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
+    if (!BenchSupport::CriarBase(g_conexao, g_database)) {
         return false;
     }
     // Products with names from short word lists (one in forty a cat food); movements at two
@@ -123,21 +83,12 @@ bool Prepare()
                  .arg(BenchProdutos)
                  .arg(BenchItens - 1)) &&
         Exec(QStringLiteral("SET @exec_trigger = NULL")) && Exec(QStringLiteral("ANALYZE TABLE produtos, itens"));
-    try {
-        g_conexao->Commit();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
-        return false;
-    }
-    return ok;
+    return BenchSupport::Confirmar(*g_conexao) && ok;
 }
 
 void Cleanup()
 {
-    if (g_conexao && g_conexao->Connected()) {
-        Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_database));
-    }
-    g_conexao.reset();
+    BenchSupport::DescartarBase(g_conexao, g_database);
 }
 
 // The dialog a lookup with many rows opens: closed at once, so that what is timed is the lookup
@@ -247,32 +198,22 @@ BENCHMARK(BM_Direto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!Prepare()) {
-        Cleanup();
-        return 1;
-    }
-    if (!LerPagina()) {
-        Cleanup();
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double consulta = reporter.TimeOf("BM_Consulta");
-    const double direto = reporter.TimeOf("BM_Direto");
-    int rc = 0;
-    if (direto > 0 && consulta > 0) {
-        std::printf("sale-exit lookup \"%s\" (first %d rows, two locations) / bare SELECT with one aggregate over "
-                    "%d products and %d items (fastest runs): %.2fx; the lookup's first page in %.1f ms\n",
-                    qPrintable(BenchTexto), BenchPagina, BenchProdutos, BenchItens, consulta / direto, consulta);
-        if (consulta / direto > 2.0 || consulta > 50.0) {
-            std::printf("above the targets (2x, 50 ms)\n");
+    const auto preparar = [] { return Prepare() && LerPagina(); };
+    return BenchSupport::Main(argc, argv, preparar, Cleanup, [](RatioReporter &reporter) {
+        const double consulta = reporter.TimeOf("BM_Consulta");
+        const double direto = reporter.TimeOf("BM_Direto");
+        int rc = 0;
+        if (direto > 0 && consulta > 0) {
+            std::printf("sale-exit lookup \"%s\" (first %d rows, two locations) / bare SELECT with one aggregate "
+                        "over %d products and %d items (fastest runs): %.2fx; the lookup's first page in %.1f ms\n",
+                        qPrintable(BenchTexto), BenchPagina, BenchProdutos, BenchItens, consulta / direto, consulta);
+            if (consulta / direto > 2.0 || consulta > 50.0) {
+                std::printf("above the targets (2x, 50 ms)\n");
+                rc = 1;
+            }
+        } else {
             rc = 1;
         }
-    } else {
-        rc = 1;
-    }
-    Cleanup();
-    return rc;
+        return rc;
+    });
 }

@@ -35,36 +35,30 @@ inline QString Schema()
 // Once per program.
 inline void CriarTabelas()
 {
-    static bool criadas = false;
-    if (criadas) {
-        return;
-    }
-    TDB db;
-    PrepararModeloTeste(db, Schema());
-    DefConfiguracoes(db);
-    DefCidades(db);
-    DefPessoas(db);
-    DefPessoasKelmora(db);
-    DefTipoPg(db);
-    DefPlanoVendas(db);
-    DefCategorias(db);
-    DefGrupoProduto(db);
-    DefMarcas(db);
-    DefProdutos(db);
-    DefProdutosPet(db);
-    DefProdutosBarras(db);
-    DefProdutosEstoque(db);
-    DefVendas(db);
-    DefItensVendas(db);
-    DefItensVendasPet(db);
-    DefPets(db);
-    DefPetsProprietarios(db);
-    DefSinaisVitais(db);
-    DefReceituarioPet(db);
-    DefLeitos(db);
-    DefAmostras(db);
-    db.CriarDB();
-    criadas = true;
+    CriarModeloTeste(Schema(), [](TDB &db) {
+        DefConfiguracoes(db);
+        DefCidades(db);
+        DefPessoas(db);
+        DefPessoasKelmora(db);
+        DefTipoPg(db);
+        DefPlanoVendas(db);
+        DefCategorias(db);
+        DefGrupoProduto(db);
+        DefMarcas(db);
+        DefProdutos(db);
+        DefProdutosPet(db);
+        DefProdutosBarras(db);
+        DefProdutosEstoque(db);
+        DefVendas(db);
+        DefItensVendas(db);
+        DefItensVendasPet(db);
+        DefPets(db);
+        DefPetsProprietarios(db);
+        DefSinaisVitais(db);
+        DefReceituarioPet(db);
+        DefLeitos(db);
+        DefAmostras(db);
+    });
 }
 
 // What another workstation sees and writes (auto-commit).
@@ -158,23 +152,14 @@ inline void SinaisDaSemana(int aIdPet, int aOutro)
 }
 
 // A connection of the program's kind on the pets' schema, rolled back after each test.
-class Fixture : public ::testing::Test
+class Fixture : public SchemaFixture
 {
 protected:
-    void SetUp() override
+    QString schema() const override { return Schema(); }
+    void prepare() override
     {
-        REQUIRE_TEST_DB();
         CriarTabelas();
         Limpar();
-        conexao = MakeTestConexao();
-        conexao->Database = Schema();
-        conexao->Connect();
-    }
-    void TearDown() override
-    {
-        if (conexao && conexao->Connected()) {
-            conexao->Rollback();
-        }
     }
 
     QVariant NaTransacao(const QString &sql)
@@ -183,8 +168,6 @@ protected:
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
         return q.next() ? q.value(0) : QVariant();
     }
-
-    std::unique_ptr<TConexao> conexao;
 };
 
 } // namespace PetsTeste

@@ -40,28 +40,22 @@ inline QString T(const char *tabela)
 // Once per program.
 inline void CriarTabelas()
 {
-    static bool criadas = false;
-    if (criadas) {
-        return;
-    }
-    TDB db;
-    PrepararModeloTeste(db, Schema());
-    DefConfiguracoes(db);
-    DefAcessoOperadores(db);
-    DefPaises(db);
-    DefCidades(db);
-    DefClassificacao(db);
-    DefPessoas(db);
-    DefPessoasKelmora(db);
-    DefSetores(db);
-    DefSetoresPorOperador(db);
-    DefRotas(db);
-    DefFaixaPreco(db);
-    DefTipoPg(db);
-    DefPlanoVendas(db);
-    DefDiferenca(db);
-    db.CriarDB();
-    criadas = true;
+    CriarModeloTeste(Schema(), [](TDB &db) {
+        DefConfiguracoes(db);
+        DefAcessoOperadores(db);
+        DefPaises(db);
+        DefCidades(db);
+        DefClassificacao(db);
+        DefPessoas(db);
+        DefPessoasKelmora(db);
+        DefSetores(db);
+        DefSetoresPorOperador(db);
+        DefRotas(db);
+        DefFaixaPreco(db);
+        DefTipoPg(db);
+        DefPlanoVendas(db);
+        DefDiferenca(db);
+    });
 }
 
 // The rows each test starts from, written on the helper's own (auto-commit) connection: the
@@ -83,30 +77,14 @@ inline void Reiniciar()
                  QStringLiteral(" (codPais, pais) VALUES ('1058', 'Brasil'), ('0639', 'Argentina')"));
 }
 
-class Fixture : public ::testing::Test
+class Fixture : public SchemaFixture
 {
 protected:
-    void SetUp() override
+    QString schema() const override { return Schema(); }
+    void prepare() override
     {
-        REQUIRE_TEST_DB();
         CriarTabelas();
         Reiniciar();
-        conexao = MakeTestConexao();
-        conexao->Database = Schema();
-        conexao->Connect();
-    }
-    void TearDown() override
-    {
-        if (conexao && conexao->Connected()) {
-            conexao->Rollback();
-        }
-    }
-
-    // On the test's own connection, inside the transaction that TearDown rolls back.
-    void Exec(const QString &sql)
-    {
-        QSqlQuery q(conexao->Db());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
     // The first column of the first row as text, decimals as the server writes them; "<null>"
     // for NULL and "<none>" without a row.
@@ -119,8 +97,6 @@ protected:
         }
         return q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString();
     }
-
-    std::unique_ptr<TConexao> conexao;
 };
 
 } // namespace PessoasTeste

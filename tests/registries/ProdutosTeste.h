@@ -30,50 +30,25 @@ inline QString Schema()
 // prices by size.
 inline void CriarTabelas()
 {
-    static bool criadas = false;
-    if (criadas) {
-        return;
-    }
-    TDB db;
-    PrepararModeloTeste(db, Schema());
-    DefConfiguracoes(db);
-    DefCategorias(db);
-    DefGrupoProduto(db);
-    DefMarcas(db);
-    DefProdutos(db);
-    DefProdutosPet(db);
-    DefProdutosBarras(db);
-    DefProdutosEstoque(db);
-    DefProdutosOpcionais(db);
-    DefProdutosTamanho(db);
-    db.CriarDB();
-    criadas = true;
+    CriarModeloTeste(Schema(), [](TDB &db) {
+        DefConfiguracoes(db);
+        DefCategorias(db);
+        DefGrupoProduto(db);
+        DefMarcas(db);
+        DefProdutos(db);
+        DefProdutosPet(db);
+        DefProdutosBarras(db);
+        DefProdutosEstoque(db);
+        DefProdutosOpcionais(db);
+        DefProdutosTamanho(db);
+    });
 }
 
-class Fixture : public ::testing::Test
+class Fixture : public SchemaFixture
 {
 protected:
-    void SetUp() override
-    {
-        REQUIRE_TEST_DB();
-        CriarTabelas();
-        conexao = MakeTestConexao();
-        conexao->Database = Schema();
-        conexao->Connect();
-    }
-    void TearDown() override
-    {
-        if (conexao && conexao->Connected()) {
-            conexao->Rollback();
-        }
-    }
-
-    // On the test's own connection, inside the transaction that TearDown rolls back.
-    void Exec(const QString &sql)
-    {
-        QSqlQuery q(conexao->Db());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    }
+    QString schema() const override { return Schema(); }
+    void prepare() override { CriarTabelas(); }
     // The first column of the first row as text, decimals as the server writes them; "" for none.
     QString Texto(const QString &sql)
     {
@@ -82,8 +57,6 @@ protected:
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
         return q.next() ? q.value(0).toString() : QString();
     }
-
-    std::unique_ptr<TConexao> conexao;
 };
 
 } // namespace ProdutosTeste

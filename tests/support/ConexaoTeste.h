@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 #include "core/UConexao.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -60,5 +61,38 @@ protected:
             conexao->Rollback();
         }
     }
+    std::unique_ptr<TConexao> conexao;
+};
+
+// A fixture with a TConexao of the program's kind on a schema of the test program, whose work
+// each test rolls back. Subclasses name the schema and build it (with the rows each test starts
+// from) in prepare().
+class SchemaFixture : public ::testing::Test
+{
+protected:
+    virtual QString schema() const = 0;
+    virtual void prepare() {}
+    void SetUp() override
+    {
+        REQUIRE_TEST_DB();
+        prepare();
+        conexao = MakeTestConexao();
+        conexao->Database = schema();
+        conexao->Connect();
+    }
+    void TearDown() override
+    {
+        if (conexao && conexao->Connected()) {
+            conexao->Rollback();
+        }
+    }
+
+    // On the test's own connection, inside the transaction that TearDown rolls back.
+    void Exec(const QString &sql)
+    {
+        QSqlQuery q(conexao->Db());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+
     std::unique_ptr<TConexao> conexao;
 };

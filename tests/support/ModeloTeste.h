@@ -5,6 +5,10 @@
 #include "TestDatabase.h"
 #include "database/UDB.h"
 
+#include <QSet>
+#include <QString>
+#include <functional>
+
 inline void PrepararModeloTeste(TDB &db, const QString &schema)
 {
     const TestDb::Params &p = TestDb::Connection();
@@ -14,4 +18,18 @@ inline void PrepararModeloTeste(TDB &db, const QString &schema)
     db.Porta = p.port;
     db.Usuario = p.user;
     db.Senha = p.password;
+}
+
+// Builds `schema` once per program from the definitions that `definir` adds to the model.
+inline void CriarModeloTeste(const QString &schema, const std::function<void(TDB &)> &definir)
+{
+    static QSet<QString> criados;
+    if (criados.contains(schema)) {
+        return;
+    }
+    TDB db;
+    PrepararModeloTeste(db, schema);
+    definir(db);
+    db.CriarDB();
+    criados.insert(schema);
 }

@@ -2,6 +2,7 @@
 // offscreen platform: a brand added, found through the search dialog and edited; the checks
 // of each record screen; the classification's colours; the observation's placeholder; a
 // brand still used by a product that cannot be deleted; the rights groups.
+#include "ConexaoTeste.h"
 #include "ModeloTeste.h"
 #include "TelaBaseTeste.h"
 #include "app/UTelas.h"
@@ -45,10 +46,7 @@ protected:
 
     void prepare() override
     {
-        static bool criadas = false;
-        if (!criadas) {
-            TDB db;
-            PrepararModeloTeste(db, Schema());
+        CriarModeloTeste(Schema(), [](TDB &db) {
             DefConfiguracoes(db);
             DefNatOp(db);
             DefMaquinetaPOS(db);
@@ -58,9 +56,7 @@ protected:
             DefMarcas(db);
             DefProdutos(db);
             DefProdutosEstoque(db);
-            db.CriarDB();
-            criadas = true;
-        }
+        });
         for (const char *t : {"produtos_estoque", "produtos", "marcas", "maquineta_pos", "classificacao"}) {
             TestDb::Exec(QStringLiteral("DELETE FROM ") + T(t));
         }
@@ -77,15 +73,8 @@ protected:
         }
         dm = std::make_unique<TDM1>();
         dm->TimerReconect->stop();
-        const TestDb::Params &p = TestDb::Connection();
-        TConexao &c = *dm->ZConnection;
-        c.HostName = p.host;
-        c.Port = p.port;
-        c.User = p.user;
-        c.Password = p.password;
-        c.Socket = p.socket;
-        c.Database = Schema();
-        c.Connect();
+        ConfigureTestConexao(*dm->ZConnection, Schema());
+        dm->ZConnection->Connect();
         for (TDataSet *ds : {dm->zqNatOp, dm->zqMaquinetaPOS, dm->zqClassificacao, dm->zqCategorias, dm->zqMarcas}) {
             TFactorySQLUpdate::Create(ds);
         }

@@ -2,6 +2,7 @@
 // list and its columns, the three lookups (the operator's listing only active users), the two
 // messages, a link added and one refused for its pair, a save that leaves the mobile password
 // as stored, the rights groups, and the main menu's item with the login's first link.
+#include "ConexaoTeste.h"
 #include "PessoasTeste.h"
 #include "TelaBaseTeste.h"
 #include "app/UTelas.h"
@@ -56,15 +57,8 @@ protected:
         }
         dm = std::make_unique<TDM1>();
         dm->TimerReconect->stop();
-        const TestDb::Params &p = TestDb::Connection();
-        TConexao &c = *dm->ZConnection;
-        c.HostName = p.host;
-        c.Port = p.port;
-        c.User = p.user;
-        c.Password = p.password;
-        c.Socket = p.socket;
-        c.Database = PessoasTeste::Schema();
-        c.Connect();
+        ConfigureTestConexao(*dm->ZConnection, PessoasTeste::Schema());
+        dm->ZConnection->Connect();
         TFactorySQLUpdate::Create(dm->zqSetoresPorOperador);
     }
 

@@ -4,6 +4,7 @@
 // commission rules, the combos as they show and save a row, the credit totals, the city and
 // country lookups, the postal-code lookup against a local HTTPS server, the rights of the
 // tabs, and the save from a sale.
+#include "ConexaoTeste.h"
 #include "PessoasTeste.h"
 #include "ServidorHttpsTeste.h"
 #include "TelaBaseTeste.h"
@@ -51,15 +52,8 @@ protected:
         }
         dm = std::make_unique<TDM1>();
         dm->TimerReconect->stop();
-        const TestDb::Params &p = TestDb::Connection();
-        TConexao &c = *dm->ZConnection;
-        c.HostName = p.host;
-        c.Port = p.port;
-        c.User = p.user;
-        c.Password = p.password;
-        c.Socket = p.socket;
-        c.Database = PessoasTeste::Schema();
-        c.Connect();
+        ConfigureTestConexao(*dm->ZConnection, PessoasTeste::Schema());
+        dm->ZConnection->Connect();
         TFactorySQLUpdate::Create(dm->zqPessoas);
         TFactorySQLUpdate::Create(dm->zqDiferenca);
         FichaPessoaGravada = false;

@@ -3,6 +3,7 @@
 // the save checks, where each value lands (settings file, settings table, company row), saves
 // that fail half-way and leave nothing behind, @exec_trigger cleared after a failing write, and
 // the transmitter's configuration file read without expanding an external entity.
+#include "ConexaoTeste.h"
 #include "ModeloTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -79,15 +80,8 @@ protected:
         Exec(QStringLiteral("DELETE FROM sql_sync")); // the journal of the rows above
 
         dm = std::make_unique<TDM1>();
-        const TestDb::Params &p = TestDb::Connection();
-        TConexao *c = dm->ZConnection;
-        c->HostName = p.host;
-        c->Port = p.port;
-        c->User = p.user;
-        c->Password = p.password;
-        c->Socket = p.socket;
-        c->Database = Schema();
-        c->Connect();
+        ConfigureTestConexao(*dm->ZConnection, Schema());
+        dm->ZConnection->Connect();
         TFactorySQLUpdate::Create(dm->zqEmpresa);
         Empresa = TEmpresa();
     }

@@ -111,13 +111,7 @@ protected:
         TestDb::Exec(QStringLiteral(
             "CREATE TABLE rpt_teste (id INT NOT NULL PRIMARY KEY, nome VARCHAR(60), valor DECIMAL(12,2))"));
         dm = std::make_unique<TDM1>();
-        const TestDb::Params &p = TestDb::Connection();
-        dm->ZConnection->HostName = p.host;
-        dm->ZConnection->Port = p.port;
-        dm->ZConnection->User = p.user;
-        dm->ZConnection->Password = p.password;
-        dm->ZConnection->Database = p.database;
-        dm->ZConnection->Socket = p.socket;
+        ConfigureTestConexao(*dm->ZConnection);
         dm->ZConnection->Connect();
         Empresa = TEmpresa();
         Empresa.RazaoSocial = QStringLiteral("Pet Feliz Ltda");

@@ -1,0 +1,143 @@
+// Shared by the benchmarks: the connection to the bench's server (from the KELMORA_TEST_DB_*
+// variables that scripts/bench sets), statements run on it, the throwaway database with the
+// program's schema, and the main that prepares, runs, reports and cleans up.
+#pragma once
+
+#include "BenchRatio.h"
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "database/UDefZUVO.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace BenchSupport {
+
+inline QString Env(const char *name, const QString &def = QString())
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? def : QString::fromLocal8Bit(v);
+}
+
+// Points `c` at the bench's server, on `database` (none: the server alone).
+inline void Configurar(TConexao &c, const QString &database)
+{
+    c.HostName = Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
+    c.Port = Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt();
+    c.User = Env("KELMORA_TEST_DB_USER");
+    c.Password = Env("KELMORA_TEST_DB_PASSWORD");
+    c.Socket = Env("KELMORA_TEST_DB_SOCKET");
+    c.Database = database;
+}
+
+// A connection to the bench's server, on `database` (none: the server alone); not yet open.
+inline std::unique_ptr<TConexao> NovaConexao(const QString &database)
+{
+    auto c = std::make_unique<TConexao>();
+    Configurar(*c, database);
+    return c;
+}
+
+// Runs `sql` on `db`; a failure is written to stderr with the statement's beginning.
+inline bool Exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+inline bool Exec(TConexao &c, const QString &sql)
+{
+    return Exec(c.Db(), sql);
+}
+
+// Commits the work of `c`; a failure is written to stderr.
+inline bool Confirmar(TConexao &c)
+{
+    try {
+        c.Commit();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
+// Brings the database of `c` to the program's schema, creating it when missing, without the
+// per-build backup. Throws Exception.
+inline void MigrarEsquema(TConexao &c)
+{
+    TDefZUVO def(c, false);
+    def.Eventos().Backup = nullptr;
+    def.CriarBD();
+}
+
+// Creates `database` on the bench's server with the program's schema and leaves `conexao` open
+// on it. On a failure (written to stderr) `conexao` is left on the server alone, when it got
+// there, so that DescartarBase drops what was made.
+inline bool CriarBase(std::unique_ptr<TConexao> &conexao, const QString &database)
+{
+    try {
+        conexao = NovaConexao(QString());
+        conexao->Connect();
+        if (!Exec(*conexao, QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE "
+                                           "utf8mb4_unicode_ci")
+                                .arg(database))) {
+            return false;
+        }
+        {
+            std::unique_ptr<TConexao> c = NovaConexao(database);
+            MigrarEsquema(*c);
+        }
+        conexao = NovaConexao(database);
+        conexao->Connect();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
+// Drops `database` through `conexao` when it is open, and closes it.
+inline void DescartarBase(std::unique_ptr<TConexao> &conexao, const QString &database)
+{
+    if (conexao && conexao->Connected()) {
+        Exec(*conexao, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
+    }
+    conexao.reset();
+}
+
+// The main of a benchmark: prepares (cleaning up and answering 1 when that fails), runs the
+// benchmarks through a RatioReporter, lets `reportar` print the result and choose the exit code,
+// and cleans up. `App` is the application object the measured code needs.
+template <class App = QCoreApplication>
+int Main(int argc, char **argv, const std::function<bool()> &preparar, const std::function<void()> &limpar,
+         const std::function<int(RatioReporter &)> &reportar)
+{
+    App app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!preparar()) {
+        limpar();
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int rc = reportar(reporter);
+    benchmark::Shutdown();
+    limpar();
+    return rc;
+}
+
+} // namespace BenchSupport
