@@ -27,7 +27,9 @@ QString VerificarDono(const QByteArray &caminho, bool pasta)
     if (st.st_uid != ::geteuid() && st.st_uid != 0) {
         return QStringLiteral("%1 pertence a outro usuário.").arg(nome);
     }
-    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    // A shared folder with the sticky bit (such as /tmp) lets others add entries but never
+    // rename or remove ours, so it cannot be used to swap the library.
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(pasta && (st.st_mode & S_ISVTX))) {
         return QStringLiteral("%1 pode ser alterado por outros usuários.").arg(nome);
     }
     return QString();

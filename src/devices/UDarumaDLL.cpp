@@ -57,7 +57,10 @@ void UDarumaDLL_ExigirSeguro(const QString &caminho, bool pasta)
     if (pasta ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
         throw Exception(QStringLiteral("Biblioteca da mini-impressora inválida: %1").arg(caminho));
     }
-    if ((st.st_uid != ::geteuid() && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    // A shared folder with the sticky bit (such as /tmp) lets others add entries but never
+    // rename or remove ours.
+    const bool outrosEscrevem = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !(pasta && (st.st_mode & S_ISVTX));
+    if ((st.st_uid != ::geteuid() && st.st_uid != 0) || outrosEscrevem) {
         throw Exception(QStringLiteral("Biblioteca da mini-impressora recusada: %1 %2 pode ser alterad%3 por outro "
                                        "usuário.")
                             .arg(pasta ? QStringLiteral("a pasta") : QStringLiteral("o arquivo"), caminho,

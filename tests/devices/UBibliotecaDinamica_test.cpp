@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,6 +52,16 @@ TEST(UBibliotecaDinamicaTest, RefusesWhatOthersCouldReplace)
             EXPECT_TRUE(erro.contains(c.erro)) << c.caminho.toStdString() << ": " << erro.toStdString();
         }
     }
+
+    // A shared folder with the sticky bit, as /tmp: others may add entries there but cannot
+    // rename or remove ours, so a library in it is accepted.
+    const QString partilhada = pasta + QStringLiteral("/partilhada");
+    ASSERT_TRUE(QDir().mkpath(partilhada));
+    ASSERT_EQ(0, ::chmod(QFile::encodeName(partilhada).constData(), 01777));
+    ASSERT_TRUE(QFile::copy(b.Caminho(), partilhada + QStringLiteral("/lib.so")));
+    QString resolvido;
+    const QString erro = TBibliotecaDinamica::VerificarCaminho(partilhada + QStringLiteral("/lib.so"), &resolvido);
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
 }
 
 TEST(UBibliotecaDinamicaTest, LoadsAndFindsExports)
