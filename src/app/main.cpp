@@ -4,6 +4,7 @@
 #include "core/UConexao.h"
 #include "database/UAtualizacao.h"
 #include "database/UDM1.h"
+#include "database/UDM1Ligacoes.h"
 #include "database/UDefZUVO.h"
 #include "database/ui/UfrmSelecaoEmpresa.h"
 #include "devices/Blo.ConfigSAT.h"
@@ -30,33 +31,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <memory>
-
-namespace {
-
-// The data module reaches the definition driver and the update lock through these seams.
-class TDefinicaoZUVO : public ISchemaStart
-{
-public:
-    TDefinicaoZUVO(TConexao &conexao, bool sincronizar) : m_def(conexao, sincronizar) {}
-    int VersaoBDPrograma() const override { return m_def.VersaoBDPrograma(); }
-    void CriarBD() override { m_def.CriarBD(); }
-
-private:
-    TDefZUVO m_def;
-};
-
-class TTravaAtualizacao : public IUpdateLock
-{
-public:
-    explicit TTravaAtualizacao(TConexao &conexao) { m_atualizador.Conector = &conexao; }
-    void LiberaConexoes() override { m_atualizador.LiberaConexoes(); }
-    bool ChecaPermissaoConexao() override { return m_atualizador.ChecaPermissaoConexao(); }
-
-private:
-    TAtualizador m_atualizador;
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -90,10 +64,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kelmora"));
 
     TDM1 dm;
-    dm.CriarDefinicaoBD = [](TConexao &conexao, bool sincronizar) {
-        return std::make_unique<TDefinicaoZUVO>(conexao, sincronizar);
-    };
-    dm.CriarAtualizador = [](TConexao &conexao) { return std::make_unique<TTravaAtualizacao>(conexao); };
+    LigarDefinicaoEAtualizador(dm);
     dm.EscolherEmpresa = SelecionarEmpresa;
     dm.ObterControleCaixa = [](TConexao &conexao) { TControleCaixa::GetInstance(&conexao); };
     dm.ChkBanco();

@@ -13,6 +13,7 @@
 #include "core/UDataSet.h"
 #include "database/UAtualizacao.h"
 #include "database/UDM1.h"
+#include "database/UDM1Ligacoes.h"
 #include "database/UDefZUVO.h"
 #include "devices/UControleCaixa.h"
 #include "devices/UMiniImpressora.h"
@@ -30,20 +31,6 @@
 
 namespace CaixaTeste {
 
-struct Esquema : ISchemaStart
-{
-    Esquema(TConexao &c, bool s) : def(c, s) {}
-    int VersaoBDPrograma() const override { return def.VersaoBDPrograma(); }
-    void CriarBD() override { def.CriarBD(); }
-    TDefZUVO def;
-};
-struct Trava : IUpdateLock
-{
-    explicit Trava(TConexao &c) { a.Conector = &c; }
-    void LiberaConexoes() override { a.LiberaConexoes(); }
-    bool ChecaPermissaoConexao() override { return a.ChecaPermissaoConexao(); }
-    TAtualizador a;
-};
 
 // The moment every test starts at: the registers open at 08:00 of this day.
 inline QDateTime Dia(int h, int m = 0, int s = 0)
@@ -81,8 +68,7 @@ public:
         ScriptedPresenter &inicio = ScriptedPresenter::Install();
         dm = new TDM1;
         dm->TimerReconect->stop();
-        dm->CriarDefinicaoBD = [](TConexao &c, bool sinc) { return std::make_unique<Esquema>(c, sinc); };
-        dm->CriarAtualizador = [](TConexao &c) { return std::make_unique<Trava>(c); };
+        LigarDefinicaoEAtualizador(*dm);
         dm->EscolherEmpresa = [arquivo](QString &a) {
             a = arquivo;
             return true;

@@ -17,6 +17,7 @@
 #include "core/ui/UTButtonCategory.h"
 #include "database/UAtualizacao.h"
 #include "database/UDM1.h"
+#include "database/UDM1Ligacoes.h"
 #include "database/UDefZUVO.h"
 #include "app/UTelas.h"
 #include "devices/UControleCaixa.h"
@@ -44,21 +45,6 @@
 
 namespace {
 
-// The definition driver and the update lock as the program wires them.
-struct UPrincipalTest_Schema : ISchemaStart
-{
-    UPrincipalTest_Schema(TConexao &c, bool s) : def(c, s) {}
-    int VersaoBDPrograma() const override { return def.VersaoBDPrograma(); }
-    void CriarBD() override { def.CriarBD(); }
-    TDefZUVO def;
-};
-struct UPrincipalTest_Trava : IUpdateLock
-{
-    explicit UPrincipalTest_Trava(TConexao &c) { a.Conector = &c; }
-    void LiberaConexoes() override { a.LiberaConexoes(); }
-    bool ChecaPermissaoConexao() override { return a.ChecaPermissaoConexao(); }
-    TAtualizador a;
-};
 
 // A SAT driver as the device code hands it to the shell: SatAtual and the menu's operations.
 struct SatAtualTeste : ISatAtual, ISatMenu
@@ -137,8 +123,7 @@ protected:
 
         ScriptedPresenter::Install();
         dm = new TDM1;
-        dm->CriarDefinicaoBD = [](TConexao &c, bool sinc) { return std::make_unique<UPrincipalTest_Schema>(c, sinc); };
-        dm->CriarAtualizador = [](TConexao &c) { return std::make_unique<UPrincipalTest_Trava>(c); };
+        LigarDefinicaoEAtualizador(*dm);
         dm->EscolherEmpresa = [arquivo](QString &a) {
             a = arquivo;
             return true;
