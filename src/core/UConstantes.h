@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 enum TStatusConta : quint8 { scAberto = 0, scPago = 1, scCancelado = 2 };
@@ -47,3 +48,14 @@ inline constexpr std::array<const char *, 3> ModoMovStr = {"-", "E", "S"};
 
 QString TipoManufaturaToStr(TTIpoManufatura aValue);
 QString ModoMovToStr(TModoMov aValue);
+
+// The commercial units of measure that product records offer, in this order (the shared table
+// of 50 entries): parallel code and name lists, with the code stored in produtos.un.
+struct TUnidadeMedida
+{
+    const char *Codigo;
+    const char *Nome; // UTF-8
+};
+extern const std::array<TUnidadeMedida, 50> UnidadesMedida;
+// Each unit as a coded item, "[UN] UNIDADE", in table order.
+QStringList UnidadesMedidaItens();
