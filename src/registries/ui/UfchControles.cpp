@@ -20,7 +20,13 @@ void TDBCheckBoxEx::Refresh()
     }
     const QVariant v = m_field ? m_field->value() : QVariant();
     setChecked(!v.isNull() && v.toString() == m_marcado.toString());
-    setEnabled(!(m_field && m_field->isReadOnly()));
+    setEnabled(!m_bloqueado && !(m_field && m_field->isReadOnly()));
+}
+
+void TDBCheckBoxEx::SetBloqueado(bool bloqueado)
+{
+    m_bloqueado = bloqueado;
+    setEnabled(!m_bloqueado && !(m_field && m_field->isReadOnly()));
 }
 
 void TDBCheckBoxEx::Picked(bool checked)

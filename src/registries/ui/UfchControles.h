@@ -20,6 +20,8 @@ public:
 
     void SetField(std::shared_ptr<IFieldBinding> field);
     IFieldBinding *Field() const { return m_field.get(); }
+    // Disabled by the screen's own rule, whatever the field allows.
+    void SetBloqueado(bool bloqueado);
 
 signals:
     // The user changed the box (after the field was written).
@@ -33,6 +35,7 @@ private:
     QVariant m_marcado;
     QVariant m_desmarcado;
     bool m_busy = false;
+    bool m_bloqueado = false;
 };
 
 class TDBMemoEx : public QPlainTextEdit
