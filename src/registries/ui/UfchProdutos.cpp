@@ -30,7 +30,6 @@
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QEvent>
@@ -47,6 +46,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 // A data-aware edit that runs a handler once leaving it has written the field.
@@ -73,46 +73,6 @@ TDataSet *UfchProdutos_Query()
     return DM1 ? DM1->zqProdutos : nullptr;
 }
 
-// Labelled controls four to a row, each caption above its control.
-class UfchProdutos_Grade
-{
-public:
-    explicit UfchProdutos_Grade(QWidget *pai) : m_pai(pai), m_grade(new QGridLayout(pai))
-    {
-        m_grade->setContentsMargins(4, 4, 4, 4);
-    }
-    QLabel *Add(const QString &caption, QWidget *controle, int span = 1)
-    {
-        span = qBound(1, span, 4);
-        if (m_proximo % 4 + span > 4) {
-            m_proximo += 4 - m_proximo % 4;
-        }
-        const int linha = m_proximo / 4 * 2;
-        const int coluna = m_proximo % 4;
-        auto *rotulo = new QLabel(caption, m_pai);
-        rotulo->setBuddy(controle);
-        m_grade->addWidget(rotulo, linha, coluna, 1, span);
-        m_grade->addWidget(controle, linha + 1, coluna, 1, span);
-        m_proximo += span;
-        return rotulo;
-    }
-    QWidget *ComBotao(QWidget *controle, QPushButton *botao)
-    {
-        auto *w = new QWidget(m_pai);
-        auto *h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(controle, 1);
-        h->addWidget(botao);
-        return w;
-    }
-    void Esticar() { m_grade->setRowStretch(m_proximo / 4 * 2 + 2, 1); }
-
-private:
-    QWidget *m_pai;
-    QGridLayout *m_grade;
-    int m_proximo = 0;
-};
-
 // Selects the entry of the code, else the entry of the default code (none for an empty one).
 void UfchProdutos_Selecionar(TComboBoxEx2 *cb, const QString &codigo, const QString &padrao)
 {
@@ -130,6 +90,15 @@ void UfchProdutos_Selecionar(TComboBoxEx2 *cb, const QString &codigo, const QStr
         i = indice(padrao);
     }
     cb->SetItemIndex(i);
+}
+
+// The grid's chosen row becomes the list's current one.
+void UfchProdutos_LinhaDaGrade(TDataSet *lista, const QTableView *grade)
+{
+    const QModelIndex atual = grade->currentIndex();
+    if (lista->Active() && atual.isValid() && atual.row() + 1 != lista->RecNo()) {
+        lista->SetRecNo(atual.row() + 1);
+    }
 }
 
 QString UfchProdutos_Literal(qint64 id)
@@ -314,7 +283,7 @@ QWidget *TfchProdutos::MontarGeral()
     auto *hv = new QHBoxLayout(aba);
     auto *campos = new QWidget(aba);
     hv->addWidget(campos, 3);
-    UfchProdutos_Grade g(campos);
+    TGradeFicha g(campos);
 
     const auto edit = [&](const char *nome, const char *campo, int decimais = -1, double maximo = 0) {
         auto *e = new TDBEditEx(campos);
@@ -553,7 +522,7 @@ QWidget *TfchProdutos::MontarImpostos(bool entrada)
     TDataSet *q = ZQMestre();
     auto *aba = new QWidget;
     aba->setObjectName(entrada ? QStringLiteral("tsImpEntrada") : QStringLiteral("tsImpSaida"));
-    UfchProdutos_Grade g(aba);
+    TGradeFicha g(aba);
     const QString sufixo = entrada ? QStringLiteral("Ent") : QString();
     const auto combo = [&](const QString &nome) {
         auto *c = new TComboBoxEx2(aba);
@@ -1374,11 +1343,6 @@ void TfchProdutos::ValVendaExit()
     if (m_carregando || !Editando()) {
         return;
     }
-    // Leaving for Salvar or Cancelar is no new price to work back from.
-    QWidget *foco = QApplication::focusWidget();
-    if (foco == BtnOk || foco == BtnCancel) {
-        return;
-    }
     Guard("dbeValVendaExit", [this] { Calcular(true); });
 }
 
@@ -1834,19 +1798,27 @@ bool TfchProdutos::PostarProduto()
 
 void TfchProdutos::AbrirComposicao(bool kit, bool novo)
 {
-    Q_UNUSED(kit);
     TDataSet *c = DM1->zqComposicao;
     if (novo) {
         c->Append();
     } else {
-        TDBGridEx *grade = kit ? dbgKit : dbgComposicao;
-        const QModelIndex atual = grade->currentIndex();
-        if (atual.isValid() && atual.row() + 1 != c->RecNo()) {
-            c->SetRecNo(atual.row() + 1);
-        }
+        UfchProdutos_LinhaDaGrade(c, kit ? dbgKit : dbgComposicao);
         c->Edit();
     }
     MDI.CriaForm<TfchComposicao>();
+}
+
+bool TfchProdutos::PodeAlterar(const QPushButton *botao, TDataSet *lista, bool exigeLinha, const QString &mensagem)
+{
+    if (!Atualizavel(ZQMestre()) || !botao->isEnabled() || !botao->isVisible()) {
+        ShowMessageBox(mensagem, QStringLiteral("Erro"), MsgFlags::Error);
+        return false;
+    }
+    if (exigeLinha && (!lista || !lista->Active() || lista->IsEmpty())) {
+        ShowMessageBox(QStringLiteral("Não existe registro para exibir."), QStringLiteral("Erro"), MsgFlags::Error);
+        return false;
+    }
+    return lista != nullptr;
 }
 
 void TfchProdutos::btnAddComposicaoClick(bool kit)
@@ -1869,14 +1841,8 @@ void TfchProdutos::btnAddComposicaoClick(bool kit)
 
 void TfchProdutos::btnEditComposicaoClick(bool kit)
 {
-    QPushButton *b = kit ? btnEditKit : btnEditComposicao;
-    if (!Atualizavel(ZQMestre()) || !b->isEnabled() || !b->isVisible()) {
-        ShowMessageBox(QStringLiteral("Não é possivel editar registros"), QStringLiteral("Erro"), MsgFlags::Error);
-        return;
-    }
-    TDataSet *c = DM1 ? DM1->zqComposicao : nullptr;
-    if (!c || !c->Active() || c->IsEmpty()) {
-        ShowMessageBox(QStringLiteral("Não existe registro para exibir."), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!PodeAlterar(kit ? btnEditKit : btnEditComposicao, DM1 ? DM1->zqComposicao : nullptr, true,
+                     QStringLiteral("Não é possivel editar registros"))) {
         return;
     }
     try {
@@ -1888,20 +1854,11 @@ void TfchProdutos::btnEditComposicaoClick(bool kit)
 
 void TfchProdutos::btnDelComposicaoClick(bool kit)
 {
-    QPushButton *b = kit ? btnDelKit : btnDelComposicao;
-    if (!Atualizavel(ZQMestre()) || !b->isEnabled() || !b->isVisible()) {
-        ShowMessageBox(QStringLiteral("Não é possivel Apagar registros"), QStringLiteral("Erro"), MsgFlags::Error);
-        return;
-    }
     TDataSet *c = DM1 ? DM1->zqComposicao : nullptr;
-    if (!c) {
+    if (!PodeAlterar(kit ? btnDelKit : btnDelComposicao, c, false, QStringLiteral("Não é possivel Apagar registros"))) {
         return;
     }
-    TDBGridEx *grade = kit ? dbgKit : dbgComposicao;
-    const QModelIndex atual = grade->currentIndex();
-    if (c->Active() && atual.isValid() && atual.row() + 1 != c->RecNo()) {
-        c->SetRecNo(atual.row() + 1);
-    }
+    UfchProdutos_LinhaDaGrade(c, kit ? dbgKit : dbgComposicao);
     ConfirmDelete(*c);
     CalcularCustoComposicao();
 }
@@ -1928,20 +1885,12 @@ void TfchProdutos::btnAddBarrasClick()
 
 void TfchProdutos::btnEditBarrasClick()
 {
-    if (!Atualizavel(ZQMestre()) || !btnEditBarras->isEnabled() || !btnEditBarras->isVisible()) {
-        ShowMessageBox(QStringLiteral("Não é possivel editar registros"), QStringLiteral("Erro"), MsgFlags::Error);
-        return;
-    }
     TDataSet *b = DM1 ? DM1->zqProdutosBarras : nullptr;
-    if (!b || !b->Active() || b->IsEmpty()) {
-        ShowMessageBox(QStringLiteral("Não existe registro para exibir."), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!PodeAlterar(btnEditBarras, b, true, QStringLiteral("Não é possivel editar registros"))) {
         return;
     }
     try {
-        const QModelIndex atual = dbgBarras->currentIndex();
-        if (atual.isValid() && atual.row() + 1 != b->RecNo()) {
-            b->SetRecNo(atual.row() + 1);
-        }
+        UfchProdutos_LinhaDaGrade(b, dbgBarras);
         b->Edit();
         MDI.CriaForm<TfchCodigoBarras>();
     } catch (const Exception &e) {
@@ -1951,18 +1900,11 @@ void TfchProdutos::btnEditBarrasClick()
 
 void TfchProdutos::btnDelBarrasClick()
 {
-    if (!Atualizavel(ZQMestre()) || !btnDelBarras->isEnabled() || !btnDelBarras->isVisible()) {
-        ShowMessageBox(QStringLiteral("Não é possivel Apagar registros"), QStringLiteral("Erro"), MsgFlags::Error);
-        return;
-    }
     TDataSet *b = DM1 ? DM1->zqProdutosBarras : nullptr;
-    if (!b) {
+    if (!PodeAlterar(btnDelBarras, b, false, QStringLiteral("Não é possivel Apagar registros"))) {
         return;
     }
-    const QModelIndex atual = dbgBarras->currentIndex();
-    if (b->Active() && atual.isValid() && atual.row() + 1 != b->RecNo()) {
-        b->SetRecNo(atual.row() + 1);
-    }
+    UfchProdutos_LinhaDaGrade(b, dbgBarras);
     ConfirmDelete(*b);
 }
 

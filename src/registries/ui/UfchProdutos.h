@@ -113,6 +113,9 @@ private:
     // Runs a lookup; true with its row current when the user chose one.
     bool Buscar(TlstAuxiliar &busca);
     bool PostarProduto();
+    // A sub-list's Editar or Apagar may act (the product query writable, the button enabled and
+    // shown, a row to edit when asked); else the message, titled "Erro".
+    bool PodeAlterar(const QPushButton *botao, TDataSet *lista, bool exigeLinha, const QString &mensagem);
     void AbrirComposicao(bool kit, bool novo);
 
     // Geral.

@@ -15,6 +15,7 @@
 #include "core/ui/EditNumericEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
+#include "devices/Blo.ConfigSAT.h"
 #include "database/uFactorySQLUpdate.h"
 #include "registries/ui/UFornecedorProduto.h"
 #include "registries/ui/UfchCodigoBarras.h"
@@ -72,6 +73,7 @@ protected:
         TfchComposicao::ExecutarBusca = nullptr;
         TfchFornecedorProduto::ExecutarBusca = nullptr;
         Empresa.CRT = crtAntes;
+        TConfigSATBlo::DeleteInstance(); // it keeps the connection it was first asked with
         if (dm) {
             if (dm->ZConnection->Connected()) {
                 dm->ZConnection->Rollback();
@@ -727,6 +729,62 @@ TEST_F(FichaProdutosTest, FornecedorPorProdutoNosDoisModos)
     EXPECT_EQ(titulos, QStringList{QStringLiteral("Lista auxiliar de produtos")});
     EXPECT_FALSE(C_<QWidget>(g, "btnFornecedor")->isVisibleTo(g));
     EXPECT_EQ(dm->zqFornecedorProdutos->FieldByName(QStringLiteral("idPessoa"))->AsString(), QStringLiteral("5"));
+}
+
+TEST_F(FichaProdutosTest, SalvarRecusadoDesfazEMantemODigitado)
+{
+    REQUIRE_TEST_DB();
+    TfchProdutos *f = Novo();
+    ASSERT_NE(nullptr, f);
+    Valido(f);
+    // From now on the server refuses a plain COMMIT of the screens' connection.
+    C().Commit();
+    QSqlQuery xa(C().Db());
+    ASSERT_TRUE(xa.exec(QStringLiteral("XA START 'kelmora_k28'")));
+    const QStringList m = Salvar(f);
+    EXPECT_FALSE(m.isEmpty());
+    EXPECT_TRUE(Aberto<TfchProdutos>());
+    EXPECT_EQ(Q().State(), TDataSetState::dsInsert);
+    EXPECT_EQ(V("nome"), QStringLiteral("RACAO GATO"));
+    EXPECT_EQ(F("dtAtualizacao")->AsDate(), QDate::currentDate());
+    EXPECT_TRUE(xa.exec(QStringLiteral("XA END 'kelmora_k28'")));
+    EXPECT_TRUE(xa.exec(QStringLiteral("XA ROLLBACK 'kelmora_k28'")));
+    EXPECT_EQ(Gravado(QStringLiteral("SELECT COUNT(*) FROM %1").arg(T("produtos"))), QStringLiteral("0"));
+    // Once the server takes commits again the same Salvar stores what was typed.
+    EXPECT_EQ(Salvar(f), QStringList());
+    EXPECT_EQ(Gravado(QStringLiteral("SELECT nome FROM %1").arg(T("produtos"))), QStringLiteral("RACAO GATO"));
+}
+
+TEST_F(FichaProdutosTest, OutroComponenteReabreABusca)
+{
+    REQUIRE_TEST_DB();
+    Produto(140);
+    Produto(141);
+    Produto(142);
+    TfchProdutos *f = Editar(140);
+    ASSERT_NE(nullptr, f);
+    Escolhe(f, "cbProducao", QStringLiteral("P"));
+    QStringList filtros{QStringLiteral("RACAO 141"), QStringLiteral("RACAO 142")};
+    TfchComposicao::ExecutarBusca = [&](TlstAuxiliar &d) {
+        titulos << d.windowTitle();
+        d.edtConsulta->setText(filtros.isEmpty() ? QStringLiteral("NADA") : filtros.takeFirst());
+        d.Pesquisar(false);
+        return d.zrqAuxiliar->IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    Clica(f, "btnAddComposicao");
+    auto *c = MDI.FormCriado<TfchComposicao>();
+    ASSERT_NE(nullptr, c);
+    presenter->answers = {MsgResult::Yes};
+    Clica(c, "BtnOk");
+    Processar();
+    EXPECT_EQ(titulos.size(), 2);
+    EXPECT_EQ(dm->zqComposicao->FieldByName(QStringLiteral("idComponente"))->AsString(), QStringLiteral("142"));
+    presenter->answers = {MsgResult::No};
+    Clica(c, "BtnOk");
+    Processar();
+    EXPECT_FALSE(Aberto<TfchComposicao>());
+    EXPECT_EQ(Gravado(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idComposto = 140").arg(T("composicao"))),
+              QStringLiteral("2"));
 }
 
 } // namespace
