@@ -22,6 +22,7 @@
 #include "petshop/ui/uLstPets.h"
 #include "registries/Blo.SetoresPorOperador.h"
 #include "registries/ui/UfchPessoas.h"
+#include "registries/ui/UfchProdutos.h"
 #include "registries/ui/UlstOperadores.h"
 #include "shell/ui/UPrincipal.h"
 #include "stock/ui/UEstoqueDialogos.h"
@@ -49,6 +50,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstCategorias>(m, "Categorias1");
     Tela<TlstMarcas>(m, "Marcas1");
     RegistrarDireitosPessoas();
+    RegistrarDireitosProdutos();
     RegistrarDireitosOperadores();
     Tela<TlstOperadores>(m, "SetoresporOperador1");
     // At login the operator's person is the operator's first link to a sector.

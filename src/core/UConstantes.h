@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -109,3 +110,13 @@ inline constexpr std::array<const char *, 11> StatusVendaStr = {"", "D", "I", "M
 QString StatusVendaToStr(TStatusVenda aValue);
 // The status whose letter equals the text exactly; none for any other text.
 std::optional<TStatusVenda> StrToStatusVenda(const QString &aValue);
+// The commercial units of measure that product records offer, in this order (the shared table
+// of 50 entries): parallel code and name lists, with the code stored in produtos.un.
+struct TUnidadeMedida
+{
+    const char *Codigo;
+    const char *Nome; // UTF-8
+};
+extern const std::array<TUnidadeMedida, 50> UnidadesMedida;
+// Each unit as a coded item, "[UN] UNIDADE", in table order.
+QStringList UnidadesMedidaItens();

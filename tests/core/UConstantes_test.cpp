@@ -113,4 +113,17 @@ TEST(UConstantes, MovementCodesAndSaleStatus)
     EXPECT_EQ(IntToTipoNFRef(6), std::nullopt);
 }
 
+TEST(UConstantes, UnidadesMedida)
+{
+    ASSERT_EQ(UnidadesMedida.size(), 50u);
+    const QStringList itens = UnidadesMedidaItens();
+    ASSERT_EQ(itens.size(), 50);
+    EXPECT_EQ(itens.first(), QStringLiteral("[AM] AMPOLA"));
+    EXPECT_EQ(itens.at(23), QStringLiteral("[KG] QUILOGRAMA"));
+    EXPECT_EQ(itens.at(29), QStringLiteral("[M3] METRO CÚBICO"));
+    // UN is the 48th entry: the record screen's choice for an unknown unit.
+    EXPECT_EQ(itens.at(47), QStringLiteral("[UN] UNIDADE"));
+    EXPECT_EQ(itens.last(), QStringLiteral("[VD] VIDRO"));
+}
+
 } // namespace

@@ -1,5 +1,51 @@
 #include "registries/ui/UfchControles.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+TGradeFicha::TGradeFicha(QWidget *pai) : m_pai(pai), m_grade(new QGridLayout(pai))
+{
+    m_grade->setContentsMargins(4, 4, 4, 4);
+}
+
+QLabel *TGradeFicha::Add(const QString &caption, QWidget *controle, int span)
+{
+    span = qBound(1, span, 4);
+    if (m_proximo % 4 + span > 4) {
+        m_proximo += 4 - m_proximo % 4;
+    }
+    const int linha = m_proximo / 4 * 2;
+    const int coluna = m_proximo % 4;
+    auto *rotulo = new QLabel(caption, m_pai);
+    rotulo->setBuddy(controle);
+    m_grade->addWidget(rotulo, linha, coluna, 1, span);
+    m_grade->addWidget(controle, linha + 1, coluna, 1, span);
+    m_proximo += span;
+    return rotulo;
+}
+
+QWidget *TGradeFicha::ComBotao(QWidget *controle, QPushButton *botao)
+{
+    auto *w = new QWidget(m_pai);
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(controle, 1);
+    h->addWidget(botao);
+    return w;
+}
+
+void TGradeFicha::NovaLinha()
+{
+    m_proximo += (4 - m_proximo % 4) % 4;
+}
+
+void TGradeFicha::Esticar()
+{
+    m_grade->setRowStretch(m_proximo / 4 * 2 + 2, 1);
+}
+
 TDBCheckBoxEx::TDBCheckBoxEx(const QString &caption, const QVariant &marcado, const QVariant &desmarcado,
                              QWidget *parent)
     : QCheckBox(caption, parent), m_marcado(marcado), m_desmarcado(desmarcado)
@@ -20,7 +66,13 @@ void TDBCheckBoxEx::Refresh()
     }
     const QVariant v = m_field ? m_field->value() : QVariant();
     setChecked(!v.isNull() && v.toString() == m_marcado.toString());
-    setEnabled(!(m_field && m_field->isReadOnly()));
+    setEnabled(!m_bloqueado && !(m_field && m_field->isReadOnly()));
+}
+
+void TDBCheckBoxEx::SetBloqueado(bool bloqueado)
+{
+    m_bloqueado = bloqueado;
+    setEnabled(!m_bloqueado && !(m_field && m_field->isReadOnly()));
 }
 
 void TDBCheckBoxEx::Picked(bool checked)

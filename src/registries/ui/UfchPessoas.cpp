@@ -106,48 +106,6 @@ TDataSet *UfchPessoas_Query()
     return DM1 ? DM1->zqPessoas : nullptr;
 }
 
-// Labelled controls four to a row, each caption above its control.
-class UfchPessoas_Grade
-{
-public:
-    explicit UfchPessoas_Grade(QWidget *pai) : m_pai(pai), m_grade(new QGridLayout(pai))
-    {
-        m_grade->setContentsMargins(4, 4, 4, 4);
-    }
-    QWidget *Add(const QString &caption, QWidget *controle, int span = 1)
-    {
-        span = qBound(1, span, 4);
-        if (m_proximo % 4 + span > 4) {
-            m_proximo += 4 - m_proximo % 4;
-        }
-        const int linha = m_proximo / 4 * 2;
-        const int coluna = m_proximo % 4;
-        auto *rotulo = new QLabel(caption, m_pai);
-        rotulo->setBuddy(controle);
-        m_grade->addWidget(rotulo, linha, coluna, 1, span);
-        m_grade->addWidget(controle, linha + 1, coluna, 1, span);
-        m_proximo += span;
-        return rotulo;
-    }
-    // A control with a "..." button at its right.
-    QWidget *ComBotao(QWidget *controle, QPushButton *botao)
-    {
-        auto *w = new QWidget(m_pai);
-        auto *h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(controle, 1);
-        h->addWidget(botao);
-        return w;
-    }
-    void NovaLinha() { m_proximo += (4 - m_proximo % 4) % 4; }
-    void Esticar() { m_grade->setRowStretch(m_proximo / 4 * 2 + 2, 1); }
-
-private:
-    QWidget *m_pai;
-    QGridLayout *m_grade;
-    int m_proximo = 0;
-};
-
 // The code of the shown item: empty when none is shown or the item has none.
 QString UfchPessoas_Codigo(const TComboBoxEx2 *cb)
 {
@@ -262,7 +220,7 @@ void TfchPessoas::Montar()
 
     // The main fields.
     auto *principal = new QWidget(conteudo);
-    UfchPessoas_Grade g(principal);
+    TGradeFicha g(principal);
     cbStatus = combo(principal, "cbStatus");
     g.Add(QStringLiteral("Status"), cbStatus);
     dbrgTipo = opcoes(principal, "dbrgTipo", "tipo", {{"Física", "F"}, {"Jurídica", "J"}});
@@ -328,7 +286,7 @@ void TfchPessoas::Montar()
     v->addWidget(pcPessoa, 1);
 
     {
-        UfchPessoas_Grade c(tsCliente);
+        TGradeFicha c(tsCliente);
         dbeSuframa = edit(tsCliente, "dbeSuframa", "suframa");
         c.Add(QStringLiteral("SUFRAMA"), dbeSuframa);
         dbeLimiteCredito = edit(tsCliente, "dbeLimiteCredito", "limiteCredito");
@@ -363,7 +321,7 @@ void TfchPessoas::Montar()
 
         lcMensalista = new QWidget(tsCliente);
         lcMensalista->setObjectName(QStringLiteral("lcMensalista"));
-        UfchPessoas_Grade m(lcMensalista);
+        TGradeFicha m(lcMensalista);
         cbFaixaPreco = combo(lcMensalista, "cbFaixaPreco");
         m.Add(QStringLiteral("Faixa de Preço"), cbFaixaPreco);
         dbeContratoNumero = edit(lcMensalista, "dbeContratoNumero", "contratoNumero");
@@ -381,7 +339,7 @@ void TfchPessoas::Montar()
         c.Esticar();
     }
     {
-        UfchPessoas_Grade t(tsTransportador);
+        TGradeFicha t(tsTransportador);
         dbePlaca = editor(tsTransportador, "dbePlaca", "placaVeiculo");
         dbePlaca->LiteraisNoCampo = true;
         dbePlaca->SetMascara(UfchPessoas_MascaraPlaca);
@@ -393,7 +351,7 @@ void TfchPessoas::Montar()
         t.Esticar();
     }
     {
-        UfchPessoas_Grade f(tsFuncionario);
+        TGradeFicha f(tsFuncionario);
         auto *caixas = new QWidget(tsFuncionario);
         auto *hc = new QHBoxLayout(caixas);
         hc->setContentsMargins(0, 0, 0, 0);
