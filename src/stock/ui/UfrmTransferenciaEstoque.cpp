@@ -331,8 +331,6 @@ void TfrmTransferenciaEstoque::ImprimirComprovante()
         }
     } catch (const std::exception &) {
         ShowMessageBox(QStringLiteral("Mini-Impressora Não CONECTADA"), windowTitle(), MsgFlags::Error);
-    } catch (const Exception &) {
-        ShowMessageBox(QStringLiteral("Mini-Impressora Não CONECTADA"), windowTitle(), MsgFlags::Error);
     }
 }
 
