@@ -1,10 +1,12 @@
 #include "stock/UMovimentoEstoque.h"
 
 #include "core/Exception.h"
+#include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "database/UDM1.h"
 #include "devices/UMiniImpressora.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTime>
 
@@ -52,6 +54,47 @@ private:
     bool m_movAberto = false;
     bool m_itensAbertos = false;
 };
+
+// The stored defaults of a table's columns: the shared datasets insert every column, so a new
+// row starts from them (an item's `cancelado` "N" is what makes it count for stock).
+QHash<QString, QVariant> Padroes(TConexao &conexao, const QString &tabela)
+{
+    TDataSet q(&conexao);
+    q.SetSQL(QStringList{
+        QStringLiteral("SELECT COLUMN_NAME AS coluna, COLUMN_DEFAULT AS padrao FROM information_schema.COLUMNS"),
+        QStringLiteral("WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = :tabela AND COLUMN_DEFAULT IS NOT NULL"),
+    });
+    q.SetParam(QStringLiteral("tabela"), tabela);
+    q.Open();
+    QHash<QString, QVariant> padroes;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString texto = q.FieldByName(QStringLiteral("padrao"))->AsString();
+        QVariant valor;
+        if (texto.size() >= 2 && texto.startsWith(QLatin1Char('\'')) && texto.endsWith(QLatin1Char('\''))) {
+            valor = texto.mid(1, texto.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        } else if (texto.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0 && !texto.contains(QLatin1Char('('))) {
+            valor = texto; // a number
+        }
+        if (valor.isValid()) {
+            padroes.insert(q.FieldByName(QStringLiteral("coluna"))->AsString().toLower(), valor);
+        }
+    }
+    return padroes;
+}
+
+void AplicarPadroes(TDataSet &ds, const QHash<QString, QVariant> &padroes)
+{
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        TField *f = ds.Fields(i);
+        if (f->FieldKind() != TFieldKind::fkData || !f->IsNull()) {
+            continue;
+        }
+        const auto it = padroes.constFind(f->FieldName().toLower());
+        if (it != padroes.constEnd()) {
+            f->SetValue(it.value());
+        }
+    }
+}
 
 void Texto(TDataSet &ds, const char *campo, const QString &valor)
 {
@@ -123,7 +166,9 @@ qint64 GravarMovimentoEstoque(TDM1 &dm, const TMovimentoEstoque &mov, const QDat
     UMovimentoEstoque_::Abertos abertos(m, i);
     abertos.AbrirMovimento();
 
+    TConexao &conexao = *dm.ZConnection;
     m.Append();
+    UMovimentoEstoque_::AplicarPadroes(m, UMovimentoEstoque_::Padroes(conexao, QStringLiteral("movimentacao")));
     m.FieldByName(QStringLiteral("stMov"))->SetAsString(QStringLiteral("E"));
     m.FieldByName(QStringLiteral("tpNota"))->SetAsString(mov.TpNota);
     m.FieldByName(QStringLiteral("modoMov"))->SetAsString(ModoMovToStr(mov.Modo));
@@ -153,10 +198,12 @@ qint64 GravarMovimentoEstoque(TDM1 &dm, const TMovimentoEstoque &mov, const QDat
     }
 
     abertos.AbrirItens();
+    const QHash<QString, QVariant> padroesItem = UMovimentoEstoque_::Padroes(conexao, QStringLiteral("itens"));
     Currency total;
     int numero = 0;
     for (const TItemMovimentoEstoque &item : mov.Itens) {
         i.Append();
+        UMovimentoEstoque_::AplicarPadroes(i, padroesItem);
         i.FieldByName(QStringLiteral("idMovimentacao"))->SetAsInt64(id);
         i.FieldByName(QStringLiteral("idItem"))->SetAsInteger(++numero);
         i.FieldByName(QStringLiteral("idEstoque"))->SetAsInteger(item.IdEstoque);

@@ -17,6 +17,8 @@
 #include <QMdiSubWindow>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
+#include <QTimer>
 
 namespace MovimentoTeste {
 
@@ -120,6 +122,13 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A key sent where the focus is, as the screens' key handlers see it.
+    static void Tecla(QWidget *foco, Qt::Key key, Qt::KeyboardModifiers mod = Qt::NoModifier)
+    {
+        foco->setFocus();
+        QTest::keyClick(foco, key, mod);
     }
 
     // A value as another workstation reads it (what was committed).

@@ -78,7 +78,7 @@ TEST_F(EstoquesTest, TheTransferOpensOnTheChosenLocation)
     EXPECT_EQ(t->cbEstoqueDestino->count(), 2);
     EXPECT_EQ(t->cbEstoqueDestino->currentIndex(), -1);
     // Esc closes it.
-    QTest::keyClick(t->cxGrid1, Qt::Key_Escape);
+    Tecla(t->cxGrid1, Qt::Key_Escape);
     Processar();
     EXPECT_FALSE(MDI.FindForm(QStringLiteral("TfrmTransferenciaEstoque")));
 }

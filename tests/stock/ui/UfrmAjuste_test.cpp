@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <deque>
 
@@ -168,7 +169,7 @@ TEST_F(AjusteTest, AnEditedRowIsComparedWithItsOwnLocation)
     ASSERT_EQ(a->Linhas.size(), 1);
     EXPECT_EQ(a->Linhas[0].Ajuste, Currency());
     passos.push_back({0, 0, "6"});
-    QTest::keyClick(a->cxGrid1, Qt::Key_F2);
+    Tecla(a->cxGrid1, Qt::Key_F2);
     EXPECT_EQ(vistos.last(), QStringLiteral("Item do ajuste|101|0"));
     ASSERT_EQ(a->Linhas.size(), 1);
     EXPECT_EQ(a->Linhas[0].IdEstoque, 2);
@@ -228,18 +229,18 @@ TEST_F(AjusteTest, ItemDialogRefusalsAndKeys)
     }
     // The keypad's plus adds, F2 edits, Delete asks, Esc asks with rows, Enter saves.
     passos.push_back({1, 120, "6"});
-    QTest::keyClick(a->cxGrid1, Qt::Key_Plus, Qt::KeypadModifier);
+    Tecla(a->cxGrid1, Qt::Key_Plus, Qt::KeypadModifier);
     ASSERT_EQ(a->Linhas.size(), 1);
     presenter->shown.clear();
     presenter->answers = {MsgResult::No, MsgResult::No};
-    QTest::keyClick(a->cxGrid1, Qt::Key_Delete);
-    QTest::keyClick(a->cxGrid1, Qt::Key_Escape);
+    Tecla(a->cxGrid1, Qt::Key_Delete);
+    Tecla(a->cxGrid1, Qt::Key_Escape);
     EXPECT_EQ(Mensagens(), (QStringList{"Deseja excluir o registro atual?", "Deseja sair sem salvar as alterações?"}));
     EXPECT_EQ(a->Linhas.size(), 1);
     EXPECT_TRUE(Aberta());
     presenter->shown.clear();
     presenter->answers = {MsgResult::Yes};
-    QTest::keyClick(a->cxGrid1, Qt::Key_Return);
+    Tecla(a->cxGrid1, Qt::Key_Return);
     Processar();
     EXPECT_EQ(Mensagens(), QStringList{"Deseja aplicar os ajustes?"});
     EXPECT_EQ(Novos(), QStringList{"AJU|E|E"});
