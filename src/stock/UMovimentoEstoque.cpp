@@ -72,7 +72,8 @@ QHash<QString, QVariant> Padroes(TConexao &conexao, const QString &tabela)
         QVariant valor;
         if (texto.size() >= 2 && texto.startsWith(QLatin1Char('\'')) && texto.endsWith(QLatin1Char('\''))) {
             valor = texto.mid(1, texto.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-        } else if (texto.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0 && !texto.contains(QLatin1Char('('))) {
+        } else if (texto.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0 &&
+                   !texto.contains(QLatin1Char('('))) {
             valor = texto; // a number
         }
         if (valor.isValid()) {

@@ -24,9 +24,15 @@ TEST(MovimentoEstoque, QuantitiesAsTypedAndAsKept)
         const char *guardado;
     };
     const Case cases[] = {
-        {"2,5", "2.5", "2.5"},          {"0", "0", "0"},           {"", "0", "0"},
-        {"abc", "0", "0"},              {"1,2344", "1.2344", "1.234"}, {"1,2345", "1.2345", "1.235"},
-        {"0,0005", "0.0005", "0.001"}, {"10", "10", "10"},        {",5", "0.5", "0.5"},
+        {"2,5", "2.5", "2.5"},
+        {"0", "0", "0"},
+        {"", "0", "0"},
+        {"abc", "0", "0"},
+        {"1,2344", "1.2344", "1.234"},
+        {"1,2345", "1.2345", "1.235"},
+        {"0,0005", "0.0005", "0.001"},
+        {"10", "10", "10"},
+        {",5", "0.5", "0.5"},
     };
     for (const Case &c : cases) {
         const Currency lido = LerQuantidade(QString::fromLatin1(c.digitado));
@@ -44,11 +50,10 @@ TEST(MovimentoEstoque, StoredItemValues)
         const char *valUn, *qtde, *subTotal;
     };
     const Case cases[] = {
-        {"10", "5", "50"},
-        {"0.333", "2.5", "0.83"},  // 0.8325 to two decimals
-        {"0.3335", "1", "0.33"},   // the unit value is stored first with three decimals: 0.334 * 1
-        {"1.005", "1", "1.01"},    // half away from zero
-        {"28", "0.001", "0.03"},   // 0.028
+        {"10", "5", "50"},       {"0.333", "2.5", "0.83"}, // 0.8325 to two decimals
+        {"0.3335", "1", "0.33"}, // the unit value is stored first with three decimals: 0.334 * 1
+        {"1.005", "1", "1.01"},  // half away from zero
+        {"28", "0.001", "0.03"}, // 0.028
         {"0", "7", "0"},
     };
     for (const Case &c : cases) {

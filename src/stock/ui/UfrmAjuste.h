@@ -53,7 +53,7 @@ protected:
 struct TLinhaAjuste
 {
     qint64 Id = 0;
-    QString Produto;   // the first 45 characters of the name
+    QString Produto;    // the first 45 characters of the name
     Currency QtdeFinal; // the counted quantity
     Currency Ajuste;    // counted minus recorded
     Currency ValCompra;

@@ -50,17 +50,19 @@ qint32 UfrmTransferenciaEstoque_Chave(const QComboBox *cb)
 
 QStringList UfrmTransferenciaEstoque_Locais()
 {
-    return CodeListFromQuery(UfrmTransferenciaEstoque_Conexao(),
-                             QStringLiteral("SELECT idEstoque, descricao FROM estoque WHERE status = 'A' ORDER BY idEstoque"),
-                             QStringLiteral("descricao"), QString(), QStringLiteral("idEstoque"));
+    return CodeListFromQuery(
+        UfrmTransferenciaEstoque_Conexao(),
+        QStringLiteral("SELECT idEstoque, descricao FROM estoque WHERE status = 'A' ORDER BY idEstoque"),
+        QStringLiteral("descricao"), QString(), QStringLiteral("idEstoque"));
 }
 
 QStringList UfrmTransferenciaEstoque_Naturezas(bool saida)
 {
-    return CodeListFromQuery(UfrmTransferenciaEstoque_Conexao(),
-                             saida ? QStringLiteral("SELECT idNatOp, descricao FROM nat_op WHERE tipo = 'S' ORDER BY descricao")
-                                   : QStringLiteral("SELECT idNatOp, descricao FROM nat_op WHERE tipo = 'E' ORDER BY descricao"),
-                             QStringLiteral("descricao"), QString(), QStringLiteral("idNatOp"));
+    return CodeListFromQuery(
+        UfrmTransferenciaEstoque_Conexao(),
+        saida ? QStringLiteral("SELECT idNatOp, descricao FROM nat_op WHERE tipo = 'S' ORDER BY descricao")
+              : QStringLiteral("SELECT idNatOp, descricao FROM nat_op WHERE tipo = 'E' ORDER BY descricao"),
+        QStringLiteral("descricao"), QString(), QStringLiteral("idNatOp"));
 }
 
 QComboBox *UfrmTransferenciaEstoque_Combo(QWidget *pai, const char *nome)
@@ -103,8 +105,8 @@ TfrmTransferenciaEstoque::TfrmTransferenciaEstoque()
              direita},
             {QStringLiteral("Produto"), [this](int i) { return QVariant(cdsTransferencia.at(i).nome); }},
             {QStringLiteral("UN"), [this](int i) { return QVariant(cdsTransferencia.at(i).un); }},
-            {QStringLiteral("Val. Compra"), [this, dinheiro](int i) { return dinheiro(cdsTransferencia.at(i).valCompra); },
-             direita},
+            {QStringLiteral("Val. Compra"),
+             [this, dinheiro](int i) { return dinheiro(cdsTransferencia.at(i).valCompra); }, direita},
             {QStringLiteral("Estoq. Origem"),
              [this](int i) { return QVariant(cdsTransferencia.at(i).estoqueOrigem.toFixed(3, QLatin1Char(','))); },
              direita},

@@ -82,10 +82,11 @@ protected:
     // The items written, "modoMov|idItem|idProduto|qtde|valUn|subTotal|idEstoque", in order.
     QStringList Itens()
     {
-        return Linhas(QStringLiteral("SELECT m.modoMov, i.idItem, i.idProduto, i.qtde, i.valUn, i.subTotal, i.idEstoque "
-                                     "FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE "
-                                     "m.idMovimentacao > %1 ORDER BY m.idMovimentacao, i.idItem")
-                          .arg(ultimoAntes));
+        return Linhas(
+            QStringLiteral("SELECT m.modoMov, i.idItem, i.idProduto, i.qtde, i.valUn, i.subTotal, i.idEstoque "
+                           "FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE "
+                           "m.idMovimentacao > %1 ORDER BY m.idMovimentacao, i.idItem")
+                .arg(ultimoAntes));
     }
     bool Aberta() { return MDI.FindForm(QStringLiteral("TfrmAjuste")) != nullptr; }
 

@@ -124,11 +124,12 @@ TEST_F(AvariaTest, LossesAreValuedAndWritten)
     Salvar(a);
     EXPECT_EQ(Mensagens(), QStringList{"Deseja aplicar os ajustes?"});
     EXPECT_EQ(Novos(), QStringList{"AVA|S|E"});
-    EXPECT_EQ(Linhas(QStringLiteral("SELECT i.idItem, i.idProduto, i.qtde, i.valUn, i.subTotal, i.idEstoque, "
-                                    "LENGTH(i.infAdicionais) FROM itens i WHERE i.idMovimentacao > %1 ORDER BY i.idItem")
-                         .arg(ultimoAntes)),
-              (QStringList{"1|120|2.000|9.000|18.00|1|18", "2|101|1.500|28.000|42.00|1|7",
-                           "3|120|10.000|9.000|90.00|1|500"}));
+    EXPECT_EQ(
+        Linhas(QStringLiteral("SELECT i.idItem, i.idProduto, i.qtde, i.valUn, i.subTotal, i.idEstoque, "
+                              "LENGTH(i.infAdicionais) FROM itens i WHERE i.idMovimentacao > %1 ORDER BY i.idItem")
+                   .arg(ultimoAntes)),
+        (QStringList{"1|120|2.000|9.000|18.00|1|18", "2|101|1.500|28.000|42.00|1|7",
+                     "3|120|10.000|9.000|90.00|1|500"}));
     EXPECT_EQ(Linhas(QStringLiteral("SELECT totalBruto, totalLiquido, infAdFisco, COUNT(idNatOp) FROM movimentacao "
                                     "WHERE idMovimentacao > %1 GROUP BY idMovimentacao")
                          .arg(ultimoAntes)),

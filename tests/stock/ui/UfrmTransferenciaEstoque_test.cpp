@@ -38,10 +38,12 @@ protected:
                                "status, tpManufatura, valVenda, valCompra) VALUES (130, 10, 1, '%1', 'SC', '', 'A', "
                                "'T', 99.9, 45.5)")
                     .arg(QLatin1String(Nome50)));
-        Segunda(QStringLiteral("INSERT IGNORE INTO movimentacao (idMovimentacao, stMov, modoMov, tpNota, "
-                               "dtMovimentacao, dtEmissao) VALUES (9000, 'E', 'E', 'NFe', '2026-01-05', '2026-01-05')"));
-        Segunda(QStringLiteral("INSERT IGNORE INTO itens (idMovimentacao, idItem, idProduto, qtde, idEstoque, cancelado) "
-                               "VALUES (9000, 1, 130, 5, 1, 'N')"));
+        Segunda(
+            QStringLiteral("INSERT IGNORE INTO movimentacao (idMovimentacao, stMov, modoMov, tpNota, "
+                           "dtMovimentacao, dtEmissao) VALUES (9000, 'E', 'E', 'NFe', '2026-01-05', '2026-01-05')"));
+        Segunda(
+            QStringLiteral("INSERT IGNORE INTO itens (idMovimentacao, idItem, idProduto, qtde, idEstoque, cancelado) "
+                           "VALUES (9000, 1, 130, 5, 1, 'N')"));
         ultimoAntes = Escalar(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao")).toLongLong();
         TfrmTransferenciaEstoque::Relogio = [] { return QDateTime(QDate(2026, 3, 16), QTime(14, 30, 5)); };
     }
@@ -139,9 +141,11 @@ TEST_F(TransferenciaTest, BalancesMoveAndTheTotalStays)
     EXPECT_FALSE(Aberta());
 
     EXPECT_EQ(Novos(), (QStringList{"TRA|S|E", "TRA|E|E"}));
-    const QString de = QStringLiteral(" FROM movimentacao WHERE idMovimentacao > %1 ORDER BY idMovimentacao").arg(ultimoAntes);
+    const QString de =
+        QStringLiteral(" FROM movimentacao WHERE idMovimentacao > %1 ORDER BY idMovimentacao").arg(ultimoAntes);
     const QStringList cab = Linhas(QStringLiteral("SELECT idNatOp, docProprio, infCpl, idOperador, totalBruto, "
-                                                  "totalLiquido, dtMovimentacao, hrMovimentacao") + de);
+                                                  "totalLiquido, dtMovimentacao, hrMovimentacao") +
+                                   de);
     EXPECT_EQ(cab, (QStringList{"3|S|1-Maria Souza|1|0.00|0.00|2026-03-16|14:30:05",
                                 "1|S|1-Maria Souza|1|0.00|0.00|2026-03-16|14:30:05"}));
     const QStringList uuids = Linhas(QStringLiteral("SELECT DISTINCT uuId") + de);
