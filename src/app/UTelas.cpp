@@ -25,7 +25,12 @@
 #include "registries/ui/UfchProdutos.h"
 #include "registries/ui/UlstOperadores.h"
 #include "shell/ui/UPrincipal.h"
+#include "stock/UMovimentoEstoque.h"
 #include "stock/ui/UEstoqueDialogos.h"
+#include "stock/ui/UEstoques.h"
+#include "stock/ui/UfrmAjuste.h"
+#include "stock/ui/UfrmAvaria.h"
+#include "stock/ui/UrptRomaneioEstoque.h"
 
 #include <memory>
 
@@ -71,6 +76,16 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosPets();
     Tela<TlstPets>(m, "Pets1");
     Tela<TfrmAniversariantes>(m, "Aniversariantes1");
+
+    // Estoque
+    Tela<TlstEstoques>(m, "LocaisdeEstocagem1");
+    Tela<TfrmAjuste>(m, "Ajuste1");
+    Tela<TfrmAvaria>(m, "PerdaseDanos1");
+    // The packing list of the stock screens' own movements, until the movement screens' report
+    // takes its place.
+    SetImprimirRomaneio([&m](qint64 id, const QString &modo) {
+        ImprimirRomaneioEstoque(m.ConexaoAtual(), id, modo, m.Host());
+    });
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");

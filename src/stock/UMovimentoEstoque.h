@@ -1,0 +1,107 @@
+// The effective movements that the stock screens write themselves (transfers between locations,
+// adjustments after a count, losses) through the data module's shared movement and item
+// datasets; the 48-column receipt of a transfer; the reading and rounding of counted quantities;
+// and the hook through which the stock screens ask for the packing list of a movement.
+#pragma once
+
+#include "core/Currency.h"
+#include "core/UConstantes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <utility>
+
+class AMiniImpressora;
+class TDM1;
+
+// Note types of these movements (movimentacao.tpNota).
+inline constexpr const char *TpNotaTransferencia = "TRA";
+inline constexpr const char *TpNotaAjuste = "AJU";
+inline constexpr const char *TpNotaAvaria = "AVA";
+
+// itens.infAdicionais holds 500 characters.
+inline constexpr int TamanhoInfAdicionais = 500;
+
+struct TItemMovimentoEstoque
+{
+    qint64 IdProduto = 0;
+    Currency Qtde;
+    Currency ValUn;
+    qint32 IdEstoque = 0;
+    QString InfAdicionais; // the loss's motive; not written when empty
+};
+
+struct TMovimentoEstoque
+{
+    QString TpNota;
+    TModoMov Modo = mmSem;
+    QVariant IdNatOp;    // null: no nature of operation
+    QString UuId;        // the identifier the movements of one job share
+    QString InfCpl;      // not written when empty
+    QString InfAdFisco;  // not written when empty
+    QVariant IdOperador; // null: not written
+    // Adjustments and losses: each item's subTotal (valUn x qtde, as stored) and the movement's
+    // totals as their sum. Transfers keep every value at 0.
+    bool Totalizar = false;
+    QList<TItemMovimentoEstoque> Itens;
+};
+
+// Writes one effective movement with its items, numbered from 1 in list order, dated `agora`,
+// through DM1's zqMovimentacao and zqItens inside the caller's transaction (never commits).
+// The movement dataset is opened empty when it is closed, and whatever it opened is closed
+// again afterwards, also on failure. Returns the movement's key; raises on failure.
+qint64 GravarMovimentoEstoque(TDM1 &dm, const TMovimentoEstoque &mov, const QDateTime &agora);
+
+// What the stored item columns keep of a value: valUn and qtde three decimals, subTotal two,
+// each rounded half away from zero as the server does.
+Currency ValorUnitarioGravado(const Currency &valUn);
+Currency SubTotalGravado(const Currency &valUn, const Currency &qtde);
+
+// A counted quantity as typed: a decimal number with a comma as decimal separator ("2,5");
+// a text that is no number counts as 0.
+Currency LerQuantidade(const QString &texto);
+// The counted quantity as kept: three decimals, halves away from zero.
+Currency ArredondarQuantidade(const Currency &valor);
+
+// The motive as itens.infAdicionais keeps it (its first 500 characters).
+QString MotivoGravado(const QString &motivo);
+
+// "Operador [" id "] " name: the operator line of adjustments and losses.
+QString OperadorInfAdFisco(const QString &idOperador, const QString &nomeOperador);
+
+// ---- transfer receipt ----
+
+struct TItemComprovanteTransferencia
+{
+    QString Nome;
+    QString Un;
+    Currency Qtde;
+    Currency ValCompra;
+    Currency ValVenda;
+};
+
+struct TComprovanteTransferencia
+{
+    QString Operador;
+    QString EstoqueOrigem;
+    QString EstoqueDestino;
+    QDate Data;
+    QList<TItemComprovanteTransferencia> Itens;
+};
+
+// The day of the signature line: "16 DE MARÇO DE 2026 " filled with "_" to 48 characters.
+QString LinhaDataComprovante(const QDate &data);
+// Puts the receipt's lines into the printer's buffer (the caller prints).
+void MontarComprovanteTransferencia(AMiniImpressora &impressora, const TComprovanteTransferencia &c);
+
+// ---- packing list ----
+
+// Shows the packing list of one movement (its key and its modoMov text, "E" or "S") and returns
+// when it is closed. Set by the table of screens; without it nothing is shown.
+using TImprimirRomaneio = std::function<void(qint64 idMovimentacao, const QString &modoMov)>;
+TImprimirRomaneio SetImprimirRomaneio(TImprimirRomaneio hook);
+void ImprimirRomaneio(qint64 idMovimentacao, const QString &modoMov);
