@@ -10,6 +10,7 @@
 #include "core/UValidadores.h"
 
 #include <QDir>
+#include <QHash>
 #include <algorithm>
 #include <QLocale>
 #include <QSqlError>
@@ -203,25 +204,27 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
         titulos << t;
         ids << id;
     }
-    if (Selecao == sUnico) {
-        QSqlQuery d(m_conexao.Db());
-        d.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!d.prepare(QStringLiteral("SELECT idItem, nome, qtde, valUn, vTotal FROM descriminacao WHERE idConta = ?"))) {
-            throw Exception(QStringLiteral("TEmissaoBoleto: ") + d.lastError().text());
+    if (Selecao == sUnico && !ids.isEmpty()) {
+        // The itemised lines of every title in one statement, each account's in the order read.
+        QVariantList chaves;
+        for (const qint64 id : ids) {
+            chaves << id;
+        }
+        QSqlQuery d = UEmissaoBoleto_Exec(
+            m_conexao,
+            QStringLiteral("SELECT idConta, idItem, nome, qtde, valUn, vTotal FROM descriminacao WHERE idConta IN (%1)")
+                .arg(UEmissaoBoleto_Marcas(chaves.size())),
+            chaves);
+        QHash<qint64, QStringList> linhas;
+        while (d.next()) {
+            linhas[d.value(0).toLongLong()]
+                << LinhaDetalhamento(d.value(1).toInt(), UEmissaoBoleto_Texto(d, "nome"), UEmissaoBoleto_Valor(d, "qtde"),
+                                     UEmissaoBoleto_Valor(d, "valUn"), UEmissaoBoleto_Valor(d, "vTotal"));
         }
         for (qsizetype i = 0; i < titulos.size(); ++i) {
-            d.addBindValue(ids.at(i));
-            if (!d.exec()) {
-                throw Exception(QStringLiteral("TEmissaoBoleto: ") + d.lastError().text());
-            }
-            QStringList linhas;
-            while (d.next()) {
-                linhas << LinhaDetalhamento(d.value(0).toInt(), UEmissaoBoleto_Texto(d, "nome"),
-                                            UEmissaoBoleto_Valor(d, "qtde"), UEmissaoBoleto_Valor(d, "valUn"),
-                                            UEmissaoBoleto_Valor(d, "vTotal"));
-            }
-            if (!linhas.isEmpty()) {
-                titulos[i].Detalhamento = CabecalhoDetalhamento() + linhas;
+            const auto it = linhas.constFind(ids.at(i));
+            if (it != linhas.cend()) {
+                titulos[i].Detalhamento = CabecalhoDetalhamento() + it.value();
             }
         }
     }
