@@ -10,7 +10,7 @@ TDBDateEditEx::TDBDateEditEx(QWidget *parent) : TDateEditEx(parent)
     // The zero date stands for "no date" and shows blank.
     setMinimumDate(Datas::ZeroDate());
     setSpecialValueText(QStringLiteral(" "));
-    connect(this, &QDateEdit::dateChanged, this, &TDBDateEditEx::Post);
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, &TDBDateEditEx::Post);
 }
 
 void TDBDateEditEx::SetField(std::shared_ptr<IFieldBinding> field)
@@ -25,30 +25,53 @@ void TDBDateEditEx::Refresh()
         return;
     }
     m_busy = true;
-    const QDate d = m_field ? m_field->value().toDate() : QDate();
-    setDate(Datas::IsZeroDate(d) ? Datas::ZeroDate() : d);
+    const QVariant v = m_field ? m_field->value() : QVariant();
+    const QDate d = v.toDate();
+    if (Datas::IsZeroDate(d)) {
+        setDate(Datas::ZeroDate());
+    } else if (v.typeId() == QMetaType::QDateTime) {
+        setDateTime(v.toDateTime());
+    } else {
+        setDate(d);
+    }
     setReadOnly(m_field && m_field->isReadOnly());
     m_busy = false;
 }
 
-void TDBDateEditEx::Post(const QDate &date)
+QVariant TDBDateEditEx::ValueToPost(const QDateTime &value) const
+{
+    const QDate date = value.date();
+    if (Datas::IsZeroDate(date)) {
+        return QVariant(QMetaType(QMetaType::QDate));
+    }
+    if (ShowsTime()) {
+        return QVariant(value);
+    }
+    // A field that holds a moment keeps its time of day when only the date is edited.
+    const QVariant held = m_field->value();
+    if (held.typeId() == QMetaType::QDateTime && held.toDateTime().isValid()) {
+        return QVariant(QDateTime(date, held.toDateTime().time()));
+    }
+    return QVariant(date);
+}
+
+void TDBDateEditEx::Post(const QDateTime &value)
 {
     if (m_busy || !m_field) {
         return;
     }
-    m_busy = true;
-    try {
-        if (m_field->isEditing() && !m_field->isReadOnly()) {
-            m_field->setValue(Datas::IsZeroDate(date) ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(date));
-        } else {
-            // Without an edit the control keeps showing the field.
-            const QDate d = m_field->value().toDate();
-            setDate(Datas::IsZeroDate(d) ? Datas::ZeroDate() : d);
+    if (m_field->isEditing() && !m_field->isReadOnly()) {
+        m_busy = true;
+        try {
+            m_field->setValue(ValueToPost(value));
+        } catch (...) {
+            // A field that refuses the date keeps its value.
         }
-    } catch (...) {
-        // A field that refuses the date keeps its value.
+        m_busy = false;
+        return;
     }
-    m_busy = false;
+    // Without an edit the control keeps showing the field.
+    Refresh();
 }
 
 void TDBDateEditEx::ChooseNow()

@@ -1,5 +1,5 @@
 // The program's data-aware date edit: the settings of TDateEditEx, bound to a date field, and
-// each date chosen is written to the field at once.
+// each date chosen or typed is written to the field at once.
 #pragma once
 
 #include "core/ui/DateEditEx.h"
@@ -21,7 +21,8 @@ public:
 
 private:
     void Refresh();
-    void Post(const QDate &date);
+    void Post(const QDateTime &value);
+    QVariant ValueToPost(const QDateTime &value) const;
 
     TFieldLink m_field;
     bool m_busy = false;

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTextCharFormat>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -437,6 +438,23 @@ TEST(EditControls, DateEditCalendarButtonsSetTodayAndNow)
     agora->click();
     EXPECT_EQ(date.date(), QDate::currentDate());
 
+    // The modern view: no grid, no week numbers, short day names, today in bold.
+    EXPECT_FALSE(cal->isGridVisible());
+    EXPECT_EQ(cal->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+    EXPECT_EQ(cal->horizontalHeaderFormat(), QCalendarWidget::ShortDayNames);
+    EXPECT_EQ(cal->dateTextFormat(QDate::currentDate()).fontWeight(), int(QFont::Bold));
+
+    // Where the edit shows the time, Now sets it too; Today keeps the time shown.
+    TDateEditEx moment;
+    moment.setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    moment.setDateTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60); // the edit keeps the minute
+    moment.calendarWidget()->findChild<QPushButton *>(QStringLiteral("btnAgora"))->click();
+    EXPECT_GE(moment.dateTime(), before);
+    moment.setDateTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)));
+    moment.calendarWidget()->findChild<QPushButton *>(QStringLiteral("btnHoje"))->click();
+    EXPECT_EQ(moment.dateTime(), QDateTime(QDate::currentDate(), QTime(8, 0)));
+
     // Now writes the date and time into a field that holds both; a date field gets the date.
     struct Case
     {
@@ -463,19 +481,152 @@ TEST(EditControls, DateEditCalendarButtonsSetTodayAndNow)
 
 TEST(EditControls, DateEditShowsAnErrorUntilTheDateIsMended)
 {
-    TDateEditEx date;
+    auto *owned = new TDateEditEx;
+    Screen s(owned);
+    TDateEditEx &date = *owned;
     date.SetDate(QDate(2020, 1, 1));
     auto *edit = date.findChild<QLineEdit *>();
     ASSERT_NE(edit, nullptr);
     EXPECT_FALSE(date.ShowsError());
-    edit->setText(QStringLiteral("15/13/2026"));
+    // Mended while the edit still has the focus.
+    date.setFocus(Qt::TabFocusReason);
+    WAIT_TRUE(date.hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(&date, QStringLiteral("15132026"));
     EXPECT_TRUE(date.ShowsError());
-    edit->setText(QStringLiteral("15/12/2026"));
+    edit->selectAll();
+    QTest::keyClicks(&date, QStringLiteral("15122026"));
     EXPECT_FALSE(date.ShowsError());
+    EXPECT_EQ(date.date(), QDate(2026, 12, 15));
     // The data-aware edit's blank (no date) is no error.
     TDBDateEditEx db;
     db.SetField(std::make_shared<TestField>(QVariant(QMetaType(QMetaType::QDate))));
     EXPECT_FALSE(db.ShowsError());
+}
+
+// What is typed into the mask, with the whole text selected first, and what the edit holds on
+// leaving it: a text that is no date becomes today, with the error icon shown until then.
+TEST(EditControls, DateEditTypedTextThatIsNoDateBecomesToday)
+{
+    const QDate today = QDate::currentDate();
+    const QTime held(8, 0);
+    struct Case
+    {
+        const char *label;
+        const char *format;
+        const char *keys;
+        bool clear;  // Delete on the whole text before typing
+        bool enter;  // left with Enter instead of a focus change
+        bool error;  // the icon while the text stands typed
+        QDate expected;
+        QTime time; // checked where the edit shows the time
+    };
+    const Case cases[] = {
+        {"valid date kept", "dd/MM/yyyy", "10052023", false, false, false, QDate(2023, 5, 10), QTime()},
+        {"valid date with separators", "dd/MM/yyyy", "10/05/2023", false, true, false, QDate(2023, 5, 10), QTime()},
+        {"impossible day", "dd/MM/yyyy", "31022024", false, false, true, today, QTime()},
+        {"impossible day by Enter", "dd/MM/yyyy", "31/02/2024", false, true, true, today, QTime()},
+        {"impossible month", "dd/MM/yyyy", "15/13/2024", false, false, true, today, QTime()},
+        {"half typed", "dd/MM/yyyy", "0505", false, false, true, today, QTime()},
+        {"letters refused", "dd/MM/yyyy", "1x0a0520z23", false, false, false, QDate(2023, 5, 10), QTime()},
+        {"empty text", "dd/MM/yyyy", "", true, false, true, today, QTime()},
+        {"date and time kept", "dd/MM/yyyy HH:mm", "310120241730", false, false, false, QDate(2024, 1, 31), QTime(17, 30)},
+        {"date and time, impossible day", "dd/MM/yyyy HH:mm", "31022024 1730", false, false, true, today, held},
+    };
+    for (const Case &c : cases) {
+        auto *date = new TDateEditEx;
+        date->setDisplayFormat(QString::fromLatin1(c.format));
+        date->setDateTime(QDateTime(QDate(2020, 1, 1), held));
+        Screen s(date);
+        date->setFocus(Qt::TabFocusReason);
+        WAIT_TRUE(date->hasFocus());
+        auto *edit = date->findChild<QLineEdit *>();
+        edit->selectAll();
+        if (c.clear) {
+            QTest::keyClick(date, Qt::Key_Delete);
+        }
+        QTest::keyClicks(date, QString::fromLatin1(c.keys));
+        EXPECT_EQ(date->ShowsError(), c.error) << c.label << " " << edit->text().toStdString();
+        if (c.enter) {
+            QTest::keyClick(date, Qt::Key_Return);
+        } else {
+            s.other->setFocus();
+            WAIT_TRUE(!date->hasFocus());
+        }
+        EXPECT_EQ(date->date(), c.expected) << c.label;
+        if (c.time.isValid()) {
+            EXPECT_EQ(date->time(), c.time) << c.label;
+        }
+        EXPECT_EQ(edit->text(), date->dateTime().toString(QString::fromLatin1(c.format))) << c.label;
+        EXPECT_FALSE(date->ShowsError()) << c.label;
+    }
+}
+
+// The data-aware edit posts what it reads at once, today for a text that is no date when it is
+// left, no date for a cleared text; a field that holds a moment keeps its time of day.
+TEST(EditControls, DataAwareDateEditPostsTypedDates)
+{
+    const QDate today = QDate::currentDate();
+    const QVariant noDate(QMetaType(QMetaType::QDate));
+    struct Case
+    {
+        const char *label;
+        QVariant initial;
+        const char *keys;
+        bool clear;
+        QVariant whileTyped; // the field before the edit is left
+        QVariant expected;
+    };
+    const QDateTime moment(QDate(2020, 1, 1), QTime(8, 0));
+    const Case cases[] = {
+        {"valid date", QDate(2020, 1, 1), "10052023", false, QDate(2023, 5, 10), QDate(2023, 5, 10)},
+        {"impossible month", QDate(2020, 1, 1), "15/13/2024", false, QDate(2020, 1, 1), today},
+        {"impossible day", QDate(2020, 1, 1), "31022024", false, QDate(2020, 1, 1), today},
+        {"empty text is no date", QDate(2020, 1, 1), "", true, QDate(2020, 1, 1), noDate},
+        {"typed into no date", noDate, "05032021", false, QDate(2021, 3, 5), QDate(2021, 3, 5)},
+        {"moment, valid date", moment, "10052023", false, QDateTime(QDate(2023, 5, 10), QTime(8, 0)),
+         QDateTime(QDate(2023, 5, 10), QTime(8, 0))},
+        {"moment, impossible day", moment, "31022024", false, moment, QDateTime(today, QTime(8, 0))},
+    };
+    for (const Case &c : cases) {
+        auto field = std::make_shared<TestField>(c.initial);
+        auto *db = new TDBDateEditEx;
+        db->SetField(field);
+        Screen s(db);
+        db->setFocus(Qt::TabFocusReason);
+        WAIT_TRUE(db->hasFocus());
+        db->findChild<QLineEdit *>()->selectAll();
+        if (c.clear) {
+            QTest::keyClick(db, Qt::Key_Delete);
+        }
+        QTest::keyClicks(db, QString::fromLatin1(c.keys));
+        EXPECT_EQ(field->val, c.whileTyped) << c.label;
+        s.other->setFocus();
+        WAIT_TRUE(!db->hasFocus());
+        EXPECT_EQ(field->val, c.expected) << c.label;
+        EXPECT_EQ(field->val.typeId(), c.expected.typeId()) << c.label;
+        EXPECT_FALSE(db->ShowsError()) << c.label;
+    }
+}
+
+TEST(EditControls, DateMaskFollowsTheDisplayFormat)
+{
+    struct Case
+    {
+        const char *format;
+        const char *mask;
+    };
+    const Case cases[] = {
+        {"dd/MM/yyyy", "##/##/####"},
+        {"dd/MM/yyyy HH:mm", "##/##/#### ##:##"},
+        {"dd/MM", "##/##"},
+        {"d/M/yyyy", ""},
+        {"dd MMM yyyy", ""},
+        {"dd/MM/yyyy 'às' HH:mm", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TDateEditEx::MaskOf(QString::fromUtf8(c.format)), QString::fromLatin1(c.mask)) << c.format;
+    }
 }
 
 TEST(EditControls, GridPaintsOddRecordsInZebra)
