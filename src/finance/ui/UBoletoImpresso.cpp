@@ -1,6 +1,7 @@
 #include "finance/ui/UBoletoImpresso.h"
 
 #include "core/Exception.h"
+#include "core/ui/UReport.h"
 #include "finance/UEmissaoBoleto.h"
 
 #include <QDir>
@@ -299,44 +300,49 @@ void TBoletoImpresso::Canhoto(QPainter &p, const TTituloBoleto &t, double x, dou
 
 void TBoletoImpresso::PintarPagina(QPainter &p, int pagina) const
 {
-    p.save();
-    p.setPen(QPen(Qt::black, 2));
-    const double x = UBoletoImpresso_Margem;
     const double largura = LarguraPagina - 2 * UBoletoImpresso_Margem;
+    const double altura = AlturaPagina - 2 * UBoletoImpresso_Margem;
+    p.save();
+    p.translate(UBoletoImpresso_Margem, UBoletoImpresso_Margem);
     if (m_layout == lCarne) {
-        // Three slips a page: the stub at the left, the slip at the right, cut lines between.
-        const double altura = (AlturaPagina - 2 * UBoletoImpresso_Margem) / 3;
-        const double canhoto = 430;
         for (int i = 0; i < 3; ++i) {
-            const int idx = pagina * 3 + i;
-            if (idx >= m_titulos.size()) {
-                break;
-            }
-            const double y = UBoletoImpresso_Margem + i * altura;
-            Canhoto(p, m_titulos.at(idx), x, y, canhoto - 20, altura - 40);
-            p.setPen(QPen(Qt::black, 2, Qt::DashLine));
-            p.drawLine(QPointF(x + canhoto - 10, y), QPointF(x + canhoto - 10, y + altura - 30));
-            if (i < 2) {
-                p.drawLine(QPointF(x, y + altura - 15), QPointF(x + largura, y + altura - 15));
-            }
-            p.setPen(QPen(Qt::black, 2));
             p.save();
-            // The slip is drawn at 80% to fit beside the stub.
-            const double escala = (largura - canhoto) / largura;
-            p.translate(x + canhoto, y);
-            p.scale(escala, escala);
-            Ficha(p, m_titulos.at(idx), 0, 0, largura);
+            p.translate(0, i * altura / 3);
+            PintarTitulo(p, pagina * 3 + i, largura, altura / 3);
             p.restore();
         }
+    } else {
+        PintarTitulo(p, pagina, largura, altura);
+    }
+    p.restore();
+}
+
+void TBoletoImpresso::PintarTitulo(QPainter &p, int indice, double largura, double altura) const
+{
+    if (indice < 0 || indice >= m_titulos.size()) {
+        return;
+    }
+    const TTituloBoleto &t = m_titulos.at(indice);
+    p.save();
+    p.setPen(QPen(Qt::black, 2));
+    const double x = 0;
+    if (m_layout == lCarne) {
+        // A booklet slip: the stub at the left, the slip at the right, cut lines around it.
+        const double canhoto = 430;
+        Canhoto(p, t, x, 0, canhoto - 20, altura - 40);
+        p.setPen(QPen(Qt::black, 2, Qt::DashLine));
+        p.drawLine(QPointF(x + canhoto - 10, 0), QPointF(x + canhoto - 10, altura - 30));
+        p.drawLine(QPointF(x, altura - 15), QPointF(x + largura, altura - 15));
+        p.setPen(QPen(Qt::black, 2));
+        // The slip is drawn smaller to fit beside the stub.
+        const double escala = std::min((largura - canhoto) / largura, (altura - 40) / AlturaFicha);
+        p.translate(x + canhoto, 0);
+        p.scale(escala, escala);
+        Ficha(p, t, 0, 0, largura);
         p.restore();
         return;
     }
-    if (pagina < 0 || pagina >= m_titulos.size()) {
-        p.restore();
-        return;
-    }
-    const TTituloBoleto &t = m_titulos.at(pagina);
-    double y = UBoletoImpresso_Margem;
+    double y = 0;
     if (m_layout == lPadraoEntrega) {
         // The delivery receipt: what the payer signs on receiving the boleto.
         CabecalhoBanco(p, x, y, largura, QStringLiteral("Recibo de Entrega"));
@@ -358,7 +364,8 @@ void TBoletoImpresso::PintarPagina(QPainter &p, int pagina) const
                               QStringLiteral("Assinatura do Recebedor"), QString());
         y += UBoletoImpresso_Linha + 60;
     } else if (m_layout == lFaturaDetal) {
-        // The itemised invoice: the lines of the account in a fixed-pitch font.
+        // The itemised invoice: the lines of the account in a fixed-pitch font, as wide as the
+        // two fixed lines over them.
         p.setFont(UBoletoImpresso_Fonte(36, true));
         p.drawText(QRectF(x, y, largura, 50), Qt::AlignLeft | Qt::AlignVCenter, m_cedente.Nome);
         y += 60;
@@ -369,7 +376,7 @@ void TBoletoImpresso::PintarPagina(QPainter &p, int pagina) const
         y += 50;
         p.setFont(UBoletoImpresso_Fonte(19, false, true));
         const double altLinha = 28;
-        const double limite = AlturaPagina - UBoletoImpresso_Margem - 1500;
+        const double limite = altura - AlturaFicha - AlturaRecibo - 60;
         for (const QString &l : t.Detalhamento) {
             if (y + altLinha > limite) {
                 break;
@@ -430,4 +437,24 @@ QImage TBoletoImpresso::Imagem(int pagina, int dpi) const
     PintarPagina(p, pagina);
     p.end();
     return img;
+}
+
+void TBoletoImpresso::MontarRelatorio(TReport &r) const
+{
+    r.CabecalhoPagina = false;
+    r.Summary = false;
+    r.Papel = TReportPapel::A4;
+    r.Paisagem = false;
+    r.MarginMm = UBoletoImpresso_Margem / 10;
+    const int n = Titulos();
+    r.SetRows(std::make_unique<TFuncRows>([n] { return n; }, [](int, const QString &) { return QVariant(); }));
+    // Three slips fill the printable height; a hair less so that rounding keeps them on it.
+    const double altura = m_layout == lCarne ? (AlturaPagina - 2 * UBoletoImpresso_Margem) / 30 - 0.01 : 0;
+    r.AddBandaLivre(altura, [this](QPainter &p, const QRectF &rect, const TReportDesenhoInfo &info) {
+        p.save();
+        p.translate(rect.topLeft());
+        p.scale(0.1, 0.1);
+        PintarTitulo(p, info.Row.index, rect.width() * 10, rect.height() * 10);
+        p.restore();
+    });
 }

@@ -15,6 +15,7 @@
 class QPagedPaintDevice;
 class QPainter;
 class TEmissaoBoleto;
+class TReport;
 
 class TBoletoImpresso
 {
@@ -27,10 +28,22 @@ public:
     static constexpr double LarguraPagina = 2100; // A4, tenths of a millimetre
     static constexpr double AlturaPagina = 2970;
 
-    int Paginas() const;
-    // One page, on a painter whose unit is a tenth of a millimetre.
-    void PintarPagina(QPainter &p, int pagina) const;
+    // Heights of the payment slip and of the payer's receipt over it.
+    static constexpr double AlturaFicha = 1070;
+    static constexpr double AlturaRecibo = 400;
 
+    int Paginas() const;
+    // One A4 page (10 mm margins), on a painter whose unit is a tenth of a millimetre.
+    void PintarPagina(QPainter &p, int pagina) const;
+    // One title in an area of `largura` by `altura` at the painter's origin: a booklet slip,
+    // or the whole form of the other layouts.
+    void PintarTitulo(QPainter &p, int indice, double largura, double altura) const;
+    int Titulos() const { return int(m_titulos.size()); }
+    TLayoutBoleto Layout() const { return m_layout; }
+
+    // The boletos as a report of free-form bands without page header: one page per title, or
+    // three booklet slips a page. The report draws through this object, which must outlive it.
+    void MontarRelatorio(TReport &report) const;
     // Every page on a paged device (A4, no margins: the layout keeps its own).
     void Pintar(QPagedPaintDevice &device) const;
     // A PDF file of every page; raises core's Exception when it cannot be written.

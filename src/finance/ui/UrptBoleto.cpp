@@ -4,6 +4,9 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/ui/ComboBoxEx2.h"
+#include "core/ui/UReport.h"
+#include "core/ui/UReportPreview.h"
+#include "finance/ui/UBoletoImpresso.h"
 #include "shell/ui/UBaseForm.h"
 
 #include <QCheckBox>
@@ -95,10 +98,17 @@ void TrptBoleto::BtnPrintClick()
         e.BancoItem = cbBanco->currentIndex() < 0 ? QString() : cbBanco->currentText();
         e.GerarRemessa = cbGerarRemessa->isChecked();
         e.CaminhoBanco = edtCaminhoBanco->text();
-        e.Imprimir = [](const TEmissaoBoleto &x) {
+        e.Imprimir = [this](const TEmissaoBoleto &x) {
             if (ImprimirBoletos) {
                 ImprimirBoletos(x);
+                return;
             }
+            // The printed form through the report's preview, which prints on the chosen printer.
+            const TBoletoImpresso boletos(x);
+            TReport r;
+            r.Titulo = windowTitle();
+            boletos.MontarRelatorio(r);
+            PrintReport(r, this, windowTitle(), true);
         };
         Configurar(e);
         try {

@@ -35,8 +35,8 @@ public:
 
     // The folder dialog (tests answer it): the chosen folder, empty when cancelled.
     static inline std::function<QString(QWidget *parent, const QString &title)> EscolherPasta;
-    // Prints the titles of an issue (tests replace it); none: the printed form on the printer
-    // chosen in the print dialog.
+    // Prints the titles of an issue in place of the printed form's preview; none: the preview
+    // of the printed form, which prints on the printer chosen there.
     static inline std::function<void(const TEmissaoBoleto &)> ImprimirBoletos;
 
 protected:

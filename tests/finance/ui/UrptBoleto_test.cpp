@@ -7,7 +7,15 @@
 #include "finance/ui/UrptCarneBoleto.h"
 #include "finance/ui/UrptUnicoBoleto.h"
 
+#include "core/ui/UReport.h"
+#include "core/ui/UReportPreview.h"
+
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <ZXing/ReadBarcode.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -125,6 +133,77 @@ TEST_F(UrptBoletoTest, CarneDaVendaEEsc)
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), int(QDialog::Rejected));
+}
+
+// The printed form through the report: the itemised layout of two boletos to PDF, its text
+// read with pdftotext and its pages rasterised with pdftoppm for zxing-cpp's reader.
+TEST_F(UrptBoletoTest, FormularioImpressoPeloRelatorio)
+{
+    TrptBoleto::ImprimirBoletos = nullptr;
+    QString pdf;
+    int paginas = 0;
+    SetReportPreviewHook([&](TReport &r, QWidget *, bool) {
+        pdf = pasta->filePath(QStringLiteral("boletos.pdf"));
+        r.ExportPDF(pdf);
+        paginas = r.PageCount();
+    });
+    TrptUnicoBoleto d(*conexao);
+    d.IDs = QStringLiteral("101,102");
+    d.show();
+    d.cbBanco->setCurrentIndex(0);
+    d.rgModelo->SetItemIndex(2);
+    d.BtnPrint->click();
+    SetReportPreviewHook(nullptr);
+    ASSERT_FALSE(pdf.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(paginas, 2);
+
+    // The slips' codes as the bank object gives them for the account's data.
+    TCedenteBoleto c;
+    c.Agencia = QStringLiteral("1234");
+    c.Conta = QStringLiteral("0012345");
+    TTituloBoleto t;
+    t.Carteira = QStringLiteral("09");
+    t.NossoNumero = QStringLiteral("101");
+    t.Vencimento = QDate(2026, 3, 16);
+    t.ValorDocumento = Currency(150);
+    const auto banco = CriarBancoBoleto(cobBradesco);
+    const QString barras101 = banco->CodigoBarras(c, t);
+    t.NossoNumero = QStringLiteral("102");
+    t.Vencimento = QDate(2026, 4, 16);
+    t.ValorDocumento = Currency::fromSql(QStringLiteral("80.50"));
+    const QString barras102 = banco->CodigoBarras(c, t);
+
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    const QString s = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(s.contains(Febraban::LinhaDigitavelFormatada(barras101))) << s.toStdString();
+    EXPECT_TRUE(s.contains(Febraban::LinhaDigitavelFormatada(barras102)));
+    EXPECT_TRUE(s.contains(QStringLiteral("Maria da Silva - CPF/CNPJ: 529.982.247-25")));
+    EXPECT_TRUE(s.contains(QStringLiteral("Empresa Nova Ltda - CPF/CNPJ: 12.ABC.345/01DE-35")));
+    EXPECT_TRUE(s.contains(QStringLiteral("1234-5 / 0012345-6")));
+    EXPECT_TRUE(s.contains(QStringLiteral("ITEM   DESCRICAO")));
+    EXPECT_TRUE(s.contains(QRegularExpression(QStringLiteral("0002\\s+Consulta veterinária\\s+1[.,]00\\s+50[.,]00\\s+50[.,]00"))));
+
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"),
+                                              QStringLiteral("-png"), pdf, pasta->filePath(QStringLiteral("pagina"))});
+    ASSERT_TRUE(raster.waitForFinished(60000));
+    ASSERT_EQ(raster.exitCode(), 0);
+    QStringList lidos;
+    for (const QString &f : QDir(pasta->path()).entryList({QStringLiteral("pagina*.png")}, QDir::Files, QDir::Name)) {
+        const QImage img = QImage(QDir(pasta->path()).filePath(f)).convertToFormat(QImage::Format_Grayscale8);
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::ITF);
+        hints.setTryHarder(true);
+        const ZXing::Result r = ZXing::ReadBarcode(
+            ZXing::ImageView(img.constBits(), img.width(), img.height(), ZXing::ImageFormat::Lum, int(img.bytesPerLine())),
+            hints);
+        if (r.isValid()) {
+            lidos << QString::fromStdWString(r.text());
+        }
+    }
+    EXPECT_EQ(lidos, (QStringList{barras101, barras102}));
 }
 
 } // namespace
