@@ -113,8 +113,8 @@ protected:
              }) {
             Exec(QString::fromUtf8(sql));
         }
-        Exec(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, idVenda, stMov, tpNota, modoMov) VALUES "
-                            "(500, 77, 'E', '-', 'S')"));
+        Exec(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, idVenda, stMov, tpNota, modoMov, dtMovimentacao, "
+                            "dtEmissao) VALUES (500, 77, 'E', '-', 'S', '2026-03-01', '2026-03-01')"));
         conexao->Commit();
         pasta = std::make_unique<QTemporaryDir>();
     }

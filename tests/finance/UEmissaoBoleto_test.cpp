@@ -6,6 +6,7 @@
 #include "core/ProgramFolder.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
+#include "core/UConfiguracoes.h"
 #include "core/UMensagens.h"
 #include "database/UDefZUVO.h"
 #include "finance/UEmissaoBoleto.h"
@@ -42,8 +43,9 @@ TEST_F(EmissaoBoletoTest, SemBancoNadaMuda)
 // agency 1234-5 splits into number and digit; interest 0,33 % a day on 150,00 is 0,495.
 TEST_F(EmissaoBoletoTest, BradescoComRemessaNumerosZeroEUm)
 {
-    SetCfgText(*conexao, Cfg::contas_juros, QStringLiteral("0,33"), true);
-    SetCfgText(*conexao, Cfg::contas_multa, QStringLiteral("2,00"), true);
+    // Stored as the workstation writes them, with the decimal comma.
+    SetConfig(QStringLiteral("contas"), QStringLiteral("juros"), QStringLiteral("0,33"), true, *conexao);
+    SetConfig(QStringLiteral("contas"), QStringLiteral("multa"), QStringLiteral("2,00"), true, *conexao);
     auto e = Emissao(QStringLiteral("[1] BRADESCO"), QStringLiteral("102, 101"));
     e->GerarRemessa = true;
     e->CaminhoBanco = pasta->path() + QLatin1Char('/');
