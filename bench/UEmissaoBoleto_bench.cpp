@@ -1,0 +1,148 @@
+// The boleto issue with remittance of 10,000 titles (TEmissaoBoleto: the bank account, the
+// selection with the payers, the titles with their checks, the mark on the accounts and the
+// Bradesco CNAB 400 file) against a bare SELECT of the same rows written as 400-character lines
+// to a file, in the same run on the same connection. Prints the ratio of the two.
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "finance/UEmissaoBoleto.h"
+
+#include "BenchSupport.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int BenchTitulos = 10000;
+
+std::unique_ptr<QTemporaryDir> g_dir;
+std::unique_ptr<TConexao> g_conexao;
+QString g_database;
+QString g_ids;
+
+using BenchSupport::Exec;
+
+bool Prepare()
+{
+    g_dir = std::make_unique<QTemporaryDir>();
+    qputenv("KELMORA_HOME", g_dir->path().toUtf8());
+    g_database = QStringLiteral("kb_boleto_%1").arg(QCoreApplication::applicationPid());
+    if (!BenchSupport::CriarBase(g_conexao, g_database)) {
+        return false;
+    }
+    TConexao &c = *g_conexao;
+    bool ok = Exec(c, QStringLiteral("INSERT INTO cidades (codCidade, uf, cidade) VALUES ('3550308', 'SP', 'SAO PAULO') "
+                                     "ON DUPLICATE KEY UPDATE uf = uf")) &&
+              Exec(c, QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, parcelado) VALUES ('BO', 'BOLETO', 'N')")) &&
+              Exec(c, QStringLiteral("INSERT INTO contas_caixa (codContasCaixa, descricao, tipo) VALUES ('1.01', 'VENDAS', 'L')")) &&
+              Exec(c, QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, cpfCnpj, codCidade, bairro, logradouro, "
+                                     "numero, cep) VALUES (1, 'MARIA DA SILVA', '529.982.247-25', '3550308', 'CENTRO', "
+                                     "'RUA DAS FLORES', '10', '01001-000')")) &&
+              Exec(c, QStringLiteral("INSERT INTO caixas (idCaixa, tipo, descricao, codBanco, layout, agencia, conta, "
+                                     "codigoCedente, carteira, aceite, razaoSocial, cnpj) VALUES (1, 'B', 'BRADESCO', "
+                                     "'237', 0, '1234-5', '0012345-6', '4567890', '09', 'N', 'PET FELIZ LTDA', "
+                                     "'11.222.333/0001-81')"));
+    QStringList ids;
+    for (int lote = 0; ok && lote < BenchTitulos / 1000; ++lote) {
+        QStringList valores;
+        for (int i = 1; i <= 1000; ++i) {
+            const int id = lote * 1000 + i;
+            ids << QString::number(id);
+            valores << QStringLiteral("(%1, '-', 'C', 'A', 1, 1, 1, 'COMPETENCIA: 03/2026', '1.01', 1, "
+                                      "'2026-03-01 10:00:00', '2026-04-16', 150.00, 'BO', NOW())")
+                           .arg(id);
+        }
+        ok = Exec(c, QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idPessoa, parcela, "
+                                    "qtdeParcelas, historico, codContasCaixa, idCaixa, dtLancamento, dtVencimento, "
+                                    "valor, codTipoPg, dtUltimaAlteracao) VALUES ") +
+                         valores.join(QStringLiteral(", ")));
+    }
+    g_ids = ids.join(QLatin1Char(','));
+    return ok && BenchSupport::Confirmar(c);
+}
+
+void Cleanup()
+{
+    BenchSupport::DescartarBase(g_conexao, g_database);
+    g_dir.reset();
+}
+
+void BM_EmissaoComRemessa(benchmark::State &state)
+{
+    for (auto _ : state) {
+        try {
+            TEmissaoBoleto e(*g_conexao);
+            e.BancoItem = QStringLiteral("[1] BRADESCO");
+            e.IDs = g_ids;
+            e.GerarRemessa = true;
+            e.CaminhoBanco = g_dir->path();
+            if (!e.Executar() || e.Titulos.size() != BenchTitulos) {
+                state.SkipWithError("issue stopped");
+                break;
+            }
+        } catch (const Exception &x) {
+            state.SkipWithError(x.what());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * BenchTitulos);
+}
+
+// The same rows read with a bare SELECT and written as 400-character lines.
+void BM_SelectEArquivo(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QSqlQuery q(g_conexao->Db());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT c.idConta, c.dtVencimento, c.valor, c.historico, p.razaoSocial, p.cpfCnpj, "
+                                   "p.logradouro, p.numero, p.cep FROM contas c JOIN pessoas p ON p.idPessoa = "
+                                   "c.idPessoa WHERE c.idCaixa = 1 ORDER BY c.idConta"))) {
+            state.SkipWithError("select failed");
+            break;
+        }
+        QFile f(QDir(g_dir->path()).filePath(QStringLiteral("bare.rem")));
+        if (!f.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("file failed");
+            break;
+        }
+        QByteArray dados;
+        while (q.next()) {
+            QString l;
+            for (int i = 0; i < 9; ++i) {
+                l += q.value(i).toString().leftJustified(40, QLatin1Char(' '), true);
+            }
+            dados += l.leftJustified(400, QLatin1Char(' '), true).toLatin1();
+            dados += "\r\n";
+        }
+        f.write(dados);
+    }
+    state.SetItemsProcessed(state.iterations() * BenchTitulos);
+}
+
+BENCHMARK(BM_SelectEArquivo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_EmissaoComRemessa)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return BenchSupport::Main(argc, argv, Prepare, Cleanup, [](RatioReporter &reporter) {
+        const double bare = reporter.TimeOf("BM_SelectEArquivo");
+        const double emissao = reporter.TimeOf("BM_EmissaoComRemessa");
+        if (bare > 0 && emissao > 0) {
+            std::printf("boleto issue with remittance / bare SELECT written as 400-character lines, %d titles "
+                        "(fastest runs): %.2fx (target <= 2x)\n",
+                        BenchTitulos, emissao / bare);
+            return 0;
+        }
+        std::printf("ratio not available\n");
+        return 1;
+    });
+}

@@ -1,0 +1,284 @@
+#include "finance/UBoleto.h"
+
+#include "core/Exception.h"
+#include "core/uCalculo.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace {
+
+bool UBoleto_SoDigitos(const QString &s)
+{
+    for (const QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+[[noreturn]] void UBoleto_Erro(const char *funcao, const QString &mensagem)
+{
+    throw Exception(QStringLiteral("Boleto.%1: %2").arg(QLatin1String(funcao), mensagem));
+}
+
+const QDate UBoleto_Base(1997, 10, 7);
+
+} // namespace
+
+namespace Febraban {
+
+int Modulo10(const QString &digits)
+{
+    int soma = 0;
+    int peso = 2;
+    for (int i = digits.size() - 1; i >= 0; --i) {
+        int p = digits.at(i).digitValue() * peso;
+        soma += p / 10 + p % 10;
+        peso = peso == 2 ? 1 : 2;
+    }
+    return (10 - soma % 10) % 10;
+}
+
+int Resto11(const QString &digits, int pesoMaximo)
+{
+    int soma = 0;
+    int peso = 2;
+    for (int i = digits.size() - 1; i >= 0; --i) {
+        soma += digits.at(i).digitValue() * peso;
+        peso = peso == pesoMaximo ? 2 : peso + 1;
+    }
+    return soma % 11;
+}
+
+int DigitoGeral(const QString &digits43)
+{
+    const int dv = 11 - Resto11(digits43);
+    return dv == 0 || dv == 10 || dv == 11 ? 1 : dv;
+}
+
+int FatorVencimento(const QDate &vencimento)
+{
+    if (!vencimento.isValid() || vencimento < UBoleto_Base) {
+        UBoleto_Erro("FatorVencimento", QStringLiteral("vencimento %1 anterior a 07/10/1997 ou inválido.")
+                                            .arg(vencimento.toString(QStringLiteral("dd/MM/yyyy"))));
+    }
+    const qint64 dias = UBoleto_Base.daysTo(vencimento);
+    // 1000 to 9999, then 1000 again (22/02/2025 is day 10000).
+    return dias < 1000 ? int(dias) : int((dias - 1000) % 9000 + 1000);
+}
+
+QString ValorCodigoBarras(Currency valor)
+{
+    const qint64 centavos = TCalculo::Arredondamento(valor, -2).raw() / 100;
+    if (centavos < 0 || centavos > Q_INT64_C(9999999999)) {
+        UBoleto_Erro("ValorCodigoBarras",
+                     QStringLiteral("valor %1 fora do limite do boleto (0,00 a 99.999.999,99).").arg(toString(valor)));
+    }
+    return QStringLiteral("%1").arg(centavos, 10, 10, QLatin1Char('0'));
+}
+
+QString CodigoBarras(const QString &banco, const QDate &vencimento, Currency valor, const QString &campoLivre)
+{
+    if (banco.size() != 3 || !UBoleto_SoDigitos(banco) || campoLivre.size() != 25 || !UBoleto_SoDigitos(campoLivre)) {
+        UBoleto_Erro("CodigoBarras", QStringLiteral("banco ou campo livre inválido."));
+    }
+    const QString fator = QStringLiteral("%1").arg(FatorVencimento(vencimento), 4, 10, QLatin1Char('0'));
+    const QString sem = banco + QLatin1Char('9') + fator + ValorCodigoBarras(valor) + campoLivre;
+    return sem.left(4) + QString::number(DigitoGeral(sem)) + sem.mid(4);
+}
+
+QString LinhaDigitavel(const QString &cb)
+{
+    if (cb.size() != 44 || !UBoleto_SoDigitos(cb)) {
+        UBoleto_Erro("LinhaDigitavel", QStringLiteral("código de barras inválido."));
+    }
+    const QString c1 = cb.left(4) + cb.mid(19, 5);
+    const QString c2 = cb.mid(24, 10);
+    const QString c3 = cb.mid(34, 10);
+    return c1 + QString::number(Modulo10(c1)) + c2 + QString::number(Modulo10(c2)) + c3 +
+           QString::number(Modulo10(c3)) + cb.at(4) + cb.mid(5, 14);
+}
+
+QString LinhaDigitavelFormatada(const QString &cb)
+{
+    const QString l = LinhaDigitavel(cb);
+    return l.left(5) + QLatin1Char('.') + l.mid(5, 5) + QLatin1Char(' ') + l.mid(10, 5) + QLatin1Char('.') +
+           l.mid(15, 6) + QLatin1Char(' ') + l.mid(21, 5) + QLatin1Char('.') + l.mid(26, 6) + QLatin1Char(' ') +
+           l.mid(32, 1) + QLatin1Char(' ') + l.mid(33);
+}
+
+} // namespace Febraban
+
+QString TBancoBoleto::NumeroComDigito() const
+{
+    return Numero() + QLatin1Char('-') + DigitoBanco();
+}
+
+void TBancoBoleto::Validar(const TCedenteBoleto &cedente, const TTituloBoleto &titulo) const
+{
+    // The free field and the barcode raise for what does not fit.
+    CodigoBarras(cedente, titulo);
+}
+
+QString TBancoBoleto::NossoNumeroImpresso(const TCedenteBoleto &cedente, const TTituloBoleto &titulo) const
+{
+    const QString dv = DigitoNossoNumero(cedente, titulo);
+    return NossoNumero(cedente, titulo) + (dv.isEmpty() ? QString() : QLatin1Char('-') + dv);
+}
+
+QString TBancoBoleto::AgenciaCodigoCedente(const TCedenteBoleto &c) const
+{
+    auto comDigito = [](const QString &n, const QString &d) { return d.isEmpty() ? n : n + QLatin1Char('-') + d; };
+    return comDigito(c.Agencia, c.AgenciaDigito) + QLatin1String(" / ") + comDigito(c.Conta, c.ContaDigito);
+}
+
+QString TBancoBoleto::CodigoBarras(const TCedenteBoleto &cedente, const TTituloBoleto &titulo) const
+{
+    return Febraban::CodigoBarras(Numero(), titulo.Vencimento, titulo.ValorDocumento, CampoLivre(cedente, titulo));
+}
+
+QString TBancoBoleto::NomeArquivoRemessa(const TCedenteBoleto &, int numero, const QDateTime &agora) const
+{
+    return QStringLiteral("%1_%2_%3.REM")
+        .arg(Numero(), agora.date().toString(QStringLiteral("yyyyMMdd")))
+        .arg(numero, 6, 10, QLatin1Char('0'));
+}
+
+QString GravarRemessa(const TBancoBoleto &banco, const TCedenteBoleto &cedente, const QList<TTituloBoleto> &titulos,
+                      int numero, const QString &pasta, const QDateTime &agora)
+{
+    const QStringList linhas = banco.Remessa(cedente, titulos, numero, agora);
+    const QString nome = banco.NomeArquivoRemessa(cedente, numero, agora);
+    QDir dir(pasta);
+    if (!dir.exists() && !dir.mkpath(QStringLiteral("."))) {
+        UBoleto_Erro("GravarRemessa", QStringLiteral("não foi possível criar a pasta %1.").arg(pasta));
+    }
+    QSaveFile f(dir.filePath(nome));
+    if (!f.open(QIODevice::WriteOnly)) {
+        UBoleto_Erro("GravarRemessa", QStringLiteral("não foi possível gravar %1: %2").arg(f.fileName(), f.errorString()));
+    }
+    QByteArray dados;
+    for (const QString &l : linhas) {
+        dados += l.toLatin1();
+        dados += "\r\n";
+    }
+    if (f.write(dados) != dados.size() || !f.commit()) {
+        UBoleto_Erro("GravarRemessa", QStringLiteral("não foi possível gravar %1: %2").arg(f.fileName(), f.errorString()));
+    }
+    return nome;
+}
+
+QString InscricaoBoleto(const QString &cpfCnpj)
+{
+    QString r;
+    for (const QChar c : cpfCnpj.toUpper()) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))) {
+            r += c;
+        }
+    }
+    return r;
+}
+
+QString TextoCnab(const QString &texto)
+{
+    const QString d = texto.normalized(QString::NormalizationForm_D).toUpper();
+    QString r;
+    r.reserve(d.size());
+    for (const QChar c : d) {
+        if (c.category() == QChar::Mark_NonSpacing) {
+            continue;
+        }
+        r += c.unicode() >= 32 && c.unicode() < 127 ? c : QLatin1Char(' ');
+    }
+    return r;
+}
+
+TLinhaCnab::TLinhaCnab(int tamanho) : m_tamanho(tamanho)
+{
+    m_texto.reserve(tamanho);
+}
+
+void TLinhaCnab::Posicao(int inicio, int fim)
+{
+    if (inicio != m_texto.size() + 1 || fim < inicio || fim > m_tamanho) {
+        UBoleto_Erro("TLinhaCnab", QStringLiteral("campo %1-%2 fora de ordem (posição %3).")
+                                       .arg(inicio)
+                                       .arg(fim)
+                                       .arg(m_texto.size() + 1));
+    }
+}
+
+TLinhaCnab &TLinhaCnab::N(int inicio, int fim, const QString &digitos)
+{
+    Posicao(inicio, fim);
+    const int n = fim - inicio + 1;
+    if (!UBoleto_SoDigitos(digitos) || digitos.size() > n) {
+        UBoleto_Erro("TLinhaCnab", QStringLiteral("o valor '%1' não cabe nas posições %2 a %3.")
+                                       .arg(digitos)
+                                       .arg(inicio)
+                                       .arg(fim));
+    }
+    m_texto += digitos.rightJustified(n, QLatin1Char('0'));
+    return *this;
+}
+
+TLinhaCnab &TLinhaCnab::N(int inicio, int fim, qint64 valor)
+{
+    if (valor < 0) {
+        UBoleto_Erro("TLinhaCnab", QStringLiteral("valor negativo nas posições %1 a %2.").arg(inicio).arg(fim));
+    }
+    return N(inicio, fim, QString::number(valor));
+}
+
+TLinhaCnab &TLinhaCnab::V(int inicio, int fim, Currency valor)
+{
+    return N(inicio, fim, TCalculo::Arredondamento(valor, -2).raw() / 100);
+}
+
+TLinhaCnab &TLinhaCnab::A(int inicio, int fim, const QString &texto)
+{
+    Posicao(inicio, fim);
+    const int n = fim - inicio + 1;
+    m_texto += TextoCnab(texto).left(n).leftJustified(n, QLatin1Char(' '));
+    return *this;
+}
+
+TLinhaCnab &TLinhaCnab::B(int inicio, int fim)
+{
+    return A(inicio, fim, QString());
+}
+
+TLinhaCnab &TLinhaCnab::Z(int inicio, int fim)
+{
+    return N(inicio, fim, QString());
+}
+
+TLinhaCnab &TLinhaCnab::D(int inicio, int fim, const QDate &data, const char *formato)
+{
+    return N(inicio, fim, data.isValid() ? data.toString(QLatin1String(formato)) : QString());
+}
+
+TLinhaCnab &TLinhaCnab::I(int inicio, int fim, const QString &cpfCnpj)
+{
+    Posicao(inicio, fim);
+    const int n = fim - inicio + 1;
+    const QString i = InscricaoBoleto(cpfCnpj);
+    if (i.size() > n) {
+        UBoleto_Erro("TLinhaCnab", QStringLiteral("a inscrição '%1' não cabe nas posições %2 a %3.")
+                                       .arg(cpfCnpj)
+                                       .arg(inicio)
+                                       .arg(fim));
+    }
+    m_texto += i.rightJustified(n, QLatin1Char('0'));
+    return *this;
+}
+
+QString TLinhaCnab::Texto() const
+{
+    if (m_texto.size() != m_tamanho) {
+        UBoleto_Erro("TLinhaCnab", QStringLiteral("linha com %1 posições, esperadas %2.").arg(m_texto.size()).arg(m_tamanho));
+    }
+    return m_texto;
+}

@@ -1,0 +1,336 @@
+#include "finance/UEmissaoBoleto.h"
+
+#include "core/CodedItems.h"
+#include "core/CodeHelpers.h"
+#include "core/Exception.h"
+#include "core/ProgramFolder.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UMensagens.h"
+#include "core/UValidadores.h"
+
+#include <QDir>
+#include <QHash>
+#include <algorithm>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+
+QSqlQuery UEmissaoBoleto_Exec(TConexao &c, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(c.Db());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql)) {
+        throw Exception(QStringLiteral("TEmissaoBoleto: ") + q.lastError().text());
+    }
+    for (const QVariant &v : valores) {
+        q.addBindValue(v);
+    }
+    if (!q.exec()) {
+        throw Exception(QStringLiteral("TEmissaoBoleto: ") + q.lastError().text());
+    }
+    return q;
+}
+
+QString UEmissaoBoleto_Texto(const QSqlQuery &q, const char *campo)
+{
+    const QVariant v = q.value(QLatin1String(campo));
+    return v.isNull() ? QString() : v.toString();
+}
+
+Currency UEmissaoBoleto_Valor(const QSqlQuery &q, const char *campo)
+{
+    const QVariant v = q.value(QLatin1String(campo));
+    return v.isNull() ? Currency() : Currency::fromSql(v.toString());
+}
+
+Currency UEmissaoBoleto_Percentual(TConexao &c, const Cfg::TConfigEntry &e)
+{
+    try {
+        return CfgDecimal(c, e);
+    } catch (const EConvertError &) {
+        return Currency();
+    }
+}
+
+// "?, ?, ?" for n values.
+QString UEmissaoBoleto_Marcas(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i) {
+        m << QStringLiteral("?");
+    }
+    return m.join(QStringLiteral(", "));
+}
+
+QString UEmissaoBoleto_Numero(Currency v, int largura)
+{
+    const QString p = QLocale::system().decimalPoint();
+    const QString t = v.toFixed(2, p.isEmpty() ? QLatin1Char('.') : p.at(0));
+    // A number is never cut (a cut number would show another value): a wider one widens the line.
+    return t.rightJustified(largura, QLatin1Char(' '));
+}
+
+} // namespace
+
+TEmissaoBoleto::TEmissaoBoleto(TConexao &conexao) : m_conexao(conexao) {}
+
+TEmissaoBoleto::~TEmissaoBoleto() = default;
+
+QStringList TEmissaoBoleto::CabecalhoDetalhamento()
+{
+    return {QStringLiteral("ITEM   DESCRICAO                                              QTDE.      VAL. UN    SUBTOTAL"),
+            QStringLiteral("====   ====================================================   ========   =======   =========")};
+}
+
+QString TEmissaoBoleto::LinhaDetalhamento(int idItem, const QString &nome, Currency qtde, Currency valUn, Currency vTotal)
+{
+    const QString tres(3, QLatin1Char(' '));
+    return QStringLiteral("%1").arg(idItem, 4, 10, QLatin1Char('0')).right(4) + tres +
+           nome.left(52).leftJustified(52, QLatin1Char(' ')) + tres + UEmissaoBoleto_Numero(qtde, 8) + tres +
+           UEmissaoBoleto_Numero(valUn, 7) + tres + UEmissaoBoleto_Numero(vTotal, 9);
+}
+
+void TEmissaoBoleto::SepararDigito(const QString &texto, QString &numero, QString &digito)
+{
+    const qsizetype i = texto.indexOf(QLatin1Char('-'));
+    if (i < 0) {
+        numero = texto.trimmed();
+        digito.clear();
+        return;
+    }
+    numero = texto.left(i).trimmed();
+    digito = texto.mid(i + 1).trimmed();
+}
+
+QString TEmissaoBoleto::Competencia(const QString &historico)
+{
+    const QString marca = QStringLiteral("COMPETENCIA:");
+    const qsizetype i = historico.toUpper().indexOf(marca);
+    return i < 0 ? QString() : historico.mid(i + marca.size()).trimmed();
+}
+
+bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &carteira, bool aceite, const QString &obs)
+{
+    QString sql = QStringLiteral(
+        "SELECT c.idConta, c.idPessoa, c.parcela, c.qtdeParcelas, c.dtLancamento, c.dtVencimento, c.historico, "
+        "c.valor, p.razaoSocial, p.cpfCnpj, p.bairro, p.logradouro, p.numero, p.cep, cid.uf, cid.cidade "
+        "FROM contas c LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa "
+        "LEFT JOIN cidades cid ON cid.codCidade = p.codCidade ");
+    QVariantList valores;
+    if (Selecao == sUnico) {
+        // The ids arrive as text: each piece must be a whole number and is bound on its own.
+        for (const QString &parte : IDs.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qint64 id = parte.trimmed().toLongLong(&ok);
+            if (!ok || id <= 0) {
+                throw Exception(QStringLiteral("TEmissaoBoleto: conta inválida na lista: '%1'.").arg(parte.trimmed()));
+            }
+            valores << id;
+        }
+        if (valores.isEmpty()) {
+            Titulos.clear();
+            IdsContas.clear();
+            return true;
+        }
+        sql += QStringLiteral("WHERE c.idConta IN (%1) ORDER BY c.idConta, p.razaoSocial")
+                   .arg(UEmissaoBoleto_Marcas(valores.size()));
+    } else {
+        sql += QStringLiteral("WHERE c.tpOrigem = ? AND COALESCE(c.status, '') <> 'C' AND c.idOrigem IN "
+                              "(SELECT m.idMovimentacao FROM movimentacao m WHERE m.idVenda = ?) ORDER BY c.idConta");
+        valores << TipoOrigem << IdOrigem;
+    }
+    const Currency multa = UEmissaoBoleto_Percentual(m_conexao, Cfg::contas_multa);
+    const Currency juros = UEmissaoBoleto_Percentual(m_conexao, Cfg::contas_juros);
+    QSqlQuery q = UEmissaoBoleto_Exec(m_conexao, sql, valores);
+    QList<TTituloBoleto> titulos;
+    QList<qint64> ids;
+    while (q.next()) {
+        const qint64 id = q.value(QStringLiteral("idConta")).toLongLong();
+        const QString cpfCnpj = UEmissaoBoleto_Texto(q, "cpfCnpj");
+        TTituloBoleto t;
+        if (IsValidCNPJ(cpfCnpj)) {
+            t.Sacado.Juridica = true;
+        } else if (IsValidCPF(cpfCnpj)) {
+            t.Sacado.Juridica = false;
+        } else {
+            ShowMessageBox(QStringLiteral("O boleto não pode ser gerado pois CPF/CNPJ do Sacado é inválido."), Caption,
+                           MsgFlags::Information);
+            return false;
+        }
+        t.EspecieDoc = QStringLiteral("DM");
+        t.Aceite = aceite;
+        t.DataProcessamento = agora;
+        switch (TipoCobranca) {
+        case cobBancoDoBrasil:
+            t.LocalPagamento = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+            break;
+        case cobCaixaEconomica:
+            t.LocalPagamento = QStringLiteral("PREFERENCIALMENTE NAS CASAS LOTÉRICAS ATÉ O VALOR LIMITE");
+            break;
+        default:
+            t.LocalPagamento = QStringLiteral("Pagavel preferencialmente nas agências ") + Banco->Nome();
+        }
+        t.TotalParcelas = q.value(QStringLiteral("qtdeParcelas")).toInt();
+        t.Parcela = q.value(QStringLiteral("parcela")).toInt();
+        t.Vencimento = q.value(QStringLiteral("dtVencimento")).toDate();
+        t.DataDocumento = q.value(QStringLiteral("dtLancamento")).toDateTime().date();
+        t.NumeroDocumento = QString::number(id);
+        t.NossoNumero = QString::number(id);
+        t.Carteira = carteira;
+        t.ValorDocumento = UEmissaoBoleto_Valor(q, "valor");
+        t.PercentualMulta = multa;
+        t.ValorMoraJuros = t.ValorDocumento * juros / Currency(100);
+        const QString historico = UEmissaoBoleto_Texto(q, "historico");
+        t.Competencia = Competencia(historico);
+        t.Mensagem << historico << obs;
+        if (Selecao == sCarne && !IdOrigem.isEmpty()) {
+            t.Mensagem << QStringLiteral(" Venda: ") + IdOrigem;
+        }
+        const QString razao = UEmissaoBoleto_Texto(q, "razaoSocial");
+        t.Sacado.NomeSacado =
+            Selecao == sCarne ? UEmissaoBoleto_Texto(q, "idPessoa") + QLatin1Char('-') + razao : razao;
+        t.Sacado.CNPJCPF = cpfCnpj;
+        t.Sacado.UF = UEmissaoBoleto_Texto(q, "uf");
+        t.Sacado.Cidade = UEmissaoBoleto_Texto(q, "cidade");
+        t.Sacado.Bairro = UEmissaoBoleto_Texto(q, "bairro");
+        t.Sacado.Logradouro = UEmissaoBoleto_Texto(q, "logradouro");
+        t.Sacado.Numero = UEmissaoBoleto_Texto(q, "numero");
+        t.Sacado.CEP = UEmissaoBoleto_Texto(q, "cep");
+        titulos << t;
+        ids << id;
+    }
+    if (Selecao == sUnico && !ids.isEmpty()) {
+        // The itemised lines of every title in one statement, each account's in the order read.
+        QVariantList chaves;
+        for (const qint64 id : ids) {
+            chaves << id;
+        }
+        QSqlQuery d = UEmissaoBoleto_Exec(
+            m_conexao,
+            QStringLiteral("SELECT idConta, idItem, nome, qtde, valUn, vTotal FROM descriminacao WHERE idConta IN (%1)")
+                .arg(UEmissaoBoleto_Marcas(chaves.size())),
+            chaves);
+        QHash<qint64, QStringList> linhas;
+        while (d.next()) {
+            linhas[d.value(0).toLongLong()]
+                << LinhaDetalhamento(d.value(1).toInt(), UEmissaoBoleto_Texto(d, "nome"), UEmissaoBoleto_Valor(d, "qtde"),
+                                     UEmissaoBoleto_Valor(d, "valUn"), UEmissaoBoleto_Valor(d, "vTotal"));
+        }
+        for (qsizetype i = 0; i < titulos.size(); ++i) {
+            const auto it = linhas.constFind(ids.at(i));
+            if (it != linhas.cend()) {
+                titulos[i].Detalhamento = CabecalhoDetalhamento() + it.value();
+            }
+        }
+    }
+    // What the bank's layout cannot take stops the issue here, before anything is marked.
+    for (const TTituloBoleto &t : titulos) {
+        Banco->Validar(Cedente, t);
+    }
+    Titulos = titulos;
+    IdsContas = ids;
+    return true;
+}
+
+bool TEmissaoBoleto::Executar()
+{
+    ArqRemessa.clear();
+    NumeroRemessa = -1;
+    bool okId = false;
+    const int idCaixa = BracketCode(BancoItem).trimmed().toInt(&okId);
+    QSqlQuery caixa;
+    if (okId) {
+        caixa = UEmissaoBoleto_Exec(m_conexao, QStringLiteral("SELECT * FROM caixas WHERE idCaixa = ?"), {idCaixa});
+    }
+    if (!okId || !caixa.next()) {
+        ShowMessageBox(QStringLiteral("O boleto não pode ser gerado pois nenhum banco foi informado."), Caption,
+                       MsgFlags::Information);
+        return false;
+    }
+    IdCaixa = idCaixa;
+    const QString codBanco = UEmissaoBoleto_Texto(caixa, "codBanco").trimmed();
+
+    // The remittance folder: the chosen one (or the program's own when it is gone), then
+    // Remessa/<codBanco>. The bank code is typed in the account record: digits only.
+    DirArqRemessa.clear();
+    if (GerarRemessa && CaminhoBanco.trimmed().isEmpty()) {
+        GerarRemessa = false;
+    }
+    if (GerarRemessa) {
+        if (codBanco.isEmpty() || !std::all_of(codBanco.cbegin(), codBanco.cend(), [](QChar ch) {
+                return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+            })) {
+            throw Exception(QStringLiteral("O código do banco '%1' da conta bancária deve ter somente números.")
+                                .arg(codBanco));
+        }
+        const QDir escolhida(CaminhoBanco.trimmed());
+        QDir base = escolhida.exists() ? escolhida : QDir(ProgramFolder());
+        const QString pasta = QDir::cleanPath(base.filePath(QStringLiteral("Remessa/") + codBanco));
+        if (!QDir().mkpath(pasta)) {
+            throw Exception(QStringLiteral("Não foi possível criar a pasta de remessa %1.").arg(pasta));
+        }
+        DirArqRemessa = pasta + QLatin1Char('/');
+    }
+    DirLogo = ProgramFolder() + QStringLiteral("Imagens");
+
+    TipoCobranca = BankCodeToBoletoBank(codBanco, caixa.value(QStringLiteral("layout")).toInt());
+    Banco = CriarBancoBoleto(TipoCobranca);
+
+    const QString conta = UEmissaoBoleto_Texto(caixa, "conta");
+    const QString codigoCedente = UEmissaoBoleto_Texto(caixa, "codigoCedente");
+    Cedente = TCedenteBoleto();
+    Cedente.CodigoCedente = TipoCobranca == cobBradesco ? conta : codigoCedente;
+    Cedente.Convenio = UEmissaoBoleto_Texto(caixa, "convenio");
+    SepararDigito(UEmissaoBoleto_Texto(caixa, "agencia"), Cedente.Agencia, Cedente.AgenciaDigito);
+    SepararDigito(conta, Cedente.Conta, Cedente.ContaDigito);
+    Cedente.Nome = UEmissaoBoleto_Texto(caixa, "razaoSocial");
+    Cedente.CNPJCPF = UEmissaoBoleto_Texto(caixa, "cnpj");
+    Cedente.UF = UEmissaoBoleto_Texto(caixa, "uf");
+    Cedente.Cidade = UEmissaoBoleto_Texto(caixa, "cidade");
+    Cedente.Bairro = UEmissaoBoleto_Texto(caixa, "bairro");
+    Cedente.Logradouro = UEmissaoBoleto_Texto(caixa, "logradouro");
+    Cedente.NumeroRes = UEmissaoBoleto_Texto(caixa, "numero");
+    Cedente.Modalidade = UEmissaoBoleto_Texto(caixa, "modalidade");
+
+    const QDateTime agora = Agora ? Agora() : QDateTime::currentDateTime();
+    if (!PreencherTitulos(agora, UEmissaoBoleto_Texto(caixa, "carteira"),
+                          UEmissaoBoleto_Texto(caixa, "aceite") == QLatin1String("S"),
+                          UEmissaoBoleto_Texto(caixa, "obsDoBoleto"))) {
+        return false;
+    }
+
+    // The accounts carry the bank account from here on, committed at once.
+    if (!IdsContas.isEmpty()) {
+        QVariantList valores{IdCaixa};
+        for (const qint64 id : IdsContas) {
+            valores << id;
+        }
+        UEmissaoBoleto_Exec(m_conexao,
+                            QStringLiteral("UPDATE contas SET idBancoBoleto = ? WHERE idConta IN (%1)")
+                                .arg(UEmissaoBoleto_Marcas(IdsContas.size())),
+                            valores);
+    }
+    m_conexao.Commit();
+
+    if (Imprimir) {
+        Imprimir(*this);
+    }
+    LayoutRemessa = Banco->LayoutRemessa();
+
+    if (GerarRemessa) {
+        const int n = CfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa);
+        Cedente.CodigoCedente = codigoCedente;
+        NumeroRemessa = n;
+        ArqRemessa = GravarRemessa(*Banco, Cedente, Titulos, n, DirArqRemessa, agora);
+        SetCfgText(m_conexao, Cfg::InfoGeral_CaminhoBoletoBanco, CaminhoBanco);
+        SetCfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa, n + 1);
+    }
+    SetCfgBool(m_conexao, Cfg::InfoGeral_GerarRemessa, GerarRemessa);
+    m_conexao.Commit();
+    return true;
+}

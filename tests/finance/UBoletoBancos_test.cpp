@@ -1,0 +1,153 @@
+// The remittance files of each bank against golden files built by hand from the banks' layout
+// documents (tests/finance/remessas/<banco>.rem), compared field by field with the field map
+// beside each one (<banco>.campos: line, first and last position, field name).
+#include "core/Currency.h"
+#include "core/Exception.h"
+#include "finance/UBoleto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Pasta()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("remessas"));
+}
+
+const QDateTime Agora(QDate(2026, 3, 2), QTime(9, 30, 0));
+
+QList<TTituloBoleto> Titulos(bool aceite)
+{
+    TTituloBoleto a;
+    a.NumeroDocumento = a.NossoNumero = QStringLiteral("101");
+    a.Aceite = aceite;
+    a.Vencimento = QDate(2026, 3, 16);
+    a.DataDocumento = QDate(2026, 3, 1);
+    a.DataProcessamento = Agora;
+    a.ValorDocumento = Currency(150);
+    a.ValorMoraJuros = Currency::fromSql(QStringLiteral("0.495"));
+    a.PercentualMulta = Currency(2);
+    a.Parcela = a.TotalParcelas = 1;
+    a.Mensagem = {QStringLiteral("COMPETENCIA: 03/2024")};
+    a.Sacado = {QStringLiteral("Maria da Silva"), false,           QStringLiteral("529.982.247-25"),
+                QStringLiteral("SP"),             QStringLiteral("São Paulo"), QStringLiteral("Centro"),
+                QStringLiteral("Rua das Flores"), QStringLiteral("10"),        QStringLiteral("01001-000")};
+    TTituloBoleto b = a;
+    b.NumeroDocumento = b.NossoNumero = QStringLiteral("102");
+    b.Vencimento = QDate(2026, 4, 16);
+    b.ValorDocumento = Currency::fromSql(QStringLiteral("80.50"));
+    b.ValorMoraJuros = Currency::fromSql(QStringLiteral("0.2657"));
+    b.Mensagem = {QStringLiteral("Mensalidade")};
+    b.Sacado = {QStringLiteral("Empresa Nova Ltda"), true,         QStringLiteral("12.abc.345/01de-35"),
+                QStringLiteral("SP"),                QStringLiteral("São Paulo"), QStringLiteral("Sé"),
+                QStringLiteral("Praça da Sé"),       QStringLiteral("1"),         QStringLiteral("01001000")};
+    return {a, b};
+}
+
+TCedenteBoleto Cedente(const char *agencia, const char *agDv, const char *conta, const char *contaDv,
+                       const char *codigo, const char *convenio, const char *carteiraModalidade)
+{
+    TCedenteBoleto c;
+    c.Agencia = QLatin1String(agencia);
+    c.AgenciaDigito = QLatin1String(agDv);
+    c.Conta = QLatin1String(conta);
+    c.ContaDigito = QLatin1String(contaDv);
+    c.CodigoCedente = QLatin1String(codigo);
+    c.Convenio = QLatin1String(convenio);
+    c.Modalidade = QLatin1String(carteiraModalidade);
+    c.Nome = QStringLiteral("Pet Feliz Ltda");
+    c.CNPJCPF = QStringLiteral("11.222.333/0001-81");
+    return c;
+}
+
+struct Campo
+{
+    int linha;
+    int inicio;
+    int fim;
+    QString nome;
+};
+
+QList<Campo> Campos(const QString &banco)
+{
+    QFile f(QDir(Pasta()).filePath(banco + QStringLiteral(".campos")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << f.fileName().toStdString();
+    QList<Campo> r;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString l = in.readLine();
+        const QStringList p = l.split(QLatin1Char(' '));
+        if (p.size() >= 4) {
+            r << Campo{p.at(0).toInt(), p.at(1).toInt(), p.at(2).toInt(), p.mid(3).join(QLatin1Char(' '))};
+        }
+    }
+    return r;
+}
+
+TEST(RemessasBoleto, ArquivosDeReferencia)
+{
+    struct Case
+    {
+        const char *arquivo;
+        TTipoCobranca tipo;
+        TCedenteBoleto cedente;
+        const char *carteira;
+        bool aceite;
+        int tamanho;
+        const char *nome;
+    };
+    const Case cases[] = {
+        {"bradesco", cobBradesco, Cedente("1234", "5", "0012345", "6", "4567890", "", ""), "09", false, 400,
+         "CB020303.REM"},
+        {"itau", cobItau, Cedente("1234", "", "12345", "", "", "", ""), "109", true, 400, "341_20260302_000003.REM"},
+        {"bancodobrasil", cobBancoDoBrasil, Cedente("1234", "5", "00056789", "0", "", "1234567", "019"), "17", true, 400,
+         "001_20260302_000003.REM"},
+        {"santander", cobSantander, Cedente("1234", "5", "01300123", "4", "1234567", "12340123456789012345", ""),
+         "101", true, 400, "033_20260302_000003.REM"},
+        {"sicredi", cobSicred, Cedente("0710", "07", "12345", "", "12345", "", ""), "1", true, 400, "123453" "02.CRM"},
+        {"caixa", cobCaixaEconomica, Cedente("1234", "5", "00012345", "", "123456", "", ""), "", false, 240,
+         "104_20260302_000003.REM"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arquivo);
+        const auto banco = CriarBancoBoleto(c.tipo);
+        QList<TTituloBoleto> titulos = Titulos(c.aceite);
+        for (TTituloBoleto &t : titulos) {
+            t.Carteira = QLatin1String(c.carteira);
+        }
+        QTemporaryDir dir;
+        QString nome;
+        try {
+            nome = GravarRemessa(*banco, c.cedente, titulos, 3, dir.filePath(QStringLiteral("Remessa/x")), Agora);
+        } catch (const Exception &e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(nome, QLatin1String(c.nome));
+        QFile gerado(dir.filePath(QStringLiteral("Remessa/x/")) + nome);
+        QFile golden(QDir(Pasta()).filePath(QLatin1String(c.arquivo) + QStringLiteral(".rem")));
+        ASSERT_TRUE(gerado.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
+        const QList<QByteArray> g = gerado.readAll().split('\n');
+        const QList<QByteArray> e = golden.readAll().split('\n');
+        ASSERT_EQ(g.size(), e.size());
+        for (qsizetype i = 0; i + 1 < g.size(); ++i) {
+            EXPECT_EQ(g.at(i).size(), c.tamanho + 1) << "linha " << i + 1;
+            EXPECT_TRUE(g.at(i).endsWith('\r'));
+        }
+        for (const Campo &k : Campos(QLatin1String(c.arquivo))) {
+            const QByteArray a = g.value(k.linha - 1).mid(k.inicio - 1, k.fim - k.inicio + 1);
+            const QByteArray b = e.value(k.linha - 1).mid(k.inicio - 1, k.fim - k.inicio + 1);
+            EXPECT_EQ(a.toStdString(), b.toStdString())
+                << "linha " << k.linha << ", " << k.nome.toStdString() << " (" << k.inicio << "-" << k.fim << ")";
+        }
+        EXPECT_EQ(g, e);
+    }
+}
+
+} // namespace
