@@ -25,6 +25,7 @@
 #include "registries/ui/UlstOperadores.h"
 #include "shell/ui/UPrincipal.h"
 #include "stock/ui/UEstoqueDialogos.h"
+#include "stock/ui/UTabelaPrecos.h"
 
 #include <memory>
 
@@ -72,6 +73,9 @@ void RegistrarTelas(TMenuPrincipal &m)
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
+    // Estoque
+    RegistrarDireitosTabelaPrecos();
+    Tela<TlstTabelaPrecos>(m, "TabeladePrecos1");
 
     // Caixa
     RegistrarTelasCaixa();
