@@ -2,6 +2,7 @@
 
 #include "core/UDataSet.h"
 #include "core/ui/DBEditEx.h"
+#include "core/ui/DBGridEx.h"
 #include "core/ui/DBRadioGroupEx.h"
 #include "core/UFieldBinding.h"
 #include "database/UDM1.h"
