@@ -90,7 +90,7 @@ TfrmGerencialTabelaPrecos::TfrmGerencialTabelaPrecos(QWidget *parent, TConexao &
 
     GuardHandler(this, "FormCreate", [this] {
         cbGrupo->SetItems(ListFromQuery(m_conexao.Db(), QStringLiteral("SELECT * FROM grupo_produtos ORDER BY descricao"),
-                                        QStringLiteral("idGrupoProduto"), false, QStringLiteral("- Todos"),
+                                        QStringLiteral("idGrupoProduto"), false, QStringLiteral("Todos"),
                                         QStringLiteral("descricao")));
         cbGrupo->setCurrentIndex(0);
     });
