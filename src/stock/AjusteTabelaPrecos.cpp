@@ -99,7 +99,7 @@ int TAjusteTabelaPrecos::GerarParaProdutos()
     sql += QStringLiteral(" ORDER BY p.idProduto");
     ExecNamedSQL(faltam, sql, [this](const QString &nome) -> QVariant {
         return nome.compare(QStringLiteral("grupo"), Qt::CaseInsensitive) == 0 ? QVariant(*m_grupo)
-                                                                                 : QVariant(m_idTabela);
+                                                                               : QVariant(m_idTabela);
     });
     QVariantList produtos;
     while (faltam.next()) {
@@ -159,8 +159,8 @@ void TAjusteTabelaPrecos::DefinirQtdeMinima(const QString &texto)
     bool ok = false;
     const Currency qtde = Currency::fromBrazilian(texto.trimmed(), &ok);
     if (texto.trimmed().isEmpty() || !ok) {
-        throw Exception(QStringLiteral("TAjusteTabelaPrecos.DefinirQtdeMinima: \r'%1' não é uma quantidade válida.")
-                            .arg(texto));
+        throw Exception(
+            QStringLiteral("TAjusteTabelaPrecos.DefinirQtdeMinima: \r'%1' não é uma quantidade válida.").arg(texto));
     }
     executar(QStringLiteral("UPDATE precos SET qtde = CAST(:qtde AS DECIMAL(24, 4)) WHERE idTabelaPreco = :tabela") +
                  filtroGrupo(QStringLiteral("idProduto")),

@@ -63,7 +63,7 @@ public:
             r += UEtqPpla_STX + QByteArray("f") + UEtqPpla_Digitos(avanco, 3) + UEtqPpla_CR;
         }
         r += UEtqPpla_STX + QByteArray("L") + UEtqPpla_CR; // <STX>L: enter label formatting
-        r += QByteArray("D11") + UEtqPpla_CR;               // Dwh: dot width and height 1
+        r += QByteArray("D11") + UEtqPpla_CR;              // Dwh: dot width and height 1
         // Hnn: heat (print head temperature), 00 to 30.
         r += 'H' + UEtqPpla_Digitos(std::clamp(cfg.Temperatura, 0, 30), 2).right(2) + UEtqPpla_CR;
         if (cfg.Velocidade > 0) {

@@ -17,10 +17,12 @@ namespace {
 void UImpressoraEtiqueta_Dispositivo(const QString &porta, const QByteArray &trabalho)
 {
     const QByteArray caminho = porta.toLocal8Bit();
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (stat(caminho.constData(), &st) != 0 || !S_ISCHR(st.st_mode)) {
-        throw Exception(QStringLiteral("TImpressoraEtiqueta: \rA porta \"%1\" não é um dispositivo de impressora.")
-                            .arg(porta));
+        throw Exception(
+            QStringLiteral("TImpressoraEtiqueta: \rA porta \"%1\" não é um dispositivo de impressora.").arg(porta));
     }
     const int fd = ::open(caminho.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -36,7 +38,8 @@ void UImpressoraEtiqueta_Dispositivo(const QString &porta, const QByteArray &tra
         if (n <= 0) {
             const QString erro = QString::fromLocal8Bit(std::strerror(errno));
             ::close(fd);
-            throw Exception(QStringLiteral("TImpressoraEtiqueta: \rFalha ao enviar à porta \"%1\": %2").arg(porta, erro));
+            throw Exception(
+                QStringLiteral("TImpressoraEtiqueta: \rFalha ao enviar à porta \"%1\": %2").arg(porta, erro));
         }
         feito += n;
     }
@@ -147,7 +150,8 @@ void TImpressoraEtiqueta::Ativar()
                                        "suportado."));
     }
     if (Porta.trimmed().isEmpty()) {
-        throw Exception(QStringLiteral("TImpressoraEtiqueta.Ativar: \rPorta da impressora de etiquetas não informada."));
+        throw Exception(
+            QStringLiteral("TImpressoraEtiqueta.Ativar: \rPorta da impressora de etiquetas não informada."));
     }
     m_elementos.clear();
     m_trabalho = m_linguagem->Inicio(m_cfg);
@@ -196,8 +200,8 @@ void TImpressoraEtiqueta::ImprimirTexto(TEtqOrientacao orientacao, int fonte, in
 }
 
 void TImpressoraEtiqueta::ImprimirBarras(TEtqOrientacao orientacao, TEtqBarra tipo, int barraLarga, int barraFina,
-                                         double vertical, double horizontal, const QString &texto,
-                                         double alturaBarras, TEtqBarraExibeCodigo exibeCodigo)
+                                         double vertical, double horizontal, const QString &texto, double alturaBarras,
+                                         TEtqBarraExibeCodigo exibeCodigo)
 {
     if (tipo == barEAN13 && !EtqEAN13Valido(texto)) {
         throw Exception(QStringLiteral("TImpressoraEtiqueta.ImprimirBarras: \r\"%1\" não é um código EAN-13 válido.")

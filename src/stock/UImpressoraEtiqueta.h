@@ -46,10 +46,10 @@ struct TEtqElemento
 {
     enum TTipo { Texto, Barras } Tipo = Texto;
     TEtqOrientacao Orientacao = orNormal;
-    int Fonte = 1;     // text: font
-    int MultH = 1;     // text: horizontal multiplier
-    int MultV = 1;     // text: vertical multiplier
-    int SubFonte = 0;  // text: size of a scalable font (0 for the fixed fonts)
+    int Fonte = 1;    // text: font
+    int MultH = 1;    // text: horizontal multiplier
+    int MultV = 1;    // text: vertical multiplier
+    int SubFonte = 0; // text: size of a scalable font (0 for the fixed fonts)
     bool Reverso = false;
     TEtqBarra Barra = barEAN13;
     int BarraLarga = 2; // barcode: wide bar width
@@ -134,8 +134,8 @@ public:
     // Prints the current label (`copias` copies, fed by `avanco`) and starts a new one.
     void Imprimir(int copias = 1, int avanco = 0);
 
-    // Where a finished job goes: the printer target of the port (a character device or a
-    // print queue). Replaceable for a caller with a target of its own.
+    // Where a finished job goes when set; otherwise the port must be a character device (a
+    // printer's device file, a serial port), which receives the job as it is.
     static inline std::function<void(const QString &porta, const QByteArray &trabalho)> EnviarTrabalho;
 
 private:

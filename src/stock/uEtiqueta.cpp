@@ -68,8 +68,7 @@ QString TImprimeEtiqueta::LinhaEmpresa() const
     return (n >= 1 ? fConfigEtq->Empresa.left(n) : QString()) + QLatin1Char(' ') + fConfigEtq->Telefone;
 }
 
-void TImprimeEtiqueta::Texto(int fonte, int multH, int multV, double vertical, double horizontal,
-                             const QString &texto)
+void TImprimeEtiqueta::Texto(int fonte, int multH, int multV, double vertical, double horizontal, const QString &texto)
 {
     fACBrETQ->ImprimirTexto(orNormal, fonte, multH, multV, vertical, horizontal, texto, 0, false);
 }

@@ -4,73 +4,73 @@
 
 namespace {
 
-using El = TEtiquetaFixa::TElemento;
+using uEtiquetaFixa_El = TEtiquetaFixa::TElemento;
 
 // Texts: {false, font, H, V, {PPLA, PPLB vertical}, {horizontal}, content, from, to}.
 // Barcodes: {true, 0, 0, 0, {vertical}, {horizontal}, CodBarras, 0, 0, {height}, wide, narrow}.
-const El uEtiquetaFixa_Simples1[] = {
-    {false, 2, 2, 2, {0, 0}, {0, 0}, El::Nome, 1, 27, {}, 0, 0},
-    {false, 2, 1, 1, {4, 3}, {0, 0}, El::Referencia, 1, 54, {}, 0, 0},
-    {false, 3, 2, 2, {7, 5}, {33, 33}, El::PrecoAlinhado, 0, 0, {}, 0, 0},
-    {true, 0, 0, 0, {7, 5}, {0, 0}, El::CodBarras, 0, 0, {8, 8}, 3, 3},
+const uEtiquetaFixa_El uEtiquetaFixa_Simples1[] = {
+    {false, 2, 2, 2, {0, 0}, {0, 0}, uEtiquetaFixa_El::Nome, 1, 27, {}, 0, 0},
+    {false, 2, 1, 1, {4, 3}, {0, 0}, uEtiquetaFixa_El::Referencia, 1, 54, {}, 0, 0},
+    {false, 3, 2, 2, {7, 5}, {33, 33}, uEtiquetaFixa_El::PrecoAlinhado, 0, 0, {}, 0, 0},
+    {true, 0, 0, 0, {7, 5}, {0, 0}, uEtiquetaFixa_El::CodBarras, 0, 0, {8, 8}, 3, 3},
 };
 
-const El uEtiquetaFixa_Simples2[] = {
-    {false, 2, 1, 1, {0, 0}, {0, 0}, El::Nome, 1, 23, {}, 0, 0},
-    {false, 2, 1, 1, {2, 2}, {0, 0}, El::Nome, 24, 46, {}, 0, 0},
-    {false, 3, 1, 1, {4, 4}, {0, 0}, El::Preco, 0, 0, {}, 0, 0},
-    {true, 0, 0, 0, {7, 7}, {0, 0}, El::CodBarras, 0, 0, {8, 8}, 2, 2},
+const uEtiquetaFixa_El uEtiquetaFixa_Simples2[] = {
+    {false, 2, 1, 1, {0, 0}, {0, 0}, uEtiquetaFixa_El::Nome, 1, 23, {}, 0, 0},
+    {false, 2, 1, 1, {2, 2}, {0, 0}, uEtiquetaFixa_El::Nome, 24, 46, {}, 0, 0},
+    {false, 3, 1, 1, {4, 4}, {0, 0}, uEtiquetaFixa_El::Preco, 0, 0, {}, 0, 0},
+    {true, 0, 0, 0, {7, 7}, {0, 0}, uEtiquetaFixa_El::CodBarras, 0, 0, {8, 8}, 2, 2},
 };
 
-const El uEtiquetaFixa_Simples3[] = {
-    {false, 2, 1, 1, {0, 0}, {0, 0}, El::Nome, 1, 17, {}, 0, 0},
-    {false, 2, 1, 1, {2, 2}, {0, 0}, El::Nome, 18, 34, {}, 0, 0},
-    {false, 3, 1, 1, {4, 4}, {0, 0}, El::Preco, 0, 0, {}, 0, 0},
-    {true, 0, 0, 0, {7, 7}, {0, 0}, El::CodBarras, 0, 0, {6, 6}, 2, 2},
+const uEtiquetaFixa_El uEtiquetaFixa_Simples3[] = {
+    {false, 2, 1, 1, {0, 0}, {0, 0}, uEtiquetaFixa_El::Nome, 1, 17, {}, 0, 0},
+    {false, 2, 1, 1, {2, 2}, {0, 0}, uEtiquetaFixa_El::Nome, 18, 34, {}, 0, 0},
+    {false, 3, 1, 1, {4, 4}, {0, 0}, uEtiquetaFixa_El::Preco, 0, 0, {}, 0, 0},
+    {true, 0, 0, 0, {7, 7}, {0, 0}, uEtiquetaFixa_El::CodBarras, 0, 0, {6, 6}, 2, 2},
 };
 
-const El uEtiquetaFixa_FabricacaoSimples1[] = {
-    {false, 2, 2, 1, {0, 0}, {0, 0}, El::Nome, 1, 27, {}, 0, 0},
-    {false, 2, 2, 1, {2, 2}, {0, 0}, El::Nome, 28, 54, {}, 0, 0},
-    {false, 2, 1, 1, {4, 4}, {0, 0}, El::Descricao, 1, 54, {}, 0, 0},
-    {false, 2, 1, 1, {6, -1}, {0, 0}, El::Descricao, 55, 108, {}, 0, 0},
-    {false, 2, 1, 1, {8, 6}, {0, 0}, El::Localizacao, 1, 54, {}, 0, 0},
-    {false, 2, 1, 1, {10, 8}, {0, 0}, El::Chave, 0, 0, {}, 0, 0},
-    {true, 0, 0, 0, {10, 8}, {50, 46}, El::CodBarras, 0, 0, {7, 5}, 2, 2},
-    {false, 2, 1, 1, {15, 12}, {0, 0}, El::LinhaEmpresa, 0, 0, {}, 0, 0},
+const uEtiquetaFixa_El uEtiquetaFixa_FabricacaoSimples1[] = {
+    {false, 2, 2, 1, {0, 0}, {0, 0}, uEtiquetaFixa_El::Nome, 1, 27, {}, 0, 0},
+    {false, 2, 2, 1, {2, 2}, {0, 0}, uEtiquetaFixa_El::Nome, 28, 54, {}, 0, 0},
+    {false, 2, 1, 1, {4, 4}, {0, 0}, uEtiquetaFixa_El::Descricao, 1, 54, {}, 0, 0},
+    {false, 2, 1, 1, {6, -1}, {0, 0}, uEtiquetaFixa_El::Descricao, 55, 108, {}, 0, 0},
+    {false, 2, 1, 1, {8, 6}, {0, 0}, uEtiquetaFixa_El::Localizacao, 1, 54, {}, 0, 0},
+    {false, 2, 1, 1, {10, 8}, {0, 0}, uEtiquetaFixa_El::Chave, 0, 0, {}, 0, 0},
+    {true, 0, 0, 0, {10, 8}, {50, 46}, uEtiquetaFixa_El::CodBarras, 0, 0, {7, 5}, 2, 2},
+    {false, 2, 1, 1, {15, 12}, {0, 0}, uEtiquetaFixa_El::LinhaEmpresa, 0, 0, {}, 0, 0},
 };
 
-const El uEtiquetaFixa_FabricacaoSimples3[] = {
-    {false, 2, 1, 1, {0, 0}, {0, 0}, El::Nome, 1, 17, {}, 0, 0},
-    {false, 2, 1, 1, {2, 2}, {0, 0}, El::Nome, 18, 34, {}, 0, 0},
-    {false, 2, 1, 1, {4, 4}, {0, 0}, El::Referencia, 1, 17, {}, 0, 0},
-    {false, 2, 1, 1, {6, 6}, {0, 0}, El::Referencia, 18, 34, {}, 0, 0},
-    {true, 0, 0, 0, {8, 8}, {0, 0}, El::CodBarras, 0, 0, {6, 5}, 2, 2},
+const uEtiquetaFixa_El uEtiquetaFixa_FabricacaoSimples3[] = {
+    {false, 2, 1, 1, {0, 0}, {0, 0}, uEtiquetaFixa_El::Nome, 1, 17, {}, 0, 0},
+    {false, 2, 1, 1, {2, 2}, {0, 0}, uEtiquetaFixa_El::Nome, 18, 34, {}, 0, 0},
+    {false, 2, 1, 1, {4, 4}, {0, 0}, uEtiquetaFixa_El::Referencia, 1, 17, {}, 0, 0},
+    {false, 2, 1, 1, {6, 6}, {0, 0}, uEtiquetaFixa_El::Referencia, 18, 34, {}, 0, 0},
+    {true, 0, 0, 0, {8, 8}, {0, 0}, uEtiquetaFixa_El::CodBarras, 0, 0, {6, 5}, 2, 2},
 };
 
-const El uEtiquetaFixa_Roupa3[] = {
-    {false, 2, 1, 2, {4, 3}, {0, 0}, El::Nome, 1, 17, {}, 0, 0},
-    {false, 2, 1, 2, {8, 6}, {0, 0}, El::Nome, 18, 34, {}, 0, 0},
-    {false, 2, 1, 1, {12, 9}, {0, 0}, El::Referencia, 1, 17, {}, 0, 0},
-    {false, 2, 1, 1, {14, 11}, {0, 0}, El::Referencia, 18, 34, {}, 0, 0},
-    {false, 2, 1, 2, {16, -1}, {0, 0}, El::Preco, 0, 0, {}, 0, 0},
-    {true, 0, 0, 0, {20, 14}, {0, 0}, El::CodBarras, 0, 0, {8, 8}, 2, 2},
-    {false, 2, 1, 2, {34, 28}, {0, 0}, El::Nome, 1, 17, {}, 0, 0},
-    {false, 2, 1, 2, {38, 31}, {0, 0}, El::Preco, 0, 0, {}, 0, 0},
-    {true, 0, 0, 0, {42, 34}, {0, 0}, El::CodBarras, 0, 0, {8, 6}, 2, 2},
+const uEtiquetaFixa_El uEtiquetaFixa_Roupa3[] = {
+    {false, 2, 1, 2, {4, 3}, {0, 0}, uEtiquetaFixa_El::Nome, 1, 17, {}, 0, 0},
+    {false, 2, 1, 2, {8, 6}, {0, 0}, uEtiquetaFixa_El::Nome, 18, 34, {}, 0, 0},
+    {false, 2, 1, 1, {12, 9}, {0, 0}, uEtiquetaFixa_El::Referencia, 1, 17, {}, 0, 0},
+    {false, 2, 1, 1, {14, 11}, {0, 0}, uEtiquetaFixa_El::Referencia, 18, 34, {}, 0, 0},
+    {false, 2, 1, 2, {16, -1}, {0, 0}, uEtiquetaFixa_El::Preco, 0, 0, {}, 0, 0},
+    {true, 0, 0, 0, {20, 14}, {0, 0}, uEtiquetaFixa_El::CodBarras, 0, 0, {8, 8}, 2, 2},
+    {false, 2, 1, 2, {34, 28}, {0, 0}, uEtiquetaFixa_El::Nome, 1, 17, {}, 0, 0},
+    {false, 2, 1, 2, {38, 31}, {0, 0}, uEtiquetaFixa_El::Preco, 0, 0, {}, 0, 0},
+    {true, 0, 0, 0, {42, 34}, {0, 0}, uEtiquetaFixa_El::CodBarras, 0, 0, {8, 6}, 2, 2},
 };
 
-const El uEtiquetaFixa_FabricacaoRoupa3[] = {
-    {false, 2, 1, 1, {4, 3}, {0, 0}, El::Empresa, 1, 17, {}, 0, 0},
-    {false, 2, 1, 2, {6, 5}, {0, 0}, El::Nome, 1, 17, {}, 0, 0},
-    {false, 2, 1, 2, {10, 8}, {0, 0}, El::Nome, 18, 34, {}, 0, 0},
-    {false, 2, 1, 1, {14, 11}, {0, 0}, El::Referencia, 1, 17, {}, 0, 0},
-    {false, 2, 1, 1, {16, 13}, {0, 0}, El::Referencia, 18, 34, {}, 0, 0},
-    {false, 2, 1, 1, {18, 15}, {0, 0}, El::Referencia, 35, 51, {}, 0, 0},
-    {true, 0, 0, 0, {20, 17}, {0, 0}, El::CodBarras, 0, 0, {8, 8}, 2, 2},
-    {false, 2, 1, 1, {34, 28}, {0, 0}, El::Empresa, 1, 17, {}, 0, 0},
-    {false, 2, 1, 2, {36, 30}, {0, 0}, El::Nome, 1, 17, {}, 0, 0},
-    {true, 0, 0, 0, {40, 33}, {0, 0}, El::CodBarras, 0, 0, {8, 6}, 2, 2},
+const uEtiquetaFixa_El uEtiquetaFixa_FabricacaoRoupa3[] = {
+    {false, 2, 1, 1, {4, 3}, {0, 0}, uEtiquetaFixa_El::Empresa, 1, 17, {}, 0, 0},
+    {false, 2, 1, 2, {6, 5}, {0, 0}, uEtiquetaFixa_El::Nome, 1, 17, {}, 0, 0},
+    {false, 2, 1, 2, {10, 8}, {0, 0}, uEtiquetaFixa_El::Nome, 18, 34, {}, 0, 0},
+    {false, 2, 1, 1, {14, 11}, {0, 0}, uEtiquetaFixa_El::Referencia, 1, 17, {}, 0, 0},
+    {false, 2, 1, 1, {16, 13}, {0, 0}, uEtiquetaFixa_El::Referencia, 18, 34, {}, 0, 0},
+    {false, 2, 1, 1, {18, 15}, {0, 0}, uEtiquetaFixa_El::Referencia, 35, 51, {}, 0, 0},
+    {true, 0, 0, 0, {20, 17}, {0, 0}, uEtiquetaFixa_El::CodBarras, 0, 0, {8, 8}, 2, 2},
+    {false, 2, 1, 1, {34, 28}, {0, 0}, uEtiquetaFixa_El::Empresa, 1, 17, {}, 0, 0},
+    {false, 2, 1, 2, {36, 30}, {0, 0}, uEtiquetaFixa_El::Nome, 1, 17, {}, 0, 0},
+    {true, 0, 0, 0, {40, 33}, {0, 0}, uEtiquetaFixa_El::CodBarras, 0, 0, {8, 6}, 2, 2},
 };
 
 } // namespace

@@ -36,8 +36,18 @@ public:
     // One element of a layout; a negative offset leaves the element out in that language.
     struct TElemento
     {
-        enum TConteudo { Nome, Referencia, Descricao, Localizacao, Empresa, Preco, PrecoAlinhado, Chave, LinhaEmpresa,
-                         CodBarras };
+        enum TConteudo {
+            Nome,
+            Referencia,
+            Descricao,
+            Localizacao,
+            Empresa,
+            Preco,
+            PrecoAlinhado,
+            Chave,
+            LinhaEmpresa,
+            CodBarras
+        };
         bool barras;
         int fonte;
         int multH;

@@ -4,10 +4,8 @@
 // application, the minimum quantity, and group-restricted operations leaving other groups alone.
 #include "ConexaoTeste.h"
 #include "ModeloTeste.h"
+#include "TabelaPrecosTeste.h"
 #include "core/Exception.h"
-#include "database/UDefGrupoEstoque.h"
-#include "database/UDefGrupoProdutos.h"
-#include "database/UDefGrupoSistema.h"
 #include "stock/AjusteTabelaPrecos.h"
 
 #include <QSqlQuery>
@@ -22,20 +20,7 @@ class AjusteTabelaPrecosTest : public SchemaFixture
 {
 protected:
     QString schema() const override { return TestDb::Connection().database.toLower() + QStringLiteral("_tp"); }
-    void prepare() override
-    {
-        CriarModeloTeste(schema(), [](TDB &db) {
-            DefConfiguracoes(db);
-            DefCategorias(db);
-            DefGrupoProduto(db);
-            DefMarcas(db);
-            DefProdutos(db);
-            DefEstoque(db);
-            DefProdutosEstoque(db);
-            DefTabelaPrecos(db);
-            DefPrecos(db);
-        });
-    }
+    void prepare() override { CriarModeloTeste(schema(), DefinirTabelasPrecosTeste); }
     void SetUp() override
     {
         SchemaFixture::SetUp();
@@ -139,7 +124,8 @@ TEST_F(AjusteTabelaPrecosTest, GeneratedKeysFollowTheServerNumbering)
                         "('MYSQL', 'QTDESERV', '3')"));
     TAjusteTabelaPrecos(*conexao, 1).GerarParaProdutos();
     EXPECT_EQ(Produtos, Inteiro(QStringLiteral("SELECT COUNT(DISTINCT idPreco) FROM precos WHERE idTabelaPreco = 1")));
-    EXPECT_EQ(0, Inteiro(QStringLiteral("SELECT COUNT(*) FROM precos WHERE idTabelaPreco = 1 AND (idPreco - 2) MOD 3 <> 0")));
+    EXPECT_EQ(
+        0, Inteiro(QStringLiteral("SELECT COUNT(*) FROM precos WHERE idTabelaPreco = 1 AND (idPreco - 2) MOD 3 <> 0")));
 }
 
 TEST_F(AjusteTabelaPrecosTest, DefaultValueTakesTheProductsOwnValue)
@@ -208,13 +194,14 @@ TEST_F(AjusteTabelaPrecosTest, PercentageFactorsRoundToFourDecimalsTiesToEven)
         const char *fator;
     };
     const Case cases[] = {
-        {"10", "0.1"},          {"-5,5", "-0.055"},  {"12,345", "0.1234"}, {"12,355", "0.1236"},
-        {"0,00005", "0"},       {"0,00015", "0"},    {"0,00025", "0"},     {"100", "1"},
-        {"", "0"},              {"abc", "0"},        {"1-2", "0"},         {"1,2,3", "0"},
-        {"-", "0"},             {"0,123456", "0.0012"}, {"-12,355", "-0.1236"}, {"  7  ", "0.07"},
+        {"10", "0.1"},    {"-5,5", "-0.055"},     {"12,345", "0.1234"},   {"12,355", "0.1236"},
+        {"0,00005", "0"}, {"0,00015", "0"},       {"0,00025", "0"},       {"100", "1"},
+        {"", "0"},        {"abc", "0"},           {"1-2", "0"},           {"1,2,3", "0"},
+        {"-", "0"},       {"0,123456", "0.0012"}, {"-12,355", "-0.1236"}, {"  7  ", "0.07"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(QString::fromLatin1(c.fator), TAjusteTabelaPrecos::FatorPercentual(QString::fromUtf8(c.texto)).toSql())
+        EXPECT_EQ(QString::fromLatin1(c.fator),
+                  TAjusteTabelaPrecos::FatorPercentual(QString::fromUtf8(c.texto)).toSql())
             << c.texto;
     }
 }
@@ -228,7 +215,8 @@ TEST_F(AjusteTabelaPrecosTest, PercentageChangesTheValuesOfTheTableOrGroup)
     }
     EXPECT_EQ(QStringLiteral("7.000"), Valores(3).value(1));
     // The server keeps the column's three decimals: 99 - 99 * 0.1234 = 86.7834 is stored as 86.783.
-    TAjusteTabelaPrecos(*conexao, 2, 902).AplicarPercentual(TAjusteTabelaPrecos::FatorPercentual(QStringLiteral("-12,345")));
+    TAjusteTabelaPrecos(*conexao, 2, 902)
+        .AplicarPercentual(TAjusteTabelaPrecos::FatorPercentual(QStringLiteral("-12,345")));
     EXPECT_EQ(QStringLiteral("86.783"), Valores(2).value(2));
     // The factor 0 runs and changes nothing.
     TAjusteTabelaPrecos(*conexao, 3).AplicarPercentual(TAjusteTabelaPrecos::FatorPercentual(QString()));

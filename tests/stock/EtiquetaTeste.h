@@ -3,16 +3,17 @@
 // settings and products of the examples.
 #pragma once
 
+#include "core/Exception.h"
 #include "stock/uEtiqueta.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <ostream>
 #include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <ostream>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -169,6 +170,41 @@ inline QByteArray ImprimirNaPty(TImprimeEtiqueta &imp, Pty &pty)
     imp.Imprimir(r);
     EXPECT_FALSE(r.HasError);
     return pty.Lidos();
+}
+
+} // namespace EtiquetaTeste
+
+namespace EtiquetaTeste {
+
+// A one-column clothing run stops at its first label: nothing reaches the printer.
+template <class TImpressora> void RoupaUmaColunaNaoImplementada()
+{
+    Pty pty;
+    TImpressora imp;
+    Configurar(imp, Roupa, 1);
+    imp.LstEtiquetas() << Produto();
+    imp.SetPorta(pty.Caminho());
+    TReturnBoolean r;
+    try {
+        imp.Imprimir(r);
+        ADD_FAILURE() << "printed";
+    } catch (const Exception &e) {
+        EXPECT_EQ(QStringLiteral("Não implementado"), e.message());
+    }
+    EXPECT_TRUE(pty.Lidos().isEmpty());
+}
+
+// A port that is no character device (a folder, a missing path, none) is refused.
+template <class TImpressora> void PortaQueNaoEDispositivo()
+{
+    TImpressora imp;
+    Configurar(imp, Simples, 3);
+    imp.LstEtiquetas() << Produto();
+    TReturnBoolean r;
+    for (const char *porta : {"/tmp", "/nonexistent/printer", ""}) {
+        imp.SetPorta(QString::fromLatin1(porta));
+        EXPECT_THROW(imp.Imprimir(r), Exception) << porta;
+    }
 }
 
 } // namespace EtiquetaTeste

@@ -13,7 +13,8 @@ using namespace EtiquetaTeste;
 
 namespace {
 
-QStringList Rodar(TTipoEtiqueta tipo, int colunas, int etiquetas, const std::function<void(TEtiquetaBematech &)> &ajuste)
+QStringList Rodar(TTipoEtiqueta tipo, int colunas, int etiquetas,
+                  const std::function<void(TEtiquetaBematech &)> &ajuste)
 {
     Pty pty;
     TEtiquetaBematech imp;
@@ -51,45 +52,70 @@ TEST(EtiquetaBematechTest, EveryLayoutAsThePrinterReceivesIt)
     };
     const Case cases[] = {
         {"Simples in one column: the name cut at 27, the price padded to 13",
-         Simples, 1, 1, {},
+         Simples,
+         1,
+         1,
+         {},
          Trabalho({"A40,8,0,2,2,2,N,\"RACAO PREMIUM CAES ADULTOS \"",
                    "A40,32,0,2,1,1,N,\"RP-1 REFERENCIA DO FORNECEDOR 12345 LINHA PREMIUM\"",
                    "A304,48,0,3,2,2,N,\"     R$ 12,50\"", "B40,48,0,E30,3,3,64,B," + Barras})},
         {"Simples in two columns: column 2 at 5 + trunc(30 / 2) = 20 mm, the name as 1-23 and 24-46",
-         Simples, 2, 2, {},
+         Simples,
+         2,
+         2,
+         {},
          Trabalho({"A40,8,0,2,1,1,N,\"RACAO PREMIUM CAES ADUL\"", "A40,24,0,2,1,1,N,\"TOS RACAS GRANDES SABOR\"",
                    "A40,40,0,3,1,1,N,\"R$ 12,50\"", "B40,64,0,E30,2,2,64,B," + Barras,
                    "A160,8,0,2,1,1,N,\"RACAO PREMIUM CAES ADUL\"", "A160,24,0,2,1,1,N,\"TOS RACAS GRANDES SABOR\"",
                    "A160,40,0,3,1,1,N,\"R$ 12,50\"", "B160,64,0,E30,2,2,64,B," + Barras})},
         {"Simples in three columns: column 2 at 5 + 3 + trunc(18.75) = 26 mm, the name as 1-17 and 18-34",
-         Simples, 3, 2, {},
+         Simples,
+         3,
+         2,
+         {},
          Trabalho({"A40,8,0,2,1,1,N,\"RACAO PREMIUM CAE\"", "A40,24,0,2,1,1,N,\"S ADULTOS RACAS G\"",
                    "A40,40,0,3,1,1,N,\"R$ 12,50\"", "B40,64,0,E30,2,2,48,B," + Barras,
                    "A208,8,0,2,1,1,N,\"RACAO PREMIUM CAE\"", "A208,24,0,2,1,1,N,\"S ADULTOS RACAS G\"",
                    "A208,40,0,3,1,1,N,\"R$ 12,50\"", "B208,64,0,E30,2,2,48,B," + Barras})},
-        {"Fabricacao Simples in one column with the shop line", FabricacaoSimples, 1, 1, {},
-         Trabalho({"A40,8,0,2,2,1,N,\"RACAO PREMIUM CAES ADULTOS \"", "A40,24,0,2,2,1,N,\"RACAS GRANDES SABOR CARNE 1\"",
-                   "A40,40,0,2,1,1,N,\"ALIMENTO COMPLETO\"", "A40,56,0,2,1,1,N,\"CORREDOR 3\"",
-                   "A40,72,0,2,1,1,N,\"42\"", "B408,72,0,E30,2,2,40,B," + Barras,
+        {"Fabricacao Simples in one column with the shop line",
+         FabricacaoSimples,
+         1,
+         1,
+         {},
+         Trabalho({"A40,8,0,2,2,1,N,\"RACAO PREMIUM CAES ADULTOS \"",
+                   "A40,24,0,2,2,1,N,\"RACAS GRANDES SABOR CARNE 1\"", "A40,40,0,2,1,1,N,\"ALIMENTO COMPLETO\"",
+                   "A40,56,0,2,1,1,N,\"CORREDOR 3\"", "A40,72,0,2,1,1,N,\"42\"", "B408,72,0,E30,2,2,40,B," + Barras,
                    "A40,104,0,2,1,1,N,\"PET SHOP AMIGO FIEL DO (11) 5555-0101\""})},
         {"a phone of 40 characters leaves a space and the phone", FabricacaoSimples, 1, 1,
          [](TEtiquetaBematech &i) { i.ConfigEtq().Telefone = QString(40, QLatin1Char('9')); },
-         Trabalho({"A40,8,0,2,2,1,N,\"RACAO PREMIUM CAES ADULTOS \"", "A40,24,0,2,2,1,N,\"RACAS GRANDES SABOR CARNE 1\"",
-                   "A40,40,0,2,1,1,N,\"ALIMENTO COMPLETO\"", "A40,56,0,2,1,1,N,\"CORREDOR 3\"",
-                   "A40,72,0,2,1,1,N,\"42\"", "B408,72,0,E30,2,2,40,B," + Barras,
+         Trabalho({"A40,8,0,2,2,1,N,\"RACAO PREMIUM CAES ADULTOS \"",
+                   "A40,24,0,2,2,1,N,\"RACAS GRANDES SABOR CARNE 1\"", "A40,40,0,2,1,1,N,\"ALIMENTO COMPLETO\"",
+                   "A40,56,0,2,1,1,N,\"CORREDOR 3\"", "A40,72,0,2,1,1,N,\"42\"", "B408,72,0,E30,2,2,40,B," + Barras,
                    "A40,104,0,2,1,1,N,\" " + QString(40, QLatin1Char('9')) + "\""})},
-        {"Fabricacao Simples in three columns", FabricacaoSimples, 3, 1, {},
+        {"Fabricacao Simples in three columns",
+         FabricacaoSimples,
+         3,
+         1,
+         {},
          Trabalho({"A40,8,0,2,1,1,N,\"RACAO PREMIUM CAE\"", "A40,24,0,2,1,1,N,\"S ADULTOS RACAS G\"",
                    "A40,40,0,2,1,1,N,\"RP-1 REFERENCIA D\"", "A40,56,0,2,1,1,N,\"O FORNECEDOR 1234\"",
                    "B40,72,0,E30,2,2,40,B," + Barras})},
-        {"Roupa in three columns", Roupa, 3, 1, {},
+        {"Roupa in three columns",
+         Roupa,
+         3,
+         1,
+         {},
          Trabalho({"A40,32,0,2,1,2,N,\"RACAO PREMIUM CAE\"", "A40,56,0,2,1,2,N,\"S ADULTOS RACAS G\"",
                    "A40,80,0,2,1,1,N,\"RP-1 REFERENCIA D\"", "A40,96,0,2,1,1,N,\"O FORNECEDOR 1234\"",
                    "B40,120,0,E30,2,2,64,B," + Barras, "A40,232,0,2,1,2,N,\"RACAO PREMIUM CAE\"",
                    "A40,256,0,2,1,2,N,\"R$ 12,50\"", "B40,280,0,E30,2,2,48,B," + Barras})},
         {"Inverter leaves the clothing tags empty, the row still fed", Roupa, 3, 2,
          [](TEtiquetaBematech &i) { i.ConfigEtq().Inverter = true; }, Trabalho({})},
-        {"Fabricacao Roupa in three columns", FabricacaoRoupa, 3, 1, {},
+        {"Fabricacao Roupa in three columns",
+         FabricacaoRoupa,
+         3,
+         1,
+         {},
          Trabalho({"A40,32,0,2,1,1,N,\"PET SHOP AMIGO FI\"", "A40,48,0,2,1,2,N,\"RACAO PREMIUM CAE\"",
                    "A40,72,0,2,1,2,N,\"S ADULTOS RACAS G\"", "A40,96,0,2,1,1,N,\"RP-1 REFERENCIA D\"",
                    "A40,112,0,2,1,1,N,\"O FORNECEDOR 1234\"", "A40,128,0,2,1,1,N,\"5 LINHA PREMIUM\"",
@@ -104,7 +130,8 @@ TEST(EtiquetaBematechTest, EveryLayoutAsThePrinterReceivesIt)
                    "A307,59,0,3,1,1,N,\"R$ 12,50\"", "B307,94,0,E30,2,2,71,B," + Barras})},
         {"control characters dropped, quote and backslash escaped; back-feed on", Simples, 3, 1,
          [](TEtiquetaBematech &i) {
-             i.LstEtiquetas().first()->Nome = QStringLiteral("A\x02" "B\"C\\D\r\nP9\r\nE");
+             i.LstEtiquetas().first()->Nome = QStringLiteral("A\x02"
+                                                             "B\"C\\D\r\nP9\r\nE");
              i.SetBackFeed(bfOn);
          },
          Trabalho({"A40,8,0,2,1,1,N,\"AB\\\"C\\\\DP9E\"", "A40,24,0,2,1,1,N,\"\"", "A40,40,0,3,1,1,N,\"R$ 12,50\"",
@@ -130,29 +157,10 @@ TEST(EtiquetaBematechTest, RowsCopiesAndTheIncompleteLastRow)
 
 TEST(EtiquetaBematechTest, OneColumnClothingIsNotImplemented)
 {
-    Pty pty;
-    TEtiquetaBematech imp;
-    Configurar(imp, Roupa, 1);
-    imp.LstEtiquetas() << Produto();
-    imp.SetPorta(pty.Caminho());
-    TReturnBoolean r;
-    try {
-        imp.Imprimir(r);
-        ADD_FAILURE() << "printed";
-    } catch (const Exception &e) {
-        EXPECT_EQ(QStringLiteral("Não implementado"), e.message());
-    }
-    EXPECT_TRUE(pty.Lidos().isEmpty());
+    RoupaUmaColunaNaoImplementada<TEtiquetaBematech>();
 }
 
 TEST(EtiquetaBematechTest, APortThatIsNoDeviceIsRefused)
 {
-    TEtiquetaBematech imp;
-    Configurar(imp, Simples, 3);
-    imp.LstEtiquetas() << Produto();
-    TReturnBoolean r;
-    for (const char *porta : {"/tmp", "/nonexistent/printer", ""}) {
-        imp.SetPorta(QString::fromLatin1(porta));
-        EXPECT_THROW(imp.Imprimir(r), Exception) << porta;
-    }
+    PortaQueNaoEDispositivo<TEtiquetaBematech>();
 }

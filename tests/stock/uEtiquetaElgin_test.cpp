@@ -52,19 +52,35 @@ TEST(EtiquetaElginTest, EveryLayoutAsThePrinterReceivesIt)
     // Records: rotation, font (or F for EAN-13), factors, size or bar height (0.1 mm), row and
     // column (0.1 mm), data.
     const Case cases[] = {
-        {"Simples in one column: the name cut at 27, the price padded to 13", Simples, 1, 1, {},
+        {"Simples in one column: the name cut at 27, the price padded to 13",
+         Simples,
+         1,
+         1,
+         {},
          Trabalho({"122200000100050RACAO PREMIUM CAES ADULTOS ",
-                   "121100000500050RP-1 REFERENCIA DO FORNECEDOR 12345 LINHA PREMIUM",
-                   "132200000800380     R$ 12,50", "1F3308000800050" + Barras})},
-        {"Simples in two columns: column 2 at 5 + 30 = 35 mm", Simples, 2, 2, {},
+                   "121100000500050RP-1 REFERENCIA DO FORNECEDOR 12345 LINHA PREMIUM", "132200000800380     R$ 12,50",
+                   "1F3308000800050" + Barras})},
+        {"Simples in two columns: column 2 at 5 + 30 = 35 mm",
+         Simples,
+         2,
+         2,
+         {},
          Trabalho({"121100000100050RACAO PREMIUM CAES ADUL", "121100000300050TOS RACAS GRANDES SABOR",
                    "131100000500050R$ 12,50", "1F2208000800050" + Barras, "121100000100350RACAO PREMIUM CAES ADUL",
                    "121100000300350TOS RACAS GRANDES SABOR", "131100000500350R$ 12,50", "1F2208000800350" + Barras})},
-        {"Simples in three columns: column 2 at 5 + 33 = 38 mm", Simples, 3, 2, {},
+        {"Simples in three columns: column 2 at 5 + 33 = 38 mm",
+         Simples,
+         3,
+         2,
+         {},
          Trabalho({"121100000100050RACAO PREMIUM CAE", "121100000300050S ADULTOS RACAS G", "131100000500050R$ 12,50",
                    "1F2206000800050" + Barras, "121100000100380RACAO PREMIUM CAE", "121100000300380S ADULTOS RACAS G",
                    "131100000500380R$ 12,50", "1F2206000800380" + Barras})},
-        {"Fabricacao Simples in one column with the shop line", FabricacaoSimples, 1, 1, {},
+        {"Fabricacao Simples in one column with the shop line",
+         FabricacaoSimples,
+         1,
+         1,
+         {},
          Trabalho({"122100000100050RACAO PREMIUM CAES ADULTOS ", "122100000300050RACAS GRANDES SABOR CARNE 1",
                    "121100000500050ALIMENTO COMPLETO", "121100000700050", "121100000900050CORREDOR 3",
                    "12110000110005042", "1F2207001100550" + Barras,
@@ -75,31 +91,49 @@ TEST(EtiquetaElginTest, EveryLayoutAsThePrinterReceivesIt)
                    "121100000500050ALIMENTO COMPLETO", "121100000700050", "121100000900050CORREDOR 3",
                    "12110000110005042", "1F2207001100550" + Barras,
                    "121100001600050 " + QString(40, QLatin1Char('9'))})},
-        {"Fabricacao Simples in three columns", FabricacaoSimples, 3, 1, {},
+        {"Fabricacao Simples in three columns",
+         FabricacaoSimples,
+         3,
+         1,
+         {},
          Trabalho({"121100000100050RACAO PREMIUM CAE", "121100000300050S ADULTOS RACAS G",
-                   "121100000500050RP-1 REFERENCIA D", "121100000700050O FORNECEDOR 1234", "1F2206000900050" + Barras})},
-        {"Roupa in three columns", Roupa, 3, 1, {},
+                   "121100000500050RP-1 REFERENCIA D", "121100000700050O FORNECEDOR 1234",
+                   "1F2206000900050" + Barras})},
+        {"Roupa in three columns",
+         Roupa,
+         3,
+         1,
+         {},
          Trabalho({"121200000500050RACAO PREMIUM CAE", "121200000900050S ADULTOS RACAS G",
                    "121100001300050RP-1 REFERENCIA D", "121100001500050O FORNECEDOR 1234", "121200001700050R$ 12,50",
                    "1F2208002100050" + Barras, "121200003500050RACAO PREMIUM CAE", "121200003900050R$ 12,50",
                    "1F2208004300050" + Barras})},
         {"Inverter leaves the clothing tags empty, the row still fed", Roupa, 3, 2,
          [](TEtiquetaElgin &i) { i.ConfigEtq().Inverter = true; }, Trabalho({})},
-        {"Fabricacao Roupa in three columns", FabricacaoRoupa, 3, 1, {},
+        {"Fabricacao Roupa in three columns",
+         FabricacaoRoupa,
+         3,
+         1,
+         {},
          Trabalho({"121100000500050PET SHOP AMIGO FI", "121200000700050RACAO PREMIUM CAE",
                    "121200001100050S ADULTOS RACAS G", "121100001500050RP-1 REFERENCIA D",
                    "121100001700050O FORNECEDOR 1234", "1211000019000505 LINHA PREMIUM", "1F2208002100050" + Barras,
-                   "121100003500050PET SHOP AMIGO FI", "121200003700050RACAO PREMIUM CAE", "1F2208004100050" + Barras})},
+                   "121100003500050PET SHOP AMIGO FI", "121200003700050RACAO PREMIUM CAE",
+                   "1F2208004100050" + Barras})},
         {"Inverter leaves the production clothing tags empty", FabricacaoRoupa, 3, 1,
          [](TEtiquetaElgin &i) { i.ConfigEtq().Inverter = true; }, Trabalho({})},
-        {"300 dots per inch: metric distances do not change", Simples, 3, 2, [](TEtiquetaElgin &i) { i.SetDPI(dpi300); },
+        {"300 dots per inch: metric distances do not change", Simples, 3, 2,
+         [](TEtiquetaElgin &i) { i.SetDPI(dpi300); },
          Trabalho({"121100000100050RACAO PREMIUM CAE", "121100000300050S ADULTOS RACAS G", "131100000500050R$ 12,50",
                    "1F2206000800050" + Barras, "121100000100380RACAO PREMIUM CAE", "121100000300380S ADULTOS RACAS G",
                    "131100000500380R$ 12,50", "1F2206000800380" + Barras})},
         {"control characters (STX among them) dropped", Simples, 3, 1,
-         [](TEtiquetaElgin &i) { i.LstEtiquetas().first()->Nome = QStringLiteral("A\x02" "B\"C\\D\r\nP9\r\nE"); },
-         Trabalho({"121100000100050AB\"C\\DP9E", "121100000300050", "131100000500050R$ 12,50",
-                   "1F2206000800050" + Barras})},
+         [](TEtiquetaElgin &i) {
+             i.LstEtiquetas().first()->Nome = QStringLiteral("A\x02"
+                                                             "B\"C\\D\r\nP9\r\nE");
+         },
+         Trabalho(
+             {"121100000100050AB\"C\\DP9E", "121100000300050", "131100000500050R$ 12,50", "1F2206000800050" + Barras})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
@@ -121,29 +155,10 @@ TEST(EtiquetaElginTest, RowsCopiesAndTheIncompleteLastRow)
 
 TEST(EtiquetaElginTest, OneColumnClothingIsNotImplemented)
 {
-    Pty pty;
-    TEtiquetaElgin imp;
-    Configurar(imp, Roupa, 1);
-    imp.LstEtiquetas() << Produto();
-    imp.SetPorta(pty.Caminho());
-    TReturnBoolean r;
-    try {
-        imp.Imprimir(r);
-        ADD_FAILURE() << "printed";
-    } catch (const Exception &e) {
-        EXPECT_EQ(QStringLiteral("Não implementado"), e.message());
-    }
-    EXPECT_TRUE(pty.Lidos().isEmpty());
+    RoupaUmaColunaNaoImplementada<TEtiquetaElgin>();
 }
 
 TEST(EtiquetaElginTest, APortThatIsNoDeviceIsRefused)
 {
-    TEtiquetaElgin imp;
-    Configurar(imp, Simples, 3);
-    imp.LstEtiquetas() << Produto();
-    TReturnBoolean r;
-    for (const char *porta : {"/tmp", "/nonexistent/printer", ""}) {
-        imp.SetPorta(QString::fromLatin1(porta));
-        EXPECT_THROW(imp.Imprimir(r), Exception) << porta;
-    }
+    PortaQueNaoEDispositivo<TEtiquetaElgin>();
 }

@@ -82,16 +82,31 @@ TEST_F(ImprimeEtiquetaTest, RowsFollowTheTypeAndTheColumns)
         const char *linhas;
     };
     const Case cases[] = {
-        {"5 labels in 3 columns give 2 rows", Simples, 3, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
+        {"5 labels in 3 columns give 2 rows",
+         Simples,
+         3,
+         {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
          "[S3(1,1) S3(2,2) S3(3,3)] x1 +600\n[S3(4,1) S3(5,2)] x1 +600\n"},
-        {"Qtde 4 in 2 columns fills two rows", Simples, 2, {{7, 4}},
+        {"Qtde 4 in 2 columns fills two rows",
+         Simples,
+         2,
+         {{7, 4}},
          "[S2(7,1) S2(7,2)] x1 +600\n[S2(7,1) S2(7,2)] x1 +600\n"},
         {"Roupa in 2 columns feeds empty rows", Roupa, 2, {{1, 1}, {2, 1}, {3, 1}}, "[] x1 +600\n[] x1 +600\n"},
-        {"Fabricacao Roupa in 1 column feeds an empty label per copy", FabricacaoRoupa, 1, {{1, 2}, {2, 1}},
+        {"Fabricacao Roupa in 1 column feeds an empty label per copy",
+         FabricacaoRoupa,
+         1,
+         {{1, 2}, {2, 1}},
          "[] x1 +600\n[] x1 +600\n[] x1 +600\n"},
-        {"one column, one label per row", Simples, 1, {{1, 1}, {2, 2}},
+        {"one column, one label per row",
+         Simples,
+         1,
+         {{1, 1}, {2, 2}},
          "[S1(1,1)] x1 +600\n[S1(2,1)] x1 +600\n[S1(2,1)] x1 +600\n"},
-        {"Fabricacao Simples in 1 and 3 columns", FabricacaoSimples, 3, {{1, 4}},
+        {"Fabricacao Simples in 1 and 3 columns",
+         FabricacaoSimples,
+         3,
+         {{1, 4}},
          "[FS3(1,1) FS3(1,2) FS3(1,3)] x1 +600\n[FS3(1,1)] x1 +600\n"},
         {"Roupa and Fabricacao Roupa in 3 columns", Roupa, 3, {{8, 3}}, "[R3(8,1) R3(8,2) R3(8,3)] x1 +600\n"},
         {"Fabricacao Roupa in 3 columns", FabricacaoRoupa, 3, {{9, 1}}, "[FR3(9,1)] x1 +600\n"},
@@ -144,8 +159,14 @@ TEST_F(ImprimeEtiquetaTest, ABarcodeThatIsNotEan13RefusesTheRunNamingTheProduct)
         bool aceito;
     };
     const Case cases[] = {
-        {"7891234567895", true}, {"789123456789", true},   {"7891234567894", false}, {"78912345678", false},
-        {"", false},             {"78912345678X5", false}, {"7891234567\"95", false}, {"78912345678955", false},
+        {"7891234567895", true},
+        {"789123456789", true},
+        {"7891234567894", false},
+        {"78912345678", false},
+        {"", false},
+        {"78912345678X5", false},
+        {"7891234567\"95", false},
+        {"78912345678955", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.codigo);
@@ -229,7 +250,8 @@ TEST_F(ImprimeEtiquetaTest, LayoutHelpers)
     for (const Case &c : cases) {
         EXPECT_EQ(QString::fromLatin1(c.trecho), TImprimeEtiqueta::Trecho(nome, c.de, c.ate)) << c.de;
     }
-    EXPECT_EQ(QStringLiteral("     R$ 12,50"), TImprimeEtiqueta::PrecoAlinhado(Currency::fromSql(QStringLiteral("12.5"))));
+    EXPECT_EQ(QStringLiteral("     R$ 12,50"),
+              TImprimeEtiqueta::PrecoAlinhado(Currency::fromSql(QStringLiteral("12.5"))));
     EXPECT_EQ(QStringLiteral("R$ 1.234.567,89"),
               TImprimeEtiqueta::PrecoAlinhado(Currency::fromSql(QStringLiteral("1234567.891"))));
     TEtiquetaGravadora imp;

@@ -1,10 +1,10 @@
 #include "stock/ui/UTabelaPrecos.h"
 
 #include "core/UDataSet.h"
+#include "core/UFieldBinding.h"
 #include "core/ui/DBEditEx.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/DBRadioGroupEx.h"
-#include "core/UFieldBinding.h"
 #include "database/UDM1.h"
 #include "shell/UUserControl.h"
 #include "stock/ui/UfrmGerencialTabelaPrecos.h"
@@ -49,8 +49,8 @@ void RegistrarDireitosTabelaPrecos()
         TUserControl::RegistrarDireitoExtra(
             {QStringLiteral("lstTabelaPrecos"), QString::fromLatin1(b[0]), QString::fromUtf8(b[1]), grupo});
     }
-    TUserControl::RegistrarDireitoExtra({QStringLiteral("fchTabelasPrecos"), QStringLiteral("BtnOk"),
-                                         QStringLiteral("Salvar"), grupo});
+    TUserControl::RegistrarDireitoExtra(
+        {QStringLiteral("fchTabelasPrecos"), QStringLiteral("BtnOk"), QStringLiteral("Salvar"), grupo});
 }
 
 TlstTabelaPrecos::TlstTabelaPrecos()

@@ -74,8 +74,8 @@ TfrmConfigEtiqueta::TfrmConfigEtiqueta(TConexao *conexao) : m_conexao(conexao)
 
     cbTipo = new TComboBoxEx2(conteudo);
     cbTipo->setObjectName(QStringLiteral("cbTipo"));
-    cbTipo->SetItems({QStringLiteral("[1] Simples"), QStringLiteral("[2] Roupa"), QStringLiteral("[3] Fabricação Roupa"),
-                      QStringLiteral("[4] Fabricação Simples")});
+    cbTipo->SetItems({QStringLiteral("[1] Simples"), QStringLiteral("[2] Roupa"),
+                      QStringLiteral("[3] Fabricação Roupa"), QStringLiteral("[4] Fabricação Simples")});
     cbTipo->setCurrentIndex(-1);
     cbQtdeColunas = new TComboBoxEx2(conteudo);
     cbQtdeColunas->setObjectName(QStringLiteral("cbQtdeColunas"));
@@ -159,8 +159,8 @@ TfrmConfigEtiqueta::TfrmConfigEtiqueta(TConexao *conexao) : m_conexao(conexao)
                          static_cast<QComboBox *>(cbRetorno)}) {
         connect(c, &QComboBox::currentIndexChanged, this, redesenhar);
     }
-    for (TSpinEditEx *s : {seAvanco, seTemp, seBorda, seIntervalo, seLargura, seAltura, seMargemSuperior,
-                           seMargemEsquerda}) {
+    for (TSpinEditEx *s :
+         {seAvanco, seTemp, seBorda, seIntervalo, seLargura, seAltura, seMargemSuperior, seMargemEsquerda}) {
         connect(s, &QSpinBox::valueChanged, this, redesenhar);
     }
     DesenharExemplo();

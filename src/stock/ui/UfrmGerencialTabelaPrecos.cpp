@@ -89,9 +89,9 @@ TfrmGerencialTabelaPrecos::TfrmGerencialTabelaPrecos(QWidget *parent, TConexao &
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
 
     GuardHandler(this, "FormCreate", [this] {
-        cbGrupo->SetItems(ListFromQuery(m_conexao.Db(), QStringLiteral("SELECT * FROM grupo_produtos ORDER BY descricao"),
-                                        QStringLiteral("idGrupoProduto"), false, QStringLiteral("Todos"),
-                                        QStringLiteral("descricao")));
+        cbGrupo->SetItems(ListFromQuery(
+            m_conexao.Db(), QStringLiteral("SELECT * FROM grupo_produtos ORDER BY descricao"),
+            QStringLiteral("idGrupoProduto"), false, QStringLiteral("Todos"), QStringLiteral("descricao")));
         cbGrupo->setCurrentIndex(0);
     });
 }
@@ -110,7 +110,8 @@ bool TfrmGerencialTabelaPrecos::eventFilter(QObject *watched, QEvent *event)
             return false; // backspace, and keys that type nothing (arrows, Tab)
         }
         const QString t = k->text().toUpper();
-        const QString aceitos = watched == edtValorVenda ? QStringLiteral("0123456789,-") : QStringLiteral("0123456789");
+        const QString aceitos =
+            watched == edtValorVenda ? QStringLiteral("0123456789,-") : QStringLiteral("0123456789");
         return !(t.size() == 1 && aceitos.contains(t));
     }
     return QDialog::eventFilter(watched, event);
@@ -215,7 +216,6 @@ void TfrmGerencialTabelaPrecos::BitBtn1Click()
     if (!confirmar(QStringLiteral("Esta opção irá alterar a quantidade mínima de venda.\r\rDeseja continuar?"))) {
         return;
     }
-    executar("BitBtn1Click", [this] {
-        TAjusteTabelaPrecos(m_conexao, FID.toLongLong(), grupo()).DefinirQtdeMinima(edtQtde->text());
-    });
+    executar("BitBtn1Click",
+             [this] { TAjusteTabelaPrecos(m_conexao, FID.toLongLong(), grupo()).DefinirQtdeMinima(edtQtde->text()); });
 }

@@ -21,7 +21,7 @@ class TfrmGerencialTabelaPrecos : public QDialog
 public:
     TfrmGerencialTabelaPrecos(QWidget *parent, TConexao &conexao);
 
-    QString FID;       // the table being adjusted, set before the dialog is shown
+    QString FID;        // the table being adjusted, set before the dialog is shown
     QString FDescricao; // its name
 
     // How the dialog and the import's search are run: exec() unless a test answers them.

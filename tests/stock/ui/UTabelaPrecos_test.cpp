@@ -4,6 +4,7 @@
 // import search, key filters and errors; the rights group of both screens.
 #include "ConexaoTeste.h"
 #include "ModeloTeste.h"
+#include "TabelaPrecosTeste.h"
 #include "TelaBaseTeste.h"
 #include "core/UDataSet.h"
 #include "core/UDataSetModel.h"
@@ -12,9 +13,6 @@
 #include "core/ui/EditEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
-#include "database/UDefGrupoEstoque.h"
-#include "database/UDefGrupoProdutos.h"
-#include "database/UDefGrupoSistema.h"
 #include "database/uFactorySQLUpdate.h"
 #include "shell/UUserControl.h"
 #include "stock/ui/UTabelaPrecos.h"
@@ -22,8 +20,8 @@
 
 #include <QLabel>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 class TabelaPrecosTest : public TelaBaseTeste
@@ -34,21 +32,12 @@ protected:
 
     void prepare() override
     {
-        CriarModeloTeste(Schema(), [](TDB &db) {
-            DefConfiguracoes(db);
-            DefCategorias(db);
-            DefGrupoProduto(db);
-            DefMarcas(db);
-            DefProdutos(db);
-            DefEstoque(db);
-            DefProdutosEstoque(db);
-            DefTabelaPrecos(db);
-            DefPrecos(db);
-        });
+        CriarModeloTeste(Schema(), DefinirTabelasPrecosTeste);
         for (const char *t : {"precos", "tabela_precos", "produtos_estoque", "produtos"}) {
             TestDb::Exec(QStringLiteral("DELETE FROM ") + T(t));
         }
-        TestDb::Exec(QStringLiteral("DELETE FROM ") + T("grupo_produtos") + QStringLiteral(" WHERE idgrupoProduto > 900"));
+        TestDb::Exec(QStringLiteral("DELETE FROM ") + T("grupo_produtos") +
+                     QStringLiteral(" WHERE idgrupoProduto > 900"));
         TestDb::Exec(QStringLiteral("INSERT INTO ") + T("grupo_produtos") +
                      QStringLiteral(" (idgrupoProduto, descricao, tipo) VALUES (901, 'AAA RACOES', 'P'), "
                                     "(902, 'AAB BRINQUEDOS', 'P')"));

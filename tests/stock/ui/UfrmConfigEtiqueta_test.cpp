@@ -56,12 +56,17 @@ protected:
         }
         return f;
     }
-    int Gravadas() { return Gravado(QStringLiteral("SELECT COUNT(*) FROM ") + T("configuracoes") +
-                                    QStringLiteral(" WHERE grupo = 'ETIQUETA'")).toInt(); }
+    int Gravadas()
+    {
+        return Gravado(QStringLiteral("SELECT COUNT(*) FROM ") + T("configuracoes") +
+                       QStringLiteral(" WHERE grupo = 'ETIQUETA'"))
+            .toInt();
+    }
     QString Valor(const char *chave)
     {
         return Gravado(QStringLiteral("SELECT valor FROM ") + T("configuracoes") +
-                       QStringLiteral(" WHERE grupo = 'ETIQUETA' AND chave = '%1'").arg(QString::fromLatin1(chave).toUpper()))
+                       QStringLiteral(" WHERE grupo = 'ETIQUETA' AND chave = '%1'")
+                           .arg(QString::fromLatin1(chave).toUpper()))
             .toString();
     }
 
@@ -104,11 +109,12 @@ TEST_F(ConfigEtiquetaTest, WindowDefaultsDifferFromThePrintingDefaults)
 TEST_F(ConfigEtiquetaTest, StoredKeysAndAFixedColumnCount)
 {
     REQUIRE_TEST_DB();
-    for (const char *kv : {"('ETIQUETA', 'TIPO', '3')", "('ETIQUETA', 'QTDECOLUNAS', '2')", "('ETIQUETA', 'MODELO', '6')",
-                           "('ETIQUETA', 'RETORNO', '2')", "('ETIQUETA', 'PORTA', '/dev/usb/lp0')",
-                           "('ETIQUETA', 'INVERTER', 'True')", "('ETIQUETA', 'LARGURA', '55')"}) {
-        TestDb::Exec(QStringLiteral("INSERT INTO ") + T("configuracoes") + QStringLiteral(" (grupo, chave, valor) VALUES ") +
-                     QString::fromLatin1(kv));
+    for (const char *kv :
+         {"('ETIQUETA', 'TIPO', '3')", "('ETIQUETA', 'QTDECOLUNAS', '2')", "('ETIQUETA', 'MODELO', '6')",
+          "('ETIQUETA', 'RETORNO', '2')", "('ETIQUETA', 'PORTA', '/dev/usb/lp0')", "('ETIQUETA', 'INVERTER', 'True')",
+          "('ETIQUETA', 'LARGURA', '55')"}) {
+        TestDb::Exec(QStringLiteral("INSERT INTO ") + T("configuracoes") +
+                     QStringLiteral(" (grupo, chave, valor) VALUES ") + QString::fromLatin1(kv));
     }
     TfrmConfigEtiqueta *f = AbrirJanela(3);
     ASSERT_NE(nullptr, f);
@@ -168,7 +174,7 @@ TEST_F(ConfigEtiquetaTest, InverterOnlyForClothingTagsInThreeColumns)
         const char *colunas;
         bool visivel;
     };
-    const Case cases[] = {{"1", "3", false}, {"2", "3", true}, {"3", "3", true}, {"4", "3", false},
+    const Case cases[] = {{"1", "3", false}, {"2", "3", true},  {"3", "3", true}, {"4", "3", false},
                           {"2", "2", false}, {"3", "1", false}, {"2", "3", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.tipo) + "/" + c.colunas);
@@ -215,10 +221,10 @@ TEST_F(ConfigEtiquetaTest, OkWritesEveryKeyAndCloses)
         const char *chave;
         const char *valor;
     };
-    const Case cases[] = {{"porta", "ARGOX"},  {"modelo", "5"},         {"dpi", "2"},           {"tipo", "2"},
-                          {"qtdeColunas", "3"}, {"retorno", "1"},       {"avanco", "450"},      {"inverter", "True"},
-                          {"temperatura", "12"}, {"borda", "4"},        {"intervalo", "3"},     {"largura", "30"},
-                          {"altura", "20"},     {"margemSuperior", "2"}, {"margemEsquerda", "5"}};
+    const Case cases[] = {{"porta", "ARGOX"},    {"modelo", "5"},         {"dpi", "2"},           {"tipo", "2"},
+                          {"qtdeColunas", "3"},  {"retorno", "1"},        {"avanco", "450"},      {"inverter", "True"},
+                          {"temperatura", "12"}, {"borda", "4"},          {"intervalo", "3"},     {"largura", "30"},
+                          {"altura", "20"},      {"margemSuperior", "2"}, {"margemEsquerda", "5"}};
     for (const Case &c : cases) {
         EXPECT_EQ(QString::fromLatin1(c.valor), Valor(c.chave)) << c.chave;
     }
@@ -239,7 +245,8 @@ TEST_F(ConfigEtiquetaTest, AFailingKeyLeavesNoKeyWritten)
     f->seLargura->setValue(44);
     Clica(f, "BtnOk");
     ASSERT_FALSE(presenter->shown.isEmpty());
-    EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("largura recusada"))) << presenter->lastText().toStdString();
+    EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("largura recusada")))
+        << presenter->lastText().toStdString();
     EXPECT_TRUE(Aberto<TfrmConfigEtiqueta>());
     EXPECT_EQ(QStringLiteral("ARGOX"), f->cbPorta->currentText());
     EXPECT_EQ(44, f->seLargura->value());
