@@ -1,52 +1,11 @@
 #include "stock/UImpressoraEtiqueta.h"
 
 #include "core/CodeHelpers.h"
+#include "core/CodePages.h"
 #include "core/Exception.h"
+#include "core/UDestinoImpressao.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// The job written to a character device (a printer's device file, a serial port): nothing
-// else is accepted as a port, so a setting can never name a file to overwrite.
-void UImpressoraEtiqueta_Dispositivo(const QString &porta, const QByteArray &trabalho)
-{
-    const QByteArray caminho = porta.toLocal8Bit();
-    struct stat st
-    {
-    };
-    if (stat(caminho.constData(), &st) != 0 || !S_ISCHR(st.st_mode)) {
-        throw Exception(
-            QStringLiteral("TImpressoraEtiqueta: \rA porta \"%1\" não é um dispositivo de impressora.").arg(porta));
-    }
-    const int fd = ::open(caminho.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        throw Exception(QStringLiteral("TImpressoraEtiqueta: \rNão foi possível abrir a porta \"%1\": %2")
-                            .arg(porta, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    qsizetype feito = 0;
-    while (feito < trabalho.size()) {
-        const ssize_t n = ::write(fd, trabalho.constData() + feito, size_t(trabalho.size() - feito));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const QString erro = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            throw Exception(
-                QStringLiteral("TImpressoraEtiqueta: \rFalha ao enviar à porta \"%1\": %2").arg(porta, erro));
-        }
-        feito += n;
-    }
-    ::close(fd);
-}
-
-} // namespace
 
 int TEtqConfig::PontosPorPolegada() const
 {
@@ -93,13 +52,9 @@ QString EtqSemControles(const QString &texto)
 
 QByteArray EtqCodificar(const QString &texto)
 {
-    QByteArray r;
-    r.reserve(texto.size());
-    for (const QChar c : texto) {
-        const char16_t u = c.unicode();
-        r += u == 0xA0 ? ' ' : (u < 0x100 ? char(u) : '?');
-    }
-    return r;
+    QString t = texto;
+    t.replace(QChar(0xA0), QLatin1Char(' '));
+    return CodificarPagina(t, TPaginaCodigo::pc850);
 }
 
 bool EtqEAN13Valido(const QString &codigo)
@@ -171,7 +126,7 @@ void TImpressoraEtiqueta::Desativar()
     if (EnviarTrabalho) {
         EnviarTrabalho(Porta, trabalho);
     } else {
-        UImpressoraEtiqueta_Dispositivo(Porta, trabalho);
+        TDestinoImpressao::EnviarPara(Porta, trabalho);
     }
 }
 

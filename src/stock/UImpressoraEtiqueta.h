@@ -2,7 +2,8 @@
 // temperature, back-feed, unit, memory clearing and speed, and the drawing of text and
 // barcode elements on the current label, printed a row at a time with copies and advance.
 // The commands of a print run are collected into one job and handed to the printer target
-// of the port when the printer is deactivated. Each language is a TEtqLinguagem that turns
+// of the port (core's TDestinoImpressao: a character device or a CUPS queue) when the printer
+// is deactivated. Each language is a TEtqLinguagem that turns
 // the settings and the elements into bytes; PPLA and PPLB are built in.
 #pragma once
 
@@ -76,7 +77,7 @@ public:
     virtual QByteArray Fim(const TEtqConfig &cfg) = 0;
 };
 
-// The text as bytes of the printers' code page (characters it lacks become "?").
+// The text as bytes of the printers' code page, 850 (characters it lacks become "?").
 QByteArray EtqCodificar(const QString &texto);
 // The text without control characters (C0, DEL and C1), which would open or break commands.
 QString EtqSemControles(const QString &texto);
@@ -116,7 +117,8 @@ public:
     void SetVelocidade(int v) { m_cfg.Velocidade = v; }
     const TEtqConfig &Config() const { return m_cfg; }
 
-    // Activation starts a job (the port must be named and the model have a language);
+    // Activation starts a job (the port must name a printer target and the model have a
+    // language);
     // deactivation sends the job to the port's printer target and raises when it cannot.
     bool Ativo() const { return m_ativo; }
     void Ativar();
@@ -134,8 +136,8 @@ public:
     // Prints the current label (`copias` copies, fed by `avanco`) and starts a new one.
     void Imprimir(int copias = 1, int avanco = 0);
 
-    // Where a finished job goes when set; otherwise the port must be a character device (a
-    // printer's device file, a serial port), which receives the job as it is.
+    // Where a finished job goes when set; otherwise to the port's printer target (a character
+    // device or a CUPS queue), which refuses any other port before a byte is written.
     static inline std::function<void(const QString &porta, const QByteArray &trabalho)> EnviarTrabalho;
 
 private:

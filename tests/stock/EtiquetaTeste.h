@@ -7,8 +7,11 @@
 #include "stock/uEtiqueta.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -194,17 +197,62 @@ template <class TImpressora> void RoupaUmaColunaNaoImplementada()
     EXPECT_TRUE(pty.Lidos().isEmpty());
 }
 
-// A port that is no character device (a folder, a missing path, none) is refused.
+// A port that names no printer target (a regular file, a folder, a missing path, none) is
+// refused, and the file is left as it was.
 template <class TImpressora> void PortaQueNaoEDispositivo()
 {
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("impressora"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("dados do usuario");
+    }
     TImpressora imp;
     Configurar(imp, Simples, 3);
     imp.LstEtiquetas() << Produto();
     TReturnBoolean r;
-    for (const char *porta : {"/tmp", "/nonexistent/printer", ""}) {
-        imp.SetPorta(QString::fromLatin1(porta));
-        EXPECT_THROW(imp.Imprimir(r), Exception) << porta;
+    for (const QString &porta : {arquivo, QStringLiteral("/tmp"), QStringLiteral("/nonexistent/printer"), QString(),
+                                 QStringLiteral("fila;rm -rf")}) {
+        imp.SetPorta(porta);
+        EXPECT_THROW(imp.Imprimir(r), Exception) << porta.toStdString();
+        EXPECT_FALSE(imp.ETQ().Ativo());
     }
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("dados do usuario"), f.readAll());
+}
+
+// A CUPS queue takes the job through "lp -d QUEUE -o raw" (a stand-in lp first on PATH
+// records its arguments and input); the bytes are those a device would get.
+template <class TImpressora> void FilaCups()
+{
+    QTemporaryDir dir;
+    const QByteArray path = qgetenv("PATH");
+    const QString lp = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../core/lp");
+    qputenv("PATH", QFile::encodeName(lp) + ':' + path);
+    qputenv("KELMORA_LP_SAIDA", QFile::encodeName(dir.path()));
+    Pty pty;
+    QByteArray porDispositivo;
+    for (const QString &porta : {QStringLiteral("ARGOX"), pty.Caminho()}) {
+        TImpressora imp;
+        Configurar(imp, Simples, 3);
+        imp.LstEtiquetas() << Produto();
+        imp.SetPorta(porta);
+        TReturnBoolean r;
+        imp.Imprimir(r);
+        EXPECT_FALSE(r.HasError);
+    }
+    porDispositivo = pty.Lidos();
+    qputenv("PATH", path);
+    qunsetenv("KELMORA_LP_SAIDA");
+    QFile args(dir.filePath(QStringLiteral("args")));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("-d\nARGOX\n-o\nraw\n"), args.readAll());
+    QFile entrada(dir.filePath(QStringLiteral("stdin")));
+    ASSERT_TRUE(entrada.open(QIODevice::ReadOnly));
+    EXPECT_EQ(porDispositivo, entrada.readAll());
+    EXPECT_FALSE(porDispositivo.isEmpty());
 }
 
 } // namespace EtiquetaTeste

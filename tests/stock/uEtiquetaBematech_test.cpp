@@ -164,3 +164,8 @@ TEST(EtiquetaBematechTest, APortThatIsNoDeviceIsRefused)
 {
     PortaQueNaoEDispositivo<TEtiquetaBematech>();
 }
+
+TEST(EtiquetaBematechTest, ACupsQueueTakesTheSameJob)
+{
+    FilaCups<TEtiquetaBematech>();
+}

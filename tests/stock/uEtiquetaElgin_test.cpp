@@ -162,3 +162,8 @@ TEST(EtiquetaElginTest, APortThatIsNoDeviceIsRefused)
 {
     PortaQueNaoEDispositivo<TEtiquetaElgin>();
 }
+
+TEST(EtiquetaElginTest, ACupsQueueTakesTheSameJob)
+{
+    FilaCups<TEtiquetaElgin>();
+}

@@ -262,3 +262,11 @@ TEST_F(ImprimeEtiquetaTest, LayoutHelpers)
     imp.ConfigEtq().Telefone = QStringLiteral("12345678");
     EXPECT_EQ(QString(28, QLatin1Char('E')) + QStringLiteral(" 12345678"), imp.LinhaEmpresa());
 }
+
+TEST_F(ImprimeEtiquetaTest, TextsGoOutInCodePage850WithoutControls)
+{
+    EXPECT_EQ(QByteArray("SAB\xC7O \x87 \xA0 R$ 1,00"), EtqCodificar(QStringLiteral("SABÃO ç á R$\u00A01,00")));
+    EXPECT_EQ(QStringLiteral("ABC\u00E9"), EtqSemControles(QStringLiteral("\x02"
+                                                                          "A\rB\x1b"
+                                                                          "C\x7f\u0085\u00E9")));
+}
