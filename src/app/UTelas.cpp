@@ -31,6 +31,7 @@
 #include "stock/ui/UfrmAjuste.h"
 #include "stock/ui/UfrmAvaria.h"
 #include "stock/ui/UrptRomaneioEstoque.h"
+#include "stock/ui/UTabelaPrecos.h"
 
 #include <memory>
 
@@ -89,6 +90,9 @@ void RegistrarTelas(TMenuPrincipal &m)
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
+    // Estoque
+    RegistrarDireitosTabelaPrecos();
+    Tela<TlstTabelaPrecos>(m, "TabeladePrecos1");
 
     // Caixa
     RegistrarTelasCaixa();
