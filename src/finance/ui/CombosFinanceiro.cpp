@@ -1,0 +1,62 @@
+#include "finance/ui/CombosFinanceiro.h"
+
+#include "core/CodedItems.h"
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "core/UMensagens.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "database/UDM1.h"
+#include "finance/UFinanceiro.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QComboBox>
+#include <exception>
+
+void CombosFinanceiro_Itens(TComboBoxEx2 *combo, const QStringList &itens)
+{
+    combo->SetItems(itens);
+    combo->setCurrentIndex(-1);
+}
+
+QString CombosFinanceiro_Codigo(const QComboBox *combo)
+{
+    if (!combo || combo->currentIndex() < 0) {
+        return QString();
+    }
+    return BracketCode(combo->currentText()).trimmed();
+}
+
+QStringList CombosFinanceiro_Caixas()
+{
+    QStringList caixas = GetListaCaixas(IdOperadorLogado);
+    if (caixas.size() > 1) {
+        caixas.removeFirst();
+    }
+    return caixas;
+}
+
+bool CombosFinanceiro_Transacao(const QString &titulo, const std::function<void()> &job)
+{
+    QString erro;
+    try {
+        if (!DM1 || !DM1->ZConnection) {
+            throw Exception(QStringLiteral("O módulo de dados não foi criado."));
+        }
+        job();
+        DM1->ZConnection->Commit();
+        return true;
+    } catch (const Exception &e) {
+        erro = e.message();
+    } catch (const std::exception &e) {
+        erro = QString::fromUtf8(e.what());
+    }
+    try {
+        if (DM1 && DM1->ZConnection) {
+            DM1->ZConnection->Rollback();
+        }
+    } catch (const Exception &e) {
+        erro += QStringLiteral("\r\n") + e.message();
+    }
+    ShowMessageBox(erro, titulo, MsgFlags::Error);
+    return false;
+}

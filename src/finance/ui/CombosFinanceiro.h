@@ -1,0 +1,23 @@
+// What the accounts jobs' windows share: the coded combos of cash-chart accounts, payment types
+// and registers with nothing chosen at start, the code of the chosen item, and the commit or
+// rollback of a job on the shared connection with its cause shown.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class TComboBoxEx2;
+class QWidget;
+
+// The items, nothing chosen.
+void CombosFinanceiro_Itens(TComboBoxEx2 *combo, const QStringList &itens);
+// The code of the chosen item ("" when nothing is chosen).
+QString CombosFinanceiro_Codigo(const QComboBox *combo);
+// The registers the logged-in operator may use, without the combined first entry when there
+// are several.
+QStringList CombosFinanceiro_Caixas();
+// Runs the job on the shared connection and commits; any failure rolls everything back and shows
+// the cause in an error box titled `titulo`. True when committed.
+bool CombosFinanceiro_Transacao(const QString &titulo, const std::function<void()> &job);

@@ -1,0 +1,110 @@
+#include "finance/ui/UfrmGerarMensalidade.h"
+
+#include "core/Exception.h"
+#include "core/UMensagens.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "database/UDM1.h"
+#include "finance/ContasContrato.h"
+#include "finance/UFinanceiro.h"
+#include "finance/ui/CombosFinanceiro.h"
+#include "shell/ListaContasCaixa.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmGeracaoMensalidade::TfrmGeracaoMensalidade(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmGeracaoMensalidade"));
+    setWindowTitle(QStringLiteral("Geração de Mensalidade"));
+    auto *v = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    v->addLayout(form);
+    cbCompetencia = new TComboBoxEx2(this);
+    cbCompetencia->setObjectName(QStringLiteral("cbCompetencia"));
+    cbCompetencia->SetAutoDrop(false);
+    form->addRow(QStringLiteral("Mês de competência"), cbCompetencia);
+    cbPlanoContas = new TComboBoxEx2(this);
+    cbPlanoContas->setObjectName(QStringLiteral("cbPlanoContas"));
+    form->addRow(QStringLiteral("Plano de contas do caixa"), cbPlanoContas);
+    cbTipoPG = new TComboBoxEx2(this);
+    cbTipoPG->setObjectName(QStringLiteral("cbTipoPG"));
+    form->addRow(QStringLiteral("Cód. Tipo Pagamento"), cbTipoPG);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    v->addWidget(ProgressBar);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    btnGerar = new QPushButton(QStringLiteral("Gerar"), this);
+    btnGerar->setObjectName(QStringLiteral("btnGerar"));
+    btnGerar->setToolTip(QStringLiteral("Salvar e Sair"));
+    btnSair = new QPushButton(QStringLiteral("Sair"), this);
+    btnSair->setObjectName(QStringLiteral("btnSair"));
+    botoes->addWidget(btnGerar);
+    botoes->addWidget(btnSair);
+    v->addLayout(botoes);
+    setFixedSize(sizeHint());
+    connect(btnGerar, &QPushButton::clicked, this, &TfrmGeracaoMensalidade::btnGerarClick);
+    connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmGeracaoMensalidade::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_mostrado) {
+        m_mostrado = true;
+        FormShow();
+    }
+}
+
+void TfrmGeracaoMensalidade::FormShow()
+{
+    try {
+        cbCompetencia->SetItems(ListaCompetencias(QDate::currentDate()));
+        cbCompetencia->setCurrentIndex(2);
+        CombosFinanceiro_Itens(cbPlanoContas, GetListaContasCaixa(QStringLiteral("C"), 2));
+        CombosFinanceiro_Itens(cbTipoPG, GetListaTipoPg());
+        ProgressBar->setValue(0);
+    } catch (const Exception &e) {
+        ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
+    }
+}
+
+void TfrmGeracaoMensalidade::btnGerarClick()
+{
+    if (cbPlanoContas->currentIndex() < 0) {
+        ShowMessageBox(QStringLiteral("Selecione um Plano de Contas do Caixa!"), windowTitle(), MsgFlags::Error);
+        return;
+    }
+    if (cbTipoPG->currentIndex() < 0) {
+        ShowMessageBox(QStringLiteral("Selecione um Tipo de Pagamento!"), windowTitle(), MsgFlags::Error);
+        return;
+    }
+    TResultadoContrato resultado;
+    const bool gravado = CombosFinanceiro_Transacao(windowTitle(), [&] {
+        TGeracaoMensalidade g(DM1);
+        g.Competencia = cbCompetencia->currentText();
+        g.CodContasCaixa = CombosFinanceiro_Codigo(cbPlanoContas);
+        g.CodTipoPg = CombosFinanceiro_Codigo(cbTipoPG);
+        g.IdOperador = IdOperadorLogado.toInt();
+        g.Progresso = [this](int atual, int total) {
+            ProgressBar->setMaximum(total);
+            ProgressBar->setValue(atual);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        resultado = g.Gerar();
+    });
+    if (!gravado) {
+        return;
+    }
+    QString mensagem = QStringLiteral("Mensalidades geradas com Sucesso.");
+    if (!resultado.Ignoradas.isEmpty()) {
+        mensagem += QStringLiteral("\r\n") + MensagemIgnoradas(resultado);
+    }
+    ShowMessageBox(mensagem, windowTitle(), MsgFlags::Information);
+}
