@@ -102,6 +102,10 @@ void TfrmGeracaoContasContrato::CarregarCompetencias()
 
 void TfrmGeracaoContasContrato::btnGerarClick()
 {
+    if (IdOperadorLogado.isEmpty()) {
+        ShowMessageBox(QStringLiteral("Não Existe nenhum Operador Cadastrado!"), windowTitle(), MsgFlags::Error);
+        return;
+    }
     if (cbPlanoContas->currentIndex() < 0) {
         ShowMessageBox(QStringLiteral("Selecione um Plano de Contas do Caixa!"), windowTitle(), MsgFlags::Error);
         return;
