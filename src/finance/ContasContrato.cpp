@@ -15,18 +15,7 @@
 #include <QVariant>
 #include <exception>
 
-using namespace SQLFinanceiro;
-
 namespace {
-
-TDM1 &ContasContrato_DM(TDM1 *dm)
-{
-    TDM1 *d = dm ? dm : DM1;
-    if (!d || !d->ZConnection) {
-        throw Exception(QStringLiteral("O módulo de dados não foi criado."));
-    }
-    return *d;
-}
 
 // The competence as the marker carries it; anything but "mm/yyyy" is refused, so that the
 // marker's pattern never holds a wildcard.
@@ -44,9 +33,9 @@ template <class F> void ContasContrato_Passo(const QString &mensagem, F passo)
     try {
         passo();
     } catch (const Exception &e) {
-        throw Exception(mensagem + QuebraLinha() + e.message());
+        throw Exception(mensagem + SQLFinanceiro::QuebraLinha() + e.message());
     } catch (const std::exception &e) {
-        throw Exception(mensagem + QuebraLinha() + QString::fromUtf8(e.what()));
+        throw Exception(mensagem + SQLFinanceiro::QuebraLinha() + QString::fromUtf8(e.what()));
     }
 }
 
@@ -61,17 +50,44 @@ struct ContasContrato_Linha
     qint64 idConta;
 };
 
-// The account's status, locked until the transaction ends, so that a settlement elsewhere waits
-// for the run or is seen by it. Empty when the account is gone.
-QString ContasContrato_StatusTravado(TConexao &conexao, qint64 idConta)
+// The common values of a run's new accounts: open receivables of the month, instalment 0 of 0.
+void ContasContrato_Lancador(TLancamento &l, const QString &competencia, const QString &codContasCaixa,
+                             const QString &codTipoPg, qint32 idOperador)
 {
-    QSqlQuery q = Executar(conexao, QStringLiteral("SELECT status FROM contas WHERE idConta = ? FOR UPDATE"), {idConta});
-    return q.next() ? q.value(0).toString() : QString();
+    l.SetIdOperador(idOperador);
+    l.SetTipo(tcCredito);
+    l.SetParcela(0);
+    l.SetQtdeParcelas(0);
+    l.SetHistorico(MarcadorCompetencia(competencia));
+    l.SetCodContasCaixa(codContasCaixa);
+    l.SetCodTipoPg(codTipoPg);
+    l.SetOrigem(toSem);
+}
+
+// The persons a run bills (`condicao`, a fixed text of the run), each once per account of the
+// month it has, or once with account 0.
+QList<ContasContrato_Linha> ContasContrato_Pessoas(TConexao &conexao, const QString &condicao,
+                                                   const QString &competencia)
+{
+    QSqlQuery q = SQLFinanceiro::Executar(
+        conexao,
+        QStringLiteral("SELECT p.idPessoa, p.contratoValor, p.contratoData, p.diaVencimento, p.adicional, "
+                       "COALESCE(c.idConta, 0) FROM pessoas p "
+                       "LEFT JOIN contas c ON c.idPessoa = p.idPessoa AND c.historico LIKE ? "
+                       "WHERE %1 ORDER BY p.idPessoa, c.idConta")
+            .arg(condicao),
+        {QLatin1Char('%') + MarcadorCompetencia(competencia) + QLatin1Char('%')});
+    QList<ContasContrato_Linha> linhas;
+    while (q.next()) {
+        linhas.append({q.value(0).toInt(), SQLFinanceiro::Dinheiro(q.value(1)), q.value(2).toDate(),
+                       q.value(3).toInt(), q.value(4).toString(), q.value(5).toLongLong()});
+    }
+    return linhas;
 }
 
 void ContasContrato_InserirLinha(TConexao &conexao, qint64 idConta, int idItem, const QString &nome, Currency valor)
 {
-    Executar(conexao,
+    SQLFinanceiro::Executar(conexao,
              QStringLiteral("INSERT INTO descriminacao (idConta, idItem, nome, qtde, valUn, vTotal) "
                             "VALUES (?, ?, ?, 1, ?, ?)"),
              {idConta, idItem, FieldValues::CutToSize(nome, 50), valor.toSql(), valor.toSql()});
@@ -91,7 +107,7 @@ QString MensagemIgnoradas(const TResultadoContrato &resultado)
     }
     return QStringLiteral("As contas %1 deste mês de competência já estão pagas ou canceladas e não foram "
                           "alteradas.")
-        .arg(Juntar(resultado.Ignoradas));
+        .arg(SQLFinanceiro::Juntar(resultado.Ignoradas));
 }
 
 QStringList ListaCompetencias(const QDate &hoje)
@@ -140,35 +156,16 @@ Currency TGeracaoHonorarios::ValorAdicional(Currency contrato, Currency percentu
 
 TResultadoContrato TGeracaoHonorarios::Gerar()
 {
-    TDM1 &dm = ContasContrato_DM(m_dm);
+    TDM1 &dm = SQLFinanceiro::Modulo(m_dm);
     TConexao &conexao = *dm.ZConnection;
     const QString competencia = ContasContrato_Competencia(Competencia);
     m_linha000 = CfgText(conexao, Cfg::SCON_Linha000);
 
     TLancamento lancamento(&dm);
-    lancamento.SetIdOperador(IdOperador);
-    lancamento.SetTipo(tcCredito);
-    lancamento.SetParcela(0);
-    lancamento.SetQtdeParcelas(0);
-    lancamento.SetHistorico(MarcadorCompetencia(competencia));
-    lancamento.SetCodContasCaixa(CodContasCaixa);
-    lancamento.SetCodTipoPg(CodTipoPg);
-    lancamento.SetOrigem(toSem);
+    ContasContrato_Lancador(lancamento, competencia, CodContasCaixa, CodTipoPg, IdOperador);
 
-    QList<ContasContrato_Linha> linhas;
-    {
-        QSqlQuery q = Executar(conexao,
-                               QStringLiteral("SELECT p.idPessoa, p.contratoValor, p.contratoData, p.diaVencimento, "
-                                              "p.adicional, COALESCE(c.idConta, 0) FROM pessoas p "
-                                              "LEFT JOIN contas c ON c.idPessoa = p.idPessoa AND c.historico LIKE ? "
-                                              "WHERE p.status = 'A' AND p.contratoValor > 0 "
-                                              "ORDER BY p.idPessoa, c.idConta"),
-                               {QLatin1Char('%') + MarcadorCompetencia(competencia) + QLatin1Char('%')});
-        while (q.next()) {
-            linhas.append({q.value(0).toInt(), Dinheiro(q.value(1)), q.value(2).toDate(), q.value(3).toInt(),
-                           q.value(4).toString(), q.value(5).toLongLong()});
-        }
-    }
+    const QList<ContasContrato_Linha> linhas = ContasContrato_Pessoas(
+        conexao, QStringLiteral("p.status = 'A' AND p.contratoValor > 0"), competencia);
 
     TResultadoContrato resultado;
     int atual = 0;
@@ -180,7 +177,7 @@ TResultadoContrato TGeracaoHonorarios::Gerar()
         if (idConta > 0) {
             // A paid or cancelled account of the month stays as it is: its value and lines
             // are what was settled.
-            if (ContasContrato_StatusTravado(conexao, idConta) != StatusContaToStr(scAberto)) {
+            if (SQLFinanceiro::StatusTravado(conexao, idConta) != StatusContaToStr(scAberto)) {
                 resultado.Ignoradas << idConta;
                 continue;
             }
@@ -211,8 +208,8 @@ void TGeracaoHonorarios::AddLinha000(Currency contrato, qint64 idConta)
         if (contrato <= Currency()) {
             return;
         }
-        TConexao &conexao = *ContasContrato_DM(m_dm).ZConnection;
-        Executar(conexao, QStringLiteral("DELETE FROM descriminacao WHERE idConta = ? AND idItem = 0"), {idConta});
+        TConexao &conexao = *SQLFinanceiro::Modulo(m_dm).ZConnection;
+        SQLFinanceiro::Executar(conexao, QStringLiteral("DELETE FROM descriminacao WHERE idConta = ? AND idItem = 0"), {idConta});
         ContasContrato_InserirLinha(conexao, idConta, 0, m_linha000, contrato);
     });
 }
@@ -224,8 +221,8 @@ void TGeracaoHonorarios::AddLinha001(const QDate &inicioContrato, Currency contr
             return;
         }
         const Currency valor = ValorAdicional(contrato, PerAdicional, MesesContrato(Vencimento, inicioContrato));
-        TConexao &conexao = *ContasContrato_DM(m_dm).ZConnection;
-        Executar(conexao, QStringLiteral("DELETE FROM descriminacao WHERE idConta = ? AND idItem = 1"), {idConta});
+        TConexao &conexao = *SQLFinanceiro::Modulo(m_dm).ZConnection;
+        SQLFinanceiro::Executar(conexao, QStringLiteral("DELETE FROM descriminacao WHERE idConta = ? AND idItem = 1"), {idConta});
         ContasContrato_InserirLinha(conexao, idConta, 1, DescAdicional.left(48), valor);
     });
 }
@@ -239,7 +236,7 @@ void TGeracaoHonorarios::AddOutrasContas(qint64 idConta, qint32 idPessoa)
         if (!DataCompetencia(Competencia).isValid()) {
             throw Exception(QStringLiteral("\"01/%1\" não é uma data válida.").arg(Competencia));
         }
-        TConexao &conexao = *ContasContrato_DM(m_dm).ZConnection;
+        TConexao &conexao = *SQLFinanceiro::Modulo(m_dm).ZConnection;
         // Read and locked: an account settled elsewhere meanwhile is not folded in.
         struct Pendente
         {
@@ -249,13 +246,13 @@ void TGeracaoHonorarios::AddOutrasContas(qint64 idConta, qint32 idPessoa)
         };
         QList<Pendente> pendentes;
         {
-            QSqlQuery q = Executar(conexao,
+            QSqlQuery q = SQLFinanceiro::Executar(conexao,
                                    QStringLiteral("SELECT idConta, historico, valor FROM contas WHERE tipo = 'C' "
                                                   "AND status = 'A' AND idPessoa = ? AND idConta <> ? "
                                                   "AND tpOrigem IN ('MOV', 'SER') ORDER BY idConta FOR UPDATE"),
                                    {idPessoa, idConta});
             while (q.next()) {
-                pendentes.append({q.value(0).toLongLong(), q.value(1).toString(), Dinheiro(q.value(2))});
+                pendentes.append({q.value(0).toLongLong(), q.value(1).toString(), SQLFinanceiro::Dinheiro(q.value(2))});
             }
         }
         if (pendentes.isEmpty()) {
@@ -264,7 +261,7 @@ void TGeracaoHonorarios::AddOutrasContas(qint64 idConta, qint32 idPessoa)
         // After the highest line, so that a line added by hand after a deletion keeps its number.
         int item = 2;
         {
-            QSqlQuery q = Executar(conexao, QStringLiteral("SELECT MAX(idItem) FROM descriminacao WHERE idConta = ?"),
+            QSqlQuery q = SQLFinanceiro::Executar(conexao, QStringLiteral("SELECT MAX(idItem) FROM descriminacao WHERE idConta = ?"),
                                    {idConta});
             if (q.next() && !q.value(0).isNull()) {
                 item = qMax(item, q.value(0).toInt() + 1);
@@ -273,7 +270,7 @@ void TGeracaoHonorarios::AddOutrasContas(qint64 idConta, qint32 idPessoa)
         for (const Pendente &p : std::as_const(pendentes)) {
             ContasContrato_InserirLinha(conexao, idConta, item,
                                         QStringLiteral("CONTA: %1 %2").arg(p.id).arg(p.historico), p.valor);
-            Executar(conexao, QStringLiteral("UPDATE contas SET status = 'C' WHERE idConta = ?"), {p.id});
+            SQLFinanceiro::Executar(conexao, QStringLiteral("UPDATE contas SET status = 'C' WHERE idConta = ?"), {p.id});
             ++item;
         }
     });
@@ -282,7 +279,7 @@ void TGeracaoHonorarios::AddOutrasContas(qint64 idConta, qint32 idPessoa)
 void TGeracaoHonorarios::CalcularValorContas(qint64 idConta)
 {
     ContasContrato_Passo(QStringLiteral("Erro em Calcular Valor das Contas."), [&] {
-        Executar(*ContasContrato_DM(m_dm).ZConnection,
+        SQLFinanceiro::Executar(*SQLFinanceiro::Modulo(m_dm).ZConnection,
                  QStringLiteral("UPDATE contas SET valor = (SELECT COALESCE(SUM(d.vTotal), 0) FROM descriminacao d "
                                 "WHERE d.idConta = ?) WHERE idConta = ?"),
                  {idConta, idConta});
@@ -304,34 +301,16 @@ QDate TGeracaoMensalidade::Vencimento(const QString &competencia, int diaVencime
 
 TResultadoContrato TGeracaoMensalidade::Gerar()
 {
-    TDM1 &dm = ContasContrato_DM(m_dm);
+    TDM1 &dm = SQLFinanceiro::Modulo(m_dm);
     TConexao &conexao = *dm.ZConnection;
     const QString competencia = ContasContrato_Competencia(Competencia);
 
     TLancamento lancamento(&dm);
-    lancamento.SetIdOperador(IdOperador);
-    lancamento.SetTipo(tcCredito);
-    lancamento.SetParcela(0);
-    lancamento.SetQtdeParcelas(0);
-    lancamento.SetHistorico(MarcadorCompetencia(competencia));
-    lancamento.SetCodContasCaixa(CodContasCaixa);
-    lancamento.SetCodTipoPg(CodTipoPg);
-    lancamento.SetOrigem(toSem);
+    ContasContrato_Lancador(lancamento, competencia, CodContasCaixa, CodTipoPg, IdOperador);
 
-    QList<ContasContrato_Linha> linhas;
-    {
-        QSqlQuery q = Executar(conexao,
-                               QStringLiteral("SELECT p.idPessoa, p.contratoValor, p.contratoData, p.diaVencimento, "
-                                              "COALESCE(c.idConta, 0) FROM pessoas p "
-                                              "LEFT JOIN contas c ON c.idPessoa = p.idPessoa AND c.historico LIKE ? "
-                                              "WHERE p.contratoValor > 0 AND p.diaVencimento > 0 "
-                                              "ORDER BY p.idPessoa, c.idConta"),
-                               {QLatin1Char('%') + MarcadorCompetencia(competencia) + QLatin1Char('%')});
-        while (q.next()) {
-            linhas.append({q.value(0).toInt(), Dinheiro(q.value(1)), q.value(2).toDate(), q.value(3).toInt(),
-                           QString(), q.value(4).toLongLong()});
-        }
-    }
+    // The person's status is not looked at.
+    const QList<ContasContrato_Linha> linhas = ContasContrato_Pessoas(
+        conexao, QStringLiteral("p.contratoValor > 0 AND p.diaVencimento > 0"), competencia);
 
     TResultadoContrato resultado;
     int atual = 0;
@@ -341,7 +320,7 @@ TResultadoContrato TGeracaoMensalidade::Gerar()
         }
         const QDate vencimento = Vencimento(competencia, l.diaVencimento);
         if (l.idConta > 0) {
-            if (ContasContrato_StatusTravado(conexao, l.idConta) != StatusContaToStr(scAberto)) {
+            if (SQLFinanceiro::StatusTravado(conexao, l.idConta) != StatusContaToStr(scAberto)) {
                 resultado.Ignoradas << l.idConta;
                 continue;
             }
@@ -362,7 +341,7 @@ TResultadoContrato TGeracaoMensalidade::Gerar()
 void TGeracaoMensalidade::AtualizarMensalidade(const QDate &vencimento, Currency valor, qint64 idConta)
 {
     ContasContrato_Passo(QStringLiteral("Erro em Calcular Valor das Contas."), [&] {
-        Executar(*ContasContrato_DM(m_dm).ZConnection,
+        SQLFinanceiro::Executar(*SQLFinanceiro::Modulo(m_dm).ZConnection,
                  QStringLiteral("UPDATE contas SET valor = ?, dtVencimento = ? WHERE idConta = ?"),
                  {valor.toSql(), vencimento, idConta});
     });

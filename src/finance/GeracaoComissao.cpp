@@ -12,25 +12,10 @@
 #include <QTime>
 #include <QVariant>
 
-using namespace SQLFinanceiro;
-
-namespace {
-
-TDM1 &GeracaoComissao_DM(TDM1 *dm)
-{
-    TDM1 *d = dm ? dm : DM1;
-    if (!d || !d->ZConnection) {
-        throw Exception(QStringLiteral("O módulo de dados não foi criado."));
-    }
-    return *d;
-}
-
-} // namespace
-
 TGeracaoComissao::TGeracaoComissao(TDM1 *aDM) : m_dm(aDM)
 {
     try {
-        m_modoStatus = CfgInt(*GeracaoComissao_DM(m_dm).ZConnection, Cfg::InfoGeral_TipoComissao) == 4;
+        m_modoStatus = CfgInt(*SQLFinanceiro::Modulo(m_dm).ZConnection, Cfg::InfoGeral_TipoComissao) == 4;
     } catch (const EConvertError &) {
         m_modoStatus = false;
     }
@@ -70,7 +55,7 @@ QStringList TGeracaoComissao::SQLLista(bool modoStatus)
 QList<TGeracaoComissao::TDevida> TGeracaoComissao::devidas(qint32 idVendedor, const QDate &fechamento,
                                                           bool travar) const
 {
-    TConexao &conexao = *GeracaoComissao_DM(m_dm).ZConnection;
+    TConexao &conexao = *SQLFinanceiro::Modulo(m_dm).ZConnection;
     QString sql;
     QVariantList valores;
     if (m_modoStatus) {
@@ -91,10 +76,10 @@ QList<TGeracaoComissao::TDevida> TGeracaoComissao::devidas(qint32 idVendedor, co
     if (travar) {
         sql += QStringLiteral(" FOR UPDATE");
     }
-    QSqlQuery q = Executar(conexao, sql, valores);
+    QSqlQuery q = SQLFinanceiro::Executar(conexao, sql, valores);
     QList<TDevida> lista;
     while (q.next()) {
-        lista.append({q.value(0).toLongLong(), q.value(1).toString() == QLatin1String("D"), Dinheiro(q.value(2))});
+        lista.append({q.value(0).toLongLong(), q.value(1).toString() == QLatin1String("D"), SQLFinanceiro::Dinheiro(q.value(2))});
     }
     return lista;
 }
@@ -110,41 +95,41 @@ QList<qint64> TGeracaoComissao::ComissoesDevidas(qint32 idVendedor, const QDate 
 
 TTotaisComissao TGeracaoComissao::Totais(qint32 idVendedor, const QDate &fechamento) const
 {
-    TConexao &conexao = *GeracaoComissao_DM(m_dm).ZConnection;
+    TConexao &conexao = *SQLFinanceiro::Modulo(m_dm).ZConnection;
     TTotaisComissao t;
     for (const TDevida &d : devidas(idVendedor, fechamento, false)) {
         (d.debito ? t.Debito : t.Credito) += d.valor;
     }
     if (m_modoStatus) {
-        QSqlQuery q = Executar(conexao,
+        QSqlQuery q = SQLFinanceiro::Executar(conexao,
                                QStringLiteral("SELECT SUM(c.vValor) FROM comissoes c "
                                               "INNER JOIN contas ct ON ct.idConta = c.idConta "
                                               "WHERE c.idVendedor = ? AND c.status = 'A' AND c.tipo = 'C' "
                                               "AND ct.status = 'A' AND (ct.dtBaixa <= ? OR c.dtBase <= ?)"),
                                {idVendedor, FimDoDia(fechamento), fechamento});
-        t.Aberto = q.next() ? Dinheiro(q.value(0)) : Currency();
-        QSqlQuery g = Executar(conexao,
+        t.Aberto = q.next() ? SQLFinanceiro::Dinheiro(q.value(0)) : Currency();
+        QSqlQuery g = SQLFinanceiro::Executar(conexao,
                                QStringLiteral("SELECT SUM(IF(c.tipo = 'D', -CAST(c.vValor AS DECIMAL(13,3)), c.vValor)) "
                                               "FROM comissoes c LEFT JOIN contas ct ON ct.idConta = c.idConta "
                                               "WHERE c.idVendedor = ? AND c.status = 'G' AND c.dtFechamento = ? "
                                               "AND (ct.dtBaixa <= ? OR c.dtBase <= ?)"),
                                {idVendedor, fechamento, FimDoDia(fechamento), fechamento});
-        t.Gerado = g.next() ? Dinheiro(g.value(0)) : Currency();
+        t.Gerado = g.next() ? SQLFinanceiro::Dinheiro(g.value(0)) : Currency();
     } else {
         t.Aberto = t.Credito;
-        QSqlQuery g = Executar(conexao,
+        QSqlQuery g = SQLFinanceiro::Executar(conexao,
                                QStringLiteral("SELECT SUM(IF(tipo = 'D', -CAST(vValor AS DECIMAL(13,3)), vValor)) "
                                               "FROM comissoes WHERE idVendedor = ? AND status = 'G' "
                                               "AND dtFechamento = ? AND dtBase <= ?"),
                                {idVendedor, fechamento, fechamento});
-        t.Gerado = g.next() ? Dinheiro(g.value(0)) : Currency();
+        t.Gerado = g.next() ? SQLFinanceiro::Dinheiro(g.value(0)) : Currency();
     }
     return t;
 }
 
 qint64 TGeracaoComissao::Fechar(const TFechamentoComissao &f)
 {
-    TDM1 &dm = GeracaoComissao_DM(m_dm);
+    TDM1 &dm = SQLFinanceiro::Modulo(m_dm);
     TConexao &conexao = *dm.ZConnection;
     m_fechadas.clear();
     // Read again under lock: a closing made meanwhile on another workstation is not paid twice.
@@ -175,10 +160,10 @@ qint64 TGeracaoComissao::Fechar(const TFechamentoComissao &f)
     lancamento.Lancar(scAberto, false);
 
     QVariantList valores{f.Fechamento};
-    valores << Valores(ids);
-    Executar(conexao,
+    valores << SQLFinanceiro::Valores(ids);
+    SQLFinanceiro::Executar(conexao,
              QStringLiteral("UPDATE comissoes SET status = 'G', dtFechamento = ? WHERE idComissao IN (%1)")
-                 .arg(Marcadores(ids.size())),
+                 .arg(SQLFinanceiro::Marcadores(ids.size())),
              valores);
     SetCfgDate(conexao, Cfg::vendas_DataVencimentoComissao, f.Vencimento, false);
     m_fechadas = ids;

@@ -13,18 +13,7 @@
 #include <QVariant>
 #include <exception>
 
-using namespace SQLFinanceiro;
-
 namespace {
-
-TDM1 &Renegociacao_DM(TDM1 *dm)
-{
-    TDM1 *d = dm ? dm : DM1;
-    if (!d || !d->ZConnection) {
-        throw Exception(QStringLiteral("O módulo de dados não foi criado."));
-    }
-    return *d;
-}
 
 // The shared commissions dataset, opened without rows when it is closed and closed again (its
 // condition line emptied) when the job ends, also on failure.
@@ -103,8 +92,8 @@ TRenegociacao::TRenegociacao(TDM1 *aDM) : m_dm(aDM) {}
 
 void TRenegociacao::CarregarContas(TTipoConta tipo, qint32 idPessoa, const QDate &inicio, const QDate &fim)
 {
-    TConexao &conexao = *Renegociacao_DM(m_dm).ZConnection;
-    QSqlQuery q = Executar(conexao,
+    TConexao &conexao = *SQLFinanceiro::Modulo(m_dm).ZConnection;
+    QSqlQuery q = SQLFinanceiro::Executar(conexao,
                            QStringLiteral("SELECT idConta, dtLancamento, dtVencimento, parcela, qtdeParcelas, valor, "
                                           "historico FROM contas WHERE status = 'A' AND tipo = ? "
                                           "AND dtVencimento BETWEEN ? AND ? AND idPessoa = ? "
@@ -118,7 +107,7 @@ void TRenegociacao::CarregarContas(TTipoConta tipo, qint32 idPessoa, const QDate
         c.dtVencimento = q.value(2).toDate();
         c.parcela = q.value(3).toInt();
         c.qtdeParcelas = q.value(4).toInt();
-        c.valor = Dinheiro(q.value(5));
+        c.valor = SQLFinanceiro::Dinheiro(q.value(5));
         c.historico = q.value(6).toString().left(100);
         contas.push_back(c);
     }
@@ -230,12 +219,12 @@ void TRenegociacao::Renegociar(const TPlanoRenegociacao &plano)
         // Every marked account read again and locked until the commit: one settled or cancelled
         // elsewhere since it was listed stops the job, so that the customer never owes both the
         // old account and the new plan.
-        TConexao &conexao = *Renegociacao_DM(m_dm).ZConnection;
-        QSqlQuery q = Executar(conexao,
+        TConexao &conexao = *SQLFinanceiro::Modulo(m_dm).ZConnection;
+        QSqlQuery q = SQLFinanceiro::Executar(conexao,
                                QStringLiteral("SELECT idConta, status FROM contas WHERE idConta IN (%1) "
                                               "ORDER BY idConta FOR UPDATE")
-                                   .arg(Marcadores(antigas.size())),
-                               Valores(antigas));
+                                   .arg(SQLFinanceiro::Marcadores(antigas.size())),
+                               SQLFinanceiro::Valores(antigas));
         QList<qint64> abertas;
         while (q.next()) {
             if (q.value(1).toString() == StatusContaToStr(scAberto)) {
@@ -251,22 +240,22 @@ void TRenegociacao::Renegociar(const TPlanoRenegociacao &plano)
         if (!fechadas.isEmpty()) {
             throw Exception(QStringLiteral("As contas %1 não estão mais em aberto (foram baixadas ou canceladas em "
                                            "outra estação). Nada foi gravado; carregue as contas novamente.")
-                                .arg(Juntar(fechadas)));
+                                .arg(SQLFinanceiro::Juntar(fechadas)));
         }
         gerarContas(plano, antigas);
         cancelarRenegociadas(plano, antigas);
     } catch (const Exception &e) {
-        throw Exception(QStringLiteral("Erro ao Gerar Contas.") + QuebraLinha() + e.message());
+        throw Exception(QStringLiteral("Erro ao Gerar Contas.") + SQLFinanceiro::QuebraLinha() + e.message());
     } catch (const std::exception &e) {
-        throw Exception(QStringLiteral("Erro ao Gerar Contas.") + QuebraLinha() + QString::fromUtf8(e.what()));
+        throw Exception(QStringLiteral("Erro ao Gerar Contas.") + SQLFinanceiro::QuebraLinha() + QString::fromUtf8(e.what()));
     }
 }
 
 void TRenegociacao::gerarContas(const TPlanoRenegociacao &plano, const QList<qint64> &antigas)
 {
-    TDM1 &dm = Renegociacao_DM(m_dm);
+    TDM1 &dm = SQLFinanceiro::Modulo(m_dm);
     TConexao &conexao = *dm.ZConnection;
-    const QString idsAntigas = Juntar(antigas);
+    const QString idsAntigas = SQLFinanceiro::Juntar(antigas);
     const bool comEntrada = plano.Entrada > Currency();
     const int novas = plano.QtdeParcelas + (comEntrada ? 1 : 0);
     if (novas < 1) {
@@ -278,15 +267,15 @@ void TRenegociacao::gerarContas(const TPlanoRenegociacao &plano, const QList<qin
     QList<Renegociacao_Parte> partes;
     if (receber) {
         QVariantList valores{novas};
-        valores << Valores(antigas);
-        QSqlQuery q = Executar(conexao,
+        valores << SQLFinanceiro::Valores(antigas);
+        QSqlQuery q = SQLFinanceiro::Executar(conexao,
                                QStringLiteral("SELECT idVendedor, ROUND(SUM(vValor) / ?, 4) FROM comissoes "
                                               "WHERE status = 'A' AND tipo = 'C' AND idConta IN (%1) "
                                               "GROUP BY idVendedor ORDER BY idVendedor")
-                                   .arg(Marcadores(antigas.size())),
+                                   .arg(SQLFinanceiro::Marcadores(antigas.size())),
                                valores);
         while (q.next()) {
-            partes.append({q.value(0).toInt(), Dinheiro(q.value(1))});
+            partes.append({q.value(0).toInt(), SQLFinanceiro::Dinheiro(q.value(1))});
         }
     }
     Renegociacao_Comissoes comissoes(dm.zqComissoes);
@@ -332,7 +321,7 @@ void TRenegociacao::gerarContas(const TPlanoRenegociacao &plano, const QList<qin
         lancamento.SetDtVencimento(vencimento);
         lancamento.Lancar(scAberto, false);
         geradas << lancamento.IdConta();
-        m_sContas = Juntar(geradas);
+        m_sContas = SQLFinanceiro::Juntar(geradas);
         comissoesDaConta(lancamento.IdConta(), vencimento);
     };
 
@@ -351,14 +340,14 @@ void TRenegociacao::gerarContas(const TPlanoRenegociacao &plano, const QList<qin
 
 void TRenegociacao::cancelarRenegociadas(const TPlanoRenegociacao &plano, const QList<qint64> &antigas)
 {
-    TConexao &conexao = *Renegociacao_DM(m_dm).ZConnection;
+    TConexao &conexao = *SQLFinanceiro::Modulo(m_dm).ZConnection;
     const QString historico = FieldValues::CutToSize(QStringLiteral("Conta Renegocidada: ") + m_sContas, 1000);
     for (qint64 id : antigas) {
-        Executar(conexao,
+        SQLFinanceiro::Executar(conexao,
                  QStringLiteral("UPDATE contas SET status = 'C', historico = ? WHERE idConta = ? AND status = 'A'"),
                  {historico, id});
         if (plano.Tipo == tcCredito) {
-            Executar(conexao, QStringLiteral("UPDATE comissoes SET status = 'C' WHERE idConta = ? AND status = 'A'"),
+            SQLFinanceiro::Executar(conexao, QStringLiteral("UPDATE comissoes SET status = 'C' WHERE idConta = ? AND status = 'A'"),
                      {id});
         }
     }

@@ -3,11 +3,21 @@
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
+#include "database/UDM1.h"
 
 #include <QSqlError>
 #include <QStringList>
 
 namespace SQLFinanceiro {
+
+TDM1 &Modulo(TDM1 *aDM)
+{
+    TDM1 *dm = aDM ? aDM : DM1;
+    if (!dm || !dm->ZConnection) {
+        throw Exception(QStringLiteral("O módulo de dados não foi criado."));
+    }
+    return *dm;
+}
 
 QSqlQuery Executar(TConexao &conexao, const QString &sql, const QVariantList &valores)
 {
@@ -37,6 +47,16 @@ Currency Dinheiro(const QVariant &valor)
         throw Exception(QStringLiteral("Valor inválido: %1").arg(valor.toString()));
     }
     return c;
+}
+
+QString StatusTravado(TConexao &conexao, qint64 idConta)
+{
+    QSqlQuery q = Executar(conexao, QStringLiteral("SELECT status FROM contas WHERE idConta = ? FOR UPDATE"), {idConta});
+    if (!q.next()) {
+        return QString();
+    }
+    const QString status = q.value(0).toString();
+    return status.isNull() ? QStringLiteral("") : status;
 }
 
 QString Marcadores(qsizetype n)

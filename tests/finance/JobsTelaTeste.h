@@ -97,21 +97,7 @@ protected:
         EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " in " << sql.toStdString();
         return q.next() ? q.value(0) : QVariant();
     }
-    static QStringList GravadoLinhas(const QString &sql)
-    {
-        QSqlQuery q(OutraEstacao());
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " in " << sql.toStdString();
-        QStringList linhas;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i) {
-                c << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-            }
-            linhas << c.join(QLatin1Char('|'));
-        }
-        return linhas;
-    }
+    static QStringList GravadoLinhas(const QString &sql) { return LinhasDe(OutraEstacao(), sql); }
 
     QStringList Mensagens() const
     {

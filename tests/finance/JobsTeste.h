@@ -36,6 +36,23 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
 
 namespace JobsTeste {
 
+// The rows of a statement, columns joined by '|', '-' for NULL, DECIMALs as their exact text.
+inline QStringList LinhasDe(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " in " << sql.toStdString();
+    QStringList linhas;
+    while (q.next()) {
+        QStringList c;
+        for (int i = 0; i < q.record().count(); ++i) {
+            c << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
+        }
+        linhas << c.join(QLatin1Char('|'));
+    }
+    return linhas;
+}
+
 constexpr int Operador = 9;
 constexpr int Caixa = 1;
 
@@ -132,22 +149,8 @@ protected:
         EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " in " << sql.toStdString();
         return q.next() ? q.value(0) : QVariant();
     }
-    // The rows of a statement inside the transaction, columns joined by '|', '-' for NULL.
-    QStringList Linhas(const QString &sql) const
-    {
-        QSqlQuery q(dm->ZConnection->Db());
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " in " << sql.toStdString();
-        QStringList linhas;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i) {
-                c << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-            }
-            linhas << c.join(QLatin1Char('|'));
-        }
-        return linhas;
-    }
+    // The rows of a statement inside the transaction.
+    QStringList Linhas(const QString &sql) const { return LinhasDe(dm->ZConnection->Db(), sql); }
 
     // A person; contract and due day as given.
     void Pessoa(int id, const QString &status, const QString &contrato, const QString &dataContrato, int dia,

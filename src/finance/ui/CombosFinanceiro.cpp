@@ -6,10 +6,15 @@
 #include "core/UMensagens.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "database/UDM1.h"
+#include "finance/ContasContrato.h"
 #include "finance/UFinanceiro.h"
+#include "shell/ListaContasCaixa.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QProgressBar>
 #include <exception>
 
 void CombosFinanceiro_Itens(TComboBoxEx2 *combo, const QStringList &itens)
@@ -33,6 +38,39 @@ QStringList CombosFinanceiro_Caixas()
         caixas.removeFirst();
     }
     return caixas;
+}
+
+void CombosFinanceiro_CarregarContrato(TComboBoxEx2 *competencia, TComboBoxEx2 *planoContas, TComboBoxEx2 *tipoPg)
+{
+    competencia->SetItems(ListaCompetencias(QDate::currentDate()));
+    competencia->setCurrentIndex(2);
+    CombosFinanceiro_Itens(planoContas, GetListaContasCaixa(QStringLiteral("C"), 2));
+    CombosFinanceiro_Itens(tipoPg, GetListaTipoPg());
+}
+
+bool CombosFinanceiro_EscolhasContrato(const QString &titulo, const QComboBox *planoContas, const QComboBox *tipoPg)
+{
+    QString erro;
+    if (IdOperadorLogado.isEmpty()) {
+        erro = QStringLiteral("Não Existe nenhum Operador Cadastrado!");
+    } else if (planoContas->currentIndex() < 0) {
+        erro = QStringLiteral("Selecione um Plano de Contas do Caixa!");
+    } else if (tipoPg->currentIndex() < 0) {
+        erro = QStringLiteral("Selecione um Tipo de Pagamento!");
+    }
+    if (!erro.isEmpty()) {
+        ShowMessageBox(erro, titulo, MsgFlags::Error);
+    }
+    return erro.isEmpty();
+}
+
+std::function<void(int atual, int total)> CombosFinanceiro_Progresso(QProgressBar *barra)
+{
+    return [barra](int atual, int total) {
+        barra->setMaximum(total);
+        barra->setValue(atual);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
 }
 
 bool CombosFinanceiro_Transacao(const QString &titulo, const std::function<void()> &job)

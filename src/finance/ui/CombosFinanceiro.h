@@ -8,6 +8,7 @@
 #include <functional>
 
 class QComboBox;
+class QProgressBar;
 class TComboBoxEx2;
 class QWidget;
 
@@ -18,6 +19,14 @@ QString CombosFinanceiro_Codigo(const QComboBox *combo);
 // The registers the logged-in operator may use, without the combined first entry when there
 // are several.
 QStringList CombosFinanceiro_Caixas();
+// The lists of the contract jobs' windows: the five competence months (the current one chosen),
+// the leaf receivable cash-chart accounts that are no transfer accounts, the payment types.
+void CombosFinanceiro_CarregarContrato(TComboBoxEx2 *competencia, TComboBoxEx2 *planoContas, TComboBoxEx2 *tipoPg);
+// The checks of the contract jobs before they run, each failing one shown in an error box titled
+// `titulo`: a logged-in operator, a cash-chart account and a payment type chosen.
+bool CombosFinanceiro_EscolhasContrato(const QString &titulo, const QComboBox *planoContas, const QComboBox *tipoPg);
+// A run's progress on the bar, letting the window paint.
+std::function<void(int atual, int total)> CombosFinanceiro_Progresso(QProgressBar *barra);
 // Runs the job on the shared connection and commits; any failure rolls everything back and shows
 // the cause in an error box titled `titulo`. True when committed.
 bool CombosFinanceiro_Transacao(const QString &titulo, const std::function<void()> &job);

@@ -83,10 +83,8 @@ void TfrmGeracaoContasContrato::showEvent(QShowEvent *event)
     }
     m_mostrado = true;
     try {
-        CarregarCompetencias();
+        CombosFinanceiro_CarregarContrato(cbCompetencia, cbPlanoContas, cbTipoPG);
         mcVencimento->setSelectedDate(QDate::currentDate());
-        CombosFinanceiro_Itens(cbPlanoContas, GetListaContasCaixa(QStringLiteral("C"), 2));
-        CombosFinanceiro_Itens(cbTipoPG, GetListaTipoPg());
         edtLinha000->setText(CfgText(*DM1->ZConnection, Cfg::SCON_Linha000));
         ProgressBar->setValue(0);
     } catch (const Exception &e) {
@@ -94,24 +92,9 @@ void TfrmGeracaoContasContrato::showEvent(QShowEvent *event)
     }
 }
 
-void TfrmGeracaoContasContrato::CarregarCompetencias()
-{
-    cbCompetencia->SetItems(ListaCompetencias(QDate::currentDate()));
-    cbCompetencia->setCurrentIndex(2);
-}
-
 void TfrmGeracaoContasContrato::btnGerarClick()
 {
-    if (IdOperadorLogado.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Não Existe nenhum Operador Cadastrado!"), windowTitle(), MsgFlags::Error);
-        return;
-    }
-    if (cbPlanoContas->currentIndex() < 0) {
-        ShowMessageBox(QStringLiteral("Selecione um Plano de Contas do Caixa!"), windowTitle(), MsgFlags::Error);
-        return;
-    }
-    if (cbTipoPG->currentIndex() < 0) {
-        ShowMessageBox(QStringLiteral("Selecione um Tipo de Pagamento!"), windowTitle(), MsgFlags::Error);
+    if (!CombosFinanceiro_EscolhasContrato(windowTitle(), cbPlanoContas, cbTipoPG)) {
         return;
     }
     bool ok = false;
@@ -135,11 +118,7 @@ void TfrmGeracaoContasContrato::btnGerarClick()
         g.DescAdicional = edtDescAdicional->text();
         g.AnexarContas = cbAnexarContas->isChecked();
         g.IdOperador = IdOperadorLogado.toInt();
-        g.Progresso = [this](int atual, int total) {
-            ProgressBar->setMaximum(total);
-            ProgressBar->setValue(atual);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
+        g.Progresso = CombosFinanceiro_Progresso(ProgressBar);
         resultado = g.Gerar();
     });
     if (gravado && !resultado.Ignoradas.isEmpty()) {

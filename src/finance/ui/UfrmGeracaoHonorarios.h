@@ -20,8 +20,6 @@ public:
 
     // "Gerar": the fee run; the text of line 000 typed here is kept in its setting with the run.
     void btnGerarClick();
-    // The five months of the competence list, the current one chosen.
-    void CarregarCompetencias();
 
     QCalendarWidget *mcVencimento;
     TComboBoxEx2 *cbCompetencia;

@@ -65,10 +65,7 @@ void TfrmGeracaoMensalidade::showEvent(QShowEvent *event)
 void TfrmGeracaoMensalidade::FormShow()
 {
     try {
-        cbCompetencia->SetItems(ListaCompetencias(QDate::currentDate()));
-        cbCompetencia->setCurrentIndex(2);
-        CombosFinanceiro_Itens(cbPlanoContas, GetListaContasCaixa(QStringLiteral("C"), 2));
-        CombosFinanceiro_Itens(cbTipoPG, GetListaTipoPg());
+        CombosFinanceiro_CarregarContrato(cbCompetencia, cbPlanoContas, cbTipoPG);
         ProgressBar->setValue(0);
     } catch (const Exception &e) {
         ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
@@ -77,16 +74,7 @@ void TfrmGeracaoMensalidade::FormShow()
 
 void TfrmGeracaoMensalidade::btnGerarClick()
 {
-    if (IdOperadorLogado.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Não Existe nenhum Operador Cadastrado!"), windowTitle(), MsgFlags::Error);
-        return;
-    }
-    if (cbPlanoContas->currentIndex() < 0) {
-        ShowMessageBox(QStringLiteral("Selecione um Plano de Contas do Caixa!"), windowTitle(), MsgFlags::Error);
-        return;
-    }
-    if (cbTipoPG->currentIndex() < 0) {
-        ShowMessageBox(QStringLiteral("Selecione um Tipo de Pagamento!"), windowTitle(), MsgFlags::Error);
+    if (!CombosFinanceiro_EscolhasContrato(windowTitle(), cbPlanoContas, cbTipoPG)) {
         return;
     }
     TResultadoContrato resultado;
@@ -96,11 +84,7 @@ void TfrmGeracaoMensalidade::btnGerarClick()
         g.CodContasCaixa = CombosFinanceiro_Codigo(cbPlanoContas);
         g.CodTipoPg = CombosFinanceiro_Codigo(cbTipoPG);
         g.IdOperador = IdOperadorLogado.toInt();
-        g.Progresso = [this](int atual, int total) {
-            ProgressBar->setMaximum(total);
-            ProgressBar->setValue(atual);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
+        g.Progresso = CombosFinanceiro_Progresso(ProgressBar);
         resultado = g.Gerar();
     });
     if (!gravado) {
