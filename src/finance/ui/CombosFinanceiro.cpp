@@ -14,8 +14,17 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QFormLayout>
 #include <QProgressBar>
 #include <exception>
+
+TComboBoxEx2 *CombosFinanceiro_Combo(QFormLayout *form, const char *nome, const QString &rotulo)
+{
+    auto *combo = new TComboBoxEx2(form->parentWidget());
+    combo->setObjectName(QLatin1String(nome));
+    form->addRow(rotulo, combo);
+    return combo;
+}
 
 void CombosFinanceiro_Itens(TComboBoxEx2 *combo, const QStringList &itens)
 {

@@ -8,10 +8,13 @@
 #include <functional>
 
 class QComboBox;
+class QFormLayout;
 class QProgressBar;
 class TComboBoxEx2;
 class QWidget;
 
+// A coded combo named `nome`, added to the form under its caption.
+TComboBoxEx2 *CombosFinanceiro_Combo(QFormLayout *form, const char *nome, const QString &rotulo);
 // The items, nothing chosen.
 void CombosFinanceiro_Itens(TComboBoxEx2 *combo, const QStringList &itens);
 // The code of the chosen item ("" when nothing is chosen).
