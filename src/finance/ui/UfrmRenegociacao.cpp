@@ -369,8 +369,7 @@ void TfrmRenegociacao::btnClienteClick()
     }
     const bool receber = tipo() == tcCredito;
     TlstAuxiliar busca(this, *DM1->ZConnection);
-    busca.setWindowTitle(receber ? QStringLiteral("Lista auxiliar de Clientes")
-                                 : QStringLiteral("Lista auxiliar de Fornecedores"));
+    busca.setWindowTitle(QStringLiteral("Lista auxiliar de Clientes"));
     QStringList colunas;
     for (const char *c : {"p.idPessoa", "p.razaoSocial", "p.nomeFantasia", "p.cpfCnpj", "p.diaVencimento", "c.cidade",
                           "c.uf", "p.bairro", "p.logradouro", "p.numero", "p.complemento", "p.tel", "p.cel"}) {
