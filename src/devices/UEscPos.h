@@ -14,6 +14,8 @@
 // a blank line); a line of commands alone (barcode, logo, cut) feeds nothing more.
 #pragma once
 
+#include "core/CodePages.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -22,14 +24,17 @@
 class TPortaDispositivo;
 
 enum class TEscPosModelo { ppTexto, ppEscPosEpson, ppEscBematech, ppEscDaruma };
-enum class TEscPosPaginaCodigo { pc850, pc1252 };
+using TEscPosPaginaCodigo = TPaginaCodigo; // the code pages of core/CodePages.h
 
 // Caller text (product and customer names...) made safe for the tags: "&" and "<" become "&amp;"
 // and "&lt;", so that it always prints literally.
 QString EscPosTexto(const QString &texto);
 // 8-bit text in the code page; a character the page lacks becomes "?", and so do control
-// characters (a tab becomes a blank), so that text never carries printer commands.
-QByteArray EscPosCodificar(const QString &texto, TEscPosPaginaCodigo pagina);
+// characters (a tab becomes a blank), so that text never carries printer commands (CodificarPagina).
+inline QByteArray EscPosCodificar(const QString &texto, TEscPosPaginaCodigo pagina)
+{
+    return CodificarPagina(texto, pagina);
+}
 
 // Turns tagged text into one model's commands. It keeps the printer's style and alignment between
 // calls, as the printer does, so it lives as long as the printer is open.

@@ -15,8 +15,10 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPen>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 
 // ---- row sources ----
@@ -135,16 +137,22 @@ QImage LoadReportLogo()
 // ---- layout ----
 
 // Named (not file-local): the report keeps them in its private part.
-enum class UReport_BandKind { GroupHeader, Detail, GroupFooter, Summary };
+enum class UReport_BandKind { GroupHeader, Detail, GroupFooter, Summary, Resumo, Livre };
 
 struct UReport_Band
 {
     UReport_BandKind kind;
-    int level = 0; // group level
+    int level = 0; // group level (-1: a labelled value of the report's end)
     int row = -1;  // the row it shows (a footer: the group's last row)
     std::vector<Currency> totals;
     double y = 0; // top, in device pixels from the page's top
     int lines = 1; // text lines of the band (wrapped texts)
+    int first = -1; // a labelled value: the first row it sums up
+    int item = -1;  // a labelled value's or a free band's index
+    int col = 0;    // a free band's column
+    bool page = false;  // a free band that is a whole page
+    bool shade = false; // a shaded detail line
+    double h = 0;       // height in device pixels
 };
 
 struct UReport_Metrics
@@ -210,6 +218,47 @@ TReportColumn &TReport::AddColumn(const QString &caption, double widthMm, const 
     return Columns.back();
 }
 
+TReportBandaLivre &TReport::AddBandaLivre(double alturaMm, TReportDesenho desenhar, TReportBandaLugar lugar)
+{
+    TReportBandaLivre b;
+    b.AlturaMm = alturaMm;
+    b.Desenhar = std::move(desenhar);
+    b.Lugar = lugar;
+    Bandas.push_back(std::move(b));
+    d->prepared = false;
+    return Bandas.back();
+}
+
+TReportResumo &TReport::AddResumo(const QString &rotulo, std::function<QVariant(const TReportRows &, int, int)> valor,
+                                  TReportFormat format)
+{
+    TReportResumo r;
+    r.Rotulo = rotulo;
+    r.Valor = std::move(valor);
+    r.Format = format;
+    Resumo.push_back(std::move(r));
+    d->prepared = false;
+    return Resumo.back();
+}
+
+QFont TReportDesenhoInfo::Fonte(double pt, bool bold, const QString &family) const
+{
+    QFont f(family.isEmpty() ? QStringLiteral("DejaVu Sans") : family);
+    f.setPointSizeF(pt / std::max(1e-6, PxPorMm));
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+Currency ReportSomar(const TReportRows &rows, const QString &field, int primeira, int ultima)
+{
+    Currency total;
+    for (int i = std::max(0, primeira); i <= ultima && i < rows.Count(); ++i) {
+        total += UReport_ToCurrency(rows.Value(i, field));
+    }
+    return total;
+}
+
 TReportGroup &TReport::AddGroup(const QString &keyField, const QString &footerCaption)
 {
     TReportGroup g;
@@ -250,20 +299,21 @@ bool TReport::CheckRows()
     return false;
 }
 
-namespace {
-
-// A4 in the report's orientation, with its margins.
-QPageLayout UReport_PageLayout(bool paisagem, double marginMm)
+QPageLayout TReport::PageLayout() const
 {
-    return QPageLayout(QPageSize(QPageSize::A4), paisagem ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
+    QPageSize size(QPageSize::A4);
+    if (Papel == TReportPapel::A5) {
+        size = QPageSize(QPageSize::A5);
+    } else if (Papel == TReportPapel::Personalizado && TamanhoPapelMm.width() > 0 && TamanhoPapelMm.height() > 0) {
+        size = QPageSize(TamanhoPapelMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    }
+    return QPageLayout(size, Paisagem ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter);
 }
-
-} // namespace
 
 void TReport::SetupDevice(QPagedPaintDevice &device) const
 {
-    device.setPageLayout(UReport_PageLayout(Paisagem, MarginMm));
+    device.setPageLayout(PageLayout());
 }
 
 namespace {
@@ -302,6 +352,9 @@ int TReport::Prepare(QPagedPaintDevice &device)
     m.captionsH = anyCaption ? lineOf(UReport_Font(8, true)) + m.mm : 0;
     m.rowH = std::max(lineOf(UReport_Font(8)), lineOf(UReport_DetailFont(*this)));
     m.footerH = lineOf(UReport_Font(7)) + m.mm;
+    if (!CabecalhoPagina) {
+        m.headerH = m.titleH = m.captionsH = m.footerH = 0;
+    }
 
     const double top = m.headerH + m.titleH + m.captionsH;
     const double bottom = m.height - m.footerH;
@@ -316,6 +369,52 @@ int TReport::Prepare(QPagedPaintDevice &device)
 
     std::vector<UReport_Band> bands;
     const int n = m_rows ? m_rows->Count() : 0;
+    const double area = bottom - top;
+    // Free-form bands: their height, a whole page when none is given; per-row bands in columns
+    // count their column, restarted by any other band.
+    int freeCol = 0;
+    const auto addFree = [&](size_t idx, int row) {
+        const TReportBandaLivre &fb = Bandas[idx];
+        UReport_Band b{UReport_BandKind::Livre, 0, row, {}, 0};
+        b.item = int(idx);
+        b.page = fb.AlturaMm <= 0;
+        b.h = b.page ? area : fb.AlturaMm * m.mm;
+        if (b.h > area + 0.5) {
+            throw Exception(QStringLiteral("TReport.Prepare: \rA página não comporta o relatório."));
+        }
+        const int cols = fb.Lugar == TReportBandaLugar::PorLinha ? std::max(1, fb.Colunas) : 1;
+        if (!bands.empty() && bands.back().kind == UReport_BandKind::Livre && bands.back().item == int(idx) &&
+            cols > 1) {
+            freeCol = (freeCol + 1) % cols;
+        } else {
+            freeCol = 0;
+        }
+        b.col = freeCol;
+        bands.push_back(b);
+    };
+    const auto addFrees = [&](TReportBandaLugar lugar, int row) {
+        for (size_t k = 0; k < Bandas.size(); ++k) {
+            if (Bandas[k].Lugar == lugar && Bandas[k].Desenhar) {
+                addFree(k, row);
+            }
+        }
+    };
+    bool rowBands = false;
+    for (const TReportBandaLivre &fb : Bandas) {
+        rowBands = rowBands || (fb.Lugar == TReportBandaLugar::PorLinha && fb.Desenhar);
+    }
+    const bool detailLines = !Columns.empty() || !rowBands;
+    std::vector<int> groupFirst(Groups.size(), 0);
+    bool shade = false;
+    const auto addResumo = [&](const std::vector<TReportResumo> &items, int level, int first, int last) {
+        for (size_t k = 0; k < items.size(); ++k) {
+            UReport_Band b{UReport_BandKind::Resumo, level, last, {}, 0};
+            b.first = first;
+            b.item = int(k);
+            bands.push_back(b);
+        }
+    };
+    addFrees(TReportBandaLugar::Inicio, n > 0 ? 0 : -1);
     const size_t ng = Groups.size();
     std::vector<std::vector<Currency>> groupTotals(ng, std::vector<Currency>(Columns.size()));
     std::vector<Currency> grand(Columns.size());
@@ -325,6 +424,7 @@ int TReport::Prepare(QPagedPaintDevice &device)
             if (Groups[lvl].Footer) {
                 bands.push_back({UReport_BandKind::GroupFooter, int(lvl), lastRow, groupTotals[lvl], 0});
             }
+            addResumo(Groups[lvl].Resumo, int(lvl), groupFirst[lvl], lastRow);
             std::fill(groupTotals[lvl].begin(), groupTotals[lvl].end(), Currency());
         }
     };
@@ -344,10 +444,18 @@ int TReport::Prepare(QPagedPaintDevice &device)
             }
             for (size_t lvl = changed; lvl < ng; ++lvl) {
                 keys[lvl] = UReport_GroupKey(Groups[lvl], r);
+                groupFirst[lvl] = i;
                 bands.push_back({UReport_BandKind::GroupHeader, int(lvl), i, {}, 0});
             }
+            shade = false;
+        }
+        if (!detailLines) {
+            addFrees(TReportBandaLugar::PorLinha, i);
+            continue;
         }
         bands.push_back({UReport_BandKind::Detail, 0, i, {}, 0, 1});
+        bands.back().shade = Zebrado && shade;
+        shade = !shade;
         // Wrapped columns make the band as tall as their longest text.
         for (size_t c = 0; c < Columns.size(); ++c) {
             if (!Columns[c].WordWrap) {
@@ -369,6 +477,7 @@ int TReport::Prepare(QPagedPaintDevice &device)
                 }
             }
         }
+        addFrees(TReportBandaLugar::PorLinha, i);
     }
     if (n > 0) {
         closeGroups(0, n - 1);
@@ -376,12 +485,27 @@ int TReport::Prepare(QPagedPaintDevice &device)
     if (Summary && anyTotal && n > 0) {
         bands.push_back({UReport_BandKind::Summary, 0, n - 1, grand, 0});
     }
+    if (n > 0) {
+        addResumo(Resumo, -1, 0, n - 1);
+    }
+    addFrees(TReportBandaLugar::Fim, n - 1);
 
-    // Pagination: a group header never stays alone at the bottom of a page.
+    // Pagination: a group header never stays alone at the bottom of a page; a whole-page band
+    // has a page of its own; a free band in a further column stands beside the one before it.
     d->pages.emplace_back();
     double y = top;
+    bool pageDone = false;
+    double lastY = top;
     for (size_t b = 0; b < bands.size(); ++b) {
-        double need = m.rowH * bands[b].lines;
+        if (bands[b].kind != UReport_BandKind::Livre) {
+            bands[b].h = m.rowH * bands[b].lines;
+        }
+        if (bands[b].kind == UReport_BandKind::Livre && bands[b].col > 0 && !d->pages.back().empty()) {
+            bands[b].y = lastY;
+            d->pages.back().push_back(std::move(bands[b]));
+            continue;
+        }
+        double need = bands[b].h;
         if (bands[b].kind == UReport_BandKind::GroupHeader) {
             size_t k = b;
             while (k < bands.size() && bands[k].kind == UReport_BandKind::GroupHeader) {
@@ -389,12 +513,16 @@ int TReport::Prepare(QPagedPaintDevice &device)
             }
             need = m.rowH * double(k - b + 1);
         }
-        if (y + need > bottom && !d->pages.back().empty()) {
+        // A drawn band of the exact height left still fits (its millimetres round to pixels).
+        const double slack = bands[b].kind == UReport_BandKind::Livre ? 0.5 : 0;
+        if (!d->pages.back().empty() && (pageDone || bands[b].page || y + need > bottom + slack)) {
             d->pages.emplace_back();
             y = top;
         }
+        pageDone = bands[b].page;
         bands[b].y = y;
-        y += m.rowH * bands[b].lines;
+        lastY = y;
+        y += bands[b].h;
         d->pages.back().push_back(std::move(bands[b]));
     }
     d->prepared = true;
@@ -412,6 +540,18 @@ void UReport_Text(QPainter &p, const QRectF &r, Qt::Alignment align, const QStri
 {
     const QString shown = p.fontMetrics().elidedText(text, Qt::ElideRight, int(r.width()));
     p.drawText(r, int(align | Qt::AlignVCenter), shown);
+}
+
+} // namespace
+
+namespace {
+
+QString UReport_ResumoText(const TReportResumo &item, const TReportRows *rows, int first, int last)
+{
+    if (!item.Valor || !rows) {
+        return QString();
+    }
+    return ReportFormatValue(item.Valor(*rows, first, last), item.Format, item.Decimals);
 }
 
 } // namespace
@@ -486,7 +626,7 @@ void TReport::PaintPage(QPainter &p, int page)
         p.drawLine(QPointF(0, y - pad / 2), QPointF(m.width, y - pad / 2));
     }
     // Title band: title, date and time, page n of N, filter line.
-    {
+    if (CabecalhoPagina) {
         p.setFont(UReport_Font(12, true));
         const double th = QFontMetricsF(p.font(), device).height() * 1.15;
         UReport_Text(p, QRectF(0, y, m.width, th), Qt::AlignHCenter, Titulo);
@@ -522,6 +662,9 @@ void TReport::PaintPage(QPainter &p, int page)
             break;
         }
         case UReport_BandKind::Detail:
+            if (b.shade) {
+                p.fillRect(QRectF(0, b.y, m.width, b.h), CorZebrado);
+            }
             p.setFont(UReport_DetailFont(*this));
             for (size_t c = 0; c < Columns.size(); ++c) {
                 const QString text =
@@ -540,7 +683,43 @@ void TReport::PaintPage(QPainter &p, int page)
         case UReport_BandKind::Summary:
             paintTotals(b, SummaryCaption);
             break;
+        case UReport_BandKind::Resumo: {
+            const TReportResumo &item = b.level < 0 ? Resumo[size_t(b.item)] : Groups[size_t(b.level)].Resumo[size_t(b.item)];
+            const double valueW = std::min(40 * m.mm, m.width / 2);
+            p.setFont(UReport_Font(8));
+            UReport_Text(p, QRectF(0, b.y, m.width - valueW - pad, m.rowH), Qt::AlignRight, item.Rotulo);
+            p.setFont(UReport_Font(8, true));
+            UReport_Text(p, QRectF(m.width - valueW, b.y, valueW - pad / 2, m.rowH), Qt::AlignRight,
+                         UReport_ResumoText(item, m_rows.get(), b.first, b.row));
+            break;
         }
+        case UReport_BandKind::Livre: {
+            const TReportBandaLivre &fb = Bandas[size_t(b.item)];
+            const int cols = fb.Lugar == TReportBandaLugar::PorLinha ? std::max(1, fb.Colunas) : 1;
+            const double gap = fb.EspacoColunasMm * m.mm;
+            const double w = std::max(0.0, (m.width - gap * (cols - 1)) / cols);
+            const double x = b.col * (w + gap);
+            TReportDesenhoInfo info;
+            info.Row = r;
+            info.Pagina = page;
+            info.Paginas = total;
+            info.Coluna = b.col;
+            info.PxPorMm = m.mm;
+            const QRectF rect(x / m.mm, b.y / m.mm, w / m.mm, b.h / m.mm);
+            p.save();
+            p.scale(m.mm, m.mm);
+            p.setClipRect(rect, Qt::IntersectClip);
+            p.setPen(QPen(Qt::black, 0));
+            p.setBrush(Qt::NoBrush);
+            p.setFont(info.Fonte(8));
+            fb.Desenhar(p, rect, info);
+            p.restore();
+            break;
+        }
+        }
+    }
+    if (!CabecalhoPagina) {
+        return;
     }
     // Page footer.
     p.setFont(UReport_Font(7));
@@ -614,7 +793,7 @@ QStringList TReport::ExportSVG(const QString &fileName)
 {
     // Laid out at the resolution the pictures are drawn in, so texts measure the same.
     const QStringList names = SvgFiles(fileName);
-    const QPageLayout layout = UReport_PageLayout(Paisagem, MarginMm);
+    const QPageLayout layout = PageLayout();
     const QRect full = layout.fullRectPixels(UReport_SvgDpi);
     const QRect paint = layout.paintRectPixels(UReport_SvgDpi);
     for (int page = 0; page < int(d->pages.size()); ++page) {
@@ -734,6 +913,17 @@ TReportTable TReport::Table()
                     l.Cells.push_back({UReport_Typed(v, c.Format, c.Decimals), ReportFormatValue(v, c.Format, c.Decimals)});
                 }
                 break;
+            case UReport_BandKind::Livre:
+                continue; // a drawing: no line in the table
+            case UReport_BandKind::Resumo: {
+                const TReportResumo &item =
+                    b.level < 0 ? Resumo[size_t(b.item)] : Groups[size_t(b.level)].Resumo[size_t(b.item)];
+                l.Kind = TReportLineKind::Summary;
+                l.Level = std::max(0, b.level);
+                l.Caption = item.Rotulo + QLatin1Char(' ') + UReport_ResumoText(item, m_rows.get(), b.first, b.row);
+                l.Cells.resize(Columns.size());
+                break;
+            }
             case UReport_BandKind::GroupFooter:
             case UReport_BandKind::Summary:
                 l.Kind = b.kind == UReport_BandKind::Summary ? TReportLineKind::Summary : TReportLineKind::GroupFooter;

@@ -7,8 +7,12 @@
 #include "core/Currency.h"
 #include "core/ReportExport.h"
 
+#include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QImage>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class QPageLayout;
 class QPagedPaintDevice;
 class QPainter;
 class TDataSet;
@@ -76,7 +81,11 @@ struct TReportRow
 {
     const TReportRows *rows = nullptr;
     int index = -1;
-    QVariant operator[](const QString &field) const { return rows->Value(index, field); }
+    // A null variant when there is no row (a band drawn before any row).
+    QVariant operator[](const QString &field) const
+    {
+        return rows && index >= 0 ? rows->Value(index, field) : QVariant();
+    }
 };
 
 using TReportGetter = std::function<QVariant(const TReportRow &row)>;
@@ -94,6 +103,19 @@ struct TReportColumn
     bool WordWrap = false; // a long text goes on to further lines of its band instead of being cut
 };
 
+// A labelled value of a summary: "label  value" on a line of its own, after the report's
+// totals (TReport::Resumo) or after a group's footer (TReportGroup::Resumo). The value is asked
+// for with the rows it sums up (0-based, first and last included); ReportSomar adds a field.
+struct TReportResumo
+{
+    QString Rotulo;
+    std::function<QVariant(const TReportRows &rows, int primeira, int ultima)> Valor;
+    TReportFormat Format = TReportFormat::Money;
+    int Decimals = 2;
+};
+// The exact sum of a field over rows first to last.
+Currency ReportSomar(const TReportRows &rows, const QString &field, int primeira, int ultima);
+
 // A group: a header band when the key changes, a footer band with the group's totals.
 struct TReportGroup
 {
@@ -102,7 +124,47 @@ struct TReportGroup
     TReportGetter Header;  // the header text (the key's text when none)
     QString FooterCaption; // printed at the left of the footer's totals ("Total do grupo")
     bool Footer = true;
+    std::vector<TReportResumo> Resumo; // labelled values under the group's footer
 };
+
+// What a free-form band is drawn with besides the painter and its rectangle.
+struct TReportDesenhoInfo
+{
+    TReportRow Row;      // the row it draws (index -1 for a band at the start with no rows)
+    int Pagina = 0;      // 0-based page it falls on
+    int Paginas = 1;     // pages of the report
+    int Coluna = 0;      // 0-based column of a band laid out in columns
+    double PxPorMm = 1;  // device pixels in a millimetre (the painter is already scaled)
+    // A font of `pt` points as it prints on the scaled painter (a plain QFont would come out
+    // PxPorMm times too big); its metrics are in millimetres too.
+    QFont Fonte(double pt, bool bold = false, const QString &family = QString()) const;
+};
+
+// Draws a free-form band. The painter is scaled to millimetres with its origin at the top left
+// of the page's printable area, clipped to `rect` (the band's place, in millimetres); a cosmetic
+// pen (width 0) draws hairlines, other pen widths are millimetres. Use info.Fonte for texts.
+using TReportDesenho = std::function<void(QPainter &p, const QRectF &rect, const TReportDesenhoInfo &info)>;
+
+// Where a free-form band goes.
+enum class TReportBandaLugar {
+    Inicio,   // once, before the first row
+    PorLinha, // once per row (after the row's detail line when the report has columns)
+    Fim,      // once, after the totals and labelled values
+};
+
+struct TReportBandaLivre
+{
+    TReportBandaLugar Lugar = TReportBandaLugar::PorLinha;
+    double AlturaMm = 0; // 0: the band is a whole page (the printable area under the page header)
+    // Per-row bands side by side (a sheet of labels): the columns and the gap between them; rows
+    // fill a line of columns from the left before the next line starts.
+    int Colunas = 1;
+    double EspacoColunasMm = 0;
+    TReportDesenho Desenhar;
+};
+
+// The paper of a report.
+enum class TReportPapel { A4, A5, Personalizado };
 
 // The company block of the page header (filled from the company record by the screens).
 struct TReportEmpresa
@@ -150,10 +212,26 @@ public:
     QString FonteDetalhe;
     double TamanhoFonteDetalhe = 8;
     bool Paisagem = false; // landscape pages
+    TReportPapel Papel = TReportPapel::A4;
+    QSizeF TamanhoPapelMm; // Personalizado: width and height in portrait (Paisagem turns it)
+    // The page header (company block, title, column captions) and footer; without them the
+    // free-form bands have the whole printable area (receipts, notes, booklets, label sheets).
+    bool CabecalhoPagina = true;
+    // Alternate detail lines shaded (counted from the first line under each group header).
+    bool Zebrado = false;
+    QColor CorZebrado = QColor(0xE8, 0xE8, 0xE8);
+    std::vector<TReportResumo> Resumo;      // labelled values at the end, after the totals
+    std::vector<TReportBandaLivre> Bandas;  // free-form bands
 
     TReportColumn &AddColumn(const QString &caption, double widthMm, const QString &field,
                              TReportFormat format = TReportFormat::Text, Qt::Alignment align = Qt::AlignLeft);
     TReportGroup &AddGroup(const QString &keyField, const QString &footerCaption = QString());
+    // A free-form band of `alturaMm` (0: a whole page) drawn by `desenhar` at `lugar`.
+    TReportBandaLivre &AddBandaLivre(double alturaMm, TReportDesenho desenhar,
+                                     TReportBandaLugar lugar = TReportBandaLugar::PorLinha);
+    // A labelled value at the end of the report.
+    TReportResumo &AddResumo(const QString &rotulo, std::function<QVariant(const TReportRows &, int, int)> valor,
+                             TReportFormat format = TReportFormat::Money);
 
     // The row source (the report keeps it).
     void SetRows(std::unique_ptr<TReportRows> rows);
@@ -171,7 +249,7 @@ public:
     int PageCount() const;
     // Second pass: paints every page (Prepare runs first when the layout is stale).
     void Render(QPagedPaintDevice &device);
-    // A4 PDF; raises Exception when the file cannot be written.
+    // A PDF of the report's paper; raises Exception when the file cannot be written.
     void ExportPDF(const QString &fileName);
     // One SVG picture per page: the name itself for a single page, otherwise the name with
     // "-1", "-2" ... before its suffix. Returns the files written; raises on failure.
@@ -180,14 +258,17 @@ public:
     // are written under a temporary name and renamed; raises on failure.
     QStringList Export(const QString &fileName, TReportExportKind kind);
     // The report as a neutral table: its columns and its bands in order, each on its page,
-    // values typed (money exact) with the texts the report prints. Lays the report out first
+    // values typed (money exact) with the texts the report prints. A labelled value is a
+    // Summary line whose caption is the label, a blank and the value's text; free-form bands
+    // are drawings and have no line (the text forms leave them out). Lays the report out first
     // on an A4 page when it has not been laid out.
     TReportTable Table();
     // The files ExportSVG writes (it lays the report out for the pictures to know the pages).
     QStringList SvgFiles(const QString &fileName);
 
-    // Set up a device's page as the report wants it (A4, portrait or landscape, the margins).
+    // Set up a device's page as the report wants it (its paper, portrait or landscape, the margins).
     void SetupDevice(QPagedPaintDevice &device) const;
+    QPageLayout PageLayout() const;
 
 private:
     void EnsurePrepared();

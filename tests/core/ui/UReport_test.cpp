@@ -10,6 +10,8 @@
 #include "core/ui/UReportPreview.h"
 
 #include <QDir>
+#include <QFile>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QProcess>
@@ -313,4 +315,289 @@ TEST(ReportPrintFlow, EmptyWarnsRowsPreviewAndFailuresNameTheScreen)
         EXPECT_EQ(e.message(), QStringLiteral("Erro ao Imprimir Relatório Vendas.\rSQL Error: tabela inexistente"));
     }
     ScriptedPresenter::Install();
+}
+
+// ---- paper, free-form bands, shading and labelled values, printed through the preview hook ----
+
+namespace {
+
+// Runs a tool and gives its standard output.
+QString UReportTest_Tool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The print flow with the preview hook rendering the report to a PDF file, as a printer would
+// get it: the report sets the device's page up itself.
+class ReportHookTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_previous = SetReportPreviewHook([this](TReport &report, QWidget *, bool) {
+            QPdfWriter writer(m_pdf);
+            writer.setResolution(300);
+            report.SetupDevice(writer);
+            report.Prepare(writer);
+            report.Render(writer);
+        });
+    }
+    void TearDown() override { SetReportPreviewHook(m_previous); }
+    // Prints through the flow and gives the PDF's file.
+    QString Print(TReport &r, const QString &name)
+    {
+        m_pdf = m_dir.filePath(name);
+        QWidget screen;
+        EXPECT_TRUE(PrintReport(r, &screen, QStringLiteral("Teste"), true));
+        EXPECT_TRUE(QFile::exists(m_pdf));
+        return m_pdf;
+    }
+    QTemporaryDir m_dir;
+    QString m_pdf;
+    TReportPreviewHook m_previous;
+};
+
+std::vector<Venda> UReportTest_Vendas()
+{
+    return {{QStringLiteral("Centro"), QStringLiteral("Ana"), QDate(2024, 3, 1), Currency::fromBrazilian(QStringLiteral("10,00"))},
+            {QStringLiteral("Centro"), QStringLiteral("Bruno"), QDate(2024, 3, 2), Currency::fromBrazilian(QStringLiteral("20,50"))},
+            {QStringLiteral("Centro"), QStringLiteral("Carla"), QDate(2024, 3, 3), Currency::fromBrazilian(QStringLiteral("5,25"))},
+            {QStringLiteral("Norte"), QStringLiteral("Davi"), QDate(2024, 3, 4), Currency::fromBrazilian(QStringLiteral("1,00"))},
+            {QStringLiteral("Norte"), QStringLiteral("Eva"), QDate(2024, 3, 5), Currency::fromBrazilian(QStringLiteral("3,00"))}};
+}
+
+} // namespace
+
+TEST_F(ReportHookTest, PaperSizeAndOrientationReachThePrintedPage)
+{
+    struct Case
+    {
+        TReportPapel papel;
+        QSizeF tamanho;
+        bool paisagem;
+        QString pagina; // pdfinfo's page size, points
+    };
+    const Case cases[] = {
+        {TReportPapel::A4, {}, false, QStringLiteral("595 x 842 pts")},
+        {TReportPapel::A4, {}, true, QStringLiteral("842 x 595 pts")},
+        {TReportPapel::A5, {}, false, QStringLiteral("420 x 595 pts")},
+        {TReportPapel::A5, {}, true, QStringLiteral("595 x 420 pts")},
+        {TReportPapel::Personalizado, QSizeF(100, 150), false, QStringLiteral("283 x 425 pts")},
+        {TReportPapel::Personalizado, QSizeF(100, 150), true, QStringLiteral("425 x 283 pts")},
+    };
+    const std::vector<Venda> vendas = UReportTest_Vendas();
+    int i = 0;
+    for (const Case &c : cases) {
+        TReport r;
+        DeclareVendas(r);
+        r.Papel = c.papel;
+        r.TamanhoPapelMm = c.tamanho;
+        r.Paisagem = c.paisagem;
+        r.SetRows(VendasRows(vendas));
+        const QString pdf = Print(r, QStringLiteral("p%1.pdf").arg(i++));
+        const QString info = UReportTest_Tool(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_TRUE(info.contains(c.pagina)) << c.pagina.toStdString() << " in " << info.toStdString();
+        EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Bruno")));
+    }
+}
+
+TEST_F(ReportHookTest, AWholePageBandPerRowDrawsEachRowOnItsOwnPage)
+{
+    const std::vector<Venda> vendas = UReportTest_Vendas();
+    TReport r;
+    r.CabecalhoPagina = false;
+    r.Papel = TReportPapel::A5;
+    r.Paisagem = true;
+    r.SetRows(VendasRows(vendas));
+    std::vector<QRectF> rects;
+    r.AddBandaLivre(0, [&rects](QPainter &p, const QRectF &rect, const TReportDesenhoInfo &info) {
+        rects.push_back(rect);
+        p.setFont(info.Fonte(14, true));
+        p.drawText(QRectF(rect.left(), rect.top(), rect.width(), 10), Qt::AlignHCenter, QStringLiteral("RECIBO"));
+        p.setFont(info.Fonte(10));
+        p.drawText(QRectF(rect.left(), rect.top() + 20, rect.width(), 8), Qt::AlignLeft,
+                   QStringLiteral("Recebi(emos) de: ") + info.Row[QStringLiteral("cliente")].toString());
+        p.drawText(QRectF(rect.left(), rect.bottom() - 8, rect.width(), 8), Qt::AlignRight,
+                   QStringLiteral("folha %1/%2").arg(info.Pagina + 1).arg(info.Paginas));
+        p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    });
+    const QString pdf = Print(r, QStringLiteral("recibos.pdf"));
+    EXPECT_EQ(r.PageCount(), 5);
+    const QStringList pages = PdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("RECIBO")));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Recebi(emos) de: ") + vendas[size_t(i)].cliente)) << pages[i].toStdString();
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("folha %1/5").arg(i + 1)));
+        EXPECT_FALSE(pages[i].contains(QStringLiteral("Página")));
+    }
+    // The printable area of an A5 landscape page with 10 mm margins, in millimetres.
+    ASSERT_FALSE(rects.empty());
+    EXPECT_NEAR(rects[0].left(), 0, 0.1);
+    EXPECT_NEAR(rects[0].top(), 0, 0.1);
+    EXPECT_NEAR(rects[0].width(), 190, 0.5);
+    EXPECT_NEAR(rects[0].height(), 128, 0.5);
+    // The page pictures carry the drawing too.
+    const QStringList svgs = r.ExportSVG(m_dir.filePath(QStringLiteral("recibo.svg")));
+    ASSERT_EQ(svgs.size(), 5);
+    QFile f(svgs[4]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString body = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(body.contains(QStringLiteral("RECIBO")));
+    EXPECT_TRUE(body.contains(QStringLiteral("Eva")));
+}
+
+TEST_F(ReportHookTest, FreeBandsStandBetweenTheOtherBandsInOrder)
+{
+    const std::vector<Venda> vendas = UReportTest_Vendas();
+    TReport r;
+    DeclareVendas(r);
+    r.SetRows(VendasRows(vendas));
+    const auto texto = [](const QString &prefix) {
+        return [prefix](QPainter &p, const QRectF &rect, const TReportDesenhoInfo &info) {
+            p.setFont(info.Fonte(9));
+            const QString row = info.Row.index >= 0 && prefix.startsWith(QStringLiteral("Obs"))
+                                    ? info.Row[QStringLiteral("cliente")].toString()
+                                    : QString();
+            p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, prefix + row);
+        };
+    };
+    r.AddBandaLivre(15, texto(QStringLiteral("Termo de abertura")), TReportBandaLugar::Inicio);
+    r.AddBandaLivre(8, texto(QStringLiteral("Obs de ")));
+    r.AddBandaLivre(15, texto(QStringLiteral("Termo de encerramento")), TReportBandaLugar::Fim);
+    const QString text = PdfText(Print(r, QStringLiteral("bandas.pdf")));
+    QStringList order = {QStringLiteral("Termo de abertura")};
+    for (const Venda &v : vendas) {
+        order << v.cliente + QStringLiteral(" ") << QStringLiteral("Obs de ") + v.cliente;
+    }
+    order << QStringLiteral("Total geral") << QStringLiteral("Termo de encerramento");
+    qsizetype at = 0;
+    for (const QString &s : order) {
+        const qsizetype found = text.indexOf(s, at);
+        EXPECT_GE(found, at) << s.toStdString() << " in " << text.toStdString();
+        at = std::max(at, found);
+    }
+    // The text forms leave the drawings out: the table has the details and the total only.
+    const TReportTable table = r.Table();
+    ASSERT_EQ(table.Lines.size(), vendas.size() + 1);
+    EXPECT_EQ(table.Lines.back().Kind, TReportLineKind::Summary);
+}
+
+TEST_F(ReportHookTest, BandsInColumnsMakeALabelSheet)
+{
+    std::vector<Venda> vendas;
+    for (int i = 1; i <= 7; ++i) {
+        vendas.push_back({QString(), QStringLiteral("Etiqueta %1").arg(i), QDate(), Currency()});
+    }
+    TReport r;
+    r.CabecalhoPagina = false;
+    r.SetRows(VendasRows(vendas));
+    std::vector<std::pair<int, QRectF>> got;
+    TReportBandaLivre &b = r.AddBandaLivre(30, [&got](QPainter &p, const QRectF &rect, const TReportDesenhoInfo &info) {
+        got.emplace_back(info.Coluna, rect);
+        p.setFont(info.Fonte(9));
+        p.drawText(rect, Qt::AlignCenter, info.Row[QStringLiteral("cliente")].toString());
+    });
+    b.Colunas = 3;
+    b.EspacoColunasMm = 5;
+    const QString text = PdfText(Print(r, QStringLiteral("etiquetas.pdf")));
+    EXPECT_EQ(r.PageCount(), 1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto lineOf = [&lines](const QString &s) {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].contains(s)) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(lineOf(QStringLiteral("Etiqueta 1")), lineOf(QStringLiteral("Etiqueta 3")));
+    EXPECT_EQ(lineOf(QStringLiteral("Etiqueta 4")), lineOf(QStringLiteral("Etiqueta 6")));
+    EXPECT_LT(lineOf(QStringLiteral("Etiqueta 3")), lineOf(QStringLiteral("Etiqueta 4")));
+    EXPECT_LT(lineOf(QStringLiteral("Etiqueta 6")), lineOf(QStringLiteral("Etiqueta 7")));
+    // 190 mm across: three columns of 60 mm with 5 mm between them, 30 mm high.
+    ASSERT_GE(got.size(), 7u);
+    const std::pair<int, QRectF> want[] = {{0, {0, 0, 60, 30}},  {1, {65, 0, 60, 30}},  {2, {130, 0, 60, 30}},
+                                           {0, {0, 30, 60, 30}}, {1, {65, 30, 60, 30}}, {2, {130, 30, 60, 30}},
+                                           {0, {0, 60, 60, 30}}};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(got[i].first, want[i].first) << i;
+        EXPECT_NEAR(got[i].second.x(), want[i].second.x(), 0.1) << i;
+        EXPECT_NEAR(got[i].second.y(), want[i].second.y(), 0.1) << i;
+        EXPECT_NEAR(got[i].second.width(), want[i].second.width(), 0.1) << i;
+        EXPECT_NEAR(got[i].second.height(), want[i].second.height(), 0.1) << i;
+    }
+}
+
+TEST_F(ReportHookTest, LabelledValuesCloseGroupsAndTheReport)
+{
+    const std::vector<Venda> vendas = UReportTest_Vendas();
+    TReport r;
+    DeclareVendas(r);
+    r.SetRows(VendasRows(vendas));
+    TReportGroup &g = r.AddGroup(QStringLiteral("loja"), QStringLiteral("Total da loja"));
+    const auto contar = [](const TReportRows &, int first, int last) { return QVariant(last - first + 1); };
+    g.Resumo.push_back({QStringLiteral("Vendas da loja:"), contar, TReportFormat::Integer, 0});
+    r.AddResumo(QStringLiteral("Quantidade de vendas:"), contar, TReportFormat::Integer);
+    r.AddResumo(QStringLiteral("Total em dinheiro:"), [](const TReportRows &rows, int first, int last) {
+        return QVariant::fromValue(ReportSomar(rows, QStringLiteral("valor"), first, last));
+    });
+    const QString text = PdfText(Print(r, QStringLiteral("resumo.pdf")));
+    const QStringList order = {QStringLiteral("Carla"),          QStringLiteral("Total da loja"),
+                               QStringLiteral("Vendas da loja: 3"), QStringLiteral("Eva"),
+                               QStringLiteral("Total da loja"),  QStringLiteral("Vendas da loja: 2"),
+                               QStringLiteral("Total geral"),    QStringLiteral("Quantidade de vendas: 5"),
+                               QStringLiteral("Total em dinheiro: 39,75")};
+    const QString flat = text.simplified();
+    qsizetype at = 0;
+    for (const QString &s : order) {
+        const qsizetype found = flat.indexOf(s, at);
+        EXPECT_GE(found, at) << s.toStdString() << " in " << flat.toStdString();
+        at = std::max(at, found);
+    }
+    // In the table (and so in every text form) a labelled value is a summary line.
+    const TReportTable table = r.Table();
+    ASSERT_FALSE(table.Lines.empty());
+    EXPECT_EQ(table.Lines.back().Kind, TReportLineKind::Summary);
+    EXPECT_EQ(table.Lines.back().Caption, QStringLiteral("Total em dinheiro: 39,75"));
+    EXPECT_TRUE(QString::fromUtf8(ReportToCSV(table)).contains(QStringLiteral("Vendas da loja: 2")));
+}
+
+TEST_F(ReportHookTest, ShadingMarksEveryOtherLineFromEachGroupHeader)
+{
+    struct Case
+    {
+        bool zebrado;
+        bool grupos;
+        int shaded; // lines filled with the shade
+    };
+    // Five lines: the 2nd and the 4th; with the groups (3 and 2 lines) the 2nd of each group.
+    const Case cases[] = {{false, false, 0}, {true, false, 2}, {true, true, 2}};
+    const std::vector<Venda> vendas = UReportTest_Vendas();
+    int i = 0;
+    for (const Case &c : cases) {
+        TReport r;
+        DeclareVendas(r);
+        r.SetRows(VendasRows(vendas));
+        r.Zebrado = c.zebrado;
+        r.CorZebrado = QColor(0xC0, 0xFF, 0xEE);
+        if (c.grupos) {
+            r.AddGroup(QStringLiteral("loja"));
+        }
+        const QString svg = m_dir.filePath(QStringLiteral("z%1.svg").arg(i++));
+        ASSERT_EQ(r.ExportSVG(svg), QStringList{svg});
+        QFile f(svg);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString body = QString::fromUtf8(f.readAll());
+        EXPECT_EQ(body.count(QStringLiteral("fill=\"#c0ffee\"")), c.shaded) << c.zebrado << c.grupos;
+        // The shade is under the text, which still reads.
+        EXPECT_TRUE(PdfText(Print(r, QStringLiteral("z%1.pdf").arg(i))).contains(QStringLiteral("Davi")));
+    }
 }
