@@ -3,7 +3,9 @@
 #include "core/UDataSet.h"
 #include "finance/GeracaoComissao.h"
 
+#include <QColor>
 #include <QStringList>
+#include <QVariant>
 
 TrptComissao::TrptComissao(bool modoStatus, QWidget *parent)
     : TrptBase(TGeracaoComissao::SQLLista(modoStatus), true, parent)
@@ -25,6 +27,8 @@ TrptComissao::TrptComissao(bool modoStatus, QWidget *parent)
     QuickRep.AddColumn(QStringLiteral("Histórico"), modoStatus ? 76 : 110, QStringLiteral("historico"))
         .WordWrap = true;
     QuickRep.Summary = false;
+    QuickRep.Zebrado = true;
+    QuickRep.CorZebrado = QColor(238, 238, 238);
 }
 
 void TrptComissao::Preparar(qint32 idVendedor, const QString &vendedor, const QDate &fechamento,
@@ -34,11 +38,12 @@ void TrptComissao::Preparar(qint32 idVendedor, const QString &vendedor, const QD
     m_fechamento = fechamento;
     QuickRep.Filtro = QStringLiteral("Data de Fechamento: ") + fechamento.toString(QStringLiteral("dd/MM/yyyy")) +
                       QStringLiteral(", Vendedor: ") + vendedor;
-    QStringList partes;
+    // The summary copies the window's totals.
+    QuickRep.Resumo.clear();
     for (const auto &r : resumo) {
-        partes << r.first + QStringLiteral(": ") + r.second.toBrazilian(2, true);
+        const Currency valor = r.second;
+        QuickRep.AddResumo(r.first, [valor](const TReportRows &, int, int) { return QVariant::fromValue(valor); });
     }
-    QuickRep.Rodape = partes.join(QStringLiteral("   "));
 }
 
 void TrptComissao::Filtrar()

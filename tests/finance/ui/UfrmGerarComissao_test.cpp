@@ -13,7 +13,9 @@
 
 #include <QDateEdit>
 #include <QLabel>
+#include <QColor>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 
 using namespace JobsTeste;
@@ -153,15 +155,28 @@ TEST_F(UfrmGerarComissaoTest, FechamentoAnteriorEImpressao)
     f->dtpFim->setDate(QDate(2025, 2, 28));
 
     const QString pdf = home->filePath(QStringLiteral("comissao.pdf"));
-    SetReportPreviewHook([&](TReport &r, QWidget *, bool) { r.ExportPDF(pdf); });
+    bool zebrado = false;
+    QColor cor;
+    SetReportPreviewHook([&](TReport &r, QWidget *, bool) {
+        zebrado = r.Zebrado;
+        cor = r.CorZebrado;
+        r.ExportPDF(pdf);
+    });
     QTest::mouseClick(Botao(f, "BtnPrint"), Qt::LeftButton);
     const QString texto = TextoPdf(pdf);
     for (const char *esperado :
          {"Comissão no período", "Data de Fechamento: 28/02/2025, Vendedor: [401]", "Comissão", "Dt. Venci.", "Venda",
-          "Valor $", "Histórico", "Venda 1", "40,00", "-10,00", "Devolucao 1", "Aberto: 40,00", "Crédito: 40,00",
-          "Débito: 10,00", "Gerado: 0,00", "TOTAL: 30,00"}) {
+          "Valor $", "Histórico", "Venda 1", "40,00", "-10,00", "Devolucao 1"}) {
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     }
+    // The summary copies the window's totals, each label with its value.
+    for (const char *resumo : {"Aberto\\s+40,00", "Crédito\\s+40,00", "Débito\\s+10,00", "Gerado\\s+0,00",
+                               "TOTAL\\s+30,00"}) {
+        EXPECT_TRUE(texto.contains(QRegularExpression(QString::fromUtf8(resumo)))) << resumo << "\n"
+                                                                                  << texto.toStdString();
+    }
+    EXPECT_TRUE(zebrado);
+    EXPECT_EQ(QColor(238, 238, 238), cor);
     // The plain mode has no account columns.
     EXPECT_FALSE(texto.contains(QStringLiteral("Parcelas")));
 }
