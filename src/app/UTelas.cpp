@@ -18,6 +18,11 @@
 #include "shell/ui/UfrmUsuarios.h"
 #include "devices/ui/UTelasCaixa.h"
 #include "devices/ui/UrptFechamentoCaixa.h"
+#include "finance/ui/UDescriminacao.h"
+#include "finance/ui/UfrmGeracaoHonorarios.h"
+#include "finance/ui/UfrmGerarComissao.h"
+#include "finance/ui/UfrmGerarMensalidade.h"
+#include "finance/ui/UfrmRenegociacao.h"
 #include "petshop/ui/uFrmAniversariantes.h"
 #include "petshop/ui/uLstPets.h"
 #include "registries/Blo.SetoresPorOperador.h"
@@ -97,6 +102,13 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Caixa
     RegistrarTelasCaixa();
     Tela<TrptFechamentoCaixa>(m, "FechamentodoCaixa1");
+
+    // Financeiro: the jobs; the itemised lines open from the accounts list.
+    RegistrarDireitosDescriminacao();
+    Tela<TfrmGerarComissao>(m, "GerarComissao1");
+    Tela<TfrmRenegociacao>(m, "Renegociacao1");
+    Modal(m, "GeracaodeHonorarios1", [](QWidget *pai) { return std::make_unique<TfrmGeracaoContasContrato>(pai); });
+    Modal(m, "GerarMensalidade1", [](QWidget *pai) { return std::make_unique<TfrmGeracaoMensalidade>(pai); });
 
     // Manutenção
     Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1",

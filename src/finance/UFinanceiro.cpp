@@ -13,6 +13,7 @@
 #include "core/uCustomField.h"
 #include "core/uDtoTipoPg.h"
 #include "database/UDM1.h"
+#include "finance/SQLFinanceiro.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QLocale>
@@ -559,11 +560,7 @@ namespace {
 // The data module an object works on: its own, or the program's.
 TDM1 &UFinanceiro_DM(TDM1 *aDM)
 {
-    TDM1 *dm = aDM ? aDM : DM1;
-    if (!dm || !dm->ZConnection) {
-        throw Exception(QStringLiteral("O módulo de dados não foi criado."));
-    }
-    return *dm;
+    return SQLFinanceiro::Modulo(aDM);
 }
 
 // The program's connection, for the free routines.
@@ -579,33 +576,13 @@ TConexao &UFinanceiro_Conexao()
 // their exact text. Raises the server's message.
 QSqlQuery UFinanceiro_Executar(TConexao &conexao, const QString &sql, const QVariantList &valores = {})
 {
-    QSqlQuery q(conexao.Db());
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(sql)) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    for (const QVariant &v : valores) {
-        q.addBindValue(v);
-    }
-    if (!q.exec()) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    return q;
+    return SQLFinanceiro::Executar(conexao, sql, valores);
 }
 
 // An amount as the server sums it, at four decimals; NULL (a sum over no rows) is 0.
 Currency UFinanceiro_Dinheiro(const QVariant &valor)
 {
-    if (valor.isNull()) {
-        return Currency();
-    }
-    bool ok = false;
-    const Currency c = Currency::fromSql(valor.toString(), &ok);
-    if (!ok) {
-        throw Exception(QStringLiteral("Valor inválido: %1").arg(valor.toString()));
-    }
-    return c;
+    return SQLFinanceiro::Dinheiro(valor);
 }
 
 // The account's status read again from the table and locked until the caller's transaction
@@ -613,13 +590,7 @@ Currency UFinanceiro_Dinheiro(const QVariant &valor)
 // A null text when the account does not exist.
 QString UFinanceiro_StatusTravado(TConexao &conexao, qint64 idConta)
 {
-    QSqlQuery q = UFinanceiro_Executar(
-        conexao, QStringLiteral("SELECT status FROM contas WHERE idConta = ? FOR UPDATE"), {idConta});
-    if (!q.next()) {
-        return QString();
-    }
-    const QString status = q.value(0).toString();
-    return status.isNull() ? QStringLiteral("") : status;
+    return SQLFinanceiro::StatusTravado(conexao, idConta);
 }
 
 // Puts the dataset's cursor on the account; false when it holds no such row.
@@ -645,11 +616,7 @@ void UFinanceiro_ContaNaoEncontrada()
 // "?, ?, ?" for n values.
 QString UFinanceiro_Marcadores(qsizetype n)
 {
-    QStringList m;
-    for (qsizetype i = 0; i < n; ++i) {
-        m << QStringLiteral("?");
-    }
-    return m.join(QStringLiteral(", "));
+    return SQLFinanceiro::Marcadores(n);
 }
 
 // A setting read as a whole number; a text that is none counts as 0.
