@@ -25,6 +25,9 @@
 #include "registries/ui/UlstOperadores.h"
 #include "shell/ui/UPrincipal.h"
 #include "stock/ui/UEstoqueDialogos.h"
+#include "stock/ui/USetores.h"
+#include "stock/ui/USolicitacao.h"
+#include "stock/ui/UfrmSocilitacaoAutorizacao.h"
 
 #include <memory>
 
@@ -51,6 +54,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosPessoas();
     RegistrarDireitosOperadores();
     Tela<TlstOperadores>(m, "SetoresporOperador1");
+    RegistrarDireitosSolicitacao();
+    Tela<TlstSetores>(m, "Setores1");
     // At login the operator's person is the operator's first link to a sector.
     TfrmPrincipal::LerPessoaOperador = [](TConexao &conexao, int idOperador) {
         TfrmPrincipal::TPessoaOperador p;
@@ -72,6 +77,10 @@ void RegistrarTelas(TMenuPrincipal &m)
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
+
+    // Almoxarifado
+    Tela<TlstSolicitacao>(m, "SolicitacaoUSOCONSUMO1");
+    Tela<TfrmSocilitacaoAutorizacao>(m, "AutorizacaoSolicitacao1");
 
     // Caixa
     RegistrarTelasCaixa();
