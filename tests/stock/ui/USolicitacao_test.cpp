@@ -3,6 +3,7 @@
 // request form and the item form; the authorisation window with its "SUC" exit movement and the
 // stock the triggers move; the page report through pdftotext and the receipt-printer outputs on
 // the recording driver.
+#include "../../devices/DispositivosFalsos.h"
 #include "ConexaoTeste.h"
 #include "MiniImpressoraGravadora.h"
 #include "TelaBaseTeste.h"
@@ -779,6 +780,33 @@ TEST_F(SolicitacaoTest, TheTicketAndTheDeliveryReceiptOnTheReceiptPrinter)
     Clica(l, "BtnPrint");
     EXPECT_EQ(QStringList{QStringLiteral("Mini-Impressora Não CONECTADA")}, Mensagens());
     EXPECT_EQ(2, impressora->Trabalhos.size());
+}
+
+TEST_F(SolicitacaoTest, TheTicketReachesANetworkReceiptPrinter)
+{
+    REQUIRE_TEST_DB();
+    const qint64 id = Pedido("1", {{42, "2"}});
+    TImpressoraRede rede(QByteArray("\x10\x04\x01", 3), QByteArray("\x12", 1));
+    TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(4);
+    TConfigIni::GetInstance()->MiniImpressora()->SetPorta(rede.Endereco());
+    TlstSolicitacao *l = Abrir<TlstSolicitacao>();
+    ASSERT_NE(nullptr, l);
+    ASSERT_TRUE(IrPara(id));
+    Clica(l, "btnImpSolicitacao");
+    auto *r = Tela<TrptSolicitacaoUSOCONSUMO>();
+    ASSERT_NE(nullptr, r);
+    r->rbMiniImpressora->setChecked(true);
+    presenter->shown.clear();
+    r->BtnPrintClick();
+    EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(QLatin1Char('|')).toStdString();
+    const QByteArray bytes = rede.Encerrar(1);
+    EXPECT_TRUE(bytes.contains(QByteArray(57, '#')));
+    EXPECT_TRUE(bytes.contains(QByteArray(58, '#')) == false);
+    EXPECT_TRUE(bytes.contains(
+        QStringLiteral("00000042 %1 Qtde: 0002").arg(QStringLiteral("DETERGENTE").leftJustified(28)).toLatin1()));
+    EXPECT_TRUE(bytes.contains(QString::number(id).rightJustified(8, QLatin1Char('0')).toLatin1()));
+    TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(3);
+    r->close();
 }
 
 } // namespace
