@@ -37,6 +37,9 @@
 #include "stock/ui/UfrmAvaria.h"
 #include "stock/ui/UrptRomaneioEstoque.h"
 #include "stock/ui/UTabelaPrecos.h"
+#include "stock/ui/USetores.h"
+#include "stock/ui/USolicitacao.h"
+#include "stock/ui/UfrmSocilitacaoAutorizacao.h"
 
 #include <memory>
 
@@ -64,6 +67,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosProdutos();
     RegistrarDireitosOperadores();
     Tela<TlstOperadores>(m, "SetoresporOperador1");
+    RegistrarDireitosSolicitacao();
+    Tela<TlstSetores>(m, "Setores1");
     // At login the operator's person is the operator's first link to a sector.
     TfrmPrincipal::LerPessoaOperador = [](TConexao &conexao, int idOperador) {
         TfrmPrincipal::TPessoaOperador p;
@@ -98,6 +103,10 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Estoque
     RegistrarDireitosTabelaPrecos();
     Tela<TlstTabelaPrecos>(m, "TabeladePrecos1");
+
+    // Almoxarifado
+    Tela<TlstSolicitacao>(m, "SolicitacaoUSOCONSUMO1");
+    Tela<TfrmSocilitacaoAutorizacao>(m, "AutorizacaoSolicitacao1");
 
     // Caixa
     RegistrarTelasCaixa();
