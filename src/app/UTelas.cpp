@@ -18,6 +18,7 @@
 #include "shell/ui/UfrmUsuarios.h"
 #include "devices/ui/UTelasCaixa.h"
 #include "devices/ui/UrptFechamentoCaixa.h"
+#include "finance/ui/uFrmDevolucaoCredito.h"
 #include "petshop/ui/uFrmAniversariantes.h"
 #include "petshop/ui/uLstPets.h"
 #include "registries/Blo.SetoresPorOperador.h"
@@ -76,6 +77,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Caixa
     RegistrarTelasCaixa();
     Tela<TrptFechamentoCaixa>(m, "FechamentodoCaixa1");
+
+    // Financeiro
+    Modal(m, "DevolucaodeCredito1", [](QWidget *pai) { return std::make_unique<TfrmDevolucaoCredito>(pai); });
 
     // Manutenção
     Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1",
