@@ -20,10 +20,17 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
 #include <gtest/gtest.h>
+
+// Readable failures.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace FinanceiroTeste {
 
@@ -111,7 +118,7 @@ protected:
         Exec(QStringLiteral("REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES "
                             "(1, 'Maria', 'maria'), (3, 'Sem Caixa', 'semcaixa')"));
         Exec(QStringLiteral("INSERT INTO operador_caixa (idOperador, idCaixa) VALUES (1, 1)"));
-        Exec(QStringLiteral("REPLACE INTO cidades (codCidade, uf, cidade) VALUES ('9999901', 'SP', 'Campinas')"));
+        Exec(QStringLiteral("INSERT IGNORE INTO cidades (codCidade, uf, cidade) VALUES ('9999901', 'SP', 'Campinas')"));
         Exec(QStringLiteral(
             "REPLACE INTO pessoas (idPessoa, razaoSocial, tpCliente, cpfCnpj, codCidade, bairro, logradouro, "
             "numero, cep) VALUES (20, 'JOÃO DA SILVA', 'S', '123.456.789-09', '9999901', 'Centro', "
@@ -123,9 +130,10 @@ protected:
             "('1.01', 'RECEBIMENTOS', 'L', 'C', 0), ('2.01', 'DEVOLUCOES', 'L', 'D', 0), "
             "('2.02', 'PAGAMENTOS', 'L', 'D', 0), ('2.09', 'TRANSF SAIDA', 'L', 'D', 1)"));
         SetCfgBool(*Con(), Cfg::InfoGeral_ControleDoCaixa, true);
-        for (const auto *c : {&Cfg::contas_DiasAtrazo, &Cfg::contas_multa, &Cfg::contas_juros,
-                              &Cfg::contas_DiasAntecipado, &Cfg::contas_desconto}) {
-            SetCfgText(*Con(), *c, QStringLiteral("0"));
+        SetCfgInt(*Con(), Cfg::contas_DiasAtrazo, 0);
+        SetCfgInt(*Con(), Cfg::contas_DiasAntecipado, 0);
+        for (const auto *c : {&Cfg::contas_multa, &Cfg::contas_juros, &Cfg::contas_desconto}) {
+            SetCfgDecimal(*Con(), *c, Currency());
         }
         SetCfgBool(*Con(), Cfg::contas_NovaParcela, false);
         // The register of the workstation is open for the operator.

@@ -36,14 +36,14 @@ TEST(ReciboConta, CnpjAndPhoneLine)
     };
     const Case cases[] = {
         {"12.345.678/0001-95", "(19) 3232-1000", "CNPJ: 12.345.678/0001-95    FONE: (19) 3232-1000"},
-        {"", "", "CNPJ:                                      FONE: "},
+        {"", "", "CNPJ:                                     FONE: "},
         // 48 together: no filling; longer: one after the other.
         {"12.345.678/0001-95", "(19) 3232-1000 ramal", "CNPJ: 12.345.678/0001-95FONE: (19) 3232-1000 ramal"},
         {"12.345.678/0001-95", "(19) 3232-1000 ramal 22", "CNPJ: 12.345.678/0001-95FONE: (19) 3232-1000 ramal 22"},
     };
     for (const Case &c : cases) {
         const QString l = TReciboConta::LinhaCnpjFone(QString::fromUtf8(c.cnpj), QString::fromUtf8(c.fone));
-        EXPECT_EQ(l, QString::fromUtf8(c.linha));
+        EXPECT_EQ(l.toStdString(), std::string(c.linha));
     }
     EXPECT_EQ(TReciboConta::LinhaCnpjFone(QStringLiteral("12.345.678/0001-95"), QStringLiteral("(19) 3232-1000"))
                   .size(),

@@ -155,7 +155,14 @@ TfrmBaixa::TfrmBaixa(QWidget *parent, TDM1 *dm) : QDialog(parent), m_dm(dm)
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmBaixa::~TfrmBaixa() = default;
+TfrmBaixa::~TfrmBaixa()
+{
+    // The boxes lose the focus while the dialog is taken down: no recompute then.
+    for (TEditNumericEx *e : {edtValDesconto, edtValMulta, edtValJuros, edtValPago, edtTroco}) {
+        disconnect(e, nullptr, this, nullptr);
+    }
+    disconnect(dtpPago, nullptr, this, nullptr);
+}
 
 TDM1 &TfrmBaixa::dm() const
 {

@@ -99,9 +99,9 @@ TEST_F(BaixaTest, WriteOffTable)
         int restos;          // open remainders launched
     };
     const Case cases[] = {
-        {"three days late", "C", 3, "Venda 1", "Venda 1", "103,50", "Atraso (Dias)", "3", "2,00|0,50|0,00",
+        {"three days late", "C", 3, "Venda 1", "Venda 1", "103,50", "Atraso (Dias)", "3", "2|0,5|0",
          "0,00|2,00|1,50", "103,50", "0,00", UfrmBaixaTest_Cor::Neutra, "103.50", 0},
-        {"on the due date", "C", 0, "Venda 2", "Venda 2", "100", "Atraso (Dias)", "0", "2,00|0,50|0,00",
+        {"on the due date", "C", 0, "Venda 2", "Venda 2", "100", "Atraso (Dias)", "0", "2|0,5|0",
          "0,00|0,00|0,00", "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
         {"payable at zero rates", "D", 3, "Compra 3", "Compra 3", "100", "Atraso (Dias)", "3", "0,00|0,00|0,00",
          "0,00|0,00|0,00", "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
@@ -110,14 +110,14 @@ TEST_F(BaixaTest, WriteOffTable)
         {"short payment in red", "D", -2, "Compra 5", "Compra 5", "60", "Antec. (Dias)", "2", "0,00|0,00|0,00",
          "0,00|0,00|0,00", "100,00", "-40,00", UfrmBaixaTest_Cor::Vermelha, "60.00", 1},
         {"credit marker removed", "C", 0, "[PGCRED] Venda 6", " Venda 6", "100", "Atraso (Dias)", "0",
-         "2,00|0,50|0,00", "0,00|0,00|0,00", "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
+         "2|0,5|0", "0,00|0,00|0,00", "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
         {"other spelling kept", "C", 0, "[PgCred] Venda 7", "[PgCred] Venda 7", "100", "Atraso (Dias)", "0",
-         "2,00|0,50|0,00", "0,00|0,00|0,00", "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
+         "2|0,5|0", "0,00|0,00|0,00", "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
     };
-    SetCfgText(*Con(), Cfg::contas_DiasAtrazo, QStringLiteral("2"));
-    SetCfgText(*Con(), Cfg::contas_multa, QStringLiteral("2,00"));
-    SetCfgText(*Con(), Cfg::contas_juros, QStringLiteral("0,50"));
-    SetCfgText(*Con(), Cfg::contas_desconto, QStringLiteral("0,00"));
+    SetCfgInt(*Con(), Cfg::contas_DiasAtrazo, 2);
+    SetCfgDecimal(*Con(), Cfg::contas_multa, Currency(2));
+    SetCfgDecimal(*Con(), Cfg::contas_juros, Currency::fromRaw(5000));
+    SetCfgDecimal(*Con(), Cfg::contas_desconto, Currency());
     Con()->Commit();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);

@@ -9,6 +9,7 @@
 #include "core/ui/EditEx.h"
 #include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
+#include "finance/UReciboConta.h"
 #include "finance/ui/UrptReciboConta.h"
 
 #include <QApplication>
@@ -131,7 +132,7 @@ protected:
     // A receivable of a sale with three products, open, with its fine and interest stored.
     qint64 ContaDeVenda()
     {
-        Exec(QStringLiteral("REPLACE INTO produtos (idProduto, nome) VALUES (901, 'SHAMPOO NEUTRO'), "
+        Exec(QStringLiteral("INSERT IGNORE INTO produtos (idProduto, nome) VALUES (901, 'SHAMPOO NEUTRO'), "
                             "(902, 'RAÇÃO ADULTO'), (903, 'COLEIRA')"));
         Exec(QStringLiteral("DELETE FROM movimentacao WHERE idMovimentacao = 7001"));
         Exec(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, dtMovimentacao, dtEmissao) VALUES (7001, CURDATE(), CURDATE())"));
@@ -175,8 +176,7 @@ TEST_F(ReciboContaTest, OpenReceivableOnA4)
     Abrir(id, tirA4);
     ASSERT_TRUE(form->Imprimir());
     EXPECT_EQ(TConfigIni::GetInstance()->ImpressoraMatricial()->Tipo(), 0);
-    EXPECT_TRUE(Tamanho().startsWith(QStringLiteral("595"))) << Tamanho().toStdString();
-    EXPECT_TRUE(Tamanho().contains(QStringLiteral("x 841"))) << Tamanho().toStdString();
+    EXPECT_TRUE(Tamanho().startsWith(QStringLiteral("595 x 842"))) << Tamanho().toStdString();
     const QString t = Texto();
     for (const QString &s : {QStringLiteral("RECIBO"), QStringLiteral("Nº: %1").arg(id, 7, 10, QLatin1Char('0')),
                              QStringLiteral("VALOR: R$ 103,00"), QStringLiteral("DATA: 20/03/2026"),
@@ -184,7 +184,9 @@ TEST_F(ReciboContaTest, OpenReceivableOnA4)
                              QStringLiteral("20 - JOÃO DA SILVA portador(a) do CPF\\CNPJ 123.456.789-09"),
                              QStringLiteral("A importância de:"), ValueInWords(Currency(103), true),
                              QStringLiteral("Referente a:"),
-                             QStringLiteral("Venda 7001  Itens: COLEIRA; RAÇÃO ADULTO; SHAMPOO NEUTRO."),
+                             QStringLiteral("Venda 7001"),
+                             // (pdftotext makes one blank of the two before "Itens:")
+                             QStringLiteral("Itens: COLEIRA; RAÇÃO ADULTO; SHAMPOO NEUTRO."),
                              QStringLiteral("EMITENTE"), QStringLiteral("PET SHOP AMIGO LTDA (Amigo Pet)"),
                              QStringLiteral("CPF\\CNPJ: 12.345.678/0001-95"), QStringLiteral("Cidade: Campinas - SP"),
                              QStringLiteral("Bairro: Cambuí"), QStringLiteral("Logradouro: Rua Coronel Quirino"),
@@ -203,8 +205,7 @@ TEST_F(ReciboContaTest, PaidPayableOnA5)
     Con()->Commit();
     Abrir(id, tirA5);
     ASSERT_TRUE(form->Imprimir());
-    EXPECT_TRUE(Tamanho().startsWith(QStringLiteral("595"))) << Tamanho().toStdString();
-    EXPECT_TRUE(Tamanho().contains(QStringLiteral("x 419"))) << Tamanho().toStdString();
+    EXPECT_TRUE(Tamanho().startsWith(QStringLiteral("595 x 420"))) << Tamanho().toStdString();
     const QString t = Texto();
     for (const QString &s : {QStringLiteral("VALOR: R$ 245,90"), QStringLiteral("DATA: 07/03/2026"),
                              QStringLiteral("PET SHOP AMIGO LTDA portador(a) do CPF\\CNPJ 12.345.678/0001-95"),

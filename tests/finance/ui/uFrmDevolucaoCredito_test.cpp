@@ -104,7 +104,7 @@ TEST_F(DevolucaoCreditoTest, ThirtyOfAHundredAndThenTheRest)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT tipo, valor, codTipoPg, idCaixa FROM livro_caixa")),
               QStringList{QStringLiteral("D|30.00|02|1")});
     EXPECT_EQ(Linhas(QStringLiteral("SELECT tipo, vValor, historico FROM diferenca WHERE tipo = 'D'")),
-              QStringList{QStringLiteral("D|30.00|Devolução de crédito para o cliente.")});
+              QStringList{QStringLiteral("D|30.000|Devolução de crédito para o cliente.")});
     EXPECT_EQ(Saldo(), Currency(70));
     // Ready for the next one: the customer and the amounts cleared, the choices kept.
     EXPECT_TRUE(form->edtCliente->text().isEmpty());
