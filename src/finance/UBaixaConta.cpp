@@ -4,6 +4,7 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConstantes.h"
+#include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "database/UDM1.h"
 #include "devices/UControleCaixa.h"
@@ -75,6 +76,22 @@ bool UBaixaConta_OperadorLogado(const QString &caption)
 }
 
 } // namespace
+
+QStringList TBaixaConta::CaixasDoOperador()
+{
+    QStringList caixas = GetListaCaixas(IdOperadorLogado);
+    if (caixas.size() > 1) {
+        caixas.removeFirst();
+    }
+    return caixas;
+}
+
+void TBaixaConta::AtualizarContas(TDM1 &dm)
+{
+    if (dm.zqContas && dm.zqContas->Active()) {
+        dm.zqContas->Refresh();
+    }
+}
 
 QString TBaixaConta::HistoricoExibido(const QString &historico)
 {

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class TBaixa;
@@ -85,6 +86,12 @@ struct TPedidoEstorno
 class TBaixaConta
 {
 public:
+    // The logged-in operator's registers for a combo: the head item standing for all of them
+    // removed when there are several, so that one must be picked.
+    static QStringList CaixasDoOperador();
+    // The shared accounts dataset read again when it is open (the list under the dialog).
+    static void AtualizarContas(TDM1 &dm);
+
     // The history as the dialog shows it: every "[PGCRED]" (exactly so written) removed.
     static QString HistoricoExibido(const QString &historico);
 

@@ -199,10 +199,7 @@ bool TfrmBaixa::Carregar(const QString &idConta)
         }
         cbContaCaixa->SetItems(GetListaContasCaixa(tipo, 2, conexao));
         cbTipoPag->SetItems(GetListaTipoPg());
-        QStringList caixas = GetListaCaixas(IdOperadorLogado);
-        if (caixas.size() > 1) {
-            caixas.removeFirst();
-        }
+        const QStringList caixas = TBaixaConta::CaixasDoOperador();
         cbCaixa->SetItems(caixas);
         cbCaixa->setCurrentIndex(caixas.size() == 1 ? 0 : -1);
 
@@ -305,10 +302,7 @@ void TfrmBaixa::dtpPagoChange()
 void TfrmBaixa::atualizarContas()
 {
     try {
-        TDM1 &d = dm();
-        if (d.zqContas && d.zqContas->Active()) {
-            d.zqContas->Refresh();
-        }
+        TBaixaConta::AtualizarContas(dm());
     } catch (const Exception &e) {
         ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
     }

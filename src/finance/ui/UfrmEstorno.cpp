@@ -139,10 +139,7 @@ void TfrmEstorno::showEvent(QShowEvent *event)
         const QString oposto = Tipo == QLatin1String("C") ? QStringLiteral("D") : QStringLiteral("C");
         cbContaCaixa->SetItems(GetListaContasCaixa(oposto, 2, *d.ZConnection));
         cbContaCaixa->setCurrentIndex(-1);
-        QStringList caixas = GetListaCaixas(IdOperadorLogado);
-        if (caixas.size() > 1) {
-            caixas.removeFirst();
-        }
+        const QStringList caixas = TBaixaConta::CaixasDoOperador();
         cbCaixa->SetItems(caixas);
         cbCaixa->setCurrentIndex(caixas.size() == 1 ? 0 : -1);
         edtMotivo->setFocus(Qt::OtherFocusReason);
@@ -179,10 +176,7 @@ void TfrmEstorno::BtnOkClick()
     }
     if (r.Fim == TFimBaixa::Fecha) {
         try {
-            TDM1 &d = dm();
-            if (d.zqContas && d.zqContas->Active()) {
-                d.zqContas->Refresh();
-            }
+            TBaixaConta::AtualizarContas(dm());
         } catch (const Exception &e) {
             ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
         }

@@ -10,6 +10,7 @@
 #include "core/ui/EditNumericEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
+#include "finance/UBaixaConta.h"
 #include "finance/UDevolucaoCredito.h"
 #include "finance/UFinanceiro.h"
 #include "shell/ListaContasCaixa.h"
@@ -84,10 +85,7 @@ TfrmDevolucaoCredito::TfrmDevolucaoCredito(QWidget *parent, TDM1 *dm) : QDialog(
     edtCredito->setText(uFrmDevolucaoCredito_Moeda(Currency()));
     edtValor->setText(CurrencyToTextF(Currency(), ffFixed, 2));
     try {
-        QStringList caixas = GetListaCaixas(IdOperadorLogado);
-        if (caixas.size() > 1) {
-            caixas.removeFirst();
-        }
+        const QStringList caixas = TBaixaConta::CaixasDoOperador();
         cbCaixa->SetItems(caixas);
         cbCaixa->setCurrentIndex(caixas.isEmpty() ? -1 : 0);
         cbContasCaixa->SetItems(GetListaContasCaixa(QStringLiteral("D"), 2, *this->dm().ZConnection));

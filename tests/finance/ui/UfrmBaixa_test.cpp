@@ -264,3 +264,31 @@ TEST_F(BaixaTest, RegisterClosedStopsTheWriteOff)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BaixaTest, PayFromCredit)
+{
+    Credito(Cliente, QStringLiteral("100"));
+    const qint64 id = Conta(QStringLiteral("C"), Cliente, QStringLiteral("60"), QDate::currentDate(),
+                            QStringLiteral("Venda 8"));
+    form = std::make_unique<TfrmBaixa>(nullptr, dm);
+    // As the accounts list does: the mode, the amount and its read-only state before showing.
+    form->fPagoSaldo = true;
+    ASSERT_TRUE(form->Carregar(QString::number(id)));
+    form->edtValPago->setText(QStringLiteral("60,00"));
+    form->edtValPago->SetReadOnlyEx(true);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->edtValPago->text(), QStringLiteral("60,00"));
+    form->BtnOk->click();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(Ler(QStringLiteral("SELECT CONCAT(status, '|', valBaixa, '|', historico) FROM contas WHERE idConta = %1")
+                      .arg(id)),
+              QStringLiteral("P|60.00|[PgCred] Venda 8"));
+    EXPECT_EQ(Ler(QStringLiteral("SELECT SUM(vValor) FROM diferenca WHERE tipo = 'D' AND idPessoa = 20")),
+              QStringLiteral("60.000"));
+    EXPECT_EQ(recibos, 1);
+}
+
+} // namespace

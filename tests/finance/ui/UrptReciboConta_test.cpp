@@ -3,6 +3,7 @@
 // roll receipt read from a pseudo-terminal and compared byte for byte with the line table, and
 // the refusals (no account, continuous paper, no port, a regular file as port).
 #include "FinanceiroTeste.h"
+#include "PtyTeste.h"
 #include "core/CodePages.h"
 #include "core/NumberText.h"
 #include "core/ui/ComboBoxEx2.h"
@@ -20,62 +21,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 using namespace FinanceiroTeste;
 
 namespace {
-
-class UrptReciboContaPty
-{
-public:
-    UrptReciboContaPty()
-    {
-        char nome[256] = {};
-        if (::openpty(&m_mestre, &m_escravo, nome, nullptr, nullptr) != 0) {
-            return;
-        }
-        termios t{};
-        ::tcgetattr(m_escravo, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(m_escravo, TCSANOW, &t);
-        m_caminho = QString::fromLocal8Bit(nome);
-    }
-    ~UrptReciboContaPty()
-    {
-        if (m_escravo >= 0) {
-            ::close(m_escravo);
-        }
-        if (m_mestre >= 0) {
-            ::close(m_mestre);
-        }
-    }
-    bool Valido() const { return m_mestre >= 0; }
-    QString Caminho() const { return m_caminho; }
-    QByteArray Ler()
-    {
-        QByteArray b;
-        char buf[4096];
-        pollfd p{m_mestre, POLLIN, 0};
-        while (::poll(&p, 1, 200) > 0 && (p.revents & POLLIN)) {
-            const ssize_t n = ::read(m_mestre, buf, sizeof buf);
-            if (n <= 0) {
-                break;
-            }
-            b.append(buf, n);
-        }
-        return b;
-    }
-
-private:
-    int m_mestre = -1;
-    int m_escravo = -1;
-    QString m_caminho;
-};
 
 QString UrptReciboConta_Executar(const QString &programa, const QStringList &args)
 {
@@ -222,7 +171,7 @@ TEST_F(ReciboContaTest, PaidPayableOnA5)
 
 TEST_F(ReciboContaTest, RollReceiptByteForByte)
 {
-    UrptReciboContaPty pty;
+    PtyTeste pty;
     ASSERT_TRUE(pty.Valido());
     const qint64 id = ContaDeVenda();
     const QString historico = QStringLiteral("Mensalidade de banho e tosa do mes de novembro de 2026 - pacote");
