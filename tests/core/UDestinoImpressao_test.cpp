@@ -2,6 +2,7 @@
 // and a CUPS queue (a stand-in lp first on PATH records its arguments and input) take the job;
 // a regular file, a link to one, a missing path and a name lp must not get are refused with
 // nothing written.
+#include "PtyTeste.h"
 #include "core/Exception.h"
 #include "core/UDestinoImpressao.h"
 
@@ -11,61 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 namespace {
-
-// A pseudo-terminal in raw mode; the test reads what the slave side got from the master.
-class PtyTeste
-{
-public:
-    PtyTeste()
-    {
-        char nome[256] = {};
-        if (::openpty(&m_mestre, &m_escravo, nome, nullptr, nullptr) != 0) {
-            return;
-        }
-        termios t{};
-        ::tcgetattr(m_escravo, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(m_escravo, TCSANOW, &t);
-        m_caminho = QString::fromLocal8Bit(nome);
-    }
-    ~PtyTeste()
-    {
-        if (m_escravo >= 0) {
-            ::close(m_escravo);
-        }
-        if (m_mestre >= 0) {
-            ::close(m_mestre);
-        }
-    }
-    bool Valido() const { return m_mestre >= 0; }
-    QString Caminho() const { return m_caminho; }
-    QByteArray Ler()
-    {
-        QByteArray b;
-        char buf[4096];
-        pollfd p{m_mestre, POLLIN, 0};
-        while (::poll(&p, 1, 200) > 0 && (p.revents & POLLIN)) {
-            const ssize_t n = ::read(m_mestre, buf, sizeof buf);
-            if (n <= 0) {
-                break;
-            }
-            b.append(buf, n);
-        }
-        return b;
-    }
-
-private:
-    int m_mestre = -1;
-    int m_escravo = -1;
-    QString m_caminho;
-};
 
 QString LerArquivo(const QString &caminho)
 {
