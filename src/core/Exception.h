@@ -36,3 +36,11 @@ class EParamError : public Exception
 public:
     using Exception::Exception;
 };
+
+// A missing object, state, setting or registration that an operation needs (no sale chosen, a
+// store not created); plain message, caught by class beside EParamError.
+class EPropertyError : public Exception
+{
+public:
+    using Exception::Exception;
+};

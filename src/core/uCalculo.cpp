@@ -99,6 +99,65 @@ Currency TCalculo::Truncamento(Currency Value, TRoundToRange Digit)
     return n >= 4 ? Value : Value.truncated(n);
 }
 
+namespace {
+
+// num / den in ten-thousandths, brought once to n decimals (n below 4): cut toward zero, then
+// truncated or rounded by the exact form above. What the division drops still counts: an
+// apparent half with a remainder (0.125 and a bit) lies above the half and rounds up.
+Currency uCalculoRazao(__int128 num, __int128 den, int n, bool arredondar, const QString &prefix)
+{
+    if (den == 0) {
+        Exception::raiseWithPrefix(prefix, QStringLiteral("Divisão por zero."));
+    }
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    __int128 q = num / den;
+    const __int128 r = num % den;
+    const __int128 sign = num < 0 ? -1 : 1;
+    if (arredondar && r != 0) {
+        const __int128 a = q < 0 ? -q : q;
+        if (n >= 4) {
+            // Nothing further to round: the nearest ten-thousandth, a half to the even one.
+            const __int128 twice = 2 * (r < 0 ? -r : r);
+            if (twice > den || (twice == den && (a % 2) != 0)) {
+                q += sign;
+            }
+        } else {
+            const __int128 unit = uCalculoPow10(4 - n);
+            if (a % unit == unit / 2) {
+                q += sign;
+            }
+        }
+    }
+    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min()) {
+        Exception::raiseWithPrefix(prefix, QStringLiteral("O valor excede o limite do tipo monetário."));
+    }
+    const Currency value = Currency::fromRaw(qint64(q));
+    return arredondar ? TCalculo::Arredondamento(value, n) : TCalculo::Truncamento(value, n);
+}
+
+} // namespace
+
+Currency TCalculo::ArredondamentoProduto(Currency a, Currency b, TRoundToRange Digit)
+{
+    return uCalculoRazao(__int128(a.raw()) * b.raw(), Currency::Scale, std::abs(Digit), true,
+                         QStringLiteral("TCalculo.Arredondamento: "));
+}
+
+Currency TCalculo::TruncamentoProduto(Currency a, Currency b, TRoundToRange Digit)
+{
+    return uCalculoRazao(__int128(a.raw()) * b.raw(), Currency::Scale, std::abs(Digit), false,
+                         QStringLiteral("TCalculo.Truncamento: "));
+}
+
+Currency TCalculo::ArredondamentoPercentual(Currency parte, Currency todo, TRoundToRange Digit)
+{
+    return uCalculoRazao(__int128(parte.raw()) * 100 * Currency::Scale, todo.raw(), std::abs(Digit), true,
+                         QStringLiteral("TCalculo.Arredondamento: "));
+}
+
 double TCalculo::Arredondamento(double Value, TRoundToRange Digit)
 {
     try {

@@ -19,6 +19,14 @@ public:
     // Exact forms on currency amounts (|Digit| above 4 leaves the amount unchanged).
     static Currency Arredondamento(Currency Value, TRoundToRange Digit);
     static Currency Truncamento(Currency Value, TRoundToRange Digit);
+    // a x b taken exactly (eight decimals) and brought once to |Digit| decimals, rounded by the
+    // ABNT rule or truncated: nothing is rounded to four decimals on the way (1.001 x 0.999 is
+    // 0.999999, which truncates to 0.99, not 1.00).
+    static Currency ArredondamentoProduto(Currency a, Currency b, TRoundToRange Digit);
+    static Currency TruncamentoProduto(Currency a, Currency b, TRoundToRange Digit);
+    // parte as a percentage of todo (parte / todo x 100), taken exactly and rounded once by the
+    // ABNT rule to |Digit| decimals: 5 of 30 is 16.667 with three. Raises for todo 0.
+    static Currency ArredondamentoPercentual(Currency parte, Currency todo, TRoundToRange Digit);
 };
 
 // A percentage of a principal and its amount, each derived from the other (four decimals).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,47 @@ TEST(uCalculo, RoundingErrorsCarryTheirPrefix)
     EXPECT_THROW(TCalculo::Arredondamento(Currency::fromRaw(min), 0), Exception);
     EXPECT_EQ(TCalculo::Arredondamento(Currency::fromRaw(max), -2).raw(), max - 7);
     EXPECT_EQ(TCalculo::Arredondamento(Currency::fromRaw(min), -2).raw(), min + 8);
+}
+
+// Products and percentages taken exactly and brought to their decimals once: a product that a
+// four-decimal step would round first (1.001 x 0.999, 0.5 x 0.2501) comes out as the exact
+// value rounds or truncates.
+TEST(uCalculo, ExactProductsAndPercentagesRoundOnce)
+{
+    struct Case
+    {
+        const char *a;
+        const char *b;
+        int digit;
+        const char *rounded;
+        const char *truncated;
+    };
+    const Case cases[] = {
+        {"3", "0.3333", -2, "1", "0.99"},          {"1", "2.625", -2, "2.62", "2.62"},
+        {"1", "2.635", -2, "2.64", "2.63"},        {"1.001", "0.999", -2, "1", "0.99"},
+        {"0.5", "0.2501", -2, "0.13", "0.12"},     {"0.5", "0.25", -2, "0.12", "0.12"},
+        {"-0.5", "0.2501", -2, "-0.13", "-0.12"},  {"3", "3.333", -2, "10", "9.99"},
+        {"0.0003", "0.5", -4, "0.0002", "0.0001"}, {"0.0001", "0.5", -4, "0", "0"},
+        {"1.2345", "1", -3, "1.234", "1.234"},     {"0.0101", "0.0496", -3, "0.001", "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " x " + c.b);
+        EXPECT_EQ(TCalculo::ArredondamentoProduto(cur(c.a), cur(c.b), c.digit), cur(c.rounded));
+        EXPECT_EQ(TCalculo::TruncamentoProduto(cur(c.a), cur(c.b), c.digit), cur(c.truncated));
+    }
+    EXPECT_EQ(TCalculo::ArredondamentoPercentual(cur("5"), cur("30"), -3), cur("16.667"));
+    EXPECT_EQ(TCalculo::ArredondamentoPercentual(cur("1"), cur("8"), -2), cur("12.5"));
+    // 1 of 800 is 0.125 %: an exact half goes to the even neighbour; 1.0001 of 800 lies above it.
+    EXPECT_EQ(TCalculo::ArredondamentoPercentual(cur("1"), cur("800"), -2), cur("0.12"));
+    EXPECT_EQ(TCalculo::ArredondamentoPercentual(cur("1.0001"), cur("800"), -2), cur("0.13"));
+    EXPECT_EQ(TCalculo::ArredondamentoPercentual(cur("-5"), cur("30"), -3), cur("-16.667"));
+    EXPECT_TRUE(messageOf([] {
+                    TCalculo::ArredondamentoPercentual(Currency(1), Currency(), -3);
+                }).startsWith(QStringLiteral("TCalculo.Arredondamento: \r")));
+    const Currency max = Currency::fromRaw(std::numeric_limits<qint64>::max());
+    EXPECT_TRUE(messageOf([max] {
+                    TCalculo::TruncamentoProduto(max, Currency(2), -2);
+                }).startsWith(QStringLiteral("TCalculo.Truncamento: \r")));
 }
 
 TEST(uCalculo, PercentageAndAmount)
