@@ -1,0 +1,418 @@
+#include "sales/uBloVenda.h"
+
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "core/UConstantes.h"
+#include "core/UMensagens.h"
+#include "fiscal/uSqlParametros.h"
+#include "registries/uDtoPessoa.h"
+#include "sales/uBloPlanoVendas.h"
+
+#include <QList>
+#include <QSet>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <exception>
+
+namespace P = uSqlParametros;
+using uDtoItensVenda::TItemVendaDto;
+
+namespace {
+
+// The columns of vendas a save writes, in statement order.
+const char *const uBloVenda_ColunasVenda[] = {
+    "chassiVeiculo", "comissao",     "cpfCnpj",   "custoVenda",   "dtVenda",     "entrada",     "frete",
+    "hrVenda",       "idCliente",    "idOrdemServico", "idPessoaRT", "idPlanoVenda", "idVenda",   "idVendedor",
+    "intervalo",     "nomeRT",       "obs",       "pAcrescimo",   "pDesconto",   "pJuros",      "pRT",
+    "pesoBruto",     "pesoLiquido",  "placaVeiculo", "qtdeParcelas", "razaoSocial", "status",   "subtotal",
+    "tipoFrete",     "vAcrescimo",   "vDesconto", "vEntrada",     "vParcela",    "vJuros",      "vRT",
+    "vTotal",        "tipo",
+};
+
+// The columns of itens_vendas written for each item, in statement order (idVendaItem apart).
+const char *const uBloVenda_ColunasItem[] = {
+    "alturaM2",   "cancelado",  "cstICMS",   "custoUn",    "dtInclusao", "idEstoque",   "idItem",
+    "idProduto",  "idTabelaPreco", "idVenda", "larguraM2", "nome",       "obs",         "pAcrescimo",
+    "pDesconto",  "pICMS",      "pesoBruto", "pesoLiquido", "qtde",      "qtdeM2",      "tipo",
+    "un",         "vAcrescimo", "vAquisicao", "vComissao3", "vDesconto", "vSubTotal",   "vTotal",
+    "valUn",      "pComissaoGrupoProdutos", "pComissaoTabelaPreco", "idVendedor", "pComissaoVendedor",
+    "idAnalisador", "pComissaoAnalisador",
+};
+
+QString uBloVenda_ListaSet(const char *const *colunas, qsizetype n)
+{
+    QStringList partes;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString c = QLatin1String(colunas[i]);
+        partes << QStringLiteral("  ") + c + QStringLiteral(" = :") + c;
+    }
+    return partes.join(QStringLiteral(",\n"));
+}
+
+void uBloVenda_ParametrosVenda(QSqlQuery &q, const TVendaDto &v)
+{
+    const auto b = [&q](const char *c, const QVariant &valor) { q.bindValue(QLatin1Char(':') + QLatin1String(c), valor); };
+    b("chassiVeiculo", P::Texto(v.ChassiVeiculo));
+    b("comissao", P::Moeda(v.Comissao));
+    b("cpfCnpj", P::Texto(v.Cliente ? v.Cliente->Cpfcnpj : QString()));
+    b("custoVenda", P::Moeda(v.GetCustoVenda()));
+    b("dtVenda", P::Data(v.DtVenda));
+    b("entrada", P::Texto(v.Entrada));
+    b("frete", P::Moeda(v.Frete));
+    b("hrVenda", P::Hora(v.HrVenda));
+    b("idCliente", P::ChaveOuNulo(v.Cliente ? v.Cliente->Idpessoa() : 0));
+    b("idOrdemServico", P::Inteiro(v.IdOrdemServico));
+    b("idPessoaRT", P::Inteiro(v.IdPessoaRT));
+    b("idPlanoVenda", P::ChaveOuNulo(v.PlanoVenda ? v.PlanoVenda->IdPlanoVenda : 0));
+    b("idVenda", P::Inteiro(v.IdVenda));
+    b("idVendedor", P::ChaveOuNulo(v.Vendedor ? v.Vendedor->Idpessoa() : 0));
+    b("intervalo", P::Texto(v.Intervalo));
+    b("nomeRT", P::Texto(v.NomeRT));
+    b("obs", P::Texto(v.Obs));
+    b("pAcrescimo", P::Moeda(v.GetPAcrescimoTotal()));
+    b("pDesconto", P::Moeda(v.GetPDescontoTotal()));
+    b("pJuros", P::Moeda(v.PJuros));
+    b("pRT", P::Moeda(v.PRT));
+    b("pesoBruto", P::Moeda(v.PesoBruto));
+    b("pesoLiquido", P::Moeda(v.PesoLiquido));
+    b("placaVeiculo", P::Texto(v.PlacaVeiculo));
+    b("qtdeParcelas", P::Inteiro(v.QtdeParcelas));
+    b("razaoSocial", P::Texto(v.Cliente ? v.Cliente->Razaosocial : QString()));
+    b("status", P::Texto(StatusVendaToStr(v.Status)));
+    b("subtotal", P::Moeda(v.GetSubTotal(true)));
+    b("tipoFrete", P::Inteiro(v.TipoFrete));
+    b("vAcrescimo", P::Moeda(v.GetVAcrescimoTotal()));
+    b("vDesconto", P::Moeda(v.GetVDescontoTotal()));
+    b("vEntrada", P::Moeda(v.VEntrada + v.GetTotalPagoAntecipado()));
+    b("vParcela", P::Moeda(v.VParcela));
+    b("vJuros", P::Moeda(v.VJuros));
+    b("vRT", P::Moeda(v.VRT));
+    b("vTotal", P::Moeda(v.GetTotal(true, true, true) + v.GetTotalPagoAntecipado()));
+    b("tipo", P::Texto(v.Tipo));
+}
+
+void uBloVenda_ParametrosItem(QSqlQuery &q, const TItemVendaDto &i, qint64 idVenda)
+{
+    const auto b = [&q](const char *c, const QVariant &valor) { q.bindValue(QLatin1Char(':') + QLatin1String(c), valor); };
+    b("alturaM2", P::Moeda(i.AlturaM2));
+    b("cancelado", P::Texto(i.Cancelado));
+    b("cstICMS", P::Texto(i.CstICMS));
+    b("custoUn", P::Moeda(i.CustoUn));
+    b("dtInclusao", P::Data(i.DtInclusao));
+    b("idEstoque", P::Inteiro(i.IdEstoque));
+    b("idItem", P::Inteiro(i.IdItem));
+    b("idProduto", P::Inteiro(i.IdProduto));
+    b("idTabelaPreco", P::ChaveOuNulo(i.IdTabelaPreco));
+    b("idVenda", P::Inteiro(idVenda));
+    b("larguraM2", P::Moeda(i.LarguraM2));
+    b("nome", P::Texto(i.Nome));
+    b("obs", P::Texto(i.Obs));
+    b("pAcrescimo", P::Moeda(i.GetPAcrescimoTotal()));
+    b("pDesconto", P::Moeda(i.GetPDescontoTotal()));
+    b("pICMS", P::Moeda(i.PICMS));
+    b("pesoBruto", P::Moeda(i.PesoBruto));
+    b("pesoLiquido", P::Moeda(i.PesoLiquido));
+    b("qtde", P::Moeda(i.Qtde));
+    b("qtdeM2", P::Moeda(i.QtdeM2));
+    b("tipo", P::Texto(i.Tipo));
+    b("un", P::Texto(i.Un));
+    b("vAcrescimo", P::Moeda(i.GetVAcrescimoTotal()));
+    b("vAquisicao", P::Moeda(i.VAquisicao));
+    b("vComissao3", P::Moeda(i.VComissao3));
+    b("vDesconto", P::Moeda(i.GetVDescontoTotal()));
+    b("vSubTotal", P::Moeda(i.GetSubTotal(true)));
+    b("vTotal", P::Moeda(i.GetTotal(true)));
+    b("valUn", P::Moeda(i.ValUn));
+    b("pComissaoGrupoProdutos", P::Moeda(i.PComissaoGrupoProdutos));
+    b("pComissaoTabelaPreco", P::Moeda(i.PComissaoTabelaPreco));
+    b("idVendedor", P::Inteiro(i.IdVendedor));
+    b("pComissaoVendedor", P::Moeda(i.PComissaoVendedor));
+    b("idAnalisador", P::Inteiro(i.IdAnalisador));
+    b("pComissaoAnalisador", P::Moeda(i.PComissaoAnalisador));
+}
+
+// The item numbers stored for the sale, in order.
+QList<int> uBloVenda_ItensGravados(QSqlQuery &q, qint64 idVenda)
+{
+    P::Preparar(q, QStringLiteral("SELECT idItem FROM itens_vendas WHERE idVenda = :idVenda ORDER BY idItem"));
+    q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(idVenda));
+    P::Executar(q);
+    QList<int> r;
+    while (q.next()) {
+        r << int(q.value(0).toLongLong());
+    }
+    return r;
+}
+
+// The number an item of the list gets by the numbering rule, moving `maior` on.
+int uBloVenda_Numero(int idItem, int &maior)
+{
+    if (idItem > maior) {
+        maior = idItem;
+    }
+    return idItem == 0 ? ++maior : idItem;
+}
+
+} // namespace
+
+TVendaBlo::TVendaBlo(TConexao *conector) : fConector(conector), fRegistro(std::make_unique<TVendaDto>())
+{
+    fRegistro->Cliente = std::make_unique<TPessoaDto>(conector);
+    fRegistro->Vendedor = std::make_unique<TPessoaDto>(conector);
+}
+
+void TVendaBlo::Clear()
+{
+    fRegistro->Clear();
+    NewVenda = true;
+}
+
+TReturnBoolean TVendaBlo::Gravar()
+{
+    TReturnBoolean r;
+    r.Clear();
+    TVendaDto &v = *fRegistro;
+    try {
+        QSqlQuery cmd = P::NovaConsulta(*fConector);
+        QSqlQuery leitura = P::NovaConsulta(*fConector);
+        leitura.setForwardOnly(true);
+
+        // One number must never name two rows: the numbering is worked out first over the rows
+        // that will remain, and a sale whose items would share a number is not written at all.
+        {
+            int maior = 0;
+            if (!NewVenda) {
+                QList<int> ficam = uBloVenda_ItensGravados(leitura, v.IdVenda);
+                for (int d : v.DeleteItems) {
+                    ficam.removeAll(d);
+                }
+                maior = ficam.isEmpty() ? 0 : ficam.last();
+            }
+            QSet<int> vistos;
+            for (const TItemVendaDto *item : v.Itens) {
+                const int n = uBloVenda_Numero(item->IdItem, maior);
+                if (vistos.contains(n)) {
+                    r.Mensage = QStringLiteral("A venda tem mais de um item com o número %1; nada foi gravado.").arg(n);
+                    return r;
+                }
+                vistos.insert(n);
+            }
+        }
+
+        QString sql;
+        const QString lista = uBloVenda_ListaSet(uBloVenda_ColunasVenda, qsizetype(std::size(uBloVenda_ColunasVenda)));
+        if (NewVenda) {
+            if (v.IdVenda > 0) {
+                Cancelar();
+            }
+            P::Executar(leitura, QStringLiteral("SELECT getId(\"vendas\") AS id"));
+            bool ok = false;
+            qint64 id = leitura.next() ? leitura.value(0).toString().toLongLong(&ok) : -1;
+            if (!ok) {
+                id = -1;
+            }
+            v.IdVenda = id;
+            if (id == -1) {
+                r.Mensage = QStringLiteral("Erro ao recuperar ID da venda.");
+                return r;
+            }
+            sql = QStringLiteral("INSERT INTO vendas\nSET\n") + lista;
+        } else {
+            sql = QStringLiteral("UPDATE vendas\nSET\n") + lista + QStringLiteral("\nWHERE idVenda = :idVendaChave");
+        }
+        P::Preparar(cmd, sql);
+        uBloVenda_ParametrosVenda(cmd, v);
+        if (!NewVenda) {
+            cmd.bindValue(QStringLiteral(":idVendaChave"), P::Inteiro(v.IdVenda));
+        }
+        P::Executar(cmd);
+
+        for (int d : v.DeleteItems) {
+            P::Preparar(cmd, QStringLiteral("DELETE FROM itens_vendas WHERE idVenda = :idVenda AND idItem = :idItem"));
+            cmd.bindValue(QStringLiteral(":idVenda"), P::Inteiro(v.IdVenda));
+            cmd.bindValue(QStringLiteral(":idItem"), d);
+            P::Executar(cmd);
+        }
+
+        const QList<int> gravados = uBloVenda_ItensGravados(leitura, v.IdVenda);
+        int maior = gravados.isEmpty() ? 0 : gravados.last();
+        const QString listaItem = uBloVenda_ListaSet(uBloVenda_ColunasItem, qsizetype(std::size(uBloVenda_ColunasItem)));
+        const QString sqlUpdate = QStringLiteral("UPDATE itens_vendas\nSET\n") + listaItem +
+                                  QStringLiteral("\nWHERE idVenda = :idVendaChave AND idItem = :idItemChave");
+        const QString sqlInsert = QStringLiteral("INSERT INTO itens_vendas\nSET\n  idVendaItem = getId(\"itens_vendas\"),\n") +
+                                  listaItem;
+        for (TItemVendaDto *item : v.Itens) {
+            item->IdVenda = v.IdVenda;
+            item->IdItem = uBloVenda_Numero(item->IdItem, maior);
+            const bool atualiza = gravados.contains(item->IdItem);
+            P::Preparar(cmd, atualiza ? sqlUpdate : sqlInsert);
+            uBloVenda_ParametrosItem(cmd, *item, v.IdVenda);
+            if (atualiza) {
+                cmd.bindValue(QStringLiteral(":idVendaChave"), P::Inteiro(v.IdVenda));
+                cmd.bindValue(QStringLiteral(":idItemChave"), item->IdItem);
+            }
+            P::Executar(cmd);
+        }
+        r.HasError = false;
+        r.Value = true;
+    } catch (const std::exception &e) {
+        r.Mensage = P::NomeClasse(e) + QLatin1Char('\r') + P::Mensagem(e);
+    }
+    return r;
+}
+
+TVendaDto *TVendaBlo::SelectVenda(qint64 id, bool Arredondar)
+{
+    if (!fRegistro) {
+        throw EPropertyError(QStringLiteral("Selecione uma venda."));
+    }
+    if (id < 0) {
+        throw EParamError(QStringLiteral("A ID da venda deve ser maior ou igual a zero."));
+    }
+    QSqlQuery cab = P::NovaConsulta(*fConector);
+    cab.setForwardOnly(true);
+    P::Preparar(cab, QStringLiteral("SELECT chassiVeiculo, comissao, custoVenda, dtVenda, entrada, frete, hrVenda,\n"
+                                    "  idOrdemServico, idPessoaRT, idVenda, intervalo, nomeRT, obs, pAcrescimo, pDesconto,\n"
+                                    "  pJuros, pRT, pesoBruto, pesoLiquido, placaVeiculo, qtdeParcelas, status, tipoFrete,\n"
+                                    "  vAcrescimo, vDesconto, vEntrada, vParcela, vJuros, vRT, tipo,\n"
+                                    "  idCliente, idVendedor, razaoSocial, cpfCnpj, idPlanoVenda\n"
+                                    "FROM vendas\nWHERE idVenda = :idVenda"));
+    cab.bindValue(QStringLiteral(":idVenda"), P::Inteiro(id));
+    P::Executar(cab);
+    if (!cab.next()) {
+        ShowMessageBox(QStringLiteral("Venda não encontrada"), QStringLiteral("Selecionar Venda"), MsgFlags::Information);
+        return nullptr;
+    }
+    const auto c = [&cab](const char *nome) { return cab.value(QLatin1String(nome)); };
+
+    QSqlQuery itens = P::NovaConsulta(*fConector);
+    itens.setForwardOnly(true);
+    P::Preparar(itens, QStringLiteral("SELECT i.alturaM2, i.cancelado, i.cstICMS, i.custoUn, i.dtInclusao, i.idEstoque,\n"
+                                      "  i.idItem, i.idProduto, i.idTabelaPreco, i.idVenda, i.pComissaoGrupoProdutos,\n"
+                                      "  i.pComissaoTabelaPreco, i.idVendedor, i.pComissaoVendedor, i.larguraM2, i.nome,\n"
+                                      "  i.obs, i.pAcrescimo, i.pDesconto, i.pICMS, i.pesoBruto, i.pesoLiquido, i.qtde,\n"
+                                      "  i.qtdeM2, i.tipo, i.un, i.vAcrescimo, i.vAquisicao, i.vComissao3, i.vDesconto,\n"
+                                      "  i.vSubTotal, i.vTotal, i.idAnalisador, i.pComissaoAnalisador, ") +
+                           (Arredondar ? QStringLiteral("ROUND(i.valUn, 2) AS valUn") : QStringLiteral("i.valUn")) +
+                           QStringLiteral("\nFROM itens_vendas i\nWHERE i.idVenda = :idVenda\nORDER BY i.idItem"));
+    itens.bindValue(QStringLiteral(":idVenda"), P::Inteiro(id));
+    P::Executar(itens);
+
+    Clear();
+    TVendaDto &v = *fRegistro;
+    if (!v.Cliente) {
+        v.Cliente = std::make_unique<TPessoaDto>(fConector);
+    }
+    if (!v.Vendedor) {
+        v.Vendedor = std::make_unique<TPessoaDto>(fConector);
+    }
+    v.Cliente->SetIdpessoa(int(P::LerInteiro(c("idCliente"))));
+    if (v.Cliente->Idpessoa() < 1) {
+        v.Cliente->Razaosocial = P::LerTexto(c("razaoSocial"));
+        v.Cliente->Cpfcnpj = P::LerTexto(c("cpfCnpj"));
+    }
+    v.Vendedor->SetIdpessoa(int(P::LerInteiro(c("idVendedor"))));
+
+    v.ChassiVeiculo = P::LerTexto(c("chassiVeiculo"));
+    v.Comissao = P::LerMoeda(c("comissao"));
+    v.CustoVenda = P::LerMoeda(c("custoVenda"));
+    v.DtVenda = P::LerData(c("dtVenda"));
+    v.Entrada = P::LerTexto(c("entrada"));
+    v.Frete = P::LerMoeda(c("frete"));
+    v.HrVenda = P::LerHora(c("hrVenda"));
+    v.IdOrdemServico = P::LerInteiro(c("idOrdemServico"));
+    v.IdPessoaRT = int(P::LerInteiro(c("idPessoaRT")));
+    v.IdVenda = P::LerInteiro(c("idVenda"));
+    v.Intervalo = P::LerTexto(c("intervalo"));
+    v.NomeRT = P::LerTexto(c("nomeRT"));
+    v.Obs = P::LerTexto(c("obs"));
+    v.PAcrescimo = P::LerMoeda(c("pAcrescimo"));
+    v.PDesconto = P::LerMoeda(c("pDesconto"));
+    v.PJuros = P::LerMoeda(c("pJuros"));
+    v.PRT = P::LerMoeda(c("pRT"));
+    v.PesoBruto = P::LerMoeda(c("pesoBruto"));
+    v.PesoLiquido = P::LerMoeda(c("pesoLiquido"));
+    v.PlacaVeiculo = P::LerTexto(c("placaVeiculo"));
+    v.QtdeParcelas = P::LerInteiro(c("qtdeParcelas"));
+    v.Status = StrToStatusVenda(P::LerTexto(c("status"))).value_or(svTodos);
+    v.TipoFrete = int(P::LerInteiro(c("tipoFrete")));
+    v.VAcrescimo = P::LerMoeda(c("vAcrescimo"));
+    v.VDesconto = P::LerMoeda(c("vDesconto"));
+    v.VEntrada = P::LerMoeda(c("vEntrada"));
+    v.VParcela = P::LerMoeda(c("vParcela"));
+    v.VJuros = P::LerMoeda(c("vJuros"));
+    v.VRT = P::LerMoeda(c("vRT"));
+    v.Tipo = P::LerTexto(c("tipo"));
+
+    TplanoVendasBlo planos(fConector);
+    planos.SelectPlanoVenda(int(P::LerInteiro(c("idPlanoVenda"))), false);
+    v.PlanoVenda = planos.Registro();
+
+    while (itens.next()) {
+        const auto f = [&itens](const char *nome) { return itens.value(QLatin1String(nome)); };
+        auto *i = new TItemVendaDto(false);
+        i->AlturaM2 = P::LerMoeda(f("alturaM2"));
+        i->Cancelado = P::LerTexto(f("cancelado"));
+        i->CstICMS = P::LerTexto(f("cstICMS"));
+        i->CustoUn = P::LerMoeda(f("custoUn"));
+        i->DtInclusao = P::LerData(f("dtInclusao"));
+        i->IdEstoque = int(P::LerInteiro(f("idEstoque")));
+        i->IdItem = int(P::LerInteiro(f("idItem")));
+        i->IdProduto = P::LerInteiro(f("idProduto"));
+        i->IdTabelaPreco = int(P::LerInteiro(f("idTabelaPreco")));
+        i->IdVenda = P::LerInteiro(f("idVenda"));
+        i->PComissaoGrupoProdutos = P::LerMoeda(f("pComissaoGrupoProdutos"));
+        i->PComissaoTabelaPreco = P::LerMoeda(f("pComissaoTabelaPreco"));
+        i->IdVendedor = int(P::LerInteiro(f("idVendedor")));
+        i->PComissaoVendedor = P::LerMoeda(f("pComissaoVendedor"));
+        i->LarguraM2 = P::LerMoeda(f("larguraM2"));
+        i->Nome = P::LerTexto(f("nome"));
+        i->Obs = P::LerTexto(f("obs"));
+        i->PAcrescimo = P::LerMoeda(f("pAcrescimo"));
+        i->PDesconto = P::LerMoeda(f("pDesconto"));
+        i->PICMS = P::LerMoeda(f("pICMS"));
+        i->PesoBruto = P::LerMoeda(f("pesoBruto"));
+        i->PesoLiquido = P::LerMoeda(f("pesoLiquido"));
+        i->Qtde = P::LerMoeda(f("qtde"));
+        i->QtdeM2 = P::LerMoeda(f("qtdeM2"));
+        i->Tipo = P::LerTexto(f("tipo"));
+        i->Un = P::LerTexto(f("un"));
+        i->VAcrescimo = P::LerMoeda(f("vAcrescimo"));
+        i->VAquisicao = P::LerMoeda(f("vAquisicao"));
+        i->VComissao3 = P::LerMoeda(f("vComissao3"));
+        i->VDesconto = P::LerMoeda(f("vDesconto"));
+        i->IdAnalisador = int(P::LerInteiro(f("idAnalisador")));
+        i->PComissaoAnalisador = P::LerMoeda(f("pComissaoAnalisador"));
+        i->ValUn = P::LerMoeda(f("valUn"));
+        v.Itens.Add(i);
+    }
+    NewVenda = false;
+    return fRegistro.get();
+}
+
+void TVendaBlo::Cancelar()
+{
+    if (fRegistro->IdVenda <= 0) {
+        return;
+    }
+    QSqlQuery q = P::NovaConsulta(*fConector);
+    P::Preparar(q, QStringLiteral("UPDATE vendas\nSET status = :status\nWHERE idVenda = :idVenda"));
+    q.bindValue(QStringLiteral(":status"), StatusVendaToStr(svCancelada));
+    q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(fRegistro->IdVenda));
+    P::Executar(q);
+}
+
+void TVendaBlo::Cancelar(qint64 IdMovimentacao)
+{
+    if (IdMovimentacao == 0) {
+        return;
+    }
+    QSqlQuery q = P::NovaConsulta(*fConector);
+    P::Preparar(q, QStringLiteral("UPDATE vendas\nSET status = :statusCanc\n"
+                                  "WHERE idVenda IN (SELECT m.idVenda FROM movimentacao m WHERE m.idMovimentacao = :idMovimentacao)"));
+    q.bindValue(QStringLiteral(":statusCanc"), StatusVendaToStr(svCancelada));
+    q.bindValue(QStringLiteral(":idMovimentacao"), P::Inteiro(IdMovimentacao));
+    P::Executar(q);
+}
