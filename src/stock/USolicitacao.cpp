@@ -283,7 +283,7 @@ int CancelarMovimentacoes(TConexao &conexao, qint64 idSolicitacao, const QString
     QSqlQuery q(conexao.Db());
     q.prepare(QStringLiteral("UPDATE movimentacao SET stMov = 'C', motivoCancelamento = ? "
                              "WHERE idSolicitacao = ? AND tpNota = 'SUC' AND stMov = 'E'"));
-    q.addBindValue(MotivoGravado(motivo));
+    q.addBindValue(Solicitacao::MotivoGravado(motivo));
     q.addBindValue(idSolicitacao);
     if (!q.exec()) {
         throw Exception(SQLErrorText(q.lastError()));
