@@ -4,6 +4,7 @@
 // the settings, and helpers that write cash-book entries, receivables and sessions.
 #pragma once
 
+#include "ProgramaCaixaTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "core/Currency.h"
@@ -38,65 +39,13 @@ inline QDateTime Dia(int h, int m = 0, int s = 0)
     return QDateTime(QDate(2026, 3, 10), QTime(h, m, s));
 }
 
-class Fixture : public ::testing::Test
+struct SufixoCaixa
 {
-public:
-    static inline TDM1 *dm = nullptr;
-    static inline QTemporaryDir *home = nullptr;
+    static constexpr const char *Nome = "_caixa";
+};
 
-    static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_caixa"); }
-
-    static void SetUpTestSuite()
-    {
-        if (!TestDb::Available()) {
-            return;
-        }
-        home = new QTemporaryDir;
-        qputenv("KELMORA_HOME", home->path().toUtf8());
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        const TestDb::Params &p = TestDb::Connection();
-        const QString arquivo = home->filePath(QStringLiteral("ZUVO.cfg"));
-        SetConfigFileName(arquivo);
-        TConectorZeos *s = TConfigIni::GetInstance()->ConectorServidor();
-        s->SetHostName(p.host);
-        s->SetPort(p.port);
-        s->SetUser(p.user);
-        s->SetPassword(p.password);
-        s->SetDatabase(Schema());
-        TConfigIni::DeleteInstance();
-
-        ScriptedPresenter &inicio = ScriptedPresenter::Install();
-        dm = new TDM1;
-        dm->TimerReconect->stop();
-        LigarDefinicaoEAtualizador(*dm);
-        dm->EscolherEmpresa = [arquivo](QString &a) {
-            a = arquivo;
-            return true;
-        };
-        dm->ObterControleCaixa = [](TConexao &c) { TControleCaixa::GetInstance(&c); };
-        dm->ChkBanco();
-        if (StartupOk) {
-            dm->CriaUpdateSQL();
-        } else {
-            for (const ShownMessage &m : inicio.shown) {
-                ADD_FAILURE() << m.text.toStdString();
-            }
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete dm;
-        dm = nullptr;
-        TControleCaixa::DeleteInstance();
-        TConfigIni::DeleteInstance();
-        if (TestDb::Available()) {
-            TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        }
-        delete home;
-        home = nullptr;
-        qunsetenv("KELMORA_HOME");
-    }
-
+class Fixture : public TProgramaCaixaFixture<SufixoCaixa>
+{
 protected:
     void SetUp() override
     {

@@ -5,6 +5,7 @@
 // that plays another workstation, and helpers that write accounts and credit.
 #pragma once
 
+#include "ProgramaCaixaTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "core/Currency.h"
@@ -39,65 +40,13 @@ constexpr int OperadorSemCaixa = 3;
 constexpr int Cliente = 20;
 constexpr int Fornecedor = 21;
 
-class Fixture : public ::testing::Test
+struct SufixoFinanceiro
 {
-public:
-    static inline TDM1 *dm = nullptr;
-    static inline QTemporaryDir *home = nullptr;
+    static constexpr const char *Nome = "_fin_ui";
+};
 
-    static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_fin_ui"); }
-
-    static void SetUpTestSuite()
-    {
-        if (!TestDb::Available()) {
-            return;
-        }
-        home = new QTemporaryDir;
-        qputenv("KELMORA_HOME", home->path().toUtf8());
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        const TestDb::Params &p = TestDb::Connection();
-        const QString arquivo = home->filePath(QStringLiteral("ZUVO.cfg"));
-        SetConfigFileName(arquivo);
-        TConectorZeos *s = TConfigIni::GetInstance()->ConectorServidor();
-        s->SetHostName(p.host);
-        s->SetPort(p.port);
-        s->SetUser(p.user);
-        s->SetPassword(p.password);
-        s->SetDatabase(Schema());
-        TConfigIni::DeleteInstance();
-
-        ScriptedPresenter &inicio = ScriptedPresenter::Install();
-        dm = new TDM1;
-        dm->TimerReconect->stop();
-        LigarDefinicaoEAtualizador(*dm);
-        dm->EscolherEmpresa = [arquivo](QString &a) {
-            a = arquivo;
-            return true;
-        };
-        dm->ObterControleCaixa = [](TConexao &c) { TControleCaixa::GetInstance(&c); };
-        dm->ChkBanco();
-        if (StartupOk) {
-            dm->CriaUpdateSQL();
-        } else {
-            for (const ShownMessage &m : inicio.shown) {
-                ADD_FAILURE() << m.text.toStdString();
-            }
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete dm;
-        dm = nullptr;
-        TControleCaixa::DeleteInstance();
-        TConfigIni::DeleteInstance();
-        if (TestDb::Available()) {
-            TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        }
-        delete home;
-        home = nullptr;
-        qunsetenv("KELMORA_HOME");
-    }
-
+class Fixture : public TProgramaCaixaFixture<SufixoFinanceiro>
+{
 protected:
     void SetUp() override
     {
