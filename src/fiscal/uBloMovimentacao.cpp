@@ -2,19 +2,29 @@
 
 #include "core/CodeHelpers.h"
 #include "core/Exception.h"
+#include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
 #include "fiscal/uSqlParametros.h"
+#include "fiscal/uValidarChave.h"
 #include "registries/CalcularImpostos.h"
 #include "registries/uDtoPessoa.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QMetaType>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariant>
+
+#include <exception>
+#include <iterator>
+#include <type_traits>
+#include <variant>
 
 namespace P = uSqlParametros;
 using uDtoItensVenda::TItemVendaDto;
@@ -40,6 +50,264 @@ bool uBloMovimentacao_UsaBase(const QString &cst, int campo)
 Currency uBloMovimentacao_Peso(Currency qtde, Currency peso)
 {
     return qtde * peso;
+}
+
+// One column of a stored record and the member that holds it; the value goes to SQL and comes
+// back in the member's own form.
+template <class R>
+using uBloMovimentacao_Membro =
+    std::variant<QString R::*, int R::*, qint64 R::*, Currency R::*, QDate R::*, QTime R::*>;
+
+template <class R> struct uBloMovimentacao_Coluna
+{
+    const char *nome;
+    uBloMovimentacao_Membro<R> membro;
+};
+
+template <class R> QVariant uBloMovimentacao_Valor(const R &r, const uBloMovimentacao_Membro<R> &m)
+{
+    return std::visit(
+        [&r](auto p) -> QVariant {
+            using T = std::decay_t<decltype(r.*p)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                return P::Texto(r.*p);
+            } else if constexpr (std::is_same_v<T, int>) {
+                return QVariant(r.*p);
+            } else if constexpr (std::is_same_v<T, qint64>) {
+                return P::Inteiro(r.*p);
+            } else if constexpr (std::is_same_v<T, Currency>) {
+                return P::Moeda(r.*p);
+            } else if constexpr (std::is_same_v<T, QDate>) {
+                return P::Data(r.*p);
+            } else {
+                return P::Hora(r.*p);
+            }
+        },
+        m);
+}
+
+template <class R> void uBloMovimentacao_Ler(R &r, const uBloMovimentacao_Membro<R> &m, const QVariant &v)
+{
+    std::visit(
+        [&r, &v](auto p) {
+            using T = std::decay_t<decltype(r.*p)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                r.*p = P::LerTexto(v);
+            } else if constexpr (std::is_same_v<T, int>) {
+                r.*p = int(P::LerInteiro(v));
+            } else if constexpr (std::is_same_v<T, qint64>) {
+                r.*p = P::LerInteiro(v);
+            } else if constexpr (std::is_same_v<T, Currency>) {
+                r.*p = P::LerMoeda(v);
+            } else if constexpr (std::is_same_v<T, QDate>) {
+                r.*p = P::LerData(v);
+            } else {
+                r.*p = P::LerHora(v);
+            }
+        },
+        m);
+}
+
+template <class R, std::size_t N> QString uBloMovimentacao_Set(const uBloMovimentacao_Coluna<R> (&colunas)[N])
+{
+    QStringList partes;
+    for (const auto &c : colunas) {
+        const QString nome = QLatin1String(c.nome);
+        partes << QStringLiteral("  ") + nome + QStringLiteral(" = :") + nome;
+    }
+    return partes.join(QStringLiteral(",\n"));
+}
+
+template <class R, std::size_t N>
+void uBloMovimentacao_Ligar(QSqlQuery &q, const R &r, const uBloMovimentacao_Coluna<R> (&colunas)[N])
+{
+    for (const auto &c : colunas) {
+        q.bindValue(QLatin1Char(':') + QLatin1String(c.nome), uBloMovimentacao_Valor(r, c.membro));
+    }
+}
+
+template <class R, std::size_t N>
+void uBloMovimentacao_LerLinha(const QSqlQuery &q, R &r, const uBloMovimentacao_Coluna<R> (&colunas)[N])
+{
+    for (const auto &c : colunas) {
+        uBloMovimentacao_Ler(r, c.membro, q.value(QLatin1String(c.nome)));
+    }
+}
+
+using uBloMovimentacao_C = TMovimentacaoCampos;
+using uBloMovimentacao_I = TItemMovimentacaoDto;
+
+// The header's columns that the record holds, but finNFe (an ordinal) which is bound apart.
+const uBloMovimentacao_Coluna<uBloMovimentacao_C> uBloMovimentacao_Cabecalho[] = {
+    {"idMovimentacao", &uBloMovimentacao_C::IdMovimentacao},
+    {"idVenda", &uBloMovimentacao_C::IdVenda},
+    {"uuId", &uBloMovimentacao_C::Uuid},
+    {"numFabricacao", &uBloMovimentacao_C::NumFabricacao},
+    {"stMov", &uBloMovimentacao_C::StMov},
+    {"tpNota", &uBloMovimentacao_C::TpNota},
+    {"modoMov", &uBloMovimentacao_C::ModoMov},
+    {"dtMovimentacao", &uBloMovimentacao_C::DtMovimentacao},
+    {"hrMovimentacao", &uBloMovimentacao_C::HrMovimentacao},
+    {"tpEmissao", &uBloMovimentacao_C::TpEmissao},
+    {"dtEmissao", &uBloMovimentacao_C::DtEmissao},
+    {"hrEmissao", &uBloMovimentacao_C::HrEmissao},
+    {"numNF", &uBloMovimentacao_C::NumNf},
+    {"idPessoa", &uBloMovimentacao_C::IdPessoa},
+    {"cpfCnpj", &uBloMovimentacao_C::CpfCnpj},
+    {"rgIe", &uBloMovimentacao_C::Rgie},
+    {"nomePessoa", &uBloMovimentacao_C::NomePessoa},
+    {"codcidade", &uBloMovimentacao_C::Codcidade},
+    {"codPais", &uBloMovimentacao_C::CodPais},
+    {"uf", &uBloMovimentacao_C::Uf},
+    {"cidade", &uBloMovimentacao_C::Cidade},
+    {"bairro", &uBloMovimentacao_C::Bairro},
+    {"logradouro", &uBloMovimentacao_C::Logradouro},
+    {"numero", &uBloMovimentacao_C::Numero},
+    {"complemento", &uBloMovimentacao_C::Complemento},
+    {"cep", &uBloMovimentacao_C::Cep},
+    {"telefone", &uBloMovimentacao_C::Telefone},
+    {"emial", &uBloMovimentacao_C::Emial},
+    {"totalBruto", &uBloMovimentacao_C::TotalBruto},
+    {"valAcrecimo", &uBloMovimentacao_C::ValAcrecimo},
+    {"valDesconto", &uBloMovimentacao_C::ValDesconto},
+    {"valOutrasDespesas", &uBloMovimentacao_C::ValOutrasDespesas},
+    {"valFrete", &uBloMovimentacao_C::ValFrete},
+    {"valSeguro", &uBloMovimentacao_C::ValSeguro},
+    {"bcICMS", &uBloMovimentacao_C::BcIcms},
+    {"valICMS", &uBloMovimentacao_C::ValIcms},
+    {"somaICMSST", &uBloMovimentacao_C::SomaIcmsSt},
+    {"bcICMSST", &uBloMovimentacao_C::BcIcmsSt},
+    {"valICMSST", &uBloMovimentacao_C::ValIcmsSt},
+    {"valPIS", &uBloMovimentacao_C::ValPis},
+    {"valCOFINS", &uBloMovimentacao_C::ValCofins},
+    {"valIPI", &uBloMovimentacao_C::ValIpi},
+    {"valII", &uBloMovimentacao_C::ValII},
+    {"totalLiquido", &uBloMovimentacao_C::TotalLiquido},
+    {"troco", &uBloMovimentacao_C::Troco},
+    {"idNatOp", &uBloMovimentacao_C::IdNatOp},
+    {"idAidf", &uBloMovimentacao_C::IdAidf},
+    {"especie", &uBloMovimentacao_C::Especie},
+    {"serie", &uBloMovimentacao_C::Serie},
+    {"aidf", &uBloMovimentacao_C::Aidf},
+    {"docProprio", &uBloMovimentacao_C::DocProprio},
+    {"chaveNFe", &uBloMovimentacao_C::ChaveNfe},
+    {"motivoCancelamento", &uBloMovimentacao_C::MotivoCancelamento},
+    {"IdTransportador", &uBloMovimentacao_C::IdTransportador},
+    {"modFrete", &uBloMovimentacao_C::ModFrete},
+    {"qtdeVolumes", &uBloMovimentacao_C::QtdeVolumes},
+    {"especieVolumes", &uBloMovimentacao_C::EspecieVolumes},
+    {"marcaVolumes", &uBloMovimentacao_C::MarcaVolumes},
+    {"numeracaoVolumes", &uBloMovimentacao_C::NumeracaoVolumes},
+    {"pesoL", &uBloMovimentacao_C::PesoLiquido},
+    {"pesoB", &uBloMovimentacao_C::PesoBruto},
+    {"infAdFisco", &uBloMovimentacao_C::InfAdFisco},
+    {"infCpl", &uBloMovimentacao_C::InfCpl},
+    {"enderecoTransp", &uBloMovimentacao_C::EnderecoTransp},
+    {"cidadeTransp", &uBloMovimentacao_C::CidadeTransp},
+    {"UfTransp", &uBloMovimentacao_C::UfTransp},
+    {"placaVeicTransp", &uBloMovimentacao_C::PlacaveicTransp},
+    {"ufVeicTrans", &uBloMovimentacao_C::UfVeicTrans},
+    {"RNTC", &uBloMovimentacao_C::RNTC},
+    {"idOperador", &uBloMovimentacao_C::IdOperador},
+    {"numCCe", &uBloMovimentacao_C::NumCce},
+    {"textoCCe", &uBloMovimentacao_C::TextoCce},
+    {"nDI", &uBloMovimentacao_C::nDI},
+    {"dDI", &uBloMovimentacao_C::dDI},
+    {"xLocDesemb", &uBloMovimentacao_C::xLocDesemb},
+    {"UFDesemb", &uBloMovimentacao_C::UFDesemb},
+    {"dDesemb", &uBloMovimentacao_C::dDesemb},
+    {"tpViaTransp", &uBloMovimentacao_C::tpViaTransp},
+    {"vAFRMM", &uBloMovimentacao_C::vAFRMM},
+    {"tpIntermedio", &uBloMovimentacao_C::tpIntermedio},
+};
+static_assert(std::size(uBloMovimentacao_Cabecalho) == 80); // with finNFe the record's 81
+
+// The item's columns that the record holds (idMovimentacaoItem comes from getId in the insert).
+const uBloMovimentacao_Coluna<uBloMovimentacao_I> uBloMovimentacao_Item[] = {
+    {"idMovimentacao", &uBloMovimentacao_I::IdMovimentacao},
+    {"idItem", &uBloMovimentacao_I::IdItem},
+    {"idEstoque", &uBloMovimentacao_I::IdEstoque},
+    {"tipo", &uBloMovimentacao_I::Tipo},
+    {"idProduto", &uBloMovimentacao_I::IdProduto},
+    {"qtde", &uBloMovimentacao_I::Qtde},
+    {"valUn", &uBloMovimentacao_I::ValUn},
+    {"pesoLiquido", &uBloMovimentacao_I::PesoLiquido},
+    {"pesoBruto", &uBloMovimentacao_I::PesoBruto},
+    {"codCfop", &uBloMovimentacao_I::CodCfop},
+    {"valAcrecimo", &uBloMovimentacao_I::ValAcrescimo},
+    {"valDesconto", &uBloMovimentacao_I::ValDesconto},
+    {"subTotal", &uBloMovimentacao_I::Subtotal},
+    {"valFrete", &uBloMovimentacao_I::ValFrete},
+    {"valSeguro", &uBloMovimentacao_I::ValSeguro},
+    {"valOutrasDespesas", &uBloMovimentacao_I::ValOutrasDespesas},
+    {"orig", &uBloMovimentacao_I::Orig},
+    {"cstICMS", &uBloMovimentacao_I::CstIcms},
+    {"pRedICMS", &uBloMovimentacao_I::PRedicms},
+    {"bcICMS", &uBloMovimentacao_I::BcIcms},
+    {"pICMS", &uBloMovimentacao_I::PIcms},
+    {"vICMS", &uBloMovimentacao_I::VIcms},
+    {"cstIPI", &uBloMovimentacao_I::CstIpi},
+    {"bcIPI", &uBloMovimentacao_I::BcIpi},
+    {"pIPI", &uBloMovimentacao_I::PIpi},
+    {"vIPI", &uBloMovimentacao_I::VIpi},
+    {"bcII", &uBloMovimentacao_I::bcII},
+    {"vDespAdu", &uBloMovimentacao_I::vDespAdu},
+    {"vII", &uBloMovimentacao_I::vII},
+    {"vIOF", &uBloMovimentacao_I::vIOF},
+    {"pAgrICMSST", &uBloMovimentacao_I::PAgrIcmsSt},
+    {"pRedICMSST", &uBloMovimentacao_I::PRedicmsSt},
+    {"bcICMSST", &uBloMovimentacao_I::BcIcmsSt},
+    {"pICMSST", &uBloMovimentacao_I::PIcmsSt},
+    {"vICMSST", &uBloMovimentacao_I::VIcmsSt},
+    {"cstPIS", &uBloMovimentacao_I::CstPis},
+    {"bcPIS", &uBloMovimentacao_I::BcPis},
+    {"pPIS", &uBloMovimentacao_I::PPis},
+    {"vPIS", &uBloMovimentacao_I::VPis},
+    {"cstCOFINS", &uBloMovimentacao_I::CstCofins},
+    {"bcCOFINS", &uBloMovimentacao_I::BcCofins},
+    {"pCOFINS", &uBloMovimentacao_I::PCofins},
+    {"vCOFINS", &uBloMovimentacao_I::VCofins},
+    {"pFCPUFDest", &uBloMovimentacao_I::PFCPUFDest},
+    {"pICMSUFDest", &uBloMovimentacao_I::PICMSUFDest},
+    {"nAdicao", &uBloMovimentacao_I::nAdicao},
+    {"nSeqAdic", &uBloMovimentacao_I::nSeqAdic},
+    {"cFabricante", &uBloMovimentacao_I::cFabricante},
+    {"veic_tpOperacao", &uBloMovimentacao_I::VeicTpOperacao},
+    {"veic_chassi", &uBloMovimentacao_I::VeicChassi},
+    {"veic_codCor", &uBloMovimentacao_I::VeicCodCor},
+    {"veic_descCor", &uBloMovimentacao_I::VeicDesccor},
+    {"veic_potencia", &uBloMovimentacao_I::VeicPotencia},
+    {"veic_cilindrada", &uBloMovimentacao_I::VeicCilindrada},
+    {"veic_numSerie", &uBloMovimentacao_I::VeicNumSerie},
+    {"veic_tpCombustivel", &uBloMovimentacao_I::VeicTpCombustivel},
+    {"veic_numMotor", &uBloMovimentacao_I::VeicNumMotor},
+    {"veic_cmt", &uBloMovimentacao_I::VeicCmt},
+    {"veic_distEntreEixos", &uBloMovimentacao_I::VeicDistEntreEixos},
+    {"veic_anoModelo", &uBloMovimentacao_I::VeicAnoModelo},
+    {"veic_anoFabricacao", &uBloMovimentacao_I::VeicAnoFabricacao},
+    {"veic_tpPintura", &uBloMovimentacao_I::VeicTpPintura},
+    {"veic_tpVeiculo", &uBloMovimentacao_I::VeicTpVeiculo},
+    {"veic_especieVeiculo", &uBloMovimentacao_I::VeicEspecieVeiculo},
+    {"veic_codMarcaModelo", &uBloMovimentacao_I::VeicCodMarcaModelo},
+    {"veic_corDENETRAN", &uBloMovimentacao_I::VeicCorDenatran},
+    {"veic_lotacao", &uBloMovimentacao_I::VeicLotacao},
+    {"med_nLote", &uBloMovimentacao_I::MedNLote},
+    {"med_qLote", &uBloMovimentacao_I::MedQLote},
+    {"med_dFab", &uBloMovimentacao_I::MedDFab},
+    {"med_dVal", &uBloMovimentacao_I::MedDVal},
+    {"med_vPMC", &uBloMovimentacao_I::MedVPmc},
+    {"comb_cProdANP", &uBloMovimentacao_I::Comb_cProdANP},
+    {"comb_CODIF", &uBloMovimentacao_I::Comb_CODIF},
+    {"infAdicionais", &uBloMovimentacao_I::InfAdicionais},
+    {"cancelado", &uBloMovimentacao_I::Cancelado},
+    {"qtdeDevolvida", &uBloMovimentacao_I::QtdedeVolvida},
+};
+static_assert(std::size(uBloMovimentacao_Item) == 77);
+
+// The model number of the kinds numbered here.
+int uBloMovimentacao_Modelo(TTipoNota tipo)
+{
+    return tipo == tnNFe ? 55 : tipo == tnNFCe ? 65 : 59;
 }
 
 } // namespace
@@ -313,6 +581,298 @@ void TMovimentacaoBlo::CalcularTotais()
         m.TotalBruto += i->Subtotal;
         m.TotalLiquido += i->Subtotal - i->ValDesconto + i->ValOutrasDespesas + i->VIcmsSt + i->VIpi;
     }
+}
+
+} // namespace uBloMovimentacao
+
+namespace uBloMovimentacao {
+
+void TMovimentacaoBlo::Numerar(TTipoNota tipo)
+{
+    TMovimentacao &m = *fRegistro;
+    const int modelo = uBloMovimentacao_Modelo(tipo);
+    QSqlQuery q = P::NovaConsulta(*fConector);
+    if (m.NumNf < 1 || tipo == tnCFe) {
+        // The row stays locked until the caller commits or rolls back: a second workstation
+        // waits here and then reads the number this one took.
+        P::Preparar(q, QStringLiteral("SELECT aidf, especie, idAidf, serie, ultimoNumero\nFROM aidfs\n"
+                                      "WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal\n"
+                                      "ORDER BY serie\nLIMIT 1\nFOR UPDATE"));
+        q.bindValue(QStringLiteral(":especie"), TipoNotaToStr(tipo));
+        P::Executar(q);
+        if (!q.next()) {
+            throw Exception(QStringLiteral("Cadastre a AIDF ") + TipoNotaToStr(tipo));
+        }
+        m.Aidf = P::LerTexto(q.value(QStringLiteral("aidf")));
+        m.Especie = P::LerTexto(q.value(QStringLiteral("especie")));
+        m.IdAidf = int(P::LerInteiro(q.value(QStringLiteral("idAidf"))));
+        m.Serie = P::LerTexto(q.value(QStringLiteral("serie")));
+        if (tipo != tnCFe) {
+            m.NumNf = int(P::LerInteiro(q.value(QStringLiteral("ultimoNumero")))) + 1;
+        }
+    }
+    if (tipo == tnCFe) {
+        return; // number, serial and key come from the SAT device
+    }
+    TGeraChaveNFe g(quint8(modelo), quint8(Empresa.Ambiente));
+    g.cUF = Empresa.CodCidade.left(2).toInt();
+    g.dhEmi = QDateTime(m.DtEmissao, QTime(0, 0));
+    g.CnpjCpf = RemoveSpecialChars(Empresa.CNPJ, false);
+    g.modelo = QString::number(modelo);
+    g.serie = m.Serie.toInt();
+    g.nNF = m.NumNf;
+    g.tpEmis = 1;
+    // The emission date as the numeric code: the note builder keeps a key whose code it is.
+    g.cNF = m.DtEmissao.toString(QStringLiteral("yyyyMMdd"));
+    if (!g.GeraID()) {
+        throw Exception(g.Erro);
+    }
+    m.ChaveNfe = g.getID().mid(3);
+}
+
+TReturnBoolean TMovimentacaoBlo::Gravar()
+{
+    TReturnBoolean r;
+    r.Clear();
+    TMovimentacao &m = *fRegistro;
+    try {
+        const std::optional<TTipoNota> tipo = Tipo();
+        if (tipo == tnSem) {
+            throw Exception(QStringLiteral("Informe o tipo da nota"));
+        }
+        if (tipo == tnNFe || tipo == tnNFCe || tipo == tnCFe) {
+            Numerar(*tipo);
+        }
+        QSqlQuery q = P::NovaConsulta(*fConector);
+        if (m.IdVenda > 0) {
+            // A sale finalised again replaces its movement; the triggers reverse one in effect.
+            P::Preparar(q, QStringLiteral("UPDATE movimentacao SET stMov = :stMov WHERE idVenda = :idVenda"));
+            q.bindValue(QStringLiteral(":stMov"), QStringLiteral("C"));
+            q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(m.IdVenda));
+            P::Executar(q);
+        }
+        P::Executar(q, QStringLiteral("SELECT getId(\"movimentacao\") AS id"));
+        bool ok = false;
+        const qint64 id = q.next() ? q.value(0).toString().toLongLong(&ok) : 0;
+        if (!ok || id <= 0) {
+            throw EDatabaseError(QStringLiteral("getId não devolveu um código para movimentacao."));
+        }
+        m.IdMovimentacao = id;
+        if (Datas::IsZeroDate(m.DtMovimentacao)) {
+            const QDateTime agora = fRelogio ? fRelogio() : QDateTime::currentDateTime();
+            m.DtMovimentacao = agora.date();
+            if (tipo == tnCF) {
+                m.DtMovimentacao = m.DtEmissao;
+                m.HrMovimentacao = m.HrEmissao;
+            } else if (tipo == tnNFe || tipo == tnNFCe) {
+                // An hour ahead as a moment: after 23:00 it falls on the next day.
+                const QDateTime adiante = agora.addSecs(60 * 60);
+                m.DtMovimentacao = adiante.date();
+                m.HrMovimentacao = adiante.time();
+            } else {
+                m.HrMovimentacao = agora.time();
+            }
+        }
+        P::Preparar(q, QStringLiteral("INSERT INTO movimentacao\nSET\n") + uBloMovimentacao_Set(uBloMovimentacao_Cabecalho) +
+                           QStringLiteral(",\n  finNFe = :finNFe"));
+        uBloMovimentacao_Ligar(q, static_cast<const TMovimentacaoCampos &>(m), uBloMovimentacao_Cabecalho);
+        q.bindValue(QStringLiteral(":nomePessoa"), P::Texto(m.NomePessoa.left(45)));
+        q.bindValue(QStringLiteral(":finNFe"), int(m.FinNfe));
+        P::Executar(q);
+
+        P::Preparar(q, QStringLiteral("UPDATE aidfs SET ultimoNumero = :numNf\n"
+                                      "WHERE idAidf = :idAidf AND :novo > COALESCE(ultimoNumero, 0)"));
+        q.bindValue(QStringLiteral(":numNf"), m.NumNf);
+        q.bindValue(QStringLiteral(":idAidf"), m.IdAidf);
+        q.bindValue(QStringLiteral(":novo"), m.NumNf);
+        P::Executar(q);
+
+        P::Preparar(q, QStringLiteral("INSERT INTO itens\nSET\n  idMovimentacaoItem = getId(\"itens\"),\n") +
+                           uBloMovimentacao_Set(uBloMovimentacao_Item));
+        for (TItemMovimentacaoDto *i : m.Itens) {
+            i->IdMovimentacao = m.IdMovimentacao;
+            uBloMovimentacao_Ligar(q, *i, uBloMovimentacao_Item);
+            P::Executar(q);
+        }
+
+        P::Preparar(q, QStringLiteral("INSERT INTO notas_referenciadas\nSET idNotasReferenciadas = :id, "
+                                      "idMovimentacao = :idMovimentacao, tipo = :tipo,\n  refNFe = :refNFe, "
+                                      "cUF = :cUF, dtEmissao = :dtEmissao, CNPJ = :CNPJ, modelo = :modelo,\n  "
+                                      "serie = :serie, nNF = :nNF, nECF = :nECF, nCOO = :nCOO"));
+        for (TNotasReferenciadas *n : m.LstNFRef) {
+            n->IdMovimentacao = m.IdMovimentacao;
+            q.bindValue(QStringLiteral(":id"), P::Inteiro(n->IdNotasReferenciadas));
+            q.bindValue(QStringLiteral(":idMovimentacao"), P::Inteiro(n->IdMovimentacao));
+            q.bindValue(QStringLiteral(":tipo"), int(n->Tipo));
+            q.bindValue(QStringLiteral(":refNFe"), P::Texto(n->RefNFe));
+            q.bindValue(QStringLiteral(":cUF"), n->CUF);
+            q.bindValue(QStringLiteral(":dtEmissao"),
+                        Datas::IsZeroDate(n->DtEmissao) ? QVariant(QMetaType::fromType<QDate>()) : QVariant(n->DtEmissao));
+            q.bindValue(QStringLiteral(":CNPJ"), P::Texto(n->CNPJ));
+            q.bindValue(QStringLiteral(":modelo"), n->Modelo);
+            q.bindValue(QStringLiteral(":serie"), n->Serie);
+            q.bindValue(QStringLiteral(":nNF"), n->NNF);
+            q.bindValue(QStringLiteral(":nECF"), n->NECF);
+            q.bindValue(QStringLiteral(":nCOO"), n->NCOO);
+            P::Executar(q);
+        }
+        r.HasError = false;
+        r.Value = true;
+    } catch (const std::exception &e) {
+        r.Mensage = QStringLiteral("TMovimentacaoBlo: ") + P::Mensagem(e);
+    }
+    return r;
+}
+
+TReturnBoolean TMovimentacaoBlo::CanInsertInvoice()
+{
+    TReturnBoolean r;
+    r.HasError = false;
+    r.Value = false;
+    const TMovimentacao &m = *fRegistro;
+    QSqlQuery q = P::NovaConsulta(*fConector);
+    q.setForwardOnly(true);
+    P::Preparar(q, QStringLiteral("SELECT COUNT(*) AS qtde, MAX(CONCAT(a.aidf, ' série ', a.serie)) AS aidf\n"
+                                  "FROM movimentacao AS m\n  LEFT JOIN aidfs AS a ON a.idAidf = :aidfJuncao\n"
+                                  "WHERE m.idAidf = :idAidf AND m.numNF = :numNf"));
+    q.bindValue(QStringLiteral(":aidfJuncao"), m.IdAidf);
+    q.bindValue(QStringLiteral(":idAidf"), m.IdAidf);
+    q.bindValue(QStringLiteral(":numNf"), m.NumNf);
+    P::Executar(q);
+    if (q.next() && P::LerInteiro(q.value(QStringLiteral("qtde"))) > 0) {
+        r.HasError = true;
+        r.Mensage = QStringLiteral("Já existe uma movimentação com o número ") + QString::number(m.NumNf) +
+                    QStringLiteral(" no AIDF ") + P::LerTexto(q.value(QStringLiteral("aidf")));
+    } else {
+        r.Value = true;
+    }
+    return r;
+}
+
+TMovimentacao *TMovimentacaoBlo::Select(qint64 id)
+{
+    if (id < 0) {
+        throw EParamError(QStringLiteral("A ID da movimentacao deve ser maior ou igual a zero."));
+    }
+    Clear();
+    TMovimentacao &m = *fRegistro;
+    QSqlQuery q = P::NovaConsulta(*fConector);
+    q.setForwardOnly(true);
+    P::Preparar(q, QStringLiteral("SELECT * FROM movimentacao WHERE idMovimentacao = :id"));
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(id));
+    P::Executar(q);
+    if (q.next()) {
+        uBloMovimentacao_LerLinha(q, static_cast<TMovimentacaoCampos &>(m), uBloMovimentacao_Cabecalho);
+        m.FinNfe = IntToFinNFe(P::LerInteiro(q.value(QStringLiteral("finNFe")))).value_or(TFinNFe::Sem);
+    }
+    P::Preparar(q, QStringLiteral("SELECT i.*, p.nome AS nomeProduto, p.un AS unProduto\nFROM itens AS i\n"
+                                  "  JOIN produtos AS p ON p.idProduto = i.idProduto\n"
+                                  "WHERE i.idMovimentacao = :id\nORDER BY i.idItem, i.idMovimentacaoItem"));
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(id));
+    P::Executar(q);
+    while (q.next()) {
+        auto i = std::make_unique<TItemMovimentacaoDto>();
+        uBloMovimentacao_LerLinha(q, *i, uBloMovimentacao_Item);
+        i->Nome = P::LerTexto(q.value(QStringLiteral("nomeProduto")));
+        i->Un = P::LerTexto(q.value(QStringLiteral("unProduto")));
+        m.Itens.Add(i.release());
+    }
+    return fRegistro;
+}
+
+void TMovimentacaoBlo::Finalizar(qint64 id)
+{
+    if (id <= 0) {
+        return;
+    }
+    QSqlQuery q = P::NovaConsulta(*fConector);
+    P::Preparar(q, QStringLiteral("UPDATE movimentacao SET stMov = :stMov WHERE idMovimentacao = :id"));
+    q.bindValue(QStringLiteral(":stMov"), QStringLiteral("E"));
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(id));
+    P::Executar(q);
+}
+
+void TMovimentacaoBlo::Cancelar()
+{
+    const TMovimentacao &m = *fRegistro;
+    if (m.IdMovimentacao <= 0) {
+        return;
+    }
+    QSqlQuery q = P::NovaConsulta(*fConector);
+    P::Preparar(q, QStringLiteral("UPDATE movimentacao\nSET stMov = :stMov, tpNota = :tpNota, numNF = NULL, "
+                                  "chaveNFe = NULL, idAidf = NULL,\n  especie = NULL, serie = NULL, aidf = NULL\n"
+                                  "WHERE idMovimentacao = :id"));
+    q.bindValue(QStringLiteral(":stMov"), QStringLiteral("C"));
+    q.bindValue(QStringLiteral(":tpNota"), TipoNotaToStr(tnVB));
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(m.IdMovimentacao));
+    P::Executar(q);
+    if (m.IdAidf > 0) {
+        // One statement: the number goes back only while it is still the last one handed out.
+        P::Preparar(q, QStringLiteral("UPDATE aidfs SET ultimoNumero = :anterior\n"
+                                      "WHERE idAidf = :idAidf AND ultimoNumero = :numNf"));
+        q.bindValue(QStringLiteral(":anterior"), m.NumNf - 1);
+        q.bindValue(QStringLiteral(":idAidf"), m.IdAidf);
+        q.bindValue(QStringLiteral(":numNf"), m.NumNf);
+        P::Executar(q);
+    }
+}
+
+TReturnInt64 TMovimentacaoBlo::Cancelar(const QString &chave, int numero, const QString &serie)
+{
+    TReturnInt64 r;
+    r.HasError = true;
+    r.Value = 0;
+    const bool porChave = !chave.trimmed().isEmpty();
+    if (!porChave && numero <= 0) {
+        return r;
+    }
+    QStringList condicoes;
+    if (porChave) {
+        condicoes << QStringLiteral("chaveNFe = :chave");
+    }
+    if (numero > 0) {
+        condicoes << QStringLiteral("numNF = :numero");
+    }
+    const bool porSerie = !porChave && !serie.trimmed().isEmpty();
+    if (!porChave) {
+        // A number alone names only the company's own notes: never a supplier's note or a
+        // coupon that happens to carry the same number.
+        condicoes << QStringLiteral("docProprio = :proprio") << QStringLiteral("tpNota IN (:nfe, :nfce)");
+        if (porSerie) {
+            condicoes << QStringLiteral("serie = :serie");
+        }
+    }
+    const QString onde = QStringLiteral("\nWHERE ") + condicoes.join(QStringLiteral(" AND "));
+    const auto ligar = [&](QSqlQuery &q) {
+        if (porChave) {
+            q.bindValue(QStringLiteral(":chave"), chave);
+        }
+        if (numero > 0) {
+            q.bindValue(QStringLiteral(":numero"), numero);
+        }
+        if (!porChave) {
+            q.bindValue(QStringLiteral(":proprio"), QStringLiteral("S"));
+            q.bindValue(QStringLiteral(":nfe"), TipoNotaToStr(tnNFe));
+            q.bindValue(QStringLiteral(":nfce"), TipoNotaToStr(tnNFCe));
+            if (porSerie) {
+                q.bindValue(QStringLiteral(":serie"), serie.trimmed());
+            }
+        }
+    };
+    QSqlQuery q = P::NovaConsulta(*fConector);
+    P::Preparar(q, QStringLiteral("UPDATE movimentacao SET stMov = :stMov") + onde);
+    q.bindValue(QStringLiteral(":stMov"), QStringLiteral("C"));
+    ligar(q);
+    P::Executar(q);
+    P::Preparar(q, QStringLiteral("SELECT idMovimentacao FROM movimentacao") + onde +
+                       QStringLiteral("\nORDER BY idMovimentacao"));
+    ligar(q);
+    P::Executar(q);
+    if (q.next()) {
+        r.HasError = false;
+        r.Value = P::LerInteiro(q.value(0));
+    }
+    return r;
 }
 
 } // namespace uBloMovimentacao

@@ -1,7 +1,9 @@
 // The movement writer: holds one fiscal movement header over the shared connection, builds it
 // from a sale or lets a screen fill it, adds items with their taxes worked out from the
-// product's tax columns, and keeps the header totals. Building writes nothing to the database
-// and nothing here commits. Another table access of the same class name lives in unit
+// product's tax columns, and keeps the header totals; then stores it with its items and
+// referenced documents (numbering NF-e and NFC-e from their authorisation), loads, puts into
+// effect and cancels stored movements. Nothing here commits: every statement runs in the
+// caller's transaction. Another table access of the same class name lives in unit
 // Blo.Movimentacao: each sits in the namespace of its unit.
 #pragma once
 
@@ -10,6 +12,10 @@
 #include "fiscal/uDtoMovimentacao.h"
 #include "fiscal/uDtoVenda.h"
 
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,8 +57,39 @@ public:
     // The header totals again from the items that are not cancelled.
     void CalcularTotais();
 
+    // Stores Registro: an NF-e or NFC-e without a number takes the next one of the first
+    // authorisation of its species with numbers left (its row locked until the caller
+    // commits or rolls back, so two workstations never take one number) and gets its access
+    // key; a CF-e takes the authorisation only. The sale's earlier movements are cancelled,
+    // then header, items and referenced documents inserted and the authorisation's last
+    // number raised (never lowered). On failure HasError and "TMovimentacaoBlo: " with the
+    // cause; what was written stays for the caller to roll back.
+    TReturnBoolean Gravar();
+    // Whether Registro's number is still free in its authorisation.
+    TReturnBoolean CanInsertInvoice();
+    // Registro cleared and refilled from the stored movement and its items (in item order,
+    // with the product's name and unit); referenced documents are not loaded. An id without
+    // a movement leaves it cleared. EParamError for a negative id.
+    TMovimentacao *Select(qint64 id);
+    // The stored movement in effect (state "E"); the stock triggers apply its items.
+    void Finalizar(qint64 id);
+    // The stored movement of Registro cancelled as a counter sale without number, key or
+    // authorisation; its number goes back to the authorisation only when it was the last.
+    void Cancelar();
+    // Cancels by key and number; Value the first such movement's id. A number without a key
+    // cancels only the company's own NF-e and NFC-e of that number, of the series when it is
+    // given. HasError when both are empty or nothing matches.
+    TReturnInt64 Cancelar(const QString &chave, int numero, const QString &serie = QString());
+
+    // The workstation's clock for the movement date and time; the system clock when empty.
+    using TRelogio = std::function<QDateTime()>;
+    void SetRelogio(TRelogio relogio) { fRelogio = std::move(relogio); }
+
 private:
+    void Numerar(TTipoNota tipo);
+
     TConexao *fConector;
+    TRelogio fRelogio;
     std::unique_ptr<TMovimentacao> fProprio;
     TMovimentacao *fRegistro;
 };

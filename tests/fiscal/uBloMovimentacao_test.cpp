@@ -2,17 +2,26 @@
 // a sale turned into its document (services and cancelled sale items left out, the customer's
 // registration only for a legal person, the sale settings), a failing second item leaving an
 // empty header, a cancelled movement item adding to no total, and totals computed twice.
+// Storing: NF-e and NFC-e numbered from their authorisation with their access key, the last
+// number only growing, a sale stored again, the movement date an hour ahead, referenced
+// documents, loading, putting into effect with the stock it moves, both cancellations, the
+// number check, and two workstations numbering at once.
 #include "FiscalTeste.h"
+#include "NumeracaoTeste.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConstantes.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uDtoMovimentacao.h"
 #include "fiscal/uDtoVenda.h"
+#include "fiscal/uValidarChave.h"
 #include "registries/uDtoPessoa.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QDateTime>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -285,6 +294,482 @@ TEST_F(MovimentacaoBloTest, ArgumentsAndRecordHandling)
     blo.SetRegistro(&outro);
     EXPECT_EQ(&outro, blo.Registro());
     EXPECT_EQ(5, outro.NumNf);
+}
+
+// The storing side on the movement tables with their stock triggers.
+class MovimentacaoGravarTest : public NumeracaoTeste::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        NumeracaoTeste::Fixture::SetUp();
+        if (!conexao) {
+            return;
+        }
+        Empresa.CodCidade = QStringLiteral("3550308");
+        Empresa.CNPJ = QStringLiteral("11.222.333/0001-81");
+        Empresa.Ambiente = 2;
+        Exec(QStringLiteral("DELETE FROM aidfs"));
+        Exec(QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, tpManufatura) VALUES "
+                            "(10, 1, 'RACAO', 'KG', 'T'), (20, 1, 'COLEIRA', 'UN', 'T')"));
+    }
+
+    void Aidf(int id, const char *especie, const char *serie, const char *ultimo, int final = 999)
+    {
+        Exec(QStringLiteral("INSERT INTO aidfs (idAidf, aidf, especie, serie, ultimoNumero, numFinal) VALUES "
+                            "(%1, '%2-%3', '%2', '%3', %4, %5)")
+                 .arg(id)
+                 .arg(QLatin1String(especie), QLatin1String(serie), QLatin1String(ultimo))
+                 .arg(final));
+    }
+
+    // A header of the kind with the emission date of 10 March 2026, ready to store.
+    void Preparar(TMovimentacaoBlo &blo, TTipoNota tipo, int numero = 0)
+    {
+        blo.Clear();
+        blo.SetTipo(tipo);
+        blo.SetModo(mmSaida);
+        TMovimentacao &m = *blo.Registro();
+        m.DtEmissao = QDate(2026, 3, 10);
+        m.HrEmissao = QTime(10, 0);
+        m.DocProprio = QStringLiteral("S");
+        m.NumNf = numero;
+        blo.SetRelogio([] { return QDateTime(QDate(2026, 3, 10), QTime(10, 5)); });
+    }
+
+    void Item(TMovimentacaoBlo &blo, qint64 produto, const char *qtde)
+    {
+        auto i = std::make_unique<TItemMovimentacaoDto>();
+        i->IdItem = int(blo.Registro()->Itens.Count() + 1);
+        i->IdProduto = produto;
+        i->Qtde = M(qtde);
+        i->ValUn = M("10");
+        blo.Registro()->Itens.Add(i.release());
+    }
+
+    QString Estoque(int produto)
+    {
+        return Texto(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = %1").arg(produto));
+    }
+    QString Ultimo(int aidf)
+    {
+        return Texto(QStringLiteral("SELECT ultimoNumero FROM aidfs WHERE idAidf = %1").arg(aidf));
+    }
+};
+
+TEST_F(MovimentacaoGravarTest, NumberingFromTheAuthorisation)
+{
+    Aidf(1, "NFCE", "2", "10");
+    Aidf(2, "NFCe", "1", "NULL");
+    Aidf(3, "NFCE", "0", "999"); // no number left
+    Aidf(4, "NFE", "1", "5");
+    struct Case
+    {
+        const char *passo;
+        TTipoNota tipo;
+        int numero; // given by the caller
+        int idAidf;
+        const char *serie;
+        const char *especie;
+        int esperado;
+        const char *mensagem; // empty: stored
+    };
+    const Case cases[] = {
+        {"NFC-e without a number: first series with numbers left, NULL giving 1", tnNFCe, 0, 2, "1", "NFCe", 1, ""},
+        {"the next one", tnNFCe, 0, 2, "1", "NFCe", 2, ""},
+        {"NF-e by a species stored in capitals", tnNFe, 0, 4, "1", "NFE", 6, ""},
+        {"NFC-e with 57 kept with the caller's series", tnNFCe, 57, 1, "2", "NFCE", 57, ""},
+        {"CF-e without its authorisation", tnCFe, 0, 0, "", "", 0, "TMovimentacaoBlo: Cadastre a AIDF CFe"},
+        {"no kind", tnSem, 0, 0, "", "", 0, "TMovimentacaoBlo: Informe o tipo da nota"},
+    };
+    TMovimentacaoBlo blo(conexao.get());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.passo);
+        const QString antes = Texto("SELECT COUNT(*) FROM movimentacao");
+        Preparar(blo, c.tipo, c.numero);
+        TMovimentacao &m = *blo.Registro();
+        if (c.numero > 0) {
+            m.IdAidf = c.idAidf;
+            m.Serie = QLatin1String(c.serie);
+            m.Especie = QLatin1String(c.especie);
+        }
+        m.ChaveNfe = QStringLiteral("35260311222333000181650010000000571202603100"); // copied from another note
+        const TReturnBoolean r = blo.Gravar();
+        EXPECT_EQ(QString::fromUtf8(c.mensagem), r.Mensage);
+        if (*c.mensagem) {
+            EXPECT_TRUE(r.HasError);
+            EXPECT_EQ(antes, Texto("SELECT COUNT(*) FROM movimentacao")); // nothing written
+            continue;
+        }
+        ASSERT_FALSE(r.HasError);
+        EXPECT_EQ(c.idAidf, m.IdAidf);
+        EXPECT_EQ(QLatin1String(c.serie), m.Serie);
+        EXPECT_EQ(QLatin1String(c.especie), m.Especie);
+        EXPECT_EQ(c.esperado, m.NumNf);
+        EXPECT_EQ(QString::number(c.esperado), Ultimo(c.idAidf));
+        // The key from the company, the model, the series and number, cNF the emission date.
+        const QString modelo = c.tipo == tnNFe ? QStringLiteral("55") : QStringLiteral("65");
+        const QString inicio = QStringLiteral("352603") + QStringLiteral("11222333000181") + modelo +
+                               QString::fromLatin1(c.serie).rightJustified(3, QLatin1Char('0')) +
+                               QString::number(c.esperado).rightJustified(9, QLatin1Char('0')) + QStringLiteral("1") +
+                               QStringLiteral("20260310");
+        EXPECT_EQ(inicio + QString::number(DigitoChaveNFe(inicio)), m.ChaveNfe);
+        EXPECT_FALSE(TValidaChaveNFe(m.ChaveNfe, [] { return QDate(2026, 3, 10); }).GetResultado().HasError);
+        EXPECT_EQ(m.ChaveNfe + QStringLiteral("|") + QString::number(c.esperado) + QStringLiteral("|M"),
+                  Texto(QStringLiteral("SELECT CONCAT_WS('|', chaveNFe, numNF, stMov) FROM movimentacao "
+                                       "WHERE idMovimentacao = %1")
+                            .arg(m.IdMovimentacao)));
+    }
+    // A CF-e takes its authorisation but neither a number nor a key.
+    Aidf(5, "CFE", "1", "NULL");
+    Preparar(blo, tnCFe);
+    blo.Registro()->StMov = QStringLiteral("E");
+    ASSERT_FALSE(blo.Gravar().HasError);
+    EXPECT_EQ(5, blo.Registro()->IdAidf);
+    EXPECT_EQ(0, blo.Registro()->NumNf);
+    EXPECT_EQ(QStringLiteral("<null>"), Ultimo(5));
+    // With every NFC-e authorisation used up.
+    Exec(QStringLiteral("UPDATE aidfs SET ultimoNumero = numFinal WHERE especie = 'NFCE'"));
+    Preparar(blo, tnNFCe);
+    EXPECT_EQ(QStringLiteral("TMovimentacaoBlo: Cadastre a AIDF NFCe"), blo.Gravar().Mensage);
+}
+
+TEST_F(MovimentacaoGravarTest, TheLastNumberOnlyGrowsAndKeysRefuseWideParts)
+{
+    Aidf(1, "NFE", "1", "120");
+    TMovimentacaoBlo blo(conexao.get());
+    for (const auto &[numero, ultimo] : {std::pair{100, "120"}, std::pair{121, "121"}}) {
+        Preparar(blo, tnNFe, numero);
+        blo.Registro()->IdAidf = 1;
+        blo.Registro()->Serie = QStringLiteral("1");
+        ASSERT_FALSE(blo.Gravar().HasError);
+        EXPECT_EQ(QLatin1String(ultimo), Ultimo(1));
+    }
+    // A series that does not fit the key is refused rather than stored under a longer key.
+    Preparar(blo, tnNFe, 5);
+    blo.Registro()->Serie = QStringLiteral("1000");
+    const TReturnBoolean r = blo.Gravar();
+    EXPECT_TRUE(r.HasError);
+    EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("TMovimentacaoBlo: Série maior que 999"))) << r.Mensage.toStdString();
+    EXPECT_EQ(QStringLiteral("2"), Texto("SELECT COUNT(*) FROM movimentacao"));
+}
+
+TEST_F(MovimentacaoGravarTest, ASaleStoredAgainAndItsMovementsStock)
+{
+    TMovimentacaoBlo blo(conexao.get());
+    Preparar(blo, tnVB);
+    TMovimentacao &m = *blo.Registro();
+    m.IdVenda = 77;
+    m.StMov = QStringLiteral("E");
+    Item(blo, 10, "2");
+    ASSERT_FALSE(blo.Gravar().HasError);
+    const qint64 primeiro = m.IdMovimentacao;
+    EXPECT_EQ(primeiro, m.Itens[0]->IdMovimentacao);
+    EXPECT_EQ(QStringLiteral("-2.000"), Estoque(10));
+
+    Preparar(blo, tnVB);
+    m.IdVenda = 77;
+    m.StMov = QStringLiteral("E");
+    Item(blo, 10, "3");
+    ASSERT_FALSE(blo.Gravar().HasError);
+    EXPECT_GT(m.IdMovimentacao, primeiro);
+    EXPECT_EQ(QStringLiteral("C"),
+              Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = %1").arg(primeiro)));
+    EXPECT_EQ(QStringLiteral("-3.000"), Estoque(10)); // the first reversed
+
+    // An NFC-e moves stock once it is put into effect.
+    Aidf(1, "NFCE", "1", "NULL");
+    Preparar(blo, tnNFCe);
+    Item(blo, 20, "4");
+    auto cancelado = std::make_unique<TItemMovimentacaoDto>();
+    cancelado->IdItem = 2;
+    cancelado->IdProduto = 20;
+    cancelado->Qtde = M("50");
+    cancelado->Cancelado = QStringLiteral("S");
+    m.Itens.Add(cancelado.release());
+    ASSERT_FALSE(blo.Gravar().HasError);
+    EXPECT_EQ(QStringLiteral("2"),
+              Texto(QStringLiteral("SELECT COUNT(*) FROM itens WHERE idMovimentacao = %1").arg(m.IdMovimentacao)));
+    EXPECT_EQ(QStringLiteral("0.000"), Estoque(20));
+    blo.Finalizar(0);
+    blo.Finalizar(m.IdMovimentacao);
+    EXPECT_EQ(QStringLiteral("-4.000"), Estoque(20));
+    EXPECT_EQ(QStringLiteral("E"),
+              Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = %1").arg(m.IdMovimentacao)));
+}
+
+TEST_F(MovimentacaoGravarTest, TheMovementDateAndTime)
+{
+    struct Case
+    {
+        TTipoNota tipo;
+        QDateTime agora;
+        QDate dataDada; // invalid: left to the writer
+        QDate data;
+        QTime hora;
+    };
+    const QDate dia(2026, 3, 10);
+    const Case cases[] = {
+        {tnNFe, QDateTime(dia, QTime(10, 5)), QDate(), dia, QTime(11, 5)},
+        {tnNFCe, QDateTime(dia, QTime(23, 30)), QDate(), dia.addDays(1), QTime(0, 30)}, // into the next day
+        {tnVB, QDateTime(dia, QTime(23, 30)), QDate(), dia, QTime(23, 30)},
+        {tnCF, QDateTime(dia.addDays(2), QTime(8, 0)), QDate(), dia, QTime(10, 0)}, // the coupon's emission
+        {tnNFe, QDateTime(dia, QTime(10, 5)), QDate(2026, 2, 1), QDate(2026, 2, 1), QTime(7, 0)}, // as given
+    };
+    Aidf(1, "NFE", "1", "NULL");
+    Aidf(2, "NFCE", "1", "NULL");
+    TMovimentacaoBlo blo(conexao.get());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.agora.toString().toStdString());
+        Preparar(blo, c.tipo);
+        TMovimentacao &m = *blo.Registro();
+        if (c.dataDada.isValid()) {
+            m.DtMovimentacao = c.dataDada;
+            m.HrMovimentacao = QTime(7, 0);
+        }
+        const QDateTime agora = c.agora;
+        blo.SetRelogio([agora] { return agora; });
+        ASSERT_FALSE(blo.Gravar().HasError);
+        EXPECT_EQ(c.data, m.DtMovimentacao);
+        EXPECT_EQ(c.hora, m.HrMovimentacao);
+        EXPECT_EQ(c.data.toString(Qt::ISODate) + QLatin1Char(' ') + c.hora.toString(Qt::ISODate),
+                  Texto(QStringLiteral("SELECT CONCAT(dtMovimentacao, ' ', hrMovimentacao) FROM movimentacao "
+                                       "WHERE idMovimentacao = %1")
+                            .arg(m.IdMovimentacao)));
+    }
+}
+
+TEST_F(MovimentacaoGravarTest, StoredAndLoadedAgain)
+{
+    Exec(QStringLiteral("UPDATE produtos SET comb_cProdANP = '210203001' WHERE idProduto = 10"));
+    TMovimentacaoBlo blo(conexao.get());
+    Preparar(blo, tnNF1, 321);
+    TMovimentacao &m = *blo.Registro();
+    m.NomePessoa = QString(50, QLatin1Char('N'));
+    m.CpfCnpj = QStringLiteral("52998224725");
+    m.Cidade = QStringLiteral("SÃO PAULO");
+    m.TotalBruto = M("20");
+    m.ValDesconto = M("1.5");
+    m.Troco = M("0.125");
+    m.PesoBruto = M("1.25");
+    m.FinNfe = TFinNFe::Devolucao;
+    m.IdNatOp = 2;
+    m.SomaIcmsSt = QStringLiteral("N");
+    m.dDI = QDate(2026, 1, 5);
+    m.InfCpl = QStringLiteral("O'BRIEN \"ASPAS\" ; DROP TABLE itens");
+    Item(blo, 10, "2");
+    TItemMovimentacaoDto &i = *m.Itens[0];
+    i.CodCfop = QStringLiteral("3102");
+    i.bcII = M("100");
+    i.vII = M("12.5");
+    i.Comb_cProdANP = QStringLiteral("210203001");
+    i.Comb_CODIF = QStringLiteral("CODIF1");
+    i.MedDVal = QDate(2027, 6, 30);
+    auto ref = std::make_unique<TNotasReferenciadas>();
+    ref->Tipo = nfrNFe;
+    ref->RefNFe = QStringLiteral("43171207364617000135550000000120141000120146");
+    m.LstNFRef.Add(ref.release());
+    auto papel = std::make_unique<TNotasReferenciadas>();
+    papel->Tipo = nfrNF;
+    papel->CUF = 35;
+    papel->DtEmissao = QDate(2026, 2, 2);
+    papel->NNF = 9;
+    m.LstNFRef.Add(papel.release());
+    ASSERT_FALSE(blo.Gravar().HasError);
+    const qint64 id = m.IdMovimentacao;
+    EXPECT_EQ(QStringLiteral("1|<null>;2|2026-02-02"),
+              Texto(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(tipo, '|', COALESCE(dtEmissao, '<null>')) ORDER BY tipo "
+                                   "SEPARATOR ';') FROM notas_referenciadas WHERE idMovimentacao = %1")
+                        .arg(id)));
+    EXPECT_EQ(id, m.LstNFRef[1]->IdMovimentacao);
+
+    TMovimentacaoBlo outro(conexao.get());
+    const TMovimentacao &l = *outro.Select(id);
+    EXPECT_EQ(id, l.IdMovimentacao);
+    EXPECT_EQ(QStringLiteral("NF1"), l.TpNota);
+    EXPECT_EQ(321, l.NumNf);
+    EXPECT_EQ(QString(45, QLatin1Char('N')), l.NomePessoa);
+    EXPECT_EQ(QStringLiteral("SÃO PAULO"), l.Cidade);
+    EXPECT_EQ(m.InfCpl, l.InfCpl);
+    EXPECT_EQ(M("1.5"), l.ValDesconto);
+    EXPECT_EQ(M("0.125"), l.Troco);
+    EXPECT_EQ(M("1.25"), l.PesoBruto);
+    EXPECT_EQ(TFinNFe::Devolucao, l.FinNfe);
+    EXPECT_EQ(QStringLiteral("N"), l.SomaIcmsSt);
+    EXPECT_EQ(QDate(2026, 3, 10), l.DtEmissao);
+    EXPECT_EQ(QTime(10, 0), l.HrEmissao);
+    EXPECT_EQ(QDate(2026, 1, 5), l.dDI);
+    EXPECT_EQ(0, l.LstNFRef.Count());
+    ASSERT_EQ(1, l.Itens.Count());
+    const TItemMovimentacaoDto &li = *l.Itens[0];
+    EXPECT_EQ(QStringLiteral("RACAO"), li.Nome);
+    EXPECT_EQ(QStringLiteral("KG"), li.Un);
+    EXPECT_EQ(M("2"), li.Qtde);
+    EXPECT_EQ(QStringLiteral("210203001"), li.Comb_cProdANP);
+    EXPECT_EQ(QStringLiteral("CODIF1"), li.Comb_CODIF);
+    EXPECT_EQ(M("100"), li.bcII); // an import's taxes come back for its note
+    EXPECT_EQ(M("12.5"), li.vII);
+    EXPECT_EQ(QDate(2027, 6, 30), li.MedDVal);
+
+    EXPECT_THROW(outro.Select(-1), EParamError);
+    const TMovimentacao &vazio = *outro.Select(id + 1000);
+    EXPECT_EQ(0, vazio.IdMovimentacao);
+    EXPECT_EQ(QStringLiteral("-"), vazio.TpNota);
+    EXPECT_EQ(0, vazio.Itens.Count());
+}
+
+TEST_F(MovimentacaoGravarTest, CancellingTheSalesMovementGivesTheLastNumberBack)
+{
+    Aidf(1, "NFCE", "1", "120");
+    TMovimentacaoBlo blo(conexao.get());
+    TMovimentacaoBlo vazio(conexao.get());
+    vazio.Cancelar(); // nothing stored: nothing happens
+    Preparar(blo, tnNFCe);
+    ASSERT_FALSE(blo.Gravar().HasError);
+    TMovimentacao &m = *blo.Registro();
+    EXPECT_EQ(121, m.NumNf);
+    blo.Cancelar();
+    EXPECT_EQ(QStringLiteral("C|VB|<null>|<null>|<null>|<null>"),
+              Texto(QStringLiteral("SELECT CONCAT_WS('|', stMov, tpNota, COALESCE(numNF, '<null>'), "
+                                   "COALESCE(chaveNFe, '<null>'), COALESCE(idAidf, '<null>'), COALESCE(serie, "
+                                   "'<null>')) FROM movimentacao WHERE idMovimentacao = %1")
+                        .arg(m.IdMovimentacao)));
+    EXPECT_EQ(QStringLiteral("120"), Ultimo(1));
+    EXPECT_EQ(121, m.NumNf); // the record keeps its values
+
+    // 121 again, then 122: cancelling 121 leaves the authorisation at 122.
+    Preparar(blo, tnNFCe);
+    ASSERT_FALSE(blo.Gravar().HasError);
+    const qint64 id121 = m.IdMovimentacao;
+    TMovimentacaoBlo seguinte(conexao.get());
+    Preparar(seguinte, tnNFCe);
+    ASSERT_FALSE(seguinte.Gravar().HasError);
+    EXPECT_EQ(122, seguinte.Registro()->NumNf);
+    ASSERT_EQ(id121, m.IdMovimentacao);
+    blo.Cancelar();
+    EXPECT_EQ(QStringLiteral("122"), Ultimo(1));
+}
+
+TEST_F(MovimentacaoGravarTest, CancellingByKeyAndNumber)
+{
+    // Own NF-e and NFC-e numbered 50 in series 1 and 2, a supplier's NF-e and a counter sale
+    // with the same number, and an NF-e 51.
+    const char *linhas[] = {
+        "(1, 'NFe', 'S', '1', 50, 'K1')", "(2, 'NFCe', 'S', '2', 50, 'K2')", "(3, 'NFe', 'N', '1', 50, 'K3')",
+        "(4, 'VB', 'S', '1', 50, NULL)",  "(5, 'NFe', 'S', '1', 51, 'K5')",
+    };
+    for (const char *l : linhas) {
+        Exec(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, tpNota, docProprio, serie, numNF, chaveNFe, "
+                            "stMov, dtMovimentacao, dtEmissao) VALUES ") +
+             QLatin1String(l).chopped(1) + QStringLiteral(", 'M', '2026-03-10', '2026-03-10')"));
+    }
+    const QString estados = QStringLiteral("SELECT GROUP_CONCAT(stMov ORDER BY idMovimentacao SEPARATOR '') "
+                                           "FROM movimentacao");
+    struct Case
+    {
+        const char *chave;
+        int numero;
+        const char *serie;
+        bool erro;
+        qint64 id;
+        const char *estados; // of movements 1 to 5 afterwards
+    };
+    const Case cases[] = {
+        {"  ", 0, "", true, 0, "MMMMM"},       // nothing to go by
+        {"", 50, "2", false, 2, "MCMMM"},      // the series named
+        {"", 50, "", false, 1, "CCMMM"},       // own NF-e and NFC-e only
+        {"K5", 0, "", false, 5, "CCMMC"},      // by key
+        {"K3", 50, "", false, 3, "CCCMC"},     // key and number: a supplier's note by its key
+        {"NENHUMA", 0, "", true, 0, "CCCMC"},  // no such key
+        {"", 99, "", true, 0, "CCCMC"},
+    };
+    TMovimentacaoBlo blo(conexao.get());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.chave) + " " + std::to_string(c.numero));
+        const TReturnInt64 r = blo.Cancelar(QLatin1String(c.chave), c.numero, QLatin1String(c.serie));
+        EXPECT_EQ(c.erro, r.HasError);
+        EXPECT_EQ(c.id, r.Value);
+        EXPECT_EQ(QLatin1String(c.estados), Texto(estados));
+    }
+}
+
+TEST_F(MovimentacaoGravarTest, NumberCheckInTheAuthorisation)
+{
+    Aidf(1, "NFE", "3", "NULL");
+    TMovimentacaoBlo blo(conexao.get());
+    Preparar(blo, tnNFe, 5);
+    blo.Registro()->IdAidf = 1;
+    blo.Registro()->Serie = QStringLiteral("3");
+    TReturnBoolean r = blo.CanInsertInvoice();
+    EXPECT_FALSE(r.HasError);
+    EXPECT_TRUE(r.Value);
+    ASSERT_FALSE(blo.Gravar().HasError);
+    r = blo.CanInsertInvoice();
+    EXPECT_TRUE(r.HasError);
+    EXPECT_FALSE(r.Value);
+    EXPECT_EQ(QStringLiteral("Já existe uma movimentação com o número 5 no AIDF NFE-3 série 3"), r.Mensage);
+    blo.Registro()->NumNf = 6;
+    EXPECT_TRUE(blo.CanInsertInvoice().Value);
+}
+
+// Two workstations numbering NFC-e at the same moment, each committing every note: the
+// authorisation's row lock makes the second wait for the first's number.
+TEST(MovimentacaoCorridaTest, TwoConnectionsNumberTwoHundredDistinctNotes)
+{
+    REQUIRE_TEST_DB();
+    const QString schema = NumeracaoTeste::Schema() + QStringLiteral("c");
+    NumeracaoTeste::CriarTabelas(schema);
+    QSqlDatabase db = TestDb::SchemaConnection(QStringLiteral("corrida"), schema);
+    TestDb::ExecOn(db, QStringLiteral("DELETE FROM aidfs"));
+    TestDb::ExecOn(db, QStringLiteral("INSERT INTO aidfs (idAidf, aidf, especie, serie, numFinal) "
+                                      "VALUES (1, 'NFCE', 'NFCE', '1', 999999)"));
+    Empresa.CodCidade = QStringLiteral("3550308");
+    Empresa.CNPJ = QStringLiteral("11222333000181");
+    constexpr int porConexao = 100;
+    std::atomic<int> falhas{0};
+    std::atomic<int> prontos{0};
+    QStringList erros[2];
+    const auto trabalho = [&](int n) {
+        TConexao c;
+        ConfigureTestConexao(c, schema);
+        c.Connect();
+        TMovimentacaoBlo blo(&c);
+        ++prontos;
+        while (prontos < 2) {
+            std::this_thread::yield();
+        }
+        for (int i = 0; i < porConexao; ++i) {
+            blo.Clear();
+            blo.SetTipo(tnNFCe);
+            blo.Registro()->DtEmissao = QDate(2026, 3, 10);
+            const TReturnBoolean r = blo.Gravar();
+            if (r.HasError) {
+                ++falhas;
+                erros[n] << r.Mensage;
+                c.Rollback();
+            } else {
+                c.Commit();
+            }
+        }
+        c.Disconnect();
+    };
+    std::thread a(trabalho, 0);
+    std::thread b(trabalho, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(0, falhas.load()) << (erros[0] + erros[1]).join(QLatin1Char('\n')).toStdString();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT numNF), MIN(numNF), MAX(numNF), "
+                                      "COUNT(DISTINCT chaveNFe) FROM movimentacao")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(2 * porConexao, q.value(0).toInt());
+    EXPECT_EQ(2 * porConexao, q.value(1).toInt());
+    EXPECT_EQ(1, q.value(2).toInt());
+    EXPECT_EQ(2 * porConexao, q.value(3).toInt());
+    EXPECT_EQ(2 * porConexao, q.value(4).toInt());
+    EXPECT_EQ(QVariant(2 * porConexao).toString(),
+              ScalarOnSecond(QStringLiteral("SELECT ultimoNumero FROM `%1`.aidfs WHERE idAidf = 1").arg(schema))
+                  .toString());
 }
 
 } // namespace
