@@ -80,13 +80,7 @@ void TAidfsBlo::Gravar()
     try {
         QSqlQuery q = P::NovaConsulta(*fConector);
         if (inserir) {
-            P::Executar(q, QStringLiteral("SELECT getId(\"aidfs\") AS id"));
-            bool ok = false;
-            const qint64 id = q.next() ? q.value(QStringLiteral("id")).toString().toLongLong(&ok) : 0;
-            if (!ok || id <= 0) {
-                throw EDatabaseError(QStringLiteral("getId não devolveu um código para aidfs."));
-            }
-            a.IdAidf = int(id);
+            a.IdAidf = int(P::NovoId(*fConector, QStringLiteral("aidfs")));
         }
         // An update finds its row by key: the number text may repeat across species and series.
         P::Preparar(q,

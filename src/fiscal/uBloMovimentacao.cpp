@@ -651,13 +651,7 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
             q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(m.IdVenda));
             P::Executar(q);
         }
-        P::Executar(q, QStringLiteral("SELECT getId(\"movimentacao\") AS id"));
-        bool ok = false;
-        const qint64 id = q.next() ? q.value(0).toString().toLongLong(&ok) : 0;
-        if (!ok || id <= 0) {
-            throw EDatabaseError(QStringLiteral("getId não devolveu um código para movimentacao."));
-        }
-        m.IdMovimentacao = id;
+        m.IdMovimentacao = P::NovoId(*fConector, QStringLiteral("movimentacao"));
         if (Datas::IsZeroDate(m.DtMovimentacao)) {
             const QDateTime agora = fRelogio ? fRelogio() : QDateTime::currentDateTime();
             m.DtMovimentacao = agora.date();

@@ -31,13 +31,7 @@ void TNatOpBlo::Gravar()
     try {
         QSqlQuery q = P::NovaConsulta(*fConector);
         if (inserir) {
-            P::Executar(q, QStringLiteral("SELECT getId(\"nat_op\") AS id"));
-            bool ok = false;
-            const qint64 id = q.next() ? q.value(QStringLiteral("id")).toString().toLongLong(&ok) : 0;
-            if (!ok || id <= 0) {
-                throw EDatabaseError(QStringLiteral("getId não devolveu um código para nat_op."));
-            }
-            n.IdNatOp = int(id);
+            n.IdNatOp = int(P::NovoId(*fConector, QStringLiteral("nat_op")));
         }
         P::Preparar(q, QLatin1String(inserir ? "INSERT INTO nat_op\n" : "UPDATE nat_op\n") +
                            QStringLiteral("SET idNatOp = :idNatOp, descricao = :descricao, tipo = :tipo, obs = :obs,\n"

@@ -249,13 +249,7 @@ TReturnBoolean TServicoBlo::Gravar()
             q.bindValue(QStringLiteral(":aguardando"), QStringLiteral("A"));
             P::Executar(q);
         }
-        P::Executar(q, QStringLiteral("SELECT getId(\"servicos\") AS id"));
-        bool ok = false;
-        const qint64 id = q.next() ? q.value(0).toString().toLongLong(&ok) : 0;
-        if (!ok || id <= 0) {
-            throw EDatabaseError(QStringLiteral("getId não devolveu um código para servicos."));
-        }
-        s.IdServico = int(id);
+        s.IdServico = int(P::NovoId(*fConector, QStringLiteral("servicos")));
         if (Datas::IsZeroDate(s.DtEmissao)) {
             s.DtEmissao = QDate::currentDate();
         }

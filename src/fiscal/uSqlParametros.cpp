@@ -38,6 +38,20 @@ void Executar(QSqlQuery &q, const QString &sql)
     Executar(q);
 }
 
+qint64 NovoId(TConexao &conexao, const QString &tabela)
+{
+    QSqlQuery q = NovaConsulta(conexao);
+    Preparar(q, QStringLiteral("SELECT getId(:tabela) AS id"));
+    q.bindValue(QStringLiteral(":tabela"), tabela);
+    Executar(q);
+    bool ok = false;
+    const qint64 id = q.next() ? q.value(0).toString().toLongLong(&ok) : 0;
+    if (!ok || id <= 0) {
+        throw EDatabaseError(QStringLiteral("getId não devolveu um código para ") + tabela + QLatin1Char('.'));
+    }
+    return id;
+}
+
 QVariant Moeda(Currency valor)
 {
     return QVariant(valor.toSql());

@@ -33,6 +33,8 @@ void Preparar(QSqlQuery &q, const QString &sql);
 void Executar(QSqlQuery &q);
 // Prepares and runs a statement without parameters.
 void Executar(QSqlQuery &q, const QString &sql);
+// The next key of `tabela` from the database function getId; EDatabaseError when it gives none.
+qint64 NovoId(TConexao &conexao, const QString &tabela);
 
 // An amount as its exact decimal text.
 QVariant Moeda(Currency valor);

@@ -28,24 +28,28 @@ inline QString Schema()
     return TestDb::Connection().database.toLower() + QStringLiteral("_fisc");
 }
 
+// The definitions of those tables, for schemas that add their own.
+inline void DefinirTabelas(TDB &db)
+{
+    DefConfiguracoes(db);
+    DefCidades(db);
+    DefPessoas(db);
+    DefPessoasKelmora(db);
+    DefCategorias(db);
+    DefGrupoProduto(db);
+    DefMarcas(db);
+    DefProdutos(db);
+    DefProdutosPet(db);
+    DefProdutosBarras(db);
+    DefProdutosEstoque(db);
+    DefRotas(db);
+    DefServicos(db);
+    DefServicosItens(db);
+}
+
 inline void CriarTabelas()
 {
-    CriarModeloTeste(Schema(), [](TDB &db) {
-        DefConfiguracoes(db);
-        DefCidades(db);
-        DefPessoas(db);
-        DefPessoasKelmora(db);
-        DefCategorias(db);
-        DefGrupoProduto(db);
-        DefMarcas(db);
-        DefProdutos(db);
-        DefProdutosPet(db);
-        DefProdutosBarras(db);
-        DefProdutosEstoque(db);
-        DefRotas(db);
-        DefServicos(db);
-        DefServicosItens(db);
-    });
+    CriarModeloTeste(Schema(), DefinirTabelas);
 }
 
 class Fixture : public SchemaFixture
