@@ -82,6 +82,17 @@ QList<Currency> uVenda_Ratear(const QList<Currency> &bases, Currency valor, int 
     return partes;
 }
 
+// The live items of the sale and their subtotals with commission-3, the bases of a spread.
+void uVenda_Vivos(const TVendaDto &v, QList<TItemVendaDto *> &vivos, QList<Currency> &bases)
+{
+    for (TItemVendaDto *i : v.Itens) {
+        if (i->EmVigor()) {
+            vivos << i;
+            bases << i->GetSubTotal(true);
+        }
+    }
+}
+
 // An amount in n instalments of whole cents, the remainder on the first: 100.00 in 3 gives
 // 33.34, 33.33 and 33.33.
 QList<Currency> uVenda_Parcelas(Currency total, int n)
@@ -386,12 +397,7 @@ void TVenda::ratear(Currency valor, bool Zerar, TCampoRateio campo, bool percent
     }
     QList<TItemVendaDto *> vivos;
     QList<Currency> bases;
-    for (TItemVendaDto *i : v.Itens) {
-        if (i->EmVigor()) {
-            vivos << i;
-            bases << i->GetSubTotal(true);
-        }
-    }
+    uVenda_Vivos(v, vivos, bases);
     const QList<Currency> partes =
         uVenda_Ratear(bases, valor, Zerar ? 3 : 2, percentual,
                       desconto ? QStringLiteral("Não há itens com valor para ratear o desconto.")
@@ -443,12 +449,7 @@ void TVenda::RatearJuros(Currency valor)
     }
     QList<TItemVendaDto *> vivos;
     QList<Currency> bases;
-    for (TItemVendaDto *i : v.Itens) {
-        if (i->EmVigor()) {
-            vivos << i;
-            bases << i->GetSubTotal(true);
-        }
-    }
+    uVenda_Vivos(v, vivos, bases);
     const QList<Currency> partes =
         uVenda_Ratear(bases, valor, 2, false, QStringLiteral("Não há itens com valor para ratear os juros."));
     for (qsizetype k = 0; k < vivos.size(); ++k) {
@@ -884,22 +885,25 @@ TReturnInt64 TVenda::LancarContasVenda(TTipoOrigem origem, qint64 idOrigem)
     return r;
 }
 
-TReturnBoolean TVenda::LancarComissaoTerceiros(TTipoOrigem origem, qint64 idOrigem)
+namespace {
+
+// One open payable of the sale on the cash-chart account `conta`, paid with the sale's first
+// payment type; the checks of the settings and the register come first.
+TReturnBoolean uVenda_LancarAPagar(const QString &conta, const QString &semConta, const TListaFormaPgto *formas,
+                                   TTipoOrigem origem, qint64 idOrigem, int idPessoa, const QString &historico,
+                                   const QDate &vencimento, Currency valor)
 {
     TReturnBoolean r;
     r.Clear();
-    TVendaDto &v = dados();
-    const QString conta = CfgCode(*fConector, Cfg::InfoGeral_codContaCaixaComissaoTerceiros);
     if (uVenda_SemCodigo(conta)) {
-        r.Mensage = QStringLiteral("Selecione um plano de contas do caixa em Manutenção >> Configurações livres >> "
-                                   "Vendas >> Conta Caixa Comissão Terceiros.");
+        r.Mensage = semConta;
         return r;
     }
     if (IdCaixaAtual <= 0) {
         r.Mensage = uVenda_MsgSemCaixa();
         return r;
     }
-    if (!fLstFormaPgto || fLstFormaPgto->IsEmpty()) {
+    if (!formas || formas->IsEmpty()) {
         r.Mensage = QStringLiteral("Informe a forma de pagamento da venda.");
         return r;
     }
@@ -910,11 +914,12 @@ TReturnBoolean TVenda::LancarComissaoTerceiros(TTipoOrigem origem, qint64 idOrig
     l.SetOrigem(origem);
     l.SetTipo(tcDebito);
     l.SetIdOrigem(idOrigem);
-    l.SetHistorico(QStringLiteral("Comissão Terceiros Venda ") + QString::number(v.IdVenda));
+    l.SetIdPessoa(idPessoa);
+    l.SetHistorico(historico);
     l.SetDtLancamento(QDateTime::currentDateTime());
-    l.SetCodTipoPg(fLstFormaPgto->First()->CodTipoPg());
-    l.SetDtVencimento(QDate::currentDate());
-    l.SetValor(v.GetComissao3());
+    l.SetCodTipoPg(formas->First()->CodTipoPg());
+    l.SetDtVencimento(vencimento);
+    l.SetValor(valor);
     r.Value = l.Lancar(scAberto, false);
     if (r.Value) {
         r.HasError = false;
@@ -924,49 +929,32 @@ TReturnBoolean TVenda::LancarComissaoTerceiros(TTipoOrigem origem, qint64 idOrig
     return r;
 }
 
+} // namespace
+
+TReturnBoolean TVenda::LancarComissaoTerceiros(TTipoOrigem origem, qint64 idOrigem)
+{
+    const TVendaDto &v = dados();
+    return uVenda_LancarAPagar(CfgCode(*fConector, Cfg::InfoGeral_codContaCaixaComissaoTerceiros),
+                               QStringLiteral("Selecione um plano de contas do caixa em Manutenção >> Configurações "
+                                              "livres >> Vendas >> Conta Caixa Comissão Terceiros."),
+                               fLstFormaPgto.get(), origem, idOrigem, 0,
+                               QStringLiteral("Comissão Terceiros Venda ") + QString::number(v.IdVenda),
+                               QDate::currentDate(), v.GetComissao3());
+}
+
 TReturnBoolean TVenda::LancarComissaoRT(TTipoOrigem origem, qint64 idOrigem)
 {
-    TReturnBoolean r;
-    r.Clear();
-    TVendaDto &v = dados();
-    const QString conta = CfgCode(*fConector, Cfg::InfoGeral_codContasCaixaRT);
-    if (uVenda_SemCodigo(conta)) {
-        r.Mensage = QStringLiteral("Selecione um plano de contas do caixa em Manutenção >> Configurações livres >> "
-                                   "Vendas >> Conta Caixa RT.");
-        return r;
-    }
-    if (IdCaixaAtual <= 0) {
-        r.Mensage = uVenda_MsgSemCaixa();
-        return r;
-    }
-    if (!fLstFormaPgto || fLstFormaPgto->IsEmpty()) {
-        r.Mensage = QStringLiteral("Informe a forma de pagamento da venda.");
-        return r;
-    }
+    const TVendaDto &v = dados();
     const QString data = Datas::IsZeroDate(v.DtVenda) ? QString() : v.DtVenda.toString(QStringLiteral("dd/MM/yyyy"));
-    TLancamento l;
-    l.SetIdOperador(IdOperadorLogado.toInt());
-    l.SetIdCaixa(IdCaixaAtual);
-    l.SetCodContasCaixa(conta);
-    l.SetOrigem(origem);
-    l.SetTipo(tcDebito);
-    l.SetIdOrigem(idOrigem);
-    l.SetIdPessoa(v.IdPessoaRT);
-    l.SetHistorico(QStringLiteral("RT Venda %1 Dt. Venda: %2 - Cód. Vendedor: %3")
-                       .arg(v.IdVenda)
-                       .arg(data)
-                       .arg(v.Vendedor ? v.Vendedor->Idpessoa() : 0));
-    l.SetDtLancamento(QDateTime::currentDateTime());
-    l.SetCodTipoPg(fLstFormaPgto->First()->CodTipoPg());
-    l.SetDtVencimento(QDate::currentDate().addMonths(1));
-    l.SetValor(v.VRT);
-    r.Value = l.Lancar(scAberto, false);
-    if (r.Value) {
-        r.HasError = false;
-    } else {
-        r.Mensage = QStringLiteral("Erro ao lançar comissão terceiros.");
-    }
-    return r;
+    return uVenda_LancarAPagar(CfgCode(*fConector, Cfg::InfoGeral_codContasCaixaRT),
+                               QStringLiteral("Selecione um plano de contas do caixa em Manutenção >> Configurações "
+                                              "livres >> Vendas >> Conta Caixa RT."),
+                               fLstFormaPgto.get(), origem, idOrigem, v.IdPessoaRT,
+                               QStringLiteral("RT Venda %1 Dt. Venda: %2 - Cód. Vendedor: %3")
+                                   .arg(v.IdVenda)
+                                   .arg(data)
+                                   .arg(v.Vendedor ? v.Vendedor->Idpessoa() : 0),
+                               QDate::currentDate().addMonths(1), v.VRT);
 }
 
 // ---------------------------------------------------------------- commission rows
