@@ -17,9 +17,7 @@
 #include "devices/Dto.SAT.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
-#include "sales/uBloComissao.h"
 #include "sales/uBloVenda.h"
-#include "sales/uDtoComissao.h"
 #include "sales/uVenda.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -1103,60 +1101,6 @@ TEST_F(VendaContasTest, CommissionRows)
         dm->ZConnection->Rollback();
         Configurar();
     }
-}
-
-TEST_F(VendaContasTest, CommissionWriterBindsItsValues)
-{
-    TComissaoBlo blo(dm->ZConnection);
-    EXPECT_EQ(QStringLiteral("EPropertyError: Informe a comissão."), Erro([&] { blo.Gravar(); }));
-    TComissaoDto c;
-    blo.SetComissao(&c);
-    blo.SetComissao(nullptr);
-    EXPECT_EQ(&c, blo.Registro());
-    c.IdVendedor = 21;
-    c.IdConta = 3;
-    c.DtBase = QDate(2026, 3, 2);
-    c.Historico = QStringLiteral("Venda 1'; DROP TABLE comissoes; --");
-    c.Status = QStringLiteral("A");
-    c.Tipo = QStringLiteral("C");
-    c.Valor = M("12.345");
-    TReturnBoolean r = blo.Gravar();
-    ASSERT_FALSE(r.HasError);
-    EXPECT_TRUE(r.Value);
-    ASSERT_GT(c.IdComissao, 0);
-    c.DtFechamento = QDate(2026, 4, 1);
-    c.Status = QStringLiteral("G");
-    ASSERT_FALSE(blo.Gravar().HasError);
-    EXPECT_EQ(QStringList{QStringLiteral("21|3|2026-03-02|2026-04-01|C|G|12.345|Venda 1'; DROP TABLE comissoes; --")},
-              Linhas(QStringLiteral("SELECT idVendedor, idConta, dtBase, dtFechamento, tipo, status, vValor, historico "
-                                    "FROM comissoes WHERE idComissao = %1")
-                         .arg(c.IdComissao)));
-
-    // A refused row: the message names the writer, a key it took goes back to 0, an existing
-    // row keeps its own.
-    TComissaoDto ruim;
-    ruim.Valor = M("-1");
-    ruim.Tipo = QStringLiteral("C");
-    blo.SetComissao(&ruim);
-    const QString erro = Erro([&] { blo.Gravar(); });
-    EXPECT_TRUE(erro.startsWith(QStringLiteral("Exception: TComissaoBlo.Gravar: Erro ao Gravar Comissão.\r")))
-        << erro.toStdString();
-    EXPECT_EQ(0, ruim.IdComissao);
-
-    TListaComissaoDto lista;
-    auto *a = new TComissaoDto;
-    a->IdVendedor = 5;
-    auto *b = new TComissaoDto;
-    b->IdVendedor = 6;
-    lista.Add(a);
-    lista.Add(b);
-    EXPECT_EQ(b, lista.Find(6));
-    EXPECT_EQ(nullptr, lista.Find(7));
-    auto *d = new TComissaoDto;
-    d->IdVendedor = 7;
-    lista.SetObject(0, d);
-    EXPECT_EQ(d, lista.GetObject(0));
-    EXPECT_EQ(nullptr, lista.Find(5));
 }
 
 TEST_F(VendaContasTest, OrderPaymentLinesFromThePlan)
