@@ -1,0 +1,1169 @@
+// The sale object: item numbering and cancelling, the four sale-level spreads (a case table and a
+// property check over random sales), the plan figures, the payment lines with their change, the
+// commission and its spread over the lines; then, against the private server with the accounts
+// poster, the receivables, the commission-3 and RT payables and the commission rows, each case
+// rolled back.
+#include "ConexaoTeste.h"
+#include "ScriptedPresenter.h"
+#include "TestDatabase.h"
+#include "core/Currency.h"
+#include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UConfig.h"
+#include "core/uCalculo.h"
+#include "database/UDM1.h"
+#include "database/UDefZUVO.h"
+#include "devices/Dto.SAT.h"
+#include "fiscal/uDtoVenda.h"
+#include "registries/uDtoPessoa.h"
+#include "sales/uBloVenda.h"
+#include "sales/uVenda.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <vector>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+using uDtoFormaPgto::TFormaPgtoDto;
+using uDtoFormaPgto::TListaFormaPgto;
+using uDtoFormaPgto::TTipoFormaPgto;
+using uDtoItensVenda::TItemVendaDto;
+
+Currency M(const char *texto)
+{
+    return Currency::fromSql(QLatin1String(texto));
+}
+
+TItemVendaDto *Item(const char *valUn, const char *tipo = "P", const char *qtde = "1")
+{
+    auto *i = new TItemVendaDto(true);
+    i->Qtde = M(qtde);
+    i->ValUn = M(valUn);
+    i->Tipo = QLatin1String(tipo);
+    i->Un = QStringLiteral("UN");
+    return i;
+}
+
+// The message of what `f` raises, prefixed by the class; empty when it raises nothing.
+QString Erro(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EParamError &e) {
+        return QStringLiteral("EParamError: ") + e.message();
+    } catch (const EPropertyError &e) {
+        return QStringLiteral("EPropertyError: ") + e.message();
+    } catch (const Exception &e) {
+        return QStringLiteral("Exception: ") + e.message();
+    }
+    return QString();
+}
+
+// A sale on a connection that is never opened: nothing here reads the database.
+class VendaTest : public ::testing::Test
+{
+protected:
+    TConexao conexao;
+};
+
+TEST_F(VendaTest, ItemsAreNumberedAfterTheHighestAndCancelledOnesStay)
+{
+    TVenda venda(&conexao, TModoVenda::VendaBalcao);
+    EXPECT_FALSE(venda.GetListaFormaPgto());
+    EXPECT_TRUE(venda.NewVenda());
+    ASSERT_TRUE(venda.GetListaFormaPgto());
+    TVendaDto &v = *venda.GetDados();
+    for (int n = 0; n < 3; ++n) {
+        const TReturnInteger r = venda.AddItem(Item("10"));
+        EXPECT_FALSE(r.HasError);
+        EXPECT_EQ(n, r.Value);
+        EXPECT_EQ(QDate::currentDate(), v.Itens[n]->DtInclusao);
+    }
+    EXPECT_TRUE(venda.RegistroAlterado());
+    // Removing item 2 keeps 4 for the next; removing the last frees its number.
+    EXPECT_EQ(1, venda.DeletarItem(v.Itens[1]));
+    EXPECT_EQ(4, v.Itens[venda.AddItem(Item("1")).Value]->IdItem);
+    EXPECT_EQ(2, venda.DeletarItem(v.Itens[2]));
+    EXPECT_EQ(4, v.Itens[venda.AddItem(Item("1")).Value]->IdItem);
+    EXPECT_TRUE(v.DeleteItems.isEmpty()) << "a sale not stored yet has no rows to delete";
+
+    // A stored sale lists what it removes; an item edited in place stays the list's own.
+    v.IdVenda = 50;
+    TItemVendaDto *primeiro = v.Itens[0];
+    EXPECT_EQ(0, venda.DeletarItem(primeiro));
+    EXPECT_EQ(QList<int>{1}, v.DeleteItems);
+    TItemVendaDto *emLugar = v.Itens[0];
+    emLugar->Nome = QStringLiteral("EDITADO");
+    venda.EditarItem(emLugar);
+    EXPECT_EQ(emLugar, v.Itens[0]);
+    EXPECT_EQ(QList<int>{1}, v.DeleteItems);
+    auto *novo = Item("7");
+    novo->IdItem = v.Itens[1]->IdItem;
+    venda.EditarItem(novo);
+    EXPECT_EQ(novo, v.Itens[1]);
+    EXPECT_EQ((QList<int>{1, 4}), v.DeleteItems);
+    venda.LimparItensDeletados();
+    EXPECT_TRUE(v.DeleteItems.isEmpty());
+
+    // A cancelled item keeps its place and number and counts for neither document.
+    v.Itens.Clear();
+    venda.AddItem(Item("10", "S"));
+    venda.AddItem(Item("10", "P"));
+    EXPECT_TRUE(venda.CriarMovimentacao());
+    EXPECT_TRUE(venda.CriarServico());
+    venda.CancelItem(v.Itens[1]);
+    EXPECT_EQ(QStringLiteral("S"), v.Itens[1]->Cancelado);
+    EXPECT_EQ(2, v.Itens.Count());
+    EXPECT_FALSE(venda.CriarMovimentacao());
+    EXPECT_TRUE(venda.CriarServico());
+    EXPECT_EQ(3, v.Itens[venda.AddItem(Item("1")).Value]->IdItem);
+
+    // Refusals change nothing.
+    auto *fora = Item("1");
+    fora->IdItem = 99;
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> f;
+        const char *erro;
+    } const casos[] = {
+        {"no item to add", [&] { venda.AddItem(nullptr); }, "EParamError: O items está em branco."},
+        {"the same item twice", [&] { venda.AddItem(v.Itens[0]); }, "EParamError: O item já está na venda."},
+        {"no item to remove", [&] { venda.DeletarItem(nullptr); }, "EParamError: O items está em branco."},
+        {"an edit of a number not in the sale", [&] { venda.EditarItem(fora); },
+         "EParamError: O items está em branco."},
+        {"a cancel of a number not in the sale", [&] { venda.CancelItem(fora); },
+         "EParamError: O items está em branco."},
+        {"a negative customer", [&] { venda.SetCliente(-1); },
+         "EParamError: A ID do cliente deve ser maior ou igual a zero."},
+        {"a negative seller", [&] { venda.SetVendedor(-1); },
+         "EParamError: A ID do vendedor deve ser maior ou igual a zero."},
+    };
+    for (const Caso &c : casos) {
+        EXPECT_EQ(QString::fromUtf8(c.erro), Erro(c.f)) << c.nome;
+    }
+    EXPECT_EQ(3, v.Itens.Count());
+    delete fora;
+
+    // Clear starts the next sale; the payment list object stays, emptied.
+    const auto lista = venda.GetListaFormaPgto();
+    lista->Add(new TFormaPgtoDto);
+    venda.Clear();
+    EXPECT_EQ(0, v.Itens.Count());
+    EXPECT_FALSE(venda.RegistroAlterado());
+    EXPECT_EQ(lista, venda.GetListaFormaPgto());
+    EXPECT_EQ(0, lista->Count());
+}
+
+enum class Op { ValDesc, PerDesc, ValAcr, PerAcr };
+
+void Aplicar(TVenda &venda, Op op, Currency valor, bool zerar)
+{
+    switch (op) {
+    case Op::ValDesc:
+        venda.SetValDesconto(valor, zerar);
+        break;
+    case Op::PerDesc:
+        venda.SetPerDesconto(valor, zerar);
+        break;
+    case Op::ValAcr:
+        venda.SetValAcrescimo(valor, zerar);
+        break;
+    case Op::PerAcr:
+        venda.SetPerAcrescimo(valor, zerar);
+        break;
+    }
+}
+
+bool EhDesconto(Op op)
+{
+    return op == Op::ValDesc || op == Op::PerDesc;
+}
+
+TEST_F(VendaTest, SpreadsOverTheLiveItems)
+{
+    struct Antes
+    {
+        Op op;
+        const char *valor;
+    };
+    struct Caso
+    {
+        const char *nome;
+        std::vector<const char *> itens; // unit prices; a leading '-' marks a cancelled item
+        std::vector<Antes> antes;        // spreads made first
+        Op op;
+        const char *valor;
+        bool zerar;
+        std::vector<const char *> partes; // each item's share of the last spread
+        const char *erro;
+    } const casos[] = {
+        {"30/30/40 with 10.00", {"30", "30", "40"}, {}, Op::ValDesc, "10", false, {"3", "3", "4"}, nullptr},
+        {"three of 1.00 with 0.10", {"1", "1", "1"}, {}, Op::ValDesc, "0.10", false, {"0.04", "0.03", "0.03"}, nullptr},
+        {"Zerar: three decimals",
+         {"10", "10", "10"},
+         {},
+         Op::ValDesc,
+         "10",
+         true,
+         {"3.334", "3.333", "3.333"},
+         nullptr},
+        {"the whole subtotal", {"30", "30", "40"}, {}, Op::ValDesc, "100", false, {"30", "30", "40"}, nullptr},
+        {"one cent above the subtotal",
+         {"30", "30", "40"},
+         {},
+         Op::ValDesc,
+         "100.01",
+         false,
+         {"0", "0", "0"},
+         "EParamError: O valor do desconto é maior que o valor da venda."},
+        {"99.99 per cent, the carrier taking a negative remainder",
+         {"30", "30", "40"},
+         {},
+         Op::PerDesc,
+         "99.99",
+         false,
+         {"30", "30", "39.99"},
+         nullptr},
+        {"100 per cent",
+         {"30", "30", "40"},
+         {},
+         Op::PerDesc,
+         "100",
+         false,
+         {"0", "0", "0"},
+         "EParamError: A porcentagem desconto é maior que o valor da venda."},
+        {"a discount replacing a surcharge",
+         {"30", "30", "40"},
+         {{Op::ValAcr, "5"}},
+         Op::ValDesc,
+         "10",
+         false,
+         {"3", "3", "4"},
+         nullptr},
+        {"a surcharge by percentage", {"33.33", "66.67"}, {}, Op::PerAcr, "10", false, {"3.33", "6.67"}, nullptr},
+        {"a cancelled item takes no share", {"30", "-30", "40"}, {}, Op::ValDesc, "7", false, {"3", "0", "4"}, nullptr},
+        {"the sum passes the value before the last item: the rest get 0",
+         {"0.75", "0.75", "1.15", "0.15"},
+         {{Op::ValDesc, "1"}},
+         Op::ValDesc,
+         "0.02",
+         false,
+         {"0.01", "0.01", "0", "0"},
+         nullptr},
+        {"the sum passes the value: the carrier gives back",
+         {"1.35", "1.55", "0.95", "0.05"},
+         {},
+         Op::ValDesc,
+         "0.39",
+         false,
+         {"0.14", "0.15", "0.10", "0"},
+         nullptr},
+        {"0 without Zerar keeps the shares",
+         {"30", "30", "40"},
+         {{Op::ValDesc, "10"}},
+         Op::ValDesc,
+         "0",
+         false,
+         {"3", "3", "4"},
+         nullptr},
+        {"0 with Zerar clears them",
+         {"30", "30", "40"},
+         {{Op::ValDesc, "10"}},
+         Op::ValDesc,
+         "0",
+         true,
+         {"0", "0", "0"},
+         nullptr},
+        {"a value over no live subtotal",
+         {"-30"},
+         {},
+         Op::ValAcr,
+         "5",
+         false,
+         {"0"},
+         "EParamError: Não há itens com valor para ratear o acréscimo."},
+        {"a percentage over no live subtotal", {"-30"}, {}, Op::PerAcr, "5", false, {"0"}, nullptr},
+        {"a negative discount",
+         {"10"},
+         {},
+         Op::ValDesc,
+         "-1",
+         false,
+         {"0"},
+         "EParamError: O valor do Desconto deve ser maior ou igual a zero."},
+        {"a negative surcharge percentage",
+         {"10"},
+         {},
+         Op::PerAcr,
+         "-1",
+         false,
+         {"0"},
+         "EParamError: A porcentagem do Acréscimo deve ser maior ou igual a zero."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TVenda venda(&conexao, TModoVenda::VendaBalcao);
+        TVendaDto &v = *venda.GetDados();
+        for (const char *p : c.itens) {
+            const bool cancelado = p[0] == '-';
+            TItemVendaDto *i = Item(cancelado ? p + 1 : p);
+            i->VDesconto = M("1");
+            i->PAcrescimo = M("2");
+            venda.AddItem(i);
+            if (cancelado) {
+                venda.CancelItem(i);
+            }
+        }
+        for (const Antes &a : c.antes) {
+            Aplicar(venda, a.op, M(a.valor), false);
+        }
+        std::vector<Currency> antes;
+        for (const TItemVendaDto *i : v.Itens) {
+            antes.push_back(EhDesconto(c.op) ? i->VDesRateio : i->VAcrRateio);
+        }
+        const QString erro = Erro([&] { Aplicar(venda, c.op, M(c.valor), c.zerar); });
+        EXPECT_EQ(c.erro ? QString::fromUtf8(c.erro) : QString(), erro);
+        ASSERT_EQ(c.partes.size(), size_t(v.Itens.Count()));
+        for (qsizetype k = 0; k < v.Itens.Count(); ++k) {
+            const TItemVendaDto &i = *v.Itens[k];
+            const Currency parte = EhDesconto(c.op) ? i.VDesRateio : i.VAcrRateio;
+            const Currency outra = EhDesconto(c.op) ? i.VAcrRateio : i.VDesRateio;
+            if (c.erro) {
+                EXPECT_EQ(antes[k], parte) << "item " << k << " changed by a refused spread";
+                continue;
+            }
+            EXPECT_EQ(M(c.partes[k]), parte) << "item " << k;
+            if (i.EmVigor()) {
+                EXPECT_EQ(Currency(), outra) << "item " << k;
+                EXPECT_EQ(c.zerar ? Currency() : M("1"), i.VDesconto) << "item " << k;
+                EXPECT_EQ(c.zerar ? Currency() : M("2"), i.PAcrescimo) << "item " << k;
+            }
+        }
+    }
+}
+
+// Random sales: the shares of every spread add up to its value and none is below 0.
+TEST_F(VendaTest, SharesAlwaysAddUpAndAreNeverNegative)
+{
+    std::mt19937 gerador(20260316);
+    std::uniform_int_distribution<int> qtdeItens(1, 7);
+    std::uniform_int_distribution<int> centavos(0, 200000);
+    std::uniform_int_distribution<int> pequeno(0, 300);
+    std::uniform_int_distribution<int> moeda(0, 3);
+    std::uniform_int_distribution<int> operacao(0, 3);
+    int feitos = 0;
+    for (int rodada = 0; rodada < 3000; ++rodada) {
+        TVenda venda(&conexao, TModoVenda::VendaBalcao);
+        TVendaDto &v = *venda.GetDados();
+        const int n = qtdeItens(gerador);
+        for (int k = 0; k < n; ++k) {
+            // Small prices often, so that rounding matters.
+            const int c = moeda(gerador) == 0 ? centavos(gerador) : pequeno(gerador);
+            TItemVendaDto *i = Item("0");
+            i->ValUn = Currency::fromRaw(qint64(c) * 100);
+            venda.AddItem(i);
+            if (moeda(gerador) == 0 && k > 0) {
+                venda.CancelItem(i);
+            }
+        }
+        const Currency base = v.GetSubTotal(true);
+        if (base.isZero()) {
+            continue;
+        }
+        const Op op = Op(operacao(gerador));
+        const bool zerar = moeda(gerador) == 0;
+        const bool percentual = op == Op::PerDesc || op == Op::PerAcr;
+        Currency valor =
+            percentual
+                ? Currency::fromRaw(qint64(std::uniform_int_distribution<int>(1, 9999)(gerador)) * 100)
+                : Currency::fromRaw(qint64(std::uniform_int_distribution<qint64>(1, base.raw() / 100)(gerador)) * 100);
+        if (op == Op::ValAcr && moeda(gerador) == 0) {
+            valor = Currency::fromRaw(qint64(pequeno(gerador) + 1) * 100);
+        }
+        Aplicar(venda, op, valor, zerar);
+        const Currency alvo =
+            percentual ? TCalculo::ArredondamentoProduto(valor, base / Currency(100), zerar ? 3 : 2) : valor;
+        Currency soma;
+        for (const TItemVendaDto *i : v.Itens) {
+            if (!i->EmVigor()) {
+                continue;
+            }
+            const Currency parte = EhDesconto(op) ? i->VDesRateio : i->VAcrRateio;
+            EXPECT_GE(parte, Currency()) << "round " << rodada;
+            soma += parte;
+        }
+        EXPECT_EQ(alvo, soma) << "round " << rodada << " value " << valor.toSql().toStdString();
+        ++feitos;
+    }
+    EXPECT_GT(feitos, 2500);
+}
+
+std::shared_ptr<TPlanoVendasDto> Plano(const char *entradaMin, const char *juros, const char *intervalo)
+{
+    auto p = std::make_shared<TPlanoVendasDto>();
+    p->IdPlanoVenda = 1;
+    p->Nome = QStringLiteral("PLANO");
+    p->EntradaMin = M(entradaMin);
+    p->Juros = M(juros);
+    p->Intervalo = QLatin1String(intervalo);
+    p->CodTipoPgEnt = QStringLiteral("01");
+    p->CodTipoPgPar = QStringLiteral("03");
+    return p;
+}
+
+TEST_F(VendaTest, PlanFigures)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *entradaMin, *juros, *intervalo;
+        const char *entrada, *vEntrada, *vJuros, *vParcela;
+        qint64 parcelas;
+    } const casos[] = {
+        {"the worked example", "10", "2", "30\\60\\90", "S", "100", "55.08", "318.36", 3},
+        {"no minimum: all financed", "0", "2", "30\\60\\90", "N", "0", "61.2", "353.7333", 3},
+        {"no instalments: all up front", "10", "2", "", "S", "100", "0", "0", 0},
+        {"a minimum of 100", "100", "2", "", "S", "1000", "0", "0", 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TVenda venda(&conexao, TModoVenda::Pedidos);
+        venda.AddItem(Item("1000"));
+        venda.DescontoMaior = venda.AcrescimoMaior = venda.EntradaMenor = true;
+        venda.SetPlanoVenda(Plano(c.entradaMin, c.juros, c.intervalo));
+        const TVendaDto &v = *venda.GetDados();
+        EXPECT_EQ(QLatin1String(c.entrada), v.Entrada);
+        EXPECT_EQ(M(c.vEntrada), v.VEntrada);
+        EXPECT_EQ(M(c.vJuros), v.VJuros);
+        EXPECT_EQ(M(c.vParcela), v.VParcela);
+        EXPECT_EQ(c.parcelas, v.QtdeParcelas);
+        EXPECT_FALSE(venda.DescontoMaior || venda.AcrescimoMaior || venda.EntradaMenor);
+        EXPECT_TRUE(venda.GetListaFormaPgto()) << "an order gets a payment list";
+    }
+    EXPECT_EQ(QStringLiteral("EParamError: Informe o plano de vendas"),
+              Erro([&] { TVenda(&conexao, TModoVenda::Pedidos).SetPlanoVenda(nullptr); }));
+
+    // An order follows every change; a down payment typed below the minimum survives one with
+    // EntradaMenor, one above the total is brought back to the minimum.
+    TVenda pedido(&conexao, TModoVenda::Pedidos);
+    pedido.AddItem(Item("1000"));
+    pedido.SetPlanoVenda(Plano("10", "2", "30\\60\\90"));
+    const TVendaDto &v = *pedido.GetDados();
+    pedido.AddItem(Item("1000"));
+    EXPECT_EQ(M("200"), v.VEntrada);
+    pedido.EntradaMenor = true;
+    pedido.SetEntrada(M("50.555"));
+    EXPECT_EQ(M("50.56"), v.VEntrada);
+    pedido.SetValDesconto(M("100"), false);
+    EXPECT_EQ(M("50.56"), v.VEntrada);
+    pedido.SetEntrada(M("5000"));
+    pedido.AddItem(Item("1"));
+    EXPECT_EQ(M("190.1"), v.VEntrada.rounded(2)) << "10 per cent of 1,901.00";
+    EXPECT_EQ(QStringLiteral("EParamError: O valor da entrada deve ser maior ou igual a zero."),
+              Erro([&] { pedido.SetEntrada(M("-1")); }));
+    pedido.SetEntrada(Currency());
+    EXPECT_EQ(QStringLiteral("N"), v.Entrada);
+
+    // The RT value follows the sale too.
+    TVenda rt(&conexao, TModoVenda::Pedidos);
+    rt.GetDados()->PRT = M("5");
+    rt.AddItem(Item("300"));
+    rt.SetPlanoVenda(Plano("0", "0", "30"));
+    EXPECT_EQ(M("15"), rt.GetDados()->VRT);
+
+    // A counter sale recomputes only when the plan is attached.
+    TVenda balcao(&conexao, TModoVenda::VendaBalcao);
+    balcao.AddItem(Item("1000"));
+    balcao.SetPlanoVenda(Plano("10", "2", "30\\60\\90"));
+    EXPECT_FALSE(balcao.GetListaFormaPgto());
+    balcao.AddItem(Item("1000"));
+    EXPECT_EQ(M("100"), balcao.GetDados()->VEntrada);
+}
+
+class TVendaComJuros : public TVenda
+{
+public:
+    using TVenda::RatearJuros;
+    using TVenda::TVenda;
+};
+
+TEST_F(VendaTest, InterestSpread)
+{
+    TVendaComJuros venda(&conexao, TModoVenda::Pedidos);
+    venda.AddItem(Item("30"));
+    venda.AddItem(Item("30"));
+    venda.AddItem(Item("40"));
+    TVendaDto &v = *venda.GetDados();
+    venda.RatearJuros(M("10"));
+    EXPECT_EQ(M("3"), v.Itens[0]->VJuros);
+    EXPECT_EQ(M("4"), v.Itens[2]->VJuros);
+    EXPECT_EQ(Currency(), v.Itens[0]->VDesRateio + v.Itens[0]->VAcrRateio) << "only VJuros changes";
+    venda.RatearJuros(Currency());
+    EXPECT_EQ(Currency(), v.Itens[2]->VJuros);
+    EXPECT_EQ(QStringLiteral("EParamError: O valor do juros deve ser maior ou igual a zero."),
+              Erro([&] { venda.RatearJuros(M("-0.01")); }));
+    for (TItemVendaDto *i : v.Itens) {
+        i->Cancelado = QStringLiteral("S");
+    }
+    EXPECT_EQ(QStringLiteral("EParamError: Não há itens com valor para ratear os juros."),
+              Erro([&] { venda.RatearJuros(M("1")); }));
+    venda.RatearJuros(Currency());
+}
+
+TFormaPgtoDto *Linha(TTipoFormaPgto tipo, int tPag, const char *valor, const char *cod = "01")
+{
+    auto *f = new TFormaPgtoDto;
+    f->SetCodTipoPg(QLatin1String(cod));
+    f->SetDescricao(QStringLiteral("FORMA ") + QLatin1String(cod));
+    f->SetTipoNFCe(quint8(tPag));
+    f->Tipo = tipo;
+    f->Valor = M(valor);
+    return f;
+}
+
+constexpr auto Entrada = uDtoFormaPgto::tfpEntrada;
+constexpr auto Credito = uDtoFormaPgto::tfpCredito;
+constexpr auto Parcela = uDtoFormaPgto::tfpParcela;
+
+TEST_F(VendaTest, PaymentLinesAndTheirChange)
+{
+    struct L
+    {
+        TTipoFormaPgto tipo;
+        int tPag;
+        const char *valor;
+    };
+    struct Caso
+    {
+        const char *nome;
+        std::vector<L> linhas;
+        bool parcial;
+        const char *troco;
+        std::vector<const char *> depois; // the lines' values afterwards
+        const char *erro;
+    } const casos[] = {
+        {"99.99 on 100.00", {{Entrada, 1, "99.99"}}, false, "0", {"99.99"}, nullptr},
+        {"99.98 on 100.00",
+         {{Entrada, 1, "99.98"}},
+         false,
+         "0",
+         {"99.98"},
+         "EParamError: A soma das formas de pagamento é MENOR que o valor total da venda."},
+        {"99.98 paid in part", {{Entrada, 1, "99.98"}}, true, "0", {"99.98"}, nullptr},
+        {"99.99 paid in part", {{Entrada, 1, "99.99"}}, true, "0", {"99.99"}, nullptr},
+        {"the change off the cash, never off the instalments",
+         {{Parcela, 1, "80"}, {Entrada, 1, "30"}},
+         false,
+         "10",
+         {"80", "20"},
+         nullptr},
+        {"a change above what was paid up front",
+         {{Parcela, 1, "120"}},
+         false,
+         "20",
+         {"120"},
+         "EPropertyError: O valor do troco é maior que o valor da entrada, por favor reduza o valor do parcelamento."},
+        {"a change over two cash lines",
+         {{Entrada, 1, "6"}, {Entrada, 1, "6"}, {Parcela, 1, "95"}},
+         false,
+         "7",
+         {"0", "5", "95"},
+         nullptr},
+        {"cash before the card", {{Entrada, 3, "50"}, {Entrada, 1, "60"}}, false, "10", {"50", "50"}, nullptr},
+        {"the cash, then the card, before the credit",
+         {{Credito, 5, "30"}, {Entrada, 3, "40"}, {Entrada, 1, "5"}, {Parcela, 1, "40"}},
+         false,
+         "15",
+         {"30", "30", "0", "40"},
+         nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TVenda venda(&conexao, TModoVenda::VendaBalcao);
+        venda.NewVenda();
+        venda.AddItem(Item("100"));
+        const auto anterior = venda.GetListaFormaPgto();
+        auto lst = std::make_shared<TListaFormaPgto>();
+        for (const L &l : c.linhas) {
+            lst->Add(Linha(l.tipo, l.tPag, l.valor));
+        }
+        venda.PagamentoParcial = c.parcial;
+        EXPECT_EQ(c.erro ? QString::fromUtf8(c.erro) : QString(), Erro([&] { venda.SetPagamento(lst); }));
+        EXPECT_EQ(M(c.troco), venda.GetTroco());
+        EXPECT_EQ(c.erro ? anterior : lst, venda.GetListaFormaPgto());
+        for (size_t k = 0; k < c.depois.size(); ++k) {
+            EXPECT_EQ(M(c.depois[k]), lst->Items(qsizetype(k))->Valor) << "line " << k;
+        }
+    }
+    TVenda venda(&conexao, TModoVenda::VendaBalcao);
+    venda.AddItem(Item("100"));
+    EXPECT_EQ(QStringLiteral("EParamError: Forma de pagamento em branco"), Erro([&] { venda.SetPagamento(nullptr); }));
+    EXPECT_EQ(Currency(), venda.GetTroco());
+
+    // The list stays the caller's too: the sale shares it, and NewVenda lets it go.
+    auto minha = std::make_shared<TListaFormaPgto>();
+    minha->Add(Linha(Entrada, 1, "100"));
+    minha->Items(0)->IdPagamento = QStringLiteral("FP-1");
+    venda.SetPagamento(minha);
+    EXPECT_TRUE(venda.GetVFPe());
+    venda.NewVenda();
+    EXPECT_NE(minha, venda.GetListaFormaPgto());
+    EXPECT_FALSE(venda.GetVFPe());
+    EXPECT_EQ(0, minha->Count()) << "Clear empties the list it held";
+}
+
+TEST_F(VendaTest, CommissionByModeAndItsSpreadOverTheLines)
+{
+    struct Caso
+    {
+        TTipoComissao modo;
+        const char *comissao;
+    } const casos[] = {
+        {TTipoComissao::Normal, "9"},        {TTipoComissao::ParcelaUnica, "9"}, {TTipoComissao::Item, "3"},
+        {TTipoComissao::Compartilhada, "3"}, {TTipoComissao::Mesa, "5"},
+    };
+    for (const Caso &c : casos) {
+        TVenda venda(&conexao, TModoVenda::VendaBalcao);
+        TItemVendaDto *a = Item("100");
+        a->PComissaoGrupoProdutos = M("2");
+        a->PComissaoTabelaPreco = M("1");
+        a->PComissaoVendedor = M("3");
+        venda.AddItem(a);
+        TItemVendaDto *b = Item("50");
+        b->PComissaoGrupoProdutos = b->PComissaoTabelaPreco = b->PComissaoVendedor = M("10");
+        venda.AddItem(b);
+        venda.CancelItem(b);
+        venda.GetDados()->Vendedor->Comissaovenda = M("5");
+        auto plano = Plano("0", "0", "");
+        plano->Comissao = M("1");
+        venda.SetPlanoVenda(plano);
+        venda.SetTipoComissao(c.modo);
+        venda.CalcularComissaoVenda();
+        EXPECT_EQ(M(c.comissao), venda.GetDados()->Comissao) << int(c.modo);
+    }
+
+    struct Rateio
+    {
+        const char *nome;
+        TTipoComissao modo;
+        std::vector<const char *> valores;
+        std::vector<bool> rateia;
+        std::vector<const char *> partes;
+    } const rateios[] = {
+        {"33.33 and 66.67", TTipoComissao::Normal, {"33.33", "66.67"}, {true, true}, {"3.33", "6.67"}},
+        {"three of 10.00", TTipoComissao::Normal, {"10", "10", "10"}, {true, true, true}, {"3.34", "3.33", "3.33"}},
+        {"a freight line takes none", TTipoComissao::Normal, {"5", "50"}, {false, true}, {"0", "10"}},
+        {"one instalment: the first positive line that takes part",
+         TTipoComissao::ParcelaUnica,
+         {"0", "5", "50"},
+         {true, false, true},
+         {"0", "0", "10"}},
+    };
+    for (const Rateio &r : rateios) {
+        SCOPED_TRACE(r.nome);
+        TVenda venda(&conexao, TModoVenda::VendaBalcao);
+        venda.NewVenda();
+        venda.SetTipoComissao(r.modo);
+        for (size_t k = 0; k < r.valores.size(); ++k) {
+            TFormaPgtoDto *f = Linha(Entrada, 1, r.valores[k]);
+            f->RatearComissao = r.rateia[k];
+            venda.GetListaFormaPgto()->Add(f);
+        }
+        venda.GetDados()->Comissao = M("10");
+        venda.RatearComissaoFormasPgto();
+        for (size_t k = 0; k < r.partes.size(); ++k) {
+            EXPECT_EQ(M(r.partes[k]), venda.GetListaFormaPgto()->Items(qsizetype(k))->Comissao) << "line " << k;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- against the private server
+
+constexpr int Operador = 9;
+constexpr int Caixa = 5;
+constexpr int Cliente = 20;
+constexpr int Vendedor = 21;
+
+class VendaContasTest : public ::testing::Test
+{
+protected:
+    static inline std::unique_ptr<QTemporaryDir> home;
+    static inline QString schema;
+
+    static void SetUpTestSuite()
+    {
+        if (!TestDb::Available()) {
+            return;
+        }
+        home = std::make_unique<QTemporaryDir>();
+        qputenv("KELMORA_HOME", home->path().toUtf8());
+        SetConfigFileName(home->filePath(QStringLiteral("ZUVO.cfg")));
+        schema = TestDb::Connection().database.toLower() + QStringLiteral("_vcontas");
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
+        TConexao c;
+        ConfigureTestConexao(c, schema);
+        try {
+            TDefZUVO def(c, false);
+            def.Eventos().Backup = nullptr;
+            def.CriarBD();
+        } catch (const Exception &e) {
+            FAIL() << e.message().toStdString();
+        }
+        QSqlDatabase db = TestDb::SchemaConnection(QStringLiteral("vcontas_segunda"), schema);
+        for (const char *sql : {
+                 "INSERT INTO pessoas (idPessoa, razaoSocial, diaVencimento) VALUES (20, 'CLIENTE', 0), "
+                 "(21, 'VENDEDOR', 0), (22, 'SEGUNDO VENDEDOR', 0), (23, 'ANALISADOR', 0), (30, 'ENTREGADOR', 0), "
+                 "(40, 'RESPONSAVEL TECNICO', 0)",
+                 "INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1), "
+                 "('02', 'CHEQUE', 2), ('03', 'CARTAO CREDITO', 3), ('04', 'CARTAO DEBITO', 4), "
+                 "('06', 'CREDITO LOJA', 6)",
+                 "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
+                 "('1.01', 'VENDAS', 'L', 'C'), ('2.01', 'COMISSOES', 'L', 'D'), ('2.02', 'RT', 'L', 'D')",
+                 "INSERT INTO caixas (idCaixa, tipo, descricao) VALUES (5, 'C', 'CAIXA 5')",
+                 "INSERT INTO acesso_operadores (idOperador, nomeExibicao) VALUES (9, 'NOVE')",
+             }) {
+            TestDb::ExecOn(db, QString::fromUtf8(sql));
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        TConfigIni::DeleteInstance();
+        if (TestDb::Available() && !schema.isEmpty()) {
+            QString erro;
+            EXPECT_TRUE(TestDb::DropDatabase(TestDb::Database(), schema, &erro)) << erro.toStdString();
+        }
+        qunsetenv("KELMORA_HOME");
+    }
+
+    void SetUp() override
+    {
+        REQUIRE_TEST_DB();
+        ScriptedPresenter::Install();
+        dm = std::make_unique<TDM1>();
+        dm->TimerReconect->stop();
+        ConfigureTestConexao(*dm->ZConnection, schema);
+        dm->ZConnection->Connect();
+        dm->CriaUpdateSQL();
+        IdOperadorLogado = QString::number(Operador);
+        Configurar();
+    }
+
+    // The settings of every case, inside the transaction each case rolls back.
+    void Configurar()
+    {
+        IdCaixaAtual = Caixa;
+        TConexao &c = *dm->ZConnection;
+        SetCfgCode(c, Cfg::InfoGeral_codContasCaixaVenda, QStringLiteral("1.01"));
+        SetCfgCode(c, Cfg::InfoGeral_codContaCaixaComissaoTerceiros, QStringLiteral("2.01"));
+        SetCfgCode(c, Cfg::InfoGeral_codContasCaixaRT, QStringLiteral("2.02"));
+        SetCfgInt(c, Cfg::InfoGeral_TipoComissao, 0);
+        TConfigIni::GetInstance()->SetBaixaAutomatica(true);
+    }
+
+    void TearDown() override
+    {
+        if (dm && dm->ZConnection->Connected()) {
+            dm->ZConnection->Rollback();
+        }
+        dm.reset();
+        IdOperadorLogado.clear();
+        IdCaixaAtual = 0;
+    }
+
+    // A counter sale (or an order) of one item, stored under id 77 only in memory.
+    std::unique_ptr<TVenda> Venda(const char *valor, TModoVenda modo = TModoVenda::VendaBalcao)
+    {
+        auto venda = std::make_unique<TVenda>(dm->ZConnection, modo);
+        venda->NewVenda();
+        venda->AddItem(Item(valor));
+        TVendaDto &v = *venda->GetDados();
+        v.IdVenda = 77;
+        v.Cliente->ForceId(Cliente);
+        v.Vendedor->ForceId(Vendedor);
+        return venda;
+    }
+
+    // Rows read inside the sale's open transaction, '|' between columns, '-' for NULL.
+    QStringList Linhas(const QString &sql) const
+    {
+        QSqlQuery q(dm->ZConnection->Db());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        QStringList l;
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < q.record().count(); ++i) {
+                c << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
+            }
+            l << c.join(QLatin1Char('|'));
+        }
+        return l;
+    }
+    QStringList Contas() const
+    {
+        return Linhas(QStringLiteral(
+            "SELECT tipo, status, tpOrigem, idOrigem, idPessoa, CONCAT(parcela, '/', qtdeParcelas), historico, "
+            "codContasCaixa, DATEDIFF(dtVencimento, CURDATE()), valor, codTipoPg FROM contas ORDER BY idConta"));
+    }
+    int Contar(const char *tabela) const
+    {
+        return Linhas(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabela)).value(0).toInt();
+    }
+    static QString Dias(const QDate &d) { return QString::number(QDate::currentDate().daysTo(d)); }
+
+    std::unique_ptr<TDM1> dm;
+};
+
+TEST_F(VendaContasTest, ReceivablesByPaymentKind)
+{
+    // Each due date one month after the one before, as the poster runs them.
+    const QDate d1 = QDate::currentDate().addMonths(1);
+    const QString mes = Dias(d1);
+    const QString dois = Dias(d1.addMonths(1));
+    const QString tres = Dias(d1.addMonths(1).addMonths(1));
+    struct Caso
+    {
+        const char *nome;
+        bool baixa;
+        std::function<void(TListaFormaPgto &)> linhas;
+        QStringList contas;
+        int livro;
+    } const casos[] = {
+        {"cash written off: a paid account with its cash-book entry",
+         true,
+         [](TListaFormaPgto &l) { l.Add(Linha(Entrada, 1, "100")); },
+         {"C|P|VEN|900|20|1/0|Venda 77|1.01|0|100.00|01"},
+         1},
+        {"cash not written off: an open account",
+         false,
+         [](TListaFormaPgto &l) { l.Add(Linha(Entrada, 1, "100")); },
+         {"C|A|VEN|900|20|1/0|Venda 77|1.01|0|100.00|01"},
+         0},
+        {"a credit card due one month later",
+         true,
+         [](TListaFormaPgto &l) { l.Add(Linha(Entrada, 3, "100", "03")); },
+         {QStringLiteral("C|A|VEN|900|20|1/1|Venda 77|1.01|%1|100.00|03").arg(mes)},
+         0},
+        {"a debit card due today",
+         true,
+         [](TListaFormaPgto &l) { l.Add(Linha(Entrada, 4, "100", "04")); },
+         {"C|A|VEN|900|20|1/1|Venda 77|1.01|0|100.00|04"},
+         0},
+        {"300.00 in 3",
+         true,
+         [](TListaFormaPgto &l) {
+             TFormaPgtoDto *f = Linha(Parcela, 2, "300", "02");
+             f->QtdeParcelas = 3;
+             f->SetVencimento(QDate::currentDate());
+             l.Add(f);
+         },
+         {"C|A|VEN|900|20|1/3|Venda 77|1.01|0|100.00|02",
+          QStringLiteral("C|A|VEN|900|20|2/3|Venda 77|1.01|%1|100.00|02").arg(mes),
+          QStringLiteral("C|A|VEN|900|20|3/3|Venda 77|1.01|%1|100.00|02").arg(dois)},
+         0},
+        {"100.00 in 3 on a credit card, in whole cents",
+         true,
+         [](TListaFormaPgto &l) {
+             TFormaPgtoDto *f = Linha(Parcela, 3, "100", "03");
+             f->QtdeParcelas = 3;
+             f->SetVencimento(QDate::currentDate());
+             l.Add(f);
+             l.Add(Linha(Entrada, 1, "0"));
+         },
+         {QStringLiteral("C|A|VEN|900|20|1/3|Venda 77|1.01|%1|33.34|03").arg(mes),
+          QStringLiteral("C|A|VEN|900|20|2/3|Venda 77|1.01|%1|33.33|03").arg(dois),
+          QStringLiteral("C|A|VEN|900|20|3/3|Venda 77|1.01|%1|33.33|03").arg(tres)},
+         0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TConfigIni::GetInstance()->SetBaixaAutomatica(c.baixa);
+        auto venda = Venda("100");
+        c.linhas(*venda->GetListaFormaPgto());
+        const TReturnInt64 r = venda->LancarContasVenda(toVenda, 900);
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        EXPECT_EQ(c.contas, Contas());
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT MAX(idConta) FROM contas")).value(0).toLongLong(), r.Value);
+        EXPECT_EQ(c.livro, Contar("livro_caixa"));
+        dm->ZConnection->Rollback();
+        Configurar();
+    }
+}
+
+TEST_F(VendaContasTest, CardDataAndCommissionGoToTheAccounts)
+{
+    auto venda = Venda("100");
+    TFormaPgtoDto *f = Linha(Entrada, 3, "100", "03");
+    f->DonoCartao = QStringLiteral("MARIA S");
+    f->BinCartao = QStringLiteral("411111");
+    f->UltimosQuatroDigitos = QStringLiteral("1234");
+    f->NumeroAutorizacaoRede = QStringLiteral("AUT99");
+    f->IdPagamento = QStringLiteral("FILA7");
+    f->CodigoBandeira = 2;
+    f->TipoIntegracao = 1;
+    venda->GetListaFormaPgto()->Add(f);
+    venda->GetDados()->Comissao = M("10");
+    venda->RatearComissaoFormasPgto();
+    const TReturnInt64 r = venda->LancarContasVenda(toVenda, 900);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(
+        QStringList{QStringLiteral("MARIA S|411111|1234|AUT99|FILA7|2|1")},
+        Linhas(QStringLiteral("SELECT DonoCartao, BinCartao, UltimosQuatroDigitos, NumeroAutorizacaoRede, IdFila, "
+                              "CodigoBandeira, TipoIntegracao FROM contas")));
+    EXPECT_EQ(QStringList{QStringLiteral("21|10.000")},
+              Linhas(QStringLiteral("SELECT idVendedor, vValor FROM comissoes")));
+
+    // One instalment: the whole commission on the first account of the series.
+    dm->ZConnection->Rollback();
+    Configurar();
+    SetCfgInt(*dm->ZConnection, Cfg::InfoGeral_TipoComissao, 4);
+    auto unica = Venda("90");
+    unica->SetTipoComissao(TTipoComissao::ParcelaUnica);
+    TFormaPgtoDto *p = Linha(Parcela, 2, "90", "02");
+    p->QtdeParcelas = 3;
+    p->SetVencimento(QDate::currentDate());
+    unica->GetListaFormaPgto()->Add(p);
+    unica->GetDados()->Comissao = M("10");
+    unica->RatearComissaoFormasPgto();
+    ASSERT_FALSE(unica->LancarContasVenda(toVenda, 901).HasError);
+    EXPECT_EQ(3, Contar("contas"));
+    EXPECT_EQ(QStringList{QStringLiteral("10.000")}, Linhas(QStringLiteral("SELECT vValor FROM comissoes")));
+}
+
+TEST_F(VendaContasTest, RefusalsPostNothing)
+{
+    TConexao &c = *dm->ZConnection;
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(TVenda &)> preparar;
+        std::function<QString(TVenda &)> lancar;
+        const char *mensagem;
+    } const casos[] = {
+        {"no sales account", [&](TVenda &) { SetCfgCode(c, Cfg::InfoGeral_codContasCaixaVenda, QString()); },
+         [](TVenda &v) { return v.LancarContasVenda(toVenda, 1).Mensage; },
+         "Selecione um plano de contas do caixa em Manutenção >> Configurações livres >> Vendas >> Conta Caixa "
+         "padrão."},
+        {"no cash register", [](TVenda &) { IdCaixaAtual = 0; },
+         [](TVenda &v) { return v.LancarContasVenda(toVenda, 1).Mensage; },
+         "Selecione um caixa em: Manutenção >> Configurações livres >> Vendas >> Caixa padrão."},
+        {"a payment code the accounts do not post",
+         [](TVenda &v) { v.GetListaFormaPgto()->Add(Linha(Entrada, 6, "10", "06")); },
+         [](TVenda &v) { return v.LancarContasVenda(toVenda, 1).Mensage; },
+         "O tipo de pagamento \"06 - FORMA 06\" não tem um lançamento de contas para a venda (código de pagamento "
+         "6)."},
+        {"no commission-3 account",
+         [&](TVenda &) { SetCfgCode(c, Cfg::InfoGeral_codContaCaixaComissaoTerceiros, QString()); },
+         [](TVenda &v) { return v.LancarComissaoTerceiros(toVenda, 1).Mensage; },
+         "Selecione um plano de contas do caixa em Manutenção >> Configurações livres >> Vendas >> Conta Caixa "
+         "Comissão Terceiros."},
+        {"commission-3 without a register", [](TVenda &) { IdCaixaAtual = 0; },
+         [](TVenda &v) { return v.LancarComissaoTerceiros(toVenda, 1).Mensage; },
+         "Selecione um caixa em: Manutenção >> Configurações livres >> Vendas >> Caixa padrão."},
+        {"no RT account", [&](TVenda &) { SetCfgCode(c, Cfg::InfoGeral_codContasCaixaRT, QString()); },
+         [](TVenda &v) { return v.LancarComissaoRT(toVenda, 1).Mensage; },
+         "Selecione um plano de contas do caixa em Manutenção >> Configurações livres >> Vendas >> Conta Caixa RT."},
+        {"RT without a register", [](TVenda &) { IdCaixaAtual = 0; },
+         [](TVenda &v) { return v.LancarComissaoRT(toVenda, 1).Mensage; },
+         "Selecione um caixa em: Manutenção >> Configurações livres >> Vendas >> Caixa padrão."},
+        {"a payable without a payment line", [](TVenda &v) { v.GetListaFormaPgto()->Clear(); },
+         [](TVenda &v) { return v.LancarComissaoRT(toVenda, 1).Mensage; }, "Informe a forma de pagamento da venda."},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        auto venda = Venda("100");
+        venda->GetListaFormaPgto()->Add(Linha(Entrada, 1, "90"));
+        k.preparar(*venda);
+        EXPECT_EQ(QString::fromUtf8(k.mensagem), k.lancar(*venda));
+        EXPECT_EQ(0, Contar("contas"));
+        dm->ZConnection->Rollback();
+        Configurar();
+    }
+}
+
+TEST_F(VendaContasTest, CommissionThreeAndRTPayables)
+{
+    auto venda = Venda("100");
+    TVendaDto &v = *venda->GetDados();
+    v.Itens[0]->VComissao3 = M("2.5");
+    v.Itens[0]->Qtde = M("2");
+    v.VRT = M("7.5");
+    v.IdPessoaRT = 40;
+    v.DtVenda = QDate(2026, 3, 2);
+    venda->GetListaFormaPgto()->Add(Linha(Entrada, 1, "200", "02"));
+    TReturnBoolean r = venda->LancarComissaoTerceiros(toVenda, 900);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_TRUE(r.Value);
+    r = venda->LancarComissaoRT(toVenda, 900);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ((QStringList{QStringLiteral("D|A|VEN|900|0|0/0|Comissão Terceiros Venda 77|2.01|0|5.00|02"),
+                           QStringLiteral("D|A|VEN|900|40|0/0|RT Venda 77 Dt. Venda: 02/03/2026 - Cód. Vendedor: 21|"
+                                          "2.02|%1|7.50|02")
+                               .arg(Dias(QDate::currentDate().addMonths(1)))}),
+              Contas());
+}
+
+TEST_F(VendaContasTest, CommissionRows)
+{
+    const auto item = [](const char *valor, int vendedor, const char *p, int analisador = 0, const char *pa = "0") {
+        TItemVendaDto *i = Item(valor);
+        i->IdVendedor = vendedor;
+        i->PComissaoVendedor = M(p);
+        i->IdAnalisador = analisador;
+        i->PComissaoAnalisador = M(pa);
+        return i;
+    };
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(TVenda &)> preparar;
+        std::function<TReturnBoolean(TVenda &)> lancar;
+        QStringList linhas;
+    } const casos[] = {
+        {"shared: 6.00 and 4.00 give 5.00 each",
+         [&](TVenda &v) {
+             v.AddItem(item("60", 21, "10"));
+             v.AddItem(item("40", 22, "10"));
+         },
+         [](TVenda &v) { return v.LancarComissaoCompartilhada(555); },
+         {"21|555|A|C|5.000|Venda 77", "22|555|A|C|5.000|Venda 77"}},
+        {"shared by three, in whole cents",
+         [&](TVenda &v) {
+             v.AddItem(item("50", 21, "10"));
+             v.AddItem(item("30", 22, "10"));
+             v.AddItem(item("20", 23, "10"));
+         },
+         [](TVenda &v) { return v.LancarComissaoCompartilhada(555); },
+         {"21|555|A|C|3.340|Venda 77", "22|555|A|C|3.330|Venda 77", "23|555|A|C|3.330|Venda 77"}},
+        {"by item: seller and analyser, the seller's own rate when the item has none",
+         [&](TVenda &v) {
+             v.AddItem(item("60", 22, "10", 23, "5"));
+             v.AddItem(item("40", 22, "0"));
+             TItemVendaDto *cancelado = item("500", 22, "10");
+             v.AddItem(cancelado);
+             v.CancelItem(cancelado);
+         },
+         [](TVenda &v) { return v.LancarComissaoItem(555); },
+         {"22|555|A|C|6.800|Venda 77", "23|555|A|C|3.000|Venda 77"}},
+        {"table with a courier",
+         [](TVenda &v) {
+             v.SetTaxaServico(true);
+             v.SetComissaoTaxa(M("7"));
+             v.SetEntregador(30);
+         },
+         [](TVenda &v) { return v.LancarComissaoMesa(555); },
+         {"30|555|A|C|7.000|Venda 77"}},
+        {"table without a courier: the seller's rate on the fee-bearing items",
+         [&](TVenda &v) {
+             TItemVendaDto *semTaxa = item("1000", 0, "0");
+             semTaxa->CobrarTaxaServico = false;
+             v.AddItem(semTaxa);
+         },
+         [](TVenda &v) { return v.LancarComissaoMesa(555); },
+         {"21|555|A|C|2.000|Venda 77"}},
+        {"service fee of 0: no row",
+         [](TVenda &v) { v.SetTaxaServico(true); },
+         [](TVenda &v) { return v.LancarComissaoMesa(555); },
+         {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto venda = Venda("100");
+        venda->GetDados()->Itens.Clear();
+        venda->GetDados()->Vendedor->Comissaovenda = M("2");
+        venda->AddItem(Item("100"));
+        c.preparar(*venda);
+        const TReturnBoolean r = c.lancar(*venda);
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        EXPECT_EQ(c.linhas, Linhas(QStringLiteral("SELECT idVendedor, idConta, status, tipo, vValor, historico FROM "
+                                                  "comissoes ORDER BY idComissao")));
+        EXPECT_EQ(c.linhas.isEmpty() ? QStringList{QStringLiteral("0")} : QStringList{QString::number(c.linhas.size())},
+                  Linhas(QStringLiteral("SELECT COUNT(*) FROM comissoes WHERE dtBase = CURDATE()")));
+        dm->ZConnection->Rollback();
+        Configurar();
+    }
+}
+
+TEST_F(VendaContasTest, OrderPaymentLinesFromThePlan)
+{
+    auto venda = Venda("1000", TModoVenda::Pedidos);
+    auto plano = Plano("10", "2", "30\\60\\90");
+    plano->CodTipoPgPar = QStringLiteral("02");
+    plano->BaixarEntrada = QStringLiteral("S");
+    venda->SetPlanoVenda(plano);
+    venda->GerarLstFormaPgto();
+    const auto &l = *venda->GetListaFormaPgto();
+    ASSERT_EQ(2, l.Count());
+    EXPECT_EQ(Entrada, l.Items(0)->Tipo);
+    EXPECT_EQ(M("100"), l.Items(0)->Valor);
+    EXPECT_TRUE(l.Items(0)->RatearComissao);
+    EXPECT_EQ(1, l.Items(0)->TipoNFCe());
+    EXPECT_EQ(Parcela, l.Items(1)->Tipo);
+    EXPECT_EQ(M("318.36"), l.Items(1)->Valor);
+    EXPECT_EQ(3, l.Items(1)->QtdeParcelas);
+    EXPECT_EQ(QDate::currentDate(), l.Items(1)->Vencimento());
+
+    // The order's down payment is written off by the plan; its instalments follow the plan's days.
+    const TReturnInt64 r = venda->LancarContasVenda(toVenda, 900);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    const QDate hoje = QDate::currentDate();
+    EXPECT_EQ(
+        (QStringList{
+            "C|P|VEN|900|20|1/0|Venda 77|1.01|0|100.00|01",
+            QStringLiteral("C|A|VEN|900|20|1/3|Venda 77|1.01|%1|318.36|02").arg(Dias(hoje.addMonths(1))),
+            QStringLiteral("C|A|VEN|900|20|2/3|Venda 77|1.01|%1|318.36|02").arg(Dias(hoje.addMonths(1).addMonths(2))),
+            QStringLiteral("C|A|VEN|900|20|3/3|Venda 77|1.01|%1|318.36|02")
+                .arg(Dias(hoje.addMonths(1).addMonths(2).addMonths(3)))}),
+        Contas());
+
+    // Freight without a down payment: one line worth the freight, without commission.
+    auto frete = Venda("100", TModoVenda::Pedidos);
+    frete->GetDados()->Frete = M("15");
+    frete->SetPlanoVenda(Plano("0", "0", "30"));
+    frete->GerarLstFormaPgto();
+    ASSERT_EQ(2, frete->GetListaFormaPgto()->Count());
+    EXPECT_EQ(M("15"), frete->GetListaFormaPgto()->Items(0)->Valor);
+    EXPECT_FALSE(frete->GetListaFormaPgto()->Items(0)->RatearComissao);
+
+    // A payment type the plan names but the shop has not: refused, the list kept.
+    const auto antes = frete->GetListaFormaPgto();
+    auto semTipo = Plano("0", "0", "30");
+    semTipo->CodTipoPgPar = QStringLiteral("77");
+    frete->SetPlanoVenda(semTipo);
+    EXPECT_EQ(QStringLiteral("EParamError: O tipo de pagamento \"77\" das parcelas do plano de vendas não está "
+                             "cadastrado."),
+              Erro([&] { frete->GerarLstFormaPgto(); }));
+    EXPECT_EQ(antes, frete->GetListaFormaPgto());
+}
+
+TEST_F(VendaTest, TheSaleHoldsItsCFeRecord)
+{
+    auto venda = std::make_unique<TVenda>(&conexao, TModoVenda::VendaBalcao);
+    ASSERT_TRUE(venda->GetSAT());
+    venda->GetSAT()->InfCpl = QStringLiteral("Obs");
+    venda->GetSAT()->NumCFe = 12;
+    venda->Clear();
+    EXPECT_TRUE(venda->GetSAT()->InfCpl.isEmpty());
+    EXPECT_EQ(0, venda->GetSAT()->NumCFe);
+}
+
+} // namespace
