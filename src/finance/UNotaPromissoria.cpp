@@ -33,8 +33,8 @@ QStringList UNotaPromissoria_Linhas(const TNota &nota, const TPessoaNota &emiten
     l << QString();
     const QString numero = QStringLiteral("N: ") + TNotaPromissoria::Numero(nota, 7);
     const QString vencimento = QStringLiteral("VENCIMENTO ") + QString::number(nota.Vencimento.day()) +
-                               QStringLiteral(" de ") + p(MonthName(nota.Vencimento.month())) +
-                               QStringLiteral(" de ") + QString::number(nota.Vencimento.year());
+                               QStringLiteral(" de ") + p(MonthName(nota.Vencimento.month())) + QStringLiteral(" de ") +
+                               QString::number(nota.Vencimento.year());
     l << (numero.size() + vencimento.size() >= w
               ? numero + vencimento
               : numero + QString(w - numero.size() - vencimento.size(), QLatin1Char(' ')) + vencimento);

@@ -25,15 +25,23 @@ TNota UNotaPromissoriaTest_Nota()
 
 TPessoaNota UNotaPromissoriaTest_Emitente()
 {
-    return {QStringLiteral("20 - JOÃO DA SILVA"), QStringLiteral("123.456.789-09"), QStringLiteral("SP"),
-            QStringLiteral("Campinas"), QStringLiteral("Centro"), QStringLiteral("Rua das Flores"),
+    return {QStringLiteral("20 - JOÃO DA SILVA"),
+            QStringLiteral("123.456.789-09"),
+            QStringLiteral("SP"),
+            QStringLiteral("Campinas"),
+            QStringLiteral("Centro"),
+            QStringLiteral("Rua das Flores"),
             QStringLiteral("45")};
 }
 
 TPessoaNota UNotaPromissoriaTest_Credor()
 {
-    return {QStringLiteral("PET SHOP AMIGO LTDA"), QStringLiteral("12.345.678/0001-95"), QStringLiteral("SP"),
-            QStringLiteral("São Paulo"), QStringLiteral("Cambuí"), QStringLiteral("Rua Coronel Quirino"),
+    return {QStringLiteral("PET SHOP AMIGO LTDA"),
+            QStringLiteral("12.345.678/0001-95"),
+            QStringLiteral("SP"),
+            QStringLiteral("São Paulo"),
+            QStringLiteral("Cambuí"),
+            QStringLiteral("Rua Coronel Quirino"),
             QStringLiteral("120")};
 }
 
@@ -110,10 +118,10 @@ TEST(NotaPromissoria, RollLineByLine)
     esperado << QStringLiteral("PAGAVEL EM: São Paulo - SP") << QStringLiteral("EMITENTE:   20 - JOAO DA SILVA")
              << QStringLiteral("CPF/CNPJ:   123.456.789-09")
              << UNotaPromissoriaTest_Pedacos(QStringLiteral("ENDERECO:   Rua das Flores, 45, Centro, Campinas-SP"))
-             << QString() << QString()
-             << QString() << QStringLiteral(" 3 de Fevereiro de 2025 ________________________")
-             << QStringLiteral("                         assinatura do emitente") << QString() << QString()
-             << QString() << QString();
+             << QString() << QString() << QString()
+             << QStringLiteral(" 3 de Fevereiro de 2025 ________________________")
+             << QStringLiteral("                         assinatura do emitente") << QString() << QString() << QString()
+             << QString();
     EXPECT_EQ(l.join(QLatin1Char('\n')).toStdString(), esperado.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(l.at(5).size(), 48);
     EXPECT_TRUE(l.at(5).endsWith(QStringLiteral("5 de Marco de 2025")));
@@ -124,8 +132,8 @@ TEST(NotaPromissoria, RollLineByLine)
     bool cortouPalavra = false;
     for (int i = 0; i + 1 < pedacos.size(); ++i) {
         EXPECT_EQ(pedacos.at(i).size(), 48);
-        cortouPalavra = cortouPalavra || (!pedacos.at(i).endsWith(QLatin1Char(' ')) &&
-                                          !pedacos.at(i + 1).startsWith(QLatin1Char(' ')));
+        cortouPalavra = cortouPalavra ||
+                        (!pedacos.at(i).endsWith(QLatin1Char(' ')) && !pedacos.at(i + 1).startsWith(QLatin1Char(' ')));
     }
     EXPECT_TRUE(cortouPalavra);
 

@@ -90,7 +90,8 @@ TfchContas::TfchContas(QWidget *parent) : TfchBase(parent)
     edtValJuros = AddDBEdit(QStringLiteral("edtValJuros"), QStringLiteral("Juros"), QStringLiteral("valJuros"));
     edtValDesconto =
         AddDBEdit(QStringLiteral("edtValDesconto"), QStringLiteral("Desconto"), QStringLiteral("valDesconto"));
-    edtHistorico = AddDBEdit(QStringLiteral("edtHistorico"), QStringLiteral("Histórico"), QStringLiteral("historico"), 4);
+    edtHistorico =
+        AddDBEdit(QStringLiteral("edtHistorico"), QStringLiteral("Histórico"), QStringLiteral("historico"), 4);
 
     cbContaCaixa = new TComboBoxEx2(Campos);
     cbContaCaixa->setObjectName(QStringLiteral("cbContaCaixa"));
@@ -265,7 +266,8 @@ void TfchContas::Salvar()
                     alterada = true;
                     return false;
                 }
-                q->FieldByName(QStringLiteral("tipo"))->SetAsString(receber() ? QStringLiteral("C") : QStringLiteral("D"));
+                q->FieldByName(QStringLiteral("tipo"))
+                    ->SetAsString(receber() ? QStringLiteral("C") : QStringLiteral("D"));
                 // Who launched the account stays: only a new one takes the operator saving it.
                 if (inserindo) {
                     q->FieldByName(QStringLiteral("caixaLancamento"))->SetAsInteger(IdOperadorLogado.toInt());
@@ -292,8 +294,9 @@ void TfchContas::Salvar()
         } catch (const Exception &) {
             // The link is gone, and the server dropped the transaction with it.
         }
-        ShowMessageBox(QStringLiteral("Esta conta foi alterada em outro computador, portanto, operação será cancelada."),
-                       windowTitle(), MsgFlags::Information);
+        ShowMessageBox(
+            QStringLiteral("Esta conta foi alterada em outro computador, portanto, operação será cancelada."),
+            windowTitle(), MsgFlags::Information);
         Fechar();
         return;
     }
@@ -341,10 +344,10 @@ void TfchContas::btnCentroCustoClick()
     }
     TlstAuxiliar busca(this, *DM1->ZConnection);
     busca.setWindowTitle(QStringLiteral("Lista Auxiliar de Centro de Custo"));
-    busca.zrqAuxiliar->SetSQL(QStringList{
-        QStringLiteral("SELECT idCentroCusto AS `ID`, descricao AS `Descrição`"), QStringLiteral("FROM centro_custo"),
-        QStringLiteral("WHERE (idCentroCusto LIKE '%%' OR descricao LIKE '%%')"),
-        QStringLiteral("ORDER BY idCentroCusto")});
+    busca.zrqAuxiliar->SetSQL(QStringList{QStringLiteral("SELECT idCentroCusto AS `ID`, descricao AS `Descrição`"),
+                                          QStringLiteral("FROM centro_custo"),
+                                          QStringLiteral("WHERE (idCentroCusto LIKE '%%' OR descricao LIKE '%%')"),
+                                          QStringLiteral("ORDER BY idCentroCusto")});
     const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
     TDataSet *d = busca.zrqAuxiliar;
     if (r != QDialog::Accepted || !d->Active() || d->IsEmpty()) {
@@ -380,9 +383,9 @@ void TfchContas::btnRecalcularClick()
                        MsgFlags::Error);
         return;
     }
-    const Currency valor = TFichaContas::ValorRecalculado(
-        *DM1->ZConnection, q->FieldByName(QStringLiteral("idConta"))->AsInt64(),
-        q->FieldByName(QStringLiteral("valor"))->AsCurrency(), atual, nova);
+    const Currency valor =
+        TFichaContas::ValorRecalculado(*DM1->ZConnection, q->FieldByName(QStringLiteral("idConta"))->AsInt64(),
+                                       q->FieldByName(QStringLiteral("valor"))->AsCurrency(), atual, nova);
     editar();
     q->FieldByName(QStringLiteral("dtVencimento"))->SetValue(nova);
     q->FieldByName(QStringLiteral("valor"))->SetAsCurrency(valor);

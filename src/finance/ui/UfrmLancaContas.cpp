@@ -115,8 +115,8 @@ TfrmLancaContas::TfrmLancaContas(QWidget *parent, TDM1 *dm) : QDialog(parent), m
         TDM1 &d = this->dm();
         cbTipoPg->SetItems(GetListaTipoPg());
         cbTipoPg->setCurrentIndex(cbTipoPg->count() > 0 ? 0 : -1);
-        cbContaCaixa->SetItems(GetListaContasCaixa(receber() ? QStringLiteral("C") : QStringLiteral("D"), 2,
-                                                   *d.ZConnection));
+        cbContaCaixa->SetItems(
+            GetListaContasCaixa(receber() ? QStringLiteral("C") : QStringLiteral("D"), 2, *d.ZConnection));
         cbContaCaixa->setCurrentIndex(-1);
         m_lancamento = std::make_unique<TLancamento>(&d);
     } catch (const Exception &e) {

@@ -75,8 +75,7 @@ bool TrptCarneBloqueto::Imprimir()
     try {
         const QList<TParcelaCarne> parcelas = TCarneBloqueto::Ler(conexao(), TipoOrigem, IdOrigem);
         if (parcelas.isEmpty()) {
-            ShowMessageBox(QStringLiteral("Não existe dados para exibir."), QStringLiteral("Aviso"),
-                           MsgFlags::Warning);
+            ShowMessageBox(QStringLiteral("Não existe dados para exibir."), QStringLiteral("Aviso"), MsgFlags::Warning);
             return false;
         }
         TReport r;
@@ -98,91 +97,89 @@ void TrptCarneBloqueto::MontarRelatorio(TReport &r, const QList<TParcelaCarne> &
     r.Paisagem = false;
     const int n = int(parcelas.size());
     r.SetRows(std::make_unique<TFuncRows>([n] { return n; }, [](int, const QString &) { return QVariant(); }));
-    r.AddBandaLivre(
-        UrptCarneBloqueto_AlturaBanda,
-        [parcelas, venda, cedente](QPainter &p, const QRectF &rect, const TReportDesenhoInfo &info) {
-            if (info.Row.index < 0 || info.Row.index >= parcelas.size()) {
-                return;
-            }
-            const TParcelaCarne &c = parcelas.at(info.Row.index);
-            const double topo = rect.top() + 2;
-            const double altura = rect.height() - 6;
-            const double canhoto = rect.width() * 0.30;
-            const double corte = rect.left() + canhoto + 2;
-            const double linha = 6.5;
-            const QString valor = TCarneBloqueto::Valor(c.Valor);
-            const QString descontos = TCarneBloqueto::ValorSeMaiorQueZero(c.ValDesconto);
-            const QString acrescimos = TCarneBloqueto::ValorSeMaiorQueZero(c.Acrescimo);
-            const QString recebido = TCarneBloqueto::ValorSeMaiorQueZero(c.ValBaixa);
-            const QString pagamento = TCarneBloqueto::DataPagamento(c);
+    r.AddBandaLivre(UrptCarneBloqueto_AlturaBanda, [parcelas, venda, cedente](QPainter &p, const QRectF &rect,
+                                                                              const TReportDesenhoInfo &info) {
+        if (info.Row.index < 0 || info.Row.index >= parcelas.size()) {
+            return;
+        }
+        const TParcelaCarne &c = parcelas.at(info.Row.index);
+        const double topo = rect.top() + 2;
+        const double altura = rect.height() - 6;
+        const double canhoto = rect.width() * 0.30;
+        const double corte = rect.left() + canhoto + 2;
+        const double linha = 6.5;
+        const QString valor = TCarneBloqueto::Valor(c.Valor);
+        const QString descontos = TCarneBloqueto::ValorSeMaiorQueZero(c.ValDesconto);
+        const QString acrescimos = TCarneBloqueto::ValorSeMaiorQueZero(c.Acrescimo);
+        const QString recebido = TCarneBloqueto::ValorSeMaiorQueZero(c.ValBaixa);
+        const QString pagamento = TCarneBloqueto::DataPagamento(c);
 
-            // The cut lines: between the stub and the coupon, and under the band.
-            p.setPen(QPen(Qt::black, 0, Qt::DashLine));
-            p.drawLine(QPointF(corte, rect.top()), QPointF(corte, rect.bottom() - 1));
-            p.drawLine(QPointF(rect.left(), rect.bottom() - 1), QPointF(rect.right(), rect.bottom() - 1));
+        // The cut lines: between the stub and the coupon, and under the band.
+        p.setPen(QPen(Qt::black, 0, Qt::DashLine));
+        p.drawLine(QPointF(corte, rect.top()), QPointF(corte, rect.bottom() - 1));
+        p.drawLine(QPointF(rect.left(), rect.bottom() - 1), QPointF(rect.right(), rect.bottom() - 1));
 
-            // Stub.
-            const double sx = rect.left() + 6;
-            const double sw = canhoto - 6;
-            UrptCarneBloqueto_Autenticacao(p, info, QRectF(rect.left(), topo, 5, altura));
-            double y = topo;
-            const auto campoCanhoto = [&](const QString &rotulo, const QString &texto) {
-                UrptCarneBloqueto_Campo(p, info, QRectF(sx, y, sw, linha), rotulo, texto);
-                y += linha;
-            };
-            UrptCarneBloqueto_Campo(p, info, QRectF(sx, y, sw / 2, linha), QStringLiteral(" Código"),
-                                    TCarneBloqueto::Codigo(c));
-            UrptCarneBloqueto_Campo(p, info, QRectF(sx + sw / 2, y, sw / 2, linha), QStringLiteral(" Venda"), venda);
+        // Stub.
+        const double sx = rect.left() + 6;
+        const double sw = canhoto - 6;
+        UrptCarneBloqueto_Autenticacao(p, info, QRectF(rect.left(), topo, 5, altura));
+        double y = topo;
+        const auto campoCanhoto = [&](const QString &rotulo, const QString &texto) {
+            UrptCarneBloqueto_Campo(p, info, QRectF(sx, y, sw, linha), rotulo, texto);
             y += linha;
-            UrptCarneBloqueto_Campo(p, info, QRectF(sx, y, sw / 2, linha), QStringLiteral(" Parcela"),
-                                    TCarneBloqueto::Parcela(c));
-            UrptCarneBloqueto_Campo(p, info, QRectF(sx + sw / 2, y, sw / 2, linha), QStringLiteral(" Vencimento"),
-                                    TCarneBloqueto::Vencimento(c));
-            y += linha;
-            campoCanhoto(QStringLiteral(" Sacado"), c.Sacado);
-            campoCanhoto(QStringLiteral(" Valor"), valor);
-            campoCanhoto(QStringLiteral(" (-) Descontos"), descontos);
-            campoCanhoto(QStringLiteral(" (+) Acrécimos"), acrescimos);
-            campoCanhoto(QStringLiteral(" (=) V. Recebido"), recebido);
-            campoCanhoto(QStringLiteral(" Data Pgto."), pagamento);
+        };
+        UrptCarneBloqueto_Campo(p, info, QRectF(sx, y, sw / 2, linha), QStringLiteral(" Código"),
+                                TCarneBloqueto::Codigo(c));
+        UrptCarneBloqueto_Campo(p, info, QRectF(sx + sw / 2, y, sw / 2, linha), QStringLiteral(" Venda"), venda);
+        y += linha;
+        UrptCarneBloqueto_Campo(p, info, QRectF(sx, y, sw / 2, linha), QStringLiteral(" Parcela"),
+                                TCarneBloqueto::Parcela(c));
+        UrptCarneBloqueto_Campo(p, info, QRectF(sx + sw / 2, y, sw / 2, linha), QStringLiteral(" Vencimento"),
+                                TCarneBloqueto::Vencimento(c));
+        y += linha;
+        campoCanhoto(QStringLiteral(" Sacado"), c.Sacado);
+        campoCanhoto(QStringLiteral(" Valor"), valor);
+        campoCanhoto(QStringLiteral(" (-) Descontos"), descontos);
+        campoCanhoto(QStringLiteral(" (+) Acrécimos"), acrescimos);
+        campoCanhoto(QStringLiteral(" (=) V. Recebido"), recebido);
+        campoCanhoto(QStringLiteral(" Data Pgto."), pagamento);
 
-            // Coupon.
-            const double cx = corte + 8;
-            const double cw = rect.right() - cx;
-            UrptCarneBloqueto_Autenticacao(p, info, QRectF(corte + 2, topo, 5, altura));
-            const double esquerda = cw * 0.62;
-            const double direita = cw - esquerda;
-            const double dx = cx + esquerda;
-            y = topo;
-            const auto campoDireita = [&](const QString &rotulo, const QString &texto) {
-                UrptCarneBloqueto_Campo(p, info, QRectF(dx, y, direita, linha), rotulo, texto);
-                y += linha;
-            };
-            campoDireita(QStringLiteral(" Código"), TCarneBloqueto::Codigo(c));
-            campoDireita(QStringLiteral(" Venda"), venda);
-            campoDireita(QStringLiteral(" Parcela"), TCarneBloqueto::Parcela(c));
-            campoDireita(QStringLiteral(" Vencimento"), TCarneBloqueto::Vencimento(c));
-            campoDireita(QStringLiteral(" Valor"), valor);
-            campoDireita(QStringLiteral(" (-) Descontos"), descontos);
-            campoDireita(QStringLiteral(" (+) Acrécimos"), acrescimos);
-            campoDireita(QStringLiteral(" (=) V. Recebido"), recebido);
-            UrptCarneBloqueto_Campo(p, info, QRectF(dx, y, direita / 2, linha), QStringLiteral(" Data Pgto."),
-                                    pagamento);
-            y = topo;
-            UrptCarneBloqueto_Campo(p, info, QRectF(cx, y, esquerda, linha), QStringLiteral(" Cedente"), cedente);
+        // Coupon.
+        const double cx = corte + 8;
+        const double cw = rect.right() - cx;
+        UrptCarneBloqueto_Autenticacao(p, info, QRectF(corte + 2, topo, 5, altura));
+        const double esquerda = cw * 0.62;
+        const double direita = cw - esquerda;
+        const double dx = cx + esquerda;
+        y = topo;
+        const auto campoDireita = [&](const QString &rotulo, const QString &texto) {
+            UrptCarneBloqueto_Campo(p, info, QRectF(dx, y, direita, linha), rotulo, texto);
             y += linha;
-            UrptCarneBloqueto_Campo(p, info, QRectF(cx, y, esquerda, linha), QStringLiteral(" Sacado"), c.Sacado);
-            y += linha;
-            // An empty framed box for notes.
-            const QRectF obs(cx, y, esquerda, linha * 3);
-            p.setPen(QPen(Qt::black, 0));
-            p.drawRect(obs);
-            p.setFont(info.Fonte(5.5));
-            p.drawText(QRectF(obs.left() + 0.5, obs.top() + 0.3, obs.width() - 1, 2.6),
-                       Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Observações"));
-            // The bars of the code, with white space around them for the reader.
-            const QRectF barras(cx + 6, y + linha * 3 + 6, esquerda - 12, 12);
-            p.fillRect(barras.adjusted(-6, -3, 6, 3), Qt::white);
-            TBoletoImpresso::DesenharCode128(p, TCarneBloqueto::Codigo(c), barras);
-        });
+        };
+        campoDireita(QStringLiteral(" Código"), TCarneBloqueto::Codigo(c));
+        campoDireita(QStringLiteral(" Venda"), venda);
+        campoDireita(QStringLiteral(" Parcela"), TCarneBloqueto::Parcela(c));
+        campoDireita(QStringLiteral(" Vencimento"), TCarneBloqueto::Vencimento(c));
+        campoDireita(QStringLiteral(" Valor"), valor);
+        campoDireita(QStringLiteral(" (-) Descontos"), descontos);
+        campoDireita(QStringLiteral(" (+) Acrécimos"), acrescimos);
+        campoDireita(QStringLiteral(" (=) V. Recebido"), recebido);
+        UrptCarneBloqueto_Campo(p, info, QRectF(dx, y, direita / 2, linha), QStringLiteral(" Data Pgto."), pagamento);
+        y = topo;
+        UrptCarneBloqueto_Campo(p, info, QRectF(cx, y, esquerda, linha), QStringLiteral(" Cedente"), cedente);
+        y += linha;
+        UrptCarneBloqueto_Campo(p, info, QRectF(cx, y, esquerda, linha), QStringLiteral(" Sacado"), c.Sacado);
+        y += linha;
+        // An empty framed box for notes.
+        const QRectF obs(cx, y, esquerda, linha * 3);
+        p.setPen(QPen(Qt::black, 0));
+        p.drawRect(obs);
+        p.setFont(info.Fonte(5.5));
+        p.drawText(QRectF(obs.left() + 0.5, obs.top() + 0.3, obs.width() - 1, 2.6), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Observações"));
+        // The bars of the code, with white space around them for the reader.
+        const QRectF barras(cx + 6, y + linha * 3 + 6, esquerda - 12, 12);
+        p.fillRect(barras.adjusted(-6, -3, 6, 3), Qt::white);
+        TBoletoImpresso::DesenharCode128(p, TCarneBloqueto::Codigo(c), barras);
+    });
 }

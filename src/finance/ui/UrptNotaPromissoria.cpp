@@ -117,8 +117,7 @@ bool TrptNotaPromissoria::Imprimir()
             return PrintReport(r, this, windowTitle(), true);
         }
         case tinMatricialContinuo:
-            ShowMessageBox(QStringLiteral("Tipo de impressão não disponível."), windowTitle(),
-                           MsgFlags::Information);
+            ShowMessageBox(QStringLiteral("Tipo de impressão não disponível."), windowTitle(), MsgFlags::Information);
             return false;
         case tinMiniImpressora:
             return imprimirMiniImpressora();

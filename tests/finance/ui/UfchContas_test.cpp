@@ -132,10 +132,11 @@ TEST_F(FichaContasTest, PaidAndCancelledAreReadOnly)
 
 TEST_F(FichaContasTest, AnEditKeepsWhoLaunchedIt)
 {
-    const qint64 id = Conta(QStringLiteral("D"), Fornecedor, QStringLiteral("250.00"), QDate(2026, 6, 1),
-                            QStringLiteral("COMPRA"));
+    const qint64 id =
+        Conta(QStringLiteral("D"), Fornecedor, QStringLiteral("250.00"), QDate(2026, 6, 1), QStringLiteral("COMPRA"));
     Exec(QStringLiteral("UPDATE contas SET caixaLancamento = 7, dtUltimaAlteracao = '2026-01-02 03:04:05' "
-                        "WHERE idConta = %1").arg(id));
+                        "WHERE idConta = %1")
+             .arg(id));
     Con()->Commit();
     ASSERT_NE(nullptr, Abrir(id, QStringLiteral("D")));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Ficha de contas a PAGAR"));
@@ -146,7 +147,8 @@ TEST_F(FichaContasTest, AnEditKeepsWhoLaunchedIt)
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
     EXPECT_TRUE(form.isNull());
     EXPECT_EQ(Linhas(QStringLiteral("SELECT tipo, status, historico, valor, caixaLancamento, idCaixa, codTipoPg, "
-                                    "codContasCaixa, obs FROM contas WHERE idConta = %1").arg(id)),
+                                    "codContasCaixa, obs FROM contas WHERE idConta = %1")
+                         .arg(id)),
               QStringList{QStringLiteral("D|A|COMPRA DE RACAO|260.00|7|1|01|2.02|Entregar na Loja")});
     EXPECT_NE(Ler(QStringLiteral("SELECT dtUltimaAlteracao FROM contas WHERE idConta = %1").arg(id)).left(10),
               QStringLiteral("2026-01-02"));
@@ -191,8 +193,8 @@ TEST_F(FichaContasTest, ANewAccountTakesTheOperatorAndTheRegister)
 
 TEST_F(FichaContasTest, AChangeOnAnotherWorkstationCancelsTheSave)
 {
-    const qint64 id = Conta(QStringLiteral("C"), Cliente, QStringLiteral("100.00"), QDate(2026, 5, 10),
-                            QStringLiteral("BANHO"));
+    const qint64 id =
+        Conta(QStringLiteral("C"), Cliente, QStringLiteral("100.00"), QDate(2026, 5, 10), QStringLiteral("BANHO"));
     Exec(QStringLiteral("UPDATE contas SET dtUltimaAlteracao = '2026-01-02 03:04:05' WHERE idConta = %1").arg(id));
     Con()->Commit();
     ASSERT_NE(nullptr, Abrir(id));
@@ -200,7 +202,8 @@ TEST_F(FichaContasTest, AChangeOnAnotherWorkstationCancelsTheSave)
     Digitar(form->edtHistorico, QStringLiteral("MINHA EDICAO"));
     // The other workstation saves first.
     NaOutra(QStringLiteral("UPDATE contas SET valor = 120, historico = 'DA OUTRA', "
-                           "dtUltimaAlteracao = '2026-01-02 03:04:06' WHERE idConta = %1").arg(id));
+                           "dtUltimaAlteracao = '2026-01-02 03:04:06' WHERE idConta = %1")
+                .arg(id));
     Salvar();
     EXPECT_EQ(presenter->lastText(),
               QStringLiteral("Esta conta foi alterada em outro computador, portanto, operação será cancelada."));
@@ -221,7 +224,8 @@ TEST_F(FichaContasTest, AChangeOnAnotherWorkstationCancelsTheSave)
     presenter->shown.clear();
     Salvar();
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
-    EXPECT_EQ(Ler(QStringLiteral("SELECT historico FROM contas WHERE idConta = %1").arg(id)), QStringLiteral("AGORA SIM"));
+    EXPECT_EQ(Ler(QStringLiteral("SELECT historico FROM contas WHERE idConta = %1").arg(id)),
+              QStringLiteral("AGORA SIM"));
 }
 
 TEST_F(FichaContasTest, RecalculateTheValueForANewDueDate)
@@ -231,7 +235,8 @@ TEST_F(FichaContasTest, RecalculateTheValueForANewDueDate)
     SetCfgDecimal(*Con(), Cfg::contas_juros, Currency::fromRaw(3300));
     Con()->Commit();
     const QDate vencimento(2026, 5, 10);
-    const qint64 id = Conta(QStringLiteral("C"), Cliente, QStringLiteral("100.00"), vencimento, QStringLiteral("BANHO"));
+    const qint64 id =
+        Conta(QStringLiteral("C"), Cliente, QStringLiteral("100.00"), vencimento, QStringLiteral("BANHO"));
     ASSERT_NE(nullptr, Abrir(id));
 
     // The same date: refused, nothing changes.

@@ -88,32 +88,64 @@ TEST_F(LancaContasTest, LaunchTable)
     {
         const char *nome;
         const char *tipo;
-        const char *pessoa;    // typed into the person search
-        const char *entrada;   // typed into the down payment; null: left as it opened
-        int qtde;              // the count set after the down payment
+        const char *pessoa;  // typed into the person search
+        const char *entrada; // typed into the down payment; null: left as it opened
+        int qtde;            // the count set after the down payment
         const char *valorPar;
-        bool contaDepois;      // the down payment typed after the count was set
-        QStringList esperado;  // tipo|status|origin|person|parcela|qtde|valor|due|tipoPg|cash|history|operator
+        bool contaDepois;     // the down payment typed after the count was set
+        QStringList esperado; // tipo|status|origin|person|parcela|qtde|valor|due|tipoPg|cash|history|operator
         bool fecha;
     };
     const QString base = QStringLiteral("|01|1.01|LANCAMENTO|1");
     const Case cases[] = {
-        {"down payment and three instalments", "C", "JOÃO", "100", 3, "50", false,
+        {"down payment and three instalments",
+         "C",
+         "JOÃO",
+         "100",
+         3,
+         "50",
+         false,
          {QStringLiteral("C|A|-|20|0|3|100.00|") + dia(hoje) + base,
           QStringLiteral("C|A|-|20|1|3|50.00|%1-02-10").arg(ano) + base,
           QStringLiteral("C|A|-|20|2|3|50.00|%1-03-10").arg(ano) + base,
           QStringLiteral("C|A|-|20|3|3|50.00|%1-04-10").arg(ano) + base},
          true},
-        {"one instalment a month after the base", "C", "JOÃO", nullptr, 1, "80", false,
-         {QStringLiteral("C|A|-|20|1|1|80.00|%1-02-10").arg(ano) + base}, true},
-        {"a down payment typed after the count", "C", "JOÃO", "100", 3, "50", true,
-         {QStringLiteral("C|A|-|20|0|0|100.00|") + dia(hoje) + base}, true},
-        {"the customer's due day", "C", "ANA DIA", "10", 2, "30", false,
+        {"one instalment a month after the base",
+         "C",
+         "JOÃO",
+         nullptr,
+         1,
+         "80",
+         false,
+         {QStringLiteral("C|A|-|20|1|1|80.00|%1-02-10").arg(ano) + base},
+         true},
+        {"a down payment typed after the count",
+         "C",
+         "JOÃO",
+         "100",
+         3,
+         "50",
+         true,
+         {QStringLiteral("C|A|-|20|0|0|100.00|") + dia(hoje) + base},
+         true},
+        {"the customer's due day",
+         "C",
+         "ANA DIA",
+         "10",
+         2,
+         "30",
+         false,
          {QStringLiteral("C|A|-|22|0|2|10.00|") + dia(QDate(hoje.year(), hoje.month(), 5)) + base,
           QStringLiteral("C|A|-|22|1|2|30.00|%1-02-05").arg(ano) + base,
           QStringLiteral("C|A|-|22|2|2|30.00|%1-03-05").arg(ano) + base},
          true},
-        {"a payable", "D", "RAÇÕES", nullptr, 2, "75", false,
+        {"a payable",
+         "D",
+         "RAÇÕES",
+         nullptr,
+         2,
+         "75",
+         false,
          {QStringLiteral("D|A|-|21|1|2|75.00|%1-02-10|01|2.02|LANCAMENTO|1").arg(ano),
           QStringLiteral("D|A|-|21|2|2|75.00|%1-03-10|01|2.02|LANCAMENTO|1").arg(ano)},
          true},
@@ -206,7 +238,8 @@ TEST_F(LancaContasTest, AFailedLaunchLeavesNothing)
     Exec(QStringLiteral("DROP TRIGGER teste_lanca_contas_falha"));
     Con()->Commit();
     ASSERT_FALSE(presenter->shown.isEmpty());
-    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("TContas.Lancar"))) << presenter->lastText().toStdString();
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("TContas.Lancar")))
+        << presenter->lastText().toStdString();
     EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("parcela recusada")));
     EXPECT_EQ(presenter->shown.last().flags, MsgFlags::Error);
     EXPECT_EQ(presenter->shown.last().caption, QStringLiteral("Lançamento de contas a RECEBER"));

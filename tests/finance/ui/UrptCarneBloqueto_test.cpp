@@ -52,9 +52,8 @@ protected:
         Fixture::TearDown();
     }
     // A committed account with a fixed id.
-    static void Conta(qint64 id, const char *tipo, const char *status, const char *origem, qint64 idOrigem,
-                      int parcela, int qtde, const char *valor, const char *vencimento,
-                      const char *extra = "valDesconto = 0")
+    static void Conta(qint64 id, const char *tipo, const char *status, const char *origem, qint64 idOrigem, int parcela,
+                      int qtde, const char *valor, const char *vencimento, const char *extra = "valDesconto = 0")
     {
         Exec(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, idOrigem, tipo, status, idPessoa, parcela, "
                             "qtdeParcelas, historico, codContasCaixa, dtLancamento, dtVencimento, valor, codTipoPg, "
@@ -128,8 +127,7 @@ TEST_F(CarneBloquetoTest, AccountCodeInBothPartsAndInTheBars)
                                               QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("pagina"))});
     ASSERT_TRUE(raster.waitForFinished(60000));
     ASSERT_EQ(raster.exitCode(), 0);
-    const QStringList paginas =
-        QDir(dir.path()).entryList({QStringLiteral("pagina*.png")}, QDir::Files, QDir::Name);
+    const QStringList paginas = QDir(dir.path()).entryList({QStringLiteral("pagina*.png")}, QDir::Files, QDir::Name);
     ASSERT_EQ(paginas.size(), 1);
     const QImage img = QImage(dir.filePath(paginas.first())).convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
@@ -208,8 +206,8 @@ TEST_F(CarneBloquetoTest, NothingToPrintAndIdsRefused)
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
 
     Conta(401, "C", "A", "-", 0, 1, 1, "10.00", "2026-08-10");
-    const char *const recusados[] = {"",      "401,",      "401 OR 1=1", "401) OR (1=1", "-401", "+401",
-                                     "0",     "4 01",      "401;DROP",   "99999999999999999999", "١٢٣"};
+    const char *const recusados[] = {"",  "401,", "401 OR 1=1", "401) OR (1=1",         "-401", "+401",
+                                     "0", "4 01", "401;DROP",   "99999999999999999999", "١٢٣"};
     for (const char *ids : recusados) {
         SCOPED_TRACE(ids);
         EXPECT_THROW(TCarneBloqueto::Ids(QString::fromUtf8(ids)), Exception);

@@ -68,22 +68,32 @@ protected:
         form->Nota.Emissao = QDate(2025, 2, 3);
         form->Nota.Vencimento = QDate(2025, 3, 5);
         form->Nota.Valor = Currency::fromRaw(12345000);
-        form->Emitente = {QStringLiteral("20 - JOÃO DA SILVA"), QStringLiteral("123.456.789-09"), QStringLiteral("SP"),
-                          QStringLiteral("Campinas"), QStringLiteral("Centro"), QStringLiteral("Rua das Flores"),
+        form->Emitente = {QStringLiteral("20 - JOÃO DA SILVA"),
+                          QStringLiteral("123.456.789-09"),
+                          QStringLiteral("SP"),
+                          QStringLiteral("Campinas"),
+                          QStringLiteral("Centro"),
+                          QStringLiteral("Rua das Flores"),
                           QStringLiteral("45")};
-        form->Credor = {QStringLiteral("PET SHOP AMIGO LTDA"), QStringLiteral("12.345.678/0001-95"),
-                        QStringLiteral("SP"), QStringLiteral("Campinas"), QStringLiteral("Cambuí"),
-                        QStringLiteral("Rua Coronel Quirino"), QStringLiteral("120")};
+        form->Credor = {QStringLiteral("PET SHOP AMIGO LTDA"),
+                        QStringLiteral("12.345.678/0001-95"),
+                        QStringLiteral("SP"),
+                        QStringLiteral("Campinas"),
+                        QStringLiteral("Cambuí"),
+                        QStringLiteral("Rua Coronel Quirino"),
+                        QStringLiteral("120")};
         form->show();
         QApplication::processEvents();
     }
     QString Texto()
     {
-        return UrptNotaPromissoriaTest_Executar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        return UrptNotaPromissoriaTest_Executar(QStringLiteral("pdftotext"),
+                                                {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     }
     QString Tamanho()
     {
-        for (const QString &l : UrptNotaPromissoriaTest_Executar(QStringLiteral("pdfinfo"), {pdf}).split(QLatin1Char('\n'))) {
+        for (const QString &l :
+             UrptNotaPromissoriaTest_Executar(QStringLiteral("pdfinfo"), {pdf}).split(QLatin1Char('\n'))) {
             if (l.startsWith(QLatin1String("Page size:"))) {
                 return l.mid(10).trimmed();
             }
@@ -122,7 +132,8 @@ TEST_F(NotaPromissoriaTest, PagesOnA4AndA5)
         for (const QString &s :
              {QStringLiteral("NOTA PROMISSÓRIA"), QStringLiteral("N: 0000000123"),
               QStringLiteral("VENCIMENTO: 5 de Março de 2025"), QStringLiteral("R$: 1.234,50"),
-              QStringLiteral("A(os) ") + ValueInWords(Currency(5), false).trimmed() + QStringLiteral(" dia(s) de Março de"),
+              QStringLiteral("A(os) ") + ValueInWords(Currency(5), false).trimmed() +
+                  QStringLiteral(" dia(s) de Março de"),
               QStringLiteral("OU A SUA ORDEM A QUANTIA DE:"), QStringLiteral("EM MOEDA CORRENTE DESTE PAIS"),
               QStringLiteral("PAGAVEL EM: Campinas - SP"), QStringLiteral("EMITENTE: 20 - JOÃO DA SILVA"),
               QStringLiteral("CPF/CNPJ: 123.456.789-09"),
