@@ -4,16 +4,11 @@
 #pragma once
 
 #include "finance/UNotaPromissoria.h"
+#include "finance/ui/UDialogoImpressaoMatricial.h"
 
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
-class TComboBoxEx2;
-class TEditEx;
 class TReport;
 
-class TrptNotaPromissoria : public QDialog
+class TrptNotaPromissoria : public TDialogoImpressaoMatricial
 {
     Q_OBJECT
 public:
@@ -23,27 +18,17 @@ public:
     TPessoaNota Emitente;
     TPessoaNota Credor;
 
-    TComboBoxEx2 *cbTipoImpressora = nullptr;
-    QLabel *lblPorta = nullptr;
-    TEditEx *edtPorta = nullptr;
-    QPushButton *btnImprimir = nullptr;
-    QPushButton *btnCancelar = nullptr;
-
-    // Chooses the remembered kind (one outside the list counts as A4) and port; showing calls it.
-    void Execute();
-    // Prints the note in the chosen kind; false when nothing was printed.
-    bool Imprimir();
+    // Prints the note in the chosen kind; false when nothing was printed. A remembered kind
+    // outside the note's list counts as A4.
+    bool Imprimir() override;
 
     // The page note (A4 portrait or A5 landscape) for the report layer.
     static void MontarPagina(TReport &r, const TNota &nota, const TPessoaNota &emitente, const TPessoaNota &credor,
                              bool a5);
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    int TipoValido(int tipo) const override;
 
 private:
-    void atualizarPorta();
     bool imprimirMiniImpressora();
-    bool m_executado = false;
 };
