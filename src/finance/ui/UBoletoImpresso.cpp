@@ -91,9 +91,12 @@ int TBoletoImpresso::Paginas() const
     return int(m_titulos.size());
 }
 
-void TBoletoImpresso::DesenharITF(QPainter &p, const QString &codigo, const QRectF &area)
+namespace {
+
+// The bars of `codigo` in the symbology filling `area`, one module wide each (zxing-cpp's writer).
+void UBoletoImpresso_Barras(QPainter &p, ZXing::BarcodeFormat formato, const QString &codigo, const QRectF &area)
 {
-    ZXing::MultiFormatWriter w(ZXing::BarcodeFormat::ITF);
+    ZXing::MultiFormatWriter w(formato);
     w.setMargin(0);
     const ZXing::BitMatrix m = w.encode(codigo.toStdString(), 0, 1);
     const int n = m.width();
@@ -117,6 +120,18 @@ void TBoletoImpresso::DesenharITF(QPainter &p, const QString &codigo, const QRec
         p.drawRect(QRectF(area.left() + inicio * modulo, area.top(), (x - inicio) * modulo, area.height()));
     }
     p.restore();
+}
+
+} // namespace
+
+void TBoletoImpresso::DesenharITF(QPainter &p, const QString &codigo, const QRectF &area)
+{
+    UBoletoImpresso_Barras(p, ZXing::BarcodeFormat::ITF, codigo, area);
+}
+
+void TBoletoImpresso::DesenharCode128(QPainter &p, const QString &codigo, const QRectF &area)
+{
+    UBoletoImpresso_Barras(p, ZXing::BarcodeFormat::Code128, codigo, area);
 }
 
 QStringList TBoletoImpresso::Instrucoes(const TTituloBoleto &t) const
