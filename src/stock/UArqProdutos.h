@@ -99,6 +99,8 @@ void LerProdutosBalanca(TConexao &conexao, TListaProdutos &lista);
 
 // A text as one field of a line: "|", CR, LF and every other control character become a blank.
 QString TextoDeCampo(const QString &texto);
+// The same appended to `linha`, at most `maximo` characters of it (all when negative).
+void AcrescentarCampo(QString &linha, const QString &texto, qsizetype maximo = -1);
 // Rewrites `arquivo` whole with the lines in Windows-1252, each ended by CR LF (the last one
 // too), through a temporary file renamed at the end. Raises with the cause on failure.
 void GravarLinhas1252(const QString &arquivo, const QStringList &linhas);

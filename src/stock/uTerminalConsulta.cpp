@@ -17,8 +17,15 @@ TTerminalGertec::TTerminalGertec(TConexao &conexao) : fConector(conexao) {}
 QString TTerminalGertec::Linha(const QString &codBarras, const QString &nome, const QString &valVenda)
 {
     const Currency preco = valVenda.isEmpty() ? Currency() : Currency::fromSql(valVenda);
-    return UArqProdutos::TextoDeCampo(codBarras) + QLatin1Char('|') + UArqProdutos::TextoDeCampo(nome) +
-           QLatin1Char('|') + QStringLiteral("R$ ") + CurrencyToTextF(preco, ffFixed, 2) + QLatin1Char('|');
+    QString linha;
+    linha.reserve(codBarras.size() + nome.size() + 20);
+    UArqProdutos::AcrescentarCampo(linha, codBarras);
+    linha += QLatin1Char('|');
+    UArqProdutos::AcrescentarCampo(linha, nome);
+    linha += QLatin1String("|R$ ");
+    linha += CurrencyToTextF(preco, ffFixed, 2);
+    linha += QLatin1Char('|');
+    return linha;
 }
 
 void TTerminalGertec::Salvar(const QString &pasta, TReturnBoolean &resultado)
