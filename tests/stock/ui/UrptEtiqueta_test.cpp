@@ -15,6 +15,7 @@
 #include "core/ui/RadioGroupEx.h"
 #include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
+#include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "shell/UVariaveisGlobais.h"
 #include "stock/ui/UrptEtiqueta.h"
@@ -294,4 +295,48 @@ TEST_F(RptEtiquetaTest, TheLabelPrinterPathsByModel)
     Clica(w, "BtnPrint");
     EXPECT_TRUE(pty.Ler().isEmpty());
     EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("Impressora de etiquetas não suportada")));
+}
+
+// "Buscar" (F3) offers the active products of the chosen group only, and moves the grid to
+// the one chosen.
+TEST_F(RptEtiquetaTest, TheSearchOffersActiveProductsAndMovesTheGrid)
+{
+    REQUIRE_TEST_DB();
+    TrptEtiqueta *w = Abrir<TrptEtiqueta>();
+    ASSERT_NE(nullptr, w);
+    struct Case
+    {
+        const char *grupo; // code of the group chosen, none for "- Todos"
+        QList<qint64> oferecidos;
+    };
+    const Case cases[] = {{nullptr, {1, 2, 3, 4}}, {"902", {2, 4}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.grupo ? c.grupo : "todos");
+        if (c.grupo) {
+            w->cbGrupo->SetIndexByCode(QString::fromLatin1(c.grupo), 0);
+        } else {
+            w->cbGrupo->setCurrentIndex(0);
+        }
+        QList<qint64> oferecidos;
+        QString titulo;
+        TrptEtiqueta::ExecutarBusca = [&](TlstAuxiliar &b) {
+            titulo = b.windowTitle();
+            b.Pesquisar(false);
+            TDataSet *q = b.zrqAuxiliar;
+            int escolhida = 0;
+            for (q->First(); !q->Eof(); q->Next()) {
+                oferecidos << q->FieldByName(QStringLiteral("Id. Produto"))->AsInt64();
+                if (oferecidos.last() == 4) {
+                    escolhida = q->RecNo();
+                }
+            }
+            q->SetRecNo(escolhida);
+            return int(QDialog::Accepted);
+        };
+        Tecla(w->dbgProdutos, Qt::Key_F3);
+        EXPECT_EQ(QStringLiteral("Lista auxiliar de Produtos"), titulo);
+        EXPECT_EQ(c.oferecidos, oferecidos);
+        EXPECT_EQ(4, dm->zqProdutos->FieldByName(QStringLiteral("idProduto"))->AsInt64());
+        EXPECT_EQ(dm->zqProdutos->RecNo() - 1, w->dbgProdutos->currentIndex().row());
+    }
 }
