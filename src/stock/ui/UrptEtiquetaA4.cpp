@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/UConfiguracoes.h"
 #include "core/UMensagens.h"
+#include "core/ui/BarrasModulos.h"
 #include "core/ui/RadioGroupEx.h"
 #include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
+#include <vector>
 
 namespace {
 
@@ -46,22 +48,12 @@ void UrptEtiquetaA4_EAN13(QPainter &p, const TReportDesenhoInfo &info, const QSt
         return;
     }
     const double digitos = 3.2;
-    const double modulo = area.width() / n;
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    int x = 0;
-    while (x < n) {
-        if (!m.get(x, 0)) {
-            ++x;
-            continue;
-        }
-        const int inicio = x;
-        while (x < n && m.get(x, 0)) {
-            ++x;
-        }
-        p.drawRect(QRectF(area.left() + inicio * modulo, area.top(), (x - inicio) * modulo, area.height() - digitos));
+    std::vector<bool> modulos(static_cast<std::size_t>(n), false);
+    for (int x = 0; x < n; ++x) {
+        modulos[std::size_t(x)] = m.get(x, 0);
     }
+    DesenharModulos(p, modulos, QRectF(area.left(), area.top(), area.width(), area.height() - digitos));
+    p.save();
     p.setPen(Qt::black);
     p.setFont(info.Fonte(7));
     p.drawText(QRectF(area.left(), area.bottom() - digitos, area.width(), digitos), Qt::AlignLeft | Qt::AlignVCenter,
