@@ -18,10 +18,12 @@
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "shell/UVariaveisGlobais.h"
+#include "stock/ui/UfrmConfigEtiqueta.h"
 #include "stock/ui/UrptEtiqueta.h"
 #include "stock/ui/UrptEtiquetaA4.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QImage>
@@ -339,4 +341,20 @@ TEST_F(RptEtiquetaTest, TheSearchOffersActiveProductsAndMovesTheGrid)
         EXPECT_EQ(4, dm->zqProdutos->FieldByName(QStringLiteral("idProduto"))->AsInt64());
         EXPECT_EQ(dm->zqProdutos->RecNo() - 1, w->dbgProdutos->currentIndex().row());
     }
+}
+
+// "Configurar Etiqueta" opens the settings window on the group "Etiqueta" as stored.
+TEST_F(RptEtiquetaTest, ConfigurarEtiquetaOpensTheStoredSettings)
+{
+    REQUIRE_TEST_DB();
+    Config("Etiqueta", "modelo", 3);
+    Config("Etiqueta", "qtdeColunas", 2);
+    TrptEtiqueta *w = Abrir<TrptEtiqueta>();
+    ASSERT_NE(nullptr, w);
+    Clica(w, "btnConfigurar");
+    auto *f = MDI.FormCriado<TfrmConfigEtiqueta>();
+    ASSERT_NE(nullptr, f) << presenter->lastText().toStdString();
+    EXPECT_EQ(3, f->cbModelo->currentIndex());
+    EXPECT_EQ(QStringLiteral("2"), f->cbQtdeColunas->GetCode().toString());
+    EXPECT_TRUE(f->cbQtdeColunas->isEnabled());
 }
