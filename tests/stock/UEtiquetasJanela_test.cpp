@@ -51,7 +51,11 @@ protected:
         TEtiquetasJanela janela(*conexao);
         const TReturnBoolean r = ImprimirEtiquetas(*conexao, janela, itens);
         EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
-        const QByteArray bytes = pty.Lidos();
+        // Every run sends a job (at least its start): under load the reader may lag behind.
+        QByteArray bytes = pty.Lidos();
+        for (int i = 0; bytes.isEmpty() && i < 100; ++i) {
+            bytes = pty.Lidos();
+        }
         return modelo == 1 || modelo == 5 ? Linhas(bytes, '\r') : Linhas(bytes, '\n', '\r');
     }
 };
