@@ -41,6 +41,9 @@
 #include "stock/ui/USetores.h"
 #include "stock/ui/USolicitacao.h"
 #include "stock/ui/UfrmSocilitacaoAutorizacao.h"
+#include "stock/ui/UfrmGerarArquivos.h"
+#include "stock/ui/UrptEtiqueta.h"
+#include "stock/uTerminalConsulta.h"
 
 #include <memory>
 
@@ -132,6 +135,12 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TfrmRestore>(m, "Restore1", [&m] { return new TfrmRestore(&m.ConexaoAtual()); });
     Modal(m, "Sobre1", [](QWidget *pai) { return std::make_unique<TfrmSobre>(pai); });
 
-    // The price-check terminal file, once its writer exists:
-    // m.GravarTerminalGertec = [](TConexao &c, const QString &pasta) { ... TTerminalGertec(c).Salvar(pasta, r) ... };
+    // Estoque: labels, the scales' load file and the price-check terminal file.
+    Tela<TrptEtiqueta>(m, "Etiquetas1");
+    Modal(m, "Geracaodearquivos1", [](QWidget *pai) { return std::make_unique<TfrmGerarArquivos>(pai); });
+    m.GravarTerminalGertec = [](TConexao &c, const QString &pasta) {
+        TReturnBoolean r;
+        TTerminalGertec(c).Salvar(pasta, r);
+        return r;
+    };
 }

@@ -1,6 +1,7 @@
 #include "finance/ui/UBoletoImpresso.h"
 
 #include "core/Exception.h"
+#include "core/ui/BarrasModulos.h"
 #include "core/ui/UReport.h"
 #include "finance/UEmissaoBoleto.h"
 
@@ -17,6 +18,7 @@
 #include <ZXing/MultiFormatWriter.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -103,23 +105,11 @@ void UBoletoImpresso_Barras(QPainter &p, ZXing::BarcodeFormat formato, const QSt
     if (n <= 0) {
         throw Exception(QStringLiteral("TBoletoImpresso: não foi possível gerar o código de barras."));
     }
-    const double modulo = area.width() / n;
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    int x = 0;
-    while (x < n) {
-        if (!m.get(x, 0)) {
-            ++x;
-            continue;
-        }
-        const int inicio = x;
-        while (x < n && m.get(x, 0)) {
-            ++x;
-        }
-        p.drawRect(QRectF(area.left() + inicio * modulo, area.top(), (x - inicio) * modulo, area.height()));
+    std::vector<bool> modulos(static_cast<std::size_t>(n), false);
+    for (int x = 0; x < n; ++x) {
+        modulos[std::size_t(x)] = m.get(x, 0);
     }
-    p.restore();
+    DesenharModulos(p, modulos, area);
 }
 
 } // namespace
