@@ -2,12 +2,14 @@
 
 #include "core/ui/UMDI.h"
 #include "database/ui/UfrmBackup.h"
+#include "registries/ui/UAIDF.h"
 #include "registries/ui/UCatalogos.h"
 #include "registries/ui/UCategorias.h"
 #include "registries/ui/UClassificacao.h"
 #include "registries/ui/UMaquinetaPOS.h"
 #include "registries/ui/UMarcas.h"
 #include "registries/ui/UNaturezaOperacao.h"
+#include "registries/ui/UTipoPg.h"
 #include "database/ui/UfrmRestore.h"
 #include "shell/UUserControl.h"
 #include "shell/ui/UfrmConfiguracoes.h"
@@ -64,6 +66,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstClassificacao>(m, "Classificacoes1");
     Tela<TlstCategorias>(m, "Categorias1");
     Tela<TlstMarcas>(m, "Marcas1");
+    Tela<TlstTipoPg>(m, "TiposdePG1");
     RegistrarDireitosPessoas();
     RegistrarDireitosProdutos();
     RegistrarDireitosOperadores();
@@ -101,6 +104,7 @@ void RegistrarTelas(TMenuPrincipal &m)
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
+    Tela<TlstAIDF>(m, "AIDFs1");
     // Estoque
     RegistrarDireitosTabelaPrecos();
     Tela<TlstTabelaPrecos>(m, "TabeladePrecos1");
