@@ -19,6 +19,7 @@
 #include "shell/ui/UfrmTrocaSenha.h"
 #include "shell/ui/UfrmUsuarios.h"
 #include "devices/ui/UTelasCaixa.h"
+#include "devices/ui/UfrmEnviaVFPe.h"
 #include "devices/ui/UrptFechamentoCaixa.h"
 #include "finance/ui/UDescriminacao.h"
 #include "finance/ui/UfrmGeracaoHonorarios.h"
@@ -116,6 +117,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Caixa
     RegistrarTelasCaixa();
     Tela<TrptFechamentoCaixa>(m, "FechamentodoCaixa1");
+    // The card payments of stand-alone machines reported to the fiscal payment validator.
+    Modal(m, "TransmitirVFPe1", [&m](QWidget *pai) { return std::make_unique<TfrmEnviaVFPe>(m.ConexaoAtual(), pai); });
 
     // Financeiro: the jobs; the itemised lines open from the accounts list.
     RegistrarDireitosDescriminacao();

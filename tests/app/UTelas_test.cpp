@@ -70,6 +70,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"HistoricodosPets1", false},
         {"NaturezadeOperacao1", true},
         {"AIDFs1", true},
+        {"TransmitirVFPe1", true},
         {"LocaisdeEstocagem1", true},
         {"Ajuste1", true},
         {"PerdaseDanos1", true},
