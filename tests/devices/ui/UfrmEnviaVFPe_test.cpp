@@ -23,9 +23,11 @@
 #include "devices/ui/UfrmEnviaVFPe.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <type_traits>
 
 namespace {
 
@@ -231,6 +233,35 @@ protected:
     bool valorZero = false;
     QString idPagamento = QStringLiteral("4711");
 };
+
+TEST(EnviaVFPeLinhaTest, TheReceivablesOfALineAndItsList)
+{
+    struct Case
+    {
+        QList<qint64> contas;
+        const char *ids;
+    };
+    const Case cases[] = {{{}, "-1"}, {{5}, "5"}, {{5, 70, 9000000000}, "5, 70, 9000000000"}};
+    for (const Case &c : cases) {
+        UfrmEnviaVFPe::TFormaPgtoDto l;
+        l.fContas = c.contas;
+        EXPECT_EQ(QString::fromLatin1(c.ids), l.GetIdContas());
+    }
+    UfrmEnviaVFPe::TListaFormaPgto lista;
+    auto *a = new UfrmEnviaVFPe::TFormaPgtoDto;
+    a->SetCodTipoPg(QStringLiteral("CC"));
+    auto *b = new UfrmEnviaVFPe::TFormaPgtoDto;
+    b->SetCodTipoPg(QStringLiteral("CC"));
+    lista.Add(a);
+    lista.Add(b);
+    EXPECT_EQ(a, lista.Find(QStringLiteral("CC")));
+    EXPECT_EQ(nullptr, lista.Find(QStringLiteral("cc")));
+    EXPECT_TRUE(lista.FindIndex(1));
+    EXPECT_FALSE(lista.FindIndex(2));
+    EXPECT_FALSE(lista.FindIndex(-1));
+    // The sale's line and the window's share the short name; each is named by its unit.
+    static_assert(std::is_base_of_v<uDtoFormaPgto::TFormaPgtoDto, UfrmEnviaVFPe::TFormaPgtoDto>);
+}
 
 TEST_F(EnviaVFPeTest, OnlyCouponsWithUnreportedCardReceivablesOfThePeriodAreListedOnce)
 {
