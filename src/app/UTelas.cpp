@@ -2,12 +2,14 @@
 
 #include "core/ui/UMDI.h"
 #include "database/ui/UfrmBackup.h"
+#include "registries/ui/UAIDF.h"
 #include "registries/ui/UCatalogos.h"
 #include "registries/ui/UCategorias.h"
 #include "registries/ui/UClassificacao.h"
 #include "registries/ui/UMaquinetaPOS.h"
 #include "registries/ui/UMarcas.h"
 #include "registries/ui/UNaturezaOperacao.h"
+#include "registries/ui/UTipoPg.h"
 #include "database/ui/UfrmRestore.h"
 #include "shell/UUserControl.h"
 #include "shell/ui/UfrmConfiguracoes.h"
@@ -17,6 +19,7 @@
 #include "shell/ui/UfrmTrocaSenha.h"
 #include "shell/ui/UfrmUsuarios.h"
 #include "devices/ui/UTelasCaixa.h"
+#include "devices/ui/UfrmEnviaVFPe.h"
 #include "devices/ui/UrptFechamentoCaixa.h"
 #include "finance/ui/UDescriminacao.h"
 #include "finance/ui/UfrmGeracaoHonorarios.h"
@@ -67,6 +70,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstClassificacao>(m, "Classificacoes1");
     Tela<TlstCategorias>(m, "Categorias1");
     Tela<TlstMarcas>(m, "Marcas1");
+    Tela<TlstTipoPg>(m, "TiposdePG1");
     RegistrarDireitosPessoas();
     RegistrarDireitosProdutos();
     RegistrarDireitosOperadores();
@@ -104,6 +108,7 @@ void RegistrarTelas(TMenuPrincipal &m)
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
+    Tela<TlstAIDF>(m, "AIDFs1");
     // Estoque
     RegistrarDireitosTabelaPrecos();
     Tela<TlstTabelaPrecos>(m, "TabeladePrecos1");
@@ -115,6 +120,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Caixa
     RegistrarTelasCaixa();
     Tela<TrptFechamentoCaixa>(m, "FechamentodoCaixa1");
+    // The card payments of stand-alone machines reported to the fiscal payment validator.
+    Modal(m, "TransmitirVFPe1", [&m](QWidget *pai) { return std::make_unique<TfrmEnviaVFPe>(m.ConexaoAtual(), pai); });
 
     // Financeiro: the jobs; the itemised lines open from the accounts list.
     RegistrarDireitosDescriminacao();

@@ -61,6 +61,9 @@ protected:
     QString m_tabela;
     QString m_chave;
     QList<TColunaCatalogo> m_colunas;
+    // The columns the search shows and filters on: the list's own unless a list shows joined
+    // columns that its table does not hold.
+    QList<TColunaCatalogo> m_colunasBusca;
 };
 
 class TfchCatalogo : public TfchBase
