@@ -5,7 +5,10 @@
 #include "finance/URetornoBancario.h"
 
 #include <QFile>
-#include <QHash>
+#include <QStringView>
+
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -36,8 +39,8 @@ public:
         throw URetornoBancario_Falha{QStringLiteral("Linha %1: %2").arg(m_numero).arg(mensagem)};
     }
 
-    // The positions as they are.
-    QString A(int ini, int fim) const
+    // The positions as they are (a view into the line).
+    QStringView W(int ini, int fim) const
     {
         if (ini < 1 || fim < ini || fim > m_texto.size()) {
             Erro(QStringLiteral("as posições %1 a %2 estão fora da linha de %3 caracteres.")
@@ -45,36 +48,61 @@ public:
                      .arg(fim)
                      .arg(m_texto.size()));
         }
-        return m_texto.mid(ini - 1, fim - ini + 1);
+        return QStringView(m_texto).mid(ini - 1, fim - ini + 1);
     }
+    QString A(int ini, int fim) const { return W(ini, fim).toString(); }
     QString A(URetornoBancario_Pos p) const { return A(p.ini, p.fim); }
-    QString T(int ini, int fim) const { return A(ini, fim).trimmed(); }
+    QString T(int ini, int fim) const { return W(ini, fim).trimmed().toString(); }
+
+    // Whether the positions hold only digits; blanks only: `vazio` is set.
+    bool SoDigitos(QStringView v, bool &vazio) const
+    {
+        bool digitos = true;
+        bool brancos = true;
+        for (const QChar c : v) {
+            const char16_t u = c.unicode();
+            digitos = digitos && u >= u'0' && u <= u'9';
+            brancos = brancos && u == u' ';
+        }
+        vazio = brancos;
+        return digitos;
+    }
 
     // Digits, or blanks for a field the bank left empty (""); anything else is an error.
     QString Digitos(int ini, int fim, const char *campo) const
     {
-        const QString v = A(ini, fim);
-        if (v.trimmed().isEmpty()) {
-            return QString();
-        }
-        for (const QChar c : v) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-                Erro(QStringLiteral("o campo %1 (posições %2 a %3) não é numérico: '%4'.")
-                         .arg(QString::fromUtf8(campo))
-                         .arg(ini)
-                         .arg(fim)
-                         .arg(v));
+        const QStringView v = W(ini, fim);
+        bool vazio = false;
+        if (!SoDigitos(v, vazio)) {
+            if (vazio) {
+                return QString();
             }
+            Erro(QStringLiteral("o campo %1 (posições %2 a %3) não é numérico: '%4'.")
+                     .arg(QString::fromUtf8(campo))
+                     .arg(ini)
+                     .arg(fim)
+                     .arg(v.toString()));
         }
-        return v;
+        return v.toString();
     }
     QString Digitos(URetornoBancario_Pos p, const char *campo) const { return Digitos(p.ini, p.fim, campo); }
 
     // A whole number (0 when blank).
     qint64 N(int ini, int fim, const char *campo) const
     {
-        const QString d = Digitos(ini, fim, campo);
-        return d.isEmpty() ? 0 : d.toLongLong();
+        const QStringView v = W(ini, fim);
+        bool vazio = false;
+        if (!SoDigitos(v, vazio)) {
+            if (vazio) {
+                return 0;
+            }
+            Digitos(ini, fim, campo); // raises with the field's name
+        }
+        qint64 n = 0;
+        for (const QChar c : v) {
+            n = n * 10 + (c.unicode() - u'0');
+        }
+        return n;
     }
 
     // Money with two decimals.
@@ -83,8 +111,7 @@ public:
         if (!p.existe()) {
             return Currency();
         }
-        const QString d = Digitos(p.ini, p.fim, campo);
-        return Currency::fromRaw((d.isEmpty() ? 0 : d.toLongLong()) * 100);
+        return Currency::fromRaw(N(p.ini, p.fim, campo) * 100);
     }
     Currency V(int ini, int fim, const char *campo) const { return V(URetornoBancario_Pos{ini, fim}, campo); }
 
@@ -92,16 +119,15 @@ public:
     // does not exist is an error.
     QDate D(int ini, int fim, const char *formato, const char *campo) const
     {
-        const QString d = Digitos(ini, fim, campo);
-        if (d.isEmpty() || d.count(QLatin1Char('0')) == d.size()) {
+        if (N(ini, fim, campo) == 0) {
             return QDate();
         }
-        const QString f = QString::fromLatin1(formato);
+        const QStringView d = W(ini, fim);
         QDate data;
-        if (f == QLatin1String("ddMMyy")) {
+        if (std::strcmp(formato, "ddMMyy") == 0) {
             const int ano = d.mid(4, 2).toInt();
             data = QDate(ano < 70 ? 2000 + ano : 1900 + ano, d.mid(2, 2).toInt(), d.left(2).toInt());
-        } else if (f == QLatin1String("ddMMyyyy")) {
+        } else if (std::strcmp(formato, "ddMMyyyy") == 0) {
             data = QDate(d.mid(4, 4).toInt(), d.mid(2, 2).toInt(), d.left(2).toInt());
         } else {
             data = QDate(d.left(4).toInt(), d.mid(4, 2).toInt(), d.mid(6, 2).toInt());
@@ -111,7 +137,7 @@ public:
                      .arg(QString::fromUtf8(campo))
                      .arg(ini)
                      .arg(fim)
-                     .arg(d));
+                     .arg(d.toString()));
         }
         return data;
     }
@@ -123,7 +149,7 @@ public:
     // A CPF or CNPJ: digits and capital letters (the alphanumeric CNPJ), zeros on the left.
     QString Inscricao(int ini, int fim) const
     {
-        const QString v = A(ini, fim);
+        const QStringView v = W(ini, fim);
         for (const QChar c : v) {
             const bool ok = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
                             (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char(' ');
@@ -131,16 +157,16 @@ public:
                 Erro(QStringLiteral("o CPF/CNPJ do beneficiário (posições %1 a %2) é inválido: '%3'.")
                          .arg(ini)
                          .arg(fim)
-                         .arg(v));
+                         .arg(v.toString()));
             }
         }
-        return v.trimmed();
+        return v.trimmed().toString();
     }
 
     // A text field that must hold exactly `esperado`.
     void Fixo(int ini, int fim, const char *esperado, const QString &oQue) const
     {
-        if (A(ini, fim) != QLatin1String(esperado)) {
+        if (W(ini, fim) != QLatin1String(esperado)) {
             Erro(oQue);
         }
     }
@@ -448,8 +474,9 @@ QList<URetornoBancario_Linha> URetornoBancario_Linhas(const QByteArray &dados)
         if (b.endsWith('\r')) {
             b.chop(1);
         }
+        const auto *bytes = reinterpret_cast<const unsigned char *>(b.constData());
         for (qsizetype i = 0; i < b.size(); ++i) {
-            const auto c = static_cast<unsigned char>(b.at(i));
+            const unsigned char c = bytes[i];
             if (c < 0x20 || c == 0x7f) {
                 throw URetornoBancario_Falha{
                     QStringLiteral("Linha %1: caractere de controle (código %2) na posição %3.").arg(n).arg(c).arg(i + 1)};
@@ -564,6 +591,7 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
                                     "incompleto."));
     }
     bool primeiroDetalhe = true;
+    r.ListadeBoletos.reserve(linhas.size());
     for (const URetornoBancario_Linha &l : linhas) {
         if (l.N(395, 400, "Número sequencial do registro") != l.Numero()) {
             l.Erro(QStringLiteral("o número sequencial do registro (posições 395 a 400) não é %1.").arg(l.Numero()));
@@ -674,7 +702,7 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
             break;
         }
         primeiroDetalhe = false;
-        r.ListadeBoletos << t;
+        r.ListadeBoletos << std::move(t);
     }
 }
 
@@ -718,6 +746,7 @@ void URetornoBancario_Ler240(const QList<URetornoBancario_Linha> &linhas, TRetor
                          .arg(trailer.N(24, 29, "Quantidade de registros do arquivo"))
                          .arg(linhas.size()));
     }
+    r.ListadeBoletos.reserve(linhas.size() / 2);
     bool emLote = false;
     int registrosLote = 0;
     bool esperaU = false;
@@ -800,7 +829,8 @@ void URetornoBancario_Ler240(const QList<URetornoBancario_Linha> &linhas, TRetor
             t.ValorOutrosCreditos = l.V(123, 137, "Outros créditos");
             t.DataOcorrencia = l.D(138, 145, "ddMMyyyy", "Data da ocorrência");
             t.DataCredito = l.D(146, 153, "ddMMyyyy", "Data do crédito");
-            r.ListadeBoletos << t;
+            r.ListadeBoletos << std::move(t);
+            t = TTituloRetorno();
             esperaU = false;
         } else if (esperaU) {
             l.Erro(QStringLiteral("o segmento T da linha %1 não tem o seu segmento U.").arg(t.Linha));

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -149,17 +150,18 @@ bool TBaixaRetorno::ConferirConta(const QString &cnpjEmpresa)
     const TCedenteRetorno &c = Retorno.Cedente;
     // The beneficiary named by the file (its header or each of its details) is the company.
     const QString empresa = URetornoBancarioBaixa_Inscricao(cnpjEmpresa);
-    QStringList inscricoes;
+    const bool semEmpresa = InscricaoBoleto(cnpjEmpresa).isEmpty();
+    QSet<QString> inscricoes;
     if (!c.CNPJCPF.isEmpty()) {
-        inscricoes << c.CNPJCPF;
+        inscricoes.insert(c.CNPJCPF);
     }
     for (const TTituloRetorno &t : std::as_const(Retorno.ListadeBoletos)) {
         if (!t.InscricaoCedente.isEmpty()) {
-            inscricoes << t.InscricaoCedente;
+            inscricoes.insert(t.InscricaoCedente);
         }
     }
     for (const QString &i : std::as_const(inscricoes)) {
-        if (InscricaoBoleto(cnpjEmpresa).isEmpty() || URetornoBancarioBaixa_Inscricao(i) != empresa) {
+        if (semEmpresa || URetornoBancarioBaixa_Inscricao(i) != empresa) {
             Mensage = QStringLiteral("O arquivo de retorno é de outro beneficiário: o CPF/CNPJ %1 não é o da "
                                      "empresa.")
                           .arg(i);
@@ -236,6 +238,9 @@ void TBaixaRetorno::Listar()
     };
     QList<Item> itens;
     QList<qint64> ids;
+    itens.reserve(Retorno.ListadeBoletos.size());
+    ids.reserve(Retorno.ListadeBoletos.size());
+    Linhas.reserve(Retorno.ListadeBoletos.size());
     for (int i = 0; i < Retorno.ListadeBoletos.size(); ++i) {
         const TTituloRetorno &t = Retorno.ListadeBoletos.at(i);
         if (t.OcorrenciaOriginal.Tipo == toRetornoDebitoTarifas) {
@@ -269,6 +274,7 @@ void TBaixaRetorno::Listar()
         Currency valor;
     };
     QHash<qint64, Conta> contas;
+    contas.reserve(ids.size());
     for (qsizetype ini = 0; ini < ids.size(); ini += 1000) {
         const qsizetype n = std::min<qsizetype>(1000, ids.size() - ini);
         QVariantList valores;
@@ -284,13 +290,12 @@ void TBaixaRetorno::Listar()
                            "LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa WHERE c.idConta IN (%1)")
                 .arg(marcas.join(QLatin1Char(','))),
             valores);
+        // Read by position: the columns of the statement above, in its order.
         while (q.next()) {
             const QVariant valor = q.value(7);
             contas.insert(q.value(0).toLongLong(),
-                          Conta{URetornoBancarioBaixa_Texto(q, "status"), q.value(2).toInt(),
-                                URetornoBancarioBaixa_Texto(q, "razaoSocial"),
-                                URetornoBancarioBaixa_Texto(q, "codContasCaixa"), q.value(4).toInt(),
-                                q.value(5).toInt(), q.value(6).toDate(),
+                          Conta{q.value(1).toString(), q.value(2).toInt(), q.value(8).toString(), q.value(3).toString(),
+                                q.value(4).toInt(), q.value(5).toInt(), q.value(6).toDate(),
                                 valor.isNull() ? Currency() : Currency::fromSql(valor.toString())});
         }
     }

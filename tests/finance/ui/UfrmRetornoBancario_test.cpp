@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace FinanceiroTeste;
@@ -356,6 +358,36 @@ TEST_F(RetornoTest, MotivoDoTitulo)
     EXPECT_EQ(QStringLiteral("Retorno Remessa: \nEntrada Rejeitada\n08 - Nosso número inválido\n"
                              "45 - Nome do pagador não informado\n"),
               presenter->lastText());
+}
+
+// A company with an alphanumeric CNPJ: its return file names it in letters and digits.
+TEST_F(RetornoTest, CnpjAlfanumerico)
+{
+    QFile f(Retorno("curto.ret"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray dados = f.readAll();
+    dados.replace(402 + 3, 14, "12ABC34501DE35");
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("alfa.ret"));
+    QFile g(arquivo);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(dados);
+    g.close();
+    TfrmRetornoBancario::EscolherArquivo = [arquivo](QWidget *) { return arquivo; };
+    struct Caso
+    {
+        const char *cnpj;
+        int linhas;
+    };
+    const Caso casos[] = {{"12.ABC.345/01DE-35", 1}, {"12.345.678/0001-95", 0}};
+    for (const Caso &c : casos) {
+        Empresa.CNPJ = QString::fromLatin1(c.cnpj);
+        presenter->shown.clear();
+        QTest::mouseClick(tela->BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(c.linhas, tela->cxGrid->model()->rowCount()) << c.cnpj;
+        EXPECT_EQ(c.linhas == 0, presenter->lastText().contains(QStringLiteral("12ABC34501DE35"))) << c.cnpj;
+    }
+    TfrmRetornoBancario::EscolherArquivo = nullptr;
 }
 
 // The printout: nothing listed is refused; otherwise the rows and the screen's totals.
