@@ -845,26 +845,8 @@ void URetornoBancario_Ler240(const QList<URetornoBancario_Linha> &linhas, TRetor
 
 TTipoCobranca TipoCobrancaRetorno(int numeroBanco)
 {
-    switch (numeroBanco) {
-    case 1:
-        return cobBancoDoBrasil;
-    case 4:
-        return cobBancoDoNordeste;
-    case 33:
-        return cobSantander;
-    case 104:
-        return cobCaixaEconomica;
-    case 237:
-        return cobBradesco;
-    case 341:
-        return cobItau;
-    case 399:
-        return cobHSBC;
-    case 748:
-        return cobSicred;
-    default:
-        return cobNenhum;
-    }
+    // The boletos' own mapping, with the Caixa as SIGCB: a return file has no SICOB variant.
+    return BankCodeToBoletoBank(QString::number(numeroBanco), 1);
 }
 
 TRetornoBancario LerRetornoBancario(const QByteArray &dados)
