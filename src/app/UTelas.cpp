@@ -25,6 +25,8 @@
 #include "finance/ui/UfrmGeracaoHonorarios.h"
 #include "finance/ui/UfrmGerarComissao.h"
 #include "finance/ui/UfrmGerarMensalidade.h"
+#include "finance/ui/UfrmBoletoCompetencia.h"
+#include "finance/ui/UfrmRetornoBancario.h"
 #include "finance/ui/UfrmRenegociacao.h"
 #include "finance/ui/uFrmDevolucaoCredito.h"
 #include "petshop/ui/uFrmAniversariantes.h"
@@ -129,6 +131,10 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TfrmRenegociacao>(m, "Renegociacao1");
     Modal(m, "GeracaodeHonorarios1", [](QWidget *pai) { return std::make_unique<TfrmGeracaoContasContrato>(pai); });
     Modal(m, "GerarMensalidade1", [](QWidget *pai) { return std::make_unique<TfrmGeracaoMensalidade>(pai); });
+    // Financeiro: the bank return and the boletos of a competence month
+    Tela<TfrmRetornoBancario>(m, "Baixaporretornobancario1");
+    Modal(m, "BoletosCompetencia1",
+          [&m](QWidget *pai) { return std::make_unique<TfrmBoletoCompetencia>(m.ConexaoAtual(), pai); });
     // Financeiro: the credit refund
     Modal(m, "DevolucaodeCredito1", [](QWidget *pai) { return std::make_unique<TfrmDevolucaoCredito>(pai); });
 
