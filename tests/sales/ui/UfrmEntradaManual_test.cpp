@@ -2,8 +2,10 @@
 // composition, price tables, a kit) with a fuel product and a product without price: the stock
 // lookup as the dialog sets it up, the three modes, the surcharge and discount rules with their
 // limits, the authorisation (not configured, accepted, refused, cancelled), the checks of
-// "Adicionar" in their order, the keys, and a kit closing at once.
+// "Adicionar" in their order, the keys, a kit closing at once, and a product sold by the
+// kilogram fed live by a fake scale on a pseudo-terminal until the dialog goes.
 #include "../../stock/MovimentoTeste.h"
+#include "BalancaFalsa.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"
 #include "core/ui/EditEx.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -652,4 +655,107 @@ TEST_F(EntradaManualTest, KeysEnterAddsEscCancels)
     Escolher(0);
     EXPECT_EQ(d->Produto()->ID, 120);
     EXPECT_EQ(Texto("edtCodProd"), QStringLiteral("120"));
+}
+
+TEST_F(EntradaManualTest, TheScaleFeedsAProductSoldByTheKilogram)
+{
+    REQUIRE_TEST_DB();
+    BalancaFalsa fake;
+    ASSERT_TRUE(fake.Valida());
+    TBalanca *cfg = TConfigIni::GetInstance()->Balanca();
+    cfg->SetModelo(TACBrBALModelo(mbFilizola));
+    cfg->SetPorta(fake.Porta());
+    // As the counter-sale window leaves the reader: configured and connected.
+    TBalancaACBr *balanca = TBalancaACBr::GetInstance(true);
+    balanca->Conectar();
+    auto pesar = [&fake](const char *campo) {
+        fake.SetAtual(BalancaFalsa::Quadro(QByteArray(campo)));
+        fake.Enviar(BalancaFalsa::Quadro(QByteArray(campo)));
+    };
+
+    // Weighed once when it is chosen.
+    fake.SetAtual(BalancaFalsa::Quadro("01250"));
+    TfrmEntradaManual *d = Abrir();
+    Escolher(132);
+    EXPECT_EQ(Texto("EdtQuantidade"), QStringLiteral("1,25"));
+    EXPECT_TRUE(d->lblBalanca->isHidden());
+
+    // Then every reading rewrites the quantity and the status line.
+    struct Case
+    {
+        const char *campo;
+        const char *qtde;
+        const char *status; // null: the status line hidden
+    };
+    const Case cases[] = {
+        {"IIIII", "0", "Peso Instável."}, {"02000", "2", nullptr},
+        {"SSSSS", "0", "Sobrepeso."},     {"00000", "0", "Coloque o produto sobre a Balança."},
+        {"0,0005", "0,0005", nullptr},    {"NNNNN", "0", "Peso Negativo."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.campo);
+        pesar(c.campo);
+        // The status line tells two readings of the same quantity apart.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return Texto("EdtQuantidade") == QLatin1String(c.qtde) &&
+                   (c.status ? d->lblBalanca->text() == QString::fromUtf8(c.status) : d->lblBalanca->isHidden());
+        }));
+        EXPECT_EQ(d->lblBalanca->isHidden(), c.status == nullptr);
+        if (c.status) {
+            EXPECT_EQ(d->lblBalanca->text(), QString::fromUtf8(c.status));
+        }
+    }
+
+    // A product not sold by the kilogram detaches the scale: its quantity stays as typed.
+    Escolher(120);
+    EXPECT_EQ(Texto("EdtQuantidade"), QStringLiteral("1"));
+    EXPECT_TRUE(d->lblBalanca->isHidden());
+    pesar("03000");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return balanca->GetPeso() == Currency(3); }));
+    EXPECT_EQ(Texto("EdtQuantidade"), QStringLiteral("1"));
+    EXPECT_TRUE(d->lblBalanca->isHidden());
+
+    // Once the dialog is gone, readings touch nothing of it.
+    Escolher(132);
+    QPointer<TEditEx> quantidade = d->EdtQuantidade;
+    QPointer<QLabel> status = d->lblBalanca;
+    dlg.reset();
+    EXPECT_TRUE(quantidade.isNull());
+    EXPECT_TRUE(status.isNull());
+    for (const char *campo : {"04000", "IIIII", "05000"}) {
+        pesar(campo);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return balanca->GetPeso() == Currency(5); }));
+    EXPECT_EQ(balanca->GetSituacao(), tsOk);
+    balanca->Desconectar();
+}
+
+TEST_F(EntradaManualTest, AScaleThatDoesNotAnswerStartsAtZero)
+{
+    REQUIRE_TEST_DB();
+    BalancaFalsa fake; // silent
+    ASSERT_TRUE(fake.Valida());
+    Config("BloquearEstoqueNegativo", QStringLiteral("False")); // the product has no stock
+    TBalanca *cfg = TConfigIni::GetInstance()->Balanca();
+    cfg->SetModelo(TACBrBALModelo(mbToledo));
+    cfg->SetPorta(fake.Porta());
+    TBalancaACBr *balanca = TBalancaACBr::GetInstance(true);
+    balanca->Conectar();
+    TfrmEntradaManual *d = Abrir();
+    Escolher(132);
+    EXPECT_EQ(Texto("EdtQuantidade"), QStringLiteral("0"));
+    EXPECT_FALSE(d->lblBalanca->isHidden());
+    EXPECT_EQ(d->lblBalanca->text(), QStringLiteral("Sem comunicação com a Balança."));
+    // Adding is refused until the scale gives a weight.
+    presenter->shown.clear();
+    QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+    EXPECT_EQ(Caixas(), QStringList{QStringLiteral("box|Adição manual|A quantidade deve ser MAIOR que zero.")});
+    fake.Enviar(BalancaFalsa::Quadro("00800"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Texto("EdtQuantidade") == QLatin1String("0,8"); }));
+    EXPECT_TRUE(d->lblBalanca->isHidden());
+    presenter->shown.clear();
+    QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+    EXPECT_EQ(d->result(), int(QDialog::Accepted)) << Caixas().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(d->Produto()->Quantidade, Currency::fromRaw(8000));
+    balanca->Desconectar();
 }
