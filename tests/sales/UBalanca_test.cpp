@@ -11,8 +11,10 @@
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -20,6 +22,24 @@ QByteArray UBalancaTest_Quadro(const char *campo)
 {
     return BalancaFalsa::Quadro(QByteArray(campo));
 }
+
+// An attached edit that records the thread each write came on.
+class VisorTeste : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+public:
+    QString text() const { return m_text; }
+    void setText(const QString &t)
+    {
+        m_text = t;
+        threads << QThread::currentThread();
+    }
+    QList<QThread *> threads;
+
+private:
+    QString m_text;
+};
 
 class UBalancaTest : public ::testing::Test
 {
@@ -135,6 +155,20 @@ TEST_F(UBalancaTest, ReadingsGiveTheirStateMessageAndFeed)
     b->RegistrarLeitura(Currency(5));
     EXPECT_EQ(label.property("text").toString(), QStringLiteral("Leitura Ok."));
     EXPECT_FALSE(label.property("visible").toBool());
+}
+
+TEST_F(UBalancaTest, AReadingFromAnotherThreadIsShownOnTheReadersThread)
+{
+    Configurar(TACBrBALModelo(mbFilizola), QStringLiteral("COM1"));
+    TBalancaACBr *b = TBalancaACBr::GetInstance(true);
+    VisorTeste visor;
+    b->SetEdit(&visor);
+    std::thread outra([b] { b->RegistrarLeitura(Currency(3)); });
+    outra.join();
+    EXPECT_TRUE(visor.threads.isEmpty()) << "nothing written from the other thread";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visor.text() == QLatin1String("3"); }));
+    EXPECT_EQ(visor.threads, QList<QThread *>{QThread::currentThread()});
+    EXPECT_EQ(b->GetPeso(), Currency(3));
 }
 
 TEST_F(UBalancaTest, FramesThroughTheSerialLine)
@@ -301,3 +335,5 @@ TEST_F(UBalancaTest, PortsThatCannotBeOpenedRaiseWithThePrefix)
         }
     }
 }
+
+#include "UBalanca_test.moc"
