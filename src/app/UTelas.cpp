@@ -42,6 +42,10 @@
 #include "stock/ui/UfrmAjuste.h"
 #include "stock/ui/UfrmAvaria.h"
 #include "stock/ui/UrptRomaneioEstoque.h"
+#include "stock/ui/UfrmMovimentacaoProduto.h"
+#include "stock/ui/UrptCurvaAbcEstoque.h"
+#include "stock/ui/UrptEntradaSaidaProdutos.h"
+#include "stock/ui/UrptEstoquePorLocal.h"
 #include "stock/ui/UTabelaPrecos.h"
 #include "stock/ui/USetores.h"
 #include "stock/ui/USolicitacao.h"
@@ -102,6 +106,12 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstEstoques>(m, "LocaisdeEstocagem1");
     Tela<TfrmAjuste>(m, "Ajuste1");
     Tela<TfrmAvaria>(m, "PerdaseDanos1");
+    Tela<TfrmMovimentacaoProduto>(m, "MovimentacaodosProdutos1");
+    Tela<TrptEstoquePorLocal>(m, "Estoqueporlocal1");
+    Tela<TrptHistoricoTransferencia>(m, "Historicodetransferencia1");
+    Tela<TrptEntradaSaidaProdutos>(m, "EntradaeSaidadeProdutos1");
+    Tela<TrptPrecosPorProduto>(m, "PrecosporProduto1");
+    Tela<TrptCurvaAbcEstoque>(m, "CurvaABCdoestoque1");
     // The packing list of the stock screens' own movements, until the movement screens' report
     // takes its place.
     SetImprimirRomaneio([&m](qint64 id, const QString &modo) {
