@@ -72,6 +72,27 @@ QList<TColunaRelatorio> Colunas(TConexao &conexao, const QString &tabela, const 
     return colunas;
 }
 
+// The products of a report: the chosen one (the group and the status then do not apply), or
+// those of the group and the status; by name.
+void CondicoesProdutos(TSqlRelatorio &r, const TFiltroProdutos &filtro)
+{
+    r.SQL << QStringLiteral("WHERE (1=1)");
+    if (filtro.IdProduto > 0) {
+        r.SQL << QStringLiteral("  AND p.idProduto = :pIdProduto");
+        r.Parametros.insert(QStringLiteral("pIdProduto"), filtro.IdProduto);
+    } else {
+        if (filtro.IdGrupo > 0) {
+            r.SQL << QStringLiteral("  AND p.idgrupoProduto = :pIdGrupo");
+            r.Parametros.insert(QStringLiteral("pIdGrupo"), filtro.IdGrupo);
+        }
+        if (!filtro.Status.isEmpty()) {
+            r.SQL << QStringLiteral("  AND p.`status` = :pStatus");
+            r.Parametros.insert(QStringLiteral("pStatus"), filtro.Status);
+        }
+    }
+    r.SQL << QStringLiteral("ORDER BY p.nome, p.idProduto");
+}
+
 } // namespace URelatoriosEstoque_sql
 
 using namespace URelatoriosEstoque_sql;
@@ -159,22 +180,8 @@ TSqlRelatorio SqlEstoquePorLocal(const QList<TColunaRelatorio> &locais, const TF
         r.Parametros.insert(parametro, locais.at(n).Id);
     }
     r.SQL << colunas << QStringLiteral("FROM produtos p")
-          << QStringLiteral("  LEFT JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto")
-          << QStringLiteral("WHERE (1=1)");
-    if (filtro.IdProduto > 0) {
-        r.SQL << QStringLiteral("  AND p.idProduto = :pIdProduto");
-        r.Parametros.insert(QStringLiteral("pIdProduto"), filtro.IdProduto);
-    } else {
-        if (filtro.IdGrupo > 0) {
-            r.SQL << QStringLiteral("  AND p.idgrupoProduto = :pIdGrupo");
-            r.Parametros.insert(QStringLiteral("pIdGrupo"), filtro.IdGrupo);
-        }
-        if (!filtro.Status.isEmpty()) {
-            r.SQL << QStringLiteral("  AND p.status = :pStatus");
-            r.Parametros.insert(QStringLiteral("pStatus"), filtro.Status);
-        }
-    }
-    r.SQL << QStringLiteral("ORDER BY p.nome, p.idProduto");
+          << QStringLiteral("  LEFT JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto");
+    CondicoesProdutos(r, filtro);
     return r;
 }
 
@@ -331,22 +338,8 @@ TSqlRelatorio SqlPrecosPorProduto(const QList<TColunaRelatorio> &tabelas, const 
         r.Parametros.insert(parametro, tabelas.at(n).Id);
     }
     r.SQL << colunas << QStringLiteral("FROM produtos AS p")
-          << QStringLiteral("  LEFT JOIN grupo_produtos AS gp ON (gp.idgrupoProduto = p.idgrupoProduto)")
-          << QStringLiteral("WHERE (1=1)");
-    if (filtro.IdProduto > 0) {
-        r.SQL << QStringLiteral("  AND p.idProduto = :pIdProduto");
-        r.Parametros.insert(QStringLiteral("pIdProduto"), filtro.IdProduto);
-    } else {
-        if (filtro.IdGrupo > 0) {
-            r.SQL << QStringLiteral("  AND p.idgrupoProduto = :pIdGrupo");
-            r.Parametros.insert(QStringLiteral("pIdGrupo"), filtro.IdGrupo);
-        }
-        if (!filtro.Status.isEmpty()) {
-            r.SQL << QStringLiteral("  AND p.`status` = :pStatus");
-            r.Parametros.insert(QStringLiteral("pStatus"), filtro.Status);
-        }
-    }
-    r.SQL << QStringLiteral("ORDER BY p.nome, p.idProduto");
+          << QStringLiteral("  LEFT JOIN grupo_produtos AS gp ON (gp.idgrupoProduto = p.idgrupoProduto)");
+    CondicoesProdutos(r, filtro);
     return r;
 }
 

@@ -57,12 +57,14 @@ inline constexpr int MaxColunasRelatorio = 7;
 // The active locations among `marcados` (every active one when none is), by key, at most 7.
 QList<TColunaRelatorio> LocaisEstoquePorLocal(TConexao &conexao, const QList<qint32> &marcados);
 
-struct TFiltroEstoquePorLocal
+// The products of the cross-tab and of the prices per product.
+struct TFiltroProdutos
 {
     qint64 IdProduto = 0; // chosen product: the group and the status do not apply
     qint32 IdGrupo = 0;   // 0: every group
     QString Status;       // "A", "I" or empty for every product
 };
+using TFiltroEstoquePorLocal = TFiltroProdutos;
 
 // One row per product: `produto` (key padded to 8, "-", name), `total` and loc1..locN, the
 // stock figure of each location in order; ordered by name.
@@ -113,12 +115,7 @@ TSqlRelatorio SqlEntradaSaidaProdutos(const TFiltroEntradaSaida &filtro);
 // The active price tables among `marcadas` (the first active ones when none is), by key, at most 7.
 QList<TColunaRelatorio> TabelasPrecosPorProduto(TConexao &conexao, const QList<qint32> &marcadas);
 
-struct TFiltroPrecosPorProduto
-{
-    qint64 IdProduto = 0; // chosen product: the group and the status do not apply
-    qint32 IdGrupo = 0;
-    QString Status;
-};
+using TFiltroPrecosPorProduto = TFiltroProdutos;
 
 // One row per product: `produto` (key padded to 5, "-", name), `valVenda` and p1..pN, the sale
 // value of the product in each table (null when the table has none); ordered by name.

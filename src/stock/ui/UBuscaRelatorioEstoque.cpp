@@ -2,6 +2,7 @@
 
 #include "core/UDataSet.h"
 #include "core/ui/CheckListBoxEx.h"
+#include "core/ui/DateEditEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "stock/URelatoriosEstoque.h"
 
@@ -90,4 +91,16 @@ bool DesfazerMarcaAlemDoLimite(TCheckListBoxEx *lista, int linha, int limite)
     }
     lista->SetChecked(linha, false);
     return true;
+}
+
+void PeriodoDoMes(TDateEditEx *&inicio, TDateEditEx *&fim, QWidget *pai, const QString &nomeInicio,
+                  const QString &nomeFim)
+{
+    const QDate hoje = QDate::currentDate();
+    inicio = new TDateEditEx(pai);
+    inicio->setObjectName(nomeInicio);
+    inicio->SetDate(QDate(hoje.year(), hoje.month(), 1));
+    fim = new TDateEditEx(pai);
+    fim->setObjectName(nomeFim);
+    fim->SetDate(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()));
 }

@@ -47,3 +47,9 @@ void PrepararConsulta(TDataSet &q, const TSqlRelatorio &sql);
 class TCheckListBoxEx;
 // Unticks item `linha` again when ticking it left more than `limite` items ticked; true when it did.
 bool DesfazerMarcaAlemDoLimite(TCheckListBoxEx *lista, int linha, int limite);
+
+class TDateEditEx;
+// The period's two date edits, named `nomeInicio` and `nomeFim`, on the first and the last day
+// of the current month.
+void PeriodoDoMes(TDateEditEx *&inicio, TDateEditEx *&fim, QWidget *pai, const QString &nomeInicio,
+                  const QString &nomeFim);

@@ -45,13 +45,7 @@ TfrmMovimentacaoProduto::TfrmMovimentacaoProduto()
     auto *filtros = new QWidget(conteudo);
     auto *g = new QGridLayout(filtros);
 
-    const QDate hoje = QDate::currentDate();
-    dtpInicio = new TDateEditEx(filtros);
-    dtpInicio->setObjectName(QStringLiteral("dtpInicio"));
-    dtpInicio->SetDate(QDate(hoje.year(), hoje.month(), 1));
-    dtpFim = new TDateEditEx(filtros);
-    dtpFim->setObjectName(QStringLiteral("dtpFim"));
-    dtpFim->SetDate(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()));
+    PeriodoDoMes(dtpInicio, dtpFim, filtros, QStringLiteral("dtpInicio"), QStringLiteral("dtpFim"));
     edtProdutos = new QLineEdit(filtros);
     edtProdutos->setObjectName(QStringLiteral("edtProdutos"));
     edtProdutos->setReadOnly(true);

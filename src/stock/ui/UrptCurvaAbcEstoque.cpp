@@ -110,13 +110,7 @@ TrptCurvaAbcEstoque::TrptCurvaAbcEstoque()
     auto *filtros = new QWidget(conteudo);
     auto *g = new QGridLayout(filtros);
 
-    const QDate hoje = QDate::currentDate();
-    dpInicio = new TDateEditEx(filtros);
-    dpInicio->setObjectName(QStringLiteral("dpInicio"));
-    dpInicio->SetDate(QDate(hoje.year(), hoje.month(), 1));
-    dpFim = new TDateEditEx(filtros);
-    dpFim->setObjectName(QStringLiteral("dpFim"));
-    dpFim->SetDate(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()));
+    PeriodoDoMes(dpInicio, dpFim, filtros, QStringLiteral("dpInicio"), QStringLiteral("dpFim"));
     SpinEdit1 = new TSpinEditEx(filtros);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     SpinEdit1->setRange(0, 500);

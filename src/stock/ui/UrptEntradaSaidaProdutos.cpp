@@ -179,76 +179,18 @@ void TrptEntradaSaidaProdutos::BtnPrintClick()
 
 // ---- prices per product ----
 
-TrptPrecosPorProduto::TrptPrecosPorProduto(QWidget *parent) : TrptFiltrado({QStringLiteral("SELECT 1")}, parent)
+TrptPrecosPorProduto::TrptPrecosPorProduto(QWidget *parent)
+    : TrptColunasProduto(QStringLiteral("Tabela de Preços"), QStringLiteral("clbTabelaPrecos"),
+                         QStringLiteral("SELECT idTabelaPreco, nome FROM tabela_precos WHERE `status` = 'A' ORDER BY "
+                                        "idTabelaPreco"),
+                         QStringLiteral(" Tabela de Preços diferentes."), QStringLiteral("TODOS"), parent)
 {
     setObjectName(QStringLiteral("rptPrecosPorProduto"));
     setWindowTitle(QStringLiteral("Preços por Produto"));
     QuickRep.Titulo = QStringLiteral("Preços por Produto");
     QuickRep.Paisagem = true;
     QuickRep.Summary = false;
-    TConexao *c = zqMestre->Connection();
-
-    cbGrupoProduto = AddFiltro(QStringLiteral("Grupo de Produtos"), new TComboBoxEx2(PanelForm));
-    cbGrupoProduto->setObjectName(QStringLiteral("cbGrupoProduto"));
-    QStringList grupos{QStringLiteral("- Todos")};
-    if (c) {
-        grupos << ItensCodificados(*c, QStringLiteral("SELECT idgrupoProduto, descricao FROM grupo_produtos ORDER BY "
-                                                      "descricao"));
-    }
-    cbGrupoProduto->SetItems(grupos);
-    cbGrupoProduto->SetItemIndex(0);
-
-    rgStatus = AddFiltro(QStringLiteral("Situação"), new TRadioGroupEx(PanelForm));
-    rgStatus->setObjectName(QStringLiteral("rgStatus"));
-    rgStatus->AddItem(QStringLiteral("[A] Ativo"), QStringLiteral("A"));
-    rgStatus->AddItem(QStringLiteral("[I] Inativo"), QStringLiteral("I"));
-    rgStatus->AddItem(QStringLiteral("Todos"), QString());
-    rgStatus->SetItemIndex(2);
-
-    clbTabelaPrecos = AddFiltro(QStringLiteral("Tabela de Preços"), new TCheckListBoxEx(PanelForm));
-    clbTabelaPrecos->setObjectName(QStringLiteral("clbTabelaPrecos"));
-    if (c) {
-        clbTabelaPrecos->SetItems(ItensCodificados(
-            *c, QStringLiteral("SELECT idTabelaPreco, nome FROM tabela_precos WHERE `status` = 'A' ORDER BY "
-                               "idTabelaPreco")));
-    }
-    for (int n = 0; n < clbTabelaPrecos->count() && n < MaxColunasRelatorio; ++n) {
-        clbTabelaPrecos->SetChecked(n, true);
-    }
-    connect(clbTabelaPrecos, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem *item) { clbTabelaPrecosClickCheck(clbTabelaPrecos->row(item)); });
-
-    edtProdutos = new QLineEdit(QStringLiteral("TODOS"), PanelForm);
-    edtProdutos->setObjectName(QStringLiteral("edtProdutos"));
-    edtProdutos->setReadOnly(true);
-    btnProdutos = new QPushButton(QStringLiteral(". . ."), PanelForm);
-    btnProdutos->setObjectName(QStringLiteral("btnProdutos"));
-    AddFiltro(QStringLiteral("Produtos"), CampoComBotao(PanelForm, edtProdutos, btnProdutos));
-    connect(btnProdutos, &QPushButton::clicked, this, [this] { btnProdutosClick(); });
-}
-
-void TrptPrecosPorProduto::clbTabelaPrecosClickCheck(int linha)
-{
-    if (DesfazerMarcaAlemDoLimite(clbTabelaPrecos, linha, MaxColunasRelatorio)) {
-        ShowMessageBox(QStringLiteral("Só é possível selecionar ") + QString::number(MaxColunasRelatorio) +
-                           QStringLiteral(" Tabela de Preços diferentes."),
-                       windowTitle(), MsgFlags::Information);
-    }
-}
-
-void TrptPrecosPorProduto::btnProdutosClick()
-{
-    GuardHandler(this, "btnProdutosClick", [this] {
-        TConexao *c = zqMestre->Connection();
-        TEscolhaBusca e;
-        if (!c || !BuscarProdutoRelatorio(this, *c, false, e)) {
-            return;
-        }
-        m_idProduto = e.Id;
-        edtProdutos->setText(e.Texto);
-        cbGrupoProduto->setEnabled(false);
-        rgStatus->setEnabled(false);
-    });
+    clbTabelaPrecos = Lista;
 }
 
 void TrptPrecosPorProduto::BtnPrintClick()
@@ -258,18 +200,8 @@ void TrptPrecosPorProduto::BtnPrintClick()
         Imprimir(); // raises the missing connection's message
         return;
     }
-    QList<qint32> marcadas;
-    for (int n = 0; n < clbTabelaPrecos->count(); ++n) {
-        if (clbTabelaPrecos->Checked(n)) {
-            marcadas << qint32(ChaveCodificada(clbTabelaPrecos->item(n)->text()));
-        }
-    }
-    const QList<TColunaRelatorio> tabelas = TabelasPrecosPorProduto(*c, marcadas);
-    TFiltroPrecosPorProduto f;
-    f.IdProduto = m_idProduto;
-    f.IdGrupo = cbGrupoProduto->currentIndex() > 0 ? qint32(ChaveCodificada(cbGrupoProduto->currentText())) : 0;
-    f.Status = rgStatus->IndexByValue().toString();
-    PrepararConsulta(*zqMestre, SqlPrecosPorProduto(tabelas, f));
+    const QList<TColunaRelatorio> tabelas = TabelasPrecosPorProduto(*c, Marcados());
+    PrepararConsulta(*zqMestre, SqlPrecosPorProduto(tabelas, Filtro()));
 
     QuickRep.Columns.clear();
     QuickRep.AddColumn(QStringLiteral("Produto"), 80, QStringLiteral("produto"));
@@ -280,9 +212,6 @@ void TrptPrecosPorProduto::BtnPrintClick()
         QuickRep.AddColumn(tabelas.at(n).Titulo, 24, QString(), TReportFormat::Text, Qt::AlignRight).Getter =
             [campo](const TReportRow &r) { return NumeroEntradaSaida(r, campo, 3, 4); };
     }
-    QuickRep.Filtro = m_idProduto > 0 ? QStringLiteral("Produto: ") + edtProdutos->text()
-                                      : QStringLiteral("Grupo: ") + cbGrupoProduto->currentText() +
-                                            QStringLiteral("; Status: ") +
-                                            rgStatus->GetItems().value(rgStatus->ItemIndex());
+    QuickRep.Filtro = LinhaFiltro();
     Imprimir();
 }

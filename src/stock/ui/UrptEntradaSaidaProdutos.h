@@ -4,7 +4,7 @@
 // Produto").
 #pragma once
 
-#include "shell/ui/UrptFiltrado.h"
+#include "stock/ui/UrptColunasProduto.h"
 
 class QDateTimeEdit;
 class QLineEdit;
@@ -38,22 +38,13 @@ private:
     qint64 m_idProduto = 0;
 };
 
-class TrptPrecosPorProduto : public TrptFiltrado
+class TrptPrecosPorProduto : public TrptColunasProduto
 {
     Q_OBJECT
 public:
     explicit TrptPrecosPorProduto(QWidget *parent = nullptr);
 
     void BtnPrintClick() override;
-    void btnProdutosClick();
 
-    TComboBoxEx2 *cbGrupoProduto;
-    TRadioGroupEx *rgStatus;
     TCheckListBoxEx *clbTabelaPrecos;
-    QLineEdit *edtProdutos;
-    QPushButton *btnProdutos;
-
-private:
-    void clbTabelaPrecosClickCheck(int linha);
-    qint64 m_idProduto = 0;
 };

@@ -31,73 +31,15 @@ using namespace UrptEstoquePorLocal_ui;
 
 // ---- stock per location ----
 
-TrptEstoquePorLocal::TrptEstoquePorLocal(QWidget *parent) : TrptFiltrado({QStringLiteral("SELECT 1")}, parent)
+TrptEstoquePorLocal::TrptEstoquePorLocal(QWidget *parent)
+    : TrptColunasProduto(QStringLiteral("Locais"), QStringLiteral("clbLocais"), QString::fromLatin1(SqlLocaisAtivos),
+                         QStringLiteral(" locais diferentes."), QStringLiteral("Todos"), parent)
 {
     setObjectName(QStringLiteral("rptEstoquePorLocal"));
     setWindowTitle(QStringLiteral("Estoque por local"));
     QuickRep.Titulo = QStringLiteral("Estoque por local");
     QuickRep.Summary = false;
-    TConexao *c = zqMestre->Connection();
-
-    cbGrupoProduto = AddFiltro(QStringLiteral("Grupo de Produtos"), new TComboBoxEx2(PanelForm));
-    cbGrupoProduto->setObjectName(QStringLiteral("cbGrupoProduto"));
-    QStringList grupos{QStringLiteral("- Todos")};
-    if (c) {
-        grupos << ItensCodificados(*c, QStringLiteral("SELECT idgrupoProduto, descricao FROM grupo_produtos ORDER BY "
-                                                      "descricao"));
-    }
-    cbGrupoProduto->SetItems(grupos);
-    cbGrupoProduto->SetItemIndex(0);
-
-    rgStatus = AddFiltro(QStringLiteral("Situação"), new TRadioGroupEx(PanelForm));
-    rgStatus->setObjectName(QStringLiteral("rgStatus"));
-    rgStatus->AddItem(QStringLiteral("[A] Ativo"), QStringLiteral("A"));
-    rgStatus->AddItem(QStringLiteral("[I] Inativo"), QStringLiteral("I"));
-    rgStatus->AddItem(QStringLiteral("Todos"), QString());
-    rgStatus->SetItemIndex(2);
-
-    clbLocais = AddFiltro(QStringLiteral("Locais"), new TCheckListBoxEx(PanelForm));
-    clbLocais->setObjectName(QStringLiteral("clbLocais"));
-    if (c) {
-        clbLocais->SetItems(ItensCodificados(*c, QString::fromLatin1(SqlLocaisAtivos)));
-    }
-    for (int n = 0; n < clbLocais->count() && n < MaxColunasRelatorio; ++n) {
-        clbLocais->SetChecked(n, true);
-    }
-    connect(clbLocais, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem *item) { clbLocaisClickCheck(clbLocais->row(item)); });
-
-    edtProdutos = new QLineEdit(QStringLiteral("Todos"), PanelForm);
-    edtProdutos->setObjectName(QStringLiteral("edtProdutos"));
-    edtProdutos->setReadOnly(true);
-    btnProdutos = new QPushButton(QStringLiteral("..."), PanelForm);
-    btnProdutos->setObjectName(QStringLiteral("btnProdutos"));
-    AddFiltro(QStringLiteral("Produtos"), CampoComBotao(PanelForm, edtProdutos, btnProdutos));
-    connect(btnProdutos, &QPushButton::clicked, this, [this] { btnProdutosClick(); });
-}
-
-void TrptEstoquePorLocal::clbLocaisClickCheck(int linha)
-{
-    if (DesfazerMarcaAlemDoLimite(clbLocais, linha, MaxColunasRelatorio)) {
-        ShowMessageBox(QStringLiteral("Só é possível selecionar ") + QString::number(MaxColunasRelatorio) +
-                           QStringLiteral(" locais diferentes."),
-                       windowTitle(), MsgFlags::Information);
-    }
-}
-
-void TrptEstoquePorLocal::btnProdutosClick()
-{
-    GuardHandler(this, "btnProdutosClick", [this] {
-        TEscolhaBusca e;
-        if (!zqMestre->Connection() || !BuscarProdutoRelatorio(this, *zqMestre->Connection(), false, e)) {
-            return;
-        }
-        m_idProduto = e.Id;
-        edtProdutos->setText(e.Texto);
-        // A chosen product replaces the group and the status for the rest of the screen's life.
-        cbGrupoProduto->setEnabled(false);
-        rgStatus->setEnabled(false);
-    });
+    clbLocais = Lista;
 }
 
 void TrptEstoquePorLocal::BtnPrintClick()
@@ -107,18 +49,8 @@ void TrptEstoquePorLocal::BtnPrintClick()
         Imprimir(); // raises the missing connection's message
         return;
     }
-    QList<qint32> marcados;
-    for (int n = 0; n < clbLocais->count(); ++n) {
-        if (clbLocais->Checked(n)) {
-            marcados << qint32(ChaveCodificada(clbLocais->item(n)->text()));
-        }
-    }
-    const QList<TColunaRelatorio> locais = LocaisEstoquePorLocal(*c, marcados);
-    TFiltroEstoquePorLocal f;
-    f.IdProduto = m_idProduto;
-    f.IdGrupo = cbGrupoProduto->currentIndex() > 0 ? qint32(ChaveCodificada(cbGrupoProduto->currentText())) : 0;
-    f.Status = rgStatus->IndexByValue().toString();
-    PrepararConsulta(*zqMestre, SqlEstoquePorLocal(locais, f));
+    const QList<TColunaRelatorio> locais = LocaisEstoquePorLocal(*c, Marcados());
+    PrepararConsulta(*zqMestre, SqlEstoquePorLocal(locais, Filtro()));
 
     QuickRep.Columns.clear();
     QuickRep.AddColumn(QStringLiteral("Produto"), 80, QStringLiteral("produto"));
@@ -130,10 +62,7 @@ void TrptEstoquePorLocal::BtnPrintClick()
             [campo](const TReportRow &r) { return QuantidadeLocal(r, campo); };
     }
     QuickRep.Paisagem = locais.size() > 4;
-    QuickRep.Filtro = m_idProduto > 0 ? QStringLiteral("Produto: ") + edtProdutos->text()
-                                      : QStringLiteral("Grupo: ") + cbGrupoProduto->currentText() +
-                                            QStringLiteral("; Status: ") +
-                                            rgStatus->GetItems().value(rgStatus->ItemIndex());
+    QuickRep.Filtro = LinhaFiltro();
     Imprimir();
 }
 
@@ -160,13 +89,7 @@ TrptHistoricoTransferencia::TrptHistoricoTransferencia(QWidget *parent)
     cbDestino->SetItems(locais);
     cbDestino->SetItemIndex(0);
 
-    const QDate hoje = QDate::currentDate();
-    dtpInicio = new TDateEditEx(PanelForm);
-    dtpInicio->setObjectName(QStringLiteral("dtpInicio"));
-    dtpInicio->SetDate(QDate(hoje.year(), hoje.month(), 1));
-    dtpFim = new TDateEditEx(PanelForm);
-    dtpFim->setObjectName(QStringLiteral("dtpFim"));
-    dtpFim->SetDate(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()));
+    PeriodoDoMes(dtpInicio, dtpFim, PanelForm, QStringLiteral("dtpInicio"), QStringLiteral("dtpFim"));
     auto *periodo = new QWidget(PanelForm);
     auto *h = new QHBoxLayout(periodo);
     h->setContentsMargins(0, 0, 0, 0);

@@ -3,7 +3,7 @@
 // ("Historico de transferência"), exits paired with their entries.
 #pragma once
 
-#include "shell/ui/UrptFiltrado.h"
+#include "stock/ui/UrptColunasProduto.h"
 
 class QLineEdit;
 class QPushButton;
@@ -12,24 +12,15 @@ class TComboBoxEx2;
 class TDateEditEx;
 class TRadioGroupEx;
 
-class TrptEstoquePorLocal : public TrptFiltrado
+class TrptEstoquePorLocal : public TrptColunasProduto
 {
     Q_OBJECT
 public:
     explicit TrptEstoquePorLocal(QWidget *parent = nullptr);
 
     void BtnPrintClick() override;
-    void btnProdutosClick();
 
-    TComboBoxEx2 *cbGrupoProduto;
-    TRadioGroupEx *rgStatus;
     TCheckListBoxEx *clbLocais;
-    QLineEdit *edtProdutos;
-    QPushButton *btnProdutos;
-
-private:
-    void clbLocaisClickCheck(int linha);
-    qint64 m_idProduto = 0;
 };
 
 class TrptHistoricoTransferencia : public TrptFiltrado
