@@ -2,6 +2,7 @@
 
 #include "core/ui/UMDI.h"
 #include "database/ui/UfrmBackup.h"
+#include "registries/ui/UCFOP.h"
 #include "registries/ui/UCatalogos.h"
 #include "registries/ui/UCategorias.h"
 #include "registries/ui/UClassificacao.h"
@@ -64,6 +65,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstClassificacao>(m, "Classificacoes1");
     Tela<TlstCategorias>(m, "Categorias1");
     Tela<TlstMarcas>(m, "Marcas1");
+    Tela<TlstCFOP>(m, "CFOPs1");
     RegistrarDireitosPessoas();
     RegistrarDireitosProdutos();
     RegistrarDireitosOperadores();

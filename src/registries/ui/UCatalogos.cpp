@@ -53,6 +53,8 @@ void RegistrarDireitosCatalogos()
         {"lstClassificacao", "Classificações", "fchClassificacao", "Classificações"},
         {"lstCategorias", "Lista de Categorias", "fchCategorias", "Ficha Categorias"},
         {"lstMarcas", "Lista de Marcas", "fchMarcas", "Ficha de Marcas"},
+        {"lstCFOP", "Lista de CFOPs", "fchCFOP", "Ficha CFOP"},
+        {"lstNCM", "Lista de NCMs", "fchNCM", "Ficha de NCM"},
     };
     const char *const botoesLista[][2] = {
         {"BtnAdd", "Adicionar"}, {"BtnEdit", "Editar"}, {"BtnDelete", "Apagar"}, {"BtnLocalizar", "Buscar"}};
