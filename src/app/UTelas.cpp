@@ -3,6 +3,8 @@
 #include "core/ui/UMDI.h"
 #include "database/ui/UfrmBackup.h"
 #include "registries/ui/UAIDF.h"
+#include "registries/ui/UCFOP.h"
+#include "registries/ui/UNCM.h"
 #include "registries/ui/UCatalogos.h"
 #include "registries/ui/UCategorias.h"
 #include "registries/ui/UClassificacao.h"
@@ -77,6 +79,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstCategorias>(m, "Categorias1");
     Tela<TlstMarcas>(m, "Marcas1");
     Tela<TlstTipoPg>(m, "TiposdePG1");
+    Tela<TlstCFOP>(m, "CFOPs1");
+    Tela<TlstNCM>(m, "NCMs1");
     RegistrarDireitosPessoas();
     RegistrarDireitosProdutos();
     RegistrarDireitosOperadores();

@@ -111,7 +111,7 @@ const QList<TDatasetDM1> &DatasetsDM1()
           QString()}},
         {&TDM1::zqCFOPs, &TDM1::dsCFOPs, "zqCFOPs", "dsCFOPs", nullptr, UDatasetsDM1_SemEventos,
          {QStringLiteral("SELECT c.*,"),
-          QStringLiteral("  n.descricao AS descNatOp"),
+          QStringLiteral("  n.descricao AS NatOp"),
           QStringLiteral("FROM cfops c"),
           QStringLiteral("LEFT JOIN nat_op n ON n.idNatOp = c.idNatOp"),
           QString(),

@@ -55,6 +55,8 @@ void RegistrarDireitosCatalogos()
         {"lstMarcas", "Lista de Marcas", "fchMarcas", "Ficha de Marcas"},
         {"lstTipoPg", "Formas de Pgto.", "fchTipoPg", "Formas de Pgto."},
         {"lstAIDF", "AIDFs", "fchAIDF", "AIDFs"},
+        {"lstCFOP", "Lista de CFOPs", "fchCFOP", "Ficha CFOP"},
+        {"lstNCM", "Lista de NCMs", "fchNCM", "Ficha de NCM"},
     };
     const char *const botoesLista[][2] = {
         {"BtnAdd", "Adicionar"}, {"BtnEdit", "Editar"}, {"BtnDelete", "Apagar"}, {"BtnLocalizar", "Buscar"}};

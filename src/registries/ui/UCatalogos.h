@@ -49,7 +49,8 @@ public:
     // How the dialog is run: exec() unless a test answers it.
     static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
     // The search's SQL: the columns under their captions, each marked for the filter, by key.
-    QStringList SQLBusca() const;
+    // A list whose columns come from a join gives its own.
+    virtual QStringList SQLBusca() const;
     // Makes the row of that key current; false when the list does not hold it.
     bool IrPara(const QVariant &chave);
 
