@@ -21,12 +21,7 @@ protected:
     void prepare() override
     {
         CriarModeloTeste(schema(), [](TDB &db) {
-            FiscalTeste::DefinirTabelas(db);
-            DefComposicao(db);
-            DefAidfs(db);
-            DefNatOp(db);
-            DefCfops(db);
-            DefGrupoMovimentacao(db);
+            NumeracaoTeste::DefinirTabelas(db);
             DefAcessoOperadores(db);
         });
     }
