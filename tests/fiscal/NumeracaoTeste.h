@@ -20,16 +20,20 @@ inline QString Schema()
     return TestDb::Connection().database.toLower() + QStringLiteral("_num");
 }
 
+// The definitions of those tables, for schemas that add their own.
+inline void DefinirTabelas(TDB &db)
+{
+    FiscalTeste::DefinirTabelas(db);
+    DefComposicao(db);
+    DefAidfs(db);
+    DefNatOp(db);
+    DefCfops(db);
+    DefGrupoMovimentacao(db);
+}
+
 inline void CriarTabelas(const QString &schema = Schema())
 {
-    CriarModeloTeste(schema, [](TDB &db) {
-        FiscalTeste::DefinirTabelas(db);
-        DefComposicao(db);
-        DefAidfs(db);
-        DefNatOp(db);
-        DefCfops(db);
-        DefGrupoMovimentacao(db);
-    });
+    CriarModeloTeste(schema, DefinirTabelas);
 }
 
 class Fixture : public FiscalTeste::Fixture
