@@ -57,7 +57,8 @@ const QList<TDatasetDM1> &DatasetsDM1()
           QString()}},
         {&TDM1::zqContas, &TDM1::dsContas, "zqContas", "dsContas", nullptr, UDatasetsDM1_NovoId,
          {QStringLiteral("SELECT c.*,"),
-          QStringLiteral("  p.razaoSocial, cc.descricao AS descContaCaixa, cu.descricao AS descCentroCusto, cx.descricao AS descCaixa"),
+          QStringLiteral("  p.razaoSocial, cc.descricao AS descContaCaixa, cu.descricao AS descCentroCusto, cx.descricao AS descCaixa,"
+                         "  p.razaoSocial AS Nome, p.nomeFantasia, CONCAT_WS(' / ', NULLIF(p.tel, ''), NULLIF(p.cel, '')) AS Contatos"),
           QStringLiteral("FROM contas c"),
           QStringLiteral("LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa LEFT JOIN contas_caixa cc ON cc.codContasCaixa = c.codContasCaixa LEFT JOIN centro_custo cu ON cu.idCentroCusto = c.idCentroCusto LEFT JOIN caixas cx ON cx.idCaixa = c.idCaixa"),
           QString(),
