@@ -157,7 +157,7 @@ const QList<TDatasetDM1> &DatasetsDM1()
           QString()}},
         {&TDM1::zqCheques, &TDM1::dsCheques, "zqCheques", "dsCheques", nullptr, UDatasetsDM1_NovoId,
          {QStringLiteral("SELECT ch.*,"),
-          QStringLiteral("  c.idPessoa, p.razaoSocial, b.nome AS nomeBanco"),
+          QStringLiteral("  c.idPessoa, p.razaoSocial, b.nome AS nomeBanco, c.historico, c.tipo, p.razaoSocial AS cliente"),
           QStringLiteral("FROM cheques ch"),
           QStringLiteral("LEFT JOIN contas c ON c.idConta = ch.idConta LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa LEFT JOIN bancos b ON b.codBanco = ch.codBanco"),
           QString(),
