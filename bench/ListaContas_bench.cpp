@@ -17,6 +17,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QTimer>
 #include <QVector>
 
 #include <benchmark/benchmark.h>
