@@ -64,11 +64,11 @@ bool Prepare()
     const bool ok =
         Exec(c, QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, tpCliente) VALUES (1, 'CLIENTE', 'S')")) &&
         Exec(c, QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idPessoa, parcela, qtdeParcelas, "
-                               "historico, dtLancamento, dtVencimento, dtBaixa, valor, valBaixa, codTipoPg) "
+                               "historico, dtLancamento, dtVencimento, dtBaixa, valor, valBaixa, codTipoPg, idCaixa) "
                                "SELECT n + 1, '-', 'C', ELT(n % 3 + 1, 'A', 'P', 'C'), 1, 1, 1, CONCAT('Conta ', n), "
                                "'%1', DATE_ADD('%1', INTERVAL n % 365 DAY), "
                                "IF(n % 3 = 1, DATE_ADD('%1 10:00:00', INTERVAL n % 365 DAY), NULL), 10 + n % 90, "
-                               "IF(n % 3 = 1, 10 + n % 90, 0), '01' FROM (SELECT a.d + 10 * b.d + 100 * c.d + 1000 * "
+                               "IF(n % 3 = 1, 10 + n % 90, 0), '01', 1 FROM (SELECT a.d + 10 * b.d + 100 * c.d + 1000 * "
                                "e.d + 10000 * f.d + 100000 * g.d AS n FROM %2 a, %2 b, %2 c, %2 e, %2 f, %2 g) s "
                                "WHERE n < %3")
                         .arg(BenchInicio.toString(Qt::ISODate), digitos)
