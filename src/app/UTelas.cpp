@@ -24,6 +24,14 @@
 #include "devices/ui/UfrmEnviaVFPe.h"
 #include "devices/ui/UrptFechamentoCaixa.h"
 #include "finance/ui/UDescriminacao.h"
+#include "finance/ui/UCheques.h"
+#include "finance/ui/UlstContas.h"
+#include "finance/ui/UrptCheques.h"
+#include "finance/ui/UrptCobranca.h"
+#include "finance/ui/UrptDescriminacaoHonorarios.h"
+#include "finance/ui/UrptParcelasEmAberto.h"
+#include "finance/ui/UrptPosicaoCheques.h"
+#include "finance/ui/UrptContas.h"
 #include "finance/ui/UfrmGeracaoHonorarios.h"
 #include "finance/ui/UfrmGerarComissao.h"
 #include "finance/ui/UfrmGerarMensalidade.h"
@@ -141,6 +149,18 @@ void RegistrarTelas(TMenuPrincipal &m)
 
     // Financeiro: the jobs; the itemised lines open from the accounts list.
     RegistrarDireitosDescriminacao();
+    Tela<TlstContas>(m, "ContasaReceber1");
+    Tela<TlstContas>(m, "ContasaPagar1");
+    for (const char *item : {"AReceber1", "Recebidas1", "APagar1", "Pagas1"}) {
+        Tela<TrptContas>(m, item);
+    }
+    RegistrarDireitosCheques();
+    Tela<TlstCheques>(m, "Cheques1");
+    Tela<TrptCheques>(m, "Cheques2");
+    Tela<TrptPosicaoCheques>(m, "PosicaodosCheques1");
+    Tela<TrptDescriminacaoHonorarios>(m, "DescriminacaodeHonorarios1");
+    Tela<TrptCobranca>(m, "AReceberCobranca1");
+    Tela<TrptParcelasEmAberto>(m, "FinaldoContrato1");
     Tela<TfrmGerarComissao>(m, "GerarComissao1");
     Tela<TfrmRenegociacao>(m, "Renegociacao1");
     Modal(m, "GeracaodeHonorarios1", [](QWidget *pai) { return std::make_unique<TfrmGeracaoContasContrato>(pai); });

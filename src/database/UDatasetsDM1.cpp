@@ -57,7 +57,8 @@ const QList<TDatasetDM1> &DatasetsDM1()
           QString()}},
         {&TDM1::zqContas, &TDM1::dsContas, "zqContas", "dsContas", nullptr, UDatasetsDM1_NovoId,
          {QStringLiteral("SELECT c.*,"),
-          QStringLiteral("  p.razaoSocial, cc.descricao AS descContaCaixa, cu.descricao AS descCentroCusto, cx.descricao AS descCaixa"),
+          QStringLiteral("  p.razaoSocial, cc.descricao AS descContaCaixa, cu.descricao AS descCentroCusto, cx.descricao AS descCaixa,"
+                         "  p.razaoSocial AS Nome, p.nomeFantasia, CONCAT_WS(' / ', NULLIF(p.tel, ''), NULLIF(p.cel, '')) AS Contatos"),
           QStringLiteral("FROM contas c"),
           QStringLiteral("LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa LEFT JOIN contas_caixa cc ON cc.codContasCaixa = c.codContasCaixa LEFT JOIN centro_custo cu ON cu.idCentroCusto = c.idCentroCusto LEFT JOIN caixas cx ON cx.idCaixa = c.idCaixa"),
           QString(),
@@ -156,7 +157,7 @@ const QList<TDatasetDM1> &DatasetsDM1()
           QString()}},
         {&TDM1::zqCheques, &TDM1::dsCheques, "zqCheques", "dsCheques", nullptr, UDatasetsDM1_NovoId,
          {QStringLiteral("SELECT ch.*,"),
-          QStringLiteral("  c.idPessoa, p.razaoSocial, b.nome AS nomeBanco"),
+          QStringLiteral("  c.idPessoa, p.razaoSocial, b.nome AS nomeBanco, c.historico, c.tipo, p.razaoSocial AS cliente"),
           QStringLiteral("FROM cheques ch"),
           QStringLiteral("LEFT JOIN contas c ON c.idConta = ch.idConta LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa LEFT JOIN bancos b ON b.codBanco = ch.codBanco"),
           QString(),
