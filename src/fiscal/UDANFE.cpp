@@ -2,10 +2,13 @@
 
 #include "core/Currency.h"
 #include "core/Exception.h"
+#include "devices/UEscPos.h"
 #include "devices/UMiniImpressora.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLocale>
 #include <QPageSize>
@@ -118,10 +121,8 @@ void Marca(QPainter &p, const QRectF &pagina, const QString &texto)
     f.setPixelSize(int(pagina.width() / 9));
     f.setBold(true);
     p.setFont(f);
-    p.translate(pagina.center());
-    p.rotate(-35);
-    p.drawText(QRectF(-pagina.width(), -pagina.width() / 8, 2 * pagina.width(), pagina.width() / 4), Qt::AlignCenter,
-               texto);
+    p.drawText(QRectF(pagina.left(), pagina.center().y() - pagina.width() / 8, pagina.width(), pagina.width() / 4),
+               Qt::AlignCenter, texto);
     p.restore();
 }
 
@@ -508,6 +509,10 @@ void PintarDANFE(const TDocumentoDANFE &doc, TDestinoDANFE::TForma forma, QPaged
     if (!doc.Nota) {
         throw Exception(QStringLiteral("Nenhuma NFe para imprimir."));
     }
+    // Text is laid out with the fonts of a graphical application.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        throw Exception(QStringLiteral("O DANFE só pode ser desenhado pelo programa com interface gráfica."));
+    }
     if (doc.Evento) {
         dispositivo.setPageSize(QPageSize(QPageSize::A4));
     } else if (forma == TDestinoDANFE::TForma::A4) {
@@ -545,7 +550,11 @@ QByteArray GerarPDFDANFE(const TDocumentoDANFE &doc, TDestinoDANFE::TForma forma
         w.setResolution(300);
         w.setCreator(QStringLiteral("Kelmora"));
         w.setTitle(QStringLiteral("DANFE ") + doc.Nota->Chave());
-        PintarDANFE(doc, forma == TDestinoDANFE::TForma::Bobina ? TDestinoDANFE::TForma::NFCe80mm : forma, w);
+        try {
+            PintarDANFE(doc, forma == TDestinoDANFE::TForma::Bobina ? TDestinoDANFE::TForma::NFCe80mm : forma, w);
+        } catch (const Exception &) {
+            return {};
+        }
     }
     buffer.close();
     return pdf;
@@ -555,6 +564,25 @@ void ImprimirBobinaDANFE(const TDocumentoDANFE &doc, AMiniImpressora &impressora
 {
     if (!doc.Nota) {
         throw Exception(QStringLiteral("Nenhuma NFe para imprimir."));
+    }
+    if (TEscPosImpressora *pos = impressora.GetACBrPosPrinter()) {
+        // The ESC/POS component takes the whole form in its tags, QR code included.
+        QStringList linhas;
+        for (const UDANFE::LinhaNFCe &l : UDANFE::LinhasNFCe(doc, 48)) {
+            QString t = EscPosTexto(l.texto);
+            if (l.negrito) {
+                t = QStringLiteral("<n>") + t + QStringLiteral("</n>");
+            }
+            if (l.centro) {
+                t = QStringLiteral("<ce>") + t + QStringLiteral("</ce>");
+            }
+            linhas << t;
+        }
+        linhas << QStringLiteral("<ce><qrcode>") + EscPosTexto(QRCodeNFCe(*doc.Nota)) + QStringLiteral("</qrcode></ce>");
+        // Four lines between coupons, then the cut.
+        pos->Imprimir(linhas.join(QLatin1Char('\n')) + QStringLiteral("\n\n\n\n\n"));
+        pos->CortarPapel();
+        return;
     }
     TFonteMiniImpressora negrito;
     negrito.Negrito = true;

@@ -889,9 +889,11 @@ TReturnBoolean TEmissorNFe::EnviarEmail(const QString &xml, const QString &email
     QList<TAnexoEmail> anexos;
     anexos << TAnexoEmail{nota.Chave() + QStringLiteral("-nfe.xml"), QByteArrayLiteral("application/xml"),
                           nota.Gravar(c.RemoverAcentos)};
-    if (!pdf.isEmpty()) {
-        anexos << TAnexoEmail{nota.Chave() + QStringLiteral(".pdf"), QByteArrayLiteral("application/pdf"), pdf};
+    if (pdf.isEmpty()) {
+        r.Mensage = QStringLiteral("Não foi possível gerar o PDF do DANFE.");
+        return r;
     }
+    anexos << TAnexoEmail{nota.Chave() + QStringLiteral(".pdf"), QByteArrayLiteral("application/pdf"), pdf};
     TConfigEmail cfg;
     cfg.Servidor = c.ServidorSMTP;
     cfg.Porta = c.PortaEmail;

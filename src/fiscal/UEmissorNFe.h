@@ -108,7 +108,7 @@ struct TSituacaoNFe
 
 // The authority's web services as the shared operations reach them (the recipient's events and
 // the DF-e distribution go to the national environment). The transmitters' layer implements it;
-// none installed means the services are not available.
+// none installed means the services are not available. It signs the events it sends.
 class IServicoWebNFe
 {
 public:

@@ -68,7 +68,7 @@ protected:
         SetConfigFileName(pasta.filePath(QStringLiteral("LOJA.cfg")));
         TConfigIni::DeleteInstance();
         TConfigSATBlo::DeleteInstance();
-        ScriptedPresenter::Install();
+        presenter = &ScriptedPresenter::Install();
         Empresa = TEmpresa();
         Empresa.UF = QStringLiteral("SP");
         Empresa.Ambiente = 2;
@@ -105,4 +105,5 @@ protected:
     QString Arquivo(const QString &relativo) const { return pasta.filePath(relativo); }
 
     QTemporaryDir pasta;
+    ScriptedPresenter *presenter = nullptr;
 };

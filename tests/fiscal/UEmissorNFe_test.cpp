@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <zlib.h>
 
 namespace {
 
@@ -340,6 +341,118 @@ TEST_F(EmissorNFeTest, APendingNoteTheAuthorityAuthorisedIsNotSentAgain)
     EXPECT_TRUE(recusa.HasError);
     EXPECT_TRUE(recusa.Mensage.contains(QStringLiteral("3.10")));
     EXPECT_EQ(antes, e->enviados.size());
+}
+
+// The web services as a script: each call records its request and answers the next text, or
+// fails with the reason when the answer is empty.
+class ServicoRoteiro : public IServicoWebNFe
+{
+public:
+    QList<QByteArray> respostas;
+    QList<QByteArray> pedidos;
+    std::optional<QByteArray> Responder(const QByteArray &pedido, QString &erro)
+    {
+        pedidos << pedido;
+        const QByteArray r = respostas.isEmpty() ? QByteArray() : respostas.takeFirst();
+        if (r.isEmpty()) {
+            erro = QStringLiteral("Falha de comunicação com o serviço.");
+            return std::nullopt;
+        }
+        return r;
+    }
+    std::optional<QByteArray> RecepcaoEvento(const TConfiguracaoNFe &, const QByteArray &p, QString &erro) override
+    {
+        return Responder(p, erro);
+    }
+    std::optional<QByteArray> DistribuicaoDFe(const TConfiguracaoNFe &, const QByteArray &p, QString &erro) override
+    {
+        return Responder(p, erro);
+    }
+};
+
+QByteArray RetEvento(const char *cStat, const char *motivo)
+{
+    return QByteArray("<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>1</idLote>"
+                      "<tpAmb>2</tpAmb><verAplic>AN</verAplic><cOrgao>91</cOrgao><cStat>128</cStat><xMotivo>Lote"
+                      "</xMotivo><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>AN</verAplic>"
+                      "<cOrgao>91</cOrgao><cStat>") +
+           cStat + "</cStat><xMotivo>" + motivo + "</xMotivo></infEvento></retEvento></retEnvEvento>";
+}
+
+QByteArray RetDist(const char *cStat, const char *motivo, const QByteArray &docZip = {})
+{
+    return QByteArray("<retDistDFeInt versao=\"1.01\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                      "<verAplicDFe>1</verAplicDFe><cStat>") +
+           cStat + "</cStat><xMotivo>" + motivo + "</xMotivo><dhResp>2024-01-16T09:00:00-03:00</dhResp>" +
+           (docZip.isEmpty() ? QByteArray()
+                             : "<loteDistDFeInt><docZip NSU=\"1\" schema=\"procNFe_v4.00.xsd\">" + docZip +
+                                   "</docZip></loteDistDFeInt>") +
+           "</retDistDFeInt>";
+}
+
+TEST_F(EmissorNFeTest, AwarenessAndDownloadGoThroughTheWebServices)
+{
+    REQUIRE_TEST_DB();
+    auto servico = std::make_shared<ServicoRoteiro>();
+    TEmissorNFe::SetServicoWeb(servico);
+    EmissorTeste *e = Emissor();
+    const TNotaNFe nota = NotaTeste::Nota();
+    const QString chave = nota.Chave();
+
+    servico->respostas = {RetEvento("135", "Evento registrado e vinculado a NF-e"), RetEvento("573", "Duplicidade")};
+    TReturnBoolean c = e->ConfirmaDestNFe(chave);
+    EXPECT_FALSE(c.HasError);
+    EXPECT_TRUE(c.Value);
+    EXPECT_EQ(QStringLiteral("Evento registrado e vinculado a NF-e"), c.Mensage);
+    // The request is valid but for the signature, which the transmitters' layer adds.
+    QStringList erros;
+    TValidadorSchemaNFe::Validar(servico->pedidos.first(), NotaTeste::PastaSchemas(),
+                                 QStringLiteral("envConfRecebto_v1.00.xsd"), erros);
+    ASSERT_EQ(1, erros.size()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(erros.first().contains(QStringLiteral("Signature")));
+    EXPECT_TRUE(servico->pedidos.first().contains("<tpEvento>210210</tpEvento>"));
+    EXPECT_TRUE(servico->pedidos.first().contains("<cOrgao>91</cOrgao>"));
+    c = e->ConfirmaDestNFe(chave);
+    EXPECT_TRUE(c.HasError);
+    EXPECT_FALSE(c.Value);
+    EXPECT_EQ(QStringLiteral("Duplicidade"), c.Mensage);
+
+    // Download: the first document inflated; status 137 asks to wait; a failure says why.
+    const QByteArray proc = [&] {
+        TNotaNFe n = nota;
+        n.Protocolo = NotaTeste::Protocolo(chave);
+        return n.Gravar();
+    }();
+    QByteArray gz(int(compressBound(uLong(proc.size())) + 64), '\0');
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(proc.constData()));
+    z.avail_in = uInt(proc.size());
+    z.next_out = reinterpret_cast<Bytef *>(gz.data());
+    z.avail_out = uInt(gz.size());
+    deflate(&z, Z_FINISH);
+    gz.resize(int(z.total_out));
+    deflateEnd(&z);
+    servico->pedidos.clear();
+    servico->respostas = {RetDist("138", "Documento localizado", gz.toBase64()),
+                          RetDist("137", "Nenhum documento localizado"), QByteArray()};
+    TReturnString d = e->DownloadNFe(chave);
+    ASSERT_FALSE(d.HasError) << d.Mensage.toStdString();
+    EXPECT_EQ(QString::fromUtf8(proc), d.Value);
+    EXPECT_TRUE(servico->pedidos.first().contains("<cUFAutor>35</cUFAutor>"));
+    EXPECT_TRUE(TValidadorSchemaNFe::Validar(servico->pedidos.first(), NotaTeste::PastaSchemas(),
+                                             QStringLiteral("distDFeInt_v1.01.xsd"), erros))
+        << erros.join(QLatin1Char('\n')).toStdString();
+    d = e->DownloadNFe(chave);
+    EXPECT_TRUE(d.HasError);
+    EXPECT_EQ(QStringLiteral("Nenhum documento localizado, aguarde a Sefaz liberar o documento para download."),
+              d.Mensage);
+    d = e->DownloadNFe(chave);
+    EXPECT_EQ(QStringLiteral("Falha de comunicação com o serviço."), d.Mensage);
+    d = e->DownloadNFe(chave.left(43) + QStringLiteral("X"));
+    EXPECT_TRUE(d.HasError);
+    EXPECT_EQ(3, servico->pedidos.size()) << "an invalid key asks nothing";
+    TEmissorNFe::SetServicoWeb(nullptr);
 }
 
 TEST(UEmissorNFe, StatusTexts)
