@@ -389,6 +389,10 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
                             .arg(chave, s.xMotivo);
             return r;
         case TSituacaoNFe::TEstado::Encerrada:
+            // Denied or cancelled at the authority: sending again would change nothing.
+            QFile::remove(pendente.Value);
+            r.Mensage = s.cStat.isEmpty() ? s.xMotivo : s.cStat + QStringLiteral(" - ") + s.xMotivo;
+            return r;
         case TSituacaoNFe::TEstado::Desconhecida:
             // Sent again with the very bytes of the first attempt, when they still hold the key.
             if (!guardada || guardada->Chave() != chave) {

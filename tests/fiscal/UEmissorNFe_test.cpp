@@ -326,8 +326,17 @@ TEST_F(EmissorNFeTest, APendingNoteTheAuthorityAuthorisedIsNotSentAgain)
     EXPECT_FALSE(QFileInfo::exists(e->GetCaminhoPendente(nota.Chave()).Value));
     EXPECT_TRUE(QFileInfo::exists(e->GetCaminhoXML(txNFe, nota.Chave(), QString()).Value));
 
+    // A pending note the authority denied is not sent again and its pending file goes.
+    TNotaNFe negada = NotaTeste::Nota(55, 776);
+    e->GetACBrNFe()->NotasFiscais = {negada};
+    e->respostasEnvio = {Situacao(TSituacaoNFe::TEstado::Indefinida, QString())};
+    e->Enviar(1, false, true);
+    e->respostasConsulta = {Situacao(TSituacaoNFe::TEstado::Encerrada, QStringLiteral("302"))};
+    EXPECT_EQ(QStringLiteral("302 - motivo 302"), e->Enviar(1, false, true).Mensage);
+    EXPECT_EQ(2, e->enviados.size());
+    EXPECT_FALSE(QFileInfo::exists(e->GetCaminhoPendente(negada.Chave()).Value));
+
     // A definite refusal ends the pending file too; a 3.10 note is not sent at all.
-    e->respostasEnvio = {Situacao(TSituacaoNFe::TEstado::Encerrada, QStringLiteral("539"))};
     TNotaNFe outra = NotaTeste::Nota(55, 777);
     e->GetACBrNFe()->NotasFiscais = {outra};
     e->respostasEnvio = {Situacao(TSituacaoNFe::TEstado::Encerrada, QStringLiteral("225"))};
