@@ -14,6 +14,7 @@
 #include "devices/ui/UDialogosSiTef.h"
 #include "devices/ui/UExtratoCFePagina.h"
 #include "devices/ui/USpooler.h"
+#include "fiscal/ui/UDANFEImpressao.h"
 #include "devices/UTEFFactory.h"
 #include "shell/ui/UAplicacao.h"
 #include "shell/ui/UPrincipal.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     InstalarDialogosSiTef();
     // The CF-e extract of those printers is the page layout.
     InstalarExtratoCFePagina();
+    InstalarImpressaoDANFE();
 
     auto splash = std::make_unique<TfrmAbertura>();
     frmAbertura = splash.get();

@@ -160,6 +160,7 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(NFe_TimeOut, Item("NFe", "TimeOut", "15000", Inteiro, "Web-service time-out in milliseconds.")) \
     X(NFe_VersaoNFe, Item("NFe", "VersaoNFe", "1", Inteiro, "Layout version: 0 layout 3.10, any other value the current layout.")) \
     X(NFe_SSLType, Item("NFe", "SSLType", "5", Inteiro, "TLS version of the web-service calls in the fiscal components' numbering; 5 is TLS 1.2.")) \
+    X(NFe_ArquivoCA, Item("NFe", "ArquivoCA", "", Texto, "CA bundle (PEM) that verifies the tax authorities' servers; it must hold the ICP-Brasil roots, which the system's bundle lacks.")) \
     X(NFe_ImpSaidaIcms, Item("NFe", "ImpSaidaIcms", "False", Booleano, "The note screen fills the ICMS of outgoing notes by itself.")) \
     X(NFe_ImpSaidaICmsSt, Item("NFe", "ImpSaidaICmsSt", "False", Booleano, "The same for ICMS ST.")) \
     X(NFe_ImpSaidaFcp, Item("NFe", "ImpSaidaFcp", "False", Booleano, "The same for FCP.")) \
@@ -201,6 +202,7 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(Email_SenhaEmail, Item("Email", "SenhaEmail", nullptr, Segredo, "Password of the SMTP account.")) \
     X(Email_PortaEmail, Item("Email", "PortaEmail", "587", Inteiro, "SMTP port; the first run writes \"587\".")) \
     X(Email_ServidorSMTP, Item("Email", "ServidorSMTP", nullptr, Texto, "SMTP server; a setting without a built-in value.")) \
+    X(Email_ArquivoCA, Item("Email", "ArquivoCA", "", Texto, "CA bundle (PEM) that verifies the SMTP server of the fiscal documents' mail; the system's bundle when empty.")) \
     X(contas_DiasAtrazo, Item("contas", "DiasAtrazo", "0", Inteiro, "Days of delay that are disregarded before fine and interest apply.")) \
     X(contas_multa, Item("contas", "multa", "0", Decimal, "Fine in percent, charged once on a late payment.").Padrao2("0,00")) \
     X(contas_juros, Item("contas", "juros", "0", Decimal, "Interest in percent per day of delay.").Padrao2("0,00")) \

@@ -1,23 +1,167 @@
-// The NF-e and NFC-e emitter as the rest of the system reaches it: the model a caller is about
-// to handle, why it wants the emitter, and the operations of an emitter. The emitters of each
-// kind (the system's own, UniNFe through folders, the monitor program through command files)
-// derive from TEmissorNFe and are registered with TEmissorNFeFactory by their kind.
+// The NF-e and NFC-e emitter as the rest of the system reaches it. One emitter object lives for
+// the run (a singleton made by the factory through a kind's GetInstance); it owns the document
+// holder that the builder fills and that printing, mail and the transmitters read, the archive
+// of notes and events (one folder per company, model and month), the loading and writing of
+// those files, the business-rule check and the shared sending rule: a note is in the archive as
+// a pending file before it leaves, and stays there until the authority's answer is definite.
+// The kinds (the system's own transmitter, UniNFe through folders, the monitor program through
+// command files) derive from TEmissorNFe and are registered with TEmissorNFeFactory.
 #pragma once
 
 #include "core/uReturnCustom.h"
+#include "fiscal/UDocumentoNFe.h"
 
+#include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TConexao;
+struct TEmpresa;
 
 // The model of the documents the caller is about to handle: 55 or 65.
 enum TTipoVendaXML : int { toNFe, toNFCe };
 // Why the emitter is wanted: emission and events, downloading supplier notes, only mailing.
 enum TTipoOperacao : int { toEmissao, toDownload, toEnvioEmail };
+// Which archived file of a key: the note, its cancellation, a correction letter.
+enum TTipoXML : int { txNFe, txCancelamento, txCCe };
+// What the emitter is doing, for the status window.
+enum class TStatusNFe : int {
+    Ocioso,
+    StatusServico,
+    Enviando,
+    RetornoLote,
+    Consultando,
+    Cancelando,
+    Inutilizando,
+    ConsultaRecibo,
+    ConsultaCadastro,
+    EnviandoEmail,
+    CartaCorrecao,
+    Evento,
+    Outro
+};
+
+// The status window's text of a state; empty for idle and other states.
+QString TextoStatusNFe(TStatusNFe status);
+
+// The configuration the emitter gives its documents and transmitters, read on every GetInstance.
+struct TConfiguracaoNFe
+{
+    int Modelo = 55;
+    QString Versao = QStringLiteral("4.00");
+    QString VersaoQRCode = QStringLiteral("2.00");
+    int Ambiente = 2;
+    QString UF;
+    int tpEmis = 1;
+    QString IdToken, CSC;
+    QString PastaEnviadas, PastaRetorno, PastaSchemas;
+    bool SalvarArquivos = false;
+    bool GerarTagAjuste938 = true; // always for NF-e, never for NFC-e
+    bool RemoverAcentos = true;
+    // Web services.
+    bool AjustarAguardar = true;
+    int Aguardar = 1000, Tentativas = 5, Intervalo = 1000, TimeOut = 15000;
+    // TLS 1.2 at the least, whatever the stored setting asks; peers always verified.
+    int SSLType = 5;
+    int TipoCertificado = 1;
+    QString CaminhoCertificado;
+    QString SenhaCertificado; // secret: handed only to the certificate loader
+    QString NumeroSerieCertificado;
+    bool HttpAlternativo = false;
+    // CA bundle that verifies the authorities' servers (ICP-Brasil roots).
+    QString ArquivoCA;
+    // Mail.
+    QString ServidorSMTP, UsuarioEmail, SenhaEmail, EmailRemetente, NomeRemetente;
+    int PortaEmail = 587;
+    QString ArquivoCAEmail;
+    // MF-e integrator folders for model 65 when the SAT settings name the integrator.
+    bool UsarIntegrador = false;
+    QString PastaEntradaIntegrador, PastaSaidaIntegrador;
+};
+
+// What the builder fills and every operation reads: the loaded notes and events.
+class TComponenteNFe
+{
+public:
+    TConfiguracaoNFe Configuracoes;
+    QList<TNotaNFe> NotasFiscais;
+    QList<TEventoNFe> Eventos;
+};
+
+// The authority's view of a key, as a transmitter's status query answers it.
+struct TSituacaoNFe
+{
+    enum class TEstado {
+        Autorizada,  // the protocol is filled
+        Desconhecida, // the authority holds no note of the key: it may be sent
+        Encerrada,   // refused or denied for good: the pending file may go
+        Indefinida   // no answer (time-out, service down): nothing is decided
+    };
+    TEstado Estado = TEstado::Indefinida;
+    std::optional<TProtNFe> Protocolo;
+    QString cStat, xMotivo;
+};
+
+// The authority's web services as the shared operations reach them (the recipient's events and
+// the DF-e distribution go to the national environment). The transmitters' layer implements it;
+// none installed means the services are not available. It signs the events it sends.
+class IServicoWebNFe
+{
+public:
+    virtual ~IServicoWebNFe() = default;
+    // The answer's XML to a batch of events, or nullopt with the reason.
+    virtual std::optional<QByteArray> RecepcaoEvento(const TConfiguracaoNFe &cfg, const QByteArray &envEvento,
+                                                     QString &erro) = 0;
+    // The answer's XML to a distribution request, or nullopt with the reason.
+    virtual std::optional<QByteArray> DistribuicaoDFe(const TConfiguracaoNFe &cfg, const QByteArray &distDFeInt,
+                                                      QString &erro) = 0;
+};
 
 class TEmissorNFe
 {
 public:
-    virtual ~TEmissorNFe() = default;
+    static void SetServicoWeb(std::shared_ptr<IServicoWebNFe> servico);
 
+    // Refused: the emitter comes from TEmissorNFeFactory::GetEmissorNFe or a kind's GetInstance.
+    [[noreturn]] static void Create();
+    // Refused: the singleton is freed only by DeleteInstance.
+    [[noreturn]] void Destroy();
+    static void DeleteInstance();
+    // The singleton, none before the first GetInstance.
+    static TEmissorNFe *Instancia();
+
+    // Makes the singleton of class T when there is none (the class of the first call stays for
+    // the run), then configures it for the model and purpose.
+    template <class T> static TEmissorNFe *CreateInstance(TTipoVendaXML tipoVenda, TConexao &conector,
+                                                          TTipoOperacao tipoOperacao)
+    {
+        if (!s_instancia) {
+            s_instancia = new T();
+        }
+        return GetInstance(tipoVenda, conector, tipoOperacao);
+    }
+    // Configures the existing singleton from the company record and the settings table: raises
+    // "Informe a UF (sigla do estado) do destinatário.", "Informe o tipo do ambiente." or
+    // "Informe o regime tributário." for bad company data.
+    static TEmissorNFe *GetInstance(TTipoVendaXML tipoVenda, TConexao &conector, TTipoOperacao tipoOperacao);
+
+    // The archive path of a key's file. The key must be 44 characters of the key's alphabet
+    // (digits, and letters only in the issuer's CNPJ); the model folder comes from the key's
+    // model (positions 21-22) and the joined path must lie inside the archive.
+    virtual TReturnString GetCaminhoXML(TTipoXML TipoXML, const QString &chave, const QString &numCCe);
+    virtual TReturnInteger CancelarNFe(const QString &motivo) = 0;
+    virtual TReturnInteger CartaCorrecaoEletronica(int nSeqEvento, const QString &texto) = 0;
+    // Sends the loaded notes. Before a note leaves, its exact bytes are written to the archive
+    // as a pending file; the caller must have committed the movement with its number and key.
+    // An answer that decides nothing keeps the pending file; the next Enviar of that key asks
+    // the authority first and sends again only when it does not know the note.
+    virtual TReturnBoolean Enviar(int ALote, bool Imprimir, bool Sincrono);
+    virtual bool GravarXML(const QString &PathNomeArquivo);
+    virtual bool GravarEvento(TTipoEventoNFe TipoEvento, const QString &PathNomeArquivo);
     // Voids the numbers ANumeroInicial..ANumeroFinal of a series at the tax authority. HasError
     // false on success; otherwise Mensage holds the authority's reason, or one of "Informe o
     // CNPJ.", "Informe a Justificativa.", "Informe o Modelo.", "Informe a Série.", "Informe o
@@ -25,4 +169,65 @@ public:
     // (an alphanumeric CNPJ keeps its letters, in upper case); AModelo is 55 or 65.
     virtual TReturnBoolean InutilizarSequencia(const QString &ACNPJ, const QString &AJustificativa, int AModelo,
                                                int ASerie, int ANumeroInicial, int ANumeroFinal) = 0;
+    virtual TReturnBoolean VerificarNFe() = 0;
+    virtual bool DuplicidadeNFe() = 0;
+    virtual TReturnBoolean ConfirmaDestNFe(const QString &chave);
+    virtual TReturnString DownloadNFe(const QString &chave);
+    virtual TReturnBoolean ConsultaServico() = 0;
+    virtual TReturnList<QString> GetXMLsPeriodo(const QDate &aInicio, const QDate &aFim);
+
+    TReturnBoolean LerArquivoXML(const QString &fileName);
+    TReturnBoolean LerArquivoEvento(const QString &fileName);
+    TReturnBoolean CarregarPelaChave(TTipoXML TipoXML, const QString &chave, const QString &numCCe);
+    // The schema of the loaded notes and the rule table (key and check digit, totals, dates,
+    // CNPJ, CPF and state registrations); false with the errors, one a line.
+    bool ValidarRegrasdeNegocios(QString &Erros);
+    TReturnBoolean EnviarEmail(const QString &xml, const QString &email);
+    void Imprimir();
+    void ImprimirCancelado();
+    void ImprimirCCE();
+    void ImprimirUniDANFE(const QString &arquivo);
+    TComponenteNFe *GetACBrNFe() { return &m_componente; }
+    void StatusChange(TStatusNFe status);
+
+    // The paths of the note and event file last loaded or written; empty when none.
+    static QString ArquivoXML();
+    static QString ArquivoEvento();
+
+    // Which form prints an NFC-e for a receipt-printer maker: none, the receipt printer's or the
+    // page form on the named printer; makers above 8 keep the previous choice.
+    enum class TFormaNFCe { Nenhuma, Bobina, Pagina };
+    static TFormaNFCe FormaNFCe(int fabricante, TFormaNFCe anterior);
+
+    // Asks for a file (title, default extension, filter): the screens' file dialog; none
+    // installed means cancelled.
+    using TSelecionarArquivo = std::function<QString(const QString &, const QString &, const QString &)>;
+    static void SetSelecionarArquivo(TSelecionarArquivo f);
+
+protected:
+    TEmissorNFe();
+    virtual ~TEmissorNFe();
+
+    // What a transmitter does with a note already in the pending file: sends it and tells the
+    // outcome. The protocol comes back in the situation.
+    virtual TSituacaoNFe TransmitirNota(const TNotaNFe &nota, const QByteArray &xml, int ALote, bool Sincrono) = 0;
+    // Asks the authority what it knows of a key.
+    virtual TSituacaoNFe ConsultarSituacao(const QString &chave) = 0;
+
+    // The pending file of a key (beside the note's archive file).
+    TReturnString GetCaminhoPendente(const QString &chave);
+    // Writes bytes atomically and flushed to disk; false with the reason.
+    static bool GravarAtomico(const QString &arquivo, const QByteArray &dados, QString *erro = nullptr);
+
+    QString MensagemUltimoEnvio;
+    bool bCarregarLogo = false;
+
+private:
+    static void Configurar(TEmissorNFe &e, TTipoVendaXML tipoVenda, TConexao &conector, TTipoOperacao tipoOperacao);
+    void ImprimirForma(int qual);
+    bool GarantirNota();
+    bool GarantirEvento();
+
+    static TEmissorNFe *s_instancia;
+    TComponenteNFe m_componente;
 };

@@ -55,9 +55,13 @@ TEmissorNFe *TEmissorNFeFactory::GetEmissorNFe(TTipoVendaXML aTipoVenda, TConexa
                                                TTipoOperacao aTipoOperacao)
 {
     const QString prefixo = QStringLiteral("TEmissorNFeFactory.GetEmissorNFe: ");
-    // A stored kind that cannot be read raises with the prefix already.
-    const TTipoEmissorNFe tipo = GetEmissorNFe(aConector);
     try {
+        // A stored value that names no kind gives no emitter.
+        const int valor = CfgInt(aConector, Cfg::NFe_EmissorNFe);
+        if (valor < int(TTipoEmissorNFe::Proprio) || valor > int(TTipoEmissorNFe::Monitor)) {
+            return nullptr;
+        }
+        const TTipoEmissorNFe tipo = TTipoEmissorNFe(valor);
         const auto obter = UEmissorNFeFactory::Emissores().constFind(int(tipo));
         if (obter == UEmissorNFeFactory::Emissores().constEnd() || !*obter) {
             throw Exception(QStringLiteral("O emissor de NFe %1 não está disponível nesta instalação.")

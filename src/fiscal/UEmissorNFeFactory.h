@@ -25,8 +25,9 @@ public:
     static void RegistrarEmissor(TTipoEmissorNFe aTipo, TObterEmissor aObter);
     static void RemoverEmissor(TTipoEmissorNFe aTipo);
 
-    // The emitter of the stored choice for the model and the purpose. A kind without a
-    // registered emitter, an emitter that could not be made, or any failure on the way raises
-    // "TEmissorNFeFactory.GetEmissorNFe: " followed by the reason.
+    // The emitter of the stored choice for the model and the purpose; none (nullptr, nothing
+    // raised) when the stored value names no kind. A kind without a registered emitter, an
+    // emitter that could not be made, or any failure on the way (bad company data among them)
+    // raises "TEmissorNFeFactory.GetEmissorNFe: " followed by the reason.
     static TEmissorNFe *GetEmissorNFe(TTipoVendaXML aTipoVenda, TConexao &aConector, TTipoOperacao aTipoOperacao);
 };

@@ -74,7 +74,8 @@ TConfigEmail LerConfigEmail(TConexao &conexao)
     }
 }
 
-QByteArray MontarEmail(const TConfigEmail &config, const QString &para, const QString &assunto, const QString &texto)
+QByteArray MontarEmail(const TConfigEmail &config, const QString &para, const QString &assunto, const QString &texto,
+                       const QList<TAnexoEmail> &anexos)
 {
     QByteArray m;
     m += "Date: " + QLocale::c().toString(QDateTime::currentDateTime(), "ddd, dd MMM yyyy hh:mm:ss t").toLatin1() +
@@ -84,16 +85,35 @@ QByteArray MontarEmail(const TConfigEmail &config, const QString &para, const QS
          UEmailUserControlLinha(config.EmailRemetente).toUtf8() + ">\r\n";
     m += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@kelmora>\r\n";
     m += "Subject: " + UEmailUserControlCodificado(assunto) + "\r\n";
-    m += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    const QByteArray corpo = texto.toUtf8().toBase64();
-    for (qsizetype i = 0; i < corpo.size(); i += 76) {
-        m += corpo.mid(i, 76) + "\r\n";
+    const auto base64 = [&m](const QByteArray &dados) {
+        const QByteArray b = dados.toBase64();
+        for (qsizetype i = 0; i < b.size(); i += 76) {
+            m += b.mid(i, 76) + "\r\n";
+        }
+    };
+    m += "MIME-Version: 1.0\r\n";
+    if (anexos.isEmpty()) {
+        m += "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+        base64(texto.toUtf8());
+        return m;
     }
+    const QByteArray fronteira = "=_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    m += "Content-Type: multipart/mixed; boundary=\"" + fronteira + "\"\r\n\r\n";
+    m += "--" + fronteira + "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    base64(texto.toUtf8());
+    for (const TAnexoEmail &a : anexos) {
+        const QByteArray nome = UEmailUserControlCodificado(QString(a.Nome).remove(QLatin1Char('"')));
+        m += "--" + fronteira + "\r\nContent-Type: " + (a.Tipo.isEmpty() ? QByteArray("application/octet-stream") : a.Tipo) +
+             "; name=\"" + nome + "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" +
+             nome + "\"\r\n\r\n";
+        base64(a.Dados);
+    }
+    m += "--" + fronteira + "--\r\n";
     return m;
 }
 
 TReturnBoolean EnviarEmailSMTP(const TConfigEmail &config, const QString &para, const QString &assunto,
-                               const QString &texto)
+                               const QString &texto, const QList<TAnexoEmail> &anexos)
 {
     TReturnBoolean r;
     CURL *curl = curl_easy_init();
@@ -101,7 +121,7 @@ TReturnBoolean EnviarEmailSMTP(const TConfigEmail &config, const QString &para, 
         r.Mensage = QStringLiteral("Falha ao iniciar o envio de email.");
         return r;
     }
-    UEmailUserControlLeitura leitura{MontarEmail(config, para, assunto, texto)};
+    UEmailUserControlLeitura leitura{MontarEmail(config, para, assunto, texto, anexos)};
     const QByteArray url = (config.Porta == 465 ? QByteArrayLiteral("smtps://") : QByteArrayLiteral("smtp://")) +
                            UEmailUserControlLinha(config.Servidor).toUtf8() + ':' + QByteArray::number(config.Porta);
     const QByteArray usuario = config.Usuario.toUtf8();
@@ -116,6 +136,11 @@ TReturnBoolean EnviarEmailSMTP(const TConfigEmail &config, const QString &para, 
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, config.VerificarCertificado ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, config.VerificarCertificado ? 2L : 0L);
+    const QByteArray ca = config.ArquivoCA.toLocal8Bit();
+    if (!ca.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    }
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(curl, CURLOPT_USERNAME, usuario.constData());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, senha.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, de.constData());

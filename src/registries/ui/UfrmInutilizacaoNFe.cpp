@@ -213,6 +213,10 @@ void TfrmInutilizacaoNFe::BtnInutilizarClick()
             ShowMessageBox(QString::fromUtf8(e.what()), windowTitle(), MsgFlags::Error);
             return;
         }
+        if (!emissor) {
+            ShowMessageBox(QStringLiteral("Nenhum emissor de NFe está configurado."), windowTitle(), MsgFlags::Error);
+            return;
+        }
         const int serie = m_aidfs->FieldByName(QStringLiteral("serie"))->AsString().trimmed().toInt();
         const TReturnBoolean r = emissor->InutilizarSequencia(CNPJSemPontuacao(Empresa.CNPJ), justificativa, modelo,
                                                               serie, int(inicio), int(fim));

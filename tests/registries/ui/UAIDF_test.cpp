@@ -45,6 +45,16 @@ public:
         chamadas.append({ACNPJ, AJustificativa, AModelo, ASerie, ANumeroInicial, ANumeroFinal});
         return resposta;
     }
+    // Nothing else is asked of the emitter here.
+    TReturnInteger CancelarNFe(const QString &) override { return {}; }
+    TReturnInteger CartaCorrecaoEletronica(int, const QString &) override { return {}; }
+    TReturnBoolean VerificarNFe() override { return {}; }
+    bool DuplicidadeNFe() override { return false; }
+    TReturnBoolean ConsultaServico() override { return {}; }
+
+protected:
+    TSituacaoNFe TransmitirNota(const TNotaNFe &, const QByteArray &, int, bool) override { return {}; }
+    TSituacaoNFe ConsultarSituacao(const QString &) override { return {}; }
 };
 
 class AIDFTest : public TelaBaseTeste

@@ -1,0 +1,70 @@
+#include "fiscal/ui/UDANFEImpressao.h"
+
+#include "core/Exception.h"
+#include "fiscal/UEmissorNFe.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStringList>
+
+namespace UDANFEImpressao {
+
+// "Caption|pattern|Caption|pattern" as the emitter gives it, in the dialog's form.
+QString Filtro(const QString &filtro)
+{
+    const QStringList partes = filtro.split(QLatin1Char('|'));
+    QStringList r;
+    for (qsizetype i = 0; i + 1 < partes.size(); i += 2) {
+        QString padrao = partes[i + 1];
+        padrao.replace(QLatin1Char(';'), QLatin1Char(' '));
+        r << partes[i].section(QLatin1Char('('), 0, 0).trimmed() + QStringLiteral(" (") + padrao + QLatin1Char(')');
+    }
+    return r.join(QStringLiteral(";;"));
+}
+
+} // namespace UDANFEImpressao
+
+void ImprimirPaginasDANFE(const TDocumentoDANFE &doc, const TDestinoDANFE &destino)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!destino.Impressora.isEmpty()) {
+        printer.setPrinterName(destino.Impressora);
+    }
+    printer.setDocName(QStringLiteral("DANFE"));
+    if (!destino.Previsualizar) {
+        PintarDANFE(doc, destino.Forma, printer);
+        return;
+    }
+    QPrintPreviewDialog dlg(&printer, QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("DANFEPreview"));
+    dlg.setWindowTitle(QStringLiteral("DANFE"));
+    QString erro;
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter *p) {
+        try {
+            PintarDANFE(doc, destino.Forma, *p);
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+    });
+    dlg.exec();
+    if (!erro.isEmpty()) {
+        throw Exception(erro);
+    }
+}
+
+void InstalarImpressaoDANFE()
+{
+    SetImpressaoPaginasDANFE(ImprimirPaginasDANFE);
+    TEmissorNFe::SetSelecionarArquivo([](const QString &titulo, const QString &extensao, const QString &filtro) {
+        QFileDialog dlg(QApplication::activeWindow(), titulo, QString(), UDANFEImpressao::Filtro(filtro));
+        dlg.setObjectName(QStringLiteral("dlgSelecionarXML"));
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setDefaultSuffix(QString(extensao).remove(QStringLiteral("*.")).remove(QLatin1Char('*')));
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
+            return QString();
+        }
+        return dlg.selectedFiles().first();
+    });
+}

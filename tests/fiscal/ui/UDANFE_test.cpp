@@ -1,0 +1,169 @@
+// The printed forms read back from their PDF with pdftotext, the NFC-e form's ESC/POS bytes on
+// a pseudo-terminal, and the emitter's choice of form by receipt-printer maker.
+#include "EmissorTeste.h"
+#include "MiniImpressoraGravadora.h"
+#include "../../devices/DispositivosFalsos.h"
+#include "core/Exception.h"
+#include "fiscal/UDANFE.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString TextoPDF(const QByteArray &pdf)
+{
+    QTemporaryDir d;
+    const QString arquivo = d.filePath(QStringLiteral("danfe.pdf"));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    f.write(pdf);
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TNotaNFe Autorizada(int modelo)
+{
+    TNotaNFe n = NotaTeste::Nota(modelo);
+    n.Protocolo = NotaTeste::Protocolo(n.Chave());
+    return n;
+}
+
+TEST(UDANFE, TheFormsCarryKeyItemsTotalsAndProtocol)
+{
+    struct Case
+    {
+        int modelo;
+        TDestinoDANFE::TForma forma;
+        bool cancelado;
+        QStringList esperados;
+    };
+    const Case cases[] = {
+        {55, TDestinoDANFE::TForma::A4, false,
+         {QStringLiteral("DANFE"), QStringLiteral("RAÇÃO CÃES 15KG"), QStringLiteral("Shampoo & Condicionador"),
+          QStringLiteral("399,80"), QStringLiteral("437,30"), QStringLiteral("135240000012345"),
+          QStringLiteral("PET SHOP AMIGO FIEL LTDA"), QStringLiteral("11.222.333/0001-81")}},
+        {55, TDestinoDANFE::TForma::A4, true, {QStringLiteral("CANCELADA")}},
+        {65, TDestinoDANFE::TForma::NFCe80mm, false,
+         {QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor"), QStringLiteral("RAÇÃO CÃES 15KG"),
+          QStringLiteral("Valor a Pagar R$"), QStringLiteral("437,30"), QStringLiteral("135240000012345"),
+          QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO")}},
+        {65, TDestinoDANFE::TForma::NFCe80mm, true, {QStringLiteral("NFC-e CANCELADA")}},
+    };
+    for (const Case &c : cases) {
+        const TNotaNFe nota = Autorizada(c.modelo);
+        const QString texto = TextoPDF(GerarPDFDANFE(TDocumentoDANFE{&nota, nullptr, c.cancelado}, c.forma));
+        EXPECT_TRUE(texto.simplified().contains(ChaveFormatadaDANFE(nota.Chave()))) << c.modelo << texto.toStdString();
+        for (const QString &e : c.esperados) {
+            EXPECT_TRUE(texto.contains(e)) << c.modelo << " " << e.toStdString() << "\n" << texto.toStdString();
+        }
+    }
+}
+
+TEST(UDANFE, TheCorrectionLetterPrintsItsText)
+{
+    const TNotaNFe nota = Autorizada(55);
+    const TEventoNFe cce = NotaTeste::Evento(TTipoEventoNFe::CCe, nota.Chave());
+    const QString texto = TextoPDF(GerarPDFDANFE(TDocumentoDANFE{&nota, &cce, false}, TDestinoDANFE::TForma::A4));
+    EXPECT_TRUE(texto.contains(QStringLiteral("CARTA DE CORREÇÃO ELETRÔNICA")));
+    EXPECT_TRUE(texto.simplified().contains(QStringLiteral("Correção do endereço de entrega: número 50")));
+    EXPECT_TRUE(texto.simplified().contains(ChaveFormatadaDANFE(nota.Chave())));
+}
+
+class DANFEEmissorTest : public EmissorFixture
+{
+protected:
+    TMiniImpressora *Mini() { return TConfigIni::GetInstance()->MiniImpressora(); }
+};
+
+TEST_F(DANFEEmissorTest, TheNFCeFormGoesToTheReceiptPrinterAsEscPos)
+{
+    REQUIRE_TEST_DB();
+    // An Epson printer that answers its status request as ready.
+    TImpressoraPty pty(DispositivosFalsos::B({0x10, 0x04, 1}), DispositivosFalsos::B({0x12}));
+    ASSERT_TRUE(pty.Valida());
+    Mini()->SetFabricante(4);
+    Mini()->SetPorta(pty.Caminho());
+    EmissorTeste *e = Emissor(toNFCe);
+    e->GetACBrNFe()->NotasFiscais = {Autorizada(65)};
+    e->Imprimir();
+    const QByteArray bytes = pty.Encerrar();
+    EXPECT_TRUE(bytes.contains("\x1b@")) << bytes.left(20).toHex().toStdString();
+    EXPECT_TRUE(bytes.contains("Valor a Pagar R$"));
+    EXPECT_TRUE(bytes.contains(ChaveFormatadaDANFE(e->GetACBrNFe()->NotasFiscais.first().Chave()).toLatin1()));
+    EXPECT_TRUE(bytes.contains("\x1d(k")) << "QR code";
+    EXPECT_TRUE(bytes.contains("\x1dV")) << "cut";
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+}
+
+TEST_F(DANFEEmissorTest, MakersWithoutAFormPrintNothing)
+{
+    REQUIRE_TEST_DB();
+    for (TImpressoras fabricante : {TImpressoras::impDarumaDLL, TImpressoras::impNenhuma}) {
+        TImpressoraDeTeste impressora(fabricante);
+        Mini()->SetFabricante(int(fabricante));
+        EmissorTeste *e = Emissor(toNFCe);
+        e->GetACBrNFe()->NotasFiscais = {Autorizada(65)};
+        e->Imprimir();
+        e->ImprimirCancelado();
+        EXPECT_EQ(0, impressora->Criados) << int(fabricante);
+        EXPECT_TRUE(presenter->shown.isEmpty()) << int(fabricante);
+    }
+    EXPECT_EQ(TEmissorNFe::TFormaNFCe::Pagina, TEmissorNFe::FormaNFCe(6, TEmissorNFe::TFormaNFCe::Nenhuma));
+    EXPECT_EQ(TEmissorNFe::TFormaNFCe::Bobina, TEmissorNFe::FormaNFCe(9, TEmissorNFe::TFormaNFCe::Bobina));
+}
+
+TEST_F(DANFEEmissorTest, WithoutANoteTheCancelledFileDialogEndsSilently)
+{
+    REQUIRE_TEST_DB();
+    EmissorTeste *e = Emissor(toNFe);
+    int paginas = 0;
+    SetImpressaoPaginasDANFE([&paginas](const TDocumentoDANFE &, const TDestinoDANFE &) { ++paginas; });
+    QStringList titulos;
+    TEmissorNFe::SetSelecionarArquivo([&titulos](const QString &t, const QString &, const QString &) {
+        titulos << t;
+        return QString();
+    });
+    e->Imprimir();
+    EXPECT_EQ(0, paginas);
+    EXPECT_EQ(QStringList{QStringLiteral("Selecione a NFE")}, titulos);
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_EQ(QStringLiteral("O arquivo XML não foi encontrado.\rPor favor localize o arquivo manualmente."),
+              presenter->shown.first().text);
+
+    // With a note and a chosen event file the page form is printed.
+    presenter = &ScriptedPresenter::Install();
+    const TNotaNFe nota = Autorizada(55);
+    e->GetACBrNFe()->NotasFiscais = {nota};
+    TEventoNFe cce = NotaTeste::Evento(TTipoEventoNFe::CCe, nota.Chave());
+    const QString arquivo = Arquivo(QStringLiteral("cce.xml"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cce.Gravar());
+    f.close();
+    TEmissorNFe::SetSelecionarArquivo([&](const QString &t, const QString &, const QString &) {
+        titulos << t;
+        return arquivo;
+    });
+    e->ImprimirCCE();
+    EXPECT_EQ(1, paginas);
+    EXPECT_EQ(QStringLiteral("Selecione o Evento"), titulos.last());
+    // A printer failure is one message.
+    SetImpressaoPaginasDANFE([](const TDocumentoDANFE &, const TDestinoDANFE &) {
+        throw Exception(QStringLiteral("sem papel"));
+    });
+    e->Imprimir();
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_EQ(QStringLiteral("Erro ao imprimir, por favor verifique a impressora."),
+              presenter->shown.first().text);
+    SetImpressaoPaginasDANFE({});
+    TEmissorNFe::SetSelecionarArquivo({});
+}
+
+} // namespace
