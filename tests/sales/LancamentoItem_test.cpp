@@ -5,13 +5,18 @@
 // by the kilogram weighed on a fake scale on a pseudo-terminal.
 #include "../stock/EstoqueTeste.h"
 #include "BalancaFalsa.h"
+#include "BibliotecaTeste.h"
 #include "core/UConfig.h"
+#include "devices/UDPOS.h"
+#include "devices/UTEF.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoProduto.h"
 #include "sales/LancamentoItem.h"
 #include "sales/UBalanca.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -341,4 +346,93 @@ TEST_F(LancamentoItemTest, StockRuleAndTheScale)
     ASSERT_TRUE(r.Produto);
     EXPECT_EQ(r.Quantidade.toSql(), QStringLiteral("2"));
     b->Desconectar();
+}
+
+TEST_F(LancamentoItemTest, ManualEntryAddsWithItsSurchargeAndDiscount)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        qint64 produto;
+        const char *qtde;
+        const char *mensagem; // the refusal, or null
+        int itens;            // items added
+        const char *acrescimo;
+    };
+    const Case cases[] = {
+        {789, "2", nullptr, 1, "1.5"},
+        {789, "0", "Quantidade inválida.", 0, ""},
+        {791, "1", "Valor inválido.", 0, ""},
+        // A kit needs no quantity of its own (the lookup asks for the kits) and its components
+        // carry no surcharge.
+        {102, "1", nullptr, 2, "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.produto);
+        NovaVenda();
+        presenter->shown.clear();
+        std::unique_ptr<TProdutoDto> p = lanc->ConfigurarEstoque().GetSaida(QString::number(c.produto));
+        ASSERT_EQ(p->ID, c.produto);
+        p->Quantidade = Currency::fromSql(QString::fromLatin1(c.qtde));
+        const bool ok = lanc->AdicionarManual(*p, Currency::fromSql(QStringLiteral("1.5")), Currency(1));
+        EXPECT_EQ(ok, c.mensagem == nullptr);
+        EXPECT_EQ(presenter->lastText(), c.mensagem ? QString::fromUtf8(c.mensagem) : QString());
+        ASSERT_EQ(Itens().Count(), c.itens);
+        if (c.itens > 0) {
+            EXPECT_EQ(Itens().First()->VAcrescimo.toSql(), QString::fromLatin1(c.acrescimo));
+            EXPECT_EQ(modelo->rowCount(), c.itens);
+        }
+    }
+}
+
+TEST(LancamentoItemTef, PendingCardTransactionsAreEndedBeforeTheFileGoes)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("KELMORA_HOME", home.path().toUtf8());
+    ScriptedPresenter::Install();
+    BibliotecaTeste biblioteca(QStringLiteral(KELMORA_FAKE_DPOS));
+    const QString cupons = biblioteca.Arquivo(QStringLiteral("cupons"));
+    ASSERT_TRUE(QDir().mkpath(cupons));
+    qputenv("KELMORA_FAKE_DPOS_CENARIO", biblioteca.Arquivo(QStringLiteral("cenario.txt")).toUtf8());
+    qputenv("KELMORA_FAKE_DPOS_REGISTRO", biblioteca.Arquivo(QStringLiteral("registro.txt")).toUtf8());
+    biblioteca.Escrever(QStringLiteral("cenario.txt"),
+                        QStringLiteral("comprovante.texto=  VIA CLIENTE\\nCARTAO ****1234\\n\ncomprovante.arquivo=") +
+                            QDir(cupons).filePath(QStringLiteral("000123.001")) + QLatin1Char('\n'));
+    SetConfigFileName(home.filePath(QStringLiteral("ZUVO.cfg")));
+    TConfigIni::DeleteInstance();
+    TTEF *cfg = TConfigIni::GetInstance()->TEF();
+    cfg->SetBibliotecaDPOS(biblioteca.Caminho());
+    cfg->SetCaminhoCupom(cupons);
+    cfg->SetPDV(1);
+    {
+        TDPOS dpos;
+        // Nothing pending: the client is not called, the list and its file are emptied.
+        EncerrarTransacoesPendentes(dpos);
+        EXPECT_FALSE(biblioteca.Linhas(QStringLiteral("registro.txt")).contains(QStringLiteral("FinalizaTransacao")));
+
+        // An approved transaction a stopped close left unconfirmed.
+        TTransacao t;
+        t.NomeFormaPG = QStringLiteral("CARTAO CREDITO");
+        t.Tipo = ttCredito;
+        t.Valor = Currency(50);
+        t.TipoOperacao = toAV;
+        t.NumeroParcelas = 1;
+        ASSERT_TRUE(dpos.EfetuaTransacao(t));
+        ASSERT_EQ(dpos.GetTransacoesEfetuadas().Count(), 1);
+        const QString arquivo = dpos.GetTransacoesEfetuadas().ArquivoDeDados();
+        ASSERT_TRUE(QFile::exists(arquivo)) << arquivo.toStdString();
+        EncerrarTransacoesPendentes(dpos);
+        const QStringList chamadas = biblioteca.Linhas(QStringLiteral("registro.txt"));
+        EXPECT_TRUE(chamadas.contains(QStringLiteral("FinalizaTransacao")))
+            << chamadas.join(QLatin1Char(';')).toStdString();
+        for (const QString &l : chamadas) {
+            EXPECT_FALSE(l.startsWith(QStringLiteral("Confirma"))) << "nothing is confirmed: " << l.toStdString();
+        }
+        EXPECT_EQ(dpos.GetTransacoesEfetuadas().Count(), 0);
+        EXPECT_FALSE(QFile::exists(arquivo));
+    }
+    TConfigIni::DeleteInstance();
+    qunsetenv("KELMORA_FAKE_DPOS_CENARIO");
+    qunsetenv("KELMORA_FAKE_DPOS_REGISTRO");
 }

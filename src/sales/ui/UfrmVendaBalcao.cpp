@@ -216,6 +216,10 @@ TfrmVendaBalcao::~TfrmVendaBalcao()
 {
     fLanc.reset();
     fProduto.reset();
+    // The model reads the sale: it goes first.
+    grdItens->setModel(nullptr);
+    delete fModelo;
+    fModelo = nullptr;
 }
 
 TConexao &TfrmVendaBalcao::conexao() const
@@ -494,6 +498,10 @@ void TfrmVendaBalcao::criar()
     ValorTaxa = Currency();
     TipoComissao = TTipoComissao::Normal;
     BloquearCliente(true);
+    // Shown only for a stored sale opened with them.
+    for (TPanelVenda *p : {pnlSubTotal, pnlTaxa, pnlPgtoAntecipado}) {
+        p->setVisible(false);
+    }
     btnVendas->setVisible(true);
     btnTEF->setVisible(tefLigado());
     btnFinalizar->setEnabled(!TConfigIni::GetInstance()->BloquearFinalizacao());

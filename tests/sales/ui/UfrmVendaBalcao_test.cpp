@@ -13,8 +13,10 @@
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/ui/MainMenuEx.h"
 #include "core/ui/UMenuItemEx.h"
+#include "core/ui/UlstAuxiliar.h"
 #include "devices/Blo.ConfigSAT.h"
 #include "fiscal/uDtoVenda.h"
+#include "registries/uDtoPessoa.h"
 #include "sales/LancamentoItem.h"
 #include "sales/UBalanca.h"
 #include "sales/ui/UfrmVendaBalcao.h"
@@ -68,6 +70,11 @@ protected:
                  "INSERT INTO tabela_precos (idTabelaPreco, status, nome, descricao, comissaoVenda) VALUES "
                  "(1, 'A', 'ATACADO', 'PRECO ATACADO', 0)",
                  "REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA BALCAO')",
+                 "REPLACE INTO cidades (codCidade, cidade, uf) VALUES ('3550308', 'SAO PAULO', 'SP'), "
+                 "('3509502', 'CAMPINAS', 'SP'), ('2304400', 'FORTALEZA', 'CE')",
+                 "REPLACE INTO pessoas (idPessoa, razaoSocial, tpCliente, cpfCnpj, codCidade, bairro, logradouro, "
+                 "numero) VALUES (50, 'ANA CLIENTE', 'S', '12345678909', '3509502', 'CENTRO', 'RUA A', '10'), "
+                 "(51, 'FORNECEDOR X', 'N', '', NULL, '', '', '')",
                  "REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES (1, 'Maria', 'maria'), "
                  "(2, 'Joao', 'joao')",
              }) {
@@ -405,4 +412,59 @@ TEST_F(VendaBalcaoTest, PriceTablesPanelsAndCustomerFields)
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->btnTabPreco->isVisibleTo(f));
     Config(Cfg::InfoGeral_ModoVenda, "0");
+}
+
+TEST_F(VendaBalcaoTest, CustomerAndCitySearches)
+{
+    REQUIRE_TEST_DB();
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->pnlSubTotal->isVisibleTo(f));
+    QStringList titulos;
+    QString busca;
+    TfrmVendaBalcao::ExecutarBusca = [&](TlstAuxiliar &d) {
+        titulos << d.windowTitle();
+        d.edtConsulta->setText(busca);
+        d.Pesquisar(false);
+        return d.zrqAuxiliar->IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    // Only registered customers are listed: the supplier is not found.
+    busca = QStringLiteral("FORNECEDOR");
+    Entrar(f->edtLancamento, QStringLiteral("E"));
+    EXPECT_EQ(f->Venda()->GetDados()->Cliente ? f->Venda()->GetDados()->Cliente->Idpessoa() : 0, 0);
+    busca = QStringLiteral("ANA");
+    QTest::keyClick(f->edtLancamento, Qt::Key_F5);
+    EXPECT_EQ(titulos,
+              (QStringList{QStringLiteral("Lista auxiliar de Cliente"), QStringLiteral("Lista auxiliar de Cliente")}));
+    ASSERT_TRUE(f->Venda()->GetDados()->Cliente);
+    EXPECT_EQ(f->Venda()->GetDados()->Cliente->Idpessoa(), 50);
+    EXPECT_EQ(f->edtNome->text(), QStringLiteral("ANA CLIENTE"));
+    EXPECT_EQ(f->edtCpfCnpj->text(), QStringLiteral("12345678909"));
+    EXPECT_EQ(f->edtCidade->text(), QStringLiteral("CAMPINAS"));
+    EXPECT_EQ(f->edtUF->text(), QStringLiteral("SP"));
+    EXPECT_EQ(f->EdtBairro->text(), QStringLiteral("CENTRO"));
+    EXPECT_EQ(f->edtNumero->text(), QStringLiteral("10"));
+    EXPECT_TRUE(f->edtNome->isReadOnly()) << "a registered customer locks the fields";
+    // With a registered customer the first item leaves them locked.
+    Entrar(f->edtLancamento, QStringLiteral("1*789"));
+    EXPECT_TRUE(f->bVendaAberta);
+    EXPECT_TRUE(f->edtNome->isReadOnly());
+    EXPECT_FALSE(f->btnCidade->isEnabled());
+
+    // The city search lists the company's state only.
+    f->NovaVenda();
+    Entrar(f->edtLancamento, QStringLiteral("1*789"));
+    ASSERT_TRUE(f->btnCidade->isEnabled());
+    titulos.clear();
+    busca = QStringLiteral("FORTALEZA");
+    QTest::mouseClick(f->btnCidade, Qt::LeftButton);
+    EXPECT_TRUE(f->edtCidade->text().isEmpty());
+    busca = QStringLiteral("CAMPINAS");
+    QTest::mouseClick(f->btnCidade, Qt::LeftButton);
+    EXPECT_EQ(titulos.value(0), QStringLiteral("Lista auxiliar de Cidades"));
+    EXPECT_EQ(f->edtCidade->text(), QStringLiteral("CAMPINAS"));
+    EXPECT_EQ(f->edtUF->text(), QStringLiteral("SP"));
+    ASSERT_TRUE(f->Venda()->GetDados()->Cliente);
+    EXPECT_EQ(f->Venda()->GetDados()->Cliente->Codcidade, QStringLiteral("3509502"));
+    EXPECT_TRUE(f->EdtBairro->hasFocus());
 }
