@@ -63,6 +63,9 @@
 #include "stock/ui/UfrmGerarArquivos.h"
 #include "stock/ui/UrptEtiqueta.h"
 #include "stock/uTerminalConsulta.h"
+#include "core/UCatalogoConfig.h"
+#include "sales/uVenda.h"
+#include "sales/ui/UfrmVendaBalcao.h"
 
 #include <memory>
 
@@ -171,6 +174,16 @@ void RegistrarTelas(TMenuPrincipal &m)
           [&m](QWidget *pai) { return std::make_unique<TfrmBoletoCompetencia>(m.ConexaoAtual(), pai); });
     // Financeiro: the credit refund
     Modal(m, "DevolucaodeCredito1", [](QWidget *pai) { return std::make_unique<TfrmDevolucaoCredito>(pai); });
+
+    // Vendas: the counter sale, on a sale object of its own.
+    Tela<TfrmVendaBalcao>(m, "VendaBalcao1", [&m] {
+        auto tela = std::make_unique<TfrmVendaBalcao>();
+        tela->SetVenda(std::make_unique<TVenda>(&m.ConexaoAtual(), TModoVenda::VendaBalcao).release());
+        const int comissao = CfgInt(m.ConexaoAtual(), Cfg::InfoGeral_TipoComissao);
+        tela->TipoComissao = comissao >= 0 && comissao <= int(TTipoComissao::ParcelaUnica) ? TTipoComissao(comissao)
+                                                                                           : TTipoComissao::Normal;
+        return tela.release();
+    });
 
     // Manutenção
     Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1",

@@ -70,7 +70,9 @@ class TlstProtudos : public QWidget
     Q_OBJECT
 };
 
-class TfrmVendaBalcao : public QWidget
+// The counter sale exists: its stand-in has a name of its own, so that the two classes never meet
+// in one program.
+class TfrmVendaBalcaoFalsa : public QWidget
 {
     Q_OBJECT
 };
@@ -409,7 +411,7 @@ TEST_F(UMenuPrincipalTest, TheStockTransferAndServiceListsAreGuardedAndSetTheirM
 TEST_F(UMenuPrincipalTest, TheCounterSaleTakesF8AndF11AndGivesThemBack)
 {
     REQUIRE_TEST_DB();
-    Vincula<TfrmVendaBalcao>("VendaBalcao1");
+    Vincula<TfrmVendaBalcaoFalsa>("VendaBalcao1");
     Vincula<TlstContas>("ContasaReceber1");
     Admin();
     m->Atualizar();
@@ -417,7 +419,7 @@ TEST_F(UMenuPrincipalTest, TheCounterSaleTakesF8AndF11AndGivesThemBack)
     TMenuItemEx *receber = m->Item(QStringLiteral("ContasaReceber1"));
 
     m->Item(QStringLiteral("VendaBalcao1"))->trigger();
-    ASSERT_NE(nullptr, MDI.FindForm(QStringLiteral("TfrmVendaBalcao")));
+    ASSERT_NE(nullptr, MDI.FindForm(QStringLiteral("TfrmVendaBalcaoFalsa")));
     EXPECT_TRUE(rapida->shortcut().isEmpty());
     EXPECT_TRUE(receber->shortcut().isEmpty());
     EXPECT_EQ(QStringLiteral("F12"), m->Item(QStringLiteral("PesquisadeProdutos1"))->shortcut().toString());
@@ -430,9 +432,9 @@ TEST_F(UMenuPrincipalTest, TheCounterSaleTakesF8AndF11AndGivesThemBack)
     QTest::keyClick(&window, Qt::Key_F11);
     EXPECT_EQ(0, disparos.count());
 
-    MDI.FindForm(QStringLiteral("TfrmVendaBalcao"))->parentWidget()->close();
+    MDI.FindForm(QStringLiteral("TfrmVendaBalcaoFalsa"))->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_EQ(nullptr, MDI.FindForm(QStringLiteral("TfrmVendaBalcao")));
+    ASSERT_EQ(nullptr, MDI.FindForm(QStringLiteral("TfrmVendaBalcaoFalsa")));
     EXPECT_EQ(QStringLiteral("F8"), rapida->shortcut().toString());
     EXPECT_EQ(QStringLiteral("F11"), receber->shortcut().toString());
     window.activateWindow();

@@ -1,0 +1,208 @@
+// The counter-sale window ("Venda Balcão"): the code field with its commands and item forms, the
+// quantity field for a held product, the product, item and total panels, the items grid over the
+// sale's own item list, the customer and city searches, the price-table menu and the item cancel
+// under the supervisor's password. The close, parking, open sales and cancelling of a sale, and
+// the cash and card menus, are slots that the close and cash steps of the counter sale fill.
+#pragma once
+
+#include "core/Currency.h"
+#include "sales/uVenda.h"
+#include "shell/ui/UBaseForm.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QActionGroup;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class TBalancaACBr;
+class TConexao;
+class TConfigSATBlo;
+class TItensVendaModel;
+class TLancamentoItem;
+class TProdutoDto;
+class TlstAuxiliar;
+
+// The window's panels: a panel with two colours, a vertical gradient between them and rounded
+// corners (ellipses 20 x 20), each switched on by its own property.
+class TPanelVenda : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TPanelVenda(QWidget *parent = nullptr);
+
+    // Colours as stored numbers (blue, green and red bytes from the high one down).
+    int Color1() const { return fColor1; }
+    int Color2() const { return fColor2; }
+    void SetColor1(int c);
+    void SetColor2(int c);
+    bool Gradiente() const { return fGradiente; }
+    void SetGradiente(bool on);
+    bool Arrendondar() const { return fArrendondar; }
+    void SetArrendondar(bool on);
+    // Clips the panel to its rounded shape when Arrendondar is on.
+    void MakeRounded();
+
+    // The colour of pixel row `i` of a panel `h` rows high: each channel is Color1's plus the
+    // rounding up of i x (Color2's - Color1's) / h, kept to one byte.
+    static QColor CorLinha(int color1, int color2, int i, int h);
+    static QColor Cor(int c);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int fColor1 = 0;
+    int fColor2 = 0;
+    bool fGradiente = false;
+    bool fArrendondar = false;
+};
+
+// One two-line panel per row: the item number large on the left, the product on the first line,
+// quantity, unit price, surcharge, discount and total on the second; a cancelled row struck through.
+class TItensVendaDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TItensVendaDelegate(QTableView *grade);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QTableView *m_grade;
+};
+
+class TfrmVendaBalcao : public TBaseForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmVendaBalcao(QWidget *parent = nullptr);
+    ~TfrmVendaBalcao() override;
+
+    // The sale being entered, owned by the window from now on; set right after creation.
+    void SetVenda(TVenda *venda);
+    TVenda *Venda() const { return fVenda.get(); }
+
+    // What the openers set.
+    bool AutoFechar = false;
+    bool Delivery = false;
+    int IdEntregador = 0;
+    Currency PercentTaxa;
+    Currency ValorTaxa;
+    bool TaxaServico = false;
+    TTipoComissao TipoComissao = TTipoComissao::Normal;
+
+    TTipoEmissaoDocumento TipoEmissao = TTipoEmissaoDocumento::dNaoFiscal;
+    bool bMFE = false;
+    bool bVendaAberta = false;
+    TConfigSATBlo *Configuracoes = nullptr;
+    TBalancaACBr *BalancaACBr = nullptr;
+    // The product held while the quantity field waits for its quantity.
+    TProdutoDto *Produto() const { return fProduto.get(); }
+    TItensVendaModel *ItensVenda() const { return fModelo; }
+
+    // The search lists, shown modally unless a test answers them.
+    static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
+
+    // Operations the other steps of the counter sale call.
+    void LancarItem(const QString &texto);
+    void AtualizarTotais();
+    void AtualizarAviso();
+    bool IniciarVenda();
+    void LimparProduto();
+    void BloquearCliente(bool bloquear);
+    void ConfigurarEstoque();
+    int TabelaPrecoSelecionada(int padrao) const;
+    void EntradaManual();
+    void NovaVenda();
+
+    // Slots the close and cash steps fill: closing (F6), open sales (F4), parking (F11) and
+    // cancelling (F8) of a sale. Until then leaving a sale with items clears it unstored.
+    virtual void FinalizarVenda() {}
+    virtual void btnVendasClick() {}
+    virtual void btnGravarClick() {}
+    virtual void BtnCancelClick() {}
+    virtual void CancelarVendaAtual();
+
+    // The handlers, also run by the keys.
+    void edtLancamentoEnter();
+    void edtQtdeEnter();
+    void btnProdutosClick();
+    void btnClientesClick();
+    void btnCidadeClick();
+    void BtnCacelaItemClick();
+    void btnSairClick();
+    void AbrirMenu(QPushButton *botao, QMenu *menu);
+
+    QLineEdit *edtNome;
+    QLineEdit *edtCpfCnpj;
+    QLineEdit *edtCidade;
+    QLineEdit *edtUF;
+    QPushButton *btnCidade;
+    QLineEdit *EdtBairro;
+    QLineEdit *edtLogradouro;
+    QLineEdit *edtNumero;
+    QLabel *imgFundo;
+    QLineEdit *edtLancamento;
+    QLineEdit *edtQtde;
+    QLabel *lbValorUn;
+    QLabel *lbTotalItem;
+    QLabel *lbProduto;
+    QLabel *lblAviso;
+    QTableView *grdItens;
+    QLabel *LabelSubTotal;
+    QLabel *lbTaxaServico;
+    QLabel *LabelTaxaServico;
+    QLabel *labelPgtoAntecipado;
+    QLabel *LabelTotal;
+    TPanelVenda *pnlSubTotal;
+    TPanelVenda *pnlTaxa;
+    TPanelVenda *pnlPgtoAntecipado;
+    QPushButton *btnFinalizar;
+    QPushButton *BtnCacelaItem;
+    QPushButton *BtnCancel;
+    QPushButton *btnClientes;
+    QPushButton *btnProdutos;
+    QPushButton *btnVendas;
+    QPushButton *btnTabPreco;
+    QPushButton *btnFuncoesADM;
+    QPushButton *btnTEF;
+    QPushButton *btnGravar;
+    QPushButton *btnSair;
+    QMenu *pTabelaPreco;
+    QMenu *pFuncoesADM;
+    QMenu *pTef;
+
+protected:
+    bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
+    void FormShow() override;
+    void FormClose() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void montar();
+    void criar();
+    void CarregarTabelasPreco();
+    void acionar(QPushButton *b, void (TfrmVendaBalcao::*acao)());
+    void mostrarProduto(const QString &nome, const Currency &valorUn, const Currency &total);
+    bool tefLigado() const;
+    bool verificarCaixa(bool exibir) const;
+    TConexao &conexao() const;
+
+    std::unique_ptr<TVenda> fVenda;
+    TItensVendaModel *fModelo = nullptr;
+    std::unique_ptr<TLancamentoItem> fLanc;
+    std::unique_ptr<TProdutoDto> fProduto;
+    QPointer<QWidget> fEdtFocusControl;
+    QActionGroup *fTabelas = nullptr;
+    TConexao *fConexao = nullptr;
+};

@@ -1,0 +1,470 @@
+// The counter-sale window under offscreen on the program's start (the real migration, the data
+// module and the register controller): opened from the main menu under the three coupon-kind
+// settings with F8 and F11 borrowed and given back; a closed register and one opened by another
+// operator blocking entry; an internal code held for its quantity; the stock refusal; the item
+// cancel with an item not found and a cancelled row; the price-table menu; the customer fields;
+// and Esc on a sale with items.
+#include <QTimer>
+
+#include "../../stock/EstoqueTeste.h"
+#include "ProgramaCaixaTeste.h"
+#include "app/UTelas.h"
+#include "core/UCatalogoConfig.h"
+#include "core/ui/CategoryButtonsEx.h"
+#include "core/ui/MainMenuEx.h"
+#include "core/ui/UMenuItemEx.h"
+#include "core/ui/UlstAuxiliar.h"
+#include "devices/Blo.ConfigSAT.h"
+#include "fiscal/uDtoVenda.h"
+#include "registries/uDtoPessoa.h"
+#include "sales/LancamentoItem.h"
+#include "sales/UBalanca.h"
+#include "sales/ui/UfrmVendaBalcao.h"
+#include "shell/ui/UMenuPrincipal.h"
+#include "shell/ui/UfrmPermissoes.h"
+#include "stock/uEstoque.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+struct SufixoVendaBalcao
+{
+    static constexpr const char *Nome = "_vbal";
+};
+
+class VendaBalcaoTest : public TProgramaCaixaFixture<SufixoVendaBalcao>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TProgramaCaixaFixture::SetUpTestSuite();
+        if (!TestDb::Available() || !StartupOk) {
+            return;
+        }
+        for (const char *sql : {
+                 "INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo, tpFracionado, tpRestaurante, "
+                 "comissaoVenda) VALUES (10, 'REVENDA', 'P', '00', 'N', 'N', 0)",
+                 "INSERT INTO marcas (idMarca, descricao) VALUES (1, 'MARCA X')",
+                 "INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, nome, un, codBarras, status, tpManufatura, "
+                 "valVenda, valCompra) VALUES (789, 10, 1, 'RACAO 789', 'UN', '', 'A', 'T', 4, 2), "
+                 "(120, 10, 1, 'SHAMPOO', 'UN', '7891234567895', 'A', 'T', 1234.5, 9)",
+                 "UPDATE produtos_estoque SET estoque = 2 WHERE idProduto = 120",
+                 "UPDATE produtos_estoque SET estoque = 100 WHERE idProduto = 789",
+                 "INSERT INTO tabela_precos (idTabelaPreco, status, nome, descricao, comissaoVenda) VALUES "
+                 "(1, 'A', 'ATACADO', 'PRECO ATACADO', 0)",
+                 "REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA BALCAO')",
+                 "REPLACE INTO cidades (codCidade, cidade, uf) VALUES ('3550308', 'SAO PAULO', 'SP'), "
+                 "('3509502', 'CAMPINAS', 'SP'), ('2304400', 'FORTALEZA', 'CE')",
+                 "REPLACE INTO pessoas (idPessoa, razaoSocial, tpCliente, cpfCnpj, codCidade, bairro, logradouro, "
+                 "numero) VALUES (50, 'ANA CLIENTE', 'S', '12345678909', '3509502', 'CENTRO', 'RUA A', '10'), "
+                 "(51, 'FORNECEDOR X', 'N', '', NULL, '', '', '')",
+                 "REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES (1, 'Maria', 'maria'), "
+                 "(2, 'Joao', 'joao')",
+             }) {
+            Exec(QString::fromUtf8(sql));
+        }
+    }
+
+    static void Exec(const QString &sql)
+    {
+        QSqlQuery q(dm->ZConnection->Db());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        dm->ZConnection->Commit();
+    }
+    static void Config(const Cfg::TConfigEntry &chave, bool valor) { SetCfgBool(*dm->ZConnection, chave, valor, true); }
+    static void Config(const Cfg::TConfigEntry &chave, const char *valor)
+    {
+        SetCfgCode(*dm->ZConnection, chave, QString::fromLatin1(valor), true);
+    }
+
+    void SetUp() override
+    {
+        REQUIRE_TEST_DB();
+        ASSERT_TRUE(StartupOk);
+        presenter = &ScriptedPresenter::Install();
+        IdCaixaAtual = 1;
+        IdOperadorLogado = QStringLiteral("1");
+        Empresa.UF = QStringLiteral("SP");
+        Exec(QStringLiteral("DELETE FROM entrada_operadores"));
+        Config(Cfg::InfoGeral_ControleDoCaixa, false);
+        Config(Cfg::InfoGeral_BloquearEstoqueNegativo, true);
+        Config(Cfg::InfoGeral_idEstoquePadraoVenda, "1");
+        Config(Cfg::InfoGeral_idPrecoPadraoVenda, "0");
+        Config(Cfg::NFCe_ativado, false);
+        TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(0);
+        janela = std::make_unique<QMainWindow>();
+        area = new QMdiArea(janela.get());
+        janela->setCentralWidget(area);
+        janela->resize(1200, 800);
+        auto *barra = new TMainMenuEx(janela.get());
+        janela->setMenuBar(barra);
+        auto *botoes = new TCategoryButtonsEx(janela.get());
+        menu = std::make_unique<TMenuPrincipal>(janela.get(), barra, botoes);
+        menu->Conexao = dm->ZConnection;
+        menu->Direitos = [](const QString &) { return true; };
+        menu->Montar();
+        RegistrarTelas(*menu);
+        menu->AplicarDireitos();
+        SetEstoqueDialogos(std::make_unique<EstoqueTeste::DialogosRoteiro>());
+        janela->show();
+        QApplication::setActiveWindow(janela.get());
+        MDI.SetFormPai(janela.get());
+    }
+    void TearDown() override
+    {
+        if (!TestDb::Available() || !janela) {
+            return;
+        }
+        TfrmVendaBalcao::ExecutarBusca = nullptr;
+        for (QMdiSubWindow *sw : area->subWindowList()) {
+            sw->close();
+        }
+        Processar();
+        menu.reset();
+        janela.reset();
+        TfrmPermissoes::SetMenuPrincipal(nullptr);
+        SetEstoqueDialogos(nullptr);
+        TEstoque::DeleteInstance();
+        TBalancaACBr::DeleteInstance();
+        dm->ZConnection->Rollback();
+        IdOperadorLogado.clear();
+    }
+    static void Processar()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TfrmVendaBalcao *Abrir()
+    {
+        TMenuItemEx *item = menu->Item(QStringLiteral("VendaBalcao1"));
+        EXPECT_NE(item, nullptr);
+        EXPECT_TRUE(item && item->isEnabled());
+        if (!item) {
+            return nullptr;
+        }
+        item->trigger();
+        Processar();
+        auto *f = qobject_cast<TfrmVendaBalcao *>(MDI.FindForm(QStringLiteral("TfrmVendaBalcao")));
+        EXPECT_NE(f, nullptr) << presenter->lastText().toStdString();
+        return f;
+    }
+    // Typed into the code field (or another) and entered.
+    static void Entrar(QLineEdit *campo, const QString &texto)
+    {
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Backspace);
+        QTest::keyClicks(campo, texto);
+        QTest::keyClick(campo, Qt::Key_Return);
+    }
+    static int Sessao(int operador)
+    {
+        QSqlQuery q(dm->ZConnection->Db());
+        q.prepare(QStringLiteral("INSERT INTO entrada_operadores (idEntradaOperador, idCaixa, idOprAbertura, "
+                                 "dtHrEntrada) VALUES (getId('entrada_operadores'), 1, ?, NOW())"));
+        q.addBindValue(operador);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        dm->ZConnection->Commit();
+        return 0;
+    }
+    QStringList Textos() const
+    {
+        QStringList r;
+        for (const ShownMessage &m : presenter->shown) {
+            r << m.text;
+        }
+        return r;
+    }
+
+    ScriptedPresenter *presenter = nullptr;
+    std::unique_ptr<QMainWindow> janela;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<TMenuPrincipal> menu;
+};
+
+TEST_F(VendaBalcaoTest, OpensFromTheMenuUnderTheCouponKinds)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        int equipamento;
+        bool nfce;
+        const char *uf;
+        TTipoEmissaoDocumento tipo;
+        bool mfe;
+    };
+    const Case cases[] = {
+        {0, false, "SP", TTipoEmissaoDocumento::dNaoFiscal, false}, {1, false, "SP", TTipoEmissaoDocumento::CFe, false},
+        {1, false, "ce", TTipoEmissaoDocumento::CFe, true},         {2, false, "SP", TTipoEmissaoDocumento::CFe, true},
+        {2, true, "SP", TTipoEmissaoDocumento::NFCe, true},         {0, true, "SP", TTipoEmissaoDocumento::NFCe, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.equipamento * 10 + c.nfce);
+        TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(c.equipamento);
+        Config(Cfg::NFCe_ativado, c.nfce);
+        Empresa.UF = QString::fromLatin1(c.uf);
+        TfrmVendaBalcao *f = Abrir();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Venda Balcão"));
+        EXPECT_EQ(f->TipoEmissao, c.tipo);
+        EXPECT_EQ(f->bMFE, c.mfe);
+        ASSERT_NE(f->Venda(), nullptr);
+        EXPECT_EQ(f->Venda()->TipoVenda, TModoVenda::VendaBalcao);
+        for (const char *nome : {"edtNome", "edtCpfCnpj", "edtCidade", "edtUF", "EdtBairro", "edtLogradouro",
+                                 "edtNumero", "edtLancamento", "edtQtde"}) {
+            EXPECT_NE(f->findChild<QLineEdit *>(QString::fromLatin1(nome)), nullptr) << nome;
+        }
+        for (const char *nome :
+             {"btnFinalizar", "BtnCacelaItem", "BtnCancel", "btnClientes", "btnProdutos", "btnVendas", "btnTabPreco",
+              "btnFuncoesADM", "btnTEF", "btnGravar", "btnSair", "btnCidade"}) {
+            EXPECT_NE(f->findChild<QPushButton *>(QString::fromLatin1(nome)), nullptr) << nome;
+        }
+        for (const char *nome : {"lbValorUn", "lbTotalItem", "lbProduto", "lblAviso", "LabelSubTotal",
+                                 "LabelTaxaServico", "labelPgtoAntecipado", "LabelTotal"}) {
+            EXPECT_NE(f->findChild<QLabel *>(QString::fromLatin1(nome)), nullptr) << nome;
+        }
+        EXPECT_FALSE(f->btnTEF->isVisibleTo(f)) << "no TEF client";
+        EXPECT_TRUE(f->btnVendas->isVisibleTo(f));
+        EXPECT_EQ(f->lblAviso->text(), QStringLiteral("CAIXA ABERTO"));
+        EXPECT_TRUE(f->edtNome->isReadOnly()) << "customer fields locked";
+        // The menu's F8 and F11 belong to the window while it is open.
+        EXPECT_TRUE(menu->Item(QStringLiteral("CriacaoRapidadeProcessos1"))->shortcut().isEmpty());
+        EXPECT_TRUE(menu->Item(QStringLiteral("ContasaReceber1"))->shortcut().isEmpty());
+        // Without items, Esc closes at once.
+        QTest::keyClick(f->edtLancamento, Qt::Key_Escape);
+        Processar();
+        EXPECT_FALSE(MDI.FindForm(QStringLiteral("TfrmVendaBalcao")));
+        EXPECT_EQ(menu->Item(QStringLiteral("CriacaoRapidadeProcessos1"))->shortcut(), QKeySequence(Qt::Key_F8));
+        EXPECT_EQ(menu->Item(QStringLiteral("ContasaReceber1"))->shortcut(), QKeySequence(Qt::Key_F11));
+        EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    }
+}
+
+TEST_F(VendaBalcaoTest, ARegisterNotOpenForTheOperatorBlocksEntry)
+{
+    REQUIRE_TEST_DB();
+    Config(Cfg::InfoGeral_ControleDoCaixa, true);
+    struct Case
+    {
+        int operador; // who opened the register; 0 nobody
+        const char *mensagem;
+    };
+    const Case cases[] = {
+        {0, "O Caixa \"1 - CAIXA BALCAO\" está fechado, por favor execute a abertura do caixa."},
+        {2, "O Caixa \"1 - CAIXA BALCAO\" está aberto para operador \""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.operador);
+        Exec(QStringLiteral("DELETE FROM entrada_operadores"));
+        if (c.operador) {
+            Sessao(c.operador);
+        }
+        TfrmVendaBalcao *f = Abrir();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->lblAviso->text(), QStringLiteral("CAIXA FECHADO"));
+        presenter->shown.clear();
+        Entrar(f->edtLancamento, QStringLiteral("3*789"));
+        EXPECT_TRUE(presenter->lastText().startsWith(QString::fromUtf8(c.mensagem)))
+            << presenter->lastText().toStdString();
+        EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+        EXPECT_FALSE(f->bVendaAberta);
+        f->Fechar();
+        Processar();
+    }
+    // Open for this operator: an internal code waits for its quantity, then goes in.
+    Exec(QStringLiteral("DELETE FROM entrada_operadores"));
+    Sessao(1);
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->lblAviso->text(), QStringLiteral("CAIXA ABERTO"));
+    Entrar(f->edtLancamento, QStringLiteral("789"));
+    ASSERT_NE(f->Produto(), nullptr);
+    EXPECT_EQ(f->edtLancamento->text(), QStringLiteral("789"));
+    EXPECT_EQ(f->edtQtde->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->lbProduto->text(), QStringLiteral("RACAO 789"));
+    EXPECT_EQ(f->lbValorUn->text(), QStringLiteral("4,00"));
+    EXPECT_TRUE(f->edtQtde->hasFocus());
+    Entrar(f->edtQtde, QStringLiteral("2,5"));
+    EXPECT_EQ(f->Produto(), nullptr);
+    ASSERT_EQ(f->ItensVenda()->rowCount(), 1);
+    EXPECT_EQ(f->ItensVenda()->index(0, TItensVendaModel::colQtde).data().toString(), QStringLiteral("2,500"));
+    EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("10,00"));
+    EXPECT_EQ(f->lblAviso->text(), QStringLiteral("VENDA"));
+    EXPECT_TRUE(f->bVendaAberta);
+    EXPECT_FALSE(f->edtNome->isReadOnly()) << "customer fields open with the sale";
+    EXPECT_TRUE(f->edtLancamento->hasFocus());
+    EXPECT_TRUE(f->edtLancamento->text().isEmpty());
+}
+
+TEST_F(VendaBalcaoTest, StockRefusalCancelItemAndEscWithItems)
+{
+    REQUIRE_TEST_DB();
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    // Shampoo has 2 in stock.
+    Entrar(f->edtLancamento, QStringLiteral("3*120"));
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Só existem 2,000 unidades disponíveis.")});
+    EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Venda Balcão"));
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    presenter->shown.clear();
+    // The code field drops what it does not take and shows capitals.
+    f->edtLancamento->setFocus();
+    QTest::keyClicks(f->edtLancamento, QStringLiteral("1-x.*a"));
+    EXPECT_EQ(f->edtLancamento->text(), QStringLiteral("1*A"));
+    // A GTIN goes in at once; two shampoos at 1.234,50.
+    Entrar(f->edtLancamento, QStringLiteral("2*7891234567895"));
+    Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    ASSERT_EQ(f->ItensVenda()->rowCount(), 2);
+    EXPECT_EQ(f->LabelSubTotal->text(), QStringLiteral("2.477,00"));
+    EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("2.477,00"));
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+
+    // F7: no discount password set, so nothing is asked; item 5 is not there, item 1 is.
+    presenter->inputs = {QStringLiteral("x"), QStringLiteral("5")};
+    QTest::keyClick(f->edtLancamento, Qt::Key_F7);
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("O item 005 não foi encontrado"));
+    EXPECT_EQ(presenter->shown.value(0).text, QStringLiteral("Digite o numero do Item"));
+    EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Cancelar Item"));
+    presenter->inputs = {QStringLiteral("1")};
+    Entrar(f->edtLancamento, QStringLiteral("I"));
+    EXPECT_TRUE(f->ItensVenda()->index(0, TItensVendaModel::colCancelado).data().toBool());
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 2);
+    EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("8,00"));
+
+    // The command letters act only as the whole text: "A1" is a code, not found.
+    presenter->shown.clear();
+    Entrar(f->edtLancamento, QStringLiteral("A1"));
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 2);
+
+    // Esc on a sale with items: No keeps it, Yes clears the unstored sale and closes.
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::No};
+    QTest::keyClick(f->edtLancamento, Qt::Key_Escape);
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Deseja Cancelar a Operação"));
+    ASSERT_TRUE(MDI.FindForm(QStringLiteral("TfrmVendaBalcao")));
+    presenter->answers = {MsgResult::Yes};
+    QTest::keyClick(f->edtLancamento, Qt::Key_Escape);
+    Processar();
+    EXPECT_FALSE(MDI.FindForm(QStringLiteral("TfrmVendaBalcao")));
+    QSqlQuery q(dm->ZConnection->Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM vendas")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0) << "nothing of the sale was stored";
+}
+
+TEST_F(VendaBalcaoTest, PriceTablesPanelsAndCustomerFields)
+{
+    REQUIRE_TEST_DB();
+    Config(Cfg::InfoGeral_idPrecoPadraoVenda, "T");
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    QStringList entradas;
+    for (QAction *a : f->pTabelaPreco->actions()) {
+        entradas << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
+    }
+    EXPECT_EQ(entradas,
+              (QStringList{QStringLiteral("Padrão [0]"), QStringLiteral("ATACADO [1]"), QStringLiteral("Todos [T]*")}));
+    EXPECT_EQ(f->TabelaPrecoSelecionada(-2), -2);
+    f->pTabelaPreco->actions().at(1)->trigger();
+    EXPECT_EQ(f->TabelaPrecoSelecionada(-2), 1);
+
+    // The gradient's rows: blue (12279812) to dark blue (6562560) over 10 rows.
+    struct Linha
+    {
+        int i;
+        int r, g, b;
+    };
+    const Linha linhas[] = {{0, 4, 96, 187}, {1, 4, 90, 179}, {5, 2, 66, 144}, {9, 1, 42, 109}, {10, 0, 35, 100}};
+    for (const Linha &l : linhas) {
+        EXPECT_EQ(TPanelVenda::CorLinha(12279812, 6562560, l.i, 10), QColor(l.r, l.g, l.b)) << l.i;
+    }
+
+    // The CPF/CNPJ field takes digits, the comma and the letters of an alphanumeric CNPJ.
+    Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    ASSERT_FALSE(f->edtCpfCnpj->isReadOnly());
+    f->edtCpfCnpj->setFocus();
+    QTest::keyClicks(f->edtCpfCnpj, QStringLiteral("12.ab/C3-4"));
+    EXPECT_EQ(f->edtCpfCnpj->text(), QStringLiteral("12ABC34"));
+
+    // Mode 2 hides the price tables.
+    f->Fechar();
+    Processar();
+    Config(Cfg::InfoGeral_ModoVenda, "2");
+    f = Abrir();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->btnTabPreco->isVisibleTo(f));
+    Config(Cfg::InfoGeral_ModoVenda, "0");
+}
+
+TEST_F(VendaBalcaoTest, CustomerAndCitySearches)
+{
+    REQUIRE_TEST_DB();
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->pnlSubTotal->isVisibleTo(f));
+    QStringList titulos;
+    QString busca;
+    TfrmVendaBalcao::ExecutarBusca = [&](TlstAuxiliar &d) {
+        titulos << d.windowTitle();
+        d.edtConsulta->setText(busca);
+        d.Pesquisar(false);
+        return d.zrqAuxiliar->IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    // Only registered customers are listed: the supplier is not found.
+    busca = QStringLiteral("FORNECEDOR");
+    Entrar(f->edtLancamento, QStringLiteral("E"));
+    EXPECT_EQ(f->Venda()->GetDados()->Cliente ? f->Venda()->GetDados()->Cliente->Idpessoa() : 0, 0);
+    busca = QStringLiteral("ANA");
+    QTest::keyClick(f->edtLancamento, Qt::Key_F5);
+    EXPECT_EQ(titulos,
+              (QStringList{QStringLiteral("Lista auxiliar de Cliente"), QStringLiteral("Lista auxiliar de Cliente")}));
+    ASSERT_TRUE(f->Venda()->GetDados()->Cliente);
+    EXPECT_EQ(f->Venda()->GetDados()->Cliente->Idpessoa(), 50);
+    EXPECT_EQ(f->edtNome->text(), QStringLiteral("ANA CLIENTE"));
+    EXPECT_EQ(f->edtCpfCnpj->text(), QStringLiteral("12345678909"));
+    EXPECT_EQ(f->edtCidade->text(), QStringLiteral("CAMPINAS"));
+    EXPECT_EQ(f->edtUF->text(), QStringLiteral("SP"));
+    EXPECT_EQ(f->EdtBairro->text(), QStringLiteral("CENTRO"));
+    EXPECT_EQ(f->edtNumero->text(), QStringLiteral("10"));
+    EXPECT_TRUE(f->edtNome->isReadOnly()) << "a registered customer locks the fields";
+    // With a registered customer the first item leaves them locked.
+    Entrar(f->edtLancamento, QStringLiteral("1*789"));
+    EXPECT_TRUE(f->bVendaAberta);
+    EXPECT_TRUE(f->edtNome->isReadOnly());
+    EXPECT_FALSE(f->btnCidade->isEnabled());
+
+    // The city search lists the company's state only.
+    f->NovaVenda();
+    Entrar(f->edtLancamento, QStringLiteral("1*789"));
+    ASSERT_TRUE(f->btnCidade->isEnabled());
+    titulos.clear();
+    busca = QStringLiteral("FORTALEZA");
+    QTest::mouseClick(f->btnCidade, Qt::LeftButton);
+    EXPECT_TRUE(f->edtCidade->text().isEmpty());
+    busca = QStringLiteral("CAMPINAS");
+    QTest::mouseClick(f->btnCidade, Qt::LeftButton);
+    EXPECT_EQ(titulos.value(0), QStringLiteral("Lista auxiliar de Cidades"));
+    EXPECT_EQ(f->edtCidade->text(), QStringLiteral("CAMPINAS"));
+    EXPECT_EQ(f->edtUF->text(), QStringLiteral("SP"));
+    ASSERT_TRUE(f->Venda()->GetDados()->Cliente);
+    EXPECT_EQ(f->Venda()->GetDados()->Cliente->Codcidade, QStringLiteral("3509502"));
+    EXPECT_TRUE(f->EdtBairro->hasFocus());
+}
