@@ -208,8 +208,10 @@ TEST_F(PontuacaoBloTest, TwoWorkstationsCreditingOneSaleLeaveOneRow)
     bool esperando = false;
     while (!terminou && !esperando) {
         QSqlQuery q(outra);
-        esperando = q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
-                                          "WHERE trx_state = 'LOCK WAIT'")) &&
+        // The server lists the statement while it waits for the lock: it cannot end before.
+        esperando = q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                          "WHERE INFO LIKE 'SELECT idVenda FROM vendas%FOR UPDATE' "
+                                          "AND ID <> CONNECTION_ID()")) &&
                     q.next() && q.value(0).toInt() > 0;
         QThread::msleep(20);
     }
