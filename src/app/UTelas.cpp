@@ -2,12 +2,16 @@
 
 #include "core/ui/UMDI.h"
 #include "database/ui/UfrmBackup.h"
+#include "registries/ui/UAIDF.h"
+#include "registries/ui/UCFOP.h"
+#include "registries/ui/UNCM.h"
 #include "registries/ui/UCatalogos.h"
 #include "registries/ui/UCategorias.h"
 #include "registries/ui/UClassificacao.h"
 #include "registries/ui/UMaquinetaPOS.h"
 #include "registries/ui/UMarcas.h"
 #include "registries/ui/UNaturezaOperacao.h"
+#include "registries/ui/UTipoPg.h"
 #include "database/ui/UfrmRestore.h"
 #include "shell/UUserControl.h"
 #include "shell/ui/UfrmConfiguracoes.h"
@@ -17,11 +21,14 @@
 #include "shell/ui/UfrmTrocaSenha.h"
 #include "shell/ui/UfrmUsuarios.h"
 #include "devices/ui/UTelasCaixa.h"
+#include "devices/ui/UfrmEnviaVFPe.h"
 #include "devices/ui/UrptFechamentoCaixa.h"
 #include "finance/ui/UDescriminacao.h"
 #include "finance/ui/UfrmGeracaoHonorarios.h"
 #include "finance/ui/UfrmGerarComissao.h"
 #include "finance/ui/UfrmGerarMensalidade.h"
+#include "finance/ui/UfrmBoletoCompetencia.h"
+#include "finance/ui/UfrmRetornoBancario.h"
 #include "finance/ui/UfrmRenegociacao.h"
 #include "finance/ui/uFrmDevolucaoCredito.h"
 #include "petshop/ui/uFrmAniversariantes.h"
@@ -37,10 +44,17 @@
 #include "stock/ui/UfrmAjuste.h"
 #include "stock/ui/UfrmAvaria.h"
 #include "stock/ui/UrptRomaneioEstoque.h"
+#include "stock/ui/UfrmMovimentacaoProduto.h"
+#include "stock/ui/UrptCurvaAbcEstoque.h"
+#include "stock/ui/UrptEntradaSaidaProdutos.h"
+#include "stock/ui/UrptEstoquePorLocal.h"
 #include "stock/ui/UTabelaPrecos.h"
 #include "stock/ui/USetores.h"
 #include "stock/ui/USolicitacao.h"
 #include "stock/ui/UfrmSocilitacaoAutorizacao.h"
+#include "stock/ui/UfrmGerarArquivos.h"
+#include "stock/ui/UrptEtiqueta.h"
+#include "stock/uTerminalConsulta.h"
 
 #include <memory>
 
@@ -64,6 +78,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstClassificacao>(m, "Classificacoes1");
     Tela<TlstCategorias>(m, "Categorias1");
     Tela<TlstMarcas>(m, "Marcas1");
+    Tela<TlstTipoPg>(m, "TiposdePG1");
+    Tela<TlstCFOP>(m, "CFOPs1");
+    Tela<TlstNCM>(m, "NCMs1");
     RegistrarDireitosPessoas();
     RegistrarDireitosProdutos();
     RegistrarDireitosOperadores();
@@ -93,6 +110,12 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstEstoques>(m, "LocaisdeEstocagem1");
     Tela<TfrmAjuste>(m, "Ajuste1");
     Tela<TfrmAvaria>(m, "PerdaseDanos1");
+    Tela<TfrmMovimentacaoProduto>(m, "MovimentacaodosProdutos1");
+    Tela<TrptEstoquePorLocal>(m, "Estoqueporlocal1");
+    Tela<TrptHistoricoTransferencia>(m, "Historicodetransferencia1");
+    Tela<TrptEntradaSaidaProdutos>(m, "EntradaeSaidadeProdutos1");
+    Tela<TrptPrecosPorProduto>(m, "PrecosporProduto1");
+    Tela<TrptCurvaAbcEstoque>(m, "CurvaABCdoestoque1");
     // The packing list of the stock screens' own movements, until the movement screens' report
     // takes its place.
     SetImprimirRomaneio([&m](qint64 id, const QString &modo) {
@@ -101,6 +124,7 @@ void RegistrarTelas(TMenuPrincipal &m)
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
+    Tela<TlstAIDF>(m, "AIDFs1");
     // Estoque
     RegistrarDireitosTabelaPrecos();
     Tela<TlstTabelaPrecos>(m, "TabeladePrecos1");
@@ -112,6 +136,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Caixa
     RegistrarTelasCaixa();
     Tela<TrptFechamentoCaixa>(m, "FechamentodoCaixa1");
+    // The card payments of stand-alone machines reported to the fiscal payment validator.
+    Modal(m, "TransmitirVFPe1", [&m](QWidget *pai) { return std::make_unique<TfrmEnviaVFPe>(m.ConexaoAtual(), pai); });
 
     // Financeiro: the jobs; the itemised lines open from the accounts list.
     RegistrarDireitosDescriminacao();
@@ -119,6 +145,10 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TfrmRenegociacao>(m, "Renegociacao1");
     Modal(m, "GeracaodeHonorarios1", [](QWidget *pai) { return std::make_unique<TfrmGeracaoContasContrato>(pai); });
     Modal(m, "GerarMensalidade1", [](QWidget *pai) { return std::make_unique<TfrmGeracaoMensalidade>(pai); });
+    // Financeiro: the bank return and the boletos of a competence month
+    Tela<TfrmRetornoBancario>(m, "Baixaporretornobancario1");
+    Modal(m, "BoletosCompetencia1",
+          [&m](QWidget *pai) { return std::make_unique<TfrmBoletoCompetencia>(m.ConexaoAtual(), pai); });
     // Financeiro: the credit refund
     Modal(m, "DevolucaodeCredito1", [](QWidget *pai) { return std::make_unique<TfrmDevolucaoCredito>(pai); });
 
@@ -132,6 +162,12 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TfrmRestore>(m, "Restore1", [&m] { return new TfrmRestore(&m.ConexaoAtual()); });
     Modal(m, "Sobre1", [](QWidget *pai) { return std::make_unique<TfrmSobre>(pai); });
 
-    // The price-check terminal file, once its writer exists:
-    // m.GravarTerminalGertec = [](TConexao &c, const QString &pasta) { ... TTerminalGertec(c).Salvar(pasta, r) ... };
+    // Estoque: labels, the scales' load file and the price-check terminal file.
+    Tela<TrptEtiqueta>(m, "Etiquetas1");
+    Modal(m, "Geracaodearquivos1", [](QWidget *pai) { return std::make_unique<TfrmGerarArquivos>(pai); });
+    m.GravarTerminalGertec = [](TConexao &c, const QString &pasta) {
+        TReturnBoolean r;
+        TTerminalGertec(c).Salvar(pasta, r);
+        return r;
+    };
 }

@@ -168,6 +168,21 @@ void TConexao::Rollback()
     endTransaction(QStringLiteral("ROLLBACK"));
 }
 
+void TConexao::Savepoint(const QString &name)
+{
+    endTransaction(QStringLiteral("SAVEPOINT ") + name);
+}
+
+void TConexao::RollbackToSavepoint(const QString &name)
+{
+    endTransaction(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+}
+
+void TConexao::ReleaseSavepoint(const QString &name)
+{
+    endTransaction(QStringLiteral("RELEASE SAVEPOINT ") + name);
+}
+
 bool TConexao::Ping()
 {
     QSqlDatabase db = Db();

@@ -36,6 +36,12 @@ public:
     // Raise Exception when the server refuses.
     void Commit();
     void Rollback();
+    // A named mark inside the open transaction, going back to it (what followed is undone, what
+    // came before stays pending) and its release; `name` is a fixed identifier of the caller.
+    // Raise Exception when the server refuses (a mark lost with its transaction, say).
+    void Savepoint(const QString &name);
+    void RollbackToSavepoint(const QString &name);
+    void ReleaseSavepoint(const QString &name);
 
     // False when the connection was never opened or the server does not answer.
     bool Ping();

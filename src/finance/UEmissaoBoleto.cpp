@@ -139,6 +139,11 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
         }
         sql += QStringLiteral("WHERE c.idConta IN (%1) ORDER BY c.idConta, p.razaoSocial")
                    .arg(UEmissaoBoleto_Marcas(valores.size()));
+    } else if (Selecao == sCompetencia) {
+        // The marker of the monthly charges anywhere in the history, the month bound as a value.
+        sql += QStringLiteral("WHERE INSTR(COALESCE(c.historico, ''), CONCAT('COMPETENCIA: ', ?)) > 0 "
+                              "AND c.status = 'A' ORDER BY p.razaoSocial, c.idConta");
+        valores << MesCompetencia;
     } else {
         sql += QStringLiteral("WHERE c.tpOrigem = ? AND COALESCE(c.status, '') <> 'C' AND c.idOrigem IN "
                               "(SELECT m.idMovimentacao FROM movimentacao m WHERE m.idVenda = ?) ORDER BY c.idConta");
@@ -152,14 +157,20 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
     while (q.next()) {
         const qint64 id = q.value(QStringLiteral("idConta")).toLongLong();
         const QString cpfCnpj = UEmissaoBoleto_Texto(q, "cpfCnpj");
+        const QString razao = UEmissaoBoleto_Texto(q, "razaoSocial");
+        const QString nomeSacado =
+            Selecao == sUnico ? razao : UEmissaoBoleto_Texto(q, "idPessoa") + QLatin1Char('-') + razao;
         TTituloBoleto t;
         if (IsValidCNPJ(cpfCnpj)) {
             t.Sacado.Juridica = true;
         } else if (IsValidCPF(cpfCnpj)) {
             t.Sacado.Juridica = false;
         } else {
-            ShowMessageBox(QStringLiteral("O boleto não pode ser gerado pois CPF/CNPJ do Sacado é inválido."), Caption,
-                           MsgFlags::Information);
+            ShowMessageBox(Selecao == sCompetencia
+                               ? QStringLiteral("O boleto não pode ser gerado, o CPF/CNPJ do cliente %1 é inválido.")
+                                     .arg(nomeSacado)
+                               : QStringLiteral("O boleto não pode ser gerado pois CPF/CNPJ do Sacado é inválido."),
+                           Caption, MsgFlags::Information);
             return false;
         }
         t.EspecieDoc = QStringLiteral("DM");
@@ -191,9 +202,7 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
         if (Selecao == sCarne && !IdOrigem.isEmpty()) {
             t.Mensagem << QStringLiteral(" Venda: ") + IdOrigem;
         }
-        const QString razao = UEmissaoBoleto_Texto(q, "razaoSocial");
-        t.Sacado.NomeSacado =
-            Selecao == sCarne ? UEmissaoBoleto_Texto(q, "idPessoa") + QLatin1Char('-') + razao : razao;
+        t.Sacado.NomeSacado = nomeSacado;
         t.Sacado.CNPJCPF = cpfCnpj;
         t.Sacado.UF = UEmissaoBoleto_Texto(q, "uf");
         t.Sacado.Cidade = UEmissaoBoleto_Texto(q, "cidade");
@@ -204,7 +213,7 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
         titulos << t;
         ids << id;
     }
-    if (Selecao == sUnico && !ids.isEmpty()) {
+    if (Selecao != sCarne && !ids.isEmpty()) {
         // The itemised lines of every title in one statement, each account's in the order read.
         QVariantList chaves;
         for (const qint64 id : ids) {
@@ -250,6 +259,10 @@ bool TEmissaoBoleto::Executar()
     if (!okId || !caixa.next()) {
         ShowMessageBox(QStringLiteral("O boleto não pode ser gerado pois nenhum banco foi informado."), Caption,
                        MsgFlags::Information);
+        return false;
+    }
+    if (Selecao == sCompetencia && MesCompetencia.trimmed().isEmpty()) {
+        ShowMessageBox(QStringLiteral("Selecione o Mês de Competência!"), Caption, MsgFlags::Information);
         return false;
     }
     IdCaixa = idCaixa;

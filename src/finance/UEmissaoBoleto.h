@@ -16,8 +16,9 @@ class TConexao;
 class TEmissaoBoleto
 {
 public:
-    // Which accounts: those of `IDs`, or a sale's receivables (`TipoOrigem`, `IdOrigem`).
-    enum TSelecao { sUnico, sCarne };
+    // Which accounts: those of `IDs`, a sale's receivables (`TipoOrigem`, `IdOrigem`), or the
+    // open accounts of a competence month (`MesCompetencia`).
+    enum TSelecao { sUnico, sCarne, sCompetencia };
 
     explicit TEmissaoBoleto(TConexao &conexao);
     ~TEmissaoBoleto();
@@ -36,6 +37,8 @@ public:
     QString IDs;
     QString TipoOrigem;
     QString IdOrigem;
+    // "MM/YYYY"; empty: no month chosen.
+    QString MesCompetencia;
     // Prints the titles (the printed form); none: nothing is printed.
     std::function<void(const TEmissaoBoleto &)> Imprimir;
     // The moment of the issue (tests fix it); none: now.

@@ -2,6 +2,7 @@
 // a label opened by "N" (clear the image buffer) and printed by "P"; positions, bar widths
 // and bar heights in dots, so millimetres are turned into dots by the resolution. Texts and
 // barcode data go in double quotes, inside which a quote and a backslash are escaped.
+// EPL2 is the command set PPLB follows: the same class writes both, each under its own name.
 #include "stock/UImpressoraEtiqueta.h"
 
 #include "core/Exception.h"
@@ -44,6 +45,8 @@ QByteArray UEtqPplb_N(int v)
 class TEtqPplb : public TEtqLinguagem
 {
 public:
+    explicit TEtqPplb(const char *nome) : m_nome(nome) {}
+
     QByteArray Inicio(const TEtqConfig &cfg) override
     {
         QByteArray r = UEtqPplb_Fim; // an empty line ends whatever the printer was given before
@@ -68,7 +71,9 @@ public:
                                   ',' + UEtqPplb_Rotacao(e.Orientacao) + ',';
             if (e.Tipo == TEtqElemento::Texto) {
                 if (e.Fonte < 1 || e.Fonte > 9) {
-                    throw Exception(QStringLiteral("TEtqPplb.Etiqueta: \rFonte %1 não existe em PPLB.").arg(e.Fonte));
+                    throw Exception(QStringLiteral("TEtqPplb.Etiqueta: \rFonte %1 não existe em %2.")
+                                        .arg(e.Fonte)
+                                        .arg(QString::fromLatin1(m_nome)));
                 }
                 // Ax,y,rotation,font,horizontal,vertical,N|R,"text"
                 r += 'A' + xy + QByteArray::number(e.Fonte) + ',' + QByteArray::number(std::clamp(e.MultH, 1, 8)) +
@@ -86,11 +91,19 @@ public:
     }
 
     QByteArray Fim(const TEtqConfig &) override { return {}; }
+
+private:
+    const char *m_nome;
 };
 
 } // namespace
 
 std::unique_ptr<TEtqLinguagem> CriarLinguagemPplb()
 {
-    return std::make_unique<TEtqPplb>();
+    return std::make_unique<TEtqPplb>("PPLB");
+}
+
+std::unique_ptr<TEtqLinguagem> CriarLinguagemEpl2()
+{
+    return std::make_unique<TEtqPplb>("EPL2");
 }

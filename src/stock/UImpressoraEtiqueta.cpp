@@ -84,6 +84,12 @@ void TImpressoraEtiqueta::SetModelo(TEtqModelo modelo)
     case etqPplb:
         m_linguagem = CriarLinguagemPplb();
         break;
+    case etqZPLII:
+        m_linguagem = CriarLinguagemZplII();
+        break;
+    case etqEpl2:
+        m_linguagem = CriarLinguagemEpl2();
+        break;
     default:
         m_linguagem.reset();
         break;
@@ -174,6 +180,27 @@ void TImpressoraEtiqueta::ImprimirBarras(TEtqOrientacao orientacao, TEtqBarra ti
     e.AlturaBarras = alturaBarras;
     e.ExibeCodigo = exibeCodigo;
     m_elementos << e;
+}
+
+void TImpressoraEtiqueta::ImprimirBarras(TEtqOrientacao orientacao, const QString &tipo, const QString &barraLarga,
+                                         const QString &barraFina, double vertical, double horizontal,
+                                         const QString &texto, double alturaBarras, TEtqBarraExibeCodigo exibeCodigo)
+{
+    // The printers' own codes this layer knows, with the type each stands for.
+    if (tipo != QLatin1String("E30")) {
+        throw Exception(QStringLiteral("TImpressoraEtiqueta.ImprimirBarras: \rTipo de código de barras \"%1\" não "
+                                       "suportado.")
+                            .arg(EtqSemControles(tipo)));
+    }
+    bool okLarga = false;
+    bool okFina = false;
+    const int larga = barraLarga.trimmed().toInt(&okLarga);
+    const int fina = barraFina.trimmed().toInt(&okFina);
+    if (!okLarga || !okFina || larga < 1 || fina < 1) {
+        throw Exception(QStringLiteral("TImpressoraEtiqueta.ImprimirBarras: \rLargura de barras inválida."));
+    }
+    ImprimirBarras(orientacao, barEAN13, larga, fina, vertical, horizontal, texto, alturaBarras, exibeCodigo);
+    m_elementos.last().TipoBarras = tipo;
 }
 
 void TImpressoraEtiqueta::Imprimir(int copias, int avanco)

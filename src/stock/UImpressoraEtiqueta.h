@@ -4,7 +4,7 @@
 // The commands of a print run are collected into one job and handed to the printer target
 // of the port (core's TDestinoImpressao: a character device or a CUPS queue) when the printer
 // is deactivated. Each language is a TEtqLinguagem that turns
-// the settings and the elements into bytes; PPLA and PPLB are built in.
+// the settings and the elements into bytes; PPLA, PPLB, ZPL II and EPL2 are built in.
 #pragma once
 
 #include <QByteArray>
@@ -53,6 +53,9 @@ struct TEtqElemento
     int SubFonte = 0; // text: size of a scalable font (0 for the fixed fonts)
     bool Reverso = false;
     TEtqBarra Barra = barEAN13;
+    // The printer's own type code when the caller gave one ("E30", EPL2's EAN-13); empty
+    // otherwise. Only codes the layer knows are taken, each standing for a TEtqBarra.
+    QString TipoBarras;
     int BarraLarga = 2; // barcode: wide bar width
     int BarraFina = 2;  // barcode: narrow bar width
     double AlturaBarras = 0;
@@ -86,6 +89,8 @@ bool EtqEAN13Valido(const QString &codigo);
 
 std::unique_ptr<TEtqLinguagem> CriarLinguagemPpla();
 std::unique_ptr<TEtqLinguagem> CriarLinguagemPplb();
+std::unique_ptr<TEtqLinguagem> CriarLinguagemZplII();
+std::unique_ptr<TEtqLinguagem> CriarLinguagemEpl2();
 
 class TImpressoraEtiqueta
 {
@@ -133,6 +138,11 @@ public:
     void ImprimirBarras(TEtqOrientacao orientacao, TEtqBarra tipo, int barraLarga, int barraFina, double vertical,
                         double horizontal, const QString &texto, double alturaBarras,
                         TEtqBarraExibeCodigo exibeCodigo = becPadrao);
+    // The same with the printer's own type code and the bar widths as texts ("E30", "2", "2");
+    // a code the layer does not know, or widths that are no numbers, are refused.
+    void ImprimirBarras(TEtqOrientacao orientacao, const QString &tipo, const QString &barraLarga,
+                        const QString &barraFina, double vertical, double horizontal, const QString &texto,
+                        double alturaBarras, TEtqBarraExibeCodigo exibeCodigo = becPadrao);
     // Prints the current label (`copias` copies, fed by `avanco`) and starts a new one.
     void Imprimir(int copias = 1, int avanco = 0);
 

@@ -26,19 +26,10 @@ const char *const ItemConta =
     "COALESCE(i.cancelado, '') = 'N' AND (i.codCfop IS NULL OR i.codCfop = '' OR EXISTS (SELECT 1 FROM cfops cf "
     "WHERE cf.codCfop = i.codCfop AND cf.estoque = 0))";
 
-// The location's balance as the triggers keep produtos_estoque: the items count only when own
-// production is computed or the product is bought, the consumed components always subtract.
+// The location's balance as the triggers keep produtos_estoque.
 QString SaldoLocal()
 {
-    return QStringLiteral(
-               "(IF(COALESCE((SELECT cfg.valor FROM configuracoes cfg WHERE cfg.grupo = 'ESTOQUE' AND cfg.chave = "
-               "'CALCULAR_PRODUCAO_PROPRIA'), 'N') = 'S' OR COALESCE(p.tpManufatura, '') = 'T', "
-               "COALESCE((SELECT SUM(IF(COALESCE(mv.modoMov, '') = 'E', 1, -1) * COALESCE(i.qtde, 0)) FROM itens i "
-               "JOIN movimentacao mv ON mv.idMovimentacao = i.idMovimentacao AND mv.stMov = 'E' "
-               "WHERE i.idProduto = p.idProduto AND i.idEstoque = :pIdEstoque AND %1), 0), 0) "
-               "- COALESCE((SELECT SUM(ic.qtde) FROM itens_composicao ic WHERE ic.idProduto = p.idProduto AND "
-               "ic.idEstoque = :pIdEstoque), 0))")
-        .arg(QLatin1String(ItemConta));
+    return SqlFiguraEstoque(QStringLiteral("pIdEstoque"));
 }
 
 // The current sale's share: an open sale's items are reserved, a finished sale's given back.
@@ -211,6 +202,23 @@ TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
 }
 
 } // namespace uEstoque_sql
+
+QString SqlFiguraEstoque(const QString &parametroEstoque)
+{
+    // The items count only when own production is computed or the product is bought; the
+    // consumed components always subtract (the rule of the stock triggers).
+    const QString local = parametroEstoque.isEmpty() ? QString() : QStringLiteral(" AND i.idEstoque = :") + parametroEstoque;
+    const QString localComp =
+        parametroEstoque.isEmpty() ? QString() : QStringLiteral(" AND ic.idEstoque = :") + parametroEstoque;
+    return QStringLiteral(
+               "(IF(COALESCE((SELECT cfg.valor FROM configuracoes cfg WHERE cfg.grupo = 'ESTOQUE' AND cfg.chave = "
+               "'CALCULAR_PRODUCAO_PROPRIA'), 'N') = 'S' OR COALESCE(p.tpManufatura, '') = 'T', "
+               "COALESCE((SELECT SUM(IF(COALESCE(mv.modoMov, '') = 'E', 1, -1) * COALESCE(i.qtde, 0)) FROM itens i "
+               "JOIN movimentacao mv ON mv.idMovimentacao = i.idMovimentacao AND mv.stMov = 'E' "
+               "WHERE i.idProduto = p.idProduto%1 AND %2), 0), 0) "
+               "- COALESCE((SELECT SUM(ic.qtde) FROM itens_composicao ic WHERE ic.idProduto = p.idProduto%3), 0))")
+        .arg(local, QLatin1String(uEstoque_sql::ItemConta), localComp);
+}
 
 TSqlProduto MontarSqlSaida(const TSqlProdutoFiltro &filtro)
 {

@@ -59,6 +59,11 @@ TSqlProduto MontarSqlSaida(const TSqlProdutoFiltro &filtro);
 TSqlProduto MontarSqlSaidaNFe(const TSqlProdutoFiltro &filtro);
 TSqlProduto MontarSqlEntrada(const TSqlProdutoFiltro &filtro);
 
+// The stock figure of the product aliased `p` as the stock triggers keep produtos_estoque: at
+// the location bound to the parameter named `parametroEstoque`, or over every location when it
+// is empty. An SQL expression for a select list.
+QString SqlFiguraEstoque(const QString &parametroEstoque);
+
 // ---- stock checks (negative-stock rule) ----
 
 // Whether the quantity of the product may leave the stock. True when

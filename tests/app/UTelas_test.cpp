@@ -62,19 +62,24 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"Pessoas1", false},
         {"SetoresporOperador1", true},
         {"Marcas1", true},
+        {"TiposdePG1", true},
         {"Categorias1", true},
         {"Classificacoes1", true},
         {"Pets1", true},
         {"Aniversariantes1", true},
         {"HistoricodosPets1", false},
         {"NaturezadeOperacao1", true},
+        {"AIDFs1", true},
+        {"TransmitirVFPe1", true},
         {"LocaisdeEstocagem1", true},
         {"Ajuste1", true},
         {"PerdaseDanos1", true},
         {"ContasaPagar1", false},
         {"Configuracoes1", true},
         {"ConfiguracoesLivres1", true},
-        {"Gertec1", false},
+        {"Gertec1", true},
+        {"Etiquetas1", true},
+        {"Geracaodearquivos1", true},
         {"mnuClinica", false},
     };
     for (const Case &c : cases) {
@@ -139,3 +144,15 @@ TEST_F(UTelasTest, TheAccessItemIsTheRightToAdministerAndTheEditorListsEveryItem
 }
 
 } // namespace
+
+// The "Gertec" item's writer is the price-check terminal file's: it joins the folder the menu
+// gives (without its final separator) and reports a folder that does not exist.
+TEST_F(UTelasTest, TheGertecItemWritesThePriceCheckFile)
+{
+    REQUIRE_TEST_DB();
+    ASSERT_TRUE(bool(m->GravarTerminalGertec));
+    const QString pasta = QStringLiteral("/nonexistent/ServUni2/BD");
+    const TReturnBoolean r = m->GravarTerminalGertec(*conexao, pasta);
+    EXPECT_TRUE(r.HasError);
+    EXPECT_EQ(QStringLiteral("pasta não encontrada.\r") + pasta, r.Mensage);
+}

@@ -227,10 +227,10 @@ TEST_F(ImprimeEtiquetaTest, StartSettingsAndTheLayerProperties)
     EXPECT_EQ(0, e.ID);
     EXPECT_EQ(1, e.Qtde);
     EXPECT_EQ(Currency(), e.ValVenda);
-    // A model without a language here, or no port, is refused at activation.
+    // A model without a language (none), or no port, is refused at activation.
     TImpressoraEtiqueta etq;
     etq.Porta = QStringLiteral("/dev/null");
-    etq.SetModelo(etqZPLII);
+    etq.SetModelo(etqNenhum);
     EXPECT_THROW(etq.Ativar(), Exception);
     etq.SetModelo(etqPpla);
     etq.Porta.clear();

@@ -1,5 +1,6 @@
-// A pseudo-terminal in raw mode standing in for a printer's character device: the code under
-// test writes to the slave side's path, the test reads the bytes on the master side.
+// A pseudo-terminal in raw mode standing in for a device's serial line or a printer's character
+// device: the code under test opens the slave side's path, the test reads and writes the bytes
+// on the master side.
 #pragma once
 
 #include <QByteArray>
@@ -37,6 +38,21 @@ public:
     }
     bool Valido() const { return m_mestre >= 0; }
     QString Caminho() const { return m_caminho; }
+    // The master side, for a stand-in that answers the code under test.
+    int Mestre() const { return m_mestre; }
+    // Writes the bytes on the master side, as the device sends them.
+    bool Escrever(const QByteArray &dados)
+    {
+        qsizetype feito = 0;
+        while (feito < dados.size()) {
+            const ssize_t n = ::write(m_mestre, dados.constData() + feito, size_t(dados.size() - feito));
+            if (n <= 0) {
+                return false;
+            }
+            feito += n;
+        }
+        return true;
+    }
     QByteArray Ler()
     {
         QByteArray b;

@@ -1,6 +1,7 @@
 #include "finance/ui/UBoletoImpresso.h"
 
 #include "core/Exception.h"
+#include "core/ui/BarrasModulos.h"
 #include "core/ui/UReport.h"
 #include "finance/UEmissaoBoleto.h"
 
@@ -17,6 +18,7 @@
 #include <ZXing/MultiFormatWriter.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -91,32 +93,35 @@ int TBoletoImpresso::Paginas() const
     return int(m_titulos.size());
 }
 
-void TBoletoImpresso::DesenharITF(QPainter &p, const QString &codigo, const QRectF &area)
+namespace {
+
+// The bars of `codigo` in the symbology filling `area`, one module wide each (zxing-cpp's writer).
+void UBoletoImpresso_Barras(QPainter &p, ZXing::BarcodeFormat formato, const QString &codigo, const QRectF &area)
 {
-    ZXing::MultiFormatWriter w(ZXing::BarcodeFormat::ITF);
+    ZXing::MultiFormatWriter w(formato);
     w.setMargin(0);
     const ZXing::BitMatrix m = w.encode(codigo.toStdString(), 0, 1);
     const int n = m.width();
     if (n <= 0) {
         throw Exception(QStringLiteral("TBoletoImpresso: não foi possível gerar o código de barras."));
     }
-    const double modulo = area.width() / n;
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    int x = 0;
-    while (x < n) {
-        if (!m.get(x, 0)) {
-            ++x;
-            continue;
-        }
-        const int inicio = x;
-        while (x < n && m.get(x, 0)) {
-            ++x;
-        }
-        p.drawRect(QRectF(area.left() + inicio * modulo, area.top(), (x - inicio) * modulo, area.height()));
+    std::vector<bool> modulos(static_cast<std::size_t>(n), false);
+    for (int x = 0; x < n; ++x) {
+        modulos[std::size_t(x)] = m.get(x, 0);
     }
-    p.restore();
+    DesenharModulos(p, modulos, area);
+}
+
+} // namespace
+
+void TBoletoImpresso::DesenharITF(QPainter &p, const QString &codigo, const QRectF &area)
+{
+    UBoletoImpresso_Barras(p, ZXing::BarcodeFormat::ITF, codigo, area);
+}
+
+void TBoletoImpresso::DesenharCode128(QPainter &p, const QString &codigo, const QRectF &area)
+{
+    UBoletoImpresso_Barras(p, ZXing::BarcodeFormat::Code128, codigo, area);
 }
 
 QStringList TBoletoImpresso::Instrucoes(const TTituloBoleto &t) const

@@ -56,6 +56,8 @@ public:
 
     // The ITF (interleaved 2 of 5) bars of `codigo` filling `area` (zxing-cpp's writer).
     static void DesenharITF(QPainter &p, const QString &codigo, const QRectF &area);
+    // Code 128 bars of `codigo` (an even run of digits is set C) filling `area`.
+    static void DesenharCode128(QPainter &p, const QString &codigo, const QRectF &area);
 
 private:
     double Ficha(QPainter &p, const TTituloBoleto &t, double x, double y, double largura) const;

@@ -53,6 +53,10 @@ void RegistrarDireitosCatalogos()
         {"lstClassificacao", "Classificações", "fchClassificacao", "Classificações"},
         {"lstCategorias", "Lista de Categorias", "fchCategorias", "Ficha Categorias"},
         {"lstMarcas", "Lista de Marcas", "fchMarcas", "Ficha de Marcas"},
+        {"lstTipoPg", "Formas de Pgto.", "fchTipoPg", "Formas de Pgto."},
+        {"lstAIDF", "AIDFs", "fchAIDF", "AIDFs"},
+        {"lstCFOP", "Lista de CFOPs", "fchCFOP", "Ficha CFOP"},
+        {"lstNCM", "Lista de NCMs", "fchNCM", "Ficha de NCM"},
     };
     const char *const botoesLista[][2] = {
         {"BtnAdd", "Adicionar"}, {"BtnEdit", "Editar"}, {"BtnDelete", "Apagar"}, {"BtnLocalizar", "Buscar"}};
@@ -64,13 +68,15 @@ void RegistrarDireitosCatalogos()
         TUserControl::RegistrarDireitoExtra({QString::fromLatin1(t.ficha), QStringLiteral("BtnOk"),
                                              QStringLiteral("Salvar"), QString::fromUtf8(t.grupoFicha)});
     }
+    TUserControl::RegistrarDireitoExtra({QStringLiteral("lstAIDF"), QStringLiteral("BtnInutilizar"),
+                                         QStringLiteral("Inutilizar Sequência"), QStringLiteral("AIDFs")});
 }
 
 // --- List --------------------------------------------------------------------------------------
 
 TlstCatalogo::TlstCatalogo(const QString &caption, TDataSet *query, const QString &tabela, const QString &chave,
                            QList<TColunaCatalogo> colunas)
-    : m_tabela(tabela), m_chave(chave), m_colunas(std::move(colunas))
+    : m_tabela(tabela), m_chave(chave), m_colunas(std::move(colunas)), m_colunasBusca(m_colunas)
 {
     setWindowTitle(caption);
     SetZQMestre(query);
@@ -93,7 +99,7 @@ QStringList TlstCatalogo::SQLBusca() const
 {
     QStringList campos;
     QStringList marcas;
-    for (const TColunaCatalogo &c : m_colunas) {
+    for (const TColunaCatalogo &c : m_colunasBusca) {
         campos << QuoteIdentifier(c.campo) + QStringLiteral(" AS ") + QuoteIdentifier(c.titulo);
         marcas << QuoteIdentifier(c.campo) + QStringLiteral(" LIKE '%%'");
     }
@@ -124,7 +130,7 @@ void TlstCatalogo::BtnLocalizarClick()
 {
     Guard("BtnLocalizarClick", [this] {
         TDataSet *q = ZQMestre();
-        if (!q || !q->Connection() || m_colunas.isEmpty()) {
+        if (!q || !q->Connection() || m_colunasBusca.isEmpty()) {
             return;
         }
         TlstAuxiliar busca(this, *q->Connection());
@@ -134,7 +140,7 @@ void TlstCatalogo::BtnLocalizarClick()
         if (r != QDialog::Accepted || !busca.zrqAuxiliar->Active() || busca.zrqAuxiliar->IsEmpty()) {
             return;
         }
-        const TField *id = busca.zrqAuxiliar->FindField(m_colunas.first().titulo);
+        const TField *id = busca.zrqAuxiliar->FindField(m_colunasBusca.first().titulo);
         if (id) {
             IrPara(id->Value());
         }

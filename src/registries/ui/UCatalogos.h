@@ -49,7 +49,8 @@ public:
     // How the dialog is run: exec() unless a test answers it.
     static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
     // The search's SQL: the columns under their captions, each marked for the filter, by key.
-    QStringList SQLBusca() const;
+    // A list whose columns come from a join gives its own.
+    virtual QStringList SQLBusca() const;
     // Makes the row of that key current; false when the list does not hold it.
     bool IrPara(const QVariant &chave);
 
@@ -61,6 +62,9 @@ protected:
     QString m_tabela;
     QString m_chave;
     QList<TColunaCatalogo> m_colunas;
+    // The columns the search shows and filters on: the list's own unless a list shows joined
+    // columns that its table does not hold.
+    QList<TColunaCatalogo> m_colunasBusca;
 };
 
 class TfchCatalogo : public TfchBase

@@ -63,7 +63,15 @@ void TfchBase::BtnOkClick()
         BtnOk->setFocus(Qt::OtherFocusReason);
         // A failed save leaves the row in edit or insert with what was typed, and nothing of it
         // on the transaction.
-        if (!GravarDataSet(*FZQMestre, AutoCommit)) {
+        const TDataSet::TSnapshot antes = FZQMestre->Snapshot();
+        const bool gravado = ExecutarGravacao(
+            FZQMestre->Connection(), [this] { return PostarJunto() && ValidateAndPost(*FZQMestre); },
+            [this, &antes] {
+                FZQMestre->Restore(antes);
+                DesfazerJunto();
+            },
+            AutoCommit);
+        if (!gravado) {
             return;
         }
         if (State == TDataSetState::dsInsert && ContinuarFicha &&

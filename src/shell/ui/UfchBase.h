@@ -51,6 +51,12 @@ protected:
     void FormCreate() override;
     void FormClose() override;
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
+    // What a descendant writes together with the row (a record with its own rows elsewhere):
+    // run inside the same write as the row's post, just before it; false (after its own
+    // message) refuses the save. When the write is undone (this, the post or the commit
+    // failed) the rows go back too and DesfazerJunto puts the descendant's objects back.
+    virtual bool PostarJunto() { return true; }
+    virtual void DesfazerJunto() {}
 
     TDBEditEx *DBENumReg;
     QWidget *Campos; // where the descendant's controls go (AddCampo, AddDBEdit)

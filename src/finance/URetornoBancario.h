@@ -1,0 +1,94 @@
+// The bank return files of the boletos: the FEBRABAN CNAB 240 return (segments T and U) and
+// each bank's CNAB 400 return (Banco do Brasil, Santander, Bradesco, Itaú, Sicredi) read into
+// titles with their occurrence, values, dates and rejection reasons. Every field is read by
+// position after the line's length and the field's form have been checked: a short, long or
+// malformed line makes the whole file an error result, never a wrong field.
+#pragma once
+
+#include "core/CodeHelpers.h"
+#include "core/Currency.h"
+#include "finance/UBoleto.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The kind of a title's occurrence, as the return screen tells them apart.
+enum TTipoOcorrenciaRetorno {
+    toRetornoOutras,
+    toRetornoRegistroConfirmado,
+    toRetornoRegistroRecusado,
+    toRetornoLiquidado,
+    toRetornoBaixado,
+    toRetornoDebitoTarifas,
+    toRetornoRecebimentoInstrucaoAlterarVencimento,
+};
+
+struct TOcorrenciaRetorno
+{
+    QString Codigo; // the bank's two-digit code
+    TTipoOcorrenciaRetorno Tipo = toRetornoOutras;
+    QString Descricao;
+};
+
+// One detail of the file (for CNAB 240, one segment T with its segment U).
+struct TTituloRetorno
+{
+    // The number the shop gave the title, as the bank's layout carries it, without its check
+    // digit and without the agreement that Banco do Brasil puts in front of it.
+    QString NossoNumero;
+    QString SeuNumero;
+    TOcorrenciaRetorno OcorrenciaOriginal;
+    QDate DataOcorrencia;
+    QDate Vencimento;
+    // Invalid when the bank sent none (a title not paid, a record of fees).
+    QDate DataCredito;
+    Currency ValorDocumento;
+    Currency ValorRecebido;
+    Currency ValorDesconto;
+    Currency ValorAbatimento;
+    Currency ValorMoraJuros;
+    Currency ValorOutrosCreditos;
+    // The bank's charge for this title (collection fee).
+    Currency ValorDespesaCobranca;
+    // The beneficiary's CPF/CNPJ when the detail carries it (letters kept upper case).
+    QString InscricaoCedente;
+    // The rejection reasons: codes and their descriptions, in the file's order.
+    QStringList MotivoRejeicaoComando;
+    QStringList DescricaoMotivoRejeicaoComando;
+    int Linha = 0; // the file's line (1-based) of the detail
+};
+
+// The shop's bank account as the file names it: only what the bank's layout carries is filled.
+struct TCedenteRetorno
+{
+    QString Agencia;
+    QString Conta;
+    QString CodigoCedente;
+    QString Convenio;
+    QString CNPJCPF;
+};
+
+struct TRetornoBancario
+{
+    bool Ok = false;
+    // Why the file was refused: the line and what is wrong in it.
+    QString Erro;
+    TLayoutRemessa Layout = c400;
+    QString NumeroBanco; // three digits as in the file
+    TTipoCobranca TipoCobranca = cobNenhum;
+    TCedenteRetorno Cedente;
+    QList<TTituloRetorno> ListadeBoletos;
+};
+
+// The bank kind of a FEBRABAN number read from a return file (1, 4, 33, 104, 237, 341, 399,
+// 748; any other: cobNenhum).
+TTipoCobranca TipoCobrancaRetorno(int numeroBanco);
+
+// Reads a return file's bytes. Never raises: a file that cannot be read is a result with Ok
+// false and the reason in Erro.
+TRetornoBancario LerRetornoBancario(const QByteArray &dados);
+// The same from a file on disk.
+TRetornoBancario LerArquivoRetorno(const QString &caminho);
