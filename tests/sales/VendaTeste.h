@@ -60,6 +60,8 @@ inline void CriarTabelas()
         DefRotas(db);
         DefMovimentacao(db);
         DefPontuacaoFidelidade(db);
+        DefNcm(db);
+        DefAidfs(db);
     });
 }
 
