@@ -1120,8 +1120,8 @@ bool uVenda_CancelarContasAnteriores(TTipoOrigem origem, qint64 id)
 
 const QString &uVenda_MsgContasAnteriores()
 {
-    static const QString m = QStringLiteral(
-        "Não foi possível cancelar as contas da finalização anterior desta venda; nada foi finalizado.");
+    static const QString m =
+        QStringLiteral("Não foi possível cancelar as contas da finalização anterior desta venda; nada foi finalizado.");
     return m;
 }
 

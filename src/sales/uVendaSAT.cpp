@@ -148,9 +148,7 @@ TReturnInteger TVendaSAT::AddItem(TSATDto *dtoSAT, const TItemVendaDto *item, in
     q.bindValue(QStringLiteral(":idProduto"), P::Inteiro(item->IdProduto));
     P::Executar(q);
     const bool achou = q.next();
-    const auto coluna = [&](const char *nome) {
-        return achou ? q.value(QLatin1String(nome)) : QVariant();
-    };
+    const auto coluna = [&](const char *nome) { return achou ? q.value(QLatin1String(nome)) : QVariant(); };
     const QString produto = QString::number(item->IdProduto) + QStringLiteral(" - ") + item->Nome;
     const QVariant cstICMS = coluna("cstICMS");
     const QVariant cstPIS = coluna("cstPIS");
@@ -177,7 +175,7 @@ TReturnInteger TVendaSAT::AddItem(TSATDto *dtoSAT, const TItemVendaDto *item, in
     const int pis = TPISSATDto::StringToCst(cstPIS.toString());
     const int cofins = TCOFINSSATDto::StringToCst(cstCOFINS.toString());
     if (icms < 0 || pis < 0 || cofins < 0) {
-        const QString qual = icms < 0 ? QStringLiteral("ICMS ") + cstICMS.toString()
+        const QString qual = icms < 0  ? QStringLiteral("ICMS ") + cstICMS.toString()
                              : pis < 0 ? QStringLiteral("PIS ") + cstPIS.toString()
                                        : QStringLiteral("COFINS ") + cstCOFINS.toString();
         r.Mensage = QStringLiteral("O CST ") + qual + QStringLiteral(" não é aceito no CF-e: produto ") + produto;

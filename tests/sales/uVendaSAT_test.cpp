@@ -138,13 +138,19 @@ TEST_F(VendaSATTest, PaymentGroupsByKindWithAdvancesAndTheChange)
     };
     const Case cases[] = {
         {"two cash lines and a card: two groups in first-line order",
-         {{1, "30"}, {3, "50"}, {1, "20"}}, {}, "0", {"1:50.00", "3:50.00"}},
+         {{1, "30"}, {3, "50"}, {1, "20"}},
+         {},
+         "0",
+         {"1:50.00", "3:50.00"}},
         {"the change on the first group above it", {{1, "50"}, {3, "40"}}, {}, "10", {"1:60.00", "3:40.00"}},
         {"no group above the change: the last one takes it", {{1, "5"}, {3, "20"}}, {}, "30", {"1:5.00", "3:50.00"}},
         {"one group takes the change however small it is", {{3, "5"}}, {}, "30", {"3:35.00"}},
         {"a line of 0 makes no group", {{1, "0"}, {4, "25"}}, {}, "0", {"4:25.00"}},
         {"advance payments join their kind; one of 0 still makes a group",
-         {{1, "10"}}, {{1, "15"}, {5, "0"}}, "0", {"1:25.00", "5:0.00"}},
+         {{1, "10"}},
+         {{1, "15"}, {5, "0"}},
+         "0",
+         {"1:25.00", "5:0.00"}},
         {"no groups: the change goes nowhere", {}, {}, "5", {}},
     };
     Item(1, "1", "100");
@@ -222,7 +228,7 @@ TEST_F(VendaSATTest, ConsumerItemsAndTaxCodes)
     c.Uf = QStringLiteral("PE");
     venda.Obs = QStringLiteral("Caixa: 1");
     Item(1, "2", "10.5");
-    Item(6, "1", "30", "S");             // a service: the service document's
+    Item(6, "1", "30", "S");                            // a service: the service document's
     Item(1, "1", "5")->Cancelado = QStringLiteral("S"); // cancelled
     Item(7, "1.5", "4");
     pagamentos.Add(Linha(1, "27"));

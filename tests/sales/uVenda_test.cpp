@@ -1170,7 +1170,6 @@ TEST_F(VendaTest, TheSaleHoldsItsCFeRecord)
     EXPECT_EQ(0, venda->GetSAT()->NumCFe);
 }
 
-
 // ---------------------------------------------------------------- storing, finalising, cancelling
 
 TEST_F(VendaTest, ObservationText)
@@ -1337,8 +1336,8 @@ protected:
     QString Um(const QString &sql) const { return Linhas(sql).value(0); }
     Currency Estoque(int produto) const
     {
-        return Currency::fromSql(Um(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = %1")
-                                        .arg(produto)));
+        return Currency::fromSql(
+            Um(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = %1").arg(produto)));
     }
 
     // The documents of the sale as stored: its status, its movements (kind, state, change)
@@ -1383,8 +1382,8 @@ TEST_F(VendaFinalizarTest, NonFiscalCounterSaleWithAProductAndAService)
     EXPECT_FALSE(venda->GetVendaBlo()->NewVenda);
     EXPECT_FALSE(venda->RegistroAlterado());
     EXPECT_EQ(QStringLiteral("F|VB/E/S/20.000|A"), Documentos(v.IdVenda));
-    EXPECT_EQ(QStringLiteral("2"), Um(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVenda = %1")
-                                          .arg(v.IdVenda)));
+    EXPECT_EQ(QStringLiteral("2"),
+              Um(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVenda = %1").arg(v.IdVenda)));
     EXPECT_EQ(estoque - M("2"), Estoque(1)); // the movement in effect moved the stock
 
     // The receivable names the movement; paid in cash, with its cash-book entry.
@@ -1460,7 +1459,8 @@ TEST_F(VendaFinalizarTest, AllItemsCancelledWriteNoDocument)
 TEST_F(VendaFinalizarTest, NFCeLeavesItsMovementBeingAssembledNumberedAndKeyed)
 {
     const Currency estoque = Estoque(1);
-    const QString ultimo = Um(QStringLiteral("SELECT COALESCE(MAX(ultimoNumero), 0) FROM aidfs WHERE especie = 'NFCe'"));
+    const QString ultimo =
+        Um(QStringLiteral("SELECT COALESCE(MAX(ultimoNumero), 0) FROM aidfs WHERE especie = 'NFCe'"));
     auto venda = Balcao(true, false);
     const TReturnBoolean r = venda->PreFinalizar(TTipoEmissaoDocumento::NFCe);
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
@@ -1478,7 +1478,6 @@ TEST_F(VendaFinalizarTest, NFCeLeavesItsMovementBeingAssembledNumberedAndKeyed)
     EXPECT_EQ(estoque, Estoque(1)); // not in effect until the caller's note is authorised
     EXPECT_EQ(QStringList{QStringLiteral("C|P|50.00|Venda %1").arg(id)}, ContasDe("MOV", venda->GetIdMovimentacao()));
 }
-
 
 TEST_F(VendaFinalizarTest, FinalisedAgainThroughTheSameObject)
 {
@@ -1579,8 +1578,17 @@ TEST_F(VendaFinalizarTest, EachFailingStepLeavesNothingAfterTheRollback)
              return v;
          },
          "Informe o CST ICMS do produto 3 - PRODUTO 3", true},
-        {"no cash-chart account for sales",
+        {"a service the service document cannot take, after the movement was written",
          TTipoEmissaoDocumento::dNaoFiscal,
+         [&] {
+             auto v = Balcao(false, false);
+             Adicionar(*v, 1, "P", "1", "10");
+             Adicionar(*v, 2, "S", "0", "30");
+             Pagar(*v, "10");
+             return v;
+         },
+         "A quantidade deve ser maior que zero.", true},
+        {"no cash-chart account for sales", TTipoEmissaoDocumento::dNaoFiscal,
          [&] {
              SetCfgCode(c, Cfg::InfoGeral_codContasCaixaVenda, QString());
              return Balcao();
@@ -1605,8 +1613,8 @@ TEST_F(VendaFinalizarTest, EachFailingStepLeavesNothingAfterTheRollback)
              return v;
          },
          "TComissaoBlo.Gravar: Erro ao Gravar Comissão.", false},
-        {"the loyalty row refused", TTipoEmissaoDocumento::dNaoFiscal, [&] { return Balcao(true, true, ClienteRecusado); },
-         "pontos recusados", false},
+        {"the loyalty row refused", TTipoEmissaoDocumento::dNaoFiscal,
+         [&] { return Balcao(true, true, ClienteRecusado); }, "pontos recusados", false},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.nome);
@@ -1668,9 +1676,9 @@ TEST_F(VendaFinalizarTest, CFeInTwoStepsAroundTheDevice)
     r = venda->Finalizar(TTipoEmissaoDocumento::CFe);
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ(QStringLiteral("F|CFe/E/S/20.000|"), Documentos(id));
-    EXPECT_EQ(QStringList{QStringLiteral("123|35261211222333000181590009000012340001234561|900001234")},
-              Linhas(QStringLiteral("SELECT numNF, chaveNFe, numFabricacao FROM movimentacao WHERE idVenda = %1")
-                         .arg(id)));
+    EXPECT_EQ(
+        QStringList{QStringLiteral("123|35261211222333000181590009000012340001234561|900001234")},
+        Linhas(QStringLiteral("SELECT numNF, chaveNFe, numFabricacao FROM movimentacao WHERE idVenda = %1").arg(id)));
     EXPECT_EQ(QStringList{QStringLiteral("C|P|50.00|Venda %1").arg(id)}, ContasDe("MOV", venda->GetIdMovimentacao()));
     EXPECT_EQ(estoque - M("2"), Estoque(1));
     EXPECT_EQ(QStringLiteral("1"), Um(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE idVenda = %1").arg(id)));
