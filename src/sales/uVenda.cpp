@@ -12,10 +12,14 @@
 #include "finance/UFinanceiro.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uBloServico.h"
+#include "fiscal/uDtoMovimentacao.h"
+#include "fiscal/uDtoServico.h"
 #include "registries/uDtoPessoa.h"
+#include "sales/Blo.Pontuacao.h"
 #include "sales/uBloComissao.h"
 #include "sales/uBloVenda.h"
 #include "sales/uDtoComissao.h"
+#include "sales/uVendaSAT.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QDate>
@@ -1074,4 +1078,357 @@ TReturnBoolean TVenda::LancarComissaoCompartilhada(qint64 idConta)
         lista.GetObject(k)->Valor = partes[k];
     }
     return gravarComissoes(lista);
+}
+
+// ---------------------------------------------------------------- storing, finalising, cancelling
+
+namespace {
+
+// The document a finalisation writes for each emission kind, and the state it is written in:
+// emitted for a sale without a fiscal document and for a CF-e the device already authorised,
+// being assembled for the notes the caller still builds, signs and transmits.
+TTipoNota uVenda_TipoNota(TTipoEmissaoDocumento tipo)
+{
+    switch (tipo) {
+    case TTipoEmissaoDocumento::NFe:
+        return tnNFe;
+    case TTipoEmissaoDocumento::NFCe:
+        return tnNFCe;
+    case TTipoEmissaoDocumento::CFe:
+        return tnCFe;
+    case TTipoEmissaoDocumento::CF:
+        return tnCF;
+    case TTipoEmissaoDocumento::dNaoFiscal:
+        break;
+    }
+    return tnVB;
+}
+
+QString uVenda_StMov(TTipoEmissaoDocumento tipo)
+{
+    return tipo == TTipoEmissaoDocumento::dNaoFiscal || tipo == TTipoEmissaoDocumento::CFe
+               ? SituacaoMovToStr(TSituacaoMov::Emitida)
+               : SituacaoMovToStr(TSituacaoMov::Montando);
+}
+
+// The accounts an earlier finalisation of this object posted for one document, cancelled
+// (settled ones reversed first). False when one of them could not be cancelled.
+bool uVenda_CancelarContasAnteriores(TTipoOrigem origem, qint64 id)
+{
+    return id <= 0 || CancelarContasPorOrigem(origem, false, id);
+}
+
+const QString &uVenda_MsgContasAnteriores()
+{
+    static const QString m =
+        QStringLiteral("Não foi possível cancelar as contas da finalização anterior desta venda; nada foi finalizado.");
+    return m;
+}
+
+} // namespace
+
+TReturnBoolean TVenda::Gravar()
+{
+    TReturnBoolean r;
+    r.Clear();
+    CalcularComissaoVenda();
+    r = fVendaBlo->Gravar();
+    if (r.HasError) {
+        return r;
+    }
+    fVendaBlo->NewVenda = false;
+    r.HasError = false;
+    r.Value = true;
+    fRegistroAlterado = false;
+    return r;
+}
+
+TReturnBoolean TVenda::PreFinalizar(TTipoEmissaoDocumento TipoEmissao)
+{
+    TReturnBoolean r;
+    r.Clear();
+    TVendaDto &v = dados();
+
+    if (TipoVenda == TModoVenda::VendaBalcao) {
+        Currency entrada;
+        Currency parcela;
+        if (fLstFormaPgto) {
+            for (const TFormaPgtoDto *f : *fLstFormaPgto) {
+                if (f->Tipo == uDtoFormaPgto::tfpEntrada || f->Tipo == uDtoFormaPgto::tfpCredito) {
+                    entrada += f->Valor;
+                } else if (f->Tipo == uDtoFormaPgto::tfpParcela) {
+                    parcela += f->Valor;
+                }
+            }
+        }
+        v.VEntrada = entrada;
+        v.VParcela = parcela;
+        PagamentoParcial = PagamentoParcial && GetValorFormasPgto() < v.GetTotal(true, true, true);
+    } else {
+        GerarLstFormaPgto();
+        RatearJuros(v.VJuros);
+    }
+
+    if (PagamentoParcial) {
+        // The receivables name the sale: one never stored is stored first, so no account is
+        // posted with origin id 0.
+        if (v.IdVenda <= 0) {
+            if (v.Status == svTodos) {
+                v.Status = svAberta;
+            }
+            const TReturnBoolean g = Gravar();
+            if (g.HasError) {
+                return g;
+            }
+        }
+        const TReturnInt64 c = LancarContasVenda(toVenda, v.IdVenda);
+        if (c.HasError) {
+            r.Clear();
+            r.Mensage = c.Mensage;
+            return r;
+        }
+        r.HasError = false;
+        r.Mensage.clear();
+        r.Value = true;
+        return r;
+    }
+
+    v.Status = TipoEmissao == TTipoEmissaoDocumento::CFe ? svAberta : svFinalizada;
+    v.DtVenda = QDate::currentDate();
+    v.HrVenda = QTime::currentTime();
+    if (!bTaxaServico) {
+        CalcularComissaoVenda();
+    }
+    if (fTipoComissao == TTipoComissao::Normal || fTipoComissao == TTipoComissao::ParcelaUnica) {
+        RatearComissaoFormasPgto();
+    }
+
+    const TReturnBoolean g = fVendaBlo->Gravar();
+    if (g.HasError) {
+        v.Status = svAberta;
+        return g;
+    }
+
+    if (TipoEmissao == TTipoEmissaoDocumento::CFe) {
+        fSatDto->Clear();
+        try {
+            TVendaSAT(fConector, fSatDto.get(), &v, fLstFormaPgto.get(), fVTroco);
+        } catch (const EParamError &e) {
+            fConector->Rollback();
+            v.Status = svAberta;
+            r.Clear();
+            r.Mensage = e.message();
+            return r;
+        }
+    } else {
+        TReturnBoolean f;
+        try {
+            f = Finalizar(TipoEmissao);
+        } catch (...) {
+            v.Status = svAberta; // what raised is the caller's to show and roll back
+            throw;
+        }
+        if (f.HasError) {
+            v.Status = svAberta;
+            return f;
+        }
+        fVendaBlo->NewVenda = false;
+    }
+    r.HasError = false;
+    r.Mensage.clear();
+    r.Value = true;
+    return r;
+}
+
+TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
+{
+    TReturnBoolean r;
+    r.Clear();
+    TVendaDto &v = dados();
+    const bool cfe = TipoEmissao == TTipoEmissaoDocumento::CFe;
+
+    if (cfe) {
+        fVendaBlo->NewVenda = false;
+        v.Status = svFinalizada;
+        v.DtVenda = QDate::currentDate();
+        v.HrVenda = QTime::currentTime();
+        const TReturnBoolean g = fVendaBlo->Gravar();
+        if (g.HasError) {
+            return g;
+        }
+    }
+
+    TTipoOrigem origem = toSem;
+    qint64 idOrigem = 0;
+    // A writer that cannot build its document from the sale leaves nothing of this
+    // finalisation for the caller to commit.
+    const auto naoMontou = [this, &r](const QString &mensagem) {
+        fConector->Rollback();
+        r.Clear();
+        r.Mensage = mensagem;
+        return r;
+    };
+
+    if (CriarMovimentacao()) {
+        uBloMovimentacao::TMovimentacaoBlo &mov = *fMovimentacaoBlo;
+        try {
+            const TReturnBoolean s = mov.SetVenda(&v, uVenda_TipoNota(TipoEmissao));
+            if (s.HasError) {
+                return naoMontou(s.Mensage);
+            }
+        } catch (const EParamError &e) {
+            return naoMontou(e.message());
+        }
+        mov.SetModo(mmSaida);
+        mov.SetFinalidade(TFinNFe::Normal);
+        TMovimentacao &m = *mov.Registro();
+        m.StMov = uVenda_StMov(TipoEmissao);
+        if (cfe) {
+            m.NumFabricacao = QString::number(fSatDto->NumSerie);
+            m.NumNf = fSatDto->NumCFe;
+            m.ChaveNfe = fSatDto->Chave;
+        }
+        m.Troco = fVTroco;
+        if (!cfe && !uVenda_CancelarContasAnteriores(toMovimentacao, fIdMov)) {
+            r.Mensage = uVenda_MsgContasAnteriores();
+            return r;
+        }
+        const TReturnBoolean g = mov.Gravar();
+        if (g.HasError) {
+            return g;
+        }
+        fIdMov = m.IdMovimentacao;
+        origem = toMovimentacao;
+        idOrigem = fIdMov;
+    }
+
+    if (CriarServico()) {
+        try {
+            const TReturnBoolean s = fServicoBlo->SetVenda(&v);
+            if (s.HasError) {
+                return naoMontou(s.Mensage);
+            }
+        } catch (const EParamError &e) {
+            return naoMontou(e.message());
+        }
+        if (!cfe && !uVenda_CancelarContasAnteriores(toServico, fIdServ)) {
+            r.Mensage = uVenda_MsgContasAnteriores();
+            return r;
+        }
+        const TReturnBoolean g = fServicoBlo->Gravar();
+        if (g.HasError) {
+            return g;
+        }
+        fIdServ = fServicoBlo->Registro()->IdServico;
+        if (origem == toSem) {
+            origem = toServico;
+            idOrigem = fIdServ;
+        }
+    }
+
+    if (origem == toSem) {
+        r.Clear();
+        r.Mensage = QStringLiteral("Nenhuma movimentação ou serviço criado.");
+        return r;
+    }
+
+    const TReturnInt64 contas = LancarContasVenda(origem, idOrigem);
+    if (contas.HasError) {
+        r.Clear();
+        r.Mensage = contas.Mensage;
+        return r;
+    }
+    const qint64 idConta = contas.Value;
+
+    if (v.GetComissao3() > Currency()) {
+        const TReturnBoolean c = LancarComissaoTerceiros(origem, idOrigem);
+        if (c.HasError) {
+            return c;
+        }
+    }
+    if (v.VRT > Currency()) {
+        const TReturnBoolean c = LancarComissaoRT(origem, idOrigem);
+        if (c.HasError) {
+            return c;
+        }
+    }
+
+    TReturnBoolean linhas;
+    linhas.HasError = false;
+    switch (fTipoComissao) {
+    case TTipoComissao::Mesa:
+        linhas = LancarComissaoMesa(idConta);
+        break;
+    case TTipoComissao::Item:
+        linhas = LancarComissaoItem(idConta);
+        break;
+    case TTipoComissao::Compartilhada:
+        linhas = LancarComissaoCompartilhada(idConta);
+        break;
+    case TTipoComissao::Normal:
+    case TTipoComissao::ParcelaUnica:
+        break; // their commission went with the receivables
+    }
+    if (linhas.HasError) {
+        return linhas;
+    }
+
+    const int idCliente = v.Cliente ? v.Cliente->Idpessoa() : 0;
+    if (idCliente > 0 && CfgBool(*fConector, Cfg::CartaoFidelidade_Ativado)) {
+        TPontuacaoBlo pontos(fConector);
+        const TReturnBoolean p = pontos.AddCredito(v.IdVenda, idCliente, v.GetTotal(true, true, true));
+        if (p.HasError) {
+            return p;
+        }
+    }
+
+    r.HasError = false;
+    r.Mensage.clear();
+    r.Value = true;
+    fRegistroAlterado = false;
+    return r;
+}
+
+bool TVenda::SelectVenda(qint64 id, bool Arredondar)
+{
+    Clear();
+    const TVendaDto *lida = fVendaBlo->SelectVenda(id, Arredondar);
+    return lida && lida->IdVenda > 0;
+}
+
+void TVenda::CancelarVenda()
+{
+    const TVendaDto *v = GetDados();
+    if (v && v->IdVenda > 0) {
+        fVendaBlo->Cancelar();
+        const TMovimentacao *m = fMovimentacaoBlo->Registro();
+        if (m && m->IdMovimentacao > 0) {
+            const qint64 id = m->IdMovimentacao;
+            fMovimentacaoBlo->Cancelar();
+            CancelarContasPorOrigem(toMovimentacao, false, id);
+        }
+        const TServico *s = fServicoBlo->Registro();
+        if (s && s->IdServico > 0) {
+            const int id = s->IdServico;
+            fServicoBlo->Cancelar();
+            CancelarContasPorOrigem(toServico, false, id);
+        }
+    }
+    Clear();
+}
+
+void TVenda::GerarOBS()
+{
+    TVendaDto &v = dados();
+    const QChar cr(13);
+    QString obs = QStringLiteral("Caixa: ") + QString::number(IdCaixaAtual) + cr + QStringLiteral("Operador: ") +
+                  IdOperadorLogado + QLatin1Char(' ') + NomeOperadorLogado;
+    if (v.Vendedor && v.Vendedor->Idpessoa() > 0) {
+        obs += cr + QStringLiteral("Vendedor: ") + QString::number(v.Vendedor->Idpessoa()) + QLatin1Char(' ') +
+               v.Vendedor->Razaosocial;
+    }
+    if (v.Cliente && v.Cliente->Idpessoa() == 0 && !v.Cliente->Razaosocial.trimmed().isEmpty()) {
+        obs += cr + QStringLiteral("Cliente: ") + v.Cliente->Razaosocial;
+    }
+    v.Obs = obs;
 }

@@ -139,6 +139,34 @@ public:
     TReturnBoolean LancarComissaoItem(qint64 idConta);
     TReturnBoolean LancarComissaoCompartilhada(qint64 idConta);
 
+    // Storing, finalising and cancelling. Nothing here commits: the caller commits when the
+    // result is a success and rolls back otherwise. The sale object rolls the connection back
+    // itself only when the movement or the service document cannot be built from the sale and
+    // when the CF-e data cannot be built (EParamError); other exceptions pass through.
+    //
+    // The sale with its current items; the store's error unchanged.
+    TReturnBoolean Gravar();
+    // The caller's one call to finish a sale: payment figures, status, commission, the sale
+    // stored, then Finalizar. A CF-e sale is stored open with its CF-e data built: the caller
+    // commits, sends it to the device, fills GetSAT() with the answer (key, number, serial) and
+    // calls Finalizar(CFe). With PagamentoParcial (still short of the total) only the
+    // receivables of the sale are posted; a sale not stored yet is stored first, so that they
+    // name it.
+    TReturnBoolean PreFinalizar(TTipoEmissaoDocumento TipoEmissao);
+    // The documents of the stored sale in their fixed order: the movement, the service
+    // document, the receivables, the commission-3 and RT payables, the commission rows and the
+    // loyalty credit; stops at the first failure. Finalised again through the same object, the
+    // accounts of its earlier movement and service document are cancelled first (not for CF-e).
+    TReturnBoolean Finalizar(TTipoEmissaoDocumento TipoEmissao);
+    // Clear, then the stored sale; false when there is none (the store told the operator).
+    bool SelectVenda(qint64 id, bool Arredondar);
+    // The stored sale cancelled with the movement and service document of this object's last
+    // finalisation and their accounts; then Clear.
+    void CancelarVenda();
+    // The sale's Obs: the workstation's register, the operator, the seller, and the name of a
+    // customer without a registry record, on lines ended by a carriage return.
+    void GerarOBS();
+
     // The screen sets these once the user (or a supervisor) allowed it; attaching a plan clears
     // the first three.
     bool AcrescimoMaior = false;

@@ -18,6 +18,7 @@
 #include "database/UDefGrupoSistema.h"
 #include "database/UDefGrupoVendas.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
@@ -58,7 +59,16 @@ inline void CriarTabelas()
         DefAmostras(db);
         DefRotas(db);
         DefMovimentacao(db);
+        DefPontuacaoFidelidade(db);
+        DefNcm(db);
+        DefAidfs(db);
     });
+}
+
+// What another workstation sees and writes (auto-commit).
+inline QSqlDatabase Outra()
+{
+    return TestDb::SchemaConnection(QStringLiteral("venda_outra"), Schema());
 }
 
 class Fixture : public SchemaFixture

@@ -708,7 +708,11 @@ protected:
     static inline std::unique_ptr<QTemporaryDir> home;
     static inline QString schema;
 
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { Criar(QStringLiteral("_vcontas")); }
+
+    // The whole schema under the program's database name + sufixo, with the persons, payment
+    // types, cash-chart accounts, register and operator every case uses.
+    static void Criar(const QString &sufixo)
     {
         if (!TestDb::Available()) {
             return;
@@ -716,7 +720,7 @@ protected:
         home = std::make_unique<QTemporaryDir>();
         qputenv("KELMORA_HOME", home->path().toUtf8());
         SetConfigFileName(home->filePath(QStringLiteral("ZUVO.cfg")));
-        schema = TestDb::Connection().database.toLower() + QStringLiteral("_vcontas");
+        schema = TestDb::Connection().database.toLower() + sufixo;
         TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
         TConexao c;
         ConfigureTestConexao(c, schema);
@@ -727,7 +731,7 @@ protected:
         } catch (const Exception &e) {
             FAIL() << e.message().toStdString();
         }
-        QSqlDatabase db = TestDb::SchemaConnection(QStringLiteral("vcontas_segunda"), schema);
+        QSqlDatabase db = TestDb::SchemaConnection(QStringLiteral("segunda") + sufixo, schema);
         for (const char *sql : {
                  "INSERT INTO pessoas (idPessoa, razaoSocial, diaVencimento) VALUES (20, 'CLIENTE', 0), "
                  "(21, 'VENDEDOR', 0), (22, 'SEGUNDO VENDEDOR', 0), (23, 'ANALISADOR', 0), (30, 'ENTREGADOR', 0), "
@@ -1164,6 +1168,522 @@ TEST_F(VendaTest, TheSaleHoldsItsCFeRecord)
     venda->Clear();
     EXPECT_TRUE(venda->GetSAT()->InfCpl.isEmpty());
     EXPECT_EQ(0, venda->GetSAT()->NumCFe);
+}
+
+// ---------------------------------------------------------------- storing, finalising, cancelling
+
+TEST_F(VendaTest, ObservationText)
+{
+    struct Case
+    {
+        const char *nome;
+        int vendedor;
+        int cliente;
+        const char *razaoCliente;
+        const char *obs;
+    };
+    const Case cases[] = {
+        {"register and operator only", 0, 0, "", "Caixa: 3\rOperador: 9 ANA"},
+        {"with the seller", 21, 20, "MARIA", "Caixa: 3\rOperador: 9 ANA\rVendedor: 21 JOAO"},
+        {"a customer without a record, untrimmed", 0, 0, " MARIA ", "Caixa: 3\rOperador: 9 ANA\rCliente:  MARIA "},
+        {"a blank name is no customer", 0, 0, "   ", "Caixa: 3\rOperador: 9 ANA"},
+    };
+    IdCaixaAtual = 3;
+    IdOperadorLogado = QStringLiteral("9");
+    NomeOperadorLogado = QStringLiteral("ANA");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        TVenda venda(&conexao, TModoVenda::VendaBalcao);
+        venda.NewVenda();
+        TVendaDto &v = *venda.GetDados();
+        v.Vendedor->ForceId(c.vendedor);
+        v.Vendedor->Razaosocial = QStringLiteral("JOAO");
+        v.Cliente->ForceId(c.cliente);
+        v.Cliente->Razaosocial = QString::fromUtf8(c.razaoCliente);
+        venda.GerarOBS();
+        EXPECT_EQ(QString::fromUtf8(c.obs), v.Obs);
+    }
+    IdCaixaAtual = 0;
+    IdOperadorLogado.clear();
+    NomeOperadorLogado.clear();
+}
+
+// The whole schema with products, stock and authorisations; two triggers refuse the commission
+// row of person 66 and the loyalty row of customer 67, so those steps can be made to fail.
+class VendaFinalizarTest : public VendaContasTest
+{
+protected:
+    static constexpr int Recusado = 66;
+    static constexpr int ClienteRecusado = 67;
+
+    static void SetUpTestSuite()
+    {
+        Criar(QStringLiteral("_vfinal"));
+        if (!TestDb::Available()) {
+            return;
+        }
+        QSqlDatabase db = TestDb::SchemaConnection(QStringLiteral("terceira_vfinal"), schema);
+        for (const char *sql : {
+                 "INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, cstICMS, cstPIS, cstCOFINS, cstIPI, "
+                 "codCfop, pICMS, pPIS, pCOFINS, codServico, idCnae, pSN) VALUES "
+                 "(1, 1, 'RACAO', 'UN', '000', '01', '01', '99', '5102', 18, 1.65, 7.6, NULL, NULL, 0), "
+                 "(2, 1, 'BANHO', 'UN', '000', '07', '07', '99', '5933', 0, 1.65, 7.6, '0501', 9609, 5), "
+                 "(3, 1, 'SEM CST', 'UN', NULL, '01', '01', '99', NULL, 0, 0, 0, NULL, NULL, 0)",
+                 "UPDATE produtos_estoque SET estoque = 10 WHERE idProduto IN (1, 3)",
+                 "INSERT INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5102', NULL, 'VENDA', 0)",
+                 "INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('CFe', '1', 'SAT', 999999)",
+                 "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
+                 "('3.01', 'ESTORNO', 'L', 'D')",
+                 "INSERT INTO pessoas (idPessoa, razaoSocial, diaVencimento) VALUES (66, 'RECUSADO', 0), "
+                 "(67, 'CLIENTE RECUSADO', 0)",
+                 "CREATE TRIGGER teste_comissao_recusada BEFORE INSERT ON comissoes FOR EACH ROW BEGIN "
+                 "IF NEW.idVendedor = 66 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'comissao recusada'; "
+                 "END IF; END",
+                 "CREATE TRIGGER teste_pontos_recusados BEFORE INSERT ON pontuacao_fidelidade FOR EACH ROW BEGIN "
+                 "IF NEW.idCliente = 67 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'pontos recusados'; "
+                 "END IF; END",
+             }) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << ": " << q.lastError().text().toStdString();
+        }
+    }
+
+    void SetUp() override
+    {
+        VendaContasTest::SetUp();
+        if (!dm) {
+            return;
+        }
+        Empresa.CodCidade = QStringLiteral("3550308");
+        Empresa.CNPJ = QStringLiteral("11.222.333/0001-81");
+        Empresa.Ambiente = 2;
+        Empresa.CRT = 3;
+        ConfigurarFinal();
+    }
+
+    void ConfigurarFinal()
+    {
+        Configurar();
+        TConexao &c = *dm->ZConnection;
+        SetCfgCode(c, Cfg::InfoGeral_codContaCaixaEstorno, QStringLiteral("3.01"));
+        SetCfgBool(c, Cfg::CartaoFidelidade_Ativado, true);
+    }
+
+    // A counter sale of the customer and seller with a product (2 x 25.00) and a service
+    // (1 x 30.00), each earning the seller 10 %, paid 100.00 in cash with 20.00 change.
+    std::unique_ptr<TVenda> Balcao(bool produto = true, bool servico = true, int cliente = Cliente)
+    {
+        auto venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::VendaBalcao);
+        venda->NewVenda();
+        venda->SetCliente(cliente);
+        venda->SetVendedor(Vendedor);
+        venda->SetTipoComissao(TTipoComissao::Item);
+        if (produto) {
+            Adicionar(*venda, 1, "P", "2", "25");
+        }
+        if (servico) {
+            Adicionar(*venda, 2, "S", "1", "30");
+        }
+        Pagar(*venda, produto && servico ? "100" : produto ? "70" : "50");
+        return venda;
+    }
+    static TItemVendaDto *Adicionar(TVenda &venda, qint64 produto, const char *tipo, const char *qtde,
+                                    const char *valUn, int vendedor = Vendedor)
+    {
+        TItemVendaDto *i = Item(valUn, tipo, qtde);
+        i->IdProduto = produto;
+        i->Nome = QStringLiteral("PRODUTO %1").arg(produto);
+        i->IdVendedor = vendedor;
+        i->PComissaoVendedor = M("10");
+        venda.AddItem(i);
+        return i;
+    }
+    static void Pagar(TVenda &venda, const char *dinheiro, int tPag = 1, const char *cod = "01")
+    {
+        auto lst = std::make_shared<TListaFormaPgto>();
+        lst->Add(Linha(Entrada, tPag, dinheiro, cod));
+        venda.SetPagamento(lst);
+    }
+
+    // Every table of the schema with its row count and checksum, as another workstation sees
+    // it (committed rows only).
+    QStringList Censo() const
+    {
+        QSqlDatabase outra = TestDb::SchemaConnection(QStringLiteral("censo_vfinal"), schema);
+        QSqlQuery q(outra);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                          "DATABASE() AND table_type = 'BASE TABLE' ORDER BY table_name")));
+        QStringList tabelas;
+        while (q.next()) {
+            tabelas << QLatin1Char('`') + q.value(0).toString() + QLatin1Char('`');
+        }
+        EXPECT_GT(tabelas.size(), 90);
+        QStringList censo;
+        EXPECT_TRUE(q.exec(QStringLiteral("CHECKSUM TABLE ") + tabelas.join(QStringLiteral(", "))))
+            << q.lastError().text().toStdString();
+        while (q.next()) {
+            censo << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+        }
+        return censo;
+    }
+    // Rows of `tabela` whose idVenda is the sale's (another case may have committed its own).
+    int DaVenda(const char *tabela, qint64 idVenda) const
+    {
+        return Um(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idVenda = %2").arg(QLatin1String(tabela)).arg(idVenda))
+            .toInt();
+    }
+    // The first column of a one-row query inside the open transaction.
+    QString Um(const QString &sql) const { return Linhas(sql).value(0); }
+    Currency Estoque(int produto) const
+    {
+        return Currency::fromSql(
+            Um(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = %1").arg(produto)));
+    }
+
+    // The documents of the sale as stored: its status, its movements (kind, state, change)
+    // and service documents (state), in key order.
+    QString Documentos(qint64 idVenda) const
+    {
+        return QStringList{
+            Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(idVenda)),
+            Linhas(QStringLiteral("SELECT CONCAT_WS('/', tpNota, stMov, modoMov, troco) FROM movimentacao "
+                                  "WHERE idVenda = %1 ORDER BY idMovimentacao")
+                       .arg(idVenda))
+                .join(QLatin1Char(',')),
+            Linhas(QStringLiteral("SELECT statusRps FROM servicos WHERE idVenda = %1 ORDER BY idServico").arg(idVenda))
+                .join(QLatin1Char(',')),
+        }
+            .join(QLatin1Char('|'));
+    }
+    // The accounts of one origin: kind, status, value, history.
+    QStringList ContasDe(const char *origem, qint64 id) const
+    {
+        return Linhas(QStringLiteral("SELECT tipo, status, valor, historico FROM contas WHERE tpOrigem = '%1' AND "
+                                     "idOrigem = %2 ORDER BY idConta")
+                          .arg(QLatin1String(origem))
+                          .arg(id));
+    }
+};
+
+TEST_F(VendaFinalizarTest, NonFiscalCounterSaleWithAProductAndAService)
+{
+    const Currency estoque = Estoque(1);
+    const int livro = Contar("livro_caixa");
+    auto venda = Balcao();
+    ASSERT_EQ(M("20"), venda->GetTroco());
+    const TReturnBoolean r = venda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_TRUE(r.Value);
+    EXPECT_TRUE(r.Mensage.isEmpty());
+    const TVendaDto &v = *venda->GetDados();
+    ASSERT_GT(v.IdVenda, 0);
+    EXPECT_EQ(svFinalizada, v.Status);
+    EXPECT_EQ(QDate::currentDate(), v.DtVenda);
+    EXPECT_FALSE(venda->GetVendaBlo()->NewVenda);
+    EXPECT_FALSE(venda->RegistroAlterado());
+    EXPECT_EQ(QStringLiteral("F|VB/E/S/20.000|A"), Documentos(v.IdVenda));
+    EXPECT_EQ(QStringLiteral("2"),
+              Um(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVenda = %1").arg(v.IdVenda)));
+    EXPECT_EQ(estoque - M("2"), Estoque(1)); // the movement in effect moved the stock
+
+    // The receivable names the movement; paid in cash, with its cash-book entry.
+    ASSERT_GT(venda->GetIdMovimentacao(), 0);
+    ASSERT_GT(venda->GetIdServico(), 0);
+    EXPECT_EQ(QString::number(venda->GetIdMovimentacao()),
+              Um(QStringLiteral("SELECT idMovimentacao FROM movimentacao WHERE idVenda = %1").arg(v.IdVenda)));
+    const QStringList contas = ContasDe("MOV", venda->GetIdMovimentacao());
+    EXPECT_EQ(QStringList{QStringLiteral("C|P|80.00|Venda %1").arg(v.IdVenda)}, contas);
+    EXPECT_EQ(livro + 1, Contar("livro_caixa"));
+    EXPECT_TRUE(ContasDe("SER", venda->GetIdServico()).isEmpty());
+    // One commission row of the seller: 10 % of 50.00 and of 30.00, on that account.
+    EXPECT_EQ(QStringList{QStringLiteral("21|8.000|1")},
+              Linhas(QStringLiteral("SELECT c.idVendedor, c.vValor, c.idConta = (SELECT MAX(idConta) FROM contas) "
+                                    "FROM comissoes c JOIN contas k ON k.idConta = c.idConta "
+                                    "WHERE k.tpOrigem = 'MOV' AND k.idOrigem = %1")
+                         .arg(venda->GetIdMovimentacao())));
+    // The loyalty credit: 80.00 at the shop's factor 1, the customer's 0.
+    EXPECT_EQ(QStringList{QStringLiteral("20|%1|80").arg(v.IdVenda)},
+              Linhas(QStringLiteral("SELECT idCliente, idVenda, pontos FROM pontuacao_fidelidade WHERE idVenda = %1")
+                         .arg(v.IdVenda)));
+}
+
+TEST_F(VendaFinalizarTest, ServicesOnlyLoyaltyOffAndNoCustomer)
+{
+    struct Case
+    {
+        const char *nome;
+        bool ativado;
+        int cliente;
+        int pontos;
+    };
+    const Case cases[] = {
+        {"loyalty on", true, Cliente, 1},
+        {"loyalty off", false, Cliente, 0},
+        {"no customer", true, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        SetCfgBool(*dm->ZConnection, Cfg::CartaoFidelidade_Ativado, c.ativado);
+        auto venda = Balcao(false, true, c.cliente);
+        const TReturnBoolean r = venda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal);
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        const qint64 id = venda->GetDados()->IdVenda;
+        EXPECT_EQ(QStringLiteral("F||A"), Documentos(id));
+        EXPECT_EQ(0, venda->GetIdMovimentacao());
+        // No movement: the accounts take the service document as their origin.
+        EXPECT_EQ(QStringList{QStringLiteral("C|P|30.00|Venda %1").arg(id)}, ContasDe("SER", venda->GetIdServico()));
+        EXPECT_EQ(c.pontos, DaVenda("pontuacao_fidelidade", id));
+        dm->ZConnection->Rollback();
+        ConfigurarFinal();
+    }
+}
+
+TEST_F(VendaFinalizarTest, AllItemsCancelledWriteNoDocument)
+{
+    const int contas = Contar("contas");
+    auto venda = Balcao();
+    for (TItemVendaDto *i : venda->GetDados()->Itens) {
+        venda->CancelItem(i);
+    }
+    const TReturnBoolean r = venda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal);
+    EXPECT_TRUE(r.HasError);
+    EXPECT_EQ(QStringLiteral("Nenhuma movimentação ou serviço criado."), r.Mensage);
+    EXPECT_EQ(svAberta, venda->GetDados()->Status);
+    // The sale row was stored before: the caller's rollback takes it away.
+    const qint64 id = venda->GetDados()->IdVenda;
+    EXPECT_EQ(1, DaVenda("vendas", id));
+    EXPECT_EQ(0, DaVenda("movimentacao", id));
+    EXPECT_EQ(contas, Contar("contas"));
+}
+
+TEST_F(VendaFinalizarTest, NFCeLeavesItsMovementBeingAssembledNumberedAndKeyed)
+{
+    const Currency estoque = Estoque(1);
+    const QString ultimo =
+        Um(QStringLiteral("SELECT COALESCE(MAX(ultimoNumero), 0) FROM aidfs WHERE especie = 'NFCe'"));
+    auto venda = Balcao(true, false);
+    const TReturnBoolean r = venda->PreFinalizar(TTipoEmissaoDocumento::NFCe);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    const qint64 id = venda->GetDados()->IdVenda;
+    EXPECT_EQ(QStringLiteral("F|NFCe/M/S/20.000|"), Documentos(id));
+    const QStringList m = Linhas(QStringLiteral("SELECT numNF, chaveNFe FROM movimentacao WHERE idVenda = %1").arg(id))
+                              .value(0)
+                              .split(QLatin1Char('|'));
+    ASSERT_EQ(2, m.size());
+    EXPECT_EQ(ultimo.toInt() + 1, m[0].toInt());
+    EXPECT_EQ(44, m[1].size());
+    EXPECT_TRUE(m[1].startsWith(QStringLiteral("35") + QDate::currentDate().toString(QStringLiteral("yyMM")) +
+                                QStringLiteral("1122233300018165")));
+    EXPECT_EQ(m[0].rightJustified(9, QLatin1Char('0')), m[1].mid(25, 9));
+    EXPECT_EQ(estoque, Estoque(1)); // not in effect until the caller's note is authorised
+    EXPECT_EQ(QStringList{QStringLiteral("C|P|50.00|Venda %1").arg(id)}, ContasDe("MOV", venda->GetIdMovimentacao()));
+}
+
+TEST_F(VendaFinalizarTest, FinalisedAgainThroughTheSameObject)
+{
+    const Currency estoque = Estoque(1);
+    auto venda = Balcao();
+    ASSERT_FALSE(venda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal).HasError);
+    const qint64 id = venda->GetDados()->IdVenda;
+    const qint64 mov1 = venda->GetIdMovimentacao();
+    const int serv1 = venda->GetIdServico();
+
+    const TReturnBoolean r = venda->Finalizar(TTipoEmissaoDocumento::dNaoFiscal);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_NE(mov1, venda->GetIdMovimentacao());
+    EXPECT_NE(serv1, venda->GetIdServico());
+    EXPECT_EQ(QStringLiteral("F|VB/C/S/20.000,VB/E/S/20.000|C,A"), Documentos(id));
+    // The paid account of the first finalisation reversed and cancelled; the new one paid.
+    EXPECT_EQ(QStringList{QStringLiteral("C|C|80.00|Venda %1").arg(id)}, ContasDe("MOV", mov1));
+    EXPECT_EQ(QStringList{QStringLiteral("C|P|80.00|Venda %1").arg(id)}, ContasDe("MOV", venda->GetIdMovimentacao()));
+    EXPECT_EQ(estoque - M("2"), Estoque(1)); // one sale's worth, not two
+    EXPECT_EQ(1, DaVenda("pontuacao_fidelidade", id));
+}
+
+TEST_F(VendaFinalizarTest, SelectAndCancel)
+{
+    const Currency estoque = Estoque(1);
+    auto venda = Balcao();
+    ASSERT_FALSE(venda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal).HasError);
+    const qint64 id = venda->GetDados()->IdVenda;
+    const qint64 mov = venda->GetIdMovimentacao();
+
+    TVenda lida(dm->ZConnection, TModoVenda::VendaBalcao);
+    EXPECT_TRUE(lida.SelectVenda(id, false));
+    EXPECT_EQ(id, lida.GetDados()->IdVenda);
+    EXPECT_EQ(2, lida.GetDados()->Itens.Count());
+    ScriptedPresenter &p = ScriptedPresenter::Install();
+    EXPECT_FALSE(lida.SelectVenda(id + 1000, false));
+    EXPECT_EQ(QStringLiteral("Venda não encontrada"), p.lastText());
+
+    venda->CancelarVenda();
+    EXPECT_EQ(0, venda->GetDados()->IdVenda);
+    EXPECT_EQ(0, venda->GetDados()->Itens.Count());
+    EXPECT_EQ(QStringLiteral("C|VB/C/S/20.000|C"), Documentos(id));
+    EXPECT_EQ(QStringList{QStringLiteral("C|C|80.00|Venda %1").arg(id)}, ContasDe("MOV", mov));
+    EXPECT_EQ(estoque, Estoque(1));
+}
+
+TEST_F(VendaFinalizarTest, PartialPaymentOfASaleNotStoredYet)
+{
+    auto venda = Balcao(true, false);
+    venda->PagamentoParcial = true;
+    Pagar(*venda, "20");
+    ASSERT_EQ(0, venda->GetDados()->IdVenda);
+    const TReturnBoolean r = venda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    const qint64 id = venda->GetDados()->IdVenda;
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(venda->PagamentoParcial);
+    EXPECT_EQ(QStringList{QStringLiteral("C|P|20.00|Pgto Parcial Venda %1").arg(id)}, ContasDe("VEN", id));
+    EXPECT_EQ(QStringLiteral("A||"), Documentos(id));
+    EXPECT_EQ(0, DaVenda("movimentacao", id));
+    EXPECT_EQ(0, DaVenda("pontuacao_fidelidade", id));
+    EXPECT_EQ(QStringLiteral("0"), Um(QStringLiteral("SELECT COUNT(*) FROM contas WHERE idOrigem = 0")));
+
+    // Paid in full, the flag goes and the sale is finalised.
+    Pagar(*venda, "50");
+    ASSERT_FALSE(venda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal).HasError);
+    EXPECT_FALSE(venda->PagamentoParcial);
+    EXPECT_EQ(QStringLiteral("F|VB/E/S/0.000|"), Documentos(id));
+}
+
+// Each failure stops the finalisation with its message; after the caller's rollback (or the
+// sale object's own) every table is as it was.
+TEST_F(VendaFinalizarTest, EachFailingStepLeavesNothingAfterTheRollback)
+{
+    TConexao &c = *dm->ZConnection;
+    struct Case
+    {
+        const char *nome;
+        TTipoEmissaoDocumento tipo;
+        std::function<std::unique_ptr<TVenda>()> venda;
+        const char *mensagem;
+        bool desfezSozinha; // the sale object rolled back by itself
+    };
+    const Case cases[] = {
+        {"a product without CST in an NFC-e", TTipoEmissaoDocumento::NFCe,
+         [&] {
+             auto v = Balcao();
+             Adicionar(*v, 3, "P", "1", "1");
+             Pagar(*v, "81");
+             return v;
+         },
+         "Informe o CST ICMS do produto 3 - PRODUTO 3", true},
+        {"a product without CST in a CF-e", TTipoEmissaoDocumento::CFe,
+         [&] {
+             auto v = Balcao(false, false);
+             Adicionar(*v, 3, "P", "1", "1");
+             Pagar(*v, "1");
+             return v;
+         },
+         "Informe o CST ICMS do produto 3 - PRODUTO 3", true},
+        {"a service the service document cannot take, after the movement was written",
+         TTipoEmissaoDocumento::dNaoFiscal,
+         [&] {
+             auto v = Balcao(false, false);
+             Adicionar(*v, 1, "P", "1", "10");
+             Adicionar(*v, 2, "S", "0", "30");
+             Pagar(*v, "10");
+             return v;
+         },
+         "A quantidade deve ser maior que zero.", true},
+        {"no cash-chart account for sales", TTipoEmissaoDocumento::dNaoFiscal,
+         [&] {
+             SetCfgCode(c, Cfg::InfoGeral_codContasCaixaVenda, QString());
+             return Balcao();
+         },
+         "Selecione um plano de contas do caixa em Manutenção >> Configurações livres >> Vendas >> Conta Caixa "
+         "padrão.",
+         false},
+        {"a payment code the receivables do not post", TTipoEmissaoDocumento::dNaoFiscal,
+         [&] {
+             auto v = Balcao();
+             Pagar(*v, "80", 6, "06");
+             return v;
+         },
+         "O tipo de pagamento \"06 - FORMA 06\" não tem um lançamento de contas para a venda (código de pagamento "
+         "6).",
+         false},
+        {"a commission row refused", TTipoEmissaoDocumento::dNaoFiscal,
+         [&] {
+             auto v = Balcao(false, false);
+             Adicionar(*v, 1, "P", "1", "10", Recusado);
+             Pagar(*v, "10");
+             return v;
+         },
+         "TComissaoBlo.Gravar: Erro ao Gravar Comissão.", false},
+        {"the loyalty row refused", TTipoEmissaoDocumento::dNaoFiscal,
+         [&] { return Balcao(true, true, ClienteRecusado); }, "pontos recusados", false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.nome);
+        const QStringList antes = Censo();
+        auto venda = k.venda();
+        QString mensagem;
+        try {
+            const TReturnBoolean r = venda->PreFinalizar(k.tipo);
+            EXPECT_TRUE(r.HasError);
+            mensagem = r.Mensage;
+        } catch (const Exception &e) {
+            mensagem = e.message();
+        }
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(k.mensagem))) << mensagem.toStdString();
+        EXPECT_EQ(svAberta, venda->GetDados()->Status);
+        // Rolled back by the sale object: not even the sale row is left in the transaction.
+        EXPECT_EQ(k.desfezSozinha ? 0 : 1, DaVenda("vendas", venda->GetDados()->IdVenda));
+        c.Rollback();
+        EXPECT_EQ(antes, Censo());
+        ConfigurarFinal();
+    }
+}
+
+// Last of its suite: it commits, as the screen does, so the cases above count by sale.
+TEST_F(VendaFinalizarTest, CFeInTwoStepsAroundTheDevice)
+{
+    const Currency estoque = Estoque(1);
+    const int contas = Contar("contas");
+    auto venda = Balcao(true, false);
+    venda->GerarOBS();
+    TReturnBoolean r = venda->PreFinalizar(TTipoEmissaoDocumento::CFe);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    const qint64 id = venda->GetDados()->IdVenda;
+    EXPECT_EQ(svAberta, venda->GetDados()->Status);
+    EXPECT_EQ(QStringLiteral("A||"), Documentos(id));
+    EXPECT_EQ(contas, Contar("contas"));
+    const TSATDto &sat = *venda->GetSAT();
+    ASSERT_EQ(1, sat.Itens.Count());
+    EXPECT_EQ(M("50"), sat.Itens.GetObject(0)->Produto()->GetTotal());
+    ASSERT_EQ(1, sat.Pagamento.Count());
+    EXPECT_EQ(M("70"), sat.Pagamento.GetObject(0)->Valor()); // the 20.00 change handed back on it
+    EXPECT_EQ(venda->GetDados()->Obs, sat.InfCpl);
+
+    // The screen commits the open sale before it calls the device.
+    dm->ZConnection->Commit();
+    QSqlDatabase outra = TestDb::SchemaConnection(QStringLiteral("outra_vfinal"), schema);
+    {
+        QSqlQuery q(outra);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(id)));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(QStringLiteral("A"), q.value(0).toString());
+    }
+
+    // The device's answer.
+    TSATDto &resposta = *venda->GetSAT();
+    resposta.Chave = QStringLiteral("35261211222333000181590009000012340001234561");
+    resposta.NumCFe = 123;
+    resposta.NumSerie = 900001234;
+    r = venda->Finalizar(TTipoEmissaoDocumento::CFe);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(QStringLiteral("F|CFe/E/S/20.000|"), Documentos(id));
+    EXPECT_EQ(
+        QStringList{QStringLiteral("123|35261211222333000181590009000012340001234561|900001234")},
+        Linhas(QStringLiteral("SELECT numNF, chaveNFe, numFabricacao FROM movimentacao WHERE idVenda = %1").arg(id)));
+    EXPECT_EQ(QStringList{QStringLiteral("C|P|50.00|Venda %1").arg(id)}, ContasDe("MOV", venda->GetIdMovimentacao()));
+    EXPECT_EQ(estoque - M("2"), Estoque(1));
+    EXPECT_EQ(QStringLiteral("1"), Um(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE idVenda = %1").arg(id)));
+    dm->ZConnection->Commit();
+    ConfigurarFinal();
 }
 
 } // namespace
