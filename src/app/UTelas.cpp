@@ -41,6 +41,8 @@
 #include "finance/ui/uFrmDevolucaoCredito.h"
 #include "petshop/ui/uFrmAniversariantes.h"
 #include "petshop/ui/uLstPets.h"
+#include "sales/ui/uFrmTrocaPontos.h"
+#include "sales/ui/uRptPontuacaoCliente.h"
 #include "registries/Blo.SetoresPorOperador.h"
 #include "registries/ui/UfchPessoas.h"
 #include "registries/ui/UfchProdutos.h"
@@ -127,6 +129,10 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptEntradaSaidaProdutos>(m, "EntradaeSaidadeProdutos1");
     Tela<TrptPrecosPorProduto>(m, "PrecosporProduto1");
     Tela<TrptCurvaAbcEstoque>(m, "CurvaABCdoestoque1");
+    // Loyalty points: the exchange (its new note opens in the note screens once they are bound
+    // to TfrmTrocaPontos::AbrirNotas) and the report per customer.
+    Tela<TfrmTrocaPontos>(m, "Premios1");
+    Tela<TrptPontuacaoClientes>(m, "PontuacaoFidelidade1");
     // The packing list of the stock screens' own movements, until the movement screens' report
     // takes its place.
     SetImprimirRomaneio([&m](qint64 id, const QString &modo) {

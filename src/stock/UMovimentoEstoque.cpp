@@ -115,6 +115,11 @@ TImprimirRomaneio &Romaneio()
 
 } // namespace UMovimentoEstoque_
 
+void AplicarPadroesColunas(TDataSet &ds, TConexao &conexao, const QString &tabela)
+{
+    UMovimentoEstoque_::AplicarPadroes(ds, UMovimentoEstoque_::Padroes(conexao, tabela));
+}
+
 Currency ValorUnitarioGravado(const Currency &valUn)
 {
     return valUn.rounded(3);

@@ -16,6 +16,8 @@
 #include <utility>
 
 class AMiniImpressora;
+class TConexao;
+class TDataSet;
 class TDM1;
 
 // Note types of these movements (movimentacao.tpNota).
@@ -55,6 +57,10 @@ struct TMovimentoEstoque
 // The movement dataset is opened empty when it is closed, and whatever it opened is closed
 // again afterwards, also on failure. Returns the movement's key; raises on failure.
 qint64 GravarMovimentoEstoque(TDM1 &dm, const TMovimentoEstoque &mov, const QDateTime &agora);
+
+// Fills the empty data fields of a row being appended to `tabela` with the column defaults the
+// database keeps: the shared datasets insert every column, so a new row starts from them.
+void AplicarPadroesColunas(TDataSet &ds, TConexao &conexao, const QString &tabela);
 
 // What the stored item columns keep of a value: valUn and qtde three decimals, subTotal two,
 // each rounded half away from zero as the server does.
