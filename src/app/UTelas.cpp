@@ -7,6 +7,7 @@
 #include "registries/ui/UNCM.h"
 #include "registries/ui/UCatalogos.h"
 #include "registries/ui/UCategorias.h"
+#include "registries/ui/UGrupoProdutos.h"
 #include "registries/ui/UClassificacao.h"
 #include "registries/ui/UMaquinetaPOS.h"
 #include "registries/ui/UMarcas.h"
@@ -81,6 +82,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstTipoPg>(m, "TiposdePG1");
     Tela<TlstCFOP>(m, "CFOPs1");
     Tela<TlstNCM>(m, "NCMs1");
+    Tela<TlstGrupoProdutos>(m, "GrupodeProdutos1");
     RegistrarDireitosPessoas();
     RegistrarDireitosProdutos();
     RegistrarDireitosOperadores();

@@ -57,6 +57,7 @@ void RegistrarDireitosCatalogos()
         {"lstAIDF", "AIDFs", "fchAIDF", "AIDFs"},
         {"lstCFOP", "Lista de CFOPs", "fchCFOP", "Ficha CFOP"},
         {"lstNCM", "Lista de NCMs", "fchNCM", "Ficha de NCM"},
+        {"lstGrupoProdutos", "Lista Grupo de Produtos", "fchGrupoProdutos", "Ficha Grupo de Produtos"},
     };
     const char *const botoesLista[][2] = {
         {"BtnAdd", "Adicionar"}, {"BtnEdit", "Editar"}, {"BtnDelete", "Apagar"}, {"BtnLocalizar", "Buscar"}};
