@@ -8,6 +8,9 @@
 #include "registries/ui/UCatalogos.h"
 #include "registries/ui/UCategorias.h"
 #include "registries/ui/UGrupoProdutos.h"
+#include "registries/ui/UfrmPesquisaProduto.h"
+#include "registries/ui/UlstPessoas.h"
+#include "registries/ui/UlstProtudos.h"
 #include "registries/ui/UClassificacao.h"
 #include "registries/ui/UMaquinetaPOS.h"
 #include "registries/ui/UMarcas.h"
@@ -85,6 +88,20 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstGrupoProdutos>(m, "GrupodeProdutos1");
     RegistrarDireitosPessoas();
     RegistrarDireitosProdutos();
+    RegistrarDireitosListaPessoas();
+    RegistrarDireitosListaProdutos();
+    Tela<TlstPessoas>(m, "Pessoas1");
+    Tela<TlstProtudos>(m, "Produtos1");
+    // One search window at a time: an open one is only brought forward.
+    m.RegistrarTela(QStringLiteral("PesquisadeProdutos1"), QStringLiteral("TfrmPesquisaProduto"), [&m] {
+        const bool aberta = MDI.FindForm<TfrmPesquisaProduto>();
+        MDI.CriaForm<TfrmPesquisaProduto>();
+        auto *t = MDI.FormCriado<TfrmPesquisaProduto>();
+        if (t && !aberta) {
+            t->fConector = &m.ConexaoAtual();
+            t->Execute();
+        }
+    });
     RegistrarDireitosOperadores();
     Tela<TlstOperadores>(m, "SetoresporOperador1");
     RegistrarDireitosSolicitacao();
