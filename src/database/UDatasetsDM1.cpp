@@ -66,7 +66,7 @@ const QList<TDatasetDM1> &DatasetsDM1()
           QString()}},
         {&TDM1::zqPessoas, &TDM1::dsPessoas, "zqPessoas", "dsPessoas", nullptr, UDatasetsDM1_NovoId,
          {QStringLiteral("SELECT p.*,"),
-          QStringLiteral("  c.cidade, c.uf, cl.descricao AS descClassificacao, cl.corLetra, g.razaoSocial AS nomeGerente, pa.pais"),
+          QStringLiteral("  c.cidade, c.uf, cl.descricao AS descClassificacao, g.razaoSocial AS nomeGerente, pa.pais"),
           QStringLiteral("FROM pessoas p"),
           QStringLiteral("LEFT JOIN cidades c ON c.codCidade = p.codCidade LEFT JOIN classificacao cl ON cl.idClassificacao = p.idClassificacao LEFT JOIN pessoas g ON g.idPessoa = p.idGerente LEFT JOIN paises pa ON pa.codPais = p.codPais"),
           QString(),

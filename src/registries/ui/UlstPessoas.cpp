@@ -1,5 +1,6 @@
 #include "registries/ui/UlstPessoas.h"
 
+#include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UDataSetModel.h"
 #include "core/UMensagens.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -195,12 +197,28 @@ void TlstPessoas::FormShow()
     }
 }
 
+void TlstPessoas::LerCores()
+{
+    m_coresLetra.clear();
+    TDataSet *q = ZQMestre();
+    if (!q || !q->Connection()) {
+        return;
+    }
+    QSqlQuery c(q->Connection()->Db());
+    if (c.exec(QStringLiteral("SELECT idClassificacao, corLetra FROM classificacao WHERE corLetra IS NOT NULL"))) {
+        while (c.next()) {
+            m_coresLetra.insert(c.value(0).toLongLong(), c.value(1).toString());
+        }
+    }
+}
+
 void TlstPessoas::Filtrar()
 {
     TDataSet *q = ZQMestre();
     if (!q) {
         return;
     }
+    LerCores();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool filtrado = AddSQLCondition(*q, CondicaoPessoas(cbGrupo->currentText(), cbTipo->currentText()), true);
     QApplication::restoreOverrideCursor();
@@ -216,8 +234,7 @@ QStringList TlstPessoas::SQLBusca() const
                            " p.rgIe AS `RG\\Ins. Estadual`, cl.descricao AS `Classificação`,"
                            " p.im AS `Ins. Municipal`, p.suframa AS `Suframa`, c.uf AS `UF`, c.cidade AS `Cidade`,"
                            " p.bairro AS `Bairro`, p.logradouro AS `Logradouro`, p.numero AS `Número`,"
-                           " p.complemento AS `Complemento`, p.cep AS `Cep`, p.tel AS `Tel`, p.cel AS `Cel`,"
-                           " p.idClassificacao, cl.corLetra"),
+                           " p.complemento AS `Complemento`, p.cep AS `Cep`, p.tel AS `Tel`, p.cel AS `Cel`"),
             QStringLiteral("FROM pessoas p LEFT JOIN cidades c ON c.codCidade = p.codCidade"
                            " LEFT JOIN classificacao cl ON cl.idClassificacao = p.idClassificacao"),
             QStringLiteral("WHERE (p.idPessoa LIKE '%%' OR p.tipo LIKE '%%' OR p.razaoSocial LIKE '%%'"
@@ -237,13 +254,12 @@ QColor TlstPessoas::CorDaLinha(int row) const
         return {};
     }
     const TField *id = q->FindField(QStringLiteral("idClassificacao"));
-    const TField *cor = q->FindField(QStringLiteral("corLetra"));
-    if (!id || !cor) {
+    if (!id) {
         return {};
     }
     bool okId = false, okCor = false;
-    q->RowValue(row, id).toString().toLongLong(&okId);
-    const int valor = q->RowValue(row, cor).toString().toInt(&okCor);
+    const qint64 classificacao = q->RowValue(row, id).toString().toLongLong(&okId);
+    const int valor = m_coresLetra.value(classificacao).toInt(&okCor);
     return okId && okCor ? CorDeColorRef(valor) : QColor();
 }
 

@@ -6,6 +6,7 @@
 #include "registries/ui/UCatalogos.h"
 
 #include <QColor>
+#include <QHash>
 
 class TComboBoxEx2;
 
@@ -35,4 +36,9 @@ public:
 
 protected:
     void FormShow() override;
+
+private:
+    // The letter colour of each classification (the table stores 0x00BBGGRR), read with the rows.
+    void LerCores();
+    QHash<qint64, QString> m_coresLetra;
 };
