@@ -63,8 +63,10 @@ bool Prepare()
         Exec(QStringLiteral("INSERT INTO precos (idTabelaPreco, idProduto, valVenda, qtde) "
                             "SELECT 1, seq, 9 + seq % 280, 1 FROM seq_1_to_%1 WHERE seq % 10 = 0")
                  .arg(BenchProdutos)) &&
-        Exec(QStringLiteral("INSERT INTO plano_vendas (idPlanoVenda, nome, entradaMin, descontoMax, acrescimoMax,"
-                            " intervalo) VALUES (1, 'PRAZO', 20, 10, 5, '30')")) &&
+        Exec(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1)")) &&
+        Exec(QStringLiteral(
+            "INSERT INTO plano_vendas (idPlanoVenda, nome, entradaMin, descontoMax, acrescimoMax,"
+            " intervalo, codTipoPgEnt, codTipoPgPar) VALUES (1, 'PRAZO', 20, 10, 5, '30', '01', '01')")) &&
         Exec(QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES "
                             "('INFOGERAL', 'IDPRECOPADRAOVENDA', '1')"));
     return BenchSupport::Confirmar(*g_conexao) && ok;
