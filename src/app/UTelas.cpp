@@ -7,6 +7,10 @@
 #include "registries/ui/UNCM.h"
 #include "registries/ui/UCatalogos.h"
 #include "registries/ui/UCategorias.h"
+#include "registries/ui/UGrupoProdutos.h"
+#include "registries/ui/UfrmPesquisaProduto.h"
+#include "registries/ui/UlstPessoas.h"
+#include "registries/ui/UlstProtudos.h"
 #include "registries/ui/UClassificacao.h"
 #include "registries/ui/UMaquinetaPOS.h"
 #include "registries/ui/UMarcas.h"
@@ -94,8 +98,23 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstTipoPg>(m, "TiposdePG1");
     Tela<TlstCFOP>(m, "CFOPs1");
     Tela<TlstNCM>(m, "NCMs1");
+    Tela<TlstGrupoProdutos>(m, "GrupodeProdutos1");
     RegistrarDireitosPessoas();
     RegistrarDireitosProdutos();
+    RegistrarDireitosListaPessoas();
+    RegistrarDireitosListaProdutos();
+    Tela<TlstPessoas>(m, "Pessoas1");
+    Tela<TlstProtudos>(m, "Produtos1");
+    // One search window at a time: an open one is only brought forward.
+    m.RegistrarTela(QStringLiteral("PesquisadeProdutos1"), QStringLiteral("TfrmPesquisaProduto"), [&m] {
+        const bool aberta = MDI.FindForm<TfrmPesquisaProduto>();
+        MDI.CriaForm<TfrmPesquisaProduto>();
+        auto *t = MDI.FormCriado<TfrmPesquisaProduto>();
+        if (t && !aberta) {
+            t->fConector = &m.ConexaoAtual();
+            t->Execute();
+        }
+    });
     RegistrarDireitosOperadores();
     Tela<TlstOperadores>(m, "SetoresporOperador1");
     RegistrarDireitosSolicitacao();

@@ -57,6 +57,7 @@ void RegistrarDireitosCatalogos()
         {"lstAIDF", "AIDFs", "fchAIDF", "AIDFs"},
         {"lstCFOP", "Lista de CFOPs", "fchCFOP", "Ficha CFOP"},
         {"lstNCM", "Lista de NCMs", "fchNCM", "Ficha de NCM"},
+        {"lstGrupoProdutos", "Lista Grupo de Produtos", "fchGrupoProdutos", "Ficha Grupo de Produtos"},
     };
     const char *const botoesLista[][2] = {
         {"BtnAdd", "Adicionar"}, {"BtnEdit", "Editar"}, {"BtnDelete", "Apagar"}, {"BtnLocalizar", "Buscar"}};
@@ -136,13 +137,14 @@ void TlstCatalogo::BtnLocalizarClick()
         TlstAuxiliar busca(this, *q->Connection());
         busca.setWindowTitle(QStringLiteral("Busca"));
         busca.zrqAuxiliar->SetSQL(SQLBusca());
+        PrepararBusca(busca);
         const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
         if (r != QDialog::Accepted || !busca.zrqAuxiliar->Active() || busca.zrqAuxiliar->IsEmpty()) {
             return;
         }
         const TField *id = busca.zrqAuxiliar->FindField(m_colunasBusca.first().titulo);
-        if (id) {
-            IrPara(id->Value());
+        if (id && IrPara(id->Value())) {
+            cxGrid1->setFocus(Qt::OtherFocusReason);
         }
     });
 }

@@ -53,6 +53,8 @@ public:
     virtual QStringList SQLBusca() const;
     // Makes the row of that key current; false when the list does not hold it.
     bool IrPara(const QVariant &chave);
+    // What a list sets on its search dialog before it opens (the open-empty mode).
+    virtual void PrepararBusca(TlstAuxiliar &busca) { Q_UNUSED(busca); }
 
 protected:
     TlstCatalogo(const QString &caption, TDataSet *query, const QString &tabela, const QString &chave,

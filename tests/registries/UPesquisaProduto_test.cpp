@@ -1,0 +1,169 @@
+// The price query's arithmetic and the search pattern, without a window: the figures of a sale
+// under a plan, the instalments counted from the plan's intervals, the conversions between a
+// value and its percentage, the limits' conditions and the pattern's open-empty rule.
+#include "registries/UPesquisaProduto.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency C(const char *texto)
+{
+    return Currency::fromSql(QString::fromLatin1(texto));
+}
+
+TEST(PesquisaProdutoTest, FiguresOfASaleUnderAPlan)
+{
+    struct Case
+    {
+        const char *nome;
+        const char *preco, *qtde, *entrada, *pDesc, *pAcresc;
+        bool entradaMenor;
+        const char *entradaMin;
+        const char *intervalo;
+        bool calculado;
+        const char *T, *D, *A, *G, *E, *P;
+        int parcelas;
+    };
+    const Case cases[] = {
+        {"three instalments, 10 % off, minimum 20 %", "10", "2", "0", "10", "0", false, "20", "30\\60\\90", true, "20",
+         "2", "0", "18", "3.6", "4.8", 3},
+        {"a larger typed down payment becomes the minimum", "10", "2", "10", "10", "0", false, "20", "30\\60\\90", true,
+         "20", "2", "0", "18", "3.6", "4.8", 3},
+        {"an authorised lower down payment stays", "10", "2", "2", "0", "0", true, "20", "30", true, "20", "0", "0",
+         "20", "2", "18", 1},
+        {"surcharge rounded to two decimals, ties to even", "0.5", "1", "0", "0", "1", false, "0", "30", true, "0.5",
+         "0", "0", "0.5", "0", "0.5", 1},
+        {"surcharge 0.015 goes to the even 0.02", "1.5", "1", "0", "0", "1", false, "0", "30", true, "1.5", "0", "0.02",
+         "1.52", "0", "1.52", 1},
+        {"an empty interval: no instalments", "10", "1", "0", "0", "0", false, "0", "", true, "10", "0", "0", "10", "0",
+         "0", 0},
+        {"a doubled backslash counts once", "9", "1", "0", "0", "0", false, "0", "30\\\\60", true, "9", "0", "0", "9",
+         "0", "4.5", 2},
+        {"a zero total changes nothing", "0", "3", "0", "10", "0", false, "20", "30", false, "0", "0", "0", "0", "0",
+         "0", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        TDadosCalculo d;
+        d.Preco = C(c.preco);
+        d.Qtde = C(c.qtde);
+        d.Entrada = C(c.entrada);
+        d.PDesconto = C(c.pDesc);
+        d.PAcrescimo = C(c.pAcresc);
+        d.EntradaMenor = c.entradaMenor;
+        TPlanoPesquisa p;
+        p.Lido = true;
+        p.EntradaMin = C(c.entradaMin);
+        p.Intervalo = QString::fromLatin1(c.intervalo);
+        const TFigurasPesquisa f = CalcularFiguras(d, p);
+        EXPECT_EQ(c.calculado, f.Calculado);
+        EXPECT_EQ(C(c.T), f.T);
+        EXPECT_EQ(C(c.D), f.D);
+        EXPECT_EQ(C(c.A), f.A);
+        EXPECT_EQ(C(c.G), f.G);
+        EXPECT_EQ(C(c.E), f.E);
+        EXPECT_EQ(C(c.P), f.P);
+        EXPECT_EQ(c.parcelas, f.Parcelas);
+    }
+}
+
+TEST(PesquisaProdutoTest, TheExampleAsTheFieldsShowIt)
+{
+    TDadosCalculo d;
+    d.Preco = 10;
+    d.Qtde = 2;
+    d.PDesconto = 10;
+    TPlanoPesquisa p;
+    p.Lido = true;
+    p.EntradaMin = 20;
+    p.Intervalo = QStringLiteral("30\\60\\90");
+    const TFigurasPesquisa f = CalcularFiguras(d, p);
+    EXPECT_EQ(QStringLiteral("20,00"), TextoMoeda(f.T));
+    EXPECT_EQ(QStringLiteral("2,00"), TextoMoeda(f.D));
+    EXPECT_EQ(QStringLiteral("18,00"), TextoMoeda(f.G));
+    EXPECT_EQ(QStringLiteral("3,60"), TextoMoeda(f.E));
+    EXPECT_EQ(QStringLiteral("4,80"), TextoMoeda(f.P));
+    EXPECT_EQ(QStringLiteral("20"), TextoGeral(ArredondarPar(f.E / f.G * Currency(100), 3)));
+    EXPECT_EQ(QStringLiteral("1234,50"), TextoMoeda(C("1234.5")));
+    EXPECT_EQ(QStringLiteral("0,12"), TextoMoeda(C("0.125")));
+    EXPECT_EQ(QStringLiteral("0,14"), TextoMoeda(C("0.135")));
+}
+
+TEST(PesquisaProdutoTest, ValueAndPercentageConversions)
+{
+    struct Case
+    {
+        const char *texto;
+        const char *base;
+        bool paraPercentual;
+        bool ok;
+        const char *esperado;
+    };
+    const Case cases[] = {
+        {"2", "20", true, true, "10"},     {"10", "20", false, true, "2"},      {"1", "3", true, true, "33,33"},
+        {"33,333", "3", false, true, "1"}, {"12,5", "18", false, true, "2,25"}, {"abc", "20", true, false, "antes"},
+        {"", "20", false, false, "antes"}, {"5", "0", true, false, "antes"},    {"1.5", "20", true, false, "antes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.texto);
+        QString saida = QStringLiteral("antes");
+        const QString texto = QString::fromUtf8(c.texto);
+        const bool ok = c.paraPercentual ? ValorParaPercentual(texto, C(c.base), saida)
+                                         : PercentualParaValor(texto, C(c.base), saida);
+        EXPECT_EQ(c.ok, ok);
+        EXPECT_EQ(QString::fromUtf8(c.esperado), saida);
+    }
+}
+
+TEST(PesquisaProdutoTest, LimitsAndTheirPrompts)
+{
+    TPlanoPesquisa p;
+    p.Lido = true;
+    p.DescontoMax = 10;
+    p.AcrescimoMax = C("5.5");
+    p.EntradaMin = 20;
+    EXPECT_FALSE(DescontoExcede(10, p));
+    EXPECT_TRUE(DescontoExcede(C("10.01"), p));
+    EXPECT_TRUE(AcrescimoExcede(6, p));
+    EXPECT_FALSE(AcrescimoExcede(C("5.5"), p));
+    // 3.59 of 18 is 19.94 %: one hundredth above it is still below 20; 3.5982 is 19.99 %.
+    EXPECT_TRUE(EntradaAbaixo(C("3.59"), 18, p));
+    EXPECT_FALSE(EntradaAbaixo(C("3.5982"), 18, p));
+    EXPECT_FALSE(EntradaAbaixo(C("3.6"), 18, p));
+    EXPECT_FALSE(EntradaAbaixo(0, 0, p));
+    EXPECT_EQ(QStringLiteral("O desconto máximo é de 10%. Desbloquear Desconto?"), TextoLimiteDesconto(p));
+    EXPECT_EQ(QStringLiteral("O acréscimo máximo é de 5,5%. Desbloquear Acréscimo?"), TextoLimiteAcrescimo(p));
+    EXPECT_EQ(QStringLiteral("A Entrada Mínima é de 20%. Desbloquear Entrada?"), TextoLimiteEntrada(p));
+    p.Lido = false; // no plan: nothing is ever above or below it
+    EXPECT_FALSE(DescontoExcede(50, p));
+}
+
+TEST(PesquisaProdutoTest, PatternAndOpenEmptyRule)
+{
+    struct Case
+    {
+        const char *texto;
+        bool emBranco;
+        bool pesquisar;
+        const char *padrao;
+    };
+    const Case cases[] = {
+        {"", false, true, "%%"},           {"", true, false, "%%"},         {"r", true, false, "%%"},
+        {"ra", true, true, "%ra%"},        {"r", false, true, "%r%"},       {"ração  cão", false, true, "%ração%%cão%"},
+        {"50%_x", false, true, "%50%_x%"}, {"o'\"", false, true, "%o'\"%"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.texto);
+        const TPadraoPesquisa p = PadraoPesquisa(QString::fromUtf8(c.texto), c.emBranco);
+        EXPECT_EQ(c.pesquisar, p.Pesquisar);
+        EXPECT_EQ(QString::fromUtf8(c.padrao), p.Padrao);
+    }
+    EXPECT_EQ(QStringLiteral("frmPrincipal_7_Pesquisa_de_Produtos"),
+              NomeConsultaPesquisa(QStringLiteral("frmPrincipal"), QStringLiteral("7"),
+                                   QStringLiteral("Pesquisa de Produtos")));
+    EXPECT_EQ(QStringLiteral("x_1_Acao_Ultima"),
+              NomeConsultaPesquisa(QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("Ação Última")));
+}
+
+} // namespace
