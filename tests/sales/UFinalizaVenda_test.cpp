@@ -3,25 +3,21 @@
 // of the first cash box, the supervised surcharge and discount, the refusals of the confirmation,
 // and the exact payment lines each close hands to the sale; then card lines charged once, a
 // retry that charges only what is left, and a failed hand-over undone on the sale.
-#include "BibliotecaTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
+#include "TefVendaTeste.h"
 #include "VendaTeste.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
-#include "core/UConfig.h"
 #include "core/uDtoFormaPgto.h"
 #include "database/UDM1.h"
-#include "devices/UDPOS.h"
 #include "fiscal/uDtoItensVenda.h"
 #include "fiscal/uDtoVenda.h"
 #include "sales/UFinalizaVenda.h"
 #include "sales/uVenda.h"
 
 #include <QDate>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QStringList>
 #include <algorithm>
 #include <functional>
@@ -316,6 +312,16 @@ TEST_F(FinalizaVendaTest, WorkedExamplesEndInThePaymentLinesOfTheSale)
          },
          F::fcOk, "Ainda falta R$ 60,00\rDeseja realizar um pagamento parcial da conta?",
          "E:01:40 -:02:0 -:03:0 -:04:0 -:05:0 P:01:0/1", "0", "100"},
+        {"a box whose text is no number counts as zero",
+         [&] {
+             Nova({"100"});
+             Digitar(1, "1,2,3");
+             Digitar(F::cxCredito, ",");
+             EXPECT_EQ(M("100"), fin->avista);
+             EXPECT_EQ(Currency(), fin->vCredito);
+             EXPECT_EQ(Currency(), fin->Troco);
+         },
+         F::fcOk, "Deseja pagar?", "E:01:100 -:02:0 -:03:0 -:04:0 -:05:0 P:01:0/1", "0", "100"},
         {"money missing without partial payment keeps the dialog open",
          [&] {
              Nova({"100"});
@@ -398,49 +404,18 @@ protected:
         if (!conexao) {
             return;
         }
-        ASSERT_TRUE(home.isValid());
-        qputenv("KELMORA_HOME", home.path().toUtf8());
-        biblioteca = std::make_unique<BibliotecaTeste>(QStringLiteral(KELMORA_FAKE_DPOS));
-        cupons = biblioteca->Arquivo(QStringLiteral("cupons"));
-        ASSERT_TRUE(QDir().mkpath(cupons));
-        qputenv("KELMORA_FAKE_DPOS_CENARIO", biblioteca->Arquivo(QStringLiteral("cenario.txt")).toUtf8());
-        qputenv("KELMORA_FAKE_DPOS_REGISTRO", biblioteca->Arquivo(QStringLiteral("registro.txt")).toUtf8());
-        SetConfigFileName(home.filePath(QStringLiteral("ZUVO.cfg")));
-        TConfigIni::DeleteInstance();
-        TTEF *t = TConfigIni::GetInstance()->TEF();
-        t->SetBibliotecaDPOS(biblioteca->Caminho());
-        t->SetCaminhoCupom(cupons);
-        t->SetPDV(1);
-        dpos = std::make_unique<TDPOS>();
-        tef = dpos.get();
+        falso = std::make_unique<TefVendaTeste>();
+        tef = falso->dpos.get();
     }
     void TearDown() override
     {
         fin.reset();
         tef = nullptr;
-        dpos.reset();
-        TConfigIni::DeleteInstance();
-        qunsetenv("KELMORA_FAKE_DPOS_CENARIO");
-        qunsetenv("KELMORA_FAKE_DPOS_REGISTRO");
-        qunsetenv("KELMORA_HOME");
+        falso.reset();
         FinalizaVendaTest::TearDown();
     }
-    void Cenario(QStringList linhas)
-    {
-        linhas << QStringLiteral("comprovante.arquivo=") + QDir(cupons).filePath(QStringLiteral("000123.001"))
-               << QStringLiteral("comprovante.texto=  VIA CLIENTE\\nCARTAO ****1234\\n");
-        biblioteca->Escrever(QStringLiteral("cenario.txt"), linhas.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    }
-    QStringList Chamadas(const QString &exportacao) const
-    {
-        QStringList out;
-        for (const QString &l : biblioteca->Linhas(QStringLiteral("registro.txt"))) {
-            if (l.startsWith(exportacao + QLatin1Char('|')) || l == exportacao) {
-                out << l;
-            }
-        }
-        return out;
-    }
+    void Cenario(const QStringList &linhas) { falso->Cenario(linhas); }
+    QStringList Chamadas(const QString &exportacao) const { return falso->Chamadas(exportacao); }
     // The card dialog as the TEF dialog runs it: one transaction of the line's amount.
     void DialogoSimples()
     {
@@ -464,10 +439,7 @@ protected:
         };
     }
 
-    QTemporaryDir home;
-    std::unique_ptr<BibliotecaTeste> biblioteca;
-    QString cupons;
-    std::unique_ptr<TDPOS> dpos;
+    std::unique_ptr<TefVendaTeste> falso;
     int dialogos = 0;
 };
 
