@@ -55,6 +55,7 @@
 #include "stock/ui/UfrmGerarArquivos.h"
 #include "stock/ui/UrptEtiqueta.h"
 #include "stock/uTerminalConsulta.h"
+#include "sales/ui/UfrmEnviarPagamento.h"
 
 #include <memory>
 
@@ -138,6 +139,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptFechamentoCaixa>(m, "FechamentodoCaixa1");
     // The card payments of stand-alone machines reported to the fiscal payment validator.
     Modal(m, "TransmitirVFPe1", [&m](QWidget *pai) { return std::make_unique<TfrmEnviaVFPe>(m.ConexaoAtual(), pai); });
+    // The validator window's payment dialog.
+    RegistrarDialogoEnviarPagamento();
 
     // Financeiro: the jobs; the itemised lines open from the accounts list.
     RegistrarDireitosDescriminacao();
