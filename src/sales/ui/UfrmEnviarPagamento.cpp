@@ -9,12 +9,12 @@
 #include "core/ui/EditEx.h"
 #include "devices/Blo.ConfigSAT.h"
 #include "devices/USatFactory.h"
+#include "sales/ui/UBotoesDialogo.h"
 #include "sales/ui/UfrmSelecionaMaquinetaPOS.h"
 #include "shell/ui/UBaseForm.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,17 +88,9 @@ TfrmEnviarPagamento::TfrmEnviarPagamento(QWidget *parent, TConexao *conector)
     form->addRow(QStringLiteral("Valor"), edtValorPagamento);
     form->addRow(QStringLiteral("Retorno"), edtRetorno);
     layout->addLayout(form);
-    auto *botoes = new QHBoxLayout;
-    BtnOk = new QPushButton(QStringLiteral("OK"), this);
-    BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnOk->setAutoDefault(false);
-    BtnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    BtnCancelar->setAutoDefault(false);
-    botoes->addStretch();
-    botoes->addWidget(BtnOk);
-    botoes->addWidget(BtnCancelar);
-    layout->addLayout(botoes);
+    const TBotoesDialogo botoes = CriarBotoesDialogo(this, layout);
+    BtnOk = botoes.Ok;
+    BtnCancelar = botoes.Cancelar;
     TimerEnviaPagamento = new QTimer(this);
     TimerEnviaPagamento->setObjectName(QStringLiteral("TimerEnviaPagamento"));
     TimerEnviaPagamento->setInterval(1000);
@@ -376,19 +368,7 @@ void TfrmEnviarPagamento::BtnCancelarClick()
 
 void TfrmEnviarPagamento::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (BtnOk->isEnabled()) {
-            BtnOkClick();
-        }
-        return;
-    case Qt::Key_Escape:
-        if (BtnCancelar->isEnabled()) {
-            BtnCancelarClick();
-        }
-        return;
-    default:
+    if (!TeclaDialogo(event, {BtnOk, BtnCancelar}, [this] { BtnOkClick(); }, [this] { BtnCancelarClick(); })) {
         QDialog::keyPressEvent(event);
     }
 }

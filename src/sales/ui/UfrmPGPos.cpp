@@ -6,9 +6,9 @@
 #include "core/UMensagens.h"
 #include "core/ui/EditEx.h"
 #include "shell/UVariaveisGlobais.h"
+#include "sales/ui/UBotoesDialogo.h"
 #include "shell/ui/UBaseForm.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,17 +50,9 @@ TfrmPGPos::TfrmPGPos(QWidget *parent, TConexao *conector)
     pCartoes->addWidget(cBandeira);
     pCartoes->addWidget(cNSU);
     layout->addWidget(pCartoes);
-    auto *botoes = new QHBoxLayout;
-    BtnOk = new QPushButton(QStringLiteral("OK"), this);
-    BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnOk->setAutoDefault(false);
-    BtnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    BtnCancelar->setAutoDefault(false);
-    botoes->addStretch();
-    botoes->addWidget(BtnOk);
-    botoes->addWidget(BtnCancelar);
-    layout->addLayout(botoes);
+    const TBotoesDialogo botoes = CriarBotoesDialogo(this, layout);
+    BtnOk = botoes.Ok;
+    BtnCancelar = botoes.Cancelar;
     connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
     connect(BtnCancelar, &QPushButton::clicked, this, [this] { BtnCancelarClick(); });
     for (QWidget *w : {static_cast<QWidget *>(lstBandeira), static_cast<QWidget *>(edtCodigoAutorizacao),
@@ -177,23 +169,12 @@ void TfrmPGPos::BtnCancelarClick()
 
 void TfrmPGPos::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (EtapaOperacao == eoNSU && edtCodigoAutorizacao->hasFocus()) {
-            edtCodigoPagamento->setFocus();
-            return;
-        }
-        if (BtnOk->isEnabled()) {
-            BtnOkClick();
-        }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && EtapaOperacao == eoNSU && edtCodigoAutorizacao->hasFocus()) {
+        edtCodigoPagamento->setFocus();
         return;
-    case Qt::Key_Escape:
-        if (BtnCancelar->isEnabled()) {
-            BtnCancelarClick();
-        }
-        return;
-    default:
+    }
+    if (!TeclaDialogo(event, {BtnOk, BtnCancelar}, [this] { BtnOkClick(); }, [this] { BtnCancelarClick(); })) {
         QDialog::keyPressEvent(event);
     }
 }

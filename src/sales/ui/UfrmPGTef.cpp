@@ -1,5 +1,7 @@
 #include "sales/ui/UfrmPGTef.h"
 
+#include "sales/ui/UBotoesDialogo.h"
+
 #include "core/NumberText.h"
 #include "core/UConfig.h"
 #include "core/UMensagens.h"
@@ -8,7 +10,6 @@
 #include "shell/UVariaveisGlobais.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,17 +63,9 @@ TfrmPGTef::TfrmPGTef(QWidget *parent) : QDialog(parent)
     l3->addWidget(lMensagemOperador);
     layout->addWidget(pMensagem);
 
-    auto *botoes = new QHBoxLayout;
-    BtnOk = new QPushButton(QStringLiteral("OK"), this);
-    BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnOk->setAutoDefault(false);
-    BtnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    BtnCancelar->setAutoDefault(false);
-    botoes->addStretch();
-    botoes->addWidget(BtnOk);
-    botoes->addWidget(BtnCancelar);
-    layout->addLayout(botoes);
+    const TBotoesDialogo botoes = CriarBotoesDialogo(this, layout);
+    BtnOk = botoes.Ok;
+    BtnCancelar = botoes.Cancelar;
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -329,19 +322,7 @@ void TfrmPGTef::HabilitarBotaoCancelar(bool habilitado)
 
 void TfrmPGTef::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (BtnOk->isEnabled()) {
-            BtnOkClick();
-        }
-        return;
-    case Qt::Key_Escape:
-        if (BtnCancelar->isEnabled()) {
-            BtnCancelarClick();
-        }
-        return;
-    default:
+    if (!TeclaDialogo(event, {BtnOk, BtnCancelar}, [this] { BtnOkClick(); }, [this] { BtnCancelarClick(); })) {
         QDialog::keyPressEvent(event);
     }
 }

@@ -6,9 +6,9 @@
 #include "core/UMensagens.h"
 #include "core/ui/DBGridEx.h"
 #include "database/UDM1.h"
+#include "sales/ui/UBotoesDialogo.h"
 
 #include <QAbstractItemView>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -30,17 +30,9 @@ TfrmSelecionaMaquinaPOS::TfrmSelecionaMaquinaPOS(QWidget *parent, TDataSet *data
     m_modelo = new TDataSetModel(nullptr, this);
     cxGrid->setModel(m_modelo);
     layout->addWidget(cxGrid);
-    auto *botoes = new QHBoxLayout;
-    BtnOk = new QPushButton(QStringLiteral("OK"), this);
-    BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnOk->setAutoDefault(false);
-    BtnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    BtnCancelar->setAutoDefault(false);
-    botoes->addStretch();
-    botoes->addWidget(BtnOk);
-    botoes->addWidget(BtnCancelar);
-    layout->addLayout(botoes);
+    const TBotoesDialogo botoes = CriarBotoesDialogo(this, layout);
+    BtnOk = botoes.Ok;
+    BtnCancelar = botoes.Cancelar;
     connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
     connect(BtnCancelar, &QPushButton::clicked, this, [this] { reject(); });
 }
@@ -108,15 +100,7 @@ void TfrmSelecionaMaquinaPOS::done(int r)
 
 void TfrmSelecionaMaquinaPOS::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        BtnOk->click();
-        return;
-    case Qt::Key_Escape:
-        BtnCancelar->click();
-        return;
-    default:
+    if (!TeclaDialogo(event, {BtnOk, BtnCancelar}, [this] { BtnOkClick(); }, [this] { reject(); })) {
         QDialog::keyPressEvent(event);
     }
 }
