@@ -572,8 +572,7 @@ TFinalizaVenda::TFimConfirmacao TFinalizaVenda::Confirmar(const QString &titulo)
             // The box shows what the line was charged, so that the sums stay whole.
             if (i < QtdeCaixas && !res.Desconto.isZero()) {
                 ValRec[size_t(i)] = Texto2(f.Valor);
-            } else if (i >= r && i < r + QtdePrazos && f.Tipo == uDtoFormaPgto::tfpParcela &&
-                       !res.Desconto.isZero()) {
+            } else if (i >= r && i < r + QtdePrazos && f.Tipo == uDtoFormaPgto::tfpParcela && !res.Desconto.isZero()) {
                 Prazo[size_t(i - r)].Valor = Texto2(f.Valor);
             }
         }
@@ -599,8 +598,7 @@ TFinalizaVenda::TFimConfirmacao TFinalizaVenda::Confirmar(const QString &titulo)
         if (estado) {
             estado->restaurar(*fVenda);
         }
-        ShowMessageBox(QStringLiteral("frmPagamento.\r") + QString::fromLocal8Bit(e.what()), titulo,
-                       MsgFlags::Error);
+        ShowMessageBox(QStringLiteral("frmPagamento.\r") + QString::fromLocal8Bit(e.what()), titulo, MsgFlags::Error);
         return fcCancelado;
     }
 }

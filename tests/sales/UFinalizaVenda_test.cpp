@@ -49,8 +49,8 @@ std::unique_ptr<TListaFormaPgto> Tipos()
     {
         const char *cod, *nome;
         int tpag;
-    } tipos[] = {{"01", "DINHEIRO", 1}, {"02", "CREDIARIO", 5}, {"03", "CREDITO", 3}, {"04", "DEBITO", 4},
-                 {"05", "VALE", 10}};
+    } tipos[] = {
+        {"01", "DINHEIRO", 1}, {"02", "CREDIARIO", 5}, {"03", "CREDITO", 3}, {"04", "DEBITO", 4}, {"05", "VALE", 10}};
     for (const auto &t : tipos) {
         auto *f = new TFormaPgtoDto;
         f->SetCodTipoPg(QLatin1String(t.cod));
@@ -174,7 +174,7 @@ protected:
     QString Entregues() const
     {
         return venda->GetListaFormaPgto() == fin->fLstFormaPgto ? Linhas(*venda->GetListaFormaPgto())
-                                                                 : QStringLiteral("<none>");
+                                                                : QStringLiteral("<none>");
     }
 
     ScriptedPresenter *presenter = nullptr;

@@ -25,9 +25,9 @@
 
 namespace {
 
-const char *const UfrmEnviarPagamento_Bandeiras[] = {"[01] VISA",     "[02] MASTERCARD", "[03] AMERICAN EXPRESS",
-                                                     "[04] SOROCRED", "[05] DINERS CLUB", "[06] ELO",
-                                                     "[07] HIPERCARD", "[08] AURA",       "[09] CABAL",
+const char *const UfrmEnviarPagamento_Bandeiras[] = {"[01] VISA",      "[02] MASTERCARD",  "[03] AMERICAN EXPRESS",
+                                                     "[04] SOROCRED",  "[05] DINERS CLUB", "[06] ELO",
+                                                     "[07] HIPERCARD", "[08] AURA",        "[09] CABAL",
                                                      "[99] OUTROS"};
 
 QLineEdit *UfrmEnviarPagamento_Caixa(QWidget *pai, const char *nome, bool maiusculas = true)
@@ -134,8 +134,8 @@ void TfrmEnviarPagamento::showEvent(QShowEvent *event)
 
 void TfrmEnviarPagamento::selecionarBandeira(int codigo)
 {
-    const QString prefixo = QLatin1Char('[') + QString::number(codigo).rightJustified(2, QLatin1Char('0')) +
-                            QLatin1Char(']');
+    const QString prefixo =
+        QLatin1Char('[') + QString::number(codigo).rightJustified(2, QLatin1Char('0')) + QLatin1Char(']');
     cbTipo->setCurrentIndex(-1);
     for (int i = 0; i < cbTipo->count(); ++i) {
         if (cbTipo->itemText(i).startsWith(prefixo)) {
@@ -368,7 +368,8 @@ void TfrmEnviarPagamento::BtnCancelarClick()
 
 void TfrmEnviarPagamento::keyPressEvent(QKeyEvent *event)
 {
-    if (!TeclaDialogo(event, {BtnOk, BtnCancelar}, [this] { BtnOkClick(); }, [this] { BtnCancelarClick(); })) {
+    if (!TeclaDialogo(
+            event, {BtnOk, BtnCancelar}, [this] { BtnOkClick(); }, [this] { BtnCancelarClick(); })) {
         QDialog::keyPressEvent(event);
     }
 }

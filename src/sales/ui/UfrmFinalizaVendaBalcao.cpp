@@ -59,8 +59,7 @@ TfrmFinalizaVendaBalcao::TfrmFinalizaVendaBalcao(QWidget *parent, TConexao *cone
     setWindowTitle(QStringLiteral("Fechar Venda"));
     fFinaliza = std::make_unique<TFinalizaVenda>(*fConector);
     montarTela();
-    fFinaliza->DialogoTEF = [this](const TFormaPgtoDto &linha, TTipoTransacao tipo, int parcelas,
-                                   Currency &desconto) {
+    fFinaliza->DialogoTEF = [this](const TFormaPgtoDto &linha, TTipoTransacao tipo, int parcelas, Currency &desconto) {
         TfrmPGTef dlg(this);
         dlg.Tef = fFinaliza->ClienteTEF ? fFinaliza->ClienteTEF() : nullptr;
         dlg.fTipoCD = tipo;
@@ -144,9 +143,8 @@ void TfrmFinalizaVendaBalcao::montarTela()
         ga->addWidget(l, 1 + i % 5, coluna);
         ga->addWidget(e, 1 + i % 5, coluna + 1);
         e->installEventFilter(this);
-        connect(e, &QLineEdit::textEdited, this, [this, i](const QString &t) {
-            GuardHandler(this, "edtValRecChange", [&] { caixaEditada(i, t); });
-        });
+        connect(e, &QLineEdit::textEdited, this,
+                [this, i](const QString &t) { GuardHandler(this, "edtValRecChange", [&] { caixaEditada(i, t); }); });
     }
     lblMsgCredito = new QLabel(QStringLiteral("Crédito disponível R$ 0,00"), PanelAVista);
     lblMsgCredito->setObjectName(QStringLiteral("lblMsgCredito"));
@@ -228,9 +226,8 @@ void TfrmFinalizaVendaBalcao::montarTela()
     }
     connect(BtnPagar, &QPushButton::clicked, this, [this] { BtnPagarClick(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
-    connect(btnVendedor, &QPushButton::clicked, this, Protegido(this, "btnVendedorClick", [this] {
-                btnVendedorClick();
-            }));
+    connect(btnVendedor, &QPushButton::clicked, this,
+            Protegido(this, "btnVendedorClick", [this] { btnVendedorClick(); }));
 }
 
 void TfrmFinalizaVendaBalcao::SetVenda(TVenda *venda)
@@ -318,9 +315,9 @@ void TfrmFinalizaVendaBalcao::mostrar(const QLineEdit *exceto)
     for (int n = 0; n < F::QtdePrazos; ++n) {
         const F::TPrazo &p = f.Prazo[size_t(n)];
         texto(edtValPrazo[size_t(n)], p.Valor);
-        for (QWidget *w : {static_cast<QWidget *>(cbTipoPG[size_t(n)]), static_cast<QWidget *>(seQtde[size_t(n)]),
-                           static_cast<QWidget *>(edtValPrazo[size_t(n)]),
-                           static_cast<QWidget *>(dtpVencimento[size_t(n)])}) {
+        for (QWidget *w :
+             {static_cast<QWidget *>(cbTipoPG[size_t(n)]), static_cast<QWidget *>(seQtde[size_t(n)]),
+              static_cast<QWidget *>(edtValPrazo[size_t(n)]), static_cast<QWidget *>(dtpVencimento[size_t(n)])}) {
             w->setEnabled(p.Habilitado);
         }
         if (cbTipoPG[size_t(n)]->currentIndex() != p.Tipo) {

@@ -5,8 +5,8 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UMensagens.h"
 #include "core/ui/EditEx.h"
-#include "shell/UVariaveisGlobais.h"
 #include "sales/ui/UBotoesDialogo.h"
+#include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UBaseForm.h"
 
 #include <QKeyEvent>
@@ -174,7 +174,8 @@ void TfrmPGPos::keyPressEvent(QKeyEvent *event)
         edtCodigoPagamento->setFocus();
         return;
     }
-    if (!TeclaDialogo(event, {BtnOk, BtnCancelar}, [this] { BtnOkClick(); }, [this] { BtnCancelarClick(); })) {
+    if (!TeclaDialogo(
+            event, {BtnOk, BtnCancelar}, [this] { BtnOkClick(); }, [this] { BtnCancelarClick(); })) {
         QDialog::keyPressEvent(event);
     }
 }

@@ -2,11 +2,11 @@
 
 #include "sales/ui/UBotoesDialogo.h"
 
+#include "core/Exception.h"
 #include "core/NumberText.h"
 #include "core/UConfig.h"
 #include "core/UMensagens.h"
 #include "core/uCalculo.h"
-#include "core/Exception.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QFrame>
@@ -119,8 +119,8 @@ void TfrmPGTef::Preparar()
         if (n == 1) {
             lbTipoTef->addItem(QStringLiteral("1-À Vista"));
         } else if (n < 1) {
-            lbTipoTef->addItems({QStringLiteral("1-À Vista"), QStringLiteral("2-Financ. ADM"),
-                                 QStringLiteral("3-Financ. Loja")});
+            lbTipoTef->addItems(
+                {QStringLiteral("1-À Vista"), QStringLiteral("2-Financ. ADM"), QStringLiteral("3-Financ. Loja")});
         } else {
             lbTipoTef->addItems({QStringLiteral("2-Financ. ADM"), QStringLiteral("3-Financ. Loja")});
         }
@@ -133,8 +133,8 @@ void TfrmPGTef::Preparar()
                 lbTipoTef->addItem(QStringLiteral("3-Pré-Datado"));
             }
         } else if (n < 1) {
-            lbTipoTef->addItems({QStringLiteral("1-À Vista"), QStringLiteral("2-Parcelamento"),
-                                 QStringLiteral("3-Pré-Datado")});
+            lbTipoTef->addItems(
+                {QStringLiteral("1-À Vista"), QStringLiteral("2-Parcelamento"), QStringLiteral("3-Pré-Datado")});
         } else {
             lbTipoTef->addItem(QStringLiteral("2-Parcelamento"));
         }
@@ -322,7 +322,8 @@ void TfrmPGTef::HabilitarBotaoCancelar(bool habilitado)
 
 void TfrmPGTef::keyPressEvent(QKeyEvent *event)
 {
-    if (!TeclaDialogo(event, {BtnOk, BtnCancelar}, [this] { BtnOkClick(); }, [this] { BtnCancelarClick(); })) {
+    if (!TeclaDialogo(
+            event, {BtnOk, BtnCancelar}, [this] { BtnOkClick(); }, [this] { BtnCancelarClick(); })) {
         QDialog::keyPressEvent(event);
     }
 }

@@ -100,7 +100,8 @@ void TfrmSelecionaMaquinaPOS::done(int r)
 
 void TfrmSelecionaMaquinaPOS::keyPressEvent(QKeyEvent *event)
 {
-    if (!TeclaDialogo(event, {BtnOk, BtnCancelar}, [this] { BtnOkClick(); }, [this] { reject(); })) {
+    if (!TeclaDialogo(
+            event, {BtnOk, BtnCancelar}, [this] { BtnOkClick(); }, [this] { reject(); })) {
         QDialog::keyPressEvent(event);
     }
 }

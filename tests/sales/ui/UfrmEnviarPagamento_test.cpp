@@ -111,7 +111,10 @@ protected:
         d->show();
         return d;
     }
-    QString UltimoPedido() { return integrador->Requisicoes().isEmpty() ? QString() : integrador->Requisicoes().last(); }
+    QString UltimoPedido()
+    {
+        return integrador->Requisicoes().isEmpty() ? QString() : integrador->Requisicoes().last();
+    }
 
     ScriptedPresenter *presenter = nullptr;
     std::unique_ptr<TConexao> conexao;

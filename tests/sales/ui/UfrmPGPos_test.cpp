@@ -84,7 +84,7 @@ TEST_F(PGPosTest, FiveOrTenBrandsByTheCeRule)
         int quantos;
         int ultimo; // the code of the last entry
     } const casos[] = {
-        {"ce", "0", "True", 5, 99}, {"CE", "0", "True", 5, 99}, {"CE", "1", "True", 10, 99},
+        {"ce", "0", "True", 5, 99},   {"CE", "0", "True", 5, 99},  {"CE", "1", "True", 10, 99},
         {"CE", "0", nullptr, 10, 99}, {"SP", "0", "True", 10, 99}, {"CE", nullptr, "True", 10, 99},
     };
     for (const Caso &c : casos) {

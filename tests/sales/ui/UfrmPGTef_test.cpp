@@ -68,8 +68,8 @@ protected:
     QStringList Enviadas() const
     {
         QStringList out;
-        for (const char *e : {"TransacaoCartaoCreditoCompleta", "TransacaoCartaoDebitoCompleta",
-                              "TransacaoCartaoVoucherCompleta"}) {
+        for (const char *e :
+             {"TransacaoCartaoCreditoCompleta", "TransacaoCartaoDebitoCompleta", "TransacaoCartaoVoucherCompleta"}) {
             for (const QString &l : tef->Chamadas(QLatin1String(e))) {
                 const QStringList c = l.split(QLatin1Char('|'));
                 out << (c.size() > 5 ? c[4] + QLatin1Char('/') + c[5] : QStringLiteral("AV/01"));
@@ -105,8 +105,8 @@ TEST_F(PGTefTest, OperationsByCardKindAndInstalments)
         {"credit paid at once starts by itself", ttCredito, 1, "100", false, "1-À Vista",
          "Tipo de Operação - Cartão Crédito R$ 100,00", -1, nullptr, 1, "", "AV/01", toAV, 1, "100"},
         {"credit in 3 of 9,99 financed by the administrator", ttCredito, 3, "9.99", false,
-         "2-Financ. ADM|3-Financ. Loja", "Tipo de Operação - Cartão Crédito R$ 9,99", 0, nullptr, 1, "", "FA/03",
-         toFA, 3, "3.33"},
+         "2-Financ. ADM|3-Financ. Loja", "Tipo de Operação - Cartão Crédito R$ 9,99", 0, nullptr, 1, "", "FA/03", toFA,
+         3, "3.33"},
         {"credit in 3 of 9,99 financed by the shop is under the minimum", ttCredito, 3, "9.99", false,
          "2-Financ. ADM|3-Financ. Loja", "Tipo de Operação - Cartão Crédito R$ 9,99", 1, nullptr, 0,
          "O Valor Mínimo Parcelado deve ser igual ou superior a 10 Reais.", "", toAV, 3, "0"},
@@ -120,8 +120,8 @@ TEST_F(PGTefTest, OperationsByCardKindAndInstalments)
         {"debit in 2 offers only instalments and starts by itself", ttDebito, 2, "50", false, "2-Parcelamento",
          "Tipo de Operação - Cartão Débito R$ 50,00", -1, nullptr, 1, "", "PC/02|PC/02", toPA, 2, "25"},
         {"no count: the instalment page first, silently", ttCredito, 0, "150", false,
-         "1-À Vista|2-Financ. ADM|3-Financ. Loja", "Tipo de Operação - Cartão Crédito R$ 150,00", 1, nullptr, 0, "",
-         "", toAV, 0, "0"},
+         "1-À Vista|2-Financ. ADM|3-Financ. Loja", "Tipo de Operação - Cartão Crédito R$ 150,00", 1, nullptr, 0, "", "",
+         toAV, 0, "0"},
         {"no count: one instalment is below the minimum", ttCredito, 0, "150", false,
          "1-À Vista|2-Financ. ADM|3-Financ. Loja", "Tipo de Operação - Cartão Crédito R$ 150,00", 1, "01", 0,
          "O Parcelamento Mínimo é de 2 Vezes", "", toAV, 0, "0"},
