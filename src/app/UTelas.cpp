@@ -72,6 +72,7 @@
 #include "core/UCatalogoConfig.h"
 #include "sales/uVenda.h"
 #include "sales/ui/UfrmVendaBalcao.h"
+#include "sales/ui/UfrmEnviarPagamento.h"
 
 #include <memory>
 
@@ -174,6 +175,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptFechamentoCaixa>(m, "FechamentodoCaixa1");
     // The card payments of stand-alone machines reported to the fiscal payment validator.
     Modal(m, "TransmitirVFPe1", [&m](QWidget *pai) { return std::make_unique<TfrmEnviaVFPe>(m.ConexaoAtual(), pai); });
+    // The validator window's payment dialog.
+    RegistrarDialogoEnviarPagamento();
 
     // Financeiro: the jobs; the itemised lines open from the accounts list.
     RegistrarDireitosDescriminacao();
