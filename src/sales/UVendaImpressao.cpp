@@ -13,17 +13,13 @@
 #include "shell/UVariaveisGlobais.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -382,23 +378,6 @@ constexpr std::array<const char *, 12> UVendaImpressao_Meses = {
     "JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO",
     "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
 
-// Closes the descriptor when it goes out of scope.
-struct UVendaImpressao_Fd
-{
-    int fd = -1;
-    ~UVendaImpressao_Fd()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
-
-QString UVendaImpressao_Errno()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 } // namespace
 
 QString StatusVendaTexto(TStatusVenda status)
@@ -537,44 +516,26 @@ void GravarImpressoraMatricial(const QString &portaConfigurada, const QByteArray
     if (porta.isEmpty()) {
         throw Exception(QStringLiteral("Informa a porta da impressora."));
     }
-    if (!porta.startsWith(QLatin1Char('/'))) {
-        // A bare name is a print queue (checked and sent by the printer target).
+    const QFileInfo info(porta);
+    if (!porta.startsWith(QLatin1Char('/')) || (info.exists() && !info.isFile())) {
+        // A print queue, or a device: opened for writing only, never created nor truncated (the
+        // printer target refuses anything else).
         TDestinoImpressao::EnviarPara(porta, bytes);
         return;
     }
-    const QByteArray caminho = QFile::encodeName(porta);
-    struct stat st{};
-    const bool existe = ::stat(caminho.constData(), &st) == 0;
-    if (existe && !S_ISCHR(st.st_mode) && !S_ISREG(st.st_mode)) {
-        throw Exception(QStringLiteral("A porta \"%1\" não é um dispositivo nem um arquivo.").arg(porta));
+    // A file is the job itself, written anew.
+    QFile f(porta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw Exception(QStringLiteral("Não foi possível abrir a porta \"%1\": ").arg(porta) + f.errorString());
     }
-    const bool dispositivo = existe && S_ISCHR(st.st_mode);
-    UVendaImpressao_Fd f;
-    // A device is only opened for writing; a file is the job itself, written anew.
-    f.fd = dispositivo ? ::open(caminho.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC)
-                       : ::open(caminho.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0644);
-    if (f.fd < 0) {
-        throw Exception(QStringLiteral("Não foi possível abrir a porta \"%1\": ").arg(porta) + UVendaImpressao_Errno());
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        const QString erro = f.errorString();
+        f.close();
+        throw Exception(QStringLiteral("Erro ao gravar na porta \"%1\": ").arg(porta) + erro);
     }
-    struct stat aberto{};
-    if (::fstat(f.fd, &aberto) != 0 || (dispositivo ? !S_ISCHR(aberto.st_mode) : !S_ISREG(aberto.st_mode))) {
-        throw Exception(QStringLiteral("A porta \"%1\" mudou enquanto era aberta.").arg(porta));
-    }
-    qsizetype feito = 0;
-    while (feito < bytes.size()) {
-        const ssize_t n = ::write(f.fd, bytes.constData() + feito, size_t(bytes.size() - feito));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            throw Exception(QStringLiteral("Erro ao gravar na porta \"%1\": ").arg(porta) + UVendaImpressao_Errno());
-        }
-        feito += n;
-    }
-    const int fd = f.fd;
-    f.fd = -1;
-    if (::close(fd) != 0 && errno != EINTR) {
-        throw Exception(QStringLiteral("Erro ao gravar na porta \"%1\": ").arg(porta) + UVendaImpressao_Errno());
+    f.close();
+    if (f.error() != QFileDevice::NoError) {
+        throw Exception(QStringLiteral("Erro ao gravar na porta \"%1\": ").arg(porta) + f.errorString());
     }
 }
 

@@ -75,9 +75,9 @@ QByteArray TextoContinuoVenda(const TImpressaoVendaDados &dados);
 QByteArray TextoBobinaVenda(const TImpressaoVendaDados &dados);
 
 // Writes a matrix job to the port of an "IMPRESSORAMATRICIAL" setting: an absolute path is a
-// character device (opened write-only, never created nor truncated) or a file (created or
-// replaced); another name is a print queue. Raises Exception with the cause; the file is closed
-// on every path.
+// file (created or replaced) or a character device (opened write-only, never created nor
+// truncated; anything else there is refused); another name is a print queue. Raises Exception
+// with the cause; the file is closed on every path.
 void GravarImpressoraMatricial(const QString &porta, const QByteArray &bytes);
 
 // Builds the receipt into the printer's buffer (once; the caller prints it per copy).

@@ -191,7 +191,7 @@ TEST(UVendaImpressaoTest, TheMatrixPortIsAFileADeviceOrAQueue)
     };
     const Case cases[] = {
         {QStringLiteral("   "), "Informa a porta da impressora."},
-        {dir.path(), "não é um dispositivo nem um arquivo"},
+        {dir.path(), "não é um dispositivo de impressora"},
         {dir.filePath(QStringLiteral("falta/matricial.prn")), "Não foi possível abrir a porta"},
         {QStringLiteral("fila com espaço"), "não é válida"},
     };
