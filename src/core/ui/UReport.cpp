@@ -165,6 +165,7 @@ struct UReport_Metrics
     double captionsH = 0; // column captions
     double rowH = 0;      // a detail, group header or footer line
     double footerH = 0;   // page footer
+    double pageBandsH = 0; // the free bands repeated on every page
 };
 
 namespace {
@@ -186,6 +187,19 @@ QFont UReport_DetailFont(const TReport &report)
     f.setStyleHint(QFont::TypeWriter);
     f.setPointSizeF(report.TamanhoFonteDetalhe);
     return f;
+}
+
+// A free band's height in device pixels: measured for its row, or as declared.
+double UReport_AlturaLivre(const TReportBandaLivre &fb, const TReportRow &row, const QPaintDevice &device, double mm)
+{
+    if (!fb.Altura) {
+        return std::max(0.0, fb.AlturaMm) * mm;
+    }
+    TReportDesenhoInfo info;
+    info.Row = row;
+    info.PxPorMm = mm;
+    info.Dispositivo = &device;
+    return std::max(0.0, fb.Altura(info)) * mm;
 }
 
 } // namespace
@@ -356,7 +370,14 @@ int TReport::Prepare(QPagedPaintDevice &device)
         m.headerH = m.titleH = m.captionsH = m.footerH = 0;
     }
 
-    const double top = m.headerH + m.titleH + m.captionsH;
+    // The bands repeated under the page header take their place on every page.
+    m.pageBandsH = 0;
+    for (const TReportBandaLivre &fb : Bandas) {
+        if (fb.Lugar == TReportBandaLugar::Cabecalho && fb.Desenhar) {
+            m.pageBandsH += UReport_AlturaLivre(fb, TReportRow{m_rows.get(), -1}, device, m.mm);
+        }
+    }
+    const double top = m.headerH + m.titleH + m.captionsH + m.pageBandsH;
     const double bottom = m.height - m.footerH;
     if (bottom - top < 3 * m.rowH) {
         throw Exception(QStringLiteral("TReport.Prepare: \rA página não comporta o relatório."));
@@ -377,8 +398,8 @@ int TReport::Prepare(QPagedPaintDevice &device)
         const TReportBandaLivre &fb = Bandas[idx];
         UReport_Band b{UReport_BandKind::Livre, 0, row, {}, 0};
         b.item = int(idx);
-        b.page = fb.AlturaMm <= 0;
-        b.h = b.page ? area : fb.AlturaMm * m.mm;
+        b.page = fb.AlturaMm <= 0 && !fb.Altura;
+        b.h = b.page ? area : UReport_AlturaLivre(fb, TReportRow{m_rows.get(), row}, device, m.mm);
         if (b.h > area + 0.5) {
             throw Exception(QStringLiteral("TReport.Prepare: \rA página não comporta o relatório."));
         }
@@ -608,6 +629,29 @@ void TReport::PaintPage(QPainter &p, int page)
         }
     };
 
+    const auto drawFree = [&](const TReportBandaLivre &fb, const TReportRow &r, int col, double top, double h) {
+        const int cols = fb.Lugar == TReportBandaLugar::PorLinha ? std::max(1, fb.Colunas) : 1;
+        const double gap = fb.EspacoColunasMm * m.mm;
+        const double w = std::max(0.0, (m.width - gap * (cols - 1)) / cols);
+        const double x = col * (w + gap);
+        TReportDesenhoInfo info;
+        info.Row = r;
+        info.Pagina = page;
+        info.Paginas = total;
+        info.Coluna = col;
+        info.PxPorMm = m.mm;
+        info.Dispositivo = device;
+        const QRectF rect(x / m.mm, top / m.mm, w / m.mm, h / m.mm);
+        p.save();
+        p.scale(m.mm, m.mm);
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.setPen(QPen(Qt::black, 0));
+        p.setBrush(Qt::NoBrush);
+        p.setFont(info.Fonte(8));
+        fb.Desenhar(p, rect, info);
+        p.restore();
+    };
+
     double y = 0;
     // Page header: the logo at the left, the company block centred.
     if (m.headerH > 0) {
@@ -649,6 +693,16 @@ void TReport::PaintPage(QPainter &p, int page)
             UReport_Text(p, cellRect(c, y), Columns[c].Align, Columns[c].Caption);
         }
         p.drawLine(QPointF(0, y + m.captionsH - pad / 2), QPointF(m.width, y + m.captionsH - pad / 2));
+    }
+    // The bands every page repeats under its header.
+    y = m.headerH + m.titleH + m.captionsH;
+    for (const TReportBandaLivre &fb : Bandas) {
+        if (fb.Lugar == TReportBandaLugar::Cabecalho && fb.Desenhar) {
+            const TReportRow none{m_rows.get(), -1};
+            const double h = UReport_AlturaLivre(fb, none, *device, m.mm);
+            drawFree(fb, none, 0, y, h);
+            y += h;
+        }
     }
     // Bands.
     for (const UReport_Band &b : d->pages[size_t(page)]) {
@@ -693,29 +747,9 @@ void TReport::PaintPage(QPainter &p, int page)
                          UReport_ResumoText(item, m_rows.get(), b.first, b.row));
             break;
         }
-        case UReport_BandKind::Livre: {
-            const TReportBandaLivre &fb = Bandas[size_t(b.item)];
-            const int cols = fb.Lugar == TReportBandaLugar::PorLinha ? std::max(1, fb.Colunas) : 1;
-            const double gap = fb.EspacoColunasMm * m.mm;
-            const double w = std::max(0.0, (m.width - gap * (cols - 1)) / cols);
-            const double x = b.col * (w + gap);
-            TReportDesenhoInfo info;
-            info.Row = r;
-            info.Pagina = page;
-            info.Paginas = total;
-            info.Coluna = b.col;
-            info.PxPorMm = m.mm;
-            const QRectF rect(x / m.mm, b.y / m.mm, w / m.mm, b.h / m.mm);
-            p.save();
-            p.scale(m.mm, m.mm);
-            p.setClipRect(rect, Qt::IntersectClip);
-            p.setPen(QPen(Qt::black, 0));
-            p.setBrush(Qt::NoBrush);
-            p.setFont(info.Fonte(8));
-            fb.Desenhar(p, rect, info);
-            p.restore();
+        case UReport_BandKind::Livre:
+            drawFree(Bandas[size_t(b.item)], r, b.col, b.y, b.h);
             break;
-        }
         }
     }
     if (!CabecalhoPagina) {

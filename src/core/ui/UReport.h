@@ -21,6 +21,7 @@
 #include <vector>
 
 class QPageLayout;
+class QPaintDevice;
 class QPagedPaintDevice;
 class QPainter;
 class TDataSet;
@@ -135,6 +136,8 @@ struct TReportDesenhoInfo
     int Paginas = 1;     // pages of the report
     int Coluna = 0;      // 0-based column of a band laid out in columns
     double PxPorMm = 1;  // device pixels in a millimetre (the painter is already scaled)
+    // The device laid out or painted on: measure texts with QFontMetricsF(Fonte(...), Dispositivo).
+    const QPaintDevice *Dispositivo = nullptr;
     // A font of `pt` points as it prints on the scaled painter (a plain QFont would come out
     // PxPorMm times too big); its metrics are in millimetres too.
     QFont Fonte(double pt, bool bold = false, const QString &family = QString()) const;
@@ -150,6 +153,7 @@ enum class TReportBandaLugar {
     Inicio,   // once, before the first row
     PorLinha, // once per row (after the row's detail line when the report has columns)
     Fim,      // once, after the totals and labelled values
+    Cabecalho, // at the top of every page, under the page header, in declaration order
 };
 
 struct TReportBandaLivre
@@ -161,6 +165,9 @@ struct TReportBandaLivre
     int Colunas = 1;
     double EspacoColunasMm = 0;
     TReportDesenho Desenhar;
+    // When set, the band's height in millimetres for the row it draws, measured as the report
+    // is laid out (a band that grows with its text); AlturaMm is then not used.
+    std::function<double(const TReportDesenhoInfo &info)> Altura;
 };
 
 // The paper of a report.
@@ -212,6 +219,7 @@ public:
     QString FonteDetalhe;
     double TamanhoFonteDetalhe = 8;
     bool Paisagem = false; // landscape pages
+    int Copias = 1;        // the copies of a print job from the preview
     TReportPapel Papel = TReportPapel::A4;
     QSizeF TamanhoPapelMm; // Personalizado: width and height in portrait (Paisagem turns it)
     // The page header (company block, title, column captions) and footer; without them the

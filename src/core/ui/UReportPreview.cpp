@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <algorithm>
 #include <QToolBar>
 #include <utility>
 
@@ -33,6 +34,7 @@ QPrintPreviewDialog *CreateReportPreview(TReport &report, QWidget *parent)
     auto *printer = new QPrinter(QPrinter::HighResolution);
     report.SetupDevice(*printer);
     printer->setDocName(report.Titulo);
+    printer->setCopyCount(std::max(1, report.Copias));
     auto *dlg = new QPrintPreviewDialog(printer, parent);
     dlg->setObjectName(QStringLiteral("ReportPreview"));
     dlg->setAttribute(Qt::WA_DeleteOnClose);

@@ -601,3 +601,50 @@ TEST_F(ReportHookTest, ShadingMarksEveryOtherLineFromEachGroupHeader)
         EXPECT_TRUE(PdfText(Print(r, QStringLiteral("z%1.pdf").arg(i))).contains(QStringLiteral("Davi")));
     }
 }
+
+TEST_F(ReportHookTest, PageBandsRepeatOnEveryPageAndMeasuredBandsGrow)
+{
+    const std::vector<Venda> vendas = UReportTest_Vendas();
+    TReport r;
+    r.CabecalhoPagina = false;
+    r.Papel = TReportPapel::A5;
+    r.Paisagem = true;
+    r.SetRows(VendasRows(vendas));
+    std::vector<QRectF> cabecalhos;
+    std::vector<QRectF> linhas;
+    r.AddBandaLivre(
+        40,
+        [&cabecalhos](QPainter &p, const QRectF &rect, const TReportDesenhoInfo &info) {
+            cabecalhos.push_back(rect);
+            p.drawText(rect, Qt::AlignLeft, QStringLiteral("CAIXA DO CLIENTE %1").arg(info.Pagina + 1));
+        },
+        TReportBandaLugar::Cabecalho);
+    // Each row as tall as its number of lines: 10 mm a line, measured as the report is laid out.
+    TReportBandaLivre &linha = r.AddBandaLivre(5, [&linhas](QPainter &p, const QRectF &rect, const TReportDesenhoInfo &info) {
+        linhas.push_back(rect);
+        p.drawText(rect, Qt::AlignLeft, info.Row[QStringLiteral("cliente")].toString());
+    });
+    linha.Altura = [](const TReportDesenhoInfo &info) {
+        EXPECT_NE(info.Dispositivo, nullptr);
+        return 10.0 * (info.Row.index + 1);
+    };
+    const QString pdf = Print(r, QStringLiteral("cabecalhos.pdf"));
+    // 128 mm of page: 40 of header, then rows of 10, 20, 30, 40 and 50 mm.
+    ASSERT_EQ(r.PageCount(), 3);
+    const QStringList pages = PdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("CAIXA DO CLIENTE %1").arg(i + 1))) << pages[i].toStdString();
+    }
+    ASSERT_EQ(cabecalhos.size(), 3u);
+    EXPECT_NEAR(cabecalhos[0].top(), 0, 0.1);
+    ASSERT_EQ(linhas.size(), 5u);
+    const double alturas[] = {10, 20, 30, 40, 50};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(linhas[i].height(), alturas[i], 0.1);
+    }
+    // The first row under the header; the fourth starts the next page under its header again.
+    EXPECT_NEAR(linhas[0].top(), 40, 0.1);
+    EXPECT_NEAR(linhas[3].top(), 40, 0.1);
+    EXPECT_NEAR(linhas[4].top(), 40, 0.1);
+}
