@@ -230,9 +230,9 @@ QString PreencherModeloContrato(const QString &modelo, const QList<QPair<QString
             }
         }
         if (!valor) {
-            // Not one of ours: kept, and the search goes on after its "<<".
-            out += modelo.mid(i, abre + 2 - i);
-            i = abre + 2;
+            // Not one of ours: kept, and the search goes on from its second "<".
+            out += modelo.mid(i, abre + 1 - i);
+            i = abre + 1;
             continue;
         }
         out += modelo.mid(i, abre - i);
