@@ -5,6 +5,7 @@
 #include "../devices/DispositivosFalsos.h"
 #include "MiniImpressoraGravadora.h"
 #include "ScriptedPresenter.h"
+#include "TefRoteiro.h"
 #include "core/NumberText.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
@@ -65,51 +66,6 @@ TItemVendaDto *URecibosVendaTest_Item(qint64 produto, const char *nome, const ch
     i->Un = QStringLiteral("UN");
     return i;
 }
-
-// The card-payment client as the receipts use it: scripted receipt lines and answers, and the
-// calls it received.
-class TTefRoteiro : public ATEF
-{
-public:
-    QStringList Comprovante;
-    bool RespostaReimpressao = true;
-    bool RespostaCancelamento = true;
-    QStringList Chamadas;
-
-    void LerComprovante(QString &) override {}
-    bool InicializaDia() override { return true; }
-    bool FinalizaDia() override { return true; }
-    bool EfetuaTransacao(TTransacao &) override { return false; }
-    bool Confirmacao(TTipoTransacao, const QString &) override { return true; }
-    bool FinalizaTransacao() override
-    {
-        Chamadas << QStringLiteral("FinalizaTransacao");
-        return true;
-    }
-    bool CancelarOperacao() override { return true; }
-    Currency GetDesconto() override { return Currency(); }
-    TDadosNFCe GetDadosNFCe() override { return TDadosNFCe(); }
-    bool CancelamentoPagamento(const QString &nc) override
-    {
-        Chamadas << QStringLiteral("CancelamentoPagamento(") + nc + QStringLiteral(")");
-        return RespostaCancelamento;
-    }
-    bool TransacaoResumoVendas(const QString &) override { return false; }
-    bool ConsultaParcelas(const QString &) override { return false; }
-    bool ReimpressaoCupom() override
-    {
-        Chamadas << QStringLiteral("ReimpressaoCupom");
-        return RespostaReimpressao;
-    }
-    bool IdentificacaoAutomacaoComercial(const QString &, const QString &) override { return true; }
-    bool TransacaoResgatePremio(int, const QString &) override { return false; }
-    QStringList GetImpressao(const QString &nc) override
-    {
-        Chamadas << QStringLiteral("GetImpressao(") + nc + QStringLiteral(")");
-        return Comprovante;
-    }
-    bool AguardandoPinpad() override { return false; }
-};
 
 class RecibosVendaTest : public ::testing::Test
 {
