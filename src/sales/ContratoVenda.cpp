@@ -277,12 +277,12 @@ TDadosContrato LerDadosContrato(TConexao &conexao, qint64 idVenda, const QString
     }
     const Currency total = Currency::fromSql(q.value(1).toString());
     d.Valores << qMakePair(QStringLiteral("Valor_Venda_Ext"), ValueInWords(total, true));
-    d.Valores << qMakePair(QStringLiteral("Multa"),
-                           GetConfig(QStringLiteral("contas"), QStringLiteral("multa"), QStringLiteral("0,00"), conexao)
-                               .toString());
-    d.Valores << qMakePair(QStringLiteral("Juros"),
-                           GetConfig(QStringLiteral("contas"), QStringLiteral("juros"), QStringLiteral("0,00"), conexao)
-                               .toString());
+    d.Valores << qMakePair(
+        QStringLiteral("Multa"),
+        GetConfig(QStringLiteral("contas"), QStringLiteral("multa"), QStringLiteral("0,00"), conexao).toString());
+    d.Valores << qMakePair(
+        QStringLiteral("Juros"),
+        GetConfig(QStringLiteral("contas"), QStringLiteral("juros"), QStringLiteral("0,00"), conexao).toString());
     for (size_t i = 0; i < ContratoVenda_Campos.size(); ++i) {
         d.Valores << qMakePair(QString::fromUtf8(ContratoVenda_Campos[i].Nome),
                                ContratoVenda_Texto_(q.value(int(i)), ContratoVenda_Campos[i].Nome));

@@ -201,12 +201,13 @@ void TRecibosVenda::MontarRecibo(AMiniImpressora &imp) const
         linhas(QuebrarRecibo(URecibosVenda_Z(item->IdItem, 4) + QStringLiteral(" ") + QString::number(item->IdProduto) +
                                  QStringLiteral("-") + item->Nome,
                              URecibosVenda_Largura, 5));
-        linhas(QuebrarRecibo(QStringLiteral("    ") + URecibosVenda_R(URecibosVenda_Fixo(item->Qtde), 7) +
-                                 QStringLiteral("  ") + URecibosVenda_R(URecibosVenda_Fixo(item->ValUn, 3), 8) +
-                                 QStringLiteral("  ") + URecibosVenda_R(URecibosVenda_Fixo(item->GetVAcrescimoTotal()), 7) +
-                                 QStringLiteral(" ") + URecibosVenda_R(URecibosVenda_Fixo(item->GetVDescontoTotal()), 7) +
-                                 QStringLiteral("  ") + URecibosVenda_R(URecibosVenda_Fixo(item->GetTotal(true)), 8),
-                             URecibosVenda_Largura, 5));
+        linhas(QuebrarRecibo(
+            QStringLiteral("    ") + URecibosVenda_R(URecibosVenda_Fixo(item->Qtde), 7) + QStringLiteral("  ") +
+                URecibosVenda_R(URecibosVenda_Fixo(item->ValUn, 3), 8) + QStringLiteral("  ") +
+                URecibosVenda_R(URecibosVenda_Fixo(item->GetVAcrescimoTotal()), 7) + QStringLiteral(" ") +
+                URecibosVenda_R(URecibosVenda_Fixo(item->GetVDescontoTotal()), 7) + QStringLiteral("  ") +
+                URecibosVenda_R(URecibosVenda_Fixo(item->GetTotal(true)), 8),
+            URecibosVenda_Largura, 5));
     }
     texto(QString(URecibosVenda_Largura, QLatin1Char('-')));
     const auto total = [&texto](const QString &rotulo, Currency valor) {
@@ -256,8 +257,8 @@ void TRecibosVenda::Imprimir()
         MontarRecibo(*imp);
         URecibosVenda_Enviar(*imp);
     } catch (...) {
-        ShowMessageBox(QStringLiteral("Erro ao imprimir venda, por favor verifique a impressora"), QStringLiteral("Venda"),
-                       MsgFlags::Error);
+        ShowMessageBox(QStringLiteral("Erro ao imprimir venda, por favor verifique a impressora"),
+                       QStringLiteral("Venda"), MsgFlags::Error);
     }
 }
 
@@ -298,8 +299,8 @@ void TRecibosVenda::ImprimirPreVenda()
             }
         }
     } catch (...) {
-        ShowMessageBox(QStringLiteral("Erro ao imprimir venda, por favor verifique a impressora"), QStringLiteral("Venda"),
-                       MsgFlags::Error);
+        ShowMessageBox(QStringLiteral("Erro ao imprimir venda, por favor verifique a impressora"),
+                       QStringLiteral("Venda"), MsgFlags::Error);
     }
 }
 
@@ -357,7 +358,8 @@ void TRecibosVenda::MontarPromissoria(AMiniImpressora &imp) const
     const QString numero = QStringLiteral("N: ") + URecibosVenda_Z(v->IdVenda, 7);
     imp.AddTexto(numero + URecibosVenda_R(QStringLiteral("VENCIMENTO ") + URecibosVenda_DataExtensa(venc),
                                           URecibosVenda_Largura - int(numero.size())));
-    imp.AddTexto(URecibosVenda_R(QStringLiteral("VALOR ") + CurrencyToTextF(valor, ffNumber, 2), URecibosVenda_Largura));
+    imp.AddTexto(
+        URecibosVenda_R(QStringLiteral("VALOR ") + CurrencyToTextF(valor, ffNumber, 2), URecibosVenda_Largura));
     imp.AddTexto(QString());
     pedacos(QStringLiteral("A(os) ") + ValueInWords(Currency(venc.day()), false) + QStringLiteral(" de ") +
             MonthName(venc.month()) + QStringLiteral(" de ") + ValueInWords(Currency(venc.year()), false) +

@@ -7,11 +7,14 @@
 #include "ModeloTeste.h"
 #include "TestDatabase.h"
 #include "database/UDB.h"
+#include "database/UDefGrupoClinica.h"
 #include "database/UDefGrupoEmpresa.h"
+#include "database/UDefGrupoEstoque.h"
 #include "database/UDefGrupoFinanceiro.h"
 #include "database/UDefGrupoMovimentacao.h"
 #include "database/UDefGrupoPessoas.h"
 #include "database/UDefGrupoProcessos.h"
+#include "database/UDefGrupoProdutos.h"
 #include "database/UDefGrupoSistema.h"
 #include "database/UDefGrupoVendas.h"
 #include "sales/ContratoVenda.h"
@@ -37,14 +40,33 @@ protected:
             DefConfiguracoes(db);
             DefCidades(db);
             DefPessoas(db);
+            DefPessoasKelmora(db);
             DefEmpresa(db);
             DefMalaDireta(db);
             DefTipoPg(db);
             DefPlanoVendas(db);
+            DefCategorias(db);
+            DefGrupoProduto(db);
+            DefMarcas(db);
+            DefProdutos(db);
+            DefProdutosPet(db);
+            DefProdutosBarras(db);
+            DefProdutosEstoque(db);
             DefVendas(db);
+            DefItensVendas(db);
+            DefItensVendasPet(db);
+            DefPets(db);
+            DefPetsProprietarios(db);
+            DefSinaisVitais(db);
+            DefReceituarioPet(db);
+            DefLeitos(db);
+            DefAmostras(db);
+            DefRotas(db);
             DefContasCaixa(db);
             DefContas(db);
             DefMovimentacao(db);
+            DefNcm(db);
+            DefAidfs(db);
         });
     }
     void SetUp() override
@@ -75,7 +97,8 @@ protected:
         Exec(QStringLiteral(
             "INSERT INTO contas (idConta, tpOrigem, idOrigem, tipo, status, parcela, qtdeParcelas, idCaixa, "
             "dtLancamento, dtVencimento, dtBaixa, valor, valBaixa, codTipoPg, codContasCaixa) VALUES "
-            "(7, 'MOV', 900, 'C', 'P', 1, 2, 1, '2024-02-05', '2024-03-05', '2024-03-05 10:00:00', 75, 75, 'BO', '1.01'), "
+            "(7, 'MOV', 900, 'C', 'P', 1, 2, 1, '2024-02-05', '2024-03-05', '2024-03-05 10:00:00', 75, 75, 'BO', "
+            "'1.01'), "
             "(8, 'MOV', 900, 'C', 'A', 2, 2, 1, '2024-02-05', '2024-04-05', NULL, 75, 0, 'BO', '1.01'), "
             "(9, 'MOV', 901, 'C', 'A', 1, 1, 1, '2024-02-05', '2024-04-05', NULL, 99, 0, 'BO', '1.01')"));
         Exec(QStringLiteral("SET @exec_trigger = NULL"));

@@ -122,12 +122,15 @@ TEST(ContratoVendaTest, TextIsCleanedAndWrittenInWindows1252)
     TDadosContrato d = ContratoVendaTest_Dados();
     d.RazaoSocial = QStringLiteral("JOSÉ\x1b@ SILVA Ω");
     d.Modelo = QStringLiteral("Cliente: <<Razao_Social>>\tfim\x1bX\n\n") + QString(85, QLatin1Char('x'));
-    d.Valores = {qMakePair(QStringLiteral("Razao_Social"), QStringLiteral("JOÃO\x1b" "E\r\nNOVA <<Multa>>")),
+    d.Valores = {qMakePair(QStringLiteral("Razao_Social"), QStringLiteral("JOÃO\x1b"
+                                                                          "E\r\nNOVA <<Multa>>")),
                  qMakePair(QStringLiteral("Multa"), QStringLiteral("2,00"))};
     const QByteArray b = TextoContrato(d, 1);
     // The job's own codes only: the title's, the two pitches'.
     EXPECT_EQ(3, b.count('\x1b'));
-    EXPECT_TRUE(b.contains("Cliente: JO\xc3" "ENOVA <<Multa>>fimX\r\n\r\n")) << b.toStdString();
+    EXPECT_TRUE(b.contains("Cliente: JO\xc3"
+                           "ENOVA <<Multa>>fimX\r\n\r\n"))
+        << b.toStdString();
     EXPECT_TRUE(b.contains(QByteArray(80, 'x') + "\r\nxxxxx\r\n"));
     EXPECT_TRUE(b.contains("JOS\xc9@ SILVA ?"));
 }
@@ -154,7 +157,8 @@ TEST(ContratoVendaTest, Placeholders)
         {"<<multa>>", "<<multa>>"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(QString::fromUtf8(c.texto), PreencherModeloContrato(QString::fromUtf8(c.modelo), valores)) << c.modelo;
+        EXPECT_EQ(QString::fromUtf8(c.texto), PreencherModeloContrato(QString::fromUtf8(c.modelo), valores))
+            << c.modelo;
     }
 }
 

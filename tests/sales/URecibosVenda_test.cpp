@@ -333,10 +333,10 @@ TEST_F(RecibosVendaTest, VouchersOnePerWholeUnit)
         TRecibosVenda(venda).ImprimirPreVenda();
         ASSERT_EQ(c.vales, impressora->Trabalhos.size());
         for (const TTrabalhoGravado &t : impressora->Trabalhos) {
-            EXPECT_EQ((QStringList{QStringLiteral("VALE"),
-                                   QStringLiteral("                             06/03/2025 09:05:00"),
-                                   QString(48, QLatin1Char('#')), QStringLiteral("101-RACAO")}),
-                      t.Textos());
+            EXPECT_EQ(
+                (QStringList{QStringLiteral("VALE"), QStringLiteral("                             06/03/2025 09:05:00"),
+                             QString(48, QLatin1Char('#')), QStringLiteral("101-RACAO")}),
+                t.Textos());
             EXPECT_TRUE(t.Itens[0].Negrito());
             EXPECT_EQ(TDensidade::Expandido, t.Itens[0].Densidade());
             EXPECT_EQ(TAlinhamento::Centralizado, t.Itens[0].Alinhamento());
@@ -356,12 +356,12 @@ TEST_F(RecibosVendaTest, VouchersOnePerWholeUnit)
 
 TEST_F(RecibosVendaTest, ThePromissoryNoteOfTheCashInstalments)
 {
-    venda.GetDados()->Itens.Items(0)->Qtde = URecibosVendaTest_M("2.5");
+    // A total of 130,00: two cash-like instalments of 50,00 and a card one of 30,00.
+    venda.GetDados()->Itens.Items(0)->Qtde = URecibosVendaTest_M("3.25");
     auto lst = std::make_shared<TListaFormaPgto>();
     lst->Add(URecibosVendaTest_Linha(uDtoFormaPgto::tfpParcela, 1, "50", "CARNE", QDate(2025, 4, 10)));
     lst->Add(URecibosVendaTest_Linha(uDtoFormaPgto::tfpParcela, 99, "50", "CARNE", QDate(2025, 4, 20)));
     lst->Add(URecibosVendaTest_Linha(uDtoFormaPgto::tfpParcela, 3, "30", "CARTAO", QDate(2025, 5, 30)));
-    lst->Add(URecibosVendaTest_Linha(uDtoFormaPgto::tfpEntrada, 1, "10", "DINHEIRO"));
     venda.SetPagamento(lst);
     TRecibosVenda r(venda);
     QDate vencimento;
@@ -406,7 +406,7 @@ TEST_F(RecibosVendaTest, ThePromissoryNoteOfTheCashInstalments)
 
     // Card instalments alone, or no customer: no note.
     auto cartao = std::make_shared<TListaFormaPgto>();
-    cartao->Add(URecibosVendaTest_Linha(uDtoFormaPgto::tfpParcela, 3, "80", "CARTAO", QDate(2025, 5, 30)));
+    cartao->Add(URecibosVendaTest_Linha(uDtoFormaPgto::tfpParcela, 3, "130", "CARTAO", QDate(2025, 5, 30)));
     venda.SetPagamento(cartao);
     TImpressoraDeTeste outra;
     TRecibosVenda(venda).ImprimirPromissoria();
@@ -546,7 +546,9 @@ TEST(RecibosVendaQuebraTest, WrapsWithAnIndent)
         {"", 10, 2, {QString()}},
         {"ABCDEFGHIJ", 10, 2, {QStringLiteral("ABCDEFGHIJ")}},
         {"ABCDEFGHIJK", 10, 2, {QStringLiteral("ABCDEFGHIJ"), QStringLiteral("  K")}},
-        {"ABCDEFGHIJKLMNOPQRSTU", 10, 2,
+        {"ABCDEFGHIJKLMNOPQRSTU",
+         10,
+         2,
          {QStringLiteral("ABCDEFGHIJ"), QStringLiteral("  KLMNOPQR"), QStringLiteral("  STU")}},
     };
     for (const Case &c : cases) {

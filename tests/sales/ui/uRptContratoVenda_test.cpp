@@ -120,7 +120,9 @@ TEST_F(uRptContratoVendaTest, PrintsOnThePrinterChosenOrSaysWhyNot)
         EXPECT_TRUE(Caixas().first().startsWith(QString::fromUtf8(c.mensagem))) << Caixas().first().toStdString();
         const QByteArray b = pty.Ler();
         if (c.impresso) {
-            EXPECT_TRUE(b.startsWith("\x1bG" "C O N T R A T O")) << b.toStdString();
+            EXPECT_TRUE(b.startsWith("\x1bG"
+                                     "C O N T R A T O"))
+                << b.toStdString();
             EXPECT_TRUE(b.contains("0000000007     01/02"));
             EXPECT_TRUE(b.contains("Campinas - SP, "));
             EXPECT_TRUE(b.endsWith("\x0c"));
