@@ -6,17 +6,11 @@
 #include "ConexaoTeste.h"
 #include "ModeloTeste.h"
 #include "TestDatabase.h"
+#include "VendaTeste.h"
 #include "database/UDB.h"
-#include "database/UDefGrupoClinica.h"
 #include "database/UDefGrupoEmpresa.h"
-#include "database/UDefGrupoEstoque.h"
 #include "database/UDefGrupoFinanceiro.h"
-#include "database/UDefGrupoMovimentacao.h"
-#include "database/UDefGrupoPessoas.h"
 #include "database/UDefGrupoProcessos.h"
-#include "database/UDefGrupoProdutos.h"
-#include "database/UDefGrupoSistema.h"
-#include "database/UDefGrupoVendas.h"
 #include "sales/ContratoVenda.h"
 
 #include <QString>
@@ -37,36 +31,11 @@ protected:
     void prepare() override
     {
         CriarModeloTeste(schema(), [](TDB &db) {
-            DefConfiguracoes(db);
-            DefCidades(db);
-            DefPessoas(db);
-            DefPessoasKelmora(db);
+            VendaTeste::DefinirTabelas(db);
             DefEmpresa(db);
             DefMalaDireta(db);
-            DefTipoPg(db);
-            DefPlanoVendas(db);
-            DefCategorias(db);
-            DefGrupoProduto(db);
-            DefMarcas(db);
-            DefProdutos(db);
-            DefProdutosPet(db);
-            DefProdutosBarras(db);
-            DefProdutosEstoque(db);
-            DefVendas(db);
-            DefItensVendas(db);
-            DefItensVendasPet(db);
-            DefPets(db);
-            DefPetsProprietarios(db);
-            DefSinaisVitais(db);
-            DefReceituarioPet(db);
-            DefLeitos(db);
-            DefAmostras(db);
-            DefRotas(db);
             DefContasCaixa(db);
             DefContas(db);
-            DefMovimentacao(db);
-            DefNcm(db);
-            DefAidfs(db);
         });
     }
     void SetUp() override
