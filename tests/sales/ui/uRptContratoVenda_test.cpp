@@ -14,8 +14,10 @@
 #include "sales/ui/uRptContratoVenda.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -34,7 +36,8 @@ protected:
         Exec(QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES "
                             "('IMPRESSORAMATRICIAL', 'Balcao', '%1'), "
                             "('IMPRESSORAMATRICIAL', 'Arquivo', '/etc/passwd'), "
-                            "('IMPRESSORAMATRICIAL', 'Quebrada', '/dev/lp97')")
+                            "('IMPRESSORAMATRICIAL', 'Quebrada', '/dev/lp97'), "
+                            "('IMPRESSORAMATRICIAL', 'Fila', 'Epson_LX300')")
                  .arg(pty.Caminho()));
         vendas = std::make_unique<TDataSet>(conexao.get());
         vendas->SetSQL(QStringLiteral("SELECT idVenda, razaoSocial FROM vendas WHERE idVenda = 123"));
@@ -81,7 +84,7 @@ TEST_F(uRptContratoVendaTest, OpensWithTheRememberedKindAndThePrinters)
     EXPECT_EQ(3, dlg->cbTipoImpressora->count());
     EXPECT_EQ(2, dlg->cbTipoImpressora->currentIndex());
     EXPECT_TRUE(dlg->cbImpressoraMatricial->isVisible());
-    EXPECT_EQ(3, dlg->cbImpressoraMatricial->count());
+    EXPECT_EQ(4, dlg->cbImpressoraMatricial->count());
     EXPECT_EQ(1, dlg->SpinEdit1->value());
     EXPECT_EQ(QStringLiteral("Cancelar e Sair"), dlg->BtnCancel->toolTip());
     dlg->cbTipoImpressora->setCurrentIndex(0);
@@ -91,6 +94,16 @@ TEST_F(uRptContratoVendaTest, OpensWithTheRememberedKindAndThePrinters)
 TEST_F(uRptContratoVendaTest, PrintsOnThePrinterChosenOrSaysWhyNot)
 {
     ASSERT_TRUE(pty.Valido());
+    // The print system's lp, first on PATH, refuses every job.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile lp(bin.filePath(QStringLiteral("lp")));
+    ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+    lp.write("#!/bin/sh\ncat > /dev/null\necho 'fila parada' >&2\nexit 2\n");
+    lp.close();
+    lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ":" + path);
     struct Case
     {
         const char *nome;
@@ -105,6 +118,7 @@ TEST_F(uRptContratoVendaTest, PrintsOnThePrinterChosenOrSaysWhyNot)
         {"no printer chosen", 2, -1, false, "Contato de Venda: Informa a porta da impressora."},
         {"a file refused", 2, 1, false, "Contato de Venda: A porta \"/etc/passwd\" não é permitida."},
         {"a device that is not there", 2, 2, false, "Contato de Venda: A porta \"/dev/lp97\" não é permitida."},
+        {"a queue that fails", 2, 3, false, "Contato de Venda: A impressão na fila \"Epson_LX300\" falhou"},
         {"the pseudo-terminal", 2, 0, true, "Contato de Venda: Impressão concluida"},
     };
     for (const Case &c : cases) {
@@ -130,4 +144,5 @@ TEST_F(uRptContratoVendaTest, PrintsOnThePrinterChosenOrSaysWhyNot)
             EXPECT_TRUE(b.isEmpty());
         }
     }
+    qputenv("PATH", path);
 }
