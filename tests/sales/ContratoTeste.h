@@ -53,8 +53,8 @@ protected:
         Exec(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, cpfCnpj, rgIe, tipo, codCidade, bairro, "
                             "logradouro, numero, cep, tel, cel) VALUES (20, 'MARIA SILVA', '52998224725', '123', 'F', "
                             "'3509502', 'Centro', 'Rua A', '45', '13000-000', '1932321000', '19999990000')"));
-        Exec(QStringLiteral("INSERT INTO empresa (razaoSocial, cnpj, ie, uf, cidade, email, homePage) VALUES "
-                            "('PET SHOP AMIGO LTDA', '12345678000195', '111', 'SP', 'Campinas', 'a@b.c', 'www.x.y')"));
+        Exec(QStringLiteral("INSERT INTO empresa (razaoSocial, nomeFantasia, cnpj, ie, uf, cidade, email, homePage) VALUES "
+                            "('PET SHOP AMIGO LTDA', 'AMIGO', '12345678000195', '111', 'SP', 'Campinas', 'a@b.c', 'www.x.y')"));
         Exec(QStringLiteral("INSERT INTO vendas (idVenda, idCliente, razaoSocial, dtVenda, vTotal) VALUES "
                             "(123, 20, 'MARIA SILVA', '2024-02-05', 150.00)"));
         Exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('BO', 'BOLETO', 15)"));

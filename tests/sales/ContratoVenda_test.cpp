@@ -128,9 +128,7 @@ TEST(ContratoVendaTest, TextIsCleanedAndWrittenInWindows1252)
     const QByteArray b = TextoContrato(d, 1);
     // The job's own codes only: the title's, the two pitches'.
     EXPECT_EQ(3, b.count('\x1b'));
-    EXPECT_TRUE(b.contains("Cliente: JO\xc3"
-                           "ENOVA <<Multa>>fimX\r\n\r\n"))
-        << b.toStdString();
+    EXPECT_TRUE(b.contains("Cliente: JO\xc3" "OENOVA <<Multa>>fimX\r\n\r\n")) << b.toStdString();
     EXPECT_TRUE(b.contains(QByteArray(80, 'x') + "\r\nxxxxx\r\n"));
     EXPECT_TRUE(b.contains("JOS\xc9@ SILVA ?"));
 }
