@@ -34,6 +34,8 @@ void UfrmReimprimirTest_Responder(const char *botao, std::function<void(TfrmReim
     });
 }
 
+} // namespace
+
 class UfrmReimprimirTest : public ::testing::Test
 {
 protected:
@@ -59,8 +61,6 @@ protected:
     TImpressoraDeTeste impressora;
     TPerguntaReimprimir anterior;
 };
-
-} // namespace
 
 TEST_F(UfrmReimprimirTest, NaoGivesUpWithTheErrorKept)
 {

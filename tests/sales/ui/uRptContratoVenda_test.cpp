@@ -21,8 +21,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
-
 class uRptContratoVendaTest : public ContratoTeste::Fixture
 {
 protected:
@@ -73,8 +71,6 @@ protected:
     std::unique_ptr<TDataSet> vendas;
 };
 
-} // namespace
-
 TEST_F(uRptContratoVendaTest, OpensWithTheRememberedKindAndThePrinters)
 {
     config.Mini(); // the settings file exists
@@ -108,25 +104,27 @@ TEST_F(uRptContratoVendaTest, PrintsOnThePrinterChosenOrSaysWhyNot)
     {
         const char *nome;
         int tipo;
-        int impressora;
+        const char *impressora; // by its name; none for no choice
         bool impresso;
         const char *mensagem;
     };
     const Case cases[] = {
-        {"A4", 0, 0, false, "Contato de Venda: Não implementado"},
-        {"A5", 1, 0, false, "Contato de Venda: Não implementado"},
-        {"no printer chosen", 2, -1, false, "Contato de Venda: Informa a porta da impressora."},
-        {"a file refused", 2, 1, false, "Contato de Venda: A porta \"/etc/passwd\" não é permitida."},
-        {"a device that is not there", 2, 2, false, "Contato de Venda: A porta \"/dev/lp97\" não é permitida."},
-        {"a queue that fails", 2, 3, false, "Contato de Venda: A impressão na fila \"Epson_LX300\" falhou"},
-        {"the pseudo-terminal", 2, 0, true, "Contato de Venda: Impressão concluida"},
+        {"A4", 0, "Balcao", false, "Contato de Venda: Não implementado"},
+        {"A5", 1, "Balcao", false, "Contato de Venda: Não implementado"},
+        {"no printer chosen", 2, nullptr, false, "Contato de Venda: Informa a porta da impressora."},
+        {"a file refused", 2, "Arquivo", false, "Contato de Venda: A porta \"/etc/passwd\" não é permitida."},
+        {"a device that is not there", 2, "Quebrada", false,
+         "Contato de Venda: A porta \"/dev/lp97\" não é permitida."},
+        {"a queue that fails", 2, "Fila", false, "Contato de Venda: A impressão na fila \"Epson_LX300\" falhou"},
+        {"the pseudo-terminal", 2, "Balcao", true, "Contato de Venda: Impressão concluida"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
         presenter->shown.clear();
         auto dlg = Abrir();
         dlg->cbTipoImpressora->setCurrentIndex(c.tipo);
-        dlg->cbImpressoraMatricial->setCurrentIndex(c.impressora);
+        dlg->cbImpressoraMatricial->setCurrentIndex(
+            c.impressora ? dlg->cbImpressoraMatricial->findText(QLatin1String(c.impressora)) : -1);
         dlg->SpinEdit1->setValue(1);
         dlg->BtnPrint->click();
         EXPECT_EQ(c.tipo, TConfigIni::GetInstance()->ImpressoraMatricial()->Tipo());
