@@ -73,6 +73,7 @@
 #include "sales/uVenda.h"
 #include "sales/ui/UfrmVendaBalcao.h"
 #include "sales/ui/UfrmEnviarPagamento.h"
+#include "sales/ui/UfrmReimprimir.h"
 
 #include <memory>
 
@@ -80,6 +81,8 @@ void RegistrarTelas(TMenuPrincipal &m)
 {
     // The search dialog and the choosers through which the stock lookup asks the user.
     InstalarDialogosEstoque();
+    // The retry question of the card receipts.
+    InstalarReimprimir();
 
     // Acesso
     TfrmPermissoes::SetMenuPrincipal(m.Menu());
