@@ -154,7 +154,7 @@ void TEmissorUniNFe::GuardarLote(qint64 lote) const
 {
     if (m_conexao) {
         // The screen that started the event commits.
-        SetCfgText(*m_conexao, Cfg::NFe_idLote, QString::number(lote), false);
+        SetCfgInt(*m_conexao, Cfg::NFe_idLote, int(lote), false);
     }
 }
 
@@ -254,6 +254,24 @@ TReturnString TEmissorUniNFe::GetCaminhoXML(TTipoXML TipoXML, const QString &cha
     }
     r.HasError = false;
     r.Value = caminho;
+    r.Mensage.clear();
+    return r;
+}
+
+TReturnString TEmissorUniNFe::GetCaminhoPendente(const QString &chave)
+{
+    TReturnString r;
+    r.Mensage = QStringLiteral("A chave de acesso da NF-e é inválida.");
+    if (!TrocaArquivosNFe::ChaveValida(chave)) {
+        return r;
+    }
+    const QString pasta = TrocaArquivosNFe::Caminho(Pasta(Empresa.Enviadas), QStringLiteral("Pendentes"));
+    if (pasta.isEmpty()) {
+        r.Mensage = QStringLiteral("Informe a pasta para armazenar as NFe enviadas do UniNFe.");
+        return r;
+    }
+    r.HasError = false;
+    r.Value = TrocaArquivosNFe::Caminho(pasta, chave + QStringLiteral("-nfe-pendente.xml"));
     r.Mensage.clear();
     return r;
 }

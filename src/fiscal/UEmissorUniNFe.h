@@ -51,6 +51,8 @@ public:
 protected:
     TSituacaoNFe TransmitirNota(const TNotaNFe &nota, const QByteArray &xml, int ALote, bool Sincrono) override;
     TSituacaoNFe ConsultarSituacao(const QString &chave) override;
+    // In a folder of its own under the outside program's archive, out of its period folders.
+    TReturnString GetCaminhoPendente(const QString &chave) override;
 
 private:
     friend class TEmissorNFe;
