@@ -38,23 +38,6 @@ const TNoXML *Procurar(const TNoXML &no, const QString &nome)
     return nullptr;
 }
 
-// Marks the emitter busy for one operation; the status window is hidden on every way out.
-class Ocupacao
-{
-public:
-    explicit Ocupacao(bool &ocupado) : m_ocupado(ocupado) { m_ocupado = true; }
-    ~Ocupacao()
-    {
-        m_ocupado = false;
-        HideStatus();
-    }
-    Ocupacao(const Ocupacao &) = delete;
-    Ocupacao &operator=(const Ocupacao &) = delete;
-
-private:
-    bool &m_ocupado;
-};
-
 const QString s_ocupado = QStringLiteral("Outra operação de NF-e está aguardando o UniNFe; tente novamente ao seu término.");
 
 QString Texto(const QVariant &v)
@@ -328,7 +311,7 @@ TReturnBoolean TEmissorUniNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
         r.Mensage = QStringLiteral("A chave de acesso da NF-e é inválida.");
         return r;
     }
-    UEmissorUniNFe::Ocupacao ocupacao(m_ocupado);
+    TOcupacaoTrocaNFe ocupacao(m_ocupado);
     m_textoEnvio.clear();
     m_transmitiu = false;
     m_arquivoAutorizado.clear();
@@ -572,7 +555,7 @@ TReturnBoolean TEmissorUniNFe::VerificarNFe()
     if (!Ocupar(r.Mensage)) {
         return r;
     }
-    UEmissorUniNFe::Ocupacao ocupacao(m_ocupado);
+    TOcupacaoTrocaNFe ocupacao(m_ocupado);
     TNotaNFe &nota = GetACBrNFe()->NotasFiscais.first();
     const QString chave = nota.Chave();
     if (!TrocaArquivosNFe::ChaveValida(chave)) {
@@ -612,7 +595,7 @@ TReturnBoolean TEmissorUniNFe::ConsultaServico()
     if (!Ocupar(r.Mensage)) {
         return r;
     }
-    UEmissorUniNFe::Ocupacao ocupacao(m_ocupado);
+    TOcupacaoTrocaNFe ocupacao(m_ocupado);
     StatusChange(TStatusNFe::StatusServico);
     const QString stamp = Espera().Momento().toString(QStringLiteral("yyyyMMddTHHmmss"));
     const QString enviar = Pasta(Empresa.Enviar), retorno = Pasta(Empresa.Retorno);
@@ -742,7 +725,7 @@ TReturnInteger TEmissorUniNFe::Evento(bool cancelamento, int nSeqEvento, const Q
     if (!Ocupar(r.Mensage)) {
         return r;
     }
-    UEmissorUniNFe::Ocupacao ocupacao(m_ocupado);
+    TOcupacaoTrocaNFe ocupacao(m_ocupado);
     const TNotaNFe &nota = GetACBrNFe()->NotasFiscais.first();
     const QString chave = nota.Chave();
     const QString cnpj = TrocaArquivosNFe::CnpjLimpo(Empresa.CNPJ);
@@ -860,7 +843,7 @@ TReturnBoolean TEmissorUniNFe::InutilizarSequencia(const QString &ACNPJ, const Q
     if (!Ocupar(r.Mensage)) {
         return r;
     }
-    UEmissorUniNFe::Ocupacao ocupacao(m_ocupado);
+    TOcupacaoTrocaNFe ocupacao(m_ocupado);
     StatusChange(TStatusNFe::Inutilizando);
     const QDateTime agora = Espera().Momento();
     const QString ano = agora.toString(QStringLiteral("yy"));

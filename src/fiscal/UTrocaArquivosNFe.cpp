@@ -1,5 +1,6 @@
 #include "fiscal/UTrocaArquivosNFe.h"
 
+#include "core/ufrmStatus.h"
 #include "fiscal/UXMLNFe.h"
 
 #include <QDate>
@@ -29,6 +30,17 @@ const Entidade s_entidades[] = {
 };
 
 } // namespace UTrocaArquivosNFe
+
+TOcupacaoTrocaNFe::TOcupacaoTrocaNFe(bool &ocupado) : m_ocupado(ocupado)
+{
+    m_ocupado = true;
+}
+
+TOcupacaoTrocaNFe::~TOcupacaoTrocaNFe()
+{
+    m_ocupado = false;
+    HideStatus();
+}
 
 void TEsperaArquivosNFe::Pausar() const
 {

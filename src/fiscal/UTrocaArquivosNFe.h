@@ -27,6 +27,20 @@ struct TEsperaArquivosNFe
     bool Aguardar(int checagens, const std::function<bool()> &verificar) const;
 };
 
+// Marks an emitter busy for one operation (a second one started while it waits is refused, as
+// the loaded document must not serve two calls) and hides the status window on every way out.
+class TOcupacaoTrocaNFe
+{
+public:
+    explicit TOcupacaoTrocaNFe(bool &ocupado);
+    ~TOcupacaoTrocaNFe();
+    TOcupacaoTrocaNFe(const TOcupacaoTrocaNFe &) = delete;
+    TOcupacaoTrocaNFe &operator=(const TOcupacaoTrocaNFe &) = delete;
+
+private:
+    bool &m_ocupado;
+};
+
 namespace TrocaArquivosNFe {
 
 // A folder value as stored ("C:\\UniNFe\\Envio\\" or "/srv/troca/envio\\") as a local path
