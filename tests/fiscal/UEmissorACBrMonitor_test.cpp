@@ -264,6 +264,42 @@ TEST_F(EmissorMonitorTest, TheOtherCommandsAndTheirAnswers)
     EXPECT_EQ(QStringLiteral("ERRO AO TENTAR VERIFICAR NFE: Tempo de resposta excedido."), e->VerificarNFe().Mensage);
 }
 
+TEST_F(EmissorMonitorTest, TheCorrectionLetterGoesAsAnEventFile)
+{
+    REQUIRE_TEST_DB();
+    TEmissorACBrMonitor *e = ComNota();
+    QByteArray evento;
+    const QString arquivo = Local(Empresa.Aguardando) + QLatin1Char('/') + Chave() + QStringLiteral("-env-cce.xml");
+    peer.respostas[Chave() + QStringLiteral("-env-cce")] = {"[EVENTO001]\r\nCStat=135\r\nXMotivo=Evento registrado\r\n"};
+    TEmissorACBrMonitor::Espera().Dormir = [&](int) {
+        if (evento.isEmpty()) {
+            QFile f(arquivo);
+            if (f.open(QIODevice::ReadOnly)) {
+                evento = f.readAll();
+            }
+        }
+        peer.Passo();
+    };
+    const TReturnInteger r = e->CartaCorrecaoEletronica(2, QStringLiteral("Endereço de entrega: número 50"));
+    ASSERT_FALSE(r.HasError) << r.Mensage;
+    EXPECT_EQ(135, r.Value);
+    EXPECT_EQ(QStringLiteral("Carta de correção HOMOLOGADA"), r.Mensage);
+    EXPECT_EQ(QStringLiteral("NFe.XMLEnviarEvento(\"%1\")").arg(Empresa.Aguardando + QLatin1Char('\\') + Chave() +
+                                                                 QStringLiteral("-env-cce.xml")),
+              peer.comandos.last());
+    const std::optional<TNoXML> env = LerXML(evento);
+    ASSERT_TRUE(env) << evento.constData();
+    EXPECT_EQ(QStringLiteral("envEvento"), env->Nome);
+    const TNoXML *ev = env->Filho(QStringLiteral("evento"));
+    ASSERT_NE(nullptr, ev);
+    const std::optional<TEventoNFe> lido = TEventoNFe::De(*ev);
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(2, lido->nSeqEvento);
+    EXPECT_EQ(TTipoEventoNFe::CCe, lido->tpEvento);
+    // The event file is gone once the answer is read.
+    EXPECT_FALSE(QFileInfo::exists(arquivo));
+}
+
 TEST_F(EmissorMonitorTest, ReadBigIniStringGivesLongValuesWhole)
 {
     REQUIRE_TEST_DB();

@@ -40,6 +40,7 @@ public:
     Modo modo = Modo::Autorizar;
     QString cStatConsulta = QStringLiteral("100"); // the consultation's answer
     QString cStatEvento;                           // empty: events authorised
+    bool eventoComErro = false;                    // the request moved to the error folder
     QStringList recebidos;                         // request names, in the order taken
     QStringList conteudos;
     std::function<void()> aoPassar;                // runs on each pause (second operations)
@@ -125,7 +126,12 @@ private:
         } else if (nome.endsWith(QStringLiteral("-env-canc.xml")) || nome.endsWith(QStringLiteral("-env-cce.xml"))) {
             const bool canc = nome.endsWith(QStringLiteral("-env-canc.xml"));
             const QString nn = canc ? QStringLiteral("01") : nome.mid(45, 2);
-            if (cStatEvento.isEmpty()) {
+            if (eventoComErro) {
+                Gravar(Recusadas(nome), dados);
+                Gravar(Retorno(nome.left(nome.size() - 4).replace(QStringLiteral("-env-"), QStringLiteral("-ret-env-")) +
+                               QStringLiteral(".err")),
+                       "Evento sem protocolo: rejei&ccedil;&atilde;o local");
+            } else if (cStatEvento.isEmpty()) {
                 TEventoNFe e = NotaTeste::Evento(canc ? TTipoEventoNFe::Cancelamento : TTipoEventoNFe::CCe, chave);
                 e.nSeqEvento = nn.toInt();
                 TRetEventoNFe ret;
@@ -458,6 +464,20 @@ TEST_F(EmissorUniNFeTest, ARefusedEventKeepsTheBatchNumber)
     EXPECT_EQ(501, r.Value);
     EXPECT_EQ(QStringLiteral("CANCELAMENTO RECUSADO\rRejeição: prazo"), r.Mensage);
     EXPECT_EQ(QStringLiteral("7"), CfgText(*conexao, Cfg::NFe_idLote));
+}
+
+TEST_F(EmissorUniNFeTest, AnEventTheOutsideProgramCannotProcessShowsItsReport)
+{
+    REQUIRE_TEST_DB();
+    peer.eventoComErro = true;
+    TEmissorUniNFe *e = ComNota(true);
+    const TReturnInteger r = e->CancelarNFe(QStringLiteral("Venda desfeita a pedido do cliente"));
+    EXPECT_TRUE(r.HasError);
+    EXPECT_EQ(QStringLiteral("Erro ao Enviar Cancelamento"), r.Mensage);
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_EQ(QStringLiteral("Cancelamento"), presenter->shown.first().caption);
+    EXPECT_EQ(QStringLiteral("Evento sem protocolo: rejeição local"), presenter->shown.first().text);
+    EXPECT_EQ(MsgFlags::Error, presenter->shown.first().flags);
 }
 
 TEST_F(EmissorUniNFeTest, TheCorrectionLetterOfSequenceThree)
