@@ -119,8 +119,8 @@ TEmissorACBrMonitor::TResposta TEmissorACBrMonitor::Comando(const QString &nome,
     TResposta r;
     sRetorno.clear();
     const QString enviar = TrocaArquivosNFe::PastaLocal(Empresa.Enviar);
-    const QString resposta = TrocaArquivosNFe::Caminho(TrocaArquivosNFe::PastaLocal(Empresa.Retorno),
-                                                       nome + QStringLiteral("-resp.txt"));
+    const QString resposta =
+        TrocaArquivosNFe::Caminho(TrocaArquivosNFe::PastaLocal(Empresa.Retorno), nome + QStringLiteral("-resp.txt"));
     const QString arquivo = TrocaArquivosNFe::Caminho(enviar, nome + QStringLiteral(".txt"));
     if (resposta.isEmpty() || arquivo.isEmpty()) {
         r.Tipo = TResposta::Falha;
@@ -209,7 +209,8 @@ TSituacaoNFe TEmissorACBrMonitor::TransmitirNota(const TNotaNFe &nota, const QBy
     QFile::remove(arquivoNota);
     if (caminhoMonitor.isEmpty() || !TrocaArquivosNFe::GravarArquivo(arquivoNota, xml, &m_textoEnvio)) {
         if (caminhoMonitor.isEmpty()) {
-            m_textoEnvio = QStringLiteral("A pasta de XML temporária do Monitor não pode conter aspas nem quebras de linha.");
+            m_textoEnvio =
+                QStringLiteral("A pasta de XML temporária do Monitor não pode conter aspas nem quebras de linha.");
         }
         s.Estado = TSituacaoNFe::TEstado::Encerrada;
         s.xMotivo = m_textoEnvio;
@@ -217,7 +218,8 @@ TSituacaoNFe TEmissorACBrMonitor::TransmitirNota(const TNotaNFe &nota, const QBy
     }
     const QString uf = GetACBrNFe()->Configuracoes.UF;
     const bool sinc = Sincrono && uf != QLatin1String("SP") && uf != QLatin1String("GO") && uf != QLatin1String("BA");
-    const QString comando = QStringLiteral("NFE.ENVIARNFE(\"%1\",1,1,0,1,%2)").arg(caminhoMonitor, sinc ? QStringLiteral("1") : QStringLiteral("0"));
+    const QString comando = QStringLiteral("NFE.ENVIARNFE(\"%1\",1,1,0,1,%2)")
+                                .arg(caminhoMonitor, sinc ? QStringLiteral("1") : QStringLiteral("0"));
     const TResposta resposta = Comando(chave + QStringLiteral("-nfe"), comando, Espera().ChecagensEnvio);
     switch (resposta.Tipo) {
     case TResposta::TempoEsgotado:
@@ -233,10 +235,12 @@ TSituacaoNFe TEmissorACBrMonitor::TransmitirNota(const TNotaNFe &nota, const QBy
         UltimoCStat = UEmissorACBrMonitor::Inteiro(Ini(resposta, QStringLiteral("ENVIO"), QStringLiteral("CStat")));
         if (UltimoCStat == 100 || UltimoCStat == 103) {
             if (UltimoCStat == 103) {
-                UltimoCStat = UEmissorACBrMonitor::Inteiro(Ini(resposta, QStringLiteral("NFE28"), QStringLiteral("CStat")));
+                UltimoCStat =
+                    UEmissorACBrMonitor::Inteiro(Ini(resposta, QStringLiteral("NFE28"), QStringLiteral("CStat")));
             }
             s.cStat = QString::number(UltimoCStat);
-            s.xMotivo = TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("NFE28"), QStringLiteral("XMotivo")));
+            s.xMotivo = TrocaArquivosNFe::DecodificarEntidades(
+                Ini(resposta, QStringLiteral("NFE28"), QStringLiteral("XMotivo")));
             if (UltimoCStat == 100) {
                 s.Estado = TSituacaoNFe::TEstado::Autorizada;
                 const std::optional<TNotaNFe> autorizada = TNotaNFe::Ler(TrocaArquivosNFe::LerArquivo(arquivoNota));
@@ -258,7 +262,8 @@ TSituacaoNFe TEmissorACBrMonitor::TransmitirNota(const TNotaNFe &nota, const QBy
         } else {
             s.Estado = TSituacaoNFe::TEstado::Encerrada;
             s.cStat = QString::number(UltimoCStat);
-            s.xMotivo = TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("ENVIO"), QStringLiteral("XMotivo")));
+            s.xMotivo = TrocaArquivosNFe::DecodificarEntidades(
+                Ini(resposta, QStringLiteral("ENVIO"), QStringLiteral("XMotivo")));
         }
         Apagar(resposta);
         break;
@@ -289,7 +294,8 @@ TProtNFe ProtocoloConsulta(const std::function<QString(const char *)> &ler, cons
     p.tpAmb = ler("tpAmb").trimmed();
     p.verAplic = ler("verAplic").trimmed();
     p.chNFe = ler("chNFe").trimmed();
-    const QDateTime dh = QDateTime::fromString(ler("dhRecbto").trimmed().left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const QDateTime dh =
+        QDateTime::fromString(ler("dhRecbto").trimmed().left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     p.dhRecbto = dh.isValid() ? DataHoraNFe(dh) : QString();
     p.nProt = ler("nProt").trimmed();
     p.digVal = ler("digVal").trimmed();
@@ -325,12 +331,15 @@ TSituacaoNFe TEmissorACBrMonitor::ConsultarSituacao(const QString &chave)
         Apagar(resposta);
         return s;
     }
-    s.cStat = QString::number(UEmissorACBrMonitor::Inteiro(Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("CStat"))));
-    s.xMotivo = TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")));
+    s.cStat = QString::number(
+        UEmissorACBrMonitor::Inteiro(Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("CStat"))));
+    s.xMotivo =
+        TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")));
     if (s.cStat == QLatin1String("100")) {
         s.Estado = TSituacaoNFe::TEstado::Autorizada;
         s.Protocolo = UEmissorACBrMonitor::ProtocoloConsulta(
-            [&](const char *k) { return Ini(resposta, QStringLiteral("CONSULTA"), QString::fromLatin1(k)); }, s.xMotivo);
+            [&](const char *k) { return Ini(resposta, QStringLiteral("CONSULTA"), QString::fromLatin1(k)); },
+            s.xMotivo);
         QFile::remove(arquivoNota);
     } else if (s.cStat == QLatin1String("217")) {
         s.Estado = TSituacaoNFe::TEstado::Desconhecida;
@@ -377,11 +386,13 @@ TReturnBoolean TEmissorACBrMonitor::VerificarNFe()
     }
     r.Value = Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("CStat")).trimmed() == QLatin1String("100");
     r.HasError = !r.Value;
-    r.Mensage = TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")));
+    r.Mensage =
+        TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")));
     if (r.Value) {
         StatusChange(TStatusNFe::RetornoLote);
         nota.Protocolo = UEmissorACBrMonitor::ProtocoloConsulta(
-            [&](const char *k) { return Ini(resposta, QStringLiteral("CONSULTA"), QString::fromLatin1(k)); }, r.Mensage);
+            [&](const char *k) { return Ini(resposta, QStringLiteral("CONSULTA"), QString::fromLatin1(k)); },
+            r.Mensage);
         const TReturnString pendente = GetCaminhoPendente(chave);
         if (!pendente.HasError) {
             QFile::remove(pendente.Value);
@@ -435,8 +446,9 @@ TReturnInteger TEmissorACBrMonitor::CancelarNFe(const QString &motivo)
     r.Value = UEmissorACBrMonitor::Inteiro(Ini(resposta, QStringLiteral("CANCELAMENTO"), QStringLiteral("CStat")));
     r.HasError = r.Value != 135 && r.Value != 155;
     if (r.HasError) {
-        r.Mensage = QStringLiteral("CANCELAMENTO RECUSADO\r") +
-                    TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("STATUS"), QStringLiteral("XMotivo")));
+        r.Mensage =
+            QStringLiteral("CANCELAMENTO RECUSADO\r") +
+            TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("STATUS"), QStringLiteral("XMotivo")));
     } else {
         r.Mensage = TrocaArquivosNFe::DecodificarEntidades(
             Ini(resposta, QStringLiteral("CANCELAMENTO"), QStringLiteral("XMotivo")));
@@ -488,7 +500,8 @@ TReturnInteger TEmissorACBrMonitor::CartaCorrecaoEletronica(int nSeqEvento, cons
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
     StatusChange(TStatusNFe::CartaCorrecao);
     const QString nomeEvento = chave + QStringLiteral("-env-cce.xml");
-    const QString arquivoEvento = TrocaArquivosNFe::Caminho(TrocaArquivosNFe::PastaLocal(Empresa.Aguardando), nomeEvento);
+    const QString arquivoEvento =
+        TrocaArquivosNFe::Caminho(TrocaArquivosNFe::PastaLocal(Empresa.Aguardando), nomeEvento);
     QFile::remove(arquivoEvento);
     TEventoNFe e;
     e.cOrgao = chave.left(2).toInt();
@@ -504,8 +517,9 @@ TReturnInteger TEmissorACBrMonitor::CartaCorrecaoEletronica(int nSeqEvento, cons
     if (caminho.isEmpty() || !TrocaArquivosNFe::GravarArquivo(arquivoEvento, GravarEnvEvento({e}, 1), &r.Mensage)) {
         return r;
     }
-    const TResposta resposta = Comando(chave + QStringLiteral("-env-cce"),
-                                       QStringLiteral("NFe.XMLEnviarEvento(\"%1\")").arg(caminho), Espera().ChecagensOutras);
+    const TResposta resposta =
+        Comando(chave + QStringLiteral("-env-cce"), QStringLiteral("NFe.XMLEnviarEvento(\"%1\")").arg(caminho),
+                Espera().ChecagensOutras);
     switch (resposta.Tipo) {
     case TResposta::TempoEsgotado:
         r.Mensage = QStringLiteral("ERRO AO TENTAR GERAR CARTA DE CORREÇÃO: Tempo de resposta excedido.");
@@ -522,7 +536,8 @@ TReturnInteger TEmissorACBrMonitor::CartaCorrecaoEletronica(int nSeqEvento, cons
     r.HasError = r.Value != 135;
     if (r.HasError) {
         r.Mensage = QStringLiteral("Carta de correção RECUSADA\r") +
-                    TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("EVENTO001"), QStringLiteral("XMotivo")));
+                    TrocaArquivosNFe::DecodificarEntidades(
+                        Ini(resposta, QStringLiteral("EVENTO001"), QStringLiteral("XMotivo")));
     } else {
         r.Mensage = QStringLiteral("Carta de correção HOMOLOGADA");
         const QString arquivo = Ini(resposta, QStringLiteral("EVENTO001"), QStringLiteral("Arquivo")).trimmed();
@@ -554,7 +569,8 @@ TReturnBoolean TEmissorACBrMonitor::ConfirmaDestNFe(const QString &chave)
     }
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
     const QString nomeEvento = chave + QStringLiteral("-env-mdc.xml");
-    const QString arquivoEvento = TrocaArquivosNFe::Caminho(TrocaArquivosNFe::PastaLocal(Empresa.Aguardando), nomeEvento);
+    const QString arquivoEvento =
+        TrocaArquivosNFe::Caminho(TrocaArquivosNFe::PastaLocal(Empresa.Aguardando), nomeEvento);
     QFile::remove(arquivoEvento);
     TEventoNFe e;
     e.cOrgao = 91;
@@ -569,8 +585,9 @@ TReturnBoolean TEmissorACBrMonitor::ConfirmaDestNFe(const QString &chave)
     if (caminho.isEmpty() || !TrocaArquivosNFe::GravarArquivo(arquivoEvento, GravarEnvEvento({e}, 1), &r.Mensage)) {
         return r;
     }
-    const TResposta resposta = Comando(chave + QStringLiteral("-env-mdc"),
-                                       QStringLiteral("NFe.XMLEnviarEvento(\"%1\")").arg(caminho), Espera().ChecagensOutras);
+    const TResposta resposta =
+        Comando(chave + QStringLiteral("-env-mdc"), QStringLiteral("NFe.XMLEnviarEvento(\"%1\")").arg(caminho),
+                Espera().ChecagensOutras);
     switch (resposta.Tipo) {
     case TResposta::TempoEsgotado:
         r.Mensage = QStringLiteral("ERRO AO TENTAR CONFIRMAR DESTINATARIO: Tempo de resposta excedido.");
@@ -585,7 +602,8 @@ TReturnBoolean TEmissorACBrMonitor::ConfirmaDestNFe(const QString &chave)
     }
     r.Value = Ini(resposta, QStringLiteral("EVENTO001"), QStringLiteral("CStat")).trimmed() == QLatin1String("135");
     r.HasError = !r.Value;
-    r.Mensage = TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("EVENTO001"), QStringLiteral("XMotivo")));
+    r.Mensage =
+        TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("EVENTO001"), QStringLiteral("XMotivo")));
     Apagar(resposta);
     QFile::remove(arquivoEvento);
     return r;
@@ -616,7 +634,8 @@ TReturnBoolean TEmissorACBrMonitor::ConsultaServico()
     }
     r.Value = Ini(resposta, QStringLiteral("STATUS"), QStringLiteral("CStat")).trimmed() == QLatin1String("107");
     r.HasError = !r.Value;
-    r.Mensage = TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("STATUS"), QStringLiteral("XMotivo")));
+    r.Mensage =
+        TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("STATUS"), QStringLiteral("XMotivo")));
     Apagar(resposta);
     return r;
 }
@@ -666,8 +685,8 @@ TReturnString TEmissorACBrMonitor::DownloadNFe(const QString &chave)
     return r;
 }
 
-TReturnBoolean TEmissorACBrMonitor::InutilizarSequencia(const QString &ACNPJ, const QString &AJustificativa, int AModelo,
-                                                       int ASerie, int ANumeroInicial, int ANumeroFinal)
+TReturnBoolean TEmissorACBrMonitor::InutilizarSequencia(const QString &ACNPJ, const QString &AJustificativa,
+                                                        int AModelo, int ASerie, int ANumeroInicial, int ANumeroFinal)
 {
     TReturnBoolean r;
     if (ACNPJ.trimmed().isEmpty()) {
@@ -719,10 +738,10 @@ TReturnBoolean TEmissorACBrMonitor::InutilizarSequencia(const QString &ACNPJ, co
                        QString::number(ASerie).rightJustified(3, QLatin1Char('0')) +
                        QString::number(ANumeroInicial).rightJustified(9, QLatin1Char('0')) +
                        QString::number(ANumeroFinal).rightJustified(9, QLatin1Char('0'));
-    const QString comando = QStringLiteral("NFE.INUTILIZARNFE(\"%1\", \"%2\", %3, %4, %5, %6, %7)")
-                                .arg(cnpj, TextoComando(AJustificativa), ano, QString::number(AModelo),
-                                     QString::number(ASerie), QString::number(ANumeroInicial),
-                                     QString::number(ANumeroFinal));
+    const QString comando =
+        QStringLiteral("NFE.INUTILIZARNFE(\"%1\", \"%2\", %3, %4, %5, %6, %7)")
+            .arg(cnpj, TextoComando(AJustificativa), ano, QString::number(AModelo), QString::number(ASerie),
+                 QString::number(ANumeroInicial), QString::number(ANumeroFinal));
     const TResposta resposta = Comando(id + QStringLiteral("-ped-inu"), comando, Espera().ChecagensOutras);
     switch (resposta.Tipo) {
     case TResposta::TempoEsgotado:
@@ -742,8 +761,9 @@ TReturnBoolean TEmissorACBrMonitor::InutilizarSequencia(const QString &ACNPJ, co
         r.Mensage = TrocaArquivosNFe::DecodificarEntidades(
             Ini(resposta, QStringLiteral("INUTILIZACAO"), QStringLiteral("XMotivo")));
     } else {
-        r.Mensage = QStringLiteral("Inutilização RECUSADA\r") + TrocaArquivosNFe::DecodificarEntidades(Ini(
-                                                                     resposta, QStringLiteral("INUTILIZACAO"), QStringLiteral("XMotivo")));
+        r.Mensage = QStringLiteral("Inutilização RECUSADA\r") +
+                    TrocaArquivosNFe::DecodificarEntidades(
+                        Ini(resposta, QStringLiteral("INUTILIZACAO"), QStringLiteral("XMotivo")));
     }
     Apagar(resposta);
     return r;

@@ -20,8 +20,8 @@ const QString s_declaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UT
 
 QString Elemento(const QString &nome, const QString &valor, const QString &recuo = {})
 {
-    return recuo + QLatin1Char('<') + nome + QLatin1Char('>') + TrocaArquivosNFe::EscaparXML(valor) + QStringLiteral("</") +
-           nome + QLatin1Char('>') + s_fimLinha;
+    return recuo + QLatin1Char('<') + nome + QLatin1Char('>') + TrocaArquivosNFe::EscaparXML(valor) +
+           QStringLiteral("</") + nome + QLatin1Char('>') + s_fimLinha;
 }
 
 // The first element of that name, the node itself included, in document order.
@@ -38,7 +38,8 @@ const TNoXML *Procurar(const TNoXML &no, const QString &nome)
     return nullptr;
 }
 
-const QString s_ocupado = QStringLiteral("Outra operação de NF-e está aguardando o UniNFe; tente novamente ao seu término.");
+const QString s_ocupado =
+    QStringLiteral("Outra operação de NF-e está aguardando o UniNFe; tente novamente ao seu término.");
 
 QString Texto(const QVariant &v)
 {
@@ -86,7 +87,8 @@ TEmissorNFe *TEmissorUniNFe::GetInstance(TTipoVendaXML tipoVenda, TConexao &cone
     if (tipoOperacao == toDownload) {
         const int tipo = CfgInt(conector, Cfg::NFe_TipoCertificado);
         if (tipo == 0 && CfgText(conector, Cfg::NFe_CaminhoCertificado).trimmed().isEmpty()) {
-            throw Exception(QStringLiteral("Selecione o caminho do certificado em Manutenção >> Configurações >> NF-e"));
+            throw Exception(
+                QStringLiteral("Selecione o caminho do certificado em Manutenção >> Configurações >> NF-e"));
         }
         if (tipo == 1 && CfgText(conector, Cfg::NFe_numeroSerieCertificado).trimmed().isEmpty()) {
             throw Exception(QStringLiteral("Selecione um certificado em Manutenção >> Configurações >> NF-e"));
@@ -340,8 +342,8 @@ TSituacaoNFe TEmissorUniNFe::TransmitirNota(const TNotaNFe &nota, const QByteArr
     TSituacaoNFe s;
     const QString chave = nota.Chave();
     StatusChange(TStatusNFe::Enviando);
-    const QString enviar = Pasta(Empresa.Enviar), enviadas = Pasta(Empresa.Enviadas),
-                  retorno = Pasta(Empresa.Retorno), recusadas = Pasta(Empresa.Recusadas);
+    const QString enviar = Pasta(Empresa.Enviar), enviadas = Pasta(Empresa.Enviadas), retorno = Pasta(Empresa.Retorno),
+                  recusadas = Pasta(Empresa.Recusadas);
     const QString nomeNota = chave + QStringLiteral("-nfe.xml");
     const QString arquivoErro = TrocaArquivosNFe::Caminho(retorno, chave + QStringLiteral("-nfe.err"));
     const QString arquivoRecusado = TrocaArquivosNFe::Caminho(recusadas, nomeNota);
@@ -372,14 +374,15 @@ TSituacaoNFe TEmissorUniNFe::TransmitirNota(const TNotaNFe &nota, const QByteArr
         }
         if (QFileInfo::exists(arquivoRecusado) && !QFileInfo::exists(arquivoErro)) {
             // The refusal is found through the batch and its receipt; only digits become names.
-            QString lote = UEmissorUniNFe::Texto(LerTagRetorno(
-                TrocaArquivosNFe::Caminho(retorno, chave + QStringLiteral("-num-lot.xml")), tcTexto,
-                QStringLiteral("NumeroLoteGerado"), false));
+            QString lote = UEmissorUniNFe::Texto(
+                LerTagRetorno(TrocaArquivosNFe::Caminho(retorno, chave + QStringLiteral("-num-lot.xml")), tcTexto,
+                              QStringLiteral("NumeroLoteGerado"), false));
             lote = lote.trimmed().rightJustified(15, QLatin1Char('0'));
             QString recibo;
             if (TrocaArquivosNFe::SoDigitos(lote) && lote.size() == 15) {
-                recibo = UEmissorUniNFe::Texto(LerTagRetorno(TrocaArquivosNFe::Caminho(retorno, lote + QStringLiteral("-rec.xml")),
-                                                             tcTexto, QStringLiteral("nRec"), false))
+                recibo = UEmissorUniNFe::Texto(
+                             LerTagRetorno(TrocaArquivosNFe::Caminho(retorno, lote + QStringLiteral("-rec.xml")),
+                                           tcTexto, QStringLiteral("nRec"), false))
                              .trimmed();
             }
             QString cStat, xMotivo;
@@ -423,13 +426,13 @@ TEmissorUniNFe::TConsultaArquivo TEmissorUniNFe::Consultar(const QString &chave,
     QFile::remove(relatorio);
     using UEmissorUniNFe::Elemento;
     const QString quatro = QStringLiteral("    ");
-    const QString pedido = UEmissorUniNFe::s_declaracao + UEmissorUniNFe::s_fimLinha +
-                           QStringLiteral("<consSitNFe xmlns=\"%1\" versao=\"4.00\">").arg(NamespaceNFe) +
-                           UEmissorUniNFe::s_fimLinha + Elemento(QStringLiteral("tpAmb"), QString::number(Empresa.Ambiente), quatro) +
-                           Elemento(QStringLiteral("xServ"), QStringLiteral("CONSULTAR"), quatro) +
-                           Elemento(QStringLiteral("tpEmis"), QString::number(tpEmis), quatro) +
-                           Elemento(QStringLiteral("chNFe"), chave, quatro) + QStringLiteral("</consSitNFe>") +
-                           UEmissorUniNFe::s_fimLinha;
+    const QString pedido =
+        UEmissorUniNFe::s_declaracao + UEmissorUniNFe::s_fimLinha +
+        QStringLiteral("<consSitNFe xmlns=\"%1\" versao=\"4.00\">").arg(NamespaceNFe) + UEmissorUniNFe::s_fimLinha +
+        Elemento(QStringLiteral("tpAmb"), QString::number(Empresa.Ambiente), quatro) +
+        Elemento(QStringLiteral("xServ"), QStringLiteral("CONSULTAR"), quatro) +
+        Elemento(QStringLiteral("tpEmis"), QString::number(tpEmis), quatro) +
+        Elemento(QStringLiteral("chNFe"), chave, quatro) + QStringLiteral("</consSitNFe>") + UEmissorUniNFe::s_fimLinha;
     QString erro;
     if (!TrocaArquivosNFe::GravarArquivo(TrocaArquivosNFe::Caminho(enviar, chave + QStringLiteral("-ped-sit.xml")),
                                          pedido.toUtf8(), &erro)) {
@@ -473,12 +476,14 @@ TProtNFe ProtocoloDaResposta(const QString &arquivo)
     p.tpAmb = tag("tpAmb");
     p.verAplic = tag("verAplic");
     p.chNFe = tag("chNFe");
-    const QVariant dh = TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcDataHora, QStringLiteral("dhRecbto"), false);
+    const QVariant dh =
+        TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcDataHora, QStringLiteral("dhRecbto"), false);
     p.dhRecbto = dh.isValid() ? DataHoraNFe(dh.toDateTime()) : QString();
     p.nProt = tag("nProt");
     p.digVal = tag("digVal");
     p.cStat = QString::number(Inteiro(tag("cStat")));
-    p.xMotivo = Texto(TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcTexto, QStringLiteral("xMotivo"), false));
+    p.xMotivo =
+        Texto(TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcTexto, QStringLiteral("xMotivo"), false));
     return p;
 }
 
@@ -513,9 +518,10 @@ TSituacaoNFe TEmissorUniNFe::ConsultarSituacao(const QString &chave)
         s.xMotivo = QStringLiteral("A chave de acesso da NF-e é inválida.");
         return s;
     }
-    const int tpEmis = GetACBrNFe()->NotasFiscais.isEmpty()
-                           ? 1
-                           : qBound(1, GetACBrNFe()->NotasFiscais.first().InfNFe().Valor(QStringLiteral("ide/tpEmis")).toInt(), 9);
+    const int tpEmis =
+        GetACBrNFe()->NotasFiscais.isEmpty()
+            ? 1
+            : qBound(1, GetACBrNFe()->NotasFiscais.first().InfNFe().Valor(QStringLiteral("ide/tpEmis")).toInt(), 9);
     StatusChange(TStatusNFe::Consultando);
     const TConsultaArquivo c = Consultar(chave, tpEmis);
     s.cStat = c.cStat;
@@ -607,7 +613,8 @@ TReturnBoolean TEmissorUniNFe::ConsultaServico()
     const QString dois = QStringLiteral("  ");
     const QString pedido = UEmissorUniNFe::s_declaracao + UEmissorUniNFe::s_fimLinha +
                            QStringLiteral("<consStatServ versao=\"4.00\" xmlns=\"%1\">").arg(NamespaceNFe) +
-                           UEmissorUniNFe::s_fimLinha + Elemento(QStringLiteral("tpAmb"), QString::number(Empresa.Ambiente), dois) +
+                           UEmissorUniNFe::s_fimLinha +
+                           Elemento(QStringLiteral("tpAmb"), QString::number(Empresa.Ambiente), dois) +
                            Elemento(QStringLiteral("cUF"), Empresa.CodCidade.left(2), dois) +
                            Elemento(QStringLiteral("tpEmis"), QStringLiteral("1"), dois) +
                            Elemento(QStringLiteral("xServ"), QStringLiteral("STATUS"), dois) +
@@ -618,8 +625,9 @@ TReturnBoolean TEmissorUniNFe::ConsultaServico()
     }
     const bool respondeu = Espera().Aguardar(Espera().ChecagensOutras, [&]() {
         if (QFileInfo::exists(resposta)) {
-            r.Value = UEmissorUniNFe::Texto(LerTagRetorno(resposta, tcTexto, QStringLiteral("cStat"), false)).trimmed() ==
-                      QLatin1String("107");
+            r.Value =
+                UEmissorUniNFe::Texto(LerTagRetorno(resposta, tcTexto, QStringLiteral("cStat"), false)).trimmed() ==
+                QLatin1String("107");
             r.HasError = !r.Value;
             r.Mensage = UEmissorUniNFe::Texto(LerTagRetorno(resposta, tcTexto, QStringLiteral("xMotivo"), false));
             return true;
@@ -743,14 +751,14 @@ TReturnInteger TEmissorUniNFe::Evento(bool cancelamento, int nSeqEvento, const Q
                        (cancelamento ? QStringLiteral("01") : nn);
     const qint64 lote = ProximoLote();
     const QString sub = Sub(nota.DataEmissao().date());
-    const QString pedido = cancelamento ? chave + QStringLiteral("-env-canc.xml") : chave + QLatin1Char('-') + nn +
-                                                                                      QStringLiteral("-env-cce.xml");
-    const QString nomeResposta = cancelamento ? chave + QStringLiteral("-ret-env-canc") : chave + QLatin1Char('-') + nn +
-                                                                                            QStringLiteral("-ret-env-cce");
+    const QString pedido = cancelamento ? chave + QStringLiteral("-env-canc.xml")
+                                        : chave + QLatin1Char('-') + nn + QStringLiteral("-env-cce.xml");
+    const QString nomeResposta = cancelamento ? chave + QStringLiteral("-ret-env-canc")
+                                              : chave + QLatin1Char('-') + nn + QStringLiteral("-ret-env-cce");
     const QString autorizado = cancelamento ? chave + QStringLiteral("_110111_01-procEventoNFe.xml")
                                             : chave + QLatin1Char('_') + nn + QStringLiteral("-procEventoNFe.xml");
-    const QString enviar = Pasta(Empresa.Enviar), enviadas = Pasta(Empresa.Enviadas),
-                  retorno = Pasta(Empresa.Retorno), recusadas = Pasta(Empresa.Recusadas);
+    const QString enviar = Pasta(Empresa.Enviar), enviadas = Pasta(Empresa.Enviadas), retorno = Pasta(Empresa.Retorno),
+                  recusadas = Pasta(Empresa.Recusadas);
     const QString arquivoAutorizado = TrocaArquivosNFe::Caminho(TrocaArquivosNFe::Caminho(enviadas, sub), autorizado);
     const QString arquivoResposta = TrocaArquivosNFe::Caminho(retorno, nomeResposta + QStringLiteral(".xml"));
     const QString arquivoErro = TrocaArquivosNFe::Caminho(retorno, nomeResposta + QStringLiteral(".err"));
@@ -758,14 +766,16 @@ TReturnInteger TEmissorUniNFe::Evento(bool cancelamento, int nSeqEvento, const Q
     QFile::remove(arquivoRecusado);
     QFile::remove(arquivoResposta);
     QFile::remove(arquivoErro);
-    const QString xml = UEmissorUniNFe::PedidoEvento(lote, id, chave, cnpj, DhEvento(Espera().Momento()), cancelamento,
-                                                     nSeqEvento, nota.Protocolo ? nota.Protocolo->nProt : QString(), texto);
+    const QString xml =
+        UEmissorUniNFe::PedidoEvento(lote, id, chave, cnpj, DhEvento(Espera().Momento()), cancelamento, nSeqEvento,
+                                     nota.Protocolo ? nota.Protocolo->nProt : QString(), texto);
     if (!TrocaArquivosNFe::GravarArquivo(TrocaArquivosNFe::Caminho(enviar, pedido), xml.toUtf8(), &r.Mensage)) {
         return r;
     }
     const bool respondeu = Espera().Aguardar(Espera().ChecagensOutras, [&]() {
         if (QFileInfo::exists(arquivoAutorizado)) {
-            r.Mensage = cancelamento ? QStringLiteral("CANCELAMENTO HOMOLOGADO") : QStringLiteral("Carta de correção HOMOLOGADA");
+            r.Mensage = cancelamento ? QStringLiteral("CANCELAMENTO HOMOLOGADO")
+                                     : QStringLiteral("Carta de correção HOMOLOGADA");
             r.HasError = false;
             r.Value = 135;
             GuardarLote(lote);
@@ -775,29 +785,33 @@ TReturnInteger TEmissorUniNFe::Evento(bool cancelamento, int nSeqEvento, const Q
         if (QFileInfo::exists(arquivoResposta)) {
             r.Value = UEmissorUniNFe::Inteiro(
                 UEmissorUniNFe::Texto(LerTagRetorno(arquivoResposta, tcTexto, QStringLiteral("cStat"), false)));
-            r.Mensage = (cancelamento ? QStringLiteral("CANCELAMENTO RECUSADO\r") : QStringLiteral("Carta de correção RECUSADA\r")) +
-                        UEmissorUniNFe::Texto(LerTagRetorno(arquivoResposta, tcTexto, QStringLiteral("xMotivo"), false));
+            r.Mensage =
+                (cancelamento ? QStringLiteral("CANCELAMENTO RECUSADO\r")
+                              : QStringLiteral("Carta de correção RECUSADA\r")) +
+                UEmissorUniNFe::Texto(LerTagRetorno(arquivoResposta, tcTexto, QStringLiteral("xMotivo"), false));
             return true;
         }
         if (QFileInfo::exists(arquivoRecusado)) {
             const QString relatorio = TrocaArquivosNFe::Decodificar(TrocaArquivosNFe::LerArquivo(arquivoErro));
             r.Mensage = cancelamento ? QStringLiteral("Erro ao Enviar Cancelamento")
                                      : QStringLiteral("Erro ao Enviar Carta de correção");
-            ShowMessageBox(relatorio, cancelamento ? QStringLiteral("Cancelamento") : QStringLiteral("Carta de Correção"),
+            ShowMessageBox(relatorio,
+                           cancelamento ? QStringLiteral("Cancelamento") : QStringLiteral("Carta de Correção"),
                            MsgFlags::Error);
             return true;
         }
         return false;
     });
     if (!respondeu) {
-        r.Mensage = cancelamento ? QStringLiteral("ERRO AO TENTAR CANCELAR: Tempo de resposta excedido.")
-                                 : QStringLiteral("ERRO AO TENTAR GERAR CARTA DE CORREÇÃO: Tempo de resposta excedido.");
+        r.Mensage = cancelamento
+                        ? QStringLiteral("ERRO AO TENTAR CANCELAR: Tempo de resposta excedido.")
+                        : QStringLiteral("ERRO AO TENTAR GERAR CARTA DE CORREÇÃO: Tempo de resposta excedido.");
     }
     return r;
 }
 
 TReturnBoolean TEmissorUniNFe::InutilizarSequencia(const QString &ACNPJ, const QString &AJustificativa, int AModelo,
-                                                  int ASerie, int ANumeroInicial, int ANumeroFinal)
+                                                   int ASerie, int ANumeroInicial, int ANumeroFinal)
 {
     TReturnBoolean r;
     if (ACNPJ.trimmed().isEmpty()) {
@@ -851,10 +865,10 @@ TReturnBoolean TEmissorUniNFe::InutilizarSequencia(const QString &ACNPJ, const Q
                        QString::number(ASerie).rightJustified(3, QLatin1Char('0')) +
                        QString::number(ANumeroInicial).rightJustified(9, QLatin1Char('0')) +
                        QString::number(ANumeroFinal).rightJustified(9, QLatin1Char('0'));
-    const QString enviar = Pasta(Empresa.Enviar), enviadas = Pasta(Empresa.Enviadas),
-                  retorno = Pasta(Empresa.Retorno), recusadas = Pasta(Empresa.Recusadas);
-    const QString arquivoAutorizado =
-        TrocaArquivosNFe::Caminho(TrocaArquivosNFe::Caminho(enviadas, Sub(agora.date())), id + QStringLiteral("-procInutNFe.xml"));
+    const QString enviar = Pasta(Empresa.Enviar), enviadas = Pasta(Empresa.Enviadas), retorno = Pasta(Empresa.Retorno),
+                  recusadas = Pasta(Empresa.Recusadas);
+    const QString arquivoAutorizado = TrocaArquivosNFe::Caminho(TrocaArquivosNFe::Caminho(enviadas, Sub(agora.date())),
+                                                                id + QStringLiteral("-procInutNFe.xml"));
     const QString arquivoResposta = TrocaArquivosNFe::Caminho(retorno, id + QStringLiteral("-inu.xml"));
     const QString arquivoErro = TrocaArquivosNFe::Caminho(retorno, id + QStringLiteral("-inu.err"));
     const QString arquivoRecusado = TrocaArquivosNFe::Caminho(recusadas, id + QStringLiteral("-ped-inu.xml"));
@@ -864,18 +878,19 @@ TReturnBoolean TEmissorUniNFe::InutilizarSequencia(const QString &ACNPJ, const Q
     using UEmissorUniNFe::Elemento;
     const QString quatro = QStringLiteral("    ");
     const QString &fim = UEmissorUniNFe::s_fimLinha;
-    const QString pedido =
-        UEmissorUniNFe::s_declaracao + fim + QStringLiteral("<inutNFe xmlns=\"%1\" versao=\"4.00\">").arg(NamespaceNFe) + fim +
-        QStringLiteral("  <infInut Id=\"%1\">").arg(id) + fim +
-        Elemento(QStringLiteral("tpAmb"), QString::number(Empresa.Ambiente), quatro) +
-        Elemento(QStringLiteral("xServ"), QStringLiteral("INUTILIZAR"), quatro) + Elemento(QStringLiteral("cUF"), cUF, quatro) +
-        Elemento(QStringLiteral("ano"), ano, quatro) + Elemento(QStringLiteral("CNPJ"), cnpj, quatro) +
-        Elemento(QStringLiteral("mod"), QString::number(AModelo), quatro) +
-        Elemento(QStringLiteral("serie"), QString::number(ASerie), quatro) +
-        Elemento(QStringLiteral("nNFIni"), QString::number(ANumeroInicial), quatro) +
-        Elemento(QStringLiteral("nNFFin"), QString::number(ANumeroFinal), quatro) +
-        Elemento(QStringLiteral("xJust"), AJustificativa, quatro) + QStringLiteral("  </infInut>") + fim +
-        QStringLiteral("</inutNFe>") + fim;
+    const QString pedido = UEmissorUniNFe::s_declaracao + fim +
+                           QStringLiteral("<inutNFe xmlns=\"%1\" versao=\"4.00\">").arg(NamespaceNFe) + fim +
+                           QStringLiteral("  <infInut Id=\"%1\">").arg(id) + fim +
+                           Elemento(QStringLiteral("tpAmb"), QString::number(Empresa.Ambiente), quatro) +
+                           Elemento(QStringLiteral("xServ"), QStringLiteral("INUTILIZAR"), quatro) +
+                           Elemento(QStringLiteral("cUF"), cUF, quatro) + Elemento(QStringLiteral("ano"), ano, quatro) +
+                           Elemento(QStringLiteral("CNPJ"), cnpj, quatro) +
+                           Elemento(QStringLiteral("mod"), QString::number(AModelo), quatro) +
+                           Elemento(QStringLiteral("serie"), QString::number(ASerie), quatro) +
+                           Elemento(QStringLiteral("nNFIni"), QString::number(ANumeroInicial), quatro) +
+                           Elemento(QStringLiteral("nNFFin"), QString::number(ANumeroFinal), quatro) +
+                           Elemento(QStringLiteral("xJust"), AJustificativa, quatro) + QStringLiteral("  </infInut>") +
+                           fim + QStringLiteral("</inutNFe>") + fim;
     if (!TrocaArquivosNFe::GravarArquivo(TrocaArquivosNFe::Caminho(enviar, id + QStringLiteral("-ped-inu.xml")),
                                          pedido.toUtf8(), &r.Mensage)) {
         return r;
@@ -888,8 +903,9 @@ TReturnBoolean TEmissorUniNFe::InutilizarSequencia(const QString &ACNPJ, const Q
             return true;
         }
         if (QFileInfo::exists(arquivoResposta)) {
-            r.Mensage = QStringLiteral("Inutilização RECUSADA\r") +
-                        UEmissorUniNFe::Texto(LerTagRetorno(arquivoResposta, tcTexto, QStringLiteral("xMotivo"), false));
+            r.Mensage =
+                QStringLiteral("Inutilização RECUSADA\r") +
+                UEmissorUniNFe::Texto(LerTagRetorno(arquivoResposta, tcTexto, QStringLiteral("xMotivo"), false));
             return true;
         }
         if (QFileInfo::exists(arquivoRecusado)) {

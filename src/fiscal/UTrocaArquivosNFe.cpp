@@ -21,12 +21,11 @@ struct Entidade
 
 // The named entities of accented letters that the outside programs may write.
 const Entidade s_entidades[] = {
-    {"aacute", u'á'}, {"eacute", u'é'}, {"iacute", u'í'}, {"oacute", u'ó'}, {"uacute", u'ú'},
-    {"Aacute", u'Á'}, {"Eacute", u'É'}, {"Iacute", u'Í'}, {"Oacute", u'Ó'}, {"Uacute", u'Ú'},
-    {"agrave", u'à'}, {"Agrave", u'À'}, {"acirc", u'â'},  {"ecirc", u'ê'},  {"ocirc", u'ô'},
-    {"Acirc", u'Â'},  {"Ecirc", u'Ê'},  {"Ocirc", u'Ô'},  {"atilde", u'ã'}, {"otilde", u'õ'},
-    {"Atilde", u'Ã'}, {"Otilde", u'Õ'}, {"ccedil", u'ç'}, {"Ccedil", u'Ç'}, {"uuml", u'ü'},
-    {"Uuml", u'Ü'},   {"ordm", u'º'},   {"ordf", u'ª'},
+    {"aacute", u'á'}, {"eacute", u'é'}, {"iacute", u'í'}, {"oacute", u'ó'}, {"uacute", u'ú'}, {"Aacute", u'Á'},
+    {"Eacute", u'É'}, {"Iacute", u'Í'}, {"Oacute", u'Ó'}, {"Uacute", u'Ú'}, {"agrave", u'à'}, {"Agrave", u'À'},
+    {"acirc", u'â'},  {"ecirc", u'ê'},  {"ocirc", u'ô'},  {"Acirc", u'Â'},  {"Ecirc", u'Ê'},  {"Ocirc", u'Ô'},
+    {"atilde", u'ã'}, {"otilde", u'õ'}, {"Atilde", u'Ã'}, {"Otilde", u'Õ'}, {"ccedil", u'ç'}, {"Ccedil", u'Ç'},
+    {"uuml", u'ü'},   {"Uuml", u'Ü'},   {"ordm", u'º'},   {"ordf", u'ª'},
 };
 
 } // namespace UTrocaArquivosNFe

@@ -15,8 +15,8 @@
 struct TEsperaArquivosNFe
 {
     int IntervaloMs = 1000;
-    int ChecagensEnvio = 150;  // for a note
-    int ChecagensOutras = 30;  // for every other operation
+    int ChecagensEnvio = 150;           // for a note
+    int ChecagensOutras = 30;           // for every other operation
     std::function<void(int ms)> Dormir; // empty: a blocking sleep
     std::function<QDateTime()> Agora;   // empty: the local clock
 

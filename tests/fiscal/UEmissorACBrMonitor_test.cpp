@@ -148,13 +148,15 @@ TEST_F(EmissorMonitorTest, TheSynchronousFlagByState)
         bool sincrono;
         const char *flag;
     };
-    const Case cases[] = {{"SP", true, "0"}, {"PR", true, "1"}, {"PR", false, "0"}, {"BA", true, "0"}, {"GO", true, "0"}};
+    const Case cases[] = {
+        {"SP", true, "0"}, {"PR", true, "1"}, {"PR", false, "0"}, {"BA", true, "0"}, {"GO", true, "0"}};
     for (const Case &c : cases) {
         Empresa.UF = QString::fromLatin1(c.uf);
         TEmissorACBrMonitor *e = ComNota();
         peer.comandos.clear();
-        peer.respostas[Chave() + QStringLiteral("-nfe")] = {"[ENVIO]\r\nCStat=100\r\n[NFE28]\r\nCStat=100\r\n"
-                                                            "XMotivo=Autorizado o uso da NF-e\r\nnProt=135240000012345\r\n"};
+        peer.respostas[Chave() + QStringLiteral("-nfe")] = {
+            "[ENVIO]\r\nCStat=100\r\n[NFE28]\r\nCStat=100\r\n"
+            "XMotivo=Autorizado o uso da NF-e\r\nnProt=135240000012345\r\n"};
         const TReturnBoolean r = e->Enviar(1, false, c.sincrono);
         ASSERT_FALSE(r.HasError) << c.uf << r.Mensage;
         ASSERT_FALSE(peer.comandos.isEmpty());
@@ -176,13 +178,16 @@ TEST_F(EmissorMonitorTest, TheSendAnswers)
         bool duplicidade;
     };
     const Case cases[] = {
-        {"[ENVIO]\r\nCStat=103\r\nXMotivo=Lote recebido\r\n[NFE28]\r\nCStat=100\r\nXMotivo=Autorizado o uso da NF-e\r\n", false,
-         "Autorizado o uso da NF-e", false},
-        {"[ENVIO]\r\nCStat=103\r\nXMotivo=Lote recebido\r\n[NFE28]\r\nCStat=204\r\nXMotivo=Rejei&#231;&#227;o: Duplicidade de NF-e\r\n",
+        {"[ENVIO]\r\nCStat=103\r\nXMotivo=Lote recebido\r\n[NFE28]\r\nCStat=100\r\nXMotivo=Autorizado o uso da "
+         "NF-e\r\n",
+         false, "Autorizado o uso da NF-e", false},
+        {"[ENVIO]\r\nCStat=103\r\nXMotivo=Lote recebido\r\n[NFE28]\r\nCStat=204\r\nXMotivo=Rejei&#231;&#227;o: "
+         "Duplicidade de NF-e\r\n",
          true, "Rejeição: Duplicidade de NF-e", true},
-        {"[ENVIO]\r\nCStat=225\r\nXMotivo=Rejeicao: Falha no Schema XML\r\n", true, "Rejeicao: Falha no Schema XML", false},
-        {"Falha ao assinar. ERRO: Certificado n&atilde;o encontrado", true, "Falha ao assinar. ERRO: Certificado não encontrado",
+        {"[ENVIO]\r\nCStat=225\r\nXMotivo=Rejeicao: Falha no Schema XML\r\n", true, "Rejeicao: Falha no Schema XML",
          false},
+        {"Falha ao assinar. ERRO: Certificado n&atilde;o encontrado", true,
+         "Falha ao assinar. ERRO: Certificado não encontrado", false},
     };
     for (const Case &c : cases) {
         TEmissorACBrMonitor *e = ComNota();
@@ -194,7 +199,8 @@ TEST_F(EmissorMonitorTest, TheSendAnswers)
         EXPECT_EQ(c.erro, r.HasError) << c.mensagem;
         EXPECT_EQ(QString::fromUtf8(c.mensagem), r.Mensage);
         EXPECT_EQ(c.duplicidade, e->DuplicidadeNFe()) << c.mensagem;
-        EXPECT_FALSE(QFileInfo::exists(Local(Empresa.Retorno) + QLatin1Char('/') + Chave() + QStringLiteral("-nfe-resp.txt")));
+        EXPECT_FALSE(
+            QFileInfo::exists(Local(Empresa.Retorno) + QLatin1Char('/') + Chave() + QStringLiteral("-nfe-resp.txt")));
     }
 }
 
@@ -205,12 +211,15 @@ TEST_F(EmissorMonitorTest, ASilentMonitorEndsWithTheTimeOutAndTheNextSendAsksFir
     EXPECT_EQ(QStringLiteral("ERRO AO EMITIR NOTA: Tempo de resposta excedido."), e->Enviar(1, false, false).Mensage);
     EXPECT_EQ(QStringList{Chave() + QStringLiteral("-nfe.txt")}, peer.recebidos);
     peer.recebidos.clear();
-    peer.respostas[Chave() + QStringLiteral("-ped-sit")] = {"[CONSULTA]\r\nCStat=217\r\nXMotivo=Rejeicao: NF-e nao consta na base\r\n"};
-    peer.respostas[Chave() + QStringLiteral("-nfe")] = {"[ENVIO]\r\nCStat=100\r\n[NFE28]\r\nCStat=100\r\nXMotivo=Autorizado\r\n"};
+    peer.respostas[Chave() + QStringLiteral("-ped-sit")] = {
+        "[CONSULTA]\r\nCStat=217\r\nXMotivo=Rejeicao: NF-e nao consta na base\r\n"};
+    peer.respostas[Chave() + QStringLiteral("-nfe")] = {
+        "[ENVIO]\r\nCStat=100\r\n[NFE28]\r\nCStat=100\r\nXMotivo=Autorizado\r\n"};
     e->GetACBrNFe()->NotasFiscais = {NotaTeste::Nota()};
     const TReturnBoolean r = e->Enviar(1, false, false);
     ASSERT_FALSE(r.HasError) << r.Mensage;
-    EXPECT_EQ((QStringList{Chave() + QStringLiteral("-ped-sit.txt"), Chave() + QStringLiteral("-nfe.txt")}), peer.recebidos);
+    EXPECT_EQ((QStringList{Chave() + QStringLiteral("-ped-sit.txt"), Chave() + QStringLiteral("-nfe.txt")}),
+              peer.recebidos);
     const QString xml = Empresa.Aguardando + QLatin1Char('\\') + Chave() + QStringLiteral("-nfe.xml");
     EXPECT_EQ(QStringLiteral("NFE.CONSULTARNFE(\"%1\")").arg(xml), peer.comandos[1]);
 }
@@ -220,47 +229,54 @@ TEST_F(EmissorMonitorTest, TheOtherCommandsAndTheirAnswers)
     REQUIRE_TEST_DB();
     TEmissorACBrMonitor *e = ComNota();
     e->GetACBrNFe()->NotasFiscais.first().Protocolo = NotaTeste::Protocolo(Chave());
-    peer.respostas[Chave() + QStringLiteral("-env-canc")] = {"[CANCELAMENTO]\r\nCStat=155\r\nXMotivo=Cancelamento fora do prazo\r\n"};
+    peer.respostas[Chave() + QStringLiteral("-env-canc")] = {
+        "[CANCELAMENTO]\r\nCStat=155\r\nXMotivo=Cancelamento fora do prazo\r\n"};
     const TReturnInteger c = e->CancelarNFe(QStringLiteral("Venda \"desfeita\"\r\na pedido do cliente"));
     EXPECT_FALSE(c.HasError) << c.Mensage;
     EXPECT_EQ(155, c.Value);
-    EXPECT_EQ(QStringLiteral("NFE.CANCELARNFE(\"%1\",\"Venda  desfeita   a pedido do cliente\",\"11222333000181\")").arg(Chave()),
+    EXPECT_EQ(QStringLiteral("NFE.CANCELARNFE(\"%1\",\"Venda  desfeita   a pedido do cliente\",\"11222333000181\")")
+                  .arg(Chave()),
               peer.comandos.last());
 
-    peer.respostas[Chave() + QStringLiteral("-env-canc")] = {"[CANCELAMENTO]\r\nCStat=501\r\n[STATUS]\r\nXMotivo=Prazo esgotado\r\n"};
+    peer.respostas[Chave() + QStringLiteral("-env-canc")] = {
+        "[CANCELAMENTO]\r\nCStat=501\r\n[STATUS]\r\nXMotivo=Prazo esgotado\r\n"};
     const TReturnInteger c2 = e->CancelarNFe(QStringLiteral("Venda desfeita a pedido do cliente"));
     EXPECT_TRUE(c2.HasError);
     EXPECT_EQ(QStringLiteral("CANCELAMENTO RECUSADO\rPrazo esgotado"), c2.Mensage);
 
-    peer.respostas[QStringLiteral("20240305T102030-sta")] = {"[STATUS]\r\nCStat=107\r\nXMotivo=Servico em Operacao\r\n"};
+    peer.respostas[QStringLiteral("20240305T102030-sta")] = {
+        "[STATUS]\r\nCStat=107\r\nXMotivo=Servico em Operacao\r\n"};
     const TReturnBoolean s = e->ConsultaServico();
     EXPECT_TRUE(s.Value);
     EXPECT_EQ(QStringLiteral("NFE.StatusServico"), peer.comandos.last());
 
     const QString id = QStringLiteral("ID35241122233300018155001000000010000000012");
-    peer.respostas[id + QStringLiteral("-ped-inu")] = {"[INUTILIZACAO]\r\nCStat=102\r\nXMotivo=Inutilizacao homologada\r\n"};
-    const TReturnBoolean i = e->InutilizarSequencia(QStringLiteral("11.222.333/0001-81"), QStringLiteral("Salto \"de\"\nnumeros"),
-                                                    55, 1, 10, 12);
+    peer.respostas[id + QStringLiteral("-ped-inu")] = {
+        "[INUTILIZACAO]\r\nCStat=102\r\nXMotivo=Inutilizacao homologada\r\n"};
+    const TReturnBoolean i = e->InutilizarSequencia(QStringLiteral("11.222.333/0001-81"),
+                                                    QStringLiteral("Salto \"de\"\nnumeros"), 55, 1, 10, 12);
     EXPECT_FALSE(i.HasError) << i.Mensage;
     EXPECT_EQ(QStringLiteral("NFE.INUTILIZARNFE(\"11222333000181\", \"Salto  de  numeros\", 24, 55, 1, 10, 12)"),
               peer.comandos.last());
 
     const QString grande = QString(50000, QLatin1Char('x'));
     peer.respostas[Chave() + QStringLiteral("-ped-nfe")] = {
-        QByteArray("[DISTRIBUICAODFE]\r\nCStat=138\r\nXMotivo=Documento localizado\r\n[RESNFE001]\r\nXML=") + grande.toUtf8() +
-        "\r\n"};
+        QByteArray("[DISTRIBUICAODFE]\r\nCStat=138\r\nXMotivo=Documento localizado\r\n[RESNFE001]\r\nXML=") +
+        grande.toUtf8() + "\r\n"};
     const TReturnString d = e->DownloadNFe(Chave());
     EXPECT_FALSE(d.HasError) << d.Mensage;
     EXPECT_EQ(grande, d.Value);
     EXPECT_EQ(QStringLiteral("NFe.DistribuicaoDFePorChaveNFe(\"35\", \"11222333000181\", \"%1\")").arg(Chave()),
               peer.comandos.last());
 
-    peer.respostas[Chave() + QStringLiteral("-ped-nfe")] = {"[DISTRIBUICAODFE]\r\nCStat=137\r\nXMotivo=Nenhum documento localizado\r\n"};
+    peer.respostas[Chave() + QStringLiteral("-ped-nfe")] = {
+        "[DISTRIBUICAODFE]\r\nCStat=137\r\nXMotivo=Nenhum documento localizado\r\n"};
     EXPECT_EQ(QStringLiteral("Nenhum documento localizado, aguarde a Sefaz liberar o documento para download."),
               e->DownloadNFe(Chave()).Mensage);
 
     // Nothing answers: each operation ends with its own text.
-    EXPECT_EQ(QStringLiteral("ERRO AO TENTAR CONSULTAR SERVIÇO: Tempo de resposta excedido."), e->ConsultaServico().Mensage);
+    EXPECT_EQ(QStringLiteral("ERRO AO TENTAR CONSULTAR SERVIÇO: Tempo de resposta excedido."),
+              e->ConsultaServico().Mensage);
     EXPECT_EQ(QStringLiteral("ERRO AO TENTAR VERIFICAR NFE: Tempo de resposta excedido."), e->VerificarNFe().Mensage);
 }
 
@@ -270,7 +286,8 @@ TEST_F(EmissorMonitorTest, TheCorrectionLetterGoesAsAnEventFile)
     TEmissorACBrMonitor *e = ComNota();
     QByteArray evento;
     const QString arquivo = Local(Empresa.Aguardando) + QLatin1Char('/') + Chave() + QStringLiteral("-env-cce.xml");
-    peer.respostas[Chave() + QStringLiteral("-env-cce")] = {"[EVENTO001]\r\nCStat=135\r\nXMotivo=Evento registrado\r\n"};
+    peer.respostas[Chave() + QStringLiteral("-env-cce")] = {
+        "[EVENTO001]\r\nCStat=135\r\nXMotivo=Evento registrado\r\n"};
     TEmissorACBrMonitor::Espera().Dormir = [&](int) {
         if (evento.isEmpty()) {
             QFile f(arquivo);
@@ -284,8 +301,8 @@ TEST_F(EmissorMonitorTest, TheCorrectionLetterGoesAsAnEventFile)
     ASSERT_FALSE(r.HasError) << r.Mensage;
     EXPECT_EQ(135, r.Value);
     EXPECT_EQ(QStringLiteral("Carta de correção HOMOLOGADA"), r.Mensage);
-    EXPECT_EQ(QStringLiteral("NFe.XMLEnviarEvento(\"%1\")").arg(Empresa.Aguardando + QLatin1Char('\\') + Chave() +
-                                                                 QStringLiteral("-env-cce.xml")),
+    EXPECT_EQ(QStringLiteral("NFe.XMLEnviarEvento(\"%1\")")
+                  .arg(Empresa.Aguardando + QLatin1Char('\\') + Chave() + QStringLiteral("-env-cce.xml")),
               peer.comandos.last());
     const std::optional<TNoXML> env = LerXML(evento);
     ASSERT_TRUE(env) << evento.constData();
@@ -306,9 +323,11 @@ TEST_F(EmissorMonitorTest, ReadBigIniStringGivesLongValuesWhole)
     const QString arquivo = pasta.filePath(QStringLiteral("grande.ini"));
     const QString valor = QString(100000, QLatin1Char('a')) + QStringLiteral("fim");
     GravarArq(arquivo, (QStringLiteral("[RESNFE001]\r\nXML=") + valor + QStringLiteral("\r\n")).toUtf8());
-    EXPECT_EQ(valor, TMyIniFile::ReadBigIniString(arquivo, QStringLiteral("RESNFE001"), QStringLiteral("XML"), QString()));
+    EXPECT_EQ(valor,
+              TMyIniFile::ReadBigIniString(arquivo, QStringLiteral("RESNFE001"), QStringLiteral("XML"), QString()));
     EXPECT_EQ(QStringLiteral("padrao"),
-              TMyIniFile::ReadBigIniString(arquivo, QStringLiteral("RESNFE001"), QStringLiteral("Outro"), QStringLiteral("padrao")));
+              TMyIniFile::ReadBigIniString(arquivo, QStringLiteral("RESNFE001"), QStringLiteral("Outro"),
+                                           QStringLiteral("padrao")));
 }
 
 } // namespace

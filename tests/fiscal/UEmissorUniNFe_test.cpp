@@ -43,7 +43,7 @@ public:
     bool eventoComErro = false;                    // the request moved to the error folder
     QStringList recebidos;                         // request names, in the order taken
     QStringList conteudos;
-    std::function<void()> aoPassar;                // runs on each pause (second operations)
+    std::function<void()> aoPassar; // runs on each pause (second operations)
     int passos = 0;
 
     void Passo()
@@ -85,7 +85,8 @@ private:
                 std::optional<TNotaNFe> nota = TNotaNFe::Ler(dados);
                 ASSERT_TRUE(nota);
                 nota->Protocolo = NotaTeste::Protocolo(chave);
-                Gravar(Enviadas(QStringLiteral("202401/") + chave + QStringLiteral("-procNFe.xml")), nota->GravarProc());
+                Gravar(Enviadas(QStringLiteral("202401/") + chave + QStringLiteral("-procNFe.xml")),
+                       nota->GravarProc());
                 break;
             }
             case Modo::RecusarPelaCadeia:
@@ -101,7 +102,8 @@ private:
                 break;
             case Modo::RelatorioDeErro:
                 Gravar(Recusadas(nome), dados);
-                Gravar(Retorno(chave + QStringLiteral("-nfe.err")), "Falha na valida&ccedil;&atilde;o: CFOP inv\xc3\xa1lido");
+                Gravar(Retorno(chave + QStringLiteral("-nfe.err")),
+                       "Falha na valida&ccedil;&atilde;o: CFOP inv\xc3\xa1lido");
                 break;
             case Modo::AutorizadoIlegivel:
                 Gravar(Recusadas(nome), dados);
@@ -111,26 +113,27 @@ private:
                 break;
             }
         } else if (nome.endsWith(QStringLiteral("-ped-sit.xml"))) {
-            const QByteArray x = QStringLiteral(
-                                     "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                                     "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>%1</cStat>"
-                                     "<xMotivo>Consulta %1</xMotivo><cUF>35</cUF><chNFe>%2</chNFe>"
-                                     "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
-                                     "<chNFe>%2</chNFe><dhRecbto>2024-01-15T10:30:05-03:00</dhRecbto>"
-                                     "<nProt>135240000012345</nProt><digVal>q83vEjRWeJq83vEjRWeJq83vEjQ=</digVal>"
-                                     "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
-                                     "</retConsSitNFe>")
-                                     .arg(cStatConsulta, chave)
-                                     .toUtf8();
+            const QByteArray x =
+                QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                               "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>%1</cStat>"
+                               "<xMotivo>Consulta %1</xMotivo><cUF>35</cUF><chNFe>%2</chNFe>"
+                               "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                               "<chNFe>%2</chNFe><dhRecbto>2024-01-15T10:30:05-03:00</dhRecbto>"
+                               "<nProt>135240000012345</nProt><digVal>q83vEjRWeJq83vEjRWeJq83vEjQ=</digVal>"
+                               "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
+                               "</retConsSitNFe>")
+                    .arg(cStatConsulta, chave)
+                    .toUtf8();
             Gravar(Retorno(chave + QStringLiteral("-sit.xml")), x);
         } else if (nome.endsWith(QStringLiteral("-env-canc.xml")) || nome.endsWith(QStringLiteral("-env-cce.xml"))) {
             const bool canc = nome.endsWith(QStringLiteral("-env-canc.xml"));
             const QString nn = canc ? QStringLiteral("01") : nome.mid(45, 2);
             if (eventoComErro) {
                 Gravar(Recusadas(nome), dados);
-                Gravar(Retorno(nome.left(nome.size() - 4).replace(QStringLiteral("-env-"), QStringLiteral("-ret-env-")) +
-                               QStringLiteral(".err")),
-                       "Evento sem protocolo: rejei&ccedil;&atilde;o local");
+                Gravar(
+                    Retorno(nome.left(nome.size() - 4).replace(QStringLiteral("-env-"), QStringLiteral("-ret-env-")) +
+                            QStringLiteral(".err")),
+                    "Evento sem protocolo: rejei&ccedil;&atilde;o local");
             } else if (cStatEvento.isEmpty()) {
                 TEventoNFe e = NotaTeste::Evento(canc ? TTipoEventoNFe::Cancelamento : TTipoEventoNFe::CCe, chave);
                 e.nSeqEvento = nn.toInt();
@@ -138,7 +141,8 @@ private:
                 ret.cStat = QStringLiteral("135");
                 ret.chNFe = chave;
                 e.Retorno = ret;
-                Gravar(Enviadas(QStringLiteral("202401/") + chave + (canc ? QStringLiteral("_110111_01") : QLatin1Char('_') + nn) +
+                Gravar(Enviadas(QStringLiteral("202401/") + chave +
+                                (canc ? QStringLiteral("_110111_01") : QLatin1Char('_') + nn) +
                                 QStringLiteral("-procEventoNFe.xml")),
                        e.Gravar());
             } else {
@@ -151,9 +155,10 @@ private:
                                               .toUtf8());
             }
         } else if (nome.endsWith(QStringLiteral("-ped-sta.xml"))) {
-            Gravar(Retorno(nome.left(15) + QStringLiteral("-sta.xml")),
-                   "<retConsStatServ><tpAmb>2</tpAmb><cStat>107</cStat><xMotivo>Servi&ccedil;o em Opera&ccedil;&atilde;o"
-                   "</xMotivo></retConsStatServ>");
+            Gravar(
+                Retorno(nome.left(15) + QStringLiteral("-sta.xml")),
+                "<retConsStatServ><tpAmb>2</tpAmb><cStat>107</cStat><xMotivo>Servi&ccedil;o em Opera&ccedil;&atilde;o"
+                "</xMotivo></retConsStatServ>");
         } else if (nome.endsWith(QStringLiteral("-ped-inu.xml"))) {
             Gravar(Retorno(nome.left(nome.size() - 12) + QStringLiteral("-inu.xml")),
                    "<retInutNFe><infInut><cStat>241</cStat><xMotivo>Um n&uacute;mero da faixa j&aacute; foi utilizado"
@@ -172,8 +177,8 @@ protected:
         Empresa.Recusadas = pasta.filePath(QStringLiteral("Erro")) + QLatin1Char('\\');
         Empresa.Aguardando = pasta.filePath(QStringLiteral("Aguardando")) + QLatin1Char('\\');
         Empresa.CodCidade = QStringLiteral("3550308");
-        for (const QString *p : {&Empresa.Enviar, &Empresa.Enviadas, &Empresa.Recusadas, &Empresa.Retorno,
-                                 &Empresa.Aguardando}) {
+        for (const QString *p :
+             {&Empresa.Enviar, &Empresa.Enviadas, &Empresa.Recusadas, &Empresa.Retorno, &Empresa.Aguardando}) {
             QDir().mkpath(Local(*p));
         }
         TEsperaArquivosNFe &espera = TEmissorUniNFe::Espera();
@@ -247,7 +252,8 @@ TEST_F(EmissorUniNFeTest, GetInstanceChecksTheFoldersInOrderAndTheCertificateFor
         TEmissorUniNFe::GetInstance(toNFe, *conexao, toDownload);
         ADD_FAILURE();
     } catch (const Exception &e) {
-        EXPECT_EQ(QStringLiteral("Selecione o caminho do certificado em Manutenção >> Configurações >> NF-e"), e.message());
+        EXPECT_EQ(QStringLiteral("Selecione o caminho do certificado em Manutenção >> Configurações >> NF-e"),
+                  e.message());
     }
     SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 1);
     try {
@@ -267,10 +273,13 @@ TEST_F(EmissorUniNFeTest, GetInstanceChecksTheFoldersInOrderAndTheCertificateFor
 TEST_F(EmissorUniNFeTest, TheSubfolderOfAMonthAndTheArchivePaths)
 {
     REQUIRE_TEST_DB();
-    EXPECT_EQ(QStringLiteral("202403"), TrocaArquivosNFe::FormatarSubpasta(QStringLiteral("yyyymm"), QDate(2024, 3, 5)));
-    EXPECT_EQ(QStringLiteral("2024-03"), TrocaArquivosNFe::FormatarSubpasta(QStringLiteral("yyyy-mm"), QDate(2024, 3, 5)));
+    EXPECT_EQ(QStringLiteral("202403"),
+              TrocaArquivosNFe::FormatarSubpasta(QStringLiteral("yyyymm"), QDate(2024, 3, 5)));
+    EXPECT_EQ(QStringLiteral("2024-03"),
+              TrocaArquivosNFe::FormatarSubpasta(QStringLiteral("yyyy-mm"), QDate(2024, 3, 5)));
     // A format that would leave the folder falls back to the month.
-    EXPECT_EQ(QStringLiteral("202403"), TrocaArquivosNFe::FormatarSubpasta(QStringLiteral("yyyy\\..\\mm"), QDate(2024, 3, 5)));
+    EXPECT_EQ(QStringLiteral("202403"),
+              TrocaArquivosNFe::FormatarSubpasta(QStringLiteral("yyyy\\..\\mm"), QDate(2024, 3, 5)));
     TEmissorUniNFe *e = Emissor();
     const QString chave = QStringLiteral("35240311222333000181550010000001231123456789");
     struct Case
@@ -297,7 +306,8 @@ TEST_F(EmissorUniNFeTest, TheSubfolderOfAMonthAndTheArchivePaths)
     QDir().mkpath(Enviadas(QStringLiteral("202404")));
     const TReturnList<QString> periodo = e->GetXMLsPeriodo(QDate(2024, 2, 10), QDate(2024, 4, 2));
     ASSERT_FALSE(periodo.HasError);
-    EXPECT_EQ((QList<QString>{Enviadas(QStringLiteral("202402/")), Enviadas(QStringLiteral("202404/"))}), *periodo.Value);
+    EXPECT_EQ((QList<QString>{Enviadas(QStringLiteral("202402/")), Enviadas(QStringLiteral("202404/"))}),
+              *periodo.Value);
 }
 
 TEST_F(EmissorUniNFeTest, ANoteAuthorisedIsReadBackFromTheArchiveOfTheOutsideProgram)
@@ -311,7 +321,8 @@ TEST_F(EmissorUniNFeTest, ANoteAuthorisedIsReadBackFromTheArchiveOfTheOutsidePro
     ASSERT_EQ(1, e->GetACBrNFe()->NotasFiscais.size());
     ASSERT_TRUE(e->GetACBrNFe()->NotasFiscais.first().Protocolo);
     EXPECT_EQ(QStringLiteral("135240000012345"), e->GetACBrNFe()->NotasFiscais.first().Protocolo->nProt);
-    EXPECT_EQ(Enviadas(QStringLiteral("202401/") + Chave() + QStringLiteral("-procNFe.xml")), TEmissorNFe::ArquivoXML());
+    EXPECT_EQ(Enviadas(QStringLiteral("202401/") + Chave() + QStringLiteral("-procNFe.xml")),
+              TEmissorNFe::ArquivoXML());
     EXPECT_FALSE(e->DuplicidadeNFe());
 }
 
@@ -366,7 +377,8 @@ TEST_F(EmissorUniNFeTest, AfterATimeOutTheNextSendAsksTheAuthorityFirst)
     e->GetACBrNFe()->NotasFiscais = {NotaTeste::Nota()};
     const TReturnBoolean r = e->Enviar(1, false, true);
     ASSERT_FALSE(r.HasError) << r.Mensage;
-    EXPECT_EQ((QStringList{Chave() + QStringLiteral("-ped-sit.xml"), Chave() + QStringLiteral("-nfe.xml")}), peer.recebidos);
+    EXPECT_EQ((QStringList{Chave() + QStringLiteral("-ped-sit.xml"), Chave() + QStringLiteral("-nfe.xml")}),
+              peer.recebidos);
     EXPECT_FALSE(QFileInfo::exists(pendente));
 
     // An authorised answer to the question settles the earlier send without a second note.
@@ -391,19 +403,20 @@ TEST_F(EmissorUniNFeTest, VerificarNFeArchivesTheNoteAndItsProtocol)
     const TReturnBoolean r = e->VerificarNFe();
     ASSERT_FALSE(r.HasError) << r.Mensage;
     EXPECT_EQ(QStringLiteral("Consulta 100"), r.Mensage);
-    const QString esperado = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                            "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">\r\n"
-                                            "    <tpAmb>2</tpAmb>\r\n"
-                                            "    <xServ>CONSULTAR</xServ>\r\n"
-                                            "    <tpEmis>1</tpEmis>\r\n"
-                                            "    <chNFe>%1</chNFe>\r\n"
-                                            "</consSitNFe>\r\n")
-                                 .arg(Chave());
+    const QString esperado =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                       "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">\r\n"
+                       "    <tpAmb>2</tpAmb>\r\n"
+                       "    <xServ>CONSULTAR</xServ>\r\n"
+                       "    <tpEmis>1</tpEmis>\r\n"
+                       "    <chNFe>%1</chNFe>\r\n"
+                       "</consSitNFe>\r\n")
+            .arg(Chave());
     ASSERT_EQ(1, peer.conteudos.size());
     EXPECT_EQ(esperado, peer.conteudos.first());
     EXPECT_TRUE(QFileInfo::exists(Enviadas(QStringLiteral("202401/") + Chave() + QStringLiteral("-nfe.xml"))));
-    const std::optional<TNotaNFe> proc =
-        TNotaNFe::Ler(LerTexto(Enviadas(QStringLiteral("202401/") + Chave() + QStringLiteral("-procNFe.xml"))).toUtf8());
+    const std::optional<TNotaNFe> proc = TNotaNFe::Ler(
+        LerTexto(Enviadas(QStringLiteral("202401/") + Chave() + QStringLiteral("-procNFe.xml"))).toUtf8());
     ASSERT_TRUE(proc && proc->Protocolo);
     EXPECT_EQ(QStringLiteral("135240000012345"), proc->Protocolo->nProt);
     EXPECT_EQ(QStringLiteral("Autorizado o uso da NF-e"), proc->Protocolo->xMotivo);
@@ -517,8 +530,8 @@ TEST_F(EmissorUniNFeTest, TheServiceStatusAndTheVoidingRequests)
                              "</consStatServ>\r\n"),
               peer.conteudos.first());
 
-    const TReturnBoolean i = e->InutilizarSequencia(QStringLiteral("11.222.333/0001-81"), QStringLiteral("Salto <de> & numeração"),
-                                                    55, 1, 10, 12);
+    const TReturnBoolean i = e->InutilizarSequencia(QStringLiteral("11.222.333/0001-81"),
+                                                    QStringLiteral("Salto <de> & numeração"), 55, 1, 10, 12);
     EXPECT_TRUE(i.HasError);
     EXPECT_EQ(QStringLiteral("Inutilização RECUSADA\rUm número da faixa já foi utilizado"), i.Mensage);
     const QString id = QStringLiteral("ID35241122233300018155001000000010000000012");
@@ -576,7 +589,8 @@ TEST_F(EmissorUniNFeTest, ASecondOperationWhileOneWaitsIsRefused)
         }
     };
     e->Enviar(1, false, true);
-    EXPECT_EQ(QStringLiteral("Outra operação de NF-e está aguardando o UniNFe; tente novamente ao seu término."), segunda);
+    EXPECT_EQ(QStringLiteral("Outra operação de NF-e está aguardando o UniNFe; tente novamente ao seu término."),
+              segunda);
 }
 
 TEST_F(EmissorUniNFeTest, LerTagRetornoTakesTheFirstGroupInItsOrder)
@@ -585,23 +599,26 @@ TEST_F(EmissorUniNFeTest, LerTagRetornoTakesTheFirstGroupInItsOrder)
     const QString arquivo = pasta.filePath(QStringLiteral("resposta.xml"));
     Gravar(arquivo, "<retConsSitNFe><cStat>100</cStat><xMotivo>Autorizado</xMotivo><protNFe><infProt><cStat>101</cStat>"
                     "<dhRecbto>2024-01-15T10:30:05-03:00</dhRecbto></infProt></protNFe></retConsSitNFe>");
-    EXPECT_EQ(QStringLiteral("100"),
-              TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcTexto, QStringLiteral("cStat"), true).toString());
-    EXPECT_EQ(QStringLiteral("101"),
-              TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcTexto, QStringLiteral("cStat"), false).toString());
+    EXPECT_EQ(
+        QStringLiteral("100"),
+        TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcTexto, QStringLiteral("cStat"), true).toString());
+    EXPECT_EQ(
+        QStringLiteral("101"),
+        TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcTexto, QStringLiteral("cStat"), false).toString());
     EXPECT_EQ(QDateTime(QDate(2024, 1, 15), QTime(13, 30, 5), Qt::UTC),
               TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcDataHora, QStringLiteral("dhRecbto"), false)
                   .toDateTime()
                   .toUTC());
-    EXPECT_FALSE(TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcTexto, QStringLiteral("nProt"), false).isValid());
     EXPECT_FALSE(
-        TEmissorUniNFe::LerTagRetorno(pasta.filePath(QStringLiteral("nada.xml")), TEmissorUniNFe::tcTexto,
-                                      QStringLiteral("cStat"), false)
-            .isValid());
+        TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcTexto, QStringLiteral("nProt"), false).isValid());
+    EXPECT_FALSE(TEmissorUniNFe::LerTagRetorno(pasta.filePath(QStringLiteral("nada.xml")), TEmissorUniNFe::tcTexto,
+                                               QStringLiteral("cStat"), false)
+                     .isValid());
     // An answer with a document type (and so entities of its own) is not read.
     Gravar(arquivo, "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"999\">]><retConsStatServ><cStat>&e;</cStat>"
                     "</retConsStatServ>");
-    EXPECT_FALSE(TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcTexto, QStringLiteral("cStat"), false).isValid());
+    EXPECT_FALSE(
+        TEmissorUniNFe::LerTagRetorno(arquivo, TEmissorUniNFe::tcTexto, QStringLiteral("cStat"), false).isValid());
 }
 
 TEST_F(EmissorUniNFeTest, DhEventoCarriesTheOffsetOfThatMoment)
