@@ -143,11 +143,11 @@ TEmissorACBrMonitor::TResposta TEmissorACBrMonitor::Comando(const QString &nome,
             // Still being written: looked at again on the next check.
             return false;
         }
-        const QString texto = QString::fromUtf8(bytes);
-        sRetorno = texto.split(QLatin1Char('\n'));
-        if (texto.contains(QStringLiteral("ERRO:"))) {
+        const QString texto = TrocaArquivosNFe::Decodificar(bytes);
+        sRetorno = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+        if (bytes.contains("ERRO:")) {
             r.Tipo = TResposta::Erro;
-            r.texto = TrocaArquivosNFe::DecodificarEntidades(texto).trimmed();
+            r.texto = texto.trimmed();
         } else {
             r.Tipo = TResposta::Ini;
         }

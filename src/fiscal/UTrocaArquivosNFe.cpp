@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QThread>
 
 namespace UTrocaArquivosNFe {
@@ -180,7 +181,13 @@ QString DecodificarEntidades(const QString &texto)
 
 QString Decodificar(const QByteArray &bytes)
 {
-    return DecodificarEntidades(QString::fromUtf8(bytes));
+    // A text that is not UTF-8 comes from a Windows host's code page.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString texto = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        texto = QString::fromLatin1(bytes);
+    }
+    return DecodificarEntidades(texto);
 }
 
 QByteArray TrocarEntidadesAcentos(const QByteArray &bytes)

@@ -56,8 +56,8 @@ bool ChaveValida(const QString &chave);
 QString CnpjLimpo(const QString &cnpj);
 bool SoDigitos(const QString &texto);
 
-// The text of an answer or an error report: UTF-8 with the XML character entities (the five of
-// XML, numeric ones and the accented letters) turned back into characters.
+// The text of an answer or an error report: UTF-8 (Latin-1 when it is not) with the XML
+// character entities (the five of XML, numeric ones and the accented letters) turned back.
 QString Decodificar(const QByteArray &bytes);
 QString DecodificarEntidades(const QString &texto);
 // Only the named accented-letter entities, so that an XML reader can take the text.
