@@ -317,6 +317,37 @@ TEST_F(EmissorMonitorTest, TheCorrectionLetterGoesAsAnEventFile)
     EXPECT_FALSE(QFileInfo::exists(arquivo));
 }
 
+TEST_F(EmissorMonitorTest, VerificarNFeFillsTheProtocolAndTheAwarenessEventIsSent)
+{
+    REQUIRE_TEST_DB();
+    TEmissorACBrMonitor *e = ComNota();
+    const QString arquivo = Local(Empresa.Aguardando) + QLatin1Char('/') + Chave() + QStringLiteral("-nfe.xml");
+    GravarArq(arquivo, e->GetACBrNFe()->NotasFiscais.first().GravarNFe());
+    peer.respostas[Chave() + QStringLiteral("-ped-sit")] = {
+        QStringLiteral("[CONSULTA]\r\nCStat=100\r\nXMotivo=Autorizado o uso da NF-e\r\ntpAmb=2\r\nverAplic=SP_NFE_PL009_V4\r\n"
+                       "chNFe=%1\r\ndhRecbto=2024-01-15T10:30:05\r\nnProt=135240000012345\r\ndigVal=abc=\r\n")
+            .arg(Chave())
+            .toUtf8()};
+    const TReturnBoolean r = e->VerificarNFe();
+    ASSERT_FALSE(r.HasError) << r.Mensage;
+    const TNotaNFe &nota = e->GetACBrNFe()->NotasFiscais.first();
+    ASSERT_TRUE(nota.Protocolo);
+    EXPECT_EQ(QStringLiteral("135240000012345"), nota.Protocolo->nProt);
+    EXPECT_EQ(QStringLiteral("100"), nota.Protocolo->cStat);
+    EXPECT_EQ(QStringLiteral("Autorizado o uso da NF-e"), nota.Protocolo->xMotivo);
+    EXPECT_TRUE(nota.Protocolo->dhRecbto.startsWith(QStringLiteral("2024-01-15T10:30:05")));
+    EXPECT_FALSE(QFileInfo::exists(arquivo));
+
+    peer.respostas[Chave() + QStringLiteral("-env-mdc")] = {"[EVENTO001]\r\nCStat=135\r\nXMotivo=Evento registrado\r\n"};
+    const TReturnBoolean c = e->ConfirmaDestNFe(Chave());
+    EXPECT_TRUE(c.Value) << c.Mensage;
+    EXPECT_EQ(QStringLiteral("NFe.XMLEnviarEvento(\"%1\")")
+                  .arg(Empresa.Aguardando + QLatin1Char('\\') + Chave() + QStringLiteral("-env-mdc.xml")),
+              peer.comandos.last());
+    EXPECT_EQ(QStringLiteral("ERRO AO TENTAR CONFIRMAR DESTINATARIO: Tempo de resposta excedido."),
+              e->ConfirmaDestNFe(Chave()).Mensage);
+}
+
 TEST_F(EmissorMonitorTest, ReadBigIniStringGivesLongValuesWhole)
 {
     REQUIRE_TEST_DB();
