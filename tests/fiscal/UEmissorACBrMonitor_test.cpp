@@ -158,7 +158,7 @@ TEST_F(EmissorMonitorTest, TheSynchronousFlagByState)
             "[ENVIO]\r\nCStat=100\r\n[NFE28]\r\nCStat=100\r\n"
             "XMotivo=Autorizado o uso da NF-e\r\nnProt=135240000012345\r\n"};
         const TReturnBoolean r = e->Enviar(1, false, c.sincrono);
-        ASSERT_FALSE(r.HasError) << c.uf << r.Mensage;
+        ASSERT_FALSE(r.HasError) << c.uf << r.Mensage.toStdString();
         ASSERT_FALSE(peer.comandos.isEmpty());
         const QString xml = Empresa.Aguardando + QLatin1Char('\\') + Chave() + QStringLiteral("-nfe.xml");
         EXPECT_EQ(QStringLiteral("NFE.ENVIARNFE(\"%1\",1,1,0,1,%2)").arg(xml, QString::fromLatin1(c.flag)),
@@ -217,7 +217,7 @@ TEST_F(EmissorMonitorTest, ASilentMonitorEndsWithTheTimeOutAndTheNextSendAsksFir
         "[ENVIO]\r\nCStat=100\r\n[NFE28]\r\nCStat=100\r\nXMotivo=Autorizado\r\n"};
     e->GetACBrNFe()->NotasFiscais = {NotaTeste::Nota()};
     const TReturnBoolean r = e->Enviar(1, false, false);
-    ASSERT_FALSE(r.HasError) << r.Mensage;
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ((QStringList{Chave() + QStringLiteral("-ped-sit.txt"), Chave() + QStringLiteral("-nfe.txt")}),
               peer.recebidos);
     const QString xml = Empresa.Aguardando + QLatin1Char('\\') + Chave() + QStringLiteral("-nfe.xml");
@@ -232,7 +232,7 @@ TEST_F(EmissorMonitorTest, TheOtherCommandsAndTheirAnswers)
     peer.respostas[Chave() + QStringLiteral("-env-canc")] = {
         "[CANCELAMENTO]\r\nCStat=155\r\nXMotivo=Cancelamento fora do prazo\r\n"};
     const TReturnInteger c = e->CancelarNFe(QStringLiteral("Venda \"desfeita\"\r\na pedido do cliente"));
-    EXPECT_FALSE(c.HasError) << c.Mensage;
+    EXPECT_FALSE(c.HasError) << c.Mensage.toStdString();
     EXPECT_EQ(155, c.Value);
     EXPECT_EQ(QStringLiteral("NFE.CANCELARNFE(\"%1\",\"Venda  desfeita   a pedido do cliente\",\"11222333000181\")")
                   .arg(Chave()),
@@ -255,7 +255,7 @@ TEST_F(EmissorMonitorTest, TheOtherCommandsAndTheirAnswers)
         "[INUTILIZACAO]\r\nCStat=102\r\nXMotivo=Inutilizacao homologada\r\n"};
     const TReturnBoolean i = e->InutilizarSequencia(QStringLiteral("11.222.333/0001-81"),
                                                     QStringLiteral("Salto \"de\"\nnumeros"), 55, 1, 10, 12);
-    EXPECT_FALSE(i.HasError) << i.Mensage;
+    EXPECT_FALSE(i.HasError) << i.Mensage.toStdString();
     EXPECT_EQ(QStringLiteral("NFE.INUTILIZARNFE(\"11222333000181\", \"Salto  de  numeros\", 24, 55, 1, 10, 12)"),
               peer.comandos.last());
 
@@ -264,7 +264,7 @@ TEST_F(EmissorMonitorTest, TheOtherCommandsAndTheirAnswers)
         QByteArray("[DISTRIBUICAODFE]\r\nCStat=138\r\nXMotivo=Documento localizado\r\n[RESNFE001]\r\nXML=") +
         grande.toUtf8() + "\r\n"};
     const TReturnString d = e->DownloadNFe(Chave());
-    EXPECT_FALSE(d.HasError) << d.Mensage;
+    EXPECT_FALSE(d.HasError) << d.Mensage.toStdString();
     EXPECT_EQ(grande, d.Value);
     EXPECT_EQ(QStringLiteral("NFe.DistribuicaoDFePorChaveNFe(\"35\", \"11222333000181\", \"%1\")").arg(Chave()),
               peer.comandos.last());
@@ -298,7 +298,7 @@ TEST_F(EmissorMonitorTest, TheCorrectionLetterGoesAsAnEventFile)
         peer.Passo();
     };
     const TReturnInteger r = e->CartaCorrecaoEletronica(2, QStringLiteral("Endereço de entrega: número 50"));
-    ASSERT_FALSE(r.HasError) << r.Mensage;
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ(135, r.Value);
     EXPECT_EQ(QStringLiteral("Carta de correção HOMOLOGADA"), r.Mensage);
     EXPECT_EQ(QStringLiteral("NFe.XMLEnviarEvento(\"%1\")")
@@ -329,7 +329,7 @@ TEST_F(EmissorMonitorTest, VerificarNFeFillsTheProtocolAndTheAwarenessEventIsSen
             .arg(Chave())
             .toUtf8()};
     const TReturnBoolean r = e->VerificarNFe();
-    ASSERT_FALSE(r.HasError) << r.Mensage;
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     const TNotaNFe &nota = e->GetACBrNFe()->NotasFiscais.first();
     ASSERT_TRUE(nota.Protocolo);
     EXPECT_EQ(QStringLiteral("135240000012345"), nota.Protocolo->nProt);
@@ -340,7 +340,7 @@ TEST_F(EmissorMonitorTest, VerificarNFeFillsTheProtocolAndTheAwarenessEventIsSen
 
     peer.respostas[Chave() + QStringLiteral("-env-mdc")] = {"[EVENTO001]\r\nCStat=135\r\nXMotivo=Evento registrado\r\n"};
     const TReturnBoolean c = e->ConfirmaDestNFe(Chave());
-    EXPECT_TRUE(c.Value) << c.Mensage;
+    EXPECT_TRUE(c.Value) << c.Mensage.toStdString();
     EXPECT_EQ(QStringLiteral("NFe.XMLEnviarEvento(\"%1\")")
                   .arg(Empresa.Aguardando + QLatin1Char('\\') + Chave() + QStringLiteral("-env-mdc.xml")),
               peer.comandos.last());

@@ -295,7 +295,7 @@ TEST_F(EmissorUniNFeTest, TheSubfolderOfAMonthAndTheArchivePaths)
     };
     for (const Case &c : cases) {
         const TReturnString r = e->GetCaminhoXML(c.tipo, chave, QString::fromLatin1(c.numCCe));
-        ASSERT_FALSE(r.HasError) << r.Mensage;
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
         EXPECT_EQ(Local(Empresa.Enviadas) + QString::fromLatin1(c.fim), r.Value);
     }
     EXPECT_EQ(QStringLiteral("A chave deve conter 44 caracteres"), e->GetCaminhoXML(txNFe, chave.left(43), {}).Mensage);
@@ -315,7 +315,7 @@ TEST_F(EmissorUniNFeTest, ANoteAuthorisedIsReadBackFromTheArchiveOfTheOutsidePro
     REQUIRE_TEST_DB();
     TEmissorUniNFe *e = ComNota();
     const TReturnBoolean r = e->Enviar(1, false, true);
-    ASSERT_FALSE(r.HasError) << r.Mensage;
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_TRUE(r.Value);
     EXPECT_EQ(QStringList{Chave() + QStringLiteral("-nfe.xml")}, peer.recebidos);
     ASSERT_EQ(1, e->GetACBrNFe()->NotasFiscais.size());
@@ -376,7 +376,7 @@ TEST_F(EmissorUniNFeTest, AfterATimeOutTheNextSendAsksTheAuthorityFirst)
     peer.cStatConsulta = QStringLiteral("217");
     e->GetACBrNFe()->NotasFiscais = {NotaTeste::Nota()};
     const TReturnBoolean r = e->Enviar(1, false, true);
-    ASSERT_FALSE(r.HasError) << r.Mensage;
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ((QStringList{Chave() + QStringLiteral("-ped-sit.xml"), Chave() + QStringLiteral("-nfe.xml")}),
               peer.recebidos);
     EXPECT_FALSE(QFileInfo::exists(pendente));
@@ -391,7 +391,7 @@ TEST_F(EmissorUniNFeTest, AfterATimeOutTheNextSendAsksTheAuthorityFirst)
     peer.cStatConsulta = QStringLiteral("100");
     e->GetACBrNFe()->NotasFiscais = {NotaTeste::Nota()};
     const TReturnBoolean r2 = e->Enviar(1, false, true);
-    ASSERT_FALSE(r2.HasError) << r2.Mensage;
+    ASSERT_FALSE(r2.HasError) << r2.Mensage.toStdString();
     EXPECT_EQ(QStringList{Chave() + QStringLiteral("-ped-sit.xml")}, peer.recebidos);
     EXPECT_TRUE(QFileInfo::exists(Enviadas(QStringLiteral("202401/") + Chave() + QStringLiteral("-procNFe.xml"))));
 }
@@ -401,7 +401,7 @@ TEST_F(EmissorUniNFeTest, VerificarNFeArchivesTheNoteAndItsProtocol)
     REQUIRE_TEST_DB();
     TEmissorUniNFe *e = ComNota();
     const TReturnBoolean r = e->VerificarNFe();
-    ASSERT_FALSE(r.HasError) << r.Mensage;
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ(QStringLiteral("Consulta 100"), r.Mensage);
     const QString esperado =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -433,7 +433,7 @@ TEST_F(EmissorUniNFeTest, TheCancellationRequestAndItsBatchNumber)
     EXPECT_TRUE(peer.recebidos.isEmpty());
 
     const TReturnInteger r = e->CancelarNFe(QStringLiteral("  Venda desfeita <a pedido> & ação  "));
-    ASSERT_FALSE(r.HasError) << r.Mensage;
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ(135, r.Value);
     EXPECT_EQ(QStringLiteral("CANCELAMENTO HOMOLOGADO"), r.Mensage);
     EXPECT_EQ(QStringLiteral("42"), CfgText(*conexao, Cfg::NFe_idLote));
@@ -443,7 +443,7 @@ TEST_F(EmissorUniNFeTest, TheCancellationRequestAndItsBatchNumber)
                        "<envEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">\r\n"
                        "<idLote>42</idLote>\r\n"
                        "<evento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">\r\n"
-                       "<infEvento Id=\"ID110111%101\">\r\n"
+                       "<infEvento Id=\"ID110111%1%2\">\r\n"
                        "<cOrgao>35</cOrgao>\r\n"
                        "<tpAmb>2</tpAmb>\r\n"
                        "<CNPJ>11222333000181</CNPJ>\r\n"
@@ -460,7 +460,7 @@ TEST_F(EmissorUniNFeTest, TheCancellationRequestAndItsBatchNumber)
                        "</infEvento>\r\n"
                        "</evento>\r\n"
                        "</envEvento>\r\n")
-            .arg(Chave());
+            .arg(Chave(), QStringLiteral("01"));
     EXPECT_EQ(esperado, peer.conteudos.first());
     EXPECT_EQ(Enviadas(QStringLiteral("202401/") + Chave() + QStringLiteral("_110111_01-procEventoNFe.xml")),
               TEmissorNFe::ArquivoEvento());
@@ -498,7 +498,7 @@ TEST_F(EmissorUniNFeTest, TheCorrectionLetterOfSequenceThree)
     REQUIRE_TEST_DB();
     TEmissorUniNFe *e = ComNota(true);
     const TReturnInteger r = e->CartaCorrecaoEletronica(3, QStringLiteral("Endereço de entrega: número 50"));
-    ASSERT_FALSE(r.HasError) << r.Mensage;
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ(QStringLiteral("Carta de correção HOMOLOGADA"), r.Mensage);
     EXPECT_EQ(QStringList{Chave() + QStringLiteral("-03-env-cce.xml")}, peer.recebidos);
     const QString pedido = peer.conteudos.first();
@@ -517,7 +517,7 @@ TEST_F(EmissorUniNFeTest, TheServiceStatusAndTheVoidingRequests)
     REQUIRE_TEST_DB();
     TEmissorUniNFe *e = Emissor();
     const TReturnBoolean s = e->ConsultaServico();
-    ASSERT_FALSE(s.HasError) << s.Mensage;
+    ASSERT_FALSE(s.HasError) << s.Mensage.toStdString();
     EXPECT_TRUE(s.Value);
     EXPECT_EQ(QStringLiteral("Serviço em Operação"), s.Mensage);
     EXPECT_EQ(QStringList{QStringLiteral("20240305T102030-ped-sta.xml")}, peer.recebidos);
@@ -567,7 +567,7 @@ TEST_F(EmissorUniNFeTest, TheServiceStatusAndTheVoidingRequests)
         {"11222333000181", "x", 55, -1, 1, 2, "Informe a Série."},
         {"11222333000181", "x", 55, 1, 0, 2, "Informe o número inicial."},
         {"11222333000181", "x", 55, 1, 1, 0, "Informe o número final."},
-        {"1122233300018/../1", "x", 55, 1, 1, 2, "O CNPJ deve ter 14 caracteres (dígitos, ou letras e dígitos)."},
+        {"11222333000181/../x", "x", 55, 1, 1, 2, "O CNPJ deve ter 14 caracteres (dígitos, ou letras e dígitos)."},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(QString::fromUtf8(c.mensagem),
