@@ -453,7 +453,9 @@ TReturnInteger TEmissorACBrMonitor::CancelarNFe(const QString &motivo)
         r.Mensage = TrocaArquivosNFe::DecodificarEntidades(
             Ini(resposta, QStringLiteral("CANCELAMENTO"), QStringLiteral("XMotivo")));
         // The authorised event as the outside program saved it, for GravarEvento to archive;
-        // read only from inside its folders.
+        // read only from inside its folders. Without it no event is held, so an earlier one is
+        // never archived as this cancellation.
+        GetACBrNFe()->Eventos.clear();
         const QString arquivo = Ini(resposta, QStringLiteral("CANCELAMENTO"), QStringLiteral("Arquivo")).trimmed();
         const QString nome = QFileInfo(QString(arquivo).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
         for (const QString *pasta : {&Empresa.Enviadas, &Empresa.Aguardando, &Empresa.Retorno}) {
