@@ -7,8 +7,6 @@
 #include "fiscal/UEmissorACBrMonitor.h"
 #include "fiscal/UEmissorUniNFe.h"
 
-#include <QDir>
-
 namespace {
 
 class UEmissoresNFeTest : public EmissorFixture
@@ -17,13 +15,7 @@ protected:
     void SetUp() override
     {
         EmissorFixture::SetUp();
-        Empresa.Enviar = pasta.filePath(QStringLiteral("Envio")) + QLatin1Char('\\');
-        Empresa.Recusadas = pasta.filePath(QStringLiteral("Erro")) + QLatin1Char('\\');
-        Empresa.Aguardando = pasta.filePath(QStringLiteral("Aguardando")) + QLatin1Char('\\');
-        for (const QString *p :
-             {&Empresa.Enviar, &Empresa.Enviadas, &Empresa.Recusadas, &Empresa.Retorno, &Empresa.Aguardando}) {
-            QDir().mkpath(TrocaArquivosNFe::PastaLocal(*p));
-        }
+        PastasDeTroca();
         RegistrarEmissoresExternosNFe();
     }
 };

@@ -69,12 +69,8 @@ protected:
     void SetUp() override
     {
         EmissorFixture::SetUp();
-        Empresa.Enviar = pasta.filePath(QStringLiteral("Entrada")) + QLatin1Char('\\');
-        Empresa.Aguardando = pasta.filePath(QStringLiteral("TmpXML")) + QLatin1Char('\\');
+        PastasDeTroca();
         Empresa.CodCidade = QStringLiteral("3550308");
-        for (const QString *p : {&Empresa.Enviar, &Empresa.Enviadas, &Empresa.Retorno, &Empresa.Aguardando}) {
-            QDir().mkpath(Local(*p));
-        }
         TEsperaArquivosNFe &espera = TEmissorACBrMonitor::Espera();
         espera.Dormir = [this](int) { peer.Passo(); };
         espera.Agora = [] { return QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), QTimeZone(-3 * 3600)); };

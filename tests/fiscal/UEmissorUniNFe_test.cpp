@@ -190,14 +190,8 @@ protected:
     void SetUp() override
     {
         EmissorFixture::SetUp();
-        Empresa.Enviar = pasta.filePath(QStringLiteral("Envio")) + QLatin1Char('\\');
-        Empresa.Recusadas = pasta.filePath(QStringLiteral("Erro")) + QLatin1Char('\\');
-        Empresa.Aguardando = pasta.filePath(QStringLiteral("Aguardando")) + QLatin1Char('\\');
+        PastasDeTroca();
         Empresa.CodCidade = QStringLiteral("3550308");
-        for (const QString *p :
-             {&Empresa.Enviar, &Empresa.Enviadas, &Empresa.Recusadas, &Empresa.Retorno, &Empresa.Aguardando}) {
-            QDir().mkpath(Local(*p));
-        }
         TEsperaArquivosNFe &espera = TEmissorUniNFe::Espera();
         espera.Dormir = [this](int) { peer.Passo(); };
         espera.Agora = [] { return QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), QTimeZone(-3 * 3600)); };
