@@ -365,17 +365,12 @@ TSituacaoNFe TEmissorACBrMonitor::ConsultarSituacao(const QString &chave)
         UEmissorACBrMonitor::Inteiro(Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("CStat"))));
     s.xMotivo =
         TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")));
-    if (s.cStat == QLatin1String("100")) {
-        s.Estado = TSituacaoNFe::TEstado::Autorizada;
+    s.Estado = TrocaArquivosNFe::EstadoConsulta(s.cStat);
+    if (s.Estado == TSituacaoNFe::TEstado::Autorizada) {
         s.Protocolo = UEmissorACBrMonitor::ProtocoloConsulta(
             [&](const char *k) { return Ini(resposta, QStringLiteral("CONSULTA"), QString::fromLatin1(k)); },
             s.xMotivo);
         QFile::remove(arquivoNota);
-    } else if (s.cStat == QLatin1String("217")) {
-        s.Estado = TSituacaoNFe::TEstado::Desconhecida;
-    } else if (s.cStat == QLatin1String("101") || s.cStat == QLatin1String("110") || s.cStat == QLatin1String("301") ||
-               s.cStat == QLatin1String("302") || s.cStat == QLatin1String("303") || s.cStat == QLatin1String("151")) {
-        s.Estado = TSituacaoNFe::TEstado::Encerrada;
     }
     Apagar(resposta);
     return s;
@@ -429,15 +424,11 @@ TReturnInteger TEmissorACBrMonitor::CancelarNFe(const QString &motivo)
     TReturnInteger r;
     r.Value = -1;
     r.Mensage = QStringLiteral("Erro desconhecido");
-    if (GetACBrNFe()->NotasFiscais.size() != 1) {
-        r.Mensage = QStringLiteral("Informe uma NFe para cancelamento");
+    r.Mensage = TrocaArquivosNFe::ChecarEvento(GetACBrNFe()->NotasFiscais.size(), true, 1, motivo);
+    if (!r.Mensage.isEmpty()) {
         return r;
     }
-    if (motivo.size() < 15 || motivo.size() > 1000) {
-        r.Mensage = QStringLiteral("O motivo para cancelamento da NFe deve ter no mínimo 15 caracteres e no máximo "
-                                   "1000 caracteres.");
-        return r;
-    }
+    r.Mensage = QStringLiteral("Erro desconhecido");
     const QString chave = GetACBrNFe()->NotasFiscais.first().Chave();
     const QString cnpj = CnpjParaComando(chave, r.Mensage);
     if (cnpj.isEmpty()) {
@@ -484,18 +475,11 @@ TReturnInteger TEmissorACBrMonitor::CartaCorrecaoEletronica(int nSeqEvento, cons
     TReturnInteger r;
     r.Value = -1;
     r.Mensage = QStringLiteral("Erro desconhecido");
-    if (GetACBrNFe()->NotasFiscais.size() != 1) {
-        r.Mensage = QStringLiteral("Informe uma NFe para carta de correção");
+    r.Mensage = TrocaArquivosNFe::ChecarEvento(GetACBrNFe()->NotasFiscais.size(), false, nSeqEvento, texto);
+    if (!r.Mensage.isEmpty()) {
         return r;
     }
-    if (nSeqEvento < 1) {
-        r.Mensage = QStringLiteral("O número seguencial de evento deve ser maior ou igual a um.");
-        return r;
-    }
-    if (texto.size() < 15 || texto.size() > 1000) {
-        r.Mensage = QStringLiteral("O texto deve conter no mínimo 15 e no máximo 1000 caracteres.");
-        return r;
-    }
+    r.Mensage = QStringLiteral("Erro desconhecido");
     const QString chave = GetACBrNFe()->NotasFiscais.first().Chave();
     const QString cnpj = CnpjParaComando(chave, r.Mensage);
     if (cnpj.isEmpty()) {

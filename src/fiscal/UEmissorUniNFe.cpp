@@ -519,8 +519,8 @@ TSituacaoNFe TEmissorUniNFe::ConsultarSituacao(const QString &chave)
     if (c.Fim != TConsultaArquivo::Resposta) {
         return s;
     }
-    if (c.cStat == QLatin1String("100")) {
-        s.Estado = TSituacaoNFe::TEstado::Autorizada;
+    s.Estado = TrocaArquivosNFe::EstadoConsulta(c.cStat);
+    if (s.Estado == TSituacaoNFe::TEstado::Autorizada) {
         s.Protocolo = UEmissorUniNFe::ProtocoloDaResposta(c.arquivo);
         // Archived as a consultation archives it; the note is the loaded one of this key.
         if (!GetACBrNFe()->NotasFiscais.isEmpty() && GetACBrNFe()->NotasFiscais.first().Chave() == chave) {
@@ -531,12 +531,6 @@ TSituacaoNFe TEmissorUniNFe::ConsultarSituacao(const QString &chave)
                 s.xMotivo = erro;
             }
         }
-    } else if (c.cStat == QLatin1String("217")) {
-        // The authority holds no note of this key.
-        s.Estado = TSituacaoNFe::TEstado::Desconhecida;
-    } else if (c.cStat == QLatin1String("101") || c.cStat == QLatin1String("110") || c.cStat == QLatin1String("301") ||
-               c.cStat == QLatin1String("302") || c.cStat == QLatin1String("303") || c.cStat == QLatin1String("151")) {
-        s.Estado = TSituacaoNFe::TEstado::Encerrada;
     }
     return s;
 }
@@ -675,43 +669,11 @@ QString PedidoEvento(qint64 lote, const QString &id, const QString &chave, const
 
 TReturnInteger TEmissorUniNFe::CancelarNFe(const QString &motivo)
 {
-    TReturnInteger r;
-    r.Value = -1;
-    r.Mensage = QStringLiteral("Erro desconhecido");
-    if (GetACBrNFe()->NotasFiscais.size() != 1) {
-        r.Mensage = QStringLiteral("Informe uma NFe para cancelamento");
-        return r;
-    }
-    if (motivo.size() < 15 || motivo.size() > 1000) {
-        r.Mensage = QStringLiteral("O motivo para cancelamento da NFe deve ter no mínimo 15 caracteres e no máximo "
-                                   "1000 caracteres.");
-        return r;
-    }
     return Evento(true, 1, motivo);
 }
 
 TReturnInteger TEmissorUniNFe::CartaCorrecaoEletronica(int nSeqEvento, const QString &texto)
 {
-    TReturnInteger r;
-    r.Value = -1;
-    r.Mensage = QStringLiteral("Erro desconhecido");
-    if (GetACBrNFe()->NotasFiscais.size() != 1) {
-        r.Mensage = QStringLiteral("Informe uma NFe para carta de correção");
-        return r;
-    }
-    if (nSeqEvento < 1) {
-        r.Mensage = QStringLiteral("O número seguencial de evento deve ser maior ou igual a um.");
-        return r;
-    }
-    if (nSeqEvento > 20) {
-        // The layout's sequence has two digits and the authorities take at most twenty letters.
-        r.Mensage = QStringLiteral("O número seguencial de evento deve ser no máximo 20.");
-        return r;
-    }
-    if (texto.size() < 15 || texto.size() > 1000) {
-        r.Mensage = QStringLiteral("O texto deve conter no mínimo 15 e no máximo 1000 caracteres.");
-        return r;
-    }
     return Evento(false, nSeqEvento, texto);
 }
 
@@ -720,6 +682,12 @@ TReturnInteger TEmissorUniNFe::Evento(bool cancelamento, int nSeqEvento, const Q
     TReturnInteger r;
     r.Value = -1;
     r.Mensage = QStringLiteral("Erro desconhecido");
+    const QString erro =
+        TrocaArquivosNFe::ChecarEvento(GetACBrNFe()->NotasFiscais.size(), cancelamento, nSeqEvento, texto);
+    if (!erro.isEmpty()) {
+        r.Mensage = erro;
+        return r;
+    }
     if (!Ocupar(r.Mensage)) {
         return r;
     }

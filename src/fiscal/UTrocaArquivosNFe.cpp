@@ -271,6 +271,51 @@ QString EscaparXML(const QString &texto)
     return r;
 }
 
+QString ChecarEvento(qsizetype notas, bool cancelamento, int nSeqEvento, const QString &texto)
+{
+    if (cancelamento) {
+        if (notas != 1) {
+            return QStringLiteral("Informe uma NFe para cancelamento");
+        }
+        if (texto.size() < 15 || texto.size() > 1000) {
+            return QStringLiteral("O motivo para cancelamento da NFe deve ter no mínimo 15 caracteres e no máximo "
+                                  "1000 caracteres.");
+        }
+        return {};
+    }
+    if (notas != 1) {
+        return QStringLiteral("Informe uma NFe para carta de correção");
+    }
+    if (nSeqEvento < 1) {
+        return QStringLiteral("O número seguencial de evento deve ser maior ou igual a um.");
+    }
+    if (nSeqEvento > 20) {
+        // The layout's sequence has two digits and the authorities take at most twenty letters.
+        return QStringLiteral("O número seguencial de evento deve ser no máximo 20.");
+    }
+    if (texto.size() < 15 || texto.size() > 1000) {
+        return QStringLiteral("O texto deve conter no mínimo 15 e no máximo 1000 caracteres.");
+    }
+    return {};
+}
+
+TSituacaoNFe::TEstado EstadoConsulta(const QString &cStat)
+{
+    const QString c = cStat.trimmed();
+    if (c == QLatin1String("100")) {
+        return TSituacaoNFe::TEstado::Autorizada;
+    }
+    if (c == QLatin1String("217")) {
+        return TSituacaoNFe::TEstado::Desconhecida;
+    }
+    for (const char *fim : {"101", "110", "151", "301", "302", "303"}) {
+        if (c == QLatin1String(fim)) {
+            return TSituacaoNFe::TEstado::Encerrada;
+        }
+    }
+    return TSituacaoNFe::TEstado::Indefinida;
+}
+
 TInutilizacaoNFe Inutilizacao(const QString &ACNPJ, const QString &AJustificativa, int AModelo, int ASerie,
                               int ANumeroInicial, int ANumeroFinal, const QString &codCidade, const QDateTime &agora)
 {

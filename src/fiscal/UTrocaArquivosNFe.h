@@ -5,6 +5,8 @@
 // the outside programs answer with.
 #pragma once
 
+#include "fiscal/UEmissorNFe.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -77,6 +79,13 @@ QByteArray LerArquivo(const QString &arquivo, bool *lido = nullptr);
 bool GravarArquivo(const QString &arquivo, const QByteArray &dados, QString *erro = nullptr);
 // Text placed inside an element or an attribute value.
 QString EscaparXML(const QString &texto);
+
+// The arguments of a cancellation (`nSeqEvento` not used) or of a correction letter for the
+// `notas` notes loaded, checked in the order of their messages; empty when they are sound.
+QString ChecarEvento(qsizetype notas, bool cancelamento, int nSeqEvento, const QString &texto);
+// What a consultation's status says of the note: 100 authorised, 217 unknown to the authority,
+// cancelled or denied (101, 110, 151, 301-303) closed, anything else undecided.
+TSituacaoNFe::TEstado EstadoConsulta(const QString &cStat);
 
 // The voiding of a number range, its arguments checked in the order of their messages ("Informe
 // o CNPJ.", ...) and then against what the identifier can hold: the identifier "ID" + the UF code

@@ -313,6 +313,11 @@ TEST_F(EmissorMonitorTest, TheCorrectionLetterGoesAsAnEventFile)
     EXPECT_EQ(TTipoEventoNFe::CCe, lido->tpEvento);
     // The event file is gone once the answer is read.
     EXPECT_FALSE(QFileInfo::exists(arquivo));
+    // The layout's sequence ends at 20: refused before any file is written.
+    const int comandos = peer.comandos.size();
+    EXPECT_EQ(QStringLiteral("O número seguencial de evento deve ser no máximo 20."),
+              e->CartaCorrecaoEletronica(21, QStringLiteral("Endereço de entrega: número 50")).Mensage);
+    EXPECT_EQ(comandos, peer.comandos.size());
 }
 
 TEST_F(EmissorMonitorTest, VerificarNFeFillsTheProtocolAndTheAwarenessEventIsSent)
