@@ -423,7 +423,6 @@ TReturnInteger TEmissorACBrMonitor::CancelarNFe(const QString &motivo)
 {
     TReturnInteger r;
     r.Value = -1;
-    r.Mensage = QStringLiteral("Erro desconhecido");
     r.Mensage = TrocaArquivosNFe::ChecarEvento(GetACBrNFe()->NotasFiscais.size(), true, 1, motivo);
     if (!r.Mensage.isEmpty()) {
         return r;
@@ -474,7 +473,6 @@ TReturnInteger TEmissorACBrMonitor::CartaCorrecaoEletronica(int nSeqEvento, cons
 {
     TReturnInteger r;
     r.Value = -1;
-    r.Mensage = QStringLiteral("Erro desconhecido");
     r.Mensage = TrocaArquivosNFe::ChecarEvento(GetACBrNFe()->NotasFiscais.size(), false, nSeqEvento, texto);
     if (!r.Mensage.isEmpty()) {
         return r;
