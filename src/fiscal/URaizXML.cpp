@@ -34,6 +34,7 @@ namespace P = uSqlParametros;
 class URaizXML_Linha
 {
 public:
+    URaizXML_Linha() = default;
     explicit URaizXML_Linha(const QSqlQuery &q)
     {
         const QSqlRecord r = q.record();
@@ -95,7 +96,7 @@ qint64 URaizXML_Inteiro(const QString &texto, const QString &nomeErro)
     bool ok = false;
     const qint64 v = texto.trimmed().toLongLong(&ok);
     if (!ok) {
-        throw Exception(QLatin1Char(' ') + nomeErro + QStringLiteral(" inválido"));
+        throw Exception(QStringLiteral(" ") + nomeErro + QStringLiteral(" inválido"));
     }
     return v;
 }
