@@ -72,7 +72,8 @@ protected:
         Empresa.CRT = 1;
         Empresa.Ambiente = 2;
         Exec(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
-                            "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N')"));
+                            "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N') ON DUPLICATE KEY UPDATE descricao = VALUES(descricao)"));
+        Exec(QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
         Exec(QStringLiteral("INSERT INTO paises (codPais, pais) VALUES ('1058', 'BRASIL')"));
         Exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('DI', 'DINHEIRO', 1), "
                             "('CH', 'CHEQUE', 2), ('CC', 'CARTAO CREDITO', 3), ('CD', 'CARTAO DEBITO', 4), "
@@ -124,8 +125,8 @@ protected:
     void Conta(qint64 id, qint64 mov, const char *tipoPg, const char *valor, bool vista, const QString &sets = {})
     {
         Exec(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, "
-                            "dtVencimento, valor, codTipoPg, valBaixa, dtBaixa) VALUES (%1, 'MOV', 'C', '%2', %3, 1, "
-                            "'2026-03-10 10:00:00', '2026-04-10', %4, '%5', %6, %7)")
+                            "dtVencimento, valor, codTipoPg, valBaixa, dtBaixa, codContasCaixa) VALUES (%1, 'MOV', 'C', '%2', %3, 1, "
+                            "'2026-03-10 10:00:00', '2026-04-10', %4, '%5', %6, %7, '1.01')")
                  .arg(id)
                  .arg(vista ? QStringLiteral("P") : QStringLiteral("A"))
                  .arg(mov)
@@ -250,9 +251,9 @@ TEST_F(RaizXMLTest, CardInstalmentsOfOneTransactionMakeOnePaymentAndTheDebitCard
     Item(3, 1, QStringLiteral("subTotal = 150, valUn = 150"));
     const QString cartao = QStringLiteral("NumeroControle = '%1', TipoIntegracao = 1, CNPJRedeAdquirente = "
                                           "'%2', CodigoBandeira = %3, NumeroAutorizacaoRede = '%4'");
-    Conta(31, 3, "CC", "40.00", false, cartao.arg("000111", "01.027.058/0001-91", "2", "AUT1"));
-    Conta(32, 3, "CC", "40.00", false, cartao.arg("000111", "01.027.058/0001-91", "2", "AUT1"));
-    Conta(33, 3, "CD", "70.00", true, cartao.arg("000222", "12.abc.345/01de-35", "1", "AUT2"));
+    Conta(31, 3, "CC", "40.00", false, cartao.arg("000111", "01027058000191", "2", "AUT1"));
+    Conta(32, 3, "CC", "40.00", false, cartao.arg("000111", "01027058000191", "2", "AUT1"));
+    Conta(33, 3, "CD", "70.00", true, cartao.arg("000222", "12abc34501de35", "1", "AUT2"));
     ASSERT_EQ(Construir(3, 65), QString());
     EXPECT_EQ(Inf().Filho(QStringLiteral("dest")), nullptr);
     EXPECT_EQ(Pagamentos(), (QStringList{"1 03 80.00", "0 04 70.00"}));
@@ -412,7 +413,7 @@ TEST_F(RaizXMLTest, ReferencedDocumentsByType)
     Exec(QStringLiteral(
         "INSERT INTO notas_referenciadas (idMovimentacao, tipo, refNFe, cUF, dtEmissao, CNPJ, serie, nNF, nECF, nCOO) "
         "VALUES (200, 1, '35260311222333000181550010000000041000000040', NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
-        "(200, 2, NULL, 35, '2025-11-20', '11.222.333/0001-81', 1, 77, NULL, NULL), "
+        "(200, 2, NULL, 35, '2025-11-20', '11222333000181', 1, 77, NULL, NULL), "
         "(200, 3, NULL, NULL, NULL, NULL, NULL, NULL, 1, 4567), "
         "(200, 4, '35260311222333000181550010000000051000000056', NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
         "(200, 8, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
