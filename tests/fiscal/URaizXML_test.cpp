@@ -3,7 +3,7 @@
 // against the official schemas and the rule check; the item cases (destination-state sharing,
 // CST 60 of fuels, CSOSN 101, IPI, import and export CFOPs, gas by weight, a vehicle, an import
 // declaration, referenced documents); the rules (freight, technician, numeric code, model,
-// recipient, codes outside their lists, alphanumeric CNPJ); totals recomputed over det and a
+// recipient, codes outside their lists, contingency, alphanumeric CNPJ); totals recomputed over det and a
 // cancelled item left out; the private output folder.
 #include "NumeracaoTeste.h"
 #include "NotaTeste.h"
@@ -601,6 +601,26 @@ TEST_F(RaizXMLTest, ModelRecipientAndChecks)
     Conta(541, 540, "XX", "100.00", false);
     EXPECT_EQ(Construir(540), QStringLiteral("TRaizXML.Salvar\rConta 541: forma de pagamento 17 fora da tabela."));
     EXPECT_EQ(Construir(0), QStringLiteral("TRaizXML.Salvar\rInforme a ID da movimentação."));
+}
+
+TEST_F(RaizXMLTest, ContingencyTakesItsTimeAndReason)
+{
+    Movimento(550, "NFCe", QStringLiteral("tpEmissao = '9'"));
+    Item(550, 1);
+    ASSERT_EQ(Construir(550, 65), QString());
+    EXPECT_EQ(Val("ide/tpEmis"), "9");
+    EXPECT_TRUE(Val("ide/dhCont").startsWith(QStringLiteral("2026-03-10T12:00:00"))) << Val("ide/dhCont").toStdString();
+    EXPECT_EQ(Val("ide/xJust"), QStringLiteral("SEFAZ indisponível"));
+    EXPECT_EQ(chave.mid(34, 1), "9");
+
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("dhEntradaContingencia"), QStringLiteral("10/03/2026 09:30:00"),
+              false, *conexao);
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("motivoContingencia"),
+              QStringLiteral("Sem acesso à internet na loja"), false, *conexao);
+    ASSERT_EQ(Construir(550, 65), QString());
+    EXPECT_TRUE(Val("ide/dhCont").startsWith(QStringLiteral("2026-03-10T09:30:00"))) << Val("ide/dhCont").toStdString();
+    EXPECT_EQ(Val("ide/xJust"), QStringLiteral("Sem acesso à internet na loja"));
+    Validar();
 }
 
 TEST_F(RaizXMLTest, AlphanumericCnpjKeepsItsLettersAndDecidesTheRegistration)
