@@ -63,12 +63,15 @@ bool Prepare()
                                            "SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9)");
     const bool ok =
         Exec(c, QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, tpCliente) VALUES (1, 'CLIENTE', 'S')")) &&
+        Exec(c, QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao, parcelado) VALUES ('01', 'DINHEIRO', 'N')")) &&
+        Exec(c, QStringLiteral("INSERT IGNORE INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA')")) &&
+        Exec(c, QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao, tipo) VALUES ('1.01', 'VENDAS', 'L')")) &&
         Exec(c, QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idPessoa, parcela, qtdeParcelas, "
-                               "historico, dtLancamento, dtVencimento, dtBaixa, valor, valBaixa, codTipoPg, idCaixa) "
+                               "historico, dtLancamento, dtVencimento, dtBaixa, valor, valBaixa, codTipoPg, idCaixa, codContasCaixa) "
                                "SELECT n + 1, '-', 'C', ELT(n % 3 + 1, 'A', 'P', 'C'), 1, 1, 1, CONCAT('Conta ', n), "
                                "'%1', DATE_ADD('%1', INTERVAL n % 365 DAY), "
                                "IF(n % 3 = 1, DATE_ADD('%1 10:00:00', INTERVAL n % 365 DAY), NULL), 10 + n % 90, "
-                               "IF(n % 3 = 1, 10 + n % 90, 0), '01', 1 FROM (SELECT a.d + 10 * b.d + 100 * c.d + 1000 * "
+                               "IF(n % 3 = 1, 10 + n % 90, 0), '01', 1, '1.01' FROM (SELECT a.d + 10 * b.d + 100 * c.d + 1000 * "
                                "e.d + 10000 * f.d + 100000 * g.d AS n FROM %2 a, %2 b, %2 c, %2 e, %2 f, %2 g) s "
                                "WHERE n < %3")
                         .arg(BenchInicio.toString(Qt::ISODate), digitos)

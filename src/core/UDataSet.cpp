@@ -739,7 +739,9 @@ void TDataSet::bindFields(const QSqlRecord &rec)
                     continue;
                 }
                 const QString col = f->m_name.toLower();
-                if (info.hasDefault.value(col, false)) {
+                // A column of a joined table (or an expression) is shown, never written: the
+                // insert and update take the table's own columns only, so it is never required.
+                if (info.hasDefault.value(col, false) || (!info.columns.isEmpty() && !info.columns.contains(col))) {
                     f->Required = false;
                 }
                 if (!info.autoInc.isEmpty() && col == info.autoInc) {

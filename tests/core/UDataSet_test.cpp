@@ -4,6 +4,7 @@
 #include "DataSetTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UDataSetModel.h"
 #include "core/UMensagens.h"
@@ -387,6 +388,31 @@ TEST_F(DataSetTest, MasterDetailFollowsTheMastersRow)
     master.Cancel();
     master.First();
     EXPECT_EQ(detail.RecordCount(), 2);
+}
+
+TEST_F(DataSetTest, JoinedColumnsAreNeverRequired)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("CREATE TABLE filiais (idFilial INT PRIMARY KEY, codBanco INT, nome VARCHAR(20) NOT NULL)"));
+    TestDb::Exec(QStringLiteral("INSERT INTO filiais VALUES (1, 1, 'A1')"));
+    TDataSet q(conexao.get());
+    q.SetSQL(QStringList{QStringLiteral("SELECT a.*, b.nome AS nomeBanco, CONCAT_WS(' / ', b.nome, a.nome) AS rotulo"),
+                         QString(), QStringLiteral("FROM filiais a JOIN bancos b ON b.codBanco = a.codBanco"),
+                         QString(), QString(), QString(), QString(), QString()});
+    q.Open();
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("nome"))->Required); // the table's own NOT NULL column
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("nomeBanco"))->Required);
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("rotulo"))->Required);
+    // A new row posts with the joined columns empty.
+    q.Append();
+    q.FieldByName(QStringLiteral("idFilial"))->SetAsInteger(2);
+    q.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(1);
+    q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("A2"));
+    EXPECT_TRUE(ValidateAndPost(q));
+    EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
+    QSqlQuery n(conexao->Db());
+    ASSERT_TRUE(n.exec(QStringLiteral("SELECT COUNT(*) FROM filiais")) && n.next());
+    EXPECT_EQ(n.value(0).toInt(), 2);
 }
 
 TEST_F(DataSetTest, EventsAndCalculatedFields)

@@ -598,6 +598,7 @@ protected:
             QStringLiteral("DROP FUNCTION IF EXISTS getId"),
             QStringLiteral("CREATE TABLE pessoas (idPessoa INT NOT NULL AUTO_INCREMENT, codCidade VARCHAR(7), "
                            "codPais VARCHAR(4), idClassificacao INT, idGerente INT, razaoSocial VARCHAR(45) NOT NULL, "
+                           "nomeFantasia VARCHAR(45), tel VARCHAR(15), cel VARCHAR(15), "
                            "senhaRevendedor VARCHAR(20), alterado TIMESTAMP DEFAULT CURRENT_TIMESTAMP ON UPDATE "
                            "CURRENT_TIMESTAMP, PRIMARY KEY (idPessoa)) ENGINE=InnoDB"),
             QStringLiteral("CREATE TABLE cidades (codCidade VARCHAR(7) NOT NULL PRIMARY KEY, uf VARCHAR(2), cidade "

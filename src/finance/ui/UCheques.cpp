@@ -12,6 +12,7 @@
 #include "core/ui/DBGridEx.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditEx.h"
+#include "core/ui/IrParaLinha.h"
 #include "core/ui/RadioGroupEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
@@ -234,14 +235,7 @@ void TlstCheques::BtnLocalizarClick()
             return;
         }
         const QString id = z->FieldByName(QStringLiteral("ID"))->AsString();
-        const TField *fid = q->FieldByName(QStringLiteral("idCheque"));
-        for (int i = 0; i < q->RecordCount(); ++i) {
-            if (q->RowValue(i, fid).toString() == id) {
-                q->SetRecNo(i + 1);
-                cxGrid1->setCurrentIndex(cxGrid1->model()->index(i, 0));
-                break;
-            }
-        }
+        IrParaLinha(*q, q->FieldByName(QStringLiteral("idCheque")), id, cxGrid1);
         cxGrid1->setFocus();
     });
 }

@@ -11,6 +11,7 @@
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditEx.h"
 #include "core/ui/EditNumericEx.h"
+#include "core/ui/IrParaLinha.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "finance/UFinanceiro.h"
@@ -901,14 +902,7 @@ void TlstContas::BtnLocalizarClick()
             return;
         }
         const QString id = z->FieldByName(QStringLiteral("ID"))->AsString();
-        const TField *fid = q->FieldByName(QStringLiteral("idConta"));
-        for (int i = 0; i < q->RecordCount(); ++i) {
-            if (q->RowValue(i, fid).toString() == id) {
-                q->SetRecNo(i + 1);
-                cxGrid1->setCurrentIndex(cxGrid1->model()->index(i, 0));
-                break;
-            }
-        }
+        IrParaLinha(*q, q->FieldByName(QStringLiteral("idConta")), id, cxGrid1);
         cxGrid1->setFocus();
     });
 }

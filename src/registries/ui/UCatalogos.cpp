@@ -5,6 +5,7 @@
 #include "core/TextHelpers.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/ui/IrParaLinha.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "shell/UUserControl.h"
 
@@ -117,14 +118,7 @@ bool TlstCatalogo::IrPara(const QVariant &chave)
     if (!f || chave.isNull()) {
         return false;
     }
-    for (int i = 0; i < q->RecordCount(); ++i) {
-        if (q->RowValue(i, f).toString() == chave.toString()) {
-            q->SetRecNo(i + 1);
-            cxGrid1->setCurrentIndex(cxGrid1->model()->index(i, 0));
-            return true;
-        }
-    }
-    return false;
+    return IrParaLinha(*q, f, chave.toString(), cxGrid1);
 }
 
 void TlstCatalogo::BtnLocalizarClick()

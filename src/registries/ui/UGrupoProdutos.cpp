@@ -14,11 +14,11 @@
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "registries/UTransferenciaGrupo.h"
+#include "registries/ui/UfchProdutos.h"
 #include "registries/ui/UfrmGerencialProdutos.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -275,21 +275,10 @@ void TfchGrupoProdutos::btnAdicionarFotoClick()
     if (!q || !q->Connection() || !PodeAgir(btnAdicionarFoto)) {
         return;
     }
-    if (q->State() == TDataSetState::dsInsert) {
-        ShowMessageBox(QStringLiteral("Salve o grupo antes de inserir uma imagem."), windowTitle(),
-                       MsgFlags::Information);
-        return;
+    if (AdicionarFotoCadastro(this, *q, Valor(QStringLiteral("idgrupoProduto")), true,
+                              QStringLiteral("Salve o grupo antes de inserir uma imagem."), EscolherImagem)) {
+        MostrarImagem();
     }
-    const QString arquivo =
-        EscolherImagem ? EscolherImagem(this)
-                       : QFileDialog::getOpenFileName(this, QStringLiteral("Carregar Imagem"), QString(),
-                                                      QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
-                                                                     "JPEG Image File (*.jpeg)"));
-    if (arquivo.isEmpty()) {
-        return;
-    }
-    SaveImageBase64(Valor(QStringLiteral("idgrupoProduto")), arquivo, true, q->Connection()->Db());
-    MostrarImagem();
 }
 
 void TfchGrupoProdutos::btnRemoverFotoClick()

@@ -1448,28 +1448,36 @@ void TfchProdutos::btnGerarClick()
 
 // --- Picture -----------------------------------------------------------------------------------
 
+bool AdicionarFotoCadastro(QWidget *tela, TDataSet &q, const QString &id, bool grupo, const QString &avisoNovo,
+                           const std::function<QString(QWidget *)> &escolher)
+{
+    if (q.State() == TDataSetState::dsInsert) {
+        ShowMessageBox(avisoNovo, tela->windowTitle(), MsgFlags::Information);
+        return false;
+    }
+    const QString arquivo =
+        escolher ? escolher(tela)
+                 : QFileDialog::getOpenFileName(tela, QStringLiteral("Carregar Imagem"), QString(),
+                                                QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
+                                                               "JPEG Image File (*.jpeg)"));
+    if (arquivo.isEmpty()) {
+        return false;
+    }
+    // The size is checked before the file is read, and a file that is no JPEG is refused.
+    SaveImageBase64(id, arquivo, grupo, q.Connection()->Db());
+    return true;
+}
+
 void TfchProdutos::btnAdicionarFotoClick()
 {
     TDataSet *q = ZQMestre();
     if (!q || !q->Connection() || !PodeAgir(btnAdicionarFoto)) {
         return;
     }
-    if (q->State() == TDataSetState::dsInsert) {
-        ShowMessageBox(QStringLiteral("Salve o produto antes de inserir uma imagem."), windowTitle(),
-                       MsgFlags::Information);
-        return;
+    if (AdicionarFotoCadastro(this, *q, Valor(QStringLiteral("idProduto")), false,
+                              QStringLiteral("Salve o produto antes de inserir uma imagem."), EscolherImagem)) {
+        MostrarImagem();
     }
-    const QString arquivo =
-        EscolherImagem ? EscolherImagem(this)
-                       : QFileDialog::getOpenFileName(this, QStringLiteral("Carregar Imagem"), QString(),
-                                                      QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
-                                                                     "JPEG Image File (*.jpeg)"));
-    if (arquivo.isEmpty()) {
-        return;
-    }
-    // The size is checked before the file is read, and a file that is no JPEG is refused.
-    SaveImageBase64(Valor(QStringLiteral("idProduto")), arquivo, false, q->Connection()->Db());
-    MostrarImagem();
 }
 
 void TfchProdutos::btnRemoverFotoClick()

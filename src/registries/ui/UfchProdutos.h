@@ -32,6 +32,12 @@ class UfchProdutos_Editor;
 // The product screens' controls in the rights catalogue, under the group "Produtos".
 void RegistrarDireitosProdutos();
 
+// Stores a picture chosen by the operator for a product or a product group (`grupo`) under the
+// record's key. A record still being inserted has no key yet: `avisoNovo` tells so and nothing
+// is stored. `escolher` stands in for the file dialog (tests); false when nothing was stored.
+bool AdicionarFotoCadastro(QWidget *tela, TDataSet &q, const QString &id, bool grupo, const QString &avisoNovo,
+                           const std::function<QString(QWidget *)> &escolher);
+
 class TfchProdutos : public TfchCatalogo
 {
     Q_OBJECT

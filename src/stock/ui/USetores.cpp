@@ -4,6 +4,7 @@
 #include "core/UMensagens.h"
 #include "core/ui/DBEditEx.h"
 #include "core/ui/DBGridEx.h"
+#include "core/ui/IrParaLinha.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "shell/UUserControl.h"
@@ -87,14 +88,8 @@ void TlstSetores::BtnLocalizarClick()
             return;
         }
         const QString id = d->FieldByName(QStringLiteral("ID"))->AsString();
-        const TField *f = q->FieldByName(QStringLiteral("idSetor"));
-        for (int i = 0; i < q->RecordCount(); ++i) {
-            if (q->RowValue(i, f).toString() == id) {
-                q->SetRecNo(i + 1);
-                cxGrid1->setCurrentIndex(cxGrid1->model()->index(i, 0));
-                cxGrid1->setFocus();
-                return;
-            }
+        if (IrParaLinha(*q, q->FieldByName(QStringLiteral("idSetor")), id, cxGrid1)) {
+            cxGrid1->setFocus();
         }
     });
 }
