@@ -517,6 +517,12 @@ void TRaizXML::Construir()
             if (!valido) {
                 throw Exception(QStringLiteral("Item %1: situação tributária do ICMS \"%2\" fora da tabela.").arg(item, cst));
             }
+            // Codes of the list that layout 4.00 has no ICMS group for.
+            if (v == 45 || v == 80 || v == 81) {
+                throw Exception(QStringLiteral("Item %1: a situação tributária do ICMS \"%2\" não existe no leiaute 4.00 "
+                                               "da NF-e.")
+                                    .arg(item, cst));
+            }
         }
         const QString ipi = i.Texto(QStringLiteral("cstIPI")).trimmed();
         const qint64 vipi = ipi.toLongLong(&ok);
@@ -570,6 +576,10 @@ void TRaizXML::Construir()
     }
 
     TConfiguracaoNFe &cfg = fACBrNFe->Configuracoes;
+    if (bDestruirACBr) {
+        // The builder's own holder checks the note by the movement's model.
+        cfg.Modelo = ctx.nfce ? 65 : 55;
+    }
     const bool v310 = cfg.Versao == QLatin1String("3.10");
     fACBrNFe->NotasFiscais.clear();
     fACBrNFe->NotasFiscais.append(TNotaNFe(cfg.Versao));
@@ -731,7 +741,7 @@ void TRaizXML::Construir()
                 .Campo(QStringLiteral("cMun"),
                        URaizXML_Inteiro(codCidadeDest, QStringLiteral("Código da cidade do destinatário")))
                 .Campo(QStringLiteral("xMun"), mo.Texto(QStringLiteral("cidade")))
-                .Campo(QStringLiteral("UF"), mo.Texto(QStringLiteral("uf")))
+                .Campo(QStringLiteral("UF"), ufDest)
                 .Campo(QStringLiteral("CEP"), URaizXML_Cep(mo.Texto(QStringLiteral("cep"))));
             if (ctx.nfce) {
                 end.Campo(QStringLiteral("cPais"), 1058).Campo(QStringLiteral("xPais"), QStringLiteral("BRASIL"));
@@ -982,11 +992,8 @@ void TRaizXML::Construir()
             g.Campo(QStringLiteral("orig"), orig).Campo(QStringLiteral("CST"), QStringLiteral("60"));
             retido(g, true);
         } else if (!cst.isEmpty()) {
-            const QString nomeGrupo = (cst == QLatin1String("41") || cst == QLatin1String("45") ||
-                                       cst == QLatin1String("50"))
+            const QString nomeGrupo = (cst == QLatin1String("41") || cst == QLatin1String("50"))
                                           ? QStringLiteral("ICMS40")
-                                      : (cst == QLatin1String("80") || cst == QLatin1String("81"))
-                                          ? QStringLiteral("ICMS90")
                                           : QStringLiteral("ICMS") + cst;
             TNoXML &g = icms.Grupo(nomeGrupo);
             g.Campo(QStringLiteral("orig"), orig).Campo(QStringLiteral("CST"), cst);
