@@ -3,8 +3,8 @@
 #include "core/Exception.h"
 #include "core/ProgramFolder.h"
 #include "core/TextHelpers.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
-#include "core/UConfiguracoes.h"
 #include "core/UValidadores.h"
 #include "core/uCalculo.h"
 #include "fiscal/UDocumentoNFe.h"
@@ -315,10 +315,7 @@ void TLstContas::RatiarContas()
 TRaizXML::TRaizXML(TConexao &aConector, TComponenteNFe *aACBrNFe) : FConector(&aConector)
 {
     bDestruirACBr = false;
-    nIdServidor = URaizXML_InteiroOu(GetConfig(QStringLiteral("MYSQL"), QStringLiteral("IDSERV"), QStringLiteral("1"),
-                                               aConector)
-                                         .toString(),
-                                     1);
+    nIdServidor = URaizXML_InteiroOu(CfgText(aConector, Cfg::MYSQL_IDSERV), 1);
     if (aACBrNFe) {
         fACBrNFe = aACBrNFe;
         return;
@@ -327,12 +324,10 @@ TRaizXML::TRaizXML(TConexao &aConector, TComponenteNFe *aACBrNFe) : FConector(&a
     bDestruirACBr = true;
     TConfiguracaoNFe &c = fACBrNFe->Configuracoes;
     c.SalvarArquivos = false;
-    c.PastaSchemas = GetConfig(QStringLiteral("NFe"), QStringLiteral("pastaSchemas"), QString(), aConector).toString();
-    c.tpEmis = int(URaizXML_InteiroOu(
-        GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("tpEmissao"), QStringLiteral("1"), aConector).toString(), 1));
+    c.PastaSchemas = CfgText(aConector, Cfg::NFe_pastaSchemas);
+    c.tpEmis = int(URaizXML_InteiroOu(CfgText(aConector, Cfg::InfoGeral_tpEmissao), 1));
     c.Modelo = 55;
-    const qint64 versao = URaizXML_InteiroOu(
-        GetConfig(QStringLiteral("NFe"), QStringLiteral("VersaoNFe"), QStringLiteral("1"), aConector).toString(), 1);
+    const qint64 versao = URaizXML_InteiroOu(CfgText(aConector, Cfg::NFe_VersaoNFe), 1);
     if (versao == 0) {
         c.Versao = QStringLiteral("3.10");
     } else {
@@ -661,8 +656,8 @@ void TRaizXML::Construir()
     }
     ide.Campo(QStringLiteral("verProc"), verProc);
     if (tpEmis != 1) {
-        const QString texto =
-            GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("dhEntradaContingencia"), QString(), cx).toString().trimmed();
+        // Without the setting the moment comes from the builder's clock.
+        const QString texto = CfgText(cx, Cfg::InfoGeral_dhEntradaContingencia, QString()).trimmed();
         QDateTime dh = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
         if (!dh.isValid()) {
             dh = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy hh:mm"));
@@ -674,9 +669,7 @@ void TRaizXML::Construir()
             dh = fRelogio ? fRelogio() : QDateTime::currentDateTime();
         }
         ide.Campo(QStringLiteral("dhCont"), DataHoraNFe(dh))
-            .Campo(QStringLiteral("xJust"), GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("motivoContingencia"),
-                                                     QStringLiteral("SEFAZ indisponível"), cx)
-                                                .toString());
+            .Campo(QStringLiteral("xJust"), CfgText(cx, Cfg::InfoGeral_motivoContingencia));
     }
     // Referenced documents.
     for (const URaizXML_Linha &r : refs) {
@@ -1309,14 +1302,12 @@ void TRaizXML::Construir()
 
     // Responsible technician.
     if (URaizXML_UFEm(ufEmpresa, {"PE", "TO", "SC", "PR", "MS", "AM"})) {
-        const auto cfgTexto = [&cx](const char *chave) {
-            return GetConfig(QStringLiteral("NFe"), QString::fromLatin1(chave), QString(), cx).toString().trimmed();
-        };
+        const auto cfgTexto = [&cx](const Cfg::TConfigEntry &entrada) { return CfgText(cx, entrada).trimmed(); };
         nota.Grupo(QStringLiteral("infRespTec"))
-            .Campo(QStringLiteral("CNPJ"), URaizXML_Documento(cfgTexto("RespTecCNPJ")))
-            .Campo(QStringLiteral("xContato"), cfgTexto("RespTecContato"))
-            .Campo(QStringLiteral("email"), cfgTexto("RespTecEmail"))
-            .Campo(QStringLiteral("fone"), URaizXML_SemMascara(cfgTexto("RespTecFone")));
+            .Campo(QStringLiteral("CNPJ"), URaizXML_Documento(cfgTexto(Cfg::NFe_RespTecCNPJ)))
+            .Campo(QStringLiteral("xContato"), cfgTexto(Cfg::NFe_RespTecContato))
+            .Campo(QStringLiteral("email"), cfgTexto(Cfg::NFe_RespTecEmail))
+            .Campo(QStringLiteral("fone"), URaizXML_SemMascara(cfgTexto(Cfg::NFe_RespTecFone)));
     }
 
     // The key from the identification, then the file.
