@@ -73,6 +73,7 @@
 #include "sales/uVenda.h"
 #include "sales/ui/UfrmVendaBalcao.h"
 #include "sales/ui/UfrmEnviarPagamento.h"
+#include "sales/ui/UlstPlanoVendas.h"
 
 #include <memory>
 
@@ -212,6 +213,10 @@ void RegistrarTelas(TMenuPrincipal &m)
                                                                                            : TTipoComissao::Normal;
         return tela.release();
     });
+
+    // Vendas: the sale plans.
+    RegistrarDireitosPlanoVendas();
+    Tela<TlstPlanoVendas>(m, "PlanodeVendas1");
 
     // Manutenção
     Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1",
