@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <iterator>
 
 namespace {
 
@@ -166,6 +167,14 @@ TCredito CarregarCredito(TConexao &conexao, int idPessoa)
         r.EmAtraso = RegrasPedidos_Decimal(q.value(2));
     }
     return r;
+}
+
+QString TextoStatusVenda(TStatusVenda status)
+{
+    static const char *const textos[] = {"",          "Disponível", "Inativo",    "Montando", "Aberto",   "Cancelado",
+                                         "Finalizado", "Transferido", "Emitido NF", "Aferição", "Reservado"};
+    const int i = int(status);
+    return i >= 0 && i < int(std::size(textos)) ? QString::fromUtf8(textos[i]) : QString();
 }
 
 std::optional<QString> StatusGravado(TConexao &conexao, qint64 idVenda)

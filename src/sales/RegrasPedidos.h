@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/UConstantes.h"
 
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,9 @@ struct TCredito
 };
 // The customer bound as a parameter; all zero for a customer that does not exist.
 TCredito CarregarCredito(TConexao &conexao, int idPessoa);
+
+// The text a sale-order screen shows for a status ("Aberto", "Reservado"; empty for svTodos).
+QString TextoStatusVenda(TStatusVenda status);
 
 // The stored status letter of the sale (the key bound as a parameter); none when not stored.
 std::optional<QString> StatusGravado(TConexao &conexao, qint64 idVenda);
