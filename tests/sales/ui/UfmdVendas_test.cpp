@@ -408,4 +408,75 @@ TEST_F(FmdVendasTest, AnItemAddedThroughTheItemEditorIsShownWithThePlanRecalcula
     EXPECT_EQ(tela->edtEntrada->text(), QStringLiteral("4,000"));
 }
 
+TEST_F(FmdVendasTest, FinalisedCancelledOrUnconfirmedSalesLockTheEditingSet)
+{
+    struct Case
+    {
+        const char *nome;
+        TStatusVenda status;
+        bool confirmacaoManual;
+        bool salvar;
+        const char *foco;
+    };
+    const Case cases[] = {
+        {"finalised", svFinalizada, true, false, "BtnCancel"},
+        {"cancelled", svCancelada, true, false, "BtnCancel"},
+        {"saved by its caller", svAberta, false, true, "BtnOk"},
+    };
+    for (const Case &c : cases) {
+        venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::Pedidos);
+        venda->NewVenda();
+        venda->GetDados()->IdVenda = 9701;
+        venda->GetDados()->Status = c.status;
+        MDI.CriaForm<TfmdVendas>();
+        tela = MDI.FormCriado<TfmdVendas>();
+        ASSERT_TRUE(tela);
+        tela->ConfirmacaoManual = c.confirmacaoManual;
+        tela->Execute(venda.get(), false);
+        Processar();
+        for (const char *nome : {"BtnAdd", "BtnDelete", "BtnEdit", "btnCliente", "btnNovo", "btnPlano", "btnVendedor",
+                                 "BtnMC", "BtnGerarOS", "BtnCEntrega"}) {
+            EXPECT_FALSE(tela->findChild<QWidget *>(QLatin1String(nome))->isEnabled()) << c.nome << " " << nome;
+        }
+        EXPECT_FALSE(tela->cbTipoFrete->isEnabled()) << c.nome;
+        EXPECT_FALSE(tela->edtEntrada->isEnabled()) << c.nome;
+        EXPECT_TRUE(tela->mmObs->isReadOnly()) << c.nome;
+        EXPECT_EQ(tela->findChild<QPushButton *>(QStringLiteral("BtnOk"))->isEnabled(), c.salvar) << c.nome;
+        ASSERT_NE(tela->focusWidget(), nullptr) << c.nome;
+        EXPECT_EQ(tela->focusWidget()->objectName(), QLatin1String(c.foco)) << c.nome;
+        tela->Fechar();
+        Processar();
+    }
+}
+
+TEST_F(FmdVendasTest, TheSellerAndPlanLookupsListOnlySellersAndActivePlans)
+{
+    Segunda(QStringLiteral("INSERT IGNORE INTO plano_vendas (idPlanoVenda, nome, ativo, entradaMin, intervalo, "
+                           "codTipoPgEnt, codTipoPgPar) VALUES (72, 'PLANO INATIVO', 'N', 0, '30', '01', '01')"));
+    QStringList titulos, linhas;
+    TfmdVendas::ExecutarBusca = [&](TlstAuxiliar &b) {
+        titulos << b.windowTitle();
+        b.Pesquisar(false);
+        linhas.clear();
+        for (b.zrqAuxiliar->First(); !b.zrqAuxiliar->Eof(); b.zrqAuxiliar->Next()) {
+            linhas << b.zrqAuxiliar->FieldByName(QStringLiteral("Nome"))->AsString();
+        }
+        b.zrqAuxiliar->First();
+        return b.zrqAuxiliar->IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    Abrir({"100"});
+    ASSERT_TRUE(tela);
+    tela->DBGridEx->setFocus();
+    QTest::keyClick(tela->DBGridEx, Qt::Key_V);
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("VENDEDORA VERA")});
+    // An inactive default plan is not taken without the dialog, which lists only active plans.
+    tela->SelecionarPlano(72);
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("Lista auxiliar de Vendedores"),
+                                    QStringLiteral("Lista auxiliar de Planos de Vendas")}));
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("A PRAZO 20")});
+    EXPECT_EQ(d().PlanoVenda->IdPlanoVenda, 71);
+    EXPECT_EQ(tela->edtPlano->text(), QStringLiteral("A PRAZO 20"));
+    EXPECT_EQ(tela->edtEntrada->text(), QStringLiteral("20,000"));
+}
+
 } // namespace
