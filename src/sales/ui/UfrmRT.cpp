@@ -7,6 +7,7 @@
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "sales/RegrasPedidos.h"
+#include "sales/ui/UBotoesDialogo.h"
 #include "sales/ui/UFiltroTeclas.h"
 
 #include <QGridLayout>
@@ -160,17 +161,8 @@ void TfrmRT::keyPressEvent(QKeyEvent *event)
     if (enter && focusWidget() == edtIdPessoaRT) {
         return; // the field's own Enter looked the id up
     }
-    if (enter) {
-        if (BtnOk->isEnabled()) {
-            BtnOk->click();
-        }
-        return;
+    if (!TeclaDialogo(
+            event, {BtnOk, BtnCancel}, [this] { BtnOk->click(); }, [this] { BtnCancel->click(); })) {
+        QDialog::keyPressEvent(event);
     }
-    if (event->key() == Qt::Key_Escape) {
-        if (BtnCancel->isEnabled()) {
-            BtnCancel->click();
-        }
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include "core/UMensagens.h"
 #include "sales/RegrasPedidos.h"
+#include "sales/ui/UBotoesDialogo.h"
 #include "sales/ui/UFiltroTeclas.h"
 
 #include <QColor>
@@ -96,17 +97,8 @@ void TfrmPagamento::BtnOkClick()
 
 void TfrmPagamento::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (BtnOk->isEnabled()) {
-            BtnOk->click();
-        }
-        return;
+    if (!TeclaDialogo(
+            event, {BtnOk, BtnCancel}, [this] { BtnOk->click(); }, [this] { BtnCancel->click(); })) {
+        QDialog::keyPressEvent(event);
     }
-    if (event->key() == Qt::Key_Escape) {
-        if (BtnCancel->isEnabled()) {
-            BtnCancel->click();
-        }
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
