@@ -11,10 +11,10 @@
 #include "core/ui/UlstAuxiliar.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/URegrasPessoas.h"
+#include "sales/uVenda.h"
 #include "sales/ui/UfchVendas.h"
 #include "sales/ui/UfmdVendas.h"
 #include "sales/ui/UfrmRT.h"
-#include "sales/uVenda.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QComboBox>
@@ -28,7 +28,6 @@
 using uDtoItensVenda::TItemVendaDto;
 
 namespace {
-
 
 class FmdVendasTest : public MovimentoTeste::Fixture
 {
@@ -48,7 +47,8 @@ protected:
                  "INSERT INTO setores (idSetor, nome) VALUES (92, 'VENDAS')",
                  "INSERT INTO setores_por_operador (idOperador, idSetor, idPessoa) VALUES (1, 92, 60)",
                  "INSERT INTO plano_vendas (idPlanoVenda, nome, ativo, entradaMin, descontoMax, acrescimoMax, juros, "
-                 "intervalo, codTipoPgEnt, codTipoPgPar) VALUES (71, 'A PRAZO 20', 'S', 20, 10, 5, 0, '30', '01', '01')",
+                 "intervalo, codTipoPgEnt, codTipoPgPar) VALUES (71, 'A PRAZO 20', 'S', 20, 10, 5, 0, '30', '01', "
+                 "'01')",
                  "INSERT INTO vendas (idVenda, status, dtVenda) VALUES (9701, 'A', CURDATE())",
              }) {
             Segunda(QString::fromLatin1(sql));
@@ -187,7 +187,8 @@ TEST_F(FmdVendasTest, AValueDiscountIsCappedAtTheSubtotalThenSetBackToThePlansMa
     ASSERT_FALSE(tela->edtVDesconto->isReadOnly());
     Digitar(tela->edtVDesconto, QStringLiteral("500,00"));
     // 500 on 300 is 300 (100 %): above the plan's 10 % the release is asked and refused.
-    EXPECT_EQ(Mostrados("password"), QStringList{QStringLiteral("O desconto máximo é de 10,00%. Desbloquear Desconto?")});
+    EXPECT_EQ(Mostrados("password"),
+              QStringList{QStringLiteral("O desconto máximo é de 10,00%. Desbloquear Desconto?")});
     EXPECT_FALSE(venda->DescontoMaior);
     EXPECT_EQ(d().GetPDescontoTotal(), Currency(10));
     EXPECT_EQ(d().GetVDescontoTotal(), Currency(30));
