@@ -480,4 +480,46 @@ TEST_F(FmdVendasTest, TheSellerAndPlanLookupsListOnlySellersAndActivePlans)
     EXPECT_EQ(tela->edtEntrada->text(), QStringLiteral("20,000"));
 }
 
+TEST_F(FmdVendasTest, TheItemKeysEditACopySelectItAgainAndDelete)
+{
+    Config("BloquearEstoqueNegativo", QStringLiteral("False"));
+    Config("idEstoquePadraoVenda", QStringLiteral("1"));
+    Abrir({"100", "200"});
+    ASSERT_TRUE(tela);
+    ASSERT_EQ(tela->fdmItens->rowCount(), 2);
+    EXPECT_EQ(tela->fdmItens->item(1, 7)->text(), QStringLiteral("200,000"));
+    // Down outside the grid moves its row; F2 in the grid edits a copy of that item.
+    auto *adicionar = tela->findChild<QPushButton *>(QStringLiteral("BtnAdd"));
+    adicionar->setFocus();
+    QTest::keyClick(adicionar, Qt::Key_Down);
+    EXPECT_EQ(tela->DBGridEx->currentIndex().row(), 1);
+    tela->DBGridEx->setFocus();
+    QTest::keyClick(tela->DBGridEx, Qt::Key_F2);
+    Processar();
+    auto *editor = MDI.FormCriado<TfchVendas>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Item()->IdItem, 2);
+    EXPECT_NE(editor->Item(), d().Itens[1]);
+    editor->Fechar();
+    Processar();
+    EXPECT_FALSE(MDI.FindForm<TfchVendas>());
+    EXPECT_EQ(tela->DBGridEx->currentIndex().row(), 1); // the edited item is selected again
+
+    // Delete in the grid removes the current item.
+    tela->DBGridEx->setFocus();
+    QTest::keyClick(tela->DBGridEx, Qt::Key_Delete);
+    ASSERT_EQ(d().Itens.Count(), 1);
+    EXPECT_EQ(d().Itens[0]->IdItem, 1);
+    ASSERT_EQ(tela->fdmItens->rowCount(), 1);
+    EXPECT_EQ(tela->edtTotal->text(), QStringLiteral("100,000"));
+
+    // Insert opens the editor for a new item.
+    adicionar->setFocus();
+    QTest::keyClick(adicionar, Qt::Key_Insert);
+    Processar();
+    editor = MDI.FormCriado<TfchVendas>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Item()->IdItem, 0);
+}
+
 } // namespace
