@@ -102,13 +102,14 @@ bool Prepare()
                                "(2, 'RACOES', 'P', '00'), (3, 'ACESSORIOS', 'P', '00'), (4, 'HIGIENE', 'P', '00')")) &&
         Exec(c, QStringLiteral("INSERT INTO marcas (idMarca, descricao) VALUES (1, 'PURINA'), (2, 'PEDIGREE'), "
                                "(3, 'WHISKAS')")) &&
-        Exec(c, QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, status, nome, referencia, un, "
-                               "codBarras, valVenda, valAquisicao, custo, tpManufatura, cstICMS, pICMS) "
-                               "SELECT seq, 1 + seq % 4, 1 + seq % 3, 'A', CONCAT(ELT(1 + seq % 5, 'RACAO', 'COLEIRA', "
-                               "'SHAMPOO', 'AREIA', 'PETISCO'), ' ', seq), CONCAT('REF-', seq), 'UN', %1, "
-                               "10 + seq % 300, 5 + seq % 150, 6 + seq % 160, 'T', '102', 18 FROM seq_1_to_%2")
-                    .arg(Ean13(QStringLiteral("CONCAT('789', LPAD(seq, 9, '0'))")))
-                    .arg(BenchProdutos)) &&
+        Exec(c,
+             QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, status, nome, referencia, un, "
+                            "codBarras, valVenda, valAquisicao, custo, tpManufatura, cstICMS, pICMS) "
+                            "SELECT seq, 1 + seq % 4, 1 + seq % 3, 'A', CONCAT(ELT(1 + seq % 5, 'RACAO', 'COLEIRA', "
+                            "'SHAMPOO', 'AREIA', 'PETISCO'), ' ', seq), CONCAT('REF-', seq), 'UN', %1, "
+                            "10 + seq % 300, 5 + seq % 150, 6 + seq % 160, 'T', '102', 18 FROM seq_1_to_%2")
+                 .arg(Ean13(QStringLiteral("CONCAT('789', LPAD(seq, 9, '0'))")))
+                 .arg(BenchProdutos)) &&
         Exec(c, QStringLiteral("UPDATE produtos_estoque SET estoque = 1000")) &&
         Exec(c, QStringLiteral("INSERT INTO produtos_barras (idProduto, codBarras) SELECT seq, %1 FROM seq_1_to_%2 "
                                "WHERE seq % 10 = 3")
@@ -127,9 +128,10 @@ bool Prepare()
                                "1 + seq % 2, '2025-01-01' + INTERVAL seq HOUR, '2025-01-01' + INTERVAL seq HOUR + "
                                "INTERVAL 30 MINUTE FROM seq_1_to_%1")
                     .arg(BenchSessoes)) &&
-        Exec(c, QStringLiteral("INSERT INTO entrada_operadores (idEntradaOperador, idCaixa, idOprAbertura, dtHrEntrada) "
-                               "VALUES (%1, 1, 1, NOW())")
-                    .arg(BenchSessoes + 1)) &&
+        Exec(c,
+             QStringLiteral("INSERT INTO entrada_operadores (idEntradaOperador, idCaixa, idOprAbertura, dtHrEntrada) "
+                            "VALUES (%1, 1, 1, NOW())")
+                 .arg(BenchSessoes + 1)) &&
         Exec(c, QStringLiteral("ANALYZE TABLE produtos, produtos_barras, precos, produtos_estoque, "
                                "entrada_operadores"));
     if (!ok) {
@@ -237,7 +239,8 @@ void BM_Direto(benchmark::State &state)
     const QString juncoes = QStringLiteral(
         " JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto LEFT JOIN precos pr ON pr.idProduto = "
         "p.idProduto AND pr.idTabelaPreco = ? LEFT JOIN produtos_estoque pe ON pe.idProduto = p.idProduto ");
-    const QString porProduto = colunas + QStringLiteral("produtos p") + juncoes + QStringLiteral("WHERE p.codBarras = ?");
+    const QString porProduto =
+        colunas + QStringLiteral("produtos p") + juncoes + QStringLiteral("WHERE p.codBarras = ?");
     const QString porExtra = colunas +
                              QStringLiteral("produtos_barras pb JOIN produtos p ON p.idProduto = pb.idProduto") +
                              juncoes + QStringLiteral("WHERE pb.codBarras = ?");

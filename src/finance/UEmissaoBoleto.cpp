@@ -11,13 +11,13 @@
 
 #include <QDir>
 #include <QHash>
-#include <algorithm>
-#include <utility>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -187,8 +187,7 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
         const qint64 id = coluna("idConta").toLongLong();
         const QString cpfCnpj = coluna.Texto("cpfCnpj");
         const QString razao = coluna.Texto("razaoSocial");
-        const QString nomeSacado =
-            Selecao == sUnico ? razao : coluna.Texto("idPessoa") + QLatin1Char('-') + razao;
+        const QString nomeSacado = Selecao == sUnico ? razao : coluna.Texto("idPessoa") + QLatin1Char('-') + razao;
         TTituloBoleto t;
         if (IsValidCNPJ(cpfCnpj)) {
             t.Sacado.Juridica = true;
