@@ -92,6 +92,10 @@ public:
     QList<TEventoNFe> Eventos;
 };
 
+// The schema of the notes a holder keeps and the rule table (key and check digit, totals,
+// dates, CNPJ, CPF and state registrations); false with the errors, one a line.
+bool ValidarRegrasNFe(const TComponenteNFe &componente, QString &Erros);
+
 // The authority's view of a key, as a transmitter's status query answers it.
 struct TSituacaoNFe
 {
