@@ -88,6 +88,19 @@ QByteArray TClienteSoapNFe::Envelope(const QString &servicoWsdl, const QByteArra
            QByteArrayLiteral("</nfeDadosMsg></soap12:Body></soap12:Envelope>");
 }
 
+QByteArray TClienteSoapNFe::EnvelopeDistribuicao(const QByteArray &mensagem)
+{
+    // The distribution service wraps its message in the operation's element.
+    const QByteArray ns = NamespaceServico(QStringLiteral("NFeDistribuicaoDFe")).toUtf8();
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                             "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                             "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                             "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+                             "<nfeDistDFeInteresse xmlns=\"") +
+           ns + QByteArrayLiteral("\"><nfeDadosMsg>") + UClienteSoapNFe::SemDeclaracao(mensagem) +
+           QByteArrayLiteral("</nfeDadosMsg></nfeDistDFeInteresse></soap12:Body></soap12:Envelope>");
+}
+
 QByteArray TClienteSoapNFe::ConteudoResposta(const QByteArray &envelope, QString *erro)
 {
     if (envelope.size() > TamanhoMaximoXML) {
@@ -128,6 +141,9 @@ QByteArray TClienteSoapNFe::ConteudoResposta(const QByteArray &envelope, QString
     }
     if (conteudo && xmlStrcmp(conteudo->name, reinterpret_cast<const xmlChar *>("nfeResultMsg")) == 0) {
         conteudo = UClienteSoapNFe::PrimeiroElemento(conteudo->children);
+    } else if (conteudo && xmlStrcmp(conteudo->name, reinterpret_cast<const xmlChar *>("nfeDistDFeInteresseResponse")) == 0) {
+        xmlNodePtr resultado = UClienteSoapNFe::PrimeiroElemento(conteudo->children);
+        conteudo = resultado ? UClienteSoapNFe::PrimeiroElemento(resultado->children) : nullptr;
     }
     if (conteudo) {
         xmlBufferPtr buf = xmlBufferCreate();
@@ -160,7 +176,8 @@ TRespostaSoapNFe TClienteSoapNFe::Chamar(const TConfigSoapNFe &cfg, const QStrin
         r.Erro = QStringLiteral("Não foi possível iniciar a conexão HTTPS.");
         return r;
     }
-    const QByteArray corpo = Envelope(servicoWsdl, mensagem);
+    const QByteArray corpo = servicoWsdl == QLatin1String("NFeDistribuicaoDFe") ? EnvelopeDistribuicao(mensagem)
+                                                                                : Envelope(servicoWsdl, mensagem);
     const QByteArray urlBytes = url.toUtf8();
     const QByteArray tipo = QByteArrayLiteral("Content-Type: application/soap+xml; charset=utf-8; action=\"") +
                             NamespaceServico(servicoWsdl).toUtf8() + '/' + operacao.toUtf8() + '"';

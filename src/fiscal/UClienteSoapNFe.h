@@ -50,6 +50,8 @@ public:
 
     // The envelope as it is posted (kept apart for the tests and the local server).
     static QByteArray Envelope(const QString &servicoWsdl, const QByteArray &mensagem);
+    // The distribution service's form: nfeDadosMsg inside nfeDistDFeInteresse.
+    static QByteArray EnvelopeDistribuicao(const QByteArray &mensagem);
     // The content of nfeResultMsg (or of the Body) of an answer; empty when it is none.
     static QByteArray ConteudoResposta(const QByteArray &envelope, QString *erro = nullptr);
 };
