@@ -417,7 +417,11 @@ TReturnBoolean TEmissorACBrNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
         r.Mensage = erro;
         return r;
     }
-    return TEmissorNFe::Enviar(ALote, Imprimir, Sincrono);
+    const TReturnBoolean r2 = TEmissorNFe::Enviar(ALote, Imprimir, Sincrono);
+    if (!r2.HasError && r2.Value && Imprimir) {
+        TEmissorNFe::Imprimir();
+    }
+    return r2;
 }
 
 TSituacaoNFe TEmissorACBrNFe::Situacao(const TRetornoNFe &ret, const QString &chave)
