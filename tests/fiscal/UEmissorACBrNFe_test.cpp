@@ -3,7 +3,11 @@
 // certificate checks before signing, the NFC-e QR code, one call at a time, and the rule that
 // no note is lost to an answer that never came.
 #include "EmissorTeste.h"
+#include "NumeracaoTeste.h"
 #include "SefazTeste.h"
+#include "database/UDefGrupoFinanceiro.h"
+#include "fiscal/URaizXML.h"
+#include "fiscal/uBloMovimentacao.h"
 #include "fiscal/UAssinaturaNFe.h"
 #include "fiscal/UCertificadoNFe.h"
 #include "fiscal/UEmissorACBrNFe.h"
@@ -18,6 +22,12 @@
 namespace {
 
 using SefazTeste::Acao;
+
+QByteArray LerArquivo(const QString &arquivo)
+{
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 class EmissorProprioFixture : public EmissorFixture
 {
@@ -79,11 +89,6 @@ protected:
     QString Pendente(const QString &chave, const char *modelo = "NFe") const
     {
         return Arquivada(chave, modelo, "-nfe-pendente.xml");
-    }
-    static QByteArray Ler(const QString &arquivo)
-    {
-        QFile f(arquivo);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     std::unique_ptr<SefazTeste::Sefaz> sefaz;
@@ -167,7 +172,7 @@ TEST_F(EmissorProprioFixture, EnviaSincronoOuConsultaOLoteConformeAUF)
         }
         EXPECT_TRUE(QFileInfo::exists(Arquivada(chave)));
         EXPECT_FALSE(QFileInfo::exists(Pendente(chave)));
-        const QByteArray arquivado = Ler(Arquivada(chave));
+        const QByteArray arquivado = LerArquivo(Arquivada(chave));
         EXPECT_TRUE(arquivado.contains("<nfeProc"));
         EXPECT_TRUE(arquivado.contains("<nProt>135240000000077</nProt>"));
         EXPECT_TRUE(VerificarAssinaturaNFe(arquivado, QStringLiteral("infNFe")).Valida);
@@ -253,7 +258,7 @@ TEST_F(EmissorProprioFixture, RespostaDerrubadaNaoPerdeANota)
     EXPECT_FALSE(r.Value);
     // The signed note was in the archive before the first byte left, and is still there.
     ASSERT_TRUE(QFileInfo::exists(Pendente(chave)));
-    const QByteArray pendente = Ler(Pendente(chave));
+    const QByteArray pendente = LerArquivo(Pendente(chave));
     EXPECT_TRUE(VerificarAssinaturaNFe(pendente, QStringLiteral("infNFe")).Valida);
     EXPECT_TRUE(sefaz->Pedidos("nfeAutorizacaoLote").first().Mensagem.contains(
         pendente.mid(pendente.indexOf("<NFe"))));
@@ -268,7 +273,7 @@ TEST_F(EmissorProprioFixture, RespostaDerrubadaNaoPerdeANota)
     EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), 1);
     EXPECT_EQ(sefaz->Autorizacoes(), 1);
     EXPECT_FALSE(QFileInfo::exists(Pendente(chave)));
-    const QByteArray arquivado = Ler(Arquivada(chave));
+    const QByteArray arquivado = LerArquivo(Arquivada(chave));
     EXPECT_TRUE(arquivado.contains("<nfeProc"));
     EXPECT_TRUE(arquivado.contains("<nProt>135240000000077</nProt>"));
     EXPECT_TRUE(VerificarAssinaturaNFe(arquivado, QStringLiteral("infNFe")).Valida);
@@ -458,7 +463,7 @@ TEST_F(EmissorProprioFixture, CancelamentoECartaDeCorrecao)
         if (!r.HasError) {
             const TTipoEventoNFe tipo = c.cancelamento ? TTipoEventoNFe::Cancelamento : TTipoEventoNFe::CCe;
             ASSERT_TRUE(e->GravarEvento(tipo, QString()));
-            const QByteArray ev = Ler(Arquivada(chave, "NFe", c.cancelamento ? "-eve-canc.xml" : "-eve-cce.xml"));
+            const QByteArray ev = LerArquivo(Arquivada(chave, "NFe", c.cancelamento ? "-eve-canc.xml" : "-eve-cce.xml"));
             EXPECT_TRUE(ev.contains("<procEventoNFe"));
             EXPECT_TRUE(VerificarAssinaturaNFe(ev, QStringLiteral("infEvento")).Valida);
         }
@@ -534,7 +539,7 @@ TEST_F(EmissorProprioFixture, NFCeGanhaQRCodeDepoisDaAssinatura)
     EXPECT_EQ(qr, QStringLiteral("https://nfce.exemplo.invalid/qrcode?p=") + base + QLatin1Char('|') + hash);
     EXPECT_EQ(nota.Raiz.Valor(QStringLiteral("infNFeSupl/urlChave")), QStringLiteral("https://nfce.exemplo.invalid/consulta"));
     EXPECT_FALSE(qr.contains(Empresa.CSC));
-    const QByteArray arquivado = Ler(Arquivada(chave, "NFCe"));
+    const QByteArray arquivado = LerArquivo(Arquivada(chave, "NFCe"));
     EXPECT_TRUE(VerificarAssinaturaNFe(arquivado, QStringLiteral("infNFe")).Valida);
     EXPECT_LT(arquivado.indexOf("<infNFeSupl>"), arquivado.indexOf("<Signature"));
     EXPECT_EQ(sefaz->Problemas(), QStringList());
@@ -615,5 +620,199 @@ TEST_F(EmissorProprioFixture, CienciaEDownloadPeloAmbienteNacional)
     const auto pedidos = sefaz->Pedidos("nfeDistDFeInteresse");
     ASSERT_EQ(pedidos.size(), 2);
     EXPECT_EQ(pedidos.first().Caminho, QByteArray("/ws/NFeDistribuicaoDFe"));
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
+}
+
+namespace {
+
+// A stored NFC-e movement (the counter sale's, paid in cash) built, checked, committed with its
+// key, signed, sent and put into effect, on tables of the system's own definitions.
+class EmissaoNFCeFixture : public NumeracaoTeste::Fixture
+{
+protected:
+    QString schema() const override { return TestDb::Connection().database.toLower() + QStringLiteral("_emis"); }
+    void prepare() override
+    {
+        CriarModeloTeste(schema(), [](TDB &db) {
+            NumeracaoTeste::DefinirTabelas(db);
+            DefContasCaixa(db);
+            DefTipoPg(db);
+            DefContas(db);
+            DefNcm(db);
+            DefSimp(db);
+            DefPaises(db);
+        });
+    }
+    void SetUp() override
+    {
+        NumeracaoTeste::Fixture::SetUp();
+        if (!conexao) {
+            return;
+        }
+        ASSERT_TRUE(pasta.isValid());
+        qputenv("KELMORA_HOME", QFile::encodeName(pasta.path()));
+        SetConfigFileName(pasta.filePath(QStringLiteral("LOJA.cfg")));
+        TConfigIni::DeleteInstance();
+        TConfigSATBlo::DeleteInstance();
+        ScriptedPresenter::Install();
+        Empresa = TEmpresa();
+        Empresa.CodCidade = QStringLiteral("3550308");
+        Empresa.UF = QStringLiteral("SP");
+        Empresa.CNPJ = QStringLiteral("11.222.333/0001-81");
+        Empresa.RazaoSocial = QStringLiteral("PET SHOP AMIGO FIEL LTDA");
+        Empresa.Logradouro = QStringLiteral("Rua das Flores");
+        Empresa.Numero = QStringLiteral("100");
+        Empresa.Bairro = QStringLiteral("Centro");
+        Empresa.Cidade = QStringLiteral("São Paulo");
+        Empresa.CEP = QStringLiteral("01001-000");
+        Empresa.IE = QStringLiteral("110.042.490.114");
+        Empresa.CRT = 1;
+        Empresa.Ambiente = 2;
+        Empresa.IdToken = QStringLiteral("000001");
+        Empresa.CSC = QStringLiteral("CSC-DE-TESTE-0123456789");
+        Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
+        Empresa.Retorno = pasta.filePath(QStringLiteral("Retorno")) + QLatin1Char('\\');
+        QDir().mkpath(pasta.filePath(QStringLiteral("Enviadas")));
+        QDir().mkpath(pasta.filePath(QStringLiteral("Retorno")));
+        // The test commits, as the counter sale does: what a previous run left goes first.
+        for (const char *t : {"contas", "itens", "movimentacao", "produtos_estoque", "produtos", "ncm", "tipo_pg",
+                              "paises", "contas_caixa", "cfops"}) {
+            Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        }
+        Exec(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
+                            "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N') ON DUPLICATE KEY UPDATE descricao = VALUES(descricao)"));
+        Exec(QStringLiteral("INSERT INTO cfops (codCfop, idNatOp, estoque) VALUES ('5102', 1, 0)"));
+        Exec(QStringLiteral("INSERT INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
+        Exec(QStringLiteral("INSERT INTO paises (codPais, pais) VALUES ('1058', 'BRASIL')"));
+        Exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('DI', 'DINHEIRO', 1)"));
+        Exec(QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, ncm, tpManufatura) VALUES "
+                            "(1, 1, 'RACAO CAES 15KG', 'UN', '23091000', 'T')"));
+        Exec(QStringLiteral("INSERT INTO ncm (codNcm, descricao, pInternacional, pNacional, pEstadual, pMunicipal) "
+                            "VALUES ('23091000', 'RACAO', 20, 10, 5, 0)"));
+        sefaz = std::make_unique<SefazTeste::Sefaz>();
+        QFile t(pasta.filePath(QStringLiteral("EnderecosNFe.txt")));
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write(sefaz->TabelaEnderecos());
+        t.close();
+        SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 0);
+        SetCfgText(*conexao, Cfg::NFe_pastaSchemas, NotaTeste::PastaSchemas());
+        SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 0);
+        SetCfgText(*conexao, Cfg::NFe_CaminhoCertificado, PkiTeste::Arquivo(QStringLiteral("a1.pfx")));
+        SetCfgText(*conexao, Cfg::NFe_SenhaCertificado, PkiTeste::Senha());
+        SetCfgText(*conexao, Cfg::NFe_ArquivoCA, PkiTeste::Arquivo(QStringLiteral("ca.pem")));
+        SetCfgText(*conexao, Cfg::NFe_ArquivoEnderecos, pasta.filePath(QStringLiteral("EnderecosNFe.txt")));
+        SetCfgInt(*conexao, Cfg::NFe_TimeOut, 800);
+        TEmissorNFeFactory::RegistrarEmissor(TTipoEmissorNFe::Proprio, &TEmissorACBrNFe::GetInstance);
+        TEmissorACBrNFe::SetDormir([](int) {});
+    }
+    void TearDown() override
+    {
+        TEmissorACBrNFe::SetDormir({});
+        TEmissorNFeFactory::RemoverEmissor(TTipoEmissorNFe::Proprio);
+        TEmissorNFe::SetServicoWeb(nullptr);
+        TEmissorNFe::DeleteInstance();
+        TConfigSATBlo::DeleteInstance();
+        TConfigIni::DeleteInstance();
+        SetConfigFileName(QString());
+        qunsetenv("KELMORA_HOME");
+        Empresa = TEmpresa();
+        NumeracaoTeste::Fixture::TearDown();
+    }
+
+    // The counter sale's stored movement `id`: one item of product 1 at 100.00, paid in cash.
+    void Movimento(qint64 id)
+    {
+        Exec(QStringLiteral(
+                 "INSERT INTO movimentacao (idMovimentacao, stMov, tpNota, modoMov, dtMovimentacao, hrMovimentacao, "
+                 "tpEmissao, dtEmissao, hrEmissao, numNF, cpfCnpj, nomePessoa, codcidade, codPais, uf, cidade, "
+                 "bairro, logradouro, numero, cep, idNatOp, idAidf, especie, serie, docProprio, finNFe, modFrete, "
+                 "valICMSST) VALUES (%1, 'M', 'NFCe', 'S', '2026-03-10', '10:00:00', '1', '2026-03-10', "
+                 "'10:00:00', %1, '529.982.247-25', 'MARIA DA SILVA', '3550308', '1058', 'SP', 'São Paulo', "
+                 "'Centro', 'Rua A', '10', '01002-000', 1, 1, 'NFCe', '1', 'S', 1, 9, 0)")
+                 .arg(id));
+        Exec(QStringLiteral("INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idProduto, tipo, qtde, "
+                            "valUn, subTotal, codCfop, orig, cstICMS, cstIPI, cstPIS, cstCOFINS, cancelado) VALUES "
+                            "(%1, %2, 1, 1, 'P', 1, 100, 100, '5102', 0, '102', '-1', '07', '07', 'N')")
+                 .arg(id * 100 + 1)
+                 .arg(id));
+        Exec(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, "
+                            "dtVencimento, valor, codTipoPg, valBaixa, dtBaixa, codContasCaixa) VALUES (%1, 'MOV', 'C', "
+                            "'P', %2, 1, '2026-03-10 10:00:00', '2026-03-10', 100, 'DI', 100, '2026-03-10 18:00:00', "
+                            "'1.01')")
+                 .arg(id * 10)
+                 .arg(id));
+    }
+
+    // Builds the movement into the emitter's holder, writes its key to the movement, checks the
+    // note, commits and loads the file as the counter sale does; the key.
+    QString Preparar(TEmissorNFe *e, qint64 id)
+    {
+        TRaizXML raiz(*conexao, e->GetACBrNFe());
+        raiz.SetPastaTemporaria(pasta.path());
+        raiz.SetMovimentacao(id);
+        raiz.Salvar();
+        const QString chave = raiz.ChaveNfe();
+        Exec(QStringLiteral("UPDATE movimentacao SET chaveNFe = '%1' WHERE idMovimentacao = %2").arg(chave).arg(id));
+        conexao->Commit();
+        EXPECT_FALSE(e->LerArquivoXML(raiz.FileName()).HasError);
+        QString erros;
+        EXPECT_TRUE(e->ValidarRegrasdeNegocios(erros)) << erros.toStdString();
+        return chave;
+    }
+    QString Arquivada(const QString &chave, const char *sufixo = "-nfe.xml") const
+    {
+        return pasta.filePath(QStringLiteral("Enviadas/11222333000181/NFCe/20%1/%2%3")
+                                  .arg(chave.mid(2, 4), chave, QString::fromLatin1(sufixo)));
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<SefazTeste::Sefaz> sefaz;
+};
+
+} // namespace
+
+TEST_F(EmissaoNFCeFixture, VendaNFCeConstruidaAssinadaEnviadaEFinalizada)
+{
+    Movimento(1);
+    Movimento(2);
+    conexao->Commit();
+    TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
+    ASSERT_TRUE(dynamic_cast<TEmissorACBrNFe *>(e));
+    uBloMovimentacao::TMovimentacaoBlo blo(conexao.get());
+
+    const QString chave = Preparar(e, 1);
+    ASSERT_EQ(chave.size(), 44);
+    const TReturnBoolean r = e->Enviar(1, false, true);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    ASSERT_TRUE(r.Value);
+    EXPECT_TRUE(QFileInfo::exists(Arquivada(chave)));
+    EXPECT_TRUE(VerificarAssinaturaNFe(LerArquivo(Arquivada(chave)), QStringLiteral("infNFe")).Valida);
+    blo.Finalizar(1);
+    conexao->Commit();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = 1")), QStringLiteral("E"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = 1")), QStringLiteral("-1.000"));
+
+    // The second sale's answer is lost: nothing is finalised, and the next Enviar consults.
+    const QString outra = Preparar(e, 2);
+    sefaz->Roteiro("nfeAutorizacaoLote", {SefazTeste::Acao::AutorizarEDerrubar});
+    const TReturnBoolean perdida = e->Enviar(1, false, true);
+    EXPECT_TRUE(perdida.HasError);
+    EXPECT_FALSE(perdida.Value);
+    EXPECT_FALSE(QFileInfo::exists(Arquivada(outra)));
+    EXPECT_TRUE(QFileInfo::exists(Arquivada(outra, "-nfe-pendente.xml")));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = 2")), QStringLiteral("M"));
+    Preparar(e, 2);
+    const TReturnBoolean depois = e->Enviar(1, false, true);
+    ASSERT_FALSE(depois.HasError) << depois.Mensage.toStdString();
+    EXPECT_TRUE(depois.Value);
+    EXPECT_TRUE(QFileInfo::exists(Arquivada(outra)));
+    blo.Finalizar(2);
+    conexao->Commit();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = 2")), QStringLiteral("E"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = 1")), QStringLiteral("-2.000"));
+    // One authorisation per note: the lost answer's note was not sent twice.
+    EXPECT_EQ(sefaz->Autorizacoes(), 2);
+    EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), 2);
+    EXPECT_EQ(sefaz->Pedidos("nfeConsultaNF").size(), 1);
     EXPECT_EQ(sefaz->Problemas(), QStringList());
 }
