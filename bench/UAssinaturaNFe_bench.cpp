@@ -51,7 +51,8 @@ std::unique_ptr<TCertificadoNFe> CertificadoDeTeste()
     X509_set_pubkey(cert, chave);
     X509_NAME *n = X509_get_subject_name(cert);
     X509_NAME_add_entry_by_txt(n, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>("PET SHOP AMIGO FIEL LTDA:11222333000181"), -1, -1, 0);
+                               reinterpret_cast<const unsigned char *>("PET SHOP AMIGO FIEL LTDA:11222333000181"), -1,
+                               -1, 0);
     X509_set_issuer_name(cert, n);
     X509_sign(cert, chave, EVP_sha256());
     PKCS12 *p12 = PKCS12_create("bench", nullptr, chave, cert, nullptr, 0, 0, 0, 0, 0);
@@ -99,27 +100,33 @@ bool Prepare()
     Empresa.Ambiente = 2;
     TConexao &c = *g_conexao;
     bool ok =
-        BenchSupport::Exec(c, QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) "
-                                             "VALUES (1, 'VENDA DE MERCADORIA', 'S', 'N', 'N') ON DUPLICATE KEY UPDATE "
-                                             "descricao = VALUES(descricao)")) &&
+        BenchSupport::Exec(c,
+                           QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) "
+                                          "VALUES (1, 'VENDA DE MERCADORIA', 'S', 'N', 'N') ON DUPLICATE KEY UPDATE "
+                                          "descricao = VALUES(descricao)")) &&
         BenchSupport::Exec(c, QStringLiteral("INSERT INTO paises (codPais, pais) VALUES ('1058', 'BRASIL')")) &&
-        BenchSupport::Exec(c, QStringLiteral("INSERT INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')")) &&
-        BenchSupport::Exec(c, QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('DI', 'DINHEIRO', 1)")) &&
-        BenchSupport::Exec(c, QStringLiteral("INSERT INTO ncm (codNcm, descricao, pInternacional, pNacional, pEstadual, "
-                                             "pMunicipal) VALUES ('23091000', 'RACAO', 20, 10, 5, 0)")) &&
         BenchSupport::Exec(
-            c, QStringLiteral("INSERT INTO movimentacao (idMovimentacao, stMov, tpNota, modoMov, dtMovimentacao, "
-                              "hrMovimentacao, tpEmissao, dtEmissao, hrEmissao, numNF, cpfCnpj, nomePessoa, codcidade, "
-                              "codPais, uf, cidade, bairro, logradouro, numero, cep, idNatOp, idAidf, especie, serie, "
-                              "docProprio, finNFe, modFrete, valICMSST) VALUES (%1, 'M', 'NFe', 'S', '2026-03-10', "
-                              "'10:00:00', '1', '2026-03-10', '10:00:00', %1, '529.982.247-25', 'MARIA DA SILVA', "
-                              "'3550308', '1058', 'SP', 'São Paulo', 'Centro', 'Rua A', '10', '01002-000', 1, 1, 'NFe', "
-                              "'1', 'S', 1, 9, 0)")
-                   .arg(BenchMovimento));
+            c, QStringLiteral("INSERT INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')")) &&
+        BenchSupport::Exec(
+            c, QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('DI', 'DINHEIRO', 1)")) &&
+        BenchSupport::Exec(c,
+                           QStringLiteral("INSERT INTO ncm (codNcm, descricao, pInternacional, pNacional, pEstadual, "
+                                          "pMunicipal) VALUES ('23091000', 'RACAO', 20, 10, 5, 0)")) &&
+        BenchSupport::Exec(
+            c,
+            QStringLiteral("INSERT INTO movimentacao (idMovimentacao, stMov, tpNota, modoMov, dtMovimentacao, "
+                           "hrMovimentacao, tpEmissao, dtEmissao, hrEmissao, numNF, cpfCnpj, nomePessoa, codcidade, "
+                           "codPais, uf, cidade, bairro, logradouro, numero, cep, idNatOp, idAidf, especie, serie, "
+                           "docProprio, finNFe, modFrete, valICMSST) VALUES (%1, 'M', 'NFe', 'S', '2026-03-10', "
+                           "'10:00:00', '1', '2026-03-10', '10:00:00', %1, '529.982.247-25', 'MARIA DA SILVA', "
+                           "'3550308', '1058', 'SP', 'São Paulo', 'Centro', 'Rua A', '10', '01002-000', 1, 1, 'NFe', "
+                           "'1', 'S', 1, 9, 0)")
+                .arg(BenchMovimento));
     for (int p = 1; ok && p <= BenchItensNFe; ++p) {
-        ok = BenchSupport::Exec(c, QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, ncm) VALUES "
-                                                  "(%1, 1, 'PRODUTO %1', 'UN', '23091000')")
-                                       .arg(p)) &&
+        ok = BenchSupport::Exec(c,
+                                QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, ncm) VALUES "
+                                               "(%1, 1, 'PRODUTO %1', 'UN', '23091000')")
+                                    .arg(p)) &&
              BenchSupport::Exec(c, QStringLiteral("INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, "
                                                   "idProduto, tipo, qtde, valUn, subTotal, codCfop, orig, cstICMS, "
                                                   "cstIPI, cstPIS, cstCOFINS, cancelado) VALUES (%1, %2, %3, %3, 'P', "
@@ -184,7 +191,8 @@ void Emitir(benchmark::State &state, bool comSchema)
             }
             const QByteArray xml = nota->GravarNFe(true);
             QString erro;
-            const std::optional<QByteArray> assinado = AssinarXMLNFe(xml, QStringLiteral("infNFe"), *g_certificado, erro);
+            const std::optional<QByteArray> assinado =
+                AssinarXMLNFe(xml, QStringLiteral("infNFe"), *g_certificado, erro);
             if (!assinado) {
                 state.SkipWithError("sign");
                 break;
@@ -233,7 +241,8 @@ void BM_SelectEAssinatura(benchmark::State &state)
             }
         }
         QString erro;
-        const std::optional<QByteArray> assinado = AssinarXMLNFe(g_documento, QStringLiteral("infNFe"), *g_certificado, erro);
+        const std::optional<QByteArray> assinado =
+            AssinarXMLNFe(g_documento, QStringLiteral("infNFe"), *g_certificado, erro);
         if (!assinado || linhas != BenchItensNFe) {
             state.SkipWithError("floor");
             break;

@@ -48,7 +48,8 @@ bool Iniciar(QString &erro)
     static const bool ok = [] {
         CarregarProvedoresOpenSSL();
         xmlInitParser();
-        if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0) {
+        if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 ||
+            xmlSecCryptoInit() < 0) {
             return false;
         }
         xmlSecErrorsSetCallback(SemMensagens);
@@ -77,8 +78,8 @@ xmlDocPtr Ler(const QByteArray &xml, QString &erro)
         return nullptr;
     }
     // No network, no entity expansion, no DTD loading.
-    xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "UTF-8", XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                                                           XML_PARSE_NOWARNING);
+    xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "UTF-8",
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc) {
         erro = QStringLiteral("O XML não está bem formado.");
         return nullptr;
@@ -210,7 +211,8 @@ std::optional<QByteArray> AssinarXMLNFe(const QByteArray &xml, const QString &el
     // Last in the signed element's parent: after infNFe and infNFeSupl, infEvento, infInut.
     xmlAddChild(alvo->parent, assinatura);
     const QByteArray uri = '#' + id;
-    xmlNodePtr ref = xmlSecTmplSignatureAddReference(assinatura, xmlSecTransformSha1Id, nullptr, X(uri.constData()), nullptr);
+    xmlNodePtr ref =
+        xmlSecTmplSignatureAddReference(assinatura, xmlSecTransformSha1Id, nullptr, X(uri.constData()), nullptr);
     if (!ref || !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId) ||
         !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId)) {
         erro = QStringLiteral("Não foi possível montar a referência da assinatura.");
@@ -232,7 +234,8 @@ std::optional<QByteArray> AssinarXMLNFe(const QByteArray &xml, const QString &el
     xmlSecKeyDataPtr x509 = xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id);
     if (!chave || !valor || xmlSecKeySetValue(chave, valor) < 0 || !x509 ||
         xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, X509_dup(cert.Certificado())) < 0 ||
-        xmlSecOpenSSLKeyDataX509AdoptCert(x509, X509_dup(cert.Certificado())) < 0 || xmlSecKeyAdoptData(chave, x509) < 0) {
+        xmlSecOpenSSLKeyDataX509AdoptCert(x509, X509_dup(cert.Certificado())) < 0 ||
+        xmlSecKeyAdoptData(chave, x509) < 0) {
         if (chave) {
             xmlSecKeyDestroy(chave);
         }

@@ -13,7 +13,7 @@ class TCertificadoNFe;
 namespace AssinaturaNFe {
 // The layout fixes these algorithms; they are named here only, so that a crypto policy that
 // drops SHA-1 signatures shows up in this unit's test and nowhere else.
-extern const char *const Canonicalizacao; // http://www.w3.org/TR/2001/REC-xml-c14n-20010315
+extern const char *const Canonicalizacao;  // http://www.w3.org/TR/2001/REC-xml-c14n-20010315
 extern const char *const MetodoAssinatura; // http://www.w3.org/2000/09/xmldsig#rsa-sha1
 extern const char *const MetodoDigest;     // http://www.w3.org/2000/09/xmldsig#sha1
 } // namespace AssinaturaNFe
@@ -29,9 +29,9 @@ struct TVerificacaoAssinatura
 {
     bool Valida = false;
     QString Erro;
-    int Certificados = 0;    // X509Certificate elements in KeyInfo
-    QByteArray DigestValue;  // base64, as written
-    QByteArray Certificado;  // the first certificate, DER in base64
+    int Certificados = 0;   // X509Certificate elements in KeyInfo
+    QByteArray DigestValue; // base64, as written
+    QByteArray Certificado; // the first certificate, DER in base64
 };
 
 // Checks the signature of the first element of that local name with the key of the certificate

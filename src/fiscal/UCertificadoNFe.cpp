@@ -24,7 +24,9 @@ constexpr qint64 TamanhoMaximoPfx = 1024 * 1024;
 
 QDateTime DataAsn1(const ASN1_TIME *t)
 {
-    struct tm tm {};
+    struct tm tm
+    {
+    };
     if (!t || ASN1_TIME_to_tm(t, &tm) != 1) {
         return {};
     }
@@ -155,10 +157,9 @@ std::unique_ptr<TCertificadoNFe> TCertificadoNFe::DaPasta(const QString &pasta, 
         erro = QStringLiteral("A pasta dos certificados não existe: %1").arg(pasta);
         return nullptr;
     }
-    const QStringList arquivos =
-        QDir(pasta).entryList({QStringLiteral("*.pfx"), QStringLiteral("*.p12"), QStringLiteral("*.PFX"),
-                               QStringLiteral("*.P12")},
-                              QDir::Files, QDir::Name);
+    const QStringList arquivos = QDir(pasta).entryList(
+        {QStringLiteral("*.pfx"), QStringLiteral("*.p12"), QStringLiteral("*.PFX"), QStringLiteral("*.P12")},
+        QDir::Files, QDir::Name);
     for (const QString &nome : arquivos) {
         QString motivo;
         std::unique_ptr<TCertificadoNFe> c = DeArquivo(QDir(pasta).filePath(nome), senha, motivo);
@@ -167,7 +168,8 @@ std::unique_ptr<TCertificadoNFe> TCertificadoNFe::DaPasta(const QString &pasta, 
             return c;
         }
     }
-    erro = QStringLiteral("Certificado de número de série %1 não encontrado na pasta dos certificados.").arg(numeroSerie);
+    erro =
+        QStringLiteral("Certificado de número de série %1 não encontrado na pasta dos certificados.").arg(numeroSerie);
     return nullptr;
 }
 

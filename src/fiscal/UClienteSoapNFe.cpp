@@ -84,7 +84,8 @@ QByteArray TClienteSoapNFe::Envelope(const QString &servicoWsdl, const QByteArra
                              "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
                              "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
                              "<nfeDadosMsg xmlns=\"") +
-           NamespaceServico(servicoWsdl).toUtf8() + QByteArrayLiteral("\">") + UClienteSoapNFe::SemDeclaracao(mensagem) +
+           NamespaceServico(servicoWsdl).toUtf8() + QByteArrayLiteral("\">") +
+           UClienteSoapNFe::SemDeclaracao(mensagem) +
            QByteArrayLiteral("</nfeDadosMsg></soap12:Body></soap12:Envelope>");
 }
 
@@ -141,7 +142,8 @@ QByteArray TClienteSoapNFe::ConteudoResposta(const QByteArray &envelope, QString
     }
     if (conteudo && xmlStrcmp(conteudo->name, reinterpret_cast<const xmlChar *>("nfeResultMsg")) == 0) {
         conteudo = UClienteSoapNFe::PrimeiroElemento(conteudo->children);
-    } else if (conteudo && xmlStrcmp(conteudo->name, reinterpret_cast<const xmlChar *>("nfeDistDFeInteresseResponse")) == 0) {
+    } else if (conteudo &&
+               xmlStrcmp(conteudo->name, reinterpret_cast<const xmlChar *>("nfeDistDFeInteresseResponse")) == 0) {
         xmlNodePtr resultado = UClienteSoapNFe::PrimeiroElemento(conteudo->children);
         conteudo = resultado ? UClienteSoapNFe::PrimeiroElemento(resultado->children) : nullptr;
     }
@@ -244,9 +246,8 @@ TRespostaSoapNFe TClienteSoapNFe::Chamar(const TConfigSoapNFe &cfg, const QStrin
         // A TLS alert after the handshake (a client certificate refused under TLS 1.3), a reset
         // or a cut answer: what the server did with the request is not known.
         r.Resultado = enviados > 0 ? R::Interrompida : R::SemConexao;
-        r.Erro = QStringLiteral("Falha na comunicação com a SEFAZ: %1").arg(detalhe.isEmpty()
-                                                                             ? QString::fromUtf8(curl_easy_strerror(rc))
-                                                                             : detalhe);
+        r.Erro = QStringLiteral("Falha na comunicação com a SEFAZ: %1")
+                     .arg(detalhe.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : detalhe);
         return r;
     }
     if (r.StatusHttp != 200) {

@@ -31,7 +31,7 @@ struct TRespostaSoapNFe
 
 struct TConfigSoapNFe
 {
-    QString ArquivoCA;                     // PEM bundle of the authorities' roots; empty: the system's
+    QString ArquivoCA; // PEM bundle of the authorities' roots; empty: the system's
     const TCertificadoNFe *Certificado = nullptr;
     int TimeOutMs = 15000;
     qint64 TamanhoMaximo = TamanhoMaximoXML;

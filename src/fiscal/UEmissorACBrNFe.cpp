@@ -123,7 +123,8 @@ TEventoNFe EventoDaNota(const TNotaNFe &nota, int ambiente, TTipoEventoNFe tipo,
 class TServicoWebNFeProprio : public IServicoWebNFe
 {
 public:
-    std::optional<QByteArray> RecepcaoEvento(const TConfiguracaoNFe &, const QByteArray &envEvento, QString &erro) override
+    std::optional<QByteArray> RecepcaoEvento(const TConfiguracaoNFe &, const QByteArray &envEvento,
+                                             QString &erro) override
     {
         TEmissorACBrNFe *e = Emissor(erro);
         if (!e) {
@@ -229,7 +230,8 @@ TEmissorNFe *TEmissorACBrNFe::GetInstance(TTipoVendaXML tipoVenda, TConexao &con
         }
         const int tipo = CfgInt(conector, Cfg::NFe_TipoCertificado);
         if (tipo == 0 && CfgText(conector, Cfg::NFe_CaminhoCertificado).trimmed().isEmpty()) {
-            throw Exception(QStringLiteral("Selecione o caminho do certificado em Manutenção >> Configurações >> NF-e"));
+            throw Exception(
+                QStringLiteral("Selecione o caminho do certificado em Manutenção >> Configurações >> NF-e"));
         }
         if (tipo == 1 && CfgText(conector, Cfg::NFe_numeroSerieCertificado).trimmed().isEmpty()) {
             throw Exception(QStringLiteral("Selecione um certificado em Manutenção >> Configurações >> NF-e"));
@@ -257,7 +259,8 @@ const TCertificadoNFe *TEmissorACBrNFe::Certificado(QString &erro)
             m_certificado = TCertificadoNFe::DeArquivo(UEmissorACBrNFe::PastaLocal(cfg.CaminhoCertificado),
                                                        cfg.SenhaCertificado, erro);
         } else if (cfg.TipoCertificado == 1) {
-            m_certificado = TCertificadoNFe::DaPasta(m_pastaCertificados, cfg.NumeroSerieCertificado, m_senhaPasta, erro);
+            m_certificado =
+                TCertificadoNFe::DaPasta(m_pastaCertificados, cfg.NumeroSerieCertificado, m_senhaPasta, erro);
         } else {
             erro = QStringLiteral("Tipo de certificado não suportado: use um certificado A1 (arquivo .pfx).");
         }
@@ -384,7 +387,8 @@ QString TEmissorACBrNFe::QRCodeNFCe(const TNotaNFe &nota, const QString &urlQRCo
     } else {
         const QString dia = inf.Valor(QStringLiteral("ide/dhEmi")).mid(8, 2);
         const QString vNF = inf.Valor(QStringLiteral("total/ICMSTot/vNF"));
-        const QByteArray digest = nota.Raiz.Valor(QStringLiteral("Signature/SignedInfo/Reference/DigestValue")).toLatin1();
+        const QByteArray digest =
+            nota.Raiz.Valor(QStringLiteral("Signature/SignedInfo/Reference/DigestValue")).toLatin1();
         p = nota.Chave() + QStringLiteral("|2|") + tpAmb + QLatin1Char('|') + dia + QLatin1Char('|') + vNF +
             QLatin1Char('|') + QString::fromLatin1(digest.toHex()) + QLatin1Char('|') + token;
     }
@@ -614,8 +618,9 @@ TReturnBoolean TEmissorACBrNFe::ConsultaServico()
                             "</cUF><xServ>STATUS</xServ></consStatServ>";
     StatusChange(TStatusNFe::StatusServico);
     QString erro;
-    const std::optional<TRetornoNFe> ret = Chamar(QStringLiteral("NFeStatusServico"), QStringLiteral("NFeStatusServico4"),
-                                                  QStringLiteral("nfeStatusServicoNF"), cons, erro);
+    const std::optional<TRetornoNFe> ret =
+        Chamar(QStringLiteral("NFeStatusServico"), QStringLiteral("NFeStatusServico4"),
+               QStringLiteral("nfeStatusServicoNF"), cons, erro);
     StatusChange(TStatusNFe::Ocioso);
     if (!ret) {
         r.Mensage = erro;
@@ -652,8 +657,9 @@ TReturnInteger TEmissorACBrNFe::EnviarEvento(TEventoNFe evento, bool aceita155)
     comp.Eventos << *lido;
     const QByteArray env = GravarEnvEvento({*lido}, 1);
     StatusChange(evento.tpEvento == TTipoEventoNFe::CCe ? TStatusNFe::CartaCorrecao : TStatusNFe::Cancelando);
-    const std::optional<TRetornoNFe> ret = Chamar(QStringLiteral("RecepcaoEvento"), QStringLiteral("NFeRecepcaoEvento4"),
-                                                  QStringLiteral("nfeRecepcaoEvento"), env, erro);
+    const std::optional<TRetornoNFe> ret =
+        Chamar(QStringLiteral("RecepcaoEvento"), QStringLiteral("NFeRecepcaoEvento4"),
+               QStringLiteral("nfeRecepcaoEvento"), env, erro);
     StatusChange(TStatusNFe::Ocioso);
     if (!ret) {
         r.Mensage = erro;
@@ -784,8 +790,9 @@ TReturnBoolean TEmissorACBrNFe::InutilizarSequencia(const QString &ACNPJ, const 
         return r;
     }
     StatusChange(TStatusNFe::Inutilizando);
-    const std::optional<TRetornoNFe> ret = Chamar(QStringLiteral("NFeInutilizacao"), QStringLiteral("NFeInutilizacao4"),
-                                                  QStringLiteral("nfeInutilizacaoNF"), *assinado, erro, nullptr, AModelo);
+    const std::optional<TRetornoNFe> ret =
+        Chamar(QStringLiteral("NFeInutilizacao"), QStringLiteral("NFeInutilizacao4"),
+               QStringLiteral("nfeInutilizacaoNF"), *assinado, erro, nullptr, AModelo);
     StatusChange(TStatusNFe::Ocioso);
     if (!ret) {
         r.Mensage = erro;

@@ -20,7 +20,8 @@ constexpr qint64 TamanhoMaximoTabela = 1024 * 1024;
 
 QString TEnderecosNFe::ArquivoPadrao(const QString &configurado)
 {
-    return configurado.trimmed().isEmpty() ? ProgramFolder() + QStringLiteral("EnderecosNFe.txt") : configurado.trimmed();
+    return configurado.trimmed().isEmpty() ? ProgramFolder() + QStringLiteral("EnderecosNFe.txt")
+                                           : configurado.trimmed();
 }
 
 bool TEnderecosNFe::Carregar(const QString &arquivo, QString &erro)
@@ -52,11 +53,11 @@ bool TEnderecosNFe::CarregarTexto(const QByteArray &texto, QString &erro)
         const int modelo = c.value(0).trimmed().toInt(&modeloOk);
         const QString ambiente = c.value(2).trimmed();
         const QString endereco = c.value(4).trimmed();
-        const bool enderecoOk = endereco.startsWith(QLatin1Char('='))
-                                    ? endereco.size() > 1
-                                    : QUrl(endereco, QUrl::StrictMode).isValid() &&
-                                          (endereco.startsWith(QLatin1String("https://")) ||
-                                           endereco.startsWith(QLatin1String("http://")));
+        const bool enderecoOk =
+            endereco.startsWith(QLatin1Char('='))
+                ? endereco.size() > 1
+                : QUrl(endereco, QUrl::StrictMode).isValid() &&
+                      (endereco.startsWith(QLatin1String("https://")) || endereco.startsWith(QLatin1String("http://")));
         if (c.size() != 5 || !modeloOk || (modelo != 55 && modelo != 65) || c.value(1).trimmed().isEmpty() ||
             (ambiente != QLatin1String("1") && ambiente != QLatin1String("2") && ambiente != QLatin1String("*")) ||
             c.value(3).trimmed().isEmpty() || !enderecoOk) {

@@ -151,20 +151,23 @@ private:
     void Conferir(const ServidorSefazTeste::Pedido &p, const Servico &s, const char *xsd, const char *assinado)
     {
         if (p.Caminho != QByteArray(s.caminho)) {
-            problemas << QStringLiteral("caminho %1 para %2").arg(QString::fromUtf8(p.Caminho), QString::fromLatin1(s.operacao));
+            problemas << QStringLiteral("caminho %1 para %2")
+                             .arg(QString::fromUtf8(p.Caminho), QString::fromLatin1(s.operacao));
         }
         if (p.Acao != "http://www.portalfiscal.inf.br/nfe/wsdl/" + QByteArray(s.wsdl) + '/' + s.operacao) {
             problemas << QStringLiteral("ação %1").arg(QString::fromUtf8(p.Acao));
         }
         QStringList erros;
-        if (xsd && !TValidadorSchemaNFe::Validar(p.Mensagem, NotaTeste::PastaSchemas(), QString::fromLatin1(xsd), erros)) {
+        if (xsd &&
+            !TValidadorSchemaNFe::Validar(p.Mensagem, NotaTeste::PastaSchemas(), QString::fromLatin1(xsd), erros)) {
             problemas << QStringLiteral("%1: %2").arg(QString::fromLatin1(xsd), erros.join(QLatin1Char(' ')));
         }
         if (assinado) {
             const TVerificacaoAssinatura v = VerificarAssinaturaNFe(p.Mensagem, QString::fromLatin1(assinado));
             const QByteArray a1 = PkiTeste::Ler(QStringLiteral("a1.pem"));
             const QByteArray der = QByteArray::fromBase64(
-                a1.mid(a1.indexOf("-----\n") + 6, a1.indexOf("-----END") - a1.indexOf("-----\n") - 6).replace("\n", ""));
+                a1.mid(a1.indexOf("-----\n") + 6, a1.indexOf("-----END") - a1.indexOf("-----\n") - 6)
+                    .replace("\n", ""));
             if (!v.Valida || v.Certificados != 1 || QByteArray::fromBase64(v.Certificado) != der ||
                 p.Mensagem.contains('\n')) {
                 problemas << QStringLiteral("assinatura de %1: %2").arg(QString::fromLatin1(assinado), v.Erro);
@@ -225,13 +228,14 @@ private:
                                         Base("103", "Lote recebido com sucesso") +
                                             "<infRec><nRec>351000000000077</nRec><tMed>1</tMed></infRec>"));
             case Acao::Duplicidade:
-                return Resposta::Ok(Ret("retEnviNFe", "4.00",
-                                        Base("104", "Lote processado") +
-                                            Prot(chave, "204", "Rejeicao: Duplicidade de NF-e", digVal)));
+                return Resposta::Ok(
+                    Ret("retEnviNFe", "4.00",
+                        Base("104", "Lote processado") + Prot(chave, "204", "Rejeicao: Duplicidade de NF-e", digVal)));
             case Acao::Denegada:
-                return Resposta::Ok(Ret("retEnviNFe", "4.00",
-                                        Base("104", "Lote processado") +
-                                            Prot(chave, "302", "Uso Denegado: Irregularidade fiscal do destinatario", digVal)));
+                return Resposta::Ok(
+                    Ret("retEnviNFe", "4.00",
+                        Base("104", "Lote processado") +
+                            Prot(chave, "302", "Uso Denegado: Irregularidade fiscal do destinatario", digVal)));
             case Acao::AutorizarEDerrubar:
                 ++autorizacoes;
                 autorizadas[chave] = digVal;
@@ -239,8 +243,9 @@ private:
             default:
                 ++autorizacoes;
                 autorizadas[chave] = digVal;
-                return Resposta::Ok(Ret("retEnviNFe", "4.00",
-                                        Base("104", "Lote processado") + Prot(chave, "100", "Autorizado o uso da NF-e", digVal)));
+                return Resposta::Ok(
+                    Ret("retEnviNFe", "4.00",
+                        Base("104", "Lote processado") + Prot(chave, "100", "Autorizado o uso da NF-e", digVal)));
             }
         }
         if (op == "nfeRetAutorizacaoLote") {
@@ -282,13 +287,14 @@ private:
         }
         if (op == "nfeInutilizacaoNF") {
             Conferir(p, *s, "inutNFe_v4.00.xsd", "infInut");
-            return Resposta::Ok(Ret("retInutNFe", "4.00",
-                                    "<infInut><tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic>" +
-                                        QByteArray(a == Acao::Rejeicao656 ? "<cStat>241</cStat><xMotivo>Rejeicao: Um "
-                                                                            "numero da faixa ja foi utilizado</xMotivo>"
-                                                                          : "<cStat>102</cStat><xMotivo>Inutilizacao de "
-                                                                            "numero homologado</xMotivo>") +
-                                        "<cUF>35</cUF></infInut>"));
+            return Resposta::Ok(
+                Ret("retInutNFe", "4.00",
+                    "<infInut><tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic>" +
+                        QByteArray(a == Acao::Rejeicao656 ? "<cStat>241</cStat><xMotivo>Rejeicao: Um "
+                                                            "numero da faixa ja foi utilizado</xMotivo>"
+                                                          : "<cStat>102</cStat><xMotivo>Inutilizacao de "
+                                                            "numero homologado</xMotivo>") +
+                        "<cUF>35</cUF></infInut>"));
         }
         if (op == "nfeRecepcaoEvento") {
             const QByteArray tipo = Campo(p.Mensagem, "tpEvento");
@@ -296,26 +302,28 @@ private:
                               : tipo == "110110" ? "envCCe_v1.00.xsd"
                                                  : "envConfRecebto_v1.00.xsd";
             QStringList erros;
-            const bool schemaOk = TValidadorSchemaNFe::Validar(p.Mensagem, NotaTeste::PastaSchemas(),
-                                                               QString::fromLatin1(xsd), erros);
+            const bool schemaOk =
+                TValidadorSchemaNFe::Validar(p.Mensagem, NotaTeste::PastaSchemas(), QString::fromLatin1(xsd), erros);
             // A schema's refusal is the authority's answer (215), not a fault of the test.
             Conferir(p, *s, nullptr, "infEvento");
-            const char *cStat = !schemaOk                     ? "215"
-                                : a == Acao::Cancelada155     ? "155"
-                                : a == Acao::Rejeicao656      ? "573"
-                                                              : "135";
-            const QByteArray ev = QByteArray("<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE"
-                                             "</verAplic><cOrgao>35</cOrgao><cStat>") +
-                                  cStat + "</cStat><xMotivo>" +
-                                  (schemaOk ? "Evento registrado e vinculado a NF-e" : "Rejeicao: Falha no esquema XML") +
-                                  "</xMotivo><chNFe>" + chave + "</chNFe><tpEvento>" + tipo +
-                                  "</tpEvento><xEvento>Evento</xEvento><nSeqEvento>" + Campo(p.Mensagem, "nSeqEvento") +
-                                  "</nSeqEvento><dhRegEvento>2024-01-16T09:00:05-03:00</dhRegEvento><nProt>"
-                                  "135240000000088</nProt></infEvento></retEvento>";
-            return Resposta::Ok(Ret("retEnvEvento", "1.00",
-                                    "<idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cOrgao>35</cOrgao>"
-                                    "<cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>" +
-                                        ev));
+            const char *cStat = !schemaOk                 ? "215"
+                                : a == Acao::Cancelada155 ? "155"
+                                : a == Acao::Rejeicao656  ? "573"
+                                                          : "135";
+            const QByteArray ev =
+                QByteArray("<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE"
+                           "</verAplic><cOrgao>35</cOrgao><cStat>") +
+                cStat + "</cStat><xMotivo>" +
+                (schemaOk ? "Evento registrado e vinculado a NF-e" : "Rejeicao: Falha no esquema XML") +
+                "</xMotivo><chNFe>" + chave + "</chNFe><tpEvento>" + tipo +
+                "</tpEvento><xEvento>Evento</xEvento><nSeqEvento>" + Campo(p.Mensagem, "nSeqEvento") +
+                "</nSeqEvento><dhRegEvento>2024-01-16T09:00:05-03:00</dhRegEvento><nProt>"
+                "135240000000088</nProt></infEvento></retEvento>";
+            return Resposta::Ok(
+                Ret("retEnvEvento", "1.00",
+                    "<idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cOrgao>35</cOrgao>"
+                    "<cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>" +
+                        ev));
         }
         // Distribution.
         Conferir(p, *s, "distDFeInt_v1.01.xsd", nullptr);
@@ -325,12 +333,13 @@ private:
                                     "documento localizado</xMotivo><dhResp>2024-01-16T09:00:05-03:00</dhResp><ultNSU>"
                                     "000000000000000</ultNSU><maxNSU>000000000000000</maxNSU>"));
         }
-        return Resposta::Ok(Ret("retDistDFeInt", "1.01",
-                                "<tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cStat>138</cStat><xMotivo>Documento "
-                                "localizado</xMotivo><dhResp>2024-01-16T09:00:05-03:00</dhResp><ultNSU>000000000000001"
-                                "</ultNSU><maxNSU>000000000000001</maxNSU><loteDistDFeInt><docZip NSU=\"000000000000001\" "
-                                "schema=\"procNFe_v4.00.xsd\">" +
-                                    Gzip(UltimoDocumentoBaixado).toBase64() + "</docZip></loteDistDFeInt>"));
+        return Resposta::Ok(
+            Ret("retDistDFeInt", "1.01",
+                "<tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cStat>138</cStat><xMotivo>Documento "
+                "localizado</xMotivo><dhResp>2024-01-16T09:00:05-03:00</dhResp><ultNSU>000000000000001"
+                "</ultNSU><maxNSU>000000000000001</maxNSU><loteDistDFeInt><docZip NSU=\"000000000000001\" "
+                "schema=\"procNFe_v4.00.xsd\">" +
+                    Gzip(UltimoDocumentoBaixado).toBase64() + "</docZip></loteDistDFeInt>"));
     }
 
     mutable QMutex m;

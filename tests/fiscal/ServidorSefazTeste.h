@@ -14,6 +14,7 @@
 #include <QString>
 #include <arpa/inet.h>
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -21,7 +22,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
-#include <csignal>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -31,10 +31,10 @@ namespace ServidorSefazTeste {
 struct Pedido
 {
     QByteArray Caminho;
-    QByteArray Acao;      // the action parameter of the Content-Type
-    QByteArray Envelope;  // the whole body
-    QByteArray Mensagem;  // the content of nfeDadosMsg
-    QString ClienteCN;    // the client certificate's subject CN
+    QByteArray Acao;     // the action parameter of the Content-Type
+    QByteArray Envelope; // the whole body
+    QByteArray Mensagem; // the content of nfeDadosMsg
+    QString ClienteCN;   // the client certificate's subject CN
 };
 
 struct Resposta
@@ -66,7 +66,8 @@ class Servidor
 public:
     // `servidor`: the PKI name of the server certificate and key ("servidor", "servidor-nome",
     // "outro-servidor"); `ca`: the authority whose client certificates are accepted.
-    explicit Servidor(std::function<Resposta(const Pedido &)> atender, const QString &servidor = QStringLiteral("servidor"),
+    explicit Servidor(std::function<Resposta(const Pedido &)> atender,
+                      const QString &servidor = QStringLiteral("servidor"),
                       const QString &ca = QStringLiteral("ca.pem"))
         : m_atender(std::move(atender))
     {
@@ -74,9 +75,10 @@ public:
         ::signal(SIGPIPE, SIG_IGN);
         m_ctx = SSL_CTX_new(TLS_server_method());
         SSL_CTX_set_min_proto_version(m_ctx, TLS1_2_VERSION);
-        SSL_CTX_use_certificate_chain_file(m_ctx, PkiTeste::Arquivo(servidor + QStringLiteral(".pem")).toLocal8Bit().constData());
-        SSL_CTX_use_PrivateKey_file(m_ctx, PkiTeste::Arquivo(servidor + QStringLiteral(".key")).toLocal8Bit().constData(),
-                                    SSL_FILETYPE_PEM);
+        SSL_CTX_use_certificate_chain_file(
+            m_ctx, PkiTeste::Arquivo(servidor + QStringLiteral(".pem")).toLocal8Bit().constData());
+        SSL_CTX_use_PrivateKey_file(
+            m_ctx, PkiTeste::Arquivo(servidor + QStringLiteral(".key")).toLocal8Bit().constData(), SSL_FILETYPE_PEM);
         SSL_CTX_load_verify_locations(m_ctx, PkiTeste::Arquivo(ca).toLocal8Bit().constData(), nullptr);
         SSL_CTX_set_verify(m_ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -128,7 +128,8 @@ TEST(UAssinaturaNFe, NotaAssinadaLidaEGravadaDeNovoContinuaValida)
     ASSERT_TRUE(cert);
     TNotaNFe nota = NotaTeste::Nota(65, 77);
     QString erro;
-    const std::optional<QByteArray> assinado = AssinarXMLNFe(nota.GravarNFe(true), QStringLiteral("infNFe"), *cert, erro);
+    const std::optional<QByteArray> assinado =
+        AssinarXMLNFe(nota.GravarNFe(true), QStringLiteral("infNFe"), *cert, erro);
     ASSERT_TRUE(assinado) << erro.toStdString();
     std::optional<TNotaNFe> lida = TNotaNFe::Ler(*assinado, &erro);
     ASSERT_TRUE(lida) << erro.toStdString();

@@ -23,7 +23,8 @@ TEST(UCertificadoNFe, AbreOsDoisFormatosDePKCS12)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arquivo);
         QString erro;
-        auto cert = TCertificadoNFe::DeArquivo(PkiTeste::Arquivo(QString::fromLatin1(c.arquivo)), PkiTeste::Senha(), erro);
+        auto cert =
+            TCertificadoNFe::DeArquivo(PkiTeste::Arquivo(QString::fromLatin1(c.arquivo)), PkiTeste::Senha(), erro);
         ASSERT_TRUE(cert) << erro.toStdString();
         EXPECT_EQ(cert->CNPJ(), QString::fromLatin1(c.cnpj));
         EXPECT_FALSE(cert->NumeroSerie().isEmpty());
@@ -54,7 +55,8 @@ TEST(UCertificadoNFe, RecusaSenhaErradaEArquivoQueNaoEPfx)
         EXPECT_FALSE(erro.contains(c.senha.isEmpty() ? QStringLiteral("\x01") : c.senha));
     }
     QString erro;
-    EXPECT_FALSE(TCertificadoNFe::DeArquivo(PkiTeste::Arquivo(QStringLiteral("nao-existe.pfx")), PkiTeste::Senha(), erro));
+    EXPECT_FALSE(
+        TCertificadoNFe::DeArquivo(PkiTeste::Arquivo(QStringLiteral("nao-existe.pfx")), PkiTeste::Senha(), erro));
     EXPECT_TRUE(erro.startsWith(QStringLiteral("Arquivo do certificado não encontrado")));
 }
 

@@ -26,10 +26,10 @@ std::unique_ptr<TCertificadoNFe> Certificado(const char *arquivo)
 const QByteArray Mensagem = QByteArrayLiteral(
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
     "versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>");
-const QByteArray Retorno = QByteArrayLiteral(
-    "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
-    "<verAplic>TESTE</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF>"
-    "<dhRecbto>2024-01-15T10:30:00-03:00</dhRecbto></retConsStatServ>");
+const QByteArray Retorno =
+    QByteArrayLiteral("<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                      "<verAplic>TESTE</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF>"
+                      "<dhRecbto>2024-01-15T10:30:00-03:00</dhRecbto></retConsStatServ>");
 
 // A TLS client without a certificate, as a stranger would knock: true when a request could be sent
 // and an answer read.
@@ -49,7 +49,8 @@ bool ConversaSemCertificado(quint16 porta)
         if (SSL_connect(ssl) == 1) {
             const QByteArray pedido = "POST /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n";
             char buf[64];
-            respondeu = SSL_write(ssl, pedido.constData(), int(pedido.size())) > 0 && SSL_read(ssl, buf, sizeof buf) > 0;
+            respondeu =
+                SSL_write(ssl, pedido.constData(), int(pedido.size())) > 0 && SSL_read(ssl, buf, sizeof buf) > 0;
         }
         SSL_free(ssl);
     }
@@ -69,16 +70,17 @@ TEST(UClienteSoapNFe, EnviaEnvelopeSoap12ComOCertificadoDoCliente)
     TConfigSoapNFe cfg;
     cfg.ArquivoCA = PkiTeste::Arquivo(QStringLiteral("ca.pem"));
     cfg.Certificado = a1.get();
-    const TRespostaSoapNFe r = TClienteSoapNFe::Chamar(cfg, servidor.Url(QStringLiteral("/ws/nfestatusservico4.asmx")),
-                                                       QStringLiteral("NFeStatusServico4"),
-                                                       QStringLiteral("nfeStatusServicoNF"), Mensagem);
+    const TRespostaSoapNFe r =
+        TClienteSoapNFe::Chamar(cfg, servidor.Url(QStringLiteral("/ws/nfestatusservico4.asmx")),
+                                QStringLiteral("NFeStatusServico4"), QStringLiteral("nfeStatusServicoNF"), Mensagem);
     ASSERT_EQ(r.Resultado, R::Resposta) << r.Erro.toStdString();
     EXPECT_EQ(r.StatusHttp, 200);
     EXPECT_EQ(r.Corpo, Retorno);
     const QList<ServidorSefazTeste::Pedido> pedidos = servidor.Pedidos();
     ASSERT_EQ(pedidos.size(), 1);
     EXPECT_EQ(pedidos[0].Caminho, QByteArray("/ws/nfestatusservico4.asmx"));
-    EXPECT_EQ(pedidos[0].Acao, QByteArray("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF"));
+    EXPECT_EQ(pedidos[0].Acao,
+              QByteArray("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF"));
     EXPECT_EQ(pedidos[0].Mensagem, Mensagem.mid(Mensagem.indexOf("?>") + 2));
     EXPECT_TRUE(pedidos[0].Envelope.contains("<soap12:Envelope"));
     EXPECT_TRUE(pedidos[0].Envelope.contains("xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\""));
@@ -108,8 +110,8 @@ TEST(UClienteSoapNFe, RecusaServidorEstranhoOuDeOutroNome)
         cfg.ArquivoCA = PkiTeste::Arquivo(QStringLiteral("ca.pem"));
         cfg.Certificado = a1.get();
         const QString url = QStringLiteral("https://%1:%2/ws").arg(QString::fromLatin1(c.host)).arg(servidor.Porta);
-        const TRespostaSoapNFe r =
-            TClienteSoapNFe::Chamar(cfg, url, QStringLiteral("NFeStatusServico4"), QStringLiteral("nfeStatusServicoNF"), Mensagem);
+        const TRespostaSoapNFe r = TClienteSoapNFe::Chamar(cfg, url, QStringLiteral("NFeStatusServico4"),
+                                                           QStringLiteral("nfeStatusServicoNF"), Mensagem);
         EXPECT_EQ(r.Resultado, R::SemConexao) << r.Erro.toStdString();
         EXPECT_TRUE(servidor.Pedidos().isEmpty());
     }
@@ -123,18 +125,18 @@ TEST(UClienteSoapNFe, ServidorRecusaClienteEstranhoOuSemCertificado)
     TConfigSoapNFe cfg;
     cfg.ArquivoCA = PkiTeste::Arquivo(QStringLiteral("ca.pem"));
     cfg.Certificado = intruso.get();
-    const TRespostaSoapNFe r = TClienteSoapNFe::Chamar(cfg, servidor.Url(QStringLiteral("/ws")),
-                                                       QStringLiteral("NFeStatusServico4"),
-                                                       QStringLiteral("nfeStatusServicoNF"), Mensagem);
+    const TRespostaSoapNFe r =
+        TClienteSoapNFe::Chamar(cfg, servidor.Url(QStringLiteral("/ws")), QStringLiteral("NFeStatusServico4"),
+                                QStringLiteral("nfeStatusServicoNF"), Mensagem);
     EXPECT_FALSE(r.Ok());
     EXPECT_FALSE(ConversaSemCertificado(servidor.Porta));
     EXPECT_TRUE(servidor.Pedidos().isEmpty());
     EXPECT_GE(servidor.Recusadas(), 2);
 
     cfg.Certificado = nullptr;
-    const TRespostaSoapNFe semCert = TClienteSoapNFe::Chamar(cfg, servidor.Url(QStringLiteral("/ws")),
-                                                             QStringLiteral("NFeStatusServico4"),
-                                                             QStringLiteral("nfeStatusServicoNF"), Mensagem);
+    const TRespostaSoapNFe semCert =
+        TClienteSoapNFe::Chamar(cfg, servidor.Url(QStringLiteral("/ws")), QStringLiteral("NFeStatusServico4"),
+                                QStringLiteral("nfeStatusServicoNF"), Mensagem);
     EXPECT_EQ(semCert.Erro, QStringLiteral("Nenhum certificado digital carregado para a conexão com a SEFAZ."));
 }
 
@@ -161,9 +163,14 @@ TEST(UClienteSoapNFe, OQueNaoEUmaResposta)
           "<soap:Reason><soap:Text>Server was unable to process request</soap:Text></soap:Reason></soap:Fault>"
           "</soap:Body></soap:Envelope>",
           true},
-         TamanhoMaximoXML, R::Invalida, "O serviço respondeu com uma falha SOAP"},
-        {"corpo que não é XML", {Resposta::Tipo::Normal, 200, "<html><body>manutenção", true}, TamanhoMaximoXML,
-         R::Invalida, "A resposta do serviço não é um XML válido."},
+         TamanhoMaximoXML,
+         R::Invalida,
+         "O serviço respondeu com uma falha SOAP"},
+        {"corpo que não é XML",
+         {Resposta::Tipo::Normal, 200, "<html><body>manutenção", true},
+         TamanhoMaximoXML,
+         R::Invalida,
+         "A resposta do serviço não é um XML válido."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
@@ -173,9 +180,9 @@ TEST(UClienteSoapNFe, OQueNaoEUmaResposta)
         cfg.Certificado = a1.get();
         cfg.TimeOutMs = 700;
         cfg.TamanhoMaximo = c.tamanhoMaximo;
-        const TRespostaSoapNFe r = TClienteSoapNFe::Chamar(cfg, servidor.Url(QStringLiteral("/ws")),
-                                                           QStringLiteral("NFeAutorizacao4"),
-                                                           QStringLiteral("nfeAutorizacaoLote"), Mensagem);
+        const TRespostaSoapNFe r =
+            TClienteSoapNFe::Chamar(cfg, servidor.Url(QStringLiteral("/ws")), QStringLiteral("NFeAutorizacao4"),
+                                    QStringLiteral("nfeAutorizacaoLote"), Mensagem);
         EXPECT_EQ(r.Resultado, c.esperado) << r.Erro.toStdString();
         const QString prefixo = QString::fromUtf8(c.inicioErro);
         EXPECT_EQ(r.Erro.left(prefixo.size()), prefixo) << r.Erro.toStdString();
@@ -188,9 +195,9 @@ TEST(UClienteSoapNFe, SoHttps)
     auto a1 = Certificado("a1.pfx");
     TConfigSoapNFe cfg;
     cfg.Certificado = a1.get();
-    const TRespostaSoapNFe r = TClienteSoapNFe::Chamar(cfg, QStringLiteral("http://127.0.0.1:1/ws"),
-                                                       QStringLiteral("NFeStatusServico4"),
-                                                       QStringLiteral("nfeStatusServicoNF"), Mensagem);
+    const TRespostaSoapNFe r =
+        TClienteSoapNFe::Chamar(cfg, QStringLiteral("http://127.0.0.1:1/ws"), QStringLiteral("NFeStatusServico4"),
+                                QStringLiteral("nfeStatusServicoNF"), Mensagem);
     EXPECT_EQ(r.Resultado, R::SemConexao);
     EXPECT_TRUE(r.Erro.startsWith(QStringLiteral("O endereço do serviço da NFe deve ser HTTPS")));
 }

@@ -1,23 +1,24 @@
 // The system's own transmitter against a scripted authority on 127.0.0.1: the checks of
 // GetInstance, every operation with its messages, synchronous and polled sending, the
-// certificate checks before signing, the NFC-e QR code, one call at a time, and the rule that
-// no note is lost to an answer that never came.
+// certificate checks before signing, the NFC-e QR code, one call at a time, the rule that no
+// note is lost to an answer that never came, and a stored NFC-e from the builder to its
+// movement in effect.
 #include "EmissorTeste.h"
 #include "NumeracaoTeste.h"
 #include "SefazTeste.h"
 #include "database/UDefGrupoFinanceiro.h"
-#include "fiscal/URaizXML.h"
-#include "fiscal/uBloMovimentacao.h"
 #include "fiscal/UAssinaturaNFe.h"
 #include "fiscal/UCertificadoNFe.h"
 #include "fiscal/UEmissorACBrNFe.h"
+#include "fiscal/URaizXML.h"
+#include "fiscal/uBloMovimentacao.h"
 
+#include "core/Exception.h"
+#include "core/ufrmStatus.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "core/Exception.h"
-#include "core/ufrmStatus.h"
 
 namespace {
 
@@ -107,15 +108,13 @@ TEST_F(EmissorProprioFixture, GetInstanceConfereAsPastasEOCertificado)
         const char *mensagem; // empty: the emitter is made
     };
     const Case cases[] = {
-        {"tudo certo", []  {}, toEmissao, ""},
-        {"sem Enviadas", [this] { Empresa.Enviadas = Arquivo(QStringLiteral("nao-ha")) + '\\'; },
-         toEmissao, "Informe a pasta para armazenar as NFe enviadas."},
+        {"tudo certo", [] {}, toEmissao, ""},
+        {"sem Enviadas", [this] { Empresa.Enviadas = Arquivo(QStringLiteral("nao-ha")) + '\\'; }, toEmissao,
+         "Informe a pasta para armazenar as NFe enviadas."},
         {"sem Retorno", [this] { Empresa.Retorno.clear(); }, toEmissao, "Informe a pasta de retorno."},
-        {"sem schemas",
-         [this] { SetCfgText(*conexao, Cfg::NFe_pastaSchemas, Arquivo(QStringLiteral("x"))); },
+        {"sem schemas", [this] { SetCfgText(*conexao, Cfg::NFe_pastaSchemas, Arquivo(QStringLiteral("x"))); },
          toEmissao, "Informe a pasta dos schemas da NFe."},
-        {"arquivo vazio",
-         [this] { SetCfgText(*conexao, Cfg::NFe_CaminhoCertificado, QString()); }, toDownload,
+        {"arquivo vazio", [this] { SetCfgText(*conexao, Cfg::NFe_CaminhoCertificado, QString()); }, toDownload,
          "Selecione o caminho do certificado em Manutenção >> Configurações >> NF-e"},
         {"série vazia", [this] { SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 1); }, toEmissao,
          "Selecione um certificado em Manutenção >> Configurações >> NF-e"},
@@ -131,9 +130,41 @@ TEST_F(EmissorProprioFixture, GetInstanceConfereAsPastasEOCertificado)
             EXPECT_STREQ(c.mensagem, "");
             EXPECT_TRUE(dynamic_cast<TEmissorACBrNFe *>(e));
         } catch (const Exception &ex) {
-            EXPECT_EQ(ex.message(), QStringLiteral("TEmissorNFeFactory.GetEmissorNFe: ") + QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(ex.message(),
+                      QStringLiteral("TEmissorNFeFactory.GetEmissorNFe: ") + QString::fromUtf8(c.mensagem));
         }
     }
+}
+
+TEST_F(EmissorProprioFixture, EnviarConfereOsArgumentosAntesDeTudo)
+{
+    struct Case
+    {
+        const char *nome;
+        int lote;
+        bool comNota;
+        const char *mensagem;
+    };
+    const Case cases[] = {
+        {"lote 0", 0, true, "Informe o número do lote."},
+        {"lote negativo", -3, true, "Informe o número do lote."},
+        {"sem nota", 1, false, "Adicione no mínimo uma NF-e"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        TEmissorACBrNFe *e = c.comNota ? ComNota() : Proprio();
+        ASSERT_TRUE(e);
+        if (!c.comNota) {
+            e->GetACBrNFe()->NotasFiscais.clear();
+        }
+        const TReturnBoolean r = e->Enviar(c.lote, false, true);
+        EXPECT_TRUE(r.HasError);
+        EXPECT_FALSE(r.Value);
+        EXPECT_EQ(r.Mensage, QString::fromUtf8(c.mensagem));
+    }
+    // Nothing was signed, written or sent.
+    EXPECT_TRUE(sefaz->servidor.Pedidos().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Arquivo(QStringLiteral("Enviadas/11222333000181"))));
 }
 
 TEST_F(EmissorProprioFixture, EnviaSincronoOuConsultaOLoteConformeAUF)
@@ -222,7 +253,12 @@ TEST_F(EmissorProprioFixture, RespostasDoEnvio)
         {"denegada", {Acao::Denegada}, {}, false, false, false, "302 - Uso Denegado"},
         {"duplicidade que a consulta não resolve", {Acao::Duplicidade}, {Acao::Padrao}, false, true, true, "204 - "},
         {"HTTP 500", {Acao::Http500}, {}, false, true, false, "A NFe foi enviada, mas a resposta da SEFAZ não chegou"},
-        {"silêncio além do tempo", {Acao::Silencio}, {}, false, true, false,
+        {"silêncio além do tempo",
+         {Acao::Silencio},
+         {},
+         false,
+         true,
+         false,
          "A NFe foi enviada, mas a resposta da SEFAZ não chegou"},
     };
     int numero = 500;
@@ -260,8 +296,7 @@ TEST_F(EmissorProprioFixture, RespostaDerrubadaNaoPerdeANota)
     ASSERT_TRUE(QFileInfo::exists(Pendente(chave)));
     const QByteArray pendente = LerArquivo(Pendente(chave));
     EXPECT_TRUE(VerificarAssinaturaNFe(pendente, QStringLiteral("infNFe")).Valida);
-    EXPECT_TRUE(sefaz->Pedidos("nfeAutorizacaoLote").first().Mensagem.contains(
-        pendente.mid(pendente.indexOf("<NFe"))));
+    EXPECT_TRUE(sefaz->Pedidos("nfeAutorizacaoLote").first().Mensagem.contains(pendente.mid(pendente.indexOf("<NFe"))));
     EXPECT_FALSE(QFileInfo::exists(Arquivada(chave)));
 
     // The next Enviar of that key (the note loaded again from the builder's file) consults.
@@ -324,7 +359,8 @@ TEST_F(EmissorProprioFixture, CertificadoConferidoAntesDeAssinar)
         Empresa.UF = QStringLiteral("PR");
         SetCfgText(*conexao, Cfg::NFe_CaminhoCertificado, PkiTeste::Arquivo(QString::fromLatin1(c.arquivo)));
         SetCfgText(*conexao, Cfg::NFe_SenhaCertificado,
-                   QString::fromLatin1(c.arquivo) == QLatin1String("a1-alfa.pfx") ? QStringLiteral("errada") : PkiTeste::Senha());
+                   QString::fromLatin1(c.arquivo) == QLatin1String("a1-alfa.pfx") ? QStringLiteral("errada")
+                                                                                  : PkiTeste::Senha());
         const QDateTime agora = c.agora;
         TEmissorACBrNFe::SetAgora(agora.isValid() ? TEmissorACBrNFe::TAgora([agora] { return agora; })
                                                   : TEmissorACBrNFe::TAgora());
@@ -342,7 +378,8 @@ TEST_F(EmissorProprioFixture, CertificadoConferidoAntesDeAssinar)
         EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size() - antes, c.aviso ? 1 : 0);
         EXPECT_EQ(presenter->shown.size(), c.aviso ? 1 : 0);
         if (c.aviso && !presenter->shown.isEmpty()) {
-            EXPECT_TRUE(presenter->shown.first().text.startsWith(QStringLiteral("O certificado digital vence em 5 dia(s)")));
+            EXPECT_TRUE(
+                presenter->shown.first().text.startsWith(QStringLiteral("O certificado digital vence em 5 dia(s)")));
         }
         // Neither the password nor anything of the key reaches a message.
         EXPECT_FALSE(r.Mensage.contains(PkiTeste::Senha()));
@@ -463,7 +500,8 @@ TEST_F(EmissorProprioFixture, CancelamentoECartaDeCorrecao)
         if (!r.HasError) {
             const TTipoEventoNFe tipo = c.cancelamento ? TTipoEventoNFe::Cancelamento : TTipoEventoNFe::CCe;
             ASSERT_TRUE(e->GravarEvento(tipo, QString()));
-            const QByteArray ev = LerArquivo(Arquivada(chave, "NFe", c.cancelamento ? "-eve-canc.xml" : "-eve-cce.xml"));
+            const QByteArray ev =
+                LerArquivo(Arquivada(chave, "NFe", c.cancelamento ? "-eve-canc.xml" : "-eve-cce.xml"));
             EXPECT_TRUE(ev.contains("<procEventoNFe"));
             EXPECT_TRUE(VerificarAssinaturaNFe(ev, QStringLiteral("infEvento")).Valida);
         }
@@ -506,7 +544,8 @@ TEST_F(EmissorProprioFixture, InutilizacaoEStatusDoServico)
         if (c.resposta != Acao::Padrao) {
             sefaz->Roteiro("nfeInutilizacaoNF", {c.resposta});
         }
-        const TReturnBoolean r = e->InutilizarSequencia(c.cnpj, c.justificativa, c.modelo, c.serie, c.inicial, c.final_);
+        const TReturnBoolean r =
+            e->InutilizarSequencia(c.cnpj, c.justificativa, c.modelo, c.serie, c.inicial, c.final_);
         EXPECT_EQ(r.HasError, c.hasError);
         EXPECT_EQ(r.Value, !c.hasError);
         EXPECT_EQ(r.Mensage, QString::fromUtf8(c.mensagem));
@@ -537,7 +576,8 @@ TEST_F(EmissorProprioFixture, NFCeGanhaQRCodeDepoisDaAssinatura)
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash((base + Empresa.CSC).toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
     EXPECT_EQ(qr, QStringLiteral("https://nfce.exemplo.invalid/qrcode?p=") + base + QLatin1Char('|') + hash);
-    EXPECT_EQ(nota.Raiz.Valor(QStringLiteral("infNFeSupl/urlChave")), QStringLiteral("https://nfce.exemplo.invalid/consulta"));
+    EXPECT_EQ(nota.Raiz.Valor(QStringLiteral("infNFeSupl/urlChave")),
+              QStringLiteral("https://nfce.exemplo.invalid/consulta"));
     EXPECT_FALSE(qr.contains(Empresa.CSC));
     const QByteArray arquivado = LerArquivo(Arquivada(chave, "NFCe"));
     EXPECT_TRUE(VerificarAssinaturaNFe(arquivado, QStringLiteral("infNFe")).Valida);
@@ -594,7 +634,8 @@ TEST_F(EmissorProprioFixture, SegundaOperacaoDuranteUmaChamadaERecusada)
     SetStatusPresenter(nullptr);
     EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
     const QString ocupado = QStringLiteral("Aguarde o fim da operação em andamento com a SEFAZ.");
-    EXPECT_EQ(respostas, (QStringList{ocupado, ocupado, ocupado, QStringLiteral("A NFe carregada não traz o protocolo de autorização.")}));
+    EXPECT_EQ(respostas, (QStringList{ocupado, ocupado, ocupado,
+                                      QStringLiteral("A NFe carregada não traz o protocolo de autorização.")}));
     EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), 1);
     EXPECT_TRUE(sefaz->Pedidos("nfeStatusServicoNF").isEmpty());
 }
@@ -679,8 +720,9 @@ protected:
                               "paises", "contas_caixa", "cfops"}) {
             Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         }
-        Exec(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
-                            "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N') ON DUPLICATE KEY UPDATE descricao = VALUES(descricao)"));
+        Exec(QStringLiteral(
+            "INSERT INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
+            "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N') ON DUPLICATE KEY UPDATE descricao = VALUES(descricao)"));
         Exec(QStringLiteral("INSERT INTO cfops (codCfop, idNatOp, estoque) VALUES ('5102', 1, 0)"));
         Exec(QStringLiteral("INSERT INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
         Exec(QStringLiteral("INSERT INTO paises (codPais, pais) VALUES ('1058', 'BRASIL')"));
@@ -735,12 +777,13 @@ protected:
                             "(%1, %2, 1, 1, 'P', 1, 100, 100, '5102', 0, '102', '-1', '07', '07', 'N')")
                  .arg(id * 100 + 1)
                  .arg(id));
-        Exec(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, "
-                            "dtVencimento, valor, codTipoPg, valBaixa, dtBaixa, codContasCaixa) VALUES (%1, 'MOV', 'C', "
-                            "'P', %2, 1, '2026-03-10 10:00:00', '2026-03-10', 100, 'DI', 100, '2026-03-10 18:00:00', "
-                            "'1.01')")
-                 .arg(id * 10)
-                 .arg(id));
+        Exec(
+            QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, "
+                           "dtVencimento, valor, codTipoPg, valBaixa, dtBaixa, codContasCaixa) VALUES (%1, 'MOV', 'C', "
+                           "'P', %2, 1, '2026-03-10 10:00:00', '2026-03-10', 100, 'DI', 100, '2026-03-10 18:00:00', "
+                           "'1.01')")
+                .arg(id * 10)
+                .arg(id));
     }
 
     // Builds the movement into the emitter's holder, writes its key to the movement, checks the
@@ -790,7 +833,8 @@ TEST_F(EmissaoNFCeFixture, VendaNFCeConstruidaAssinadaEnviadaEFinalizada)
     blo.Finalizar(1);
     conexao->Commit();
     EXPECT_EQ(Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = 1")), QStringLiteral("E"));
-    EXPECT_EQ(Texto(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = 1")), QStringLiteral("-1.000"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = 1")),
+              QStringLiteral("-1.000"));
 
     // The second sale's answer is lost: nothing is finalised, and the next Enviar consults.
     const QString outra = Preparar(e, 2);
@@ -809,7 +853,8 @@ TEST_F(EmissaoNFCeFixture, VendaNFCeConstruidaAssinadaEnviadaEFinalizada)
     blo.Finalizar(2);
     conexao->Commit();
     EXPECT_EQ(Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = 2")), QStringLiteral("E"));
-    EXPECT_EQ(Texto(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = 1")), QStringLiteral("-2.000"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = 1")),
+              QStringLiteral("-2.000"));
     // One authorisation per note: the lost answer's note was not sent twice.
     EXPECT_EQ(sefaz->Autorizacoes(), 2);
     EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), 2);

@@ -43,13 +43,14 @@ TEST(UEnderecosNFe, ProcuraPorModeloUFAmbienteEServico)
         EXPECT_EQ(motivo.isEmpty(), *c.url != 0);
     }
     ASSERT_TRUE(t.CarregarTexto("55;SP;1;NFeAutorizacao;https://127.0.0.1:4433/aut\n", erro));
-    EXPECT_EQ(t.Url(55, QStringLiteral("SP"), 1, QStringLiteral("NFeAutorizacao")), QStringLiteral("https://127.0.0.1:4433/aut"));
+    EXPECT_EQ(t.Url(55, QStringLiteral("SP"), 1, QStringLiteral("NFeAutorizacao")),
+              QStringLiteral("https://127.0.0.1:4433/aut"));
 }
 
 TEST(UEnderecosNFe, RecusaLinhaForaDoFormato)
 {
     const char *linhas[] = {"55;SP;1;NFeAutorizacao", "56;SP;1;X;https://a/b", "55;SP;3;X;https://a/b",
-                            "55;SP;1;X;ftp://a/b", "55;;1;X;https://a/b", "55;SP;1;X;="};
+                            "55;SP;1;X;ftp://a/b",    "55;;1;X;https://a/b",   "55;SP;1;X;="};
     for (const char *l : linhas) {
         SCOPED_TRACE(l);
         TEnderecosNFe t;
@@ -66,7 +67,8 @@ TEST(UEnderecosNFe, TabelaDoProgramaELegivel)
     ASSERT_TRUE(t.Carregar(QStringLiteral(KELMORA_SOURCE_DIR "/data/EnderecosNFe.txt"), erro)) << erro.toStdString();
     for (const char *uf : {"SP", "RJ", "SC", "MA"}) {
         for (int amb : {1, 2}) {
-            EXPECT_TRUE(t.Url(55, QString::fromLatin1(uf), amb, QStringLiteral("NFeAutorizacao")).startsWith(QLatin1String("https://")))
+            EXPECT_TRUE(t.Url(55, QString::fromLatin1(uf), amb, QStringLiteral("NFeAutorizacao"))
+                            .startsWith(QLatin1String("https://")))
                 << uf;
         }
     }
