@@ -41,13 +41,16 @@ CURLcode ContextoTls(CURL *, void *sslctx, void *ud)
     return CURLE_OK;
 }
 
-void Iniciar()
+// Starts libcurl once; false when its TLS layer is not OpenSSL's, which the client certificate
+// handed from memory needs.
+bool Iniciar()
 {
-    static const bool iniciado = [] {
+    static const bool openssl = [] {
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
+        const curl_version_info_data *v = curl_version_info(CURLVERSION_NOW);
+        return v && v->ssl_version && QByteArray(v->ssl_version).startsWith("OpenSSL");
     }();
-    Q_UNUSED(iniciado);
+    return openssl;
 }
 
 QByteArray SemDeclaracao(const QByteArray &xml)
@@ -172,7 +175,10 @@ TRespostaSoapNFe TClienteSoapNFe::Chamar(const TConfigSoapNFe &cfg, const QStrin
         r.Erro = QStringLiteral("Nenhum certificado digital carregado para a conexão com a SEFAZ.");
         return r;
     }
-    UClienteSoapNFe::Iniciar();
+    if (!UClienteSoapNFe::Iniciar()) {
+        r.Erro = QStringLiteral("A biblioteca HTTPS (libcurl) não usa o OpenSSL: o certificado não pode ser usado.");
+        return r;
+    }
     CURL *c = curl_easy_init();
     if (!c) {
         r.Erro = QStringLiteral("Não foi possível iniciar a conexão HTTPS.");
