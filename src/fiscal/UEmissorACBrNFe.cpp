@@ -316,6 +316,7 @@ std::optional<TRetornoNFe> TEmissorACBrNFe::Chamar(const QString &servico, const
         erro = resp.Erro;
         return std::nullopt;
     }
+    m_ultimaResposta = resp.Corpo;
     QString motivo;
     std::optional<TRetornoNFe> ret = TRetornoNFe::Ler(resp.Corpo, &motivo);
     if (!ret) {
@@ -493,7 +494,15 @@ TSituacaoNFe TEmissorACBrNFe::TransmitirNota(const TNotaNFe &nota, const QByteAr
         const QByteArray consulta = UEmissorACBrNFe::Abertura("consReciNFe", "4.00") + "<tpAmb>" +
                                     QByteArray::number(cfg.Ambiente) + "</tpAmb><nRec>" +
                                     UEmissorACBrNFe::Escapar(ret->nRec) + "</nRec></consReciNFe>";
-        UEmissorACBrNFe::Dormir(cfg.Aguardar);
+        // The authority's mean processing time (tMed, seconds) lengthens the first wait when
+        // the settings let it.
+        int aguardar = cfg.Aguardar;
+        if (cfg.AjustarAguardar) {
+            const std::optional<TNoXML> raiz = LerXML(m_ultimaResposta);
+            const int tMed = raiz ? raiz->Valor(QStringLiteral("infRec/tMed")).toInt() : 0;
+            aguardar = qMax(aguardar, qMin(tMed, 60) * 1000);
+        }
+        UEmissorACBrNFe::Dormir(aguardar);
         s.Estado = TSituacaoNFe::TEstado::Indefinida;
         s.cStat = ret->cStat;
         s.xMotivo = ret->xMotivo;

@@ -91,4 +91,5 @@ private:
     bool m_avisouVencimento = false;
     bool m_ocupado = false;
     QString m_cStatEnvio, m_cStatLote;
+    QByteArray m_ultimaResposta; // the last service answer's element, as read
 };

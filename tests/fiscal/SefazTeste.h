@@ -226,7 +226,7 @@ private:
                 digests[chave] = digVal;
                 return Resposta::Ok(Ret("retEnviNFe", "4.00",
                                         Base("103", "Lote recebido com sucesso") +
-                                            "<infRec><nRec>351000000000077</nRec><tMed>1</tMed></infRec>"));
+                                            "<infRec><nRec>351000000000077</nRec><tMed>2</tMed></infRec>"));
             case Acao::Duplicidade:
                 return Resposta::Ok(
                     Ret("retEnviNFe", "4.00",

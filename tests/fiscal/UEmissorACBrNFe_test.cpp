@@ -198,8 +198,9 @@ TEST_F(EmissorProprioFixture, EnviaSincronoOuConsultaOLoteConformeAUF)
         EXPECT_EQ(sefaz->sincronos.last(), QByteArray(c.indSinc));
         EXPECT_EQ(sefaz->Pedidos("nfeRetAutorizacaoLote").size() - antes, c.consultasLote);
         if (c.consultasLote) {
-            // The wait before the first poll, then the interval between polls.
-            EXPECT_EQ(pausas, (QList<int>{1500, 700}));
+            // The wait before the first poll (the authority's tMed of 2 s is longer than the
+            // setting's 1.5 s), then the interval between polls.
+            EXPECT_EQ(pausas, (QList<int>{2000, 700}));
         }
         EXPECT_TRUE(QFileInfo::exists(Arquivada(chave)));
         EXPECT_FALSE(QFileInfo::exists(Pendente(chave)));
@@ -222,7 +223,8 @@ TEST_F(EmissorProprioFixture, LoteQueNaoSaiDoProcessamentoFicaPendente)
     const TReturnBoolean r = e->Enviar(1, false, true);
     EXPECT_TRUE(r.HasError);
     EXPECT_FALSE(r.Value);
-    EXPECT_EQ(pausas, (QList<int>{1500, 700, 700}));
+    // The authority's tMed of 2 s lengthens the 1.5 s wait; then the interval between polls.
+    EXPECT_EQ(pausas, (QList<int>{2000, 700, 700}));
     EXPECT_TRUE(QFileInfo::exists(Pendente(chave)));
     EXPECT_FALSE(QFileInfo::exists(Arquivada(chave)));
     // The next send asks first; the authority does not know the note, so the same bytes go again.
@@ -234,6 +236,14 @@ TEST_F(EmissorProprioFixture, LoteQueNaoSaiDoProcessamentoFicaPendente)
     ASSERT_EQ(envios.size(), 2);
     EXPECT_EQ(envios[0].Mensagem, envios[1].Mensagem);
     EXPECT_FALSE(QFileInfo::exists(Pendente(chave)));
+
+    // Without the adjustment the setting's wait stands.
+    SetCfgBool(*conexao, Cfg::NFe_AjustarAguardarEmissao, false);
+    e = ComNota(toNFe, 322);
+    sefaz->Roteiro("nfeAutorizacaoLote", {Acao::Lote103});
+    pausas.clear();
+    EXPECT_FALSE(e->Enviar(1, false, true).HasError);
+    EXPECT_EQ(pausas, (QList<int>{1500}));
 }
 
 TEST_F(EmissorProprioFixture, RespostasDoEnvio)
