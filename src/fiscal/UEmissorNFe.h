@@ -218,8 +218,9 @@ protected:
     // Asks the authority what it knows of a key.
     virtual TSituacaoNFe ConsultarSituacao(const QString &chave) = 0;
 
-    // The pending file of a key (beside the note's archive file).
-    TReturnString GetCaminhoPendente(const QString &chave);
+    // The pending file of a key (beside the note's archive file; a kind whose archive belongs to
+    // an outside program keeps it elsewhere).
+    virtual TReturnString GetCaminhoPendente(const QString &chave);
     // Writes bytes atomically and flushed to disk; false with the reason.
     static bool GravarAtomico(const QString &arquivo, const QByteArray &dados, QString *erro = nullptr);
 
