@@ -95,7 +95,10 @@ public:
 
     virtual TReturnObjLst<T> SelectAll() { return GetList(GetDefaultSelect()); }
 
-    virtual TReturnObjLst<T> GetList(const QStringList &SQL)
+    virtual TReturnObjLst<T> GetList(const QStringList &SQL) { return GetListParams(SQL, {}); }
+
+    // GetList with values bound to the statement's named placeholders (":name" -> value).
+    TReturnObjLst<T> GetListParams(const QStringList &SQL, const QList<TFilterPair> &aParams)
     {
         TReturnObjLst<T> result;
         result.Clear();
@@ -105,7 +108,16 @@ public:
             QSqlQuery q(fConector->Db());
             q.setForwardOnly(true);
             q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-            if (!q.exec(SQL.join(QLatin1Char('\n')))) {
+            bool ok = false;
+            if (aParams.isEmpty()) {
+                ok = q.exec(SQL.join(QLatin1Char('\n')));
+            } else if (q.prepare(SQL.join(QLatin1Char('\n')))) {
+                for (const TFilterPair &p : aParams) {
+                    q.bindValue(p.first, p.second);
+                }
+                ok = q.exec();
+            }
+            if (!ok) {
                 result.Mensage = listMessage(column, BLO::ErrorText(q));
                 return result;
             }
