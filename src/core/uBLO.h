@@ -95,7 +95,10 @@ public:
 
     virtual TReturnObjLst<T> SelectAll() { return GetList(GetDefaultSelect()); }
 
-    virtual TReturnObjLst<T> GetList(const QStringList &SQL)
+    virtual TReturnObjLst<T> GetList(const QStringList &SQL) { return GetListParams(SQL, {}); }
+
+    // GetList with values bound to the statement's named placeholders (":name" -> value).
+    TReturnObjLst<T> GetListParams(const QStringList &SQL, const QList<TFilterPair> &aParams)
     {
         TReturnObjLst<T> result;
         result.Clear();
@@ -105,7 +108,16 @@ public:
             QSqlQuery q(fConector->Db());
             q.setForwardOnly(true);
             q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-            if (!q.exec(SQL.join(QLatin1Char('\n')))) {
+            bool ok = false;
+            if (aParams.isEmpty()) {
+                ok = q.exec(SQL.join(QLatin1Char('\n')));
+            } else if (q.prepare(SQL.join(QLatin1Char('\n')))) {
+                for (const TFilterPair &p : aParams) {
+                    q.bindValue(p.first, p.second);
+                }
+                ok = q.exec();
+            }
+            if (!ok) {
                 result.Mensage = listMessage(column, BLO::ErrorText(q));
                 return result;
             }
@@ -155,6 +167,31 @@ public:
             result.HasError = false;
         } catch (...) {
             result.Mensage = listMessage(column, BLO::ExceptionText(std::current_exception()));
+        }
+        return result;
+    }
+
+    // At most one row of GetListParams: none gives HasError false and no value, one the object
+    // (the caller's from then on), two or more "A quantidade de registros de <table> encontrada
+    // diverge de um." and no value.
+    TReturnCustom<T> GetOneParams(const QStringList &SQL, const QList<TFilterPair> &aParams)
+    {
+        TReturnCustom<T> result;
+        result.Clear();
+        TReturnObjLst<T> lista = GetListParams(SQL, aParams);
+        if (lista.HasError) {
+            result.Mensage = lista.Mensage;
+            return result;
+        }
+        if (lista.Value->Count() >= 2) {
+            const T proto;
+            result.Mensage = QStringLiteral("A quantidade de registros de ") + proto.GetTableName() +
+                             QStringLiteral(" encontrada diverge de um.");
+            return result;
+        }
+        result.HasError = false;
+        if (lista.Value->Count() == 1) {
+            result.Value.reset(lista.Value->Extract(lista.Value->First()));
         }
         return result;
     }
