@@ -19,7 +19,9 @@
 #include "registries/uDtoPessoa.h"
 #include "sales/LancamentoItem.h"
 #include "sales/UBalanca.h"
+#include "sales/ui/UfrmFinalizaVendaBalcao.h"
 #include "sales/ui/UfrmVendaBalcao.h"
+#include "sales/ui/ufrmCancelamentoCFe.h"
 #include "shell/ui/UMenuPrincipal.h"
 #include "shell/ui/UfrmPermissoes.h"
 #include "stock/uEstoque.h"
@@ -77,6 +79,10 @@ protected:
                  "(51, 'FORNECEDOR X', 'N', '', NULL, '', '', '')",
                  "REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES (1, 'Maria', 'maria'), "
                  "(2, 'Joao', 'joao')",
+                 "REPLACE INTO tipo_pg (codTipoPg, descricao, parcelado, taxa, tPag) VALUES "
+                 "('01', 'DINHEIRO', 'N', 0, 1), ('02', 'CREDITO', 'N', 0, 3)",
+                 "INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, nome, un, codBarras, status, tpManufatura, "
+                 "valVenda, valCompra, tipoProd) VALUES (300, 10, 1, 'CONSULTA CLINICA', 'UN', '', 'A', 'T', 80, 0, 3)",
              }) {
             Exec(QString::fromUtf8(sql));
         }
@@ -133,6 +139,9 @@ protected:
             return;
         }
         TfrmVendaBalcao::ExecutarBusca = nullptr;
+        TfrmVendaBalcao::ExecutarFechamento = nullptr;
+        TfrmVendaBalcao::ExecutarCancelamento = nullptr;
+        TfrmVendaBalcao::ObterEmissorNFCe = nullptr;
         for (QMdiSubWindow *sw : area->subWindowList()) {
             sw->close();
         }
@@ -467,4 +476,219 @@ TEST_F(VendaBalcaoTest, CustomerAndCitySearches)
     ASSERT_TRUE(f->Venda()->GetDados()->Cliente);
     EXPECT_EQ(f->Venda()->GetDados()->Cliente->Codcidade, QStringLiteral("3509502"));
     EXPECT_TRUE(f->EdtBairro->hasFocus());
+}
+
+namespace {
+
+QVariant UfrmVendaBalcaoTeste_Valor(const QString &sql)
+{
+    QSqlQuery q(TProgramaCaixaFixture<SufixoVendaBalcao>::dm->ZConnection->Db());
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+} // namespace
+
+class FechamentoVendaBalcaoTest : public VendaBalcaoTest
+{
+protected:
+    void SetUp() override
+    {
+        VendaBalcaoTest::SetUp();
+        for (const char *t : {"livro_caixa", "contas", "itens", "movimentacao", "itens_vendas", "vendas"}) {
+            Exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        }
+        Exec(QStringLiteral("UPDATE produtos_estoque SET estoque = 100000"));
+        Exec(QStringLiteral("UPDATE produtos SET cstIPI = '99', codCFOP = '5102' WHERE cstIPI IS NULL"));
+        Exec(QStringLiteral("REPLACE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
+                            "('1.01', 'VENDAS', 'L', 'C'), ('1.02', 'ESTORNOS', 'L', 'D')"));
+        Config(Cfg::InfoGeral_codContasCaixaVenda, "1.01");
+        Config(Cfg::InfoGeral_codContaCaixaEstorno, "1.02");
+        // The close-sale dialog pays the total in cash, as its first box offers.
+        TfrmVendaBalcao::ExecutarFechamento = [this](TfrmFinalizaVendaBalcao &d) {
+            ++fechamentos;
+            d.show();
+            d.BtnPagarClick();
+            return d.result();
+        };
+    }
+    static int Contar(const char *sql) { return UfrmVendaBalcaoTeste_Valor(QString::fromUtf8(sql)).toInt(); }
+    int fechamentos = 0;
+};
+
+TEST_F(FechamentoVendaBalcaoTest, ANonFiscalSaleIsStoredFinishedWithItsDocuments)
+{
+    REQUIRE_TEST_DB();
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    Entrar(f->edtLancamento, QStringLiteral("7891234567895"));
+    Entrar(f->edtLancamento, QStringLiteral("3*789"));
+    ASSERT_EQ(f->ItensVenda()->rowCount(), 2);
+    EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("1.246,50"));
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes, MsgResult::No}; // "Deseja pagar?", "Deseja Imprimir o comprovante?"
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+    EXPECT_EQ(fechamentos, 1);
+    EXPECT_TRUE(Textos().contains(QStringLiteral("Deseja Imprimir o comprovante?")))
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F' AND tipo = 'NOR'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM itens_vendas"), 2);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM movimentacao WHERE stMov = 'E'"), 1);
+    EXPECT_GE(Contar("SELECT COUNT(*) FROM contas"), 1);
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CAST(vTotal AS CHAR) FROM vendas")).toString(),
+              QStringLiteral("1246.500"));
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0) << "the window is ready for the next sale";
+    EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("0,00"));
+    EXPECT_FALSE(f->bVendaAberta);
+}
+
+TEST_F(FechamentoVendaBalcaoTest, RefusalsBeforeTheDialogKeepTheSale)
+{
+    REQUIRE_TEST_DB();
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    struct Case
+    {
+        const char *nome, *cpf;
+        const char *mensagem;
+    };
+    const Case cases[] = {
+        {"JOSE", "1234567890", "CPF/CNPJ Inválido."},
+        {"JOSE", "12ABC34501DE36", "CPF/CNPJ Inválido."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cpf);
+        f->edtNome->setText(QString::fromLatin1(c.nome));
+        f->edtCpfCnpj->setText(QString::fromLatin1(c.cpf));
+        presenter->shown.clear();
+        f->edtLancamento->setFocus();
+        QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+        EXPECT_EQ(Textos(), QStringList{QString::fromUtf8(c.mensagem)});
+        EXPECT_EQ(fechamentos, 0);
+        EXPECT_TRUE(f->edtCpfCnpj->hasFocus());
+        EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+    }
+    // A CF-e workstation refuses 10.000,00 whatever the customer.
+    TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(1);
+    f->edtNome->clear();
+    f->edtCpfCnpj->clear();
+    Entrar(f->edtLancamento, QStringLiteral("2498*789"));
+    EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("10.000,00"));
+    presenter->shown.clear();
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("A Secretária  da Fazenda")))
+        << presenter->lastText().toStdString();
+    EXPECT_EQ(fechamentos, 0);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas"), 0);
+}
+
+TEST_F(FechamentoVendaBalcaoTest, ParkedSaleReopensFromTheOpenSalesAndClosesAsNormal)
+{
+    REQUIRE_TEST_DB();
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    // A zero total is not parked and nothing is asked.
+    presenter->shown.clear();
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F11);
+    EXPECT_TRUE(presenter->shown.isEmpty());
+    Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    f->edtNome->setText(QStringLiteral("CLIENTE DE BALCAO"));
+    presenter->answers = {MsgResult::Yes};
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F11);
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Deseja gravar a venda?"));
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE tipo = 'ESP' AND status = 'A'"), 1);
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    EXPECT_TRUE(f->edtNome->text().isEmpty());
+
+    QStringList titulos;
+    TfrmVendaBalcao::ExecutarBusca = [&](TlstAuxiliar &d) {
+        titulos << d.windowTitle();
+        d.Pesquisar(false);
+        return d.zrqAuxiliar->IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F4);
+    EXPECT_EQ(titulos, QStringList{QStringLiteral("Lista auxiliar de Vendas")});
+    ASSERT_EQ(f->ItensVenda()->rowCount(), 1);
+    EXPECT_EQ(f->edtNome->text(), QStringLiteral("CLIENTE DE BALCAO"));
+    EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("8,00"));
+    EXPECT_TRUE(f->bVendaAberta);
+    presenter->answers = {MsgResult::Yes, MsgResult::No};
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE tipo = 'NOR' AND status = 'F'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas"), 1);
+}
+
+TEST_F(FechamentoVendaBalcaoTest, APetSaleWithAPendingConsultationIsNotOpened)
+{
+    REQUIRE_TEST_DB();
+    Exec(QStringLiteral("INSERT INTO vendas (idVenda, tipo, status, razaoSocial) VALUES (900, 'PET', 'A', 'REX')"));
+    Exec(QStringLiteral("INSERT INTO itens_vendas (idVenda, idItem, idProduto, nome, qtde, valUn, status) VALUES "
+                        "(900, 1, 300, 'CONSULTA CLINICA', 1, 80, 1)"));
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    TfrmVendaBalcao::ExecutarBusca = [](TlstAuxiliar &d) {
+        d.Pesquisar(false);
+        return d.zrqAuxiliar->IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    presenter->shown.clear();
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F4);
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("O item CONSULTA CLINICA não foi concluído."));
+    EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Lista auxiliar de Vendas"));
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    // Concluded, it opens.
+    Exec(QStringLiteral("UPDATE itens_vendas SET status = 2"));
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F4);
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+}
+
+TEST_F(FechamentoVendaBalcaoTest, CancellingOnAnEmptyWindowAndTheReasonsLength)
+{
+    REQUIRE_TEST_DB();
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    presenter->shown.clear();
+    // "Can Venda" is an extra right the test operator lacks: F8 does nothing, the handler is run.
+    EXPECT_FALSE(f->BtnCancel->isEnabled());
+    presenter->answers = {MsgResult::Yes};
+    f->BtnCancelClick();
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Deseja cancelar venda anteriores?")});
+    EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Venda Balcão"));
+    f->Fechar();
+    Processar();
+
+    // NFC-e: the coupon chosen, a 14-character reason asked again, then the emitter is wanted.
+    Config(Cfg::NFCe_ativado, true);
+    f = Abrir();
+    ASSERT_NE(f, nullptr);
+    int listas = 0;
+    TfrmVendaBalcao::ExecutarCancelamento = [&](TfrmCancelamentoCFe &d) {
+        ++listas;
+        EXPECT_EQ(d.TipoEmissao, TTipoEmissaoDocumento::NFCe);
+        d.Chave = QStringLiteral("35240112345678000195650010000000011000000011");
+        d.Data = QStringLiteral("202401");
+        return int(QDialog::Accepted);
+    };
+    TfrmVendaBalcao::ObterEmissorNFCe = [](TConexao &) -> TEmissorNFe * { return nullptr; };
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    presenter->inputs = {QStringLiteral(" 12345678901234 "), QStringLiteral("CLIENTE DESISTIU DA COMPRA")};
+    f->BtnCancelClick();
+    EXPECT_EQ(listas, 1);
+    EXPECT_EQ(Textos(), (QStringList{QStringLiteral("Deseja cancelar venda anteriores?"),
+                                     QStringLiteral("Informe o motivo do cancelamento."),
+                                     QStringLiteral("Informe o motivo do cancelamento."),
+                                     QStringLiteral("O emissor de NFC-e não está configurado.")}));
+    Config(Cfg::NFCe_ativado, false);
 }
