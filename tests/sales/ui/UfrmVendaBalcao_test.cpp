@@ -6,7 +6,9 @@
 // and Esc on a sale with items.
 #include <QTimer>
 
+#include "../../devices/DispositivosFalsos.h"
 #include "../../stock/EstoqueTeste.h"
+#include "../TefVendaTeste.h"
 #include "ProgramaCaixaTeste.h"
 #include "app/UTelas.h"
 #include "core/UCatalogoConfig.h"
@@ -15,11 +17,13 @@
 #include "core/ui/UMenuItemEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "devices/Blo.ConfigSAT.h"
+#include "devices/UMiniImpressora.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
 #include "sales/LancamentoItem.h"
 #include "sales/UBalanca.h"
 #include "sales/ui/UfrmFinalizaVendaBalcao.h"
+#include "sales/ui/UfrmPGTef.h"
 #include "sales/ui/UfrmVendaBalcao.h"
 #include "sales/ui/ufrmCancelamentoCFe.h"
 #include "shell/ui/UMenuPrincipal.h"
@@ -691,4 +695,60 @@ TEST_F(FechamentoVendaBalcaoTest, CancellingOnAnEmptyWindowAndTheReasonsLength)
                                      QStringLiteral("Informe o motivo do cancelamento."),
                                      QStringLiteral("O emissor de NFC-e não está configurado.")}));
     Config(Cfg::NFCe_ativado, false);
+}
+
+TEST_F(FechamentoVendaBalcaoTest, CashAndCardPrintTheReceiptAndConfirmTheCard)
+{
+    REQUIRE_TEST_DB();
+    TefVendaTeste tef;
+    TefAtual = tef.dpos.get();
+    TImpressoraRede rede(QByteArray("\x10\x04\x01", 3), QByteArray("\x12", 1));
+    TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impEpsonPOS));
+    TConfigIni::GetInstance()->MiniImpressora()->SetPorta(rede.Endereco());
+    TConfigIni::GetInstance()->SetImpComprovante(true);
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->btnTEF->isVisibleTo(f));
+    Entrar(f->edtLancamento, QStringLiteral("7891234567895"));
+    Entrar(f->edtLancamento, QStringLiteral("3*789"));
+    TfrmVendaBalcao::ExecutarFechamento = [this](TfrmFinalizaVendaBalcao &d) {
+        ++fechamentos;
+        d.ExecutarTEF = [](TfrmPGTef &t) {
+            t.show();
+            t.Timer1Timer();
+            return t.result();
+        };
+        d.show();
+        d.edtValRec[0]->setText(QStringLiteral("1146,50"));
+        d.edtValRec[1]->setText(QStringLiteral("100,00"));
+        d.Fechamento().ValRec[0] = QStringLiteral("1146,50");
+        d.Fechamento().ValRec[1] = QStringLiteral("100,00");
+        d.Fechamento().bValRec1Informado = true;
+        d.Fechamento().AtualizaTotais(TFinalizaVenda::cxValRec1 + 1);
+        d.BtnPagarClick();
+        return d.result();
+    };
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+    EXPECT_EQ(fechamentos, 1);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM movimentacao WHERE stMov = 'E'"), 1);
+    EXPECT_GE(Contar("SELECT COUNT(*) FROM contas"), 2);
+    EXPECT_GE(Contar("SELECT COUNT(*) FROM livro_caixa"), 1);
+    EXPECT_EQ(tef.Chamadas(QStringLiteral("TransacaoCartaoCreditoCompleta")).size(), 1);
+    EXPECT_EQ(tef.Chamadas(QStringLiteral("ConfirmaCartaoCredito")).size(), 1);
+    // Confirmed and ended; the reset then leaves no pending file behind.
+    EXPECT_TRUE(tef.dpos->GetTransacoesEfetuadas().IsEmpty());
+    const QByteArray bytes = rede.Encerrar(2);
+    EXPECT_TRUE(bytes.contains("SHAMPOO")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("RACAO 789"));
+    EXPECT_TRUE(bytes.contains("1246,50") || bytes.contains("1.246,50"));
+    EXPECT_TRUE(bytes.contains("CARTAO ****1234")) << "the card slip";
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    f->Fechar();
+    Processar();
+    TefAtual = nullptr;
 }
