@@ -1172,7 +1172,7 @@ FechamentoVendaBalcao::TEmissaoVendaBalcao &TfrmVendaBalcao::emissao()
     e.MFe = bMFE;
     e.EquipamentoSAT = Configuracoes ? Configuracoes->Sat()->EquipamentoSAT() : 0;
     e.Tef = tefLigado() ? dynamic_cast<ATEF *>(TefAtual) : nullptr;
-    e.Sat = GetSatAtual();
+    e.Sat = ObterSat ? ObterSat() : GetSatAtual();
     e.ObterEmissor = [this] { return emissorNFCe(); };
     e.FinalizarRap = [this] { FinalizarRap(); };
     e.NovaVenda = [this] { NovaVenda(); };
@@ -1565,7 +1565,7 @@ bool TfrmVendaBalcao::cancelarCupom(const QString &chave, const QString &mes)
         ShowMessageBox(QStringLiteral("Arquivo XML não encontrado"), windowTitle(), MsgFlags::Error);
         return false;
     }
-    const ISat sat = GetSatAtual();
+    const ISat sat = ObterSat ? ObterSat() : GetSatAtual();
     if (fCFeCancelado != chave) {
         if (!sat || !sat->Cancelar(arquivo.Value)) {
             return true;

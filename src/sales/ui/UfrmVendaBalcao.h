@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "devices/USat.h"
 #include "sales/uVenda.h"
 #include "shell/ui/UBaseForm.h"
 
@@ -152,6 +153,8 @@ public:
     static inline std::function<int(TfrmCancelamentoCFe &)> ExecutarCancelamento;
     // The emitter of NFC-e emission; by default the factory's.
     static inline std::function<TEmissorNFe *(TConexao &)> ObterEmissorNFCe;
+    // The SAT or MF-e driver; by default the one the main window holds.
+    static inline std::function<ISat()> ObterSat;
 
     // The handlers, also run by the keys.
     void edtLancamentoEnter();

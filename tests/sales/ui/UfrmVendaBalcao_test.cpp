@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "../../devices/DispositivosFalsos.h"
+#include "../../devices/SatTeste.h"
 #include "../../stock/EstoqueTeste.h"
 #include "../TefVendaTeste.h"
 #include "ProgramaCaixaTeste.h"
@@ -17,6 +18,7 @@
 #include "core/ui/UMenuItemEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "devices/Blo.ConfigSAT.h"
+#include "devices/Dto.SAT.h"
 #include "devices/UMiniImpressora.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
@@ -146,6 +148,7 @@ protected:
         TfrmVendaBalcao::ExecutarFechamento = nullptr;
         TfrmVendaBalcao::ExecutarCancelamento = nullptr;
         TfrmVendaBalcao::ObterEmissorNFCe = nullptr;
+        TfrmVendaBalcao::ObterSat = nullptr;
         for (QMdiSubWindow *sw : area->subWindowList()) {
             sw->close();
         }
@@ -503,7 +506,8 @@ protected:
             Exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         }
         Exec(QStringLiteral("UPDATE produtos_estoque SET estoque = 100000"));
-        Exec(QStringLiteral("UPDATE produtos SET cstIPI = '99', codCFOP = '5102' WHERE cstIPI IS NULL"));
+        Exec(QStringLiteral("UPDATE produtos SET cstIPI = '99', codCFOP = '5102', cstICMS = '102', cstPIS = '49', "
+                            "cstCOFINS = '49', ncm = '23091000' WHERE cstIPI IS NULL"));
         Exec(QStringLiteral("REPLACE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
                             "('1.01', 'VENDAS', 'L', 'C'), ('1.02', 'ESTORNOS', 'L', 'D')"));
         Config(Cfg::InfoGeral_codContasCaixaVenda, "1.01");
@@ -751,4 +755,93 @@ TEST_F(FechamentoVendaBalcaoTest, CashAndCardPrintTheReceiptAndConfirmTheCard)
     f->Fechar();
     Processar();
     TefAtual = nullptr;
+}
+
+namespace {
+
+// A SAT driver that issues a coupon of a fixed key for each sale sent, or refuses, and records
+// what it is asked.
+class UfrmVendaBalcaoTeste_Sat : public SatTeste
+{
+public:
+    explicit UfrmVendaBalcaoTeste_Sat(TCriacao c) : SatTeste(c) {}
+    static ISat Obter() { return ObterInstancia<UfrmVendaBalcaoTeste_Sat>(); }
+    static inline QStringList Registro;
+    static inline bool Recusar = false;
+    static inline const char *Chave = "CFe35240114200166000166590000000010000012345";
+
+    bool EnviarVenda(TSATDto *v) override
+    {
+        Registro << QStringLiteral("EnviarVenda");
+        if (Recusar) {
+            return false;
+        }
+        v->Chave = QString::fromLatin1(Chave);
+        v->NumCFe = 123;
+        v->NumSerie = 900001;
+        return true;
+    }
+    std::unique_ptr<TResposta> GetResposta() override
+    {
+        return std::make_unique<TResposta>(0, QString(), 6010, 0, QStringLiteral("Erro de rejeição"), 0, QString(),
+                                           QStringList(), QString(), QString());
+    }
+    void ImprimirCFe(const QString &n) override { Registro << QStringLiteral("ImprimirCFe:") + n; }
+    void ImprimirCFeCancelado(const QString &n) override { Registro << QStringLiteral("ImprimirCFeCancelado:") + n; }
+    bool Cancelar(const QString &n) override { return Registro << QStringLiteral("Cancelar:") + n, true; }
+};
+
+} // namespace
+
+TEST_F(FechamentoVendaBalcaoTest, ACFeIsIssuedOnceAndItsKeyFinishesTheSale)
+{
+    REQUIRE_TEST_DB();
+    UfrmVendaBalcaoTeste_Sat::Registro.clear();
+    UfrmVendaBalcaoTeste_Sat::Recusar = true;
+    TfrmVendaBalcao::ObterSat = [] { return UfrmVendaBalcaoTeste_Sat::Obter(); };
+    Exec(QStringLiteral("DELETE FROM aidfs WHERE especie = 'CFe'"));
+    Exec(QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('CFe', '1', 'SAT', 999999)"));
+    // The movement refuses a product without its IPI code; the CF-e data does not need it.
+    Exec(QStringLiteral("UPDATE produtos SET cstIPI = NULL WHERE idProduto = 789"));
+    TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(1);
+    TConfigIni::GetInstance()->SetImpComprovante(true);
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::CFe);
+    Entrar(f->edtLancamento, QStringLiteral("3*789"));
+    const auto fechar = [&] {
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::Yes};
+        f->FinalizarVenda();
+    };
+    // The device refuses: its code and message; the sale stays stored open and in the window.
+    fechar();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Erro ao Emitir CFe\r6010 - Erro de rejeição"));
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'A'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+    // Issued, but the sale cannot be finished: nothing of that finish is kept.
+    UfrmVendaBalcaoTeste_Sat::Recusar = false;
+    fechar();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'A'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM movimentacao"), 0);
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+    // Closed again: finished with the coupon already issued, never issued twice.
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("Informe o CST IPI")))
+        << Textos().join(QLatin1Char('|')).toStdString();
+    Exec(QStringLiteral("UPDATE produtos SET cstIPI = '99' WHERE idProduto = 789"));
+    fechar();
+    EXPECT_EQ(
+        UfrmVendaBalcaoTeste_Sat::Registro,
+        (QStringList{QStringLiteral("EnviarVenda"), QStringLiteral("EnviarVenda"), QStringLiteral("ImprimirCFe:")}));
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT(tpNota, ' ', numNF, ' ', chaveNFe) FROM "
+                                                        "movimentacao WHERE stMov = 'E'"))
+                  .toString(),
+              QStringLiteral("CFe 123 ") + QString::fromLatin1(UfrmVendaBalcaoTeste_Sat::Chave));
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(0);
+    TConfigIni::GetInstance()->SetImpComprovante(false);
 }
