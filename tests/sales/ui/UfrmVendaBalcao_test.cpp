@@ -520,6 +520,16 @@ protected:
             return d.result();
         };
     }
+    void TearDown() override
+    {
+        // A test's own card client moves the settings file: the suite's comes back.
+        if (home) {
+            qputenv("KELMORA_HOME", home->path().toUtf8());
+            SetConfigFileName(home->filePath(QStringLiteral("ZUVO.cfg")));
+            TConfigIni::DeleteInstance();
+        }
+        VendaBalcaoTest::TearDown();
+    }
     static int Contar(const char *sql) { return UfrmVendaBalcaoTeste_Valor(QString::fromUtf8(sql)).toInt(); }
     int fechamentos = 0;
 };
