@@ -130,7 +130,8 @@ TReturnString CaminhoCFe(const QString &pastaXML, const QString &mes, const QStr
 {
     TReturnString r;
     r.Clear();
-    static const QRegularExpression chave44(QStringLiteral("^[0-9]{44}$"));
+    // 44 digits, with the "CFe" the device puts before them in its coupon's Id.
+    static const QRegularExpression chave44(QStringLiteral("^(CFe)?[0-9]{44}$"));
     static const QRegularExpression mes6(QStringLiteral("^[0-9]{6}$"));
     if (!chave44.match(chave).hasMatch()) {
         r.Mensage = QStringLiteral("Chave do CFe inválida.");

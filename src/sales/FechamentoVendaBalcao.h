@@ -49,7 +49,8 @@ QString CpfCnpjDigitado(const QString &texto);
 TErroCliente AplicarCliente(TVendaDto &venda, const TClienteDigitado &c);
 
 // The authorised CF-e file of a key in the SAT XML folder: <pasta>/CF-e/Aut/<yyyymm>/<key>-cfe.xml.
-// A key not of 44 digits or a month not of six digits is refused.
+// A key not of 44 digits (after the device's "CFe", when it has one) or a month not of six
+// digits is refused.
 TReturnString CaminhoCFe(const QString &pastaXML, const QString &mes, const QString &chave);
 // The cancellation reason: at least 15 characters once trimmed.
 bool MotivoValido(const QString &motivo);

@@ -154,6 +154,7 @@ TEST(FechamentoVendaBalcao, AuthorisedCFeFileOfAKeyAndTheReasonsLength)
     const TReturnString ok = CaminhoCFe(QStringLiteral("C:\\SAT\\XML"), QStringLiteral("202401"), chave);
     ASSERT_FALSE(ok.HasError) << ok.Mensage.toStdString();
     EXPECT_EQ(QStringLiteral("C:/SAT/XML/CF-e/Aut/202401/") + chave + QStringLiteral("-cfe.xml"), ok.Value);
+    EXPECT_FALSE(CaminhoCFe(QStringLiteral("/sat"), QStringLiteral("202401"), QStringLiteral("CFe") + chave).HasError);
     struct Case
     {
         QString mes, chave;
@@ -162,6 +163,7 @@ TEST(FechamentoVendaBalcao, AuthorisedCFeFileOfAKeyAndTheReasonsLength)
         {QStringLiteral("202401"), chave.left(43)},
         {QStringLiteral("202401"), QStringLiteral("../../../../etc/passwd") + QString(22, QLatin1Char('0'))},
         {QStringLiteral("202401"), chave.left(43) + QLatin1Char('A')},
+        {QStringLiteral("202401"), QStringLiteral("NFe") + chave},
         {QStringLiteral("2024-1"), chave},
         {QStringLiteral("../../"), chave},
         {QStringLiteral("2024011"), chave},

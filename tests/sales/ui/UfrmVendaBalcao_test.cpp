@@ -855,3 +855,71 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeIsIssuedOnceAndItsKeyFinishesTheSale)
     TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(0);
     TConfigIni::GetInstance()->SetImpComprovante(false);
 }
+
+TEST_F(FechamentoVendaBalcaoTest, ACFeCancelledByTheDeviceIsCompletedByARetry)
+{
+    REQUIRE_TEST_DB();
+    UfrmVendaBalcaoTeste_Sat::Registro.clear();
+    TfrmVendaBalcao::ObterSat = [] { return UfrmVendaBalcaoTeste_Sat::Obter(); };
+    TConfigSATBlo *sat = TConfigSATBlo::GetInstance(dm->ZConnection);
+    sat->Sat()->SetEquipamentoSAT(1);
+    QTemporaryDir xml;
+    sat->Sat()->SetDiretorioXML(xml.path());
+    const QString chave = QStringLiteral("35240114200166000166590000000010000012345678");
+    ASSERT_TRUE(QDir().mkpath(xml.filePath(QStringLiteral("CF-e/Aut/202401"))));
+    QFile arquivo(xml.filePath(QStringLiteral("CF-e/Aut/202401/") + chave + QStringLiteral("-cfe.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("<CFe/>");
+    arquivo.close();
+    Exec(QStringLiteral("INSERT INTO vendas (idVenda, tipo, status, vTotal) VALUES (77, 'NOR', 'F', 8)"));
+    Exec(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, idVenda, stMov, tpNota, dtMovimentacao, dtEmissao, "
+                        "hrEmissao, numNF, chaveNFe) VALUES (70, 77, 'E', 'CFe', '2024-01-31', '2024-01-31', "
+                        "'23:50:00', 123, '%1')")
+             .arg(chave));
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::CFe);
+    TfrmVendaBalcao::ExecutarCancelamento = [&](TfrmCancelamentoCFe &d) {
+        d.Chave = chave;
+        d.Data = QStringLiteral("202401");
+        return int(QDialog::Accepted);
+    };
+    // The device accepts, then the accounts step fails (no operator logged in): the database
+    // steps go back, the operator is told, and nothing says the cancellation failed.
+    IdOperadorLogado.clear();
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    f->BtnCancelClick();
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro, QStringList{QStringLiteral("Cancelar:") + arquivo.fileName()});
+    EXPECT_TRUE(
+        presenter->lastText().startsWith(QStringLiteral("O cancelamento foi aceito, mas não pôde ser registrado")))
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT(m.stMov, v.status) FROM movimentacao m "
+                                                        "JOIN vendas v ON v.idVenda = m.idVenda"))
+                  .toString(),
+              QStringLiteral("EF"));
+    // The retry completes the database steps without cancelling at the device again.
+    IdOperadorLogado = QStringLiteral("1");
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes, MsgResult::Yes};
+    f->BtnCancelClick();
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro,
+              (QStringList{QStringLiteral("Cancelar:") + arquivo.fileName(), QStringLiteral("ImprimirCFeCancelado:")}))
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Textos().contains(QStringLiteral("CFe cancelado com sucesso, deseja imprimir o cancelamento?")));
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT(m.stMov, v.status) FROM movimentacao m "
+                                                        "JOIN vendas v ON v.idVenda = m.idVenda"))
+                  .toString(),
+              QStringLiteral("CC"));
+    // A key that is no key never becomes a path.
+    TfrmVendaBalcao::ExecutarCancelamento = [](TfrmCancelamentoCFe &d) {
+        d.Chave = QStringLiteral("../../../../etc/passwd");
+        d.Data = QStringLiteral("202401");
+        return int(QDialog::Accepted);
+    };
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    f->BtnCancelClick();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Chave do CFe inválida."));
+    sat->Sat()->SetEquipamentoSAT(0);
+}
