@@ -527,6 +527,8 @@ protected:
             qputenv("KELMORA_HOME", home->path().toUtf8());
             SetConfigFileName(home->filePath(QStringLiteral("ZUVO.cfg")));
             TConfigIni::DeleteInstance();
+            // The SAT settings read the settings file through TConfigIni: they go with it.
+            TConfigSATBlo::DeleteInstance();
         }
         VendaBalcaoTest::TearDown();
     }
