@@ -1160,6 +1160,22 @@ bool UfrmVendaBalcao_Sim(const QString &texto, const QString &titulo, bool naoPa
            MsgResult::Yes;
 }
 
+// The supervisor's release of a cancel; a refusal is shown.
+bool UfrmVendaBalcao_SenhaCancelamento(TConexao &conexao, const QString &titulo)
+{
+    TSenha senha(conexao);
+    senha.Titulo = titulo;
+    senha.Texto = QStringLiteral("Digite a senha para cancelar a venda");
+    const TReturnBoolean r = senha.ParaDesconto(true);
+    if (r.HasError || !r.Value) {
+        if (!r.Mensage.isEmpty()) {
+            ShowMessageBox(r.Mensage, titulo, MsgFlags::Error);
+        }
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 FechamentoVendaBalcao::TEmissaoVendaBalcao &TfrmVendaBalcao::emissao()
@@ -1424,14 +1440,7 @@ void TfrmVendaBalcao::BtnCancelClick()
 bool TfrmVendaBalcao::CancelarVendaAtual(bool perguntar)
 {
     if (perguntar) {
-        TSenha senha(conexao());
-        senha.Titulo = windowTitle();
-        senha.Texto = QStringLiteral("Digite a senha para cancelar a venda");
-        const TReturnBoolean r = senha.ParaDesconto(true);
-        if (r.HasError || !r.Value) {
-            if (!r.Mensage.isEmpty()) {
-                ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-            }
+        if (!UfrmVendaBalcao_SenhaCancelamento(conexao(), windowTitle())) {
             return false;
         }
         if (!UfrmVendaBalcao_Sim(QStringLiteral("Deseja cancelar esta venda?"), windowTitle())) {
@@ -1458,14 +1467,7 @@ bool TfrmVendaBalcao::CancelarVendaAtual(bool perguntar)
 
 void TfrmVendaBalcao::CancelarVendaAnterior()
 {
-    TSenha senha(conexao());
-    senha.Titulo = windowTitle();
-    senha.Texto = QStringLiteral("Digite a senha para cancelar a venda");
-    const TReturnBoolean liberado = senha.ParaDesconto(true);
-    if (liberado.HasError || !liberado.Value) {
-        if (!liberado.Mensage.isEmpty()) {
-            ShowMessageBox(liberado.Mensage, windowTitle(), MsgFlags::Error);
-        }
+    if (!UfrmVendaBalcao_SenhaCancelamento(conexao(), windowTitle())) {
         return;
     }
     if (!UfrmVendaBalcao_Sim(QStringLiteral("Deseja cancelar venda anteriores?"), windowTitle())) {
