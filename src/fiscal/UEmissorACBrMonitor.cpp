@@ -56,24 +56,14 @@ QString TEmissorACBrMonitor::TextoComando(const QString &texto)
 TEmissorNFe *TEmissorACBrMonitor::GetInstance(TTipoVendaXML tipoVenda, TConexao &conector, TTipoOperacao tipoOperacao)
 {
     if (tipoOperacao != toEnvioEmail) {
-        const struct
-        {
-            const QString *pasta;
-            const char *mensagem;
-        } pastas[] = {
-            {&Empresa.Enviar, "Informe a pasta de envio do Monitor."},
-            {&Empresa.Enviadas, "Informe a pasta para armazenar as NFe enviadas."},
-            {&Empresa.Retorno, "Informe a pasta de retorno do Monitor."},
-            {&Empresa.Aguardando, "Informe a pasta de XML temporária do Monitor."},
-        };
-        for (const auto &p : pastas) {
-            if (!TrocaArquivosNFe::PastaExiste(*p.pasta)) {
-                throw Exception(QString::fromUtf8(p.mensagem));
-            }
-        }
-        if (!TrocaArquivosNFe::PastaExiste(CfgText(conector, Cfg::NFe_pastaSchemas))) {
-            throw Exception(QStringLiteral("Informe a pasta dos schemas da NFe."));
-        }
+        TrocaArquivosNFe::ExigirPastas(
+            {
+                {&Empresa.Enviar, "Informe a pasta de envio do Monitor."},
+                {&Empresa.Enviadas, "Informe a pasta para armazenar as NFe enviadas."},
+                {&Empresa.Retorno, "Informe a pasta de retorno do Monitor."},
+                {&Empresa.Aguardando, "Informe a pasta de XML temporária do Monitor."},
+            },
+            CfgText(conector, Cfg::NFe_pastaSchemas));
     }
     TEmissorNFe *e = TEmissorNFe::CreateInstance<TEmissorACBrMonitor>(tipoVenda, conector, tipoOperacao);
     if (auto *m = dynamic_cast<TEmissorACBrMonitor *>(e)) {
@@ -112,6 +102,16 @@ QString TEmissorACBrMonitor::CaminhoMonitor(const QString &nome)
         return {};
     }
     return pasta + QLatin1Char('\\') + nome;
+}
+
+QString TEmissorACBrMonitor::CnpjParaComando(const QString &chave, QString &mensagem)
+{
+    const QString cnpj = TrocaArquivosNFe::CnpjLimpo(Empresa.CNPJ);
+    if (!TrocaArquivosNFe::ChaveValida(chave) || cnpj.isEmpty()) {
+        mensagem = QStringLiteral("A chave de acesso da NF-e ou o CNPJ da empresa é inválido.");
+        return {};
+    }
+    return cnpj;
 }
 
 TEmissorACBrMonitor::TResposta TEmissorACBrMonitor::Comando(const QString &nome, const QString &comando, int checagens)
@@ -170,6 +170,40 @@ void TEmissorACBrMonitor::Apagar(const TResposta &r) const
     if (!r.arquivo.isEmpty()) {
         QFile::remove(r.arquivo);
     }
+}
+
+QString TEmissorACBrMonitor::ArquivoNomeado(const TResposta &r, const QString &secao) const
+{
+    // Only the file name of the value counts, looked up in the configured folders.
+    const QString valor = Ini(r, secao, QStringLiteral("Arquivo")).trimmed();
+    const QString nome = QFileInfo(QString(valor).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    if (nome.isEmpty()) {
+        return {};
+    }
+    for (const QString *pasta : {&Empresa.Enviadas, &Empresa.Aguardando, &Empresa.Retorno}) {
+        const QString local = TrocaArquivosNFe::Caminho(TrocaArquivosNFe::PastaLocal(*pasta), nome);
+        if (!local.isEmpty() && QFileInfo::exists(local)) {
+            return local;
+        }
+    }
+    return {};
+}
+
+bool TEmissorACBrMonitor::Encerrada(const TResposta &r, const QString &tempoEsgotado, QString &mensagem) const
+{
+    switch (r.Tipo) {
+    case TResposta::TempoEsgotado:
+        mensagem = tempoEsgotado;
+        return true;
+    case TResposta::Falha:
+    case TResposta::Erro:
+        mensagem = r.texto;
+        Apagar(r);
+        return true;
+    case TResposta::Ini:
+        break;
+    }
+    return false;
 }
 
 TReturnBoolean TEmissorACBrMonitor::Enviar(int ALote, bool Imprimir, bool Sincrono)
@@ -324,28 +358,19 @@ TSituacaoNFe TEmissorACBrMonitor::ConsultarSituacao(const QString &chave)
         }
     }
     const TResposta resposta = Consultar(chave);
-    if (resposta.Tipo != TResposta::Ini) {
-        s.xMotivo = resposta.Tipo == TResposta::TempoEsgotado
-                        ? QStringLiteral("ERRO AO TENTAR VERIFICAR NFE: Tempo de resposta excedido.")
-                        : resposta.texto;
-        Apagar(resposta);
+    if (Encerrada(resposta, QStringLiteral("ERRO AO TENTAR VERIFICAR NFE: Tempo de resposta excedido."), s.xMotivo)) {
         return s;
     }
     s.cStat = QString::number(
         UEmissorACBrMonitor::Inteiro(Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("CStat"))));
     s.xMotivo =
         TrocaArquivosNFe::DecodificarEntidades(Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")));
-    if (s.cStat == QLatin1String("100")) {
-        s.Estado = TSituacaoNFe::TEstado::Autorizada;
+    s.Estado = TrocaArquivosNFe::EstadoConsulta(s.cStat);
+    if (s.Estado == TSituacaoNFe::TEstado::Autorizada) {
         s.Protocolo = UEmissorACBrMonitor::ProtocoloConsulta(
             [&](const char *k) { return Ini(resposta, QStringLiteral("CONSULTA"), QString::fromLatin1(k)); },
             s.xMotivo);
         QFile::remove(arquivoNota);
-    } else if (s.cStat == QLatin1String("217")) {
-        s.Estado = TSituacaoNFe::TEstado::Desconhecida;
-    } else if (s.cStat == QLatin1String("101") || s.cStat == QLatin1String("110") || s.cStat == QLatin1String("301") ||
-               s.cStat == QLatin1String("302") || s.cStat == QLatin1String("303") || s.cStat == QLatin1String("151")) {
-        s.Estado = TSituacaoNFe::TEstado::Encerrada;
     }
     Apagar(resposta);
     return s;
@@ -372,17 +397,8 @@ TReturnBoolean TEmissorACBrMonitor::VerificarNFe()
     const TResposta resposta = Consultar(chave);
     const QString arquivoNota =
         TrocaArquivosNFe::Caminho(TrocaArquivosNFe::PastaLocal(Empresa.Aguardando), chave + QStringLiteral("-nfe.xml"));
-    switch (resposta.Tipo) {
-    case TResposta::TempoEsgotado:
-        r.Mensage = QStringLiteral("ERRO AO TENTAR VERIFICAR NFE: Tempo de resposta excedido.");
+    if (Encerrada(resposta, QStringLiteral("ERRO AO TENTAR VERIFICAR NFE: Tempo de resposta excedido."), r.Mensage)) {
         return r;
-    case TResposta::Falha:
-    case TResposta::Erro:
-        r.Mensage = resposta.texto;
-        Apagar(resposta);
-        return r;
-    case TResposta::Ini:
-        break;
     }
     r.Value = Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("CStat")).trimmed() == QLatin1String("100");
     r.HasError = !r.Value;
@@ -407,20 +423,14 @@ TReturnInteger TEmissorACBrMonitor::CancelarNFe(const QString &motivo)
 {
     TReturnInteger r;
     r.Value = -1;
+    r.Mensage = TrocaArquivosNFe::ChecarEvento(GetACBrNFe()->NotasFiscais.size(), true, 1, motivo);
+    if (!r.Mensage.isEmpty()) {
+        return r;
+    }
     r.Mensage = QStringLiteral("Erro desconhecido");
-    if (GetACBrNFe()->NotasFiscais.size() != 1) {
-        r.Mensage = QStringLiteral("Informe uma NFe para cancelamento");
-        return r;
-    }
-    if (motivo.size() < 15 || motivo.size() > 1000) {
-        r.Mensage = QStringLiteral("O motivo para cancelamento da NFe deve ter no mínimo 15 caracteres e no máximo "
-                                   "1000 caracteres.");
-        return r;
-    }
     const QString chave = GetACBrNFe()->NotasFiscais.first().Chave();
-    const QString cnpj = TrocaArquivosNFe::CnpjLimpo(Empresa.CNPJ);
-    if (!TrocaArquivosNFe::ChaveValida(chave) || cnpj.isEmpty()) {
-        r.Mensage = QStringLiteral("A chave de acesso da NF-e ou o CNPJ da empresa é inválido.");
+    const QString cnpj = CnpjParaComando(chave, r.Mensage);
+    if (cnpj.isEmpty()) {
         return r;
     }
     if (!Ocupar(r.Mensage)) {
@@ -431,17 +441,8 @@ TReturnInteger TEmissorACBrMonitor::CancelarNFe(const QString &motivo)
     const QString comando = QStringLiteral("NFE.CANCELARNFE(\"%1\",\"%2\",\"%3\")")
                                 .arg(chave, TextoComando(RemoveAccents(motivo.trimmed())), cnpj);
     const TResposta resposta = Comando(chave + QStringLiteral("-env-canc"), comando, Espera().ChecagensOutras);
-    switch (resposta.Tipo) {
-    case TResposta::TempoEsgotado:
-        r.Mensage = QStringLiteral("ERRO AO TENTAR CANCELAR: Tempo de resposta excedido.");
+    if (Encerrada(resposta, QStringLiteral("ERRO AO TENTAR CANCELAR: Tempo de resposta excedido."), r.Mensage)) {
         return r;
-    case TResposta::Falha:
-    case TResposta::Erro:
-        r.Mensage = resposta.texto;
-        Apagar(resposta);
-        return r;
-    case TResposta::Ini:
-        break;
     }
     r.Value = UEmissorACBrMonitor::Inteiro(Ini(resposta, QStringLiteral("CANCELAMENTO"), QStringLiteral("CStat")));
     r.HasError = r.Value != 135 && r.Value != 155;
@@ -453,17 +454,14 @@ TReturnInteger TEmissorACBrMonitor::CancelarNFe(const QString &motivo)
         r.Mensage = TrocaArquivosNFe::DecodificarEntidades(
             Ini(resposta, QStringLiteral("CANCELAMENTO"), QStringLiteral("XMotivo")));
         // The authorised event as the outside program saved it, for GravarEvento to archive;
-        // read only from inside its folders.
-        const QString arquivo = Ini(resposta, QStringLiteral("CANCELAMENTO"), QStringLiteral("Arquivo")).trimmed();
-        const QString nome = QFileInfo(QString(arquivo).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-        for (const QString *pasta : {&Empresa.Enviadas, &Empresa.Aguardando, &Empresa.Retorno}) {
-            const QString local = TrocaArquivosNFe::Caminho(TrocaArquivosNFe::PastaLocal(*pasta), nome);
-            if (!nome.isEmpty() && QFileInfo::exists(local)) {
-                const std::optional<TEventoNFe> evento = TEventoNFe::Ler(TrocaArquivosNFe::LerArquivo(local));
-                if (evento && evento->chNFe == chave) {
-                    GetACBrNFe()->Eventos = {*evento};
-                }
-                break;
+        // read only from inside its folders. Without it no event is held, so an earlier one is
+        // never archived as this cancellation.
+        GetACBrNFe()->Eventos.clear();
+        const QString local = ArquivoNomeado(resposta, QStringLiteral("CANCELAMENTO"));
+        if (!local.isEmpty()) {
+            const std::optional<TEventoNFe> evento = TEventoNFe::Ler(TrocaArquivosNFe::LerArquivo(local));
+            if (evento && evento->chNFe == chave) {
+                GetACBrNFe()->Eventos = {*evento};
             }
         }
     }
@@ -475,23 +473,14 @@ TReturnInteger TEmissorACBrMonitor::CartaCorrecaoEletronica(int nSeqEvento, cons
 {
     TReturnInteger r;
     r.Value = -1;
+    r.Mensage = TrocaArquivosNFe::ChecarEvento(GetACBrNFe()->NotasFiscais.size(), false, nSeqEvento, texto);
+    if (!r.Mensage.isEmpty()) {
+        return r;
+    }
     r.Mensage = QStringLiteral("Erro desconhecido");
-    if (GetACBrNFe()->NotasFiscais.size() != 1) {
-        r.Mensage = QStringLiteral("Informe uma NFe para carta de correção");
-        return r;
-    }
-    if (nSeqEvento < 1) {
-        r.Mensage = QStringLiteral("O número seguencial de evento deve ser maior ou igual a um.");
-        return r;
-    }
-    if (texto.size() < 15 || texto.size() > 1000) {
-        r.Mensage = QStringLiteral("O texto deve conter no mínimo 15 e no máximo 1000 caracteres.");
-        return r;
-    }
     const QString chave = GetACBrNFe()->NotasFiscais.first().Chave();
-    const QString cnpj = TrocaArquivosNFe::CnpjLimpo(Empresa.CNPJ);
-    if (!TrocaArquivosNFe::ChaveValida(chave) || cnpj.isEmpty()) {
-        r.Mensage = QStringLiteral("A chave de acesso da NF-e ou o CNPJ da empresa é inválido.");
+    const QString cnpj = CnpjParaComando(chave, r.Mensage);
+    if (cnpj.isEmpty()) {
         return r;
     }
     if (!Ocupar(r.Mensage)) {
@@ -520,17 +509,9 @@ TReturnInteger TEmissorACBrMonitor::CartaCorrecaoEletronica(int nSeqEvento, cons
     const TResposta resposta =
         Comando(chave + QStringLiteral("-env-cce"), QStringLiteral("NFe.XMLEnviarEvento(\"%1\")").arg(caminho),
                 Espera().ChecagensOutras);
-    switch (resposta.Tipo) {
-    case TResposta::TempoEsgotado:
-        r.Mensage = QStringLiteral("ERRO AO TENTAR GERAR CARTA DE CORREÇÃO: Tempo de resposta excedido.");
+    if (Encerrada(resposta, QStringLiteral("ERRO AO TENTAR GERAR CARTA DE CORREÇÃO: Tempo de resposta excedido."),
+                  r.Mensage)) {
         return r;
-    case TResposta::Falha:
-    case TResposta::Erro:
-        r.Mensage = resposta.texto;
-        Apagar(resposta);
-        return r;
-    case TResposta::Ini:
-        break;
     }
     r.Value = UEmissorACBrMonitor::Inteiro(Ini(resposta, QStringLiteral("EVENTO001"), QStringLiteral("CStat")));
     r.HasError = r.Value != 135;
@@ -540,14 +521,9 @@ TReturnInteger TEmissorACBrMonitor::CartaCorrecaoEletronica(int nSeqEvento, cons
                         Ini(resposta, QStringLiteral("EVENTO001"), QStringLiteral("XMotivo")));
     } else {
         r.Mensage = QStringLiteral("Carta de correção HOMOLOGADA");
-        const QString arquivo = Ini(resposta, QStringLiteral("EVENTO001"), QStringLiteral("Arquivo")).trimmed();
-        const QString nome = QFileInfo(QString(arquivo).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-        for (const QString *pasta : {&Empresa.Enviadas, &Empresa.Aguardando, &Empresa.Retorno}) {
-            const QString local = TrocaArquivosNFe::Caminho(TrocaArquivosNFe::PastaLocal(*pasta), nome);
-            if (!nome.isEmpty() && QFileInfo::exists(local)) {
-                LerArquivoEvento(local);
-                break;
-            }
+        const QString local = ArquivoNomeado(resposta, QStringLiteral("EVENTO001"));
+        if (!local.isEmpty()) {
+            LerArquivoEvento(local);
         }
     }
     Apagar(resposta);
@@ -559,9 +535,8 @@ TReturnBoolean TEmissorACBrMonitor::ConfirmaDestNFe(const QString &chave)
 {
     TReturnBoolean r;
     r.Mensage = QStringLiteral("Erro desconhecido");
-    const QString cnpj = TrocaArquivosNFe::CnpjLimpo(Empresa.CNPJ);
-    if (!TrocaArquivosNFe::ChaveValida(chave) || cnpj.isEmpty()) {
-        r.Mensage = QStringLiteral("A chave de acesso da NF-e ou o CNPJ da empresa é inválido.");
+    const QString cnpj = CnpjParaComando(chave, r.Mensage);
+    if (cnpj.isEmpty()) {
         return r;
     }
     if (!Ocupar(r.Mensage)) {
@@ -588,17 +563,9 @@ TReturnBoolean TEmissorACBrMonitor::ConfirmaDestNFe(const QString &chave)
     const TResposta resposta =
         Comando(chave + QStringLiteral("-env-mdc"), QStringLiteral("NFe.XMLEnviarEvento(\"%1\")").arg(caminho),
                 Espera().ChecagensOutras);
-    switch (resposta.Tipo) {
-    case TResposta::TempoEsgotado:
-        r.Mensage = QStringLiteral("ERRO AO TENTAR CONFIRMAR DESTINATARIO: Tempo de resposta excedido.");
+    if (Encerrada(resposta, QStringLiteral("ERRO AO TENTAR CONFIRMAR DESTINATARIO: Tempo de resposta excedido."),
+                  r.Mensage)) {
         return r;
-    case TResposta::Falha:
-    case TResposta::Erro:
-        r.Mensage = resposta.texto;
-        Apagar(resposta);
-        return r;
-    case TResposta::Ini:
-        break;
     }
     r.Value = Ini(resposta, QStringLiteral("EVENTO001"), QStringLiteral("CStat")).trimmed() == QLatin1String("135");
     r.HasError = !r.Value;
@@ -620,17 +587,9 @@ TReturnBoolean TEmissorACBrMonitor::ConsultaServico()
     const QString stamp = Espera().Momento().toString(QStringLiteral("yyyyMMddTHHmmss"));
     const TResposta resposta =
         Comando(stamp + QStringLiteral("-sta"), QStringLiteral("NFE.StatusServico"), Espera().ChecagensOutras);
-    switch (resposta.Tipo) {
-    case TResposta::TempoEsgotado:
-        r.Mensage = QStringLiteral("ERRO AO TENTAR CONSULTAR SERVIÇO: Tempo de resposta excedido.");
+    if (Encerrada(resposta, QStringLiteral("ERRO AO TENTAR CONSULTAR SERVIÇO: Tempo de resposta excedido."),
+                  r.Mensage)) {
         return r;
-    case TResposta::Falha:
-    case TResposta::Erro:
-        r.Mensage = resposta.texto;
-        Apagar(resposta);
-        return r;
-    case TResposta::Ini:
-        break;
     }
     r.Value = Ini(resposta, QStringLiteral("STATUS"), QStringLiteral("CStat")).trimmed() == QLatin1String("107");
     r.HasError = !r.Value;
@@ -648,9 +607,8 @@ TReturnString TEmissorACBrMonitor::DownloadNFe(const QString &chave)
         r.Mensage = valida.GetResultado().Mensage;
         return r;
     }
-    const QString cnpj = TrocaArquivosNFe::CnpjLimpo(Empresa.CNPJ);
-    if (!TrocaArquivosNFe::ChaveValida(chave) || cnpj.isEmpty()) {
-        r.Mensage = QStringLiteral("A chave de acesso da NF-e ou o CNPJ da empresa é inválido.");
+    const QString cnpj = CnpjParaComando(chave, r.Mensage);
+    if (cnpj.isEmpty()) {
         return r;
     }
     if (!Ocupar(r.Mensage)) {
@@ -660,17 +618,8 @@ TReturnString TEmissorACBrMonitor::DownloadNFe(const QString &chave)
     const QString comando =
         QStringLiteral("NFe.DistribuicaoDFePorChaveNFe(\"%1\", \"%2\", \"%3\")").arg(chave.left(2), cnpj, chave);
     const TResposta resposta = Comando(chave + QStringLiteral("-ped-nfe"), comando, Espera().ChecagensOutras);
-    switch (resposta.Tipo) {
-    case TResposta::TempoEsgotado:
-        r.Mensage = QStringLiteral("ERRO AO TENTAR BAIXAR NFE: Tempo de resposta excedido.");
+    if (Encerrada(resposta, QStringLiteral("ERRO AO TENTAR BAIXAR NFE: Tempo de resposta excedido."), r.Mensage)) {
         return r;
-    case TResposta::Falha:
-    case TResposta::Erro:
-        r.Mensage = resposta.texto;
-        Apagar(resposta);
-        return r;
-    case TResposta::Ini:
-        break;
     }
     const QString cStat = Ini(resposta, QStringLiteral("DISTRIBUICAODFE"), QStringLiteral("CStat")).trimmed();
     r.HasError = cStat != QLatin1String("138");
@@ -689,71 +638,27 @@ TReturnBoolean TEmissorACBrMonitor::InutilizarSequencia(const QString &ACNPJ, co
                                                         int AModelo, int ASerie, int ANumeroInicial, int ANumeroFinal)
 {
     TReturnBoolean r;
-    if (ACNPJ.trimmed().isEmpty()) {
-        r.Mensage = QStringLiteral("Informe o CNPJ.");
+    const QDateTime agora = Espera().Momento();
+    const TrocaArquivosNFe::TInutilizacaoNFe inutilizacao = TrocaArquivosNFe::Inutilizacao(
+        ACNPJ, AJustificativa, AModelo, ASerie, ANumeroInicial, ANumeroFinal, Empresa.CodCidade, agora);
+    if (!inutilizacao.erro.isEmpty()) {
+        r.Mensage = inutilizacao.erro;
         return r;
     }
-    if (AJustificativa.trimmed().isEmpty()) {
-        r.Mensage = QStringLiteral("Informe a Justificativa.");
-        return r;
-    }
-    if (AModelo < 55) {
-        r.Mensage = QStringLiteral("Informe o Modelo.");
-        return r;
-    }
-    if (ASerie < 0) {
-        r.Mensage = QStringLiteral("Informe a Série.");
-        return r;
-    }
-    if (ANumeroInicial < 1) {
-        r.Mensage = QStringLiteral("Informe o número inicial.");
-        return r;
-    }
-    if (ANumeroFinal < 1) {
-        r.Mensage = QStringLiteral("Informe o número final.");
-        return r;
-    }
-    const QString cnpj = TrocaArquivosNFe::CnpjLimpo(ACNPJ);
-    if (cnpj.isEmpty()) {
-        r.Mensage = QStringLiteral("O CNPJ deve ter 14 caracteres (dígitos, ou letras e dígitos).");
-        return r;
-    }
-    if (AModelo > 99 || ASerie > 999 || ANumeroInicial > 999999999 || ANumeroFinal > 999999999 ||
-        ANumeroFinal < ANumeroInicial) {
-        r.Mensage = QStringLiteral("Modelo, série ou faixa de números fora do leiaute.");
-        return r;
-    }
-    const QString cUF = Empresa.CodCidade.trimmed().left(2);
-    if (!TrocaArquivosNFe::SoDigitos(cUF) || cUF.size() != 2) {
-        r.Mensage = QStringLiteral("Informe o código do município da empresa.");
-        return r;
-    }
+    const QString &cnpj = inutilizacao.cnpj, &ano = inutilizacao.ano, &id = inutilizacao.id;
     if (!Ocupar(r.Mensage)) {
         return r;
     }
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
     StatusChange(TStatusNFe::Inutilizando);
-    const QString ano = Espera().Momento().toString(QStringLiteral("yy"));
-    const QString id = QStringLiteral("ID") + cUF + ano + cnpj + QString::number(AModelo) +
-                       QString::number(ASerie).rightJustified(3, QLatin1Char('0')) +
-                       QString::number(ANumeroInicial).rightJustified(9, QLatin1Char('0')) +
-                       QString::number(ANumeroFinal).rightJustified(9, QLatin1Char('0'));
     const QString comando =
         QStringLiteral("NFE.INUTILIZARNFE(\"%1\", \"%2\", %3, %4, %5, %6, %7)")
             .arg(cnpj, TextoComando(AJustificativa), ano, QString::number(AModelo), QString::number(ASerie),
                  QString::number(ANumeroInicial), QString::number(ANumeroFinal));
     const TResposta resposta = Comando(id + QStringLiteral("-ped-inu"), comando, Espera().ChecagensOutras);
-    switch (resposta.Tipo) {
-    case TResposta::TempoEsgotado:
-        r.Mensage = QStringLiteral("ERRO AO TENTAR INUTILIZAR SEQUÊNCIA: Tempo de resposta excedido.");
+    if (Encerrada(resposta, QStringLiteral("ERRO AO TENTAR INUTILIZAR SEQUÊNCIA: Tempo de resposta excedido."),
+                  r.Mensage)) {
         return r;
-    case TResposta::Falha:
-    case TResposta::Erro:
-        r.Mensage = resposta.texto;
-        Apagar(resposta);
-        return r;
-    case TResposta::Ini:
-        break;
     }
     if (Ini(resposta, QStringLiteral("INUTILIZACAO"), QStringLiteral("CStat")).trimmed() == QLatin1String("102")) {
         r.HasError = false;

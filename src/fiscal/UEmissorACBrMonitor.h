@@ -67,9 +67,18 @@ private:
     TResposta Comando(const QString &nome, const QString &comando, int checagens);
     QString Ini(const TResposta &r, const QString &secao, const QString &chave) const;
     void Apagar(const TResposta &r) const;
+    // The end of an operation whose answer is no INI: the time-out text, or the error text (the
+    // answer deleted); false for an INI answer, which the operation reads.
+    bool Encerrada(const TResposta &r, const QString &tempoEsgotado, QString &mensagem) const;
+    // The local path of the file that key "Arquivo" of `secao` names, found by its name alone in
+    // the configured folders; empty when there is none.
+    QString ArquivoNomeado(const TResposta &r, const QString &secao) const;
     // The path the outside program reads for a file of the temporary-XML folder (the stored
     // value, a backslash and the name); empty when the folder value could break the command.
     static QString CaminhoMonitor(const QString &nome);
+    // The company's CNPJ for a command about `chave`; empty, with the message set, when the key
+    // or the CNPJ is not of the layout (either would go into the command and the file names).
+    static QString CnpjParaComando(const QString &chave, QString &mensagem);
     // Asks CONSULTARNFE for the note file in the temporary-XML folder.
     TResposta Consultar(const QString &chave);
     bool Ocupar(QString &mensagem) const;

@@ -64,25 +64,15 @@ TEsperaArquivosNFe &TEmissorUniNFe::Espera()
 TEmissorNFe *TEmissorUniNFe::GetInstance(TTipoVendaXML tipoVenda, TConexao &conector, TTipoOperacao tipoOperacao)
 {
     if (tipoOperacao != toEnvioEmail) {
-        const struct
-        {
-            const QString *pasta;
-            const char *mensagem;
-        } pastas[] = {
-            {&Empresa.Enviar, "Informe a pasta de envio do UniNFe."},
-            {&Empresa.Enviadas, "Informe a pasta para armazenar as NFe enviadas do UniNFe."},
-            {&Empresa.Recusadas, "Informe a pasta de erro do UniNFe."},
-            {&Empresa.Retorno, "Informe a pasta de retorno do UniNFe."},
-            {&Empresa.Aguardando, "Informe a pasta de aguardando do UniNFe."},
-        };
-        for (const auto &p : pastas) {
-            if (!TrocaArquivosNFe::PastaExiste(*p.pasta)) {
-                throw Exception(QString::fromUtf8(p.mensagem));
-            }
-        }
-        if (!TrocaArquivosNFe::PastaExiste(CfgText(conector, Cfg::NFe_pastaSchemas))) {
-            throw Exception(QStringLiteral("Informe a pasta dos schemas da NFe."));
-        }
+        TrocaArquivosNFe::ExigirPastas(
+            {
+                {&Empresa.Enviar, "Informe a pasta de envio do UniNFe."},
+                {&Empresa.Enviadas, "Informe a pasta para armazenar as NFe enviadas do UniNFe."},
+                {&Empresa.Recusadas, "Informe a pasta de erro do UniNFe."},
+                {&Empresa.Retorno, "Informe a pasta de retorno do UniNFe."},
+                {&Empresa.Aguardando, "Informe a pasta de aguardando do UniNFe."},
+            },
+            CfgText(conector, Cfg::NFe_pastaSchemas));
     }
     if (tipoOperacao == toDownload) {
         const int tipo = CfgInt(conector, Cfg::NFe_TipoCertificado);
@@ -529,8 +519,8 @@ TSituacaoNFe TEmissorUniNFe::ConsultarSituacao(const QString &chave)
     if (c.Fim != TConsultaArquivo::Resposta) {
         return s;
     }
-    if (c.cStat == QLatin1String("100")) {
-        s.Estado = TSituacaoNFe::TEstado::Autorizada;
+    s.Estado = TrocaArquivosNFe::EstadoConsulta(c.cStat);
+    if (s.Estado == TSituacaoNFe::TEstado::Autorizada) {
         s.Protocolo = UEmissorUniNFe::ProtocoloDaResposta(c.arquivo);
         // Archived as a consultation archives it; the note is the loaded one of this key.
         if (!GetACBrNFe()->NotasFiscais.isEmpty() && GetACBrNFe()->NotasFiscais.first().Chave() == chave) {
@@ -541,12 +531,6 @@ TSituacaoNFe TEmissorUniNFe::ConsultarSituacao(const QString &chave)
                 s.xMotivo = erro;
             }
         }
-    } else if (c.cStat == QLatin1String("217")) {
-        // The authority holds no note of this key.
-        s.Estado = TSituacaoNFe::TEstado::Desconhecida;
-    } else if (c.cStat == QLatin1String("101") || c.cStat == QLatin1String("110") || c.cStat == QLatin1String("301") ||
-               c.cStat == QLatin1String("302") || c.cStat == QLatin1String("303") || c.cStat == QLatin1String("151")) {
-        s.Estado = TSituacaoNFe::TEstado::Encerrada;
     }
     return s;
 }
@@ -685,43 +669,11 @@ QString PedidoEvento(qint64 lote, const QString &id, const QString &chave, const
 
 TReturnInteger TEmissorUniNFe::CancelarNFe(const QString &motivo)
 {
-    TReturnInteger r;
-    r.Value = -1;
-    r.Mensage = QStringLiteral("Erro desconhecido");
-    if (GetACBrNFe()->NotasFiscais.size() != 1) {
-        r.Mensage = QStringLiteral("Informe uma NFe para cancelamento");
-        return r;
-    }
-    if (motivo.size() < 15 || motivo.size() > 1000) {
-        r.Mensage = QStringLiteral("O motivo para cancelamento da NFe deve ter no mínimo 15 caracteres e no máximo "
-                                   "1000 caracteres.");
-        return r;
-    }
     return Evento(true, 1, motivo);
 }
 
 TReturnInteger TEmissorUniNFe::CartaCorrecaoEletronica(int nSeqEvento, const QString &texto)
 {
-    TReturnInteger r;
-    r.Value = -1;
-    r.Mensage = QStringLiteral("Erro desconhecido");
-    if (GetACBrNFe()->NotasFiscais.size() != 1) {
-        r.Mensage = QStringLiteral("Informe uma NFe para carta de correção");
-        return r;
-    }
-    if (nSeqEvento < 1) {
-        r.Mensage = QStringLiteral("O número seguencial de evento deve ser maior ou igual a um.");
-        return r;
-    }
-    if (nSeqEvento > 20) {
-        // The layout's sequence has two digits and the authorities take at most twenty letters.
-        r.Mensage = QStringLiteral("O número seguencial de evento deve ser no máximo 20.");
-        return r;
-    }
-    if (texto.size() < 15 || texto.size() > 1000) {
-        r.Mensage = QStringLiteral("O texto deve conter no mínimo 15 e no máximo 1000 caracteres.");
-        return r;
-    }
     return Evento(false, nSeqEvento, texto);
 }
 
@@ -730,6 +682,12 @@ TReturnInteger TEmissorUniNFe::Evento(bool cancelamento, int nSeqEvento, const Q
     TReturnInteger r;
     r.Value = -1;
     r.Mensage = QStringLiteral("Erro desconhecido");
+    const QString erro =
+        TrocaArquivosNFe::ChecarEvento(GetACBrNFe()->NotasFiscais.size(), cancelamento, nSeqEvento, texto);
+    if (!erro.isEmpty()) {
+        r.Mensage = erro;
+        return r;
+    }
     if (!Ocupar(r.Mensage)) {
         return r;
     }
@@ -814,57 +772,19 @@ TReturnBoolean TEmissorUniNFe::InutilizarSequencia(const QString &ACNPJ, const Q
                                                    int ASerie, int ANumeroInicial, int ANumeroFinal)
 {
     TReturnBoolean r;
-    if (ACNPJ.trimmed().isEmpty()) {
-        r.Mensage = QStringLiteral("Informe o CNPJ.");
+    const QDateTime agora = Espera().Momento();
+    const TrocaArquivosNFe::TInutilizacaoNFe inutilizacao = TrocaArquivosNFe::Inutilizacao(
+        ACNPJ, AJustificativa, AModelo, ASerie, ANumeroInicial, ANumeroFinal, Empresa.CodCidade, agora);
+    if (!inutilizacao.erro.isEmpty()) {
+        r.Mensage = inutilizacao.erro;
         return r;
     }
-    if (AJustificativa.trimmed().isEmpty()) {
-        r.Mensage = QStringLiteral("Informe a Justificativa.");
-        return r;
-    }
-    if (AModelo < 55) {
-        r.Mensage = QStringLiteral("Informe o Modelo.");
-        return r;
-    }
-    if (ASerie < 0) {
-        r.Mensage = QStringLiteral("Informe a Série.");
-        return r;
-    }
-    if (ANumeroInicial < 1) {
-        r.Mensage = QStringLiteral("Informe o número inicial.");
-        return r;
-    }
-    if (ANumeroFinal < 1) {
-        r.Mensage = QStringLiteral("Informe o número final.");
-        return r;
-    }
-    // What goes into the identifier and so into the file names: checked whole.
-    const QString cnpj = TrocaArquivosNFe::CnpjLimpo(ACNPJ);
-    if (cnpj.isEmpty()) {
-        r.Mensage = QStringLiteral("O CNPJ deve ter 14 caracteres (dígitos, ou letras e dígitos).");
-        return r;
-    }
-    if (AModelo > 99 || ASerie > 999 || ANumeroInicial > 999999999 || ANumeroFinal > 999999999 ||
-        ANumeroFinal < ANumeroInicial) {
-        r.Mensage = QStringLiteral("Modelo, série ou faixa de números fora do leiaute.");
-        return r;
-    }
-    const QString cUF = Empresa.CodCidade.trimmed().left(2);
-    if (!TrocaArquivosNFe::SoDigitos(cUF) || cUF.size() != 2) {
-        r.Mensage = QStringLiteral("Informe o código do município da empresa.");
-        return r;
-    }
+    const QString &cUF = inutilizacao.cUF, &cnpj = inutilizacao.cnpj, &ano = inutilizacao.ano, &id = inutilizacao.id;
     if (!Ocupar(r.Mensage)) {
         return r;
     }
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
     StatusChange(TStatusNFe::Inutilizando);
-    const QDateTime agora = Espera().Momento();
-    const QString ano = agora.toString(QStringLiteral("yy"));
-    const QString id = QStringLiteral("ID") + cUF + ano + cnpj + QString::number(AModelo) +
-                       QString::number(ASerie).rightJustified(3, QLatin1Char('0')) +
-                       QString::number(ANumeroInicial).rightJustified(9, QLatin1Char('0')) +
-                       QString::number(ANumeroFinal).rightJustified(9, QLatin1Char('0'));
     const QString enviar = Pasta(Empresa.Enviar), enviadas = Pasta(Empresa.Enviadas), retorno = Pasta(Empresa.Retorno),
                   recusadas = Pasta(Empresa.Recusadas);
     const QString arquivoAutorizado = TrocaArquivosNFe::Caminho(TrocaArquivosNFe::Caminho(enviadas, Sub(agora.date())),

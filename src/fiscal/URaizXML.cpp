@@ -3,8 +3,8 @@
 #include "core/Exception.h"
 #include "core/ProgramFolder.h"
 #include "core/TextHelpers.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
-#include "core/UConfiguracoes.h"
 #include "core/UValidadores.h"
 #include "core/uCalculo.h"
 #include "fiscal/UDocumentoNFe.h"
@@ -315,10 +315,7 @@ void TLstContas::RatiarContas()
 TRaizXML::TRaizXML(TConexao &aConector, TComponenteNFe *aACBrNFe) : FConector(&aConector)
 {
     bDestruirACBr = false;
-    nIdServidor = URaizXML_InteiroOu(GetConfig(QStringLiteral("MYSQL"), QStringLiteral("IDSERV"), QStringLiteral("1"),
-                                               aConector)
-                                         .toString(),
-                                     1);
+    nIdServidor = URaizXML_InteiroOu(CfgText(aConector, Cfg::MYSQL_IDSERV), 1);
     if (aACBrNFe) {
         fACBrNFe = aACBrNFe;
         return;
@@ -327,12 +324,10 @@ TRaizXML::TRaizXML(TConexao &aConector, TComponenteNFe *aACBrNFe) : FConector(&a
     bDestruirACBr = true;
     TConfiguracaoNFe &c = fACBrNFe->Configuracoes;
     c.SalvarArquivos = false;
-    c.PastaSchemas = GetConfig(QStringLiteral("NFe"), QStringLiteral("pastaSchemas"), QString(), aConector).toString();
-    c.tpEmis = int(URaizXML_InteiroOu(
-        GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("tpEmissao"), QStringLiteral("1"), aConector).toString(), 1));
+    c.PastaSchemas = CfgText(aConector, Cfg::NFe_pastaSchemas);
+    c.tpEmis = int(URaizXML_InteiroOu(CfgText(aConector, Cfg::InfoGeral_tpEmissao), 1));
     c.Modelo = 55;
-    const qint64 versao = URaizXML_InteiroOu(
-        GetConfig(QStringLiteral("NFe"), QStringLiteral("VersaoNFe"), QStringLiteral("1"), aConector).toString(), 1);
+    const qint64 versao = URaizXML_InteiroOu(CfgText(aConector, Cfg::NFe_VersaoNFe), 1);
     if (versao == 0) {
         c.Versao = QStringLiteral("3.10");
     } else {
@@ -517,6 +512,12 @@ void TRaizXML::Construir()
             if (!valido) {
                 throw Exception(QStringLiteral("Item %1: situação tributária do ICMS \"%2\" fora da tabela.").arg(item, cst));
             }
+            // Codes of the list that layout 4.00 has no ICMS group for.
+            if (v == 45 || v == 80 || v == 81) {
+                throw Exception(QStringLiteral("Item %1: a situação tributária do ICMS \"%2\" não existe no leiaute 4.00 "
+                                               "da NF-e.")
+                                    .arg(item, cst));
+            }
         }
         const QString ipi = i.Texto(QStringLiteral("cstIPI")).trimmed();
         const qint64 vipi = ipi.toLongLong(&ok);
@@ -570,6 +571,10 @@ void TRaizXML::Construir()
     }
 
     TConfiguracaoNFe &cfg = fACBrNFe->Configuracoes;
+    if (bDestruirACBr) {
+        // The builder's own holder checks the note by the movement's model.
+        cfg.Modelo = ctx.nfce ? 65 : 55;
+    }
     const bool v310 = cfg.Versao == QLatin1String("3.10");
     fACBrNFe->NotasFiscais.clear();
     fACBrNFe->NotasFiscais.append(TNotaNFe(cfg.Versao));
@@ -651,8 +656,8 @@ void TRaizXML::Construir()
     }
     ide.Campo(QStringLiteral("verProc"), verProc);
     if (tpEmis != 1) {
-        const QString texto =
-            GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("dhEntradaContingencia"), QString(), cx).toString().trimmed();
+        // Without the setting the moment comes from the builder's clock.
+        const QString texto = CfgText(cx, Cfg::InfoGeral_dhEntradaContingencia, QString()).trimmed();
         QDateTime dh = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
         if (!dh.isValid()) {
             dh = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy hh:mm"));
@@ -664,9 +669,7 @@ void TRaizXML::Construir()
             dh = fRelogio ? fRelogio() : QDateTime::currentDateTime();
         }
         ide.Campo(QStringLiteral("dhCont"), DataHoraNFe(dh))
-            .Campo(QStringLiteral("xJust"), GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("motivoContingencia"),
-                                                     QStringLiteral("SEFAZ indisponível"), cx)
-                                                .toString());
+            .Campo(QStringLiteral("xJust"), CfgText(cx, Cfg::InfoGeral_motivoContingencia));
     }
     // Referenced documents.
     for (const URaizXML_Linha &r : refs) {
@@ -731,7 +734,7 @@ void TRaizXML::Construir()
                 .Campo(QStringLiteral("cMun"),
                        URaizXML_Inteiro(codCidadeDest, QStringLiteral("Código da cidade do destinatário")))
                 .Campo(QStringLiteral("xMun"), mo.Texto(QStringLiteral("cidade")))
-                .Campo(QStringLiteral("UF"), mo.Texto(QStringLiteral("uf")))
+                .Campo(QStringLiteral("UF"), ufDest)
                 .Campo(QStringLiteral("CEP"), URaizXML_Cep(mo.Texto(QStringLiteral("cep"))));
             if (ctx.nfce) {
                 end.Campo(QStringLiteral("cPais"), 1058).Campo(QStringLiteral("xPais"), QStringLiteral("BRASIL"));
@@ -982,11 +985,8 @@ void TRaizXML::Construir()
             g.Campo(QStringLiteral("orig"), orig).Campo(QStringLiteral("CST"), QStringLiteral("60"));
             retido(g, true);
         } else if (!cst.isEmpty()) {
-            const QString nomeGrupo = (cst == QLatin1String("41") || cst == QLatin1String("45") ||
-                                       cst == QLatin1String("50"))
+            const QString nomeGrupo = (cst == QLatin1String("41") || cst == QLatin1String("50"))
                                           ? QStringLiteral("ICMS40")
-                                      : (cst == QLatin1String("80") || cst == QLatin1String("81"))
-                                          ? QStringLiteral("ICMS90")
                                           : QStringLiteral("ICMS") + cst;
             TNoXML &g = icms.Grupo(nomeGrupo);
             g.Campo(QStringLiteral("orig"), orig).Campo(QStringLiteral("CST"), cst);
@@ -1302,14 +1302,12 @@ void TRaizXML::Construir()
 
     // Responsible technician.
     if (URaizXML_UFEm(ufEmpresa, {"PE", "TO", "SC", "PR", "MS", "AM"})) {
-        const auto cfgTexto = [&cx](const char *chave) {
-            return GetConfig(QStringLiteral("NFe"), QString::fromLatin1(chave), QString(), cx).toString().trimmed();
-        };
+        const auto cfgTexto = [&cx](const Cfg::TConfigEntry &entrada) { return CfgText(cx, entrada).trimmed(); };
         nota.Grupo(QStringLiteral("infRespTec"))
-            .Campo(QStringLiteral("CNPJ"), URaizXML_Documento(cfgTexto("RespTecCNPJ")))
-            .Campo(QStringLiteral("xContato"), cfgTexto("RespTecContato"))
-            .Campo(QStringLiteral("email"), cfgTexto("RespTecEmail"))
-            .Campo(QStringLiteral("fone"), URaizXML_SemMascara(cfgTexto("RespTecFone")));
+            .Campo(QStringLiteral("CNPJ"), URaizXML_Documento(cfgTexto(Cfg::NFe_RespTecCNPJ)))
+            .Campo(QStringLiteral("xContato"), cfgTexto(Cfg::NFe_RespTecContato))
+            .Campo(QStringLiteral("email"), cfgTexto(Cfg::NFe_RespTecEmail))
+            .Campo(QStringLiteral("fone"), URaizXML_SemMascara(cfgTexto(Cfg::NFe_RespTecFone)));
     }
 
     // The key from the identification, then the file.

@@ -1,5 +1,6 @@
 #include "fiscal/UTrocaArquivosNFe.h"
 
+#include "core/Exception.h"
 #include "core/ufrmStatus.h"
 #include "fiscal/UXMLNFe.h"
 
@@ -94,6 +95,18 @@ bool PastaExiste(const QString &valor)
 {
     const QString p = PastaLocal(valor);
     return !p.isEmpty() && QFileInfo(p).isDir();
+}
+
+void ExigirPastas(std::initializer_list<TPastaExigida> pastas, const QString &pastaSchemas)
+{
+    for (const TPastaExigida &p : pastas) {
+        if (!PastaExiste(*p.pasta)) {
+            throw Exception(QString::fromUtf8(p.mensagem));
+        }
+    }
+    if (!PastaExiste(pastaSchemas)) {
+        throw Exception(QStringLiteral("Informe a pasta dos schemas da NFe."));
+    }
 }
 
 bool ChaveValida(const QString &chave)
@@ -256,6 +269,93 @@ QString EscaparXML(const QString &texto)
         }
     }
     return r;
+}
+
+QString ChecarEvento(qsizetype notas, bool cancelamento, int nSeqEvento, const QString &texto)
+{
+    if (cancelamento) {
+        if (notas != 1) {
+            return QStringLiteral("Informe uma NFe para cancelamento");
+        }
+        if (texto.size() < 15 || texto.size() > 1000) {
+            return QStringLiteral("O motivo para cancelamento da NFe deve ter no mínimo 15 caracteres e no máximo "
+                                  "1000 caracteres.");
+        }
+        return {};
+    }
+    if (notas != 1) {
+        return QStringLiteral("Informe uma NFe para carta de correção");
+    }
+    if (nSeqEvento < 1) {
+        return QStringLiteral("O número seguencial de evento deve ser maior ou igual a um.");
+    }
+    if (nSeqEvento > 20) {
+        // The layout's sequence has two digits and the authorities take at most twenty letters.
+        return QStringLiteral("O número seguencial de evento deve ser no máximo 20.");
+    }
+    if (texto.size() < 15 || texto.size() > 1000) {
+        return QStringLiteral("O texto deve conter no mínimo 15 e no máximo 1000 caracteres.");
+    }
+    return {};
+}
+
+TSituacaoNFe::TEstado EstadoConsulta(const QString &cStat)
+{
+    const QString c = cStat.trimmed();
+    if (c == QLatin1String("100")) {
+        return TSituacaoNFe::TEstado::Autorizada;
+    }
+    if (c == QLatin1String("217")) {
+        return TSituacaoNFe::TEstado::Desconhecida;
+    }
+    for (const char *fim : {"101", "110", "151", "301", "302", "303"}) {
+        if (c == QLatin1String(fim)) {
+            return TSituacaoNFe::TEstado::Encerrada;
+        }
+    }
+    return TSituacaoNFe::TEstado::Indefinida;
+}
+
+TInutilizacaoNFe Inutilizacao(const QString &ACNPJ, const QString &AJustificativa, int AModelo, int ASerie,
+                              int ANumeroInicial, int ANumeroFinal, const QString &codCidade, const QDateTime &agora)
+{
+    TInutilizacaoNFe i;
+    if (ACNPJ.trimmed().isEmpty()) {
+        i.erro = QStringLiteral("Informe o CNPJ.");
+    } else if (AJustificativa.trimmed().isEmpty()) {
+        i.erro = QStringLiteral("Informe a Justificativa.");
+    } else if (AModelo < 55) {
+        i.erro = QStringLiteral("Informe o Modelo.");
+    } else if (ASerie < 0) {
+        i.erro = QStringLiteral("Informe a Série.");
+    } else if (ANumeroInicial < 1) {
+        i.erro = QStringLiteral("Informe o número inicial.");
+    } else if (ANumeroFinal < 1) {
+        i.erro = QStringLiteral("Informe o número final.");
+    }
+    if (!i.erro.isEmpty()) {
+        return i;
+    }
+    // What goes into the identifier and so into the file names and commands: checked whole.
+    i.cnpj = CnpjLimpo(ACNPJ);
+    i.cUF = codCidade.trimmed().left(2);
+    if (i.cnpj.isEmpty()) {
+        i.erro = QStringLiteral("O CNPJ deve ter 14 caracteres (dígitos, ou letras e dígitos).");
+    } else if (AModelo > 99 || ASerie > 999 || ANumeroInicial > 999999999 || ANumeroFinal > 999999999 ||
+               ANumeroFinal < ANumeroInicial) {
+        i.erro = QStringLiteral("Modelo, série ou faixa de números fora do leiaute.");
+    } else if (i.cUF.size() != 2 || !SoDigitos(i.cUF)) {
+        i.erro = QStringLiteral("Informe o código do município da empresa.");
+    }
+    if (!i.erro.isEmpty()) {
+        return i;
+    }
+    i.ano = agora.toString(QStringLiteral("yy"));
+    i.id = QStringLiteral("ID") + i.cUF + i.ano + i.cnpj + QString::number(AModelo) +
+           QString::number(ASerie).rightJustified(3, QLatin1Char('0')) +
+           QString::number(ANumeroInicial).rightJustified(9, QLatin1Char('0')) +
+           QString::number(ANumeroFinal).rightJustified(9, QLatin1Char('0'));
+    return i;
 }
 
 QString FormatarSubpasta(const QString &formato, const QDate &data)

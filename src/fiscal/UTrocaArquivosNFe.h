@@ -5,10 +5,13 @@
 // the outside programs answer with.
 #pragma once
 
+#include "fiscal/UEmissorNFe.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 // How an operation waits for its answer. The defaults are the outside programs' own pace; tests
 // shorten the interval and put their peer into Dormir.
@@ -49,6 +52,14 @@ QString PastaLocal(const QString &valor);
 // The folder joined with a file name; the name must be a plain name (no separator, no "..").
 QString Caminho(const QString &pasta, const QString &nome);
 bool PastaExiste(const QString &valor);
+// Raises the message of the first folder of the list that does not exist, then "Informe a pasta
+// dos schemas da NFe." when the schema folder does not.
+struct TPastaExigida
+{
+    const QString *pasta;
+    const char *mensagem;
+};
+void ExigirPastas(std::initializer_list<TPastaExigida> pastas, const QString &pastaSchemas);
 
 // A 44-character access key: digits, with letters only in the issuer's CNPJ.
 bool ChaveValida(const QString &chave);
@@ -68,6 +79,25 @@ QByteArray LerArquivo(const QString &arquivo, bool *lido = nullptr);
 bool GravarArquivo(const QString &arquivo, const QByteArray &dados, QString *erro = nullptr);
 // Text placed inside an element or an attribute value.
 QString EscaparXML(const QString &texto);
+
+// The arguments of a cancellation (`nSeqEvento` not used) or of a correction letter for the
+// `notas` notes loaded, checked in the order of their messages; empty when they are sound.
+QString ChecarEvento(qsizetype notas, bool cancelamento, int nSeqEvento, const QString &texto);
+// What a consultation's status says of the note: 100 authorised, 217 unknown to the authority,
+// cancelled or denied (101, 110, 151, 301-303) closed, anything else undecided.
+TSituacaoNFe::TEstado EstadoConsulta(const QString &cStat);
+
+// The voiding of a number range, its arguments checked in the order of their messages ("Informe
+// o CNPJ.", ...) and then against what the identifier can hold: the identifier "ID" + the UF code
+// of `codCidade` + the year of `agora` as two digits + the CNPJ + the model + the series (3
+// digits) + the first and the last number (9 digits each), which also names its files.
+struct TInutilizacaoNFe
+{
+    QString cUF, ano, cnpj, id;
+    QString erro; // empty when the arguments are sound
+};
+TInutilizacaoNFe Inutilizacao(const QString &ACNPJ, const QString &AJustificativa, int AModelo, int ASerie,
+                              int ANumeroInicial, int ANumeroFinal, const QString &codCidade, const QDateTime &agora);
 
 // A date/time format of the settings (the Windows form: "yyyymm", "mm" for the month, "nn" for
 // minutes) applied to a date; a result that is not a plain folder name falls back to "yyyymm".

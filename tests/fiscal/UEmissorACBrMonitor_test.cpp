@@ -34,9 +34,11 @@ public:
     std::map<QString, QList<QByteArray>> respostas;
     QStringList recebidos;
     QStringList comandos;
+    int passos = 0;
 
     void Passo()
     {
+        ++passos;
         QDir envio(Local(Empresa.Enviar));
         for (const QString &nome : envio.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
             QFile f(envio.filePath(nome));
@@ -67,12 +69,8 @@ protected:
     void SetUp() override
     {
         EmissorFixture::SetUp();
-        Empresa.Enviar = pasta.filePath(QStringLiteral("Entrada")) + QLatin1Char('\\');
-        Empresa.Aguardando = pasta.filePath(QStringLiteral("TmpXML")) + QLatin1Char('\\');
+        PastasDeTroca();
         Empresa.CodCidade = QStringLiteral("3550308");
-        for (const QString *p : {&Empresa.Enviar, &Empresa.Enviadas, &Empresa.Retorno, &Empresa.Aguardando}) {
-            QDir().mkpath(Local(*p));
-        }
         TEsperaArquivosNFe &espera = TEmissorACBrMonitor::Espera();
         espera.Dormir = [this](int) { peer.Passo(); };
         espera.Agora = [] { return QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), QTimeZone(-3 * 3600)); };
@@ -315,6 +313,11 @@ TEST_F(EmissorMonitorTest, TheCorrectionLetterGoesAsAnEventFile)
     EXPECT_EQ(TTipoEventoNFe::CCe, lido->tpEvento);
     // The event file is gone once the answer is read.
     EXPECT_FALSE(QFileInfo::exists(arquivo));
+    // The layout's sequence ends at 20: refused before any file is written.
+    const int comandos = peer.comandos.size();
+    EXPECT_EQ(QStringLiteral("O número seguencial de evento deve ser no máximo 20."),
+              e->CartaCorrecaoEletronica(21, QStringLiteral("Endereço de entrega: número 50")).Mensage);
+    EXPECT_EQ(comandos, peer.comandos.size());
 }
 
 TEST_F(EmissorMonitorTest, VerificarNFeFillsTheProtocolAndTheAwarenessEventIsSent)
@@ -324,8 +327,9 @@ TEST_F(EmissorMonitorTest, VerificarNFeFillsTheProtocolAndTheAwarenessEventIsSen
     const QString arquivo = Local(Empresa.Aguardando) + QLatin1Char('/') + Chave() + QStringLiteral("-nfe.xml");
     GravarArq(arquivo, e->GetACBrNFe()->NotasFiscais.first().GravarNFe());
     peer.respostas[Chave() + QStringLiteral("-ped-sit")] = {
-        QStringLiteral("[CONSULTA]\r\nCStat=100\r\nXMotivo=Autorizado o uso da NF-e\r\ntpAmb=2\r\nverAplic=SP_NFE_PL009_V4\r\n"
-                       "chNFe=%1\r\ndhRecbto=2024-01-15T10:30:05\r\nnProt=135240000012345\r\ndigVal=abc=\r\n")
+        QStringLiteral(
+            "[CONSULTA]\r\nCStat=100\r\nXMotivo=Autorizado o uso da NF-e\r\ntpAmb=2\r\nverAplic=SP_NFE_PL009_V4\r\n"
+            "chNFe=%1\r\ndhRecbto=2024-01-15T10:30:05\r\nnProt=135240000012345\r\ndigVal=abc=\r\n")
             .arg(Chave())
             .toUtf8()};
     const TReturnBoolean r = e->VerificarNFe();
@@ -338,7 +342,8 @@ TEST_F(EmissorMonitorTest, VerificarNFeFillsTheProtocolAndTheAwarenessEventIsSen
     EXPECT_TRUE(nota.Protocolo->dhRecbto.startsWith(QStringLiteral("2024-01-15T10:30:05")));
     EXPECT_FALSE(QFileInfo::exists(arquivo));
 
-    peer.respostas[Chave() + QStringLiteral("-env-mdc")] = {"[EVENTO001]\r\nCStat=135\r\nXMotivo=Evento registrado\r\n"};
+    peer.respostas[Chave() + QStringLiteral("-env-mdc")] = {
+        "[EVENTO001]\r\nCStat=135\r\nXMotivo=Evento registrado\r\n"};
     const TReturnBoolean c = e->ConfirmaDestNFe(Chave());
     EXPECT_TRUE(c.Value) << c.Mensage.toStdString();
     EXPECT_EQ(QStringLiteral("NFe.XMLEnviarEvento(\"%1\")")
@@ -346,6 +351,157 @@ TEST_F(EmissorMonitorTest, VerificarNFeFillsTheProtocolAndTheAwarenessEventIsSen
               peer.comandos.last());
     EXPECT_EQ(QStringLiteral("ERRO AO TENTAR CONFIRMAR DESTINATARIO: Tempo de resposta excedido."),
               e->ConfirmaDestNFe(Chave()).Mensage);
+}
+
+TEST_F(EmissorMonitorTest, RefusalsAndErrorTextsOfTheOtherCommands)
+{
+    REQUIRE_TEST_DB();
+    using Operacao = std::function<std::pair<bool, QString>(TEmissorACBrMonitor &)>;
+    const Operacao cancelar = [](TEmissorACBrMonitor &e) {
+        const TReturnInteger r = e.CancelarNFe(QStringLiteral("Venda desfeita a pedido do cliente"));
+        return std::make_pair(r.HasError, QString::number(r.Value) + QLatin1Char('|') + r.Mensage);
+    };
+    const Operacao cce = [](TEmissorACBrMonitor &e) {
+        const TReturnInteger r = e.CartaCorrecaoEletronica(1, QStringLiteral("Endereço de entrega: número 50"));
+        return std::make_pair(r.HasError, QString::number(r.Value) + QLatin1Char('|') + r.Mensage);
+    };
+    const Operacao inutilizar = [](TEmissorACBrMonitor &e) {
+        const TReturnBoolean r = e.InutilizarSequencia(QStringLiteral("11222333000181"),
+                                                       QStringLiteral("Salto de numeracao"), 55, 1, 10, 12);
+        return std::make_pair(r.HasError, QString::number(r.Value) + QLatin1Char('|') + r.Mensage);
+    };
+    const Operacao ciencia = [](TEmissorACBrMonitor &e) {
+        const TReturnBoolean r = e.ConfirmaDestNFe(NotaTeste::Nota().Chave());
+        return std::make_pair(r.HasError, QString::number(r.Value) + QLatin1Char('|') + r.Mensage);
+    };
+    const QString id = QStringLiteral("ID35241122233300018155001000000010000000012");
+    struct Case
+    {
+        const char *nome;
+        const Operacao *operacao;
+        QString comando;
+        QByteArray resposta;
+        QString esperado;
+    };
+    const Case cases[] = {
+        {"correction letter refused", &cce, Chave() + QStringLiteral("-env-cce"),
+         "[EVENTO001]\r\nCStat=573\r\nXMotivo=Rejei&ccedil;&atilde;o: Duplicidade de evento\r\n",
+         QStringLiteral("573|Carta de correção RECUSADA\rRejeição: Duplicidade de evento")},
+        {"voiding refused", &inutilizar, id + QStringLiteral("-ped-inu"),
+         "[INUTILIZACAO]\r\nCStat=241\r\nXMotivo=Um numero da faixa ja foi utilizado\r\n",
+         QStringLiteral("0|Inutilização RECUSADA\rUm numero da faixa ja foi utilizado")},
+        {"awareness refused", &ciencia, Chave() + QStringLiteral("-env-mdc"),
+         "[EVENTO001]\r\nCStat=596\r\nXMotivo=Rejeicao: evento fora do prazo\r\n",
+         QStringLiteral("0|Rejeicao: evento fora do prazo")},
+        {"cancellation, error text", &cancelar, Chave() + QStringLiteral("-env-canc"),
+         "Resposta: ERRO: Certificado n&atilde;o informado\r\n",
+         QStringLiteral("-1|Resposta: ERRO: Certificado não informado")},
+        {"voiding, error text", &inutilizar, id + QStringLiteral("-ped-inu"), "ERRO: Servi&ccedil;o paralisado",
+         QStringLiteral("0|ERRO: Serviço paralisado")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        TEmissorACBrMonitor *e = ComNota();
+        e->GetACBrNFe()->NotasFiscais.first().Protocolo = NotaTeste::Protocolo(Chave());
+        peer.respostas[c.comando] = {c.resposta};
+        const auto [erro, texto] = (*c.operacao)(*e);
+        EXPECT_TRUE(erro);
+        EXPECT_EQ(c.esperado, texto);
+        // The answer is gone once read.
+        EXPECT_FALSE(
+            QFileInfo::exists(Local(Empresa.Retorno) + QLatin1Char('/') + c.comando + QStringLiteral("-resp.txt")));
+    }
+}
+
+TEST_F(EmissorMonitorTest, AnAcceptedCancellationLoadsTheEventItNamesFromTheConfiguredFolders)
+{
+    REQUIRE_TEST_DB();
+    const QString nome = Chave() + QStringLiteral("_110111_01-procEventoNFe.xml");
+    TEventoNFe evento = NotaTeste::Evento(TTipoEventoNFe::Cancelamento, Chave());
+    TRetEventoNFe ret;
+    ret.cStat = QStringLiteral("135");
+    ret.chNFe = Chave();
+    ret.nProt = QStringLiteral("135240000099999");
+    evento.Retorno = ret;
+    GravarArq(Local(Empresa.Enviadas) + QLatin1Char('/') + nome, evento.Gravar());
+    GravarArq(pasta.filePath(QStringLiteral("fora.xml")), evento.Gravar());
+    struct Case
+    {
+        const char *nome;
+        QString arquivo; // the value the monitor answers
+        bool carregado;
+    };
+    const Case cases[] = {
+        {"Windows path into the archive folder", QStringLiteral("C:\\ACBrMonitor\\Enviadas\\") + nome, true},
+        {"a path outside the folders is reduced to its name", QStringLiteral("..\\..\\fora.xml"), false},
+        {"no file named", QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        TEmissorACBrMonitor *e = ComNota();
+        e->GetACBrNFe()->NotasFiscais.first().Protocolo = NotaTeste::Protocolo(Chave());
+        // An event left by an earlier operation is not archived in place of this one.
+        e->GetACBrNFe()->Eventos = {NotaTeste::Evento(TTipoEventoNFe::CCe, Chave())};
+        peer.respostas[Chave() + QStringLiteral("-env-canc")] = {
+            (QStringLiteral("[CANCELAMENTO]\r\nCStat=135\r\nXMotivo=Evento registrado\r\nArquivo=") + c.arquivo +
+             QStringLiteral("\r\n"))
+                .toUtf8()};
+        const TReturnInteger r = e->CancelarNFe(QStringLiteral("Venda desfeita a pedido do cliente"));
+        EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
+        EXPECT_EQ(135, r.Value);
+        if (c.carregado) {
+            ASSERT_EQ(1, e->GetACBrNFe()->Eventos.size());
+            EXPECT_EQ(TTipoEventoNFe::Cancelamento, e->GetACBrNFe()->Eventos.first().tpEvento);
+            ASSERT_TRUE(e->GetACBrNFe()->Eventos.first().Retorno);
+            EXPECT_EQ(QStringLiteral("135240000099999"), e->GetACBrNFe()->Eventos.first().Retorno->nProt);
+        } else {
+            EXPECT_TRUE(e->GetACBrNFe()->Eventos.isEmpty());
+        }
+    }
+}
+
+TEST_F(EmissorMonitorTest, TheLookCountsAndALateAnswerOfAnEarlierCommand)
+{
+    REQUIRE_TEST_DB();
+    TEmissorACBrMonitor *e = ComNota();
+    // 300 looks for a note, 60 for the rest, half a second apart.
+    EXPECT_EQ(500, TEmissorACBrMonitor::Espera().IntervaloMs);
+    EXPECT_EQ(QStringLiteral("ERRO AO EMITIR NOTA: Tempo de resposta excedido."), e->Enviar(1, false, false).Mensage);
+    EXPECT_EQ(299, peer.passos);
+    peer.passos = 0;
+    EXPECT_EQ(QStringLiteral("ERRO AO TENTAR CONSULTAR SERVIÇO: Tempo de resposta excedido."),
+              e->ConsultaServico().Mensage);
+    EXPECT_EQ(59, peer.passos);
+
+    // The answer of a command that timed out arrives after it: the next command of that name
+    // deletes it first and waits for its own.
+    struct Case
+    {
+        const char *nome;
+        QString comando;
+        QByteArray tardia;
+        QString tempoEsgotado;
+    };
+    const Case cases[] = {
+        {"cancellation", Chave() + QStringLiteral("-env-canc"), "[CANCELAMENTO]\r\nCStat=135\r\n",
+         QStringLiteral("ERRO AO TENTAR CANCELAR: Tempo de resposta excedido.")},
+        {"voiding", QStringLiteral("ID35241122233300018155001000000010000000012-ped-inu"),
+         "[INUTILIZACAO]\r\nCStat=102\r\n",
+         QStringLiteral("ERRO AO TENTAR INUTILIZAR SEQUÊNCIA: Tempo de resposta excedido.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        e = ComNota();
+        e->GetACBrNFe()->NotasFiscais.first().Protocolo = NotaTeste::Protocolo(Chave());
+        GravarArq(Local(Empresa.Retorno) + QLatin1Char('/') + c.comando + QStringLiteral("-resp.txt"), c.tardia);
+        const bool cancelamento = c.comando.endsWith(QStringLiteral("-env-canc"));
+        const QString mensagem = cancelamento
+                                     ? e->CancelarNFe(QStringLiteral("Venda desfeita a pedido do cliente")).Mensage
+                                     : e->InutilizarSequencia(QStringLiteral("11222333000181"),
+                                                              QStringLiteral("Salto de numeracao"), 55, 1, 10, 12)
+                                           .Mensage;
+        EXPECT_EQ(c.tempoEsgotado, mensagem);
+    }
 }
 
 TEST_F(EmissorMonitorTest, ReadBigIniStringGivesLongValuesWhole)

@@ -41,6 +41,8 @@ public:
     QString cStatConsulta = QStringLiteral("100"); // the consultation's answer
     QString cStatEvento;                           // empty: events authorised
     bool eventoComErro = false;                    // the request moved to the error folder
+    bool comRelatorio = false;                     // status, consultation and voiding answered by an error report
+    bool inutilizacaoAutorizada = false;           // the voiding archived under the month of the request
     QStringList recebidos;                         // request names, in the order taken
     QStringList conteudos;
     std::function<void()> aoPassar; // runs on each pause (second operations)
@@ -112,6 +114,21 @@ private:
             case Modo::Silencio:
                 break;
             }
+        } else if (comRelatorio &&
+                   (nome.endsWith(QStringLiteral("-ped-sit.xml")) || nome.endsWith(QStringLiteral("-ped-sta.xml")) ||
+                    nome.endsWith(QStringLiteral("-ped-inu.xml")))) {
+            // The status and the consultation leave only the report; a voiding the program
+            // cannot process goes to the error folder as well.
+            QString relatorio = nome.left(nome.size() - 4);
+            relatorio.replace(QStringLiteral("-ped-"), QStringLiteral("-"));
+            if (nome.endsWith(QStringLiteral("-ped-inu.xml"))) {
+                Gravar(Recusadas(nome), dados);
+            }
+            Gravar(Retorno(relatorio + QStringLiteral(".err")), "Certificado vencido: renova&ccedil;&atilde;o");
+        } else if (inutilizacaoAutorizada && nome.endsWith(QStringLiteral("-ped-inu.xml"))) {
+            Gravar(
+                Enviadas(QStringLiteral("202403/") + nome.left(nome.size() - 12) + QStringLiteral("-procInutNFe.xml")),
+                "<procInutNFe/>");
         } else if (nome.endsWith(QStringLiteral("-ped-sit.xml"))) {
             const QByteArray x =
                 QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
@@ -173,14 +190,8 @@ protected:
     void SetUp() override
     {
         EmissorFixture::SetUp();
-        Empresa.Enviar = pasta.filePath(QStringLiteral("Envio")) + QLatin1Char('\\');
-        Empresa.Recusadas = pasta.filePath(QStringLiteral("Erro")) + QLatin1Char('\\');
-        Empresa.Aguardando = pasta.filePath(QStringLiteral("Aguardando")) + QLatin1Char('\\');
+        PastasDeTroca();
         Empresa.CodCidade = QStringLiteral("3550308");
-        for (const QString *p :
-             {&Empresa.Enviar, &Empresa.Enviadas, &Empresa.Recusadas, &Empresa.Retorno, &Empresa.Aguardando}) {
-            QDir().mkpath(Local(*p));
-        }
         TEsperaArquivosNFe &espera = TEmissorUniNFe::Espera();
         espera.Dormir = [this](int) { peer.Passo(); };
         espera.Agora = [] { return QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), QTimeZone(-3 * 3600)); };
@@ -574,6 +585,85 @@ TEST_F(EmissorUniNFeTest, TheServiceStatusAndTheVoidingRequests)
                   e->InutilizarSequencia(QString::fromUtf8(c.cnpj), QString::fromUtf8(c.just), c.modelo, c.serie, c.ini,
                                          c.fim)
                       .Mensage);
+    }
+}
+
+TEST_F(EmissorUniNFeTest, TheOtherOperationsEndOnTheirReportTheirArchiveOrAfterThirtyChecks)
+{
+    REQUIRE_TEST_DB();
+    const QString relatorio = QStringLiteral("Certificado vencido: renovação");
+    using Operacao = std::function<std::pair<bool, QString>(TEmissorUniNFe &)>;
+    const Operacao status = [](TEmissorUniNFe &e) {
+        const TReturnBoolean r = e.ConsultaServico();
+        return std::make_pair(r.HasError, r.Mensage);
+    };
+    const Operacao verificar = [](TEmissorUniNFe &e) {
+        const TReturnBoolean r = e.VerificarNFe();
+        return std::make_pair(r.HasError, r.Mensage);
+    };
+    const Operacao inutilizar = [](TEmissorUniNFe &e) {
+        const TReturnBoolean r = e.InutilizarSequencia(QStringLiteral("11222333000181"),
+                                                       QStringLiteral("Salto de numeracao"), 55, 1, 10, 12);
+        EXPECT_EQ(!r.HasError, r.Value);
+        return std::make_pair(r.HasError, r.Mensage);
+    };
+    const Operacao cancelar = [](TEmissorUniNFe &e) {
+        const TReturnInteger r = e.CancelarNFe(QStringLiteral("Venda desfeita a pedido do cliente"));
+        return std::make_pair(r.HasError, r.Mensage);
+    };
+    const Operacao cce = [](TEmissorUniNFe &e) {
+        const TReturnInteger r = e.CartaCorrecaoEletronica(1, QStringLiteral("Endereço de entrega: número 50"));
+        return std::make_pair(r.HasError, r.Mensage);
+    };
+    enum Peer { Relatorio, Silencio, Arquivo };
+    struct Case
+    {
+        const char *nome;
+        const Operacao *operacao;
+        Peer peer;
+        bool erro;
+        QString mensagem;
+        const char *caixa; // caption of the report shown, if any
+        int pausas;        // the answer comes in the first pause
+    };
+    const Case cases[] = {
+        {"status, report", &status, Relatorio, true, QStringLiteral("Erro ao Consultar Serviço\r") + relatorio, "", 1},
+        {"status, silence", &status, Silencio, true,
+         QStringLiteral("ERRO AO TENTAR CONSULTAR SERVIÇO: Tempo de resposta excedido."), "", 29},
+        {"consultation, report", &verificar, Relatorio, true, QStringLiteral("Erro ao Consultar NFe\r") + relatorio, "",
+         1},
+        {"consultation, silence", &verificar, Silencio, true,
+         QStringLiteral("ERRO AO TENTAR VERIFICAR NFE: Tempo de resposta excedido."), "", 29},
+        {"voiding, report", &inutilizar, Relatorio, true, QStringLiteral("Erro ao Enviar Inutilização"), "Inutilização",
+         1},
+        {"voiding, silence", &inutilizar, Silencio, true,
+         QStringLiteral("ERRO AO TENTAR INUTILIZAR SEQUÊNCIA: Tempo de resposta excedido."), "", 29},
+        {"voiding, archived", &inutilizar, Arquivo, false, QString(), "", 1}, // stays archived for later asks
+        {"cancellation, silence", &cancelar, Silencio, true,
+         QStringLiteral("ERRO AO TENTAR CANCELAR: Tempo de resposta excedido."), "", 29},
+        {"correction letter, silence", &cce, Silencio, true,
+         QStringLiteral("ERRO AO TENTAR GERAR CARTA DE CORREÇÃO: Tempo de resposta excedido."), "", 29},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        TEmissorUniNFe *e = ComNota(true);
+        peer.modo = c.peer == Silencio ? Modo::Silencio : Modo::Autorizar;
+        peer.comRelatorio = c.peer == Relatorio;
+        peer.inutilizacaoAutorizada = c.peer == Arquivo;
+        peer.passos = 0;
+        presenter->shown.clear();
+        const auto [erro, mensagem] = (*c.operacao)(*e);
+        EXPECT_EQ(c.erro, erro);
+        EXPECT_EQ(c.mensagem, mensagem);
+        EXPECT_EQ(c.pausas, peer.passos);
+        if (*c.caixa) {
+            ASSERT_EQ(1, presenter->shown.size());
+            EXPECT_EQ(QString::fromUtf8(c.caixa), presenter->shown.first().caption);
+            EXPECT_EQ(relatorio, presenter->shown.first().text);
+            EXPECT_EQ(MsgFlags::Error, presenter->shown.first().flags);
+        } else {
+            EXPECT_TRUE(presenter->shown.isEmpty());
+        }
     }
 }
 

@@ -2,8 +2,10 @@
 // sale, an NF-e with three receivables, card instalments, a debit card, a return) validated
 // against the official schemas and the rule check; the item cases (destination-state sharing,
 // CST 60 of fuels, CSOSN 101, IPI, import and export CFOPs, gas by weight, a vehicle, an import
-// declaration, referenced documents); the rules (freight, technician, numeric code, model,
-// recipient, codes outside their lists, contingency, alphanumeric CNPJ); totals recomputed over det and a
+// declaration, referenced documents); every ICMS group by its code; the recipient's registration,
+// final consumer and destination; payments by kind and the export group; the builder's own holder;
+// the rules (freight, technician, numeric code, model, recipient, codes outside their lists or
+// without a group in the layout, contingency, alphanumeric CNPJ); totals recomputed over det and a
 // cancelled item left out; the private output folder.
 #include "NumeracaoTeste.h"
 #include "NotaTeste.h"
@@ -586,6 +588,14 @@ TEST_F(RaizXMLTest, ModelRecipientAndChecks)
          "Informe o nome do produto ANP do código 999999999"},
         {"gas without weight", "", "tipo = 'G', comb_cProdANP = '210203001', pesoLiquido = 0",
          "Informe o peso líquido do produto 1 - RACAO CAES 15KG"},
+        {"ICMS situation 45", "", "cstICMS = '045'",
+         "Item 1: a situação tributária do ICMS \"045\" não existe no leiaute 4.00 da NF-e."},
+        {"ICMS situation 80", "", "cstICMS = '080'",
+         "Item 1: a situação tributária do ICMS \"080\" não existe no leiaute 4.00 da NF-e."},
+        {"ICMS situation 81", "", "cstICMS = '081'",
+         "Item 1: a situação tributária do ICMS \"081\" não existe no leiaute 4.00 da NF-e."},
+        {"COFINS outside the list", "", "cstCOFINS = '57'",
+         "Item 1: situação tributária do COFINS \"57\" fora da tabela."},
     };
     qint64 id = 510;
     for (const Case &c : cases) {
@@ -695,6 +705,208 @@ TEST_F(RaizXMLTest, TotalsRecomputedOverDetAndCancelledItemsLeftOut)
     EXPECT_EQ(Val("total/ICMSTot/vProd"), "60.00");
     EXPECT_EQ(Pagamentos(), QStringList{" 01 61.00"});
     Validar();
+}
+
+TEST_F(RaizXMLTest, IcmsGroupsByCode)
+{
+    struct Case
+    {
+        const char *item; // SET of the item; {P} the own ICMS, {ST} the substitution
+        const char *grupo;
+        const char *campo; // a field of the group and its value
+        const char *valor;
+    };
+    const QString st = QStringLiteral(", bcICMSST = 130, pICMSST = 18, vICMSST = 5.40, pAgrICMSST = 30");
+    const QString proprio = QStringLiteral(", bcICMS = 100, pICMS = 18, vICMS = 18");
+    const Case cases[] = {
+        {"cstICMS = '000', bcICMS = 100, pICMS = 18, vICMS = 18, pFCP = 2, vFCP = 2", "ICMS00", "pFCP", "2.0000"},
+        {"cstICMS = '010'{P}{ST}", "ICMS10", "pMVAST", "30.0000"},
+        {"cstICMS = '020', pRedICMS = 10, bcICMS = 90, pICMS = 18, vICMS = 16.20", "ICMS20", "pRedBC", "10.0000"},
+        {"cstICMS = '030'{ST}", "ICMS30", "vICMSST", "5.40"},
+        {"cstICMS = '040'", "ICMS40", "CST", "40"},
+        {"cstICMS = '041'", "ICMS40", "CST", "41"},
+        {"cstICMS = '050'", "ICMS40", "CST", "50"},
+        {"cstICMS = '051', pRedICMS = 20, bcICMS = 80, pICMS = 18, vICMS = 14.40", "ICMS51", "vICMS", "14.40"},
+        {"cstICMS = '060', pICMSST = 18", "ICMS60", "pST", "18.0000"},
+        {"cstICMS = '070', pRedICMS = 10{P}{ST}", "ICMS70", "vBCST", "130.00"},
+        {"cstICMS = '090'{P}{ST}", "ICMS90", "vICMSST", "5.40"},
+        {"cstICMS = '102'", "ICMSSN102", "CSOSN", "102"},
+        {"cstICMS = '103'", "ICMSSN102", "CSOSN", "103"},
+        {"cstICMS = '300'", "ICMSSN102", "CSOSN", "300"},
+        {"cstICMS = '400'", "ICMSSN102", "CSOSN", "400"},
+        {"cstICMS = '201', pICMS = 1.25, vICMS = 1.25{ST}", "ICMSSN201", "vCredICMSSN", "1.25"},
+        {"cstICMS = '202'{ST}", "ICMSSN202", "vICMSST", "5.40"},
+        {"cstICMS = '203'{ST}", "ICMSSN202", "CSOSN", "203"},
+        {"cstICMS = '500', pICMSST = 18, pFCPSTRet = 2", "ICMSSN500", "pST", "20.0000"},
+        {"cstICMS = '900', pICMS = 1.25, vICMS = 1.25, bcICMS = 100{ST}", "ICMSSN900", "pCredSN", "1.2500"},
+    };
+    qint64 id = 800;
+    for (const Case &c : cases) {
+        const QString item = QString::fromLatin1(c.item).replace(QLatin1String("{P}"), proprio).replace(QLatin1String("{ST}"), st);
+        SCOPED_TRACE(item.toStdString());
+        ++id;
+        Movimento(id, "NFe");
+        Item(id, 1, item);
+        ASSERT_EQ(Construir(id), QString());
+        const TNoXML *icms = Inf().Filho(QStringLiteral("det/imposto/ICMS"));
+        ASSERT_NE(icms, nullptr);
+        ASSERT_EQ(icms->TodosFilhos().size(), 1u);
+        EXPECT_EQ(Val(QStringLiteral("det/imposto/ICMS/%1/%2").arg(QLatin1String(c.grupo), QLatin1String(c.campo))),
+                  QLatin1String(c.valor));
+        ValidarSchema();
+    }
+}
+
+TEST_F(RaizXMLTest, RecipientRegistrationFinalConsumerAndDestination)
+{
+    struct Case
+    {
+        const char *caso;
+        const char *especie;
+        const char *movimento; // SET of the movement
+        const char *indIEDest; // "" when there is no recipient group field
+        const char *indFinal;
+        const char *idDest;
+        bool endereco;
+    };
+    Exec(QStringLiteral("INSERT INTO paises (codPais, pais) VALUES ('2496', 'ESTADOS UNIDOS')"));
+    const Case cases[] = {
+        {"ISENTO in RJ", "NFe",
+         "cpfCnpj = '01.027.058/0001-91', rgIe = 'ISENTO', uf = 'RJ', codcidade = '3304557', cidade = 'Rio de Janeiro'",
+         "2", "0", "2", true},
+        {"ISENTO in SP", "NFe", "cpfCnpj = '01.027.058/0001-91', rgIe = 'ISENTO'", "9", "0", "1", true},
+        {"CNPJ with ST in SP", "NFe", "cpfCnpj = '01.027.058/0001-91', valICMSST = 5", "2", "1", "1", true},
+        {"CNPJ with IE", "NFe", "cpfCnpj = '01.027.058/0001-91', rgIe = '110.042.490.114'", "1", "0", "1", true},
+        {"CPF with a valid IE", "NFe", "rgIe = '110.042.490.114'", "1", "0", "1", true},
+        {"CPF with an invalid IE", "NFe", "rgIe = '110.042.490.115'", "1", "1", "1", true},
+        {"city of the issuer's state, other uf", "NFe", "uf = 'RJ'", "9", "1", "1", true},
+        {"abroad, uf in lower case", "NFe",
+         "cpfCnpj = '01.027.058/0001-91', uf = 'ex', codcidade = '9999999', cidade = 'EXTERIOR', codPais = '2496', "
+         "cep = NULL",
+         "2", "1", "3", true},
+        {"NFC-e, city of 7 characters", "NFCe", "", "9", "1", "1", true},
+        {"NFC-e without a city", "NFCe", "codcidade = NULL", "9", "1", "1", false},
+    };
+    qint64 id = 850;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        Movimento(id, c.especie, QLatin1String(c.movimento));
+        Item(id, 1);
+        const bool nfce = QLatin1String(c.especie) == QLatin1String("NFCe");
+        ASSERT_EQ(Construir(id, nfce ? 65 : 55), QString());
+        EXPECT_EQ(Val("dest/indIEDest"), QLatin1String(c.indIEDest));
+        EXPECT_EQ(Val("ide/indFinal"), QLatin1String(c.indFinal));
+        EXPECT_EQ(Val("ide/idDest"), QLatin1String(c.idDest));
+        EXPECT_EQ(Inf().Filho(QStringLiteral("dest/enderDest")) != nullptr, c.endereco);
+        if (QLatin1String(c.indIEDest) == QLatin1String("1")) {
+            EXPECT_EQ(Val("dest/IE").left(3), "110");
+        } else {
+            EXPECT_EQ(Val("dest/IE"), "");
+        }
+        if (QLatin1String(c.idDest) == QLatin1String("3")) {
+            EXPECT_EQ(Val("dest/enderDest/UF"), "EX");
+            EXPECT_EQ(Val("dest/enderDest/xPais"), "ESTADOS UNIDOS");
+        }
+        if (nfce && c.endereco) {
+            EXPECT_EQ(Val("dest/enderDest/cPais"), "1058");
+        }
+        ValidarSchema();
+    }
+}
+
+TEST_F(RaizXMLTest, PaymentsByKindAndExport)
+{
+    struct Case
+    {
+        const char *caso;
+        const char *movimento; // SET of the movement
+        const char *tipoPg;
+        const char *conta;     // SET of the account
+        QStringList pagamentos;
+        bool cartao;
+        bool exporta;
+    };
+    const Case cases[] = {
+        {"entry note pays its payables", "modoMov = 'E'", "BO", "tipo = 'D'", {"1 15 100.00"}, false, false},
+        {"entry note ignores receivables", "modoMov = 'E'", "BO", "", {" 01 100.00"}, false, false},
+        {"exit note ignores payables", "", "BO", "tipo = 'D'", {" 01 100.00"}, false, false},
+        {"payment type without code is cash", "", "SP", "", {"1 01 100.00"}, false, false},
+        {"cheque without card group", "", "CH", "NumeroAutorizacaoRede = 'X', CodigoBandeira = 2", {"1 02 100.00"},
+         false, false},
+        {"credit card", "", "CC", "TipoIntegracao = 2, CodigoBandeira = 6", {"1 03 100.00"}, true, false},
+        {"exit country without place", "UFSaidaPais = 'SP'", "DI", "", {"1 01 100.00"}, false, false},
+        {"export", "UFSaidaPais = 'SP', xLocExporta = 'PORTO DE SANTOS', xLocDespacho = 'SANTOS'", "DI", "",
+         {"1 01 100.00"}, false, true},
+    };
+    // Every account has a payment type; one registered without its code takes the column's 1 (cash).
+    Exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao) VALUES ('SP', 'SEM CODIGO')"));
+    qint64 id = 900;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        Movimento(id, "NFe", QLatin1String(c.movimento));
+        Item(id, 1, QLatin1String(c.movimento).contains(QLatin1String("modoMov")) ? QStringLiteral("codCfop = '1102'")
+                                                                                   : QString());
+        Conta(id * 10, id, c.tipoPg, "100.00", false, QLatin1String(c.conta));
+        ASSERT_EQ(Construir(id), QString());
+        EXPECT_EQ(Pagamentos(), c.pagamentos);
+        EXPECT_EQ(Inf().Filho(QStringLiteral("pag/detPag/card")) != nullptr, c.cartao);
+        if (c.cartao) {
+            EXPECT_EQ(Val("pag/detPag/card/tpIntegra"), "2");
+            EXPECT_EQ(Val("pag/detPag/card/tBand"), "06");
+        }
+        EXPECT_EQ(Inf().Filho(QStringLiteral("exporta")) != nullptr, c.exporta);
+        if (c.exporta) {
+            EXPECT_EQ(Val("exporta/xLocExporta"), "PORTO DE SANTOS");
+            EXPECT_EQ(Val("exporta/xLocDespacho"), "SANTOS");
+        }
+        ValidarSchema();
+    }
+}
+
+TEST_F(RaizXMLTest, OwnHolderConfiguredFromTheSettings)
+{
+    SetConfig(QStringLiteral("NFe"), QStringLiteral("pastaSchemas"), NotaTeste::PastaSchemas(), false, *conexao);
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("tpEmissao"), QStringLiteral("9"), false, *conexao);
+    SetConfig(QStringLiteral("NFe"), QStringLiteral("VersaoNFe"), QStringLiteral("1"), false, *conexao);
+    Empresa.UF = QStringLiteral("SP");
+    Empresa.Ambiente = 2;
+    Movimento(950, "NFCe");
+    Item(950, 1);
+    Movimento(951, "NFe");
+    Item(951, 1);
+    {
+        TRaizXML raiz(*conexao);
+        ASSERT_NE(raiz.Componente(), nullptr);
+        const TConfiguracaoNFe &cfg = raiz.Componente()->Configuracoes;
+        EXPECT_EQ(cfg.PastaSchemas, NotaTeste::PastaSchemas());
+        EXPECT_EQ(cfg.tpEmis, 9);
+        EXPECT_EQ(cfg.Versao, "4.00");
+        EXPECT_EQ(cfg.UF, "SP");
+        EXPECT_EQ(cfg.Ambiente, 2);
+        EXPECT_FALSE(cfg.SalvarArquivos);
+        raiz.SetPastaTemporaria(pasta->path());
+        // Both models are checked by the note's own model.
+        for (qint64 id : {950, 951}) {
+            SCOPED_TRACE(id);
+            raiz.SetMovimentacao(id);
+            ASSERT_NO_THROW(raiz.Salvar());
+            EXPECT_TRUE(QFileInfo::exists(raiz.FileName()));
+            const TReturnString r = raiz.Validar();
+            EXPECT_FALSE(r.HasError) << r.Value.toStdString();
+        }
+        // A note that breaks a rule (here its model against the holder's) is reported with its errors.
+        raiz.Componente()->Configuracoes.Modelo = 65;
+        const TReturnString r = raiz.Validar();
+        EXPECT_TRUE(r.HasError);
+        EXPECT_FALSE(r.Value.isEmpty());
+    }
+    SetConfig(QStringLiteral("NFe"), QStringLiteral("VersaoNFe"), QStringLiteral("0"), false, *conexao);
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("tpEmissao"), QStringLiteral("x"), false, *conexao);
+    TRaizXML antiga(*conexao);
+    EXPECT_EQ(antiga.Componente()->Configuracoes.Versao, "3.10");
+    EXPECT_EQ(antiga.Componente()->Configuracoes.tpEmis, 1);
 }
 
 TEST(RaizXMLContas, RatiarContasSpreadsTheDifference)
