@@ -925,3 +925,28 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeCancelledByTheDeviceIsCompletedByARetry)
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Chave do CFe inválida."));
     sat->Sat()->SetEquipamentoSAT(0);
 }
+
+TEST_F(FechamentoVendaBalcaoTest, AnNFCeWorkstationNotPrintingFinishesTheSaleAsNonFiscal)
+{
+    REQUIRE_TEST_DB();
+    Config(Cfg::NFCe_ativado, true);
+    int emissores = 0;
+    TfrmVendaBalcao::ObterEmissorNFCe = [&](TConexao &) -> TEmissorNFe * {
+        ++emissores;
+        return nullptr;
+    };
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::NFCe);
+    Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes, MsgResult::No}; // "Deseja pagar?", "Deseja Imprimir o comprovante?"
+    f->FinalizarVenda();
+    EXPECT_EQ(emissores, 0) << "no emitter is wanted for a non-fiscal coupon";
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM movimentacao WHERE stMov = 'E' AND tpNota <> 'NFCe'"), 1);
+    EXPECT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::NFCe) << "the next sale is an NFC-e again";
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    Config(Cfg::NFCe_ativado, false);
+}
