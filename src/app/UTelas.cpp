@@ -74,6 +74,8 @@
 #include "sales/ui/UfrmVendaBalcao.h"
 #include "sales/ui/UfrmEnviarPagamento.h"
 #include "sales/ui/UfrmReimprimir.h"
+#include "sales/ui/UlstPlanoVendas.h"
+#include "sales/ui/UfmdVendas.h"
 
 #include <memory>
 
@@ -215,6 +217,18 @@ void RegistrarTelas(TMenuPrincipal &m)
                                                                                            : TTipoComissao::Normal;
         return tela.release();
     });
+
+    // Vendas: the sale plans; the sale-order screen's rights and its new customer, entered on the
+    // person record.
+    RegistrarDireitosPlanoVendas();
+    Tela<TlstPlanoVendas>(m, "PlanodeVendas1");
+    RegistrarDireitosVendas();
+    TfmdVendas::AbrirFichaPessoa = [] {
+        MDI.CriaForm<TfchPessoas>();
+        if (auto *f = MDI.FormCriado<TfchPessoas>()) {
+            f->fCadastroVenda = true;
+        }
+    };
 
     // Manutenção
     Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1",

@@ -92,6 +92,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"Gertec1", true},
         {"Etiquetas1", true},
         {"Geracaodearquivos1", true},
+        {"PlanodeVendas1", true},
         {"mnuClinica", false},
     };
     for (const Case &c : cases) {

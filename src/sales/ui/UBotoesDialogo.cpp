@@ -1,9 +1,12 @@
 #include "sales/ui/UBotoesDialogo.h"
 
 #include <QBoxLayout>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TBotoesDialogo CriarBotoesDialogo(QWidget *dialogo, QBoxLayout *layout)
 {
@@ -40,4 +43,27 @@ bool TeclaDialogo(const QKeyEvent *tecla, const TBotoesDialogo &botoes, const st
     default:
         return false;
     }
+}
+
+void DisporDialogoImpressao(QDialog *dialogo, QWidget *tipo, QWidget *copias, QWidget *rotuloPorta, QWidget *porta,
+                            QWidget *imprimir, QWidget *cancelar)
+{
+    auto *box = new QVBoxLayout(dialogo);
+    auto *linha = new QHBoxLayout;
+    auto *colunaTipo = new QVBoxLayout;
+    colunaTipo->addWidget(new QLabel(QStringLiteral("Tipo de Impressão"), dialogo));
+    colunaTipo->addWidget(tipo);
+    auto *colunaCopias = new QVBoxLayout;
+    colunaCopias->addWidget(new QLabel(QStringLiteral("Qtde."), dialogo));
+    colunaCopias->addWidget(copias);
+    linha->addLayout(colunaTipo, 1);
+    linha->addLayout(colunaCopias);
+    box->addLayout(linha);
+    box->addWidget(rotuloPorta);
+    box->addWidget(porta);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    botoes->addWidget(imprimir);
+    botoes->addWidget(cancelar);
+    box->addLayout(botoes);
 }

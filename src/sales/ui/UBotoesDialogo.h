@@ -5,6 +5,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QDialog;
 class QKeyEvent;
 class QPushButton;
 class QWidget;
@@ -20,3 +21,8 @@ TBotoesDialogo CriarBotoesDialogo(QWidget *dialogo, QBoxLayout *layout);
 // True when the key was Enter or Esc (then handled: the action runs while its button is enabled).
 bool TeclaDialogo(const QKeyEvent *tecla, const TBotoesDialogo &botoes, const std::function<void()> &ok,
                   const std::function<void()> &cancelar);
+
+// The printout dialogs' layout (sale proposal, contract): the kind and the copies side by side,
+// the matrix printer's label and choice below, the print and cancel buttons at the right.
+void DisporDialogoImpressao(QDialog *dialogo, QWidget *tipo, QWidget *copias, QWidget *rotuloPorta, QWidget *porta,
+                            QWidget *imprimir, QWidget *cancelar);

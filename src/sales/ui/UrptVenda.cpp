@@ -9,6 +9,7 @@
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/SpinEditEx.h"
 #include "core/ui/UReport.h"
+#include "sales/ui/UBotoesDialogo.h"
 #include "core/ui/UReportPreview.h"
 #include "database/UDM1.h"
 #include "fiscal/uDtoVenda.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -25,7 +25,6 @@
 #include <QShowEvent>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
@@ -144,24 +143,7 @@ TrptVenda::TrptVenda(QWidget *parent, TConexao *conexao) : QDialog(parent), m_co
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
     BtnCancel->setAutoDefault(false);
 
-    auto *box = new QVBoxLayout(this);
-    auto *linha = new QHBoxLayout;
-    auto *tipo = new QVBoxLayout;
-    tipo->addWidget(new QLabel(QStringLiteral("Tipo de Impressão"), this));
-    tipo->addWidget(cbTipoImpressora);
-    auto *copias = new QVBoxLayout;
-    copias->addWidget(new QLabel(QStringLiteral("Qtde."), this));
-    copias->addWidget(SpinEdit1);
-    linha->addLayout(tipo, 1);
-    linha->addLayout(copias);
-    box->addLayout(linha);
-    box->addWidget(lPorta);
-    box->addWidget(cbImpressoraMatricial);
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(BtnPrint);
-    botoes->addWidget(BtnCancel);
-    box->addLayout(botoes);
+    DisporDialogoImpressao(this, cbTipoImpressora, SpinEdit1, lPorta, cbImpressoraMatricial, BtnPrint, BtnCancel);
 
     connect(cbTipoImpressora, &QComboBox::currentIndexChanged, this, [this] { atualizarPorta(); });
     connect(SpinEdit1, &QAbstractSpinBox::editingFinished, this, [this] {

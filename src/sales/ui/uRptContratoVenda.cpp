@@ -9,16 +9,15 @@
 #include "core/ui/SpinEditEx.h"
 #include "database/UDM1.h"
 #include "sales/ContratoVenda.h"
+#include "sales/ui/UBotoesDialogo.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -87,24 +86,7 @@ TrptContatoVendas::TrptContatoVendas(QWidget *parent, TConexao *conexao, TDataSe
     BtnCancel->setToolTip(QStringLiteral("Cancelar e Sair"));
     BtnCancel->setAutoDefault(false);
 
-    auto *box = new QVBoxLayout(this);
-    auto *linha = new QHBoxLayout;
-    auto *tipo = new QVBoxLayout;
-    tipo->addWidget(new QLabel(QStringLiteral("Tipo de Impressão"), this));
-    tipo->addWidget(cbTipoImpressora);
-    auto *copias = new QVBoxLayout;
-    copias->addWidget(new QLabel(QStringLiteral("Qtde."), this));
-    copias->addWidget(SpinEdit1);
-    linha->addLayout(tipo, 1);
-    linha->addLayout(copias);
-    box->addLayout(linha);
-    box->addWidget(lPorta);
-    box->addWidget(cbImpressoraMatricial);
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(BtnPrint);
-    botoes->addWidget(BtnCancel);
-    box->addLayout(botoes);
+    DisporDialogoImpressao(this, cbTipoImpressora, SpinEdit1, lPorta, cbImpressoraMatricial, BtnPrint, BtnCancel);
     setFixedSize(360, 150);
 
     connect(cbTipoImpressora, &QComboBox::currentIndexChanged, this, [this] { cbTipoImpressoraChange(); });

@@ -1,0 +1,1054 @@
+#include "sales/ui/UfmdVendas.h"
+
+#include "core/DateHelpers.h"
+#include "core/ErrorLog.h"
+#include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UDataSet.h"
+#include "core/UMensagens.h"
+#include "core/UValidacao.h"
+#include "core/ui/EditEx.h"
+#include "core/ui/EditNumericEx.h"
+#include "core/ui/UMDI.h"
+#include "core/ui/UlstAuxiliar.h"
+#include "database/UDM1.h"
+#include "fiscal/uDtoVenda.h"
+#include "registries/URegrasPessoas.h"
+#include "sales/RegrasPedidos.h"
+#include "sales/uBloPlanoVendas.h"
+#include "sales/ui/UFiltroTeclas.h"
+#include "sales/ui/UfchVendas.h"
+#include "sales/ui/UfrmRT.h"
+#include "shell/UUserControl.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTime>
+#include <QTimer>
+
+using uDtoItensVenda::TItemVendaDto;
+
+namespace {
+
+QString UfmdVendas_Num(Currency v, int decimais)
+{
+    return v.toFixed(decimais, QLatin1Char(','));
+}
+
+QLineEdit *UfmdVendas_Leitura(QWidget *pai, const char *nome)
+{
+    auto *e = new QLineEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+TEditNumericEx *UfmdVendas_Valor(QWidget *pai, const char *nome)
+{
+    auto *e = new TEditNumericEx(pai);
+    e->setObjectName(QLatin1String(nome));
+    e->SetDecimais(3);
+    FiltrarTeclas(e, TeclaDeValor);
+    return e;
+}
+
+QPushButton *UfmdVendas_Botao(QWidget *pai, const char *nome, const QString &texto)
+{
+    auto *b = new QPushButton(texto, pai);
+    b->setObjectName(QLatin1String(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A field's value when it is editable and was typed into since the sale was shown.
+bool UfmdVendas_Alterado(const TEditNumericEx *e)
+{
+    return e->isModified() && !e->isReadOnly();
+}
+
+} // namespace
+
+void RegistrarDireitosVendas()
+{
+    const QString grupo = QStringLiteral("Vendas");
+    const char *const botoes[][2] = {{"BtnAdd", "Adicionar"},    {"BtnDelete", "Apagar"},      {"BtnEdit", "Editar"},
+                                     {"BtnPrint", "Imprimir"},   {"BtnCEntrega", "C.Entrega"}, {"BtnMC", "MC"},
+                                     {"BtnGerarOS", "Gerar OS"}, {"BtnLocalizar", "Buscar"},   {"BtnOk", "Salvar"},
+                                     {"BtnCancel", "Cancelar"}};
+    for (const auto &b : botoes) {
+        TUserControl::RegistrarDireitoExtra(
+            {QStringLiteral("fmdVendas"), QString::fromLatin1(b[0]), QString::fromUtf8(b[1]), grupo});
+    }
+}
+
+TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
+{
+    setWindowTitle(QStringLiteral("Ficha de Vendas"));
+    auto *conteudo = new QWidget(this);
+    auto *v = new QVBoxLayout(conteudo);
+
+    // Header: sale, date, status, seller; customer, plan and weights.
+    auto *cab = new QGridLayout;
+    edtIdVenda = UfmdVendas_Leitura(conteudo, "edtIdVenda");
+    edtData = UfmdVendas_Leitura(conteudo, "edtData");
+    edtStatus = UfmdVendas_Leitura(conteudo, "edtStatus");
+    edtVendedor = UfmdVendas_Leitura(conteudo, "edtVendedor");
+    btnVendedor = UfmdVendas_Botao(conteudo, "btnVendedor", QStringLiteral(". . ."));
+    edtCliente = UfmdVendas_Leitura(conteudo, "edtCliente");
+    btnCliente = UfmdVendas_Botao(conteudo, "btnCliente", QStringLiteral(". . ."));
+    btnNovo = UfmdVendas_Botao(conteudo, "btnNovo", QStringLiteral("Novo"));
+    edtPlano = UfmdVendas_Leitura(conteudo, "edtPlano");
+    btnPlano = UfmdVendas_Botao(conteudo, "btnPlano", QStringLiteral(". . ."));
+    edtPesoBruto = UfmdVendas_Leitura(conteudo, "edtPesoBruto");
+    edtPesoLiquido = UfmdVendas_Leitura(conteudo, "edtPesoLiquido");
+    const std::pair<const char *, QWidget *> linha1[] = {
+        {"Venda Nº", edtIdVenda}, {"Data", edtData}, {"Status", edtStatus}, {"Vendedor (V)", edtVendedor}};
+    for (int i = 0; i < 4; ++i) {
+        cab->addWidget(new QLabel(QString::fromUtf8(linha1[i].first), conteudo), 0, i * 2);
+        cab->addWidget(linha1[i].second, 1, i * 2);
+    }
+    cab->addWidget(btnVendedor, 1, 7);
+    cab->addWidget(new QLabel(QStringLiteral("Cliente (C)"), conteudo), 2, 0);
+    cab->addWidget(edtCliente, 3, 0, 1, 3);
+    cab->addWidget(btnCliente, 3, 3);
+    cab->addWidget(btnNovo, 3, 4);
+    cab->addWidget(new QLabel(QStringLiteral("Plano de Venda (P)"), conteudo), 2, 5);
+    cab->addWidget(edtPlano, 3, 5);
+    cab->addWidget(btnPlano, 3, 6);
+    cab->addWidget(new QLabel(QStringLiteral("Peso Bruto"), conteudo), 4, 0);
+    cab->addWidget(edtPesoBruto, 5, 0);
+    cab->addWidget(new QLabel(QStringLiteral("Peso Líquido"), conteudo), 4, 1);
+    cab->addWidget(edtPesoLiquido, 5, 1);
+    v->addLayout(cab);
+
+    // Items with their buttons.
+    auto *botoesItens = new QHBoxLayout;
+    BtnAdd = UfmdVendas_Botao(conteudo, "BtnAdd", QStringLiteral("Adicionar"));
+    BtnDelete = UfmdVendas_Botao(conteudo, "BtnDelete", QStringLiteral("Apagar"));
+    BtnEdit = UfmdVendas_Botao(conteudo, "BtnEdit", QStringLiteral("Editar"));
+    for (QPushButton *b : {BtnAdd, BtnDelete, BtnEdit}) {
+        botoesItens->addWidget(b);
+    }
+    botoesItens->addStretch(1);
+    v->addLayout(botoesItens);
+    fdmItens = new QStandardItemModel(0, 10, this);
+    fdmItens->setObjectName(QStringLiteral("fdmItens"));
+    fdmItens->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Nome"), QStringLiteral("Unid."),
+                                         QStringLiteral("Qtde."), QStringLiteral("Val. Un"),
+                                         QStringLiteral("Desconto $"), QStringLiteral("Acréscimo $"),
+                                         QStringLiteral("Total"), QStringLiteral("Cancelado"), QStringLiteral("M2")});
+    DBGridEx = new QTableView(conteudo);
+    DBGridEx->setObjectName(QStringLiteral("DBGridEx"));
+    DBGridEx->setModel(fdmItens);
+    PrepararGrade(DBGridEx);
+    DBGridEx->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEx->installEventFilter(this);
+    v->addWidget(DBGridEx, 1);
+
+    // Totals.
+    auto *tot = new QGridLayout;
+    edtSubTotal = UfmdVendas_Leitura(conteudo, "edtSubTotal");
+    cbTipoFrete = new QComboBox(conteudo);
+    cbTipoFrete->setObjectName(QStringLiteral("cbTipoFrete"));
+    edtFrete = UfmdVendas_Valor(conteudo, "edtFrete");
+    edtPDesconto = UfmdVendas_Valor(conteudo, "edtPDesconto");
+    edtVDesconto = UfmdVendas_Valor(conteudo, "edtVDesconto");
+    edtPAcrescimo = UfmdVendas_Valor(conteudo, "edtPAcrescimo");
+    edtVAcrescimo = UfmdVendas_Valor(conteudo, "edtVAcrescimo");
+    edtEntrada = UfmdVendas_Valor(conteudo, "edtEntrada");
+    edtParcelamento = UfmdVendas_Leitura(conteudo, "edtParcelamento");
+    edtTotal = UfmdVendas_Leitura(conteudo, "edtTotal");
+    const std::pair<const char *, QWidget *> totais[] = {{"Subtotal", edtSubTotal},
+                                                         {"Tipo Frete", cbTipoFrete},
+                                                         {"Frete", edtFrete},
+                                                         {"Desconto %", edtPDesconto},
+                                                         {"Desconto $", edtVDesconto},
+                                                         {"Acréscimo %", edtPAcrescimo},
+                                                         {"Acréscimo $", edtVAcrescimo},
+                                                         {"Entrada", edtEntrada},
+                                                         {"Parcelamento", edtParcelamento},
+                                                         {"TOTAL", edtTotal}};
+    for (int i = 0; i < 10; ++i) {
+        tot->addWidget(new QLabel(QString::fromUtf8(totais[i].first), conteudo), 0, i);
+        tot->addWidget(totais[i].second, 1, i);
+    }
+    v->addLayout(tot);
+
+    // Vehicle, notes, credit and the RT hint.
+    auto *rod = new QGridLayout;
+    lblPlaca = new QLabel(QStringLiteral("Placa"), conteudo);
+    edtPlaca = new QLineEdit(conteudo);
+    edtPlaca->setObjectName(QStringLiteral("edtPlaca"));
+    lblChassi = new QLabel(QStringLiteral("Chassi"), conteudo);
+    edtChassi = new QLineEdit(conteudo);
+    edtChassi->setObjectName(QStringLiteral("edtChassi"));
+    for (QLineEdit *e : {edtPlaca, edtChassi}) {
+        EditEx_MakeUpperCase(e);
+    }
+    mmObs = new QPlainTextEdit(conteudo);
+    mmObs->setObjectName(QStringLiteral("mmObs"));
+    mmObs->setMaximumHeight(60);
+    edtLimite = UfmdVendas_Leitura(conteudo, "edtLimite");
+    edtDisponivel = UfmdVendas_Leitura(conteudo, "edtDisponivel");
+    edtEmAtraso = UfmdVendas_Leitura(conteudo, "edtEmAtraso");
+    rod->addWidget(lblPlaca, 0, 0);
+    rod->addWidget(edtPlaca, 1, 0);
+    rod->addWidget(lblChassi, 0, 1);
+    rod->addWidget(edtChassi, 1, 1);
+    rod->addWidget(new QLabel(QStringLiteral("Observações"), conteudo), 0, 2);
+    rod->addWidget(mmObs, 1, 2, 2, 1);
+    rod->addWidget(new QLabel(QStringLiteral("Limite"), conteudo), 0, 3);
+    rod->addWidget(edtLimite, 1, 3);
+    rod->addWidget(new QLabel(QStringLiteral("Disponível"), conteudo), 0, 4);
+    rod->addWidget(edtDisponivel, 1, 4);
+    rod->addWidget(new QLabel(QStringLiteral("Em Atraso"), conteudo), 0, 5);
+    rod->addWidget(edtEmAtraso, 1, 5);
+    auto *dica = new QLabel(QStringLiteral("Ctrl + Shift + R  Recursos Terceiros"), conteudo);
+    dica->setObjectName(QStringLiteral("lblRT"));
+    rod->addWidget(dica, 2, 3, 1, 3);
+    v->addLayout(rod);
+
+    MontarTela(conteudo, TBarra::Ficha);
+    // The bar in its order: Imprimir, C.Entrega, MC, Gerar OS, Buscar, Salvar, Cancelar.
+    auto *barra = qobject_cast<QBoxLayout *>(lcBotoes->layout());
+    int posicao = barra ? barra->indexOf(BtnOk) : -1;
+    auto botaoBarra = [this, barra, &posicao](const char *nome, const QString &texto, const QString &dica) {
+        auto *b = new QPushButton(texto, lcBotoes);
+        b->setObjectName(QLatin1String(nome));
+        b->setToolTip(dica);
+        b->setFixedSize(90, 29);
+        b->setAutoDefault(false);
+        if (barra && posicao >= 0) {
+            barra->insertWidget(posicao++, b);
+        }
+        return b;
+    };
+    BtnCEntrega = botaoBarra("BtnCEntrega", QStringLiteral("C.Entrega"), QStringLiteral("Comprovante de Entrega"));
+    BtnMC = botaoBarra("BtnMC", QStringLiteral("MC"), QStringLiteral("MC"));
+    BtnGerarOS = botaoBarra("BtnGerarOS", QStringLiteral("Gerar OS"), QStringLiteral("Gerar OS"));
+    BtnLocalizar = botaoBarra("BtnLocalizar", QStringLiteral("Buscar"), QStringLiteral("Localizar"));
+
+    TimerCliente = new QTimer(this);
+    TimerCliente->setObjectName(QStringLiteral("TimerCliente"));
+    TimerCliente->setInterval(1000);
+
+    // Creation: the discount mode, the direct-sale buttons and the freight kinds.
+    Guard("FormCreate", [this] {
+        if (TConexao *c = conexao()) {
+            FTipoDesconto =
+                CfgInt(*c, Cfg::InfoGeral_TipoDesconto) == 1 ? TTipoDesconto::ItemVenda : TTipoDesconto::VendaGeral;
+        }
+    });
+    BtnPrint->setVisible(!VendaDiretaAtiva);
+    BtnCEntrega->setVisible(!VendaDiretaAtiva);
+    BtnGerarOS->setVisible(!VendaDiretaAtiva);
+    BtnMC->setVisible(!VendaDiretaAtiva);
+    cbTipoFrete->addItems({QStringLiteral("[0] FOB"), QStringLiteral("[1] CIF")});
+
+    connect(BtnAdd, &QPushButton::clicked, this, [this] { BtnAddClick(); });
+    connect(BtnEdit, &QPushButton::clicked, this, [this] { BtnEditClick(); });
+    connect(BtnDelete, &QPushButton::clicked, this, [this] { BtnDeleteClick(); });
+    connect(btnVendedor, &QPushButton::clicked, this, [this] { btnVendedorClick(); });
+    connect(btnCliente, &QPushButton::clicked, this, [this] { btnClienteClick(); });
+    connect(btnNovo, &QPushButton::clicked, this, [this] { btnNovoClick(); });
+    connect(btnPlano, &QPushButton::clicked, this, [this] { btnPlanoClick(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { Fechar(); });
+    connect(DBGridEx, &QTableView::doubleClicked, this, [this] {
+        Guard("DBGridExDblClick", [this] {
+            if (PodeAgir(BtnEdit)) {
+                BtnEditClick();
+            }
+        });
+    });
+    connect(TimerCliente, &QTimer::timeout, this, [this] { TimerClienteTimer(); });
+    connect(cbTipoFrete, &QComboBox::activated, this, [this](int i) { cbTipoFreteChange(i); });
+    connect(edtFrete, &QLineEdit::editingFinished, this, [this] { edtFreteExit(); });
+    connect(edtPDesconto, &QLineEdit::editingFinished, this, [this] { descontoExit(edtPDesconto, true, true); });
+    connect(edtVDesconto, &QLineEdit::editingFinished, this, [this] { descontoExit(edtVDesconto, true, false); });
+    connect(edtPAcrescimo, &QLineEdit::editingFinished, this, [this] { descontoExit(edtPAcrescimo, false, true); });
+    connect(edtVAcrescimo, &QLineEdit::editingFinished, this, [this] { descontoExit(edtVAcrescimo, false, false); });
+    connect(edtEntrada, &QLineEdit::editingFinished, this, [this] { edtEntradaExit(); });
+    connect(edtPlaca, &QLineEdit::editingFinished, this, [this] {
+        if (fVenda) {
+            dados().PlacaVeiculo = edtPlaca->text();
+        }
+    });
+    connect(edtChassi, &QLineEdit::editingFinished, this, [this] {
+        if (fVenda) {
+            dados().ChassiVeiculo = edtChassi->text();
+        }
+    });
+    connect(mmObs, &QPlainTextEdit::textChanged, this, [this] {
+        if (fVenda && !m_carregando) {
+            dados().Obs = mmObs->toPlainText();
+        }
+    });
+}
+
+TfmdVendas::~TfmdVendas() = default;
+
+TConexao *TfmdVendas::conexao() const
+{
+    return DM1 ? DM1->ZConnection : nullptr;
+}
+
+TVendaDto &TfmdVendas::dados() const
+{
+    if (!fVenda || !fVenda->GetDados()) {
+        throw Exception(QStringLiteral("Selecione uma venda."));
+    }
+    return *fVenda->GetDados();
+}
+
+bool TfmdVendas::temPlano() const
+{
+    const TVendaDto *d = fVenda ? fVenda->GetDados() : nullptr;
+    return d && d->PlanoVenda && d->PlanoVenda->IdPlanoVenda > 0;
+}
+
+int TfmdVendas::executar(TlstAuxiliar &busca)
+{
+    return ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
+}
+
+// --- Execute ----------------------------------------------------------------------------------
+
+void TfmdVendas::Execute(TVenda *Venda, bool PV)
+{
+    Guard("Execute", [&] {
+        bPV = PV;
+        fVenda = Venda;
+        TVendaDto &d = dados();
+        TConexao *c = conexao();
+        if (d.IdVenda == 0) {
+            d.DtVenda = QDate::currentDate();
+            d.HrVenda = QTime::currentTime();
+            d.Status = svAberta;
+        } else {
+            // A stored sale: the status it had when the screen took it.
+            UltimoStatus = StatusVendaToStr(d.Status);
+        }
+        if (c) {
+            const int tipo = CfgInt(*c, Cfg::InfoGeral_TipoComissao);
+            fVenda->SetTipoComissao(tipo >= 0 && tipo <= int(TTipoComissao::ParcelaUnica) ? TTipoComissao(tipo)
+                                                                                          : TTipoComissao::Normal);
+            if (!d.Vendedor || d.Vendedor->Idpessoa() == 0) {
+                const int vendedor = RegrasPedidos::VendedorDoOperador(*c, IdOperadorLogado.toInt());
+                if (vendedor > 0) {
+                    fVenda->SetVendedor(vendedor);
+                }
+            }
+            const bool veiculo = CfgBool(*c, Cfg::vendas_HabilitarDadosVeiculo);
+            for (QWidget *w : std::initializer_list<QWidget *>{lblPlaca, edtPlaca, lblChassi, edtChassi}) {
+                w->setVisible(veiculo);
+            }
+        }
+        if (bPV) {
+            btnVendedor->setEnabled(false);
+            btnVendedor->setVisible(false);
+        }
+        camposDesconto();
+        CarregarTela(true);
+        if (d.Cliente && d.Cliente->Idpessoa() > 0) {
+            CarregarCredito();
+        }
+        focarInicio();
+        if (!ConfirmacaoManual) {
+            btnVendedor->setEnabled(false);
+            conjuntoEdicao(false);
+            BtnMC->setEnabled(false);
+            BtnGerarOS->setEnabled(false);
+            BtnOk->setFocus(Qt::OtherFocusReason);
+        }
+        if (d.Status == svFinalizada || d.Status == svCancelada) {
+            btnVendedor->setEnabled(false);
+            conjuntoEdicao(false);
+            BtnMC->setEnabled(false);
+            BtnGerarOS->setEnabled(false);
+            BtnOk->setEnabled(false);
+            BtnCancel->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void TfmdVendas::focarInicio()
+{
+    const TVendaDto *d = fVenda ? fVenda->GetDados() : nullptr;
+    const bool semVendedor = !d || !d->Vendedor || d->Vendedor->Idpessoa() == 0;
+    if (btnVendedor->isEnabled() && !btnVendedor->isHidden() && semVendedor) {
+        btnVendedor->setFocus(Qt::OtherFocusReason);
+    } else if (BtnAdd->isEnabled() && !BtnAdd->isHidden()) {
+        if (FTipoDesconto == TTipoDesconto::ItemVenda && !temPlano()) {
+            btnPlano->setFocus(Qt::OtherFocusReason);
+        } else {
+            BtnAdd->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void TfmdVendas::conjuntoEdicao(bool habilitado)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{BtnAdd, BtnDelete, BtnEdit, btnCliente, btnNovo, btnPlano,
+                                                       cbTipoFrete, edtFrete, edtPDesconto, edtVDesconto, edtPAcrescimo,
+                                                       edtVAcrescimo, edtEntrada, edtPlaca, edtChassi, BtnCEntrega}) {
+        w->setEnabled(habilitado);
+    }
+    mmObs->setReadOnly(!habilitado);
+}
+
+// The four discount and surcharge fields editable with a plan and discounts on the whole sale;
+// the down payment with a plan.
+void TfmdVendas::camposDesconto()
+{
+    const bool plano = temPlano();
+    const bool geral = plano && FTipoDesconto == TTipoDesconto::VendaGeral;
+    for (TEditNumericEx *e : {edtPDesconto, edtVDesconto, edtPAcrescimo, edtVAcrescimo}) {
+        e->setReadOnly(!geral);
+        e->setFocusPolicy(geral ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    edtEntrada->setReadOnly(!plano);
+    edtEntrada->setFocusPolicy(plano ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// --- Showing ----------------------------------------------------------------------------------
+
+void TfmdVendas::CarregarTela(bool itens)
+{
+    if (!fVenda || !fVenda->GetDados()) {
+        return;
+    }
+    const TVendaDto &d = *fVenda->GetDados();
+    m_carregando = true;
+    edtIdVenda->setText(d.IdVenda > 0 ? QString::number(d.IdVenda) : QString());
+    edtData->setText(Datas::IsZeroDate(d.DtVenda) ? QString() : d.DtVenda.toString(QStringLiteral("dd/MM/yyyy")));
+    edtStatus->setText(RegrasPedidos::TextoStatusVenda(d.Status));
+    edtVendedor->setText(d.Vendedor ? d.Vendedor->Razaosocial : QString());
+    edtCliente->setText(d.Cliente ? d.Cliente->Razaosocial : QString());
+    edtPlano->setText(d.PlanoVenda ? d.PlanoVenda->Nome : QString());
+    edtPesoBruto->setText(UfmdVendas_Num(d.GetTotalPesoBruto(), 4));
+    edtPesoLiquido->setText(UfmdVendas_Num(d.GetTotalPesoLiquido(), 4));
+    edtSubTotal->setText(UfmdVendas_Num(d.GetSubTotal(true), 3));
+    cbTipoFrete->setCurrentIndex(d.TipoFrete == 0 ? 0 : 1);
+    edtFrete->setReadOnly(d.TipoFrete != 0);
+    edtFrete->setText(UfmdVendas_Num(d.Frete, 3));
+    edtPDesconto->setText(UfmdVendas_Num(d.GetPDescontoTotal(), 3));
+    edtVDesconto->setText(UfmdVendas_Num(d.GetVDescontoTotal(), 3));
+    edtPAcrescimo->setText(UfmdVendas_Num(d.GetPAcrescimoTotal(), 3));
+    edtVAcrescimo->setText(UfmdVendas_Num(d.GetVAcrescimoTotal(), 3));
+    edtEntrada->setText(UfmdVendas_Num(d.VEntrada, 3));
+    edtParcelamento->setText(QStringLiteral("%1 X %2").arg(d.QtdeParcelas).arg(UfmdVendas_Num(d.VParcela, 3)));
+    edtTotal->setText(UfmdVendas_Num(d.GetTotal(true, true, true), 3));
+    edtPlaca->setText(d.PlacaVeiculo);
+    edtChassi->setText(d.ChassiVeiculo);
+    if (mmObs->toPlainText() != d.Obs) {
+        mmObs->setPlainText(d.Obs);
+    }
+    m_carregando = false;
+    if (itens) {
+        CarregarItens();
+    }
+}
+
+void TfmdVendas::CarregarItens()
+{
+    if (!fVenda || !fVenda->GetDados()) {
+        return;
+    }
+    const TVendaDto &d = *fVenda->GetDados();
+    DBGridEx->setUpdatesEnabled(false);
+    fdmItens->removeRows(0, fdmItens->rowCount());
+    int linha = -1;
+    for (qsizetype i = 0; i < d.Itens.Count(); ++i) {
+        const TItemVendaDto *it = d.Itens[i];
+        const QStringList valores{QString::number(it->IdItem),
+                                  (QString::number(it->IdProduto) + QStringLiteral(" - ") + it->Nome).left(50),
+                                  it->Un.left(3),
+                                  it->Qtde.toPlain(QLatin1Char(',')),
+                                  UfmdVendas_Num(it->GetValUn(true), 3),
+                                  UfmdVendas_Num(it->GetVDescontoTotal(), 3),
+                                  UfmdVendas_Num(it->GetVAcrescimoTotal(), 3),
+                                  UfmdVendas_Num(it->GetTotal(true), 3),
+                                  QStringLiteral("N"),
+                                  it->GetM2().left(50)};
+        QList<QStandardItem *> celulas;
+        for (const QString &t : valores) {
+            celulas << new QStandardItem(t);
+        }
+        fdmItens->appendRow(celulas);
+        if (idItemSelecionado > 0 && it->IdItem == idItemSelecionado) {
+            linha = int(i);
+        }
+    }
+    if (linha >= 0) {
+        DBGridEx->setCurrentIndex(fdmItens->index(linha, 0));
+    } else if (fdmItens->rowCount() > 0) {
+        DBGridEx->setCurrentIndex(fdmItens->index(0, 0));
+    }
+    DBGridEx->setUpdatesEnabled(true);
+    bAddItem = false;
+    bEdtItem = false;
+    idItemSelecionado = 0;
+}
+
+void TfmdVendas::CarregarCredito()
+{
+    TConexao *c = conexao();
+    const TVendaDto *d = fVenda ? fVenda->GetDados() : nullptr;
+    if (!c || !d || !d->Cliente) {
+        return;
+    }
+    const RegrasPedidos::TCredito r = RegrasPedidos::CarregarCredito(*c, d->Cliente->Idpessoa());
+    edtLimite->setText(UfmdVendas_Num(r.Limite, 2));
+    edtDisponivel->setText(UfmdVendas_Num(r.Disponivel, 3));
+    edtEmAtraso->setText(UfmdVendas_Num(r.EmAtraso, 3));
+}
+
+bool TfmdVendas::VerificarStatus()
+{
+    TConexao *c = conexao();
+    const TVendaDto *d = fVenda ? fVenda->GetDados() : nullptr;
+    if (!c || !d) {
+        return false;
+    }
+    if (RegrasPedidos::StatusConfere(RegrasPedidos::StatusGravado(*c, d->IdVenda), UltimoStatus)) {
+        return true;
+    }
+    ShowMessageBox(QStringLiteral("Esta venda foi alterada em outro computador, portanto, operação será cancelada."),
+                   windowTitle(), MsgFlags::Information);
+    return false;
+}
+
+// --- Lookups ----------------------------------------------------------------------------------
+
+void TfmdVendas::btnVendedorClick()
+{
+    Guard("btnVendedorClick", [this] {
+        TConexao *c = conexao();
+        if (!c || !fVenda) {
+            return;
+        }
+        TlstAuxiliar busca(this, *c);
+        busca.setWindowTitle(QStringLiteral("Lista auxiliar de Vendedores"));
+        busca.zrqAuxiliar->SetSQL(RegrasPedidos::SqlVendedores());
+        TDataSet *r = busca.zrqAuxiliar;
+        if (executar(busca) != QDialog::Accepted || !r->Active() || r->IsEmpty()) {
+            return;
+        }
+        fVenda->SetVendedor(r->FieldByName(QStringLiteral("ID"))->AsInteger());
+        edtVendedor->setText(dados().Vendedor ? dados().Vendedor->Razaosocial : QString());
+        focarInicio();
+    });
+}
+
+void TfmdVendas::btnClienteClick()
+{
+    Guard("btnClienteClick", [this] {
+        TConexao *c = conexao();
+        if (!c || !fVenda) {
+            return;
+        }
+        TlstAuxiliar busca(this, *c);
+        busca.setWindowTitle(QStringLiteral("Lista auxiliar de Clientes"));
+        busca.zrqAuxiliar->SetSQL(RegrasPedidos::SqlClientes());
+        for (const char *oculto : {"idPlanoVenda", "idClassificacao", "corLetra"}) {
+            busca.SetOcultarCampo(QLatin1String(oculto));
+        }
+        busca.ListaClassificacao();
+        TDataSet *r = busca.zrqAuxiliar;
+        if (executar(busca) != QDialog::Accepted || !r->Active() || r->IsEmpty()) {
+            return;
+        }
+        clienteEscolhido(r->FieldByName(QStringLiteral("ID"))->AsInteger(),
+                         r->FieldByName(QStringLiteral("idPlanoVenda"))->AsInteger());
+    });
+}
+
+void TfmdVendas::clienteEscolhido(int id, int idPlanoVenda)
+{
+    fVenda->SetCliente(id);
+    edtCliente->setText(dados().Cliente ? dados().Cliente->Razaosocial : QString());
+    CarregarCredito();
+    if (idPlanoVenda > 0) {
+        SelecionarPlano(idPlanoVenda);
+    }
+    CarregarTela(idPlanoVenda > 0);
+}
+
+void TfmdVendas::btnPlanoClick()
+{
+    SelecionarPlano(0);
+}
+
+void TfmdVendas::SelecionarPlano(int id)
+{
+    Guard("SelecionarPlano", [this, id] {
+        TConexao *c = conexao();
+        if (!c || !fVenda) {
+            return;
+        }
+        TplanoVendasBlo blo(c);
+        std::shared_ptr<TPlanoVendasDto> plano;
+        if (id > 0) {
+            // The customer's default plan is taken without the dialog when it is an active plan.
+            std::shared_ptr<TPlanoVendasDto> p = blo.SelectPlanoVenda(id, true);
+            if (p && p->IdPlanoVenda == id && p->Ativo == QLatin1String("S")) {
+                plano = p;
+            }
+        }
+        if (!plano) {
+            TlstAuxiliar busca(this, *c);
+            busca.setWindowTitle(QStringLiteral("Lista auxiliar de Planos de Vendas"));
+            busca.zrqAuxiliar->SetSQL(RegrasPedidos::SqlPlanos());
+            for (const char *oculto : {"codTipoPgEnt", "codTipoPgPar", "baixarEntrada"}) {
+                busca.SetOcultarCampo(QLatin1String(oculto));
+            }
+            TDataSet *r = busca.zrqAuxiliar;
+            if (executar(busca) != QDialog::Accepted || !r->Active() || r->IsEmpty()) {
+                return;
+            }
+            plano = blo.SelectPlanoVenda(r->FieldByName(QStringLiteral("ID"))->AsInteger(), true);
+        }
+        fVenda->SetPlanoVenda(plano);
+        edtPlano->setText(plano->Nome);
+        fVenda->SetPerDesconto(Currency(), true);
+        fVenda->SetPerAcrescimo(Currency(), true);
+        camposDesconto();
+        CarregarTela(true);
+    });
+}
+
+// --- New customer -----------------------------------------------------------------------------
+
+void TfmdVendas::btnNovoClick()
+{
+    Guard("btnNovoClick", [this] {
+        if (!DM1 || !DM1->zqPessoas || !AbrirFichaPessoa || TimerCliente->isActive()) {
+            return;
+        }
+        TDataSet *p = DM1->zqPessoas;
+        bPessoasFechada = !p->Active();
+        if (bPessoasFechada) {
+            if (!AddSQLCondition(*p, QStringLiteral("(1<>1)"), false)) {
+                return;
+            }
+            p->Open();
+        }
+        p->Append();
+        FichaPessoaGravada = false;
+        AbrirFichaPessoa();
+        TimerCliente->start();
+    });
+}
+
+void TfmdVendas::TimerClienteTimer()
+{
+    Guard("TimerClienteTimer", [this] {
+        TDataSet *p = DM1 ? DM1->zqPessoas : nullptr;
+        if (p && (p->State() == TDataSetState::dsEdit || p->State() == TDataSetState::dsInsert)) {
+            return; // the person record is still being typed
+        }
+        TimerCliente->stop();
+        if (p && p->Active() && FichaPessoaGravada && fVenda) {
+            FichaPessoaGravada = false;
+            const int id = p->FieldByName(QStringLiteral("idPessoa"))->AsInteger();
+            const int plano = p->FindField(QStringLiteral("idPlanoVenda"))
+                                  ? p->FieldByName(QStringLiteral("idPlanoVenda"))->AsInteger()
+                                  : 0;
+            if (id > 0) {
+                clienteEscolhido(id, plano);
+            }
+        }
+        restaurarPessoas();
+    });
+}
+
+void TfmdVendas::restaurarPessoas()
+{
+    TDataSet *p = DM1 ? DM1->zqPessoas : nullptr;
+    // A person record still typing on the dataset keeps it as it is.
+    const bool editando = p && (p->State() == TDataSetState::dsEdit || p->State() == TDataSetState::dsInsert);
+    if (p && bPessoasFechada && !editando) {
+        bPessoasFechada = false;
+        p->Close();
+        SQLRemoveWhere(*p, false);
+    }
+}
+
+// --- Items ------------------------------------------------------------------------------------
+
+int TfmdVendas::itemAtual() const
+{
+    const QModelIndex i = DBGridEx->currentIndex();
+    const int linha = i.isValid() ? i.row() : 0;
+    const QStandardItem *c = fdmItens->item(linha, 0);
+    return c ? c->text().toInt() : 0;
+}
+
+void TfmdVendas::abrirEditor(std::unique_ptr<TItemVendaDto> item)
+{
+    MDI.CriaForm<TfchVendas>();
+    auto *editor = MDI.FormCriado<TfchVendas>();
+    if (!editor) {
+        return;
+    }
+    editor->SetVenda(fVenda);
+    editor->SetItem(std::move(item));
+    editor->SetTipoDesconto(FTipoDesconto);
+    // When the editor is gone, the plan follows the items and the sale is shown again.
+    connect(editor, &QObject::destroyed, this, [this](QObject *o) { editorFechou(o); });
+    editor->Execute();
+}
+
+void TfmdVendas::editorFechou(QObject *editor)
+{
+    Q_UNUSED(editor);
+    Guard("FormActivate", [this] {
+        if (!fVenda || !(bAddItem || bEdtItem)) {
+            return;
+        }
+        fVenda->CalcularPlanoVenda(true);
+        CarregarTela(true);
+    });
+}
+
+void TfmdVendas::BtnAddClick()
+{
+    Guard("BtnAddClick", [this] {
+        if (!fVenda || !VerificarStatus()) {
+            return;
+        }
+        if (FTipoDesconto == TTipoDesconto::ItemVenda && !temPlano()) {
+            ShowMessageBox(QStringLiteral("Devido o Desconto ser por Item, é Obrigatório\rselecionar o plano de vendas "
+                                          "antes de adicionar um produto."),
+                           windowTitle(), MsgFlags::Information);
+            return;
+        }
+        bAddItem = true;
+        abrirEditor(std::make_unique<TItemVendaDto>());
+    });
+}
+
+void TfmdVendas::BtnEditClick()
+{
+    Guard("BtnEditClick", [this] {
+        if (!fVenda || !VerificarStatus()) {
+            return;
+        }
+        const TVendaDto &d = dados();
+        const TItemVendaDto *item = d.Itens.Count() > 0 ? d.Itens.Find(itemAtual()) : nullptr;
+        if (!item) {
+            ShowMessageBox(QStringLiteral("Não existe registro para exibir."), QStringLiteral("Erro"), MsgFlags::Error);
+            return;
+        }
+        bEdtItem = true;
+        idItemSelecionado = item->IdItem;
+        abrirEditor(item->Clone());
+    });
+}
+
+void TfmdVendas::BtnDeleteClick()
+{
+    Guard("BtnDeleteClick", [this] {
+        if (!fVenda || !VerificarStatus()) {
+            return;
+        }
+        const TVendaDto &d = dados();
+        TItemVendaDto *item = d.Itens.Count() > 0 ? d.Itens.Find(itemAtual()) : nullptr;
+        if (!item) {
+            ShowMessageBox(QStringLiteral("Não existe registro para deleção."), QStringLiteral("Erro"),
+                           MsgFlags::Error);
+            return;
+        }
+        fVenda->DeletarItem(item);
+        CarregarTela(true);
+    });
+}
+
+// --- Freight, discounts, down payment -----------------------------------------------------------
+
+void TfmdVendas::cbTipoFreteChange(int index)
+{
+    Guard("cbTipoFreteChange", [this, index] {
+        if (!fVenda) {
+            return;
+        }
+        TVendaDto &d = dados();
+        d.TipoFrete = index;
+        if (index == 1) {
+            if (d.Frete > Currency()) {
+                d.Frete = Currency();
+                CarregarTela(false);
+            }
+            edtFrete->setReadOnly(true);
+        } else {
+            edtFrete->setReadOnly(false);
+        }
+    });
+}
+
+void TfmdVendas::edtFreteExit()
+{
+    Guard("edtFreteExit", [this] {
+        if (!fVenda || !UfmdVendas_Alterado(edtFrete)) {
+            return;
+        }
+        edtFrete->setModified(false);
+        dados().Frete = RegrasPedidos::ValorDigitado(edtFrete->text());
+        CarregarTela(false);
+    });
+}
+
+void TfmdVendas::descontoExit(TEditNumericEx *edit, bool desconto, bool percentual)
+{
+    if (!fVenda || !UfmdVendas_Alterado(edit)) {
+        return;
+    }
+    edit->setModified(false);
+    try {
+        TVendaDto &d = dados();
+        const Currency maximo =
+            percentual ? Currency::fromSql(QStringLiteral("99.999")) : Currency::fromSql(QStringLiteral("999999.999"));
+        const Currency v = qMin(RegrasPedidos::ValorDigitado(edit->text()), maximo);
+        Currency &digitado =
+            percentual ? (desconto ? d.PDesconto : d.PAcrescimo) : (desconto ? d.VDesconto : d.VAcrescimo);
+        digitado = v;
+        const RegrasPedidos::TLado lado = desconto ? RegrasPedidos::TLado::Desconto : RegrasPedidos::TLado::Acrescimo;
+        if (!RegrasPedidos::AplicarNaVenda(*fVenda, lado, percentual, v)) {
+            digitado = Currency();
+            edit->setText(UfmdVendas_Num(Currency(), 3));
+            return;
+        }
+        desconto ? LiberarDesconto() : LiberarAcrescimo();
+        CarregarTela(true);
+        digitado = Currency();
+    } catch (const Exception &e) {
+        ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
+        CarregarTela(true);
+    }
+}
+
+void TfmdVendas::edtEntradaExit()
+{
+    Guard("edtEntradaExit", [this] {
+        if (!fVenda || !UfmdVendas_Alterado(edtEntrada)) {
+            return;
+        }
+        edtEntrada->setModified(false);
+        fVenda->SetEntrada(RegrasPedidos::ValorDigitado(edtEntrada->text()));
+        LiberarEntrada();
+        CarregarTela(false);
+    });
+}
+
+void TfmdVendas::LiberarDesconto()
+{
+    TConexao *c = conexao();
+    const TVendaDto &d = dados();
+    if (!c || fVenda->DescontoMaior || !d.PlanoVenda || d.GetPDescontoTotal() <= d.PlanoVenda->DescontoMax) {
+        return;
+    }
+    TSenha senha(*c);
+    senha.Titulo = windowTitle();
+    senha.Texto = QStringLiteral("O desconto máximo é de ") + d.PlanoVenda->DescontoMax.toFixed(2, QLatin1Char(',')) +
+                  QStringLiteral("%.") + QStringLiteral(" Desbloquear Desconto?");
+    const TReturnBoolean r = senha.ParaDesconto(true);
+    fVenda->DescontoMaior = r.Value;
+    if (!r.Value) {
+        if (!r.Mensage.isEmpty()) {
+            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        }
+        fVenda->SetPerDesconto(Currency(), true);
+        fVenda->SetPerDesconto(d.PlanoVenda->DescontoMax, true);
+    }
+}
+
+void TfmdVendas::LiberarAcrescimo()
+{
+    TConexao *c = conexao();
+    const TVendaDto &d = dados();
+    if (!c || fVenda->AcrescimoMaior || !d.PlanoVenda || d.GetPAcrescimoTotal() <= d.PlanoVenda->AcrescimoMax) {
+        return;
+    }
+    TSenha senha(*c);
+    senha.Titulo = windowTitle();
+    senha.Texto = QStringLiteral("O acréscimo máximo é de ") + d.PlanoVenda->AcrescimoMax.toFixed(2, QLatin1Char(',')) +
+                  QStringLiteral("%.") + QStringLiteral(" Desbloquear Acréscimo?");
+    const TReturnBoolean r = senha.ParaDesconto(true);
+    fVenda->AcrescimoMaior = r.Value;
+    if (!r.Value) {
+        if (!r.Mensage.isEmpty()) {
+            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        }
+        fVenda->SetPerAcrescimo(Currency(), true);
+        fVenda->SetPerAcrescimo(d.PlanoVenda->AcrescimoMax, true);
+    }
+}
+
+void TfmdVendas::LiberarEntrada()
+{
+    TConexao *c = conexao();
+    const TVendaDto &d = dados();
+    if (!c || fVenda->EntradaMenor || !d.PlanoVenda) {
+        return;
+    }
+    // With a total of zero the down payment has no percentage yet: nothing to release.
+    if (!RegrasPedidos::EntradaAbaixoDoMinimo(d.PlanoVenda->EntradaMin, d.VEntrada, d.GetTotal(true, true, true))) {
+        return;
+    }
+    TSenha senha(*c);
+    senha.Titulo = windowTitle();
+    senha.Texto = QStringLiteral("A Entrada Mínima é de ") + d.PlanoVenda->EntradaMin.toPlain(QLatin1Char(',')) +
+                  QStringLiteral("%.") + QStringLiteral(" Desbloquear Entrada?");
+    const TReturnBoolean r = senha.ParaDesconto(true);
+    fVenda->EntradaMenor = r.Value;
+    if (!r.Value) {
+        fVenda->CalcularPlanoVenda(true);
+        if (!r.Mensage.isEmpty()) {
+            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        }
+    }
+}
+
+// --- RT -----------------------------------------------------------------------------------------
+
+void TfmdVendas::AbrirRT()
+{
+    Guard("AbrirRT", [this] {
+        if (!fVenda) {
+            return;
+        }
+        TVendaDto &d = dados();
+        if (d.GetTotal(true, true, true) <= Currency()) {
+            ShowMessageBox(QStringLiteral("Para ter acesso ao RT o TOTAL deve ser maior que ZERO."), windowTitle(),
+                           MsgFlags::Information);
+            return;
+        }
+        TfrmRT rt(this, conexao());
+        rt.IdPessoaRT = d.IdPessoaRT;
+        rt.NomeRT = d.NomeRT;
+        rt.pRT = d.PRT;
+        rt.vRT = d.VRT;
+        rt.ValorVenda = d.GetTotal(false, true, true);
+        if ((ExecutarRT ? ExecutarRT(rt) : rt.exec()) != QDialog::Accepted) {
+            return;
+        }
+        d.IdPessoaRT = rt.IdPessoaRT;
+        d.NomeRT = rt.NomeRT;
+        d.PRT = rt.pRT;
+        d.VRT = rt.vRT;
+    });
+}
+
+// --- Keys and closing ---------------------------------------------------------------------------
+
+bool TfmdVendas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGridEx && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Delete) {
+            Pressionar(BtnDelete);
+            return true;
+        }
+        if (k->key() == Qt::Key_F2) {
+            Pressionar(BtnEdit);
+            return true;
+        }
+    }
+    return TBaseForm::eventFilter(watched, event);
+}
+
+bool TfmdVendas::FormKeyDown(QKeyEvent *event, QWidget *focused)
+{
+    if (focused && (focused == mmObs || FocoEmMemo(focused))) {
+        return false;
+    }
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool semModificador = (mods & ~Qt::ShiftModifier) == Qt::NoModifier;
+    const bool letra = semModificador && (key == Qt::Key_C || key == Qt::Key_P || key == Qt::Key_R ||
+                                          key == Qt::Key_S || key == Qt::Key_V);
+    if (letra && (focused == edtPlaca || focused == edtChassi)) {
+        return false; // typed as letters
+    }
+    if (key == Qt::Key_R && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        AbrirRT();
+        return true;
+    }
+    if (!semModificador) {
+        return false;
+    }
+    auto botao = [this](QPushButton *b) {
+        if (PodeAgir(b)) {
+            b->click();
+        }
+        return true;
+    };
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_S:
+        Pressionar(BtnOk);
+        return true;
+    case Qt::Key_Escape:
+        Pressionar(BtnCancel);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (focused == DBGridEx || fdmItens->rowCount() == 0) {
+            return false;
+        }
+        const QModelIndex i = DBGridEx->currentIndex();
+        const int linha =
+            qBound(0, (i.isValid() ? i.row() : 0) + (key == Qt::Key_Up ? -1 : 1), fdmItens->rowCount() - 1);
+        DBGridEx->setCurrentIndex(fdmItens->index(linha, 0));
+        return true;
+    }
+    case Qt::Key_Insert:
+        return botao(BtnAdd);
+    case Qt::Key_Plus:
+        if (event->modifiers() & Qt::KeypadModifier) {
+            return botao(BtnAdd);
+        }
+        return false;
+    case Qt::Key_C:
+        return botao(btnCliente);
+    case Qt::Key_P:
+        return botao(btnPlano);
+    case Qt::Key_V:
+        return botao(btnVendedor);
+    case Qt::Key_F3:
+        return botao(BtnLocalizar);
+    default:
+        return false;
+    }
+}
+
+void TfmdVendas::FormClose()
+{
+    // No tick reaches a closed screen: the wait for a new customer ends with it.
+    TimerCliente->stop();
+    try {
+        restaurarPessoas();
+        if (TConexao *c = conexao(); c && c->Connected()) {
+            c->Rollback();
+        }
+    } catch (const Exception &e) {
+        const QString texto = QStringLiteral("TfmdVendas.FormClose: ") + e.message();
+        WriteErrorLog(texto);
+        ShowMessageBox(texto, windowTitle(), MsgFlags::Error);
+    }
+    VendaDiretaAtiva = false;
+}
