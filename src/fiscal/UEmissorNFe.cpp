@@ -444,6 +444,12 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
     return r;
 }
 
+bool TEmissorNFe::EnvioSemResposta(const QString &chave)
+{
+    const TReturnString pendente = GetCaminhoPendente(chave);
+    return !pendente.HasError && QFileInfo::exists(pendente.Value);
+}
+
 TReturnBoolean TEmissorNFe::LerArquivoXML(const QString &fileName)
 {
     UEmissorNFe::s_arquivoXML.clear();

@@ -175,6 +175,9 @@ public:
                                                int ASerie, int ANumeroInicial, int ANumeroFinal) = 0;
     virtual TReturnBoolean VerificarNFe() = 0;
     virtual bool DuplicidadeNFe() = 0;
+    // Whether a send of the key is still waiting for a definite answer (its pending file is
+    // there): a failed Enviar with this true was not a rejection, and the note may be authorised.
+    bool EnvioSemResposta(const QString &chave);
     virtual TReturnBoolean ConfirmaDestNFe(const QString &chave);
     virtual TReturnString DownloadNFe(const QString &chave);
     virtual TReturnBoolean ConsultaServico() = 0;

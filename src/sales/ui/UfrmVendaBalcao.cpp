@@ -11,20 +11,33 @@
 #include "core/UMensagens.h"
 #include "core/UValidacao.h"
 #include "core/uCustomField.h"
+#include "core/ufrmStatus.h"
 #include "core/ui/TextHelpersWidgets.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "devices/Blo.ConfigSAT.h"
+#include "devices/Dto.SAT.h"
 #include "devices/UControleCaixa.h"
+#include "devices/USatFactory.h"
 #include "devices/UTEF.h"
+#include "finance/UFinanceiro.h"
+#include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
 #include "registries/uDtoProduto.h"
+#include "sales/EmissaoNFCe.h"
+#include "sales/FechamentoVendaBalcao.h"
 #include "sales/LancamentoItem.h"
 #include "sales/UBalanca.h"
+#include "sales/uBloVenda.h"
 #include "sales/ui/UfrmEntradaManual.h"
+#include "sales/ui/UfrmFinalizaVendaBalcao.h"
+#include "sales/ui/ufrmCancelamentoCFe.h"
 #include "shell/UVariaveisGlobais.h"
 #include "stock/uEstoque.h"
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <QAction>
 #include <QActionGroup>
@@ -724,12 +737,6 @@ void TfrmVendaBalcao::NovaVenda()
     AtualizarAviso();
 }
 
-void TfrmVendaBalcao::CancelarVendaAtual()
-{
-    // Nothing of a counter sale is stored before its close: the sale object is emptied.
-    NovaVenda();
-}
-
 void TfrmVendaBalcao::edtLancamentoEnter()
 {
     const QString texto = edtLancamento->text().trimmed().toUpper();
@@ -1139,4 +1146,443 @@ void TfrmVendaBalcao::FormClose()
         conexao().Rollback();
     } catch (const Exception &) {
     }
+}
+
+// ---- The close, parking, open sales and cancelling.
+
+namespace {
+
+using FechamentoVendaBalcao::TCampoCliente;
+
+bool UfrmVendaBalcao_Sim(const QString &texto, const QString &titulo, bool naoPadrao = false)
+{
+    return ShowMessageBox(texto, titulo, MsgFlags::Question | (naoPadrao ? MsgFlags::DefaultButton2 : 0)) ==
+           MsgResult::Yes;
+}
+
+// The supervisor's release of a cancel; a refusal is shown.
+bool UfrmVendaBalcao_SenhaCancelamento(TConexao &conexao, const QString &titulo)
+{
+    TSenha senha(conexao);
+    senha.Titulo = titulo;
+    senha.Texto = QStringLiteral("Digite a senha para cancelar a venda");
+    const TReturnBoolean r = senha.ParaDesconto(true);
+    if (r.HasError || !r.Value) {
+        if (!r.Mensage.isEmpty()) {
+            ShowMessageBox(r.Mensage, titulo, MsgFlags::Error);
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FechamentoVendaBalcao::TEmissaoVendaBalcao &TfrmVendaBalcao::emissao()
+{
+    if (!fEmissao) {
+        fEmissao = std::make_unique<FechamentoVendaBalcao::TEmissaoVendaBalcao>(*fVenda, conexao());
+    }
+    FechamentoVendaBalcao::TEmissaoVendaBalcao &e = *fEmissao;
+    e.Titulo = windowTitle();
+    e.MFe = bMFE;
+    e.EquipamentoSAT = Configuracoes ? Configuracoes->Sat()->EquipamentoSAT() : 0;
+    e.Tef = tefLigado() ? dynamic_cast<ATEF *>(TefAtual) : nullptr;
+    e.Sat = ObterSat ? ObterSat() : GetSatAtual();
+    e.ObterEmissor = [this] { return emissorNFCe(); };
+    e.FinalizarRap = [this] { FinalizarRap(); };
+    e.NovaVenda = [this] { NovaVenda(); };
+    return e;
+}
+
+TEmissorNFe *TfrmVendaBalcao::emissorNFCe()
+{
+    if (ObterEmissorNFCe) {
+        return ObterEmissorNFCe(conexao());
+    }
+    return EmissaoNFCe::Obter(conexao());
+}
+
+void TfrmVendaBalcao::FinalizarRap()
+{
+    const TVendaDto *d = fVenda ? fVenda->GetDados() : nullptr;
+    if (!d || d->Status != svFinalizada || !MarcarRap) {
+        return;
+    }
+    try {
+        MarcarRap();
+    } catch (...) {
+    }
+}
+
+void TfrmVendaBalcao::FinalizarVenda()
+{
+    if (!fVenda || !fVenda->GetDados()) {
+        return;
+    }
+    TVendaDto &d = *fVenda->GetDados();
+    if (d.Tipo == QLatin1String("ESP")) {
+        d.Tipo = QStringLiteral("NOR");
+    }
+    {
+        QSqlQuery q(conexao().Db());
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM tipo_pg")) || !q.next() || q.value(0).toInt() == 0) {
+            ShowMessageBox(QStringLiteral("Cadastre os tipos de Pgto. antes de finalizar a venda."), windowTitle(),
+                           MsgFlags::Information);
+            return;
+        }
+    }
+    if (!d.Vendedor || d.Vendedor->Idpessoa() < 1) {
+        QSqlQuery q(conexao().Db());
+        q.prepare(QStringLiteral("SELECT p.idPessoa FROM setores_por_operador s JOIN pessoas p ON (p.idPessoa = "
+                                 "s.idPessoa) WHERE p.tpVendedor = 'S' AND s.idOperador = :op LIMIT 1"));
+        q.bindValue(QStringLiteral(":op"), IdOperadorLogado.toInt());
+        if (q.exec() && q.next()) {
+            fVenda->SetVendedor(q.value(0).toInt());
+        }
+    }
+    const bool sat = Configuracoes && Configuracoes->Sat()->EquipamentoSAT() != 0;
+    const bool nfce = CfgBool(conexao(), Cfg::NFCe_ativado);
+    TTipoEmissaoDocumento tipo = FechamentoVendaBalcao::TipoConfigurado(sat, nfce);
+    if (!fVenda->CriarMovimentacao()) {
+        tipo = TTipoEmissaoDocumento::dNaoFiscal;
+    }
+    const int idCliente = d.Cliente ? d.Cliente->Idpessoa() : 0;
+    const QString limite = FechamentoVendaBalcao::LimiteFiscal(d.GetTotal(true, true, true), idCliente, sat, nfce);
+    if (!limite.isEmpty()) {
+        ShowMessageBox(limite, windowTitle(), MsgFlags::Information);
+        return;
+    }
+    if (idCliente == 0) {
+        if (!d.Cliente) {
+            d.Cliente = std::make_unique<TPessoaDto>(&conexao());
+        }
+        const FechamentoVendaBalcao::TErroCliente erro = FechamentoVendaBalcao::AplicarCliente(
+            d, {edtNome->text(), edtCpfCnpj->text(), !d.Cliente->Codcidade.isEmpty(), EdtBairro->text(),
+                edtLogradouro->text(), edtNumero->text()});
+        if (erro.Campo != TCampoCliente::Nenhum) {
+            ShowMessageBox(erro.Mensagem, windowTitle(), MsgFlags::Error);
+            QLineEdit *campo = erro.Campo == TCampoCliente::CpfCnpj      ? edtCpfCnpj
+                               : erro.Campo == TCampoCliente::Bairro     ? EdtBairro
+                               : erro.Campo == TCampoCliente::Logradouro ? edtLogradouro
+                                                                         : edtNumero;
+            SetFocusSafe(campo);
+            return;
+        }
+    }
+    TipoComissao = TTipoComissao::Item;
+    {
+        TfrmFinalizaVendaBalcao dlg(this, &conexao());
+        dlg.IdEntregador = IdEntregador;
+        dlg.PercentTaxa = PercentTaxa;
+        dlg.ValorTaxa = ValorTaxa;
+        dlg.TaxaServico = TaxaServico;
+        dlg.TipoComissao = TipoComissao;
+        dlg.MFe = bMFE;
+        dlg.SetVenda(fVenda.get());
+        const int r = ExecutarFechamento ? ExecutarFechamento(dlg) : dlg.exec();
+        if (r != QDialog::Accepted) {
+            return;
+        }
+    }
+    FechamentoVendaBalcao::TEmissaoVendaBalcao &e = emissao();
+    const bool tefPendente = e.Tef && !e.Tef->GetTransacoesEfetuadas().IsEmpty();
+    const bool imprimir = TConfigIni::GetInstance()->ImpComprovante() ||
+                          UfrmVendaBalcao_Sim(QStringLiteral("Deseja Imprimir o comprovante?"), windowTitle(), true);
+    tipo = FechamentoVendaBalcao::TipoParaImpressao(tipo, imprimir, bMFE);
+    const FechamentoVendaBalcao::TFimEmissao fim = e.Emitir(tipo, imprimir, tefPendente);
+    HideStatus();
+    if (fim != FechamentoVendaBalcao::TFimEmissao::Concluida) {
+        return;
+    }
+    TipoEmissao = FechamentoVendaBalcao::TipoConfigurado(sat, nfce);
+    NovaVenda();
+    if (AutoFechar) {
+        btnSairClick();
+    }
+}
+
+void TfrmVendaBalcao::btnGravarClick()
+{
+    if (!fVenda || !fVenda->GetDados()) {
+        return;
+    }
+    TVendaDto &d = *fVenda->GetDados();
+    if (d.GetTotal(true, true, true) + ValorTaxa == Currency()) {
+        return;
+    }
+    if (!UfrmVendaBalcao_Sim(QStringLiteral("Deseja gravar a venda?"), windowTitle())) {
+        return;
+    }
+    try {
+        d.Tipo = QStringLiteral("ESP");
+        d.DtVenda = QDate::currentDate();
+        d.HrVenda = QTime::currentTime();
+        d.Status = svAberta;
+        if (!d.Cliente) {
+            d.Cliente = std::make_unique<TPessoaDto>(&conexao());
+        }
+        d.Cliente->Razaosocial = edtNome->text();
+        d.Cliente->Cpfcnpj = FechamentoVendaBalcao::CpfCnpjDigitado(edtCpfCnpj->text());
+        const TReturnBoolean r = fVenda->Gravar();
+        if (r.HasError) {
+            conexao().Rollback();
+            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+            return;
+        }
+        conexao().Commit();
+        NovaVenda();
+    } catch (const Exception &e) {
+        try {
+            conexao().Rollback();
+        } catch (const Exception &) {
+        }
+        throw Exception(QStringLiteral("TfrmVendaBalcao.btnGravarClick: ") + e.message());
+    }
+}
+
+void TfrmVendaBalcao::btnVendasClick()
+{
+    TlstAuxiliar busca(this, conexao());
+    busca.setWindowTitle(QStringLiteral("Lista auxiliar de Vendas"));
+    QStringList ou;
+    for (const char *c :
+         {"v.idVenda", "c.razaoSocial", "v.idVendedor", "s.razaoSocial", "v.tipo", "v.dtVenda", "v.idCliente"}) {
+        ou << QLatin1String(c) + QStringLiteral(" LIKE '%%'");
+    }
+    busca.zrqAuxiliar->SetSQL(QStringList{
+        QStringLiteral("SELECT v.idVenda, LPAD(v.idVenda, 8, '0') AS Codigo,"),
+        QStringLiteral("  CONCAT(LPAD(COALESCE(v.idCliente, 0), 4, '0'), ' - ', COALESCE(v.razaoSocial, '')) AS "
+                       "Cliente,"),
+        QStringLiteral("  CASE v.tipo WHEN 'ESP' THEN 'ESPERA' WHEN 'NOR' THEN 'NORMAL' WHEN 'PET' THEN 'PET' "
+                       "ELSE '' END AS Tipo,"),
+        QStringLiteral("  v.dtVenda AS `Dt. Venda`, v.vTotal AS Total"), QStringLiteral("FROM vendas AS v"),
+        QStringLiteral("  LEFT JOIN pessoas AS c ON (c.idPessoa = v.idCliente)"),
+        QStringLiteral("  LEFT JOIN pessoas AS s ON (s.idPessoa = v.idVendedor)"),
+        QStringLiteral("WHERE v.status = 'A'"),
+        QStringLiteral("  AND (") + ou.join(QStringLiteral(" OR ")) + QLatin1Char(')')});
+    const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
+    TDataSet *d = busca.zrqAuxiliar;
+    if (r != QDialog::Accepted || !d->Active() || d->IsEmpty()) {
+        return;
+    }
+    const qint64 id = d->FieldByName(QStringLiteral("idVenda"))->AsInt64();
+    if (d->FieldByName(QStringLiteral("Tipo"))->AsString() == QLatin1String("PET")) {
+        QSqlQuery q(conexao().Db());
+        q.prepare(QStringLiteral("SELECT i.nome FROM itens_vendas i JOIN produtos p ON (p.idProduto = i.idProduto) "
+                                 "WHERE i.idVenda = :id AND p.tipoProd IN (3, 4) AND COALESCE(i.status, 0) IN (0, 1) "
+                                 "ORDER BY i.idItem LIMIT 1"));
+        q.bindValue(QStringLiteral(":id"), id);
+        if (!q.exec()) {
+            throw Exception(SQLErrorText(q.lastError()));
+        }
+        if (q.next()) {
+            ShowMessageBox(QStringLiteral("O item ") + q.value(0).toString() + QStringLiteral(" não foi concluído."),
+                           busca.windowTitle(), MsgFlags::Information);
+            return;
+        }
+    }
+    AbrirVenda(id, false, false);
+}
+
+void TfrmVendaBalcao::AbrirVenda(qint64 idVenda, bool SCHF, bool PagamentoParcial)
+{
+    try {
+        NovaVenda();
+        if (!fVenda->SelectVenda(idVenda, TipoEmissao == TTipoEmissaoDocumento::CFe)) {
+            return;
+        }
+        fVenda->PagamentoParcial = PagamentoParcial;
+        if (fModelo) {
+            fModelo->Sincronizar();
+        }
+        const TVendaDto *d = fVenda->GetDados();
+        if (d && d->Cliente) {
+            edtNome->setText(d->Cliente->Razaosocial);
+            edtCpfCnpj->setText(d->Cliente->Cpfcnpj);
+            edtCidade->setText(d->Cliente->Cidade);
+            edtUF->setText(d->Cliente->Uf);
+            EdtBairro->setText(d->Cliente->Bairro);
+            edtLogradouro->setText(d->Cliente->Logradouro);
+            edtNumero->setText(d->Cliente->Numero);
+        }
+        pnlSubTotal->setVisible(SCHF);
+        pnlTaxa->setVisible(SCHF);
+        pnlPgtoAntecipado->setVisible(PagamentoParcial);
+        if (Delivery) {
+            lbTaxaServico->setText(QStringLiteral("TAXA DE ENTREGA"));
+        }
+        if (tefLigado()) {
+            if (auto *tef = dynamic_cast<ATEF *>(TefAtual)) {
+                EncerrarTransacoesPendentes(*tef);
+            }
+        }
+        AtualizarTotais();
+        bVendaAberta = true;
+        BloquearCliente(false);
+        btnGravar->setVisible(!AutoFechar);
+        AtualizarAviso();
+    } catch (const Exception &e) {
+        throw Exception(QStringLiteral("AbrirVenda.") + e.message());
+    }
+}
+
+void TfrmVendaBalcao::BtnCancelClick()
+{
+    const TVendaDto *d = fVenda ? fVenda->GetDados() : nullptr;
+    if (d && (d->IdVenda > 0 || !d->Itens.IsEmpty())) {
+        CancelarVendaAtual(true);
+    } else {
+        CancelarVendaAnterior();
+    }
+}
+
+bool TfrmVendaBalcao::CancelarVendaAtual(bool perguntar)
+{
+    if (perguntar) {
+        if (!UfrmVendaBalcao_SenhaCancelamento(conexao(), windowTitle())) {
+            return false;
+        }
+        if (!UfrmVendaBalcao_Sim(QStringLiteral("Deseja cancelar esta venda?"), windowTitle())) {
+            return false;
+        }
+    }
+    if (fVenda) {
+        try {
+            fVenda->CancelarVenda();
+        } catch (const Exception &) {
+            conexao().Rollback();
+            throw;
+        }
+    }
+    if (tefLigado()) {
+        if (auto *tef = dynamic_cast<ATEF *>(TefAtual)) {
+            EncerrarTransacoesPendentes(*tef);
+        }
+    }
+    conexao().Commit();
+    NovaVenda();
+    return true;
+}
+
+void TfrmVendaBalcao::CancelarVendaAnterior()
+{
+    if (!UfrmVendaBalcao_SenhaCancelamento(conexao(), windowTitle())) {
+        return;
+    }
+    if (!UfrmVendaBalcao_Sim(QStringLiteral("Deseja cancelar venda anteriores?"), windowTitle())) {
+        return;
+    }
+    if (IdCaixaAtual == 0) {
+        throw Exception(
+            QStringLiteral("Selecione um caixa em: Manutenção >> Configurações livres >> Vendas >> Caixa padrão."));
+    }
+    if (CfgText(conexao(), Cfg::InfoGeral_codContaCaixaEstorno).isEmpty()) {
+        throw Exception(QStringLiteral("Defina uma conta de caixa padrão para o estorno."));
+    }
+    if (TipoEmissao == TTipoEmissaoDocumento::NFCe || TipoEmissao == TTipoEmissaoDocumento::CFe) {
+        TfrmCancelamentoCFe dlg(this);
+        dlg.Conector = &conexao();
+        dlg.TipoEmissao = TipoEmissao;
+        const int r = ExecutarCancelamento ? ExecutarCancelamento(dlg) : dlg.exec();
+        if (r == QDialog::Accepted && !cancelarCupom(dlg.Chave, dlg.Data)) {
+            return;
+        }
+    } else if (fVenda) {
+        fVenda->CancelarVenda();
+    }
+    conexao().Commit();
+    NovaVenda();
+}
+
+bool TfrmVendaBalcao::registrarCancelamento(const QString &chave)
+{
+    try {
+        const TReturnInt64 mov = fVenda->GetMovimentancaoBlo()->Cancelar(chave, 0);
+        if (mov.HasError) {
+            throw Exception(mov.Mensage);
+        }
+        fVenda->GetVendaBlo()->Cancelar(mov.Value);
+        CancelarContasPorOrigem(toMovimentacao, false, mov.Value);
+    } catch (const Exception &e) {
+        // What the authority or the device accepted stays accepted: the database steps go back
+        // and a new cancel of the same coupon completes them.
+        try {
+            conexao().Rollback();
+        } catch (const Exception &) {
+        }
+        ShowMessageBox(QStringLiteral("O cancelamento foi aceito, mas não pôde ser registrado no sistema.\r") +
+                           e.message() + QStringLiteral("\rCancele o mesmo cupom novamente para concluir."),
+                       windowTitle(), MsgFlags::Error);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmVendaBalcao::cancelarCupom(const QString &chave, const QString &mes)
+{
+    const bool impComprovante = TConfigIni::GetInstance()->ImpComprovante();
+    if (TipoEmissao == TTipoEmissaoDocumento::NFCe) {
+        QString motivo;
+        do {
+            if (!InputQuery(windowTitle(), QStringLiteral("Informe o motivo do cancelamento."), motivo)) {
+                return false;
+            }
+        } while (!FechamentoVendaBalcao::MotivoValido(motivo));
+        TEmissorNFe *emissor = nullptr;
+        try {
+            emissor = emissorNFCe();
+        } catch (const Exception &e) {
+            ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
+            return false;
+        }
+        if (!emissor) {
+            ShowMessageBox(QStringLiteral("O emissor de NFC-e não está configurado."), windowTitle(), MsgFlags::Error);
+            return false;
+        }
+        const TReturnInteger c = EmissaoNFCe::Cancelar(*emissor, chave, motivo.trimmed());
+        if (c.HasError) {
+            ShowMessageBox((c.Value != 0 ? QString::number(c.Value) + QStringLiteral(" - ") : QString()) + c.Mensage,
+                           windowTitle(), MsgFlags::Error);
+            return false;
+        }
+        if (!registrarCancelamento(chave)) {
+            return false;
+        }
+        fVenda->CancelarVenda();
+        if (impComprovante ||
+            UfrmVendaBalcao_Sim(QStringLiteral("NFCe cancelada com sucesso, deseja imprimir o cancelamento?"),
+                                windowTitle())) {
+            EmissaoNFCe::ImprimirCancelado(*emissor);
+        }
+        return true;
+    }
+    const TReturnString arquivo =
+        FechamentoVendaBalcao::CaminhoCFe(Configuracoes ? Configuracoes->Sat()->DiretorioXML() : QString(), mes, chave);
+    if (arquivo.HasError) {
+        ShowMessageBox(arquivo.Mensage, windowTitle(), MsgFlags::Error);
+        return false;
+    }
+    if (!QFile::exists(arquivo.Value)) {
+        ShowMessageBox(QStringLiteral("Arquivo XML não encontrado"), windowTitle(), MsgFlags::Error);
+        return false;
+    }
+    const ISat sat = ObterSat ? ObterSat() : GetSatAtual();
+    if (fCFeCancelado != chave) {
+        if (!sat || !sat->Cancelar(arquivo.Value)) {
+            return true;
+        }
+        fCFeCancelado = chave;
+    }
+    if (!registrarCancelamento(chave)) {
+        return false;
+    }
+    fCFeCancelado.clear();
+    fVenda->CancelarVenda();
+    if (impComprovante ||
+        UfrmVendaBalcao_Sim(QStringLiteral("CFe cancelado com sucesso, deseja imprimir o cancelamento?"),
+                            windowTitle())) {
+        sat->ImprimirCFeCancelado(QString());
+    }
+    return true;
 }

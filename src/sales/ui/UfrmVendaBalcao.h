@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "devices/USat.h"
 #include "sales/uVenda.h"
 #include "shell/ui/UBaseForm.h"
 
@@ -25,6 +26,12 @@ class QTableView;
 class TBalancaACBr;
 class TConexao;
 class TConfigSATBlo;
+class TEmissorNFe;
+class TfrmCancelamentoCFe;
+class TfrmFinalizaVendaBalcao;
+namespace FechamentoVendaBalcao {
+class TEmissaoVendaBalcao;
+}
 class TItensVendaModel;
 class TLancamentoItem;
 class TProdutoDto;
@@ -124,13 +131,30 @@ public:
     void EntradaManual();
     void NovaVenda();
 
-    // Slots the close and cash steps fill: closing (F6), open sales (F4), parking (F11) and
-    // cancelling (F8) of a sale. Until then leaving a sale with items clears it unstored.
-    virtual void FinalizarVenda() {}
-    virtual void btnVendasClick() {}
-    virtual void btnGravarClick() {}
-    virtual void BtnCancelClick() {}
-    virtual void CancelarVendaAtual();
+    // Closing (F6), open sales (F4), parking (F11) and cancelling (F8) of a sale.
+    void FinalizarVenda();
+    void btnVendasClick();
+    void btnGravarClick();
+    void BtnCancelClick();
+    // Cancels the sale in the window (stored or not); with `perguntar` the supervisor's password
+    // and the question first. True when it was cancelled.
+    bool CancelarVendaAtual(bool perguntar = false);
+    // An NFC-e or CF-e issued earlier, chosen in the coupon-cancel list.
+    void CancelarVendaAnterior();
+    // A stored sale into the window: its items, customer and totals.
+    void AbrirVenda(qint64 idVenda, bool SCHF, bool PagamentoParcial);
+    // Marks the opener's service-ticket sale record finished once the sale is.
+    void FinalizarRap();
+    // Set by a service-ticket opener: marks its sale record "F" in memory.
+    std::function<void()> MarcarRap;
+
+    // How the close-sale dialog and the coupon-cancel list run: exec() unless a test answers them.
+    static inline std::function<int(TfrmFinalizaVendaBalcao &)> ExecutarFechamento;
+    static inline std::function<int(TfrmCancelamentoCFe &)> ExecutarCancelamento;
+    // The emitter of NFC-e emission; by default the factory's.
+    static inline std::function<TEmissorNFe *(TConexao &)> ObterEmissorNFCe;
+    // The SAT or MF-e driver; by default the one the main window holds.
+    static inline std::function<ISat()> ObterSat;
 
     // The handlers, also run by the keys.
     void edtLancamentoEnter();
@@ -198,7 +222,15 @@ private:
     bool verificarCaixa(bool exibir) const;
     TConexao &conexao() const;
 
+    FechamentoVendaBalcao::TEmissaoVendaBalcao &emissao();
+    TEmissorNFe *emissorNFCe();
+    bool cancelarCupom(const QString &chave, const QString &mes);
+    bool registrarCancelamento(const QString &chave);
+
     std::unique_ptr<TVenda> fVenda;
+    std::unique_ptr<FechamentoVendaBalcao::TEmissaoVendaBalcao> fEmissao;
+    // A CF-e the device cancelled whose database steps failed: a retry does not cancel it again.
+    QString fCFeCancelado;
     TItensVendaModel *fModelo = nullptr;
     std::unique_ptr<TLancamentoItem> fLanc;
     std::unique_ptr<TProdutoDto> fProduto;

@@ -6,7 +6,10 @@
 // and Esc on a sale with items.
 #include <QTimer>
 
+#include "../../devices/DispositivosFalsos.h"
+#include "../../devices/SatTeste.h"
 #include "../../stock/EstoqueTeste.h"
+#include "../TefVendaTeste.h"
 #include "ProgramaCaixaTeste.h"
 #include "app/UTelas.h"
 #include "core/UCatalogoConfig.h"
@@ -15,11 +18,16 @@
 #include "core/ui/UMenuItemEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "devices/Blo.ConfigSAT.h"
+#include "devices/Dto.SAT.h"
+#include "devices/UMiniImpressora.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
 #include "sales/LancamentoItem.h"
 #include "sales/UBalanca.h"
+#include "sales/ui/UfrmFinalizaVendaBalcao.h"
+#include "sales/ui/UfrmPGTef.h"
 #include "sales/ui/UfrmVendaBalcao.h"
+#include "sales/ui/ufrmCancelamentoCFe.h"
 #include "shell/ui/UMenuPrincipal.h"
 #include "shell/ui/UfrmPermissoes.h"
 #include "stock/uEstoque.h"
@@ -77,6 +85,10 @@ protected:
                  "(51, 'FORNECEDOR X', 'N', '', NULL, '', '', '')",
                  "REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES (1, 'Maria', 'maria'), "
                  "(2, 'Joao', 'joao')",
+                 "REPLACE INTO tipo_pg (codTipoPg, descricao, parcelado, taxa, tPag) VALUES "
+                 "('01', 'DINHEIRO', 'N', 0, 1), ('02', 'CREDITO', 'N', 0, 3)",
+                 "INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, nome, un, codBarras, status, tpManufatura, "
+                 "valVenda, valCompra, tipoProd) VALUES (300, 10, 1, 'CONSULTA CLINICA', 'UN', '', 'A', 'T', 80, 0, 3)",
              }) {
             Exec(QString::fromUtf8(sql));
         }
@@ -133,6 +145,10 @@ protected:
             return;
         }
         TfrmVendaBalcao::ExecutarBusca = nullptr;
+        TfrmVendaBalcao::ExecutarFechamento = nullptr;
+        TfrmVendaBalcao::ExecutarCancelamento = nullptr;
+        TfrmVendaBalcao::ObterEmissorNFCe = nullptr;
+        TfrmVendaBalcao::ObterSat = nullptr;
         for (QMdiSubWindow *sw : area->subWindowList()) {
             sw->close();
         }
@@ -467,4 +483,470 @@ TEST_F(VendaBalcaoTest, CustomerAndCitySearches)
     ASSERT_TRUE(f->Venda()->GetDados()->Cliente);
     EXPECT_EQ(f->Venda()->GetDados()->Cliente->Codcidade, QStringLiteral("3509502"));
     EXPECT_TRUE(f->EdtBairro->hasFocus());
+}
+
+namespace {
+
+QVariant UfrmVendaBalcaoTeste_Valor(const QString &sql)
+{
+    QSqlQuery q(TProgramaCaixaFixture<SufixoVendaBalcao>::dm->ZConnection->Db());
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+} // namespace
+
+class FechamentoVendaBalcaoTest : public VendaBalcaoTest
+{
+protected:
+    void SetUp() override
+    {
+        VendaBalcaoTest::SetUp();
+        for (const char *t : {"livro_caixa", "contas", "itens", "movimentacao", "itens_vendas", "vendas"}) {
+            Exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        }
+        Exec(QStringLiteral("UPDATE produtos_estoque SET estoque = 100000"));
+        Exec(QStringLiteral("UPDATE produtos SET cstIPI = '99', codCFOP = '5102', cstICMS = '102', cstPIS = '49', "
+                            "cstCOFINS = '49', ncm = '23091000' WHERE cstIPI IS NULL"));
+        Exec(QStringLiteral("REPLACE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
+                            "('1.01', 'VENDAS', 'L', 'C'), ('1.02', 'ESTORNOS', 'L', 'D')"));
+        Config(Cfg::InfoGeral_codContasCaixaVenda, "1.01");
+        Config(Cfg::InfoGeral_codContaCaixaEstorno, "1.02");
+        // The close-sale dialog pays the total in cash, as its first box offers.
+        TfrmVendaBalcao::ExecutarFechamento = [this](TfrmFinalizaVendaBalcao &d) {
+            ++fechamentos;
+            d.show();
+            d.BtnPagarClick();
+            return d.result();
+        };
+    }
+    void TearDown() override
+    {
+        // A test's own card client moves the settings file: the suite's comes back.
+        if (home) {
+            qputenv("KELMORA_HOME", home->path().toUtf8());
+            SetConfigFileName(home->filePath(QStringLiteral("ZUVO.cfg")));
+            TConfigIni::DeleteInstance();
+            // The SAT settings read the settings file through TConfigIni: they go with it.
+            TConfigSATBlo::DeleteInstance();
+        }
+        VendaBalcaoTest::TearDown();
+    }
+    static int Contar(const char *sql) { return UfrmVendaBalcaoTeste_Valor(QString::fromUtf8(sql)).toInt(); }
+    int fechamentos = 0;
+};
+
+TEST_F(FechamentoVendaBalcaoTest, ANonFiscalSaleIsStoredFinishedWithItsDocuments)
+{
+    REQUIRE_TEST_DB();
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    Entrar(f->edtLancamento, QStringLiteral("7891234567895"));
+    Entrar(f->edtLancamento, QStringLiteral("3*789"));
+    ASSERT_EQ(f->ItensVenda()->rowCount(), 2);
+    EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("1.246,50"));
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes, MsgResult::No}; // "Deseja pagar?", "Deseja Imprimir o comprovante?"
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+    EXPECT_EQ(fechamentos, 1);
+    EXPECT_TRUE(Textos().contains(QStringLiteral("Deseja Imprimir o comprovante?")))
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F' AND tipo = 'NOR'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM itens_vendas"), 2);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM movimentacao WHERE stMov = 'E'"), 1);
+    EXPECT_GE(Contar("SELECT COUNT(*) FROM contas"), 1);
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CAST(vTotal AS CHAR) FROM vendas")).toString(),
+              QStringLiteral("1246.500"));
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0) << "the window is ready for the next sale";
+    EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("0,00"));
+    EXPECT_FALSE(f->bVendaAberta);
+}
+
+TEST_F(FechamentoVendaBalcaoTest, RefusalsBeforeTheDialogKeepTheSale)
+{
+    REQUIRE_TEST_DB();
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    struct Case
+    {
+        const char *nome, *cpf;
+        const char *mensagem;
+    };
+    const Case cases[] = {
+        {"JOSE", "1234567890", "CPF/CNPJ Inválido."},
+        {"JOSE", "12ABC34501DE36", "CPF/CNPJ Inválido."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cpf);
+        f->edtNome->setText(QString::fromLatin1(c.nome));
+        f->edtCpfCnpj->setText(QString::fromLatin1(c.cpf));
+        presenter->shown.clear();
+        f->edtLancamento->setFocus();
+        QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+        EXPECT_EQ(Textos(), QStringList{QString::fromUtf8(c.mensagem)});
+        EXPECT_EQ(fechamentos, 0);
+        EXPECT_TRUE(f->edtCpfCnpj->hasFocus());
+        EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+    }
+    // A CF-e workstation refuses 10.000,00 whatever the customer.
+    TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(1);
+    f->edtNome->clear();
+    f->edtCpfCnpj->clear();
+    Entrar(f->edtLancamento, QStringLiteral("2498*789"));
+    EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("10.000,00"));
+    presenter->shown.clear();
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("A Secretária  da Fazenda")))
+        << presenter->lastText().toStdString();
+    EXPECT_EQ(fechamentos, 0);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas"), 0);
+}
+
+TEST_F(FechamentoVendaBalcaoTest, ParkedSaleReopensFromTheOpenSalesAndClosesAsNormal)
+{
+    REQUIRE_TEST_DB();
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    // A zero total is not parked and nothing is asked.
+    presenter->shown.clear();
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F11);
+    EXPECT_TRUE(presenter->shown.isEmpty());
+    Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    f->edtNome->setText(QStringLiteral("CLIENTE DE BALCAO"));
+    presenter->answers = {MsgResult::Yes};
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F11);
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Deseja gravar a venda?"));
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE tipo = 'ESP' AND status = 'A'"), 1);
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    EXPECT_TRUE(f->edtNome->text().isEmpty());
+
+    QStringList titulos;
+    TfrmVendaBalcao::ExecutarBusca = [&](TlstAuxiliar &d) {
+        titulos << d.windowTitle();
+        d.Pesquisar(false);
+        return d.zrqAuxiliar->IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F4);
+    EXPECT_EQ(titulos, QStringList{QStringLiteral("Lista auxiliar de Vendas")});
+    ASSERT_EQ(f->ItensVenda()->rowCount(), 1);
+    EXPECT_EQ(f->edtNome->text(), QStringLiteral("CLIENTE DE BALCAO"));
+    EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("8,00"));
+    EXPECT_TRUE(f->bVendaAberta);
+    presenter->answers = {MsgResult::Yes, MsgResult::No};
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE tipo = 'NOR' AND status = 'F'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas"), 1);
+}
+
+TEST_F(FechamentoVendaBalcaoTest, APetSaleWithAPendingConsultationIsNotOpened)
+{
+    REQUIRE_TEST_DB();
+    Exec(QStringLiteral("INSERT INTO vendas (idVenda, tipo, status, razaoSocial) VALUES (900, 'PET', 'A', 'REX')"));
+    Exec(QStringLiteral("INSERT INTO itens_vendas (idVenda, idItem, idProduto, nome, qtde, valUn, status) VALUES "
+                        "(900, 1, 300, 'CONSULTA CLINICA', 1, 80, 1)"));
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    TfrmVendaBalcao::ExecutarBusca = [](TlstAuxiliar &d) {
+        d.Pesquisar(false);
+        return d.zrqAuxiliar->IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    presenter->shown.clear();
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F4);
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("O item CONSULTA CLINICA não foi concluído."));
+    EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Lista auxiliar de Vendas"));
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    // Concluded, it opens.
+    Exec(QStringLiteral("UPDATE itens_vendas SET status = 2"));
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F4);
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+}
+
+TEST_F(FechamentoVendaBalcaoTest, CancellingOnAnEmptyWindowAndTheReasonsLength)
+{
+    REQUIRE_TEST_DB();
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    presenter->shown.clear();
+    // "Can Venda" is an extra right the test operator lacks: F8 does nothing, the handler is run.
+    EXPECT_FALSE(f->BtnCancel->isEnabled());
+    presenter->answers = {MsgResult::Yes};
+    f->BtnCancelClick();
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Deseja cancelar venda anteriores?")});
+    EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Venda Balcão"));
+    f->Fechar();
+    Processar();
+
+    // NFC-e: the coupon chosen, a 14-character reason asked again, then the emitter is wanted.
+    Config(Cfg::NFCe_ativado, true);
+    f = Abrir();
+    ASSERT_NE(f, nullptr);
+    int listas = 0;
+    TfrmVendaBalcao::ExecutarCancelamento = [&](TfrmCancelamentoCFe &d) {
+        ++listas;
+        EXPECT_EQ(d.TipoEmissao, TTipoEmissaoDocumento::NFCe);
+        d.Chave = QStringLiteral("35240112345678000195650010000000011000000011");
+        d.Data = QStringLiteral("202401");
+        return int(QDialog::Accepted);
+    };
+    TfrmVendaBalcao::ObterEmissorNFCe = [](TConexao &) -> TEmissorNFe * { return nullptr; };
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    presenter->inputs = {QStringLiteral(" 12345678901234 "), QStringLiteral("CLIENTE DESISTIU DA COMPRA")};
+    f->BtnCancelClick();
+    EXPECT_EQ(listas, 1);
+    EXPECT_EQ(Textos(), (QStringList{QStringLiteral("Deseja cancelar venda anteriores?"),
+                                     QStringLiteral("Informe o motivo do cancelamento."),
+                                     QStringLiteral("Informe o motivo do cancelamento."),
+                                     QStringLiteral("O emissor de NFC-e não está configurado.")}));
+    Config(Cfg::NFCe_ativado, false);
+}
+
+TEST_F(FechamentoVendaBalcaoTest, CashAndCardPrintTheReceiptAndConfirmTheCard)
+{
+    REQUIRE_TEST_DB();
+    TefVendaTeste tef;
+    TefAtual = tef.dpos.get();
+    TImpressoraRede rede(QByteArray("\x10\x04\x01", 3), QByteArray("\x12", 1));
+    TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impEpsonPOS));
+    TConfigIni::GetInstance()->MiniImpressora()->SetPorta(rede.Endereco());
+    TConfigIni::GetInstance()->SetImpComprovante(true);
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->btnTEF->isVisibleTo(f));
+    Entrar(f->edtLancamento, QStringLiteral("7891234567895"));
+    Entrar(f->edtLancamento, QStringLiteral("3*789"));
+    TfrmVendaBalcao::ExecutarFechamento = [this](TfrmFinalizaVendaBalcao &d) {
+        ++fechamentos;
+        d.ExecutarTEF = [](TfrmPGTef &t) {
+            t.show();
+            t.Timer1Timer();
+            return t.result();
+        };
+        d.show();
+        d.edtValRec[0]->setText(QStringLiteral("1146,50"));
+        d.edtValRec[1]->setText(QStringLiteral("100,00"));
+        d.Fechamento().ValRec[0] = QStringLiteral("1146,50");
+        d.Fechamento().ValRec[1] = QStringLiteral("100,00");
+        d.Fechamento().bValRec1Informado = true;
+        d.Fechamento().AtualizaTotais(TFinalizaVenda::cxValRec1 + 1);
+        d.BtnPagarClick();
+        return d.result();
+    };
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+    EXPECT_EQ(fechamentos, 1);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM movimentacao WHERE stMov = 'E'"), 1);
+    EXPECT_GE(Contar("SELECT COUNT(*) FROM contas"), 2);
+    EXPECT_GE(Contar("SELECT COUNT(*) FROM livro_caixa"), 1);
+    EXPECT_EQ(tef.Chamadas(QStringLiteral("TransacaoCartaoCreditoCompleta")).size(), 1);
+    EXPECT_EQ(tef.Chamadas(QStringLiteral("ConfirmaCartaoCredito")).size(), 1);
+    // Confirmed and ended; the reset then leaves no pending file behind.
+    EXPECT_TRUE(tef.dpos->GetTransacoesEfetuadas().IsEmpty());
+    const QByteArray bytes = rede.Encerrar(2);
+    EXPECT_TRUE(bytes.contains("SHAMPOO")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("RACAO 789"));
+    EXPECT_TRUE(bytes.contains("1246,50") || bytes.contains("1.246,50"));
+    EXPECT_TRUE(bytes.contains("CARTAO ****1234")) << "the card slip";
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    f->Fechar();
+    Processar();
+    TefAtual = nullptr;
+}
+
+namespace {
+
+// A SAT driver that issues a coupon of a fixed key for each sale sent, or refuses, and records
+// what it is asked.
+class UfrmVendaBalcaoTeste_Sat : public SatTeste
+{
+public:
+    explicit UfrmVendaBalcaoTeste_Sat(TCriacao c) : SatTeste(c) {}
+    static ISat Obter() { return ObterInstancia<UfrmVendaBalcaoTeste_Sat>(); }
+    static inline QStringList Registro;
+    static inline bool Recusar = false;
+    static inline const char *Chave = "CFe35240114200166000166590000000010000012345";
+
+    bool EnviarVenda(TSATDto *v) override
+    {
+        Registro << QStringLiteral("EnviarVenda");
+        if (Recusar) {
+            return false;
+        }
+        v->Chave = QString::fromLatin1(Chave);
+        v->NumCFe = 123;
+        v->NumSerie = 900001;
+        return true;
+    }
+    std::unique_ptr<TResposta> GetResposta() override
+    {
+        return std::make_unique<TResposta>(0, QString(), 6010, 0, QStringLiteral("Erro de rejeição"), 0, QString(),
+                                           QStringList(), QString(), QString());
+    }
+    void ImprimirCFe(const QString &n) override { Registro << QStringLiteral("ImprimirCFe:") + n; }
+    void ImprimirCFeCancelado(const QString &n) override { Registro << QStringLiteral("ImprimirCFeCancelado:") + n; }
+    bool Cancelar(const QString &n) override { return Registro << QStringLiteral("Cancelar:") + n, true; }
+};
+
+} // namespace
+
+TEST_F(FechamentoVendaBalcaoTest, ACFeIsIssuedOnceAndItsKeyFinishesTheSale)
+{
+    REQUIRE_TEST_DB();
+    UfrmVendaBalcaoTeste_Sat::Registro.clear();
+    UfrmVendaBalcaoTeste_Sat::Recusar = true;
+    TfrmVendaBalcao::ObterSat = [] { return UfrmVendaBalcaoTeste_Sat::Obter(); };
+    Exec(QStringLiteral("DELETE FROM aidfs WHERE especie = 'CFe'"));
+    Exec(QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('CFe', '1', 'SAT', 999999)"));
+    // The movement refuses a product without its IPI code; the CF-e data does not need it.
+    Exec(QStringLiteral("UPDATE produtos SET cstIPI = NULL WHERE idProduto = 789"));
+    TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(1);
+    TConfigIni::GetInstance()->SetImpComprovante(true);
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::CFe);
+    Entrar(f->edtLancamento, QStringLiteral("3*789"));
+    const auto fechar = [&] {
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::Yes};
+        f->FinalizarVenda();
+    };
+    // The device refuses: its code and message; the sale stays stored open and in the window.
+    fechar();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Erro ao Emitir CFe\r6010 - Erro de rejeição"));
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'A'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+    // Issued, but the sale cannot be finished: nothing of that finish is kept.
+    UfrmVendaBalcaoTeste_Sat::Recusar = false;
+    fechar();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'A'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM movimentacao"), 0);
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+    // Closed again: finished with the coupon already issued, never issued twice.
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("Informe o CST IPI")))
+        << Textos().join(QLatin1Char('|')).toStdString();
+    Exec(QStringLiteral("UPDATE produtos SET cstIPI = '99' WHERE idProduto = 789"));
+    fechar();
+    EXPECT_EQ(
+        UfrmVendaBalcaoTeste_Sat::Registro,
+        (QStringList{QStringLiteral("EnviarVenda"), QStringLiteral("EnviarVenda"), QStringLiteral("ImprimirCFe:")}));
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT(tpNota, ' ', numNF, ' ', chaveNFe) FROM "
+                                                        "movimentacao WHERE stMov = 'E'"))
+                  .toString(),
+              QStringLiteral("CFe 123 ") + QString::fromLatin1(UfrmVendaBalcaoTeste_Sat::Chave));
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(0);
+    TConfigIni::GetInstance()->SetImpComprovante(false);
+}
+
+TEST_F(FechamentoVendaBalcaoTest, ACFeCancelledByTheDeviceIsCompletedByARetry)
+{
+    REQUIRE_TEST_DB();
+    UfrmVendaBalcaoTeste_Sat::Registro.clear();
+    TfrmVendaBalcao::ObterSat = [] { return UfrmVendaBalcaoTeste_Sat::Obter(); };
+    TConfigSATBlo *sat = TConfigSATBlo::GetInstance(dm->ZConnection);
+    sat->Sat()->SetEquipamentoSAT(1);
+    QTemporaryDir xml;
+    sat->Sat()->SetDiretorioXML(xml.path());
+    const QString chave = QStringLiteral("35240114200166000166590000000010000012345678");
+    ASSERT_TRUE(QDir().mkpath(xml.filePath(QStringLiteral("CF-e/Aut/202401"))));
+    QFile arquivo(xml.filePath(QStringLiteral("CF-e/Aut/202401/") + chave + QStringLiteral("-cfe.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("<CFe/>");
+    arquivo.close();
+    Exec(QStringLiteral("INSERT INTO vendas (idVenda, tipo, status, vTotal) VALUES (77, 'NOR', 'F', 8)"));
+    Exec(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, idVenda, stMov, tpNota, dtMovimentacao, dtEmissao, "
+                        "hrEmissao, numNF, chaveNFe) VALUES (70, 77, 'E', 'CFe', '2024-01-31', '2024-01-31', "
+                        "'23:50:00', 123, '%1')")
+             .arg(chave));
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::CFe);
+    TfrmVendaBalcao::ExecutarCancelamento = [&](TfrmCancelamentoCFe &d) {
+        d.Chave = chave;
+        d.Data = QStringLiteral("202401");
+        return int(QDialog::Accepted);
+    };
+    // The device accepts, then the accounts step fails (no operator logged in): the database
+    // steps go back, the operator is told, and nothing says the cancellation failed.
+    IdOperadorLogado.clear();
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    f->BtnCancelClick();
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro, QStringList{QStringLiteral("Cancelar:") + arquivo.fileName()});
+    EXPECT_TRUE(
+        presenter->lastText().startsWith(QStringLiteral("O cancelamento foi aceito, mas não pôde ser registrado")))
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT(m.stMov, v.status) FROM movimentacao m "
+                                                        "JOIN vendas v ON v.idVenda = m.idVenda"))
+                  .toString(),
+              QStringLiteral("EF"));
+    // The retry completes the database steps without cancelling at the device again.
+    IdOperadorLogado = QStringLiteral("1");
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes, MsgResult::Yes};
+    f->BtnCancelClick();
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro,
+              (QStringList{QStringLiteral("Cancelar:") + arquivo.fileName(), QStringLiteral("ImprimirCFeCancelado:")}))
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Textos().contains(QStringLiteral("CFe cancelado com sucesso, deseja imprimir o cancelamento?")));
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT(m.stMov, v.status) FROM movimentacao m "
+                                                        "JOIN vendas v ON v.idVenda = m.idVenda"))
+                  .toString(),
+              QStringLiteral("CC"));
+    // A key that is no key never becomes a path.
+    TfrmVendaBalcao::ExecutarCancelamento = [](TfrmCancelamentoCFe &d) {
+        d.Chave = QStringLiteral("../../../../etc/passwd");
+        d.Data = QStringLiteral("202401");
+        return int(QDialog::Accepted);
+    };
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    f->BtnCancelClick();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Chave do CFe inválida."));
+    sat->Sat()->SetEquipamentoSAT(0);
+}
+
+TEST_F(FechamentoVendaBalcaoTest, AnNFCeWorkstationNotPrintingFinishesTheSaleAsNonFiscal)
+{
+    REQUIRE_TEST_DB();
+    Config(Cfg::NFCe_ativado, true);
+    int emissores = 0;
+    TfrmVendaBalcao::ObterEmissorNFCe = [&](TConexao &) -> TEmissorNFe * {
+        ++emissores;
+        return nullptr;
+    };
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::NFCe);
+    Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes, MsgResult::No}; // "Deseja pagar?", "Deseja Imprimir o comprovante?"
+    f->FinalizarVenda();
+    EXPECT_EQ(emissores, 0) << "no emitter is wanted for a non-fiscal coupon";
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM movimentacao WHERE stMov = 'E' AND tpNota <> 'NFCe'"), 1);
+    EXPECT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::NFCe) << "the next sale is an NFC-e again";
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    Config(Cfg::NFCe_ativado, false);
 }

@@ -1,0 +1,45 @@
+// The counter sale's steps on the NF-e emitter for its NFC-e: the emitter of the factory, the
+// sending of a stored movement's note (built, committed with its number and key, loaded, checked
+// and sent; a send without a definite answer asked by key at once), the archive, mail and print
+// after authorisation, and the cancellation by key. The card client and the emitter name two
+// different enumerations alike, so this unit keeps the emitter's headers to itself.
+#pragma once
+
+#include "core/uReturnCustom.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+class TConexao;
+class TEmissorNFe;
+
+namespace EmissaoNFCe {
+
+// The emitter of NFC-e emission; raises with the factory's message when it cannot be made.
+TEmissorNFe *Obter(TConexao &conexao);
+
+enum class TEnvio {
+    Autorizada, // authorised (by the send or by the query that followed it)
+    NaoGerada,  // the builder wrote no note
+    Rejeitada,  // refused for good, or not loaded or not valid: nothing left the shop as sent
+    Pendente    // not known to be refused: the note stays pending and is never offered for cancelling
+};
+struct TResultado
+{
+    TEnvio Envio = TEnvio::Pendente;
+    QString Mensagem;
+};
+// `commit` commits the shared connection; it runs once the note is built and before it leaves.
+TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao, const std::function<void()> &commit);
+// After authorisation: the authorised XML archived (default place) and the note mailed to a
+// non-empty address (its result ignored).
+void Arquivar(TEmissorNFe &emissor, const QString &email);
+void Imprimir(TEmissorNFe &emissor);
+// The cancellation of the note of `chave`: HasError with the authority's code in Value and its
+// reason. A cancellation already archived for the key (accepted before, its database steps not
+// completed) is not sent again.
+TReturnInteger Cancelar(TEmissorNFe &emissor, const QString &chave, const QString &motivo);
+void ImprimirCancelado(TEmissorNFe &emissor);
+
+} // namespace EmissaoNFCe

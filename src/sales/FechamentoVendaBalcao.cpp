@@ -1,0 +1,429 @@
+#include "sales/FechamentoVendaBalcao.h"
+
+#include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UMensagens.h"
+#include "core/UValidadores.h"
+#include "core/ufrmStatus.h"
+#include "devices/Dto.SAT.h"
+#include "devices/UTEF.h"
+#include "fiscal/uBloMovimentacao.h"
+#include "fiscal/uDtoMovimentacao.h"
+#include "fiscal/uDtoVenda.h"
+#include "registries/uDtoPessoa.h"
+#include "sales/EmissaoNFCe.h"
+#include "sales/URecibosVenda.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+const Currency FechamentoVendaBalcao_Limite = Currency(10000);
+
+QString FechamentoVendaBalcao_Pendente()
+{
+    return QStringLiteral("Vá em Estoque >> Saída no Estoque, para emitir o NFCe pendente.");
+}
+
+} // namespace
+
+namespace FechamentoVendaBalcao {
+
+TTipoEmissaoDocumento TipoConfigurado(bool satLigado, bool nfceLigado)
+{
+    TTipoEmissaoDocumento tipo = TTipoEmissaoDocumento::dNaoFiscal;
+    if (satLigado) {
+        tipo = TTipoEmissaoDocumento::CFe;
+    }
+    if (nfceLigado) {
+        tipo = TTipoEmissaoDocumento::NFCe;
+    }
+    return tipo;
+}
+
+QString LimiteFiscal(Currency total, int idCliente, bool satLigado, bool nfceLigado)
+{
+    if (nfceLigado && total > FechamentoVendaBalcao_Limite && idCliente == 0) {
+        return QStringLiteral("Segundo a Nota Técnica  (NT 2013.005, pág 93)  disponibilizada\r"
+                              "pela  Sefaz,  não é permitido que seja emitida uma NFC-e com o\r"
+                              "valor superior a R$10.000,00 sem que seja informado o Endereço\r"
+                              "do destinatário.");
+    }
+    if (satLigado && total >= FechamentoVendaBalcao_Limite) {
+        return QStringLiteral("A Secretária  da Fazenda  definiu  que na  emissão de CFe, o\r"
+                              "Valor Máximo  permitido  é de  R$ 10.000,00 (dez mil reais).\r"
+                              "Nessa situação,  quando o  Valor da Venda for maior ou igual\r"
+                              "a R$ 10.000,00, a emissão de CFe está vedada, porém, pode-se\r"
+                              "substituir a  emissão de CFe  por  Nota Fiscal, 1 ou 1-A, ou\r"
+                              "Nota Fiscal Eletrônica - NF-e, modelo 55.");
+    }
+    return QString();
+}
+
+TTipoEmissaoDocumento TipoParaImpressao(TTipoEmissaoDocumento tipo, bool imprimir, bool mfe)
+{
+    if ((tipo == TTipoEmissaoDocumento::NFCe || tipo == TTipoEmissaoDocumento::CFe) && !imprimir && !mfe) {
+        return TTipoEmissaoDocumento::dNaoFiscal;
+    }
+    return tipo;
+}
+
+QString CpfCnpjDigitado(const QString &texto)
+{
+    QString r;
+    for (const QChar c : texto.toUpper()) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))) {
+            r += c;
+        }
+    }
+    return r;
+}
+
+TErroCliente AplicarCliente(TVendaDto &venda, const TClienteDigitado &c)
+{
+    TErroCliente erro;
+    const QString nome = c.Nome.trimmed();
+    QString documento;
+    if (!nome.isEmpty() && !c.CpfCnpj.trimmed().isEmpty()) {
+        documento = CpfCnpjDigitado(c.CpfCnpj);
+        const bool valido =
+            (documento.size() == 11 && IsValidCPF(documento)) || (documento.size() == 14 && IsValidCNPJ(documento));
+        if (!valido) {
+            erro.Campo = TCampoCliente::CpfCnpj;
+            erro.Mensagem = QStringLiteral("CPF/CNPJ Inválido.");
+            return erro;
+        }
+    }
+    if (c.CidadeEscolhida) {
+        if (c.Bairro.trimmed().size() < 2) {
+            erro = {TCampoCliente::Bairro, QStringLiteral("Informe o bairro.")};
+        } else if (c.Logradouro.trimmed().size() < 2) {
+            erro = {TCampoCliente::Logradouro, QStringLiteral("Informe o logradouro.")};
+        } else if (c.Numero.trimmed().isEmpty()) {
+            erro = {TCampoCliente::Numero, QStringLiteral("Informe o número.")};
+        }
+        if (erro.Campo != TCampoCliente::Nenhum) {
+            return erro;
+        }
+    }
+    if (!venda.Cliente) {
+        return erro;
+    }
+    TPessoaDto &p = *venda.Cliente;
+    if (!nome.isEmpty()) {
+        p.Razaosocial = nome;
+    }
+    if (!documento.isEmpty()) {
+        p.Cpfcnpj = documento;
+    }
+    if (c.CidadeEscolhida) {
+        p.Bairro = c.Bairro.trimmed();
+        p.Logradouro = c.Logradouro.trimmed();
+        p.Numero = c.Numero.trimmed();
+    }
+    return erro;
+}
+
+TReturnString CaminhoCFe(const QString &pastaXML, const QString &mes, const QString &chave)
+{
+    TReturnString r;
+    r.Clear();
+    // 44 digits, with the "CFe" the device puts before them in its coupon's Id.
+    static const QRegularExpression chave44(QStringLiteral("^(CFe)?[0-9]{44}$"));
+    static const QRegularExpression mes6(QStringLiteral("^[0-9]{6}$"));
+    if (!chave44.match(chave).hasMatch()) {
+        r.Mensage = QStringLiteral("Chave do CFe inválida.");
+        return r;
+    }
+    if (!mes6.match(mes).hasMatch()) {
+        r.Mensage = QStringLiteral("Mês de emissão do CFe inválido.");
+        return r;
+    }
+    QString pasta = pastaXML;
+    pasta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QDir aut(QDir(pasta).filePath(QStringLiteral("CF-e/Aut")));
+    r.Value = QDir(aut.filePath(mes)).filePath(chave + QStringLiteral("-cfe.xml"));
+    r.HasError = false;
+    return r;
+}
+
+bool MotivoValido(const QString &motivo)
+{
+    return motivo.trimmed().size() >= 15;
+}
+
+TEmissaoVendaBalcao::TEmissaoVendaBalcao(TVenda &venda, TConexao &conexao) : fVenda(venda), fConexao(conexao) {}
+
+void TEmissaoVendaBalcao::commit()
+{
+    fConexao.Commit();
+}
+
+void TEmissaoVendaBalcao::rollback()
+{
+    try {
+        fConexao.Rollback();
+    } catch (const Exception &) {
+    }
+}
+
+TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimir, bool tefPendente)
+{
+    TEmissorNFe *emissor = nullptr;
+    if (tipo == TTipoEmissaoDocumento::NFCe) {
+        try {
+            emissor = ObterEmissor ? ObterEmissor() : nullptr;
+        } catch (const Exception &e) {
+            ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
+            return TFimEmissao::Parada;
+        }
+        if (!emissor) {
+            ShowMessageBox(QStringLiteral("O emissor de NFC-e não está configurado."), Titulo, MsgFlags::Error);
+            return TFimEmissao::Parada;
+        }
+    }
+    fVenda.GerarOBS();
+    // What a failed store or finish wrote goes at once, before any later commit.
+    try {
+        const TReturnBoolean p = fVenda.PreFinalizar(tipo);
+        if (p.HasError) {
+            rollback();
+            ShowMessageBox(p.Mensage, Titulo, MsgFlags::Error);
+            return TFimEmissao::Parada;
+        }
+    } catch (const Exception &e) {
+        rollback();
+        ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
+        return TFimEmissao::Parada;
+    }
+    if (fVenda.PagamentoParcial) {
+        tipo = TTipoEmissaoDocumento::dNaoFiscal;
+    }
+    commit();
+    switch (tipo) {
+    case TTipoEmissaoDocumento::NFCe:
+        if (FinalizarRap) {
+            FinalizarRap();
+        }
+        commit();
+        return emitirNFCe(*emissor, imprimir, tefPendente);
+    case TTipoEmissaoDocumento::CFe: {
+        const TFimEmissao fim = emitirCFe();
+        if (fim != TFimEmissao::Concluida) {
+            return fim;
+        }
+        break;
+    }
+    default:
+        if (FinalizarRap) {
+            FinalizarRap();
+        }
+        commit();
+        break;
+    }
+    imprimirVenda(tipo, imprimir, emissor, tefPendente);
+    return TFimEmissao::Concluida;
+}
+
+TFimEmissao TEmissaoVendaBalcao::emitirNFCe(TEmissorNFe &emissor, bool imprimir, bool tefPendente)
+{
+    const EmissaoNFCe::TResultado r =
+        EmissaoNFCe::Enviar(emissor, fConexao, fVenda.GetIdMovimentacao(), [this] { commit(); });
+    switch (r.Envio) {
+    case EmissaoNFCe::TEnvio::NaoGerada:
+        imprimirVenda(TTipoEmissaoDocumento::NFCe, imprimir, &emissor, tefPendente);
+        return TFimEmissao::Concluida;
+    case EmissaoNFCe::TEnvio::Rejeitada:
+        return falhaEmissao(r.Mensagem, tefPendente);
+    case EmissaoNFCe::TEnvio::Pendente:
+        // Not known to be refused: the note waits for the stock-exit screen, never cancelled here.
+        ShowMessageBox(QStringLiteral("Ocorreu um erro ao emitir NFCe\r") + r.Mensagem + QStringLiteral("\r") +
+                           FechamentoVendaBalcao_Pendente(),
+                       Titulo, MsgFlags::Information);
+        ConfirmarTransacoesTEF(tefPendente);
+        commit();
+        NovaVenda();
+        return TFimEmissao::Pendente;
+    case EmissaoNFCe::TEnvio::Autorizada:
+        break;
+    }
+    try {
+        uBloMovimentacao::TMovimentacaoBlo *mov = fVenda.GetMovimentancaoBlo();
+        mov->Finalizar(fVenda.GetIdMovimentacao());
+        commit();
+        EmissaoNFCe::Arquivar(emissor, mov->Registro() ? mov->Registro()->Emial : QString());
+    } catch (const Exception &e) {
+        // The note is authorised: the movement is put into effect from the stock-exit screen.
+        rollback();
+        ShowMessageBox(QStringLiteral("A NFC-e foi autorizada, mas a movimentação não pôde ser efetivada.\r") +
+                           e.message() + QStringLiteral("\r") + FechamentoVendaBalcao_Pendente(),
+                       Titulo, MsgFlags::Error);
+    }
+    imprimirVenda(TTipoEmissaoDocumento::NFCe, imprimir, &emissor, tefPendente);
+    return TFimEmissao::Concluida;
+}
+
+TFimEmissao TEmissaoVendaBalcao::falhaEmissao(const QString &mensagem, bool tefPendente)
+{
+    const QString erro = QStringLiteral("Ocorreu um erro ao emitir NFCe\r") + mensagem;
+    if (!tefPendente && ShowMessageBox(erro + QStringLiteral("\rDeseja cancelar a operação?"), Titulo,
+                                       MsgFlags::Question) == MsgResult::Yes) {
+        try {
+            fVenda.CancelarVenda();
+            commit();
+        } catch (const Exception &e) {
+            rollback();
+            ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
+        }
+        NovaVenda();
+        return TFimEmissao::Cancelada;
+    }
+    ShowMessageBox(tefPendente ? erro + QStringLiteral("\r") + FechamentoVendaBalcao_Pendente()
+                               : FechamentoVendaBalcao_Pendente(),
+                   Titulo, MsgFlags::Information);
+    ConfirmarTransacoesTEF(tefPendente);
+    commit();
+    NovaVenda();
+    return TFimEmissao::Pendente;
+}
+
+TFimEmissao TEmissaoVendaBalcao::emitirCFe()
+{
+    ShowStatus(EquipamentoSAT == 2 ? QStringLiteral("Status do componente Integrador")
+                                   : QStringLiteral("Status do componente SAT/MFe"),
+               QStringLiteral("Emitindo CF-e..."));
+    TSATDto *sat = fVenda.GetSAT();
+    const qint64 idVenda = fVenda.GetDados()->IdVenda;
+    if (CFeIdVenda != 0 && CFeIdVenda == idVenda && !CFeChave.isEmpty()) {
+        // Issued before for this sale: finished with its coupon, never issued twice.
+        sat->Chave = CFeChave;
+        sat->NumCFe = CFeNumero;
+        sat->NumSerie = CFeSerie;
+    } else {
+        if (!Sat) {
+            HideStatus();
+            ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\rO SAT não está disponível."), Titulo, MsgFlags::Error);
+            return TFimEmissao::Parada;
+        }
+        bool enviado = false;
+        try {
+            enviado = Sat->EnviarVenda(sat);
+        } catch (const Exception &e) {
+            HideStatus();
+            ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\r") + e.message(), Titulo, MsgFlags::Error);
+            return TFimEmissao::Parada;
+        }
+        if (!enviado) {
+            const std::unique_ptr<TResposta> r = Sat->GetResposta();
+            HideStatus();
+            ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\r") +
+                               (r ? QString::number(r->CodigoDeRetorno()) + QStringLiteral(" - ") + r->MensagemRetorno()
+                                  : QString()),
+                           Titulo, MsgFlags::Error);
+            return TFimEmissao::Parada;
+        }
+        if (sat->NumCFe == 0 || sat->Chave.isEmpty()) {
+            HideStatus();
+            ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\rDados do CFe inválido."), Titulo, MsgFlags::Error);
+            return TFimEmissao::Parada;
+        }
+        CFeIdVenda = idVenda;
+        CFeChave = sat->Chave;
+        CFeNumero = sat->NumCFe;
+        CFeSerie = sat->NumSerie;
+    }
+    try {
+        const TReturnBoolean f = fVenda.Finalizar(TTipoEmissaoDocumento::CFe);
+        if (f.HasError) {
+            rollback();
+            HideStatus();
+            ShowMessageBox(f.Mensage, Titulo, MsgFlags::Error);
+            return TFimEmissao::Parada;
+        }
+    } catch (const Exception &e) {
+        rollback();
+        HideStatus();
+        ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
+        return TFimEmissao::Parada;
+    }
+    if (FinalizarRap) {
+        FinalizarRap();
+    }
+    commit();
+    CFeIdVenda = 0;
+    CFeChave.clear();
+    CFeNumero = 0;
+    CFeSerie = 0;
+    HideStatus();
+    return TFimEmissao::Concluida;
+}
+
+void TEmissaoVendaBalcao::imprimirVenda(TTipoEmissaoDocumento tipo, bool imprimir, TEmissorNFe *emissor,
+                                        bool tefPendente)
+{
+    if (imprimir) {
+        ShowStatus(QStringLiteral("Status do componente Impressora"), QStringLiteral("Imprimindo Venda..."));
+        switch (tipo) {
+        case TTipoEmissaoDocumento::NFCe:
+            if (emissor) {
+                EmissaoNFCe::Imprimir(*emissor);
+            }
+            break;
+        case TTipoEmissaoDocumento::CFe:
+            if (Sat) {
+                Sat->ImprimirCFe(QString());
+            }
+            break;
+        default:
+            if (ImprimirRecibo) {
+                ImprimirRecibo();
+            } else {
+                TRecibosVenda(fVenda, Tef).Imprimir();
+            }
+            break;
+        }
+    }
+    ConfirmarTransacoesTEF(tefPendente);
+    if (CfgBool(fConexao, Cfg::vendas_habilitarPromissoria)) {
+        if (ImprimirPromissoria) {
+            ImprimirPromissoria();
+        } else {
+            TRecibosVenda(fVenda, Tef).ImprimirPromissoria();
+        }
+    }
+    HideStatus();
+}
+
+void TEmissaoVendaBalcao::ConfirmarTransacoesTEF(bool tefPendente)
+{
+    if (!tefPendente || !Tef) {
+        return;
+    }
+    TListaTransacoesEfetuadas &lista = Tef->GetTransacoesEfetuadas();
+    TRecibosVenda recibos(fVenda, Tef);
+    for (bool fim = lista.IsEmpty(); !fim;) {
+        for (int i = 0; i < lista.Count(); ++i) {
+            ShowStatus(QStringLiteral("Status do componente Impressora"), QStringLiteral("Imprimindo TEF..."));
+            const TReturnBoolean r = recibos.ImprimirTEF(lista.Items(i).NumeroControle());
+            fim = r.Value;
+            if (r.HasError) {
+                HideStatus();
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < lista.Count(); ++i) {
+        TTransacaoEfetuada &t = lista.Items(i);
+        Tef->Confirmacao(t.Tipo(), t.NumeroControle());
+        t.SetImpressoCCD(true);
+        lista.GravarArquivo();
+    }
+    if (!lista.IsEmpty()) {
+        Tef->FinalizaTransacao();
+    }
+    HideStatus();
+}
+
+} // namespace FechamentoVendaBalcao

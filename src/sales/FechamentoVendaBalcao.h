@@ -1,0 +1,107 @@
+// The rules of the counter sale's close without its widgets: the coupon kind the settings give,
+// the fiscal limits, the header's customer snapshot, the kind after the print question, the
+// authorised CF-e file of a key, and the emission after the close-sale dialog (storing and
+// finishing, the receipt, NFC-e and CF-e paths, the emission failure, the card confirmations and
+// the promissory notes). The counter-sale window feeds it what the operator typed and does the
+// resets; tests drive it with the stand-in devices.
+#pragma once
+
+#include "core/Currency.h"
+#include "core/uReturnCustom.h"
+#include "devices/USat.h"
+#include "sales/uVenda.h"
+
+#include <QString>
+#include <functional>
+
+class ATEF;
+class TConexao;
+class TEmissorNFe;
+class TVendaDto;
+
+namespace FechamentoVendaBalcao {
+
+// CF-e when a SAT or MF-e is set up, NFC-e when its emission is on (it wins), else non-fiscal.
+TTipoEmissaoDocumento TipoConfigurado(bool satLigado, bool nfceLigado);
+// The message that refuses the total, empty when it passes: an NFC-e above 10.000,00 needs a
+// registered customer; a CF-e of 10.000,00 or more is refused whatever the customer.
+QString LimiteFiscal(Currency total, int idCliente, bool satLigado, bool nfceLigado);
+// A fiscal coupon that is not printed becomes non-fiscal, except on an MF-e workstation.
+TTipoEmissaoDocumento TipoParaImpressao(TTipoEmissaoDocumento tipo, bool imprimir, bool mfe);
+
+enum class TCampoCliente { Nenhum, CpfCnpj, Bairro, Logradouro, Numero };
+struct TClienteDigitado
+{
+    QString Nome, CpfCnpj;
+    bool CidadeEscolhida = false;
+    QString Bairro, Logradouro, Numero;
+};
+struct TErroCliente
+{
+    TCampoCliente Campo = TCampoCliente::Nenhum;
+    QString Mensagem;
+};
+// The CPF/CNPJ as typed, reduced to digits and letters in upper case.
+QString CpfCnpjDigitado(const QString &texto);
+// Fills the snapshot of a sale without a registered customer from the header; nothing is
+// changed when a check fails (the caller gives the sale its snapshot object). A CPF/CNPJ
+// typed without a name is ignored.
+TErroCliente AplicarCliente(TVendaDto &venda, const TClienteDigitado &c);
+
+// The authorised CF-e file of a key in the SAT XML folder: <pasta>/CF-e/Aut/<yyyymm>/<key>-cfe.xml.
+// A key not of 44 digits (after the device's "CFe", when it has one) or a month not of six
+// digits is refused.
+TReturnString CaminhoCFe(const QString &pastaXML, const QString &mes, const QString &chave);
+// The cancellation reason: at least 15 characters once trimmed.
+bool MotivoValido(const QString &motivo);
+
+// How the emission ended: the sale done and the window reset; stopped with the sale kept in the
+// window; the sale stored with its coupon still to be issued, or cancelled (the window reset).
+enum class TFimEmissao { Concluida, Parada, Pendente, Cancelada };
+
+class TEmissaoVendaBalcao
+{
+public:
+    TEmissaoVendaBalcao(TVenda &venda, TConexao &conexao);
+
+    QString Titulo;
+    bool MFe = false;
+    int EquipamentoSAT = 0;
+    // The running TEF client while TEF is on; null otherwise.
+    ATEF *Tef = nullptr;
+    ISat Sat;
+    // The emitter of NFC-e emission (raises with its message when it cannot be made).
+    std::function<TEmissorNFe *()> ObterEmissor;
+    // What the window does: mark the ticket's sale record, reset for the next sale.
+    std::function<void()> FinalizarRap;
+    std::function<void()> NovaVenda;
+    // The print of each path; by default the sale's receipt, the emitter's and the SAT's.
+    std::function<void()> ImprimirRecibo;
+    std::function<void()> ImprimirPromissoria;
+
+    // Steps 13 to 18 of the close for the coupon kind, after the dialog's OK.
+    TFimEmissao Emitir(TTipoEmissaoDocumento tipo, bool imprimir, bool tefPendente);
+    // Prints every card receipt until the client's list is printed or given up, then confirms
+    // each transaction, rewriting the pending file after each, and ends the list.
+    void ConfirmarTransacoesTEF(bool tefPendente);
+
+    // The key, number and serial of a CF-e the SAT issued for this sale whose finishing failed:
+    // the next close finishes the sale with them and does not issue again.
+    qint64 CFeIdVenda = 0;
+    QString CFeChave;
+    int CFeNumero = 0;
+    qint64 CFeSerie = 0;
+
+private:
+    TFimEmissao emitirNFCe(TEmissorNFe &emissor, bool imprimir, bool tefPendente);
+    TFimEmissao emitirCFe();
+    TFimEmissao falhaEmissao(const QString &mensagem, bool tefPendente);
+    void imprimirVenda(TTipoEmissaoDocumento tipo, bool imprimir, TEmissorNFe *emissor, bool tefPendente);
+    void commit();
+    void rollback();
+
+    TVenda &fVenda;
+    TConexao &fConexao;
+};
+
+} // namespace FechamentoVendaBalcao

@@ -1,0 +1,253 @@
+// The counter sale's NFC-e steps over a stored movement, with the UniNFe-kind emitter and a
+// stand-in of the outside program that takes the files out of the send folder and answers from a
+// script (it runs in the emitter's pause, so nothing waits): authorised; refused for good
+// (offered for cancelling); no answer, asked by key at once and left pending, and the next send
+// asks again instead of sending a second note.
+#include "../fiscal/NotaTeste.h"
+#include "../fiscal/NumeracaoTeste.h"
+#include "ScriptedPresenter.h"
+#include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConfig.h"
+#include "database/UDefGrupoEmpresa.h"
+#include "database/UDefGrupoFinanceiro.h"
+#include "devices/Blo.ConfigSAT.h"
+#include "fiscal/UEmissorUniNFe.h"
+#include "fiscal/UTrocaArquivosNFe.h"
+#include "sales/EmissaoNFCe.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString EmissaoNFCeTeste_Local(const QString &valor)
+{
+    return TrocaArquivosNFe::PastaLocal(valor);
+}
+
+void EmissaoNFCeTeste_Gravar(const QString &arquivo, const QByteArray &dados)
+{
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dados);
+}
+
+// The outside program: authorises, refuses through its answer chain, or stays silent.
+class EmissaoNFCeTeste_UniNFe
+{
+public:
+    enum class TModo { Autorizar, Recusar, Silencio };
+    TModo modo = TModo::Autorizar;
+    QStringList recebidos;
+
+    void Passo()
+    {
+        QDir envio(EmissaoNFCeTeste_Local(Empresa.Enviar));
+        for (const QString &nome : envio.entryList(QDir::Files, QDir::Name)) {
+            QFile f(envio.filePath(nome));
+            const QByteArray dados = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            f.close();
+            QFile::remove(envio.filePath(nome));
+            recebidos << nome.mid(44);
+            if (modo != TModo::Silencio) {
+                Responder(nome, dados);
+            }
+        }
+    }
+
+private:
+    static QString Em(const QString &pasta, const QString &nome)
+    {
+        return EmissaoNFCeTeste_Local(pasta) + QLatin1Char('/') + nome;
+    }
+    void Responder(const QString &nome, const QByteArray &dados)
+    {
+        const QString chave = nome.left(44);
+        if (nome.endsWith(QStringLiteral("-nfe.xml"))) {
+            std::optional<TNotaNFe> nota = TNotaNFe::Ler(dados);
+            ASSERT_TRUE(nota);
+            if (modo == TModo::Autorizar) {
+                nota->Protocolo = NotaTeste::Protocolo(chave);
+                const QString mes = nota->InfNFe().Valor(QStringLiteral("ide/dhEmi")).left(7).remove(QLatin1Char('-'));
+                EmissaoNFCeTeste_Gravar(
+                    Em(Empresa.Enviadas, mes + QLatin1Char('/') + chave + QStringLiteral("-procNFe.xml")),
+                    nota->GravarProc());
+                return;
+            }
+            EmissaoNFCeTeste_Gravar(Em(Empresa.Recusadas, nome), dados);
+            EmissaoNFCeTeste_Gravar(Em(Empresa.Retorno, chave + QStringLiteral("-num-lot.xml")),
+                                    "<?xml version=\"1.0\"?><DadosLoteNfe><NumeroLoteGerado>42</NumeroLoteGerado>"
+                                    "</DadosLoteNfe>");
+            EmissaoNFCeTeste_Gravar(Em(Empresa.Retorno, QStringLiteral("000000000000042-rec.xml")),
+                                    "<retEnviNFe><infRec><nRec>351000000012345</nRec></infRec></retEnviNFe>");
+            EmissaoNFCeTeste_Gravar(Em(Empresa.Retorno, QStringLiteral("351000000012345-pro-rec.xml")),
+                                    "<retConsReciNFe><cStat>104</cStat><protNFe><infProt><cStat>225</cStat>"
+                                    "<xMotivo>Rejeicao: Falha no Schema XML</xMotivo></infProt></protNFe>"
+                                    "</retConsReciNFe>");
+        } else if (nome.endsWith(QStringLiteral("-ped-sit.xml"))) {
+            EmissaoNFCeTeste_Gravar(
+                Em(Empresa.Retorno, chave + QStringLiteral("-sit.xml")),
+                QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                               "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>100</cStat>"
+                               "<xMotivo>Autorizado</xMotivo><cUF>35</cUF><chNFe>%1</chNFe>"
+                               "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                               "<chNFe>%1</chNFe><dhRecbto>2026-03-10T10:30:05-03:00</dhRecbto>"
+                               "<nProt>135240000012345</nProt><digVal>q83vEjRWeJq83vEjRWeJq83vEjQ=</digVal>"
+                               "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
+                               "</retConsSitNFe>")
+                    .arg(chave)
+                    .toUtf8());
+        }
+    }
+};
+
+QString EmissaoNFCeTeste_Schema()
+{
+    return TestDb::Connection().database.toLower() + QStringLiteral("_emnfce");
+}
+
+} // namespace
+
+class EmissaoNFCeTest : public FiscalTeste::Fixture
+{
+protected:
+    QString schema() const override { return EmissaoNFCeTeste_Schema(); }
+    void prepare() override
+    {
+        CriarModeloTeste(schema(), [](TDB &db) {
+            NumeracaoTeste::DefinirTabelas(db);
+            DefContasCaixa(db);
+            DefTipoPg(db);
+            DefContas(db);
+            DefNcm(db);
+            DefSimp(db);
+            DefPaises(db);
+        });
+    }
+    void SetUp() override
+    {
+        FiscalTeste::Fixture::SetUp();
+        if (!conexao) {
+            return;
+        }
+        ASSERT_TRUE(pasta.isValid());
+        qputenv("KELMORA_HOME", QFile::encodeName(pasta.path()));
+        SetConfigFileName(pasta.filePath(QStringLiteral("LOJA.cfg")));
+        TConfigIni::DeleteInstance();
+        TConfigSATBlo::DeleteInstance();
+        ScriptedPresenter::Install();
+        Empresa = TEmpresa();
+        Empresa.CodCidade = QStringLiteral("3550308");
+        Empresa.UF = QStringLiteral("SP");
+        Empresa.CNPJ = QStringLiteral("11.222.333/0001-81");
+        Empresa.RazaoSocial = QStringLiteral("PET SHOP AMIGO FIEL LTDA");
+        Empresa.Logradouro = QStringLiteral("Rua das Flores");
+        Empresa.Numero = QStringLiteral("100");
+        Empresa.Bairro = QStringLiteral("Centro");
+        Empresa.Cidade = QStringLiteral("São Paulo");
+        Empresa.CEP = QStringLiteral("01001-000");
+        Empresa.IE = QStringLiteral("110.042.490.114");
+        Empresa.CRT = 1;
+        Empresa.Ambiente = 2;
+        Empresa.IdToken = QStringLiteral("000001");
+        for (auto [campo, nome] : {std::pair{&Empresa.Enviar, "Envio"},
+                                   {&Empresa.Enviadas, "Enviadas"},
+                                   {&Empresa.Recusadas, "Erro"},
+                                   {&Empresa.Retorno, "Retorno"},
+                                   {&Empresa.Aguardando, "Aguardando"}}) {
+            *campo = pasta.filePath(QLatin1String(nome)) + QLatin1Char('\\');
+            QDir().mkpath(EmissaoNFCeTeste_Local(*campo));
+        }
+        TEsperaArquivosNFe &espera = TEmissorUniNFe::Espera();
+        espera.Dormir = [this](int) { peer.Passo(); };
+        espera.Agora = [] { return QDateTime(QDate(2026, 3, 10), QTime(10, 20, 30), QTimeZone(-3 * 3600)); };
+        SetCfgText(*conexao, Cfg::NFe_pastaSchemas, NotaTeste::PastaSchemas());
+        for (const char *sql : {
+                 "INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
+                 "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N')",
+                 "INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')",
+                 "INSERT IGNORE INTO paises (codPais, pais) VALUES ('1058', 'BRASIL')",
+                 "INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('DI', 'DINHEIRO', 1)",
+                 "INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, ncm) VALUES "
+                 "(1, 1, 'RACAO CAES 15KG', 'UN', '23091000')",
+                 "INSERT INTO ncm (codNcm, descricao, pInternacional, pNacional, pEstadual, pMunicipal) "
+                 "VALUES ('23091000', 'RACAO', 20, 10, 5, 0)",
+                 "INSERT INTO movimentacao (idMovimentacao, stMov, tpNota, modoMov, dtMovimentacao, hrMovimentacao, "
+                 "tpEmissao, dtEmissao, hrEmissao, numNF, idNatOp, idAidf, especie, serie, docProprio, "
+                 "finNFe, modFrete, valICMSST) VALUES (1, 'A', 'NFCe', 'S', '2026-03-10', '10:00:00', '1', "
+                 "'2026-03-10', '10:00:00', 1, 1, 1, 'NFCe', '1', 'S', 1, 9, 0)",
+                 "INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idProduto, tipo, qtde, valUn, "
+                 "subTotal, codCfop, orig, cstICMS, cstIPI, cstPIS, cstCOFINS, cancelado) VALUES "
+                 "(101, 1, 1, 1, 'P', 1, 100, 100, '5102', 0, '102', '-1', '07', '07', 'N')",
+                 "INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, dtVencimento, "
+                 "valor, codTipoPg, valBaixa, dtBaixa, codContasCaixa) VALUES (10, 'MOV', 'C', 'P', 1, 1, "
+                 "'2026-03-10 10:00:00', '2026-03-10', 100, 'DI', 100, '2026-03-10 10:00:00', '1.01')",
+             }) {
+            Exec(QString::fromUtf8(sql));
+        }
+    }
+    void TearDown() override
+    {
+        TEsperaArquivosNFe &espera = TEmissorUniNFe::Espera();
+        espera.Dormir = nullptr;
+        espera.Agora = nullptr;
+        TEmissorNFe::DeleteInstance();
+        TConfigSATBlo::DeleteInstance();
+        TConfigIni::DeleteInstance();
+        SetConfigFileName(QString());
+        qunsetenv("KELMORA_HOME");
+        Empresa = TEmpresa();
+        FiscalTeste::Fixture::TearDown();
+    }
+    EmissaoNFCe::TResultado Enviar()
+    {
+        TEmissorNFe *e = TEmissorUniNFe::GetInstance(toNFCe, *conexao, toEmissao);
+        EXPECT_NE(e, nullptr);
+        return EmissaoNFCe::Enviar(*e, *conexao, 1, [this] { ++commits; });
+    }
+
+    QTemporaryDir pasta;
+    EmissaoNFCeTeste_UniNFe peer;
+    int commits = 0;
+};
+
+TEST_F(EmissaoNFCeTest, AuthorisedAfterTheMovementIsCommitted)
+{
+    REQUIRE_TEST_DB();
+    const EmissaoNFCe::TResultado r = Enviar();
+    EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Autorizada) << r.Mensagem.toStdString();
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(peer.recebidos, QStringList{QStringLiteral("-nfe.xml")});
+}
+
+TEST_F(EmissaoNFCeTest, ARefusalForGoodIsARejection)
+{
+    REQUIRE_TEST_DB();
+    peer.modo = EmissaoNFCeTeste_UniNFe::TModo::Recusar;
+    const EmissaoNFCe::TResultado r = Enviar();
+    EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Rejeitada) << r.Mensagem.toStdString();
+    EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("Falha no Schema XML"))) << r.Mensagem.toStdString();
+    EXPECT_EQ(peer.recebidos, QStringList{QStringLiteral("-nfe.xml")}) << "no query after a definite answer";
+}
+
+TEST_F(EmissaoNFCeTest, NoAnswerIsQueriedByKeyLeftPendingAndNeverSentTwice)
+{
+    REQUIRE_TEST_DB();
+    peer.modo = EmissaoNFCeTeste_UniNFe::TModo::Silencio;
+    const EmissaoNFCe::TResultado r = Enviar();
+    EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Pendente) << r.Mensagem.toStdString();
+    EXPECT_EQ(peer.recebidos, (QStringList{QStringLiteral("-nfe.xml"), QStringLiteral("-ped-sit.xml")}));
+    // The program answers now: the next send asks first and finds the note authorised.
+    peer.modo = EmissaoNFCeTeste_UniNFe::TModo::Autorizar;
+    peer.recebidos.clear();
+    const EmissaoNFCe::TResultado depois = Enviar();
+    EXPECT_EQ(depois.Envio, EmissaoNFCe::TEnvio::Autorizada) << depois.Mensagem.toStdString();
+    EXPECT_EQ(peer.recebidos, QStringList{QStringLiteral("-ped-sit.xml")});
+}
