@@ -7,6 +7,7 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UProtecao.h"
+#include "core/uCustomField.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -77,9 +78,9 @@ TConfigLote::TConfigLote(TConexao &conexao, const QList<std::pair<QString, QStri
     : m_conexao(&conexao), m_anterior(nullptr)
 {
     try {
-        // One branch per row, each with GetConfig's own condition, numbered to find its row again.
+        // One branch per row, each with GetConfig's own condition, numbered to find its row again;
+        // group and key as the field classes' literals, so the whole read is one exchange.
         QStringList ramos;
-        QVariantList valores;
         QStringList nomes;
         for (const auto &[grupo, chave] : chaves) {
             const QString g = grupo.toUpper();
@@ -89,21 +90,14 @@ TConfigLote::TConfigLote(TConexao &conexao, const QList<std::pair<QString, QStri
                 continue;
             }
             m_valores.insert(nome, std::nullopt);
-            ramos << QStringLiteral("SELECT %1 AS n, valor FROM configuracoes WHERE grupo= ? AND chave= ?")
-                         .arg(nomes.size());
+            ramos << QStringLiteral("SELECT %1 AS n, valor FROM configuracoes WHERE grupo= %2 AND chave= %3")
+                         .arg(QString::number(nomes.size()), FieldValues::SqlLiteral(g), FieldValues::SqlLiteral(c));
             nomes << nome;
-            valores << g << c;
         }
         if (!ramos.isEmpty()) {
             QSqlQuery q(conexao.Db());
             q.setForwardOnly(true);
-            if (!q.prepare(ramos.join(QStringLiteral("\nUNION ALL\n")))) {
-                throw Exception(SQLErrorText(q.lastError()));
-            }
-            for (const QVariant &v : valores) {
-                q.addBindValue(v);
-            }
-            if (!q.exec()) {
+            if (!q.exec(ramos.join(QStringLiteral("\nUNION ALL\n")))) {
                 throw Exception(SQLErrorText(q.lastError()));
             }
             while (q.next()) {

@@ -170,6 +170,7 @@ TEST_F(ConfigTest, ABatchAnswersItsRowsFromOneReadWhileItLives)
     TestDb::Exec(
         QStringLiteral("INSERT INTO configuracoes VALUES ('INFOGERAL', 'A', '1'), ('INFOGERAL', 'NULO', NULL)"));
     SetConfig(QStringLiteral("NFe"), QStringLiteral("SenhaCertificado"), senha, true, *conexao);
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("O'B \\ 'x"), QStringLiteral("z"), true, *conexao);
     const auto ler = [this](const char *grupo, const char *chave) {
         return GetConfig(QString::fromUtf8(grupo), QString::fromUtf8(chave), QStringLiteral("d"), *conexao).toString();
     };
@@ -186,13 +187,15 @@ TEST_F(ConfigTest, ABatchAnswersItsRowsFromOneReadWhileItLives)
         {"InfoGeral", "Falta", QStringLiteral("d"), QStringLiteral("x")},
         {"NFe", "SenhaCertificado", senha, senha},
         {"InfoGeral", "ForaDoLote", QStringLiteral("y"), QStringLiteral("y")},
+        {"InfoGeral", "O'B \\ 'x", QStringLiteral("z"), QStringLiteral("z")},
     };
     {
         const TConfigLote lote(*conexao, {{QStringLiteral("InfoGeral"), QStringLiteral("A")},
                                           {QStringLiteral("INFOGERAL"), QStringLiteral("Nulo")},
                                           {QStringLiteral("InfoGeral"), QStringLiteral("Falta")},
                                           {QStringLiteral("InfoGeral"), QStringLiteral("a")},
-                                          {QStringLiteral("NFe"), QStringLiteral("SenhaCertificado")}});
+                                          {QStringLiteral("NFe"), QStringLiteral("SenhaCertificado")},
+                                          {QStringLiteral("InfoGeral"), QStringLiteral("O'B \\ 'x")}});
         TestDb::Exec(QStringLiteral("UPDATE configuracoes SET valor = '2' WHERE chave = 'A'"));
         TestDb::Exec(QStringLiteral("INSERT INTO configuracoes VALUES ('INFOGERAL', 'FALTA', 'x'), "
                                     "('INFOGERAL', 'FORADOLOTE', 'y')"));
