@@ -192,6 +192,17 @@ void UCatalogoConfig_Gravar(TConexao &conexao, const TCfgChave &k, const QString
 
 } // namespace
 
+TCfgLote::TCfgLote(TConexao &conexao, std::initializer_list<TCfgChave> chaves) : TConfigLote(conexao, linhas(chaves)) {}
+
+QList<std::pair<QString, QString>> TCfgLote::linhas(std::initializer_list<TCfgChave> chaves)
+{
+    QList<std::pair<QString, QString>> l;
+    for (const TCfgChave &k : chaves) {
+        l.append({k.grupo, k.chave});
+    }
+    return l;
+}
+
 TCfgChave::TCfgChave(const Cfg::TConfigEntry &entry)
     : entrada(&entry), grupo(QString::fromUtf8(entry.grupo)), chave(QString::fromUtf8(entry.chave))
 {

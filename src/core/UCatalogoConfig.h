@@ -4,11 +4,13 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/UConfiguracoes.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <initializer_list>
 
 class TConexao;
 
@@ -335,6 +337,17 @@ struct TCfgChave
     const Cfg::TConfigEntry *entrada;
     QString grupo;
     QString chave;
+};
+
+// The entries read in one statement and kept for a short unit of work: the readers below answer
+// them from it while it lives (TConfigLote).
+class TCfgLote : public TConfigLote
+{
+public:
+    TCfgLote(TConexao &conexao, std::initializer_list<TCfgChave> chaves);
+
+private:
+    static QList<std::pair<QString, QString>> linhas(std::initializer_list<TCfgChave> chaves);
 };
 
 // Asks a reader for the second default of its entry (Padrao2).

@@ -7,8 +7,11 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UProtecao.h"
+#include "core/uCustomField.h"
 
 #include <QLocale>
+#include <QSqlQuery>
+#include <QStringList>
 
 namespace {
 
@@ -26,7 +29,102 @@ void UConfiguracoes_OpenRow(TDataSet &q, const QString &grupo, const QString &ch
     q.Open();
 }
 
+// A row's name in a batch: group and key in capitals.
+QString UConfiguracoes_Nome(const QString &grupo, const QString &chave)
+{
+    return grupo + QChar(0) + chave;
+}
+
+// The stored text as GetConfig gives it: a secret unprotected.
+QString UConfiguracoes_Texto(const QString &g, const QString &c, const QString &texto)
+{
+    return IsSecretConfig(g, c) ? UnprotectSecret(texto, UConfiguracoes_Aad(g, c)) : texto;
+}
+
 } // namespace
+
+// The batches alive on this thread, innermost first.
+struct TConfigLoteAcesso
+{
+    static TConfigLote *&Atual()
+    {
+        static thread_local TConfigLote *atual = nullptr;
+        return atual;
+    }
+    // What the innermost batch of the connection that holds the row keeps; null when none holds it.
+    static const std::optional<QString> *Valor(const TConexao &conexao, const QString &nome)
+    {
+        for (const TConfigLote *l = Atual(); l; l = l->m_anterior) {
+            if (l->m_conexao == &conexao) {
+                const auto it = l->m_valores.constFind(nome);
+                if (it != l->m_valores.cend()) {
+                    return &it.value();
+                }
+            }
+        }
+        return nullptr;
+    }
+    static void Esquecer(const TConexao &conexao, const QString &nome)
+    {
+        for (TConfigLote *l = Atual(); l; l = l->m_anterior) {
+            if (l->m_conexao == &conexao) {
+                l->m_valores.remove(nome);
+            }
+        }
+    }
+};
+
+TConfigLote::TConfigLote(TConexao &conexao, const QList<std::pair<QString, QString>> &chaves)
+    : m_conexao(&conexao), m_anterior(nullptr)
+{
+    try {
+        // One branch per row, each with GetConfig's own condition, numbered to find its row again;
+        // group and key as the field classes' literals, so the whole read is one exchange.
+        QStringList ramos;
+        QStringList nomes;
+        for (const auto &[grupo, chave] : chaves) {
+            const QString g = grupo.toUpper();
+            const QString c = chave.toUpper();
+            const QString nome = UConfiguracoes_Nome(g, c);
+            if (m_valores.contains(nome)) {
+                continue;
+            }
+            m_valores.insert(nome, std::nullopt);
+            ramos << QStringLiteral("SELECT %1 AS n, valor FROM configuracoes WHERE grupo= %2 AND chave= %3")
+                         .arg(QString::number(nomes.size()), FieldValues::SqlLiteral(g), FieldValues::SqlLiteral(c));
+            nomes << nome;
+        }
+        if (!ramos.isEmpty()) {
+            QSqlQuery q(conexao.Db());
+            q.setForwardOnly(true);
+            if (!q.exec(ramos.join(QStringLiteral("\nUNION ALL\n")))) {
+                throw Exception(SQLErrorText(q.lastError()));
+            }
+            while (q.next()) {
+                const qsizetype n = q.value(0).toLongLong();
+                const QVariant valor = q.value(1);
+                if (n >= 0 && n < nomes.size() && !valor.isNull()) {
+                    m_valores[nomes.at(n)] = valor.toString();
+                }
+            }
+        }
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("Erro GetConfig."), e.message());
+    }
+    m_anterior = TConfigLoteAcesso::Atual();
+    TConfigLoteAcesso::Atual() = this;
+}
+
+TConfigLote::~TConfigLote()
+{
+    // Unlinked wherever it stands, should batches end out of order.
+    for (TConfigLote **l = &TConfigLoteAcesso::Atual(); *l; l = &(*l)->m_anterior) {
+        if (*l == this) {
+            *l = m_anterior;
+            break;
+        }
+    }
+}
 
 bool IsSecretConfig(const QString &grupo, const QString &chave)
 {
@@ -72,6 +170,9 @@ QVariant GetConfig(const QString &grupo, const QString &chave, const QVariant &p
     try {
         const QString g = grupo.toUpper();
         const QString c = chave.toUpper();
+        if (const std::optional<QString> *lote = TConfigLoteAcesso::Valor(conexao, UConfiguracoes_Nome(g, c))) {
+            return *lote ? QVariant(UConfiguracoes_Texto(g, c, **lote)) : padrao;
+        }
         TDataSet q(&conexao);
         q.ReadOnly = true; // read only: no catalogue lookup, settings are read again and again
         UConfiguracoes_OpenRow(q, g, c);
@@ -79,8 +180,7 @@ QVariant GetConfig(const QString &grupo, const QString &chave, const QVariant &p
         if (q.IsEmpty() || valor->IsNull()) {
             return padrao;
         }
-        const QString text = valor->AsString();
-        return IsSecretConfig(g, c) ? UnprotectSecret(text, UConfiguracoes_Aad(g, c)) : text;
+        return UConfiguracoes_Texto(g, c, valor->AsString());
     } catch (const Exception &e) {
         Exception::raiseWithPrefix(QStringLiteral("Erro GetConfig."), e.message());
     }
@@ -91,6 +191,8 @@ void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor
     try {
         const QString g = grupo.toUpper();
         const QString c = chave.toUpper();
+        // A batch holding the row reads it again from here on.
+        TConfigLoteAcesso::Esquecer(conexao, UConfiguracoes_Nome(g, c));
         QString text = ConfigValueText(valor);
         if (IsSecretConfig(g, c) && !text.isEmpty()) {
             text = ProtectSecret(text, UConfiguracoes_Aad(g, c));

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
+#include <utility>
 
 class TConexao;
 
@@ -24,3 +28,25 @@ QString ConfigValueText(const QVariant &valor);
 // catalogue (NFe/SenhaCertificado, Email/SenhaEmail, Regarga/SenhaPrimaria, CEP/Senha,
 // SAT/Sat_ChaveAcessoValidador).
 bool IsSecretConfig(const QString &grupo, const QString &chave);
+
+// Several rows read in one statement and kept while the object lives: GetConfig on the same
+// connection answers those rows from it, and SetConfig of one of them drops it, so it is read
+// again. For one short unit of work that reads the same few settings (an item entered at the
+// counter): a setting changed on another workstation takes effect from the next one. Objects
+// nest on one thread; the innermost one that holds the row answers. Raises "Erro GetConfig.\r" +
+// the failure's message.
+class TConfigLote
+{
+public:
+    TConfigLote(TConexao &conexao, const QList<std::pair<QString, QString>> &chaves);
+    ~TConfigLote();
+    TConfigLote(const TConfigLote &) = delete;
+    TConfigLote &operator=(const TConfigLote &) = delete;
+
+private:
+    friend struct TConfigLoteAcesso;
+    TConexao *m_conexao;
+    // By group and key in capitals: the stored text, or none when the row is missing or NULL.
+    QHash<QString, std::optional<QString>> m_valores;
+    TConfigLote *m_anterior;
+};

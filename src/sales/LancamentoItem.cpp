@@ -52,6 +52,19 @@ QString LancamentoItem_Dinheiro(const Currency &v)
     return v.toBrazilian(2, true);
 }
 
+// The settings one entry reads (the register check, the lookup's price mode, stock location,
+// price table and search list, the stock rule), read together once per entry: a change made on
+// another workstation applies from the next entry.
+struct LancamentoItem_Configuracoes : TCfgLote
+{
+    explicit LancamentoItem_Configuracoes(TConexao &c)
+        : TCfgLote(c, {Cfg::InfoGeral_ControleDoCaixa, Cfg::InfoGeral_ModoVenda, Cfg::InfoGeral_idEstoquePadraoVenda,
+                       Cfg::InfoGeral_idPrecoPadraoVenda, Cfg::InfoGeral_OtimizarListaProdutos,
+                       Cfg::InfoGeral_BloquearEstoqueNegativo})
+    {
+    }
+};
+
 } // namespace
 
 TComandoCodigo ComandoDoCodigo(const QString &texto)
@@ -496,6 +509,7 @@ bool TLancamentoItem::adicionarLista(TEstoque &e, const TProdutoDto &p, const Cu
 TLancamentoItem::TResultado TLancamentoItem::LancarItem(const QString &texto, const QString &textoQtde)
 {
     TResultado r;
+    const LancamentoItem_Configuracoes configuracoes(fConexao);
     if (VerificarCaixa && !VerificarCaixa()) {
         return r;
     }
@@ -601,6 +615,7 @@ bool TLancamentoItem::LancarQuantidade(std::unique_ptr<TProdutoDto> &produto)
         erro(QStringLiteral("Informe a quantidade a ser vendida."));
         return false;
     }
+    const LancamentoItem_Configuracoes configuracoes(fConexao);
     if (!regrasEstoque(*produto)) {
         return false;
     }

@@ -71,8 +71,10 @@ TEST_F(ConfigTest, RoundTripsExactlyWithUpperCaseGroupAndKey)
     SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), QStringLiteral("x"), true, *conexao);
     SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), QString(), true, *conexao);
     SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Nunca"), QString(), true, *conexao);
-    EXPECT_EQ(TestDb::StoredConfig(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).toString(), QStringLiteral("<no row>"));
-    EXPECT_EQ(TestDb::StoredConfig(QStringLiteral("INFOGERAL"), QStringLiteral("NUNCA")).toString(), QStringLiteral("<no row>"));
+    EXPECT_EQ(TestDb::StoredConfig(QStringLiteral("INFOGERAL"), QStringLiteral("VAZIA")).toString(),
+              QStringLiteral("<no row>"));
+    EXPECT_EQ(TestDb::StoredConfig(QStringLiteral("INFOGERAL"), QStringLiteral("NUNCA")).toString(),
+              QStringLiteral("<no row>"));
     EXPECT_EQ(GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Vazia"), 7, *conexao).toInt(), 7);
 }
 
@@ -117,7 +119,8 @@ TEST_F(ConfigTest, PasswordSettingsAreNotStoredInClear)
         EXPECT_FALSE(stored.contains(QStringLiteral("s3nh")));
         EXPECT_EQ(GetConfig(c.grupo, c.chave, QString(), *conexao).toString(), senha);
         SetConfig(c.grupo, c.chave, senha, true, *conexao);
-        EXPECT_NE(TestDb::StoredConfig(c.grupo.toUpper(), c.chave.toUpper()).toString(), stored); // a fresh IV each time
+        EXPECT_NE(TestDb::StoredConfig(c.grupo.toUpper(), c.chave.toUpper()).toString(),
+                  stored); // a fresh IV each time
     }
     // A value stored before protection is returned as it stands.
     TestDb::Exec(QStringLiteral("UPDATE configuracoes SET valor = 'antiga' WHERE grupo = 'EMAIL'"));
@@ -160,23 +163,83 @@ TEST_F(ConfigTest, KeyFileIsCreatedOnFirstUseWithOwnerOnlyMode)
     }
 }
 
+TEST_F(ConfigTest, ABatchAnswersItsRowsFromOneReadWhileItLives)
+{
+    REQUIRE_TEST_DB();
+    const QString senha = QStringLiteral("s3nh@ 'Ç\\");
+    TestDb::Exec(
+        QStringLiteral("INSERT INTO configuracoes VALUES ('INFOGERAL', 'A', '1'), ('INFOGERAL', 'NULO', NULL)"));
+    SetConfig(QStringLiteral("NFe"), QStringLiteral("SenhaCertificado"), senha, true, *conexao);
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("O'B \\ 'x"), QStringLiteral("z"), true, *conexao);
+    const auto ler = [this](const char *grupo, const char *chave) {
+        return GetConfig(QString::fromUtf8(grupo), QString::fromUtf8(chave), QStringLiteral("d"), *conexao).toString();
+    };
+    struct Case
+    {
+        const char *grupo;
+        const char *chave;
+        QString dentro; // while the batch lives, after another workstation changed the rows
+        QString depois; // once it ended
+    };
+    const Case cases[] = {
+        {"InfoGeral", "A", QStringLiteral("1"), QStringLiteral("2")},
+        {"infogeral", "nulo", QStringLiteral("d"), QStringLiteral("d")},
+        {"InfoGeral", "Falta", QStringLiteral("d"), QStringLiteral("x")},
+        {"NFe", "SenhaCertificado", senha, senha},
+        {"InfoGeral", "ForaDoLote", QStringLiteral("y"), QStringLiteral("y")},
+        {"InfoGeral", "O'B \\ 'x", QStringLiteral("z"), QStringLiteral("z")},
+    };
+    {
+        const TConfigLote lote(*conexao, {{QStringLiteral("InfoGeral"), QStringLiteral("A")},
+                                          {QStringLiteral("INFOGERAL"), QStringLiteral("Nulo")},
+                                          {QStringLiteral("InfoGeral"), QStringLiteral("Falta")},
+                                          {QStringLiteral("InfoGeral"), QStringLiteral("a")},
+                                          {QStringLiteral("NFe"), QStringLiteral("SenhaCertificado")},
+                                          {QStringLiteral("InfoGeral"), QStringLiteral("O'B \\ 'x")}});
+        TestDb::Exec(QStringLiteral("UPDATE configuracoes SET valor = '2' WHERE chave = 'A'"));
+        TestDb::Exec(QStringLiteral("INSERT INTO configuracoes VALUES ('INFOGERAL', 'FALTA', 'x'), "
+                                    "('INFOGERAL', 'FORADOLOTE', 'y')"));
+        for (const Case &c : cases) {
+            EXPECT_EQ(ler(c.grupo, c.chave), c.dentro) << c.chave;
+        }
+        {
+            // An inner batch reads its rows afresh; the outer one answers again once it ends.
+            const TConfigLote interno(*conexao, {{QStringLiteral("InfoGeral"), QStringLiteral("Falta")}});
+            EXPECT_EQ(ler("InfoGeral", "Falta"), QStringLiteral("x"));
+        }
+        EXPECT_EQ(ler("InfoGeral", "Falta"), QStringLiteral("d"));
+        // A row written through the settings layer is read again.
+        SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("Nulo"), QStringLiteral("3"), false, *conexao);
+        EXPECT_EQ(ler("InfoGeral", "Nulo"), QStringLiteral("3"));
+        conexao->Rollback();
+    }
+    for (const Case &c : cases) {
+        EXPECT_EQ(ler(c.grupo, c.chave), c.depois) << c.chave;
+    }
+}
+
 TEST_F(ConfigTest, FailuresAreRaisedWithTheOperationsName)
 {
     REQUIRE_TEST_DB();
     conexao->Rollback();
     TestDb::Exec(QStringLiteral("DROP TABLE configuracoes"));
+    enum Operacao { Get, Set, Lote };
     struct Case
     {
-        bool set;
+        Operacao operacao;
         QString prefix;
     };
-    const Case cases[] = {{false, QStringLiteral("Erro GetConfig.\r")}, {true, QStringLiteral("Erro SetConfig.\r")}};
+    const Case cases[] = {{Get, QStringLiteral("Erro GetConfig.\r")},
+                          {Set, QStringLiteral("Erro SetConfig.\r")},
+                          {Lote, QStringLiteral("Erro GetConfig.\r")}};
     for (const Case &c : cases) {
         try {
-            if (c.set) {
+            if (c.operacao == Set) {
                 SetConfig(QStringLiteral("A"), QStringLiteral("B"), 1, false, *conexao);
-            } else {
+            } else if (c.operacao == Get) {
                 GetConfig(QStringLiteral("A"), QStringLiteral("B"), 1, *conexao);
+            } else {
+                const TConfigLote lote(*conexao, {{QStringLiteral("A"), QStringLiteral("B")}});
             }
             FAIL() << "no exception";
         } catch (const Exception &e) {
