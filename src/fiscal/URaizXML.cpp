@@ -76,30 +76,32 @@ public:
             m_valores.append(q.value(i));
         }
     }
-    QVariant Valor(const QString &nome) const
+    // The value read; a null one for a column the read does not have.
+    const QVariant &Valor(const QString &nome) const
     {
+        static const QVariant nulo;
         const int i = m_colunas ? m_colunas->Indice(nome) : -1;
-        return i < 0 ? QVariant() : m_valores.at(i);
+        return i < 0 ? nulo : m_valores.at(i);
     }
     bool Nulo(const QString &nome) const { return Valor(nome).isNull(); }
     QString Texto(const QString &nome) const
     {
-        const QVariant v = Valor(nome);
+        const QVariant &v = Valor(nome);
         return v.isNull() ? QString() : v.toString();
     }
     Currency Moeda(const QString &nome) const
     {
-        const QVariant v = Valor(nome);
+        const QVariant &v = Valor(nome);
         return v.isNull() ? Currency() : Currency::fromSql(v.toString());
     }
     QDate Data(const QString &nome) const
     {
-        const QVariant v = Valor(nome);
+        const QVariant &v = Valor(nome);
         return v.isNull() ? QDate() : v.toDate();
     }
     QTime Hora(const QString &nome) const
     {
-        const QVariant v = Valor(nome);
+        const QVariant &v = Valor(nome);
         return v.isNull() ? QTime() : v.toTime();
     }
 

@@ -89,8 +89,9 @@ TEST(UXMLNFe, TheReaderGivesBackNamesTextsAndAttributes)
     // Written again, the document is what was read, less the comment.
     TOpcoesGravacaoXML o;
     o.Declaracao = false;
-    EXPECT_EQ(QByteArray("<r xmlns=\"urn:n\" versao=\"1\"><a>x &amp; y é</a><c>tu</c><d Id=\"k\"><a>2</a><a>3</a></d></r>"),
-              GravarXML(*r, o));
+    EXPECT_EQ(
+        QByteArray("<r xmlns=\"urn:n\" versao=\"1\"><a>x &amp; y é</a><c>tu</c><d Id=\"k\"><a>2</a><a>3</a></d></r>"),
+        GravarXML(*r, o));
 }
 
 } // namespace
