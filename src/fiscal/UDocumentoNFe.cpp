@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <QTimeZone>
+#include <utility>
 #include <zlib.h>
 
 namespace UDocumentoNFe {
@@ -285,20 +286,21 @@ std::optional<TNotaNFe> TNotaNFe::Ler(const QByteArray &xml, QString *erro)
         UDocumentoNFe::Falha(erro, motivo);
         return std::nullopt;
     }
+    // The tree read is moved into the note, not copied.
     TNotaNFe nota;
     if (raiz->Nome == QLatin1String("nfeProc")) {
-        const TNoXML *nfe = raiz->Filho(QStringLiteral("NFe"));
+        TNoXML *nfe = raiz->Filho(QStringLiteral("NFe"));
         if (!nfe) {
             UDocumentoNFe::Falha(erro, QStringLiteral("O nfeProc não traz a NFe."));
             return std::nullopt;
         }
-        nota.Raiz = *nfe;
-        nota.Raiz.Atributo(QStringLiteral("xmlns"), NamespaceNFe);
         if (const TNoXML *prot = raiz->Filho(QStringLiteral("protNFe"))) {
             nota.Protocolo = TProtNFe::De(*prot);
         }
+        nota.Raiz = std::move(*nfe);
+        nota.Raiz.Atributo(QStringLiteral("xmlns"), NamespaceNFe);
     } else if (raiz->Nome == QLatin1String("NFe")) {
-        nota.Raiz = *raiz;
+        nota.Raiz = std::move(*raiz);
     } else {
         UDocumentoNFe::Falha(erro, QStringLiteral("O XML não é uma NFe."));
         return std::nullopt;

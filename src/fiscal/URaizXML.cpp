@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,46 +31,83 @@ namespace {
 
 namespace P = uSqlParametros;
 
-// One row read, its columns by lower-case name (the first of a name wins).
+// The columns of one read, shared by its rows: a name finds its column as written or in lower
+// case (the first column of a lower-case name wins); a name asked for is remembered.
+class URaizXML_Colunas
+{
+public:
+    explicit URaizXML_Colunas(const QSqlRecord &r)
+    {
+        for (int i = 0; i < r.count(); ++i) {
+            const QString nome = r.fieldName(i);
+            const QString minusculo = nome.toLower();
+            if (!m_minusculos.contains(minusculo)) {
+                m_minusculos.insert(minusculo, i);
+                m_pedidos.insert(nome, i);
+            }
+        }
+    }
+    int Indice(const QString &nome) const
+    {
+        const auto it = m_pedidos.constFind(nome);
+        if (it != m_pedidos.constEnd()) {
+            return *it;
+        }
+        const int i = m_minusculos.value(nome.toLower(), -1);
+        m_pedidos.insert(nome, i);
+        return i;
+    }
+
+private:
+    QHash<QString, int> m_minusculos;
+    mutable QHash<QString, int> m_pedidos;
+};
+
+// One row read, its columns by name (see URaizXML_Colunas).
 class URaizXML_Linha
 {
 public:
     URaizXML_Linha() = default;
-    explicit URaizXML_Linha(const QSqlQuery &q)
+    URaizXML_Linha(const QSqlQuery &q, std::shared_ptr<const URaizXML_Colunas> colunas, int n)
+        : m_colunas(std::move(colunas))
     {
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i) {
-            const QString nome = r.fieldName(i).toLower();
-            if (!m_valores.contains(nome)) {
-                m_valores.insert(nome, q.value(i));
-            }
+        m_valores.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            m_valores.append(q.value(i));
         }
     }
-    QVariant Valor(const QString &nome) const { return m_valores.value(nome.toLower()); }
+    // The value read; a null one for a column the read does not have.
+    const QVariant &Valor(const QString &nome) const
+    {
+        static const QVariant nulo;
+        const int i = m_colunas ? m_colunas->Indice(nome) : -1;
+        return i < 0 ? nulo : m_valores.at(i);
+    }
     bool Nulo(const QString &nome) const { return Valor(nome).isNull(); }
     QString Texto(const QString &nome) const
     {
-        const QVariant v = Valor(nome);
+        const QVariant &v = Valor(nome);
         return v.isNull() ? QString() : v.toString();
     }
     Currency Moeda(const QString &nome) const
     {
-        const QVariant v = Valor(nome);
+        const QVariant &v = Valor(nome);
         return v.isNull() ? Currency() : Currency::fromSql(v.toString());
     }
     QDate Data(const QString &nome) const
     {
-        const QVariant v = Valor(nome);
+        const QVariant &v = Valor(nome);
         return v.isNull() ? QDate() : v.toDate();
     }
     QTime Hora(const QString &nome) const
     {
-        const QVariant v = Valor(nome);
+        const QVariant &v = Valor(nome);
         return v.isNull() ? QTime() : v.toTime();
     }
 
 private:
-    QHash<QString, QVariant> m_valores;
+    std::shared_ptr<const URaizXML_Colunas> m_colunas;
+    QList<QVariant> m_valores;
 };
 
 using URaizXML_Linhas = QList<URaizXML_Linha>;
@@ -78,14 +116,19 @@ URaizXML_Linhas URaizXML_Ler(TConexao &conexao, const QString &sql, const QList<
 {
     QSqlQuery q = P::NovaConsulta(conexao);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    q.setForwardOnly(true);
     P::Preparar(q, sql);
     for (const auto &p : params) {
         q.bindValue(p.first, p.second);
     }
     P::Executar(q);
+    // The record's names once for the read, not once a row.
+    const QSqlRecord registro = q.record();
+    const auto colunas = std::make_shared<const URaizXML_Colunas>(registro);
+    const int n = registro.count();
     URaizXML_Linhas linhas;
     while (q.next()) {
-        linhas.append(URaizXML_Linha(q));
+        linhas.append(URaizXML_Linha(q, colunas, n));
     }
     return linhas;
 }

@@ -17,30 +17,69 @@
 
 namespace UXMLNFe {
 
-void Escapar(QByteArray &saida, const QString &texto, bool atributo)
+// Appends text as UTF-8; ASCII (the names and nearly every value of a note) is copied as is.
+void Anexar(QByteArray &saida, QStringView texto)
 {
-    const QByteArray u = texto.toUtf8();
-    for (char c : u) {
-        switch (c) {
-        case '&':
-            saida += "&amp;";
-            break;
-        case '<':
-            saida += "&lt;";
-            break;
-        case '>':
-            saida += "&gt;";
-            break;
-        case '"':
-            saida += atributo ? "&quot;" : "\"";
-            break;
-        case '\'':
-            saida += atributo ? "&#39;" : "'";
-            break;
-        default:
-            saida += c;
+    const qsizetype n = texto.size();
+    const char16_t *c = texto.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] >= 0x80) {
+            saida += texto.toUtf8();
+            return;
         }
     }
+    const qsizetype inicio = saida.size();
+    saida.resize(inicio + n);
+    char *d = saida.data() + inicio;
+    for (qsizetype i = 0; i < n; ++i) {
+        d[i] = char(c[i]);
+    }
+}
+
+void Escapar(QByteArray &saida, const QString &texto, bool atributo)
+{
+    // Runs without a character to escape go in one piece.
+    qsizetype inicio = 0;
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char *troca = nullptr;
+        switch (texto.at(i).unicode()) {
+        case '&':
+            troca = "&amp;";
+            break;
+        case '<':
+            troca = "&lt;";
+            break;
+        case '>':
+            troca = "&gt;";
+            break;
+        case '"':
+            troca = atributo ? "&quot;" : nullptr;
+            break;
+        case '\'':
+            troca = atributo ? "&#39;" : nullptr;
+            break;
+        default:
+            break;
+        }
+        if (troca) {
+            Anexar(saida, QStringView(texto).mid(inicio, i - inicio));
+            saida += troca;
+            inicio = i + 1;
+        }
+    }
+    Anexar(saida, QStringView(texto).mid(inicio));
+}
+
+// True when RemoveAccents has something to change: it maps only letters above ASCII and '&'.
+bool TemAcento(const QString &texto)
+{
+    for (const QChar c : texto) {
+        if (c.unicode() >= 0x80 || c == QLatin1Char('&')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString Preparar(const QString &texto, const TOpcoesGravacaoXML &o)
@@ -48,46 +87,69 @@ QString Preparar(const QString &texto, const TOpcoesGravacaoXML &o)
     // Nothing before or after the value, no line breaks inside it: the layout's text types
     // refuse leading and trailing spaces.
     QString t = texto;
-    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    if (t.contains(QLatin1Char('\r')) || t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\t'))) {
+        t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        t.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    }
     t = t.trimmed();
-    if (o.RemoverAcentos) {
+    if (o.RemoverAcentos && TemAcento(t)) {
         t = RemoveAccents(t);
     }
     return t;
 }
 
+// Writes the node unless it is empty (TNoXML::Vazio): a group whose children wrote nothing is
+// taken back, so that each node is visited once.
 void Gravar(QByteArray &saida, const TNoXML &no, const TOpcoesGravacaoXML &o)
 {
-    if (no.Vazio()) {
+    const bool folha = no.TodosFilhos().empty();
+    if (folha && no.Vazio()) {
         return;
     }
+    const qsizetype inicio = saida.size();
     saida += '<';
-    saida += no.Nome.toUtf8();
+    Anexar(saida, no.Nome);
     for (const auto &a : no.Atributos) {
         saida += ' ';
-        saida += a.first.toUtf8();
+        Anexar(saida, a.first);
         saida += "=\"";
         Escapar(saida, Preparar(a.second, o), true);
         saida += '"';
     }
     saida += '>';
-    if (no.TodosFilhos().empty()) {
+    if (folha) {
         Escapar(saida, Preparar(no.Texto, o), false);
     } else {
+        const qsizetype conteudo = saida.size();
         for (const auto &f : no.TodosFilhos()) {
             Gravar(saida, *f, o);
         }
+        if (saida.size() == conteudo) {
+            saida.truncate(inicio);
+            return;
+        }
     }
     saida += "</";
-    saida += no.Nome.toUtf8();
+    Anexar(saida, no.Nome);
     saida += '>';
 }
 
-void Converter(xmlNode *el, TNoXML &no)
+// Element and attribute names come from the parser's dictionary: one QString per name.
+using NomesLidos = QHash<const xmlChar *, QString>;
+
+const QString &Nome(NomesLidos &nomes, const xmlChar *nome)
 {
-    no.Nome = QString::fromUtf8(reinterpret_cast<const char *>(el->name));
+    auto it = nomes.find(nome);
+    if (it == nomes.end()) {
+        it = nomes.insert(nome, QString::fromUtf8(reinterpret_cast<const char *>(nome)));
+    }
+    return *it;
+}
+
+void Converter(xmlNode *el, TNoXML &no, NomesLidos &nomes)
+{
+    no.Nome = Nome(nomes, el->name);
     for (xmlNs *ns = el->nsDef; ns; ns = ns->next) {
         const QString nome = ns->prefix ? QStringLiteral("xmlns:") + QString::fromUtf8(reinterpret_cast<const char *>(ns->prefix))
                                         : QStringLiteral("xmlns");
@@ -95,21 +157,28 @@ void Converter(xmlNode *el, TNoXML &no)
     }
     for (xmlAttr *a = el->properties; a; a = a->next) {
         xmlChar *v = xmlNodeListGetString(el->doc, a->children, 1);
-        no.Atributo(QString::fromUtf8(reinterpret_cast<const char *>(a->name)),
-                    QString::fromUtf8(reinterpret_cast<const char *>(v ? v : BAD_CAST "")));
+        no.Atributo(Nome(nomes, a->name), QString::fromUtf8(reinterpret_cast<const char *>(v ? v : BAD_CAST "")));
         xmlFree(v);
     }
     bool temElemento = false;
     for (xmlNode *c = el->children; c; c = c->next) {
         if (c->type == XML_ELEMENT_NODE) {
             temElemento = true;
-            Converter(c, no.Grupo(QString()));
+            Converter(c, no.Grupo(QString()), nomes);
         }
     }
     if (!temElemento) {
-        xmlChar *v = xmlNodeGetContent(el);
-        no.Texto = QString::fromUtf8(reinterpret_cast<const char *>(v ? v : BAD_CAST ""));
-        xmlFree(v);
+        xmlNode *c = el->children;
+        if (!c) {
+            no.Texto.clear();
+        } else if (c->type == XML_TEXT_NODE && !c->next) {
+            // One text node, the usual field: its content needs no copy through libxml2.
+            no.Texto = QString::fromUtf8(reinterpret_cast<const char *>(c->content ? c->content : BAD_CAST ""));
+        } else {
+            xmlChar *v = xmlNodeGetContent(el);
+            no.Texto = QString::fromUtf8(reinterpret_cast<const char *>(v ? v : BAD_CAST ""));
+            xmlFree(v);
+        }
     }
 }
 
@@ -400,7 +469,8 @@ std::optional<TNoXML> LerXML(const QByteArray &xml, QString *erro)
         return std::nullopt;
     }
     TNoXML raiz;
-    UXMLNFe::Converter(xmlDocGetRootElement(doc), raiz);
+    UXMLNFe::NomesLidos nomes;
+    UXMLNFe::Converter(xmlDocGetRootElement(doc), raiz, nomes);
     xmlFreeDoc(doc);
     return raiz;
 }
