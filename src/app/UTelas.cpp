@@ -75,6 +75,7 @@
 #include "sales/ui/UfrmEnviarPagamento.h"
 #include "sales/ui/UlstPlanoVendas.h"
 #include "sales/ui/UfmdVendas.h"
+#include "sales/ui/UfrmReimprimir.h"
 
 #include <memory>
 
@@ -82,6 +83,8 @@ void RegistrarTelas(TMenuPrincipal &m)
 {
     // The search dialog and the choosers through which the stock lookup asks the user.
     InstalarDialogosEstoque();
+    // The retry question of the card receipts.
+    InstalarReimprimir();
 
     // Acesso
     TfrmPermissoes::SetMenuPrincipal(m.Menu());

@@ -1,5 +1,6 @@
 // The program's start: the splash with its animation played once, the data module and its start
 // check (company, connection, migration), then the main window and the message loop.
+#include "app/UEmissoresNFe.h"
 #include "app/UTelas.h"
 #include "core/UConexao.h"
 #include "database/UAtualizacao.h"
@@ -78,6 +79,7 @@ int main(int argc, char *argv[])
             TfrmPrincipal::RegistrarTelas = RegistrarTelas;
             RegistrarDriversSat();
             InstalarFabricaSat();
+            RegistrarEmissoresExternosNFe();
             FabricaTef = [](TConexao &conexao) -> std::unique_ptr<ITefAtual> { return TTEFFactory::GetTTEF(conexao); };
             principal = std::make_unique<TfrmPrincipal>(dm);
         } catch (const Exception &e) {

@@ -173,6 +173,10 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(NFe_EstoquePadraoEnt, Item("NFe", "EstoquePadraoEnt", "", Codigo, "Stock location that NF-e entries (goods receipt, imported supplier notes, transfers between stores) propose; \"0\" means all.")) \
     X(NFe_EstoquePadraoSaida, Item("NFe", "EstoquePadraoSaida", "", Codigo, "Stock location that NF-e exits propose; \"0\" means all.")) \
     X(NFe_idLote, Item("NFe", "idLote", "0", Inteiro, "Last batch number used by the UniNFe emitter for cancellations and correction letters.")) \
+    X(NFe_RespTecCNPJ, Item("NFe", "RespTecCNPJ", "", Texto, "CNPJ (14 characters) of the company technically responsible for the system, written into the responsible-technician group of notes issued in PE, TO, SC, PR, MS and AM.")) \
+    X(NFe_RespTecContato, Item("NFe", "RespTecContato", "", Texto, "Contact person of that company.")) \
+    X(NFe_RespTecEmail, Item("NFe", "RespTecEmail", "", Texto, "E-mail address of that company.")) \
+    X(NFe_RespTecFone, Item("NFe", "RespTecFone", "", Texto, "Telephone of that company (digits).")) \
     X(NFCe_ativado, Item("NFCe", "ativado", "False", Booleano, "NFC-e is in use (\"Usar NFC-e\"): the counter sale may emit NFC-e and the product screens ask for the NFC-e CFOP.")) \
     X(NFCe_natOp, Item("NFCe", "natOp", "0", Codigo, "Nature of operation of NFC-e sales (key of `nat_op`).")) \
     X(NFCe_cfop, Item("NFCe", "cfop", "5102", Codigo, "Default CFOP of the items of the movement that records an NFC-e sale; no screen writes it.")) \

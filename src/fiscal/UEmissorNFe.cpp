@@ -558,16 +558,16 @@ bool TEmissorNFe::GravarEvento(TTipoEventoNFe TipoEvento, const QString &PathNom
     return true;
 }
 
-bool TEmissorNFe::ValidarRegrasdeNegocios(QString &Erros)
+bool ValidarRegrasNFe(const TComponenteNFe &componente, QString &Erros)
 {
     Erros.clear();
     QStringList erros;
-    const TConfiguracaoNFe &cfg = m_componente.Configuracoes;
-    if (m_componente.NotasFiscais.isEmpty()) {
+    const TConfiguracaoNFe &cfg = componente.Configuracoes;
+    if (componente.NotasFiscais.isEmpty()) {
         Erros = QStringLiteral("Nenhuma NFe carregada.");
         return false;
     }
-    for (const TNotaNFe &nota : m_componente.NotasFiscais) {
+    for (const TNotaNFe &nota : componente.NotasFiscais) {
         // The schema of the note as it will be signed: an unsigned note is checked with a
         // placeholder of the signature, whose own check is the signer's.
         TNotaNFe copia = nota;
@@ -683,6 +683,11 @@ bool TEmissorNFe::ValidarRegrasdeNegocios(QString &Erros)
     }
     Erros = erros.join(QStringLiteral("\r\n"));
     return erros.isEmpty();
+}
+
+bool TEmissorNFe::ValidarRegrasdeNegocios(QString &Erros)
+{
+    return ValidarRegrasNFe(m_componente, Erros);
 }
 
 TReturnList<QString> TEmissorNFe::GetXMLsPeriodo(const QDate &aInicio, const QDate &aFim)

@@ -92,6 +92,10 @@ public:
     QList<TEventoNFe> Eventos;
 };
 
+// The schema of the notes a holder keeps and the rule table (key and check digit, totals,
+// dates, CNPJ, CPF and state registrations); false with the errors, one a line.
+bool ValidarRegrasNFe(const TComponenteNFe &componente, QString &Erros);
+
 // The authority's view of a key, as a transmitter's status query answers it.
 struct TSituacaoNFe
 {
@@ -214,8 +218,9 @@ protected:
     // Asks the authority what it knows of a key.
     virtual TSituacaoNFe ConsultarSituacao(const QString &chave) = 0;
 
-    // The pending file of a key (beside the note's archive file).
-    TReturnString GetCaminhoPendente(const QString &chave);
+    // The pending file of a key (beside the note's archive file; a kind whose archive belongs to
+    // an outside program keeps it elsewhere).
+    virtual TReturnString GetCaminhoPendente(const QString &chave);
     // Writes bytes atomically and flushed to disk; false with the reason.
     static bool GravarAtomico(const QString &arquivo, const QByteArray &dados, QString *erro = nullptr);
 

@@ -13,6 +13,7 @@
 #include "fiscal/UEmissorNFeFactory.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -103,6 +104,18 @@ protected:
         return dynamic_cast<EmissorTeste *>(TEmissorNFeFactory::GetEmissorNFe(tipo, *conexao, toEmissao));
     }
     QString Arquivo(const QString &relativo) const { return pasta.filePath(relativo); }
+    // The folders of the outside transmitters, made under the fixture's folder and stored with
+    // the trailing backslash of a Windows host.
+    void PastasDeTroca()
+    {
+        Empresa.Enviar = pasta.filePath(QStringLiteral("Envio")) + QLatin1Char('\\');
+        Empresa.Recusadas = pasta.filePath(QStringLiteral("Erro")) + QLatin1Char('\\');
+        Empresa.Aguardando = pasta.filePath(QStringLiteral("Aguardando")) + QLatin1Char('\\');
+        for (const QString *p :
+             {&Empresa.Enviar, &Empresa.Enviadas, &Empresa.Recusadas, &Empresa.Retorno, &Empresa.Aguardando}) {
+            QDir().mkpath(QString(*p).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        }
+    }
 
     QTemporaryDir pasta;
     ScriptedPresenter *presenter = nullptr;

@@ -32,37 +32,41 @@ inline QString Schema()
     return TestDb::Connection().database.toLower() + QStringLiteral("_venda");
 }
 
+// The sale tables, for the tests whose schema holds them and more.
+inline void DefinirTabelas(TDB &db)
+{
+    DefConfiguracoes(db);
+    DefCidades(db);
+    DefPessoas(db);
+    DefPessoasKelmora(db);
+    DefTipoPg(db);
+    DefPlanoVendas(db);
+    DefCategorias(db);
+    DefGrupoProduto(db);
+    DefMarcas(db);
+    DefProdutos(db);
+    DefProdutosPet(db);
+    DefProdutosBarras(db);
+    DefProdutosEstoque(db);
+    DefVendas(db);
+    DefItensVendas(db);
+    DefItensVendasPet(db);
+    DefPets(db);
+    DefPetsProprietarios(db);
+    DefSinaisVitais(db);
+    DefReceituarioPet(db);
+    DefLeitos(db);
+    DefAmostras(db);
+    DefRotas(db);
+    DefMovimentacao(db);
+    DefPontuacaoFidelidade(db);
+    DefNcm(db);
+    DefAidfs(db);
+}
+
 inline void CriarTabelas()
 {
-    CriarModeloTeste(Schema(), [](TDB &db) {
-        DefConfiguracoes(db);
-        DefCidades(db);
-        DefPessoas(db);
-        DefPessoasKelmora(db);
-        DefTipoPg(db);
-        DefPlanoVendas(db);
-        DefCategorias(db);
-        DefGrupoProduto(db);
-        DefMarcas(db);
-        DefProdutos(db);
-        DefProdutosPet(db);
-        DefProdutosBarras(db);
-        DefProdutosEstoque(db);
-        DefVendas(db);
-        DefItensVendas(db);
-        DefItensVendasPet(db);
-        DefPets(db);
-        DefPetsProprietarios(db);
-        DefSinaisVitais(db);
-        DefReceituarioPet(db);
-        DefLeitos(db);
-        DefAmostras(db);
-        DefRotas(db);
-        DefMovimentacao(db);
-        DefPontuacaoFidelidade(db);
-        DefNcm(db);
-        DefAidfs(db);
-    });
+    CriarModeloTeste(Schema(), [](TDB &db) { DefinirTabelas(db); });
 }
 
 // What another workstation sees and writes (auto-commit).

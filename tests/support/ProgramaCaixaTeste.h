@@ -16,6 +16,7 @@
 #include <QLatin1String>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 template <typename Sufixo>

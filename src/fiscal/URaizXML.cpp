@@ -1,0 +1,1329 @@
+#include "fiscal/URaizXML.h"
+
+#include "core/Exception.h"
+#include "core/ProgramFolder.h"
+#include "core/TextHelpers.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UValidadores.h"
+#include "core/uCalculo.h"
+#include "fiscal/UDocumentoNFe.h"
+#include "fiscal/UEmissorNFe.h"
+#include "fiscal/uSqlParametros.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace P = uSqlParametros;
+
+// One row read, its columns by lower-case name (the first of a name wins).
+class URaizXML_Linha
+{
+public:
+    URaizXML_Linha() = default;
+    explicit URaizXML_Linha(const QSqlQuery &q)
+    {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i) {
+            const QString nome = r.fieldName(i).toLower();
+            if (!m_valores.contains(nome)) {
+                m_valores.insert(nome, q.value(i));
+            }
+        }
+    }
+    QVariant Valor(const QString &nome) const { return m_valores.value(nome.toLower()); }
+    bool Nulo(const QString &nome) const { return Valor(nome).isNull(); }
+    QString Texto(const QString &nome) const
+    {
+        const QVariant v = Valor(nome);
+        return v.isNull() ? QString() : v.toString();
+    }
+    Currency Moeda(const QString &nome) const
+    {
+        const QVariant v = Valor(nome);
+        return v.isNull() ? Currency() : Currency::fromSql(v.toString());
+    }
+    QDate Data(const QString &nome) const
+    {
+        const QVariant v = Valor(nome);
+        return v.isNull() ? QDate() : v.toDate();
+    }
+    QTime Hora(const QString &nome) const
+    {
+        const QVariant v = Valor(nome);
+        return v.isNull() ? QTime() : v.toTime();
+    }
+
+private:
+    QHash<QString, QVariant> m_valores;
+};
+
+using URaizXML_Linhas = QList<URaizXML_Linha>;
+
+URaizXML_Linhas URaizXML_Ler(TConexao &conexao, const QString &sql, const QList<QPair<QString, QVariant>> &params)
+{
+    QSqlQuery q = P::NovaConsulta(conexao);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    P::Preparar(q, sql);
+    for (const auto &p : params) {
+        q.bindValue(p.first, p.second);
+    }
+    P::Executar(q);
+    URaizXML_Linhas linhas;
+    while (q.next()) {
+        linhas.append(URaizXML_Linha(q));
+    }
+    return linhas;
+}
+
+// A column's text as an integer; " <name> inválido" otherwise.
+qint64 URaizXML_Inteiro(const QString &texto, const QString &nomeErro)
+{
+    bool ok = false;
+    const qint64 v = texto.trimmed().toLongLong(&ok);
+    if (!ok) {
+        throw Exception(QStringLiteral(" ") + nomeErro + QStringLiteral(" inválido"));
+    }
+    return v;
+}
+
+qint64 URaizXML_InteiroOu(const QString &texto, qint64 padrao)
+{
+    bool ok = false;
+    const qint64 v = texto.trimmed().toLongLong(&ok);
+    return ok ? v : padrao;
+}
+
+QString URaizXML_SemMascara(const QString &texto)
+{
+    return RemoveSpecialChars(texto, true);
+}
+
+// A CNPJ as the layout takes it: the mask removed, letters kept in upper case.
+QString URaizXML_Documento(const QString &texto)
+{
+    return RemoveSpecialChars(texto, true).toUpper();
+}
+
+QString URaizXML_Dois(qint64 v)
+{
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
+
+// A CEP of eight digits; empty when there is none.
+QString URaizXML_Cep(const QString &texto)
+{
+    const qint64 v = URaizXML_InteiroOu(RemoveSpecialChars(texto, true), 0);
+    return v > 0 ? QString::number(v).rightJustified(8, QLatin1Char('0')) : QString();
+}
+
+// Optional decimals of the layout hold no zero.
+void URaizXML_DecOpc(TNoXML &no, const QString &nome, Currency v)
+{
+    if (!v.isZero()) {
+        no.Dec(nome, v);
+    }
+}
+
+const QStringList &URaizXML_ListaCST()
+{
+    static const QStringList l = {QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
+                                  QStringLiteral("40"), QStringLiteral("41"), QStringLiteral("45"), QStringLiteral("50"),
+                                  QStringLiteral("51"), QStringLiteral("60"), QStringLiteral("70"), QStringLiteral("80"),
+                                  QStringLiteral("81"), QStringLiteral("90")};
+    return l;
+}
+
+const QStringList &URaizXML_ListaCSOSN()
+{
+    static const QStringList l = {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
+                                  QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203"),
+                                  QStringLiteral("300"), QStringLiteral("400"), QStringLiteral("500"),
+                                  QStringLiteral("900")};
+    return l;
+}
+
+const QStringList &URaizXML_ListaIPI()
+{
+    static const QStringList l = {QStringLiteral("00"), QStringLiteral("49"), QStringLiteral("50"), QStringLiteral("99"),
+                                  QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+                                  QStringLiteral("05"), QStringLiteral("51"), QStringLiteral("52"), QStringLiteral("53"),
+                                  QStringLiteral("54"), QStringLiteral("55")};
+    return l;
+}
+
+const QStringList &URaizXML_ListaPISCOFINS()
+{
+    static const QStringList l = [] {
+        QStringList r;
+        for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 9, 49, 50, 51, 52, 53, 54, 55, 56, 60, 61, 62, 63, 64, 65, 66, 67, 70, 71, 72,
+                      73, 74, 75, 98, 99}) {
+            r << URaizXML_Dois(c);
+        }
+        return r;
+    }();
+    return l;
+}
+
+const QSet<int> &URaizXML_ListaTPag()
+{
+    static const QSet<int> l = {1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 90, 99};
+    return l;
+}
+
+const QSet<int> &URaizXML_ListaBandeiras()
+{
+    static const QSet<int> l = {1, 2, 3, 4, 5, 6, 7, 8, 9, 99};
+    return l;
+}
+
+// Fuels whose CST 60 is written in the substitution transfer group on an NF-e.
+bool URaizXML_CombustivelRepasse(const QString &codigo)
+{
+    static const QSet<QString> l = [] {
+        QSet<QString> r;
+        for (const char *c :
+             {"210203001", "220102001", "320101001", "320101002", "320102001", "320102002", "320102003", "320102005",
+              "320103001", "320103002", "320201001", "320301001", "410101001", "410102001", "410103001", "420101004",
+              "420101005", "420102004", "420102005", "420104001", "420105001", "420106001", "420106002", "420202001",
+              "420301001", "420301002", "420301004", "430101004", "510101001", "510101002", "510102001", "510102002",
+              "510103001", "510201001", "510201003", "510301001", "510301003", "820101003", "820101004", "820101005",
+              "820101006", "820101025", "820101026", "820101027", "830101001"}) {
+            r.insert(QString::fromLatin1(c));
+        }
+        for (int i = 11; i <= 22; ++i) {
+            r.insert(QStringLiteral("8201010%1").arg(i));
+        }
+        for (int i = 30; i <= 34; ++i) {
+            r.insert(QStringLiteral("8201010%1").arg(i));
+        }
+        return r;
+    }();
+    return l.contains(codigo.trimmed());
+}
+
+bool URaizXML_UFEm(const QString &uf, std::initializer_list<const char *> lista)
+{
+    for (const char *u : lista) {
+        if (uf.compare(QLatin1String(u), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The share of the destination state by year.
+Currency URaizXML_PartilhaAno(int ano)
+{
+    switch (ano) {
+    case 2015:
+        return Currency(20);
+    case 2016:
+        return Currency(40);
+    case 2017:
+        return Currency(60);
+    case 2018:
+        return Currency(80);
+    default:
+        return Currency(100);
+    }
+}
+
+struct URaizXML_Totais
+{
+    Currency vBC, vICMS, vFCPUFDest, vICMSUFDest, vICMSUFRemet, vBCST, vST, vFCP, vFCPST, vFCPSTRet, vProd, vFrete,
+        vSeg, vDesc, vII, vIPI, vPIS, vCOFINS, vOutro, vNF, vTotTrib;
+    bool partilha = false;
+};
+
+// What the build decided about the note, for the items and the totals.
+struct URaizXML_Contexto
+{
+    bool nfce = false;
+    int idDest = 1;
+    int indFinal = 1;
+    int indIEDest = 9;
+    bool saida = true;
+    QString ufDest;
+    int ano = 0;
+};
+
+} // namespace
+
+// ---- TLstContas ----
+
+Currency TLstContas::GetTotalConta() const
+{
+    Currency t;
+    for (const auto &c : *this) {
+        t += c->Valor;
+    }
+    return t;
+}
+
+Currency TLstContas::GetAVistaConta() const
+{
+    Currency t;
+    for (const auto &c : *this) {
+        if (c->AVista) {
+            t += c->Valor;
+        }
+    }
+    return t;
+}
+
+Currency TLstContas::GetAPrazoConta() const
+{
+    Currency t;
+    for (const auto &c : *this) {
+        if (!c->AVista) {
+            t += c->Valor;
+        }
+    }
+    return t;
+}
+
+void TLstContas::RatiarContas()
+{
+    if (isEmpty() || GetTotalConta() == TotalNota) {
+        return;
+    }
+    TRateamento r;
+    r.SetQtdeDecimais(-2);
+    for (const auto &c : *this) {
+        r.AddValor(&c->Valor);
+    }
+    r.Ratear(TotalNota - GetTotalConta());
+}
+
+// ---- TRaizXML ----
+
+TRaizXML::TRaizXML(TConexao &aConector, TComponenteNFe *aACBrNFe) : FConector(&aConector)
+{
+    bDestruirACBr = false;
+    nIdServidor = URaizXML_InteiroOu(CfgText(aConector, Cfg::MYSQL_IDSERV), 1);
+    if (aACBrNFe) {
+        fACBrNFe = aACBrNFe;
+        return;
+    }
+    fACBrNFe = new TComponenteNFe();
+    bDestruirACBr = true;
+    TConfiguracaoNFe &c = fACBrNFe->Configuracoes;
+    c.SalvarArquivos = false;
+    c.PastaSchemas = CfgText(aConector, Cfg::NFe_pastaSchemas);
+    c.tpEmis = int(URaizXML_InteiroOu(CfgText(aConector, Cfg::InfoGeral_tpEmissao), 1));
+    c.Modelo = 55;
+    const qint64 versao = URaizXML_InteiroOu(CfgText(aConector, Cfg::NFe_VersaoNFe), 1);
+    if (versao == 0) {
+        c.Versao = QStringLiteral("3.10");
+    } else {
+        c.Versao = QStringLiteral("4.00");
+    }
+    c.RemoverAcentos = true;
+    c.UF = Empresa.UF;
+    c.Ambiente = Empresa.Ambiente;
+}
+
+TRaizXML::~TRaizXML()
+{
+    if (bDestruirACBr) {
+        delete fACBrNFe;
+    }
+}
+
+QString TRaizXML::GetChaveNfe() const
+{
+    if (!fACBrNFe || fACBrNFe->NotasFiscais.isEmpty()) {
+        return {};
+    }
+    return fACBrNFe->NotasFiscais.first().Chave();
+}
+
+TReturnString TRaizXML::Validar()
+{
+    TReturnString r;
+    r.Clear();
+    QString erros;
+    const bool ok = ValidarRegrasNFe(*fACBrNFe, erros);
+    r.HasError = !ok;
+    if (!ok) {
+        r.Value = erros;
+    }
+    return r;
+}
+
+QString TRaizXML::PastaSaida() const
+{
+    QString base = fPastaTemporaria;
+    if (base.isEmpty()) {
+        base = QString::fromLocal8Bit(qgetenv("TEMP"));
+    }
+    if (base.isEmpty()) {
+        base = QDir::tempPath();
+    }
+    const QString pasta = QDir::cleanPath(base) + QStringLiteral("/kelmora-nfe-") + QString::number(::getuid());
+    const QByteArray caminho = QFile::encodeName(pasta);
+    if (::mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST) {
+        throw Exception(QStringLiteral("Não foi possível criar a pasta ") + pasta + QStringLiteral(": ") +
+                        QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct stat st {};
+    if (::lstat(caminho.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        throw Exception(QStringLiteral("A pasta ") + pasta + QStringLiteral(" não é uma pasta própria do usuário."));
+    }
+    if ((st.st_mode & 0777) != 0700 && ::chmod(caminho.constData(), 0700) != 0) {
+        throw Exception(QStringLiteral("Não foi possível proteger a pasta ") + pasta + QLatin1Char('.'));
+    }
+    return pasta;
+}
+
+bool TRaizXML::Salvar()
+{
+    try {
+        Construir();
+    } catch (const std::exception &e) {
+        throw Exception(QStringLiteral("TRaizXML.Salvar\r") + P::Mensagem(e));
+    }
+    return true;
+}
+
+void TRaizXML::Construir()
+{
+    if (FMov < 1) {
+        throw Exception(QStringLiteral("Informe a ID da movimentação."));
+    }
+    TConexao &cx = *FConector;
+    const QList<QPair<QString, QVariant>> pid = {{QStringLiteral(":id"), QVariant(FMov)}};
+
+    // The reads: movement, items, accounts, referenced documents.
+    const URaizXML_Linhas movs = URaizXML_Ler(
+        cx,
+        QStringLiteral("SELECT mo.*, CASE UPPER(mo.especie) WHEN 'NFCE' THEN 1 ELSE 0 END AS modelo, ps.pais AS pais, "
+                       "no.descricao AS natOp, ta.razaoSocial AS transportador, ta.cpfCnpj AS cpfCnpjTransp, "
+                       "ta.rgIe AS rgIeTransp FROM movimentacao mo "
+                       "LEFT JOIN pessoas ta ON ta.idPessoa = mo.IdTransportador "
+                       "LEFT JOIN paises ps ON ps.codPais = mo.codPais "
+                       "LEFT JOIN nat_op no ON no.idNatOp = mo.idNatOp "
+                       "WHERE mo.idMovimentacao = :id ORDER BY mo.idMovimentacao"),
+        pid);
+    if (movs.isEmpty()) {
+        throw Exception(QStringLiteral("Movimentação %1 não encontrada.").arg(FMov));
+    }
+    const URaizXML_Linha &mo = movs.first();
+    const URaizXML_Linhas todosItens = URaizXML_Ler(
+        cx,
+        QStringLiteral("SELECT i.*, p.nome AS nome, p.un AS un, p.ncm AS ncm, p.cest AS cest, p.codBarras AS codBarras, "
+                       "n.codNcm AS ncmTabela, n.pInternacional, n.pNacional, n.pEstadual, n.pMunicipal, "
+                       "s.produto AS produtoANP FROM itens i "
+                       "LEFT JOIN produtos p ON p.idProduto = i.idProduto "
+                       "LEFT JOIN ncm n ON n.codNcm = p.ncm "
+                       "LEFT JOIN simp s ON s.comb_cProdANP = i.comb_cProdANP "
+                       "WHERE i.idMovimentacao = :id ORDER BY i.idMovimentacao, i.idItem"),
+        pid);
+    const bool saida = mo.Texto(QStringLiteral("modoMov")).toUpper() != QLatin1String("E");
+    const URaizXML_Linhas contasLidas = URaizXML_Ler(
+        cx,
+        QStringLiteral("SELECT c.idConta, c.dtVencimento, c.valor, c.codTipoPg, c.NumeroControle, "
+                       "(c.status = 'P' AND c.valBaixa = c.valor AND DATE(c.dtBaixa) = DATE(c.dtLancamento)) AS AVista, "
+                       "COALESCE(t.tPag, 1) AS tPag, c.TipoIntegracao, c.CNPJRedeAdquirente, c.CodigoBandeira, "
+                       "c.NumeroAutorizacaoRede FROM contas c LEFT JOIN tipo_pg t ON t.codTipoPg = c.codTipoPg "
+                       "WHERE c.tpOrigem = 'MOV' AND c.idOrigem = :id AND COALESCE(c.historico, '') NOT LIKE '%RST:%' "
+                       "AND c.tipo = :tipo ORDER BY c.idConta"),
+        {pid.first(), {QStringLiteral(":tipo"), saida ? QStringLiteral("C") : QStringLiteral("D")}});
+    const URaizXML_Linhas refs = URaizXML_Ler(
+        cx,
+        QStringLiteral("SELECT tipo, refNFe, cUF, dtEmissao, CNPJ, modelo, serie, nNF, nECF, nCOO FROM notas_referenciadas "
+                       "WHERE idMovimentacao = :id ORDER BY idNotasReferenciadas"),
+        pid);
+
+    URaizXML_Contexto ctx;
+    ctx.nfce = mo.Texto(QStringLiteral("modelo")) == QLatin1String("1");
+    ctx.saida = saida;
+    ctx.ano = (fRelogio ? fRelogio() : QDateTime::currentDateTime()).date().year();
+
+    // Checks, in order.
+    if (!ctx.nfce && mo.Nulo(QStringLiteral("nomePessoa"))) {
+        throw Exception(QStringLiteral("Informe o destinatário/Remetente."));
+    }
+    if (mo.Nulo(QStringLiteral("idAidf"))) {
+        throw Exception(QStringLiteral("Informe o AIDF."));
+    }
+    if (Empresa.CodCidade.trimmed().isEmpty()) {
+        throw Exception(QStringLiteral("Informe a cidade do emitente."));
+    }
+
+    // Cancelled items are not billed: they stay out of det and of every total.
+    URaizXML_Linhas itens;
+    for (const URaizXML_Linha &i : todosItens) {
+        if (i.Texto(QStringLiteral("cancelado")).trimmed().toUpper() != QLatin1String("S")) {
+            itens.append(i);
+        }
+    }
+
+    // The accounts as payments: one per account on an NF-e; on an NFC-e one per payment type and
+    // control number, whose other columns come from the group's first account by id.
+    struct ContaLida
+    {
+        const URaizXML_Linha *linha;
+        Currency valor;
+    };
+    QList<ContaLida> contas;
+    {
+        std::map<QString, int> grupos;
+        for (const URaizXML_Linha &c : contasLidas) {
+            if (ctx.nfce) {
+                const QString chave = c.Texto(QStringLiteral("codTipoPg")) + QChar(0x1f) +
+                                      (c.Nulo(QStringLiteral("NumeroControle")) ? QStringLiteral("\x1e")
+                                                                                  : c.Texto(QStringLiteral("NumeroControle")));
+                const auto it = grupos.find(chave);
+                if (it != grupos.end()) {
+                    contas[it->second].valor += c.Moeda(QStringLiteral("valor"));
+                    continue;
+                }
+                grupos[chave] = int(contas.size());
+            }
+            contas.append({&c, c.Moeda(QStringLiteral("valor"))});
+        }
+    }
+
+    // Codes outside their lists are refused before anything is built.
+    for (const URaizXML_Linha &i : itens) {
+        const QString item = i.Texto(QStringLiteral("idItem"));
+        const QString cst = i.Texto(QStringLiteral("cstICMS")).trimmed();
+        bool ok = false;
+        const qint64 v = cst.toLongLong(&ok);
+        if (ok) {
+            const bool valido = v < 100 ? (v >= 0 && URaizXML_ListaCST().contains(URaizXML_Dois(v)))
+                                        : URaizXML_ListaCSOSN().contains(cst);
+            if (!valido) {
+                throw Exception(QStringLiteral("Item %1: situação tributária do ICMS \"%2\" fora da tabela.").arg(item, cst));
+            }
+            // Codes of the list that layout 4.00 has no ICMS group for.
+            if (v == 45 || v == 80 || v == 81) {
+                throw Exception(QStringLiteral("Item %1: a situação tributária do ICMS \"%2\" não existe no leiaute 4.00 "
+                                               "da NF-e.")
+                                    .arg(item, cst));
+            }
+        }
+        const QString ipi = i.Texto(QStringLiteral("cstIPI")).trimmed();
+        const qint64 vipi = ipi.toLongLong(&ok);
+        if (ok && vipi != -1 && (vipi < 0 || !URaizXML_ListaIPI().contains(URaizXML_Dois(vipi)))) {
+            throw Exception(QStringLiteral("Item %1: situação tributária do IPI \"%2\" fora da tabela.").arg(item, ipi));
+        }
+        for (const char *col : {"cstPIS", "cstCOFINS"}) {
+            const QString c = i.Texto(QString::fromLatin1(col)).trimmed();
+            if (!URaizXML_ListaPISCOFINS().contains(c)) {
+                throw Exception(QStringLiteral("Item %1: situação tributária do %2 \"%3\" fora da tabela.")
+                                    .arg(item, QString::fromLatin1(col + 3), c));
+            }
+        }
+    }
+    for (const ContaLida &c : contas) {
+        const QString conta = c.linha->Texto(QStringLiteral("idConta"));
+        const int tPag = int(URaizXML_InteiroOu(c.linha->Texto(QStringLiteral("tPag")), 1));
+        if (!URaizXML_ListaTPag().contains(tPag)) {
+            throw Exception(QStringLiteral("Conta %1: forma de pagamento %2 fora da tabela.").arg(conta).arg(tPag));
+        }
+        if (tPag == 3 || tPag == 4) {
+            const int band = int(URaizXML_InteiroOu(c.linha->Texto(QStringLiteral("CodigoBandeira")), 1));
+            if (!URaizXML_ListaBandeiras().contains(band)) {
+                throw Exception(QStringLiteral("Conta %1: bandeira do cartão %2 fora da tabela.").arg(conta).arg(band));
+            }
+            const int integ = int(URaizXML_InteiroOu(c.linha->Texto(QStringLiteral("TipoIntegracao")), 0));
+            if (integ != 1 && integ != 2) {
+                throw Exception(QStringLiteral("Conta %1: informe o tipo de integração do cartão (1 ou 2).").arg(conta));
+            }
+        }
+    }
+
+    // The numeric code: the stored key's when it is of the emission month, else server and time.
+    const QDate dtEmissao = mo.Data(QStringLiteral("dtEmissao"));
+    const QTime hrEmissao = mo.Hora(QStringLiteral("hrEmissao"));
+    qint64 cNF = 0;
+    {
+        const QString chave = mo.Texto(QStringLiteral("chaveNFe"));
+        if (chave.size() == 44 && chave.mid(4, 2) == dtEmissao.toString(QStringLiteral("MM"))) {
+            cNF = URaizXML_InteiroOu(chave.mid(35, 8), 0);
+        }
+        if (cNF == 0) {
+            const QString codigo = QString::number(nIdServidor) + hrEmissao.toString(QStringLiteral("hhmmss"));
+            if (codigo.size() > 8) {
+                throw Exception(QStringLiteral("O código numérico da nota passaria de 8 dígitos: o número do servidor "
+                                               "(MYSQL/IDSERV = %1) deve ficar abaixo de 100.")
+                                    .arg(nIdServidor));
+            }
+            cNF = codigo.toLongLong();
+        }
+    }
+
+    TConfiguracaoNFe &cfg = fACBrNFe->Configuracoes;
+    if (bDestruirACBr) {
+        // The builder's own holder checks the note by the movement's model.
+        cfg.Modelo = ctx.nfce ? 65 : 55;
+    }
+    const bool v310 = cfg.Versao == QLatin1String("3.10");
+    fACBrNFe->NotasFiscais.clear();
+    fACBrNFe->NotasFiscais.append(TNotaNFe(cfg.Versao));
+    TNotaNFe &nota = fACBrNFe->NotasFiscais.last();
+
+    const QString ufEmpresa = Empresa.UF.trimmed().toUpper();
+    const QString ufDest = mo.Texto(QStringLiteral("uf")).trimmed().toUpper();
+    ctx.ufDest = ufDest;
+    const QString codCidadeDest = mo.Texto(QStringLiteral("codcidade")).trimmed();
+    if (ctx.nfce || codCidadeDest.left(2) == Empresa.CodCidade.trimmed().left(2)) {
+        ctx.idDest = 1;
+    } else if (ufDest == QLatin1String("EX")) {
+        ctx.idDest = 3;
+    } else {
+        ctx.idDest = 2;
+    }
+    const QString docDest = URaizXML_Documento(mo.Texto(QStringLiteral("cpfCnpj")));
+    const QString rgIe = mo.Texto(QStringLiteral("rgIe"));
+    const QString ieDest = URaizXML_SemMascara(rgIe);
+    // Final consumer.
+    if (ctx.nfce || ieDest.isEmpty()) {
+        ctx.indFinal = 1;
+    } else if (docDest.size() == 11) {
+        ctx.indFinal = IsValidIE(ieDest, ufDest) ? 0 : 1;
+    } else {
+        ctx.indFinal = 0;
+    }
+    // The recipient's registration situation.
+    if (ctx.nfce) {
+        ctx.indIEDest = 9;
+    } else if (!rgIe.trimmed().isEmpty() && rgIe.trimmed().toUpper() != QLatin1String("ISENTO")) {
+        ctx.indIEDest = 1;
+    } else if (IsValidCNPJ(docDest)) {
+        if (!mo.Moeda(QStringLiteral("valICMSST")).isZero()) {
+            ctx.indIEDest = 2;
+        } else if (ufDest == ufEmpresa) {
+            ctx.indIEDest = 9;
+        } else if (URaizXML_UFEm(ufDest, {"AM", "BA", "CE", "GO", "MG", "MS", "MT", "PA", "PE", "RN", "SE", "SP"})) {
+            ctx.indIEDest = 9;
+        } else {
+            ctx.indIEDest = 2;
+        }
+    } else {
+        ctx.indIEDest = 9;
+    }
+
+    // Identification.
+    const int tpEmis = int(URaizXML_Inteiro(mo.Texto(QStringLiteral("tpEmissao")), QStringLiteral("Tipo de emissão")));
+    const int finNFe = int(URaizXML_Inteiro(mo.Texto(QStringLiteral("finNFe")), QStringLiteral("Finalidade")));
+    TNoXML &ide = nota.Grupo(QStringLiteral("ide"));
+    ide.Campo(QStringLiteral("cUF"), Empresa.CodCidade.trimmed().left(2).toInt())
+        .Campo(QStringLiteral("cNF"), QString::number(cNF).rightJustified(8, QLatin1Char('0')))
+        .Campo(QStringLiteral("natOp"), mo.Texto(QStringLiteral("natOp")));
+    if (v310) {
+        ide.Campo(QStringLiteral("indPag"), contas.isEmpty() ? 0 : 1);
+    }
+    ide.Campo(QStringLiteral("mod"), ctx.nfce ? 65 : 55)
+        .Campo(QStringLiteral("serie"), URaizXML_Inteiro(mo.Texto(QStringLiteral("serie")), QStringLiteral("Série")))
+        .Campo(QStringLiteral("nNF"), URaizXML_Inteiro(mo.Texto(QStringLiteral("numNF")), QStringLiteral("Número NF")));
+    ide.Campo(QStringLiteral("dhEmi"), DataHoraNFe(QDateTime(dtEmissao, hrEmissao)));
+    if (!ctx.nfce) {
+        // The NFC-e carries no exit date.
+        ide.Campo(QStringLiteral("dhSaiEnt"), DataHoraNFe(QDateTime(mo.Data(QStringLiteral("dtMovimentacao")),
+                                                                   mo.Hora(QStringLiteral("hrMovimentacao")))));
+    }
+    ide.Campo(QStringLiteral("tpNF"), saida ? 1 : 0)
+        .Campo(QStringLiteral("idDest"), ctx.idDest)
+        .Campo(QStringLiteral("cMunFG"), Empresa.CodCidade.trimmed().toLongLong())
+        .Campo(QStringLiteral("tpImp"), ctx.nfce ? 4 : 1)
+        .Campo(QStringLiteral("tpEmis"), tpEmis)
+        .Campo(QStringLiteral("tpAmb"), cfg.Ambiente)
+        .Campo(QStringLiteral("finNFe"), finNFe)
+        .Campo(QStringLiteral("indFinal"), ctx.indFinal)
+        .Campo(QStringLiteral("indPres"), 1)
+        .Campo(QStringLiteral("procEmi"), 0);
+    QString verProc = GetFileVersion();
+    if (verProc.isEmpty()) {
+        verProc = QStringLiteral("1.0");
+    }
+    ide.Campo(QStringLiteral("verProc"), verProc);
+    if (tpEmis != 1) {
+        // Without the setting the moment comes from the builder's clock.
+        const QString texto = CfgText(cx, Cfg::InfoGeral_dhEntradaContingencia, QString()).trimmed();
+        QDateTime dh = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        if (!dh.isValid()) {
+            dh = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy hh:mm"));
+        }
+        if (!dh.isValid()) {
+            dh = QDateTime::fromString(texto, Qt::ISODate);
+        }
+        if (!dh.isValid()) {
+            dh = fRelogio ? fRelogio() : QDateTime::currentDateTime();
+        }
+        ide.Campo(QStringLiteral("dhCont"), DataHoraNFe(dh))
+            .Campo(QStringLiteral("xJust"), CfgText(cx, Cfg::InfoGeral_motivoContingencia));
+    }
+    // Referenced documents.
+    for (const URaizXML_Linha &r : refs) {
+        TNoXML &ref = ide.Grupo(QStringLiteral("NFref"));
+        const qint64 tipo = URaizXML_InteiroOu(r.Texto(QStringLiteral("tipo")), 0);
+        if (tipo == 1 || tipo == 4 || tipo == 5) {
+            ref.Campo(QStringLiteral("refNFe"), r.Texto(QStringLiteral("refNFe")).trimmed());
+        } else if (tipo == 2) {
+            TNoXML &nf = ref.Grupo(QStringLiteral("refNF"));
+            nf.Campo(QStringLiteral("cUF"),
+                     URaizXML_Inteiro(r.Texto(QStringLiteral("cUF")), QStringLiteral("UF da NF referenciada")))
+                .Campo(QStringLiteral("AAMM"), r.Data(QStringLiteral("dtEmissao")).toString(QStringLiteral("yyMM")))
+                .Campo(QStringLiteral("CNPJ"), URaizXML_Documento(r.Texto(QStringLiteral("CNPJ"))))
+                .Campo(QStringLiteral("mod"), QStringLiteral("01"))
+                .Campo(QStringLiteral("serie"),
+                       URaizXML_Inteiro(r.Texto(QStringLiteral("serie")), QStringLiteral("Série da NF referenciada")))
+                .Campo(QStringLiteral("nNF"),
+                       URaizXML_Inteiro(r.Texto(QStringLiteral("nNF")), QStringLiteral("Número da NF referenciada")));
+        } else if (tipo == 3) {
+            ref.Grupo(QStringLiteral("refECF"))
+                .Campo(QStringLiteral("mod"), QStringLiteral("2D"))
+                .Campo(QStringLiteral("nECF"), r.Texto(QStringLiteral("nECF")))
+                .Campo(QStringLiteral("nCOO"), r.Texto(QStringLiteral("nCOO")));
+        }
+    }
+
+    // Issuer.
+    const QString cnpjEmit = URaizXML_Documento(Empresa.CNPJ);
+    TNoXML &emitente = nota.Grupo(QStringLiteral("emit"));
+    emitente.Campo(QStringLiteral("CNPJ"), cnpjEmit).Campo(QStringLiteral("xNome"), Empresa.RazaoSocial);
+    emitente.Grupo(QStringLiteral("enderEmit"))
+        .Campo(QStringLiteral("xLgr"), Empresa.Logradouro)
+        .Campo(QStringLiteral("nro"), Empresa.Numero)
+        .Campo(QStringLiteral("xCpl"), Empresa.Complemento)
+        .Campo(QStringLiteral("xBairro"), Empresa.Bairro)
+        .Campo(QStringLiteral("cMun"), Empresa.CodCidade.trimmed().toLongLong())
+        .Campo(QStringLiteral("xMun"), Empresa.Cidade)
+        .Campo(QStringLiteral("UF"), ufEmpresa)
+        .Campo(QStringLiteral("CEP"), URaizXML_Cep(Empresa.CEP))
+        .Campo(QStringLiteral("cPais"), 1058)
+        .Campo(QStringLiteral("xPais"), QStringLiteral("BRASIL"))
+        .Campo(QStringLiteral("fone"), URaizXML_SemMascara(Empresa.Tel));
+    emitente.Campo(QStringLiteral("IE"), IsValidCNPJ(cnpjEmit) ? URaizXML_SemMascara(Empresa.IE) : QString())
+        .Campo(QStringLiteral("IEST"), mo.Texto(QStringLiteral("iest")).trimmed());
+    const QString im = URaizXML_SemMascara(Empresa.IM);
+    if (!im.isEmpty()) {
+        emitente.Campo(QStringLiteral("IM"), im).Campo(QStringLiteral("CNAE"), URaizXML_SemMascara(Empresa.CNAE));
+    }
+    emitente.Campo(QStringLiteral("CRT"), Empresa.CRT);
+
+    // Recipient.
+    if (!mo.Nulo(QStringLiteral("nomePessoa"))) {
+        TNoXML &dest = nota.Grupo(QStringLiteral("dest"));
+        dest.Campo(docDest.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"), docDest)
+            .Campo(QStringLiteral("xNome"), mo.Texto(QStringLiteral("nomePessoa")));
+        if (!ctx.nfce || codCidadeDest.size() == 7) {
+            TNoXML &end = dest.Grupo(QStringLiteral("enderDest"));
+            end.Campo(QStringLiteral("xLgr"), mo.Texto(QStringLiteral("logradouro")))
+                .Campo(QStringLiteral("nro"), mo.Texto(QStringLiteral("numero")))
+                .Campo(QStringLiteral("xCpl"), mo.Texto(QStringLiteral("complemento")))
+                .Campo(QStringLiteral("xBairro"), mo.Texto(QStringLiteral("bairro")))
+                .Campo(QStringLiteral("cMun"),
+                       URaizXML_Inteiro(codCidadeDest, QStringLiteral("Código da cidade do destinatário")))
+                .Campo(QStringLiteral("xMun"), mo.Texto(QStringLiteral("cidade")))
+                .Campo(QStringLiteral("UF"), ufDest)
+                .Campo(QStringLiteral("CEP"), URaizXML_Cep(mo.Texto(QStringLiteral("cep"))));
+            if (ctx.nfce) {
+                end.Campo(QStringLiteral("cPais"), 1058).Campo(QStringLiteral("xPais"), QStringLiteral("BRASIL"));
+            } else {
+                end.Campo(QStringLiteral("cPais"), URaizXML_InteiroOu(mo.Texto(QStringLiteral("codPais")), 0))
+                    .Campo(QStringLiteral("xPais"), mo.Texto(QStringLiteral("pais")));
+            }
+            end.Campo(QStringLiteral("fone"), URaizXML_SemMascara(mo.Texto(QStringLiteral("telefone"))));
+        }
+        dest.Campo(QStringLiteral("indIEDest"), ctx.indIEDest)
+            .Campo(QStringLiteral("IE"), ctx.indIEDest == 1 ? ieDest : QString())
+            .Campo(QStringLiteral("email"), mo.Texto(QStringLiteral("emial")).trimmed());
+    }
+
+    // Items.
+    URaizXML_Totais tot;
+    int nItem = 0;
+    for (const URaizXML_Linha &i : itens) {
+        const QString codCfop = i.Texto(QStringLiteral("codCfop")).trimmed();
+        if (codCfop.isEmpty()) {
+            throw Exception(QStringLiteral("Informe CFOP do item ") + i.Texto(QStringLiteral("idItem")));
+        }
+        TNoXML &det = nota.NovoItem(++nItem);
+        TNoXML &prod = det.Grupo(QStringLiteral("prod"));
+        const QString cProd = i.Texto(QStringLiteral("idProduto"));
+        const QString xProd = i.Texto(QStringLiteral("nome"));
+        const QString barras = i.Texto(QStringLiteral("codBarras")).trimmed();
+        const QString cEAN =
+            IsValidGTIN(barras, false) ? barras : (v310 ? QString() : QStringLiteral("SEM GTIN"));
+        const Currency qCom = TCalculo::Arredondamento(i.Moeda(QStringLiteral("qtde")), -3);
+        const Currency vUnCom = TCalculo::Arredondamento(i.Moeda(QStringLiteral("valUn")), -3);
+        QString uTrib = i.Texto(QStringLiteral("un"));
+        Currency qTrib = qCom;
+        Currency vUnTrib = vUnCom;
+        const QString tipoItem = i.Texto(QStringLiteral("tipo")).trimmed().toUpper();
+        const QString cProdANP = i.Texto(QStringLiteral("comb_cProdANP")).trimmed();
+        const bool combustivel = tipoItem == QLatin1String("C") || tipoItem == QLatin1String("G");
+        const bool glp = combustivel && cProdANP == QLatin1String("210203001");
+        if (combustivel && i.Texto(QStringLiteral("produtoANP")).trimmed().isEmpty()) {
+            throw Exception(QStringLiteral("Informe o nome do produto ANP do código ") + cProdANP);
+        }
+        if (glp) {
+            const Currency peso = i.Moeda(QStringLiteral("pesoLiquido"));
+            if (peso <= Currency()) {
+                throw Exception(QStringLiteral("Informe o peso líquido do produto ") + cProd + QStringLiteral(" - ") + xProd);
+            }
+            uTrib = QStringLiteral("KG");
+            qTrib = peso * qCom;
+            vUnTrib = vUnCom / peso;
+        }
+        const Currency vProd = i.Moeda(QStringLiteral("subTotal"));
+        const Currency vFrete = i.Moeda(QStringLiteral("valFrete"));
+        const Currency vSeg = i.Moeda(QStringLiteral("valSeguro"));
+        const Currency vDesc = i.Moeda(QStringLiteral("valDesconto"));
+        const Currency vOutro = i.Moeda(QStringLiteral("valOutrasDespesas"));
+        prod.Campo(QStringLiteral("cProd"), cProd)
+            .Campo(QStringLiteral("cEAN"), cEAN)
+            .Campo(QStringLiteral("xProd"), xProd)
+            .Campo(QStringLiteral("NCM"), i.Texto(QStringLiteral("ncm")).trimmed())
+            .Campo(QStringLiteral("CEST"), i.Texto(QStringLiteral("cest")).trimmed())
+            .Campo(QStringLiteral("CFOP"), codCfop)
+            .Campo(QStringLiteral("uCom"), i.Texto(QStringLiteral("un")))
+            .Dec(QStringLiteral("qCom"), qCom)
+            .Dec(QStringLiteral("vUnCom"), vUnCom)
+            .Dec(QStringLiteral("vProd"), vProd)
+            .Campo(QStringLiteral("cEANTrib"), cEAN)
+            .Campo(QStringLiteral("uTrib"), uTrib)
+            .Dec(QStringLiteral("qTrib"), qTrib)
+            .Dec(QStringLiteral("vUnTrib"), vUnTrib);
+        URaizXML_DecOpc(prod, QStringLiteral("vFrete"), vFrete);
+        URaizXML_DecOpc(prod, QStringLiteral("vSeg"), vSeg);
+        URaizXML_DecOpc(prod, QStringLiteral("vDesc"), vDesc);
+        URaizXML_DecOpc(prod, QStringLiteral("vOutro"), vOutro);
+        prod.Campo(QStringLiteral("indTot"), 1);
+
+        // Import declaration, shared by the movement's items.
+        if (!mo.Texto(QStringLiteral("nDI")).trimmed().isEmpty()) {
+            TNoXML &di = prod.Grupo(QStringLiteral("DI"));
+            di.Campo(QStringLiteral("nDI"), mo.Texto(QStringLiteral("nDI")).trimmed())
+                .Campo(QStringLiteral("dDI"), mo.Data(QStringLiteral("dDI")).toString(Qt::ISODate))
+                .Campo(QStringLiteral("xLocDesemb"), mo.Texto(QStringLiteral("xLocDesemb")))
+                .Campo(QStringLiteral("UFDesemb"), mo.Texto(QStringLiteral("UFDesemb")))
+                .Campo(QStringLiteral("dDesemb"), mo.Data(QStringLiteral("dDesemb")).toString(Qt::ISODate))
+                .Campo(QStringLiteral("tpViaTransp"),
+                       URaizXML_Inteiro(mo.Texto(QStringLiteral("tpViaTransp")), QStringLiteral("tpViaTransp")));
+            URaizXML_DecOpc(di, QStringLiteral("vAFRMM"), mo.Moeda(QStringLiteral("vAFRMM")));
+            di.Campo(QStringLiteral("tpIntermedio"),
+                     URaizXML_Inteiro(mo.Texto(QStringLiteral("tpIntermedio")), QStringLiteral("tpIntermedio")))
+                .Campo(QStringLiteral("CNPJ"), cnpjEmit)
+                .Campo(QStringLiteral("UFTerceiro"), ufEmpresa)
+                .Campo(QStringLiteral("cExportador"), QStringLiteral("sem codigo"));
+            di.Grupo(QStringLiteral("adi"))
+                .Campo(QStringLiteral("nAdicao"), URaizXML_Inteiro(i.Texto(QStringLiteral("nAdicao")), QStringLiteral("nAdicao")))
+                .Campo(QStringLiteral("nSeqAdic"),
+                       URaizXML_Inteiro(i.Texto(QStringLiteral("nSeqAdic")), QStringLiteral("nSeqAdic")))
+                .Campo(QStringLiteral("cFabricante"), i.Texto(QStringLiteral("cFabricante")).trimmed());
+        }
+
+        // Vehicle.
+        if (tipoItem == QLatin1String("V")) {
+            const QString tpOp = i.Texto(QStringLiteral("veic_tpOperacao")).trimmed().toUpper();
+            if (tpOp != QLatin1String("0") && tpOp != QLatin1String("1") && tpOp != QLatin1String("2") &&
+                tpOp != QLatin1String("3")) {
+                throw Exception(QStringLiteral(" veic_tpOperacao inválido"));
+            }
+            const auto pad = [&i](const char *col, int n) {
+                return i.Texto(QString::fromLatin1(col)).trimmed().rightJustified(n, QLatin1Char('0'));
+            };
+            const auto inteiro = [&i](const char *col) {
+                return URaizXML_Inteiro(i.Texto(QString::fromLatin1(col)), QString::fromLatin1(col));
+            };
+            prod.Grupo(QStringLiteral("veicProd"))
+                .Campo(QStringLiteral("tpOp"), tpOp)
+                .Campo(QStringLiteral("chassi"), pad("veic_chassi", 17))
+                .Campo(QStringLiteral("cCor"), pad("veic_codCor", 4))
+                .Campo(QStringLiteral("xCor"), i.Texto(QStringLiteral("veic_descCor")))
+                .Campo(QStringLiteral("pot"), i.Texto(QStringLiteral("veic_potencia")))
+                .Campo(QStringLiteral("cilin"), i.Texto(QStringLiteral("veic_cilindrada")))
+                .Campo(QStringLiteral("pesoL"), i.Moeda(QStringLiteral("pesoLiquido")).toPlain())
+                .Campo(QStringLiteral("pesoB"), i.Moeda(QStringLiteral("pesoBruto")).toPlain())
+                .Campo(QStringLiteral("nSerie"), pad("veic_numSerie", 9))
+                .Campo(QStringLiteral("tpComb"), pad("veic_tpCombustivel", 2))
+                .Campo(QStringLiteral("nMotor"), pad("veic_numMotor", 21))
+                .Campo(QStringLiteral("CMT"), i.Moeda(QStringLiteral("veic_cmt")).toPlain())
+                .Campo(QStringLiteral("dist"), i.Moeda(QStringLiteral("veic_distEntreEixos")).toPlain())
+                .Campo(QStringLiteral("anoMod"), inteiro("veic_anoModelo"))
+                .Campo(QStringLiteral("anoFab"), inteiro("veic_anoFabricacao"))
+                .Campo(QStringLiteral("tpPint"), i.Texto(QStringLiteral("veic_tpPintura")).trimmed())
+                .Campo(QStringLiteral("tpVeic"), URaizXML_Dois(URaizXML_InteiroOu(i.Texto(QStringLiteral("veic_tpVeiculo")), 0)))
+                .Campo(QStringLiteral("espVeic"), inteiro("veic_especieVeiculo"))
+                .Campo(QStringLiteral("VIN"), QStringLiteral("N"))
+                .Campo(QStringLiteral("condVeic"), 1)
+                .Campo(QStringLiteral("cMod"), pad("veic_codMarcaModelo", 6))
+                .Campo(QStringLiteral("cCorDENATRAN"), pad("veic_corDENETRAN", 2))
+                .Campo(QStringLiteral("lota"), inteiro("veic_lotacao"))
+                .Campo(QStringLiteral("tpRest"), 0);
+        }
+
+        // Fuel.
+        if (combustivel) {
+            TNoXML &comb = prod.Grupo(QStringLiteral("comb"));
+            comb.Campo(QStringLiteral("cProdANP"), URaizXML_Inteiro(cProdANP, QStringLiteral("comb_cProdANP")))
+                .Campo(QStringLiteral("descANP"), i.Texto(QStringLiteral("produtoANP")).trimmed());
+            if (glp) {
+                comb.Dec(QStringLiteral("pGLP"), i.Moeda(QStringLiteral("comb_pGLP")))
+                    .Dec(QStringLiteral("pGNn"), i.Moeda(QStringLiteral("comb_pGNn")))
+                    .Dec(QStringLiteral("pGNi"), i.Moeda(QStringLiteral("comb_pGNi")))
+                    .Dec(QStringLiteral("vPart"), vUnTrib, 2);
+            }
+            comb.Campo(QStringLiteral("CODIF"), i.Texto(QStringLiteral("comb_CODIF")).trimmed());
+            URaizXML_DecOpc(comb, QStringLiteral("qTemp"), i.Moeda(QStringLiteral("comb_qTemp")));
+            comb.Campo(QStringLiteral("UFCons"), ctx.nfce ? ufEmpresa : ufDest);
+            const Currency qBC = i.Moeda(QStringLiteral("comb_qBCprod"));
+            const Currency aliq = i.Moeda(QStringLiteral("comb_vAliqProd"));
+            const Currency cide = i.Moeda(QStringLiteral("comb_vCIDE"));
+            if (!qBC.isZero() || !aliq.isZero() || !cide.isZero()) {
+                comb.Grupo(QStringLiteral("CIDE"))
+                    .Dec(QStringLiteral("qBCProd"), qBC)
+                    .Dec(QStringLiteral("vAliqProd"), aliq)
+                    .Dec(QStringLiteral("vCIDE"), cide);
+            }
+        }
+
+        // Taxes.
+        TNoXML &imp = det.Grupo(QStringLiteral("imposto"));
+        Currency vTotTrib;
+        if (saida && !i.Nulo(QStringLiteral("ncmTabela"))) {
+            const bool internacional = codCfop.startsWith(QLatin1Char('3')) || codCfop.startsWith(QLatin1Char('7'));
+            const Currency taxa = (internacional ? i.Moeda(QStringLiteral("pInternacional"))
+                                                 : i.Moeda(QStringLiteral("pNacional"))) +
+                                  i.Moeda(QStringLiteral("pEstadual")) + i.Moeda(QStringLiteral("pMunicipal"));
+            vTotTrib = TCalculo::Arredondamento(taxa / Currency(100) * vProd, -2);
+        }
+        URaizXML_DecOpc(imp, QStringLiteral("vTotTrib"), vTotTrib);
+
+        const QString cstTexto = i.Texto(QStringLiteral("cstICMS")).trimmed();
+        const qint64 vcst = URaizXML_Inteiro(cstTexto, QStringLiteral("CstICMS"));
+        QString cst, csosn;
+        if (vcst < 100) {
+            cst = URaizXML_Dois(vcst);
+        } else {
+            csosn = cstTexto;
+        }
+        const bool repasse = !ctx.nfce && cst == QLatin1String("60") && !cProdANP.isEmpty() &&
+                             URaizXML_InteiroOu(cProdANP, 0) != 0 && URaizXML_CombustivelRepasse(cProdANP);
+        const qint64 orig = URaizXML_Inteiro(i.Texto(QStringLiteral("orig")), QStringLiteral("Orig"));
+        const Currency bcICMS = i.Moeda(QStringLiteral("bcICMS"));
+        const Currency pRedICMS = i.Moeda(QStringLiteral("pRedICMS"));
+        Currency pICMS = i.Moeda(QStringLiteral("pICMS"));
+        Currency vICMS = i.Moeda(QStringLiteral("vICMS"));
+        const Currency pCredSN = pICMS, vCredSN = vICMS;
+        if (cstTexto == QLatin1String("101")) {
+            pICMS = Currency();
+            vICMS = Currency();
+        }
+        const Currency pMVAST = i.Moeda(QStringLiteral("pAgrICMSST"));
+        const Currency pRedBCST = i.Moeda(QStringLiteral("pRedICMSST"));
+        const Currency vBCST = i.Moeda(QStringLiteral("bcICMSST"));
+        const Currency pICMSST = i.Moeda(QStringLiteral("pICMSST"));
+        const Currency vICMSST = i.Moeda(QStringLiteral("vICMSST"));
+        const Currency vBCFCP = i.Moeda(QStringLiteral("bcFCP")), pFCP = i.Moeda(QStringLiteral("pFCP")),
+                       vFCP = i.Moeda(QStringLiteral("vFCP"));
+        const Currency vBCFCPST = i.Moeda(QStringLiteral("bcFCPST")), pFCPST = i.Moeda(QStringLiteral("pFCPST")),
+                       vFCPST = i.Moeda(QStringLiteral("vFCPST"));
+        const Currency vBCFCPSTRet = i.Moeda(QStringLiteral("bcFCPSTRet")),
+                       pFCPSTRet = i.Moeda(QStringLiteral("pFCPSTRet")), vFCPSTRet = i.Moeda(QStringLiteral("vFCPSTRet"));
+
+        TNoXML &icms = imp.Grupo(QStringLiteral("ICMS"));
+        const auto fcp = [&](TNoXML &g) {
+            if (!vFCP.isZero() || !pFCP.isZero()) {
+                g.Dec(QStringLiteral("vBCFCP"), vBCFCP).Dec(QStringLiteral("pFCP"), pFCP).Dec(QStringLiteral("vFCP"), vFCP);
+            }
+        };
+        const auto st = [&](TNoXML &g) {
+            g.Campo(QStringLiteral("modBCST"), 0);
+            URaizXML_DecOpc(g, QStringLiteral("pMVAST"), pMVAST);
+            URaizXML_DecOpc(g, QStringLiteral("pRedBCST"), pRedBCST);
+            g.Dec(QStringLiteral("vBCST"), vBCST).Dec(QStringLiteral("pICMSST"), pICMSST).Dec(QStringLiteral("vICMSST"), vICMSST);
+            if (!vFCPST.isZero() || !pFCPST.isZero()) {
+                g.Dec(QStringLiteral("vBCFCPST"), vBCFCPST)
+                    .Dec(QStringLiteral("pFCPST"), pFCPST)
+                    .Dec(QStringLiteral("vFCPST"), vFCPST);
+            }
+        };
+        const auto retido = [&](TNoXML &g, bool destino) {
+            g.Dec(QStringLiteral("vBCSTRet"), Currency())
+                .Dec(QStringLiteral("pST"), pICMSST + pFCPSTRet)
+                .Dec(QStringLiteral("vICMSSubstituto"), Currency())
+                .Dec(QStringLiteral("vICMSSTRet"), Currency());
+            if (!vFCPSTRet.isZero() || !pFCPSTRet.isZero()) {
+                g.Dec(QStringLiteral("vBCFCPSTRet"), vBCFCPSTRet)
+                    .Dec(QStringLiteral("pFCPSTRet"), pFCPSTRet)
+                    .Dec(QStringLiteral("vFCPSTRet"), vFCPSTRet);
+            }
+            if (destino) {
+                g.Dec(QStringLiteral("vBCSTDest"), Currency()).Dec(QStringLiteral("vICMSSTDest"), Currency());
+            }
+        };
+        const auto proprio = [&](TNoXML &g, bool reducao) {
+            g.Campo(QStringLiteral("modBC"), 0);
+            if (reducao) {
+                g.Dec(QStringLiteral("pRedBC"), pRedICMS);
+            }
+            g.Dec(QStringLiteral("vBC"), bcICMS).Dec(QStringLiteral("pICMS"), pICMS).Dec(QStringLiteral("vICMS"), vICMS);
+        };
+        if (repasse) {
+            TNoXML &g = icms.Grupo(QStringLiteral("ICMSST"));
+            g.Campo(QStringLiteral("orig"), orig).Campo(QStringLiteral("CST"), QStringLiteral("60"));
+            retido(g, true);
+        } else if (!cst.isEmpty()) {
+            const QString nomeGrupo = (cst == QLatin1String("41") || cst == QLatin1String("50"))
+                                          ? QStringLiteral("ICMS40")
+                                          : QStringLiteral("ICMS") + cst;
+            TNoXML &g = icms.Grupo(nomeGrupo);
+            g.Campo(QStringLiteral("orig"), orig).Campo(QStringLiteral("CST"), cst);
+            if (cst == QLatin1String("00")) {
+                g.Campo(QStringLiteral("modBC"), 0)
+                    .Dec(QStringLiteral("vBC"), bcICMS)
+                    .Dec(QStringLiteral("pICMS"), pICMS)
+                    .Dec(QStringLiteral("vICMS"), vICMS);
+                if (!vFCP.isZero() || !pFCP.isZero()) {
+                    g.Dec(QStringLiteral("pFCP"), pFCP).Dec(QStringLiteral("vFCP"), vFCP);
+                }
+            } else if (cst == QLatin1String("10")) {
+                proprio(g, false);
+                fcp(g);
+                st(g);
+            } else if (cst == QLatin1String("20")) {
+                proprio(g, true);
+                fcp(g);
+            } else if (cst == QLatin1String("30")) {
+                st(g);
+            } else if (cst == QLatin1String("51")) {
+                proprio(g, true);
+                fcp(g);
+            } else if (cst == QLatin1String("60")) {
+                retido(g, false);
+            } else if (cst == QLatin1String("70")) {
+                proprio(g, true);
+                fcp(g);
+                st(g);
+            } else if (nomeGrupo == QLatin1String("ICMS90")) {
+                g.Campo(QStringLiteral("modBC"), 0).Dec(QStringLiteral("vBC"), bcICMS);
+                URaizXML_DecOpc(g, QStringLiteral("pRedBC"), pRedICMS);
+                g.Dec(QStringLiteral("pICMS"), pICMS).Dec(QStringLiteral("vICMS"), vICMS);
+                fcp(g);
+                st(g);
+            }
+        } else {
+            const QString nomeGrupo = (csosn == QLatin1String("102") || csosn == QLatin1String("103") ||
+                                       csosn == QLatin1String("300") || csosn == QLatin1String("400"))
+                                          ? QStringLiteral("ICMSSN102")
+                                      : csosn == QLatin1String("203") ? QStringLiteral("ICMSSN202")
+                                                                      : QStringLiteral("ICMSSN") + csosn;
+            TNoXML &g = icms.Grupo(nomeGrupo);
+            g.Campo(QStringLiteral("orig"), orig).Campo(QStringLiteral("CSOSN"), csosn);
+            if (csosn == QLatin1String("101")) {
+                g.Dec(QStringLiteral("pCredSN"), pCredSN).Dec(QStringLiteral("vCredICMSSN"), vCredSN);
+            } else if (csosn == QLatin1String("201")) {
+                st(g);
+                g.Dec(QStringLiteral("pCredSN"), pCredSN).Dec(QStringLiteral("vCredICMSSN"), vCredSN);
+            } else if (nomeGrupo == QLatin1String("ICMSSN202")) {
+                st(g);
+            } else if (csosn == QLatin1String("500")) {
+                retido(g, false);
+            } else if (csosn == QLatin1String("900")) {
+                g.Campo(QStringLiteral("modBC"), 0).Dec(QStringLiteral("vBC"), bcICMS);
+                URaizXML_DecOpc(g, QStringLiteral("pRedBC"), pRedICMS);
+                g.Dec(QStringLiteral("pICMS"), pICMS).Dec(QStringLiteral("vICMS"), vICMS);
+                st(g);
+                g.Dec(QStringLiteral("pCredSN"), pCredSN).Dec(QStringLiteral("vCredICMSSN"), vCredSN);
+            }
+        }
+
+        // IPI.
+        Currency vIPI;
+        const qint64 cstIPI = URaizXML_Inteiro(i.Texto(QStringLiteral("cstIPI")), QStringLiteral("CstIPI"));
+        if (cstIPI != -1) {
+            const QString c = URaizXML_Dois(cstIPI);
+            TNoXML &ipi = imp.Grupo(QStringLiteral("IPI"));
+            ipi.Campo(QStringLiteral("cEnq"), QStringLiteral("999"));
+            if (c == QLatin1String("00") || c == QLatin1String("49") || c == QLatin1String("50") || c == QLatin1String("99")) {
+                vIPI = i.Moeda(QStringLiteral("vIPI"));
+                ipi.Grupo(QStringLiteral("IPITrib"))
+                    .Campo(QStringLiteral("CST"), c)
+                    .Dec(QStringLiteral("vBC"), i.Moeda(QStringLiteral("bcIPI")))
+                    .Dec(QStringLiteral("pIPI"), i.Moeda(QStringLiteral("pIPI")))
+                    .Dec(QStringLiteral("vIPI"), vIPI);
+            } else {
+                ipi.Grupo(QStringLiteral("IPINT")).Campo(QStringLiteral("CST"), c);
+            }
+        }
+
+        // Import tax.
+        Currency vII;
+        if (codCfop.startsWith(QLatin1Char('3'))) {
+            vII = i.Moeda(QStringLiteral("vII"));
+            imp.Grupo(QStringLiteral("II"))
+                .Dec(QStringLiteral("vBC"), i.Moeda(QStringLiteral("bcII")))
+                .Dec(QStringLiteral("vDespAdu"), i.Moeda(QStringLiteral("vDespAdu")))
+                .Dec(QStringLiteral("vII"), vII)
+                .Dec(QStringLiteral("vIOF"), i.Moeda(QStringLiteral("vIOF")));
+        }
+
+        // PIS and COFINS.
+        const auto contribuicao = [&](const QString &nome, const QString &sufixo) {
+            const QString c = i.Texto(QStringLiteral("cst") + sufixo).trimmed();
+            const Currency vBC = i.Moeda(QStringLiteral("bc") + sufixo);
+            const Currency p = i.Moeda(QStringLiteral("p") + sufixo);
+            const Currency v = i.Moeda(QStringLiteral("v") + sufixo);
+            TNoXML &g = imp.Grupo(nome);
+            const int n = c.toInt();
+            if (n == 1 || n == 2) {
+                g.Grupo(nome + QStringLiteral("Aliq"))
+                    .Campo(QStringLiteral("CST"), c)
+                    .Dec(QStringLiteral("vBC"), vBC)
+                    .Dec(QStringLiteral("p") + nome, p)
+                    .Dec(QStringLiteral("v") + nome, v);
+            } else if (n == 3) {
+                g.Grupo(nome + QStringLiteral("Qtde"))
+                    .Campo(QStringLiteral("CST"), c)
+                    .Dec(QStringLiteral("qBCProd"), vBC)
+                    .Dec(QStringLiteral("vAliqProd"), p)
+                    .Dec(QStringLiteral("v") + nome, v);
+            } else if (n >= 4 && n <= 9) {
+                g.Grupo(nome + QStringLiteral("NT")).Campo(QStringLiteral("CST"), c);
+            } else {
+                g.Grupo(nome + QStringLiteral("Outr"))
+                    .Campo(QStringLiteral("CST"), c)
+                    .Dec(QStringLiteral("vBC"), vBC)
+                    .Dec(QStringLiteral("p") + nome, p)
+                    .Dec(QStringLiteral("v") + nome, v);
+            }
+            return v;
+        };
+        const Currency vPIS = contribuicao(QStringLiteral("PIS"), QStringLiteral("PIS"));
+        const Currency vCOFINS = contribuicao(QStringLiteral("COFINS"), QStringLiteral("COFINS"));
+
+        // Sharing with the destination state.
+        if (ctx.idDest == 2 && ctx.indFinal == 1 && ctx.indIEDest == 9) {
+            const Currency pFCPUFDest = i.Moeda(QStringLiteral("pFCPUFDest"));
+            const Currency pICMSUFDest = i.Moeda(QStringLiteral("pICMSUFDest"));
+            const bool sete = URaizXML_UFEm(ufEmpresa, {"ES", "MG", "RJ", "SP", "PR", "RS", "SC"}) &&
+                              URaizXML_UFEm(ufDest, {"AC", "AM", "AP", "PA", "RO", "RR", "TO", "AL", "BA", "CE", "MA",
+                                                     "PB", "PE", "PI", "RN", "SE", "GO", "MS", "MT"});
+            const Currency pInter = sete ? Currency(7) : Currency(12);
+            const Currency part = URaizXML_PartilhaAno(ctx.ano);
+            const Currency vFCPUF = pFCPUFDest * bcICMS / Currency(100);
+            Currency vUFDest, vUFRemet;
+            if (pICMSUFDest > Currency()) {
+                const Currency dif = (pICMSUFDest - pInter) * bcICMS;
+                vUFDest = dif * part / Currency(10000);
+                vUFRemet = dif * (Currency(100) - part) / Currency(10000);
+            }
+            imp.Grupo(QStringLiteral("ICMSUFDest"))
+                .Dec(QStringLiteral("vBCUFDest"), bcICMS)
+                .Dec(QStringLiteral("vBCFCPUFDest"), bcICMS)
+                .Dec(QStringLiteral("pFCPUFDest"), pFCPUFDest)
+                .Dec(QStringLiteral("pICMSUFDest"), pICMSUFDest)
+                .Dec(QStringLiteral("pICMSInter"), pInter, 2)
+                .Dec(QStringLiteral("pICMSInterPart"), part)
+                .Dec(QStringLiteral("vFCPUFDest"), vFCPUF)
+                .Dec(QStringLiteral("vICMSUFDest"), vUFDest)
+                .Dec(QStringLiteral("vICMSUFRemet"), vUFRemet);
+            tot.partilha = true;
+            tot.vFCPUFDest += vFCPUF;
+            tot.vICMSUFDest += vUFDest;
+            tot.vICMSUFRemet += vUFRemet;
+        }
+        det.Campo(QStringLiteral("infAdProd"), i.Texto(QStringLiteral("infAdicionais")).trimmed());
+
+        // The item's share of the totals.
+        tot.vBC += bcICMS;
+        if (csosn != QLatin1String("101")) {
+            tot.vICMS += vICMS;
+        }
+        tot.vBCST += vBCST;
+        tot.vST += vICMSST;
+        tot.vFCP += vFCP;
+        tot.vFCPST += vFCPST;
+        tot.vFCPSTRet += vFCPSTRet;
+        tot.vProd += vProd;
+        tot.vFrete += vFrete;
+        tot.vSeg += vSeg;
+        tot.vDesc += vDesc;
+        tot.vOutro += vOutro;
+        tot.vII += vII;
+        tot.vIPI += vIPI;
+        tot.vPIS += vPIS;
+        tot.vCOFINS += vCOFINS;
+        tot.vNF += vProd + vICMSST - vDesc + vFrete + vSeg + vOutro + vIPI + vII;
+        tot.vTotTrib += vTotTrib;
+    }
+
+    // Totals.
+    TNoXML &icmsTot = nota.Grupo(QStringLiteral("total")).Grupo(QStringLiteral("ICMSTot"));
+    icmsTot.Dec(QStringLiteral("vBC"), tot.vBC).Dec(QStringLiteral("vICMS"), tot.vICMS).Dec(QStringLiteral("vICMSDeson"), Currency());
+    if (tot.partilha) {
+        icmsTot.Dec(QStringLiteral("vFCPUFDest"), tot.vFCPUFDest)
+            .Dec(QStringLiteral("vICMSUFDest"), tot.vICMSUFDest)
+            .Dec(QStringLiteral("vICMSUFRemet"), tot.vICMSUFRemet);
+    }
+    icmsTot.Dec(QStringLiteral("vFCP"), tot.vFCP)
+        .Dec(QStringLiteral("vBCST"), tot.vBCST)
+        .Dec(QStringLiteral("vST"), tot.vST)
+        .Dec(QStringLiteral("vFCPST"), tot.vFCPST)
+        .Dec(QStringLiteral("vFCPSTRet"), tot.vFCPSTRet)
+        .Dec(QStringLiteral("vProd"), tot.vProd)
+        .Dec(QStringLiteral("vFrete"), tot.vFrete)
+        .Dec(QStringLiteral("vSeg"), tot.vSeg)
+        .Dec(QStringLiteral("vDesc"), tot.vDesc)
+        .Dec(QStringLiteral("vII"), tot.vII)
+        .Dec(QStringLiteral("vIPI"), tot.vIPI)
+        .Dec(QStringLiteral("vIPIDevol"), Currency())
+        .Dec(QStringLiteral("vPIS"), tot.vPIS)
+        .Dec(QStringLiteral("vCOFINS"), tot.vCOFINS)
+        .Dec(QStringLiteral("vOutro"), tot.vOutro)
+        .Dec(QStringLiteral("vNF"), tot.vNF);
+    URaizXML_DecOpc(icmsTot, QStringLiteral("vTotTrib"), tot.vTotTrib);
+
+    // Transport.
+    TNoXML &transp = nota.Grupo(QStringLiteral("transp"));
+    int modFrete = 9;
+    if (!ctx.nfce) {
+        modFrete = int(URaizXML_InteiroOu(mo.Texto(QStringLiteral("modFrete")), 9));
+        if (modFrete < 0 || modFrete > 4) {
+            modFrete = 9;
+        }
+    }
+    transp.Campo(QStringLiteral("modFrete"), modFrete);
+    if (modFrete <= 2 && mo.Texto(QStringLiteral("cpfCnpjTransp")).trimmed().isEmpty()) {
+        throw Exception(QStringLiteral("Informe os dados do Transportador"));
+    }
+    if (modFrete != 9) {
+        const QString docTransp = URaizXML_Documento(mo.Texto(QStringLiteral("cpfCnpjTransp")));
+        transp.Grupo(QStringLiteral("transporta"))
+            .Campo(docTransp.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"), docTransp)
+            .Campo(QStringLiteral("xNome"), mo.Texto(QStringLiteral("transportador")).trimmed())
+            .Campo(QStringLiteral("IE"), URaizXML_SemMascara(mo.Texto(QStringLiteral("rgIeTransp"))))
+            .Campo(QStringLiteral("xEnder"), mo.Texto(QStringLiteral("enderecoTransp")).trimmed())
+            .Campo(QStringLiteral("xMun"), mo.Texto(QStringLiteral("cidadeTransp")).trimmed())
+            .Campo(QStringLiteral("UF"), mo.Texto(QStringLiteral("UfTransp")).trimmed());
+        TNoXML &vol = transp.Grupo(QStringLiteral("vol"));
+        vol.Campo(QStringLiteral("qVol"), URaizXML_Inteiro(mo.Texto(QStringLiteral("qtdeVolumes")), QStringLiteral("qtdeVolumes")))
+            .Campo(QStringLiteral("esp"), mo.Texto(QStringLiteral("especieVolumes")).trimmed())
+            .Campo(QStringLiteral("marca"), mo.Texto(QStringLiteral("marcaVolumes")).trimmed())
+            .Campo(QStringLiteral("nVol"), mo.Texto(QStringLiteral("numeracaoVolumes")).trimmed());
+        URaizXML_DecOpc(vol, QStringLiteral("pesoL"), mo.Moeda(QStringLiteral("pesoL")));
+        URaizXML_DecOpc(vol, QStringLiteral("pesoB"), mo.Moeda(QStringLiteral("pesoB")));
+    }
+
+    // Payments.
+    TLstContas lista;
+    for (const ContaLida &c : contas) {
+        auto conta = std::make_shared<TConta>();
+        const URaizXML_Linha &l = *c.linha;
+        conta->DtVencimento = l.Data(QStringLiteral("dtVencimento"));
+        conta->Valor = c.valor;
+        conta->AVista = URaizXML_InteiroOu(l.Texto(QStringLiteral("AVista")), 0) != 0;
+        conta->TipoPagamento = int(URaizXML_InteiroOu(l.Texto(QStringLiteral("tPag")), 1));
+        conta->TipoIntegracao = int(URaizXML_InteiroOu(l.Texto(QStringLiteral("TipoIntegracao")), 0));
+        conta->CNPJAdquirente = URaizXML_Documento(l.Texto(QStringLiteral("CNPJRedeAdquirente")));
+        conta->CodigoBandeira = int(URaizXML_InteiroOu(l.Texto(QStringLiteral("CodigoBandeira")), 1));
+        conta->NumeroAutorizacao = l.Texto(QStringLiteral("NumeroAutorizacaoRede")).trimmed();
+        lista.append(conta);
+    }
+    TNoXML *cobr = nullptr;
+    if (!lista.isEmpty()) {
+        lista.TotalDesconto = tot.vDesc;
+        lista.TotalNota = tot.vNF;
+        if (lista.GetLiquidoNota() != lista.GetTotalConta()) {
+            lista.RatiarContas();
+        }
+        if (!ctx.nfce) {
+            cobr = &nota.Grupo(QStringLiteral("cobr"));
+            cobr->Grupo(QStringLiteral("fat"))
+                .Campo(QStringLiteral("nFat"), QString::number(FMov))
+                .Dec(QStringLiteral("vOrig"), lista.GetBrutoNota())
+                .Dec(QStringLiteral("vDesc"), lista.TotalDesconto)
+                .Dec(QStringLiteral("vLiq"), lista.GetLiquidoNota());
+            int n = 0;
+            for (const auto &c : lista) {
+                cobr->Grupo(QStringLiteral("dup"))
+                    .Campo(QStringLiteral("nDup"), QString::number(++n).rightJustified(3, QLatin1Char('0')))
+                    .Campo(QStringLiteral("dVenc"), c->DtVencimento.isValid() ? c->DtVencimento.toString(Qt::ISODate) : QString())
+                    .Dec(QStringLiteral("vDup"), c->Valor);
+            }
+        }
+    }
+    TNoXML &pag = nota.Grupo(QStringLiteral("pag"));
+    if (!lista.isEmpty()) {
+        for (const auto &c : lista) {
+            TNoXML &d = pag.Grupo(QStringLiteral("detPag"));
+            d.Campo(QStringLiteral("indPag"), c->AVista ? 0 : 1)
+                .Campo(QStringLiteral("tPag"), URaizXML_Dois(c->TipoPagamento))
+                .Dec(QStringLiteral("vPag"), c->Valor);
+            if (c->TipoPagamento == 3 || c->TipoPagamento == 4) {
+                d.Grupo(QStringLiteral("card"))
+                    .Campo(QStringLiteral("tpIntegra"), c->TipoIntegracao)
+                    .Campo(QStringLiteral("CNPJ"), c->CNPJAdquirente)
+                    .Campo(QStringLiteral("tBand"), URaizXML_Dois(c->CodigoBandeira))
+                    .Campo(QStringLiteral("cAut"), c->NumeroAutorizacao);
+            }
+        }
+    } else if (finNFe == 3 || finNFe == 4) {
+        pag.Grupo(QStringLiteral("detPag")).Campo(QStringLiteral("tPag"), QStringLiteral("90")).Dec(QStringLiteral("vPag"), Currency());
+    } else {
+        pag.Grupo(QStringLiteral("detPag")).Campo(QStringLiteral("tPag"), QStringLiteral("01")).Dec(QStringLiteral("vPag"), tot.vNF);
+    }
+
+    // Additional information.
+    nota.Grupo(QStringLiteral("infAdic"))
+        .Campo(QStringLiteral("infAdFisco"), mo.Texto(QStringLiteral("infAdFisco")).trimmed())
+        .Campo(QStringLiteral("infCpl"), mo.Texto(QStringLiteral("infCpl")).trimmed());
+
+    // Export.
+    const QString ufSaida = mo.Texto(QStringLiteral("UFSaidaPais")).trimmed();
+    const QString locExporta = mo.Texto(QStringLiteral("xLocExporta")).trimmed();
+    if (!ufSaida.isEmpty() && !locExporta.isEmpty()) {
+        nota.Grupo(QStringLiteral("exporta"))
+            .Campo(QStringLiteral("UFSaidaPais"), ufSaida)
+            .Campo(QStringLiteral("xLocExporta"), locExporta)
+            .Campo(QStringLiteral("xLocDespacho"), mo.Texto(QStringLiteral("xLocDespacho")).trimmed());
+    }
+
+    // Responsible technician.
+    if (URaizXML_UFEm(ufEmpresa, {"PE", "TO", "SC", "PR", "MS", "AM"})) {
+        const auto cfgTexto = [&cx](const Cfg::TConfigEntry &entrada) { return CfgText(cx, entrada).trimmed(); };
+        nota.Grupo(QStringLiteral("infRespTec"))
+            .Campo(QStringLiteral("CNPJ"), URaizXML_Documento(cfgTexto(Cfg::NFe_RespTecCNPJ)))
+            .Campo(QStringLiteral("xContato"), cfgTexto(Cfg::NFe_RespTecContato))
+            .Campo(QStringLiteral("email"), cfgTexto(Cfg::NFe_RespTecEmail))
+            .Campo(QStringLiteral("fone"), URaizXML_SemMascara(cfgTexto(Cfg::NFe_RespTecFone)));
+    }
+
+    // The key from the identification, then the file.
+    QString erro;
+    if (!nota.GerarChave(erro)) {
+        throw Exception(erro);
+    }
+    const QString arquivo = PastaSaida() + QLatin1Char('/') + nota.Chave() + QStringLiteral("-nfe.xml");
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly)) {
+        throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(": ") + f.errorString());
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray xml = nota.GravarNFe(cfg.RemoverAcentos);
+    if (f.write(xml) != xml.size() || !f.commit()) {
+        throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(": ") + f.errorString());
+    }
+    fFileName = arquivo;
+}

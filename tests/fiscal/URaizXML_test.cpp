@@ -1,0 +1,955 @@
+// The note builder over stored movements on the private server: golden notes (an NFC-e cash
+// sale, an NF-e with three receivables, card instalments, a debit card, a return) validated
+// against the official schemas and the rule check; the item cases (destination-state sharing,
+// CST 60 of fuels, CSOSN 101, IPI, import and export CFOPs, gas by weight, a vehicle, an import
+// declaration, referenced documents); every ICMS group by its code; the recipient's registration,
+// final consumer and destination; payments by kind and the export group; the builder's own holder;
+// the rules (freight, technician, numeric code, model, recipient, codes outside their lists or
+// without a group in the layout, contingency, alphanumeric CNPJ); totals recomputed over det and a
+// cancelled item left out; the private output folder.
+#include "NumeracaoTeste.h"
+#include "NotaTeste.h"
+#include "core/Exception.h"
+#include "core/UConfiguracoes.h"
+#include "database/UDefGrupoEmpresa.h"
+#include "database/UDefGrupoFinanceiro.h"
+#include "fiscal/UEmissorNFe.h"
+#include "fiscal/URaizXML.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString RaizSchema()
+{
+    return TestDb::Connection().database.toLower() + QStringLiteral("_raiz");
+}
+
+Currency V(const QString &texto)
+{
+    return Currency::fromSql(texto.isEmpty() ? QStringLiteral("0") : texto);
+}
+
+class RaizXMLTest : public FiscalTeste::Fixture
+{
+protected:
+    QString schema() const override { return RaizSchema(); }
+    void prepare() override
+    {
+        CriarModeloTeste(schema(), [](TDB &db) {
+            NumeracaoTeste::DefinirTabelas(db);
+            DefContasCaixa(db);
+            DefTipoPg(db);
+            DefContas(db);
+            DefNcm(db);
+            DefSimp(db);
+            DefPaises(db);
+        });
+    }
+    void SetUp() override
+    {
+        FiscalTeste::Fixture::SetUp();
+        if (!conexao) {
+            return;
+        }
+        Empresa = TEmpresa();
+        Empresa.CodCidade = QStringLiteral("3550308");
+        Empresa.UF = QStringLiteral("SP");
+        Empresa.CNPJ = QStringLiteral("11.222.333/0001-81");
+        Empresa.RazaoSocial = QStringLiteral("PET SHOP AMIGO FIEL LTDA");
+        Empresa.Logradouro = QStringLiteral("Rua das Flores");
+        Empresa.Numero = QStringLiteral("100");
+        Empresa.Bairro = QStringLiteral("Centro");
+        Empresa.Cidade = QStringLiteral("São Paulo");
+        Empresa.CEP = QStringLiteral("01001-000");
+        Empresa.Tel = QStringLiteral("(11) 3333-4444");
+        Empresa.IE = QStringLiteral("110.042.490.114");
+        Empresa.CRT = 1;
+        Empresa.Ambiente = 2;
+        Exec(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
+                            "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N') ON DUPLICATE KEY UPDATE descricao = VALUES(descricao)"));
+        Exec(QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
+        Exec(QStringLiteral("INSERT INTO paises (codPais, pais) VALUES ('1058', 'BRASIL')"));
+        Exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('DI', 'DINHEIRO', 1), "
+                            "('CH', 'CHEQUE', 2), ('CC', 'CARTAO CREDITO', 3), ('CD', 'CARTAO DEBITO', 4), "
+                            "('BO', 'BOLETO', 15), ('XX', 'ESTRANHO', 17)"));
+        Exec(QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, ncm) VALUES "
+                            "(1, 1, 'RACAO CAES 15KG', 'UN', '23091000'), (2, 1, 'GAS GLP 13KG', 'UN', '27111910'), "
+                            "(3, 1, 'CAMINHONETE', 'UN', '87032100'), (4, 1, 'GASOLINA', 'L', '27101259')"));
+        Exec(QStringLiteral("INSERT INTO ncm (codNcm, descricao, pInternacional, pNacional, pEstadual, pMunicipal) "
+                            "VALUES ('23091000', 'RACAO', 20, 10, 5, 0)"));
+        Exec(QStringLiteral("INSERT INTO simp (comb_cProdANP, produto) VALUES ('210203001', 'GLP'), "
+                            "('320102001', 'GASOLINA C COMUM')"));
+        pasta = std::make_unique<QTemporaryDir>();
+        componente = std::make_unique<TComponenteNFe>();
+        componente->Configuracoes.PastaSchemas = NotaTeste::PastaSchemas();
+        componente->Configuracoes.Ambiente = 2;
+    }
+
+    // A movement of 100.00 with one item of product 1; `sets` change its columns.
+    void Movimento(qint64 id, const char *especie, const QString &sets = {})
+    {
+        Exec(QStringLiteral(
+                 "INSERT INTO movimentacao (idMovimentacao, stMov, tpNota, modoMov, dtMovimentacao, hrMovimentacao, "
+                 "tpEmissao, dtEmissao, hrEmissao, numNF, cpfCnpj, nomePessoa, codcidade, codPais, uf, cidade, "
+                 "bairro, logradouro, numero, cep, emial, idNatOp, idAidf, especie, serie, docProprio, finNFe, "
+                 "modFrete, valICMSST) VALUES (%1, 'M', '%2', 'S', '2026-03-10', '10:00:00', '1', '2026-03-10', "
+                 "'10:00:00', %1, '529.982.247-25', 'MARIA DA SILVA', '3550308', '1058', 'SP', 'São Paulo', "
+                 "'Centro', 'Rua A', '10', '01002-000', 'maria@example.com', 1, 1, '%2', '1', 'S', 1, 9, 0)")
+                 .arg(id)
+                 .arg(QLatin1String(especie)));
+        if (!sets.isEmpty()) {
+            Exec(QStringLiteral("UPDATE movimentacao SET %1 WHERE idMovimentacao = %2").arg(sets).arg(id));
+        }
+    }
+    void Item(qint64 mov, int idItem, const QString &sets = {}, qint64 produto = 1)
+    {
+        const qint64 id = mov * 100 + idItem;
+        Exec(QStringLiteral("INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idProduto, tipo, qtde, "
+                            "valUn, subTotal, codCfop, orig, cstICMS, cstIPI, cstPIS, cstCOFINS, cancelado) VALUES "
+                            "(%1, %2, %3, %4, 'P', 1, 100, 100, '5102', 0, '102', '-1', '07', '07', 'N')")
+                 .arg(id)
+                 .arg(mov)
+                 .arg(idItem)
+                 .arg(produto));
+        if (!sets.isEmpty()) {
+            Exec(QStringLiteral("UPDATE itens SET %1 WHERE idMovimentacaoItem = %2").arg(sets).arg(id));
+        }
+    }
+    // An account of the movement; settled in full on the day it was launched when `vista`.
+    void Conta(qint64 id, qint64 mov, const char *tipoPg, const char *valor, bool vista, const QString &sets = {})
+    {
+        Exec(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, "
+                            "dtVencimento, valor, codTipoPg, valBaixa, dtBaixa, codContasCaixa) VALUES (%1, 'MOV', 'C', '%2', %3, 1, "
+                            "'2026-03-10 10:00:00', '2026-04-10', %4, '%5', %6, %7, '1.01')")
+                 .arg(id)
+                 .arg(vista ? QStringLiteral("P") : QStringLiteral("A"))
+                 .arg(mov)
+                 .arg(QLatin1String(valor))
+                 .arg(QLatin1String(tipoPg))
+                 .arg(vista ? QLatin1String(valor) : QLatin1String("0"))
+                 .arg(vista ? QStringLiteral("'2026-03-10 18:00:00'") : QStringLiteral("NULL")));
+        if (!sets.isEmpty()) {
+            Exec(QStringLiteral("UPDATE contas SET %1 WHERE idConta = %2").arg(sets).arg(id));
+        }
+    }
+
+    // Builds movement `id` in the test's holder configured for `modelo`; the error's text, or
+    // empty on success.
+    QString Construir(qint64 id, int modelo = 55)
+    {
+        componente->Configuracoes.Modelo = modelo;
+        TRaizXML raiz(*conexao, componente.get());
+        raiz.SetRelogio([] { return QDateTime(QDate(2026, 3, 10), QTime(12, 0)); });
+        raiz.SetPastaTemporaria(pasta->path());
+        raiz.SetMovimentacao(id);
+        try {
+            raiz.Salvar();
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        arquivo = raiz.FileName();
+        chave = raiz.ChaveNfe();
+        return {};
+    }
+    const TNoXML &Inf() const { return componente->NotasFiscais.first().InfNFe(); }
+    QString Val(const QString &caminho) const { return Inf().Valor(caminho); }
+
+    // The schema and the rule check of the note held.
+    void Validar()
+    {
+        QString erros;
+        EXPECT_TRUE(ValidarRegrasNFe(*componente, erros)) << erros.toStdString();
+    }
+    // The schema alone, for notes of other states' companies.
+    void ValidarSchema()
+    {
+        TNotaNFe copia = componente->NotasFiscais.first();
+        copia.Raiz.Anexar(NotaTeste::Assinatura(QStringLiteral("NFe") + copia.Chave()));
+        QStringList erros;
+        EXPECT_TRUE(TValidadorSchemaNFe::Validar(copia.GravarNFe(true), NotaTeste::PastaSchemas(),
+                                                 QStringLiteral("nfe_v4.00.xsd"), erros))
+            << erros.join(QLatin1Char('\n')).toStdString();
+    }
+    QStringList Pagamentos() const
+    {
+        QStringList r;
+        for (const TNoXML *d : Inf().Filho(QStringLiteral("pag"))->Filhos(QStringLiteral("detPag"))) {
+            r << QStringLiteral("%1 %2 %3").arg(d->Valor(QStringLiteral("indPag")), d->Valor(QStringLiteral("tPag")),
+                                               d->Valor(QStringLiteral("vPag")));
+        }
+        return r;
+    }
+
+    std::unique_ptr<QTemporaryDir> pasta;
+    std::unique_ptr<TComponenteNFe> componente;
+    QString arquivo, chave;
+};
+
+TEST_F(RaizXMLTest, NfceCashSaleSettledOnTheDay)
+{
+    Movimento(1, "NFCe");
+    Item(1, 1);
+    Conta(10, 1, "DI", "100.00", true);
+    ASSERT_EQ(Construir(1, 65), QString());
+    EXPECT_EQ(Val("ide/mod"), "65");
+    EXPECT_EQ(Val("ide/tpImp"), "4");
+    EXPECT_EQ(Pagamentos(), QStringList{"0 01 100.00"});
+    EXPECT_EQ(Val("transp/modFrete"), "9");
+    EXPECT_EQ(Val("dest/indIEDest"), "9");
+    EXPECT_EQ(Inf().Filho(QStringLiteral("cobr")), nullptr);
+    Validar();
+    // The file is the note, named by its key, in the user's private folder.
+    EXPECT_EQ(chave.size(), 44);
+    EXPECT_EQ(QFileInfo(arquivo).fileName(), chave + QStringLiteral("-nfe.xml"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), componente->NotasFiscais.first().GravarNFe(true));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(arquivo).path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(RaizXMLTest, NfeWithThreeReceivablesAddsUpToTheNote)
+{
+    Movimento(2, "NFe");
+    Item(2, 1, QStringLiteral("subTotal = 105, valUn = 105, valDesconto = 5"));
+    for (int i = 0; i < 3; ++i) {
+        Conta(20 + i, 2, "BO", "33.33", false, QStringLiteral("dtVencimento = '2026-0%1-10'").arg(4 + i));
+    }
+    // A remainder instalment of a partial write-off is no payment of the note.
+    Conta(30, 2, "BO", "5.00", false, QStringLiteral("historico = 'RST: resto da parcela 1'"));
+    ASSERT_EQ(Construir(2), QString());
+    EXPECT_EQ(Val("total/ICMSTot/vNF"), "100.00");
+    EXPECT_EQ(Val("cobr/fat/nFat"), "2");
+    EXPECT_EQ(Val("cobr/fat/vOrig"), "105.00");
+    EXPECT_EQ(Val("cobr/fat/vDesc"), "5.00");
+    EXPECT_EQ(Val("cobr/fat/vLiq"), "100.00");
+    QStringList dups;
+    Currency soma;
+    for (const TNoXML *d : Inf().Filho(QStringLiteral("cobr"))->Filhos(QStringLiteral("dup"))) {
+        dups << d->Valor(QStringLiteral("nDup")) + QLatin1Char(' ') + d->Valor(QStringLiteral("dVenc"));
+        soma += V(d->Valor(QStringLiteral("vDup")));
+    }
+    EXPECT_EQ(dups, (QStringList{"001 2026-04-10", "002 2026-05-10", "003 2026-06-10"}));
+    EXPECT_EQ(soma, Currency(100));
+    EXPECT_EQ(Pagamentos().size(), 3);
+    for (const QString &p : Pagamentos()) {
+        EXPECT_TRUE(p.startsWith(QStringLiteral("1 15 "))) << p.toStdString();
+    }
+    Validar();
+}
+
+TEST_F(RaizXMLTest, CardInstalmentsOfOneTransactionMakeOnePaymentAndTheDebitCardItsGroup)
+{
+    Movimento(3, "NFCe", QStringLiteral("nomePessoa = NULL, cpfCnpj = NULL"));
+    Item(3, 1, QStringLiteral("subTotal = 150, valUn = 150"));
+    const QString cartao = QStringLiteral("NumeroControle = '%1', TipoIntegracao = 1, CNPJRedeAdquirente = "
+                                          "'%2', CodigoBandeira = %3, NumeroAutorizacaoRede = '%4'");
+    Conta(31, 3, "CC", "40.00", false, cartao.arg("000111", "01027058000191", "2", "AUT1"));
+    Conta(32, 3, "CC", "40.00", false, cartao.arg("000111", "01027058000191", "2", "AUT1"));
+    Conta(33, 3, "CD", "70.00", true, cartao.arg("000222", "12abc34501de35", "1", "AUT2"));
+    ASSERT_EQ(Construir(3, 65), QString());
+    EXPECT_EQ(Inf().Filho(QStringLiteral("dest")), nullptr);
+    EXPECT_EQ(Pagamentos(), (QStringList{"1 03 80.00", "0 04 70.00"}));
+    const QList<const TNoXML *> pags = Inf().Filho(QStringLiteral("pag"))->Filhos(QStringLiteral("detPag"));
+    ASSERT_EQ(pags.size(), 2);
+    EXPECT_EQ(pags[1]->Valor(QStringLiteral("card/tpIntegra")), "1");
+    EXPECT_EQ(pags[1]->Valor(QStringLiteral("card/CNPJ")), "12ABC34501DE35");
+    EXPECT_EQ(pags[1]->Valor(QStringLiteral("card/tBand")), "01");
+    EXPECT_EQ(pags[1]->Valor(QStringLiteral("card/cAut")), "AUT2");
+    EXPECT_EQ(pags[0]->Valor(QStringLiteral("card/CNPJ")), "01027058000191");
+    Validar();
+}
+
+TEST_F(RaizXMLTest, NoteWithoutAccountsPaysCashOrNothingForAReturn)
+{
+    Movimento(4, "NFe");
+    Item(4, 1);
+    ASSERT_EQ(Construir(4), QString());
+    EXPECT_EQ(Pagamentos(), QStringList{" 01 100.00"});
+    EXPECT_EQ(Inf().Filho(QStringLiteral("cobr")), nullptr);
+    Validar();
+
+    Movimento(5, "NFe", QStringLiteral("finNFe = 4"));
+    Item(5, 1, QStringLiteral("codCfop = '5202'"));
+    Exec(QStringLiteral("INSERT INTO notas_referenciadas (idMovimentacao, tipo, refNFe) VALUES "
+                        "(5, 1, '35260311222333000181550010000000041000000040')"));
+    ASSERT_EQ(Construir(5), QString());
+    EXPECT_EQ(Pagamentos(), QStringList{" 90 0.00"});
+    EXPECT_EQ(Val("ide/finNFe"), "4");
+    Validar();
+}
+
+TEST_F(RaizXMLTest, ItemCases)
+{
+    struct Case
+    {
+        const char *caso;
+        const char *especie;
+        const char *ufEmpresa;  // and its city
+        const char *movimento;  // SET of the movement
+        const char *item;       // SET of the item
+        qint64 produto;
+        QList<QPair<const char *, const char *>> esperado; // paths under det, "" for a missing field
+    };
+    const Case cases[] = {
+        {"SP to BA, final consumer", "NFe", "SP", "codcidade = '2927408', uf = 'BA', cidade = 'Salvador'",
+         "cstICMS = '000', bcICMS = 100, pICMS = 7, vICMS = 7, pICMSUFDest = 18, pFCPUFDest = 2",
+         1,
+         {{"imposto/ICMSUFDest/pICMSInter", "7.00"},
+          {"imposto/ICMSUFDest/pICMSInterPart", "100.0000"},
+          {"imposto/ICMSUFDest/vFCPUFDest", "2.00"},
+          {"imposto/ICMSUFDest/vICMSUFDest", "11.00"},
+          {"imposto/ICMSUFDest/vICMSUFRemet", "0.00"},
+          {"imposto/ICMS/ICMS00/CST", "00"}}},
+        {"SP to BA without destination rate", "NFe", "SP", "codcidade = '2927408', uf = 'BA', cidade = 'Salvador'",
+         "cstICMS = '000', bcICMS = 100, pICMS = 7, vICMS = 7, pICMSUFDest = 0, pFCPUFDest = 2",
+         1,
+         {{"imposto/ICMSUFDest/vFCPUFDest", "2.00"},
+          {"imposto/ICMSUFDest/vICMSUFDest", "0.00"},
+          {"imposto/ICMSUFDest/vICMSUFRemet", "0.00"}}},
+        {"BA to SP", "NFe", "BA", "", "cstICMS = '000', bcICMS = 100, pICMS = 12, vICMS = 12, pICMSUFDest = 18",
+         1,
+         {{"imposto/ICMSUFDest/pICMSInter", "12.00"}, {"imposto/ICMSUFDest/vICMSUFDest", "6.00"}}},
+        {"CST 60 of a fuel on an NF-e", "NFe", "SP", "",
+         "tipo = 'C', comb_cProdANP = '320102001', cstICMS = '060', pICMSST = 18, pFCPSTRet = 2, codCfop = '5656'",
+         4,
+         {{"imposto/ICMS/ICMSST/CST", "60"},
+          {"imposto/ICMS/ICMSST/pST", "20.0000"},
+          {"prod/comb/cProdANP", "320102001"},
+          {"prod/comb/UFCons", "SP"}}},
+        {"CST 60 of a fuel on an NFC-e", "NFCe", "SP", "",
+         "tipo = 'C', comb_cProdANP = '320102001', cstICMS = '060', pICMSST = 18, pFCPSTRet = 2, codCfop = '5656'",
+         4,
+         {{"imposto/ICMS/ICMS60/CST", "60"}, {"imposto/ICMS/ICMSST/CST", ""}}},
+        {"CSOSN 101", "NFe", "SP", "", "cstICMS = '101', pICMS = 2.5, vICMS = 2.50",
+         1,
+         {{"imposto/ICMS/ICMSSN101/pCredSN", "2.5000"},
+          {"imposto/ICMS/ICMSSN101/vCredICMSSN", "2.50"},
+          {"imposto/ICMS/ICMSSN101/pICMS", ""}}},
+        {"IPI -1", "NFe", "SP", "", "cstIPI = '-1'", 1, {{"imposto/IPI/cEnq", ""}}},
+        {"IPI 50", "NFe", "SP", "", "cstIPI = '50', bcIPI = 100, pIPI = 5, vIPI = 5",
+         1,
+         {{"imposto/IPI/cEnq", "999"}, {"imposto/IPI/IPITrib/CST", "50"}, {"imposto/IPI/IPITrib/vIPI", "5.00"}}},
+        {"CFOP 3102 on an import", "NFe", "SP", "modoMov = 'E'",
+         "codCfop = '3102', bcII = 100, vDespAdu = 1, vII = 10, vIOF = 0.5",
+         1,
+         {{"imposto/II/vII", "10.00"}, {"imposto/vTotTrib", ""}}},
+        {"CFOP 7101 on an export", "NFe", "SP", "", "codCfop = '7101'",
+         1,
+         {{"imposto/II/vII", ""}, {"imposto/vTotTrib", "25.00"}}},
+        {"CFOP 5102 at the national rate", "NFe", "SP", "", "", 1, {{"imposto/vTotTrib", "15.00"}}},
+        {"gas by weight", "NFe", "SP", "",
+         "tipo = 'G', comb_cProdANP = '210203001', pesoLiquido = 13, qtde = 2, valUn = 110, subTotal = 220, "
+         "comb_pGLP = 100, cstICMS = '060', codCfop = '5656'",
+         2,
+         {{"prod/uTrib", "KG"},
+          {"prod/qTrib", "26.0000"},
+          {"prod/vUnTrib", "8.4615000000"},
+          {"prod/comb/vPart", "8.46"},
+          {"imposto/ICMS/ICMSST/CST", "60"}}},
+        {"vehicle", "NFe", "SP", "",
+         "tipo = 'V', veic_tpOperacao = 1, veic_chassi = '9BWZZZ377VT00426', veic_codCor = '12', "
+         "veic_descCor = 'PRATA', veic_potencia = 110, veic_cilindrada = 1600, pesoLiquido = 1200, "
+         "pesoBruto = 1300, veic_numSerie = '1234', veic_tpCombustivel = 2, veic_numMotor = 'MOTOR123', "
+         "veic_cmt = 1.5, veic_distEntreEixos = 2.6, veic_anoModelo = 2026, veic_anoFabricacao = 2025, "
+         "veic_tpPintura = 'M', veic_tpVeiculo = 6, veic_especieVeiculo = 1, veic_codMarcaModelo = 12345, "
+         "veic_corDENETRAN = 3, veic_lotacao = 5",
+         3,
+         {{"prod/veicProd/chassi", "09BWZZZ377VT00426"},
+          {"prod/veicProd/cCor", "0012"},
+          {"prod/veicProd/nSerie", "000001234"},
+          {"prod/veicProd/nMotor", "0000000000000MOTOR123"},
+          {"prod/veicProd/tpVeic", "06"},
+          {"prod/veicProd/cMod", "012345"},
+          {"prod/veicProd/cCorDENATRAN", "03"},
+          {"prod/veicProd/pesoL", "1200"},
+          {"prod/veicProd/VIN", "N"}}},
+        {"import declaration", "NFe", "SP",
+         "modoMov = 'E', nDI = '2412345678', dDI = '2026-03-01', xLocDesemb = 'SANTOS', UFDesemb = 'SP', "
+         "dDesemb = '2026-03-02', tpViaTransp = '1', vAFRMM = 12.5, tpIntermedio = '1'",
+         "codCfop = '3102', nAdicao = 1, nSeqAdic = 2, cFabricante = 'FAB1'",
+         1,
+         {{"prod/DI/nDI", "2412345678"},
+          {"prod/DI/dDI", "2026-03-01"},
+          {"prod/DI/CNPJ", "11222333000181"},
+          {"prod/DI/UFTerceiro", "SP"},
+          {"prod/DI/cExportador", "sem codigo"},
+          {"prod/DI/adi/nAdicao", "1"},
+          {"prod/DI/adi/nSeqAdic", "2"}}},
+    };
+    qint64 id = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        if (QLatin1String(c.ufEmpresa) == QLatin1String("BA")) {
+            Empresa.UF = QStringLiteral("BA");
+            Empresa.CodCidade = QStringLiteral("2927408");
+        } else {
+            Empresa.UF = QStringLiteral("SP");
+            Empresa.CodCidade = QStringLiteral("3550308");
+        }
+        Movimento(id, c.especie, QLatin1String(c.movimento));
+        Item(id, 1, QLatin1String(c.item), c.produto);
+        const bool nfce = QLatin1String(c.especie) == QLatin1String("NFCe");
+        ASSERT_EQ(Construir(id, nfce ? 65 : 55), QString());
+        for (const auto &e : c.esperado) {
+            EXPECT_EQ(Val(QStringLiteral("det/") + QLatin1String(e.first)), QLatin1String(e.second)) << e.first;
+        }
+        ValidarSchema();
+    }
+}
+
+TEST_F(RaizXMLTest, ReferencedDocumentsByType)
+{
+    Movimento(200, "NFe");
+    Item(200, 1);
+    Exec(QStringLiteral(
+        "INSERT INTO notas_referenciadas (idMovimentacao, tipo, refNFe, cUF, dtEmissao, CNPJ, serie, nNF, nECF, nCOO) "
+        "VALUES (200, 1, '35260311222333000181550010000000041000000040', NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(200, 2, NULL, 35, '2025-11-20', '11222333000181', 1, 77, NULL, NULL), "
+        "(200, 3, NULL, NULL, NULL, NULL, NULL, NULL, 1, 4567), "
+        "(200, 4, '35260311222333000181550010000000051000000056', NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(200, 8, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+    ASSERT_EQ(Construir(200), QString());
+    const QList<const TNoXML *> refs = Inf().Filho(QStringLiteral("ide"))->Filhos(QStringLiteral("NFref"));
+    ASSERT_EQ(refs.size(), 5);
+    EXPECT_EQ(refs[0]->Valor(QStringLiteral("refNFe")), "35260311222333000181550010000000041000000040");
+    EXPECT_EQ(refs[1]->Valor(QStringLiteral("refNF/AAMM")), "2511");
+    EXPECT_EQ(refs[1]->Valor(QStringLiteral("refNF/CNPJ")), "11222333000181");
+    EXPECT_EQ(refs[1]->Valor(QStringLiteral("refNF/mod")), "01");
+    EXPECT_EQ(refs[1]->Valor(QStringLiteral("refNF/nNF")), "77");
+    EXPECT_EQ(refs[2]->Valor(QStringLiteral("refECF/mod")), "2D");
+    EXPECT_EQ(refs[2]->Valor(QStringLiteral("refECF/nCOO")), "4567");
+    EXPECT_EQ(refs[3]->Valor(QStringLiteral("refNFe")), "35260311222333000181550010000000051000000056");
+    EXPECT_TRUE(refs[4]->Vazio());
+    ValidarSchema();
+
+    // A paper note without series stops the build.
+    Exec(QStringLiteral("UPDATE notas_referenciadas SET serie = NULL WHERE tipo = 2"));
+    EXPECT_EQ(Construir(200), QStringLiteral("TRaizXML.Salvar\r Série da NF referenciada inválido"));
+}
+
+TEST_F(RaizXMLTest, FreightModes)
+{
+    struct Case
+    {
+        const char *caso;
+        const char *modFrete;
+        bool transportador;
+        const char *erro;
+        const char *esperado; // modFrete written, "" for a refused build
+        bool grupo;
+    };
+    Exec(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, cpfCnpj, rgIe, tipo) VALUES "
+                        "(50, 'TRANSPORTES RAPIDOS LTDA', '01.027.058/0001-91', NULL, 'J')"));
+    const Case cases[] = {
+        {"1 without a carrier", "1", false, "TRaizXML.Salvar\rInforme os dados do Transportador", "", false},
+        {"1 with a carrier", "1", true, "", "1", true},
+        {"9", "9", true, "", "9", false},
+        {"7", "7", true, "", "9", false},
+        {"empty", "NULL", false, "", "9", false},
+    };
+    qint64 id = 300;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        Movimento(id, "NFe",
+                  QStringLiteral("modFrete = %1, IdTransportador = %2, qtdeVolumes = 2, especieVolumes = 'CAIXA', "
+                                 "pesoL = 10.5, pesoB = 11")
+                      .arg(QLatin1String(c.modFrete), c.transportador ? QStringLiteral("50") : QStringLiteral("NULL")));
+        Item(id, 1);
+        EXPECT_EQ(Construir(id), QLatin1String(c.erro));
+        if (*c.erro) {
+            continue;
+        }
+        EXPECT_EQ(Val("transp/modFrete"), QLatin1String(c.esperado));
+        EXPECT_EQ(Inf().Filho(QStringLiteral("transp/transporta")) != nullptr, c.grupo);
+        EXPECT_EQ(Inf().Filho(QStringLiteral("transp/vol")) != nullptr, c.grupo);
+        if (c.grupo) {
+            EXPECT_EQ(Val("transp/transporta/CNPJ"), "01027058000191");
+            EXPECT_EQ(Val("transp/vol/qVol"), "2");
+            EXPECT_EQ(Val("transp/vol/pesoL"), "10.500");
+        }
+        Validar();
+    }
+}
+
+TEST_F(RaizXMLTest, RefusedBuildWritesNoFile)
+{
+    Movimento(310, "NFe", QStringLiteral("modFrete = 0"));
+    Item(310, 1);
+    EXPECT_EQ(Construir(310), QStringLiteral("TRaizXML.Salvar\rInforme os dados do Transportador"));
+    EXPECT_TRUE(arquivo.isEmpty());
+    const QDir dir(pasta->path() + QStringLiteral("/kelmora-nfe-") + QString::number(::getuid()));
+    EXPECT_TRUE(!dir.exists() || dir.entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(RaizXMLTest, ResponsibleTechnicianForSomeStates)
+{
+    SetConfig(QStringLiteral("NFe"), QStringLiteral("RespTecCNPJ"), QStringLiteral("01.027.058/0001-91"), false, *conexao);
+    SetConfig(QStringLiteral("NFe"), QStringLiteral("RespTecContato"), QStringLiteral("Suporte Kelmora"), false, *conexao);
+    SetConfig(QStringLiteral("NFe"), QStringLiteral("RespTecEmail"), QStringLiteral("suporte@example.com"), false, *conexao);
+    SetConfig(QStringLiteral("NFe"), QStringLiteral("RespTecFone"), QStringLiteral("(48) 3333-4444"), false, *conexao);
+    Movimento(320, "NFe");
+    Item(320, 1);
+    ASSERT_EQ(Construir(320), QString());
+    EXPECT_EQ(Inf().Filho(QStringLiteral("infRespTec")), nullptr);
+
+    Empresa.UF = QStringLiteral("SC");
+    Empresa.CodCidade = QStringLiteral("4205407");
+    Movimento(321, "NFe", QStringLiteral("codcidade = '4205407', uf = 'SC', cidade = 'Florianópolis'"));
+    Item(321, 1);
+    ASSERT_EQ(Construir(321), QString());
+    EXPECT_EQ(Val("infRespTec/CNPJ"), "01027058000191");
+    EXPECT_EQ(Val("infRespTec/xContato"), "Suporte Kelmora");
+    EXPECT_EQ(Val("infRespTec/fone"), "4833334444");
+    EXPECT_EQ(Val("infRespTec/idCSRT"), "");
+    ValidarSchema();
+}
+
+TEST_F(RaizXMLTest, NumericCodeKeptFromTheMonthsKeyOrDerived)
+{
+    struct Case
+    {
+        const char *caso;
+        const char *chave;
+        const char *servidor;
+        const char *cNF; // "" for a refused build
+    };
+    const Case cases[] = {
+        {"key of the month", "35260311222333000181550010000000011234567891", "2", "23456789"},
+        {"key of another month", "35260211222333000181550010000000011234567891", "2", "02080509"},
+        {"key of 43 characters", "3526031122233300018155001000000001123456789", "2", "02080509"},
+        {"key with a zero code", "35260311222333000181550010000000011000000001", "2", "02080509"},
+        {"no key, server 99", "", "99", "99080509"},
+    };
+    qint64 id = 400;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        SetConfig(QStringLiteral("MYSQL"), QStringLiteral("IDSERV"), QString::fromLatin1(c.servidor), false, *conexao);
+        Movimento(id, "NFe", QStringLiteral("chaveNFe = '%1', hrEmissao = '08:05:09'").arg(QLatin1String(c.chave)));
+        Item(id, 1);
+        ASSERT_EQ(Construir(id), QString());
+        EXPECT_EQ(Val("ide/cNF"), QLatin1String(c.cNF));
+        // The key given is the key of the note built, with its emission type and code.
+        EXPECT_EQ(chave, componente->NotasFiscais.first().Chave());
+        EXPECT_EQ(chave.mid(34, 1), "1");
+        EXPECT_EQ(chave.mid(35, 8), QLatin1String(c.cNF));
+    }
+    // A server id that would make the code longer than 8 digits is refused.
+    SetConfig(QStringLiteral("MYSQL"), QStringLiteral("IDSERV"), QStringLiteral("100"), false, *conexao);
+    Movimento(420, "NFe");
+    Item(420, 1);
+    const QString erro = Construir(420);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("TRaizXML.Salvar\r"))) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("MYSQL/IDSERV"))) << erro.toStdString();
+}
+
+TEST_F(RaizXMLTest, ModelRecipientAndChecks)
+{
+    // "nfce" in lower case is an NFC-e; other kinds are NF-e.
+    Movimento(500, "nfce");
+    Item(500, 1);
+    ASSERT_EQ(Construir(500, 65), QString());
+    EXPECT_EQ(Val("ide/mod"), "65");
+    Movimento(501, "NFSE");
+    Item(501, 1);
+    ASSERT_EQ(Construir(501), QString());
+    EXPECT_EQ(Val("ide/mod"), "55");
+
+    struct Case
+    {
+        const char *caso;
+        const char *movimento;
+        const char *item;
+        const char *erro;
+    };
+    const Case cases[] = {
+        {"NF-e without recipient", "nomePessoa = NULL", "", "Informe o destinatário/Remetente."},
+        {"no authorisation", "idAidf = NULL", "", "Informe o AIDF."},
+        {"item without CFOP", "", "codCfop = ''", "Informe CFOP do item 1"},
+        {"empty ICMS situation", "", "cstICMS = ''", " CstICMS inválido"},
+        {"ICMS situation outside the list", "", "cstICMS = '061'",
+         "Item 1: situação tributária do ICMS \"061\" fora da tabela."},
+        {"CSOSN outside the list", "", "cstICMS = '104'", "Item 1: situação tributária do ICMS \"104\" fora da tabela."},
+        {"PIS outside the list", "", "cstPIS = '10'", "Item 1: situação tributária do PIS \"10\" fora da tabela."},
+        {"IPI outside the list", "", "cstIPI = '07'", "Item 1: situação tributária do IPI \"07\" fora da tabela."},
+        {"fuel without its ANP name", "", "tipo = 'C', comb_cProdANP = '999999999'",
+         "Informe o nome do produto ANP do código 999999999"},
+        {"gas without weight", "", "tipo = 'G', comb_cProdANP = '210203001', pesoLiquido = 0",
+         "Informe o peso líquido do produto 1 - RACAO CAES 15KG"},
+        {"ICMS situation 45", "", "cstICMS = '045'",
+         "Item 1: a situação tributária do ICMS \"045\" não existe no leiaute 4.00 da NF-e."},
+        {"ICMS situation 80", "", "cstICMS = '080'",
+         "Item 1: a situação tributária do ICMS \"080\" não existe no leiaute 4.00 da NF-e."},
+        {"ICMS situation 81", "", "cstICMS = '081'",
+         "Item 1: a situação tributária do ICMS \"081\" não existe no leiaute 4.00 da NF-e."},
+        {"COFINS outside the list", "", "cstCOFINS = '57'",
+         "Item 1: situação tributária do COFINS \"57\" fora da tabela."},
+    };
+    qint64 id = 510;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        Movimento(id, "NFe", QLatin1String(c.movimento));
+        Item(id, 1, QLatin1String(c.item));
+        EXPECT_EQ(Construir(id), QStringLiteral("TRaizXML.Salvar\r") + QString::fromUtf8(c.erro));
+    }
+    // A payment code outside the list is refused naming the account.
+    Movimento(540, "NFe");
+    Item(540, 1);
+    Conta(541, 540, "XX", "100.00", false);
+    EXPECT_EQ(Construir(540), QStringLiteral("TRaizXML.Salvar\rConta 541: forma de pagamento 17 fora da tabela."));
+    EXPECT_EQ(Construir(0), QStringLiteral("TRaizXML.Salvar\rInforme a ID da movimentação."));
+}
+
+TEST_F(RaizXMLTest, ContingencyTakesItsTimeAndReason)
+{
+    Movimento(550, "NFCe", QStringLiteral("tpEmissao = '9'"));
+    Item(550, 1);
+    ASSERT_EQ(Construir(550, 65), QString());
+    EXPECT_EQ(Val("ide/tpEmis"), "9");
+    EXPECT_TRUE(Val("ide/dhCont").startsWith(QStringLiteral("2026-03-10T12:00:00"))) << Val("ide/dhCont").toStdString();
+    EXPECT_EQ(Val("ide/xJust"), QStringLiteral("SEFAZ indisponível"));
+    EXPECT_EQ(chave.mid(34, 1), "9");
+
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("dhEntradaContingencia"), QStringLiteral("10/03/2026 09:30:00"),
+              false, *conexao);
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("motivoContingencia"),
+              QStringLiteral("Sem acesso à internet na loja"), false, *conexao);
+    ASSERT_EQ(Construir(550, 65), QString());
+    EXPECT_TRUE(Val("ide/dhCont").startsWith(QStringLiteral("2026-03-10T09:30:00"))) << Val("ide/dhCont").toStdString();
+    EXPECT_EQ(Val("ide/xJust"), QStringLiteral("Sem acesso à internet na loja"));
+    Validar();
+}
+
+TEST_F(RaizXMLTest, AlphanumericCnpjKeepsItsLettersAndDecidesTheRegistration)
+{
+    struct Case
+    {
+        const char *caso;
+        const char *documento;
+        const char *uf;
+        const char *codCidade;
+        const char *campo;
+        const char *valor;
+        const char *indIEDest;
+    };
+    const Case cases[] = {
+        {"alphanumeric CNPJ in RJ", "12.abc.345/01de-35", "RJ", "3304557", "dest/CNPJ", "12ABC34501DE35", "2"},
+        {"alphanumeric CNPJ in SP", "12.ABC.345/01DE-35", "SP", "3550308", "dest/CNPJ", "12ABC34501DE35", "9"},
+        {"digits CNPJ in RJ", "01.027.058/0001-91", "RJ", "3304557", "dest/CNPJ", "01027058000191", "2"},
+        {"CPF in RJ", "529.982.247-25", "RJ", "3304557", "dest/CPF", "52998224725", "9"},
+    };
+    Empresa.CNPJ = QStringLiteral("12.abc.345/01de-35");
+    qint64 id = 600;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        Movimento(id, "NFe",
+                  QStringLiteral("cpfCnpj = '%1', uf = '%2', codcidade = '%3'")
+                      .arg(QLatin1String(c.documento), QLatin1String(c.uf), QLatin1String(c.codCidade)));
+        Item(id, 1);
+        ASSERT_EQ(Construir(id), QString());
+        EXPECT_EQ(Val(QLatin1String(c.campo)), QLatin1String(c.valor));
+        EXPECT_EQ(Val("dest/indIEDest"), QLatin1String(c.indIEDest));
+        EXPECT_EQ(Val("emit/CNPJ"), "12ABC34501DE35");
+        EXPECT_EQ(chave.mid(6, 14), "12ABC34501DE35");
+        ValidarSchema();
+    }
+}
+
+TEST_F(RaizXMLTest, TotalsRecomputedOverDetAndCancelledItemsLeftOut)
+{
+    Movimento(700, "NFe");
+    Item(700, 1,
+         QStringLiteral("subTotal = 50, valUn = 50, valDesconto = 5, valFrete = 2, cstICMS = '010', bcICMSST = 30, "
+                        "pICMSST = 10, vICMSST = 3, cstIPI = '50', bcIPI = 20, pIPI = 5, vIPI = 1"));
+    Item(700, 2, QStringLiteral("cancelado = 'S', subTotal = 999, valUn = 999"));
+    Item(700, 3, QStringLiteral("subTotal = 10, valUn = 10"));
+    ASSERT_EQ(Construir(700), QString());
+    const QList<const TNoXML *> dets = componente->NotasFiscais.first().Itens();
+    ASSERT_EQ(dets.size(), 2);
+    EXPECT_EQ(dets[0]->ValorAtributo(QStringLiteral("nItem")), "1");
+    EXPECT_EQ(dets[1]->ValorAtributo(QStringLiteral("nItem")), "2");
+    Currency vNF, vProd;
+    QList<Currency> porItem;
+    for (const TNoXML *d : dets) {
+        const auto v = [d](const char *c) { return V(d->Valor(QString::fromLatin1(c))); };
+        Currency st;
+        if (const TNoXML *icms = d->Filho(QStringLiteral("imposto/ICMS"))) {
+            for (const auto &g : icms->TodosFilhos()) {
+                st += V(g->Valor(QStringLiteral("vICMSST")));
+            }
+        }
+        const Currency item = v("prod/vProd") - v("prod/vDesc") + v("prod/vFrete") + v("prod/vSeg") +
+                              v("prod/vOutro") + st + v("imposto/IPI/IPITrib/vIPI") + v("imposto/II/vII");
+        porItem << item;
+        vNF += item;
+        vProd += v("prod/vProd");
+    }
+    EXPECT_EQ(porItem, (QList<Currency>{Currency(51), Currency(10)}));
+    EXPECT_EQ(V(Val("total/ICMSTot/vNF")), vNF);
+    EXPECT_EQ(vNF, Currency(61));
+    EXPECT_EQ(V(Val("total/ICMSTot/vProd")), vProd);
+    EXPECT_EQ(Val("total/ICMSTot/vProd"), "60.00");
+    EXPECT_EQ(Pagamentos(), QStringList{" 01 61.00"});
+    Validar();
+}
+
+TEST_F(RaizXMLTest, IcmsGroupsByCode)
+{
+    struct Case
+    {
+        const char *item; // SET of the item; {P} the own ICMS, {ST} the substitution
+        const char *grupo;
+        const char *campo; // a field of the group and its value
+        const char *valor;
+    };
+    const QString st = QStringLiteral(", bcICMSST = 130, pICMSST = 18, vICMSST = 5.40, pAgrICMSST = 30");
+    const QString proprio = QStringLiteral(", bcICMS = 100, pICMS = 18, vICMS = 18");
+    const Case cases[] = {
+        {"cstICMS = '000', bcICMS = 100, pICMS = 18, vICMS = 18, pFCP = 2, vFCP = 2", "ICMS00", "pFCP", "2.0000"},
+        {"cstICMS = '010'{P}{ST}", "ICMS10", "pMVAST", "30.0000"},
+        {"cstICMS = '020', pRedICMS = 10, bcICMS = 90, pICMS = 18, vICMS = 16.20", "ICMS20", "pRedBC", "10.0000"},
+        {"cstICMS = '030'{ST}", "ICMS30", "vICMSST", "5.40"},
+        {"cstICMS = '040'", "ICMS40", "CST", "40"},
+        {"cstICMS = '041'", "ICMS40", "CST", "41"},
+        {"cstICMS = '050'", "ICMS40", "CST", "50"},
+        {"cstICMS = '051', pRedICMS = 20, bcICMS = 80, pICMS = 18, vICMS = 14.40", "ICMS51", "vICMS", "14.40"},
+        {"cstICMS = '060', pICMSST = 18", "ICMS60", "pST", "18.0000"},
+        {"cstICMS = '070', pRedICMS = 10{P}{ST}", "ICMS70", "vBCST", "130.00"},
+        {"cstICMS = '090'{P}{ST}", "ICMS90", "vICMSST", "5.40"},
+        {"cstICMS = '102'", "ICMSSN102", "CSOSN", "102"},
+        {"cstICMS = '103'", "ICMSSN102", "CSOSN", "103"},
+        {"cstICMS = '300'", "ICMSSN102", "CSOSN", "300"},
+        {"cstICMS = '400'", "ICMSSN102", "CSOSN", "400"},
+        {"cstICMS = '201', pICMS = 1.25, vICMS = 1.25{ST}", "ICMSSN201", "vCredICMSSN", "1.25"},
+        {"cstICMS = '202'{ST}", "ICMSSN202", "vICMSST", "5.40"},
+        {"cstICMS = '203'{ST}", "ICMSSN202", "CSOSN", "203"},
+        {"cstICMS = '500', pICMSST = 18, pFCPSTRet = 2", "ICMSSN500", "pST", "20.0000"},
+        {"cstICMS = '900', pICMS = 1.25, vICMS = 1.25, bcICMS = 100{ST}", "ICMSSN900", "pCredSN", "1.2500"},
+    };
+    qint64 id = 800;
+    for (const Case &c : cases) {
+        const QString item = QString::fromLatin1(c.item).replace(QLatin1String("{P}"), proprio).replace(QLatin1String("{ST}"), st);
+        SCOPED_TRACE(item.toStdString());
+        ++id;
+        Movimento(id, "NFe");
+        Item(id, 1, item);
+        ASSERT_EQ(Construir(id), QString());
+        const TNoXML *icms = Inf().Filho(QStringLiteral("det/imposto/ICMS"));
+        ASSERT_NE(icms, nullptr);
+        ASSERT_EQ(icms->TodosFilhos().size(), 1u);
+        EXPECT_EQ(Val(QStringLiteral("det/imposto/ICMS/%1/%2").arg(QLatin1String(c.grupo), QLatin1String(c.campo))),
+                  QLatin1String(c.valor));
+        ValidarSchema();
+    }
+}
+
+TEST_F(RaizXMLTest, RecipientRegistrationFinalConsumerAndDestination)
+{
+    struct Case
+    {
+        const char *caso;
+        const char *especie;
+        const char *movimento; // SET of the movement
+        const char *indIEDest; // "" when there is no recipient group field
+        const char *indFinal;
+        const char *idDest;
+        bool endereco;
+    };
+    Exec(QStringLiteral("INSERT INTO paises (codPais, pais) VALUES ('2496', 'ESTADOS UNIDOS')"));
+    const Case cases[] = {
+        {"ISENTO in RJ", "NFe",
+         "cpfCnpj = '01.027.058/0001-91', rgIe = 'ISENTO', uf = 'RJ', codcidade = '3304557', cidade = 'Rio de Janeiro'",
+         "2", "0", "2", true},
+        {"ISENTO in SP", "NFe", "cpfCnpj = '01.027.058/0001-91', rgIe = 'ISENTO'", "9", "0", "1", true},
+        {"CNPJ with ST in SP", "NFe", "cpfCnpj = '01.027.058/0001-91', valICMSST = 5", "2", "1", "1", true},
+        {"CNPJ with IE", "NFe", "cpfCnpj = '01.027.058/0001-91', rgIe = '110.042.490.114'", "1", "0", "1", true},
+        {"CPF with a valid IE", "NFe", "rgIe = '110.042.490.114'", "1", "0", "1", true},
+        {"CPF with an invalid IE", "NFe", "rgIe = '110.042.490.115'", "1", "1", "1", true},
+        {"city of the issuer's state, other uf", "NFe", "uf = 'RJ'", "9", "1", "1", true},
+        {"abroad, uf in lower case", "NFe",
+         "cpfCnpj = '01.027.058/0001-91', uf = 'ex', codcidade = '9999999', cidade = 'EXTERIOR', codPais = '2496', "
+         "cep = NULL",
+         "2", "1", "3", true},
+        {"NFC-e, city of 7 characters", "NFCe", "", "9", "1", "1", true},
+        {"NFC-e without a city", "NFCe", "codcidade = NULL", "9", "1", "1", false},
+    };
+    qint64 id = 850;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        Movimento(id, c.especie, QLatin1String(c.movimento));
+        Item(id, 1);
+        const bool nfce = QLatin1String(c.especie) == QLatin1String("NFCe");
+        ASSERT_EQ(Construir(id, nfce ? 65 : 55), QString());
+        EXPECT_EQ(Val("dest/indIEDest"), QLatin1String(c.indIEDest));
+        EXPECT_EQ(Val("ide/indFinal"), QLatin1String(c.indFinal));
+        EXPECT_EQ(Val("ide/idDest"), QLatin1String(c.idDest));
+        EXPECT_EQ(Inf().Filho(QStringLiteral("dest/enderDest")) != nullptr, c.endereco);
+        if (QLatin1String(c.indIEDest) == QLatin1String("1")) {
+            EXPECT_EQ(Val("dest/IE").left(3), "110");
+        } else {
+            EXPECT_EQ(Val("dest/IE"), "");
+        }
+        if (QLatin1String(c.idDest) == QLatin1String("3")) {
+            EXPECT_EQ(Val("dest/enderDest/UF"), "EX");
+            EXPECT_EQ(Val("dest/enderDest/xPais"), "ESTADOS UNIDOS");
+        }
+        if (nfce && c.endereco) {
+            EXPECT_EQ(Val("dest/enderDest/cPais"), "1058");
+        }
+        ValidarSchema();
+    }
+}
+
+TEST_F(RaizXMLTest, PaymentsByKindAndExport)
+{
+    struct Case
+    {
+        const char *caso;
+        const char *movimento; // SET of the movement
+        const char *tipoPg;
+        const char *conta;     // SET of the account
+        QStringList pagamentos;
+        bool cartao;
+        bool exporta;
+    };
+    const Case cases[] = {
+        {"entry note pays its payables", "modoMov = 'E'", "BO", "tipo = 'D'", {"1 15 100.00"}, false, false},
+        {"entry note ignores receivables", "modoMov = 'E'", "BO", "", {" 01 100.00"}, false, false},
+        {"exit note ignores payables", "", "BO", "tipo = 'D'", {" 01 100.00"}, false, false},
+        {"payment type without code is cash", "", "SP", "", {"1 01 100.00"}, false, false},
+        {"cheque without card group", "", "CH", "NumeroAutorizacaoRede = 'X', CodigoBandeira = 2", {"1 02 100.00"},
+         false, false},
+        {"credit card", "", "CC", "TipoIntegracao = 2, CodigoBandeira = 6", {"1 03 100.00"}, true, false},
+        {"exit country without place", "UFSaidaPais = 'SP'", "DI", "", {"1 01 100.00"}, false, false},
+        {"export", "UFSaidaPais = 'SP', xLocExporta = 'PORTO DE SANTOS', xLocDespacho = 'SANTOS'", "DI", "",
+         {"1 01 100.00"}, false, true},
+    };
+    // Every account has a payment type; one registered without its code takes the column's 1 (cash).
+    Exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao) VALUES ('SP', 'SEM CODIGO')"));
+    qint64 id = 900;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        Movimento(id, "NFe", QLatin1String(c.movimento));
+        Item(id, 1, QLatin1String(c.movimento).contains(QLatin1String("modoMov")) ? QStringLiteral("codCfop = '1102'")
+                                                                                   : QString());
+        Conta(id * 10, id, c.tipoPg, "100.00", false, QLatin1String(c.conta));
+        ASSERT_EQ(Construir(id), QString());
+        EXPECT_EQ(Pagamentos(), c.pagamentos);
+        EXPECT_EQ(Inf().Filho(QStringLiteral("pag/detPag/card")) != nullptr, c.cartao);
+        if (c.cartao) {
+            EXPECT_EQ(Val("pag/detPag/card/tpIntegra"), "2");
+            EXPECT_EQ(Val("pag/detPag/card/tBand"), "06");
+        }
+        EXPECT_EQ(Inf().Filho(QStringLiteral("exporta")) != nullptr, c.exporta);
+        if (c.exporta) {
+            EXPECT_EQ(Val("exporta/xLocExporta"), "PORTO DE SANTOS");
+            EXPECT_EQ(Val("exporta/xLocDespacho"), "SANTOS");
+        }
+        ValidarSchema();
+    }
+}
+
+TEST_F(RaizXMLTest, OwnHolderConfiguredFromTheSettings)
+{
+    SetConfig(QStringLiteral("NFe"), QStringLiteral("pastaSchemas"), NotaTeste::PastaSchemas(), false, *conexao);
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("tpEmissao"), QStringLiteral("9"), false, *conexao);
+    SetConfig(QStringLiteral("NFe"), QStringLiteral("VersaoNFe"), QStringLiteral("1"), false, *conexao);
+    Empresa.UF = QStringLiteral("SP");
+    Empresa.Ambiente = 2;
+    Movimento(950, "NFCe");
+    Item(950, 1);
+    Movimento(951, "NFe");
+    Item(951, 1);
+    {
+        TRaizXML raiz(*conexao);
+        ASSERT_NE(raiz.Componente(), nullptr);
+        const TConfiguracaoNFe &cfg = raiz.Componente()->Configuracoes;
+        EXPECT_EQ(cfg.PastaSchemas, NotaTeste::PastaSchemas());
+        EXPECT_EQ(cfg.tpEmis, 9);
+        EXPECT_EQ(cfg.Versao, "4.00");
+        EXPECT_EQ(cfg.UF, "SP");
+        EXPECT_EQ(cfg.Ambiente, 2);
+        EXPECT_FALSE(cfg.SalvarArquivos);
+        raiz.SetPastaTemporaria(pasta->path());
+        // Both models are checked by the note's own model.
+        for (qint64 id : {950, 951}) {
+            SCOPED_TRACE(id);
+            raiz.SetMovimentacao(id);
+            ASSERT_NO_THROW(raiz.Salvar());
+            EXPECT_TRUE(QFileInfo::exists(raiz.FileName()));
+            const TReturnString r = raiz.Validar();
+            EXPECT_FALSE(r.HasError) << r.Value.toStdString();
+        }
+        // A note that breaks a rule (here its model against the holder's) is reported with its errors.
+        raiz.Componente()->Configuracoes.Modelo = 65;
+        const TReturnString r = raiz.Validar();
+        EXPECT_TRUE(r.HasError);
+        EXPECT_FALSE(r.Value.isEmpty());
+    }
+    SetConfig(QStringLiteral("NFe"), QStringLiteral("VersaoNFe"), QStringLiteral("0"), false, *conexao);
+    SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("tpEmissao"), QStringLiteral("x"), false, *conexao);
+    TRaizXML antiga(*conexao);
+    EXPECT_EQ(antiga.Componente()->Configuracoes.Versao, "3.10");
+    EXPECT_EQ(antiga.Componente()->Configuracoes.tpEmis, 1);
+}
+
+TEST(RaizXMLContas, RatiarContasSpreadsTheDifference)
+{
+    TLstContas l;
+    for (int i = 0; i < 3; ++i) {
+        auto c = std::make_shared<TConta>();
+        c->Valor = Currency::fromSql(QStringLiteral("33.33"));
+        c->AVista = i == 0;
+        l.append(c);
+    }
+    l.TotalNota = Currency(100);
+    l.TotalDesconto = Currency(5);
+    EXPECT_EQ(l.GetBrutoNota(), Currency(105));
+    EXPECT_EQ(l.GetAVistaConta(), Currency::fromSql(QStringLiteral("33.33")));
+    EXPECT_EQ(l.GetAPrazoConta(), Currency::fromSql(QStringLiteral("66.66")));
+    l.RatiarContas();
+    EXPECT_EQ(l.GetTotalConta(), Currency(100));
+    TLstContas vazia;
+    vazia.TotalNota = Currency(10);
+    vazia.RatiarContas();
+    EXPECT_EQ(vazia.GetTotalConta(), Currency());
+}
+
+TEST_F(RaizXMLTest, OutputFolderIsPrivateAndNoLinkIsFollowed)
+{
+    TRaizXML raiz(*conexao, componente.get());
+    raiz.SetPastaTemporaria(pasta->path());
+    const QString privada = raiz.PastaSaida();
+    EXPECT_EQ(QFileInfo(privada).path(), pasta->path());
+    ::chmod(QFile::encodeName(privada).constData(), 0755);
+    EXPECT_EQ(raiz.PastaSaida(), privada);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(privada).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A link planted in the folder's place is refused.
+    QTemporaryDir outra;
+    QTemporaryDir alvo;
+    const QString nome = outra.path() + QStringLiteral("/kelmora-nfe-") + QString::number(::getuid());
+    ASSERT_TRUE(QFile::link(alvo.path(), nome));
+    raiz.SetPastaTemporaria(outra.path());
+    EXPECT_THROW(raiz.PastaSaida(), Exception);
+}
+
+} // namespace
