@@ -62,8 +62,8 @@ Currency ValorDigitado(const QString &texto)
 Currency ValorRT(Currency pRT, Currency valorVenda)
 {
     // pRT x valor / 100 in one exact step: raw(pRT) x raw(valor) / (10000 x 100) ten-thousandths.
-    return Currency::fromRaw(Currency::roundedQuotient(__int128(pRT.raw()) * valorVenda.raw(),
-                                                       __int128(Currency::Scale) * 100));
+    return Currency::fromRaw(
+        Currency::roundedQuotient(__int128(pRT.raw()) * valorVenda.raw(), __int128(Currency::Scale) * 100));
 }
 
 TBeneficiario BuscarBeneficiario(TConexao &conexao, int idPessoa)
@@ -171,7 +171,7 @@ TCredito CarregarCredito(TConexao &conexao, int idPessoa)
 
 QString TextoStatusVenda(TStatusVenda status)
 {
-    static const char *const textos[] = {"",          "Disponível", "Inativo",    "Montando", "Aberto",   "Cancelado",
+    static const char *const textos[] = {"",           "Disponível",  "Inativo",    "Montando", "Aberto",   "Cancelado",
                                          "Finalizado", "Transferido", "Emitido NF", "Aferição", "Reservado"};
     const int i = int(status);
     return i >= 0 && i < int(std::size(textos)) ? QString::fromUtf8(textos[i]) : QString();

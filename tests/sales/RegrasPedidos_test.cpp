@@ -28,7 +28,8 @@ TEST(RegrasPedidosTest, EntryChangeAndRtFigures)
         const char *frete, *entrada, *esperado;
     };
     const Case entradas[] = {
-        {"10", "25.554", "35.55"}, {"0", "50", "50"}, {"0", "0.005", "0"}, {"0", "0.015", "0.02"}, {"1.1", "0.0051", "1.11"},
+        {"10", "25.554", "35.55"}, {"0", "50", "50"},         {"0", "0.005", "0"},
+        {"0", "0.015", "0.02"},    {"1.1", "0.0051", "1.11"},
     };
     for (const Case &c : entradas) {
         EXPECT_EQ(EntradaAPagar(RegrasPedidosTest_M(c.frete), RegrasPedidosTest_M(c.entrada)),
@@ -47,8 +48,8 @@ TEST(RegrasPedidosTest, EntryChangeAndRtFigures)
     };
     const CaseRT rts[] = {
         {"5", "1234.56", "61.728"},
-        {"50", "0.0001", "0"},       // 0.00005: an exact half goes to the even 0
-        {"50", "0.0003", "0.0002"},  // 0.00015: to the even 0.0002
+        {"50", "0.0001", "0"},      // 0.00005: an exact half goes to the even 0
+        {"50", "0.0003", "0.0002"}, // 0.00015: to the even 0.0002
         {"12.34", "999.99", "123.3988"},
     };
     for (const CaseRT &c : rts) {
@@ -65,13 +66,11 @@ TEST(RegrasPedidosTest, DownPaymentAgainstThePlansMinimum)
         bool abaixo;
     };
     const Case cases[] = {
-        {"20", "199.9", "1000", false}, // 19,99 %: within 0.01 point
-        {"20", "199.8", "1000", true},  // 19,98 %
-        {"20", "200", "1000", false},
-        {"100", "999.9", "1000", false}, // 99,99 %
-        {"20", "0", "0", false},         // no total: no percentage yet
-        {"20", "50", "0", false},
-        {"0", "0", "1000", false},
+        {"20", "199.9", "1000", false},                                  // 19,99 %: within 0.01 point
+        {"20", "199.8", "1000", true},                                   // 19,98 %
+        {"20", "200", "1000", false},   {"100", "999.9", "1000", false}, // 99,99 %
+        {"20", "0", "0", false},                                         // no total: no percentage yet
+        {"20", "50", "0", false},       {"0", "0", "1000", false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(EntradaAbaixoDoMinimo(RegrasPedidosTest_M(c.minimo), RegrasPedidosTest_M(c.entrada),

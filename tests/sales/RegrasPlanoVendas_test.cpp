@@ -14,9 +14,17 @@ TEST(RegrasPlanoVendasTest, CountsAndTidiesTheIntervalText)
         int parcelas;
     };
     const Case cases[] = {
-        {"", "", 0},         {"30\\60", "30\\60", 2}, {"\\30\\", "30", 1},       {"30\\30\\30\\30", "30\\30\\30\\30", 4},
-        {"30", "30", 1},     {"0", "0", 0},           {"30.5", "30.5", 0},       {"\\", "", 0},
-        {"30\\", "30", 1},   {"\\\\", "", 0},         {"30\\\\60", "30\\\\60", 3},
+        {"", "", 0},
+        {"30\\60", "30\\60", 2},
+        {"\\30\\", "30", 1},
+        {"30\\30\\30\\30", "30\\30\\30\\30", 4},
+        {"30", "30", 1},
+        {"0", "0", 0},
+        {"30.5", "30.5", 0},
+        {"\\", "", 0},
+        {"30\\", "30", 1},
+        {"\\\\", "", 0},
+        {"30\\\\60", "30\\\\60", 3},
     };
     for (const Case &c : cases) {
         QString t = QString::fromLatin1(c.texto);
@@ -37,7 +45,7 @@ TEST(RegrasPlanoVendasTest, TheIntervalFieldTakesDigitsPointsAndSingleSeparators
         bool aceito;
     };
     const Case cases[] = {
-        {"", '3', true},   {"", '.', true},    {"", '\\', false},   {"30", '\\', true},
+        {"", '3', true},       {"", '.', true},    {"", '\\', false},  {"30", '\\', true},
         {"30\\", '\\', false}, {"30", 'a', false}, {"30", ',', false}, {"30\\", '6', true},
     };
     for (const Case &c : cases) {

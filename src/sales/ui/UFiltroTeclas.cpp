@@ -10,9 +10,7 @@ namespace {
 class UFiltroTeclas_Filtro : public QObject
 {
 public:
-    UFiltroTeclas_Filtro(QLineEdit *edit, TRegraTecla regra) : QObject(edit), m_edit(edit), m_regra(std::move(regra))
-    {
-    }
+    UFiltroTeclas_Filtro(QLineEdit *edit, TRegraTecla regra) : QObject(edit), m_edit(edit), m_regra(std::move(regra)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

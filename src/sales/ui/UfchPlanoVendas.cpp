@@ -89,9 +89,8 @@ TfchPlanoVendas::TfchPlanoVendas()
             Protegido(this, "edtEntradaMinExit", [this] { edtEntradaMinExit(); }));
     connect(edtIntervalo, &QLineEdit::editingFinished, this,
             Protegido(this, "edtIntervaloExit", [this] { edtIntervaloExit(); }));
-    connect(edtQtdeParcelas, &QSpinBox::valueChanged, this, [this](int n) {
-        GuardHandler(this, "edtQtdeParcelasChange", [this, n] { edtQtdeParcelasChange(n); });
-    });
+    connect(edtQtdeParcelas, &QSpinBox::valueChanged, this,
+            [this](int n) { GuardHandler(this, "edtQtdeParcelasChange", [this, n] { edtQtdeParcelasChange(n); }); });
     disconnect(BtnOk, &QPushButton::clicked, this, &TfchBase::BtnOkClick);
     connect(BtnOk, &QPushButton::clicked, this, &TfchPlanoVendas::Salvar);
     DefinirAcao(BtnOk, [this] { Salvar(); });
@@ -237,13 +236,13 @@ void TfchPlanoVendas::Salvar()
             valido = true;
             return;
         }
-        const QString erro = RegrasPlanoVendas::Validar(UfchPlanoVendas_Texto(q, "nome"),
-                                                        UfchPlanoVendas_Decimal(q, "entradaMin"),
-                                                        UfchPlanoVendas_Texto(q, "intervalo"));
+        const QString erro =
+            RegrasPlanoVendas::Validar(UfchPlanoVendas_Texto(q, "nome"), UfchPlanoVendas_Decimal(q, "entradaMin"),
+                                       UfchPlanoVendas_Texto(q, "intervalo"));
         if (!erro.isEmpty()) {
             ShowMessageBox(erro, windowTitle(), MsgFlags::Error);
             QWidget *foco = erro.startsWith(QStringLiteral("Informe")) ? static_cast<QWidget *>(edtNome)
-                                                                         : static_cast<QWidget *>(edtQtdeParcelas);
+                                                                       : static_cast<QWidget *>(edtQtdeParcelas);
             foco->setFocus(Qt::OtherFocusReason);
             return;
         }

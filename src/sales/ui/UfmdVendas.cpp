@@ -84,9 +84,9 @@ bool UfmdVendas_Alterado(const TEditNumericEx *e)
 void RegistrarDireitosVendas()
 {
     const QString grupo = QStringLiteral("Vendas");
-    const char *const botoes[][2] = {{"BtnAdd", "Adicionar"}, {"BtnDelete", "Apagar"},       {"BtnEdit", "Editar"},
-                                     {"BtnPrint", "Imprimir"}, {"BtnCEntrega", "C.Entrega"}, {"BtnMC", "MC"},
-                                     {"BtnGerarOS", "Gerar OS"}, {"BtnLocalizar", "Buscar"},  {"BtnOk", "Salvar"},
+    const char *const botoes[][2] = {{"BtnAdd", "Adicionar"},    {"BtnDelete", "Apagar"},      {"BtnEdit", "Editar"},
+                                     {"BtnPrint", "Imprimir"},   {"BtnCEntrega", "C.Entrega"}, {"BtnMC", "MC"},
+                                     {"BtnGerarOS", "Gerar OS"}, {"BtnLocalizar", "Buscar"},   {"BtnOk", "Salvar"},
                                      {"BtnCancel", "Cancelar"}};
     for (const auto &b : botoes) {
         TUserControl::RegistrarDireitoExtra(
@@ -171,11 +171,16 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
     edtEntrada = UfmdVendas_Valor(conteudo, "edtEntrada");
     edtParcelamento = UfmdVendas_Leitura(conteudo, "edtParcelamento");
     edtTotal = UfmdVendas_Leitura(conteudo, "edtTotal");
-    const std::pair<const char *, QWidget *> totais[] = {
-        {"Subtotal", edtSubTotal},      {"Tipo Frete", cbTipoFrete},    {"Frete", edtFrete},
-        {"Desconto %", edtPDesconto},   {"Desconto $", edtVDesconto},   {"Acréscimo %", edtPAcrescimo},
-        {"Acréscimo $", edtVAcrescimo}, {"Entrada", edtEntrada},        {"Parcelamento", edtParcelamento},
-        {"TOTAL", edtTotal}};
+    const std::pair<const char *, QWidget *> totais[] = {{"Subtotal", edtSubTotal},
+                                                         {"Tipo Frete", cbTipoFrete},
+                                                         {"Frete", edtFrete},
+                                                         {"Desconto %", edtPDesconto},
+                                                         {"Desconto $", edtVDesconto},
+                                                         {"Acréscimo %", edtPAcrescimo},
+                                                         {"Acréscimo $", edtVAcrescimo},
+                                                         {"Entrada", edtEntrada},
+                                                         {"Parcelamento", edtParcelamento},
+                                                         {"TOTAL", edtTotal}};
     for (int i = 0; i < 10; ++i) {
         tot->addWidget(new QLabel(QString::fromUtf8(totais[i].first), conteudo), 0, i);
         tot->addWidget(totais[i].second, 1, i);
@@ -243,8 +248,8 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
     // Creation: the discount mode, the direct-sale buttons and the freight kinds.
     Guard("FormCreate", [this] {
         if (TConexao *c = conexao()) {
-            FTipoDesconto = CfgInt(*c, Cfg::InfoGeral_TipoDesconto) == 1 ? TTipoDesconto::ItemVenda
-                                                                          : TTipoDesconto::VendaGeral;
+            FTipoDesconto =
+                CfgInt(*c, Cfg::InfoGeral_TipoDesconto) == 1 ? TTipoDesconto::ItemVenda : TTipoDesconto::VendaGeral;
         }
     });
     BtnPrint->setVisible(!VendaDiretaAtiva);
@@ -339,7 +344,7 @@ void TfmdVendas::Execute(TVenda *Venda, bool PV)
         if (c) {
             const int tipo = CfgInt(*c, Cfg::InfoGeral_TipoComissao);
             fVenda->SetTipoComissao(tipo >= 0 && tipo <= int(TTipoComissao::ParcelaUnica) ? TTipoComissao(tipo)
-                                                                                           : TTipoComissao::Normal);
+                                                                                          : TTipoComissao::Normal);
             if (!d.Vendedor || d.Vendedor->Idpessoa() == 0) {
                 const int vendedor = RegrasPedidos::VendedorDoOperador(*c, IdOperadorLogado.toInt());
                 if (vendedor > 0) {
@@ -397,9 +402,8 @@ void TfmdVendas::focarInicio()
 void TfmdVendas::conjuntoEdicao(bool habilitado)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{BtnAdd, BtnDelete, BtnEdit, btnCliente, btnNovo, btnPlano,
-                                                       cbTipoFrete, edtFrete, edtPDesconto, edtVDesconto,
-                                                       edtPAcrescimo, edtVAcrescimo, edtEntrada, edtPlaca,
-                                                       edtChassi, BtnCEntrega}) {
+                                                       cbTipoFrete, edtFrete, edtPDesconto, edtVDesconto, edtPAcrescimo,
+                                                       edtVAcrescimo, edtEntrada, edtPlaca, edtChassi, BtnCEntrega}) {
         w->setEnabled(habilitado);
     }
     mmObs->setReadOnly(!habilitado);
@@ -815,10 +819,11 @@ void TfmdVendas::descontoExit(TEditNumericEx *edit, bool desconto, bool percentu
     edit->setModified(false);
     try {
         TVendaDto &d = dados();
-        const Currency maximo = percentual ? Currency::fromSql(QStringLiteral("99.999"))
-                                           : Currency::fromSql(QStringLiteral("999999.999"));
+        const Currency maximo =
+            percentual ? Currency::fromSql(QStringLiteral("99.999")) : Currency::fromSql(QStringLiteral("999999.999"));
         const Currency v = qMin(RegrasPedidos::ValorDigitado(edit->text()), maximo);
-        Currency &digitado = percentual ? (desconto ? d.PDesconto : d.PAcrescimo) : (desconto ? d.VDesconto : d.VAcrescimo);
+        Currency &digitado =
+            percentual ? (desconto ? d.PDesconto : d.PAcrescimo) : (desconto ? d.VDesconto : d.VAcrescimo);
         digitado = v;
         const RegrasPedidos::TLado lado = desconto ? RegrasPedidos::TLado::Desconto : RegrasPedidos::TLado::Acrescimo;
         if (!RegrasPedidos::AplicarNaVenda(*fVenda, lado, percentual, v)) {
@@ -879,9 +884,8 @@ void TfmdVendas::LiberarAcrescimo()
     }
     TSenha senha(*c);
     senha.Titulo = windowTitle();
-    senha.Texto = QStringLiteral("O acréscimo máximo é de ") +
-                  d.PlanoVenda->AcrescimoMax.toFixed(2, QLatin1Char(',')) + QStringLiteral("%.") +
-                  QStringLiteral(" Desbloquear Acréscimo?");
+    senha.Texto = QStringLiteral("O acréscimo máximo é de ") + d.PlanoVenda->AcrescimoMax.toFixed(2, QLatin1Char(',')) +
+                  QStringLiteral("%.") + QStringLiteral(" Desbloquear Acréscimo?");
     const TReturnBoolean r = senha.ParaDesconto(true);
     fVenda->AcrescimoMaior = r.Value;
     if (!r.Value) {
@@ -1007,7 +1011,8 @@ bool TfmdVendas::FormKeyDown(QKeyEvent *event, QWidget *focused)
             return false;
         }
         const QModelIndex i = DBGridEx->currentIndex();
-        const int linha = qBound(0, (i.isValid() ? i.row() : 0) + (key == Qt::Key_Up ? -1 : 1), fdmItens->rowCount() - 1);
+        const int linha =
+            qBound(0, (i.isValid() ? i.row() : 0) + (key == Qt::Key_Up ? -1 : 1), fdmItens->rowCount() - 1);
         DBGridEx->setCurrentIndex(fdmItens->index(linha, 0));
         return true;
     }

@@ -134,8 +134,7 @@ void TfrmRT::btnBeneficiarioClick()
         edtIdPessoaRT->setModified(false);
         edtNomeRT->setText(NomeRT);
     } catch (const Exception &e) {
-        ShowMessageBox(QStringLiteral("TfrmRT.btnBeneficiarioClick: ") + e.message(), windowTitle(),
-                       MsgFlags::Error);
+        ShowMessageBox(QStringLiteral("TfrmRT.btnBeneficiarioClick: ") + e.message(), windowTitle(), MsgFlags::Error);
     }
 }
 

@@ -114,26 +114,28 @@ protected:
                           .arg(id))
             .value(0, QStringLiteral("<none>"));
     }
-    qint64 Ultimo() { return Escalar(QStringLiteral("SELECT COALESCE(MAX(idPlanoVenda), 0) FROM plano_vendas")).toLongLong(); }
+    qint64 Ultimo()
+    {
+        return Escalar(QStringLiteral("SELECT COALESCE(MAX(idPlanoVenda), 0) FROM plano_vendas")).toLongLong();
+    }
 
     qint64 antes = 0;
 };
 
 TEST_F(PlanoVendasTest, NewPlansThroughTheRecordScreen)
 {
-    const QString zero =
-        QStringLiteral("A quantidade de parcelas deve ser igual a ZERO se a entrada for IGUAL a 100%");
+    const QString zero = QStringLiteral("A quantidade de parcelas deve ser igual a ZERO se a entrada for IGUAL a 100%");
     const QString obrigatoria =
         QStringLiteral("A quantidade de parcelas é obrigatória para planos com entrada INFERIOR a 100%");
     struct Case
     {
         const char *nome;
         const char *entradaMin;
-        int parcelas;           // -1: the count untouched
-        const char *intervalo;  // typed into the interval field after the count; null: untouched
-        int mostradas;          // the count shown before saving
-        QString erro;           // empty: saved
-        const char *gravado;    // ativo|entradaMin|intervalo|baixarEntrada|codTipoPgEnt|codTipoPgPar
+        int parcelas;          // -1: the count untouched
+        const char *intervalo; // typed into the interval field after the count; null: untouched
+        int mostradas;         // the count shown before saving
+        QString erro;          // empty: saved
+        const char *gravado;   // ativo|entradaMin|intervalo|baixarEntrada|codTipoPgEnt|codTipoPgPar
     };
     const Case cases[] = {
         {"a prazo", "0", 4, nullptr, 4, QString(), "S|0.00|30\\30\\30\\30|N|01|01"},
@@ -248,11 +250,11 @@ TEST_F(PlanoVendasTest, TheListShowsItsColumnsAndFindsAPlan)
             titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
         }
     }
-    EXPECT_EQ(titulos, (QStringList{QStringLiteral("ID"), QStringLiteral("Nome"), QStringLiteral("Ativo"),
-                                    QStringLiteral("Entr. Min. %"), QStringLiteral("Desc. Max. %"),
-                                    QStringLiteral("Juros %"), QStringLiteral("Comissão %"),
-                                    QStringLiteral("Intervalo"), QStringLiteral("Tipo Pgto. Ent."),
-                                    QStringLiteral("Tipo Pgto. Par")}));
+    EXPECT_EQ(titulos,
+              (QStringList{QStringLiteral("ID"), QStringLiteral("Nome"), QStringLiteral("Ativo"),
+                           QStringLiteral("Entr. Min. %"), QStringLiteral("Desc. Max. %"), QStringLiteral("Juros %"),
+                           QStringLiteral("Comissão %"), QStringLiteral("Intervalo"), QStringLiteral("Tipo Pgto. Ent."),
+                           QStringLiteral("Tipo Pgto. Par")}));
     QString titulo;
     TlstPlanoVendas::ExecutarBusca = [&](TlstAuxiliar &d) {
         titulo = d.windowTitle();

@@ -11,10 +11,10 @@
 #include "core/ui/UlstAuxiliar.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/URegrasPessoas.h"
+#include "sales/uVenda.h"
 #include "sales/ui/UfchVendas.h"
 #include "sales/ui/UfmdVendas.h"
 #include "sales/ui/UfrmRT.h"
-#include "sales/uVenda.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QComboBox>
@@ -28,7 +28,6 @@
 using uDtoItensVenda::TItemVendaDto;
 
 namespace {
-
 
 class FmdVendasTest : public MovimentoTeste::Fixture
 {
@@ -48,7 +47,8 @@ protected:
                  "INSERT INTO setores (idSetor, nome) VALUES (92, 'VENDAS')",
                  "INSERT INTO setores_por_operador (idOperador, idSetor, idPessoa) VALUES (1, 92, 60)",
                  "INSERT INTO plano_vendas (idPlanoVenda, nome, ativo, entradaMin, descontoMax, acrescimoMax, juros, "
-                 "intervalo, codTipoPgEnt, codTipoPgPar) VALUES (71, 'A PRAZO 20', 'S', 20, 10, 5, 0, '30', '01', '01')",
+                 "intervalo, codTipoPgEnt, codTipoPgPar) VALUES (71, 'A PRAZO 20', 'S', 20, 10, 5, 0, '30', '01', "
+                 "'01')",
                  "INSERT INTO vendas (idVenda, status, dtVenda) VALUES (9701, 'A', CURDATE())",
              }) {
             Segunda(QString::fromLatin1(sql));
@@ -187,7 +187,8 @@ TEST_F(FmdVendasTest, AValueDiscountIsCappedAtTheSubtotalThenSetBackToThePlansMa
     ASSERT_FALSE(tela->edtVDesconto->isReadOnly());
     Digitar(tela->edtVDesconto, QStringLiteral("500,00"));
     // 500 on 300 is 300 (100 %): above the plan's 10 % the release is asked and refused.
-    EXPECT_EQ(Mostrados("password"), QStringList{QStringLiteral("O desconto máximo é de 10,00%. Desbloquear Desconto?")});
+    EXPECT_EQ(Mostrados("password"),
+              QStringList{QStringLiteral("O desconto máximo é de 10,00%. Desbloquear Desconto?")});
     EXPECT_FALSE(venda->DescontoMaior);
     EXPECT_EQ(d().GetPDescontoTotal(), Currency(10));
     EXPECT_EQ(d().GetVDescontoTotal(), Currency(30));
@@ -477,6 +478,48 @@ TEST_F(FmdVendasTest, TheSellerAndPlanLookupsListOnlySellersAndActivePlans)
     EXPECT_EQ(d().PlanoVenda->IdPlanoVenda, 71);
     EXPECT_EQ(tela->edtPlano->text(), QStringLiteral("A PRAZO 20"));
     EXPECT_EQ(tela->edtEntrada->text(), QStringLiteral("20,000"));
+}
+
+TEST_F(FmdVendasTest, TheItemKeysEditACopySelectItAgainAndDelete)
+{
+    Config("BloquearEstoqueNegativo", QStringLiteral("False"));
+    Config("idEstoquePadraoVenda", QStringLiteral("1"));
+    Abrir({"100", "200"});
+    ASSERT_TRUE(tela);
+    ASSERT_EQ(tela->fdmItens->rowCount(), 2);
+    EXPECT_EQ(tela->fdmItens->item(1, 7)->text(), QStringLiteral("200,000"));
+    // Down outside the grid moves its row; F2 in the grid edits a copy of that item.
+    auto *adicionar = tela->findChild<QPushButton *>(QStringLiteral("BtnAdd"));
+    adicionar->setFocus();
+    QTest::keyClick(adicionar, Qt::Key_Down);
+    EXPECT_EQ(tela->DBGridEx->currentIndex().row(), 1);
+    tela->DBGridEx->setFocus();
+    QTest::keyClick(tela->DBGridEx, Qt::Key_F2);
+    Processar();
+    auto *editor = MDI.FormCriado<TfchVendas>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Item()->IdItem, 2);
+    EXPECT_NE(editor->Item(), d().Itens[1]);
+    editor->Fechar();
+    Processar();
+    EXPECT_FALSE(MDI.FindForm<TfchVendas>());
+    EXPECT_EQ(tela->DBGridEx->currentIndex().row(), 1); // the edited item is selected again
+
+    // Delete in the grid removes the current item.
+    tela->DBGridEx->setFocus();
+    QTest::keyClick(tela->DBGridEx, Qt::Key_Delete);
+    ASSERT_EQ(d().Itens.Count(), 1);
+    EXPECT_EQ(d().Itens[0]->IdItem, 1);
+    ASSERT_EQ(tela->fdmItens->rowCount(), 1);
+    EXPECT_EQ(tela->edtTotal->text(), QStringLiteral("100,000"));
+
+    // Insert opens the editor for a new item.
+    adicionar->setFocus();
+    QTest::keyClick(adicionar, Qt::Key_Insert);
+    Processar();
+    editor = MDI.FormCriado<TfchVendas>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Item()->IdItem, 0);
 }
 
 } // namespace

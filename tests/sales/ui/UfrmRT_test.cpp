@@ -23,10 +23,10 @@ protected:
             return;
         }
         QSqlQuery q(conexao->Db());
-        ASSERT_TRUE(q.exec(QStringLiteral(
-            "INSERT INTO pessoas (idPessoa, razaoSocial, tpBeneficiario, tpCliente, pRT) VALUES "
-            "(801, 'ARQUITETA ANA', 'S', 'N', 5), (802, 'CLIENTE CARLOS', 'N', 'S', 2), "
-            "(803, 'ARQUITETO BRUNO', 'S', 'N', 3)")))
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, tpBeneficiario, tpCliente, pRT) VALUES "
+                                  "(801, 'ARQUITETA ANA', 'S', 'N', 5), (802, 'CLIENTE CARLOS', 'N', 'S', 2), "
+                                  "(803, 'ARQUITETO BRUNO', 'S', 'N', 3)")))
             << q.lastError().text().toStdString();
     }
     void TearDown() override

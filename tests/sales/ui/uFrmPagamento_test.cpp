@@ -78,16 +78,16 @@ TEST(uFrmPagamentoTest, PaysFromTheEntryOnAndRefusesLess)
         EXPECT_EQ(r.resultado, c.resultado) << nome;
         EXPECT_EQ(r.troco, QString::fromLatin1(c.troco)) << nome;
         EXPECT_EQ(r.cor, c.cor) << nome;
-        EXPECT_EQ(r.mensagens, c.recusado ? QStringList{QStringLiteral("Pagamento: O valor pago esta inferior a entrada")}
-                                          : QStringList())
+        EXPECT_EQ(r.mensagens, c.recusado
+                                   ? QStringList{QStringLiteral("Pagamento: O valor pago esta inferior a entrada")}
+                                   : QStringList())
             << nome;
     }
 }
 
 TEST(uFrmPagamentoTest, TheEntryIsFreightPlusDownPaymentToTwoDecimals)
 {
-    const Currency entrada =
-        RegrasPedidos::EntradaAPagar(Currency(10), Currency::fromSql(QStringLiteral("25.554")));
+    const Currency entrada = RegrasPedidos::EntradaAPagar(Currency(10), Currency::fromSql(QStringLiteral("25.554")));
     const uFrmPagamentoTest_Resultado r = uFrmPagamentoTest_Pagar(entrada, nullptr);
     EXPECT_EQ(entrada.toFixed(2, QLatin1Char(',')), QStringLiteral("35,55"));
     EXPECT_EQ(r.resultado, QDialog::Accepted);
