@@ -43,6 +43,10 @@
 #include "finance/ui/UfrmRetornoBancario.h"
 #include "finance/ui/UfrmRenegociacao.h"
 #include "finance/ui/uFrmDevolucaoCredito.h"
+#include "finance/ui/UrptCarneBloqueto.h"
+#include "finance/ui/UrptCarneBoleto.h"
+#include "finance/ui/UrptNotaPromissoria.h"
+#include "sales/ui/UDocumentosVenda.h"
 #include "petshop/ui/uFrmAniversariantes.h"
 #include "petshop/ui/uLstPets.h"
 #include "sales/ui/uFrmTrocaPontos.h"
@@ -228,6 +232,27 @@ void RegistrarTelas(TMenuPrincipal &m)
         if (auto *f = MDI.FormCriado<TfchPessoas>()) {
             f->fCadastroVenda = true;
         }
+    };
+    // The accounts' printouts of a sale, opened by the sale-order screen and the sale list.
+    DocumentosVenda::ImprimirCarneBloqueto = [&m](QWidget *pai, const QString &idVenda) {
+        TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
+        carne.TipoOrigem = toVenda;
+        carne.IdOrigem = idVenda;
+        carne.Imprimir();
+    };
+    DocumentosVenda::MostrarCarneBoleto = [&m](QWidget *pai, const QString &idVenda) {
+        TrptCarneBoleto boletos(m.ConexaoAtual(), pai);
+        boletos.TipoOrigem = QStringLiteral("MOV");
+        boletos.IdOrigem = idVenda;
+        boletos.exec();
+    };
+    DocumentosVenda::MostrarNotaPromissoria = [](QWidget *pai, const TNota &nota, const TPessoaNota &emitente,
+                                                 const TPessoaNota &credor) {
+        TrptNotaPromissoria dlg(pai);
+        dlg.Nota = nota;
+        dlg.Emitente = emitente;
+        dlg.Credor = credor;
+        dlg.exec();
     };
 
     // Manutenção

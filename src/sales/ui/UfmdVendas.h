@@ -2,8 +2,9 @@
 // caller, edited here: seller, customer (or a new one through the person record), plan, items
 // through the item editor, freight, the sale-level discount or surcharge with the plan's limits
 // behind the supervisor's password, the down payment, vehicle data, notes, the customer's credit
-// and the RT beneficiary. Everything is computed by the sale object; nothing here commits, and
-// closing rolls the connection back.
+// and the RT beneficiary. Everything is computed by the sale object. Saving checks the sale and
+// the customer's credit, then finalises it as a non-fiscal sale or stores it (open or reserved),
+// commits, and prints what follows; closing rolls back whatever is left pending.
 #pragma once
 
 #include "core/Currency.h"
@@ -14,6 +15,7 @@
 #include <functional>
 
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -51,6 +53,21 @@ public:
     // How the search dialogs and the RT dialog are run: exec() unless a test answers them.
     static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
     static inline std::function<int(TfrmRT &)> ExecutarRT;
+    // How the modal printouts and the amount-paid dialog are run: exec() unless a test answers.
+    static inline std::function<int(QDialog &)> ExecutarDialogo;
+
+    // Saving: the customer's credit check (overdue accounts, the limit) and the save itself,
+    // which finalises or stores the sale and commits; false (after its message) when refused.
+    bool VerificarCredito();
+    bool Salvo();
+    // The buttons of the bar.
+    void BtnOkClick();
+    void BtnCancelClick();
+    void BtnPrintClick();
+    void BtnCEntregaClick();
+    void BtnMCClick();
+    // The screen and the sale object cleared for the next sale.
+    void LimparTela();
 
     // Showing the sale, with or without its items.
     void CarregarTela(bool itens);
@@ -135,6 +152,11 @@ private:
     void abrirEditor(std::unique_ptr<uDtoItensVenda::TItemVendaDto> item);
     int itemAtual() const;
     void restaurarPessoas();
+    int executarDialogo(QDialog &dialogo);
+    void imprimirVenda(bool comprovante);
+    void imprimirCarneNota();
+    // After a completed save: the next sale in direct-sale mode, otherwise the screen closes.
+    void proximaVenda();
 
     void cbTipoFreteChange(int index);
     void edtFreteExit();
