@@ -79,6 +79,7 @@
 #include "sales/ui/UfrmEnviarPagamento.h"
 #include "sales/ui/UlstPlanoVendas.h"
 #include "sales/ui/UfmdVendas.h"
+#include "sales/ui/UlstVendas.h"
 #include "sales/ui/UfrmReimprimir.h"
 
 #include <memory>
@@ -233,6 +234,9 @@ void RegistrarTelas(TMenuPrincipal &m)
             f->fCadastroVenda = true;
         }
     };
+    // The sale list ("Pedidos").
+    RegistrarDireitosListaVendas();
+    Tela<TlstVendas>(m, "Pedidos1");
     // The accounts' printouts of a sale, opened by the sale-order screen and the sale list.
     DocumentosVenda::ImprimirCarneBloqueto = [&m](QWidget *pai, const QString &idVenda) {
         TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
