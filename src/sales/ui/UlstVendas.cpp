@@ -1,8 +1,10 @@
 #include "sales/ui/UlstVendas.h"
 
+#include "accountingexport/UEmail.h"
 #include "core/ErrorLog.h"
 #include "core/Exception.h"
 #include "core/NumberText.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
@@ -22,6 +24,7 @@
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -31,8 +34,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -702,12 +707,71 @@ void TlstVendas::btnNotaPromissoriaClick()
 void TlstVendas::btnEnvEmailClick()
 {
     Guard("btnEnvEmailClick", [this] {
-        if (vazia()) {
+        if (vazia() || !carregarVenda()) {
             return;
         }
-        ShowMessageBox(QStringLiteral("O envio de email não está disponível: o remetente de emails ainda não faz parte "
-                                      "do sistema."),
-                       windowTitle(), MsgFlags::Information);
+        TConexao &c = *DM1->ZConnection;
+        const TVendaDto &d = *fVenda->GetDados();
+        const auto pessoa = [&c](int id, const char *coluna) {
+            QSqlQuery q(c.Db());
+            q.prepare(QStringLiteral("SELECT %1 FROM pessoas WHERE idPessoa = :id").arg(QLatin1String(coluna)));
+            q.bindValue(QStringLiteral(":id"), id);
+            return q.exec() && q.next() ? q.value(0).toString().trimmed() : QString();
+        };
+        const int idCliente = d.Cliente ? d.Cliente->Idpessoa() : 0;
+        const QString email = pessoa(idCliente, "email");
+        if (email.isEmpty()) {
+            ShowMessageBox(QStringLiteral("Cliente não tem email cadastrado."), windowTitle(), MsgFlags::Error);
+            return;
+        }
+        std::unique_ptr<TEmail> mail = CriarEmail ? CriarEmail() : nullptr;
+        if (!mail) {
+            ShowMessageBox(QStringLiteral("O envio de email não está disponível: o remetente de emails ainda não faz "
+                                          "parte do sistema."),
+                           windowTitle(), MsgFlags::Information);
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        // The proposal in a folder of this send only, removed with it.
+        QTemporaryDir pasta;
+        if (!pasta.isValid()) {
+            throw Exception(QStringLiteral("Não foi possível criar a pasta temporária da proposta."));
+        }
+        QString arquivo = pasta.filePath(QStringLiteral("Proposta.pdf"));
+        TrptVenda rpt(this, &c);
+        rpt.SetVenda(fVenda->GetDados());
+        rpt.SalvarPDF(arquivo);
+
+        mail->NomeRemetente = QStringLiteral("Vendas");
+        mail->EmailRemetente = CfgText(c, Cfg::Email_EmailRemetente);
+        mail->Usuario = mail->EmailRemetente;
+        mail->Destinatarios = {email};
+        mail->Assunto = QStringLiteral("Referente a Proposta: ") + QString::number(d.IdVenda);
+        QStringList corpo{QStringLiteral("Obrigado por seu contato!"),
+                          QStringLiteral("Qualquer dúvida estamos a sua disposição."),
+                          QStringLiteral(" "),
+                          QStringLiteral(" "),
+                          QStringLiteral(" "),
+                          QStringLiteral(" ")};
+        const int idVendedor = d.Vendedor ? d.Vendedor->Idpessoa() : 0;
+        if (idVendedor > 0) {
+            corpo << pessoa(idVendedor, "razaoSocial") + QStringLiteral(" CEL: ") + pessoa(idVendedor, "cel");
+        }
+        corpo << QStringLiteral(" ") << Empresa.RazaoSocial << QStringLiteral("TEL: ") + Empresa.Tel
+              << Empresa.Logradouro + QStringLiteral(", ") + Empresa.Numero + QStringLiteral(" - ") + Empresa.Bairro +
+                     QStringLiteral(" ") + Empresa.Cidade + QStringLiteral("-") + Empresa.UF;
+        mail->Corpo = corpo;
+        mail->Anexos = {arquivo};
+        mail->Compactar = false;
+        mail->Senha = CfgText(c, Cfg::Email_SenhaEmail);
+        mail->Host = CfgText(c, Cfg::Email_ServidorSMTP);
+        mail->Porta = CfgInt(c, Cfg::Email_PortaEmail);
+        mail->Enviar();
+        if (mail->EnvioConcluido) {
+            ShowMessageBox(QStringLiteral("Email enviado com sucesso."), QStringLiteral("Email"),
+                           MsgFlags::Information);
+        }
     });
 }
 

@@ -2,8 +2,10 @@
 // yesterday 00:00 to the opening moment, the customer mode that ignores it, the totals of a
 // filter of cancelled sales only, cancelling a sale whose movement became an NF-e (warned,
 // unchanged), reopening that cancels the movement and its receivables, "Apagar" refused for
-// reserved and finalised sales, and typed text in "Cliente" that never reaches SQL.
+// reserved and finalised sales, typed text in "Cliente" that never reaches SQL, and the proposal
+// through a stand-in mail sender with its PDF read back.
 #include "../../stock/MovimentoTeste.h"
+#include "accountingexport/UEmail.h"
 #include "core/NumberText.h"
 #include "core/UCatalogoConfig.h"
 #include "devices/UControleCaixa.h"
@@ -12,8 +14,10 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 
 namespace {
@@ -282,6 +286,102 @@ TEST_F(LstVendasTest, AFailingStepRollsBackEveryStep)
     EXPECT_EQ(
         Escalar(QStringLiteral("SELECT status FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = 98070")).toString(),
         QStringLiteral("P"));
+}
+
+// The mail sender's stand-in: what it was given, and the attachment's text while it exists.
+class EmailGravado : public TEmail
+{
+public:
+    explicit EmailGravado(std::vector<EmailGravado> *enviados) : m_enviados(enviados) {}
+    void Enviar() override
+    {
+        for (const QString &a : Anexos) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), a, QStringLiteral("-")});
+            textos << (p.waitForFinished(120000) && p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput())
+                                                                      : QStringLiteral("<pdftotext failed>"));
+        }
+        EnvioConcluido = true;
+        m_enviados->push_back(*this);
+    }
+    QStringList textos;
+
+private:
+    std::vector<EmailGravado> *m_enviados;
+};
+
+TEST_F(LstVendasTest, TheProposalGoesByMailWithItsPdfFromAPrivateFolder)
+{
+    Segunda(QStringLiteral("UPDATE pessoas SET email = 'lista@example.com' WHERE idPessoa = 80"));
+    Segunda(QStringLiteral("INSERT IGNORE INTO pessoas (idPessoa, razaoSocial, tpVendedor, cel) VALUES "
+                           "(83, 'VENDEDOR CARLOS', 'S', '11 98888-7777')"));
+    Segunda(QStringLiteral("UPDATE vendas SET idVendedor = 83 WHERE idVenda = 9803"));
+    SetCfgText(*dm->ZConnection, Cfg::Email_EmailRemetente, QStringLiteral("vendas@loja.example"));
+    SetCfgText(*dm->ZConnection, Cfg::Email_SenhaEmail, QStringLiteral("s3nha-secreta"));
+    SetCfgText(*dm->ZConnection, Cfg::Email_ServidorSMTP, QStringLiteral("smtp.loja.example"));
+    SetCfgInt(*dm->ZConnection, Cfg::Email_PortaEmail, 2525);
+    dm->ZConnection->Commit();
+    Empresa.RazaoSocial = QStringLiteral("PET SHOP LTDA");
+    Empresa.Tel = QStringLiteral("11 3333-4444");
+    Empresa.Logradouro = QStringLiteral("RUA DAS FLORES");
+    Empresa.Numero = QStringLiteral("10");
+    Empresa.Bairro = QStringLiteral("CENTRO");
+    Empresa.Cidade = QStringLiteral("SAO PAULO");
+    Empresa.UF = QStringLiteral("SP");
+    Abrir();
+
+    // No sender yet: said plainly.
+    IrPara(9803);
+    presenter->shown.clear();
+    tela->btnEnvEmailClick();
+    ASSERT_EQ(Mostrados("box").size(), 1);
+    EXPECT_TRUE(Mostrados("box")[0].contains(QStringLiteral("não está disponível")));
+
+    std::vector<EmailGravado> enviados;
+    CriarEmail = [&enviados] { return std::make_unique<EmailGravado>(&enviados); };
+    IrPara(9803);
+    presenter->shown.clear();
+    tela->btnEnvEmailClick();
+    CriarEmail = nullptr;
+    ASSERT_EQ(enviados.size(), 1u) << presenter->lastText().toStdString();
+    const EmailGravado &m = enviados[0];
+    EXPECT_EQ(m.NomeRemetente, QStringLiteral("Vendas"));
+    EXPECT_EQ(m.EmailRemetente, QStringLiteral("vendas@loja.example"));
+    EXPECT_EQ(m.Usuario, QStringLiteral("vendas@loja.example"));
+    EXPECT_EQ(m.Destinatarios, QStringList{QStringLiteral("lista@example.com")});
+    EXPECT_EQ(m.Assunto, QStringLiteral("Referente a Proposta: 9803"));
+    EXPECT_EQ(m.Corpo, (QStringList{QStringLiteral("Obrigado por seu contato!"),
+                                    QStringLiteral("Qualquer dúvida estamos a sua disposição."), " ", " ", " ", " ",
+                                    QStringLiteral("VENDEDOR CARLOS CEL: 11 98888-7777"), " ",
+                                    QStringLiteral("PET SHOP LTDA"), QStringLiteral("TEL: 11 3333-4444"),
+                                    QStringLiteral("RUA DAS FLORES, 10 - CENTRO SAO PAULO-SP")}));
+    EXPECT_FALSE(m.Compactar);
+    EXPECT_EQ(m.Senha, QStringLiteral("s3nha-secreta"));
+    EXPECT_EQ(m.Host, QStringLiteral("smtp.loja.example"));
+    EXPECT_EQ(m.Porta, 2525);
+    ASSERT_EQ(m.Anexos.size(), 1);
+    EXPECT_EQ(QFileInfo(m.Anexos[0]).fileName(), QStringLiteral("Proposta.pdf"));
+    EXPECT_FALSE(QFileInfo::exists(m.Anexos[0])); // the private folder went with the send
+    ASSERT_EQ(m.textos.size(), 1);
+    EXPECT_TRUE(m.textos[0].contains(QStringLiteral("CLIENTE LISTA"))) << m.textos[0].toStdString();
+    EXPECT_TRUE(m.textos[0].contains(QStringLiteral("9803"))) << m.textos[0].toStdString();
+    EXPECT_EQ(Mostrados("box"), QStringList{QStringLiteral("Email enviado com sucesso.")});
+    EXPECT_EQ(presenter->shown.last().caption, QStringLiteral("Email"));
+    // The password is shown nowhere.
+    for (const ShownMessage &s : presenter->shown) {
+        EXPECT_FALSE(s.text.contains(QStringLiteral("s3nha")));
+    }
+
+    // A customer without an address.
+    tela->edtCliente->setText(QStringLiteral("81"));
+    tela->btnClienteClick();
+    IrPara(9806);
+    presenter->shown.clear();
+    CriarEmail = [&enviados] { return std::make_unique<EmailGravado>(&enviados); };
+    tela->btnEnvEmailClick();
+    CriarEmail = nullptr;
+    EXPECT_EQ(Mostrados("box"), QStringList{QStringLiteral("Cliente não tem email cadastrado.")});
+    EXPECT_EQ(enviados.size(), 1u);
 }
 
 } // namespace
