@@ -234,6 +234,12 @@ void RegistrarTelas(TMenuPrincipal &m)
             f->fCadastroVenda = true;
         }
     };
+    // "Venda Direta": the sale-order screen on a sale object of its own, looping sale after sale.
+    Tela<TfmdVendas>(m, "VendaDireta1", [&m] {
+        auto *tela = new TfmdVendas();
+        tela->AssumirVenda(std::make_unique<TVenda>(&m.ConexaoAtual(), TModoVenda::Pedidos));
+        return tela;
+    });
     // The sale list ("Pedidos").
     RegistrarDireitosListaVendas();
     Tela<TlstVendas>(m, "Pedidos1");

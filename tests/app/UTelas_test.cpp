@@ -94,6 +94,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"Geracaodearquivos1", true},
         {"PlanodeVendas1", true},
         {"Pedidos1", true},
+        {"VendaDireta1", true},
         {"mnuClinica", false},
     };
     for (const Case &c : cases) {

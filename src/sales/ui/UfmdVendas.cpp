@@ -400,6 +400,22 @@ void TfmdVendas::Execute(TVenda *Venda, bool PV)
     });
 }
 
+void TfmdVendas::AssumirVenda(std::unique_ptr<TVenda> venda)
+{
+    m_vendaPropria = std::move(venda);
+    if (m_vendaPropria) {
+        m_vendaPropria->NewVenda();
+    }
+}
+
+void TfmdVendas::FormShow()
+{
+    TBaseForm::FormShow();
+    if (m_vendaPropria && !fVenda) {
+        Execute(m_vendaPropria.get(), false);
+    }
+}
+
 void TfmdVendas::focarInicio()
 {
     const TVendaDto *d = fVenda ? fVenda->GetDados() : nullptr;

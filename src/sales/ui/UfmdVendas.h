@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QDialog;
@@ -41,6 +42,9 @@ public:
     // Shows the sale (new or loaded by the caller; not owned) and returns at once. `PV` (a
     // pre-sale) keeps the seller fixed.
     void Execute(TVenda *Venda, bool PV);
+    // Direct-sale mode opened from the menu: the screen owns its sale object and starts it when
+    // first shown.
+    void AssumirVenda(std::unique_ptr<TVenda> venda);
     TVenda *Venda() const { return fVenda; }
 
     // False: no questions, dialogs or printouts when saving, and the editing controls locked.
@@ -135,6 +139,7 @@ public:
     QTimer *TimerCliente;
 
 protected:
+    void FormShow() override;
     void FormClose() override;
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -164,6 +169,7 @@ private:
     void edtEntradaExit();
 
     TVenda *fVenda = nullptr;
+    std::unique_ptr<TVenda> m_vendaPropria;
     int idItemSelecionado = 0;
     bool bPV = false;
     TTipoDesconto FTipoDesconto = TTipoDesconto::VendaGeral;

@@ -866,4 +866,21 @@ TEST_F(FmdVendasSalvarTest, McSaysTheReportIsNotAvailable)
     EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("não está disponível")));
 }
 
+TEST_F(FmdVendasSalvarTest, DirectSaleFromTheMenuStartsOnASaleOfItsOwn)
+{
+    VendaDiretaAtiva = true;
+    MDI.CriaForm(QStringLiteral("TfmdVendas"), [this] {
+        auto *t = new TfmdVendas();
+        t->AssumirVenda(std::make_unique<TVenda>(dm->ZConnection, TModoVenda::Pedidos));
+        return static_cast<QWidget *>(t);
+    });
+    tela = MDI.FormCriado<TfmdVendas>();
+    ASSERT_TRUE(tela);
+    Processar();
+    ASSERT_NE(tela->Venda(), nullptr);
+    EXPECT_EQ(tela->Venda()->GetDados()->Status, svAberta);
+    EXPECT_EQ(tela->edtVendedor->text(), QStringLiteral("VENDEDORA VERA"));
+    EXPECT_FALSE(tela->BtnMC->isVisible());
+}
+
 } // namespace
