@@ -9,7 +9,10 @@
 #include "core/NumberText.h"
 #include "core/UCatalogoConfig.h"
 #include "devices/UControleCaixa.h"
+#include "fiscal/uDtoVenda.h"
 #include "sales/RegrasListaVendas.h"
+#include "sales/uVenda.h"
+#include "sales/ui/UfmdVendas.h"
 #include "sales/ui/UlstVendas.h"
 
 #include <QComboBox>
@@ -382,6 +385,42 @@ TEST_F(LstVendasTest, TheProposalGoesByMailWithItsPdfFromAPrivateFolder)
     CriarEmail = nullptr;
     EXPECT_EQ(Mostrados("box"), QStringList{QStringLiteral("Cliente não tem email cadastrado.")});
     EXPECT_EQ(enviados.size(), 1u);
+}
+
+TEST_F(LstVendasTest, AddAndEditOpenTheOrderScreenOnTheListsSaleAndRefreshAfterIt)
+{
+    Abrir();
+    IrPara(9802);
+    tela->BtnEditVendaClick();
+    Processar();
+    TfmdVendas *ficha = MDI.FormCriado<TfmdVendas>();
+    ASSERT_NE(ficha, nullptr);
+    EXPECT_EQ(ficha->Venda(), tela->Venda());
+    EXPECT_EQ(tela->Venda()->GetDados()->IdVenda, 9802);
+    EXPECT_EQ(ficha->edtStatus->text(), QStringLiteral("Reservado"));
+    // Another workstation cancels a sale meanwhile: the list shows it once the order screen closes.
+    Segunda(QStringLiteral("UPDATE vendas SET status = 'C' WHERE idVenda = 9801"));
+    ficha->Fechar();
+    Processar();
+    EXPECT_EQ(tela->edtCanceladas->text(), R(90));
+
+    tela->BtnAddVendaClick();
+    Processar();
+    ficha = MDI.FormCriado<TfmdVendas>();
+    ASSERT_NE(ficha, nullptr);
+    EXPECT_EQ(tela->Venda()->GetDados()->IdVenda, 0);
+    EXPECT_EQ(tela->Venda()->GetDados()->Status, svAberta);
+    ficha->Fechar();
+    Processar();
+
+    // With no rows, Editar says so.
+    tela->cbSituacao->setCurrentIndex(2);
+    tela->edtDataInicio->setDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    tela->edtDataFim->setDateTime(QDateTime(QDate(2000, 1, 2), QTime(0, 0)));
+    tela->AplicarFiltro(false);
+    presenter->shown.clear();
+    tela->BtnEditVendaClick();
+    EXPECT_EQ(Mostrados("box"), QStringList{QStringLiteral("Não existe registro para exibir.")});
 }
 
 } // namespace
