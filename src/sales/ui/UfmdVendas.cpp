@@ -24,6 +24,7 @@
 #include "sales/RegrasPedidos.h"
 #include "sales/uBloPlanoVendas.h"
 #include "sales/uBloVenda.h"
+#include "sales/ui/UControlesVenda.h"
 #include "sales/ui/UDocumentosVenda.h"
 #include "sales/ui/UFiltroTeclas.h"
 #include "sales/ui/UGanhoPorVenda.h"
@@ -59,15 +60,6 @@ QString UfmdVendas_Num(Currency v, int decimais)
     return v.toFixed(decimais, QLatin1Char(','));
 }
 
-QLineEdit *UfmdVendas_Leitura(QWidget *pai, const char *nome)
-{
-    auto *e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
 TEditNumericEx *UfmdVendas_Valor(QWidget *pai, const char *nome)
 {
     auto *e = new TEditNumericEx(pai);
@@ -75,14 +67,6 @@ TEditNumericEx *UfmdVendas_Valor(QWidget *pai, const char *nome)
     e->SetDecimais(3);
     FiltrarTeclas(e, TeclaDeValor);
     return e;
-}
-
-QPushButton *UfmdVendas_Botao(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
 }
 
 // A field's value when it is editable and was typed into since the sale was shown.
@@ -114,18 +98,18 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
 
     // Header: sale, date, status, seller; customer, plan and weights.
     auto *cab = new QGridLayout;
-    edtIdVenda = UfmdVendas_Leitura(conteudo, "edtIdVenda");
-    edtData = UfmdVendas_Leitura(conteudo, "edtData");
-    edtStatus = UfmdVendas_Leitura(conteudo, "edtStatus");
-    edtVendedor = UfmdVendas_Leitura(conteudo, "edtVendedor");
-    btnVendedor = UfmdVendas_Botao(conteudo, "btnVendedor", QStringLiteral(". . ."));
-    edtCliente = UfmdVendas_Leitura(conteudo, "edtCliente");
-    btnCliente = UfmdVendas_Botao(conteudo, "btnCliente", QStringLiteral(". . ."));
-    btnNovo = UfmdVendas_Botao(conteudo, "btnNovo", QStringLiteral("Novo"));
-    edtPlano = UfmdVendas_Leitura(conteudo, "edtPlano");
-    btnPlano = UfmdVendas_Botao(conteudo, "btnPlano", QStringLiteral(". . ."));
-    edtPesoBruto = UfmdVendas_Leitura(conteudo, "edtPesoBruto");
-    edtPesoLiquido = UfmdVendas_Leitura(conteudo, "edtPesoLiquido");
+    edtIdVenda = CampoLeituraVenda(conteudo, "edtIdVenda");
+    edtData = CampoLeituraVenda(conteudo, "edtData");
+    edtStatus = CampoLeituraVenda(conteudo, "edtStatus");
+    edtVendedor = CampoLeituraVenda(conteudo, "edtVendedor");
+    btnVendedor = BotaoVenda(conteudo, "btnVendedor", QStringLiteral(". . ."));
+    edtCliente = CampoLeituraVenda(conteudo, "edtCliente");
+    btnCliente = BotaoVenda(conteudo, "btnCliente", QStringLiteral(". . ."));
+    btnNovo = BotaoVenda(conteudo, "btnNovo", QStringLiteral("Novo"));
+    edtPlano = CampoLeituraVenda(conteudo, "edtPlano");
+    btnPlano = BotaoVenda(conteudo, "btnPlano", QStringLiteral(". . ."));
+    edtPesoBruto = CampoLeituraVenda(conteudo, "edtPesoBruto");
+    edtPesoLiquido = CampoLeituraVenda(conteudo, "edtPesoLiquido");
     const std::pair<const char *, QWidget *> linha1[] = {
         {"Venda Nº", edtIdVenda}, {"Data", edtData}, {"Status", edtStatus}, {"Vendedor (V)", edtVendedor}};
     for (int i = 0; i < 4; ++i) {
@@ -148,9 +132,9 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
 
     // Items with their buttons.
     auto *botoesItens = new QHBoxLayout;
-    BtnAdd = UfmdVendas_Botao(conteudo, "BtnAdd", QStringLiteral("Adicionar"));
-    BtnDelete = UfmdVendas_Botao(conteudo, "BtnDelete", QStringLiteral("Apagar"));
-    BtnEdit = UfmdVendas_Botao(conteudo, "BtnEdit", QStringLiteral("Editar"));
+    BtnAdd = BotaoVenda(conteudo, "BtnAdd", QStringLiteral("Adicionar"));
+    BtnDelete = BotaoVenda(conteudo, "BtnDelete", QStringLiteral("Apagar"));
+    BtnEdit = BotaoVenda(conteudo, "BtnEdit", QStringLiteral("Editar"));
     for (QPushButton *b : {BtnAdd, BtnDelete, BtnEdit}) {
         botoesItens->addWidget(b);
     }
@@ -172,7 +156,7 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
 
     // Totals.
     auto *tot = new QGridLayout;
-    edtSubTotal = UfmdVendas_Leitura(conteudo, "edtSubTotal");
+    edtSubTotal = CampoLeituraVenda(conteudo, "edtSubTotal");
     cbTipoFrete = new QComboBox(conteudo);
     cbTipoFrete->setObjectName(QStringLiteral("cbTipoFrete"));
     edtFrete = UfmdVendas_Valor(conteudo, "edtFrete");
@@ -181,8 +165,8 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
     edtPAcrescimo = UfmdVendas_Valor(conteudo, "edtPAcrescimo");
     edtVAcrescimo = UfmdVendas_Valor(conteudo, "edtVAcrescimo");
     edtEntrada = UfmdVendas_Valor(conteudo, "edtEntrada");
-    edtParcelamento = UfmdVendas_Leitura(conteudo, "edtParcelamento");
-    edtTotal = UfmdVendas_Leitura(conteudo, "edtTotal");
+    edtParcelamento = CampoLeituraVenda(conteudo, "edtParcelamento");
+    edtTotal = CampoLeituraVenda(conteudo, "edtTotal");
     const std::pair<const char *, QWidget *> totais[] = {{"Subtotal", edtSubTotal},
                                                          {"Tipo Frete", cbTipoFrete},
                                                          {"Frete", edtFrete},
@@ -213,9 +197,9 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
     mmObs = new QPlainTextEdit(conteudo);
     mmObs->setObjectName(QStringLiteral("mmObs"));
     mmObs->setMaximumHeight(60);
-    edtLimite = UfmdVendas_Leitura(conteudo, "edtLimite");
-    edtDisponivel = UfmdVendas_Leitura(conteudo, "edtDisponivel");
-    edtEmAtraso = UfmdVendas_Leitura(conteudo, "edtEmAtraso");
+    edtLimite = CampoLeituraVenda(conteudo, "edtLimite");
+    edtDisponivel = CampoLeituraVenda(conteudo, "edtDisponivel");
+    edtEmAtraso = CampoLeituraVenda(conteudo, "edtEmAtraso");
     rod->addWidget(lblPlaca, 0, 0);
     rod->addWidget(edtPlaca, 1, 0);
     rod->addWidget(lblChassi, 0, 1);

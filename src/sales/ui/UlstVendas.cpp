@@ -15,6 +15,7 @@
 #include "fiscal/uDtoVenda.h"
 #include "sales/RegrasPedidos.h"
 #include "sales/uVenda.h"
+#include "sales/ui/UControlesVenda.h"
 #include "sales/ui/UDocumentosVenda.h"
 #include "sales/ui/UGanhoPorVenda.h"
 #include "sales/ui/UfmdVendas.h"
@@ -40,24 +41,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QPushButton *UlstVendas_Botao(QWidget *pai, const char *nome, const QString &texto, const QString &dica = {})
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setToolTip(dica);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *UlstVendas_Leitura(QWidget *pai, const char *nome)
-{
-    auto *e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
 
 const char *const UlstVendas_Colunas[][2] = {
     {"idVenda", "ID"},
@@ -125,19 +108,19 @@ TlstVendas::TlstVendas()
     const QDateTime agora = QDateTime::currentDateTime();
     edtDataInicio->setDateTime(QDateTime(agora.date().addDays(-1), QTime(0, 0)));
     edtDataFim->setDateTime(agora);
-    edtIdVendedor = UlstVendas_Leitura(painel, "edtIdVendedor");
-    edtVendedor = UlstVendas_Leitura(painel, "edtVendedor");
+    edtIdVendedor = CampoLeituraVenda(painel, "edtIdVendedor");
+    edtVendedor = CampoLeituraVenda(painel, "edtVendedor");
     edtIdVendedor->setText(QStringLiteral("TODOS"));
     edtVendedor->setText(QStringLiteral("TODOS"));
-    btnVendedor = UlstVendas_Botao(painel, "btnVendedor", QStringLiteral(". . ."));
-    btnLimpar = UlstVendas_Botao(painel, "btnLimpar", QStringLiteral("Limpar"));
+    btnVendedor = BotaoVenda(painel, "btnVendedor", QStringLiteral(". . ."));
+    btnLimpar = BotaoVenda(painel, "btnLimpar", QStringLiteral("Limpar"));
     edtCliente = new QLineEdit(painel);
     edtCliente->setObjectName(QStringLiteral("edtCliente"));
-    btnCliente = UlstVendas_Botao(painel, "btnCliente", QStringLiteral(". . ."));
-    edtEmAberto = UlstVendas_Leitura(painel, "edtEmAberto");
-    edtConcluidas = UlstVendas_Leitura(painel, "edtConcluidas");
-    edtTotal = UlstVendas_Leitura(painel, "edtTotal");
-    edtCanceladas = UlstVendas_Leitura(painel, "edtCanceladas");
+    btnCliente = BotaoVenda(painel, "btnCliente", QStringLiteral(". . ."));
+    edtEmAberto = CampoLeituraVenda(painel, "edtEmAberto");
+    edtConcluidas = CampoLeituraVenda(painel, "edtConcluidas");
+    edtTotal = CampoLeituraVenda(painel, "edtTotal");
+    edtCanceladas = CampoLeituraVenda(painel, "edtCanceladas");
     g->addWidget(new QLabel(QStringLiteral("Situação"), painel), 0, 0);
     g->addWidget(cbSituacao, 1, 0);
     g->addWidget(new QLabel(QStringLiteral("Período de:"), painel), 0, 1);
@@ -158,15 +141,14 @@ TlstVendas::TlstVendas()
         g->addWidget(totais[i].second, 5, i);
     }
     auto *linha = new QHBoxLayout;
-    btnContrato = UlstVendas_Botao(painel, "btnContrato", QStringLiteral("Contrato"));
-    btnCarne =
-        UlstVendas_Botao(painel, "btnCarne", QStringLiteral("Carnê"), QStringLiteral("Imprimir Carnê de Bloquetos"));
+    btnContrato = BotaoVenda(painel, "btnContrato", QStringLiteral("Contrato"));
+    btnCarne = BotaoVenda(painel, "btnCarne", QStringLiteral("Carnê"), QStringLiteral("Imprimir Carnê de Bloquetos"));
     btnBoletos =
-        UlstVendas_Botao(painel, "btnBoletos", QStringLiteral("Boletos"), QStringLiteral("Imprimir Carnê de Boletos"));
-    btnMC = UlstVendas_Botao(painel, "btnMC", QStringLiteral("MC"), QStringLiteral("Detalhamento da Venda"));
-    btnCEntrega = UlstVendas_Botao(painel, "btnCEntrega", QStringLiteral("C. Entrega"));
+        BotaoVenda(painel, "btnBoletos", QStringLiteral("Boletos"), QStringLiteral("Imprimir Carnê de Boletos"));
+    btnMC = BotaoVenda(painel, "btnMC", QStringLiteral("MC"), QStringLiteral("Detalhamento da Venda"));
+    btnCEntrega = BotaoVenda(painel, "btnCEntrega", QStringLiteral("C. Entrega"));
     btnNotaPro =
-        UlstVendas_Botao(painel, "btnNotaPro", QStringLiteral("Nota Pro."), QStringLiteral("Imprimir Vale da conta"));
+        BotaoVenda(painel, "btnNotaPro", QStringLiteral("Nota Pro."), QStringLiteral("Imprimir Vale da conta"));
     for (QPushButton *b : {btnContrato, btnCarne, btnBoletos, btnMC, btnCEntrega, btnNotaPro}) {
         linha->addWidget(b);
     }
@@ -177,10 +159,10 @@ TlstVendas::TlstVendas()
     }
 
     // The lower row: Env. Email, Cancelar (F7) and Reabrir (F9) before the list's own buttons.
-    btnEnvEmail = UlstVendas_Botao(lcBotoes, "btnEnvEmail", QStringLiteral("Env. Email"));
-    btnCancelar = UlstVendas_Botao(lcBotoes, "btnCancelar", QStringLiteral("Cancelar (F7)"));
-    btnReabrir = UlstVendas_Botao(lcBotoes, "btnReabrir", QStringLiteral("Reabrir (F9)"),
-                                  QStringLiteral("Reabre a venda cancelando a movimentação e as contas"));
+    btnEnvEmail = BotaoVenda(lcBotoes, "btnEnvEmail", QStringLiteral("Env. Email"));
+    btnCancelar = BotaoVenda(lcBotoes, "btnCancelar", QStringLiteral("Cancelar (F7)"));
+    btnReabrir = BotaoVenda(lcBotoes, "btnReabrir", QStringLiteral("Reabrir (F9)"),
+                            QStringLiteral("Reabre a venda cancelando a movimentação e as contas"));
     if (auto *barra = qobject_cast<QBoxLayout *>(lcBotoes->layout())) {
         int pos = barra->indexOf(BtnPrint);
         for (QPushButton *b : {btnEnvEmail, btnCancelar, btnReabrir}) {
@@ -469,6 +451,15 @@ QString TlstVendas::statusAtual() const
     return vazia() ? QString() : ZQMestre()->FieldByName(QStringLiteral("status"))->AsString();
 }
 
+bool TlstVendas::concluida() const
+{
+    if (statusAtual() == QLatin1String("F")) {
+        return true;
+    }
+    ShowMessageBox(QStringLiteral("A venda não está concluída."), windowTitle(), MsgFlags::Information);
+    return false;
+}
+
 bool TlstVendas::carregarVenda()
 {
     return fVenda && fVenda->SelectVenda(idAtual(), false);
@@ -622,8 +613,7 @@ void TlstVendas::btnCEntregaClick()
         if (vazia()) {
             return;
         }
-        if (statusAtual() != QLatin1String("F")) {
-            ShowMessageBox(QStringLiteral("A venda não está concluída."), windowTitle(), MsgFlags::Information);
+        if (!concluida()) {
             return;
         }
         if (!carregarVenda()) {
@@ -661,8 +651,7 @@ void TlstVendas::btnCarneClick()
         if (vazia()) {
             return;
         }
-        if (statusAtual() != QLatin1String("F")) {
-            ShowMessageBox(QStringLiteral("A venda não está concluída."), windowTitle(), MsgFlags::Information);
+        if (!concluida()) {
             return;
         }
         DocumentosVenda::CarneBloqueto(this, QString::number(idAtual()), windowTitle());
@@ -675,8 +664,7 @@ void TlstVendas::btnBoletosClick()
         if (vazia()) {
             return;
         }
-        if (statusAtual() != QLatin1String("F")) {
-            ShowMessageBox(QStringLiteral("A venda não está concluída."), windowTitle(), MsgFlags::Information);
+        if (!concluida()) {
             return;
         }
         DocumentosVenda::CarneBoleto(this, QString::number(idAtual()), windowTitle());
@@ -689,8 +677,7 @@ void TlstVendas::btnNotaPromissoriaClick()
         if (vazia()) {
             return;
         }
-        if (statusAtual() != QLatin1String("F")) {
-            ShowMessageBox(QStringLiteral("A venda não está concluída."), windowTitle(), MsgFlags::Information);
+        if (!concluida()) {
             return;
         }
         TConexao &c = *DM1->ZConnection;

@@ -90,6 +90,8 @@ private:
     bool vazia() const;
     qint64 idAtual() const;
     QString statusAtual() const;
+    // Whether the row's sale is finalised; otherwise the message.
+    bool concluida() const;
     void recalcular();
     void mudarStatus(const QString &status);
     void abrirPedido();
