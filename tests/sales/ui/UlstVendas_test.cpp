@@ -423,4 +423,23 @@ TEST_F(LstVendasTest, AddAndEditOpenTheOrderScreenOnTheListsSaleAndRefreshAfterI
     EXPECT_EQ(Mostrados("box"), QStringList{QStringLiteral("Não existe registro para exibir.")});
 }
 
+TEST_F(LstVendasTest, AnOperatorLinkedToASellerSeesHisSalesUntilLimpar)
+{
+    Segunda(QStringLiteral("INSERT IGNORE INTO pessoas (idPessoa, razaoSocial, tpVendedor) VALUES "
+                           "(84, 'VENDEDORA LIA', 'S')"));
+    Segunda(QStringLiteral("INSERT IGNORE INTO setores (idSetor, nome) VALUES (93, 'VENDAS')"));
+    Segunda(QStringLiteral("INSERT INTO setores_por_operador (idOperador, idSetor, idPessoa) VALUES (1, 93, 84)"));
+    Segunda(QStringLiteral("UPDATE vendas SET idVendedor = 84 WHERE idVenda IN (9802, 9803)"));
+    Abrir();
+    Segunda(QStringLiteral("DELETE FROM setores_por_operador WHERE idOperador = 1 AND idSetor = 93"));
+    EXPECT_EQ(tela->edtIdVendedor->text(), QStringLiteral("84"));
+    EXPECT_EQ(tela->edtVendedor->text(), QStringLiteral("VENDEDORA LIA"));
+    EXPECT_EQ(Ids(), (QList<qint64>{9802, 9803}));
+    EXPECT_EQ(tela->edtTotal->text(), R(60));
+    tela->btnLimparClick();
+    EXPECT_EQ(tela->edtIdVendedor->text(), QStringLiteral("TODOS"));
+    EXPECT_EQ(tela->edtVendedor->text(), QStringLiteral("Todos"));
+    EXPECT_EQ(Ids(), (QList<qint64>{9801, 9802, 9803, 9804}));
+}
+
 } // namespace
