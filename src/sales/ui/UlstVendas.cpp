@@ -16,6 +16,7 @@
 #include "sales/RegrasPedidos.h"
 #include "sales/uVenda.h"
 #include "sales/ui/UControlesVenda.h"
+#include "sales/ui/UModeloStatusVenda.h"
 #include "sales/ui/UDocumentosVenda.h"
 #include "sales/ui/UGanhoPorVenda.h"
 #include "sales/ui/UfmdVendas.h"
@@ -84,6 +85,10 @@ TlstVendas::TlstVendas()
 {
     setWindowTitle(QStringLiteral("Lista de Vendas"));
     resize(1000, 560);
+    // The rows take the colour of their sale's status.
+    delete m_model;
+    m_model = new TModeloStatusVenda(nullptr, cxGrid1);
+    cxGrid1->setModel(m_model);
     SetZQMestre(DM1 ? DM1->zqVendas : nullptr);
     if (DM1) {
         fVenda = std::make_unique<TVenda>(DM1->ZConnection, TModoVenda::Pedidos);

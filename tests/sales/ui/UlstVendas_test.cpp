@@ -15,6 +15,8 @@
 #include "sales/ui/UfmdVendas.h"
 #include "sales/ui/UlstVendas.h"
 
+#include <QAbstractItemView>
+#include <QColor>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileInfo>
@@ -170,6 +172,39 @@ TEST_F(LstVendasTest, ACustomerListsAllHisSalesWhateverTheirDate)
     // Changing the situation returns to the period.
     emit tela->cbSituacao->activated(0);
     EXPECT_EQ(Ids(), (QList<qint64>{9801, 9802, 9803, 9804}));
+}
+
+TEST_F(LstVendasTest, RowsTakeTheColourOfTheirSaleStatus)
+{
+    Abrir();
+    tela->edtCliente->setText(QStringLiteral("80"));
+    tela->btnClienteClick();
+    auto *grade = tela->findChild<QAbstractItemView *>(QStringLiteral("cxGrid1"));
+    ASSERT_TRUE(grade);
+    QAbstractItemModel *modelo = grade->model();
+    struct Case
+    {
+        const char *status;
+        QVariant cor;
+    };
+    const Case cases[] = {{"C", QColor(Qt::red)}, {"F", QColor(Qt::darkGreen)}, {"R", QColor(Qt::blue)}, {"A", QVariant()}};
+    TDataSet *q = tela->ZQMestre();
+    int vistos = 0;
+    for (int linha = 0; linha < modelo->rowCount(); ++linha) {
+        q->First();
+        for (int i = 0; i < linha; ++i) {
+            q->Next();
+        }
+        const QString status = q->FieldByName(QStringLiteral("status"))->AsString();
+        for (const Case &c : cases) {
+            if (status == QLatin1String(c.status)) {
+                SCOPED_TRACE(c.status);
+                EXPECT_EQ(modelo->data(modelo->index(linha, 0), Qt::ForegroundRole), c.cor);
+                ++vistos;
+            }
+        }
+    }
+    EXPECT_EQ(vistos, 5);
 }
 
 TEST_F(LstVendasTest, TypedTextInClienteNeverReachesSql)
