@@ -43,6 +43,10 @@
 #include "finance/ui/UfrmRetornoBancario.h"
 #include "finance/ui/UfrmRenegociacao.h"
 #include "finance/ui/uFrmDevolucaoCredito.h"
+#include "finance/ui/UrptCarneBloqueto.h"
+#include "finance/ui/UrptCarneBoleto.h"
+#include "finance/ui/UrptNotaPromissoria.h"
+#include "sales/ui/UDocumentosVenda.h"
 #include "petshop/ui/uFrmAniversariantes.h"
 #include "petshop/ui/uLstPets.h"
 #include "sales/ui/uFrmTrocaPontos.h"
@@ -73,9 +77,10 @@
 #include "sales/uVenda.h"
 #include "sales/ui/UfrmVendaBalcao.h"
 #include "sales/ui/UfrmEnviarPagamento.h"
-#include "sales/ui/UfrmReimprimir.h"
 #include "sales/ui/UlstPlanoVendas.h"
 #include "sales/ui/UfmdVendas.h"
+#include "sales/ui/UlstVendas.h"
+#include "sales/ui/UfrmReimprimir.h"
 
 #include <memory>
 
@@ -228,6 +233,36 @@ void RegistrarTelas(TMenuPrincipal &m)
         if (auto *f = MDI.FormCriado<TfchPessoas>()) {
             f->fCadastroVenda = true;
         }
+    };
+    // "Venda Direta": the sale-order screen on a sale object of its own, looping sale after sale.
+    Tela<TfmdVendas>(m, "VendaDireta1", [&m] {
+        auto *tela = new TfmdVendas();
+        tela->AssumirVenda(std::make_unique<TVenda>(&m.ConexaoAtual(), TModoVenda::Pedidos));
+        return tela;
+    });
+    // The sale list ("Pedidos").
+    RegistrarDireitosListaVendas();
+    Tela<TlstVendas>(m, "Pedidos1");
+    // The accounts' printouts of a sale, opened by the sale-order screen and the sale list.
+    DocumentosVenda::ImprimirCarneBloqueto = [&m](QWidget *pai, const QString &idVenda) {
+        TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
+        carne.TipoOrigem = toVenda;
+        carne.IdOrigem = idVenda;
+        carne.Imprimir();
+    };
+    DocumentosVenda::MostrarCarneBoleto = [&m](QWidget *pai, const QString &idVenda) {
+        TrptCarneBoleto boletos(m.ConexaoAtual(), pai);
+        boletos.TipoOrigem = QStringLiteral("MOV");
+        boletos.IdOrigem = idVenda;
+        boletos.exec();
+    };
+    DocumentosVenda::MostrarNotaPromissoria = [](QWidget *pai, const TNota &nota, const TPessoaNota &emitente,
+                                                 const TPessoaNota &credor) {
+        TrptNotaPromissoria dlg(pai);
+        dlg.Nota = nota;
+        dlg.Emitente = emitente;
+        dlg.Credor = credor;
+        dlg.exec();
     };
 
     // Manutenção

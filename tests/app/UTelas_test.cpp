@@ -93,6 +93,8 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"Etiquetas1", true},
         {"Geracaodearquivos1", true},
         {"PlanodeVendas1", true},
+        {"Pedidos1", true},
+        {"VendaDireta1", true},
         {"mnuClinica", false},
     };
     for (const Case &c : cases) {

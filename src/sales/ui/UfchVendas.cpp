@@ -17,6 +17,7 @@
 #include "registries/uDtoPreco.h"
 #include "registries/uDtoProduto.h"
 #include "sales/RegrasItemVenda.h"
+#include "sales/ui/UModeloStatusVenda.h"
 #include "stock/uEstoque.h"
 
 #include <QColor>
@@ -34,32 +35,6 @@
 using uDtoItensVenda::TItemVendaDto;
 
 namespace {
-
-// The history's rows coloured by the sale's status (the last, hidden column).
-class UfchVendas_ModeloHistorico : public TDataSetModel
-{
-public:
-    using TDataSetModel::TDataSetModel;
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role == Qt::ForegroundRole && DataSet()) {
-            const TField *status = DataSet()->FindField(QStringLiteral("status"));
-            if (status) {
-                switch (TRegrasItemVenda::CorDaLinha(DataSet()->RowValue(index.row(), status).toString())) {
-                case TRegrasItemVenda::Azul:
-                    return QColor(Qt::blue);
-                case TRegrasItemVenda::Vermelho:
-                    return QColor(Qt::red);
-                case TRegrasItemVenda::Verde:
-                    return QColor(Qt::darkGreen);
-                case TRegrasItemVenda::Normal:
-                    break;
-                }
-            }
-        }
-        return TDataSetModel::data(index, role);
-    }
-};
 
 TEditNumericEx *UfchVendas_Numero(QWidget *pai, const char *nome, int decimais, bool somenteLeitura = false)
 {
@@ -196,7 +171,7 @@ TfchVendas::TfchVendas(QWidget *parent) : TBaseForm(parent)
         zqUltimasCompras->AddField(QLatin1String(c.first))->SetDisplayLabel(QString::fromUtf8(c.second));
     }
     zqUltimasCompras->FieldByName(QStringLiteral("status"))->Visible = false;
-    m_modeloHistorico = new UfchVendas_ModeloHistorico(zqUltimasCompras, this);
+    m_modeloHistorico = new TModeloStatusVenda(zqUltimasCompras, this);
     DBGridEx1->setModel(m_modeloHistorico);
     PrepararGrade(DBGridEx1);
 

@@ -3,8 +3,10 @@
 #include "core/DateHelpers.h"
 #include "core/ErrorLog.h"
 #include "core/Exception.h"
+#include "core/NumberText.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
+#include "core/UConfig.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/UValidacao.h"
@@ -13,13 +15,24 @@
 #include "core/ui/UMDI.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
+#include "devices/UControleCaixa.h"
+#include "finance/UFinanceiro.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/URegrasPessoas.h"
+#include "relations/UEntrega.h"
+#include "sales/RegrasListaVendas.h"
 #include "sales/RegrasPedidos.h"
 #include "sales/uBloPlanoVendas.h"
+#include "sales/uBloVenda.h"
+#include "sales/ui/UControlesVenda.h"
+#include "sales/ui/UDocumentosVenda.h"
 #include "sales/ui/UFiltroTeclas.h"
+#include "sales/ui/UGanhoPorVenda.h"
 #include "sales/ui/UfchVendas.h"
 #include "sales/ui/UfrmRT.h"
+#include "sales/ui/UrptComprovanteEntrega.h"
+#include "sales/ui/UrptVenda.h"
+#include "sales/ui/uFrmPagamento.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -47,15 +60,6 @@ QString UfmdVendas_Num(Currency v, int decimais)
     return v.toFixed(decimais, QLatin1Char(','));
 }
 
-QLineEdit *UfmdVendas_Leitura(QWidget *pai, const char *nome)
-{
-    auto *e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
 TEditNumericEx *UfmdVendas_Valor(QWidget *pai, const char *nome)
 {
     auto *e = new TEditNumericEx(pai);
@@ -63,14 +67,6 @@ TEditNumericEx *UfmdVendas_Valor(QWidget *pai, const char *nome)
     e->SetDecimais(3);
     FiltrarTeclas(e, TeclaDeValor);
     return e;
-}
-
-QPushButton *UfmdVendas_Botao(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
 }
 
 // A field's value when it is editable and was typed into since the sale was shown.
@@ -102,18 +98,18 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
 
     // Header: sale, date, status, seller; customer, plan and weights.
     auto *cab = new QGridLayout;
-    edtIdVenda = UfmdVendas_Leitura(conteudo, "edtIdVenda");
-    edtData = UfmdVendas_Leitura(conteudo, "edtData");
-    edtStatus = UfmdVendas_Leitura(conteudo, "edtStatus");
-    edtVendedor = UfmdVendas_Leitura(conteudo, "edtVendedor");
-    btnVendedor = UfmdVendas_Botao(conteudo, "btnVendedor", QStringLiteral(". . ."));
-    edtCliente = UfmdVendas_Leitura(conteudo, "edtCliente");
-    btnCliente = UfmdVendas_Botao(conteudo, "btnCliente", QStringLiteral(". . ."));
-    btnNovo = UfmdVendas_Botao(conteudo, "btnNovo", QStringLiteral("Novo"));
-    edtPlano = UfmdVendas_Leitura(conteudo, "edtPlano");
-    btnPlano = UfmdVendas_Botao(conteudo, "btnPlano", QStringLiteral(". . ."));
-    edtPesoBruto = UfmdVendas_Leitura(conteudo, "edtPesoBruto");
-    edtPesoLiquido = UfmdVendas_Leitura(conteudo, "edtPesoLiquido");
+    edtIdVenda = CampoLeituraVenda(conteudo, "edtIdVenda");
+    edtData = CampoLeituraVenda(conteudo, "edtData");
+    edtStatus = CampoLeituraVenda(conteudo, "edtStatus");
+    edtVendedor = CampoLeituraVenda(conteudo, "edtVendedor");
+    btnVendedor = BotaoVenda(conteudo, "btnVendedor", QStringLiteral(". . ."));
+    edtCliente = CampoLeituraVenda(conteudo, "edtCliente");
+    btnCliente = BotaoVenda(conteudo, "btnCliente", QStringLiteral(". . ."));
+    btnNovo = BotaoVenda(conteudo, "btnNovo", QStringLiteral("Novo"));
+    edtPlano = CampoLeituraVenda(conteudo, "edtPlano");
+    btnPlano = BotaoVenda(conteudo, "btnPlano", QStringLiteral(". . ."));
+    edtPesoBruto = CampoLeituraVenda(conteudo, "edtPesoBruto");
+    edtPesoLiquido = CampoLeituraVenda(conteudo, "edtPesoLiquido");
     const std::pair<const char *, QWidget *> linha1[] = {
         {"Venda Nº", edtIdVenda}, {"Data", edtData}, {"Status", edtStatus}, {"Vendedor (V)", edtVendedor}};
     for (int i = 0; i < 4; ++i) {
@@ -136,9 +132,9 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
 
     // Items with their buttons.
     auto *botoesItens = new QHBoxLayout;
-    BtnAdd = UfmdVendas_Botao(conteudo, "BtnAdd", QStringLiteral("Adicionar"));
-    BtnDelete = UfmdVendas_Botao(conteudo, "BtnDelete", QStringLiteral("Apagar"));
-    BtnEdit = UfmdVendas_Botao(conteudo, "BtnEdit", QStringLiteral("Editar"));
+    BtnAdd = BotaoVenda(conteudo, "BtnAdd", QStringLiteral("Adicionar"));
+    BtnDelete = BotaoVenda(conteudo, "BtnDelete", QStringLiteral("Apagar"));
+    BtnEdit = BotaoVenda(conteudo, "BtnEdit", QStringLiteral("Editar"));
     for (QPushButton *b : {BtnAdd, BtnDelete, BtnEdit}) {
         botoesItens->addWidget(b);
     }
@@ -160,7 +156,7 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
 
     // Totals.
     auto *tot = new QGridLayout;
-    edtSubTotal = UfmdVendas_Leitura(conteudo, "edtSubTotal");
+    edtSubTotal = CampoLeituraVenda(conteudo, "edtSubTotal");
     cbTipoFrete = new QComboBox(conteudo);
     cbTipoFrete->setObjectName(QStringLiteral("cbTipoFrete"));
     edtFrete = UfmdVendas_Valor(conteudo, "edtFrete");
@@ -169,8 +165,8 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
     edtPAcrescimo = UfmdVendas_Valor(conteudo, "edtPAcrescimo");
     edtVAcrescimo = UfmdVendas_Valor(conteudo, "edtVAcrescimo");
     edtEntrada = UfmdVendas_Valor(conteudo, "edtEntrada");
-    edtParcelamento = UfmdVendas_Leitura(conteudo, "edtParcelamento");
-    edtTotal = UfmdVendas_Leitura(conteudo, "edtTotal");
+    edtParcelamento = CampoLeituraVenda(conteudo, "edtParcelamento");
+    edtTotal = CampoLeituraVenda(conteudo, "edtTotal");
     const std::pair<const char *, QWidget *> totais[] = {{"Subtotal", edtSubTotal},
                                                          {"Tipo Frete", cbTipoFrete},
                                                          {"Frete", edtFrete},
@@ -201,9 +197,9 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
     mmObs = new QPlainTextEdit(conteudo);
     mmObs->setObjectName(QStringLiteral("mmObs"));
     mmObs->setMaximumHeight(60);
-    edtLimite = UfmdVendas_Leitura(conteudo, "edtLimite");
-    edtDisponivel = UfmdVendas_Leitura(conteudo, "edtDisponivel");
-    edtEmAtraso = UfmdVendas_Leitura(conteudo, "edtEmAtraso");
+    edtLimite = CampoLeituraVenda(conteudo, "edtLimite");
+    edtDisponivel = CampoLeituraVenda(conteudo, "edtDisponivel");
+    edtEmAtraso = CampoLeituraVenda(conteudo, "edtEmAtraso");
     rod->addWidget(lblPlaca, 0, 0);
     rod->addWidget(edtPlaca, 1, 0);
     rod->addWidget(lblChassi, 0, 1);
@@ -265,7 +261,11 @@ TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
     connect(btnCliente, &QPushButton::clicked, this, [this] { btnClienteClick(); });
     connect(btnNovo, &QPushButton::clicked, this, [this] { btnNovoClick(); });
     connect(btnPlano, &QPushButton::clicked, this, [this] { btnPlanoClick(); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { Fechar(); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] { BtnPrintClick(); });
+    connect(BtnCEntrega, &QPushButton::clicked, this, [this] { BtnCEntregaClick(); });
+    connect(BtnMC, &QPushButton::clicked, this, [this] { BtnMCClick(); });
     connect(DBGridEx, &QTableView::doubleClicked, this, [this] {
         Guard("DBGridExDblClick", [this] {
             if (PodeAgir(BtnEdit)) {
@@ -382,6 +382,22 @@ void TfmdVendas::Execute(TVenda *Venda, bool PV)
             BtnCancel->setFocus(Qt::OtherFocusReason);
         }
     });
+}
+
+void TfmdVendas::AssumirVenda(std::unique_ptr<TVenda> venda)
+{
+    m_vendaPropria = std::move(venda);
+    if (m_vendaPropria) {
+        m_vendaPropria->NewVenda();
+    }
+}
+
+void TfmdVendas::FormShow()
+{
+    TBaseForm::FormShow();
+    if (m_vendaPropria && !fVenda) {
+        Execute(m_vendaPropria.get(), false);
+    }
 }
 
 void TfmdVendas::focarInicio()
@@ -949,6 +965,318 @@ void TfmdVendas::AbrirRT()
         d.NomeRT = rt.NomeRT;
         d.PRT = rt.pRT;
         d.VRT = rt.vRT;
+    });
+}
+
+// --- Saving -------------------------------------------------------------------------------------
+
+int TfmdVendas::executarDialogo(QDialog &dialogo)
+{
+    return ExecutarDialogo ? ExecutarDialogo(dialogo) : dialogo.exec();
+}
+
+bool TfmdVendas::VerificarCredito()
+{
+    TConexao *c = conexao();
+    const TVendaDto &d = dados();
+    if (!c) {
+        return false;
+    }
+    const int cliente = d.Cliente ? d.Cliente->Idpessoa() : 0;
+    TSenha senha(*c);
+    senha.Titulo = windowTitle();
+    bool pediu = false;
+    auto liberar = [&](const QString &texto) {
+        senha.Texto = texto;
+        const TReturnBoolean r = senha.ParaCliente(false);
+        pediu = true;
+        if (!r.Value) {
+            if (!r.Mensage.isEmpty()) {
+                ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+            }
+            return false;
+        }
+        return true;
+    };
+    if (TemContasVencidas(cliente) &&
+        !liberar(QStringLiteral("O cliente está em débito. Por favor informe a senha para liberar a venda."))) {
+        return false;
+    }
+    // A limit of zero is no limit: it never asks.
+    if (RegrasPedidos::CarregarCredito(*c, cliente).Limite > Currency()) {
+        const Currency disponivel = GetLimiteDisponivel(cliente);
+        const Currency total = d.GetTotal(true, true, true);
+        if (total > disponivel && !liberar(QStringLiteral("O limite do cliente foi ultrapassado em ") +
+                                           CurrencyToTextF(total - disponivel, ffCurrency, 2) +
+                                           QStringLiteral(" Reais. Por favor informe a senha para liberar a venda."))) {
+            return false;
+        }
+    }
+    // One password releases one sale.
+    if (pediu) {
+        senha.ResetarSenhaCliente();
+    }
+    return true;
+}
+
+bool TfmdVendas::Salvo()
+{
+    TConexao *c = conexao();
+    if (!c || !fVenda) {
+        return false;
+    }
+    TVendaDto &d = dados();
+    const auto informar = [this](const QString &texto, QWidget *foco) {
+        ShowMessageBox(texto, windowTitle(), MsgFlags::Information);
+        if (foco && foco->isEnabled() && foco->isVisible()) {
+            foco->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    };
+    if (!d.Vendedor || d.Vendedor->Idpessoa() < 1) {
+        return informar(QStringLiteral("Selecione o vendedor."), btnVendedor);
+    }
+    if (d.Itens.Count() == 0) {
+        return informar(QStringLiteral("Adicione pelo menos um item."), BtnAdd);
+    }
+    if (!d.Cliente || d.Cliente->Idpessoa() < 1) {
+        return informar(QStringLiteral("Selecione um Cliente."), btnCliente);
+    }
+    if (!temPlano()) {
+        return informar(QStringLiteral("Selecione um plano de venda."), btnPlano);
+    }
+    const auto pergunta = [this](const QString &texto) {
+        return ShowMessageBox(texto, windowTitle(), MsgFlags::Question) == MsgResult::Yes;
+    };
+    const auto caixaAberto = [c] { return TControleCaixa::GetInstance(c)->VerificarCaixa(IdCaixaAtual, -1, true); };
+    const bool gerarEntrega = TConfigIni::GetInstance()->GerarEntrega();
+    // What a failed attempt gives back: the sale not stored stays new, so that the next save
+    // inserts it again instead of updating a row the rollback took away.
+    const qint64 idAntes = d.IdVenda;
+    const bool novaAntes = fVenda->GetVendaBlo()->NewVenda;
+    const TStatusVenda statusAntes = d.Status;
+    const auto desfazer = [&](bool status) {
+        c->Rollback();
+        d.IdVenda = idAntes;
+        fVenda->GetVendaBlo()->NewVenda = novaAntes;
+        if (status) {
+            d.Status = statusAntes;
+        }
+    };
+    try {
+        const bool finalizar = (d.Status == svAberta || d.Status == svReservado) && !bPV &&
+                               (!ConfirmacaoManual || pergunta(QStringLiteral("Deseja concluir a venda?")));
+        if (finalizar) {
+            if (!caixaAberto() || !VerificarCredito()) {
+                return false;
+            }
+            if (ConfirmacaoManual && d.PlanoVenda->BaixarEntrada == QLatin1String("S") && d.VEntrada > Currency()) {
+                TfrmPagamento pagamento(this);
+                pagamento.fEntrada = RegrasPedidos::EntradaAPagar(d.Frete, d.VEntrada);
+                if (executarDialogo(pagamento) != QDialog::Accepted) {
+                    return false;
+                }
+            }
+            const TReturnBoolean r = fVenda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal);
+            if (r.HasError) {
+                desfazer(true);
+                ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+                return false;
+            }
+            if (ConfirmacaoManual && gerarEntrega) {
+                TEntrega entrega(*c);
+                entrega.IdVenda = QString::number(d.IdVenda);
+                entrega.GerarParaEntrega(false);
+            }
+        } else {
+            if (bPV && !caixaAberto()) {
+                return false;
+            }
+            bool entrega = false;
+            if (d.Status == svAberta && pergunta(QStringLiteral("Deseja reservar a mercadoria?"))) {
+                if (!VerificarCredito()) {
+                    return false;
+                }
+                d.Status = svReservado;
+                entrega = gerarEntrega;
+            }
+            const TReturnBoolean r = fVenda->Gravar();
+            if (r.HasError) {
+                desfazer(false);
+                ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+                return false;
+            }
+            if (entrega) {
+                TEntrega e(*c);
+                e.IdVenda = QString::number(d.IdVenda);
+                e.GerarParaEntrega(false);
+            }
+        }
+        fVenda->LimparItensDeletados();
+        c->Commit();
+        UltimoStatus = StatusVendaToStr(d.Status);
+        return true;
+    } catch (const std::exception &e) {
+        desfazer(true);
+        const QString texto = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).message()
+                                                                  : QString::fromUtf8(e.what());
+        throw Exception(QStringLiteral("TfmdVendas.Salvo: ") + texto);
+    }
+}
+
+void TfmdVendas::imprimirVenda(bool comprovante)
+{
+    std::unique_ptr<TrptVenda> rpt = comprovante ? std::make_unique<TrptComprovanteEntrega>(this, conexao())
+                                                 : std::make_unique<TrptVenda>(this, conexao());
+    rpt->SetVenda(&dados());
+    executarDialogo(*rpt);
+}
+
+void TfmdVendas::imprimirCarneNota()
+{
+    TConexao *c = conexao();
+    const TVendaDto &d = dados();
+    DocumentosVenda::CarneBloqueto(this, QString::number(d.IdVenda), windowTitle());
+    TNota nota;
+    nota.Numero = d.IdVenda;
+    nota.Emissao = d.DtVenda;
+    nota.Vencimento = RegrasListaVendas::UltimoVencimento(*c, d.IdVenda).value_or(QDate());
+    nota.Valor = RegrasListaVendas::ValorNota(d.GetTotal(true, true, true), d.VEntrada, d.VParcela);
+    DocumentosVenda::NotaPromissoria(this, nota, RegrasListaVendas::EmitenteDaVenda(*c, d.IdVenda),
+                                     RegrasListaVendas::CredorEmpresa(), windowTitle());
+}
+
+void TfmdVendas::LimparTela()
+{
+    // The sale object whole: record, items, deleted ids, plan, payments and release flags.
+    if (fVenda) {
+        fVenda->Clear();
+    }
+    UltimoStatus.clear();
+    idItemSelecionado = 0;
+    bAddItem = false;
+    bEdtItem = false;
+    mmObs->clear();
+    for (QLineEdit *e : {edtLimite, edtDisponivel, edtEmAtraso}) {
+        e->clear();
+    }
+    CarregarTela(true);
+}
+
+void TfmdVendas::proximaVenda()
+{
+    if (VendaDiretaAtiva) {
+        LimparTela();
+        Execute(fVenda, bPV);
+    } else {
+        Fechar();
+    }
+}
+
+void TfmdVendas::BtnOkClick()
+{
+    if (!PodeAgir(BtnOk)) {
+        return;
+    }
+    BtnOk->setFocus(Qt::OtherFocusReason);
+    bool salvo = false;
+    try {
+        if (!fVenda) {
+            return;
+        }
+        if (!VerificarStatus()) {
+            Fechar();
+            return;
+        }
+        salvo = Salvo();
+    } catch (const Exception &e) {
+        const QString texto = e.message() + QStringLiteral("\rOperação cancelada por motivos de segurança");
+        WriteErrorLog(texto);
+        ShowMessageBox(texto, windowTitle(), MsgFlags::Error);
+        if (TConexao *c = conexao()) {
+            c->Rollback();
+        }
+        restaurarPessoas();
+        BtnCancelClick();
+        return;
+    }
+    if (!salvo) {
+        return;
+    }
+    // The sale is committed: a printout that fails is told, and the sale stays as it was saved.
+    try {
+        if (ConfirmacaoManual) {
+            imprimirVenda(false);
+            TConexao *c = conexao();
+            if (c && CfgBool(*c, Cfg::vendas_GerarCarnePromissoria) && dados().Status == svFinalizada) {
+                imprimirCarneNota();
+            }
+        }
+    } catch (const Exception &e) {
+        const QString texto = QStringLiteral("TfmdVendas.BtnOkClick: ") + e.message();
+        WriteErrorLog(texto);
+        ShowMessageBox(texto, windowTitle(), MsgFlags::Error);
+    }
+    restaurarPessoas();
+    Guard("BtnOkClick", [this] { proximaVenda(); });
+}
+
+void TfmdVendas::BtnCancelClick()
+{
+    if (!fVenda) {
+        Fechar();
+        return;
+    }
+    // A new sale without items has nothing to lose, even with the seller the screen gave it.
+    const TVendaDto *d = fVenda->GetDados();
+    const bool vazia = d && d->IdVenda == 0 && d->Itens.Count() == 0;
+    if (fVenda->RegistroAlterado() && !vazia) {
+        if (ShowMessageBox(QStringLiteral("Deseja Cancelar a Operação"), windowTitle(), MsgFlags::Question) !=
+            MsgResult::Yes) {
+            return;
+        }
+    } else {
+        VendaDiretaAtiva = false;
+    }
+    try {
+        if (TConexao *c = conexao(); c && c->Connected()) {
+            c->Rollback();
+        }
+        LimparTela();
+        if (VendaDiretaAtiva) {
+            Execute(fVenda, bPV);
+            return;
+        }
+    } catch (const std::exception &) {
+        // Clearing is best effort: the screen closes all the same.
+    }
+    Fechar();
+}
+
+void TfmdVendas::BtnPrintClick()
+{
+    Guard("BtnPrintClick", [this] {
+        if (fVenda && VerificarStatus() && Salvo()) {
+            imprimirVenda(false);
+        }
+    });
+}
+
+void TfmdVendas::BtnCEntregaClick()
+{
+    Guard("BtnCEntregaClick", [this] {
+        if (fVenda && VerificarStatus() && Salvo()) {
+            imprimirVenda(true);
+        }
+    });
+}
+
+void TfmdVendas::BtnMCClick()
+{
+    Guard("BtnMCClick", [this] {
+        if (fVenda && VerificarStatus() && Salvo()) {
+            ImprimirGanhoPorVenda(this, dados().IdVenda, windowTitle());
+        }
     });
 }
 

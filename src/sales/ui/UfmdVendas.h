@@ -2,8 +2,9 @@
 // caller, edited here: seller, customer (or a new one through the person record), plan, items
 // through the item editor, freight, the sale-level discount or surcharge with the plan's limits
 // behind the supervisor's password, the down payment, vehicle data, notes, the customer's credit
-// and the RT beneficiary. Everything is computed by the sale object; nothing here commits, and
-// closing rolls the connection back.
+// and the RT beneficiary. Everything is computed by the sale object. Saving checks the sale and
+// the customer's credit, then finalises it as a non-fiscal sale or stores it (open or reserved),
+// commits, and prints what follows; closing rolls back whatever is left pending.
 #pragma once
 
 #include "core/Currency.h"
@@ -12,8 +13,10 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -39,6 +42,9 @@ public:
     // Shows the sale (new or loaded by the caller; not owned) and returns at once. `PV` (a
     // pre-sale) keeps the seller fixed.
     void Execute(TVenda *Venda, bool PV);
+    // Direct-sale mode opened from the menu: the screen owns its sale object and starts it when
+    // first shown.
+    void AssumirVenda(std::unique_ptr<TVenda> venda);
     TVenda *Venda() const { return fVenda; }
 
     // False: no questions, dialogs or printouts when saving, and the editing controls locked.
@@ -51,6 +57,21 @@ public:
     // How the search dialogs and the RT dialog are run: exec() unless a test answers them.
     static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
     static inline std::function<int(TfrmRT &)> ExecutarRT;
+    // How the modal printouts and the amount-paid dialog are run: exec() unless a test answers.
+    static inline std::function<int(QDialog &)> ExecutarDialogo;
+
+    // Saving: the customer's credit check (overdue accounts, the limit) and the save itself,
+    // which finalises or stores the sale and commits; false (after its message) when refused.
+    bool VerificarCredito();
+    bool Salvo();
+    // The buttons of the bar.
+    void BtnOkClick();
+    void BtnCancelClick();
+    void BtnPrintClick();
+    void BtnCEntregaClick();
+    void BtnMCClick();
+    // The screen and the sale object cleared for the next sale.
+    void LimparTela();
 
     // Showing the sale, with or without its items.
     void CarregarTela(bool itens);
@@ -118,6 +139,7 @@ public:
     QTimer *TimerCliente;
 
 protected:
+    void FormShow() override;
     void FormClose() override;
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -135,6 +157,11 @@ private:
     void abrirEditor(std::unique_ptr<uDtoItensVenda::TItemVendaDto> item);
     int itemAtual() const;
     void restaurarPessoas();
+    int executarDialogo(QDialog &dialogo);
+    void imprimirVenda(bool comprovante);
+    void imprimirCarneNota();
+    // After a completed save: the next sale in direct-sale mode, otherwise the screen closes.
+    void proximaVenda();
 
     void cbTipoFreteChange(int index);
     void edtFreteExit();
@@ -142,6 +169,7 @@ private:
     void edtEntradaExit();
 
     TVenda *fVenda = nullptr;
+    std::unique_ptr<TVenda> m_vendaPropria;
     int idItemSelecionado = 0;
     bool bPV = false;
     TTipoDesconto FTipoDesconto = TTipoDesconto::VendaGeral;

@@ -7,11 +7,14 @@
 #include "../../stock/MovimentoTeste.h"
 #include "ImpressaoQt.h"
 #include "core/UCatalogoConfig.h"
+#include "core/UConfig.h"
 #include "core/ui/EditNumericEx.h"
 #include "core/ui/UlstAuxiliar.h"
+#include "devices/UControleCaixa.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/URegrasPessoas.h"
 #include "sales/uVenda.h"
+#include "sales/ui/UDocumentosVenda.h"
 #include "sales/ui/UfchVendas.h"
 #include "sales/ui/UfmdVendas.h"
 #include "sales/ui/UfrmRT.h"
@@ -520,6 +523,364 @@ TEST_F(FmdVendasTest, TheItemKeysEditACopySelectItAgainAndDelete)
     editor = MDI.FormCriado<TfchVendas>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->Item()->IdItem, 0);
+}
+
+// --- Saving ---------------------------------------------------------------------------------------
+
+class FmdVendasSalvarTest : public FmdVendasTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        FmdVendasTest::SetUpTestSuite();
+        if (!TestDb::Available()) {
+            return;
+        }
+        for (const char *sql : {
+                 "SET FOREIGN_KEY_CHECKS = 0",
+                 "INSERT INTO pessoas (idPessoa, razaoSocial, tpCliente, limiteCredito) VALUES "
+                 "(63, 'CLIENTE EM ATRASO', 'S', 0), (64, 'CLIENTE LIMITE', 'S', 100), "
+                 "(65, 'CLIENTE LIMITE ZERO', 'S', 0), (66, 'CLIENTE RECUSADO', 'S', 0)",
+                 "INSERT INTO contas (tpOrigem, idOrigem, tipo, status, idPessoa, parcela, qtdeParcelas, historico, "
+                 "codContasCaixa, dtLancamento, dtVencimento, valor, codTipoPg, idCaixa) VALUES "
+                 "('SEM', 0, 'C', 'A', 63, 1, 1, 'Atraso', '1.01', NOW(), CURDATE() - INTERVAL 10 DAY, 50, '01', 1)",
+                 "INSERT INTO plano_vendas (idPlanoVenda, nome, ativo, entradaMin, descontoMax, acrescimoMax, juros, "
+                 "intervalo, codTipoPgEnt, codTipoPgPar) VALUES (72, 'A VISTA', 'S', 100, 10, 5, 0, '', '01', '01')",
+                 "UPDATE produtos SET cstICMS = '000', cstPIS = '01', cstCOFINS = '01', cstIPI = '99', "
+                 "codCfop = '5102', pICMS = 18, pPIS = 1.65, pCOFINS = 7.6 WHERE idProduto = 42",
+                 "INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
+                 "('1.01', 'VENDAS', 'L', 'C')",
+                 "INSERT IGNORE INTO caixas (idCaixa, tipo, descricao) VALUES (5, 'C', 'CAIXA 5')",
+                 "INSERT IGNORE INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5102', NULL, 'VENDA', 0)",
+                 "CREATE TRIGGER teste_fmdvendas_recusada BEFORE INSERT ON vendas FOR EACH ROW BEGIN "
+                 "IF NEW.idCliente = 66 AND NEW.status = 'F' THEN "
+                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'venda recusada'; END IF; END",
+             }) {
+            Segunda(QString::fromLatin1(sql));
+        }
+    }
+    void SetUp() override
+    {
+        FmdVendasTest::SetUp();
+        if (!TestDb::Available()) {
+            return;
+        }
+        TfmdVendas::ExecutarDialogo = [this](QDialog &d) {
+            dialogos << QString::fromLatin1(d.metaObject()->className());
+            return int(QDialog::Rejected);
+        };
+        DocumentosVenda::ImprimirCarneBloqueto = [this](QWidget *, const QString &id) { carnes << id; };
+        DocumentosVenda::MostrarNotaPromissoria = [this](QWidget *, const TNota &n, const TPessoaNota &e,
+                                                         const TPessoaNota &) {
+            notas.push_back(n);
+            emitentes << e.Nome;
+        };
+        TConexao &c = *dm->ZConnection;
+        SetCfgBool(c, Cfg::InfoGeral_ControleDoCaixa, false);
+        SetCfgBool(c, Cfg::vendas_GerarCarnePromissoria, false);
+        SetCfgText(c, Cfg::InfoGeral_SenhaCliente, QStringLiteral("2468"));
+        SetCfgCode(c, Cfg::InfoGeral_codContasCaixaVenda, QStringLiteral("1.01"));
+        c.Commit();
+        TConfigIni::GetInstance()->SetGerarEntrega(false);
+        VendaDiretaAtiva = false;
+        IdCaixaAtual = 5;
+        LimparContas();
+    }
+    // The receivables earlier saves left to the customers, which would count against their limits.
+    static void LimparContas() { Segunda(QStringLiteral("DELETE FROM contas WHERE idPessoa IN (61, 64, 65, 66)")); }
+    void TearDown() override
+    {
+        TfmdVendas::ExecutarDialogo = nullptr;
+        IdCaixaAtual = 0;
+        // The register controller was made on this test's connection.
+        TControleCaixa::DeleteInstance();
+        DocumentosVenda::ImprimirCarneBloqueto = nullptr;
+        DocumentosVenda::MostrarNotaPromissoria = nullptr;
+        VendaDiretaAtiva = false;
+        if (TestDb::Available()) {
+            TConfigIni::GetInstance()->SetGerarEntrega(false);
+        }
+        FmdVendasTest::TearDown();
+    }
+    // An order of 100.00 and 200.00 for the customer under plan `plano`, on a screen that asks
+    // (or not) and is (or not) a pre-sale.
+    void AbrirPedido(int cliente, bool manual, bool pv = false, int plano = 71)
+    {
+        SetCfgInt(*dm->ZConnection, Cfg::InfoGeral_TipoDesconto, 0);
+        venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::Pedidos);
+        venda->NewVenda();
+        for (const char *p : {"100", "200"}) {
+            auto *i = new TItemVendaDto(true);
+            i->IdProduto = 42;
+            i->Nome = QStringLiteral("AREIA SANITARIA");
+            i->Qtde = Currency(1);
+            i->ValUn = Currency::fromSql(QLatin1String(p));
+            i->Tipo = QStringLiteral("P");
+            i->Un = QStringLiteral("UN");
+            venda->AddItem(i);
+        }
+        venda->SetCliente(cliente);
+        MDI.CriaForm<TfmdVendas>();
+        tela = MDI.FormCriado<TfmdVendas>();
+        ASSERT_TRUE(tela);
+        tela->ConfirmacaoManual = manual;
+        tela->Execute(venda.get(), pv);
+        tela->SelecionarPlano(plano);
+        Processar();
+    }
+    void Salvar()
+    {
+        tela->BtnOkClick();
+        Processar();
+    }
+    QString StatusDe(int cliente)
+    {
+        return Linhas(QStringLiteral("SELECT status FROM vendas WHERE idCliente = %1 ORDER BY idVenda").arg(cliente))
+            .join(QLatin1Char(','));
+    }
+
+    QStringList dialogos;
+    QStringList carnes;
+    std::vector<TNota> notas;
+    QStringList emitentes;
+};
+
+TEST_F(FmdVendasSalvarTest, SalvoFinalisesReservesOrStores)
+{
+    const QString debito = QStringLiteral("O cliente está em débito. Por favor informe a senha para liberar a venda.");
+    // 300.00 against 100.00 of limit: 200.00 above it.
+    const QString limite = QStringLiteral("O limite do cliente foi ultrapassado em R$ 200,00 Reais. Por favor informe "
+                                          "a senha para liberar a venda.");
+    struct Case
+    {
+        const char *nome;
+        int cliente;
+        bool manual;
+        bool pv;
+        bool controleCaixa;
+        std::vector<int> respostas; // "Deseja concluir a venda?", then "Deseja reservar a mercadoria?"
+        std::vector<QString> senhas;
+        const char *status;  // what was committed; "" when nothing
+        QStringList pedidos; // the password prompts, in order
+        bool fechou;
+    };
+    const int S = MsgResult::Yes;
+    const int N = MsgResult::No;
+    const Case cases[] = {
+        {"finalised on Yes", 61, true, false, false, {S}, {}, "F", {}, true},
+        {"stored open on No and No", 61, true, false, false, {N, N}, {}, "A", {}, true},
+        {"reserved on No and Yes", 61, true, false, false, {N, S}, {}, "R", {}, true},
+        {"finalised without questions", 61, false, false, false, {}, {}, "F", {}, true},
+        {"a pre-sale is only stored", 61, true, true, false, {N}, {}, "A", {}, true},
+        {"a closed register refuses finalising", 61, true, false, true, {S}, {}, "", {}, false},
+        {"a closed register refuses a pre-sale", 61, true, true, true, {}, {}, "", {}, false},
+        {"overdue: stored open asks nothing", 63, true, false, false, {N, N}, {}, "A", {}, true},
+        {"overdue: reserving asks, refused", 63, true, false, false, {N, S}, {}, "", {debito}, false},
+        {"overdue: finalising asks, refused", 63, true, false, false, {S}, {}, "", {debito}, false},
+        {"overdue: released", 63, true, false, false, {S}, {QStringLiteral("2468")}, "F", {debito}, true},
+        {"above the limit asks, refused", 64, true, false, false, {S}, {}, "", {limite}, false},
+        {"above the limit released", 64, true, false, false, {N, S}, {QStringLiteral("2468")}, "R", {limite}, true},
+        {"a limit of zero never asks", 65, true, false, false, {S}, {}, "F", {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        Segunda(QStringLiteral("DELETE FROM vendas WHERE idCliente = %1").arg(c.cliente));
+        LimparContas();
+        SetCfgText(*dm->ZConnection, Cfg::InfoGeral_SenhaCliente, QStringLiteral("2468"));
+        SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, c.controleCaixa);
+        dm->ZConnection->Commit();
+        AbrirPedido(c.cliente, c.manual, c.pv);
+        ASSERT_TRUE(tela);
+        presenter->shown.clear();
+        presenter->answers.assign(c.respostas.begin(), c.respostas.end());
+        presenter->passwords.assign(c.senhas.begin(), c.senhas.end());
+        Salvar();
+        EXPECT_EQ(StatusDe(c.cliente), QLatin1String(c.status))
+            << Mostrados("box").join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Mostrados("password"), c.pedidos);
+        EXPECT_EQ(tela.isNull(), c.fechou);
+        // A release renews the password: it releases one sale.
+        const bool liberou = !c.senhas.empty();
+        EXPECT_EQ(CfgText(*dm->ZConnection, Cfg::InfoGeral_SenhaCliente) != QLatin1String("2468"), liberou);
+        if (*c.status) {
+            // The printout follows a save that asks (none after a save without questions).
+            EXPECT_EQ(dialogos.contains(QStringLiteral("TrptVenda")), c.manual);
+        } else {
+            EXPECT_FALSE(
+                venda->GetDados()->IdVenda > 0 &&
+                Escalar(
+                    QStringLiteral("SELECT COUNT(*) FROM vendas WHERE idVenda = %1").arg(venda->GetDados()->IdVenda))
+                        .toInt() > 0);
+        }
+        dialogos.clear();
+        if (tela) {
+            tela->Fechar();
+            Processar();
+        }
+    }
+}
+
+TEST_F(FmdVendasSalvarTest, AFailedFinalisationLeavesNothingPendingAndTheSaleNew)
+{
+    Segunda(QStringLiteral("DELETE FROM vendas WHERE idCliente = 66"));
+    AbrirPedido(66, true);
+    ASSERT_TRUE(tela);
+    presenter->answers = {MsgResult::Yes};
+    Salvar();
+    ASSERT_TRUE(tela);
+    EXPECT_TRUE(Mostrados("box").join(QLatin1Char('\n')).contains(QStringLiteral("venda recusada")));
+    EXPECT_EQ(StatusDe(66), QString());
+    EXPECT_EQ(d().IdVenda, 0);
+    EXPECT_EQ(d().Status, svAberta);
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE idVenda IN "
+                                     "(SELECT idVenda FROM vendas WHERE idCliente = 66)"))
+                  .toInt(),
+              0);
+    // Stored open afterwards: a new row, not an update of the one taken back.
+    presenter->answers = {MsgResult::No, MsgResult::No};
+    Salvar();
+    EXPECT_EQ(StatusDe(66), QStringLiteral("A"));
+}
+
+TEST_F(FmdVendasSalvarTest, ThePendingDeliveryOfAReservationAndOfAFinalisation)
+{
+    TConfigIni::GetInstance()->SetGerarEntrega(true);
+    struct Case
+    {
+        const char *nome;
+        std::vector<int> respostas;
+        bool manual;
+        int entregas;
+    };
+    const Case cases[] = {
+        {"reserved", {MsgResult::No, MsgResult::Yes}, true, 1},
+        {"finalised", {MsgResult::Yes}, true, 1},
+        {"stored open", {MsgResult::No, MsgResult::No}, true, 0},
+        {"finalised by the deliveries control", {}, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        Segunda(QStringLiteral("DELETE FROM vendas WHERE idCliente = 61"));
+        LimparContas();
+        AbrirPedido(61, c.manual);
+        ASSERT_TRUE(tela);
+        presenter->answers.assign(c.respostas.begin(), c.respostas.end());
+        Salvar();
+        const qint64 id = venda->GetDados()->IdVenda;
+        ASSERT_GT(id, 0) << Mostrados("box").join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM entrega WHERE idVenda = %1 AND situacao = 'A'").arg(id))
+                      .toInt(),
+                  c.entregas);
+        if (c.entregas) {
+            EXPECT_EQ(Linhas(QStringLiteral("SELECT ei.idItem, ei.idProduto, ei.qtde FROM entrega_itens ei JOIN "
+                                            "entrega e ON e.idEntrega = ei.idEntrega WHERE e.idVenda = %1 "
+                                            "ORDER BY ei.idItem")
+                                 .arg(id)),
+                      (QStringList{QStringLiteral("1|42|1.000"), QStringLiteral("2|42|1.000")}));
+        }
+        if (tela) {
+            tela->Fechar();
+            Processar();
+        }
+    }
+}
+
+TEST_F(FmdVendasSalvarTest, TheBookletAndThePromissoryNoteAfterFinalising)
+{
+    SetCfgBool(*dm->ZConnection, Cfg::vendas_GerarCarnePromissoria, true);
+    dm->ZConnection->Commit();
+    struct Case
+    {
+        const char *nome;
+        int plano;
+        bool parcelas;
+    };
+    const Case cases[] = {{"with instalments", 71, true}, {"without instalments", 72, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        notas.clear();
+        carnes.clear();
+        emitentes.clear();
+        Segunda(QStringLiteral("DELETE FROM vendas WHERE idCliente = 61"));
+        LimparContas();
+        AbrirPedido(61, true, false, c.plano);
+        ASSERT_TRUE(tela);
+        const Currency total = d().GetTotal(true, true, true);
+        const Currency entrada = d().VEntrada;
+        EXPECT_EQ(d().VParcela > Currency(), c.parcelas);
+        presenter->answers = {MsgResult::Yes};
+        Salvar();
+        const qint64 id = venda->GetDados()->IdVenda;
+        ASSERT_EQ(StatusDe(61), QStringLiteral("F")) << Mostrados("box").join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(carnes, QStringList{QString::number(id)});
+        ASSERT_EQ(notas.size(), 1u);
+        EXPECT_EQ(notas[0].Numero, id);
+        EXPECT_EQ(notas[0].Emissao, QDate::currentDate());
+        EXPECT_EQ(notas[0].Valor, c.parcelas ? total - entrada : total);
+        EXPECT_EQ(emitentes, QStringList{QStringLiteral("61 - CLIENTE SEM CONTAS")});
+        const QString ultimo = Escalar(QStringLiteral("SELECT MAX(dtVencimento) FROM contas WHERE tpOrigem = 'MOV' AND "
+                                                      "idOrigem IN (SELECT idMovimentacao FROM movimentacao WHERE "
+                                                      "idVenda = %1)")
+                                           .arg(id))
+                                   .toString();
+        EXPECT_EQ(notas[0].Vencimento.toString(Qt::ISODate), ultimo.left(10));
+    }
+}
+
+TEST_F(FmdVendasSalvarTest, TheDirectSaleLoopStartsAClearedSaleOnTheSameObject)
+{
+    VendaDiretaAtiva = true;
+    AbrirPedido(61, true);
+    ASSERT_TRUE(tela);
+    TVenda *antes = venda.get();
+    venda->DescontoMaior = true;
+    venda->GetDados()->DeleteItems << 9;
+    presenter->answers = {MsgResult::No, MsgResult::No};
+    Salvar();
+    ASSERT_TRUE(tela);
+    EXPECT_EQ(StatusDe(61).isEmpty(), false);
+    EXPECT_EQ(tela->Venda(), antes);
+    EXPECT_EQ(d().IdVenda, 0);
+    EXPECT_EQ(d().Itens.Count(), 0);
+    EXPECT_TRUE(d().DeleteItems.isEmpty());
+    EXPECT_FALSE(venda->DescontoMaior);
+    EXPECT_EQ(d().Status, svAberta);
+    EXPECT_TRUE(tela->edtIdVenda->text().isEmpty());
+    EXPECT_EQ(tela->fdmItens->rowCount(), 0);
+    EXPECT_EQ(d().Vendedor->Idpessoa(), 60); // the operator's seller again
+    // Cancelling the untouched next sale ends the mode and closes the screen.
+    tela->BtnCancelClick();
+    Processar();
+    EXPECT_TRUE(tela.isNull()) << Mostrados("box").join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(VendaDiretaAtiva);
+}
+
+TEST_F(FmdVendasSalvarTest, McSaysTheReportIsNotAvailable)
+{
+    Segunda(QStringLiteral("DELETE FROM vendas WHERE idCliente = 61"));
+    AbrirPedido(61, true);
+    ASSERT_TRUE(tela);
+    presenter->answers = {MsgResult::No, MsgResult::No};
+    tela->BtnMCClick();
+    EXPECT_EQ(StatusDe(61), QStringLiteral("A"));
+    EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("não está disponível")));
+}
+
+TEST_F(FmdVendasSalvarTest, DirectSaleFromTheMenuStartsOnASaleOfItsOwn)
+{
+    VendaDiretaAtiva = true;
+    MDI.CriaForm(QStringLiteral("TfmdVendas"), [this] {
+        auto *t = new TfmdVendas();
+        t->AssumirVenda(std::make_unique<TVenda>(dm->ZConnection, TModoVenda::Pedidos));
+        return static_cast<QWidget *>(t);
+    });
+    tela = MDI.FormCriado<TfmdVendas>();
+    ASSERT_TRUE(tela);
+    Processar();
+    ASSERT_NE(tela->Venda(), nullptr);
+    EXPECT_EQ(tela->Venda()->GetDados()->Status, svAberta);
+    EXPECT_EQ(tela->edtVendedor->text(), QStringLiteral("VENDEDORA VERA"));
+    EXPECT_FALSE(tela->BtnMC->isVisible());
 }
 
 } // namespace
