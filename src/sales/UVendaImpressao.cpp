@@ -715,3 +715,19 @@ bool ImprimirReciboVenda(const TImpressaoVendaDados &d)
     }
     return true;
 }
+
+void LerImpressorasMatriciais(TConexao &conexao, const QString &origem, QStringList &nomes, QStringList &portas)
+{
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("SELECT chave, valor FROM configuracoes WHERE grupo = :grupo"));
+    q.bindValue(QStringLiteral(":grupo"), QStringLiteral("IMPRESSORAMATRICIAL"));
+    if (!q.exec()) {
+        throw Exception(origem + QStringLiteral(": \r") + q.lastError().text());
+    }
+    nomes.clear();
+    portas.clear();
+    while (q.next()) {
+        nomes << q.value(0).toString();
+        portas << q.value(1).toString().trimmed();
+    }
+}

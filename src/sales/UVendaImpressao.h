@@ -74,6 +74,10 @@ QList<TParcelaImpressa> LerParcelasVenda(TConexao &conexao, qint64 idVenda);
 QByteArray TextoContinuoVenda(const TImpressaoVendaDados &dados);
 QByteArray TextoBobinaVenda(const TImpressaoVendaDados &dados);
 
+// The matrix printers of the "IMPRESSORAMATRICIAL" settings, names and ports in the same order,
+// for the printout dialogs' choice. Raises Exception, prefixed with `origem`, when the query fails.
+void LerImpressorasMatriciais(TConexao &conexao, const QString &origem, QStringList &nomes, QStringList &portas);
+
 // Writes a matrix job to the port of an "IMPRESSORAMATRICIAL" setting: an absolute path is a
 // file (created or replaced) or a character device (opened write-only, never created nor
 // truncated; anything else there is refused); another name is a print queue. Raises Exception

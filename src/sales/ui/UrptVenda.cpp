@@ -9,10 +9,10 @@
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/SpinEditEx.h"
 #include "core/ui/UReport.h"
-#include "sales/ui/UBotoesDialogo.h"
 #include "core/ui/UReportPreview.h"
 #include "database/UDM1.h"
 #include "fiscal/uDtoVenda.h"
+#include "sales/ui/UBotoesDialogo.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QApplication>
@@ -23,8 +23,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <exception>
@@ -208,18 +206,8 @@ void TrptVenda::Execute()
     cbTipoImpressora->setCurrentIndex(tipo >= tivA4 && tipo <= tivMiniImpressora ? tipo : tivA4);
     m_dadosVeiculo = CfgBool(conexao(), Cfg::vendas_HabilitarDadosVeiculo);
     atualizarPorta();
-    QSqlQuery q(conexao().Db());
-    q.prepare(QStringLiteral("SELECT chave, valor FROM configuracoes WHERE grupo = :grupo"));
-    q.bindValue(QStringLiteral(":grupo"), QStringLiteral("IMPRESSORAMATRICIAL"));
-    if (!q.exec()) {
-        throw Exception(QStringLiteral("TrptVenda.FormShow: \r") + q.lastError().text());
-    }
     QStringList nomes;
-    m_portas.clear();
-    while (q.next()) {
-        nomes << q.value(0).toString();
-        m_portas << q.value(1).toString().trimmed();
-    }
+    LerImpressorasMatriciais(conexao(), QStringLiteral("TrptVenda.FormShow"), nomes, m_portas);
     cbImpressoraMatricial->SetItems(nomes);
     cbImpressoraMatricial->setCurrentIndex(-1);
 }

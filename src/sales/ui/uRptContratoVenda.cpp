@@ -9,6 +9,7 @@
 #include "core/ui/SpinEditEx.h"
 #include "database/UDM1.h"
 #include "sales/ContratoVenda.h"
+#include "sales/UVendaImpressao.h"
 #include "sales/ui/UBotoesDialogo.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -16,8 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <exception>
 
@@ -144,18 +143,8 @@ void TrptContatoVendas::FormShow()
     const int tipo = TConfigIni::GetInstance()->ImpressoraMatricial()->Tipo();
     cbTipoImpressora->setCurrentIndex(tipo >= ticA4 && tipo <= ticMatricial ? tipo : ticA4);
     cbTipoImpressoraChange();
-    QSqlQuery q(conexao().Db());
-    q.prepare(QStringLiteral("SELECT chave, valor FROM configuracoes WHERE grupo = :grupo"));
-    q.bindValue(QStringLiteral(":grupo"), QStringLiteral("IMPRESSORAMATRICIAL"));
-    if (!q.exec()) {
-        throw Exception(QStringLiteral("TrptContatoVendas.FormShow: \r") + q.lastError().text());
-    }
     QStringList nomes;
-    m_portas.clear();
-    while (q.next()) {
-        nomes << q.value(0).toString();
-        m_portas << q.value(1).toString().trimmed();
-    }
+    LerImpressorasMatriciais(conexao(), QStringLiteral("TrptContatoVendas.FormShow"), nomes, m_portas);
     cbImpressoraMatricial->SetItems(nomes);
     cbImpressoraMatricial->setCurrentIndex(-1);
 }
