@@ -832,6 +832,7 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeIsIssuedOnceAndItsKeyFinishesTheSale)
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'A'"), 1)
         << Textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+    const qint64 idVenda = UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT idVenda FROM vendas")).toLongLong();
     // Issued, but the sale cannot be finished: nothing of that finish is kept.
     UfrmVendaBalcaoTeste_Sat::Recusar = false;
     fechar();
@@ -839,21 +840,39 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeIsIssuedOnceAndItsKeyFinishesTheSale)
         << Textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM movimentacao"), 0);
     EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
-    // Closed again: finished with the coupon already issued, never issued twice.
     EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("Informe o CST IPI")))
         << Textos().join(QLatin1Char('|')).toStdString();
+    // The coupon went with the stored sale before the finish was tried.
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT(chaveCFe, ' ', numCFe, ' ', serieCFe) FROM "
+                                                        "vendas WHERE status = 'A'"))
+                  .toString(),
+              QString::fromLatin1(UfrmVendaBalcaoTeste_Sat::Chave) + QStringLiteral(" 123 900001"));
+    // The window goes (as after a restart); a new one over the stored sale finishes it with the
+    // coupon already issued, never issued twice.
+    f->NovaVenda();
+    f->Fechar();
+    Processar();
+    ASSERT_EQ(MDI.FindForm(QStringLiteral("TfrmVendaBalcao")), nullptr);
     Exec(QStringLiteral("UPDATE produtos SET cstIPI = '99' WHERE idProduto = 789"));
+    f = Abrir();
+    ASSERT_NE(f, nullptr);
+    f->AbrirVenda(idVenda, false, false);
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
     fechar();
     EXPECT_EQ(
         UfrmVendaBalcaoTeste_Sat::Registro,
         (QStringList{QStringLiteral("EnviarVenda"), QStringLiteral("EnviarVenda"), QStringLiteral("ImprimirCFe:")}));
-    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 1)
-        << Textos().join(QLatin1Char('|')).toStdString();
+    // One sale throughout: the retries updated the stored row.
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(idVenda, status)) FROM vendas"))
+                  .toString(),
+              QString::number(idVenda) + QStringLiteral("F"));
     EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT(tpNota, ' ', numNF, ' ', chaveNFe) FROM "
                                                         "movimentacao WHERE stMov = 'E'"))
                   .toString(),
               QStringLiteral("CFe 123 ") + QString::fromLatin1(UfrmVendaBalcaoTeste_Sat::Chave));
     EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    f->Fechar();
+    Processar();
     TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(0);
     TConfigIni::GetInstance()->SetImpComprovante(false);
 }
