@@ -4,11 +4,13 @@
 // operator blocking entry; an internal code held for its quantity; the stock refusal; the item
 // cancel with an item not found and a cancelled row; the price-table menu; the customer fields;
 // and Esc on a sale with items.
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "../../devices/DispositivosFalsos.h"
 #include "../../devices/SatTeste.h"
 #include "../../stock/EstoqueTeste.h"
+#include "../PeerUniNFeTeste.h"
 #include "../TefVendaTeste.h"
 #include "ProgramaCaixaTeste.h"
 #include "app/UTelas.h"
@@ -20,6 +22,7 @@
 #include "devices/Blo.ConfigSAT.h"
 #include "devices/Dto.SAT.h"
 #include "devices/UMiniImpressora.h"
+#include "fiscal/UEmissorUniNFe.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
 #include "sales/LancamentoItem.h"
@@ -968,4 +971,100 @@ TEST_F(FechamentoVendaBalcaoTest, AnNFCeWorkstationNotPrintingFinishesTheSaleAsN
     EXPECT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::NFCe) << "the next sale is an NFC-e again";
     EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
     Config(Cfg::NFCe_ativado, false);
+}
+
+// The NFC-e through the window with the folder-exchange emitter and the outside program played by
+// the test: a refusal offers the cancel and Yes cancels the sale; a send without an answer is
+// asked by key at once, never sent again, and leaves the sale finished with its note pending.
+TEST_F(FechamentoVendaBalcaoTest, AnNFCeRefusedIsOfferedForCancellingAndASilentOneIsQueriedByKey)
+{
+    REQUIRE_TEST_DB();
+    const TEmpresa empresa = Empresa;
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    Empresa.CodCidade = QStringLiteral("3550308");
+    Empresa.CNPJ = QStringLiteral("11.222.333/0001-81");
+    Empresa.RazaoSocial = QStringLiteral("PET SHOP AMIGO FIEL LTDA");
+    Empresa.Logradouro = QStringLiteral("Rua das Flores");
+    Empresa.Numero = QStringLiteral("100");
+    Empresa.Bairro = QStringLiteral("Centro");
+    Empresa.Cidade = QStringLiteral("São Paulo");
+    Empresa.CEP = QStringLiteral("01001-000");
+    Empresa.IE = QStringLiteral("110.042.490.114");
+    Empresa.CRT = 1;
+    Empresa.Ambiente = 2;
+    Empresa.IdToken = QStringLiteral("000001");
+    for (auto [campo, nome] : {std::pair{&Empresa.Enviar, "Envio"},
+                               {&Empresa.Enviadas, "Enviadas"},
+                               {&Empresa.Recusadas, "Erro"},
+                               {&Empresa.Retorno, "Retorno"},
+                               {&Empresa.Aguardando, "Aguardando"}}) {
+        *campo = pasta.filePath(QLatin1String(nome)) + QLatin1Char('\\');
+        QDir().mkpath(PeerUniNFeTeste::Local(*campo));
+    }
+    PeerUniNFeTeste peer;
+    TEsperaArquivosNFe &espera = TEmissorUniNFe::Espera();
+    espera.Dormir = [&peer](int) { peer.Passo(); };
+    espera.Agora = [] { return QDateTime::currentDateTime(); };
+    SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, NotaTeste::PastaSchemas(), true);
+    Exec(QStringLiteral("DELETE FROM aidfs WHERE especie = 'NFCe'"));
+    Exec(QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('NFCe', '1', 'NFCE', 999999)"));
+    Exec(QStringLiteral("INSERT IGNORE INTO ncm (codNcm, descricao, pInternacional, pNacional, pEstadual, pMunicipal) "
+                        "VALUES ('23091000', 'RACAO', 20, 10, 5, 0)"));
+    Exec(QStringLiteral("UPDATE produtos SET ncm = '23091000' WHERE idProduto = 789"));
+    Exec(QStringLiteral("INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
+                        "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N')"));
+    Config(Cfg::NFCe_natOp, "1");
+    Config(Cfg::NFCe_ativado, true);
+    TfrmVendaBalcao::ObterEmissorNFCe = [](TConexao &c) -> TEmissorNFe * {
+        return TEmissorUniNFe::GetInstance(toNFCe, c, toEmissao);
+    };
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::NFCe);
+    const auto fechar = [&](PeerUniNFeTeste::TModo modo) {
+        peer.modo = modo;
+        peer.recebidos.clear();
+        Entrar(f->edtLancamento, QStringLiteral("2*789"));
+        EXPECT_EQ(f->ItensVenda()->rowCount(), 1) << Textos().join(QLatin1Char('|')).toStdString();
+        presenter->shown.clear();
+        // "Deseja pagar?", "Deseja Imprimir o comprovante?", then the cancel question when asked.
+        presenter->answers = {MsgResult::Yes, MsgResult::Yes, MsgResult::Yes};
+        f->FinalizarVenda();
+    };
+
+    fechar(PeerUniNFeTeste::TModo::Recusar);
+    EXPECT_EQ(peer.recebidos, QStringList{QStringLiteral("-nfe.xml")}) << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Textos().filter(QStringLiteral("Deseja cancelar a operação?")).size() == 1 &&
+                Textos().filter(QStringLiteral("Falha no Schema XML")).size() >= 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 0) << "cancelled: no sale stays finished";
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'C'"), 1);
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+
+    // The next sale in a window opened again.
+    f->Fechar();
+    Processar();
+    f = Abrir();
+    ASSERT_NE(f, nullptr);
+    fechar(PeerUniNFeTeste::TModo::Silencio);
+    EXPECT_EQ(peer.recebidos, (QStringList{QStringLiteral("-nfe.xml"), QStringLiteral("-ped-sit.xml")}))
+        << "queried by key, not sent again";
+    EXPECT_TRUE(Textos().filter(QStringLiteral("Deseja cancelar a operação?")).isEmpty())
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(presenter->lastText().endsWith(QStringLiteral("para emitir o NFCe pendente.")))
+        << presenter->lastText().toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 1);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM movimentacao WHERE tpNota = 'NFCe' AND stMov = 'E'"), 0)
+        << "the note is pending: the movement waits for it";
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+
+    f->Fechar();
+    Processar();
+    espera.Dormir = nullptr;
+    espera.Agora = nullptr;
+    TEmissorNFe::DeleteInstance();
+    Config(Cfg::NFCe_ativado, false);
+    Config(Cfg::NFCe_natOp, "0");
+    Empresa = empresa;
 }
