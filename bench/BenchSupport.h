@@ -6,6 +6,7 @@
 #include "BenchRatio.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -108,6 +110,39 @@ inline bool CriarBase(std::unique_ptr<TConexao> &conexao, const QString &databas
         return false;
     }
     return true;
+}
+
+// The data module connected to `database`, which is brought to the program's schema first, with
+// the statements of its shared datasets; null on a failure (written to stderr).
+inline std::unique_ptr<TDM1> CriarModuloDados(const QString &database)
+{
+    try {
+        {
+            TConexao migracao;
+            Configurar(migracao, database);
+            MigrarEsquema(migracao);
+        }
+        auto dm = std::make_unique<TDM1>();
+        dm->TimerReconect->stop();
+        Configurar(*dm->ZConnection, database);
+        dm->ZConnection->Connect();
+        dm->CriaUpdateSQL();
+        return dm;
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return nullptr;
+    }
+}
+
+// Rolls back what the data module left, drops `database` through its connection when it is
+// open, and frees the module.
+inline void DescartarModuloDados(std::unique_ptr<TDM1> &dm, const QString &database)
+{
+    if (dm && dm->ZConnection->Connected()) {
+        dm->ZConnection->Rollback();
+        Exec(*dm->ZConnection, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
+    }
+    dm.reset();
 }
 
 // Drops `database` through `conexao` when it is open, and closes it.

@@ -43,17 +43,8 @@ bool Prepare()
     g_dir = std::make_unique<QTemporaryDir>();
     qputenv("KELMORA_HOME", g_dir->path().toUtf8());
     g_database = QStringLiteral("kb_listacontas_%1").arg(QCoreApplication::applicationPid());
-    try {
-        TConexao migracao;
-        Configurar(migracao, g_database);
-        BenchSupport::MigrarEsquema(migracao);
-        g_dm = std::make_unique<TDM1>();
-        g_dm->TimerReconect->stop();
-        Configurar(*g_dm->ZConnection, g_database);
-        g_dm->ZConnection->Connect();
-        g_dm->CriaUpdateSQL();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
+    g_dm = BenchSupport::CriarModuloDados(g_database);
+    if (!g_dm) {
         return false;
     }
     TConexao &c = *g_dm->ZConnection;

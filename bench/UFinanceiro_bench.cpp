@@ -37,18 +37,8 @@ bool Prepare()
     g_dir = std::make_unique<QTemporaryDir>();
     qputenv("KELMORA_HOME", g_dir->path().toUtf8());
     g_database = QStringLiteral("kb_financeiro_%1").arg(QCoreApplication::applicationPid());
-    try {
-        TConexao migracao;
-        Configurar(migracao, g_database);
-        BenchSupport::MigrarEsquema(migracao);
-
-        g_dm = std::make_unique<TDM1>();
-        g_dm->TimerReconect->stop();
-        Configurar(*g_dm->ZConnection, g_database);
-        g_dm->ZConnection->Connect();
-        g_dm->CriaUpdateSQL();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
+    g_dm = BenchSupport::CriarModuloDados(g_database);
+    if (!g_dm) {
         return false;
     }
     TConexao &c = *g_dm->ZConnection;
@@ -67,11 +57,7 @@ bool Prepare()
 
 void Cleanup()
 {
-    if (g_dm && g_dm->ZConnection->Connected()) {
-        g_dm->ZConnection->Rollback();
-        Exec(*g_dm->ZConnection, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_database));
-    }
-    g_dm.reset();
+    BenchSupport::DescartarModuloDados(g_dm, g_database);
     g_dir.reset();
 }
 

@@ -59,18 +59,8 @@ bool Prepare()
     qputenv("KELMORA_HOME", g_dir->path().toUtf8());
     SetConfigFileName(g_dir->filePath(QStringLiteral("ZUVO.cfg")));
     g_database = QStringLiteral("kb_venda_%1").arg(QCoreApplication::applicationPid());
-    try {
-        TConexao migracao;
-        Configurar(migracao, g_database);
-        BenchSupport::MigrarEsquema(migracao);
-
-        g_dm = std::make_unique<TDM1>();
-        g_dm->TimerReconect->stop();
-        Configurar(*g_dm->ZConnection, g_database);
-        g_dm->ZConnection->Connect();
-        g_dm->CriaUpdateSQL();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
+    g_dm = BenchSupport::CriarModuloDados(g_database);
+    if (!g_dm) {
         return false;
     }
     TConexao &c = *g_dm->ZConnection;
@@ -105,11 +95,7 @@ bool Prepare()
 
 void Cleanup()
 {
-    if (g_dm && g_dm->ZConnection->Connected()) {
-        g_dm->ZConnection->Rollback();
-        Exec(*g_dm->ZConnection, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(g_database));
-    }
-    g_dm.reset();
+    BenchSupport::DescartarModuloDados(g_dm, g_database);
     TConfigIni::DeleteInstance();
     g_dir.reset();
 }

@@ -16,6 +16,7 @@
 #include "devices/ui/UExtratoCFePagina.h"
 #include "devices/ui/USpooler.h"
 #include "fiscal/ui/UDANFEImpressao.h"
+#include "app/UEmissorProprioNFe.h"
 #include "devices/UTEFFactory.h"
 #include "shell/ui/UAplicacao.h"
 #include "shell/ui/UPrincipal.h"
@@ -51,6 +52,8 @@ int main(int argc, char *argv[])
     // The CF-e extract of those printers is the page layout.
     InstalarExtratoCFePagina();
     InstalarImpressaoDANFE();
+    // The system's own NF-e transmitter (setting NFe/EmissorNFe 0).
+    RegistrarEmissorProprioNFe();
 
     auto splash = std::make_unique<TfrmAbertura>();
     frmAbertura = splash.get();

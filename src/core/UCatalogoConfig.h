@@ -161,6 +161,8 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(NFe_VersaoNFe, Item("NFe", "VersaoNFe", "1", Inteiro, "Layout version: 0 layout 3.10, any other value the current layout.")) \
     X(NFe_SSLType, Item("NFe", "SSLType", "5", Inteiro, "TLS version of the web-service calls in the fiscal components' numbering; 5 is TLS 1.2.")) \
     X(NFe_ArquivoCA, Item("NFe", "ArquivoCA", "", Texto, "CA bundle (PEM) that verifies the tax authorities' servers; it must hold the ICP-Brasil roots, which the system's bundle lacks.")) \
+    X(NFe_PastaCertificados, Item("NFe", "PastaCertificados", "", Texto, "Folder of the A1 certificate files (.pfx, .p12) where certificate source 1 finds the certificate of the stored serial number; each file opens with the certificate password.")) \
+    X(NFe_ArquivoEnderecos, Item("NFe", "ArquivoEnderecos", "", Texto, "Table of the authorities' web-service addresses (one line per model, UF, environment and service, \"EnderecosNFe.txt\" of the program folder when empty).")) \
     X(NFe_ImpSaidaIcms, Item("NFe", "ImpSaidaIcms", "False", Booleano, "The note screen fills the ICMS of outgoing notes by itself.")) \
     X(NFe_ImpSaidaICmsSt, Item("NFe", "ImpSaidaICmsSt", "False", Booleano, "The same for ICMS ST.")) \
     X(NFe_ImpSaidaFcp, Item("NFe", "ImpSaidaFcp", "False", Booleano, "The same for FCP.")) \

@@ -73,6 +73,7 @@ QVariant GetConfig(const QString &grupo, const QString &chave, const QVariant &p
         const QString g = grupo.toUpper();
         const QString c = chave.toUpper();
         TDataSet q(&conexao);
+        q.ReadOnly = true; // read only: no catalogue lookup, settings are read again and again
         UConfiguracoes_OpenRow(q, g, c);
         const TField *valor = q.FieldByName(QStringLiteral("valor"));
         if (q.IsEmpty() || valor->IsNull()) {

@@ -730,8 +730,9 @@ void TDataSet::bindFields(const QSqlRecord &rec)
     for (size_t i = 0; i < m_fields.size(); ++i) {
         m_fields[i]->m_index = int(i);
     }
-    if (anyNew) {
-        // Columns with a default are not required, and text sizes are the declared ones.
+    if (anyNew && !ReadOnly) {
+        // Columns with a default are not required, and text sizes are the declared ones. A
+        // read-only dataset never posts: it is spared the catalogue read on every open.
         try {
             const TTableInfo &info = tableInfo();
             for (auto &f : m_fields) {

@@ -171,6 +171,31 @@ public:
         return result;
     }
 
+    // At most one row of GetListParams: none gives HasError false and no value, one the object
+    // (the caller's from then on), two or more "A quantidade de registros de <table> encontrada
+    // diverge de um." and no value.
+    TReturnCustom<T> GetOneParams(const QStringList &SQL, const QList<TFilterPair> &aParams)
+    {
+        TReturnCustom<T> result;
+        result.Clear();
+        TReturnObjLst<T> lista = GetListParams(SQL, aParams);
+        if (lista.HasError) {
+            result.Mensage = lista.Mensage;
+            return result;
+        }
+        if (lista.Value->Count() >= 2) {
+            const T proto;
+            result.Mensage = QStringLiteral("A quantidade de registros de ") + proto.GetTableName() +
+                             QStringLiteral(" encontrada diverge de um.");
+            return result;
+        }
+        result.HasError = false;
+        if (lista.Value->Count() == 1) {
+            result.Value.reset(lista.Value->Extract(lista.Value->First()));
+        }
+        return result;
+    }
+
     virtual TReturnObjLst<T> SelectBy(const TBaseField &aFilter)
     {
         return SelectBy(aFilter.FieldName(), BLO::FilterValueOf(aFilter));

@@ -9,7 +9,7 @@ void DefProdutos(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "produtos",
-        .Versao = 5,
+        .Versao = 6,
         .Campos = {
             // name, type, size, decimals, null, sign, default, key, comment
             {"idProduto",                tpBigInt,  0,   0, AutoInc, Unsigned, "",   PK},
@@ -91,6 +91,10 @@ void DefProdutos(TDB &db)
             {"comb_cProdANP",            tpString,  9,   0, Nulo},
             {"comb_CODIF",               tpString,  21,  0, Nulo},
             {"automatico",               tpString,  1,   0, Nulo,    Signed,   "N",  NoKey, "S:sim, N: não. Indica se um produto foi criado pelo sistema e não pode ser alterado diretamente pelo operador"},
+        },
+        // The counter's barcode lookup.
+        .Indices = {
+            {"IDX_produtos_codBarras", ikIndex, {"codBarras"}},
         },
         .ChavesEstrangeiras = {
             {"FK1_produtos_grupoProdutos", "grupo_produtos", {{"idgrupoProduto", "idgrupoProduto"}}, NoAction, Cascade},

@@ -152,14 +152,17 @@ std::unique_ptr<TDataSet> TControleCaixa::Consulta(const QStringList &sql, const
 
 std::optional<TControleCaixa::TSessao> TControleCaixa::UltimaSessao(int Caixa)
 {
+    // The latest session is taken from the register's own index first (its foreign keys keep
+    // its register and operator), and only that row is joined: sorting every session of the
+    // register with its names cost each item entry of the counter a pass over the history.
     auto q = Consulta(
         {QStringLiteral("SELECT eo.idEntradaOperador, eo.idCaixa, eo.idOprAbertura, eo.dtHrEntrada, eo.dtHrSaida,"),
          QStringLiteral("  CONCAT(cx.idCaixa, ' - ', COALESCE(cx.descricao, '')) AS Caixa,"),
          QStringLiteral("  CONCAT(ao.idOperador, ' - ', COALESCE(ao.login, '')) AS Operador"),
-         QStringLiteral("FROM entrada_operadores eo"), QStringLiteral("JOIN caixas cx ON(cx.idCaixa = eo.idCaixa)"),
-         QStringLiteral("JOIN acesso_operadores ao ON(ao.idOperador = eo.idOprAbertura)"),
-         QStringLiteral("WHERE eo.idCaixa = :idCaixa"), QStringLiteral("ORDER BY eo.idEntradaOperador DESC"),
-         QStringLiteral("LIMIT 1")},
+         QStringLiteral("FROM (SELECT * FROM entrada_operadores WHERE idCaixa = :idCaixa"),
+         QStringLiteral("      ORDER BY idEntradaOperador DESC LIMIT 1) eo"),
+         QStringLiteral("JOIN caixas cx ON(cx.idCaixa = eo.idCaixa)"),
+         QStringLiteral("JOIN acesso_operadores ao ON(ao.idOperador = eo.idOprAbertura)")},
         {{QStringLiteral("idCaixa"), Caixa}});
     if (q->IsEmpty()) {
         return std::nullopt;
@@ -272,15 +275,20 @@ bool TControleCaixa::VerificarCaixa(int Caixa, int Operador, bool ExibirMsg)
     if (!CfgBool(*FConexao, Cfg::InfoGeral_ControleDoCaixa)) {
         return true;
     }
+    // A session open for the operator answers at once (its register exists); the register's
+    // name is read only for the refusals, which name it.
+    std::optional<TSessao> s;
+    if (Caixa != 0) {
+        s = UltimaSessao(Caixa);
+        if (s && s->Aberta() && (Operador < 0 || Operador == s->idOprAbertura)) {
+            return true;
+        }
+    }
     const TReturnString nome = GetNomeCaixa(Caixa);
     if (nome.HasError) {
         return false;
     }
-    const std::optional<TSessao> s = UltimaSessao(Caixa);
     if (s && s->Aberta()) {
-        if (Operador < 0 || Operador == s->idOprAbertura) {
-            return true;
-        }
         if (ExibirMsg) {
             ShowMessageBox(
                 QStringLiteral("O Caixa \"%1 - %2\" está aberto para operador \"%3\", você não tem permissão.")

@@ -11,12 +11,13 @@
 
 #include <QDir>
 #include <QHash>
-#include <algorithm>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -36,17 +37,44 @@ QSqlQuery UEmissaoBoleto_Exec(TConexao &c, const QString &sql, const QVariantLis
     return q;
 }
 
-QString UEmissaoBoleto_Texto(const QSqlQuery &q, const char *campo)
+QString UEmissaoBoleto_Texto(const QVariant &v)
 {
-    const QVariant v = q.value(QLatin1String(campo));
     return v.isNull() ? QString() : v.toString();
 }
 
-Currency UEmissaoBoleto_Valor(const QSqlQuery &q, const char *campo)
+Currency UEmissaoBoleto_Valor(const QVariant &v)
 {
-    const QVariant v = q.value(QLatin1String(campo));
     return v.isNull() ? Currency() : Currency::fromSql(v.toString());
 }
+
+QString UEmissaoBoleto_Texto(const QSqlQuery &q, const char *campo)
+{
+    return UEmissaoBoleto_Texto(q.value(QLatin1String(campo)));
+}
+
+// The columns of a result by name, looked up once: a value read by its name builds the
+// result's whole record again, on every row.
+class UEmissaoBoleto_Colunas
+{
+public:
+    explicit UEmissaoBoleto_Colunas(const QSqlQuery &q) : m_q(q), m_registro(q.record()) {}
+    QVariant operator()(const char *campo)
+    {
+        const QLatin1String nome(campo);
+        auto it = m_indices.constFind(nome);
+        if (it == m_indices.cend()) {
+            it = m_indices.insert(nome, m_registro.indexOf(nome));
+        }
+        return it.value() < 0 ? QVariant() : m_q.value(it.value());
+    }
+    QString Texto(const char *campo) { return UEmissaoBoleto_Texto((*this)(campo)); }
+    Currency Valor(const char *campo) { return UEmissaoBoleto_Valor((*this)(campo)); }
+
+private:
+    const QSqlQuery &m_q;
+    QSqlRecord m_registro;
+    QHash<QString, int> m_indices;
+};
 
 Currency UEmissaoBoleto_Percentual(TConexao &c, const Cfg::TConfigEntry &e)
 {
@@ -152,14 +180,14 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
     const Currency multa = UEmissaoBoleto_Percentual(m_conexao, Cfg::contas_multa);
     const Currency juros = UEmissaoBoleto_Percentual(m_conexao, Cfg::contas_juros);
     QSqlQuery q = UEmissaoBoleto_Exec(m_conexao, sql, valores);
+    UEmissaoBoleto_Colunas coluna(q);
     QList<TTituloBoleto> titulos;
     QList<qint64> ids;
     while (q.next()) {
-        const qint64 id = q.value(QStringLiteral("idConta")).toLongLong();
-        const QString cpfCnpj = UEmissaoBoleto_Texto(q, "cpfCnpj");
-        const QString razao = UEmissaoBoleto_Texto(q, "razaoSocial");
-        const QString nomeSacado =
-            Selecao == sUnico ? razao : UEmissaoBoleto_Texto(q, "idPessoa") + QLatin1Char('-') + razao;
+        const qint64 id = coluna("idConta").toLongLong();
+        const QString cpfCnpj = coluna.Texto("cpfCnpj");
+        const QString razao = coluna.Texto("razaoSocial");
+        const QString nomeSacado = Selecao == sUnico ? razao : coluna.Texto("idPessoa") + QLatin1Char('-') + razao;
         TTituloBoleto t;
         if (IsValidCNPJ(cpfCnpj)) {
             t.Sacado.Juridica = true;
@@ -186,17 +214,17 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
         default:
             t.LocalPagamento = QStringLiteral("Pagavel preferencialmente nas agências ") + Banco->Nome();
         }
-        t.TotalParcelas = q.value(QStringLiteral("qtdeParcelas")).toInt();
-        t.Parcela = q.value(QStringLiteral("parcela")).toInt();
-        t.Vencimento = q.value(QStringLiteral("dtVencimento")).toDate();
-        t.DataDocumento = q.value(QStringLiteral("dtLancamento")).toDateTime().date();
+        t.TotalParcelas = coluna("qtdeParcelas").toInt();
+        t.Parcela = coluna("parcela").toInt();
+        t.Vencimento = coluna("dtVencimento").toDate();
+        t.DataDocumento = coluna("dtLancamento").toDateTime().date();
         t.NumeroDocumento = QString::number(id);
         t.NossoNumero = QString::number(id);
         t.Carteira = carteira;
-        t.ValorDocumento = UEmissaoBoleto_Valor(q, "valor");
+        t.ValorDocumento = coluna.Valor("valor");
         t.PercentualMulta = multa;
         t.ValorMoraJuros = t.ValorDocumento * juros / Currency(100);
-        const QString historico = UEmissaoBoleto_Texto(q, "historico");
+        const QString historico = coluna.Texto("historico");
         t.Competencia = Competencia(historico);
         t.Mensagem << historico << obs;
         if (Selecao == sCarne && !IdOrigem.isEmpty()) {
@@ -204,13 +232,13 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
         }
         t.Sacado.NomeSacado = nomeSacado;
         t.Sacado.CNPJCPF = cpfCnpj;
-        t.Sacado.UF = UEmissaoBoleto_Texto(q, "uf");
-        t.Sacado.Cidade = UEmissaoBoleto_Texto(q, "cidade");
-        t.Sacado.Bairro = UEmissaoBoleto_Texto(q, "bairro");
-        t.Sacado.Logradouro = UEmissaoBoleto_Texto(q, "logradouro");
-        t.Sacado.Numero = UEmissaoBoleto_Texto(q, "numero");
-        t.Sacado.CEP = UEmissaoBoleto_Texto(q, "cep");
-        titulos << t;
+        t.Sacado.UF = coluna.Texto("uf");
+        t.Sacado.Cidade = coluna.Texto("cidade");
+        t.Sacado.Bairro = coluna.Texto("bairro");
+        t.Sacado.Logradouro = coluna.Texto("logradouro");
+        t.Sacado.Numero = coluna.Texto("numero");
+        t.Sacado.CEP = coluna.Texto("cep");
+        titulos << std::move(t);
         ids << id;
     }
     if (Selecao != sCarne && !ids.isEmpty()) {
@@ -225,10 +253,11 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
                 .arg(UEmissaoBoleto_Marcas(chaves.size())),
             chaves);
         QHash<qint64, QStringList> linhas;
+        UEmissaoBoleto_Colunas detalhe(d);
         while (d.next()) {
             linhas[d.value(0).toLongLong()]
-                << LinhaDetalhamento(d.value(1).toInt(), UEmissaoBoleto_Texto(d, "nome"), UEmissaoBoleto_Valor(d, "qtde"),
-                                     UEmissaoBoleto_Valor(d, "valUn"), UEmissaoBoleto_Valor(d, "vTotal"));
+                << LinhaDetalhamento(d.value(1).toInt(), detalhe.Texto("nome"), detalhe.Valor("qtde"),
+                                     detalhe.Valor("valUn"), detalhe.Valor("vTotal"));
         }
         for (qsizetype i = 0; i < titulos.size(); ++i) {
             const auto it = linhas.constFind(ids.at(i));

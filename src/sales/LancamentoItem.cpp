@@ -459,10 +459,9 @@ bool TLancamentoItem::AdicionarItem(std::unique_ptr<TItemVendaDto> item)
     return true;
 }
 
-bool TLancamentoItem::adicionarLista(const TProdutoDto &p, const Currency &valorLinha, TResultado *r, bool manual,
-                                     const Currency &acrescimo, const Currency &desconto)
+bool TLancamentoItem::adicionarLista(TEstoque &e, const TProdutoDto &p, const Currency &valorLinha, TResultado *r,
+                                     bool manual, const Currency &acrescimo, const Currency &desconto)
 {
-    TEstoque &e = ConfigurarEstoque();
     std::unique_ptr<TListaProdutosDto> lista = e.GetKit(p, mmSaida);
     if (!lista || lista->Count() == 0) {
         return false;
@@ -588,7 +587,7 @@ TLancamentoItem::TResultado TLancamentoItem::LancarItem(const QString &texto, co
     if (!regrasEstoque(*p)) {
         return r;
     }
-    adicionarLista(*p, valorLinha, &r, false, Currency(), Currency());
+    adicionarLista(e, *p, valorLinha, &r, false, Currency(), Currency());
     return r;
 }
 
@@ -607,7 +606,7 @@ bool TLancamentoItem::LancarQuantidade(std::unique_ptr<TProdutoDto> &produto)
     }
     // The held product goes whatever happens from here on.
     const std::unique_ptr<TProdutoDto> p = std::move(produto);
-    adicionarLista(*p, Currency(), nullptr, false, Currency(), Currency());
+    adicionarLista(ConfigurarEstoque(), *p, Currency(), nullptr, false, Currency(), Currency());
     return true;
 }
 
@@ -621,5 +620,5 @@ bool TLancamentoItem::AdicionarManual(const TProdutoDto &produto, const Currency
         erro(QStringLiteral("Valor inválido."));
         return false;
     }
-    return adicionarLista(produto, Currency(), nullptr, true, acrescimo, desconto);
+    return adicionarLista(ConfigurarEstoque(), produto, Currency(), nullptr, true, acrescimo, desconto);
 }

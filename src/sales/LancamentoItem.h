@@ -183,7 +183,8 @@ public:
 
 private:
     bool regrasEstoque(const TProdutoDto &p);
-    bool adicionarLista(const TProdutoDto &p, const Currency &valorLinha, TResultado *r, bool manual,
+    // `e` is the lookup object already set up for this entry.
+    bool adicionarLista(TEstoque &e, const TProdutoDto &p, const Currency &valorLinha, TResultado *r, bool manual,
                         const Currency &acrescimo, const Currency &desconto);
     void erro(const QString &texto, const QString &titulo = QString()) const;
 

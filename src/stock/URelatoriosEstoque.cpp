@@ -6,9 +6,11 @@
 #include "core/UDataSet.h"
 #include "stock/uEstoque.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <vector>
 
 namespace URelatoriosEstoque_sql {
 
@@ -345,38 +347,73 @@ TSqlRelatorio SqlPrecosPorProduto(const QList<TColunaRelatorio> &tabelas, const 
 
 // ---- stock ABC curve ----
 
-TSqlRelatorio SqlCurvaAbcEstoque(const TFiltroCurvaAbc &filtro)
+namespace URelatoriosEstoque_curva {
+
+// The curve's three statements: the counted products by key, and the period's net item and
+// component quantities per product, each one aggregate over the period's rows. Joined to the
+// products in one statement, the aggregates were run again for every product (the server
+// splits a grouped derived table by its join key), which cost a pass per product; apart, each
+// runs once and the products take their figures from them here.
+struct Consultas
 {
-    TSqlRelatorio r;
-    r.Parametros.insert(QStringLiteral("pInicio"), DataHora(filtro.Inicio));
-    r.Parametros.insert(QStringLiteral("pFim"), DataHora(filtro.Fim));
+    QString Produtos;
+    QString Itens;
+    QString Componentes;
+    QVariantMap Parametros;
+};
+
+Consultas Montar(const TFiltroCurvaAbc &filtro)
+{
+    using namespace URelatoriosEstoque_sql;
+    Consultas c;
+    c.Parametros.insert(QStringLiteral("pInicio"), DataHora(filtro.Inicio));
+    c.Parametros.insert(QStringLiteral("pFim"), DataHora(filtro.Fim));
     QString localItens;
     QString localComponentes;
     if (filtro.IdEstoque > 0) {
         localItens = QStringLiteral(" AND i.idEstoque = :pIdEstoque");
         localComponentes = QStringLiteral(" AND ic.idEstoque = :pIdEstoque");
-        r.Parametros.insert(QStringLiteral("pIdEstoque"), filtro.IdEstoque);
+        c.Parametros.insert(QStringLiteral("pIdEstoque"), filtro.IdEstoque);
     }
-    // The net movement of each product from one pass over the period's items and one over its
-    // components, joined to the products.
-    r.SQL << QStringLiteral("SELECT p.idProduto, p.nome, p.valAquisicao, p.valVenda, IF(%1, 0, COALESCE(s.qtde, 0) - "
-                            "COALESCE(c.qtde, 0)) AS qtde")
-                 .arg(QLatin1String(ProducaoNaoConta))
-          << QStringLiteral("FROM produtos p")
-          << QStringLiteral("  JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto AND g.tipo <> 'S'")
-          << QStringLiteral("  LEFT JOIN (SELECT i.idProduto, SUM(IF(COALESCE(m.modoMov, '') = 'E', 1, -1) * i.qtde) "
-                            "AS qtde FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE %1 "
-                            "AND %2 BETWEEN :pInicio AND :pFim%3 GROUP BY i.idProduto) s ON s.idProduto = p.idProduto")
-                 .arg(QLatin1String(ItemContaRelatorio), QLatin1String(Momento), localItens)
-          << QStringLiteral("  LEFT JOIN (SELECT ic.idProduto, SUM(ic.qtde) AS qtde FROM itens_composicao ic JOIN "
-                            "movimentacao m ON m.idMovimentacao = ic.idMovimentacao WHERE %1 BETWEEN :pInicio AND "
-                            ":pFim%2 GROUP BY ic.idProduto) c ON c.idProduto = p.idProduto")
-                 .arg(QLatin1String(Momento), localComponentes)
-          << QStringLiteral("WHERE p.status = 'A'") << QStringLiteral("ORDER BY p.idProduto");
-    return r;
+    c.Produtos = QStringLiteral("SELECT p.idProduto, p.nome, p.valAquisicao, p.valVenda, IF(%1, 1, 0) AS naoConta "
+                                "FROM produtos p JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto AND "
+                                "g.tipo <> 'S' WHERE p.status = 'A' ORDER BY p.idProduto")
+                     .arg(QLatin1String(ProducaoNaoConta));
+    c.Itens = QStringLiteral("SELECT i.idProduto, SUM(IF(COALESCE(m.modoMov, '') = 'E', 1, -1) * i.qtde) AS qtde FROM "
+                             "itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE %1 AND %2 "
+                             "BETWEEN :pInicio AND :pFim%3 GROUP BY i.idProduto")
+                  .arg(QLatin1String(ItemContaRelatorio), QLatin1String(Momento), localItens);
+    c.Componentes = QStringLiteral("SELECT ic.idProduto, SUM(ic.qtde) AS qtde FROM itens_composicao ic JOIN "
+                                   "movimentacao m ON m.idMovimentacao = ic.idMovimentacao WHERE %1 BETWEEN :pInicio "
+                                   "AND :pFim%2 GROUP BY ic.idProduto")
+                        .arg(QLatin1String(Momento), localComponentes);
+    return c;
 }
 
-namespace URelatoriosEstoque_curva {
+QSqlQuery Abrir(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
+{
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ExecNamedSQL(q, sql, [&parametros](const QString &nome) { return parametros.value(nome); });
+    return q;
+}
+
+Currency Valor(const QVariant &v)
+{
+    return v.isNull() ? Currency() : Currency::fromSql(v.toString());
+}
+
+// Product key to its quantity, from one aggregate statement.
+QHash<qint64, Currency> Somas(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
+{
+    QSqlQuery q = Abrir(conexao, sql, parametros);
+    QHash<qint64, Currency> somas;
+    while (q.next()) {
+        somas.insert(q.value(0).toLongLong(), Valor(q.value(1)));
+    }
+    return somas;
+}
 
 struct Medida
 {
@@ -400,33 +437,31 @@ Currency Parte(const Currency &v, const Currency &total)
 QList<TLinhaCurvaAbc> CalcularCurvaAbc(TConexao &conexao, const TFiltroCurvaAbc &filtro)
 {
     using namespace URelatoriosEstoque_curva;
-    const TSqlRelatorio sql = SqlCurvaAbcEstoque(filtro);
-    TDataSet q(&conexao);
-    q.SetSQL(sql.SQL);
-    for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
-        q.SetParam(it.key(), it.value());
-    }
-    q.Open();
+    const Consultas sql = Montar(filtro);
+    const QHash<qint64, Currency> itens = Somas(conexao, sql.Itens, sql.Parametros);
+    const QHash<qint64, Currency> componentes = Somas(conexao, sql.Componentes, sql.Parametros);
     // A product whose stock went down in the period is out of the ranking and of the total; the
     // others are measured in quantity or at their price, each measure kept at four decimals.
+    // Own production and kits that the setting does not compute count 0.
     std::vector<Medida> medidas;
     Currency total;
-    for (q.First(); !q.Eof(); q.Next()) {
-        const Currency qtde = q.FieldByName(QStringLiteral("qtde"))->AsCurrency();
+    QSqlQuery q = Abrir(conexao, sql.Produtos, sql.Parametros);
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        const Currency qtde =
+            q.value(4).toInt() != 0 ? Currency(0) : itens.value(id, Currency()) - componentes.value(id, Currency());
         if (qtde < Currency(0)) {
             continue;
         }
         Currency v = qtde;
         if (filtro.Tipo == TTipoCurvaAbc::Custo) {
-            v = q.FieldByName(QStringLiteral("valAquisicao"))->AsCurrency() * qtde;
+            v = Valor(q.value(2)) * qtde;
         } else if (filtro.Tipo == TTipoCurvaAbc::Venda) {
-            v = q.FieldByName(QStringLiteral("valVenda"))->AsCurrency() * qtde;
+            v = Valor(q.value(3)) * qtde;
         }
         total += v;
-        medidas.push_back(Medida{q.FieldByName(QStringLiteral("idProduto"))->AsInt64(),
-                                 q.FieldByName(QStringLiteral("nome"))->AsString(), v});
+        medidas.push_back(Medida{id, q.value(1).toString(), v});
     }
-    q.Close();
     std::stable_sort(medidas.begin(), medidas.end(), [](const Medida &a, const Medida &b) { return a.valor > b.valor; });
 
     QList<TLinhaCurvaAbc> linhas;

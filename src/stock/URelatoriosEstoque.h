@@ -147,9 +147,6 @@ struct TFiltroCurvaAbc
 // the period (measured in quantity, at cost or at sale value), products whose quantity went
 // down left out, the first N with their shares, then "Outros" with the rest (when N > 0).
 QList<TLinhaCurvaAbc> CalcularCurvaAbc(TConexao &conexao, const TFiltroCurvaAbc &filtro);
-// The net quantities the curve ranks: one row per counted product with `idProduto`, `nome`,
-// `valAquisicao`, `valVenda` and `qtde` (below zero included), by key.
-TSqlRelatorio SqlCurvaAbcEstoque(const TFiltroCurvaAbc &filtro);
 
 // "Top Dez produtos do estoque" for 10; "Todos os Produtos" for 0.
 QString TituloCurvaAbc(int exibidos);

@@ -122,8 +122,20 @@ TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
     }
     sql << QStringLiteral("  e.idEstoque AS `idEstoque`, p.iat AS `Arred/Trunc`, p.valAquisicao AS `valAquisicao`, "
                           "p.valCompra AS `valCompra`, p.custo AS `custo`, p.comb_cProdANP AS `Cod. ANP`, "
-                          "p.comb_CODIF AS `Cod. CODIF`, p.controleNumSerie AS `Controle Num. Série`")
-        << QStringLiteral("FROM produtos p");
+                          "p.comb_CODIF AS `Cod. CODIF`, p.controleNumSerie AS `Controle Num. Série`");
+    // A numeric code is a key, a barcode of the product or one of its extra barcodes: the few
+    // keys these name (each found through its index) come first and the products are read by
+    // them, instead of the whole catalogue being scanned for rows that match any of the three.
+    qint64 numero = 0;
+    const bool numerico = !f.Codigo.isEmpty() && CodigoNumerico(f.Codigo, &numero);
+    if (numerico) {
+        sql << QStringLiteral("FROM (SELECT CAST(:pCodigoNumero AS UNSIGNED) AS idProduto UNION SELECT pc.idProduto "
+                              "FROM produtos pc WHERE pc.codBarras = :pCodigo UNION SELECT pb.idProduto FROM "
+                              "produtos_barras pb WHERE pb.codBarras = :pCodigo) codigos")
+            << QStringLiteral("JOIN produtos p ON p.idProduto = codigos.idProduto");
+    } else {
+        sql << QStringLiteral("FROM produtos p");
+    }
     if (!saida) {
         sql << QStringLiteral("LEFT JOIN ncm n ON n.codNCM = p.NCM");
     }
@@ -159,16 +171,12 @@ TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
         sql << QStringLiteral("  AND p.tpManufatura = :pManufatura");
         r.Parametros.insert(QStringLiteral("pManufatura"), TipoManufaturaToStr(f.Manufatura));
     }
+    if (numerico) {
+        r.Parametros.insert(QStringLiteral("pCodigoNumero"), numero);
+    } else if (!f.Codigo.isEmpty()) {
+        sql << QStringLiteral("  AND LOCATE(:pCodigo, p.nome) > 0");
+    }
     if (!f.Codigo.isEmpty()) {
-        qint64 numero = 0;
-        if (CodigoNumerico(f.Codigo, &numero)) {
-            sql << QStringLiteral("  AND (p.idProduto = :pCodigoNumero OR p.codBarras = :pCodigo OR EXISTS (SELECT 1 "
-                                  "FROM produtos_barras pb WHERE pb.idProduto = p.idProduto AND pb.codBarras = "
-                                  ":pCodigo))");
-            r.Parametros.insert(QStringLiteral("pCodigoNumero"), numero);
-        } else {
-            sql << QStringLiteral("  AND LOCATE(:pCodigo, p.nome) > 0");
-        }
         r.Parametros.insert(QStringLiteral("pCodigo"), f.Codigo);
     }
 
@@ -708,11 +716,16 @@ std::unique_ptr<TProdutoDto> TEstoque::EscolherProduto(const TSqlProduto &sql, c
 std::unique_ptr<TListaProdutosDto> TEstoque::GetKit(const TProdutoDto &Produto, TModoMov ModoNFe)
 {
     auto lista = std::make_unique<TListaProdutosDto>();
+    // Only a kit leaving stock is read for its components.
+    if (ModoNFe == mmEntrada || Produto.Manufatura != QLatin1String("K")) {
+        lista->Add(Produto.Clone().release());
+        return lista;
+    }
     TDataSet comp(&Conexao());
     comp.SetSQL(QStringLiteral("SELECT * FROM composicao WHERE idComposto = :idComposto ORDER BY idComponente"));
     comp.SetParam(QStringLiteral("idComposto"), Produto.ID);
     comp.Open();
-    if (ModoNFe == mmEntrada || Produto.Manufatura != QLatin1String("K") || comp.IsEmpty()) {
+    if (comp.IsEmpty()) {
         lista->Add(Produto.Clone().release());
         return lista;
     }

@@ -162,6 +162,33 @@ TEST_F(BLOTest, SelectAllLoadsRowsReadyWithNullColumnsLeftAsBuilt)
     EXPECT_EQ(mirrored.Value->FDMenTable()->rowCount(), 3);
 }
 
+TEST_F(BLOTest, OneRowOfABoundSelect)
+{
+    TDiferencaBlo blo(conexao.get());
+    struct Case
+    {
+        int idPessoa;
+        bool erro;
+        qint64 id; // 0: no value
+    };
+    const Case cases[] = {{11, false, 3}, {99, false, 0}, {10, true, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.idPessoa);
+        QStringList sql = blo.GetDefaultSelect();
+        sql << "WHERE idPessoa = :idPessoa";
+        const TReturnCustom<TDiferencaDto> r = blo.GetOneParams(sql, {TFilterPair(":idPessoa", c.idPessoa)});
+        EXPECT_EQ(c.erro, r.HasError);
+        EXPECT_EQ(c.id != 0, bool(r.Value));
+        if (r.Value) {
+            EXPECT_EQ(c.id, r.Value->IdDiferenca.Value());
+            EXPECT_EQ(TState::Ready, r.Value->State());
+        }
+        EXPECT_EQ(c.erro ? QStringLiteral("A quantidade de registros de diferenca encontrada diverge de um.")
+                         : QString(),
+                  r.Mensage);
+    }
+}
+
 TEST_F(BLOTest, FiltersRenderTheirValuesAsLiterals)
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

@@ -83,8 +83,8 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
                 << i.Nome.toStdString();
         }
     }
-    EXPECT_EQ(66, versoes);
-    EXPECT_EQ(6, db->Tabela("produtos")->Versao);
+    EXPECT_EQ(68, versoes);
+    EXPECT_EQ(7, db->Tabela("produtos")->Versao);
 
     struct Case
     {

@@ -193,7 +193,7 @@ TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
         TDefZUVO def(*c, sincronizar);
         ASSERT_NE(def.DadosTabela(), nullptr);
         EXPECT_EQ(def.DadosTabela()->CountTabela(), 104) << sincronizar;
-        EXPECT_EQ(def.VersaoBDPrograma(), 191) << sincronizar;
+        EXPECT_EQ(def.VersaoBDPrograma(), 193) << sincronizar;
         EXPECT_EQ(def.DadosTabela()->Nome, schema);
         EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
     }
@@ -221,7 +221,7 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
         EXPECT_EQ(
             Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                       .arg(schema)),
-            QStringLiteral("191"));
+            QStringLiteral("193"));
         for (const TTabela &t : def.DadosTabela()->Tabelas()) {
             EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = "
                                            "'VERSAO_BD_%2'")
@@ -311,7 +311,79 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.fora_do_modelo").arg(schema)), QStringLiteral("1"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                         .arg(schema)),
-              QStringLiteral("191"));
+              QStringLiteral("193"));
+}
+
+// A database of the program before the barcode indexes: its tables recorded one version lower and
+// without the indexes; the next start adds them and keeps the rows, and the counter's lookup by a
+// barcode reads them instead of the whole table.
+TEST_F(UDefZUVOTest, BarcodeIndexesReachADatabaseOfThePreviousVersion)
+{
+    Migrar(schema);
+    int versaoBD = 0;
+    QHash<QString, int> versoes;
+    {
+        auto c = Conexao(schema);
+        TDefZUVO def(*c, false);
+        versaoBD = def.VersaoBDPrograma();
+        for (const char *t : {"produtos", "produtos_barras"}) {
+            versoes[QLatin1String(t)] = def.DadosTabela()->Tabela(QLatin1String(t))->Versao;
+        }
+    }
+    struct Indice
+    {
+        const char *tabela, *nome;
+    };
+    const Indice indices[] = {{"produtos", "IDX_produtos_codBarras"},
+                              {"produtos_barras", "IDX_produtos_barras_codBarras"}};
+    const auto colunas = [this](const Indice &i) {
+        return Texto(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
+                                    "information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' "
+                                    "AND INDEX_NAME = '%3'")
+                         .arg(schema, QLatin1String(i.tabela), QLatin1String(i.nome)));
+    };
+    for (const Indice &i : indices) {
+        EXPECT_EQ(colunas(i), QStringLiteral("codBarras")) << i.nome;
+        Exec(QStringLiteral("ALTER TABLE `%1`.`%2` DROP INDEX `%3`")
+                 .arg(schema, QLatin1String(i.tabela), QLatin1String(i.nome)));
+        GravarVersao(schema, QStringLiteral("VERSAO_BD_") + QString::fromLatin1(i.tabela).toUpper(),
+                     QString::number(versoes.value(QLatin1String(i.tabela)) - 1));
+    }
+    GravarVersao(schema, QStringLiteral("VERSAO_BD"), QString::number(versaoBD - 2));
+    Exec(QStringLiteral("INSERT INTO `%1`.produtos (idProduto, nome, codBarras) VALUES (1, 'A', '7891000100103'), "
+                        "(2, 'B', NULL)")
+             .arg(schema));
+    Exec(QStringLiteral("INSERT INTO `%1`.produtos_barras (idProduto, codBarras) VALUES (2, '7896004000014')")
+             .arg(schema));
+
+    const QStringList executados = Migrar(schema);
+    for (const Indice &i : indices) {
+        EXPECT_EQ(colunas(i), QStringLiteral("codBarras")) << i.nome;
+        EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD_") + QString::fromLatin1(i.tabela).toUpper()),
+                  QString::number(versoes.value(QLatin1String(i.tabela))));
+        EXPECT_TRUE(executados.join(QLatin1Char('\n')).contains(QLatin1String(i.nome))) << i.nome;
+    }
+    EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD")), QString::number(versaoBD));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', p.idProduto, p.codBarras, pb.codBarras) ORDER "
+                                   "BY p.idProduto) FROM `%1`.produtos p LEFT JOIN `%1`.produtos_barras pb ON "
+                                   "pb.idProduto = p.idProduto")
+                        .arg(schema)),
+              QStringLiteral("1 7891000100103,2 7896004000014"));
+    struct Consulta
+    {
+        const char *sql, *indice;
+    };
+    const Consulta consultas[] = {
+        {"EXPLAIN SELECT idProduto FROM `%1`.produtos WHERE codBarras = '7891000100103'", "IDX_produtos_codBarras"},
+        {"EXPLAIN SELECT idProduto FROM `%1`.produtos_barras WHERE codBarras = '7896004000014'",
+         "IDX_produtos_barras_codBarras"},
+    };
+    for (const Consulta &c : consultas) {
+        QSqlQuery q(TestDb::Database());
+        ASSERT_TRUE(q.exec(QString::fromLatin1(c.sql).arg(schema))) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(QStringLiteral("key")).toString(), QLatin1String(c.indice)) << c.sql;
+    }
 }
 
 TEST_F(UDefZUVOTest, CatalogueThatCannotBeReadStopsBeforeAnythingIsRecorded)

@@ -1,6 +1,7 @@
 // The pet tables built from the system's own definitions on a schema of the test program, with
-// what their keys reach (persons, cities, sales with their items, products, vital signs), rows
-// written as another workstation would, and a connection of the program's kind on it.
+// what their keys reach (persons, cities, sales with their items and schedule rows, products, vital
+// signs, deposit accounts), rows written as another workstation would, and a connection of the
+// program's kind on it.
 #pragma once
 
 #include "ConexaoTeste.h"
@@ -58,6 +59,9 @@ inline void CriarTabelas()
         DefReceituarioPet(db);
         DefLeitos(db);
         DefAmostras(db);
+        DefContasCaixa(db);
+        DefContas(db);
+        DefAgendaServ(db);
     });
 }
 
@@ -80,8 +84,8 @@ inline QVariant Le(const QString &sql)
 // Every row of the tests' tables goes, committed.
 inline void Limpar()
 {
-    for (const char *t : {"itens_vendas", "vendas", "produtos_estoque", "produtos_barras", "produtos", "sinais_vitais",
-                          "pets_proprietarios", "pets", "pessoas"}) {
+    for (const char *t : {"agenda_serv", "itens_vendas", "contas", "vendas", "produtos_estoque", "produtos_barras",
+                          "produtos", "sinais_vitais", "pets_proprietarios", "pets", "pessoas"}) {
         Grava(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     }
     Grava(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'FRMANIVERSARIANTES'"));

@@ -151,6 +151,33 @@ TEST_F(EstoqueSqlTest, CodeIsBoundAndReadAsNumberOrName)
     }
 }
 
+// A numeric code reads the products by the keys its key, barcode and extra barcode name, never
+// the whole catalogue.
+TEST_F(EstoqueSqlTest, NumericCodeReadsProductsByTheirKeys)
+{
+    for (Forma forma : {Saida, SaidaNFe, Entrada}) {
+        SCOPED_TRACE(int(forma));
+        TSqlProdutoFiltro f;
+        f.IdEstoque = 1;
+        f.Codigo = QStringLiteral("0042");
+        const TSqlProduto sql = Montar(forma, f);
+        TDataSet q(conexao.get());
+        q.SetSQL(QStringList{QStringLiteral("EXPLAIN")} + sql.SQL);
+        for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
+            q.SetParam(it.key(), it.value());
+        }
+        q.Open();
+        QStringList acessos;
+        for (q.First(); !q.Eof(); q.Next()) {
+            if (q.FieldByName(QStringLiteral("table"))->AsString() == QLatin1String("p")) {
+                acessos << q.FieldByName(QStringLiteral("type"))->AsString() + QLatin1Char(' ') +
+                               q.FieldByName(QStringLiteral("key"))->AsString();
+            }
+        }
+        EXPECT_EQ(acessos, QStringList{QStringLiteral("eq_ref PRIMARY")});
+    }
+}
+
 TEST_F(EstoqueSqlTest, PriceFromTheTableOrTheProduct)
 {
     struct Case
