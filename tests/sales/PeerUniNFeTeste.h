@@ -33,6 +33,31 @@ public:
     QStringList recebidos;
 
     static QString Local(const QString &valor) { return TrocaArquivosNFe::PastaLocal(valor); }
+    // A company of São Paulo whose exchange folders are made under `pasta`.
+    static void PrepararEmpresa(const QString &pasta)
+    {
+        Empresa.CodCidade = QStringLiteral("3550308");
+        Empresa.UF = QStringLiteral("SP");
+        Empresa.CNPJ = QStringLiteral("11.222.333/0001-81");
+        Empresa.RazaoSocial = QStringLiteral("PET SHOP AMIGO FIEL LTDA");
+        Empresa.Logradouro = QStringLiteral("Rua das Flores");
+        Empresa.Numero = QStringLiteral("100");
+        Empresa.Bairro = QStringLiteral("Centro");
+        Empresa.Cidade = QStringLiteral("São Paulo");
+        Empresa.CEP = QStringLiteral("01001-000");
+        Empresa.IE = QStringLiteral("110.042.490.114");
+        Empresa.CRT = 1;
+        Empresa.Ambiente = 2;
+        Empresa.IdToken = QStringLiteral("000001");
+        for (auto [campo, nome] : {std::pair{&Empresa.Enviar, "Envio"},
+                                   {&Empresa.Enviadas, "Enviadas"},
+                                   {&Empresa.Recusadas, "Erro"},
+                                   {&Empresa.Retorno, "Retorno"},
+                                   {&Empresa.Aguardando, "Aguardando"}}) {
+            *campo = pasta + QLatin1Char('/') + QLatin1String(nome) + QLatin1Char('\\');
+            QDir().mkpath(Local(*campo));
+        }
+    }
 
     void Passo()
     {

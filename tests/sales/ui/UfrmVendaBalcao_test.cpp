@@ -982,26 +982,7 @@ TEST_F(FechamentoVendaBalcaoTest, AnNFCeRefusedIsOfferedForCancellingAndASilentO
     const TEmpresa empresa = Empresa;
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
-    Empresa.CodCidade = QStringLiteral("3550308");
-    Empresa.CNPJ = QStringLiteral("11.222.333/0001-81");
-    Empresa.RazaoSocial = QStringLiteral("PET SHOP AMIGO FIEL LTDA");
-    Empresa.Logradouro = QStringLiteral("Rua das Flores");
-    Empresa.Numero = QStringLiteral("100");
-    Empresa.Bairro = QStringLiteral("Centro");
-    Empresa.Cidade = QStringLiteral("São Paulo");
-    Empresa.CEP = QStringLiteral("01001-000");
-    Empresa.IE = QStringLiteral("110.042.490.114");
-    Empresa.CRT = 1;
-    Empresa.Ambiente = 2;
-    Empresa.IdToken = QStringLiteral("000001");
-    for (auto [campo, nome] : {std::pair{&Empresa.Enviar, "Envio"},
-                               {&Empresa.Enviadas, "Enviadas"},
-                               {&Empresa.Recusadas, "Erro"},
-                               {&Empresa.Retorno, "Retorno"},
-                               {&Empresa.Aguardando, "Aguardando"}}) {
-        *campo = pasta.filePath(QLatin1String(nome)) + QLatin1Char('\\');
-        QDir().mkpath(PeerUniNFeTeste::Local(*campo));
-    }
+    PeerUniNFeTeste::PrepararEmpresa(pasta.path());
     PeerUniNFeTeste peer;
     TEsperaArquivosNFe &espera = TEmissorUniNFe::Espera();
     espera.Dormir = [&peer](int) { peer.Passo(); };
