@@ -8,7 +8,7 @@ void DefVendas(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "vendas",
-        .Versao = 3,
+        .Versao = 4,
         .Campos = {
             {"idVenda",        tpBigInt,  0,   0, AutoInc, Unsigned, "",    PK},
             {"idCliente",      tpInteger, 0,   0, Nulo,    Unsigned},
@@ -47,6 +47,10 @@ void DefVendas(TDB &db)
             {"nomeRT",         tpString,  45,  0, Nulo},
             {"pRT",            tpDecimal, 5,   2, Nulo,    Unsigned},
             {"vRT",            tpDecimal, 9,   3, Nulo,    Unsigned},
+            // The CF-e the SAT issued for the sale, committed before the sale is finished with it.
+            {"chaveCFe",       tpString,  47,  0, Nulo},
+            {"numCFe",         tpInteger, 0,   0, Nulo,    Unsigned},
+            {"serieCFe",       tpBigInt,  0,   0, Nulo,    Unsigned},
         },
         .ChavesEstrangeiras = {
             {"FK_vendas_pessoas_1", "pessoas", {{"idCliente", "idPessoa"}}, NoAction, Cascade},

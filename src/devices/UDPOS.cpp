@@ -620,13 +620,13 @@ bool TDPOS::EfetuaTransacao(TTransacao &Transacao)
         for (int i = 1; i <= total; ++i) {
             QString data;
             switch (Transacao.TipoOperacao) {
-            case toAV:
+            case UTEF::toAV:
                 data = QStringLiteral("00000000");
                 break;
-            case toPA:
+            case UTEF::toPA:
                 data = primeiroDoMes.addMonths(i).toString(QStringLiteral("ddMMyyyy"));
                 break;
-            case toPD:
+            case UTEF::toPD:
                 data = Transacao.Data.date().toString(QStringLiteral("ddMMyyyy"));
                 break;
             default:

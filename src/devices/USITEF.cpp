@@ -498,11 +498,11 @@ bool TSITEF::EfetuaTransacao(TTransacao &Transacao)
             nQtdeParcela = Transacao.NumeroParcelas;
             c.OperacaoCRT = USITEF::OperacaoCredito;
             indice = QStringLiteral("02");
-            if (Transacao.TipoOperacao == toAV) {
+            if (Transacao.TipoOperacao == UTEF::toAV) {
                 c.Restricoes = QStringLiteral("[27;28;34;35;36;41;];");
-            } else if (Transacao.TipoOperacao == toFA) {
+            } else if (Transacao.TipoOperacao == UTEF::toFA) {
                 c.Restricoes = QStringLiteral("[26;27;34;35;36;41;];");
-            } else if (Transacao.TipoOperacao == toFL) {
+            } else if (Transacao.TipoOperacao == UTEF::toFL) {
                 c.Restricoes = QStringLiteral("[26;28;34;35;36;41;];");
             }
             break;
@@ -510,14 +510,14 @@ bool TSITEF::EfetuaTransacao(TTransacao &Transacao)
             nQtdeParcela = Transacao.NumeroParcelas;
             c.OperacaoCRT = USITEF::OperacaoDebito;
             indice = QStringLiteral("01");
-            if (Transacao.TipoOperacao == toAV) {
+            if (Transacao.TipoOperacao == UTEF::toAV) {
                 c.Restricoes = QStringLiteral("[17;19;3031;];");
-            } else if (Transacao.TipoOperacao == toPA) {
+            } else if (Transacao.TipoOperacao == UTEF::toPA) {
                 c.Restricoes = QStringLiteral("[16;17;3031;];");
                 // The first of next month, January of the next year after December.
                 const QDate hoje = Hoje();
                 sData = QDate(hoje.year(), hoje.month(), 1).addMonths(1).toString(QStringLiteral("ddMMyyyy"));
-            } else if (Transacao.TipoOperacao == toPD) {
+            } else if (Transacao.TipoOperacao == UTEF::toPD) {
                 c.Restricoes = QStringLiteral("[16;19;3031;];");
                 sData = Transacao.Data.date().toString(QStringLiteral("ddMMyyyy"));
             }

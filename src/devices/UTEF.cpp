@@ -110,18 +110,18 @@ int Inteiro(const TIniFile &ini, const QString &secao, const QString &chave)
 
 } // namespace UTEF
 
-QString CodigoOperacaoDPOS(TTipoOperacao tipo)
+QString CodigoOperacaoDPOS(UTEF::TTipoOperacao tipo)
 {
     switch (tipo) {
-    case toAV:
+    case UTEF::toAV:
         return QStringLiteral("AV");
-    case toFA:
+    case UTEF::toFA:
         return QStringLiteral("FA");
-    case toFL:
+    case UTEF::toFL:
         return QStringLiteral("FL");
-    case toPA:
+    case UTEF::toPA:
         return QStringLiteral("PC");
-    case toPD:
+    case UTEF::toPD:
         return QStringLiteral("PD");
     }
     return QString();

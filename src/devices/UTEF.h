@@ -16,14 +16,18 @@
 #include <vector>
 
 enum TTipoTransacao { ttCredito, ttDebito, ttVoucher, ttPrivateLabel };
+// In a namespace of its own: the NF-e emitter has an operation enumeration of the same name, and
+// screens of the counter sale include both.
+namespace UTEF {
 // Single payment, instalments financed by the card administrator, by the store, instalment
 // debit, post-dated debit.
 enum TTipoOperacao { toAV, toFA, toFL, toPA, toPD };
+} // namespace UTEF
 // Which receipt GetImpressao gives: a sale's, the last reprint's, the last cancellation's.
 enum TTipoImpressao { tiVenda, tiReimpressao, tiCancelamento };
 
 // The payment-mode code the DPOS driver takes: "AV", "FA", "FL", "PC" (toPA), "PD".
-QString CodigoOperacaoDPOS(TTipoOperacao tipo);
+QString CodigoOperacaoDPOS(UTEF::TTipoOperacao tipo);
 
 struct TTransacao
 {
@@ -31,7 +35,7 @@ struct TTransacao
     TTipoTransacao Tipo = ttCredito;
     Currency Valor;
     int COO = 0;
-    TTipoOperacao TipoOperacao = toAV;
+    UTEF::TTipoOperacao TipoOperacao = UTEF::toAV;
     int NumeroParcelas = 1;
     Currency ValorParcelas;
     Currency ValorTaxaServicos;

@@ -763,8 +763,8 @@ void TRaizXML::Construir()
     }
     emitente.Campo(QStringLiteral("CRT"), Empresa.CRT);
 
-    // Recipient.
-    if (!mo.Nulo(QStringLiteral("nomePessoa"))) {
+    // Recipient: none when the movement names nobody (a counter sale stores an empty name).
+    if (!mo.Texto(QStringLiteral("nomePessoa")).trimmed().isEmpty()) {
         TNoXML &dest = nota.Grupo(QStringLiteral("dest"));
         dest.Campo(docDest.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"), docDest)
             .Campo(QStringLiteral("xNome"), mo.Texto(QStringLiteral("nomePessoa")));

@@ -1,8 +1,7 @@
 // The counter sale's steps on the NF-e emitter for its NFC-e: the emitter of the factory, the
 // sending of a stored movement's note (built, committed with its number and key, loaded, checked
 // and sent; a send without a definite answer asked by key at once), the archive, mail and print
-// after authorisation, and the cancellation by key. The card client and the emitter name two
-// different enumerations alike, so this unit keeps the emitter's headers to itself.
+// after authorisation, and the cancellation by key.
 #pragma once
 
 #include "core/uReturnCustom.h"

@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -154,6 +156,40 @@ bool MotivoValido(const QString &motivo)
     return motivo.trimmed().size() >= 15;
 }
 
+TCFeEmitido CFeEmitido(TConexao &conexao, qint64 idVenda)
+{
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("SELECT chaveCFe, numCFe, serieCFe FROM vendas WHERE idVenda = :idVenda"));
+    q.bindValue(QStringLiteral(":idVenda"), idVenda);
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
+    TCFeEmitido r;
+    if (q.next()) {
+        r.Chave = q.value(0).toString();
+        r.Numero = q.value(1).toInt();
+        r.Serie = q.value(2).toLongLong();
+    }
+    return r;
+}
+
+void GravarCFeEmitido(TConexao &conexao, qint64 idVenda, const TCFeEmitido &cfe)
+{
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("UPDATE vendas SET chaveCFe = :chave, numCFe = :numero, serieCFe = :serie "
+                             "WHERE idVenda = :idVenda"));
+    q.bindValue(QStringLiteral(":chave"), cfe.Chave);
+    q.bindValue(QStringLiteral(":numero"), cfe.Numero);
+    q.bindValue(QStringLiteral(":serie"), cfe.Serie);
+    q.bindValue(QStringLiteral(":idVenda"), idVenda);
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
+    if (q.numRowsAffected() < 1) {
+        throw Exception(QStringLiteral("Venda %1 não encontrada.").arg(idVenda));
+    }
+}
+
 TEmissaoVendaBalcao::TEmissaoVendaBalcao(TVenda &venda, TConexao &conexao) : fVenda(venda), fConexao(conexao) {}
 
 void TEmissaoVendaBalcao::commit()
@@ -181,6 +217,18 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
         }
         if (!emissor) {
             ShowMessageBox(QStringLiteral("O emissor de NFC-e não está configurado."), Titulo, MsgFlags::Error);
+            return TFimEmissao::Parada;
+        }
+    }
+    // A stored sale that holds an issued CF-e is finished with it, whatever this workstation emits.
+    if (tipo != TTipoEmissaoDocumento::CFe && fVenda.GetDados()->IdVenda != 0) {
+        try {
+            if (!CFeEmitido(fConexao, fVenda.GetDados()->IdVenda).Chave.isEmpty()) {
+                tipo = TTipoEmissaoDocumento::CFe;
+                emissor = nullptr;
+            }
+        } catch (const Exception &e) {
+            ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
             return TFimEmissao::Parada;
         }
     }
@@ -296,11 +344,19 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
                QStringLiteral("Emitindo CF-e..."));
     TSATDto *sat = fVenda.GetSAT();
     const qint64 idVenda = fVenda.GetDados()->IdVenda;
-    if (CFeIdVenda != 0 && CFeIdVenda == idVenda && !CFeChave.isEmpty()) {
+    TCFeEmitido emitido;
+    try {
+        emitido = CFeEmitido(fConexao, idVenda);
+    } catch (const Exception &e) {
+        HideStatus();
+        ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\r") + e.message(), Titulo, MsgFlags::Error);
+        return TFimEmissao::Parada;
+    }
+    if (!emitido.Chave.isEmpty()) {
         // Issued before for this sale: finished with its coupon, never issued twice.
-        sat->Chave = CFeChave;
-        sat->NumCFe = CFeNumero;
-        sat->NumSerie = CFeSerie;
+        sat->Chave = emitido.Chave;
+        sat->NumCFe = emitido.Numero;
+        sat->NumSerie = emitido.Serie;
     } else {
         if (!Sat) {
             HideStatus();
@@ -329,10 +385,21 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
             ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\rDados do CFe inválido."), Titulo, MsgFlags::Error);
             return TFimEmissao::Parada;
         }
-        CFeIdVenda = idVenda;
-        CFeChave = sat->Chave;
-        CFeNumero = sat->NumCFe;
-        CFeSerie = sat->NumSerie;
+        // The coupon exists from now on: it is committed with the sale before anything can fail,
+        // so a failed finish, a crash or another workstation finishes the sale with it.
+        emitido = TCFeEmitido{sat->Chave, sat->NumCFe, sat->NumSerie};
+        try {
+            GravarCFeEmitido(fConexao, idVenda, emitido);
+            commit();
+        } catch (const Exception &e) {
+            rollback();
+            HideStatus();
+            ShowMessageBox(
+                QStringLiteral("O CFe %1 foi emitido, mas não pôde ser gravado na venda.\r").arg(emitido.Chave) +
+                    e.message(),
+                Titulo, MsgFlags::Error);
+            return TFimEmissao::Parada;
+        }
     }
     try {
         const TReturnBoolean f = fVenda.Finalizar(TTipoEmissaoDocumento::CFe);
@@ -352,10 +419,6 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
         FinalizarRap();
     }
     commit();
-    CFeIdVenda = 0;
-    CFeChave.clear();
-    CFeNumero = 0;
-    CFeSerie = 0;
     HideStatus();
     return TFimEmissao::Concluida;
 }

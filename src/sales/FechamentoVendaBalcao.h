@@ -55,6 +55,18 @@ TReturnString CaminhoCFe(const QString &pastaXML, const QString &mes, const QStr
 // The cancellation reason: at least 15 characters once trimmed.
 bool MotivoValido(const QString &motivo);
 
+// The CF-e the SAT issued for a stored sale (key, number and serial), kept on the sale's row and
+// committed before the sale is finished with it; an empty key when none was issued.
+struct TCFeEmitido
+{
+    QString Chave;
+    int Numero = 0;
+    qint64 Serie = 0;
+};
+TCFeEmitido CFeEmitido(TConexao &conexao, qint64 idVenda);
+// Writes it on the sale's row (the caller commits); raises with the database's message.
+void GravarCFeEmitido(TConexao &conexao, qint64 idVenda, const TCFeEmitido &cfe);
+
 // How the emission ended: the sale done and the window reset; stopped with the sale kept in the
 // window; the sale stored with its coupon still to be issued, or cancelled (the window reset).
 enum class TFimEmissao { Concluida, Parada, Pendente, Cancelada };
@@ -84,13 +96,6 @@ public:
     // Prints every card receipt until the client's list is printed or given up, then confirms
     // each transaction, rewriting the pending file after each, and ends the list.
     void ConfirmarTransacoesTEF(bool tefPendente);
-
-    // The key, number and serial of a CF-e the SAT issued for this sale whose finishing failed:
-    // the next close finishes the sale with them and does not issue again.
-    qint64 CFeIdVenda = 0;
-    QString CFeChave;
-    int CFeNumero = 0;
-    qint64 CFeSerie = 0;
 
 private:
     TFimEmissao emitirNFCe(TEmissorNFe &emissor, bool imprimir, bool tefPendente);

@@ -1220,6 +1220,8 @@ TReturnBoolean TVenda::PreFinalizar(TTipoEmissaoDocumento TipoEmissao)
             r.Mensage = e.message();
             return r;
         }
+        // Stored: a close tried again (the device refused) updates this row, not a new one.
+        fVendaBlo->NewVenda = false;
     } else {
         TReturnBoolean f;
         try {

@@ -84,7 +84,7 @@ protected:
         QFile f(ErrorLogFileName(QDate::currentDate()));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    static TTransacao Credito(Currency valor, TTipoOperacao modo, int parcelas)
+    static TTransacao Credito(Currency valor, UTEF::TTipoOperacao modo, int parcelas)
     {
         TTransacao t;
         t.NomeFormaPG = QStringLiteral("CARTAO CREDITO");
@@ -112,7 +112,7 @@ protected:
 
 TEST_F(UDPOSTest, CreditPassesFixedWidthTextsAndKeepsTheApprovedTransaction)
 {
-    TTransacao t = Credito(Currency::fromRaw(123400), toFL, 3);
+    TTransacao t = Credito(Currency::fromRaw(123400), UTEF::toFL, 3);
     ASSERT_TRUE(dpos->EfetuaTransacao(t));
 
     const QStringList esperadas = {QStringLiteral("TransacaoCartaoCreditoCompleta|000000001234|000000|      |FL|03|"
@@ -143,14 +143,14 @@ TEST_F(UDPOSTest, CreditPassesFixedWidthTextsAndKeepsTheApprovedTransaction)
 
 TEST_F(UDPOSTest, VoucherAndServiceFeeTakeTheirOwnFields)
 {
-    TTransacao t = Credito(Currency(50), toAV, 1);
+    TTransacao t = Credito(Currency(50), UTEF::toAV, 1);
     t.Tipo = ttVoucher;
     t.COO = 4321;
     ASSERT_TRUE(dpos->EfetuaTransacao(t));
     EXPECT_EQ(QStringList{QStringLiteral("TransacaoCartaoVoucherCompleta|000000005000|004321|      |")},
               ChamadasDe(QStringLiteral("TransacaoCartaoVoucherCompleta")));
 
-    TTransacao c = Credito(Currency(10), toAV, 1);
+    TTransacao c = Credito(Currency(10), UTEF::toAV, 1);
     c.ValorTaxaServicos = Currency::fromRaw(25000);
     ASSERT_TRUE(dpos->EfetuaTransacao(c));
     EXPECT_EQ(QStringList{QStringLiteral("TransacaoCartaoCreditoCompleta|000000001000|000000|      |AV|01|000000000000|"
@@ -163,15 +163,15 @@ TEST_F(UDPOSTest, DebitCallsOncePerInstalmentWithItsDate)
 {
     struct Case
     {
-        TTipoOperacao modo;
+        UTEF::TTipoOperacao modo;
         int parcelas;
         QStringList datas;
     };
     const Case cases[] = {
         // Made on 20/11/2024: the first of each following month, across the year's end.
-        {toPA, 3, {QStringLiteral("01122024"), QStringLiteral("01012025"), QStringLiteral("01022025")}},
-        {toAV, 1, {QStringLiteral("00000000")}},
-        {toPD, 1, {QStringLiteral("15012025")}},
+        {UTEF::toPA, 3, {QStringLiteral("01122024"), QStringLiteral("01012025"), QStringLiteral("01022025")}},
+        {UTEF::toAV, 1, {QStringLiteral("00000000")}},
+        {UTEF::toPD, 1, {QStringLiteral("15012025")}},
     };
     for (const Case &c : cases) {
         QFile::remove(biblioteca->Arquivo(QStringLiteral("registro.txt")));
@@ -217,7 +217,7 @@ TEST_F(UDPOSTest, OnlyCodeZeroApproves)
     for (const Case &c : cases) {
         QFile::remove(biblioteca->Arquivo(QStringLiteral("registro.txt")));
         Cenario({QString::fromLatin1(c.cenario)});
-        TTransacao t = Credito(Currency(10), c.tipo == ttDebito ? toPA : toAV, c.parcelas);
+        TTransacao t = Credito(Currency(10), c.tipo == ttDebito ? UTEF::toPA : UTEF::toAV, c.parcelas);
         t.Tipo = c.tipo;
         try {
             dpos->EfetuaTransacao(t);
@@ -235,7 +235,7 @@ TEST_F(UDPOSTest, OnlyCodeZeroApproves)
 
 TEST_F(UDPOSTest, PrivateLabelIsNeverSent)
 {
-    TTransacao t = Credito(Currency(10), toAV, 1);
+    TTransacao t = Credito(Currency(10), UTEF::toAV, 1);
     t.Tipo = ttPrivateLabel;
     EXPECT_FALSE(dpos->EfetuaTransacao(t));
     EXPECT_TRUE(Chamadas().isEmpty());
@@ -253,7 +253,7 @@ TEST_F(UDPOSTest, CardDataComesFromTheLogPositions)
                                         {120, QStringLiteral("01027058000191")},
                                         {170, QStringLiteral("MARIA DA SILVA")}});
     Cenario({QStringLiteral("log.padrao=") + padrao, QStringLiteral("log.estendido=") + estendido});
-    TTransacao t = Credito(Currency::fromRaw(123400), toAV, 1);
+    TTransacao t = Credito(Currency::fromRaw(123400), UTEF::toAV, 1);
     ASSERT_TRUE(dpos->EfetuaTransacao(t));
 
     EXPECT_EQ(Currency::fromRaw(15000), dpos->GetDesconto());
@@ -272,7 +272,7 @@ TEST_F(UDPOSTest, CardDataComesFromTheLogPositions)
 TEST_F(UDPOSTest, EmptyLogGivesTheDefaults)
 {
     Cenario({QStringLiteral("log.estendido=") + Registro({{51, QStringLiteral("abc")}, {75, QStringLiteral("xx")}})});
-    TTransacao t = Credito(Currency(10), toAV, 1);
+    TTransacao t = Credito(Currency(10), UTEF::toAV, 1);
     ASSERT_TRUE(dpos->EfetuaTransacao(t));
     EXPECT_EQ(Currency(), dpos->GetDesconto());
     const TDadosNFCe d = dpos->GetDadosNFCe();
@@ -302,7 +302,7 @@ TEST_F(UDPOSTest, BrandMap)
 
 TEST_F(UDPOSTest, ReceiptFilesOfSaleReprintAndCancellation)
 {
-    TTransacao t = Credito(Currency(10), toAV, 1);
+    TTransacao t = Credito(Currency(10), UTEF::toAV, 1);
     ASSERT_TRUE(dpos->EfetuaTransacao(t));
     // Control number 123 and PDV 1: the file 000123.001 of the receipt folder.
     EXPECT_EQ((QStringList{QStringLiteral("  VIA CLIENTE"), QStringLiteral("CARTAO ****1234")}),
@@ -345,7 +345,7 @@ TEST_F(UDPOSTest, ControlNumberThatIsNotDigitsNamesNoFile)
     ASSERT_TRUE(isca.open(QIODevice::WriteOnly));
     isca.write("ISCA");
     isca.close();
-    TTransacao t = Credito(Currency(10), toAV, 1);
+    TTransacao t = Credito(Currency(10), UTEF::toAV, 1);
     ASSERT_TRUE(dpos->EfetuaTransacao(t));
     EXPECT_EQ(QStringLiteral("../x"), dpos->GetNumControle());
     EXPECT_TRUE(dpos->GetTransacoesEfetuadas().Items(0).Comprovante1Via().isEmpty());
@@ -400,7 +400,7 @@ TEST_F(UDPOSTest, MissingLibrary)
     };
     for (const Case &c : cases) {
         TConfigIni::GetInstance()->TEF()->SetBibliotecaDPOS(c.caminho);
-        TTransacao t = Credito(Currency(10), toAV, 1);
+        TTransacao t = Credito(Currency(10), UTEF::toAV, 1);
         EXPECT_FALSE(dpos->EfetuaTransacao(t)) << c.nome;
         // The day's start and end have nothing to call and report success.
         EXPECT_TRUE(dpos->InicializaDia()) << c.nome;

@@ -133,7 +133,7 @@ protected:
         ASSERT_TRUE(cliente->IdentificacaoAutomacaoComercial(QStringLiteral("Kelmora"), QStringLiteral("0.1.0.0")));
         ASSERT_TRUE(cliente->InicializaDia());
     }
-    static TTransacao Cartao(TTipoTransacao tipo, TTipoOperacao modo, int parcelas,
+    static TTransacao Cartao(TTipoTransacao tipo, UTEF::TTipoOperacao modo, int parcelas,
                              Currency valor = Currency::fromRaw(123400))
     {
         TTransacao t;
@@ -170,7 +170,7 @@ TEST_F(USITEFTest, StartConfiguresTheClientFromTheSettings)
 
     EXPECT_TRUE(cliente->FinalizaDia());
     EXPECT_FALSE(cliente->CliSiTef().Inicializado());
-    TTransacao t = Cartao(ttCredito, toAV, 1);
+    TTransacao t = Cartao(ttCredito, UTEF::toAV, 1);
     EXPECT_FALSE(cliente->EfetuaTransacao(t)); // not started: nothing is asked of the client
     EXPECT_EQ(2, Registro().size());
 }
@@ -217,7 +217,7 @@ TEST_F(USITEFTest, CreditSendsItsCodeAndRestrictionsAndKeepsTheResponse)
                        QStringLiteral("0|950|0|0|1|01027058000191"), QStringLiteral("0|951|0|0|1|2"),
                        QStringLiteral("0|952|0|0|1|AUT123"), QStringLiteral("0|1002|0|0|1|2512"),
                        QStringLiteral("0|1003|0|0|1|JOSE"), QStringLiteral("0|1190|0|0|1|411111******4321")})});
-    TTransacao t = Cartao(ttCredito, toAV, 1);
+    TTransacao t = Cartao(ttCredito, UTEF::toAV, 1);
     ASSERT_TRUE(cliente->EfetuaTransacao(t));
 
     const QStringList inicia = RegistroDe(QStringLiteral("Inicia|"));
@@ -266,18 +266,18 @@ TEST_F(USITEFTest, EachKindAndModeTakesItsRestrictions)
     struct Case
     {
         TTipoTransacao tipo;
-        TTipoOperacao modo;
+        UTEF::TTipoOperacao modo;
         const char *codigo;
         const char *restricoes;
     };
     const Case cases[] = {
-        {ttCredito, toFA, "3", "[26;27;34;35;36;41;];"},
-        {ttCredito, toFL, "3", "[26;28;34;35;36;41;];"},
-        {ttDebito, toAV, "2", "[17;19;3031;];"},
-        {ttDebito, toPA, "2", "[16;17;3031;];"},
-        {ttDebito, toPD, "2", "[16;19;3031;];"},
-        {ttVoucher, toAV, "627", "[26;27;28;34;35;36;41;];"},
-        {ttVoucher, toPA, "627", "[26;27;28;34;35;36;41;];"},
+        {ttCredito, UTEF::toFA, "3", "[26;27;34;35;36;41;];"},
+        {ttCredito, UTEF::toFL, "3", "[26;28;34;35;36;41;];"},
+        {ttDebito, UTEF::toAV, "2", "[17;19;3031;];"},
+        {ttDebito, UTEF::toPA, "2", "[16;17;3031;];"},
+        {ttDebito, UTEF::toPD, "2", "[16;19;3031;];"},
+        {ttVoucher, UTEF::toAV, "627", "[26;27;28;34;35;36;41;];"},
+        {ttVoucher, UTEF::toPA, "627", "[26;27;28;34;35;36;41;];"},
     };
     QStringList transacoes;
     for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -291,7 +291,7 @@ TEST_F(USITEFTest, EachKindAndModeTakesItsRestrictions)
         EXPECT_EQ(QLatin1String(c.codigo), partes[1]) << c.restricoes;
         EXPECT_EQ(QLatin1String(c.restricoes), partes[7]) << c.codigo;
     }
-    TTransacao privado = Cartao(ttPrivateLabel, toAV, 1);
+    TTransacao privado = Cartao(ttPrivateLabel, UTEF::toAV, 1);
     EXPECT_FALSE(cliente->EfetuaTransacao(privado));
     EXPECT_EQ(int(std::size(cases)), RegistroDe(QStringLiteral("Inicia|")).size());
 }
@@ -305,7 +305,7 @@ TEST_F(USITEFTest, FieldsTheSystemKnowsAreAnsweredWithoutADialog)
                                         QStringLiteral("30|504|1|10|1|Taxa"), QStringLiteral("30|505|1|2|1|Parcelas"),
                                         QStringLiteral("30|511|1|2|1|Parcelas"), QStringLiteral("30|-1|0|10|1|Valor"),
                                         QStringLiteral("29|505|1|2|1|Parcelas")})});
-    TTransacao t = Cartao(ttDebito, toPA, 3);
+    TTransacao t = Cartao(ttDebito, UTEF::toPA, 3);
     ASSERT_TRUE(cliente->EfetuaTransacao(t));
     EXPECT_EQ((QStringList{QStringLiteral("Resposta|30|140|0|01012025"), QStringLiteral("Resposta|30|506|0|01012025"),
                            QStringLiteral("Resposta|30|504|0|0,00"), QStringLiteral("Resposta|30|505|0|3"),
@@ -319,7 +319,7 @@ TEST_F(USITEFTest, PostDatedDebitTakesTheTransactionsDate)
 {
     REQUIRE_TEST_DB();
     Iniciar({Aprovada(QStringLiteral("1"), {QStringLiteral("30|506|8|8|1|Data")})});
-    TTransacao t = Cartao(ttDebito, toPD, 1);
+    TTransacao t = Cartao(ttDebito, UTEF::toPD, 1);
     t.Data = QDateTime(QDate(2025, 3, 7), QTime(9, 0));
     ASSERT_TRUE(cliente->EfetuaTransacao(t));
     EXPECT_EQ(QStringList{QStringLiteral("Resposta|30|506|0|07032025")}, RegistroDe(QStringLiteral("Resposta|")));
@@ -333,7 +333,7 @@ TEST_F(USITEFTest, OtherFieldsGoToTheFieldDialog)
     dialogos->campos.push_back({IDialogosSiTef::drCancelar, QString()});
     Iniciar(Aprovada(QStringLiteral("1"), {QStringLiteral("30|500|4|6|1|Senha"), QStringLiteral("34|130|1|12|1|Valor")}) +
             Transacao({QStringLiteral("35|0|0|48|1|Codigo de barras")}, -2));
-    TTransacao t = Cartao(ttCredito, toAV, 1);
+    TTransacao t = Cartao(ttCredito, UTEF::toAV, 1);
     ASSERT_TRUE(cliente->EfetuaTransacao(t));
     ASSERT_EQ(2, dialogos->camposPedidos.size());
     const TCampoTEF &senha = dialogos->camposPedidos[0];
@@ -348,7 +348,7 @@ TEST_F(USITEFTest, OtherFieldsGoToTheFieldDialog)
               RegistroDe(QStringLiteral("Resposta|")));
 
     // A cancelled field stops the transaction: nothing is added.
-    TTransacao u = Cartao(ttCredito, toAV, 1);
+    TTransacao u = Cartao(ttCredito, UTEF::toAV, 1);
     EXPECT_FALSE(cliente->EfetuaTransacao(u));
     EXPECT_EQ(tcBarCode, dialogos->camposPedidos[2].Operacao);
     EXPECT_EQ(QStringLiteral("Resposta|35|0|-1|"), RegistroDe(QStringLiteral("Resposta|")).last());
@@ -360,7 +360,7 @@ TEST_F(USITEFTest, WithoutDialogsAMenuIsCancelled)
     REQUIRE_TEST_DB();
     SetDialogosSiTef(nullptr);
     Iniciar({Aprovada(QStringLiteral("1"), {QStringLiteral("21|0|0|0|1|1:A;2:B;")})});
-    TTransacao t = Cartao(ttCredito, toAV, 1);
+    TTransacao t = Cartao(ttCredito, UTEF::toAV, 1);
     EXPECT_FALSE(cliente->EfetuaTransacao(t));
     EXPECT_EQ(QStringList{QStringLiteral("Resposta|21|0|-1|")}, RegistroDe(QStringLiteral("Resposta|")));
 }
@@ -376,7 +376,7 @@ TEST_F(USITEFTest, MessagesReachTheDisplaysAndTheMessageBox)
                        QStringLiteral("22|0|0|0|1|Cartao removido"), QStringLiteral("20|0|0|0|1|Confirma?"),
                        QStringLiteral("20|0|0|0|1|Imprime?")})});
     cliente->SetVisor(&visor);
-    TTransacao t = Cartao(ttCredito, toAV, 1);
+    TTransacao t = Cartao(ttCredito, UTEF::toAV, 1);
     ASSERT_TRUE(cliente->EfetuaTransacao(t));
     EXPECT_EQ((QStringList{QStringLiteral("Aguarde"), QStringLiteral("Processando"), QString()}), visor.operador);
     EXPECT_EQ((QStringList{QStringLiteral("Insira o cartao"), QStringLiteral("Processando"), QString()}),
@@ -405,7 +405,7 @@ TEST_F(USITEFTest, CancelWhileThePinPadWaits)
     };
     Iniciar({Aprovada(QStringLiteral("1"), {QStringLiteral("23|0|0|0|1000|Insira o cartao")})});
     cliente->SetVisor(&visor);
-    TTransacao t = Cartao(ttCredito, toAV, 1);
+    TTransacao t = Cartao(ttCredito, UTEF::toAV, 1);
     EXPECT_FALSE(cliente->EfetuaTransacao(t));
     EXPECT_TRUE(aguardava);
     EXPECT_TRUE(visor.habilitado);
@@ -420,8 +420,8 @@ TEST_F(USITEFTest, ASecondCardTakesTheSecondResponseAndBothAreSettledTogether)
     REQUIRE_TEST_DB();
     Iniciar(Aprovada(QStringLiteral("000000111111")) + Aprovada(QStringLiteral("999222654321")) +
             Aprovada(QStringLiteral("000000333333")));
-    TTransacao a = Cartao(ttCredito, toAV, 1, Currency(10));
-    TTransacao b = Cartao(ttDebito, toAV, 1, Currency(20));
+    TTransacao a = Cartao(ttCredito, UTEF::toAV, 1, Currency(10));
+    TTransacao b = Cartao(ttDebito, UTEF::toAV, 1, Currency(20));
     ASSERT_TRUE(cliente->EfetuaTransacao(a));
     ASSERT_TRUE(cliente->EfetuaTransacao(b));
     EXPECT_EQ(QStringLiteral("654321"), cliente->GetNumControle());
@@ -439,7 +439,7 @@ TEST_F(USITEFTest, ASecondCardTakesTheSecondResponseAndBothAreSettledTogether)
 
     // A list that still holds transactions the client no longer has (read back from the file
     // of an earlier run, say) takes the client's last response, never one past its end.
-    TTransacao c = Cartao(ttCredito, toAV, 1);
+    TTransacao c = Cartao(ttCredito, UTEF::toAV, 1);
     ASSERT_TRUE(cliente->EfetuaTransacao(c));
     EXPECT_EQ(QStringLiteral("333333"), cliente->GetNumControle());
     EXPECT_EQ(3, lista.Count());

@@ -187,8 +187,8 @@ TEST(UTEFFormatacaoTest, FixedWidthTexts)
         {ATEF::FormatarTexto(QStringLiteral("123"), 6), QStringLiteral("123   ")},
         {ATEF::FormatarTexto(QStringLiteral("1234567"), 6), QStringLiteral("123456")},
         {ATEF::FormatarTexto(QString(), 6), QStringLiteral("      ")},
-        {CodigoOperacaoDPOS(toAV) + CodigoOperacaoDPOS(toFA) + CodigoOperacaoDPOS(toFL) + CodigoOperacaoDPOS(toPA) +
-             CodigoOperacaoDPOS(toPD),
+        {CodigoOperacaoDPOS(UTEF::toAV) + CodigoOperacaoDPOS(UTEF::toFA) + CodigoOperacaoDPOS(UTEF::toFL) + CodigoOperacaoDPOS(UTEF::toPA) +
+             CodigoOperacaoDPOS(UTEF::toPD),
          QStringLiteral("AVFAFLPCPD")},
     };
     for (const Case &c : cases) {

@@ -3,8 +3,8 @@
 // script (it runs in the emitter's pause, so nothing waits): authorised; refused for good
 // (offered for cancelling); no answer, asked by key at once and left pending, and the next send
 // asks again instead of sending a second note.
-#include "../fiscal/NotaTeste.h"
 #include "../fiscal/NumeracaoTeste.h"
+#include "PeerUniNFeTeste.h"
 #include "ScriptedPresenter.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
@@ -25,88 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString EmissaoNFCeTeste_Local(const QString &valor)
-{
-    return TrocaArquivosNFe::PastaLocal(valor);
-}
-
-void EmissaoNFCeTeste_Gravar(const QString &arquivo, const QByteArray &dados)
-{
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(dados);
-}
-
-// The outside program: authorises, refuses through its answer chain, or stays silent.
-class EmissaoNFCeTeste_UniNFe
-{
-public:
-    enum class TModo { Autorizar, Recusar, Silencio };
-    TModo modo = TModo::Autorizar;
-    QStringList recebidos;
-
-    void Passo()
-    {
-        QDir envio(EmissaoNFCeTeste_Local(Empresa.Enviar));
-        for (const QString &nome : envio.entryList(QDir::Files, QDir::Name)) {
-            QFile f(envio.filePath(nome));
-            const QByteArray dados = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-            f.close();
-            QFile::remove(envio.filePath(nome));
-            recebidos << nome.mid(44);
-            if (modo != TModo::Silencio) {
-                Responder(nome, dados);
-            }
-        }
-    }
-
-private:
-    static QString Em(const QString &pasta, const QString &nome)
-    {
-        return EmissaoNFCeTeste_Local(pasta) + QLatin1Char('/') + nome;
-    }
-    void Responder(const QString &nome, const QByteArray &dados)
-    {
-        const QString chave = nome.left(44);
-        if (nome.endsWith(QStringLiteral("-nfe.xml"))) {
-            std::optional<TNotaNFe> nota = TNotaNFe::Ler(dados);
-            ASSERT_TRUE(nota);
-            if (modo == TModo::Autorizar) {
-                nota->Protocolo = NotaTeste::Protocolo(chave);
-                const QString mes = nota->InfNFe().Valor(QStringLiteral("ide/dhEmi")).left(7).remove(QLatin1Char('-'));
-                EmissaoNFCeTeste_Gravar(
-                    Em(Empresa.Enviadas, mes + QLatin1Char('/') + chave + QStringLiteral("-procNFe.xml")),
-                    nota->GravarProc());
-                return;
-            }
-            EmissaoNFCeTeste_Gravar(Em(Empresa.Recusadas, nome), dados);
-            EmissaoNFCeTeste_Gravar(Em(Empresa.Retorno, chave + QStringLiteral("-num-lot.xml")),
-                                    "<?xml version=\"1.0\"?><DadosLoteNfe><NumeroLoteGerado>42</NumeroLoteGerado>"
-                                    "</DadosLoteNfe>");
-            EmissaoNFCeTeste_Gravar(Em(Empresa.Retorno, QStringLiteral("000000000000042-rec.xml")),
-                                    "<retEnviNFe><infRec><nRec>351000000012345</nRec></infRec></retEnviNFe>");
-            EmissaoNFCeTeste_Gravar(Em(Empresa.Retorno, QStringLiteral("351000000012345-pro-rec.xml")),
-                                    "<retConsReciNFe><cStat>104</cStat><protNFe><infProt><cStat>225</cStat>"
-                                    "<xMotivo>Rejeicao: Falha no Schema XML</xMotivo></infProt></protNFe>"
-                                    "</retConsReciNFe>");
-        } else if (nome.endsWith(QStringLiteral("-ped-sit.xml"))) {
-            EmissaoNFCeTeste_Gravar(
-                Em(Empresa.Retorno, chave + QStringLiteral("-sit.xml")),
-                QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                               "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>100</cStat>"
-                               "<xMotivo>Autorizado</xMotivo><cUF>35</cUF><chNFe>%1</chNFe>"
-                               "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
-                               "<chNFe>%1</chNFe><dhRecbto>2026-03-10T10:30:05-03:00</dhRecbto>"
-                               "<nProt>135240000012345</nProt><digVal>q83vEjRWeJq83vEjRWeJq83vEjQ=</digVal>"
-                               "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
-                               "</retConsSitNFe>")
-                    .arg(chave)
-                    .toUtf8());
-        }
-    }
-};
 
 QString EmissaoNFCeTeste_Schema()
 {
@@ -144,27 +62,7 @@ protected:
         TConfigSATBlo::DeleteInstance();
         ScriptedPresenter::Install();
         Empresa = TEmpresa();
-        Empresa.CodCidade = QStringLiteral("3550308");
-        Empresa.UF = QStringLiteral("SP");
-        Empresa.CNPJ = QStringLiteral("11.222.333/0001-81");
-        Empresa.RazaoSocial = QStringLiteral("PET SHOP AMIGO FIEL LTDA");
-        Empresa.Logradouro = QStringLiteral("Rua das Flores");
-        Empresa.Numero = QStringLiteral("100");
-        Empresa.Bairro = QStringLiteral("Centro");
-        Empresa.Cidade = QStringLiteral("São Paulo");
-        Empresa.CEP = QStringLiteral("01001-000");
-        Empresa.IE = QStringLiteral("110.042.490.114");
-        Empresa.CRT = 1;
-        Empresa.Ambiente = 2;
-        Empresa.IdToken = QStringLiteral("000001");
-        for (auto [campo, nome] : {std::pair{&Empresa.Enviar, "Envio"},
-                                   {&Empresa.Enviadas, "Enviadas"},
-                                   {&Empresa.Recusadas, "Erro"},
-                                   {&Empresa.Retorno, "Retorno"},
-                                   {&Empresa.Aguardando, "Aguardando"}}) {
-            *campo = pasta.filePath(QLatin1String(nome)) + QLatin1Char('\\');
-            QDir().mkpath(EmissaoNFCeTeste_Local(*campo));
-        }
+        PeerUniNFeTeste::PrepararEmpresa(pasta.path());
         TEsperaArquivosNFe &espera = TEmissorUniNFe::Espera();
         espera.Dormir = [this](int) { peer.Passo(); };
         espera.Agora = [] { return QDateTime(QDate(2026, 3, 10), QTime(10, 20, 30), QTimeZone(-3 * 3600)); };
@@ -214,7 +112,7 @@ protected:
     }
 
     QTemporaryDir pasta;
-    EmissaoNFCeTeste_UniNFe peer;
+    PeerUniNFeTeste peer;
     int commits = 0;
 };
 
@@ -230,7 +128,7 @@ TEST_F(EmissaoNFCeTest, AuthorisedAfterTheMovementIsCommitted)
 TEST_F(EmissaoNFCeTest, ARefusalForGoodIsARejection)
 {
     REQUIRE_TEST_DB();
-    peer.modo = EmissaoNFCeTeste_UniNFe::TModo::Recusar;
+    peer.modo = PeerUniNFeTeste::TModo::Recusar;
     const EmissaoNFCe::TResultado r = Enviar();
     EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Rejeitada) << r.Mensagem.toStdString();
     EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("Falha no Schema XML"))) << r.Mensagem.toStdString();
@@ -240,12 +138,12 @@ TEST_F(EmissaoNFCeTest, ARefusalForGoodIsARejection)
 TEST_F(EmissaoNFCeTest, NoAnswerIsQueriedByKeyLeftPendingAndNeverSentTwice)
 {
     REQUIRE_TEST_DB();
-    peer.modo = EmissaoNFCeTeste_UniNFe::TModo::Silencio;
+    peer.modo = PeerUniNFeTeste::TModo::Silencio;
     const EmissaoNFCe::TResultado r = Enviar();
     EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Pendente) << r.Mensagem.toStdString();
     EXPECT_EQ(peer.recebidos, (QStringList{QStringLiteral("-nfe.xml"), QStringLiteral("-ped-sit.xml")}));
     // The program answers now: the next send asks first and finds the note authorised.
-    peer.modo = EmissaoNFCeTeste_UniNFe::TModo::Autorizar;
+    peer.modo = PeerUniNFeTeste::TModo::Autorizar;
     peer.recebidos.clear();
     const EmissaoNFCe::TResultado depois = Enviar();
     EXPECT_EQ(depois.Envio, EmissaoNFCe::TEnvio::Autorizada) << depois.Mensagem.toStdString();

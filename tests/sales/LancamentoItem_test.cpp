@@ -416,7 +416,7 @@ TEST(LancamentoItemTef, PendingCardTransactionsAreEndedBeforeTheFileGoes)
         t.NomeFormaPG = QStringLiteral("CARTAO CREDITO");
         t.Tipo = ttCredito;
         t.Valor = Currency(50);
-        t.TipoOperacao = toAV;
+        t.TipoOperacao = UTEF::toAV;
         t.NumeroParcelas = 1;
         ASSERT_TRUE(dpos.EfetuaTransacao(t));
         ASSERT_EQ(dpos.GetTransacoesEfetuadas().Count(), 1);

@@ -172,16 +172,16 @@ void TfrmPGTef::Timer1Timer()
     }
 }
 
-TTipoOperacao TfrmPGTef::TipoOperacaoDe(TTipoTransacao tipo, const QString &entrada)
+UTEF::TTipoOperacao TfrmPGTef::TipoOperacaoDe(TTipoTransacao tipo, const QString &entrada)
 {
     const QChar c = entrada.isEmpty() ? QLatin1Char('1') : entrada.at(0);
     if (tipo == ttCredito) {
-        return c == QLatin1Char('2') ? toFA : c == QLatin1Char('3') ? toFL : toAV;
+        return c == QLatin1Char('2') ? UTEF::toFA : c == QLatin1Char('3') ? UTEF::toFL : UTEF::toAV;
     }
     if (tipo == ttDebito) {
-        return c == QLatin1Char('2') ? toPA : c == QLatin1Char('3') ? toPD : toAV;
+        return c == QLatin1Char('2') ? UTEF::toPA : c == QLatin1Char('3') ? UTEF::toPD : UTEF::toAV;
     }
-    return toAV;
+    return UTEF::toAV;
 }
 
 void TfrmPGTef::habilitarBotoes(bool habilitado)

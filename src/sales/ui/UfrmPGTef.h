@@ -47,7 +47,7 @@ public:
     void BtnCancelarClick();
     void Timer1Timer();
     // The operation kind of the list's entry text for the card kind.
-    static TTipoOperacao TipoOperacaoDe(TTipoTransacao tipo, const QString &entrada);
+    static UTEF::TTipoOperacao TipoOperacaoDe(TTipoTransacao tipo, const QString &entrada);
 
     // IVisorTEF: the SiTef client's messages and its use of the cancel button.
     void MensagemOperador(const QString &texto) override;

@@ -98,39 +98,39 @@ TEST_F(PGTefTest, OperationsByCardKindAndInstalments)
         int resultado;       // 1 OK, 0 still open
         const char *mensagem;
         const char *enviadas; // what the library received
-        TTipoOperacao operacao;
+        UTEF::TTipoOperacao operacao;
         int contagem;
         const char *valorParcelas;
     } const casos[] = {
         {"credit paid at once starts by itself", ttCredito, 1, "100", false, "1-À Vista",
-         "Tipo de Operação - Cartão Crédito R$ 100,00", -1, nullptr, 1, "", "AV/01", toAV, 1, "100"},
+         "Tipo de Operação - Cartão Crédito R$ 100,00", -1, nullptr, 1, "", "AV/01", UTEF::toAV, 1, "100"},
         {"credit in 3 of 9,99 financed by the administrator", ttCredito, 3, "9.99", false,
-         "2-Financ. ADM|3-Financ. Loja", "Tipo de Operação - Cartão Crédito R$ 9,99", 0, nullptr, 1, "", "FA/03", toFA,
+         "2-Financ. ADM|3-Financ. Loja", "Tipo de Operação - Cartão Crédito R$ 9,99", 0, nullptr, 1, "", "FA/03", UTEF::toFA,
          3, "3.33"},
         {"credit in 3 of 9,99 financed by the shop is under the minimum", ttCredito, 3, "9.99", false,
          "2-Financ. ADM|3-Financ. Loja", "Tipo de Operação - Cartão Crédito R$ 9,99", 1, nullptr, 0,
-         "O Valor Mínimo Parcelado deve ser igual ou superior a 10 Reais.", "", toAV, 3, "0"},
+         "O Valor Mínimo Parcelado deve ser igual ou superior a 10 Reais.", "", UTEF::toAV, 3, "0"},
         {"100,00 in 3 financed by the shop", ttCredito, 3, "100", false, "2-Financ. ADM|3-Financ. Loja",
-         "Tipo de Operação - Cartão Crédito R$ 100,00", 1, nullptr, 1, "", "FL/03", toFL, 3, "33.33"},
+         "Tipo de Operação - Cartão Crédito R$ 100,00", 1, nullptr, 1, "", "FL/03", UTEF::toFL, 3, "33.33"},
         {"debit at once with a date offers the pre-dated debit", ttDebito, 1, "50", true, "1-À Vista|3-Pré-Datado",
-         "Tipo de Operação - Cartão Débito R$ 50,00", 1, nullptr, 1, "", "PD/01", toPD, 1, "50"},
+         "Tipo de Operação - Cartão Débito R$ 50,00", 1, nullptr, 1, "", "PD/01", UTEF::toPD, 1, "50"},
         {"pre-dated debit under 10,00 is refused", ttDebito, 1, "9.99", true, "1-À Vista|3-Pré-Datado",
          "Tipo de Operação - Cartão Débito R$ 9,99", 1, nullptr, 0,
-         "O Valor Mínimo Parcelado deve ser igual ou superior a 10 Reais.", "", toAV, 1, "0"},
+         "O Valor Mínimo Parcelado deve ser igual ou superior a 10 Reais.", "", UTEF::toAV, 1, "0"},
         {"debit in 2 offers only instalments and starts by itself", ttDebito, 2, "50", false, "2-Parcelamento",
-         "Tipo de Operação - Cartão Débito R$ 50,00", -1, nullptr, 1, "", "PC/02|PC/02", toPA, 2, "25"},
+         "Tipo de Operação - Cartão Débito R$ 50,00", -1, nullptr, 1, "", "PC/02|PC/02", UTEF::toPA, 2, "25"},
         {"no count: the instalment page first, silently", ttCredito, 0, "150", false,
          "1-À Vista|2-Financ. ADM|3-Financ. Loja", "Tipo de Operação - Cartão Crédito R$ 150,00", 1, nullptr, 0, "", "",
-         toAV, 0, "0"},
+         UTEF::toAV, 0, "0"},
         {"no count: one instalment is below the minimum", ttCredito, 0, "150", false,
          "1-À Vista|2-Financ. ADM|3-Financ. Loja", "Tipo de Operação - Cartão Crédito R$ 150,00", 1, "01", 0,
-         "O Parcelamento Mínimo é de 2 Vezes", "", toAV, 0, "0"},
+         "O Parcelamento Mínimo é de 2 Vezes", "", UTEF::toAV, 0, "0"},
         {"no count: four instalments", ttCredito, 0, "150", false, "1-À Vista|2-Financ. ADM|3-Financ. Loja",
-         "Tipo de Operação - Cartão Crédito R$ 150,00", 1, "04", 1, "", "FA/04", toFA, 4, "37.5"},
+         "Tipo de Operação - Cartão Crédito R$ 150,00", 1, "04", 1, "", "FA/04", UTEF::toFA, 4, "37.5"},
         {"voucher of a term line keeps its count", ttVoucher, 2, "10", false, "1-À Vista",
-         "Tipo de Operação - Voucher R$ 10,00", -1, nullptr, 1, "", "AV/01", toAV, 2, "5"},
+         "Tipo de Operação - Voucher R$ 10,00", -1, nullptr, 1, "", "AV/01", UTEF::toAV, 2, "5"},
         {"private label is never sent by this client", ttPrivateLabel, 1, "10", false, "1-À Vista",
-         "Tipo de Operação - Private Label R$ 10,00", -1, nullptr, -1, "", "", toAV, 1, "10"},
+         "Tipo de Operação - Private Label R$ 10,00", -1, nullptr, -1, "", "", UTEF::toAV, 1, "10"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);

@@ -4,11 +4,13 @@
 // operator blocking entry; an internal code held for its quantity; the stock refusal; the item
 // cancel with an item not found and a cancelled row; the price-table menu; the customer fields;
 // and Esc on a sale with items.
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "../../devices/DispositivosFalsos.h"
 #include "../../devices/SatTeste.h"
 #include "../../stock/EstoqueTeste.h"
+#include "../PeerUniNFeTeste.h"
 #include "../TefVendaTeste.h"
 #include "ProgramaCaixaTeste.h"
 #include "app/UTelas.h"
@@ -20,6 +22,7 @@
 #include "devices/Blo.ConfigSAT.h"
 #include "devices/Dto.SAT.h"
 #include "devices/UMiniImpressora.h"
+#include "fiscal/UEmissorUniNFe.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
 #include "sales/LancamentoItem.h"
@@ -832,6 +835,7 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeIsIssuedOnceAndItsKeyFinishesTheSale)
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'A'"), 1)
         << Textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+    const qint64 idVenda = UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT idVenda FROM vendas")).toLongLong();
     // Issued, but the sale cannot be finished: nothing of that finish is kept.
     UfrmVendaBalcaoTeste_Sat::Recusar = false;
     fechar();
@@ -839,21 +843,39 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeIsIssuedOnceAndItsKeyFinishesTheSale)
         << Textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM movimentacao"), 0);
     EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
-    // Closed again: finished with the coupon already issued, never issued twice.
     EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("Informe o CST IPI")))
         << Textos().join(QLatin1Char('|')).toStdString();
+    // The coupon went with the stored sale before the finish was tried.
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT(chaveCFe, ' ', numCFe, ' ', serieCFe) FROM "
+                                                        "vendas WHERE status = 'A'"))
+                  .toString(),
+              QString::fromLatin1(UfrmVendaBalcaoTeste_Sat::Chave) + QStringLiteral(" 123 900001"));
+    // The window goes (as after a restart); a new one over the stored sale finishes it with the
+    // coupon already issued, never issued twice.
+    f->NovaVenda();
+    f->Fechar();
+    Processar();
+    ASSERT_EQ(MDI.FindForm(QStringLiteral("TfrmVendaBalcao")), nullptr);
     Exec(QStringLiteral("UPDATE produtos SET cstIPI = '99' WHERE idProduto = 789"));
+    f = Abrir();
+    ASSERT_NE(f, nullptr);
+    f->AbrirVenda(idVenda, false, false);
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
     fechar();
     EXPECT_EQ(
         UfrmVendaBalcaoTeste_Sat::Registro,
         (QStringList{QStringLiteral("EnviarVenda"), QStringLiteral("EnviarVenda"), QStringLiteral("ImprimirCFe:")}));
-    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 1)
-        << Textos().join(QLatin1Char('|')).toStdString();
+    // One sale throughout: the retries updated the stored row.
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(idVenda, status)) FROM vendas"))
+                  .toString(),
+              QString::number(idVenda) + QStringLiteral("F"));
     EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT(tpNota, ' ', numNF, ' ', chaveNFe) FROM "
                                                         "movimentacao WHERE stMov = 'E'"))
                   .toString(),
               QStringLiteral("CFe 123 ") + QString::fromLatin1(UfrmVendaBalcaoTeste_Sat::Chave));
     EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    f->Fechar();
+    Processar();
     TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(0);
     TConfigIni::GetInstance()->SetImpComprovante(false);
 }
@@ -949,4 +971,81 @@ TEST_F(FechamentoVendaBalcaoTest, AnNFCeWorkstationNotPrintingFinishesTheSaleAsN
     EXPECT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::NFCe) << "the next sale is an NFC-e again";
     EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
     Config(Cfg::NFCe_ativado, false);
+}
+
+// The NFC-e through the window with the folder-exchange emitter and the outside program played by
+// the test: a refusal offers the cancel and Yes cancels the sale; a send without an answer is
+// asked by key at once, never sent again, and leaves the sale finished with its note pending.
+TEST_F(FechamentoVendaBalcaoTest, AnNFCeRefusedIsOfferedForCancellingAndASilentOneIsQueriedByKey)
+{
+    REQUIRE_TEST_DB();
+    const TEmpresa empresa = Empresa;
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    PeerUniNFeTeste::PrepararEmpresa(pasta.path());
+    PeerUniNFeTeste peer;
+    TEsperaArquivosNFe &espera = TEmissorUniNFe::Espera();
+    espera.Dormir = [&peer](int) { peer.Passo(); };
+    espera.Agora = [] { return QDateTime::currentDateTime(); };
+    SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, NotaTeste::PastaSchemas(), true);
+    Exec(QStringLiteral("DELETE FROM aidfs WHERE especie = 'NFCe'"));
+    Exec(QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('NFCe', '1', 'NFCE', 999999)"));
+    Exec(QStringLiteral("INSERT IGNORE INTO ncm (codNcm, descricao, pInternacional, pNacional, pEstadual, pMunicipal) "
+                        "VALUES ('23091000', 'RACAO', 20, 10, 5, 0)"));
+    Exec(QStringLiteral("UPDATE produtos SET ncm = '23091000' WHERE idProduto = 789"));
+    Exec(QStringLiteral("INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
+                        "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N')"));
+    Config(Cfg::NFCe_natOp, "1");
+    Config(Cfg::NFCe_ativado, true);
+    TfrmVendaBalcao::ObterEmissorNFCe = [](TConexao &c) -> TEmissorNFe * {
+        return TEmissorUniNFe::GetInstance(toNFCe, c, toEmissao);
+    };
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::NFCe);
+    const auto fechar = [&](PeerUniNFeTeste::TModo modo) {
+        peer.modo = modo;
+        peer.recebidos.clear();
+        Entrar(f->edtLancamento, QStringLiteral("2*789"));
+        EXPECT_EQ(f->ItensVenda()->rowCount(), 1) << Textos().join(QLatin1Char('|')).toStdString();
+        presenter->shown.clear();
+        // "Deseja pagar?", "Deseja Imprimir o comprovante?", then the cancel question when asked.
+        presenter->answers = {MsgResult::Yes, MsgResult::Yes, MsgResult::Yes};
+        f->FinalizarVenda();
+    };
+
+    fechar(PeerUniNFeTeste::TModo::Recusar);
+    EXPECT_EQ(peer.recebidos, QStringList{QStringLiteral("-nfe.xml")}) << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Textos().filter(QStringLiteral("Deseja cancelar a operação?")).size() == 1 &&
+                Textos().filter(QStringLiteral("Falha no Schema XML")).size() >= 1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 0) << "cancelled: no sale stays finished";
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'C'"), 1);
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+
+    // The next sale in a window opened again.
+    f->Fechar();
+    Processar();
+    f = Abrir();
+    ASSERT_NE(f, nullptr);
+    fechar(PeerUniNFeTeste::TModo::Silencio);
+    EXPECT_EQ(peer.recebidos, (QStringList{QStringLiteral("-nfe.xml"), QStringLiteral("-ped-sit.xml")}))
+        << "queried by key, not sent again";
+    EXPECT_TRUE(Textos().filter(QStringLiteral("Deseja cancelar a operação?")).isEmpty())
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(presenter->lastText().endsWith(QStringLiteral("para emitir o NFCe pendente.")))
+        << presenter->lastText().toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 1);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM movimentacao WHERE tpNota = 'NFCe' AND stMov = 'E'"), 0)
+        << "the note is pending: the movement waits for it";
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+
+    f->Fechar();
+    Processar();
+    espera.Dormir = nullptr;
+    espera.Agora = nullptr;
+    TEmissorNFe::DeleteInstance();
+    Config(Cfg::NFCe_ativado, false);
+    Config(Cfg::NFCe_natOp, "0");
+    Empresa = empresa;
 }
