@@ -1023,11 +1023,8 @@ TEST_F(FechamentoVendaBalcaoTest, AnNFCeRefusedIsOfferedForCancellingAndASilentO
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'C'"), 1);
     EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
 
-    // The next sale in a window opened again.
-    f->Fechar();
+    // The same window takes the next sale.
     Processar();
-    f = Abrir();
-    ASSERT_NE(f, nullptr);
     fechar(PeerUniNFeTeste::TModo::Silencio);
     EXPECT_EQ(peer.recebidos, (QStringList{QStringLiteral("-nfe.xml"), QStringLiteral("-ped-sit.xml")}))
         << "queried by key, not sent again";
