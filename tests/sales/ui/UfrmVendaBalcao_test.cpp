@@ -621,6 +621,8 @@ TEST_F(FechamentoVendaBalcaoTest, ParkedSaleReopensFromTheOpenSalesAndClosesAsNo
     QTest::keyClick(f->edtLancamento, Qt::Key_F11);
     EXPECT_TRUE(presenter->shown.isEmpty());
     Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    Entrar(f->edtLancamento, QStringLiteral("3*789"));
+    ASSERT_EQ(f->ItensVenda()->rowCount(), 2);
     f->edtNome->setText(QStringLiteral("CLIENTE DE BALCAO"));
     presenter->answers = {MsgResult::Yes};
     f->edtLancamento->setFocus();
@@ -629,6 +631,8 @@ TEST_F(FechamentoVendaBalcaoTest, ParkedSaleReopensFromTheOpenSalesAndClosesAsNo
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE tipo = 'ESP' AND status = 'A'"), 1);
     EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
     EXPECT_TRUE(f->edtNome->text().isEmpty());
+    // The second item is cancelled in the stored sale: it stays in the sale, without a row.
+    Exec(QStringLiteral("UPDATE itens_vendas SET cancelado = 'S' WHERE idItem = 2"));
 
     QStringList titulos;
     TfrmVendaBalcao::ExecutarBusca = [&](TlstAuxiliar &d) {
@@ -640,6 +644,8 @@ TEST_F(FechamentoVendaBalcaoTest, ParkedSaleReopensFromTheOpenSalesAndClosesAsNo
     QTest::keyClick(f->edtLancamento, Qt::Key_F4);
     EXPECT_EQ(titulos, QStringList{QStringLiteral("Lista auxiliar de Vendas")});
     ASSERT_EQ(f->ItensVenda()->rowCount(), 1);
+    EXPECT_EQ(f->ItensVenda()->index(0, TItensVendaModel::colItem).data().toString(), QStringLiteral("001"));
+    EXPECT_EQ(f->Venda()->GetDados()->Itens.Count(), 2);
     EXPECT_EQ(f->edtNome->text(), QStringLiteral("CLIENTE DE BALCAO"));
     EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("8,00"));
     EXPECT_TRUE(f->bVendaAberta);
