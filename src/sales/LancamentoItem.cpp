@@ -202,7 +202,18 @@ TTotaisVenda CalcularTotais(const TVenda &venda, const Currency &ValorTaxa)
 TItensVendaModel::TItensVendaModel(TVenda *venda, QObject *parent) : QAbstractTableModel(parent), m_venda(venda)
 {
     const auto *l = lista();
-    m_linhas = l ? int(l->Count()) : 0;
+    acrescentar(l ? int(l->Count()) : 0);
+}
+
+void TItensVendaModel::acrescentar(int ate)
+{
+    const auto *l = lista();
+    for (; m_vistos < ate; ++m_vistos) {
+        const TItemVendaDto *i = l ? l->Items(m_vistos) : nullptr;
+        if (i && i->Cancelado != QLatin1String("S")) {
+            m_posicoes.append(m_vistos);
+        }
+    }
 }
 
 const uDtoItensVenda::TListaItensVendaDto *TItensVendaModel::lista() const
@@ -213,7 +224,7 @@ const uDtoItensVenda::TListaItensVendaDto *TItensVendaModel::lista() const
 
 int TItensVendaModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_linhas;
+    return parent.isValid() ? 0 : int(m_posicoes.size());
 }
 
 int TItensVendaModel::columnCount(const QModelIndex &parent) const
@@ -224,10 +235,10 @@ int TItensVendaModel::columnCount(const QModelIndex &parent) const
 TItemVendaDto *TItensVendaModel::Item(int linha) const
 {
     const auto *l = lista();
-    if (!l || linha < 0 || linha >= m_linhas || linha >= l->Count()) {
+    if (!l || linha < 0 || linha >= m_posicoes.size() || m_posicoes.at(linha) >= l->Count()) {
         return nullptr;
     }
-    return l->Items(linha);
+    return l->Items(m_posicoes.at(linha));
 }
 
 QVariant TItensVendaModel::data(const QModelIndex &index, int role) const
@@ -277,7 +288,7 @@ QVariant TItensVendaModel::data(const QModelIndex &index, int role) const
         return index.column() == colQtde ? v.toBrazilian(3, true) : LancamentoItem_Dinheiro(v);
     }
     case colIndex:
-        return role == Qt::TextAlignmentRole ? QVariant() : QVariant(index.row());
+        return role == Qt::TextAlignmentRole ? QVariant() : QVariant(m_posicoes.at(index.row()));
     case colCancelado:
         return role == Qt::TextAlignmentRole ? QVariant() : QVariant(!i->EmVigor());
     default:
@@ -299,27 +310,39 @@ void TItensVendaModel::Sincronizar()
 {
     const auto *l = lista();
     const int n = l ? int(l->Count()) : 0;
-    if (n > m_linhas) {
-        beginInsertRows(QModelIndex(), m_linhas, n - 1);
-        m_linhas = n;
-        endInsertRows();
-    } else if (n < m_linhas) {
+    if (n < m_vistos) {
         beginResetModel();
-        m_linhas = n;
+        m_vistos = 0;
+        m_posicoes.clear();
+        acrescentar(n);
         endResetModel();
+        return;
     }
+    const int linhas = int(m_posicoes.size());
+    int novas = 0;
+    for (int k = m_vistos; k < n; ++k) {
+        const TItemVendaDto *i = l->Items(k);
+        novas += i && i->Cancelado != QLatin1String("S") ? 1 : 0;
+    }
+    if (novas == 0) {
+        acrescentar(n);
+        return;
+    }
+    beginInsertRows(QModelIndex(), linhas, linhas + novas - 1);
+    acrescentar(n);
+    endInsertRows();
 }
 
 void TItensVendaModel::Alterado(int linha)
 {
-    if (linha >= 0 && linha < m_linhas) {
+    if (linha >= 0 && linha < m_posicoes.size()) {
         emit dataChanged(index(linha, 0), index(linha, colQuantas - 1));
     }
 }
 
 int TItensVendaModel::LinhaDoItem(const QString &item) const
 {
-    for (int r = 0; r < m_linhas; ++r) {
+    for (int r = 0; r < int(m_posicoes.size()); ++r) {
         if (const TItemVendaDto *i = Item(r);
             i && PadLeft(QString::number(i->IdItem), QStringLiteral("0"), 3) == item) {
             return r;

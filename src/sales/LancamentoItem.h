@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <memory>
 
@@ -111,6 +112,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // After the sale's list changed: rows appended since, or the whole list again when it shrank.
+    // An item already cancelled when the list is first seen (a stored sale opened) gets no row; one
+    // cancelled afterwards keeps its row, marked.
     void Sincronizar();
     // A row whose item changed in place (cancelled).
     void Alterado(int linha);
@@ -121,8 +124,11 @@ public:
 
 private:
     const uDtoItensVenda::TListaItensVendaDto *lista() const;
+    // Every list entry seen so far, whether it got a row, and each row's position in the list.
+    void acrescentar(int ate);
     TVenda *m_venda;
-    int m_linhas = 0;
+    int m_vistos = 0;
+    QVector<int> m_posicoes;
 };
 
 // The entry of products into the sale. The window sets the fields below, keeps the product a

@@ -295,6 +295,13 @@ TEST_F(LancamentoItemTest, HeldCodeKitsCancelAndTotals)
     EXPECT_EQ(modelo->rowCount(), 3);
     t = CalcularTotais(*venda, Currency());
     EXPECT_EQ(t.Total.toSql(), QStringLiteral("32.69"));
+    // The same sale seen afresh (a stored sale opened): the cancelled item gets no row, and each
+    // row keeps its item's position in the sale.
+    TItensVendaModel aberto(venda.get());
+    ASSERT_EQ(aberto.rowCount(), 2);
+    EXPECT_EQ(aberto.index(1, TItensVendaModel::colItem).data().toString(), QStringLiteral("003"));
+    EXPECT_EQ(aberto.index(1, TItensVendaModel::colIndex).data().toInt(), 2);
+    EXPECT_EQ(aberto.LinhaDoItem(QStringLiteral("002")), -1);
 
     // The parameter errors of an item refused before the sale takes it.
     auto semPreco =

@@ -117,11 +117,38 @@ void ufrmStatusQt_Centre(QWidget *w)
     w->move(over.center() - QPoint(w->width() / 2, w->height() / 2));
 }
 
+// The window the user was working in when a status or progress window first came up.
+QPointer<QWidget> &ufrmStatusQt_Anterior()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
 void ufrmStatusQt_Present(QWidget *w)
 {
+    if (!w->isVisible() && !ufrmStatusQt_Anterior()) {
+        QWidget *ativa = QApplication::activeWindow();
+        if (ativa != ufrmStatusQt_Status().data() && ativa != ufrmStatusQt_ProgressWindow().data()) {
+            ufrmStatusQt_Anterior() = ativa;
+        }
+    }
     w->show();
     w->raise();
     QCoreApplication::processEvents();
+}
+
+// A platform may hand the activation to a status window and not give it back when it goes; the
+// window the user was working in gets it again, or its keys would reach nothing.
+void ufrmStatusQt_Devolver()
+{
+    if (ufrmStatusQt_Status() || ufrmStatusQt_ProgressWindow()) {
+        return;
+    }
+    const QPointer<QWidget> anterior = ufrmStatusQt_Anterior();
+    ufrmStatusQt_Anterior() = nullptr;
+    if (anterior && anterior->isVisible() && !QApplication::activeWindow()) {
+        anterior->activateWindow();
+    }
 }
 
 // The real windows behind the status functions.
@@ -150,6 +177,7 @@ public:
             delete ufrmStatusQt_Status().data();
             ufrmStatusQt_Status() = nullptr;
         }
+        ufrmStatusQt_Devolver();
     }
 
     void showProgress(const QString &caption, const QString &title, const QString &detail, int maximum) override
@@ -187,6 +215,7 @@ public:
             delete ufrmStatusQt_ProgressWindow().data();
             ufrmStatusQt_ProgressWindow() = nullptr;
         }
+        ufrmStatusQt_Devolver();
     }
 };
 

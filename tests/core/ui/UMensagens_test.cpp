@@ -306,6 +306,36 @@ TEST(ufrmStatus, ProgressKeepsItsFirstMaximum)
     EXPECT_NO_THROW(HideProgress());
 }
 
+// The window the user works in is active again once a status or progress window goes, even on a
+// platform that activates every window it shows.
+TEST(ufrmStatus, TheWorkingWindowIsActiveAgainWhenTheStatusGoes)
+{
+    struct Case
+    {
+        const char *janela;
+        std::function<void()> mostrar;
+        std::function<void()> esconder;
+    };
+    const Case cases[] = {
+        {"frmStatus", [] { ShowStatus(QStringLiteral("NFCe"), QStringLiteral("Enviando...")); }, [] { HideStatus(); }},
+        {"frmProgresso", [] { ShowProgress(QStringLiteral("Backup"), QStringLiteral("Copiando"), QString(), 2); },
+         [] { HideProgress(); }},
+    };
+    QWidget trabalho;
+    trabalho.setObjectName(QStringLiteral("trabalho"));
+    trabalho.show();
+    trabalho.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&trabalho));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.janela);
+        c.mostrar();
+        ASSERT_NE(TopLevel(c.janela), nullptr);
+        c.esconder();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &trabalho);
+    }
+}
+
 TEST(UMensagens, ScriptedPresenterAnswersBusinessCode)
 {
     ScriptedPresenter &p = ScriptedPresenter::Install();

@@ -621,6 +621,8 @@ TEST_F(FechamentoVendaBalcaoTest, ParkedSaleReopensFromTheOpenSalesAndClosesAsNo
     QTest::keyClick(f->edtLancamento, Qt::Key_F11);
     EXPECT_TRUE(presenter->shown.isEmpty());
     Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    Entrar(f->edtLancamento, QStringLiteral("3*789"));
+    ASSERT_EQ(f->ItensVenda()->rowCount(), 2);
     f->edtNome->setText(QStringLiteral("CLIENTE DE BALCAO"));
     presenter->answers = {MsgResult::Yes};
     f->edtLancamento->setFocus();
@@ -629,6 +631,8 @@ TEST_F(FechamentoVendaBalcaoTest, ParkedSaleReopensFromTheOpenSalesAndClosesAsNo
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE tipo = 'ESP' AND status = 'A'"), 1);
     EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
     EXPECT_TRUE(f->edtNome->text().isEmpty());
+    // The second item is cancelled in the stored sale: it stays in the sale, without a row.
+    Exec(QStringLiteral("UPDATE itens_vendas SET cancelado = 'S' WHERE idItem = 2"));
 
     QStringList titulos;
     TfrmVendaBalcao::ExecutarBusca = [&](TlstAuxiliar &d) {
@@ -640,6 +644,8 @@ TEST_F(FechamentoVendaBalcaoTest, ParkedSaleReopensFromTheOpenSalesAndClosesAsNo
     QTest::keyClick(f->edtLancamento, Qt::Key_F4);
     EXPECT_EQ(titulos, QStringList{QStringLiteral("Lista auxiliar de Vendas")});
     ASSERT_EQ(f->ItensVenda()->rowCount(), 1);
+    EXPECT_EQ(f->ItensVenda()->index(0, TItensVendaModel::colItem).data().toString(), QStringLiteral("001"));
+    EXPECT_EQ(f->Venda()->GetDados()->Itens.Count(), 2);
     EXPECT_EQ(f->edtNome->text(), QStringLiteral("CLIENTE DE BALCAO"));
     EXPECT_EQ(f->LabelTotal->text(), QStringLiteral("8,00"));
     EXPECT_TRUE(f->bVendaAberta);
@@ -1023,11 +1029,8 @@ TEST_F(FechamentoVendaBalcaoTest, AnNFCeRefusedIsOfferedForCancellingAndASilentO
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'C'"), 1);
     EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
 
-    // The next sale in a window opened again.
-    f->Fechar();
+    // The same window takes the next sale.
     Processar();
-    f = Abrir();
-    ASSERT_NE(f, nullptr);
     fechar(PeerUniNFeTeste::TModo::Silencio);
     EXPECT_EQ(peer.recebidos, (QStringList{QStringLiteral("-nfe.xml"), QStringLiteral("-ped-sit.xml")}))
         << "queried by key, not sent again";
