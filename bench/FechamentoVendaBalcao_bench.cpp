@@ -20,6 +20,7 @@
 #include "stock/uEstoque.h"
 
 #include "BenchSupport.h"
+#include "VendaBalcaoBench.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QList>
@@ -126,20 +127,11 @@ bool Prepare()
     if (!ok) {
         return false;
     }
-    SetCfgBool(c, Cfg::InfoGeral_ControleDoCaixa, false);
-    SetCfgBool(c, Cfg::InfoGeral_BloquearEstoqueNegativo, true);
-    SetCfgCode(c, Cfg::InfoGeral_idEstoquePadraoVenda, QStringLiteral("1"));
-    SetCfgCode(c, Cfg::InfoGeral_idPrecoPadraoVenda, QStringLiteral("0"));
     SetCfgCode(c, Cfg::InfoGeral_codContasCaixaVenda, QStringLiteral("1.01"));
     SetCfgCode(c, Cfg::InfoGeral_codContaCaixaEstorno, QStringLiteral("1.02"));
-    SetCfgBool(c, Cfg::NFCe_ativado, false);
-    TConfigSATBlo::GetInstance(&c)->Sat()->SetEquipamentoSAT(0);
-    if (!BenchSupport::Confirmar(c)) {
+    if (!VendaBalcaoBench::Configurar(c, false, QStringLiteral("0"))) {
         return false;
     }
-    TControleCaixa::GetInstance(&c);
-    IdCaixaAtual = FvbCaixa;
-    IdOperadorLogado = QString::number(FvbOperador);
     // The close-sale dialog pays the total in cash, as its first box offers.
     TfrmVendaBalcao::ExecutarFechamento = [](TfrmFinalizaVendaBalcao &d) {
         d.show();
@@ -152,22 +144,18 @@ bool Prepare()
 void Cleanup()
 {
     TfrmVendaBalcao::ExecutarFechamento = nullptr;
-    TEstoque::DeleteInstance();
-    TBalancaACBr::DeleteInstance();
-    TControleCaixa::DeleteInstance();
-    BenchSupport::DescartarModuloDados(g_fvbDm, g_fvbDatabase);
-    TConfigIni::DeleteInstance();
+    VendaBalcaoBench::Liberar(g_fvbDm, g_fvbDatabase);
     SetMessagePresenter(nullptr);
     g_fvbDir.reset();
 }
 
-// The session's statement counters (statements, commits, selects, inserts, updates) on the
+// The session's statement counters (statements, commits, selects, inserts, updates, prepares) on the
 // bench's connection, to say where a close's time goes.
 QList<qint64> FvbContadores()
 {
     QList<qint64> r;
     QSqlQuery q(g_fvbDm->ZConnection->Db());
-    for (const char *nome : {"Questions", "Com_commit", "Com_select", "Com_insert", "Com_update"}) {
+    for (const char *nome : {"Questions", "Com_commit", "Com_select", "Com_insert", "Com_update", "Com_stmt_prepare"}) {
         if (q.exec(QStringLiteral("SHOW SESSION STATUS LIKE '%1'").arg(QLatin1String(nome))) && q.next()) {
             r << q.value(1).toLongLong();
         } else {
@@ -185,9 +173,9 @@ void FvbContar(const char *onde, const QList<qint64> &antes)
         return;
     }
     const QList<qint64> depois = FvbContadores();
-    std::printf("%s: statements %lld, commits %lld, selects %lld, inserts %lld, updates %lld\n", onde,
-                depois[0] - antes[0] - 5, depois[1] - antes[1], depois[2] - antes[2], depois[3] - antes[3],
-                depois[4] - antes[4]);
+    std::printf("%s: statements %lld, commits %lld, selects %lld, inserts %lld, updates %lld, prepares %lld\n",
+                onde, depois[0] - antes[0] - 6, depois[1] - antes[1], depois[2] - antes[2], depois[3] - antes[3],
+                depois[4] - antes[4], depois[5] - antes[5]);
 }
 
 // Prints every row of `tabela` (the shape the close writes), when KELMORA_BENCH_DUMP is set.
