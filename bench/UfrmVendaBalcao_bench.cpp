@@ -21,6 +21,7 @@
 #include "stock/uEstoque.h"
 
 #include "BenchSupport.h"
+#include "VendaBalcaoBench.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QSqlError>
@@ -137,18 +138,9 @@ bool Prepare()
     if (!ok) {
         return false;
     }
-    SetCfgBool(c, Cfg::InfoGeral_ControleDoCaixa, true);
-    SetCfgBool(c, Cfg::InfoGeral_BloquearEstoqueNegativo, true);
-    SetCfgCode(c, Cfg::InfoGeral_idEstoquePadraoVenda, QStringLiteral("1"));
-    SetCfgCode(c, Cfg::InfoGeral_idPrecoPadraoVenda, QStringLiteral("1"));
-    SetCfgBool(c, Cfg::NFCe_ativado, false);
-    TConfigSATBlo::GetInstance(&c)->Sat()->SetEquipamentoSAT(0);
-    if (!BenchSupport::Confirmar(c)) {
+    if (!VendaBalcaoBench::Configurar(c, true, QStringLiteral("1"))) {
         return false;
     }
-    TControleCaixa::GetInstance(&c);
-    IdCaixaAtual = BenchCaixa;
-    IdOperadorLogado = QString::number(BenchOperador);
 
     // Fifty products spread over the catalogue, all ending in 3 (they have an extra barcode).
     for (int k = 0; k < BenchItens; ++k) {
@@ -161,11 +153,7 @@ bool Prepare()
 
 void Cleanup()
 {
-    TEstoque::DeleteInstance();
-    TBalancaACBr::DeleteInstance();
-    TControleCaixa::DeleteInstance();
-    BenchSupport::DescartarModuloDados(g_dm, g_database);
-    TConfigIni::DeleteInstance();
+    VendaBalcaoBench::Liberar(g_dm, g_database);
     g_dir.reset();
 }
 
