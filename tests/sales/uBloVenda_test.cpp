@@ -2,8 +2,8 @@
 // save numbering its items, a re-save that deletes, updates and inserts, a sale without a
 // registered customer, prices rounded by the database, the cancels that run nothing, and two
 // items sharing a number refused before anything is written. Then the plan store.
-#include "VendaTeste.h"
 #include "ScriptedPresenter.h"
+#include "VendaTeste.h"
 #include "core/Exception.h"
 #include "core/UConstantes.h"
 #include "fiscal/uDtoVenda.h"
@@ -44,12 +44,14 @@ protected:
         if (!conexao) {
             return;
         }
-        Exec(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, cpfCnpj, tipo) VALUES (10, 'MARIA', '52998224725', 'F')"));
+        Exec(QStringLiteral(
+            "INSERT INTO pessoas (idPessoa, razaoSocial, cpfCnpj, tipo) VALUES (10, 'MARIA', '52998224725', 'F')"));
         Exec(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, tipo) VALUES (20, 'VENDEDOR', 'F')"));
         for (int p : {1, 2, 3, 4}) {
             Exec(QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome) VALUES (%1, 1, 'P%1')").arg(p));
         }
-        Exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1), ('02', 'CARTAO', 3)"));
+        Exec(QStringLiteral(
+            "INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1), ('02', 'CARTAO', 3)"));
         Exec(QStringLiteral("INSERT INTO plano_vendas (idPlanoVenda, nome, ativo, juros, intervalo, codTipoPgEnt, "
                             "codTipoPgPar) VALUES (7, 'A PRAZO', 'S', 2.50, '30\\\\60', '01', '02')"));
     }
@@ -81,21 +83,26 @@ TEST_F(VendaBloTest, AScriptedSequenceOverOneSale)
     v.Itens.Add(Item(3, "C", "1", "2.5"));
     v.Itens[0]->VAcrescimo = M("2");
     v.Itens[2]->VAcrescimo = M("3");
-    const qint64 inserts0 = Contador("insert");
     TReturnBoolean r = blo.Gravar();
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_TRUE(r.Value);
     EXPECT_TRUE(blo.NewVenda);
     const qint64 id = v.IdVenda;
     ASSERT_GT(id, 0);
-    EXPECT_EQ(4, Contador("insert") - inserts0);
+    // One sale row and its three items, nothing more (the server's statement counters are no
+    // measure here: a statement the server re-prepares under a busy table cache counts twice).
+    EXPECT_EQ(QStringLiteral("1"), Texto(QStringLiteral("SELECT COUNT(*) FROM vendas")));
+    EXPECT_EQ(QStringLiteral("3"), Texto(QStringLiteral("SELECT COUNT(*) FROM itens_vendas")));
     EXPECT_EQ(QStringLiteral("1:A,2:B,3:C"), Itens(id));
     EXPECT_EQ(QStringLiteral("10"), Texto(QStringLiteral("SELECT idCliente FROM vendas WHERE idVenda = %1").arg(id)));
-    EXPECT_EQ(QStringLiteral("<null>"), Texto(QStringLiteral("SELECT idPlanoVenda FROM vendas WHERE idVenda = %1").arg(id)));
+    EXPECT_EQ(QStringLiteral("<null>"),
+              Texto(QStringLiteral("SELECT idPlanoVenda FROM vendas WHERE idVenda = %1").arg(id)));
     EXPECT_EQ(QStringLiteral("A"), Texto(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(id)));
-    EXPECT_EQ(QStringLiteral("22.500"), Texto(QStringLiteral("SELECT subtotal FROM vendas WHERE idVenda = %1").arg(id)));
+    EXPECT_EQ(QStringLiteral("22.500"),
+              Texto(QStringLiteral("SELECT subtotal FROM vendas WHERE idVenda = %1").arg(id)));
     EXPECT_EQ(QStringLiteral("27.500"), Texto(QStringLiteral("SELECT vTotal FROM vendas WHERE idVenda = %1").arg(id)));
-    EXPECT_EQ(QStringLiteral("5.000"), Texto(QStringLiteral("SELECT vAcrescimo FROM vendas WHERE idVenda = %1").arg(id)));
+    EXPECT_EQ(QStringLiteral("5.000"),
+              Texto(QStringLiteral("SELECT vAcrescimo FROM vendas WHERE idVenda = %1").arg(id)));
     blo.NewVenda = false;
 
     // Load it back: the totals come from the items, the surcharges as the items' own.
@@ -111,26 +118,35 @@ TEST_F(VendaBloTest, AScriptedSequenceOverOneSale)
     ASSERT_TRUE(v.PlanoVenda);
     EXPECT_EQ(0, v.PlanoVenda->IdPlanoVenda);
 
-    // Re-save after removing item 2 and adding one: update, delete, updates of 1 and 3, insert of 4.
-    const QString chave1 = Texto(QStringLiteral("SELECT idVendaItem FROM itens_vendas WHERE idVenda = %1 AND idItem = 1").arg(id));
+    // Re-save after removing item 2 and adding one: items 1 and 3 are updated in place (their
+    // row keys stay), 2 is deleted, 4 inserted, and the sale row takes the new totals.
+    const auto chave = [&](int item) {
+        return Texto(QStringLiteral("SELECT idVendaItem FROM itens_vendas WHERE idVenda = %1 AND idItem = %2")
+                         .arg(id)
+                         .arg(item));
+    };
+    const QString chave1 = chave(1), chave3 = chave(3), chave2 = chave(2);
     v.DeleteItems << 2;
     v.Itens.Delete(1);
     v.Itens.Add(Item(4, "D", "1", "1"));
-    const qint64 u0 = Contador("update"), d0 = Contador("delete"), i0 = Contador("insert");
     r = blo.Gravar();
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
-    EXPECT_EQ(3, Contador("update") - u0);
-    EXPECT_EQ(1, Contador("delete") - d0);
-    EXPECT_EQ(1, Contador("insert") - i0);
     EXPECT_EQ(QStringLiteral("1:A,3:C,4:D"), Itens(id));
     EXPECT_EQ(4, v.Itens[2]->IdItem);
-    EXPECT_EQ(chave1, Texto(QStringLiteral("SELECT idVendaItem FROM itens_vendas WHERE idVenda = %1 AND idItem = 1").arg(id)));
+    EXPECT_EQ(chave1, chave(1));
+    EXPECT_EQ(chave3, chave(3));
+    EXPECT_EQ(QStringLiteral("0"),
+              Texto(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVendaItem = %1").arg(chave2)));
+    EXPECT_EQ(QStringLiteral("1"), Texto(QStringLiteral("SELECT COUNT(*) FROM vendas")));
+    EXPECT_EQ(QStringLiteral("13.500"),
+              Texto(QStringLiteral("SELECT subtotal FROM vendas WHERE idVenda = %1").arg(id)));
 
     // A cancelled item is stored and loaded like the others; the stored totals leave it out.
     v.DeleteItems.clear();
     v.Itens[2]->Cancelado = QStringLiteral("S");
     ASSERT_FALSE(blo.Gravar().HasError);
-    EXPECT_EQ(QStringLiteral("12.500"), Texto(QStringLiteral("SELECT subtotal FROM vendas WHERE idVenda = %1").arg(id)));
+    EXPECT_EQ(QStringLiteral("12.500"),
+              Texto(QStringLiteral("SELECT subtotal FROM vendas WHERE idVenda = %1").arg(id)));
     blo.SelectVenda(id, false);
     ASSERT_EQ(3, v.Itens.Count());
     EXPECT_EQ(QStringLiteral("S"), v.Itens[2]->Cancelado);
@@ -146,8 +162,10 @@ TEST_F(VendaBloTest, AScriptedSequenceOverOneSale)
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     const qint64 id2 = v.IdVenda;
     EXPECT_NE(id, id2);
-    EXPECT_EQ(QStringLiteral("<null>"), Texto(QStringLiteral("SELECT idCliente FROM vendas WHERE idVenda = %1").arg(id2)));
-    EXPECT_EQ(QStringLiteral("CONSUMIDOR BALCAO"), Texto(QStringLiteral("SELECT razaoSocial FROM vendas WHERE idVenda = %1").arg(id2)));
+    EXPECT_EQ(QStringLiteral("<null>"),
+              Texto(QStringLiteral("SELECT idCliente FROM vendas WHERE idVenda = %1").arg(id2)));
+    EXPECT_EQ(QStringLiteral("CONSUMIDOR BALCAO"),
+              Texto(QStringLiteral("SELECT razaoSocial FROM vendas WHERE idVenda = %1").arg(id2)));
     blo.Clear();
     ASSERT_TRUE(blo.SelectVenda(id2, false));
     EXPECT_EQ(0, v.Cliente->Idpessoa());
@@ -175,7 +193,9 @@ TEST_F(VendaBloTest, AScriptedSequenceOverOneSale)
     vazio.Cancelar();
     vazio.Cancelar(qint64(0));
     EXPECT_EQ(0, Contador("update") - u1);
-    Exec(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, idVenda, dtMovimentacao, dtEmissao) VALUES (55, %1, CURDATE(), CURDATE())").arg(id));
+    Exec(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, idVenda, dtMovimentacao, dtEmissao) VALUES (55, %1, "
+                        "CURDATE(), CURDATE())")
+             .arg(id));
     vazio.Cancelar(qint64(55));
     EXPECT_EQ(QStringLiteral("C"), Texto(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(id)));
     blo.Cancelar();
