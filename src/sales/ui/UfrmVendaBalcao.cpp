@@ -959,12 +959,7 @@ void TfrmVendaBalcao::BtnCacelaItemClick()
     if (!BtnCacelaItem->isEnabled() || !fVenda || !fModelo || fModelo->rowCount() == 0) {
         return;
     }
-    TSenha senha(conexao());
-    senha.Titulo = windowTitle();
-    senha.Texto = QStringLiteral("Digite a senha para cancelar o item");
-    const TReturnBoolean liberado = senha.ParaDesconto(true);
-    if (!liberado.Value) {
-        ShowMessageBox(liberado.Mensage, windowTitle(), MsgFlags::Error);
+    if (!senhaSupervisor(QStringLiteral("Digite a senha para cancelar o item"))) {
         return;
     }
     int numero = 0;
@@ -1173,22 +1168,6 @@ bool UfrmVendaBalcao_Sim(const QString &texto, const QString &titulo, bool naoPa
 {
     return ShowMessageBox(texto, titulo, MsgFlags::Question | (naoPadrao ? MsgFlags::DefaultButton2 : 0)) ==
            MsgResult::Yes;
-}
-
-// The supervisor's release of a cancel; a refusal is shown.
-bool UfrmVendaBalcao_SenhaCancelamento(TConexao &conexao, const QString &titulo)
-{
-    TSenha senha(conexao);
-    senha.Titulo = titulo;
-    senha.Texto = QStringLiteral("Digite a senha para cancelar a venda");
-    const TReturnBoolean r = senha.ParaDesconto(true);
-    if (r.HasError || !r.Value) {
-        if (!r.Mensage.isEmpty()) {
-            ShowMessageBox(r.Mensage, titulo, MsgFlags::Error);
-        }
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -1455,7 +1434,7 @@ void TfrmVendaBalcao::BtnCancelClick()
 bool TfrmVendaBalcao::CancelarVendaAtual(bool perguntar)
 {
     if (perguntar) {
-        if (!UfrmVendaBalcao_SenhaCancelamento(conexao(), windowTitle())) {
+        if (!senhaSupervisor(QStringLiteral("Digite a senha para cancelar a venda"))) {
             return false;
         }
         if (!UfrmVendaBalcao_Sim(QStringLiteral("Deseja cancelar esta venda?"), windowTitle())) {
@@ -1482,7 +1461,7 @@ bool TfrmVendaBalcao::CancelarVendaAtual(bool perguntar)
 
 void TfrmVendaBalcao::CancelarVendaAnterior()
 {
-    if (!UfrmVendaBalcao_SenhaCancelamento(conexao(), windowTitle())) {
+    if (!senhaSupervisor(QStringLiteral("Digite a senha para cancelar a venda"))) {
         return;
     }
     if (!UfrmVendaBalcao_Sim(QStringLiteral("Deseja cancelar venda anteriores?"), windowTitle())) {
@@ -1656,8 +1635,10 @@ bool TfrmVendaBalcao::senhaSupervisor(const QString &texto)
     senha.Titulo = windowTitle();
     senha.Texto = texto;
     const TReturnBoolean r = senha.ParaDesconto(true);
-    if (!r.Value) {
-        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+    if (r.HasError || !r.Value) {
+        if (!r.Mensage.isEmpty()) {
+            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        }
         return false;
     }
     return true;

@@ -241,6 +241,7 @@ private:
     void CarregarTabelasPreco();
     void criarMenus();
     void entradaMenu(QMenu *menu, const char *nome, const QString &texto, void (TfrmVendaBalcao::*acao)());
+    // The supervisor's release (the discount password); a refusal is shown with its message.
     bool senhaSupervisor(const QString &texto);
     ATEF *tef() const;
     void acionar(QPushButton *b, void (TfrmVendaBalcao::*acao)());
