@@ -542,6 +542,19 @@ protected:
         VendaBalcaoTest::TearDown();
     }
     static int Contar(const char *sql) { return UfrmVendaBalcaoTeste_Valor(QString::fromUtf8(sql)).toInt(); }
+    // A SAT workstation whose XML folder holds the authorised CF-e of `chave`, issued in January
+    // 2024; the file's path.
+    static QString CFeAutorizado(const QTemporaryDir &xml, const QString &chave)
+    {
+        TConfigSATBlo *sat = TConfigSATBlo::GetInstance(dm->ZConnection);
+        sat->Sat()->SetEquipamentoSAT(1);
+        sat->Sat()->SetDiretorioXML(xml.path());
+        EXPECT_TRUE(QDir().mkpath(xml.filePath(QStringLiteral("CF-e/Aut/202401"))));
+        QFile arquivo(xml.filePath(QStringLiteral("CF-e/Aut/202401/") + chave + QStringLiteral("-cfe.xml")));
+        EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("<CFe/>");
+        return arquivo.fileName();
+    }
     int fechamentos = 0;
 };
 
@@ -898,15 +911,9 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeCancelledByTheDeviceIsCompletedByARetry)
     UfrmVendaBalcaoTeste_Sat::Registro.clear();
     TfrmVendaBalcao::ObterSat = [] { return UfrmVendaBalcaoTeste_Sat::Obter(); };
     TConfigSATBlo *sat = TConfigSATBlo::GetInstance(dm->ZConnection);
-    sat->Sat()->SetEquipamentoSAT(1);
     QTemporaryDir xml;
-    sat->Sat()->SetDiretorioXML(xml.path());
     const QString chave = QStringLiteral("35240114200166000166590000000010000012345678");
-    ASSERT_TRUE(QDir().mkpath(xml.filePath(QStringLiteral("CF-e/Aut/202401"))));
-    QFile arquivo(xml.filePath(QStringLiteral("CF-e/Aut/202401/") + chave + QStringLiteral("-cfe.xml")));
-    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write("<CFe/>");
-    arquivo.close();
+    const QString arquivo = CFeAutorizado(xml, chave);
     Exec(QStringLiteral("INSERT INTO vendas (idVenda, tipo, status, vTotal) VALUES (77, 'NOR', 'F', 8)"));
     Exec(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, idVenda, stMov, tpNota, dtMovimentacao, dtEmissao, "
                         "hrEmissao, numNF, chaveNFe) VALUES (70, 77, 'E', 'CFe', '2024-01-31', '2024-01-31', "
@@ -926,7 +933,7 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeCancelledByTheDeviceIsCompletedByARetry)
     presenter->shown.clear();
     presenter->answers = {MsgResult::Yes};
     f->BtnCancelClick();
-    EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro, QStringList{QStringLiteral("Cancelar:") + arquivo.fileName()});
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro, QStringList{QStringLiteral("Cancelar:") + arquivo});
     EXPECT_TRUE(
         presenter->lastText().startsWith(QStringLiteral("O cancelamento foi aceito, mas não pôde ser registrado")))
         << Textos().join(QLatin1Char('|')).toStdString();
@@ -940,7 +947,7 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeCancelledByTheDeviceIsCompletedByARetry)
     presenter->answers = {MsgResult::Yes, MsgResult::Yes};
     f->BtnCancelClick();
     EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro,
-              (QStringList{QStringLiteral("Cancelar:") + arquivo.fileName(), QStringLiteral("ImprimirCFeCancelado:")}))
+              (QStringList{QStringLiteral("Cancelar:") + arquivo, QStringLiteral("ImprimirCFeCancelado:")}))
         << Textos().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Textos().contains(QStringLiteral("CFe cancelado com sucesso, deseja imprimir o cancelamento?")));
     EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT(m.stMov, v.status) FROM movimentacao m "
@@ -1387,15 +1394,9 @@ TEST_F(FuncoesADMTest, ReprintOfACFeTakesItsFileThroughTheKeyRule)
     UfrmVendaBalcaoTeste_Sat::Registro.clear();
     TfrmVendaBalcao::ObterSat = [] { return UfrmVendaBalcaoTeste_Sat::Obter(); };
     TConfigSATBlo *sat = TConfigSATBlo::GetInstance(dm->ZConnection);
-    sat->Sat()->SetEquipamentoSAT(1);
     QTemporaryDir xml;
-    sat->Sat()->SetDiretorioXML(xml.path());
     const QString chave = QStringLiteral("35240114200166000166590000000010000012345678");
-    ASSERT_TRUE(QDir().mkpath(xml.filePath(QStringLiteral("CF-e/Aut/202401"))));
-    QFile arquivo(xml.filePath(QStringLiteral("CF-e/Aut/202401/") + chave + QStringLiteral("-cfe.xml")));
-    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write("<CFe/>");
-    arquivo.close();
+    const QString arquivo = CFeAutorizado(xml, chave);
     TfrmVendaBalcao *f = Abrir();
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(Visiveis(f->pFuncoesADM), QStringList{QStringLiteral("Reimprimir Venda")});
@@ -1408,11 +1409,7 @@ TEST_F(FuncoesADMTest, ReprintOfACFeTakesItsFileThroughTheKeyRule)
     };
     const Case cases[] = {
         {QDialog::Rejected, chave, QStringLiteral("202401"), QString(), {}},
-        {QDialog::Accepted,
-         chave,
-         QStringLiteral("202401"),
-         QString(),
-         {QStringLiteral("ImprimirCFe:") + arquivo.fileName()}},
+        {QDialog::Accepted, chave, QStringLiteral("202401"), QString(), {QStringLiteral("ImprimirCFe:") + arquivo}},
         {QDialog::Accepted, chave, QStringLiteral("202402"), QStringLiteral("Arquivo XML não encontrado"), {}},
         {QDialog::Accepted,
          QStringLiteral("../../../../etc/passwd"),
