@@ -1450,6 +1450,28 @@ TEST_F(FuncoesADMTest, ReprintOfACFeTakesItsFileThroughTheKeyRule)
     presenter->shown.clear();
     Entrada(f, "ReimprimirVenda1");
     EXPECT_EQ(Textos(), QStringList{QStringLiteral("O emissor de NFC-e não está configurado.")});
+    // The emitter of the folder exchange finds no archived note for the key: its message, no print.
+    const TEmpresa empresa = Empresa;
+    QTemporaryDir pasta;
+    PeerUniNFeTeste::PrepararEmpresa(pasta.path());
+    TfrmVendaBalcao::ObterEmissorNFCe = [](TConexao &c) -> TEmissorNFe * {
+        return TEmissorUniNFe::GetInstance(toNFCe, c, toEmissao);
+    };
+    // An emitter that cannot be made says why.
+    SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, QString(), true);
+    presenter->shown.clear();
+    Entrada(f, "ReimprimirVenda1");
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Informe a pasta dos schemas da NFe.")});
+    SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, NotaTeste::PastaSchemas(), true);
+    presenter->shown.clear();
+    Entrada(f, "ReimprimirVenda1");
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Arquivo não encontrado.")});
+    EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Venda Balcão"));
+    EXPECT_EQ(presenter->shown.value(0).flags & 0xF0, MsgFlags::Error);
+    f->Fechar();
+    Processar();
+    TEmissorNFe::DeleteInstance();
+    Empresa = empresa;
     Config(Cfg::NFCe_ativado, false);
 }
 
