@@ -14,6 +14,7 @@
 #include "../TefVendaTeste.h"
 #include "ProgramaCaixaTeste.h"
 #include "app/UTelas.h"
+#include "core/Exception.h"
 #include "core/NumberText.h"
 #include "core/UCatalogoConfig.h"
 #include "core/ui/CategoryButtonsEx.h"
@@ -28,6 +29,7 @@
 #include "fiscal/UEmissorUniNFe.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
+#include "sales/CaixaBalcao.h"
 #include "sales/LancamentoItem.h"
 #include "sales/UBalanca.h"
 #include "sales/ui/UfrmFinalizaVendaBalcao.h"
@@ -1504,4 +1506,36 @@ TEST_F(FuncoesADMTest, TheCardMenuRunsItsCallsAndSwallowsTheirErrors)
     f->Fechar();
     Processar();
     TefAtual = nullptr;
+}
+
+TEST_F(FuncoesADMTest, AFailedPostingKeepsTheDialogOpenWithWhatWasTyped)
+{
+    REQUIRE_TEST_DB();
+    Config(Cfg::InfoGeral_ControleDoCaixa, true);
+    Exec(QStringLiteral("DELETE FROM entrada_operadores"));
+    Sessao(1);
+    CaixaBalcao::TLancamentosCaixa falha;
+    falha.Suprimento = [](const QString &, Currency, int, int, int, const QString &, const QString &) -> bool {
+        throw Exception(QStringLiteral("TControleCaixa.LancaSuprimentoSangria\rImpressora desligada"));
+    };
+    CaixaBalcao::SetLancamentosCaixa(falha);
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    bool aberto = false;
+    TfrmVendaBalcao::ExecutarLancamento = [&](TfrmLancamentoCaixa &d) {
+        auto &s = static_cast<TfrmSuprimento &>(d);
+        s.show();
+        s.edtValor->setText(QStringLiteral("12,34"));
+        QTest::mouseClick(s.BtnOk, Qt::LeftButton);
+        aberto = s.isVisible() && s.result() == 0;
+        EXPECT_EQ(s.edtValor->text(), QStringLiteral("12,34"));
+        return int(QDialog::Rejected);
+    };
+    presenter->shown.clear();
+    Entrada(f, "Suprimento1");
+    CaixaBalcao::SetLancamentosCaixa({});
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral(
+                            "TfrmSangria.BtnOkClick\rTControleCaixa.LancaSuprimentoSangria\rImpressora desligada")});
+    EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Suprimento"));
 }
