@@ -3,7 +3,10 @@
 // settings with F8 and F11 borrowed and given back; a closed register and one opened by another
 // operator blocking entry; an internal code held for its quantity; the stock refusal; the item
 // cancel with an item not found and a cancelled row; the price-table menu; the customer fields;
-// and Esc on a sale with items.
+// Esc on a sale with items; the close and the cancels; and the cash and card menus: their
+// visibility and keys, the register's opening and closing, the supply and expense dialogs with
+// their receipts at a listening printer, the withdrawal and report under the supervisor's
+// password, the coupon reprint and the card client's calls.
 #include <QTemporaryDir>
 #include <QTimer>
 
