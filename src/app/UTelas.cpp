@@ -26,6 +26,7 @@
 #include "shell/ui/UfrmUsuarios.h"
 #include "devices/ui/UTelasCaixa.h"
 #include "devices/ui/UfrmEnviaVFPe.h"
+#include "devices/ui/UfrmSangria.h"
 #include "devices/ui/UrptFechamentoCaixa.h"
 #include "finance/ui/UDescriminacao.h"
 #include "finance/ui/UCheques.h"
@@ -222,6 +223,13 @@ void RegistrarTelas(TMenuPrincipal &m)
                                                                                            : TTipoComissao::Normal;
         return tela.release();
     });
+    // Its "Sangria": the register controller's withdrawal form, nothing to withdraw asked.
+    TfrmVendaBalcao::AbrirSangria = [&m](QWidget *pai) {
+        TfrmSangria form(m.ConexaoAtual(), pai);
+        form.ValorTotal = Currency();
+        form.fFechamentoCaixa = false;
+        form.exec();
+    };
 
     // Vendas: the sale plans; the sale-order screen's rights and its new customer, entered on the
     // person record.

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,6 +44,20 @@ bool TeclaDialogo(const QKeyEvent *tecla, const TBotoesDialogo &botoes, const st
     default:
         return false;
     }
+}
+
+bool TeclaDialogoEmControle(QEvent *event, const std::function<void(QKeyEvent *)> &dialogo)
+{
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    auto *tecla = static_cast<QKeyEvent *>(event);
+    const int k = tecla->key();
+    if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Escape) {
+        return false;
+    }
+    dialogo(tecla);
+    return true;
 }
 
 void DisporDialogoImpressao(QDialog *dialogo, QWidget *tipo, QWidget *copias, QWidget *rotuloPorta, QWidget *porta,

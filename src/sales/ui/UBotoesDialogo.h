@@ -6,6 +6,7 @@
 
 class QBoxLayout;
 class QDialog;
+class QEvent;
 class QKeyEvent;
 class QPushButton;
 class QWidget;
@@ -21,6 +22,9 @@ TBotoesDialogo CriarBotoesDialogo(QWidget *dialogo, QBoxLayout *layout);
 // True when the key was Enter or Esc (then handled: the action runs while its button is enabled).
 bool TeclaDialogo(const QKeyEvent *tecla, const TBotoesDialogo &botoes, const std::function<void()> &ok,
                   const std::function<void()> &cancelar);
+// Enter or Esc pressed in one of the dialog's controls, handed to the dialog's own key handler
+// (`dialogo`) so that the dialog sees them first; true when the event was one of them.
+bool TeclaDialogoEmControle(QEvent *event, const std::function<void(QKeyEvent *)> &dialogo);
 
 // The printout dialogs' layout (sale proposal, contract): the kind and the copies side by side,
 // the matrix printer's label and choice below, the print and cancel buttons at the right.

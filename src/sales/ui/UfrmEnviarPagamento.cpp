@@ -376,13 +376,8 @@ void TfrmEnviarPagamento::keyPressEvent(QKeyEvent *event)
 
 bool TfrmEnviarPagamento::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *tecla = static_cast<QKeyEvent *>(event);
-        const int k = tecla->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) {
-            keyPressEvent(tecla);
-            return true;
-        }
+    if (TeclaDialogoEmControle(event, [this](QKeyEvent *tecla) { keyPressEvent(tecla); })) {
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -21,18 +21,24 @@
 #include "devices/USatFactory.h"
 #include "devices/UTEF.h"
 #include "finance/UFinanceiro.h"
+#include "fiscal/UEmissorNFe.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
 #include "registries/uDtoProduto.h"
+#include "sales/CaixaBalcao.h"
 #include "sales/EmissaoNFCe.h"
 #include "sales/FechamentoVendaBalcao.h"
 #include "sales/LancamentoItem.h"
 #include "sales/UBalanca.h"
+#include "sales/URecibosVenda.h"
 #include "sales/uBloVenda.h"
 #include "sales/ui/UfrmEntradaManual.h"
 #include "sales/ui/UfrmFinalizaVendaBalcao.h"
+#include "sales/ui/UfrmLancaDespesa.h"
+#include "sales/ui/UfrmSuprimento.h"
 #include "sales/ui/ufrmCancelamentoCFe.h"
+#include "sales/ui/ufrmReimprimirCFe.h"
 #include "shell/UVariaveisGlobais.h"
 #include "stock/uEstoque.h"
 #include <QFile>
@@ -448,6 +454,7 @@ void TfrmVendaBalcao::montar()
     pFuncoesADM->setObjectName(QStringLiteral("pFuncoesADM"));
     pTef = new QMenu(this);
     pTef->setObjectName(QStringLiteral("pTef"));
+    criarMenus();
 
     connect(edtLancamento, &QLineEdit::textEdited, this, [this](const QString &t) {
         const int pos = edtLancamento->cursorPosition();
@@ -516,6 +523,14 @@ void TfrmVendaBalcao::criar()
         p->setVisible(false);
     }
     btnVendas->setVisible(true);
+    // The cash functions follow the settings as they are when the window opens.
+    const CaixaBalcao::TVisibilidadeADM adm = CaixaBalcao::VisibilidadeADM(
+        CfgBool(conexao(), Cfg::InfoGeral_ControleDoCaixa), CfgBool(conexao(), Cfg::NFCe_ativado), equipamento != 0);
+    btnFuncoesADM->setVisible(adm.Botao);
+    const QList<QAction *> entradas = pFuncoesADM->actions();
+    for (int i = 0; i < entradas.size(); ++i) {
+        entradas[i]->setVisible(i < 6 ? adm.Caixa : adm.Reimprimir);
+    }
     btnTEF->setVisible(tefLigado());
     btnFinalizar->setEnabled(!TConfigIni::GetInstance()->BloquearFinalizacao());
     BalancaACBr = TBalancaACBr::GetInstance(true);
@@ -944,12 +959,7 @@ void TfrmVendaBalcao::BtnCacelaItemClick()
     if (!BtnCacelaItem->isEnabled() || !fVenda || !fModelo || fModelo->rowCount() == 0) {
         return;
     }
-    TSenha senha(conexao());
-    senha.Titulo = windowTitle();
-    senha.Texto = QStringLiteral("Digite a senha para cancelar o item");
-    const TReturnBoolean liberado = senha.ParaDesconto(true);
-    if (!liberado.Value) {
-        ShowMessageBox(liberado.Mensage, windowTitle(), MsgFlags::Error);
+    if (!senhaSupervisor(QStringLiteral("Digite a senha para cancelar o item"))) {
         return;
     }
     int numero = 0;
@@ -1158,22 +1168,6 @@ bool UfrmVendaBalcao_Sim(const QString &texto, const QString &titulo, bool naoPa
 {
     return ShowMessageBox(texto, titulo, MsgFlags::Question | (naoPadrao ? MsgFlags::DefaultButton2 : 0)) ==
            MsgResult::Yes;
-}
-
-// The supervisor's release of a cancel; a refusal is shown.
-bool UfrmVendaBalcao_SenhaCancelamento(TConexao &conexao, const QString &titulo)
-{
-    TSenha senha(conexao);
-    senha.Titulo = titulo;
-    senha.Texto = QStringLiteral("Digite a senha para cancelar a venda");
-    const TReturnBoolean r = senha.ParaDesconto(true);
-    if (r.HasError || !r.Value) {
-        if (!r.Mensage.isEmpty()) {
-            ShowMessageBox(r.Mensage, titulo, MsgFlags::Error);
-        }
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -1440,7 +1434,7 @@ void TfrmVendaBalcao::BtnCancelClick()
 bool TfrmVendaBalcao::CancelarVendaAtual(bool perguntar)
 {
     if (perguntar) {
-        if (!UfrmVendaBalcao_SenhaCancelamento(conexao(), windowTitle())) {
+        if (!senhaSupervisor(QStringLiteral("Digite a senha para cancelar a venda"))) {
             return false;
         }
         if (!UfrmVendaBalcao_Sim(QStringLiteral("Deseja cancelar esta venda?"), windowTitle())) {
@@ -1467,7 +1461,7 @@ bool TfrmVendaBalcao::CancelarVendaAtual(bool perguntar)
 
 void TfrmVendaBalcao::CancelarVendaAnterior()
 {
-    if (!UfrmVendaBalcao_SenhaCancelamento(conexao(), windowTitle())) {
+    if (!senhaSupervisor(QStringLiteral("Digite a senha para cancelar a venda"))) {
         return;
     }
     if (!UfrmVendaBalcao_Sim(QStringLiteral("Deseja cancelar venda anteriores?"), windowTitle())) {
@@ -1585,4 +1579,222 @@ bool TfrmVendaBalcao::cancelarCupom(const QString &chave, const QString &mes)
         sat->ImprimirCFeCancelado(QString());
     }
     return true;
+}
+
+// ---- The cash-functions and card menus.
+
+namespace {
+
+// The normal cursor comes back however the work ends.
+struct UfrmVendaBalcao_Ampulheta
+{
+    UfrmVendaBalcao_Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~UfrmVendaBalcao_Ampulheta() { QApplication::restoreOverrideCursor(); }
+    UfrmVendaBalcao_Ampulheta(const UfrmVendaBalcao_Ampulheta &) = delete;
+    UfrmVendaBalcao_Ampulheta &operator=(const UfrmVendaBalcao_Ampulheta &) = delete;
+};
+
+// The card client's errors stay with it: it shows its own screens.
+void UfrmVendaBalcao_Engolir(const std::function<void()> &chamada)
+{
+    try {
+        chamada();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void TfrmVendaBalcao::entradaMenu(QMenu *menu, const char *nome, const QString &texto, void (TfrmVendaBalcao::*acao)())
+{
+    QAction *a = menu->addAction(texto);
+    a->setObjectName(QString::fromLatin1(nome));
+    connect(a, &QAction::triggered, this, Protegido(this, nome, [this, acao] { (this->*acao)(); }));
+}
+
+void TfrmVendaBalcao::criarMenus()
+{
+    // The first six are the register's; "Reimprimir Venda" follows the fiscal settings.
+    entradaMenu(pFuncoesADM, "AberturadeCaixa1", QStringLiteral("Abertura de Caixa"), &TfrmVendaBalcao::AberturaCaixa);
+    entradaMenu(pFuncoesADM, "FechamentodeCaixa1", QStringLiteral("Fechamento de Caixa"),
+                &TfrmVendaBalcao::FechamentoCaixa);
+    entradaMenu(pFuncoesADM, "VisualizarCaixa1", QStringLiteral("Visualizar Caixa"), &TfrmVendaBalcao::VisualizarCaixa);
+    entradaMenu(pFuncoesADM, "Suprimento1", QStringLiteral("Suprimento"), &TfrmVendaBalcao::Suprimento);
+    entradaMenu(pFuncoesADM, "Sangria1", QStringLiteral("Sangria"), &TfrmVendaBalcao::Sangria);
+    entradaMenu(pFuncoesADM, "Despesa1", QStringLiteral("Despesa"), &TfrmVendaBalcao::Despesa);
+    entradaMenu(pFuncoesADM, "ReimprimirVenda1", QStringLiteral("Reimprimir Venda"), &TfrmVendaBalcao::ReimprimirVenda);
+    entradaMenu(pTef, "ReimprimirTransacao1", QStringLiteral("Reimprimir Transação"),
+                &TfrmVendaBalcao::ReimprimirTransacao);
+    entradaMenu(pTef, "ResgatedePremio1", QStringLiteral("Resgate de Prêmio"), &TfrmVendaBalcao::ResgatePremio);
+    entradaMenu(pTef, "CancelarTransacao1", QStringLiteral("Cancelar Transação"), &TfrmVendaBalcao::CancelarTransacao);
+}
+
+bool TfrmVendaBalcao::senhaSupervisor(const QString &texto)
+{
+    TSenha senha(conexao());
+    senha.Titulo = windowTitle();
+    senha.Texto = texto;
+    const TReturnBoolean r = senha.ParaDesconto(true);
+    if (r.HasError || !r.Value) {
+        if (!r.Mensage.isEmpty()) {
+            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        }
+        return false;
+    }
+    return true;
+}
+
+void TfrmVendaBalcao::AberturaCaixa()
+{
+    try {
+        if (TControleCaixa::GetInstance(&conexao())->AbrirCaixa(IdCaixaAtual, IdOperadorLogado.toInt(), true) &&
+            UfrmVendaBalcao_Sim(QStringLiteral("Deseja fazer o suprimento?"), windowTitle())) {
+            Suprimento();
+        }
+    } catch (...) {
+        AtualizarAviso();
+        throw;
+    }
+    AtualizarAviso();
+}
+
+void TfrmVendaBalcao::FechamentoCaixa()
+{
+    try {
+        TControleCaixa *cc = TControleCaixa::GetInstance(&conexao());
+        const QString recusa = CaixaBalcao::RecusaFechamento(*cc, IdCaixaAtual);
+        if (!recusa.isEmpty()) {
+            ShowMessageBox(recusa, windowTitle(), MsgFlags::Error);
+        } else if (UfrmVendaBalcao_Sim(QStringLiteral("Deseja executar o fechamento do caixa?"), windowTitle())) {
+            cc->FecharCaixa(IdCaixaAtual, IdOperadorLogado.toInt(), true, TSistemaOrigem::soTodos);
+        }
+    } catch (...) {
+        AtualizarAviso();
+        throw;
+    }
+    AtualizarAviso();
+}
+
+void TfrmVendaBalcao::VisualizarCaixa()
+{
+    if (!verificarCaixa(true) || !senhaSupervisor(QStringLiteral("Digite a senha para visualizar o Caixa."))) {
+        return;
+    }
+    TControleCaixa::GetInstance(&conexao())->ExibirPrevia(IdCaixaAtual, TSistemaOrigem::soTodos);
+}
+
+void TfrmVendaBalcao::Suprimento()
+{
+    if (!verificarCaixa(true)) {
+        return;
+    }
+    TfrmSuprimento dlg(conexao(), this);
+    ExecutarLancamento ? ExecutarLancamento(dlg) : dlg.exec();
+}
+
+void TfrmVendaBalcao::Sangria()
+{
+    if (!verificarCaixa(true) || !senhaSupervisor(QStringLiteral("Digite a senha para realizar a sangria."))) {
+        return;
+    }
+    if (!AbrirSangria) {
+        throw Exception(QStringLiteral("A tela de sangria não está disponível."));
+    }
+    AbrirSangria(this);
+}
+
+void TfrmVendaBalcao::Despesa()
+{
+    if (!verificarCaixa(true)) {
+        return;
+    }
+    TfrmLancaDespesa dlg(conexao(), this);
+    ExecutarLancamento ? ExecutarLancamento(dlg) : dlg.exec();
+}
+
+void TfrmVendaBalcao::ReimprimirVenda()
+{
+    QString chave;
+    QString mes;
+    {
+        TfrmReimprimirCFe dlg(this);
+        dlg.Conector = &conexao();
+        dlg.TipoEmissao = TipoEmissao;
+        const int r = ExecutarReimpressao ? ExecutarReimpressao(dlg) : dlg.exec();
+        if (r != QDialog::Accepted) {
+            return;
+        }
+        chave = dlg.Chave;
+        mes = dlg.Data;
+    }
+    if (TipoEmissao == TTipoEmissaoDocumento::NFCe) {
+        TEmissorNFe *emissor = nullptr;
+        try {
+            emissor = emissorNFCe();
+        } catch (const Exception &e) {
+            ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
+            return;
+        }
+        if (!emissor) {
+            ShowMessageBox(QStringLiteral("O emissor de NFC-e não está configurado."), windowTitle(), MsgFlags::Error);
+            return;
+        }
+        const TReturnBoolean carregada = emissor->CarregarPelaChave(txNFe, chave, QString());
+        if (carregada.HasError) {
+            ShowMessageBox(carregada.Mensage, windowTitle(), MsgFlags::Error);
+            return;
+        }
+        EmissaoNFCe::Imprimir(*emissor);
+        return;
+    }
+    if (TipoEmissao != TTipoEmissaoDocumento::CFe) {
+        return;
+    }
+    // The key and the month reach the file system only through the coupon file's rule.
+    const TReturnString arquivo =
+        FechamentoVendaBalcao::CaminhoCFe(Configuracoes ? Configuracoes->Sat()->DiretorioXML() : QString(), mes, chave);
+    if (arquivo.HasError) {
+        ShowMessageBox(arquivo.Mensage, windowTitle(), MsgFlags::Error);
+        return;
+    }
+    if (!QFile::exists(arquivo.Value)) {
+        ShowMessageBox(QStringLiteral("Arquivo XML não encontrado"), windowTitle(), MsgFlags::Error);
+        return;
+    }
+    if (const ISat sat = ObterSat ? ObterSat() : GetSatAtual()) {
+        sat->ImprimirCFe(arquivo.Value);
+    }
+}
+
+ATEF *TfrmVendaBalcao::tef() const
+{
+    return dynamic_cast<ATEF *>(TefAtual);
+}
+
+void TfrmVendaBalcao::ReimprimirTransacao()
+{
+    UfrmVendaBalcao_Engolir([this] {
+        if (fVenda) {
+            TRecibosVenda(*fVenda, tef()).ReimprimirTEF();
+        }
+    });
+}
+
+void TfrmVendaBalcao::ResgatePremio()
+{
+    UfrmVendaBalcao_Engolir([this] {
+        if (ATEF *t = tef()) {
+            t->TransacaoResgatePremio(0, QString());
+        }
+    });
+}
+
+void TfrmVendaBalcao::CancelarTransacao()
+{
+    const UfrmVendaBalcao_Ampulheta ampulheta;
+    UfrmVendaBalcao_Engolir([this] {
+        if (fVenda) {
+            TRecibosVenda(*fVenda, tef()).CancelarTEF();
+        }
+    });
 }

@@ -1,8 +1,9 @@
 // The counter-sale window ("Venda Balcão"): the code field with its commands and item forms, the
 // quantity field for a held product, the product, item and total panels, the items grid over the
 // sale's own item list, the customer and city searches, the price-table menu and the item cancel
-// under the supervisor's password. The close, parking, open sales and cancelling of a sale, and
-// the cash and card menus, are slots that the close and cash steps of the counter sale fill.
+// under the supervisor's password. The close, parking, open sales and cancelling of a sale; the
+// cash-functions menu (register opening and closing, report, supply, withdrawal, expense, coupon
+// reprint) and the card menu (reprint, premium redemption, cancel of a card transaction).
 #pragma once
 
 #include "core/Currency.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class ATEF;
 class QActionGroup;
 class QLabel;
 class QLineEdit;
@@ -29,6 +31,8 @@ class TConfigSATBlo;
 class TEmissorNFe;
 class TfrmCancelamentoCFe;
 class TfrmFinalizaVendaBalcao;
+class TfrmLancamentoCaixa;
+class TfrmReimprimirCFe;
 namespace FechamentoVendaBalcao {
 class TEmissaoVendaBalcao;
 }
@@ -156,6 +160,25 @@ public:
     // The SAT or MF-e driver; by default the one the main window holds.
     static inline std::function<ISat()> ObterSat;
 
+    // The cash-functions menu's entries, in its order.
+    void AberturaCaixa();
+    void FechamentoCaixa();
+    void VisualizarCaixa();
+    void Suprimento();
+    void Sangria();
+    void Despesa();
+    void ReimprimirVenda();
+    // The card menu's entries; their errors are swallowed (the card client shows its own screens).
+    void ReimprimirTransacao();
+    void ResgatePremio();
+    void CancelarTransacao();
+    // How the supply and expense dialogs and the reprint list run: exec() unless a test answers them.
+    static inline std::function<int(TfrmLancamentoCaixa &)> ExecutarLancamento;
+    static inline std::function<int(TfrmReimprimirCFe &)> ExecutarReimpressao;
+    // The register controller's withdrawal form (another folder's screen), shown modally from the
+    // menu with nothing to withdraw asked; set by the table of screens.
+    static inline std::function<void(QWidget *pai)> AbrirSangria;
+
     // The handlers, also run by the keys.
     void edtLancamentoEnter();
     void edtQtdeEnter();
@@ -216,6 +239,11 @@ private:
     void montar();
     void criar();
     void CarregarTabelasPreco();
+    void criarMenus();
+    void entradaMenu(QMenu *menu, const char *nome, const QString &texto, void (TfrmVendaBalcao::*acao)());
+    // The supervisor's release (the discount password); a refusal is shown with its message.
+    bool senhaSupervisor(const QString &texto);
+    ATEF *tef() const;
     void acionar(QPushButton *b, void (TfrmVendaBalcao::*acao)());
     void mostrarProduto(const QString &nome, const Currency &valorUn, const Currency &total);
     bool tefLigado() const;

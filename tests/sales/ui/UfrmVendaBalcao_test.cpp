@@ -3,7 +3,10 @@
 // settings with F8 and F11 borrowed and given back; a closed register and one opened by another
 // operator blocking entry; an internal code held for its quantity; the stock refusal; the item
 // cancel with an item not found and a cancelled row; the price-table menu; the customer fields;
-// and Esc on a sale with items.
+// Esc on a sale with items; the close and the cancels; and the cash and card menus: their
+// visibility and keys, the register's opening and closing, the supply and expense dialogs with
+// their receipts at a listening printer, the withdrawal and report under the supervisor's
+// password, the coupon reprint and the card client's calls.
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -14,23 +17,31 @@
 #include "../TefVendaTeste.h"
 #include "ProgramaCaixaTeste.h"
 #include "app/UTelas.h"
+#include "core/Exception.h"
+#include "core/NumberText.h"
 #include "core/UCatalogoConfig.h"
 #include "core/ui/CategoryButtonsEx.h"
+#include "core/ui/ComboBoxEx2.h"
 #include "core/ui/MainMenuEx.h"
 #include "core/ui/UMenuItemEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "devices/Blo.ConfigSAT.h"
 #include "devices/Dto.SAT.h"
 #include "devices/UMiniImpressora.h"
+#include "devices/ui/UfrmSangria.h"
 #include "fiscal/UEmissorUniNFe.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
+#include "sales/CaixaBalcao.h"
 #include "sales/LancamentoItem.h"
 #include "sales/UBalanca.h"
 #include "sales/ui/UfrmFinalizaVendaBalcao.h"
+#include "sales/ui/UfrmLancaDespesa.h"
 #include "sales/ui/UfrmPGTef.h"
+#include "sales/ui/UfrmSuprimento.h"
 #include "sales/ui/UfrmVendaBalcao.h"
 #include "sales/ui/ufrmCancelamentoCFe.h"
+#include "sales/ui/ufrmReimprimirCFe.h"
 #include "shell/ui/UMenuPrincipal.h"
 #include "shell/ui/UfrmPermissoes.h"
 #include "stock/uEstoque.h"
@@ -536,6 +547,19 @@ protected:
         VendaBalcaoTest::TearDown();
     }
     static int Contar(const char *sql) { return UfrmVendaBalcaoTeste_Valor(QString::fromUtf8(sql)).toInt(); }
+    // A SAT workstation whose XML folder holds the authorised CF-e of `chave`, issued in January
+    // 2024; the file's path.
+    static QString CFeAutorizado(const QTemporaryDir &xml, const QString &chave)
+    {
+        TConfigSATBlo *sat = TConfigSATBlo::GetInstance(dm->ZConnection);
+        sat->Sat()->SetEquipamentoSAT(1);
+        sat->Sat()->SetDiretorioXML(xml.path());
+        EXPECT_TRUE(QDir().mkpath(xml.filePath(QStringLiteral("CF-e/Aut/202401"))));
+        QFile arquivo(xml.filePath(QStringLiteral("CF-e/Aut/202401/") + chave + QStringLiteral("-cfe.xml")));
+        EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("<CFe/>");
+        return arquivo.fileName();
+    }
     int fechamentos = 0;
 };
 
@@ -892,15 +916,9 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeCancelledByTheDeviceIsCompletedByARetry)
     UfrmVendaBalcaoTeste_Sat::Registro.clear();
     TfrmVendaBalcao::ObterSat = [] { return UfrmVendaBalcaoTeste_Sat::Obter(); };
     TConfigSATBlo *sat = TConfigSATBlo::GetInstance(dm->ZConnection);
-    sat->Sat()->SetEquipamentoSAT(1);
     QTemporaryDir xml;
-    sat->Sat()->SetDiretorioXML(xml.path());
     const QString chave = QStringLiteral("35240114200166000166590000000010000012345678");
-    ASSERT_TRUE(QDir().mkpath(xml.filePath(QStringLiteral("CF-e/Aut/202401"))));
-    QFile arquivo(xml.filePath(QStringLiteral("CF-e/Aut/202401/") + chave + QStringLiteral("-cfe.xml")));
-    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write("<CFe/>");
-    arquivo.close();
+    const QString arquivo = CFeAutorizado(xml, chave);
     Exec(QStringLiteral("INSERT INTO vendas (idVenda, tipo, status, vTotal) VALUES (77, 'NOR', 'F', 8)"));
     Exec(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, idVenda, stMov, tpNota, dtMovimentacao, dtEmissao, "
                         "hrEmissao, numNF, chaveNFe) VALUES (70, 77, 'E', 'CFe', '2024-01-31', '2024-01-31', "
@@ -920,7 +938,7 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeCancelledByTheDeviceIsCompletedByARetry)
     presenter->shown.clear();
     presenter->answers = {MsgResult::Yes};
     f->BtnCancelClick();
-    EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro, QStringList{QStringLiteral("Cancelar:") + arquivo.fileName()});
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro, QStringList{QStringLiteral("Cancelar:") + arquivo});
     EXPECT_TRUE(
         presenter->lastText().startsWith(QStringLiteral("O cancelamento foi aceito, mas não pôde ser registrado")))
         << Textos().join(QLatin1Char('|')).toStdString();
@@ -934,7 +952,7 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeCancelledByTheDeviceIsCompletedByARetry)
     presenter->answers = {MsgResult::Yes, MsgResult::Yes};
     f->BtnCancelClick();
     EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro,
-              (QStringList{QStringLiteral("Cancelar:") + arquivo.fileName(), QStringLiteral("ImprimirCFeCancelado:")}))
+              (QStringList{QStringLiteral("Cancelar:") + arquivo, QStringLiteral("ImprimirCFeCancelado:")}))
         << Textos().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Textos().contains(QStringLiteral("CFe cancelado com sucesso, deseja imprimir o cancelamento?")));
     EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT(m.stMov, v.status) FROM movimentacao m "
@@ -1051,4 +1069,476 @@ TEST_F(FechamentoVendaBalcaoTest, AnNFCeRefusedIsOfferedForCancellingAndASilentO
     Config(Cfg::NFCe_ativado, false);
     Config(Cfg::NFCe_natOp, "0");
     Empresa = empresa;
+}
+
+// ---- The cash-functions and card menus.
+
+class FuncoesADMTest : public FechamentoVendaBalcaoTest
+{
+protected:
+    void SetUp() override
+    {
+        FechamentoVendaBalcaoTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impNenhuma));
+        Exec(QStringLiteral("REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES (2, 'C', 'COFRE')"));
+        Exec(QStringLiteral("REPLACE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
+                            "('SUP', 'SUPRIMENTOS', 'L', 'C'), ('SAN', 'SANGRIAS', 'L', 'D'), "
+                            "('2.01', 'ALUGUEL', 'L', 'D'), ('2.02', 'LUZ', 'L', 'D')"));
+        Exec(QStringLiteral("DELETE FROM configuracoes WHERE chave IN ('VALORCAIXASUPRIMENTO', "
+                            "'CODCONTASCAIXADESPESA', 'SENHADESCONTO')"));
+        Config(Cfg::InfoGeral_codContasCaixaSuprimento, "SUP");
+        Config(Cfg::InfoGeral_codContasCaixaSangria, "SAN");
+        Config(Cfg::InfoGeral_idCaixaSuprimentoSangria, "2");
+        Config(Cfg::InfoGeral_BatimentoDoCaixa, false);
+        NomeOperadorLogado = QStringLiteral("maria");
+        // The cash book's rows of the register's session are a minute old.
+        TControleCaixa::GetInstance()->Relogio = [] { return QDateTime::currentDateTime().addSecs(60); };
+    }
+    void TearDown() override
+    {
+        TfrmVendaBalcao::ExecutarLancamento = nullptr;
+        TfrmVendaBalcao::ExecutarReimpressao = nullptr;
+        if (TControleCaixa::Exists()) {
+            TControleCaixa::GetInstance()->Relogio = nullptr;
+        }
+        FechamentoVendaBalcaoTest::TearDown();
+        Config(Cfg::InfoGeral_ControleDoCaixa, false);
+        NomeOperadorLogado.clear();
+    }
+    static void Entrada(TfrmVendaBalcao *f, const char *nome)
+    {
+        QAction *a = f->findChild<QAction *>(QString::fromLatin1(nome));
+        ASSERT_NE(a, nullptr) << nome;
+        a->trigger();
+    }
+    static QStringList Visiveis(const QMenu *m)
+    {
+        QStringList r;
+        for (const QAction *a : m->actions()) {
+            if (a->isVisible()) {
+                r << a->text();
+            }
+        }
+        return r;
+    }
+    static int SessaoCaixa2(int operador)
+    {
+        Exec(QStringLiteral("INSERT INTO entrada_operadores (idEntradaOperador, idCaixa, idOprAbertura, dtHrEntrada) "
+                            "VALUES (getId('entrada_operadores'), 2, %1, NOW())")
+                 .arg(operador));
+        return 0;
+    }
+};
+
+TEST_F(FuncoesADMTest, TheVisibilityTableIsFixedAtCreationAndTheKeysFollowTheButton)
+{
+    REQUIRE_TEST_DB();
+    const QStringList caixa = {QStringLiteral("Abertura de Caixa"), QStringLiteral("Fechamento de Caixa"),
+                               QStringLiteral("Visualizar Caixa"),  QStringLiteral("Suprimento"),
+                               QStringLiteral("Sangria"),           QStringLiteral("Despesa")};
+    struct Case
+    {
+        bool controle, nfce;
+        int sat;
+        bool botao;
+        QStringList entradas;
+    };
+    const Case cases[] = {
+        {true, false, 0, true, caixa},
+        {true, true, 0, true, caixa + QStringList{QStringLiteral("Reimprimir Venda")}},
+        {true, false, 1, true, caixa + QStringList{QStringLiteral("Reimprimir Venda")}},
+        {false, true, 0, true, {QStringLiteral("Reimprimir Venda")}},
+        {false, false, 2, true, {QStringLiteral("Reimprimir Venda")}},
+        {false, false, 0, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.controle << c.nfce << c.sat);
+        Config(Cfg::InfoGeral_ControleDoCaixa, c.controle);
+        Config(Cfg::NFCe_ativado, c.nfce);
+        TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(c.sat);
+        TfrmVendaBalcao *f = Abrir();
+        ASSERT_NE(f, nullptr);
+        // The settings as they were at creation.
+        Config(Cfg::InfoGeral_ControleDoCaixa, !c.controle);
+        EXPECT_EQ(f->btnFuncoesADM->isVisibleTo(f), c.botao);
+        EXPECT_EQ(Visiveis(f->pFuncoesADM), c.entradas);
+        // F9 and the command "A" open the menu only with the button.
+        QTest::keyClick(f->edtLancamento, Qt::Key_F9);
+        EXPECT_EQ(f->pFuncoesADM->isVisible(), c.botao);
+        f->pFuncoesADM->hide();
+        Entrar(f->edtLancamento, QStringLiteral("A"));
+        EXPECT_EQ(f->pFuncoesADM->isVisible(), c.botao);
+        f->pFuncoesADM->hide();
+        EXPECT_EQ(f->ItensVenda()->rowCount(), 0) << "the command is no code";
+        if (c.botao) {
+            // A button the operator's rights disable lets neither act.
+            f->btnFuncoesADM->setEnabled(false);
+            QTest::keyClick(f->edtLancamento, Qt::Key_F9);
+            Entrar(f->edtLancamento, QStringLiteral("A"));
+            EXPECT_FALSE(f->pFuncoesADM->isVisible());
+        }
+        // No card client: no TEF button, and F10 does nothing.
+        EXPECT_FALSE(f->btnTEF->isVisibleTo(f));
+        QTest::keyClick(f->edtLancamento, Qt::Key_F10);
+        EXPECT_FALSE(f->pTef->isVisible());
+        EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+        f->Fechar();
+        Processar();
+    }
+    Config(Cfg::NFCe_ativado, false);
+    TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(0);
+}
+
+TEST_F(FuncoesADMTest, OpeningAsksForTheSupplyOnlyWhenTheRegisterOpened)
+{
+    REQUIRE_TEST_DB();
+    Config(Cfg::InfoGeral_ControleDoCaixa, true);
+    Exec(QStringLiteral("DELETE FROM entrada_operadores"));
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->lblAviso->text(), QStringLiteral("CAIXA FECHADO"));
+    QStringList dialogos;
+    TfrmVendaBalcao::ExecutarLancamento = [&](TfrmLancamentoCaixa &d) {
+        dialogos << d.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    Entrada(f, "AberturadeCaixa1");
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Deseja fazer o suprimento?")});
+    EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Venda Balcão"));
+    EXPECT_EQ(dialogos, QStringList{QStringLiteral("Suprimento")});
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM entrada_operadores WHERE idCaixa = 1 AND idOprAbertura = 1 AND "
+                     "dtHrSaida IS NULL"),
+              1);
+    EXPECT_EQ(f->lblAviso->text(), QStringLiteral("CAIXA ABERTO"));
+    // Open for another operator: the controller refuses and nothing is asked.
+    Exec(QStringLiteral("DELETE FROM entrada_operadores"));
+    Sessao(2);
+    presenter->shown.clear();
+    Entrada(f, "AberturadeCaixa1");
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("Execute o Fechamento para a troca de Operador")))
+        << presenter->lastText().toStdString();
+    EXPECT_EQ(dialogos.size(), 1);
+    EXPECT_EQ(f->lblAviso->text(), QStringLiteral("CAIXA FECHADO"));
+}
+
+TEST_F(FuncoesADMTest, ClosingTheLastOpenRegisterWaitsForTheOpenSales)
+{
+    REQUIRE_TEST_DB();
+    Config(Cfg::InfoGeral_ControleDoCaixa, true);
+    Exec(QStringLiteral("DELETE FROM entrada_operadores"));
+    Sessao(1);
+    Exec(QStringLiteral("INSERT INTO vendas (idVenda, tipo, status, razaoSocial) VALUES (500, 'ESP', 'A', 'X')"));
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    presenter->shown.clear();
+    Entrada(f, "FechamentodeCaixa1");
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("O Caixa não pode ser fechado porque ainda há vendas em aberto.")});
+    EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Venda Balcão"));
+    // With another register open the sale can be closed there: the question, then the closing.
+    SessaoCaixa2(2);
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    Entrada(f, "FechamentodeCaixa1");
+    EXPECT_EQ(presenter->shown.value(0).text, QStringLiteral("Deseja executar o fechamento do caixa?"))
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM entrada_operadores WHERE idCaixa = 1 AND idOprFechamento = 1 AND "
+                     "dtHrSaida IS NOT NULL"),
+              1)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->lblAviso->text(), QStringLiteral("CAIXA FECHADO"));
+    presenter->shown.clear();
+    Entrada(f, "FechamentodeCaixa1");
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("O Caixa já está fechado.")});
+}
+
+TEST_F(FuncoesADMTest, SupplyAndExpenseDialogsPostRememberAndPrint)
+{
+    REQUIRE_TEST_DB();
+    Config(Cfg::InfoGeral_ControleDoCaixa, true);
+    Exec(QStringLiteral("DELETE FROM entrada_operadores"));
+    Sessao(1);
+    Exec(QStringLiteral("INSERT INTO livro_caixa (idLivroCaixa, dtLancamento, dtCadastro, tipo, valor, codContasCaixa, "
+                        "caixa, idCaixa, codTipoPg) VALUES (getId('livro_caixa'), NOW(), NOW(), 'C', 40, '1.01', 1, "
+                        "1, '01')"));
+    TImpressoraRede rede(QByteArray("\x10\x04\x01", 3), QByteArray("\x12", 1));
+    TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impEpsonPOS));
+    TConfigIni::GetInstance()->MiniImpressora()->SetPorta(rede.Endereco());
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    // What each opening shows, then what the test types; Enter in the named field runs OK.
+    QStringList vistos;
+    std::function<void(TfrmLancamentoCaixa &)> digitar;
+    TfrmVendaBalcao::ExecutarLancamento = [&](TfrmLancamentoCaixa &d) {
+        d.show();
+        EXPECT_NE(d.findChild<QPushButton *>(QStringLiteral("BtnOk")), nullptr);
+        EXPECT_NE(d.findChild<QPushButton *>(QStringLiteral("BtnCancel")), nullptr);
+        if (auto *s = qobject_cast<TfrmSuprimento *>(&d)) {
+            vistos << s->windowTitle() + QLatin1Char('|') + s->cbTipoSuprimento->currentText() + QLatin1Char('|') +
+                          s->edtValor->text() + (d.focusWidget() == s->edtValor ? QStringLiteral("*") : QString());
+        } else if (auto *e = qobject_cast<TfrmLancaDespesa *>(&d)) {
+            vistos << e->windowTitle() + QLatin1Char('|') + e->cbContaCaixa->currentText() + QLatin1Char('|') +
+                          e->cbTipoDespesa->currentText() + QLatin1Char('|') + e->edtDescricao->text() +
+                          (d.focusWidget() == e->edtDescricao ? QStringLiteral("*") : QString()) + QLatin1Char('|') +
+                          e->edtValor->text();
+        }
+        if (digitar) {
+            digitar(d);
+        }
+        return d.result();
+    };
+    digitar = [](TfrmLancamentoCaixa &d) {
+        auto &s = static_cast<TfrmSuprimento &>(d);
+        s.edtValor->selectAll();
+        QTest::keyClicks(s.edtValor, QStringLiteral("2a5,5x"));
+        EXPECT_EQ(s.edtValor->text(), QStringLiteral("25,5"));
+        QTest::keyClick(s.cbTipoSuprimento, Qt::Key_Return);
+        EXPECT_EQ(s.result(), int(QDialog::Accepted));
+    };
+    presenter->shown.clear();
+    Entrada(f, "Suprimento1");
+    EXPECT_TRUE(presenter->shown.isEmpty()) << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM livro_caixa WHERE codContasCaixa IN ('SUP', 'SAN') AND valor = 25.5"), 2);
+    // The amount of the last supply comes back; Esc posts nothing.
+    digitar = [](TfrmLancamentoCaixa &d) {
+        QTest::keyClick(static_cast<TfrmSuprimento &>(d).edtValor, Qt::Key_Escape);
+        EXPECT_EQ(d.result(), int(QDialog::Rejected));
+    };
+    Entrada(f, "Suprimento1");
+
+    digitar = [](TfrmLancamentoCaixa &d) {
+        auto &e = static_cast<TfrmLancaDespesa &>(d);
+        e.cbContaCaixa->SetIndexByCode(QStringLiteral("2.02"), -1);
+        QTest::keyClicks(e.edtDescricao, QStringLiteral("conta de luz"));
+        e.edtValor->setText(QStringLiteral("30"));
+        QTest::keyClick(e.edtDescricao, Qt::Key_Return);
+        EXPECT_EQ(e.result(), int(QDialog::Accepted));
+        EXPECT_EQ(e.vLimiteDespesa, Currency(65) + Currency::fromBrazilian(QStringLiteral("0,5")));
+    };
+    Entrada(f, "Despesa1");
+    EXPECT_TRUE(presenter->shown.isEmpty()) << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM livro_caixa WHERE tipo = 'D' AND codContasCaixa = '2.02' AND valor = 30 AND "
+                     "historico = 'CONTA DE LUZ' AND idCaixa = 1"),
+              1);
+    digitar = nullptr;
+    Entrada(f, "Despesa1");
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("Suprimento|[01]  DINHEIRO|0*"),
+                                   QStringLiteral("Suprimento|[01]  DINHEIRO|25,5*"),
+                                   QStringLiteral("Lançamento de Despesas||[01]  DINHEIRO|*|0"),
+                                   QStringLiteral("Lançamento de Despesas|[2.02]  LUZ|[01]  DINHEIRO|*|0")}));
+    const QByteArray bytes = rede.Encerrar(2);
+    EXPECT_TRUE(bytes.contains("SUPRIMENTO")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("R$ 25,50"));
+    EXPECT_TRUE(bytes.contains("DESPESA"));
+    EXPECT_TRUE(bytes.contains("CONTA DE LUZ"));
+    EXPECT_TRUE(bytes.contains("R$ 30,00"));
+    TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impNenhuma));
+}
+
+TEST_F(FuncoesADMTest, WithdrawalAndReportUnderTheSupervisorPassword)
+{
+    REQUIRE_TEST_DB();
+    Config(Cfg::InfoGeral_ControleDoCaixa, true);
+    Exec(QStringLiteral("DELETE FROM entrada_operadores"));
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    // The register closed: the controller's message, nothing else.
+    presenter->shown.clear();
+    Entrada(f, "Sangria1");
+    EXPECT_EQ(presenter->shown.size(), 1);
+    EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("está fechado"))) << presenter->lastText().toStdString();
+    Sessao(1);
+    // A wrong password: its message as an error of the window.
+    SetCfgText(*dm->ZConnection, Cfg::InfoGeral_SenhaDesconto, QStringLiteral("1234"), true);
+    for (const char *entrada : {"Sangria1", "VisualizarCaixa1"}) {
+        SCOPED_TRACE(entrada);
+        presenter->shown.clear();
+        presenter->passwords = {QStringLiteral("9999")};
+        Entrada(f, entrada);
+        ASSERT_EQ(presenter->shown.size(), 2) << Textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(presenter->shown[0].kind, QStringLiteral("password"));
+        EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Venda Balcão"));
+        EXPECT_EQ(presenter->shown[0].text, QString::fromLatin1(entrada) == QLatin1String("Sangria1")
+                                                ? QStringLiteral("Digite a senha para realizar a sangria.")
+                                                : QStringLiteral("Digite a senha para visualizar o Caixa."));
+        EXPECT_EQ(presenter->shown[1].text, QStringLiteral("Senha errada."));
+        EXPECT_EQ(presenter->shown[1].caption, QStringLiteral("Venda Balcão"));
+    }
+    // Without a shop password nothing is asked: the controller's withdrawal form and report open.
+    Exec(QStringLiteral("DELETE FROM configuracoes WHERE chave = 'SENHADESCONTO'"));
+    QStringList modais;
+    const auto fecharModal = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            ASSERT_NE(w, nullptr);
+            modais << QString::fromLatin1(w->metaObject()->className());
+            if (auto *s = qobject_cast<TfrmSangria *>(w)) {
+                modais << QString::number(s->fFechamentoCaixa) + QLatin1Char('|') + CurrencyToText(s->ValorTotal);
+            }
+            static_cast<QDialog *>(w)->reject();
+        });
+    };
+    presenter->shown.clear();
+    fecharModal();
+    Entrada(f, "Sangria1");
+    fecharModal();
+    Entrada(f, "VisualizarCaixa1");
+    EXPECT_EQ(modais, (QStringList{QStringLiteral("TfrmSangria"), QStringLiteral("0|0"),
+                                   QStringLiteral("TfrmVisualizarCaixa")}));
+    EXPECT_TRUE(presenter->shown.isEmpty()) << Textos().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(FuncoesADMTest, ReprintOfACFeTakesItsFileThroughTheKeyRule)
+{
+    REQUIRE_TEST_DB();
+    UfrmVendaBalcaoTeste_Sat::Registro.clear();
+    TfrmVendaBalcao::ObterSat = [] { return UfrmVendaBalcaoTeste_Sat::Obter(); };
+    TConfigSATBlo *sat = TConfigSATBlo::GetInstance(dm->ZConnection);
+    QTemporaryDir xml;
+    const QString chave = QStringLiteral("35240114200166000166590000000010000012345678");
+    const QString arquivo = CFeAutorizado(xml, chave);
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(Visiveis(f->pFuncoesADM), QStringList{QStringLiteral("Reimprimir Venda")});
+    struct Case
+    {
+        int resultado;
+        QString chave, mes;
+        QString mensagem;
+        QStringList impressos;
+    };
+    const Case cases[] = {
+        {QDialog::Rejected, chave, QStringLiteral("202401"), QString(), {}},
+        {QDialog::Accepted, chave, QStringLiteral("202401"), QString(), {QStringLiteral("ImprimirCFe:") + arquivo}},
+        {QDialog::Accepted, chave, QStringLiteral("202402"), QStringLiteral("Arquivo XML não encontrado"), {}},
+        {QDialog::Accepted,
+         QStringLiteral("../../../../etc/passwd"),
+         QStringLiteral("202401"),
+         QStringLiteral("Chave do CFe inválida."),
+         {}},
+        {QDialog::Accepted, chave, QStringLiteral("../../"), QStringLiteral("Mês de emissão do CFe inválido."), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chave.toStdString() + " " + c.mes.toStdString());
+        UfrmVendaBalcaoTeste_Sat::Registro.clear();
+        TfrmVendaBalcao::ExecutarReimpressao = [&](TfrmReimprimirCFe &d) {
+            EXPECT_EQ(d.TipoEmissao, TTipoEmissaoDocumento::CFe);
+            EXPECT_EQ(d.Conector, dm->ZConnection);
+            d.Chave = c.chave;
+            d.Data = c.mes;
+            return c.resultado;
+        };
+        presenter->shown.clear();
+        Entrada(f, "ReimprimirVenda1");
+        EXPECT_EQ(Textos(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro, c.impressos);
+    }
+    f->Fechar();
+    Processar();
+    // An NFC-e workstation loads the note by key from its emitter.
+    sat->Sat()->SetEquipamentoSAT(0);
+    Config(Cfg::NFCe_ativado, true);
+    TfrmVendaBalcao::ObterEmissorNFCe = [](TConexao &) -> TEmissorNFe * { return nullptr; };
+    f = Abrir();
+    ASSERT_NE(f, nullptr);
+    TfrmVendaBalcao::ExecutarReimpressao = [](TfrmReimprimirCFe &d) {
+        EXPECT_EQ(d.TipoEmissao, TTipoEmissaoDocumento::NFCe);
+        d.Chave = QStringLiteral("35240112345678000195650010000000011000000011");
+        d.Data = QStringLiteral("202401");
+        return int(QDialog::Accepted);
+    };
+    presenter->shown.clear();
+    Entrada(f, "ReimprimirVenda1");
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("O emissor de NFC-e não está configurado.")});
+    // The emitter of the folder exchange finds no archived note for the key: its message, no print.
+    const TEmpresa empresa = Empresa;
+    QTemporaryDir pasta;
+    PeerUniNFeTeste::PrepararEmpresa(pasta.path());
+    TfrmVendaBalcao::ObterEmissorNFCe = [](TConexao &c) -> TEmissorNFe * {
+        return TEmissorUniNFe::GetInstance(toNFCe, c, toEmissao);
+    };
+    // An emitter that cannot be made says why.
+    SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, QString(), true);
+    presenter->shown.clear();
+    Entrada(f, "ReimprimirVenda1");
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Informe a pasta dos schemas da NFe.")});
+    SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, NotaTeste::PastaSchemas(), true);
+    presenter->shown.clear();
+    Entrada(f, "ReimprimirVenda1");
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Arquivo não encontrado.")});
+    EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Venda Balcão"));
+    EXPECT_EQ(presenter->shown.value(0).flags & 0xF0, MsgFlags::Error);
+    f->Fechar();
+    Processar();
+    TEmissorNFe::DeleteInstance();
+    Empresa = empresa;
+    Config(Cfg::NFCe_ativado, false);
+}
+
+TEST_F(FuncoesADMTest, TheCardMenuRunsItsCallsAndSwallowsTheirErrors)
+{
+    REQUIRE_TEST_DB();
+    TefVendaTeste tef;
+    TefAtual = tef.dpos.get();
+    // The cancel is refused by the card client ("Transação não efetuada.").
+    tef.Cenario({QStringLiteral("retorno.TransacaoCancelamentoPagamento=11")});
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->btnTEF->isVisibleTo(f));
+    EXPECT_EQ(Visiveis(f->pTef),
+              (QStringList{QStringLiteral("Reimprimir Transação"), QStringLiteral("Resgate de Prêmio"),
+                           QStringLiteral("Cancelar Transação")}));
+    QTest::keyClick(f->edtLancamento, Qt::Key_F10);
+    EXPECT_TRUE(f->pTef->isVisible());
+    f->pTef->hide();
+    presenter->shown.clear();
+    Entrada(f, "ResgatedePremio1");
+    EXPECT_EQ(tef.Chamadas(QStringLiteral("TransacaoResgatePremio")).size(), 1);
+    Entrada(f, "CancelarTransacao1");
+    EXPECT_EQ(tef.Chamadas(QStringLiteral("TransacaoCancelamentoPagamento")).size(), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the normal cursor is back";
+    Entrada(f, "ReimprimirTransacao1");
+    EXPECT_EQ(tef.Chamadas(QStringLiteral("TransacaoReimpressaoCupom")).size(), 1);
+    EXPECT_TRUE(Textos().filter(QStringLiteral("Transação não efetuada")).isEmpty())
+        << Textos().join(QLatin1Char('|')).toStdString();
+    f->Fechar();
+    Processar();
+    TefAtual = nullptr;
+}
+
+TEST_F(FuncoesADMTest, AFailedPostingKeepsTheDialogOpenWithWhatWasTyped)
+{
+    REQUIRE_TEST_DB();
+    Config(Cfg::InfoGeral_ControleDoCaixa, true);
+    Exec(QStringLiteral("DELETE FROM entrada_operadores"));
+    Sessao(1);
+    CaixaBalcao::TLancamentosCaixa falha;
+    falha.Suprimento = [](const QString &, Currency, int, int, int, const QString &, const QString &) -> bool {
+        throw Exception(QStringLiteral("TControleCaixa.LancaSuprimentoSangria\rImpressora desligada"));
+    };
+    CaixaBalcao::SetLancamentosCaixa(falha);
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    bool aberto = false;
+    TfrmVendaBalcao::ExecutarLancamento = [&](TfrmLancamentoCaixa &d) {
+        auto &s = static_cast<TfrmSuprimento &>(d);
+        s.show();
+        s.edtValor->setText(QStringLiteral("12,34"));
+        QTest::mouseClick(s.BtnOk, Qt::LeftButton);
+        aberto = s.isVisible() && s.result() == 0;
+        EXPECT_EQ(s.edtValor->text(), QStringLiteral("12,34"));
+        return int(QDialog::Rejected);
+    };
+    presenter->shown.clear();
+    Entrada(f, "Suprimento1");
+    CaixaBalcao::SetLancamentosCaixa({});
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral(
+                            "TfrmSangria.BtnOkClick\rTControleCaixa.LancaSuprimentoSangria\rImpressora desligada")});
+    EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Suprimento"));
 }
