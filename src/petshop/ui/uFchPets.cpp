@@ -115,11 +115,15 @@ const QStringList FchPets_SqlPessoas{
 } // namespace
 
 void PetsBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, const QStringList &aSql,
-                const std::function<int(TlstAuxiliar &)> &aExecutar, const std::function<void(TDataSet &)> &aEscolhido)
+                const std::function<int(TlstAuxiliar &)> &aExecutar, const std::function<void(TDataSet &)> &aEscolhido,
+                const std::function<void(TlstAuxiliar &)> &aPreparar)
 {
     TlstAuxiliar busca(aDono, aConector, true);
     busca.setWindowTitle(aTitulo);
     busca.zrqAuxiliar->SetSQL(aSql);
+    if (aPreparar) {
+        aPreparar(busca);
+    }
     const int r = aExecutar ? aExecutar(busca) : busca.exec();
     TDataSet *q = busca.zrqAuxiliar;
     if (r == QDialog::Accepted && q->Active() && !q->IsEmpty()) {
