@@ -34,6 +34,10 @@ void PetsBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, co
                 const std::function<int(TlstAuxiliar &)> &aExecutar, const std::function<void(TDataSet &)> &aEscolhido,
                 const std::function<void(TlstAuxiliar &)> &aPreparar = {});
 
+// The customers' search: key, names, documents, address and contacts of every person flagged as
+// customer, the typed text matched against them.
+QStringList PetsSqlClientes();
+
 class TfchPets : public TbaseFicha
 {
     Q_OBJECT

@@ -67,42 +67,15 @@ const QStringList FrmAgendamento_SqlVeterinarios{
     "ORDER BY idPessoa",
 };
 
-const QStringList FrmAgendamento_SqlClientes{
-    "SELECT",
-    "  p.idPessoa AS ID,",
-    "  p.razaoSocial AS `Razão Social`,",
-    "  p.nomeFantasia AS `Nome Fantasia`,",
-    "  p.cpfCnpj AS `CPF/CNPJ`,",
-    "  p.rgIe AS `RG/IE`,",
-    "  c.cidade AS Cidade,",
-    "  c.uf AS UF,",
-    "  p.bairro AS Bairro,",
-    "  p.logradouro AS Logradouro,",
-    "  p.numero AS Numero,",
-    "  p.complemento AS Complemento,",
-    "  p.cep AS Cep,",
-    "  p.tel AS Telefone,",
-    "  p.cel AS Celular,",
-    "  p.email AS Email",
-    "FROM pessoas AS p",
-    "  LEFT JOIN cidades AS c ON (c.codCidade = p.codCidade)",
-    "  LEFT JOIN classificacao AS cl ON (cl.idClassificacao = p.idClassificacao)",
-    "WHERE (p.tpCliente = 'S')",
-    "  AND (p.idPessoa LIKE '%%'",
-    "    OR p.razaoSocial LIKE '%%'",
-    "    OR p.nomeFantasia LIKE '%%'",
-    "    OR p.cpfCnpj LIKE '%%'",
-    "    OR c.cidade LIKE '%%'",
-    "    OR c.uf LIKE '%%'",
-    "    OR p.bairro LIKE '%%'",
-    "    OR p.logradouro LIKE '%%'",
-    "    OR p.numero LIKE '%%'",
-    "    OR p.complemento LIKE '%%'",
-    "    OR p.tel LIKE '%%'",
-    "    OR p.cel LIKE '%%'",
-    "    OR p.email LIKE '%%')",
-    "ORDER BY p.idPessoa",
-};
+// The customers' search of the pet screens, with the RG/IE and the customer's classification.
+QStringList FrmAgendamento_SqlClientes()
+{
+    QStringList sql = PetsSqlClientes();
+    sql.insert(sql.indexOf(QStringLiteral("  p.cpfCnpj AS `CPF/CNPJ`,")) + 1, QStringLiteral("  p.rgIe AS `RG/IE`,"));
+    sql.insert(sql.indexOf(QStringLiteral("  LEFT JOIN cidades AS c ON (c.codCidade = p.codCidade)")) + 1,
+               QStringLiteral("  LEFT JOIN classificacao AS cl ON (cl.idClassificacao = p.idClassificacao)"));
+    return sql;
+}
 
 // The pets, one row each; aDoCliente limits them to the owner bound as :idCliente.
 QStringList FrmAgendamento_SqlPets(bool aDoCliente)
@@ -297,7 +270,7 @@ void TfrmAgendamento::edtClientePropertiesButtonClick()
 {
     const qint64 antes =
         edtCliente->text().contains(QLatin1Char(']')) ? RegrasAgendaServ::ChaveCodificada(edtCliente->text()) : -1;
-    PetsBuscar(this, *fConector, QStringLiteral("Lista auxiliar de Clientes"), FrmAgendamento_SqlClientes,
+    PetsBuscar(this, *fConector, QStringLiteral("Lista auxiliar de Clientes"), FrmAgendamento_SqlClientes(),
                ExecutarBusca, [this, antes](TDataSet &q) {
                    edtCliente->setText(FrmAgendamento_Codificado(q, "ID", "Razão Social"));
                    // The pet of another customer is dropped.

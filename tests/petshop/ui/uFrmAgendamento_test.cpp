@@ -207,6 +207,8 @@ TEST_F(FrmAgendamentoTest, TheSearchesAndTheirRules)
     EXPECT_EQ(QStringLiteral("[6] JOAO CLIENTE"), Campo(d, "edtCliente")->text());
     // The same customer again keeps the pet; another drops it.
     Buscar(d, "edtCliente", 6);
+    EXPECT_EQ(QStringLiteral("Lista auxiliar de Clientes"), buscaTitulo);
+    EXPECT_EQ(QStringLiteral("RG/IE"), buscaColunas.value(4));
     EXPECT_EQ(QStringLiteral("[4] TOBY"), Campo(d, "edtPet")->text());
     Buscar(d, "edtCliente", 5);
     EXPECT_EQ(QStringLiteral("[5] MARIA CLIENTE"), Campo(d, "edtCliente")->text());
