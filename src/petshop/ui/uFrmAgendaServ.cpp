@@ -32,8 +32,6 @@
 #include <exception>
 #include <utility>
 
-using RegrasAgendaServ::TEstiloAgenda;
-
 namespace {
 
 const QString FrmAgendaServ_Titulo = QStringLiteral("Agenda");
@@ -67,7 +65,7 @@ QFont FrmAgendaServ_FonteCancelado()
 
 QVariant FrmAgendaServ_Estilo(const TModeloAgendaSemanal::TEstiloDe &aEstilo, qint32 aId)
 {
-    return int(aId > 0 && aEstilo ? aEstilo(aId) : TEstiloAgenda::Nenhum);
+    return int(aId > 0 && aEstilo ? aEstilo(aId) : RegrasAgendaServ::TEstiloAgenda::Nenhum);
 }
 
 } // namespace
@@ -196,13 +194,13 @@ QVariant TModeloAgendaDiaria::headerData(int section, Qt::Orientation orientatio
 void TDelegateAgenda::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    const auto estilo = TEstiloAgenda(index.data(AgendaServUi::RoleEstilo).toInt());
-    if (estilo == TEstiloAgenda::Nenhum) {
+    const auto estilo = RegrasAgendaServ::TEstiloAgenda(index.data(AgendaServUi::RoleEstilo).toInt());
+    if (estilo == RegrasAgendaServ::TEstiloAgenda::Nenhum) {
         return;
     }
     option->backgroundBrush = QColor(QRgb(RegrasAgendaServ::CorEstilo(estilo)));
     option->palette.setColor(QPalette::Text, Qt::black);
-    if (estilo == TEstiloAgenda::Cancelado) {
+    if (estilo == RegrasAgendaServ::TEstiloAgenda::Cancelado) {
         option->font = FrmAgendaServ_FonteCancelado();
     }
 }
@@ -305,7 +303,7 @@ QWidget *TfrmAgendaServ::CriarLegendaCores(QWidget *parent)
     painel->setObjectName(QStringLiteral("pnlLegenda"));
     auto *h = new QHBoxLayout(painel);
     h->setContentsMargins(0, 0, 0, 0);
-    for (const TEstiloAgenda estilo : RegrasAgendaServ::EstilosLegenda) {
+    for (const RegrasAgendaServ::TEstiloAgenda estilo : RegrasAgendaServ::EstilosLegenda) {
         auto *l = new QLabel(RegrasAgendaServ::LegendaEstilo(estilo), painel);
         l->setObjectName(QStringLiteral("lgd") + RegrasAgendaServ::LegendaEstilo(estilo).remove(QLatin1Char(' ')));
         l->setAlignment(Qt::AlignCenter);
@@ -315,7 +313,7 @@ QWidget *TfrmAgendaServ::CriarLegendaCores(QWidget *parent)
         p.setColor(QPalette::Window, QColor(QRgb(RegrasAgendaServ::CorEstilo(estilo))));
         p.setColor(QPalette::WindowText, Qt::black);
         l->setPalette(p);
-        if (estilo == TEstiloAgenda::Cancelado) {
+        if (estilo == RegrasAgendaServ::TEstiloAgenda::Cancelado) {
             l->setFont(FrmAgendaServ_FonteCancelado());
         }
         h->addWidget(l);
@@ -424,7 +422,7 @@ TAgendaServDto *TfrmAgendaServ::LocalizarAgendamento(qint32 aIdAgenda) const
 RegrasAgendaServ::TEstiloAgenda TfrmAgendaServ::EstiloDe(qint32 aIdAgenda) const
 {
     const TAgendaServDto *a = LocalizarAgendamento(aIdAgenda);
-    return a ? RegrasAgendaServ::Estilo(*a) : TEstiloAgenda::Nenhum;
+    return a ? RegrasAgendaServ::Estilo(*a) : RegrasAgendaServ::TEstiloAgenda::Nenhum;
 }
 
 TAgendaServDto *TfrmAgendaServ::AgendamentoSelecionado() const
