@@ -48,6 +48,7 @@
 #include "finance/ui/UrptCarneBoleto.h"
 #include "finance/ui/UrptNotaPromissoria.h"
 #include "sales/ui/UDocumentosVenda.h"
+#include "petshop/ui/uFrmAgendaServ.h"
 #include "petshop/ui/uFrmAniversariantes.h"
 #include "petshop/ui/uLstPets.h"
 #include "sales/ui/uFrmTrocaPontos.h"
@@ -149,6 +150,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosPets();
     Tela<TlstPets>(m, "Pets1");
     Tela<TfrmAniversariantes>(m, "Aniversariantes1");
+    // Clínica: the service schedule. Its hooks TfrmAgendaServ::AbrirRap (the service ticket) and
+    // TfrmAgendaServ::PagarVenda (the counter-sale hand-over) are set with the ticket screens.
+    Tela<TfrmAgendaServ>(m, "Agenda1");
 
     // Estoque
     Tela<TlstEstoques>(m, "LocaisdeEstocagem1");

@@ -70,6 +70,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"Classificacoes1", true},
         {"Pets1", true},
         {"Aniversariantes1", true},
+        {"Agenda1", true},
         {"HistoricodosPets1", false},
         {"NaturezadeOperacao1", true},
         {"AIDFs1", true},
@@ -95,7 +96,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"PlanodeVendas1", true},
         {"Pedidos1", true},
         {"VendaDireta1", true},
-        {"mnuClinica", false},
+        {"mnuClinica", true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.ligado, m->Item(QString::fromLatin1(c.item))->isEnabled()) << c.item;

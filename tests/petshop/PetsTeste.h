@@ -41,6 +41,7 @@ inline void CriarTabelas()
         DefCidades(db);
         DefPessoas(db);
         DefPessoasKelmora(db);
+        DefClassificacao(db);
         DefTipoPg(db);
         DefPlanoVendas(db);
         DefCategorias(db);
@@ -88,7 +89,7 @@ inline void Limpar()
                           "produtos", "sinais_vitais", "pets_proprietarios", "pets", "pessoas"}) {
         Grava(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     }
-    Grava(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'FRMANIVERSARIANTES'"));
+    Grava(QStringLiteral("DELETE FROM configuracoes WHERE grupo IN ('FRMANIVERSARIANTES', 'INFOGERAL')"));
 }
 
 // A person with an id of the test's choice; tel and cel as SQL literals (NULL allowed).

@@ -77,49 +77,56 @@ void FchPets_Copiar(const TPetsDto &de, TPetsDto &para)
     para.MarkRecorded();
 }
 
-const QStringList FchPets_SqlPessoas{
-    "SELECT",
-    "  p.idPessoa AS ID,",
-    "  p.razaoSocial AS `Razão Social`,",
-    "  p.nomeFantasia AS `Nome Fantasia`,",
-    "  p.cpfCnpj AS `CPF/CNPJ`,",
-    "  c.cidade AS Cidade,",
-    "  c.uf AS UF,",
-    "  p.bairro AS Bairro,",
-    "  p.logradouro AS Logradouro,",
-    "  p.numero AS Numero,",
-    "  p.complemento AS Complemento,",
-    "  p.cep AS Cep,",
-    "  p.tel AS Telefone,",
-    "  p.cel AS Celular,",
-    "  p.email AS Email",
-    "FROM pessoas AS p",
-    "  LEFT JOIN cidades AS c ON (c.codCidade = p.codCidade)",
-    "WHERE (p.tpCliente = 'S')",
-    "  AND (p.idPessoa LIKE '%%'",
-    "    OR p.razaoSocial LIKE '%%'",
-    "    OR p.nomeFantasia LIKE '%%'",
-    "    OR p.cpfCnpj LIKE '%%'",
-    "    OR c.cidade LIKE '%%'",
-    "    OR c.uf LIKE '%%'",
-    "    OR p.bairro LIKE '%%'",
-    "    OR p.logradouro LIKE '%%'",
-    "    OR p.numero LIKE '%%'",
-    "    OR p.complemento LIKE '%%'",
-    "    OR p.tel LIKE '%%'",
-    "    OR p.cel LIKE '%%'",
-    "    OR p.email LIKE '%%')",
-    "ORDER BY p.idPessoa",
-};
-
 } // namespace
 
+QStringList PetsSqlClientes()
+{
+    return {
+        "SELECT",
+        "  p.idPessoa AS ID,",
+        "  p.razaoSocial AS `Razão Social`,",
+        "  p.nomeFantasia AS `Nome Fantasia`,",
+        "  p.cpfCnpj AS `CPF/CNPJ`,",
+        "  c.cidade AS Cidade,",
+        "  c.uf AS UF,",
+        "  p.bairro AS Bairro,",
+        "  p.logradouro AS Logradouro,",
+        "  p.numero AS Numero,",
+        "  p.complemento AS Complemento,",
+        "  p.cep AS Cep,",
+        "  p.tel AS Telefone,",
+        "  p.cel AS Celular,",
+        "  p.email AS Email",
+        "FROM pessoas AS p",
+        "  LEFT JOIN cidades AS c ON (c.codCidade = p.codCidade)",
+        "WHERE (p.tpCliente = 'S')",
+        "  AND (p.idPessoa LIKE '%%'",
+        "    OR p.razaoSocial LIKE '%%'",
+        "    OR p.nomeFantasia LIKE '%%'",
+        "    OR p.cpfCnpj LIKE '%%'",
+        "    OR c.cidade LIKE '%%'",
+        "    OR c.uf LIKE '%%'",
+        "    OR p.bairro LIKE '%%'",
+        "    OR p.logradouro LIKE '%%'",
+        "    OR p.numero LIKE '%%'",
+        "    OR p.complemento LIKE '%%'",
+        "    OR p.tel LIKE '%%'",
+        "    OR p.cel LIKE '%%'",
+        "    OR p.email LIKE '%%')",
+        "ORDER BY p.idPessoa",
+    };
+}
+
 void PetsBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, const QStringList &aSql,
-                const std::function<int(TlstAuxiliar &)> &aExecutar, const std::function<void(TDataSet &)> &aEscolhido)
+                const std::function<int(TlstAuxiliar &)> &aExecutar, const std::function<void(TDataSet &)> &aEscolhido,
+                const std::function<void(TlstAuxiliar &)> &aPreparar)
 {
     TlstAuxiliar busca(aDono, aConector, true);
     busca.setWindowTitle(aTitulo);
     busca.zrqAuxiliar->SetSQL(aSql);
+    if (aPreparar) {
+        aPreparar(busca);
+    }
     const int r = aExecutar ? aExecutar(busca) : busca.exec();
     TDataSet *q = busca.zrqAuxiliar;
     if (r == QDialog::Accepted && q->Active() && !q->IsEmpty()) {
@@ -348,7 +355,7 @@ void TfchPets::btnAddProprietarioClick()
             return;
         }
         const QString titulo = QStringLiteral("Lista auxiliar de pessoas");
-        PetsBuscar(this, *fConector, titulo, FchPets_SqlPessoas, ExecutarBusca,
+        PetsBuscar(this, *fConector, titulo, PetsSqlClientes(), ExecutarBusca,
                    [&](TDataSet &q) { AdicionarProprietario(q, titulo); });
     });
 }

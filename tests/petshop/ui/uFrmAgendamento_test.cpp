@@ -1,0 +1,271 @@
+// The booking dialog under the offscreen platform on the real tables: the hour list from the
+// settings, the filling from a booking's text, the four searches with their rules (active
+// consultations only, the chosen customer's pets only, the pet's owner taken as the customer,
+// another customer dropping the pet), the checks, the save with its commit, and a refused commit
+// that leaves the dialog and the appointment as they were.
+#include "TelasPetsTeste.h"
+#include "core/UConfiguracoes.h"
+#include "core/ui/ButtonEditEx.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DateEditEx.h"
+#include "petshop/Dto.AgendaServ.h"
+#include "petshop/ui/uFrmAgendamento.h"
+
+#include <QDateTime>
+
+using PetsTeste::Dono;
+using PetsTeste::Grava;
+using PetsTeste::Le;
+using PetsTeste::Pessoa;
+using PetsTeste::Pet;
+
+class FrmAgendamentoTest : public TelasPetsTeste
+{
+protected:
+    void prepare() override
+    {
+        TelasPetsTeste::prepare();
+        Pessoa(5, QStringLiteral("MARIA CLIENTE"));
+        Pessoa(6, QStringLiteral("JOAO CLIENTE"));
+        Pessoa(7, QStringLiteral("DRA VETERINARIA"));
+        Grava(QStringLiteral("UPDATE pessoas SET tpVeterinario = 'S', tpCliente = 'N' WHERE idPessoa = 7"));
+        Pet(3, QStringLiteral("REX"));
+        Pet(4, QStringLiteral("TOBY"));
+        Dono(3, 5);
+        Dono(4, 6);
+        Grava(QStringLiteral("INSERT INTO produtos (idProduto, nome, tipoProd, status, valVenda) VALUES "
+                             "(12, 'CONSULTA GERAL', 3, 'A', 85.5), (13, 'CONSULTA INATIVA', 3, 'I', 10), "
+                             "(14, 'BANHO', 2, 'A', 30)"));
+    }
+
+    void TearDown() override
+    {
+        TelasPetsTeste::TearDown();
+        TfrmAgendamento::ExecutarBusca = nullptr;
+    }
+
+    static TButtonEditEx *Campo(TfrmAgendamento &d, const char *nome)
+    {
+        return d.findChild<TButtonEditEx *>(QLatin1String(nome));
+    }
+    // The search of a pick field answered with that row.
+    void Buscar(TfrmAgendamento &d, const char *campo, const QVariant &id, const QString &coluna = QStringLiteral("ID"))
+    {
+        TfrmAgendamento::ExecutarBusca = Escolher(QString(), coluna, id);
+        emit Campo(d, campo)->ButtonClick();
+    }
+    // Everything chosen for a booking of customer 5's pet 3 with the veterinarian at 10:00.
+    void Preencher(TfrmAgendamento &d)
+    {
+        d.cbHora->setCurrentIndex(d.cbHora->findText(QStringLiteral("[10:00:00]")));
+        Buscar(d, "edtProduto", 12);
+        Buscar(d, "edtVeterinario", 7);
+        Buscar(d, "edtCliente", 5);
+        Buscar(d, "edtPet", 3);
+    }
+};
+
+TEST_F(FrmAgendamentoTest, TheHourListComesFromTheSettings)
+{
+    REQUIRE_TEST_DB();
+    {
+        TfrmAgendamento d;
+        EXPECT_EQ(QStringLiteral("Agendamento"), d.windowTitle());
+        EXPECT_EQ(21, d.cbHora->count());
+        EXPECT_EQ(QStringLiteral("[08:00:00]"), d.cbHora->itemText(0));
+        EXPECT_EQ(QStringLiteral("[18:00:00]"), d.cbHora->itemText(20));
+        EXPECT_EQ(-1, d.cbHora->currentIndex());
+        EXPECT_EQ(QDate::currentDate(), d.edtData->date());
+        EXPECT_EQ(QStringLiteral("Salvar"), d.BtnOk->text());
+        EXPECT_EQ(QStringLiteral("Cancelar"), d.BtnCancel->text());
+    }
+    Grava(QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES ('INFOGERAL', 'PRIMEIROAGENDAMENTO', "
+                         "'09:00:00'), ('INFOGERAL', 'ULTIMOAGENDAMENTO', '12:00:00')"));
+    {
+        TfrmAgendamento d;
+        EXPECT_EQ(7, d.cbHora->count());
+        EXPECT_EQ(QStringLiteral("[12:00:00]"), d.cbHora->itemText(6));
+    }
+    Grava(QStringLiteral("UPDATE configuracoes SET valor = 'meio-dia' WHERE chave = 'ULTIMOAGENDAMENTO'"));
+    TfrmAgendamento d;
+    EXPECT_EQ(19, d.cbHora->count());
+    EXPECT_EQ(QStringLiteral("[18:00:00]"), d.cbHora->itemText(18));
+}
+
+TEST_F(FrmAgendamentoTest, ANewBookingIsSavedCommittedAndCopiedIntoTheAppointment)
+{
+    REQUIRE_TEST_DB();
+    TAgendaServDto a;
+    TfrmAgendamento d;
+    d.SetDto(&a);
+    for (const char *c : {"edtProduto", "edtVeterinario", "edtCliente", "edtPet"}) {
+        EXPECT_EQ(QStringLiteral("[0]"), Campo(d, c)->text()) << c;
+        EXPECT_TRUE(Campo(d, c)->isReadOnly()) << c;
+    }
+    d.show();
+    // Nothing chosen, then an hour only.
+    Clica(&d, "BtnOk");
+    EXPECT_EQ(QStringList{QStringLiteral("Selecione uma hora para a consulta.")}, Mensagens());
+    EXPECT_EQ(QStringLiteral("Agendamento"), presenter->shown[0].caption);
+    EXPECT_EQ(MsgFlags::Error, presenter->shown[0].flags);
+    d.cbHora->setCurrentIndex(0);
+    Clica(&d, "BtnOk");
+    EXPECT_EQ(QStringLiteral("Selecione uma consulta."), presenter->lastText());
+    EXPECT_EQ(QDialog::Rejected, d.result());
+
+    presenter->shown.clear();
+    Preencher(d);
+    EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QStringLiteral("[12] CONSULTA GERAL"), Campo(d, "edtProduto")->text());
+    EXPECT_EQ(QStringLiteral("[7] DRA VETERINARIA"), Campo(d, "edtVeterinario")->text());
+    EXPECT_EQ(QStringLiteral("[5] MARIA CLIENTE"), Campo(d, "edtCliente")->text());
+    EXPECT_EQ(QStringLiteral("[3] REX"), Campo(d, "edtPet")->text());
+    Clica(&d, "BtnOk");
+    EXPECT_TRUE(Mensagens().isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QDialog::Accepted, d.result());
+    ASSERT_GT(a.IdAgenda.Value(), 0);
+    EXPECT_EQ(TState::Ready, a.State());
+    EXPECT_EQ(QDateTime(QDate::currentDate(), QTime(10, 0)), a.DataHora.Value());
+    // Committed: another workstation reads the booking's lines.
+    EXPECT_EQ(QStringLiteral("[12]  CONSULTA GERAL\r[7] DRA VETERINARIA\r[3] REX\r[5] MARIA CLIENTE\r"),
+              Le(QStringLiteral("SELECT obs FROM agenda_serv WHERE idAgenda = %1").arg(a.IdAgenda.Value())).toString());
+    EXPECT_TRUE(Le(QStringLiteral("SELECT idVendaItem FROM agenda_serv")).isNull());
+}
+
+TEST_F(FrmAgendamentoTest, TheDateCheckIsForNewBookingsOnly)
+{
+    REQUIRE_TEST_DB();
+    Grava(QStringLiteral("INSERT INTO agenda_serv (idAgenda, dataHora, obs) VALUES (40, '2024-03-06 09:15:00', "
+                         "'[12]  CONSULTA GERAL\r[7] DRA VETERINARIA\r[3] REX\r[5] MARIA CLIENTE\r')"));
+    {
+        TAgendaServDto a;
+        TfrmAgendamento d;
+        d.SetDto(&a);
+        d.show();
+        Preencher(d);
+        d.edtData->SetDate(QDate::currentDate().addDays(-1));
+        Clica(&d, "BtnOk");
+        EXPECT_EQ(QStringLiteral("A data de um agendamento não pode ser inferior a data atual."),
+                  presenter->lastText());
+        EXPECT_EQ(0, a.IdAgenda.Value());
+    }
+    // A stored booking at 09:15, no slot: filled from its lines, with no hour until one is picked.
+    TAgendaServDto a;
+    a.IdAgenda.SetValue(40);
+    a.DataHora.SetValue(QDateTime(QDate(2024, 3, 6), QTime(9, 15)));
+    a.Obs.SetValue(QStringLiteral("[12]  CONSULTA GERAL\r[7] DRA VETERINARIA\r[3] REX\r[5] MARIA CLIENTE\r"));
+    a.MarkRecorded();
+    TfrmAgendamento d;
+    d.SetDto(&a);
+    d.show();
+    EXPECT_EQ(QDate(2024, 3, 6), d.edtData->date());
+    EXPECT_EQ(-1, d.cbHora->currentIndex());
+    EXPECT_EQ(QStringLiteral("[12]  CONSULTA GERAL"), Campo(d, "edtProduto")->text());
+    EXPECT_EQ(QStringLiteral("[5] MARIA CLIENTE"), Campo(d, "edtCliente")->text());
+    EXPECT_EQ(QStringLiteral("[3] REX"), Campo(d, "edtPet")->text());
+    presenter->shown.clear();
+    Clica(&d, "BtnOk");
+    EXPECT_EQ(QStringLiteral("Selecione uma hora para a consulta."), presenter->lastText());
+    d.cbHora->setCurrentIndex(d.cbHora->findText(QStringLiteral("[09:30:00]")));
+    Clica(&d, "BtnOk");
+    EXPECT_EQ(QDialog::Accepted, d.result()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("2024-03-06 09:30:00|[12]  CONSULTA GERAL"),
+              Le(QStringLiteral("SELECT CONCAT(dataHora, '|', SUBSTRING_INDEX(obs, '\r', 1)) FROM agenda_serv "
+                                "WHERE idAgenda = 40"))
+                  .toString());
+}
+
+TEST_F(FrmAgendamentoTest, TheSearchesAndTheirRules)
+{
+    REQUIRE_TEST_DB();
+    TAgendaServDto a;
+    TfrmAgendamento d;
+    d.SetDto(&a);
+    d.show();
+
+    // Only active consultations.
+    TfrmAgendamento::ExecutarBusca = [this](TlstAuxiliar &b) {
+        int r = Escolher(QString(), QStringLiteral("ID"), QVariant())(b);
+        QStringList ids;
+        for (int i = 1; i <= b.zrqAuxiliar->RecordCount(); ++i) {
+            b.zrqAuxiliar->SetRecNo(i);
+            ids << b.zrqAuxiliar->FieldByName(QStringLiteral("ID"))->AsString();
+        }
+        EXPECT_EQ(QStringList{QStringLiteral("12")}, ids);
+        return r;
+    };
+    emit Campo(d, "edtProduto")->ButtonClick();
+    EXPECT_EQ(QStringLiteral("Lista de Serviços"), buscaTitulo);
+    EXPECT_EQ((QStringList{"ID", "Nome", "Unid.", "Preço", "Referência", "Grupo"}), buscaColunas);
+    EXPECT_EQ(QStringLiteral("[0]"), Campo(d, "edtProduto")->text());
+
+    // A pet chosen while no customer is: its owner becomes the customer.
+    Buscar(d, "edtPet", 4);
+    EXPECT_EQ(QStringLiteral("Lista auxiliar de Pets"), buscaTitulo);
+    EXPECT_FALSE(buscaColunas.contains(QStringLiteral("idPessoa")));
+    EXPECT_EQ(QStringLiteral("[4] TOBY"), Campo(d, "edtPet")->text());
+    EXPECT_EQ(QStringLiteral("[6] JOAO CLIENTE"), Campo(d, "edtCliente")->text());
+    // The same customer again keeps the pet; another drops it.
+    Buscar(d, "edtCliente", 6);
+    EXPECT_EQ(QStringLiteral("Lista auxiliar de Clientes"), buscaTitulo);
+    EXPECT_EQ(QStringLiteral("RG/IE"), buscaColunas.value(4));
+    EXPECT_EQ(QStringLiteral("[4] TOBY"), Campo(d, "edtPet")->text());
+    Buscar(d, "edtCliente", 5);
+    EXPECT_EQ(QStringLiteral("[5] MARIA CLIENTE"), Campo(d, "edtCliente")->text());
+    EXPECT_EQ(QString(), Campo(d, "edtPet")->text());
+    // With a customer chosen, only that customer's pets, the key bound as a value.
+    int linhas = -1;
+    TfrmAgendamento::ExecutarBusca = [&](TlstAuxiliar &b) {
+        const int r = Escolher(QString(), QStringLiteral("ID"), 3)(b);
+        linhas = b.zrqAuxiliar->RecordCount();
+        return r;
+    };
+    emit Campo(d, "edtPet")->ButtonClick();
+    EXPECT_EQ(1, linhas);
+    EXPECT_TRUE(buscaSql.contains(QStringLiteral(":idCliente"))) << buscaSql.toStdString();
+    EXPECT_EQ(QStringLiteral("[3] REX"), Campo(d, "edtPet")->text());
+    // A search closed without a choice changes nothing.
+    TfrmAgendamento::ExecutarBusca = Escolher(QString(), QStringLiteral("ID"), QVariant());
+    emit Campo(d, "edtCliente")->ButtonClick();
+    EXPECT_EQ(QStringLiteral("[3] REX"), Campo(d, "edtPet")->text());
+    // Veterinarians only.
+    Buscar(d, "edtVeterinario", 7);
+    EXPECT_EQ(QStringLiteral("Lista auxiliar de Funcionários"), buscaTitulo);
+    EXPECT_EQ((QStringList{"ID", "Nome"}), buscaColunas);
+    // Enter in a pick field runs its search.
+    TfrmAgendamento::ExecutarBusca = Escolher(QString(), QStringLiteral("ID"), 12);
+    Tecla(Campo(d, "edtProduto"), Qt::Key_Return);
+    EXPECT_EQ(QStringLiteral("[12] CONSULTA GERAL"), Campo(d, "edtProduto")->text());
+}
+
+TEST_F(FrmAgendamentoTest, ARefusedCommitLeavesTheDialogAndTheAppointmentAsTheyWere)
+{
+    REQUIRE_TEST_DB();
+    TAgendaServDto a;
+    TfrmAgendamento d;
+    d.SetDto(&a);
+    d.show();
+    Preencher(d);
+    TConexao &c = *dm->ZConnection;
+    c.Commit();
+    QSqlQuery q(c.Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("XA START 'kelmora_agendamento'")));
+    Clica(&d, "BtnOk");
+    ASSERT_FALSE(Mensagens().isEmpty());
+    EXPECT_EQ(QStringLiteral("Agendamento"), presenter->shown.last().caption);
+    EXPECT_NE(QDialog::Accepted, d.result());
+    EXPECT_EQ(0, a.IdAgenda.Value());
+    EXPECT_EQ(TState::New, a.State());
+    EXPECT_EQ(QStringLiteral("[3] REX"), Campo(d, "edtPet")->text());
+    EXPECT_EQ(QStringLiteral("[10:00:00]"), d.cbHora->currentText());
+    q.exec(QStringLiteral("XA END 'kelmora_agendamento'"));
+    q.exec(QStringLiteral("XA ROLLBACK 'kelmora_agendamento'"));
+    EXPECT_EQ(0, Le(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")).toInt());
+
+    // Saved again once the server takes the commit.
+    presenter->shown.clear();
+    Clica(&d, "BtnOk");
+    EXPECT_EQ(QDialog::Accepted, d.result()) << presenter->lastText().toStdString();
+    EXPECT_GT(a.IdAgenda.Value(), 0);
+    EXPECT_EQ(1, Le(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")).toInt());
+}
