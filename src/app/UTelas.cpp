@@ -49,6 +49,13 @@
 #include "sales/ui/UDocumentosVenda.h"
 #include "petshop/ui/uFrmAniversariantes.h"
 #include "petshop/ui/uLstPets.h"
+#include "petshop/ui/uFchRap.h"
+#include "petshop/ui/uFmdRap.h"
+#include "petshop/ui/uLstRap.h"
+#include "sales/ui/UrptComprovanteEntrega.h"
+#include "sales/ui/UrptVenda.h"
+#include "fiscal/uDtoVenda.h"
+#include "core/Currency.h"
 #include "sales/ui/uFrmTrocaPontos.h"
 #include "sales/ui/uRptPontuacaoCliente.h"
 #include "registries/Blo.SetoresPorOperador.h"
@@ -82,6 +89,8 @@
 #include "sales/ui/UlstVendas.h"
 #include "sales/ui/UfrmReimprimir.h"
 
+#include <QPointer>
+#include <functional>
 #include <memory>
 
 void RegistrarTelas(TMenuPrincipal &m)
@@ -214,14 +223,71 @@ void RegistrarTelas(TMenuPrincipal &m)
     Modal(m, "DevolucaodeCredito1", [](QWidget *pai) { return std::make_unique<TfrmDevolucaoCredito>(pai); });
 
     // Vendas: the counter sale, on a sale object of its own.
-    Tela<TfrmVendaBalcao>(m, "VendaBalcao1", [&m] {
+    const auto criarVendaBalcao = [&m] {
         auto tela = std::make_unique<TfrmVendaBalcao>();
         tela->SetVenda(std::make_unique<TVenda>(&m.ConexaoAtual(), TModoVenda::VendaBalcao).release());
         const int comissao = CfgInt(m.ConexaoAtual(), Cfg::InfoGeral_TipoComissao);
         tela->TipoComissao = comissao >= 0 && comissao <= int(TTipoComissao::ParcelaUnica) ? TTipoComissao(comissao)
                                                                                            : TTipoComissao::Normal;
         return tela.release();
-    });
+    };
+    Tela<TfrmVendaBalcao>(m, "VendaBalcao1", criarVendaBalcao);
+
+    // Pet shop: the service tickets, paid at the counter-sale window and printed as sales.
+    RegistrarDireitosRap();
+    Tela<TlstRap>(m, "RAPs1");
+    TfmdRap::AbrirNoCaixa = [&m, criarVendaBalcao](qint64 idVenda, std::function<void()> finalizada) {
+        TReturnBoolean r;
+        r.Clear();
+        const QString classe = QString::fromLatin1(TfrmVendaBalcao::staticMetaObject.className());
+        // A sale started in an open window would be dropped by loading the ticket over it.
+        if (auto *aberta = qobject_cast<TfrmVendaBalcao *>(MDI.FindForm(classe))) {
+            const TVendaDto *d = aberta->Venda() ? aberta->Venda()->GetDados() : nullptr;
+            if (aberta->bVendaAberta || (d && (d->IdVenda > 0 || !d->Itens.IsEmpty()))) {
+                r.Mensage = QStringLiteral("Existe uma venda em andamento na venda balcão. Finalize ou estacione "
+                                           "essa venda antes de pagar o RAP.");
+                return r;
+            }
+        }
+        MDI.CriaForm(classe, [criarVendaBalcao] { return static_cast<QWidget *>(criarVendaBalcao()); });
+        auto *tela = qobject_cast<TfrmVendaBalcao *>(MDI.FindForm(classe));
+        if (!tela) {
+            return r; // the manager said why
+        }
+        tela->SetVenda(std::make_unique<TVenda>(&m.ConexaoAtual(), TModoVenda::VendaBalcao).release());
+        tela->AbrirVenda(idVenda, false, false);
+        tela->TaxaServico = false;
+        tela->TipoComissao = TTipoComissao::Item;
+        tela->PercentTaxa = Currency();
+        tela->ValorTaxa = Currency();
+        tela->btnVendas->setEnabled(false);
+        tela->BtnCancel->setEnabled(false);
+        tela->BtnCacelaItem->setEnabled(false);
+        tela->AutoFechar = true;
+        // Only the ticket's own sale marks it: the window may go on to other sales.
+        const QPointer<TfrmVendaBalcao> janela(tela);
+        tela->MarcarRap = [janela, idVenda, finalizada] {
+            const TVendaDto *d = janela && janela->Venda() ? janela->Venda()->GetDados() : nullptr;
+            if (d && d->IdVenda == idVenda && finalizada) {
+                finalizada();
+            }
+        };
+        r.HasError = false;
+        r.Value = true;
+        return r;
+    };
+    TfmdRap::ImprimirVenda = [&m](QWidget *pai, qint64 idVenda, bool comprovante) {
+        TVenda venda(&m.ConexaoAtual(), TModoVenda::Pedidos);
+        if (!venda.SelectVenda(idVenda, false)) {
+            return;
+        }
+        std::unique_ptr<TrptVenda> rpt = comprovante
+                                             ? std::make_unique<TrptComprovanteEntrega>(pai, &m.ConexaoAtual())
+                                             : std::make_unique<TrptVenda>(pai, &m.ConexaoAtual());
+        rpt->QRLabel11.Caption = QStringLiteral("Descrição dos Serviços");
+        rpt->SetVenda(venda.GetDados());
+        rpt->exec();
+    };
 
     // Vendas: the sale plans; the sale-order screen's rights and its new customer, entered on the
     // person record.
