@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 using DtoItensVendas::TItemVendaDto;
 using DtoItensVendas::TStatus;
@@ -60,14 +61,6 @@ Currency FchRap_Valor(const TEditNumericEx *e)
     return Currency::fromDouble(e->Value());
 }
 
-// The code in the brackets of a coded field, -1 when it holds none.
-qint32 FchRap_Codigo(const QLineEdit *e)
-{
-    bool ok = false;
-    const qint32 v = BracketCode(e->text()).trimmed().toInt(&ok);
-    return ok ? v : -1;
-}
-
 QString FchRap_Codificado(qint64 codigo, const QString &nome)
 {
     return QLatin1Char('[') + QString::number(codigo) + QStringLiteral("] ") + nome;
@@ -98,6 +91,13 @@ void RegistrarDireitosRap()
         TUserControl::RegistrarDireitoExtra(
             {QString::fromLatin1(d[0]), QString::fromLatin1(d[1]), QString::fromUtf8(d[2]), grupo});
     }
+}
+
+qint32 RapCodigo(const QLineEdit *aCampo)
+{
+    bool ok = false;
+    const qint32 v = BracketCode(aCampo->text()).trimmed().toInt(&ok);
+    return ok ? v : -1;
 }
 
 void RapBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, const QStringList &aSql,
@@ -538,17 +538,17 @@ TReturnBoolean TfchRap::ValidarItem()
         m_focoRecusa = foco;
         return r;
     };
-    if (FchRap_Codigo(edtPet) < 1) {
+    if (RapCodigo(edtPet) < 1) {
         return recusa(QStringLiteral("Selecione um pet"), edtPet);
     }
-    if (FchRap_Codigo(edtProduto) < 1) {
+    if (RapCodigo(edtProduto) < 1) {
         return recusa(QStringLiteral("Selecione um serviço."), edtProduto);
     }
     if (FchRap_Valor(edtValorUn) < Currency()) {
         return recusa(QStringLiteral("O valor do serviço deve ser maior ou igual a zero."), edtValorUn);
     }
     const bool comFuncionario = !liFuncionario->isHidden();
-    if (comFuncionario && FchRap_Codigo(edtFuncionario) < 1) {
+    if (comFuncionario && RapCodigo(edtFuncionario) < 1) {
         return recusa(QStringLiteral("Selecione um Funcionario."), edtFuncionario);
     }
     const QDate data = edtData->date();
@@ -562,19 +562,24 @@ TReturnBoolean TfchRap::ValidarItem()
     }
     // The item's own stored rows keep nobody busy: an unchanged item is not busy with itself.
     const qint64 proprio = fDto ? fDto->IdVendaItem.Value() : 0;
-    if (comFuncionario) {
+    // The employee free at a slot of the service date: empty when free, else the refusal.
+    const auto ocupado = [&](const TComboBoxEx2 *combo, const QString &onde) -> std::optional<QString> {
         TAgendaServBlo agenda(fConector);
         const TReturnBoolean livre =
-            agenda.ChecaDisponibilidade(data, HoraDe(cbHora), FchRap_Codigo(edtFuncionario), proprio);
+            agenda.ChecaDisponibilidade(data, HoraDe(combo), RapCodigo(edtFuncionario), proprio);
         if (livre.HasError) {
-            return recusa(livre.Mensage, nullptr);
+            return livre.Mensage;
         }
         if (!livre.Value) {
-            return recusa(QStringLiteral("O funcionário ") + edtFuncionario->text() +
-                              QStringLiteral(" já está ocupado na hora ") +
-                              data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +
-                              BracketCode(cbHora->currentText()),
-                          nullptr);
+            return QStringLiteral("O funcionário ") + edtFuncionario->text() + QStringLiteral(" já está ocupado na ") +
+                   onde + QLatin1Char(' ') + data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +
+                   BracketCode(combo->currentText());
+        }
+        return std::nullopt;
+    };
+    if (comFuncionario) {
+        if (const std::optional<QString> m = ocupado(cbHora, QStringLiteral("hora"))) {
+            return recusa(*m, nullptr);
         }
     }
     if (!liHrEntrega->isHidden() && cbHrEntrega->currentIndex() > 0) {
@@ -582,18 +587,8 @@ TReturnBoolean TfchRap::ValidarItem()
             return recusa(QStringLiteral("A hora da entrega deve ser superior a hora da busca"), cbHrEntrega);
         }
         if (comFuncionario) {
-            TAgendaServBlo agenda(fConector);
-            const TReturnBoolean livre =
-                agenda.ChecaDisponibilidade(data, HoraDe(cbHrEntrega), FchRap_Codigo(edtFuncionario), proprio);
-            if (livre.HasError) {
-                return recusa(livre.Mensage, nullptr);
-            }
-            if (!livre.Value) {
-                return recusa(QStringLiteral("O funcionário ") + edtFuncionario->text() +
-                                  QStringLiteral(" já está ocupado na hora de entrega ") +
-                                  data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +
-                                  BracketCode(cbHrEntrega->currentText()),
-                              nullptr);
+            if (const std::optional<QString> m = ocupado(cbHrEntrega, QStringLiteral("hora de entrega"))) {
+                return recusa(*m, nullptr);
             }
         }
     }
@@ -636,9 +631,9 @@ void TfchRap::BtnOkClick()
         if (novo || d.Status.Value() != TStatus::Concluida) {
             d.Status.SetValue(TStatus::Pendente);
         }
-        d.IdPet.SetValue(FchRap_Codigo(edtPet));
+        d.IdPet.SetValue(RapCodigo(edtPet));
         d.Pet.SetValue(TextWithoutBracketCode(edtPet->text()).trimmed());
-        d.IdProduto.SetValue(FchRap_Codigo(edtProduto));
+        d.IdProduto.SetValue(RapCodigo(edtProduto));
         d.Nome.SetValue(TextWithoutBracketCode(edtProduto->text()).trimmed());
         d.ValUn.SetValue(FchRap_Valor(edtValorUn));
         d.Qtde.SetValue(FchRap_Valor(edtQuantidade));
@@ -660,7 +655,7 @@ void TfchRap::BtnOkClick()
             d.Agenda.SetValue(quando);
         }
         if (!liFuncionario->isHidden()) {
-            d.IdVendedor.SetValue(FchRap_Codigo(edtFuncionario));
+            d.IdVendedor.SetValue(RapCodigo(edtFuncionario));
             d.Vendedor.SetValue(TextWithoutBracketCode(edtFuncionario->text()).trimmed());
         } else {
             d.IdVendedor.SetIsNull();

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class TButtonEditEx;
 class TComboBoxEx2;
@@ -27,6 +28,9 @@ class TlstAuxiliar;
 
 // The rights of the service-ticket screens in the rights catalogue (group "RAP").
 void RegistrarDireitosRap();
+
+// The code in the brackets of a coded field, -1 when it holds none.
+qint32 RapCodigo(const QLineEdit *aCampo);
 
 // The search dialog of the ticket screens, maximised, over SQL lines whose "%%" marks take the
 // typed text as a parameter, with the columns of aOcultar hidden: run by aExecutar when set

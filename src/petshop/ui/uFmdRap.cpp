@@ -35,13 +35,6 @@ namespace {
 
 const QString FmdRap_FormatoData = QStringLiteral("dd/MM/yyyy");
 
-qint32 FmdRap_Codigo(const QLineEdit *e)
-{
-    bool ok = false;
-    const qint32 v = BracketCode(e->text()).trimmed().toInt(&ok);
-    return ok ? v : -1;
-}
-
 TReturnBoolean FmdRap_Ok()
 {
     TReturnBoolean r;
@@ -314,7 +307,7 @@ void TfmdRap::AbrirItem(TItem *aItem)
     }
     TrazerParaFrente(ficha);
     novo.release(); // the dialog keeps a new item until its OK adds it to the list
-    ficha->Execute(FmdRap_Codigo(edtCliente), fListaItens.get(), aItem, VendaAberta());
+    ficha->Execute(RapCodigo(edtCliente), fListaItens.get(), aItem, VendaAberta());
 }
 
 void TfmdRap::BtnAddClick()
@@ -431,11 +424,11 @@ TReturnBoolean TfmdRap::EstornarItem(TItem &aItem)
 
 TReturnBoolean TfmdRap::ValidarRap()
 {
-    if (FmdRap_Codigo(edtVendedor) < 1) {
+    if (RapCodigo(edtVendedor) < 1) {
         edtVendedor->setFocus(Qt::OtherFocusReason);
         return FmdRap_Falha(QStringLiteral("Selecione um vendedor"));
     }
-    if (FmdRap_Codigo(edtCliente) < 1) {
+    if (RapCodigo(edtCliente) < 1) {
         edtCliente->setFocus(Qt::OtherFocusReason);
         return FmdRap_Falha(QStringLiteral("Selecione um cliente"));
     }
@@ -537,9 +530,9 @@ TReturnBoolean TfmdRap::SalvarVenda()
         d.DtVenda.SetValue(data);
     }
     d.Status.SetValue(edtStatus->text().trimmed());
-    d.IdVendedor.SetValue(FmdRap_Codigo(edtVendedor));
+    d.IdVendedor.SetValue(RapCodigo(edtVendedor));
     d.Vendedor.SetValue(TextWithoutBracketCode(edtVendedor->text()).trimmed());
-    d.IdCliente.SetValue(FmdRap_Codigo(edtCliente));
+    d.IdCliente.SetValue(RapCodigo(edtCliente));
     d.RazaoSocial.SetValue(TextWithoutBracketCode(edtCliente->text()).trimmed());
     Currency subtotal;
     Currency total;

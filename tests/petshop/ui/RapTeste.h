@@ -224,6 +224,35 @@ protected:
         return qobject_cast<T *>(MDI.FindForm(QString::fromLatin1(T::staticMetaObject.className())));
     }
 
+    // The ticket list from its menu item.
+    TlstRap *AbrirLista()
+    {
+        TMenuItemEx *item = menu->Item(QStringLiteral("RAPs1"));
+        EXPECT_NE(item, nullptr);
+        EXPECT_TRUE(item && item->isEnabled());
+        if (!item) {
+            return nullptr;
+        }
+        item->trigger();
+        Processar();
+        return Aberta<TlstRap>();
+    }
+
+    // A new ticket through the list's Adicionar, with its seller and customer chosen.
+    TfmdRap *NovaFichaDaLista(TlstRap *l)
+    {
+        l->BtnAddClick();
+        Processar();
+        TfmdRap *f = Aberta<TfmdRap>();
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            escolhas = {QStringLiteral("10"), QStringLiteral("20")};
+            f->edtVendedorPropertiesButtonClick();
+            f->edtClientePropertiesButtonClick();
+        }
+        return f;
+    }
+
     // A new ticket screen as the schedule opens it (no list), or on a list.
     TfmdRap *NovaFicha(const std::shared_ptr<TObjLst<DtoVendas::TVendasDto>> &lista = nullptr)
     {

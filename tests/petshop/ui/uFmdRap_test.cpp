@@ -36,23 +36,12 @@ protected:
         return Contar(
             QStringLiteral("SELECT COUNT(*) FROM agenda_serv WHERE idVendaItem = %1").arg(i->IdVendaItem.Value()));
     }
-    TlstRap *Lista()
-    {
-        TMenuItemEx *item = menu->Item(QStringLiteral("RAPs1"));
-        EXPECT_NE(item, nullptr);
-        if (!item) {
-            return nullptr;
-        }
-        item->trigger();
-        Processar();
-        return Aberta<TlstRap>();
-    }
 };
 
 TEST_F(FmdRapTeste, AFirstSaveGivesKindStatusDateAndNumberAndJoinsTheList)
 {
     REQUIRE_TEST_DB();
-    TlstRap *l = Lista();
+    TlstRap *l = AbrirLista();
     ASSERT_NE(l, nullptr);
     const qsizetype antes = l->Lista()->Count();
     l->BtnAddClick();
@@ -191,15 +180,10 @@ TEST_F(FmdRapTeste, AFailureAtTheThirdServiceItemKeepsTheTicketAndTheFirstTwo)
 TEST_F(FmdRapTeste, ARolledBackSaveLeavesTheDepositToTheNextSaveOnce)
 {
     REQUIRE_TEST_DB();
-    TlstRap *l = Lista();
+    TlstRap *l = AbrirLista();
     ASSERT_NE(l, nullptr);
-    l->BtnAddClick();
-    Processar();
-    TfmdRap *f = Aberta<TfmdRap>();
+    TfmdRap *f = NovaFichaDaLista(l);
     ASSERT_NE(f, nullptr);
-    escolhas = {QStringLiteral("10"), QStringLiteral("20")};
-    f->edtVendedorPropertiesButtonClick();
-    f->edtClientePropertiesButtonClick();
     ASSERT_TRUE(Item(f, QStringLiteral("1"), QStringLiteral("102"), QString(), 0, "10:00:00", QString(), 700));
     Falhar(1);
     TReturnBoolean r = f->SalvarRap();
@@ -258,15 +242,10 @@ TEST_F(FmdRapTeste, TheFinishIsRefusedWhileAConsultationIsPending)
 TEST_F(FmdRapTeste, TheCounterSaleWindowPaysTheTicketAndTheListShowsItFinished)
 {
     REQUIRE_TEST_DB();
-    TlstRap *l = Lista();
+    TlstRap *l = AbrirLista();
     ASSERT_NE(l, nullptr);
-    l->BtnAddClick();
-    Processar();
-    TfmdRap *f = Aberta<TfmdRap>();
+    TfmdRap *f = NovaFichaDaLista(l);
     ASSERT_NE(f, nullptr);
-    escolhas = {QStringLiteral("10"), QStringLiteral("20")};
-    f->edtVendedorPropertiesButtonClick();
-    f->edtClientePropertiesButtonClick();
     ASSERT_TRUE(Item(f, QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("30"), 0, "16:00:00"));
     presenter->shown.clear();
     presenter->answers = {MsgResult::Yes}; // "Deseja finalizar a venda?"

@@ -10,18 +10,6 @@
 class LstRapTeste : public RapTeste
 {
 protected:
-    TlstRap *Abrir()
-    {
-        TMenuItemEx *item = menu->Item(QStringLiteral("RAPs1"));
-        EXPECT_NE(item, nullptr);
-        EXPECT_TRUE(item && item->isEnabled());
-        if (!item) {
-            return nullptr;
-        }
-        item->trigger();
-        Processar();
-        return Aberta<TlstRap>();
-    }
     static void Rap(int id, int dias, const char *status, const char *tipo = "PET")
     {
         Exec(QStringLiteral("INSERT INTO vendas (idVenda, tipo, status, dtVenda, idCliente, razaoSocial, idVendedor) "
@@ -51,7 +39,7 @@ TEST_F(LstRapTeste, ThePeriodAndStatusFilters)
     Rap(5, 0, "F");
     Rap(6, 0, "C");
     Rap(7, 0, "A", "NOR");
-    TlstRap *l = Abrir();
+    TlstRap *l = AbrirLista();
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->windowTitle(), QStringLiteral("Lista de RAPs"));
     for (const char *direito :
@@ -84,7 +72,7 @@ TEST_F(LstRapTeste, DeletingAnOpenTicketTakesItsItemsAndRowsAndRefusesWhatWouldO
                         "dtLancamento, dtVencimento, idCaixa, codTipoPg, codContasCaixa) VALUES (500, 'VEN', 'C', 'P', "
                         "3, 20, 700, NOW(), CURDATE(), 1, '01', '1.01')"));
     Exec(QStringLiteral("UPDATE itens_vendas SET idConta = 500 WHERE idVendaItem = 31"));
-    TlstRap *l = Abrir();
+    TlstRap *l = AbrirLista();
     ASSERT_NE(l, nullptr);
     l->cbStatus->setCurrentIndex(0);
     ASSERT_EQ(l->Lista()->Count(), 3);
@@ -124,7 +112,7 @@ TEST_F(LstRapTeste, DeletingAnOpenTicketTakesItsItemsAndRowsAndRefusesWhatWouldO
 TEST_F(LstRapTeste, PrintoutsCarryTheServicesHeadingAndNeedARow)
 {
     REQUIRE_TEST_DB();
-    TlstRap *l = Abrir();
+    TlstRap *l = AbrirLista();
     ASSERT_NE(l, nullptr);
     ASSERT_TRUE(l->Lista()->IsEmpty());
     int abertos = 0;
