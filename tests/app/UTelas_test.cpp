@@ -95,7 +95,9 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"PlanodeVendas1", true},
         {"Pedidos1", true},
         {"VendaDireta1", true},
-        {"mnuClinica", false},
+        // The clinic menu holds the service tickets.
+        {"RAPs1", true},
+        {"mnuClinica", true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.ligado, m->Item(QString::fromLatin1(c.item))->isEnabled()) << c.item;

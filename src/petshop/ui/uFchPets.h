@@ -27,10 +27,12 @@ class TDataSet;
 class TlstAuxiliar;
 
 // The search dialog of the pet screens, maximised, over SQL lines whose "%%" marks take the typed
-// text as a parameter: run by aExecutar when set (tests answer it there), else shown modally.
-// When a row is chosen aEscolhido reads it from the dialog's query.
+// text as a parameter, with the columns of aOcultar hidden: run by aExecutar when set (tests
+// answer it there), else shown modally. When a row is chosen aEscolhido reads it from the
+// dialog's query.
 void PetsBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, const QStringList &aSql,
-                const std::function<int(TlstAuxiliar &)> &aExecutar, const std::function<void(TDataSet &)> &aEscolhido);
+                const std::function<int(TlstAuxiliar &)> &aExecutar, const std::function<void(TDataSet &)> &aEscolhido,
+                const QStringList &aOcultar = {});
 
 class TfchPets : public TbaseFicha
 {

@@ -12,6 +12,7 @@
 #include "core/ui/EditNumericEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "petshop/Blo.AgendaServ.h"
+#include "petshop/ui/uFchPets.h"
 #include "shell/UUserControl.h"
 
 #include <QDialog>
@@ -98,23 +99,6 @@ qint32 RapCodigo(const QLineEdit *aCampo)
     bool ok = false;
     const qint32 v = BracketCode(aCampo->text()).trimmed().toInt(&ok);
     return ok ? v : -1;
-}
-
-void RapBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, const QStringList &aSql,
-               const QStringList &aOcultar, const std::function<int(TlstAuxiliar &)> &aExecutar,
-               const std::function<void(TDataSet &)> &aEscolhido)
-{
-    TlstAuxiliar busca(aDono, aConector, true);
-    busca.setWindowTitle(aTitulo);
-    for (const QString &c : aOcultar) {
-        busca.SetOcultarCampo(c);
-    }
-    busca.zrqAuxiliar->SetSQL(aSql);
-    const int r = aExecutar ? aExecutar(busca) : busca.exec();
-    TDataSet *q = busca.zrqAuxiliar;
-    if (r == QDialog::Accepted && q->Active() && !q->IsEmpty()) {
-        aEscolhido(*q);
-    }
 }
 
 TfchRap::TfchRap(QWidget *parent) : TbaseFicha(parent)
@@ -417,11 +401,12 @@ void TfchRap::edtPetPropertiesButtonClick()
             "  OR DATE_FORMAT(p.dtObito, '%d/%m/%Y') LIKE '%%')",
             "GROUP BY p.idPet",
         };
-        RapBuscar(this, *fConector, QStringLiteral("Lista auxiliar de Pets"), sql, {QStringLiteral("idPessoa")},
-                  ExecutarBusca, [this](TDataSet &q) {
-                      edtPet->setText(FchRap_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
-                                                        q.FieldByName(QStringLiteral("Nome"))->AsString()));
-                  });
+        PetsBuscar(this, *fConector, QStringLiteral("Lista auxiliar de Pets"), sql, ExecutarBusca,
+                   [this](TDataSet &q) {
+                       edtPet->setText(FchRap_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
+                                                         q.FieldByName(QStringLiteral("Nome"))->AsString()));
+                   },
+                   {QStringLiteral("idPessoa")});
         edtProduto->setFocus(Qt::OtherFocusReason);
     });
 }
@@ -455,20 +440,21 @@ void TfchRap::edtProdutoPropertiesButtonClick()
             "ORDER BY p.idProduto",
         };
         bool escolhido = false;
-        RapBuscar(this, *fConector, QStringLiteral("Lista de Serviços"), sql,
-                  {QStringLiteral("tipo"), QStringLiteral("comissaoVenda"), QStringLiteral("tipoProd")}, ExecutarBusca,
-                  [this, &escolhido](TDataSet &q) {
-                      escolhido = true;
-                      edtProduto->setText(FchRap_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
-                                                            q.FieldByName(QStringLiteral("Nome"))->AsString()));
-                      bool ok = false;
-                      const Currency preco = Currency::fromSql(q.FieldByName(QStringLiteral("Preço"))->AsString(), &ok);
-                      edtValorUn->SetValue(ok ? preco.toDouble() : 0.0);
-                      fDto->Tipo.SetValue(q.FieldByName(QStringLiteral("tipo"))->AsString());
-                      const int tipo = q.FieldByName(QStringLiteral("tipoProd"))->Value().toInt();
-                      fDto->TipoProd.SetValue(tipo >= 0 && tipo <= int(TTipoProd::Aplicacao) ? TTipoProd(tipo)
-                                                                                             : TTipoProd::Sem);
-                  });
+        PetsBuscar(this, *fConector, QStringLiteral("Lista de Serviços"), sql, ExecutarBusca,
+                   [this, &escolhido](TDataSet &q) {
+                       escolhido = true;
+                       edtProduto->setText(FchRap_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
+                                                             q.FieldByName(QStringLiteral("Nome"))->AsString()));
+                       bool ok = false;
+                       const Currency preco =
+                           Currency::fromSql(q.FieldByName(QStringLiteral("Preço"))->AsString(), &ok);
+                       edtValorUn->SetValue(ok ? preco.toDouble() : 0.0);
+                       fDto->Tipo.SetValue(q.FieldByName(QStringLiteral("tipo"))->AsString());
+                       const int tipo = q.FieldByName(QStringLiteral("tipoProd"))->Value().toInt();
+                       fDto->TipoProd.SetValue(tipo >= 0 && tipo <= int(TTipoProd::Aplicacao) ? TTipoProd(tipo)
+                                                                                              : TTipoProd::Sem);
+                   },
+                   {QStringLiteral("tipo"), QStringLiteral("comissaoVenda"), QStringLiteral("tipoProd")});
         if (!escolhido) {
             return;
         }
@@ -515,15 +501,16 @@ void TfchRap::edtFuncionarioPropertiesButtonClick()
             "  OR razaoSocial LIKE '%%')",
             "ORDER BY idPessoa",
         };
-        RapBuscar(
-            this, *fConector, QStringLiteral("Lista auxiliar de Funcionários"), sql, {QStringLiteral("comissaoVenda")},
-            ExecutarBusca, [this](TDataSet &q) {
+        PetsBuscar(
+            this, *fConector, QStringLiteral("Lista auxiliar de Funcionários"), sql, ExecutarBusca,
+            [this](TDataSet &q) {
                 edtFuncionario->setText(FchRap_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
                                                           q.FieldByName(QStringLiteral("Nome"))->AsString()));
                 bool ok = false;
                 const Currency c = Currency::fromSql(q.FieldByName(QStringLiteral("comissaoVenda"))->AsString(), &ok);
                 fDto->PComissaoVendedor.SetValue(ok ? c : Currency());
-            });
+            },
+            {QStringLiteral("comissaoVenda")});
         edtData->setFocus(Qt::OtherFocusReason);
     });
 }

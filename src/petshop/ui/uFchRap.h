@@ -32,13 +32,6 @@ void RegistrarDireitosRap();
 // The code in the brackets of a coded field, -1 when it holds none.
 qint32 RapCodigo(const QLineEdit *aCampo);
 
-// The search dialog of the ticket screens, maximised, over SQL lines whose "%%" marks take the
-// typed text as a parameter, with the columns of aOcultar hidden: run by aExecutar when set
-// (tests answer it there), else shown modally. When a row is chosen aEscolhido reads it.
-void RapBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, const QStringList &aSql,
-               const QStringList &aOcultar, const std::function<int(TlstAuxiliar &)> &aExecutar,
-               const std::function<void(TDataSet &)> &aEscolhido);
-
 class TfchRap : public TbaseFicha
 {
     Q_OBJECT

@@ -18,6 +18,7 @@
 #include "petshop/Blo.AgendaServ.h"
 #include "petshop/Blo.ItensVendas.Pet.h"
 #include "petshop/Blo.Vendas.h"
+#include "petshop/ui/uFchPets.h"
 #include "petshop/ui/uFchRap.h"
 #include "petshop/ui/uLstRap.h"
 #include "shell/UVariaveisGlobais.h"
@@ -236,12 +237,12 @@ void TfmdRap::edtVendedorPropertiesButtonClick()
             "  OR razaoSocial LIKE '%%')",
             "ORDER BY idPessoa",
         };
-        RapBuscar(this, *fConector, QStringLiteral("Lista auxiliar de Vendedores"), sql, {}, ExecutarBusca,
-                  [this](TDataSet &q) {
-                      edtVendedor->setText(QLatin1Char('[') + q.FieldByName(QStringLiteral("ID"))->AsString() +
-                                           QStringLiteral("] ") + q.FieldByName(QStringLiteral("Nome"))->AsString());
-                      edtCliente->setFocus(Qt::OtherFocusReason);
-                  });
+        PetsBuscar(this, *fConector, QStringLiteral("Lista auxiliar de Vendedores"), sql, ExecutarBusca,
+                   [this](TDataSet &q) {
+                       edtVendedor->setText(QLatin1Char('[') + q.FieldByName(QStringLiteral("ID"))->AsString() +
+                                            QStringLiteral("] ") + q.FieldByName(QStringLiteral("Nome"))->AsString());
+                       edtCliente->setFocus(Qt::OtherFocusReason);
+                   });
     });
 }
 
@@ -288,13 +289,14 @@ void TfmdRap::edtClientePropertiesButtonClick()
             "  OR p.email LIKE '%%')",
             "ORDER BY p.idPessoa",
         };
-        RapBuscar(this, *fConector, QStringLiteral("Lista auxiliar de Clientes"), sql, {QStringLiteral("corLetra")},
-                  ExecutarBusca, [this](TDataSet &q) {
-                      edtCliente->setText(QLatin1Char('[') + q.FieldByName(QStringLiteral("ID"))->AsString() +
-                                          QStringLiteral("] ") +
-                                          q.FieldByName(QStringLiteral("Razão Social"))->AsString());
-                      BtnAdd->setFocus(Qt::OtherFocusReason);
-                  });
+        PetsBuscar(this, *fConector, QStringLiteral("Lista auxiliar de Clientes"), sql, ExecutarBusca,
+                   [this](TDataSet &q) {
+                       edtCliente->setText(QLatin1Char('[') + q.FieldByName(QStringLiteral("ID"))->AsString() +
+                                           QStringLiteral("] ") +
+                                           q.FieldByName(QStringLiteral("Razão Social"))->AsString());
+                       BtnAdd->setFocus(Qt::OtherFocusReason);
+                   },
+                   {QStringLiteral("corLetra")});
     });
 }
 
