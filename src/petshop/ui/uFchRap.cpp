@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -217,6 +218,16 @@ TfchRap::TfchRap(QWidget *parent) : TbaseFicha(parent)
 void TfchRap::FormCreate()
 {
     TbaseFicha::FormCreate();
+}
+
+bool TfchRap::FormKeyDown(QKeyEvent *event, QWidget *focused)
+{
+    // Enter in a search field runs its search, not Salvar.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focused && (focused == edtPet || focused == edtProduto || focused == edtFuncionario)) {
+        return false;
+    }
+    return TbaseFicha::FormKeyDown(event, focused);
 }
 
 QTime TfchRap::HoraDe(const TComboBoxEx2 *combo)

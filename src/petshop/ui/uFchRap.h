@@ -92,6 +92,7 @@ public:
 
 protected:
     void FormCreate() override;
+    bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
 
 private:
     void Recalcular();

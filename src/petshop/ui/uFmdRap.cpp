@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -136,6 +137,16 @@ void TfmdRap::FormClose()
     // The item dialog works on this screen's items: it does not outlive them.
     FecharItem();
     TbaseMestreDetalhe::FormClose();
+}
+
+bool TfmdRap::FormKeyDown(QKeyEvent *event, QWidget *focused)
+{
+    // Enter in the seller or customer field runs its search, not Salvar.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focused && (focused == edtVendedor || focused == edtCliente)) {
+        return false;
+    }
+    return TbaseMestreDetalhe::FormKeyDown(event, focused);
 }
 
 bool TfmdRap::event(QEvent *event)

@@ -92,6 +92,7 @@ public:
 
 protected:
     void FormClose() override;
+    bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
     bool event(QEvent *event) override;
 
 private:

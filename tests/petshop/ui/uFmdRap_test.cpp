@@ -333,3 +333,21 @@ TEST_F(FmdRapTeste, PrintingSavesTheOpenTicketFirst)
     EXPECT_EQ(impressos, (QList<QPair<qint64, bool>>{{id, true}, {id, false}}));
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVenda = %1").arg(id)), 1);
 }
+
+TEST_F(FmdRapTeste, EnterInTheSellerFieldSearchesInsteadOfSaving)
+{
+    REQUIRE_TEST_DB();
+    MDI.CriaForm<TfmdRap>();
+    TfmdRap *f = MDI.FormCriado<TfmdRap>();
+    ASSERT_NE(f, nullptr);
+    rapSemLista = std::make_unique<DtoVendas::TVendasDto>();
+    f->Execute(nullptr, rapSemLista.get());
+    presenter->shown.clear();
+    escolhas = {QStringLiteral("10")};
+    f->edtVendedor->setFocus();
+    QTest::keyClick(f->edtVendedor, Qt::Key_Return);
+    Processar();
+    EXPECT_EQ(titulos, QStringList{QStringLiteral("Lista auxiliar de Vendedores")});
+    EXPECT_EQ(f->edtVendedor->text(), QStringLiteral("[10] VENDEDORA"));
+    EXPECT_TRUE(presenter->shown.isEmpty()) << "no save was tried: " << presenter->lastText().toStdString();
+}
