@@ -1,89 +1,101 @@
 #include "app/UTelas.h"
 
+#include "core/Currency.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UMensagens.h"
 #include "core/ui/UMDI.h"
 #include "database/ui/UfrmBackup.h"
+#include "database/ui/UfrmRestore.h"
+#include "devices/ui/UTelasCaixa.h"
+#include "devices/ui/UfrmEnviaVFPe.h"
+#include "devices/ui/UfrmSangria.h"
+#include "devices/ui/UrptFechamentoCaixa.h"
+#include "finance/ui/UCheques.h"
+#include "finance/ui/UDescriminacao.h"
+#include "finance/ui/UfrmBoletoCompetencia.h"
+#include "finance/ui/UfrmGeracaoHonorarios.h"
+#include "finance/ui/UfrmGerarComissao.h"
+#include "finance/ui/UfrmGerarMensalidade.h"
+#include "finance/ui/UfrmRenegociacao.h"
+#include "finance/ui/UfrmRetornoBancario.h"
+#include "finance/ui/UlstContas.h"
+#include "finance/ui/UrptCarneBloqueto.h"
+#include "finance/ui/UrptCarneBoleto.h"
+#include "finance/ui/UrptCheques.h"
+#include "finance/ui/UrptCobranca.h"
+#include "finance/ui/UrptContas.h"
+#include "finance/ui/UrptDescriminacaoHonorarios.h"
+#include "finance/ui/UrptNotaPromissoria.h"
+#include "finance/ui/UrptParcelasEmAberto.h"
+#include "finance/ui/UrptPosicaoCheques.h"
+#include "finance/ui/uFrmDevolucaoCredito.h"
+#include "fiscal/uDtoVenda.h"
+#include "petshop/Dto.Vendas.h"
+#include "petshop/ui/uFchRap.h"
+#include "petshop/ui/uFmdRap.h"
+#include "petshop/ui/uFrmAgendaServ.h"
+#include "petshop/ui/uFrmAniversariantes.h"
+#include "petshop/ui/uLstPets.h"
+#include "petshop/ui/uLstRap.h"
+#include "registries/Blo.SetoresPorOperador.h"
 #include "registries/ui/UAIDF.h"
 #include "registries/ui/UCFOP.h"
-#include "registries/ui/UNCM.h"
 #include "registries/ui/UCatalogos.h"
 #include "registries/ui/UCategorias.h"
-#include "registries/ui/UGrupoProdutos.h"
-#include "registries/ui/UfrmPesquisaProduto.h"
-#include "registries/ui/UlstPessoas.h"
-#include "registries/ui/UlstProtudos.h"
 #include "registries/ui/UClassificacao.h"
+#include "registries/ui/UGrupoProdutos.h"
 #include "registries/ui/UMaquinetaPOS.h"
 #include "registries/ui/UMarcas.h"
+#include "registries/ui/UNCM.h"
 #include "registries/ui/UNaturezaOperacao.h"
 #include "registries/ui/UTipoPg.h"
-#include "database/ui/UfrmRestore.h"
+#include "registries/ui/UfchPessoas.h"
+#include "registries/ui/UfchProdutos.h"
+#include "registries/ui/UfrmPesquisaProduto.h"
+#include "registries/ui/UlstOperadores.h"
+#include "registries/ui/UlstPessoas.h"
+#include "registries/ui/UlstProtudos.h"
+#include "sales/uVenda.h"
+#include "sales/ui/UDocumentosVenda.h"
+#include "sales/ui/UfmdVendas.h"
+#include "sales/ui/UfrmEnviarPagamento.h"
+#include "sales/ui/UfrmReimprimir.h"
+#include "sales/ui/UfrmVendaBalcao.h"
+#include "sales/ui/UlstPlanoVendas.h"
+#include "sales/ui/UlstVendas.h"
+#include "sales/ui/UrptComprovanteEntrega.h"
+#include "sales/ui/UrptVenda.h"
+#include "sales/ui/uFrmTrocaPontos.h"
+#include "sales/ui/uRptPontuacaoCliente.h"
 #include "shell/UUserControl.h"
+#include "shell/ui/UBaseForm.h"
+#include "shell/ui/UPrincipal.h"
 #include "shell/ui/UfrmConfiguracoes.h"
 #include "shell/ui/UfrmConfiguracoesLivres.h"
 #include "shell/ui/UfrmPermissoes.h"
 #include "shell/ui/UfrmSobre.h"
 #include "shell/ui/UfrmTrocaSenha.h"
 #include "shell/ui/UfrmUsuarios.h"
-#include "devices/ui/UTelasCaixa.h"
-#include "devices/ui/UfrmEnviaVFPe.h"
-#include "devices/ui/UfrmSangria.h"
-#include "devices/ui/UrptFechamentoCaixa.h"
-#include "finance/ui/UDescriminacao.h"
-#include "finance/ui/UCheques.h"
-#include "finance/ui/UlstContas.h"
-#include "finance/ui/UrptCheques.h"
-#include "finance/ui/UrptCobranca.h"
-#include "finance/ui/UrptDescriminacaoHonorarios.h"
-#include "finance/ui/UrptParcelasEmAberto.h"
-#include "finance/ui/UrptPosicaoCheques.h"
-#include "finance/ui/UrptContas.h"
-#include "finance/ui/UfrmGeracaoHonorarios.h"
-#include "finance/ui/UfrmGerarComissao.h"
-#include "finance/ui/UfrmGerarMensalidade.h"
-#include "finance/ui/UfrmBoletoCompetencia.h"
-#include "finance/ui/UfrmRetornoBancario.h"
-#include "finance/ui/UfrmRenegociacao.h"
-#include "finance/ui/uFrmDevolucaoCredito.h"
-#include "finance/ui/UrptCarneBloqueto.h"
-#include "finance/ui/UrptCarneBoleto.h"
-#include "finance/ui/UrptNotaPromissoria.h"
-#include "sales/ui/UDocumentosVenda.h"
-#include "petshop/ui/uFrmAgendaServ.h"
-#include "petshop/ui/uFrmAniversariantes.h"
-#include "petshop/ui/uLstPets.h"
-#include "sales/ui/uFrmTrocaPontos.h"
-#include "sales/ui/uRptPontuacaoCliente.h"
-#include "registries/Blo.SetoresPorOperador.h"
-#include "registries/ui/UfchPessoas.h"
-#include "registries/ui/UfchProdutos.h"
-#include "registries/ui/UlstOperadores.h"
-#include "shell/ui/UPrincipal.h"
 #include "stock/UMovimentoEstoque.h"
+#include "stock/uTerminalConsulta.h"
 #include "stock/ui/UEstoqueDialogos.h"
 #include "stock/ui/UEstoques.h"
+#include "stock/ui/USetores.h"
+#include "stock/ui/USolicitacao.h"
+#include "stock/ui/UTabelaPrecos.h"
 #include "stock/ui/UfrmAjuste.h"
 #include "stock/ui/UfrmAvaria.h"
-#include "stock/ui/UrptRomaneioEstoque.h"
+#include "stock/ui/UfrmGerarArquivos.h"
 #include "stock/ui/UfrmMovimentacaoProduto.h"
+#include "stock/ui/UfrmSocilitacaoAutorizacao.h"
 #include "stock/ui/UrptCurvaAbcEstoque.h"
 #include "stock/ui/UrptEntradaSaidaProdutos.h"
 #include "stock/ui/UrptEstoquePorLocal.h"
-#include "stock/ui/UTabelaPrecos.h"
-#include "stock/ui/USetores.h"
-#include "stock/ui/USolicitacao.h"
-#include "stock/ui/UfrmSocilitacaoAutorizacao.h"
-#include "stock/ui/UfrmGerarArquivos.h"
 #include "stock/ui/UrptEtiqueta.h"
-#include "stock/uTerminalConsulta.h"
-#include "core/UCatalogoConfig.h"
-#include "sales/uVenda.h"
-#include "sales/ui/UfrmVendaBalcao.h"
-#include "sales/ui/UfrmEnviarPagamento.h"
-#include "sales/ui/UlstPlanoVendas.h"
-#include "sales/ui/UfmdVendas.h"
-#include "sales/ui/UlstVendas.h"
-#include "sales/ui/UfrmReimprimir.h"
+#include "stock/ui/UrptRomaneioEstoque.h"
 
+#include <QPointer>
+#include <functional>
 #include <memory>
 
 void RegistrarTelas(TMenuPrincipal &m)
@@ -151,7 +163,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstPets>(m, "Pets1");
     Tela<TfrmAniversariantes>(m, "Aniversariantes1");
     // Clínica: the service schedule. Its hooks TfrmAgendaServ::AbrirRap (the service ticket) and
-    // TfrmAgendaServ::PagarVenda (the counter-sale hand-over) are set with the ticket screens.
+    // TfrmAgendaServ::PagarVenda (the counter-sale hand-over) are set with the ticket screens below.
     Tela<TfrmAgendaServ>(m, "Agenda1");
 
     // Estoque
@@ -170,9 +182,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptPontuacaoClientes>(m, "PontuacaoFidelidade1");
     // The packing list of the stock screens' own movements, until the movement screens' report
     // takes its place.
-    SetImprimirRomaneio([&m](qint64 id, const QString &modo) {
-        ImprimirRomaneioEstoque(m.ConexaoAtual(), id, modo, m.Host());
-    });
+    SetImprimirRomaneio(
+        [&m](qint64 id, const QString &modo) { ImprimirRomaneioEstoque(m.ConexaoAtual(), id, modo, m.Host()); });
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
@@ -219,20 +230,100 @@ void RegistrarTelas(TMenuPrincipal &m)
     Modal(m, "DevolucaodeCredito1", [](QWidget *pai) { return std::make_unique<TfrmDevolucaoCredito>(pai); });
 
     // Vendas: the counter sale, on a sale object of its own.
-    Tela<TfrmVendaBalcao>(m, "VendaBalcao1", [&m] {
+    const auto criarVendaBalcao = [&m] {
         auto tela = std::make_unique<TfrmVendaBalcao>();
         tela->SetVenda(std::make_unique<TVenda>(&m.ConexaoAtual(), TModoVenda::VendaBalcao).release());
         const int comissao = CfgInt(m.ConexaoAtual(), Cfg::InfoGeral_TipoComissao);
         tela->TipoComissao = comissao >= 0 && comissao <= int(TTipoComissao::ParcelaUnica) ? TTipoComissao(comissao)
                                                                                            : TTipoComissao::Normal;
         return tela.release();
-    });
+    };
+    Tela<TfrmVendaBalcao>(m, "VendaBalcao1", criarVendaBalcao);
     // Its "Sangria": the register controller's withdrawal form, nothing to withdraw asked.
     TfrmVendaBalcao::AbrirSangria = [&m](QWidget *pai) {
         TfrmSangria form(m.ConexaoAtual(), pai);
         form.ValorTotal = Currency();
         form.fFechamentoCaixa = false;
         form.exec();
+    };
+
+    // Pet shop: the service tickets, paid at the counter-sale window and printed as sales.
+    RegistrarDireitosRap();
+    Tela<TlstRap>(m, "RAPs1");
+    // The schedule's ticket: the booking's sale on the ticket screen, which does not own it; the
+    // screen's own connection to its destruction keeps the sale alive as long as the screen.
+    TfrmAgendaServ::AbrirRap = [](QWidget *, std::shared_ptr<DtoVendas::TVendasDto> venda) {
+        MDI.CriaForm<TfmdRap>();
+        auto *ficha = MDI.FormCriado<TfmdRap>();
+        if (!ficha || !venda) {
+            return; // the manager said why
+        }
+        QObject::connect(ficha, &QObject::destroyed, [venda] {});
+        TrazerParaFrente(ficha);
+        ficha->Execute(nullptr, venda.get());
+        ficha->ConfigForTouch();
+    };
+    // The schedule's "Pagar": the tickets' hand-over, whose refusal is told here.
+    TfrmAgendaServ::PagarVenda = [](qint64 idVenda) {
+        const TReturnBoolean r = TfmdRap::PagarNoCaixa(idVenda);
+        if (r.HasError || !r.Value) {
+            if (!r.Mensage.isEmpty()) {
+                ShowMessageBox(r.Mensage, QStringLiteral("Agenda"), MsgFlags::Warning);
+            }
+            return false;
+        }
+        return true;
+    };
+    TfmdRap::AbrirNoCaixa = [&m, criarVendaBalcao](qint64 idVenda, std::function<void()> finalizada) {
+        TReturnBoolean r;
+        r.Clear();
+        const QString classe = QString::fromLatin1(TfrmVendaBalcao::staticMetaObject.className());
+        // A sale started in an open window would be dropped by loading the ticket over it.
+        if (auto *aberta = qobject_cast<TfrmVendaBalcao *>(MDI.FindForm(classe))) {
+            const TVendaDto *d = aberta->Venda() ? aberta->Venda()->GetDados() : nullptr;
+            if (aberta->bVendaAberta || (d && (d->IdVenda > 0 || !d->Itens.IsEmpty()))) {
+                r.Mensage = QStringLiteral("Existe uma venda em andamento na venda balcão. Finalize ou estacione "
+                                           "essa venda antes de pagar o RAP.");
+                return r;
+            }
+        }
+        MDI.CriaForm(classe, [criarVendaBalcao] { return static_cast<QWidget *>(criarVendaBalcao()); });
+        auto *tela = qobject_cast<TfrmVendaBalcao *>(MDI.FindForm(classe));
+        if (!tela) {
+            return r; // the manager said why
+        }
+        tela->SetVenda(std::make_unique<TVenda>(&m.ConexaoAtual(), TModoVenda::VendaBalcao).release());
+        tela->AbrirVenda(idVenda, false, false);
+        tela->TaxaServico = false;
+        tela->TipoComissao = TTipoComissao::Item;
+        tela->PercentTaxa = Currency();
+        tela->ValorTaxa = Currency();
+        tela->btnVendas->setEnabled(false);
+        tela->BtnCancel->setEnabled(false);
+        tela->BtnCacelaItem->setEnabled(false);
+        tela->AutoFechar = true;
+        // Only the ticket's own sale marks it: the window may go on to other sales.
+        const QPointer<TfrmVendaBalcao> janela(tela);
+        tela->MarcarRap = [janela, idVenda, finalizada] {
+            const TVendaDto *d = janela && janela->Venda() ? janela->Venda()->GetDados() : nullptr;
+            if (d && d->IdVenda == idVenda && finalizada) {
+                finalizada();
+            }
+        };
+        r.HasError = false;
+        r.Value = true;
+        return r;
+    };
+    TfmdRap::ImprimirVenda = [&m](QWidget *pai, qint64 idVenda, bool comprovante) {
+        TVenda venda(&m.ConexaoAtual(), TModoVenda::Pedidos);
+        if (!venda.SelectVenda(idVenda, false)) {
+            return;
+        }
+        std::unique_ptr<TrptVenda> rpt = comprovante ? std::make_unique<TrptComprovanteEntrega>(pai, &m.ConexaoAtual())
+                                                     : std::make_unique<TrptVenda>(pai, &m.ConexaoAtual());
+        rpt->QRLabel11.Caption = QStringLiteral("Descrição dos Serviços");
+        rpt->SetVenda(venda.GetDados());
+        rpt->exec();
     };
 
     // Vendas: the sale plans; the sale-order screen's rights and its new customer, entered on the

@@ -1,12 +1,14 @@
 #include "core/uDTO.h"
 
 #include "core/DateHelpers.h"
+#include "core/Exception.h"
 
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <typeinfo>
 
 namespace {
 
@@ -206,6 +208,17 @@ std::unique_ptr<TDto> TDto::Clone() const
     }
     copy->fState = fState;
     return copy;
+}
+
+void TDto::Assign(const TDto &aSource)
+{
+    if (typeid(aSource) != typeid(*this) || aSource.m_properties.size() != m_properties.size()) {
+        throw Exception(QStringLiteral("TDto.Assign: \rO objeto não é da mesma classe."));
+    }
+    for (qsizetype i = 0; i < m_properties.size(); ++i) {
+        m_properties[i].Field->Assign(*aSource.m_properties[i].Field);
+    }
+    fState = aSource.fState;
 }
 
 void TDto::ChangeState()

@@ -49,6 +49,9 @@ public:
     virtual std::unique_ptr<TDto> Create() const = 0;
     // A new object of the same class holding the same values, null flags and state.
     virtual std::unique_ptr<TDto> Clone() const;
+    // Takes the values, null flags and state of an object of the same class (a copy taken with
+    // Clone), so that an object others point to can be put back as it was. Raises for another class.
+    void Assign(const TDto &aSource);
 
     TState State() const { return fState; }
     // Called by the fields after their value changed: New becomes Insert, Ready becomes Update.

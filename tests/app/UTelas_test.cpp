@@ -96,6 +96,8 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"PlanodeVendas1", true},
         {"Pedidos1", true},
         {"VendaDireta1", true},
+        // The clinic menu holds the schedule and the service tickets.
+        {"RAPs1", true},
         {"mnuClinica", true},
     };
     for (const Case &c : cases) {

@@ -1,4 +1,4 @@
-// Data objects: field list order and lookup, the state machine, JSON, Clear and Clone;
+// Data objects: field list order and lookup, the state machine, JSON, Clear, Clone and Assign;
 // and the result records that business objects return.
 #include "core/DateHelpers.h"
 #include "core/uDTO.h"
@@ -329,6 +329,32 @@ TEST(uDTO, CloneIsANewObjectOfTheSameClassWithTheSameValues)
     const std::unique_ptr<TDto> fresh = dto.Create();
     EXPECT_NE(dynamic_cast<TClientePetTesteDto *>(fresh.get()), nullptr);
     EXPECT_EQ(fresh->State(), TState::New);
+}
+
+TEST(uDTO, AssignPutsAnObjectBackAsItsCopyWas)
+{
+    TClientePetTesteDto dto;
+    const std::unique_ptr<TDto> novo = dto.Clone();
+    uDTOTestFill(dto);
+    dto.MarkRecorded();
+    ASSERT_EQ(dto.State(), TState::Ready);
+    dto.Assign(*novo);
+    EXPECT_EQ(dto.State(), TState::New);
+    EXPECT_EQ(dto.ToJSON(), novo->ToJSON());
+
+    uDTOTestFill(dto);
+    dto.MarkRecorded();
+    dto.Nome.SetValue("Antes");
+    const std::unique_ptr<TDto> antes = dto.Clone();
+    dto.Nome.SetValue("Depois");
+    dto.MarkRecorded();
+    dto.Assign(*antes);
+    EXPECT_EQ(dto.State(), TState::Update);
+    EXPECT_EQ(dto.Nome.Value(), QStringLiteral("Antes"));
+    EXPECT_EQ(dto.Nome.RecordedValue(), static_cast<const TClientePetTesteDto &>(*antes).Nome.RecordedValue());
+
+    TPessoaTesteDto outra;
+    EXPECT_THROW(dto.Assign(outra), Exception);
 }
 
 TEST(uDTO, OnCalcFieldsCallsTheClassHook)

@@ -1,15 +1,15 @@
 #include "petshop/ui/uFchPets.h"
 
-#include "core/ui/ComboBoxEx2.h"
-#include "core/ui/DBGridEx.h"
-#include "core/ui/DateEditEx.h"
 #include "core/DateHelpers.h"
-#include "core/ui/EditEx.h"
 #include "core/Exception.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
-#include "core/ui/UlstAuxiliar.h"
 #include "core/uObjListModel.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DBGridEx.h"
+#include "core/ui/DateEditEx.h"
+#include "core/ui/EditEx.h"
+#include "core/ui/UlstAuxiliar.h"
 #include "petshop/Blo.Pets.h"
 #include "petshop/Blo.PetsProprietarios.h"
 #include "petshop/SinaisVitaisPet.h"
@@ -119,10 +119,13 @@ QStringList PetsSqlClientes()
 
 void PetsBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, const QStringList &aSql,
                 const std::function<int(TlstAuxiliar &)> &aExecutar, const std::function<void(TDataSet &)> &aEscolhido,
-                const std::function<void(TlstAuxiliar &)> &aPreparar)
+                const QStringList &aOcultar, const std::function<void(TlstAuxiliar &)> &aPreparar)
 {
     TlstAuxiliar busca(aDono, aConector, true);
     busca.setWindowTitle(aTitulo);
+    for (const QString &c : aOcultar) {
+        busca.SetOcultarCampo(c);
+    }
     busca.zrqAuxiliar->SetSQL(aSql);
     if (aPreparar) {
         aPreparar(busca);

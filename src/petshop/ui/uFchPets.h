@@ -27,12 +27,12 @@ class TDataSet;
 class TlstAuxiliar;
 
 // The search dialog of the pet screens, maximised, over SQL lines whose "%%" marks take the typed
-// text as a parameter: run by aExecutar when set (tests answer it there), else shown modally.
-// When a row is chosen aEscolhido reads it from the dialog's query. aPreparar, when given, sets
-// the dialog up first (hidden columns, further parameters).
+// text as a parameter, with the columns of aOcultar hidden: run by aExecutar when set (tests
+// answer it there), else shown modally. When a row is chosen aEscolhido reads it from the
+// dialog's query. aPreparar, when given, sets the dialog up further (its parameters) before it runs.
 void PetsBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, const QStringList &aSql,
                 const std::function<int(TlstAuxiliar &)> &aExecutar, const std::function<void(TDataSet &)> &aEscolhido,
-                const std::function<void(TlstAuxiliar &)> &aPreparar = {});
+                const QStringList &aOcultar = {}, const std::function<void(TlstAuxiliar &)> &aPreparar = {});
 
 // The customers' search: key, names, documents, address and contacts of every person flagged as
 // customer, the typed text matched against them.

@@ -241,29 +241,23 @@ void TfrmAgendamento::SetDto(TAgendaServDto *aDto)
 
 void TfrmAgendamento::edtServicoPropertiesButtonClick()
 {
-    PetsBuscar(
-        this, *fConector, QStringLiteral("Lista de Serviços"), FrmAgendamento_SqlServicos, ExecutarBusca,
-        [this](TDataSet &q) {
-            edtProduto->setText(FrmAgendamento_Codificado(q, "ID", "Nome"));
-            SetFocusSafe(edtVeterinario);
-        },
-        [](TlstAuxiliar &busca) {
-            for (const char *c : {"tipo", "comissaoVenda", "tipoProd"}) {
-                busca.SetOcultarCampo(QLatin1String(c));
-            }
-        });
+    PetsBuscar(this, *fConector, QStringLiteral("Lista de Serviços"), FrmAgendamento_SqlServicos, ExecutarBusca,
+               [this](TDataSet &q) {
+                   edtProduto->setText(FrmAgendamento_Codificado(q, "ID", "Nome"));
+                   SetFocusSafe(edtVeterinario);
+               },
+               {QStringLiteral("tipo"), QStringLiteral("comissaoVenda"), QStringLiteral("tipoProd")});
 }
 
 void TfrmAgendamento::edtVeterinarioPropertiesButtonClick()
 {
-    PetsBuscar(
-        this, *fConector, QStringLiteral("Lista auxiliar de Funcionários"), FrmAgendamento_SqlVeterinarios,
-        ExecutarBusca,
-        [this](TDataSet &q) {
-            edtVeterinario->setText(FrmAgendamento_Codificado(q, "ID", "Nome"));
-            SetFocusSafe(edtCliente);
-        },
-        [](TlstAuxiliar &busca) { busca.SetOcultarCampo(QStringLiteral("comissaoVenda")); });
+    PetsBuscar(this, *fConector, QStringLiteral("Lista auxiliar de Funcionários"), FrmAgendamento_SqlVeterinarios,
+               ExecutarBusca,
+               [this](TDataSet &q) {
+                   edtVeterinario->setText(FrmAgendamento_Codificado(q, "ID", "Nome"));
+                   SetFocusSafe(edtCliente);
+               },
+               {QStringLiteral("comissaoVenda")});
 }
 
 void TfrmAgendamento::edtClientePropertiesButtonClick()
@@ -294,8 +288,8 @@ void TfrmAgendamento::edtPetPropertiesButtonClick()
             }
             SetFocusSafe(BtnOk);
         },
+        {QStringLiteral("idPessoa")},
         [cliente](TlstAuxiliar &busca) {
-            busca.SetOcultarCampo(QStringLiteral("idPessoa"));
             if (cliente > 0) {
                 busca.zrqAuxiliar->SetParam(QStringLiteral("idCliente"), cliente);
             }

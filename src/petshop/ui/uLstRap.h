@@ -1,0 +1,48 @@
+// The list of service tickets ("Lista de RAPs") of a period and status: the way in to the ticket
+// screen for new and stored tickets, their deletion while open and without a posted deposit, and
+// their printouts.
+#pragma once
+
+#include "core/uBLO.h"
+#include "core/uObjList.h"
+#include "petshop/Dto.Vendas.h"
+#include "shell/ui/Base.Lista.h"
+
+#include <memory>
+
+class QPushButton;
+class TComboBoxEx2;
+class TDateEditEx;
+
+class TlstRap : public TbaseLista
+{
+    Q_OBJECT
+public:
+    using TListaRap = TObjLst<DtoVendas::TVendasDto>;
+
+    explicit TlstRap(QWidget *parent = nullptr);
+
+    TConector *fConector = ConexaoCompartilhada();
+    // The tickets shown; a reload puts a new list in its place, so that a ticket screen still
+    // working on a ticket of the old one keeps it alive.
+    TListaRap *Lista() const { return fLista.get(); }
+
+    void Carregar();
+    void BtnAddClick();
+    void BtnEditClick();
+    void BtnDeleteClick();
+    void BtnPrintClick();
+    void btnComprovanteEntregaClick();
+
+    TDateEditEx *edtDtInicio;
+    TDateEditEx *edtDtFim;
+    TComboBoxEx2 *cbStatus;
+    QPushButton *btnComprovanteEntrega;
+
+private:
+    void AbrirFicha(DtoVendas::TVendasDto *aDto);
+    void Imprimir(bool aComprovante);
+
+    std::shared_ptr<TListaRap> fLista;
+    bool m_pronto = false;
+};
