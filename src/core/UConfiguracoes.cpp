@@ -197,6 +197,29 @@ void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor
         if (IsSecretConfig(g, c) && !text.isEmpty()) {
             text = ProtectSecret(text, UConfiguracoes_Aad(g, c));
         }
+        // The row as it stands, read without the catalogue lookup of a dataset that writes: a
+        // setting written again with the text it holds (a choice remembered on every close) is
+        // left as it is.
+        bool igual = false;
+        {
+            TDataSet atual(&conexao);
+            atual.ReadOnly = true;
+            UConfiguracoes_OpenRow(atual, g, c);
+            if (atual.IsEmpty()) {
+                igual = text.isEmpty();
+            } else {
+                const TField *v = atual.FieldByName(QStringLiteral("valor"));
+                igual = !text.isEmpty() && !v->IsNull() && v->AsString() == text &&
+                        atual.FieldByName(QStringLiteral("grupo"))->AsString() == g &&
+                        atual.FieldByName(QStringLiteral("chave"))->AsString() == c;
+            }
+        }
+        if (igual) {
+            if (commit) {
+                conexao.Commit();
+            }
+            return;
+        }
         TDataSet q(&conexao);
         UConfiguracoes_OpenRow(q, g, c);
         if (text.isEmpty()) {

@@ -213,6 +213,40 @@ void ExecNamedSQL(QSqlQuery &q, const QString &sql, const std::function<QVariant
     }
 }
 
+TConsultaPreparada::TConsultaPreparada() = default;
+TConsultaPreparada::~TConsultaPreparada() = default;
+
+QSqlQuery &TConsultaPreparada::Executar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
+{
+    QSqlDatabase db = conexao.Db();
+    for (int tentativa = 0;; ++tentativa) {
+        if (!m_q || m_sql != sql || m_q->driver() != db.driver() || tentativa > 0) {
+            m_q = std::make_unique<QSqlQuery>(db);
+            m_q->setForwardOnly(true);
+            m_q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+            m_sql.clear();
+            m_nomes.clear();
+            if (!m_q->prepare(SQLNamedToPositional(sql, &m_nomes))) {
+                const QString erro = SQLErrorText(m_q->lastError());
+                m_q.reset();
+                throw Exception(erro);
+            }
+            m_sql = sql;
+        }
+        for (int i = 0; i < m_nomes.size(); ++i) {
+            m_q->bindValue(i, UDataSet_Bindable(parametros.value(m_nomes.at(i))));
+        }
+        if (m_q->exec()) {
+            return *m_q;
+        }
+        if (tentativa > 0) {
+            const QString erro = SQLErrorText(m_q->lastError());
+            m_q.reset();
+            throw Exception(erro);
+        }
+    }
+}
+
 QString TableFromSQLLines(const QStringList &lines)
 {
     if (lines.isEmpty()) {

@@ -40,6 +40,29 @@ QString SQLNamedToPositional(const QString &sql, QStringList *names);
 // Runs `sql` on `q`: prepared with every ":name" bound to param(name), or as plain text when
 // it has none. Raises Exception(SQLErrorText) on failure.
 void ExecNamedSQL(QSqlQuery &q, const QString &sql, const std::function<QVariant(const QString &)> &param);
+// A statement kept prepared on a connection between runs, for a lookup made again and again (an
+// item entered at the counter): prepared again when its text changes or when it no longer
+// belongs to the connection's driver (another connection, or one made again), and once more
+// when a run fails (a session that lost it) before the failure is raised.
+class TConsultaPreparada
+{
+public:
+    TConsultaPreparada();
+    ~TConsultaPreparada();
+    TConsultaPreparada(const TConsultaPreparada &) = delete;
+    TConsultaPreparada &operator=(const TConsultaPreparada &) = delete;
+
+    // Runs `sql` with every ":name" bound to parametros[name], forward only and with decimals as
+    // their text; the query stands before its first row. Read it before anything else runs on
+    // the connection. Raises Exception(SQLErrorText).
+    QSqlQuery &Executar(TConexao &conexao, const QString &sql, const QVariantMap &parametros);
+
+private:
+    std::unique_ptr<QSqlQuery> m_q;
+    QString m_sql;
+    QStringList m_nomes;
+};
+
 // The main table of an SQL text: the first line beginning with "from" (the last line when
 // none does), the word after it, in lower case ("FROM livro_caixa AS l" gives "livro_caixa").
 QString TableFromSQLLines(const QStringList &lines);

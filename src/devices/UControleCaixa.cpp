@@ -12,6 +12,7 @@
 #include "devices/UMiniImpressora.h"
 
 #include <QFont>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QVariantMap>
 #include <memory>
@@ -115,6 +116,11 @@ bool TControleCaixa::Exists()
     return UControleCaixa_Instance() != nullptr;
 }
 
+TControleCaixa::TControleCaixa(TConexao *conexao)
+    : FConexao(conexao), FUltimaSessao(std::make_unique<TConsultaPreparada>())
+{
+}
+
 TControleCaixa::~TControleCaixa() = default;
 
 TTelasCaixa &TControleCaixa::Telas()
@@ -154,29 +160,37 @@ std::optional<TControleCaixa::TSessao> TControleCaixa::UltimaSessao(int Caixa)
 {
     // The latest session is taken from the register's own index first (its foreign keys keep
     // its register and operator), and only that row is joined: sorting every session of the
-    // register with its names cost each item entry of the counter a pass over the history.
-    auto q = Consulta(
-        {QStringLiteral("SELECT eo.idEntradaOperador, eo.idCaixa, eo.idOprAbertura, eo.dtHrEntrada, eo.dtHrSaida,"),
-         QStringLiteral("  CONCAT(cx.idCaixa, ' - ', COALESCE(cx.descricao, '')) AS Caixa,"),
-         QStringLiteral("  CONCAT(ao.idOperador, ' - ', COALESCE(ao.login, '')) AS Operador"),
-         QStringLiteral("FROM (SELECT * FROM entrada_operadores WHERE idCaixa = :idCaixa"),
-         QStringLiteral("      ORDER BY idEntradaOperador DESC LIMIT 1) eo"),
-         QStringLiteral("JOIN caixas cx ON(cx.idCaixa = eo.idCaixa)"),
-         QStringLiteral("JOIN acesso_operadores ao ON(ao.idOperador = eo.idOprAbertura)")},
+    // register with its names cost each item entry of the counter a pass over the history. The
+    // statement stays prepared: every item entered at the counter checks the register.
+    QSqlQuery &q = FUltimaSessao->Executar(
+        *FConexao,
+        QStringLiteral("SELECT eo.idEntradaOperador, eo.idCaixa, eo.idOprAbertura, eo.dtHrEntrada, eo.dtHrSaida,\n"
+                       "  CONCAT(cx.idCaixa, ' - ', COALESCE(cx.descricao, '')) AS Caixa,\n"
+                       "  CONCAT(ao.idOperador, ' - ', COALESCE(ao.login, '')) AS Operador\n"
+                       "FROM (SELECT * FROM entrada_operadores WHERE idCaixa = :idCaixa\n"
+                       "      ORDER BY idEntradaOperador DESC LIMIT 1) eo\n"
+                       "JOIN caixas cx ON(cx.idCaixa = eo.idCaixa)\n"
+                       "JOIN acesso_operadores ao ON(ao.idOperador = eo.idOprAbertura)"),
         {{QStringLiteral("idCaixa"), Caixa}});
-    if (q->IsEmpty()) {
+    const auto fim = qScopeGuard([&q] { q.finish(); });
+    if (!q.next()) {
         return std::nullopt;
     }
+    const auto inteiro = [&q](const char *c) {
+        const QVariant v = q.value(QLatin1String(c));
+        return v.isNull() ? 0 : int(v.toLongLong());
+    };
     TSessao s;
-    s.idEntradaOperador = q->FieldByName(QStringLiteral("idEntradaOperador"))->AsInteger();
-    s.idCaixa = q->FieldByName(QStringLiteral("idCaixa"))->AsInteger();
-    s.idOprAbertura = q->FieldByName(QStringLiteral("idOprAbertura"))->AsInteger();
-    s.Caixa = q->FieldByName(QStringLiteral("Caixa"))->AsString();
-    s.Operador = q->FieldByName(QStringLiteral("Operador"))->AsString();
-    s.dtHrEntrada = q->FieldByName(QStringLiteral("dtHrEntrada"))->AsDateTime();
-    const TField *saida = q->FieldByName(QStringLiteral("dtHrSaida"));
-    if (!saida->IsNull()) {
-        s.dtHrSaida = saida->AsDateTime();
+    s.idEntradaOperador = inteiro("idEntradaOperador");
+    s.idCaixa = inteiro("idCaixa");
+    s.idOprAbertura = inteiro("idOprAbertura");
+    s.Caixa = q.value(QStringLiteral("Caixa")).toString();
+    s.Operador = q.value(QStringLiteral("Operador")).toString();
+    const QVariant entrada = q.value(QStringLiteral("dtHrEntrada"));
+    s.dtHrEntrada = entrada.isNull() ? QDateTime() : entrada.toDateTime();
+    const QVariant saida = q.value(QStringLiteral("dtHrSaida"));
+    if (!saida.isNull()) {
+        s.dtHrSaida = saida.toDateTime();
     }
     return s;
 }

@@ -20,6 +20,7 @@
 
 class AMiniImpressora;
 class TConexao;
+class TConsultaPreparada;
 class TDataSet;
 
 enum class TSuprimentoSangria { ssSuprimento, ssSangria };
@@ -143,7 +144,7 @@ public:
     static QString Rodape();
 
 private:
-    explicit TControleCaixa(TConexao *conexao) : FConexao(conexao) {}
+    explicit TControleCaixa(TConexao *conexao);
 
     bool BatimentoCaixa(int Caixa, int Operador, const QDateTime &DtAbertura, const QDateTime &DtFechamento);
 
@@ -174,4 +175,6 @@ private:
                           const QString &historico, const QString &conta, int operador, int caixa);
 
     TConexao *FConexao;
+    // The latest-session read, kept prepared: it runs on every item entered at the counter.
+    std::unique_ptr<TConsultaPreparada> FUltimaSessao;
 };

@@ -14,8 +14,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QMetaType>
+#include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -406,6 +410,25 @@ TReturnBoolean TMovimentacaoBlo::SetVenda(const TVendaDto *venda, TTipoNota tipo
     TReturnBoolean r;
     r.HasError = false;
     r.Value = true;
+    // The tax columns of every product of the sale in one read, before the items are made.
+    QHash<qint64, QSqlRecord> produtos;
+    {
+        QList<qint64> ids;
+        QSet<qint64> vistos;
+        for (const TItemVendaDto *iv : venda->Itens) {
+            if (iv->Cancelado != QLatin1String("S") && iv->Tipo != QLatin1String("S") &&
+                !vistos.contains(iv->IdProduto)) {
+                vistos.insert(iv->IdProduto);
+                ids << iv->IdProduto;
+            }
+        }
+        try {
+            produtos = LerProdutos(ids);
+        } catch (...) {
+            Clear();
+            throw;
+        }
+    }
     for (const TItemVendaDto *iv : venda->Itens) {
         if (iv->Cancelado == QLatin1String("S") || iv->Tipo == QLatin1String("S")) {
             continue;
@@ -428,7 +451,8 @@ TReturnBoolean TMovimentacaoBlo::SetVenda(const TVendaDto *venda, TTipoNota tipo
         item->CodCfop = cfop;
         TReturnInteger ri;
         try {
-            ri = AddItem(item.get());
+            const auto achado = produtos.constFind(item->IdProduto);
+            ri = AddItem(item.get(), achado == produtos.constEnd() ? nullptr : &achado.value());
         } catch (...) {
             Clear();
             throw;
@@ -449,7 +473,59 @@ TReturnBoolean TMovimentacaoBlo::SetVenda(const TVendaDto *venda, TTipoNota tipo
     return r;
 }
 
+QString TMovimentacaoBlo::ColunasProduto() const
+{
+    const std::optional<TTipoNota> tipo = Tipo();
+    const bool cupom = tipo == tnNFCe || tipo == tnCFe;
+    return QStringLiteral("SELECT idProduto, cstICMS, cstPIS, cstCOFINS, cstIPI, pRedICMS, pICMS, pAgrICMSST, "
+                          "pRedICMSST,\n  pICMSST, pPIS, pCOFINS, pIPI, comb_cProdANP, comb_CODIF") +
+           (cupom ? QStringLiteral(", codCFOP") : QString()) + QStringLiteral("\nFROM produtos\n");
+}
+
 TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item)
+{
+    if (!item) {
+        return AddItem(item, nullptr);
+    }
+    QSqlQuery q = P::NovaConsulta(*fConector);
+    q.setForwardOnly(true);
+    P::Preparar(q, ColunasProduto() + QStringLiteral("WHERE idProduto = :idProduto"));
+    q.bindValue(QStringLiteral(":idProduto"), P::Inteiro(item->IdProduto));
+    P::Executar(q);
+    if (!q.next()) {
+        return AddItem(item, nullptr);
+    }
+    const QSqlRecord produto = q.record();
+    return AddItem(item, &produto);
+}
+
+QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerProdutos(const QList<qint64> &ids) const
+{
+    // A few hundred keys a statement: one round trip for a whole sale.
+    constexpr qsizetype porVez = 500;
+    QHash<qint64, QSqlRecord> r;
+    QSqlQuery q = P::NovaConsulta(*fConector);
+    q.setForwardOnly(true);
+    for (qsizetype inicio = 0; inicio < ids.size(); inicio += porVez) {
+        const QList<qint64> parte = ids.mid(inicio, porVez);
+        QStringList marcas;
+        for (qsizetype i = 0; i < parte.size(); ++i) {
+            marcas << QStringLiteral("?");
+        }
+        P::Preparar(q, ColunasProduto() + QStringLiteral("WHERE idProduto IN (") + marcas.join(QLatin1Char(',')) +
+                           QLatin1Char(')'));
+        for (qint64 id : parte) {
+            q.addBindValue(P::Inteiro(id));
+        }
+        P::Executar(q);
+        while (q.next()) {
+            r.insert(P::LerInteiro(q.value(0)), q.record());
+        }
+    }
+    return r;
+}
+
+TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item, const QSqlRecord *produto)
 {
     TReturnInteger r;
     r.HasError = false;
@@ -462,16 +538,7 @@ TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item)
     const std::optional<TTipoNota> tipo = Tipo();
     const bool cupom = tipo == tnNFCe || tipo == tnCFe;
 
-    QSqlQuery q = P::NovaConsulta(*fConector);
-    q.setForwardOnly(true);
-    P::Preparar(q, QStringLiteral("SELECT cstICMS, cstPIS, cstCOFINS, cstIPI, pRedICMS, pICMS, pAgrICMSST, pRedICMSST,\n"
-                                  "  pICMSST, pPIS, pCOFINS, pIPI, comb_cProdANP, comb_CODIF") +
-                       (cupom ? QStringLiteral(", codCFOP") : QString()) +
-                       QStringLiteral("\nFROM produtos\nWHERE idProduto = :idProduto"));
-    q.bindValue(QStringLiteral(":idProduto"), P::Inteiro(item->IdProduto));
-    P::Executar(q);
-    const bool achou = q.next();
-    const auto v = [&q, achou](const char *c) { return achou ? q.value(QLatin1String(c)) : QVariant(); };
+    const auto v = [produto](const char *c) { return produto ? produto->value(QLatin1String(c)) : QVariant(); };
     const QString cauda = QString::number(item->IdProduto) + QStringLiteral(" - ") + item->Nome;
     const auto falha = [&r, &cauda](const char *texto) {
         r.HasError = true;

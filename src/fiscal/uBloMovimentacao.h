@@ -13,6 +13,9 @@
 #include "fiscal/uDtoVenda.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSqlRecord>
 #include <QString>
 
 #include <functional>
@@ -87,6 +90,12 @@ public:
 
 private:
     void Numerar(TTipoNota tipo);
+    // The select list and table of the products' tax columns for Registro's kind of note.
+    QString ColunasProduto() const;
+    // Those columns of the products of the keys, by key; a key without a product is missing.
+    QHash<qint64, QSqlRecord> LerProdutos(const QList<qint64> &ids) const;
+    // AddItem with its product's columns already read; null when there is no such product.
+    TReturnInteger AddItem(TItemMovimentacaoDto *item, const QSqlRecord *produto);
 
     TConexao *fConector;
     TRelogio fRelogio;

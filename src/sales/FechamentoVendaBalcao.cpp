@@ -20,6 +20,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <initializer_list>
+#include <optional>
+
 namespace {
 
 const Currency FechamentoVendaBalcao_Limite = Currency(10000);
@@ -231,6 +234,16 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
             ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
             return TFimEmissao::Parada;
         }
+    }
+    // The settings the store, the finish and the printing step read, in one statement for this
+    // close; should that read fail, each is read on its own as before.
+    std::optional<TCfgLote> configuracoes;
+    try {
+        configuracoes.emplace(fConexao, std::initializer_list<TCfgChave>{
+                                            Cfg::NFCe_natOp, Cfg::NFCe_cfop, Cfg::InfoGeral_infCplNFe,
+                                            Cfg::InfoGeral_codContasCaixaVenda, Cfg::InfoGeral_codContasCaixaTaxaCartao,
+                                            Cfg::InfoGeral_TipoComissao, Cfg::vendas_habilitarPromissoria});
+    } catch (const Exception &) {
     }
     fVenda.GerarOBS();
     // What a failed store or finish wrote goes at once, before any later commit.

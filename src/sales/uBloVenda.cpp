@@ -229,8 +229,10 @@ TReturnBoolean TVendaBlo::Gravar()
         }
         P::Executar(cmd);
 
-        for (int d : v.DeleteItems) {
+        if (!v.DeleteItems.isEmpty()) {
             P::Preparar(cmd, QStringLiteral("DELETE FROM itens_vendas WHERE idVenda = :idVenda AND idItem = :idItem"));
+        }
+        for (int d : v.DeleteItems) {
             cmd.bindValue(QStringLiteral(":idVenda"), P::Inteiro(v.IdVenda));
             cmd.bindValue(QStringLiteral(":idItem"), d);
             P::Executar(cmd);
@@ -243,17 +245,28 @@ TReturnBoolean TVendaBlo::Gravar()
                                   QStringLiteral("\nWHERE idVenda = :idVendaChave AND idItem = :idItemChave");
         const QString sqlInsert = QStringLiteral("INSERT INTO itens_vendas\nSET\n  idVendaItem = getId(\"itens_vendas\"),\n") +
                                   listaItem;
+        // Each statement is prepared once, on its first item, and run again with the next
+        // item's values.
+        QSqlQuery insere = P::NovaConsulta(*fConector);
+        QSqlQuery atualizaItem = P::NovaConsulta(*fConector);
+        bool inserePronto = false;
+        bool atualizaPronto = false;
         for (TItemVendaDto *item : v.Itens) {
             item->IdVenda = v.IdVenda;
             item->IdItem = uBloVenda_Numero(item->IdItem, maior);
             const bool atualiza = gravados.contains(item->IdItem);
-            P::Preparar(cmd, atualiza ? sqlUpdate : sqlInsert);
-            uBloVenda_ParametrosItem(cmd, *item, v.IdVenda);
-            if (atualiza) {
-                cmd.bindValue(QStringLiteral(":idVendaChave"), P::Inteiro(v.IdVenda));
-                cmd.bindValue(QStringLiteral(":idItemChave"), item->IdItem);
+            QSqlQuery &q = atualiza ? atualizaItem : insere;
+            bool &pronto = atualiza ? atualizaPronto : inserePronto;
+            if (!pronto) {
+                P::Preparar(q, atualiza ? sqlUpdate : sqlInsert);
+                pronto = true;
             }
-            P::Executar(cmd);
+            uBloVenda_ParametrosItem(q, *item, v.IdVenda);
+            if (atualiza) {
+                q.bindValue(QStringLiteral(":idVendaChave"), P::Inteiro(v.IdVenda));
+                q.bindValue(QStringLiteral(":idItemChave"), item->IdItem);
+            }
+            P::Executar(q);
         }
         r.HasError = false;
         r.Value = true;

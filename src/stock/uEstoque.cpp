@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -52,14 +53,16 @@ QString ParteNota()
         "p.idProduto AND COALESCE(i.cancelado, '') = 'N'), 0)");
 }
 
-QString FiguraEstoque(Forma forma, bool multiplos)
+// Without a document its share is nothing: a zero of the scale the share has (quantities of
+// three decimals, their products six), so that the figure keeps the type it has with one.
+QString FiguraEstoque(Forma forma, bool multiplos, bool documento)
 {
     const QString base = multiplos ? SaldoLocal() : QStringLiteral("COALESCE(pe.estoque, 0)");
     switch (forma) {
     case Forma::Saida:
-        return QStringLiteral("(%1 - %2)").arg(base, ParteVenda());
+        return QStringLiteral("(%1 - %2)").arg(base, documento ? ParteVenda() : QStringLiteral("0.000"));
     case Forma::SaidaNFe:
-        return QStringLiteral("(%1 - (%2))").arg(base, ParteNota());
+        return QStringLiteral("(%1 - (%2))").arg(base, documento ? ParteNota() : QStringLiteral("0.000000"));
     case Forma::Entrada:
         break;
     }
@@ -90,7 +93,8 @@ bool CodigoNumerico(const QString &codigo, qint64 *valor)
 TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
 {
     const bool entrada = forma == Forma::Entrada;
-    const bool saida = forma == Forma::Saida;
+    // The document keys are handed out from 1: a negative one names none.
+    const bool documento = !entrada && f.IdOperacao >= 0;
     auto imposto = [entrada](const char *coluna) {
         return QStringLiteral("p.") + QLatin1String(coluna) + (entrada ? QStringLiteral("Ent") : QString());
     };
@@ -102,7 +106,7 @@ TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
         QStringLiteral(
             "SELECT STRAIGHT_JOIN p.idProduto AS `Id. Produto`, g.Tipo AS `Tipo`, g.tpFracionado AS `tpFracionado`, "
             "p.codBarras AS `Cod. Barras`, p.Nome AS `Nome`, p.un AS `Unid.`,"),
-        QStringLiteral("  %1 AS `Estoque`,").arg(FiguraEstoque(forma, f.MultiplosEstoques)),
+        QStringLiteral("  %1 AS `Estoque`,").arg(FiguraEstoque(forma, f.MultiplosEstoques, documento)),
         QStringLiteral("  %1 AS `Preço`,").arg(Preco(forma, f.Arredondar)),
         QStringLiteral("  m.descricao AS `Marca`, g.descricao AS `Grupo`, p.referencia AS `Referência`, "
                        "p.pesoLiquido AS `Peso Líquido`, p.pesoBruto AS `Peso Bruto`, e.descricao AS `Est. Origem`, "
@@ -136,9 +140,6 @@ TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
     } else {
         sql << QStringLiteral("FROM produtos p");
     }
-    if (!saida) {
-        sql << QStringLiteral("LEFT JOIN ncm n ON n.codNCM = p.NCM");
-    }
     sql << QStringLiteral("LEFT JOIN grupo_produtos g FORCE INDEX (PRIMARY) ON g.idgrupoProduto = p.idgrupoProduto")
         << QStringLiteral("LEFT JOIN marcas m ON m.idMarca = p.idMarca")
         << QStringLiteral("LEFT JOIN produtos_estoque pe ON pe.idProduto = p.idProduto")
@@ -154,6 +155,8 @@ TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
     r.Parametros.insert(QStringLiteral("pIdEstoque"), f.IdEstoque);
     if (!entrada) {
         r.Parametros.insert(QStringLiteral("pIdTabelaPreco"), f.IdTabelaPreco);
+    }
+    if (documento) {
         r.Parametros.insert(QStringLiteral("pIdOperacao"), f.IdOperacao);
     }
 
@@ -180,6 +183,13 @@ TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
         r.Parametros.insert(QStringLiteral("pCodigo"), f.Codigo);
     }
 
+    // Every product row has its key, so the group as written matches every row: only the search
+    // dialog, which binds the typed text in its place, needs it.
+    if (!f.GrupoBusca) {
+        sql << QStringLiteral("ORDER BY p.idProduto");
+        r.SQL = sql;
+        return r;
+    }
     QStringList busca;
     switch (forma) {
     case Forma::Saida:
@@ -383,7 +393,7 @@ TEstoque::TEstoque()
     throw Exception(QStringLiteral("Para obter um TEstoque invoque o método GetInstance"));
 }
 
-TEstoque::TEstoque(Privado) {}
+TEstoque::TEstoque(Privado) : fDireta(std::make_unique<TConsultaPreparada>()) {}
 
 TEstoque::~TEstoque() = default;
 
@@ -516,9 +526,9 @@ TSqlProdutoFiltro TEstoque::Filtro(qint32 idEstoque, qint32 idTabelaPreco, const
     return f;
 }
 
-TSqlProduto TEstoque::SqlSaida(const TSqlProdutoFiltro &filtro) const
+TEstoque::TMontarSql TEstoque::SqlSaida() const
 {
-    return fTipoVenda == tvNFe ? MontarSqlSaidaNFe(filtro) : MontarSqlSaida(filtro);
+    return fTipoVenda == tvNFe ? &MontarSqlSaidaNFe : &MontarSqlSaida;
 }
 
 std::unique_ptr<TProdutoDto> TEstoque::GetSaida(const QString &IdProduto)
@@ -545,7 +555,7 @@ std::unique_ptr<TProdutoDto> TEstoque::GetSaidaVarejo(const QString &IdProduto)
     if (tabela == -1) {
         return vazio;
     }
-    auto produto = EscolherProduto(SqlSaida(Filtro(estoque, tabela, IdProduto)), IdProduto);
+    auto produto = EscolherProduto(SqlSaida(), Filtro(estoque, tabela, IdProduto));
     if (produto->ID == 0) {
         return produto;
     }
@@ -562,7 +572,7 @@ std::unique_ptr<TProdutoDto> TEstoque::GetSaidaAtacarejo(const QString &IdProdut
     if (estoque == -1) {
         return std::make_unique<TProdutoDto>(&Conexao());
     }
-    auto produto = EscolherProduto(SqlSaida(Filtro(estoque, 0, IdProduto)), IdProduto);
+    auto produto = EscolherProduto(SqlSaida(), Filtro(estoque, 0, IdProduto));
     if (produto->ID == 0) {
         return produto;
     }
@@ -602,7 +612,7 @@ std::unique_ptr<TProdutoDto> TEstoque::GetEntrada(const QString &IdProduto)
     if (estoque == -1) {
         return std::make_unique<TProdutoDto>(&Conexao());
     }
-    auto produto = EscolherProduto(MontarSqlEntrada(Filtro(estoque, 0, IdProduto)), IdProduto);
+    auto produto = EscolherProduto(&MontarSqlEntrada, Filtro(estoque, 0, IdProduto));
     if (produto->ID != 0) {
         produto->IdEstoque = estoque;
     }
@@ -678,18 +688,22 @@ Coluna DoDataSet(const TDataSet &ds)
 
 } // namespace uEstoque_copia
 
-std::unique_ptr<TProdutoDto> TEstoque::EscolherProduto(const TSqlProduto &sql, const QString &IdProduto)
+std::unique_ptr<TProdutoDto> TEstoque::EscolherProduto(TMontarSql montar, TSqlProdutoFiltro filtro)
 {
     auto produto = std::make_unique<TProdutoDto>(&Conexao());
     const QStringList ocultar{QStringLiteral("valAquisicao"), QStringLiteral("valCompra"), QStringLiteral("custo"),
                               QStringLiteral("tpFracionado"), QStringLiteral("idEstoque")};
-    if (!IdProduto.isEmpty()) {
+    if (!filtro.Codigo.isEmpty()) {
         // The dialog's first run (at most 10 rows), read as it comes: no dataset is needed to
-        // count them and take the only one.
-        QSqlQuery q(Conexao().Db());
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        ExecNamedSQL(q, (sql.SQL + QStringList{QStringLiteral("LIMIT 10")}).join(QLatin1Char('\n')),
-                     [&sql](const QString &nome) { return sql.Parametros.value(nome); });
+        // count them and take the only one. No dialog filters it: no search group.
+        TSqlProdutoFiltro direto = filtro;
+        direto.GrupoBusca = false;
+        const TSqlProduto sql = montar(direto);
+        QSqlQuery &q = fDireta->Executar(
+            Conexao(), (sql.SQL + QStringList{QStringLiteral("LIMIT 10")}).join(QLatin1Char('\n')), sql.Parametros);
+        // The rows are read before anything else runs on the connection; the statement stays
+        // prepared for the next code.
+        const auto fim = qScopeGuard([&q] { q.finish(); });
         if (!q.next()) {
             ShowMessageBox(QStringLiteral("ID ou código de barras inexistente!"), QStringLiteral("Aviso"),
                            MsgFlags::Error);
@@ -701,6 +715,7 @@ std::unique_ptr<TProdutoDto> TEstoque::EscolherProduto(const TSqlProduto &sql, c
             return produto;
         }
     }
+    const TSqlProduto sql = montar(filtro);
     const bool emBranco = CfgBool(Conexao(), Cfg::InfoGeral_OtimizarListaProdutos);
     bool copiado = false;
     auto copiar = [&](const TDataSet &ds) {

@@ -18,6 +18,7 @@
 #include <memory>
 
 class TConexao;
+class TConsultaPreparada;
 class TDataSet;
 class TListaProdutosDto;
 class TProdutoDto;
@@ -41,6 +42,8 @@ struct TSqlProdutoFiltro
     bool Arredondar = false; // sale exit: prices to two decimals
     TTIpoManufatura Manufatura = tmTodos;
     bool MultiplosEstoques = false; // the per-location stock figure instead of the product's total
+    // The search group of '%%' terms; left out for a run that no search dialog filters.
+    bool GrupoBusca = true;
 };
 
 // A statement with its bound values. Its search group compares with '%%', the slot that the
@@ -163,9 +166,13 @@ private:
     qint32 GegIdTabelaPreco();
     std::unique_ptr<TProdutoDto> GetSaidaVarejo(const QString &IdProduto);
     std::unique_ptr<TProdutoDto> GetSaidaAtacarejo(const QString &IdProduto);
-    std::unique_ptr<TProdutoDto> EscolherProduto(const TSqlProduto &sql, const QString &IdProduto);
+    using TMontarSql = TSqlProduto (*)(const TSqlProdutoFiltro &);
+    // The product of the filter's code: its only row, else the search dialog over the statement
+    // `montar` builds.
+    std::unique_ptr<TProdutoDto> EscolherProduto(TMontarSql montar, TSqlProdutoFiltro filtro);
     TSqlProdutoFiltro Filtro(qint32 idEstoque, qint32 idTabelaPreco, const QString &codigo) const;
-    TSqlProduto SqlSaida(const TSqlProdutoFiltro &filtro) const;
+    // The exit statement of TipoVenda.
+    TMontarSql SqlSaida() const;
     void CarregarFaixas(TProdutoDto &produto);
     TConexao &Conexao() const;
 
@@ -179,4 +186,6 @@ private:
     bool fRestaurante = false;
     bool fFracionados = false;
     bool fArredondar = false;
+    // The lookup by code, kept prepared from one code to the next.
+    std::unique_ptr<TConsultaPreparada> fDireta;
 };

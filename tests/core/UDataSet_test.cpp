@@ -560,3 +560,52 @@ TEST(SQLNamedToPositional, SkipsQuotesAndComments)
         EXPECT_EQ(names, c.names);
     }
 }
+
+// A statement kept prepared answers each run with its own values, follows a change of text, and
+// survives a session the server dropped and a connection made again.
+TEST_F(DataSetTest, PreparedStatementKeptBetweenRuns)
+{
+    REQUIRE_TEST_DB();
+    const auto nomes = [](QSqlQuery &q) {
+        QStringList r;
+        while (q.next()) {
+            r << q.value(0).toString();
+        }
+        return r;
+    };
+    const QString porChave = QStringLiteral("SELECT nome FROM bancos WHERE codBanco = :cod");
+    TConsultaPreparada c;
+    struct Case
+    {
+        QString sql;
+        QVariantMap parametros;
+        QStringList esperado;
+    };
+    const Case cases[] = {
+        {porChave, {{QStringLiteral("cod"), 1}}, {QStringLiteral("Zeta")}},
+        {porChave, {{QStringLiteral("cod"), 3}}, {QStringLiteral("Meio")}},
+        {porChave, {{QStringLiteral("cod"), 9}}, {}},
+        {QStringLiteral("SELECT nome FROM bancos WHERE ativo = :ativo AND codBanco >= :cod ORDER BY codBanco"),
+         {{QStringLiteral("ativo"), QStringLiteral("S")}, {QStringLiteral("cod"), 1}},
+         {QStringLiteral("Zeta"), QStringLiteral("Meio")}},
+        {porChave, {{QStringLiteral("cod"), 2}}, {QStringLiteral("Alfa")}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.esperado.join(QLatin1Char(',')).toStdString());
+        EXPECT_EQ(nomes(c.Executar(*conexao, k.sql, k.parametros)), k.esperado);
+    }
+
+    // The session is killed: its statements are gone, the next run prepares again.
+    QSqlQuery id(conexao->Db());
+    ASSERT_TRUE(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+    TestDb::Exec(QStringLiteral("KILL %1").arg(id.value(0).toLongLong()));
+    ASSERT_TRUE(conexao->Reconnect());
+    EXPECT_EQ(nomes(c.Executar(*conexao, porChave, {{QStringLiteral("cod"), 1}})), QStringList{QStringLiteral("Zeta")});
+
+    // Another connection: the statement is made on it.
+    auto outra = MakeTestConexao();
+    outra->Connect();
+    EXPECT_EQ(nomes(c.Executar(*outra, porChave, {{QStringLiteral("cod"), 3}})), QStringList{QStringLiteral("Meio")});
+
+    EXPECT_THROW(c.Executar(*outra, QStringLiteral("SELECT nada FROM bancos WHERE codBanco = :cod"), {}), Exception);
+}

@@ -8,6 +8,10 @@
 #include "registries/uDtoProduto.h"
 
 #include <QLocale>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <string>
 
 using namespace EstoqueTeste;
 
@@ -223,6 +227,100 @@ TEST_F(EstoqueSqlTest, FiltersOfTheLookupObject)
     EXPECT_EQ(Valor(Rodar(MontarSqlSaida(f)), 113).toStdString(), "0");
     f.Manufatura = tmKit;
     EXPECT_EQ(Chaves(Rodar(MontarSqlSaida(f))), (QList<qint64>{102, 127}));
+}
+
+namespace {
+
+// Every column of every row as the server gives it (text and scale), for comparing two forms of
+// a statement.
+QStringList EstoqueSqlTest_Linhas(TConexao &conexao, const TSqlProduto &sql)
+{
+    QSqlQuery q(conexao.Db());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ExecNamedSQL(q, sql.SQL.join(QLatin1Char('\n')),
+                 [&sql](const QString &nome) { return sql.Parametros.value(nome); });
+    QStringList linhas;
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        QStringList colunas;
+        for (int i = 0; i < r.count(); ++i) {
+            colunas << r.fieldName(i) + QLatin1Char('=') + r.value(i).toString() + QLatin1Char('/') +
+                           QString::number(r.field(i).precision());
+        }
+        linhas << colunas.join(QLatin1Char(' '));
+    }
+    return linhas;
+}
+
+} // namespace
+
+// The search group matches every row, and a document with nothing of a product takes nothing off
+// it: the statement without them gives the same rows, to the last column's text and scale.
+TEST_F(EstoqueSqlTest, StatementWithoutInertPartsGivesTheSameRows)
+{
+    struct Case
+    {
+        Forma forma;
+        const char *codigo;
+        bool multiplos;
+    };
+    const Case cases[] = {
+        {Saida, "", false},       {Saida, "", true},       {SaidaNFe, "", false},   {SaidaNFe, "", true},
+        {Entrada, "", false},     {Entrada, "", true},     {Saida, "0042", false},  {SaidaNFe, "0042", false},
+        {Entrada, "0042", false}, {SaidaNFe, "101", true}, {Saida, "racao", false}, {SaidaNFe, "racao", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.codigo) + " " + std::to_string(int(c.forma)) + (c.multiplos ? " per location" : ""));
+        TSqlProdutoFiltro f;
+        f.IdEstoque = 1;
+        f.IdTabelaPreco = 1;
+        f.Codigo = QString::fromUtf8(c.codigo);
+        f.MultiplosEstoques = c.multiplos;
+        // A key no document holds: the shares are computed, and come to nothing.
+        f.IdOperacao = 999999;
+        const QStringList completo = EstoqueSqlTest_Linhas(*conexao, Montar(c.forma, f));
+        ASSERT_FALSE(completo.isEmpty());
+        TSqlProdutoFiltro semBusca = f;
+        semBusca.GrupoBusca = false;
+        EXPECT_EQ(EstoqueSqlTest_Linhas(*conexao, Montar(c.forma, semBusca)), completo);
+        TSqlProdutoFiltro semDocumento = f;
+        semDocumento.IdOperacao = -1;
+        EXPECT_EQ(EstoqueSqlTest_Linhas(*conexao, Montar(c.forma, semDocumento)), completo);
+        semDocumento.GrupoBusca = false;
+        EXPECT_EQ(EstoqueSqlTest_Linhas(*conexao, Montar(c.forma, semDocumento)), completo);
+    }
+}
+
+// The figure without a document, as the server gives it: the scale of the quantities (three
+// decimals) in the sale exit and of their products (six) in the note exit.
+TEST_F(EstoqueSqlTest, FigureWithoutDocumentKeepsItsScale)
+{
+    struct Case
+    {
+        Forma forma;
+        bool multiplos;
+        const char *estoque;
+    };
+    const Case cases[] = {
+        {Saida, false, "11.000"},     {Saida, true, "7.000"},     {SaidaNFe, false, "11.000000"},
+        {SaidaNFe, true, "7.000000"}, {Entrada, false, "11.000"}, {Entrada, true, "7.000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.forma)) + (c.multiplos ? " per location" : ""));
+        TSqlProdutoFiltro f;
+        f.IdEstoque = 1;
+        f.Codigo = QStringLiteral("101");
+        f.MultiplosEstoques = c.multiplos;
+        f.GrupoBusca = false;
+        const TSqlProduto sql = Montar(c.forma, f);
+        QSqlQuery q(conexao->Db());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        ExecNamedSQL(q, sql.SQL.join(QLatin1Char('\n')),
+                     [&sql](const QString &nome) { return sql.Parametros.value(nome); });
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(QStringLiteral("Estoque")).toString().toStdString(), c.estoque);
+        EXPECT_FALSE(q.next());
+    }
 }
 
 // ---- stock checks ----

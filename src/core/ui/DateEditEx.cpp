@@ -43,8 +43,35 @@ TDateEditEx::TDateEditEx(QWidget *parent) : QDateEdit(parent)
     setDate(QDate::currentDate());
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
 
+    // The calendar and the error icon are made when first needed (see PrepareCalendar and
+    // CheckText): a screen with many date edits is built without them.
+    m_error = new QAction(this);
+    lineEdit()->addAction(m_error, QLineEdit::TrailingPosition);
+    m_error->setObjectName(QStringLiteral("actErroData"));
+    m_error->setToolTip(QStringLiteral("Data inválida"));
+    m_error->setVisible(false);
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { CheckText(); });
+    // The editor rewrites its text quietly when it takes a value: checked again then.
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { CheckText(); });
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { CheckText(); });
+    // A click inside a text that is no date yet only moves the cursor (see eventFilter).
+    lineEdit()->installEventFilter(this);
+}
+
+QCalendarWidget *TDateEditEx::calendarWidget() const
+{
+    const_cast<TDateEditEx *>(this)->PrepareCalendar();
+    return QDateEdit::calendarWidget();
+}
+
+void TDateEditEx::PrepareCalendar()
+{
+    if (m_calendarReady) {
+        return;
+    }
+    m_calendarReady = true;
     // The modern calendar: flat, no week numbers, short day names, today in bold.
-    QCalendarWidget *cal = calendarWidget();
+    QCalendarWidget *cal = QDateEdit::calendarWidget();
     cal->setGridVisible(false);
     cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     cal->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
@@ -69,17 +96,15 @@ TDateEditEx::TDateEditEx(QWidget *parent) : QDateEdit(parent)
     }
     connect(now, &QPushButton::clicked, this, [this] { ChooseNow(); });
     connect(todayButton, &QPushButton::clicked, this, [this] { ChooseToday(); });
+}
 
-    m_error = lineEdit()->addAction(style()->standardIcon(QStyle::SP_MessageBoxCritical), QLineEdit::TrailingPosition);
-    m_error->setObjectName(QStringLiteral("actErroData"));
-    m_error->setToolTip(QStringLiteral("Data inválida"));
-    m_error->setVisible(false);
-    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { CheckText(); });
-    // The editor rewrites its text quietly when it takes a value: checked again then.
-    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { CheckText(); });
-    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { CheckText(); });
-    // A click inside a text that is no date yet only moves the cursor (see eventFilter).
-    lineEdit()->installEventFilter(this);
+void TDateEditEx::mousePressEvent(QMouseEvent *event)
+{
+    // The popup opens from a press on the arrow: the calendar is made before it.
+    if (calendarPopup() && !isReadOnly()) {
+        PrepareCalendar();
+    }
+    QDateEdit::mousePressEvent(event);
 }
 
 QString TDateEditEx::MaskOf(const QString &format)
@@ -174,7 +199,11 @@ QDateTime TDateEditEx::ReadText(const QString &text) const
 void TDateEditEx::CheckText()
 {
     const QString text = lineEdit()->text();
-    m_error->setVisible(!IsBlankText(text) && !ReadText(text).isValid());
+    const bool erro = !IsBlankText(text) && !ReadText(text).isValid();
+    if (erro && m_error->icon().isNull()) {
+        m_error->setIcon(style()->standardIcon(QStyle::SP_MessageBoxCritical));
+    }
+    m_error->setVisible(erro);
 }
 
 QValidator::State TDateEditEx::validate(QString &input, int &pos) const

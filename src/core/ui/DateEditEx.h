@@ -7,6 +7,7 @@
 #include <QDateEdit>
 
 class QAction;
+class QCalendarWidget;
 
 class TDateEditEx : public QDateEdit
 {
@@ -31,6 +32,10 @@ public:
     // the format has a part of no fixed width (month names, a single "d") or a quoted text.
     static QString MaskOf(const QString &format);
 
+    // The calendar of the popup with the two buttons, made on the first call (or the first
+    // press that may open the popup).
+    QCalendarWidget *calendarWidget() const;
+
 protected:
     QValidator::State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
@@ -38,6 +43,7 @@ protected:
     virtual bool IsBlankText(const QString &text) const;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -53,7 +59,10 @@ private:
     void Mend();
     void CheckText();
     void CloseCalendar(const QDateTime &value);
+    // Makes the calendar with its buttons once.
+    void PrepareCalendar();
 
     bool fActiveChangeValue = false;
     QAction *m_error = nullptr;
+    bool m_calendarReady = false;
 };

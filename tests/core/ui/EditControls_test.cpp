@@ -21,8 +21,10 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
-#include <QTextCharFormat>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <map>
@@ -416,6 +418,28 @@ TEST(EditControls, DateEditsQuietFromCodeAndPostAtOnce)
     field->editing = false;
     db.setDate(QDate(2023, 7, 8));
     EXPECT_EQ(db.date(), QDate(2023, 5, 6));
+}
+
+// The calendar is made when the popup may first open, by a press on the edit: with its buttons.
+TEST(EditControls, DateEditPopupFromTheArrowHasTheButtons)
+{
+    TDateEditEx date;
+    date.resize(160, 28);
+    date.show();
+    QStyleOptionSpinBox opcao;
+    opcao.initFrom(&date);
+    opcao.subControls = QStyle::SC_ComboBoxArrow;
+    const QRect seta = date.style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxArrow, &date);
+    EXPECT_EQ(date.findChild<QCalendarWidget *>(), nullptr);
+    QTest::mouseClick(&date, Qt::LeftButton, Qt::NoModifier, seta.isValid() ? seta.center() : QPoint(150, 14));
+    QCalendarWidget *cal = date.findChild<QCalendarWidget *>();
+    ASSERT_NE(cal, nullptr);
+    EXPECT_NE(cal->findChild<QPushButton *>(QStringLiteral("btnHoje")), nullptr);
+    EXPECT_NE(cal->findChild<QPushButton *>(QStringLiteral("btnAgora")), nullptr);
+    EXPECT_EQ(cal, date.calendarWidget());
+    if (cal->window()->isVisible()) {
+        cal->window()->hide();
+    }
 }
 
 TEST(EditControls, DateEditCalendarButtonsSetTodayAndNow)
