@@ -6,22 +6,26 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UValidadores.h"
+#include "core/uBLO.h"
 #include "core/uCalculo.h"
+#include "core/uCustomField.h"
 #include "fiscal/UDocumentoNFe.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/uSqlParametros.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QVariant>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -121,7 +125,7 @@ using URaizXML_Linhas = QList<URaizXML_Linha>;
 // The statement of the items: only the columns the builder reads, decimals as their text. The
 // driver turns every decimal column into a double on the way, even when its text is asked for;
 // the builder reads amounts from the text, exactly, so that work is spared.
-const QString &URaizXML_SqlItens()
+QString URaizXML_SqlItens(const QString &id)
 {
     static const QString sql = [] {
         static const char *const textos[] = {"i.idItem",
@@ -232,24 +236,23 @@ const QString &URaizXML_SqlItens()
                               "LEFT JOIN produtos p ON p.idProduto = i.idProduto "
                               "LEFT JOIN ncm n ON n.codNcm = p.ncm "
                               "LEFT JOIN simp s ON s.comb_cProdANP = i.comb_cProdANP "
-                              "WHERE i.idMovimentacao = :id ORDER BY i.idMovimentacao, i.idItem");
+                              "WHERE i.idMovimentacao = ");
     }();
-    return sql;
+    return sql + id + QStringLiteral(" ORDER BY i.idMovimentacao, i.idItem");
 }
 
-// A read of the columns of a statement. `fechada`: the statement names every column the builder
-// asks for, and a column it does not name is a fault of the builder, raised as such.
-URaizXML_Linhas URaizXML_Ler(TConexao &conexao, const QString &sql, const QList<QPair<QString, QVariant>> &params,
-                             bool fechada = false)
+// A read of the columns of a statement. Its values are literals of the field classes, so that it
+// goes to the server once instead of being prepared, reset and executed in three round trips.
+// `fechada`: the statement names every column the builder asks for, and a column it does not
+// name is a fault of the builder, raised as such.
+URaizXML_Linhas URaizXML_Ler(TConexao &conexao, const QString &sql, bool fechada = false)
 {
     QSqlQuery q = P::NovaConsulta(conexao);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     q.setForwardOnly(true);
-    P::Preparar(q, sql);
-    for (const auto &p : params) {
-        q.bindValue(p.first, p.second);
+    if (!q.exec(sql)) {
+        throw EDatabaseError(BLO::ErrorText(q));
     }
-    P::Executar(q);
     // The record's names once for the read, not once a row.
     const QSqlRecord registro = q.record();
     const auto colunas = std::make_shared<const URaizXML_Colunas>(registro, fechada);
@@ -604,7 +607,7 @@ void TRaizXML::Construir()
         throw Exception(QStringLiteral("Informe a ID da movimentação."));
     }
     TConexao &cx = *FConector;
-    const QList<QPair<QString, QVariant>> pid = {{QStringLiteral(":id"), QVariant(FMov)}};
+    const QString id = FieldValues::SqlLiteral(FMov);
 
     // The reads: movement, items, accounts, referenced documents.
     const URaizXML_Linhas movs = URaizXML_Ler(
@@ -615,30 +618,29 @@ void TRaizXML::Construir()
                        "LEFT JOIN pessoas ta ON ta.idPessoa = mo.IdTransportador "
                        "LEFT JOIN paises ps ON ps.codPais = mo.codPais "
                        "LEFT JOIN nat_op no ON no.idNatOp = mo.idNatOp "
-                       "WHERE mo.idMovimentacao = :id ORDER BY mo.idMovimentacao"),
-        pid);
+                       "WHERE mo.idMovimentacao = ") +
+            id + QStringLiteral(" ORDER BY mo.idMovimentacao"));
     if (movs.isEmpty()) {
         throw Exception(QStringLiteral("Movimentação %1 não encontrada.").arg(FMov));
     }
     const URaizXML_Linha &mo = movs.first();
-    const URaizXML_Linhas todosItens = URaizXML_Ler(cx, URaizXML_SqlItens(), pid, true);
+    const URaizXML_Linhas todosItens = URaizXML_Ler(cx, URaizXML_SqlItens(id), true);
     const bool saida = mo.Texto(QStringLiteral("modoMov")).toUpper() != QLatin1String("E");
     const URaizXML_Linhas contasLidas = URaizXML_Ler(
-        cx,
-        QStringLiteral(
-            "SELECT c.idConta, c.dtVencimento, c.valor, c.codTipoPg, c.NumeroControle, "
-            "(c.status = 'P' AND c.valBaixa = c.valor AND DATE(c.dtBaixa) = DATE(c.dtLancamento)) AS AVista, "
-            "COALESCE(t.tPag, 1) AS tPag, c.TipoIntegracao, c.CNPJRedeAdquirente, c.CodigoBandeira, "
-            "c.NumeroAutorizacaoRede FROM contas c LEFT JOIN tipo_pg t ON t.codTipoPg = c.codTipoPg "
-            "WHERE c.tpOrigem = 'MOV' AND c.idOrigem = :id AND COALESCE(c.historico, '') NOT LIKE '%RST:%' "
-            "AND c.tipo = :tipo ORDER BY c.idConta"),
-        {pid.first(), {QStringLiteral(":tipo"), saida ? QStringLiteral("C") : QStringLiteral("D")}});
+        cx, QStringLiteral(
+                "SELECT c.idConta, c.dtVencimento, c.valor, c.codTipoPg, c.NumeroControle, "
+                "(c.status = 'P' AND c.valBaixa = c.valor AND DATE(c.dtBaixa) = DATE(c.dtLancamento)) AS AVista, "
+                "COALESCE(t.tPag, 1) AS tPag, c.TipoIntegracao, c.CNPJRedeAdquirente, c.CodigoBandeira, "
+                "c.NumeroAutorizacaoRede FROM contas c LEFT JOIN tipo_pg t ON t.codTipoPg = c.codTipoPg "
+                "WHERE c.tpOrigem = 'MOV' AND c.idOrigem = ") +
+                id + QStringLiteral(" AND COALESCE(c.historico, '') NOT LIKE '%RST:%' AND c.tipo = ") +
+                FieldValues::SqlLiteral(saida ? QStringLiteral("C") : QStringLiteral("D")) +
+                QStringLiteral(" ORDER BY c.idConta"));
     const URaizXML_Linhas refs = URaizXML_Ler(
-        cx,
-        QStringLiteral(
-            "SELECT tipo, refNFe, cUF, dtEmissao, CNPJ, modelo, serie, nNF, nECF, nCOO FROM notas_referenciadas "
-            "WHERE idMovimentacao = :id ORDER BY idNotasReferenciadas"),
-        pid);
+        cx, QStringLiteral(
+                "SELECT tipo, refNFe, cUF, dtEmissao, CNPJ, modelo, serie, nNF, nECF, nCOO FROM notas_referenciadas "
+                "WHERE idMovimentacao = ") +
+                id + QStringLiteral(" ORDER BY idNotasReferenciadas"));
 
     URaizXML_Contexto ctx;
     ctx.nfce = mo.Texto(QStringLiteral("modelo")) == QLatin1String("1");
@@ -1523,14 +1525,22 @@ void TRaizXML::Construir()
         throw Exception(erro);
     }
     const QString arquivo = PastaSaida() + QLatin1Char('/') + nota.Chave() + QStringLiteral("-nfe.xml");
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly)) {
+    // A temporary file of the folder renamed over the name: a reader sees the old file or the whole
+    // new one. Not synced to disk: this is a working copy, rebuilt from the movement whenever it is
+    // needed; the notes kept are archived (and synced) by the emitter.
+    QTemporaryFile f(arquivo + QStringLiteral(".XXXXXX"));
+    if (!f.open()) {
         throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(": ") + f.errorString());
     }
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray xml = nota.GravarNFe(cfg.RemoverAcentos);
-    if (f.write(xml) != xml.size() || !f.commit()) {
+    if (f.write(xml) != xml.size() || !f.flush()) {
         throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(": ") + f.errorString());
     }
+    if (::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(arquivo).constData()) != 0) {
+        throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(": ") +
+                        QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    f.setAutoRemove(false);
     fFileName = arquivo;
 }
