@@ -125,7 +125,7 @@ using URaizXML_Linhas = QList<URaizXML_Linha>;
 // The statement of the items: only the columns the builder reads, decimals as their text. The
 // driver turns every decimal column into a double on the way, even when its text is asked for;
 // the builder reads amounts from the text, exactly, so that work is spared.
-QString URaizXML_SqlItens(const QString &id)
+const QString &URaizXML_SqlItens()
 {
     static const QString sql = [] {
         static const char *const textos[] = {"i.idItem",
@@ -236,23 +236,15 @@ QString URaizXML_SqlItens(const QString &id)
                               "LEFT JOIN produtos p ON p.idProduto = i.idProduto "
                               "LEFT JOIN ncm n ON n.codNcm = p.ncm "
                               "LEFT JOIN simp s ON s.comb_cProdANP = i.comb_cProdANP "
-                              "WHERE i.idMovimentacao = ");
+                              "WHERE i.idMovimentacao = :id ORDER BY i.idMovimentacao, i.idItem");
     }();
-    return sql + id + QStringLiteral(" ORDER BY i.idMovimentacao, i.idItem");
+    return sql;
 }
 
-// A read of the columns of a statement. Its values are literals of the field classes, so that it
-// goes to the server once instead of being prepared, reset and executed in three round trips.
-// `fechada`: the statement names every column the builder asks for, and a column it does not
-// name is a fault of the builder, raised as such.
-URaizXML_Linhas URaizXML_Ler(TConexao &conexao, const QString &sql, bool fechada = false)
+// The rows of a statement run. `fechada`: the statement names every column the builder asks for,
+// and a column it does not name is a fault of the builder, raised as such.
+URaizXML_Linhas URaizXML_LerLinhas(QSqlQuery &q, bool fechada)
 {
-    QSqlQuery q = P::NovaConsulta(conexao);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        throw EDatabaseError(BLO::ErrorText(q));
-    }
     // The record's names once for the read, not once a row.
     const QSqlRecord registro = q.record();
     const auto colunas = std::make_shared<const URaizXML_Colunas>(registro, fechada);
@@ -262,6 +254,30 @@ URaizXML_Linhas URaizXML_Ler(TConexao &conexao, const QString &sql, bool fechada
         linhas.append(URaizXML_Linha(q, colunas, n));
     }
     return linhas;
+}
+
+// A read of a few rows: its values are literals of the field classes, so that it goes to the
+// server once instead of being prepared, reset and executed in three round trips.
+URaizXML_Linhas URaizXML_Ler(TConexao &conexao, const QString &sql)
+{
+    QSqlQuery q = P::NovaConsulta(conexao);
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        throw EDatabaseError(BLO::ErrorText(q));
+    }
+    return URaizXML_LerLinhas(q, false);
+}
+
+// A read of many rows, prepared: the driver gives each value of a prepared statement directly,
+// where the rows of a plain one have their column lengths counted again for every value read.
+URaizXML_Linhas URaizXML_LerPreparado(TConexao &conexao, const QString &sql, qint64 id, bool fechada)
+{
+    QSqlQuery q = P::NovaConsulta(conexao);
+    q.setForwardOnly(true);
+    P::Preparar(q, sql);
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(id));
+    P::Executar(q);
+    return URaizXML_LerLinhas(q, fechada);
 }
 
 // A column's text as an integer; " <name> inválido" otherwise.
@@ -624,7 +640,7 @@ void TRaizXML::Construir()
         throw Exception(QStringLiteral("Movimentação %1 não encontrada.").arg(FMov));
     }
     const URaizXML_Linha &mo = movs.first();
-    const URaizXML_Linhas todosItens = URaizXML_Ler(cx, URaizXML_SqlItens(id), true);
+    const URaizXML_Linhas todosItens = URaizXML_LerPreparado(cx, URaizXML_SqlItens(), FMov, true);
     const bool saida = mo.Texto(QStringLiteral("modoMov")).toUpper() != QLatin1String("E");
     const URaizXML_Linhas contasLidas = URaizXML_Ler(
         cx, QStringLiteral(

@@ -276,8 +276,11 @@ xmlDocPtr LerSeguro(const QByteArray &xml, QString *erro)
         }
         return nullptr;
     }
-    // No entity substitution, no DTD loading, no network; libxml2's own size limits stay on.
-    const int opcoes = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_NOCDATA;
+    // No entity substitution, no DTD loading, no network; libxml2's own size limits stay on. The
+    // tree is only read (converted or validated) and freed: short texts may live inside their
+    // nodes (XML_PARSE_COMPACT) instead of one allocation each.
+    const int opcoes =
+        XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_NOCDATA | XML_PARSE_COMPACT;
     xmlDocPtr doc = xmlCtxtReadMemory(ctx, xml.constData(), int(xml.size()), "memoria.xml", "UTF-8", opcoes);
     QString motivo;
     if (!doc) {
