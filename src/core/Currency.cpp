@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 
+#include <QStringView>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -75,8 +76,9 @@ qint64 divHalfEven(__int128 num, __int128 den)
     return qint64(q);
 }
 
-// Reads digits with at most one decimal separator `dec`; `group` characters are skipped.
-Currency parseAmount(QString text, QChar dec, QChar group, bool *ok)
+// Reads digits with at most one decimal separator `dec`; `group` characters are skipped. A view:
+// reading makes no copy of the text.
+Currency parseAmount(QStringView text, QChar dec, QChar group, bool *ok)
 {
     text = text.trimmed();
     bool good = false;
@@ -219,16 +221,28 @@ QString Currency::toFixed(int decimals, QChar decimalSeparator) const
     decimals = qBound(0, decimals, 4);
     // The text needs no Currency of the rounded value, so it is exact even next to the limits.
     const quint64 a = currencyRoundedMagnitude(m_raw, decimals);
-    QString s = QString::number(a / quint64(Scale));
+    // Written from the end of a buffer and copied once: sign, at most 15 whole digits, the
+    // separator and the decimals.
+    char16_t buffer[24];
+    char16_t *const end = buffer + 24;
+    char16_t *p = end;
     if (decimals > 0) {
-        const quint64 frac = (a % quint64(Scale)) / quint64(pow10(4 - decimals));
-        s += decimalSeparator;
-        s += QString::number(frac).rightJustified(decimals, QLatin1Char('0'));
+        quint64 frac = (a % quint64(Scale)) / quint64(pow10(4 - decimals));
+        for (int i = 0; i < decimals; ++i) {
+            *--p = char16_t(u'0' + frac % 10);
+            frac /= 10;
+        }
+        *--p = decimalSeparator.unicode();
     }
+    quint64 whole = a / quint64(Scale);
+    do {
+        *--p = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
     if (m_raw < 0 && a != 0) {
-        s.prepend(QLatin1Char('-'));
+        *--p = u'-';
     }
-    return s;
+    return QString(reinterpret_cast<const QChar *>(p), qsizetype(end - p));
 }
 
 QString Currency::toPlain(QChar decimalSeparator) const

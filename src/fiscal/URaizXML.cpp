@@ -6,21 +6,26 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UValidadores.h"
+#include "core/uBLO.h"
 #include "core/uCalculo.h"
+#include "core/uCustomField.h"
 #include "fiscal/UDocumentoNFe.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/uSqlParametros.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
+#include <QTemporaryFile>
 #include <QVariant>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -32,11 +37,12 @@ namespace {
 namespace P = uSqlParametros;
 
 // The columns of one read, shared by its rows: a name finds its column as written or in lower
-// case (the first column of a lower-case name wins); a name asked for is remembered.
+// case (the first column of a lower-case name wins); a name asked for is remembered. A closed
+// read raises for a name it does not have.
 class URaizXML_Colunas
 {
 public:
-    explicit URaizXML_Colunas(const QSqlRecord &r)
+    explicit URaizXML_Colunas(const QSqlRecord &r, bool fechada) : m_fechada(fechada)
     {
         for (int i = 0; i < r.count(); ++i) {
             const QString nome = r.fieldName(i);
@@ -54,11 +60,15 @@ public:
             return *it;
         }
         const int i = m_minusculos.value(nome.toLower(), -1);
+        if (i < 0 && m_fechada) {
+            throw Exception(QStringLiteral("A leitura dos itens não traz a coluna %1.").arg(nome));
+        }
         m_pedidos.insert(nome, i);
         return i;
     }
 
 private:
+    bool m_fechada = false;
     QHash<QString, int> m_minusculos;
     mutable QHash<QString, int> m_pedidos;
 };
@@ -112,25 +122,162 @@ private:
 
 using URaizXML_Linhas = QList<URaizXML_Linha>;
 
-URaizXML_Linhas URaizXML_Ler(TConexao &conexao, const QString &sql, const QList<QPair<QString, QVariant>> &params)
+// The statement of the items: only the columns the builder reads, decimals as their text. The
+// driver turns every decimal column into a double on the way, even when its text is asked for;
+// the builder reads amounts from the text, exactly, so that work is spared.
+const QString &URaizXML_SqlItens()
 {
-    QSqlQuery q = P::NovaConsulta(conexao);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    q.setForwardOnly(true);
-    P::Preparar(q, sql);
-    for (const auto &p : params) {
-        q.bindValue(p.first, p.second);
-    }
-    P::Executar(q);
+    static const QString sql = [] {
+        static const char *const textos[] = {"i.idItem",
+                                             "i.idProduto",
+                                             "i.tipo",
+                                             "i.codCfop",
+                                             "i.orig",
+                                             "i.cstICMS",
+                                             "i.cstIPI",
+                                             "i.cstPIS",
+                                             "i.cstCOFINS",
+                                             "i.nAdicao",
+                                             "i.nSeqAdic",
+                                             "i.cFabricante",
+                                             "i.veic_tpOperacao",
+                                             "i.veic_chassi",
+                                             "i.veic_codCor",
+                                             "i.veic_descCor",
+                                             "i.veic_potencia",
+                                             "i.veic_cilindrada",
+                                             "i.veic_numSerie",
+                                             "i.veic_tpCombustivel",
+                                             "i.veic_numMotor",
+                                             "i.veic_anoModelo",
+                                             "i.veic_anoFabricacao",
+                                             "i.veic_tpPintura",
+                                             "i.veic_tpVeiculo",
+                                             "i.veic_especieVeiculo",
+                                             "i.veic_codMarcaModelo",
+                                             "i.veic_corDENETRAN",
+                                             "i.veic_lotacao",
+                                             "i.comb_cProdANP",
+                                             "i.comb_CODIF",
+                                             "i.infAdicionais",
+                                             "i.cancelado",
+                                             "p.nome",
+                                             "p.un",
+                                             "p.ncm",
+                                             "p.cest",
+                                             "p.codBarras",
+                                             "n.codNcm AS ncmTabela",
+                                             "s.produto AS produtoANP"};
+        static const char *const decimais[] = {"i.qtde",
+                                               "i.valUn",
+                                               "i.pesoLiquido",
+                                               "i.pesoBruto",
+                                               "i.valDesconto",
+                                               "i.subTotal",
+                                               "i.valFrete",
+                                               "i.valSeguro",
+                                               "i.valOutrasDespesas",
+                                               "i.pRedICMS",
+                                               "i.bcICMS",
+                                               "i.pICMS",
+                                               "i.vICMS",
+                                               "i.bcIPI",
+                                               "i.pIPI",
+                                               "i.vIPI",
+                                               "i.bcII",
+                                               "i.vDespAdu",
+                                               "i.vII",
+                                               "i.vIOF",
+                                               "i.pAgrICMSST",
+                                               "i.pRedICMSST",
+                                               "i.bcICMSST",
+                                               "i.pICMSST",
+                                               "i.vICMSST",
+                                               "i.bcPIS",
+                                               "i.pPIS",
+                                               "i.vPIS",
+                                               "i.bcCOFINS",
+                                               "i.pCOFINS",
+                                               "i.vCOFINS",
+                                               "i.bcFCP",
+                                               "i.pFCP",
+                                               "i.vFCP",
+                                               "i.bcFCPST",
+                                               "i.pFCPST",
+                                               "i.vFCPST",
+                                               "i.bcFCPSTRet",
+                                               "i.pFCPSTRet",
+                                               "i.vFCPSTRet",
+                                               "i.pFCPUFDest",
+                                               "i.pICMSUFDest",
+                                               "i.veic_cmt",
+                                               "i.veic_distEntreEixos",
+                                               "i.comb_pGLP",
+                                               "i.comb_pGNn",
+                                               "i.comb_pGNi",
+                                               "i.comb_qTemp",
+                                               "i.comb_qBCprod",
+                                               "i.comb_vAliqProd",
+                                               "i.comb_vCIDE",
+                                               "n.pInternacional",
+                                               "n.pNacional",
+                                               "n.pEstadual",
+                                               "n.pMunicipal"};
+        QStringList colunas;
+        for (const char *c : textos) {
+            colunas << QString::fromLatin1(c);
+        }
+        for (const char *c : decimais) {
+            const QString coluna = QString::fromLatin1(c);
+            colunas << QStringLiteral("CAST(%1 AS CHAR) AS %2").arg(coluna, coluna.mid(2));
+        }
+        return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM itens i "
+                              "LEFT JOIN produtos p ON p.idProduto = i.idProduto "
+                              "LEFT JOIN ncm n ON n.codNcm = p.ncm "
+                              "LEFT JOIN simp s ON s.comb_cProdANP = i.comb_cProdANP "
+                              "WHERE i.idMovimentacao = :id ORDER BY i.idMovimentacao, i.idItem");
+    }();
+    return sql;
+}
+
+// The rows of a statement run. `fechada`: the statement names every column the builder asks for,
+// and a column it does not name is a fault of the builder, raised as such.
+URaizXML_Linhas URaizXML_LerLinhas(QSqlQuery &q, bool fechada)
+{
     // The record's names once for the read, not once a row.
     const QSqlRecord registro = q.record();
-    const auto colunas = std::make_shared<const URaizXML_Colunas>(registro);
+    const auto colunas = std::make_shared<const URaizXML_Colunas>(registro, fechada);
     const int n = registro.count();
     URaizXML_Linhas linhas;
     while (q.next()) {
         linhas.append(URaizXML_Linha(q, colunas, n));
     }
     return linhas;
+}
+
+// A read of a few rows: its values are literals of the field classes, so that it goes to the
+// server once instead of being prepared, reset and executed in three round trips.
+URaizXML_Linhas URaizXML_Ler(TConexao &conexao, const QString &sql)
+{
+    QSqlQuery q = P::NovaConsulta(conexao);
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        throw EDatabaseError(BLO::ErrorText(q));
+    }
+    return URaizXML_LerLinhas(q, false);
+}
+
+// A read of many rows, prepared: the driver gives each value of a prepared statement directly,
+// where the rows of a plain one have their column lengths counted again for every value read.
+URaizXML_Linhas URaizXML_LerPreparado(TConexao &conexao, const QString &sql, qint64 id, bool fechada)
+{
+    QSqlQuery q = P::NovaConsulta(conexao);
+    q.setForwardOnly(true);
+    P::Preparar(q, sql);
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(id));
+    P::Executar(q);
+    return URaizXML_LerLinhas(q, fechada);
 }
 
 // A column's text as an integer; " <name> inválido" otherwise.
@@ -184,10 +331,10 @@ void URaizXML_DecOpc(TNoXML &no, const QString &nome, Currency v)
 
 const QStringList &URaizXML_ListaCST()
 {
-    static const QStringList l = {QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
-                                  QStringLiteral("40"), QStringLiteral("41"), QStringLiteral("45"), QStringLiteral("50"),
-                                  QStringLiteral("51"), QStringLiteral("60"), QStringLiteral("70"), QStringLiteral("80"),
-                                  QStringLiteral("81"), QStringLiteral("90")};
+    static const QStringList l = {
+        QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("40"),
+        QStringLiteral("41"), QStringLiteral("45"), QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("60"),
+        QStringLiteral("70"), QStringLiteral("80"), QStringLiteral("81"), QStringLiteral("90")};
     return l;
 }
 
@@ -202,10 +349,10 @@ const QStringList &URaizXML_ListaCSOSN()
 
 const QStringList &URaizXML_ListaIPI()
 {
-    static const QStringList l = {QStringLiteral("00"), QStringLiteral("49"), QStringLiteral("50"), QStringLiteral("99"),
-                                  QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
-                                  QStringLiteral("05"), QStringLiteral("51"), QStringLiteral("52"), QStringLiteral("53"),
-                                  QStringLiteral("54"), QStringLiteral("55")};
+    static const QStringList l = {
+        QStringLiteral("00"), QStringLiteral("49"), QStringLiteral("50"), QStringLiteral("99"), QStringLiteral("01"),
+        QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("51"),
+        QStringLiteral("52"), QStringLiteral("53"), QStringLiteral("54"), QStringLiteral("55")};
     return l;
 }
 
@@ -213,8 +360,8 @@ const QStringList &URaizXML_ListaPISCOFINS()
 {
     static const QStringList l = [] {
         QStringList r;
-        for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 9, 49, 50, 51, 52, 53, 54, 55, 56, 60, 61, 62, 63, 64, 65, 66, 67, 70, 71, 72,
-                      73, 74, 75, 98, 99}) {
+        for (int c : {1,  2,  3,  4,  5,  6,  7,  8,  9,  49, 50, 51, 52, 53, 54, 55, 56,
+                      60, 61, 62, 63, 64, 65, 66, 67, 70, 71, 72, 73, 74, 75, 98, 99}) {
             r << URaizXML_Dois(c);
         }
         return r;
@@ -293,6 +440,31 @@ struct URaizXML_Totais
     bool partilha = false;
 };
 
+// The names of PIS or COFINS: the item's columns ("cst", "bc", "p", "v" + the name, the same as
+// the rate and value fields) and its groups, made once.
+struct URaizXML_Contribuicao
+{
+    QString nome, cst, bc, p, v, aliq, qtde, nt, outr;
+    explicit URaizXML_Contribuicao(const QString &n)
+        : nome(n), cst(QStringLiteral("cst") + n), bc(QStringLiteral("bc") + n), p(QStringLiteral("p") + n),
+          v(QStringLiteral("v") + n), aliq(n + QStringLiteral("Aliq")), qtde(n + QStringLiteral("Qtde")),
+          nt(n + QStringLiteral("NT")), outr(n + QStringLiteral("Outr"))
+    {
+    }
+};
+
+const URaizXML_Contribuicao &URaizXML_PIS()
+{
+    static const URaizXML_Contribuicao t(QStringLiteral("PIS"));
+    return t;
+}
+
+const URaizXML_Contribuicao &URaizXML_COFINS()
+{
+    static const URaizXML_Contribuicao t(QStringLiteral("COFINS"));
+    return t;
+}
+
 // What the build decided about the note, for the items and the totals.
 struct URaizXML_Contexto
 {
@@ -358,7 +530,6 @@ void TLstContas::RatiarContas()
 TRaizXML::TRaizXML(TConexao &aConector, TComponenteNFe *aACBrNFe) : FConector(&aConector)
 {
     bDestruirACBr = false;
-    nIdServidor = URaizXML_InteiroOu(CfgText(aConector, Cfg::MYSQL_IDSERV), 1);
     if (aACBrNFe) {
         fACBrNFe = aACBrNFe;
         return;
@@ -424,7 +595,9 @@ QString TRaizXML::PastaSaida() const
         throw Exception(QStringLiteral("Não foi possível criar a pasta ") + pasta + QStringLiteral(": ") +
                         QString::fromLocal8Bit(std::strerror(errno)));
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(caminho.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
         throw Exception(QStringLiteral("A pasta ") + pasta + QStringLiteral(" não é uma pasta própria do usuário."));
     }
@@ -450,7 +623,7 @@ void TRaizXML::Construir()
         throw Exception(QStringLiteral("Informe a ID da movimentação."));
     }
     TConexao &cx = *FConector;
-    const QList<QPair<QString, QVariant>> pid = {{QStringLiteral(":id"), QVariant(FMov)}};
+    const QString id = FieldValues::SqlLiteral(FMov);
 
     // The reads: movement, items, accounts, referenced documents.
     const URaizXML_Linhas movs = URaizXML_Ler(
@@ -461,37 +634,29 @@ void TRaizXML::Construir()
                        "LEFT JOIN pessoas ta ON ta.idPessoa = mo.IdTransportador "
                        "LEFT JOIN paises ps ON ps.codPais = mo.codPais "
                        "LEFT JOIN nat_op no ON no.idNatOp = mo.idNatOp "
-                       "WHERE mo.idMovimentacao = :id ORDER BY mo.idMovimentacao"),
-        pid);
+                       "WHERE mo.idMovimentacao = ") +
+            id + QStringLiteral(" ORDER BY mo.idMovimentacao"));
     if (movs.isEmpty()) {
         throw Exception(QStringLiteral("Movimentação %1 não encontrada.").arg(FMov));
     }
     const URaizXML_Linha &mo = movs.first();
-    const URaizXML_Linhas todosItens = URaizXML_Ler(
-        cx,
-        QStringLiteral("SELECT i.*, p.nome AS nome, p.un AS un, p.ncm AS ncm, p.cest AS cest, p.codBarras AS codBarras, "
-                       "n.codNcm AS ncmTabela, n.pInternacional, n.pNacional, n.pEstadual, n.pMunicipal, "
-                       "s.produto AS produtoANP FROM itens i "
-                       "LEFT JOIN produtos p ON p.idProduto = i.idProduto "
-                       "LEFT JOIN ncm n ON n.codNcm = p.ncm "
-                       "LEFT JOIN simp s ON s.comb_cProdANP = i.comb_cProdANP "
-                       "WHERE i.idMovimentacao = :id ORDER BY i.idMovimentacao, i.idItem"),
-        pid);
+    const URaizXML_Linhas todosItens = URaizXML_LerPreparado(cx, URaizXML_SqlItens(), FMov, true);
     const bool saida = mo.Texto(QStringLiteral("modoMov")).toUpper() != QLatin1String("E");
     const URaizXML_Linhas contasLidas = URaizXML_Ler(
-        cx,
-        QStringLiteral("SELECT c.idConta, c.dtVencimento, c.valor, c.codTipoPg, c.NumeroControle, "
-                       "(c.status = 'P' AND c.valBaixa = c.valor AND DATE(c.dtBaixa) = DATE(c.dtLancamento)) AS AVista, "
-                       "COALESCE(t.tPag, 1) AS tPag, c.TipoIntegracao, c.CNPJRedeAdquirente, c.CodigoBandeira, "
-                       "c.NumeroAutorizacaoRede FROM contas c LEFT JOIN tipo_pg t ON t.codTipoPg = c.codTipoPg "
-                       "WHERE c.tpOrigem = 'MOV' AND c.idOrigem = :id AND COALESCE(c.historico, '') NOT LIKE '%RST:%' "
-                       "AND c.tipo = :tipo ORDER BY c.idConta"),
-        {pid.first(), {QStringLiteral(":tipo"), saida ? QStringLiteral("C") : QStringLiteral("D")}});
+        cx, QStringLiteral(
+                "SELECT c.idConta, c.dtVencimento, c.valor, c.codTipoPg, c.NumeroControle, "
+                "(c.status = 'P' AND c.valBaixa = c.valor AND DATE(c.dtBaixa) = DATE(c.dtLancamento)) AS AVista, "
+                "COALESCE(t.tPag, 1) AS tPag, c.TipoIntegracao, c.CNPJRedeAdquirente, c.CodigoBandeira, "
+                "c.NumeroAutorizacaoRede FROM contas c LEFT JOIN tipo_pg t ON t.codTipoPg = c.codTipoPg "
+                "WHERE c.tpOrigem = 'MOV' AND c.idOrigem = ") +
+                id + QStringLiteral(" AND COALESCE(c.historico, '') NOT LIKE '%RST:%' AND c.tipo = ") +
+                FieldValues::SqlLiteral(saida ? QStringLiteral("C") : QStringLiteral("D")) +
+                QStringLiteral(" ORDER BY c.idConta"));
     const URaizXML_Linhas refs = URaizXML_Ler(
-        cx,
-        QStringLiteral("SELECT tipo, refNFe, cUF, dtEmissao, CNPJ, modelo, serie, nNF, nECF, nCOO FROM notas_referenciadas "
-                       "WHERE idMovimentacao = :id ORDER BY idNotasReferenciadas"),
-        pid);
+        cx, QStringLiteral(
+                "SELECT tipo, refNFe, cUF, dtEmissao, CNPJ, modelo, serie, nNF, nECF, nCOO FROM notas_referenciadas "
+                "WHERE idMovimentacao = ") +
+                id + QStringLiteral(" ORDER BY idNotasReferenciadas"));
 
     URaizXML_Contexto ctx;
     ctx.nfce = mo.Texto(QStringLiteral("modelo")) == QLatin1String("1");
@@ -529,9 +694,10 @@ void TRaizXML::Construir()
         std::map<QString, int> grupos;
         for (const URaizXML_Linha &c : contasLidas) {
             if (ctx.nfce) {
-                const QString chave = c.Texto(QStringLiteral("codTipoPg")) + QChar(0x1f) +
-                                      (c.Nulo(QStringLiteral("NumeroControle")) ? QStringLiteral("\x1e")
-                                                                                  : c.Texto(QStringLiteral("NumeroControle")));
+                const QString chave =
+                    c.Texto(QStringLiteral("codTipoPg")) + QChar(0x1f) +
+                    (c.Nulo(QStringLiteral("NumeroControle")) ? QStringLiteral("\x1e")
+                                                              : c.Texto(QStringLiteral("NumeroControle")));
                 const auto it = grupos.find(chave);
                 if (it != grupos.end()) {
                     contas[it->second].valor += c.Moeda(QStringLiteral("valor"));
@@ -553,19 +719,22 @@ void TRaizXML::Construir()
             const bool valido = v < 100 ? (v >= 0 && URaizXML_ListaCST().contains(URaizXML_Dois(v)))
                                         : URaizXML_ListaCSOSN().contains(cst);
             if (!valido) {
-                throw Exception(QStringLiteral("Item %1: situação tributária do ICMS \"%2\" fora da tabela.").arg(item, cst));
+                throw Exception(
+                    QStringLiteral("Item %1: situação tributária do ICMS \"%2\" fora da tabela.").arg(item, cst));
             }
             // Codes of the list that layout 4.00 has no ICMS group for.
             if (v == 45 || v == 80 || v == 81) {
-                throw Exception(QStringLiteral("Item %1: a situação tributária do ICMS \"%2\" não existe no leiaute 4.00 "
-                                               "da NF-e.")
-                                    .arg(item, cst));
+                throw Exception(
+                    QStringLiteral("Item %1: a situação tributária do ICMS \"%2\" não existe no leiaute 4.00 "
+                                   "da NF-e.")
+                        .arg(item, cst));
             }
         }
         const QString ipi = i.Texto(QStringLiteral("cstIPI")).trimmed();
         const qint64 vipi = ipi.toLongLong(&ok);
         if (ok && vipi != -1 && (vipi < 0 || !URaizXML_ListaIPI().contains(URaizXML_Dois(vipi)))) {
-            throw Exception(QStringLiteral("Item %1: situação tributária do IPI \"%2\" fora da tabela.").arg(item, ipi));
+            throw Exception(
+                QStringLiteral("Item %1: situação tributária do IPI \"%2\" fora da tabela.").arg(item, ipi));
         }
         for (const char *col : {"cstPIS", "cstCOFINS"}) {
             const QString c = i.Texto(QString::fromLatin1(col)).trimmed();
@@ -588,7 +757,8 @@ void TRaizXML::Construir()
             }
             const int integ = int(URaizXML_InteiroOu(c.linha->Texto(QStringLiteral("TipoIntegracao")), 0));
             if (integ != 1 && integ != 2) {
-                throw Exception(QStringLiteral("Conta %1: informe o tipo de integração do cartão (1 ou 2).").arg(conta));
+                throw Exception(
+                    QStringLiteral("Conta %1: informe o tipo de integração do cartão (1 ou 2).").arg(conta));
             }
         }
     }
@@ -603,6 +773,8 @@ void TRaizXML::Construir()
             cNF = URaizXML_InteiroOu(chave.mid(35, 8), 0);
         }
         if (cNF == 0) {
+            // The server's number is read only when the stored key does not give the code.
+            const qint64 nIdServidor = URaizXML_InteiroOu(CfgText(cx, Cfg::MYSQL_IDSERV), 1);
             const QString codigo = QString::number(nIdServidor) + hrEmissao.toString(QStringLiteral("hhmmss"));
             if (codigo.size() > 8) {
                 throw Exception(QStringLiteral("O código numérico da nota passaria de 8 dígitos: o número do servidor "
@@ -681,7 +853,7 @@ void TRaizXML::Construir()
     if (!ctx.nfce) {
         // The NFC-e carries no exit date.
         ide.Campo(QStringLiteral("dhSaiEnt"), DataHoraNFe(QDateTime(mo.Data(QStringLiteral("dtMovimentacao")),
-                                                                   mo.Hora(QStringLiteral("hrMovimentacao")))));
+                                                                    mo.Hora(QStringLiteral("hrMovimentacao")))));
     }
     ide.Campo(QStringLiteral("tpNF"), saida ? 1 : 0)
         .Campo(QStringLiteral("idDest"), ctx.idDest)
@@ -805,8 +977,7 @@ void TRaizXML::Construir()
         const QString cProd = i.Texto(QStringLiteral("idProduto"));
         const QString xProd = i.Texto(QStringLiteral("nome"));
         const QString barras = i.Texto(QStringLiteral("codBarras")).trimmed();
-        const QString cEAN =
-            IsValidGTIN(barras, false) ? barras : (v310 ? QString() : QStringLiteral("SEM GTIN"));
+        const QString cEAN = IsValidGTIN(barras, false) ? barras : (v310 ? QString() : QStringLiteral("SEM GTIN"));
         const Currency qCom = TCalculo::Arredondamento(i.Moeda(QStringLiteral("qtde")), -3);
         const Currency vUnCom = TCalculo::Arredondamento(i.Moeda(QStringLiteral("valUn")), -3);
         QString uTrib = i.Texto(QStringLiteral("un"));
@@ -822,7 +993,8 @@ void TRaizXML::Construir()
         if (glp) {
             const Currency peso = i.Moeda(QStringLiteral("pesoLiquido"));
             if (peso <= Currency()) {
-                throw Exception(QStringLiteral("Informe o peso líquido do produto ") + cProd + QStringLiteral(" - ") + xProd);
+                throw Exception(QStringLiteral("Informe o peso líquido do produto ") + cProd + QStringLiteral(" - ") +
+                                xProd);
             }
             uTrib = QStringLiteral("KG");
             qTrib = peso * qCom;
@@ -870,7 +1042,8 @@ void TRaizXML::Construir()
                 .Campo(QStringLiteral("UFTerceiro"), ufEmpresa)
                 .Campo(QStringLiteral("cExportador"), QStringLiteral("sem codigo"));
             di.Grupo(QStringLiteral("adi"))
-                .Campo(QStringLiteral("nAdicao"), URaizXML_Inteiro(i.Texto(QStringLiteral("nAdicao")), QStringLiteral("nAdicao")))
+                .Campo(QStringLiteral("nAdicao"),
+                       URaizXML_Inteiro(i.Texto(QStringLiteral("nAdicao")), QStringLiteral("nAdicao")))
                 .Campo(QStringLiteral("nSeqAdic"),
                        URaizXML_Inteiro(i.Texto(QStringLiteral("nSeqAdic")), QStringLiteral("nSeqAdic")))
                 .Campo(QStringLiteral("cFabricante"), i.Texto(QStringLiteral("cFabricante")).trimmed());
@@ -906,7 +1079,8 @@ void TRaizXML::Construir()
                 .Campo(QStringLiteral("anoMod"), inteiro("veic_anoModelo"))
                 .Campo(QStringLiteral("anoFab"), inteiro("veic_anoFabricacao"))
                 .Campo(QStringLiteral("tpPint"), i.Texto(QStringLiteral("veic_tpPintura")).trimmed())
-                .Campo(QStringLiteral("tpVeic"), URaizXML_Dois(URaizXML_InteiroOu(i.Texto(QStringLiteral("veic_tpVeiculo")), 0)))
+                .Campo(QStringLiteral("tpVeic"),
+                       URaizXML_Dois(URaizXML_InteiroOu(i.Texto(QStringLiteral("veic_tpVeiculo")), 0)))
                 .Campo(QStringLiteral("espVeic"), inteiro("veic_especieVeiculo"))
                 .Campo(QStringLiteral("VIN"), QStringLiteral("N"))
                 .Campo(QStringLiteral("condVeic"), 1)
@@ -946,9 +1120,9 @@ void TRaizXML::Construir()
         Currency vTotTrib;
         if (saida && !i.Nulo(QStringLiteral("ncmTabela"))) {
             const bool internacional = codCfop.startsWith(QLatin1Char('3')) || codCfop.startsWith(QLatin1Char('7'));
-            const Currency taxa = (internacional ? i.Moeda(QStringLiteral("pInternacional"))
-                                                 : i.Moeda(QStringLiteral("pNacional"))) +
-                                  i.Moeda(QStringLiteral("pEstadual")) + i.Moeda(QStringLiteral("pMunicipal"));
+            const Currency taxa =
+                (internacional ? i.Moeda(QStringLiteral("pInternacional")) : i.Moeda(QStringLiteral("pNacional"))) +
+                i.Moeda(QStringLiteral("pEstadual")) + i.Moeda(QStringLiteral("pMunicipal"));
             vTotTrib = TCalculo::Arredondamento(taxa / Currency(100) * vProd, -2);
         }
         URaizXML_DecOpc(imp, QStringLiteral("vTotTrib"), vTotTrib);
@@ -983,19 +1157,24 @@ void TRaizXML::Construir()
         const Currency vBCFCPST = i.Moeda(QStringLiteral("bcFCPST")), pFCPST = i.Moeda(QStringLiteral("pFCPST")),
                        vFCPST = i.Moeda(QStringLiteral("vFCPST"));
         const Currency vBCFCPSTRet = i.Moeda(QStringLiteral("bcFCPSTRet")),
-                       pFCPSTRet = i.Moeda(QStringLiteral("pFCPSTRet")), vFCPSTRet = i.Moeda(QStringLiteral("vFCPSTRet"));
+                       pFCPSTRet = i.Moeda(QStringLiteral("pFCPSTRet")),
+                       vFCPSTRet = i.Moeda(QStringLiteral("vFCPSTRet"));
 
         TNoXML &icms = imp.Grupo(QStringLiteral("ICMS"));
         const auto fcp = [&](TNoXML &g) {
             if (!vFCP.isZero() || !pFCP.isZero()) {
-                g.Dec(QStringLiteral("vBCFCP"), vBCFCP).Dec(QStringLiteral("pFCP"), pFCP).Dec(QStringLiteral("vFCP"), vFCP);
+                g.Dec(QStringLiteral("vBCFCP"), vBCFCP)
+                    .Dec(QStringLiteral("pFCP"), pFCP)
+                    .Dec(QStringLiteral("vFCP"), vFCP);
             }
         };
         const auto st = [&](TNoXML &g) {
             g.Campo(QStringLiteral("modBCST"), 0);
             URaizXML_DecOpc(g, QStringLiteral("pMVAST"), pMVAST);
             URaizXML_DecOpc(g, QStringLiteral("pRedBCST"), pRedBCST);
-            g.Dec(QStringLiteral("vBCST"), vBCST).Dec(QStringLiteral("pICMSST"), pICMSST).Dec(QStringLiteral("vICMSST"), vICMSST);
+            g.Dec(QStringLiteral("vBCST"), vBCST)
+                .Dec(QStringLiteral("pICMSST"), pICMSST)
+                .Dec(QStringLiteral("vICMSST"), vICMSST);
             if (!vFCPST.isZero() || !pFCPST.isZero()) {
                 g.Dec(QStringLiteral("vBCFCPST"), vBCFCPST)
                     .Dec(QStringLiteral("pFCPST"), pFCPST)
@@ -1021,7 +1200,9 @@ void TRaizXML::Construir()
             if (reducao) {
                 g.Dec(QStringLiteral("pRedBC"), pRedICMS);
             }
-            g.Dec(QStringLiteral("vBC"), bcICMS).Dec(QStringLiteral("pICMS"), pICMS).Dec(QStringLiteral("vICMS"), vICMS);
+            g.Dec(QStringLiteral("vBC"), bcICMS)
+                .Dec(QStringLiteral("pICMS"), pICMS)
+                .Dec(QStringLiteral("vICMS"), vICMS);
         };
         if (repasse) {
             TNoXML &g = icms.Grupo(QStringLiteral("ICMSST"));
@@ -1099,7 +1280,8 @@ void TRaizXML::Construir()
             const QString c = URaizXML_Dois(cstIPI);
             TNoXML &ipi = imp.Grupo(QStringLiteral("IPI"));
             ipi.Campo(QStringLiteral("cEnq"), QStringLiteral("999"));
-            if (c == QLatin1String("00") || c == QLatin1String("49") || c == QLatin1String("50") || c == QLatin1String("99")) {
+            if (c == QLatin1String("00") || c == QLatin1String("49") || c == QLatin1String("50") ||
+                c == QLatin1String("99")) {
                 vIPI = i.Moeda(QStringLiteral("vIPI"));
                 ipi.Grupo(QStringLiteral("IPITrib"))
                     .Campo(QStringLiteral("CST"), c)
@@ -1123,38 +1305,30 @@ void TRaizXML::Construir()
         }
 
         // PIS and COFINS.
-        const auto contribuicao = [&](const QString &nome, const QString &sufixo) {
-            const QString c = i.Texto(QStringLiteral("cst") + sufixo).trimmed();
-            const Currency vBC = i.Moeda(QStringLiteral("bc") + sufixo);
-            const Currency p = i.Moeda(QStringLiteral("p") + sufixo);
-            const Currency v = i.Moeda(QStringLiteral("v") + sufixo);
-            TNoXML &g = imp.Grupo(nome);
+        const auto contribuicao = [&](const URaizXML_Contribuicao &t) {
+            const QString c = i.Texto(t.cst).trimmed();
+            const Currency vBC = i.Moeda(t.bc);
+            const Currency p = i.Moeda(t.p);
+            const Currency v = i.Moeda(t.v);
+            TNoXML &g = imp.Grupo(t.nome);
             const int n = c.toInt();
             if (n == 1 || n == 2) {
-                g.Grupo(nome + QStringLiteral("Aliq"))
-                    .Campo(QStringLiteral("CST"), c)
-                    .Dec(QStringLiteral("vBC"), vBC)
-                    .Dec(QStringLiteral("p") + nome, p)
-                    .Dec(QStringLiteral("v") + nome, v);
+                g.Grupo(t.aliq).Campo(QStringLiteral("CST"), c).Dec(QStringLiteral("vBC"), vBC).Dec(t.p, p).Dec(t.v, v);
             } else if (n == 3) {
-                g.Grupo(nome + QStringLiteral("Qtde"))
+                g.Grupo(t.qtde)
                     .Campo(QStringLiteral("CST"), c)
                     .Dec(QStringLiteral("qBCProd"), vBC)
                     .Dec(QStringLiteral("vAliqProd"), p)
-                    .Dec(QStringLiteral("v") + nome, v);
+                    .Dec(t.v, v);
             } else if (n >= 4 && n <= 9) {
-                g.Grupo(nome + QStringLiteral("NT")).Campo(QStringLiteral("CST"), c);
+                g.Grupo(t.nt).Campo(QStringLiteral("CST"), c);
             } else {
-                g.Grupo(nome + QStringLiteral("Outr"))
-                    .Campo(QStringLiteral("CST"), c)
-                    .Dec(QStringLiteral("vBC"), vBC)
-                    .Dec(QStringLiteral("p") + nome, p)
-                    .Dec(QStringLiteral("v") + nome, v);
+                g.Grupo(t.outr).Campo(QStringLiteral("CST"), c).Dec(QStringLiteral("vBC"), vBC).Dec(t.p, p).Dec(t.v, v);
             }
             return v;
         };
-        const Currency vPIS = contribuicao(QStringLiteral("PIS"), QStringLiteral("PIS"));
-        const Currency vCOFINS = contribuicao(QStringLiteral("COFINS"), QStringLiteral("COFINS"));
+        const Currency vPIS = contribuicao(URaizXML_PIS());
+        const Currency vCOFINS = contribuicao(URaizXML_COFINS());
 
         // Sharing with the destination state.
         if (ctx.idDest == 2 && ctx.indFinal == 1 && ctx.indIEDest == 9) {
@@ -1214,7 +1388,9 @@ void TRaizXML::Construir()
 
     // Totals.
     TNoXML &icmsTot = nota.Grupo(QStringLiteral("total")).Grupo(QStringLiteral("ICMSTot"));
-    icmsTot.Dec(QStringLiteral("vBC"), tot.vBC).Dec(QStringLiteral("vICMS"), tot.vICMS).Dec(QStringLiteral("vICMSDeson"), Currency());
+    icmsTot.Dec(QStringLiteral("vBC"), tot.vBC)
+        .Dec(QStringLiteral("vICMS"), tot.vICMS)
+        .Dec(QStringLiteral("vICMSDeson"), Currency());
     if (tot.partilha) {
         icmsTot.Dec(QStringLiteral("vFCPUFDest"), tot.vFCPUFDest)
             .Dec(QStringLiteral("vICMSUFDest"), tot.vICMSUFDest)
@@ -1261,7 +1437,8 @@ void TRaizXML::Construir()
             .Campo(QStringLiteral("xMun"), mo.Texto(QStringLiteral("cidadeTransp")).trimmed())
             .Campo(QStringLiteral("UF"), mo.Texto(QStringLiteral("UfTransp")).trimmed());
         TNoXML &vol = transp.Grupo(QStringLiteral("vol"));
-        vol.Campo(QStringLiteral("qVol"), URaizXML_Inteiro(mo.Texto(QStringLiteral("qtdeVolumes")), QStringLiteral("qtdeVolumes")))
+        vol.Campo(QStringLiteral("qVol"),
+                  URaizXML_Inteiro(mo.Texto(QStringLiteral("qtdeVolumes")), QStringLiteral("qtdeVolumes")))
             .Campo(QStringLiteral("esp"), mo.Texto(QStringLiteral("especieVolumes")).trimmed())
             .Campo(QStringLiteral("marca"), mo.Texto(QStringLiteral("marcaVolumes")).trimmed())
             .Campo(QStringLiteral("nVol"), mo.Texto(QStringLiteral("numeracaoVolumes")).trimmed());
@@ -1302,7 +1479,8 @@ void TRaizXML::Construir()
             for (const auto &c : lista) {
                 cobr->Grupo(QStringLiteral("dup"))
                     .Campo(QStringLiteral("nDup"), QString::number(++n).rightJustified(3, QLatin1Char('0')))
-                    .Campo(QStringLiteral("dVenc"), c->DtVencimento.isValid() ? c->DtVencimento.toString(Qt::ISODate) : QString())
+                    .Campo(QStringLiteral("dVenc"),
+                           c->DtVencimento.isValid() ? c->DtVencimento.toString(Qt::ISODate) : QString())
                     .Dec(QStringLiteral("vDup"), c->Valor);
             }
         }
@@ -1323,9 +1501,13 @@ void TRaizXML::Construir()
             }
         }
     } else if (finNFe == 3 || finNFe == 4) {
-        pag.Grupo(QStringLiteral("detPag")).Campo(QStringLiteral("tPag"), QStringLiteral("90")).Dec(QStringLiteral("vPag"), Currency());
+        pag.Grupo(QStringLiteral("detPag"))
+            .Campo(QStringLiteral("tPag"), QStringLiteral("90"))
+            .Dec(QStringLiteral("vPag"), Currency());
     } else {
-        pag.Grupo(QStringLiteral("detPag")).Campo(QStringLiteral("tPag"), QStringLiteral("01")).Dec(QStringLiteral("vPag"), tot.vNF);
+        pag.Grupo(QStringLiteral("detPag"))
+            .Campo(QStringLiteral("tPag"), QStringLiteral("01"))
+            .Dec(QStringLiteral("vPag"), tot.vNF);
     }
 
     // Additional information.
@@ -1359,14 +1541,22 @@ void TRaizXML::Construir()
         throw Exception(erro);
     }
     const QString arquivo = PastaSaida() + QLatin1Char('/') + nota.Chave() + QStringLiteral("-nfe.xml");
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly)) {
+    // A temporary file of the folder renamed over the name: a reader sees the old file or the whole
+    // new one. Not synced to disk: this is a working copy, rebuilt from the movement whenever it is
+    // needed; the notes kept are archived (and synced) by the emitter.
+    QTemporaryFile f(arquivo + QStringLiteral(".XXXXXX"));
+    if (!f.open()) {
         throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(": ") + f.errorString());
     }
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray xml = nota.GravarNFe(cfg.RemoverAcentos);
-    if (f.write(xml) != xml.size() || !f.commit()) {
+    if (f.write(xml) != xml.size() || !f.flush()) {
         throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(": ") + f.errorString());
     }
+    if (::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(arquivo).constData()) != 0) {
+        throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(": ") +
+                        QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    f.setAutoRemove(false);
     fFileName = arquivo;
 }

@@ -89,7 +89,6 @@ private:
     QString fFileName;
     TComponenteNFe *fACBrNFe = nullptr;
     qint64 FMov = 0;
-    qint64 nIdServidor = 1;
     TConexao *FConector = nullptr;
     std::function<QDateTime()> fRelogio;
     QString fPastaTemporaria;

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringTokenizer>
+#include <QStringView>
 #include <algorithm>
 #include <cmath>
 #include <libxml/parser.h>
@@ -99,6 +101,51 @@ QString Preparar(const QString &texto, const TOpcoesGravacaoXML &o)
     return t;
 }
 
+// True when the text goes out as it is: printable ASCII with nothing to trim at either end and
+// nothing that Preparar or Escapar would change (line breaks, tabs and other controls, letters
+// above ASCII, '&', '<', '>', and in an attribute the quotes). Nearly every value of a note.
+bool Limpo(QStringView texto, bool atributo)
+{
+    const qsizetype n = texto.size();
+    if (n == 0) {
+        return true;
+    }
+    const char16_t *c = texto.utf16();
+    if (c[0] == u' ' || c[n - 1] == u' ') {
+        return false;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i];
+        if (u < 0x20 || u >= 0x7f || u == u'&' || u == u'<' || u == u'>' || (atributo && (u == u'"' || u == u'\''))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Appends ASCII text known to be clean (see Limpo) byte for byte.
+void AnexarAscii(QByteArray &saida, QStringView texto)
+{
+    const qsizetype n = texto.size();
+    const qsizetype inicio = saida.size();
+    saida.resize(inicio + n);
+    char *d = saida.data() + inicio;
+    const char16_t *c = texto.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        d[i] = char(c[i]);
+    }
+}
+
+// A value as the layout takes it: clean text directly, anything else prepared and escaped.
+void AnexarValor(QByteArray &saida, const QString &texto, const TOpcoesGravacaoXML &o, bool atributo)
+{
+    if (Limpo(texto, atributo)) {
+        AnexarAscii(saida, texto);
+    } else {
+        Escapar(saida, Preparar(texto, o), atributo);
+    }
+}
+
 // Writes the node unless it is empty (TNoXML::Vazio): a group whose children wrote nothing is
 // taken back, so that each node is visited once.
 void Gravar(QByteArray &saida, const TNoXML &no, const TOpcoesGravacaoXML &o)
@@ -114,12 +161,12 @@ void Gravar(QByteArray &saida, const TNoXML &no, const TOpcoesGravacaoXML &o)
         saida += ' ';
         Anexar(saida, a.first);
         saida += "=\"";
-        Escapar(saida, Preparar(a.second, o), true);
+        AnexarValor(saida, a.second, o, true);
         saida += '"';
     }
     saida += '>';
     if (folha) {
-        Escapar(saida, Preparar(no.Texto, o), false);
+        AnexarValor(saida, no.Texto, o, false);
     } else {
         const qsizetype conteudo = saida.size();
         for (const auto &f : no.TodosFilhos()) {
@@ -151,8 +198,9 @@ void Converter(xmlNode *el, TNoXML &no, NomesLidos &nomes)
 {
     no.Nome = Nome(nomes, el->name);
     for (xmlNs *ns = el->nsDef; ns; ns = ns->next) {
-        const QString nome = ns->prefix ? QStringLiteral("xmlns:") + QString::fromUtf8(reinterpret_cast<const char *>(ns->prefix))
-                                        : QStringLiteral("xmlns");
+        const QString nome =
+            ns->prefix ? QStringLiteral("xmlns:") + QString::fromUtf8(reinterpret_cast<const char *>(ns->prefix))
+                       : QStringLiteral("xmlns");
         no.Atributo(nome, QString::fromUtf8(reinterpret_cast<const char *>(ns->href)));
     }
     for (xmlAttr *a = el->properties; a; a = a->next) {
@@ -182,7 +230,6 @@ void Converter(xmlNode *el, TNoXML &no, NomesLidos &nomes)
     }
 }
 
-
 struct Coletor
 {
     QStringList erros;
@@ -196,7 +243,10 @@ void ColetarErro(void *ctx, const xmlError *e)
     }
 }
 
-void ColetarErroMut(void *ctx, xmlErrorPtr e) { ColetarErro(ctx, e); }
+void ColetarErroMut(void *ctx, xmlErrorPtr e)
+{
+    ColetarErro(ctx, e);
+}
 
 // Every document and schema read here comes from a local file or from memory: libxml2's
 // loader that refuses network addresses is set once for the process.
@@ -226,8 +276,11 @@ xmlDocPtr LerSeguro(const QByteArray &xml, QString *erro)
         }
         return nullptr;
     }
-    // No entity substitution, no DTD loading, no network; libxml2's own size limits stay on.
-    const int opcoes = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_NOCDATA;
+    // No entity substitution, no DTD loading, no network; libxml2's own size limits stay on. The
+    // tree is only read (converted or validated) and freed: short texts may live inside their
+    // nodes (XML_PARSE_COMPACT) instead of one allocation each.
+    const int opcoes =
+        XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_NOCDATA | XML_PARSE_COMPACT;
     xmlDocPtr doc = xmlCtxtReadMemory(ctx, xml.constData(), int(xml.size()), "memoria.xml", "UTF-8", opcoes);
     QString motivo;
     if (!doc) {
@@ -357,7 +410,8 @@ QString TNoXML::ValorAtributo(const QString &nome) const
 const TNoXML *TNoXML::Filho(const QString &caminho) const
 {
     const TNoXML *atual = this;
-    for (const QString &parte : caminho.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    // The path's names are compared where they lie in it, without a list of copies.
+    for (const QStringView parte : QStringView(caminho).tokenize(u'/', Qt::SkipEmptyParts)) {
         const TNoXML *achado = nullptr;
         for (const auto &f : atual->m_filhos) {
             if (f->Nome == parte) {
@@ -420,7 +474,7 @@ bool TNoXML::Vazio() const
 {
     if (m_filhos.empty()) {
         // A signature's algorithm elements carry only attributes.
-        return Texto.trimmed().isEmpty() && Atributos.isEmpty();
+        return QStringView(Texto).trimmed().isEmpty() && Atributos.isEmpty();
     }
     for (const auto &f : m_filhos) {
         if (!f->Vazio()) {
@@ -433,13 +487,13 @@ bool TNoXML::Vazio() const
 int CasasDecimais(const QString &campo)
 {
     static const QHash<QString, int> casas = {
-        {QStringLiteral("qCom"), 4},      {QStringLiteral("qTrib"), 4},      {QStringLiteral("vUnCom"), 10},
-        {QStringLiteral("vUnTrib"), 10},  {QStringLiteral("pesoL"), 3},      {QStringLiteral("pesoB"), 3},
-        {QStringLiteral("qBCProd"), 4},   {QStringLiteral("vAliqProd"), 4},  {QStringLiteral("qUnid"), 4},
-        {QStringLiteral("vUnid"), 4},     {QStringLiteral("qBCMono"), 4},    {QStringLiteral("adRemICMS"), 4},
-        {QStringLiteral("qBCMonoReten"), 4}, {QStringLiteral("adRemICMSReten"), 4},
-        {QStringLiteral("qBCMonoRet"), 4}, {QStringLiteral("adRemICMSRet"), 4}, {QStringLiteral("qTemp"), 4},
-        {QStringLiteral("pMixGN"), 4},    {QStringLiteral("qExport"), 4},
+        {QStringLiteral("qCom"), 4},         {QStringLiteral("qTrib"), 4},          {QStringLiteral("vUnCom"), 10},
+        {QStringLiteral("vUnTrib"), 10},     {QStringLiteral("pesoL"), 3},          {QStringLiteral("pesoB"), 3},
+        {QStringLiteral("qBCProd"), 4},      {QStringLiteral("vAliqProd"), 4},      {QStringLiteral("qUnid"), 4},
+        {QStringLiteral("vUnid"), 4},        {QStringLiteral("qBCMono"), 4},        {QStringLiteral("adRemICMS"), 4},
+        {QStringLiteral("qBCMonoReten"), 4}, {QStringLiteral("adRemICMSReten"), 4}, {QStringLiteral("qBCMonoRet"), 4},
+        {QStringLiteral("adRemICMSRet"), 4}, {QStringLiteral("qTemp"), 4},          {QStringLiteral("pMixGN"), 4},
+        {QStringLiteral("qExport"), 4},
     };
     const auto it = casas.constFind(campo);
     if (it != casas.constEnd()) {

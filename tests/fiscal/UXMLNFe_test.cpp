@@ -36,6 +36,10 @@ TEST(UXMLNFe, ValuesAreWrittenEscapedTrimmedAndWithoutAccentsOnRequest)
         {"€ <b>", nullptr, false, "<a>€ &lt;b&gt;</a>"},
         {"", "1", false, "<a k=\"1\"></a>"},
         {"   ", nullptr, false, ""},
+        // Plain values go out as they are; one space or control at an edge still sends them
+        // through the trimming.
+        {"a  b ", " c", false, "<a k=\"c\">a  b</a>"},
+        {"\x0bv\x0c", "w\x0b", false, "<a k=\"w\">v</a>"},
     };
     for (const Case &c : cases) {
         TNoXML a(QStringLiteral("a"), QString::fromUtf8(c.texto));
