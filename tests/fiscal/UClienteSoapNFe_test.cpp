@@ -178,7 +178,9 @@ TEST(UClienteSoapNFe, OQueNaoEUmaResposta)
         TConfigSoapNFe cfg;
         cfg.ArquivoCA = PkiTeste::Arquivo(QStringLiteral("ca.pem"));
         cfg.Certificado = a1.get();
-        cfg.TimeOutMs = 700;
+        // Only the silent server is meant to run out of time: a loaded machine may take longer
+        // than that for the TLS handshake of an answer that does come.
+        cfg.TimeOutMs = c.esperado == R::TempoEsgotado ? 700 : 30000;
         cfg.TamanhoMaximo = c.tamanhoMaximo;
         const TRespostaSoapNFe r =
             TClienteSoapNFe::Chamar(cfg, servidor.Url(QStringLiteral("/ws")), QStringLiteral("NFeAutorizacao4"),
