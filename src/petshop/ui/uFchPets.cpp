@@ -117,6 +117,41 @@ QStringList PetsSqlClientes()
     };
 }
 
+QStringList PetsSqlPets(bool aDoCliente)
+{
+    QStringList sql{
+        "SELECT",
+        "  p.idPet AS ID,",
+        "  p.nome AS Nome,",
+        "  pe.idPessoa,",
+        "  pe.razaoSocial AS Dono,",
+        "  p.especie AS Especie,",
+        "  p.raca AS `Raça`,",
+        "  p.sexo AS Sexo,",
+        "  p.pelagem AS Pelagem,",
+        "  p.dtNascimento AS `Dt. Nascimento`,",
+        "  p.chip AS Chip,",
+        "  p.dtObito AS `Dt. Óbito`",
+        "FROM pets AS p",
+        "  JOIN pets_proprietarios AS pp ON (pp.idPet = p.idPet)",
+        "  JOIN pessoas AS pe ON (pe.idPessoa = pp.idPessoa)",
+        "WHERE (p.idPet LIKE '%%'",
+        "    OR p.nome LIKE '%%'",
+        "    OR p.especie LIKE '%%'",
+        "    OR p.raca LIKE '%%'",
+        "    OR p.sexo LIKE '%%'",
+        "    OR p.pelagem LIKE '%%'",
+        "    OR p.chip LIKE '%%'",
+        "    OR DATE_FORMAT(p.dtNascimento, '%d/%m/%Y') LIKE '%%'",
+        "    OR DATE_FORMAT(p.dtObito, '%d/%m/%Y') LIKE '%%')",
+    };
+    if (aDoCliente) {
+        sql << QStringLiteral("  AND (pp.idPessoa = :idCliente)");
+    }
+    sql << QStringLiteral("GROUP BY p.idPet") << QStringLiteral("ORDER BY p.idPet");
+    return sql;
+}
+
 void PetsBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, const QStringList &aSql,
                 const std::function<int(TlstAuxiliar &)> &aExecutar, const std::function<void(TDataSet &)> &aEscolhido,
                 const QStringList &aOcultar, const std::function<void(TlstAuxiliar &)> &aPreparar)

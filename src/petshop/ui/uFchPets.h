@@ -38,6 +38,10 @@ void PetsBuscar(QWidget *aDono, TConector &aConector, const QString &aTitulo, co
 // customer, the typed text matched against them.
 QStringList PetsSqlClientes();
 
+// The pets' search, one row a pet with its owner (idPessoa, Dono); aDoCliente limits it to the
+// owner bound as :idCliente.
+QStringList PetsSqlPets(bool aDoCliente);
+
 class TfchPets : public TbaseFicha
 {
     Q_OBJECT

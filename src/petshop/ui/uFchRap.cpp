@@ -383,41 +383,14 @@ void TfchRap::Recalcular()
 void TfchRap::edtPetPropertiesButtonClick()
 {
     Guard("edtPetPropertiesButtonClick", [this] {
-        const QStringList sql{
-            "SELECT",
-            "  p.idPet AS ID,",
-            "  p.nome AS Nome,",
-            "  pp.idPessoa,",
-            "  pe.razaoSocial AS Dono,",
-            "  p.especie AS Especie,",
-            "  p.raca AS `Raça`,",
-            "  p.sexo AS Sexo,",
-            "  p.pelagem AS Pelagem,",
-            "  p.dtNascimento AS `Dt. Nascimento`,",
-            "  p.chip AS Chip,",
-            "  p.dtObito AS `Dt. Óbito`",
-            "FROM pets p",
-            "JOIN pets_proprietarios pp ON pp.idPet = p.idPet",
-            "JOIN pessoas pe ON pe.idPessoa = pp.idPessoa",
-            // The customer's key is a number of ours, written as an integer literal.
-            QStringLiteral("WHERE pp.idPessoa = %1").arg(fIdCliente),
-            "  AND (p.idPet LIKE '%%'",
-            "  OR p.nome LIKE '%%'",
-            "  OR p.especie LIKE '%%'",
-            "  OR p.raca LIKE '%%'",
-            "  OR p.sexo LIKE '%%'",
-            "  OR p.pelagem LIKE '%%'",
-            "  OR p.chip LIKE '%%'",
-            "  OR DATE_FORMAT(p.dtNascimento, '%d/%m/%Y') LIKE '%%'",
-            "  OR DATE_FORMAT(p.dtObito, '%d/%m/%Y') LIKE '%%')",
-            "GROUP BY p.idPet",
-        };
-        PetsBuscar(this, *fConector, QStringLiteral("Lista auxiliar de Pets"), sql, ExecutarBusca,
-                   [this](TDataSet &q) {
-                       edtPet->setText(FchRap_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
-                                                         q.FieldByName(QStringLiteral("Nome"))->AsString()));
-                   },
-                   {QStringLiteral("idPessoa")});
+        PetsBuscar(
+            this, *fConector, QStringLiteral("Lista auxiliar de Pets"), PetsSqlPets(true), ExecutarBusca,
+            [this](TDataSet &q) {
+                edtPet->setText(FchRap_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
+                                                  q.FieldByName(QStringLiteral("Nome"))->AsString()));
+            },
+            {QStringLiteral("idPessoa")},
+            [this](TlstAuxiliar &busca) { busca.zrqAuxiliar->SetParam(QStringLiteral("idCliente"), fIdCliente); });
         edtProduto->setFocus(Qt::OtherFocusReason);
     });
 }

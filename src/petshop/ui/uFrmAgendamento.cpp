@@ -77,42 +77,6 @@ QStringList FrmAgendamento_SqlClientes()
     return sql;
 }
 
-// The pets, one row each; aDoCliente limits them to the owner bound as :idCliente.
-QStringList FrmAgendamento_SqlPets(bool aDoCliente)
-{
-    QStringList sql{
-        "SELECT",
-        "  p.idPet AS ID,",
-        "  p.nome AS Nome,",
-        "  pe.idPessoa,",
-        "  pe.razaoSocial AS Dono,",
-        "  p.especie AS Especie,",
-        "  p.raca AS `Raça`,",
-        "  p.sexo AS Sexo,",
-        "  p.pelagem AS Pelagem,",
-        "  p.dtNascimento AS `Dt. Nascimento`,",
-        "  p.chip AS Chip,",
-        "  p.dtObito AS `Dt. Óbito`",
-        "FROM pets AS p",
-        "  JOIN pets_proprietarios AS pp ON (pp.idPet = p.idPet)",
-        "  JOIN pessoas AS pe ON (pe.idPessoa = pp.idPessoa)",
-        "WHERE (p.idPet LIKE '%%'",
-        "    OR p.nome LIKE '%%'",
-        "    OR p.especie LIKE '%%'",
-        "    OR p.raca LIKE '%%'",
-        "    OR p.sexo LIKE '%%'",
-        "    OR p.pelagem LIKE '%%'",
-        "    OR p.chip LIKE '%%'",
-        "    OR DATE_FORMAT(p.dtNascimento, '%d/%m/%Y') LIKE '%%'",
-        "    OR DATE_FORMAT(p.dtObito, '%d/%m/%Y') LIKE '%%')",
-    };
-    if (aDoCliente) {
-        sql << QStringLiteral("  AND (pp.idPessoa = :idCliente)");
-    }
-    sql << QStringLiteral("GROUP BY p.idPet") << QStringLiteral("ORDER BY p.idPet");
-    return sql;
-}
-
 QString FrmAgendamento_Codificado(const TDataSet &q, const char *aChave, const char *aNome)
 {
     return QLatin1Char('[') + q.FieldByName(QLatin1String(aChave))->AsString() + QStringLiteral("] ") +
@@ -279,7 +243,7 @@ void TfrmAgendamento::edtPetPropertiesButtonClick()
 {
     const qint64 cliente = RegrasAgendaServ::ChaveCodificada(edtCliente->text());
     PetsBuscar(
-        this, *fConector, QStringLiteral("Lista auxiliar de Pets"), FrmAgendamento_SqlPets(cliente > 0), ExecutarBusca,
+        this, *fConector, QStringLiteral("Lista auxiliar de Pets"), PetsSqlPets(cliente > 0), ExecutarBusca,
         [this](TDataSet &q) {
             edtPet->setText(FrmAgendamento_Codificado(q, "ID", "Nome"));
             // The owner is taken as the customer.
