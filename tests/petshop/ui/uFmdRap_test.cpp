@@ -8,6 +8,8 @@
 
 #include "core/ui/EditEx.h"
 #include "petshop/Dto.ItensVendas.h"
+#include "petshop/Dto.Vendas.h"
+#include "petshop/ui/uFrmAgendaServ.h"
 #include "sales/ui/UfrmFinalizaVendaBalcao.h"
 #include "sales/ui/UfrmVendaBalcao.h"
 
@@ -350,4 +352,44 @@ TEST_F(FmdRapTeste, EnterInTheSellerFieldSearchesInsteadOfSaving)
     EXPECT_EQ(titulos, QStringList{QStringLiteral("Lista auxiliar de Vendedores")});
     EXPECT_EQ(f->edtVendedor->text(), QStringLiteral("[10] VENDEDORA"));
     EXPECT_TRUE(presenter->shown.isEmpty()) << "no save was tried: " << presenter->lastText().toStdString();
+}
+
+// The schedule's two hooks as the table of screens sets them: its ticket is the ticket screen over
+// the booking's sale, which that screen does not own (the sale lives as long as the screen and no
+// longer), and its "Pagar" is the tickets' hand-over, whose refusal it tells.
+class FmdRapAgendaTeste : public FmdRapTeste
+{
+};
+
+TEST_F(FmdRapAgendaTeste, TheScheduleOpensItsTicketOnItsSaleAndPaysThroughTheHandOver)
+{
+    REQUIRE_TEST_DB();
+    ASSERT_TRUE(TfrmAgendaServ::AbrirRap && TfrmAgendaServ::PagarVenda);
+    auto venda = std::make_shared<DtoVendas::TVendasDto>();
+    const std::weak_ptr<DtoVendas::TVendasDto> fraca = venda;
+    TfrmAgendaServ::AbrirRap(janela.get(), venda);
+    venda.reset();
+    TfmdRap *f = Aberta<TfmdRap>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_FALSE(fraca.expired());
+    EXPECT_EQ(f->Dto(), fraca.lock().get());
+    f->close();
+    Processar();
+    EXPECT_EQ(Aberta<TfmdRap>(), nullptr);
+    EXPECT_TRUE(fraca.expired());
+
+    TfmdRap *g = NovaFicha();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(Item(g, QStringLiteral("1"), QStringLiteral("104"), QString(), 0, "10:00:00"));
+    ASSERT_FALSE(g->SalvarRap().HasError);
+    const qint64 id = g->Dto()->IdVenda.Value();
+    menu->Item(QStringLiteral("VendaBalcao1"))->trigger();
+    Processar();
+    TfrmVendaBalcao *v = Aberta<TfrmVendaBalcao>();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->IniciarVenda());
+    presenter->shown.clear();
+    EXPECT_FALSE(TfrmAgendaServ::PagarVenda(id));
+    EXPECT_TRUE(Textos().join(QLatin1Char('|')).contains(QStringLiteral("Existe uma venda em andamento")))
+        << Textos().join(QLatin1Char('|')).toStdString();
 }
