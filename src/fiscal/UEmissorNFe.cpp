@@ -1,5 +1,6 @@
 #include "fiscal/UEmissorNFe.h"
 
+#include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
@@ -16,9 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <functional>
 
 namespace UEmissorNFe {
 
@@ -85,6 +88,58 @@ bool Definitivo(const QString &cStat)
                                             QStringLiteral("109"), QStringLiteral("204"), QStringLiteral("539"),
                                             QStringLiteral("999")};
     return !cStat.isEmpty() && !indefinidos.contains(cStat);
+}
+
+// The sum over the items of the decimal field at a path below det; "*" stands for any group
+// (the one ICMS00, ICMS10 ... an item carries).
+Currency SomaItens(const TNotaNFe &nota, const QString &caminho)
+{
+    const QStringList partes = caminho.split(QLatin1Char('/'));
+    Currency soma;
+    std::function<void(const TNoXML &, int)> somar = [&](const TNoXML &no, int i) {
+        if (i == partes.size()) {
+            if (!no.Texto.isEmpty()) {
+                soma += Currency::fromSql(no.Texto);
+            }
+            return;
+        }
+        for (const auto &f : no.TodosFilhos()) {
+            if (partes[i] == QLatin1String("*") || f->Nome == partes[i]) {
+                somar(*f, i + 1);
+            }
+        }
+    };
+    for (const TNoXML *det : nota.Itens()) {
+        somar(*det, 0);
+    }
+    return soma;
+}
+
+// The totals that mirror a field of the items, and where the items carry it.
+const QList<QPair<QString, QString>> &TotaisDosItens()
+{
+    static const QList<QPair<QString, QString>> t = {
+        {QStringLiteral("vBC"), QStringLiteral("imposto/ICMS/*/vBC")},
+        {QStringLiteral("vICMS"), QStringLiteral("imposto/ICMS/*/vICMS")},
+        {QStringLiteral("vICMSDeson"), QStringLiteral("imposto/ICMS/*/vICMSDeson")},
+        {QStringLiteral("vFCPUFDest"), QStringLiteral("imposto/ICMSUFDest/vFCPUFDest")},
+        {QStringLiteral("vICMSUFDest"), QStringLiteral("imposto/ICMSUFDest/vICMSUFDest")},
+        {QStringLiteral("vICMSUFRemet"), QStringLiteral("imposto/ICMSUFDest/vICMSUFRemet")},
+        {QStringLiteral("vFCP"), QStringLiteral("imposto/ICMS/*/vFCP")},
+        {QStringLiteral("vBCST"), QStringLiteral("imposto/ICMS/*/vBCST")},
+        {QStringLiteral("vST"), QStringLiteral("imposto/ICMS/*/vICMSST")},
+        {QStringLiteral("vFCPST"), QStringLiteral("imposto/ICMS/*/vFCPST")},
+        {QStringLiteral("vFCPSTRet"), QStringLiteral("imposto/ICMS/*/vFCPSTRet")},
+        {QStringLiteral("vFrete"), QStringLiteral("prod/vFrete")},
+        {QStringLiteral("vSeg"), QStringLiteral("prod/vSeg")},
+        {QStringLiteral("vII"), QStringLiteral("imposto/II/vII")},
+        {QStringLiteral("vIPI"), QStringLiteral("imposto/IPI/IPITrib/vIPI")},
+        {QStringLiteral("vIPIDevol"), QStringLiteral("impostoDevol/IPI/vIPIDevol")},
+        {QStringLiteral("vPIS"), QStringLiteral("imposto/PIS/*/vPIS")},
+        {QStringLiteral("vCOFINS"), QStringLiteral("imposto/COFINS/*/vCOFINS")},
+        {QStringLiteral("vOutro"), QStringLiteral("prod/vOutro")},
+    };
+    return t;
 }
 
 // A file's bytes up to one more than the cap (so that a larger file is refused by the reader).
@@ -664,6 +719,14 @@ bool ValidarRegrasNFe(const TComponenteNFe &componente, QString &Erros)
             }
             if (descontos != v("vDesc")) {
                 erros << QStringLiteral("Total dos descontos (vDesc) difere da soma dos itens.");
+            }
+            for (const auto &[campo, caminho] : UEmissorNFe::TotaisDosItens()) {
+                const Currency soma = UEmissorNFe::SomaItens(nota, caminho);
+                const Currency total = UEmissorNFe::Valor(*tot, campo);
+                if (soma != total) {
+                    erros << QStringLiteral("Total %1 (%2) difere da soma dos itens (%3).")
+                                 .arg(campo, total.toFixed(2), soma.toFixed(2));
+                }
             }
             const Currency vNF = v("vProd") - v("vDesc") - v("vICMSDeson") + v("vST") + v("vFCPST") + v("vFrete") +
                                  v("vSeg") + v("vOutro") + v("vII") + v("vIPI") + v("vIPIDevol");

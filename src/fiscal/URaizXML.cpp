@@ -433,11 +433,58 @@ Currency URaizXML_PartilhaAno(int ano)
     }
 }
 
+// A decimal field of a group as written; 0 when the group or the field is missing.
+Currency URaizXML_Escrito(const TNoXML *grupo, const QString &campo)
+{
+    const QString texto = grupo ? grupo->Valor(campo) : QString();
+    return texto.isEmpty() ? Currency() : Currency::fromSql(texto);
+}
+
+// The one group inside a tax group (ICMS00 in ICMS, PISAliq in PIS); none when it is empty.
+const TNoXML *URaizXML_Subgrupo(const TNoXML *grupo)
+{
+    return grupo && !grupo->TodosFilhos().empty() ? grupo->TodosFilhos().front().get() : nullptr;
+}
+
 struct URaizXML_Totais
 {
-    Currency vBC, vICMS, vFCPUFDest, vICMSUFDest, vICMSUFRemet, vBCST, vST, vFCP, vFCPST, vFCPSTRet, vProd, vFrete,
-        vSeg, vDesc, vII, vIPI, vPIS, vCOFINS, vOutro, vNF, vTotTrib;
+    Currency vBC, vICMS, vICMSDeson, vFCPUFDest, vICMSUFDest, vICMSUFRemet, vBCST, vST, vFCP, vFCPST, vFCPSTRet, vProd,
+        vFrete, vSeg, vDesc, vII, vIPI, vIPIDevol, vPIS, vCOFINS, vOutro, vNF, vTotTrib;
     bool partilha = false;
+
+    // Adds what one det carries in its product and tax groups.
+    void Somar(const TNoXML &det)
+    {
+        const auto v = URaizXML_Escrito;
+        const TNoXML *prod = det.Filho(QStringLiteral("prod"));
+        const TNoXML *imp = det.Filho(QStringLiteral("imposto"));
+        const TNoXML *icms = URaizXML_Subgrupo(imp ? imp->Filho(QStringLiteral("ICMS")) : nullptr);
+        vBC += v(icms, QStringLiteral("vBC"));
+        vICMS += v(icms, QStringLiteral("vICMS"));
+        vICMSDeson += v(icms, QStringLiteral("vICMSDeson"));
+        vBCST += v(icms, QStringLiteral("vBCST"));
+        vST += v(icms, QStringLiteral("vICMSST"));
+        vFCP += v(icms, QStringLiteral("vFCP"));
+        vFCPST += v(icms, QStringLiteral("vFCPST"));
+        vFCPSTRet += v(icms, QStringLiteral("vFCPSTRet"));
+        vProd += v(prod, QStringLiteral("vProd"));
+        vFrete += v(prod, QStringLiteral("vFrete"));
+        vSeg += v(prod, QStringLiteral("vSeg"));
+        vDesc += v(prod, QStringLiteral("vDesc"));
+        vOutro += v(prod, QStringLiteral("vOutro"));
+        if (!imp) {
+            return;
+        }
+        const TNoXML *partilha = imp->Filho(QStringLiteral("ICMSUFDest"));
+        vFCPUFDest += v(partilha, QStringLiteral("vFCPUFDest"));
+        vICMSUFDest += v(partilha, QStringLiteral("vICMSUFDest"));
+        vICMSUFRemet += v(partilha, QStringLiteral("vICMSUFRemet"));
+        vII += v(imp->Filho(QStringLiteral("II")), QStringLiteral("vII"));
+        vIPI += v(imp->Filho(QStringLiteral("IPI/IPITrib")), QStringLiteral("vIPI"));
+        vIPIDevol += v(det.Filho(QStringLiteral("impostoDevol/IPI")), QStringLiteral("vIPIDevol"));
+        vPIS += v(URaizXML_Subgrupo(imp->Filho(QStringLiteral("PIS"))), QStringLiteral("vPIS"));
+        vCOFINS += v(URaizXML_Subgrupo(imp->Filho(QStringLiteral("COFINS"))), QStringLiteral("vCOFINS"));
+    }
 };
 
 // The names of PIS or COFINS: the item's columns ("cst", "bc", "p", "v" + the name, the same as
@@ -729,6 +776,12 @@ void TRaizXML::Construir()
                                    "da NF-e.")
                         .arg(item, cst));
             }
+        }
+        // A group that carries the ICMS with its base carries no value without the base.
+        if (ok && (v == 0 || v == 10 || v == 20 || v == 51 || v == 70 || v == 90 || v == 900) &&
+            !i.Moeda(QStringLiteral("vICMS")).isZero() && i.Moeda(QStringLiteral("bcICMS")).isZero()) {
+            throw Exception(QStringLiteral("Item %1: valor do ICMS sem base de cálculo na situação tributária \"%2\".")
+                                .arg(item, cst));
         }
         const QString ipi = i.Texto(QStringLiteral("cstIPI")).trimmed();
         const qint64 vipi = ipi.toLongLong(&ok);
@@ -1325,10 +1378,9 @@ void TRaizXML::Construir()
             } else {
                 g.Grupo(t.outr).Campo(QStringLiteral("CST"), c).Dec(QStringLiteral("vBC"), vBC).Dec(t.p, p).Dec(t.v, v);
             }
-            return v;
         };
-        const Currency vPIS = contribuicao(URaizXML_PIS());
-        const Currency vCOFINS = contribuicao(URaizXML_COFINS());
+        contribuicao(URaizXML_PIS());
+        contribuicao(URaizXML_COFINS());
 
         // Sharing with the destination state.
         if (ctx.idDest == 2 && ctx.indFinal == 1 && ctx.indIEDest == 9) {
@@ -1357,40 +1409,23 @@ void TRaizXML::Construir()
                 .Dec(QStringLiteral("vICMSUFDest"), vUFDest)
                 .Dec(QStringLiteral("vICMSUFRemet"), vUFRemet);
             tot.partilha = true;
-            tot.vFCPUFDest += vFCPUF;
-            tot.vICMSUFDest += vUFDest;
-            tot.vICMSUFRemet += vUFRemet;
         }
         det.Campo(QStringLiteral("infAdProd"), i.Texto(QStringLiteral("infAdicionais")).trimmed());
 
-        // The item's share of the totals.
-        tot.vBC += bcICMS;
-        if (csosn != QLatin1String("101")) {
-            tot.vICMS += vICMS;
-        }
-        tot.vBCST += vBCST;
-        tot.vST += vICMSST;
-        tot.vFCP += vFCP;
-        tot.vFCPST += vFCPST;
-        tot.vFCPSTRet += vFCPSTRet;
-        tot.vProd += vProd;
-        tot.vFrete += vFrete;
-        tot.vSeg += vSeg;
-        tot.vDesc += vDesc;
-        tot.vOutro += vOutro;
-        tot.vII += vII;
-        tot.vIPI += vIPI;
-        tot.vPIS += vPIS;
-        tot.vCOFINS += vCOFINS;
-        tot.vNF += vProd + vICMSST - vDesc + vFrete + vSeg + vOutro + vIPI + vII;
+        // The item's share of the totals: the fields its own groups carry, as written, so that
+        // each total is the sum the authority makes of the items (a stored value the item's
+        // group has no field for, as the rate of a CST 40, adds nothing).
+        tot.Somar(det);
         tot.vTotTrib += vTotTrib;
     }
+    tot.vNF = tot.vProd - tot.vDesc - tot.vICMSDeson + tot.vST + tot.vFCPST + tot.vFrete + tot.vSeg + tot.vOutro +
+              tot.vII + tot.vIPI + tot.vIPIDevol;
 
     // Totals.
     TNoXML &icmsTot = nota.Grupo(QStringLiteral("total")).Grupo(QStringLiteral("ICMSTot"));
     icmsTot.Dec(QStringLiteral("vBC"), tot.vBC)
         .Dec(QStringLiteral("vICMS"), tot.vICMS)
-        .Dec(QStringLiteral("vICMSDeson"), Currency());
+        .Dec(QStringLiteral("vICMSDeson"), tot.vICMSDeson);
     if (tot.partilha) {
         icmsTot.Dec(QStringLiteral("vFCPUFDest"), tot.vFCPUFDest)
             .Dec(QStringLiteral("vICMSUFDest"), tot.vICMSUFDest)
@@ -1407,7 +1442,7 @@ void TRaizXML::Construir()
         .Dec(QStringLiteral("vDesc"), tot.vDesc)
         .Dec(QStringLiteral("vII"), tot.vII)
         .Dec(QStringLiteral("vIPI"), tot.vIPI)
-        .Dec(QStringLiteral("vIPIDevol"), Currency())
+        .Dec(QStringLiteral("vIPIDevol"), tot.vIPIDevol)
         .Dec(QStringLiteral("vPIS"), tot.vPIS)
         .Dec(QStringLiteral("vCOFINS"), tot.vCOFINS)
         .Dec(QStringLiteral("vOutro"), tot.vOutro)

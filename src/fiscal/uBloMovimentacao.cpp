@@ -588,7 +588,10 @@ TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item, const QSqlR
 
     item->Subtotal = calc.GetSubTotal();
     item->CstIcms = P::LerTexto(v("cstICMS"));
-    if (uBloMovimentacao_UsaBase(item->CstIcms, 1)) {
+    // CST 51 and 90 carry their ICMS with its base: the value is written whatever the code,
+    // and a value without its base would be refused.
+    const int cstIcms = uBloMovimentacao_Cst(item->CstIcms);
+    if (uBloMovimentacao_UsaBase(item->CstIcms, 1) || cstIcms == 51 || cstIcms == 90) {
         item->BcIcms = calc.ICMS().BC;
     }
     item->PRedicms = calc.ICMS().PercentRed;

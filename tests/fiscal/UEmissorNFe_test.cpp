@@ -246,12 +246,29 @@ TEST_F(EmissorNFeTest, BusinessRulesCheckSchemaKeyTotalsDatesAndParties)
         {"Soma dos pagamentos menos o troco difere do valor da nota.",
          [](TNoXML &inf) { inf.Filho(QStringLiteral("pag/detPag/vPag"))->Texto = QStringLiteral("10.00"); }},
         {"A data de emissão está no futuro.",
-         [](TNoXML &inf) { inf.Filho(QStringLiteral("ide/dhEmi"))->Texto = QStringLiteral("2099-01-15T10:30:00-03:00"); }},
+         [](TNoXML &inf) {
+             inf.Filho(QStringLiteral("ide/dhEmi"))->Texto = QStringLiteral("2099-01-15T10:30:00-03:00");
+         }},
         {"CPF do destinatário inválido.",
          [](TNoXML &inf) { inf.Filho(QStringLiteral("dest/CPF"))->Texto = QStringLiteral("12345678900"); }},
         {"Inscrição estadual do emitente inválida.",
          [](TNoXML &inf) { inf.Filho(QStringLiteral("emit/IE"))->Texto = QStringLiteral("110042490115"); }},
         {"linha", [](TNoXML &inf) { inf.Filho(QStringLiteral("emit/CRT"))->Texto = QStringLiteral("7"); }},
+        // A total that mirrors an item field is the items' sum: the CSOSN 102 items carry no ICMS.
+        {"Total vICMS (1.25) difere da soma dos itens (0.00).",
+         [](TNoXML &inf) { inf.Filho(QStringLiteral("total/ICMSTot/vICMS"))->Texto = QStringLiteral("1.25"); }},
+        {"Total vFCPST (2.60) difere da soma dos itens (0.00).",
+         [](TNoXML &inf) { inf.Filho(QStringLiteral("total/ICMSTot/vFCPST"))->Texto = QStringLiteral("2.60"); }},
+        {"Total vPIS (0.00) difere da soma dos itens (1.65).",
+         [](TNoXML &inf) {
+             TNoXML &pis = *inf.Filho(QStringLiteral("det/imposto/PIS"));
+             pis.Remover(QStringLiteral("PISNT"));
+             pis.Grupo(QStringLiteral("PISAliq"))
+                 .Campo(QStringLiteral("CST"), QStringLiteral("01"))
+                 .Dec(QStringLiteral("vBC"), Currency(100))
+                 .Dec(QStringLiteral("pPIS"), Currency::fromSql(QStringLiteral("1.65")))
+                 .Dec(QStringLiteral("vPIS"), Currency::fromSql(QStringLiteral("1.65")));
+         }},
     };
     for (const Case &c : cases) {
         TNotaNFe n = semAssinatura();

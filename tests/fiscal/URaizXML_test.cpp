@@ -6,13 +6,17 @@
 // final consumer and destination; payments by kind and the export group; the builder's own holder;
 // the rules (freight, technician, numeric code, model, recipient, codes outside their lists or
 // without a group in the layout, contingency, alphanumeric CNPJ); totals recomputed over det and a
-// cancelled item left out; the private output folder.
-#include "NumeracaoTeste.h"
+// cancelled item left out; every ICMS group's note with all its totals recomputed from the items,
+// its payments spread over vNF, signed and checked; the private output folder.
 #include "NotaTeste.h"
+#include "NumeracaoTeste.h"
+#include "PkiTeste.h"
 #include "core/Exception.h"
 #include "core/UConfiguracoes.h"
 #include "database/UDefGrupoEmpresa.h"
 #include "database/UDefGrupoFinanceiro.h"
+#include "fiscal/UAssinaturaNFe.h"
+#include "fiscal/UCertificadoNFe.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/URaizXML.h"
 #include "shell/UVariaveisGlobais.h"
@@ -20,7 +24,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +41,56 @@ QString RaizSchema()
 Currency V(const QString &texto)
 {
     return Currency::fromSql(texto.isEmpty() ? QStringLiteral("0") : texto);
+}
+
+// The sum over the note's det of the decimal field at `caminho` below each det, "*" standing for
+// whichever group is there (ICMS00, PISAliq ...): the authority's own sum of the items.
+Currency SomaDet(const TNotaNFe &nota, const QString &caminho)
+{
+    const QStringList partes = caminho.split(QLatin1Char('/'));
+    Currency soma;
+    std::function<void(const TNoXML &, int)> somar = [&](const TNoXML &no, int i) {
+        if (i == partes.size()) {
+            soma += V(no.Texto);
+            return;
+        }
+        for (const auto &f : no.TodosFilhos()) {
+            if (partes[i] == QLatin1String("*") || f->Nome == partes[i]) {
+                somar(*f, i + 1);
+            }
+        }
+    };
+    for (const TNoXML *det : nota.Itens()) {
+        somar(*det, 0);
+    }
+    return soma;
+}
+
+// Every total of ICMSTot that mirrors a field of the items, with where the layout puts it.
+const QList<QPair<const char *, const char *>> &TotaisEspelhados()
+{
+    static const QList<QPair<const char *, const char *>> t = {
+        {"vBC", "imposto/ICMS/*/vBC"},
+        {"vICMS", "imposto/ICMS/*/vICMS"},
+        {"vICMSDeson", "imposto/ICMS/*/vICMSDeson"},
+        {"vFCP", "imposto/ICMS/*/vFCP"},
+        {"vBCST", "imposto/ICMS/*/vBCST"},
+        {"vST", "imposto/ICMS/*/vICMSST"},
+        {"vFCPST", "imposto/ICMS/*/vFCPST"},
+        {"vFCPSTRet", "imposto/ICMS/*/vFCPSTRet"},
+        {"vProd", "prod/vProd"},
+        {"vFrete", "prod/vFrete"},
+        {"vSeg", "prod/vSeg"},
+        {"vDesc", "prod/vDesc"},
+        {"vII", "imposto/II/vII"},
+        {"vIPI", "imposto/IPI/IPITrib/vIPI"},
+        {"vIPIDevol", "impostoDevol/IPI/vIPIDevol"},
+        {"vPIS", "imposto/PIS/*/vPIS"},
+        {"vCOFINS", "imposto/COFINS/*/vCOFINS"},
+        {"vOutro", "prod/vOutro"},
+        {"vTotTrib", "imposto/vTotTrib"},
+    };
+    return t;
 }
 
 class RaizXMLTest : public FiscalTeste::Fixture
@@ -581,7 +637,8 @@ TEST_F(RaizXMLTest, ModelRecipientAndChecks)
         {"empty ICMS situation", "", "cstICMS = ''", " CstICMS inválido"},
         {"ICMS situation outside the list", "", "cstICMS = '061'",
          "Item 1: situação tributária do ICMS \"061\" fora da tabela."},
-        {"CSOSN outside the list", "", "cstICMS = '104'", "Item 1: situação tributária do ICMS \"104\" fora da tabela."},
+        {"CSOSN outside the list", "", "cstICMS = '104'",
+         "Item 1: situação tributária do ICMS \"104\" fora da tabela."},
         {"PIS outside the list", "", "cstPIS = '10'", "Item 1: situação tributária do PIS \"10\" fora da tabela."},
         {"IPI outside the list", "", "cstIPI = '07'", "Item 1: situação tributária do IPI \"07\" fora da tabela."},
         {"fuel without its ANP name", "", "tipo = 'C', comb_cProdANP = '999999999'",
@@ -596,6 +653,12 @@ TEST_F(RaizXMLTest, ModelRecipientAndChecks)
          "Item 1: a situação tributária do ICMS \"081\" não existe no leiaute 4.00 da NF-e."},
         {"COFINS outside the list", "", "cstCOFINS = '57'",
          "Item 1: situação tributária do COFINS \"57\" fora da tabela."},
+        {"CST 51 with its value and no base", "", "cstICMS = '051', pICMS = 18, vICMS = 18",
+         "Item 1: valor do ICMS sem base de cálculo na situação tributária \"051\"."},
+        {"CST 90 with its value and no base", "", "cstICMS = '090', pICMS = 18, vICMS = 18",
+         "Item 1: valor do ICMS sem base de cálculo na situação tributária \"090\"."},
+        {"CST 00 with its value and no base", "", "cstICMS = '000', pICMS = 18, vICMS = 18",
+         "Item 1: valor do ICMS sem base de cálculo na situação tributária \"000\"."},
     };
     qint64 id = 510;
     for (const Case &c : cases) {
@@ -705,6 +768,122 @@ TEST_F(RaizXMLTest, TotalsRecomputedOverDetAndCancelledItemsLeftOut)
     EXPECT_EQ(Val("total/ICMSTot/vProd"), "60.00");
     EXPECT_EQ(Pagamentos(), QStringList{" 01 61.00"});
     Validar();
+}
+
+TEST_F(RaizXMLTest, EveryIcmsGroupTotalsAsTheAuthoritySumsTheItems)
+{
+    QString erro;
+    const auto cert = TCertificadoNFe::DeArquivo(PkiTeste::Arquivo(QStringLiteral("a1.pfx")), PkiTeste::Senha(), erro);
+    ASSERT_TRUE(cert) << erro.toStdString();
+    // An item as the movement writer and the note screens leave it: the product's rate, value and
+    // substitution whatever its code, the poverty funds typed in; discount, freight, insurance,
+    // other costs, IPI, PIS and COFINS.
+    const QString comum = QStringLiteral(
+        "qtde = 2, valUn = 50, subTotal = 100, valDesconto = 3, valFrete = 4.5, valSeguro = 1.25, "
+        "valOutrasDespesas = 2, pICMS = 18, vICMS = 18, pAgrICMSST = 30, pICMSST = 18, vICMSST = 5.40, pFCP = 2, "
+        "vFCP = 2, pFCPST = 2, vFCPST = 2.60, pFCPSTRet = 2, vFCPSTRet = 1.10, cstIPI = '50', bcIPI = 100, "
+        "pIPI = 5, vIPI = 5, cstPIS = '01', bcPIS = 100, pPIS = 1.65, vPIS = 1.65, cstCOFINS = '01', "
+        "bcCOFINS = 100, pCOFINS = 7.6, vCOFINS = 7.60");
+    const QString st = QStringLiteral(", bcICMSST = 130, bcFCPST = 130");
+    struct Case
+    {
+        const char *cst;
+        const char *item; // SET after the common one; {ST} the substitution's bases
+        const char *grupo;
+        const char *icms; // the note's vBC vICMS vBCST vST vFCP vFCPST vFCPSTRet
+        const char *vNF;
+    };
+    const char *const nada = "0.00 0.00 0.00 0.00 0.00 0.00 0.00";
+    const char *const soST = "0.00 0.00 130.00 5.40 0.00 2.60 0.00";
+    const char *const retido = "0.00 0.00 0.00 0.00 0.00 0.00 1.10";
+    const Case cases[] = {
+        {"000", "bcICMS = 100, bcFCP = 100", "ICMS00", "100.00 18.00 0.00 0.00 2.00 0.00 0.00", "109.75"},
+        {"010", "bcICMS = 100, bcFCP = 100{ST}", "ICMS10", "100.00 18.00 130.00 5.40 2.00 2.60 0.00", "117.75"},
+        {"020", "pRedICMS = 10, bcICMS = 90, vICMS = 16.20, bcFCP = 90, vFCP = 1.80", "ICMS20",
+         "90.00 16.20 0.00 0.00 1.80 0.00 0.00", "109.75"},
+        {"030", "bcICMS = 100{ST}", "ICMS30", soST, "117.75"},
+        {"040", "bcICMS = 100", "ICMS40", nada, "109.75"},
+        {"041", "", "ICMS40", nada, "109.75"},
+        {"050", "", "ICMS40", nada, "109.75"},
+        {"051", "pRedICMS = 20, bcICMS = 80, vICMS = 14.40, bcFCP = 80, vFCP = 1.60", "ICMS51",
+         "80.00 14.40 0.00 0.00 1.60 0.00 0.00", "109.75"},
+        {"060", "bcFCPSTRet = 55", "ICMS60", retido, "109.75"},
+        {"070", "pRedICMS = 10, bcICMS = 90, vICMS = 16.20, bcFCP = 90, vFCP = 1.80{ST}", "ICMS70",
+         "90.00 16.20 130.00 5.40 1.80 2.60 0.00", "117.75"},
+        {"090", "bcICMS = 100, bcFCP = 100{ST}", "ICMS90", "100.00 18.00 130.00 5.40 2.00 2.60 0.00", "117.75"},
+        {"101", "pICMS = 1.25, vICMS = 1.25", "ICMSSN101", nada, "109.75"},
+        {"102", "", "ICMSSN102", nada, "109.75"},
+        {"103", "", "ICMSSN102", nada, "109.75"},
+        {"201", "pICMS = 1.25, vICMS = 1.25{ST}", "ICMSSN201", soST, "117.75"},
+        {"202", "{ST}", "ICMSSN202", soST, "117.75"},
+        {"500", "bcFCPSTRet = 55", "ICMSSN500", retido, "109.75"},
+        {"900", "bcICMS = 100, pICMS = 1.25, vICMS = 1.25{ST}", "ICMSSN900", "100.00 1.25 130.00 5.40 0.00 2.60 0.00",
+         "117.75"},
+    };
+    qint64 id = 1000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cst);
+        ++id;
+        Empresa.CRT = QByteArray(c.cst).toInt() < 100 ? 3 : 1;
+        Movimento(id, "NFe");
+        QString item = comum + QStringLiteral(", cstICMS = '%1'").arg(QLatin1String(c.cst));
+        const QString extra = QString::fromLatin1(c.item).replace(QLatin1String("{ST}"), st);
+        if (!extra.isEmpty()) {
+            item += (extra.startsWith(QLatin1Char(',')) ? QString() : QStringLiteral(", ")) + extra;
+        }
+        Item(id, 1, item);
+        // Two receivables that do not add up to the note: they are spread over its total.
+        Conta(id * 10, id, "BO", "50.00", false);
+        Conta(id * 10 + 1, id, "BO", "50.00", false);
+        ASSERT_EQ(Construir(id), QString());
+        const TNotaNFe &nota = componente->NotasFiscais.first();
+        EXPECT_NE(Inf().Filho(QStringLiteral("det/imposto/ICMS/") + QLatin1String(c.grupo)), nullptr);
+
+        // Every total is the sum of what the items' own groups carry.
+        for (const auto &[total, caminho] : TotaisEspelhados()) {
+            if (QLatin1String(total) != QLatin1String("vTotTrib")) {
+                EXPECT_FALSE(Val(QStringLiteral("total/ICMSTot/") + QLatin1String(total)).isEmpty()) << total;
+            }
+            EXPECT_EQ(V(Val(QStringLiteral("total/ICMSTot/") + QLatin1String(total))),
+                      SomaDet(nota, QLatin1String(caminho)))
+                << total;
+        }
+        QStringList icms;
+        for (const char *campo : {"vBC", "vICMS", "vBCST", "vST", "vFCP", "vFCPST", "vFCPSTRet"}) {
+            icms << Val(QStringLiteral("total/ICMSTot/") + QLatin1String(campo));
+        }
+        EXPECT_EQ(icms.join(QLatin1Char(' ')), QLatin1String(c.icms));
+
+        // vNF by the layout's formula over the items, and the payments spread over it.
+        const auto soma = [&nota](const char *caminho) { return SomaDet(nota, QLatin1String(caminho)); };
+        const Currency vNF = soma("prod/vProd") - soma("prod/vDesc") - soma("imposto/ICMS/*/vICMSDeson") +
+                             soma("imposto/ICMS/*/vICMSST") + soma("imposto/ICMS/*/vFCPST") + soma("prod/vFrete") +
+                             soma("prod/vSeg") + soma("prod/vOutro") + soma("imposto/II/vII") +
+                             soma("imposto/IPI/IPITrib/vIPI") + soma("impostoDevol/IPI/vIPIDevol");
+        EXPECT_EQ(V(Val("total/ICMSTot/vNF")), vNF);
+        EXPECT_EQ(Val("total/ICMSTot/vNF"), QLatin1String(c.vNF));
+        Currency pago, duplicatas;
+        for (const TNoXML *d : Inf().Filho(QStringLiteral("pag"))->Filhos(QStringLiteral("detPag"))) {
+            pago += V(d->Valor(QStringLiteral("vPag")));
+        }
+        for (const TNoXML *d : Inf().Filho(QStringLiteral("cobr"))->Filhos(QStringLiteral("dup"))) {
+            duplicatas += V(d->Valor(QStringLiteral("vDup")));
+        }
+        EXPECT_EQ(pago, vNF);
+        EXPECT_EQ(duplicatas, vNF);
+        EXPECT_EQ(V(Val("cobr/fat/vLiq")), vNF);
+        Validar();
+
+        // Signed, the note keeps its schema and its signature checks.
+        const std::optional<QByteArray> assinado =
+            AssinarXMLNFe(nota.GravarNFe(true), QStringLiteral("infNFe"), *cert, erro);
+        ASSERT_TRUE(assinado) << erro.toStdString();
+        EXPECT_TRUE(VerificarAssinaturaNFe(*assinado, QStringLiteral("infNFe")).Valida);
+        QStringList erros;
+        EXPECT_TRUE(
+            TValidadorSchemaNFe::Validar(*assinado, NotaTeste::PastaSchemas(), QStringLiteral("nfe_v4.00.xsd"), erros))
+            << erros.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(RaizXMLTest, IcmsGroupsByCode)

@@ -51,6 +51,8 @@ protected:
             "(5, 'SEM IPI', '00', '01', '01', NULL, '5405', 0, 0, 0, 0)",
             "(6, 'SEM CFOP', '00', '01', '01', '99', NULL, 0, 0, 0, 0)",
             "(7, 'ISENTO', '40', '07', '07', '99', '5405', 18, 1.65, 7.6, 0)",
+            "(8, 'DIFERIDO', '51', '01', '01', '99', '5405', 18, 1.65, 7.6, 0)",
+            "(9, 'OUTRAS', '90', '01', '01', '99', '5405', 18, 1.65, 7.6, 0)",
         };
         for (const char *p : produtos) {
             Exec(QStringLiteral("INSERT INTO produtos (idProduto, nome, cstICMS, cstPIS, cstCOFINS, cstIPI, codCfop, "
@@ -160,6 +162,15 @@ TEST_F(MovimentacaoBloTest, TaxesAndBasesByCst)
     EXPECT_EQ(M("0.33"), pb->VPis);
     EXPECT_EQ(M("0.66"), blo.Registro()->ValPis);
     EXPECT_EQ(M("40"), blo.Registro()->TotalBruto);
+    // CST 51 and 90 carry the value with its base: never a value without the base it came from.
+    for (qint64 produto : {8, 9}) {
+        SCOPED_TRACE(produto);
+        auto c = ItemMov(produto, "2", "10");
+        auto *pc = c.get();
+        ASSERT_FALSE(blo.AddItem(c.release()).HasError);
+        EXPECT_EQ(M("20"), pc->BcIcms);
+        EXPECT_EQ(M("3.6"), pc->VIcms);
+    }
 }
 
 TEST_F(MovimentacaoBloTest, ACancelledItemAddsToNoTotalAndTotalsRepeat)
