@@ -459,6 +459,15 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
         }
     }
     if (xml.isEmpty()) {
+        // A note the rule check flags would only be refused: it neither leaves nor is kept.
+        TComponenteNFe conferida;
+        conferida.Configuracoes = m_componente.Configuracoes;
+        conferida.NotasFiscais << nota;
+        QString erros;
+        if (!ValidarRegrasNFe(conferida, erros)) {
+            r.Mensage = erros;
+            return r;
+        }
         xml = nota.GravarNFe(m_componente.Configuracoes.RemoverAcentos);
         QString erro;
         if (!GravarAtomico(pendente.Value, xml, &erro)) {

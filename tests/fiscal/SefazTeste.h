@@ -1,7 +1,8 @@
 // A scripted authority for the tests of the system's own transmitter, on the local HTTPS stand-in:
 // it checks each request as the real services would (the path and action of the service, the
-// message against the official schemas, the signature and that it is the client's certificate)
-// and answers from the test's script, keeping the notes it authorised.
+// message against the official schemas, the signature and that it is the client's certificate),
+// refuses a note whose totals are not the sums of its items, and answers from the test's
+// script, keeping the notes it authorised.
 #pragma once
 
 #include "NotaTeste.h"
@@ -13,8 +14,10 @@
 #include <QHash>
 #include <QMap>
 #include <QMutex>
+#include <QPair>
 #include <QStringList>
 #include <deque>
+#include <optional>
 #include <zlib.h>
 
 namespace SefazTeste {
@@ -175,6 +178,44 @@ private:
         }
     }
 
+    // The authority's own sums over a note's items: its refusal (cStat and reason), or empty.
+    static QPair<QByteArray, QByteArray> RecusaDosTotais(const QByteArray &enviNFe)
+    {
+        const std::optional<TNoXML> envi = LerXML(enviNFe);
+        const TNoXML *inf = envi ? envi->Filho(QStringLiteral("NFe/infNFe")) : nullptr;
+        const TNoXML *tot = inf ? inf->Filho(QStringLiteral("total/ICMSTot")) : nullptr;
+        if (!tot) {
+            return {};
+        }
+        const auto v = [](const TNoXML *no, const QString &campo) {
+            const QString t = no ? no->Valor(campo) : QString();
+            return t.isEmpty() ? Currency() : Currency::fromSql(t);
+        };
+        Currency vBC, vICMS;
+        for (const TNoXML *det : inf->Filhos(QStringLiteral("det"))) {
+            if (const TNoXML *icms = det->Filho(QStringLiteral("imposto/ICMS"))) {
+                for (const auto &g : icms->TodosFilhos()) {
+                    vBC += v(g.get(), QStringLiteral("vBC"));
+                    vICMS += v(g.get(), QStringLiteral("vICMS"));
+                }
+            }
+        }
+        if (vBC != v(tot, QStringLiteral("vBC"))) {
+            return {"531", "Rejeicao: Total da BC ICMS difere do somatorio dos itens"};
+        }
+        if (vICMS != v(tot, QStringLiteral("vICMS"))) {
+            return {"532", "Rejeicao: Total do ICMS difere do somatorio dos itens"};
+        }
+        const auto t = [&](const char *campo) { return v(tot, QLatin1String(campo)); };
+        const Currency vNF = t("vProd") - t("vDesc") - t("vICMSDeson") + t("vST") + t("vFCPST") + t("vFrete") +
+                             t("vSeg") + t("vOutro") + t("vII") + t("vIPI") + t("vIPIDevol") +
+                             v(inf, QStringLiteral("total/ISSQNtot/vServ"));
+        if (vNF != t("vNF")) {
+            return {"610", "Rejeicao: Total da NF difere do somatorio dos Valores compoe o valor Total da NF."};
+        }
+        return {};
+    }
+
     static QByteArray Prot(const QByteArray &chave, const char *cStat, const char *xMotivo, const QByteArray &digVal)
     {
         return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><chNFe>" + chave +
@@ -220,6 +261,12 @@ private:
             Conferir(p, *s, "enviNFe_v4.00.xsd", "infNFe");
             sincronos << Campo(p.Mensagem, "indSinc");
             const QByteArray digVal = Campo(p.Mensagem, "DigestValue");
+            const QPair<QByteArray, QByteArray> recusa = RecusaDosTotais(p.Mensagem);
+            if (!recusa.first.isEmpty()) {
+                return Resposta::Ok(Ret("retEnviNFe", "4.00",
+                                        Base("104", "Lote processado") +
+                                            Prot(chave, recusa.first.constData(), recusa.second.constData(), digVal)));
+            }
             switch (a) {
             case Acao::Lote103:
                 pendentesLote << chave;

@@ -1,8 +1,8 @@
 // The system's own transmitter against a scripted authority on 127.0.0.1: the checks of
 // GetInstance, every operation with its messages, synchronous and polled sending, the
 // certificate checks before signing, the NFC-e QR code, one call at a time, the rule that no
-// note is lost to an answer that never came, and a stored NFC-e from the builder to its
-// movement in effect.
+// note is lost to an answer that never came, a stored NFC-e from the builder to its movement in
+// effect, and a stored NF-e with an FCP-ST item authorised with the layout's vNF.
 #include "EmissorTeste.h"
 #include "NumeracaoTeste.h"
 #include "SefazTeste.h"
@@ -869,5 +869,35 @@ TEST_F(EmissaoNFCeFixture, VendaNFCeConstruidaAssinadaEnviadaEFinalizada)
     EXPECT_EQ(sefaz->Autorizacoes(), 2);
     EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), 2);
     EXPECT_EQ(sefaz->Pedidos("nfeConsultaNF").size(), 1);
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
+}
+
+TEST_F(EmissaoNFCeFixture, NFeComFCPSTChegaAutorizadaComOVNFDoLeiaute)
+{
+    // An NF-e of the normal regime: one item of CST 10 whose substitution carries its poverty fund.
+    Empresa.CRT = 3;
+    Movimento(3);
+    Exec(QStringLiteral("UPDATE movimentacao SET tpNota = 'NFe', especie = 'NFe' WHERE idMovimentacao = 3"));
+    Exec(QStringLiteral("UPDATE itens SET cstICMS = '010', bcICMS = 100, pICMS = 18, vICMS = 18, pAgrICMSST = 30, "
+                        "bcICMSST = 130, pICMSST = 18, vICMSST = 5.40, bcFCPST = 130, pFCPST = 2, vFCPST = 2.60 "
+                        "WHERE idMovimentacao = 3"));
+    conexao->Commit();
+    TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFe, *conexao, toEmissao);
+    ASSERT_TRUE(dynamic_cast<TEmissorACBrNFe *>(e));
+    const QString chave = Preparar(e, 3);
+    ASSERT_EQ(chave.size(), 44);
+    const TReturnBoolean r = e->Enviar(1, false, true);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_TRUE(r.Value);
+    // The authority received vProd + vST + vFCPST, and the payment spread over it.
+    const QList<ServidorSefazTeste::Pedido> pedidos = sefaz->Pedidos("nfeAutorizacaoLote");
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(SefazTeste::Campo(pedidos.first().Mensagem, "vNF"), QByteArray("108.00"));
+    EXPECT_EQ(SefazTeste::Campo(pedidos.first().Mensagem, "vFCPST"), QByteArray("2.60"));
+    EXPECT_EQ(SefazTeste::Campo(pedidos.first().Mensagem, "vPag"), QByteArray("108.00"));
+    EXPECT_EQ(sefaz->Autorizacoes(), 1);
+    const QString arquivada =
+        pasta.filePath(QStringLiteral("Enviadas/11222333000181/NFe/20%1/%2-nfe.xml").arg(chave.mid(2, 4), chave));
+    EXPECT_TRUE(VerificarAssinaturaNFe(LerArquivo(arquivada), QStringLiteral("infNFe")).Valida);
     EXPECT_EQ(sefaz->Problemas(), QStringList());
 }

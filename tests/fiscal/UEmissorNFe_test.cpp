@@ -1,6 +1,6 @@
 // The shared emitter: its singleton rules, the factory, the archive paths and folders of a
 // period, loading and writing notes and events, the business rules and the pending file that
-// keeps a note whose sending has no definite answer.
+// keeps a note whose sending has no definite answer; a note the rules flag never leaves.
 #include "EmissorTeste.h"
 #include "core/Exception.h"
 
@@ -367,6 +367,33 @@ TEST_F(EmissorNFeTest, APendingNoteTheAuthorityAuthorisedIsNotSentAgain)
     EXPECT_TRUE(recusa.HasError);
     EXPECT_TRUE(recusa.Mensage.contains(QStringLiteral("3.10")));
     EXPECT_EQ(antes, e->enviados.size());
+}
+
+TEST_F(EmissorNFeTest, ANoteTheRuleCheckFlagsIsNeitherSentNorKept)
+{
+    REQUIRE_TEST_DB();
+    EmissorTeste *e = Emissor();
+    // A total ICMS over items that carry none, as the authority would refuse it.
+    TNotaNFe nota = NotaTeste::Nota(55, 780);
+    nota.InfNFe().Filho(QStringLiteral("total/ICMSTot/vICMS"))->Texto = QStringLiteral("1.25");
+    const QString chave = nota.Chave();
+    e->GetACBrNFe()->NotasFiscais = {nota};
+    e->respostasEnvio = {Situacao(TSituacaoNFe::TEstado::Autorizada, QStringLiteral("100"), chave)};
+    const TReturnBoolean r = e->Enviar(1, false, true);
+    EXPECT_TRUE(r.HasError);
+    EXPECT_FALSE(r.Value);
+    EXPECT_TRUE(r.Mensage.contains(QStringLiteral("Total vICMS (1.25) difere da soma dos itens (0.00).")))
+        << r.Mensage.toStdString();
+    EXPECT_TRUE(e->enviados.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(e->GetCaminhoPendente(chave).Value));
+    EXPECT_FALSE(QFileInfo::exists(e->GetCaminhoXML(txNFe, chave, QString()).Value));
+
+    // The same note with its totals right goes, and is kept once authorised.
+    e->GetACBrNFe()->NotasFiscais = {NotaTeste::Nota(55, 780)};
+    const TReturnBoolean certa = e->Enviar(1, false, true);
+    EXPECT_FALSE(certa.HasError) << certa.Mensage.toStdString();
+    EXPECT_EQ(1, e->enviados.size());
+    EXPECT_TRUE(QFileInfo::exists(e->GetCaminhoXML(txNFe, chave, QString()).Value));
 }
 
 // The web services as a script: each call records its request and answers the next text, or
