@@ -369,10 +369,23 @@ const QStringList &URaizXML_ListaPISCOFINS()
     return l;
 }
 
+// The payment means the authority's table knows: the layout's field takes any two digits.
 const QSet<int> &URaizXML_ListaTPag()
 {
-    static const QSet<int> l = {1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 90, 99};
+    static const QSet<int> l = {1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 90, 99};
     return l;
+}
+
+// Credit card, debit card and the dynamic PIX: the authority wants their card group.
+bool URaizXML_ComGrupoCartao(int tPag)
+{
+    return tPag == 3 || tPag == 4 || tPag == 17;
+}
+
+// A PIX with no integration recorded was received outside the shop's automation.
+int URaizXML_IntegracaoPix(int tipoIntegracao)
+{
+    return tipoIntegracao == 0 ? 2 : tipoIntegracao;
 }
 
 const QSet<int> &URaizXML_ListaBandeiras()
@@ -812,6 +825,12 @@ void TRaizXML::Construir()
             if (integ != 1 && integ != 2) {
                 throw Exception(
                     QStringLiteral("Conta %1: informe o tipo de integração do cartão (1 ou 2).").arg(conta));
+            }
+        } else if (tPag == 17) {
+            const int integ =
+                URaizXML_IntegracaoPix(int(URaizXML_InteiroOu(c.linha->Texto(QStringLiteral("TipoIntegracao")), 0)));
+            if (integ != 1 && integ != 2) {
+                throw Exception(QStringLiteral("Conta %1: informe o tipo de integração do PIX (1 ou 2).").arg(conta));
             }
         }
     }
@@ -1527,7 +1546,13 @@ void TRaizXML::Construir()
             d.Campo(QStringLiteral("indPag"), c->AVista ? 0 : 1)
                 .Campo(QStringLiteral("tPag"), URaizXML_Dois(c->TipoPagamento))
                 .Dec(QStringLiteral("vPag"), c->Valor);
-            if (c->TipoPagamento == 3 || c->TipoPagamento == 4) {
+            if (c->TipoPagamento == 17) {
+                // A PIX has no card brand: the institution and the transaction's identifier.
+                d.Grupo(QStringLiteral("card"))
+                    .Campo(QStringLiteral("tpIntegra"), URaizXML_IntegracaoPix(c->TipoIntegracao))
+                    .Campo(QStringLiteral("CNPJ"), c->CNPJAdquirente)
+                    .Campo(QStringLiteral("cAut"), c->NumeroAutorizacao);
+            } else if (URaizXML_ComGrupoCartao(c->TipoPagamento)) {
                 d.Grupo(QStringLiteral("card"))
                     .Campo(QStringLiteral("tpIntegra"), c->TipoIntegracao)
                     .Campo(QStringLiteral("CNPJ"), c->CNPJAdquirente)

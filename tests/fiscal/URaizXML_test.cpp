@@ -7,7 +7,8 @@
 // the rules (freight, technician, numeric code, model, recipient, codes outside their lists or
 // without a group in the layout, contingency, alphanumeric CNPJ); totals recomputed over det and a
 // cancelled item left out; every ICMS group's note with all its totals recomputed from the items,
-// its payments spread over vNF, signed and checked; the private output folder.
+// its payments spread over vNF, signed and checked; PIX and the other payment means of the
+// authority's table; the private output folder.
 #include "NotaTeste.h"
 #include "NumeracaoTeste.h"
 #include "PkiTeste.h"
@@ -135,7 +136,9 @@ protected:
         Exec(QStringLiteral("INSERT INTO paises (codPais, pais) VALUES ('1058', 'BRASIL')"));
         Exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('DI', 'DINHEIRO', 1), "
                             "('CH', 'CHEQUE', 2), ('CC', 'CARTAO CREDITO', 3), ('CD', 'CARTAO DEBITO', 4), "
-                            "('BO', 'BOLETO', 15), ('XX', 'ESTRANHO', 17)"));
+                            "('BO', 'BOLETO', 15), ('XX', 'ESTRANHO', 7), ('PX', 'PIX', 17), ('DP', 'DEPOSITO', 16), "
+                            "('TR', 'TRANSFERENCIA', 18), ('FI', 'FIDELIDADE', 19), ('PE', 'PIX ESTATICO', 20), "
+                            "('CL', 'CREDITO EM LOJA', 21), ('NI', 'NAO INFORMADO', 22)"));
         Exec(QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, ncm) VALUES "
                             "(1, 1, 'RACAO CAES 15KG', 'UN', '23091000'), (2, 1, 'GAS GLP 13KG', 'UN', '27111910'), "
                             "(3, 1, 'CAMINHONETE', 'UN', '87032100'), (4, 1, 'GASOLINA', 'L', '27101259')"));
@@ -668,11 +671,11 @@ TEST_F(RaizXMLTest, ModelRecipientAndChecks)
         Item(id, 1, QLatin1String(c.item));
         EXPECT_EQ(Construir(id), QStringLiteral("TRaizXML.Salvar\r") + QString::fromUtf8(c.erro));
     }
-    // A payment code outside the list is refused naming the account.
+    // A payment code outside the authority's table is refused naming the account.
     Movimento(540, "NFe");
     Item(540, 1);
     Conta(541, 540, "XX", "100.00", false);
-    EXPECT_EQ(Construir(540), QStringLiteral("TRaizXML.Salvar\rConta 541: forma de pagamento 17 fora da tabela."));
+    EXPECT_EQ(Construir(540), QStringLiteral("TRaizXML.Salvar\rConta 541: forma de pagamento 7 fora da tabela."));
     EXPECT_EQ(Construir(0), QStringLiteral("TRaizXML.Salvar\rInforme a ID da movimentação."));
 }
 
@@ -884,6 +887,59 @@ TEST_F(RaizXMLTest, EveryIcmsGroupTotalsAsTheAuthoritySumsTheItems)
             TValidadorSchemaNFe::Validar(*assinado, NotaTeste::PastaSchemas(), QStringLiteral("nfe_v4.00.xsd"), erros))
             << erros.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+TEST_F(RaizXMLTest, PixAndTheOtherPaymentMeansOfTheTable)
+{
+    struct Case
+    {
+        const char *caso;
+        const char *especie;
+        const char *tipoPg;
+        const char *conta; // SET of the account
+        const char *pagamento;
+        const char *tpIntegra; // "" without a card group
+    };
+    const QString pix = QStringLiteral("TipoIntegracao = %1, CNPJRedeAdquirente = '01027058000191', "
+                                       "NumeroAutorizacaoRede = 'E0102705820260310AB1'");
+    const Case cases[] = {
+        {"PIX through the automation on an NFC-e", "NFCe", "PX", "1", "0 17 100.00", "1"},
+        {"PIX through a stand-alone terminal on an NF-e", "NFe", "PX", "2", "0 17 100.00", "2"},
+        {"PIX without its integration recorded", "NFe", "PX", "0", "0 17 100.00", "2"},
+        {"bank deposit", "NFe", "DP", "", "0 16 100.00", ""},
+        {"bank transfer", "NFCe", "TR", "", "0 18 100.00", ""},
+        {"loyalty programme", "NFe", "FI", "", "0 19 100.00", ""},
+        {"static PIX", "NFCe", "PE", "", "0 20 100.00", ""},
+        {"store credit", "NFe", "CL", "", "0 21 100.00", ""},
+        {"electronic payment not informed", "NFe", "NI", "", "0 22 100.00", ""},
+    };
+    qint64 id = 1100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        Movimento(id, c.especie);
+        Item(id, 1);
+        Conta(id * 10, id, c.tipoPg, "100.00", true, *c.conta ? pix.arg(QLatin1String(c.conta)) : QString());
+        const bool nfce = QLatin1String(c.especie) == QLatin1String("NFCe");
+        ASSERT_EQ(Construir(id, nfce ? 65 : 55), QString());
+        EXPECT_EQ(Pagamentos(), QStringList{QLatin1String(c.pagamento)});
+        const TNoXML *card = Inf().Filho(QStringLiteral("pag/detPag/card"));
+        EXPECT_EQ(card != nullptr, *c.tpIntegra != 0);
+        if (card) {
+            EXPECT_EQ(card->Valor(QStringLiteral("tpIntegra")), QLatin1String(c.tpIntegra));
+            EXPECT_EQ(card->Valor(QStringLiteral("CNPJ")), "01027058000191");
+            EXPECT_EQ(card->Valor(QStringLiteral("cAut")), "E0102705820260310AB1");
+            // A PIX names no card brand.
+            EXPECT_EQ(card->Valor(QStringLiteral("tBand")), "");
+        }
+        Validar();
+    }
+    // An integration kind the layout does not know is refused naming the account.
+    Movimento(1150, "NFe");
+    Item(1150, 1);
+    Conta(1151, 1150, "PX", "100.00", true, pix.arg(QLatin1String("5")));
+    EXPECT_EQ(Construir(1150),
+              QStringLiteral("TRaizXML.Salvar\rConta 1151: informe o tipo de integração do PIX (1 ou 2)."));
 }
 
 TEST_F(RaizXMLTest, IcmsGroupsByCode)

@@ -44,13 +44,27 @@ void UTipoPg_NomeSomenteLeitura(TDataSet *q)
 
 } // namespace
 
+// The payment means of the authority's table, by code.
 QStringList ItensTPag()
 {
-    return {QStringLiteral("[01] Dinheiro"),          QStringLiteral("[02] Cheque"),
-            QStringLiteral("[03] Cartão de Crédito"), QStringLiteral("[04] Cartão de Débito"),
-            QStringLiteral("[05] Crédito Loja"),      QStringLiteral("[10] Vale Alimentação"),
-            QStringLiteral("[11] Vale Refeição"),     QStringLiteral("[12] Vale Presente"),
-            QStringLiteral("[13] Vale Combustível"),  QStringLiteral("[99] Outros")};
+    return {QStringLiteral("[01] Dinheiro"),
+            QStringLiteral("[02] Cheque"),
+            QStringLiteral("[03] Cartão de Crédito"),
+            QStringLiteral("[04] Cartão de Débito"),
+            QStringLiteral("[05] Crédito Loja"),
+            QStringLiteral("[10] Vale Alimentação"),
+            QStringLiteral("[11] Vale Refeição"),
+            QStringLiteral("[12] Vale Presente"),
+            QStringLiteral("[13] Vale Combustível"),
+            QStringLiteral("[15] Boleto Bancário"),
+            QStringLiteral("[16] Depósito Bancário"),
+            QStringLiteral("[17] PIX Dinâmico"),
+            QStringLiteral("[18] Transferência Bancária, Carteira Digital"),
+            QStringLiteral("[19] Programa de Fidelidade, Cashback, Crédito Virtual"),
+            QStringLiteral("[20] PIX Estático"),
+            QStringLiteral("[21] Crédito em Loja"),
+            QStringLiteral("[22] Pagamento Eletrônico não Informado"),
+            QStringLiteral("[99] Outros")};
 }
 
 TlstTipoPg::TlstTipoPg()

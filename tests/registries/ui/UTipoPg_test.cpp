@@ -117,7 +117,8 @@ TEST_F(TipoPgTest, WhatATypeStoresWithAndWithoutAFinancingCompany)
         {"no company: rate 0 and one payment whatever was typed", "CC", 0, 0, 2, QStringLiteral("4,5"), "-|0.00|N|3"},
         {"the first company by key, in instalments", "CR", 1, 0, 2, QStringLiteral("2,75"), "3|2.75|S|3"},
         {"the second company, one payment", "DB", 2, 1, 3, QStringLiteral("1,5"), "7|1.50|N|4"},
-        {"the last payment code", "OU", 0, 1, 9, QString(), "-|0.00|N|99"},
+        {"a PIX", "PX", 0, 1, 11, QString(), "-|0.00|N|17"},
+        {"the last payment code", "OU", 0, 1, 17, QString(), "-|0.00|N|99"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
@@ -133,6 +134,13 @@ TEST_F(TipoPgTest, WhatATypeStoresWithAndWithoutAFinancingCompany)
         EXPECT_EQ(QStringLiteral("Sem Financeira"), f->cbFinanceira->currentText());
         EXPECT_EQ(QStringLiteral("[N] NÃO"), f->cbParcelado->currentText());
         EXPECT_EQ(QStringLiteral("[01] Dinheiro"), f->cbTPag->currentText());
+        // The payment means of the authority's table, PIX among them.
+        QStringList codigos;
+        for (const QString &item : f->cbTPag->Items()) {
+            codigos << item.mid(1, 2);
+        }
+        EXPECT_EQ(codigos.join(QLatin1Char(' ')),
+                  QStringLiteral("01 02 03 04 05 10 11 12 13 15 16 17 18 19 20 21 22 99"));
         Digita(f, "edtCodTipoPg", QString::fromLatin1(c.codigo));
         Digita(f, "edtDescricao", QStringLiteral("cartao"));
         if (!c.taxa.isEmpty()) {
@@ -163,7 +171,7 @@ TEST_F(TipoPgTest, StoredValuesAreShownByTheirItems)
     TestDb::Exec(QStringLiteral("INSERT INTO ") + T("tipo_pg") +
                  QStringLiteral(" (idTipoPg, codTipoPg, descricao, idPessoa, parcelado, taxa, tPag) VALUES "
                                 "(1, 'A1', 'CREDITO', 7, 'S', 3.5, 3), (2, 'A2', 'ESTRANHO', 5, NULL, 0, 77), "
-                                "(3, 'A3', 'VALE', NULL, 'N', 0, 10)"));
+                                "(3, 'A3', 'VALE', NULL, 'N', 0, 10), (4, 'A4', 'PIX', NULL, 'N', 0, 17)"));
     struct Case
     {
         const char *codigo;
@@ -176,6 +184,7 @@ TEST_F(TipoPgTest, StoredValuesAreShownByTheirItems)
         // A person who is no financing company, no instalment choice, a code outside the list.
         {"A2", "Sem Financeira", "[N] NÃO", "[01] Dinheiro"},
         {"A3", "Sem Financeira", "[N] NÃO", "[10] Vale Alimentação"},
+        {"A4", "Sem Financeira", "[N] NÃO", "[17] PIX Dinâmico"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.codigo);
