@@ -9,10 +9,12 @@ namespace {
 
 thread_local const void *UUnidadeTrabalho_Dono = nullptr;
 
-// Work of two different screens; work of no known screen belongs to whichever unit holds it.
-bool UUnidadeTrabalho_Alheio(const void *a, const void *b)
+// Whether work kept above a savepoint is another screen's: it belongs to a known screen that is
+// not the one of the unit below. Work of no known screen (a business step run outside any
+// handler) belongs to the unit that holds it.
+bool UUnidadeTrabalho_Alheio(const void *abaixo, const void *acima)
 {
-    return a && b && a != b;
+    return acima && acima != abaixo;
 }
 
 } // namespace
@@ -160,7 +162,7 @@ bool TUnidadeTrabalho::Desfazer()
     }
     bool alheio = u[i].AlheioAcima;
     for (qsizetype j = i + 1; j < u.size(); ++j) {
-        alheio = alheio || UUnidadeTrabalho_Alheio(u[j].Dono, u[i].Dono);
+        alheio = alheio || UUnidadeTrabalho_Alheio(u[i].Dono, u[j].Dono);
     }
     if (alheio) {
         // Going back to the savepoint would take another screen's work with it: this work stays.

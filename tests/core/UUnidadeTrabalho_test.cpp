@@ -109,17 +109,36 @@ TEST_F(UnidadeTrabalhoTest, AnotherScreensUnitNeitherCommitsNorUndoesPendingWork
 TEST_F(UnidadeTrabalhoTest, AFailingUnitNeverUndoesWhatAnotherScreenKeptAfterIt)
 {
     REQUIRE_TEST_DB();
-    TUnidadeTrabalho espera(*conexao, &telaA);
-    inserir(20, "A");
-    {
-        TUnidadeTrabalho marca(*conexao, &telaB);
-        inserir(21, "B");
-        EXPECT_FALSE(marca.Confirmar());
+    // The waiting unit belongs to a screen, or to none (a step run outside any handler).
+    const void *donos[] = {&telaA, nullptr};
+    int id = 20;
+    for (const void *dono : donos) {
+        SCOPED_TRACE(dono ? "a screen's unit waits" : "a unit of no screen waits");
+        const int a = id++, b = id++;
+        TUnidadeTrabalho espera(*conexao, dono);
+        inserir(a, "A");
+        {
+            TUnidadeTrabalho marca(*conexao, &telaB);
+            inserir(b, "B");
+            EXPECT_FALSE(marca.Confirmar());
+        }
+        EXPECT_EQ(gravada(b), 0);
+        EXPECT_FALSE(espera.Desfazer());
+        EXPECT_EQ(gravada(b), 1);
+        EXPECT_EQ(gravada(a), 1);
     }
-    EXPECT_EQ(gravada(21), 0);
-    EXPECT_FALSE(espera.Desfazer());
-    EXPECT_EQ(gravada(21), 1);
-    EXPECT_EQ(gravada(20), 1);
+    // A business step of no screen inside a screen's save is undone with it.
+    {
+        TUnidadeTrabalho salvar(*conexao, &telaA);
+        inserir(40, "A");
+        {
+            TUnidadeTrabalho passo(*conexao, nullptr);
+            inserir(41, "-");
+            EXPECT_FALSE(passo.Confirmar());
+        }
+        EXPECT_TRUE(salvar.Desfazer());
+        EXPECT_EQ(aqui(40) + aqui(41), 0);
+    }
 
     // Two screens pending at once: the older one's undo would take the younger's savepoint.
     auto a = std::make_unique<TUnidadeTrabalho>(*conexao, &telaA);
