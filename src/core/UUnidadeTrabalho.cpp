@@ -126,6 +126,7 @@ bool TUnidadeTrabalho::Confirmar()
                                        "conexão; nada do que ela fez foi gravado."));
     }
     u[i].Viva = false;
+    const QString nome = u[i].Savepoint;
     const bool sozinha = Abertas(m_conexao) == 0;
     if (!sozinha) {
         for (qsizetype j = 0; j < i; ++j) {
@@ -138,9 +139,16 @@ bool TUnidadeTrabalho::Confirmar()
     try {
         terminar();
     } catch (...) {
-        // A refused commit or release: the server has ended the transaction.
+        // A refused commit or release. When the transaction outlived the refusal, what this
+        // unit wrote is undone all the same, so that nothing of a failed save waits for another
+        // commit; otherwise the server has ended it.
         u.clear();
         m_conexao.m_trabalhoAdiado = false;
+        try {
+            m_conexao.RollbackToSavepoint(nome);
+            m_conexao.ReleaseSavepoint(nome);
+        } catch (const Exception &) {
+        }
         throw;
     }
     return sozinha;

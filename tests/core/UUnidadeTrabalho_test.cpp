@@ -142,13 +142,13 @@ TEST_F(UnidadeTrabalhoTest, AFailingUnitNeverUndoesWhatAnotherScreenKeptAfterIt)
 
     // Two screens pending at once: the older one's undo would take the younger's savepoint.
     auto a = std::make_unique<TUnidadeTrabalho>(*conexao, &telaA);
-    inserir(22, "A");
+    inserir(50, "A");
     auto b = std::make_unique<TUnidadeTrabalho>(*conexao, &telaB);
-    inserir(23, "B");
+    inserir(51, "B");
     EXPECT_TRUE(b->Desfazer());
-    EXPECT_EQ(aqui(23), 0);
+    EXPECT_EQ(aqui(51), 0);
     EXPECT_TRUE(a->Desfazer());
-    EXPECT_EQ(aqui(22), 0);
+    EXPECT_EQ(aqui(50), 0);
     EXPECT_FALSE(TUnidadeTrabalho::Pendente(*conexao));
 }
 
