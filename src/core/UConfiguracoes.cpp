@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
