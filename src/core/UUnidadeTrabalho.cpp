@@ -81,15 +81,41 @@ int TUnidadeTrabalho::Abertas(const TConexao &conexao)
     return n;
 }
 
+void TUnidadeTrabalho::DesfazerNaUnidadeAberta(TConexao &conexao)
+{
+    QList<TConexao::TUnidadeAberta> &u = conexao.m_unidades;
+    qsizetype k = u.size();
+    while (k > 0 && !u[k - 1].Viva) {
+        --k;
+    }
+    if (k == 0) {
+        if (u.isEmpty() && !conexao.m_trabalhoAdiado) {
+            conexao.Rollback();
+        }
+        return;
+    }
+    const TConexao::TUnidadeAberta &aberta = u[k - 1];
+    bool alheio = aberta.AlheioAcima;
+    for (qsizetype j = k; j < u.size(); ++j) {
+        alheio = alheio || UUnidadeTrabalho_Alheio(aberta.Dono, u[j].Dono);
+    }
+    if (alheio) {
+        return;
+    }
+    const QString nome = aberta.Savepoint;
+    u.erase(u.begin() + k, u.end());
+    conexao.RollbackToSavepoint(nome);
+}
+
 bool TUnidadeTrabalho::Pendente(const TConexao &conexao)
 {
     return Abertas(conexao) > 0 || conexao.m_trabalhoAdiado;
 }
 
-void TUnidadeTrabalho::terminar()
+void TUnidadeTrabalho::terminar(bool commit)
 {
     QList<TConexao::TUnidadeAberta> &u = m_conexao.m_unidades;
-    if (Abertas(m_conexao) == 0) {
+    if (commit && Abertas(m_conexao) == 0) {
         // The last open unit ended: the transaction ends with it, storing what was kept and
         // freeing the rows locked by what was undone.
         u.clear();
@@ -137,7 +163,7 @@ bool TUnidadeTrabalho::Confirmar()
         m_conexao.m_trabalhoAdiado = true;
     }
     try {
-        terminar();
+        terminar(true);
     } catch (...) {
         // A refused commit or release. When the transaction outlived the refusal, what this
         // unit wrote is undone all the same, so that nothing of a failed save waits for another
@@ -152,6 +178,37 @@ bool TUnidadeTrabalho::Confirmar()
         throw;
     }
     return sozinha;
+}
+
+void TUnidadeTrabalho::Manter()
+{
+    if (!m_aberta) {
+        return;
+    }
+    m_aberta = false;
+    QList<TConexao::TUnidadeAberta> &u = m_conexao.m_unidades;
+    qsizetype i = 0;
+    while (i < u.size() && u[i].Id != m_id) {
+        ++i;
+    }
+    if (i == u.size()) {
+        throw Exception(QStringLiteral("TUnidadeTrabalho.Manter: \rA transação desta operação se perdeu com a "
+                                       "conexão; nada do que ela fez foi gravado."));
+    }
+    u[i].Viva = false;
+    for (qsizetype j = 0; j < i; ++j) {
+        if (u[j].Viva && UUnidadeTrabalho_Alheio(u[j].Dono, u[i].Dono)) {
+            u[j].AlheioAcima = true;
+        }
+    }
+    m_conexao.m_trabalhoAdiado = true;
+    try {
+        terminar(false);
+    } catch (...) {
+        u.clear();
+        m_conexao.m_trabalhoAdiado = false;
+        throw;
+    }
 }
 
 bool TUnidadeTrabalho::Desfazer()
@@ -182,7 +239,7 @@ bool TUnidadeTrabalho::Desfazer()
         }
         m_conexao.m_trabalhoAdiado = true;
         try {
-            terminar();
+            terminar(true);
         } catch (...) {
             u.clear();
             m_conexao.m_trabalhoAdiado = false;
@@ -207,7 +264,7 @@ bool TUnidadeTrabalho::Desfazer()
         return true;
     }
     try {
-        terminar();
+        terminar(true);
     } catch (...) {
         u.clear();
         m_conexao.m_trabalhoAdiado = false;

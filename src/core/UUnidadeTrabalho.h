@@ -27,6 +27,10 @@ public:
     // True when it was committed here. Raises Exception when the commit is refused (what the
     // transaction held is then gone) or when the savepoint was lost with the session.
     bool Confirmar();
+    // Keeps the work for the caller's own commit (a business step whose caller ends the job):
+    // as Confirmar, but never committed here, even when this is the only unit open; the work then
+    // waits on the connection for the next commit.
+    void Manter();
     // Undoes what was written since the savepoint, and nothing before it. False when it cannot
     // be undone without undoing what another screen kept after it (that screen's save during a
     // dialog of this unit, say): the work then stays and is committed with the rest. When the
@@ -36,6 +40,12 @@ public:
     bool Aberta() const { return m_aberta; }
     TConexao &Conexao() const { return m_conexao; }
     QString Savepoint() const;
+
+    // What a business step wrote inside its caller's unit, undone back to the savepoint of the
+    // innermost open unit, which stays open (nothing of another screen's kept work above it is
+    // undone: then nothing is). With no unit open, the transaction's uncommitted work, which is
+    // then no unit's, is rolled back, as long as no unit kept work waiting there.
+    static void DesfazerNaUnidadeAberta(TConexao &conexao);
 
     // The units open on the connection (ended ones whose work waits are not counted).
     static int Abertas(const TConexao &conexao);
@@ -58,7 +68,7 @@ public:
     };
 
 private:
-    void terminar();
+    void terminar(bool commit);
 
     TConexao &m_conexao;
     quint64 m_id = 0;

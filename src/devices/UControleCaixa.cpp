@@ -578,7 +578,7 @@ bool TControleCaixa::BatimentoCaixa(int Caixa, int Operador, const QDateTime &Dt
         }
         restaurar();
         Q_UNUSED(DtAbertura);
-        unidade.Confirmar();
+        unidade.Manter(); // the closing commits the count with itself
         return true;
     } catch (const std::exception &e) {
         const QString msg = UControleCaixa_Texto(e);

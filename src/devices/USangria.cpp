@@ -61,7 +61,11 @@ TRespostaSangria TSangria::Confirmar(TConexao &conexao, const TPedidoSangria &pe
         if (TControleCaixa::GetInstance()->LancaSuprimentoSangria(TSuprimentoSangria::ssSangria, Codigo(pedido.Item),
                                                                   pedido.Valor, pedido.Caixa, reserva, pedido.Operador,
                                                                   pedido.Login, descricao)) {
-            unidade.Confirmar();
+            if (pedido.Fechamento) {
+                unidade.Manter(); // the closing commits it
+            } else {
+                unidade.Confirmar();
+            }
             r.Resultado = Todos(pedido.Item) || pedido.Valor == pedido.ValorTotal ? mrSangriaTotal : mrSangriaParcial;
         }
         return r;

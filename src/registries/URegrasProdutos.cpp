@@ -391,7 +391,7 @@ TProdutoDuplicado DuplicarProduto(TConexao &conexao, qint64 idProduto, const QDa
         r.Mensage = QStringLiteral("produtos: ") + e.message();
         return r;
     }
-    unidade.Confirmar();
+    unidade.Manter(); // the screen that asked for the copy commits it
     r.HasError = false;
     return r;
 }

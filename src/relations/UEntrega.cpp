@@ -33,7 +33,6 @@ TEntrega::TEntrega(TConexao &conexao) : m_conexao(conexao) {}
 
 int TEntrega::GerarParaEntrega(bool Commit)
 {
-    Q_UNUSED(Commit);
     try {
         // What this writes is undone alone when it fails (the unit's destructor).
         TUnidadeTrabalho unidade(m_conexao);
@@ -59,8 +58,12 @@ int TEntrega::GerarParaEntrega(bool Commit)
             itens.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
         }
         if (itens.isEmpty()) {
-            // Kept; with Commit false the caller's unit holds it until the caller's own end.
-            unidade.Confirmar();
+            // Kept; with Commit false the caller commits it.
+            if (Commit) {
+                unidade.Confirmar();
+            } else {
+                unidade.Manter();
+            }
             return 0;
         }
         QSqlQuery e(m_conexao.Db());
@@ -83,8 +86,12 @@ int TEntrega::GerarParaEntrega(bool Commit)
             i.bindValue(QStringLiteral(":qtde"), it.qtde);
             UEntrega_Executar(i);
         }
-        // Kept; with Commit false the caller's unit holds it until the caller's own end.
-        unidade.Confirmar();
+        // Kept; with Commit false the caller commits it.
+        if (Commit) {
+            unidade.Confirmar();
+        } else {
+            unidade.Manter();
+        }
         return idEntrega;
     } catch (const Exception &ex) {
         Exception::raiseWithPrefix(QStringLiteral("TEntrega.GerarParaEntrega"), ex.message());

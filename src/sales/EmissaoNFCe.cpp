@@ -25,11 +25,11 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
         // A failed store is undone alone (the unit's destructor), before any later commit.
         TUnidadeTrabalho unidade(conexao);
         if (!raiz.Salvar()) {
-            unidade.Confirmar();
+            unidade.Manter();
             r.Envio = TEnvio::NaoGerada;
             return r;
         }
-        unidade.Confirmar();
+        unidade.Manter(); // committed by the caller's commit below
     } catch (const Exception &e) {
         r.Mensagem = e.message();
         return r;

@@ -5,6 +5,7 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/uBloFormaPgto.h"
 #include "core/uCalculo.h"
 #include "database/UDM1.h"
@@ -1214,7 +1215,7 @@ TReturnBoolean TVenda::PreFinalizar(TTipoEmissaoDocumento TipoEmissao)
         try {
             TVendaSAT(fConector, fSatDto.get(), &v, fLstFormaPgto.get(), fVTroco);
         } catch (const EParamError &e) {
-            // The caller's unit of work undoes what this close wrote.
+            TUnidadeTrabalho::DesfazerNaUnidadeAberta(*fConector);
             v.Status = svAberta;
             r.Clear();
             r.Mensage = e.message();
@@ -1265,7 +1266,7 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
     // A writer that cannot build its document from the sale leaves nothing of this
     // finalisation for the caller to commit.
     const auto naoMontou = [this, &r](const QString &mensagem) {
-        // The caller's unit of work undoes what this finalisation wrote.
+        TUnidadeTrabalho::DesfazerNaUnidadeAberta(*fConector);
         r.Clear();
         r.Mensage = mensagem;
         return r;

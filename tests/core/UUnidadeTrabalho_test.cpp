@@ -66,6 +66,17 @@ TEST_F(UnidadeTrabalhoTest, TheOnlyUnitCommitsNestedOnesWaitForTheOutermost)
         inserir(4, "esq");
     } // not confirmed: undone
     EXPECT_EQ(aqui(4), 0);
+    // A step kept for its caller's commit is not committed even alone; the caller's commit stores it.
+    {
+        TUnidadeTrabalho passo(*conexao);
+        inserir(5, "passo");
+        passo.Manter();
+    }
+    EXPECT_EQ(aqui(5), 1);
+    EXPECT_EQ(gravada(5), 0);
+    EXPECT_TRUE(TUnidadeTrabalho::Pendente(*conexao));
+    EXPECT_TRUE(TUnidadeTrabalho(*conexao).Confirmar());
+    EXPECT_EQ(gravada(5), 1);
 }
 
 // Screen A holds pending work (its savepoint open) while screen B's unit ends one way or the other.

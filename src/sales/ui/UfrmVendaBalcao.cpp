@@ -1499,7 +1499,7 @@ bool TfrmVendaBalcao::registrarCancelamento(const QString &chave)
         }
         fVenda->GetVendaBlo()->Cancelar(mov.Value);
         CancelarContasPorOrigem(toMovimentacao, false, mov.Value);
-        unidade.Confirmar();
+        unidade.Manter(); // committed by the cancel that asked for it
     } catch (const Exception &e) {
         // What the authority or the device accepted stays accepted: the database steps go back
         // and a new cancel of the same coupon completes them.
