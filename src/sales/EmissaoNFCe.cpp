@@ -8,6 +8,24 @@
 
 #include <QFile>
 
+namespace {
+
+// Whether the emitter's loaded note carries the authority's authorisation of `chave`: a protocol
+// of that very key, authorised (in time or late) and numbered. An answer without one ("not
+// found", a query that decided nothing) never makes a note authorised.
+bool EmissaoNFCe_ProtocoloAutorizado(TEmissorNFe &emissor, const QString &chave)
+{
+    const TComponenteNFe *c = emissor.GetACBrNFe();
+    if (!c || c->NotasFiscais.isEmpty()) {
+        return false;
+    }
+    const std::optional<TProtNFe> &p = c->NotasFiscais.first().Protocolo;
+    return p && !chave.isEmpty() && p->chNFe == chave && !p->nProt.trimmed().isEmpty() &&
+           (p->cStat == QLatin1String("100") || p->cStat == QLatin1String("150"));
+}
+
+} // namespace
+
 namespace EmissaoNFCe {
 
 TEmissorNFe *Obter(TConexao &conexao)
@@ -49,18 +67,23 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
     }
     const QString chave = raiz.GetChaveNfe();
     const TReturnBoolean envio = emissor.Enviar(1, false, true);
-    if (!envio.HasError) {
+    if (!envio.HasError && EmissaoNFCe_ProtocoloAutorizado(emissor, chave)) {
         r.Envio = TEnvio::Autorizada;
         return r;
     }
     r.Mensagem = envio.Mensage;
+    if (!envio.HasError) {
+        // Reported sent without the key's authorisation: nothing is decided.
+        r.Envio = TEnvio::Pendente;
+        return r;
+    }
     if (!emissor.DuplicidadeNFe() && !emissor.EnvioSemResposta(chave)) {
         r.Envio = TEnvio::Rejeitada;
         return r;
     }
     // Sent before, or no answer: the authority is asked by key before anything else.
     const TReturnBoolean consulta = emissor.VerificarNFe();
-    if (!consulta.HasError) {
+    if (!consulta.HasError && consulta.Value && EmissaoNFCe_ProtocoloAutorizado(emissor, chave)) {
         r.Envio = TEnvio::Autorizada;
         r.Mensagem.clear();
         return r;
