@@ -715,6 +715,18 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         }
         QSqlQuery q = P::NovaConsulta(*fConector);
         if (m.IdVenda > 0) {
+            // A note the authority authorised stays: the sale is never replaced under it.
+            P::Preparar(q, QStringLiteral("SELECT tpNota, numNF FROM movimentacao WHERE idVenda = :idVenda AND "
+                                          "stMov = 'E' AND tpNota IN ('NFe', 'NFCe', 'CFe') AND "
+                                          "COALESCE(chaveNFe, '') <> '' LIMIT 1"));
+            q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(m.IdVenda));
+            P::Executar(q);
+            if (q.next()) {
+                throw Exception(QStringLiteral("A venda %1 já tem o documento fiscal %2 número %3 autorizado; "
+                                               "sua movimentação não pode ser substituída.")
+                                    .arg(m.IdVenda)
+                                    .arg(q.value(0).toString(), q.value(1).toString()));
+            }
             // A sale finalised again replaces its movement; the triggers reverse one in effect.
             P::Preparar(q, QStringLiteral("UPDATE movimentacao SET stMov = :stMov WHERE idVenda = :idVenda"));
             q.bindValue(QStringLiteral(":stMov"), QStringLiteral("C"));

@@ -1149,6 +1149,14 @@ TReturnBoolean TVenda::PreFinalizar(TTipoEmissaoDocumento TipoEmissao)
     r.Clear();
     TVendaDto &v = dados();
 
+    // Two workstations (or two screens) over one stored sale: the first close wins, the other is
+    // refused before it writes anything.
+    const QString travada = fVendaBlo->TravarParaFinalizar();
+    if (!travada.isEmpty()) {
+        r.Mensage = travada;
+        return r;
+    }
+
     if (TipoVenda == TModoVenda::VendaBalcao) {
         Currency entrada;
         Currency parcela;
