@@ -162,7 +162,7 @@ bool MotivoValido(const QString &motivo)
 TCFeEmitido CFeEmitido(TConexao &conexao, qint64 idVenda)
 {
     QSqlQuery q(conexao.Db());
-    q.prepare(QStringLiteral("SELECT chaveCFe, numCFe, serieCFe FROM vendas WHERE idVenda = :idVenda"));
+    q.prepare(QStringLiteral("SELECT chaveCFe, numCFe, serieCFe, sessaoCFe FROM vendas WHERE idVenda = :idVenda"));
     q.bindValue(QStringLiteral(":idVenda"), idVenda);
     if (!q.exec()) {
         throw Exception(q.lastError().text());
@@ -172,8 +172,23 @@ TCFeEmitido CFeEmitido(TConexao &conexao, qint64 idVenda)
         r.Chave = q.value(0).toString();
         r.Numero = q.value(1).toInt();
         r.Serie = q.value(2).toLongLong();
+        r.Sessao = q.value(3).toInt();
     }
     return r;
+}
+
+void GravarSessaoCFe(TConexao &conexao, qint64 idVenda, int sessao)
+{
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("UPDATE vendas SET sessaoCFe = :sessao WHERE idVenda = :idVenda"));
+    q.bindValue(QStringLiteral(":sessao"), sessao);
+    q.bindValue(QStringLiteral(":idVenda"), idVenda);
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
+    if (q.numRowsAffected() < 1) {
+        throw Exception(QStringLiteral("Venda %1 não encontrada.").arg(idVenda));
+    }
 }
 
 void GravarCFeEmitido(TConexao &conexao, qint64 idVenda, const TCFeEmitido &cfe)
@@ -378,7 +393,35 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
         }
         bool enviado = false;
         try {
-            enviado = Sat->EnviarVenda(sat);
+            // Sent before without an answer (or refused): the SAT is asked by that session first,
+            // and a coupon it issued finishes the sale; it is sent again only when the session
+            // certainly issued none.
+            if (emitido.Sessao > 0) {
+                const int codigo = Sat->ConsultarVendaDaSessao(emitido.Sessao, sat);
+                if (codigo == 6000 && !sat->Chave.isEmpty()) {
+                    enviado = true;
+                } else if (!TSat::SessaoSemCupom(codigo)) {
+                    HideStatus();
+                    ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\rO SAT/MFe não informou o resultado da "
+                                                  "sessão %1, em que a venda foi enviada antes; tente novamente "
+                                                  "para não emitir o cupom duas vezes.")
+                                       .arg(emitido.Sessao),
+                                   Titulo, MsgFlags::Error);
+                    return TFimEmissao::Parada;
+                }
+            }
+            if (!enviado) {
+                // The session is stored with the sale before the sale leaves.
+                sat->NumeroSessao = Sat->ReservarNumeroSessao();
+                try {
+                    GravarSessaoCFe(fConexao, idVenda, sat->NumeroSessao);
+                    commit();
+                } catch (const Exception &) {
+                    rollback();
+                    throw;
+                }
+                enviado = Sat->EnviarVenda(sat);
+            }
         } catch (const Exception &e) {
             HideStatus();
             ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\r") + e.message(), Titulo, MsgFlags::Error);
@@ -400,7 +443,7 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
         }
         // The coupon exists from now on: it is committed with the sale before anything can fail,
         // so a failed finish, a crash or another workstation finishes the sale with it.
-        emitido = TCFeEmitido{sat->Chave, sat->NumCFe, sat->NumSerie};
+        emitido = TCFeEmitido{sat->Chave, sat->NumCFe, sat->NumSerie, sat->NumeroSessao};
         try {
             GravarCFeEmitido(fConexao, idVenda, emitido);
             commit();
@@ -433,6 +476,9 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
     }
     commit();
     HideStatus();
+    if (!sat->Aviso.isEmpty()) {
+        ShowMessageBox(sat->Aviso, Titulo, MsgFlags::Warning);
+    }
     return TFimEmissao::Concluida;
 }
 

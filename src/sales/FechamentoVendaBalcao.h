@@ -62,10 +62,14 @@ struct TCFeEmitido
     QString Chave;
     int Numero = 0;
     qint64 Serie = 0;
+    // The SAT session the sale was last sent under; 0 when it never left.
+    int Sessao = 0;
 };
 TCFeEmitido CFeEmitido(TConexao &conexao, qint64 idVenda);
 // Writes it on the sale's row (the caller commits); raises with the database's message.
 void GravarCFeEmitido(TConexao &conexao, qint64 idVenda, const TCFeEmitido &cfe);
+// Writes the session a sale is about to be sent under (the caller commits before sending).
+void GravarSessaoCFe(TConexao &conexao, qint64 idVenda, int sessao);
 
 // How the emission ended: the sale done and the window reset; stopped with the sale kept in the
 // window; the sale stored with its coupon still to be issued, or cancelled (the window reset).

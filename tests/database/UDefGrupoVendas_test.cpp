@@ -19,7 +19,7 @@ TEST_F(UDefGrupoVendasTest, CreatesEveryColumnAndKeyFromNothing)
     auto modelo = Modelo();
     const int versoes = ConfereTabelas(*modelo, UDefGrupoVendas_Tabelas);
     EXPECT_EQ(55, modelo->Tabela("itens_vendas")->Campos.size());
-    EXPECT_EQ(5 + 7 + 2 + 1 + 1 + 2 + 1 + 4, versoes);
+    EXPECT_EQ(6 + 7 + 2 + 1 + 1 + 2 + 1 + 4, versoes);
 
     ConfereTipos({
         {"vendas", "idVenda", "bigint(20) unsigned NO - auto_increment"},
@@ -228,6 +228,7 @@ TEST_F(UDefGrupoVendasTest, OlderShapesAreUpgradedWithEveryRow)
     EXPECT_EQ(QStringLiteral("decimal(6,3) unsigned YES 0.000"), Coluna("vendas", "pAcrescimo"));
     EXPECT_EQ(QStringLiteral("varchar(47) YES NULL"), Coluna("vendas", "chaveCFe"));
     EXPECT_EQ(QStringLiteral("int(10) unsigned YES 0"), Coluna("vendas", "versao"));
+    EXPECT_EQ(QStringLiteral("int(10) unsigned YES NULL"), Coluna("vendas", "sessaoCFe"));
     EXPECT_EQ(QStringLiteral("int(10) unsigned YES NULL"), Coluna("vendas", "numCFe"));
     EXPECT_EQ(QStringLiteral("decimal(6,3) YES 0.000"), Coluna("vendas", "pDesconto"));
     EXPECT_EQ(QStringLiteral("decimal(6,3) unsigned YES 0.000"), Coluna("itens_vendas", "pAcrescimo"));
