@@ -7,6 +7,10 @@
 #include "fiscal/URaizXML.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <optional>
 
 namespace {
 
@@ -51,7 +55,24 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
         r.Mensagem = e.message();
         return r;
     }
-    // The movement with its number and key is stored before the note leaves.
+    // The movement with its number and the key of the note built is stored before the note leaves.
+    try {
+        QSqlQuery q(conexao.Db());
+        q.prepare(QStringLiteral("UPDATE movimentacao SET chaveNFe = :chave WHERE idMovimentacao = :id AND "
+                                 "COALESCE(chaveNFe, '') <> :chave"));
+        q.bindValue(QStringLiteral(":chave"), raiz.GetChaveNfe());
+        q.bindValue(QStringLiteral(":id"), idMovimentacao);
+        if (!q.exec()) {
+            throw Exception(q.lastError().text());
+        }
+    } catch (const Exception &e) {
+        try {
+            conexao.Rollback();
+        } catch (const Exception &) {
+        }
+        r.Mensagem = e.message();
+        return r;
+    }
     commit();
     const TReturnBoolean lido = emissor.LerArquivoXML(raiz.FileName());
     if (lido.HasError) {
@@ -66,6 +87,7 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
         return r;
     }
     const QString chave = raiz.GetChaveNfe();
+    r.Enviada = true;
     const TReturnBoolean envio = emissor.Enviar(1, false, true);
     if (!envio.HasError && EmissaoNFCe_ProtocoloAutorizado(emissor, chave)) {
         r.Envio = TEnvio::Autorizada;
@@ -75,6 +97,10 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
     if (!envio.HasError) {
         // Reported sent without the key's authorisation: nothing is decided.
         r.Envio = TEnvio::Pendente;
+        return r;
+    }
+    if (Denegacao(envio.Mensage)) {
+        r.Envio = TEnvio::Denegada;
         return r;
     }
     if (!emissor.DuplicidadeNFe() && !emissor.EnvioSemResposta(chave)) {
@@ -93,6 +119,24 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
         r.Mensagem += QStringLiteral("\r") + consulta.Mensage;
     }
     return r;
+}
+
+bool Denegacao(const QString &mensagem)
+{
+    static const QRegularExpression denegada(QStringLiteral("^(110|205|301|302|303) - "));
+    return denegada.match(mensagem).hasMatch();
+}
+
+void GravarDenegada(TConexao &conexao, qint64 idMovimentacao, const QString &mensagem)
+{
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("UPDATE movimentacao SET stMov = 'C', motivoCancelamento = :motivo "
+                             "WHERE idMovimentacao = :id"));
+    q.bindValue(QStringLiteral(":motivo"), (QStringLiteral("USO DENEGADO ") + mensagem).left(50));
+    q.bindValue(QStringLiteral(":id"), idMovimentacao);
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
 }
 
 void Arquivar(TEmissorNFe &emissor, const QString &email)

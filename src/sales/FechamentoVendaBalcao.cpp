@@ -312,7 +312,18 @@ TFimEmissao TEmissaoVendaBalcao::emitirNFCe(TEmissorNFe &emissor, bool imprimir,
         imprimirVenda(TTipoEmissaoDocumento::NFCe, imprimir, &emissor, tefPendente);
         return TFimEmissao::Concluida;
     case EmissaoNFCe::TEnvio::Rejeitada:
-        return falhaEmissao(r.Mensagem, tefPendente);
+        return falhaEmissao(r.Mensagem, tefPendente, r.Enviada);
+    case EmissaoNFCe::TEnvio::Denegada:
+        // The number is spent at the authority: the movement keeps it (and its key) as denied,
+        // so no retry ever builds that note again.
+        try {
+            EmissaoNFCe::GravarDenegada(fConexao, fVenda.GetIdMovimentacao(), r.Mensagem);
+            commit();
+        } catch (const Exception &e) {
+            rollback();
+            ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
+        }
+        return falhaEmissao(QStringLiteral("A SEFAZ denegou o uso da NFC-e.\r") + r.Mensagem, tefPendente, true);
     case EmissaoNFCe::TEnvio::Pendente:
         // Not known to be refused: the note waits for the stock-exit screen, never cancelled here.
         ShowMessageBox(QStringLiteral("Ocorreu um erro ao emitir NFCe\r") + r.Mensagem + QStringLiteral("\r") +
@@ -341,13 +352,13 @@ TFimEmissao TEmissaoVendaBalcao::emitirNFCe(TEmissorNFe &emissor, bool imprimir,
     return TFimEmissao::Concluida;
 }
 
-TFimEmissao TEmissaoVendaBalcao::falhaEmissao(const QString &mensagem, bool tefPendente)
+TFimEmissao TEmissaoVendaBalcao::falhaEmissao(const QString &mensagem, bool tefPendente, bool enviada)
 {
     const QString erro = QStringLiteral("Ocorreu um erro ao emitir NFCe\r") + mensagem;
     if (!tefPendente && ShowMessageBox(erro + QStringLiteral("\rDeseja cancelar a operação?"), Titulo,
                                        MsgFlags::Question) == MsgResult::Yes) {
         try {
-            fVenda.CancelarVenda();
+            fVenda.CancelarVenda(!enviada);
             commit();
         } catch (const Exception &e) {
             rollback();

@@ -104,13 +104,15 @@ public:
 private:
     TFimEmissao emitirNFCe(TEmissorNFe &emissor, bool imprimir, bool tefPendente);
     TFimEmissao emitirCFe();
-    TFimEmissao falhaEmissao(const QString &mensagem, bool tefPendente);
+    TFimEmissao falhaEmissao(const QString &mensagem, bool tefPendente, bool enviada);
     void imprimirVenda(TTipoEmissaoDocumento tipo, bool imprimir, TEmissorNFe *emissor, bool tefPendente);
     void commit();
     void rollback();
+    void confirmarTEF(bool tefPendente);
 
     TVenda &fVenda;
     TConexao &fConexao;
+    bool fTefConfirmado = false;
 };
 
 } // namespace FechamentoVendaBalcao

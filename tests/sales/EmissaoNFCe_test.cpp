@@ -19,6 +19,7 @@
 #include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/UEmissorUniNFe.h"
 #include "fiscal/UTrocaArquivosNFe.h"
+#include "fiscal/uBloMovimentacao.h"
 #include "sales/EmissaoNFCe.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -229,4 +230,31 @@ TEST_F(EmissaoNFCeProprioTest, ASilentSendAndANotFoundQueryLeaveTheNotePending)
     EXPECT_EQ(envios[0].Mensagem, envios[1].Mensagem) << "the same bytes went again";
     EXPECT_EQ(sefaz->Autorizacoes(), 1);
     EXPECT_EQ(sefaz->Problemas(), QStringList());
+}
+
+// A denial spends the number: the note is reported denied, not refused, and the movement keeps
+// its number and the key that was sent, stored as denied, whatever cancels the sale afterwards.
+TEST_F(EmissaoNFCeProprioTest, ADeniedNoteKeepsItsNumberAndKeyAsDenied)
+{
+    REQUIRE_TEST_DB();
+    sefaz->Roteiro("nfeAutorizacaoLote", {SefazTeste::Acao::Denegada});
+    const EmissaoNFCe::TResultado r = EnviarProprio();
+    EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Denegada) << r.Mensagem.toStdString();
+    EXPECT_TRUE(r.Enviada);
+    const QList<ServidorSefazTeste::Pedido> envios = sefaz->Pedidos("nfeAutorizacaoLote");
+    ASSERT_EQ(envios.size(), 1);
+    const QByteArray &enviado = envios[0].Mensagem;
+    const QString enviada = QString::fromLatin1(enviado.mid(enviado.indexOf("Id=\"NFe") + 7, 44));
+    ASSERT_EQ(enviada.size(), 44);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = 1")), enviada)
+        << "the key sent was stored before it left";
+    EmissaoNFCe::GravarDenegada(*conexao, 1, r.Mensagem);
+    uBloMovimentacao::TMovimentacaoBlo blo(conexao.get());
+    blo.Registro()->IdMovimentacao = 1;
+    blo.Registro()->IdAidf = 1;
+    blo.Registro()->NumNf = 1;
+    blo.Cancelar();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CONCAT_WS('|', stMov, tpNota, numNF, chaveNFe, LEFT(motivoCancelamento, 16)) "
+                                   "FROM movimentacao WHERE idMovimentacao = 1")),
+              QStringLiteral("C|NFCe|1|") + enviada + QStringLiteral("|USO DENEGADO 302"));
 }

@@ -1764,3 +1764,27 @@ TEST_F(VendaFinalizarTest, AnAuthorisedNoteIsNeverCancelledByAnotherFinalisation
     EXPECT_TRUE(r.Mensage.contains(QStringLiteral("autorizado"))) << r.Mensage.toStdString();
     EXPECT_EQ(QStringLiteral("F|NFCe/E/S/20.000|"), Documentos(id));
 }
+
+// A settled account whose reversal is refused (a remainder of its partial settlement is settled)
+// stops the cancellation: it raises, so that the caller rolls the whole of it back.
+TEST_F(VendaFinalizarTest, ACancellationWhosePaidAccountCannotBeReversedRaises)
+{
+    auto venda = Balcao(true, false);
+    ASSERT_FALSE(venda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal).HasError);
+    const qint64 mov = venda->GetIdMovimentacao();
+    const QString conta =
+        Um(QStringLiteral("SELECT idConta FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1").arg(mov));
+    ASSERT_FALSE(conta.isEmpty());
+    Linhas(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, "
+                          "dtVencimento, valor, codTipoPg, valBaixa, dtBaixa, codContasCaixa, historico) VALUES "
+                          "(990001, 'MOV', 'C', 'P', %1, 5, NOW(), CURDATE(), 10, '01', 10, NOW(), '1.01', "
+                          "'RST:%2 resto')")
+               .arg(mov + 100000)
+               .arg(conta));
+    ScriptedPresenter::Install();
+    const QString erro = Erro([&] { venda->CancelarVenda(); });
+    EXPECT_EQ(QStringLiteral("Exception: As contas baixadas da venda não puderam ser estornadas; o cancelamento "
+                             "não foi feito."),
+              erro);
+    dm->ZConnection->Rollback();
+}

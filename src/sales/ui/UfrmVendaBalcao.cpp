@@ -1483,7 +1483,17 @@ void TfrmVendaBalcao::CancelarVendaAnterior()
             return;
         }
     } else if (fVenda) {
-        fVenda->CancelarVenda();
+        try {
+            fVenda->CancelarVenda();
+        } catch (const Exception &e) {
+            // Nothing of a cancellation that could not be completed stays.
+            try {
+                conexao().Rollback();
+            } catch (const Exception &) {
+            }
+            ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
+            return;
+        }
     }
     conexao().Commit();
     NovaVenda();
@@ -1497,7 +1507,9 @@ bool TfrmVendaBalcao::registrarCancelamento(const QString &chave)
             throw Exception(mov.Mensage);
         }
         fVenda->GetVendaBlo()->Cancelar(mov.Value);
-        CancelarContasPorOrigem(toMovimentacao, false, mov.Value);
+        if (!CancelarContasPorOrigem(toMovimentacao, false, mov.Value)) {
+            throw Exception(QStringLiteral("As contas baixadas da venda não puderam ser estornadas."));
+        }
     } catch (const Exception &e) {
         // What the authority or the device accepted stays accepted: the database steps go back
         // and a new cancel of the same coupon completes them.
