@@ -496,6 +496,9 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
 void TEmissaoVendaBalcao::imprimirVenda(TTipoEmissaoDocumento tipo, bool imprimir, TEmissorNFe *emissor,
                                         bool tefPendente)
 {
+    // The sale is committed: its card payments are confirmed before anything is printed, so a
+    // failing printer can never leave a paid sale with its payment undone.
+    confirmarTEF(tefPendente);
     if (imprimir) {
         ShowStatus(QStringLiteral("Status do componente Impressora"), QStringLiteral("Imprimindo Venda..."));
         switch (tipo) {
@@ -529,29 +532,39 @@ void TEmissaoVendaBalcao::imprimirVenda(TTipoEmissaoDocumento tipo, bool imprimi
     HideStatus();
 }
 
-void TEmissaoVendaBalcao::ConfirmarTransacoesTEF(bool tefPendente)
+void TEmissaoVendaBalcao::confirmarTEF(bool tefPendente)
 {
-    if (!tefPendente || !Tef) {
+    if (!tefPendente || !Tef || fTefConfirmado) {
         return;
     }
+    fTefConfirmado = true;
     TListaTransacoesEfetuadas &lista = Tef->GetTransacoesEfetuadas();
-    TRecibosVenda recibos(fVenda, Tef);
-    for (bool fim = lista.IsEmpty(); !fim;) {
-        for (int i = 0; i < lista.Count(); ++i) {
-            ShowStatus(QStringLiteral("Status do componente Impressora"), QStringLiteral("Imprimindo TEF..."));
-            const TReturnBoolean r = recibos.ImprimirTEF(lista.Items(i).NumeroControle());
-            fim = r.Value;
-            if (r.HasError) {
-                HideStatus();
-                break;
-            }
-        }
-    }
     for (int i = 0; i < lista.Count(); ++i) {
         TTransacaoEfetuada &t = lista.Items(i);
         Tef->Confirmacao(t.Tipo(), t.NumeroControle());
         t.SetImpressoCCD(true);
         lista.GravarArquivo();
+    }
+}
+
+void TEmissaoVendaBalcao::ConfirmarTransacoesTEF(bool tefPendente)
+{
+    if (!tefPendente || !Tef) {
+        return;
+    }
+    confirmarTEF(tefPendente);
+    TListaTransacoesEfetuadas &lista = Tef->GetTransacoesEfetuadas();
+    TRecibosVenda recibos(fVenda, Tef);
+    // Each receipt once; one that fails is tried again alone, until it prints or is given up.
+    for (int i = 0; i < lista.Count(); ++i) {
+        for (;;) {
+            ShowStatus(QStringLiteral("Status do componente Impressora"), QStringLiteral("Imprimindo TEF..."));
+            const TReturnBoolean r = recibos.ImprimirTEF(lista.Items(i).NumeroControle());
+            HideStatus();
+            if (!r.HasError || r.Value) {
+                break;
+            }
+        }
     }
     if (!lista.IsEmpty()) {
         Tef->FinalizaTransacao();

@@ -97,8 +97,9 @@ public:
 
     // Steps 13 to 18 of the close for the coupon kind, after the dialog's OK.
     TFimEmissao Emitir(TTipoEmissaoDocumento tipo, bool imprimir, bool tefPendente);
-    // Prints every card receipt until the client's list is printed or given up, then confirms
-    // each transaction, rewriting the pending file after each, and ends the list.
+    // Confirms each card transaction (once per close), rewriting the pending file after each,
+    // then prints each receipt once (a failed one again alone, until printed or given up) and
+    // ends the list.
     void ConfirmarTransacoesTEF(bool tefPendente);
 
 private:
