@@ -155,14 +155,19 @@ public:
             TLinhaCnab d(400);
             d.N(1, 1, sete ? 7 : 1).N(2, 3, QStringLiteral("02")).I(4, 17, c.CNPJCPF).N(18, 21, ag);
             d.A(22, 22, c.AgenciaDigito).N(23, 30, cc).A(31, 31, c.ContaDigito);
+            const QString variacao = UBoletoBancos_Num(c.Modalidade, 3, QStringLiteral("Variação da carteira"), Nome());
             if (sete) {
                 d.N(32, 38, conv).A(39, 63, t.NumeroDocumento).N(64, 80, nn);
+                d.Z(81, 82).Z(83, 84).B(85, 87).B(88, 88).B(89, 91).N(92, 94, variacao);
+                d.N(95, 95, 0).Z(96, 101).B(102, 106);
             } else {
+                // The type-1 record: the 11-digit number with its digit, then prestação, group of
+                // value, message indicator, prefix, variation, caução, responsibility code with its
+                // digit and the bordereau, each a few positions ahead of the type-7 record.
                 d.N(32, 37, conv).A(38, 62, t.NumeroDocumento).N(63, 73, nn).A(74, 74, DigitoNossoNumero(c, t));
+                d.Z(75, 76).Z(77, 78).B(79, 81).B(82, 82).B(83, 85).N(86, 88, variacao);
+                d.N(89, 89, 0).Z(90, 94).Z(95, 95).Z(96, 101).B(102, 106);
             }
-            d.Z(81, 82).Z(83, 84).B(85, 87).B(88, 88).B(89, 91);
-            d.N(92, 94, UBoletoBancos_Num(c.Modalidade, 3, QStringLiteral("Variação da carteira"), Nome()));
-            d.N(95, 95, 0).Z(96, 101).B(102, 106);
             d.N(107, 108, UBoletoBancos_Num(t.Carteira, 2, QStringLiteral("Carteira"), Nome()));
             d.N(109, 110, 1).A(111, 120, t.NumeroDocumento).D(121, 126, t.Vencimento, "ddMMyy");
             d.V(127, 139, t.ValorDocumento).N(140, 142, QStringLiteral("001")).Z(143, 146).B(147, 147);
