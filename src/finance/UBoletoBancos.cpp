@@ -54,6 +54,12 @@ QString UBoletoBancos_TipoInscricao(bool juridica)
     return juridica ? QStringLiteral("02") : QStringLiteral("01");
 }
 
+// The beneficiary's kind of inscription by its document: "01" for a CPF, "02" for a CNPJ.
+QString UBoletoBancos_TipoInscricaoCedente(const TCedenteBoleto &c)
+{
+    return UBoletoBancos_TipoInscricao(InscricaoBoleto(c.CNPJCPF).size() != 11);
+}
+
 QString UBoletoBancos_Endereco(const TSacadoBoleto &s)
 {
     return s.Numero.trimmed().isEmpty() ? s.Logradouro : s.Logradouro + QLatin1Char(' ') + s.Numero.trimmed();
@@ -153,7 +159,7 @@ public:
         for (const TTituloBoleto &t : titulos) {
             const QString nn = NossoNumero(c, t);
             TLinhaCnab d(400);
-            d.N(1, 1, sete ? 7 : 1).N(2, 3, QStringLiteral("02")).I(4, 17, c.CNPJCPF).N(18, 21, ag);
+            d.N(1, 1, sete ? 7 : 1).N(2, 3, UBoletoBancos_TipoInscricaoCedente(c)).I(4, 17, c.CNPJCPF).N(18, 21, ag);
             d.A(22, 22, c.AgenciaDigito).N(23, 30, cc).A(31, 31, c.ContaDigito);
             const QString variacao = UBoletoBancos_Num(c.Modalidade, 3, QStringLiteral("Variação da carteira"), Nome());
             if (sete) {
@@ -247,7 +253,7 @@ public:
             const bool multa = !t.PercentualMulta.isZero();
             const QString cc = UBoletoBancos_Num(c.Conta, 8, QStringLiteral("Conta"), Nome());
             TLinhaCnab d(400);
-            d.N(1, 1, 1).N(2, 3, QStringLiteral("02")).I(4, 17, c.CNPJCPF).N(18, 37, transmissao);
+            d.N(1, 1, 1).N(2, 3, UBoletoBancos_TipoInscricaoCedente(c)).I(4, 17, c.CNPJCPF).N(18, 37, transmissao);
             d.A(38, 62, t.NumeroDocumento).N(63, 70, NossoNumero(c, t).right(7) + DigitoNossoNumero(c, t));
             d.Z(71, 76).B(77, 77).N(78, 78, multa ? 4 : 0).V(79, 82, t.PercentualMulta).Z(83, 84).Z(85, 97);
             d.B(98, 101).D(102, 107, multa ? t.Vencimento.addDays(1) : QDate(), "ddMMyy");
@@ -517,7 +523,7 @@ public:
         r << h.Texto();
         for (const TTituloBoleto &t : titulos) {
             TLinhaCnab d(400);
-            d.N(1, 1, 1).N(2, 3, QStringLiteral("02")).I(4, 17, c.CNPJCPF).N(18, 21, Ag(c)).Z(22, 23).N(24, 28, Cc(c));
+            d.N(1, 1, 1).N(2, 3, UBoletoBancos_TipoInscricaoCedente(c)).I(4, 17, c.CNPJCPF).N(18, 21, Ag(c)).Z(22, 23).N(24, 28, Cc(c));
             d.N(29, 29, dac).B(30, 33).Z(34, 37).A(38, 62, t.NumeroDocumento).N(63, 70, NossoNumero(c, t)).Z(71, 83);
             d.N(84, 86, Carteira(t)).B(87, 107).A(108, 108, QStringLiteral("I")).N(109, 110, 1);
             d.A(111, 120, t.NumeroDocumento).D(121, 126, t.Vencimento, "ddMMyy").V(127, 139, t.ValorDocumento);

@@ -65,6 +65,12 @@ TCedenteBoleto Cedente(const char *agencia, const char *agDv, const char *conta,
     return c;
 }
 
+TCedenteBoleto ComCpf(TCedenteBoleto c)
+{
+    c.CNPJCPF = QStringLiteral("111.444.777-35");
+    return c;
+}
+
 struct Campo
 {
     int linha;
@@ -111,6 +117,8 @@ TEST(RemessasBoleto, ArquivosDeReferencia)
          "001_20260302_000003.REM"},
         {"bancodobrasil6", cobBancoDoBrasil, Cedente("1234", "5", "00056789", "0", "", "123456", "019"), "17", true, 400,
          "001_20260302_000003.REM"},
+        {"bancodobrasil4cpf", cobBancoDoBrasil, ComCpf(Cedente("1234", "5", "00056789", "0", "", "1234", "019")), "17",
+         true, 400, "001_20260302_000003.REM"},
         {"santander", cobSantander, Cedente("1234", "5", "01300123", "4", "1234567", "12340123456789012345", ""),
          "101", true, 400, "033_20260302_000003.REM"},
         {"sicredi", cobSicred, Cedente("0710", "07", "12345", "", "12345", "", ""), "1", true, 400, "123453" "02.CRM"},
@@ -151,6 +159,43 @@ TEST(RemessasBoleto, ArquivosDeReferencia)
                 << "linha " << k.linha << ", " << k.nome.toStdString() << " (" << k.inicio << "-" << k.fim << ")";
         }
         EXPECT_EQ(g, e);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The beneficiary's kind of inscription follows its document in every bank's detail record
+// that carries it: "01" and the CPF, "02" and the CNPJ.
+TEST(RemessasBoleto, TipoDeInscricaoDoBeneficiario)
+{
+    struct Case
+    {
+        TTipoCobranca tipo;
+        TCedenteBoleto cedente;
+        const char *carteira;
+    };
+    const Case cases[] = {
+        {cobBancoDoBrasil, Cedente("1234", "5", "00056789", "0", "", "1234567", "019"), "17"},
+        {cobBancoDoBrasil, Cedente("1234", "5", "00056789", "0", "", "123456", "019"), "17"},
+        {cobSantander, Cedente("1234", "5", "01300123", "4", "1234567", "12340123456789012345", ""), "101"},
+        {cobItau, Cedente("1234", "", "12345", "", "", "", ""), "109"},
+    };
+    for (const Case &c : cases) {
+        for (const bool cpf : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << int(c.tipo) << (cpf ? " cpf" : " cnpj"));
+            const auto banco = CriarBancoBoleto(c.tipo);
+            QList<TTituloBoleto> titulos = Titulos(true);
+            for (TTituloBoleto &t : titulos) {
+                t.Carteira = QLatin1String(c.carteira);
+            }
+            const TCedenteBoleto cedente = cpf ? ComCpf(c.cedente) : c.cedente;
+            const QStringList linhas = banco->Remessa(cedente, titulos, 3, Agora);
+            ASSERT_GE(linhas.size(), 3);
+            EXPECT_EQ(linhas.at(1).mid(1, 2), cpf ? QStringLiteral("01") : QStringLiteral("02"));
+            EXPECT_EQ(linhas.at(1).mid(3, 14), cpf ? QStringLiteral("00011144477735") : QStringLiteral("11222333000181"));
+        }
     }
 }
 
