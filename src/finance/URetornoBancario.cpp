@@ -799,13 +799,11 @@ void URetornoBancario_Ler240(const QList<URetornoBancario_Linha> &linhas, TRetor
                 l.Erro(QStringLiteral("o código de movimento (posições 16 a 17) está em branco."));
             }
             t.OcorrenciaOriginal = URetornoBancario_Ocorrencia(URetornoBancario_Febraban, codigo);
-            if (caixa) {
-                l.Digitos(41, 42, "Modalidade do nosso número");
-                t.NossoNumero = l.Digitos(43, 57, "Nosso número");
-            } else {
-                t.NossoNumero = l.T(38, 57);
-            }
-            t.SeuNumero = l.T(59, 73);
+            // SIGCB: the modality (14, registered and issued by the beneficiary) at 40-41 and the
+            // 15-digit number at 42-56; 57 is the bank's and 58 the portfolio.
+            l.Digitos(40, 41, "Modalidade do nosso número");
+            t.NossoNumero = l.Digitos(42, 56, "Nosso número");
+            t.SeuNumero = l.T(59, 69);
             t.Vencimento = l.D(74, 81, "ddMMyyyy", "Vencimento");
             t.ValorDocumento = l.V(82, 96, "Valor do título");
             t.ValorDespesaCobranca = l.V(199, 213, "Tarifa/custas");

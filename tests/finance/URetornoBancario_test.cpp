@@ -136,6 +136,7 @@ TEST(RetornoBancario, CaixaTarifaDoSegmentoU)
     EXPECT_EQ(toRetornoDebitoTarifas, r.ListadeBoletos.at(1).OcorrenciaOriginal.Tipo);
     EXPECT_EQ(Reais("3.5"), r.ListadeBoletos.at(1).ValorRecebido);
     EXPECT_EQ(3, r.ListadeBoletos.at(0).Linha);
+    EXPECT_EQ(QStringLiteral("110"), r.ListadeBoletos.at(0).SeuNumero);
 }
 
 // Files that are no return of a bank this system reads: each an error result with its reason.
