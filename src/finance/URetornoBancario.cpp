@@ -721,20 +721,16 @@ void URetornoBancario_Ler240(const QList<URetornoBancario_Linha> &linhas, TRetor
         linhas.at(1).Erro(QStringLiteral("o código do banco não é o do cabeçalho."));
     }
     r.TipoCobranca = TipoCobrancaRetorno(r.NumeroBanco.toInt());
-    if (r.TipoCobranca == cobNenhum || r.TipoCobranca == cobBancoDoNordeste || r.TipoCobranca == cobHSBC) {
+    // Only the Caixa's (SIGCB) 240 return is read: every other bank puts its own nosso número,
+    // with or without agreement and check digit, in its own positions.
+    if (r.TipoCobranca != cobCaixaEconomica) {
         throw URetornoBancario_Falha{
             QStringLiteral("O retorno CNAB 240 do banco %1 não pode ser lido: leiaute não disponível.").arg(r.NumeroBanco)};
     }
-    const bool caixa = r.TipoCobranca == cobCaixaEconomica;
     h.Digitos(18, 18, "Tipo de inscrição do beneficiário");
     r.Cedente.CNPJCPF = h.Inscricao(19, 32);
     r.Cedente.Agencia = h.Digitos(53, 57, "Agência");
-    if (caixa) {
-        r.Cedente.CodigoCedente = h.Digitos(59, 64, "Código do beneficiário");
-    } else {
-        r.Cedente.Convenio = URetornoBancario_SemZeros(h.T(33, 52));
-        r.Cedente.Conta = h.Digitos(59, 70, "Conta");
-    }
+    r.Cedente.CodigoCedente = h.Digitos(59, 64, "Código do beneficiário");
 
     const URetornoBancario_Linha &trailer = linhas.last();
     if (linhas.size() < 3 || trailer.A(8, 8) != QLatin1String("9") || trailer.A(4, 7) != QLatin1String("9999")) {
