@@ -428,11 +428,16 @@ public:
         return UBoletoBancos_Num(c.Agencia, 4, QStringLiteral("Agência"), Nome()) + Carteira(t) + NossoNumero(c, t) +
                UBoletoBancos_Num(c.Conta, 7, QStringLiteral("Conta"), Nome()) + QLatin1Char('0');
     }
-    QString NomeArquivoRemessa(const TCedenteBoleto &, int numero, const QDateTime &agora) const override
+    QStringList NomesArquivoRemessa(const TCedenteBoleto &, int, const QDateTime &agora) const override
     {
-        return QStringLiteral("CB%1%2.REM")
-            .arg(agora.date().toString(QStringLiteral("ddMM")))
-            .arg(numero % 100, 2, 10, QLatin1Char('0'));
+        // "CB", day, month and the file's sequence of the day, 01 to 99.
+        QStringList r;
+        for (int i = 1; i <= 99; ++i) {
+            r << QStringLiteral("CB%1%2.REM")
+                     .arg(agora.date().toString(QStringLiteral("ddMM")))
+                     .arg(i, 2, 10, QLatin1Char('0'));
+        }
+        return r;
     }
     QStringList Remessa(const TCedenteBoleto &c, const QList<TTituloBoleto> &titulos, int numero,
                         const QDateTime &agora) const override
@@ -593,12 +598,18 @@ public:
                           Benef(c) + (t.ValorDocumento.isZero() ? QLatin1Char('0') : QLatin1Char('1')) + QLatin1Char('0');
         return s + QString::number(UBoletoBancos_Dv11(s));
     }
-    QString NomeArquivoRemessa(const TCedenteBoleto &c, int, const QDateTime &agora) const override
+    QStringList NomesArquivoRemessa(const TCedenteBoleto &c, int, const QDateTime &agora) const override
     {
-        // Beneficiary code, the month (1 to 9, O, N, D) and the day.
+        // Beneficiary code, the month (1 to 9, O, N, D) and the day; the day's first file ends in
+        // ".CRM", the next ones in ".RM2" to ".RM9".
         const int mes = agora.date().month();
         const QString m = mes < 10 ? QString::number(mes) : QString(QLatin1Char("OND"[mes - 10]));
-        return Benef(c) + m + agora.date().toString(QStringLiteral("dd")) + QStringLiteral(".CRM");
+        const QString base = Benef(c) + m + agora.date().toString(QStringLiteral("dd"));
+        QStringList r{base + QStringLiteral(".CRM")};
+        for (int i = 2; i <= 9; ++i) {
+            r << base + QStringLiteral(".RM%1").arg(i);
+        }
+        return r;
     }
     QStringList Remessa(const TCedenteBoleto &c, const QList<TTituloBoleto> &titulos, int numero,
                         const QDateTime &agora) const override

@@ -99,7 +99,7 @@ TEST_F(EmissaoBoletoTest, BradescoComRemessaNumerosZeroEUm)
     // The remittance: number 0, into <folder>/Remessa/237/, CR LF lines of 400.
     EXPECT_EQ(e->NumeroRemessa, 0);
     EXPECT_EQ(e->DirArqRemessa, QDir::cleanPath(pasta->filePath(QStringLiteral("Remessa/237"))) + QLatin1Char('/'));
-    EXPECT_EQ(e->ArqRemessa, QStringLiteral("CB020300.REM"));
+    EXPECT_EQ(e->ArqRemessa, QStringLiteral("CB020301.REM"));
     QFile f(e->DirArqRemessa + e->ArqRemessa);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> linhas = f.readAll().split('\n');
@@ -123,7 +123,7 @@ TEST_F(EmissaoBoletoTest, BradescoComRemessaNumerosZeroEUm)
     e2->CaminhoBanco = pasta->path() + QLatin1Char('/');
     ASSERT_TRUE(e2->Executar());
     EXPECT_EQ(e2->NumeroRemessa, 1);
-    EXPECT_EQ(e2->ArqRemessa, QStringLiteral("CB020301.REM"));
+    EXPECT_EQ(e2->ArqRemessa, QStringLiteral("CB020302.REM"));
     EXPECT_EQ(Config("NumeroRemessa"), QStringLiteral("2"));
 }
 
