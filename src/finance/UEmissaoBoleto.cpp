@@ -10,6 +10,7 @@
 #include "core/UValidadores.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QSqlError>
@@ -165,7 +166,8 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
             IdsContas.clear();
             return true;
         }
-        sql += QStringLiteral("WHERE c.idConta IN (%1) ORDER BY c.idConta, p.razaoSocial")
+        // Only open accounts get a boleto: a paid or cancelled one is never charged again.
+        sql += QStringLiteral("WHERE c.idConta IN (%1) AND c.status = 'A' ORDER BY c.idConta, p.razaoSocial")
                    .arg(UEmissaoBoleto_Marcas(valores.size()));
     } else if (Selecao == sCompetencia) {
         // The marker of the monthly charges anywhere in the history, the month bound as a value.
@@ -173,7 +175,7 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
                               "AND c.status = 'A' ORDER BY p.razaoSocial, c.idConta");
         valores << MesCompetencia;
     } else {
-        sql += QStringLiteral("WHERE c.tpOrigem = ? AND COALESCE(c.status, '') <> 'C' AND c.idOrigem IN "
+        sql += QStringLiteral("WHERE c.tpOrigem = ? AND c.status = 'A' AND c.idOrigem IN "
                               "(SELECT m.idMovimentacao FROM movimentacao m WHERE m.idVenda = ?) ORDER BY c.idConta");
         valores << TipoOrigem << IdOrigem;
     }
@@ -275,6 +277,21 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
     return true;
 }
 
+void TEmissaoBoleto::MarcarContas()
+{
+    if (IdsContas.isEmpty()) {
+        return;
+    }
+    QVariantList valores{IdCaixa};
+    for (const qint64 id : IdsContas) {
+        valores << id;
+    }
+    UEmissaoBoleto_Exec(m_conexao,
+                        QStringLiteral("UPDATE contas SET idBancoBoleto = ? WHERE idConta IN (%1)")
+                            .arg(UEmissaoBoleto_Marcas(IdsContas.size())),
+                        valores);
+}
+
 bool TEmissaoBoleto::Executar()
 {
     ArqRemessa.clear();
@@ -346,33 +363,54 @@ bool TEmissaoBoleto::Executar()
         return false;
     }
 
-    // The accounts carry the bank account from here on, committed at once.
-    if (!IdsContas.isEmpty()) {
-        QVariantList valores{IdCaixa};
-        for (const qint64 id : IdsContas) {
-            valores << id;
+    LayoutRemessa = Banco->LayoutRemessa();
+
+    // One transaction: the remittance number, the file's lines, the mark on
+    // the accounts and the settings, and the file itself, all before the commit; a failure on
+    // the way rolls everything back and removes the file, and nothing is printed.
+    QString arquivo;
+    try {
+        int n = -1;
+        QStringList linhas;
+        if (GerarRemessa) {
+            n = CfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa);
+            // The file names the beneficiary by `codigoCedente` (for Bradesco too: the printed
+            // boleto carries `conta`).
+            TCedenteBoleto cedente = Cedente;
+            cedente.CodigoCedente = codigoCedente;
+            linhas = Banco->Remessa(cedente, Titulos, n, agora);
+            MarcarContas();
+            SetCfgText(m_conexao, Cfg::InfoGeral_CaminhoBoletoBanco, CaminhoBanco);
+            SetCfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa, n + 1);
+            SetCfgBool(m_conexao, Cfg::InfoGeral_GerarRemessa, GerarRemessa);
+            const QString nome = GravarLinhasRemessa(*Banco, cedente, linhas, n, DirArqRemessa, agora);
+            arquivo = DirArqRemessa + nome;
+            m_conexao.Commit();
+            NumeroRemessa = n;
+            ArqRemessa = nome;
+        } else {
+            MarcarContas();
+            SetCfgBool(m_conexao, Cfg::InfoGeral_GerarRemessa, GerarRemessa);
+            m_conexao.Commit();
         }
-        UEmissaoBoleto_Exec(m_conexao,
-                            QStringLiteral("UPDATE contas SET idBancoBoleto = ? WHERE idConta IN (%1)")
-                                .arg(UEmissaoBoleto_Marcas(IdsContas.size())),
-                            valores);
+    } catch (...) {
+        if (!arquivo.isEmpty()) {
+            QFile::remove(arquivo);
+        }
+        try {
+            m_conexao.Rollback();
+        } catch (const Exception &) {
+            // The cause raised below matters more than a lost connection's rollback.
+        }
+        throw;
     }
-    m_conexao.Commit();
 
     if (Imprimir) {
         Imprimir(*this);
     }
-    LayoutRemessa = Banco->LayoutRemessa();
-
     if (GerarRemessa) {
-        const int n = CfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa);
+        // What the file carried, once the boletos are printed.
         Cedente.CodigoCedente = codigoCedente;
-        NumeroRemessa = n;
-        ArqRemessa = GravarRemessa(*Banco, Cedente, Titulos, n, DirArqRemessa, agora);
-        SetCfgText(m_conexao, Cfg::InfoGeral_CaminhoBoletoBanco, CaminhoBanco);
-        SetCfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa, n + 1);
     }
-    SetCfgBool(m_conexao, Cfg::InfoGeral_GerarRemessa, GerarRemessa);
-    m_conexao.Commit();
     return true;
 }

@@ -234,24 +234,67 @@ TEST_F(EmissaoBoletoTest, BancosSemLeiauteRecusadosAntesDeMarcar)
 
 // A remittance that fails after the accounts were marked keeps them marked but saves neither
 // the number nor the folder, and leaves no partial file.
-TEST_F(EmissaoBoletoTest, RemessaQueFalhaNaoSalvaNumeroNemPasta)
+// A remittance that cannot be made, because the bank's file cannot carry a value (a
+// transmission code with letters) or because the file cannot be written (every name the bank
+// allows for the day is taken), stops the issue before anything is marked, saved or printed.
+TEST_F(EmissaoBoletoTest, RemessaQueFalhaNadaMarcaNemImprime)
 {
-    auto e = Emissao(QStringLiteral("[1] BRADESCO"), QStringLiteral("101"));
-    e->GerarRemessa = true;
-    e->CaminhoBanco = pasta->path();
-    e->Imprimir = [this](const TEmissaoBoleto &x) {
-        impressos = x.Titulos.size();
-        // The bank's folder turns into a file while the boletos print.
-        QDir(x.DirArqRemessa).removeRecursively();
-        QFile bloqueio(QDir::cleanPath(x.DirArqRemessa));
-        ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    Exec(QStringLiteral("INSERT INTO caixas (idCaixa, tipo, descricao, codBanco, layout, agencia, conta, "
+                        "codigoCedente, convenio, carteira, modalidade, aceite, razaoSocial, cnpj) VALUES "
+                        "(8, 'B', 'SANTANDER', '033', 0, '1234-5', '01300123-4', '1234567', 'ABC', '101', '', 'N', "
+                        "'Pet Feliz Ltda', '11.222.333/0001-81')"));
+    conexao->Commit();
+    struct Caso
+    {
+        const char *banco;
+        int idCaixa;
+        bool ocupar;
     };
-    EXPECT_THROW(e->Executar(), Exception);
+    for (const Caso &c : {Caso{"[8] SANTANDER", 8, false}, Caso{"[1] BRADESCO", 1, true}}) {
+        SCOPED_TRACE(c.banco);
+        impressos = -1;
+        if (c.ocupar) {
+            const QString dir = pasta->filePath(QStringLiteral("Remessa/237"));
+            ASSERT_TRUE(QDir().mkpath(dir));
+            for (int i = 1; i <= 99; ++i) {
+                QFile f(QDir(dir).filePath(QStringLiteral("CB0203%1.REM").arg(i, 2, 10, QLatin1Char('0'))));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+        }
+        auto e = Emissao(QLatin1String(c.banco), QStringLiteral("101,102"));
+        e->GerarRemessa = true;
+        e->CaminhoBanco = pasta->path();
+        EXPECT_THROW(e->Executar(), Exception);
+        EXPECT_EQ(impressos, -1);
+        EXPECT_EQ(Marcadas(c.idCaixa), 0);
+        EXPECT_TRUE(Config("NumeroRemessa").isEmpty());
+        EXPECT_TRUE(Config("CaminhoBoletoBanco").isEmpty());
+        EXPECT_TRUE(Config("GerarRemessa").isEmpty());
+    }
+    EXPECT_EQ(QDir(pasta->filePath(QStringLiteral("Remessa/237"))).entryList(QDir::Files).size(), 99);
+    EXPECT_TRUE(QDir(pasta->filePath(QStringLiteral("Remessa/033"))).entryList(QDir::Files).isEmpty());
+}
+
+// Boletos are issued only for open accounts: a paid or cancelled one among the chosen ones, or
+// among the sale's instalments, is left out and not marked.
+TEST_F(EmissaoBoletoTest, SomenteContasEmAberto)
+{
+    Exec(QStringLiteral("UPDATE contas SET status = 'P' WHERE idConta IN (102, 106)"));
+    Exec(QStringLiteral("UPDATE contas SET status = 'C' WHERE idConta = 103"));
+    conexao->Commit();
+    auto e = Emissao(QStringLiteral("[1] BRADESCO"), QStringLiteral("101,102,103"));
+    ASSERT_TRUE(e->Executar());
+    EXPECT_EQ(e->IdsContas, (QList<qint64>{101}));
     EXPECT_EQ(impressos, 1);
     EXPECT_EQ(Marcadas(1), 1);
-    EXPECT_TRUE(Config("NumeroRemessa").isEmpty());
-    EXPECT_TRUE(Config("CaminhoBoletoBanco").isEmpty());
-    EXPECT_TRUE(Config("GerarRemessa").isEmpty());
+
+    auto carne = Emissao(QStringLiteral("[2] CAIXA"), QString());
+    carne->Selecao = TEmissaoBoleto::sCarne;
+    carne->TipoOrigem = QStringLiteral("MOV");
+    carne->IdOrigem = QStringLiteral("77");
+    ASSERT_TRUE(carne->Executar());
+    EXPECT_EQ(carne->IdsContas, (QList<qint64>{105}));
+    EXPECT_EQ(Marcadas(2), 1);
 }
 
 TEST_F(EmissaoBoletoTest, CarneDaVenda)
