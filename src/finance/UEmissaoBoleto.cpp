@@ -104,6 +104,19 @@ QString UEmissaoBoleto_Numero(Currency v, int largura)
     return t.rightJustified(largura, QLatin1Char(' '));
 }
 
+// The remittance number, with its settings row locked until the commit: another workstation
+// issuing at the same time waits here and then reads the number this one stores. The row is
+// created (with the default) when missing, in the same locking statement.
+int UEmissaoBoleto_TravarNumeroRemessa(TConexao &c)
+{
+    const TCfgChave chave(Cfg::InfoGeral_NumeroRemessa);
+    UEmissaoBoleto_Exec(c,
+                        QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES (?, ?, ?) "
+                                       "ON DUPLICATE KEY UPDATE valor = valor"),
+                        {chave.grupo, chave.chave, CfgDefaultText(chave)});
+    return CfgInt(c, Cfg::InfoGeral_NumeroRemessa);
+}
+
 } // namespace
 
 TEmissaoBoleto::TEmissaoBoleto(TConexao &conexao) : m_conexao(conexao) {}
@@ -365,7 +378,7 @@ bool TEmissaoBoleto::Executar()
 
     LayoutRemessa = Banco->LayoutRemessa();
 
-    // One transaction: the remittance number, the file's lines, the mark on
+    // One transaction: the remittance number under its row lock, the file's lines, the mark on
     // the accounts and the settings, and the file itself, all before the commit; a failure on
     // the way rolls everything back and removes the file, and nothing is printed.
     QString arquivo;
@@ -373,7 +386,7 @@ bool TEmissaoBoleto::Executar()
         int n = -1;
         QStringList linhas;
         if (GerarRemessa) {
-            n = CfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa);
+            n = UEmissaoBoleto_TravarNumeroRemessa(m_conexao);
             // The file names the beneficiary by `codigoCedente` (for Bradesco too: the printed
             // boleto carries `conta`).
             TCedenteBoleto cedente = Cedente;

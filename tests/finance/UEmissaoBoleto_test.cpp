@@ -17,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -295,6 +296,70 @@ TEST_F(EmissaoBoletoTest, SomenteContasEmAberto)
     ASSERT_TRUE(carne->Executar());
     EXPECT_EQ(carne->IdsContas, (QList<qint64>{105}));
     EXPECT_EQ(Marcadas(2), 1);
+}
+
+// Two workstations issue at once: while another one holds the remittance number (it took 6 and
+// will store 7), this one waits for it and writes number 7; it never reads 6 again.
+TEST_F(EmissaoBoletoTest, DuasEstacoesNuncaUmNumero)
+{
+    auto outra = MakeTestConexao();
+    outra->Database = schema;
+    outra->Connect();
+    {
+        QSqlQuery q(outra->Db());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES "
+                                          "('InfoGeral', 'NumeroRemessa', '6') ON DUPLICATE KEY UPDATE valor = '6'")));
+        outra->Commit();
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT valor FROM configuracoes WHERE grupo = 'InfoGeral' AND "
+                                          "chave = 'NumeroRemessa' FOR UPDATE")));
+    }
+    int numero = -1;
+    QString erro;
+    const QString banco = schema;
+    const QString caminho = pasta->path();
+    std::unique_ptr<QThread> estacao(QThread::create([&] {
+        try {
+            auto c = MakeTestConexao();
+            c->Database = banco;
+            c->Connect();
+            TEmissaoBoleto e(*c);
+            e.Caption = QStringLiteral("Único de Boleto");
+            e.BancoItem = QStringLiteral("[1] BRADESCO");
+            e.IDs = QStringLiteral("101");
+            e.GerarRemessa = true;
+            e.CaminhoBanco = caminho;
+            e.Agora = [] { return Agora; };
+            e.Executar();
+            numero = e.NumeroRemessa;
+        } catch (const Exception &x) {
+            erro = x.message();
+        }
+    }));
+    estacao->start();
+    // Until this workstation waits for the number's row.
+    QSqlDatabase observador = TestDb::SchemaConnection(QStringLiteral("bol_observador"), schema);
+    for (;;) {
+        QSqlQuery q(observador);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' AND "
+                                          "ID <> CONNECTION_ID() AND INFO LIKE '%configuracoes%'")
+                               .arg(schema)));
+        if ((q.next() && q.value(0).toInt() > 0) || estacao->isFinished()) {
+            break;
+        }
+        QThread::msleep(20);
+    }
+    {
+        QSqlQuery q(outra->Db());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE configuracoes SET valor = '7' WHERE grupo = 'InfoGeral' AND "
+                                          "chave = 'NumeroRemessa'")));
+        outra->Commit();
+    }
+    estacao->wait();
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_EQ(numero, 7);
+    conexao->Commit();
+    EXPECT_EQ(Config("NumeroRemessa"), QStringLiteral("8"));
+    outra->Disconnect();
 }
 
 TEST_F(EmissaoBoletoTest, CarneDaVenda)
