@@ -781,6 +781,22 @@ void TBaixa::baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito, b
         throw Exception(QStringLiteral("A conta %1 está cancelada e não pode ser baixada.").arg(IdConta));
     }
 
+    if (Credito && ConferirSaldo) {
+        // The customer's credit is read again with the customer's row locked until the commit:
+        // a second payment from the same credit waits here and then sees what this one used.
+        const qint32 pessoa = contas.FieldByName(QStringLiteral("idPessoa"))->AsInteger();
+        QSqlQuery trava = UFinanceiro_Executar(
+            conexao, QStringLiteral("SELECT idPessoa FROM pessoas WHERE idPessoa = ? FOR UPDATE"), {pessoa});
+        if (!trava.next()) {
+            throw Exception(QStringLiteral("O cliente %1 não foi encontrado.").arg(pessoa));
+        }
+        TDiferencaBlo diferenca(dm.ZConnection);
+        const Currency saldo = diferenca.GetSaldo(pessoa);
+        if (ValBaixa > saldo) {
+            throw Exception(QStringLiteral("Cliente sem saldo suficiente! Saldo disponível: %1").arg(saldo.toBrazilian(2)));
+        }
+    }
+
     if (Historico.isEmpty()) {
         Historico = contas.FieldByName(QStringLiteral("historico"))->AsString();
     }

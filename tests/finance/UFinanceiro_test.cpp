@@ -1202,6 +1202,73 @@ TEST_F(FinanceiroTest, TwoWorkstationsSettleOneAccountOnce)
     EXPECT_EQ(ContagemNaSegunda(QStringLiteral("contas WHERE status = 'P'")), 1);
 }
 
+// Two cashiers pay two accounts from one credit of 150,00 at once: the second waits for the
+// first one's transaction, then reads the 50,00 left and is refused; the credit is spent once.
+TEST_F(FinanceiroTest, TwoPaymentsFromOneCreditAtOnce)
+{
+    Exec(QStringLiteral("INSERT INTO diferenca (idDiferenca, idPessoa, dtBase, tipo, vValor, historico) VALUES (1, %1, "
+                        "'2024-01-01', 'C', 150, '')")
+             .arg(Cliente));
+    QList<qint64> ids;
+    for (int i = 0; i < 2; ++i) {
+        auto l = Lancador();
+        ASSERT_TRUE(l->Lancar(scAberto, false));
+        ids << l->IdConta();
+    }
+    dm->ZConnection->Commit();
+    auto preparar = [](TBaixa &b, qint64 id) {
+        b.IdConta = id;
+        b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b.ValBaixa = Currency(100);
+        b.CodTipoPg = QStringLiteral("DI");
+        b.CodContasCaixa = QStringLiteral("1.01");
+        b.IdCaixa = 4;
+        b.ConferirSaldo = true;
+    };
+    TBaixa primeira(dm.get());
+    preparar(primeira, ids.at(0));
+    ASSERT_TRUE(primeira.Baixar(false, false, true));
+
+    bool resultado = false;
+    QString erro;
+    const QString banco = schema;
+    const qint64 segundaConta = ids.at(1);
+    std::unique_ptr<QThread> outra(QThread::create([&] {
+        try {
+            TDM1 dm2;
+            dm2.TimerReconect->stop();
+            ConfigureTestConexao(*dm2.ZConnection, banco);
+            dm2.ZConnection->Connect();
+            dm2.CriaUpdateSQL();
+            TBaixa segunda(&dm2);
+            preparar(segunda, segundaConta);
+            resultado = segunda.Baixar(false, false, true);
+            dm2.ZConnection->Commit();
+        } catch (const Exception &e) {
+            erro = e.message();
+        }
+    }));
+    outra->start();
+    // Until the second cashier waits for the customer's lock.
+    QSqlDatabase observador = TestDb::SchemaConnection(QStringLiteral("fin_observador_credito"), schema);
+    for (;;) {
+        QSqlQuery q(observador);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' AND "
+                                          "ID <> CONNECTION_ID() AND INFO LIKE '%FOR UPDATE'")
+                               .arg(schema)));
+        if ((q.next() && q.value(0).toInt() > 0) || outra->isFinished()) {
+            break;
+        }
+        QThread::msleep(20);
+    }
+    dm->ZConnection->Commit();
+    outra->wait();
+    EXPECT_FALSE(resultado);
+    EXPECT_TRUE(erro.contains(QStringLiteral("Cliente sem saldo suficiente!"))) << erro.toStdString();
+    EXPECT_EQ(ContagemNaSegunda(QStringLiteral("contas WHERE status = 'P'")), 1);
+    EXPECT_EQ(ContagemNaSegunda(QStringLiteral("diferenca WHERE tipo = 'D'")), 1);
+}
+
 // ---------------------------------------------------------------- reversal and cancellation
 
 // Settled and open accounts with explicit ids: 13 is the open remainder of 12, 121 the settled
