@@ -7,6 +7,7 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/UValidadores.h"
 
 #include <QDir>
@@ -378,42 +379,36 @@ bool TEmissaoBoleto::Executar()
 
     LayoutRemessa = Banco->LayoutRemessa();
 
-    // One transaction: the remittance number under its row lock, the file's lines, the mark on
-    // the accounts and the settings, and the file itself, all before the commit; a failure on
-    // the way rolls everything back and removes the file, and nothing is printed.
+    // One unit of work: the remittance number under its row lock, the file's lines, the mark
+    // on the accounts and the settings, and the file itself, all before it is kept; a failure
+    // on the way undoes the unit's own work and removes the file, and nothing is printed.
     QString arquivo;
     try {
-        int n = -1;
-        QStringList linhas;
+        TUnidadeTrabalho emissao(m_conexao);
         if (GerarRemessa) {
-            n = UEmissaoBoleto_TravarNumeroRemessa(m_conexao);
+            const int n = UEmissaoBoleto_TravarNumeroRemessa(m_conexao);
             // The file names the beneficiary by `codigoCedente` (for Bradesco too: the printed
             // boleto carries `conta`).
             TCedenteBoleto cedente = Cedente;
             cedente.CodigoCedente = codigoCedente;
-            linhas = Banco->Remessa(cedente, Titulos, n, agora);
+            const QStringList linhas = Banco->Remessa(cedente, Titulos, n, agora);
             MarcarContas();
             SetCfgText(m_conexao, Cfg::InfoGeral_CaminhoBoletoBanco, CaminhoBanco);
             SetCfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa, n + 1);
             SetCfgBool(m_conexao, Cfg::InfoGeral_GerarRemessa, GerarRemessa);
             const QString nome = GravarLinhasRemessa(*Banco, cedente, linhas, n, DirArqRemessa, agora);
             arquivo = DirArqRemessa + nome;
-            m_conexao.Commit();
+            emissao.Confirmar();
             NumeroRemessa = n;
             ArqRemessa = nome;
         } else {
             MarcarContas();
             SetCfgBool(m_conexao, Cfg::InfoGeral_GerarRemessa, GerarRemessa);
-            m_conexao.Commit();
+            emissao.Confirmar();
         }
     } catch (...) {
         if (!arquivo.isEmpty()) {
             QFile::remove(arquivo);
-        }
-        try {
-            m_conexao.Rollback();
-        } catch (const Exception &) {
-            // The cause raised below matters more than a lost connection's rollback.
         }
         throw;
     }
