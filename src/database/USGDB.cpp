@@ -712,7 +712,19 @@ void TMysql::gravarSQLSync(const QString &sql)
     // statements wait, and are written in their order as soon as it does, so the other sites
     // get the migration from its first statement.
     const QString journal = QStringLiteral("sql_sync");
-    if (!m_tabelas.contains(journal) && !m_criadas.contains(journal)) {
+    if (!m_syncExiste) {
+        // Before the first catalogue read the live catalogue is asked: an existing journal
+        // takes the statements of the extras that run before the tables at once.
+        m_syncExiste = m_tabelas.contains(journal) || m_criadas.contains(journal);
+        if (!m_syncExiste) {
+            QSqlQuery q(m_connector->Db());
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND "
+                                     "TABLE_NAME = 'sql_sync'"));
+            q.addBindValue(m_schema);
+            m_syncExiste = q.exec() && q.next() && q.value(0).toInt() > 0;
+        }
+    }
+    if (!m_syncExiste) {
         m_syncPendentes << texto;
         return;
     }

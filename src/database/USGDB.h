@@ -104,4 +104,5 @@ private:
     QSet<QString> m_indices; // "table\nindex", lower case
     QSet<QString> m_criadas; // tables created in this pass, lower case
     QStringList m_syncPendentes; // journal texts written before the journal table existed
+    bool m_syncExiste = false;   // the journal table is there (known once seen)
 };
