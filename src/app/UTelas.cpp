@@ -59,6 +59,7 @@
 #include "sales/ui/UDocumentosVenda.h"
 #include "sales/ui/UfmdVendas.h"
 #include "sales/ui/UfrmEnviarPagamento.h"
+#include "sales/ui/UfrmFinalizaVendaBalcao.h"
 #include "sales/ui/UfrmReimprimir.h"
 #include "sales/ui/UfrmVendaBalcao.h"
 #include "sales/ui/UlstPlanoVendas.h"
@@ -331,6 +332,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosPlanoVendas();
     Tela<TlstPlanoVendas>(m, "PlanodeVendas1");
     RegistrarDireitosVendas();
+    RegistrarDireitosFinalizaVendaBalcao();
     TfmdVendas::AbrirFichaPessoa = [] {
         MDI.CriaForm<TfchPessoas>();
         if (auto *f = MDI.FormCriado<TfchPessoas>()) {

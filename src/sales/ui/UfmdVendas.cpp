@@ -89,6 +89,9 @@ void RegistrarDireitosVendas()
         TUserControl::RegistrarDireitoExtra(
             {QStringLiteral("fmdVendas"), QString::fromLatin1(b[0]), QString::fromUtf8(b[1]), grupo});
     }
+    // The item editor it opens belongs to the same group.
+    TUserControl::RegistrarDireitoExtra({QStringLiteral("fchVendas"), QStringLiteral("BtnOk"),
+                                         QStringLiteral("Salvar Item"), grupo});
 }
 
 TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
