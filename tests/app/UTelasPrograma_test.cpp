@@ -1,12 +1,28 @@
 // The screens as a user reaches them from the main menu of the started program: the stock
-// adjustment saved from its item dialog and its product search.
+// adjustment saved from its item dialog and its product search, the hooks of the table of screens
+// left unbound, the record edits against their columns, the maintenance menu before the login,
+// a record kept while another screen opens, and the records laid out to the window's width.
 #include "ProgramaTeste.h"
 #include "core/UDataSet.h"
+#include "core/IFieldBinding.h"
+#include "core/ui/DBEditEx.h"
 #include "core/ui/UlstAuxiliar.h"
+#include "petshop/ui/uFmdRap.h"
+#include "petshop/ui/uFrmAgendaServ.h"
+#include "sales/ui/UDocumentosVenda.h"
+#include "sales/ui/UfmdVendas.h"
+#include "stock/UMovimentoEstoque.h"
 #include "stock/ui/UfrmAjuste.h"
 #include "stock/ui/UfrmAjusteItem.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -83,6 +99,125 @@ TEST_F(TelasProgramaTest, AStockAdjustmentItemIsSavedAndTheAdjustmentApplied)
     EXPECT_EQ(20.0, Valor(QStringLiteral("SELECT SUM(qtde) FROM itens i JOIN movimentacao m USING (idMovimentacao) "
                                          "WHERE m.tpNota = 'AJU' AND i.idProduto = 42"))
                         .toDouble());
+}
+
+} // namespace
+
+namespace {
+
+using GanchosTest = TelasProgramaTest;
+
+// The hooks the table of screens binds, as its source names them ("Class::Hook = [...]",
+// "SetHook(...)" at the start of a line).
+QStringList GanchosDaTabela()
+{
+    QFile f(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("../../src/app/UTelas.cpp")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString texto = QString::fromUtf8(f.readAll());
+    QStringList ganchos;
+    static const QRegularExpression atribuicao(QStringLiteral("\\b([A-Z]\\w*::[A-Z]\\w*)\\s*=\\s*\\["));
+    static const QRegularExpression membro(QStringLiteral("\\bm\\.([A-Z]\\w*)\\s*=\\s*\\["));
+    static const QRegularExpression setter(QStringLiteral("(?m)^\\s*(Set[A-Z]\\w*)\\("));
+    for (const QRegularExpression *re : {&atribuicao, &membro, &setter}) {
+        for (auto it = re->globalMatch(texto); it.hasNext();) {
+            ganchos << it.next().captured(1);
+        }
+    }
+    ganchos.removeDuplicates();
+    return ganchos;
+}
+
+// Every hook the table binds, unbound and then reached as the screens reach it, says that its
+// function is missing instead of failing.
+TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
+{
+    struct Gancho
+    {
+        std::function<void()> desligar; // unbinds the hook and returns a way back
+        std::function<QString()> alcancar; // what the screens do; the message they give
+        std::function<void()> religar;
+    };
+    auto dito = [this] { return Mensagens().join(QLatin1Char('|')); };
+    QMap<QString, Gancho> tabela;
+    {
+        static TImprimirRomaneio antes;
+        tabela.insert(QStringLiteral("SetImprimirRomaneio"),
+                      {[] { antes = SetImprimirRomaneio(nullptr); },
+                       [dito] {
+                           ImprimirRomaneio(1, QStringLiteral("E"));
+                           return dito();
+                       },
+                       [] { SetImprimirRomaneio(antes); }});
+    }
+    const auto estatico = [&](const char *nome, auto &gancho, std::function<QString()> alcancar) {
+        using G = std::decay_t<decltype(gancho)>;
+        auto guardado = std::make_shared<G>();
+        tabela.insert(QString::fromLatin1(nome), {[&gancho, guardado] {
+                                                      *guardado = gancho;
+                                                      gancho = nullptr;
+                                                  },
+                                                  std::move(alcancar), [&gancho, guardado] { gancho = *guardado; }});
+    };
+    estatico("DocumentosVenda::ImprimirCarneBloqueto", DocumentosVenda::ImprimirCarneBloqueto, [dito] {
+        DocumentosVenda::CarneBloqueto(nullptr, QStringLiteral("1"), QStringLiteral("Vendas"));
+        return dito();
+    });
+    estatico("DocumentosVenda::MostrarCarneBoleto", DocumentosVenda::MostrarCarneBoleto, [dito] {
+        DocumentosVenda::CarneBoleto(nullptr, QStringLiteral("1"), QStringLiteral("Vendas"));
+        return dito();
+    });
+    estatico("DocumentosVenda::MostrarNotaPromissoria", DocumentosVenda::MostrarNotaPromissoria, [dito] {
+        DocumentosVenda::NotaPromissoria(nullptr, TNota(), TPessoaNota(), TPessoaNota(), QStringLiteral("Vendas"));
+        return dito();
+    });
+    estatico("TfmdRap::AbrirNoCaixa", TfmdRap::AbrirNoCaixa, [] { return TfmdRap::PagarNoCaixa(1).Mensage; });
+    estatico("TfmdVendas::AbrirFichaPessoa", TfmdVendas::AbrirFichaPessoa, [this, dito] {
+        Menu("VendaDireta1");
+        if (auto *v = Tela<TfmdVendas>()) {
+            v->btnNovoClick();
+        }
+        return dito();
+    });
+    estatico("TfrmAgendaServ::AbrirRap", TfrmAgendaServ::AbrirRap, [this, dito] {
+        Menu("Agenda1");
+        if (auto *a = Tela<TfrmAgendaServ>()) {
+            a->btnRapClick();
+        }
+        return dito();
+    });
+    estatico("TfrmPrincipal::LerPessoaOperador", TfrmPrincipal::LerPessoaOperador, [this, dito] {
+        Acao("LoginLogout1")->trigger();
+        Espera([this] { return Login() != nullptr; });
+        Entrar();
+        return dito();
+    });
+
+    const QStringList ganchos = GanchosDaTabela();
+    ASSERT_GT(ganchos.size(), 8);
+    // Reached by their screens' own tests, with data those screens need first.
+    const QStringList comDados = {QStringLiteral("TfrmVendaBalcao::AbrirSangria"),
+                                  QStringLiteral("TfrmAgendaServ::PagarVenda"), QStringLiteral("TfmdRap::ImprimirVenda"),
+                                  QStringLiteral("TfrmConfiguracoes::AbrirCadastroMaquinetas"),
+                                  QStringLiteral("GravarTerminalGertec")};
+    for (const QString &nome : ganchos) {
+        SCOPED_TRACE(nome.toStdString());
+        if (comDados.contains(nome)) {
+            continue;
+        }
+        ASSERT_TRUE(tabela.contains(nome)) << "a hook of the table that this test does not reach";
+        const Gancho &g = tabela[nome];
+        presenter->shown.clear();
+        g.desligar();
+        const QString mensagem = g.alcancar();
+        g.religar();
+        EXPECT_TRUE(mensagem.contains(QStringLiteral("não está disponível"))) << mensagem.toStdString();
+        for (QMdiSubWindow *sw : w->MdiArea()->subWindowList()) {
+            sw->close();
+        }
+        Espera([this] { return w->MdiArea()->subWindowList().isEmpty(); });
+    }
 }
 
 } // namespace

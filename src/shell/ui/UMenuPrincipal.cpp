@@ -1,5 +1,6 @@
 #include "shell/ui/UMenuPrincipal.h"
 
+#include "core/UGancho.h"
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
@@ -1039,6 +1040,7 @@ void TMenuPrincipal::novaEmpresa()
 void TMenuPrincipal::gertec()
 {
     if (!GravarTerminalGertec) {
+        AvisarGanchoAusente(QStringLiteral("O arquivo do terminal de consulta"), caption());
         return;
     }
     const QString pasta = QStringLiteral("C:\\Program Files (x86)\\Gertec\\ServUni2\\BD");
