@@ -105,6 +105,96 @@ TEST_F(TelasProgramaTest, AStockAdjustmentItemIsSavedAndTheAdjustmentApplied)
 
 namespace {
 
+using LimitesTest = TelasProgramaTest;
+
+// Every text edit bound to a column of a record screen opened to add takes exactly what the
+// column holds.
+TEST_F(LimitesTest, EveryBoundEditOfTheRecordScreensTakesWhatItsColumnHolds)
+{
+    QTimer fechar; // a dialog a screen might ask on opening is closed
+    QObject::connect(&fechar, &QTimer::timeout, [] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            m->close();
+        }
+    });
+    fechar.start(100);
+    int conferidos = 0;
+    QStringList fichas;
+    for (const char *item : {"Classificacoes1", "Categorias1", "Marcas1", "TiposdePG1", "CFOPs1", "NCMs1",
+                             "GrupodeProdutos1", "Pessoas1", "Produtos1", "LocaisdeEstocagem1", "Setores1",
+                             "NaturezadeOperacao1", "AIDFs1", "TabeladePrecos1", "PlanodeVendas1"}) {
+        SCOPED_TRACE(item);
+        Menu(item);
+        QList<QMdiSubWindow *> antes = w->MdiArea()->subWindowList();
+        ASSERT_FALSE(antes.isEmpty());
+        QWidget *lista = antes.last()->widget();
+        auto *add = lista->findChild<QPushButton *>(QStringLiteral("BtnAdd"));
+        ASSERT_NE(nullptr, add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const QList<QMdiSubWindow *> depois = w->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        ASSERT_GT(depois.size(), antes.size()) << Mensagens().join(QLatin1Char('|')).toStdString();
+        QWidget *ficha = depois.last()->widget();
+        fichas << ficha->objectName();
+        for (TDBEditEx *e : ficha->findChildren<TDBEditEx *>()) {
+            IFieldBinding *f = e->Field();
+            if (!f || f->isNumeric() || !e->inputMask().isEmpty()) {
+                continue;
+            }
+            const QStringList origem = f->origin().split(QLatin1Char('.'));
+            if (origem.size() != 2) {
+                continue;
+            }
+            const QVariant tamanho = Valor(
+                QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE "
+                               "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1' AND COLUMN_NAME = '%2' AND "
+                               "DATA_TYPE IN ('char', 'varchar')")
+                    .arg(origem[0], origem[1]));
+            if (tamanho.isNull()) {
+                continue; // a joined or calculated column, or no text
+            }
+            EXPECT_EQ(tamanho.toInt(), e->maxLength()) << e->objectName().toStdString() << " " << f->origin().toStdString();
+            ++conferidos;
+        }
+        for (QMdiSubWindow *sw : w->MdiArea()->subWindowList()) {
+            sw->close();
+        }
+        Espera([this] { return w->MdiArea()->subWindowList().isEmpty(); });
+    }
+    EXPECT_GT(conferidos, 40) << fichas.join(QLatin1Char('|')).toStdString();
+}
+
+// A payment type's code and its fee as the record screen shows and takes them: the code stops
+// at the column's size and the fee shows in the Brazilian form.
+TEST_F(LimitesTest, APaymentTypesCodeStopsAtItsColumnAndItsFeeShowsInTheBrazilianForm)
+{
+    Exec(QStringLiteral("DELETE FROM tipo_pg"));
+    Exec(QStringLiteral("INSERT INTO tipo_pg (idTipoPg, codTipoPg, descricao, parcelado, taxa) VALUES "
+                        "(7, 'CH', 'CHEQUE', 'N', 2.5)"));
+    dm->ZConnection->Commit();
+    Menu("TiposdePG1");
+    QWidget *lista = w->MdiArea()->subWindowList().last()->widget();
+    QTest::mouseClick(lista->findChild<QPushButton *>(QStringLiteral("BtnEdit")), Qt::LeftButton);
+    QWidget *ficha = w->MdiArea()->subWindowList(QMdiArea::CreationOrder).last()->widget();
+    auto *taxa = ficha->findChild<TDBEditEx *>(QStringLiteral("edtTaxa"));
+    ASSERT_NE(nullptr, taxa);
+    EXPECT_EQ(QStringLiteral("2,50"), taxa->text());
+    auto *codigo = ficha->findChild<TDBEditEx *>(QStringLiteral("edtCodTipoPg"));
+    ASSERT_NE(nullptr, codigo);
+    const int tamanho = Valor(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE "
+                                             "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'tipo_pg' AND "
+                                             "COLUMN_NAME = 'codTipoPg'"))
+                            .toInt();
+    codigo->setFocus();
+    codigo->selectAll();
+    QTest::keyClicks(codigo, QStringLiteral("DINHEIRO"));
+    EXPECT_EQ(QStringLiteral("DINHEIRO").left(tamanho), codigo->text());
+}
+
+} // namespace
+
+namespace {
+
 using GanchosTest = TelasProgramaTest;
 
 // The hooks the table of screens binds, as its source names them ("Class::Hook = [...]",
