@@ -195,6 +195,70 @@ TEST_F(LimitesTest, APaymentTypesCodeStopsAtItsColumnAndItsFeeShowsInTheBrazilia
 
 namespace {
 
+using FichasTest = TelasProgramaTest;
+
+// A product record half typed survives another screen opened from the menu: coming back, what
+// was typed is there and the record is still being added.
+TEST_F(FichasTest, ARecordBeingTypedSurvivesAnotherScreenOpenedFromTheMenu)
+{
+    Menu("Produtos1");
+    QWidget *lista = w->MdiArea()->subWindowList().last()->widget();
+    QTest::mouseClick(lista->findChild<QPushButton *>(QStringLiteral("BtnAdd")), Qt::LeftButton);
+    QWidget *ficha = w->MdiArea()->subWindowList(QMdiArea::CreationOrder).last()->widget();
+    ASSERT_EQ(QStringLiteral("TfchProdutos"), ficha->objectName());
+    Digita(ficha, "dbeNome", QStringLiteral("RACAO GATO"));
+    Menu("NCMs1");
+    ASSERT_NE(nullptr, MDI.FindForm(QStringLiteral("TlstNCM")));
+    w->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(ficha->parentWidget()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QStringLiteral("RACAO GATO"), ficha->findChild<QLineEdit *>(QStringLiteral("dbeNome"))->text());
+    EXPECT_EQ(TDataSetState::dsInsert, dm->zqProdutos->State());
+    EXPECT_EQ(QStringLiteral("RACAO GATO"), dm->zqProdutos->FieldByName(QStringLiteral("nome"))->AsString());
+    // The NCM list left with Sair: the record is still as typed.
+    QWidget *ncm = MDI.FindForm(QStringLiteral("TlstNCM"));
+    ASSERT_NE(nullptr, ncm);
+    QTest::mouseClick(ncm->findChild<QPushButton *>(QStringLiteral("BtnOk")), Qt::LeftButton);
+    Espera([] { return !MDI.FindForm(QStringLiteral("TlstNCM")); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QStringLiteral("RACAO GATO"), ficha->findChild<QLineEdit *>(QStringLiteral("dbeNome"))->text());
+    EXPECT_EQ(TDataSetState::dsInsert, dm->zqProdutos->State());
+    EXPECT_EQ(QStringLiteral("RACAO GATO"), dm->zqProdutos->FieldByName(QStringLiteral("nome"))->AsString());
+}
+
+// The person and product records use the window's width: no horizontal scroll bar at 1366x768,
+// and their fields spread over most of it.
+TEST_F(FichasTest, ThePersonAndProductRecordsFitTheWindow)
+{
+    for (const char *item : {"Pessoas1", "Produtos1"}) {
+        SCOPED_TRACE(item);
+        Menu(item);
+        QWidget *lista = w->MdiArea()->subWindowList().last()->widget();
+        QTest::mouseClick(lista->findChild<QPushButton *>(QStringLiteral("BtnAdd")), Qt::LeftButton);
+        QWidget *ficha = w->MdiArea()->subWindowList(QMdiArea::CreationOrder).last()->widget();
+        QCoreApplication::processEvents();
+        int direita = 0;
+        for (QLineEdit *e : ficha->findChildren<QLineEdit *>()) {
+            if (e->isVisible()) {
+                direita = qMax(direita, e->mapTo(ficha, QPoint(e->width(), 0)).x());
+            }
+        }
+        for (QScrollArea *s : ficha->findChildren<QScrollArea *>()) {
+            if (s->isVisible()) {
+                EXPECT_FALSE(s->horizontalScrollBar()->isVisible()) << s->objectName().toStdString();
+            }
+        }
+        EXPECT_GT(direita, ficha->width() * 3 / 4) << ficha->width();
+        for (QMdiSubWindow *sw : w->MdiArea()->subWindowList()) {
+            sw->close();
+        }
+        Espera([this] { return w->MdiArea()->subWindowList().isEmpty(); });
+    }
+}
+
+} // namespace
+
+namespace {
+
 using GanchosTest = TelasProgramaTest;
 
 // The hooks the table of screens binds, as its source names them ("Class::Hook = [...]",
