@@ -195,6 +195,56 @@ TEST_F(LimitesTest, APaymentTypesCodeStopsAtItsColumnAndItsFeeShowsInTheBrazilia
 
 namespace {
 
+class AntesDoLoginTest : public TelasProgramaTest
+{
+protected:
+    AntesDoLoginTest() { entrar = false; }
+};
+
+// Before the login the maintenance menu offers only the settings (behind the support password)
+// and the update check; backup and restore wait for an operator with the right.
+TEST_F(AntesDoLoginTest, TheMaintenanceMenuOffersOnlyWhatALoginNeeds)
+{
+    struct Case
+    {
+        const char *item;
+        bool antes;
+        bool depois;
+    };
+    const Case cases[] = {
+        {"mnuManutencao", true, true},      {"Configuracoes1", true, true}, {"AtualizarSistema1", true, true},
+        {"ConfiguracoesLivres1", false, true}, {"NovaEmpresa1", false, true}, {"Backup1", false, true},
+        {"Restore1", false, true},          {"Sobre1", false, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.antes, Acao(c.item)->isEnabled()) << c.item;
+    }
+    // The settings ask the support password first.
+    presenter->passwords = {QStringLiteral("errada")};
+    presenter->shown.clear();
+    Acao("Configuracoes1")->trigger();
+    EXPECT_EQ(QStringList({QStringLiteral("Por favor digite a senha."), QStringLiteral("Somente o suporte técnico tem acesso.")}),
+              Mensagens());
+    EXPECT_EQ(nullptr, MDI.FindForm(QStringLiteral("TfrmConfiguracoes")));
+    presenter->passwords = {GetDailySupportPassword()};
+    Acao("Configuracoes1")->trigger();
+    EXPECT_NE(nullptr, MDI.FindForm(QStringLiteral("TfrmConfiguracoes"))) << Mensagens().join(QLatin1Char('|')).toStdString();
+    for (QMdiSubWindow *sw : w->MdiArea()->subWindowList()) {
+        if (sw->widget()->objectName() == QLatin1String("TfrmConfiguracoes")) {
+            sw->close();
+        }
+    }
+    Espera([] { return !MDI.FindForm(QStringLiteral("TfrmConfiguracoes")); });
+    Entrar();
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.depois, Acao(c.item)->isEnabled()) << c.item;
+    }
+}
+
+} // namespace
+
+namespace {
+
 using FichasTest = TelasProgramaTest;
 
 // A product record half typed survives another screen opened from the menu: coming back, what

@@ -789,6 +789,15 @@ void TMenuPrincipal::ControleMenu()
     if (TMenuItemEx *servicos = m_itens.value(QStringLiteral("mnuServicos"))) {
         servicos->setVisible(true);
     }
+    // Before a login only what a login may need: the connection settings, behind the support
+    // password the item asks. Everything else (backup and restore among them) waits for an
+    // operator with the right.
+    const TUserControl *uc = userControl();
+    if (uc && !uc->Logado() && disponivel(QStringLiteral("Configuracoes1"))) {
+        if (TMenuItemEx *item = m_itens.value(QStringLiteral("Configuracoes1"))) {
+            item->setEnabled(true);
+        }
+    }
 }
 
 void TMenuPrincipal::Atualizar()
