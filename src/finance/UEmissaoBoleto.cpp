@@ -7,6 +7,7 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/UValidadores.h"
 
 #include <QDir>
@@ -347,6 +348,7 @@ bool TEmissaoBoleto::Executar()
     }
 
     // The accounts carry the bank account from here on, committed at once.
+    TUnidadeTrabalho marcacao(m_conexao);
     if (!IdsContas.isEmpty()) {
         QVariantList valores{IdCaixa};
         for (const qint64 id : IdsContas) {
@@ -357,13 +359,14 @@ bool TEmissaoBoleto::Executar()
                                 .arg(UEmissaoBoleto_Marcas(IdsContas.size())),
                             valores);
     }
-    m_conexao.Commit();
+    marcacao.Confirmar();
 
     if (Imprimir) {
         Imprimir(*this);
     }
     LayoutRemessa = Banco->LayoutRemessa();
 
+    TUnidadeTrabalho remessa(m_conexao);
     if (GerarRemessa) {
         const int n = CfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa);
         Cedente.CodigoCedente = codigoCedente;
@@ -373,6 +376,6 @@ bool TEmissaoBoleto::Executar()
         SetCfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa, n + 1);
     }
     SetCfgBool(m_conexao, Cfg::InfoGeral_GerarRemessa, GerarRemessa);
-    m_conexao.Commit();
+    remessa.Confirmar();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
+#include "core/UUnidadeTrabalho.h"
 #include "finance/UFinanceiro.h"
 #include "registries/Blo.Produtos.h"
 
@@ -365,6 +366,8 @@ TProdutoDuplicado DuplicarProduto(TConexao &conexao, qint64 idProduto, const QDa
     copia->CodBarras.SetIsNull();
     copia->DtCadastro.SetValue(hoje);
     copia->DtAtualizacao.SetValue(hoje);
+    // A copy that fails halfway leaves nothing of itself behind (the unit's destructor).
+    TUnidadeTrabalho unidade(conexao);
     blo.SetDto(copia);
     const TReturnBoolean gravado = blo.Insert();
     if (gravado.HasError) {
@@ -388,6 +391,7 @@ TProdutoDuplicado DuplicarProduto(TConexao &conexao, qint64 idProduto, const QDa
         r.Mensage = QStringLiteral("produtos: ") + e.message();
         return r;
     }
+    unidade.Confirmar();
     r.HasError = false;
     return r;
 }

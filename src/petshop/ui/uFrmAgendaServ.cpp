@@ -530,11 +530,8 @@ void TfrmAgendaServ::btnRapClick()
         }
         FormActivate();
     } catch (...) {
+        // The conversion's save undid its own work; nothing else was written here.
         const QString mensagem = BLO::ExceptionText(std::current_exception());
-        try {
-            fConector->Rollback();
-        } catch (...) {
-        }
         ShowMessageBox(mensagem, FrmAgendaServ_Titulo, MsgFlags::Error);
     }
 }

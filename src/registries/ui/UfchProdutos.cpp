@@ -1506,8 +1506,10 @@ void TfchProdutos::btnDuplicarClick()
         return;
     }
     TConexao &c = *q->Connection();
+    InicioGravacao(&c);
     const TProdutoDuplicado d = DuplicarProduto(c, Valor(QStringLiteral("idProduto")).toLongLong(), QDate::currentDate());
     if (d.HasError) {
+        DesfazGravacao(&c);
         ShowMessageBox(d.Mensage, windowTitle(), MsgFlags::Error);
         return;
     }

@@ -10,6 +10,7 @@
 #include "core/UConfig.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/UValidacao.h"
 #include "core/ui/EditEx.h"
 #include "core/ui/EditNumericEx.h"
@@ -1060,8 +1061,13 @@ bool TfmdVendas::Salvo()
     const qint64 idAntes = d.IdVenda;
     const bool novaAntes = fVenda->GetVendaBlo()->NewVenda;
     const TStatusVenda statusAntes = d.Status;
+    // The sale's unit, opened after the checks (a register opened by them stays open).
+    std::unique_ptr<TUnidadeTrabalho> unidade;
+    const auto abrirUnidade = [&] { unidade = std::make_unique<TUnidadeTrabalho>(*c); };
     const auto desfazer = [&](bool status) {
-        c->Rollback();
+        if (unidade) {
+            unidade->Desfazer();
+        }
         d.IdVenda = idAntes;
         fVenda->GetVendaBlo()->NewVenda = novaAntes;
         if (status) {
@@ -1082,6 +1088,7 @@ bool TfmdVendas::Salvo()
                     return false;
                 }
             }
+            abrirUnidade();
             const TReturnBoolean r = fVenda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal);
             if (r.HasError) {
                 desfazer(true);
@@ -1105,6 +1112,7 @@ bool TfmdVendas::Salvo()
                 d.Status = svReservado;
                 entrega = gerarEntrega;
             }
+            abrirUnidade();
             const TReturnBoolean r = fVenda->Gravar();
             if (r.HasError) {
                 desfazer(false);
@@ -1118,7 +1126,7 @@ bool TfmdVendas::Salvo()
             }
         }
         fVenda->LimparItensDeletados();
-        c->Commit();
+        unidade->Confirmar();
         UltimoStatus = StatusVendaToStr(d.Status);
         return true;
     } catch (const std::exception &e) {
@@ -1198,9 +1206,7 @@ void TfmdVendas::BtnOkClick()
         const QString texto = e.message() + QStringLiteral("\rOperação cancelada por motivos de segurança");
         WriteErrorLog(texto);
         ShowMessageBox(texto, windowTitle(), MsgFlags::Error);
-        if (TConexao *c = conexao()) {
-            c->Rollback();
-        }
+        // Salvo's unit undid what it wrote; another screen's pending work stays.
         restaurarPessoas();
         BtnCancelClick();
         return;
@@ -1244,9 +1250,7 @@ void TfmdVendas::BtnCancelClick()
         VendaDiretaAtiva = false;
     }
     try {
-        if (TConexao *c = conexao(); c && c->Connected()) {
-            c->Rollback();
-        }
+        // The screen writes only inside the save's unit: nothing of it is pending here.
         LimparTela();
         if (VendaDiretaAtiva) {
             Execute(fVenda, bPV);
@@ -1375,9 +1379,6 @@ void TfmdVendas::FormClose()
     TimerCliente->stop();
     try {
         restaurarPessoas();
-        if (TConexao *c = conexao(); c && c->Connected()) {
-            c->Rollback();
-        }
     } catch (const Exception &e) {
         const QString texto = QStringLiteral("TfmdVendas.FormClose: ") + e.message();
         WriteErrorLog(texto);

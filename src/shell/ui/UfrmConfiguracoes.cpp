@@ -16,6 +16,7 @@
 #include "core/UDataSet.h"
 #include "core/ui/UMDI.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "shell/ui/UAbaConfiguracao.h"
@@ -27,6 +28,7 @@
 #include "shell/ui/UfraConfigGeral.h"
 #include "shell/ui/UfraConfigNFe.h"
 
+#include <memory>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -216,15 +218,19 @@ bool TfrmConfiguracoes::Salvar()
     m_btnOk->setFocus();
 
     const UfrmConfiguracoes_CopiaArquivo copia = UfrmConfiguracoes_CopiaArquivo::Tirar();
+    std::unique_ptr<TUnidadeTrabalho> unidade;
     auto desfazer = [&] {
         try {
-            m_conexao->Rollback();
+            if (unidade) {
+                unidade->Desfazer();
+            }
         } catch (const Exception &e) {
             WriteErrorLog(QStringLiteral("TfrmConfiguracoes.Salvar: ") + e.message());
         }
         copia.Restaurar();
     };
     try {
+        unidade = std::make_unique<TUnidadeTrabalho>(*m_conexao);
         if (m_mestre->State() == TDataSetState::dsBrowse) {
             // After a save that failed at the commit: the row is edited again from the controls.
             m_mestre->Edit();
@@ -236,7 +242,7 @@ bool TfrmConfiguracoes::Salvar()
             desfazer();
             return false;
         }
-        m_conexao->Commit();
+        unidade->Confirmar();
     } catch (const Exception &e) {
         desfazer();
         ShowMessageBox(e.message(), UfraConfig_Titulo, MsgFlags::Error);
@@ -267,7 +273,8 @@ void TfrmConfiguracoes::closeEvent(QCloseEvent *event)
         m_mestre->Cancel();
     }
     try {
-        m_conexao->Commit();
+        // What the screen left written is kept; committed unless another screen has work pending.
+        TUnidadeTrabalho(*m_conexao).Confirmar();
     } catch (const Exception &e) {
         ShowMessageBox(e.message(), UfraConfig_Titulo, MsgFlags::Error);
     }
