@@ -1,5 +1,6 @@
 #include "sales/ui/UfmdVendas.h"
 
+#include "core/UGancho.h"
 #include "core/DateHelpers.h"
 #include "core/ErrorLog.h"
 #include "core/Exception.h"
@@ -655,7 +656,11 @@ void TfmdVendas::SelecionarPlano(int id)
 void TfmdVendas::btnNovoClick()
 {
     Guard("btnNovoClick", [this] {
-        if (!DM1 || !DM1->zqPessoas || !AbrirFichaPessoa || TimerCliente->isActive()) {
+        if (!AbrirFichaPessoa) {
+            AvisarGanchoAusente(QStringLiteral("A ficha de pessoas"), windowTitle());
+            return;
+        }
+        if (!DM1 || !DM1->zqPessoas || TimerCliente->isActive()) {
             return;
         }
         TDataSet *p = DM1->zqPessoas;

@@ -675,6 +675,9 @@ void TfrmVendaBalcao::AtualizarAviso()
 {
     if (bVendaAberta) {
         lblAviso->setText(QStringLiteral("VENDA"));
+    } else if (!CfgBool(conexao(), Cfg::InfoGeral_ControleDoCaixa)) {
+        // Without the register control no register is opened: there is no state to show.
+        lblAviso->setText(QString());
     } else {
         lblAviso->setText(verificarCaixa(false) ? QStringLiteral("CAIXA ABERTO") : QStringLiteral("CAIXA FECHADO"));
     }
