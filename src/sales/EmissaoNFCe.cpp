@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UUnidadeTrabalho.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/URaizXML.h"
@@ -43,20 +44,14 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
     TRaizXML raiz(conexao, emissor.GetACBrNFe());
     raiz.SetMovimentacao(idMovimentacao);
     try {
+        // A failed store is undone alone (the unit's destructor), before any later commit.
+        TUnidadeTrabalho unidade(conexao);
         if (!raiz.Salvar()) {
+            unidade.Confirmar();
             r.Envio = TEnvio::NaoGerada;
             return r;
         }
-    } catch (const Exception &e) {
-        try {
-            conexao.Rollback();
-        } catch (const Exception &) {
-        }
-        r.Mensagem = e.message();
-        return r;
-    }
-    // The movement with its number and the key of the note built is stored before the note leaves.
-    try {
+        // The movement keeps the key of the note built, stored with its number before it leaves.
         QSqlQuery q(conexao.Db());
         q.prepare(QStringLiteral("UPDATE movimentacao SET chaveNFe = :chave WHERE idMovimentacao = :id AND "
                                  "COALESCE(chaveNFe, '') <> :chave"));
@@ -65,11 +60,8 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
         if (!q.exec()) {
             throw Exception(q.lastError().text());
         }
+        unidade.Confirmar();
     } catch (const Exception &e) {
-        try {
-            conexao.Rollback();
-        } catch (const Exception &) {
-        }
         r.Mensagem = e.message();
         return r;
     }

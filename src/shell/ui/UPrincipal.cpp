@@ -2,6 +2,7 @@
 
 #include "shell/ui/UMenuPrincipal.h"
 
+#include "core/UGancho.h"
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
@@ -512,6 +513,7 @@ void TfrmPrincipal::Timer1Timer()
 void TfrmPrincipal::OperadorPessoa()
 {
     if (!LerPessoaOperador) {
+        AvisarGanchoAusente(QStringLiteral("A leitura da pessoa do operador"), windowTitle());
         return;
     }
     try {
