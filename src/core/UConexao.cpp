@@ -126,6 +126,9 @@ void TConexao::Connect()
     if (Connected()) {
         return;
     }
+    // A new session starts without a transaction, so without any unit's savepoint.
+    m_unidades.clear();
+    m_trabalhoAdiado = false;
     openOrThrow();
     if (AfterConnect) {
         try {
@@ -140,6 +143,8 @@ void TConexao::Connect()
 void TConexao::Disconnect()
 {
     m_everOpened = false;
+    m_unidades.clear();
+    m_trabalhoAdiado = false;
     QSqlDatabase db = Db();
     if (db.isOpen()) {
         db.close();
@@ -199,6 +204,8 @@ bool TConexao::Reconnect()
         return false;
     }
     Db().close();
+    m_unidades.clear();
+    m_trabalhoAdiado = false;
     try {
         openOrThrow();
     } catch (const Exception &) {

@@ -3,6 +3,7 @@
 // sql_mode, explicit commit and rollback, and a keep-alive that re-establishes a dropped link.
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -33,7 +34,10 @@ public:
     void Disconnect();
     bool Connected() const;
 
-    // Raise Exception when the server refuses.
+    // The whole transaction: only for the connection's own keepers (the backup, the migration);
+    // the program's work ends through its units of work (core/UUnidadeTrabalho.h), so that one
+    // window never commits or undoes another's pending work. Raise Exception when the server
+    // refuses.
     void Commit();
     void Rollback();
     // A named mark inside the open transaction, going back to it (what followed is undone, what
@@ -58,6 +62,22 @@ public:
     static QString SqlMode();
 
 private:
+    friend class TUnidadeTrabalho;
+    // The units of work open on the transaction, oldest first (kept by TUnidadeTrabalho). An
+    // entry stays after its unit kept its work while an older unit was still open, until every
+    // unit above it has ended too.
+    struct TUnidadeAberta
+    {
+        quint64 Id = 0;
+        QString Savepoint;
+        const void *Dono = nullptr;
+        bool Viva = true;        // not ended yet
+        bool AlheioAcima = false; // another screen's unit kept work after this savepoint
+    };
+    QList<TUnidadeAberta> m_unidades;
+    quint64 m_proximaUnidade = 0;
+    bool m_trabalhoAdiado = false; // kept work waits for the last open unit's commit
+
     void applySettings(QSqlDatabase &db);
     void openOrThrow();
     void endTransaction(const QString &statement);

@@ -7,9 +7,12 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UProtecao.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/uCustomField.h"
 
+#include <memory>
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -189,6 +192,11 @@ QVariant GetConfig(const QString &grupo, const QString &chave, const QVariant &p
 void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor, bool commit, TConexao &conexao)
 {
     try {
+        // With `commit` the write is a unit of work of its own: undone alone when it fails.
+        std::unique_ptr<TUnidadeTrabalho> unidade;
+        if (commit) {
+            unidade = std::make_unique<TUnidadeTrabalho>(conexao);
+        }
         const QString g = grupo.toUpper();
         const QString c = chave.toUpper();
         // A batch holding the row reads it again from here on.
@@ -215,8 +223,8 @@ void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor
             }
         }
         if (igual) {
-            if (commit) {
-                conexao.Commit();
+            if (unidade) {
+                unidade->Confirmar();
             }
             return;
         }
@@ -239,8 +247,8 @@ void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor
             q.FieldByName(QStringLiteral("valor"))->SetAsString(text);
             q.Post();
         }
-        if (commit) {
-            conexao.Commit();
+        if (unidade) {
+            unidade->Confirmar();
         }
     } catch (const Exception &e) {
         Exception::raiseWithPrefix(QStringLiteral("Erro SetConfig."), e.message());

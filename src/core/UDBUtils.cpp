@@ -6,8 +6,10 @@
 #include "core/UConfiguracoes.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/uCustomField.h"
 
+#include <memory>
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -63,6 +65,11 @@ bool ExecuteSQL(TConexao &conexao, const QString &sql, bool commit, const QVaria
         conexao.Connect();
     }
     try {
+        // With `commit` the statement is a unit of work of its own: undone alone when it fails.
+        std::unique_ptr<TUnidadeTrabalho> unidade;
+        if (commit) {
+            unidade = std::make_unique<TUnidadeTrabalho>(conexao);
+        }
         QSqlQuery q(conexao.Db());
         if (params.isEmpty()) {
             if (!q.exec(sql)) {
@@ -80,8 +87,8 @@ bool ExecuteSQL(TConexao &conexao, const QString &sql, bool commit, const QVaria
                 return lower.value(name.toLower());
             });
         }
-        if (commit) {
-            conexao.Commit();
+        if (unidade) {
+            unidade->Confirmar();
         }
     } catch (...) {
         if (!wasConnected) {

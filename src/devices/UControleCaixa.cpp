@@ -8,6 +8,7 @@
 #include "core/UConfig.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "database/UDM1.h"
 #include "devices/UMiniImpressora.h"
 
@@ -63,15 +64,6 @@ QString UControleCaixa_Texto(const std::exception &e)
 {
     const auto *nossa = dynamic_cast<const Exception *>(&e);
     return nossa ? nossa->message() : QString::fromUtf8(e.what());
-}
-
-// Ends the transaction after a failure; the failure that matters is the first one.
-void UControleCaixa_Desfazer(TConexao &conexao)
-{
-    try {
-        conexao.Rollback();
-    } catch (const std::exception &) {
-    }
 }
 
 } // namespace
@@ -324,6 +316,8 @@ bool TControleCaixa::AbrirCaixa(int Caixa, int Operador, bool Imprimir)
         return false;
     }
     try {
+        // A failure undoes only this unit's work (its destructor goes back to its savepoint).
+        TUnidadeTrabalho unidade(*FConexao);
         // The register's row stays locked until this transaction ends, so that two workstations
         // opening the same register take turns: the second reads the first one's session.
         Consulta({QStringLiteral("SELECT idCaixa FROM caixas"), QStringLiteral("WHERE idCaixa = :idCaixa"),
@@ -331,8 +325,8 @@ bool TControleCaixa::AbrirCaixa(int Caixa, int Operador, bool Imprimir)
                  {{QStringLiteral("idCaixa"), Caixa}});
         const std::optional<TSessao> s = UltimaSessao(Caixa);
         if (s && s->Aberta()) {
-            // Nothing was written: ending the transaction only lets the lock go.
-            FConexao->Commit();
+            // Nothing was written: ending the unit only lets the lock go.
+            unidade.Confirmar();
             if (s->idOprAbertura == Operador) {
                 ShowMessageBox(QStringLiteral("O Caixa \"%1\" está aberto.").arg(s->Caixa), UControleCaixa_Aviso,
                                MsgFlags::Information);
@@ -356,11 +350,10 @@ bool TControleCaixa::AbrirCaixa(int Caixa, int Operador, bool Imprimir)
         if (Imprimir) {
             ImprimirAbertura(Caixa);
         }
-        FConexao->Commit();
+        unidade.Confirmar();
         return true;
     } catch (const std::exception &e) {
         const QString msg = UControleCaixa_Texto(e);
-        UControleCaixa_Desfazer(*FConexao);
         throw Exception(QStringLiteral("TControleCaixa.AbrirCaixa\r") + msg);
     }
 }
@@ -372,6 +365,7 @@ bool TControleCaixa::FecharCaixa(int Caixa, int Operador, bool Imprimir, TSistem
         return false;
     }
     try {
+        TUnidadeTrabalho unidade(*FConexao);
         const QDateTime fechamento = GetDataHora();
         const std::optional<TSessao> s = UltimaSessao(Caixa);
         if (!s || !s->Aberta()) {
@@ -395,7 +389,7 @@ bool TControleCaixa::FecharCaixa(int Caixa, int Operador, bool Imprimir, TSistem
                     throw Exception(QStringLiteral("A tela de sangria não está disponível."));
                 }
                 if (Telas().SangriaFechamento(Caixa, saldo) != mrSangriaTotal) {
-                    FConexao->Rollback();
+                    unidade.Desfazer();
                     ShowMessageBox(QStringLiteral("Caixa não fechado."), UControleCaixa_Aviso, MsgFlags::Error);
                     return false;
                 }
@@ -412,11 +406,10 @@ bool TControleCaixa::FecharCaixa(int Caixa, int Operador, bool Imprimir, TSistem
         if (Imprimir) {
             ImprimirFechamento(Caixa, SistemaOrigem);
         }
-        FConexao->Commit();
+        unidade.Confirmar();
         return true;
     } catch (const std::exception &e) {
         const QString msg = UControleCaixa_Texto(e);
-        UControleCaixa_Desfazer(*FConexao);
         throw Exception(QStringLiteral("TControleCaixa.FecharCaixa\r") + msg);
     }
 }
@@ -537,6 +530,7 @@ Currency TControleCaixa::LimiteSangriaDespesa(const QString &FormaPG, int CaixaO
 bool TControleCaixa::BatimentoCaixa(int Caixa, int Operador, const QDateTime &DtAbertura, const QDateTime &DtFechamento)
 {
     try {
+        TUnidadeTrabalho unidade(*FConexao);
         if (CfgCode(*FConexao, Cfg::InfoGeral_codContasCaixaBatEntrada).isEmpty()) {
             ShowMessageBox(QStringLiteral("Selecione o Cod. de Conta do Caixa para Batimento do Caixa - Entrada."),
                            UControleCaixa_Aviso, MsgFlags::Error);
@@ -584,10 +578,10 @@ bool TControleCaixa::BatimentoCaixa(int Caixa, int Operador, const QDateTime &Dt
         }
         restaurar();
         Q_UNUSED(DtAbertura);
+        unidade.Confirmar();
         return true;
     } catch (const std::exception &e) {
         const QString msg = UControleCaixa_Texto(e);
-        UControleCaixa_Desfazer(*FConexao);
         throw Exception(QStringLiteral("TControleCaixa.BatimentoCaixa\r") + msg);
     }
 }

@@ -5,6 +5,7 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "devices/UControleCaixa.h"
 
 QString TSangria::Codigo(const QString &item)
@@ -26,6 +27,9 @@ TRespostaSangria TSangria::Confirmar(TConexao &conexao, const TPedidoSangria &pe
         return r;
     };
     try {
+        // During a closing the withdrawal is part of the closing's work (no screen of its own):
+        // kept, it waits for the closing, and the closing's undo takes it too.
+        TUnidadeTrabalho unidade(conexao, pedido.Fechamento ? nullptr : TUnidadeTrabalho::DonoAtual());
         const int reserva = CfgInt(conexao, Cfg::InfoGeral_idCaixaSuprimentoSangria);
         if (reserva == 0) {
             return recusa(QStringLiteral("Selecione o Caixa de Destino."), TFocoSangria::Nenhum);
@@ -57,20 +61,13 @@ TRespostaSangria TSangria::Confirmar(TConexao &conexao, const TPedidoSangria &pe
         if (TControleCaixa::GetInstance()->LancaSuprimentoSangria(TSuprimentoSangria::ssSangria, Codigo(pedido.Item),
                                                                   pedido.Valor, pedido.Caixa, reserva, pedido.Operador,
                                                                   pedido.Login, descricao)) {
-            if (!pedido.Fechamento) {
-                conexao.Commit();
-            }
+            unidade.Confirmar();
             r.Resultado = Todos(pedido.Item) || pedido.Valor == pedido.ValorTotal ? mrSangriaTotal : mrSangriaParcial;
         }
         return r;
     } catch (const std::exception &e) {
         const auto *nossa = dynamic_cast<const Exception *>(&e);
         const QString msg = nossa ? nossa->message() : QString::fromUtf8(e.what());
-        try {
-            conexao.Rollback();
-        } catch (const std::exception &) {
-            // The failure that matters is the first one.
-        }
         throw Exception(QStringLiteral("TfrmSangria.BtnOkClick\r") + msg);
     }
 }

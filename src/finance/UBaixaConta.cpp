@@ -6,6 +6,7 @@
 #include "core/UConstantes.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "database/UDM1.h"
 #include "devices/UControleCaixa.h"
 #include "finance/UFinanceiro.h"
@@ -32,10 +33,10 @@ QString UBaixaConta_Mensagem(const std::exception &e)
     return nossa ? nossa->message() : QString::fromUtf8(e.what());
 }
 
-void UBaixaConta_Desfazer(TConexao &conexao)
+void UBaixaConta_Desfazer(TUnidadeTrabalho &unidade)
 {
     try {
-        conexao.Rollback();
+        unidade.Desfazer();
     } catch (const std::exception &) {
         // The failure that matters is the first one.
     }
@@ -224,6 +225,9 @@ TRespostaBaixa TBaixaConta::Baixar(TDM1 &dm, TBaixa &baixa, const TPedidoBaixa &
     if (!TControleCaixa::GetInstance(&conexao)->VerificarCaixa(pedido.IdCaixa, -1, true)) {
         return {};
     }
+    // The write-off's own unit, open while the question waits: another screen saving meanwhile
+    // neither commits it nor undoes it, and its failure undoes only what it wrote.
+    TUnidadeTrabalho unidade(conexao);
     if (ShowMessageBox(QStringLiteral("Deseja dar BAIXA nessa conta?"), caption, MsgFlags::Question) !=
         MsgResult::Yes) {
         return {};
@@ -239,13 +243,14 @@ TRespostaBaixa TBaixaConta::Baixar(TDM1 &dm, TBaixa &baixa, const TPedidoBaixa &
     baixa.ValJuros = pedido.Juros;
     baixa.ValBaixa = calculo.ValorBaixado(pedido.ValPago);
     baixa.Historico = pedido.Historico;
+    baixa.ConferirSaldo = pedido.PagoSaldo;
     try {
         if (!baixa.Baixar(true, false, pedido.PagoSaldo)) {
             throw Exception(QStringLiteral("A conta não pode ser baixada"));
         }
         if (baixa.ContaJaBaixada()) {
             // Settled by another workstation since the dialog read it: nothing of ours to keep.
-            UBaixaConta_Desfazer(conexao);
+            UBaixaConta_Desfazer(unidade);
             ShowMessageBox(QStringLiteral("Esta conta já foi baixada em outra estação. Nada foi gravado; a lista "
                                           "de contas será atualizada."),
                            caption, MsgFlags::Warning);
@@ -253,9 +258,9 @@ TRespostaBaixa TBaixaConta::Baixar(TDM1 &dm, TBaixa &baixa, const TPedidoBaixa &
             r.Fim = TFimBaixa::JaBaixada;
             return r;
         }
-        conexao.Commit();
+        unidade.Confirmar();
     } catch (const std::exception &e) {
-        UBaixaConta_Desfazer(conexao);
+        UBaixaConta_Desfazer(unidade);
         throw Exception(QStringLiteral("TfrmBaixa.BtnOkClick\r") + UBaixaConta_Mensagem(e));
     }
     TRespostaBaixa r;
@@ -291,6 +296,7 @@ TRespostaBaixa TBaixaConta::Estornar(TDM1 &dm, const TPedidoEstorno &pedido, con
     }
     TRespostaBaixa r;
     r.Fim = TFimBaixa::Fecha;
+    TUnidadeTrabalho unidade(conexao);
     try {
         TEstorno estorno(&dm);
         estorno.DtEstorno = UBaixaConta_Momento(QDate::currentDate());
@@ -301,12 +307,12 @@ TRespostaBaixa TBaixaConta::Estornar(TDM1 &dm, const TPedidoEstorno &pedido, con
         // The engine keeps the first 50 characters (the column's size): a long reason never fails.
         estorno.Motivo = motivo;
         if (estorno.Estornar()) {
-            conexao.Commit();
+            unidade.Confirmar();
         } else {
-            UBaixaConta_Desfazer(conexao);
+            UBaixaConta_Desfazer(unidade);
         }
     } catch (const std::exception &e) {
-        UBaixaConta_Desfazer(conexao);
+        UBaixaConta_Desfazer(unidade);
         ShowMessageBox(UBaixaConta_Mensagem(e), caption, MsgFlags::Error);
     }
     return r;

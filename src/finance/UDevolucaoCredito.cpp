@@ -6,6 +6,7 @@
 #include "core/UConexao.h"
 #include "core/UConstantes.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "database/UDM1.h"
 #include "devices/UControleCaixa.h"
 #include "finance/UFinanceiro.h"
@@ -101,6 +102,8 @@ TRespostaDevolucao TDevolucaoCredito::Lancar(TDM1 &dm, const TPedidoDevolucao &p
         if (!TControleCaixa::GetInstance()->VerificarCaixa(IdCaixaAtual, -1, true)) {
             throw Exception(QStringLiteral("A devolução não foi lançada: o caixa desta estação não está aberto."));
         }
+        // What follows is undone alone when it fails (the unit's destructor on the way out).
+        TUnidadeTrabalho unidade(conexao);
         UDevolucaoCredito_TravarPessoa(conexao, pedido.IdPessoa);
         TDiferencaBlo diferencas(&conexao);
         const Currency saldo = diferencas.GetSaldo(pedido.IdPessoa);
@@ -141,15 +144,10 @@ TRespostaDevolucao TDevolucaoCredito::Lancar(TDM1 &dm, const TPedidoDevolucao &p
         if (gravado.HasError) {
             throw Exception(gravado.Mensage);
         }
-        conexao.Commit();
+        unidade.Confirmar();
     } catch (const std::exception &e) {
         const auto *nossa = dynamic_cast<const Exception *>(&e);
         const QString msg = nossa ? nossa->message() : QString::fromUtf8(e.what());
-        try {
-            conexao.Rollback();
-        } catch (const std::exception &) {
-            // The failure that matters is the first one.
-        }
         ShowMessageBox(msg, caption, MsgFlags::Error);
         return r;
     }

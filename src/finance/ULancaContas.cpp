@@ -5,6 +5,7 @@
 #include "core/UConstantes.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "database/UDM1.h"
 #include "finance/UFinanceiro.h"
 #include "shell/UVariaveisGlobais.h"
@@ -62,6 +63,7 @@ TRespostaLancaContas TLancaContas::Lancar(TDM1 &dm, TLancamento &lancamento, con
 
     TConexao &conexao = *dm.ZConnection;
     bool ultimo = false;
+    TUnidadeTrabalho unidade(conexao);
     try {
         if (pedido.Entrada > Currency()) {
             // The down payment falls due today (on the customer's due day when there is one).
@@ -74,11 +76,11 @@ TRespostaLancaContas TLancaContas::Lancar(TDM1 &dm, TLancamento &lancamento, con
             lancamento.SetValor(pedido.ValorParcela);
             ultimo = lancamento.LancarParcelas(QDateTime(pedido.DataBase, QTime(0, 0)), pedido.Intervalo, true);
         }
-        conexao.Commit();
+        unidade.Confirmar();
     } catch (const std::exception &e) {
         // Nothing of a failed launch stays: the rollback comes before the message.
         try {
-            conexao.Rollback();
+            unidade.Desfazer();
         } catch (const std::exception &) {
             // The failure that matters is the first one.
         }

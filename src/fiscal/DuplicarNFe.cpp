@@ -3,6 +3,7 @@
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "fiscal/Blo.Item.h"
 #include "fiscal/Blo.Movimentacao.h"
 
@@ -87,9 +88,10 @@ TDuplicacaoNFe DuplicarNFe(TConexao &conexao, qint64 idMovimentacao, const QStri
     mov->IdVenda.SetIsNull();
     mov->MotivoCancelamento.SetValue(QString());
 
+    TUnidadeTrabalho unidade(conexao);
     const TReturnBoolean cabecalho = movBlo.Insert();
     if (cabecalho.HasError) {
-        conexao.Rollback();
+        unidade.Desfazer();
         DuplicarNFe_Erro(cabecalho.Mensage);
         return result;
     }
@@ -100,12 +102,12 @@ TDuplicacaoNFe DuplicarNFe(TConexao &conexao, qint64 idMovimentacao, const QStri
         itensBlo.SetDto(item);
         const TReturnBoolean gravado = itensBlo.Insert();
         if (gravado.HasError) {
-            conexao.Rollback();
+            unidade.Desfazer();
             DuplicarNFe_Erro(gravado.Mensage);
             return result;
         }
     }
-    conexao.Commit();
+    unidade.Confirmar();
     result.Duplicada = true;
     result.IdMovimentacao = novoId;
     ShowMessageBox(QStringLiteral("NFe duplicada com sucesso."), DuplicarNFe_Titulo, MsgFlags::Information);

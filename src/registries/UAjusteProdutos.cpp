@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/uCalculo.h"
 #include "finance/UFinanceiro.h"
 
@@ -80,6 +81,7 @@ QString UAjusteProdutos_Set(const QString &metodo, const QList<TAjusteCampo> &ca
 
 int UAjusteProdutos_Executar(TConexao &conexao, const QString &metodo, const QString &sql, const QVariantList &valores)
 {
+    TUnidadeTrabalho unidade(conexao);
     QSqlQuery q(conexao.Db());
     if (!q.prepare(sql)) {
         throw Exception(metodo + QStringLiteral(": ") + q.lastError().text());
@@ -92,7 +94,7 @@ int UAjusteProdutos_Executar(TConexao &conexao, const QString &metodo, const QSt
         throw Exception(metodo + QStringLiteral(": ") + q.lastError().text());
     }
     const int n = q.numRowsAffected();
-    conexao.Commit();
+    unidade.Confirmar();
     return n;
 }
 
@@ -101,8 +103,6 @@ Currency UAjusteProdutos_Moeda(TDataSet &d, const char *campo)
     const TField *f = d.FieldByName(QString::fromLatin1(campo));
     return f->IsNull() ? Currency() : f->AsCurrency();
 }
-
-const QString UAjusteProdutos_Marca = QStringLiteral("kelmora_recalculo");
 
 } // namespace
 
@@ -190,7 +190,7 @@ int RecalcularPrecosGrupo(TDataSet &produtos, int idGrupo, int idFornecedor, con
             produtos.Open();
         }
     };
-    conexao->Savepoint(UAjusteProdutos_Marca);
+    TUnidadeTrabalho unidade(*conexao);
     int total = 0;
     try {
         QString condicao = QStringLiteral("p.idgrupoProduto = :idGrupoAjuste");
@@ -272,13 +272,12 @@ int RecalcularPrecosGrupo(TDataSet &produtos, int idGrupo, int idFornecedor, con
                 progresso(feitos + 1, total);
             }
         }
-        conexao->Commit();
+        unidade.Confirmar();
     } catch (...) {
         try {
-            conexao->RollbackToSavepoint(UAjusteProdutos_Marca);
-            conexao->ReleaseSavepoint(UAjusteProdutos_Marca);
+            unidade.Desfazer();
         } catch (const Exception &) {
-            // The mark went with the transaction (a lost link): nothing of the walk is left.
+            // The transaction went with a lost link: nothing of the walk is left.
         }
         try {
             if (produtos.State() == TDataSetState::dsEdit || produtos.State() == TDataSetState::dsInsert) {

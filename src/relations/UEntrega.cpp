@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UUnidadeTrabalho.h"
 
 #include <QList>
 #include <QSqlError>
@@ -32,7 +33,10 @@ TEntrega::TEntrega(TConexao &conexao) : m_conexao(conexao) {}
 
 int TEntrega::GerarParaEntrega(bool Commit)
 {
+    Q_UNUSED(Commit);
     try {
+        // What this writes is undone alone when it fails (the unit's destructor).
+        TUnidadeTrabalho unidade(m_conexao);
         bool ok = false;
         const qint64 idVenda = IdVenda.trimmed().toLongLong(&ok);
         if (!ok || idVenda <= 0) {
@@ -55,9 +59,8 @@ int TEntrega::GerarParaEntrega(bool Commit)
             itens.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
         }
         if (itens.isEmpty()) {
-            if (Commit) {
-                m_conexao.Commit();
-            }
+            // Kept; with Commit false the caller's unit holds it until the caller's own end.
+            unidade.Confirmar();
             return 0;
         }
         QSqlQuery e(m_conexao.Db());
@@ -80,9 +83,8 @@ int TEntrega::GerarParaEntrega(bool Commit)
             i.bindValue(QStringLiteral(":qtde"), it.qtde);
             UEntrega_Executar(i);
         }
-        if (Commit) {
-            m_conexao.Commit();
-        }
+        // Kept; with Commit false the caller's unit holds it until the caller's own end.
+        unidade.Confirmar();
         return idEntrega;
     } catch (const Exception &ex) {
         Exception::raiseWithPrefix(QStringLiteral("TEntrega.GerarParaEntrega"), ex.message());

@@ -6,6 +6,7 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "devices/UControleCaixa.h"
 
 #include <exception>
@@ -37,23 +38,15 @@ QString CaixaBalcao_Mensagem(const std::exception &e)
     return nossa ? nossa->message() : QString::fromUtf8(e.what());
 }
 
-void CaixaBalcao_Desfazer(TConexao &conexao)
-{
-    try {
-        conexao.Rollback();
-    } catch (const std::exception &) {
-        // The failure that matters is the first one.
-    }
-}
-
-// Runs an OK: a failure goes back and is raised with the dialogs' prefix.
+// Runs an OK in a unit of its own: a failure goes back (the unit's destructor undoes only what
+// the OK wrote) and is raised with the dialogs' prefix.
 template <class F> CaixaBalcao::TRespostaCaixa CaixaBalcao_Guardado(TConexao &conexao, F &&trabalho)
 {
     try {
-        return trabalho();
+        TUnidadeTrabalho unidade(conexao);
+        return trabalho(unidade);
     } catch (const std::exception &e) {
         const QString msg = CaixaBalcao_Mensagem(e);
-        CaixaBalcao_Desfazer(conexao);
         throw Exception(QStringLiteral("TfrmSangria.BtnOkClick\r") + msg);
     }
 }
@@ -89,7 +82,7 @@ TLancamentosCaixa SetLancamentosCaixa(TLancamentosCaixa lancamentos)
 
 TRespostaCaixa ConfirmarSuprimento(TConexao &conexao, const TPedidoSuprimento &pedido, const QString &caption)
 {
-    return CaixaBalcao_Guardado(conexao, [&] {
+    return CaixaBalcao_Guardado(conexao, [&](TUnidadeTrabalho &unidade) {
         TRespostaCaixa r;
         const auto recusa = [&](const QString &texto, TFocoCaixa foco, int flags = MsgFlags::Error) {
             ShowMessageBox(texto, caption, flags);
@@ -128,11 +121,11 @@ TRespostaCaixa ConfirmarSuprimento(TConexao &conexao, const TPedidoSuprimento &p
         r.Fechar = true;
         if (!lancado) {
             // Nothing of a refused posting waits on the shared connection.
-            conexao.Rollback();
+            unidade.Desfazer();
             return r;
         }
         SetCfgDecimal(conexao, Cfg::InfoGeral_valorCaixaSuprimento, valor);
-        conexao.Commit();
+        unidade.Confirmar();
         r.Lancado = true;
         return r;
     });
@@ -141,7 +134,7 @@ TRespostaCaixa ConfirmarSuprimento(TConexao &conexao, const TPedidoSuprimento &p
 TRespostaCaixa ConfirmarDespesa(TConexao &conexao, const TPedidoDespesa &pedido, const QString &caption,
                                 Currency &limite)
 {
-    return CaixaBalcao_Guardado(conexao, [&] {
+    return CaixaBalcao_Guardado(conexao, [&](TUnidadeTrabalho &unidade) {
         TRespostaCaixa r;
         const auto recusa = [&](const QString &texto, TFocoCaixa foco) {
             ShowMessageBox(texto, caption, MsgFlags::Error);
@@ -178,11 +171,11 @@ TRespostaCaixa ConfirmarDespesa(TConexao &conexao, const TPedidoDespesa &pedido,
                                              pedido.Login, descricao);
         r.Fechar = true;
         if (!lancado) {
-            conexao.Rollback();
+            unidade.Desfazer();
             return r;
         }
         SetCfgCode(conexao, Cfg::InfoGeral_codContasCaixaDespesa, conta);
-        conexao.Commit();
+        unidade.Confirmar();
         r.Lancado = true;
         return r;
     });

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UUnidadeTrabalho.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/URaizXML.h"
@@ -21,15 +22,15 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
     TRaizXML raiz(conexao, emissor.GetACBrNFe());
     raiz.SetMovimentacao(idMovimentacao);
     try {
+        // A failed store is undone alone (the unit's destructor), before any later commit.
+        TUnidadeTrabalho unidade(conexao);
         if (!raiz.Salvar()) {
+            unidade.Confirmar();
             r.Envio = TEnvio::NaoGerada;
             return r;
         }
+        unidade.Confirmar();
     } catch (const Exception &e) {
-        try {
-            conexao.Rollback();
-        } catch (const Exception &) {
-        }
         r.Mensagem = e.message();
         return r;
     }

@@ -195,21 +195,62 @@ void GravarCFeEmitido(TConexao &conexao, qint64 idVenda, const TCFeEmitido &cfe)
 
 TEmissaoVendaBalcao::TEmissaoVendaBalcao(TVenda &venda, TConexao &conexao) : fVenda(venda), fConexao(conexao) {}
 
+namespace {
+
+// The close as a chain of units of work: one opens when Emitir begins, each commit point ends
+// it and opens the next, and what the last one holds is kept when Emitir returns.
+class FechamentoVendaBalcao_Escopo
+{
+public:
+    FechamentoVendaBalcao_Escopo(std::unique_ptr<TUnidadeTrabalho> &unidade, TConexao &conexao) : m_unidade(unidade)
+    {
+        m_unidade = std::make_unique<TUnidadeTrabalho>(conexao);
+    }
+    ~FechamentoVendaBalcao_Escopo()
+    {
+        try {
+            if (m_unidade) {
+                m_unidade->Confirmar();
+            }
+        } catch (const Exception &) {
+        }
+        m_unidade.reset();
+    }
+    FechamentoVendaBalcao_Escopo(const FechamentoVendaBalcao_Escopo &) = delete;
+    FechamentoVendaBalcao_Escopo &operator=(const FechamentoVendaBalcao_Escopo &) = delete;
+
+private:
+    std::unique_ptr<TUnidadeTrabalho> &m_unidade;
+};
+
+} // namespace
+
 void TEmissaoVendaBalcao::commit()
 {
-    fConexao.Commit();
+    // Committed when no other window has work pending; the next step gets a unit of its own.
+    if (std::unique_ptr<TUnidadeTrabalho> u = std::move(fUnidade)) {
+        u->Confirmar();
+    } else {
+        TUnidadeTrabalho(fConexao).Confirmar();
+    }
+    fUnidade = std::make_unique<TUnidadeTrabalho>(fConexao);
 }
 
 void TEmissaoVendaBalcao::rollback()
 {
+    // Back to the last commit point of this close, and no further.
     try {
-        fConexao.Rollback();
+        if (std::unique_ptr<TUnidadeTrabalho> u = std::move(fUnidade)) {
+            u->Desfazer();
+        }
+        fUnidade = std::make_unique<TUnidadeTrabalho>(fConexao);
     } catch (const Exception &) {
     }
 }
 
 TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimir, bool tefPendente)
 {
+    const FechamentoVendaBalcao_Escopo escopo(fUnidade, fConexao);
     TEmissorNFe *emissor = nullptr;
     if (tipo == TTipoEmissaoDocumento::NFCe) {
         try {

@@ -7,12 +7,14 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/uReturnCustom.h"
 #include "devices/USat.h"
 #include "sales/uVenda.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class ATEF;
 class TConexao;
@@ -107,6 +109,8 @@ private:
 
     TVenda &fVenda;
     TConexao &fConexao;
+    // The close's work since its last commit point (open while Emitir runs).
+    std::unique_ptr<TUnidadeTrabalho> fUnidade;
 };
 
 } // namespace FechamentoVendaBalcao

@@ -1214,7 +1214,7 @@ TReturnBoolean TVenda::PreFinalizar(TTipoEmissaoDocumento TipoEmissao)
         try {
             TVendaSAT(fConector, fSatDto.get(), &v, fLstFormaPgto.get(), fVTroco);
         } catch (const EParamError &e) {
-            fConector->Rollback();
+            // The caller's unit of work undoes what this close wrote.
             v.Status = svAberta;
             r.Clear();
             r.Mensage = e.message();
@@ -1265,7 +1265,7 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
     // A writer that cannot build its document from the sale leaves nothing of this
     // finalisation for the caller to commit.
     const auto naoMontou = [this, &r](const QString &mensagem) {
-        fConector->Rollback();
+        // The caller's unit of work undoes what this finalisation wrote.
         r.Clear();
         r.Mensage = mensagem;
         return r;

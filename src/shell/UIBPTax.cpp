@@ -5,6 +5,7 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ufrmStatus.h"
 #include "database/UDownload.h"
 
@@ -215,6 +216,7 @@ TResultadoIBPTax AtualizaIBPTax(TConexao &conexao, TDataSet &zqNcm, const QStrin
     if (!tabela.DownloadTabela()) {
         return TResultadoIBPTax::FalhaDownload;
     }
+    TUnidadeTrabalho unidade(conexao);
     try {
         zqNcm.Close();
         zqNcm.Open();
@@ -250,14 +252,14 @@ TResultadoIBPTax AtualizaIBPTax(TConexao &conexao, TDataSet &zqNcm, const QStrin
             }
         }
         SetCfgInt(conexao, Cfg::InfoGeral_IBPTaxSemestre, periodo);
-        conexao.Commit();
+        unidade.Confirmar();
         zqNcm.Close();
     } catch (...) {
         if (zqNcm.Active()) {
             zqNcm.Cancel();
             zqNcm.Close();
         }
-        conexao.Rollback();
+        unidade.Desfazer();
         throw;
     }
     return TResultadoIBPTax::Atualizado;

@@ -6,6 +6,7 @@
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/USenhaHash.h"
+#include "core/UUnidadeTrabalho.h"
 #include "shell/UEmailUserControl.h"
 
 #include <QDateTime>
@@ -180,6 +181,7 @@ TReturnInteger TUserControl::CriarPrimeiroAdministrador(const QString &nome, con
 {
     TReturnInteger r;
     try {
+        TUnidadeTrabalho unidade(m_conexao);
         if (ExisteUsuario()) {
             r.Mensage = QStringLiteral("Já existe usuário cadastrado.");
             return r;
@@ -200,7 +202,7 @@ TReturnInteger TUserControl::CriarPrimeiroAdministrador(const QString &nome, con
                           {QStringLiteral("login"), login.trimmed()},
                           {QStringLiteral("senha"), HashSenha(senha)},
                           {QStringLiteral("email"), email.trimmed()}});
-        m_conexao.Commit();
+        unidade.Confirmar();
         if (Login(login, senha) != TResultadoLogin::Ok) {
             r.Mensage = QStringLiteral("Falha ao entrar com o administrador criado.");
             return r;
@@ -209,7 +211,6 @@ TReturnInteger TUserControl::CriarPrimeiroAdministrador(const QString &nome, con
         r.HasError = false;
         r.Value = IdOperador();
     } catch (const Exception &e) {
-        m_conexao.Rollback();
         r.Mensage = e.message();
     }
     return r;
@@ -243,6 +244,7 @@ TResultadoLogin TUserControl::Login(const QString &login, const QString &senha)
         return TResultadoLogin::Expirado;
     }
 
+    TUnidadeTrabalho unidade(m_conexao);
     const QString maquina = GetMachineSerial().left(50);
     // A row left by a run that ended without logout on this workstation is replaced.
     UUserControlExec(m_conexao,
@@ -265,7 +267,7 @@ TResultadoLogin TUserControl::Login(const QString &login, const QString &senha)
     carregarDireitos();
     SetAuditUser(m_conexao, QString::number(op.idOperador), op.nomeExibicao);
     Log(QStringLiteral("Login: ") + op.login, 0);
-    m_conexao.Commit();
+    unidade.Confirmar();
     if (OnSessaoMudou) {
         OnSessaoMudou();
     }
@@ -277,13 +279,14 @@ void TUserControl::Logout()
     if (!Logado()) {
         return;
     }
+    TUnidadeTrabalho unidade(m_conexao);
     Log(QStringLiteral("Logout: ") + m_sessao.login, 0);
     UUserControlExec(m_conexao, QStringLiteral("DELETE FROM acesso_logados WHERE idLogin = :idLogin"),
                      {{QStringLiteral("idLogin"), m_idLogin}});
     m_sessao = TSessao();
     m_idLogin.clear();
     ClearAuditUser(m_conexao);
-    m_conexao.Commit();
+    unidade.Confirmar();
     if (OnSessaoMudou) {
         OnSessaoMudou();
     }
@@ -372,6 +375,7 @@ TReturnBoolean TUserControl::GravarDireitos(int idOperador, const QSet<QString> 
         return negado();
     }
     try {
+        TUnidadeTrabalho unidade(m_conexao);
         const QVariantMap chave{{QStringLiteral("id"), idOperador}, {QStringLiteral("modulo"), m_modulo}};
         UUserControlExec(m_conexao,
                          QStringLiteral("DELETE FROM acesso_menu WHERE idOperador = :id AND modulo = :modulo"), chave);
@@ -395,7 +399,7 @@ TReturnBoolean TUserControl::GravarDireitos(int idOperador, const QSet<QString> 
                                             "VALUES (:id, :modulo, :menu, :form)"),
                              p);
         }
-        m_conexao.Commit();
+        unidade.Confirmar();
         const TOperador op = Operador(idOperador);
         Log(QStringLiteral("Permissões alteradas: ") + (op.EhPerfil() ? op.nomeExibicao : op.login), 2);
         if (idOperador == m_sessao.idOperador || idOperador == m_sessao.idGrupoOperadores) {
@@ -403,7 +407,6 @@ TReturnBoolean TUserControl::GravarDireitos(int idOperador, const QSet<QString> 
         }
         return UUserControlOk();
     } catch (const Exception &e) {
-        m_conexao.Rollback();
         return UUserControlErro(e.message());
     }
 }
@@ -502,6 +505,7 @@ TReturnInteger TUserControl::SalvarOperador(TOperador &op, const QString &senhaN
         return r;
     }
     try {
+        TUnidadeTrabalho unidade(m_conexao);
         if (!op.EhPerfil()) {
             if (op.login.isEmpty()) {
                 r.Mensage = QStringLiteral("Informe o login.");
@@ -522,7 +526,7 @@ TReturnInteger TUserControl::SalvarOperador(TOperador &op, const QString &senhaN
         // Made a profile, inactive, expired or no longer master: the last one who can log in
         // as administrator keeps that right.
         if (!novo && !UUserControlAdministra(op) && ultimoAdministrador(op.idOperador)) {
-            m_conexao.Rollback(); // releases the rows locked by the count
+            unidade.Desfazer(); // releases the rows locked by the count
             r.Mensage = UUserControlTextoUltimoAdministrador();
             return r;
         }
@@ -556,9 +560,8 @@ TReturnInteger TUserControl::SalvarOperador(TOperador &op, const QString &senhaN
         if (!op.EhPerfil() && !senhaNova.isEmpty()) {
             gravarSenha(op.idOperador, senhaNova);
         }
-        m_conexao.Commit();
+        unidade.Confirmar();
     } catch (const Exception &e) {
-        m_conexao.Rollback();
         r.Mensage = e.message();
         return r;
     }
@@ -584,12 +587,13 @@ TReturnBoolean TUserControl::ApagarOperador(int idOperador)
         return UUserControlErro(QStringLiteral("O usuário logado não pode ser apagado."));
     }
     try {
+        TUnidadeTrabalho unidade(m_conexao);
         const TOperador op = Operador(idOperador);
         if (op.idOperador == 0) {
             return UUserControlErro(QStringLiteral("Registro não encontrado."));
         }
         if (ultimoAdministrador(idOperador)) {
-            m_conexao.Rollback(); // releases the rows locked by the count
+            unidade.Desfazer(); // releases the rows locked by the count
             return UUserControlErro(UUserControlTextoUltimoAdministrador());
         }
         if (op.EhPerfil()) {
@@ -600,13 +604,12 @@ TReturnBoolean TUserControl::ApagarOperador(int idOperador)
         }
         UUserControlExec(m_conexao, QStringLiteral("DELETE FROM acesso_operadores WHERE idOperador = :id"),
                          {{QStringLiteral("id"), idOperador}});
-        m_conexao.Commit();
+        unidade.Confirmar();
         Log((op.EhPerfil() ? QStringLiteral("Perfil apagado: ") + op.nomeExibicao
                            : QStringLiteral("Usuário apagado: ") + op.login),
             2);
         return UUserControlOk();
     } catch (const Exception &e) {
-        m_conexao.Rollback();
         return UUserControlErro(e.message());
     }
 }
@@ -619,6 +622,7 @@ TReturnBoolean TUserControl::TrocarSenha(const QString &senhaAtual, const QStrin
         return UUserControlErro(QStringLiteral("Nenhum usuário logado."));
     }
     try {
+        TUnidadeTrabalho unidade(m_conexao);
         QSqlQuery q =
             UUserControlExec(m_conexao, QStringLiteral("SELECT senha FROM acesso_operadores WHERE idOperador = :id"),
                              {{QStringLiteral("id"), IdOperador()}});
@@ -630,9 +634,8 @@ TReturnBoolean TUserControl::TrocarSenha(const QString &senhaAtual, const QStrin
             return UUserControlErro(QStringLiteral("Informe a nova senha."));
         }
         gravarSenha(IdOperador(), senhaNova);
-        m_conexao.Commit();
+        unidade.Confirmar();
     } catch (const Exception &e) {
-        m_conexao.Rollback();
         return UUserControlErro(e.message());
     }
     Log(QStringLiteral("Senha alterada: ") + LoginOperador(), 2);
@@ -646,6 +649,7 @@ TReturnBoolean TUserControl::SolicitarRedefinicao(const QString &login)
         return UUserControlErro(QStringLiteral("O envio de email não está configurado. Procure o administrador."));
     }
     try {
+        TUnidadeTrabalho unidade(m_conexao);
         QSqlQuery q = UUserControlExec(m_conexao,
                                        UUserControlCampos +
                                            QStringLiteral("WHERE login = :login AND COALESCE(tipo, 'U') <> 'P' AND "
@@ -666,7 +670,7 @@ TReturnBoolean TUserControl::SolicitarRedefinicao(const QString &login)
         c.hash = HashCodigo(codigo);
         UUserControlExec(m_conexao, QStringLiteral("UPDATE acesso_operadores SET keyUsers = :k WHERE idOperador = :id"),
                          {{QStringLiteral("k"), c.Texto()}, {QStringLiteral("id"), op.idOperador}});
-        m_conexao.Commit();
+        unidade.Confirmar();
         TMensagemEmail m;
         m.para = op.email;
         m.assunto = QStringLiteral("Lembrete de senha");
@@ -683,7 +687,6 @@ TReturnBoolean TUserControl::SolicitarRedefinicao(const QString &login)
         Log(QStringLiteral("Código de redefinição de senha enviado: ") + op.login, 1);
         return UUserControlOk();
     } catch (const Exception &e) {
-        m_conexao.Rollback();
         return UUserControlErro(e.message());
     }
 }
@@ -695,6 +698,7 @@ TReturnBoolean TUserControl::RedefinirSenha(const QString &login, const QString 
         return UUserControlErro(QStringLiteral("Informe a nova senha."));
     }
     try {
+        TUnidadeTrabalho unidade(m_conexao);
         QSqlQuery q = UUserControlExec(m_conexao,
                                        QStringLiteral("SELECT idOperador, keyUsers FROM acesso_operadores WHERE "
                                                       "login = :login AND COALESCE(tipo, 'U') <> 'P'"),
@@ -711,7 +715,7 @@ TReturnBoolean TUserControl::RedefinirSenha(const QString &login, const QString 
             UUserControlExec(m_conexao,
                              QStringLiteral("UPDATE acesso_operadores SET keyUsers = NULL WHERE idOperador = :id"),
                              {{QStringLiteral("id"), id}});
-            m_conexao.Commit();
+            unidade.Confirmar();
             return invalido;
         }
         if (!ComparaConstante(HashCodigo(codigo).toLatin1(), c.hash.toLatin1())) {
@@ -720,17 +724,16 @@ TReturnBoolean TUserControl::RedefinirSenha(const QString &login, const QString 
                              QStringLiteral("UPDATE acesso_operadores SET keyUsers = :k WHERE idOperador = :id"),
                              {{QStringLiteral("k"), c.erros >= MaxErrosCodigo ? QVariant() : QVariant(c.Texto())},
                               {QStringLiteral("id"), id}});
-            m_conexao.Commit();
+            unidade.Confirmar();
             Log(QStringLiteral("Código de redefinição de senha incorreto: ") + login.trimmed(), 1);
             return invalido;
         }
         gravarSenha(id, senhaNova);
-        m_conexao.Commit();
+        unidade.Confirmar();
         Log(QStringLiteral("Senha redefinida pelo código enviado por email: ") + login.trimmed(), 2);
         notificar(Operador(id), QStringLiteral("Alteração de senha"));
         return UUserControlOk();
     } catch (const Exception &e) {
-        m_conexao.Rollback();
         return UUserControlErro(e.message());
     }
 }
@@ -740,6 +743,7 @@ TReturnBoolean TUserControl::RedefinirSenha(const QString &login, const QString 
 void TUserControl::Log(const QString &mensagem, int nivel)
 {
     try {
+        TUnidadeTrabalho unidade(m_conexao);
         UUserControlExec(m_conexao,
                          QStringLiteral("INSERT INTO logs (APPLICATIONID, IDUSER, MSG, DATA, NIVEL) "
                                         "VALUES (:app, :user, :msg, :data, :nivel)"),
@@ -748,7 +752,7 @@ void TUserControl::Log(const QString &mensagem, int nivel)
                           {QStringLiteral("msg"), mensagem.left(250)},
                           {QStringLiteral("data"), UUserControlAgora()},
                           {QStringLiteral("nivel"), nivel}});
-        m_conexao.Commit();
+        unidade.Confirmar();
     } catch (const Exception &e) {
         try {
             WriteErrorLog(QStringLiteral("TUserControl.Log: ") + e.message());

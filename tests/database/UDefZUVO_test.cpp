@@ -848,3 +848,49 @@ TEST_F(UDefZUVOTest, CleanUpOfAReferencedTableKeepsTheKeysThatPointAtIt)
 }
 
 } // namespace
+
+namespace {
+
+// A new database in synchronised mode journals the migration from its very first statement, and
+// a row written afterwards on another connection reaches the journal through its table's trigger.
+TEST_F(UDefZUVOTest, FreshSynchronisedMigrationJournalsFromItsFirstStatementAndThenEveryWrite)
+{
+    QStringList executados;
+    {
+        auto c = Conexao(schema);
+        TDefZUVO def(*c, true);
+        def.Eventos().Backup = nullptr;
+        def.Eventos().Comando = [&executados](TTipoComando tipo, const QString &sql) {
+            if (tipo == tcExecucao && sql.startsWith(QLatin1String("CREATE TABLE"))) {
+                executados << sql.section(QLatin1Char('\n'), 0, 0);
+            }
+        };
+        def.CriarBD();
+    }
+    ASSERT_FALSE(executados.isEmpty());
+    // Every table's CREATE, the first one included, has its journal row.
+    const QString criadas = Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.sql_sync WHERE transacao = 4 AND "
+                                                 "`sql` LIKE 'CREATE TABLE%%'")
+                                      .arg(schema));
+    EXPECT_EQ(criadas, QString::number(executados.size()));
+    const QString primeira = executados.first().section(QLatin1Char(0x60), -2, -2);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.sql_sync WHERE transacao = 4 AND `sql` LIKE "
+                                   "'CREATE TABLE `%2` (%%'")
+                        .arg(schema, primeira)),
+              QStringLiteral("1"))
+        << primeira.toStdString();
+
+    // A write of another workstation after the migration.
+    auto outra = Conexao(schema);
+    outra->Connect();
+    QSqlQuery q(outra->Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO marcas (descricao) VALUES ('MARCA SINCRONIZADA')")))
+        << q.lastError().text().toStdString();
+    outra->Commit();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.sql_sync WHERE tabela = 'marcas' AND transacao = 0 "
+                                   "AND `sql` LIKE '%%MARCA SINCRONIZADA%%'")
+                        .arg(schema)),
+              QStringLiteral("1"));
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "core/UDataSet.h"
 #include "core/UDataSetModel.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/UlstAuxiliar.h"
@@ -290,6 +291,8 @@ QStringList TfrmEnviaVFPe::responderFiscal(const UfrmEnviaVFPe::TListaFormaPgto 
 void TfrmEnviaVFPe::gravar(const UfrmEnviaVFPe::TListaFormaPgto &linhas)
 {
     try {
+        // Undone alone by its destructor when a step fails.
+        TUnidadeTrabalho unidade(*fConector);
         for (const UfrmEnviaVFPe::TFormaPgtoDto *l : linhas) {
             // Without the validator's id the receivable stays on the list for another send.
             if (l->IdPagamento.isEmpty() || l->fContas.isEmpty()) {
@@ -342,13 +345,8 @@ void TfrmEnviaVFPe::gravar(const UfrmEnviaVFPe::TListaFormaPgto &linhas)
                 return QVariant();
             });
         }
-        fConector->Commit();
+        unidade.Confirmar();
     } catch (...) {
-        try {
-            fConector->Rollback();
-        } catch (const std::exception &) {
-            // The link is gone, and the server dropped the transaction with it.
-        }
         throw;
     }
 }

@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "database/UDM1.h"
 #include "finance/ContasContrato.h"
@@ -11,6 +12,7 @@
 #include "shell/ListaContasCaixa.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <memory>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -85,12 +87,14 @@ std::function<void(int atual, int total)> CombosFinanceiro_Progresso(QProgressBa
 bool CombosFinanceiro_Transacao(const QString &titulo, const std::function<void()> &job)
 {
     QString erro;
+    std::unique_ptr<TUnidadeTrabalho> unidade;
     try {
         if (!DM1 || !DM1->ZConnection) {
             throw Exception(QStringLiteral("O módulo de dados não foi criado."));
         }
+        unidade = std::make_unique<TUnidadeTrabalho>(*DM1->ZConnection);
         job();
-        DM1->ZConnection->Commit();
+        unidade->Confirmar();
         return true;
     } catch (const Exception &e) {
         erro = e.message();
@@ -98,8 +102,8 @@ bool CombosFinanceiro_Transacao(const QString &titulo, const std::function<void(
         erro = QString::fromUtf8(e.what());
     }
     try {
-        if (DM1 && DM1->ZConnection) {
-            DM1->ZConnection->Rollback();
+        if (unidade) {
+            unidade->Desfazer();
         }
     } catch (const Exception &e) {
         erro += QStringLiteral("\r\n") + e.message();

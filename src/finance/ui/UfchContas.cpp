@@ -286,14 +286,8 @@ void TfchContas::Salvar()
             [&] { q->Restore(antes); }, AutoCommit);
     });
     if (alterada) {
-        // Nothing of the edit is kept, and the lock taken by the comparison goes with it.
-        try {
-            if (q && q->Connection()) {
-                q->Connection()->Rollback();
-            }
-        } catch (const Exception &) {
-            // The link is gone, and the server dropped the transaction with it.
-        }
+        // Nothing of the edit is kept: the save's unit undid it, and the lock taken by the
+        // comparison went with the transaction's end (or goes with the pending work's commit).
         ShowMessageBox(
             QStringLiteral("Esta conta foi alterada em outro computador, portanto, operação será cancelada."),
             windowTitle(), MsgFlags::Information);

@@ -114,7 +114,7 @@ void TrptBoleto::BtnPrintClick()
         try {
             e.Executar();
         } catch (...) {
-            m_conexao.Rollback();
+            // What the issue wrote is undone by its own units; another screen's work stays.
             cbGerarRemessa->setChecked(e.GerarRemessa);
             throw;
         }

@@ -1,5 +1,6 @@
 #include "petshop/ui/uFmdRap.h"
 
+#include "core/UGancho.h"
 #include "core/CodedItems.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
@@ -7,6 +8,7 @@
 #include "core/UConstantes.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/uObjListModel.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/DBGridEx.h"
@@ -31,6 +33,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using DtoItensVendas::TStatus;
 
@@ -365,6 +369,7 @@ void TfmdRap::BtnDeleteClick()
         }
         const std::unique_ptr<TDto> antes = atual->Clone();
         TReturnBoolean r;
+        TUnidadeTrabalho unidade(*fConector);
         try {
             r = EstornarItem(*atual);
             if (!r.HasError) {
@@ -373,13 +378,13 @@ void TfmdRap::BtnDeleteClick()
                 r = blo.Delete();
             }
             if (!r.HasError) {
-                fConector->Commit();
+                unidade.Confirmar();
             }
         } catch (const std::exception &) {
             r = FmdRap_Falha(BLO::ExceptionText(std::current_exception()));
         }
         if (r.HasError) {
-            fConector->Rollback();
+            unidade.Desfazer();
             atual->Assign(*antes);
             if (!r.Mensage.isEmpty()) {
                 ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
@@ -508,12 +513,14 @@ TReturnBoolean TfmdRap::SalvarRap()
     }
     TReturnBoolean r;
     try {
+        m_unidade = std::make_unique<TUnidadeTrabalho>(*fConector);
         r = SalvarVenda();
         if (!r.HasError) {
             r = SalvarItens();
         }
         if (!r.HasError) {
-            fConector->Commit();
+            std::unique_ptr<TUnidadeTrabalho> u = std::move(m_unidade);
+            u->Confirmar();
             Confirmado(qsizetype(m_salvoItens.size()));
         }
     } catch (const std::exception &) {
@@ -521,7 +528,9 @@ TReturnBoolean TfmdRap::SalvarRap()
     }
     if (r.HasError) {
         try {
-            fConector->Rollback();
+            if (std::unique_ptr<TUnidadeTrabalho> u = std::move(m_unidade)) {
+                u->Desfazer(); // back to the last service item's commit, and no further
+            }
         } catch (const std::exception &) {
         }
         Desfazer();
@@ -569,6 +578,7 @@ TReturnBoolean TfmdRap::SalvarVenda()
 
 TReturnBoolean TfmdRap::SalvarItens()
 {
+    bool parcial = false;
     for (qsizetype n = 0; n < fListaItens->Count(); ++n) {
         TItem &item = *fListaItens->Items(n);
         if (item.VCalcao.Value() > Currency()) {
@@ -592,6 +602,17 @@ TReturnBoolean TfmdRap::SalvarItens()
             }
             // SalvarAgendaItem committed: the ticket and the items up to this one are stored.
             Confirmado(n + 1);
+            parcial = true;
+        }
+    }
+    if (parcial) {
+        // A service item's commit stored the header with the totals of the items stored by then;
+        // with every item posted it carries the ticket's totals again.
+        BloVendas::TVendasBlo blo(fConector);
+        blo.SetDto(fDto);
+        const TReturnBoolean r = blo.Post();
+        if (r.HasError) {
+            return FmdRap_Falha(r.Mensage);
         }
     }
     return FmdRap_Ok();
@@ -689,7 +710,24 @@ TReturnBoolean TfmdRap::SalvarAgendaItem(TItem &aItem)
             return FmdRap_Falha(r.Mensage);
         }
     }
-    fConector->Commit();
+    // The header stored with this commit carries the totals of the items stored with it, so a
+    // failure on a later item never leaves a stored ticket whose total differs from its items.
+    QSqlQuery totais(fConector->Db());
+    totais.prepare(QStringLiteral(
+        "UPDATE vendas SET"
+        " subtotal = (SELECT COALESCE(SUM(i.vSubTotal), 0) FROM itens_vendas i WHERE i.idVenda = :idVenda),"
+        " vTotal = (SELECT COALESCE(SUM(i.vTotal), 0) FROM itens_vendas i WHERE i.idVenda = :idVenda2)"
+        " WHERE idVenda = :idVenda3"));
+    totais.bindValue(QStringLiteral(":idVenda"), fDto->IdVenda.Value());
+    totais.bindValue(QStringLiteral(":idVenda2"), fDto->IdVenda.Value());
+    totais.bindValue(QStringLiteral(":idVenda3"), fDto->IdVenda.Value());
+    if (!totais.exec()) {
+        return FmdRap_Falha(SQLErrorText(totais.lastError()));
+    }
+    if (m_unidade) {
+        m_unidade->Confirmar();
+        m_unidade = std::make_unique<TUnidadeTrabalho>(*fConector);
+    }
     return FmdRap_Ok();
 }
 
@@ -803,7 +841,11 @@ void TfmdRap::Imprimir(bool aComprovante)
         }
         return;
     }
-    if (fDto->IdVenda.Value() > 0 && ImprimirVenda) {
+    if (fDto->IdVenda.Value() > 0) {
+        if (!ImprimirVenda) {
+            AvisarGanchoAusente(QStringLiteral("A impressão do RAP"), windowTitle());
+            return;
+        }
         ImprimirVenda(this, fDto->IdVenda.Value(), aComprovante);
     }
 }

@@ -20,6 +20,7 @@ class QPushButton;
 class TButtonEditEx;
 class TEditEx;
 class TlstAuxiliar;
+class TUnidadeTrabalho;
 
 class TfmdRap : public TbaseMestreDetalhe
 {
@@ -112,5 +113,7 @@ private:
     std::unique_ptr<TObjLst<TItem>> fListaItens;
     // The objects as they were at the last commit, for the undo of a failed save.
     std::unique_ptr<TDto> m_salvoRap;
+    // The save's unit of work in progress: each service item's commit ends one and opens the next.
+    std::unique_ptr<TUnidadeTrabalho> m_unidade;
     std::vector<std::pair<TItem *, std::unique_ptr<TDto>>> m_salvoItens;
 };

@@ -1,5 +1,6 @@
 #include "petshop/ui/uFrmAgendaServ.h"
 
+#include "core/UGancho.h"
 #include "core/CodedItems.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
@@ -524,14 +525,13 @@ void TfrmAgendaServ::btnRapClick()
         }
         if (AbrirRap) {
             AbrirRap(this, venda);
+        } else {
+            AvisarGanchoAusente(QStringLiteral("A ficha do RAP"), FrmAgendaServ_Titulo);
         }
         FormActivate();
     } catch (...) {
+        // The conversion's save undid its own work; nothing else was written here.
         const QString mensagem = BLO::ExceptionText(std::current_exception());
-        try {
-            fConector->Rollback();
-        } catch (...) {
-        }
         ShowMessageBox(mensagem, FrmAgendaServ_Titulo, MsgFlags::Error);
     }
 }
@@ -605,9 +605,11 @@ void TfrmAgendaServ::btnFinalizarVendaClick()
         MsgResult::No) {
         return;
     }
-    if (PagarVenda) {
-        PagarVenda(a->IdVenda.Value());
+    if (!PagarVenda) {
+        AvisarGanchoAusente(QStringLiteral("O pagamento na venda balcão"), FrmAgendaServ_Titulo);
+        return;
     }
+    PagarVenda(a->IdVenda.Value());
 }
 
 bool TfrmAgendaServ::FormKeyDown(QKeyEvent *event, QWidget *focused)

@@ -5,6 +5,7 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DateEditEx.h"
@@ -302,7 +303,9 @@ void TfrmAgendamento::BtnOkClick()
     std::unique_ptr<TDto> copia = fDto->Clone();
     auto *agenda = static_cast<TAgendaServDto *>(copia.get());
     QString falha;
+    std::unique_ptr<TUnidadeTrabalho> unidade;
     try {
+        unidade = std::make_unique<TUnidadeTrabalho>(*fConector);
         TReturnBoolean r = ValidarAgendamento();
         if (!r.HasError) {
             r = SalvarAgendamento(*agenda);
@@ -310,14 +313,16 @@ void TfrmAgendamento::BtnOkClick()
         if (r.HasError) {
             falha = r.Mensage;
         } else {
-            fConector->Commit();
+            unidade->Confirmar();
         }
     } catch (...) {
         falha = BLO::ExceptionText(std::current_exception());
     }
     if (!falha.isNull()) {
         try {
-            fConector->Rollback();
+            if (unidade) {
+                unidade->Desfazer();
+            }
         } catch (...) {
         }
         ShowMessageBox(falha, FrmAgendamento_Titulo, MsgFlags::Error);

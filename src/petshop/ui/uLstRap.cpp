@@ -1,7 +1,9 @@
 #include "petshop/ui/uLstRap.h"
 
+#include "core/UGancho.h"
 #include "core/CodedItems.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/uObjListModel.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBGridEx.h"
@@ -166,15 +168,16 @@ void TlstRap::BtnDeleteClick()
         }
         // The list's object changes only once the deletion is committed.
         const std::unique_ptr<TDto> alvo = atual->Clone();
+        TUnidadeTrabalho unidade(*fConector);
         BloVendas::TVendasBlo blo(fConector);
         blo.SetDto(static_cast<TVendasDto *>(alvo.get()));
         const TReturnBoolean r = blo.Delete();
         if (r.HasError) {
             ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-            fConector->Rollback();
+            unidade.Desfazer();
             return;
         }
-        fConector->Commit();
+        unidade.Confirmar();
         fLista->Remove(atual);
     });
 }
@@ -185,7 +188,9 @@ void TlstRap::Imprimir(bool aComprovante)
         return;
     }
     const TVendasDto *atual = fLista->GetObject();
-    if (atual && TfmdRap::ImprimirVenda) {
+    if (atual && !TfmdRap::ImprimirVenda) {
+        AvisarGanchoAusente(QStringLiteral("A impressão do RAP"), windowTitle());
+    } else if (atual) {
         TfmdRap::ImprimirVenda(this, atual->IdVenda.Value(), aComprovante);
     }
 }

@@ -1506,8 +1506,10 @@ void TfchProdutos::btnDuplicarClick()
         return;
     }
     TConexao &c = *q->Connection();
+    InicioGravacao(&c);
     const TProdutoDuplicado d = DuplicarProduto(c, Valor(QStringLiteral("idProduto")).toLongLong(), QDate::currentDate());
     if (d.HasError) {
+        DesfazGravacao(&c);
         ShowMessageBox(d.Mensage, windowTitle(), MsgFlags::Error);
         return;
     }
@@ -1627,7 +1629,7 @@ void TfchProdutos::btnNcmClick()
     m_carregando = true;
     for (int i = 0; regras.Value && i < regras.Value->Count(); ++i) {
         const TImpostosDto *r = regras.Value->Items(i);
-        const QString icms = CstIcmsExibido(crt, r->CstICMS.Value());
+        const QString icms = CstIcmsDaRegra(crt, r->CstICMS.Value());
         if (r->Operacao.Value() == QLatin1String("E")) {
             UfchProdutos_Selecionar(cbOrigemEnt, QStringLiteral("0"), QString());
             UfchProdutos_Selecionar(cbCstICMSEnt, icms, QString());

@@ -4,6 +4,7 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/EditEx.h"
 #include "core/ui/EditNumericEx.h"
 #include "fiscal/UEmissorNFeFactory.h"
@@ -148,10 +149,12 @@ QString TfrmInutilizacaoNFe::gravarUltimoNumero(qint64 numero)
 {
     TConexao *conexao = m_aidfs->Connection();
     try {
+        // Undone alone on the way out when anything below fails.
+        TUnidadeTrabalho unidade(*conexao);
         m_aidfs->Edit();
         m_aidfs->FieldByName(QStringLiteral("ultimoNumero"))->SetValue(numero);
         m_aidfs->Post();
-        conexao->Commit();
+        unidade.Confirmar();
         return QString();
     } catch (const std::exception &e) {
         const QString motivo = QString::fromUtf8(e.what());
@@ -159,7 +162,6 @@ QString TfrmInutilizacaoNFe::gravarUltimoNumero(qint64 numero)
             if (m_aidfs->State() == TDataSetState::dsEdit) {
                 m_aidfs->Cancel();
             }
-            conexao->Rollback();
             m_aidfs->Refresh();
         } catch (const std::exception &) {
             // The link is gone: the row shows what was read before.

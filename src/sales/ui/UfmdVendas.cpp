@@ -1,5 +1,6 @@
 #include "sales/ui/UfmdVendas.h"
 
+#include "core/UGancho.h"
 #include "core/DateHelpers.h"
 #include "core/ErrorLog.h"
 #include "core/Exception.h"
@@ -9,6 +10,7 @@
 #include "core/UConfig.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/UValidacao.h"
 #include "core/ui/EditEx.h"
 #include "core/ui/EditNumericEx.h"
@@ -88,6 +90,9 @@ void RegistrarDireitosVendas()
         TUserControl::RegistrarDireitoExtra(
             {QStringLiteral("fmdVendas"), QString::fromLatin1(b[0]), QString::fromUtf8(b[1]), grupo});
     }
+    // The item editor it opens belongs to the same group.
+    TUserControl::RegistrarDireitoExtra({QStringLiteral("fchVendas"), QStringLiteral("BtnOk"),
+                                         QStringLiteral("Salvar Item"), grupo});
 }
 
 TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
@@ -651,7 +656,11 @@ void TfmdVendas::SelecionarPlano(int id)
 void TfmdVendas::btnNovoClick()
 {
     Guard("btnNovoClick", [this] {
-        if (!DM1 || !DM1->zqPessoas || !AbrirFichaPessoa || TimerCliente->isActive()) {
+        if (!AbrirFichaPessoa) {
+            AvisarGanchoAusente(QStringLiteral("A ficha de pessoas"), windowTitle());
+            return;
+        }
+        if (!DM1 || !DM1->zqPessoas || TimerCliente->isActive()) {
             return;
         }
         TDataSet *p = DM1->zqPessoas;
@@ -1055,8 +1064,13 @@ bool TfmdVendas::Salvo()
     const qint64 idAntes = d.IdVenda;
     const bool novaAntes = fVenda->GetVendaBlo()->NewVenda;
     const TStatusVenda statusAntes = d.Status;
+    // The sale's unit, opened after the checks (a register opened by them stays open).
+    std::unique_ptr<TUnidadeTrabalho> unidade;
+    const auto abrirUnidade = [&] { unidade = std::make_unique<TUnidadeTrabalho>(*c); };
     const auto desfazer = [&](bool status) {
-        c->Rollback();
+        if (unidade) {
+            unidade->Desfazer();
+        }
         d.IdVenda = idAntes;
         fVenda->GetVendaBlo()->NewVenda = novaAntes;
         if (status) {
@@ -1077,6 +1091,7 @@ bool TfmdVendas::Salvo()
                     return false;
                 }
             }
+            abrirUnidade();
             const TReturnBoolean r = fVenda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal);
             if (r.HasError) {
                 desfazer(true);
@@ -1100,6 +1115,7 @@ bool TfmdVendas::Salvo()
                 d.Status = svReservado;
                 entrega = gerarEntrega;
             }
+            abrirUnidade();
             const TReturnBoolean r = fVenda->Gravar();
             if (r.HasError) {
                 desfazer(false);
@@ -1113,7 +1129,7 @@ bool TfmdVendas::Salvo()
             }
         }
         fVenda->LimparItensDeletados();
-        c->Commit();
+        unidade->Confirmar();
         UltimoStatus = StatusVendaToStr(d.Status);
         return true;
     } catch (const std::exception &e) {
@@ -1193,9 +1209,7 @@ void TfmdVendas::BtnOkClick()
         const QString texto = e.message() + QStringLiteral("\rOperação cancelada por motivos de segurança");
         WriteErrorLog(texto);
         ShowMessageBox(texto, windowTitle(), MsgFlags::Error);
-        if (TConexao *c = conexao()) {
-            c->Rollback();
-        }
+        // Salvo's unit undid what it wrote; another screen's pending work stays.
         restaurarPessoas();
         BtnCancelClick();
         return;
@@ -1239,9 +1253,7 @@ void TfmdVendas::BtnCancelClick()
         VendaDiretaAtiva = false;
     }
     try {
-        if (TConexao *c = conexao(); c && c->Connected()) {
-            c->Rollback();
-        }
+        // The screen writes only inside the save's unit: nothing of it is pending here.
         LimparTela();
         if (VendaDiretaAtiva) {
             Execute(fVenda, bPV);
@@ -1370,9 +1382,6 @@ void TfmdVendas::FormClose()
     TimerCliente->stop();
     try {
         restaurarPessoas();
-        if (TConexao *c = conexao(); c && c->Connected()) {
-            c->Rollback();
-        }
     } catch (const Exception &e) {
         const QString texto = QStringLiteral("TfmdVendas.FormClose: ") + e.message();
         WriteErrorLog(texto);

@@ -9,6 +9,7 @@
 #include "core/UConfig.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/UValidacao.h"
 #include "core/uCustomField.h"
 #include "core/ufrmStatus.h"
@@ -674,6 +675,9 @@ void TfrmVendaBalcao::AtualizarAviso()
 {
     if (bVendaAberta) {
         lblAviso->setText(QStringLiteral("VENDA"));
+    } else if (!CfgBool(conexao(), Cfg::InfoGeral_ControleDoCaixa)) {
+        // Without the register control no register is opened: there is no state to show.
+        lblAviso->setText(QString());
     } else {
         lblAviso->setText(verificarCaixa(false) ? QStringLiteral("CAIXA ABERTO") : QStringLiteral("CAIXA FECHADO"));
     }
@@ -1151,11 +1155,8 @@ void TfrmVendaBalcao::FormClose()
         fModelo = nullptr;
     }
     fVenda.reset();
-    // Whatever the window left uncommitted goes.
-    try {
-        conexao().Rollback();
-    } catch (const Exception &) {
-    }
+    // The window writes only inside its units of work, each ended where it began: nothing of it
+    // is left pending, and another window's pending work is not the window's to throw away.
 }
 
 // ---- The close, parking, open sales and cancelling.
@@ -1318,19 +1319,17 @@ void TfrmVendaBalcao::btnGravarClick()
         }
         d.Cliente->Razaosocial = edtNome->text();
         d.Cliente->Cpfcnpj = FechamentoVendaBalcao::CpfCnpjDigitado(edtCpfCnpj->text());
+        // Undone alone by its destructor when anything here raises.
+        TUnidadeTrabalho unidade(conexao());
         const TReturnBoolean r = fVenda->Gravar();
         if (r.HasError) {
-            conexao().Rollback();
+            unidade.Desfazer();
             ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
             return;
         }
-        conexao().Commit();
+        unidade.Confirmar();
         NovaVenda();
     } catch (const Exception &e) {
-        try {
-            conexao().Rollback();
-        } catch (const Exception &) {
-        }
         throw Exception(QStringLiteral("TfrmVendaBalcao.btnGravarClick: ") + e.message());
     }
 }
@@ -1441,11 +1440,12 @@ bool TfrmVendaBalcao::CancelarVendaAtual(bool perguntar)
             return false;
         }
     }
+    TUnidadeTrabalho unidade(conexao());
     if (fVenda) {
         try {
             fVenda->CancelarVenda();
         } catch (const Exception &) {
-            conexao().Rollback();
+            unidade.Desfazer();
             throw;
         }
     }
@@ -1454,7 +1454,7 @@ bool TfrmVendaBalcao::CancelarVendaAtual(bool perguntar)
             EncerrarTransacoesPendentes(*tef);
         }
     }
-    conexao().Commit();
+    unidade.Confirmar();
     NovaVenda();
     return true;
 }
@@ -1474,6 +1474,8 @@ void TfrmVendaBalcao::CancelarVendaAnterior()
     if (CfgText(conexao(), Cfg::InfoGeral_codContaCaixaEstorno).isEmpty()) {
         throw Exception(QStringLiteral("Defina uma conta de caixa padrão para o estorno."));
     }
+    // The cancel's unit: a failure on the way undoes only what it wrote (its destructor).
+    TUnidadeTrabalho unidade(conexao());
     if (TipoEmissao == TTipoEmissaoDocumento::NFCe || TipoEmissao == TTipoEmissaoDocumento::CFe) {
         TfrmCancelamentoCFe dlg(this);
         dlg.Conector = &conexao();
@@ -1485,26 +1487,25 @@ void TfrmVendaBalcao::CancelarVendaAnterior()
     } else if (fVenda) {
         fVenda->CancelarVenda();
     }
-    conexao().Commit();
+    unidade.Confirmar();
     NovaVenda();
 }
 
 bool TfrmVendaBalcao::registrarCancelamento(const QString &chave)
 {
     try {
+        // The database steps of the cancel, undone alone by the destructor when one fails.
+        TUnidadeTrabalho unidade(conexao());
         const TReturnInt64 mov = fVenda->GetMovimentancaoBlo()->Cancelar(chave, 0);
         if (mov.HasError) {
             throw Exception(mov.Mensage);
         }
         fVenda->GetVendaBlo()->Cancelar(mov.Value);
         CancelarContasPorOrigem(toMovimentacao, false, mov.Value);
+        unidade.Confirmar();
     } catch (const Exception &e) {
         // What the authority or the device accepted stays accepted: the database steps go back
         // and a new cancel of the same coupon completes them.
-        try {
-            conexao().Rollback();
-        } catch (const Exception &) {
-        }
         ShowMessageBox(QStringLiteral("O cancelamento foi aceito, mas não pôde ser registrado no sistema.\r") +
                            e.message() + QStringLiteral("\rCancele o mesmo cupom novamente para concluir."),
                        windowTitle(), MsgFlags::Error);

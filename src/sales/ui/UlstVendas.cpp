@@ -8,6 +8,7 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/UMDI.h"
 #include "core/ui/UlstAuxiliar.h"
@@ -552,17 +553,18 @@ void TlstVendas::mudarStatus(const QString &status)
     }
     TConexao &c = *DM1->ZConnection;
     const qint64 id = idAtual();
+    TUnidadeTrabalho unidade(c);
     try {
         const bool mudou = RegrasListaVendas::MudarStatus(
             c, id, status, [this](const QString &texto) { ShowMessageBox(texto, windowTitle(), MsgFlags::Warning); });
         if (!mudou) {
-            c.Rollback();
+            unidade.Desfazer();
             return;
         }
-        c.Commit();
+        unidade.Confirmar();
     } catch (const Exception &e) {
         // Every step together: movements, service documents, accounts and the status.
-        c.Rollback();
+        unidade.Desfazer();
         WriteErrorLog(e.message());
         ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
         return;

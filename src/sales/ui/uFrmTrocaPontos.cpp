@@ -1,10 +1,12 @@
 #include "sales/ui/uFrmTrocaPontos.h"
 
+#include "core/UGancho.h"
 #include "core/CodedItems.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "sales/Blo.Pontuacao.h"
@@ -380,10 +382,11 @@ void TfrmTrocaPontos::BtnOkClick()
         TConexao &conexao = *DM1->ZConnection;
         TTrocaPontos troca(*DM1);
         TReturnInt64 r;
+        TUnidadeTrabalho unidade(conexao);
         try {
             r = troca.Trocar(idCliente, m_itens);
             if (!r.HasError) {
-                conexao.Commit();
+                unidade.Confirmar();
             }
         } catch (const Exception &e) {
             r.HasError = true;
@@ -393,7 +396,7 @@ void TfrmTrocaPontos::BtnOkClick()
             // Neither the movement, its items nor the debit stay, and the customer's row is free
             // again; the list stays as typed for another try.
             try {
-                conexao.Rollback();
+                unidade.Desfazer();
             } catch (const Exception &e) {
                 r.Mensage += QLatin1Char('\r') + e.message();
             }
@@ -408,7 +411,11 @@ void TfrmTrocaPontos::BtnOkClick()
 void TfrmTrocaPontos::abrirNotas(qint64 idMovimentacao)
 {
     TipoMovimentoAtual = QStringLiteral("S");
-    if (!AbrirNotas || !DM1 || !DM1->zqMovimentacao) {
+    if (!AbrirNotas) {
+        AvisarGanchoAusente(QStringLiteral("A tela de notas"), windowTitle());
+        return;
+    }
+    if (!DM1 || !DM1->zqMovimentacao) {
         return;
     }
     // The new movement alone: located without reading every movement of the shop.

@@ -9,6 +9,7 @@
 #include "core/UFieldBinding.h"
 #include "core/ui/UMDI.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
 #include "database/UDM1.h"
@@ -76,6 +77,8 @@ void GuardHandler(const QObject *owner, const char *handler, const std::function
 {
     QString message;
     try {
+        // What the handler writes belongs to its screen.
+        TUnidadeTrabalho::TDonoAtual dono(owner);
         body();
         return;
     } catch (const EAbort &) {
@@ -134,6 +137,9 @@ TBaseForm::~TBaseForm()
     if (qApp) {
         qApp->removeEventFilter(this);
     }
+    // Work the screen never saved is undone with it (the unit's own destructor does so).
+    m_gravacao.reset();
+    m_pendente.reset();
 }
 
 void TBaseForm::MontarTela(QWidget *content, TBarra barra)
@@ -258,7 +264,11 @@ QWidget *TBaseForm::CriarAreaCampos(QWidget *parent)
     area->setObjectName(QStringLiteral("lgCampos"));
     m_campos = new QGridLayout(area);
     m_campos->setContentsMargins(0, 0, 0, 0);
-    m_campos->setColumnStretch(4, 1);
+    // The four columns share the window's width: the fields follow it instead of sitting in a
+    // narrow band at its left.
+    for (int coluna = 0; coluna < 4; ++coluna) {
+        m_campos->setColumnStretch(coluna, 1);
+    }
     return area;
 }
 
@@ -433,52 +443,64 @@ void TBaseForm::ImprimirGrade(const QTableView &grid)
 
 void TBaseForm::InicioGravacao(TConexao *conexao)
 {
+    // A write left open by an error raised halfway is undone before the next one begins.
+    m_gravacao.reset();
     if (conexao && conexao->Connected()) {
-        QSqlQuery q(conexao->Db());
-        if (!q.exec(QStringLiteral("SAVEPOINT kelmora_gravacao"))) {
-            throw Exception(SQLErrorText(q.lastError()));
-        }
+        m_gravacao = std::make_unique<TUnidadeTrabalho>(*conexao, this);
     }
 }
 
 void TBaseForm::FimGravacao(TConexao *conexao)
 {
-    // A mark left behind would let a later undo without a mark of its own go back too far.
-    if (conexao && conexao->Connected()) {
-        QSqlQuery q(conexao->Db());
-        q.exec(QStringLiteral("RELEASE SAVEPOINT kelmora_gravacao"));
+    Q_UNUSED(conexao);
+    if (!m_gravacao) {
+        return;
     }
+    // Kept without a commit: the screen's pending work, committed by its next save.
+    if (!m_pendente) {
+        m_pendente = std::move(m_gravacao);
+        return;
+    }
+    std::unique_ptr<TUnidadeTrabalho> u = std::move(m_gravacao);
+    u->Confirmar();
 }
 
 void TBaseForm::DesfazGravacao(TConexao *conexao)
 {
-    if (!conexao || !conexao->Connected()) {
-        return;
+    Q_UNUSED(conexao);
+    if (std::unique_ptr<TUnidadeTrabalho> u = std::move(m_gravacao)) {
+        u->Desfazer();
     }
-    QSqlQuery q(conexao->Db());
-    if (q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT kelmora_gravacao"))) {
-        FimGravacao(conexao);
-        return;
-    }
-    try {
-        conexao->Rollback();
-    } catch (const Exception &) {
-        // The link is gone, and the server dropped the transaction with it.
-    }
+}
+
+bool TBaseForm::TemPendencia() const
+{
+    return m_pendente && m_pendente->Aberta();
 }
 
 bool TBaseForm::ExecutarGravacao(TConexao *conexao, const std::function<bool()> &postar,
                                  const std::function<void()> &desfazer, bool confirmar)
 {
-    try {
-        InicioGravacao(conexao);
-    } catch (const Exception &e) {
-        // Without the mark nothing is written: an undo could not tell this write from the rest.
-        ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
-        return false;
+    std::unique_ptr<TUnidadeTrabalho> pendenteNovo;
+    std::unique_ptr<TUnidadeTrabalho> unidade;
+    if (conexao && conexao->Connected()) {
+        try {
+            // Work kept without a commit needs a mark before it, for the screen's later undo.
+            if (!confirmar && !m_pendente) {
+                pendenteNovo = std::make_unique<TUnidadeTrabalho>(*conexao, this);
+            }
+            unidade = std::make_unique<TUnidadeTrabalho>(*conexao, this);
+        } catch (const Exception &e) {
+            // Without the mark nothing is written: an undo could not tell this write from the rest.
+            ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
+            return false;
+        }
     }
     const auto desfazerTudo = [&] {
-        DesfazGravacao(conexao);
+        if (unidade) {
+            unidade->Desfazer();
+        }
+        pendenteNovo.reset();
         if (desfazer) {
             desfazer();
         }
@@ -494,14 +516,26 @@ bool TBaseForm::ExecutarGravacao(TConexao *conexao, const std::function<bool()> 
         desfazerTudo();
         return false;
     }
-    if (!confirmar || !conexao) {
-        FimGravacao(conexao);
-        return true;
-    }
     try {
-        conexao->Commit();
+        if (unidade) {
+            unidade->Confirmar();
+        }
+        if (pendenteNovo) {
+            m_pendente = std::move(pendenteNovo);
+        }
+        if (confirmar) {
+            if (std::unique_ptr<TUnidadeTrabalho> g = std::move(m_gravacao)) {
+                g->Confirmar();
+            }
+            if (std::unique_ptr<TUnidadeTrabalho> p = std::move(m_pendente)) {
+                p->Confirmar();
+            }
+        }
     } catch (const Exception &e) {
-        desfazerTudo();
+        // The server refused the commit and ended the transaction with what it held.
+        if (desfazer) {
+            desfazer();
+        }
         ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
         return false;
     }
@@ -592,6 +626,13 @@ void TBaseForm::closeEvent(QCloseEvent *e)
     }
     m_fechado = true;
     Guard("FormClose", [this] { FormClose(); });
+    // Closing without saving undoes what the screen kept pending, and only that.
+    Guard("FormClose", [this] {
+        m_gravacao.reset();
+        if (std::unique_ptr<TUnidadeTrabalho> p = std::move(m_pendente)) {
+            p->Desfazer();
+        }
+    });
     MDI.ApagaForm(this);
     e->accept();
 }

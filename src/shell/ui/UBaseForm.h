@@ -22,6 +22,7 @@ class QVBoxLayout;
 class TConexao;
 class TReport;
 class TUCControls;
+class TUnidadeTrabalho;
 
 // A screen class as a value: what a list opens for Add and Edit, or a report screen. Opened
 // through the child-window manager, so at most one screen of the class is open.
@@ -136,26 +137,32 @@ protected:
     static std::unique_ptr<TReport> RelatorioDaGrade(const QTableView &grid, const QString &titulo);
     void ImprimirGrade(const QTableView &grid);
 
-    // The one way every base writes (a save, a delete): a mark on the shared transaction,
-    // `postar`, and the commit when `confirmar`. When anything fails (the post refused, the
-    // commit refused, the link lost) what was written since the mark is undone and `desfazer`
-    // puts the screen's row or object back as it was before: pending, with what was typed, so
-    // that Salvar can be pressed again. Another screen's pending work before the mark stays.
+    // The one way every base writes (a save, a delete): a unit of work of the screen on the shared
+    // transaction (core/UUnidadeTrabalho.h), `postar`, and the commit when `confirmar`. When
+    // anything fails (the post refused, the commit refused, the link lost) what was written since
+    // the unit began is undone and `desfazer` puts the screen's row or object back as it was
+    // before: pending, with what was typed, so that Salvar can be pressed again. Another screen's
+    // pending work stays. Without `confirmar` the work is kept as the screen's pending work (its
+    // own savepoint stays open) until a later save of the screen commits it or the screen closes
+    // without one, which undoes it. The commit reaches the server only when no other screen has
+    // work pending; until then the saved work waits with that screen's.
     // `postar` reports its own refusals (returning false); an error it raises is raised again
     // after the undo; a failure of the mark or of the commit is shown here. True when written.
     bool ExecutarGravacao(TConexao *conexao, const std::function<bool()> &postar, const std::function<void()> &desfazer,
                           bool confirmar = true);
     // ExecutarGravacao of a dataset's row through ValidateAndPost, undone back to its pending row.
     bool GravarDataSet(TDataSet &query, bool confirmar = true);
-    // Commits what is pending (ExecutarGravacao with nothing to post); false after the message.
+    // Commits the screen's work (ExecutarGravacao with nothing to post); false after the message.
     bool Confirmar(TConexao *conexao);
+    // Whether the screen holds work kept without a commit.
+    bool TemPendencia() const;
 
-    // The mark on the shared transaction before a write (raises when it cannot be set), its
-    // release after a write kept without a commit, and the undoing of what followed it (the
-    // whole transaction only when the server lost the mark itself).
-    static void InicioGravacao(TConexao *conexao);
-    static void FimGravacao(TConexao *conexao);
-    static void DesfazGravacao(TConexao *conexao);
+    // A write the screen runs step by step: InicioGravacao opens its unit (raises when it cannot),
+    // DesfazGravacao undoes what followed, FimGravacao keeps it without a commit; Confirmar
+    // commits it with the rest of the screen's work.
+    void InicioGravacao(TConexao *conexao);
+    void FimGravacao(TConexao *conexao);
+    void DesfazGravacao(TConexao *conexao);
 
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -183,6 +190,9 @@ private:
     QGridLayout *m_campos = nullptr;
     int m_proximoCampo = 0;
     TUCControls *m_uc = nullptr;
+    // The screen's work kept without a commit, and the step-by-step write in progress.
+    std::unique_ptr<TUnidadeTrabalho> m_pendente;
+    std::unique_ptr<TUnidadeTrabalho> m_gravacao;
     bool m_criado = false;
     bool m_fechado = false;
 };

@@ -2,6 +2,7 @@
 
 #include "shell/ui/UMenuPrincipal.h"
 
+#include "core/UGancho.h"
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
@@ -526,6 +527,7 @@ void TfrmPrincipal::AbrirCadastroEmpresa()
 void TfrmPrincipal::OperadorPessoa()
 {
     if (!LerPessoaOperador) {
+        AvisarGanchoAusente(QStringLiteral("A leitura da pessoa do operador"), windowTitle());
         return;
     }
     try {

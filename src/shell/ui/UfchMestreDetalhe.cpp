@@ -236,7 +236,7 @@ void TfmdMestreDetalhe::FormClose()
         FZQDetalhe->Close();
     }
     if (FZQMestre && FZQMestre->Connection()) {
-        FZQMestre->Connection()->Commit();
+        Confirmar(FZQMestre->Connection());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/UValidadores.h"
 #include "core/ui/EditEx.h"
 #include "core/ui/TextHelpersWidgets.h"
@@ -21,6 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -150,7 +152,18 @@ bool TfrmCadastroEmpresa::BtnOkClick()
     }
     m_btnOk->setFocus();
 
+    std::unique_ptr<TUnidadeTrabalho> unidade;
+    const auto desfazer = [&unidade] {
+        try {
+            if (unidade) {
+                unidade->Desfazer();
+            }
+        } catch (const Exception &) {
+            // The message of the first failure is the one that counts.
+        }
+    };
     try {
+        unidade = std::make_unique<TUnidadeTrabalho>(m_conexao);
         if (m_empresa->State() == TDataSetState::dsBrowse) {
             // After a save that failed at the commit: the row is edited again from the controls.
             m_empresa->Edit();
@@ -160,16 +173,12 @@ bool TfrmCadastroEmpresa::BtnOkClick()
         UfraConfig_Gravar(*m_empresa, QStringLiteral("crt"), UfraConfig_Codigo(cbCRT));
         UfraConfig_Gravar(*m_empresa, QStringLiteral("cnpj"), RemoveSpecialChars(edtCNPJ->text(), false));
         if (!ValidateAndPost(*m_empresa)) {
-            m_conexao.Rollback();
+            desfazer();
             return false;
         }
-        m_conexao.Commit();
+        unidade->Confirmar();
     } catch (const Exception &e) {
-        try {
-            m_conexao.Rollback();
-        } catch (const Exception &) {
-            // The message of the first failure is the one that counts.
-        }
+        desfazer();
         ShowMessageBox(e.message(), UfrmCadastroEmpresa_Titulo, MsgFlags::Error);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "shell/ui/UfraConfigSAT.h"
 #include "shell/ui/UfraConfigTEF.h"
 
+#include "core/UGancho.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "core/ui/TextHelpersWidgets.h"
@@ -15,6 +16,7 @@
 #include "core/UDataSet.h"
 #include "core/ui/UMDI.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "shell/ui/UAbaConfiguracao.h"
@@ -26,6 +28,7 @@
 #include "shell/ui/UfraConfigGeral.h"
 #include "shell/ui/UfraConfigNFe.h"
 
+#include <memory>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -128,9 +131,11 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget *parent) : QWidget(parent)
     // The device and service tabs, in increasing order of their TIndiceAba.
     auto *sat = new TfraConfigSAT(*m_conexao);
     connect(sat, &TfraConfigSAT::CadastroMaquinetas, this, Protegido(this, "btnCadastroMaquinetasClick", [] {
-                if (AbrirCadastroMaquinetas) {
-                    AbrirCadastroMaquinetas();
+                if (!AbrirCadastroMaquinetas) {
+                    AvisarGanchoAusente(QStringLiteral("O cadastro de maquinetas"), QStringLiteral("Configurações"));
+                    return;
                 }
+                AbrirCadastroMaquinetas();
             }));
     InserirAba(AbaSAT, sat, QStringLiteral("SAT/MFe"));
     InserirAba(AbaMiniImpressora, new TfraConfigImpressora, QStringLiteral("MINI-IMPRESSORA"));
@@ -213,15 +218,19 @@ bool TfrmConfiguracoes::Salvar()
     m_btnOk->setFocus();
 
     const UfrmConfiguracoes_CopiaArquivo copia = UfrmConfiguracoes_CopiaArquivo::Tirar();
+    std::unique_ptr<TUnidadeTrabalho> unidade;
     auto desfazer = [&] {
         try {
-            m_conexao->Rollback();
+            if (unidade) {
+                unidade->Desfazer();
+            }
         } catch (const Exception &e) {
             WriteErrorLog(QStringLiteral("TfrmConfiguracoes.Salvar: ") + e.message());
         }
         copia.Restaurar();
     };
     try {
+        unidade = std::make_unique<TUnidadeTrabalho>(*m_conexao);
         if (m_mestre->State() == TDataSetState::dsBrowse) {
             // After a save that failed at the commit: the row is edited again from the controls.
             m_mestre->Edit();
@@ -233,7 +242,7 @@ bool TfrmConfiguracoes::Salvar()
             desfazer();
             return false;
         }
-        m_conexao->Commit();
+        unidade->Confirmar();
     } catch (const Exception &e) {
         desfazer();
         ShowMessageBox(e.message(), UfraConfig_Titulo, MsgFlags::Error);
@@ -264,7 +273,8 @@ void TfrmConfiguracoes::closeEvent(QCloseEvent *event)
         m_mestre->Cancel();
     }
     try {
-        m_conexao->Commit();
+        // What the screen left written is kept; committed unless another screen has work pending.
+        TUnidadeTrabalho(*m_conexao).Confirmar();
     } catch (const Exception &e) {
         ShowMessageBox(e.message(), UfraConfig_Titulo, MsgFlags::Error);
     }

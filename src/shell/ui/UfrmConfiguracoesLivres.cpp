@@ -15,6 +15,7 @@
 #include "core/UDataSet.h"
 #include "core/ui/UMDI.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "shell/ui/UBaseForm.h"
@@ -1269,14 +1270,11 @@ bool TfrmConfiguracoesLivres::Salvar()
         return false;
     }
     try {
+        // A failure undoes only this save (the unit's destructor on the way out).
+        TUnidadeTrabalho unidade(m_conexao);
         gravarTabela();
-        m_conexao.Commit();
+        unidade.Confirmar();
     } catch (const Exception &e) {
-        try {
-            m_conexao.Rollback();
-        } catch (const Exception &) {
-            // The connection is gone: nothing of this save was kept.
-        }
         ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
         return false;
     }

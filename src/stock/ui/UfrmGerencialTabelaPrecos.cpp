@@ -5,6 +5,7 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/EditEx.h"
 #include "core/ui/UlstAuxiliar.h"
@@ -26,14 +27,6 @@ QPushButton *UfrmGerencialTabelaPrecos_Botao(QWidget *pai, const char *nome, con
     auto *b = new QPushButton(texto, pai);
     b->setObjectName(QString::fromLatin1(nome));
     return b;
-}
-
-void UfrmGerencialTabelaPrecos_Sql(TConexao &c, const char *sql)
-{
-    QSqlQuery q(c.Db());
-    if (!q.exec(QString::fromLatin1(sql))) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
 }
 
 } // namespace
@@ -143,22 +136,10 @@ void TfrmGerencialTabelaPrecos::executar(const char *handler, const std::functio
         if (!ok) {
             throw Exception(QStringLiteral("Tabela de preços não informada."));
         }
-        UfrmGerencialTabelaPrecos_Sql(m_conexao, "SAVEPOINT kelmora_ajuste_precos");
-        try {
-            operacao();
-            m_conexao.Commit();
-        } catch (...) {
-            // Only what this operation wrote is undone.
-            QSqlQuery q(m_conexao.Db());
-            if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT kelmora_ajuste_precos"))) {
-                try {
-                    m_conexao.Rollback();
-                } catch (const Exception &) {
-                    // the link is gone, and the server dropped the transaction with it
-                }
-            }
-            throw;
-        }
+        // Only what this operation wrote is undone when it fails (the unit's destructor).
+        TUnidadeTrabalho unidade(m_conexao);
+        operacao();
+        unidade.Confirmar();
     });
 }
 

@@ -7,6 +7,7 @@
 #include "core/UDataSet.h"
 #include "core/UDataSetModel.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/RadioGroupEx.h"
@@ -544,7 +545,9 @@ void TrptEtiqueta::FormClose()
     TDataSet *q = produtos();
     try {
         if (TConexao *c = ConexaoCompartilhada()) {
-            c->Commit();
+            // What the screen left written is kept; it reaches the server unless another
+            // screen has work pending, which then commits it.
+            TUnidadeTrabalho(*c).Confirmar();
         }
         if (q) {
             SQLRemoveWhere(*q, false);

@@ -11,11 +11,15 @@
 #include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
 #include "finance/UFinanceiro.h"
+#include "core/UUnidadeTrabalho.h"
 #include "finance/ui/UfrmBaixa.h"
+#include "registries/ui/UMarcas.h"
+#include "TelaPendenteTeste.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -289,6 +293,144 @@ TEST_F(BaixaTest, PayFromCredit)
     EXPECT_EQ(Ler(QStringLiteral("SELECT SUM(vValor) FROM diferenca WHERE tipo = 'D' AND idPessoa = 20")),
               QStringLiteral("60.000"));
     EXPECT_EQ(recibos, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Another window holds a half-made product composition on the shared connection (its savepoint
+// open): the write-off neither stores it nor takes it away, whether the write-off is kept or
+// refused, and the composition's own Salvar stores it once, with the write-off.
+TEST_F(BaixaTest, AnOpenCompositionSurvivesTheWriteOffAndItsRefusal)
+{
+    struct Case
+    {
+        const char *nome;
+        bool baixadaNaOutra; // settled by another workstation meanwhile: the write-off goes back
+        const char *status;
+        int caixa; // cash-book rows of the write-off
+    };
+    const Case cases[] = {{"written off", false, "P", 1}, {"refused and undone", true, "P", 0}};
+    Exec(QStringLiteral("INSERT IGNORE INTO produtos (idProduto, nome) VALUES (901, 'RACAO MIX'), (902, 'MILHO'), "
+                        "(903, 'SOJA')"));
+    Con()->Commit();
+    int componente = 902;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        const qint64 id = Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(),
+                                QStringLiteral("Venda"));
+        ASSERT_TRUE(Abrir(id));
+        Pagar(QStringLiteral("100"));
+        const QString composicao =
+            QStringLiteral("SELECT COUNT(*) FROM composicao WHERE idComposto = 901 AND idComponente = %1").arg(componente);
+        TTelaPendenteTeste produto(*Con());
+        ASSERT_TRUE(produto.Editar(
+            QStringLiteral("INSERT INTO composicao (idComposto, idComponente, qtde) VALUES (901, %1, 2)").arg(componente)));
+        if (c.baixadaNaOutra) {
+            NaOutra(QStringLiteral("UPDATE contas SET status = 'P', valBaixa = 100, dtBaixa = NOW() WHERE idConta = %1")
+                        .arg(id));
+        }
+        const int caixaAntes = Contar(QStringLiteral("livro_caixa"));
+        form->BtnOk->click();
+        EXPECT_EQ(form->result(), c.baixadaNaOutra ? QDialog::Rejected : QDialog::Accepted);
+        EXPECT_EQ(Contar(QStringLiteral("livro_caixa")), caixaAntes); // the write-off waits for the other window
+        // Nothing committed yet: the composition is still only the other window's pending work.
+        EXPECT_EQ(Ler(composicao), QStringLiteral("0"));
+        EXPECT_TRUE(produto.Pendente());
+        {
+            QSqlQuery q(Con()->Db());
+            ASSERT_TRUE(q.exec(composicao) && q.next());
+            EXPECT_EQ(q.value(0).toInt(), 1) << "the write-off took the other window's work away";
+        }
+        ASSERT_TRUE(produto.Salvar());
+        EXPECT_EQ(Ler(composicao), QStringLiteral("1"));
+        EXPECT_EQ(Ler(QStringLiteral("SELECT status FROM contas WHERE idConta = %1").arg(id)), QLatin1String(c.status));
+        EXPECT_EQ(Contar(QStringLiteral("livro_caixa")), caixaAntes + c.caixa);
+        EXPECT_FALSE(TUnidadeTrabalho::Pendente(*Con()));
+        ++componente;
+    }
+}
+
+// Answers the write-off's question only after running `durante`, as if another window were used
+// while the question waits; a record screen's "another one?" is answered No.
+class UfrmBaixaTest_Presenter : public ScriptedPresenter
+{
+public:
+    std::function<void()> durante;
+    int messageBox(const QString &text, const QString &caption, int flags) override
+    {
+        if (text == QStringLiteral("Deseja inserir outro registro?")) {
+            shown.append({QStringLiteral("box"), caption, text, flags});
+            return MsgResult::No;
+        }
+        if (text == QStringLiteral("Deseja dar BAIXA nessa conta?") && durante) {
+            const std::function<void()> d = std::move(durante);
+            durante = nullptr;
+            d();
+        }
+        return ScriptedPresenter::messageBox(text, caption, flags);
+    }
+};
+
+// The write-off's unit is open while its question waits; a brand saved in another window then
+// neither commits the write-off nor undoes it, and is stored when the write-off ends, either way.
+TEST_F(BaixaTest, ABrandSavedWhileTheQuestionWaitsWaitsForTheWriteOff)
+{
+    struct Case
+    {
+        const char *nome;
+        int resposta;
+        const char *status;
+    };
+    const Case cases[] = {{"answered Yes", MsgResult::Yes, "P"}, {"answered No", MsgResult::No, "A"}};
+    ASSERT_NE(DM1, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        const qint64 id = Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(),
+                                QStringLiteral("Venda"));
+        auto p = std::make_unique<UfrmBaixaTest_Presenter>();
+        UfrmBaixaTest_Presenter &pres = *p;
+        SetMessagePresenter(std::move(p));
+        presenter = &pres;
+        ASSERT_TRUE(Abrir(id));
+        Pagar(QStringLiteral("100"));
+        const QString marca = QStringLiteral("MARCA ") + QLatin1String(c.nome);
+        const QString lerMarca = QStringLiteral("SELECT COUNT(*) FROM marcas WHERE descricao = '%1'").arg(marca);
+        int abertasAntes = -1, abertasDepois = -1;
+        QString vistaDurante;
+        bool salva = false;
+        pres.answers.push_back(c.resposta);
+        pres.durante = [&] {
+            abertasAntes = TUnidadeTrabalho::Abertas(*Con());
+            TDataSet *m = DM1->zqMarcas;
+            if (!m->Active()) {
+                m->Open();
+            }
+            m->Append();
+            m->FieldByName(QStringLiteral("descricao"))->SetAsString(marca);
+            QPointer<TfchMarcas> ficha = new TfchMarcas;
+            ficha->show();
+            QApplication::processEvents();
+            auto *ok = ficha->findChild<QPushButton *>(QStringLiteral("BtnOk"));
+            ASSERT_NE(ok, nullptr);
+            ok->click();
+            QApplication::processEvents();
+            salva = m->State() == TDataSetState::dsBrowse;
+            vistaDurante = Ler(lerMarca);
+            abertasDepois = TUnidadeTrabalho::Abertas(*Con());
+            delete ficha.data();
+        };
+        form->BtnOk->click();
+        EXPECT_TRUE(salva);
+        EXPECT_EQ(abertasAntes, 1);    // the write-off's own unit, open while its question waits
+        EXPECT_EQ(vistaDurante, QStringLiteral("0")); // the brand's save did not commit the write-off's unit
+        EXPECT_EQ(abertasDepois, 1);   // nor undo it
+        EXPECT_EQ(Ler(lerMarca), QStringLiteral("1"));
+        EXPECT_EQ(Ler(QStringLiteral("SELECT status FROM contas WHERE idConta = %1").arg(id)), QLatin1String(c.status));
+        EXPECT_FALSE(TUnidadeTrabalho::Pendente(*Con()));
+        form.reset();
+    }
 }
 
 } // namespace

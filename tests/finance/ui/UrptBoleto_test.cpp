@@ -1,6 +1,8 @@
 // The boleto dialogs under offscreen against the private server: the bank combo and the saved
 // settings on opening, the folder button, the issue from "Imprimir" with its messages, and Esc.
 #include "BoletoTeste.h"
+#include "TelaPendenteTeste.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/UCatalogoConfig.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/RadioGroupEx.h"
@@ -94,7 +96,7 @@ TEST_F(UrptBoletoTest, AberturaPastaEImpressao)
     imprimir->click();
     EXPECT_EQ(impressos, 2);
     EXPECT_EQ(layout, lFaturaDetal);
-    EXPECT_EQ(d.ArqRemessa, QStringLiteral("CB") + QDate::currentDate().toString(QStringLiteral("ddMM")) + QStringLiteral("00.REM"));
+    EXPECT_EQ(d.ArqRemessa, QStringLiteral("CB") + QDate::currentDate().toString(QStringLiteral("ddMM")) + QStringLiteral("01.REM"));
     EXPECT_EQ(Config("NumeroRemessa"), QStringLiteral("1"));
     EXPECT_EQ(Config("CaminhoBoletoBanco"), outra + QLatin1Char('/'));
     EXPECT_EQ(Marcadas(1), 2);
@@ -113,6 +115,33 @@ TEST_F(UrptBoletoTest, ErroDoBancoMostradoSemMarcar)
         QStringLiteral("O boleto não pode ser gerado pois o leiaute de boleto do Banco do Nordeste não está disponível.")));
     EXPECT_EQ(impressos, -1);
     EXPECT_EQ(Marcadas(3), 0);
+}
+
+// A person record open in another window holds an edit on the shared connection: a failed
+// issue takes it neither away nor into a commit, and the record's own Salvar stores it once.
+TEST_F(UrptBoletoTest, EmissaoQueFalhaDeixaAFichaDePessoaAbertaPendente)
+{
+    const auto naOutra = [] {
+        QSqlQuery q(TestDb::SchemaConnection(QStringLiteral("boleto_outra"), schema));
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT razaoSocial FROM pessoas WHERE idPessoa = 1")) && q.next());
+        return q.value(0).toString();
+    };
+    TTelaPendenteTeste ficha(*conexao);
+    ASSERT_TRUE(ficha.Editar(QStringLiteral("UPDATE pessoas SET razaoSocial = 'Maria da Silva Souza' WHERE idPessoa = 1")));
+    TrptUnicoBoleto d(*conexao);
+    d.IDs = QStringLiteral("101");
+    d.show();
+    d.cbBanco->setCurrentIndex(2); // NORDESTE: the issue fails
+    d.BtnPrint->click();
+    ASSERT_FALSE(presenter->shown.isEmpty());
+    EXPECT_EQ(presenter->shown.last().flags, MsgFlags::Error);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT razaoSocial FROM pessoas WHERE idPessoa = 1")).toString(),
+              QStringLiteral("Maria da Silva Souza"));
+    EXPECT_EQ(naOutra(), QStringLiteral("Maria da Silva"));
+    EXPECT_TRUE(ficha.Pendente());
+    ASSERT_TRUE(ficha.Salvar());
+    EXPECT_EQ(naOutra(), QStringLiteral("Maria da Silva Souza"));
+    EXPECT_FALSE(TUnidadeTrabalho::Pendente(*conexao));
 }
 
 TEST_F(UrptBoletoTest, CarneDaVendaEEsc)

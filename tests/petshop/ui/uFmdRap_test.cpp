@@ -166,6 +166,12 @@ TEST_F(FmdRapTeste, AFailureAtTheThirdServiceItemKeepsTheTicketAndTheFirstTwo)
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM vendas")), 1);
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM itens_vendas")), 2);
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")), 2);
+    // The header stored with the last commit carries the totals of the items stored with it.
+    const QString totaisDosItens = QStringLiteral(
+        "SELECT COUNT(*) FROM vendas v WHERE v.vTotal = (SELECT ROUND(COALESCE(SUM(i.vTotal), 0), 2) FROM itens_vendas i "
+        "WHERE i.idVenda = v.idVenda) AND v.subtotal = (SELECT ROUND(COALESCE(SUM(i.vSubTotal), 0), 2) FROM "
+        "itens_vendas i WHERE i.idVenda = v.idVenda) AND v.vTotal > 0");
+    EXPECT_EQ(Contar(totaisDosItens), 1);
     TItemVendaDto *terceiro = f->ListaItens()->Items(2);
     EXPECT_EQ(terceiro->IdVendaItem.Value(), 0) << "the lost key is given back";
     EXPECT_EQ(terceiro->State(), TState::Insert);
@@ -177,6 +183,7 @@ TEST_F(FmdRapTeste, AFailureAtTheThirdServiceItemKeepsTheTicketAndTheFirstTwo)
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM vendas")), 1);
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM itens_vendas")), 3);
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")), 3);
+    EXPECT_EQ(Contar(totaisDosItens), 1);
 }
 
 TEST_F(FmdRapTeste, ARolledBackSaveLeavesTheDepositToTheNextSaveOnce)

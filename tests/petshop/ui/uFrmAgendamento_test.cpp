@@ -3,7 +3,9 @@
 // consultations only, the chosen customer's pets only, the pet's owner taken as the customer,
 // another customer dropping the pet), the checks, the save with its commit, and a refused commit
 // that leaves the dialog and the appointment as they were.
+#include "TelaPendenteTeste.h"
 #include "TelasPetsTeste.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/UConfiguracoes.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/ComboBoxEx2.h"
@@ -268,4 +270,52 @@ TEST_F(FrmAgendamentoTest, ARefusedCommitLeavesTheDialogAndTheAppointmentAsTheyW
     EXPECT_EQ(QDialog::Accepted, d.result()) << presenter->lastText().toStdString();
     EXPECT_GT(a.IdAgenda.Value(), 0);
     EXPECT_EQ(1, Le(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")).toInt());
+}
+
+// A stock request open in another window holds its authorisation on the shared connection: a
+// booking saved or refused meanwhile neither stores it nor takes it away, and the request's own
+// Salvar stores it once, with the booking.
+TEST_F(FrmAgendamentoTest, AnOpenStockRequestSurvivesTheBookingAndItsRefusal)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        const char *nome;
+        bool comHora; // without an hour the booking is refused
+        int agendas;  // bookings stored after the request's Salvar
+    };
+    const Case cases[] = {{"booked", true, 1}, {"refused", false, 1}};
+    Grava(QStringLiteral("CREATE TABLE IF NOT EXISTS solicitacao (idSolicitacao BIGINT PRIMARY KEY, status CHAR(1), "
+                         "motivoSolicitacao VARCHAR(50))"));
+    Grava(QStringLiteral("DELETE FROM solicitacao"));
+    Grava(QStringLiteral("INSERT INTO solicitacao VALUES (77, '1', 'RACAO'), (78, '1', 'AREIA')"));
+    int id = 77;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        TAgendaServDto a;
+        TfrmAgendamento d;
+        d.SetDto(&a);
+        d.show();
+        Preencher(d);
+        if (!c.comHora) {
+            d.cbHora->setCurrentIndex(-1);
+        }
+        TTelaPendenteTeste pedido(*dm->ZConnection);
+        const QString status = QStringLiteral("SELECT status FROM solicitacao WHERE idSolicitacao = %1").arg(id);
+        ASSERT_TRUE(pedido.Editar(QStringLiteral("UPDATE solicitacao SET status = '3' WHERE idSolicitacao = %1").arg(id)));
+        Clica(&d, "BtnOk");
+        EXPECT_EQ(c.comHora, d.result() == QDialog::Accepted) << presenter->lastText().toStdString();
+        EXPECT_EQ(QStringLiteral("1"), Le(status).toString()); // not committed by the booking
+        EXPECT_TRUE(pedido.Pendente());
+        {
+            QSqlQuery q(dm->ZConnection->Db());
+            ASSERT_TRUE(q.exec(status) && q.next());
+            EXPECT_EQ(QStringLiteral("3"), q.value(0).toString()) << "the booking took the request's work away";
+        }
+        ASSERT_TRUE(pedido.Salvar());
+        EXPECT_EQ(QStringLiteral("3"), Le(status).toString());
+        EXPECT_EQ(c.agendas, Le(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")).toInt());
+        EXPECT_FALSE(TUnidadeTrabalho::Pendente(*dm->ZConnection));
+        ++id;
+    }
 }

@@ -274,7 +274,8 @@ TEST_F(VendaBalcaoTest, OpensFromTheMenuUnderTheCouponKinds)
         }
         EXPECT_FALSE(f->btnTEF->isVisibleTo(f)) << "no TEF client";
         EXPECT_TRUE(f->btnVendas->isVisibleTo(f));
-        EXPECT_EQ(f->lblAviso->text(), QStringLiteral("CAIXA ABERTO"));
+        // The register control is off: no register was opened, so none is said to be.
+        EXPECT_EQ(f->lblAviso->text(), QString());
         EXPECT_TRUE(f->edtNome->isReadOnly()) << "customer fields locked";
         // The menu's F8 and F11 belong to the window while it is open.
         EXPECT_TRUE(menu->Item(QStringLiteral("CriacaoRapidadeProcessos1"))->shortcut().isEmpty());

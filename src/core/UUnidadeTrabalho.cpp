@@ -1,0 +1,217 @@
+#include "core/UUnidadeTrabalho.h"
+
+#include "core/Exception.h"
+#include "core/UConexao.h"
+
+#include <QString>
+
+namespace {
+
+thread_local const void *UUnidadeTrabalho_Dono = nullptr;
+
+// Whether work kept above a savepoint is another screen's: it belongs to a known screen that is
+// not the one of the unit below. Work of no known screen (a business step run outside any
+// handler) belongs to the unit that holds it.
+bool UUnidadeTrabalho_Alheio(const void *abaixo, const void *acima)
+{
+    return acima && acima != abaixo;
+}
+
+} // namespace
+
+TUnidadeTrabalho::TDonoAtual::TDonoAtual(const void *dono) : m_anterior(UUnidadeTrabalho_Dono)
+{
+    UUnidadeTrabalho_Dono = dono;
+}
+
+TUnidadeTrabalho::TDonoAtual::~TDonoAtual()
+{
+    UUnidadeTrabalho_Dono = m_anterior;
+}
+
+const void *TUnidadeTrabalho::DonoAtual()
+{
+    return UUnidadeTrabalho_Dono;
+}
+
+TUnidadeTrabalho::TUnidadeTrabalho(TConexao &conexao) : TUnidadeTrabalho(conexao, DonoAtual()) {}
+
+TUnidadeTrabalho::TUnidadeTrabalho(TConexao &conexao, const void *dono) : m_conexao(conexao)
+{
+    if (!conexao.Connected()) {
+        throw Exception(QStringLiteral("TUnidadeTrabalho: \rA conexão não está aberta."));
+    }
+    m_id = ++conexao.m_proximaUnidade;
+    TConexao::TUnidadeAberta u;
+    u.Id = m_id;
+    u.Savepoint = QStringLiteral("kelmora_unidade_%1").arg(m_id);
+    u.Dono = dono;
+    conexao.Savepoint(u.Savepoint);
+    conexao.m_unidades.append(u);
+    m_aberta = true;
+}
+
+TUnidadeTrabalho::~TUnidadeTrabalho()
+{
+    if (m_aberta) {
+        try {
+            Desfazer();
+        } catch (...) {
+            // Nothing leaves a destructor; a lost session took the work with it.
+        }
+    }
+}
+
+QString TUnidadeTrabalho::Savepoint() const
+{
+    for (const TConexao::TUnidadeAberta &u : m_conexao.m_unidades) {
+        if (u.Id == m_id) {
+            return u.Savepoint;
+        }
+    }
+    return QString();
+}
+
+int TUnidadeTrabalho::Abertas(const TConexao &conexao)
+{
+    int n = 0;
+    for (const TConexao::TUnidadeAberta &u : conexao.m_unidades) {
+        n += u.Viva ? 1 : 0;
+    }
+    return n;
+}
+
+bool TUnidadeTrabalho::Pendente(const TConexao &conexao)
+{
+    return Abertas(conexao) > 0 || conexao.m_trabalhoAdiado;
+}
+
+void TUnidadeTrabalho::terminar()
+{
+    QList<TConexao::TUnidadeAberta> &u = m_conexao.m_unidades;
+    if (Abertas(m_conexao) == 0) {
+        // The last open unit ended: the transaction ends with it, storing what was kept and
+        // freeing the rows locked by what was undone.
+        u.clear();
+        m_conexao.m_trabalhoAdiado = false;
+        m_conexao.Commit();
+        return;
+    }
+    // Savepoints of ended units at the top of the stack are released (with the lowest of them
+    // the server drops the ones above); the ones below an open unit stay until it ends.
+    qsizetype k = u.size();
+    while (k > 0 && !u[k - 1].Viva) {
+        --k;
+    }
+    if (k < u.size()) {
+        const QString nome = u[k].Savepoint;
+        u.erase(u.begin() + k, u.end());
+        m_conexao.ReleaseSavepoint(nome);
+    }
+}
+
+bool TUnidadeTrabalho::Confirmar()
+{
+    if (!m_aberta) {
+        return false;
+    }
+    m_aberta = false;
+    QList<TConexao::TUnidadeAberta> &u = m_conexao.m_unidades;
+    qsizetype i = 0;
+    while (i < u.size() && u[i].Id != m_id) {
+        ++i;
+    }
+    if (i == u.size()) {
+        throw Exception(QStringLiteral("TUnidadeTrabalho.Confirmar: \rA transação desta operação se perdeu com a "
+                                       "conexão; nada do que ela fez foi gravado."));
+    }
+    u[i].Viva = false;
+    const QString nome = u[i].Savepoint;
+    const bool sozinha = Abertas(m_conexao) == 0;
+    if (!sozinha) {
+        for (qsizetype j = 0; j < i; ++j) {
+            if (u[j].Viva && UUnidadeTrabalho_Alheio(u[j].Dono, u[i].Dono)) {
+                u[j].AlheioAcima = true;
+            }
+        }
+        m_conexao.m_trabalhoAdiado = true;
+    }
+    try {
+        terminar();
+    } catch (...) {
+        // A refused commit or release. When the transaction outlived the refusal, what this
+        // unit wrote is undone all the same, so that nothing of a failed save waits for another
+        // commit; otherwise the server has ended it.
+        u.clear();
+        m_conexao.m_trabalhoAdiado = false;
+        try {
+            m_conexao.RollbackToSavepoint(nome);
+            m_conexao.ReleaseSavepoint(nome);
+        } catch (const Exception &) {
+        }
+        throw;
+    }
+    return sozinha;
+}
+
+bool TUnidadeTrabalho::Desfazer()
+{
+    if (!m_aberta) {
+        return true;
+    }
+    m_aberta = false;
+    QList<TConexao::TUnidadeAberta> &u = m_conexao.m_unidades;
+    qsizetype i = 0;
+    while (i < u.size() && u[i].Id != m_id) {
+        ++i;
+    }
+    if (i == u.size()) {
+        return true; // the session was lost, and the work with it
+    }
+    bool alheio = u[i].AlheioAcima;
+    for (qsizetype j = i + 1; j < u.size(); ++j) {
+        alheio = alheio || UUnidadeTrabalho_Alheio(u[i].Dono, u[j].Dono);
+    }
+    if (alheio) {
+        // Going back to the savepoint would take another screen's work with it: this work stays.
+        u[i].Viva = false;
+        for (qsizetype j = 0; j < i; ++j) {
+            if (u[j].Viva && UUnidadeTrabalho_Alheio(u[j].Dono, u[i].Dono)) {
+                u[j].AlheioAcima = true;
+            }
+        }
+        m_conexao.m_trabalhoAdiado = true;
+        try {
+            terminar();
+        } catch (...) {
+            u.clear();
+            m_conexao.m_trabalhoAdiado = false;
+            throw;
+        }
+        return false;
+    }
+    const QString nome = u[i].Savepoint;
+    u.erase(u.begin() + i, u.end());
+    try {
+        m_conexao.RollbackToSavepoint(nome);
+        m_conexao.ReleaseSavepoint(nome);
+    } catch (const Exception &) {
+        // The savepoint went with the whole transaction (a deadlock undoes it all, a dropped
+        // link too): nothing of this unit is left, nor of the others.
+        u.clear();
+        m_conexao.m_trabalhoAdiado = false;
+        try {
+            m_conexao.Rollback();
+        } catch (const Exception &) {
+        }
+        return true;
+    }
+    try {
+        terminar();
+    } catch (...) {
+        u.clear();
+        m_conexao.m_trabalhoAdiado = false;
+        throw;
+    }
+    return true;
+}

@@ -1,0 +1,166 @@
+// Units of work on one shared connection against the real server: what each screen's unit
+// commits, keeps or undoes, and what another workstation sees meanwhile.
+#include "ConexaoTeste.h"
+#include "TestDatabase.h"
+#include "core/Exception.h"
+#include "core/UUnidadeTrabalho.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+class UnidadeTrabalhoTest : public ConexaoFixture
+{
+protected:
+    void prepare() override
+    {
+        TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ut_linhas (id INT PRIMARY KEY, dono VARCHAR(10))"));
+        TestDb::Exec(QStringLiteral("DELETE FROM ut_linhas"));
+    }
+    void inserir(int id, const char *dono)
+    {
+        QSqlQuery q(conexao->Db());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO ut_linhas VALUES (%1, '%2')").arg(id).arg(QLatin1String(dono))));
+    }
+    // What this connection holds, committed or not, and what another workstation sees.
+    int aqui(int id)
+    {
+        QSqlQuery q(conexao->Db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM ut_linhas WHERE id = %1").arg(id)));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    int gravada(int id)
+    {
+        return ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM ut_linhas WHERE id = %1").arg(id)).toInt();
+    }
+    const int telaA = 0, telaB = 0;
+};
+
+TEST_F(UnidadeTrabalhoTest, TheOnlyUnitCommitsNestedOnesWaitForTheOutermost)
+{
+    REQUIRE_TEST_DB();
+    {
+        TUnidadeTrabalho fora(*conexao);
+        inserir(1, "fora");
+        {
+            TUnidadeTrabalho dentro(*conexao);
+            inserir(2, "dentro");
+            EXPECT_NE(fora.Savepoint(), dentro.Savepoint());
+            EXPECT_FALSE(dentro.Confirmar());
+        }
+        {
+            TUnidadeTrabalho falha(*conexao);
+            inserir(3, "falha");
+            EXPECT_TRUE(falha.Desfazer());
+        }
+        EXPECT_EQ(gravada(1) + gravada(2), 0);
+        EXPECT_EQ(aqui(3), 0);
+        EXPECT_EQ(TUnidadeTrabalho::Abertas(*conexao), 1);
+        EXPECT_TRUE(fora.Confirmar());
+    }
+    EXPECT_EQ(gravada(1), 1);
+    EXPECT_EQ(gravada(2), 1);
+    EXPECT_EQ(gravada(3), 0);
+    EXPECT_FALSE(TUnidadeTrabalho::Pendente(*conexao));
+    {
+        TUnidadeTrabalho esquecida(*conexao);
+        inserir(4, "esq");
+    } // not confirmed: undone
+    EXPECT_EQ(aqui(4), 0);
+}
+
+// Screen A holds pending work (its savepoint open) while screen B's unit ends one way or the other.
+TEST_F(UnidadeTrabalhoTest, AnotherScreensUnitNeitherCommitsNorUndoesPendingWork)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        const char *nome;
+        bool bConfirma;
+    };
+    const Case cases[] = {{"B commits", true}, {"B fails", false}};
+    int id = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        const int a = id++, b = id++;
+        auto pendenteA = std::make_unique<TUnidadeTrabalho>(*conexao, &telaA);
+        inserir(a, "A");
+        {
+            TUnidadeTrabalho::TDonoAtual rodando(&telaB);
+            TUnidadeTrabalho ub(*conexao);
+            inserir(b, "B");
+            if (c.bConfirma) {
+                EXPECT_FALSE(ub.Confirmar()); // waits for A: a commit now would store A's half
+            } else {
+                EXPECT_TRUE(ub.Desfazer());
+            }
+        }
+        EXPECT_EQ(gravada(a), 0);
+        EXPECT_EQ(aqui(a), 1); // A's work is still there
+        EXPECT_EQ(aqui(b), c.bConfirma ? 1 : 0);
+        EXPECT_TRUE(pendenteA->Confirmar());
+        EXPECT_EQ(gravada(a), 1);
+        EXPECT_EQ(gravada(b), c.bConfirma ? 1 : 0);
+        EXPECT_FALSE(TUnidadeTrabalho::Pendente(*conexao));
+    }
+}
+
+// A unit waiting (a question on the screen) while another screen saves: its failure does not
+// take that save with it; what it wrote stays and is committed with the other screen's work.
+TEST_F(UnidadeTrabalhoTest, AFailingUnitNeverUndoesWhatAnotherScreenKeptAfterIt)
+{
+    REQUIRE_TEST_DB();
+    // The waiting unit belongs to a screen, or to none (a step run outside any handler).
+    const void *donos[] = {&telaA, nullptr};
+    int id = 20;
+    for (const void *dono : donos) {
+        SCOPED_TRACE(dono ? "a screen's unit waits" : "a unit of no screen waits");
+        const int a = id++, b = id++;
+        TUnidadeTrabalho espera(*conexao, dono);
+        inserir(a, "A");
+        {
+            TUnidadeTrabalho marca(*conexao, &telaB);
+            inserir(b, "B");
+            EXPECT_FALSE(marca.Confirmar());
+        }
+        EXPECT_EQ(gravada(b), 0);
+        EXPECT_FALSE(espera.Desfazer());
+        EXPECT_EQ(gravada(b), 1);
+        EXPECT_EQ(gravada(a), 1);
+    }
+    // A business step of no screen inside a screen's save is undone with it.
+    {
+        TUnidadeTrabalho salvar(*conexao, &telaA);
+        inserir(40, "A");
+        {
+            TUnidadeTrabalho passo(*conexao, nullptr);
+            inserir(41, "-");
+            EXPECT_FALSE(passo.Confirmar());
+        }
+        EXPECT_TRUE(salvar.Desfazer());
+        EXPECT_EQ(aqui(40) + aqui(41), 0);
+    }
+
+    // Two screens pending at once: the older one's undo would take the younger's savepoint.
+    auto a = std::make_unique<TUnidadeTrabalho>(*conexao, &telaA);
+    inserir(50, "A");
+    auto b = std::make_unique<TUnidadeTrabalho>(*conexao, &telaB);
+    inserir(51, "B");
+    EXPECT_TRUE(b->Desfazer());
+    EXPECT_EQ(aqui(51), 0);
+    EXPECT_TRUE(a->Desfazer());
+    EXPECT_EQ(aqui(50), 0);
+    EXPECT_FALSE(TUnidadeTrabalho::Pendente(*conexao));
+}
+
+TEST_F(UnidadeTrabalhoTest, ASavepointLostWithTheSessionIsReportedNotCommitted)
+{
+    REQUIRE_TEST_DB();
+    TUnidadeTrabalho u(*conexao);
+    inserir(30, "x");
+    ASSERT_TRUE(conexao->Reconnect());
+    EXPECT_THROW(u.Confirmar(), Exception);
+    EXPECT_EQ(gravada(30), 0);
+    conexao->Disconnect();
+    EXPECT_THROW({ TUnidadeTrabalho fechada(*conexao); }, Exception);
+    conexao->Connect();
+}
