@@ -10,6 +10,7 @@
 #include "core/ufrmStatus.h"
 #include "devices/Blo.ConfigSAT.h"
 #include "fiscal/UDANFE.h"
+#include "fiscal/USchemasNFe.h"
 #include "fiscal/uValidarChave.h"
 #include "shell/UEmailUserControl.h"
 #include "shell/UVariaveisGlobais.h"
@@ -272,7 +273,7 @@ void TEmissorNFe::Configurar(TEmissorNFe &e, TTipoVendaXML tipoVenda, TConexao &
 
     c.PastaEnviadas = UEmissorNFe::Pasta(Empresa.Enviadas);
     c.PastaRetorno = UEmissorNFe::Pasta(Empresa.Retorno);
-    c.PastaSchemas = UEmissorNFe::Pasta(CfgText(conector, Cfg::NFe_pastaSchemas));
+    c.PastaSchemas = UEmissorNFe::Pasta(PastaSchemasNFe(conector));
     c.RemoverAcentos = true;
     const int tpEmissao = CfgText(conector, Cfg::InfoGeral_tpEmissao).trimmed().toInt();
     c.tpEmis = tpEmissao >= 1 && tpEmissao <= 9 ? tpEmissao : 1;

@@ -11,6 +11,7 @@
 #include "core/uCustomField.h"
 #include "fiscal/UDocumentoNFe.h"
 #include "fiscal/UEmissorNFe.h"
+#include "fiscal/USchemasNFe.h"
 #include "fiscal/uSqlParametros.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -626,7 +627,7 @@ TRaizXML::TRaizXML(TConexao &aConector, TComponenteNFe *aACBrNFe) : FConector(&a
     bDestruirACBr = true;
     TConfiguracaoNFe &c = fACBrNFe->Configuracoes;
     c.SalvarArquivos = false;
-    c.PastaSchemas = CfgText(aConector, Cfg::NFe_pastaSchemas);
+    c.PastaSchemas = PastaSchemasNFe(aConector);
     c.tpEmis = int(URaizXML_InteiroOu(CfgText(aConector, Cfg::InfoGeral_tpEmissao), 1));
     c.Modelo = 55;
     const qint64 versao = URaizXML_InteiroOu(CfgText(aConector, Cfg::NFe_VersaoNFe), 1);

@@ -29,6 +29,7 @@
 #include "shell/UIBPTax.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
+#include "shell/ui/UfrmCadastroEmpresa.h"
 #include "shell/ui/UfrmLogin.h"
 
 #include <QAction>
@@ -502,12 +503,25 @@ void TfrmPrincipal::Timer1Timer()
     m_loginConcluido = true;
     TimerProcessosPendentesTimer();
     OperadorPessoa();
+    // A new database has no company yet: whoever may administer enters it first.
+    if (m_uc->PodeAdministrar() && !TfrmCadastroEmpresa::EmpresaCadastrada(Empresa.CNPJ)) {
+        AbrirCadastroEmpresa();
+    }
     if (m_telaInicialPendente) {
         m_telaInicialPendente = false;
         if (AbrirVendaDireta) {
             AbrirVendaDireta();
         }
     }
+}
+
+void TfrmPrincipal::AbrirCadastroEmpresa()
+{
+    MDI.CriaForm(QStringLiteral("TfrmCadastroEmpresa"), [this] {
+        auto *f = new TfrmCadastroEmpresa(m_dm.zqEmpresa, *m_dm.ZConnection);
+        connect(f, &TfrmCadastroEmpresa::Gravado, this, [this] { m_panel0->setText(Empresa.RazaoSocial); });
+        return f;
+    });
 }
 
 void TfrmPrincipal::OperadorPessoa()
