@@ -2,6 +2,7 @@
 
 #include "core/Currency.h"
 #include "core/UCatalogoConfig.h"
+#include "core/UConfig.h"
 #include "core/UMensagens.h"
 #include "core/ui/UMDI.h"
 #include "database/ui/UfrmBackup.h"
@@ -59,6 +60,7 @@
 #include "sales/ui/UDocumentosVenda.h"
 #include "sales/ui/UfmdVendas.h"
 #include "sales/ui/UfrmEnviarPagamento.h"
+#include "sales/ui/UfrmFinalizaVendaBalcao.h"
 #include "sales/ui/UfrmReimprimir.h"
 #include "sales/ui/UfrmVendaBalcao.h"
 #include "sales/ui/UlstPlanoVendas.h"
@@ -331,6 +333,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosPlanoVendas();
     Tela<TlstPlanoVendas>(m, "PlanodeVendas1");
     RegistrarDireitosVendas();
+    RegistrarDireitosFinalizaVendaBalcao();
     TfmdVendas::AbrirFichaPessoa = [] {
         MDI.CriaForm<TfchPessoas>();
         if (auto *f = MDI.FormCriado<TfchPessoas>()) {
@@ -371,7 +374,20 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Manutenção
     Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1",
                                   [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
-    Tela<TfrmConfiguracoes>(m, "Configuracoes1");
+    // The system settings are the support's: the day's support password first. Before any login
+    // they are the one screen of the menu, for the connection a login needs.
+    m.RegistrarTela(QStringLiteral("Configuracoes1"), QString::fromLatin1(TfrmConfiguracoes::staticMetaObject.className()),
+                    [] {
+                        QString senha;
+                        if (!InputPasswordBox(QStringLiteral("Configurações"), QStringLiteral("Por favor digite a senha."),
+                                              QString(), senha) ||
+                            senha.isEmpty() || senha != GetDailySupportPassword()) {
+                            ShowMessageBox(QStringLiteral("Somente o suporte técnico tem acesso."),
+                                           QStringLiteral("Acesso restrito"), MsgFlags::Error);
+                            return;
+                        }
+                        MDI.CriaForm<TfrmConfiguracoes>();
+                    });
     // The POS terminals list has no menu item: the SAT tab of the settings opens it.
     TfrmConfiguracoes::AbrirCadastroMaquinetas = [] { MDI.CriaForm<TlstMaquinetaPOS>(); };
     Modal(m, "Backup1", [&m](QWidget *pai) { return std::make_unique<TfrmBackup>(&m.ConexaoAtual(), pai); });

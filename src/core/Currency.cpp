@@ -277,6 +277,11 @@ QString Currency::toBrazilian(int decimals, bool thousands) const
     return negative ? QLatin1Char('-') + s : s;
 }
 
+void Currency::excedeLimite()
+{
+    Exception::raiseWithPrefix(QStringLiteral("Currency: "), QStringLiteral("O valor excede o limite do tipo monetário."));
+}
+
 Currency Currency::operator*(Currency o) const
 {
     return fromRaw(divHalfEven(__int128(m_raw) * o.m_raw, Scale));

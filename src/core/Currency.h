@@ -1,9 +1,9 @@
 // Money as a fixed-point amount of four decimals over a 64-bit integer.
 // Arithmetic is exact; nothing passes through a double unless a caller asks for one.
-// Limits: an operation that rounds into a new amount (fromDouble, rounded, products and
-// quotients, roundedQuotient) refuses a result outside the 64-bit range with core's Exception
-// ("O valor excede o limite do tipo monetário."), so rounding next to the limit never wraps to
-// the other sign. The text forms (toFixed, toPlain, toBrazilian) build no new amount and are
+// Limits: an operation that makes a new amount (fromDouble, rounded, sums, differences, negation,
+// products and quotients, roundedQuotient) refuses a result outside the 64-bit range with core's
+// Exception ("O valor excede o limite do tipo monetário."), so nothing next to the limit ever
+// wraps to the other sign. The text forms (toFixed, toPlain, toBrazilian) build no new amount and are
 // exact for every value: fromRaw(INT64_MAX).toFixed(0) is "922337203685478".
 #pragma once
 
@@ -57,37 +57,54 @@ public:
     // Truncated toward zero to `decimals` decimals.
     Currency truncated(int decimals) const;
 
-    constexpr Currency operator-() const { return fromRaw(-m_raw); }
-    constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
-    constexpr Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
+    constexpr Currency operator-() const { return Currency() - *this; }
+    constexpr Currency operator+(Currency o) const
+    {
+        qint64 r = 0;
+        if (__builtin_add_overflow(m_raw, o.m_raw, &r)) {
+            excedeLimite();
+        }
+        return fromRaw(r);
+    }
+    constexpr Currency operator-(Currency o) const
+    {
+        qint64 r = 0;
+        if (__builtin_sub_overflow(m_raw, o.m_raw, &r)) {
+            excedeLimite();
+        }
+        return fromRaw(r);
+    }
     // Products and quotients keep four decimals, rounding an exact half to the even last decimal
     // (0.0003 * 0.5 gives 0.0002, 0.0001 * 0.5 gives 0).
     Currency operator*(Currency o) const;
     Currency operator/(Currency o) const;
-    Currency operator*(int factor) const { return fromRaw(m_raw * factor); }
-    Currency &operator+=(Currency o)
+    Currency operator*(int factor) const
     {
-        m_raw += o.m_raw;
-        return *this;
+        qint64 r = 0;
+        if (__builtin_mul_overflow(m_raw, qint64(factor), &r)) {
+            excedeLimite();
+        }
+        return fromRaw(r);
     }
-    Currency &operator-=(Currency o)
-    {
-        m_raw -= o.m_raw;
-        return *this;
-    }
+    Currency &operator+=(Currency o) { return *this = *this + o; }
+    Currency &operator-=(Currency o) { return *this = *this - o; }
     Currency &operator*=(Currency o) { return *this = *this * o; }
     Currency &operator/=(Currency o) { return *this = *this / o; }
 
     constexpr bool operator==(const Currency &o) const = default;
     constexpr auto operator<=>(const Currency &o) const = default;
 
-    Currency abs() const { return fromRaw(m_raw < 0 ? -m_raw : m_raw); }
+    Currency abs() const { return m_raw < 0 ? -*this : *this; }
 
     // num / den to the nearest integer, halves to even as the products above; for a ratio of
     // several amounts taken in one exact step.
     static qint64 roundedQuotient(__int128 num, __int128 den);
 
 private:
+    // Raises "Currency: O valor excede o limite do tipo monetário.", the error of the checked
+    // operations.
+    [[noreturn]] static void excedeLimite();
+
     qint64 m_raw = 0;
 };
 

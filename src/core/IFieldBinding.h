@@ -24,6 +24,11 @@ public:
     virtual bool isNumeric() const = 0;
     // The dataset is in edit or insert.
     virtual bool isEditing() const = 0;
+    // The characters a text field's column holds; 0 when the field is no text or its size is
+    // not known.
+    virtual int maxLength() const { return 0; }
+    // Where the value is kept: "table.column" of the dataset's main table, empty when unknown.
+    virtual QString origin() const { return QString(); }
 
     // The callback runs whenever the value, the current record or the dataset's state changes.
     // Returns a token for removeObserver; a control removes its observer when it is destroyed.

@@ -1,5 +1,6 @@
 #include "core/ProgramFolder.h"
 
+#include "core/DataFolder.h"
 #include "core/Exception.h"
 #include "core/UIniFile.h"
 
@@ -14,6 +15,22 @@ QString ProgramFolder()
     if (dir.isEmpty()) {
         dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    }
+    dir = QDir::cleanPath(QDir(dir).absolutePath());
+    if (!dir.endsWith(QLatin1Char('/'))) {
+        dir += QLatin1Char('/');
+    }
+    return dir;
+}
+
+QString DataFolder()
+{
+    QString dir = qEnvironmentVariable("KELMORA_DATA_DIR");
+    if (dir.isEmpty()) {
+        const QString programa = QCoreApplication::instance()
+                                     ? QCoreApplication::applicationDirPath()
+                                     : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+        dir = programa + QStringLiteral("/data");
     }
     dir = QDir::cleanPath(QDir(dir).absolutePath());
     if (!dir.endsWith(QLatin1Char('/'))) {

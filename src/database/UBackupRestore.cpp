@@ -1,5 +1,6 @@
 #include "database/UBackupRestore.h"
 
+#include "core/ErrorLog.h"
 #include "core/FileUtils.h"
 #include "core/TextHelpers.h"
 #include "core/UConexao.h"
@@ -687,6 +688,16 @@ QByteArray TDumpParaRestore::Linha(const QByteArray &line)
         m_delimitador = d.captured(1).toUtf8();
         return out;
     }
+    if (!m_emObjeto && out.contains("DEFINER")) {
+        // The account that made a trigger, routine or view on the source server is not the
+        // restoring one, and may not exist here: creating it would need rights the user may
+        // lack, and a trigger of a missing account fails every write of its table. Without the
+        // clause the object belongs to the restoring user.
+        static const QRegularExpression definer(
+            QStringLiteral("DEFINER\\s*=\\s*(CURRENT_USER(\\s*\\(\\s*\\))?|(`(?:[^`]|``)*`|'(?:[^'\\\\]|''|\\\\.)*'|"
+                           "[^\\s@*]+)\\s*@\\s*(`(?:[^`]|``)*`|'(?:[^'\\\\]|''|\\\\.)*'|[^\\s*]+))"));
+        out = QString::fromUtf8(out).remove(definer).toUtf8();
+    }
     if (!m_emObjeto) {
         // "CREATE DEFINER=`u`@`h` TRIGGER", "/*!50003 CREATE*/ /*!50017 DEFINER=...*/ /*!50003 TRIGGER",
         // "CREATE FUNCTION", "/*!50003 DROP PROCEDURE IF EXISTS": read without the version comments.
@@ -1305,6 +1316,13 @@ bool TRestore::Execute()
         collation = QStringLiteral("utf8mb4_unicode_ci");
     }
     const QString temporario = UBackupRestore_NomeAuxiliar(alvo, "rst");
+    // The scratch database is held by a lock of its name for as long as this session lives, so a
+    // workstation starting meanwhile tells it from one that a killed restore left behind.
+    q.prepare(QStringLiteral("SELECT GET_LOCK(?, 0)"));
+    q.addBindValue(temporario);
+    if (!q.exec() || !q.next() || q.value(0).toInt() != 1) {
+        return fail(QStringLiteral("Falha no restore do banco de dados.\r") + q.lastError().text(), restore);
+    }
     bool direto = false;
     if (!q.exec(QStringLiteral("CREATE DATABASE %1 DEFAULT CHARACTER SET %2 COLLATE %3")
                     .arg(QuoteIdentifier(temporario), charset, collation))) {
@@ -1362,6 +1380,64 @@ bool TRestore::Execute()
         return fail(text, restore);
     }
     return true;
+}
+
+void ApagarRestoresInterrompidos(TConexao &conexao)
+{
+    const QString alvo = conexao.Database;
+    if (alvo.isEmpty() || !NomeBancoValido(alvo)) {
+        return;
+    }
+    try {
+        QSqlQuery q(conexao.Db());
+        q.setForwardOnly(true);
+        QString prefixo = alvo.left(50) + QStringLiteral("_rst");
+        prefixo.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"));
+        q.prepare(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE ?"));
+        q.addBindValue(prefixo + QLatin1Char('%'));
+        if (!q.exec()) {
+            WriteErrorLog(QStringLiteral("Restore: não foi possível procurar bancos de dados auxiliares de restores "
+                                         "interrompidos: ") +
+                          q.lastError().text());
+            return;
+        }
+        const QRegularExpression nome(QStringLiteral("^") + QRegularExpression::escape(alvo.left(50)) +
+                                          QStringLiteral("_rst[0-9a-f]{8}$"),
+                                      QRegularExpression::CaseInsensitiveOption);
+        QStringList achados;
+        while (q.next()) {
+            const QString s = q.value(0).toString();
+            if (nome.match(s).hasMatch()) {
+                achados << s;
+            }
+        }
+        q.finish();
+        for (const QString &s : std::as_const(achados)) {
+            // A restore still running holds its lock: its database stays.
+            QSqlQuery t(conexao.Db());
+            t.prepare(QStringLiteral("SELECT GET_LOCK(?, 0)"));
+            t.addBindValue(s);
+            if (!t.exec() || !t.next() || t.value(0).toInt() != 1) {
+                continue;
+            }
+            QSqlQuery d(conexao.Db());
+            if (d.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(s)))) {
+                WriteErrorLog(QStringLiteral("Restore interrompido: banco de dados auxiliar %1 apagado.").arg(s));
+            } else {
+                WriteErrorLog(QStringLiteral("Restore interrompido: não foi possível apagar o banco de dados auxiliar "
+                                             "%1: %2")
+                                  .arg(s, d.lastError().text()));
+            }
+            QSqlQuery r(conexao.Db());
+            r.prepare(QStringLiteral("SELECT RELEASE_LOCK(?)"));
+            r.addBindValue(s);
+            r.exec();
+        }
+    } catch (const std::exception &) {
+        // The start goes on; a log that cannot be written has shown itself already.
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -158,6 +158,12 @@ private:
 // allowed); false for an empty file or one cut before its end.
 bool DumpCompleto(const QString &arquivo);
 
+// The scratch databases ("<database>_rst" and eight hex digits) of restores of the connection's
+// database that a run killed mid-way left behind are dropped, each with a line in the error log;
+// one that a running restore still holds (by a lock of its name) is kept. Called at the start;
+// failures are logged, never raised.
+void ApagarRestoresInterrompidos(TConexao &conexao);
+
 // The backup made once per program build before a migration, called by the schema driver on
 // its own connection settings: the file is <program folder>/Backup/<schema>_v<build>.sql, the
 // build being the fourth part of the program's version. Nothing is done when that file

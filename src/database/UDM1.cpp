@@ -1,5 +1,7 @@
 #include "database/UDM1.h"
 
+#include "database/UBackupRestore.h"
+
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "core/UConexao.h"
@@ -9,6 +11,7 @@
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/ufrmStatus.h"
+#include "database/UBackupRestore.h"
 #include "database/uFactorySQLUpdate.h"
 
 #include <QCoreApplication>
@@ -164,6 +167,9 @@ void TDM1::ChkBanco()
                 throw;
             }
             bancoNovo = true;
+        }
+        if (!bancoNovo) {
+            ApagarRestoresInterrompidos(*ZConnection);
         }
 
         if (!config->Sincronizar()) {

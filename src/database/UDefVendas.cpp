@@ -8,7 +8,7 @@ void DefVendas(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "vendas",
-        .Versao = 4,
+        .Versao = 6,
         .Campos = {
             {"idVenda",        tpBigInt,  0,   0, AutoInc, Unsigned, "",    PK},
             {"idCliente",      tpInteger, 0,   0, Nulo,    Unsigned},
@@ -51,6 +51,11 @@ void DefVendas(TDB &db)
             {"chaveCFe",       tpString,  47,  0, Nulo},
             {"numCFe",         tpInteger, 0,   0, Nulo,    Unsigned},
             {"serieCFe",       tpBigInt,  0,   0, Nulo,    Unsigned},
+            // The SAT session the sale was last sent under, committed before the call: asked first
+            // before the sale is sent again.
+            {"sessaoCFe",      tpInteger, 0,   0, Nulo,    Unsigned},
+            // Counts the writes of the sale's row: a close refuses a sale written since it was loaded.
+            {"versao",         tpInteger, 0,   0, Nulo,    Unsigned, "0"},
         },
         .ChavesEstrangeiras = {
             {"FK_vendas_pessoas_1", "pessoas", {{"idCliente", "idPessoa"}}, NoAction, Cascade},

@@ -1,5 +1,6 @@
 #include "database/UDefZUVO.h"
 
+#include "core/DataFolder.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "core/TextHelpers.h"
@@ -7,6 +8,7 @@
 #include "core/UConfiguracoes.h"
 #include "core/uCustomField.h"
 #include "database/UBackupRestore.h"
+#include "database/UBaseSistema.h"
 #include "database/UDB.h"
 #include "database/UDefGrupoClinica.h"
 #include "database/UDefGrupoEmpresa.h"
@@ -577,43 +579,35 @@ void TDefZUVO::ConfigInicial(TConexao &conexao)
     SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("BloquearEstoqueNegativo"), true, false, conexao);
     SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("tpEmissao"), 1, false, conexao);
     SetConfig(QStringLiteral("Email"), QStringLiteral("PortaEmail"), QStringLiteral("587"), false, conexao);
+    // The reference schema is built (or refreshed) from the catalogues that come with the program.
+    TBaseSistema::Atualizar(conexao, DataFolder() + QStringLiteral("base/"));
     InserirRegistros(conexao);
     conexao.Commit();
 }
 
 void TDefZUVO::InserirRegistros(TConexao &conexao)
 {
+    InserirRegistros(conexao, TBaseSistema::Esquema());
+}
+
+void TDefZUVO::InserirRegistros(TConexao &conexao, const QString &esquema)
+{
     try {
         const QVariant qtde = UDefZUVO_Valor(
-            conexao, QStringLiteral("SELECT COUNT(*) AS qtde FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = "
-                                    "'base_sistema'"));
+            conexao,
+            QStringLiteral("SELECT COUNT(*) AS qtde FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = :esquema"),
+            {{QStringLiteral(":esquema"), esquema}});
         if (qtde.toInt() != 1) {
             return;
         }
-        struct Base
-        {
-            const char *tabela;
-            const char *colunas;
-        };
-        static const Base bases[] = {
-            {"bancos", "codBanco, nome"},
-            {"cest", "codNcm, codCest, descricao"},
-            {"cfops", "codCfop, idNatOp, descricao, estoque"},
-            {"cidades", "codCidade, uf, cidade"},
-            {"cnaes", "idCnae, descricao"},
-            {"contas_caixa", "codContasCaixa, descricao, tipo, tipoLancamento, drg, drgBase, tpTransferencia"},
-            {"cps", "codServico, descricao"},
-            {"nat_receita", "idNatReceita, cst, natReceita, descricao"},
-            {"ncm", "codNcm, descricao, pInternacional, pNacional, pEstadual, pMunicipal"},
-            {"paises", "codPais, pais"},
-        };
         const QString destino = QuoteIdentifier(conexao.Database);
-        for (const Base &b : bases) {
+        const QString origem = QuoteIdentifier(esquema);
+        for (const TBaseSistema::TTabela &b : TBaseSistema::Tabelas()) {
             const QString tabela = QString::fromLatin1(b.tabela);
             const QString colunas = QString::fromLatin1(b.colunas);
             const QString sql = QStringLiteral("INSERT IGNORE INTO ") + destino + QLatin1Char('.') + tabela +
                                 QStringLiteral(" (\n  ") + colunas + QStringLiteral(")\nSELECT ") + colunas +
-                                QStringLiteral(" FROM base_sistema.") + tabela;
+                                QStringLiteral(" FROM ") + origem + QLatin1Char('.') + tabela;
             QSqlQuery q(conexao.Db());
             if (!q.exec(sql)) {
                 throw Exception(UDefZUVO_Erro(q));

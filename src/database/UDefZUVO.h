@@ -39,11 +39,14 @@ public:
     int SegundosEsperaMigracao = 600;
 
     // The first-run settings and base rows on the shared connection, committed; nothing when
-    // InfoGeral/tpEmissao is recorded already. Failures pass to the caller.
+    // InfoGeral/tpEmissao is recorded already. The base rows come from the reference schema,
+    // built or refreshed first from the catalogues of the program's data folder ("base/",
+    // TBaseSistema). Failures pass to the caller.
     static void ConfigInicial(TConexao &conexao);
-    // Copies the base rows from the schema `base_sistema` when it exists, keeping rows whose
-    // key exists already. Not committed.
+    // Copies the base rows from the reference schema (TBaseSistema::Esquema(), "base_sistema")
+    // when it exists, keeping rows whose key exists already. Not committed.
     static void InserirRegistros(TConexao &conexao);
+    static void InserirRegistros(TConexao &conexao, const QString &esquema);
 
 private:
     void CarregarDefinicoes();

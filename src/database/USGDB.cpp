@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <utility>
 
 namespace {
 
@@ -545,6 +546,7 @@ bool TMysql::criarTabelaCompleta(const TTabela &tabela, const QStringList &colun
     if (!run(comSchema(texto), tcExecucao)) {
         return false;
     }
+    m_criadas.insert(nome);
     gravarSQLSync(texto);
     for (const TIndice *i : std::as_const(unicos)) {
         status(QStringLiteral("Criando Índices: ") + i->Nome);
@@ -583,9 +585,11 @@ void TMysql::CriarTabela(const TTabela &tabela)
         linhas << QStringLiteral("CREATE TABLE ") + USGDB_Qualificada(tabela.Nome) + QStringLiteral(" (");
         linhas << colunas;
         linhas << QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;");
+        // Counted as created before its statement is journalled: the journal's own CREATE is
+        // its first row.
+        m_criadas.insert(tabela.Nome.toLower());
         executarDDL(linhas, tabela.Nome, QStringLiteral("Criando tabela: ") + tabela.Nome,
                     QStringLiteral("SQL_CriarTabela.txt"), QStringLiteral("TMysql.CriarTabela"));
-        m_criadas.insert(tabela.Nome.toLower());
         return;
     }
     linhas << QStringLiteral("ALTER TABLE ") + USGDB_Qualificada(tabela.Nome);
@@ -704,6 +708,38 @@ void TMysql::gravarSQLSync(const QString &sql)
     QString texto = sql;
     texto.remove(QStringLiteral("`:schema`."), Qt::CaseInsensitive);
     texto.remove(QStringLiteral(":schema."), Qt::CaseInsensitive);
+    // Until the journal exists (a new database creates it among the other tables) the
+    // statements wait, and are written in their order as soon as it does, so the other sites
+    // get the migration from its first statement.
+    const QString journal = QStringLiteral("sql_sync");
+    if (!m_syncExiste) {
+        // Before the first catalogue read the live catalogue is asked: an existing journal
+        // takes the statements of the extras that run before the tables at once.
+        m_syncExiste = m_tabelas.contains(journal) || m_criadas.contains(journal);
+        if (!m_syncExiste) {
+            QSqlQuery q(m_connector->Db());
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND "
+                                     "TABLE_NAME = 'sql_sync'"));
+            q.addBindValue(m_schema);
+            m_syncExiste = q.exec() && q.next() && q.value(0).toInt() > 0;
+        }
+    }
+    if (!m_syncExiste) {
+        m_syncPendentes << texto;
+        return;
+    }
+    const QStringList pendentes = std::exchange(m_syncPendentes, QStringList());
+    for (const QString &p : pendentes) {
+        inserirSQLSync(p);
+    }
+    inserirSQLSync(texto);
+}
+
+void TMysql::inserirSQLSync(const QString &texto)
+{
+    if (m_tabelaError) {
+        return;
+    }
     const QString insert = QStringLiteral("INSERT INTO %1.`sql_sync` (\n"
                                           "  `ordem`,\n  `tabela`,\n  `transacao`,\n  `versao`,\n  `sql`\n"
                                           ") VALUES (0, :tabela, 4, :versao, :sql)")

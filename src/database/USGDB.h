@@ -81,6 +81,7 @@ private:
     QString comSchema(const QString &text) const;
     void status(const QString &text) const;
     void gravarSQLSync(const QString &sql);
+    void inserirSQLSync(const QString &texto);
     // A new table with its keys and indexes in one CREATE; false (nothing changed) when it has
     // none to take or the statement fails.
     bool criarTabelaCompleta(const TTabela &tabela, const QStringList &colunas);
@@ -102,4 +103,6 @@ private:
     QSet<QString> m_chaves;  // "table\nconstraint", lower case
     QSet<QString> m_indices; // "table\nindex", lower case
     QSet<QString> m_criadas; // tables created in this pass, lower case
+    QStringList m_syncPendentes; // journal texts written before the journal table existed
+    bool m_syncExiste = false;   // the journal table is there (known once seen)
 };

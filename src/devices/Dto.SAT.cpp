@@ -478,4 +478,6 @@ void TSATDto::Clear()
     Hora = QTime();
     NumCFe = 0;
     NumSerie = 0;
+    NumeroSessao = 0;
+    Aviso.clear();
 }

@@ -332,6 +332,10 @@ public:
     QTime Hora;
     int NumCFe = 0;
     qint64 NumSerie = 0; // serial number of the SAT device
+    // The session the sale is sent under (the caller reserves and stores it first); 0: the next.
+    int NumeroSessao = 0;
+    // Set by the driver when the coupon was issued but its file could not be read or archived.
+    QString Aviso;
 
     // Plain sums over the items or the payment lines, in list order.
     Currency GetSubtotal() const;

@@ -395,6 +395,18 @@ bool TControleCaixa::FecharCaixa(int Caixa, int Operador, bool Imprimir, TSistem
                 }
             }
         }
+        // Locked as the opening locks it: two workstations closing the same register take turns,
+        // and the second finds the session closed.
+        Consulta({QStringLiteral("SELECT idCaixa FROM caixas"), QStringLiteral("WHERE idCaixa = :idCaixa"),
+                  QStringLiteral("FOR UPDATE")},
+                 {{QStringLiteral("idCaixa"), Caixa}});
+        const std::optional<TSessao> atual = UltimaSessao(Caixa);
+        if (!atual || !atual->Aberta() || atual->idEntradaOperador != s->idEntradaOperador) {
+            unidade.Desfazer();
+            ShowMessageBox(QStringLiteral("O Caixa \"%1\" já está fechado.").arg(s->Caixa), UControleCaixa_Aviso,
+                           MsgFlags::Error);
+            return true;
+        }
         UControleCaixa_Executar(*FConexao,
                                 QStringLiteral("UPDATE entrada_operadores SET\n"
                                                "  idOprFechamento = :idOprFechamento,\n"
@@ -403,10 +415,17 @@ bool TControleCaixa::FecharCaixa(int Caixa, int Operador, bool Imprimir, TSistem
                                 {{QStringLiteral("idOprFechamento"), Operador},
                                  {QStringLiteral("dtHrSaida"), UControleCaixa_Momento(GetDataHora())},
                                  {QStringLiteral("idEntradaOperador"), s->idEntradaOperador}});
-        if (Imprimir) {
-            ImprimirFechamento(Caixa, SistemaOrigem);
-        }
         unidade.Confirmar();
+        // Printed once the closing is kept: a printer failure no longer undoes it.
+        if (Imprimir) {
+            try {
+                ImprimirFechamento(Caixa, SistemaOrigem);
+            } catch (const std::exception &e) {
+                ShowMessageBox(QStringLiteral("O caixa foi fechado, mas o fechamento não pôde ser impresso.\r") +
+                                   UControleCaixa_Texto(e),
+                               UControleCaixa_Aviso, MsgFlags::Warning);
+            }
+        }
         return true;
     } catch (const std::exception &e) {
         const QString msg = UControleCaixa_Texto(e);

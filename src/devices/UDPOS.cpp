@@ -572,6 +572,11 @@ QStringList TDPOS::GetImpressao(const QString &NumeroControle)
 
 bool TDPOS::EfetuaTransacao(TTransacao &Transacao)
 {
+    // The driver's operation table has no code of its own for a debit in instalments; "PC" is
+    // the instalment code of a credit, under which the library would charge another product.
+    if (Transacao.Tipo == ttDebito && Transacao.TipoOperacao == UTEF::toPA) {
+        throw Exception(QStringLiteral("O DPOS não aceita débito parcelado: escolha débito à vista ou pré-datado."));
+    }
     if (!CarregaDLLDPOS()) {
         LiberaDLLDPOS();
         return false;
@@ -614,17 +619,12 @@ bool TDPOS::EfetuaTransacao(TTransacao &Transacao)
         break;
     }
     case ttDebito: {
-        const QDate hoje = Hoje();
-        const QDate primeiroDoMes(hoje.year(), hoje.month(), 1);
         const int total = qMax(1, Transacao.NumeroParcelas);
         for (int i = 1; i <= total; ++i) {
             QString data;
             switch (Transacao.TipoOperacao) {
             case UTEF::toAV:
                 data = QStringLiteral("00000000");
-                break;
-            case UTEF::toPA:
-                data = primeiroDoMes.addMonths(i).toString(QStringLiteral("ddMMyyyy"));
                 break;
             case UTEF::toPD:
                 data = Transacao.Data.date().toString(QStringLiteral("ddMMyyyy"));

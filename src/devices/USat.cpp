@@ -261,6 +261,59 @@ QString TSat::SalvarXML(const QString &aTexto, const QString &aIdentificador, TT
     }
 }
 
+int TSat::ReservarNumeroSessao()
+{
+    return ProximoNumeroSessao();
+}
+
+int TSat::ConsultarVendaDaSessao(int Numero, TSATDto *Venda)
+{
+    Q_UNUSED(Numero);
+    Q_UNUSED(Venda);
+    return 0;
+}
+
+bool TSat::SessaoSemCupom(int aCodigo)
+{
+    return aCodigo == 11003 || (aCodigo > 6000 && aCodigo < 6100);
+}
+
+void TSat::PreencherCupomEmitido(const QStringList &aCampos, const QString &aDados, TSATDto *Venda)
+{
+    // The reply's access key ("CFe" and 44 digits): the serial at digits 23-31, the number at 32-37.
+    static const QRegularExpression chave(QStringLiteral("^CFe([0-9]{44})$"));
+    const QString campoChave = aCampos.value(8).trimmed();
+    const QRegularExpressionMatch m = chave.match(campoChave);
+    if (m.hasMatch()) {
+        Venda->Chave = campoChave;
+        Venda->NumSerie = m.captured(1).mid(22, 9).toLongLong();
+        Venda->NumCFe = m.captured(1).mid(31, 6).toInt();
+        const QDateTime quando =
+            QDateTime::fromString(aCampos.value(7).trimmed(), QStringLiteral("yyyyMMddHHmmss"));
+        if (quando.isValid()) {
+            Venda->Data = quando.date();
+            Venda->Hora = quando.time();
+        }
+    }
+    try {
+        fCFe->SetXMLString(aDados);
+        if (!m.hasMatch()) {
+            Venda->Chave = fCFe->Id;
+            Venda->NumCFe = fCFe->Ide.nCFe;
+            Venda->NumSerie = fCFe->Ide.nserieSAT;
+        }
+        Venda->Data = fCFe->Ide.dEmi;
+        Venda->Hora = fCFe->Ide.hEmi;
+        SalvarXML(fCFe->GetAsXMLString(), Venda->Chave, tdAutorizado);
+    } catch (const std::exception &e) {
+        if (!m.hasMatch() && Venda->Chave.isEmpty()) {
+            throw;
+        }
+        Venda->Aviso = QStringLiteral("O CFe %1 foi emitido, mas seu arquivo não pôde ser gravado: %2")
+                           .arg(Venda->Chave, QString::fromUtf8(e.what()));
+    }
+}
+
 void TSat::GuardarSessaoSemResposta(const QString &aArquivoRequisicao, int aSessao)
 {
     if (aArquivoRequisicao.isEmpty()) {

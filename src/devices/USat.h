@@ -258,8 +258,19 @@ public:
     virtual bool Cancelar(const QString &NomeArquivo) = 0;
     virtual QString ConsultarNumeroSessao(int Numero) = 0;
     virtual QString ConsultarSat() = 0;
-    // On authorisation Venda's Chave, Data, Hora, NumCFe and NumSerie are filled.
+    // On authorisation Venda's Chave, Data, Hora, NumCFe and NumSerie are filled. The sale goes
+    // under Venda's NumeroSessao when it has one.
     virtual bool EnviarVenda(TSATDto *Venda) = 0;
+    // A session number for a sale about to be sent, taken from the stored sequence: the caller
+    // stores it with the sale before the sale leaves, to ask for it should no answer come.
+    int ReservarNumeroSessao();
+    // Asks the equipment what became of the session `Numero`. The reply's code: 6000 when that
+    // session issued a coupon (Venda is then filled as by EnviarVenda); 6001-6099 for a sale it
+    // refused and 11003 for a session it never had (sending again is safe); 0 or less without an
+    // answer, or any other code: nothing is known. A driver that cannot ask answers 0.
+    virtual int ConsultarVendaDaSessao(int Numero, TSATDto *Venda);
+    // Whether a session look-up's code says the sale may be sent again.
+    static bool SessaoSemCupom(int aCodigo);
     virtual std::unique_ptr<TConfigImpressao> GetConfigImpressao() = 0;
     virtual std::unique_ptr<TConfigRede> GetConfigRede() = 0;
     virtual std::unique_ptr<TConfigSat> GetConfigSat() = 0;
@@ -330,6 +341,12 @@ protected:
     // Keeps the session number of a request that got no reply beside its archived file, so that
     // the session can be looked up before the sale is sent again.
     void GuardarSessaoSemResposta(const QString &aArquivoRequisicao, int aSessao);
+    // The coupon of a 6000 reply (its fields and decoded coupon) into the sale: key, number and
+    // serial from the reply's key field first, so the sale keeps them whatever follows; then the
+    // coupon read into fCFe and archived. A coupon that cannot be read or archived leaves the
+    // reason in Venda's Aviso: the coupon was issued all the same.
+    void PreencherCupomEmitido(const QStringList &aCampos, const QString &aDados, TSATDto *Venda);
+
     // The common start: while not active, the integrator's own request and reply files are
     // removed from its folders (nothing else, no link followed). A folder that is the root, the
     // home folder, the program folder or an archive folder is refused (ESat).

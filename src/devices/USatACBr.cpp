@@ -192,7 +192,7 @@ bool TSatACBr::EnviarVenda(TSATDto *Venda)
     fCFe->PreencherVenda(*Venda, fConfig);
     const QString xml = fCFe->GerarXML();
     const QString arquivo = SalvarXML(xml, QString(), tdEnvio);
-    const int sessao = ProximoNumeroSessao();
+    const int sessao = Venda->NumeroSessao > 0 ? Venda->NumeroSessao : ProximoNumeroSessao();
     const int codigo = Guardar("EnviarDadosVenda", sessao,
                                Biblioteca().EnviarDadosVenda(sessao, Codificar(sCodAtiv), Codificar(xml)), frVenda);
     if (codigo <= 0) {
@@ -206,14 +206,24 @@ bool TSatACBr::EnviarVenda(TSATDto *Venda)
     if (codigo != 6000) {
         return false;
     }
-    fCFe->SetXMLString(m_resposta.Dados());
-    SalvarXML(fCFe->GetAsXMLString(), fCFe->Id, tdAutorizado);
-    Venda->Chave = fCFe->Id;
-    Venda->Data = fCFe->Ide.dEmi;
-    Venda->Hora = fCFe->Ide.hEmi;
-    Venda->NumCFe = fCFe->Ide.nCFe;
-    Venda->NumSerie = fCFe->Ide.nserieSAT;
+    PreencherCupomEmitido(m_resposta.RetornoLst(), m_resposta.Dados(), Venda);
     return true;
+}
+
+int TSatACBr::ConsultarVendaDaSessao(int Numero, TSATDto *Venda)
+{
+    if (Numero <= 0 || !Venda) {
+        return 0;
+    }
+    const int sessao = ProximoNumeroSessao();
+    // A sale's session answers with that sale's reply; the look-up's own codes are plain replies.
+    const int codigo =
+        Guardar("ConsultarNumeroSessao", sessao,
+                Biblioteca().ConsultarNumeroSessao(sessao, Codificar(sCodAtiv), Numero), frPadrao);
+    if (codigo == 6000) {
+        PreencherCupomEmitido(m_resposta.RetornoLst(), m_resposta.Dados(), Venda);
+    }
+    return codigo;
 }
 
 bool TSatACBr::Cancelar(const QString &NomeArquivo)

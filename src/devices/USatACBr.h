@@ -24,6 +24,7 @@ public:
     QString ConsultarNumeroSessao(int Numero) override;
     QString ConsultarSat() override;
     bool EnviarVenda(TSATDto *Venda) override;
+    int ConsultarVendaDaSessao(int Numero, TSATDto *Venda) override;
     std::unique_ptr<TConfigImpressao> GetConfigImpressao() override;
     std::unique_ptr<TConfigRede> GetConfigRede() override;
     std::unique_ptr<TConfigSat> GetConfigSat() override;

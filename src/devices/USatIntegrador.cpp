@@ -259,7 +259,7 @@ bool TSatIntegrador::EnviarVenda(TSATDto *Venda)
         xml.remove(QStringLiteral("\r\n"));
         xml = RemoveAccents(xml);
         const QString arquivo = SalvarXML(xml, QString(), tdEnvio);
-        const int sessao = ProximoNumeroSessao();
+        const int sessao = Venda->NumeroSessao > 0 ? Venda->NumeroSessao : ProximoNumeroSessao();
         const QStringList campos = Chamar("EnviarDadosVenda", sessao, {{QStringLiteral("dadosVenda"), xml}}, true);
         if (campos.isEmpty()) {
             // No reply in time: the integrator may still authorise it; the session tells.
@@ -275,15 +275,38 @@ bool TSatIntegrador::EnviarVenda(TSATDto *Venda)
         if (Resposta->CodigoDeRetorno() != 6000) {
             return false;
         }
-        fCFe->SetXMLString(Resposta->Dados());
-        SalvarXML(fCFe->GetAsXMLString(), fCFe->Id, tdAutorizado);
-        Venda->Chave = fCFe->Id;
-        Venda->Data = fCFe->Ide.dEmi;
-        Venda->Hora = fCFe->Ide.hEmi;
-        Venda->NumCFe = fCFe->Ide.nCFe;
-        Venda->NumSerie = fCFe->Ide.nserieSAT;
+        PreencherCupomEmitido(Resposta->RetornoLst(), Resposta->Dados(), Venda);
         return true;
     });
+}
+
+int TSatIntegrador::ConsultarVendaDaSessao(int Numero, TSATDto *Venda)
+{
+    if (Numero <= 0 || !Venda) {
+        return 0;
+    }
+    int codigo = 0;
+    Proteger([this, Numero, Venda, &codigo] {
+        const int sessao = ProximoNumeroSessao();
+        const QStringList campos = Chamar("ConsultarNumeroSessao", sessao,
+                                          {{QStringLiteral("cNumeroDeSessao"), QString::number(Numero)}});
+        if (campos.isEmpty()) {
+            return false;
+        }
+        // A sale's session answers with that sale's reply; the look-up's own codes are plain replies.
+        const int c = campos.size() > 1 ? campos[1].trimmed().toInt() : 0;
+        if (c >= 6000 && c < 7000) {
+            NovaResposta(TSatIntegradorStatus::RetornoVendaCancelamento(campos));
+        } else {
+            NovaResposta(TSatIntegradorStatus::RetornoPadrao(campos));
+        }
+        if (c == 6000) {
+            PreencherCupomEmitido(Resposta->RetornoLst(), Resposta->Dados(), Venda);
+        }
+        codigo = c;
+        return true;
+    });
+    return codigo;
 }
 
 bool TSatIntegrador::Cancelar(const QString &NomeArquivo)

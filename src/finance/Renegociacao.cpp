@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
+#include "core/uCalculo.h"
 #include "core/uCustomField.h"
 #include "database/UDM1.h"
 #include "finance/SQLFinanceiro.h"
@@ -330,11 +331,16 @@ void TRenegociacao::gerarContas(const TPlanoRenegociacao &plano, const QList<qin
         lancar(plano.Entrada, plano.CodTipoPgEntrada, 0, hoje);
     }
     const QList<int> intervalos = Intervalos(plano.Intervalos, plano.QtdeParcelas);
+    // The accounts keep cents: every instalment is the plan's value in cents, and the last one
+    // takes the cents that make the stored instalments add up to the plan's total.
+    const Currency cada = TCalculo::Arredondamento(plano.Parcela, -2);
+    const Currency total = TCalculo::Arredondamento(plano.Parcela * plano.QtdeParcelas, -2);
     QDate vencimento = hoje;
     for (int k = 1; k <= plano.QtdeParcelas; ++k) {
         const int intervalo = intervalos.at(k - 1);
         vencimento = vencimento.addMonths(intervalo / 30).addDays(intervalo % 30);
-        lancar(plano.Parcela, plano.CodTipoPgParcela, k, vencimento);
+        lancar(k < plano.QtdeParcelas ? cada : total - cada * (plano.QtdeParcelas - 1), plano.CodTipoPgParcela, k,
+               vencimento);
     }
 }
 

@@ -243,6 +243,7 @@ TRespostaBaixa TBaixaConta::Baixar(TDM1 &dm, TBaixa &baixa, const TPedidoBaixa &
     baixa.ValJuros = pedido.Juros;
     baixa.ValBaixa = calculo.ValorBaixado(pedido.ValPago);
     baixa.Historico = pedido.Historico;
+    baixa.ConferirSaldo = pedido.PagoSaldo;
     try {
         if (!baixa.Baixar(true, false, pedido.PagoSaldo)) {
             throw Exception(QStringLiteral("A conta não pode ser baixada"));

@@ -4,7 +4,7 @@
 #include "core/uCalculo.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
 
 namespace {
 
@@ -139,35 +139,65 @@ QString TBancoBoleto::CodigoBarras(const TCedenteBoleto &cedente, const TTituloB
     return Febraban::CodigoBarras(Numero(), titulo.Vencimento, titulo.ValorDocumento, CampoLivre(cedente, titulo));
 }
 
-QString TBancoBoleto::NomeArquivoRemessa(const TCedenteBoleto &, int numero, const QDateTime &agora) const
+QStringList TBancoBoleto::NomesArquivoRemessa(const TCedenteBoleto &, int numero, const QDateTime &agora) const
 {
-    return QStringLiteral("%1_%2_%3.REM")
-        .arg(Numero(), agora.date().toString(QStringLiteral("yyyyMMdd")))
-        .arg(numero, 6, 10, QLatin1Char('0'));
+    // The number is in the name; a file of the same number (the count set back) gets a suffix.
+    const QString base = QStringLiteral("%1_%2_%3")
+                             .arg(Numero(), agora.date().toString(QStringLiteral("yyyyMMdd")))
+                             .arg(numero, 6, 10, QLatin1Char('0'));
+    QStringList r{base + QStringLiteral(".REM")};
+    for (int i = 2; i <= 99; ++i) {
+        r << QStringLiteral("%1-%2.REM").arg(base).arg(i);
+    }
+    return r;
 }
 
 QString GravarRemessa(const TBancoBoleto &banco, const TCedenteBoleto &cedente, const QList<TTituloBoleto> &titulos,
                       int numero, const QString &pasta, const QDateTime &agora)
 {
-    const QStringList linhas = banco.Remessa(cedente, titulos, numero, agora);
-    const QString nome = banco.NomeArquivoRemessa(cedente, numero, agora);
+    return GravarLinhasRemessa(banco, cedente, banco.Remessa(cedente, titulos, numero, agora), numero, pasta, agora);
+}
+
+QString GravarLinhasRemessa(const TBancoBoleto &banco, const TCedenteBoleto &cedente, const QStringList &linhas,
+                            int numero, const QString &pasta, const QDateTime &agora)
+{
     QDir dir(pasta);
     if (!dir.exists() && !dir.mkpath(QStringLiteral("."))) {
         UBoleto_Erro("GravarRemessa", QStringLiteral("não foi possível criar a pasta %1.").arg(pasta));
-    }
-    QSaveFile f(dir.filePath(nome));
-    if (!f.open(QIODevice::WriteOnly)) {
-        UBoleto_Erro("GravarRemessa", QStringLiteral("não foi possível gravar %1: %2").arg(f.fileName(), f.errorString()));
     }
     QByteArray dados;
     for (const QString &l : linhas) {
         dados += l.toLatin1();
         dados += "\r\n";
     }
-    if (f.write(dados) != dados.size() || !f.commit()) {
-        UBoleto_Erro("GravarRemessa", QStringLiteral("não foi possível gravar %1: %2").arg(f.fileName(), f.errorString()));
+    const QStringList nomes = banco.NomesArquivoRemessa(cedente, numero, agora);
+    for (const QString &nome : nomes) {
+        // Created only when no file has the name (another workstation's remittance included).
+        QFile f(dir.filePath(nome));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (f.exists()) {
+                continue;
+            }
+            UBoleto_Erro("GravarRemessa",
+                         QStringLiteral("não foi possível gravar %1: %2").arg(f.fileName(), f.errorString()));
+        }
+        if (f.write(dados) != dados.size() || !f.flush()) {
+            const QString erro = f.errorString();
+            f.close();
+            f.remove();
+            UBoleto_Erro("GravarRemessa", QStringLiteral("não foi possível gravar %1: %2").arg(f.fileName(), erro));
+        }
+        f.close();
+        if (f.error() != QFileDevice::NoError) {
+            const QString erro = f.errorString();
+            f.remove();
+            UBoleto_Erro("GravarRemessa", QStringLiteral("não foi possível gravar %1: %2").arg(f.fileName(), erro));
+        }
+        return nome;
     }
-    return nome;
+    UBoleto_Erro("GravarRemessa", QStringLiteral("o %1 não aceita mais um arquivo de remessa hoje: os nomes %2 a %3 "
+                                                 "já existem em %4.")
+                                      .arg(banco.Nome(), nomes.value(0), nomes.value(nomes.size() - 1), pasta));
 }
 
 QString InscricaoBoleto(const QString &cpfCnpj)

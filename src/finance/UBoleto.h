@@ -130,8 +130,9 @@ public:
     // The remittance file's lines (without line ends) for `numero`, written on `agora`.
     virtual QStringList Remessa(const TCedenteBoleto &cedente, const QList<TTituloBoleto> &titulos, int numero,
                                 const QDateTime &agora) const = 0;
-    // The file name the bank asks for.
-    virtual QString NomeArquivoRemessa(const TCedenteBoleto &cedente, int numero, const QDateTime &agora) const;
+    // The file names the bank allows for the remittance `numero` written on `agora`, in the
+    // order they are tried: the first one not yet in the folder is taken.
+    virtual QStringList NomesArquivoRemessa(const TCedenteBoleto &cedente, int numero, const QDateTime &agora) const;
 };
 
 // The bank object of a kind: Banco do Brasil, Santander, Caixa Econômica (SIGCB), Bradesco,
@@ -140,9 +141,14 @@ public:
 std::unique_ptr<TBancoBoleto> CriarBancoBoleto(TTipoCobranca tipo);
 
 // Writes the remittance of `titulos` into `pasta` (created when missing) with CR LF line ends,
-// in ASCII, all or nothing; returns the file's name (without the folder). Raises Exception.
+// in ASCII, all or nothing, under the first of the bank's names that no file in the folder has
+// yet (an existing file is never replaced); returns the file's name (without the folder).
+// Raises Exception, also when the bank allows no further name.
 QString GravarRemessa(const TBancoBoleto &banco, const TCedenteBoleto &cedente, const QList<TTituloBoleto> &titulos,
                       int numero, const QString &pasta, const QDateTime &agora = QDateTime::currentDateTime());
+// The same with the lines already built by `banco.Remessa`.
+QString GravarLinhasRemessa(const TBancoBoleto &banco, const TCedenteBoleto &cedente, const QStringList &linhas,
+                            int numero, const QString &pasta, const QDateTime &agora);
 
 // The inscription (CPF or CNPJ) as the files and the form write it: punctuation dropped,
 // letters in upper case (the alphanumeric CNPJ).

@@ -54,6 +54,12 @@ QString UBoletoBancos_TipoInscricao(bool juridica)
     return juridica ? QStringLiteral("02") : QStringLiteral("01");
 }
 
+// The beneficiary's kind of inscription by its document: "01" for a CPF, "02" for a CNPJ.
+QString UBoletoBancos_TipoInscricaoCedente(const TCedenteBoleto &c)
+{
+    return UBoletoBancos_TipoInscricao(InscricaoBoleto(c.CNPJCPF).size() != 11);
+}
+
 QString UBoletoBancos_Endereco(const TSacadoBoleto &s)
 {
     return s.Numero.trimmed().isEmpty() ? s.Logradouro : s.Logradouro + QLatin1Char(' ') + s.Numero.trimmed();
@@ -153,16 +159,21 @@ public:
         for (const TTituloBoleto &t : titulos) {
             const QString nn = NossoNumero(c, t);
             TLinhaCnab d(400);
-            d.N(1, 1, sete ? 7 : 1).N(2, 3, QStringLiteral("02")).I(4, 17, c.CNPJCPF).N(18, 21, ag);
+            d.N(1, 1, sete ? 7 : 1).N(2, 3, UBoletoBancos_TipoInscricaoCedente(c)).I(4, 17, c.CNPJCPF).N(18, 21, ag);
             d.A(22, 22, c.AgenciaDigito).N(23, 30, cc).A(31, 31, c.ContaDigito);
+            const QString variacao = UBoletoBancos_Num(c.Modalidade, 3, QStringLiteral("Variação da carteira"), Nome());
             if (sete) {
                 d.N(32, 38, conv).A(39, 63, t.NumeroDocumento).N(64, 80, nn);
+                d.Z(81, 82).Z(83, 84).B(85, 87).B(88, 88).B(89, 91).N(92, 94, variacao);
+                d.N(95, 95, 0).Z(96, 101).B(102, 106);
             } else {
+                // The type-1 record: the 11-digit number with its digit, then prestação, group of
+                // value, message indicator, prefix, variation, caução, responsibility code with its
+                // digit and the bordereau, each a few positions ahead of the type-7 record.
                 d.N(32, 37, conv).A(38, 62, t.NumeroDocumento).N(63, 73, nn).A(74, 74, DigitoNossoNumero(c, t));
+                d.Z(75, 76).Z(77, 78).B(79, 81).B(82, 82).B(83, 85).N(86, 88, variacao);
+                d.N(89, 89, 0).Z(90, 94).Z(95, 95).Z(96, 101).B(102, 106);
             }
-            d.Z(81, 82).Z(83, 84).B(85, 87).B(88, 88).B(89, 91);
-            d.N(92, 94, UBoletoBancos_Num(c.Modalidade, 3, QStringLiteral("Variação da carteira"), Nome()));
-            d.N(95, 95, 0).Z(96, 101).B(102, 106);
             d.N(107, 108, UBoletoBancos_Num(t.Carteira, 2, QStringLiteral("Carteira"), Nome()));
             d.N(109, 110, 1).A(111, 120, t.NumeroDocumento).D(121, 126, t.Vencimento, "ddMMyy");
             d.V(127, 139, t.ValorDocumento).N(140, 142, QStringLiteral("001")).Z(143, 146).B(147, 147);
@@ -242,7 +253,7 @@ public:
             const bool multa = !t.PercentualMulta.isZero();
             const QString cc = UBoletoBancos_Num(c.Conta, 8, QStringLiteral("Conta"), Nome());
             TLinhaCnab d(400);
-            d.N(1, 1, 1).N(2, 3, QStringLiteral("02")).I(4, 17, c.CNPJCPF).N(18, 37, transmissao);
+            d.N(1, 1, 1).N(2, 3, UBoletoBancos_TipoInscricaoCedente(c)).I(4, 17, c.CNPJCPF).N(18, 37, transmissao);
             d.A(38, 62, t.NumeroDocumento).N(63, 70, NossoNumero(c, t).right(7) + DigitoNossoNumero(c, t));
             d.Z(71, 76).B(77, 77).N(78, 78, multa ? 4 : 0).V(79, 82, t.PercentualMulta).Z(83, 84).Z(85, 97);
             d.B(98, 101).D(102, 107, multa ? t.Vencimento.addDays(1) : QDate(), "ddMMyy");
@@ -417,11 +428,16 @@ public:
         return UBoletoBancos_Num(c.Agencia, 4, QStringLiteral("Agência"), Nome()) + Carteira(t) + NossoNumero(c, t) +
                UBoletoBancos_Num(c.Conta, 7, QStringLiteral("Conta"), Nome()) + QLatin1Char('0');
     }
-    QString NomeArquivoRemessa(const TCedenteBoleto &, int numero, const QDateTime &agora) const override
+    QStringList NomesArquivoRemessa(const TCedenteBoleto &, int, const QDateTime &agora) const override
     {
-        return QStringLiteral("CB%1%2.REM")
-            .arg(agora.date().toString(QStringLiteral("ddMM")))
-            .arg(numero % 100, 2, 10, QLatin1Char('0'));
+        // "CB", day, month and the file's sequence of the day, 01 to 99.
+        QStringList r;
+        for (int i = 1; i <= 99; ++i) {
+            r << QStringLiteral("CB%1%2.REM")
+                     .arg(agora.date().toString(QStringLiteral("ddMM")))
+                     .arg(i, 2, 10, QLatin1Char('0'));
+        }
+        return r;
     }
     QStringList Remessa(const TCedenteBoleto &c, const QList<TTituloBoleto> &titulos, int numero,
                         const QDateTime &agora) const override
@@ -512,7 +528,7 @@ public:
         r << h.Texto();
         for (const TTituloBoleto &t : titulos) {
             TLinhaCnab d(400);
-            d.N(1, 1, 1).N(2, 3, QStringLiteral("02")).I(4, 17, c.CNPJCPF).N(18, 21, Ag(c)).Z(22, 23).N(24, 28, Cc(c));
+            d.N(1, 1, 1).N(2, 3, UBoletoBancos_TipoInscricaoCedente(c)).I(4, 17, c.CNPJCPF).N(18, 21, Ag(c)).Z(22, 23).N(24, 28, Cc(c));
             d.N(29, 29, dac).B(30, 33).Z(34, 37).A(38, 62, t.NumeroDocumento).N(63, 70, NossoNumero(c, t)).Z(71, 83);
             d.N(84, 86, Carteira(t)).B(87, 107).A(108, 108, QStringLiteral("I")).N(109, 110, 1);
             d.A(111, 120, t.NumeroDocumento).D(121, 126, t.Vencimento, "ddMMyy").V(127, 139, t.ValorDocumento);
@@ -582,12 +598,18 @@ public:
                           Benef(c) + (t.ValorDocumento.isZero() ? QLatin1Char('0') : QLatin1Char('1')) + QLatin1Char('0');
         return s + QString::number(UBoletoBancos_Dv11(s));
     }
-    QString NomeArquivoRemessa(const TCedenteBoleto &c, int, const QDateTime &agora) const override
+    QStringList NomesArquivoRemessa(const TCedenteBoleto &c, int, const QDateTime &agora) const override
     {
-        // Beneficiary code, the month (1 to 9, O, N, D) and the day.
+        // Beneficiary code, the month (1 to 9, O, N, D) and the day; the day's first file ends in
+        // ".CRM", the next ones in ".RM2" to ".RM9".
         const int mes = agora.date().month();
         const QString m = mes < 10 ? QString::number(mes) : QString(QLatin1Char("OND"[mes - 10]));
-        return Benef(c) + m + agora.date().toString(QStringLiteral("dd")) + QStringLiteral(".CRM");
+        const QString base = Benef(c) + m + agora.date().toString(QStringLiteral("dd"));
+        QStringList r{base + QStringLiteral(".CRM")};
+        for (int i = 2; i <= 9; ++i) {
+            r << base + QStringLiteral(".RM%1").arg(i);
+        }
+        return r;
     }
     QStringList Remessa(const TCedenteBoleto &c, const QList<TTituloBoleto> &titulos, int numero,
                         const QDateTime &agora) const override

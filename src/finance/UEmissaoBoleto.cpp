@@ -11,6 +11,7 @@
 #include "core/UValidadores.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QSqlError>
@@ -104,6 +105,19 @@ QString UEmissaoBoleto_Numero(Currency v, int largura)
     return t.rightJustified(largura, QLatin1Char(' '));
 }
 
+// The remittance number, with its settings row locked until the commit: another workstation
+// issuing at the same time waits here and then reads the number this one stores. The row is
+// created (with the default) when missing, in the same locking statement.
+int UEmissaoBoleto_TravarNumeroRemessa(TConexao &c)
+{
+    const TCfgChave chave(Cfg::InfoGeral_NumeroRemessa);
+    UEmissaoBoleto_Exec(c,
+                        QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES (?, ?, ?) "
+                                       "ON DUPLICATE KEY UPDATE valor = valor"),
+                        {chave.grupo, chave.chave, CfgDefaultText(chave)});
+    return CfgInt(c, Cfg::InfoGeral_NumeroRemessa);
+}
+
 } // namespace
 
 TEmissaoBoleto::TEmissaoBoleto(TConexao &conexao) : m_conexao(conexao) {}
@@ -166,7 +180,8 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
             IdsContas.clear();
             return true;
         }
-        sql += QStringLiteral("WHERE c.idConta IN (%1) ORDER BY c.idConta, p.razaoSocial")
+        // Only open accounts get a boleto: a paid or cancelled one is never charged again.
+        sql += QStringLiteral("WHERE c.idConta IN (%1) AND c.status = 'A' ORDER BY c.idConta, p.razaoSocial")
                    .arg(UEmissaoBoleto_Marcas(valores.size()));
     } else if (Selecao == sCompetencia) {
         // The marker of the monthly charges anywhere in the history, the month bound as a value.
@@ -174,7 +189,7 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
                               "AND c.status = 'A' ORDER BY p.razaoSocial, c.idConta");
         valores << MesCompetencia;
     } else {
-        sql += QStringLiteral("WHERE c.tpOrigem = ? AND COALESCE(c.status, '') <> 'C' AND c.idOrigem IN "
+        sql += QStringLiteral("WHERE c.tpOrigem = ? AND c.status = 'A' AND c.idOrigem IN "
                               "(SELECT m.idMovimentacao FROM movimentacao m WHERE m.idVenda = ?) ORDER BY c.idConta");
         valores << TipoOrigem << IdOrigem;
     }
@@ -276,6 +291,21 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
     return true;
 }
 
+void TEmissaoBoleto::MarcarContas()
+{
+    if (IdsContas.isEmpty()) {
+        return;
+    }
+    QVariantList valores{IdCaixa};
+    for (const qint64 id : IdsContas) {
+        valores << id;
+    }
+    UEmissaoBoleto_Exec(m_conexao,
+                        QStringLiteral("UPDATE contas SET idBancoBoleto = ? WHERE idConta IN (%1)")
+                            .arg(UEmissaoBoleto_Marcas(IdsContas.size())),
+                        valores);
+}
+
 bool TEmissaoBoleto::Executar()
 {
     ArqRemessa.clear();
@@ -347,35 +377,48 @@ bool TEmissaoBoleto::Executar()
         return false;
     }
 
-    // The accounts carry the bank account from here on, committed at once.
-    TUnidadeTrabalho marcacao(m_conexao);
-    if (!IdsContas.isEmpty()) {
-        QVariantList valores{IdCaixa};
-        for (const qint64 id : IdsContas) {
-            valores << id;
+    LayoutRemessa = Banco->LayoutRemessa();
+
+    // One unit of work: the remittance number under its row lock, the file's lines, the mark
+    // on the accounts and the settings, and the file itself, all before it is kept; a failure
+    // on the way undoes the unit's own work and removes the file, and nothing is printed.
+    QString arquivo;
+    try {
+        TUnidadeTrabalho emissao(m_conexao);
+        if (GerarRemessa) {
+            const int n = UEmissaoBoleto_TravarNumeroRemessa(m_conexao);
+            // The file names the beneficiary by `codigoCedente` (for Bradesco too: the printed
+            // boleto carries `conta`).
+            TCedenteBoleto cedente = Cedente;
+            cedente.CodigoCedente = codigoCedente;
+            const QStringList linhas = Banco->Remessa(cedente, Titulos, n, agora);
+            MarcarContas();
+            SetCfgText(m_conexao, Cfg::InfoGeral_CaminhoBoletoBanco, CaminhoBanco);
+            SetCfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa, n + 1);
+            SetCfgBool(m_conexao, Cfg::InfoGeral_GerarRemessa, GerarRemessa);
+            const QString nome = GravarLinhasRemessa(*Banco, cedente, linhas, n, DirArqRemessa, agora);
+            arquivo = DirArqRemessa + nome;
+            emissao.Confirmar();
+            NumeroRemessa = n;
+            ArqRemessa = nome;
+        } else {
+            MarcarContas();
+            SetCfgBool(m_conexao, Cfg::InfoGeral_GerarRemessa, GerarRemessa);
+            emissao.Confirmar();
         }
-        UEmissaoBoleto_Exec(m_conexao,
-                            QStringLiteral("UPDATE contas SET idBancoBoleto = ? WHERE idConta IN (%1)")
-                                .arg(UEmissaoBoleto_Marcas(IdsContas.size())),
-                            valores);
+    } catch (...) {
+        if (!arquivo.isEmpty()) {
+            QFile::remove(arquivo);
+        }
+        throw;
     }
-    marcacao.Confirmar();
 
     if (Imprimir) {
         Imprimir(*this);
     }
-    LayoutRemessa = Banco->LayoutRemessa();
-
-    TUnidadeTrabalho remessa(m_conexao);
     if (GerarRemessa) {
-        const int n = CfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa);
+        // What the file carried, once the boletos are printed.
         Cedente.CodigoCedente = codigoCedente;
-        NumeroRemessa = n;
-        ArqRemessa = GravarRemessa(*Banco, Cedente, Titulos, n, DirArqRemessa, agora);
-        SetCfgText(m_conexao, Cfg::InfoGeral_CaminhoBoletoBanco, CaminhoBanco);
-        SetCfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa, n + 1);
     }
-    SetCfgBool(m_conexao, Cfg::InfoGeral_GerarRemessa, GerarRemessa);
-    remessa.Confirmar();
     return true;
 }

@@ -45,9 +45,10 @@ public:
     std::function<QDateTime()> Agora;
 
     // Runs the issue. False when it stopped with a message to the user (no bank, a payer's
-    // invalid CPF/CNPJ) before anything changed; raises core's Exception for a failure (a
-    // title the bank's layout cannot take before anything is marked; a print or remittance
-    // failure after the accounts were marked and committed).
+    // invalid CPF/CNPJ) before anything changed; raises core's Exception for a failure. The
+    // remittance (number, lines and file) is made inside the transaction that marks the
+    // accounts, so a title the bank's layout cannot take or a file that cannot be written
+    // leaves nothing marked, saved or printed; only a print failure comes after the commit.
     bool Executar();
 
     // What the issue prepared.
@@ -75,5 +76,7 @@ public:
 private:
     // Steps 8 and 9: false at a payer whose CPF/CNPJ is invalid, after the message.
     bool PreencherTitulos(const QDateTime &agora, const QString &carteira, bool aceite, const QString &obs);
+    // Step 10: the accounts carry the bank account (inside the issue's transaction).
+    void MarcarContas();
     TConexao &m_conexao;
 };

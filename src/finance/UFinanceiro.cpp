@@ -697,6 +697,10 @@ Currency TBaixa::GetDesconto()
 {
     const int dias = GetDiasParaPgto(false);
     ValDesconto = dias > DiasDesconto ? UFinanceiro_PercentualVezes(Valor, PerDesconto, dias) : Currency();
+    // However early the payment, the discount never takes more than the amount.
+    if (ValDesconto > Valor) {
+        ValDesconto = Valor > Currency() ? Valor : Currency();
+    }
     return ValDesconto;
 }
 
@@ -751,8 +755,12 @@ void TBaixa::baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito, b
         return;
     }
 
-    const Currency resto =
-        contas.FieldByName(QStringLiteral("valor"))->AsCurrency() - ValDesconto + ValMulta + ValJuros - ValBaixa;
+    const Currency valorConta = contas.FieldByName(QStringLiteral("valor"))->AsCurrency();
+    if (ValDesconto < Currency() || ValDesconto > valorConta) {
+        throw Exception(QStringLiteral("O desconto de %1 não pode ser negativo nem maior que o valor da conta (%2).")
+                            .arg(ValDesconto.toBrazilian(2), valorConta.toBrazilian(2)));
+    }
+    const Currency resto = valorConta - ValDesconto + ValMulta + ValJuros - ValBaixa;
     bool novaParcela = false;
     if (resto > Currency()) {
         novaParcela = ForcarNovaParcela || UFinanceiro_CfgLigado(conexao, Cfg::contas_NovaParcela) ||
@@ -779,6 +787,22 @@ void TBaixa::baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito, b
     }
     if (status == StatusContaToStr(scCancelado)) {
         throw Exception(QStringLiteral("A conta %1 está cancelada e não pode ser baixada.").arg(IdConta));
+    }
+
+    if (Credito && ConferirSaldo) {
+        // The customer's credit is read again with the customer's row locked until the commit:
+        // a second payment from the same credit waits here and then sees what this one used.
+        const qint32 pessoa = contas.FieldByName(QStringLiteral("idPessoa"))->AsInteger();
+        QSqlQuery trava = UFinanceiro_Executar(
+            conexao, QStringLiteral("SELECT idPessoa FROM pessoas WHERE idPessoa = ? FOR UPDATE"), {pessoa});
+        if (!trava.next()) {
+            throw Exception(QStringLiteral("O cliente %1 não foi encontrado.").arg(pessoa));
+        }
+        TDiferencaBlo diferenca(dm.ZConnection);
+        const Currency saldo = diferenca.GetSaldo(pessoa);
+        if (ValBaixa > saldo) {
+            throw Exception(QStringLiteral("Cliente sem saldo suficiente! Saldo disponível: %1").arg(saldo.toBrazilian(2)));
+        }
     }
 
     if (Historico.isEmpty()) {
@@ -879,12 +903,14 @@ bool TEstorno::estornar()
     TConexao &conexao = *dm.ZConnection;
 
     // The remainders of this account's partial settlement, locked by their keys so that none
-    // is settled between this check and their deletion.
+    // is settled between this check and their deletion. A remainder's history starts with its
+    // parent's number ("RST:<id> "); a remainder of a remainder starts with its own parent's,
+    // so only this account's own remainders are found, never another account's.
     QVariantList restos;
     {
         QSqlQuery q = UFinanceiro_Executar(
             conexao, QStringLiteral("SELECT idConta FROM contas WHERE historico LIKE ? ORDER BY idConta"),
-            {QStringLiteral("%RST:%1 %").arg(IdConta)});
+            {QStringLiteral("RST:%1 %").arg(IdConta)});
         while (q.next()) {
             restos << q.value(0).toLongLong();
         }
@@ -932,6 +958,7 @@ bool TEstorno::estornar()
     UFinanceiro_Texto(contas, "motivoExtorno", Motivo);
     UFinanceiro_Momento(contas, "dtExtorno", DtEstorno);
     UFinanceiro_Texto(contas, "status", StatusContaToStr(scAberto));
+    UFinanceiro_Valor(contas, "valDesconto", Currency());
     UFinanceiro_Valor(contas, "valMulta", Currency());
     UFinanceiro_Valor(contas, "valJuros", Currency());
     contas.FieldByName(QStringLiteral("dtBaixa"))->Clear();

@@ -248,6 +248,10 @@ public:
     qint32 IdCaixa = 0;
     // Empty: the account's own history.
     QString Historico;
+    // A payment from credit (`Credito`) that the customer's balance must cover: the balance is
+    // read again with the customer's row locked until the commit, and a payment above it is
+    // refused, so two cashiers never spend one credit twice. Kept by Clear.
+    bool ConferirSaldo = false;
 
 private:
     void baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito, bool &resultado);

@@ -721,20 +721,16 @@ void URetornoBancario_Ler240(const QList<URetornoBancario_Linha> &linhas, TRetor
         linhas.at(1).Erro(QStringLiteral("o código do banco não é o do cabeçalho."));
     }
     r.TipoCobranca = TipoCobrancaRetorno(r.NumeroBanco.toInt());
-    if (r.TipoCobranca == cobNenhum || r.TipoCobranca == cobBancoDoNordeste || r.TipoCobranca == cobHSBC) {
+    // Only the Caixa's (SIGCB) 240 return is read: every other bank puts its own nosso número,
+    // with or without agreement and check digit, in its own positions.
+    if (r.TipoCobranca != cobCaixaEconomica) {
         throw URetornoBancario_Falha{
             QStringLiteral("O retorno CNAB 240 do banco %1 não pode ser lido: leiaute não disponível.").arg(r.NumeroBanco)};
     }
-    const bool caixa = r.TipoCobranca == cobCaixaEconomica;
     h.Digitos(18, 18, "Tipo de inscrição do beneficiário");
     r.Cedente.CNPJCPF = h.Inscricao(19, 32);
     r.Cedente.Agencia = h.Digitos(53, 57, "Agência");
-    if (caixa) {
-        r.Cedente.CodigoCedente = h.Digitos(59, 64, "Código do beneficiário");
-    } else {
-        r.Cedente.Convenio = URetornoBancario_SemZeros(h.T(33, 52));
-        r.Cedente.Conta = h.Digitos(59, 70, "Conta");
-    }
+    r.Cedente.CodigoCedente = h.Digitos(59, 64, "Código do beneficiário");
 
     const URetornoBancario_Linha &trailer = linhas.last();
     if (linhas.size() < 3 || trailer.A(8, 8) != QLatin1String("9") || trailer.A(4, 7) != QLatin1String("9999")) {
@@ -799,13 +795,11 @@ void URetornoBancario_Ler240(const QList<URetornoBancario_Linha> &linhas, TRetor
                 l.Erro(QStringLiteral("o código de movimento (posições 16 a 17) está em branco."));
             }
             t.OcorrenciaOriginal = URetornoBancario_Ocorrencia(URetornoBancario_Febraban, codigo);
-            if (caixa) {
-                l.Digitos(41, 42, "Modalidade do nosso número");
-                t.NossoNumero = l.Digitos(43, 57, "Nosso número");
-            } else {
-                t.NossoNumero = l.T(38, 57);
-            }
-            t.SeuNumero = l.T(59, 73);
+            // SIGCB: the modality (14, registered and issued by the beneficiary) at 40-41 and the
+            // 15-digit number at 42-56; 57 is the bank's and 58 the portfolio.
+            l.Digitos(40, 41, "Modalidade do nosso número");
+            t.NossoNumero = l.Digitos(42, 56, "Nosso número");
+            t.SeuNumero = l.T(59, 69);
             t.Vencimento = l.D(74, 81, "ddMMyyyy", "Vencimento");
             t.ValorDocumento = l.V(82, 96, "Valor do título");
             t.ValorDespesaCobranca = l.V(199, 213, "Tarifa/custas");

@@ -1,5 +1,5 @@
-// The bank return files of the boletos: the FEBRABAN CNAB 240 return (segments T and U) and
-// each bank's CNAB 400 return (Banco do Brasil, Santander, Bradesco, Itaú, Sicredi) read into
+// The bank return files of the boletos: the Caixa's (SIGCB) CNAB 240 return (segments T and U;
+// another bank's 240 return is refused) and each bank's CNAB 400 return (Banco do Brasil, Santander, Bradesco, Itaú, Sicredi) read into
 // titles with their occurrence, values, dates and rejection reasons. Every field is read by
 // position after the line's length and the field's form have been checked: a short, long or
 // malformed line makes the whole file an error result, never a wrong field.

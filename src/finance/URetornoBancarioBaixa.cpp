@@ -129,6 +129,8 @@ bool TBaixaRetorno::Carregar(const QByteArray &dados, const QString &cnpjEmpresa
 {
     Linhas.clear();
     Totais = TTotaisRetorno();
+    m_taxaAvulsa = Currency();
+    m_taxaAvulsaLancada = false;
     IdCaixaBanco = 0;
     Mensage.clear();
     Retorno = LerRetornoBancario(dados);
@@ -245,6 +247,7 @@ void TBaixaRetorno::Listar()
         const TTituloRetorno &t = Retorno.ListadeBoletos.at(i);
         if (t.OcorrenciaOriginal.Tipo == toRetornoDebitoTarifas) {
             Totais.Taxa += t.ValorRecebido;
+            m_taxaAvulsa += t.ValorRecebido;
             continue;
         }
         if (t.OcorrenciaOriginal.Tipo == toRetornoRecebimentoInstrucaoAlterarVencimento) {
@@ -272,6 +275,8 @@ void TBaixaRetorno::Listar()
         int qtdeParcelas;
         QDate vencimento;
         Currency valor;
+        QDate dtBaixa;
+        Currency valBaixa;
     };
     QHash<qint64, Conta> contas;
     contas.reserve(ids.size());
@@ -286,17 +291,20 @@ void TBaixaRetorno::Listar()
         QSqlQuery q = URetornoBancarioBaixa_Exec(
             conexao,
             QStringLiteral("SELECT c.idConta, c.status, c.idPessoa, c.codContasCaixa, c.parcela, c.qtdeParcelas, "
-                           "c.dtVencimento, c.valor, p.razaoSocial FROM contas c "
+                           "c.dtVencimento, c.valor, p.razaoSocial, c.dtBaixa, c.valBaixa FROM contas c "
                            "LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa WHERE c.idConta IN (%1)")
                 .arg(marcas.join(QLatin1Char(','))),
             valores);
         // Read by position: the columns of the statement above, in its order.
         while (q.next()) {
             const QVariant valor = q.value(7);
+            const QVariant valBaixa = q.value(10);
             contas.insert(q.value(0).toLongLong(),
                           Conta{q.value(1).toString(), q.value(2).toInt(), q.value(8).toString(), q.value(3).toString(),
                                 q.value(4).toInt(), q.value(5).toInt(), q.value(6).toDate(),
-                                valor.isNull() ? Currency() : Currency::fromSql(valor.toString())});
+                                valor.isNull() ? Currency() : Currency::fromSql(valor.toString()),
+                                q.value(9).toDateTime().date(),
+                                valBaixa.isNull() ? Currency() : Currency::fromSql(valBaixa.toString())});
         }
     }
 
@@ -309,6 +317,7 @@ void TBaixaRetorno::Listar()
         l.Desconto = t.ValorDesconto;
         l.MoraJuros = t.ValorMoraJuros + t.ValorOutrosCreditos;
         l.Recebido = t.ValorRecebido;
+        l.Tarifa = t.ValorDespesaCobranca;
         Totais.Taxa += t.ValorDespesaCobranca;
         const auto c = contas.constFind(it.id);
         if (it.id > 0 && c != contas.cend()) {
@@ -329,6 +338,11 @@ void TBaixaRetorno::Listar()
                 l.Status = StCancelado;
             } else if (c->status == QLatin1String("P")) {
                 l.Status = StBaixadoAnteriormente;
+                // Settled on this title's credit date with its amount: by an earlier run over this
+                // very file, which booked the file's fee debits then.
+                if (t.DataCredito.isValid() && c->dtBaixa == t.DataCredito && c->valBaixa == t.ValorRecebido) {
+                    m_taxaAvulsaLancada = true;
+                }
                 Totais.Baixadas += l.Recebido;
                 Totais.Total += l.Recebido;
             }
@@ -347,6 +361,7 @@ int TBaixaRetorno::Baixar(const TPedidoBaixaRetorno &pedido)
     SetCfgCode(conexao, Cfg::contas_tipoPgtoRetornoBoleto, pedido.CodTipoPg);
 
     int baixadas = 0;
+    Currency taxa;
     TBaixa baixa(&dm);
     for (TLinhaRetorno &l : Linhas) {
         const bool semData = l.Status == StSemDataCredito;
@@ -387,10 +402,15 @@ int TBaixaRetorno::Baixar(const TPedidoBaixaRetorno &pedido)
             continue;
         }
         l.Status = StBaixado;
+        taxa += l.Tarifa;
         ++baixadas;
     }
+    const bool comAvulsa = baixadas > 0 && !m_taxaAvulsaLancada;
+    if (comAvulsa) {
+        taxa += m_taxaAvulsa;
+    }
 
-    if (baixadas > 0 && Totais.Taxa > Currency()) {
+    if (baixadas > 0 && taxa > Currency()) {
         TDataSet *livro = dm.zqLivroCaixa;
         if (!livro) {
             throw Exception(QStringLiteral("O livro caixa do módulo de dados não foi criado."));
@@ -406,7 +426,7 @@ int TBaixaRetorno::Baixar(const TPedidoBaixaRetorno &pedido)
             livro->FieldByName(QStringLiteral("dtLancamento"))->SetAsDateTime(agora);
             livro->FieldByName(QStringLiteral("dtCadastro"))->SetAsDateTime(agora);
             livro->FieldByName(QStringLiteral("tipo"))->SetAsString(QStringLiteral("D"));
-            livro->FieldByName(QStringLiteral("valor"))->SetAsCurrency(Totais.Taxa);
+            livro->FieldByName(QStringLiteral("valor"))->SetAsCurrency(taxa);
             livro->FieldByName(QStringLiteral("codTipoPg"))->SetAsString(pedido.CodTipoPg);
             livro->FieldByName(QStringLiteral("historico"))->SetAsString(HistoricoTaxa);
             livro->FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(pedido.CodContasCaixaTaxa);
@@ -425,6 +445,9 @@ int TBaixaRetorno::Baixar(const TPedidoBaixaRetorno &pedido)
         if (fechado) {
             SQLRemoveWhere(*livro, false);
         }
+    }
+    if (comAvulsa) {
+        m_taxaAvulsaLancada = true;
     }
     return baixadas;
 }

@@ -33,6 +33,7 @@ struct TLinhaRetorno
     Currency Recebido;
     QString NossoNumero; // as used for matching
     QString CodContasCaixa;
+    Currency Tarifa; // the bank's charge for this title, booked when the title is settled
 };
 
 struct TTotaisRetorno
@@ -40,7 +41,7 @@ struct TTotaisRetorno
     Currency Aberto;
     Currency Baixadas;
     Currency Total;
-    Currency Taxa; // the bank's charges of the file
+    Currency Taxa; // the bank's charges of the file (titles' charges and fee debits)
 };
 
 struct TPedidoBaixaRetorno
@@ -79,7 +80,10 @@ public:
     void Listar();
 
     // Settles every row in "ABERTO" in order with one write-off object, and books the charges
-    // when something was settled. A row without a credit date is left, as
+    // when something was settled: the charges of the titles this run settles, and the file's
+    // fee debits with the first run that settles anything, unless a title of the file was
+    // already settled on its credit date with its amount (an earlier run over this file). A
+    // second run or a reload books no charge twice. A row without a credit date is left, as
     // "SEM DATA DE CRÉDITO", unless a fixed date is used. Raises on any failure; the caller
     // rolls back and calls Listar. Returns how many accounts were settled.
     int Baixar(const TPedidoBaixaRetorno &pedido);
@@ -103,4 +107,7 @@ private:
     TConexao &Conexao() const;
     TDM1 *m_dm;
     TConexao *m_conexao;
+    // The fee debits of the file (records of no title) and whether a run booked them.
+    Currency m_taxaAvulsa;
+    bool m_taxaAvulsaLancada = false;
 };

@@ -4,6 +4,7 @@
 #include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
 #include "fiscal/UDocumentoNFe.h"
+#include "fiscal/USchemasNFe.h"
 #include "fiscal/UXMLNFe.h"
 #include "fiscal/uValidarChave.h"
 #include "shell/UVariaveisGlobais.h"
@@ -63,7 +64,7 @@ TEmissorNFe *TEmissorACBrMonitor::GetInstance(TTipoVendaXML tipoVenda, TConexao 
                 {&Empresa.Retorno, "Informe a pasta de retorno do Monitor."},
                 {&Empresa.Aguardando, "Informe a pasta de XML temporária do Monitor."},
             },
-            CfgText(conector, Cfg::NFe_pastaSchemas));
+            PastaSchemasNFe(conector));
     }
     TEmissorNFe *e = TEmissorNFe::CreateInstance<TEmissorACBrMonitor>(tipoVenda, conector, tipoOperacao);
     if (auto *m = dynamic_cast<TEmissorACBrMonitor *>(e)) {

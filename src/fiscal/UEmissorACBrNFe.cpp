@@ -7,6 +7,7 @@
 #include "fiscal/UCertificadoNFe.h"
 #include "fiscal/UClienteSoapNFe.h"
 #include "fiscal/UEnderecosNFe.h"
+#include "fiscal/USchemasNFe.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QCryptographicHash>
@@ -225,7 +226,7 @@ TEmissorNFe *TEmissorACBrNFe::GetInstance(TTipoVendaXML tipoVenda, TConexao &con
         if (!UEmissorACBrNFe::PastaExiste(Empresa.Retorno)) {
             throw Exception(QStringLiteral("Informe a pasta de retorno."));
         }
-        if (!UEmissorACBrNFe::PastaExiste(CfgText(conector, Cfg::NFe_pastaSchemas))) {
+        if (!UEmissorACBrNFe::PastaExiste(PastaSchemasNFe(conector))) {
             throw Exception(QStringLiteral("Informe a pasta dos schemas da NFe."));
         }
         const int tipo = CfgInt(conector, Cfg::NFe_TipoCertificado);

@@ -10,6 +10,7 @@
 #include "core/ufrmStatus.h"
 #include "devices/Blo.ConfigSAT.h"
 #include "fiscal/UDANFE.h"
+#include "fiscal/USchemasNFe.h"
 #include "fiscal/uValidarChave.h"
 #include "shell/UEmailUserControl.h"
 #include "shell/UVariaveisGlobais.h"
@@ -248,6 +249,11 @@ void TEmissorNFe::Configurar(TEmissorNFe &e, TTipoVendaXML tipoVenda, TConexao &
     if (Empresa.CRT < 1 || Empresa.CRT > 3) {
         throw Exception(QStringLiteral("Informe o regime tributário."));
     }
+    // A stale setting would pick the NFC-e layout 3.10, which no authority takes any more: the
+    // note is refused here, before anything is built or sent.
+    if (tipoVenda != toNFe && uf == QLatin1String("CE") && CfgInt(conector, Cfg::NFe_VersaoNFe) == 0) {
+        throw Exception(QStringLiteral("O leiaute 3.10 da NFC-e não é mais aceito; use o leiaute 4.00."));
+    }
     TConfiguracaoNFe &c = e.m_componente.Configuracoes;
     c.ServidorSMTP = CfgText(conector, Cfg::Email_ServidorSMTP);
     c.PortaEmail = CfgText(conector, Cfg::Email_PortaEmail).trimmed().toInt();
@@ -267,7 +273,7 @@ void TEmissorNFe::Configurar(TEmissorNFe &e, TTipoVendaXML tipoVenda, TConexao &
 
     c.PastaEnviadas = UEmissorNFe::Pasta(Empresa.Enviadas);
     c.PastaRetorno = UEmissorNFe::Pasta(Empresa.Retorno);
-    c.PastaSchemas = UEmissorNFe::Pasta(CfgText(conector, Cfg::NFe_pastaSchemas));
+    c.PastaSchemas = UEmissorNFe::Pasta(PastaSchemasNFe(conector));
     c.RemoverAcentos = true;
     const int tpEmissao = CfgText(conector, Cfg::InfoGeral_tpEmissao).trimmed().toInt();
     c.tpEmis = tpEmissao >= 1 && tpEmissao <= 9 ? tpEmissao : 1;
@@ -279,13 +285,8 @@ void TEmissorNFe::Configurar(TEmissorNFe &e, TTipoVendaXML tipoVenda, TConexao &
     } else {
         c.Modelo = 65;
         c.GerarTagAjuste938 = false;
-        if (uf == QLatin1String("CE") && CfgInt(conector, Cfg::NFe_VersaoNFe) == 0) {
-            c.Versao = QStringLiteral("3.10");
-            c.VersaoQRCode = QStringLiteral("1.00");
-        } else {
-            c.Versao = QStringLiteral("4.00");
-            c.VersaoQRCode = QStringLiteral("2.00");
-        }
+        c.Versao = QStringLiteral("4.00");
+        c.VersaoQRCode = QStringLiteral("2.00");
     }
     c.IdToken = Empresa.IdToken;
     c.CSC = Empresa.CSC;

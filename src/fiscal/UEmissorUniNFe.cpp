@@ -6,6 +6,7 @@
 #include "core/UMensagens.h"
 #include "core/ufrmStatus.h"
 #include "fiscal/UDocumentoNFe.h"
+#include "fiscal/USchemasNFe.h"
 #include "fiscal/UXMLNFe.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -72,7 +73,7 @@ TEmissorNFe *TEmissorUniNFe::GetInstance(TTipoVendaXML tipoVenda, TConexao &cone
                 {&Empresa.Retorno, "Informe a pasta de retorno do UniNFe."},
                 {&Empresa.Aguardando, "Informe a pasta de aguardando do UniNFe."},
             },
-            CfgText(conector, Cfg::NFe_pastaSchemas));
+            PastaSchemasNFe(conector));
     }
     if (tipoOperacao == toDownload) {
         const int tipo = CfgInt(conector, Cfg::NFe_TipoCertificado);

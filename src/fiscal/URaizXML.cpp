@@ -11,6 +11,7 @@
 #include "core/uCustomField.h"
 #include "fiscal/UDocumentoNFe.h"
 #include "fiscal/UEmissorNFe.h"
+#include "fiscal/USchemasNFe.h"
 #include "fiscal/uSqlParametros.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -33,6 +34,34 @@
 #include <unistd.h>
 
 namespace {
+
+// vProd / q to ten places, rounded half up, when the stored unit price does not give vProd to
+// the cent (both given with the money type's four places); empty when it does.
+QString URaizXML_UnitarioExato(Currency vProd, Currency q, Currency valUn)
+{
+    if (q <= Currency() || vProd < Currency() || TCalculo::Arredondamento(q * valUn, -2) == vProd) {
+        return QString();
+    }
+    const __int128 escala = 10000000000LL;
+    const __int128 num = __int128(vProd.raw()) * escala;
+    const __int128 v = (2 * num + q.raw()) / (2 * __int128(q.raw()));
+    const qint64 inteiro = qint64(v / escala);
+    const qint64 fracao = qint64(v % escala);
+    return QString::number(inteiro) + QLatin1Char('.') + QString::number(fracao).rightJustified(10, QLatin1Char('0'));
+}
+
+// taxa % of valor rounded to the cent once, half up (both given with the money type's four places).
+Currency URaizXML_Percentual(Currency valor, Currency taxa)
+{
+    // valor x taxa / 100 in cents is the product of the raw values over 10^8.
+    const __int128 p = __int128(valor.raw()) * taxa.raw();
+    const __int128 divisor = 100000000LL;
+    const bool negativo = p < 0;
+    const __int128 a = negativo ? -p : p;
+    const qint64 centavos = qint64((2 * a + divisor) / (2 * divisor));
+    return Currency::fromRaw((negativo ? -centavos : centavos) * (Currency::Scale / 100));
+}
+
 
 namespace P = uSqlParametros;
 
@@ -598,7 +627,7 @@ TRaizXML::TRaizXML(TConexao &aConector, TComponenteNFe *aACBrNFe) : FConector(&a
     bDestruirACBr = true;
     TConfiguracaoNFe &c = fACBrNFe->Configuracoes;
     c.SalvarArquivos = false;
-    c.PastaSchemas = CfgText(aConector, Cfg::NFe_pastaSchemas);
+    c.PastaSchemas = PastaSchemasNFe(aConector);
     c.tpEmis = int(URaizXML_InteiroOu(CfgText(aConector, Cfg::InfoGeral_tpEmissao), 1));
     c.Modelo = 55;
     const qint64 versao = URaizXML_InteiroOu(CfgText(aConector, Cfg::NFe_VersaoNFe), 1);
@@ -1050,8 +1079,8 @@ void TRaizXML::Construir()
         const QString xProd = i.Texto(QStringLiteral("nome"));
         const QString barras = i.Texto(QStringLiteral("codBarras")).trimmed();
         const QString cEAN = IsValidGTIN(barras, false) ? barras : (v310 ? QString() : QStringLiteral("SEM GTIN"));
-        const Currency qCom = TCalculo::Arredondamento(i.Moeda(QStringLiteral("qtde")), -3);
-        const Currency vUnCom = TCalculo::Arredondamento(i.Moeda(QStringLiteral("valUn")), -3);
+        const Currency qCom = i.Moeda(QStringLiteral("qtde"));
+        const Currency vUnCom = i.Moeda(QStringLiteral("valUn"));
         QString uTrib = i.Texto(QStringLiteral("un"));
         Currency qTrib = qCom;
         Currency vUnTrib = vUnCom;
@@ -1084,13 +1113,23 @@ void TRaizXML::Construir()
             .Campo(QStringLiteral("CEST"), i.Texto(QStringLiteral("cest")).trimmed())
             .Campo(QStringLiteral("CFOP"), codCfop)
             .Campo(QStringLiteral("uCom"), i.Texto(QStringLiteral("un")))
-            .Dec(QStringLiteral("qCom"), qCom)
-            .Dec(QStringLiteral("vUnCom"), vUnCom)
-            .Dec(QStringLiteral("vProd"), vProd)
+            .Dec(QStringLiteral("qCom"), qCom);
+        // A price per kilo times a weighed quantity: the unit price that gives vProd, to ten places.
+        const QString vUnComExato = URaizXML_UnitarioExato(vProd, qCom, vUnCom);
+        if (vUnComExato.isEmpty()) {
+            prod.Dec(QStringLiteral("vUnCom"), vUnCom);
+        } else {
+            prod.Campo(QStringLiteral("vUnCom"), vUnComExato);
+        }
+        prod.Dec(QStringLiteral("vProd"), vProd)
             .Campo(QStringLiteral("cEANTrib"), cEAN)
             .Campo(QStringLiteral("uTrib"), uTrib)
-            .Dec(QStringLiteral("qTrib"), qTrib)
-            .Dec(QStringLiteral("vUnTrib"), vUnTrib);
+            .Dec(QStringLiteral("qTrib"), qTrib);
+        if (!glp && !vUnComExato.isEmpty()) {
+            prod.Campo(QStringLiteral("vUnTrib"), vUnComExato);
+        } else {
+            prod.Dec(QStringLiteral("vUnTrib"), vUnTrib);
+        }
         URaizXML_DecOpc(prod, QStringLiteral("vFrete"), vFrete);
         URaizXML_DecOpc(prod, QStringLiteral("vSeg"), vSeg);
         URaizXML_DecOpc(prod, QStringLiteral("vDesc"), vDesc);
@@ -1195,7 +1234,7 @@ void TRaizXML::Construir()
             const Currency taxa =
                 (internacional ? i.Moeda(QStringLiteral("pInternacional")) : i.Moeda(QStringLiteral("pNacional"))) +
                 i.Moeda(QStringLiteral("pEstadual")) + i.Moeda(QStringLiteral("pMunicipal"));
-            vTotTrib = TCalculo::Arredondamento(taxa / Currency(100) * vProd, -2);
+            vTotTrib = URaizXML_Percentual(vProd, taxa);
         }
         URaizXML_DecOpc(imp, QStringLiteral("vTotTrib"), vTotTrib);
 

@@ -18,6 +18,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QSet>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -36,6 +37,24 @@ using uDtoItensVenda::TItemVendaDto;
 namespace uBloMovimentacao {
 
 namespace {
+
+// Eight random digits from the system's cryptographic source, never the note's number nor a
+// code of one repeated digit or a plain ascending or descending run (the authority refuses them).
+QString uBloMovimentacao_CodigoNumerico(int numero)
+{
+    static const QStringList recusados = {QStringLiteral("12345678"), QStringLiteral("23456789"),
+                                          QStringLiteral("87654321"), QStringLiteral("98765432"),
+                                          QStringLiteral("01234567"), QStringLiteral("76543210")};
+    const QString nNF = QString::number(numero).rightJustified(8, QLatin1Char('0')).right(8);
+    for (;;) {
+        const QString c =
+            QString::number(QRandomGenerator::system()->bounded(100000000U)).rightJustified(8, QLatin1Char('0'));
+        if (c != nNF && c.count(c.at(0)) != c.size() && !recusados.contains(c)) {
+            return c;
+        }
+    }
+}
+
 
 // The CST of a product as the base rule reads it: not a number counts as 0.
 int uBloMovimentacao_Cst(const QString &cst)
@@ -692,8 +711,9 @@ void TMovimentacaoBlo::Numerar(TTipoNota tipo)
     g.serie = m.Serie.toInt();
     g.nNF = m.NumNf;
     g.tpEmis = 1;
-    // The emission date as the numeric code: the note builder keeps a key whose code it is.
-    g.cNF = m.DtEmissao.toString(QStringLiteral("yyyyMMdd"));
+    // A random numeric code (the note builder keeps the key whose code it is): a key can never be
+    // guessed from the note's data, and a note built again keeps the key it was given.
+    g.cNF = uBloMovimentacao_CodigoNumerico(m.NumNf);
     if (!g.GeraID()) {
         throw Exception(g.Erro);
     }
@@ -715,6 +735,18 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         }
         QSqlQuery q = P::NovaConsulta(*fConector);
         if (m.IdVenda > 0) {
+            // A note the authority authorised stays: the sale is never replaced under it.
+            P::Preparar(q, QStringLiteral("SELECT tpNota, numNF FROM movimentacao WHERE idVenda = :idVenda AND "
+                                          "stMov = 'E' AND tpNota IN ('NFe', 'NFCe', 'CFe') AND "
+                                          "COALESCE(chaveNFe, '') <> '' LIMIT 1"));
+            q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(m.IdVenda));
+            P::Executar(q);
+            if (q.next()) {
+                throw Exception(QStringLiteral("A venda %1 já tem o documento fiscal %2 número %3 autorizado; "
+                                               "sua movimentação não pode ser substituída.")
+                                    .arg(m.IdVenda)
+                                    .arg(q.value(0).toString(), q.value(1).toString()));
+            }
             // A sale finalised again replaces its movement; the triggers reverse one in effect.
             P::Preparar(q, QStringLiteral("UPDATE movimentacao SET stMov = :stMov WHERE idVenda = :idVenda"));
             q.bindValue(QStringLiteral(":stMov"), QStringLiteral("C"));
@@ -856,13 +888,21 @@ void TMovimentacaoBlo::Finalizar(qint64 id)
     P::Executar(q);
 }
 
-void TMovimentacaoBlo::Cancelar()
+void TMovimentacaoBlo::Cancelar(bool devolverNumero)
 {
     const TMovimentacao &m = *fRegistro;
     if (m.IdMovimentacao <= 0) {
         return;
     }
     QSqlQuery q = P::NovaConsulta(*fConector);
+    // A note the authority denied keeps its number and key as denied.
+    P::Preparar(q, QStringLiteral("SELECT 1 FROM movimentacao WHERE idMovimentacao = :id AND stMov = 'C' AND "
+                                  "motivoCancelamento LIKE 'USO DENEGADO%'"));
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(m.IdMovimentacao));
+    P::Executar(q);
+    if (q.next()) {
+        return;
+    }
     P::Preparar(q, QStringLiteral("UPDATE movimentacao\nSET stMov = :stMov, tpNota = :tpNota, numNF = NULL, "
                                   "chaveNFe = NULL, idAidf = NULL,\n  especie = NULL, serie = NULL, aidf = NULL\n"
                                   "WHERE idMovimentacao = :id"));
@@ -870,7 +910,7 @@ void TMovimentacaoBlo::Cancelar()
     q.bindValue(QStringLiteral(":tpNota"), TipoNotaToStr(tnVB));
     q.bindValue(QStringLiteral(":id"), P::Inteiro(m.IdMovimentacao));
     P::Executar(q);
-    if (m.IdAidf > 0) {
+    if (m.IdAidf > 0 && devolverNumero) {
         // One statement: the number goes back only while it is still the last one handed out.
         P::Preparar(q, QStringLiteral("UPDATE aidfs SET ultimoNumero = :anterior\n"
                                       "WHERE idAidf = :idAidf AND ultimoNumero = :numNf"));

@@ -77,8 +77,10 @@ public:
     // The stored movement in effect (state "E"); the stock triggers apply its items.
     void Finalizar(qint64 id);
     // The stored movement of Registro cancelled as a counter sale without number, key or
-    // authorisation; its number goes back to the authorisation only when it was the last.
-    void Cancelar();
+    // authorisation; its number goes back to the authorisation only when it was the last and
+    // `devolverNumero` (a note that left the shop keeps its number spent). A movement stored as
+    // denied stays as it is.
+    void Cancelar(bool devolverNumero = true);
     // Cancels by key and number; Value the first such movement's id. A number without a key
     // cancels only the company's own NF-e and NFC-e of that number, of the series when it is
     // given. HasError when both are empty or nothing matches.

@@ -3,6 +3,10 @@
 #include "core/Exception.h"
 #include "core/uCalculo.h"
 
+#include <initializer_list>
+#include <limits>
+#include <utility>
+
 namespace {
 
 constexpr TRoundToRange CalcImpDuasCasas = -2;
@@ -12,13 +16,34 @@ constexpr TRoundToRange CalcImpDuasCasas = -2;
 // exact quotient: a value that was cut never lands on a two-decimal half or step (those end in
 // an even digit), nor crosses one. A plain product rounded to four decimals first could make
 // 0.014999 into 0.0150 and then an ABNT half.
+// A wide figure back in Currency's range; beyond it the rounding's own error, never a figure
+// cut to 64 bits (a barcode typed as the quantity would give a negative subtotal).
+Currency CalcImpFaixa(__int128 aRaw)
+{
+    if (aRaw > std::numeric_limits<qint64>::max() || aRaw < std::numeric_limits<qint64>::min()) {
+        Exception::raiseWithPrefix(QStringLiteral("TCalculo.Arredondamento: "),
+                                   QStringLiteral("O valor excede o limite do tipo monetário."));
+    }
+    return Currency::fromRaw(qint64(aRaw));
+}
+
 Currency CalcImpQuociente(__int128 aNum, __int128 aDen)
 {
     __int128 q = aNum / aDen;
     if (aNum % aDen != 0 && q % 2 == 0) {
         q += (aNum < 0) != (aDen < 0) ? -1 : 1;
     }
-    return Currency::fromRaw(qint64(q));
+    return CalcImpFaixa(q);
+}
+
+// The sum of the amounts with their signs, taken exactly and brought back in range once.
+Currency CalcImpSoma(std::initializer_list<std::pair<int, Currency>> aParcelas)
+{
+    __int128 total = 0;
+    for (const auto &p : aParcelas) {
+        total += __int128(p.first) * p.second.raw();
+    }
+    return CalcImpFaixa(total);
 }
 
 // R2 of a × b.
@@ -89,23 +114,23 @@ Currency TcalcularImpostos::GetSubTotal() const
 
 Currency TcalcularImpostos::BaseBrutaICMS() const
 {
-    Currency b = GetSubTotal() + fValorOutrasDespesas + fValorSeguro - fValorDesconto;
-    if (fModalidadeFrete == 0) {
-        b += fValorFrete;
-    }
-    return b;
+    return CalcImpSoma({{1, GetSubTotal()},
+                        {1, fValorOutrasDespesas},
+                        {1, fValorSeguro},
+                        {-1, fValorDesconto},
+                        {fModalidadeFrete == 0 ? 1 : 0, fValorFrete}});
 }
 
 void TcalcularImpostos::Calcular()
 {
     for (TPisCofinsIpi *h : {&fPIS, &fCOFINS, &fIPI}) {
-        h->BC = GetSubTotal() - fValorDesconto;
+        h->BC = CalcImpSoma({{1, GetSubTotal()}, {-1, fValorDesconto}});
         h->Valor = CalcImpPercentual(h->BC, h->Aliquota);
     }
     // An FCP kind without a rate keeps the base and value it had.
     for (TFCP *h : {&fFCP, &fFCPST, &fFCPSTRet}) {
         if (h->Aliquota > Currency()) {
-            h->BC = GetSubTotal() - fValorDesconto;
+            h->BC = CalcImpSoma({{1, GetSubTotal()}, {-1, fValorDesconto}});
             h->Valor = CalcImpPercentual(h->BC, h->Aliquota);
         }
     }
@@ -115,9 +140,9 @@ void TcalcularImpostos::Calcular()
     fICMS.Valor = CalcImpPercentual(fICMS.BC, fICMS.Aliquota);
 
     // Margin and reduction are both taken on the unreduced base, IPI included.
-    const Currency baseST = BaseBrutaICMS() + fIPI.Valor;
+    const Currency baseST = CalcImpSoma({{1, BaseBrutaICMS()}, {1, fIPI.Valor}});
     fICMSST.BC = CalcImpPercentual(baseST, Currency(100) + fICMSST.PercentAgr - fICMSST.PercentRed);
-    const Currency st = CalcImpPercentual(fICMSST.BC, fICMSST.Aliquota) - fICMS.Valor;
+    const Currency st = CalcImpSoma({{1, CalcImpPercentual(fICMSST.BC, fICMSST.Aliquota)}, {-1, fICMS.Valor}});
     fICMSST.Valor = st < Currency() ? Currency() : st;
 }
 

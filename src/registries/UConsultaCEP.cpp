@@ -163,10 +163,36 @@ QList<TEnderecoCEP> TConsultaViaCEP::BuscarPorCEP(const QString &cep)
     const CURLcode r = curl_easy_perform(c.h);
     if (r != CURLE_OK) {
         // The message names the failure and the host, never the account.
-        const QString texto = mensagem[0] ? QString::fromUtf8(mensagem) : QString::fromUtf8(curl_easy_strerror(r));
-        UConsultaCEP_Falha(r == CURLE_OPERATION_TIMEDOUT
-                               ? QStringLiteral("O serviço de CEP não respondeu em %1 segundos.").arg(limite)
-                               : texto);
+        // The library's own text is English: the user is told in Portuguese what went wrong.
+        QString texto;
+        switch (r) {
+        case CURLE_OPERATION_TIMEDOUT:
+            texto = QStringLiteral("O serviço de CEP não respondeu em %1 segundos.").arg(limite);
+            break;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            texto = QStringLiteral("Não foi possível consultar o CEP: sem conexão.");
+            break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CACERT_BADFILE:
+            texto = QStringLiteral("Não foi possível consultar o CEP: a conexão segura com o serviço foi recusada.");
+            break;
+        case CURLE_HTTP_RETURNED_ERROR: {
+            long status = 0;
+            curl_easy_getinfo(c.h, CURLINFO_RESPONSE_CODE, &status);
+            texto = QStringLiteral("Não foi possível consultar o CEP: o serviço respondeu com o erro %1.").arg(status);
+            break;
+        }
+        default:
+            texto = QStringLiteral("Não foi possível consultar o CEP: falha na comunicação (código %1).").arg(int(r));
+            break;
+        }
+        UConsultaCEP_Falha(texto);
     }
     try {
         return LerResposta(corpo);

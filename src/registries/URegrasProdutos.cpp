@@ -221,6 +221,19 @@ QString CstIcmsExibido(int crt, const QString &armazenado)
     return crt == 3 ? armazenado.mid(1, 2) : armazenado;
 }
 
+QString CstIcmsDaRegra(int crt, const QString &armazenado)
+{
+    const QString v = armazenado.trimmed();
+    if (crt != 3 || v.size() != 3 || v.at(0) < QLatin1Char('0') || v.at(0) > QLatin1Char('8')) {
+        return v;
+    }
+    static const QStringList csosn{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
+                                   QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203"),
+                                   QStringLiteral("300"), QStringLiteral("400"), QStringLiteral("500"),
+                                   QStringLiteral("900")};
+    return csosn.contains(v) ? v : v.mid(1, 2);
+}
+
 TCamposIcms CamposIcms(const QString &codigo, const QString &direcao)
 {
     TCamposIcms c;

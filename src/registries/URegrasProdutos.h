@@ -96,6 +96,11 @@ QString CstIcmsArmazenado(int crt, const QString &origem, const QString &codigo)
 // The code the ICMS list shows for a stored value: under CRT 3 its characters 2 and 3, else
 // the whole value.
 QString CstIcmsExibido(int crt, const QString &armazenado);
+// The ICMS code of a tax rule by CFOP or NCM (table impostos), which stores the code alone: the
+// two-digit CST under CRT 3, else the CSOSN. Under CRT 3 a rule written with the product's
+// origin digit in front ("060") reads as its CST ("60"); a CSOSN of the other regime stays as
+// stored, so the screens show it as not listed.
+QString CstIcmsDaRegra(int crt, const QString &armazenado);
 
 // Which ICMS rates a code unlocks (direction "E" or "S"), and whether the rate reads "% ICMS SN".
 struct TCamposIcms

@@ -8,6 +8,28 @@
 #include "fiscal/URaizXML.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <optional>
+
+namespace {
+
+// Whether the emitter's loaded note carries the authority's authorisation of `chave`: a protocol
+// of that very key, authorised (in time or late) and numbered. An answer without one ("not
+// found", a query that decided nothing) never makes a note authorised.
+bool EmissaoNFCe_ProtocoloAutorizado(TEmissorNFe &emissor, const QString &chave)
+{
+    const TComponenteNFe *c = emissor.GetACBrNFe();
+    if (!c || c->NotasFiscais.isEmpty()) {
+        return false;
+    }
+    const std::optional<TProtNFe> &p = c->NotasFiscais.first().Protocolo;
+    return p && !chave.isEmpty() && p->chNFe == chave && !p->nProt.trimmed().isEmpty() &&
+           (p->cStat == QLatin1String("100") || p->cStat == QLatin1String("150"));
+}
+
+} // namespace
 
 namespace EmissaoNFCe {
 
@@ -29,12 +51,20 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
             r.Envio = TEnvio::NaoGerada;
             return r;
         }
+        // The movement keeps the key of the note built, stored with its number before it leaves.
+        QSqlQuery q(conexao.Db());
+        q.prepare(QStringLiteral("UPDATE movimentacao SET chaveNFe = :chave WHERE idMovimentacao = :id AND "
+                                 "COALESCE(chaveNFe, '') <> :chave"));
+        q.bindValue(QStringLiteral(":chave"), raiz.GetChaveNfe());
+        q.bindValue(QStringLiteral(":id"), idMovimentacao);
+        if (!q.exec()) {
+            throw Exception(q.lastError().text());
+        }
         unidade.Manter(); // committed by the caller's commit below
     } catch (const Exception &e) {
         r.Mensagem = e.message();
         return r;
     }
-    // The movement with its number and key is stored before the note leaves.
     commit();
     const TReturnBoolean lido = emissor.LerArquivoXML(raiz.FileName());
     if (lido.HasError) {
@@ -49,19 +79,29 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
         return r;
     }
     const QString chave = raiz.GetChaveNfe();
+    r.Enviada = true;
     const TReturnBoolean envio = emissor.Enviar(1, false, true);
-    if (!envio.HasError) {
+    if (!envio.HasError && EmissaoNFCe_ProtocoloAutorizado(emissor, chave)) {
         r.Envio = TEnvio::Autorizada;
         return r;
     }
     r.Mensagem = envio.Mensage;
+    if (!envio.HasError) {
+        // Reported sent without the key's authorisation: nothing is decided.
+        r.Envio = TEnvio::Pendente;
+        return r;
+    }
+    if (Denegacao(envio.Mensage)) {
+        r.Envio = TEnvio::Denegada;
+        return r;
+    }
     if (!emissor.DuplicidadeNFe() && !emissor.EnvioSemResposta(chave)) {
         r.Envio = TEnvio::Rejeitada;
         return r;
     }
     // Sent before, or no answer: the authority is asked by key before anything else.
     const TReturnBoolean consulta = emissor.VerificarNFe();
-    if (!consulta.HasError) {
+    if (!consulta.HasError && consulta.Value && EmissaoNFCe_ProtocoloAutorizado(emissor, chave)) {
         r.Envio = TEnvio::Autorizada;
         r.Mensagem.clear();
         return r;
@@ -71,6 +111,24 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
         r.Mensagem += QStringLiteral("\r") + consulta.Mensage;
     }
     return r;
+}
+
+bool Denegacao(const QString &mensagem)
+{
+    static const QRegularExpression denegada(QStringLiteral("^(110|205|301|302|303) - "));
+    return denegada.match(mensagem).hasMatch();
+}
+
+void GravarDenegada(TConexao &conexao, qint64 idMovimentacao, const QString &mensagem)
+{
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("UPDATE movimentacao SET stMov = 'C', motivoCancelamento = :motivo "
+                             "WHERE idMovimentacao = :id"));
+    q.bindValue(QStringLiteral(":motivo"), (QStringLiteral("USO DENEGADO ") + mensagem).left(50));
+    q.bindValue(QStringLiteral(":id"), idMovimentacao);
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
 }
 
 void Arquivar(TEmissorNFe &emissor, const QString &email)

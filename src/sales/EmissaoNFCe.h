@@ -22,13 +22,22 @@ enum class TEnvio {
     Autorizada, // authorised (by the send or by the query that followed it)
     NaoGerada,  // the builder wrote no note
     Rejeitada,  // refused for good, or not loaded or not valid: nothing left the shop as sent
-    Pendente    // not known to be refused: the note stays pending and is never offered for cancelling
+    Pendente,   // not known to be refused: the note stays pending and is never offered for cancelling
+    Denegada    // the authority denied its use: the number is spent, the note is kept as denied
 };
 struct TResultado
 {
     TEnvio Envio = TEnvio::Pendente;
     QString Mensagem;
+    // Whether the note was sent (or may have reached the authority): its number is then never
+    // given back.
+    bool Enviada = false;
 };
+// Whether an emitter's refusal ("<cStat> - <reason>") is a denial of use.
+bool Denegacao(const QString &mensagem);
+// Keeps a denied note's movement as denied: cancelled with its number, key and kind, the
+// reason saying so; the caller commits. A later cancellation of the sale leaves it as it is.
+void GravarDenegada(TConexao &conexao, qint64 idMovimentacao, const QString &mensagem);
 // `commit` commits the shared connection; it runs once the note is built and before it leaves.
 TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao, const std::function<void()> &commit);
 // After authorisation: the authorised XML archived (default place) and the note mailed to a

@@ -162,7 +162,7 @@ bool MotivoValido(const QString &motivo)
 TCFeEmitido CFeEmitido(TConexao &conexao, qint64 idVenda)
 {
     QSqlQuery q(conexao.Db());
-    q.prepare(QStringLiteral("SELECT chaveCFe, numCFe, serieCFe FROM vendas WHERE idVenda = :idVenda"));
+    q.prepare(QStringLiteral("SELECT chaveCFe, numCFe, serieCFe, sessaoCFe FROM vendas WHERE idVenda = :idVenda"));
     q.bindValue(QStringLiteral(":idVenda"), idVenda);
     if (!q.exec()) {
         throw Exception(q.lastError().text());
@@ -172,8 +172,23 @@ TCFeEmitido CFeEmitido(TConexao &conexao, qint64 idVenda)
         r.Chave = q.value(0).toString();
         r.Numero = q.value(1).toInt();
         r.Serie = q.value(2).toLongLong();
+        r.Sessao = q.value(3).toInt();
     }
     return r;
+}
+
+void GravarSessaoCFe(TConexao &conexao, qint64 idVenda, int sessao)
+{
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("UPDATE vendas SET sessaoCFe = :sessao WHERE idVenda = :idVenda"));
+    q.bindValue(QStringLiteral(":sessao"), sessao);
+    q.bindValue(QStringLiteral(":idVenda"), idVenda);
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
+    if (q.numRowsAffected() < 1) {
+        throw Exception(QStringLiteral("Venda %1 não encontrada.").arg(idVenda));
+    }
 }
 
 void GravarCFeEmitido(TConexao &conexao, qint64 idVenda, const TCFeEmitido &cfe)
@@ -338,7 +353,18 @@ TFimEmissao TEmissaoVendaBalcao::emitirNFCe(TEmissorNFe &emissor, bool imprimir,
         imprimirVenda(TTipoEmissaoDocumento::NFCe, imprimir, &emissor, tefPendente);
         return TFimEmissao::Concluida;
     case EmissaoNFCe::TEnvio::Rejeitada:
-        return falhaEmissao(r.Mensagem, tefPendente);
+        return falhaEmissao(r.Mensagem, tefPendente, r.Enviada);
+    case EmissaoNFCe::TEnvio::Denegada:
+        // The number is spent at the authority: the movement keeps it (and its key) as denied,
+        // so no retry ever builds that note again.
+        try {
+            EmissaoNFCe::GravarDenegada(fConexao, fVenda.GetIdMovimentacao(), r.Mensagem);
+            commit();
+        } catch (const Exception &e) {
+            rollback();
+            ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
+        }
+        return falhaEmissao(QStringLiteral("A SEFAZ denegou o uso da NFC-e.\r") + r.Mensagem, tefPendente, true);
     case EmissaoNFCe::TEnvio::Pendente:
         // Not known to be refused: the note waits for the stock-exit screen, never cancelled here.
         ShowMessageBox(QStringLiteral("Ocorreu um erro ao emitir NFCe\r") + r.Mensagem + QStringLiteral("\r") +
@@ -367,13 +393,13 @@ TFimEmissao TEmissaoVendaBalcao::emitirNFCe(TEmissorNFe &emissor, bool imprimir,
     return TFimEmissao::Concluida;
 }
 
-TFimEmissao TEmissaoVendaBalcao::falhaEmissao(const QString &mensagem, bool tefPendente)
+TFimEmissao TEmissaoVendaBalcao::falhaEmissao(const QString &mensagem, bool tefPendente, bool enviada)
 {
     const QString erro = QStringLiteral("Ocorreu um erro ao emitir NFCe\r") + mensagem;
     if (!tefPendente && ShowMessageBox(erro + QStringLiteral("\rDeseja cancelar a operação?"), Titulo,
                                        MsgFlags::Question) == MsgResult::Yes) {
         try {
-            fVenda.CancelarVenda();
+            fVenda.CancelarVenda(!enviada);
             commit();
         } catch (const Exception &e) {
             rollback();
@@ -419,7 +445,35 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
         }
         bool enviado = false;
         try {
-            enviado = Sat->EnviarVenda(sat);
+            // Sent before without an answer (or refused): the SAT is asked by that session first,
+            // and a coupon it issued finishes the sale; it is sent again only when the session
+            // certainly issued none.
+            if (emitido.Sessao > 0) {
+                const int codigo = Sat->ConsultarVendaDaSessao(emitido.Sessao, sat);
+                if (codigo == 6000 && !sat->Chave.isEmpty()) {
+                    enviado = true;
+                } else if (!TSat::SessaoSemCupom(codigo)) {
+                    HideStatus();
+                    ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\rO SAT/MFe não informou o resultado da "
+                                                  "sessão %1, em que a venda foi enviada antes; tente novamente "
+                                                  "para não emitir o cupom duas vezes.")
+                                       .arg(emitido.Sessao),
+                                   Titulo, MsgFlags::Error);
+                    return TFimEmissao::Parada;
+                }
+            }
+            if (!enviado) {
+                // The session is stored with the sale before the sale leaves.
+                sat->NumeroSessao = Sat->ReservarNumeroSessao();
+                try {
+                    GravarSessaoCFe(fConexao, idVenda, sat->NumeroSessao);
+                    commit();
+                } catch (const Exception &) {
+                    rollback();
+                    throw;
+                }
+                enviado = Sat->EnviarVenda(sat);
+            }
         } catch (const Exception &e) {
             HideStatus();
             ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\r") + e.message(), Titulo, MsgFlags::Error);
@@ -441,7 +495,7 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
         }
         // The coupon exists from now on: it is committed with the sale before anything can fail,
         // so a failed finish, a crash or another workstation finishes the sale with it.
-        emitido = TCFeEmitido{sat->Chave, sat->NumCFe, sat->NumSerie};
+        emitido = TCFeEmitido{sat->Chave, sat->NumCFe, sat->NumSerie, sat->NumeroSessao};
         try {
             GravarCFeEmitido(fConexao, idVenda, emitido);
             commit();
@@ -474,12 +528,18 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
     }
     commit();
     HideStatus();
+    if (!sat->Aviso.isEmpty()) {
+        ShowMessageBox(sat->Aviso, Titulo, MsgFlags::Warning);
+    }
     return TFimEmissao::Concluida;
 }
 
 void TEmissaoVendaBalcao::imprimirVenda(TTipoEmissaoDocumento tipo, bool imprimir, TEmissorNFe *emissor,
                                         bool tefPendente)
 {
+    // The sale is committed: its card payments are confirmed before anything is printed, so a
+    // failing printer can never leave a paid sale with its payment undone.
+    confirmarTEF(tefPendente);
     if (imprimir) {
         ShowStatus(QStringLiteral("Status do componente Impressora"), QStringLiteral("Imprimindo Venda..."));
         switch (tipo) {
@@ -513,29 +573,39 @@ void TEmissaoVendaBalcao::imprimirVenda(TTipoEmissaoDocumento tipo, bool imprimi
     HideStatus();
 }
 
-void TEmissaoVendaBalcao::ConfirmarTransacoesTEF(bool tefPendente)
+void TEmissaoVendaBalcao::confirmarTEF(bool tefPendente)
 {
-    if (!tefPendente || !Tef) {
+    if (!tefPendente || !Tef || fTefConfirmado) {
         return;
     }
+    fTefConfirmado = true;
     TListaTransacoesEfetuadas &lista = Tef->GetTransacoesEfetuadas();
-    TRecibosVenda recibos(fVenda, Tef);
-    for (bool fim = lista.IsEmpty(); !fim;) {
-        for (int i = 0; i < lista.Count(); ++i) {
-            ShowStatus(QStringLiteral("Status do componente Impressora"), QStringLiteral("Imprimindo TEF..."));
-            const TReturnBoolean r = recibos.ImprimirTEF(lista.Items(i).NumeroControle());
-            fim = r.Value;
-            if (r.HasError) {
-                HideStatus();
-                break;
-            }
-        }
-    }
     for (int i = 0; i < lista.Count(); ++i) {
         TTransacaoEfetuada &t = lista.Items(i);
         Tef->Confirmacao(t.Tipo(), t.NumeroControle());
         t.SetImpressoCCD(true);
         lista.GravarArquivo();
+    }
+}
+
+void TEmissaoVendaBalcao::ConfirmarTransacoesTEF(bool tefPendente)
+{
+    if (!tefPendente || !Tef) {
+        return;
+    }
+    confirmarTEF(tefPendente);
+    TListaTransacoesEfetuadas &lista = Tef->GetTransacoesEfetuadas();
+    TRecibosVenda recibos(fVenda, Tef);
+    // Each receipt once; one that fails is tried again alone, until it prints or is given up.
+    for (int i = 0; i < lista.Count(); ++i) {
+        for (;;) {
+            ShowStatus(QStringLiteral("Status do componente Impressora"), QStringLiteral("Imprimindo TEF..."));
+            const TReturnBoolean r = recibos.ImprimirTEF(lista.Items(i).NumeroControle());
+            HideStatus();
+            if (!r.HasError || r.Value) {
+                break;
+            }
+        }
     }
     if (!lista.IsEmpty()) {
         Tef->FinalizaTransacao();

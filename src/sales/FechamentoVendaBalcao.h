@@ -64,10 +64,14 @@ struct TCFeEmitido
     QString Chave;
     int Numero = 0;
     qint64 Serie = 0;
+    // The SAT session the sale was last sent under; 0 when it never left.
+    int Sessao = 0;
 };
 TCFeEmitido CFeEmitido(TConexao &conexao, qint64 idVenda);
 // Writes it on the sale's row (the caller commits); raises with the database's message.
 void GravarCFeEmitido(TConexao &conexao, qint64 idVenda, const TCFeEmitido &cfe);
+// Writes the session a sale is about to be sent under (the caller commits before sending).
+void GravarSessaoCFe(TConexao &conexao, qint64 idVenda, int sessao);
 
 // How the emission ended: the sale done and the window reset; stopped with the sale kept in the
 // window; the sale stored with its coupon still to be issued, or cancelled (the window reset).
@@ -95,20 +99,23 @@ public:
 
     // Steps 13 to 18 of the close for the coupon kind, after the dialog's OK.
     TFimEmissao Emitir(TTipoEmissaoDocumento tipo, bool imprimir, bool tefPendente);
-    // Prints every card receipt until the client's list is printed or given up, then confirms
-    // each transaction, rewriting the pending file after each, and ends the list.
+    // Confirms each card transaction (once per close), rewriting the pending file after each,
+    // then prints each receipt once (a failed one again alone, until printed or given up) and
+    // ends the list.
     void ConfirmarTransacoesTEF(bool tefPendente);
 
 private:
     TFimEmissao emitirNFCe(TEmissorNFe &emissor, bool imprimir, bool tefPendente);
     TFimEmissao emitirCFe();
-    TFimEmissao falhaEmissao(const QString &mensagem, bool tefPendente);
+    TFimEmissao falhaEmissao(const QString &mensagem, bool tefPendente, bool enviada);
     void imprimirVenda(TTipoEmissaoDocumento tipo, bool imprimir, TEmissorNFe *emissor, bool tefPendente);
     void commit();
     void rollback();
+    void confirmarTEF(bool tefPendente);
 
     TVenda &fVenda;
     TConexao &fConexao;
+    bool fTefConfirmado = false;
     // The close's work since its last commit point (open while Emitir runs).
     std::unique_ptr<TUnidadeTrabalho> fUnidade;
 };

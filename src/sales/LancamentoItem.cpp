@@ -18,6 +18,8 @@
 #include "stock/uEstoque.h"
 
 #include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using uDtoItensVenda::TItemVendaDto;
 
@@ -64,6 +66,19 @@ struct LancamentoItem_Configuracoes : TCfgLote
     {
     }
 };
+
+// The movement a stored sale has written (the latest one, also when a reopening cancelled it);
+// -1 when it has none.
+qint64 LancamentoItem_MovimentoDaVenda(TConexao &conexao, qint64 idVenda)
+{
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao WHERE idVenda = ?"));
+    q.addBindValue(idVenda);
+    if (!q.exec()) {
+        throw Exception(QStringLiteral("TLancamentoItem.ConfigurarEstoque: ") + q.lastError().text());
+    }
+    return q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : -1;
+}
 
 } // namespace
 
@@ -386,7 +401,10 @@ TEstoque &TLancamentoItem::ConfigurarEstoque()
     }
     const TVendaDto *d = fVenda.GetDados();
     if (d && d->IdVenda > 0) {
-        e.SetIdOperacao(d->IdVenda);
+        // The note-exit figure compares the key with the movement's items, the sale-exit one
+        // with the sale's: a note-like sale passes its own movement, never the sale's number.
+        e.SetIdOperacao(e.TipoVenda() == tvNFe ? LancamentoItem_MovimentoDaVenda(fConexao, d->IdVenda)
+                                               : d->IdVenda);
     }
     e.SetIdTabelaPreco(TabelaPreco());
     e.SetExibirFracionados(true);

@@ -16,6 +16,12 @@ namespace RegrasListaVendas {
 
 namespace {
 
+// A settled account that cannot be reversed stops the whole cancellation (the caller rolls back).
+QString RegrasListaVendas_ContasNaoCanceladas()
+{
+    return QStringLiteral("As contas baixadas da venda não puderam ser estornadas; o cancelamento não foi feito.");
+}
+
 QSqlQuery RegrasListaVendas_Consulta(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
 {
     QSqlQuery q(conexao.Db());
@@ -223,7 +229,9 @@ bool CancelaMovimentacao(TConexao &conexao, qint64 idVenda, const TAviso &aviso)
                 continue;
             }
             ids << l.first;
-            CancelarContasPorOrigem(toMovimentacao, false, l.first);
+            if (!CancelarContasPorOrigem(toMovimentacao, false, l.first)) {
+                throw Exception(RegrasListaVendas_ContasNaoCanceladas());
+            }
         }
         if (ids.isEmpty()) {
             return false;
@@ -258,7 +266,9 @@ bool CancelaServico(TConexao &conexao, qint64 idVenda, const TAviso &aviso)
                 continue;
             }
             ids << l.first;
-            CancelarContasPorOrigem(toServico, false, l.first);
+            if (!CancelarContasPorOrigem(toServico, false, l.first)) {
+                throw Exception(RegrasListaVendas_ContasNaoCanceladas());
+            }
         }
         if (ids.isEmpty()) {
             return false;

@@ -41,6 +41,22 @@ const char *const uBloVenda_ColunasItem[] = {
     "idAnalisador", "pComissaoAnalisador",
 };
 
+// The stored row's edit count, read under a row lock when asked; -1 without a row.
+qint64 uBloVenda_Versao(QSqlQuery &q, qint64 idVenda, bool travar, QString *status = nullptr)
+{
+    P::Preparar(q, QStringLiteral("SELECT COALESCE(versao, 0), status FROM vendas WHERE idVenda = :idVenda") +
+                       (travar ? QStringLiteral(" FOR UPDATE") : QString()));
+    q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(idVenda));
+    P::Executar(q);
+    if (!q.next()) {
+        return -1;
+    }
+    if (status) {
+        *status = q.value(1).toString();
+    }
+    return q.value(0).toLongLong();
+}
+
 QString uBloVenda_ListaSet(const char *const *colunas, qsizetype n)
 {
     QStringList partes;
@@ -167,6 +183,7 @@ void TVendaBlo::Clear()
 {
     fRegistro->Clear();
     NewVenda = true;
+    fVersao = -1;
 }
 
 TReturnBoolean TVendaBlo::Gravar()
@@ -220,7 +237,9 @@ TReturnBoolean TVendaBlo::Gravar()
             }
             sql = QStringLiteral("INSERT INTO vendas\nSET\n") + lista;
         } else {
-            sql = QStringLiteral("UPDATE vendas\nSET\n") + lista + QStringLiteral("\nWHERE idVenda = :idVendaChave");
+            // Every write counts: a close tells from it that nobody wrote the sale since it was loaded.
+            sql = QStringLiteral("UPDATE vendas\nSET\n") + lista +
+                  QStringLiteral(",\n  versao = COALESCE(versao, 0) + 1\nWHERE idVenda = :idVendaChave");
         }
         P::Preparar(cmd, sql);
         uBloVenda_ParametrosVenda(cmd, v);
@@ -228,6 +247,7 @@ TReturnBoolean TVendaBlo::Gravar()
             cmd.bindValue(QStringLiteral(":idVendaChave"), P::Inteiro(v.IdVenda));
         }
         P::Executar(cmd);
+        fVersao = uBloVenda_Versao(leitura, v.IdVenda, false);
 
         if (!v.DeleteItems.isEmpty()) {
             P::Preparar(cmd, QStringLiteral("DELETE FROM itens_vendas WHERE idVenda = :idVenda AND idItem = :idItem"));
@@ -402,7 +422,27 @@ TVendaDto *TVendaBlo::SelectVenda(qint64 id, bool Arredondar)
         v.Itens.Add(i);
     }
     NewVenda = false;
+    QSqlQuery versao = P::NovaConsulta(*fConector);
+    fVersao = uBloVenda_Versao(versao, id, false);
     return fRegistro.get();
+}
+
+QString TVendaBlo::TravarParaFinalizar()
+{
+    if (!fRegistro || NewVenda || fRegistro->IdVenda <= 0) {
+        return QString();
+    }
+    QSqlQuery q = P::NovaConsulta(*fConector);
+    QString status;
+    const qint64 versao = uBloVenda_Versao(q, fRegistro->IdVenda, true, &status);
+    // Finalised, cancelled, transferred or billed: no longer open.
+    const bool aberta = status != StatusVendaToStr(svFinalizada) && status != StatusVendaToStr(svCancelada) &&
+                        status != StatusVendaToStr(svTransferida) && status != StatusVendaToStr(svEmitidoNF);
+    if (versao < 0 || !aberta || (fVersao >= 0 && versao != fVersao)) {
+        return QStringLiteral("Esta venda já foi finalizada em outra estação.");
+    }
+    fVersao = versao;
+    return QString();
 }
 
 void TVendaBlo::Cancelar()

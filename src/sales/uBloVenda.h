@@ -36,6 +36,11 @@ public:
     // rounded to 2 decimals by the database. Raises EPropertyError without a record and
     // EParamError for a negative key; a database error reaches the caller.
     TVendaDto *SelectVenda(qint64 id, bool Arredondar);
+    // Locks the stored sale's row for a close (SELECT ... FOR UPDATE, held to the caller's commit
+    // or rollback) and tells whether it may be finalised: empty when still open (or reserved)
+    // and not written since this object loaded or wrote it; "Esta venda já foi finalizada em
+    // outra estação." otherwise. A sale about to be inserted passes.
+    QString TravarParaFinalizar();
     // Marks the record's sale cancelled ("C"); nothing when it has no key.
     void Cancelar();
     // Marks cancelled the sale a fiscal movement was made from; nothing for key 0.
@@ -44,4 +49,6 @@ public:
 private:
     TConexao *fConector;
     std::unique_ptr<TVendaDto> fRegistro;
+    // The row's edit count as this object last read or wrote it; -1 when it never did.
+    qint64 fVersao = -1;
 };

@@ -1119,6 +1119,12 @@ bool uVenda_CancelarContasAnteriores(TTipoOrigem origem, qint64 id)
     return id <= 0 || CancelarContasPorOrigem(origem, false, id);
 }
 
+// A sale is cancelled whole or not at all: a settled account that cannot be reversed stops it.
+QString uVenda_MsgContasNaoCanceladas()
+{
+    return QStringLiteral("As contas baixadas da venda não puderam ser estornadas; o cancelamento não foi feito.");
+}
+
 const QString &uVenda_MsgContasAnteriores()
 {
     static const QString m =
@@ -1149,6 +1155,14 @@ TReturnBoolean TVenda::PreFinalizar(TTipoEmissaoDocumento TipoEmissao)
     TReturnBoolean r;
     r.Clear();
     TVendaDto &v = dados();
+
+    // Two workstations (or two screens) over one stored sale: the first close wins, the other is
+    // refused before it writes anything.
+    const QString travada = fVendaBlo->TravarParaFinalizar();
+    if (!travada.isEmpty()) {
+        r.Mensage = travada;
+        return r;
+    }
 
     if (TipoVenda == TModoVenda::VendaBalcao) {
         Currency entrada;
@@ -1399,7 +1413,7 @@ bool TVenda::SelectVenda(qint64 id, bool Arredondar)
     return lida && lida->IdVenda > 0;
 }
 
-void TVenda::CancelarVenda()
+void TVenda::CancelarVenda(bool devolverNumero)
 {
     const TVendaDto *v = GetDados();
     if (v && v->IdVenda > 0) {
@@ -1407,14 +1421,18 @@ void TVenda::CancelarVenda()
         const TMovimentacao *m = fMovimentacaoBlo->Registro();
         if (m && m->IdMovimentacao > 0) {
             const qint64 id = m->IdMovimentacao;
-            fMovimentacaoBlo->Cancelar();
-            CancelarContasPorOrigem(toMovimentacao, false, id);
+            fMovimentacaoBlo->Cancelar(devolverNumero);
+            if (!CancelarContasPorOrigem(toMovimentacao, false, id)) {
+                throw Exception(uVenda_MsgContasNaoCanceladas());
+            }
         }
         const TServico *s = fServicoBlo->Registro();
         if (s && s->IdServico > 0) {
             const int id = s->IdServico;
             fServicoBlo->Cancelar();
-            CancelarContasPorOrigem(toServico, false, id);
+            if (!CancelarContasPorOrigem(toServico, false, id)) {
+                throw Exception(uVenda_MsgContasNaoCanceladas());
+            }
         }
     }
     Clear();

@@ -161,8 +161,10 @@ public:
     // Clear, then the stored sale; false when there is none (the store told the operator).
     bool SelectVenda(qint64 id, bool Arredondar);
     // The stored sale cancelled with the movement and service document of this object's last
-    // finalisation and their accounts; then Clear.
-    void CancelarVenda();
+    // finalisation and their accounts; then Clear. Raises (the caller rolls back everything)
+    // when a settled account cannot be reversed. `devolverNumero` false keeps the movement's note
+    // number spent (the note left the shop).
+    void CancelarVenda(bool devolverNumero = true);
     // The sale's Obs: the workstation's register, the operator, the seller, and the name of a
     // customer without a registry record, on lines ended by a carriage return.
     void GerarOBS();

@@ -110,14 +110,23 @@ TVendaSAT::TVendaSAT(TConexao *conector, TSATDto *dtoSAT, const TVendaDto *dtoVe
         g->SetValor(g->Valor() + a->Valor);
     }
 
-    // The change goes back on the first group that covers it, else on the last one.
+    // The change is handed back in cash: it goes on the cash group; a sale without one puts it on
+    // the first group that covers it, else on the last one.
     if (ValorTroco > Currency()) {
-        for (qsizetype k = 0; k < grupos.Count(); ++k) {
+        TFormaPgtoSATDto *alvo = nullptr;
+        for (qsizetype k = 0; k < grupos.Count() && !alvo; ++k) {
+            if (grupos.GetObject(k)->Codigo == 1) {
+                alvo = grupos.GetObject(k);
+            }
+        }
+        for (qsizetype k = 0; k < grupos.Count() && !alvo; ++k) {
             TFormaPgtoSATDto *g = grupos.GetObject(k);
             if (g->Valor() > ValorTroco || k == grupos.Count() - 1) {
-                g->SetValor(g->Valor() + ValorTroco);
-                break;
+                alvo = g;
             }
+        }
+        if (alvo) {
+            alvo->SetValor(alvo->Valor() + ValorTroco);
         }
     }
 

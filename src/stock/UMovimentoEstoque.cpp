@@ -1,5 +1,6 @@
 #include "stock/UMovimentoEstoque.h"
 
+#include "core/UGancho.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
@@ -301,5 +302,7 @@ void ImprimirRomaneio(qint64 idMovimentacao, const QString &modoMov)
 {
     if (const TImprimirRomaneio &hook = UMovimentoEstoque_::Romaneio()) {
         hook(idMovimentacao, modoMov);
+    } else {
+        AvisarGanchoAusente(QStringLiteral("A impressão do romaneio"));
     }
 }

@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QTreeWidgetItem>
 
 namespace {
 
@@ -159,6 +160,34 @@ TEST_F(UTelasTest, TheAccessItemIsTheRightToAdministerAndTheEditorListsEveryItem
         }
     }
     EXPECT_TRUE(achou);
+}
+
+// The sale screens' rights groups reach the rights editor from the table of screens: the item
+// editor's under "Vendas", the close-sale dialog's under "Finalizar Venda Balcão".
+TEST_F(UTelasTest, TheRightsEditorListsTheSaleGroups)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    const int id = Operador(QStringLiteral("CAIXA"), QStringLiteral("Caixa#Senha-71"));
+    TfrmPermissoes w(uc.get(), id);
+    w.show();
+    const struct
+    {
+        const char *chave;
+        const char *grupo;
+    } casos[] = {
+        {"fchVendas.BtnOk", "Vendas"},
+        {"fmdVendas.BtnAdd", "Vendas"},
+        {"lstVendas.btnReabrir", "Vendas"},
+        {"frmFinalizaVendaBalcao.btnVendedor", "Finalizar Venda Balcão"},
+    };
+    for (const auto &c : casos) {
+        QTreeWidgetItem *item = w.Item(QString::fromLatin1(c.chave));
+        ASSERT_NE(nullptr, item) << c.chave;
+        ASSERT_NE(nullptr, item->parent()) << c.chave;
+        EXPECT_EQ(QString::fromUtf8(c.grupo), item->parent()->text(0)) << c.chave;
+        EXPECT_EQ(Qt::Unchecked, item->checkState(0)) << c.chave;
+    }
 }
 
 } // namespace

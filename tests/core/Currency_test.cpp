@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -156,6 +157,63 @@ TEST(Currency, RoundingNextToTheLimitsNeverFlipsTheSign)
         ADD_FAILURE() << "no exception";
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Currency.rounded: \rO valor excede o limite do tipo monetário."));
+    }
+}
+
+// The plain sum, difference, negation and whole-number product refuse what leaves the range with
+// the checked operations' error, never wrapping to the other sign; what fits is exact.
+TEST(Currency, PlainArithmeticRefusesOverflow)
+{
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    const Currency M = Currency::fromRaw(max);
+    const Currency m = Currency::fromRaw(min);
+    const Currency um = Currency::fromRaw(1);
+    struct Case
+    {
+        const char *nome;
+        std::function<Currency()> op;
+        bool cabe;
+        qint64 raw;
+    };
+    const Case cases[] = {
+        {"max + 0.0001", [&] { return M + um; }, false, 0},
+        {"max + 0", [&] { return M + Currency(); }, true, max},
+        {"min - 0.0001", [&] { return m - um; }, false, 0},
+        {"min + 0.0001", [&] { return m + um; }, true, min + 1},
+        {"0 - min", [&] { return Currency() - m; }, false, 0},
+        {"-min", [&] { return -m; }, false, 0},
+        {"-max", [&] { return -M; }, true, -max},
+        {"abs(min)", [&] { return m.abs(); }, false, 0},
+        {"max - min", [&] { return M - m; }, false, 0},
+        {"max - max", [&] { return M - M; }, true, 0},
+        {"max * 2 (int)", [&] { return M * 2; }, false, 0},
+        {"min * -1 (int)", [&] { return m * -1; }, false, 0},
+        {"(max / 3) * 3 (int)", [&] { return Currency::fromRaw(max / 3) * 3; }, true, max / 3 * 3},
+        {"max += 0.0001", [&] { Currency c = M; c += um; return c; }, false, 0},
+        {"min -= 0.0001", [&] { Currency c = m; c -= um; return c; }, false, 0},
+        {"1.5 + 2.25", [] { return Currency::fromSql(QStringLiteral("1.5")) + Currency::fromSql(QStringLiteral("2.25")); },
+         true, 37500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        if (c.cabe) {
+            EXPECT_EQ(c.op().raw(), c.raw);
+            continue;
+        }
+        try {
+            c.op();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Currency: \rO valor excede o limite do tipo monetário."));
+        }
+    }
+    // The same error as a checked product's.
+    try {
+        (void)(M * Currency(2));
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Currency: \rO valor excede o limite do tipo monetário."));
     }
 }
 

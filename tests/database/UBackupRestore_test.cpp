@@ -525,7 +525,7 @@ TEST(DumpForAnyDatabase, TheSourceNameLeavesTriggerAndRoutineStatements)
         {"DELIMITER ;;", nullptr},
         {"/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER `loja`.`itens_after_insert_tr` "
          "AFTER INSERT ON `loja`.`itens` FOR EACH ROW",
-         "/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER `itens_after_insert_tr` "
+         "/*!50003 CREATE*/ /*!50017 */ /*!50003 TRIGGER `itens_after_insert_tr` "
          "AFTER INSERT ON `itens` FOR EACH ROW"},
         {"BEGIN", nullptr},
         {"  UPDATE `loja`.`produtos_estoque` SET qtde = qtde + 1;", "  UPDATE `produtos_estoque` SET qtde = qtde + 1;"},
@@ -534,7 +534,8 @@ TEST(DumpForAnyDatabase, TheSourceNameLeavesTriggerAndRoutineStatements)
         {"INSERT INTO `notas` VALUES (2,'`loja`.`y`');", nullptr},
         {"/*!50003 DROP FUNCTION IF EXISTS `getId` */;", nullptr},
         {"DELIMITER ;;", nullptr},
-        {"CREATE DEFINER=`root`@`localhost` FUNCTION `getId`(_tabela VARCHAR(100)) RETURNS bigint(20)", nullptr},
+        {"CREATE DEFINER=`root`@`localhost` FUNCTION `getId`(_tabela VARCHAR(100)) RETURNS bigint(20)",
+         "CREATE  FUNCTION `getId`(_tabela VARCHAR(100)) RETURNS bigint(20)"},
         {"BEGIN RETURN (SELECT COUNT(*) FROM `loja`.`itens`); END", "BEGIN RETURN (SELECT COUNT(*) FROM `itens`); END"},
         {";;", nullptr},
         {"DELIMITER ;", nullptr},
@@ -864,6 +865,96 @@ TEST_F(CrossNameRestoreTest, EveryTableRowTriggerAndRoutineArrivesAndTheSourceSt
         }
         destino->Disconnect();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The DEFINER clauses that a dump of another server carries, as the dump tool writes them, leave
+// the statements; nothing else of the line changes.
+TEST(DumpForAnyDatabase, ForeignDefinersLeaveTheStatements)
+{
+    struct Case
+    {
+        const char *line;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"/*!50003 CREATE*/ /*!50017 DEFINER=`loja`@`192.168.0.%`*/ /*!50003 TRIGGER `t` AFTER INSERT ON `p` FOR "
+         "EACH ROW SET @x = 1 */;;",
+         "/*!50003 CREATE*/ /*!50017 */ /*!50003 TRIGGER `t` AFTER INSERT ON `p` FOR EACH ROW SET @x = 1 */;;"},
+        {"CREATE DEFINER=`root`@`localhost` FUNCTION `getId`(t VARCHAR(50)) RETURNS int(11)",
+         "CREATE  FUNCTION `getId`(t VARCHAR(50)) RETURNS int(11)"},
+        {"CREATE DEFINER='admin'@'%' PROCEDURE `p`()", "CREATE  PROCEDURE `p`()"},
+        {"CREATE DEFINER=admin@localhost PROCEDURE `p`()", "CREATE  PROCEDURE `p`()"},
+        {"/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */",
+         "/*!50013  SQL SECURITY DEFINER */"},
+        {"CREATE DEFINER=CURRENT_USER() TRIGGER `t` BEFORE DELETE ON `p` FOR EACH ROW SET @x = 1;",
+         "CREATE  TRIGGER `t` BEFORE DELETE ON `p` FOR EACH ROW SET @x = 1;"},
+        // A row that holds the text is data: it stays as it is.
+        {"INSERT INTO `notas` VALUES (1,'DEFINER=`a`@`b`');", "INSERT INTO `notas` VALUES (1,'DEFINER=`a`@`b`');"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        TDumpParaRestore filtro;
+        EXPECT_EQ(filtro.Linha(c.line), QByteArray(c.expected));
+    }
+}
+
+// A dump made on another server, whose trigger, routine and view name an account this server does
+// not have, restores into working objects of the restoring user.
+TEST_F(BackupRestoreTest, ADumpWithAForeignDefinerRestoresWorkingObjects)
+{
+    const QByteArray dump =
+        "-- MariaDB dump 10.19  Distrib 10.11.6-MariaDB, for debian-linux-gnu (x86_64)\n"
+        "--\n-- Host: servidor.loja    Database: loja\n"
+        "DROP TABLE IF EXISTS `pets`;\n"
+        "CREATE TABLE `pets` (`id` int NOT NULL, `nome` varchar(60), PRIMARY KEY (`id`)) DEFAULT CHARSET=utf8mb4;\n"
+        "INSERT INTO `pets` VALUES (1,'Rex'),(2,'Pé de Moleque'),(3,'Lua 🐈');\n"
+        "DROP TABLE IF EXISTS `pets_log`;\n"
+        "CREATE TABLE `pets_log` (`id` int NOT NULL) DEFAULT CHARSET=utf8mb4;\n"
+        "/*!50003 SET @saved_sql_mode = @@sql_mode */ ;\n"
+        "DELIMITER ;;\n"
+        "/*!50003 CREATE*/ /*!50017 DEFINER=`fantasma`@`outro.servidor`*/ /*!50003 TRIGGER `pets_ai` AFTER INSERT ON "
+        "`pets` FOR EACH ROW INSERT INTO `pets_log` VALUES (NEW.id) */;;\n"
+        "DELIMITER ;\n"
+        "/*!50003 SET sql_mode = @saved_sql_mode */ ;\n"
+        "DELIMITER ;;\n"
+        "CREATE DEFINER=`fantasma`@`%` FUNCTION `dobro`(x INT) RETURNS int(11)\n"
+        "    DETERMINISTIC\n"
+        "RETURN x * 2 ;;\n"
+        "DELIMITER ;\n"
+        "/*!50001 DROP VIEW IF EXISTS `v_pets`*/;\n"
+        "/*!50001 CREATE ALGORITHM=UNDEFINED */\n"
+        "/*!50013 DEFINER=`fantasma`@`outro.servidor` SQL SECURITY DEFINER */\n"
+        "/*!50001 VIEW `v_pets` AS select `pets`.`nome` AS `nome` from `pets` */;\n" +
+        Trailer;
+    const QString file = Out(QStringLiteral("outro servidor.sql"));
+    WriteFile(file, dump);
+    TestDb::Exec(QStringLiteral("DROP TABLE pets"));
+    TRestore restore;
+    restore.Conector = conexao.get();
+    restore.Arquivo = file;
+    ASSERT_TRUE(restore.Execute()) << restore.Mensage().toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT nome FROM v_pets ORDER BY nome")).size(), 3);
+    TestDb::Exec(QStringLiteral("INSERT INTO pets VALUES (4, 'Nina')"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT id FROM pets_log")), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT dobro(21)")), QStringList{QStringLiteral("42")});
+    const QString db = TestDb::Connection().database;
+    const QStringList donos =
+        Rows(QStringLiteral("SELECT DEFINER FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' UNION ALL "
+                            "SELECT DEFINER FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' UNION ALL "
+                            "SELECT DEFINER FROM information_schema.VIEWS WHERE TABLE_SCHEMA = '%1'")
+                 .arg(db));
+    EXPECT_EQ(donos.size(), 3);
+    for (const QString &d : donos) {
+        EXPECT_TRUE(d.startsWith(TestDb::Connection().user + QLatin1Char('@'))) << d.toStdString();
+    }
+    EXPECT_TRUE(Auxiliares(db).isEmpty());
+    TestDb::Exec(QStringLiteral("DROP VIEW IF EXISTS v_pets"));
+    TestDb::Exec(QStringLiteral("DROP FUNCTION IF EXISTS dobro"));
+    TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS pets_log"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // fields, the duplicate-key retry and the post-error log.
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
+#include "core/ErrorLog.h"
 #include "core/FileUtils.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
@@ -13,6 +14,7 @@
 #include "database/UDatasetsDM1.h"
 #include "devices/UControleCaixa.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -822,6 +824,62 @@ TEST_F(DM1DatasetsTest, CriaUpdateSQLWidensVisibleFieldsToTheirLabels)
     ASSERT_NE(ds.UpdateObject(), nullptr);
     EXPECT_EQ(ds.UpdateObject()->DeleteSQL.last(), QStringLiteral("  idPessoa = :old_idPessoa"));
     EXPECT_FALSE(ds.UpdateObject()->InsertSQL.join(QLatin1Char(' ')).contains(QStringLiteral("alterado")));
+}
+
+} // namespace
+
+namespace {
+
+// A restore killed mid-way leaves its scratch database beside the company's: the next start drops
+// it with a line in the error log, and keeps one that a restore running elsewhere still holds and
+// any other database.
+TEST_F(DM1Test, AStartDropsTheScratchDatabaseOfAKilledRestore)
+{
+    REQUIRE_TEST_DB();
+    const QString db = TestDb::Connection().database;
+    const QString morto = db.left(50) + QStringLiteral("_rst0a1b2c3d");
+    const QString vivo = db.left(50) + QStringLiteral("_rst4e5f6a7b");
+    const QString antigo = db.left(50) + QStringLiteral("_old0a1b2c3d");
+    const QString outro = db.left(50) + QStringLiteral("_rst_manual");
+    for (const QString &s : {morto, vivo, antigo, outro}) {
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(s));
+        TestDb::Exec(QStringLiteral("CREATE DATABASE `%1`").arg(s));
+        TestDb::Exec(QStringLiteral("CREATE TABLE `%1`.pets (id INT PRIMARY KEY)").arg(s));
+    }
+    // The restore of another workstation, still loading.
+    QSqlDatabase outraEstacao = TestDb::SchemaConnection(QStringLiteral("restore_em_andamento"), db);
+    {
+        QSqlQuery q(outraEstacao);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT GET_LOCK('%1', 0)").arg(vivo)) && q.next());
+        ASSERT_EQ(q.value(0).toInt(), 1);
+    }
+    writeCompany();
+    settingsTable();
+    dm->ChkBanco();
+    EXPECT_TRUE(StartupOk);
+    const auto existe = [](const QString &s) {
+        QSqlQuery q(TestDb::Database());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'")
+                               .arg(s)));
+        return q.next() && q.value(0).toInt() == 1;
+    };
+    EXPECT_FALSE(existe(morto));
+    EXPECT_TRUE(existe(vivo));
+    EXPECT_TRUE(existe(antigo));
+    EXPECT_TRUE(existe(outro));
+    QFile log(ErrorLogFileName(QDate::currentDate()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString linhas = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Restore interrompido: banco de dados auxiliar %1 apagado.").arg(morto)))
+        << linhas.toStdString();
+    EXPECT_FALSE(linhas.contains(vivo));
+    {
+        QSqlQuery q(outraEstacao);
+        q.exec(QStringLiteral("SELECT RELEASE_LOCK('%1')").arg(vivo));
+    }
+    for (const QString &s : {vivo, antigo, outro}) {
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(s));
+    }
 }
 
 } // namespace

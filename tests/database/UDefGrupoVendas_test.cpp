@@ -19,7 +19,7 @@ TEST_F(UDefGrupoVendasTest, CreatesEveryColumnAndKeyFromNothing)
     auto modelo = Modelo();
     const int versoes = ConfereTabelas(*modelo, UDefGrupoVendas_Tabelas);
     EXPECT_EQ(55, modelo->Tabela("itens_vendas")->Campos.size());
-    EXPECT_EQ(4 + 7 + 2 + 1 + 1 + 2 + 1 + 4, versoes);
+    EXPECT_EQ(6 + 7 + 2 + 1 + 1 + 2 + 1 + 4, versoes);
 
     ConfereTipos({
         {"vendas", "idVenda", "bigint(20) unsigned NO - auto_increment"},
@@ -27,6 +27,7 @@ TEST_F(UDefGrupoVendasTest, CreatesEveryColumnAndKeyFromNothing)
         {"vendas", "pAcrescimo", "decimal(6,3) unsigned YES 0.000"},
         {"vendas", "tipoFrete", "int(11) YES 1"},
         {"vendas", "chaveCFe", "varchar(47) YES NULL"},
+        {"vendas", "versao", "int(10) unsigned YES 0"},
         {"itens_vendas", "idItem", "int(4) unsigned NO -"},
         {"itens_vendas", "un", "varchar(3) YES 'UN'"},
         {"itens_vendas", "dataHora", "datetime YES NULL"},
@@ -226,6 +227,8 @@ TEST_F(UDefGrupoVendasTest, OlderShapesAreUpgradedWithEveryRow)
     EXPECT_EQ(QStringLiteral("bigint(20) unsigned NO - auto_increment"), Coluna("itens_vendas", "idVendaItem"));
     EXPECT_EQ(QStringLiteral("decimal(6,3) unsigned YES 0.000"), Coluna("vendas", "pAcrescimo"));
     EXPECT_EQ(QStringLiteral("varchar(47) YES NULL"), Coluna("vendas", "chaveCFe"));
+    EXPECT_EQ(QStringLiteral("int(10) unsigned YES 0"), Coluna("vendas", "versao"));
+    EXPECT_EQ(QStringLiteral("int(10) unsigned YES NULL"), Coluna("vendas", "sessaoCFe"));
     EXPECT_EQ(QStringLiteral("int(10) unsigned YES NULL"), Coluna("vendas", "numCFe"));
     EXPECT_EQ(QStringLiteral("decimal(6,3) YES 0.000"), Coluna("vendas", "pDesconto"));
     EXPECT_EQ(QStringLiteral("decimal(6,3) unsigned YES 0.000"), Coluna("itens_vendas", "pAcrescimo"));

@@ -193,7 +193,7 @@ TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
         TDefZUVO def(*c, sincronizar);
         ASSERT_NE(def.DadosTabela(), nullptr);
         EXPECT_EQ(def.DadosTabela()->CountTabela(), 104) << sincronizar;
-        EXPECT_EQ(def.VersaoBDPrograma(), 194) << sincronizar;
+        EXPECT_EQ(def.VersaoBDPrograma(), 196) << sincronizar;
         EXPECT_EQ(def.DadosTabela()->Nome, schema);
         EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
     }
@@ -221,7 +221,7 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
         EXPECT_EQ(
             Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                       .arg(schema)),
-            QStringLiteral("194"));
+            QStringLiteral("196"));
         for (const TTabela &t : def.DadosTabela()->Tabelas()) {
             EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = "
                                            "'VERSAO_BD_%2'")
@@ -311,7 +311,7 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.fora_do_modelo").arg(schema)), QStringLiteral("1"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                         .arg(schema)),
-              QStringLiteral("194"));
+              QStringLiteral("196"));
 }
 
 // A database of the program before the barcode indexes: its tables recorded one version lower and
@@ -845,6 +845,52 @@ TEST_F(UDefZUVOTest, CleanUpOfAReferencedTableKeepsTheKeysThatPointAtIt)
         Exec(QStringLiteral("DROP TABLE IF EXISTS `%1`.fora").arg(schema));
         Exec(QStringLiteral("ALTER TABLE `%1`.tipo_pg DROP INDEX IF EXISTS IDX_Codigo").arg(schema));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A new database in synchronised mode journals the migration from its very first statement, and
+// a row written afterwards on another connection reaches the journal through its table's trigger.
+TEST_F(UDefZUVOTest, FreshSynchronisedMigrationJournalsFromItsFirstStatementAndThenEveryWrite)
+{
+    QStringList executados;
+    {
+        auto c = Conexao(schema);
+        TDefZUVO def(*c, true);
+        def.Eventos().Backup = nullptr;
+        def.Eventos().Comando = [&executados](TTipoComando tipo, const QString &sql) {
+            if (tipo == tcExecucao && sql.startsWith(QLatin1String("CREATE TABLE"))) {
+                executados << sql.section(QLatin1Char('\n'), 0, 0);
+            }
+        };
+        def.CriarBD();
+    }
+    ASSERT_FALSE(executados.isEmpty());
+    // Every table's CREATE, the first one included, has its journal row.
+    const QString criadas = Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.sql_sync WHERE transacao = 4 AND "
+                                                 "`sql` LIKE 'CREATE TABLE%%'")
+                                      .arg(schema));
+    EXPECT_EQ(criadas, QString::number(executados.size()));
+    const QString primeira = executados.first().section(QLatin1Char(0x60), -2, -2);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.sql_sync WHERE transacao = 4 AND `sql` LIKE "
+                                   "'CREATE TABLE `%2` (%%'")
+                        .arg(schema, primeira)),
+              QStringLiteral("1"))
+        << primeira.toStdString();
+
+    // A write of another workstation after the migration.
+    auto outra = Conexao(schema);
+    outra->Connect();
+    QSqlQuery q(outra->Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO marcas (descricao) VALUES ('MARCA SINCRONIZADA')")))
+        << q.lastError().text().toStdString();
+    outra->Commit();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.sql_sync WHERE tabela = 'marcas' AND transacao = 0 "
+                                   "AND `sql` LIKE '%%MARCA SINCRONIZADA%%'")
+                        .arg(schema)),
+              QStringLiteral("1"));
 }
 
 } // namespace

@@ -265,7 +265,9 @@ TEST_F(UControleCaixaTest, FalhaNaAberturaDesfazTudo)
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM entrada_operadores")), 0);
 }
 
-TEST_F(UControleCaixaTest, FalhaNoFechamentoDesfazTudo)
+// The closing is committed before its report prints: a printer that fails leaves the register
+// closed, with a warning.
+TEST_F(UControleCaixaTest, FalhaNaImpressaoDoFechamentoNaoDesfazOFechamento)
 {
     Sessao(1, 1, Dia(7));
     Con()->Commit();
@@ -274,17 +276,13 @@ TEST_F(UControleCaixaTest, FalhaNoFechamentoDesfazTudo)
     SetCfgBool(*Con(), Cfg::InfoGeral_BatimentoDoCaixa, false);
     Con()->Commit();
     impressora->ErroAoImprimir = QStringLiteral("Sem papel");
-    EXPECT_THROW(
-        {
-            try {
-                cc->FecharCaixa(1, 1, true, TSistemaOrigem::soTodos);
-            } catch (const Exception &e) {
-                EXPECT_TRUE(e.message().startsWith(QStringLiteral("TControleCaixa.FecharCaixa\r")));
-                throw;
-            }
-        },
-        Exception);
-    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM entrada_operadores WHERE dtHrSaida IS NULL")), 1);
+    presenter->shown.clear();
+    EXPECT_TRUE(cc->FecharCaixa(1, 1, true, TSistemaOrigem::soTodos));
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM entrada_operadores WHERE dtHrSaida IS NULL")), 0);
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("O caixa foi fechado, mas o fechamento não pôde ser "
+                                                                "impresso.")))
+        << presenter->lastText().toStdString();
+    EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("Sem papel")));
 }
 
 TEST_F(UControleCaixaTest, ReciboDeAbertura)

@@ -168,10 +168,9 @@ TEST_F(UDPOSTest, DebitCallsOncePerInstalmentWithItsDate)
         QStringList datas;
     };
     const Case cases[] = {
-        // Made on 20/11/2024: the first of each following month, across the year's end.
-        {UTEF::toPA, 3, {QStringLiteral("01122024"), QStringLiteral("01012025"), QStringLiteral("01022025")}},
         {UTEF::toAV, 1, {QStringLiteral("00000000")}},
         {UTEF::toPD, 1, {QStringLiteral("15012025")}},
+        {UTEF::toPD, 2, {QStringLiteral("15012025"), QStringLiteral("15012025")}},
     };
     for (const Case &c : cases) {
         QFile::remove(biblioteca->Arquivo(QStringLiteral("registro.txt")));
@@ -191,6 +190,31 @@ TEST_F(UDPOSTest, DebitCallsOncePerInstalmentWithItsDate)
                 << c.modo << i;
         }
     }
+}
+
+// The driver has no operation code of a debit in instalments: such a debit is refused before the
+// library is loaded, and never goes as a credit in instalments ("PC").
+TEST_F(UDPOSTest, ADebitInInstalmentsIsRefusedBeforeAnythingIsSent)
+{
+    for (int parcelas : {1, 3}) {
+        QFile::remove(biblioteca->Arquivo(QStringLiteral("registro.txt")));
+        TTransacao t = Credito(Currency(30), UTEF::toPA, parcelas);
+        t.Tipo = ttDebito;
+        try {
+            dpos->EfetuaTransacao(t);
+            ADD_FAILURE() << parcelas;
+        } catch (const Exception &e) {
+            EXPECT_EQ(QStringLiteral("O DPOS não aceita débito parcelado: escolha débito à vista ou pré-datado."),
+                      e.message());
+        }
+        EXPECT_TRUE(biblioteca->Linhas(QStringLiteral("registro.txt")).isEmpty())
+            << biblioteca->Linhas(QStringLiteral("registro.txt")).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(0, dpos->GetTransacoesEfetuadas().Count());
+    }
+    // A credit in instalments financed by the store still goes with its own code.
+    TTransacao c = Credito(Currency(30), UTEF::toFL, 3);
+    ASSERT_TRUE(dpos->EfetuaTransacao(c));
+    EXPECT_EQ(1, ChamadasDe(QStringLiteral("TransacaoCartaoCreditoCompleta")).size());
 }
 
 TEST_F(UDPOSTest, OnlyCodeZeroApproves)
@@ -217,7 +241,7 @@ TEST_F(UDPOSTest, OnlyCodeZeroApproves)
     for (const Case &c : cases) {
         QFile::remove(biblioteca->Arquivo(QStringLiteral("registro.txt")));
         Cenario({QString::fromLatin1(c.cenario)});
-        TTransacao t = Credito(Currency(10), c.tipo == ttDebito ? UTEF::toPA : UTEF::toAV, c.parcelas);
+        TTransacao t = Credito(Currency(10), c.tipo == ttDebito ? UTEF::toPD : UTEF::toAV, c.parcelas);
         t.Tipo = c.tipo;
         try {
             dpos->EfetuaTransacao(t);

@@ -282,3 +282,60 @@ TEST_F(SatACBrTest, TheNetworkFileGoesToTheDeviceAsWritten)
     EXPECT_THROW(sat->LerXMLInterfaceRede(QString()), ESat);
     EXPECT_THROW(sat->LerXMLInterfaceRede(Caminho(QStringLiteral("nao-existe.xml"))), ESat);
 }
+
+// The device issues the coupon but its answer is lost: the sale went under the session the
+// caller reserved, and the look-up of that session gives the coupon (key, number and serial from
+// the reply's key field, archived), with no second sale sent. A session the device never had
+// says the sale may go again.
+TEST_F(SatACBrTest, ALostAnswerIsFoundByTheSessionTheSaleWentUnder)
+{
+    Cenario(QString());
+    TSATDto venda;
+    VendaSimples(venda, QStringLiteral("RAÇÃO"), Currency(10), icms00);
+    venda.NumeroSessao = sat->ReservarNumeroSessao();
+    EXPECT_FALSE(sat->EnviarVenda(&venda));
+    EXPECT_TRUE(venda.Chave.isEmpty());
+    EXPECT_TRUE(Registro().startsWith(QStringLiteral("EnviarDadosVenda|%1|").arg(venda.NumeroSessao)));
+
+    const QString chave = QStringLiteral("CFe35240614200166000166599000040190001234567891");
+    Cenario(QStringLiteral("ConsultarNumeroSessao=%1|06000|0000|Emitido com sucesso|||%2|20240603143015|%3|10.00||\n")
+                .arg(venda.NumeroSessao)
+                .arg(Base64(CuponsTeste::CupomAutorizado), chave));
+    TSATDto achada;
+    EXPECT_EQ(6000, sat->ConsultarVendaDaSessao(venda.NumeroSessao, &achada));
+    EXPECT_EQ(chave, achada.Chave);
+    EXPECT_EQ(123, achada.NumCFe);
+    EXPECT_EQ(900004019, achada.NumSerie);
+    EXPECT_TRUE(achada.Aviso.isEmpty()) << achada.Aviso.toStdString();
+    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    EXPECT_EQ(QStringList{mes + QLatin1Char('/') + chave + QStringLiteral("-cfe.xml")}, Arquivados(QStringLiteral("Aut")));
+    EXPECT_EQ(1, Registro().count(QStringLiteral("EnviarDadosVenda|"))) << "the sale went once";
+    EXPECT_TRUE(Registro().endsWith(QStringLiteral("|ativa-segredo-77|%1").arg(venda.NumeroSessao)))
+        << Registro().right(80).toStdString();
+
+    Cenario(QStringLiteral("ConsultarNumeroSessao={sessao}|11003|Sessão não existe||\n"));
+    TSATDto nenhuma;
+    const int codigo = sat->ConsultarVendaDaSessao(venda.NumeroSessao + 50, &nenhuma);
+    EXPECT_EQ(11003, codigo);
+    EXPECT_TRUE(TSat::SessaoSemCupom(codigo));
+    EXPECT_TRUE(nenhuma.Chave.isEmpty());
+    EXPECT_FALSE(TSat::SessaoSemCupom(0)) << "no answer decides nothing";
+}
+
+// A 6000 whose coupon cannot be archived is an issued coupon all the same: the sale gets its key,
+// number and serial from the reply, and the failure is a warning.
+TEST_F(SatACBrTest, AnIssuedCouponThatCannotBeArchivedIsAWarning)
+{
+    const QString chave = QStringLiteral("CFe35240614200166000166599000040190001234567891");
+    Cenario(QStringLiteral("EnviarDadosVenda={sessao}|06000|0000|Emitido com sucesso|||%1|20240603143015|%2|10.00||\n")
+                .arg(Base64("<nao-e-um-cfe/>"), chave));
+    TSATDto venda;
+    VendaSimples(venda, QStringLiteral("RAÇÃO"), Currency(10), icms00);
+    ASSERT_TRUE(sat->EnviarVenda(&venda));
+    EXPECT_EQ(chave, venda.Chave);
+    EXPECT_EQ(123, venda.NumCFe);
+    EXPECT_EQ(900004019, venda.NumSerie);
+    EXPECT_EQ(QDate(2024, 6, 3), venda.Data);
+    EXPECT_FALSE(venda.Aviso.isEmpty());
+    EXPECT_TRUE(venda.Aviso.startsWith(QStringLiteral("O CFe ") + chave)) << venda.Aviso.toStdString();
+}

@@ -171,7 +171,7 @@ TEST_F(RenegociacaoTest, NovasContasComissoesECancelamento)
     // Down payment today; then 30 days (one month), 45 days (a month and 15 days) and the
     // missing third item 30, each from the previous date (31 January cut to 28 February stays cut).
     EXPECT_EQ((QStringList{"A|C|-|0/4|200.00|2025-01-31|DI|" + h, "A|C|-|1/4|266.67|2025-02-28|BO|" + h,
-                           "A|C|-|2/4|266.67|2025-04-12|BO|" + h, "A|C|-|3/4|266.67|2025-05-12|BO|" + h}),
+                           "A|C|-|2/4|266.67|2025-04-12|BO|" + h, "A|C|-|3/4|266.66|2025-05-12|BO|" + h}),
               novas);
     const QList<QString> ids = Linhas(QStringLiteral("SELECT idConta FROM contas WHERE idConta NOT IN (%1) "
                                                      "ORDER BY idConta")
@@ -194,6 +194,35 @@ TEST_F(RenegociacaoTest, NovasContasComissoesECancelamento)
               Linhas(QStringLiteral("SELECT status FROM comissoes WHERE idConta IN (%1) ORDER BY status")
                          .arg(antigas)));
     EXPECT_FALSE(dm->zqComissoes->Active());
+}
+
+// The stored instalments add up to the plan: the last one takes the cents the others leave.
+TEST_F(RenegociacaoTest, ParcelasSomamOTotal)
+{
+    struct Caso
+    {
+        const char *divida;
+        int parcelas;
+        const char *parcela;
+        QStringList valores;
+    };
+    const Caso casos[] = {
+        {"1000.00", 3, "333.3333", {"333.33", "333.33", "333.34"}},
+        {"1000.00", 3, "353.7333", {"353.73", "353.73", "353.74"}},
+        {"100.00", 6, "16.6667", {"16.67", "16.67", "16.67", "16.67", "16.67", "16.65"}},
+        {"90.00", 3, "30", {"30.00", "30.00", "30.00"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.parcela);
+        const qint64 antiga = Conta(301, "C", "A", QLatin1String(c.divida), "2025-01-10", "Venda");
+        TRenegociacao r(dm.get());
+        r.CarregarContas(tcCredito, 301, QDate(2025, 1, 1), QDate(2025, 1, 31));
+        MarcarTodas(r);
+        r.Renegociar(Plano(c.parcelas, QLatin1String(c.parcela)));
+        EXPECT_EQ(c.valores, Linhas(QStringLiteral("SELECT valor FROM contas WHERE idConta IN (%1) ORDER BY parcela")
+                                        .arg(r.ContasGeradas())));
+        Exec(QStringLiteral("DELETE FROM contas WHERE idConta = %1 OR idConta IN (%2)").arg(antiga).arg(r.ContasGeradas()));
+    }
 }
 
 TEST_F(RenegociacaoTest, SemParcelasComEntradaEDiaDoCliente)

@@ -65,6 +65,12 @@ TCedenteBoleto Cedente(const char *agencia, const char *agDv, const char *conta,
     return c;
 }
 
+TCedenteBoleto ComCpf(TCedenteBoleto c)
+{
+    c.CNPJCPF = QStringLiteral("111.444.777-35");
+    return c;
+}
+
 struct Campo
 {
     int linha;
@@ -103,10 +109,16 @@ TEST(RemessasBoleto, ArquivosDeReferencia)
     };
     const Case cases[] = {
         {"bradesco", cobBradesco, Cedente("1234", "5", "0012345", "6", "4567890", "", ""), "09", false, 400,
-         "CB020303.REM"},
+         "CB020301.REM"},
         {"itau", cobItau, Cedente("1234", "", "12345", "", "", "", ""), "109", true, 400, "341_20260302_000003.REM"},
         {"bancodobrasil", cobBancoDoBrasil, Cedente("1234", "5", "00056789", "0", "", "1234567", "019"), "17", true, 400,
          "001_20260302_000003.REM"},
+        {"bancodobrasil4", cobBancoDoBrasil, Cedente("1234", "5", "00056789", "0", "", "1234", "019"), "17", true, 400,
+         "001_20260302_000003.REM"},
+        {"bancodobrasil6", cobBancoDoBrasil, Cedente("1234", "5", "00056789", "0", "", "123456", "019"), "17", true, 400,
+         "001_20260302_000003.REM"},
+        {"bancodobrasil4cpf", cobBancoDoBrasil, ComCpf(Cedente("1234", "5", "00056789", "0", "", "1234", "019")), "17",
+         true, 400, "001_20260302_000003.REM"},
         {"santander", cobSantander, Cedente("1234", "5", "01300123", "4", "1234567", "12340123456789012345", ""),
          "101", true, 400, "033_20260302_000003.REM"},
         {"sicredi", cobSicred, Cedente("0710", "07", "12345", "", "12345", "", ""), "1", true, 400, "123453" "02.CRM"},
@@ -148,6 +160,123 @@ TEST(RemessasBoleto, ArquivosDeReferencia)
         }
         EXPECT_EQ(g, e);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The beneficiary's kind of inscription follows its document in every bank's detail record
+// that carries it: "01" and the CPF, "02" and the CNPJ.
+TEST(RemessasBoleto, TipoDeInscricaoDoBeneficiario)
+{
+    struct Case
+    {
+        TTipoCobranca tipo;
+        TCedenteBoleto cedente;
+        const char *carteira;
+    };
+    const Case cases[] = {
+        {cobBancoDoBrasil, Cedente("1234", "5", "00056789", "0", "", "1234567", "019"), "17"},
+        {cobBancoDoBrasil, Cedente("1234", "5", "00056789", "0", "", "123456", "019"), "17"},
+        {cobSantander, Cedente("1234", "5", "01300123", "4", "1234567", "12340123456789012345", ""), "101"},
+        {cobItau, Cedente("1234", "", "12345", "", "", "", ""), "109"},
+    };
+    for (const Case &c : cases) {
+        for (const bool cpf : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << int(c.tipo) << (cpf ? " cpf" : " cnpj"));
+            const auto banco = CriarBancoBoleto(c.tipo);
+            QList<TTituloBoleto> titulos = Titulos(true);
+            for (TTituloBoleto &t : titulos) {
+                t.Carteira = QLatin1String(c.carteira);
+            }
+            const TCedenteBoleto cedente = cpf ? ComCpf(c.cedente) : c.cedente;
+            const QStringList linhas = banco->Remessa(cedente, titulos, 3, Agora);
+            ASSERT_GE(linhas.size(), 3);
+            EXPECT_EQ(linhas.at(1).mid(1, 2), cpf ? QStringLiteral("01") : QStringLiteral("02"));
+            EXPECT_EQ(linhas.at(1).mid(3, 14), cpf ? QStringLiteral("00011144477735") : QStringLiteral("11222333000181"));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+QByteArray Ler(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Two remittances of one day never share a file: each gets the bank's next allowed name, the
+// first stays as written, and a file already in the folder is never replaced.
+TEST(RemessasBoleto, DuasRemessasNoMesmoDia)
+{
+    struct Case
+    {
+        TTipoCobranca tipo;
+        TCedenteBoleto cedente;
+        const char *carteira;
+        int segundo; // the second file's number
+        const char *nomes[3];
+    };
+    const Case cases[] = {
+        {cobSicred, Cedente("0710", "07", "12345", "", "12345", "", ""), "1", 4,
+         {"12345302.CRM", "12345302.RM2", "12345302.RM3"}},
+        {cobBradesco, Cedente("1234", "5", "0012345", "6", "4567890", "", ""), "09", 103,
+         {"CB020301.REM", "CB020302.REM", "CB020303.REM"}},
+        {cobItau, Cedente("1234", "", "12345", "", "", "", ""), "109", 3,
+         {"341_20260302_000003.REM", "341_20260302_000003-2.REM", "341_20260302_000003-3.REM"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nomes[0]);
+        const auto banco = CriarBancoBoleto(c.tipo);
+        QList<TTituloBoleto> titulos = Titulos(true);
+        for (TTituloBoleto &t : titulos) {
+            t.Carteira = QLatin1String(c.carteira);
+        }
+        QTemporaryDir dir;
+        const QString primeiro = GravarRemessa(*banco, c.cedente, titulos, 3, dir.path(), Agora);
+        const QByteArray escrito = Ler(dir.filePath(primeiro));
+        titulos.removeLast();
+        const QString segundo = GravarRemessa(*banco, c.cedente, titulos, c.segundo, dir.path(), Agora);
+        EXPECT_EQ(primeiro, QLatin1String(c.nomes[0]));
+        EXPECT_EQ(segundo, QLatin1String(c.nomes[1]));
+        EXPECT_EQ(Ler(dir.filePath(primeiro)), escrito);
+        EXPECT_NE(Ler(dir.filePath(segundo)), escrito);
+        EXPECT_FALSE(Ler(dir.filePath(segundo)).isEmpty());
+
+        // A file of another origin under the next name stays as it is.
+        QFile alheio(dir.filePath(QLatin1String(c.nomes[2])));
+        ASSERT_TRUE(alheio.open(QIODevice::WriteOnly));
+        alheio.write("alheio");
+        alheio.close();
+        const QString terceiro = GravarRemessa(*banco, c.cedente, titulos, c.segundo + 1, dir.path(), Agora);
+        EXPECT_NE(terceiro, QLatin1String(c.nomes[2]));
+        EXPECT_EQ(Ler(dir.filePath(QLatin1String(c.nomes[2]))), QByteArray("alheio"));
+    }
+}
+
+// Sicredi names nine files a day (.CRM, .RM2 to .RM9): the tenth is refused, and nothing of it is left.
+TEST(RemessasBoleto, SemNomeLivreRecusa)
+{
+    const auto banco = CriarBancoBoleto(cobSicred);
+    const TCedenteBoleto cedente = Cedente("0710", "07", "12345", "", "12345", "", "");
+    QList<TTituloBoleto> titulos = Titulos(true);
+    QTemporaryDir dir;
+    for (int i = 0; i < 9; ++i) {
+        GravarRemessa(*banco, cedente, titulos, i, dir.path(), Agora);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 9);
+    try {
+        GravarRemessa(*banco, cedente, titulos, 9, dir.path(), Agora);
+        ADD_FAILURE() << "sem erro";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("não aceita mais um arquivo de remessa hoje")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 9);
 }
 
 } // namespace

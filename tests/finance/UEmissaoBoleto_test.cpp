@@ -17,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -99,7 +100,7 @@ TEST_F(EmissaoBoletoTest, BradescoComRemessaNumerosZeroEUm)
     // The remittance: number 0, into <folder>/Remessa/237/, CR LF lines of 400.
     EXPECT_EQ(e->NumeroRemessa, 0);
     EXPECT_EQ(e->DirArqRemessa, QDir::cleanPath(pasta->filePath(QStringLiteral("Remessa/237"))) + QLatin1Char('/'));
-    EXPECT_EQ(e->ArqRemessa, QStringLiteral("CB020300.REM"));
+    EXPECT_EQ(e->ArqRemessa, QStringLiteral("CB020301.REM"));
     QFile f(e->DirArqRemessa + e->ArqRemessa);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> linhas = f.readAll().split('\n');
@@ -123,7 +124,7 @@ TEST_F(EmissaoBoletoTest, BradescoComRemessaNumerosZeroEUm)
     e2->CaminhoBanco = pasta->path() + QLatin1Char('/');
     ASSERT_TRUE(e2->Executar());
     EXPECT_EQ(e2->NumeroRemessa, 1);
-    EXPECT_EQ(e2->ArqRemessa, QStringLiteral("CB020301.REM"));
+    EXPECT_EQ(e2->ArqRemessa, QStringLiteral("CB020302.REM"));
     EXPECT_EQ(Config("NumeroRemessa"), QStringLiteral("2"));
 }
 
@@ -234,24 +235,131 @@ TEST_F(EmissaoBoletoTest, BancosSemLeiauteRecusadosAntesDeMarcar)
 
 // A remittance that fails after the accounts were marked keeps them marked but saves neither
 // the number nor the folder, and leaves no partial file.
-TEST_F(EmissaoBoletoTest, RemessaQueFalhaNaoSalvaNumeroNemPasta)
+// A remittance that cannot be made, because the bank's file cannot carry a value (a
+// transmission code with letters) or because the file cannot be written (every name the bank
+// allows for the day is taken), stops the issue before anything is marked, saved or printed.
+TEST_F(EmissaoBoletoTest, RemessaQueFalhaNadaMarcaNemImprime)
 {
-    auto e = Emissao(QStringLiteral("[1] BRADESCO"), QStringLiteral("101"));
-    e->GerarRemessa = true;
-    e->CaminhoBanco = pasta->path();
-    e->Imprimir = [this](const TEmissaoBoleto &x) {
-        impressos = x.Titulos.size();
-        // The bank's folder turns into a file while the boletos print.
-        QDir(x.DirArqRemessa).removeRecursively();
-        QFile bloqueio(QDir::cleanPath(x.DirArqRemessa));
-        ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    Exec(QStringLiteral("INSERT INTO caixas (idCaixa, tipo, descricao, codBanco, layout, agencia, conta, "
+                        "codigoCedente, convenio, carteira, modalidade, aceite, razaoSocial, cnpj) VALUES "
+                        "(8, 'B', 'SANTANDER', '033', 0, '1234-5', '01300123-4', '1234567', 'ABC', '101', '', 'N', "
+                        "'Pet Feliz Ltda', '11.222.333/0001-81')"));
+    conexao->Commit();
+    struct Caso
+    {
+        const char *banco;
+        int idCaixa;
+        bool ocupar;
     };
-    EXPECT_THROW(e->Executar(), Exception);
+    for (const Caso &c : {Caso{"[8] SANTANDER", 8, false}, Caso{"[1] BRADESCO", 1, true}}) {
+        SCOPED_TRACE(c.banco);
+        impressos = -1;
+        if (c.ocupar) {
+            const QString dir = pasta->filePath(QStringLiteral("Remessa/237"));
+            ASSERT_TRUE(QDir().mkpath(dir));
+            for (int i = 1; i <= 99; ++i) {
+                QFile f(QDir(dir).filePath(QStringLiteral("CB0203%1.REM").arg(i, 2, 10, QLatin1Char('0'))));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+        }
+        auto e = Emissao(QLatin1String(c.banco), QStringLiteral("101,102"));
+        e->GerarRemessa = true;
+        e->CaminhoBanco = pasta->path();
+        EXPECT_THROW(e->Executar(), Exception);
+        EXPECT_EQ(impressos, -1);
+        EXPECT_EQ(Marcadas(c.idCaixa), 0);
+        EXPECT_TRUE(Config("NumeroRemessa").isEmpty());
+        EXPECT_TRUE(Config("CaminhoBoletoBanco").isEmpty());
+        EXPECT_TRUE(Config("GerarRemessa").isEmpty());
+    }
+    EXPECT_EQ(QDir(pasta->filePath(QStringLiteral("Remessa/237"))).entryList(QDir::Files).size(), 99);
+    EXPECT_TRUE(QDir(pasta->filePath(QStringLiteral("Remessa/033"))).entryList(QDir::Files).isEmpty());
+}
+
+// Boletos are issued only for open accounts: a paid or cancelled one among the chosen ones, or
+// among the sale's instalments, is left out and not marked.
+TEST_F(EmissaoBoletoTest, SomenteContasEmAberto)
+{
+    Exec(QStringLiteral("UPDATE contas SET status = 'P' WHERE idConta IN (102, 106)"));
+    Exec(QStringLiteral("UPDATE contas SET status = 'C' WHERE idConta = 103"));
+    conexao->Commit();
+    auto e = Emissao(QStringLiteral("[1] BRADESCO"), QStringLiteral("101,102,103"));
+    ASSERT_TRUE(e->Executar());
+    EXPECT_EQ(e->IdsContas, (QList<qint64>{101}));
     EXPECT_EQ(impressos, 1);
     EXPECT_EQ(Marcadas(1), 1);
-    EXPECT_TRUE(Config("NumeroRemessa").isEmpty());
-    EXPECT_TRUE(Config("CaminhoBoletoBanco").isEmpty());
-    EXPECT_TRUE(Config("GerarRemessa").isEmpty());
+
+    auto carne = Emissao(QStringLiteral("[2] CAIXA"), QString());
+    carne->Selecao = TEmissaoBoleto::sCarne;
+    carne->TipoOrigem = QStringLiteral("MOV");
+    carne->IdOrigem = QStringLiteral("77");
+    ASSERT_TRUE(carne->Executar());
+    EXPECT_EQ(carne->IdsContas, (QList<qint64>{105}));
+    EXPECT_EQ(Marcadas(2), 1);
+}
+
+// Two workstations issue at once: while another one holds the remittance number (it took 6 and
+// will store 7), this one waits for it and writes number 7; it never reads 6 again.
+TEST_F(EmissaoBoletoTest, DuasEstacoesNuncaUmNumero)
+{
+    auto outra = MakeTestConexao();
+    outra->Database = schema;
+    outra->Connect();
+    {
+        QSqlQuery q(outra->Db());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES "
+                                          "('InfoGeral', 'NumeroRemessa', '6') ON DUPLICATE KEY UPDATE valor = '6'")));
+        outra->Commit();
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT valor FROM configuracoes WHERE grupo = 'InfoGeral' AND "
+                                          "chave = 'NumeroRemessa' FOR UPDATE")));
+    }
+    int numero = -1;
+    QString erro;
+    const QString banco = schema;
+    const QString caminho = pasta->path();
+    std::unique_ptr<QThread> estacao(QThread::create([&] {
+        try {
+            auto c = MakeTestConexao();
+            c->Database = banco;
+            c->Connect();
+            TEmissaoBoleto e(*c);
+            e.Caption = QStringLiteral("Único de Boleto");
+            e.BancoItem = QStringLiteral("[1] BRADESCO");
+            e.IDs = QStringLiteral("101");
+            e.GerarRemessa = true;
+            e.CaminhoBanco = caminho;
+            e.Agora = [] { return Agora; };
+            e.Executar();
+            numero = e.NumeroRemessa;
+        } catch (const Exception &x) {
+            erro = x.message();
+        }
+    }));
+    estacao->start();
+    // Until this workstation waits for the number's row.
+    QSqlDatabase observador = TestDb::SchemaConnection(QStringLiteral("bol_observador"), schema);
+    for (;;) {
+        QSqlQuery q(observador);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' AND "
+                                          "ID <> CONNECTION_ID() AND INFO LIKE '%configuracoes%'")
+                               .arg(schema)));
+        if ((q.next() && q.value(0).toInt() > 0) || estacao->isFinished()) {
+            break;
+        }
+        QThread::msleep(20);
+    }
+    {
+        QSqlQuery q(outra->Db());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE configuracoes SET valor = '7' WHERE grupo = 'InfoGeral' AND "
+                                          "chave = 'NumeroRemessa'")));
+        outra->Commit();
+    }
+    estacao->wait();
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_EQ(numero, 7);
+    conexao->Commit();
+    EXPECT_EQ(Config("NumeroRemessa"), QStringLiteral("8"));
+    outra->Disconnect();
 }
 
 TEST_F(EmissaoBoletoTest, CarneDaVenda)

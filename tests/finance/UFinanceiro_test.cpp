@@ -724,6 +724,10 @@ const EncargosCase EncargosCases[] = {
     {"late: the days early are negative and give no discount", QDateTime(QDate(2024, 4, 27), QTime(8, 0)), "100", "1",
      0, "0", "0", 0, 2, -2, "0", "0", "0"},
     // 0.01 x 0.5% = 0.00005, an exact half: to the even 0.0000; 0.03 x 0.5% = 0.00015: to 0.0002.
+    {"1% a day paid 120 days early: the discount stops at the amount", QDateTime(QDate(2023, 12, 27), QTime(8, 0)),
+     "100", "1", 0, "0", "0", 0, -120, 120, "100", "0", "0"},
+    {"1% a day paid 99 days early: 99% of the amount", QDateTime(QDate(2024, 1, 17), QTime(8, 0)), "100", "1", 0, "0",
+     "0", 0, -99, 99, "99", "0", "0"},
     {"a half of the fourth decimal goes to the even digit", QDateTime(QDate(2024, 4, 24), QTime(8, 0)), "0.01", "0.5",
      0, "0", "0", 0, -1, 1, "0", "0", "0"},
     {"a half of the fourth decimal goes to the even digit, upwards", QDateTime(QDate(2024, 4, 24), QTime(8, 0)), "0.03",
@@ -1202,6 +1206,95 @@ TEST_F(FinanceiroTest, TwoWorkstationsSettleOneAccountOnce)
     EXPECT_EQ(ContagemNaSegunda(QStringLiteral("contas WHERE status = 'P'")), 1);
 }
 
+// A discount larger than the account is refused with its reason, before anything is written.
+TEST_F(FinanceiroTest, DiscountAboveTheAmountIsRefused)
+{
+    auto l = Lancador();
+    ASSERT_TRUE(l->Lancar(scAberto, false));
+    TBaixa b(dm.get());
+    b.IdConta = l->IdConta();
+    b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+    b.ValDesconto = Currency(120);
+    b.ValBaixa = Currency(1);
+    b.CodTipoPg = QStringLiteral("DI");
+    b.IdCaixa = 4;
+    try {
+        b.Baixar(false, false, false);
+        ADD_FAILURE() << "settled";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("maior que o valor da conta"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(Linhas("status, valBaixa", "contas", "idConta"), QStringList({"A|0.00"}));
+    EXPECT_TRUE(Livro().isEmpty());
+}
+
+// Two cashiers pay two accounts from one credit of 150,00 at once: the second waits for the
+// first one's transaction, then reads the 50,00 left and is refused; the credit is spent once.
+TEST_F(FinanceiroTest, TwoPaymentsFromOneCreditAtOnce)
+{
+    Exec(QStringLiteral("INSERT INTO diferenca (idDiferenca, idPessoa, dtBase, tipo, vValor, historico) VALUES (1, %1, "
+                        "'2024-01-01', 'C', 150, '')")
+             .arg(Cliente));
+    QList<qint64> ids;
+    for (int i = 0; i < 2; ++i) {
+        auto l = Lancador();
+        ASSERT_TRUE(l->Lancar(scAberto, false));
+        ids << l->IdConta();
+    }
+    dm->ZConnection->Commit();
+    auto preparar = [](TBaixa &b, qint64 id) {
+        b.IdConta = id;
+        b.DtBaixa = QDateTime(QDate(2024, 4, 25), QTime(10, 0));
+        b.ValBaixa = Currency(100);
+        b.CodTipoPg = QStringLiteral("DI");
+        b.CodContasCaixa = QStringLiteral("1.01");
+        b.IdCaixa = 4;
+        b.ConferirSaldo = true;
+    };
+    TBaixa primeira(dm.get());
+    preparar(primeira, ids.at(0));
+    ASSERT_TRUE(primeira.Baixar(false, false, true));
+
+    bool resultado = false;
+    QString erro;
+    const QString banco = schema;
+    const qint64 segundaConta = ids.at(1);
+    std::unique_ptr<QThread> outra(QThread::create([&] {
+        try {
+            TDM1 dm2;
+            dm2.TimerReconect->stop();
+            ConfigureTestConexao(*dm2.ZConnection, banco);
+            dm2.ZConnection->Connect();
+            dm2.CriaUpdateSQL();
+            TBaixa segunda(&dm2);
+            preparar(segunda, segundaConta);
+            resultado = segunda.Baixar(false, false, true);
+            dm2.ZConnection->Commit();
+        } catch (const Exception &e) {
+            erro = e.message();
+        }
+    }));
+    outra->start();
+    // Until the second cashier waits for the customer's lock.
+    QSqlDatabase observador = TestDb::SchemaConnection(QStringLiteral("fin_observador_credito"), schema);
+    for (;;) {
+        QSqlQuery q(observador);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' AND "
+                                          "ID <> CONNECTION_ID() AND INFO LIKE '%FOR UPDATE'")
+                               .arg(schema)));
+        if ((q.next() && q.value(0).toInt() > 0) || outra->isFinished()) {
+            break;
+        }
+        QThread::msleep(20);
+    }
+    dm->ZConnection->Commit();
+    outra->wait();
+    EXPECT_FALSE(resultado);
+    EXPECT_TRUE(erro.contains(QStringLiteral("Cliente sem saldo suficiente!"))) << erro.toStdString();
+    EXPECT_EQ(ContagemNaSegunda(QStringLiteral("contas WHERE status = 'P'")), 1);
+    EXPECT_EQ(ContagemNaSegunda(QStringLiteral("diferenca WHERE tipo = 'D'")), 1);
+}
+
 // ---------------------------------------------------------------- reversal and cancellation
 
 // Settled and open accounts with explicit ids: 13 is the open remainder of 12, 121 the settled
@@ -1218,6 +1311,8 @@ void ContasParaEstorno(const std::function<void(const QString &)> &exec)
         "0, 9, '2024-03-12 09:00:00', 'DI', 60), "
         "(13, 'VEN', 'C', 'A', 1, 1, 2, 'RST:12 Venda 12', '1.01', 5, 9, '2024-03-12 09:00:00', '2024-03-10', 40, "
         "0, 0, 0, NULL, NULL, 'DI', 0), "
+        "(14, 'VEN', 'C', 'A', 1, 1, 1, 'Acordo RST:12 quitado', '1.01', 5, 9, '2024-03-01 10:00:00', "
+        "'2024-03-10', 25, 0, 0, 0, NULL, NULL, 'DI', 0), "
         "(120, 'VEN', 'C', 'P', 1, 1, 1, 'Venda 120', '1.01', 5, 9, '2024-03-01 10:00:00', '2024-03-10', 100, 0, "
         "0, 0, 9, '2024-03-12 09:00:00', 'DI', 50), "
         "(121, 'VEN', 'C', 'P', 1, 1, 1, 'RST:120 Venda 120', '1.01', 5, 9, '2024-03-12 09:00:00', '2024-03-10', "
@@ -1246,7 +1341,7 @@ struct EstornoCase
     QStringList livro; // {agora} the reversal's moment
 };
 
-const QStringList TodasContas = {"1", "12", "13", "120", "121", "200", "300"};
+const QStringList TodasContas = {"1", "12", "13", "14", "120", "121", "200", "300"};
 
 const EstornoCase EstornoCases[] = {
     {"the remainders of 1 are not those of 12 or 120",
@@ -1255,17 +1350,17 @@ const EstornoCase EstornoCases[] = {
      "",
      "",
      0,
-     "1|A|1.50/0.00/0.00|0.00|-|Venda 1|DI|9|8|Cliente desistiu|2024-04-01 08:00:00",
+     "1|A|0.00/0.00/0.00|0.00|-|Venda 1|DI|9|8|Cliente desistiu|2024-04-01 08:00:00",
      TodasContas,
      {"{agora}|D|103.50|DI|1|ESTORNO: Cliente desistiu; Venda 1|9.01|9|4"}},
-    {"an open remainder is deleted",
+    {"an open remainder is deleted; another account naming RST:12 in its history stays",
      12,
      true,
      "",
      "",
      0,
      "12|A|0.00/0.00/0.00|0.00|-|Venda 12|DI|9|8|Cliente desistiu|2024-04-01 08:00:00",
-     {"1", "12", "120", "121", "200", "300"},
+     {"1", "12", "14", "120", "121", "200", "300"},
      {"{agora}|D|60.00|DI|12|ESTORNO: Cliente desistiu; Venda 12|9.01|9|4"}},
     {"a settled remainder refuses with its id",
      120,
@@ -1383,7 +1478,7 @@ TEST_F(FinanceiroTest, EstornarAfterAPartialWriteOff)
     EXPECT_EQ(Linhas("idConta", "contas", "idConta"), QStringList({QString::number(id), QString::number(resto)}));
     ASSERT_TRUE(estornar());
     EXPECT_EQ(Linhas("idConta, status, valDesconto, valBaixa", "contas", "idConta"),
-              QStringList({QStringLiteral("%1|A|2.50|0.00").arg(id)}));
+              QStringList({QStringLiteral("%1|A|0.00|0.00").arg(id)}));
     EXPECT_EQ(Linhas("tipo, valor", "livro_caixa", "idLivroCaixa"), QStringList({"C|60.00", "D|60.00"}));
     // Settled again in full: no remainder this time.
     EXPECT_EQ(baixar(Cur("97.5"), false), 0);

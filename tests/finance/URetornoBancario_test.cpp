@@ -136,6 +136,7 @@ TEST(RetornoBancario, CaixaTarifaDoSegmentoU)
     EXPECT_EQ(toRetornoDebitoTarifas, r.ListadeBoletos.at(1).OcorrenciaOriginal.Tipo);
     EXPECT_EQ(Reais("3.5"), r.ListadeBoletos.at(1).ValorRecebido);
     EXPECT_EQ(3, r.ListadeBoletos.at(0).Linha);
+    EXPECT_EQ(QStringLiteral("110"), r.ListadeBoletos.at(0).SeuNumero);
 }
 
 // Files that are no return of a bank this system reads: each an error result with its reason.
@@ -146,6 +147,15 @@ TEST(RetornoBancario, ArquivosRecusados)
     hsbc.replace(76, 3, "399");
     QByteArray caixa400 = bradesco;
     caixa400.replace(76, 3, "104");
+    // A 240 return of a bank whose 240 layout is not read: the Caixa's file under another number.
+    QByteArray bb240 = Arquivo("caixa.ret");
+    for (qsizetype i = 0; i < bb240.size(); i += 242) {
+        bb240.replace(i, 3, "001");
+    }
+    QByteArray bradesco240 = bb240;
+    for (qsizetype i = 0; i < bradesco240.size(); i += 242) {
+        bradesco240.replace(i, 3, "237");
+    }
     QByteArray remessa = bradesco;
     remessa.replace(1, 8, "1REMESSA");
     QByteArray semFinal = bradesco.left(bradesco.lastIndexOf("\r\n", bradesco.size() - 3) + 2);
@@ -160,6 +170,8 @@ TEST(RetornoBancario, ArquivosRecusados)
         {"uma linha", bradesco.left(402), "menos de duas linhas"},
         {"banco sem leiaute", hsbc, "banco 399"},
         {"caixa em 400", caixa400, "banco 104"},
+        {"banco do brasil em 240", bb240, "retorno CNAB 240 do banco 001"},
+        {"bradesco em 240", bradesco240, "retorno CNAB 240 do banco 237"},
         {"remessa", remessa, "cabeçalho"},
         {"sem registro final", semFinal, "incompleto"},
         {"linha curta", QByteArray(bradesco).remove(500, 1), "Linha 2: tem 399 caracteres"},

@@ -114,6 +114,19 @@ TEST_F(EmissorProprioFixture, GetInstanceConfereAsPastasEOCertificado)
         {"sem Retorno", [this] { Empresa.Retorno.clear(); }, toEmissao, "Informe a pasta de retorno."},
         {"sem schemas", [this] { SetCfgText(*conexao, Cfg::NFe_pastaSchemas, Arquivo(QStringLiteral("x"))); },
          toEmissao, "Informe a pasta dos schemas da NFe."},
+        // An empty setting means the package that comes with the program, in its data folder.
+        {"schemas do programa",
+         [this] {
+             SetCfgText(*conexao, Cfg::NFe_pastaSchemas, QString());
+             qputenv("KELMORA_DATA_DIR", QDir(NotaTeste::PastaSchemas() + QStringLiteral("/../../..")).absolutePath().toUtf8());
+         },
+         toEmissao, ""},
+        {"programa sem schemas",
+         [this] {
+             SetCfgText(*conexao, Cfg::NFe_pastaSchemas, QString());
+             qputenv("KELMORA_DATA_DIR", Arquivo(QStringLiteral("Enviadas")).toUtf8());
+         },
+         toEmissao, "Informe a pasta dos schemas da NFe."},
         {"arquivo vazio", [this] { SetCfgText(*conexao, Cfg::NFe_CaminhoCertificado, QString()); }, toDownload,
          "Selecione o caminho do certificado em Manutenção >> Configurações >> NF-e"},
         {"série vazia", [this] { SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 1); }, toEmissao,
@@ -124,6 +137,7 @@ TEST_F(EmissorProprioFixture, GetInstanceConfereAsPastasEOCertificado)
         SCOPED_TRACE(c.nome);
         TearDown();
         SetUp();
+        qunsetenv("KELMORA_DATA_DIR");
         c.preparar();
         try {
             TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFe, *conexao, c.operacao);
@@ -134,6 +148,7 @@ TEST_F(EmissorProprioFixture, GetInstanceConfereAsPastasEOCertificado)
                       QStringLiteral("TEmissorNFeFactory.GetEmissorNFe: ") + QString::fromUtf8(c.mensagem));
         }
     }
+    qunsetenv("KELMORA_DATA_DIR");
 }
 
 TEST_F(EmissorProprioFixture, EnviarConfereOsArgumentosAntesDeTudo)

@@ -100,13 +100,25 @@ TEST_F(EmissorNFeTest, TheConfigurationFollowsModelSettingsAndKeepsTlsAtLeast12)
     EXPECT_EQ(QStringLiteral("4.00"), c.Versao) << "3.10 only for CE";
     EXPECT_FALSE(c.GerarTagAjuste938);
     EXPECT_EQ(QStringLiteral("segredo-do-pfx"), c.SenhaCertificado);
+    EXPECT_EQ(QStringLiteral("2.00"), c.VersaoQRCode);
+    // The stale CE setting of the NFC-e layout 3.10 is refused before anything is built or sent;
+    // the NF-e and the 4.00 setting go on.
     Empresa.UF = QStringLiteral("ce");
-    Emissor(toNFCe);
-    EXPECT_EQ(QStringLiteral("3.10"), c.Versao);
-    EXPECT_EQ(QStringLiteral("1.00"), c.VersaoQRCode);
+    try {
+        Emissor(toNFCe);
+        ADD_FAILURE() << "3.10 accepted";
+    } catch (const Exception &e) {
+        EXPECT_EQ(QStringLiteral("TEmissorNFeFactory.GetEmissorNFe: O leiaute 3.10 da NFC-e não é mais aceito; use o "
+                                 "leiaute 4.00."),
+                  e.message());
+    }
     Emissor(toNFe);
     EXPECT_EQ(QStringLiteral("4.00"), c.Versao);
     EXPECT_TRUE(c.GerarTagAjuste938);
+    SetCfgInt(*conexao, Cfg::NFe_VersaoNFe, 1);
+    Emissor(toNFCe);
+    EXPECT_EQ(QStringLiteral("4.00"), c.Versao);
+    EXPECT_EQ(QStringLiteral("2.00"), c.VersaoQRCode);
 }
 
 TEST_F(EmissorNFeTest, ArchivePathsComeFromTheKeyAndStayInsideTheArchive)

@@ -394,6 +394,7 @@ TEST_F(MovimentacaoGravarTest, NumberingFromTheAuthorisation)
         {"no kind", tnSem, 0, 0, "", "", 0, "TMovimentacaoBlo: Informe o tipo da nota"},
     };
     TMovimentacaoBlo blo(conexao.get());
+    QStringList codigos;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.passo);
         const QString antes = Texto("SELECT COUNT(*) FROM movimentacao");
@@ -418,13 +419,19 @@ TEST_F(MovimentacaoGravarTest, NumberingFromTheAuthorisation)
         EXPECT_EQ(QLatin1String(c.especie), m.Especie);
         EXPECT_EQ(c.esperado, m.NumNf);
         EXPECT_EQ(QString::number(c.esperado), Ultimo(c.idAidf));
-        // The key from the company, the model, the series and number, cNF the emission date.
+        // The key from the company, the model, the series and number, and a random cNF: never the
+        // emission date, nor the code of another note.
         const QString modelo = c.tipo == tnNFe ? QStringLiteral("55") : QStringLiteral("65");
         const QString inicio = QStringLiteral("352603") + QStringLiteral("11222333000181") + modelo +
                                QString::fromLatin1(c.serie).rightJustified(3, QLatin1Char('0')) +
-                               QString::number(c.esperado).rightJustified(9, QLatin1Char('0')) + QStringLiteral("1") +
-                               QStringLiteral("20260310");
-        EXPECT_EQ(inicio + QString::number(DigitoChaveNFe(inicio)), m.ChaveNfe);
+                               QString::number(c.esperado).rightJustified(9, QLatin1Char('0')) + QStringLiteral("1");
+        ASSERT_EQ(44, m.ChaveNfe.size());
+        EXPECT_EQ(inicio, m.ChaveNfe.left(35));
+        const QString cNF = m.ChaveNfe.mid(35, 8);
+        EXPECT_NE(QStringLiteral("20260310"), cNF);
+        EXPECT_FALSE(codigos.contains(cNF)) << cNF.toStdString();
+        codigos << cNF;
+        EXPECT_EQ(m.ChaveNfe.left(43) + QString::number(DigitoChaveNFe(m.ChaveNfe.left(43))), m.ChaveNfe);
         EXPECT_FALSE(TValidaChaveNFe(m.ChaveNfe, [] { return QDate(2026, 3, 10); }).GetResultado().HasError);
         EXPECT_EQ(m.ChaveNfe + QStringLiteral("|") + QString::number(c.esperado) + QStringLiteral("|M"),
                   Texto(QStringLiteral("SELECT CONCAT_WS('|', chaveNFe, numNF, stMov) FROM movimentacao "

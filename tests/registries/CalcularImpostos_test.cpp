@@ -281,6 +281,53 @@ TEST_P(CalcularTest, FillsEveryBaseAndValue)
 INSTANTIATE_TEST_SUITE_P(Itens, CalcularTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.nome); });
 
+// Figures beyond Currency's range raise the rounding's error; none comes out cut to 64 bits as a
+// wrong (negative) subtotal or tax. The first case is a 13-digit barcode typed as the quantity.
+TEST(CalcularImpostosTest, FiguresBeyondTheRangeRaiseTheRoundingsError)
+{
+    struct Case
+    {
+        const char *nome;
+        const char *qtde, *valorUnit, *outras;
+        bool subTotalCabe;
+        const char *bcICMS; // the exact base when it fits, null when Calcular raises
+    };
+    const Case cases[] = {
+        {"barcode as the quantity", "7891234567895", "150", "0", false, nullptr},
+        {"product just beyond the range", "922337203686", "1000", "0", false, nullptr},
+        {"subtotal in range, the ICMS base beyond it", "92233720368", "10000", "10000", true, nullptr},
+        {"next to the limit, in range", "92233720368", "10000", "5000", true, "922337203685000"},
+    };
+    const QString erro = QStringLiteral("TCalculo.Arredondamento: \rO valor excede o limite do tipo monetário.");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        TcalcularImpostos calc;
+        calc.SetQtde(C(c.qtde));
+        calc.SetValorUnit(C(c.valorUnit));
+        calc.SetValorOutrasDespesas(C(c.outras));
+        calc.ICMS().Aliquota = C("18");
+        if (c.subTotalCabe) {
+            EXPECT_GT(calc.GetSubTotal(), Currency());
+        } else {
+            try {
+                calc.GetSubTotal();
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.message(), erro);
+            }
+        }
+        try {
+            calc.Calcular();
+            ASSERT_NE(c.bcICMS, nullptr) << "no exception";
+            EXPECT_EQ(calc.ICMS().BC, C(c.bcICMS));
+            EXPECT_GT(calc.ICMS().Valor, Currency());
+        } catch (const Exception &e) {
+            EXPECT_EQ(c.bcICMS, nullptr) << e.message().toStdString();
+            EXPECT_EQ(e.message(), erro);
+        }
+    }
+}
+
 TEST(CalcularImpostosTest, ANewCalculatorIsAllZero)
 {
     TcalcularImpostos c;

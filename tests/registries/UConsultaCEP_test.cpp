@@ -8,6 +8,8 @@
 #include "core/UCatalogoConfig.h"
 #include "registries/UConsultaCEP.h"
 
+#include <QHostAddress>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using ServidorHttpsTeste::Pedido;
@@ -164,6 +166,21 @@ TEST_F(ConsultaCEPTest, AFailedAnswerAnUntrustedCertificateAndTheTimeLimitAreFai
         EXPECT_EQ(QStringLiteral("TConsultaViaCEP.BuscarPorCEP: \rO serviço de CEP não respondeu em 1 segundos."),
                   Falha(consulta, QStringLiteral("01001000")));
     }
+}
+
+// Without a network (a port of 127.0.0.1 where nothing listens) the lookup says so in Portuguese.
+TEST_F(ConsultaCEPTest, NoConnectionIsSaidInPortuguese)
+{
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+    const quint16 porta = livre.serverPort();
+    livre.close();
+    TConfigConsultaCEP config;
+    config.URL = QStringLiteral("https://127.0.0.1:%1/ws/{cep}/json/").arg(porta);
+    config.SegundosLimite = 5;
+    TConsultaViaCEP consulta(config);
+    EXPECT_EQ(QStringLiteral("TConsultaViaCEP.BuscarPorCEP: \rNão foi possível consultar o CEP: sem conexão."),
+              Falha(consulta, QStringLiteral("01001000")));
 }
 
 class ConsultaCEPBancoTest : public PessoasTeste::Fixture

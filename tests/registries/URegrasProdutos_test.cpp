@@ -3,6 +3,7 @@
 // order, the duplicate barcode, the internal EAN-13 code, the ICMS code as stored and shown,
 // the rates each tax code unlocks, the composition cost and the copy of a product.
 #include "ConexaoTeste.h"
+#include "CstIcmsRegraCasos.h"
 #include "FichaProdutosTeste.h"
 #include "core/CodeHelpers.h"
 #include "core/UCatalogoConfig.h"
@@ -132,6 +133,18 @@ TEST(RegrasProdutos, CstIcmsGuardadoEExibido)
         EXPECT_EQ(CstIcmsExibido(c.crt, gravado), QLatin1String(c.codigo));
     }
     EXPECT_TRUE(CstIcmsArmazenado(3, QStringLiteral("0"), QString()).isEmpty());
+}
+
+TEST(RegrasProdutos, CstIcmsDaRegraEmQualquerFormaGravada)
+{
+    for (const CstIcmsRegraCasos::Caso &c : CstIcmsRegraCasos::Casos) {
+        SCOPED_TRACE(std::to_string(c.crt) + " " + c.gravado);
+        const QString lido = CstIcmsDaRegra(c.crt, QLatin1String(c.gravado));
+        // A code that is not one of the regime's list is passed through as stored.
+        EXPECT_EQ(lido, *c.exibido ? QLatin1String(c.exibido) : QLatin1String(c.gravado));
+    }
+    EXPECT_EQ(CstIcmsDaRegra(3, QStringLiteral(" 60 ")), QStringLiteral("60"));
+    EXPECT_TRUE(CstIcmsDaRegra(3, QString()).isEmpty());
 }
 
 TEST(RegrasProdutos, AliquotasPorCodigo)

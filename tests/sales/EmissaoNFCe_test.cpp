@@ -2,8 +2,11 @@
 // stand-in of the outside program that takes the files out of the send folder and answers from a
 // script (it runs in the emitter's pause, so nothing waits): authorised; refused for good
 // (offered for cancelling); no answer, asked by key at once and left pending, and the next send
-// asks again instead of sending a second note.
+// asks again instead of sending a second note; with the system's own transmitter, a silent send
+// followed by a "not found" query stays pending and goes again with the same bytes.
 #include "../fiscal/NumeracaoTeste.h"
+#include "../fiscal/PkiTeste.h"
+#include "../fiscal/SefazTeste.h"
 #include "PeerUniNFeTeste.h"
 #include "ScriptedPresenter.h"
 #include "core/Exception.h"
@@ -12,12 +15,16 @@
 #include "database/UDefGrupoEmpresa.h"
 #include "database/UDefGrupoFinanceiro.h"
 #include "devices/Blo.ConfigSAT.h"
+#include "fiscal/UEmissorACBrNFe.h"
+#include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/UEmissorUniNFe.h"
 #include "fiscal/UTrocaArquivosNFe.h"
+#include "fiscal/uBloMovimentacao.h"
 #include "sales/EmissaoNFCe.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -148,4 +155,106 @@ TEST_F(EmissaoNFCeTest, NoAnswerIsQueriedByKeyLeftPendingAndNeverSentTwice)
     const EmissaoNFCe::TResultado depois = Enviar();
     EXPECT_EQ(depois.Envio, EmissaoNFCe::TEnvio::Autorizada) << depois.Mensagem.toStdString();
     EXPECT_EQ(peer.recebidos, QStringList{QStringLiteral("-ped-sit.xml")});
+}
+
+// The same steps with the system's own transmitter against the scripted authority over HTTPS.
+class EmissaoNFCeProprioTest : public EmissaoNFCeTest
+{
+protected:
+    void SetUp() override
+    {
+        EmissaoNFCeTest::SetUp();
+        if (!conexao) {
+            return;
+        }
+        Empresa.CSC = QStringLiteral("CSC-DE-TESTE-0123456789");
+        Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
+        Empresa.Retorno = pasta.filePath(QStringLiteral("Retorno")) + QLatin1Char('\\');
+        QDir().mkpath(pasta.filePath(QStringLiteral("Enviadas")));
+        QDir().mkpath(pasta.filePath(QStringLiteral("Retorno")));
+        sefaz = std::make_unique<SefazTeste::Sefaz>();
+        QFile t(pasta.filePath(QStringLiteral("EnderecosNFe.txt")));
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write(sefaz->TabelaEnderecos());
+        t.close();
+        SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 0);
+        SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 0);
+        SetCfgText(*conexao, Cfg::NFe_CaminhoCertificado, PkiTeste::Arquivo(QStringLiteral("a1.pfx")));
+        SetCfgText(*conexao, Cfg::NFe_SenhaCertificado, PkiTeste::Senha());
+        SetCfgText(*conexao, Cfg::NFe_ArquivoCA, PkiTeste::Arquivo(QStringLiteral("ca.pem")));
+        SetCfgText(*conexao, Cfg::NFe_ArquivoEnderecos, pasta.filePath(QStringLiteral("EnderecosNFe.txt")));
+        SetCfgInt(*conexao, Cfg::NFe_TimeOut, 800);
+        TEmissorNFeFactory::RegistrarEmissor(TTipoEmissorNFe::Proprio, &TEmissorACBrNFe::GetInstance);
+        TEmissorACBrNFe::SetDormir([](int) {});
+    }
+    void TearDown() override
+    {
+        TEmissorACBrNFe::SetDormir({});
+        TEmissorNFeFactory::RemoverEmissor(TTipoEmissorNFe::Proprio);
+        EmissaoNFCeTest::TearDown();
+    }
+    EmissaoNFCe::TResultado EnviarProprio()
+    {
+        TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
+        EXPECT_NE(dynamic_cast<TEmissorACBrNFe *>(e), nullptr);
+        return e ? EmissaoNFCe::Enviar(*e, *conexao, 1, [this] { ++commits; }) : EmissaoNFCe::TResultado{};
+    }
+
+    std::unique_ptr<SefazTeste::Sefaz> sefaz;
+};
+
+// A send whose answer never came and a query that finds no note of the key ("not found" is no
+// error for the query): nothing says the note is authorised, so nothing is archived and the
+// caller neither moves the stock nor prints; the next attempt sends the very same bytes.
+TEST_F(EmissaoNFCeProprioTest, ASilentSendAndANotFoundQueryLeaveTheNotePending)
+{
+    REQUIRE_TEST_DB();
+    sefaz->Roteiro("nfeAutorizacaoLote", {SefazTeste::Acao::Silencio});
+    const EmissaoNFCe::TResultado r = EnviarProprio();
+    EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Pendente) << r.Mensagem.toStdString();
+    EXPECT_EQ(sefaz->Pedidos("nfeConsultaNF").size(), 1) << "asked by key at once";
+    EXPECT_EQ(sefaz->Autorizacoes(), 0);
+    QDirIterator arquivos(pasta.filePath(QStringLiteral("Enviadas")), QDir::Files, QDirIterator::Subdirectories);
+    QStringList guardados;
+    while (arquivos.hasNext()) {
+        guardados << QFileInfo(arquivos.next()).fileName();
+    }
+    ASSERT_EQ(guardados.size(), 1) << guardados.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(guardados.first().endsWith(QStringLiteral("-nfe-pendente.xml"))) << "no authorised file";
+    EXPECT_EQ(Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = 1")), QStringLiteral("A"));
+
+    const EmissaoNFCe::TResultado depois = EnviarProprio();
+    EXPECT_EQ(depois.Envio, EmissaoNFCe::TEnvio::Autorizada) << depois.Mensagem.toStdString();
+    const QList<ServidorSefazTeste::Pedido> envios = sefaz->Pedidos("nfeAutorizacaoLote");
+    ASSERT_EQ(envios.size(), 2);
+    EXPECT_EQ(envios[0].Mensagem, envios[1].Mensagem) << "the same bytes went again";
+    EXPECT_EQ(sefaz->Autorizacoes(), 1);
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
+}
+
+// A denial spends the number: the note is reported denied, not refused, and the movement keeps
+// its number and the key that was sent, stored as denied, whatever cancels the sale afterwards.
+TEST_F(EmissaoNFCeProprioTest, ADeniedNoteKeepsItsNumberAndKeyAsDenied)
+{
+    REQUIRE_TEST_DB();
+    sefaz->Roteiro("nfeAutorizacaoLote", {SefazTeste::Acao::Denegada});
+    const EmissaoNFCe::TResultado r = EnviarProprio();
+    EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Denegada) << r.Mensagem.toStdString();
+    EXPECT_TRUE(r.Enviada);
+    const QList<ServidorSefazTeste::Pedido> envios = sefaz->Pedidos("nfeAutorizacaoLote");
+    ASSERT_EQ(envios.size(), 1);
+    const QByteArray &enviado = envios[0].Mensagem;
+    const QString enviada = QString::fromLatin1(enviado.mid(enviado.indexOf("Id=\"NFe") + 7, 44));
+    ASSERT_EQ(enviada.size(), 44);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = 1")), enviada)
+        << "the key sent was stored before it left";
+    EmissaoNFCe::GravarDenegada(*conexao, 1, r.Mensagem);
+    uBloMovimentacao::TMovimentacaoBlo blo(conexao.get());
+    blo.Registro()->IdMovimentacao = 1;
+    blo.Registro()->IdAidf = 1;
+    blo.Registro()->NumNf = 1;
+    blo.Cancelar();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CONCAT_WS('|', stMov, tpNota, numNF, chaveNFe, LEFT(motivoCancelamento, 16)) "
+                                   "FROM movimentacao WHERE idMovimentacao = 1")),
+              QStringLiteral("C|NFCe|1|") + enviada + QStringLiteral("|USO DENEGADO 302"));
 }

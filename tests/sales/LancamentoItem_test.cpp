@@ -392,6 +392,40 @@ TEST_F(LancamentoItemTest, ManualEntryAddsWithItsSurchargeAndDiscount)
     }
 }
 
+// A reopened stored sale of a note-like kind: the lookup's stock figure takes out that sale's own
+// movement's items, not those of an unrelated movement whose key is the sale's number (8, a note
+// being built with one of 101).
+TEST_F(LancamentoItemTest, AReopenedSalesFigureTakesOutItsOwnMovement)
+{
+    REQUIRE_TEST_DB();
+    Segunda(QStringLiteral("INSERT INTO vendas (idVenda, status, dtVenda) VALUES (8, 'A', '2026-01-13')"));
+    Segunda(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, idVenda, stMov, modoMov, tpNota, dtMovimentacao, "
+                           "dtEmissao) VALUES (40, 8, 'C', 'S', 'NFCe', '2026-01-13', '2026-01-13')"));
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, idEstoque, codCfop, cancelado) "
+                           "VALUES (40, 1, 101, 4, 1, NULL, 'N')"));
+    const auto figura = [this] {
+        std::unique_ptr<TProdutoDto> p = lanc->ConfigurarEstoque().GetSaida(QStringLiteral("101"));
+        EXPECT_EQ(p->ID, 101);
+        return p->Estoque();
+    };
+    lanc->TipoEmissao = TTipoEmissaoDocumento::NFCe;
+    const Currency livre = figura();
+    venda->GetDados()->IdVenda = 8;
+    EXPECT_EQ((livre - figura()).toSql(), QStringLiteral("4"));
+    // A sale without a movement takes nothing out; the sale-exit figure still compares sales.
+    venda->GetDados()->IdVenda = 500;
+    EXPECT_EQ(figura(), livre);
+    lanc->TipoEmissao = TTipoEmissaoDocumento::CFe;
+    venda->GetDados()->IdVenda = 0;
+    TEstoque::DeleteInstance();
+    const Currency livreVenda = figura();
+    venda->GetDados()->IdVenda = 500;
+    EXPECT_EQ((livreVenda - figura()).toSql(), QStringLiteral("2"));
+    Segunda(QStringLiteral("DELETE FROM itens WHERE idMovimentacao = 40"));
+    Segunda(QStringLiteral("DELETE FROM movimentacao WHERE idMovimentacao = 40"));
+    Segunda(QStringLiteral("DELETE FROM vendas WHERE idVenda = 8"));
+}
+
 TEST(LancamentoItemTef, PendingCardTransactionsAreEndedBeforeTheFileGoes)
 {
     QTemporaryDir home;

@@ -1687,3 +1687,104 @@ TEST_F(VendaFinalizarTest, CFeInTwoStepsAroundTheDevice)
 }
 
 } // namespace
+
+// One stored sale that two workstations opened: the first close finalises it; the second, on its
+// own connection, is refused before it writes anything (its movement, note number or
+// receivables), as is a close of a sale written since it was loaded.
+TEST_F(VendaFinalizarTest, OneStoredSaleIsFinalisedOnceFromTwoWorkstations)
+{
+    const Currency estoque = Estoque(1);
+    auto parada = Balcao(true, false);
+    parada->GetDados()->Status = svAberta;
+    ASSERT_FALSE(parada->Gravar().HasError);
+    const qint64 id = parada->GetDados()->IdVenda;
+    ASSERT_GT(id, 0);
+    dm->ZConnection->Commit();
+
+    TConexao outra;
+    ConfigureTestConexao(outra, schema);
+    outra.Connect();
+    TVenda aqui(dm->ZConnection, TModoVenda::VendaBalcao);
+    TVenda la(&outra, TModoVenda::VendaBalcao);
+    ASSERT_TRUE(aqui.SelectVenda(id, false));
+    ASSERT_TRUE(la.SelectVenda(id, false));
+    Pagar(aqui, "70");
+    Pagar(la, "70");
+
+    const TReturnBoolean primeiro = aqui.PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal);
+    ASSERT_FALSE(primeiro.HasError) << primeiro.Mensage.toStdString();
+    dm->ZConnection->Commit();
+    const TReturnBoolean segundo = la.PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal);
+    EXPECT_TRUE(segundo.HasError);
+    EXPECT_EQ(QStringLiteral("Esta venda já foi finalizada em outra estação."), segundo.Mensage);
+    outra.Rollback();
+    EXPECT_EQ(QStringLiteral("F|VB/E/S/20.000|"), Documentos(id));
+    EXPECT_EQ(QStringList{QStringLiteral("C|P|50.00|Venda %1").arg(id)}, ContasDe("MOV", aqui.GetIdMovimentacao()));
+    EXPECT_EQ(QStringLiteral("1"),
+              Um(QStringLiteral("SELECT COUNT(*) FROM contas c JOIN movimentacao m ON c.tpOrigem = 'MOV' AND "
+                                "c.idOrigem = m.idMovimentacao WHERE m.idVenda = %1")
+                     .arg(id)));
+    EXPECT_EQ(estoque - M("2"), Estoque(1));
+
+    // Still open, but parked again with another item by one workstation: the other's close of
+    // what it loaded before is refused.
+    auto segunda = Balcao(true, false);
+    segunda->GetDados()->Status = svAberta;
+    ASSERT_FALSE(segunda->Gravar().HasError);
+    const qint64 id2 = segunda->GetDados()->IdVenda;
+    dm->ZConnection->Commit();
+    TVenda antiga(&outra, TModoVenda::VendaBalcao);
+    ASSERT_TRUE(antiga.SelectVenda(id2, false));
+    Adicionar(*segunda, 1, "P", "1", "25");
+    ASSERT_FALSE(segunda->Gravar().HasError);
+    dm->ZConnection->Commit();
+    Pagar(antiga, "70");
+    const TReturnBoolean velha = antiga.PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal);
+    EXPECT_TRUE(velha.HasError);
+    EXPECT_EQ(QStringLiteral("Esta venda já foi finalizada em outra estação."), velha.Mensage);
+    outra.Rollback();
+    EXPECT_EQ(QStringLiteral("A||"), Documentos(id2));
+    // The workstation that wrote it closes it.
+    Pagar(*segunda, "100");
+    const TReturnBoolean fecha = segunda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal);
+    EXPECT_FALSE(fecha.HasError) << fecha.Mensage.toStdString();
+}
+
+// A stored sale whose fiscal note is authorised keeps its movement: finalising it again is
+// refused instead of cancelling the note's movement locally.
+TEST_F(VendaFinalizarTest, AnAuthorisedNoteIsNeverCancelledByAnotherFinalisation)
+{
+    auto venda = Balcao(true, false);
+    ASSERT_FALSE(venda->PreFinalizar(TTipoEmissaoDocumento::NFCe).HasError);
+    const qint64 id = venda->GetDados()->IdVenda;
+    const qint64 mov = venda->GetIdMovimentacao();
+    Linhas(QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = %1").arg(mov));
+    const TReturnBoolean r = venda->Finalizar(TTipoEmissaoDocumento::dNaoFiscal);
+    EXPECT_TRUE(r.HasError);
+    EXPECT_TRUE(r.Mensage.contains(QStringLiteral("autorizado"))) << r.Mensage.toStdString();
+    EXPECT_EQ(QStringLiteral("F|NFCe/E/S/20.000|"), Documentos(id));
+}
+
+// A settled account whose reversal is refused (a remainder of its partial settlement is settled)
+// stops the cancellation: it raises, so that the caller rolls the whole of it back.
+TEST_F(VendaFinalizarTest, ACancellationWhosePaidAccountCannotBeReversedRaises)
+{
+    auto venda = Balcao(true, false);
+    ASSERT_FALSE(venda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal).HasError);
+    const qint64 mov = venda->GetIdMovimentacao();
+    const QString conta =
+        Um(QStringLiteral("SELECT idConta FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1").arg(mov));
+    ASSERT_FALSE(conta.isEmpty());
+    Linhas(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, "
+                          "dtVencimento, valor, codTipoPg, valBaixa, dtBaixa, codContasCaixa, historico) VALUES "
+                          "(990001, 'MOV', 'C', 'P', %1, 5, NOW(), CURDATE(), 10, '01', 10, NOW(), '1.01', "
+                          "'RST:%2 resto')")
+               .arg(mov + 100000)
+               .arg(conta));
+    ScriptedPresenter::Install();
+    const QString erro = Erro([&] { venda->CancelarVenda(); });
+    EXPECT_EQ(QStringLiteral("Exception: As contas baixadas da venda não puderam ser estornadas; o cancelamento "
+                             "não foi feito."),
+              erro);
+    dm->ZConnection->Rollback();
+}

@@ -60,11 +60,21 @@ void TDBEditEx::Refresh()
         clear();
         return;
     }
+    // A text edit takes what its column holds, neither more nor less (an input mask keeps its own).
+    const int tamanho = IsNumeric() ? 0 : m_field->maxLength();
+    if (tamanho > 0 && maxLength() != tamanho) {
+        setMaxLength(tamanho);
+    }
     const QVariant v = m_field->value();
+    bool decimal = false;
+    if (IsNumeric() && v.typeId() == QMetaType::QString) {
+        // An exact decimal arrives as its text ("39.9"): it shows as any amount does ("39,90").
+        v.toString().toDouble(&decimal);
+    }
     if (v.isNull() || !v.isValid()) {
         setText(QString());
-    } else if (IsNumeric() && v.typeId() == QMetaType::Double) {
-        setText(EditEx_FormatNumber(v.toDouble(), FDecimais));
+    } else if (IsNumeric() && (v.typeId() == QMetaType::Double || decimal)) {
+        setText(EditEx_FormatNumber(v.toString().toDouble(), FDecimais));
     } else {
         setText(v.toString());
     }

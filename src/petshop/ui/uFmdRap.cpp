@@ -1,5 +1,6 @@
 #include "petshop/ui/uFmdRap.h"
 
+#include "core/UGancho.h"
 #include "core/CodedItems.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
@@ -840,7 +841,11 @@ void TfmdRap::Imprimir(bool aComprovante)
         }
         return;
     }
-    if (fDto->IdVenda.Value() > 0 && ImprimirVenda) {
+    if (fDto->IdVenda.Value() > 0) {
+        if (!ImprimirVenda) {
+            AvisarGanchoAusente(QStringLiteral("A impressão do RAP"), windowTitle());
+            return;
+        }
         ImprimirVenda(this, fDto->IdVenda.Value(), aComprovante);
     }
 }

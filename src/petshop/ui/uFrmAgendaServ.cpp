@@ -1,5 +1,6 @@
 #include "petshop/ui/uFrmAgendaServ.h"
 
+#include "core/UGancho.h"
 #include "core/CodedItems.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
@@ -524,6 +525,8 @@ void TfrmAgendaServ::btnRapClick()
         }
         if (AbrirRap) {
             AbrirRap(this, venda);
+        } else {
+            AvisarGanchoAusente(QStringLiteral("A ficha do RAP"), FrmAgendaServ_Titulo);
         }
         FormActivate();
     } catch (...) {
@@ -602,9 +605,11 @@ void TfrmAgendaServ::btnFinalizarVendaClick()
         MsgResult::No) {
         return;
     }
-    if (PagarVenda) {
-        PagarVenda(a->IdVenda.Value());
+    if (!PagarVenda) {
+        AvisarGanchoAusente(QStringLiteral("O pagamento na venda balcão"), FrmAgendaServ_Titulo);
+        return;
     }
+    PagarVenda(a->IdVenda.Value());
 }
 
 bool TfrmAgendaServ::FormKeyDown(QKeyEvent *event, QWidget *focused)

@@ -1,5 +1,6 @@
 #include "petshop/ui/uLstRap.h"
 
+#include "core/UGancho.h"
 #include "core/CodedItems.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
@@ -187,7 +188,9 @@ void TlstRap::Imprimir(bool aComprovante)
         return;
     }
     const TVendasDto *atual = fLista->GetObject();
-    if (atual && TfmdRap::ImprimirVenda) {
+    if (atual && !TfmdRap::ImprimirVenda) {
+        AvisarGanchoAusente(QStringLiteral("A impressão do RAP"), windowTitle());
+    } else if (atual) {
         TfmdRap::ImprimirVenda(this, atual->IdVenda.Value(), aComprovante);
     }
 }

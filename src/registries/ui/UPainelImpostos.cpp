@@ -9,7 +9,9 @@
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/EditNumericEx.h"
 #include "registries/Dto.Impostos.h"
+#include "registries/URegrasProdutos.h"
 #include "registries/ui/UfchControles.h"
+#include "shell/UVariaveisGlobais.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -167,7 +169,7 @@ void TPainelImpostos::Mostrar(const TImpostosDto &r)
     const auto taxa = [](TEditNumericEx *e, const Currency &v) {
         e->SetValue(TCalculo::Arredondamento(v, 2).toDouble());
     };
-    Selecionar(cbCstICMS, r.CstICMS.Value());
+    Selecionar(cbCstICMS, CstIcmsDaRegra(Empresa.CRT, r.CstICMS.Value()));
     taxa(edtPRedICMS, r.PRedICMS.Value());
     taxa(edtPICMS, r.PICMS.Value());
     taxa(edtPRedICMSST, r.PRedICMSST.Value());

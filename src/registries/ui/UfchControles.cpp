@@ -8,6 +8,10 @@
 TGradeFicha::TGradeFicha(QWidget *pai) : m_pai(pai), m_grade(new QGridLayout(pai))
 {
     m_grade->setContentsMargins(4, 4, 4, 4);
+    // Four columns of equal share: the fields spread over the record's width.
+    for (int coluna = 0; coluna < 4; ++coluna) {
+        m_grade->setColumnStretch(coluna, 1);
+    }
 }
 
 QLabel *TGradeFicha::Add(const QString &caption, QWidget *controle, int span)

@@ -1629,7 +1629,7 @@ void TfchProdutos::btnNcmClick()
     m_carregando = true;
     for (int i = 0; regras.Value && i < regras.Value->Count(); ++i) {
         const TImpostosDto *r = regras.Value->Items(i);
-        const QString icms = CstIcmsExibido(crt, r->CstICMS.Value());
+        const QString icms = CstIcmsDaRegra(crt, r->CstICMS.Value());
         if (r->Operacao.Value() == QLatin1String("E")) {
             UfchProdutos_Selecionar(cbOrigemEnt, QStringLiteral("0"), QString());
             UfchProdutos_Selecionar(cbCstICMSEnt, icms, QString());

@@ -1,5 +1,6 @@
 #include "sales/ui/UfmdVendas.h"
 
+#include "core/UGancho.h"
 #include "core/DateHelpers.h"
 #include "core/ErrorLog.h"
 #include "core/Exception.h"
@@ -89,6 +90,9 @@ void RegistrarDireitosVendas()
         TUserControl::RegistrarDireitoExtra(
             {QStringLiteral("fmdVendas"), QString::fromLatin1(b[0]), QString::fromUtf8(b[1]), grupo});
     }
+    // The item editor it opens belongs to the same group.
+    TUserControl::RegistrarDireitoExtra({QStringLiteral("fchVendas"), QStringLiteral("BtnOk"),
+                                         QStringLiteral("Salvar Item"), grupo});
 }
 
 TfmdVendas::TfmdVendas(QWidget *parent) : TBaseForm(parent)
@@ -652,7 +656,11 @@ void TfmdVendas::SelecionarPlano(int id)
 void TfmdVendas::btnNovoClick()
 {
     Guard("btnNovoClick", [this] {
-        if (!DM1 || !DM1->zqPessoas || !AbrirFichaPessoa || TimerCliente->isActive()) {
+        if (!AbrirFichaPessoa) {
+            AvisarGanchoAusente(QStringLiteral("A ficha de pessoas"), windowTitle());
+            return;
+        }
+        if (!DM1 || !DM1->zqPessoas || TimerCliente->isActive()) {
             return;
         }
         TDataSet *p = DM1->zqPessoas;

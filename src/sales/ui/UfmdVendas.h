@@ -29,7 +29,8 @@ class TEditNumericEx;
 class TfrmRT;
 class TlstAuxiliar;
 
-// The sale-order screen's buttons in the rights catalogue, under the group "Vendas".
+// The sale-order screen's buttons and its item editor's "Salvar Item" in the rights catalogue, under
+// the group "Vendas".
 void RegistrarDireitosVendas();
 
 class TfmdVendas : public TBaseForm

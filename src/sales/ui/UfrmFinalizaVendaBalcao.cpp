@@ -11,7 +11,9 @@
 #include "registries/uDtoPessoa.h"
 #include "sales/ui/UfrmPGPos.h"
 #include "sales/ui/UfrmPGTef.h"
+#include "shell/UUserControl.h"
 #include "shell/ui/UBaseForm.h"
+#include "shell/ui/UUCControls.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -59,6 +61,7 @@ TfrmFinalizaVendaBalcao::TfrmFinalizaVendaBalcao(QWidget *parent, TConexao *cone
     setWindowTitle(QStringLiteral("Fechar Venda"));
     fFinaliza = std::make_unique<TFinalizaVenda>(*fConector);
     montarTela();
+    m_uc = new TUCControls(this, objectName());
     fFinaliza->DialogoTEF = [this](const TFormaPgtoDto &linha, TTipoTransacao tipo, int parcelas, Currency &desconto) {
         TfrmPGTef dlg(this);
         dlg.Tef = fFinaliza->ClienteTEF ? fFinaliza->ClienteTEF() : nullptr;
@@ -250,6 +253,8 @@ void TfrmFinalizaVendaBalcao::SetVenda(TVenda *venda)
         btnVendedor->setEnabled(true);
         edtVendedor->clear();
     }
+    // What the sale enables the operator's rights may still close.
+    m_uc->AplicarDireitos();
     const bool temCliente = v.Cliente && v.Cliente->Idpessoa() > 0;
     cbImprimirPromissoria->setEnabled(temCliente);
     for (int i = 0; i < F::QtdeCaixas; ++i) {
@@ -498,6 +503,12 @@ void TfrmFinalizaVendaBalcao::BtnCancelClick()
         ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
     }
     reject();
+}
+
+void RegistrarDireitosFinalizaVendaBalcao()
+{
+    TUserControl::RegistrarDireitoExtra({QStringLiteral("frmFinalizaVendaBalcao"), QStringLiteral("btnVendedor"),
+                                         QStringLiteral("Vendedor"), QStringLiteral("Finalizar Venda Balcão")});
 }
 
 void TfrmFinalizaVendaBalcao::btnVendedorClick()

@@ -22,6 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class TConexao;
+class TUCControls;
 class TDateEditEx;
 class TfrmPGPos;
 class TfrmPGTef;
@@ -100,5 +101,10 @@ private:
     TConexao *fConector;
     TVenda *fVenda = nullptr;
     std::unique_ptr<TFinalizaVenda> fFinaliza;
+    TUCControls *m_uc = nullptr; // the rights of group "Finalizar Venda Balcão"
     bool m_mostrado = false;
 };
+
+// The rights of the dialog in the rights editor, group "Finalizar Venda Balcão": the seller
+// choice ("Vendedor").
+void RegistrarDireitosFinalizaVendaBalcao();

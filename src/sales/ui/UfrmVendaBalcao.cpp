@@ -675,6 +675,9 @@ void TfrmVendaBalcao::AtualizarAviso()
 {
     if (bVendaAberta) {
         lblAviso->setText(QStringLiteral("VENDA"));
+    } else if (!CfgBool(conexao(), Cfg::InfoGeral_ControleDoCaixa)) {
+        // Without the register control no register is opened: there is no state to show.
+        lblAviso->setText(QString());
     } else {
         lblAviso->setText(verificarCaixa(false) ? QStringLiteral("CAIXA ABERTO") : QStringLiteral("CAIXA FECHADO"));
     }
@@ -1482,7 +1485,14 @@ void TfrmVendaBalcao::CancelarVendaAnterior()
             return;
         }
     } else if (fVenda) {
-        fVenda->CancelarVenda();
+        try {
+            fVenda->CancelarVenda();
+        } catch (const Exception &e) {
+            // Nothing of a cancellation that could not be completed stays.
+            unidade.Desfazer();
+            ShowMessageBox(e.message(), windowTitle(), MsgFlags::Error);
+            return;
+        }
     }
     unidade.Confirmar();
     NovaVenda();
@@ -1498,7 +1508,9 @@ bool TfrmVendaBalcao::registrarCancelamento(const QString &chave)
             throw Exception(mov.Mensage);
         }
         fVenda->GetVendaBlo()->Cancelar(mov.Value);
-        CancelarContasPorOrigem(toMovimentacao, false, mov.Value);
+        if (!CancelarContasPorOrigem(toMovimentacao, false, mov.Value)) {
+            throw Exception(QStringLiteral("As contas baixadas da venda não puderam ser estornadas."));
+        }
         unidade.Manter(); // committed by the cancel that asked for it
     } catch (const Exception &e) {
         // What the authority or the device accepted stays accepted: the database steps go back

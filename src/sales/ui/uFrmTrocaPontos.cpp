@@ -1,5 +1,6 @@
 #include "sales/ui/uFrmTrocaPontos.h"
 
+#include "core/UGancho.h"
 #include "core/CodedItems.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
@@ -410,7 +411,11 @@ void TfrmTrocaPontos::BtnOkClick()
 void TfrmTrocaPontos::abrirNotas(qint64 idMovimentacao)
 {
     TipoMovimentoAtual = QStringLiteral("S");
-    if (!AbrirNotas || !DM1 || !DM1->zqMovimentacao) {
+    if (!AbrirNotas) {
+        AvisarGanchoAusente(QStringLiteral("A tela de notas"), windowTitle());
+        return;
+    }
+    if (!DM1 || !DM1->zqMovimentacao) {
         return;
     }
     // The new movement alone: located without reading every movement of the shop.

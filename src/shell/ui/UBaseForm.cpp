@@ -264,7 +264,11 @@ QWidget *TBaseForm::CriarAreaCampos(QWidget *parent)
     area->setObjectName(QStringLiteral("lgCampos"));
     m_campos = new QGridLayout(area);
     m_campos->setContentsMargins(0, 0, 0, 0);
-    m_campos->setColumnStretch(4, 1);
+    // The four columns share the window's width: the fields follow it instead of sitting in a
+    // narrow band at its left.
+    for (int coluna = 0; coluna < 4; ++coluna) {
+        m_campos->setColumnStretch(coluna, 1);
+    }
     return area;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/ui/UMenuPrincipal.h"
 
+#include "core/UGancho.h"
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
@@ -788,6 +789,15 @@ void TMenuPrincipal::ControleMenu()
     if (TMenuItemEx *servicos = m_itens.value(QStringLiteral("mnuServicos"))) {
         servicos->setVisible(true);
     }
+    // Before a login only what a login may need: the connection settings, behind the support
+    // password the item asks. Everything else (backup and restore among them) waits for an
+    // operator with the right.
+    const TUserControl *uc = userControl();
+    if (uc && !uc->Logado() && disponivel(QStringLiteral("Configuracoes1"))) {
+        if (TMenuItemEx *item = m_itens.value(QStringLiteral("Configuracoes1"))) {
+            item->setEnabled(true);
+        }
+    }
 }
 
 void TMenuPrincipal::Atualizar()
@@ -1039,6 +1049,7 @@ void TMenuPrincipal::novaEmpresa()
 void TMenuPrincipal::gertec()
 {
     if (!GravarTerminalGertec) {
+        AvisarGanchoAusente(QStringLiteral("O arquivo do terminal de consulta"), caption());
         return;
     }
     const QString pasta = QStringLiteral("C:\\Program Files (x86)\\Gertec\\ServUni2\\BD");

@@ -2,6 +2,7 @@
 
 #include "shell/ui/UMenuPrincipal.h"
 
+#include "core/UGancho.h"
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
@@ -28,6 +29,7 @@
 #include "shell/UIBPTax.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
+#include "shell/ui/UfrmCadastroEmpresa.h"
 #include "shell/ui/UfrmLogin.h"
 
 #include <QAction>
@@ -501,6 +503,10 @@ void TfrmPrincipal::Timer1Timer()
     m_loginConcluido = true;
     TimerProcessosPendentesTimer();
     OperadorPessoa();
+    // A new database has no company yet: whoever may administer enters it first.
+    if (m_uc->PodeAdministrar() && !TfrmCadastroEmpresa::EmpresaCadastrada(Empresa.CNPJ)) {
+        AbrirCadastroEmpresa();
+    }
     if (m_telaInicialPendente) {
         m_telaInicialPendente = false;
         if (AbrirVendaDireta) {
@@ -509,9 +515,19 @@ void TfrmPrincipal::Timer1Timer()
     }
 }
 
+void TfrmPrincipal::AbrirCadastroEmpresa()
+{
+    MDI.CriaForm(QStringLiteral("TfrmCadastroEmpresa"), [this] {
+        auto *f = new TfrmCadastroEmpresa(m_dm.zqEmpresa, *m_dm.ZConnection);
+        connect(f, &TfrmCadastroEmpresa::Gravado, this, [this] { m_panel0->setText(Empresa.RazaoSocial); });
+        return f;
+    });
+}
+
 void TfrmPrincipal::OperadorPessoa()
 {
     if (!LerPessoaOperador) {
+        AvisarGanchoAusente(QStringLiteral("A leitura da pessoa do operador"), windowTitle());
         return;
     }
     try {

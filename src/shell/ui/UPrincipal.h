@@ -119,6 +119,8 @@ private:
     void CarregarEmpresa();
     void AtualizarIBPTax();
     void AbrirLogin();
+    // "Cadastro da Empresa", opened after the login while the company has no valid CNPJ.
+    void AbrirCadastroEmpresa();
     void LoginEncerrado();
     void OperadorPessoa();
     void LembreteSPED();

@@ -13,9 +13,28 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <algorithm>
+
+namespace {
+
+// The value a fresh settings file holds, which names no port of this system.
+const QString UfraConfigImpressora_SemPorta = QStringLiteral("COM0");
+
+// A network printer's raw port as the device layer opens it: "tcp:host:porta" (host a name, an
+// IPv4 address or an IPv6 address in brackets; the port 9100 when not given).
+bool UfraConfigImpressora_PortaDeRede(const QString &porta)
+{
+    static const QRegularExpression rede(
+        QStringLiteral("^tcp:([A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?|\\[[0-9A-Fa-f:.]+\\])(:[0-9]{1,5})?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = rede.match(porta.trimmed());
+    return m.hasMatch() && (m.captured(3).isEmpty() || m.captured(3).mid(1).toInt() <= 65535);
+}
+
+} // namespace
 
 namespace ConfigDispositivos {
 
@@ -182,6 +201,10 @@ TfraConfigImpressora::TfraConfigImpressora(QWidget *parent) : TAbaConfiguracao(p
     cbImpressora->setObjectName(QStringLiteral("cbImpressora"));
     cbPorta = new QComboBox(this);
     cbPorta->setObjectName(QStringLiteral("cbPorta"));
+    // Besides the device files listed, a network printer's port or another device file is typed.
+    cbPorta->setEditable(true);
+    cbPorta->setInsertPolicy(QComboBox::NoInsert);
+    cbPorta->lineEdit()->setPlaceholderText(QStringLiteral("tcp:host:porta ou /dev/..."));
     cbBaudRate = new QComboBox(this);
     cbBaudRate->setObjectName(QStringLiteral("cbBaudRate"));
     cbBaudRate->addItems(ConfigDispositivos::Bauds());
@@ -231,7 +254,10 @@ void TfraConfigImpressora::Carregar()
 {
     TConfigIni *ini = TConfigIni::GetInstance();
     TMiniImpressora *mini = ini->MiniImpressora();
-    ConfigDispositivos::CarregarPorta(cbPorta, ConfigDispositivos::Portas(false), mini->Porta());
+    // The fresh file's "COM0" is no port here: nothing is chosen until the user picks or types one.
+    const QString porta = mini->Porta() == UfraConfigImpressora_SemPorta ? QString() : mini->Porta();
+    ConfigDispositivos::CarregarPorta(cbPorta, ConfigDispositivos::Portas(false), porta);
+    cbPorta->setCurrentText(porta);
     {
         const QSignalBlocker bloqueio(cbFabricante);
         cbFabricante->SetIndexByCode(mini->Fabricante(), 0);
@@ -249,7 +275,8 @@ void TfraConfigImpressora::Carregar()
 bool TfraConfigImpressora::Validar(QString &erro, QWidget *&foco)
 {
     // A printer that talks through a port needs one this workstation has.
-    if (cbPorta->isEnabled() && !ConfigDispositivos::PortaValida(cbPorta->currentText())) {
+    if (cbPorta->isEnabled() && !ConfigDispositivos::PortaValida(cbPorta->currentText()) &&
+        !UfraConfigImpressora_PortaDeRede(cbPorta->currentText())) {
         erro = QStringLiteral("Selecione a porta da mini-impressora.");
         foco = cbPorta;
         return false;

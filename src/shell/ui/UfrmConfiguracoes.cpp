@@ -6,6 +6,7 @@
 #include "shell/ui/UfraConfigSAT.h"
 #include "shell/ui/UfraConfigTEF.h"
 
+#include "core/UGancho.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "core/ui/TextHelpersWidgets.h"
@@ -130,9 +131,11 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget *parent) : QWidget(parent)
     // The device and service tabs, in increasing order of their TIndiceAba.
     auto *sat = new TfraConfigSAT(*m_conexao);
     connect(sat, &TfraConfigSAT::CadastroMaquinetas, this, Protegido(this, "btnCadastroMaquinetasClick", [] {
-                if (AbrirCadastroMaquinetas) {
-                    AbrirCadastroMaquinetas();
+                if (!AbrirCadastroMaquinetas) {
+                    AvisarGanchoAusente(QStringLiteral("O cadastro de maquinetas"), QStringLiteral("Configurações"));
+                    return;
                 }
+                AbrirCadastroMaquinetas();
             }));
     InserirAba(AbaSAT, sat, QStringLiteral("SAT/MFe"));
     InserirAba(AbaMiniImpressora, new TfraConfigImpressora, QStringLiteral("MINI-IMPRESSORA"));

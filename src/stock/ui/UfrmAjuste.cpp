@@ -208,7 +208,7 @@ void TfrmAjuste::Adicionar()
 void TfrmAjuste::Editar(int linha)
 {
     TfrmAjusteItem dlg(this);
-    const TLinhaAjuste atual = Linhas.at(linha);
+    const TLinhaAjusteEstoque atual = Linhas.at(linha);
     // The difference is computed again against the stock of the row's own location.
     dlg.CarregarLinha(atual.Id, atual.IdEstoque, atual.QtdeFinal, atual.ValCompra);
     if (dlg.Execute(ttAjuste) != QDialog::Accepted) {
@@ -225,7 +225,7 @@ qint64 TfrmAjuste::Gerar(TModoMov modo, const QString &uuid)
     mov.UuId = uuid;
     mov.InfAdFisco = OperadorInfAdFisco(IdOperadorLogado, NomeOperadorLogado);
     mov.Totalizar = true;
-    for (const TLinhaAjuste &l : Linhas) {
+    for (const TLinhaAjusteEstoque &l : Linhas) {
         const Currency diferenca = l.Ajuste.rounded(4);
         if ((modo == mmEntrada && diferenca > Currency()) || (modo == mmSaida && diferenca < Currency())) {
             mov.Itens.append({l.Id, diferenca.abs(), l.ValCompra, l.IdEstoque, QString()});

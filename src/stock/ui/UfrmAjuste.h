@@ -50,7 +50,7 @@ protected:
     TModeloItensEstoque *m_modelo = nullptr;
 };
 
-struct TLinhaAjuste
+struct TLinhaAjusteEstoque
 {
     qint64 Id = 0;
     QString Produto;    // the first 45 characters of the name
@@ -66,7 +66,7 @@ class TfrmAjuste : public TfrmAjusteBase
 public:
     TfrmAjuste();
 
-    QList<TLinhaAjuste> Linhas;
+    QList<TLinhaAjusteEstoque> Linhas;
 
     // The movement of one direction (differences above 0 for the entry, below 0 for the exit),
     // or 0 when no row has one; inside the caller's transaction.

@@ -5,6 +5,7 @@
 #include "core/ui/CheckListBoxEx.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/RadioGroupEx.h"
+#include "shell/ui/UBaseForm.h"
 #include "stock/ui/UBuscaRelatorioEstoque.h"
 
 #include <QLineEdit>

@@ -7,6 +7,7 @@
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/RadioGroupEx.h"
+#include "shell/ui/UBaseForm.h"
 #include "stock/URelatoriosEstoque.h"
 #include "stock/ui/UBuscaRelatorioEstoque.h"
 

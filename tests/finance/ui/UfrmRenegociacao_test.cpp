@@ -105,7 +105,8 @@ TEST_F(UfrmRenegociacaoTest, PlanoNaTelaEContasRenegociadas)
     presenter->shown.clear();
     QTest::mouseClick(f->btnRenegociar, Qt::LeftButton);
     EXPECT_EQ((QStringList{"Deseja renegociar as contas marcadas?", "Contas Renegociadas com Sucesso!"}), Mensagens());
-    EXPECT_EQ((QStringList{"1/3|353.73|BO", "2/3|353.73|BO", "3/3|353.73|BO"}),
+    // The last instalment takes the cents: the three add up to the plan's 1.061,20.
+    EXPECT_EQ((QStringList{"1/3|353.73|BO", "2/3|353.73|BO", "3/3|353.74|BO"}),
               GravadoLinhas(QStringLiteral("SELECT CONCAT(parcela, '/', qtdeParcelas), valor, codTipoPg FROM contas "
                                            "WHERE status = 'A' ORDER BY idConta")));
     EXPECT_EQ(QStringLiteral("Conta Renegocidada: ") + f->sContas,

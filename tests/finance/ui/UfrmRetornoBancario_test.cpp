@@ -157,7 +157,7 @@ protected:
     static QStringList TaxasGravadas()
     {
         return Linhas(QStringLiteral("SELECT tipo, valor, codTipoPg, codContasCaixa, caixa, idCaixa FROM livro_caixa "
-                                     "WHERE historico = 'COBRANÇA TAXA BOLETO'"));
+                                     "WHERE historico = 'COBRANÇA TAXA BOLETO' ORDER BY idLivroCaixa"));
     }
 
     std::unique_ptr<QMainWindow> janela;
@@ -182,7 +182,7 @@ const Caso casos[] = {
     {"bradesco", "bradesco.ret", 10,
      {"ABERTO|00000000101|101", "DIFERENÇA NOS VALORES|00000000102|102", "ABERTO|00000000103|103",
       "CANCELADO|00000000104|104", "BAIXADO ANTERIORMENTE|00000000105|105", "DIFERENÇA NOS VALORES|00000000107|107"},
-     {"6", "R$ 332,49", "R$ 60,00", "R$ 392,49", "R$ 7,00"},
+     {"6", "R$ 332,49", "R$ 60,00", "R$ 392,49", "R$ 7,30"},
      {"BAIXADO|00000000101|101", "DIFERENÇA NOS VALORES|00000000102|102", "BAIXADO|00000000103|103",
       "CANCELADO|00000000104|104", "BAIXADO ANTERIORMENTE|00000000105|105", "DIFERENÇA NOS VALORES|00000000107|107"},
      {"101|P", "102|A", "103|P", "104|C", "105|P", "107|A"},
@@ -270,6 +270,28 @@ TEST_F(RetornoTest, SegundaBaixaERecarga)
     EXPECT_EQ(QStringList({"101|P|2026-03-06 00:00:00|150.00|0.00", "103|P|2026-03-06 00:00:00|102.50|2.50"}),
               Linhas(QStringLiteral("SELECT idConta, status, DATE_FORMAT(dtBaixa, '%Y-%m-%d %H:%i:%s'), valBaixa, "
                                     "valJuros FROM contas WHERE idConta IN (101, 103) ORDER BY idConta")));
+}
+
+// The charges are booked once per title: the first run books the charges of the titles it
+// settles and the file's fee debit (2,00 + 5,00; not the 0,30 of the title with a difference);
+// once that account is mended, a reload settles it and books its 0,30 alone (the fee debit went
+// with the first run, which settled 101 on its credit date).
+TEST_F(RetornoTest, TaxasUmaVezPorTitulo)
+{
+    Carregar("bradesco.ret");
+    Baixar();
+    EXPECT_EQ(QStringList({"D|7.00|01|2.01|1|1"}), TaxasGravadas());
+    Exec(QStringLiteral("UPDATE contas SET valor = 79.99 WHERE idConta = 102"));
+    Con()->Commit();
+    Carregar("bradesco.ret");
+    EXPECT_EQ(QStringLiteral("ABERTO|00000000102|102"), Grade().value(1));
+    Baixar();
+    EXPECT_EQ(QStringLiteral("P"), StatusGravado(102));
+    EXPECT_EQ(QStringList({"D|7.00|01|2.01|1|1", "D|0.30|01|2.01|1|1"}), TaxasGravadas());
+    // A reload that settles nothing books nothing.
+    Carregar("bradesco.ret");
+    Baixar();
+    EXPECT_EQ(2, TaxasGravadas().size());
 }
 
 // A failure in the middle of the run (an account cancelled by another workstation after the
@@ -413,7 +435,7 @@ TEST_F(RetornoTest, Impressao)
     EXPECT_TRUE(tudo.contains(QStringLiteral("ABERTO|JOÃO DA SILVA|002 / 010|16/03/2026|06/03/2026|R$150,00|R$0,00|"
                                              "R$0,00|R$150,00|00000000101")))
         << tudo.toStdString();
-    EXPECT_TRUE(tudo.contains(QStringLiteral("Taxa: R$ 7,00"))) << tudo.toStdString();
+    EXPECT_TRUE(tudo.contains(QStringLiteral("Taxa: R$ 7,30"))) << tudo.toStdString();
     EXPECT_TRUE(tudo.contains(QStringLiteral("em Aberto: R$ 332,49"))) << tudo.toStdString();
 }
 

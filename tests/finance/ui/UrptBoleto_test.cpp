@@ -96,7 +96,7 @@ TEST_F(UrptBoletoTest, AberturaPastaEImpressao)
     imprimir->click();
     EXPECT_EQ(impressos, 2);
     EXPECT_EQ(layout, lFaturaDetal);
-    EXPECT_EQ(d.ArqRemessa, QStringLiteral("CB") + QDate::currentDate().toString(QStringLiteral("ddMM")) + QStringLiteral("00.REM"));
+    EXPECT_EQ(d.ArqRemessa, QStringLiteral("CB") + QDate::currentDate().toString(QStringLiteral("ddMM")) + QStringLiteral("01.REM"));
     EXPECT_EQ(Config("NumeroRemessa"), QStringLiteral("1"));
     EXPECT_EQ(Config("CaminhoBoletoBanco"), outra + QLatin1Char('/'));
     EXPECT_EQ(Marcadas(1), 2);

@@ -2,6 +2,7 @@
 // lists by the code's direction, the rates that the CST opens and the zeros Ok stores in the
 // others, a code of the other regime kept as stored, "Apagar imposto" written with the save
 // (and not on Cancelar), a refused record save leaving no rule behind, and the menu item.
+#include "CstIcmsRegraCasos.h"
 #include "ImpostosTeste.h"
 #include "app/UTelas.h"
 #include "core/CodedItems.h"
@@ -13,6 +14,8 @@
 #include "shell/ui/UMenuPrincipal.h"
 
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <string>
 #include <QTimer>
 #include "core/ui/UlstAuxiliar.h"
 #include "core/ui/DBGridEx.h"
@@ -155,6 +158,40 @@ TEST_F(CFOPTest, ACodeOfTheOtherRegimeIsShownAsANoteAndKeptByAnOkThatChangesTheD
               Lido(QStringLiteral("SELECT descricao FROM %1 WHERE codCfop = '5102'").arg(T("cfops"))));
     EXPECT_EQ(QStringLiteral("101"), RegraDe("cstICMS", "5102"));
     EXPECT_EQ(3.5, RegraDe("pICMS", "5102").toDouble());
+}
+
+TEST_F(CFOPTest, TheRulesIcmsCodeIsShownInEitherStoredForm)
+{
+    REQUIRE_TEST_DB();
+    for (const CstIcmsRegraCasos::Caso &c : CstIcmsRegraCasos::Casos) {
+        SCOPED_TRACE(std::to_string(c.crt) + " " + c.gravado);
+        Empresa.CRT = c.crt;
+        TestDb::Exec(QStringLiteral("DELETE FROM %1").arg(T("impostos")));
+        Regra(QStringLiteral("8, '5102', '%1', 0, 18, 0, 0, 0, '01', 1.65, '01', 7.6, '50', 0")
+                  .arg(QLatin1String(c.gravado)));
+        TfchCFOP *f = Ficha(QStringLiteral("5102"));
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(QLatin1String(c.exibido), Codigo(f, QStringLiteral("cbCstICMS")));
+        EXPECT_EQ(!*c.exibido, !Ctl<QLabel>(f, QStringLiteral("lblCstICMSGravado"))->isHidden());
+        presenter->answers = {MsgResult::Yes};
+        Clica(f, "BtnCancel");
+        for (QMdiSubWindow *sw : area->subWindowList()) {
+            sw->close();
+        }
+        Processar();
+        if (dm->zqCFOPs->State() != TDataSetState::dsBrowse) {
+            dm->zqCFOPs->Cancel();
+        }
+    }
+    // A rule read in the origin form is written back in the rule's own form by the next Ok.
+    Empresa.CRT = 3;
+    TestDb::Exec(QStringLiteral("DELETE FROM %1").arg(T("impostos")));
+    Regra(QStringLiteral("8, '5102', '060', 0, 0, 0, 0, 0, '01', 1.65, '01', 7.6, '50', 0"));
+    TfchCFOP *f = Ficha(QStringLiteral("5102"));
+    ASSERT_NE(nullptr, f);
+    Clica(f, "BtnOk");
+    EXPECT_FALSE(Aberto<TfchCFOP>());
+    EXPECT_EQ(QStringLiteral("60"), RegraDe("cstICMS", "5102"));
 }
 
 TEST_F(CFOPTest, DeletingTheRuleIsWrittenWithTheSaveAndNotOnCancel)

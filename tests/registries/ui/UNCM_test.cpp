@@ -2,6 +2,7 @@
 // NCM saved with both, one or no rule; the reversal natures kept in both rules; an exit rule
 // refused leaving the entry rule as it was; three rules refused at loading; the adjustment
 // dialog opened from the list; and the menu item.
+#include "CstIcmsRegraCasos.h"
 #include "ImpostosTeste.h"
 #include "app/UTelas.h"
 #include "core/ui/CategoryButtonsEx.h"
@@ -10,6 +11,9 @@
 #include "registries/ui/UNCM.h"
 #include "registries/ui/UfrmAjustePorNCM.h"
 #include "shell/ui/UMenuPrincipal.h"
+
+#include <QMdiSubWindow>
+#include <string>
 
 namespace {
 
@@ -101,6 +105,36 @@ TEST_F(NCMTest, ANewNcmGetsARuleForEachPageWhoseIcmsCodeIsChosen)
             EXPECT_EQ(QStringLiteral("01"), RegraDe("cstPIS", c.ncm, "S"));
             EXPECT_EQ(1.65, RegraDe("pPIS", c.ncm, "S").toDouble());
             EXPECT_EQ(QStringLiteral("0"), RegraDe("natReceitaPIS", c.ncm, "S"));
+        }
+    }
+}
+
+TEST_F(NCMTest, TheRulesIcmsCodeIsShownInEitherStoredForm)
+{
+    REQUIRE_TEST_DB();
+    for (const CstIcmsRegraCasos::Caso &c : CstIcmsRegraCasos::Casos) {
+        SCOPED_TRACE(std::to_string(c.crt) + " " + c.gravado);
+        Empresa.CRT = c.crt;
+        TestDb::Exec(QStringLiteral("DELETE FROM %1").arg(T("impostos")));
+        Regra(1, "12345678", "E", (QStringLiteral("'") + QLatin1String(c.gravado) + QStringLiteral("', 12, '', '', '0'"))
+                                      .toLatin1()
+                                      .constData());
+        Regra(2, "12345678", "S", (QStringLiteral("'") + QLatin1String(c.gravado) + QStringLiteral("', 18, '', '', '0'"))
+                                      .toLatin1()
+                                      .constData());
+        TfchNCM *f = Ficha(QStringLiteral("12345678"));
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(QLatin1String(c.exibido), Codigo(f, QStringLiteral("cbCstICMSEnt")));
+        EXPECT_EQ(QLatin1String(c.exibido), Codigo(f, QStringLiteral("cbCstICMS")));
+        presenter->answers = {MsgResult::Yes};
+        Clica(f, "BtnCancel");
+        EXPECT_FALSE(Aberto<TfchNCM>());
+        for (QMdiSubWindow *sw : area->subWindowList()) {
+            sw->close();
+        }
+        Processar();
+        if (dm->zqNcm->State() != TDataSetState::dsBrowse) {
+            dm->zqNcm->Cancel();
         }
     }
 }

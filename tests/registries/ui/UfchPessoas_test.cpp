@@ -31,6 +31,9 @@ using ServidorHttpsTeste::Pedido;
 using ServidorHttpsTeste::Resposta;
 using ServidorHttpsTeste::Servidor;
 
+#include <QHostAddress>
+#include <QTcpServer>
+
 namespace {
 
 using PessoasTeste::T;
@@ -707,6 +710,27 @@ TEST_F(FichaPessoasCEPTest, WhatTheServiceAnswersIsTakenOnlyWhenItNamesAKnownCit
         Clica(f, "BtnCancel");
         ASSERT_FALSE(Aberto<TfchPessoas>());
     }
+}
+
+// Without a network the button says so in Portuguese, not in the transfer library's words.
+TEST_F(FichaPessoasCEPTest, WithoutANetworkTheButtonSaysSo)
+{
+    REQUIRE_TEST_DB();
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+    const quint16 porta = livre.serverPort();
+    livre.close();
+    ConfigTexto(Cfg::CEP_URL, QStringLiteral("https://127.0.0.1:%1/ws/{cep}/json/").arg(porta));
+    TfchPessoas *f = Novo();
+    ASSERT_NE(nullptr, f);
+    Digita(f, "dbeCEP", QStringLiteral("01001000"));
+    presenter->shown.clear();
+    Clica(f, "Button1");
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_TRUE(presenter->shown.first().text.endsWith(
+        QStringLiteral("\rNão foi possível consultar o CEP: sem conexão.")))
+        << presenter->shown.first().text.toStdString();
+    Clica(f, "BtnCancel");
 }
 
 TEST_F(FichaPessoasCEPTest, AFailureIsSwallowedLeavingTheCepAndShownFromTheButton)

@@ -5,6 +5,7 @@
 // barcode, the copy of a product, the price tables, the composition screen, the extra barcode
 // screen, the picture, and the supplier-code list in both modes.
 #include "ConexaoTeste.h"
+#include "CstIcmsRegraCasos.h"
 #include "FichaProdutosTeste.h"
 #include "TelaBaseTeste.h"
 #include "core/CodeHelpers.h"
@@ -28,6 +29,7 @@
 #include <QImage>
 #include <QFile>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -410,6 +412,32 @@ TEST_F(FichaProdutosTest, NcmPreencheImpostosDeEntradaESaida)
     EXPECT_EQ(Codigo(f, "cbCstIPI"), QStringLiteral("50"));
     EXPECT_EQ(F("pIPI")->AsCurrency(), Currency::fromSql(QStringLiteral("4")));
     EXPECT_EQ(Codigo(f, "cbOrigem"), QStringLiteral("0"));
+}
+
+TEST_F(FichaProdutosTest, NcmLeOCstIcmsDaRegraEmQualquerFormaGravada)
+{
+    REQUIRE_TEST_DB();
+    for (const CstIcmsRegraCasos::Caso &c : CstIcmsRegraCasos::Casos) {
+        SCOPED_TRACE(std::to_string(c.crt) + " " + c.gravado);
+        Empresa.CRT = c.crt;
+        TestDb::Exec(QStringLiteral("DELETE FROM %1").arg(T("impostos")));
+        TestDb::Exec(QStringLiteral("INSERT INTO %1 (codNcm, operacao, cstICMS, pICMS) VALUES"
+                                    " ('12345678', 'E', '%2', 12), ('12345678', 'S', '%2', 18)")
+                         .arg(T("impostos"), QLatin1String(c.gravado)));
+        TfchProdutos::ExecutarBusca = Busca(QStringLiteral("12345678"));
+        TfchProdutos *f = Novo();
+        ASSERT_NE(nullptr, f);
+        Clica(f, "btnNcm");
+        EXPECT_EQ(Codigo(f, "cbCstICMSEnt"), QLatin1String(c.exibido));
+        EXPECT_EQ(Codigo(f, "cbCstICMS"), QLatin1String(c.exibido));
+        for (QMdiSubWindow *sw : area->subWindowList()) {
+            sw->close();
+        }
+        Processar();
+        if (Q().State() != TDataSetState::dsBrowse) {
+            Q().Cancel();
+        }
+    }
 }
 
 TEST_F(FichaProdutosTest, GrupoDeServico)

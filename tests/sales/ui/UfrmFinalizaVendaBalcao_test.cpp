@@ -12,6 +12,7 @@
 #include "fiscal/uDtoVenda.h"
 #include "sales/uVenda.h"
 #include "sales/ui/UfrmFinalizaVendaBalcao.h"
+#include "shell/UUserControl.h"
 #include "sales/ui/UfrmPGPos.h"
 #include "sales/ui/UfrmPGTef.h"
 #include "shell/UVariaveisGlobais.h"
@@ -94,6 +95,23 @@ protected:
     std::unique_ptr<TfrmFinalizaVendaBalcao> dlg;
     int dialogosTef = 0;
 };
+
+// The seller choice is a right of group "Finalizar Venda Balcão": closed for an operator without
+// it (nobody logged in here), also after the sale has enabled it, and open while not catalogued.
+TEST_F(FinalizaVendaBalcaoTest, TheSellerChoiceFollowsTheRights)
+{
+    REQUIRE_TEST_DB();
+    EXPECT_TRUE(dlg->btnVendedor->isEnabled());
+    RegistrarDireitosFinalizaVendaBalcao();
+    auto fechado = std::make_unique<TfrmFinalizaVendaBalcao>(nullptr, conexao.get());
+    fechado->SetVenda(venda.get());
+    fechado->show();
+    EXPECT_FALSE(fechado->btnVendedor->isEnabled());
+    fechado->SetVenda(venda.get());
+    EXPECT_FALSE(fechado->btnVendedor->isEnabled());
+    fechado.reset();
+    TUserControl::LimparCatalogoExtras();
+}
 
 TEST_F(FinalizaVendaBalcaoTest, PreparationTypingAndKeys)
 {

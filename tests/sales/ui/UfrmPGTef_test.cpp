@@ -117,8 +117,9 @@ TEST_F(PGTefTest, OperationsByCardKindAndInstalments)
         {"pre-dated debit under 10,00 is refused", ttDebito, 1, "9.99", true, "1-À Vista|3-Pré-Datado",
          "Tipo de Operação - Cartão Débito R$ 9,99", 1, nullptr, 0,
          "O Valor Mínimo Parcelado deve ser igual ou superior a 10 Reais.", "", UTEF::toAV, 1, "0"},
-        {"debit in 2 offers only instalments and starts by itself", ttDebito, 2, "50", false, "2-Parcelamento",
-         "Tipo de Operação - Cartão Débito R$ 50,00", -1, nullptr, 1, "", "PC/02|PC/02", UTEF::toPA, 2, "25"},
+        // The DPOS client has no code of a debit in instalments: nothing goes, the dialog stays open.
+        {"debit in 2 offers only instalments, which the client refuses", ttDebito, 2, "50", false, "2-Parcelamento",
+         "Tipo de Operação - Cartão Débito R$ 50,00", -1, nullptr, 0, "", "", UTEF::toPA, 2, "25"},
         {"no count: the instalment page first, silently", ttCredito, 0, "150", false,
          "1-À Vista|2-Financ. ADM|3-Financ. Loja", "Tipo de Operação - Cartão Crédito R$ 150,00", 1, nullptr, 0, "", "",
          UTEF::toAV, 0, "0"},

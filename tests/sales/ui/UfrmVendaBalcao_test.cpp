@@ -274,7 +274,8 @@ TEST_F(VendaBalcaoTest, OpensFromTheMenuUnderTheCouponKinds)
         }
         EXPECT_FALSE(f->btnTEF->isVisibleTo(f)) << "no TEF client";
         EXPECT_TRUE(f->btnVendas->isVisibleTo(f));
-        EXPECT_EQ(f->lblAviso->text(), QStringLiteral("CAIXA ABERTO"));
+        // The register control is off: no register was opened, so none is said to be.
+        EXPECT_EQ(f->lblAviso->text(), QString());
         EXPECT_TRUE(f->edtNome->isReadOnly()) << "customer fields locked";
         // The menu's F8 and F11 belong to the window while it is open.
         EXPECT_TRUE(menu->Item(QStringLiteral("CriacaoRapidadeProcessos1"))->shortcut().isEmpty());
@@ -813,21 +814,45 @@ public:
     static ISat Obter() { return ObterInstancia<UfrmVendaBalcaoTeste_Sat>(); }
     static inline QStringList Registro;
     static inline bool Recusar = false;
+    // Issues the coupon but its answer never arrives; the session look-up then reports it.
+    static inline bool Silenciar = false;
+    static inline int SessaoEmitida = 0;
     static inline const char *Chave = "CFe35240114200166000166590000000010000012345";
 
+    static void Emitir(TSATDto *v)
+    {
+        v->Chave = QString::fromLatin1(Chave);
+        v->NumCFe = 123;
+        v->NumSerie = 900001;
+    }
     bool EnviarVenda(TSATDto *v) override
     {
         Registro << QStringLiteral("EnviarVenda");
         if (Recusar) {
             return false;
         }
-        v->Chave = QString::fromLatin1(Chave);
-        v->NumCFe = 123;
-        v->NumSerie = 900001;
+        if (Silenciar) {
+            SessaoEmitida = v->NumeroSessao;
+            return false;
+        }
+        Emitir(v);
         return true;
+    }
+    int ConsultarVendaDaSessao(int numero, TSATDto *v) override
+    {
+        Registro << QStringLiteral("ConsultarVendaDaSessao");
+        if (numero > 0 && numero == SessaoEmitida) {
+            Emitir(v);
+            return 6000;
+        }
+        return 6010;
     }
     std::unique_ptr<TResposta> GetResposta() override
     {
+        if (Silenciar) {
+            return std::make_unique<TResposta>(0, QString(), 0, 0, QStringLiteral("Sem resposta do SAT/MFe."), 0,
+                                               QString(), QStringList(), QString(), QString());
+        }
         return std::make_unique<TResposta>(0, QString(), 6010, 0, QStringLiteral("Erro de rejeição"), 0, QString(),
                                            QStringList(), QString(), QString());
     }
@@ -892,9 +917,9 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeIsIssuedOnceAndItsKeyFinishesTheSale)
     f->AbrirVenda(idVenda, false, false);
     EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
     fechar();
-    EXPECT_EQ(
-        UfrmVendaBalcaoTeste_Sat::Registro,
-        (QStringList{QStringLiteral("EnviarVenda"), QStringLiteral("EnviarVenda"), QStringLiteral("ImprimirCFe:")}));
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro,
+              (QStringList{QStringLiteral("EnviarVenda"), QStringLiteral("ConsultarVendaDaSessao"),
+                           QStringLiteral("EnviarVenda"), QStringLiteral("ImprimirCFe:")}));
     // One sale throughout: the retries updated the stored row.
     EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(idVenda, status)) FROM vendas"))
                   .toString(),
@@ -904,6 +929,57 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeIsIssuedOnceAndItsKeyFinishesTheSale)
                   .toString(),
               QStringLiteral("CFe 123 ") + QString::fromLatin1(UfrmVendaBalcaoTeste_Sat::Chave));
     EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    f->Fechar();
+    Processar();
+    TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(0);
+    TConfigIni::GetInstance()->SetImpComprovante(false);
+}
+
+// The SAT issues the coupon but its answer never arrives: the session went with the sale before
+// the call, so the next close asks the SAT by it and finishes the sale with the coupon issued,
+// never sending the sale a second time.
+TEST_F(FechamentoVendaBalcaoTest, ACFeWhoseAnswerWasLostIsFoundByItsSession)
+{
+    REQUIRE_TEST_DB();
+    UfrmVendaBalcaoTeste_Sat::Registro.clear();
+    UfrmVendaBalcaoTeste_Sat::Recusar = false;
+    UfrmVendaBalcaoTeste_Sat::Silenciar = true;
+    TfrmVendaBalcao::ObterSat = [] { return UfrmVendaBalcaoTeste_Sat::Obter(); };
+    Exec(QStringLiteral("DELETE FROM aidfs WHERE especie = 'CFe'"));
+    Exec(QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('CFe', '1', 'SAT', 999999)"));
+    TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(1);
+    TConfigIni::GetInstance()->SetImpComprovante(true);
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::CFe);
+    Entrar(f->edtLancamento, QStringLiteral("3*789"));
+    const auto fechar = [&] {
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::Yes};
+        f->FinalizarVenda();
+    };
+    fechar();
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("Erro ao Emitir CFe")))
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'A'"), 1);
+    ASSERT_GT(UfrmVendaBalcaoTeste_Sat::SessaoEmitida, 0);
+    EXPECT_EQ(Contar("SELECT sessaoCFe FROM vendas WHERE status = 'A'"), UfrmVendaBalcaoTeste_Sat::SessaoEmitida)
+        << "the session was committed with the sale";
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+
+    fechar();
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro,
+              (QStringList{QStringLiteral("EnviarVenda"), QStringLiteral("ConsultarVendaDaSessao"),
+                           QStringLiteral("ImprimirCFe:")}))
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 1);
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(tpNota, ' ', numNF, ' ', "
+                                                        "chaveNFe)) FROM movimentacao WHERE stMov = 'E'"))
+                  .toString(),
+              QStringLiteral("CFe 123 ") + QString::fromLatin1(UfrmVendaBalcaoTeste_Sat::Chave));
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    UfrmVendaBalcaoTeste_Sat::Silenciar = false;
+    UfrmVendaBalcaoTeste_Sat::SessaoEmitida = 0;
     f->Fechar();
     Processar();
     TConfigSATBlo::GetInstance(dm->ZConnection)->Sat()->SetEquipamentoSAT(0);

@@ -257,7 +257,8 @@ TEST_F(UfraConfigDispositivosTest, AnEmptySettingsFileShowsTheDefaultOfEveryKey)
         {sat.get(), "cbImprimeEmUmaLinha", QStringLiteral("off")},
         {impressora.get(), "cbFabricante", QStringLiteral("[3] Nenhuma")},
         {impressora.get(), "cbImpressora", QStringLiteral("<nada>")},
-        {impressora.get(), "cbPorta", QStringLiteral("COM0")},
+        // The fresh file's "COM0" names no port of this system: none is chosen.
+        {impressora.get(), "cbPorta", QStringLiteral("<nada>")},
         {impressora.get(), "cbBaudRate", QStringLiteral("9600")},
         {impressora.get(), "edtMensagem", QStringLiteral("Volte Sempre!!!")},
         {impressora.get(), "cbBaixaAutomatica", QStringLiteral("on")},
@@ -292,10 +293,10 @@ TEST_F(UfraConfigDispositivosTest, AnEmptySettingsFileShowsTheDefaultOfEveryKey)
     for (const Case &c : cases) {
         EXPECT_EQ(c.esperado, Mostra(c.aba, c.controle)) << c.controle;
     }
-    // A stored port that the list lacks is added at its end.
+    // A stored port that the list lacks is added at its end, but not the fresh file's "COM0".
     auto *porta = W<QComboBox>(impressora.get(), "cbPorta");
-    EXPECT_EQ(porta->count() - 1, porta->currentIndex());
-    EXPECT_EQ(ConfigDispositivos::Portas(false).size() + 1, porta->count());
+    EXPECT_EQ(ConfigDispositivos::Portas(false).size(), porta->count());
+    EXPECT_EQ(QString(), porta->currentText());
     auto *serial = W<QComboBox>(balanca.get(), "cbPortaSerial");
     EXPECT_EQ(ConfigDispositivos::Portas(true).size() + 1, serial->count());
     // Loading reads: nothing was written.
@@ -451,6 +452,42 @@ TEST_F(UfraConfigDispositivosTest, TheClientLibrariesAreStoredByTheirFullPathOnl
               LidoDoArquivo(QStringLiteral("TEF"), QStringLiteral("BibliotecaSiTef")));
     EXPECT_EQ(QStringLiteral("/opt/dpos/libDPOSDRV.so"),
               LidoDoArquivo(QStringLiteral("TEF"), QStringLiteral("BibliotecaDPOS")));
+}
+
+// The receipt printer's port may be a network printer's raw port or a device file typed in.
+TEST_F(UfraConfigDispositivosTest, ThePrinterPortTakesANetworkAddressOrADeviceFile)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        const char *porta;
+        bool aceita;
+    };
+    const Case cases[] = {
+        {"tcp:192.168.0.50:9100", true}, {"tcp:impressora-balcao.local", true}, {"tcp:[fe80::1]:9100", true},
+        {"/dev/usb/lp1", true},          {"tcp:", false},                       {"tcp:host:99999", false},
+        {"COM0", false},                 {"192.168.0.50", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.porta);
+        QFile::remove(arquivo);
+        Arquivo(QStringLiteral("MiniImpressora"), QStringLiteral("fabricante"), QStringLiteral("1"));
+        CarregarTodas();
+        auto *porta = W<QComboBox>(impressora.get(), "cbPorta");
+        ASSERT_TRUE(porta->isEditable());
+        porta->setCurrentText(QString::fromLatin1(c.porta));
+        QString erro;
+        QWidget *foco = nullptr;
+        EXPECT_EQ(c.aceita, impressora->Validar(erro, foco)) << erro.toStdString();
+        if (c.aceita) {
+            impressora->Gravar();
+            EXPECT_EQ(QString::fromLatin1(c.porta), TConfigIni::GetInstance()->MiniImpressora()->Porta());
+            CarregarTodas();
+            EXPECT_EQ(QString::fromLatin1(c.porta), W<QComboBox>(impressora.get(), "cbPorta")->currentText());
+        } else {
+            EXPECT_EQ(QStringLiteral("Selecione a porta da mini-impressora."), erro);
+        }
+    }
 }
 
 TEST_F(UfraConfigDispositivosTest, AWrongNumberOrPortStopsTheSaveBeforeAnythingIsWritten)

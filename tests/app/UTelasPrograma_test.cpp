@@ -1,0 +1,427 @@
+// The screens as a user reaches them from the main menu of the started program: the stock
+// adjustment saved from its item dialog and its product search, the hooks of the table of screens
+// left unbound, the record edits against their columns, the maintenance menu before the login,
+// a record kept while another screen opens, and the records laid out to the window's width.
+#include "ProgramaTeste.h"
+#include "core/UDataSet.h"
+#include "core/IFieldBinding.h"
+#include "core/ui/DBEditEx.h"
+#include "core/ui/UlstAuxiliar.h"
+#include "petshop/ui/uFmdRap.h"
+#include "petshop/ui/uFrmAgendaServ.h"
+#include "sales/ui/UDocumentosVenda.h"
+#include "sales/ui/UfmdVendas.h"
+#include "stock/UMovimentoEstoque.h"
+#include "stock/ui/UfrmAjuste.h"
+#include "stock/ui/UfrmAjusteItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMap>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+
+using namespace ProgramaTeste;
+
+namespace {
+
+class TelasProgramaTest : public Fixture
+{
+protected:
+    static QDialog *Modal(const char *nome)
+    {
+        QDialog *d = nullptr;
+        Espera([&] {
+            d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            return d && d->objectName() == QLatin1String(nome);
+        });
+        return d && d->objectName() == QLatin1String(nome) ? d : nullptr;
+    }
+};
+
+// The first item of an adjustment: the product chosen in the search, 20 counted, Salvar; then
+// the adjustment applied writes the entry of 20 units.
+TEST_F(TelasProgramaTest, AStockAdjustmentItemIsSavedAndTheAdjustmentApplied)
+{
+    Exec(QStringLiteral("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo, tpFracionado, "
+                        "tpRestaurante) VALUES (10, 'REVENDA', 'P', '00', 'N', 'N')"));
+    Exec(QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, status, tpManufatura, valVenda, "
+                        "valCompra) VALUES (42, 10, 'RACAO PREMIUM', 'UN', 'A', 'T', 39.9, 20)"));
+    dm->ZConnection->Commit();
+    Menu("Ajuste1");
+    auto *ajuste = Tela<TfrmAjuste>();
+    ASSERT_NE(nullptr, ajuste);
+
+    bool salvo = false;
+    QTimer::singleShot(0, [&] {
+        auto *item = qobject_cast<TfrmAjusteItem *>(Modal("frmAjusteItem"));
+        ASSERT_NE(nullptr, item);
+        QTimer::singleShot(0, [&] {
+            auto *busca = qobject_cast<TlstAuxiliar *>(Modal("lstAuxiliar"));
+            ASSERT_NE(nullptr, busca);
+            Espera([&] { return busca->zrqAuxiliar->Active() && !busca->zrqAuxiliar->IsEmpty(); });
+            QTest::mouseClick(busca->BtnOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(item->btnProduto, Qt::LeftButton);
+        EXPECT_EQ(42, item->Id());
+        item->edtQuantidade->setText(QStringLiteral("20"));
+        QTest::mouseClick(item->BtnOk, Qt::LeftButton);
+        salvo = item->result() == QDialog::Accepted;
+        if (!salvo) {
+            item->reject();
+        }
+    });
+    QTest::mouseClick(ajuste->findChild<QPushButton *>(QStringLiteral("BtnAdd")), Qt::LeftButton);
+    EXPECT_TRUE(salvo) << Mensagens().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(1, ajuste->Linhas.size());
+    EXPECT_EQ(QStringLiteral("20"), ajuste->Linhas.first().Ajuste.toSql());
+
+    // The packing list of the entry is shown once everything is committed.
+    QStringList romaneios;
+    QTimer fechar;
+    QObject::connect(&fechar, &QTimer::timeout, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            romaneios << m->windowTitle();
+            m->close();
+        }
+    });
+    fechar.start(50);
+    presenter->answers = {MsgResult::Yes};
+    QTest::mouseClick(ajuste->findChild<QPushButton *>(QStringLiteral("BtnOk")), Qt::LeftButton);
+    fechar.stop();
+    EXPECT_EQ(1, romaneios.size()) << romaneios.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Espera([] { return !MDI.FindForm<TfrmAjuste>(); })) << Mensagens().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(20.0, Valor(QStringLiteral("SELECT SUM(qtde) FROM itens i JOIN movimentacao m USING (idMovimentacao) "
+                                         "WHERE m.tpNota = 'AJU' AND i.idProduto = 42"))
+                        .toDouble());
+}
+
+} // namespace
+
+namespace {
+
+using LimitesTest = TelasProgramaTest;
+
+// Every text edit bound to a column of a record screen opened to add takes exactly what the
+// column holds.
+TEST_F(LimitesTest, EveryBoundEditOfTheRecordScreensTakesWhatItsColumnHolds)
+{
+    QTimer fechar; // a dialog a screen might ask on opening is closed
+    QObject::connect(&fechar, &QTimer::timeout, [] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            m->close();
+        }
+    });
+    fechar.start(100);
+    int conferidos = 0;
+    QStringList fichas;
+    for (const char *item : {"Classificacoes1", "Categorias1", "Marcas1", "TiposdePG1", "CFOPs1", "NCMs1",
+                             "GrupodeProdutos1", "Pessoas1", "Produtos1", "LocaisdeEstocagem1", "Setores1",
+                             "NaturezadeOperacao1", "AIDFs1", "TabeladePrecos1", "PlanodeVendas1"}) {
+        SCOPED_TRACE(item);
+        Menu(item);
+        QList<QMdiSubWindow *> antes = w->MdiArea()->subWindowList();
+        ASSERT_FALSE(antes.isEmpty());
+        QWidget *lista = antes.last()->widget();
+        auto *add = lista->findChild<QPushButton *>(QStringLiteral("BtnAdd"));
+        ASSERT_NE(nullptr, add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const QList<QMdiSubWindow *> depois = w->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        ASSERT_GT(depois.size(), antes.size()) << Mensagens().join(QLatin1Char('|')).toStdString();
+        QWidget *ficha = depois.last()->widget();
+        fichas << ficha->objectName();
+        for (TDBEditEx *e : ficha->findChildren<TDBEditEx *>()) {
+            IFieldBinding *f = e->Field();
+            if (!f || f->isNumeric() || !e->inputMask().isEmpty()) {
+                continue;
+            }
+            const QStringList origem = f->origin().split(QLatin1Char('.'));
+            if (origem.size() != 2) {
+                continue;
+            }
+            const QVariant tamanho = Valor(
+                QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE "
+                               "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1' AND COLUMN_NAME = '%2' AND "
+                               "DATA_TYPE IN ('char', 'varchar')")
+                    .arg(origem[0], origem[1]));
+            if (tamanho.isNull()) {
+                continue; // a joined or calculated column, or no text
+            }
+            EXPECT_EQ(tamanho.toInt(), e->maxLength()) << e->objectName().toStdString() << " " << f->origin().toStdString();
+            ++conferidos;
+        }
+        for (QMdiSubWindow *sw : w->MdiArea()->subWindowList()) {
+            sw->close();
+        }
+        Espera([this] { return w->MdiArea()->subWindowList().isEmpty(); });
+    }
+    EXPECT_GT(conferidos, 40) << fichas.join(QLatin1Char('|')).toStdString();
+}
+
+// A payment type's code and its fee as the record screen shows and takes them: the code stops
+// at the column's size and the fee shows in the Brazilian form.
+TEST_F(LimitesTest, APaymentTypesCodeStopsAtItsColumnAndItsFeeShowsInTheBrazilianForm)
+{
+    Exec(QStringLiteral("DELETE FROM tipo_pg"));
+    Exec(QStringLiteral("INSERT INTO tipo_pg (idTipoPg, codTipoPg, descricao, parcelado, taxa) VALUES "
+                        "(7, 'CH', 'CHEQUE', 'N', 2.5)"));
+    dm->ZConnection->Commit();
+    Menu("TiposdePG1");
+    QWidget *lista = w->MdiArea()->subWindowList().last()->widget();
+    QTest::mouseClick(lista->findChild<QPushButton *>(QStringLiteral("BtnEdit")), Qt::LeftButton);
+    QWidget *ficha = w->MdiArea()->subWindowList(QMdiArea::CreationOrder).last()->widget();
+    auto *taxa = ficha->findChild<TDBEditEx *>(QStringLiteral("edtTaxa"));
+    ASSERT_NE(nullptr, taxa);
+    EXPECT_EQ(QStringLiteral("2,50"), taxa->text());
+    auto *codigo = ficha->findChild<TDBEditEx *>(QStringLiteral("edtCodTipoPg"));
+    ASSERT_NE(nullptr, codigo);
+    const int tamanho = Valor(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE "
+                                             "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'tipo_pg' AND "
+                                             "COLUMN_NAME = 'codTipoPg'"))
+                            .toInt();
+    codigo->setFocus();
+    codigo->selectAll();
+    QTest::keyClicks(codigo, QStringLiteral("DINHEIRO"));
+    EXPECT_EQ(QStringLiteral("DINHEIRO").left(tamanho), codigo->text());
+}
+
+} // namespace
+
+namespace {
+
+class AntesDoLoginTest : public TelasProgramaTest
+{
+protected:
+    AntesDoLoginTest() { entrar = false; }
+};
+
+// Before the login the maintenance menu offers only the settings (behind the support password)
+// and the update check; backup and restore wait for an operator with the right.
+TEST_F(AntesDoLoginTest, TheMaintenanceMenuOffersOnlyWhatALoginNeeds)
+{
+    struct Case
+    {
+        const char *item;
+        bool antes;
+        bool depois;
+    };
+    const Case cases[] = {
+        {"mnuManutencao", true, true},      {"Configuracoes1", true, true}, {"AtualizarSistema1", true, true},
+        {"ConfiguracoesLivres1", false, true}, {"NovaEmpresa1", false, true}, {"Backup1", false, true},
+        {"Restore1", false, true},          {"Sobre1", false, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.antes, Acao(c.item)->isEnabled()) << c.item;
+    }
+    // The settings ask the support password first.
+    presenter->passwords = {QStringLiteral("errada")};
+    presenter->shown.clear();
+    Acao("Configuracoes1")->trigger();
+    EXPECT_EQ(QStringList({QStringLiteral("Por favor digite a senha."), QStringLiteral("Somente o suporte técnico tem acesso.")}),
+              Mensagens());
+    EXPECT_EQ(nullptr, MDI.FindForm(QStringLiteral("TfrmConfiguracoes")));
+    presenter->passwords = {GetDailySupportPassword()};
+    Acao("Configuracoes1")->trigger();
+    EXPECT_NE(nullptr, MDI.FindForm(QStringLiteral("TfrmConfiguracoes"))) << Mensagens().join(QLatin1Char('|')).toStdString();
+    for (QMdiSubWindow *sw : w->MdiArea()->subWindowList()) {
+        if (sw->widget()->objectName() == QLatin1String("TfrmConfiguracoes")) {
+            sw->close();
+        }
+    }
+    Espera([] { return !MDI.FindForm(QStringLiteral("TfrmConfiguracoes")); });
+    Entrar();
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.depois, Acao(c.item)->isEnabled()) << c.item;
+    }
+}
+
+} // namespace
+
+namespace {
+
+using FichasTest = TelasProgramaTest;
+
+// A product record half typed survives another screen opened from the menu: coming back, what
+// was typed is there and the record is still being added.
+TEST_F(FichasTest, ARecordBeingTypedSurvivesAnotherScreenOpenedFromTheMenu)
+{
+    Menu("Produtos1");
+    QWidget *lista = w->MdiArea()->subWindowList().last()->widget();
+    QTest::mouseClick(lista->findChild<QPushButton *>(QStringLiteral("BtnAdd")), Qt::LeftButton);
+    QWidget *ficha = w->MdiArea()->subWindowList(QMdiArea::CreationOrder).last()->widget();
+    ASSERT_EQ(QStringLiteral("TfchProdutos"), ficha->objectName());
+    Digita(ficha, "dbeNome", QStringLiteral("RACAO GATO"));
+    Menu("NCMs1");
+    ASSERT_NE(nullptr, MDI.FindForm(QStringLiteral("TlstNCM")));
+    w->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(ficha->parentWidget()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QStringLiteral("RACAO GATO"), ficha->findChild<QLineEdit *>(QStringLiteral("dbeNome"))->text());
+    EXPECT_EQ(TDataSetState::dsInsert, dm->zqProdutos->State());
+    EXPECT_EQ(QStringLiteral("RACAO GATO"), dm->zqProdutos->FieldByName(QStringLiteral("nome"))->AsString());
+    // The NCM list left with Sair: the record is still as typed.
+    QWidget *ncm = MDI.FindForm(QStringLiteral("TlstNCM"));
+    ASSERT_NE(nullptr, ncm);
+    QTest::mouseClick(ncm->findChild<QPushButton *>(QStringLiteral("BtnOk")), Qt::LeftButton);
+    Espera([] { return !MDI.FindForm(QStringLiteral("TlstNCM")); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QStringLiteral("RACAO GATO"), ficha->findChild<QLineEdit *>(QStringLiteral("dbeNome"))->text());
+    EXPECT_EQ(TDataSetState::dsInsert, dm->zqProdutos->State());
+    EXPECT_EQ(QStringLiteral("RACAO GATO"), dm->zqProdutos->FieldByName(QStringLiteral("nome"))->AsString());
+}
+
+// The person and product records use the window's width: no horizontal scroll bar at 1366x768,
+// and their fields spread over most of it.
+TEST_F(FichasTest, ThePersonAndProductRecordsFitTheWindow)
+{
+    for (const char *item : {"Pessoas1", "Produtos1"}) {
+        SCOPED_TRACE(item);
+        Menu(item);
+        QWidget *lista = w->MdiArea()->subWindowList().last()->widget();
+        QTest::mouseClick(lista->findChild<QPushButton *>(QStringLiteral("BtnAdd")), Qt::LeftButton);
+        QWidget *ficha = w->MdiArea()->subWindowList(QMdiArea::CreationOrder).last()->widget();
+        QCoreApplication::processEvents();
+        int direita = 0;
+        for (QLineEdit *e : ficha->findChildren<QLineEdit *>()) {
+            if (e->isVisible()) {
+                direita = qMax(direita, e->mapTo(ficha, QPoint(e->width(), 0)).x());
+            }
+        }
+        for (QScrollArea *s : ficha->findChildren<QScrollArea *>()) {
+            if (s->isVisible()) {
+                EXPECT_FALSE(s->horizontalScrollBar()->isVisible()) << s->objectName().toStdString();
+            }
+        }
+        EXPECT_GT(direita, ficha->width() * 3 / 4) << ficha->width();
+        for (QMdiSubWindow *sw : w->MdiArea()->subWindowList()) {
+            sw->close();
+        }
+        Espera([this] { return w->MdiArea()->subWindowList().isEmpty(); });
+    }
+}
+
+} // namespace
+
+namespace {
+
+using GanchosTest = TelasProgramaTest;
+
+// The hooks the table of screens binds, as its source names them ("Class::Hook = [...]",
+// "SetHook(...)" at the start of a line).
+QStringList GanchosDaTabela()
+{
+    QFile f(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("../../src/app/UTelas.cpp")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString texto = QString::fromUtf8(f.readAll());
+    QStringList ganchos;
+    static const QRegularExpression atribuicao(QStringLiteral("\\b([A-Z]\\w*::[A-Z]\\w*)\\s*=\\s*\\["));
+    static const QRegularExpression membro(QStringLiteral("\\bm\\.([A-Z]\\w*)\\s*=\\s*\\["));
+    static const QRegularExpression setter(QStringLiteral("(?m)^\\s*(Set[A-Z]\\w*)\\("));
+    for (const QRegularExpression *re : {&atribuicao, &membro, &setter}) {
+        for (auto it = re->globalMatch(texto); it.hasNext();) {
+            ganchos << it.next().captured(1);
+        }
+    }
+    ganchos.removeDuplicates();
+    return ganchos;
+}
+
+// Every hook the table binds, unbound and then reached as the screens reach it, says that its
+// function is missing instead of failing.
+TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
+{
+    struct Gancho
+    {
+        std::function<void()> desligar; // unbinds the hook and returns a way back
+        std::function<QString()> alcancar; // what the screens do; the message they give
+        std::function<void()> religar;
+    };
+    auto dito = [this] { return Mensagens().join(QLatin1Char('|')); };
+    QMap<QString, Gancho> tabela;
+    {
+        static TImprimirRomaneio antes;
+        tabela.insert(QStringLiteral("SetImprimirRomaneio"),
+                      {[] { antes = SetImprimirRomaneio(nullptr); },
+                       [dito] {
+                           ImprimirRomaneio(1, QStringLiteral("E"));
+                           return dito();
+                       },
+                       [] { SetImprimirRomaneio(antes); }});
+    }
+    const auto estatico = [&](const char *nome, auto &gancho, std::function<QString()> alcancar) {
+        using G = std::decay_t<decltype(gancho)>;
+        auto guardado = std::make_shared<G>();
+        tabela.insert(QString::fromLatin1(nome), {[&gancho, guardado] {
+                                                      *guardado = gancho;
+                                                      gancho = nullptr;
+                                                  },
+                                                  std::move(alcancar), [&gancho, guardado] { gancho = *guardado; }});
+    };
+    estatico("DocumentosVenda::ImprimirCarneBloqueto", DocumentosVenda::ImprimirCarneBloqueto, [dito] {
+        DocumentosVenda::CarneBloqueto(nullptr, QStringLiteral("1"), QStringLiteral("Vendas"));
+        return dito();
+    });
+    estatico("DocumentosVenda::MostrarCarneBoleto", DocumentosVenda::MostrarCarneBoleto, [dito] {
+        DocumentosVenda::CarneBoleto(nullptr, QStringLiteral("1"), QStringLiteral("Vendas"));
+        return dito();
+    });
+    estatico("DocumentosVenda::MostrarNotaPromissoria", DocumentosVenda::MostrarNotaPromissoria, [dito] {
+        DocumentosVenda::NotaPromissoria(nullptr, TNota(), TPessoaNota(), TPessoaNota(), QStringLiteral("Vendas"));
+        return dito();
+    });
+    estatico("TfmdRap::AbrirNoCaixa", TfmdRap::AbrirNoCaixa, [] { return TfmdRap::PagarNoCaixa(1).Mensage; });
+    estatico("TfmdVendas::AbrirFichaPessoa", TfmdVendas::AbrirFichaPessoa, [this, dito] {
+        Menu("VendaDireta1");
+        if (auto *v = Tela<TfmdVendas>()) {
+            v->btnNovoClick();
+        }
+        return dito();
+    });
+    estatico("TfrmAgendaServ::AbrirRap", TfrmAgendaServ::AbrirRap, [this, dito] {
+        Menu("Agenda1");
+        if (auto *a = Tela<TfrmAgendaServ>()) {
+            a->btnRapClick();
+        }
+        return dito();
+    });
+    estatico("TfrmPrincipal::LerPessoaOperador", TfrmPrincipal::LerPessoaOperador, [this, dito] {
+        Acao("LoginLogout1")->trigger();
+        Espera([this] { return Login() != nullptr; });
+        Entrar();
+        return dito();
+    });
+
+    const QStringList ganchos = GanchosDaTabela();
+    ASSERT_GT(ganchos.size(), 8);
+    // Reached by their screens' own tests, with data those screens need first.
+    const QStringList comDados = {QStringLiteral("TfrmVendaBalcao::AbrirSangria"),
+                                  QStringLiteral("TfrmAgendaServ::PagarVenda"), QStringLiteral("TfmdRap::ImprimirVenda"),
+                                  QStringLiteral("TfrmConfiguracoes::AbrirCadastroMaquinetas"),
+                                  QStringLiteral("GravarTerminalGertec")};
+    for (const QString &nome : ganchos) {
+        SCOPED_TRACE(nome.toStdString());
+        if (comDados.contains(nome)) {
+            continue;
+        }
+        ASSERT_TRUE(tabela.contains(nome)) << "a hook of the table that this test does not reach";
+        const Gancho &g = tabela[nome];
+        presenter->shown.clear();
+        g.desligar();
+        const QString mensagem = g.alcancar();
+        g.religar();
+        EXPECT_TRUE(mensagem.contains(QStringLiteral("não está disponível"))) << mensagem.toStdString();
+        for (QMdiSubWindow *sw : w->MdiArea()->subWindowList()) {
+            sw->close();
+        }
+        Espera([this] { return w->MdiArea()->subWindowList().isEmpty(); });
+    }
+}
+
+} // namespace
