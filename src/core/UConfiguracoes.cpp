@@ -10,6 +10,7 @@
 #include "core/uCustomField.h"
 
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
