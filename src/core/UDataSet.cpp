@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 namespace {
@@ -123,8 +124,28 @@ private:
 
 // ---------------------------------------------------------------- free helpers
 
+namespace {
+std::atomic<qint64> UDataSet_Conflitos{0};
+} // namespace
+
+qint64 ConflitosDeBloqueio()
+{
+    return UDataSet_Conflitos.load();
+}
+
+bool NotarConflitoDeBloqueio(const QSqlError &error)
+{
+    const QString codigo = error.nativeErrorCode();
+    if (codigo != QLatin1String("1213") && codigo != QLatin1String("1205")) {
+        return false;
+    }
+    ++UDataSet_Conflitos;
+    return true;
+}
+
 QString SQLErrorText(const QSqlError &error)
 {
+    NotarConflitoDeBloqueio(error);
     QString text = error.databaseText().trimmed();
     if (text.isEmpty()) {
         text = error.text().trimmed();

@@ -35,6 +35,12 @@ public:
 
 // "SQL Error: " and the server's message (the form the post-error handling looks for).
 QString SQLErrorText(const QSqlError &error);
+// How many of this program's statements the server has refused for a lock conflict so far: a
+// deadlock (1213) or a lock wait that timed out (1205). A unit of work that met one since it
+// began may be rolled back and run again whole. SQLErrorText and BLO::ErrorText count them.
+qint64 ConflitosDeBloqueio();
+// Counts `error` when it is such a conflict; true when it is.
+bool NotarConflitoDeBloqueio(const QSqlError &error);
 // Replaces every ":name" outside quotes and comments by "?" and lists the names in order.
 QString SQLNamedToPositional(const QString &sql, QStringList *names);
 // Runs `sql` on `q`: prepared with every ":name" bound to param(name), or as plain text when

@@ -2,6 +2,7 @@
 
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
+#include "core/UDataSet.h"
 
 #include <QLocale>
 #include <QMetaType>
@@ -33,6 +34,7 @@ bool IsKey(const TBaseField &aField)
 QString ErrorText(const QSqlQuery &aQuery)
 {
     const QSqlError e = aQuery.lastError();
+    NotarConflitoDeBloqueio(e);
     const QString db = e.databaseText().trimmed();
     return db.isEmpty() ? e.text().trimmed() : db;
 }

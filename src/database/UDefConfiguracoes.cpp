@@ -30,14 +30,33 @@ void DefConfiguracoes(TDB &db)
                 TExtras{
                     .Nome = "APAGANDO FUNCAO GETID",
                     .OrdemExecucao = oeDepoisDasFK,
-                    .SQLConsulta = {"SELECT IF(valor <> '2', 1, 0) AS apagar_getid", "FROM `:schema`.`configuracoes`",
+                    .SQLConsulta = {"SELECT IF(valor <> '3', 1, 0) AS apagar_getid", "FROM `:schema`.`configuracoes`",
                                     "WHERE grupo = 'MYSQL'", "  AND chave = 'VERSAO_GETID'"},
                     .CampoRetConsulta = "apagar_getid",
                     .Igualdade = "1",
                     .SQLsExecucao = {{"DROP FUNCTION IF EXISTS `:schema`.`getId`"}},
                 },
-                // The next key of a table on this server: the next auto-increment value, raised
-                // until it is congruent to this server's number modulo the number of servers.
+                // The last key handed out per table. Outside the transactions on purpose (MyISAM):
+                // a key once taken is never handed again, even when its sale rolls back, and the
+                // row is never held locked until a commit, so two workstations never wait on it.
+                TExtras{
+                    .Nome = "CRIANDO TABELA DAS CHAVES DO GETID",
+                    .OrdemExecucao = oeDepoisDasFK,
+                    .SQLConsulta = {"SELECT COUNT(*) AS qtde", "FROM information_schema.TABLES",
+                                    "WHERE TABLE_SCHEMA = ':schema'", "  AND TABLE_NAME = 'chaves_geradas'"},
+                    .CampoRetConsulta = "qtde",
+                    .Igualdade = "0",
+                    .SQLsExecucao = {{"CREATE TABLE `:schema`.`chaves_geradas` (",
+                                      "  tabela VARCHAR(100) NOT NULL PRIMARY KEY,", "  ultimo BIGINT NOT NULL",
+                                      ") ENGINE = MyISAM"}},
+                },
+                // The next key of a table on this server: above the last one handed out and at
+                // least the next auto-increment value, raised until it is congruent to this
+                // server's number modulo the number of servers. One atomic statement takes it,
+                // so no two callers ever get the same key. Declared as reading data, as before:
+                // a server with binary logging refuses to create a function that says it
+                // modifies data for a user without the SUPER privilege, and the counter is this
+                // server's own, never replicated.
                 TExtras{
                     .Nome = "CRIANDO FUNCAO GETID",
                     .OrdemExecucao = oeDepoisDasFK,
@@ -48,16 +67,31 @@ void DefConfiguracoes(TDB &db)
                     .SQLsExecucao =
                         {
                             {"CREATE FUNCTION `:schema`.`getId`(_tabela VARCHAR(100)) RETURNS BIGINT(20)",
-                             "  READS SQL DATA", "BEGIN", "  DECLARE _idServ TINYINT;", "  DECLARE _qtdeServ TINYINT;",
-                             "  DECLARE _id BIGINT;", "  SET _idServ = COALESCE((SELECT valor FROM `configuracoes`",
+                             "  READS SQL DATA",
+                             "BEGIN",
+                             "  DECLARE _idServ INT;",
+                             "  DECLARE _qtdeServ INT;",
+                             "  DECLARE _proximo BIGINT;",
+                             "  SET _idServ = COALESCE((SELECT valor FROM `configuracoes`",
                              "                          WHERE grupo = 'MYSQL' AND chave = 'IDSERV'), 1);",
-                             "  SET _qtdeServ = COALESCE((SELECT valor FROM `configuracoes`",
-                             "                            WHERE grupo = 'MYSQL' AND chave = 'QTDESERV'), 1);",
-                             "  SET _id = (SELECT `AUTO_INCREMENT` FROM information_schema.`TABLES`",
-                             "             WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = _tabela);",
-                             "  WHILE (_id - _idServ) MOD _qtdeServ <> 0 DO", "    SET _id = _id + 1;", "  END WHILE;",
-                             "  RETURN _id;", "END"},
-                            {"UPDATE `:schema`.`configuracoes`", "SET valor = '2'", "WHERE grupo = 'MYSQL'",
+                             "  SET _qtdeServ = ABS(COALESCE((SELECT valor FROM `configuracoes`",
+                             "                                WHERE grupo = 'MYSQL' AND chave = 'QTDESERV'), 1));",
+                             "  IF _qtdeServ = 0 THEN",
+                             "    SET _qtdeServ = 1;",
+                             "  END IF;",
+                             "  SET _proximo = (SELECT `AUTO_INCREMENT` FROM information_schema.`TABLES`",
+                             "                  WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = _tabela);",
+                             "  IF _proximo IS NULL THEN",
+                             "    RETURN NULL;",
+                             "  END IF;",
+                             "  INSERT INTO `chaves_geradas` (tabela, ultimo)",
+                             "  VALUES (_tabela, LAST_INSERT_ID(_proximo +",
+                             "          MOD(MOD(_idServ - _proximo, _qtdeServ) + _qtdeServ, _qtdeServ)))",
+                             "  ON DUPLICATE KEY UPDATE ultimo = LAST_INSERT_ID(GREATEST(ultimo + 1, _proximo) +",
+                             "    MOD(MOD(_idServ - GREATEST(ultimo + 1, _proximo), _qtdeServ) + _qtdeServ, _qtdeServ));",
+                             "  RETURN LAST_INSERT_ID();",
+                             "END"},
+                            {"UPDATE `:schema`.`configuracoes`", "SET valor = '3'", "WHERE grupo = 'MYSQL'",
                              "  AND chave = 'VERSAO_GETID'"},
                         },
                 },

@@ -30,7 +30,7 @@ void DefMovimentacao(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "movimentacao",
-        .Versao = 12,
+        .Versao = 13,
         .Campos = {
             // name, type, size, decimals, null, sign, default, key, comment
             {"idMovimentacao",     tpBigInt,   0,    0, AutoInc, Unsigned, "",     PK},
@@ -128,6 +128,8 @@ void DefMovimentacao(TDB &db)
             {"IDX_Movimentacao1", ikIndex, {"dtMovimentacao"}},
             {"IDX_Movimentacao2", ikIndex, {"numFabricacao", "dtMovimentacao"}},
             {"IDX_Movimentacao3", ikIndex, {"tpNota", "stMov", "numFabricacao", "dtMovimentacao"}},
+            // A sale's movements: every close takes back the earlier ones of its sale.
+            {"IDX_Movimentacao_venda", ikIndex, {"idVenda"}},
         },
     };
     // clang-format on

@@ -26,6 +26,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <type_traits>
@@ -331,6 +332,73 @@ static_assert(std::size(uBloMovimentacao_Item) == 77);
 int uBloMovimentacao_Modelo(TTipoNota tipo)
 {
     return tipo == tnNFe ? 55 : tipo == tnNFCe ? 65 : 59;
+}
+
+// Runs `sql` with the products bound in place of its one "%1" (a list of placeholders) and
+// returns the first column of its rows.
+QList<qint64> uBloMovimentacao_PorProdutos(QSqlQuery &q, const QString &sql, const QList<qint64> &produtos)
+{
+    QStringList marcas;
+    for (qsizetype i = 0; i < produtos.size(); ++i) {
+        marcas << QStringLiteral("?");
+    }
+    P::Preparar(q, sql.arg(marcas.join(QStringLiteral(", "))));
+    for (const qint64 p : produtos) {
+        q.addBindValue(p);
+    }
+    P::Executar(q);
+    QList<qint64> r;
+    while (q.next()) {
+        r << q.value(0).toLongLong();
+    }
+    return r;
+}
+
+QList<qint64> uBloMovimentacao_Ordenados(const QSet<qint64> &produtos)
+{
+    QList<qint64> r(produtos.begin(), produtos.end());
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+// Locks, in ascending product order, every stock row that the statements of this movement will
+// change through the stock triggers: its items' products and their components, and the
+// products of the sale's earlier movements in effect, which the first statement takes back.
+// The triggers alone would take them in the items' own order, and two sales of the same
+// products entered in other orders would deadlock.
+void uBloMovimentacao_TravarEstoque(TConexao &conexao, const TMovimentacao &m)
+{
+    QSet<qint64> produtos;
+    if (m.StMov == QLatin1String("E")) {
+        for (const TItemMovimentacaoDto *i : m.Itens) {
+            if (i->IdProduto > 0) {
+                produtos.insert(i->IdProduto);
+            }
+        }
+    }
+    QSqlQuery q = P::NovaConsulta(conexao);
+    q.setForwardOnly(true);
+    if (m.IdVenda > 0) {
+        P::Preparar(q, QStringLiteral("SELECT DISTINCT i.idProduto FROM itens i\n"
+                                      "  JOIN movimentacao mv ON mv.idMovimentacao = i.idMovimentacao\n"
+                                      "WHERE mv.idVenda = :idVenda AND mv.stMov = 'E'"));
+        q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(m.IdVenda));
+        P::Executar(q);
+        while (q.next()) {
+            produtos.insert(q.value(0).toLongLong());
+        }
+    }
+    if (produtos.isEmpty()) {
+        return;
+    }
+    for (const qint64 c : uBloMovimentacao_PorProdutos(
+             q, QStringLiteral("SELECT DISTINCT idComponente FROM composicao WHERE idComposto IN (%1)"),
+             uBloMovimentacao_Ordenados(produtos))) {
+        produtos.insert(c);
+    }
+    uBloMovimentacao_PorProdutos(
+        q, QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto IN (%1) ORDER BY idProduto FOR UPDATE"),
+        uBloMovimentacao_Ordenados(produtos));
 }
 
 } // namespace
@@ -733,6 +801,7 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         if (tipo == tnNFe || tipo == tnNFCe || tipo == tnCFe) {
             Numerar(*tipo);
         }
+        uBloMovimentacao_TravarEstoque(*fConector, m);
         QSqlQuery q = P::NovaConsulta(*fConector);
         if (m.IdVenda > 0) {
             // A note the authority authorised stays: the sale is never replaced under it.

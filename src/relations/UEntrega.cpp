@@ -66,17 +66,23 @@ int TEntrega::GerarParaEntrega(bool Commit)
             }
             return 0;
         }
+        // Keys from getId, as the delivery screens' datasets take theirs: a key the table's own
+        // auto-increment gave could be one that getId has just handed to a screen.
         QSqlQuery e(m_conexao.Db());
-        e.prepare(QStringLiteral("INSERT INTO entrega (idVenda, situacao) VALUES (:idVenda, 'A')"));
-        e.bindValue(QStringLiteral(":idVenda"), idVenda);
+        e.prepare(QStringLiteral("SELECT getId('entrega')"));
         UEntrega_Executar(e);
-        const int idEntrega = e.lastInsertId().toInt();
+        const int idEntrega = e.next() ? e.value(0).toInt() : 0;
         if (idEntrega <= 0) {
             throw Exception(QStringLiteral("A entrega não recebeu um código."));
         }
+        e.prepare(QStringLiteral("INSERT INTO entrega (idEntrega, idVenda, situacao) VALUES (:idEntrega, :idVenda, 'A')"));
+        e.bindValue(QStringLiteral(":idEntrega"), idEntrega);
+        e.bindValue(QStringLiteral(":idVenda"), idVenda);
+        UEntrega_Executar(e);
         QSqlQuery i(m_conexao.Db());
-        i.prepare(QStringLiteral("INSERT INTO entrega_itens (idEntrega, idItem, idProduto, nome, un, qtde, "
-                                 "qtdeDevolvida) VALUES (:idEntrega, :idItem, :idProduto, :nome, :un, :qtde, 0)"));
+        i.prepare(QStringLiteral("INSERT INTO entrega_itens (idEntregaItem, idEntrega, idItem, idProduto, nome, un, "
+                                 "qtde, qtdeDevolvida) VALUES (getId('entrega_itens'), :idEntrega, :idItem, "
+                                 ":idProduto, :nome, :un, :qtde, 0)"));
         for (const UEntrega_Item &it : itens) {
             i.bindValue(QStringLiteral(":idEntrega"), idEntrega);
             i.bindValue(QStringLiteral(":idItem"), it.idItem);

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
+#include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/UValidadores.h"
 #include "core/ufrmStatus.h"
@@ -16,16 +17,25 @@
 #include "sales/URecibosVenda.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <chrono>
 #include <initializer_list>
 #include <optional>
+#include <thread>
 
 namespace {
 
 const Currency FechamentoVendaBalcao_Limite = Currency(10000);
+
+// A store that meets another workstation's locks is tried this many times in all, with a
+// random pause between the tries.
+constexpr int FechamentoVendaBalcao_Tentativas = 5;
+constexpr int FechamentoVendaBalcao_PausaMinimaMs = 20;
+constexpr int FechamentoVendaBalcao_PausaMaximaMs = 200;
 
 QString FechamentoVendaBalcao_Pendente()
 {
@@ -263,6 +273,38 @@ void TEmissaoVendaBalcao::rollback()
     }
 }
 
+QString TEmissaoVendaBalcao::tentarGravacao(const std::function<TReturnBoolean()> &gravar)
+{
+    const TVenda::TChavesGravacao chaves = fVenda.ChavesGravacao();
+    for (int tentativa = 1;; ++tentativa) {
+        const qint64 conflitos = ConflitosDeBloqueio();
+        QString erro;
+        try {
+            const TReturnBoolean r = gravar();
+            if (!r.HasError) {
+                return QString();
+            }
+            erro = r.Mensage;
+        } catch (const Exception &e) {
+            erro = e.message();
+        }
+        rollback();
+        fVenda.RestaurarChaves(chaves);
+        if (ConflitosDeBloqueio() == conflitos) {
+            return erro;
+        }
+        // Another workstation held what this one needed (a deadlock or a lock wait that timed
+        // out): the whole store runs again after a short pause of its own length, so that two
+        // registers that met do not meet again at once.
+        if (tentativa >= FechamentoVendaBalcao_Tentativas) {
+            return QStringLiteral("Outro caixa está gravando uma venda com os mesmos produtos e esta não pôde ser "
+                                  "gravada agora.\rNada foi gravado: feche a venda novamente.");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            QRandomGenerator::global()->bounded(FechamentoVendaBalcao_PausaMinimaMs, FechamentoVendaBalcao_PausaMaximaMs)));
+    }
+}
+
 TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimir, bool tefPendente)
 {
     const FechamentoVendaBalcao_Escopo escopo(fUnidade, fConexao);
@@ -303,16 +345,9 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
     }
     fVenda.GerarOBS();
     // What a failed store or finish wrote goes at once, before any later commit.
-    try {
-        const TReturnBoolean p = fVenda.PreFinalizar(tipo);
-        if (p.HasError) {
-            rollback();
-            ShowMessageBox(p.Mensage, Titulo, MsgFlags::Error);
-            return TFimEmissao::Parada;
-        }
-    } catch (const Exception &e) {
-        rollback();
-        ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
+    const QString erro = tentarGravacao([this, tipo] { return fVenda.PreFinalizar(tipo); });
+    if (!erro.isEmpty()) {
+        ShowMessageBox(erro, Titulo, MsgFlags::Error);
         return TFimEmissao::Parada;
     }
     if (fVenda.PagamentoParcial) {
@@ -509,18 +544,10 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
             return TFimEmissao::Parada;
         }
     }
-    try {
-        const TReturnBoolean f = fVenda.Finalizar(TTipoEmissaoDocumento::CFe);
-        if (f.HasError) {
-            rollback();
-            HideStatus();
-            ShowMessageBox(f.Mensage, Titulo, MsgFlags::Error);
-            return TFimEmissao::Parada;
-        }
-    } catch (const Exception &e) {
-        rollback();
+    const QString erro = tentarGravacao([this] { return fVenda.Finalizar(TTipoEmissaoDocumento::CFe); });
+    if (!erro.isEmpty()) {
         HideStatus();
-        ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
+        ShowMessageBox(erro, Titulo, MsgFlags::Error);
         return TFimEmissao::Parada;
     }
     if (FinalizarRap) {

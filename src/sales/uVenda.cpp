@@ -1438,6 +1438,30 @@ void TVenda::CancelarVenda(bool devolverNumero)
     Clear();
 }
 
+TVenda::TChavesGravacao TVenda::ChavesGravacao() const
+{
+    TChavesGravacao c;
+    c.IdVenda = dados().IdVenda;
+    c.NovaVenda = fVendaBlo->NewVenda;
+    c.IdMovimentacao = fIdMov;
+    c.IdServico = fIdServ;
+    return c;
+}
+
+void TVenda::RestaurarChaves(const TChavesGravacao &chaves)
+{
+    TVendaDto &v = dados();
+    v.IdVenda = chaves.IdVenda;
+    fVendaBlo->NewVenda = chaves.NovaVenda;
+    fIdMov = chaves.IdMovimentacao;
+    fIdServ = chaves.IdServico;
+    if (chaves.NovaVenda) {
+        for (TItemVendaDto *i : v.Itens) {
+            i->IdVenda = chaves.IdVenda;
+        }
+    }
+}
+
 void TVenda::GerarOBS()
 {
     TVendaDto &v = dados();

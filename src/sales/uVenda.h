@@ -165,6 +165,19 @@ public:
     // when a settled account cannot be reversed. `devolverNumero` false keeps the movement's note
     // number spent (the note left the shop).
     void CancelarVenda(bool devolverNumero = true);
+    // The keys a finalisation hands the sale and its documents, and whether the sale is still to
+    // be inserted. Taken before a finalisation and put back after its rollback, so that the next
+    // attempt stores the sale as new again and never names a key that no row holds any more
+    // (nor one that another workstation's sale may hold).
+    struct TChavesGravacao
+    {
+        qint64 IdVenda = 0;
+        bool NovaVenda = true;
+        qint64 IdMovimentacao = 0;
+        int IdServico = 0;
+    };
+    TChavesGravacao ChavesGravacao() const;
+    void RestaurarChaves(const TChavesGravacao &chaves);
     // The sale's Obs: the workstation's register, the operator, the seller, and the name of a
     // customer without a registry record, on lines ended by a carriage return.
     void GerarOBS();

@@ -4,6 +4,7 @@
 // items keyed by movement and item number.
 #include "EsquemaEstoqueTeste.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -256,6 +257,21 @@ TEST_P(EstoqueTest, ComponentRowsOfAnEmittedSale)
     EXPECT_EQ("0.000", Estoque(K));
 }
 
+// Every close takes back the earlier movements of its sale by the sale's key: an index finds
+// them, the table is not read whole.
+TEST_P(EstoqueTest, TheMovementsOfASaleAreFoundByIndex)
+{
+    for (int i = 1; i <= 30; ++i) {
+        Exec(QString::fromLatin1(MovimentoM).arg(i).arg(QStringLiteral("E"), QStringLiteral("S")));
+        Exec(QStringLiteral("UPDATE movimentacao SET idVenda = %1 WHERE idMovimentacao = %1").arg(i));
+    }
+    QSqlQuery q(esquema->Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN UPDATE movimentacao SET stMov = 'C' WHERE idVenda = 7")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(QStringLiteral("IDX_Movimentacao_venda"), q.value(QStringLiteral("key")).toString());
+    EXPECT_EQ(QStringLiteral("range"), q.value(QStringLiteral("type")).toString());
+}
+
 TEST_P(EstoqueTest, SecondMigrationRunsNothing)
 {
     esquema->Migrar(GetParam());
@@ -334,6 +350,10 @@ TEST(EstoqueUpgradeTest, ItemsKeyedByMovementAndNumberGetKeysOfTheirOwn)
         {"SELECT GROUP_CONCAT(CONCAT(idProduto, ' ', estoque) ORDER BY idProduto) FROM produtos_estoque",
          "1 0.000,2 -2.000,3 0.000"},
         {"SELECT GROUP_CONCAT(idItemComposicao) FROM itens_composicao", "3"},
+        // The sale's key column arrives with its index.
+        {"SELECT GROUP_CONCAT(INDEX_NAME) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+         "TABLE_NAME = 'movimentacao' AND COLUMN_NAME = 'idVenda'",
+         "IDX_Movimentacao_venda"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.esperado, esquema.Texto(c.sql)) << c.sql;

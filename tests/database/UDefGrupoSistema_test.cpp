@@ -2,10 +2,13 @@
 // migration, the key function getId per server count and number, the journal triggers with
 // their JSON texts, escapes and suspension, the trigger lines of a table, and the upgrades of
 // the journal and the log from their older shapes.
+#include "ProcessosTeste.h"
 #include "UDefGrupoTeste.h"
 #include "database/UDefGrupoSistema.h"
 
+#include <QSet>
 #include <QSqlDatabase>
+#include <cstdio>
 
 namespace {
 
@@ -61,7 +64,7 @@ TEST_F(UDefGrupoSistemaTest, CreatesTheTablesFromNothingAndASecondRunExecutesNot
     Migrar(*db);
 
     EXPECT_EQ(QStringLiteral("acesso_logados,acesso_menu,acesso_menuex,acesso_operadores,arquivos,block,"
-                             "configuracoes,logs,mensagens,processos_historico,sql_sync"),
+                             "chaves_geradas,configuracoes,logs,mensagens,processos_historico,sql_sync"),
               Texto("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.TABLES "
                     "WHERE TABLE_SCHEMA = '%1'"));
     // Every column of the model, in order, with its key; the types as the definitions read.
@@ -98,7 +101,7 @@ TEST_F(UDefGrupoSistemaTest, CreatesTheTablesFromNothingAndASecondRunExecutesNot
                      "ORDER BY TABLE_NAME"));
     EXPECT_EQ(QStringLiteral("1"), Texto("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = "
                                          "'%1' AND SPECIFIC_NAME = 'getId'"));
-    EXPECT_EQ(QStringList({"MYSQL|VERSAO_GETID|2"}), Linhas("SELECT * FROM `%1`.configuracoes"));
+    EXPECT_EQ(QStringList({"MYSQL|VERSAO_GETID|3"}), Linhas("SELECT * FROM `%1`.configuracoes"));
     EXPECT_EQ(13, db->VersaoBD() - 1); // the ten tables; the stand-in of another group adds 1
 
     Migrar(*Sistema());
@@ -127,12 +130,15 @@ TEST_F(UDefGrupoSistemaTest, GetIdHandsOutTheKeysOfThisServer)
             Exec(QStringLiteral("INSERT INTO `%1`.configuracoes VALUES ('MYSQL', 'QTDESERV', '") + c.qtdeServ +
                  QStringLiteral("'), ('MYSQL', 'IDSERV', '") + c.idServ + QStringLiteral("')"));
         }
-        Exec("DROP TABLE IF EXISTS `%1`.chaves");
-        Exec(QStringLiteral("CREATE TABLE `%1`.chaves (id INT UNSIGNED AUTO_INCREMENT PRIMARY KEY) AUTO_INCREMENT = ") +
+        // A table of its own per case: a key handed out is never handed out again.
+        const QString tabela = QStringLiteral("chaves%1").arg(&c - cases);
+        Exec(QStringLiteral("CREATE TABLE `%1`.") + tabela +
+             QStringLiteral(" (id INT UNSIGNED AUTO_INCREMENT PRIMARY KEY) AUTO_INCREMENT = ") +
              QString::number(c.proximo));
-        EXPECT_EQ(QString::number(c.esperado), Texto("SELECT `%1`.getId('chaves')"))
+        EXPECT_EQ(QString::number(c.esperado), Texto("SELECT `%1`.getId('" + tabela + "')"))
             << (c.qtdeServ ? c.qtdeServ : "-") << " " << (c.idServ ? c.idServ : "-") << " " << c.proximo;
     }
+    Exec("CREATE TABLE `%1`.chaves (id INT UNSIGNED AUTO_INCREMENT PRIMARY KEY) AUTO_INCREMENT = 10");
 
     // Inserting the key handed out moves the next one past it.
     Exec("DELETE FROM `%1`.configuracoes WHERE chave IN ('QTDESERV', 'IDSERV')");
@@ -140,6 +146,91 @@ TEST_F(UDefGrupoSistemaTest, GetIdHandsOutTheKeysOfThisServer)
     const QString primeira = Texto("SELECT `%1`.getId('chaves')");
     Exec("INSERT INTO `%1`.chaves (id) VALUES (" + primeira + ")");
     EXPECT_EQ(QString::number(primeira.toInt() + 2), Texto("SELECT `%1`.getId('chaves')"));
+}
+
+// Keys taken again and again, before any insert, inside the insert, in transactions that commit
+// and in ones that roll back: each is a new one, on this server's residue, past the rows that were
+// there before.
+TEST_F(UDefGrupoSistemaTest, GetIdNeverHandsTheSameKeyTwice)
+{
+    REQUIRE_TEST_DB();
+    Migrar(*Sistema());
+    Exec("INSERT INTO `%1`.configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '2')");
+    Exec("CREATE TABLE `%1`.chaves (id INT UNSIGNED AUTO_INCREMENT PRIMARY KEY, filho INT) AUTO_INCREMENT = 10");
+    Exec("INSERT INTO `%1`.chaves (id, filho) VALUES (5, -1)");
+    QSet<qint64> vistas;
+    for (int i = 0; i < 4; ++i) {
+        vistas << Texto("SELECT `%1`.getId('chaves')").toLongLong();
+    }
+    EXPECT_EQ(QSet<qint64>({10, 12, 14, 16}), vistas);
+    // An insert that does not use getId moves the next key past its own.
+    Exec("INSERT INTO `%1`.chaves (id, filho) VALUES (40, -1)");
+    EXPECT_EQ(QStringLiteral("42"), Texto("SELECT `%1`.getId('chaves')"));
+}
+
+// Ten workstations taking 200 keys each at once, each its own process and connection: 2000
+// different keys, and every insert under them went in.
+TEST_F(UDefGrupoSistemaTest, TenProcessesAtOnceNeverShareAKey)
+{
+    REQUIRE_TEST_DB();
+    Migrar(*Sistema());
+    Exec("INSERT INTO `%1`.configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '2')");
+    Exec("CREATE TABLE `%1`.chaves (id INT UNSIGNED AUTO_INCREMENT PRIMARY KEY, filho INT) AUTO_INCREMENT = 7");
+    const QList<ProcessosTeste::Filho> filhos = ProcessosTeste::Rodar(
+        QStringLiteral("UDefGrupoSistemaFilho.DISABLED_TomaChaves"), 10,
+        {{QStringLiteral("KELMORA_GETID_SCHEMA"), schema}}, QStringLiteral("chave="));
+    QSet<qint64> chaves;
+    int total = 0;
+    for (const ProcessosTeste::Filho &f : filhos) {
+        ASSERT_EQ(0, f.codigo) << f.saida.toStdString();
+        ASSERT_EQ(200, f.linhas.size()) << f.saida.toStdString();
+        for (const QString &l : f.linhas) {
+            const qint64 k = l.toLongLong();
+            EXPECT_EQ(0, k % 2) << k; // this server's keys
+            EXPECT_GE(k, 8);
+            chaves << k;
+            ++total;
+        }
+    }
+    EXPECT_EQ(2000, total);
+    EXPECT_EQ(2000, chaves.size()) << "keys handed to more than one caller: " << total - chaves.size();
+    // Half of each one's transactions committed its row.
+    EXPECT_EQ(QStringLiteral("1000"), Texto("SELECT COUNT(*) FROM `%1`.chaves"));
+}
+
+// The child part of the test above: 200 keys, half taken by a SELECT before the insert, half
+// inside the insert itself; the transactions of every other key roll back.
+TEST(UDefGrupoSistemaFilho, DISABLED_TomaChaves)
+{
+    REQUIRE_TEST_DB();
+    const QString schema = ProcessosTeste::Variavel("KELMORA_GETID_SCHEMA");
+    ASSERT_FALSE(schema.isEmpty());
+    const int filho = ProcessosTeste::Variavel("KELMORA_FILHO_NUMERO").toInt();
+    QSqlDatabase db = TestDb::SchemaConnection(QStringLiteral("filho_getid"), schema);
+    QSqlQuery q(db);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(db.transaction());
+        qint64 chave = 0;
+        if (i % 2 == 0) {
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT getId('chaves')")) && q.next()) << q.lastError().text().toStdString();
+            chave = q.value(0).toLongLong();
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO chaves (id, filho) VALUES (%1, %2)").arg(chave).arg(filho)))
+                << q.lastError().text().toStdString();
+        } else {
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO chaves (id, filho) VALUES (getId('chaves'), %1)").arg(filho)))
+                << q.lastError().text().toStdString();
+            // Its keys only grow, so its newest row is the one just written.
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT MAX(id) FROM chaves WHERE filho = %1").arg(filho)) && q.next());
+            chave = q.value(0).toLongLong();
+        }
+        if (i % 4 < 2) {
+            ASSERT_TRUE(db.commit());
+        } else {
+            ASSERT_TRUE(db.rollback());
+        }
+        std::printf("chave=%lld\n", chave);
+    }
+    std::fflush(stdout);
 }
 
 TEST_F(UDefGrupoSistemaTest, AnOutdatedKeyFunctionIsReplaced)
@@ -152,7 +243,7 @@ TEST_F(UDefGrupoSistemaTest, AnOutdatedKeyFunctionIsReplaced)
 
     Migrar(*Sistema());
     EXPECT_EQ(QStringLiteral("1"), Texto("SELECT `%1`.getId('mensagens')"));
-    EXPECT_EQ(QStringLiteral("2"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
+    EXPECT_EQ(QStringLiteral("3"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
 }
 
 TEST_F(UDefGrupoSistemaTest, JournalTriggersWriteTheRowAsJson)

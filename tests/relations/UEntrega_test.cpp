@@ -103,6 +103,28 @@ protected:
     }
 };
 
+// The delivery and its items take their keys from getId, as the delivery screens do: never the
+// key a screen has just been handed, and always on this server's residue.
+TEST_F(EntregaTest, KeysComeFromGetIdOnThisServer)
+{
+    Exec(QStringLiteral("REPLACE INTO configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '2')"));
+    const QString daTela = Linhas(QStringLiteral("SELECT getId('entrega')")).value(0);
+    const QString itemDaTela = Linhas(QStringLiteral("SELECT getId('entrega_itens')")).value(0);
+    TEntrega e(*conexao);
+    e.IdVenda = QStringLiteral("500");
+    const int id = e.GerarParaEntrega(false);
+    ASSERT_GT(id, 0);
+    EXPECT_NE(daTela.toInt(), id);
+    EXPECT_EQ(0, id % 2);
+    const QStringList itens =
+        Linhas(QStringLiteral("SELECT idEntregaItem FROM entrega_itens WHERE idEntrega = %1 ORDER BY idItem").arg(id));
+    ASSERT_EQ(2, itens.size());
+    for (const QString &k : itens) {
+        EXPECT_NE(itemDaTela, k);
+        EXPECT_EQ(0, k.toInt() % 2) << k.toStdString();
+    }
+}
+
 TEST_F(EntregaTest, TheRemainingQuantitiesOfTheLiveItems)
 {
     struct Case

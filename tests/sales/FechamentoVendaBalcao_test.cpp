@@ -1,13 +1,33 @@
 // The rules of the counter sale's close that need neither a screen nor a device: the coupon kind
 // of the settings and after the print question, the fiscal limits at their edges, the header's
 // customer snapshot with its checks, the authorised CF-e file of a key, and the cancellation
-// reason's length.
+// reason's length. Then, against the private server, registers closing at once: two sales of the
+// same products in opposite orders (each its own process), a store that meets a deadlock, and a
+// failed store followed by a second close.
+#include "ConexaoTeste.h"
+#include "ProcessosTeste.h"
+#include "ScriptedPresenter.h"
+#include "TestDatabase.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConfig.h"
+#include "core/UDataSet.h"
+#include "database/UDM1.h"
+#include "database/UDefZUVO.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
 #include "sales/FechamentoVendaBalcao.h"
+#include "shell/UVariaveisGlobais.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace FechamentoVendaBalcao;
 using T = TTipoEmissaoDocumento;
@@ -175,3 +195,340 @@ TEST(FechamentoVendaBalcao, AuthorisedCFeFileOfAKeyAndTheReasonsLength)
     EXPECT_FALSE(MotivoValido(QStringLiteral("  12345678901234  ")));
     EXPECT_TRUE(MotivoValido(QStringLiteral("123456789012345")));
 }
+
+namespace {
+
+using uDtoItensVenda::TItemVendaDto;
+
+QString FvbSim_Schema()
+{
+    const QString dado = ProcessosTeste::Variavel("KELMORA_FVB_SCHEMA");
+    return dado.isEmpty() ? TestDb::Connection().database.toLower() + QStringLiteral("_fvbsim") : dado;
+}
+
+// What one close did: how it ended, the sale's key, the messages the cashier saw and the lock
+// conflicts the server reported to this program meanwhile.
+struct FvbSim_Fim
+{
+    int fim = -1;
+    qint64 idVenda = 0;
+    QStringList mensagens;
+    qint64 conflitos = 0;
+};
+
+// A register of its own (data module, connection, operator 9 on register 5).
+class FvbSim_Caixa
+{
+public:
+    FvbSim_Caixa()
+    {
+        qputenv("KELMORA_HOME", home.path().toUtf8());
+        SetConfigFileName(home.filePath(QStringLiteral("ZUVO.cfg")));
+        dm = std::make_unique<TDM1>();
+        dm->TimerReconect->stop();
+        ConfigureTestConexao(*dm->ZConnection, FvbSim_Schema());
+        dm->ZConnection->Connect();
+        dm->CriaUpdateSQL();
+        IdOperadorLogado = QStringLiteral("9");
+        IdCaixaAtual = 5;
+    }
+    ~FvbSim_Caixa()
+    {
+        if (dm && dm->ZConnection->Connected()) {
+            dm->ZConnection->Rollback();
+        }
+        dm.reset();
+        TConfigIni::DeleteInstance();
+        IdOperadorLogado.clear();
+        IdCaixaAtual = 0;
+    }
+
+    // A non-fiscal counter sale of one unit of each product at 10.00, paid in cash, closed as
+    // the close-sale dialog does; `venda` is kept for a second close.
+    FvbSim_Fim Fechar(const QList<qint64> &produtos)
+    {
+        if (!venda) {
+            venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::VendaBalcao);
+            venda->NewVenda();
+            for (const qint64 p : produtos) {
+                auto *i = new TItemVendaDto(true);
+                i->IdProduto = p;
+                i->Nome = QStringLiteral("PRODUTO %1").arg(p);
+                i->Qtde = Currency::fromSql(QStringLiteral("1"));
+                i->ValUn = Currency::fromSql(QStringLiteral("10"));
+                i->Tipo = QStringLiteral("P");
+                i->Un = QStringLiteral("UN");
+                venda->AddItem(i);
+            }
+            auto lst = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
+            auto *f = new uDtoFormaPgto::TFormaPgtoDto;
+            f->SetCodTipoPg(QStringLiteral("01"));
+            f->SetDescricao(QStringLiteral("DINHEIRO"));
+            f->SetTipoNFCe(1);
+            f->Tipo = uDtoFormaPgto::tfpEntrada;
+            f->Valor = Currency::fromSql(QString::number(10 * produtos.size()));
+            lst->Add(f);
+            venda->SetPagamento(lst);
+        }
+        ScriptedPresenter &tela = ScriptedPresenter::Install();
+        const qint64 antes = ConflitosDeBloqueio();
+        FechamentoVendaBalcao::TEmissaoVendaBalcao e(*venda, *dm->ZConnection);
+        e.Titulo = QStringLiteral("Venda");
+        FvbSim_Fim r;
+        r.fim = int(e.Emitir(TTipoEmissaoDocumento::dNaoFiscal, false, false));
+        r.idVenda = venda->GetDados()->IdVenda;
+        for (const ShownMessage &m : tela.shown) {
+            r.mensagens << m.text;
+        }
+        r.conflitos = ConflitosDeBloqueio() - antes;
+        return r;
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<TDM1> dm;
+    std::unique_ptr<TVenda> venda;
+};
+
+// The whole schema once, with four products of 1000 units, the cash payment, the sales account,
+// the register and its operator; the stock rows' locks held by a connection of the test's own.
+class FechamentoSimultaneoTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!TestDb::Available()) {
+            return;
+        }
+        home = std::make_unique<QTemporaryDir>();
+        qputenv("KELMORA_HOME", home->path().toUtf8());
+        SetConfigFileName(home->filePath(QStringLiteral("ZUVO.cfg")));
+        const QString schema = FvbSim_Schema();
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
+        TConexao c;
+        ConfigureTestConexao(c, schema);
+        try {
+            TDefZUVO def(c, false);
+            def.Eventos().Backup = nullptr;
+            def.CriarBD();
+            c.Connect();
+            SetCfgCode(c, Cfg::InfoGeral_codContasCaixaVenda, QStringLiteral("1.01"), true);
+        } catch (const Exception &e) {
+            FAIL() << e.message().toStdString();
+        }
+        QSqlDatabase db = Outra();
+        for (const char *sql : {
+                 "INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, cstICMS, cstPIS, cstCOFINS, cstIPI, "
+                 "codCfop, pICMS) VALUES (1, 1, 'P1', 'UN', '000', '01', '01', '99', '5102', 18), "
+                 "(2, 1, 'P2', 'UN', '000', '01', '01', '99', '5102', 18), "
+                 "(3, 1, 'P3', 'UN', '000', '01', '01', '99', '5102', 18), "
+                 "(4, 1, 'P4', 'UN', '000', '01', '01', '99', '5102', 18)",
+                 "UPDATE produtos_estoque SET estoque = 1000",
+                 "INSERT INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5102', NULL, 'VENDA', 0)",
+                 "INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1)",
+                 "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
+                 "('1.01', 'VENDAS', 'L', 'C')",
+                 "INSERT INTO caixas (idCaixa, tipo, descricao) VALUES (5, 'C', 'CAIXA 5')",
+                 "INSERT INTO acesso_operadores (idOperador, nomeExibicao) VALUES (9, 'NOVE')",
+                 // A receivable refused while `falhas` counts down; outside the transactions, so the
+                 // count survives the close's rollback.
+                 "CREATE TABLE teste_falhas (erro INT NOT NULL, falhas INT NOT NULL) ENGINE = MyISAM",
+                 "INSERT INTO teste_falhas VALUES (0, 0)",
+                 "CREATE TRIGGER teste_conta_recusada BEFORE INSERT ON contas FOR EACH ROW BEGIN "
+                 "IF (SELECT falhas FROM teste_falhas) > 0 THEN UPDATE teste_falhas SET falhas = falhas - 1; "
+                 "IF (SELECT erro FROM teste_falhas) = 1213 THEN SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, "
+                 "MESSAGE_TEXT = 'Deadlock found when trying to get lock; try restarting transaction'; "
+                 "ELSE SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'conta recusada'; END IF; END IF; END",
+             }) {
+            TestDb::ExecOn(db, QString::fromUtf8(sql));
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        TConfigIni::DeleteInstance();
+        if (TestDb::Available()) {
+            QString erro;
+            EXPECT_TRUE(TestDb::DropDatabase(TestDb::Database(), FvbSim_Schema(), &erro)) << erro.toStdString();
+        }
+        home.reset();
+        qunsetenv("KELMORA_HOME");
+    }
+    void SetUp() override { REQUIRE_TEST_DB(); }
+
+    static QSqlDatabase Outra() { return TestDb::SchemaConnection(QStringLiteral("fvbsim_outra"), FvbSim_Schema()); }
+    static QString Um(const QString &sql)
+    {
+        QSqlQuery q(Outra());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return q.next() ? q.value(0).toString() : QString();
+    }
+    static QString Estoques() { return Um("SELECT GROUP_CONCAT(ROUND(estoque) ORDER BY idProduto) FROM produtos_estoque"); }
+    // Transactions of this schema waiting for a lock.
+    static int Esperando()
+    {
+        return Um(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p "
+                                 "ON p.ID = t.trx_mysql_thread_id WHERE t.trx_state = 'LOCK WAIT' AND p.DB = '%1'")
+                      .arg(FvbSim_Schema()))
+            .toInt();
+    }
+    static FvbSim_Fim Ler(const ProcessosTeste::Filho &f)
+    {
+        FvbSim_Fim r;
+        for (const QString &l : f.linhas) {
+            const QString valor = l.section(QLatin1Char('='), 1);
+            if (l.startsWith(QLatin1String("fim="))) {
+                r.fim = valor.toInt();
+            } else if (l.startsWith(QLatin1String("venda="))) {
+                r.idVenda = valor.toLongLong();
+            } else if (l.startsWith(QLatin1String("conflitos="))) {
+                r.conflitos = valor.toLongLong();
+            } else if (l.startsWith(QLatin1String("mensagem="))) {
+                r.mensagens << valor;
+            }
+        }
+        return r;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> home;
+};
+
+// The child part: one register closing a sale of the products KELMORA_FVB_PRODUTOS_<its number>,
+// in that order, on the parent's schema.
+TEST(FechamentoSimultaneoFilho, DISABLED_FechaUmaVenda)
+{
+    REQUIRE_TEST_DB();
+    QList<qint64> produtos;
+    const QByteArray nome = "KELMORA_FVB_PRODUTOS_" + qgetenv("KELMORA_FILHO_NUMERO");
+    for (const QString &p : ProcessosTeste::Variavel(nome.constData()).split(QLatin1Char(','))) {
+        produtos << p.toLongLong();
+    }
+    FvbSim_Caixa caixa;
+    const FvbSim_Fim r = caixa.Fechar(produtos);
+    std::printf("fvb:fim=%d\nfvb:venda=%lld\nfvb:conflitos=%lld\n", r.fim, r.idVenda, r.conflitos);
+    for (const QString &m : r.mensagens) {
+        std::printf("fvb:mensagem=%s\n", QString(m).replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8().constData());
+    }
+    std::fflush(stdout);
+}
+
+// Two registers close sales of the same products entered in opposite orders while a third
+// connection holds one product of each: both finish once it lets go, with no deadlock met.
+TEST_F(FechamentoSimultaneoTest, OppositeOrdersOfTheSameProductsBothFinish)
+{
+    const QString estoques = Estoques();
+    QSqlDatabase bloqueio = TestDb::SchemaConnection(QStringLiteral("fvbsim_bloqueio"), FvbSim_Schema());
+    ASSERT_TRUE(bloqueio.transaction());
+    QSqlQuery q(bloqueio);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT * FROM produtos_estoque WHERE idProduto IN (3, 4) FOR UPDATE")));
+
+    QList<ProcessosTeste::Filho> filhos;
+    QThread *registros = QThread::create([&filhos] {
+        filhos = ProcessosTeste::Rodar(QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaUmaVenda"), 2,
+                                       {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
+                                        {QStringLiteral("KELMORA_FVB_PRODUTOS_0"), QStringLiteral("1,3,2")},
+                                        {QStringLiteral("KELMORA_FVB_PRODUTOS_1"), QStringLiteral("2,4,1")}},
+                                       QStringLiteral("fvb:"));
+    });
+    registros->start();
+    // Both registers are held up (on the held rows, or on each other) before the rows are let go.
+    QDeadlineTimer prazo(60000);
+    while (Esperando() < 2 && !prazo.hasExpired()) {
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(2, Esperando());
+    ASSERT_TRUE(bloqueio.rollback());
+    registros->wait();
+    delete registros;
+
+    ASSERT_EQ(2, filhos.size());
+    QList<qint64> vendas;
+    for (const ProcessosTeste::Filho &f : filhos) {
+        ASSERT_EQ(0, f.codigo) << f.saida.toStdString();
+        const FvbSim_Fim r = Ler(f);
+        EXPECT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Concluida), r.fim) << f.saida.toStdString();
+        EXPECT_EQ(QStringList(), r.mensagens);
+        EXPECT_EQ(0, r.conflitos) << "a deadlock or lock-wait time-out was met";
+        vendas << r.idVenda;
+    }
+    EXPECT_NE(vendas.value(0), vendas.value(1));
+    for (const qint64 v : vendas) {
+        EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(v)));
+    }
+    // Each sale took one unit of each of its products.
+    const QStringList antes = estoques.split(QLatin1Char(','));
+    const QStringList depois = Estoques().split(QLatin1Char(','));
+    ASSERT_EQ(4, depois.size());
+    EXPECT_EQ(antes[0].toInt() - 2, depois[0].toInt());
+    EXPECT_EQ(antes[1].toInt() - 2, depois[1].toInt());
+    EXPECT_EQ(antes[2].toInt() - 1, depois[2].toInt());
+    EXPECT_EQ(antes[3].toInt() - 1, depois[3].toInt());
+}
+
+// A store refused by the server for a lock conflict runs again by itself and finishes, the
+// cashier shown nothing; one that keeps meeting conflicts stops with a message of the program's
+// own, never the server's text, and leaves nothing.
+TEST_F(FechamentoSimultaneoTest, AStoreThatMeetsADeadlockRunsAgainWhole)
+{
+    struct Case
+    {
+        int falhas;
+        FechamentoVendaBalcao::TFimEmissao fim;
+        int vendas; // finished sales left
+        const char *mensagem;
+    };
+    const Case cases[] = {
+        {1, FechamentoVendaBalcao::TFimEmissao::Concluida, 1, nullptr},
+        {99, FechamentoVendaBalcao::TFimEmissao::Parada, 0,
+         "Outro caixa está gravando uma venda com os mesmos produtos e esta não pôde ser gravada agora.\r"
+         "Nada foi gravado: feche a venda novamente."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.falhas);
+        TestDb::ExecOn(Outra(), QStringLiteral("UPDATE teste_falhas SET erro = 1213, falhas = %1").arg(c.falhas));
+        const QString estoques = Estoques();
+        const QString finalizadas = Um("SELECT COUNT(*) FROM vendas WHERE status = 'F'");
+        const QString contas = Um("SELECT COUNT(*) FROM contas");
+        FvbSim_Caixa caixa;
+        const FvbSim_Fim r = caixa.Fechar({2, 1});
+        EXPECT_EQ(int(c.fim), r.fim);
+        EXPECT_EQ(c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList(), r.mensagens);
+        EXPECT_GE(r.conflitos, 1);
+        EXPECT_EQ(QString::number(finalizadas.toInt() + c.vendas), Um("SELECT COUNT(*) FROM vendas WHERE status = 'F'"));
+        EXPECT_EQ(QString::number(contas.toInt() + c.vendas), Um("SELECT COUNT(*) FROM contas"));
+        if (c.vendas == 0) {
+            EXPECT_EQ(estoques, Estoques());
+            EXPECT_EQ(0, r.idVenda); // the sale is new again
+        } else {
+            EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(r.idVenda)));
+            EXPECT_EQ(QStringLiteral("0"), Um("SELECT falhas FROM teste_falhas"));
+        }
+        TestDb::ExecOn(Outra(), QStringLiteral("UPDATE teste_falhas SET erro = 0, falhas = 0"));
+    }
+}
+
+// A close refused (the cashier sees why) leaves the sale new: the second close stores it under a
+// key of its own and never touches the sale another register committed under the first one's key.
+TEST_F(FechamentoSimultaneoTest, AFailedStoreThenASecondCloseTouchNoOtherSale)
+{
+    FvbSim_Caixa caixa;
+    TestDb::ExecOn(Outra(), QStringLiteral("UPDATE teste_falhas SET erro = 0, falhas = 1"));
+    const FvbSim_Fim primeira = caixa.Fechar({1, 2});
+    EXPECT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Parada), primeira.fim);
+    ASSERT_EQ(1, primeira.mensagens.size());
+    EXPECT_TRUE(primeira.mensagens[0].contains(QLatin1String("conta recusada"))) << primeira.mensagens[0].toStdString();
+    EXPECT_EQ(0, primeira.idVenda);
+    // The key the failed store had taken, now another register's finished sale.
+    const qint64 tomada = Um("SELECT MAX(ultimo) FROM chaves_geradas WHERE tabela = 'vendas'").toLongLong();
+    ASSERT_GT(tomada, 0);
+    TestDb::ExecOn(Outra(), QStringLiteral("INSERT INTO vendas (idVenda, tipo, status, dtVenda, hrVenda, vTotal) "
+                                           "VALUES (%1, 'NOR', 'F', CURDATE(), CURTIME(), 99)")
+                                .arg(tomada));
+
+    const FvbSim_Fim segunda = caixa.Fechar({1, 2});
+    EXPECT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Concluida), segunda.fim);
+    EXPECT_EQ(QStringList(), segunda.mensagens);
+    EXPECT_NE(tomada, segunda.idVenda);
+    EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(tomada)));
+    EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(segunda.idVenda)));
+}
+
+} // namespace

@@ -1306,13 +1306,14 @@ protected:
     }
 
     // Every table of the schema with its row count and checksum, as another workstation sees
-    // it (committed rows only).
+    // it (committed rows only); but the keys handed out, which are never handed out again.
     QStringList Censo() const
     {
         QSqlDatabase outra = TestDb::SchemaConnection(QStringLiteral("censo_vfinal"), schema);
         QSqlQuery q(outra);
         EXPECT_TRUE(q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                                          "DATABASE() AND table_type = 'BASE TABLE' ORDER BY table_name")));
+                                          "DATABASE() AND table_type = 'BASE TABLE' AND table_name <> "
+                                          "'chaves_geradas' ORDER BY table_name")));
         QStringList tabelas;
         while (q.next()) {
             tabelas << QLatin1Char('`') + q.value(0).toString() + QLatin1Char('`');
