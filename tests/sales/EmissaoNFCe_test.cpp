@@ -74,6 +74,10 @@ protected:
         espera.Dormir = [this](int) { peer.Passo(); };
         espera.Agora = [] { return QDateTime(QDate(2026, 3, 10), QTime(10, 20, 30), QTimeZone(-3 * 3600)); };
         SetCfgText(*conexao, Cfg::NFe_pastaSchemas, NotaTeste::PastaSchemas());
+        // A send commits its movement, as the counter sale does: what an earlier case left goes first.
+        for (const char *t : {"contas", "itens", "movimentacao", "produtos_estoque", "produtos", "ncm", "tipo_pg"}) {
+            Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        }
         for (const char *sql : {
                  "INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
                  "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N')",
