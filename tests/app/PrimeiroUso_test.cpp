@@ -294,6 +294,7 @@ TEST_F(PrimeiroUsoTest, TheFirstRunFillsTheCataloguesAndTheFirstAdministratorEnt
     EXPECT_EQ(QStringLiteral("PET SHOP BOM DIA LTDA"), w->StatusPanel(0)->text());
 
     // The settings screen shows the names and the CNPJ read-only, and saves now.
+    presenter->passwords = {GetDailySupportPassword()}; // the support code the settings ask for
     w->findChild<QAction *>(QStringLiteral("Configuracoes1"))->trigger();
     auto *cfg = Tela<TfrmConfiguracoes>();
     ASSERT_NE(nullptr, cfg);
