@@ -146,7 +146,8 @@ TEST_F(BloProdutosTest, FiltersNameTheirTableWhereTheJoinsShareTheColumn)
 TEST_F(BloProdutosTest, PostsNeverWriteTheJoinedColumns)
 {
     TProdutosBlo blo(conexao.get());
-    const QString proximo = Texto(QStringLiteral("SELECT getId('produtos')"));
+    // A key taken is never handed out again: the insert gets a later one.
+    const qint64 tomado = Texto(QStringLiteral("SELECT getId('produtos')")).toLongLong();
     TProdutosDto novo;
     novo.Nome.SetValue(QStringLiteral("AREIA"));
     novo.IdgrupoProduto.SetValue(1);
@@ -155,7 +156,7 @@ TEST_F(BloProdutosTest, PostsNeverWriteTheJoinedColumns)
     blo.SetDto(&novo);
     const TReturnBoolean inserido = blo.Post();
     ASSERT_FALSE(inserido.HasError) << inserido.Mensage.toStdString();
-    EXPECT_EQ(proximo, QString::number(novo.IdProduto.Value()));
+    EXPECT_GT(novo.IdProduto.Value(), tomado);
     const QString id = QString::number(novo.IdProduto.Value());
     EXPECT_EQ(QStringLiteral("0.000"),
               Texto(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = ") + id));

@@ -235,13 +235,15 @@ TEST_F(ProdutosWriterTest, SelectByIdOfAMissingKeyLeavesTheRecord)
 
 TEST_F(ProdutosWriterTest, InsertTakesItsKeyFromGetId)
 {
-    const qint64 proximo = Texto(QStringLiteral("SELECT getId('produtos')")).toLongLong();
+    // A key taken is never handed out again: the insert gets a later one.
+    const qint64 tomado = Texto(QStringLiteral("SELECT getId('produtos')")).toLongLong();
     Exec(QStringLiteral("SET @chamadasGetId = 0"));
     TProdutosBlo w(conexao.get());
     w.Registro()->idgrupoProduto = 1;
     w.Registro()->nome = QStringLiteral("RACAO");
     w.Gravar(false);
-    EXPECT_EQ(proximo, w.Registro()->ID);
+    const qint64 proximo = w.Registro()->ID;
+    EXPECT_GT(proximo, tomado);
     EXPECT_EQ(1, ChamadasGetId());
     EXPECT_EQ(QStringLiteral("RACAO"), Coluna(QStringLiteral("nome"), proximo));
     // The new product has its stock row, from the schema's trigger.

@@ -20,6 +20,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -362,13 +363,23 @@ protected:
         return q.next() ? q.value(0).toString() : QString();
     }
     static QString Estoques() { return Um("SELECT GROUP_CONCAT(ROUND(estoque) ORDER BY idProduto) FROM produtos_estoque"); }
-    // Transactions of this schema waiting for a lock.
+    // Transactions of this schema waiting for a lock, as the engine's own status lists them
+    // (information_schema.INNODB_TRX of this server leaves some waiting transactions out).
     static int Esperando()
     {
-        return Um(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p "
-                                 "ON p.ID = t.trx_mysql_thread_id WHERE t.trx_state = 'LOCK WAIT' AND p.DB = '%1'")
-                      .arg(FvbSim_Schema()))
-            .toInt();
+        QSqlQuery q(Outra());
+        EXPECT_TRUE(q.exec(QStringLiteral("SHOW ENGINE INNODB STATUS"))) << q.lastError().text().toStdString();
+        if (!q.next()) {
+            return 0;
+        }
+        const QString estado = q.value(2).toString();
+        const QRegularExpression espera(
+            QStringLiteral("TRX HAS BEEN WAITING[^\n]*\n[^\n]*`%1`\.").arg(QRegularExpression::escape(FvbSim_Schema())));
+        int n = 0;
+        for (auto it = espera.globalMatch(estado); it.hasNext(); it.next()) {
+            ++n;
+        }
+        return n;
     }
     static FvbSim_Fim Ler(const ProcessosTeste::Filho &f)
     {

@@ -408,7 +408,9 @@ TEST_F(CatalogosTest, PlaceholderGoesWhereTheCaretWas)
         ASSERT_NE(nullptr, f);
         EXPECT_EQ(QStringLiteral("Ficha de Natureza de Operação"), f->windowTitle());
         Digita(f, "edtDescricao", QStringLiteral("devolucao"));
-        QTest::mouseClick(f->findChild<TDBRadioGroupEx *>(QStringLiteral("rgTipo"))->Button(0), Qt::LeftButton);
+        // On its circle: the button spans the record's width, wider than its caption.
+        QAbstractButton *tipo = f->findChild<TDBRadioGroupEx *>(QStringLiteral("rgTipo"))->Button(0);
+        QTest::mouseClick(tipo, Qt::LeftButton, {}, QPoint(8, tipo->height() / 2));
         auto *memo = f->findChild<QPlainTextEdit *>(QStringLiteral("memObs"));
         auto *campos = f->findChild<QListWidget *>(QStringLiteral("lstCampos"));
         ASSERT_TRUE(memo && campos);

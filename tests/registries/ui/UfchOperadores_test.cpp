@@ -158,7 +158,11 @@ TEST_F(OperadoresTest, ALinkIsAddedThroughTheThreeLookups)
     EXPECT_EQ(QStringLiteral("CAIXA"), Texto(f, "dbeOperador"));
     EXPECT_EQ(QStringLiteral("CAIXA"), Texto(f, "dbeSetor"));
     EXPECT_EQ(QStringLiteral("JOAO"), Texto(f, "dbePessoa"));
-    QTest::mouseClick(f->findChild<QCheckBox *>(QStringLiteral("cbLiberaCliente")), Qt::LeftButton);
+    {
+        // On its box: the check box spans the record's width, wider than its caption.
+        auto *cb = f->findChild<QCheckBox *>(QStringLiteral("cbLiberaCliente"));
+        QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(8, cb->height() / 2));
+    }
     presenter->shown.clear();
     presenter->answers = {MsgResult::No};
     Clica(f, "BtnOk");
@@ -223,7 +227,11 @@ TEST_F(OperadoresTest, ASaveLeavesTheMobilePasswordAsStored)
     EXPECT_EQ(QStringLiteral("1"), Texto(f, "DBENumReg"));
     EXPECT_TRUE(f->findChild<QCheckBox *>(QStringLiteral("cbLiberaDesconto"))->isChecked());
     EXPECT_FALSE(f->findChild<QCheckBox *>(QStringLiteral("cbLiberaCliente"))->isChecked());
-    QTest::mouseClick(f->findChild<QCheckBox *>(QStringLiteral("cbLiberaDesconto")), Qt::LeftButton);
+    {
+        // On its box: the check box spans the record's width, wider than its caption.
+        auto *cb = f->findChild<QCheckBox *>(QStringLiteral("cbLiberaDesconto"));
+        QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(8, cb->height() / 2));
+    }
     presenter->shown.clear();
     Clica(f, "BtnOk");
     EXPECT_EQ(QStringList(), Mensagens());

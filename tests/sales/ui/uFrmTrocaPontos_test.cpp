@@ -335,7 +335,13 @@ TEST_F(TrocaPontosTest, AnExchangeWritesTheNoteBeingAssembledAndTheDebit)
         Botao("BtnOk")->click();
         Processar();
         EXPECT_FALSE(tela) << "closed after the commit";
-        EXPECT_EQ(presenter->shown.size(), 1) << presenter->lastText().toStdString();
+        // Without the notes screen the exchange is stored all the same and the operator is told
+        // that the note cannot be opened.
+        EXPECT_EQ(presenter->shown.size(), c.gancho ? 1 : 2) << presenter->lastText().toStdString();
+        if (!c.gancho) {
+            EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("A tela de notas não está disponível.")))
+                << presenter->lastText().toStdString();
+        }
 
         const QStringList movs = Linhas(
             QStringLiteral("SELECT idMovimentacao, finNFe, stMov, tpNota, modoMov, idNatOp, docProprio, idPessoa, "
