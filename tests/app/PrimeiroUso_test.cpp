@@ -2,6 +2,7 @@
 // program binds it: the start check migrates the empty database, the first run fills it from the
 // base catalogues that come with the program, the first administrator registers and is asked
 // for the company at once, and the settings screen then shows the company read-only.
+#include "InicioProgramaTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -50,14 +51,7 @@ namespace {
 
 bool PrimeiroUso_Espera(const std::function<bool()> &cond, int ms = 15000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(10);
-    }
-    return cond();
+    return InicioPrograma_Espera(cond, ms);
 }
 
 class PrimeiroUsoTest : public ::testing::Test
@@ -75,20 +69,10 @@ protected:
         QCoreApplication::setApplicationName(QStringLiteral("Kelmora"));
         TfrmPrincipal::RegistrarTelas = RegistrarTelas;
         home = new QTemporaryDir;
-        qputenv("KELMORA_HOME", home->path().toUtf8());
         qputenv("KELMORA_DATA_DIR", QByteArray(KELMORA_SOURCE_DIR "/data"));
         qputenv("KELMORA_BASE_SISTEMA", Base().toUtf8());
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
         TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Base()));
-        const TestDb::Params &p = TestDb::Connection();
-        const QString arquivo = home->filePath(QStringLiteral("ZUVO.cfg"));
-        SetConfigFileName(arquivo);
-        TConectorZeos *s = TConfigIni::GetInstance()->ConectorServidor();
-        s->SetHostName(p.host);
-        s->SetPort(p.port);
-        s->SetUser(p.user);
-        s->SetPassword(p.password);
-        s->SetDatabase(Schema());
+        const QString arquivo = InicioPrograma_ArquivoEmpresa(*home, Schema());
         TConfigIni *ini = TConfigIni::GetInstance();
         ini->SetBackupAutomatico(false);
         ini->SetTelaInicial(0);

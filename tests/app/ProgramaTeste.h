@@ -3,6 +3,7 @@
 // and the first administrator logged in through the login window. Screens open from the menu.
 #pragma once
 
+#include "InicioProgramaTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -40,14 +41,7 @@ namespace ProgramaTeste {
 
 inline bool Espera(const std::function<bool()> &cond, int ms = 8000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(10);
-    }
-    return cond();
+    return InicioPrograma_Espera(cond, ms);
 }
 
 class Fixture : public ::testing::Test
@@ -63,18 +57,7 @@ protected:
         QCoreApplication::setApplicationName(QStringLiteral("Kelmora"));
         TfrmPrincipal::RegistrarTelas = RegistrarTelas;
         home = new QTemporaryDir;
-        qputenv("KELMORA_HOME", home->path().toUtf8());
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        const TestDb::Params &p = TestDb::Connection();
-        const QString arquivo = home->filePath(QStringLiteral("ZUVO.cfg"));
-        SetConfigFileName(arquivo);
-        TConectorZeos *s = TConfigIni::GetInstance()->ConectorServidor();
-        s->SetHostName(p.host);
-        s->SetPort(p.port);
-        s->SetUser(p.user);
-        s->SetPassword(p.password);
-        s->SetDatabase(Schema());
-        TConfigIni::DeleteInstance();
+        const QString arquivo = InicioPrograma_ArquivoEmpresa(*home, Schema());
         TConfigIni *ini = TConfigIni::GetInstance();
         ini->SetBackupAutomatico(false);
         ini->SetTelaInicial(0);

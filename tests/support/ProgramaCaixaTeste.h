@@ -5,6 +5,7 @@
 // its own SetUp.
 #pragma once
 
+#include "InicioProgramaTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "core/UConfig.h"
@@ -34,18 +35,7 @@ public:
             return;
         }
         home = new QTemporaryDir;
-        qputenv("KELMORA_HOME", home->path().toUtf8());
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        const TestDb::Params &p = TestDb::Connection();
-        const QString arquivo = home->filePath(QStringLiteral("ZUVO.cfg"));
-        SetConfigFileName(arquivo);
-        TConectorZeos *s = TConfigIni::GetInstance()->ConectorServidor();
-        s->SetHostName(p.host);
-        s->SetPort(p.port);
-        s->SetUser(p.user);
-        s->SetPassword(p.password);
-        s->SetDatabase(Schema());
-        TConfigIni::DeleteInstance();
+        const QString arquivo = InicioPrograma_ArquivoEmpresa(*home, Schema());
 
         ScriptedPresenter &inicio = ScriptedPresenter::Install();
         dm = new TDM1;

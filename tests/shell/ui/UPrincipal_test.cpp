@@ -2,6 +2,7 @@
 // the real migration) to the logged-in window, the login watch and the logout, the replication
 // monitor with an injected clock, the SPED reminder, the close rules with the TEF day end and the
 // automatic backup, and the screenshot of the window after the login.
+#include "InicioProgramaTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -83,14 +84,7 @@ protected:
 
 bool Espera(const std::function<bool()> &cond, int ms = 8000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(10);
-    }
-    return cond();
+    return InicioPrograma_Espera(cond, ms);
 }
 
 class UPrincipalTest : public ::testing::Test
@@ -108,18 +102,7 @@ protected:
         QCoreApplication::setApplicationName(QStringLiteral("Kelmora"));
         TfrmPrincipal::RegistrarTelas = RegistrarTelas;
         home = new QTemporaryDir;
-        qputenv("KELMORA_HOME", home->path().toUtf8());
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        const TestDb::Params &p = TestDb::Connection();
-        const QString arquivo = home->filePath(QStringLiteral("ZUVO.cfg"));
-        SetConfigFileName(arquivo);
-        TConectorZeos *s = TConfigIni::GetInstance()->ConectorServidor();
-        s->SetHostName(p.host);
-        s->SetPort(p.port);
-        s->SetUser(p.user);
-        s->SetPassword(p.password);
-        s->SetDatabase(Schema());
-        TConfigIni::DeleteInstance();
+        const QString arquivo = InicioPrograma_ArquivoEmpresa(*home, Schema());
 
         ScriptedPresenter::Install();
         dm = new TDM1;
