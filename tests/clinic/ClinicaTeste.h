@@ -61,6 +61,8 @@ inline void CriarTabelas()
         DefAmostras(db);
         DefContasCaixa(db);
         DefContas(db);
+        DefPlanosVacinacao(db);
+        DefPlanosVacinacaoItens(db);
     });
 }
 
@@ -83,8 +85,8 @@ inline QVariant Le(const QString &sql)
 // Every row of the tests' tables goes, committed.
 inline void Limpar()
 {
-    for (const char *t :
-         {"itens_vendas", "receituario_pet", "vendas", "produtos", "sinais_vitais", "pets", "pessoas"}) {
+    for (const char *t : {"planos_vacinacao_itens", "planos_vacinacao", "itens_vendas", "receituario_pet", "vendas",
+                          "produtos", "sinais_vitais", "pets", "pessoas"}) {
         Grava(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     }
 }
