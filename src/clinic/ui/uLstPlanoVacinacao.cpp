@@ -6,10 +6,27 @@
 #include "core/UUnidadeTrabalho.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/UMDI.h"
+#include "shell/UUserControl.h"
 
 #include <QPushButton>
 
 using BloPlanosVacinacao::TPlanosVacinacaoBlo;
+
+void RegistrarDireitosPlanoVacinacao()
+{
+    const QString grupo = QStringLiteral("Plano de Vacinação");
+    const char *const direitos[][3] = {
+        {"lstPlanoVacinacao", "BtnAdd", "Adicionar"}, {"lstPlanoVacinacao", "BtnEdit", "Editar"},
+        {"lstPlanoVacinacao", "BtnDelete", "Apagar"}, {"lstPlanoVacinacao", "BtnPrint", "Imprimir"},
+        {"fmdPlanoVacinacao", "BtnOk", "Salvar"},     {"fmdPlanoVacinacao", "BtnAdd", "Adicionar"},
+        {"fmdPlanoVacinacao", "BtnEdit", "Editar"},   {"fmdPlanoVacinacao", "BtnDelete", "Apagar"},
+        {"fchPlanoVacinacao", "BtnOk", "Salvar"},
+    };
+    for (const auto &d : direitos) {
+        TUserControl::RegistrarDireitoExtra(
+            {QString::fromLatin1(d[0]), QString::fromLatin1(d[1]), QString::fromUtf8(d[2]), grupo});
+    }
+}
 
 TlstPlanoVacinacao::TlstPlanoVacinacao(QWidget *parent) : TbaseLista(parent)
 {

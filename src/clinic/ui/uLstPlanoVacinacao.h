@@ -10,6 +10,10 @@
 
 #include <memory>
 
+// The rights of the three plan screens' buttons, group "Plano de Vacinação"; the program's start
+// calls it with the other screens' registrations.
+void RegistrarDireitosPlanoVacinacao();
+
 class TlstPlanoVacinacao : public TbaseLista
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "clinic/ui/uLstPlanoVacinacao.h"
 #include "core/Exception.h"
 #include "core/ui/EditNumericEx.h"
+#include "shell/UUserControl.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -265,4 +266,21 @@ TEST_F(PlanoVacinacaoTelasTest, DependentScreensWorkOnCopiesAndRefuseWhatWasDele
     EXPECT_TRUE(Aberto<TfmdPlanoVacinacao>());
     EXPECT_EQ(1, lista->Lista()->Count());
     EXPECT_EQ(0, Contar(QStringLiteral("planos_vacinacao WHERE idPlano = 6")));
+}
+
+TEST_F(PlanoVacinacaoTelasTest, TheButtonsRightsAreRegisteredUnderThePlansGroup)
+{
+    REQUIRE_TEST_DB();
+    RegistrarDireitosPlanoVacinacao();
+    QStringList chaves;
+    for (const TDireitoExtra &d : TUserControl::CatalogoExtras()) {
+        if (d.form.endsWith(QStringLiteral("PlanoVacinacao"))) {
+            EXPECT_EQ(QStringLiteral("Plano de Vacinação"), d.grupo);
+            chaves << TUserControl::ChaveExtra(d.form, d.control);
+        }
+    }
+    EXPECT_EQ((QStringList{"lstPlanoVacinacao.BtnAdd", "lstPlanoVacinacao.BtnEdit", "lstPlanoVacinacao.BtnDelete",
+                           "lstPlanoVacinacao.BtnPrint", "fmdPlanoVacinacao.BtnOk", "fmdPlanoVacinacao.BtnAdd",
+                           "fmdPlanoVacinacao.BtnEdit", "fmdPlanoVacinacao.BtnDelete", "fchPlanoVacinacao.BtnOk"}),
+              chaves);
 }
