@@ -2,9 +2,9 @@
 // of the settings and after the print question, the fiscal limits at their edges, the header's
 // customer snapshot with its checks, the authorised CF-e file of a key, and the cancellation
 // reason's length. Then, against the private server, registers closing at once: two sales of the
-// same products in opposite orders (each its own process), a store that meets a deadlock, a
-// failed store followed by a second close, and a workstation that stops between a sale's commit
-// and its card's confirmation.
+// same products in opposite orders (each its own process), one parked sale closed from two
+// workstations at the same moment, a store that meets a deadlock, a failed store followed by a
+// second close, and a workstation that stops between a sale's commit and its card's confirmation.
 #include "BibliotecaTeste.h"
 #include "ConexaoTeste.h"
 #include "ProcessosTeste.h"
@@ -520,6 +520,83 @@ TEST(FechamentoSimultaneoFilho, DISABLED_FechaUmaVenda)
         std::printf("fvb:mensagem=%s\n", QString(m).replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8().constData());
     }
     std::fflush(stdout);
+}
+
+// The child part of a stored sale closed from two workstations: this one loads the sale
+// KELMORA_FVB_VENDA and closes it, paid in cash.
+TEST(FechamentoSimultaneoFilho, DISABLED_FechaVendaGuardada)
+{
+    REQUIRE_TEST_DB();
+    FvbSim_Caixa caixa;
+    const FvbSim_Fim r = caixa.FecharGuardada(ProcessosTeste::Variavel("KELMORA_FVB_VENDA").toLongLong(),
+                                              Currency::fromSql(QStringLiteral("10")));
+    std::printf("fvb:fim=%d\nfvb:venda=%lld\nfvb:conflitos=%lld\n", r.fim, r.idVenda, r.conflitos);
+    for (const QString &m : r.mensagens) {
+        std::printf("fvb:mensagem=%s\n", QString(m).replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8().constData());
+    }
+    std::fflush(stdout);
+}
+
+// Two workstations that opened one parked sale close it at the very same moment, each on its own
+// connection (both held on the sale's row until they are let go together): one closes it, the
+// other is refused before it writes anything, and the sale has one movement, one set of
+// receivables and one unit out of the stock.
+TEST_F(FechamentoSimultaneoTest, OneStoredSaleClosedAtOnceFromTwoWorkstationsClosesOnce)
+{
+    qint64 id = 0;
+    {
+        FvbSim_Caixa balcao;
+        id = balcao.Estacionar(3);
+    }
+    ASSERT_GT(id, 0);
+    const QString estoques = Estoques();
+    QSqlDatabase bloqueio = TestDb::SchemaConnection(QStringLiteral("fvbsim_bloqueio"), FvbSim_Schema());
+    ASSERT_TRUE(bloqueio.transaction());
+    QSqlQuery q(bloqueio);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT * FROM vendas WHERE idVenda = %1 FOR UPDATE").arg(id)));
+
+    QList<ProcessosTeste::Filho> filhos;
+    QThread *estacoes = QThread::create([&filhos, id] {
+        filhos = ProcessosTeste::Rodar(QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaVendaGuardada"), 2,
+                                       {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
+                                        {QStringLiteral("KELMORA_FVB_VENDA"), QString::number(id)}},
+                                       QStringLiteral("fvb:"));
+    });
+    estacoes->start();
+    // Both closes wait on the sale's row before it is let go: they meet there at once.
+    QDeadlineTimer prazo(60000);
+    while (Esperando() < 2 && !prazo.hasExpired()) {
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(2, Esperando());
+    ASSERT_TRUE(bloqueio.rollback());
+    estacoes->wait();
+    delete estacoes;
+
+    ASSERT_EQ(2, filhos.size());
+    QStringList fins;
+    for (const ProcessosTeste::Filho &f : filhos) {
+        ASSERT_EQ(0, f.codigo) << f.saida.toStdString();
+        const FvbSim_Fim r = Ler(f);
+        EXPECT_EQ(id, r.idVenda) << f.saida.toStdString();
+        fins << QString::number(r.fim) + QLatin1Char('|') + r.mensagens.join(QLatin1Char('/'));
+    }
+    fins.sort();
+    EXPECT_EQ((QStringList{QString::number(int(FechamentoVendaBalcao::TFimEmissao::Concluida)) + QLatin1Char('|'),
+                           QString::number(int(FechamentoVendaBalcao::TFimEmissao::Parada)) +
+                               QStringLiteral("|Esta venda já foi finalizada em outra estação.")}),
+              fins);
+    EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(id)));
+    EXPECT_EQ(QStringLiteral("1|E"), Um(QStringLiteral("SELECT CONCAT(COUNT(*), '|', GROUP_CONCAT(stMov)) FROM "
+                                                       "movimentacao WHERE idVenda = %1")
+                                            .arg(id)));
+    EXPECT_EQ(QStringLiteral("1"), Um(QStringLiteral("SELECT COUNT(*) FROM contas c JOIN movimentacao m ON c.tpOrigem "
+                                                     "= 'MOV' AND c.idOrigem = m.idMovimentacao WHERE m.idVenda = %1")
+                                          .arg(id)));
+    const QStringList antes = estoques.split(QLatin1Char(','));
+    const QStringList depois = Estoques().split(QLatin1Char(','));
+    ASSERT_EQ(4, depois.size());
+    EXPECT_EQ(antes[2].toInt() - 1, depois[2].toInt());
 }
 
 // The child part of a workstation that stops: in the program folder KELMORA_FVB_HOME it starts
