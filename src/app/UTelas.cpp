@@ -383,11 +383,11 @@ void RegistrarTelas(TMenuPrincipal &m)
                                   [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
     // The system settings are the support's: the day's support password first. Before any login
     // they are the one screen of the menu, for the connection a login needs.
-    m.RegistrarTela(QStringLiteral("Configuracoes1"),
-                    QString::fromLatin1(TfrmConfiguracoes::staticMetaObject.className()), [] {
+    m.RegistrarTela(QStringLiteral("Configuracoes1"), QString::fromLatin1(TfrmConfiguracoes::staticMetaObject.className()),
+                    [] {
                         QString senha;
-                        if (!InputPasswordBox(QStringLiteral("Configurações"),
-                                              QStringLiteral("Por favor digite a senha."), QString(), senha) ||
+                        if (!InputPasswordBox(QStringLiteral("Configurações"), QStringLiteral("Por favor digite a senha."),
+                                              QString(), senha) ||
                             senha.isEmpty() || senha != GetDailySupportPassword()) {
                             ShowMessageBox(QStringLiteral("Somente o suporte técnico tem acesso."),
                                            QStringLiteral("Acesso restrito"), MsgFlags::Error);
