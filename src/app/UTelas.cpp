@@ -31,6 +31,7 @@
 #include "finance/ui/UrptPosicaoCheques.h"
 #include "finance/ui/uFrmDevolucaoCredito.h"
 #include "fiscal/uDtoVenda.h"
+#include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "petshop/Dto.Vendas.h"
 #include "petshop/ui/uFchRap.h"
 #include "petshop/ui/uFmdRap.h"
@@ -186,6 +187,12 @@ void RegistrarTelas(TMenuPrincipal &m)
     // takes its place.
     SetImprimirRomaneio(
         [&m](qint64 id, const QString &modo) { ImprimirRomaneioEstoque(m.ConexaoAtual(), id, modo, m.Host()); });
+
+    // Estoque: the note list of entries and of exits (the menu sets the direction and refuses a
+    // second list). The note screens it opens are bound here as they come.
+    RegistrarDireitosListaMovimentacao();
+    Tela<TlstMovimentacaoNFe>(m, "EntradanoEstoque1");
+    Tela<TlstMovimentacaoNFe>(m, "SaidanoEstoque1");
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
