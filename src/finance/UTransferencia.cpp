@@ -56,6 +56,11 @@ void UTransferencia_Postar(TDataSet &livro, const UTransferencia_Linha &l, const
     livro.FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(l.conta);
     livro.FieldByName(QStringLiteral("codTipoPg"))->SetAsString(codTipoPg);
     livro.FieldByName(QStringLiteral("historico"))->SetAsString(l.historico);
+    // The insert names every column: the reading gets the column's own default, which no
+    // transfer has.
+    if (TField *leitura = livro.FindField(QStringLiteral("leitura"))) {
+        leitura->SetAsCurrency(Currency());
+    }
     livro.Post();
 }
 
