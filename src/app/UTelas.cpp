@@ -14,6 +14,7 @@
 #include "finance/ui/UCheques.h"
 #include "finance/ui/UDescriminacao.h"
 #include "finance/ui/UfrmBoletoCompetencia.h"
+#include "finance/ui/UfrmControleCaixa.h"
 #include "finance/ui/UfrmGeracaoHonorarios.h"
 #include "finance/ui/UfrmGerarComissao.h"
 #include "finance/ui/UfrmGerarMensalidade.h"
@@ -240,6 +241,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstCaixas>(m, "Caixas1");
     Tela<TlstContasCaixa>(m, "PlanodeContasdoCaixa1");
     Tela<TlstCentroCusto>(m, "CentrodeCusto1");
+    // Financeiro: the sessions of the operator's registers.
+    Tela<TfrmControleCaixa>(m, "ControledoCaixa1");
 
     // Vendas: the counter sale, on a sale object of its own.
     const auto criarVendaBalcao = [&m] {
