@@ -14,12 +14,16 @@
 #include "finance/ui/UCheques.h"
 #include "finance/ui/UDescriminacao.h"
 #include "finance/ui/UfrmBoletoCompetencia.h"
+#include "finance/ui/UfrmControleCaixa.h"
 #include "finance/ui/UfrmGeracaoHonorarios.h"
 #include "finance/ui/UfrmGerarComissao.h"
 #include "finance/ui/UfrmGerarMensalidade.h"
 #include "finance/ui/UfrmRenegociacao.h"
 #include "finance/ui/UfrmRetornoBancario.h"
+#include "finance/ui/UlstCaixas.h"
+#include "finance/ui/UlstCentroCusto.h"
 #include "finance/ui/UlstContas.h"
+#include "finance/ui/UlstContasCaixa.h"
 #include "finance/ui/UrptCarneBloqueto.h"
 #include "finance/ui/UrptCarneBoleto.h"
 #include "finance/ui/UrptCheques.h"
@@ -237,6 +241,15 @@ void RegistrarTelas(TMenuPrincipal &m)
           [&m](QWidget *pai) { return std::make_unique<TfrmBoletoCompetencia>(m.ConexaoAtual(), pai); });
     // Financeiro: the credit refund
     Modal(m, "DevolucaodeCredito1", [](QWidget *pai) { return std::make_unique<TfrmDevolucaoCredito>(pai); });
+    // Financeiro > Base: the registers and bank accounts, the cash chart and the cost centres.
+    RegistrarDireitosCaixas();
+    RegistrarDireitosContasCaixa();
+    RegistrarDireitosCentroCusto();
+    Tela<TlstCaixas>(m, "Caixas1");
+    Tela<TlstContasCaixa>(m, "PlanodeContasdoCaixa1");
+    Tela<TlstCentroCusto>(m, "CentrodeCusto1");
+    // Financeiro: the sessions of the operator's registers.
+    Tela<TfrmControleCaixa>(m, "ControledoCaixa1");
 
     // Vendas: the counter sale, on a sale object of its own.
     const auto criarVendaBalcao = [&m] {
