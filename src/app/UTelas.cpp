@@ -5,6 +5,7 @@
 #include "core/UConfig.h"
 #include "core/UMensagens.h"
 #include "core/ui/UMDI.h"
+#include "clinic/ui/uLstPlanoVacinacao.h"
 #include "database/ui/UfrmBackup.h"
 #include "database/ui/UfrmRestore.h"
 #include "devices/ui/UTelasCaixa.h"
@@ -137,6 +138,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosListaProdutos();
     Tela<TlstPessoas>(m, "Pessoas1");
     Tela<TlstProtudos>(m, "Produtos1");
+    RegistrarDireitosPlanoVacinacao();
+    Tela<TlstPlanoVacinacao>(m, "PlanoVacinacao1");
     // One search window at a time: an open one is only brought forward.
     m.RegistrarTela(QStringLiteral("PesquisadeProdutos1"), QStringLiteral("TfrmPesquisaProduto"), [&m] {
         const bool aberta = MDI.FindForm<TfrmPesquisaProduto>();
