@@ -44,27 +44,30 @@ void TravarProfissional(TConector &aConector, qint32 aIdFuncionario)
     }
 }
 
-QList<TConflito> Conflitos(TConector &aConector, const QDateTime &aMomento, qint32 aIdFuncionario,
-                           qint64 aIgnorarItem, qint32 aIgnorarAgenda)
+QList<TConflito> Conflitos(TConector &aConector, const QDateTime &aMomento, qint32 aIdFuncionario, qint64 aIgnorarItem,
+                           qint32 aIgnorarAgenda)
 {
     const QDateTime momento = VerificadorAgenda_Segundos(aMomento);
     // The candidates of the hour around the moment; whose professional they are is read below,
     // since a booking without sale item names its professional in its lines only.
     QSqlQuery q(aConector.Db());
-    const QString sql = QStringList{
-        QStringLiteral("SELECT agenda_serv.idAgenda, COALESCE(agenda_serv.idVendaItem, 0), agenda_serv.dataHora,"),
-        QStringLiteral("  agenda_serv.obs, i.idVendaItem, i.idVendedor, i.status, v.status, p.nome, pv.razaoSocial,"),
-        QStringLiteral("  a.nome, pc.razaoSocial"),
-        QStringLiteral("FROM agenda_serv"),
-        QStringLiteral("  LEFT JOIN itens_vendas AS i ON (i.idVendaItem = agenda_serv.idVendaItem)"),
-        QStringLiteral("  LEFT JOIN vendas AS v ON (v.idVenda = i.idVenda)"),
-        QStringLiteral("  LEFT JOIN produtos AS p ON (p.idProduto = i.idProduto)"),
-        QStringLiteral("  LEFT JOIN pessoas AS pv ON (pv.idPessoa = i.idVendedor)"),
-        QStringLiteral("  LEFT JOIN pessoas AS pc ON (pc.idPessoa = v.idCliente)"),
-        QStringLiteral("  LEFT JOIN pets AS a ON (a.idPet = i.idPet)"),
-        QStringLiteral("WHERE agenda_serv.dataHora > :inicio AND agenda_serv.dataHora < :fim"),
-        QStringLiteral("ORDER BY agenda_serv.dataHora, agenda_serv.idAgenda"),
-    }.join(QLatin1Char('\n'));
+    const QString sql =
+        QStringList{
+            QStringLiteral("SELECT agenda_serv.idAgenda, COALESCE(agenda_serv.idVendaItem, 0), agenda_serv.dataHora,"),
+            QStringLiteral(
+                "  agenda_serv.obs, i.idVendaItem, i.idVendedor, i.status, v.status, p.nome, pv.razaoSocial,"),
+            QStringLiteral("  a.nome, pc.razaoSocial"),
+            QStringLiteral("FROM agenda_serv"),
+            QStringLiteral("  LEFT JOIN itens_vendas AS i ON (i.idVendaItem = agenda_serv.idVendaItem)"),
+            QStringLiteral("  LEFT JOIN vendas AS v ON (v.idVenda = i.idVenda)"),
+            QStringLiteral("  LEFT JOIN produtos AS p ON (p.idProduto = i.idProduto)"),
+            QStringLiteral("  LEFT JOIN pessoas AS pv ON (pv.idPessoa = i.idVendedor)"),
+            QStringLiteral("  LEFT JOIN pessoas AS pc ON (pc.idPessoa = v.idCliente)"),
+            QStringLiteral("  LEFT JOIN pets AS a ON (a.idPet = i.idPet)"),
+            QStringLiteral("WHERE agenda_serv.dataHora > :inicio AND agenda_serv.dataHora < :fim"),
+            QStringLiteral("ORDER BY agenda_serv.dataHora, agenda_serv.idAgenda"),
+        }
+            .join(QLatin1Char('\n'));
     if (!q.prepare(sql)) {
         throw Exception(QStringLiteral("VerificadorAgenda.Conflitos: ") + BLO::ErrorText(q));
     }

@@ -281,19 +281,19 @@ void TravarEstoqueProdutos(TConexao &conexao, const QList<qint64> &produtos)
     }
     QSqlQuery q(conexao.Db());
     q.setForwardOnly(true);
-    UMovimentoEstoque_::PorProdutos(q, QStringLiteral("SELECT DISTINCT idComponente FROM composicao WHERE idComposto IN (%1)"),
-                                    chaves);
+    UMovimentoEstoque_::PorProdutos(
+        q, QStringLiteral("SELECT DISTINCT idComponente FROM composicao WHERE idComposto IN (%1)"), chaves);
     while (q.next()) {
         chaves << q.value(0).toLongLong();
     }
     chaves = UMovimentoEstoque_::Distintos(chaves);
     UMovimentoEstoque_::PorProdutos(
-        q, QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto IN (%1) ORDER BY idProduto FOR UPDATE"),
+        q,
+        QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto IN (%1) ORDER BY idProduto FOR UPDATE"),
         chaves);
 }
 
-QHash<qint64, Currency> EstoqueAtual(TConexao &conexao, const QList<qint64> &produtos, qint32 idEstoque,
-                                     bool porLocal)
+QHash<qint64, Currency> EstoqueAtual(TConexao &conexao, const QList<qint64> &produtos, qint32 idEstoque, bool porLocal)
 {
     QHash<qint64, Currency> r;
     const QList<qint64> chaves = UMovimentoEstoque_::Distintos(produtos);

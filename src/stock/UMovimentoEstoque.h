@@ -94,8 +94,7 @@ void TravarEstoqueProdutos(TConexao &conexao, const QList<qint64> &produtos);
 // after TravarEstoqueProdutos, nobody can change it before the caller's transaction ends. A
 // product without a stock row reads 0; a key that is no product is left out. Raises on a
 // database error.
-QHash<qint64, Currency> EstoqueAtual(TConexao &conexao, const QList<qint64> &produtos, qint32 idEstoque,
-                                     bool porLocal);
+QHash<qint64, Currency> EstoqueAtual(TConexao &conexao, const QList<qint64> &produtos, qint32 idEstoque, bool porLocal);
 
 // A quantity as the stock messages write it: "15", "2,5".
 QString TextoQuantidade(const Currency &qtde);

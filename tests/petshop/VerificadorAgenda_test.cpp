@@ -9,10 +9,10 @@
 #include "petshop/VerificadorAgenda.h"
 
 #include <QSqlError>
-#include <functional>
 #include <QSqlQuery>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <latch>
 #include <thread>
@@ -65,7 +65,7 @@ VerificadorAgendaTeste_Resultado VerificadorAgendaTeste_Agendar(const QTime &hor
         if (sessao) {
             QSqlQuery q(c.Db());
             sessao->set_value(q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next() ? q.value(0).toLongLong()
-                                                                                       : 0);
+                                                                                           : 0);
             sessao = nullptr;
         }
         if (largada) {
@@ -116,10 +116,7 @@ protected:
         PetsTeste::Pet(3, QStringLiteral("REX"));
         Grava(QStringLiteral("INSERT INTO produtos (idProduto, nome, tipoProd) VALUES (12, 'CONSULTA', 3)"));
     }
-    static int Agendamentos()
-    {
-        return Le(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")).toInt();
-    }
+    static int Agendamentos() { return Le(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")).toInt(); }
 };
 
 // A booking at a time that is not a slot, a cancelled one and one of another professional: only

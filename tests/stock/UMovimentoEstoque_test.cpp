@@ -188,7 +188,10 @@ TEST_F(EstoqueAoGravarTest, TheFigureOfEachProductAsTheLookupShowsIt)
     const QList<qint64> produtos{101, 120, 121, 125, 99999};
     const Case cases[] = {
         {"the totals", 1, false, {{101, Currency(11)}, {120, Currency(5)}, {121, Currency()}, {125, Currency(-1)}}},
-        {"the first location", 1, true, {{101, Currency(7)}, {120, Currency(5)}, {121, Currency()}, {125, Currency(-1)}}},
+        {"the first location",
+         1,
+         true,
+         {{101, Currency(7)}, {120, Currency(5)}, {121, Currency()}, {125, Currency(-1)}}},
         {"the second location", 2, true, {{101, Currency(4)}, {120, Currency()}, {121, Currency()}, {125, Currency()}}},
     };
     for (const Case &c : cases) {
@@ -237,9 +240,12 @@ TEST_F(EstoqueAoGravarTest, TransferLinesSummedPerProductAgainstTheOrigin)
          "",
          QString()},
         {"two lines past the origin",
-         {{120, "SHAMPOO", Currency(1)}, {101, "RACAO PREMIUM", Currency(4)}, {101, "RACAO PREMIUM", Currency(4)}}, "",
+         {{120, "SHAMPOO", Currency(1)}, {101, "RACAO PREMIUM", Currency(4)}, {101, "RACAO PREMIUM", Currency(4)}},
+         "",
          QStringLiteral("O estoque Transferido de RACAO PREMIUM (8,000) ultrapassa o Estoque de Origem (7,000).")},
-        {"after a sale", {{101, "RACAO PREMIUM", Currency(6)}}, "2",
+        {"after a sale",
+         {{101, "RACAO PREMIUM", Currency(6)}},
+         "2",
          QStringLiteral("O estoque Transferido de RACAO PREMIUM (6,000) ultrapassa o Estoque de Origem (5,000).")},
     };
     for (const Case &c : cases) {

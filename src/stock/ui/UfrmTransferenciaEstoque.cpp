@@ -1,8 +1,8 @@
 #include "stock/ui/UfrmTransferenciaEstoque.h"
 
 #include "core/CodedItems.h"
-#include "core/UCatalogoConfig.h"
 #include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
 #include "core/UDBUtils.h"

@@ -6,8 +6,8 @@
 // that collides with another of the veterinarian, also one another workstation is saving.
 #include "TelaPendenteTeste.h"
 #include "TelasPetsTeste.h"
-#include "core/UUnidadeTrabalho.h"
 #include "core/UConfiguracoes.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DateEditEx.h"
@@ -310,7 +310,8 @@ TEST_F(FrmAgendamentoTest, AnOpenStockRequestSurvivesTheBookingAndItsRefusal)
         }
         TTelaPendenteTeste pedido(*dm->ZConnection);
         const QString status = QStringLiteral("SELECT status FROM solicitacao WHERE idSolicitacao = %1").arg(id);
-        ASSERT_TRUE(pedido.Editar(QStringLiteral("UPDATE solicitacao SET status = '3' WHERE idSolicitacao = %1").arg(id)));
+        ASSERT_TRUE(
+            pedido.Editar(QStringLiteral("UPDATE solicitacao SET status = '3' WHERE idSolicitacao = %1").arg(id)));
         Clica(&d, "BtnOk");
         EXPECT_EQ(c.comHora, d.result() == QDialog::Accepted) << presenter->lastText().toStdString();
         EXPECT_EQ(QStringLiteral("1"), Le(status).toString()); // not committed by the booking
@@ -370,23 +371,27 @@ TEST_F(FrmAgendamentoTest, ACollidingBookingIsAskedForFirst)
         {"a service of the veterinarian at 10:00",
          [hoje] {
              Grava(QStringLiteral("UPDATE itens_vendas SET status = 1 WHERE idVendaItem = 101"));
-             Grava(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (101, '%1 10:00:00')").arg(hoje));
+             Grava(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (101, '%1 10:00:00')")
+                       .arg(hoje));
          },
          FrmAgendamentoTeste_Pergunta("10:00")},
         {"a cancelled item at 10:00",
          [hoje] {
              Grava(QStringLiteral("UPDATE itens_vendas SET status = 3 WHERE idVendaItem = 101"));
-             Grava(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (101, '%1 10:00:00')").arg(hoje));
+             Grava(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (101, '%1 10:00:00')")
+                       .arg(hoje));
          },
          QString()},
         {"a cancelled sale at 10:00",
          [hoje] {
-             Grava(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (102, '%1 10:00:00')").arg(hoje));
+             Grava(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (102, '%1 10:00:00')")
+                       .arg(hoje));
          },
          QString()},
         {"another veterinarian at 10:00",
          [hoje] {
-             Grava(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (103, '%1 10:00:00')").arg(hoje));
+             Grava(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (103, '%1 10:00:00')")
+                       .arg(hoje));
          },
          QString()},
         {"the next slot", [] { FrmAgendamentoTeste_Agendado("10:30:00"); }, QString()},

@@ -265,13 +265,25 @@ TEST_F(AjusteTest, ACountSavedAfterASaleLeavesTheStockAtTheCount)
         QString aviso;
     };
     const Case cases[] = {
-        {"sold before saving", false, "2", {"E|1|120|1.000|9.000|9.00|1"},
+        {"sold before saving",
+         false,
+         "2",
+         {"E|1|120|1.000|9.000|9.00|1"},
          QStringLiteral("O estoque de SHAMPOO mudou desde a contagem: era 5, agora 3. O ajuste gravará 1.")},
-        {"sold while saving", true, "2", {"E|1|120|1.000|9.000|9.00|1"},
+        {"sold while saving",
+         true,
+         "2",
+         {"E|1|120|1.000|9.000|9.00|1"},
          QStringLiteral("O estoque de SHAMPOO mudou desde a contagem: era 5, agora 3. O ajuste gravará 1.")},
-        {"sold down to the count", true, "1", {},
+        {"sold down to the count",
+         true,
+         "1",
+         {},
          QStringLiteral("O estoque de SHAMPOO mudou desde a contagem: era 5, agora 4. O ajuste gravará 0.")},
-        {"sold past the count", false, "4,5", {"E|1|120|3.500|9.000|31.50|1"},
+        {"sold past the count",
+         false,
+         "4,5",
+         {"E|1|120|3.500|9.000|31.50|1"},
          QStringLiteral("O estoque de SHAMPOO mudou desde a contagem: era 5, agora 0,5. O ajuste gravará 3,5.")},
     };
     for (const Case &c : cases) {

@@ -280,7 +280,7 @@ TEST_F(TransferenciaTest, TheOriginIsCheckedPerProductWhenSaving)
     {
         const char *nome;
         bool regra;
-        QStringList qtdes; // the lines of product 101 (7 at the origin)
+        QStringList qtdes;   // the lines of product 101 (7 at the origin)
         const char *vendido; // another workstation's sale at the origin; empty for none
         bool durante;        // the sale commits while the save waits for its lock
         QString recusa;      // empty: written
