@@ -129,7 +129,7 @@ QString ValorCodigoBarras(Currency valor)
         UBoleto_Erro("ValorCodigoBarras",
                      QStringLiteral("valor %1 fora do limite do boleto (0,00 a 99.999.999,99).").arg(toString(valor)));
     }
-    return QStringLiteral("%1").arg(centavos, 10, 10, QLatin1Char('0'));
+    return QString::number(centavos).rightJustified(10, QLatin1Char('0'));
 }
 
 QString CodigoBarras(const QString &banco, const QDate &vencimento, Currency valor, const QString &campoLivre)
@@ -137,7 +137,7 @@ QString CodigoBarras(const QString &banco, const QDate &vencimento, Currency val
     if (banco.size() != 3 || !UBoleto_SoDigitos(banco) || campoLivre.size() != 25 || !UBoleto_SoDigitos(campoLivre)) {
         UBoleto_Erro("CodigoBarras", QStringLiteral("banco ou campo livre inválido."));
     }
-    const QString fator = QStringLiteral("%1").arg(FatorVencimento(vencimento), 4, 10, QLatin1Char('0'));
+    const QString fator = QString::number(FatorVencimento(vencimento)).rightJustified(4, QLatin1Char('0'));
     const QString sem = banco + QLatin1Char('9') + fator + ValorCodigoBarras(valor) + campoLivre;
     return sem.left(4) + QString::number(DigitoGeral(sem)) + sem.mid(4);
 }
