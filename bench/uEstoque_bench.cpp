@@ -182,27 +182,6 @@ void BM_Consulta(benchmark::State &state)
     SetEstoqueDialogos(nullptr);
 }
 
-// The lookup's statement alone, its first page read through a dataset: what the server and the
-// reading take of the lookup's time, the rest being the lookup object's settings and checks.
-void BM_Sentenca(benchmark::State &state)
-{
-    const TSqlProduto sql = Consulta();
-    for (auto _ : state) {
-        TDataSet q(g_conexao.get());
-        q.SetSQL(sql.SQL + QStringList{QStringLiteral("LIMIT 10")});
-        for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
-            q.SetParam(it.key(), it.value());
-        }
-        try {
-            q.Open();
-        } catch (const Exception &e) {
-            state.SkipWithError(e.what());
-            break;
-        }
-        benchmark::DoNotOptimize(q.RecordCount());
-    }
-}
-
 // The same products with their balance at the location from one aggregate over the items' index.
 void BM_Direto(benchmark::State &state)
 {
@@ -241,7 +220,6 @@ void BM_Direto(benchmark::State &state)
 }
 
 BENCHMARK(BM_Consulta)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_Sentenca)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_Direto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 } // namespace
@@ -259,8 +237,6 @@ int main(int argc, char **argv)
             std::printf("sale-exit lookup \"%s\" (first %d rows, two locations) / bare SELECT with one aggregate "
                         "over %d products and %d items (fastest runs): %.2fx; the lookup's first page in %.1f ms\n",
                         qPrintable(BenchTexto), BenchPagina, BenchProdutos, BenchItens, consulta / direto, consulta);
-            std::printf("the lookup's statement alone (its first page through a dataset): %.1f ms\n",
-                        reporter.TimeOf("BM_Sentenca"));
             if (consulta / direto > 2.0 || consulta > 50.0) {
                 std::printf("above the targets (2x, 50 ms)\n");
                 rc = 1;
