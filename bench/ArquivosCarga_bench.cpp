@@ -163,17 +163,20 @@ int main(int argc, char **argv)
             const char *arquivo;
             const char *medido;
             const char *direto;
-        } pares[] = {{"PRICETAB.TXT", "BM_Pricetab", "BM_PricetabDireto"},
-                     {"CADASTRO.TXT", "BM_Cadastro", "BM_CadastroDireto"}};
+            const char *linha;
+        } pares[] = {{"PRICETAB.TXT", "BM_Pricetab", "BM_PricetabDireto", "PRICETAB.TXT / bare SELECT written"},
+                     {"CADASTRO.TXT", "BM_Cadastro", "BM_CadastroDireto", "CADASTRO.TXT / bare SELECT written"}};
         for (const auto &p : pares) {
             // Exact names: "BM_Pricetab" is also the beginning of "BM_PricetabDireto".
             const auto it = reporter.times.find(p.medido);
             const double medido = it == reporter.times.end() ? 0.0 : it->second;
             const double direto = reporter.TimeOf(p.direto);
             if (medido <= 0 || direto <= 0) {
+                LinhaTabela(p.linha, 0, "<= 2x");
                 rc = 1;
                 continue;
             }
+            LinhaTabela(p.linha, medido / direto, "<= 2x", medido / direto <= 2.0);
             std::printf("%s of %d products / bare SELECT written line by line (fastest runs): %.2fx (%.0f ms)\n",
                         p.arquivo, BenchProdutos, medido / direto, medido);
             if (medido / direto > 2.0) {

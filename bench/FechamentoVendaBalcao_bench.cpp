@@ -363,10 +363,13 @@ int main(int argc, char **argv)
     return BenchSupport::Main<QApplication>(argc, argv, Prepare, Cleanup, [](RatioReporter &reporter) {
         const double direto = reporter.TimeOf("BM_Direto");
         const double janela = reporter.TimeOf("BM_Janela");
+        const char *const linha = "counter sale close / one hand-written transaction";
         if (direto <= 0 || janela <= 0) {
             std::printf("ratio not available\n");
+            LinhaTabela(linha, 0, "<= 2x");
             return 1;
         }
+        LinhaTabela(linha, janela / direto, "<= 2x", janela / direto <= 2.0);
         std::printf("TfrmVendaBalcao close of a %d-item non-fiscal sale / one hand-written transaction of the "
                     "same rows (fastest runs): %.2fx; %.3f ms per sale, hand-written %.3f ms\n",
                     FvbItens, janela / direto, janela, direto);

@@ -194,9 +194,11 @@ int main(int argc, char **argv)
             std::printf("Filtrar on \"Todos\" for a year plus CalcularContas / bare SELECT into a buffer and the sums, "
                         "%d accounts (fastest runs): %.2fx (target <= 2x)\n",
                         BenchContas, lista / aMao);
+            LinhaTabela("Filtrar and CalcularContas / SELECT and sums", lista / aMao, "<= 2x", lista / aMao <= 2.0);
             return 0;
         }
         std::printf("ratio not available\n");
+        LinhaTabela("Filtrar and CalcularContas / SELECT and sums", 0, "<= 2x");
         return 1;
     });
 }

@@ -264,6 +264,9 @@ int main(int argc, char **argv)
         const double piso = reporter.TimeOf("BM_SelectEAssinatura");
         const double sem = reporter.TimeOf("BM_EmitirSemSchema");
         const double com = reporter.TimeOf("BM_EmitirComSchema");
+        LinhaTabela("NF-e built and signed / SELECT and bare signature", piso > 0 && sem > 0 ? sem / piso : 0,
+                    "<= 2x", piso > 0 && sem / piso <= 2.0);
+        LinhaTabela("the same with the schema check", piso > 0 && com > 0 ? com / piso : 0);
         if (piso <= 0 || sem <= 0 || com <= 0) {
             std::printf("ratio not available\n");
             return 1;

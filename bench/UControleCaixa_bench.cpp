@@ -182,6 +182,9 @@ int main(int argc, char **argv)
         const double direto = reporter.TimeOf("BM_Direto");
         const double relatorio = reporter.TimeOf("BM_Relatorio");
         int rc = 0;
+        const char *const linha = "ImprimirCaixa / its queries bare";
+        LinhaTabela(linha, direto > 0 && relatorio > 0 ? relatorio / direto : 0, "<= 2x",
+                    direto > 0 && relatorio / direto <= 2.0);
         if (direto > 0 && relatorio > 0) {
             std::printf("ImprimirCaixa of a session with %d cash-book entries and %d receivables over 10 payment "
                         "types / its queries bare (fastest runs): %.2fx (%.1f ms)\n",

@@ -212,6 +212,10 @@ int main(int argc, char **argv)
                     ratio("BM_MigracaoNova", "BM_ClienteReplay"));
         std::printf("up-to-date check / mariadb reading the same catalogue rows: %.2fx (target <= 1.5x)\n",
                     ratio("BM_ChecagemAtualizado", "BM_ClienteCatalogo"));
+        const double nova = ratio("BM_MigracaoNova", "BM_ClienteReplay");
+        const double checagem = ratio("BM_ChecagemAtualizado", "BM_ClienteCatalogo");
+        LinhaTabela("fresh migration / replay of the schema dump", nova, "<= 1.5x", nova <= 1.5);
+        LinhaTabela("up-to-date check / the catalogue rows read", checagem, "<= 1.5x", checagem <= 1.5);
         return 0;
     });
 }

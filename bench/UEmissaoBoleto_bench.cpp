@@ -136,13 +136,16 @@ int main(int argc, char **argv)
     return BenchSupport::Main(argc, argv, Prepare, Cleanup, [](RatioReporter &reporter) {
         const double bare = reporter.TimeOf("BM_SelectEArquivo");
         const double emissao = reporter.TimeOf("BM_EmissaoComRemessa");
+        const char *const linha = "boleto issue with remittance / bare SELECT written";
         if (bare > 0 && emissao > 0) {
             std::printf("boleto issue with remittance / bare SELECT written as 400-character lines, %d titles "
                         "(fastest runs): %.2fx (target <= 2x)\n",
                         BenchTitulos, emissao / bare);
+            LinhaTabela(linha, emissao / bare, "<= 2x", emissao / bare <= 2.0);
             return 0;
         }
         std::printf("ratio not available\n");
+        LinhaTabela(linha, 0, "<= 2x");
         return 1;
     });
 }

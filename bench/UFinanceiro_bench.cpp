@@ -201,8 +201,10 @@ int main(int argc, char **argv)
             std::printf("LancarParcelas / hand-written bound INSERTs, %d launches of %d instalments with commission "
                         "and card fee (fastest runs): %.2fx (target <= 2x)\n",
                         BenchLancamentos, BenchParcelas, lancar / aMao);
+            LinhaTabela("LancarParcelas / bound INSERTs", lancar / aMao, "<= 2x", lancar / aMao <= 2.0);
         } else {
             std::printf("ratio not available\n");
+            LinhaTabela("LancarParcelas / bound INSERTs", 0, "<= 2x");
             rc = 1;
         }
         return rc;

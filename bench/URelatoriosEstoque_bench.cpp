@@ -128,9 +128,12 @@ int main(int argc, char **argv)
     return BenchSupport::Main(argc, argv, Prepare, Cleanup, [](RatioReporter &reporter) {
         const double curva = reporter.TimeOf("BM_Curva");
         const double direto = reporter.TimeOf("BM_Direto");
+        const char *const linha = "stock ABC curve / bare GROUP BY";
         if (curva <= 0 || direto <= 0) {
+            LinhaTabela(linha, 0, "<= 2x");
             return 1;
         }
+        LinhaTabela(linha, curva / direto, "<= 2x", curva / direto <= 2.0);
         std::printf("stock ABC curve (10 products and Outros, %d products, %d items) / bare GROUP BY of the net "
                     "quantities (fastest runs): %.2fx\n",
                     BenchProdutos, BenchItens, curva / direto);

@@ -163,9 +163,11 @@ int main(int argc, char **argv)
             std::printf("bank return read and matched / bare SELECT of the same accounts by key, %d titles "
                         "(fastest runs): %.2fx (target <= 2x)\n",
                         BenchTitulos, retorno / bare);
+            LinhaTabela("bank return read and matched / SELECT by key", retorno / bare, "<= 2x", retorno / bare <= 2.0);
             return 0;
         }
         std::printf("ratio not available\n");
+        LinhaTabela("bank return read and matched / SELECT by key", 0, "<= 2x");
         return 1;
     });
 }

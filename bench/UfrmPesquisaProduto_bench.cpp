@@ -157,15 +157,19 @@ int main(int argc, char **argv)
         {
             const char *direto, *janela;
             const QString &texto;
-        } casos[] = {{"BM_Direto_Termo", "BM_Janela_Termo", BenchTermo},
-                     {"BM_Direto_Palavras", "BM_Janela_Palavras", BenchPalavras}};
+            const char *linha;
+        } casos[] = {{"BM_Direto_Termo", "BM_Janela_Termo", BenchTermo, "search of one term / bare statement"},
+                     {"BM_Direto_Palavras", "BM_Janela_Palavras", BenchPalavras,
+                      "search of several words / bare statement"}};
         for (const auto &c : casos) {
             const double direto = reporter.TimeOf(c.direto);
             const double janela = reporter.TimeOf(c.janela);
             if (direto <= 0 || janela <= 0) {
+                LinhaTabela(c.linha, 0, "<= 2x");
                 rc = 1;
                 continue;
             }
+            LinhaTabela(c.linha, janela / direto, "<= 2x", janela / direto <= 2.0);
             std::printf("TfrmPesquisaProduto search \"%s\" / bare statement over %d products (fastest runs): "
                         "%.2fx; rows shown in %.1f ms, bare statement %.1f ms\n",
                         qPrintable(c.texto), BenchProdutos, janela / direto, janela, direto);

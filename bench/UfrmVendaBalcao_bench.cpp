@@ -285,10 +285,13 @@ int main(int argc, char **argv)
     return BenchSupport::Main<QApplication>(argc, argv, Prepare, Cleanup, [](RatioReporter &reporter) {
         const double direto = reporter.TimeOf("BM_Direto");
         const double janela = reporter.TimeOf("BM_Janela");
+        const char *const linha = "counter sale item by barcode / bare indexed statements";
         if (direto <= 0 || janela <= 0) {
             std::printf("ratio not available\n");
+            LinhaTabela(linha, 0, "<= 2x");
             return 1;
         }
+        LinhaTabela(linha, janela / direto, "<= 2x", janela / direto <= 2.0);
         std::printf("TfrmVendaBalcao item by barcode / bare indexed statements over %d products (fastest runs): "
                     "%.2fx; %.3f ms per item, bare %.3f ms\n",
                     BenchProdutos, janela / direto, janela / BenchItens, direto / BenchItens);

@@ -161,6 +161,8 @@ int main(int argc, char **argv)
         const double direto = reporter.TimeOf("BM_Direto");
         const double dialogo = reporter.TimeOf("BM_Dialogo");
         int rc = 0;
+        LinhaTabela("TlstAuxiliar first page / bare SELECT", direto > 0 && dialogo > 0 ? dialogo / direto : 0,
+                    "<= 2x, <= 50 ms", direto > 0 && dialogo / direto <= 2.0 && dialogo <= 50.0, dialogo);
         if (direto > 0 && dialogo > 0) {
             std::printf("TlstAuxiliar typed search \"%s\" / bare SELECT of its first %d rows over %d products "
                         "(fastest runs): %.2fx; the dialog's first page in %.1f ms\n",

@@ -280,13 +280,17 @@ int main(int argc, char **argv)
         }
         rodadas << r;
     }
+    const char *const linha = "W=10 / W=1 finished sales per second";
     if (rodadas.size() == int(std::size(VsCaixas))) {
         const double um = rodadas.first().finalizadas / rodadas.first().segundos;
         const double dez = rodadas.last().finalizadas / rodadas.last().segundos;
         std::printf("W=10 / W=1 finished sales per second: %.2fx (target 4x on 8 cores)\n", dez / um);
+        LinhaTabela(linha, dez / um, ">= 4x, no errors", dez >= 4 * um && rc == 0);
         if (dez < 4 * um) {
             rc = 1;
         }
+    } else {
+        LinhaTabela(linha, 0, ">= 4x, no errors");
     }
     if (rc != 0) {
         std::printf("below the targets\n");

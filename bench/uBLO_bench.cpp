@@ -161,8 +161,10 @@ int main(int argc, char **argv)
         if (bare > 0 && list > 0) {
             std::printf("GetList / bare QSqlQuery over %d rows of 20 columns (fastest runs): %.2fx\n", BenchRows,
                         list / bare);
+            LinhaTabela("GetList / bare QSqlQuery", list / bare);
         } else {
             std::printf("ratio not available\n");
+            LinhaTabela("GetList / bare QSqlQuery", 0);
             rc = 1;
         }
         return rc;

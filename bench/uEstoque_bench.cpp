@@ -129,6 +129,34 @@ bool LerPagina()
     return g_pagina.size() == BenchPagina;
 }
 
+// The server's plan of the first page, printed before the runs: how each table of the statement
+// and of its per-row figures is read.
+bool MostrarPlano()
+{
+    const TSqlProduto sql = Consulta();
+    TDataSet q(g_conexao.get());
+    q.SetSQL(QStringList{QStringLiteral("EXPLAIN")} + sql.SQL + QStringList{QStringLiteral("LIMIT 10")});
+    for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
+        q.SetParam(it.key(), it.value());
+    }
+    try {
+        q.Open();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return false;
+    }
+    std::printf("plan of the lookup's first page (id, select type, table, access, key, rows):\n");
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList colunas;
+        for (const char *c : {"id", "select_type", "table", "type", "key", "rows"}) {
+            const TField *f = q.FindField(QLatin1String(c));
+            colunas << (f ? f->AsString() : QString());
+        }
+        std::printf("  %s\n", qPrintable(colunas.join(QStringLiteral(" | "))));
+    }
+    return true;
+}
+
 // The sale-exit lookup of a typed name: TEstoque reads its first page (at most 10 rows) and,
 // finding many, hands the statement to the search dialog.
 void BM_Consulta(benchmark::State &state)
@@ -198,11 +226,13 @@ BENCHMARK(BM_Direto)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(
 
 int main(int argc, char **argv)
 {
-    const auto preparar = [] { return Prepare() && LerPagina(); };
+    const auto preparar = [] { return Prepare() && LerPagina() && MostrarPlano(); };
     return BenchSupport::Main(argc, argv, preparar, Cleanup, [](RatioReporter &reporter) {
         const double consulta = reporter.TimeOf("BM_Consulta");
         const double direto = reporter.TimeOf("BM_Direto");
         int rc = 0;
+        LinhaTabela("sale-exit lookup first page / bare SELECT", direto > 0 && consulta > 0 ? consulta / direto : 0,
+                    "<= 2x, <= 50 ms", direto > 0 && consulta / direto <= 2.0 && consulta <= 50.0, consulta);
         if (direto > 0 && consulta > 0) {
             std::printf("sale-exit lookup \"%s\" (first %d rows, two locations) / bare SELECT with one aggregate "
                         "over %d products and %d items (fastest runs): %.2fx; the lookup's first page in %.1f ms\n",

@@ -305,8 +305,10 @@ int main(int argc, char **argv)
             std::printf("PreFinalizar / hand-written bound statements, a %d-item counter sale finalised and "
                         "committed (fastest runs): %.2fx (target <= 2x)\n",
                         BenchItens, venda / aMao);
+            LinhaTabela("PreFinalizar / bound statements", venda / aMao, "<= 2x", venda / aMao <= 2.0);
         } else {
             std::printf("ratio not available\n");
+            LinhaTabela("PreFinalizar / bound statements", 0, "<= 2x");
             rc = 1;
         }
         return rc;

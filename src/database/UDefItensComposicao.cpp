@@ -8,7 +8,7 @@ void DefItensComposicao(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "itens_composicao",
-        .Versao = 4,
+        .Versao = 5,
         .Campos = {
             // name, type, size, decimals, null, sign, default, key, comment
             {"idItemComposicao",   tpBigInt,  0, 0, AutoInc, Unsigned, "",  PK},
@@ -17,6 +17,10 @@ void DefItensComposicao(TDB &db)
             {"idEstoque",          tpInteger, 0, 0, Nulo,    Unsigned, "0"},
             {"idProduto",          tpBigInt,  0, 0, NaoNulo, Unsigned},
             {"qtde",               tpDecimal, 9, 3, Nulo,    Unsigned, "0"},
+        },
+        // The stock figure of a product at a location subtracts its consumed components.
+        .Indices = {
+            {"IDX_itens_composicao_produto", ikIndex, {"idProduto", "idEstoque"}},
         },
         .ChavesEstrangeiras = {
             {"FK_itens_composicao_itens", "itens", {{"idMovimentacaoItem", "idMovimentacaoItem"}}, Cascade, Cascade},

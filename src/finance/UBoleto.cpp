@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 bool UBoleto_SoDigitos(const QString &s)
@@ -24,6 +26,57 @@ bool UBoleto_SoDigitos(const QString &s)
 }
 
 const QDate UBoleto_Base(1997, 10, 7);
+
+// `valor` (0 or more) as decimal digits into `buf`; answers where they begin.
+char *UBoleto_Digitos(qint64 valor, char (&buf)[24])
+{
+    char *p = buf + sizeof buf;
+    do {
+        *--p = char('0' + valor % 10);
+        valor /= 10;
+    } while (valor > 0);
+    return p;
+}
+
+// `v` as `largura` digits, zeros on the left.
+void UBoleto_Dois(QString &s, int v, int largura)
+{
+    char buf[24];
+    const char *p = UBoleto_Digitos(v, buf);
+    const qsizetype n = qsizetype(buf + sizeof buf - p);
+    for (qsizetype i = n; i < largura; ++i) {
+        s += QLatin1Char('0');
+    }
+    s += QLatin1String(p, n);
+}
+
+// The date in the formats the files use, written without the general date formatter (which
+// parses its format on every call); false for any other format or a year outside 1000-9999,
+// which the formatter handles.
+bool UBoleto_DataCnab(const QDate &data, const char *formato, QString &s)
+{
+    const int ano = data.year();
+    if (ano < 1000 || ano > 9999) {
+        return false;
+    }
+    const QLatin1String f(formato);
+    if (f == QLatin1String("ddMMyy")) {
+        UBoleto_Dois(s, data.day(), 2);
+        UBoleto_Dois(s, data.month(), 2);
+        UBoleto_Dois(s, ano % 100, 2);
+    } else if (f == QLatin1String("ddMMyyyy")) {
+        UBoleto_Dois(s, data.day(), 2);
+        UBoleto_Dois(s, data.month(), 2);
+        UBoleto_Dois(s, ano, 4);
+    } else if (f == QLatin1String("yyyyMMdd")) {
+        UBoleto_Dois(s, ano, 4);
+        UBoleto_Dois(s, data.month(), 2);
+        UBoleto_Dois(s, data.day(), 2);
+    } else {
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -76,7 +129,7 @@ QString ValorCodigoBarras(Currency valor)
         UBoleto_Erro("ValorCodigoBarras",
                      QStringLiteral("valor %1 fora do limite do boleto (0,00 a 99.999.999,99).").arg(toString(valor)));
     }
-    return QStringLiteral("%1").arg(centavos, 10, 10, QLatin1Char('0'));
+    return QString::number(centavos).rightJustified(10, QLatin1Char('0'));
 }
 
 QString CodigoBarras(const QString &banco, const QDate &vencimento, Currency valor, const QString &campoLivre)
@@ -84,7 +137,7 @@ QString CodigoBarras(const QString &banco, const QDate &vencimento, Currency val
     if (banco.size() != 3 || !UBoleto_SoDigitos(banco) || campoLivre.size() != 25 || !UBoleto_SoDigitos(campoLivre)) {
         UBoleto_Erro("CodigoBarras", QStringLiteral("banco ou campo livre inválido."));
     }
-    const QString fator = QStringLiteral("%1").arg(FatorVencimento(vencimento), 4, 10, QLatin1Char('0'));
+    const QString fator = QString::number(FatorVencimento(vencimento)).rightJustified(4, QLatin1Char('0'));
     const QString sem = banco + QLatin1Char('9') + fator + ValorCodigoBarras(valor) + campoLivre;
     return sem.left(4) + QString::number(DigitoGeral(sem)) + sem.mid(4);
 }
@@ -250,7 +303,8 @@ TLinhaCnab &TLinhaCnab::N(int inicio, int fim, const QString &digitos)
                                        .arg(inicio)
                                        .arg(fim));
     }
-    m_texto += digitos.rightJustified(n, QLatin1Char('0'));
+    m_texto.resize(m_texto.size() + n - digitos.size(), QLatin1Char('0'));
+    m_texto += digitos;
     return *this;
 }
 
@@ -259,7 +313,20 @@ TLinhaCnab &TLinhaCnab::N(int inicio, int fim, qint64 valor)
     if (valor < 0) {
         UBoleto_Erro("TLinhaCnab", QStringLiteral("valor negativo nas posições %1 a %2.").arg(inicio).arg(fim));
     }
-    return N(inicio, fim, QString::number(valor));
+    Posicao(inicio, fim);
+    char buf[24];
+    const char *p = UBoleto_Digitos(valor, buf);
+    const qsizetype d = qsizetype(buf + sizeof buf - p);
+    const int n = fim - inicio + 1;
+    if (d > n) {
+        UBoleto_Erro("TLinhaCnab", QStringLiteral("o valor '%1' não cabe nas posições %2 a %3.")
+                                       .arg(QLatin1String(p, d))
+                                       .arg(inicio)
+                                       .arg(fim));
+    }
+    m_texto.resize(m_texto.size() + n - d, QLatin1Char('0'));
+    m_texto += QLatin1String(p, d);
+    return *this;
 }
 
 TLinhaCnab &TLinhaCnab::V(int inicio, int fim, Currency valor)
@@ -271,23 +338,48 @@ TLinhaCnab &TLinhaCnab::A(int inicio, int fim, const QString &texto)
 {
     Posicao(inicio, fim);
     const int n = fim - inicio + 1;
-    m_texto += TextoCnab(texto).left(n).leftJustified(n, QLatin1Char(' '));
+    // Plain ASCII (most names and addresses) comes out as TextoCnab gives it, upper case with
+    // control characters blanked, without the decomposition that only accented text needs.
+    const bool ascii = std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.unicode() < 128; });
+    if (!ascii) {
+        m_texto += TextoCnab(texto).left(n).leftJustified(n, QLatin1Char(' '));
+        return *this;
+    }
+    const qsizetype k = std::min<qsizetype>(texto.size(), n);
+    for (qsizetype i = 0; i < k; ++i) {
+        const char16_t c = texto.at(i).unicode();
+        m_texto += c < 32 || c == 127   ? QLatin1Char(' ')
+                   : c >= 'a' && c <= 'z' ? QLatin1Char(char(c - 'a' + 'A'))
+                                          : QLatin1Char(char(c));
+    }
+    m_texto.resize(m_texto.size() + n - k, QLatin1Char(' '));
     return *this;
 }
 
 TLinhaCnab &TLinhaCnab::B(int inicio, int fim)
 {
-    return A(inicio, fim, QString());
+    Posicao(inicio, fim);
+    m_texto.resize(m_texto.size() + fim - inicio + 1, QLatin1Char(' '));
+    return *this;
 }
 
 TLinhaCnab &TLinhaCnab::Z(int inicio, int fim)
 {
-    return N(inicio, fim, QString());
+    Posicao(inicio, fim);
+    m_texto.resize(m_texto.size() + fim - inicio + 1, QLatin1Char('0'));
+    return *this;
 }
 
 TLinhaCnab &TLinhaCnab::D(int inicio, int fim, const QDate &data, const char *formato)
 {
-    return N(inicio, fim, data.isValid() ? data.toString(QLatin1String(formato)) : QString());
+    if (!data.isValid()) {
+        return Z(inicio, fim);
+    }
+    QString texto;
+    if (!UBoleto_DataCnab(data, formato, texto)) {
+        texto = data.toString(QLatin1String(formato));
+    }
+    return N(inicio, fim, texto);
 }
 
 TLinhaCnab &TLinhaCnab::I(int inicio, int fim, const QString &cpfCnpj)

@@ -20,6 +20,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,19 +56,24 @@ QString UEmissaoBoleto_Texto(const QSqlQuery &q, const char *campo)
 }
 
 // The columns of a result by name, looked up once: a value read by its name builds the
-// result's whole record again, on every row.
+// result's whole record again, on every row. The callers name columns by literals, so a name is
+// found again by its address (a text key would be built for every value read).
 class UEmissaoBoleto_Colunas
 {
 public:
     explicit UEmissaoBoleto_Colunas(const QSqlQuery &q) : m_q(q), m_registro(q.record()) {}
     QVariant operator()(const char *campo)
     {
-        const QLatin1String nome(campo);
-        auto it = m_indices.constFind(nome);
-        if (it == m_indices.cend()) {
-            it = m_indices.insert(nome, m_registro.indexOf(nome));
+        int indice = -1;
+        const auto it = std::find_if(m_indices.cbegin(), m_indices.cend(),
+                                     [campo](const std::pair<const char *, int> &p) { return p.first == campo; });
+        if (it != m_indices.cend()) {
+            indice = it->second;
+        } else {
+            indice = m_registro.indexOf(QLatin1String(campo));
+            m_indices.emplace_back(campo, indice);
         }
-        return it.value() < 0 ? QVariant() : m_q.value(it.value());
+        return indice < 0 ? QVariant() : m_q.value(indice);
     }
     QString Texto(const char *campo) { return UEmissaoBoleto_Texto((*this)(campo)); }
     Currency Valor(const char *campo) { return UEmissaoBoleto_Valor((*this)(campo)); }
@@ -75,7 +81,7 @@ public:
 private:
     const QSqlQuery &m_q;
     QSqlRecord m_registro;
-    QHash<QString, int> m_indices;
+    std::vector<std::pair<const char *, int>> m_indices;
 };
 
 Currency UEmissaoBoleto_Percentual(TConexao &c, const Cfg::TConfigEntry &e)

@@ -193,7 +193,7 @@ TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
         TDefZUVO def(*c, sincronizar);
         ASSERT_NE(def.DadosTabela(), nullptr);
         EXPECT_EQ(def.DadosTabela()->CountTabela(), 104) << sincronizar;
-        EXPECT_EQ(def.VersaoBDPrograma(), 197) << sincronizar;
+        EXPECT_EQ(def.VersaoBDPrograma(), 198) << sincronizar;
         EXPECT_EQ(def.DadosTabela()->Nome, schema);
         EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
     }
@@ -221,7 +221,7 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
         EXPECT_EQ(
             Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                       .arg(schema)),
-            QStringLiteral("197"));
+            QStringLiteral("198"));
         for (const TTabela &t : def.DadosTabela()->Tabelas()) {
             EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = "
                                            "'VERSAO_BD_%2'")
@@ -311,7 +311,7 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.fora_do_modelo").arg(schema)), QStringLiteral("1"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                         .arg(schema)),
-              QStringLiteral("197"));
+              QStringLiteral("198"));
 }
 
 // A database of the program before the barcode indexes: its tables recorded one version lower and
@@ -384,6 +384,58 @@ TEST_F(UDefZUVOTest, BarcodeIndexesReachADatabaseOfThePreviousVersion)
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(QStringLiteral("key")).toString(), QLatin1String(c.indice)) << c.sql;
     }
+}
+
+// A database from before the index of the consumed components by product and location: the next
+// start adds it and keeps the rows, and a product's components at a location are read through it.
+TEST_F(UDefZUVOTest, ComponentIndexReachesADatabaseOfThePreviousVersion)
+{
+    Migrar(schema);
+    int versaoBD = 0;
+    int versao = 0;
+    {
+        auto c = Conexao(schema);
+        TDefZUVO def(*c, false);
+        versaoBD = def.VersaoBDPrograma();
+        versao = def.DadosTabela()->Tabela(QStringLiteral("itens_composicao"))->Versao;
+    }
+    const auto colunas = [this] {
+        return Texto(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
+                                    "information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = "
+                                    "'itens_composicao' AND INDEX_NAME = 'IDX_itens_composicao_produto'")
+                         .arg(schema));
+    };
+    EXPECT_EQ(colunas(), QStringLiteral("idProduto,idEstoque"));
+    Exec(QStringLiteral("ALTER TABLE `%1`.itens_composicao DROP INDEX IDX_itens_composicao_produto").arg(schema));
+    GravarVersao(schema, QStringLiteral("VERSAO_BD_ITENS_COMPOSICAO"), QString::number(versao - 1));
+    GravarVersao(schema, QStringLiteral("VERSAO_BD"), QString::number(versaoBD - 1));
+    for (const char *sql :
+         {"INSERT INTO `%1`.produtos (idProduto, nome) VALUES (1, 'FARINHA'), (2, 'PAO')",
+          "INSERT INTO `%1`.movimentacao (idMovimentacao, stMov, modoMov, dtMovimentacao, dtEmissao) VALUES (1, "
+          "'E', 'S', '2026-01-05', '2026-01-05')",
+          "INSERT INTO `%1`.itens (idMovimentacaoItem, idMovimentacao, idItem, idProduto, qtde, idEstoque) VALUES "
+          "(1, 1, 1, 2, 1, 1)",
+          "INSERT INTO `%1`.itens_composicao (idMovimentacao, idMovimentacaoItem, idEstoque, idProduto, qtde) VALUES "
+          "(1, 1, 1, 1, 2.5), (1, 1, 2, 1, 1)"}) {
+        Exec(QString::fromLatin1(sql).arg(schema));
+    }
+
+    const QStringList executados = Migrar(schema);
+    EXPECT_EQ(colunas(), QStringLiteral("idProduto,idEstoque"));
+    EXPECT_TRUE(executados.join(QLatin1Char('\n')).contains(QLatin1String("IDX_itens_composicao_produto")));
+    EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD_ITENS_COMPOSICAO")), QString::number(versao));
+    EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD")), QString::number(versaoBD));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', idEstoque, idProduto, qtde) ORDER BY "
+                                   "idEstoque) FROM `%1`.itens_composicao")
+                        .arg(schema)),
+              QStringLiteral("1 1 2.500,2 1 1.000"));
+    QSqlQuery q(TestDb::Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN SELECT SUM(qtde) FROM `%1`.itens_composicao WHERE idProduto = 1 AND "
+                                      "idEstoque = 2")
+                           .arg(schema)))
+        << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(QStringLiteral("key")).toString(), QStringLiteral("IDX_itens_composicao_produto"));
 }
 
 TEST_F(UDefZUVOTest, CatalogueThatCannotBeReadStopsBeforeAnythingIsRecorded)

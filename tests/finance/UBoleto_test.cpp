@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "finance/UBoleto.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -254,6 +255,56 @@ TEST(BancosBoleto, InscricaoELinhaCnab)
     TLinhaCnab curta(4);
     curta.N(1, 2, 1);
     EXPECT_THROW(curta.Texto(), Exception);
+}
+
+// A text field holds what TextoCnab gives, cut or padded to the field, on the plain ASCII path as
+// on the accented one; a date field what the date formatter gives, in every format and year.
+TEST(BancosBoleto, CamposDeTextoEDataComoOsConversores)
+{
+    const char16_t controle[] = {u'a', 0x01, u'b', 0x7f, u'~', 0};
+    const QString textos[] = {
+        QString(),
+        QStringLiteral("rua das flores 10"),
+        QStringLiteral("Av. Brasil, 1.500 - apto {3}"),
+        QString::fromUtf16(controle),
+        QStringLiteral("  borda  "),
+        QStringLiteral("Praça da Sé"),
+        QStringLiteral("JOÃO D'ÁVILA çÇ ñ"),
+        QStringLiteral("um texto bem mais longo que o campo inteiro"),
+    };
+    for (const QString &t : textos) {
+        SCOPED_TRACE(t.toStdString());
+        for (const int n : {1, 8, 40}) {
+            TLinhaCnab l(n);
+            l.A(1, n, t);
+            EXPECT_EQ(l.Texto(), TextoCnab(t).left(n).leftJustified(n, QLatin1Char(' ')));
+        }
+    }
+    const QDate datas[] = {QDate(2026, 3, 2), QDate(1999, 12, 31), QDate(2005, 1, 9), QDate(999, 5, 6),
+                           QDate(10000, 1, 1)};
+    for (const QDate &d : datas) {
+        for (const char *f : {"ddMMyy", "ddMMyyyy", "yyyyMMdd"}) {
+            SCOPED_TRACE(d.toString(Qt::ISODate).toStdString() + " " + f);
+            const QString esperado = d.toString(QLatin1String(f));
+            const int n = int(esperado.size());
+            TLinhaCnab l(n);
+            bool recusado = false;
+            try {
+                l.D(1, n, d, f);
+            } catch (const Exception &) {
+                recusado = true;
+            }
+            // The formatter writes a minus or more digits for years it cannot fit: refused.
+            const bool digitos = std::all_of(esperado.cbegin(), esperado.cend(), [](QChar c) { return c.isDigit(); });
+            EXPECT_EQ(recusado, !digitos);
+            if (!recusado) {
+                EXPECT_EQ(l.Texto(), esperado);
+            }
+        }
+    }
+    TLinhaCnab invalida(6);
+    invalida.D(1, 6, QDate(), "ddMMyy");
+    EXPECT_EQ(invalida.Texto(), QStringLiteral("000000"));
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 #include "registries/uDtoProduto.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <iterator>
 #include <string>
 
 using namespace EstoqueTeste;
@@ -289,6 +291,66 @@ TEST_F(EstoqueSqlTest, StatementWithoutInertPartsGivesTheSameRows)
         semDocumento.GrupoBusca = false;
         EXPECT_EQ(EstoqueSqlTest_Linhas(*conexao, Montar(c.forma, semDocumento)), completo);
     }
+}
+
+// A product's consumed components at the location can be read through their index, and every
+// figure is the same whether the server reads them through it or scans the whole table.
+TEST_F(EstoqueSqlTest, ComponentsReadThroughTheirIndexGiveTheSameFigures)
+{
+    struct Case
+    {
+        Forma forma;
+        qint32 local;
+        qint64 idOperacao;
+    };
+    const Case cases[] = {{Saida, 1, -1},   {Saida, 2, 500},   {SaidaNFe, 1, 8},
+                          {SaidaNFe, 2, -1}, {Entrada, 1, -1}, {Entrada, 2, -1}};
+    const auto sql = [](const Case &c) {
+        TSqlProdutoFiltro f;
+        f.IdEstoque = c.local;
+        f.IdTabelaPreco = 1;
+        f.IdOperacao = c.idOperacao;
+        f.MultiplosEstoques = true;
+        return Montar(c.forma, f);
+    };
+    QList<QStringList> comIndice;
+    for (const Case &c : cases) {
+        const TSqlProduto s = sql(c);
+        comIndice << EstoqueSqlTest_Linhas(*conexao, s);
+        TDataSet q(conexao.get());
+        q.SetSQL(QStringList{QStringLiteral("EXPLAIN")} + s.SQL);
+        for (auto it = s.Parametros.cbegin(); it != s.Parametros.cend(); ++it) {
+            q.SetParam(it.key(), it.value());
+        }
+        q.Open();
+        // The fixture's few rows are scanned anyway; the plan names the index the server can use.
+        QStringList chaves;
+        for (q.First(); !q.Eof(); q.Next()) {
+            if (q.FieldByName(QStringLiteral("table"))->AsString() == QLatin1String("ic")) {
+                chaves << q.FieldByName(QStringLiteral("possible_keys"))->AsString();
+            }
+        }
+        EXPECT_EQ(chaves, QStringList{QStringLiteral("IDX_itens_composicao_produto")}) << int(c.forma);
+    }
+    // The movements consumed components: the figures subtract them.
+    QSqlQuery consumo(conexao->Db());
+    ASSERT_TRUE(consumo.exec(QStringLiteral("SELECT COUNT(*) FROM itens_composicao")));
+    ASSERT_TRUE(consumo.next());
+    ASSERT_GT(consumo.value(0).toInt(), 0);
+
+    // The same statements with the table scanned: the index is dropped on another connection
+    // (this one ends its reads first) and put back whatever happens.
+    conexao->Rollback();
+    Segunda(QStringLiteral("ALTER TABLE itens_composicao DROP INDEX IDX_itens_composicao_produto"));
+    const auto devolver = qScopeGuard([] {
+        Segunda(QStringLiteral("ALTER TABLE itens_composicao ADD INDEX IDX_itens_composicao_produto (idProduto, "
+                               "idEstoque)"));
+    });
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(EstoqueSqlTest_Linhas(*conexao, sql(cases[i])), comIndice.at(i));
+    }
+    conexao->Rollback();
 }
 
 // The figure without a document, as the server gives it: the scale of the quantities (three
