@@ -37,6 +37,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -717,6 +718,48 @@ TEST_F(LstMovimentacaoTest, AnImportedFileIsCommittedOnlyWhenTheImporterSucceede
     EXPECT_EQ(MsgFlags::Warning, presenter->shown.first().flags);
     EXPECT_EQ(QStringLiteral("0"),
               Valor(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE idMovimentacao = 7091")));
+}
+
+// --- Two workstations at once ------------------------------------------------------------------
+
+TEST_F(LstMovimentacaoTest, WhatTheChecksReadStaysLockedUntilTheFirstWorkstationEnds)
+{
+    Segunda(QStringLiteral("INSERT INTO aidfs (idAidf, especie, serie, aidf, ultimoNumero) VALUES (9701, 'NFE', "
+                           "'1', 'TESTE', 41)"));
+    TConexao outra;
+    ConfigureTestConexao(outra, Schema());
+    outra.Connect();
+    QSqlQuery(outra.Db()).exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    TConexao &primeira = *dm->ZConnection;
+    struct Case
+    {
+        const char *nome;
+        std::function<QVariant(TConexao &)> ler;
+    };
+    const Case cases[] = {
+        {"ProximoNumeroNF", [](TConexao &c) { return QVariant(RegrasListaMovimentacao::ProximoNumeroNF(c, 9701)); }},
+        {"ConvertivelEmNFe", [](TConexao &c) { return QVariant(RegrasListaMovimentacao::ConvertivelEmNFe(c, 7008)); }},
+        {"PodeApagarNoBanco",
+         [](TConexao &c) { return QVariant(RegrasListaMovimentacao::PodeApagarNoBanco(c, 7050)); }},
+    };
+    for (const Case &c : cases) {
+        const QVariant lido = c.ler(primeira);
+        EXPECT_TRUE(lido.toInt() > 0) << c.nome;
+        // The second workstation waits for the row: here it gives up after a second.
+        EXPECT_THROW(c.ler(outra), Exception) << c.nome;
+        outra.Rollback();
+        primeira.Rollback();
+        EXPECT_EQ(lido, c.ler(outra)) << c.nome;
+        outra.Rollback();
+    }
+    // The number the first one wrote is the one the second reads past.
+    EXPECT_EQ(42, RegrasListaMovimentacao::ProximoNumeroNF(primeira, 9701));
+    ASSERT_TRUE(
+        QSqlQuery(primeira.Db()).exec(QStringLiteral("UPDATE aidfs SET ultimoNumero = 42 WHERE idAidf = 9701")));
+    primeira.Commit();
+    EXPECT_EQ(43, RegrasListaMovimentacao::ProximoNumeroNF(outra, 9701));
+    outra.Rollback();
+    Segunda(QStringLiteral("DELETE FROM aidfs WHERE idAidf = 9701"));
 }
 
 // --- Printing and the service status ---------------------------------------------------------------
