@@ -14,12 +14,16 @@
 #include "finance/ui/UCheques.h"
 #include "finance/ui/UDescriminacao.h"
 #include "finance/ui/UfrmBoletoCompetencia.h"
+#include "finance/ui/UfrmControleCaixa.h"
 #include "finance/ui/UfrmGeracaoHonorarios.h"
 #include "finance/ui/UfrmGerarComissao.h"
 #include "finance/ui/UfrmGerarMensalidade.h"
 #include "finance/ui/UfrmRenegociacao.h"
 #include "finance/ui/UfrmRetornoBancario.h"
+#include "finance/ui/UlstCaixas.h"
+#include "finance/ui/UlstCentroCusto.h"
 #include "finance/ui/UlstContas.h"
+#include "finance/ui/UlstContasCaixa.h"
 #include "finance/ui/UrptCarneBloqueto.h"
 #include "finance/ui/UrptCarneBoleto.h"
 #include "finance/ui/UrptCheques.h"
@@ -31,6 +35,7 @@
 #include "finance/ui/UrptPosicaoCheques.h"
 #include "finance/ui/uFrmDevolucaoCredito.h"
 #include "fiscal/uDtoVenda.h"
+#include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "petshop/Dto.Vendas.h"
 #include "petshop/ui/uFchRap.h"
 #include "petshop/ui/uFmdRap.h"
@@ -187,6 +192,12 @@ void RegistrarTelas(TMenuPrincipal &m)
     SetImprimirRomaneio(
         [&m](qint64 id, const QString &modo) { ImprimirRomaneioEstoque(m.ConexaoAtual(), id, modo, m.Host()); });
 
+    // Estoque: the note list of entries and of exits (the menu sets the direction and refuses a
+    // second list). The note screens it opens are bound here as they come.
+    RegistrarDireitosListaMovimentacao();
+    Tela<TlstMovimentacaoNFe>(m, "EntradanoEstoque1");
+    Tela<TlstMovimentacaoNFe>(m, "SaidanoEstoque1");
+
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
     Tela<TlstAIDF>(m, "AIDFs1");
@@ -230,6 +241,15 @@ void RegistrarTelas(TMenuPrincipal &m)
           [&m](QWidget *pai) { return std::make_unique<TfrmBoletoCompetencia>(m.ConexaoAtual(), pai); });
     // Financeiro: the credit refund
     Modal(m, "DevolucaodeCredito1", [](QWidget *pai) { return std::make_unique<TfrmDevolucaoCredito>(pai); });
+    // Financeiro > Base: the registers and bank accounts, the cash chart and the cost centres.
+    RegistrarDireitosCaixas();
+    RegistrarDireitosContasCaixa();
+    RegistrarDireitosCentroCusto();
+    Tela<TlstCaixas>(m, "Caixas1");
+    Tela<TlstContasCaixa>(m, "PlanodeContasdoCaixa1");
+    Tela<TlstCentroCusto>(m, "CentrodeCusto1");
+    // Financeiro: the sessions of the operator's registers.
+    Tela<TfrmControleCaixa>(m, "ControledoCaixa1");
 
     // Vendas: the counter sale, on a sale object of its own.
     const auto criarVendaBalcao = [&m] {

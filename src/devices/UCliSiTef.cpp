@@ -469,3 +469,16 @@ void TCliSiTef::CancelarTransacoesPendentes()
 {
     finalizar(false);
 }
+
+void TCliSiTef::FinalizarDocumento(bool confirma, const QString &cupom, const QString &data, const QString &hora)
+{
+    if (!m_inicializado || !m_fn->Finaliza) {
+        throw Exception(QStringLiteral("A CliSiTef não está configurada."));
+    }
+    m_fn->Finaliza(confirma ? 1 : 0, UCliSiTef::Bytes(cupom).constData(), UCliSiTef::Bytes(data).constData(),
+                   UCliSiTef::Bytes(hora).constData(), "");
+    // Ended now: what this run still listed under that document is no longer pending.
+    std::erase_if(m_pendentes, [&](const TRespostaCliSiTef &r) {
+        return r.CupomFiscal == cupom && r.DataFiscal == data && r.HoraFiscal == hora;
+    });
+}

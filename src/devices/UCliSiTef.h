@@ -118,6 +118,10 @@ public:
     const std::vector<TRespostaCliSiTef> &RespostasPendentes() const { return m_pendentes; }
     void ConfirmarTransacoesPendentes();
     void CancelarTransacoesPendentes();
+    // Confirms or undoes the transactions the client keeps under one document (coupon, date
+    // yyyyMMdd, time hhmmss), also those of a run that stopped; raises when the client is not
+    // configured.
+    void FinalizarDocumento(bool confirma, const QString &cupom, const QString &data, const QString &hora);
 
     // The code that ended the last dialogue (0 success, 10000 never ends one).
     int UltimoRetorno() const { return m_ultimoRetorno; }

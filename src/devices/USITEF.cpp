@@ -11,6 +11,10 @@
 #include <QCoreApplication>
 #include <QTime>
 
+#include <set>
+#include <tuple>
+#include <vector>
+
 namespace USITEF {
 
 // The client's function codes of the card transactions and of the administrative operations.
@@ -409,6 +413,41 @@ bool TSITEF::FinalizaTransacao()
     });
 }
 
+void TSITEF::RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)> &vendaGravada)
+{
+    USITEF::Protegido("RetomarPendentes", [&] {
+        TListaTransacoesEfetuadas &lista = fTransacoesEfetuadas;
+        const auto documento = [](const TTransacaoEfetuada &t) {
+            return std::make_tuple(t.CupomFiscal(), t.DataFiscal(), t.HoraFiscal());
+        };
+        std::set<std::tuple<QString, QString, QString>> feitos;
+        for (int i = 0; i < lista.Count(); ++i) {
+            const TTransacaoEfetuada &t = lista.Items(i);
+            if (t.ImpressoCCD() || t.CupomFiscal().isEmpty() || !feitos.insert(documento(t)).second) {
+                continue;
+            }
+            // The cards of one document paid one sale: they are ended together.
+            std::vector<int> doDocumento;
+            bool confirmar = false;
+            for (int j = i; j < lista.Count(); ++j) {
+                const TTransacaoEfetuada &outra = lista.Items(j);
+                if (!outra.ImpressoCCD() && documento(outra) == documento(t)) {
+                    doDocumento.push_back(j);
+                    confirmar = confirmar || (vendaGravada && vendaGravada(outra));
+                }
+            }
+            fCliSiTef->FinalizarDocumento(confirmar, t.CupomFiscal(), t.DataFiscal(), t.HoraFiscal());
+            if (confirmar) {
+                for (const int j : doDocumento) {
+                    lista.Items(j).SetImpressoCCD(true);
+                }
+                lista.GravarArquivo();
+            }
+        }
+        return true;
+    });
+}
+
 bool TSITEF::CancelarOperacao()
 {
     bCancelado = true;
@@ -541,7 +580,8 @@ bool TSITEF::EfetuaTransacao(TTransacao &Transacao)
         RespostaTEF = pendentes[posicao];
         FNumeroControle = RightText(RespostaTEF->NSU, 6);
         RegistrarTransacaoEfetuada(Transacao, RespostaTEF->Comprovante1Via, RespostaTEF->Comprovante2Via,
-                                   RespostaTEF->Desconto);
+                                   RespostaTEF->Desconto, RespostaTEF->CupomFiscal, RespostaTEF->DataFiscal,
+                                   RespostaTEF->HoraFiscal);
         return true;
     });
 }

@@ -35,6 +35,10 @@ public:
     bool TransacaoResgatePremio(int COO, const QString &NumeroControle) override;
     QStringList GetImpressao(const QString &NumeroControle) override;
     bool AguardandoPinpad() override;
+    // Each document of the file with a transaction not yet confirmed is confirmed when the sale
+    // of its transactions was committed and undone otherwise; a transaction filed without its
+    // document is left as it is.
+    void RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)> &vendaGravada) override;
 
     TCliSiTef &CliSiTef() { return *fCliSiTef; }
     // The authorising networks, "code=name", by five-digit code.

@@ -3,11 +3,15 @@
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "core/TextHelpers.h"
+#include "core/UConexao.h"
+#include "core/UConstantes.h"
 #include "core/UIniFile.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace UTEF {
 
@@ -215,6 +219,19 @@ void TListaTransacoesEfetuadas::GravarArquivo()
         ini.WriteString(secao, QStringLiteral("ImpressoCCD"),
                         t.ImpressoCCD() ? QStringLiteral("1") : QStringLiteral("0"));
         ini.WriteString(secao, QStringLiteral("Tipo"), QString::number(int(t.Tipo())));
+        // What a restart needs to end the transaction, written only when known, so a file with
+        // none of it keeps the layout above.
+        const auto gravarSeHouver = [&](const QString &chave, const QString &valor) {
+            if (valor.isEmpty()) {
+                ini.DeleteKey(secao, chave);
+            } else {
+                ini.WriteString(secao, chave, Codificar(valor));
+            }
+        };
+        gravarSeHouver(QStringLiteral("IdVenda"), t.IdVenda() > 0 ? QString::number(t.IdVenda()) : QString());
+        gravarSeHouver(QStringLiteral("CupomFiscal"), t.CupomFiscal());
+        gravarSeHouver(QStringLiteral("DataFiscal"), t.DataFiscal());
+        gravarSeHouver(QStringLiteral("HoraFiscal"), t.HoraFiscal());
     }
     try {
         ini.UpdateFile();
@@ -250,6 +267,12 @@ void TListaTransacoesEfetuadas::LerArquivo()
                           QLatin1String("1"));
         const int tipo = Inteiro(ini, secao, QStringLiteral("Tipo"));
         t->SetTipo(tipo >= int(ttCredito) && tipo <= int(ttPrivateLabel) ? TTipoTransacao(tipo) : ttCredito);
+        bool idOk = false;
+        const qint64 idVenda = ini.ReadString(secao, QStringLiteral("IdVenda"), QString()).trimmed().toLongLong(&idOk);
+        t->SetIdVenda(idOk && idVenda > 0 ? idVenda : 0);
+        t->SetDocumento(Decodificar(ini.ReadString(secao, QStringLiteral("CupomFiscal"), QString())),
+                        Decodificar(ini.ReadString(secao, QStringLiteral("DataFiscal"), QString())),
+                        Decodificar(ini.ReadString(secao, QStringLiteral("HoraFiscal"), QString())));
         Add(std::move(t));
     }
 }
@@ -266,7 +289,8 @@ ATEF::ATEF() : Hoje([] { return QDate::currentDate(); }) {}
 ATEF::~ATEF() = default;
 
 void ATEF::RegistrarTransacaoEfetuada(const TTransacao &transacao, const QStringList &via1, const QStringList &via2,
-                                      Currency desconto)
+                                      Currency desconto, const QString &cupom, const QString &data,
+                                      const QString &hora)
 {
     auto t = std::make_unique<TTransacaoEfetuada>();
     t->SetNumeroControle(FNumeroControle);
@@ -278,9 +302,56 @@ void ATEF::RegistrarTransacaoEfetuada(const TTransacao &transacao, const QString
     t->SetValorOperacao(transacao.Valor - desconto);
     t->SetImpressoCCD(false);
     t->SetTipo(transacao.Tipo);
+    t->SetDocumento(cupom, data, hora);
     fTransacoesEfetuadas.Add(std::move(t));
     fTransacoesEfetuadas.GravarArquivo();
     TipoImpressao = tiVenda;
+}
+
+void ATEF::RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)> &vendaGravada)
+{
+    // Confirmed first, each marked in the file at once: the undo that follows ends only what
+    // no committed sale paid.
+    for (int i = 0; i < fTransacoesEfetuadas.Count(); ++i) {
+        TTransacaoEfetuada &t = fTransacoesEfetuadas.Items(i);
+        if (t.ImpressoCCD() || !vendaGravada || !vendaGravada(t)) {
+            continue;
+        }
+        if (!Confirmacao(t.Tipo(), t.NumeroControle())) {
+            throw Exception(QStringLiteral("A transação TEF %1 da venda %2 não foi confirmada.")
+                                .arg(t.NumeroControle())
+                                .arg(t.IdVenda()));
+        }
+        t.SetImpressoCCD(true);
+        fTransacoesEfetuadas.GravarArquivo();
+    }
+    FinalizaTransacao();
+}
+
+bool VendaGravadaComTransacao(TConexao &conexao, const TTransacaoEfetuada &transacao)
+{
+    const QString controle = transacao.NumeroControle().trimmed();
+    if (transacao.IdVenda() <= 0 || controle.isEmpty()) {
+        return false;
+    }
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM contas c WHERE c.NumeroControle = ? AND ("
+                             "(c.tpOrigem = ? AND c.idOrigem = ?) OR "
+                             "(c.tpOrigem = ? AND c.idOrigem IN (SELECT m.idMovimentacao FROM movimentacao m "
+                             "WHERE m.idVenda = ?)) OR "
+                             "(c.tpOrigem = ? AND c.idOrigem IN (SELECT s.idServico FROM servicos s "
+                             "WHERE s.idVenda = ?)))"));
+    q.addBindValue(controle);
+    q.addBindValue(TipoOrigemToStr(toVenda));
+    q.addBindValue(transacao.IdVenda());
+    q.addBindValue(TipoOrigemToStr(toMovimentacao));
+    q.addBindValue(transacao.IdVenda());
+    q.addBindValue(TipoOrigemToStr(toServico));
+    q.addBindValue(transacao.IdVenda());
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
+    return q.next() && q.value(0).toLongLong() > 0;
 }
 
 QString ATEF::FormatarTexto(const QString &Texto, int N)

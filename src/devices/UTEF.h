@@ -11,9 +11,12 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class TConexao;
 
 enum TTipoTransacao { ttCredito, ttDebito, ttVoucher, ttPrivateLabel };
 // In a namespace of its own: the NF-e emitter has an operation enumeration of the same name, and
@@ -88,6 +91,21 @@ public:
     const QStringList &Comprovante2Via() const { return fComprovante2Via; }
     QStringList &Comprovante1Via() { return fComprovante1Via; }
     const QStringList &Comprovante1Via() const { return fComprovante1Via; }
+    // The sale it paid, once that sale is stored (0 before): after a restart the transaction is
+    // confirmed only when this sale was committed with it.
+    qint64 IdVenda() const { return fIdVenda; }
+    void SetIdVenda(qint64 v) { fIdVenda = v; }
+    // The document the card client filed it under (the SiTef client's coupon, date yyyyMMdd and
+    // time hhmmss), by which it is confirmed or undone after a restart; empty for the DPOS client.
+    QString CupomFiscal() const { return fCupomFiscal; }
+    QString DataFiscal() const { return fDataFiscal; }
+    QString HoraFiscal() const { return fHoraFiscal; }
+    void SetDocumento(const QString &cupom, const QString &data, const QString &hora)
+    {
+        fCupomFiscal = cupom;
+        fDataFiscal = data;
+        fHoraFiscal = hora;
+    }
 
 private:
     Currency fValorOperacao; // charged less the network's discount
@@ -99,6 +117,10 @@ private:
     TTipoTransacao fTipo = ttCredito;
     QStringList fComprovante2Via; // store copy
     QStringList fComprovante1Via;
+    qint64 fIdVenda = 0;
+    QString fCupomFiscal;
+    QString fDataFiscal;
+    QString fHoraFiscal;
 };
 
 // The approved transactions in the order of approval, and their file
@@ -116,8 +138,9 @@ public:
     // Empty until the first read or write.
     QString ArquivoDeDados() const { return fArquivo; }
 
-    // Writes "QTDE" and one section per transaction; sections of a longer earlier list stay,
-    // "QTDE" governs. Raises when the file cannot be written.
+    // Writes "QTDE" and one section per transaction, with "IdVenda", "CupomFiscal", "DataFiscal"
+    // and "HoraFiscal" after the kind when they are known; sections of a longer earlier list
+    // stay, "QTDE" governs. Raises when the file cannot be written.
     void GravarArquivo();
     // Appends the file's transactions to the list (it is not emptied first); a file without
     // "GERAL" or with "QTDE" 0 adds nothing.
@@ -130,6 +153,11 @@ private:
     std::vector<std::unique_ptr<TTransacaoEfetuada>> m_itens;
     QString fArquivo;
 };
+
+// Whether the sale a pending transaction paid was committed with it: a receivable of that sale
+// (directly, or through its movement or service) carries the transaction's control number. False
+// when the transaction names no sale; raises with the database's message when it cannot tell.
+bool VendaGravadaComTransacao(TConexao &conexao, const TTransacaoEfetuada &transacao);
 
 // Where a running transaction shows its messages: the card dialog (or the waiting window of an
 // administrative operation) implements it over its labels, panels and cancel button.
@@ -179,6 +207,13 @@ public:
     // The shell's day end at program close.
     void FinalizarDia() override { FinalizaDia(); }
 
+    // At start-up, after the file is read: ends what a run that stopped left pending. Each listed
+    // transaction not yet confirmed whose sale `vendaGravada` says was committed is confirmed
+    // (and marked so in the file); whatever else the client holds is undone. The list stays as
+    // it is until the next sale drops it. A confirmation or a question that fails raises, and
+    // then nothing is undone.
+    virtual void RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)> &vendaGravada);
+
     QString GetNumControle() const { return FNumeroControle; }
     void SetNumControle(const QString &valor) { FNumeroControle = valor; }
     QString NumControle() const { return FNumeroControle; }
@@ -206,7 +241,8 @@ protected:
     // confirmed, charged less the network's discount; rewrites the file and makes the sale's
     // receipt the one GetImpressao gives.
     void RegistrarTransacaoEfetuada(const TTransacao &transacao, const QStringList &via1, const QStringList &via2,
-                                    Currency desconto);
+                                    Currency desconto, const QString &cupom = QString(),
+                                    const QString &data = QString(), const QString &hora = QString());
 
     QString FNumeroControle;
     IVisorTEF *fVisor = nullptr;

@@ -19,13 +19,18 @@ std::unique_ptr<ATEF> TTEFFactory::GetTTEF(TConexao &conexao)
             softwareHouse = QCoreApplication::applicationName();
         }
         const QString versao = GetFileVersion();
+        // A transaction of a run that stopped is confirmed when its sale was committed with it.
+        const auto vendaGravada = [&conexao](const TTransacaoEfetuada &t) {
+            return VendaGravadaComTransacao(conexao, t);
+        };
         switch (tef->Tipo()) {
         case 0: {
             auto cliente = std::make_unique<TDPOS>();
-            // Undoes what the library still holds of a sale that a stop interrupted.
-            cliente->FinalizaTransacao();
-            cliente->InicializaDia();
+            // The file first: what a committed sale paid is confirmed, then the library undoes
+            // whatever else it still holds of a sale that a stop interrupted.
             cliente->GetTransacoesEfetuadas().LerArquivo();
+            cliente->RetomarPendentes(vendaGravada);
+            cliente->InicializaDia();
             cliente->IdentificacaoAutomacaoComercial(softwareHouse, versao);
             return cliente;
         }
@@ -38,6 +43,7 @@ std::unique_ptr<ATEF> TTEFFactory::GetTTEF(TConexao &conexao)
             cliente->IdentificacaoAutomacaoComercial(softwareHouse, versao);
             cliente->InicializaDia();
             cliente->GetTransacoesEfetuadas().LerArquivo();
+            cliente->RetomarPendentes(vendaGravada);
             return cliente;
         }
         default:

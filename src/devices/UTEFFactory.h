@@ -1,5 +1,6 @@
 // Gives the TEF client that the settings file's TEF section chooses, already started: the
-// pending transactions of an earlier run read back and the point-of-sale software identified.
+// pending transactions of an earlier run read back and ended (confirmed when their sale was
+// committed, undone otherwise) and the point-of-sale software identified.
 #pragma once
 
 #include "devices/UTEF.h"

@@ -401,6 +401,7 @@ TReturnBoolean TEmissorACBrMonitor::VerificarNFe()
     if (Encerrada(resposta, QStringLiteral("ERRO AO TENTAR VERIFICAR NFE: Tempo de resposta excedido."), r.Mensage)) {
         return r;
     }
+    AnotarCStatNota(chave, Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("CStat")));
     r.Value = Ini(resposta, QStringLiteral("CONSULTA"), QStringLiteral("CStat")).trimmed() == QLatin1String("100");
     r.HasError = !r.Value;
     r.Mensage =

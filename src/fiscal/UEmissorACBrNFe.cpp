@@ -92,7 +92,7 @@ bool Autorizado(const QString &cStat)
 bool Denegado(const QString &cStat)
 {
     return cStat == QLatin1String("110") || cStat == QLatin1String("205") || cStat == QLatin1String("301") ||
-           cStat == QLatin1String("302") || cStat == QLatin1String("303");
+           cStat == QLatin1String("302") || cStat == QLatin1String("303") || cStat == QLatin1String("307");
 }
 
 QString Motivo(const QString &cStat, const QString &xMotivo)
@@ -597,6 +597,7 @@ TReturnBoolean TEmissorACBrNFe::VerificarNFe()
     TNotaNFe &nota = comp.NotasFiscais.first();
     const TSituacaoNFe s = ConsultarSituacao(nota.Chave());
     StatusChange(TStatusNFe::Ocioso);
+    AnotarCStatNota(nota.Chave(), s.cStat);
     r.Value = s.Estado == TSituacaoNFe::TEstado::Autorizada;
     r.Mensage = s.xMotivo;
     r.HasError = false;

@@ -420,6 +420,7 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
         StatusChange(TStatusNFe::Consultando);
         const TSituacaoNFe s = ConsultarSituacao(chave);
         StatusChange(TStatusNFe::Ocioso);
+        AnotarCStatNota(chave, s.cStat);
         QFile f(pendente.Value);
         if (f.open(QIODevice::ReadOnly)) {
             xml = f.read(TamanhoMaximoXML + 1);
@@ -481,6 +482,7 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
     const TSituacaoNFe s = TransmitirNota(nota, xml, ALote, Sincrono);
     StatusChange(TStatusNFe::Ocioso);
     MensagemUltimoEnvio = s.xMotivo;
+    AnotarCStatNota(chave, s.cStat);
     switch (s.Estado) {
     case TSituacaoNFe::TEstado::Autorizada:
         nota.Protocolo = s.Protocolo;
@@ -508,6 +510,17 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
     }
     Q_UNUSED(Imprimir);
     return r;
+}
+
+QString TEmissorNFe::CStatNota(const QString &chave) const
+{
+    return !chave.isEmpty() && chave == m_chaveCStat ? m_cStatNota : QString();
+}
+
+void TEmissorNFe::AnotarCStatNota(const QString &chave, const QString &cStat)
+{
+    m_chaveCStat = chave;
+    m_cStatNota = cStat.trimmed();
 }
 
 bool TEmissorNFe::EnvioSemResposta(const QString &chave)

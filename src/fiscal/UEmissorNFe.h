@@ -178,6 +178,9 @@ public:
     // Whether a send of the key is still waiting for a definite answer (its pending file is
     // there): a failed Enviar with this true was not a rejection, and the note may be authorised.
     bool EnvioSemResposta(const QString &chave);
+    // The authority's status code in the last answer about the note of `chave` (its send or a
+    // query of it), empty when none came for that key: a denial is told by this code alone.
+    QString CStatNota(const QString &chave) const;
     virtual TReturnBoolean ConfirmaDestNFe(const QString &chave);
     virtual TReturnString DownloadNFe(const QString &chave);
     virtual TReturnBoolean ConsultaServico() = 0;
@@ -228,6 +231,8 @@ protected:
     static bool GravarAtomico(const QString &arquivo, const QByteArray &dados, QString *erro = nullptr);
 
     QString MensagemUltimoEnvio;
+    // Keeps the status code an answer gave for the note of a key (CStatNota).
+    void AnotarCStatNota(const QString &chave, const QString &cStat);
     bool bCarregarLogo = false;
 
 private:
@@ -238,4 +243,5 @@ private:
 
     static TEmissorNFe *s_instancia;
     TComponenteNFe m_componente;
+    QString m_chaveCStat, m_cStatNota;
 };

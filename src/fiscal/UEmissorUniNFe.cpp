@@ -560,6 +560,7 @@ TReturnBoolean TEmissorUniNFe::VerificarNFe()
     if (c.Fim != TConsultaArquivo::Resposta) {
         return r;
     }
+    AnotarCStatNota(chave, c.cStat);
     r.Value = c.cStat == QLatin1String("100");
     r.HasError = !r.Value;
     if (!r.Value) {

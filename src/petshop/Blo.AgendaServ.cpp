@@ -2,6 +2,8 @@
 
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
+#include "core/UUnidadeTrabalho.h"
+#include "petshop/VerificadorAgenda.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -54,38 +56,17 @@ TReturnBoolean TAgendaServBlo::ChecaDisponibilidade(const QDate &aData, const QT
 {
     TReturnBoolean result;
     result.Clear();
-    const QDateTime momento(aData, QTime(aHora.hour(), aHora.minute(), aHora.second()));
-    QStringList sql{
-        QStringLiteral("SELECT"),
-        QStringLiteral("  COUNT(*) AS qtde"),
-        QStringLiteral("FROM agenda_serv"),
-        QStringLiteral("  JOIN itens_vendas AS i ON (i.idVendaItem = agenda_serv.idVendaItem)"),
-        QStringLiteral("  JOIN vendas AS v ON (v.idVenda = i.idVenda)"),
-        QStringLiteral("WHERE"),
-        QStringLiteral("  agenda_serv.dataHora = :momento"),
-        QStringLiteral("  AND i.idVendedor = :idFuncionario"),
-        QStringLiteral("  AND (i.status IS NULL OR i.status <> :cancelada)"),
-        QStringLiteral("  AND (v.status IS NULL OR v.status <> 'C')"),
-    };
-    if (aIdVendaItem > 0) {
-        sql << QStringLiteral("  AND agenda_serv.idVendaItem <> :idVendaItem");
+    TConector &conector = *Conector();
+    // Inside a saving unit the professional stays locked until it ends; outside one a lock
+    // would wait on the connection for somebody else's commit.
+    if (TUnidadeTrabalho::Abertas(conector) > 0) {
+        VerificadorAgenda::TravarProfissional(conector, aIdFuncionario);
     }
-    QSqlQuery q(Conector()->Db());
-    if (!q.prepare(sql.join(QLatin1Char('\n')))) {
-        throw Exception(QStringLiteral("TAgendaServBlo.ChecaDisponibilidade: ") + BLO::ErrorText(q));
-    }
-    q.bindValue(QStringLiteral(":momento"), Datas::ToYMDHMS(momento));
-    q.bindValue(QStringLiteral(":idFuncionario"), aIdFuncionario);
-    q.bindValue(QStringLiteral(":cancelada"), qint32(DtoItensVendas::TStatus::Cancelada));
-    if (aIdVendaItem > 0) {
-        q.bindValue(QStringLiteral(":idVendaItem"), aIdVendaItem);
-    }
-    if (!q.exec() || !q.next()) {
-        throw Exception(QStringLiteral("TAgendaServBlo.ChecaDisponibilidade: ") + BLO::ErrorText(q));
-    }
+    const QList<VerificadorAgenda::TConflito> conflitos =
+        VerificadorAgenda::Conflitos(conector, QDateTime(aData, aHora), aIdFuncionario, aIdVendaItem);
     result.HasError = false;
-    result.Value = q.value(0).toLongLong() == 0;
-    result.Mensage.clear();
+    result.Value = conflitos.isEmpty();
+    result.Mensage = conflitos.isEmpty() ? QString() : VerificadorAgenda::Descrever(conflitos.first());
     return result;
 }
 

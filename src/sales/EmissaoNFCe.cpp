@@ -8,7 +8,7 @@
 #include "fiscal/URaizXML.h"
 
 #include <QFile>
-#include <QRegularExpression>
+#include <QStringList>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <optional>
@@ -91,7 +91,8 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
         r.Envio = TEnvio::Pendente;
         return r;
     }
-    if (Denegacao(envio.Mensage)) {
+    // Told by the authority's code for this very key, never by the wording of a message.
+    if (Denegacao(emissor.CStatNota(chave))) {
         r.Envio = TEnvio::Denegada;
         return r;
     }
@@ -106,6 +107,13 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
         r.Mensagem.clear();
         return r;
     }
+    // The send reached the authority after all, and it denied the note.
+    const QString cStatConsulta = emissor.CStatNota(chave);
+    if (consulta.HasError && Denegacao(cStatConsulta)) {
+        r.Envio = TEnvio::Denegada;
+        r.Mensagem = cStatConsulta + QStringLiteral(" - ") + consulta.Mensage;
+        return r;
+    }
     r.Envio = TEnvio::Pendente;
     if (!consulta.Mensage.isEmpty()) {
         r.Mensagem += QStringLiteral("\r") + consulta.Mensage;
@@ -113,10 +121,11 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
     return r;
 }
 
-bool Denegacao(const QString &mensagem)
+bool Denegacao(const QString &cStat)
 {
-    static const QRegularExpression denegada(QStringLiteral("^(110|205|301|302|303) - "));
-    return denegada.match(mensagem).hasMatch();
+    static const QStringList denegacoes = {QStringLiteral("110"), QStringLiteral("205"), QStringLiteral("301"),
+                                           QStringLiteral("302"), QStringLiteral("303"), QStringLiteral("307")};
+    return denegacoes.contains(cStat.trimmed());
 }
 
 void GravarDenegada(TConexao &conexao, qint64 idMovimentacao, const QString &mensagem)

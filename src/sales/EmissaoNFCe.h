@@ -33,8 +33,9 @@ struct TResultado
     // given back.
     bool Enviada = false;
 };
-// Whether an emitter's refusal ("<cStat> - <reason>") is a denial of use.
-bool Denegacao(const QString &mensagem);
+// Whether the authority's status code of a note is a denial of use: 110, 205, 301, 302, 303
+// and 307, the denial codes of the NF-e manual.
+bool Denegacao(const QString &cStat);
 // Keeps a denied note's movement as denied: cancelled with its number, key and kind, the
 // reason saying so; the caller commits. A later cancellation of the sale leaves it as it is.
 void GravarDenegada(TConexao &conexao, qint64 idMovimentacao, const QString &mensagem);

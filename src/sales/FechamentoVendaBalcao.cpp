@@ -345,7 +345,13 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
     }
     fVenda.GerarOBS();
     // What a failed store or finish wrote goes at once, before any later commit.
-    const QString erro = tentarGravacao([this, tipo] { return fVenda.PreFinalizar(tipo); });
+    const QString erro = tentarGravacao([this, tipo, tefPendente] {
+        const TReturnBoolean r = fVenda.PreFinalizar(tipo);
+        if (!r.HasError) {
+            anotarVendaTEF(tefPendente);
+        }
+        return r;
+    });
     if (!erro.isEmpty()) {
         ShowMessageBox(erro, Titulo, MsgFlags::Error);
         return TFimEmissao::Parada;
@@ -598,6 +604,23 @@ void TEmissaoVendaBalcao::imprimirVenda(TTipoEmissaoDocumento tipo, bool imprimi
         }
     }
     HideStatus();
+}
+
+void TEmissaoVendaBalcao::anotarVendaTEF(bool tefPendente)
+{
+    const qint64 idVenda = fVenda.GetDados() ? fVenda.GetDados()->IdVenda : 0;
+    if (!tefPendente || !Tef || idVenda <= 0) {
+        return;
+    }
+    // Written before the sale's commit: should the workstation stop before the cards are
+    // confirmed, the next start confirms them exactly when this sale was committed with them.
+    TListaTransacoesEfetuadas &lista = Tef->GetTransacoesEfetuadas();
+    for (int i = 0; i < lista.Count(); ++i) {
+        if (!lista.Items(i).ImpressoCCD()) {
+            lista.Items(i).SetIdVenda(idVenda);
+        }
+    }
+    lista.GravarArquivo();
 }
 
 void TEmissaoVendaBalcao::confirmarTEF(bool tefPendente)

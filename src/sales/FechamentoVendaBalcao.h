@@ -112,6 +112,8 @@ private:
     void commit();
     void rollback();
     void confirmarTEF(bool tefPendente);
+    // Names the stored sale in the card transactions' pending file; raises when it cannot be written.
+    void anotarVendaTEF(bool tefPendente);
     // Runs `gravar` (a store that commits nothing); on a failure rolls back and puts the sale's
     // keys back as they were, and when the failure was a lock conflict with another workstation
     // runs it again, a few times. Returns the message to show, empty on success.

@@ -6,10 +6,14 @@
 #include "core/UDataSet.h"
 #include "database/UDM1.h"
 #include "devices/UMiniImpressora.h"
+#include "stock/uEstoque.h"
 
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTime>
+#include <algorithm>
 
 namespace UMovimentoEstoque_ {
 
@@ -107,6 +111,38 @@ void Texto(TDataSet &ds, const char *campo, const QString &valor)
 
 const char *const Meses[] = {"JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",   "MAIO",     "JUNHO",
                              "JULHO",   "AGOSTO",    "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
+
+// The keys once each, ascending: the order every stock lock is taken in.
+QList<qint64> Distintos(const QList<qint64> &chaves)
+{
+    QList<qint64> r;
+    for (const qint64 c : chaves) {
+        if (c > 0) {
+            r << c;
+        }
+    }
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end()), r.end());
+    return r;
+}
+
+// Runs `sql` with its "%1" as one bound placeholder per key.
+void PorProdutos(QSqlQuery &q, const QString &sql, const QList<qint64> &chaves)
+{
+    QStringList marcas;
+    for (qsizetype i = 0; i < chaves.size(); ++i) {
+        marcas << QStringLiteral("?");
+    }
+    if (!q.prepare(sql.arg(marcas.join(QStringLiteral(", "))))) {
+        throw Exception(q.lastError().text());
+    }
+    for (const qint64 c : chaves) {
+        q.addBindValue(c);
+    }
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
+}
 
 TImprimirRomaneio &Romaneio()
 {
@@ -233,6 +269,97 @@ qint64 GravarMovimentoEstoque(TDM1 &dm, const TMovimentoEstoque &mov, const QDat
         m.Post();
     }
     return id;
+}
+
+// ---- stock read under lock while saving ----
+
+void TravarEstoqueProdutos(TConexao &conexao, const QList<qint64> &produtos)
+{
+    QList<qint64> chaves = UMovimentoEstoque_::Distintos(produtos);
+    if (chaves.isEmpty()) {
+        return;
+    }
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    UMovimentoEstoque_::PorProdutos(q, QStringLiteral("SELECT DISTINCT idComponente FROM composicao WHERE idComposto IN (%1)"),
+                                    chaves);
+    while (q.next()) {
+        chaves << q.value(0).toLongLong();
+    }
+    chaves = UMovimentoEstoque_::Distintos(chaves);
+    UMovimentoEstoque_::PorProdutos(
+        q, QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto IN (%1) ORDER BY idProduto FOR UPDATE"),
+        chaves);
+}
+
+QHash<qint64, Currency> EstoqueAtual(TConexao &conexao, const QList<qint64> &produtos, qint32 idEstoque,
+                                     bool porLocal)
+{
+    QHash<qint64, Currency> r;
+    const QList<qint64> chaves = UMovimentoEstoque_::Distintos(produtos);
+    if (chaves.isEmpty()) {
+        return r;
+    }
+    QStringList marcas;
+    for (qsizetype i = 0; i < chaves.size(); ++i) {
+        marcas << QStringLiteral(":p%1").arg(i);
+    }
+    TDataSet q(&conexao);
+    q.SetSQL(QStringList{
+        QStringLiteral("SELECT p.idProduto AS idProduto, %1 AS estoque FROM produtos p")
+            .arg(porLocal ? SqlFiguraEstoque(QStringLiteral("pIdEstoque")) : QStringLiteral("COALESCE(pe.estoque, 0)")),
+        QStringLiteral("LEFT JOIN produtos_estoque pe ON pe.idProduto = p.idProduto"),
+        QStringLiteral("WHERE p.idProduto IN (%1)").arg(marcas.join(QStringLiteral(", "))),
+    });
+    for (qsizetype i = 0; i < chaves.size(); ++i) {
+        q.SetParam(QStringLiteral("p%1").arg(i), chaves.at(i));
+    }
+    if (porLocal) {
+        q.SetParam(QStringLiteral("pIdEstoque"), idEstoque);
+    }
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        r.insert(q.FieldByName(QStringLiteral("idProduto"))->AsInt64(),
+                 q.FieldByName(QStringLiteral("estoque"))->AsCurrency());
+    }
+    q.Close();
+    return r;
+}
+
+QString TextoQuantidade(const Currency &qtde)
+{
+    return qtde.toPlain(QLatin1Char(','));
+}
+
+QString AvisoEstoqueMudou(const QString &nome, const Currency &era, const Currency &agora, const Currency &ajuste)
+{
+    return QStringLiteral("O estoque de %1 mudou desde a contagem: era %2, agora %3. O ajuste gravará %4.")
+        .arg(nome, TextoQuantidade(era), TextoQuantidade(agora), TextoQuantidade(ajuste));
+}
+
+QString ConferirSaidaTransferencia(TConexao &conexao, const QList<TSaidaTransferencia> &linhas, qint32 idOrigem,
+                                   bool porLocal)
+{
+    QList<qint64> ordem;
+    QHash<qint64, Currency> soma;
+    QHash<qint64, QString> nomes;
+    for (const TSaidaTransferencia &l : linhas) {
+        if (!soma.contains(l.IdProduto)) {
+            ordem << l.IdProduto;
+            nomes.insert(l.IdProduto, l.Nome);
+        }
+        soma[l.IdProduto] += l.Qtde;
+    }
+    TravarEstoqueProdutos(conexao, ordem);
+    const QHash<qint64, Currency> estoque = EstoqueAtual(conexao, ordem, idOrigem, porLocal);
+    for (const qint64 p : ordem) {
+        const Currency ha = estoque.value(p);
+        if (soma.value(p) > ha) {
+            return QStringLiteral("O estoque Transferido de %1 (%2) ultrapassa o Estoque de Origem (%3).")
+                .arg(nomes.value(p), soma.value(p).toFixed(3, QLatin1Char(',')), ha.toFixed(3, QLatin1Char(',')));
+        }
+    }
+    return QString();
 }
 
 // ---- transfer receipt ----

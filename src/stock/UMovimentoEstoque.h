@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -78,6 +79,43 @@ QString MotivoGravado(const QString &motivo);
 
 // "Operador [" id "] " name: the operator line of adjustments and losses.
 QString OperadorInfAdFisco(const QString &idOperador, const QString &nomeOperador);
+
+// ---- stock read under lock while saving ----
+
+// Locks, in ascending key order, the stock rows (produtos_estoque) of the products and of their
+// components, the rows the stock triggers change for them: taken before anything is written, in
+// the order the fiscal movements take them, so that two saves of the same products listed in
+// other orders wait for each other instead of deadlocking. Inside the saving transaction; held
+// until it ends. Raises on a database error.
+void TravarEstoqueProdutos(TConexao &conexao, const QList<qint64> &produtos);
+
+// The stock figure of each product at location `idEstoque` as the stock lookup shows it (the
+// location's balance when `porLocal`, the product's total otherwise), as committed now. Read
+// after TravarEstoqueProdutos, nobody can change it before the caller's transaction ends. A
+// product without a stock row reads 0; a key that is no product is left out. Raises on a
+// database error.
+QHash<qint64, Currency> EstoqueAtual(TConexao &conexao, const QList<qint64> &produtos, qint32 idEstoque,
+                                     bool porLocal);
+
+// A quantity as the stock messages write it: "15", "2,5".
+QString TextoQuantidade(const Currency &qtde);
+
+// "O estoque de X mudou desde a contagem: era 15, agora 12. O ajuste gravará 3.": a count whose
+// stock moved between its typing and its saving.
+QString AvisoEstoqueMudou(const QString &nome, const Currency &era, const Currency &agora, const Currency &ajuste);
+
+struct TSaidaTransferencia
+{
+    qint64 IdProduto = 0;
+    QString Nome;
+    Currency Qtde;
+};
+
+// The lines summed per product against the origin's stock, locked and read when saving: empty
+// when the origin holds every product's sum, otherwise the refusal naming the first product (in
+// list order) that it does not hold. The stock rows stay locked for the caller's writing.
+QString ConferirSaidaTransferencia(TConexao &conexao, const QList<TSaidaTransferencia> &linhas, qint32 idOrigem,
+                                   bool porLocal);
 
 // ---- transfer receipt ----
 

@@ -1,6 +1,7 @@
 // The factory starts the client the TEF section chooses, in that client's order, with the
-// pending transactions of an earlier run read back; a failure comes back with the factory's
-// prefix and no client. The main window's hook is this factory.
+// pending transactions of an earlier run read back (and left alone when their sale cannot be
+// checked); a failure comes back with the factory's prefix and no client. The main window's hook
+// is this factory.
 #include "TefTeste.h"
 #include "core/Exception.h"
 #include "core/UIniFile.h"
@@ -101,6 +102,33 @@ TEST_F(UTEFFactoryTest, SitefIdentifiesBeforeItStartsAndWarnsOfTheTestEnvironmen
     TConfigIni::GetInstance()->TEF()->SetNumeroTerminal(QStringLiteral("AB000042"));
     tef = TTEFFactory::GetTTEF(*conexao);
     EXPECT_TRUE(presenter->shown.isEmpty());
+}
+
+// A transaction that names its sale, when the database cannot say whether that sale was
+// committed (here the schema has no receivables): the start fails with the factory's prefix and
+// nothing is confirmed or undone, so the next start can still end it either way.
+TEST_F(UTEFFactoryTest, APendingCardWhoseSaleCannotBeCheckedIsNeitherConfirmedNorUndone)
+{
+    REQUIRE_TEST_DB();
+    ArquivoPendente();
+    TIniFile arquivo(home.filePath(QStringLiteral("ListaTransacoesEfetuadas.ini")));
+    arquivo.WriteString(QStringLiteral("0"), QStringLiteral("IdVenda"), QStringLiteral("5"));
+    arquivo.UpdateFile();
+    TConfigIni::GetInstance()->TEF()->SetTipo(0);
+    std::unique_ptr<ATEF> tef;
+    try {
+        tef = TTEFFactory::GetTTEF(*conexao);
+        ADD_FAILURE() << "started";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TTEFFactory.GetTTEF: "))) << e.message().toStdString();
+    }
+    EXPECT_EQ(nullptr, tef);
+    EXPECT_EQ(QStringList(), Chamadas(*dpos));
+    TListaTransacoesEfetuadas lida;
+    lida.LerArquivo();
+    ASSERT_EQ(2, lida.Count());
+    EXPECT_EQ(5, lida.Items(0).IdVenda());
+    EXPECT_FALSE(lida.Items(0).ImpressoCCD());
 }
 
 TEST_F(UTEFFactoryTest, AFailureComesBackWithThePrefixAndNoClient)

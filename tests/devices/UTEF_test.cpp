@@ -1,6 +1,7 @@
 // The parts every TEF client shares: the pending-transactions file (receipts from outside that
-// must neither break its layout nor lose a character, the count that governs, reading that
-// appends), the fixed-width formatting and the card data for the fiscal documents.
+// must neither break its layout nor lose a character, what a restart needs, the count that
+// governs, reading that appends), the fixed-width formatting and the card data for the fiscal
+// documents.
 #include "core/FileUtils.h"
 #include "core/UIniFile.h"
 #include "devices/UTEF.h"
@@ -96,6 +97,46 @@ TEST_F(UTEFTest, ReceiptsFromOutsideRoundTripWholeAndLeaveTheLayoutAlone)
     EXPECT_EQ(Currency(7), b.ValorOperacao());
     EXPECT_TRUE(b.ImpressoCCD());
     EXPECT_EQ(ttDebito, b.Tipo());
+}
+
+// What a restart needs to confirm or undo a transaction (the sale it paid, the client's
+// document) follows the other keys, only once known, and reads back; a file without it still
+// reads as before.
+TEST_F(UTEFTest, TheSaleAndTheClientsDocumentRoundTripAfterTheOtherKeys)
+{
+    TListaTransacoesEfetuadas lista;
+    lista.Add(Transacao(QStringLiteral("000321"), {QStringLiteral("VIA")}, {}, Currency(10), ttDebito));
+    lista.Add(Transacao(QStringLiteral("000322"), {}, {}, Currency(5), ttCredito));
+    lista.Items(0).SetIdVenda(4711);
+    lista.Items(0).SetDocumento(QStringLiteral("101530"), QStringLiteral("20260310"), QStringLiteral("101530"));
+    lista.GravarArquivo();
+    const QStringList antigas = {QStringLiteral("NumeroControle"), QStringLiteral("COO"),
+                                 QStringLiteral("FormaPgto"),      QStringLiteral("Comprovante1Via"),
+                                 QStringLiteral("Comprovante2Via"), QStringLiteral("QtdeParcelas"),
+                                 QStringLiteral("ValorOperacao"),  QStringLiteral("ImpressoCCD"),
+                                 QStringLiteral("Tipo")};
+    {
+        const TIniFile ini(Arquivo());
+        const QStringList novas = {QStringLiteral("IdVenda"), QStringLiteral("CupomFiscal"),
+                                   QStringLiteral("DataFiscal"), QStringLiteral("HoraFiscal")};
+        EXPECT_EQ(antigas + novas, ini.ReadSection(QStringLiteral("0")));
+        EXPECT_EQ(antigas, ini.ReadSection(QStringLiteral("1")));
+    }
+    TListaTransacoesEfetuadas lida;
+    lida.LerArquivo();
+    ASSERT_EQ(2, lida.Count());
+    EXPECT_EQ(4711, lida.Items(0).IdVenda());
+    EXPECT_EQ(QStringLiteral("101530"), lida.Items(0).CupomFiscal());
+    EXPECT_EQ(QStringLiteral("20260310"), lida.Items(0).DataFiscal());
+    EXPECT_EQ(QStringLiteral("101530"), lida.Items(0).HoraFiscal());
+    EXPECT_EQ(0, lida.Items(1).IdVenda());
+    EXPECT_TRUE(lida.Items(1).CupomFiscal().isEmpty());
+
+    // A later list whose first transaction has none of it leaves none behind.
+    lista.Clear();
+    lista.Add(Transacao(QStringLiteral("000400"), {}, {}, Currency(1), ttCredito));
+    lista.GravarArquivo();
+    EXPECT_EQ(antigas, TIniFile(Arquivo()).ReadSection(QStringLiteral("0")));
 }
 
 TEST_F(UTEFTest, TheCountGovernsAndReadingAppends)

@@ -148,7 +148,10 @@ TEST_F(AgendaServBloTest, SelectByDataTakesWholeDaysAndLeavesOutCancelledSales)
     }
 }
 
-TEST_F(AgendaServBloTest, ChecaDisponibilidadeAtTheExactSecond)
+// Every appointment takes its half-hour slot: times less than 30 minutes apart collide, and the
+// check names the appointment in the way. A booking not yet turned into a sale keeps the
+// employee its lines name busy; cancelled items and sales free their slot.
+TEST_F(AgendaServBloTest, ChecaDisponibilidadeComparesHalfHourSlots)
 {
     BloAgendaServTeste_Venda(1, "A");
     BloAgendaServTeste_Venda(2, "C");
@@ -164,6 +167,8 @@ TEST_F(AgendaServBloTest, ChecaDisponibilidadeAtTheExactSecond)
     BloAgendaServTeste_Agenda(4, QStringLiteral("NULL"), "2024-03-06 11:00:00",
                               QStringLiteral("'[12]  BANHO\r[8] FUNCIONARIO 8\r[3] REX\r[5] MARIA\r'"));
     const QDate dia(2024, 3, 6);
+    const QString dasDez = QStringLiteral("agendamento [1] de 06/03/2024 10:00 (BANHO E TOSA, REX)");
+    const QString dasOnze = QStringLiteral("agendamento [4] de 06/03/2024 11:00 (BANHO, REX)");
     struct Case
     {
         const char *nome;
@@ -171,31 +176,35 @@ TEST_F(AgendaServBloTest, ChecaDisponibilidadeAtTheExactSecond)
         QTime hora;
         int funcionario;
         qint64 item;
-        bool livre;
+        QString ocupadoPor; // empty: free
     };
     const Case cases[] = {
-        {"10:00 ocupado", dia, QTime(10, 0), 7, 0, false},
-        {"milissegundos nao contam", dia, QTime(10, 0, 0, 500), 7, 0, false},
-        {"09:30", dia, QTime(9, 30), 7, 0, true},
-        {"10:00:30", dia, QTime(10, 0, 30), 7, 0, true},
-        {"10:30", dia, QTime(10, 30), 7, 0, true},
-        {"outro dia", dia.addDays(1), QTime(10, 0), 7, 0, true},
-        {"outro funcionario", dia, QTime(10, 0), 8, 0, true},
-        {"o proprio item", dia, QTime(10, 0), 7, 101, true},
-        {"outro item", dia, QTime(10, 0), 7, 104, false},
-        {"item cancelado", dia, QTime(10, 0), 9, 0, true},
-        {"venda cancelada", dia, QTime(10, 0), 10, 0, true},
-        {"agendamento sem item", dia, QTime(11, 0), 8, 0, true},
+        {"10:00 ocupado", dia, QTime(10, 0), 7, 0, dasDez},
+        {"milissegundos nao contam", dia, QTime(10, 0, 0, 500), 7, 0, dasDez},
+        {"10:15 dentro da meia hora", dia, QTime(10, 15), 7, 0, dasDez},
+        {"09:45 invade a meia hora", dia, QTime(9, 45), 7, 0, dasDez},
+        {"10:29:59", dia, QTime(10, 29, 59), 7, 0, dasDez},
+        {"09:30 termina quando a outra comeca", dia, QTime(9, 30), 7, 0, QString()},
+        {"10:30 comeca quando a outra termina", dia, QTime(10, 30), 7, 0, QString()},
+        {"outro dia", dia.addDays(1), QTime(10, 0), 7, 0, QString()},
+        {"outro funcionario", dia, QTime(10, 0), 8, 0, QString()},
+        {"o proprio item", dia, QTime(10, 0), 7, 101, QString()},
+        {"outro item", dia, QTime(10, 0), 7, 104, dasDez},
+        {"item cancelado", dia, QTime(10, 0), 9, 0, QString()},
+        {"venda cancelada", dia, QTime(10, 0), 10, 0, QString()},
+        {"agendamento sem item", dia, QTime(11, 0), 8, 0, dasOnze},
+        {"agendamento sem item, 10:45", dia, QTime(10, 45), 8, 0, dasOnze},
+        {"agendamento sem item de outro", dia, QTime(11, 0), 7, 0, QString()},
     };
     TAgendaServBlo blo(conexao.get());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
         const TReturnBoolean r = blo.ChecaDisponibilidade(c.data, c.hora, c.funcionario, c.item);
         ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
-        EXPECT_EQ(c.livre, r.Value);
-        EXPECT_TRUE(r.Mensage.isEmpty());
+        EXPECT_EQ(c.ocupadoPor.isEmpty(), r.Value);
+        EXPECT_EQ(c.ocupadoPor, r.Mensage);
     }
-    // The same booking after its conversion into a sale keeps its employee busy.
+    // The same booking after its conversion into a sale keeps the employee of its item busy.
     Exec(QStringLiteral("UPDATE agenda_serv SET idVendaItem = 104 WHERE idAgenda = 4"));
     EXPECT_FALSE(blo.ChecaDisponibilidade(dia, QTime(11, 0), 8).Value);
     EXPECT_TRUE(blo.ChecaDisponibilidade(dia, QTime(11, 0), 8, 104).Value);

@@ -3,7 +3,9 @@
 // script (it runs in the emitter's pause, so nothing waits): authorised; refused for good
 // (offered for cancelling); no answer, asked by key at once and left pending, and the next send
 // asks again instead of sending a second note; with the system's own transmitter, a silent send
-// followed by a "not found" query stays pending and goes again with the same bytes.
+// followed by a "not found" query stays pending and goes again with the same bytes, and a denial
+// (told by the authority's code) keeps its number while the next sale gets a number and key of
+// its own.
 #include "../fiscal/NumeracaoTeste.h"
 #include "../fiscal/PkiTeste.h"
 #include "../fiscal/SefazTeste.h"
@@ -197,11 +199,49 @@ protected:
         TEmissorNFeFactory::RemoverEmissor(TTipoEmissorNFe::Proprio);
         EmissaoNFCeTest::TearDown();
     }
-    EmissaoNFCe::TResultado EnviarProprio()
+    EmissaoNFCe::TResultado EnviarProprio(qint64 idMovimentacao = 1)
     {
         TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
         EXPECT_NE(dynamic_cast<TEmissorACBrNFe *>(e), nullptr);
-        return e ? EmissaoNFCe::Enviar(*e, *conexao, 1, [this] { ++commits; }) : EmissaoNFCe::TResultado{};
+        return e ? EmissaoNFCe::Enviar(*e, *conexao, idMovimentacao, [this] { ++commits; })
+                 : EmissaoNFCe::TResultado{};
+    }
+    // A counter sale's note of 100.00 in cash, numbered and keyed by the movement writer as the
+    // sale's close stores it, at that time of 10 March 2026.
+    qint64 NotaDaVenda(const QTime &hora)
+    {
+        uBloMovimentacao::TMovimentacaoBlo blo(conexao.get());
+        blo.SetTipo(tnNFCe);
+        blo.SetModo(mmSaida);
+        TMovimentacao &m = *blo.Registro();
+        m.DtEmissao = QDate(2026, 3, 10);
+        m.HrEmissao = hora;
+        m.DocProprio = QStringLiteral("S");
+        blo.SetRelogio([hora] { return QDateTime(QDate(2026, 3, 10), hora); });
+        const TReturnBoolean g = blo.Gravar();
+        EXPECT_FALSE(g.HasError) << g.Mensage.toStdString();
+        const qint64 id = m.IdMovimentacao;
+        Exec(QStringLiteral("UPDATE movimentacao SET stMov = 'A', idNatOp = 1, tpEmissao = '1', finNFe = 1, "
+                            "modFrete = 9, valICMSST = 0 WHERE idMovimentacao = %1")
+                 .arg(id));
+        Exec(QStringLiteral("INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idProduto, tipo, qtde, "
+                            "valUn, subTotal, codCfop, orig, cstICMS, cstIPI, cstPIS, cstCOFINS, cancelado) VALUES "
+                            "(%1, %2, 1, 1, 'P', 1, 100, 100, '5102', 0, '102', '-1', '07', '07', 'N')")
+                 .arg(id * 100 + 1)
+                 .arg(id));
+        Exec(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, "
+                            "dtVencimento, valor, codTipoPg, valBaixa, dtBaixa, codContasCaixa) VALUES (%1, 'MOV', "
+                            "'C', 'P', %2, 1, '2026-03-10 10:00:00', '2026-03-10', 100, 'DI', 100, "
+                            "'2026-03-10 10:00:00', '1.01')")
+                 .arg(id * 10 + 1)
+                 .arg(id));
+        return id;
+    }
+    // The key of a note as it went to the authority.
+    static QString ChaveEnviada(const ServidorSefazTeste::Pedido &envio)
+    {
+        const QByteArray &m = envio.Mensagem;
+        return QString::fromLatin1(m.mid(m.indexOf("Id=\"NFe") + 7, 44));
     }
 
     std::unique_ptr<SefazTeste::Sefaz> sefaz;
@@ -261,4 +301,71 @@ TEST_F(EmissaoNFCeProprioTest, ADeniedNoteKeepsItsNumberAndKeyAsDenied)
     EXPECT_EQ(Texto(QStringLiteral("SELECT CONCAT_WS('|', stMov, tpNota, numNF, chaveNFe, LEFT(motivoCancelamento, 16)) "
                                    "FROM movimentacao WHERE idMovimentacao = 1")),
               QStringLiteral("C|NFCe|1|") + enviada + QStringLiteral("|USO DENEGADO 302"));
+}
+
+// Only the authority's denial codes make a denial, whatever a message says.
+TEST(EmissaoNFCe, DenialIsToldByTheAuthoritysCode)
+{
+    for (const char *c : {"110", "205", "301", "302", "303", "307", " 302 "}) {
+        EXPECT_TRUE(EmissaoNFCe::Denegacao(QLatin1String(c))) << c;
+    }
+    for (const char *c : {"", "100", "150", "204", "217", "225", "304", "305", "539", "999", "302 - Uso Denegado",
+                          "Uso Denegado"}) {
+        EXPECT_FALSE(EmissaoNFCe::Denegacao(QLatin1String(c))) << c;
+    }
+}
+
+// A denied note keeps its number and key, stored as denied (cancelling the sale gives nothing
+// back); the next sale of the day, stored at the very same time, gets the next number and a key
+// of its own, whose numeric code is random, and the authority authorises it.
+TEST_F(EmissaoNFCeProprioTest, AfterADenialTheNextSaleOfTheDayGetsANewNumberAndKey)
+{
+    REQUIRE_TEST_DB();
+    for (const char *t : {"contas", "itens", "movimentacao", "aidfs"}) {
+        Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    }
+    Exec(QStringLiteral("INSERT INTO aidfs (idAidf, aidf, especie, serie, ultimoNumero, numFinal) VALUES "
+                        "(7, 'NFCE-1', 'NFCE', '1', 40, 999)"));
+    const QTime hora(10, 0);
+    const qint64 negada = NotaDaVenda(hora);
+    ASSERT_GT(negada, 0);
+    const QString chaveNegada = Texto(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1").arg(negada));
+    ASSERT_EQ(chaveNegada.size(), 44);
+
+    sefaz->Roteiro("nfeAutorizacaoLote", {SefazTeste::Acao::Denegada});
+    const EmissaoNFCe::TResultado r = EnviarProprio(negada);
+    ASSERT_EQ(r.Envio, EmissaoNFCe::TEnvio::Denegada) << r.Mensagem.toStdString();
+    EmissaoNFCe::GravarDenegada(*conexao, negada, r.Mensagem);
+    uBloMovimentacao::TMovimentacaoBlo cancelamento(conexao.get());
+    cancelamento.Registro()->IdMovimentacao = negada;
+    cancelamento.Registro()->IdAidf = 7;
+    cancelamento.Registro()->NumNf = 41;
+    cancelamento.Cancelar(true);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CONCAT_WS('|', stMov, numNF, chaveNFe, LEFT(motivoCancelamento, 16)) FROM "
+                                   "movimentacao WHERE idMovimentacao = %1")
+                        .arg(negada)),
+              QStringLiteral("C|41|") + chaveNegada + QStringLiteral("|USO DENEGADO 302"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ultimoNumero FROM aidfs WHERE idAidf = 7")), QStringLiteral("41"));
+
+    const qint64 seguinte = NotaDaVenda(hora);
+    const QString chave = Texto(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1").arg(seguinte));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT numNF FROM movimentacao WHERE idMovimentacao = %1").arg(seguinte)),
+              QStringLiteral("42"));
+    ASSERT_EQ(chave.size(), 44);
+    EXPECT_NE(chave, chaveNegada);
+    EXPECT_EQ(chave.mid(25, 9), QStringLiteral("000000042"));
+    // The numeric code is neither the other note's nor made of the server and the time.
+    EXPECT_NE(chave.mid(35, 8), chaveNegada.mid(35, 8));
+    for (const QString &c : {chave.mid(35, 8), chaveNegada.mid(35, 8)}) {
+        EXPECT_FALSE(c.endsWith(hora.toString(QStringLiteral("hhmmss")))) << c.toStdString();
+    }
+
+    const EmissaoNFCe::TResultado depois = EnviarProprio(seguinte);
+    EXPECT_EQ(depois.Envio, EmissaoNFCe::TEnvio::Autorizada) << depois.Mensagem.toStdString();
+    const QList<ServidorSefazTeste::Pedido> envios = sefaz->Pedidos("nfeAutorizacaoLote");
+    ASSERT_EQ(envios.size(), 2);
+    EXPECT_EQ(ChaveEnviada(envios[0]), chaveNegada);
+    EXPECT_EQ(ChaveEnviada(envios[1]), chave);
+    EXPECT_EQ(sefaz->Autorizacoes(), 1);
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
 }

@@ -2,8 +2,10 @@
 // of the settings and after the print question, the fiscal limits at their edges, the header's
 // customer snapshot with its checks, the authorised CF-e file of a key, and the cancellation
 // reason's length. Then, against the private server, registers closing at once: two sales of the
-// same products in opposite orders (each its own process), a store that meets a deadlock, and a
-// failed store followed by a second close.
+// same products in opposite orders (each its own process), one parked sale closed from two
+// workstations at the same moment, a store that meets a deadlock, a failed store followed by a
+// second close, and a workstation that stops between a sale's commit and its card's confirmation.
+#include "BibliotecaTeste.h"
 #include "ConexaoTeste.h"
 #include "ProcessosTeste.h"
 #include "ScriptedPresenter.h"
@@ -15,6 +17,8 @@
 #include "database/UDefZUVO.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
+#include "devices/UTEF.h"
+#include "devices/UTEFFactory.h"
 #include "sales/FechamentoVendaBalcao.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -27,6 +31,8 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -221,10 +227,12 @@ struct FvbSim_Fim
 class FvbSim_Caixa
 {
 public:
-    FvbSim_Caixa()
+    // `pasta`: the workstation's program folder when it must outlive this object (a restart).
+    explicit FvbSim_Caixa(const QString &pasta = QString())
     {
-        qputenv("KELMORA_HOME", home.path().toUtf8());
-        SetConfigFileName(home.filePath(QStringLiteral("ZUVO.cfg")));
+        const QString programa = pasta.isEmpty() ? home.path() : pasta;
+        qputenv("KELMORA_HOME", programa.toUtf8());
+        SetConfigFileName(QDir(programa).filePath(QStringLiteral("ZUVO.cfg")));
         dm = std::make_unique<TDM1>();
         dm->TimerReconect->stop();
         ConfigureTestConexao(*dm->ZConnection, FvbSim_Schema());
@@ -261,22 +269,97 @@ public:
                 i->Un = QStringLiteral("UN");
                 venda->AddItem(i);
             }
-            auto lst = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
-            auto *f = new uDtoFormaPgto::TFormaPgtoDto;
-            f->SetCodTipoPg(QStringLiteral("01"));
-            f->SetDescricao(QStringLiteral("DINHEIRO"));
-            f->SetTipoNFCe(1);
-            f->Tipo = uDtoFormaPgto::tfpEntrada;
-            f->Valor = Currency::fromSql(QString::number(10 * produtos.size()));
-            lst->Add(f);
-            venda->SetPagamento(lst);
+            venda->SetPagamento(Dinheiro(Currency::fromSql(QString::number(10 * produtos.size()))));
         }
+        return fechar();
+    }
+    // The sale `id` another screen stored, loaded here, paid `valor` in cash and closed.
+    FvbSim_Fim FecharGuardada(qint64 id, const Currency &valor)
+    {
+        venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::VendaBalcao);
+        if (!venda->SelectVenda(id, false)) {
+            FvbSim_Fim r;
+            r.mensagens << QStringLiteral("venda %1 não carregada").arg(id);
+            return r;
+        }
+        venda->SetPagamento(Dinheiro(valor));
+        return fechar();
+    }
+    // A sale of one unit of `produto` at 10.00 parked (stored open) and committed; its key.
+    qint64 Estacionar(qint64 produto)
+    {
+        TVenda parada(dm->ZConnection, TModoVenda::VendaBalcao);
+        parada.NewVenda();
+        auto *i = new TItemVendaDto(true);
+        i->IdProduto = produto;
+        i->Nome = QStringLiteral("PRODUTO %1").arg(produto);
+        i->Qtde = Currency::fromSql(QStringLiteral("1"));
+        i->ValUn = Currency::fromSql(QStringLiteral("10"));
+        i->Tipo = QStringLiteral("P");
+        i->Un = QStringLiteral("UN");
+        parada.AddItem(i);
+        parada.GetDados()->Status = svAberta;
+        const TReturnBoolean r = parada.Gravar();
+        EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
+        dm->ZConnection->Commit();
+        return parada.GetDados()->IdVenda;
+    }
+
+    static std::shared_ptr<uDtoFormaPgto::TListaFormaPgto> Dinheiro(const Currency &valor)
+    {
+        auto lst = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
+        auto *f = new uDtoFormaPgto::TFormaPgtoDto;
+        f->SetCodTipoPg(QStringLiteral("01"));
+        f->SetDescricao(QStringLiteral("DINHEIRO"));
+        f->SetTipoNFCe(1);
+        f->Tipo = uDtoFormaPgto::tfpEntrada;
+        f->Valor = valor;
+        lst->Add(f);
+        return lst;
+    }
+
+    // A sale of one unit of `produto` at 10.00 paid by the debit card the client just approved,
+    // closed with that card pending; `preparar` sets the close up further.
+    FvbSim_Fim FecharComCartao(qint64 produto, ATEF &tef,
+                               const std::function<void(FechamentoVendaBalcao::TEmissaoVendaBalcao &)> &preparar)
+    {
+        venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::VendaBalcao);
+        venda->NewVenda();
+        auto *i = new TItemVendaDto(true);
+        i->IdProduto = produto;
+        i->Nome = QStringLiteral("PRODUTO %1").arg(produto);
+        i->Qtde = Currency::fromSql(QStringLiteral("1"));
+        i->ValUn = Currency::fromSql(QStringLiteral("10"));
+        i->Tipo = QStringLiteral("P");
+        i->Un = QStringLiteral("UN");
+        venda->AddItem(i);
+        auto lst = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
+        auto *f = new uDtoFormaPgto::TFormaPgtoDto;
+        f->SetCodTipoPg(QStringLiteral("04"));
+        f->SetDescricao(QStringLiteral("CARTAO DEBITO"));
+        f->SetTipoNFCe(4);
+        f->Tipo = uDtoFormaPgto::tfpEntrada;
+        f->Valor = Currency::fromSql(QStringLiteral("10"));
+        f->TipoIntegracao = 1;
+        f->NumeroControle = tef.GetNumControle();
+        lst->Add(f);
+        venda->SetPagamento(lst);
+        return fechar(&tef, preparar);
+    }
+
+    FvbSim_Fim fechar(ATEF *tef = nullptr,
+                      const std::function<void(FechamentoVendaBalcao::TEmissaoVendaBalcao &)> &preparar = {})
+    {
         ScriptedPresenter &tela = ScriptedPresenter::Install();
         const qint64 antes = ConflitosDeBloqueio();
         FechamentoVendaBalcao::TEmissaoVendaBalcao e(*venda, *dm->ZConnection);
         e.Titulo = QStringLiteral("Venda");
+        e.Tef = tef;
+        if (preparar) {
+            preparar(e);
+        }
         FvbSim_Fim r;
-        r.fim = int(e.Emitir(TTipoEmissaoDocumento::dNaoFiscal, false, false));
+        r.fim = int(e.Emitir(TTipoEmissaoDocumento::dNaoFiscal, false, tef != nullptr));
         r.idVenda = venda->GetDados()->IdVenda;
         for (const ShownMessage &m : tela.shown) {
             r.mensagens << m.text;
@@ -289,6 +372,23 @@ public:
     std::unique_ptr<TDM1> dm;
     std::unique_ptr<TVenda> venda;
 };
+
+// The card client of a workstation, as the program's start makes it: the settings choose the
+// stand-in library `biblioteca` of `tipo` (0 DPOS, 1 SiTef), whose receipts go to `cupons`.
+std::unique_ptr<ATEF> FvbSim_Tef(TConexao &conexao, int tipo, const QString &biblioteca, const QString &cupons)
+{
+    TTEF *t = TConfigIni::GetInstance()->TEF();
+    t->SetTipo(tipo);
+    t->SetAtivarTEF(true);
+    t->SetPDV(1);
+    t->SetCaminhoCupom(cupons);
+    if (tipo == 1) {
+        t->SetBibliotecaSiTef(biblioteca);
+    } else {
+        t->SetBibliotecaDPOS(biblioteca);
+    }
+    return TTEFFactory::GetTTEF(conexao);
+}
 
 // The whole schema once, with four products of 1000 units, the cash payment, the sales account,
 // the register and its operator; the stock rows' locks held by a connection of the test's own.
@@ -325,7 +425,8 @@ protected:
                  "(4, 1, 'P4', 'UN', '000', '01', '01', '99', '5102', 18)",
                  "UPDATE produtos_estoque SET estoque = 1000",
                  "INSERT INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5102', NULL, 'VENDA', 0)",
-                 "INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1)",
+                 "INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1), "
+                 "('04', 'CARTAO DEBITO', 4)",
                  "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
                  "('1.01', 'VENDAS', 'L', 'C')",
                  "INSERT INTO caixas (idCaixa, tipo, descricao) VALUES (5, 'C', 'CAIXA 5')",
@@ -419,6 +520,121 @@ TEST(FechamentoSimultaneoFilho, DISABLED_FechaUmaVenda)
         std::printf("fvb:mensagem=%s\n", QString(m).replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8().constData());
     }
     std::fflush(stdout);
+}
+
+// The child part of a stored sale closed from two workstations: this one loads the sale
+// KELMORA_FVB_VENDA and closes it, paid in cash.
+TEST(FechamentoSimultaneoFilho, DISABLED_FechaVendaGuardada)
+{
+    REQUIRE_TEST_DB();
+    FvbSim_Caixa caixa;
+    const FvbSim_Fim r = caixa.FecharGuardada(ProcessosTeste::Variavel("KELMORA_FVB_VENDA").toLongLong(),
+                                              Currency::fromSql(QStringLiteral("10")));
+    std::printf("fvb:fim=%d\nfvb:venda=%lld\nfvb:conflitos=%lld\n", r.fim, r.idVenda, r.conflitos);
+    for (const QString &m : r.mensagens) {
+        std::printf("fvb:mensagem=%s\n", QString(m).replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8().constData());
+    }
+    std::fflush(stdout);
+}
+
+// Two workstations that opened one parked sale close it at the very same moment, each on its own
+// connection (both held on the sale's row until they are let go together): one closes it, the
+// other is refused before it writes anything, and the sale has one movement, one set of
+// receivables and one unit out of the stock.
+TEST_F(FechamentoSimultaneoTest, OneStoredSaleClosedAtOnceFromTwoWorkstationsClosesOnce)
+{
+    qint64 id = 0;
+    {
+        FvbSim_Caixa balcao;
+        id = balcao.Estacionar(3);
+    }
+    ASSERT_GT(id, 0);
+    const QString estoques = Estoques();
+    QSqlDatabase bloqueio = TestDb::SchemaConnection(QStringLiteral("fvbsim_bloqueio"), FvbSim_Schema());
+    ASSERT_TRUE(bloqueio.transaction());
+    QSqlQuery q(bloqueio);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT * FROM vendas WHERE idVenda = %1 FOR UPDATE").arg(id)));
+
+    QList<ProcessosTeste::Filho> filhos;
+    QThread *estacoes = QThread::create([&filhos, id] {
+        filhos = ProcessosTeste::Rodar(QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaVendaGuardada"), 2,
+                                       {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
+                                        {QStringLiteral("KELMORA_FVB_VENDA"), QString::number(id)}},
+                                       QStringLiteral("fvb:"));
+    });
+    estacoes->start();
+    // Both closes wait on the sale's row before it is let go: they meet there at once.
+    QDeadlineTimer prazo(60000);
+    while (Esperando() < 2 && !prazo.hasExpired()) {
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(2, Esperando());
+    ASSERT_TRUE(bloqueio.rollback());
+    estacoes->wait();
+    delete estacoes;
+
+    ASSERT_EQ(2, filhos.size());
+    QStringList fins;
+    for (const ProcessosTeste::Filho &f : filhos) {
+        ASSERT_EQ(0, f.codigo) << f.saida.toStdString();
+        const FvbSim_Fim r = Ler(f);
+        EXPECT_EQ(id, r.idVenda) << f.saida.toStdString();
+        fins << QString::number(r.fim) + QLatin1Char('|') + r.mensagens.join(QLatin1Char('/'));
+    }
+    fins.sort();
+    EXPECT_EQ((QStringList{QString::number(int(FechamentoVendaBalcao::TFimEmissao::Concluida)) + QLatin1Char('|'),
+                           QString::number(int(FechamentoVendaBalcao::TFimEmissao::Parada)) +
+                               QStringLiteral("|Esta venda já foi finalizada em outra estação.")}),
+              fins);
+    EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(id)));
+    EXPECT_EQ(QStringLiteral("1|E"), Um(QStringLiteral("SELECT CONCAT(COUNT(*), '|', GROUP_CONCAT(stMov)) FROM "
+                                                       "movimentacao WHERE idVenda = %1")
+                                            .arg(id)));
+    EXPECT_EQ(QStringLiteral("1"), Um(QStringLiteral("SELECT COUNT(*) FROM contas c JOIN movimentacao m ON c.tpOrigem "
+                                                     "= 'MOV' AND c.idOrigem = m.idMovimentacao WHERE m.idVenda = %1")
+                                          .arg(id)));
+    const QStringList antes = estoques.split(QLatin1Char(','));
+    const QStringList depois = Estoques().split(QLatin1Char(','));
+    ASSERT_EQ(4, depois.size());
+    EXPECT_EQ(antes[2].toInt() - 1, depois[2].toInt());
+}
+
+// The child part of a workstation that stops: in the program folder KELMORA_FVB_HOME it starts
+// the card client KELMORA_FVB_TEF over KELMORA_FVB_BIBLIOTECA, has a debit of 10.00 approved and
+// stops at once ("antes"), or closes the sale paid by it and stops right after the sale's commit,
+// before the card is confirmed ("depois").
+TEST(FechamentoSimultaneoFilho, DISABLED_PagaComCartaoEPara)
+{
+    REQUIRE_TEST_DB();
+    const QString pasta = ProcessosTeste::Variavel("KELMORA_FVB_HOME");
+    FvbSim_Caixa caixa(pasta);
+    std::unique_ptr<ATEF> tef;
+    try {
+        tef = FvbSim_Tef(*caixa.dm->ZConnection, ProcessosTeste::Variavel("KELMORA_FVB_TEF").toInt(),
+                         ProcessosTeste::Variavel("KELMORA_FVB_BIBLIOTECA"), pasta);
+    } catch (const Exception &e) {
+        FAIL() << e.message().toStdString();
+    }
+    ASSERT_TRUE(tef);
+    TTransacao t;
+    t.NomeFormaPG = QStringLiteral("CARTAO DEBITO");
+    t.Tipo = ttDebito;
+    t.Valor = Currency::fromSql(QStringLiteral("10"));
+    const bool aprovada = tef->EfetuaTransacao(t);
+    std::printf("fvb:aprovada=%d\nfvb:controle=%s\n", int(aprovada), tef->GetNumControle().toUtf8().constData());
+    std::fflush(stdout);
+    if (ProcessosTeste::Variavel("KELMORA_FVB_PARAR") == QLatin1String("antes")) {
+        std::_Exit(0);
+    }
+    caixa.FecharComCartao(4, *tef, [&caixa](FechamentoVendaBalcao::TEmissaoVendaBalcao &e) {
+        // Runs right after the sale's commit: the workstation goes down there.
+        e.FinalizarRap = [&caixa] {
+            std::printf("fvb:venda=%lld\n", caixa.venda->GetDados()->IdVenda);
+            std::fflush(stdout);
+            std::_Exit(0);
+        };
+    });
+    ADD_FAILURE() << "the close went past the sale's commit";
 }
 
 // Two registers close sales of the same products entered in opposite orders while a third
@@ -540,6 +756,120 @@ TEST_F(FechamentoSimultaneoTest, AFailedStoreThenASecondCloseTouchNoOtherSale)
     EXPECT_NE(tomada, segunda.idVenda);
     EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(tomada)));
     EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(segunda.idVenda)));
+}
+
+// A workstation that stops between the sale's commit and the card's confirmation: at its next
+// start the client confirms that card (never undoes it), marks it confirmed in the pending file,
+// and a further start confirms nothing twice. A card approved for a sale that was never committed
+// is undone instead. Both card clients, over their stand-in libraries.
+TEST_F(FechamentoSimultaneoTest, ACardOfACommittedSaleIsConfirmedAfterARestart)
+{
+    struct Case
+    {
+        int tipo; // 0 DPOS, 1 SiTef
+        const char *parar;
+        bool gravada;
+    };
+    const Case cases[] = {{1, "depois", true}, {1, "antes", false}, {0, "depois", true}, {0, "antes", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.tipo) + c.parar);
+        QTemporaryDir pasta(QCoreApplication::applicationDirPath() + QStringLiteral("/tefXXXXXX"));
+        ASSERT_TRUE(pasta.isValid());
+        BibliotecaTeste biblioteca(QString::fromUtf8(c.tipo == 1 ? KELMORA_FAKE_CLISITEF : KELMORA_FAKE_DPOS));
+        const QByteArray variavel = c.tipo == 1 ? "KELMORA_FAKE_CLISITEF_" : "KELMORA_FAKE_DPOS_";
+        qputenv(variavel + "CENARIO", biblioteca.Arquivo(QStringLiteral("cenario.txt")).toUtf8());
+        qputenv(variavel + "REGISTRO", biblioteca.Arquivo(QStringLiteral("registro.txt")).toUtf8());
+        biblioteca.Escrever(QStringLiteral("cenario.txt"),
+                            c.tipo == 1 ? QStringLiteral("configura=0\npinpad=0\ntransacao\ninicia=10000\n"
+                                                         "cmd=0|134|0|0|1|123456\ncmd=0|121|0|0|1|VIA CLIENTE\nfim=0\n")
+                                        : QStringLiteral("controle=000123\ncomprovante.arquivo=") +
+                                              QDir(pasta.path()).filePath(QStringLiteral("000123.001")) +
+                                              QStringLiteral("\ncomprovante.texto=VIA CLIENTE\n"));
+        const QList<ProcessosTeste::Filho> filhos =
+            ProcessosTeste::Rodar(QStringLiteral("FechamentoSimultaneoFilho.DISABLED_PagaComCartaoEPara"), 1,
+                                  {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
+                                   {QStringLiteral("KELMORA_FVB_HOME"), pasta.path()},
+                                   {QStringLiteral("KELMORA_FVB_TEF"), QString::number(c.tipo)},
+                                   {QStringLiteral("KELMORA_FVB_BIBLIOTECA"), biblioteca.Caminho()},
+                                   {QStringLiteral("KELMORA_FVB_PARAR"), QLatin1String(c.parar)}},
+                                  QStringLiteral("fvb:"));
+        ASSERT_EQ(1, filhos.size());
+        const ProcessosTeste::Filho &f = filhos[0];
+        ASSERT_EQ(0, f.codigo) << f.saida.toStdString();
+        ASSERT_TRUE(f.linhas.contains(QStringLiteral("aprovada=1"))) << f.saida.toStdString();
+        const QString controle = c.tipo == 1 ? QStringLiteral("123456") : QStringLiteral("000123");
+        ASSERT_TRUE(f.linhas.contains(QStringLiteral("controle=") + controle)) << f.saida.toStdString();
+        const FvbSim_Fim fim = Ler(f);
+        EXPECT_EQ(c.gravada, fim.idVenda > 0) << f.saida.toStdString();
+        if (c.gravada) {
+            EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(fim.idVenda)));
+            EXPECT_EQ(QStringLiteral("1"),
+                      Um(QStringLiteral("SELECT COUNT(*) FROM contas c JOIN movimentacao m ON c.tpOrigem = 'MOV' AND "
+                                        "c.idOrigem = m.idMovimentacao WHERE m.idVenda = %1 AND c.NumeroControle = '%2'")
+                             .arg(fim.idVenda)
+                             .arg(controle)));
+        }
+        // What the client was told of the card before the stop, and the document it went under.
+        QString documento;
+        QStringList fins;
+        for (const QString &l : biblioteca.Linhas(QStringLiteral("registro.txt"))) {
+            if (l.startsWith(QLatin1String("Inicia|"))) {
+                documento = l.section(QLatin1Char('|'), 3, 5);
+            } else if (l.startsWith(QLatin1String("Finaliza|")) || l.startsWith(QLatin1String("Confirma"))) {
+                fins << l;
+            }
+        }
+        EXPECT_EQ(QStringList(), fins) << "nothing was confirmed before the stop";
+        if (c.tipo == 1) {
+            ASSERT_EQ(2, documento.count(QLatin1Char('|'))) << documento.toStdString();
+        }
+
+        // The restart: the same program folder, the client made as the program's start makes it.
+        const auto reiniciar = [&] {
+            QFile::remove(biblioteca.Arquivo(QStringLiteral("registro.txt")));
+            FvbSim_Caixa caixa(pasta.path());
+            std::unique_ptr<ATEF> tef;
+            try {
+                tef = FvbSim_Tef(*caixa.dm->ZConnection, c.tipo, biblioteca.Caminho(), pasta.path());
+            } catch (const Exception &e) {
+                ADD_FAILURE() << e.message().toStdString();
+                return QStringList();
+            }
+            EXPECT_EQ(1, tef->GetTransacoesEfetuadas().Count());
+            QStringList chamadas;
+            for (const QString &l : biblioteca.Linhas(QStringLiteral("registro.txt"))) {
+                if (l.startsWith(QLatin1String("Finaliza")) || l.startsWith(QLatin1String("Confirma"))) {
+                    chamadas << l;
+                }
+            }
+            return chamadas;
+        };
+        QStringList esperado;
+        if (c.tipo == 1) {
+            esperado << QStringLiteral("Finaliza|%1|%2|").arg(c.gravada ? 1 : 0).arg(documento);
+        } else {
+            if (c.gravada) {
+                esperado << QStringLiteral("ConfirmaCartaoDebito|") + controle;
+            }
+            esperado << QStringLiteral("FinalizaTransacao");
+        }
+        EXPECT_EQ(esperado, reiniciar());
+        TListaTransacoesEfetuadas arquivo;
+        {
+            FvbSim_Caixa leitura(pasta.path());
+            arquivo.LerArquivo();
+        }
+        ASSERT_EQ(1, arquivo.Count());
+        EXPECT_EQ(c.gravada, arquivo.Items(0).ImpressoCCD());
+        EXPECT_EQ(c.gravada ? fim.idVenda : 0, arquivo.Items(0).IdVenda());
+        EXPECT_EQ(controle, arquivo.Items(0).NumeroControle());
+        if (c.gravada) {
+            // Confirmed once: a further start leaves it alone.
+            EXPECT_EQ(c.tipo == 1 ? QStringList() : QStringList{QStringLiteral("FinalizaTransacao")}, reiniciar());
+        }
+        qunsetenv(variavel + "CENARIO");
+        qunsetenv(variavel + "REGISTRO");
+    }
 }
 
 } // namespace

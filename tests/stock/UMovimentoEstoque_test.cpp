@@ -1,8 +1,15 @@
-// The rules of the stock screens' own movements that need no database: counted quantities as
-// typed and as kept, the stored item values, the motive's length, and the transfer receipt's
-// lines and styles on the recording receipt printer.
+// The rules of the stock screens' own movements: counted quantities as typed and as kept, the
+// stored item values, the motive's length, and the transfer receipt's lines and styles on the
+// recording receipt printer; and, on the stock suite's schema, the stock figures read when saving
+// and the locks taken for them (a product's components with it), seen from another workstation.
+#include "EstoqueTeste.h"
 #include "MiniImpressoraGravadora.h"
+#include "VendaConcorrente.h"
 #include "stock/UMovimentoEstoque.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -163,4 +170,88 @@ TEST(MovimentoEstoque, PackingListHook)
     ASSERT_EQ(pedidos.size(), 1);
     EXPECT_EQ(pedidos[0].first, 12);
     EXPECT_EQ(pedidos[0].second, QStringLiteral("E"));
+}
+
+class EstoqueAoGravarTest : public EstoqueTeste::Base
+{
+};
+
+TEST_F(EstoqueAoGravarTest, TheFigureOfEachProductAsTheLookupShowsIt)
+{
+    struct Case
+    {
+        const char *nome;
+        qint32 local;
+        bool porLocal;
+        QHash<qint64, Currency> esperado;
+    };
+    const QList<qint64> produtos{101, 120, 121, 125, 99999};
+    const Case cases[] = {
+        {"the totals", 1, false, {{101, Currency(11)}, {120, Currency(5)}, {121, Currency()}, {125, Currency(-1)}}},
+        {"the first location", 1, true, {{101, Currency(7)}, {120, Currency(5)}, {121, Currency()}, {125, Currency(-1)}}},
+        {"the second location", 2, true, {{101, Currency(4)}, {120, Currency()}, {121, Currency()}, {125, Currency()}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(EstoqueAtual(*conexao, produtos, c.local, c.porLocal), c.esperado);
+    }
+    EXPECT_TRUE(EstoqueAtual(*conexao, {}, 1, true).isEmpty());
+}
+
+// A kit's stock row and its components' are locked with it; an unrelated product is not.
+TEST_F(EstoqueAoGravarTest, LockingAProductLocksItsComponentsToo)
+{
+    TravarEstoqueProdutos(*conexao, {102, 102});
+    struct Case
+    {
+        qint64 produto;
+        bool travado;
+    };
+    const Case cases[] = {{102, true}, {101, true}, {104, true}, {120, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.produto);
+        // Another workstation asks for the row without waiting: a locked row is refused at once.
+        QSqlQuery q(Outra());
+        const bool livre = q.exec(QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto = %1 FOR "
+                                                 "UPDATE NOWAIT")
+                                      .arg(c.produto));
+        EXPECT_EQ(c.travado, !livre) << q.lastError().text().toStdString();
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+// The lines of one product summed, against the origin's stock as another workstation's sale
+// left it: the refusal names the product short, and the rows stay locked for the writing.
+TEST_F(EstoqueAoGravarTest, TransferLinesSummedPerProductAgainstTheOrigin)
+{
+    struct Case
+    {
+        const char *nome;
+        QList<TSaidaTransferencia> linhas;
+        const char *vendido; // of 101 at the first location, committed before; empty for none
+        QString recusa;
+    };
+    const Case cases[] = {
+        {"two lines within",
+         {{101, "RACAO PREMIUM", Currency(3)}, {120, "SHAMPOO", Currency(5)}, {101, "RACAO PREMIUM", Currency(4)}},
+         "",
+         QString()},
+        {"two lines past the origin",
+         {{120, "SHAMPOO", Currency(1)}, {101, "RACAO PREMIUM", Currency(4)}, {101, "RACAO PREMIUM", Currency(4)}}, "",
+         QStringLiteral("O estoque Transferido de RACAO PREMIUM (8,000) ultrapassa o Estoque de Origem (7,000).")},
+        {"after a sale", {{101, "RACAO PREMIUM", Currency(6)}}, "2",
+         QStringLiteral("O estoque Transferido de RACAO PREMIUM (6,000) ultrapassa o Estoque de Origem (5,000).")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        if (*c.vendido) {
+            EstoqueTeste::VendaConcorrente venda(Schema(), 0, 101, QString::fromLatin1(c.vendido), 1);
+            venda.Fim();
+            ASSERT_TRUE(venda.Erro().isEmpty()) << venda.Erro().toStdString();
+        }
+        EXPECT_EQ(ConferirSaidaTransferencia(*conexao, c.linhas, 1, true), c.recusa);
+        conexao->Rollback();
+        Segunda(QStringLiteral("DELETE FROM itens WHERE idMovimentacao > 9"));
+        Segunda(QStringLiteral("DELETE FROM movimentacao WHERE idMovimentacao > 9"));
+    }
 }

@@ -544,7 +544,8 @@ TReturnBoolean TfchRap::ValidarItem()
         if (!livre.Value) {
             return QStringLiteral("O funcionário ") + edtFuncionario->text() + QStringLiteral(" já está ocupado na ") +
                    onde + QLatin1Char(' ') + data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +
-                   BracketCode(combo->currentText());
+                   BracketCode(combo->currentText()) +
+                   (livre.Mensage.isEmpty() ? QString() : QStringLiteral(": ") + livre.Mensage);
         }
         return std::nullopt;
     };

@@ -14,6 +14,7 @@
 #include "petshop/Blo.AgendaServ.h"
 #include "petshop/Dto.AgendaServ.h"
 #include "petshop/RegrasAgendaServ.h"
+#include "petshop/VerificadorAgenda.h"
 #include "petshop/ui/uFchPets.h"
 #include "shell/ui/UBaseForm.h"
 
@@ -274,10 +275,9 @@ TReturnBoolean TfrmAgendamento::ValidarAgendamento() const
     return RegrasAgendaServ::ValidarAgendamento(d, QDate::currentDate());
 }
 
-TReturnBoolean TfrmAgendamento::SalvarAgendamento(TAgendaServDto &aDestino)
+TReturnBoolean TfrmAgendamento::SalvarAgendamento(TAgendaServDto &aDestino, bool aAssimMesmo,
+                                                  QList<VerificadorAgenda::TConflito> *aConflitos)
 {
-    TReturnBoolean r;
-    r.Clear();
     const QTime hora = RegrasAgendaServ::HoraAgenda(BracketCode(cbHora->currentText()), QTime());
     aDestino.DataHora.SetValue(QDateTime(edtData->date(), hora));
     aDestino.IdProduto.SetValue(RegrasAgendaServ::ChaveCodificada(edtProduto->text()));
@@ -288,9 +288,7 @@ TReturnBoolean TfrmAgendamento::SalvarAgendamento(TAgendaServDto &aDestino)
     aDestino.Cliente.SetValue(TextWithoutBracketCode(edtCliente->text()));
     aDestino.IdPet.SetValue(qint32(RegrasAgendaServ::ChaveCodificada(edtPet->text())));
     aDestino.Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
-    TAgendaServBlo blo(fConector);
-    blo.SetDto(&aDestino);
-    return blo.Post();
+    return VerificadorAgenda::Agendar(*fConector, aDestino, aAssimMesmo, aConflitos);
 }
 
 void TfrmAgendamento::BtnOkClick()
@@ -298,41 +296,69 @@ void TfrmAgendamento::BtnOkClick()
     if (!fDto) {
         throw EParamError(QStringLiteral("Informe o Dto"));
     }
-    // Written from a copy: the caller's object takes the values once they are committed, so a
-    // refused save can simply be tried again.
-    std::unique_ptr<TDto> copia = fDto->Clone();
-    auto *agenda = static_cast<TAgendaServDto *>(copia.get());
-    QString falha;
-    std::unique_ptr<TUnidadeTrabalho> unidade;
-    try {
-        unidade = std::make_unique<TUnidadeTrabalho>(*fConector);
-        TReturnBoolean r = ValidarAgendamento();
-        if (!r.HasError) {
-            r = SalvarAgendamento(*agenda);
-        }
-        if (r.HasError) {
-            falha = r.Mensage;
-        } else {
-            unidade->Confirmar();
-        }
-    } catch (...) {
-        falha = BLO::ExceptionText(std::current_exception());
-    }
-    if (!falha.isNull()) {
+    bool assimMesmo = false;
+    for (;;) {
+        // Written from a copy: the caller's object takes the values once they are committed, so a
+        // refused save can simply be tried again.
+        std::unique_ptr<TDto> copia = fDto->Clone();
+        auto *agenda = static_cast<TAgendaServDto *>(copia.get());
+        QString falha;
+        bool falhou = false;
+        bool gravado = false;
+        QList<VerificadorAgenda::TConflito> conflitos;
+        std::unique_ptr<TUnidadeTrabalho> unidade;
         try {
-            if (unidade) {
-                unidade->Desfazer();
+            unidade = std::make_unique<TUnidadeTrabalho>(*fConector);
+            TReturnBoolean r = ValidarAgendamento();
+            if (!r.HasError) {
+                r = SalvarAgendamento(*agenda, assimMesmo, &conflitos);
+            }
+            if (r.HasError) {
+                falhou = true;
+                falha = r.Mensage;
+            } else if (r.Value) {
+                unidade->Confirmar();
+                gravado = true;
             }
         } catch (...) {
+            falhou = true;
+            falha = BLO::ExceptionText(std::current_exception());
         }
-        ShowMessageBox(falha, FrmAgendamento_Titulo, MsgFlags::Error);
+        if (!gravado) {
+            // Also with a collision: the professional's lock goes before the user is asked.
+            try {
+                if (unidade) {
+                    unidade->Desfazer();
+                }
+            } catch (...) {
+            }
+        }
+        if (falhou) {
+            ShowMessageBox(falha, FrmAgendamento_Titulo, MsgFlags::Error);
+            return;
+        }
+        if (!gravado) {
+            if (conflitos.isEmpty() || assimMesmo) {
+                return;
+            }
+            // A shop may book one professional twice on purpose, never by accident.
+            const QString pergunta = QStringLiteral("Já existe agendamento de ") +
+                                     TextWithoutBracketCode(edtVeterinario->text()).trimmed() + QStringLiteral(" às ") +
+                                     conflitos.first().DataHora.toString(QStringLiteral("hh:mm")) +
+                                     QStringLiteral(". Deseja agendar assim mesmo?");
+            if (ShowMessageBox(pergunta, FrmAgendamento_Titulo, MsgFlags::Question) != MsgResult::Yes) {
+                return;
+            }
+            assimMesmo = true;
+            continue;
+        }
+        for (qsizetype i = 0; i < fDto->Properties().size(); ++i) {
+            fDto->Properties().at(i).Field->Assign(*agenda->Properties().at(i).Field);
+        }
+        fDto->MarkRecorded();
+        accept();
         return;
     }
-    for (qsizetype i = 0; i < fDto->Properties().size(); ++i) {
-        fDto->Properties().at(i).Field->Assign(*agenda->Properties().at(i).Field);
-    }
-    fDto->MarkRecorded();
-    accept();
 }
 
 bool TfrmAgendamento::eventFilter(QObject *watched, QEvent *event)

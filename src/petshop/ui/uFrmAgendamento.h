@@ -1,14 +1,17 @@
 // The booking dialog: a consultation for a customer's pet with a veterinarian at a date and a
 // half-hour slot, made before any sale exists. Service, veterinarian, customer and pet are picked
-// through search dialogs, never typed; the booking is written, committed, and only then copied
+// through search dialogs, never typed; a booking that collides with another of the veterinarian
+// is written only when the user says so; the booking is written, committed, and only then copied
 // into the caller's appointment, so a failed save leaves both the dialog and the object as they
 // were.
 #pragma once
 
 #include "core/uBLO.h"
 #include "core/uReturnCustom.h"
+#include "petshop/VerificadorAgenda.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -42,8 +45,11 @@ public:
     void BtnOkClick();
 
     TReturnBoolean ValidarAgendamento() const;
-    // The fields into aDestino, posted.
-    TReturnBoolean SalvarAgendamento(TAgendaServDto &aDestino);
+    // The fields into aDestino, posted under the veterinarian's lock (VerificadorAgenda::Agendar):
+    // unless aAssimMesmo, a booking that collides with another of the veterinarian is not
+    // written (Value false) and the ones in the way are left in aConflitos.
+    TReturnBoolean SalvarAgendamento(TAgendaServDto &aDestino, bool aAssimMesmo = true,
+                                     QList<VerificadorAgenda::TConflito> *aConflitos = nullptr);
 
     TDateEditEx *edtData;
     TComboBoxEx2 *cbHora;

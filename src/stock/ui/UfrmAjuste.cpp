@@ -11,6 +11,7 @@
 #include "stock/ui/UfrmAjusteItem.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -255,6 +256,39 @@ qint64 TfrmAjuste::GerarSaida(const QString &uuid)
     }
 }
 
+QStringList TfrmAjuste::Recontar(TConexao &conexao)
+{
+    QList<qint64> produtos;
+    QList<qint32> locais;
+    for (const TLinhaAjusteEstoque &l : Linhas) {
+        produtos << l.Id;
+        if (!locais.contains(l.IdEstoque)) {
+            locais << l.IdEstoque;
+        }
+    }
+    // Every product at once, before the first read: the rows are locked in one order.
+    TravarEstoqueProdutos(conexao, produtos);
+    QHash<qint32, QHash<qint64, Currency>> estoque;
+    for (const qint32 local : locais) {
+        estoque.insert(local, EstoqueAtual(conexao, produtos, local, MultiplosEstoques));
+    }
+    QStringList avisos;
+    for (TLinhaAjusteEstoque &l : Linhas) {
+        const QHash<qint64, Currency> &local = estoque[l.IdEstoque];
+        const auto lido = local.constFind(l.Id);
+        if (lido == local.constEnd()) {
+            continue; // no such product any more: its write fails on its own
+        }
+        const Currency era = l.QtdeFinal - l.Ajuste;
+        const Currency agora = lido.value();
+        l.Ajuste = l.QtdeFinal - agora;
+        if (agora != era) {
+            avisos << AvisoEstoqueMudou(l.Produto, era, agora, l.Ajuste);
+        }
+    }
+    return avisos;
+}
+
 bool TfrmAjuste::Aplicar()
 {
     TConexao *conexao = ConexaoCompartilhada();
@@ -263,18 +297,25 @@ bool TfrmAjuste::Aplicar()
     }
     qint64 entrada = 0;
     qint64 saida = 0;
-    // Both directions in one transaction: a failing exit takes the entry with it.
+    const QList<TLinhaAjusteEstoque> digitadas = Linhas;
+    QStringList avisos;
+    // Both directions in one transaction: a failing exit takes the entry with it. The differences
+    // are those of the stock as it is when saving, whatever was sold since the count was typed.
     const bool gravado = ExecutarGravacao(
         conexao,
         [&] {
+            avisos = Recontar(*conexao);
             const QString uuid = GetUUID(*conexao);
             entrada = GerarEntrada(uuid);
             saida = GerarSaida(uuid);
             return true;
         },
-        [] {});
+        [&] { Linhas = digitadas; });
     if (!gravado) {
         return false;
+    }
+    if (!avisos.isEmpty()) {
+        ShowMessageBox(avisos.join(QLatin1Char('\n')), windowTitle(), MsgFlags::Information);
     }
     // The packing lists once everything is committed, entry first.
     try {

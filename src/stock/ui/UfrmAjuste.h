@@ -1,6 +1,8 @@
 // The stock adjustment window: the products counted at a location, each with the difference to
-// its recorded stock; saving writes the surpluses as one entry and the shortages as one exit
-// (both in one transaction) and then shows their packing lists, entry first. With the base both
+// its recorded stock, computed again from the stock locked and read when saving (what was sold
+// since the count does not remain on top of it; the user is told of every figure that moved);
+// saving writes the surpluses as one entry and the shortages as one exit (both in one
+// transaction) and then shows their packing lists, entry first. With the base both
 // it and the losses window stand on: the operator and the date, the item grid, the buttons and
 // their keys.
 #pragma once
@@ -11,9 +13,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 
 class QLineEdit;
 class QTableView;
+class TConexao;
 class TModeloItensEstoque;
 
 class TfrmAjusteBase : public TBaseForm
@@ -55,7 +59,7 @@ struct TLinhaAjusteEstoque
     qint64 Id = 0;
     QString Produto;    // the first 45 characters of the name
     Currency QtdeFinal; // the counted quantity
-    Currency Ajuste;    // counted minus recorded
+    Currency Ajuste;    // counted minus recorded (at typing, then at saving)
     Currency ValCompra;
     qint32 IdEstoque = 0;
 };
@@ -82,4 +86,7 @@ protected:
 
 private:
     qint64 Gerar(TModoMov modo, const QString &uuid);
+    // Inside the saving transaction: locks the rows' stock, sets each row's difference from the
+    // stock read now, and returns the notices of the rows whose stock moved since the count.
+    QStringList Recontar(TConexao &conexao);
 };

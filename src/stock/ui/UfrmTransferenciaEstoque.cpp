@@ -1,6 +1,7 @@
 #include "stock/ui/UfrmTransferenciaEstoque.h"
 
 #include "core/CodedItems.h"
+#include "core/UCatalogoConfig.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
@@ -277,6 +278,24 @@ void TfrmTransferenciaEstoque::GerarEntrada()
     }
 }
 
+QString TfrmTransferenciaEstoque::ConferirOrigem()
+{
+    TConexao &conexao = UfrmTransferenciaEstoque_Conexao();
+    QList<TSaidaTransferencia> linhas;
+    QList<qint64> produtos;
+    for (const TItemTransferencia &item : cdsTransferencia) {
+        linhas.append({item.idProduto, item.nome, item.estoqueDestino});
+        produtos << item.idProduto;
+    }
+    if (!CfgBool(conexao, Cfg::InfoGeral_BloquearEstoqueNegativo)) {
+        // Nothing to compare, but both movements still take the stock rows in one order.
+        TravarEstoqueProdutos(conexao, produtos);
+        return QString();
+    }
+    return ConferirSaidaTransferencia(conexao, linhas, UfrmTransferenciaEstoque_Chave(cbEstoqueOrigem),
+                                      MultiplosEstoques);
+}
+
 void TfrmTransferenciaEstoque::BtnGravarClick()
 {
     Guard("BtnOkClick", [this] {
@@ -291,15 +310,23 @@ void TfrmTransferenciaEstoque::BtnGravarClick()
         // Asked first, printed once both movements are committed: a transfer that fails has no receipt.
         const bool imprimir = ShowMessageBox(QStringLiteral("Deseja Imprimir o Comprovante?"), windowTitle(),
                                              MsgFlags::Question) == MsgResult::Yes;
+        QString recusa;
         const bool gravado = ExecutarGravacao(
             &UfrmTransferenciaEstoque_Conexao(),
-            [this] {
+            [this, &recusa] {
+                recusa = ConferirOrigem();
+                if (!recusa.isEmpty()) {
+                    return false;
+                }
                 GerarSaida();
                 GerarEntrada();
                 return true;
             },
             [] {});
         if (!gravado) {
+            if (!recusa.isEmpty()) {
+                ShowMessageBox(recusa, windowTitle(), MsgFlags::Error);
+            }
             return;
         }
         if (imprimir) {

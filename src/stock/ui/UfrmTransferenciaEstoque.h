@@ -1,7 +1,8 @@
 // The transfer of quantities from one stock location to another: the window with the origin and
 // destination (each with its nature of operation) and the item list, the record of one item,
-// and the two effective movements that share one identifier; the 48-column receipt is printed
-// once they are committed.
+// and the two effective movements that share one identifier, written only when the origin holds
+// what the lines take (checked again when saving, per product, under lock); the 48-column receipt
+// is printed once they are committed.
 #pragma once
 
 #include "core/Currency.h"
@@ -70,6 +71,9 @@ protected:
 
 private:
     void Gerar(TModoMov modo);
+    // Inside the saving transaction: with negative stock blocked, the lines summed per product
+    // against the origin's stock read under lock; the refusal naming the product, or empty.
+    QString ConferirOrigem();
     void AbrirFicha(int linha);
     void ImprimirComprovante();
     QDateTime Agora() const;

@@ -31,7 +31,7 @@ protected:
                             "VALUES (900, 'PET', 'A', CURDATE(), 20)"));
         Exec(QStringLiteral("INSERT IGNORE INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto, nome, "
                             "idVendedor, status) VALUES (900, 900, 1, 100, 'BANHO', 30, 1)"));
-        Exec(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (900, '%1 %2')")
+        Exec(QStringLiteral("INSERT INTO agenda_serv (idAgenda, idVendaItem, dataHora) VALUES (900, 900, '%1 %2')")
                  .arg(QDate::currentDate().addDays(dias).toString(Qt::ISODate), hora));
     }
 };
@@ -108,10 +108,10 @@ TEST_F(FchRapTeste, TheChecksInTheirOrder)
         {"delivery at the next slot", "1", "101", "30", 1, "10:00:00", "10:30:00", -1, -99, "", QString()},
         {"employee busy at the hour", "1", "100", "30", 2, "10:00:00", "", -1, 2, "10:00:00",
          QStringLiteral("O funcionário [30] BETO BANHOS já está ocupado na hora ") + Dia(2) +
-             QStringLiteral(" 10:00:00")},
+             QStringLiteral(" 10:00:00: agendamento [900] de ") + Dia(2) + QStringLiteral(" 10:00 (BANHO)")},
         {"employee busy at the delivery", "1", "101", "30", 3, "10:00:00", "11:00:00", -1, 3, "11:00:00",
          QStringLiteral("O funcionário [30] BETO BANHOS já está ocupado na hora de entrega ") + Dia(3) +
-             QStringLiteral(" 11:00:00")},
+             QStringLiteral(" 11:00:00: agendamento [900] de ") + Dia(3) + QStringLiteral(" 11:00 (BANHO)")},
         {"deposit of zero", "1", "102", "", 0, "10:00:00", "", 0, -99, "",
          QStringLiteral("Informe o valor do calção.")},
         {"deposit given", "1", "102", "", 0, "10:00:00", "", 300, -99, "", QString()},

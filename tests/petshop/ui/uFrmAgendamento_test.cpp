@@ -1,8 +1,9 @@
 // The booking dialog under the offscreen platform on the real tables: the hour list from the
 // settings, the filling from a booking's text, the four searches with their rules (active
 // consultations only, the chosen customer's pets only, the pet's owner taken as the customer,
-// another customer dropping the pet), the checks, the save with its commit, and a refused commit
-// that leaves the dialog and the appointment as they were.
+// another customer dropping the pet), the checks, the save with its commit, a refused commit
+// that leaves the dialog and the appointment as they were, and the question before a booking
+// that collides with another of the veterinarian, also one another workstation is saving.
 #include "TelaPendenteTeste.h"
 #include "TelasPetsTeste.h"
 #include "core/UUnidadeTrabalho.h"
@@ -11,9 +12,16 @@
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DateEditEx.h"
 #include "petshop/Dto.AgendaServ.h"
+#include "petshop/VerificadorAgenda.h"
 #include "petshop/ui/uFrmAgendamento.h"
 
 #include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 using PetsTeste::Dono;
 using PetsTeste::Grava;
@@ -318,4 +326,184 @@ TEST_F(FrmAgendamentoTest, AnOpenStockRequestSurvivesTheBookingAndItsRefusal)
         EXPECT_FALSE(TUnidadeTrabalho::Pendente(*dm->ZConnection));
         ++id;
     }
+}
+
+namespace {
+
+QString FrmAgendamentoTeste_Pergunta(const char *hora)
+{
+    return QStringLiteral("Já existe agendamento de DRA VETERINARIA às %1. Deseja agendar assim mesmo?")
+        .arg(QLatin1String(hora));
+}
+
+// A booking of the veterinarian 7 stored today at `hora`, as the dialog writes it.
+void FrmAgendamentoTeste_Agendado(const char *hora)
+{
+    Grava(QStringLiteral("INSERT INTO agenda_serv (dataHora, obs) VALUES ('%1 %2', "
+                         "'[12]  CONSULTA GERAL\r[7] DRA VETERINARIA\r[3] REX\r[5] MARIA CLIENTE\r')")
+              .arg(QDate::currentDate().toString(Qt::ISODate), QLatin1String(hora)));
+}
+
+} // namespace
+
+// Appointments of the veterinarian less than half an hour from the booking make the dialog ask
+// first, naming the time in the way; No writes nothing and keeps the dialog, Yes books. Cancelled
+// appointments, another veterinarian's and the next slot leave the booking alone.
+TEST_F(FrmAgendamentoTest, ACollidingBookingIsAskedForFirst)
+{
+    REQUIRE_TEST_DB();
+    Grava(QStringLiteral("UPDATE pessoas SET tpVeterinario = 'S' WHERE idPessoa = 6"));
+    Grava(QStringLiteral("INSERT INTO vendas (idVenda, tipo, status, idCliente) VALUES (1, 'PET', 'A', 5), "
+                         "(2, 'PET', 'C', 5)"));
+    Grava(QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto, idVendedor, status, "
+                         "idPet) VALUES (101, 1, 1, 14, 7, 3, 3), (102, 2, 1, 14, 7, 1, 3), (103, 1, 2, 14, 6, 1, 3)"));
+    const QString hoje = QDate::currentDate().toString(Qt::ISODate);
+    struct Case
+    {
+        const char *nome;
+        std::function<void()> antes;
+        QString pergunta; // empty: booked without asking
+    };
+    const Case cases[] = {
+        {"a booking at 10:15", [] { FrmAgendamentoTeste_Agendado("10:15:00"); }, FrmAgendamentoTeste_Pergunta("10:15")},
+        {"a booking at 09:45", [] { FrmAgendamentoTeste_Agendado("09:45:00"); }, FrmAgendamentoTeste_Pergunta("09:45")},
+        {"a service of the veterinarian at 10:00",
+         [hoje] {
+             Grava(QStringLiteral("UPDATE itens_vendas SET status = 1 WHERE idVendaItem = 101"));
+             Grava(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (101, '%1 10:00:00')").arg(hoje));
+         },
+         FrmAgendamentoTeste_Pergunta("10:00")},
+        {"a cancelled item at 10:00",
+         [hoje] {
+             Grava(QStringLiteral("UPDATE itens_vendas SET status = 3 WHERE idVendaItem = 101"));
+             Grava(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (101, '%1 10:00:00')").arg(hoje));
+         },
+         QString()},
+        {"a cancelled sale at 10:00",
+         [hoje] {
+             Grava(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (102, '%1 10:00:00')").arg(hoje));
+         },
+         QString()},
+        {"another veterinarian at 10:00",
+         [hoje] {
+             Grava(QStringLiteral("INSERT INTO agenda_serv (idVendaItem, dataHora) VALUES (103, '%1 10:00:00')").arg(hoje));
+         },
+         QString()},
+        {"the next slot", [] { FrmAgendamentoTeste_Agendado("10:30:00"); }, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        Grava(QStringLiteral("DELETE FROM agenda_serv"));
+        c.antes();
+        const int antes = Le(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")).toInt();
+        TAgendaServDto a;
+        TfrmAgendamento d;
+        d.SetDto(&a);
+        d.show();
+        Preencher(d);
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::No};
+        Clica(&d, "BtnOk");
+        if (c.pergunta.isEmpty()) {
+            EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(QDialog::Accepted, d.result());
+            EXPECT_EQ(antes + 1, Le(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")).toInt());
+            continue;
+        }
+        EXPECT_EQ(QStringList{c.pergunta}, Mensagens());
+        EXPECT_EQ(MsgFlags::Question, presenter->shown[0].flags & MsgFlags::Question);
+        EXPECT_NE(QDialog::Accepted, d.result());
+        EXPECT_EQ(0, a.IdAgenda.Value());
+        EXPECT_EQ(antes, Le(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")).toInt());
+        EXPECT_FALSE(TUnidadeTrabalho::Pendente(*dm->ZConnection));
+        // Booked on purpose.
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::Yes};
+        Clica(&d, "BtnOk");
+        EXPECT_EQ(QStringList{c.pergunta}, Mensagens());
+        EXPECT_EQ(QDialog::Accepted, d.result());
+        EXPECT_GT(a.IdAgenda.Value(), 0);
+        EXPECT_EQ(antes + 1, Le(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")).toInt());
+    }
+}
+
+// Another workstation books the veterinarian at 10:00 and has not committed when this one saves
+// the same slot: this one waits for it, then asks; answered No, one booking remains.
+TEST_F(FrmAgendamentoTest, TwoWorkstationsBookingOneSlotGetOneBookingAndOneQuestion)
+{
+    REQUIRE_TEST_DB();
+    qint64 estaSessao = 0;
+    {
+        QSqlQuery q(dm->ZConnection->Db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next());
+        estaSessao = q.value(0).toLongLong();
+    }
+    TAgendaServDto a;
+    TfrmAgendamento d;
+    d.SetDto(&a);
+    d.show();
+    Preencher(d);
+
+    std::promise<void> agendou;
+    std::atomic<bool> terminou{false};
+    std::atomic<bool> esperou{false};
+    QString falhaOutra;
+    std::thread outra([&] {
+        bool avisado = false;
+        try {
+            // Qt SQL connections belong to the thread that made them.
+            TConexao c;
+            ConfigureTestConexao(c, PetsTeste::Schema());
+            c.Connect();
+            TUnidadeTrabalho u(c);
+            TAgendaServDto b;
+            b.DataHora.SetValue(QDateTime(QDate::currentDate(), QTime(10, 0)));
+            b.IdProduto.SetValue(12);
+            b.Produto.SetValue(QStringLiteral("CONSULTA GERAL"));
+            b.IdVendedor.SetValue(7);
+            b.Vendedor.SetValue(QStringLiteral("DRA VETERINARIA"));
+            b.IdPet.SetValue(4);
+            b.Pet.SetValue(QStringLiteral("TOBY"));
+            b.IdCliente.SetValue(6);
+            b.Cliente.SetValue(QStringLiteral("JOAO CLIENTE"));
+            const TReturnBoolean r = VerificadorAgenda::Agendar(c, b, false);
+            if (r.HasError || !r.Value) {
+                falhaOutra = r.Mensage.isEmpty() ? QStringLiteral("not booked") : r.Mensage;
+            }
+            agendou.set_value();
+            avisado = true;
+            // The server refreshes its transaction table only when nobody read it for 0.1 s.
+            QSqlQuery espera(c.Db());
+            for (int i = 0; i < 200 && !terminou; ++i) {
+                if (espera.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
+                                               "trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
+                                    .arg(estaSessao)) &&
+                    espera.next() && espera.value(0).toInt() > 0) {
+                    esperou = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+            u.Confirmar();
+        } catch (const Exception &e) {
+            falhaOutra = e.message();
+            if (!avisado) {
+                agendou.set_value();
+            }
+        }
+    });
+    agendou.get_future().wait();
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::No};
+    Clica(&d, "BtnOk");
+    terminou = true;
+    outra.join();
+    EXPECT_TRUE(falhaOutra.isEmpty()) << falhaOutra.toStdString();
+    EXPECT_TRUE(esperou) << "this workstation did not wait for the other's booking";
+    EXPECT_EQ(QStringList{FrmAgendamentoTeste_Pergunta("10:00")}, Mensagens());
+    EXPECT_NE(QDialog::Accepted, d.result());
+    EXPECT_EQ(1, Le(QStringLiteral("SELECT COUNT(*) FROM agenda_serv")).toInt());
+    EXPECT_EQ(QStringLiteral("[4] TOBY"),
+              Le(QStringLiteral("SELECT SUBSTRING_INDEX(SUBSTRING_INDEX(obs, '\r', 3), '\r', -1) FROM agenda_serv"))
+                  .toString());
 }

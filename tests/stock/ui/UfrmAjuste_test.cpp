@@ -1,8 +1,10 @@
 // The stock adjustment window under offscreen against the stock suite's schema: rows entered
 // through the item dialog (driven in place of its modal run), the differences to each row's own
 // location, the entry and exit written in one transaction, and their packing lists asked for
-// after the commit, entry first.
+// after the commit, entry first; a count saved after sales of its product, which leaves the stock
+// at the count.
 #include "MovimentoTeste.h"
+#include "VendaConcorrente.h"
 #include "stock/ui/UfrmAjuste.h"
 #include "stock/ui/UfrmAjusteItem.h"
 
@@ -246,4 +248,64 @@ TEST_F(AjusteTest, ItemDialogRefusalsAndKeys)
     EXPECT_EQ(Mensagens(), QStringList{"Deseja aplicar os ajustes?"});
     EXPECT_EQ(Novos(), QStringList{"AJU|E|E"});
     EXPECT_FALSE(Aberta());
+}
+
+// A count typed before a sale of the product and saved after it: the difference is the one of the
+// stock when saving, so the stock ends at the count, and the user is told the figures. The sale
+// committed before Salvar, or held by another workstation while Salvar runs, which then waits
+// for it.
+TEST_F(AjusteTest, ACountSavedAfterASaleLeavesTheStockAtTheCount)
+{
+    struct Case
+    {
+        const char *nome;
+        bool durante; // the sale commits while the save waits for its lock
+        const char *vendido;
+        QStringList itens;
+        QString aviso;
+    };
+    const Case cases[] = {
+        {"sold before saving", false, "2", {"E|1|120|1.000|9.000|9.00|1"},
+         QStringLiteral("O estoque de SHAMPOO mudou desde a contagem: era 5, agora 3. O ajuste gravará 1.")},
+        {"sold while saving", true, "2", {"E|1|120|1.000|9.000|9.00|1"},
+         QStringLiteral("O estoque de SHAMPOO mudou desde a contagem: era 5, agora 3. O ajuste gravará 1.")},
+        {"sold down to the count", true, "1", {},
+         QStringLiteral("O estoque de SHAMPOO mudou desde a contagem: era 5, agora 4. O ajuste gravará 0.")},
+        {"sold past the count", false, "4,5", {"E|1|120|3.500|9.000|31.50|1"},
+         QStringLiteral("O estoque de SHAMPOO mudou desde a contagem: era 5, agora 0,5. O ajuste gravará 3,5.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_EQ(Local(120, 1), Currency(5));
+        TfrmAjuste *a = Abrir();
+        ASSERT_NE(a, nullptr);
+        Adicionar(a, {{1, 120, "4"}});
+        ASSERT_EQ(a->Linhas.size(), 1);
+        ASSERT_EQ(a->Linhas[0].Ajuste, Currency(-1)); // 4 counted against 5
+        const QString vendido = QString::fromLatin1(c.vendido).replace(QLatin1Char(','), QLatin1Char('.'));
+        {
+            EstoqueTeste::VendaConcorrente venda(Schema(), EstoqueTeste::IdSessao(*dm->ZConnection), 120, vendido, 1);
+            if (!c.durante) {
+                venda.Fim();
+            }
+            Salvar(a);
+            venda.Fim();
+            EXPECT_TRUE(venda.Erro().isEmpty()) << venda.Erro().toStdString();
+            if (c.durante) {
+                EXPECT_TRUE(venda.Esperou()) << "the save did not wait for the sale's stock row";
+            }
+        }
+        EXPECT_FALSE(Aberta());
+        EXPECT_EQ(Local(120, 1), Currency(4));
+        EXPECT_EQ(Total(120), Currency(4));
+        QStringList esperadas{QStringLiteral("Deseja aplicar os ajustes?")};
+        if (!c.aviso.isEmpty()) {
+            esperadas << c.aviso;
+        }
+        EXPECT_EQ(Mensagens(), esperadas);
+        // The sale is the first movement written since the test began.
+        EXPECT_EQ(Itens().mid(1), c.itens);
+        Segunda(QStringLiteral("DELETE FROM itens WHERE idMovimentacao > %1").arg(ultimoAntes));
+        Segunda(QStringLiteral("DELETE FROM movimentacao WHERE idMovimentacao > %1").arg(ultimoAntes));
+    }
 }

@@ -1,10 +1,12 @@
 // The transfer between stock locations under offscreen against the stock suite's schema: opened
 // from the locations list, items picked through the stock lookup, both effective movements with
 // one identifier and their items in order, the balances the triggers leave, the refusals, the
-// rollback of a failed entry, and the receipt as the bytes a network receipt printer on
+// rollback of a failed entry, the origin checked per product against its stock when saving, and
+// the receipt as the bytes a network receipt printer on
 // 127.0.0.1 receives, printed only after the commit.
 #include "../../devices/DispositivosFalsos.h"
 #include "MovimentoTeste.h"
+#include "VendaConcorrente.h"
 #include "devices/UEscPos.h"
 #include "devices/UMiniImpressora.h"
 #include "stock/ui/UEstoques.h"
@@ -266,4 +268,77 @@ TEST_F(TransferenciaTest, PrinterMissingStillTransfers)
     EXPECT_EQ(Mensagens(), (QStringList{"Deseja Imprimir o Comprovante?", "Mini-Impressora Não CONECTADA"}));
     EXPECT_EQ(Novos(), (QStringList{"TRA|S|E", "TRA|E|E"}));
     EXPECT_FALSE(Aberta());
+}
+
+// With negative stock blocked, the origin is checked when saving against the lines summed per
+// product and the stock read under lock: two lines of one product that pass one by one, a sale
+// committed between input and save, a sale of another workstation that commits while the save
+// waits for it. With the rule off the transfer goes through.
+TEST_F(TransferenciaTest, TheOriginIsCheckedPerProductWhenSaving)
+{
+    struct Case
+    {
+        const char *nome;
+        bool regra;
+        QStringList qtdes; // the lines of product 101 (7 at the origin)
+        const char *vendido; // another workstation's sale at the origin; empty for none
+        bool durante;        // the sale commits while the save waits for its lock
+        QString recusa;      // empty: written
+        const char *origemDepois;
+    };
+    const QString mensagem = QStringLiteral("O estoque Transferido de RACAO PREMIUM (%1) ultrapassa o Estoque de "
+                                            "Origem (%2).");
+    const Case cases[] = {
+        {"two lines over the origin", true, {"4", "4"}, "", false, mensagem.arg("8,000", "7,000"), "7"},
+        {"two lines up to the origin", true, {"4", "3"}, "", false, QString(), "0"},
+        {"a sale between input and save", true, {"6"}, "2", false, mensagem.arg("6,000", "5,000"), "5"},
+        {"a sale while saving", true, {"6"}, "2", true, mensagem.arg("6,000", "5,000"), "5"},
+        {"a sale while saving that leaves enough", true, {"5"}, "2", true, QString(), "0"},
+        {"rule off", false, {"4", "4"}, "", false, QString(), "-1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        Config("BloquearEstoqueNegativo", c.regra ? QStringLiteral("True") : QStringLiteral("False"));
+        TfrmTransferenciaEstoque *t = Abrir(1);
+        ASSERT_NE(t, nullptr);
+        for (const QString &q : c.qtdes) {
+            ASSERT_TRUE(Item(t, 101, q).isEmpty()) << q.toStdString();
+        }
+        Destino(t, 2);
+        const QString vendido = QString::fromLatin1(c.vendido);
+        if (vendido.isEmpty()) {
+            Gravar(t, MsgResult::No);
+        } else {
+            EstoqueTeste::VendaConcorrente venda(Schema(), EstoqueTeste::IdSessao(*dm->ZConnection), 101, vendido, 1);
+            if (!c.durante) {
+                venda.Fim();
+            }
+            Gravar(t, MsgResult::No);
+            venda.Fim();
+            EXPECT_TRUE(venda.Erro().isEmpty()) << venda.Erro().toStdString();
+            if (c.durante) {
+                EXPECT_TRUE(venda.Esperou()) << "the save did not wait for the sale's stock row";
+            }
+        }
+        const QString transferencias =
+            QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE tpNota = 'TRA' AND idMovimentacao > %1")
+                .arg(ultimoAntes);
+        if (c.recusa.isEmpty()) {
+            EXPECT_EQ(Mensagens(), (QStringList{"Deseja Imprimir o Comprovante?"}));
+            EXPECT_FALSE(Aberta());
+            EXPECT_EQ(Linhas(transferencias), QStringList{"2"});
+        } else {
+            EXPECT_EQ(Mensagens(), (QStringList{"Deseja Imprimir o Comprovante?", c.recusa}));
+            ASSERT_EQ(presenter->shown.size(), 2);
+            EXPECT_EQ(presenter->shown[1].flags, MsgFlags::Error);
+            EXPECT_TRUE(Aberta());
+            EXPECT_EQ(t->cdsTransferencia.size(), c.qtdes.size());
+            EXPECT_EQ(Linhas(transferencias), QStringList{"0"});
+            t->Fechar();
+            Processar();
+        }
+        EXPECT_EQ(Local(101, 1), Currency::fromSql(QString::fromLatin1(c.origemDepois)));
+        Segunda(QStringLiteral("DELETE FROM itens WHERE idMovimentacao > %1").arg(ultimoAntes));
+        Segunda(QStringLiteral("DELETE FROM movimentacao WHERE idMovimentacao > %1").arg(ultimoAntes));
+    }
 }

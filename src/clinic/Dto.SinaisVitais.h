@@ -1,0 +1,32 @@
+// The vital signs of a pet measured at one moment: one row of sinais_vitais. The records that
+// use a row point to it (a consultation's two links, a hospitalisation follow-up's one).
+#pragma once
+
+#include "core/Currency.h"
+#include "core/uDTO.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+namespace DtoSinaisVitais {
+
+// No field has a caption: no list grid shows them. Weight and temperature keep two decimals when
+// set (the columns hold three and one); a value read back is the stored one.
+class TSinaisVitaisDto : public TDto
+{
+public:
+    TIntegerField IdSinalVital{this, QStringLiteral("idSinalVital"), QString(), TKeyField::AutoInc, 0};
+    TIntegerField IdPet{this, QStringLiteral("idPet"), QString(), TKeyField::Normal, 0};
+    TDateTimeField DataHora{this, QStringLiteral("dataHora"), QString(), TKeyField::Normal, QDateTime()};
+    TCurrencyField Peso{this, QStringLiteral("peso"), QString(), TKeyField::Normal, Currency(), 2};
+    TCurrencyField Temp{this, QStringLiteral("temp"), QString(), TKeyField::Normal, Currency(), 2};
+    TIntegerField PressaoSis{this, QStringLiteral("pressaoSis"), QString(), TKeyField::Normal, 0};
+    TIntegerField PressaoDia{this, QStringLiteral("pressaoDia"), QString(), TKeyField::Normal, 0};
+    TIntegerField FC{this, QStringLiteral("fc"), QString(), TKeyField::Normal, 0};
+
+    QString GetTableName() const override;
+    std::unique_ptr<TDto> Create() const override;
+};
+
+} // namespace DtoSinaisVitais
