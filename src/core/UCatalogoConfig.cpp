@@ -393,6 +393,12 @@ QString CfgInfCplNFe(TConexao &conexao, int crt)
                     : CfgText(conexao, Cfg::InfoGeral_infCplNFe);
 }
 
+QString CfgCscNFCe(TConexao &conexao, const QString &colunaEmpresa)
+{
+    const QString csc = CfgText(conexao, Cfg::NFCe_CSC);
+    return csc.isEmpty() ? colunaEmpresa : csc;
+}
+
 void SetCfgText(TConexao &conexao, const TCfgChave &chave, const QString &valor, bool commit)
 {
     UCatalogoConfig_Exigir(chave, {Cfg::Texto, Cfg::Codigo, Cfg::Embaralhado, Cfg::Segredo}, "SetCfgText");

@@ -183,6 +183,7 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(NFe_RespTecFone, Item("NFe", "RespTecFone", "", Texto, "Telephone of that company (digits).")) \
     X(NFCe_ativado, Item("NFCe", "ativado", "False", Booleano, "NFC-e is in use (\"Usar NFC-e\"): the counter sale may emit NFC-e and the product screens ask for the NFC-e CFOP.")) \
     X(NFCe_natOp, Item("NFCe", "natOp", "0", Codigo, "Nature of operation of NFC-e sales (key of `nat_op`).")) \
+    X(NFCe_CSC, Item("NFCe", "CSC", "", Segredo, "NFC-e security code (CSC) whose hash the QR code carries; kept protected. While no row is stored the company's old column `empresa`.`csc` is read, and the settings screen's next save moves it here and clears the column (CfgCscNFCe).")) \
     X(NFCe_cfop, Item("NFCe", "cfop", "5102", Codigo, "Default CFOP of the items of the movement that records an NFC-e sale; no screen writes it.")) \
     X(SAT_assinatura, Item("SAT", "assinatura", "", Texto, "Signature of the software house for the SAT device (signAC).")) \
     X(SAT_Sat_ChaveAcessoValidador, Item("SAT", "Sat_ChaveAcessoValidador", "", Segredo, "Access key of the MF-e card-payment validator; kept protected, a value stored in the clear is still read.")) \
@@ -396,6 +397,9 @@ QDateTime CfgDateTime(TConexao &conexao, const TCfgChave &chave, const QDateTime
 
 // InfoGeral/infCplNFe: the Simples Nacional text is the default when the company's CRT is 1.
 QString CfgInfCplNFe(TConexao &conexao, int crt);
+// NFCe/CSC in plain text; while no row is stored, `colunaEmpresa`, the text of the company's
+// old column `empresa`.`csc`, which held the code in the clear.
+QString CfgCscNFCe(TConexao &conexao, const QString &colunaEmpresa);
 
 // Writers: store the value in the entry's form through SetConfig; commit as SetConfig does.
 // Text, Code, Scrambled (scrambled here) and Secret (protected by SetConfig).

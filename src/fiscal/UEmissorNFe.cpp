@@ -289,7 +289,8 @@ void TEmissorNFe::Configurar(TEmissorNFe &e, TTipoVendaXML tipoVenda, TConexao &
         c.VersaoQRCode = QStringLiteral("2.00");
     }
     c.IdToken = Empresa.IdToken;
-    c.CSC = Empresa.CSC;
+    // The code is a protected setting; a company that still has it in its row reads it there.
+    c.CSC = CfgCscNFCe(conector, Empresa.CSC);
     c.SalvarArquivos = tipoOperacao == toEmissao;
 
     // Below TLS 1.2 nothing is offered, whatever the stored value asks.

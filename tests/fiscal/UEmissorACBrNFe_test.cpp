@@ -623,6 +623,45 @@ TEST_F(EmissorProprioFixture, NFCeGanhaQRCodeDepoisDaAssinatura)
               QStringLiteral("https://q?p=") + p + QLatin1Char('|') + h);
 }
 
+// The code the QR code's hash takes: the protected setting; while none is stored, the company
+// row's old copy (what the program loaded into the company record).
+TEST_F(EmissorProprioFixture, OQRCodeLevaOCodigoProtegidoOuOAntigoDaEmpresa)
+{
+    Empresa.UF = QStringLiteral("SP");
+    struct Caso
+    {
+        const char *nome;
+        const char *protegido; // the setting, empty for none
+        const char *daEmpresa; // the company record's old copy
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {"only the company row", "", "CSC-DA-LINHA-0001", "CSC-DA-LINHA-0001"},
+        {"moved: the row emptied", "CSC-PROTEGIDO-0002", "", "CSC-PROTEGIDO-0002"},
+        {"the setting wins over a stale copy", "CSC-PROTEGIDO-0003", "CSC-VELHO", "CSC-PROTEGIDO-0003"},
+    };
+    int numero = 90;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetCfgText(*conexao, Cfg::NFCe_CSC, QString::fromLatin1(c.protegido));
+        Empresa.CSC = QString::fromLatin1(c.daEmpresa);
+        TEmissorACBrNFe *e = ComNota(toNFCe, ++numero);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(QString::fromLatin1(c.esperado), e->GetACBrNFe()->Configuracoes.CSC);
+        const QString chave = e->GetACBrNFe()->NotasFiscais.first().Chave();
+        const TReturnBoolean r = e->Enviar(numero, false, true);
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        const QString qr = e->GetACBrNFe()->NotasFiscais.first().Raiz.Valor(QStringLiteral("infNFeSupl/qrCode"));
+        const QString base = chave + QStringLiteral("|2|2|1");
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash((base + QLatin1String(c.esperado)).toUtf8(), QCryptographicHash::Sha1)
+                .toHex()
+                .toUpper());
+        EXPECT_EQ(qr, QStringLiteral("https://nfce.exemplo.invalid/qrcode?p=") + base + QLatin1Char('|') + hash);
+    }
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
+}
+
 TEST_F(EmissorProprioFixture, SegundaOperacaoDuranteUmaChamadaERecusada)
 {
     Empresa.UF = QStringLiteral("PR");

@@ -262,7 +262,6 @@ TfraConfigNFe::TfraConfigNFe(TDataSet *empresa, TConexao &conexao, QWidget *pare
     edtCSC = UfraConfig_Edit(gbNFCe, "edtCSC");
     edtCSC->setEchoMode(QLineEdit::Password);
     m_campos.Add(edtIdToken, QStringLiteral("idToken"));
-    m_campos.Add(edtCSC, QStringLiteral("csc"));
     cbNatOp = UfraConfig_Lista(
         gbNFCe, "cbNatOp",
         ListFromQuery(m_conexao.Db(),
@@ -339,6 +338,7 @@ void TfraConfigNFe::cbNFCeClick()
 void TfraConfigNFe::Carregar()
 {
     m_campos.Carregar(*m_empresa);
+    edtCSC->setText(CfgCscNFCe(m_conexao, UfraConfig_Texto(*m_empresa, QStringLiteral("csc"))));
     m_arquivadas.clear();
     m_arquivadasImportada = false;
     const int e = CfgInt(m_conexao, Cfg::NFe_EmissorNFe);
@@ -387,6 +387,9 @@ void TfraConfigNFe::Gravar()
         SetCfgInt(m_conexao, Cfg::NFe_EmissorNFe, e);
     }
     m_campos.Gravar(*m_empresa);
+    // The code goes to the protected setting; the company row's old clear copy is emptied.
+    SetCfgText(m_conexao, Cfg::NFCe_CSC, edtCSC->text());
+    UfraConfig_Gravar(*m_empresa, QStringLiteral("csc"), QString());
     UfraConfig_Gravar(*m_empresa, QStringLiteral("ambiente"), UfraConfig_Codigo(cbAmbiente));
     if (m_arquivadasImportada) {
         UfraConfig_Gravar(*m_empresa, QStringLiteral("arquivadas"), m_arquivadas);

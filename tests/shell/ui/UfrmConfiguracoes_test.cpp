@@ -11,6 +11,8 @@
 #include "core/UConexao.h"
 #include "core/UConfig.h"
 #include "core/UDataSet.h"
+#include "core/UProtecao.h"
+#include "core/UCatalogoConfig.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDB.h"
 #include "database/UDM1.h"
@@ -401,7 +403,7 @@ TEST_F(ConfiguracoesTest, ValuesLandInTheirStores)
     EXPECT_EQ(QStringLiteral("A"), q.value(5).toString());
     EXPECT_EQ(2, q.value(6).toInt());
     EXPECT_EQ(QStringLiteral("1210"), q.value(7).toString());
-    EXPECT_EQ(QStringLiteral("CSC-SECRETO"), q.value(8).toString());
+    EXPECT_TRUE(q.value(8).isNull()) << q.value(8).toString().toStdString(); // the code is a protected setting
     EXPECT_EQ(QStringLiteral("3509502"), Valor(QStringLiteral("SELECT contadorCodCidade FROM empresa")).toString());
     EXPECT_EQ(QStringLiteral("11222333000181"), Empresa.CNPJ);
     EXPECT_EQ(QStringLiteral("JARDIM"), Empresa.Bairro);
@@ -445,6 +447,52 @@ TEST_F(ConfiguracoesTest, ValuesLandInTheirStores)
     EXPECT_FALSE(Arquivo().contains("db.Loja.local"));
     EXPECT_FALSE(Arquivo().contains("Segredo#1"));
     EXPECT_EQ(0, Valor(QStringLiteral("SELECT COUNT(*) FROM configuracoes WHERE valor LIKE '%Segredo%'")).toInt());
+
+    // The NFC-e code: protected in the settings table, in the clear nowhere, read back as typed.
+    EXPECT_TRUE(IsProtectedSecret(Config("NFCE", "CSC"))) << Config("NFCE", "CSC").toStdString();
+    EXPECT_EQ(QStringLiteral("CSC-SECRETO"), CfgText(*dm->ZConnection, Cfg::NFCe_CSC));
+    EXPECT_EQ(0, Valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM configuracoes WHERE valor LIKE '%CSC-SECRETO%') + "
+                                      "(SELECT COUNT(*) FROM sql_sync WHERE `sql` LIKE '%CSC-SECRETO%')"))
+                     .toInt());
+}
+
+// A code kept in the clear in the company row before it became a protected setting: the screen
+// shows it (masked), and the next save moves it into the setting and empties the column; the
+// emitter reads the same code before and after.
+TEST_F(ConfiguracoesTest, TheNfceCodeOfTheCompanyRowMovesToTheProtectedSettingOnSave)
+{
+    REQUIRE_TEST_DB();
+    Exec(QStringLiteral("UPDATE empresa SET csc = 'CSC-ANTIGO-0123456789', idToken = '000002'"));
+    Exec(QStringLiteral("DELETE FROM sql_sync"));
+    EXPECT_EQ(QStringLiteral("CSC-ANTIGO-0123456789"),
+              CfgCscNFCe(*dm->ZConnection, QStringLiteral("CSC-ANTIGO-0123456789")));
+    Abrir();
+    MostrarAba("tsNFe");
+    QLineEdit *csc = Edit("edtCSC");
+    EXPECT_EQ(QStringLiteral("CSC-ANTIGO-0123456789"), csc->text());
+    EXPECT_EQ(QLineEdit::Password, csc->echoMode());
+    EXPECT_EQ(QStringLiteral("<none>"), Config("NFCE", "CSC"));
+
+    ASSERT_TRUE(tela->Salvar()) << presenter->lastText().toStdString();
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    ProcessarFechamento();
+    EXPECT_TRUE(Valor(QStringLiteral("SELECT csc FROM empresa")).isNull());
+    EXPECT_EQ(QStringLiteral("000002"), Valor(QStringLiteral("SELECT idToken FROM empresa")).toString());
+    EXPECT_TRUE(IsProtectedSecret(Config("NFCE", "CSC"))) << Config("NFCE", "CSC").toStdString();
+    EXPECT_EQ(0, Valor(QStringLiteral("SELECT COUNT(*) FROM sql_sync WHERE `sql` LIKE '%CSC-ANTIGO%'")).toInt());
+    // What the emitter reads: the setting, whatever the row's old copy still says in memory.
+    EXPECT_EQ(QStringLiteral("CSC-ANTIGO-0123456789"), CfgCscNFCe(*dm->ZConnection, QString()));
+    EXPECT_EQ(QStringLiteral("CSC-ANTIGO-0123456789"), CfgCscNFCe(*dm->ZConnection, QStringLiteral("VELHO")));
+
+    // Opened again, the screen shows the setting; emptied and saved, no code is left anywhere.
+    Abrir();
+    MostrarAba("tsNFe");
+    EXPECT_EQ(QStringLiteral("CSC-ANTIGO-0123456789"), Edit("edtCSC")->text());
+    Edit("edtCSC")->clear();
+    ASSERT_TRUE(tela->Salvar()) << presenter->lastText().toStdString();
+    ProcessarFechamento();
+    EXPECT_EQ(QStringLiteral("<none>"), Config("NFCE", "CSC"));
+    EXPECT_TRUE(Valor(QStringLiteral("SELECT csc FROM empresa")).isNull());
 }
 
 TEST_F(ConfiguracoesTest, APostThatFailsLeavesNothingHalfWrittenAndTheSaveCanBeRepeated)
