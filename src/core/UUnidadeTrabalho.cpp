@@ -64,12 +64,8 @@ TUnidadeTrabalho::~TUnidadeTrabalho()
 
 QString TUnidadeTrabalho::Savepoint() const
 {
-    for (const TConexao::TUnidadeAberta &u : m_conexao.m_unidades) {
-        if (u.Id == m_id) {
-            return u.Savepoint;
-        }
-    }
-    return QString();
+    const qsizetype i = indiceNaConexao(QString());
+    return i < 0 ? QString() : m_conexao.m_unidades[i].Savepoint;
 }
 
 int TUnidadeTrabalho::Abertas(const TConexao &conexao)
@@ -136,6 +132,35 @@ void TUnidadeTrabalho::terminar(bool commit)
     }
 }
 
+qsizetype TUnidadeTrabalho::indiceNaConexao(const QString &operacao) const
+{
+    const QList<TConexao::TUnidadeAberta> &u = m_conexao.m_unidades;
+    for (qsizetype i = 0; i < u.size(); ++i) {
+        if (u[i].Id == m_id) {
+            return i;
+        }
+    }
+    if (operacao.isEmpty()) {
+        return -1;
+    }
+    throw Exception(QStringLiteral("TUnidadeTrabalho.%1: \rA transação desta operação se perdeu com a "
+                                   "conexão; nada do que ela fez foi gravado.")
+                        .arg(operacao));
+}
+
+void TUnidadeTrabalho::manterAbaixo(qsizetype i)
+{
+    QList<TConexao::TUnidadeAberta> &u = m_conexao.m_unidades;
+    // An open unit below learns that another screen's work now waits above its savepoint, so
+    // that its own undo never takes that work with it.
+    for (qsizetype j = 0; j < i; ++j) {
+        if (u[j].Viva && UUnidadeTrabalho_Alheio(u[j].Dono, u[i].Dono)) {
+            u[j].AlheioAcima = true;
+        }
+    }
+    m_conexao.m_trabalhoAdiado = true;
+}
+
 bool TUnidadeTrabalho::Confirmar()
 {
     if (!m_aberta) {
@@ -143,24 +168,12 @@ bool TUnidadeTrabalho::Confirmar()
     }
     m_aberta = false;
     QList<TConexao::TUnidadeAberta> &u = m_conexao.m_unidades;
-    qsizetype i = 0;
-    while (i < u.size() && u[i].Id != m_id) {
-        ++i;
-    }
-    if (i == u.size()) {
-        throw Exception(QStringLiteral("TUnidadeTrabalho.Confirmar: \rA transação desta operação se perdeu com a "
-                                       "conexão; nada do que ela fez foi gravado."));
-    }
+    const qsizetype i = indiceNaConexao(QStringLiteral("Confirmar"));
     u[i].Viva = false;
     const QString nome = u[i].Savepoint;
     const bool sozinha = Abertas(m_conexao) == 0;
     if (!sozinha) {
-        for (qsizetype j = 0; j < i; ++j) {
-            if (u[j].Viva && UUnidadeTrabalho_Alheio(u[j].Dono, u[i].Dono)) {
-                u[j].AlheioAcima = true;
-            }
-        }
-        m_conexao.m_trabalhoAdiado = true;
+        manterAbaixo(i);
     }
     try {
         terminar(true);
@@ -187,21 +200,9 @@ void TUnidadeTrabalho::Manter()
     }
     m_aberta = false;
     QList<TConexao::TUnidadeAberta> &u = m_conexao.m_unidades;
-    qsizetype i = 0;
-    while (i < u.size() && u[i].Id != m_id) {
-        ++i;
-    }
-    if (i == u.size()) {
-        throw Exception(QStringLiteral("TUnidadeTrabalho.Manter: \rA transação desta operação se perdeu com a "
-                                       "conexão; nada do que ela fez foi gravado."));
-    }
+    const qsizetype i = indiceNaConexao(QStringLiteral("Manter"));
     u[i].Viva = false;
-    for (qsizetype j = 0; j < i; ++j) {
-        if (u[j].Viva && UUnidadeTrabalho_Alheio(u[j].Dono, u[i].Dono)) {
-            u[j].AlheioAcima = true;
-        }
-    }
-    m_conexao.m_trabalhoAdiado = true;
+    manterAbaixo(i);
     try {
         terminar(false);
     } catch (...) {
@@ -218,11 +219,8 @@ bool TUnidadeTrabalho::Desfazer()
     }
     m_aberta = false;
     QList<TConexao::TUnidadeAberta> &u = m_conexao.m_unidades;
-    qsizetype i = 0;
-    while (i < u.size() && u[i].Id != m_id) {
-        ++i;
-    }
-    if (i == u.size()) {
+    const qsizetype i = indiceNaConexao(QString());
+    if (i < 0) {
         return true; // the session was lost, and the work with it
     }
     bool alheio = u[i].AlheioAcima;
@@ -232,12 +230,7 @@ bool TUnidadeTrabalho::Desfazer()
     if (alheio) {
         // Going back to the savepoint would take another screen's work with it: this work stays.
         u[i].Viva = false;
-        for (qsizetype j = 0; j < i; ++j) {
-            if (u[j].Viva && UUnidadeTrabalho_Alheio(u[j].Dono, u[i].Dono)) {
-                u[j].AlheioAcima = true;
-            }
-        }
-        m_conexao.m_trabalhoAdiado = true;
+        manterAbaixo(i);
         try {
             terminar(true);
         } catch (...) {

@@ -69,6 +69,11 @@ public:
 
 private:
     void terminar(bool commit);
+    // This unit's place in the connection's stack; -1, or the lost-session error of `operacao`
+    // when one is named, if the session went with it.
+    qsizetype indiceNaConexao(const QString &operacao) const;
+    // Marks this ended unit's work as kept, waiting for the commit of the units below it.
+    void manterAbaixo(qsizetype i);
 
     TConexao &m_conexao;
     quint64 m_id = 0;
