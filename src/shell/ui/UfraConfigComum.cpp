@@ -80,6 +80,24 @@ void TCidadeEmpresa::Pesquisar(QWidget *owner, TConexao &conexao)
     }
 }
 
+void UfraConfig_EditarLinha(TDataSet &empresa)
+{
+    if (empresa.Active()) {
+        if (empresa.State() != TDataSetState::dsBrowse) {
+            empresa.Cancel();
+        }
+        empresa.Refresh();
+    } else {
+        empresa.Open();
+    }
+    if (empresa.IsEmpty()) {
+        empresa.Append();
+    } else {
+        empresa.First();
+        empresa.Edit();
+    }
+}
+
 QString UfraConfig_Texto(const TDataSet &empresa, const QString &coluna)
 {
     const TField *f = empresa.Active() ? empresa.FindField(coluna) : nullptr;

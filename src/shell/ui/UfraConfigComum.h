@@ -66,6 +66,9 @@ private:
     TEditEx *m_cidade = nullptr;
 };
 
+// Opens (or re-reads, dropping unsaved edits) the company's single row and puts it in edit; an
+// empty table gets its first row appended.
+void UfraConfig_EditarLinha(TDataSet &empresa);
 // The column's value as text; empty when the dataset has no such column or it is NULL.
 QString UfraConfig_Texto(const TDataSet &empresa, const QString &coluna);
 // Sets the column: an empty text is NULL; number columns take the text as a number.

@@ -101,20 +101,7 @@ void TfrmCadastroEmpresa::showEvent(QShowEvent *event)
 
 void TfrmCadastroEmpresa::carregar()
 {
-    if (m_empresa->Active()) {
-        if (m_empresa->State() != TDataSetState::dsBrowse) {
-            m_empresa->Cancel();
-        }
-        m_empresa->Refresh();
-    } else {
-        m_empresa->Open();
-    }
-    if (m_empresa->IsEmpty()) {
-        m_empresa->Append();
-    } else {
-        m_empresa->First();
-        m_empresa->Edit();
-    }
+    UfraConfig_EditarLinha(*m_empresa);
     m_campos.Carregar(*m_empresa);
     m_cidade.Carregar(*m_empresa);
     UfraConfig_SelecionarCodigo(cbCRT, UfraConfig_Texto(*m_empresa, QStringLiteral("crt")), -1);

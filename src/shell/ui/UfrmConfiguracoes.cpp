@@ -181,20 +181,7 @@ void TfrmConfiguracoes::showEvent(QShowEvent *event)
 
 void TfrmConfiguracoes::carregar()
 {
-    if (m_mestre->Active()) {
-        if (m_mestre->State() != TDataSetState::dsBrowse) {
-            m_mestre->Cancel();
-        }
-        m_mestre->Refresh();
-    } else {
-        m_mestre->Open();
-    }
-    if (m_mestre->IsEmpty()) {
-        m_mestre->Append();
-    } else {
-        m_mestre->First();
-        m_mestre->Edit();
-    }
+    UfraConfig_EditarLinha(*m_mestre);
     for (TAbaConfiguracao *aba : abas()) {
         aba->Carregar();
     }
