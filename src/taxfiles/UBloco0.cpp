@@ -84,11 +84,6 @@ QString UBloco0_NomeUnidade(const QString &codigo)
 
 TBloco0::TBloco0(TConexao *conector) : TBaseEFD(conector) {}
 
-const TEmpresa &TBloco0::Empresa() const
-{
-    return fEmpresa ? *fEmpresa : ::Empresa;
-}
-
 QString TBloco0::IDsTexto() const
 {
     QStringList partes;
@@ -126,7 +121,7 @@ const QStringList &TBloco0::GetStrings()
 
 void TBloco0::Reg0000()
 {
-    const TEmpresa &e = Empresa();
+    const TEmpresa &e = ::Empresa;
     QString l = QStringLiteral("|0000|");
     l += GetStrEFD(QString::fromLatin1(UBaseEFD::VersaoLeiaute));
     l += GetStrEFD(QStringLiteral("0"));
@@ -154,7 +149,7 @@ void TBloco0::Reg0000()
 
 void TBloco0::Reg0005()
 {
-    const TEmpresa &e = Empresa();
+    const TEmpresa &e = ::Empresa;
     QString l = QStringLiteral("|0005|");
     l += GetStrEFD(e.NomeFantasia);
     l += GetStrEFD(e.CEP);
@@ -171,7 +166,7 @@ void TBloco0::Reg0005()
 
 void TBloco0::Reg0100()
 {
-    const TContador &c = Empresa().Contador;
+    const TContador &c = ::Empresa.Contador;
     QString l = QStringLiteral("|0100|");
     l += GetStrEFD(c.Nome);
     l += GetStrEFD(c.CPF);
@@ -249,7 +244,7 @@ QSet<qint64> TBloco0::ProdutosDeclarados()
     while (q.next()) {
         produtos.insert(q.value(0).toLongLong());
     }
-    if (DataInventario.isValid() && !Datas::IsZeroDate(DataInventario) && DataInventario > Datas::ZeroDate()) {
+    if (DataInventario.isValid() && DataInventario > Datas::ZeroDate()) {
         // The balance at the inventory date: moving items in and out, less what productions
         // consumed of the product as a component.
         QSqlQuery e = UBloco0_Abrir(

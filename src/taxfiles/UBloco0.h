@@ -2,7 +2,7 @@
 // complementary data (0005), its accountant (0100), and the tables the other blocks point into:
 // the participants (0150), the units (0190), the items (0200) with the composition of the items
 // made in-house (0210) and the natures of operation (0400). It leaves the keys of the items it
-// declared for block K.
+// declared for block K. The company is the program-wide record Empresa (shell/UVariaveisGlobais.h).
 #pragma once
 
 #include "taxfiles/UBaseEFD.h"
@@ -10,8 +10,6 @@
 #include <QDate>
 #include <QList>
 #include <QSet>
-
-struct TEmpresa;
 
 namespace UBloco0 {
 
@@ -31,10 +29,6 @@ public:
     // The same keys joined by ", " (for messages and logs; queries take the list).
     QString IDsTexto() const;
 
-    // The company written in 0000, 0005 and 0100: the program-wide one unless a caller lends
-    // another.
-    void SetEmpresa(const TEmpresa *empresa) { fEmpresa = empresa; }
-
 private:
     void Reg0000();
     void Reg0005();
@@ -46,10 +40,8 @@ private:
     void Reg0400();
     void Reg0990();
     QSet<qint64> ProdutosDeclarados();
-    const TEmpresa &Empresa() const;
 
     QList<qint64> fIds;
-    const TEmpresa *fEmpresa = nullptr;
 };
 
 } // namespace UBloco0

@@ -5,12 +5,14 @@
 #include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/ufrmStatus.h"
 #include "taxfiles/UBaseEFD.h"
 #include "taxfiles/UBloco9.h"
 #include "taxfiles/UBlocoB.h"
 #include "taxfiles/UBlocoD.h"
 #include "taxfiles/UBlocoG.h"
 #include "taxfiles/UEFD.h"
+#include "taxfiles/UProgressoEFD.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -264,6 +266,39 @@ TEST(UEFD, NomeDoArquivoDeErros)
     for (const Case &k : cases) {
         EXPECT_EQ(UEFD::TEFD::NomeArquivoErros(QString::fromUtf8(k.arquivo)), QString::fromUtf8(k.esperado));
     }
+}
+
+// What the program's progress window was asked to do.
+class TJanelaGravada : public TStatusPresenter
+{
+public:
+    explicit TJanelaGravada(QStringList &chamadas) : m_chamadas(chamadas) {}
+    void showStatus(const QString &, const QString &) override {}
+    void hideStatus() override {}
+    void showProgress(const QString &c, const QString &t, const QString &d, int m) override
+    {
+        m_chamadas << QStringLiteral("show:%1/%2/%3/%4").arg(c, t, d).arg(m);
+    }
+    void stepProgress(int ms) override { m_chamadas << QStringLiteral("step:%1").arg(ms); }
+    void hideProgress() override { m_chamadas << QStringLiteral("hide"); }
+
+private:
+    QStringList &m_chamadas;
+};
+
+TEST(UProgressoEFD, JanelaDoProgramaComAsPausasDadas)
+{
+    QStringList chamadas;
+    auto anterior = SetStatusPresenter(std::make_unique<TJanelaGravada>(chamadas));
+    UProgressoEFD::TProgressoJanela janela(0, 25);
+    janela.Iniciar(QStringLiteral("EFD - SPED"), QStringLiteral("Iniciando"), QStringLiteral("..."), 9);
+    janela.Mostrar(QStringLiteral("Gerando Bloco 0"), QStringLiteral("..."));
+    janela.Mostrar(QString(), QStringLiteral("Gerando Registro 0000"));
+    janela.Avancar();
+    janela.Fechar();
+    SetStatusPresenter(std::move(anterior));
+    EXPECT_EQ(chamadas, (QStringList{"show:EFD - SPED/Iniciando/.../9", "show:/Gerando Bloco 0/.../0",
+                                     "show://Gerando Registro 0000/0", "step:25", "hide"}));
 }
 
 } // namespace
