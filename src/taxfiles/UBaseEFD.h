@@ -64,6 +64,10 @@ public:
     QString GetStrEFD(const QString &value, bool informar = true);
     QString GetStrEFD(qint64 value, bool informar = true);
     QString GetStrEFD(int value, bool informar = true) { return GetStrEFD(qint64(value), informar); }
+    // An integer with a count of decimals is a money field meant as Currency: refused at compile
+    // time rather than written as an integer with "informar" taken from the decimals.
+    QString GetStrEFD(qint64 value, int qDecimais, bool informar = true) = delete;
+    QString GetStrEFD(int value, int qDecimais, bool informar = true) = delete;
     // Exactly qDecimais decimals with a comma; below four the last one rounds half to even.
     QString GetStrEFD(Currency value, int qDecimais, bool informar = true);
     // Day, month and year letters as "ddmmyyyy"; no date formats as the zero date 30/12/1899.

@@ -33,6 +33,13 @@ public:
     using TBaseEFD::RegistroAtual;
 };
 
+template <class B>
+concept UBaseEFD_test_InteiroComDecimais = requires(B b)
+{
+    b.GetStrEFD(5, 2);
+};
+static_assert(!UBaseEFD_test_InteiroComDecimais<TBaseTeste>, "an integer with decimals must not compile");
+
 Currency Dec(const char *s)
 {
     return Currency::fromSql(QString::fromLatin1(s));
