@@ -3,9 +3,11 @@
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
 #include "core/TextHelpers.h"
+#include "core/UConexao.h"
 #include "taxfiles/UProgressoEFD.h"
 
 #include <QMetaType>
+#include <QSqlError>
 
 #include <algorithm>
 
@@ -123,6 +125,35 @@ QString UBaseEFD_Data(const QDateTime &valor, const QString &formato)
 }
 
 } // namespace
+
+QSqlQuery AbrirConsulta(TConexao *conexao, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(conexao->Db());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql)) {
+        throw Exception(q.lastError().text());
+    }
+    for (const QVariant &v : valores) {
+        q.addBindValue(v);
+    }
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
+    return q;
+}
+
+QString TextoCampo(const QSqlQuery &q, int coluna)
+{
+    const QVariant v = q.value(coluna);
+    return v.isNull() ? QString() : v.toString();
+}
+
+Currency DecimalCampo(const QSqlQuery &q, int coluna)
+{
+    const QVariant v = q.value(coluna);
+    return v.isNull() ? Currency() : Currency::fromSql(v.toString());
+}
 
 QString TextoEFD(const QString &value)
 {

@@ -8,6 +8,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -37,6 +39,15 @@ public:
     Currency BcIcmsSt;
     Currency ValIcmsSt;
     Currency ValIpi;
+};
+
+// The codes block 0 declared, as their fields read in the file: the participants of 0150, the
+// items of 0200 and the units of 0190.
+struct TDeclarados
+{
+    QSet<QString> Participantes;
+    QSet<QString> Itens;
+    QSet<QString> Unidades;
 };
 
 class TBaseEFD
@@ -105,6 +116,14 @@ private:
     QString fIdAtual;
     UProgressoEFD::TProgressoEFD *fProgresso = nullptr;
 };
+
+// A forward-only query in high precision with its values bound in order; a failure raises the
+// driver's message.
+QSqlQuery AbrirConsulta(TConexao *conexao, const QString &sql, const QVariantList &valores = {});
+// A column as text, empty for a Null.
+QString TextoCampo(const QSqlQuery &q, int coluna);
+// A DECIMAL column as Currency, zero for a Null.
+Currency DecimalCampo(const QSqlQuery &q, int coluna);
 
 // The text formatter's cleaning without the closing "|".
 QString TextoEFD(const QString &value);

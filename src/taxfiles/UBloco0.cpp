@@ -23,35 +23,6 @@ namespace {
 
 const QString UBloco0_Data = QStringLiteral("ddmmyyyy");
 
-QSqlQuery UBloco0_Abrir(TConexao *conexao, const QString &sql, const QVariantList &valores = {})
-{
-    QSqlQuery q(conexao->Db());
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(sql)) {
-        throw Exception(q.lastError().text());
-    }
-    for (const QVariant &v : valores) {
-        q.addBindValue(v);
-    }
-    if (!q.exec()) {
-        throw Exception(q.lastError().text());
-    }
-    return q;
-}
-
-QString UBloco0_Texto(const QSqlQuery &q, int coluna)
-{
-    const QVariant v = q.value(coluna);
-    return v.isNull() ? QString() : v.toString();
-}
-
-Currency UBloco0_Decimal(const QSqlQuery &q, int coluna)
-{
-    const QVariant v = q.value(coluna);
-    return v.isNull() ? Currency() : Currency::fromSql(v.toString());
-}
-
 // "(1, 5, 9)": the list is built from integer keys only, never from text.
 QString UBloco0_ListaIn(const QSet<qint64> &chaves)
 {
@@ -97,6 +68,7 @@ const QStringList &TBloco0::GetStrings()
 {
     Clear();
     fIds.clear();
+    fDeclarados = UBaseEFD::TDeclarados();
     Detalhe(QStringLiteral("Gerando Registro 0000"));
     Reg0000();
     Detalhe(QStringLiteral("Gerando Registro 0001"));
@@ -187,7 +159,7 @@ void TBloco0::Reg0100()
 void TBloco0::Reg0150()
 {
     // One movement per person (the first of the period) gives the participant's data.
-    QSqlQuery q = UBloco0_Abrir(
+    QSqlQuery q = UBaseEFD::AbrirConsulta(
         fConector,
         QStringLiteral("SELECT m.idPessoa, m.nomePessoa, m.codPais, m.codCidade, m.rgIe, m.logradouro, m.numero, "
                        "m.complemento, m.bairro, m.cpfCnpj, p.cpfCnpj, p.suframa "
@@ -201,31 +173,32 @@ void TBloco0::Reg0150()
                        "ORDER BY m.idPessoa"),
         {DataInicio, DataFim});
     while (q.next()) {
-        QString ident = UBloco0_Texto(q, 9);
+        QString ident = UBaseEFD::TextoCampo(q, 9);
         if (ident.size() < 11) {
-            ident = UBloco0_Texto(q, 10);
+            ident = UBaseEFD::TextoCampo(q, 10);
         }
-        const QString suframa = UBloco0_Texto(q, 11);
+        const QString suframa = UBaseEFD::TextoCampo(q, 11);
         QString l = QStringLiteral("|0150|");
-        l += GetStrEFD(UBloco0_Texto(q, 0));
-        l += GetStrEFD(UBloco0_Texto(q, 1));
-        l += GetStrEFD(UBloco0_Texto(q, 2));
+        fDeclarados.Participantes.insert(UBaseEFD::TextoEFD(UBaseEFD::TextoCampo(q, 0)));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 0));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 1));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 2));
         if (IsValidCNPJ(ident)) {
             // Letters of an alphanumeric CNPJ in capitals; a valid one always has 14 characters.
             l += PadLeft(UBaseEFD::TextoEFD(ident).toUpper(), QStringLiteral("0"), 14) + QStringLiteral("|");
             l += QStringLiteral("|");
-            l += GetStrEFD(UBloco0_Texto(q, 4));
+            l += GetStrEFD(UBaseEFD::TextoCampo(q, 4));
         } else {
             l += QStringLiteral("|");
             l += PadLeft(UBaseEFD::TextoEFD(ident), QStringLiteral("0"), 11) + QStringLiteral("|");
             l += QStringLiteral("|");
         }
-        l += GetStrEFD(UBloco0_Texto(q, 3));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 3));
         l += GetStrEFD(suframa, suframa.size() == 9);
-        l += GetStrEFD(UBloco0_Texto(q, 5));
-        l += GetStrEFD(UBloco0_Texto(q, 6));
-        l += GetStrEFD(UBloco0_Texto(q, 7));
-        l += GetStrEFD(UBloco0_Texto(q, 8));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 5));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 6));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 7));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 8));
         Add(l);
     }
 }
@@ -233,21 +206,21 @@ void TBloco0::Reg0150()
 QSet<qint64> TBloco0::ProdutosDeclarados()
 {
     QSet<qint64> produtos;
-    QSqlQuery q =
-        UBloco0_Abrir(fConector,
-                      QStringLiteral("SELECT DISTINCT i.idProduto FROM itens i "
-                                     "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
-                                     "WHERE i.cancelado = 'N' AND m.dtMovimentacao BETWEEN ? AND ? "
-                                     "  AND ((m.docProprio = 'N' AND m.tpNota = 'NFe' AND m.stMov IN ('E', 'C', 'R')) "
-                                     "    OR (m.stMov = 'E' AND m.tpNota IN ('CF', 'NVC', 'PRO')))"),
-                      {DataInicio, DataFim});
+    QSqlQuery q = UBaseEFD::AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT DISTINCT i.idProduto FROM itens i "
+                       "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                       "WHERE i.cancelado = 'N' AND m.dtMovimentacao BETWEEN ? AND ? "
+                       "  AND ((m.docProprio = 'N' AND m.tpNota = 'NFe' AND m.stMov IN ('E', 'C', 'R')) "
+                       "    OR (m.stMov = 'E' AND m.tpNota IN ('CF', 'NVC', 'PRO')))"),
+        {DataInicio, DataFim});
     while (q.next()) {
         produtos.insert(q.value(0).toLongLong());
     }
     if (DataInventario.isValid() && DataInventario > Datas::ZeroDate()) {
         // The balance at the inventory date: moving items in and out, less what productions
         // consumed of the product as a component.
-        QSqlQuery e = UBloco0_Abrir(
+        QSqlQuery e = UBaseEFD::AbrirConsulta(
             fConector,
             QStringLiteral("SELECT x.idProduto FROM ("
                            "  SELECT i.idProduto, SUM(CASE WHEN m.modoMov = 'E' THEN i.qtde ELSE -i.qtde END) AS q "
@@ -275,10 +248,12 @@ void TBloco0::Reg0190(const QSet<qint64> &produtos)
     if (produtos.isEmpty()) {
         return;
     }
-    QSqlQuery q = UBloco0_Abrir(fConector, QStringLiteral("SELECT DISTINCT un FROM produtos WHERE idProduto IN ") +
+    QSqlQuery q =
+        UBaseEFD::AbrirConsulta(fConector, QStringLiteral("SELECT DISTINCT un FROM produtos WHERE idProduto IN ") +
                                                UBloco0_ListaIn(produtos) + QStringLiteral(" ORDER BY un"));
     while (q.next()) {
-        const QString un = UBloco0_Texto(q, 0);
+        const QString un = UBaseEFD::TextoCampo(q, 0);
+        fDeclarados.Unidades.insert(UBaseEFD::TextoEFD(un));
         Add(QStringLiteral("|0190|") + GetStrEFD(un) + GetStrEFD(UBloco0_NomeUnidade(un)));
     }
 }
@@ -288,7 +263,7 @@ void TBloco0::Reg0200(const QSet<qint64> &produtos)
     if (produtos.isEmpty()) {
         return;
     }
-    QSqlQuery q = UBloco0_Abrir(
+    QSqlQuery q = UBaseEFD::AbrirConsulta(
         fConector, QStringLiteral("SELECT p.idProduto, p.nome, p.codBarras, p.un, g.SubTipo, p.ncm, p.exIPI, "
                                   "p.pICMS, p.cest, p.tpManufatura "
                                   "FROM produtos p JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto "
@@ -296,23 +271,24 @@ void TBloco0::Reg0200(const QSet<qint64> &produtos)
                        UBloco0_ListaIn(produtos) + QStringLiteral(" ORDER BY p.idProduto"));
     while (q.next()) {
         const qint64 id = q.value(0).toLongLong();
-        const QString ncm = UBloco0_Texto(q, 5);
+        const QString ncm = UBaseEFD::TextoCampo(q, 5);
         QString l = QStringLiteral("|0200|");
         l += GetStrEFD(QString::number(id));
-        l += GetStrEFD(UBloco0_Texto(q, 1));
-        l += GetStrEFD(UBloco0_Texto(q, 2));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 1));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 2));
         l += QStringLiteral("|");
-        l += GetStrEFD(UBloco0_Texto(q, 3));
-        l += GetStrEFD(UBloco0_Texto(q, 4));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 3));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 4));
         l += GetStrEFD(ncm);
-        l += GetStrEFD(UBloco0_Texto(q, 6));
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 6));
         l += GetStrEFD(ncm.left(2));
         l += QStringLiteral("|");
-        l += GetStrEFD(UBloco0_Decimal(q, 7), 2);
-        l += GetStrEFD(UBloco0_Texto(q, 8));
+        l += GetStrEFD(UBaseEFD::DecimalCampo(q, 7), 2);
+        l += GetStrEFD(UBaseEFD::TextoCampo(q, 8));
         Add(l);
         fIds.append(id);
-        if (UBloco0_Texto(q, 9) == QLatin1String("P")) {
+        fDeclarados.Itens.insert(QString::number(id));
+        if (UBaseEFD::TextoCampo(q, 9) == QLatin1String("P")) {
             Reg0210(id);
         }
     }
@@ -320,14 +296,14 @@ void TBloco0::Reg0200(const QSet<qint64> &produtos)
 
 void TBloco0::Reg0210(qint64 idProduto)
 {
-    QSqlQuery q = UBloco0_Abrir(
+    QSqlQuery q = UBaseEFD::AbrirConsulta(
         fConector,
         QStringLiteral("SELECT idComponente, qtde, perda FROM composicao WHERE idComposto = ? ORDER BY idComponente"),
         {idProduto});
     while (q.next()) {
-        const QString componente = UBloco0_Texto(q, 0);
-        const Currency qtde = UBloco0_Decimal(q, 1);
-        const Currency perda = UBloco0_Decimal(q, 2);
+        const QString componente = UBaseEFD::TextoCampo(q, 0);
+        const Currency qtde = UBaseEFD::DecimalCampo(q, 1);
+        const Currency perda = UBaseEFD::DecimalCampo(q, 2);
         QString campoPerda;
         if (perda.isZero()) {
             campoPerda = GetStrEFD(Currency(), 4);
@@ -348,7 +324,7 @@ void TBloco0::Reg0210(qint64 idProduto)
 
 void TBloco0::Reg0400()
 {
-    QSqlQuery q = UBloco0_Abrir(
+    QSqlQuery q = UBaseEFD::AbrirConsulta(
         fConector,
         QStringLiteral("SELECT DISTINCT n.idNatOp, n.descricao FROM nat_op n "
                        "JOIN movimentacao m ON m.idNatOp = n.idNatOp "
@@ -356,7 +332,7 @@ void TBloco0::Reg0400()
                        "ORDER BY n.idNatOp"),
         {DataInicio, DataFim});
     while (q.next()) {
-        Add(QStringLiteral("|0400|") + GetStrEFD(UBloco0_Texto(q, 0)) + GetStrEFD(UBloco0_Texto(q, 1)));
+        Add(QStringLiteral("|0400|") + GetStrEFD(UBaseEFD::TextoCampo(q, 0)) + GetStrEFD(UBaseEFD::TextoCampo(q, 1)));
     }
 }
 

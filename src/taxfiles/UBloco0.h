@@ -28,6 +28,8 @@ public:
     const QList<qint64> &IDs() const { return fIds; }
     // The same keys joined by ", " (for messages and logs; queries take the list).
     QString IDsTexto() const;
+    // The participants, items and units the last run declared (for block C's check).
+    const UBaseEFD::TDeclarados &Declarados() const { return fDeclarados; }
 
 private:
     void Reg0000();
@@ -42,6 +44,7 @@ private:
     QSet<qint64> ProdutosDeclarados();
 
     QList<qint64> fIds;
+    UBaseEFD::TDeclarados fDeclarados;
 };
 
 } // namespace UBloco0

@@ -127,7 +127,7 @@ void TEFD::Gerar(UProgressoEFD::TProgressoEFD &progresso)
     const TPasso passos[] = {
         {"0", FBloco0.get(), {}},
         {"B", FBlocoB.get(), {}},
-        {"C", FBlocoC.get(), {}},
+        {"C", FBlocoC.get(), [this] { FBlocoC->Declarados = &FBloco0->Declarados(); }},
         {"D", FBlocoD.get(), {}},
         {"E", FBlocoE.get(), [this] { FBlocoE->LstC190 = &FBlocoC->LstC190; }},
         {"G", FBlocoG.get(), {}},

@@ -10,10 +10,12 @@
 #include "database/UDB.h"
 #include "database/UDefGrupoEmpresa.h"
 #include "database/UDefGrupoEstoque.h"
+#include "database/UDefGrupoFinanceiro.h"
 #include "database/UDefGrupoMovimentacao.h"
 #include "database/UDefGrupoPessoas.h"
 #include "database/UDefGrupoProdutos.h"
 #include "database/UDefGrupoSistema.h"
+#include "fiscal/uValidarChave.h"
 #include "shell/UVariaveisGlobais.h"
 #include "taxfiles/UProgressoEFD.h"
 
@@ -47,6 +49,9 @@ inline void DefinirTabelas(TDB &db)
     DefCfops(db);
     DefNatOp(db);
     DefGrupoMovimentacao(db);
+    DefTipoPg(db);
+    DefContasCaixa(db);
+    DefContas(db);
 }
 
 // A company with every field of 0000, 0005 and 0100 set.
@@ -102,7 +107,63 @@ struct TMov
     QString rgIe;
     QString logradouro = QStringLiteral("Rua X");
     QVariant idNatOp;
+    QString serie;
+    QVariant numNF;
+    QString chaveNFe;
+    QString uf = QStringLiteral("SP");
+    QString totalLiquido = QStringLiteral("0");
+    QString totalBruto = QStringLiteral("0");
+    QString valDesconto = QStringLiteral("0");
+    QString valFrete = QStringLiteral("0");
+    QString modFrete = QStringLiteral("0");
+    QString valSeguro = QStringLiteral("0");
+    QString valOutrasDespesas = QStringLiteral("0");
+    QString valIPI = QStringLiteral("0");
+    QString valPIS = QStringLiteral("0");
+    QString valCOFINS = QStringLiteral("0");
+    QString valICMSST = QStringLiteral("0");
 };
+
+// An item of a document with its tax columns; amounts as SQL texts.
+struct TItemNF
+{
+    qint64 idMov = 0;
+    qint64 idProduto = 0;
+    QVariant codCfop;
+    QString cstICMS;
+    QString qtde = QStringLiteral("1");
+    QString subTotal = QStringLiteral("0");
+    QString bcICMS = QStringLiteral("0");
+    QString pICMS = QStringLiteral("0");
+    QString vICMS = QStringLiteral("0");
+    QString bcICMSST = QStringLiteral("0");
+    QString pICMSST = QStringLiteral("0");
+    QString vICMSST = QStringLiteral("0");
+    QString pFCPUFDest = QStringLiteral("0");
+    QString pRedICMS = QStringLiteral("0");
+    QString valDesconto = QStringLiteral("0");
+    QString valAcrecimo = QStringLiteral("0");
+    QString valFrete = QStringLiteral("0");
+    QString valSeguro = QStringLiteral("0");
+    QString valOutrasDespesas = QStringLiteral("0");
+    QString vIPI = QStringLiteral("0");
+    QString cancelado = QStringLiteral("N");
+    QVariant idTanque;
+    QString cstPIS = QStringLiteral("01");
+    QString cstCOFINS = QStringLiteral("01");
+    QString cstIPI = QStringLiteral("50");
+    QString vPIS = QStringLiteral("0");
+    QString vCOFINS = QStringLiteral("0");
+};
+
+// A valid access key of state 35, January 2024, for the issuer, model and number given.
+inline QString Chave(const QString &modelo, int numero, const QString &cnpj = QStringLiteral("12345678000195"))
+{
+    const QString parte = QStringLiteral("352401") + cnpj + modelo + QStringLiteral("001") +
+                          QString::number(numero).rightJustified(9, QLatin1Char('0')) + QStringLiteral("1") +
+                          QStringLiteral("12345678");
+    return parte + QString::number(DigitoChaveNFe(parte));
+}
 
 // Progress calls as texts: "I:caption/title/detail/max", "M:title/detail", "A", "F".
 class TProgressoGravado : public UProgressoEFD::TProgressoEFD
@@ -134,7 +195,7 @@ protected:
         Exec(QStringLiteral("SET @exec_trigger = 0"));
         // The schema comes with base rows (groups, natures, CFOPs); each test starts from its own.
         for (const char *t : {"grupo_produtos", "nat_op", "cfops", "produtos", "composicao", "pessoas", "movimentacao",
-                              "itens", "itens_composicao"}) {
+                              "itens", "itens_composicao", "contas"}) {
             Exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         }
         Empresa = EmpresaTeste();
@@ -167,6 +228,43 @@ protected:
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1058', '3550308', ?, '5', '', 'Centro', ?)"),
                  {m.id, m.tpNota, m.modoMov, m.stMov, m.docProprio, m.dt, m.dt, m.idPessoa, m.cpfCnpj, m.nomePessoa,
                   m.rgIe, m.logradouro, m.idNatOp});
+        ExecBind(QStringLiteral("UPDATE movimentacao SET serie = ?, numNF = ?, chaveNFe = ?, uf = ?, totalLiquido = ?, "
+                                "totalBruto = ?, valDesconto = ?, valFrete = ?, modFrete = ?, valSeguro = ?, "
+                                "valOutrasDespesas = ?, valIPI = ?, valPIS = ?, valCOFINS = ?, valICMSST = ? "
+                                "WHERE idMovimentacao = ?"),
+                 {m.serie, m.numNF, m.chaveNFe, m.uf, m.totalLiquido, m.totalBruto, m.valDesconto, m.valFrete,
+                  m.modFrete, m.valSeguro, m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, m.valICMSST, m.id});
+    }
+    void ItemNF(const TItemNF &i)
+    {
+        static int item = 1000;
+        ExecBind(
+            QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, codCfop, cstICMS, qtde, subTotal, "
+                           "bcICMS, pICMS, vICMS, bcICMSST, pICMSST, vICMSST, pFCPUFDest, pRedICMS, valDesconto, "
+                           "valAcrecimo, valFrete, valSeguro, valOutrasDespesas, vIPI, cancelado, idTanque, "
+                           "cstPIS, cstCOFINS, cstIPI, vPIS, vCOFINS, bcPIS, pPIS, bcCOFINS, pCOFINS, bcIPI, pIPI) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?, 1.65, ?, 7.6, ?, 5)"),
+            {i.idMov,       ++item,        i.idProduto, i.codCfop,    i.cstICMS,
+             i.qtde,        i.subTotal,    i.bcICMS,    i.pICMS,      i.vICMS,
+             i.bcICMSST,    i.pICMSST,     i.vICMSST,   i.pFCPUFDest, i.pRedICMS,
+             i.valDesconto, i.valAcrecimo, i.valFrete,  i.valSeguro,  i.valOutrasDespesas,
+             i.vIPI,        i.cancelado,   i.idTanque,  i.cstPIS,     i.cstCOFINS,
+             i.cstIPI,      i.vPIS,        i.vCOFINS,   i.subTotal,   i.subTotal,
+             i.subTotal});
+    }
+    void Conta(qint64 idConta, qint64 idOrigem)
+    {
+        ExecBind(
+            QStringLiteral("INSERT INTO contas (idConta, idPessoa, tipo, status, tpOrigem, idOrigem, parcela, "
+                           "qtdeParcelas, historico, dtLancamento, dtVencimento, valor, idCaixa, codTipoPg) "
+                           "VALUES (?, 1, 'C', 'A', 'MOV', ?, 1, 1, 'Venda', '2024-01-15', '2024-02-15', 10, 1, '01')"),
+            {idConta, idOrigem});
+    }
+    void Cfop(const QString &codigo, int estoque)
+    {
+        ExecBind(QStringLiteral("INSERT INTO cfops (codCfop, descricao, estoque) VALUES (?, 'Operação', ?)"),
+                 {codigo, estoque});
     }
     void Item(qint64 idMov, qint64 idProduto, const QString &qtde, const QString &cancelado = QStringLiteral("N"),
               const QVariant &codCfop = QVariant())

@@ -3,13 +3,13 @@
 // progress it showed; and the errors path, which leaves an older file untouched.
 
 #include "EFDTeste.h"
+#include "VerificarEFD.h"
 #include "core/Exception.h"
 #include "taxfiles/UBloco0.h"
 #include "taxfiles/UEFD.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,122 +20,7 @@ namespace {
 
 using EFDTeste::TMov;
 
-struct TLeiaute
-{
-    int ordem;
-    int campos; // REG included
-};
-
-// The register sequence and field count of the layout, per block.
-const QHash<QString, TLeiaute> &EFD_test_Leiaute()
-{
-    static const QHash<QString, TLeiaute> t = [] {
-        QHash<QString, TLeiaute> h{
-            {"0000", {0, 15}}, {"0001", {1, 2}},  {"0005", {2, 10}}, {"0100", {3, 14}}, {"0150", {4, 13}},
-            {"0190", {5, 3}},  {"0200", {6, 13}}, {"0210", {6, 4}},  {"0400", {8, 3}},  {"0990", {9, 2}},
-            {"9001", {0, 2}},  {"9900", {1, 3}},  {"9990", {2, 2}},  {"9999", {3, 2}},
-        };
-        for (const char *b : {"B", "C", "D", "E", "G", "H", "K", "1"}) {
-            h.insert(QLatin1String(b) + QStringLiteral("001"), {0, 2});
-            h.insert(QLatin1String(b) + QStringLiteral("990"), {9, 2});
-        }
-        return h;
-    }();
-    return t;
-}
-
-// Everything found wrong with the file's bytes; empty for a sound file.
-QStringList Verificar(const QByteArray &bytes)
-{
-    QStringList falhas;
-    if (!bytes.endsWith("\r\n") || bytes.startsWith("\xEF\xBB\xBF")) {
-        falhas << QStringLiteral("fim de linha ou BOM");
-    }
-    QList<QByteArray> brutas = bytes.split('\n');
-    brutas.removeLast();
-    QStringList linhas;
-    for (QByteArray b : brutas) {
-        if (!b.endsWith('\r') || b.chopped(1).contains('\r')) {
-            falhas << QStringLiteral("linha sem CR LF: ") + QString::fromLatin1(b);
-        }
-        linhas << QString::fromLatin1(b.chopped(1));
-    }
-    const QHash<QString, TLeiaute> &leiaute = EFD_test_Leiaute();
-    QString blocos;
-    QHash<QChar, QStringList> porBloco;
-    QList<QString> ordemTipos;
-    QHash<QString, qint64> contagem;
-    for (const QString &l : linhas) {
-        if (!l.startsWith(QLatin1Char('|')) || !l.endsWith(QLatin1Char('|')) || l.size() < 6) {
-            falhas << QStringLiteral("linha mal formada: ") + l;
-            continue;
-        }
-        const QString reg = l.mid(1, 4);
-        if (!contagem.contains(reg)) {
-            ordemTipos << reg;
-        }
-        ++contagem[reg];
-        const QChar bloco = reg.at(0);
-        if (blocos.isEmpty() || blocos.back() != bloco) {
-            blocos += bloco;
-        }
-        porBloco[bloco] << l;
-        const auto it = leiaute.constFind(reg);
-        if (it == leiaute.constEnd()) {
-            falhas << QStringLiteral("registro fora do leiaute: ") + l;
-        } else if (l.count(QLatin1Char('|')) - 1 != it->campos) {
-            falhas << QStringLiteral("campos de %1: %2").arg(reg).arg(l.count(QLatin1Char('|')) - 1);
-        }
-    }
-    if (blocos != QStringLiteral("0BCDEGHK19")) {
-        falhas << QStringLiteral("ordem dos blocos: ") + blocos;
-    }
-    for (auto b = porBloco.cbegin(); b != porBloco.cend(); ++b) {
-        const QStringList &l = b.value();
-        const QString letra = b.key();
-        int anterior = -1;
-        QString regAnterior;
-        for (const QString &s : l) {
-            const QString reg = s.mid(1, 4);
-            const int ordem = leiaute.value(reg).ordem;
-            if (ordem < anterior || (reg == QLatin1String("0210") && regAnterior != QLatin1String("0200") &&
-                                     regAnterior != QLatin1String("0210"))) {
-                falhas << QStringLiteral("sequência: %1 depois de %2").arg(reg, regAnterior);
-            }
-            anterior = ordem;
-            regAnterior = reg;
-        }
-        const int fixas = (letra == QLatin1String("0") || letra == QLatin1String("9")) ? 3 : 2;
-        const QString abertura = letra == QLatin1String("0") ? l.value(1) : l.value(0);
-        const QString indicador = l.size() > fixas ? QStringLiteral("0") : QStringLiteral("1");
-        if (abertura != QLatin1Char('|') + letra + QStringLiteral("001|") + indicador + QLatin1Char('|')) {
-            falhas << QStringLiteral("abertura: ") + abertura;
-        }
-        if (letra != QLatin1String("9") && l.last() != QLatin1Char('|') + letra + QStringLiteral("990|") +
-                                                           QString::number(l.size()) + QLatin1Char('|')) {
-            falhas << QStringLiteral("encerramento: ") + l.last();
-        }
-    }
-    const QStringList &b9 = porBloco.value(QLatin1Char('9'));
-    QStringList esperado9900;
-    for (const QString &t : ordemTipos) {
-        esperado9900 << QStringLiteral("|9900|%1|%2|").arg(t).arg(contagem.value(t));
-    }
-    QStringList lidas9900;
-    for (const QString &s : b9) {
-        if (s.startsWith(QLatin1String("|9900|"))) {
-            lidas9900 << s;
-        }
-    }
-    if (lidas9900 != esperado9900) {
-        falhas << QStringLiteral("9900: ") + lidas9900.join(QLatin1Char(' '));
-    }
-    if (b9.size() < 2 || b9.at(b9.size() - 2) != QStringLiteral("|9990|%1|").arg(b9.size()) ||
-        b9.last() != QStringLiteral("|9999|%1|").arg(linhas.size())) {
-        falhas << QStringLiteral("9990/9999");
-    }
-    return falhas;
-}
+using VerificarEFD::Verificar;
 
 QByteArray Ler(const QString &nome)
 {
@@ -161,14 +46,29 @@ protected:
              .idPessoa = 1,
              .cpfCnpj = QStringLiteral("12345678000195"),
              .nomePessoa = QStringLiteral("Fornecedor"),
-             .idNatOp = 3});
-        Item(1, 10, QStringLiteral("3"));
+             .idNatOp = 3,
+             .serie = QStringLiteral("1"),
+             .numNF = 501,
+             .chaveNFe = EFDTeste::Chave(QStringLiteral("55"), 501)});
+        Cfop(QStringLiteral("1102"), 0);
+        ItemNF({.idMov = 1,
+                .idProduto = 10,
+                .codCfop = "1102",
+                .cstICMS = "000",
+                .qtde = "3",
+                .subTotal = "30",
+                .bcICMS = "30",
+                .pICMS = "12",
+                .vICMS = "3.60"});
         Mov({.id = 2, .tpNota = QStringLiteral("PRO"), .modoMov = QStringLiteral("E")});
         Item(2, 11, QStringLiteral("4"));
         Mov({.id = 3,
              .idPessoa = 2,
              .cpfCnpj = QStringLiteral("12ABC34501DE35"),
-             .nomePessoa = QStringLiteral("Alfa")});
+             .nomePessoa = QStringLiteral("Alfa"),
+             .serie = QStringLiteral("1"),
+             .numNF = 77,
+             .chaveNFe = EFDTeste::Chave(QStringLiteral("55"), 77, QStringLiteral("12ABC34501DE35"))});
         ExecBind(
             QStringLiteral("INSERT INTO composicao (idComposto, idComponente, qtde, perda) VALUES (11, 10, 1, 0.1)"),
             {});
@@ -219,6 +119,56 @@ TEST_F(EFD, ArquivoInteiroConfereByteAByte)
     }
     esperado << QStringLiteral("M:Exportação concluída com Sucesso!/ ") << QStringLiteral("F");
     EXPECT_EQ(passos, esperado);
+}
+
+// The documents of block C with what block 0 declares for them, and block E from them; the
+// checker recounts every register type of 9900 and the totals of 9990 and 9999.
+TEST_F(EFD, MesComDocumentosDeclaraOQueOBlocoCUsa)
+{
+    Dados();
+    Empresa.DiaPagamentoICMS = 10;
+    Mov({.id = 4,
+         .dt = QStringLiteral("2024-01-20"),
+         .idPessoa = 2,
+         .cpfCnpj = QStringLiteral("12ABC34501DE35"),
+         .nomePessoa = QStringLiteral("Alfa"),
+         .serie = QStringLiteral("1"),
+         .numNF = 78,
+         .chaveNFe = EFDTeste::Chave(QStringLiteral("55"), 78)});
+    ItemNF({.idMov = 4,
+            .idProduto = 11,
+            .codCfop = "5102",
+            .cstICMS = "000",
+            .subTotal = "50",
+            .bcICMS = "50",
+            .pICMS = "18",
+            .vICMS = "9"});
+    auto e = Novo();
+    EXPECT_EQ(e->Salvar(Arquivo()), Arquivo());
+    const QByteArray bytes = Ler(Arquivo());
+    EXPECT_EQ(Verificar(bytes), QStringList());
+    for (const char *linha :
+         {"|0150|1|Fornecedor|1058|12345678000195|", "|0190|KG|", "|0200|10|", "|C100|0|1|1|55|00|1|501|",
+          "|C170|1|10|Ra\xE7\xE3o 10kg|3,00|KG|30,00|", "|C190||1102|12,00|30,00|30,00|3,60|",
+          "|C191|0,00|0,00|0,00|\r\n", "|C100|1|0|2|55|00|1|78|", "|E110|9,00|0,00|0,00|0,00|3,60|",
+          "|E116|000|5,40|10022024|", "|9900|C100|3|\r\n", "|9900|C190|2|\r\n", "|9900|E210|1|\r\n"}) {
+        EXPECT_TRUE(bytes.contains(linha)) << linha;
+    }
+}
+
+// A participant without CPF/CNPJ and an item of no product group would make a file the
+// authority refuses: they go to the errors file instead.
+TEST_F(EFD, CodigosQueOBloco0NaoDeclarouViramErros)
+{
+    Dados();
+    ExecBind(QStringLiteral("UPDATE movimentacao SET cpfCnpj = '' WHERE idMovimentacao = 3"), {});
+    ExecBind(QStringLiteral("UPDATE produtos SET idgrupoProduto = NULL WHERE idProduto = 10"), {});
+    auto e = Novo();
+    EXPECT_EQ(e->Salvar(Arquivo()), QString());
+    const QByteArray erros = Ler(e->ArquivoErros());
+    EXPECT_TRUE(erros.contains("C100:            3 - Participante 2 sem registro 0150")) << erros.toStdString();
+    EXPECT_TRUE(erros.contains("C170:            1 - Item 10 sem registro 0200")) << erros.toStdString();
+    EXPECT_FALSE(erros.contains("Unidade"));
 }
 
 TEST_F(EFD, BlocoKRecebeOsItensDoBloco0)
