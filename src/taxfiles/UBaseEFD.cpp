@@ -1,0 +1,281 @@
+#include "taxfiles/UBaseEFD.h"
+
+#include "core/DateHelpers.h"
+#include "core/Exception.h"
+#include "core/TextHelpers.h"
+#include "core/UConexao.h"
+#include "taxfiles/UProgressoEFD.h"
+
+#include <QMetaType>
+#include <QSqlError>
+
+#include <algorithm>
+
+namespace UBaseEFD {
+
+namespace {
+
+const QString UBaseEFD_Barra = QStringLiteral("|");
+
+// Blanks and control characters at both ends go; what lies between stays.
+QString UBaseEFD_Aparar(const QString &s)
+{
+    qsizetype ini = 0;
+    qsizetype fim = s.size();
+    while (ini < fim && s.at(ini).unicode() <= 0x20) {
+        ++ini;
+    }
+    while (fim > ini && s.at(fim - 1).unicode() <= 0x20) {
+        --fim;
+    }
+    return s.mid(ini, fim - ini);
+}
+
+QString UBaseEFD_Decimal(Currency value, int decimais)
+{
+    decimais = std::max(decimais, 0);
+    const int escritas = std::min(decimais, 4);
+    const qint64 raw = value.raw();
+    const bool negativo = raw < 0;
+    const quint64 modulo = negativo ? quint64(0) - quint64(raw) : quint64(raw);
+    quint64 divisor = 1;
+    for (int i = escritas; i < 4; ++i) {
+        divisor *= 10;
+    }
+    quint64 q = modulo / divisor;
+    const quint64 r = modulo % divisor;
+    if (divisor > 1) {
+        const quint64 metade = divisor / 2;
+        if (r > metade || (r == metade && (q & 1U) != 0)) {
+            ++q;
+        }
+    }
+    QString digitos = QString::number(q);
+    if (digitos.size() <= escritas) {
+        digitos = QString(escritas + 1 - digitos.size(), QLatin1Char('0')) + digitos;
+    }
+    QString s =
+        escritas > 0 ? digitos.left(digitos.size() - escritas) + QLatin1Char(',') + digitos.right(escritas) : digitos;
+    if (decimais > 4) {
+        s += QString(decimais - 4, QLatin1Char('0'));
+    }
+    // A value that rounds to zero carries no sign.
+    if (negativo && q != 0) {
+        s.prepend(QLatin1Char('-'));
+    }
+    return s;
+}
+
+QString UBaseEFD_Numero(int valor, qsizetype letras)
+{
+    return letras >= 2 ? QString::number(valor).rightJustified(int(letras), QLatin1Char('0')) : QString::number(valor);
+}
+
+// Day (d), month (m; minutes right after an hour), year (y), hour (h), minute (n), second (s)
+// and millisecond (z) letters in runs; any other character is written as it is.
+QString UBaseEFD_Data(const QDateTime &valor, const QString &formato)
+{
+    const QDateTime v = valor.isValid() ? valor : Datas::ZeroDateTime();
+    const QDate d = v.date();
+    const QTime t = v.time();
+    QString out;
+    bool depoisDeHora = false;
+    for (qsizetype i = 0; i < formato.size();) {
+        const QChar c = formato.at(i).toLower();
+        qsizetype n = 1;
+        while (i + n < formato.size() && formato.at(i + n).toLower() == c) {
+            ++n;
+        }
+        switch (c.unicode()) {
+        case 'd':
+            out += UBaseEFD_Numero(d.day(), n);
+            depoisDeHora = false;
+            break;
+        case 'm':
+            out += depoisDeHora ? UBaseEFD_Numero(t.minute(), n) : UBaseEFD_Numero(d.month(), n);
+            depoisDeHora = false;
+            break;
+        case 'y':
+            out += n <= 2 ? UBaseEFD_Numero(d.year() % 100, 2) : UBaseEFD_Numero(d.year(), 4);
+            depoisDeHora = false;
+            break;
+        case 'h':
+            out += UBaseEFD_Numero(t.hour(), n);
+            depoisDeHora = true;
+            break;
+        case 'n':
+            out += UBaseEFD_Numero(t.minute(), n);
+            depoisDeHora = false;
+            break;
+        case 's':
+            out += UBaseEFD_Numero(t.second(), n);
+            depoisDeHora = false;
+            break;
+        case 'z':
+            out += UBaseEFD_Numero(t.msec(), 3);
+            depoisDeHora = false;
+            break;
+        default:
+            out += formato.mid(i, n);
+            break;
+        }
+        i += n;
+    }
+    return out;
+}
+
+} // namespace
+
+QSqlQuery AbrirConsulta(TConexao *conexao, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(conexao->Db());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql)) {
+        throw Exception(q.lastError().text());
+    }
+    for (const QVariant &v : valores) {
+        q.addBindValue(v);
+    }
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
+    return q;
+}
+
+QString TextoCampo(const QSqlQuery &q, int coluna)
+{
+    const QVariant v = q.value(coluna);
+    return v.isNull() ? QString() : v.toString();
+}
+
+Currency DecimalCampo(const QSqlQuery &q, int coluna)
+{
+    const QVariant v = q.value(coluna);
+    return v.isNull() ? Currency() : Currency::fromSql(v.toString());
+}
+
+QString TextoEFD(const QString &value)
+{
+    QString s = RemoveSpecialChars(UBaseEFD_Aparar(value), false);
+    s.replace(QLatin1Char('|'), QLatin1Char(' '));
+    return s;
+}
+
+void IndicadorComDados(QString &linha)
+{
+    if (linha.size() > 6) {
+        linha[6] = QLatin1Char('0');
+    }
+}
+
+TBaseEFD::TBaseEFD(TConexao *conector) : fConector(conector)
+{
+    if (!conector) {
+        throw Exception(QStringLiteral("Informe um conector."));
+    }
+}
+
+TBaseEFD::~TBaseEFD() = default;
+
+QString TBaseEFD::GetStrEFD(const QString &value, bool informar)
+{
+    return informar ? TextoEFD(value) + UBaseEFD_Barra : UBaseEFD_Barra;
+}
+
+QString TBaseEFD::GetStrEFD(qint64 value, bool informar)
+{
+    return informar ? QString::number(value) + UBaseEFD_Barra : UBaseEFD_Barra;
+}
+
+QString TBaseEFD::GetStrEFD(Currency value, int qDecimais, bool informar)
+{
+    return informar ? UBaseEFD_Decimal(value, qDecimais) + UBaseEFD_Barra : UBaseEFD_Barra;
+}
+
+QString TBaseEFD::GetStrEFD(const QDateTime &value, const QString &formato, bool informar)
+{
+    return informar ? UBaseEFD_Data(value, formato) + UBaseEFD_Barra : UBaseEFD_Barra;
+}
+
+QString TBaseEFD::GetStrEFD(const QDate &value, const QString &formato, bool informar)
+{
+    return GetStrEFD(value.isValid() ? value.startOfDay() : QDateTime(), formato, informar);
+}
+
+QString TBaseEFD::GetStrEFD(const QVariant &value, bool informar)
+{
+    if (!informar || !value.isValid()) {
+        return UBaseEFD_Barra;
+    }
+    if (value.isNull()) {
+        AddErro(fRegistroAtual, fIdAtual, QStringLiteral("Campo sem valor (nulo) no registro."));
+        return UBaseEFD_Barra;
+    }
+    QString s;
+    const int tipo = value.typeId();
+    if (tipo == qMetaTypeId<Currency>()) {
+        s = value.value<Currency>().toPlain(QLatin1Char(','));
+    } else {
+        switch (tipo) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            s = QString::number(value.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+            break;
+        case QMetaType::QDate:
+            s = Datas::ToBR(value.toDate());
+            break;
+        case QMetaType::QDateTime:
+            s = Datas::ToBRDateTime(value.toDateTime());
+            break;
+        case QMetaType::Bool:
+            s = value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+            break;
+        default:
+            s = value.toString();
+            break;
+        }
+    }
+    return s + UBaseEFD_Barra;
+}
+
+void TBaseEFD::AddErro(const QString &registro, const QString &id, const QString &mensagem)
+{
+    fLstErros.append(PadLeft(registro, QStringLiteral(" "), 4) + QStringLiteral(": ") +
+                     PadLeft(id, QStringLiteral(" "), 12) + QStringLiteral(" - ") + mensagem);
+}
+
+void TBaseEFD::RegistroAtual(const QString &registro, const QString &id)
+{
+    fRegistroAtual = registro;
+    fIdAtual = id;
+}
+
+void TBaseEFD::AbrirBloco(const QString &bloco)
+{
+    Add(UBaseEFD_Barra + bloco + QStringLiteral("001|1|"));
+}
+
+void TBaseEFD::FecharBloco(const QString &bloco, qsizetype linhaAbertura, qsizetype linhasFixas)
+{
+    Add(UBaseEFD_Barra + bloco + QStringLiteral("990|") + GetStrEFD(qint64(Count() + 1)));
+    if (Count() > linhasFixas && linhaAbertura < Count()) {
+        IndicadorComDados(fLinhas[linhaAbertura]);
+    }
+}
+
+void TBaseEFD::EscreverBlocoVazio(const QString &bloco)
+{
+    Clear();
+    AbrirBloco(bloco);
+    FecharBloco(bloco);
+}
+
+void TBaseEFD::Detalhe(const QString &texto)
+{
+    if (fProgresso) {
+        fProgresso->Mostrar(QString(), texto);
+    }
+}
+
+} // namespace UBaseEFD

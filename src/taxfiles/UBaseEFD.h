@@ -1,0 +1,133 @@
+// The frame every block writer of the EFD ICMS/IPI file stands on: the block's register lines
+// with its error list beside them, the field formatters that turn values into "|"-closed EFD
+// fields, the opening and closing rule of a block, the CST source and the tax totals of one
+// document that block C hands to block E.
+#pragma once
+
+#include "core/Currency.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class TConexao;
+
+namespace UProgressoEFD {
+class TProgressoEFD;
+}
+
+namespace UBaseEFD {
+
+// The version of the file layout written in 0000 (COD_VER): one place for a later layout.
+inline constexpr const char *VersaoLeiaute = "013";
+
+// Where the CST codes of the documents' registers come from.
+enum class TOrigemCSTs { cstProdutos, cstMovimentacao };
+
+// The tax totals of one document, collected by block C and read by block E.
+class TC190
+{
+public:
+    QString Uf;
+    QString CodCfop;
+    Currency BcIcms;
+    Currency ValIcms;
+    Currency BcIcmsSt;
+    Currency ValIcmsSt;
+    Currency ValIpi;
+};
+
+// The codes block 0 declared, as their fields read in the file: the participants of 0150, the
+// items of 0200 and the units of 0190.
+struct TDeclarados
+{
+    QSet<QString> Participantes;
+    QSet<QString> Itens;
+    QSet<QString> Unidades;
+};
+
+class TBaseEFD
+{
+public:
+    // Raises "Informe um conector." without a connection.
+    explicit TBaseEFD(TConexao *conector);
+    virtual ~TBaseEFD();
+    TBaseEFD(const TBaseEFD &) = delete;
+    TBaseEFD &operator=(const TBaseEFD &) = delete;
+
+    // Clears the block's lines, writes the whole block and returns its lines.
+    virtual const QStringList &GetStrings() = 0;
+
+    const QStringList &Linhas() const { return fLinhas; }
+    qsizetype Count() const { return fLinhas.size(); }
+    // The block's error lines (the list itself).
+    QStringList &GetErros() { return fLstErros; }
+    void LimparErros() { fLstErros.clear(); }
+    // Where the block shows its detail texts; nothing is shown without one.
+    void SetProgresso(UProgressoEFD::TProgressoEFD *progresso) { fProgresso = progresso; }
+
+    // The field formatters: the value's text followed by "|", or "|" alone when `informar` is
+    // false. Text: trimmed, the special symbols deleted, "|" made a blank.
+    QString GetStrEFD(const QString &value, bool informar = true);
+    QString GetStrEFD(qint64 value, bool informar = true);
+    QString GetStrEFD(int value, bool informar = true) { return GetStrEFD(qint64(value), informar); }
+    // An integer with a count of decimals is a money field meant as Currency: refused at compile
+    // time rather than written as an integer with "informar" taken from the decimals.
+    QString GetStrEFD(qint64 value, int qDecimais, bool informar = true) = delete;
+    QString GetStrEFD(int value, int qDecimais, bool informar = true) = delete;
+    // Exactly qDecimais decimals with a comma; below four the last one rounds half to even.
+    QString GetStrEFD(Currency value, int qDecimais, bool informar = true);
+    // Day, month and year letters as "ddmmyyyy"; no date formats as the zero date 30/12/1899.
+    QString GetStrEFD(const QDateTime &value, const QString &formato, bool informar = true);
+    QString GetStrEFD(const QDate &value, const QString &formato, bool informar = true);
+    // The variant's plain text (decimal comma). A Null gives an empty field and an error line on
+    // the register and row named by RegistroAtual, so the errors file points at the data.
+    QString GetStrEFD(const QVariant &value, bool informar = true);
+
+protected:
+    // "RRRR: IIIIIIIIIIII - message": register padded to 4, id to 12, neither cut.
+    void AddErro(const QString &registro, const QString &id, const QString &mensagem);
+    // The register and row whose fields are being formatted (for the error of a Null).
+    void RegistroAtual(const QString &registro, const QString &id);
+
+    void Add(const QString &linha) { fLinhas.append(linha); }
+    void Clear() { fLinhas.clear(); }
+    QString &Linha(qsizetype i) { return fLinhas[i]; }
+    // "|X001|1|".
+    void AbrirBloco(const QString &bloco);
+    // "|X990|n|" with the block's lines counted, then the opening indicator (on line
+    // `linhaAbertura`) made "0" when the block holds more than its `linhasFixas`.
+    void FecharBloco(const QString &bloco, qsizetype linhaAbertura = 0, qsizetype linhasFixas = 2);
+    // Opening and closing alone (the blocks with no data).
+    void EscreverBlocoVazio(const QString &bloco);
+    // The detail line of the progress window.
+    void Detalhe(const QString &texto);
+
+    TConexao *fConector = nullptr;
+
+private:
+    QStringList fLinhas;
+    QStringList fLstErros;
+    QString fRegistroAtual;
+    QString fIdAtual;
+    UProgressoEFD::TProgressoEFD *fProgresso = nullptr;
+};
+
+// A forward-only query in high precision with its values bound in order; a failure raises the
+// driver's message.
+QSqlQuery AbrirConsulta(TConexao *conexao, const QString &sql, const QVariantList &valores = {});
+// A column as text, empty for a Null.
+QString TextoCampo(const QSqlQuery &q, int coluna);
+// A DECIMAL column as Currency, zero for a Null.
+Currency DecimalCampo(const QSqlQuery &q, int coluna);
+
+// The text formatter's cleaning without the closing "|".
+QString TextoEFD(const QString &value);
+// The opening indicator of an X001 line made "0" (the seventh character).
+void IndicadorComDados(QString &linha);
+
+} // namespace UBaseEFD

@@ -1,0 +1,482 @@
+#include "taxfiles/UBlocoC.h"
+
+#include "core/Currency.h"
+#include "core/UConexao.h"
+#include "fiscal/uValidarChave.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace UBlocoC {
+
+namespace {
+
+using UBaseEFD::AbrirConsulta;
+using UBaseEFD::DecimalCampo;
+using UBaseEFD::TextoCampo;
+
+const QString UBlocoC_Data = QStringLiteral("ddmmyyyy");
+
+// The NF-e and NFC-e of the period, in the situations and directions block C writes; every value
+// is bound (the dates, the kinds, the situations and the directions, in this order).
+const QString UBlocoC_Filtro = QStringLiteral("m.dtMovimentacao BETWEEN ? AND ? AND m.tpNota IN (?, ?) "
+                                              "AND m.stMov IN (?, ?, ?) AND m.modoMov IN (?, ?)");
+
+QVariantList UBlocoC_Valores(const QDate &inicio, const QDate &fim)
+{
+    return {inicio,
+            fim,
+            QStringLiteral("NFe"),
+            QStringLiteral("NFCe"),
+            QStringLiteral("E"),
+            QStringLiteral("C"),
+            QStringLiteral("R"),
+            QStringLiteral("S"),
+            QStringLiteral("E")};
+}
+
+// The third-party NF-e (key model 55) whose items are listed, on top of the filter above.
+const QString UBlocoC_FiltroTerceiros = QStringLiteral(" AND m.docProprio = ? AND SUBSTRING(m.chaveNFe, 21, 2) = ?");
+
+QVariantList UBlocoC_ValoresTerceiros(const QDate &inicio, const QDate &fim)
+{
+    QVariantList v = UBlocoC_Valores(inicio, fim);
+    v << QStringLiteral("N") << QStringLiteral("55");
+    return v;
+}
+
+// An exact integer column (a product of scaled amounts summed by the database).
+__int128 UBlocoC_Inteiro(const QSqlQuery &q, int coluna)
+{
+    const QVariant v = q.value(coluna);
+    if (v.isNull()) {
+        return 0;
+    }
+    QString s = v.toString();
+    const qsizetype ponto = s.indexOf(QLatin1Char('.'));
+    if (ponto >= 0) {
+        s.truncate(ponto);
+    }
+    return __int128(s.toLongLong());
+}
+
+} // namespace
+
+TBlocoC::TBlocoC(TConexao *conector) : TBaseEFD(conector) {}
+
+QString TBlocoC::ColunaCst(const char *coluna) const
+{
+    return (OrigemCSTs == UBaseEFD::TOrigemCSTs::cstMovimentacao ? QStringLiteral("i.") : QStringLiteral("p.")) +
+           QLatin1String(coluna);
+}
+
+const QStringList &TBlocoC::GetStrings()
+{
+    Clear();
+    // Each run collects its own totals: a second run of the same file object must not hand
+    // block E the documents twice.
+    LstC190.Clear();
+    fGrupos.clear();
+    fItens.clear();
+    fTanques.clear();
+    Detalhe(QStringLiteral("Gerando Registro C001"));
+    RegC001();
+    Detalhe(QStringLiteral("Gerando Registro C100"));
+    RegC100();
+    if (Perffil == QLatin1String("B")) {
+        RegC300();
+    }
+    if (Perffil == QLatin1String("A")) {
+        RegC350();
+    }
+    if (GravarDadosECF) {
+        RegC400();
+    }
+    if (Perffil == QLatin1String("A")) {
+        RegC800();
+    }
+    if (Perffil == QLatin1String("B")) {
+        RegC860();
+    }
+    Detalhe(QStringLiteral("Gerando Registro C990"));
+    RegC990();
+    fGrupos.clear();
+    fItens.clear();
+    fTanques.clear();
+    return Linhas();
+}
+
+void TBlocoC::RegC001()
+{
+    AbrirBloco(QStringLiteral("C"));
+}
+
+void TBlocoC::RegC990()
+{
+    FecharBloco(QStringLiteral("C"));
+}
+
+void TBlocoC::CarregarC190()
+{
+    const QString cst = ColunaCst("cstICMS");
+    // The FCP and the base reduction are summed item by item as exact integers (cents times
+    // thousandths or hundredths), so a group mixing rates gets the sum of its items' shares.
+    QSqlQuery q =
+        AbrirConsulta(fConector,
+                      QStringLiteral("SELECT i.idMovimentacao, ") + cst +
+                          QStringLiteral(", i.codCfop, i.pICMS, MAX(m.uf), "
+                                         "SUM(i.subTotal), SUM(i.valDesconto), SUM(i.valAcrecimo), SUM(i.valFrete), "
+                                         "SUM(i.valSeguro), SUM(i.valOutrasDespesas), SUM(i.vIPI), SUM(i.vICMSST), "
+                                         "SUM(i.bcICMS), SUM(i.vICMS), SUM(i.bcICMSST), "
+                                         "SUM(CASE WHEN i.bcICMSST > 0 THEN i.vICMSST END), "
+                                         "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pRedICMS * 100)), "
+                                         "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pFCPUFDest * 1000)) "
+                                         "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
+                                         "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
+                          UBlocoC_Filtro + QStringLiteral(" AND m.stMov = ? GROUP BY i.idMovimentacao, ") + cst +
+                          QStringLiteral(", i.codCfop, i.pICMS ORDER BY i.idMovimentacao, ") + cst +
+                          QStringLiteral(", i.codCfop, i.pICMS"),
+                      UBlocoC_Valores(DataInicio, DataFim) << QStringLiteral("E"));
+    while (q.next()) {
+        TGrupoC190 g;
+        g.Cst = TextoCampo(q, 1);
+        g.Cfop = TextoCampo(q, 2);
+        g.PIcms = DecimalCampo(q, 3);
+        g.Uf = TextoCampo(q, 4);
+        // Cents x thousandths of a percent: 1e-7 of the amount, to four decimals.
+        g.Fcp = Currency::fromRaw(Currency::roundedQuotient(UBlocoC_Inteiro(q, 18), 1000));
+        g.VlOpr = DecimalCampo(q, 5) - DecimalCampo(q, 6) + DecimalCampo(q, 7) + DecimalCampo(q, 8) +
+                  DecimalCampo(q, 9) + DecimalCampo(q, 10) + DecimalCampo(q, 11) + DecimalCampo(q, 12) + g.Fcp;
+        g.BcIcms = DecimalCampo(q, 13);
+        g.ValIcms = DecimalCampo(q, 14) + g.Fcp;
+        g.BcIcmsSt = DecimalCampo(q, 15);
+        g.ValIcmsSt = DecimalCampo(q, 16);
+        // Cents x hundredths of a percent: 1e-6 of the amount.
+        g.RedBcIcms = Currency::fromRaw(Currency::roundedQuotient(UBlocoC_Inteiro(q, 17), 100));
+        g.ValIpi = DecimalCampo(q, 11);
+        fGrupos[q.value(0).toLongLong()].append(g);
+    }
+}
+
+void TBlocoC::CarregarC170()
+{
+    QSqlQuery q = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT i.idMovimentacao, i.idProduto, p.nome, p.un, i.qtde, i.subTotal, i.valDesconto, "
+                       "cf.estoque, ") +
+            ColunaCst("cstICMS") +
+            QStringLiteral(", i.codCfop, m.idNatOp, i.bcICMS, i.pICMS, i.vICMS, i.bcICMSST, i.pICMSST, i.vICMSST, "
+                           "i.cstIPI, i.bcIPI, i.pIPI, i.vIPI, ") +
+            ColunaCst("cstPIS") + QStringLiteral(", i.bcPIS, i.pPIS, i.vPIS, ") + ColunaCst("cstCOFINS") +
+            QStringLiteral(", i.bcCOFINS, i.pCOFINS, i.vCOFINS "
+                           "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
+                           "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                           "JOIN cfops cf ON cf.codCfop = i.codCfop WHERE ") +
+            UBlocoC_Filtro + UBlocoC_FiltroTerceiros +
+            QStringLiteral(" ORDER BY i.idMovimentacao, i.idMovimentacaoItem"),
+        UBlocoC_ValoresTerceiros(DataInicio, DataFim));
+    while (q.next()) {
+        TItemC170 it;
+        it.IdProduto = TextoCampo(q, 1);
+        it.Nome = TextoCampo(q, 2);
+        it.Un = TextoCampo(q, 3);
+        it.Qtde = DecimalCampo(q, 4);
+        it.SubTotal = DecimalCampo(q, 5);
+        it.ValDesconto = DecimalCampo(q, 6);
+        it.IndMov = q.value(7);
+        it.CstIcms = TextoCampo(q, 8);
+        it.Cfop = TextoCampo(q, 9);
+        it.IdNatOp = q.value(10);
+        it.BcIcms = DecimalCampo(q, 11);
+        it.PIcms = DecimalCampo(q, 12);
+        it.VIcms = DecimalCampo(q, 13);
+        it.BcIcmsSt = DecimalCampo(q, 14);
+        it.PIcmsSt = DecimalCampo(q, 15);
+        it.VIcmsSt = DecimalCampo(q, 16);
+        it.CstIpi = TextoCampo(q, 17);
+        it.BcIpi = DecimalCampo(q, 18);
+        it.PIpi = DecimalCampo(q, 19);
+        it.VIpi = DecimalCampo(q, 20);
+        it.CstPis = TextoCampo(q, 21);
+        it.BcPis = DecimalCampo(q, 22);
+        it.PPis = DecimalCampo(q, 23);
+        it.VPis = DecimalCampo(q, 24);
+        it.CstCofins = TextoCampo(q, 25);
+        it.BcCofins = DecimalCampo(q, 26);
+        it.PCofins = DecimalCampo(q, 27);
+        it.VCofins = DecimalCampo(q, 28);
+        fItens[q.value(0).toLongLong()].append(it);
+    }
+    if (!GravarDadosLMC) {
+        return;
+    }
+    // A null tank and tank 0 stay two groups, both written as tank 0.
+    QSqlQuery t = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT i.idMovimentacao, i.idProduto, COALESCE(i.idTanque, 0), "
+                                               "SUM(i.qtde) FROM itens i "
+                                               "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
+                                    UBlocoC_Filtro + UBlocoC_FiltroTerceiros +
+                                    QStringLiteral(" GROUP BY i.idMovimentacao, i.idProduto, i.idTanque "
+                                                   "ORDER BY i.idMovimentacao, i.idProduto, i.idTanque"),
+                                UBlocoC_ValoresTerceiros(DataInicio, DataFim));
+    while (t.next()) {
+        const Currency soma = DecimalCampo(t, 3).rounded(0);
+        fTanques[qMakePair(t.value(0).toLongLong(), TextoCampo(t, 1))].append(
+            qMakePair(t.value(2).toLongLong(), soma.raw() / Currency::Scale));
+    }
+}
+
+void TBlocoC::RegC100()
+{
+    // The item sums decide whether the ICMS and ST fields of an exit are shown; the receivables
+    // give IND_PGTO. Both are joined once for the whole period.
+    QVariantList valores = UBlocoC_Valores(DataInicio, DataFim);
+    valores << QStringLiteral("MOV");
+    valores += UBlocoC_Valores(DataInicio, DataFim);
+    QSqlQuery q = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT m.idMovimentacao, m.modoMov, m.stMov, m.docProprio, m.idPessoa, m.serie, m.numNF, "
+                       "m.chaveNFe, m.dtEmissao, m.dtMovimentacao, m.totalLiquido, m.valDesconto, m.totalBruto, "
+                       "m.valFrete, m.modFrete, m.valSeguro, m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, "
+                       "s.bc, s.v, s.bcst, s.vst, ct.idOrigem "
+                       "FROM movimentacao m "
+                       "LEFT JOIN (SELECT i.idMovimentacao, SUM(i.bcICMS) AS bc, SUM(i.vICMS) AS v, "
+                       "  SUM(i.bcICMSST) AS bcst, SUM(i.vICMSST) AS vst "
+                       "  FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
+            UBlocoC_Filtro +
+            QStringLiteral("  GROUP BY i.idMovimentacao) s ON s.idMovimentacao = m.idMovimentacao "
+                           "LEFT JOIN (SELECT idOrigem FROM contas WHERE tpOrigem = ? AND idOrigem IS NOT NULL "
+                           "  GROUP BY idOrigem) ct ON ct.idOrigem = m.idMovimentacao WHERE ") +
+            UBlocoC_Filtro + QStringLiteral(" ORDER BY m.modoMov, m.dtMovimentacao, m.idMovimentacao"),
+        valores);
+    if (!q.next()) {
+        return;
+    }
+    CarregarC190();
+    CarregarC170();
+    do {
+        const qint64 id = q.value(0).toLongLong();
+        const QString idTexto = QString::number(id);
+        const bool entrada = TextoCampo(q, 1) == QLatin1String("E");
+        const bool efetivo = TextoCampo(q, 2) == QLatin1String("E");
+        const bool proprio = TextoCampo(q, 3) == QLatin1String("S");
+        const QString idPessoa = TextoCampo(q, 4);
+        const QString serie = TextoCampo(q, 5);
+        const QString numNF = TextoCampo(q, 6);
+        const QString chave = TextoCampo(q, 7);
+        const QString modelo = chave.mid(20, 2);
+        const bool mod55 = modelo == QLatin1String("55");
+
+        const QString reg = QStringLiteral("C100");
+        if (serie.trimmed().isEmpty()) {
+            AddErro(reg, idTexto, QStringLiteral("Campo serie em branco"));
+        }
+        if (numNF.trimmed().isEmpty()) {
+            AddErro(reg, idTexto, QStringLiteral("Campo número em branco"));
+        }
+        if (chave.trimmed().isEmpty()) {
+            AddErro(reg, idTexto, QStringLiteral("Falta a Chave da NFe"));
+        }
+        if (mod55 && idPessoa.trimmed().isEmpty()) {
+            AddErro(reg, idTexto, QStringLiteral("Sem Emitente\\Destinatario"));
+        }
+        if (!chave.trimmed().isEmpty()) {
+            const TReturnBoolean r = TValidaChaveNFe(chave).GetResultado();
+            if (r.HasError) {
+                AddErro(reg, idTexto, r.Mensage);
+            }
+        }
+        const bool comParticipante = efetivo && mod55;
+        if (comParticipante && Declarados && !idPessoa.trimmed().isEmpty() &&
+            !Declarados->Participantes.contains(UBaseEFD::TextoEFD(idPessoa))) {
+            AddErro(reg, idTexto,
+                    QStringLiteral("Participante ") + idPessoa +
+                        QStringLiteral(" sem registro 0150 no bloco 0 (falta o CPF/CNPJ)."));
+        }
+
+        const UBaseEFD::TC190 totais = efetivo ? RegC190(id, false) : UBaseEFD::TC190();
+        const bool icms =
+            efetivo && (entrada || (DecimalCampo(q, 20) > Currency() && DecimalCampo(q, 21) > Currency()));
+        const bool st =
+            (entrada ? efetivo : icms && DecimalCampo(q, 22) > Currency() && DecimalCampo(q, 23) > Currency()) && mod55;
+        const Currency frete = DecimalCampo(q, 13);
+        const Currency zero;
+
+        QString l = QStringLiteral("|C100|");
+        l += GetStrEFD(entrada ? QStringLiteral("0") : QStringLiteral("1"));
+        l += GetStrEFD(proprio ? QStringLiteral("0") : QStringLiteral("1"));
+        l += GetStrEFD(idPessoa, comParticipante);
+        l += GetStrEFD(modelo);
+        l += GetStrEFD(efetivo ? QStringLiteral("00") : QStringLiteral("02"));
+        l += GetStrEFD(serie);
+        l += GetStrEFD(numNF);
+        l += GetStrEFD(chave);
+        l += GetStrEFD(q.value(8).toDate(), UBlocoC_Data, efetivo);
+        l += GetStrEFD(q.value(9).toDate(), UBlocoC_Data, efetivo);
+        l += GetStrEFD(DecimalCampo(q, 10), 2, efetivo);
+        l += GetStrEFD(q.value(24).isNull() ? 0 : 1, efetivo);
+        l += GetStrEFD(DecimalCampo(q, 11), 2, efetivo);
+        l += GetStrEFD(zero, 2, efetivo);
+        l += GetStrEFD(DecimalCampo(q, 12), 2, efetivo);
+        l += GetStrEFD(frete.isZero() ? QStringLiteral("9") : TextoCampo(q, 14), efetivo);
+        l += GetStrEFD(frete, 2, efetivo);
+        l += GetStrEFD(DecimalCampo(q, 15), 2, efetivo);
+        l += GetStrEFD(DecimalCampo(q, 16), 2, efetivo);
+        l += GetStrEFD(totais.BcIcms, 2, icms);
+        l += GetStrEFD(totais.ValIcms, 2, icms);
+        l += GetStrEFD(totais.BcIcmsSt, 2, st);
+        l += GetStrEFD(totais.ValIcmsSt, 2, st);
+        l += GetStrEFD(DecimalCampo(q, 17), 2, comParticipante);
+        l += GetStrEFD(DecimalCampo(q, 18), 2, comParticipante);
+        l += GetStrEFD(DecimalCampo(q, 19), 2, comParticipante);
+        l += GetStrEFD(zero, 2, comParticipante);
+        l += GetStrEFD(zero, 2, comParticipante);
+        Add(l);
+
+        if (!proprio && mod55) {
+            RegC170(id);
+        }
+        if (efetivo) {
+            RegC190(id, true);
+        }
+    } while (q.next());
+}
+
+void TBlocoC::RegC170(qint64 idMovimentacao)
+{
+    const auto it = fItens.constFind(idMovimentacao);
+    if (it == fItens.constEnd()) {
+        return;
+    }
+    const QString idTexto = QString::number(idMovimentacao);
+    const Currency zero;
+    int numero = 0;
+    for (const TItemC170 &i : it.value()) {
+        const bool icms = i.BcIcms > zero && i.VIcms > zero;
+        const bool st = i.BcIcmsSt > zero && i.VIcmsSt > zero;
+        if (Declarados) {
+            if (!Declarados->Itens.contains(UBaseEFD::TextoEFD(i.IdProduto))) {
+                AddErro(QStringLiteral("C170"), idTexto,
+                        QStringLiteral("Item ") + i.IdProduto +
+                            QStringLiteral(" sem registro 0200 no bloco 0 (produto sem grupo ou item cancelado)."));
+            }
+            if (!Declarados->Unidades.contains(UBaseEFD::TextoEFD(i.Un))) {
+                AddErro(QStringLiteral("C170"), idTexto,
+                        QStringLiteral("Unidade ") + i.Un + QStringLiteral(" do item ") + i.IdProduto +
+                            QStringLiteral(" sem registro 0190 no bloco 0."));
+            }
+        }
+        QString l = QStringLiteral("|C170|");
+        l += GetStrEFD(++numero);
+        l += GetStrEFD(i.IdProduto);
+        l += GetStrEFD(i.Nome);
+        l += GetStrEFD(i.Qtde, 2);
+        l += GetStrEFD(i.Un);
+        l += GetStrEFD(i.SubTotal, 2);
+        l += GetStrEFD(i.ValDesconto, 2);
+        l += GetStrEFD(i.IndMov.isNull() ? 0 : i.IndMov.toLongLong());
+        l += GetStrEFD(i.CstIcms);
+        l += GetStrEFD(i.Cfop);
+        // A document without a nature of operation leaves COD_NAT empty rather than point at a
+        // 0400 line that does not exist.
+        l += i.IdNatOp.isNull() ? QStringLiteral("|") : GetStrEFD(i.IdNatOp.toLongLong());
+        l += GetStrEFD(icms ? i.BcIcms : zero, 2);
+        l += GetStrEFD(icms ? i.PIcms : zero, 2);
+        l += GetStrEFD(icms ? i.VIcms : zero, 2);
+        l += GetStrEFD(st ? i.BcIcmsSt : zero, 2);
+        l += GetStrEFD(st ? i.PIcmsSt : zero, 2);
+        l += GetStrEFD(st ? i.VIcmsSt : zero, 2);
+        l += GetStrEFD(0);
+        l += GetStrEFD(i.CstIpi);
+        l += QStringLiteral("|");
+        l += GetStrEFD(i.BcIpi, 2);
+        l += GetStrEFD(i.PIpi, 2);
+        l += GetStrEFD(i.VIpi, 2);
+        l += GetStrEFD(i.CstPis);
+        l += GetStrEFD(i.BcPis, 2);
+        l += GetStrEFD(i.PPis, 2);
+        l += QStringLiteral("||");
+        l += GetStrEFD(i.VPis, 2);
+        l += GetStrEFD(i.CstCofins);
+        l += GetStrEFD(i.BcCofins, 2);
+        l += GetStrEFD(i.PCofins, 2);
+        l += QStringLiteral("||");
+        l += GetStrEFD(i.VCofins, 2);
+        l += GetStrEFD(0);
+        l += GetStrEFD(0);
+        Add(l);
+        RegC171(idMovimentacao, i.IdProduto);
+    }
+}
+
+void TBlocoC::RegC171(qint64 idMovimentacao, const QString &idProduto)
+{
+    if (!GravarDadosLMC) {
+        return;
+    }
+    const auto it = fTanques.constFind(qMakePair(idMovimentacao, idProduto));
+    if (it == fTanques.constEnd()) {
+        return;
+    }
+    for (const QPair<qint64, qint64> &t : it.value()) {
+        Add(QStringLiteral("|C171|") + GetStrEFD(t.first) + GetStrEFD(t.second));
+    }
+}
+
+UBaseEFD::TC190 TBlocoC::RegC190(qint64 idMovimentacao, bool gravar)
+{
+    UBaseEFD::TC190 totais;
+    const auto it = fGrupos.constFind(idMovimentacao);
+    if (it == fGrupos.constEnd()) {
+        return totais;
+    }
+    const Currency zero;
+    for (const TGrupoC190 &g : it.value()) {
+        const bool icms = g.BcIcms > zero && g.ValIcms > zero;
+        const bool st = g.BcIcmsSt > zero && g.ValIcmsSt > zero;
+        const Currency bc = icms ? g.BcIcms : zero;
+        const Currency v = icms ? g.ValIcms : zero;
+        const Currency bcst = st ? g.BcIcmsSt : zero;
+        const Currency vst = st ? g.ValIcmsSt : zero;
+        totais.Uf = g.Uf;
+        totais.BcIcms += bc;
+        totais.ValIcms += v;
+        totais.BcIcmsSt += bcst;
+        totais.ValIcmsSt += vst;
+        totais.ValIpi += g.ValIpi;
+        if (!gravar) {
+            continue;
+        }
+        QString l = QStringLiteral("|C190|");
+        l += GetStrEFD(g.Cst);
+        l += GetStrEFD(g.Cfop);
+        l += GetStrEFD(g.PIcms, 2);
+        l += GetStrEFD(g.VlOpr, 2);
+        l += GetStrEFD(bc, 2);
+        l += GetStrEFD(v, 2);
+        l += GetStrEFD(bcst, 2);
+        l += GetStrEFD(vst, 2);
+        l += GetStrEFD(g.RedBcIcms, 2);
+        l += GetStrEFD(g.ValIpi, 2);
+        l += QStringLiteral("|");
+        Add(l);
+        RegC191(g);
+    }
+    if (gravar) {
+        LstC190.Add(new UBaseEFD::TC190(totais));
+    }
+    return totais;
+}
+
+void TBlocoC::RegC191(const TGrupoC190 &g)
+{
+    const QString uf = ::Empresa.UF;
+    if (uf == QLatin1String("PI") || uf == QLatin1String("RN")) {
+        return;
+    }
+    const Currency zero;
+    Add(QStringLiteral("|C191|") + GetStrEFD(g.Fcp, 2) + GetStrEFD(zero, 2) + GetStrEFD(zero, 2));
+}
+
+} // namespace UBlocoC

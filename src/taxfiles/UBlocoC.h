@@ -1,0 +1,97 @@
+// Block C of the EFD file (the documents of goods: NF-e, NFC-e, model-02 notes, fiscal-printer
+// coupons, CF-e SAT). The NF-e and NFC-e of the period are read set-based: one query for the
+// documents, one for their C190 groups, one for the items of third-party NF-e and one for their
+// fuel tanks, walked in document order. The writer keeps the tax totals of every effective
+// document it writes (LstC190) for block E.
+#pragma once
+
+#include "core/uObjList.h"
+#include "taxfiles/UBaseEFD.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QPair>
+
+namespace UBlocoC {
+
+class TBlocoC : public UBaseEFD::TBaseEFD
+{
+public:
+    explicit TBlocoC(TConexao *conector);
+    const QStringList &GetStrings() override;
+
+    // The company's EFD profile letter ("A" or "B"): which document families are written.
+    QString Perffil;
+    bool GravarDadosECF = true;
+    bool GravarDadosLMC = true;
+    QDate DataInicio;
+    QDate DataFim;
+    UBaseEFD::TOrigemCSTs OrigemCSTs = UBaseEFD::TOrigemCSTs::cstProdutos;
+    // The documents' tax totals, owned here and lent to block E.
+    TObjLst<UBaseEFD::TC190> LstC190{true};
+    // What block 0 of the same file declared (borrowed); when set, a participant, item or unit
+    // it lacks becomes an error line, since the file would be refused.
+    const UBaseEFD::TDeclarados *Declarados = nullptr;
+
+    // One C190 group of a document, as the grouped query sums it.
+    struct TGrupoC190
+    {
+        QString Cst;
+        QString Cfop;
+        QString Uf;
+        Currency PIcms;
+        Currency VlOpr;
+        Currency BcIcms;
+        Currency ValIcms;
+        Currency BcIcmsSt;
+        Currency ValIcmsSt;
+        Currency RedBcIcms;
+        Currency ValIpi;
+        Currency Fcp;
+    };
+
+private:
+    struct TItemC170
+    {
+        QString IdProduto;
+        QString Nome;
+        QString Un;
+        QString CstIcms;
+        QString Cfop;
+        QString CstIpi;
+        QString CstPis;
+        QString CstCofins;
+        QVariant IndMov;
+        QVariant IdNatOp;
+        Currency Qtde, SubTotal, ValDesconto, BcIcms, PIcms, VIcms, BcIcmsSt, PIcmsSt, VIcmsSt, BcIpi, PIpi, VIpi,
+            BcPis, PPis, VPis, BcCofins, PCofins, VCofins;
+    };
+
+    void RegC001();
+    void RegC100();
+    void RegC170(qint64 idMovimentacao);
+    void RegC171(qint64 idMovimentacao, const QString &idProduto);
+    // The document's totals from its groups; with `gravar` also its C190 and C191 lines and its
+    // entry in LstC190.
+    UBaseEFD::TC190 RegC190(qint64 idMovimentacao, bool gravar);
+    void RegC191(const TGrupoC190 &g);
+    // The families of model-02 notes, fiscal-printer coupons and CF-e SAT, in their places.
+    void RegC300() {}
+    void RegC350() {}
+    void RegC400() {}
+    void RegC800() {}
+    void RegC860() {}
+    void RegC990();
+
+    void CarregarC190();
+    void CarregarC170();
+    QString ColunaCst(const char *coluna) const;
+
+    QHash<qint64, QList<TGrupoC190>> fGrupos;
+    QHash<qint64, QList<TItemC170>> fItens;
+    // (document, product) -> (tank, summed quantity) in tank order.
+    QHash<QPair<qint64, QString>, QList<QPair<qint64, qint64>>> fTanques;
+};
+
+} // namespace UBlocoC

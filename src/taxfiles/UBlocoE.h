@@ -1,0 +1,38 @@
+// Block E of the EFD file (the ICMS and ICMS-ST assessment of the period): the company's own
+// ICMS balance with its obligation to pay, then the ST balance of its own state and of every
+// other state with ST operations, whose credits include the ST of block C's document totals.
+#pragma once
+
+#include "core/uObjList.h"
+#include "taxfiles/UBaseEFD.h"
+
+#include <QDate>
+
+namespace UBlocoE {
+
+class TBlocoE : public UBaseEFD::TBaseEFD
+{
+public:
+    explicit TBlocoE(TConexao *conector) : TBaseEFD(conector) {}
+    const QStringList &GetStrings() override;
+
+    QDate DataInicio;
+    QDate DataFim;
+    // Block C's list, borrowed for the run (not owned).
+    TObjLst<UBaseEFD::TC190> *LstC190 = nullptr;
+
+    // The due date of ICMS for a first taxed sale on `primeiraVenda`: day `dia` of its month, or
+    // of the next month when the sale is on that day or later; a day beyond the month's length
+    // is the month's last day. Raises a message naming the setting when `dia` is not above 0.
+    static QDate Vencimento(const QDate &primeiraVenda, int dia);
+
+private:
+    void RegE100();
+    void RegE110();
+    void RegE116(Currency saldo);
+    void RegE200();
+    void RegE210(const QString &uf);
+    Currency Somar(const QString &sql, const QVariantList &valores);
+};
+
+} // namespace UBlocoE

@@ -1,0 +1,632 @@
+// Block C on the test server: the C100 line of every kind of NF-e and NFC-e, the validation
+// errors, the items with their tanks, the C190 groups with their FCP, the totals handed to
+// block E, and a seeded month compared line for line with a reference that reads every
+// document on its own.
+
+#include "EFDTeste.h"
+#include "core/Currency.h"
+#include "core/TextHelpers.h"
+#include "taxfiles/UBlocoC.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <random>
+#include <tuple>
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+using EFDTeste::Chave;
+using EFDTeste::TItemNF;
+using EFDTeste::TMov;
+
+QString Erro(const QString &reg, qint64 id, const QString &texto)
+{
+    return PadLeft(reg, QStringLiteral(" "), 4) + QStringLiteral(": ") +
+           PadLeft(QString::number(id), QStringLiteral(" "), 12) + QStringLiteral(" - ") + texto;
+}
+
+QStringList Registros(const QStringList &linhas, const QString &reg)
+{
+    QStringList r;
+    for (const QString &l : linhas) {
+        if (l.startsWith(QLatin1Char('|') + reg + QLatin1Char('|'))) {
+            r << l;
+        }
+    }
+    return r;
+}
+
+class BlocoC : public EFDTeste::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        EFDTeste::Fixture::SetUp();
+        if (HasFatalFailure() || IsSkipped()) {
+            return;
+        }
+        Grupo(1, QStringLiteral("00"));
+        Produto(10, QStringLiteral("Ração 10kg"), QStringLiteral("KG"), 1);
+        Produto(11, QStringLiteral("Petisco"), QStringLiteral("UN"), 1);
+        ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = '000', cstPIS = '50', cstCOFINS = '50'"), {});
+        Pessoa(1, QStringLiteral("12345678000195"));
+        ExecBind(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo) VALUES (3, 'Compra', 'E')"), {});
+        for (const char *c : {"1102", "5102", "1403", "5405", "6102", "2102"}) {
+            Cfop(QLatin1String(c), 0);
+        }
+    }
+    // A document of 15/01/2024 with number 100 + id, a valid key of its model and amounts.
+    TMov Doc(qint64 id, const QString &tpNota, const QString &modoMov, const QString &stMov, const QString &docProprio)
+    {
+        TMov m{.id = id,
+               .tpNota = tpNota,
+               .modoMov = modoMov,
+               .stMov = stMov,
+               .docProprio = docProprio,
+               .idPessoa = 1,
+               .cpfCnpj = QStringLiteral("12345678000195"),
+               .nomePessoa = QStringLiteral("Cliente"),
+               .idNatOp = 3,
+               .serie = QStringLiteral("1"),
+               .numNF = 100 + id,
+               .chaveNFe =
+                   Chave(tpNota == QLatin1String("NFCe") ? QStringLiteral("65") : QStringLiteral("55"), int(100 + id)),
+               .totalLiquido = QStringLiteral("110"),
+               .totalBruto = QStringLiteral("115"),
+               .valDesconto = QStringLiteral("5"),
+               .modFrete = QStringLiteral("1"),
+               .valIPI = QStringLiteral("2"),
+               .valPIS = QStringLiteral("1.10"),
+               .valCOFINS = QStringLiteral("3.30")};
+        return m;
+    }
+    std::unique_ptr<UBlocoC::TBlocoC> Novo()
+    {
+        auto b = std::make_unique<UBlocoC::TBlocoC>(conexao.get());
+        b->DataInicio = QDate(2024, 1, 1);
+        b->DataFim = QDate(2024, 1, 31);
+        return b;
+    }
+};
+
+TEST_F(BlocoC, C100PorTipoDeDocumento)
+{
+    struct Case
+    {
+        const char *nome;
+        const char *tpNota, *modoMov, *stMov, *docProprio;
+        bool icms, st, conta;
+        const char *frete;
+        const char *esperado; // K stands for the key
+        int lst;
+    };
+    const Case cases[] = {
+        {"saída própria com ICMS e ST", "NFe", "S", "E", "S", true, true, false, "0",
+         "|C100|1|0|1|55|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|50,00|"
+         "9,00|2,00|1,10|3,30|0,00|0,00|",
+         1},
+        {"com contas a receber e frete", "NFe", "S", "E", "S", true, true, true, "7.5",
+         "|C100|1|0|1|55|00|1|101|K|15012024|15012024|110,00|1|5,00|0,00|115,00|1|7,50|0,00|0,00|100,00|18,00|50,00|"
+         "9,00|2,00|1,10|3,30|0,00|0,00|",
+         1},
+        {"saída com ICMS sem ST", "NFe", "S", "E", "S", true, false, false, "0",
+         "|C100|1|0|1|55|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|||2,00|"
+         "1,10|3,30|0,00|0,00|",
+         1},
+        {"saída sem base de ICMS: nem ICMS nem ST", "NFe", "S", "E", "S", false, true, false, "0",
+         "|C100|1|0|1|55|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|||||2,00|1,10|3,30|"
+         "0,00|0,00|",
+         1},
+        {"saída cancelada", "NFe", "S", "C", "S", true, true, true, "0",
+         "|C100|1|0||55|02|1|101|K|||||||||||||||||||||", 0},
+        {"saída rasurada", "NFe", "S", "R", "S", true, true, false, "0",
+         "|C100|1|0||55|02|1|101|K|||||||||||||||||||||", 0},
+        {"NFC-e", "NFCe", "S", "E", "S", true, true, false, "0",
+         "|C100|1|0||65|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00||||||||",
+         1},
+        {"entrada de terceiro sem ICMS", "NFe", "E", "E", "N", false, false, false, "0",
+         "|C100|0|1|1|55|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
+         "2,00|1,10|3,30|0,00|0,00|",
+         1},
+        {"entrada de terceiro cancelada", "NFe", "E", "C", "N", true, false, false, "0",
+         "|C100|0|1||55|02|1|101|K|||||||||||||||||||||", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        for (const char *t : {"movimentacao", "itens", "contas"}) {
+            Exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        }
+        TMov m = Doc(1, QLatin1String(c.tpNota), QLatin1String(c.modoMov), QLatin1String(c.stMov),
+                     QLatin1String(c.docProprio));
+        m.valFrete = QLatin1String(c.frete);
+        Mov(m);
+        const bool entrada = QLatin1String(c.modoMov) == QLatin1String("E");
+        TItemNF i{.idMov = 1, .idProduto = 10, .codCfop = entrada ? "1102" : "5102", .subTotal = "100"};
+        if (c.icms) {
+            i.bcICMS = "100", i.pICMS = "18", i.vICMS = "18";
+        }
+        if (c.st) {
+            i.bcICMSST = "50", i.pICMSST = "18", i.vICMSST = "9";
+        }
+        ItemNF(i);
+        if (c.conta) {
+            Conta(1, 1);
+        }
+        auto b = Novo();
+        const QStringList linhas = b->GetStrings();
+        const QStringList c100 = Registros(linhas, QStringLiteral("C100"));
+        ASSERT_EQ(c100.size(), 1);
+        EXPECT_EQ(c100.first(), QString::fromUtf8(c.esperado).replace(QStringLiteral("K"), m.chaveNFe));
+        EXPECT_EQ(b->GetErros(), QStringList());
+        EXPECT_EQ(b->LstC190.Count(), c.lst);
+        EXPECT_EQ(Registros(linhas, QStringLiteral("C190")).size(), c.lst);
+        EXPECT_EQ(Registros(linhas, QStringLiteral("C170")).size(),
+                  QLatin1String(c.docProprio) == QLatin1String("N") ? 1 : 0);
+        EXPECT_EQ(linhas.first(), QStringLiteral("|C001|0|"));
+        EXPECT_EQ(linhas.last(), QStringLiteral("|C990|%1|").arg(linhas.size()));
+    }
+}
+
+TEST_F(BlocoC, ValidacoesDoC100)
+{
+    struct Case
+    {
+        const char *nome;
+        std::function<void(TMov &)> mudar;
+        QStringList erros;
+    };
+    const Case cases[] = {
+        {"série em branco", [](TMov &m) { m.serie.clear(); }, {QStringLiteral("Campo serie em branco")}},
+        {"número em branco", [](TMov &m) { m.numNF = QVariant(); }, {QStringLiteral("Campo número em branco")}},
+        {"sem chave", [](TMov &m) { m.chaveNFe.clear(); }, {QStringLiteral("Falta a Chave da NFe")}},
+        {"modelo 55 sem pessoa",
+         [](TMov &m) { m.idPessoa = QVariant(); },
+         {QStringLiteral("Sem Emitente\\Destinatario")}},
+        {"chave de 43 caracteres",
+         [](TMov &m) { m.chaveNFe.chop(1); },
+         {QStringLiteral("A chave de acesso deve conter 44 caracteres.")}},
+        {"dígito errado",
+         [](TMov &m) { m.chaveNFe[43] = m.chaveNFe[43] == QLatin1Char('0') ? '1' : '0'; },
+         {QStringLiteral("A chave informada é inválida.")}},
+        {"CNPJ alfanumérico válido",
+         [](TMov &m) { m.chaveNFe = Chave(QStringLiteral("55"), 101, "12ABC34501DE35"); },
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        for (const char *t : {"movimentacao", "itens"}) {
+            Exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        }
+        TMov m = Doc(1, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("S"));
+        c.mudar(m);
+        Mov(m);
+        auto b = Novo();
+        const QStringList linhas = b->GetStrings();
+        QStringList esperado;
+        for (const QString &e : c.erros) {
+            esperado << Erro(QStringLiteral("C100"), 1, e);
+        }
+        EXPECT_EQ(b->GetErros(), esperado);
+        EXPECT_EQ(Registros(linhas, QStringLiteral("C100")).size(), 1);
+    }
+}
+
+TEST_F(BlocoC, PeriodoSemDocumentos)
+{
+    Mov(Doc(1, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    ExecBind(QStringLiteral("UPDATE movimentacao SET dtMovimentacao = '2024-02-01'"), {});
+    Mov(Doc(2, QStringLiteral("CF"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    auto b = Novo();
+    EXPECT_EQ(b->GetStrings(), (QStringList{QStringLiteral("|C001|1|"), QStringLiteral("|C990|2|")}));
+    EXPECT_EQ(b->GetErros(), QStringList());
+    EXPECT_EQ(b->LstC190.Count(), 0);
+}
+
+// Two items of one group with different FCP rates get the sum of their shares; a second group
+// without FCP still gets its C191 outside PI and RN.
+TEST_F(BlocoC, C190ComFcpPorItemEC191PorEstado)
+{
+    Mov(Doc(1, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    ItemNF({.idMov = 1,
+            .idProduto = 10,
+            .codCfop = "5102",
+            .subTotal = "100",
+            .bcICMS = "100",
+            .pICMS = "18",
+            .vICMS = "18",
+            .pFCPUFDest = "2",
+            .pRedICMS = "10"});
+    ItemNF({.idMov = 1,
+            .idProduto = 11,
+            .codCfop = "5102",
+            .subTotal = "50",
+            .bcICMS = "50",
+            .pICMS = "18",
+            .vICMS = "9",
+            .pFCPUFDest = "1.5",
+            .valDesconto = "3",
+            .vIPI = "1"});
+    ItemNF({.idMov = 1, .idProduto = 11, .codCfop = "5405", .subTotal = "20", .bcICMSST = "30", .vICMSST = "4"});
+    for (const char *uf : {"SP", "PI", "RN"}) {
+        SCOPED_TRACE(uf);
+        Empresa.UF = QLatin1String(uf);
+        auto b = Novo();
+        const QStringList linhas = b->GetStrings();
+        // 100 x 2% + 50 x 1.5% = 2.75.
+        QStringList esperado{QStringLiteral("|C190|000|5102|18,00|150,75|150,00|29,75|0,00|0,00|10,00|1,00||")};
+        if (Empresa.UF == QLatin1String("SP")) {
+            esperado << QStringLiteral("|C191|2,75|0,00|0,00|");
+        }
+        esperado << QStringLiteral("|C190|000|5405|0,00|24,00|0,00|0,00|30,00|4,00|0,00|0,00||");
+        if (Empresa.UF == QLatin1String("SP")) {
+            esperado << QStringLiteral("|C191|0,00|0,00|0,00|");
+        }
+        EXPECT_EQ(linhas.mid(2, esperado.size()), esperado);
+        const QString c100 = Registros(linhas, QStringLiteral("C100")).value(0);
+        EXPECT_TRUE(c100.contains(QStringLiteral("|150,00|29,75|30,00|4,00|"))) << c100.toStdString();
+        ASSERT_EQ(b->LstC190.Count(), 1);
+        const UBaseEFD::TC190 *t = b->LstC190[0];
+        EXPECT_EQ(t->Uf, QStringLiteral("SP"));
+        EXPECT_EQ(t->BcIcms, Currency::fromSql("150"));
+        EXPECT_EQ(t->ValIcms, Currency::fromSql("29.75"));
+        EXPECT_EQ(t->BcIcmsSt, Currency::fromSql("30"));
+        EXPECT_EQ(t->ValIcmsSt, Currency::fromSql("4"));
+        EXPECT_EQ(t->ValIpi, Currency::fromSql("1"));
+        EXPECT_TRUE(t->CodCfop.isEmpty());
+    }
+}
+
+TEST_F(BlocoC, ItensTanquesEOrigemDosCSTs)
+{
+    TMov m = Doc(1, QStringLiteral("NFe"), QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("N"));
+    m.uf = QStringLiteral("MG");
+    Mov(m);
+    ItemNF({.idMov = 1,
+            .idProduto = 10,
+            .codCfop = "1102",
+            .cstICMS = "020",
+            .qtde = "2",
+            .subTotal = "100",
+            .bcICMS = "100",
+            .pICMS = "12",
+            .vICMS = "12",
+            .idTanque = 1});
+    ItemNF({.idMov = 1,
+            .idProduto = 11,
+            .codCfop = "1403",
+            .cstICMS = "060",
+            .qtde = "1.5",
+            .subTotal = "30",
+            .bcICMSST = "40",
+            .pICMSST = "18",
+            .vICMSST = "2"});
+    ItemNF({.idMov = 1,
+            .idProduto = 10,
+            .codCfop = "1102",
+            .cstICMS = "020",
+            .qtde = "3.6",
+            .subTotal = "50",
+            .idTanque = 2});
+    // An item whose CFOP is not registered is left out of C170 but not of C190.
+    ItemNF({.idMov = 1, .idProduto = 10, .codCfop = "1949", .cstICMS = "020", .subTotal = "5", .idTanque = 2});
+    for (const bool item : {false, true}) {
+        SCOPED_TRACE(item ? "CSTs da movimentação" : "CSTs do cadastro");
+        auto b = Novo();
+        b->OrigemCSTs = item ? UBaseEFD::TOrigemCSTs::cstMovimentacao : UBaseEFD::TOrigemCSTs::cstProdutos;
+        const QStringList linhas = b->GetStrings();
+        const QString cst1 = item ? QStringLiteral("020") : QStringLiteral("000");
+        const QString cst2 = item ? QStringLiteral("060") : QStringLiteral("000");
+        const QString pis = item ? QStringLiteral("01") : QStringLiteral("50");
+        const QStringList esperado{
+            QStringLiteral("|C170|1|10|Ração 10kg|2,00|KG|100,00|0,00|0|%1|1102|3|100,00|12,00|12,00|0,00|0,00|0,00|0|"
+                           "50||100,00|5,00|0,00|%2|100,00|1,65|||0,00|%2|100,00|7,60|||0,00|0|0|")
+                .arg(cst1, pis),
+            QStringLiteral("|C171|1|2|"),
+            QStringLiteral("|C171|2|5|"),
+            QStringLiteral("|C170|2|11|Petisco|1,50|UN|30,00|0,00|0|%1|1403|3|0,00|0,00|0,00|40,00|18,00|2,00|0|50||"
+                           "30,00|5,00|0,00|%2|30,00|1,65|||0,00|%2|30,00|7,60|||0,00|0|0|")
+                .arg(cst2, pis),
+            QStringLiteral("|C171|0|2|"),
+            QStringLiteral("|C170|3|10|Ração 10kg|3,60|KG|50,00|0,00|0|%1|1102|3|0,00|0,00|0,00|0,00|0,00|0,00|0|50||"
+                           "50,00|5,00|0,00|%2|50,00|1,65|||0,00|%2|50,00|7,60|||0,00|0|0|")
+                .arg(cst1, pis),
+            QStringLiteral("|C171|1|2|"),
+            QStringLiteral("|C171|2|5|"),
+        };
+        EXPECT_EQ(linhas.mid(2, esperado.size()), esperado);
+        const QStringList c190 = Registros(linhas, QStringLiteral("C190"));
+        EXPECT_EQ(c190.size(), 4) << c190.join(QLatin1Char('\n')).toStdString();
+        // Both groups in one entry of the list.
+        ASSERT_EQ(b->LstC190.Count(), 1);
+        EXPECT_EQ(b->LstC190[0]->Uf, QStringLiteral("MG"));
+        EXPECT_EQ(b->LstC190[0]->BcIcms, Currency::fromSql("100"));
+        EXPECT_EQ(b->LstC190[0]->ValIcmsSt, Currency::fromSql("2"));
+    }
+    auto semLmc = Novo();
+    semLmc->GravarDadosLMC = false;
+    EXPECT_TRUE(Registros(semLmc->GetStrings(), QStringLiteral("C171")).isEmpty());
+}
+
+TEST_F(BlocoC, ContasSoNoSegundoDocumentoEOrdemEntradaSaida)
+{
+    Mov(Doc(1, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    Mov(Doc(2, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    TMov e = Doc(3, QStringLiteral("NFe"), QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("N"));
+    e.dt = QStringLiteral("2024-01-20");
+    Mov(e);
+    Conta(7, 2);
+    auto b = Novo();
+    const QStringList c100 = Registros(b->GetStrings(), QStringLiteral("C100"));
+    ASSERT_EQ(c100.size(), 3);
+    EXPECT_EQ(c100[0].split(QLatin1Char('|')).value(9), e.chaveNFe);
+    EXPECT_EQ(c100[1].split(QLatin1Char('|')).value(13), QStringLiteral("0"));
+    EXPECT_EQ(c100[2].split(QLatin1Char('|')).value(13), QStringLiteral("1"));
+    // Documents without items have no C190 and no entry for block E.
+    EXPECT_EQ(b->LstC190.Count(), 0);
+}
+
+// ---- The reference: every document read on its own, as the documents come. ----
+
+class TReferenciaC : public UBaseEFD::TBaseEFD
+{
+public:
+    TReferenciaC(TConexao *c, bool itemCst) : TBaseEFD(c), m_itemCst(itemCst) {}
+    const QStringList &GetStrings() override { return Linhas(); }
+    QList<UBaseEFD::TC190> lst;
+
+    QSqlQuery Q(const QString &sql, const QVariantList &v) { return UBaseEFD::AbrirConsulta(fConector, sql, v); }
+    Currency D(const QSqlQuery &q, int i) { return UBaseEFD::DecimalCampo(q, i); }
+    QString T(const QSqlQuery &q, int i) { return UBaseEFD::TextoCampo(q, i); }
+
+    UBaseEFD::TC190 C190(qint64 id, bool gravar)
+    {
+        const QString cst = m_itemCst ? QStringLiteral("i.") : QStringLiteral("p.");
+        QSqlQuery q = Q(QStringLiteral("SELECT ") + cst +
+                            QStringLiteral("cstICMS, i.codCfop, i.pICMS, m.uf, i.subTotal, i.valDesconto, "
+                                           "i.valAcrecimo, i.valFrete, i.valSeguro, i.valOutrasDespesas, i.vIPI, "
+                                           "i.vICMSST, i.bcICMS, i.vICMS, i.bcICMSST, i.pRedICMS, i.pFCPUFDest "
+                                           "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
+                                           "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                                           "WHERE i.idMovimentacao = ?"),
+                        {id});
+        struct G
+        {
+            QString uf;
+            Currency opr, bc, v, bcst, vst, ipi;
+            __int128 red = 0, fcp = 0;
+        };
+        std::map<std::tuple<QString, QString, qint64>, G> grupos;
+        while (q.next()) {
+            G &g = grupos[{T(q, 0), T(q, 1), D(q, 2).raw()}];
+            g.uf = T(q, 3);
+            g.opr += D(q, 4) - D(q, 5) + D(q, 6) + D(q, 7) + D(q, 8) + D(q, 9) + D(q, 10) + D(q, 11);
+            g.bc += D(q, 12);
+            g.v += D(q, 13);
+            g.bcst += D(q, 14);
+            if (D(q, 14) > Currency()) {
+                g.vst += D(q, 11);
+            }
+            g.ipi += D(q, 10);
+            g.red += __int128(D(q, 12).raw()) * D(q, 15).raw();
+            g.fcp += __int128(D(q, 12).raw()) * D(q, 16).raw();
+        }
+        UBaseEFD::TC190 t;
+        for (const auto &[k, g] : grupos) {
+            const Currency fcp = Currency::fromRaw(Currency::roundedQuotient(g.fcp, 1000000));
+            const Currency red = Currency::fromRaw(Currency::roundedQuotient(g.red, 1000000));
+            const Currency v = g.v + fcp;
+            const bool icms = g.bc > Currency() && v > Currency();
+            const bool st = g.bcst > Currency() && g.vst > Currency();
+            t.Uf = g.uf;
+            t.BcIcms += icms ? g.bc : Currency();
+            t.ValIcms += icms ? v : Currency();
+            t.BcIcmsSt += st ? g.bcst : Currency();
+            t.ValIcmsSt += st ? g.vst : Currency();
+            t.ValIpi += g.ipi;
+            if (gravar) {
+                Add(QStringLiteral("|C190|") + GetStrEFD(std::get<0>(k)) + GetStrEFD(std::get<1>(k)) +
+                    GetStrEFD(Currency::fromRaw(std::get<2>(k)), 2) + GetStrEFD(g.opr + fcp, 2) +
+                    GetStrEFD(icms ? g.bc : Currency(), 2) + GetStrEFD(icms ? v : Currency(), 2) +
+                    GetStrEFD(st ? g.bcst : Currency(), 2) + GetStrEFD(st ? g.vst : Currency(), 2) + GetStrEFD(red, 2) +
+                    GetStrEFD(g.ipi, 2) + QStringLiteral("|"));
+                Add(QStringLiteral("|C191|") + GetStrEFD(fcp, 2) + QStringLiteral("0,00|0,00|"));
+            }
+        }
+        if (gravar && !grupos.empty()) {
+            lst << t;
+        }
+        return t;
+    }
+
+    void C170(qint64 id, bool lmc)
+    {
+        const QString cst = m_itemCst ? QStringLiteral("i.") : QStringLiteral("p.");
+        QSqlQuery q = Q(QStringLiteral("SELECT i.idProduto, p.nome, i.qtde, p.un, i.subTotal, i.valDesconto, "
+                                       "cf.estoque, ") +
+                            cst + QStringLiteral("cstICMS, i.codCfop, m.idNatOp, i.bcICMS, i.pICMS, i.vICMS, ") +
+                            QStringLiteral("i.bcICMSST, i.pICMSST, i.vICMSST, i.cstIPI, i.bcIPI, i.pIPI, i.vIPI, ") +
+                            cst + QStringLiteral("cstPIS, i.bcPIS, i.pPIS, i.vPIS, ") + cst +
+                            QStringLiteral("cstCOFINS, i.bcCOFINS, i.pCOFINS, i.vCOFINS "
+                                           "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
+                                           "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                                           "JOIN cfops cf ON cf.codCfop = i.codCfop WHERE i.idMovimentacao = ? "
+                                           "ORDER BY i.idMovimentacaoItem"),
+                        {id});
+        int n = 0;
+        while (q.next()) {
+            const bool icms = D(q, 10) > Currency() && D(q, 12) > Currency();
+            const bool st = D(q, 13) > Currency() && D(q, 15) > Currency();
+            const auto k = [&](bool manter, int i) { return GetStrEFD(manter ? D(q, i) : Currency(), 2); };
+            Add(QStringLiteral("|C170|") + GetStrEFD(++n) + GetStrEFD(T(q, 0)) + GetStrEFD(T(q, 1)) +
+                GetStrEFD(D(q, 2), 2) + GetStrEFD(T(q, 3)) + GetStrEFD(D(q, 4), 2) + GetStrEFD(D(q, 5), 2) +
+                GetStrEFD(q.value(6).toInt()) + GetStrEFD(T(q, 7)) + GetStrEFD(T(q, 8)) +
+                GetStrEFD(q.value(9).toInt()) + k(icms, 10) + k(icms, 11) + k(icms, 12) + k(st, 13) + k(st, 14) +
+                k(st, 15) + QStringLiteral("0|") + GetStrEFD(T(q, 16)) + QStringLiteral("|") + GetStrEFD(D(q, 17), 2) +
+                GetStrEFD(D(q, 18), 2) + GetStrEFD(D(q, 19), 2) + GetStrEFD(T(q, 20)) + GetStrEFD(D(q, 21), 2) +
+                GetStrEFD(D(q, 22), 2) + QStringLiteral("||") + GetStrEFD(D(q, 23), 2) + GetStrEFD(T(q, 24)) +
+                GetStrEFD(D(q, 25), 2) + GetStrEFD(D(q, 26), 2) + QStringLiteral("||") + GetStrEFD(D(q, 27), 2) +
+                QStringLiteral("0|0|"));
+            if (lmc) {
+                QSqlQuery t = Q(QStringLiteral("SELECT idTanque, SUM(qtde) FROM itens WHERE idMovimentacao = ? "
+                                               "AND idProduto = ? GROUP BY idTanque ORDER BY idTanque"),
+                                {id, q.value(0)});
+                while (t.next()) {
+                    Add(QStringLiteral("|C171|") + GetStrEFD(t.value(0).toInt()) +
+                        GetStrEFD(D(t, 1).rounded(0).raw() / Currency::Scale));
+                }
+            }
+        }
+    }
+
+    void Gerar(bool lmc)
+    {
+        Add(QStringLiteral("|C001|1|"));
+        QSqlQuery q = Q(QStringLiteral("SELECT m.idMovimentacao, m.modoMov, m.stMov, m.docProprio, m.idPessoa, "
+                                       "m.serie, m.numNF, m.chaveNFe, m.dtEmissao, m.dtMovimentacao, m.totalLiquido, "
+                                       "m.valDesconto, m.totalBruto, m.valFrete, m.modFrete, m.valSeguro, "
+                                       "m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, "
+                                       "(SELECT SUM(bcICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao), "
+                                       "(SELECT SUM(vICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao), "
+                                       "(SELECT SUM(bcICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao), "
+                                       "(SELECT SUM(vICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao), "
+                                       "EXISTS (SELECT 1 FROM contas c WHERE c.tpOrigem = 'MOV' "
+                                       "  AND c.idOrigem = m.idMovimentacao) "
+                                       "FROM movimentacao m WHERE m.tpNota IN ('NFe', 'NFCe') "
+                                       "AND m.stMov IN ('E', 'C', 'R') AND m.modoMov IN ('S', 'E') "
+                                       "AND m.dtMovimentacao BETWEEN '2024-01-01' AND '2024-01-31' "
+                                       "ORDER BY m.modoMov, m.dtMovimentacao, m.idMovimentacao"),
+                        {});
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong();
+            const bool ent = T(q, 1) == QLatin1String("E");
+            const bool ef = T(q, 2) == QLatin1String("E");
+            const QString mod = T(q, 7).mid(20, 2);
+            const bool m55 = mod == QLatin1String("55");
+            const UBaseEFD::TC190 t = ef ? C190(id, false) : UBaseEFD::TC190();
+            const bool icms = ef && (ent || (D(q, 20) > Currency() && D(q, 21) > Currency()));
+            const bool st = m55 && (ent ? ef : icms && D(q, 22) > Currency() && D(q, 23) > Currency());
+            const auto dec = [&](int i, bool f) { return GetStrEFD(D(q, i), 2, f); };
+            Add(QStringLiteral("|C100|") + (ent ? QStringLiteral("0|") : QStringLiteral("1|")) +
+                (T(q, 3) == QLatin1String("S") ? QStringLiteral("0|") : QStringLiteral("1|")) +
+                GetStrEFD(T(q, 4), ef && m55) + GetStrEFD(mod) + (ef ? QStringLiteral("00|") : QStringLiteral("02|")) +
+                GetStrEFD(T(q, 5)) + GetStrEFD(T(q, 6)) + GetStrEFD(T(q, 7)) +
+                GetStrEFD(q.value(8).toDate(), QStringLiteral("ddmmyyyy"), ef) +
+                GetStrEFD(q.value(9).toDate(), QStringLiteral("ddmmyyyy"), ef) + dec(10, ef) +
+                GetStrEFD(q.value(24).toInt(), ef) + dec(11, ef) + GetStrEFD(Currency(), 2, ef) + dec(12, ef) +
+                GetStrEFD(D(q, 13).isZero() ? QStringLiteral("9") : T(q, 14), ef) + dec(13, ef) + dec(15, ef) +
+                dec(16, ef) + GetStrEFD(t.BcIcms, 2, icms) + GetStrEFD(t.ValIcms, 2, icms) +
+                GetStrEFD(t.BcIcmsSt, 2, st) + GetStrEFD(t.ValIcmsSt, 2, st) + dec(17, ef && m55) + dec(18, ef && m55) +
+                dec(19, ef && m55) + GetStrEFD(Currency(), 2, ef && m55) + GetStrEFD(Currency(), 2, ef && m55));
+            if (T(q, 3) == QLatin1String("N") && m55) {
+                C170(id, lmc);
+            }
+            if (ef) {
+                C190(id, true);
+            }
+        }
+        Add(QStringLiteral("|C990|%1|").arg(Count() + 1));
+        if (Count() > 2) {
+            Linha(0) = QStringLiteral("|C001|0|");
+        }
+    }
+
+private:
+    bool m_itemCst;
+};
+
+// A seeded random month: own NF-e and NFC-e exits, third-party NF-e entries, every situation,
+// items of mixed CSTs, CFOPs, rates, FCP, tanks and cancelled flags, some receivables, and
+// documents of other kinds and months that block C leaves out.
+TEST_F(BlocoC, MesAleatorioIgualAReferenciaPorDocumento)
+{
+    std::mt19937 rnd(20240131);
+    const auto n = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rnd); };
+    const auto valor = [&](int max) { return QString::number(n(0, max * 100) / 100.0, 'f', 2); };
+    for (int p = 20; p < 40; ++p) {
+        Produto(p, QStringLiteral("Produto %1").arg(p), p % 3 ? QStringLiteral("UN") : QStringLiteral("KG"), 1);
+    }
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = IF(idProduto % 2 = 0, '000', '060'), cstPIS = '50', "
+                            "cstCOFINS = '01'"),
+             {});
+    const char *tipos[] = {"NFe", "NFe", "NFCe", "CF"};
+    const char *sts[] = {"E", "E", "E", "C", "R", "M"};
+    const char *cfops[] = {"5102", "5405", "6102", "1102", "1403", "2102", "1949"};
+    for (int id = 1; id <= 80; ++id) {
+        const QString tp = QLatin1String(tipos[n(0, 3)]);
+        const bool entrada = tp == QLatin1String("NFe") && n(0, 1) == 1;
+        TMov m = Doc(id, tp, entrada ? QStringLiteral("E") : QStringLiteral("S"), QLatin1String(sts[n(0, 5)]),
+                     entrada ? QStringLiteral("N") : QStringLiteral("S"));
+        m.dt = QStringLiteral("2024-01-%1").arg(n(1, 31), 2, 10, QLatin1Char('0'));
+        if (n(0, 9) == 0) {
+            m.dt = QStringLiteral("2024-02-01");
+        }
+        m.uf = n(0, 2) ? QStringLiteral("SP") : QStringLiteral("RJ");
+        m.totalLiquido = valor(900);
+        m.valFrete = n(0, 2) ? QStringLiteral("0") : valor(30);
+        m.modFrete = QString::number(n(0, 2));
+        m.valSeguro = valor(5);
+        if (n(0, 7) == 0) {
+            m.serie.clear();
+        }
+        Mov(m);
+        if (n(0, 2) == 0) {
+            Conta(id, id);
+        }
+        const int itens = n(0, 5);
+        for (int k = 0; k < itens; ++k) {
+            TItemNF i{.idMov = id, .idProduto = n(20, 39), .codCfop = QLatin1String(cfops[n(0, 6)])};
+            i.cstICMS = n(0, 1) ? QStringLiteral("000") : QStringLiteral("010");
+            i.qtde = QString::number(n(1, 4000) / 1000.0, 'f', 3);
+            i.subTotal = valor(200);
+            i.pICMS = QLatin1String(n(0, 1) ? "18" : "12");
+            if (n(0, 2)) {
+                i.bcICMS = i.subTotal;
+                i.vICMS = valor(30);
+            }
+            if (n(0, 3) == 0) {
+                i.bcICMSST = valor(100);
+                i.vICMSST = n(0, 3) ? valor(15) : QStringLiteral("0");
+            }
+            i.pFCPUFDest = QLatin1String(n(0, 2) == 0 ? "2.000" : (n(0, 1) ? "1.125" : "0"));
+            i.pRedICMS = QLatin1String(n(0, 3) == 0 ? "33.33" : "0");
+            i.valDesconto = valor(3);
+            i.valAcrecimo = valor(2);
+            i.vIPI = valor(4);
+            i.cancelado = n(0, 9) ? QStringLiteral("N") : QStringLiteral("S");
+            i.idTanque = n(0, 2) == 0 ? QVariant() : QVariant(n(0, 2));
+            ItemNF(i);
+        }
+    }
+    for (const bool itemCst : {false, true}) {
+        for (const bool lmc : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("CST do item %1, LMC %2").arg(itemCst).arg(lmc).toStdString());
+            auto b = Novo();
+            b->OrigemCSTs = itemCst ? UBaseEFD::TOrigemCSTs::cstMovimentacao : UBaseEFD::TOrigemCSTs::cstProdutos;
+            b->GravarDadosLMC = lmc;
+            const QStringList linhas = b->GetStrings();
+            TReferenciaC ref(conexao.get(), itemCst);
+            ref.Gerar(lmc);
+            ASSERT_EQ(linhas.size(), ref.Linhas().size());
+            for (qsizetype i = 0; i < linhas.size(); ++i) {
+                ASSERT_EQ(linhas[i], ref.Linhas()[i]) << "linha " << i;
+            }
+            ASSERT_EQ(b->LstC190.Count(), ref.lst.size());
+            for (qsizetype i = 0; i < ref.lst.size(); ++i) {
+                const UBaseEFD::TC190 *a = b->LstC190[i];
+                const UBaseEFD::TC190 &r = ref.lst[i];
+                EXPECT_EQ(std::tie(a->Uf, a->BcIcms, a->ValIcms, a->BcIcmsSt, a->ValIcmsSt, a->ValIpi),
+                          std::tie(r.Uf, r.BcIcms, r.ValIcms, r.BcIcmsSt, r.ValIcmsSt, r.ValIpi));
+            }
+            EXPECT_GT(Registros(linhas, QStringLiteral("C170")).size(), 5);
+            EXPECT_GT(Registros(linhas, QStringLiteral("C190")).size(), 20);
+            EXPECT_EQ(Registros(linhas, QStringLiteral("C171")).isEmpty(), !lmc);
+        }
+    }
+}
+
+} // namespace
