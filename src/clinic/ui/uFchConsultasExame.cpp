@@ -58,7 +58,11 @@ void TfchConsultasExame::SetDto(TExame *aDto)
     }
     edtSolicitante->setText(fDto->IdSolicitante.ToKey() + fDto->Solicitante.Value());
     edtExame->setText(fDto->IdProduto.ToKey() + fDto->Nome.Value());
-    edtValor->SetValue(fDto->ValUn.Value().toDouble());
+    if (fDto->ValUn.IsNull()) {
+        edtValor->clear();
+    } else {
+        edtValor->SetValue(fDto->ValUn.Value().toDouble());
+    }
 }
 
 void TfchConsultasExame::edtSolicitantePropertiesButtonClick()
