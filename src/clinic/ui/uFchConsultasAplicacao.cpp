@@ -115,7 +115,7 @@ void TfchConsultasAplicacao::edtResponsavelPropertiesButtonClick()
 
 void TfchConsultasAplicacao::edtProdutoPropertiesButtonClick()
 {
-    if (!edtProduto->Button()->isEnabled()) {
+    if (!edtProduto->Button()->isEnabled() || !edtProduto->isEnabled()) {
         return;
     }
     const QStringList sql{

@@ -94,7 +94,7 @@ void TfchConsultasExame::edtSolicitantePropertiesButtonClick()
 
 void TfchConsultasExame::edtExamePropertiesButtonClick()
 {
-    if (!edtExame->Button()->isEnabled()) {
+    if (!edtExame->Button()->isEnabled() || !edtExame->isEnabled()) {
         return;
     }
     const QStringList sql{

@@ -147,7 +147,7 @@ void TfchConsultasPrescricao::edtPrescritorPropertiesButtonClick()
 
 void TfchConsultasPrescricao::edtMedicamentoPropertiesButtonClick()
 {
-    if (!edtMedicamento->Button()->isEnabled()) {
+    if (!edtMedicamento->Button()->isEnabled() || !edtMedicamento->isEnabled()) {
         return;
     }
     const QStringList sql{
