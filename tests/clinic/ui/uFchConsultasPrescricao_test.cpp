@@ -9,7 +9,9 @@
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditNumericEx.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <iterator>
 
 using namespace ClinicaTeste;
 using BloReceituarioPet::TReceituarioPetBlo;
@@ -217,4 +219,43 @@ TEST_F(ConsultasPrescricaoTest, NumericBoxesTakeNoValueBeyondTheUnsigned16BitCol
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
     EXPECT_EQ(65535, receita.Dosagem.Value());
     EXPECT_EQ(65535, receita.DuracaoDias.Value());
+}
+
+TEST_F(ConsultasPrescricaoTest, TypedTextFindsMedicinesByCodeNameOrPriceAndStaysAParameter)
+{
+    REQUIRE_TEST_DB();
+    struct Caso
+    {
+        const char *texto;
+        QList<qint64> ids;
+    };
+    const Caso casos[] = {
+        {"vermi", {ProdVermifugo}},       {"7.35", {ProdVermifugo}}, {"6", {ProdAplicacao, ProdVermifugo}},
+        {" anti  bio ", {ProdAplicacao}}, {"x' OR '1'='1", {}},      {"%", {}},
+    };
+    QList<QList<qint64>> achados;
+    TfchConsultasDialogo::ExecutarBusca = [&](TlstAuxiliar &b) {
+        for (const Caso &c : casos) {
+            b.edtConsulta->setText(QString::fromUtf8(c.texto));
+            b.Pesquisar(false);
+            QList<qint64> ids;
+            for (int i = 0; i < b.zrqAuxiliar->RecordCount(); ++i) {
+                b.zrqAuxiliar->SetRecNo(i + 1);
+                ids << b.zrqAuxiliar->FieldByName(QStringLiteral("Id"))->AsInt64();
+            }
+            achados << ids;
+        }
+        return int(QDialog::Rejected);
+    };
+    TReceituarioPetDto receita;
+    auto d = Dialogo<TfchConsultasPrescricao>();
+    d->SetDto(&receita);
+    d->edtMedicamentoPropertiesButtonClick();
+    ASSERT_EQ(int(std::size(casos)), achados.size());
+    for (int i = 0; i < achados.size(); ++i) {
+        EXPECT_EQ(casos[i].ids, achados.at(i)) << casos[i].texto;
+    }
+    // Cancelled: nothing picked.
+    EXPECT_EQ(QStringLiteral("[0] "), d->edtMedicamento->text());
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
 }
