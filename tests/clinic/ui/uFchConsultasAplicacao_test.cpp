@@ -326,3 +326,42 @@ TEST_F(ConsultasAplicacaoTest, CancelAfterPicksLeavesTheApplicationAsGiven)
     EXPECT_EQ(antes, Retrato(*gravada));
     EXPECT_TRUE(presenter->shown.isEmpty());
 }
+
+TEST_F(ConsultasAplicacaoTest, AConfirmingCallerAdjustsTheEditorsAndADoseOfZeroIsStillRefused)
+{
+    REQUIRE_TEST_DB();
+    TAplicacoesBlo blo(dm->ZConnection);
+    const TReturnObjLst<TAplicacoesDto> r = blo.SelectIdVenda(1);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    TAplicacoesDto *pendente = r.Value->First();
+    TfchConsultasAplicacao::Agora = [] { return QDateTime(QDate(2024, 3, 6), QTime(8, 0)); };
+    auto d = Dialogo<TfchConsultasAplicacao>();
+    d->SetDto(pendente);
+    // As the doses-due view confirms a dose given by the logged-in operator's person.
+    d->edtResponsavel->setText(QStringLiteral("[23] LUIZ AUSENTE"));
+    d->edtProduto->Button()->setEnabled(false);
+    d->cbStatus->setCurrentIndex(int(TStatus::Concluida));
+    d->edtDataHora->setReadOnly(true);
+    d->edtQuantidade->SetReadOnlyEx(true);
+    Escolhe(ProdVermifugo);
+    d->edtProdutoPropertiesButtonClick();
+    EXPECT_EQ(0, buscas);
+
+    pendente->Dosagem.SetValue(0);
+    d->SetDto(pendente);
+    d->edtResponsavel->setText(QStringLiteral("[23] LUIZ AUSENTE"));
+    d->cbStatus->setCurrentIndex(int(TStatus::Concluida));
+    d->BtnOk->click();
+    EXPECT_EQ(QStringLiteral("A quantidade deve ser maior que zero."), presenter->lastText());
+
+    pendente->Dosagem.SetValue(2);
+    d->SetDto(pendente);
+    d->edtResponsavel->setText(QStringLiteral("[23] LUIZ AUSENTE"));
+    d->cbStatus->setCurrentIndex(int(TStatus::Concluida));
+    d->BtnOk->click();
+    EXPECT_EQ(TfchConsultasDialogo::ResultadoOk, d->result());
+    EXPECT_EQ(Inativo, pendente->idResponsavel.Value());
+    EXPECT_EQ(TStatus::Concluida, pendente->Status.Value());
+    EXPECT_EQ(int(ClinicaTeste::Receita), pendente->IdReceituarioPet.Value());
+    EXPECT_EQ(TState::Update, pendente->State());
+}
