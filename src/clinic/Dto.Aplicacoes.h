@@ -21,6 +21,10 @@ namespace DtoAplicacoes {
 enum class TStatus : qint32 { Sem = 0, Pendente = 1, Concluida = 2, Cancelada = 3 };
 // The member names by number, for every TEnumField<TStatus>.
 const QStringList &TStatusNomes();
+inline const QStringList &NomesEnum(TStatus)
+{
+    return TStatusNomes();
+}
 
 // The responsible's name, the customer, the pet and the route of the linked prescription come from
 // the joins of the applications' select and are never written.

@@ -32,6 +32,10 @@ enum class TModoAdmin : qint32 {
 };
 // The member names by number, for every TEnumField<TModoAdmin>.
 const QStringList &TModoAdminNomes();
+inline const QStringList &NomesEnum(TModoAdmin)
+{
+    return TModoAdminNomes();
+}
 
 // The prescriber's and the medicine's names and the price of one dose come from the select's
 // joins (the price is the product's at the time of reading) and are never written.

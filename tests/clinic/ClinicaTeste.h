@@ -59,6 +59,7 @@ inline void CriarTabelas()
         DefReceituarioPet(db);
         DefLeitos(db);
         DefAmostras(db);
+        DefExamesItens(db);
         DefContasCaixa(db);
         DefContas(db);
         DefPlanosVacinacao(db);
@@ -85,8 +86,8 @@ inline QVariant Le(const QString &sql)
 // Every row of the tests' tables goes, committed.
 inline void Limpar()
 {
-    for (const char *t : {"planos_vacinacao_itens", "planos_vacinacao", "itens_vendas", "receituario_pet", "vendas",
-                          "produtos", "sinais_vitais", "pets", "pessoas"}) {
+    for (const char *t : {"planos_vacinacao_itens", "planos_vacinacao", "amostras", "itens_vendas", "receituario_pet",
+                          "vendas", "produtos", "sinais_vitais", "pets", "pessoas"}) {
         Grava(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     }
 }
@@ -99,6 +100,15 @@ inline void Pessoa(int id, const QString &nome)
 inline void Pet(int id, const QString &nome)
 {
     Grava(QStringLiteral("INSERT INTO pets (idPet, nome) VALUES (%1, '%2')").arg(id).arg(nome));
+}
+
+// A product group of the tests (keys from 900 on, emptied here first).
+inline void Grupo(int id, const QString &descricao)
+{
+    Grava(QStringLiteral("DELETE FROM grupo_produtos WHERE idgrupoProduto = %1").arg(id));
+    Grava(QStringLiteral("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo) VALUES (%1, '%2', 'S')")
+              .arg(id)
+              .arg(descricao));
 }
 
 // A product of the kind (TTipoProd's number) at the price (an SQL literal).
