@@ -177,6 +177,14 @@ QDateTime TLinhaFortes::DataHora(const QString &campo) const
         return v.toDate().isValid() ? QDateTime(v.toDate(), QTime(0, 0)) : Datas::ZeroDateTime();
     case QMetaType::QTime:
         return QDateTime(Datas::ZeroDate(), v.toTime().isValid() ? v.toTime() : QTime(0, 0));
+    case QMetaType::QString: {
+        // TIME columns come as texts (they may pass 24 hours); a time of day is kept on the zero date.
+        const QTime hora = Datas::FromHMS(v.toString());
+        if (hora.isValid()) {
+            return QDateTime(Datas::ZeroDate(), hora);
+        }
+        [[fallthrough]];
+    }
     default: {
         QDateTime d;
         FieldValues::FromVariant(v, d);
@@ -196,6 +204,17 @@ QList<TLinhaFortes> ConsultarFortes(TConexao &conexao, const QString &sql, const
         }
         return parametros.value(nome);
     });
+    QList<TLinhaFortes> linhas;
+    while (q.next()) {
+        linhas.append(TLinhaFortes(q.record()));
+    }
+    return linhas;
+}
+
+QList<TLinhaFortes> ConsultarFortes(TConsultaPreparada &consulta, TConexao &conexao, const QString &sql,
+                                    const QVariantMap &parametros)
+{
+    QSqlQuery &q = consulta.Executar(conexao, sql, parametros);
     QList<TLinhaFortes> linhas;
     while (q.next()) {
         linhas.append(TLinhaFortes(q.record()));

@@ -17,6 +17,7 @@
 #include <memory>
 
 class TConexao;
+class TConsultaPreparada;
 
 namespace UBaseFortes {
 
@@ -80,6 +81,10 @@ private:
 // rows (decimals read exactly), so that other queries may run while the rows are written.
 // Raises Exception with the server's message.
 QList<TLinhaFortes> ConsultarFortes(TConexao &conexao, const QString &sql, const QVariantMap &parametros = {});
+
+// The same on a statement kept prepared between runs (the items of one document after another).
+QList<TLinhaFortes> ConsultarFortes(TConsultaPreparada &consulta, TConexao &conexao, const QString &sql,
+                                    const QVariantMap &parametros);
 
 // The same for a query whose condition is an IN list of whole-number codes: `antes` + the list
 // of bound codes + `depois`, run on batches of codes in ascending order (duplicates dropped), so
