@@ -250,16 +250,6 @@ qint64 InteiroOu(const QString &texto, qint64 padrao)
     return ok ? n : padrao;
 }
 
-qint64 InteiroOuFalha(const QString &texto)
-{
-    bool ok = false;
-    const qint64 n = texto.trimmed().toLongLong(&ok);
-    if (!ok) {
-        throw Exception(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
-    }
-    return n;
-}
-
 void TEscritorFortes::Executar(const QString &tipo, const std::function<void()> &passo)
 {
     clear();

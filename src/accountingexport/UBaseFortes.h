@@ -94,8 +94,6 @@ QList<TLinhaFortes> ConsultarFortesPorCodigos(TConexao &conexao, const QString &
 
 // The text of `texto` read as a whole number (blanks around allowed); `padrao` when it is not one.
 qint64 InteiroOu(const QString &texto, qint64 padrao);
-// The same, raising Exception ("'12A' não é um valor inteiro válido") when it is not one.
-qint64 InteiroOuFalha(const QString &texto);
 
 // The shared way of every record writer: the lines rebuilt from scratch, `Erros` created by the
 // first run and kept, a failure turned into one line "<type>: <message>".

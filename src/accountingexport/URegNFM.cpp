@@ -1,6 +1,7 @@
 #include "accountingexport/URegNFM.h"
 
 #include "core/Exception.h"
+#include "core/NumberText.h"
 #include "core/UConfiguracoes.h"
 #include "core/UDataSet.h"
 #include "fiscal/uValidarChave.h"
@@ -76,19 +77,15 @@ struct URegNFM_CST
 URegNFM_CST URegNFM_LerCST(const QString &origem, const QString &cstICMS)
 {
     URegNFM_CST c;
-    c.Origem = UBaseFortes::InteiroOuFalha(origem);
-    c.CstB = UBaseFortes::InteiroOuFalha(cstICMS.mid(1, 2));
-    c.Numero = UBaseFortes::InteiroOuFalha(cstICMS);
+    c.Origem = TextToInteger(origem);
+    c.CstB = TextToInteger(cstICMS.mid(1, 2));
+    c.Numero = TextToInteger(cstICMS);
     return c;
 }
 
 } // namespace
 
-TNFM::TNFM(TConexao &conexao)
-    : m_conexao(conexao), m_itens(std::make_unique<TConsultaPreparada>()),
-      m_grupos(std::make_unique<TConsultaPreparada>())
-{
-}
+TNFM::TNFM(TConexao &conexao) : m_conexao(conexao) {}
 
 TNFM::~TNFM() = default;
 
@@ -115,6 +112,9 @@ QStringList TNFM::LinhasOrigemCST(bool origemMovimento) const
 
 void TNFM::Gerar()
 {
+    // The item and group statements are prepared once per run and reused document after document.
+    m_itens = std::make_unique<TConsultaPreparada>();
+    m_grupos = std::make_unique<TConsultaPreparada>();
     Executar(QStringLiteral("NFM"), [this]() {
         const QStringList sql{
             QStringLiteral("SELECT"),
@@ -292,6 +292,8 @@ void TNFM::Gerar()
             }
         }
     });
+    m_itens.reset();
+    m_grupos.reset();
 }
 
 void TNFM::GerarPNM(const QString &idMovimentacao)

@@ -95,7 +95,11 @@ void TPRO::Gerar()
             } else {
                 QList<qint64> codigos;
                 for (const QString &c : lista) {
-                    codigos << UBaseFortes::InteiroOuFalha(c);
+                    bool ok = false;
+                    codigos << c.trimmed().toLongLong(&ok);
+                    if (!ok) {
+                        throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido.").arg(c));
+                    }
                 }
                 linhas = UBaseFortes::ConsultarFortesPorCodigos(m_conexao,
                                                                 selecao + QStringLiteral("\nWHERE p.idProduto IN ("),

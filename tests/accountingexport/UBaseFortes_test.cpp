@@ -102,7 +102,6 @@ TEST(UBaseFortes, InteiroDeTexto)
     EXPECT_EQ(UBaseFortes::InteiroOu(QStringLiteral("12A"), 0), 0);
     EXPECT_EQ(UBaseFortes::InteiroOu(QStringLiteral(" 12 "), 0), 12);
     EXPECT_EQ(UBaseFortes::InteiroOu(QString(), -1), -1);
-    EXPECT_THROW(UBaseFortes::InteiroOuFalha(QStringLiteral("0A")), Exception);
 }
 
 void Cabecalho(TCAB &cab, const QString &comentario)

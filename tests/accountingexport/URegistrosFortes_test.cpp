@@ -200,6 +200,24 @@ TEST_F(URegistrosFortes, ProdutosDoInventario)
                                 "PRO|105", "OUM|105"}));
 }
 
+struct URegistrosFortes_ItemTexto
+{
+    QString Produto;
+};
+
+TEST_F(URegistrosFortes, CodigoDoInventarioInvalidoEncerraOsProdutos)
+{
+    QList<std::shared_ptr<URegistrosFortes_ItemTexto>> lista{
+        std::make_shared<URegistrosFortes_ItemTexto>(URegistrosFortes_ItemTexto{QStringLiteral("101")}),
+        std::make_shared<URegistrosFortes_ItemTexto>(URegistrosFortes_ItemTexto{QStringLiteral("1O1")})};
+    TPRO pro(*conexao);
+    pro.Tipo = TTipoPRO::tpInventario;
+    pro.SetListaIIV(&lista);
+    pro.Gerar();
+    EXPECT_TRUE(pro.isEmpty());
+    EXPECT_EQ(*pro.GetStrErros(), QStringList{QStringLiteral("PRO: '1O1' não é um valor inteiro válido.")});
+}
+
 TEST(URegistrosFortesSemBanco, FalhaViraUmaLinhaDoTipo)
 {
     TConexao desligada;
