@@ -92,6 +92,30 @@ TEST_F(URegistrosFortes, ParticipantesDoPeriodo)
               }));
 }
 
+TEST_F(URegistrosFortes, MuitosParticipantesSaemTodosEmOrdem)
+{
+    // More persons than one batch of bound codes holds, given in descending order.
+    ExecTodos({
+        "INSERT INTO pessoas (idPessoa, tipo, razaoSocial) WITH RECURSIVE n AS (SELECT 1000 AS i UNION ALL "
+        "SELECT i + 1 FROM n WHERE i < 1899) SELECT i, 'F', CONCAT('Pessoa ', i) FROM n",
+        "INSERT INTO movimentacao (tpNota, idPessoa, dtMovimentacao, dtEmissao) WITH RECURSIVE n AS (SELECT 1899 "
+        "AS i UNION ALL SELECT i - 1 FROM n WHERE i > 1000) SELECT 'NFe', i, '2019-03-20', '2019-03-20' FROM n",
+    });
+    TPAR par(*conexao);
+    par.DtInicio = inicio;
+    par.DtFim = fim;
+    par.Gerar();
+    EXPECT_EQ(*par.GetStrErros(), QStringList());
+    ASSERT_EQ(par.size(), 4 + 900);
+    qint64 anterior = 0;
+    for (const QString &l : QStringList(par)) {
+        const qint64 id = l.section(QLatin1Char('|'), 1, 1).toLongLong();
+        EXPECT_GT(id, anterior);
+        anterior = id;
+    }
+    EXPECT_EQ(par.last().section(QLatin1Char('|'), 1, 2), "1899|Pessoa 1899");
+}
+
 TEST_F(URegistrosFortes, PeriodoSemDocumentosNaoTemParticipantes)
 {
     TPAR par(*conexao);
