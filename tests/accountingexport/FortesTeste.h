@@ -21,8 +21,34 @@
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <utility>
 
 namespace FortesTeste {
+
+// A record line written from its field table: the type, `campos` fields after it, each empty
+// unless given by its number.
+inline QString Registro(const char *tipo, int campos, std::initializer_list<std::pair<int, const char *>> valores)
+{
+    QStringList f(campos + 1);
+    f[0] = QString::fromLatin1(tipo);
+    for (const auto &[n, v] : valores) {
+        f[n] = QString::fromUtf8(v);
+    }
+    return f.join(QLatin1Char('|'));
+}
+
+// The lines of one record type, in their order.
+inline QStringList DoTipo(const QStringList &linhas, const char *tipo)
+{
+    QStringList r;
+    for (const QString &l : linhas) {
+        if (l.startsWith(QLatin1String(tipo) + QLatin1Char('|'))) {
+            r << l;
+        }
+    }
+    return r;
+}
 
 inline QString Schema()
 {
