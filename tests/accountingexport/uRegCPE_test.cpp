@@ -325,4 +325,26 @@ TEST_F(uRegCPE, CSTsDoProdutoComOrigemZero)
     EXPECT_EQ(cpe->GetStrErros()->size(), 2);
 }
 
+TEST_F(uRegCPE, CodigoEmBrancoInterrompeOsItensDoCupom)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"cstICMS", "PCE: Informe o CST ICMS do CF-e 1001(ID 30) item 1"},
+        {"cstPIS", "PCE: Informe o CST PIS do CF-e 1001(ID 30) item 1"},
+        {"cstCOFINS", "PCE: Informe o CST COFINS do CF-e 1001(ID 30) item 1"},
+    };
+    for (const auto &[coluna, linha] : casos) {
+        SCOPED_TRACE(coluna);
+        Exec(QStringLiteral(
+            "UPDATE itens SET cstICMS = '000', cstPIS = '01', cstCOFINS = '01' WHERE idMovimentacao = 30"));
+        Exec(QStringLiteral("UPDATE itens SET %1 = '' WHERE idMovimentacao = 30 AND idItem = 1")
+                 .arg(QLatin1String(coluna)));
+        const QStringList cupom = DoCupom(Gerar(false), "CFe30");
+        EXPECT_TRUE(cpe->GetStrErros()->contains(QString::fromUtf8(linha)));
+        // No item comes before the first one, so the coupon has no items; its groups and payments
+        // are still built: the card takes the change and is balanced down to nothing plus the change.
+        EXPECT_EQ(DoTipo(cupom, "PCE"), QStringList());
+        EXPECT_EQ(DoTipo(cupom, "FPC"), QStringList{QStringLiteral("FPC|03|8.00|02")});
+    }
+}
+
 } // namespace
