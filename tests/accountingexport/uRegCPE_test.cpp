@@ -347,4 +347,20 @@ TEST_F(uRegCPE, CodigoEmBrancoInterrompeOsItensDoCupom)
     }
 }
 
+TEST_F(uRegCPE, SegundaExecucaoNaoRepeteCupons)
+{
+    cpe = std::make_unique<TCPE>(*conexao);
+    cpe->UFEmpresa = QStringLiteral("SP");
+    cpe->DtInicio = QDate(2025, 3, 1);
+    cpe->DtFim = QDate(2025, 3, 31);
+    cpe->Gerar();
+    const QStringList primeira(*cpe);
+    const qsizetype erros = cpe->GetStrErros()->size();
+    cpe->Gerar();
+    // The lines are rebuilt from this run's coupons alone; the error lines of both runs are kept.
+    EXPECT_EQ(QStringList(*cpe), primeira);
+    EXPECT_EQ(cpe->Cupons().Count(), 5);
+    EXPECT_EQ(cpe->GetStrErros()->size(), 2 * erros);
+}
+
 } // namespace

@@ -35,7 +35,7 @@ protected:
             " '3550308')",
             "INSERT INTO grupo_produtos (idgrupoProduto, descricao, SubTipo) VALUES (7, 'SERVICOS', '09')",
             "INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, idNatReceitaPIS, idNatReceitaCOFINS) VALUES "
-            "(301, 7, 'Consulta veterinaria com exame clinico complet', 'UN', NULL, NULL),"
+            "(301, 7, 'Consulta veterinaria com exame clinico comple', 'UN', NULL, NULL),"
             "(302, 7, 'Tosa', 'UN', 403, 404)",
             // Taken: one cancelled (with an item whose product is gone), one of a person that is gone and
             // without a service date. Rendered: in force, cancelled, of a person that is gone and with a
