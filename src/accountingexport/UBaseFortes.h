@@ -46,6 +46,8 @@ public:
     static QString GetStrFortes(bool valor, bool presente = true);
     // Zero-padded to `largura` characters; a longer value is written as it is.
     static QString GetStrFortes(qint64 valor, int largura, bool presente);
+    // `n` fields written with no value.
+    static QString GetStrVazios(int n) { return QString(QStringLiteral("|")).repeated(n); }
 };
 
 // The record objects of the export (inventory, CF-e): each gives its own lines.

@@ -6,15 +6,6 @@
 
 #include <QStringList>
 
-namespace {
-
-QString URegCTC_Vazios(int n)
-{
-    return QString(QStringLiteral("|")).repeated(n);
-}
-
-} // namespace
-
 TCTC::TCTC(TConexao &conexao) : m_conexao(conexao) {}
 
 void TCTC::Gerar()
@@ -92,17 +83,17 @@ void TCTC::Gerar()
             s += GetStrFortes(Estabelecimento);                                    // 1
             s += GetStrFortes("E");                                                // 2
             s += GetStrFortes(l.Texto(QStringLiteral("especie")));                 // 3
-            s += URegCTC_Vazios(1);                                                // 4
+            s += GetStrVazios(1);                                                  // 4
             s += GetStrFortes(l.Texto(QStringLiteral("serie")));                   // 5
             s += GetStrFortes(l.Texto(QStringLiteral("subserie")));                // 6
             s += GetStrFortes(l.Texto(QStringLiteral("numero")));                  // 7
-            s += URegCTC_Vazios(1);                                                // 8
+            s += GetStrVazios(1);                                                  // 8
             s += GetStrFortes(l.DataHora(QStringLiteral("dtEmissao")), dia);       // 9
-            s += URegCTC_Vazios(1);                                                // 10
+            s += GetStrVazios(1);                                                  // 10
             s += GetStrFortes(l.DataHora(QStringLiteral("dtEntrada")), dia);       // 11
             s += GetStrFortes(l.Texto(QStringLiteral("frete")));                   // 12
             s += GetStrFortes(l.Texto(QStringLiteral("remetente")));               // 13
-            s += URegCTC_Vazios(1);                                                // 14
+            s += GetStrVazios(1);                                                  // 14
             s += GetStrFortes(l.Texto(QStringLiteral("cfop")));                    // 15
             s += GetStrFortes(total, 2);                                           // 16
             s += GetStrFortes(base, 2);                                            // 17
@@ -112,12 +103,12 @@ void TCTC::Gerar()
             s += GetStrFortes(outras, 2);                                          // 21
             s += GetStrFortes(l.Texto(QStringLiteral("ufColeta")));                // 22
             s += GetStrFortes(l.Texto(QStringLiteral("codCidadeColeta")));         // 23
-            s += URegCTC_Vazios(12);                                               // 24 to 35
+            s += GetStrVazios(12);                                                 // 24 to 35
             s += GetStrFortes(l.Texto(QStringLiteral("difAliquotas")));            // 36
             s += GetStrFortes(l.Decimal(QStringLiteral("bCalcDifAliq")), 2);       // 37
             s += GetStrFortes(l.Decimal(QStringLiteral("aliqOrigem")), 2);         // 38
             s += GetStrFortes(l.Decimal(QStringLiteral("aliqInterna")), 2);        // 39
-            s += URegCTC_Vazios(12);                                               // 40 to 51
+            s += GetStrVazios(12);                                                 // 40 to 51
             s += GetStrFortes(l.Texto(QStringLiteral("obs")));                     // 52
             s += GetStrFortes(l.Texto(QStringLiteral("fatura")));                  // 53
             s += GetStrFortes(l.Texto(QStringLiteral("cstB")), !simples);          // 54
@@ -129,13 +120,13 @@ void TCTC::Gerar()
             s += GetStrFortes(l.Texto(QStringLiteral("natFrete")));                // 60
             s += GetStrFortes(l.Texto(QStringLiteral("natCredito")));              // 61
             s += GetStrFortes(l.Decimal(QStringLiteral("bCalcCOFINSPISNCum")), 2); // 62
-            s += URegCTC_Vazios(1);                                                // 63
+            s += GetStrVazios(1);                                                  // 63
             s += GetStrFortes(l.Texto(QStringLiteral("idNatReceitaCOFINS")));      // 64
             s += GetStrFortes(l.Texto(QStringLiteral("idNatReceitaPIS")));         // 65
-            s += URegCTC_Vazios(3);                                                // 66 to 68
+            s += GetStrVazios(3);                                                  // 66 to 68
             s += GetStrFortes(l.Texto(QStringLiteral("codIndContPrev")));          // 69
             s += GetStrFortes(l.Texto(QStringLiteral("cstICMS")), simples);        // 70
-            s += URegCTC_Vazios(5);                                                // 71 to 75
+            s += GetStrVazios(5);                                                  // 71 to 75
             append(s);
         }
     });

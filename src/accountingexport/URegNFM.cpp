@@ -60,11 +60,6 @@ QString IndicadorTributacao(qint64 cstB)
 
 namespace {
 
-QString URegNFM_Vazios(int n)
-{
-    return QString(QStringLiteral("|")).repeated(n);
-}
-
 // A CST read as a whole number, and its two characters after the first (the ICMS CST without
 // the origin digit); both must be numbers.
 struct URegNFM_CST
@@ -232,15 +227,15 @@ void TNFM::Gerar()
             s += GetStrFortes(docProprio);                                                               // 4
             s += GetStrFortes(l.Texto(QStringLiteral("aidf")), !nfe);                                    // 5
             s += GetStrFortes(l.Texto(QStringLiteral("serie")));                                         // 6
-            s += URegNFM_Vazios(1);                                                                      // 7
+            s += GetStrVazios(1);                                                                        // 7
             s += GetStrFortes(l.Texto(QStringLiteral("numNF")));                                         // 8
-            s += URegNFM_Vazios(2);                                                                      // 9, 10
+            s += GetStrVazios(2);                                                                        // 9, 10
             s += GetStrFortes(l.DataHora(QStringLiteral("dtEmissao")), dia);                             // 11
             s += GetStrFortes(!saida ? QString() : (vigor ? QStringLiteral("0") : QStringLiteral("1"))); // 12
             s += GetStrFortes(l.DataHora(QStringLiteral("dtMovimentacao")), dia, vigor);                 // 13
             s += GetStrFortes(idPessoa < 1 ? QString() : QString::number(idPessoa), vigor);              // 14
             s += GetStrFortes("N", vigor);                                                               // 15
-            s += URegNFM_Vazios(9);                                                                      // 16 to 24
+            s += GetStrVazios(9);                                                                        // 16 to 24
             s += GetStrFortes(l.Decimal(QStringLiteral("totalBruto")), 2, vigor);                        // 25
             s += GetStrFortes(l.Decimal(QStringLiteral("valFrete")), 2, vigor);                          // 26
             s += GetStrFortes(l.Decimal(QStringLiteral("valSeguro")), 2, vigor);                         // 27
@@ -260,10 +255,10 @@ void TNFM::Gerar()
             s += GetStrFortes(l.Decimal(QStringLiteral("bcICMSST")), 2, basePresente);          // 41
             s += GetStrFortes(zero, 2, vigor);                                                  // 42
             s += GetStrFortes("N", vigor);                                                      // 43
-            s += URegNFM_Vazios(3);                                                             // 44 to 46
+            s += GetStrVazios(3);                                                               // 44 to 46
             s += GetStrFortes(l.Inteiro(QStringLiteral("modFrete")) == 0 ? "R" : "D", vigor);   // 47
             s += GetStrFortes(l.Inteiro(QStringLiteral("qtdeContas")) != 0 ? "P" : "V", vigor); // 48
-            s += URegNFM_Vazios(2);                                                             // 49, 50
+            s += GetStrVazios(2);                                                               // 49, 50
             s += GetStrFortes(l.Decimal(QStringLiteral("bcCOFINS")), 2, vigor);                 // 51
             s += GetStrFortes(l.Decimal(QStringLiteral("bcPIS")), 2, vigor);                    // 52
             for (int i = 53; i <= 61; ++i) {
@@ -278,12 +273,12 @@ void TNFM::Gerar()
             s += GetStrFortes(zero, 2, vigor);                                                                // 68
             s += GetStrFortes(l.Texto(QStringLiteral("motivoCancelamento")), !vigor);                         // 69
             s += GetStrFortes(l.Texto(QStringLiteral("idNatOp")), vigor && docProprio == QLatin1String("S")); // 70
-            s += URegNFM_Vazios(2);                                                                           // 71, 72
+            s += GetStrVazios(2);                                                                             // 71, 72
             s += GetStrFortes(l.DataHora(QStringLiteral("hrMovimentacao")), QStringLiteral("hh:nn:ss"), vigor); // 73
-            s += URegNFM_Vazios(5);                                       // 74 to 78
+            s += GetStrVazios(5);                                         // 74 to 78
             s += GetStrFortes(modoMov == QLatin1String("S") ? "S" : "N"); // 79
             s += GetStrFortes("2");                                       // 80
-            s += URegNFM_Vazios(5);                                       // 81 to 85
+            s += GetStrVazios(5);                                         // 81 to 85
             append(s);
 
             if (vigor) {
@@ -391,7 +386,7 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
             QString s = QStringLiteral("PNM");
             s += GetStrFortes(l.Texto(QStringLiteral("idProduto")));                        // 1
             s += GetStrFortes(cfop);                                                        // 2
-            s += URegNFM_Vazios(1);                                                         // 3
+            s += GetStrVazios(1);                                                           // 3
             s += GetStrFortes(cst.Origem, origemPresente);                                  // 4
             s += GetStrFortes(ConverterCSOSN(QString::number(cst.Numero)), origemPresente); // 5
             s += GetStrFortes(l.Texto(QStringLiteral("un")));                               // 6
@@ -426,27 +421,27 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
             s += GetStrFortes(total, 2);                                                           // 43
             s += GetStrFortes(natReceita(cstCOFINS, QStringLiteral("idNatReceitaCOFINS")));        // 44
             s += GetStrFortes(natReceita(cstPIS, QStringLiteral("idNatReceitaPIS")));              // 45
-            s += URegNFM_Vazios(2);                                                                // 46, 47
+            s += GetStrVazios(2);                                                                  // 46, 47
             s += GetStrFortes(cst.Origem, cst.CstB < 10);                                          // 48
             s += GetStrFortes(cst.Numero, cst.CstB < 10);                                          // 49
             s += GetStrFortes("1");                                                                // 50
-            s += URegNFM_Vazios(3);                                                                // 51 to 53
+            s += GetStrVazios(3);                                                                  // 51 to 53
             s += GetStrFortes("1");                                                                // 54
-            s += URegNFM_Vazios(6);                                                                // 55 to 60
+            s += GetStrVazios(6);                                                                  // 55 to 60
             s += GetStrFortes(l.Decimal(QStringLiteral("valOutrasDespesas")), 2);                  // 61
-            s += URegNFM_Vazios(1);                                                                // 62
+            s += GetStrVazios(1);                                                                  // 62
             s += GetStrFortes("0");                                                                // 63
             s += GetStrFortes(l.Texto(QStringLiteral("natComtribuicaoEstCOFINS")), contribCOFINS); // 64
             s += GetStrFortes(l.Texto(QStringLiteral("natComtribuicaoEstPIS")), contribPIS);       // 65
             s += GetStrFortes(l.Texto(QStringLiteral("natCreditoEstCOFINS")), creditoCOFINS);      // 66
             s += GetStrFortes(l.Texto(QStringLiteral("natCreditoEstPIS")), creditoPIS);            // 67
-            s += URegNFM_Vazios(1);                                                                // 68
+            s += GetStrVazios(1);                                                                  // 68
             s += GetStrFortes(
                 !entrada ? QString()
                          : (CFOPsCombustivel.contains(cfop) ? QStringLiteral("S") : QStringLiteral("N"))); // 69
-            s += URegNFM_Vazios(1);                                                                        // 70
+            s += GetStrVazios(1);                                                                          // 70
             s += GetStrFortes(zero, 2);                                                                    // 71
-            s += URegNFM_Vazios(8);                                                                        // 72 to 79
+            s += GetStrVazios(8);                                                                          // 72 to 79
             append(s);
         }
     } catch (const Exception &e) {
@@ -504,7 +499,7 @@ void TNFM::GerarINM(const QString &idMovimentacao, const QString &stMov)
             s += GetStrFortes(valOperacao, 2);                        // 1
             s += GetStrFortes(uf);                                    // 2
             s += GetStrFortes(cfop);                                  // 3
-            s += URegNFM_Vazios(1);                                   // 4
+            s += GetStrVazios(1);                                     // 4
             s += GetStrFortes(bcICMS, 2);                             // 5
             s += GetStrFortes(l.Decimal(QStringLiteral("pICMS")), 2); // 6
             s += GetStrFortes(l.Decimal(QStringLiteral("valor")), 2); // 7
@@ -514,12 +509,12 @@ void TNFM::GerarINM(const QString &idMovimentacao, const QString &stMov)
                 s += GetStrFortes(zero, 2);
             }
             s += GetStrFortes(CFOPsST.contains(cfop) ? "S" : "N", simples); // 14
-            s += URegNFM_Vazios(3);                                         // 15 to 17
+            s += GetStrVazios(3);                                           // 15 to 17
             s += GetStrFortes(cst.Origem);                                  // 18
             s += GetStrFortes(ConverterCSOSN(QString::number(cst.Numero))); // 19
             s += GetStrFortes(cst.Origem, simples);                         // 20
             s += GetStrFortes(cst.Numero, simples);                         // 21
-            s += URegNFM_Vazios(1);                                         // 22
+            s += GetStrVazios(1);                                           // 22
             s += GetStrFortes(cofins04 ? "S" : "N", simples);               // 23
             s += GetStrFortes(pis04 ? "S" : "N", simples);                  // 24
             append(s);

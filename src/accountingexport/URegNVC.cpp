@@ -10,11 +10,6 @@
 
 namespace {
 
-QString URegNVC_Vazios(int n)
-{
-    return QString(QStringLiteral("|")).repeated(n);
-}
-
 // The origin and ICMS CST of an item or group, each a whole number, and the two characters of
 // the CST after the first; a value that is not a number raises.
 struct URegNVC_CST
@@ -137,7 +132,7 @@ void TNVC::Gerar()
             s += GetStrFortes(serie.left(1));                                                   // 3
             s += GetStrFortes(serie.mid(1, 9));                                                 // 4
             s += GetStrFortes(l.Texto(QStringLiteral("numNF")));                                // 5
-            s += URegNVC_Vazios(3);                                                             // 6 to 8
+            s += GetStrVazios(3);                                                               // 6 to 8
             s += GetStrFortes(l.DataHora(QStringLiteral("dtEmissao")), dia);                    // 9
             s += GetStrFortes(vigor ? "0" : "1");                                               // 10
             s += GetStrFortes(l.DataHora(QStringLiteral("dtMovimentacao")), dia, vigor);        // 11
@@ -145,23 +140,23 @@ void TNVC::Gerar()
             s += GetStrFortes(l.Decimal(QStringLiteral("valDesconto")), 2, vigor);              // 13
             s += GetStrFortes(l.Inteiro(QStringLiteral("qtdeItens")), vigor);                   // 14
             s += GetStrFortes(l.Inteiro(QStringLiteral("qtdeContas")) != 0 ? "P" : "V", vigor); // 15
-            s += URegNVC_Vazios(2);                                                             // 16, 17
+            s += GetStrVazios(2);                                                               // 16, 17
             s += GetStrFortes(l.Decimal(QStringLiteral("bcCOFINS")), 2, vigor);                 // 18
             s += GetStrFortes(l.Decimal(QStringLiteral("bcPIS")), 2, vigor);                    // 19
             for (int i = 20; i <= 25; ++i) {
                 s += GetStrFortes(zero, 2, vigor);
             }
             s += GetStrFortes(infAd, vigor);                                        // 26
-            s += URegNVC_Vazios(1);                                                 // 27
+            s += GetStrVazios(1);                                                   // 27
             s += GetStrFortes(especie);                                             // 28
             s += GetStrFortes(l.Decimal(QStringLiteral("valFrete")), 2, vigor);     // 29
             s += GetStrFortes(l.Decimal(QStringLiteral("valSeguro")), 2, vigor);    // 30
             s += GetStrFortes(l.Decimal(QStringLiteral("valOutrasDespesas")), 2);   // 31
             s += GetStrFortes(l.Decimal(QStringLiteral("totalLiquido")), 2, vigor); // 32
             s += GetStrFortes(l.Texto(QStringLiteral("chaveNFe")), nfce);           // 33
-            s += URegNVC_Vazios(2);                                                 // 34, 35
+            s += GetStrVazios(2);                                                   // 34, 35
             s += GetStrFortes("1");                                                 // 36
-            s += URegNVC_Vazios(8);                                                 // 37 to 44
+            s += GetStrVazios(8);                                                   // 37 to 44
             append(s);
 
             if (vigor) {
@@ -267,9 +262,9 @@ void TNVC::GerarPNC(const QString &idMovimentacao)
             s += GetStrFortes(l.Texto(QStringLiteral("idNatReceitaCOFINS")), positivo && natCOFINS); // 15
             s += GetStrFortes(l.Texto(QStringLiteral("idNatReceitaPIS")), positivo && natPIS);       // 16
             s += GetStrFortes("1", positivo);                                                        // 17
-            s += URegNVC_Vazios(3);                                                                  // 18 to 20
+            s += GetStrVazios(3);                                                                    // 18 to 20
             s += GetStrFortes("1", positivo);                                                        // 21
-            s += URegNVC_Vazios(3);                                                                  // 22 to 24
+            s += GetStrVazios(3);                                                                    // 22 to 24
             s += GetStrFortes(l.Decimal(QStringLiteral("subTotal")), 2);                             // 25
             s += GetStrFortes(l.Decimal(QStringLiteral("valDesconto")), 2);                          // 26
             s += GetStrFortes(l.Decimal(QStringLiteral("valFrete")), 2);                             // 27
@@ -331,7 +326,7 @@ void TNVC::GerarIVC(const QString &idMovimentacao)
             s += GetStrFortes(qint64(0), 2, true);                          // 7
             s += GetStrFortes(l.Decimal(QStringLiteral("outros")), 2);      // 8
             s += GetStrFortes(CFOPsST.contains(cfop) ? "S" : "N", simples); // 9
-            s += URegNVC_Vazios(2);                                         // 10, 11
+            s += GetStrVazios(2);                                           // 10, 11
             s += GetStrFortes(cst.Origem, !simples);                        // 12
             s += GetStrFortes(cst.CstB, !simples);                          // 13
             s += GetStrFortes("0", simples);                                // 14

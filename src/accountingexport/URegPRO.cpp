@@ -120,7 +120,6 @@ void TPRO::Gerar()
                 const TUnidadeFortes fortes = UnidadesFortes(unidade);
                 const QString cstCOFINS = l.Texto(QStringLiteral("cstCOFINS"));
                 const QString cstPIS = l.Texto(QStringLiteral("cstPIS"));
-                const auto vazios = [](int n) { return QString(QStringLiteral("|")).repeated(n); };
 
                 QString s = QStringLiteral("PRO");
                 s += GetStrFortes(idProduto);
@@ -130,21 +129,21 @@ void TPRO::Gerar()
                 s += GetStrFortes(unidade);
                 s += GetStrFortes(fortes.Campo6);
                 s += GetStrFortes(fortes.Campo7);
-                s += vazios(1);
+                s += GetStrVazios(1);
                 s += GetStrFortes(grupo);
-                s += vazios(1);
+                s += GetStrVazios(1);
                 s += GetStrFortes(l.Texto(QStringLiteral("codBarras")));
                 s += GetStrFortes(l.Decimal(QStringLiteral("pRedICMS")), 2);
-                s += vazios(3);
+                s += GetStrVazios(3);
                 s += GetStrFortes(l.Texto(QStringLiteral("cstCOFINSEnt")));
                 s += GetStrFortes(l.Texto(QStringLiteral("cstPISEnt")));
-                s += vazios(5);
+                s += GetStrVazios(5);
                 s += GetStrFortes(l.Texto(QStringLiteral("status")) == QLatin1String("A") ? "N" : "S");
-                s += vazios(13);
+                s += GetStrVazios(13);
                 s += GetStrFortes("N");
-                s += vazios(2);
+                s += GetStrVazios(2);
                 s += GetStrFortes(l.Texto(QStringLiteral("cest")));
-                s += vazios(3);
+                s += GetStrVazios(3);
                 s += GetStrFortes(cstCOFINS == QLatin1String("05"));
                 s += GetStrFortes(cstPIS == QLatin1String("05"));
                 s += GetStrFortes(cstCOFINS == QLatin1String("04"));
@@ -155,7 +154,7 @@ void TPRO::Gerar()
                 oum += GetStrFortes(idProduto);
                 oum += GetStrFortes(un);
                 oum += GetStrFortes("1");
-                oum += vazios(1);
+                oum += GetStrVazios(1);
                 append(oum);
             } catch (const Exception &e) {
                 throw Exception(QStringLiteral("id-") + idProduto + QStringLiteral(" erro: ") + e.message());

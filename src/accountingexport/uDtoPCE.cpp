@@ -2,15 +2,6 @@
 
 #include "core/uCalculo.h"
 
-namespace {
-
-QString uDtoPCE_Vazios(int n)
-{
-    return QString(QStringLiteral("|")).repeated(n);
-}
-
-} // namespace
-
 bool CstIcmsTributado(int cstB)
 {
     return cstB == 0 || cstB == 20 || cstB == 101 || cstB == 201;
@@ -66,15 +57,15 @@ std::unique_ptr<QStringList> TPceDto::GetRegistros()
     s += GetStrFortes(qint64(CstCofins), 2, normal);            // 15
     s += GetStrFortes(BasecalculoCofins, 2, normal);            // 16
     s += GetStrFortes(qint64(int(TipocalculoCofins)), normal);  // 17
-    s += uDtoPCE_Vazios(3);                                     // 18 to 20
+    s += GetStrVazios(3);                                       // 18 to 20
     s += GetStrFortes(qint64(NaturezareceitaCofins), natureza); // 21
     s += GetStrFortes(qint64(CstPis), 2, normal);               // 22
     s += GetStrFortes(BasecalculoPis, 2, normal);               // 23
     s += GetStrFortes(qint64(int(TipocalculoPis)), normal);     // 24
-    s += uDtoPCE_Vazios(3);                                     // 25 to 27
+    s += GetStrVazios(3);                                       // 25 to 27
     // The PIS nature follows the COFINS CST, as the accounting system reads it.
     s += GetStrFortes(qint64(NaturezareceitaPis), natureza); // 28
-    s += uDtoPCE_Vazios(1);                                  // 29
+    s += GetStrVazios(1);                                    // 29
     return std::make_unique<QStringList>(QStringList{s});
 }
 

@@ -10,15 +10,6 @@
 
 #include <QStringList>
 
-namespace {
-
-QString uRegDSS_Vazios(int n)
-{
-    return QString(QStringLiteral("|")).repeated(n);
-}
-
-} // namespace
-
 TDSS::TDSS(TConexao &conexao) : m_conexao(conexao) {}
 
 TDSS::~TDSS() = default;
@@ -50,7 +41,7 @@ void TDSS::Gerar()
             s += GetStrFortes(l.Decimal(QStringLiteral("vTotal")), 2, vigor);         // 8
             s += GetStrFortes(l.Texto(QStringLiteral("idPessoa")), vigor);            // 9
             s += GetStrFortes("N", vigor);                                            // 10
-            s += uRegDSS_Vazios(1);                                                   // 11
+            s += GetStrVazios(1);                                                     // 11
             s += GetStrFortes(l.Decimal(QStringLiteral("vRecTribCofins")), 2, vigor); // 12
             s += GetStrFortes(l.Decimal(QStringLiteral("vRecTribPis")), 2, vigor);    // 13
             s += GetStrFortes(l.Decimal(QStringLiteral("vRecTribCsl")), 2, vigor);    // 14
@@ -72,7 +63,7 @@ void TDSS::Gerar()
             s += GetStrFortes(l.Texto(QStringLiteral("chaveNFe")));                    // 30
             s += GetStrFortes(prestacao, dia);                                         // 31
             s += GetStrFortes(l.Decimal(QStringLiteral("vSus")), 2);                   // 32
-            s += uRegDSS_Vazios(3);                                                    // 33 to 35
+            s += GetStrVazios(3);                                                      // 33 to 35
             append(s);
             GerarITS(id);
         }
@@ -118,10 +109,10 @@ void TDSS::GerarITS(const QString &idServico)
             s += GetStrFortes(l.Decimal(QStringLiteral("bcPIS")), 2, vigor);         // 11
             s += GetStrFortes(cstCOFINS, vigor && cstCOFINS >= 4 && cstCOFINS <= 9); // 12
             s += GetStrFortes(l.Decimal(QStringLiteral("bcCOFINS")), 2, vigor);      // 13
-            s += uRegDSS_Vazios(1);                                                  // 14
+            s += GetStrVazios(1);                                                    // 14
             s += GetStrFortes(l.Texto(QStringLiteral("idNatReceitaPIS")));           // 15
             s += GetStrFortes(l.Texto(QStringLiteral("idNatReceitaCOFINS")));        // 16
-            s += uRegDSS_Vazios(4);                                                  // 17 to 20
+            s += GetStrVazios(4);                                                    // 17 to 20
             append(s);
         }
     } catch (const Exception &e) {

@@ -27,15 +27,6 @@ QList<UBaseFortes::TLinhaFortes> ConsultarServicosFortes(TConexao &conexao, cons
         {{QStringLiteral("modo"), modoServ}, {QStringLiteral("inicio"), inicio}, {QStringLiteral("fim"), fim}});
 }
 
-namespace {
-
-QString uRegESI_Vazios(int n)
-{
-    return QString(QStringLiteral("|")).repeated(n);
-}
-
-} // namespace
-
 TESI::TESI(TConexao &conexao) : m_conexao(conexao) {}
 
 TESI::~TESI() = default;
@@ -76,7 +67,7 @@ void TESI::Gerar()
             s += GetStrFortes(l.Texto(QStringLiteral("obs")));                  // 18
             s += GetStrFortes(l.Texto(QStringLiteral("chaveNFe")));             // 19
             s += GetStrFortes(total, 2);                                        // 20
-            s += uRegESI_Vazios(3);                                             // 21 to 23
+            s += GetStrVazios(3);                                               // 21 to 23
             append(s);
             GerarIES(id);
         }
@@ -105,10 +96,10 @@ void TESI::GerarIES(const QString &idServico)
             s += GetStrFortes(qint64(Empresa.TributacaoIss));               // 3
             s += GetStrFortes(subTotal, 2);                                 // 4
             s += GetStrFortes(l.Decimal(QStringLiteral("AliquotaISS")), 2); // 5
-            s += uRegESI_Vazios(2);                                         // 6, 7
+            s += GetStrVazios(2);                                           // 6, 7
             s += GetStrFortes(l.Texto(QStringLiteral("cstPIS")));           // 8
             s += GetStrFortes(l.Decimal(QStringLiteral("bcPIS")), 2);       // 9
-            s += uRegESI_Vazios(3);                                         // 10 to 12
+            s += GetStrVazios(3);                                           // 10 to 12
             append(s);
         }
     } catch (const Exception &e) {
