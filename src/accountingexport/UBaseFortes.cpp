@@ -256,6 +256,11 @@ void TEscritorFortes::Executar(const QString &tipo, const std::function<void()> 
     if (!Erros) {
         Erros = std::make_unique<QStringList>();
     }
+    Proteger(tipo, passo);
+}
+
+void TEscritorFortes::Proteger(const QString &tipo, const std::function<void()> &passo)
+{
     try {
         passo();
     } catch (const Exception &e) {

@@ -110,6 +110,9 @@ protected:
     // Clears the lines, makes sure of `Erros` and runs `passo`; what it raises becomes
     // `tipo` + ": " + the message.
     void Executar(const QString &tipo, const std::function<void()> &passo);
+    // Runs one step of a record (a document's items, its groups): what it raises becomes
+    // `tipo` + ": " + the message, and the writer goes on.
+    void Proteger(const QString &tipo, const std::function<void()> &passo);
     std::unique_ptr<QStringList> Erros;
 };
 

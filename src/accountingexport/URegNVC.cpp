@@ -171,7 +171,7 @@ void TNVC::Gerar()
 
 void TNVC::GerarPNC(const QString &idMovimentacao)
 {
-    try {
+    Proteger(QStringLiteral("PNC"), [&]() {
         QStringList sql{
             QStringLiteral("SELECT"),
             QStringLiteral("  m.modoMov,"),
@@ -274,16 +274,12 @@ void TNVC::GerarPNC(const QString &idMovimentacao)
             s += GetStrFortes(l.Decimal(QStringLiteral("valOutrasDespesas")), 2);                    // 31
             append(s);
         }
-    } catch (const Exception &e) {
-        Erros->append(QStringLiteral("PNC: ") + e.message());
-    } catch (const std::exception &e) {
-        Erros->append(QStringLiteral("PNC: ") + QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void TNVC::GerarIVC(const QString &idMovimentacao)
 {
-    try {
+    Proteger(QStringLiteral("IVC"), [&]() {
         const bool simples = Empresa.CRT != 3;
         QStringList sql{QStringLiteral("SELECT"), QStringLiteral("  m.uf,"), QStringLiteral("  i.codCfop,"),
                         QStringLiteral("  i.pICMS,")};
@@ -335,9 +331,5 @@ void TNVC::GerarIVC(const QString &idMovimentacao)
             s += GetStrFortes(cst.Pis == 4 ? "S" : "N", simples);           // 17
             append(s);
         }
-    } catch (const Exception &e) {
-        Erros->append(QStringLiteral("IVC: ") + e.message());
-    } catch (const std::exception &e) {
-        Erros->append(QStringLiteral("IVC: ") + QString::fromUtf8(e.what()));
-    }
+    });
 }

@@ -9,23 +9,6 @@
 
 #include <QStringList>
 
-namespace {
-
-// The ways of the coupon and its items, run in turn: each failure is one line of its own type
-// and lets the next step run.
-template <class F> void uRegCPE_Passo(QStringList &erros, const QString &tipo, F passo)
-{
-    try {
-        passo();
-    } catch (const Exception &e) {
-        erros.append(tipo + QStringLiteral(": ") + e.message());
-    } catch (const std::exception &e) {
-        erros.append(tipo + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-    }
-}
-
-} // namespace
-
 TCPE::TCPE(TConexao &conexao) : m_conexao(conexao) {}
 
 TCPE::~TCPE() = default;
@@ -88,9 +71,9 @@ void TCPE::Gerar()
             fLstCpe.Add(c);
 
             if (c->Situacao == TSituacaoCpe::Normal) {
-                uRegCPE_Passo(*Erros, QStringLiteral("PCE"), [&]() { GerarPCE(*c); });
-                uRegCPE_Passo(*Erros, QStringLiteral("CFI"), [&]() { GerarCFI(*c); });
-                uRegCPE_Passo(*Erros, QStringLiteral("FPC"), [&]() { GerarFPC(*c); });
+                Proteger(QStringLiteral("PCE"), [&]() { GerarPCE(*c); });
+                Proteger(QStringLiteral("CFI"), [&]() { GerarCFI(*c); });
+                Proteger(QStringLiteral("FPC"), [&]() { GerarFPC(*c); });
             }
         }
 

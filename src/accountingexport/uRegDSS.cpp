@@ -73,7 +73,7 @@ void TDSS::Gerar()
 
 void TDSS::GerarITS(const QString &idServico)
 {
-    try {
+    Proteger(QStringLiteral("ITS"), [&]() {
         const QStringList sql{
             QStringLiteral("SELECT"),
             QStringLiteral("  s.idServico, si.idItem, si.idProduto, si.valUn, si.qtde, si.vSubTotal, si.CodigoISS,"),
@@ -115,9 +115,5 @@ void TDSS::GerarITS(const QString &idServico)
             s += GetStrVazios(4);                                                    // 17 to 20
             append(s);
         }
-    } catch (const Exception &e) {
-        Erros->append(QStringLiteral("ITS: ") + e.message());
-    } catch (const std::exception &e) {
-        Erros->append(QStringLiteral("ITS: ") + QString::fromUtf8(e.what()));
-    }
+    });
 }

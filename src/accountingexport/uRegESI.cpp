@@ -77,7 +77,7 @@ void TESI::Gerar()
 
 void TESI::GerarIES(const QString &idServico)
 {
-    try {
+    Proteger(QStringLiteral("IES"), [&]() {
         const QStringList sql{
             QStringLiteral("SELECT"),
             QStringLiteral("  idServico, idItem, idProduto, valUn, qtde, vSubTotal, CodigoISS, AliquotaISS,"),
@@ -102,9 +102,5 @@ void TESI::GerarIES(const QString &idServico)
             s += GetStrVazios(3);                                           // 10 to 12
             append(s);
         }
-    } catch (const Exception &e) {
-        Erros->append(QStringLiteral("IES: ") + e.message());
-    } catch (const std::exception &e) {
-        Erros->append(QStringLiteral("IES: ") + QString::fromUtf8(e.what()));
-    }
+    });
 }
