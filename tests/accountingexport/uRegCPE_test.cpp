@@ -291,6 +291,13 @@ TEST_F(uRegCPE, Pagamentos)
          "0.00"},
         {"bandeira 6", "0", {{"03", "42", "6"}}, {"FPC|03|42.00|99"}, "0.00"},
         {"bandeira vazia", "0", {{"04", "42", "NULL"}}, {"FPC|04|42.00|00"}, "0.00"},
+        // The change is stored with three decimals: the written payments still add up to the
+        // written net total plus the written change.
+        {"troco com tres casas",
+         "8.005",
+         {{"03", "30", "2"}, {"01", "12", "NULL"}},
+         {"FPC|03|38.01|02", "FPC|01|12.00|"},
+         "8.01"},
         {"tipo de pagamento inexistente", "0", {{"77", "42", "NULL"}}, {"FPC|00|42.00|"}, "0.00"},
     };
     for (const Caso &c : casos) {
