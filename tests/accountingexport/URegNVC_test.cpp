@@ -382,4 +382,21 @@ TEST_F(URegNVC, CSTEmBrancoEncerraOsItensDoDocumento)
     EXPECT_EQ(DoTipo(linhas, "PNC").size(), 3);
 }
 
+TEST_F(URegNVC, NFVCCanceladaSemSerieNemNumero)
+{
+    ExecTodos({
+        "INSERT INTO movimentacao (idMovimentacao, tpNota, stMov, modoMov, docProprio, especie, serie, numNF, "
+        "dtEmissao, dtMovimentacao, uf, totalBruto, valOutrasDespesas, valDesconto, totalLiquido) VALUES "
+        "(26, 'NVC', 'C', 'S', 'S', 'NFVC', '', NULL, '2025-03-20', '2025-03-20', 'SP', 20, 1, 0, 21)",
+        "INSERT INTO itens (idMovimentacao, idItem, idProduto, codCfop, qtde, subTotal, cstICMS, cstPIS, cstCOFINS) "
+        "VALUES (26, 1, 201, '5102', 1, 20, '000', '01', '01')",
+    });
+    const QStringList linhas = Gerar("S");
+    EXPECT_EQ(*nvc->GetStrErros(), (QStringList{QStringLiteral("NVC S26 Campo serie em branco"),
+                                                QStringLiteral("NVC S26 Campo número em branco")}));
+    // Written last, with its other expenses only, and without items or groups.
+    EXPECT_EQ(linhas.last(),
+              Registro("NVC", 44, {{1, "0001"}, {9, "20250320"}, {10, "1"}, {28, "NFVC"}, {31, "1.00"}, {36, "1"}}));
+}
+
 } // namespace
