@@ -399,4 +399,17 @@ TEST_F(URegNVC, NFVCCanceladaSemSerieNemNumero)
               Registro("NVC", 44, {{1, "0001"}, {9, "20250320"}, {10, "1"}, {28, "NFVC"}, {31, "1.00"}, {36, "1"}}));
 }
 
+TEST_F(URegNVC, OrigemEmBrancoNosItensENosGrupos)
+{
+    OrigemCSTs("0");
+    Exec(QStringLiteral("UPDATE produtos SET origem = '' WHERE idProduto = 203"));
+    Gerar("S");
+    const QStringList erros = *nvc->GetStrErros();
+    ASSERT_EQ(erros.size(), 4);
+    EXPECT_EQ(erros.at(0), QStringLiteral("PNC S21 1 origem do CST ICMS em branco"));
+    EXPECT_TRUE(erros.at(1).startsWith(QLatin1String("PNC: ")));
+    EXPECT_EQ(erros.at(2), QStringLiteral("IVC: Informe a origem do CST"));
+    EXPECT_TRUE(erros.at(3).startsWith(QLatin1String("IVC: ")));
+}
+
 } // namespace
