@@ -177,7 +177,12 @@ int TControleNfse::EnviarLoteRPS(const QString &pasta)
     job.SetPrestador(fPrestador);
     job.LerNoBD();
     job.GravarArquivo(pasta.isEmpty() ? fPrestador.PastaISS : pasta);
-    if (!job.ListaRPS().IsEmpty() && AntesDeConfirmarLote) {
+    if (job.ListaRPS().IsEmpty()) {
+        // Nothing taken (or a stop that takes nothing): the run's locks go, nothing is kept.
+        unidade.Desfazer();
+        return 0;
+    }
+    if (AntesDeConfirmarLote) {
         AntesDeConfirmarLote();
     }
     // A refused commit raises: the job's destructor then removes the temporary batch.

@@ -422,6 +422,49 @@ TEST_F(NfseTest, AStopTakesNoDocument)
     EXPECT_EQ(QStringLiteral("1"), lote[1].split(QLatin1Char('|'))[34]);
 }
 
+// The company's ISS taxation kind decides the special regime of every line; its CRT the
+// Simples Nacional option.
+TEST_F(NfseTest, RegimeFromTheCompany)
+{
+    Documento(1, "2026-03-05", 1, 1);
+    struct Case
+    {
+        int tributacaoIss;
+        int crt;
+        const char *regime; // empty: refused
+        const char *simples;
+    };
+    const Case cases[] = {
+        {1, 3, "1", "2"}, {2, 2, "5", "1"}, {3, 1, "3", "1"}, {4, 3, "6", "2"}, {5, 3, "3", "2"},
+        {6, 1, "7", "1"}, {7, 1, "2", "1"}, {0, 1, "", ""},   {8, 1, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tributacaoIss);
+        TestDb::ExecOn(outra, QStringLiteral("UPDATE servicos SET statusRps = 'A'"));
+        for (const QString &f : Pasta()) {
+            QFile::remove(QDir(pasta.path()).filePath(f));
+        }
+        controle->Prestador().TributacaoIss = c.tributacaoIss;
+        controle->Prestador().CRT = c.crt;
+        if (!*c.regime) {
+            try {
+                controle->EnviarLoteRPS(QString());
+                ADD_FAILURE() << "a company without regime sent a batch";
+            } catch (const Exception &e) {
+                EXPECT_EQ(U("TEnvio.LerNoBD\rInforme o regime tributário do prestador"), e.message());
+            }
+            EXPECT_EQ(QStringLiteral("A"), Estados());
+            EXPECT_TRUE(Pasta().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(1, controle->EnviarLoteRPS(QString()));
+        const QStringList campos = LinhasLote(QStringLiteral("RPS_de_0000001_a_0000001.txt")).value(1).split('|');
+        ASSERT_EQ(40, campos.size());
+        EXPECT_EQ(QLatin1String(c.regime), campos[35]);
+        EXPECT_EQ(QLatin1String(c.simples), campos[36]);
+    }
+}
+
 // The marks and the file go together: a failure between the written batch and the commit leaves
 // neither; a batch that cannot be written leaves no mark.
 TEST_F(NfseTest, FailuresLeaveNoBatchAndNoMark)
@@ -511,6 +554,17 @@ TEST_F(NfseTest, OutsideFilesAreChecked)
     grande.close();
     EXPECT_THROW(controle->ObterRPS(grande.fileName()), Exception);
 
+    // Without a label the header warning is a box; the file is applied all the same.
+    controle->SetDisplayLabel(nullptr);
+    TestDb::ExecOn(outra, QStringLiteral("UPDATE servicos SET statusRps = 'E'"));
+    EXPECT_EQ(
+        1, controle->ConciliarNFSe(Arquivo(QStringLiteral("ret5.txt"), {QStringLiteral("R|1.0|501|1|x"),
+                                                                        LinhaRetorno(501, 2, "NFSEV501", "46.15")})));
+    ASSERT_FALSE(presenter->shown.isEmpty());
+    EXPECT_EQ(U("Quantidade de campos do cabeçalho diverge do especificado"), presenter->shown.last().text);
+    EXPECT_EQ(QStringLiteral("NFSe"), presenter->shown.last().caption);
+    EXPECT_EQ(QStringLiteral("R"), Estados());
+
     // The sale side's own letters are left alone by the return.
     TestDb::ExecOn(outra, QStringLiteral("UPDATE servicos SET statusRps = 'C'"));
     EXPECT_EQ(1,
@@ -569,6 +623,44 @@ TEST_F(NfseTest, TwoConnectionsNeverShareANumber)
                   Texto(QStringLiteral("SELECT COUNT(*) FROM servicos_itens i JOIN rps r ON (r.numero = i.numRps) "
                                        "WHERE r.codVer <> i.codVerRps")));
     }
+}
+
+// Two workstations sending at the same moment: the documents go into one batch only.
+TEST_F(NfseTest, TwoConnectionsNeverSendADocumentTwice)
+{
+    SetMessagePresenter(std::make_unique<SempreSim>());
+    Documento(1, "2026-03-05", 200, 1);
+    Documento(2, "2026-03-06", 200, 201);
+    QTemporaryDir outraPasta;
+    std::atomic<int> prontos{0};
+    std::atomic<int> enviados{0};
+    QStringList erros[2];
+    const auto trabalho = [&](int n, QString destino) {
+        TConexao con;
+        ConfigureTestConexao(con, Schema());
+        con.Connect();
+        TControleNfse ctl(&con);
+        ctl.Prestador() = controle->Prestador();
+        ++prontos;
+        while (prontos < 2) {
+            std::this_thread::yield();
+        }
+        try {
+            enviados += ctl.EnviarLoteRPS(destino);
+        } catch (const std::exception &e) {
+            erros[n] << QString::fromUtf8(e.what());
+        }
+        con.Disconnect();
+    };
+    std::thread a(trabalho, 0, pasta.path());
+    std::thread b(trabalho, 1, outraPasta.path());
+    a.join();
+    b.join();
+    EXPECT_TRUE(erros[0].isEmpty() && erros[1].isEmpty()) << (erros[0] + erros[1]).join('\n').toStdString();
+    EXPECT_EQ(400, enviados.load());
+    EXPECT_EQ(QStringLiteral("EE"), Estados());
+    const int arquivos = int(Pasta().size() + QDir(outraPasta.path()).entryList(QDir::Files | QDir::Hidden).size());
+    EXPECT_EQ(1, arquivos);
 }
 
 } // namespace
