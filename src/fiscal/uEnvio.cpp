@@ -25,18 +25,18 @@ TRegimeTributacao uEnvio_Regime(int tributacaoIss)
 {
     switch (tributacaoIss) {
     case 1:
-        return rtNormal;
+        return TRegimeTributacao::rtNormal;
     case 2:
-        return rtEstimativa;
+        return TRegimeTributacao::rtEstimativa;
     case 3:
     case 5:
-        return rtImuneIsento;
+        return TRegimeTributacao::rtImuneIsento;
     case 4:
-        return rtNaoIncidente;
+        return TRegimeTributacao::rtNaoIncidente;
     case 6:
-        return rtMEI;
+        return TRegimeTributacao::rtMEI;
     case 7:
-        return rtSimplesNacional;
+        return TRegimeTributacao::rtSimplesNacional;
     default:
         throw Exception(QStringLiteral("Informe o regime tributário do prestador"));
     }
@@ -154,7 +154,8 @@ void TEnvio::LerNoBD()
                 r->SetCodigoUF(fPrestador.CodCidade.left(2));
                 r->SetMotivoCancelamento(uEnvio_Texto(itens, "motivoCancelamento"));
                 const QString cidadeTomador = uEnvio_Texto(itens, "codCidade");
-                r->SetNaturezaOperacao(cidadeTomador == fPrestador.CodCidade ? tNoMunicipio : tForaMunicipio);
+                r->SetNaturezaOperacao(cidadeTomador == fPrestador.CodCidade ? TTributacao::tNoMunicipio
+                                                                             : TTributacao::tForaMunicipio);
                 r->SetSimplesNacional(fPrestador.CRT == 1 || fPrestador.CRT == 2);
                 r->SetObservacao(uEnvio_Texto(itens, "obs"));
                 r->SetOutrasRetencoes(uEnvio_Moeda(itens, "outrasRetencoes"));
@@ -203,7 +204,7 @@ void TEnvio::LerNoBD()
         fCabecalho.SetDataInicio(primeira);
         fCabecalho.SetDataFim(ultima);
         fCabecalho.SetQuantidade(fListaRPS.Count());
-        fCabecalho.SetProcessamento(tpProducao);
+        fCabecalho.SetProcessamento(TTipoProcessamento::tpProducao);
         Mensagem(QStringLiteral("Leitura concluíSda"));
     } catch (const std::exception &e) {
         Exception::raiseWithPrefix(QStringLiteral("TEnvio.LerNoBD"), P::Mensagem(e));

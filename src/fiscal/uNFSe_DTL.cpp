@@ -82,10 +82,10 @@ bool uNFSe_DTL_LerBooleano(const QString &text)
     return text == QLatin1String("1");
 }
 
-template <class E> E uNFSe_DTL_LerOrdinal(const QString &text, int maximo)
+template <class E> E uNFSe_DTL_LerOrdinal(const QString &text, E maximo)
 {
     const qint64 n = uNFSe_DTL_LerInteiro(text);
-    return (n >= 0 && n <= maximo) ? E(n) : E(0);
+    return (n >= 0 && n <= qint64(maximo)) ? E(n) : E(0);
 }
 
 QString uNFSe_DTL_AteMaximo(const QString &value, int maximo, const char *mensagem)
@@ -288,11 +288,11 @@ bool ANfseDTL::ISSRetido() const
 }
 TTributacao ANfseDTL::NaturezaOperacao() const
 {
-    return uNFSe_DTL_LerOrdinal<TTributacao>(fNOp, tForaMunicipio);
+    return uNFSe_DTL_LerOrdinal<TTributacao>(fNOp, TTributacao::tForaMunicipio);
 }
 TRegimeTributacao ANfseDTL::RegimeTributacao() const
 {
-    return uNFSe_DTL_LerOrdinal<TRegimeTributacao>(fRegTrib, rtMEI);
+    return uNFSe_DTL_LerOrdinal<TRegimeTributacao>(fRegTrib, TRegimeTributacao::rtMEI);
 }
 bool ANfseDTL::SimplesNacional() const
 {
@@ -605,7 +605,7 @@ Currency TNfseDTL::ISS() const
 }
 TStatusServico TNfseDTL::Status() const
 {
-    return uNFSe_DTL_LerOrdinal<TStatusServico>(fStatus, snfCancelada);
+    return uNFSe_DTL_LerOrdinal<TStatusServico>(fStatus, TStatusServico::snfCancelada);
 }
 QDate TNfseDTL::DataCancelamento() const
 {
@@ -688,7 +688,7 @@ qint64 TEnvioDTL::Quantidade() const
 }
 TTipoProcessamento TEnvioDTL::Processamento() const
 {
-    return fTipoProc == QLatin1String("P") ? tpProducao : tpHomologacao;
+    return fTipoProc == QLatin1String("P") ? TTipoProcessamento::tpProducao : TTipoProcessamento::tpHomologacao;
 }
 void TEnvioDTL::SetVersao(const QString &value)
 {
@@ -708,7 +708,7 @@ void TEnvioDTL::SetQuantidade(qint64 value)
 }
 void TEnvioDTL::SetProcessamento(TTipoProcessamento value)
 {
-    fTipoProc = value == tpProducao ? QStringLiteral("P") : QStringLiteral("H");
+    fTipoProc = value == TTipoProcessamento::tpProducao ? QStringLiteral("P") : QStringLiteral("H");
 }
 
 // ---- TAutorizacaoDTL

@@ -11,8 +11,9 @@
 #include <QStringList>
 #include <memory>
 
-enum TTributacao { tSem = 0, tNoMunicipio = 1, tForaMunicipio = 2 };
-enum TRegimeTributacao {
+// Scoped: the SAT's own regime names (rtNormal, rtSimplesNacional) live beside these.
+enum class TTributacao { tSem = 0, tNoMunicipio = 1, tForaMunicipio = 2 };
+enum class TRegimeTributacao {
     rtSem = 0,
     rtNormal = 1,
     rtSimplesNacional = 2,
@@ -22,8 +23,8 @@ enum TRegimeTributacao {
     rtNaoIncidente = 6,
     rtMEI = 7
 };
-enum TStatusServico { snfSem = 0, snfNorma = 1, snfCancelada = 2 };
-enum TTipoProcessamento { tpHomologacao, tpProducao };
+enum class TStatusServico { snfSem = 0, snfNorma = 1, snfCancelada = 2 };
+enum class TTipoProcessamento { tpHomologacao, tpProducao };
 
 // The name of the batch of the RPS `primeiro` to `ultimo`: RPS_de_0000005_a_0000017.txt. Built
 // from the numbers alone, so that nothing read from a file reaches a path.

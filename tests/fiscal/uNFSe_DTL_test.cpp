@@ -64,12 +64,12 @@ void PreencherRps(TRpsDTL &r)
     r.SetLogradouro(QStringLiteral("AV PAULISTA 1000"));
     r.SetCodigoUF(QStringLiteral("35"));
     r.SetMotivoCancelamento(QString());
-    r.SetNaturezaOperacao(tNoMunicipio);
+    r.SetNaturezaOperacao(TTributacao::tNoMunicipio);
     r.SetSimplesNacional(true);
     r.SetObservacao(QStringLiteral("SEM OBS"));
     r.SetOutrasRetencoes(M("0"));
     r.SetPIS(M("1.65"));
-    r.SetRegimeTributacao(rtMEI);
+    r.SetRegimeTributacao(TRegimeTributacao::rtMEI);
     r.SetRPSNumero(17);
     r.SetServicoCodigo(QStringLiteral("14.01"));
     r.SetDescricao(U("Banho e tosa"));
@@ -98,10 +98,10 @@ TEST(NfseLinhas, RpsLineHeaderAndCancellation)
     a.SetDataInicio(QDate(2026, 3, 1));
     a.SetDataFim(QDate(2026, 3, 31));
     a.SetQuantidade(11);
-    a.SetProcessamento(tpProducao);
+    a.SetProcessamento(TTipoProcessamento::tpProducao);
     EXPECT_EQ(QStringLiteral("A|1.0.0|2026-03-01|2026-03-31|11|P"), a.ToString());
-    a.SetProcessamento(tpHomologacao);
-    EXPECT_EQ(tpHomologacao, a.Processamento());
+    a.SetProcessamento(TTipoProcessamento::tpHomologacao);
+    EXPECT_EQ(TTipoProcessamento::tpHomologacao, a.Processamento());
     EXPECT_EQ(QStringLiteral("A|1.0.0|2026-03-01|2026-03-31|11|H"), a.ToString());
     EXPECT_EQ(U("Data inicial inválida"), Recusa([&] { a.SetDataInicio(QDate()); }));
     EXPECT_EQ(QDate(2026, 3, 1), a.DataInicio());
@@ -246,8 +246,8 @@ TEST(NfseLinhas, ServiceSetters)
     r.SetDataEmissao(QDate(2026, 2, 28));
     EXPECT_EQ(U("Data de emissão inválida"), Recusa([&] { r.SetDataEmissao(QDate(2026, 2, 30)); }));
     EXPECT_EQ(QDate(2026, 2, 28), r.DataEmissao());
-    r.SetRegimeTributacao(rtEstimativa);
-    EXPECT_EQ(rtEstimativa, r.RegimeTributacao());
+    r.SetRegimeTributacao(TRegimeTributacao::rtEstimativa);
+    EXPECT_EQ(TRegimeTributacao::rtEstimativa, r.RegimeTributacao());
 }
 
 TEST(NfseLinhas, AmountsTwoDecimalsAndNeverNegative)
@@ -370,8 +370,8 @@ TEST(NfseLinhas, ReturnLineReadAndWrittenBack)
     EXPECT_EQ(M("2"), n.Aliquota());
     EXPECT_EQ(M("1.9"), n.ISS());
     EXPECT_EQ(M("5"), n.DescontoIncondicional());
-    EXPECT_EQ(snfNorma, n.Status());
-    EXPECT_EQ(rtMEI, n.RegimeTributacao());
+    EXPECT_EQ(TStatusServico::snfNorma, n.Status());
+    EXPECT_EQ(TRegimeTributacao::rtMEI, n.RegimeTributacao());
     EXPECT_EQ(50, n.QtdeCampos());
     QStringList esperado = c;
     esperado[7] = QStringLiteral("11222333000181");
