@@ -185,7 +185,9 @@ int TControleNfse::EnviarLoteRPS(const QString &pasta)
     if (AntesDeConfirmarLote) {
         AntesDeConfirmarLote();
     }
-    // A refused commit raises: the job's destructor then removes the temporary batch.
+    // A refused commit raises: the job's destructor then removes the temporary batch. When
+    // another screen's unit is still open the marks wait in the transaction for its commit; they
+    // are kept work all the same (no other unit undoes them), so the batch gets its name now.
     unidade.Confirmar();
     job.Publicar();
     return int(job.ListaRPS().Count());

@@ -274,6 +274,12 @@ TEST_F(NfseTest, NumbersBatchesAndReturn)
     controle->AtribuirRPS(QString());
     EXPECT_EQ(QStringLiteral("Quantidade insuficiente de RPS"), rotulo.textos.last());
     EXPECT_EQ(QStringLiteral("0"), Texto(QStringLiteral("SELECT COUNT(numRps) FROM servicos_itens")));
+    // From a service screen, which hands in no label, the shortage says nothing.
+    controle->SetDisplayLabel(nullptr);
+    controle->AtribuirRPS(QString());
+    EXPECT_TRUE(presenter->shown.isEmpty());
+    EXPECT_EQ(QStringLiteral("0"), Texto(QStringLiteral("SELECT COUNT(numRps) FROM servicos_itens")));
+    controle->SetDisplayLabel(&rotulo);
 
     EXPECT_EQ(
         10, controle->ObterRPS(Arquivo(
