@@ -84,7 +84,7 @@ void AArquivosNFSe::Passo()
     }
 }
 
-void ErroNaLinha(int indice, const std::exception &e)
+void NfseErroNaLinha(int indice, const std::exception &e)
 {
     const auto *nosso = dynamic_cast<const Exception *>(&e);
     const QString mensagem = nosso ? nosso->message() : QString::fromUtf8(e.what());

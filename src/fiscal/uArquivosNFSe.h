@@ -35,7 +35,7 @@ constexpr qint64 NfseTamanhoMaximoArquivo = 8 * 1024 * 1024;
 QStringList LerLinhasArquivoNfse(const QString &arquivo);
 
 // Raises Exception "Linha <indice + 1>: " and the error's message.
-[[noreturn]] void ErroNaLinha(int indice, const std::exception &e);
+[[noreturn]] void NfseErroNaLinha(int indice, const std::exception &e);
 
 class AArquivosNFSe
 {
@@ -67,7 +67,7 @@ template <class F> void AArquivosNFSe::NaLinha(int indice, F &&acao)
     try {
         acao();
     } catch (const std::exception &e) {
-        ErroNaLinha(indice, e);
+        NfseErroNaLinha(indice, e);
     }
 }
 
