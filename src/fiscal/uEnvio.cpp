@@ -1,0 +1,285 @@
+#include "fiscal/uEnvio.h"
+
+#include "core/DateHelpers.h"
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "core/UMensagens.h"
+#include "fiscal/uSqlParametros.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace P = uSqlParametros;
+
+namespace {
+
+constexpr int uEnvio_MaximoRps = 999;
+
+TRegimeTributacao uEnvio_Regime(int tributacaoIss)
+{
+    switch (tributacaoIss) {
+    case 1:
+        return TRegimeTributacao::rtNormal;
+    case 2:
+        return TRegimeTributacao::rtEstimativa;
+    case 3:
+    case 5:
+        return TRegimeTributacao::rtImuneIsento;
+    case 4:
+        return TRegimeTributacao::rtNaoIncidente;
+    case 6:
+        return TRegimeTributacao::rtMEI;
+    case 7:
+        return TRegimeTributacao::rtSimplesNacional;
+    default:
+        throw Exception(QStringLiteral("Informe o regime tributário do prestador"));
+    }
+}
+
+QString uEnvio_Texto(const QSqlQuery &q, const char *campo)
+{
+    return P::LerTexto(q.value(QLatin1String(campo)));
+}
+
+Currency uEnvio_Moeda(const QSqlQuery &q, const char *campo)
+{
+    return P::LerMoeda(q.value(QLatin1String(campo)));
+}
+
+} // namespace
+
+TEnvio::TEnvio(TConexao *conector) : fConector(conector)
+{
+    if (!conector) {
+        throw EParamError(QStringLiteral("Informe um conector"));
+    }
+}
+
+TEnvio::~TEnvio()
+{
+    Descartar();
+}
+
+void TEnvio::LerNoBD()
+{
+    try {
+        Mensagem(QStringLiteral("Abrindo tabelas"));
+        QSqlQuery q = P::NovaConsulta(*fConector);
+        // A second workstation sending at the same moment waits here and then finds these
+        // documents sent: no document goes into two batches.
+        P::Executar(q, QStringLiteral("SELECT idServico FROM servicos WHERE statusRps = 'A' ORDER BY idServico "
+                                      "FOR UPDATE"));
+        P::Executar(q, QStringLiteral("SELECT\n  i.idServico\n  ,s.dtEmissao\n  ,COUNT(*) qtdeItens\n"
+                                      "FROM servicos_itens i\n  JOIN servicos s ON (s.idServico = i.idServico)\n"
+                                      "WHERE\n  s.statusRps = 'A'\n  AND i.numRps IS NOT NULL\n"
+                                      "GROUP BY i.idServico\nORDER BY i.idServico"));
+        struct Documento
+        {
+            qint64 id;
+            QDate emissao;
+            int itens;
+        };
+        QList<Documento> documentos;
+        while (q.next()) {
+            documentos.append({P::LerInteiro(q.value(0)), P::LerData(q.value(1)), int(P::LerInteiro(q.value(2)))});
+        }
+
+        QSqlQuery itens = P::NovaConsulta(*fConector);
+        P::Preparar(
+            itens, QStringLiteral(
+                       "SELECT pr.pSN, IF(se.cancelado = 'S' OR si.cancelado = 'S', 'S', 'N') AS cancelado, pr.idCnae, "
+                       "si.codVerRps, si.vCOFINS, se.dtEmissao, si.deducoes, si.descCondicional, si.descIncondicional, "
+                       "se.issRetido, COALESCE(se.motivoCancelamento, si.motivoCancelamento) AS motivoCancelamento, "
+                       "pe.codCidade, si.obs, si.outrasRetencoes, si.vPIS, si.vIRRF, si.vINSS, si.vCSLL, si.numRps, "
+                       "pr.codServico, pr.nome, si.qtde, si.valUn, pe.bairro, pe.cep, pe.cpfCnpj, pe.complemento, "
+                       "pe.email, pe.logradouro, pe.razaoSocial, pe.numero, pe.tel\n"
+                       "FROM servicos_itens si\n  JOIN servicos se ON (se.idservico = si.idServico)\n"
+                       "  JOIN produtos pr ON (pr.idProduto = si.idProduto)\n"
+                       "  JOIN pessoas  pe ON (pe.idPessoa = se.idPessoa)\n"
+                       "WHERE si.idServico = :idServico\nORDER BY si.numRps"));
+
+        Mensagem(QStringLiteral("Lendo NFSe(s) pendente(s)"));
+        ConfigurarProgresso(0, int(documentos.size()), 0);
+        QDate primeira;
+        QDate ultima;
+        QList<qint64> tomados;
+        for (const Documento &d : documentos) {
+            if (Datas::IsZeroDate(d.emissao)) {
+                ShowMessageBox(QStringLiteral("A data de emissão do serviço de ID ") + QString::number(d.id) +
+                                   QStringLiteral(" esta em brando."),
+                               QStringLiteral("Envio de RPS"), MsgFlags::Information);
+                // The run takes no document at all: nothing has been marked yet.
+                fListaRPS.Clear();
+                tomados.clear();
+                break;
+            }
+            if (d.itens > uEnvio_MaximoRps - fListaRPS.Count()) {
+                break;
+            }
+            if (primeira.isValid() && d.emissao.month() != primeira.month()) {
+                continue;
+            }
+            if (!primeira.isValid() || primeira > d.emissao) {
+                primeira = d.emissao;
+            }
+            if (!ultima.isValid() || ultima < d.emissao) {
+                ultima = d.emissao;
+            }
+            itens.bindValue(QStringLiteral(":idServico"), P::Inteiro(d.id));
+            P::Executar(itens);
+            while (itens.next()) {
+                auto r = std::make_unique<TRpsDTL>();
+                r->SetAliquotaSN(uEnvio_Moeda(itens, "pSN"));
+                r->SetInsentivoCultural(false);
+                r->SetINSS(uEnvio_Moeda(itens, "vINSS"));
+                r->SetCancelado(uEnvio_Texto(itens, "cancelado") == QLatin1String("S"));
+                r->SetCNAE(uEnvio_Texto(itens, "idCnae"));
+                r->SetNFSeCodVer(uEnvio_Texto(itens, "codVerRps"));
+                r->SetCOFINS(uEnvio_Moeda(itens, "vCOFINS"));
+                r->SetCSLL(uEnvio_Moeda(itens, "vCSLL"));
+                r->SetDataEmissao(P::LerData(itens.value(QStringLiteral("dtEmissao"))));
+                r->SetDeducoes(uEnvio_Moeda(itens, "deducoes"));
+                r->SetDescontoCondicional(uEnvio_Moeda(itens, "descCondicional"));
+                r->SetDescontoIncondicional(uEnvio_Moeda(itens, "descIncondicional"));
+                r->SetIRRF(uEnvio_Moeda(itens, "vIRRF"));
+                r->SetISSRetido(uEnvio_Texto(itens, "issRetido") == QLatin1String("S"));
+                r->SetCidade(fPrestador.CodCidade);
+                r->SetLogradouro(fPrestador.Logradouro);
+                r->SetCodigoUF(fPrestador.CodCidade.left(2));
+                r->SetMotivoCancelamento(uEnvio_Texto(itens, "motivoCancelamento"));
+                const QString cidadeTomador = uEnvio_Texto(itens, "codCidade");
+                r->SetNaturezaOperacao(cidadeTomador == fPrestador.CodCidade ? TTributacao::tNoMunicipio
+                                                                             : TTributacao::tForaMunicipio);
+                r->SetSimplesNacional(fPrestador.CRT == 1 || fPrestador.CRT == 2);
+                r->SetObservacao(uEnvio_Texto(itens, "obs"));
+                r->SetOutrasRetencoes(uEnvio_Moeda(itens, "outrasRetencoes"));
+                r->SetPIS(uEnvio_Moeda(itens, "vPIS"));
+                r->SetRegimeTributacao(uEnvio_Regime(fPrestador.TributacaoIss));
+                r->SetRPSNumero(P::LerInteiro(itens.value(QStringLiteral("numRps"))));
+                r->SetServicoCodigo(uEnvio_Texto(itens, "codServico"));
+                r->SetDescricao(uEnvio_Texto(itens, "nome"));
+                r->SetQuantidade(uEnvio_Moeda(itens, "qtde").rounded(0).raw() / Currency::Scale);
+                r->SetValorUnitario(uEnvio_Moeda(itens, "valUn"));
+                TTomadorDTL &t = r->Tomador();
+                t.SetBairro(uEnvio_Texto(itens, "bairro"));
+                t.SetCEP(uEnvio_Texto(itens, "cep"));
+                t.SetCidade(cidadeTomador);
+                t.SetCpfCnpj(uEnvio_Texto(itens, "cpfCnpj"));
+                t.SetComplemento(uEnvio_Texto(itens, "complemento"));
+                t.SetEMail(uEnvio_Texto(itens, "email"));
+                t.SetLogradouro(uEnvio_Texto(itens, "logradouro"));
+                t.SetNome(uEnvio_Texto(itens, "razaoSocial"));
+                t.SetNumero(uEnvio_Texto(itens, "numero"));
+                t.SetTelefone(uEnvio_Texto(itens, "tel").right(10));
+                t.SetUF(cidadeTomador.left(2));
+                fListaRPS.Add(r.release());
+            }
+            tomados.append(d.id);
+            Passo();
+        }
+        if (fListaRPS.IsEmpty()) {
+            fCabecalho.SetQuantidade(0);
+            return;
+        }
+
+        QSqlQuery marca = P::NovaConsulta(*fConector);
+        P::Preparar(marca, QStringLiteral("UPDATE servicos SET statusRps = 'E' WHERE idServico = :idServico "
+                                          "AND statusRps = 'A'"));
+        for (qint64 id : tomados) {
+            marca.bindValue(QStringLiteral(":idServico"), P::Inteiro(id));
+            P::Executar(marca);
+            if (marca.numRowsAffected() != 1) {
+                throw Exception(QStringLiteral("O serviço de ID %1 não aguarda mais o envio.").arg(id));
+            }
+        }
+
+        Mensagem(QStringLiteral("Montando cabeçalho"));
+        fCabecalho.SetVersao(QStringLiteral("1.0.0"));
+        fCabecalho.SetDataInicio(primeira);
+        fCabecalho.SetDataFim(ultima);
+        fCabecalho.SetQuantidade(fListaRPS.Count());
+        fCabecalho.SetProcessamento(TTipoProcessamento::tpProducao);
+        Mensagem(QStringLiteral("Leitura concluíSda"));
+    } catch (const std::exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TEnvio.LerNoBD"), P::Mensagem(e));
+    }
+}
+
+void TEnvio::GravarArquivo(const QString &pasta)
+{
+    try {
+        if (fCabecalho.Quantidade() == 0 || fListaRPS.IsEmpty()) {
+            Mensagem(QStringLiteral("Sem NFEs pendentes."), true);
+            return;
+        }
+        Mensagem(QStringLiteral("Criando arquivo de envio"));
+        const QDir dir(pasta);
+        if (pasta.trimmed().isEmpty() || !dir.exists()) {
+            throw Exception(QStringLiteral("A pasta \"") + pasta + QStringLiteral("\" não existe."));
+        }
+        // The name comes from the numbers alone.
+        const QString lote =
+            dir.filePath(NomeArquivoRps(fListaRPS.First()->RPSNumero(), fListaRPS.Last()->RPSNumero()));
+
+        QByteArray dados("\xEF\xBB\xBF");
+        Mensagem(QStringLiteral("Escrevendo cabeçalho"));
+        dados += fCabecalho.ToString().toUtf8() + "\r\n";
+        Mensagem(QStringLiteral("Escrevendo NFSe(s)"));
+        ConfigurarProgresso(0, int(fListaRPS.Count()), 0);
+        for (const TRpsDTL *r : fListaRPS) {
+            dados += r->ToString().toUtf8() + "\r\n";
+            Passo();
+        }
+
+        QTemporaryFile arquivo(dir.filePath(QStringLiteral(".RPS_XXXXXX.tmp")));
+        arquivo.setAutoRemove(false);
+        if (!arquivo.open()) {
+            throw Exception(QStringLiteral("O arquivo de envio não pôde ser criado em \"") + pasta +
+                            QStringLiteral("\": ") + arquivo.errorString());
+        }
+        fArquivoTemporario = arquivo.fileName();
+        arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ReadOther);
+        const bool gravado = arquivo.write(dados) == dados.size() && arquivo.flush() && ::fsync(arquivo.handle()) == 0;
+        const QString erro = arquivo.errorString();
+        arquivo.close();
+        if (!gravado) {
+            throw Exception(QStringLiteral("O arquivo de envio não pôde ser gravado: ") + erro);
+        }
+        fArquivoLote = lote;
+        Mensagem(QStringLiteral("Criação do arquivo de envio concluida"));
+    } catch (const std::exception &e) {
+        Descartar();
+        Exception::raiseWithPrefix(QStringLiteral("TEnvio.GravarArquivo"), P::Mensagem(e));
+    }
+}
+
+void TEnvio::Publicar()
+{
+    if (fArquivoTemporario.isEmpty()) {
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(fArquivoTemporario).toStdString(),
+                            QFile::encodeName(fArquivoLote).toStdString(), ec);
+    if (ec) {
+        throw Exception(QStringLiteral("TEnvio.Publicar\rO lote foi gravado em \"") + fArquivoTemporario +
+                        QStringLiteral("\", mas não pôde receber o nome \"") + fArquivoLote + QStringLiteral("\": ") +
+                        QString::fromLocal8Bit(ec.message().c_str()));
+    }
+    fArquivoTemporario.clear();
+}
+
+void TEnvio::Descartar()
+{
+    if (!fArquivoTemporario.isEmpty()) {
+        QFile::remove(fArquivoTemporario);
+        fArquivoTemporario.clear();
+    }
+}
