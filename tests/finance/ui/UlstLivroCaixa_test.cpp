@@ -10,6 +10,8 @@
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditEx.h"
 #include "finance/ui/UfchLivroCaixa.h"
+#include "finance/ui/UfrmBaixa.h"
+#include "finance/ui/UfrmTransferencia.h"
 #include "finance/ui/UlstLivroCaixa.h"
 
 #include <QRadioButton>
@@ -222,6 +224,49 @@ TEST_F(LivroCaixaTelaTest, TheRecordScreensChecksInOrderTheDateQuestionAndTheLas
               QStringLiteral("D|12.34|CONTA DE LUZ|2.02|1|1|01|5.000|1"));
     // The balances are read again when the list is activated.
     EXPECT_TRUE(l->bCalcular);
+    QEvent ativar(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(l, &ativar);
+    EXPECT_FALSE(l->bCalcular);
+    EXPECT_EQ(l->edtSaldoAcumulado->text(), QStringLiteral("817,66"));
+}
+
+TEST_F(LivroCaixaTelaTest, TheWriteOffByNumberAndTheTransferReadTheListAgain)
+{
+    const qint64 conta = Conta(QStringLiteral("C"), Cliente, QStringLiteral("25.00"), QDate::currentDate(),
+                               QStringLiteral("VENDA A PRAZO"));
+    QStringList dialogos;
+    int resposta = QDialog::Rejected;
+    TlstLivroCaixa::ExecutarDialogo = [&](QDialog &d) {
+        dialogos << QString::fromLatin1(d.metaObject()->className());
+        if (auto *b = qobject_cast<TfrmBaixa *>(&d)) {
+            dialogos << b->edtNome->text();
+        }
+        // What another workstation posts meanwhile shows once the dialog is closed.
+        NaOutra(QStringLiteral("INSERT INTO livro_caixa (dtLancamento, tipo, valor, historico, idCaixa, codTipoPg) "
+                               "VALUES (NOW(), 'C', 5, 'OUTRA ESTACAO', 1, '01')"));
+        return resposta;
+    };
+    auto *l = AbrirRelatorio<TlstLivroCaixa>();
+    ASSERT_NE(nullptr, l);
+    EXPECT_EQ(l->edtCredDia->text(), QStringLiteral("370,00"));
+
+    // Refused: the number stays and nothing is read again.
+    Digita(l, "edtBaixa", QString::number(conta));
+    QTest::keyClick(l->edtBaixa, Qt::Key_Return);
+    EXPECT_EQ(dialogos, (QStringList{QStringLiteral("TfrmBaixa"), QStringLiteral("JOÃO DA SILVA")}));
+    EXPECT_EQ(l->edtBaixa->text(), QString::number(conta));
+    EXPECT_EQ(l->edtCredDia->text(), QStringLiteral("370,00"));
+
+    resposta = QDialog::Accepted;
+    QTest::keyClick(l->edtBaixa, Qt::Key_Return);
+    EXPECT_EQ(l->edtBaixa->text(), QString());
+    EXPECT_EQ(l->edtCredDia->text(), QStringLiteral("380,00"));
+
+    dialogos.clear();
+    resposta = QDialog::Rejected;
+    l->btnTransferencia->click();
+    EXPECT_EQ(dialogos, QStringList{QStringLiteral("TfrmTransferencia")});
+    EXPECT_EQ(l->edtCredDia->text(), QStringLiteral("385,00"));
 }
 
 TEST_F(LivroCaixaTelaTest, DeleteIsRefusedOnAClosedRegisterAndEveryActionNeedsAnOperator)
