@@ -6,6 +6,7 @@
 #include "CadastrosCaixaTeste.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBDateEditEx.h"
+#include "core/ui/DBEditEx.h"
 #include "core/ui/DBRadioGroupEx.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditEx.h"
@@ -199,8 +200,18 @@ TEST_F(LivroCaixaTelaTest, TheRecordScreensChecksInOrderTheDateQuestionAndTheLas
     ASSERT_EQ(presenter->shown.size(), 1);
     EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("CAIXA DOIS"))) << presenter->lastText().toStdString();
 
-    // Dated yesterday: No leaves nothing, Yes saves (and no further row is asked for).
+    // A negative amount is refused before anything else is asked.
     Escolher(f->cbCaixa, "[1]");
+    dm->zqLivroCaixa->FieldByName(QStringLiteral("valor"))->SetValue(QStringLiteral("-5"));
+    presenter->shown.clear();
+    f->BtnOkClick();
+    EXPECT_EQ(Mensagens(), QStringList{QStringLiteral("O valor não pode ser negativo.")});
+    EXPECT_EQ(f->focusWidget(), f->valor);
+    EXPECT_EQ(Contar(QStringLiteral("livro_caixa")), antes);
+    // The amount below is set on the row, not typed: the edit must not write its two-decimal text back.
+    f->cbTipoPg->setFocus();
+
+    // Dated yesterday: No leaves nothing, Yes saves (and no further row is asked for).
     dm->zqLivroCaixa->FieldByName(QStringLiteral("valor"))->SetValue(QStringLiteral("12.345"));
     dm->zqLivroCaixa->FieldByName(QStringLiteral("historico"))->SetValue(QStringLiteral("CONTA DE LUZ"));
     dm->zqLivroCaixa->FieldByName(QStringLiteral("dtLancamento"))
@@ -290,6 +301,20 @@ TEST_F(LivroCaixaTelaTest, DeleteIsRefusedOnAClosedRegisterAndEveryActionNeedsAn
     ASSERT_EQ(presenter->shown.size(), 1) << Mensagens().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("CAIXA DOIS"))) << presenter->lastText().toStdString();
     EXPECT_EQ(Contar(QStringLiteral("livro_caixa")), antes);
+
+    // Register 1 is open: the entry goes and the balances follow.
+    for (int i = 0; i < q->RecordCount(); ++i) {
+        if (q->RowValue(i, q->FieldByName(QStringLiteral("historico"))).toString() == QLatin1String("VENDA")) {
+            linha = i;
+        }
+    }
+    l->findChild<QTableView *>(QStringLiteral("cxGrid1"))
+        ->setCurrentIndex(l->findChild<QTableView *>(QStringLiteral("cxGrid1"))->model()->index(linha, 0));
+    presenter->answers = {MsgResult::Yes};
+    l->findChild<QPushButton *>(QStringLiteral("BtnDelete"))->click();
+    EXPECT_EQ(Contar(QStringLiteral("livro_caixa")), antes - 1) << Mensagens().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Contar(QStringLiteral("livro_caixa WHERE historico = 'VENDA'")), 0);
+    EXPECT_EQ(l->edtCredDia->text(), QStringLiteral("70,00"));
 
     IdOperadorLogado.clear();
     for (const char *botao : {"BtnAdd", "BtnEdit", "BtnDelete"}) {
