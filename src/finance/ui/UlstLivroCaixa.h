@@ -15,7 +15,6 @@ class TComboBoxEx2;
 class TDateEditEx;
 class TEditEx;
 class TlstAuxiliar;
-class TrptMovimentacaoCaixa;
 
 // The cash book's screens' buttons in the rights group "Livro Caixa".
 void RegistrarDireitosLivroCaixa();
@@ -26,7 +25,7 @@ class TlstLivroCaixa : public TlstBase
 public:
     explicit TlstLivroCaixa(QWidget *parent = nullptr);
 
-    // Run a modal dialog, the search or the report instead of showing it (tests).
+    // Run a modal dialog (the write-off, the transfer) or the search instead of exec() (tests).
     static inline std::function<int(QDialog &)> ExecutarDialogo;
     static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
 
