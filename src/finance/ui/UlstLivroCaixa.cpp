@@ -36,29 +36,20 @@ namespace {
 class UlstLivroCaixa_Cores : public QStyledItemDelegate
 {
 public:
-    UlstLivroCaixa_Cores(QObject *parent, TDataSet *query) : QStyledItemDelegate(parent), m_query(query) {}
+    UlstLivroCaixa_Cores(QObject *parent, const TlstLivroCaixa *lista) : QStyledItemDelegate(parent), m_lista(lista) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (!m_query || !m_query->Active() || index.row() >= m_query->RecordCount()) {
-            return;
-        }
-        const TField *tipo = m_query->FindField(QStringLiteral("tipo"));
-        if (!tipo) {
-            return;
-        }
-        const QString t = m_query->RowValue(index.row(), tipo).toString().trimmed().toUpper();
-        if (t == QLatin1String("C")) {
-            option->palette.setColor(QPalette::Text, QColor(Qt::darkGreen));
-        } else if (t == QLatin1String("D")) {
-            option->palette.setColor(QPalette::Text, QColor(Qt::red));
+        const QColor cor = m_lista ? m_lista->CorDaLinha(index.row()) : QColor();
+        if (cor.isValid()) {
+            option->palette.setColor(QPalette::Text, cor);
         }
     }
 
 private:
-    QPointer<TDataSet> m_query;
+    QPointer<const TlstLivroCaixa> m_lista;
 };
 
 const char *const UlstLivroCaixa_Colunas[][2] = {
@@ -205,7 +196,7 @@ TlstLivroCaixa::TlstLivroCaixa(QWidget *parent) : TlstBase(parent)
         connect(c, &QComboBox::currentIndexChanged, this, &TlstLivroCaixa::cbCaixaChange);
     }
     if (ZQMestre()) {
-        cxGrid1->setItemDelegate(new UlstLivroCaixa_Cores(cxGrid1, ZQMestre()));
+        cxGrid1->setItemDelegate(new UlstLivroCaixa_Cores(cxGrid1, this));
     }
 }
 
@@ -256,6 +247,26 @@ bool TlstLivroCaixa::FormKeyDown(QKeyEvent *e, QWidget *focused)
         return false;
     }
     return TlstBase::FormKeyDown(e, focused);
+}
+
+QColor TlstLivroCaixa::CorDaLinha(int linha) const
+{
+    const TDataSet *q = ZQMestre();
+    if (!q || !q->Active() || linha < 0 || linha >= q->RecordCount()) {
+        return QColor();
+    }
+    const TField *tipo = q->FindField(QStringLiteral("tipo"));
+    if (!tipo) {
+        return QColor();
+    }
+    const QString t = q->RowValue(linha, tipo).toString().trimmed().toUpper();
+    if (t == QLatin1String("C")) {
+        return QColor(Qt::darkGreen);
+    }
+    if (t == QLatin1String("D")) {
+        return QColor(Qt::red);
+    }
+    return QColor();
 }
 
 QString TlstLivroCaixa::ChaveCaixa() const

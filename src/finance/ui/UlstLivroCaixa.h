@@ -7,6 +7,7 @@
 #include "finance/RegrasLivroCaixa.h"
 #include "shell/ui/UlstBase.h"
 
+#include <QColor>
 #include <QDialog>
 #include <functional>
 
@@ -31,6 +32,9 @@ public:
 
     // The filter of the controls for a register key.
     RegrasLivroCaixa::TFiltro Filtro(const QString &chave) const;
+    // The text colour of a grid row: green for a credit, red for a debit; invalid (the default
+    // style) for any other row.
+    QColor CorDaLinha(int linha) const;
     // The key of the chosen register item (empty for the keyless "Geral").
     QString ChaveCaixa() const;
     void FiltrarLancamentos(const QString &chave);

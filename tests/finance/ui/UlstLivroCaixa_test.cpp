@@ -105,6 +105,13 @@ TEST_F(LivroCaixaTelaTest, TheBalancesOfEachChoiceTheSearchAndThePrint)
     EXPECT_EQ(l->dpFim->dateTime().time().toString(QStringLiteral("HH:mm:ss")), QStringLiteral("23:59:59"));
     EXPECT_EQ(Saldos(l), QStringLiteral("500,00|370,00|40,00|830,00"));
     EXPECT_EQ(dm->zqLivroCaixa->RecordCount(), 3);
+    // Credits green, debits red.
+    QStringList cores;
+    for (int i = 0; i < dm->zqLivroCaixa->RecordCount(); ++i) {
+        cores << l->CorDaLinha(i).name();
+    }
+    EXPECT_EQ(cores, (QStringList{QColor(Qt::darkGreen).name(), QColor(Qt::red).name(), QColor(Qt::darkGreen).name()}));
+    EXPECT_FALSE(l->CorDaLinha(3).isValid());
 
     Escolher(l->cbCaixa, "[1]");
     EXPECT_EQ(Saldos(l), QStringLiteral("500,00|300,00|0,00|800,00"));
