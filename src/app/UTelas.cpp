@@ -25,6 +25,7 @@
 #include "finance/ui/UlstCentroCusto.h"
 #include "finance/ui/UlstContas.h"
 #include "finance/ui/UlstContasCaixa.h"
+#include "finance/ui/UlstLivroCaixa.h"
 #include "finance/ui/UrptCarneBloqueto.h"
 #include "finance/ui/UrptCarneBoleto.h"
 #include "finance/ui/UrptCheques.h"
@@ -253,6 +254,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstCentroCusto>(m, "CentrodeCusto1");
     // Financeiro: the sessions of the operator's registers.
     Tela<TfrmControleCaixa>(m, "ControledoCaixa1");
+    // Financeiro: the cash book.
+    RegistrarDireitosLivroCaixa();
+    Tela<TlstLivroCaixa>(m, "LivroCaixa1");
 
     // Vendas: the counter sale, on a sale object of its own.
     const auto criarVendaBalcao = [&m] {

@@ -8,7 +8,7 @@ void DefLivroCaixa(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "livro_caixa",
-        .Versao = 3,
+        .Versao = 4,
         .Campos = {
             {"idLivroCaixa",   tpInteger,  0,   0, AutoInc, Unsigned, "",  PK},
             {"dtLancamento",   tpDateTime, 0,   0, Nulo,    Signed,   "",  NoKey, "Data e hora em que o valor deve ser contabilizado"},
@@ -23,9 +23,13 @@ void DefLivroCaixa(TDB &db)
             {"codTipoPg",      tpString,   2,   0, Nulo},
             {"leitura",        tpDecimal,  12,  3, Nulo,    Unsigned, "0", NoKey, "Leitura água/Energia/KM"},
         },
-        // A register's entries of a period: the register-session balance and report.
+        // A register's entries of a period: the register-session balance and report. Every
+        // register's entries of a period: the cash book's list. The cash book's sums of one kind
+        // before or within a period, read from the index alone.
         .Indices = {
             {"IDX_livro_caixa_caixa_lancamento", ikIndex, {"idCaixa", "dtLancamento"}},
+            {"IDX_livro_caixa_lancamento", ikIndex, {"dtLancamento"}},
+            {"IDX_livro_caixa_tipo_lancamento", ikIndex, {"tipo", "dtLancamento", "idCaixa", "codTipoPg", "valor"}},
         },
         .ChavesEstrangeiras = {
             {"FK_livro_caixa_1", "contas_caixa", {{"codContasCaixa", "codContasCaixa"}}, NoAction, Cascade},

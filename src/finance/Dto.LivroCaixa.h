@@ -29,7 +29,9 @@ public:
                             QString(), 20};
     TStringField CodTipoPg{this, QStringLiteral("codTipoPg"), QStringLiteral("codTipoPg"), TKeyField::Normal, QString(),
                            2};
-    TCurrencyField Leitura{this, QStringLiteral("leitura"), QStringLiteral("leitura"), TKeyField::Normal, Currency(), 2};
+    // A meter reading, at the column's three decimals so that writing a row back never rounds it.
+    TCurrencyField Leitura{this, QStringLiteral("leitura"), QStringLiteral("leitura"), TKeyField::Normal, Currency(),
+                           3};
 
     QString GetTableName() const override;
     std::unique_ptr<TDto> Create() const override;

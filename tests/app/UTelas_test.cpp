@@ -89,6 +89,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"DescriminacaodeHonorarios1", true},
         {"AReceberCobranca1", true},
         {"FinaldoContrato1", true},
+        {"LivroCaixa1", true},
         {"Configuracoes1", true},
         {"ConfiguracoesLivres1", true},
         {"Gertec1", true},
@@ -131,6 +132,18 @@ TEST_F(UTelasTest, TheBoundItemsOpenTheirScreensOnce)
     m->Item(QStringLiteral("Sobre1"))->trigger();
     EXPECT_EQ(QStringLiteral("Kelmora"), titulo);
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+}
+
+TEST_F(UTelasTest, TheCashBookItemOpensTheCashBookOnce)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    m->Atualizar();
+    for (int i = 0; i < 2; ++i) {
+        m->Item(QStringLiteral("LivroCaixa1"))->trigger();
+    }
+    EXPECT_EQ(QStringList({"TlstLivroCaixa"}), Abertas());
+    EXPECT_EQ(QStringLiteral("Livro Caixa"), area->activeSubWindow()->widget()->windowTitle());
 }
 
 TEST_F(UTelasTest, TheAccessItemIsTheRightToAdministerAndTheEditorListsEveryItemWithARight)

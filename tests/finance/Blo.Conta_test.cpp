@@ -144,7 +144,7 @@ TEST_F(ContaBloTest, CashBookRowsOfADocumentWithAnApostropheAndTheGenericInsert)
 {
     TLivroCaixaBlo blo(dm->ZConnection);
     TLivroCaixaBlo outro(dm->ZConnection);
-    const auto lancar = [&](TLivroCaixaBlo &b, const QString &doc, const char *valor) {
+    const auto lancar = [&](TLivroCaixaBlo &b, const QString &doc, const char *valor, const char *leitura = "0") {
         TLivroCaixaDto &l = *b.Registro();
         l.DtLancamento.SetValue(QDateTime(QDate(2025, 3, 4), QTime(10, 0)));
         l.DtCadastro.SetValue(QDateTime(QDate(2025, 3, 4), QTime(10, 0)));
@@ -156,20 +156,23 @@ TEST_F(ContaBloTest, CashBookRowsOfADocumentWithAnApostropheAndTheGenericInsert)
         l.IdCaixa.SetValue(Caixa);
         l.DocGerador.SetValue(doc);
         l.CodTipoPg.SetValue(QStringLiteral("DI"));
-        l.Leitura.SetValue(Currency());
+        l.Leitura.SetValue(Currency::fromSql(QLatin1String(leitura)));
         const TReturnBoolean r = b.Insert();
         EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
         return l.IdLivroCaixa.Value();
     };
-    const qint64 primeiro = lancar(blo, QStringLiteral("O'12"), "10.50");
+    // A meter reading keeps the column's three decimals.
+    const qint64 primeiro = lancar(blo, QStringLiteral("O'12"), "10.50", "130.255");
     lancar(outro, QStringLiteral("O12"), "3");
     const TReturnObjLst<TLivroCaixaDto> achados = blo.SelectByCodGerador(QStringLiteral("O'12"));
     ASSERT_FALSE(achados.HasError) << achados.Mensage.toStdString();
     ASSERT_EQ(achados.Value->Count(), 1);
     EXPECT_EQ(achados.Value->Items(0)->IdLivroCaixa.Value(), primeiro);
     EXPECT_EQ(achados.Value->Items(0)->Valor.Value(), Currency::fromSql(QStringLiteral("10.50")));
-    EXPECT_EQ(Linhas(QStringLiteral("SELECT docGerador, valor, caixa, idCaixa FROM livro_caixa ORDER BY idLivroCaixa")),
-              (QStringList{QStringLiteral("O'12|10.50|9|1"), QStringLiteral("O12|3.00|9|1")}));
+    EXPECT_EQ(achados.Value->Items(0)->Leitura.Value(), Currency::fromSql(QStringLiteral("130.255")));
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "SELECT docGerador, valor, caixa, idCaixa, leitura FROM livro_caixa ORDER BY idLivroCaixa")),
+              (QStringList{QStringLiteral("O'12|10.50|9|1|130.255"), QStringLiteral("O12|3.00|9|1|0.000")}));
 }
 
 } // namespace

@@ -426,7 +426,7 @@ int TReport::Prepare(QPagedPaintDevice &device)
     }
     const bool detailLines = !Columns.empty() || !rowBands;
     std::vector<int> groupFirst(Groups.size(), 0);
-    bool shade = false;
+    bool shade = ZebradoPrimeira;
     const auto addResumo = [&](const std::vector<TReportResumo> &items, int level, int first, int last) {
         for (size_t k = 0; k < items.size(); ++k) {
             UReport_Band b{UReport_BandKind::Resumo, level, last, {}, 0};
@@ -468,7 +468,7 @@ int TReport::Prepare(QPagedPaintDevice &device)
                 groupFirst[lvl] = i;
                 bands.push_back({UReport_BandKind::GroupHeader, int(lvl), i, {}, 0});
             }
-            shade = false;
+            shade = ZebradoPrimeira;
         }
         if (!detailLines) {
             addFrees(TReportBandaLugar::PorLinha, i);

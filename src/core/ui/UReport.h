@@ -227,6 +227,7 @@ public:
     bool CabecalhoPagina = true;
     // Alternate detail lines shaded (counted from the first line under each group header).
     bool Zebrado = false;
+    bool ZebradoPrimeira = false; // the first of those lines is the shaded one
     QColor CorZebrado = QColor(0xE8, 0xE8, 0xE8);
     std::vector<TReportResumo> Resumo;      // labelled values at the end, after the totals
     std::vector<TReportBandaLivre> Bandas;  // free-form bands

@@ -80,11 +80,13 @@ QPrintPreviewDialog *CreateReportPreview(TReport &report, QWidget *parent)
     return dlg;
 }
 
-bool PrintReport(TReport &report, QWidget *parent, const QString &caption, bool modal)
+bool PrintReport(TReport &report, QWidget *parent, const QString &caption, bool modal, bool semLinhasMostra)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        if (!report.CheckRows()) {
+        if (semLinhasMostra) {
+            report.OpenRows();
+        } else if (!report.CheckRows()) {
             QApplication::restoreOverrideCursor();
             return false;
         }

@@ -17,7 +17,8 @@ class TReport;
 // the warning "Não existe dados para exibir." and false; otherwise the preview (maximised),
 // modal or not, and true. A failure raises "Erro ao Imprimir Relatório " + caption + ".\r" +
 // the message. A preview that is not modal closes with `parent` and needs `report` alive.
-bool PrintReport(TReport &report, QWidget *parent, const QString &caption, bool modal);
+// With `semLinhasMostra` a report without rows is previewed too (its bands at the end stand alone).
+bool PrintReport(TReport &report, QWidget *parent, const QString &caption, bool modal, bool semLinhasMostra = false);
 
 // What the print flow does with a checked, counted report in place of the preview (tests
 // render it to a PDF file). An empty function brings the preview back; the previous one is returned.

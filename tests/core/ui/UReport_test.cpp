@@ -9,7 +9,9 @@
 #include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -297,6 +299,15 @@ TEST(ReportPrintFlow, EmptyWarnsRowsPreviewAndFailuresNameTheScreen)
     EXPECT_FALSE(PrintReport(r, &screen, QStringLiteral("Vendas"), false));
     EXPECT_EQ(p.lastText(), QStringLiteral("Não existe dados para exibir."));
     EXPECT_EQ(screen.findChild<QPrintPreviewDialog *>(), nullptr);
+    // Asked to, a report without rows previews all the same, without the warning.
+    p.shown.clear();
+    EXPECT_TRUE(PrintReport(r, &screen, QStringLiteral("Vendas"), false, true));
+    EXPECT_TRUE(p.shown.isEmpty());
+    auto *vazia = screen.findChild<QPrintPreviewDialog *>(QStringLiteral("ReportPreview"));
+    ASSERT_NE(vazia, nullptr);
+    EXPECT_EQ(r.PageCount(), 1);
+    vazia->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     vendas.push_back({QStringLiteral("A"), QStringLiteral("Ana"), QDate(2024, 3, 1), Currency(1)});
     EXPECT_TRUE(PrintReport(r, &screen, QStringLiteral("Vendas"), false));
@@ -576,10 +587,13 @@ TEST_F(ReportHookTest, ShadingMarksEveryOtherLineFromEachGroupHeader)
     {
         bool zebrado;
         bool grupos;
+        bool primeira;
         int shaded; // lines filled with the shade
     };
     // Five lines: the 2nd and the 4th; with the groups (3 and 2 lines) the 2nd of each group.
-    const Case cases[] = {{false, false, 0}, {true, false, 2}, {true, true, 2}};
+    // Shaded from the first line: the 1st, 3rd and 5th; with the groups the 1st and 3rd, then the 1st.
+    const Case cases[] = {{false, false, false, 0}, {true, false, false, 2}, {true, true, false, 2},
+                          {true, false, true, 3},   {true, true, true, 3}};
     const std::vector<Venda> vendas = UReportTest_Vendas();
     int i = 0;
     for (const Case &c : cases) {
@@ -587,6 +601,7 @@ TEST_F(ReportHookTest, ShadingMarksEveryOtherLineFromEachGroupHeader)
         DeclareVendas(r);
         r.SetRows(VendasRows(vendas));
         r.Zebrado = c.zebrado;
+        r.ZebradoPrimeira = c.primeira;
         r.CorZebrado = QColor(0xC0, 0xFF, 0xEE);
         if (c.grupos) {
             r.AddGroup(QStringLiteral("loja"));
@@ -596,7 +611,7 @@ TEST_F(ReportHookTest, ShadingMarksEveryOtherLineFromEachGroupHeader)
         QFile f(svg);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString body = QString::fromUtf8(f.readAll());
-        EXPECT_EQ(body.count(QStringLiteral("fill=\"#c0ffee\"")), c.shaded) << c.zebrado << c.grupos;
+        EXPECT_EQ(body.count(QStringLiteral("fill=\"#c0ffee\"")), c.shaded) << c.zebrado << c.grupos << c.primeira;
         // The shade is under the text, which still reads.
         EXPECT_TRUE(PdfText(Print(r, QStringLiteral("z%1.pdf").arg(i))).contains(QStringLiteral("Davi")));
     }
