@@ -61,6 +61,44 @@ __int128 UBlocoC_Inteiro(const QSqlQuery &q, int coluna)
     return __int128(s.toLongLong());
 }
 
+// The CF-e exits of the period, in every situation (the dates, the kind and the direction).
+const QString UBlocoC_FiltroCFe = QStringLiteral("m.dtMovimentacao BETWEEN ? AND ? AND m.tpNota = ? AND m.modoMov = ?");
+
+QVariantList UBlocoC_ValoresCFe(const QDate &inicio, const QDate &fim)
+{
+    return {inicio, fim, QStringLiteral("CFe"), QStringLiteral("S")};
+}
+
+const QString UBlocoC_ItensCFe =
+    QStringLiteral("i.cstICMS, i.codCfop, i.pICMS, "
+                   "SUM(COALESCE(i.qtde, 0) * COALESCE(i.valUn, 0) + COALESCE(i.valAcrecimo, 0) "
+                   "- COALESCE(i.valDesconto, 0)), SUM(i.bcICMS), SUM(i.vICMS) "
+                   "FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ");
+
+const QString UBlocoC_SemFabricacao = QStringLiteral("O númeo de fabricação do MFE está em branco");
+
+// A device serial number as an integer: digits only, no more than fit. A number that is not
+// one becomes an error line instead of ending the run.
+bool UBlocoC_NumeroSat(const QString &texto, qint64 &numero)
+{
+    const QString s = texto.trimmed();
+    if (s.isEmpty() || s.size() > 18) {
+        return false;
+    }
+    for (const QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return false;
+        }
+    }
+    numero = s.toLongLong();
+    return true;
+}
+
+QString UBlocoC_NaoNumerico(const QString &texto)
+{
+    return QStringLiteral("O número de fabricação do MFE não é um número: ") + texto.trimmed();
+}
+
 } // namespace
 
 TBlocoC::TBlocoC(TConexao *conector) : TBaseEFD(conector) {}
@@ -93,11 +131,28 @@ const QStringList &TBlocoC::GetStrings()
     if (GravarDadosECF) {
         RegC400();
     }
+    LstC800.Clear();
+    LstC860.Clear();
+    fChavesC860.clear();
     if (Perffil == QLatin1String("A")) {
+        Detalhe(QStringLiteral("Gerando Registro C800"));
         RegC800();
+        RegC850();
+        for (uBlocoC_800::TC800 *c : LstC800) {
+            for (const QString &l : c->GetRegistros()) {
+                Add(l);
+            }
+        }
     }
     if (Perffil == QLatin1String("B")) {
+        Detalhe(QStringLiteral("Gerando Registro C860"));
         RegC860();
+        RegC890();
+        for (uBlocoC_860::TC860 *c : LstC860) {
+            for (const QString &l : c->GetRegistros()) {
+                Add(l);
+            }
+        }
     }
     Detalhe(QStringLiteral("Gerando Registro C990"));
     RegC990();
@@ -477,6 +532,144 @@ void TBlocoC::RegC191(const TGrupoC190 &g)
     }
     const Currency zero;
     Add(QStringLiteral("|C191|") + GetStrEFD(g.Fcp, 2) + GetStrEFD(zero, 2) + GetStrEFD(zero, 2));
+}
+
+void TBlocoC::RegC800()
+{
+    LstC800.Clear();
+    QSqlQuery q = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT m.idMovimentacao, m.stMov, m.numNF, m.dtMovimentacao, m.valPIS, m.valCOFINS, "
+                       "m.cpfCnpj, m.numFabricacao, m.chaveNFe, m.valDesconto, m.totalBruto, m.valOutrasDespesas "
+                       "FROM movimentacao m WHERE ") +
+            UBlocoC_FiltroCFe + QStringLiteral(" ORDER BY m.idMovimentacao"),
+        UBlocoC_ValoresCFe(DataInicio, DataFim));
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        const QString fabricacao = TextoCampo(q, 7);
+        qint64 nrSat = 0;
+        if (fabricacao.trimmed().isEmpty()) {
+            AddErro(QStringLiteral("C800"), QString::number(id), UBlocoC_SemFabricacao);
+            continue;
+        }
+        if (!UBlocoC_NumeroSat(fabricacao, nrSat)) {
+            AddErro(QStringLiteral("C800"), QString::number(id), UBlocoC_NaoNumerico(fabricacao));
+            continue;
+        }
+        auto *c = new uBlocoC_800::TC800(fConector, id);
+        c->CodSit = TextoCampo(q, 1) == QLatin1String("E") ? 0 : 2;
+        c->NumCfe = q.value(2).toLongLong();
+        c->DtDoc = q.value(3).toDate();
+        c->VlPis = DecimalCampo(q, 4);
+        c->VlCofins = DecimalCampo(q, 5);
+        c->CnpjCpf = TextoCampo(q, 6);
+        c->NrSat = nrSat;
+        c->ChvCfe = TextoCampo(q, 8);
+        c->VlDesc = DecimalCampo(q, 9);
+        c->VlMerc = DecimalCampo(q, 10);
+        c->VlOutDa = DecimalCampo(q, 11);
+        LstC800.Add(c);
+    }
+}
+
+void TBlocoC::RegC850()
+{
+    if (LstC800.Count() == 0) {
+        return;
+    }
+    QHash<qint64, uBlocoC_800::TC800 *> porId;
+    for (uBlocoC_800::TC800 *c : LstC800) {
+        porId.insert(c->IdMovimentacao(), c);
+    }
+    QSqlQuery q = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT i.idMovimentacao, ") + UBlocoC_ItensCFe + UBlocoC_FiltroCFe +
+                                    QStringLiteral(" GROUP BY i.idMovimentacao, i.cstICMS, i.codCfop, i.pICMS "
+                                                   "ORDER BY i.idMovimentacao, i.cstICMS, i.codCfop, i.pICMS"),
+                                UBlocoC_ValoresCFe(DataInicio, DataFim));
+    // The query is in document order and LstC800 too, so the errors follow the file's order.
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        uBlocoC_800::TC800 *c = porId.value(id);
+        if (!c) {
+            continue;
+        }
+        auto *s = new uBlocoC_850::TC850(fConector, id);
+        s->SetCstIcms(TextoCampo(q, 1));
+        s->SetCfop(TextoCampo(q, 2));
+        s->SetAliqIcms(DecimalCampo(q, 3));
+        s->VlOpr = DecimalCampo(q, 4);
+        s->SetVlBcIcms(DecimalCampo(q, 5));
+        s->SetVlIcms(DecimalCampo(q, 6));
+        GetErros() += s->GetErros();
+        s->LimparErros();
+        c->LstC850.Add(s);
+    }
+}
+
+void TBlocoC::RegC860()
+{
+    LstC860.Clear();
+    fChavesC860.clear();
+    QSqlQuery q = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT m.numFabricacao, m.dtMovimentacao, MIN(m.numNF), MAX(m.numNF) "
+                                               "FROM movimentacao m WHERE ") +
+                                    UBlocoC_FiltroCFe +
+                                    QStringLiteral(" GROUP BY m.numFabricacao, m.dtMovimentacao "
+                                                   "ORDER BY m.numFabricacao, m.dtMovimentacao"),
+                                UBlocoC_ValoresCFe(DataInicio, DataFim));
+    while (q.next()) {
+        const QString fabricacao = TextoCampo(q, 0);
+        const QDate dia = q.value(1).toDate();
+        // A device day has no single document: the day names it in the errors file.
+        const QString idDia = dia.toString(QStringLiteral("dd/MM/yyyy"));
+        qint64 nrSat = 0;
+        if (fabricacao.trimmed().isEmpty()) {
+            AddErro(QStringLiteral("C860"), idDia, UBlocoC_SemFabricacao);
+            continue;
+        }
+        if (!UBlocoC_NumeroSat(fabricacao, nrSat)) {
+            AddErro(QStringLiteral("C860"), idDia, UBlocoC_NaoNumerico(fabricacao));
+            continue;
+        }
+        auto *c = new uBlocoC_860::TC860(fConector);
+        c->NrSat = nrSat;
+        c->DtDoc = dia;
+        c->DocIni = q.value(2).toLongLong();
+        c->DocFim = q.value(3).toLongLong();
+        LstC860.Add(c);
+        fChavesC860.append(qMakePair(fabricacao, dia));
+    }
+}
+
+void TBlocoC::RegC890()
+{
+    if (LstC860.Count() == 0) {
+        return;
+    }
+    QHash<QPair<QString, QDate>, uBlocoC_860::TC860 *> porDia;
+    for (qsizetype i = 0; i < LstC860.Count(); ++i) {
+        porDia.insert(fChavesC860.at(i), LstC860[i]);
+    }
+    QSqlQuery q = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT m.numFabricacao, m.dtMovimentacao, ") + UBlocoC_ItensCFe + UBlocoC_FiltroCFe +
+            QStringLiteral(" GROUP BY m.numFabricacao, m.dtMovimentacao, i.cstICMS, i.codCfop, i.pICMS "
+                           "ORDER BY m.numFabricacao, m.dtMovimentacao, i.cstICMS, i.codCfop, i.pICMS"),
+        UBlocoC_ValoresCFe(DataInicio, DataFim));
+    while (q.next()) {
+        uBlocoC_860::TC860 *c = porDia.value(qMakePair(TextoCampo(q, 0), q.value(1).toDate()));
+        if (!c) {
+            continue;
+        }
+        auto *s = new uBlocoC_890::TC890(fConector);
+        s->SetCstIcms(TextoCampo(q, 2));
+        s->Cfop = TextoCampo(q, 3);
+        s->AliqIcms = DecimalCampo(q, 4);
+        s->VlOpr = DecimalCampo(q, 5);
+        s->VlBcIcms = DecimalCampo(q, 6);
+        s->VlIcms = DecimalCampo(q, 7);
+        c->LstC890.Add(s);
+    }
 }
 
 } // namespace UBlocoC

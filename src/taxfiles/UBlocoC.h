@@ -7,6 +7,8 @@
 
 #include "core/uObjList.h"
 #include "taxfiles/UBaseEFD.h"
+#include "taxfiles/uBlocoC_800.h"
+#include "taxfiles/uBlocoC_860.h"
 
 #include <QDate>
 #include <QHash>
@@ -33,6 +35,10 @@ public:
     // What block 0 of the same file declared (borrowed); when set, a participant, item or unit
     // it lacks becomes an error line, since the file would be refused.
     const UBaseEFD::TDeclarados *Declarados = nullptr;
+    // The CF-e (profile "A") and the CF-e device days (profile "B"), in the order read; rebuilt
+    // at every run and printed once complete.
+    TObjLst<uBlocoC_800::TC800> LstC800{true};
+    TObjLst<uBlocoC_860::TC860> LstC860{true};
 
     // One C190 group of a document, as the grouped query sums it.
     struct TGrupoC190
@@ -80,8 +86,10 @@ private:
     void RegC300() {}
     void RegC350() {}
     void RegC400() {}
-    void RegC800() {}
-    void RegC860() {}
+    void RegC800();
+    void RegC850();
+    void RegC860();
+    void RegC890();
     void RegC990();
 
     void CarregarC190();
@@ -92,6 +100,8 @@ private:
     QHash<qint64, QList<TItemC170>> fItens;
     // (document, product) -> (tank, summed quantity) in tank order.
     QHash<QPair<qint64, QString>, QList<QPair<qint64, qint64>>> fTanques;
+    // The device number as stored and the day of each entry of LstC860, for its summaries.
+    QList<QPair<QString, QDate>> fChavesC860;
 };
 
 } // namespace UBlocoC
