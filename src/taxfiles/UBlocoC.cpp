@@ -8,6 +8,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <map>
+#include <tuple>
+#include <vector>
+
 namespace UBlocoC {
 
 namespace {
@@ -60,6 +64,26 @@ __int128 UBlocoC_Inteiro(const QSqlQuery &q, int coluna)
     }
     return __int128(s.toLongLong());
 }
+
+// The model-02 notes of the period (the dates, the kind, the direction and the situation).
+const QString UBlocoC_FiltroNVC =
+    QStringLiteral("m.dtMovimentacao BETWEEN ? AND ? AND m.tpNota = ? AND m.modoMov = ? AND m.stMov = ?");
+
+QVariantList UBlocoC_ValoresNVC(const QDate &inicio, const QDate &fim, const QString &stMov)
+{
+    return {inicio, fim, QStringLiteral("NVC"), QStringLiteral("S"), stMov};
+}
+
+// An item's goods value rounded by the database, then with its charges (and, for the item value,
+// less its discount).
+const QString UBlocoC_Mercadoria = QStringLiteral("ROUND(COALESCE(i.qtde, 0) * COALESCE(i.valUn, 0), 2)");
+const QString UBlocoC_Encargos =
+    QStringLiteral(" + COALESCE(i.valAcrecimo, 0) + COALESCE(i.valFrete, 0) + COALESCE(i.valSeguro, 0) "
+                   "+ COALESCE(i.valOutrasDespesas, 0)");
+const QString UBlocoC_ValorItem =
+    UBlocoC_Mercadoria + QStringLiteral(" - COALESCE(i.valDesconto, 0)") + UBlocoC_Encargos;
+const QString UBlocoC_ValorOperacao = UBlocoC_Mercadoria + UBlocoC_Encargos;
+const QString UBlocoC_Reducao = QStringLiteral("ROUND(COALESCE(i.bcICMS, 0) * COALESCE(i.pRedICMS, 0) / 100, 2)");
 
 // The CF-e exits of the period, in every situation (the dates, the kind and the direction).
 const QString UBlocoC_FiltroCFe = QStringLiteral("m.dtMovimentacao BETWEEN ? AND ? AND m.tpNota = ? AND m.modoMov = ?");
@@ -122,10 +146,22 @@ const QStringList &TBlocoC::GetStrings()
     RegC001();
     Detalhe(QStringLiteral("Gerando Registro C100"));
     RegC100();
+    LstC300.Clear();
+    fGrupoNota.clear();
     if (Perffil == QLatin1String("B")) {
+        Detalhe(QStringLiteral("Gerando Registro C300"));
         RegC300();
+        RegC310();
+        RegC320();
+        for (uBlocoC_300::TC300 *c : LstC300) {
+            for (const QString &l : c->GetRegistros()) {
+                Add(l);
+            }
+        }
+        fGrupoNota.clear();
     }
     if (Perffil == QLatin1String("A")) {
+        Detalhe(QStringLiteral("Gerando Registro C350"));
         RegC350();
     }
     if (GravarDadosECF) {
@@ -532,6 +568,204 @@ void TBlocoC::RegC191(const TGrupoC190 &g)
     }
     const Currency zero;
     Add(QStringLiteral("|C191|") + GetStrEFD(g.Fcp, 2) + GetStrEFD(zero, 2) + GetStrEFD(zero, 2));
+}
+
+void TBlocoC::RegC300()
+{
+    LstC300.Clear();
+    fGrupoNota.clear();
+    QSqlQuery q = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT m.idMovimentacao, m.serie, m.numNF, m.dtMovimentacao, m.valPIS, "
+                                               "m.valCOFINS FROM movimentacao m WHERE ") +
+                                    UBlocoC_FiltroNVC + QStringLiteral(" ORDER BY m.numNF, m.idMovimentacao"),
+                                UBlocoC_ValoresNVC(DataInicio, DataFim, QStringLiteral("E")));
+    QString anterior;
+    uBlocoC_300::TC300 *g = nullptr;
+    while (q.next()) {
+        const QString serie = TextoCampo(q, 1);
+        const QDate dia = q.value(3).toDate();
+        const qint64 numero = q.value(2).toLongLong();
+        const QString ser = serie.left(1);
+        const QString sub = serie.mid(1, 9);
+        // Series, subseries and day: a run of numbers with one key makes one group.
+        const QString chave =
+            ser + QLatin1Char('\x1f') + sub + QLatin1Char('\x1f') + dia.toString(QStringLiteral("dd/MM/yyyy"));
+        if (!g || chave != anterior) {
+            g = new uBlocoC_300::TC300(fConector);
+            g->Ser = ser;
+            g->Sub = sub;
+            g->NumDocIni = numero;
+            g->DtDoc = dia;
+            LstC300.Add(g);
+            anterior = chave;
+        }
+        g->NumDocFin = numero;
+        g->VlPis += DecimalCampo(q, 4);
+        g->VlCofins += DecimalCampo(q, 5);
+        fGrupoNota.insert(q.value(0).toLongLong(), LstC300.Count() - 1);
+    }
+}
+
+void TBlocoC::RegC310()
+{
+    if (LstC300.Count() == 0) {
+        return;
+    }
+    QHash<QDate, QList<qint64>> porDia;
+    QSqlQuery q = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT m.dtMovimentacao, m.numNF FROM movimentacao m WHERE ") +
+                                    UBlocoC_FiltroNVC + QStringLiteral(" ORDER BY m.numNF, m.idMovimentacao"),
+                                UBlocoC_ValoresNVC(DataInicio, DataFim, QStringLiteral("C")));
+    while (q.next()) {
+        porDia[q.value(0).toDate()].append(q.value(1).toLongLong());
+    }
+    // Every group of a day lists all the day's cancelled numbers, whatever their series.
+    for (uBlocoC_300::TC300 *g : LstC300) {
+        for (const qint64 n : porDia.value(g->DtDoc)) {
+            auto *c = new uBlocoC_310::TC310(fConector);
+            c->NumDocCanc = n;
+            g->LstC310.Add(c);
+        }
+    }
+}
+
+void TBlocoC::RegC320()
+{
+    if (LstC300.Count() == 0) {
+        return;
+    }
+    // The valid items of every emitted note of the period at once, summed by note, summary and
+    // product; the walk of RegC300 says which group each note belongs to.
+    QSqlQuery q = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT i.idMovimentacao, i.cstICMS, i.pICMS, i.codCfop, i.idProduto, MAX(p.un), "
+                       "SUM(i.qtde), SUM(") +
+            UBlocoC_ValorOperacao + QStringLiteral("), SUM(") + UBlocoC_Reducao + QStringLiteral("), SUM(") +
+            UBlocoC_ValorItem +
+            QStringLiteral("), SUM(i.valDesconto), SUM(i.bcICMS), SUM(i.vICMS), SUM(i.vPIS), SUM(i.vCOFINS) "
+                           "FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                           "JOIN produtos p ON p.idProduto = i.idProduto WHERE ") +
+            UBlocoC_FiltroNVC +
+            QStringLiteral(
+                " AND i.cancelado = ? GROUP BY i.idMovimentacao, i.cstICMS, i.pICMS, i.codCfop, i.idProduto"),
+        UBlocoC_ValoresNVC(DataInicio, DataFim, QStringLiteral("E")) << QStringLiteral("N"));
+    struct TSoma321
+    {
+        QString Unid;
+        Currency Qtd, VlItem, VlDesc, VlBcIcms, VlIcms, VlPis, VlCofins;
+    };
+    struct TSoma320
+    {
+        Currency VlOpr, VlRedBc;
+        std::map<qint64, TSoma321> Itens;
+    };
+    using TChave = std::tuple<QString, qint64, QString>;
+    std::vector<std::map<TChave, TSoma320>> grupos(size_t(LstC300.Count()));
+    while (q.next()) {
+        const auto gi = fGrupoNota.constFind(q.value(0).toLongLong());
+        if (gi == fGrupoNota.constEnd()) {
+            continue;
+        }
+        TSoma320 &s = grupos[size_t(gi.value())][TChave(TextoCampo(q, 1), DecimalCampo(q, 2).raw(), TextoCampo(q, 3))];
+        s.VlOpr += DecimalCampo(q, 7);
+        s.VlRedBc += DecimalCampo(q, 8);
+        TSoma321 &it = s.Itens[q.value(4).toLongLong()];
+        it.Unid = TextoCampo(q, 5);
+        it.Qtd += DecimalCampo(q, 6);
+        it.VlItem += DecimalCampo(q, 9);
+        it.VlDesc += DecimalCampo(q, 10);
+        it.VlBcIcms += DecimalCampo(q, 11);
+        it.VlIcms += DecimalCampo(q, 12);
+        it.VlPis += DecimalCampo(q, 13);
+        it.VlCofins += DecimalCampo(q, 14);
+    }
+    for (qsizetype g = 0; g < LstC300.Count(); ++g) {
+        for (const auto &[chave, s] : grupos[size_t(g)]) {
+            auto *c = new uBlocoC_320::TC320(fConector);
+            c->SetCstIcms(std::get<0>(chave));
+            c->AliqIcms = Currency::fromRaw(std::get<1>(chave));
+            c->Cfop = std::get<2>(chave);
+            c->VlOpr = s.VlOpr;
+            c->VlRedBc = s.VlRedBc;
+            for (const auto &[produto, i] : s.Itens) {
+                auto *d = new uBlocoC_321::TC321(fConector);
+                d->CodItem = QString::number(produto);
+                d->Qtd = i.Qtd;
+                d->Unid = i.Unid;
+                d->VlItem = i.VlItem;
+                d->VlDesc = i.VlDesc;
+                d->VlBcIcms = i.VlBcIcms;
+                d->VlIcms = i.VlIcms;
+                d->VlPis = i.VlPis;
+                d->VlCofins = i.VlCofins;
+                c->LstC321.Add(d);
+            }
+            LstC300[g]->LstC320.Add(c);
+        }
+    }
+}
+
+void TBlocoC::RegC350()
+{
+    const QVariantList valores = UBlocoC_ValoresNVC(DataInicio, DataFim, QStringLiteral("E"));
+    const QString de = QStringLiteral(" FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao ");
+    QSqlQuery q = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT m.idMovimentacao, MAX(m.serie), MAX(m.numNF), MAX(m.dtMovimentacao), MAX(m.cpfCnpj), "
+                       "SUM(") +
+            UBlocoC_Mercadoria + QStringLiteral("), SUM(") + UBlocoC_ValorItem +
+            QStringLiteral("), SUM(i.valDesconto), SUM(i.vPIS), SUM(i.vCOFINS)") + de + QStringLiteral("WHERE ") +
+            UBlocoC_FiltroNVC +
+            QStringLiteral(" AND i.cancelado = ? GROUP BY m.idMovimentacao ORDER BY m.idMovimentacao"),
+        QVariantList(valores) << QStringLiteral("N"));
+    if (!q.next()) {
+        return;
+    }
+    // The items and summaries of every note (cancelled items included), read once.
+    QHash<qint64, QStringList> c370;
+    QSqlQuery i = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT i.idMovimentacao, i.idItem, MAX(i.idProduto), SUM(i.qtde), MAX(p.un), SUM(") +
+            UBlocoC_ValorItem + QStringLiteral("), SUM(i.valDesconto)") + de +
+            QStringLiteral("JOIN produtos p ON p.idProduto = i.idProduto WHERE ") + UBlocoC_FiltroNVC +
+            QStringLiteral(" GROUP BY i.idMovimentacao, i.idItem ORDER BY i.idMovimentacao, i.idItem"),
+        valores);
+    while (i.next()) {
+        c370[i.value(0).toLongLong()].append(QStringLiteral("|C370|") + GetStrEFD(TextoCampo(i, 1)) +
+                                             GetStrEFD(TextoCampo(i, 2)) + GetStrEFD(DecimalCampo(i, 3), 3) +
+                                             GetStrEFD(TextoCampo(i, 4)) + GetStrEFD(DecimalCampo(i, 5), 2) +
+                                             GetStrEFD(DecimalCampo(i, 6), 2));
+    }
+    QHash<qint64, QStringList> c390;
+    QSqlQuery r =
+        AbrirConsulta(fConector,
+                      QStringLiteral("SELECT i.idMovimentacao, i.cstICMS, i.codCfop, i.pICMS, SUM(") +
+                          UBlocoC_ValorOperacao + QStringLiteral("), SUM(i.bcICMS), SUM(i.vICMS), SUM(") +
+                          UBlocoC_Reducao + QStringLiteral(")") + de + QStringLiteral("WHERE ") + UBlocoC_FiltroNVC +
+                          QStringLiteral(" GROUP BY i.idMovimentacao, i.cstICMS, i.pICMS, i.codCfop "
+                                         "ORDER BY i.idMovimentacao, i.cstICMS, i.pICMS, i.codCfop"),
+                      valores);
+    while (r.next()) {
+        c390[r.value(0).toLongLong()].append(
+            QStringLiteral("|C390|") + GetStrEFD(TextoCampo(r, 1)) + GetStrEFD(TextoCampo(r, 2)) +
+            GetStrEFD(DecimalCampo(r, 3), 2) + GetStrEFD(DecimalCampo(r, 4), 2) + GetStrEFD(DecimalCampo(r, 5), 2) +
+            GetStrEFD(DecimalCampo(r, 6), 2) + GetStrEFD(DecimalCampo(r, 7), 2) + QStringLiteral("|"));
+    }
+    do {
+        const qint64 id = q.value(0).toLongLong();
+        const QString serie = TextoCampo(q, 1);
+        Add(QStringLiteral("|C350|") + GetStrEFD(serie.left(1)) + GetStrEFD(serie.mid(1, 9)) +
+            GetStrEFD(q.value(2).toLongLong()) + GetStrEFD(q.value(3).toDate(), UBlocoC_Data) +
+            GetStrEFD(TextoCampo(q, 4)) + GetStrEFD(DecimalCampo(q, 5), 2) + GetStrEFD(DecimalCampo(q, 6), 2) +
+            GetStrEFD(DecimalCampo(q, 7), 2) + GetStrEFD(DecimalCampo(q, 8), 2) + GetStrEFD(DecimalCampo(q, 9), 2) +
+            QStringLiteral("|"));
+        for (const QString &l : c370.value(id)) {
+            Add(l);
+        }
+        for (const QString &l : c390.value(id)) {
+            Add(l);
+        }
+    } while (q.next());
 }
 
 void TBlocoC::RegC800()

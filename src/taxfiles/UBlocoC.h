@@ -7,6 +7,7 @@
 
 #include "core/uObjList.h"
 #include "taxfiles/UBaseEFD.h"
+#include "taxfiles/uBlocoC_300.h"
 #include "taxfiles/uBlocoC_800.h"
 #include "taxfiles/uBlocoC_860.h"
 
@@ -37,6 +38,7 @@ public:
     const UBaseEFD::TDeclarados *Declarados = nullptr;
     // The CF-e (profile "A") and the CF-e device days (profile "B"), in the order read; rebuilt
     // at every run and printed once complete.
+    TObjLst<uBlocoC_300::TC300> LstC300{true};
     TObjLst<uBlocoC_800::TC800> LstC800{true};
     TObjLst<uBlocoC_860::TC860> LstC860{true};
 
@@ -83,8 +85,11 @@ private:
     UBaseEFD::TC190 RegC190(qint64 idMovimentacao, bool gravar);
     void RegC191(const TGrupoC190 &g);
     // The families of model-02 notes, fiscal-printer coupons and CF-e SAT, in their places.
-    void RegC300() {}
-    void RegC350() {}
+    // Model-02 notes: daily groups (profile "B") or every note (profile "A").
+    void RegC300();
+    void RegC310();
+    void RegC320();
+    void RegC350();
     void RegC400() {}
     void RegC800();
     void RegC850();
@@ -100,6 +105,8 @@ private:
     QHash<qint64, QList<TItemC170>> fItens;
     // (document, product) -> (tank, summed quantity) in tank order.
     QHash<QPair<qint64, QString>, QList<QPair<qint64, qint64>>> fTanques;
+    // The group of LstC300 of each note written there, by its idMovimentacao.
+    QHash<qint64, qsizetype> fGrupoNota;
     // The device number as stored and the day of each entry of LstC860, for its summaries.
     QList<QPair<QString, QDate>> fChavesC860;
 };
