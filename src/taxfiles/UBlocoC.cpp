@@ -1,7 +1,9 @@
 #include "taxfiles/UBlocoC.h"
 
 #include "core/Currency.h"
+#include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UValidadores.h"
 #include "fiscal/uValidarChave.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -165,6 +167,7 @@ const QStringList &TBlocoC::GetStrings()
         RegC350();
     }
     if (GravarDadosECF) {
+        Detalhe(QStringLiteral("Gerando Registro C400"));
         RegC400();
     }
     LstC800.Clear();
@@ -766,6 +769,249 @@ void TBlocoC::RegC350()
             Add(l);
         }
     } while (q.next());
+}
+
+void TBlocoC::ConferirTabelasECF()
+{
+    // The printer tables come from outside the system: a missing one stops the run naming it
+    // rather than with the driver's text.
+    const QList<QPair<QString, QString>> exigidas{
+        {QStringLiteral("ecf"), QString()},
+        {QStringLiteral("reducoes"), QString()},
+        {QStringLiteral("totalizadores"), QString()},
+        {QStringLiteral("itens"), QStringLiteral("codAliquota")},
+    };
+    for (const auto &[tabela, coluna] : exigidas) {
+        QSqlQuery q =
+            coluna.isEmpty()
+                ? AbrirConsulta(fConector,
+                                QStringLiteral("SELECT 1 FROM information_schema.tables "
+                                               "WHERE table_schema = DATABASE() AND table_name = ?"),
+                                {tabela})
+                : AbrirConsulta(fConector,
+                                QStringLiteral("SELECT 1 FROM information_schema.columns WHERE "
+                                               "table_schema = DATABASE() AND table_name = ? AND column_name = ?"),
+                                {tabela, coluna});
+        if (!q.next()) {
+            throw Exception(coluna.isEmpty() ? QStringLiteral("A tabela ") + tabela +
+                                                   QStringLiteral(" do ECF não existe no banco de dados.")
+                                             : QStringLiteral("A coluna ") + coluna + QStringLiteral(" da tabela ") +
+                                                   tabela + QStringLiteral(" não existe no banco de dados."));
+        }
+    }
+}
+
+void TBlocoC::RegC400()
+{
+    {
+        QSqlQuery q = AbrirConsulta(fConector,
+                                    QStringLiteral("SELECT 1 FROM movimentacao WHERE tpNota = ? "
+                                                   "AND dtMovimentacao BETWEEN ? AND ? LIMIT 1"),
+                                    {QStringLiteral("CF"), DataInicio, DataFim});
+        if (!q.next()) {
+            return;
+        }
+    }
+    ConferirTabelasECF();
+    const bool perfilA = Perffil == QLatin1String("A");
+    const bool perfilB = Perffil == QLatin1String("B");
+    const QVariantList periodo{DataInicio, DataFim};
+    using TDia = QPair<QString, QDate>;
+
+    // Everything the printers need, read once for the period and walked per printer and day.
+    struct TReducao
+    {
+        qint64 Id;
+        QDate Dia;
+        QString Cro, Crz, Coo;
+        Currency Gt, GtInicial;
+    };
+    QHash<QString, QList<TReducao>> reducoes;
+    QSqlQuery r = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT idReducao, numFabricacao, DATE(dtMovimento), cro, crz, coo, gt, "
+                                               "gtInicial FROM reducoes WHERE DATE(dtMovimento) BETWEEN ? AND ? "
+                                               "ORDER BY numFabricacao, dtMovimento, idReducao"),
+                                periodo);
+    while (r.next()) {
+        reducoes[TextoCampo(r, 1)].append(TReducao{r.value(0).toLongLong(), r.value(2).toDate(), TextoCampo(r, 3),
+                                                   TextoCampo(r, 4), TextoCampo(r, 5), DecimalCampo(r, 6),
+                                                   DecimalCampo(r, 7)});
+    }
+    QHash<qint64, QList<QPair<QString, Currency>>> totalizadores;
+    QSqlQuery t = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT t.idReducao, t.codTotalizador, t.valor FROM totalizadores t "
+                                               "JOIN reducoes r ON r.idReducao = t.idReducao "
+                                               "WHERE DATE(r.dtMovimento) BETWEEN ? AND ? "
+                                               "ORDER BY t.idReducao, t.codTotalizador"),
+                                periodo);
+    while (t.next()) {
+        totalizadores[t.value(0).toLongLong()].append(qMakePair(TextoCampo(t, 1), DecimalCampo(t, 2)));
+    }
+    // C425: the day's valid items of every document by rate code and product.
+    QHash<QPair<QDate, QString>, QStringList> c425;
+    if (perfilB) {
+        QSqlQuery q = AbrirConsulta(
+            fConector,
+            QStringLiteral("SELECT m.dtMovimentacao, i.codAliquota, i.idProduto, SUM(i.qtde), MAX(p.un), SUM(") +
+                UBlocoC_Mercadoria +
+                QStringLiteral(" + COALESCE(i.valAcrecimo, 0) - COALESCE(i.valDesconto, 0)), SUM(i.vPIS), "
+                               "SUM(i.vCOFINS) FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
+                               "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                               "WHERE i.cancelado = ? AND m.dtMovimentacao BETWEEN ? AND ? "
+                               "GROUP BY m.dtMovimentacao, i.codAliquota, i.idProduto "
+                               "ORDER BY m.dtMovimentacao, i.codAliquota, i.idProduto"),
+            {QStringLiteral("N"), DataInicio, DataFim});
+        while (q.next()) {
+            c425[qMakePair(q.value(0).toDate(), TextoCampo(q, 1))].append(
+                QStringLiteral("|C425|") + GetStrEFD(q.value(2).toLongLong()) + GetStrEFD(DecimalCampo(q, 3), 3) +
+                GetStrEFD(TextoCampo(q, 4)) + GetStrEFD(DecimalCampo(q, 5), 2) + GetStrEFD(DecimalCampo(q, 6), 2) +
+                GetStrEFD(DecimalCampo(q, 7), 2));
+        }
+    }
+    // C460 and C470: the coupons of the period with their valid items.
+    QHash<TDia, QStringList> c460;
+    if (perfilA) {
+        QHash<qint64, QStringList> c470;
+        QSqlQuery i = AbrirConsulta(
+            fConector,
+            QStringLiteral("SELECT i.idMovimentacao, i.idProduto, i.qtde, p.un, COALESCE(i.subTotal, 0) + "
+                           "COALESCE(i.valAcrecimo, 0) - COALESCE(i.valDesconto, 0), ") +
+                ColunaCst("cstICMS") +
+                QStringLiteral(", i.codCfop, i.pICMS FROM itens i "
+                               "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                               "LEFT JOIN produtos p ON p.idProduto = i.idProduto "
+                               "WHERE i.cancelado = ? AND m.tpNota = ? AND m.stMov = ? "
+                               "AND m.dtMovimentacao BETWEEN ? AND ? ORDER BY i.idMovimentacao, i.idProduto"),
+            {QStringLiteral("N"), QStringLiteral("CF"), QStringLiteral("E"), DataInicio, DataFim});
+        const Currency zero;
+        while (i.next()) {
+            c470[i.value(0).toLongLong()].append(
+                QStringLiteral("|C470|") + GetStrEFD(TextoCampo(i, 1)) + GetStrEFD(DecimalCampo(i, 2), 3) +
+                GetStrEFD(zero, 3) + GetStrEFD(TextoCampo(i, 3)) + GetStrEFD(DecimalCampo(i, 4), 2) +
+                GetStrEFD(TextoCampo(i, 5)) + GetStrEFD(TextoCampo(i, 6)) + GetStrEFD(DecimalCampo(i, 7), 2) +
+                GetStrEFD(zero, 2) + GetStrEFD(zero, 2));
+        }
+        QSqlQuery c = AbrirConsulta(
+            fConector,
+            QStringLiteral("SELECT m.idMovimentacao, m.numFabricacao, m.dtMovimentacao, m.stMov, m.numNF, m.cpfCnpj, "
+                           "m.nomePessoa, s.total FROM movimentacao m "
+                           "LEFT JOIN (SELECT i.idMovimentacao, SUM(COALESCE(i.subTotal, 0) + "
+                           "  COALESCE(i.valAcrecimo, 0) - COALESCE(i.valDesconto, 0)) AS total FROM itens i "
+                           "  JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                           "  WHERE m.tpNota = ? AND m.dtMovimentacao BETWEEN ? AND ? "
+                           "  GROUP BY i.idMovimentacao) s ON s.idMovimentacao = m.idMovimentacao "
+                           "WHERE m.tpNota = ? AND m.stMov IN (?, ?, ?) AND m.dtMovimentacao BETWEEN ? AND ? "
+                           "ORDER BY m.dtMovimentacao, m.idMovimentacao"),
+            {QStringLiteral("CF"), DataInicio, DataFim, QStringLiteral("CF"), QStringLiteral("E"), QStringLiteral("R"),
+             QStringLiteral("C"), DataInicio, DataFim});
+        const QString vazia(10, QLatin1Char('|'));
+        while (c.next()) {
+            QStringList &dia = c460[qMakePair(TextoCampo(c, 1), c.value(2).toDate())];
+            if (TextoCampo(c, 3) != QLatin1String("E")) {
+                dia << QStringLiteral("|C460|2D|02|") + TextoCampo(c, 4) + QStringLiteral("|||||||");
+                continue;
+            }
+            const QString doc = TextoCampo(c, 5);
+            QString digitos;
+            for (const QChar ch : doc) {
+                if (ch.isDigit()) {
+                    digitos += ch;
+                }
+            }
+            const bool zeros = !digitos.isEmpty() && digitos.count(QLatin1Char('0')) == digitos.size();
+            const bool valido = !zeros && ((digitos.size() == 11 && IsValidCPF(digitos)) ||
+                                           (digitos.size() == 14 && IsValidCNPJ(digitos)));
+            dia << QStringLiteral("|C460|2D|00|") + GetStrEFD(TextoCampo(c, 4)) +
+                       GetStrEFD(c.value(2).toDate(), UBlocoC_Data) + GetStrEFD(DecimalCampo(c, 7), 2) +
+                       GetStrEFD(zero, 2) + GetStrEFD(zero, 2) + GetStrEFD(doc, valido) + GetStrEFD(TextoCampo(c, 6));
+            const QStringList itens = c470.value(c.value(0).toLongLong());
+            if (itens.isEmpty()) {
+                dia << QStringLiteral("|C470|") + vazia;
+            } else {
+                dia += itens;
+            }
+        }
+    }
+    // C490: the day's summary of the printer's valid items of emitted movements.
+    QHash<TDia, QStringList> c490;
+    {
+        const QString cst = ColunaCst("cstICMS");
+        QSqlQuery q = AbrirConsulta(
+            fConector,
+            QStringLiteral("SELECT m.numFabricacao, m.dtMovimentacao, ") + cst +
+                QStringLiteral(", i.codCfop, i.pICMS, SUM(i.subTotal), SUM(i.bcICMS), SUM(i.vICMS) FROM itens i "
+                               "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                               "JOIN produtos p ON p.idProduto = i.idProduto "
+                               "WHERE i.cancelado = ? AND m.stMov = ? AND m.modoMov <> ? "
+                               "AND m.dtMovimentacao BETWEEN ? AND ? "
+                               "GROUP BY m.numFabricacao, m.dtMovimentacao, ") +
+                cst + QStringLiteral(", i.codCfop, i.pICMS ORDER BY m.numFabricacao, m.dtMovimentacao, ") + cst +
+                QStringLiteral(", i.codCfop, i.pICMS"),
+            {QStringLiteral("N"), QStringLiteral("E"), QStringLiteral("-"), DataInicio, DataFim});
+        const QSet<int> tributados{0, 10, 20, 51, 70, 90, 101, 102, 201, 202, 900};
+        const Currency zero;
+        while (q.next()) {
+            const QString c = TextoCampo(q, 2);
+            bool ok = false;
+            const int n = c.trimmed().toInt(&ok);
+            const bool tributado = tributados.contains(ok ? n : -1);
+            c490[qMakePair(TextoCampo(q, 0), q.value(1).toDate())].append(
+                QStringLiteral("|C490|") + GetStrEFD(c) + GetStrEFD(TextoCampo(q, 3)) +
+                GetStrEFD(tributado ? DecimalCampo(q, 4) : zero, 2) + GetStrEFD(DecimalCampo(q, 5), 2) +
+                GetStrEFD(tributado ? DecimalCampo(q, 6) : zero, 2) +
+                GetStrEFD(tributado ? DecimalCampo(q, 7) : zero, 2) + QStringLiteral("|"));
+        }
+    }
+
+    QSqlQuery e = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT e.modelo, e.numFabricacao, e.numECF FROM ecf e WHERE EXISTS "
+                                               "(SELECT 1 FROM reducoes r WHERE r.idEcf = e.idEcf "
+                                               "AND DATE(r.dtMovimento) BETWEEN ? AND ?) ORDER BY e.numFabricacao"),
+                                periodo);
+    const Currency zero;
+    while (e.next()) {
+        const QString fab = TextoCampo(e, 1);
+        Add(QStringLiteral("|C400|2D|") + GetStrEFD(TextoCampo(e, 0)) + GetStrEFD(fab) + GetStrEFD(TextoCampo(e, 2)));
+        for (const TReducao &z : reducoes.value(fab)) {
+            const Currency bruto = z.GtInicial.isZero() ? zero : z.Gt - z.GtInicial;
+            Add(QStringLiteral("|C405|") + GetStrEFD(z.Dia, UBlocoC_Data) + GetStrEFD(z.Cro) + GetStrEFD(z.Crz) +
+                GetStrEFD(z.Coo) + GetStrEFD(z.Gt, 2) + GetStrEFD(bruto, 2));
+            if (!(bruto > zero)) {
+                continue;
+            }
+            Add(QStringLiteral("|C410|") + GetStrEFD(zero, 2) + GetStrEFD(zero, 2));
+            for (const auto &[codigo, valor] : totalizadores.value(z.Id)) {
+                if (valor.isZero()) {
+                    continue;
+                }
+                bool ok = false;
+                const int nr = codigo.left(2).toInt(&ok);
+                Add(QStringLiteral("|C420|") + codigo + QLatin1Char('|') + GetStrEFD(valor, 2) +
+                    (ok && nr >= 1 ? GetStrEFD(nr) : QStringLiteral("|")) + QStringLiteral("|"));
+                const bool comItens = !codigo.contains(QLatin1Char('S')) &&
+                                      (codigo.contains(QLatin1Char('T')) || codigo.contains(QLatin1Char('F')) ||
+                                       codigo.contains(QLatin1Char('I')) || codigo.contains(QLatin1Char('N')));
+                if (perfilB && comItens) {
+                    QString aliquota = codigo;
+                    if (codigo.contains(QLatin1Char('T'))) {
+                        aliquota = codigo.right(4);
+                        aliquota.insert(2, QLatin1Char('.'));
+                    }
+                    for (const QString &l : c425.value(qMakePair(z.Dia, aliquota))) {
+                        Add(l);
+                    }
+                }
+            }
+            if (perfilA) {
+                for (const QString &l : c460.value(qMakePair(fab, z.Dia))) {
+                    Add(l);
+                }
+            }
+            for (const QString &l : c490.value(qMakePair(fab, z.Dia))) {
+                Add(l);
+            }
+        }
+    }
 }
 
 void TBlocoC::RegC800()

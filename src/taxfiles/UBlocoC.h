@@ -90,7 +90,9 @@ private:
     void RegC310();
     void RegC320();
     void RegC350();
-    void RegC400() {}
+    // Fiscal-printer coupons, by printer and reduction Z, read only when the period has any.
+    void RegC400();
+    void ConferirTabelasECF();
     void RegC800();
     void RegC850();
     void RegC860();
