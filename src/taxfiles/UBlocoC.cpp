@@ -1,7 +1,6 @@
 #include "taxfiles/UBlocoC.h"
 
 #include "core/Currency.h"
-#include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UValidadores.h"
 #include "fiscal/uValidarChave.h"
@@ -773,32 +772,11 @@ void TBlocoC::RegC350()
 
 void TBlocoC::ConferirTabelasECF()
 {
-    // The printer tables come from outside the system: a missing one stops the run naming it
-    // rather than with the driver's text.
-    const QList<QPair<QString, QString>> exigidas{
-        {QStringLiteral("ecf"), QString()},
-        {QStringLiteral("reducoes"), QString()},
-        {QStringLiteral("totalizadores"), QString()},
-        {QStringLiteral("itens"), QStringLiteral("codAliquota")},
-    };
-    for (const auto &[tabela, coluna] : exigidas) {
-        QSqlQuery q =
-            coluna.isEmpty()
-                ? AbrirConsulta(fConector,
-                                QStringLiteral("SELECT 1 FROM information_schema.tables "
-                                               "WHERE table_schema = DATABASE() AND table_name = ?"),
-                                {tabela})
-                : AbrirConsulta(fConector,
-                                QStringLiteral("SELECT 1 FROM information_schema.columns WHERE "
-                                               "table_schema = DATABASE() AND table_name = ? AND column_name = ?"),
-                                {tabela, coluna});
-        if (!q.next()) {
-            throw Exception(coluna.isEmpty() ? QStringLiteral("A tabela ") + tabela +
-                                                   QStringLiteral(" do ECF não existe no banco de dados.")
-                                             : QStringLiteral("A coluna ") + coluna + QStringLiteral(" da tabela ") +
-                                                   tabela + QStringLiteral(" não existe no banco de dados."));
-        }
-    }
+    // The printer tables and the items' rate code come from outside the system.
+    UBaseEFD::ExigirTabelas(fConector, {{QStringLiteral("ecf"), QString()},
+                                        {QStringLiteral("reducoes"), QString()},
+                                        {QStringLiteral("totalizadores"), QString()},
+                                        {QStringLiteral("itens"), QStringLiteral("codAliquota")}});
 }
 
 void TBlocoC::RegC400()

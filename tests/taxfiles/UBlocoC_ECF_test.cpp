@@ -172,7 +172,7 @@ TEST_F(BlocoECF, TabelaAusenteParaComMensagem)
         b.GetStrings();
         ADD_FAILURE() << "sem exceção";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("A tabela totalizadores do ECF não existe no banco de dados."));
+        EXPECT_EQ(e.message(), QStringLiteral("A tabela totalizadores não existe no banco de dados."));
     }
     // Without the printer data asked for, nothing is read.
     EXPECT_EQ(Gerar(QStringLiteral("B"), false), QStringList({QStringLiteral("|C001|1|"), QStringLiteral("|C990|2|")}));

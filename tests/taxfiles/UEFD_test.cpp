@@ -78,6 +78,8 @@ protected:
         auto e = std::make_unique<UEFD::TEFD>(conexao.get());
         e->DataInicio = QDate(2024, 1, 1);
         e->DataFim = QDate(2024, 1, 31);
+        // The fuel tables are no part of this schema (block 1 has a test of its own).
+        e->GravarDadosLMC = false;
         e->SetProgresso(&progresso);
         return e;
     }
