@@ -146,6 +146,8 @@ void BM_EFD(benchmark::State &state)
             UEFD::TEFD efd(g_conexao.get());
             efd.DataInicio = QDate(2026, 1, 1);
             efd.DataFim = QDate(2026, 1, 31);
+            // The month has no fuel tables (they are no part of the schema).
+            efd.GravarDadosLMC = false;
             efd.SetProgresso(&mudo);
             if (efd.Salvar(arquivo) != arquivo) {
                 QFile f(efd.ArquivoErros());

@@ -155,6 +155,28 @@ Currency DecimalCampo(const QSqlQuery &q, int coluna)
     return v.isNull() ? Currency() : Currency::fromSql(v.toString());
 }
 
+void ExigirTabelas(TConexao *conexao, const QList<QPair<QString, QString>> &exigidas)
+{
+    for (const auto &[tabela, coluna] : exigidas) {
+        QSqlQuery q =
+            coluna.isEmpty()
+                ? AbrirConsulta(conexao,
+                                QStringLiteral("SELECT 1 FROM information_schema.tables "
+                                               "WHERE table_schema = DATABASE() AND table_name = ?"),
+                                {tabela})
+                : AbrirConsulta(conexao,
+                                QStringLiteral("SELECT 1 FROM information_schema.columns WHERE "
+                                               "table_schema = DATABASE() AND table_name = ? AND column_name = ?"),
+                                {tabela, coluna});
+        if (!q.next()) {
+            throw Exception(coluna.isEmpty() ? QStringLiteral("A tabela ") + tabela +
+                                                   QStringLiteral(" não existe no banco de dados.")
+                                             : QStringLiteral("A coluna ") + coluna + QStringLiteral(" da tabela ") +
+                                                   tabela + QStringLiteral(" não existe no banco de dados."));
+        }
+    }
+}
+
 QString TextoEFD(const QString &value)
 {
     QString s = RemoveSpecialChars(UBaseEFD_Aparar(value), false);

@@ -8,6 +8,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QSqlQuery>
 #include <QString>
@@ -125,6 +127,9 @@ QString TextoCampo(const QSqlQuery &q, int coluna);
 // A DECIMAL column as Currency, zero for a Null.
 Currency DecimalCampo(const QSqlQuery &q, int coluna);
 
+// Tables (an empty column) and columns that come from outside the system's schema, as
+// (table, column) pairs: a missing one raises a plain message naming it.
+void ExigirTabelas(TConexao *conexao, const QList<QPair<QString, QString>> &exigidas);
 // The text formatter's cleaning without the closing "|".
 QString TextoEFD(const QString &value);
 // The opening indicator of an X001 line made "0" (the seventh character).

@@ -2,11 +2,16 @@
 
 #include "core/Currency.h"
 #include "core/UConexao.h"
+#include "core/UValidadores.h"
 #include "fiscal/uValidarChave.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace UBlocoC {
 
@@ -61,6 +66,64 @@ __int128 UBlocoC_Inteiro(const QSqlQuery &q, int coluna)
     return __int128(s.toLongLong());
 }
 
+// The model-02 notes of the period (the dates, the kind, the direction and the situation).
+const QString UBlocoC_FiltroNVC =
+    QStringLiteral("m.dtMovimentacao BETWEEN ? AND ? AND m.tpNota = ? AND m.modoMov = ? AND m.stMov = ?");
+
+QVariantList UBlocoC_ValoresNVC(const QDate &inicio, const QDate &fim, const QString &stMov)
+{
+    return {inicio, fim, QStringLiteral("NVC"), QStringLiteral("S"), stMov};
+}
+
+// An item's goods value rounded by the database, then with its charges (and, for the item value,
+// less its discount).
+const QString UBlocoC_Mercadoria = QStringLiteral("ROUND(COALESCE(i.qtde, 0) * COALESCE(i.valUn, 0), 2)");
+const QString UBlocoC_Encargos =
+    QStringLiteral(" + COALESCE(i.valAcrecimo, 0) + COALESCE(i.valFrete, 0) + COALESCE(i.valSeguro, 0) "
+                   "+ COALESCE(i.valOutrasDespesas, 0)");
+const QString UBlocoC_ValorItem =
+    UBlocoC_Mercadoria + QStringLiteral(" - COALESCE(i.valDesconto, 0)") + UBlocoC_Encargos;
+const QString UBlocoC_ValorOperacao = UBlocoC_Mercadoria + UBlocoC_Encargos;
+const QString UBlocoC_Reducao = QStringLiteral("ROUND(COALESCE(i.bcICMS, 0) * COALESCE(i.pRedICMS, 0) / 100, 2)");
+
+// The CF-e exits of the period, in every situation (the dates, the kind and the direction).
+const QString UBlocoC_FiltroCFe = QStringLiteral("m.dtMovimentacao BETWEEN ? AND ? AND m.tpNota = ? AND m.modoMov = ?");
+
+QVariantList UBlocoC_ValoresCFe(const QDate &inicio, const QDate &fim)
+{
+    return {inicio, fim, QStringLiteral("CFe"), QStringLiteral("S")};
+}
+
+const QString UBlocoC_ItensCFe =
+    QStringLiteral("i.cstICMS, i.codCfop, i.pICMS, "
+                   "SUM(COALESCE(i.qtde, 0) * COALESCE(i.valUn, 0) + COALESCE(i.valAcrecimo, 0) "
+                   "- COALESCE(i.valDesconto, 0)), SUM(i.bcICMS), SUM(i.vICMS) "
+                   "FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ");
+
+const QString UBlocoC_SemFabricacao = QStringLiteral("O númeo de fabricação do MFE está em branco");
+
+// A device serial number as an integer: digits only, no more than fit. A number that is not
+// one becomes an error line instead of ending the run.
+bool UBlocoC_NumeroSat(const QString &texto, qint64 &numero)
+{
+    const QString s = texto.trimmed();
+    if (s.isEmpty() || s.size() > 18) {
+        return false;
+    }
+    for (const QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return false;
+        }
+    }
+    numero = s.toLongLong();
+    return true;
+}
+
+QString UBlocoC_NaoNumerico(const QString &texto)
+{
+    return QStringLiteral("O número de fabricação do MFE não é um número: ") + texto.trimmed();
+}
+
 } // namespace
 
 TBlocoC::TBlocoC(TConexao *conector) : TBaseEFD(conector) {}
@@ -84,20 +147,50 @@ const QStringList &TBlocoC::GetStrings()
     RegC001();
     Detalhe(QStringLiteral("Gerando Registro C100"));
     RegC100();
+    LstC300.Clear();
+    fGrupoNota.clear();
     if (Perffil == QLatin1String("B")) {
+        Detalhe(QStringLiteral("Gerando Registro C300"));
         RegC300();
+        RegC310();
+        RegC320();
+        for (uBlocoC_300::TC300 *c : LstC300) {
+            for (const QString &l : c->GetRegistros()) {
+                Add(l);
+            }
+        }
+        fGrupoNota.clear();
     }
     if (Perffil == QLatin1String("A")) {
+        Detalhe(QStringLiteral("Gerando Registro C350"));
         RegC350();
     }
     if (GravarDadosECF) {
+        Detalhe(QStringLiteral("Gerando Registro C400"));
         RegC400();
     }
+    LstC800.Clear();
+    LstC860.Clear();
+    fChavesC860.clear();
     if (Perffil == QLatin1String("A")) {
+        Detalhe(QStringLiteral("Gerando Registro C800"));
         RegC800();
+        RegC850();
+        for (uBlocoC_800::TC800 *c : LstC800) {
+            for (const QString &l : c->GetRegistros()) {
+                Add(l);
+            }
+        }
     }
     if (Perffil == QLatin1String("B")) {
+        Detalhe(QStringLiteral("Gerando Registro C860"));
         RegC860();
+        RegC890();
+        for (uBlocoC_860::TC860 *c : LstC860) {
+            for (const QString &l : c->GetRegistros()) {
+                Add(l);
+            }
+        }
     }
     Detalhe(QStringLiteral("Gerando Registro C990"));
     RegC990();
@@ -477,6 +570,564 @@ void TBlocoC::RegC191(const TGrupoC190 &g)
     }
     const Currency zero;
     Add(QStringLiteral("|C191|") + GetStrEFD(g.Fcp, 2) + GetStrEFD(zero, 2) + GetStrEFD(zero, 2));
+}
+
+void TBlocoC::RegC300()
+{
+    LstC300.Clear();
+    fGrupoNota.clear();
+    QSqlQuery q = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT m.idMovimentacao, m.serie, m.numNF, m.dtMovimentacao, m.valPIS, "
+                                               "m.valCOFINS FROM movimentacao m WHERE ") +
+                                    UBlocoC_FiltroNVC + QStringLiteral(" ORDER BY m.numNF, m.idMovimentacao"),
+                                UBlocoC_ValoresNVC(DataInicio, DataFim, QStringLiteral("E")));
+    QString anterior;
+    uBlocoC_300::TC300 *g = nullptr;
+    while (q.next()) {
+        const QString serie = TextoCampo(q, 1);
+        const QDate dia = q.value(3).toDate();
+        const qint64 numero = q.value(2).toLongLong();
+        const QString ser = serie.left(1);
+        const QString sub = serie.mid(1, 9);
+        // Series, subseries and day: a run of numbers with one key makes one group.
+        const QString chave =
+            ser + QLatin1Char('\x1f') + sub + QLatin1Char('\x1f') + dia.toString(QStringLiteral("dd/MM/yyyy"));
+        if (!g || chave != anterior) {
+            g = new uBlocoC_300::TC300(fConector);
+            g->Ser = ser;
+            g->Sub = sub;
+            g->NumDocIni = numero;
+            g->DtDoc = dia;
+            LstC300.Add(g);
+            anterior = chave;
+        }
+        g->NumDocFin = numero;
+        g->VlPis += DecimalCampo(q, 4);
+        g->VlCofins += DecimalCampo(q, 5);
+        fGrupoNota.insert(q.value(0).toLongLong(), LstC300.Count() - 1);
+    }
+}
+
+void TBlocoC::RegC310()
+{
+    if (LstC300.Count() == 0) {
+        return;
+    }
+    QHash<QDate, QList<qint64>> porDia;
+    QSqlQuery q = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT m.dtMovimentacao, m.numNF FROM movimentacao m WHERE ") +
+                                    UBlocoC_FiltroNVC + QStringLiteral(" ORDER BY m.numNF, m.idMovimentacao"),
+                                UBlocoC_ValoresNVC(DataInicio, DataFim, QStringLiteral("C")));
+    while (q.next()) {
+        porDia[q.value(0).toDate()].append(q.value(1).toLongLong());
+    }
+    // Every group of a day lists all the day's cancelled numbers, whatever their series.
+    for (uBlocoC_300::TC300 *g : LstC300) {
+        for (const qint64 n : porDia.value(g->DtDoc)) {
+            auto *c = new uBlocoC_310::TC310(fConector);
+            c->NumDocCanc = n;
+            g->LstC310.Add(c);
+        }
+    }
+}
+
+void TBlocoC::RegC320()
+{
+    if (LstC300.Count() == 0) {
+        return;
+    }
+    // The valid items of every emitted note of the period at once, summed by note, summary and
+    // product; the walk of RegC300 says which group each note belongs to.
+    QSqlQuery q = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT i.idMovimentacao, i.cstICMS, i.pICMS, i.codCfop, i.idProduto, MAX(p.un), "
+                       "SUM(i.qtde), SUM(") +
+            UBlocoC_ValorOperacao + QStringLiteral("), SUM(") + UBlocoC_Reducao + QStringLiteral("), SUM(") +
+            UBlocoC_ValorItem +
+            QStringLiteral("), SUM(i.valDesconto), SUM(i.bcICMS), SUM(i.vICMS), SUM(i.vPIS), SUM(i.vCOFINS) "
+                           "FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                           "JOIN produtos p ON p.idProduto = i.idProduto WHERE ") +
+            UBlocoC_FiltroNVC +
+            QStringLiteral(
+                " AND i.cancelado = ? GROUP BY i.idMovimentacao, i.cstICMS, i.pICMS, i.codCfop, i.idProduto"),
+        UBlocoC_ValoresNVC(DataInicio, DataFim, QStringLiteral("E")) << QStringLiteral("N"));
+    struct TSoma321
+    {
+        QString Unid;
+        Currency Qtd, VlItem, VlDesc, VlBcIcms, VlIcms, VlPis, VlCofins;
+    };
+    struct TSoma320
+    {
+        Currency VlOpr, VlRedBc;
+        std::map<qint64, TSoma321> Itens;
+    };
+    using TChave = std::tuple<QString, qint64, QString>;
+    std::vector<std::map<TChave, TSoma320>> grupos(size_t(LstC300.Count()));
+    while (q.next()) {
+        const auto gi = fGrupoNota.constFind(q.value(0).toLongLong());
+        if (gi == fGrupoNota.constEnd()) {
+            continue;
+        }
+        TSoma320 &s = grupos[size_t(gi.value())][TChave(TextoCampo(q, 1), DecimalCampo(q, 2).raw(), TextoCampo(q, 3))];
+        s.VlOpr += DecimalCampo(q, 7);
+        s.VlRedBc += DecimalCampo(q, 8);
+        TSoma321 &it = s.Itens[q.value(4).toLongLong()];
+        it.Unid = TextoCampo(q, 5);
+        it.Qtd += DecimalCampo(q, 6);
+        it.VlItem += DecimalCampo(q, 9);
+        it.VlDesc += DecimalCampo(q, 10);
+        it.VlBcIcms += DecimalCampo(q, 11);
+        it.VlIcms += DecimalCampo(q, 12);
+        it.VlPis += DecimalCampo(q, 13);
+        it.VlCofins += DecimalCampo(q, 14);
+    }
+    for (qsizetype g = 0; g < LstC300.Count(); ++g) {
+        for (const auto &[chave, s] : grupos[size_t(g)]) {
+            auto *c = new uBlocoC_320::TC320(fConector);
+            c->SetCstIcms(std::get<0>(chave));
+            c->AliqIcms = Currency::fromRaw(std::get<1>(chave));
+            c->Cfop = std::get<2>(chave);
+            c->VlOpr = s.VlOpr;
+            c->VlRedBc = s.VlRedBc;
+            for (const auto &[produto, i] : s.Itens) {
+                auto *d = new uBlocoC_321::TC321(fConector);
+                d->CodItem = QString::number(produto);
+                d->Qtd = i.Qtd;
+                d->Unid = i.Unid;
+                d->VlItem = i.VlItem;
+                d->VlDesc = i.VlDesc;
+                d->VlBcIcms = i.VlBcIcms;
+                d->VlIcms = i.VlIcms;
+                d->VlPis = i.VlPis;
+                d->VlCofins = i.VlCofins;
+                c->LstC321.Add(d);
+            }
+            LstC300[g]->LstC320.Add(c);
+        }
+    }
+}
+
+void TBlocoC::RegC350()
+{
+    const QVariantList valores = UBlocoC_ValoresNVC(DataInicio, DataFim, QStringLiteral("E"));
+    const QString de = QStringLiteral(" FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao ");
+    QSqlQuery q = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT m.idMovimentacao, MAX(m.serie), MAX(m.numNF), MAX(m.dtMovimentacao), MAX(m.cpfCnpj), "
+                       "SUM(") +
+            UBlocoC_Mercadoria + QStringLiteral("), SUM(") + UBlocoC_ValorItem +
+            QStringLiteral("), SUM(i.valDesconto), SUM(i.vPIS), SUM(i.vCOFINS)") + de + QStringLiteral("WHERE ") +
+            UBlocoC_FiltroNVC +
+            QStringLiteral(" AND i.cancelado = ? GROUP BY m.idMovimentacao ORDER BY m.idMovimentacao"),
+        QVariantList(valores) << QStringLiteral("N"));
+    if (!q.next()) {
+        return;
+    }
+    // The items and summaries of every note (cancelled items included), read once.
+    QHash<qint64, QStringList> c370;
+    QSqlQuery i = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT i.idMovimentacao, i.idItem, MAX(i.idProduto), SUM(i.qtde), MAX(p.un), SUM(") +
+            UBlocoC_ValorItem + QStringLiteral("), SUM(i.valDesconto)") + de +
+            QStringLiteral("JOIN produtos p ON p.idProduto = i.idProduto WHERE ") + UBlocoC_FiltroNVC +
+            QStringLiteral(" GROUP BY i.idMovimentacao, i.idItem ORDER BY i.idMovimentacao, i.idItem"),
+        valores);
+    while (i.next()) {
+        c370[i.value(0).toLongLong()].append(QStringLiteral("|C370|") + GetStrEFD(TextoCampo(i, 1)) +
+                                             GetStrEFD(TextoCampo(i, 2)) + GetStrEFD(DecimalCampo(i, 3), 3) +
+                                             GetStrEFD(TextoCampo(i, 4)) + GetStrEFD(DecimalCampo(i, 5), 2) +
+                                             GetStrEFD(DecimalCampo(i, 6), 2));
+    }
+    QHash<qint64, QStringList> c390;
+    QSqlQuery r =
+        AbrirConsulta(fConector,
+                      QStringLiteral("SELECT i.idMovimentacao, i.cstICMS, i.codCfop, i.pICMS, SUM(") +
+                          UBlocoC_ValorOperacao + QStringLiteral("), SUM(i.bcICMS), SUM(i.vICMS), SUM(") +
+                          UBlocoC_Reducao + QStringLiteral(")") + de + QStringLiteral("WHERE ") + UBlocoC_FiltroNVC +
+                          QStringLiteral(" GROUP BY i.idMovimentacao, i.cstICMS, i.pICMS, i.codCfop "
+                                         "ORDER BY i.idMovimentacao, i.cstICMS, i.pICMS, i.codCfop"),
+                      valores);
+    while (r.next()) {
+        c390[r.value(0).toLongLong()].append(
+            QStringLiteral("|C390|") + GetStrEFD(TextoCampo(r, 1)) + GetStrEFD(TextoCampo(r, 2)) +
+            GetStrEFD(DecimalCampo(r, 3), 2) + GetStrEFD(DecimalCampo(r, 4), 2) + GetStrEFD(DecimalCampo(r, 5), 2) +
+            GetStrEFD(DecimalCampo(r, 6), 2) + GetStrEFD(DecimalCampo(r, 7), 2) + QStringLiteral("|"));
+    }
+    do {
+        const qint64 id = q.value(0).toLongLong();
+        const QString serie = TextoCampo(q, 1);
+        Add(QStringLiteral("|C350|") + GetStrEFD(serie.left(1)) + GetStrEFD(serie.mid(1, 9)) +
+            GetStrEFD(q.value(2).toLongLong()) + GetStrEFD(q.value(3).toDate(), UBlocoC_Data) +
+            GetStrEFD(TextoCampo(q, 4)) + GetStrEFD(DecimalCampo(q, 5), 2) + GetStrEFD(DecimalCampo(q, 6), 2) +
+            GetStrEFD(DecimalCampo(q, 7), 2) + GetStrEFD(DecimalCampo(q, 8), 2) + GetStrEFD(DecimalCampo(q, 9), 2) +
+            QStringLiteral("|"));
+        for (const QString &l : c370.value(id)) {
+            Add(l);
+        }
+        for (const QString &l : c390.value(id)) {
+            Add(l);
+        }
+    } while (q.next());
+}
+
+void TBlocoC::ConferirTabelasECF()
+{
+    // The printer tables and the items' rate code come from outside the system.
+    UBaseEFD::ExigirTabelas(fConector, {{QStringLiteral("ecf"), QString()},
+                                        {QStringLiteral("reducoes"), QString()},
+                                        {QStringLiteral("totalizadores"), QString()},
+                                        {QStringLiteral("itens"), QStringLiteral("codAliquota")}});
+}
+
+void TBlocoC::RegC400()
+{
+    {
+        QSqlQuery q = AbrirConsulta(fConector,
+                                    QStringLiteral("SELECT 1 FROM movimentacao WHERE tpNota = ? "
+                                                   "AND dtMovimentacao BETWEEN ? AND ? LIMIT 1"),
+                                    {QStringLiteral("CF"), DataInicio, DataFim});
+        if (!q.next()) {
+            return;
+        }
+    }
+    ConferirTabelasECF();
+    const bool perfilA = Perffil == QLatin1String("A");
+    const bool perfilB = Perffil == QLatin1String("B");
+    const QVariantList periodo{DataInicio, DataFim};
+    using TDia = QPair<QString, QDate>;
+
+    // Everything the printers need, read once for the period and walked per printer and day.
+    struct TReducao
+    {
+        qint64 Id;
+        QDate Dia;
+        QString Cro, Crz, Coo;
+        Currency Gt, GtInicial;
+    };
+    QHash<QString, QList<TReducao>> reducoes;
+    QSqlQuery r = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT idReducao, numFabricacao, DATE(dtMovimento), cro, crz, coo, gt, "
+                                               "gtInicial FROM reducoes WHERE DATE(dtMovimento) BETWEEN ? AND ? "
+                                               "ORDER BY numFabricacao, dtMovimento, idReducao"),
+                                periodo);
+    while (r.next()) {
+        reducoes[TextoCampo(r, 1)].append(TReducao{r.value(0).toLongLong(), r.value(2).toDate(), TextoCampo(r, 3),
+                                                   TextoCampo(r, 4), TextoCampo(r, 5), DecimalCampo(r, 6),
+                                                   DecimalCampo(r, 7)});
+    }
+    QHash<qint64, QList<QPair<QString, Currency>>> totalizadores;
+    QSqlQuery t = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT t.idReducao, t.codTotalizador, t.valor FROM totalizadores t "
+                                               "JOIN reducoes r ON r.idReducao = t.idReducao "
+                                               "WHERE DATE(r.dtMovimento) BETWEEN ? AND ? "
+                                               "ORDER BY t.idReducao, t.codTotalizador"),
+                                periodo);
+    while (t.next()) {
+        totalizadores[t.value(0).toLongLong()].append(qMakePair(TextoCampo(t, 1), DecimalCampo(t, 2)));
+    }
+    // C425: the day's valid items of every document by rate code and product.
+    QHash<QPair<QDate, QString>, QStringList> c425;
+    if (perfilB) {
+        QSqlQuery q = AbrirConsulta(
+            fConector,
+            QStringLiteral("SELECT m.dtMovimentacao, i.codAliquota, i.idProduto, SUM(i.qtde), MAX(p.un), SUM(") +
+                UBlocoC_Mercadoria +
+                QStringLiteral(" + COALESCE(i.valAcrecimo, 0) - COALESCE(i.valDesconto, 0)), SUM(i.vPIS), "
+                               "SUM(i.vCOFINS) FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
+                               "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                               "WHERE i.cancelado = ? AND m.dtMovimentacao BETWEEN ? AND ? "
+                               "GROUP BY m.dtMovimentacao, i.codAliquota, i.idProduto "
+                               "ORDER BY m.dtMovimentacao, i.codAliquota, i.idProduto"),
+            {QStringLiteral("N"), DataInicio, DataFim});
+        while (q.next()) {
+            c425[qMakePair(q.value(0).toDate(), TextoCampo(q, 1))].append(
+                QStringLiteral("|C425|") + GetStrEFD(q.value(2).toLongLong()) + GetStrEFD(DecimalCampo(q, 3), 3) +
+                GetStrEFD(TextoCampo(q, 4)) + GetStrEFD(DecimalCampo(q, 5), 2) + GetStrEFD(DecimalCampo(q, 6), 2) +
+                GetStrEFD(DecimalCampo(q, 7), 2));
+        }
+    }
+    // C460 and C470: the coupons of the period with their valid items.
+    QHash<TDia, QStringList> c460;
+    if (perfilA) {
+        QHash<qint64, QStringList> c470;
+        QSqlQuery i = AbrirConsulta(
+            fConector,
+            QStringLiteral("SELECT i.idMovimentacao, i.idProduto, i.qtde, p.un, COALESCE(i.subTotal, 0) + "
+                           "COALESCE(i.valAcrecimo, 0) - COALESCE(i.valDesconto, 0), ") +
+                ColunaCst("cstICMS") +
+                QStringLiteral(", i.codCfop, i.pICMS FROM itens i "
+                               "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                               "LEFT JOIN produtos p ON p.idProduto = i.idProduto "
+                               "WHERE i.cancelado = ? AND m.tpNota = ? AND m.stMov = ? "
+                               "AND m.dtMovimentacao BETWEEN ? AND ? ORDER BY i.idMovimentacao, i.idProduto"),
+            {QStringLiteral("N"), QStringLiteral("CF"), QStringLiteral("E"), DataInicio, DataFim});
+        const Currency zero;
+        while (i.next()) {
+            c470[i.value(0).toLongLong()].append(
+                QStringLiteral("|C470|") + GetStrEFD(TextoCampo(i, 1)) + GetStrEFD(DecimalCampo(i, 2), 3) +
+                GetStrEFD(zero, 3) + GetStrEFD(TextoCampo(i, 3)) + GetStrEFD(DecimalCampo(i, 4), 2) +
+                GetStrEFD(TextoCampo(i, 5)) + GetStrEFD(TextoCampo(i, 6)) + GetStrEFD(DecimalCampo(i, 7), 2) +
+                GetStrEFD(zero, 2) + GetStrEFD(zero, 2));
+        }
+        QSqlQuery c = AbrirConsulta(
+            fConector,
+            QStringLiteral("SELECT m.idMovimentacao, m.numFabricacao, m.dtMovimentacao, m.stMov, m.numNF, m.cpfCnpj, "
+                           "m.nomePessoa, s.total FROM movimentacao m "
+                           "LEFT JOIN (SELECT i.idMovimentacao, SUM(COALESCE(i.subTotal, 0) + "
+                           "  COALESCE(i.valAcrecimo, 0) - COALESCE(i.valDesconto, 0)) AS total FROM itens i "
+                           "  JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                           "  WHERE m.tpNota = ? AND m.dtMovimentacao BETWEEN ? AND ? "
+                           "  GROUP BY i.idMovimentacao) s ON s.idMovimentacao = m.idMovimentacao "
+                           "WHERE m.tpNota = ? AND m.stMov IN (?, ?, ?) AND m.dtMovimentacao BETWEEN ? AND ? "
+                           "ORDER BY m.dtMovimentacao, m.idMovimentacao"),
+            {QStringLiteral("CF"), DataInicio, DataFim, QStringLiteral("CF"), QStringLiteral("E"), QStringLiteral("R"),
+             QStringLiteral("C"), DataInicio, DataFim});
+        const QString vazia(10, QLatin1Char('|'));
+        while (c.next()) {
+            QStringList &dia = c460[qMakePair(TextoCampo(c, 1), c.value(2).toDate())];
+            if (TextoCampo(c, 3) != QLatin1String("E")) {
+                dia << QStringLiteral("|C460|2D|02|") + TextoCampo(c, 4) + QStringLiteral("|||||||");
+                continue;
+            }
+            const QString doc = TextoCampo(c, 5);
+            QString digitos;
+            for (const QChar ch : doc) {
+                if (ch.isDigit()) {
+                    digitos += ch;
+                }
+            }
+            const bool zeros = !digitos.isEmpty() && digitos.count(QLatin1Char('0')) == digitos.size();
+            const bool valido = !zeros && ((digitos.size() == 11 && IsValidCPF(digitos)) ||
+                                           (digitos.size() == 14 && IsValidCNPJ(digitos)));
+            dia << QStringLiteral("|C460|2D|00|") + GetStrEFD(TextoCampo(c, 4)) +
+                       GetStrEFD(c.value(2).toDate(), UBlocoC_Data) + GetStrEFD(DecimalCampo(c, 7), 2) +
+                       GetStrEFD(zero, 2) + GetStrEFD(zero, 2) + GetStrEFD(doc, valido) + GetStrEFD(TextoCampo(c, 6));
+            const QStringList itens = c470.value(c.value(0).toLongLong());
+            if (itens.isEmpty()) {
+                dia << QStringLiteral("|C470|") + vazia;
+            } else {
+                dia += itens;
+            }
+        }
+    }
+    // C490: the day's summary of the printer's valid items of emitted movements.
+    QHash<TDia, QStringList> c490;
+    {
+        const QString cst = ColunaCst("cstICMS");
+        QSqlQuery q = AbrirConsulta(
+            fConector,
+            QStringLiteral("SELECT m.numFabricacao, m.dtMovimentacao, ") + cst +
+                QStringLiteral(", i.codCfop, i.pICMS, SUM(i.subTotal), SUM(i.bcICMS), SUM(i.vICMS) FROM itens i "
+                               "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                               "JOIN produtos p ON p.idProduto = i.idProduto "
+                               "WHERE i.cancelado = ? AND m.stMov = ? AND m.modoMov <> ? "
+                               "AND m.dtMovimentacao BETWEEN ? AND ? "
+                               "GROUP BY m.numFabricacao, m.dtMovimentacao, ") +
+                cst + QStringLiteral(", i.codCfop, i.pICMS ORDER BY m.numFabricacao, m.dtMovimentacao, ") + cst +
+                QStringLiteral(", i.codCfop, i.pICMS"),
+            {QStringLiteral("N"), QStringLiteral("E"), QStringLiteral("-"), DataInicio, DataFim});
+        const QSet<int> tributados{0, 10, 20, 51, 70, 90, 101, 102, 201, 202, 900};
+        const Currency zero;
+        while (q.next()) {
+            const QString c = TextoCampo(q, 2);
+            bool ok = false;
+            const int n = c.trimmed().toInt(&ok);
+            const bool tributado = tributados.contains(ok ? n : -1);
+            c490[qMakePair(TextoCampo(q, 0), q.value(1).toDate())].append(
+                QStringLiteral("|C490|") + GetStrEFD(c) + GetStrEFD(TextoCampo(q, 3)) +
+                GetStrEFD(tributado ? DecimalCampo(q, 4) : zero, 2) + GetStrEFD(DecimalCampo(q, 5), 2) +
+                GetStrEFD(tributado ? DecimalCampo(q, 6) : zero, 2) +
+                GetStrEFD(tributado ? DecimalCampo(q, 7) : zero, 2) + QStringLiteral("|"));
+        }
+    }
+
+    QSqlQuery e = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT e.modelo, e.numFabricacao, e.numECF FROM ecf e WHERE EXISTS "
+                                               "(SELECT 1 FROM reducoes r WHERE r.idEcf = e.idEcf "
+                                               "AND DATE(r.dtMovimento) BETWEEN ? AND ?) ORDER BY e.numFabricacao"),
+                                periodo);
+    const Currency zero;
+    while (e.next()) {
+        const QString fab = TextoCampo(e, 1);
+        Add(QStringLiteral("|C400|2D|") + GetStrEFD(TextoCampo(e, 0)) + GetStrEFD(fab) + GetStrEFD(TextoCampo(e, 2)));
+        for (const TReducao &z : reducoes.value(fab)) {
+            const Currency bruto = z.GtInicial.isZero() ? zero : z.Gt - z.GtInicial;
+            Add(QStringLiteral("|C405|") + GetStrEFD(z.Dia, UBlocoC_Data) + GetStrEFD(z.Cro) + GetStrEFD(z.Crz) +
+                GetStrEFD(z.Coo) + GetStrEFD(z.Gt, 2) + GetStrEFD(bruto, 2));
+            if (!(bruto > zero)) {
+                continue;
+            }
+            Add(QStringLiteral("|C410|") + GetStrEFD(zero, 2) + GetStrEFD(zero, 2));
+            for (const auto &[codigo, valor] : totalizadores.value(z.Id)) {
+                if (valor.isZero()) {
+                    continue;
+                }
+                bool ok = false;
+                const int nr = codigo.left(2).toInt(&ok);
+                Add(QStringLiteral("|C420|") + codigo + QLatin1Char('|') + GetStrEFD(valor, 2) +
+                    (ok && nr >= 1 ? GetStrEFD(nr) : QStringLiteral("|")) + QStringLiteral("|"));
+                const bool comItens = !codigo.contains(QLatin1Char('S')) &&
+                                      (codigo.contains(QLatin1Char('T')) || codigo.contains(QLatin1Char('F')) ||
+                                       codigo.contains(QLatin1Char('I')) || codigo.contains(QLatin1Char('N')));
+                if (perfilB && comItens) {
+                    QString aliquota = codigo;
+                    if (codigo.contains(QLatin1Char('T'))) {
+                        aliquota = codigo.right(4);
+                        aliquota.insert(2, QLatin1Char('.'));
+                    }
+                    for (const QString &l : c425.value(qMakePair(z.Dia, aliquota))) {
+                        Add(l);
+                    }
+                }
+            }
+            if (perfilA) {
+                for (const QString &l : c460.value(qMakePair(fab, z.Dia))) {
+                    Add(l);
+                }
+            }
+            for (const QString &l : c490.value(qMakePair(fab, z.Dia))) {
+                Add(l);
+            }
+        }
+    }
+}
+
+void TBlocoC::RegC800()
+{
+    LstC800.Clear();
+    QSqlQuery q = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT m.idMovimentacao, m.stMov, m.numNF, m.dtMovimentacao, m.valPIS, m.valCOFINS, "
+                       "m.cpfCnpj, m.numFabricacao, m.chaveNFe, m.valDesconto, m.totalBruto, m.valOutrasDespesas "
+                       "FROM movimentacao m WHERE ") +
+            UBlocoC_FiltroCFe + QStringLiteral(" ORDER BY m.idMovimentacao"),
+        UBlocoC_ValoresCFe(DataInicio, DataFim));
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        const QString fabricacao = TextoCampo(q, 7);
+        qint64 nrSat = 0;
+        if (fabricacao.trimmed().isEmpty()) {
+            AddErro(QStringLiteral("C800"), QString::number(id), UBlocoC_SemFabricacao);
+            continue;
+        }
+        if (!UBlocoC_NumeroSat(fabricacao, nrSat)) {
+            AddErro(QStringLiteral("C800"), QString::number(id), UBlocoC_NaoNumerico(fabricacao));
+            continue;
+        }
+        auto *c = new uBlocoC_800::TC800(fConector, id);
+        c->CodSit = TextoCampo(q, 1) == QLatin1String("E") ? 0 : 2;
+        c->NumCfe = q.value(2).toLongLong();
+        c->DtDoc = q.value(3).toDate();
+        c->VlPis = DecimalCampo(q, 4);
+        c->VlCofins = DecimalCampo(q, 5);
+        c->CnpjCpf = TextoCampo(q, 6);
+        c->NrSat = nrSat;
+        c->ChvCfe = TextoCampo(q, 8);
+        c->VlDesc = DecimalCampo(q, 9);
+        c->VlMerc = DecimalCampo(q, 10);
+        c->VlOutDa = DecimalCampo(q, 11);
+        LstC800.Add(c);
+    }
+}
+
+void TBlocoC::RegC850()
+{
+    if (LstC800.Count() == 0) {
+        return;
+    }
+    QHash<qint64, uBlocoC_800::TC800 *> porId;
+    for (uBlocoC_800::TC800 *c : LstC800) {
+        porId.insert(c->IdMovimentacao(), c);
+    }
+    QSqlQuery q = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT i.idMovimentacao, ") + UBlocoC_ItensCFe + UBlocoC_FiltroCFe +
+                                    QStringLiteral(" GROUP BY i.idMovimentacao, i.cstICMS, i.codCfop, i.pICMS "
+                                                   "ORDER BY i.idMovimentacao, i.cstICMS, i.codCfop, i.pICMS"),
+                                UBlocoC_ValoresCFe(DataInicio, DataFim));
+    // The query is in document order and LstC800 too, so the errors follow the file's order.
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        uBlocoC_800::TC800 *c = porId.value(id);
+        if (!c) {
+            continue;
+        }
+        auto *s = new uBlocoC_850::TC850(fConector, id);
+        s->SetCstIcms(TextoCampo(q, 1));
+        s->SetCfop(TextoCampo(q, 2));
+        s->SetAliqIcms(DecimalCampo(q, 3));
+        s->VlOpr = DecimalCampo(q, 4);
+        s->SetVlBcIcms(DecimalCampo(q, 5));
+        s->SetVlIcms(DecimalCampo(q, 6));
+        GetErros() += s->GetErros();
+        s->LimparErros();
+        c->LstC850.Add(s);
+    }
+}
+
+void TBlocoC::RegC860()
+{
+    LstC860.Clear();
+    fChavesC860.clear();
+    QSqlQuery q = AbrirConsulta(fConector,
+                                QStringLiteral("SELECT m.numFabricacao, m.dtMovimentacao, MIN(m.numNF), MAX(m.numNF) "
+                                               "FROM movimentacao m WHERE ") +
+                                    UBlocoC_FiltroCFe +
+                                    QStringLiteral(" GROUP BY m.numFabricacao, m.dtMovimentacao "
+                                                   "ORDER BY m.numFabricacao, m.dtMovimentacao"),
+                                UBlocoC_ValoresCFe(DataInicio, DataFim));
+    while (q.next()) {
+        const QString fabricacao = TextoCampo(q, 0);
+        const QDate dia = q.value(1).toDate();
+        // A device day has no single document: the day names it in the errors file.
+        const QString idDia = dia.toString(QStringLiteral("dd/MM/yyyy"));
+        qint64 nrSat = 0;
+        if (fabricacao.trimmed().isEmpty()) {
+            AddErro(QStringLiteral("C860"), idDia, UBlocoC_SemFabricacao);
+            continue;
+        }
+        if (!UBlocoC_NumeroSat(fabricacao, nrSat)) {
+            AddErro(QStringLiteral("C860"), idDia, UBlocoC_NaoNumerico(fabricacao));
+            continue;
+        }
+        auto *c = new uBlocoC_860::TC860(fConector);
+        c->NrSat = nrSat;
+        c->DtDoc = dia;
+        c->DocIni = q.value(2).toLongLong();
+        c->DocFim = q.value(3).toLongLong();
+        LstC860.Add(c);
+        fChavesC860.append(qMakePair(fabricacao, dia));
+    }
+}
+
+void TBlocoC::RegC890()
+{
+    if (LstC860.Count() == 0) {
+        return;
+    }
+    QHash<QPair<QString, QDate>, uBlocoC_860::TC860 *> porDia;
+    for (qsizetype i = 0; i < LstC860.Count(); ++i) {
+        porDia.insert(fChavesC860.at(i), LstC860[i]);
+    }
+    QSqlQuery q = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT m.numFabricacao, m.dtMovimentacao, ") + UBlocoC_ItensCFe + UBlocoC_FiltroCFe +
+            QStringLiteral(" GROUP BY m.numFabricacao, m.dtMovimentacao, i.cstICMS, i.codCfop, i.pICMS "
+                           "ORDER BY m.numFabricacao, m.dtMovimentacao, i.cstICMS, i.codCfop, i.pICMS"),
+        UBlocoC_ValoresCFe(DataInicio, DataFim));
+    while (q.next()) {
+        uBlocoC_860::TC860 *c = porDia.value(qMakePair(TextoCampo(q, 0), q.value(1).toDate()));
+        if (!c) {
+            continue;
+        }
+        auto *s = new uBlocoC_890::TC890(fConector);
+        s->SetCstIcms(TextoCampo(q, 2));
+        s->Cfop = TextoCampo(q, 3);
+        s->AliqIcms = DecimalCampo(q, 4);
+        s->VlOpr = DecimalCampo(q, 5);
+        s->VlBcIcms = DecimalCampo(q, 6);
+        s->VlIcms = DecimalCampo(q, 7);
+        c->LstC890.Add(s);
+    }
 }
 
 } // namespace UBlocoC

@@ -7,6 +7,9 @@
 
 #include "core/uObjList.h"
 #include "taxfiles/UBaseEFD.h"
+#include "taxfiles/uBlocoC_300.h"
+#include "taxfiles/uBlocoC_800.h"
+#include "taxfiles/uBlocoC_860.h"
 
 #include <QDate>
 #include <QHash>
@@ -33,6 +36,11 @@ public:
     // What block 0 of the same file declared (borrowed); when set, a participant, item or unit
     // it lacks becomes an error line, since the file would be refused.
     const UBaseEFD::TDeclarados *Declarados = nullptr;
+    // The CF-e (profile "A") and the CF-e device days (profile "B"), in the order read; rebuilt
+    // at every run and printed once complete.
+    TObjLst<uBlocoC_300::TC300> LstC300{true};
+    TObjLst<uBlocoC_800::TC800> LstC800{true};
+    TObjLst<uBlocoC_860::TC860> LstC860{true};
 
     // One C190 group of a document, as the grouped query sums it.
     struct TGrupoC190
@@ -77,11 +85,18 @@ private:
     UBaseEFD::TC190 RegC190(qint64 idMovimentacao, bool gravar);
     void RegC191(const TGrupoC190 &g);
     // The families of model-02 notes, fiscal-printer coupons and CF-e SAT, in their places.
-    void RegC300() {}
-    void RegC350() {}
-    void RegC400() {}
-    void RegC800() {}
-    void RegC860() {}
+    // Model-02 notes: daily groups (profile "B") or every note (profile "A").
+    void RegC300();
+    void RegC310();
+    void RegC320();
+    void RegC350();
+    // Fiscal-printer coupons, by printer and reduction Z, read only when the period has any.
+    void RegC400();
+    void ConferirTabelasECF();
+    void RegC800();
+    void RegC850();
+    void RegC860();
+    void RegC890();
     void RegC990();
 
     void CarregarC190();
@@ -92,6 +107,10 @@ private:
     QHash<qint64, QList<TItemC170>> fItens;
     // (document, product) -> (tank, summed quantity) in tank order.
     QHash<QPair<qint64, QString>, QList<QPair<qint64, qint64>>> fTanques;
+    // The group of LstC300 of each note written there, by its idMovimentacao.
+    QHash<qint64, qsizetype> fGrupoNota;
+    // The device number as stored and the day of each entry of LstC860, for its summaries.
+    QList<QPair<QString, QDate>> fChavesC860;
 };
 
 } // namespace UBlocoC

@@ -1,5 +1,6 @@
-// Block K of the EFD file (production and stock control) over the items that block 0 declared.
-// For now it writes its opening and closing lines.
+// Block K of the EFD file (production and stock control) over the items that block 0 declared:
+// written when the database holds any production entry, with the stock at the end of the period
+// and the period's production with the components it consumed.
 #pragma once
 
 #include "taxfiles/UBaseEFD.h"
@@ -20,6 +21,12 @@ public:
     // The keys of the products declared in 0200, in that order. Kept as integers so that a
     // query over them binds numbers (or builds its IN list from numbers only), never text.
     QList<qint64> IDs;
+
+private:
+    void RegK100();
+    // No K200 at all, and an error line, when block 0 declared no product.
+    void RegK200();
+    void RegK230();
 };
 
 } // namespace UBlocoK

@@ -90,6 +90,8 @@ protected:
         auto b = std::make_unique<UBlocoC::TBlocoC>(conexao.get());
         b->DataInicio = QDate(2024, 1, 1);
         b->DataFim = QDate(2024, 1, 31);
+        // These fixtures hold printer coupons among the NF-e but no printer tables.
+        b->GravarDadosECF = false;
         return b;
     }
 };

@@ -78,6 +78,8 @@ protected:
         auto e = std::make_unique<UEFD::TEFD>(conexao.get());
         e->DataInicio = QDate(2024, 1, 1);
         e->DataFim = QDate(2024, 1, 31);
+        // The fuel tables are no part of this schema (block 1 has a test of its own).
+        e->GravarDadosLMC = false;
         e->SetProgresso(&progresso);
         return e;
     }
@@ -223,6 +225,45 @@ TEST_F(EFD, FalhaAoGravarSobeComoTEFDSalvar)
     EXPECT_EQ(progresso.chamadas.last(), QStringLiteral("F"));
     EXPECT_FALSE(QFile::exists(arquivo));
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+// The whole file with the inventory, the production module, a CF-e and a model-02 note, under
+// both profiles: the checker finds every new register in its place with its field count.
+TEST_F(EFD, ArquivoComInventarioProducaoECFeConfere)
+{
+    Dados();
+    ExecBind(
+        QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES ('ESTOQUE', 'MODULO_PRODUCAO', 'S') "
+                       "ON DUPLICATE KEY UPDATE valor = 'S'"),
+        {});
+    Mov({.id = 5, .tpNota = QStringLiteral("CFe"), .numNF = 9, .chaveNFe = QStringLiteral("CFe35240112345678000195")});
+    ExecBind(QStringLiteral("UPDATE movimentacao SET numFabricacao = '123456' WHERE idMovimentacao = 5"), {});
+    ItemNF({.idMov = 5, .idProduto = 10, .codCfop = "5102", .cstICMS = "000", .subTotal = "10"});
+    Mov({.id = 6, .tpNota = QStringLiteral("NVC"), .serie = QStringLiteral("1"), .numNF = 3});
+    ItemNF({.idMov = 6, .idProduto = 10, .codCfop = "5102", .cstICMS = "000", .subTotal = "10"});
+    for (const char *perfil : {"A", "B"}) {
+        SCOPED_TRACE(perfil);
+        Empresa.Perfil = QLatin1String(perfil);
+        auto e = Novo();
+        e->GerarInventario = true;
+        e->DataInventario = QDate(2024, 1, 31);
+        e->GravarDadosECF = false;
+        EXPECT_EQ(e->Salvar(Arquivo()), Arquivo());
+        const QByteArray bytes = Ler(Arquivo());
+        EXPECT_EQ(Verificar(bytes), QStringList());
+        for (const char *reg : {"|H005|", "|H010|", "|K200|", "|K230|"}) {
+            EXPECT_TRUE(bytes.contains(reg)) << reg;
+        }
+        const bool a = QLatin1String(perfil) == QLatin1String("A");
+        EXPECT_EQ(bytes.contains("|C800|"), a);
+        EXPECT_EQ(bytes.contains("|C350|"), a);
+        EXPECT_EQ(bytes.contains("|C860|"), !a);
+        EXPECT_EQ(bytes.contains("|C300|"), !a);
+    }
 }
 
 } // namespace

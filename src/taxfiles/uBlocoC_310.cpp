@@ -1,0 +1,1 @@
+#include "taxfiles/uBlocoC_310.h"
