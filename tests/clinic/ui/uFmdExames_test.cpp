@@ -10,11 +10,13 @@
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBGridEx.h"
+#include "shell/UUserControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <algorithm>
 
 using namespace ClinicaTeste;
 
@@ -294,4 +296,21 @@ TEST_F(ExamesTelasTest, AnItemDeletionStaysAfterCancelarAndANewItemOnlyLeavesThe
     EXPECT_EQ(0, lista->Lista()->Count());
     EXPECT_EQ(0, Contar(QStringLiteral("produtos")));
     EXPECT_EQ(0, Contar(QStringLiteral("exames_itens")));
+}
+
+TEST_F(ExamesTelasTest, TheButtonsRightsAreRegisteredUnderTheExamsGroup)
+{
+    REQUIRE_TEST_DB();
+    RegistrarDireitosExames();
+    QStringList chaves;
+    for (const TDireitoExtra &d : TUserControl::CatalogoExtras()) {
+        if (d.form.endsWith(QStringLiteral("Exames"))) {
+            EXPECT_EQ(QStringLiteral("Exames"), d.grupo);
+            chaves << TUserControl::ChaveExtra(d.form, d.control);
+        }
+    }
+    EXPECT_EQ((QStringList{"lstExames.BtnAdd", "lstExames.BtnEdit", "lstExames.BtnDelete", "lstExames.BtnPrint",
+                           "fmdExames.BtnOk", "fmdExames.BtnAdd", "fmdExames.BtnEdit", "fmdExames.BtnDelete",
+                           "fchExames.BtnOk"}),
+              chaves);
 }

@@ -7,14 +7,18 @@
 #include "clinic/ui/uFmdLotes.h"
 #include "clinic/ui/uLstLotes.h"
 #include "core/Exception.h"
+#include "core/ui/ButtonEditEx.h"
 #include "core/ui/CheckListBoxEx.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/EditEx.h"
 #include "core/ui/DateEditEx.h"
+#include "shell/UUserControl.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QTableView>
+#include <algorithm>
+#include <tuple>
 
 using namespace ClinicaTeste;
 
@@ -330,4 +334,87 @@ TEST_F(LotesTelasTest, UntickingAndTickingAgainAStoredExamKeepsIt)
     EXPECT_FALSE(Aberto<TfmdLotes>()) << presenter->lastText().toStdString();
     EXPECT_EQ(QStringLiteral("1:501"),
               Linhas(QStringLiteral("SELECT CONCAT(idItem, ':', idProduto) FROM itens_vendas")));
+}
+
+TEST_F(LotesTelasTest, AFailedSaveIsPutBackAndTheNextStoresTheBatchOnce)
+{
+    REQUIRE_TEST_DB();
+    // Refuses an item of exam 503 while the flag row exists.
+    Grava(QStringLiteral("DROP TRIGGER IF EXISTS lotes_itens_falha"));
+    Grava(QStringLiteral("CREATE TRIGGER lotes_itens_falha BEFORE INSERT ON itens_vendas FOR EACH ROW "
+                         "BEGIN IF NEW.idProduto = 503 AND EXISTS (SELECT 1 FROM configuracoes WHERE grupo = "
+                         "'TESTE' AND chave = 'FALHAR') THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                         "'exame recusado'; END IF; END"));
+    Grava(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'TESTE'"));
+    Grava(QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES ('TESTE', 'FALHAR', 'S')"));
+    auto *lista = Abrir<TlstLotes>();
+    Clica(lista, "BtnAdd");
+    auto *lote = MDI.FormCriado<TfmdLotes>();
+    ASSERT_NE(nullptr, lote);
+    lote->edtVendedor->setText(QStringLiteral("[20] JOAO VENDEDOR"));
+    lote->edtCliente->setText(QStringLiteral("[10] CLINICA CLIENTE"));
+    AdicionarAmostra(lote, QStringLiteral("A1"), {501, 502});
+    AdicionarAmostra(lote, QStringLiteral("A2"), {503});
+    Clica(lote, "BtnOk");
+    EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("exame recusado")))
+        << presenter->lastText().toStdString();
+    EXPECT_TRUE(Aberto<TfmdLotes>());
+    for (const char *t : {"vendas", "amostras", "itens_vendas"}) {
+        EXPECT_EQ(0, Contar(QLatin1String(t))) << t;
+    }
+    EXPECT_EQ(0, lote->Dto()->IdVenda.Value());
+    for (const TfchLotes::TAmostra *a : *lote->ListaAmostras()) {
+        EXPECT_EQ(0, a->IdAmostra.Value());
+        EXPECT_NE(TState::Ready, a->State());
+        for (const DtoAmostrasExames::TAmostrasExamesDto *e : a->Exames) {
+            EXPECT_EQ(0, e->IdItem.Value());
+            EXPECT_NE(TState::Ready, e->State());
+        }
+    }
+    EXPECT_EQ(0, lista->Lista()->Count());
+
+    Grava(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'TESTE'"));
+    Clica(lote, "BtnOk");
+    EXPECT_FALSE(Aberto<TfmdLotes>()) << presenter->lastText().toStdString();
+    EXPECT_EQ(1, Contar(QStringLiteral("vendas")));
+    EXPECT_EQ(2, Contar(QStringLiteral("amostras")));
+    EXPECT_EQ(QStringLiteral("1 2 3"), Linhas(QStringLiteral("SELECT idItem FROM itens_vendas ORDER BY idItem")));
+    EXPECT_EQ(1, lista->Lista()->Count());
+}
+
+TEST_F(LotesTelasTest, TheBatchSearchGivesARowPerSampleAndMovesToTheChosenBatch)
+{
+    REQUIRE_TEST_DB();
+    LoteGravado(900, QStringLiteral("A"), {1});
+    Grava(QStringLiteral("INSERT INTO amostras (idAmostra, idVenda, refExterna) VALUES (71, 900, 'R2')"));
+    Venda(901, QStringLiteral("11"), QStringLiteral("LOT"), QStringLiteral("A"));
+    Venda(902, QStringLiteral("11"), QStringLiteral("PET"), QStringLiteral("A"));
+    Grava(QStringLiteral("UPDATE vendas SET dtVenda = CURDATE()"));
+    auto *lista = Abrir<TlstLotes>();
+    ASSERT_EQ(2, lista->Lista()->Count());
+    ASSERT_EQ(900, lista->Lista()->GetObject()->IdVenda.Value());
+    TlstLotes::ExecutarBusca = Escolher(901);
+    Clica(lista, "BtnLocalizar");
+    TlstLotes::ExecutarBusca = nullptr;
+    EXPECT_EQ(QStringLiteral("Busca"), buscaTitulo);
+    std::sort(buscaIds.begin(), buscaIds.end());
+    EXPECT_EQ((QList<qint64>{900, 900, 901}), buscaIds);
+    EXPECT_EQ(901, lista->Lista()->GetObject()->IdVenda.Value());
+}
+
+TEST_F(LotesTelasTest, TheButtonsRightsAreRegisteredUnderTheBatchesGroup)
+{
+    REQUIRE_TEST_DB();
+    RegistrarDireitosLotes();
+    QStringList chaves;
+    for (const TDireitoExtra &d : TUserControl::CatalogoExtras()) {
+        if (d.form.endsWith(QStringLiteral("Lotes"))) {
+            EXPECT_EQ(QStringLiteral("Lotes"), d.grupo);
+            chaves << TUserControl::ChaveExtra(d.form, d.control);
+        }
+    }
+    EXPECT_EQ((QStringList{"lstLotes.BtnAdd", "lstLotes.BtnEdit", "lstLotes.BtnDelete", "lstLotes.BtnPrint",
+                           "lstLotes.BtnLocalizar", "fmdLotes.BtnOk", "fmdLotes.BtnAdd", "fmdLotes.BtnEdit",
+                           "fmdLotes.BtnDelete", "fchLotes.BtnOk"}),
+              chaves);
 }
