@@ -198,7 +198,7 @@ void TfmdExames::AbrirItem(TItem *aItem)
 void TfmdExames::BtnAddClick()
 {
     Guard("BtnAddClick", [this] {
-        if (fDto && BtnAdd->isVisible() && PodeAgir(BtnAdd)) {
+        if (fDto && !BtnAdd->isHidden() && PodeAgir(BtnAdd)) {
             AbrirItem(new TItem);
         }
     });
@@ -219,7 +219,7 @@ void TfmdExames::BtnEditClick()
 void TfmdExames::BtnDeleteClick()
 {
     Guard("BtnDeleteClick", [this] {
-        if (!fDto || !BtnDelete->isVisible() || !PodeAgir(BtnDelete) || fListaItens->IsEmpty()) {
+        if (!fDto || BtnDelete->isHidden() || !PodeAgir(BtnDelete) || fListaItens->IsEmpty()) {
             return;
         }
         TItem *atual = fListaItens->GetObject();
