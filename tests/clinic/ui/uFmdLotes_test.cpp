@@ -10,8 +10,8 @@
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/CheckListBoxEx.h"
 #include "core/ui/ComboBoxEx2.h"
-#include "core/ui/EditEx.h"
 #include "core/ui/DateEditEx.h"
+#include "core/ui/EditEx.h"
 #include "shell/UUserControl.h"
 
 #include <QApplication>
@@ -417,4 +417,36 @@ TEST_F(LotesTelasTest, TheButtonsRightsAreRegisteredUnderTheBatchesGroup)
                            "lstLotes.BtnLocalizar", "fmdLotes.BtnOk", "fmdLotes.BtnAdd", "fmdLotes.BtnEdit",
                            "fmdLotes.BtnDelete", "fchLotes.BtnOk"}),
               chaves);
+}
+
+// Another workstation numbering an item of the same batch holds the sale's row: this save waits
+// for it (here until the wait is given up), stores nothing, and numbers on from its item once it
+// has committed.
+TEST_F(LotesTelasTest, AnotherWorkstationNumberingTheSameBatchIsWaitedFor)
+{
+    REQUIRE_TEST_DB();
+    LoteGravado(900, QStringLiteral("A"), {1, 2, 7});
+    QSqlQuery(dm->ZConnection->Db()).exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    auto *lista = Abrir<TlstLotes>();
+    TfmdLotes *lote = EditarPrimeiro(lista);
+    ASSERT_NE(nullptr, lote);
+    AdicionarAmostra(lote, QStringLiteral("R2"), {502});
+
+    QSqlDatabase outra = TestDb::SchemaConnection(QStringLiteral("lotes_outra"), Schema());
+    ASSERT_TRUE(outra.transaction());
+    QSqlQuery q(outra);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT MAX(idItem) FROM vendas v JOIN itens_vendas i ON i.idVenda = v.idVenda "
+                                      "WHERE v.idVenda = 900 FOR UPDATE")));
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto) VALUES "
+                                      "(890, 900, 8, 503)")));
+    Clica(lote, "BtnOk");
+    EXPECT_TRUE(Aberto<TfmdLotes>());
+    EXPECT_FALSE(presenter->lastText().isEmpty());
+    EXPECT_EQ(1, Contar(QStringLiteral("amostras")));
+    ASSERT_TRUE(outra.commit());
+
+    Clica(lote, "BtnOk");
+    EXPECT_FALSE(Aberto<TfmdLotes>()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("1 2 7 8 9"), Linhas(QStringLiteral("SELECT idItem FROM itens_vendas ORDER BY idItem")));
+    EXPECT_EQ(502, Le(QStringLiteral("SELECT idProduto FROM itens_vendas WHERE idItem = 9")).toInt());
 }
