@@ -314,3 +314,27 @@ TEST_F(ExamesTelasTest, TheButtonsRightsAreRegisteredUnderTheExamsGroup)
                            "fchExames.BtnOk"}),
               chaves);
 }
+
+TEST_F(ExamesTelasTest, AStoredExamEditedShowsItsNewValuesInTheListAndTheTable)
+{
+    REQUIRE_TEST_DB();
+    Exame(501, QStringLiteral("HEMOGRAMA"), 2, false, false);
+    auto *lista = Abrir<TlstExames>();
+    ASSERT_EQ(1, lista->Lista()->Count());
+    Clica(lista, "BtnEdit");
+    auto *exame = MDI.FormCriado<TfmdExames>();
+    ASSERT_NE(nullptr, exame);
+    EXPECT_TRUE(Botao(exame, "BtnAdd")->isHidden());
+    Digita(exame, "edtNome", QStringLiteral("hemograma completo"));
+    Digita(exame, "edtValor", QStringLiteral("55,5"));
+    exame->cbLaudar->setChecked(true);
+    exame->mTextoPadronizado->setPlainText(QStringLiteral("Sem alterações"));
+    Clica(exame, "BtnOk");
+    EXPECT_FALSE(Aberto<TfmdExames>()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("HEMOGRAMA COMPLETO|S|55.500|Sem alterações|5|S"),
+              Le(QStringLiteral("SELECT CONCAT_WS('|', nome, laudar, CONCAT(valVenda), textoPadrao, tipoProd, "
+                                "automatico) FROM produtos WHERE idProduto = 501"))
+                  .toString());
+    ASSERT_EQ(1, lista->Lista()->Count());
+    EXPECT_EQ(QStringLiteral("HEMOGRAMA COMPLETO"), lista->Lista()->First()->Nome.Value());
+}

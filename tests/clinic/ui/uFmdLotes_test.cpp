@@ -450,3 +450,46 @@ TEST_F(LotesTelasTest, AnotherWorkstationNumberingTheSameBatchIsWaitedFor)
     EXPECT_EQ(QStringLiteral("1 2 7 8 9"), Linhas(QStringLiteral("SELECT idItem FROM itens_vendas ORDER BY idItem")));
     EXPECT_EQ(502, Le(QStringLiteral("SELECT idProduto FROM itens_vendas WHERE idItem = 9")).toInt());
 }
+
+TEST_F(LotesTelasTest, TheListsPeriodAndStatusFilters)
+{
+    REQUIRE_TEST_DB();
+    const struct
+    {
+        qint64 id;
+        const char *tipo;
+        const char *status;
+        int dias;
+    } vendas[] = {
+        {910, "LOT", "A", 0}, {911, "LOT", "F", 0}, {912, "LOT", "C", 7}, {913, "LOT", "A", -5}, {914, "PET", "A", 0}};
+    for (const auto &v : vendas) {
+        Venda(v.id, QStringLiteral("10"), QLatin1String(v.tipo), QLatin1String(v.status));
+        Grava(QStringLiteral("UPDATE vendas SET dtVenda = CURDATE() + INTERVAL %1 DAY WHERE idVenda = %2")
+                  .arg(v.dias)
+                  .arg(v.id));
+    }
+    auto *lista = Abrir<TlstLotes>();
+    ASSERT_NE(nullptr, lista);
+    const QDate hoje = QDate::currentDate();
+    EXPECT_EQ(hoje.addDays(-1), lista->edtDtInicio->date());
+    EXPECT_EQ(hoje.addDays(7), lista->edtDtFim->date());
+    EXPECT_EQ(QStringLiteral("[A] Aberto"), lista->cbStatus->currentText());
+    const struct
+    {
+        int status;
+        int desde;
+        QList<qint64> esperados;
+    } casos[] = {
+        {1, -1, {910}}, {0, -1, {910, 911, 912}}, {2, -1, {911}}, {3, -1, {912}}, {1, -5, {910, 913}},
+    };
+    for (const auto &c : casos) {
+        lista->cbStatus->setCurrentIndex(c.status);
+        lista->edtDtInicio->SetDate(hoje.addDays(c.desde));
+        QList<qint64> ids;
+        for (const TlstLotes::TLote *l : *lista->Lista()) {
+            ids << l->IdVenda.Value();
+        }
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(c.esperados, ids) << c.status << " " << c.desde;
+    }
+}
