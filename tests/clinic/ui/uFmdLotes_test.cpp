@@ -493,3 +493,31 @@ TEST_F(LotesTelasTest, TheListsPeriodAndStatusFilters)
         EXPECT_EQ(c.esperados, ids) << c.status << " " << c.desde;
     }
 }
+
+TEST_F(LotesTelasTest, AStoredSampleIsDeletedAtOnceAndANewOneOnlyLeavesTheList)
+{
+    REQUIRE_TEST_DB();
+    LoteGravado(900, QStringLiteral("A"), {1, 2});
+    auto *lista = Abrir<TlstLotes>();
+    TfmdLotes *lote = EditarPrimeiro(lista);
+    ASSERT_NE(nullptr, lote);
+    AdicionarAmostra(lote, QStringLiteral("NOVA"), {503});
+    ASSERT_EQ(2, lote->ListaAmostras()->Count());
+    auto *grade = lote->findChild<QTableView *>(QStringLiteral("cxGrid1"));
+    ASSERT_NE(nullptr, grade);
+    grade->setCurrentIndex(grade->model()->index(1, 0));
+    Clica(lote, "BtnDelete");
+    EXPECT_EQ(QStringLiteral("Deseja apagar o registro atual?"), presenter->lastText());
+    ASSERT_EQ(1, lote->ListaAmostras()->Count());
+    EXPECT_EQ(1, Contar(QStringLiteral("amostras")));
+
+    grade->setCurrentIndex(grade->model()->index(0, 0));
+    Clica(lote, "BtnDelete");
+    EXPECT_EQ(0, lote->ListaAmostras()->Count());
+    Clica(lote, "BtnCancel");
+    EXPECT_FALSE(Aberto<TfmdLotes>());
+    // Committed at once with its exam items; the sale's stored total is as it was.
+    EXPECT_EQ(0, Contar(QStringLiteral("amostras")));
+    EXPECT_EQ(0, Contar(QStringLiteral("itens_vendas")));
+    EXPECT_EQ(QStringLiteral("45.000"), Le(QStringLiteral("SELECT CONCAT(vTotal) FROM vendas")).toString());
+}
