@@ -5,6 +5,8 @@
 #include "core/UConfig.h"
 #include "core/UMensagens.h"
 #include "core/ui/UMDI.h"
+#include "clinic/ui/uLstExames.h"
+#include "clinic/ui/uLstLotes.h"
 #include "clinic/ui/uLstPlanoVacinacao.h"
 #include "database/ui/UfrmBackup.h"
 #include "database/ui/UfrmRestore.h"
@@ -141,6 +143,10 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstProtudos>(m, "Produtos1");
     RegistrarDireitosPlanoVacinacao();
     Tela<TlstPlanoVacinacao>(m, "PlanoVacinacao1");
+    RegistrarDireitosExames();
+    Tela<TlstExames>(m, "Exames1");
+    RegistrarDireitosLotes();
+    Tela<TlstLotes>(m, "Lotes1");
     // One search window at a time: an open one is only brought forward.
     m.RegistrarTela(QStringLiteral("PesquisadeProdutos1"), QStringLiteral("TfrmPesquisaProduto"), [&m] {
         const bool aberta = MDI.FindForm<TfrmPesquisaProduto>();

@@ -3,8 +3,19 @@
 // left unbound, the record edits against their columns, the maintenance menu before the login,
 // a record kept while another screen opens, and the records laid out to the window's width.
 #include "ProgramaTeste.h"
+#include "clinic/ui/uFchLotes.h"
+#include "clinic/ui/uFmdExames.h"
+#include "clinic/ui/uFmdLotes.h"
+#include "clinic/ui/uLstExames.h"
+#include "clinic/ui/uLstLotes.h"
 #include "core/UDataSet.h"
 #include "core/IFieldBinding.h"
+#include "core/ui/ButtonEditEx.h"
+#include "core/ui/CheckListBoxEx.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DateEditEx.h"
+#include "core/ui/EditEx.h"
+#include "core/ui/EditNumericEx.h"
 #include "core/ui/DBEditEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "petshop/ui/uFmdRap.h"
@@ -43,6 +54,73 @@ protected:
         return d && d->objectName() == QLatin1String(nome) ? d : nullptr;
     }
 };
+
+// The exam catalogue and a laboratory batch from the menu on the migrated database: an exam made
+// with the one analyser and saved, then a batch of one sample with that exam.
+TEST_F(TelasProgramaTest, AnExamFromTheCatalogueMenuAndABatchOfOneSampleWithIt)
+{
+    Exec(QStringLiteral("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo, tpFracionado, "
+                        "tpRestaurante) VALUES (11, 'LABORATORIO', 'S', '00', 'N', 'N')"));
+    Exec(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, tpAnalista, tpCliente, tpVendedor) VALUES "
+                        "(77, 'LAB CENTRAL', 'S', 'S', 'S')"));
+    dm->ZConnection->Commit();
+    Menu("Exames1");
+    auto *exames = Tela<TlstExames>();
+    ASSERT_NE(nullptr, exames);
+    QTest::mouseClick(exames->findChild<QPushButton *>(QStringLiteral("BtnAdd")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto *exame = Tela<TfmdExames>();
+    ASSERT_NE(nullptr, exame);
+    EXPECT_EQ(QStringLiteral("[77] LAB CENTRAL"), exame->edtAnalisador->text());
+    exame->edtNome->setText(QStringLiteral("HEMOGRAMA"));
+    exame->cbGrupoProduto->SetIndexByCode(QStringLiteral("11"), 0);
+    exame->cbTipoExame->setCurrentIndex(2);
+    exame->edtValor->SetValue(40);
+    exame->BtnOkClick();
+    EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(1, exames->Lista()->Count());
+    const qint64 idExame = exames->Lista()->First()->IdProduto.Value();
+
+    Menu("Lotes1");
+    auto *lotes = Tela<TlstLotes>();
+    ASSERT_NE(nullptr, lotes);
+    QTest::mouseClick(lotes->findChild<QPushButton *>(QStringLiteral("BtnAdd")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto *lote = Tela<TfmdLotes>();
+    ASSERT_NE(nullptr, lote);
+    lote->edtVendedor->setText(QStringLiteral("[77] LAB CENTRAL"));
+    lote->edtCliente->setText(QStringLiteral("[77] LAB CENTRAL"));
+    QTest::mouseClick(lote->findChild<QPushButton *>(QStringLiteral("BtnAdd")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto *amostra = Tela<TfchLotes>();
+    ASSERT_NE(nullptr, amostra);
+    ASSERT_EQ(1, amostra->clbExames->count());
+    amostra->clbExames->SetChecked(0, true);
+    amostra->edtDtColeta->SetDate(QDate::currentDate());
+    amostra->edtReferencia->setText(QStringLiteral("R1"));
+    presenter->answers.push_back(MsgResult::No);
+    amostra->BtnOkClick();
+    ASSERT_EQ(1, lote->ListaAmostras()->Count());
+    lote->BtnOkClick();
+    EXPECT_EQ(QStringList{QStringLiteral("Deseja inserir outra amostra?")}, Mensagens());
+    ASSERT_EQ(1, lotes->Lista()->Count());
+    EXPECT_EQ(QStringLiteral("LOT|40.000|1"),
+              Valor(QStringLiteral("SELECT CONCAT_WS('|', v.tipo, CONCAT(v.vTotal), i.idItem) FROM vendas v JOIN "
+                                   "itens_vendas i ON i.idVenda = v.idVenda WHERE i.idProduto = %1")
+                        .arg(idExame))
+                  .toString());
+    // The program's database is shared by the tests that follow.
+    for (const QString &sql :
+         {QStringLiteral("DELETE FROM itens_vendas WHERE idProduto = %1").arg(idExame),
+          QStringLiteral("DELETE FROM amostras WHERE idVenda IN (SELECT idVenda FROM vendas WHERE tipo = 'LOT')"),
+          QStringLiteral("DELETE FROM vendas WHERE tipo = 'LOT'"),
+          QStringLiteral("DELETE FROM produtos WHERE idProduto = %1").arg(idExame),
+          QStringLiteral("DELETE FROM pessoas WHERE idPessoa = 77"),
+          QStringLiteral("DELETE FROM grupo_produtos WHERE idgrupoProduto = 11")}) {
+        Exec(sql);
+    }
+    dm->ZConnection->Commit();
+}
 
 // The first item of an adjustment: the product chosen in the search, 20 counted, Salvar; then
 // the adjustment applied writes the entry of 20 units.

@@ -100,6 +100,9 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"VendaDireta1", true},
         // The clinic menu holds the schedule and the service tickets.
         {"RAPs1", true},
+        // The exam catalogue and the laboratory batches.
+        {"Exames1", true},
+        {"Lotes1", true},
         {"mnuClinica", true},
     };
     for (const Case &c : cases) {
