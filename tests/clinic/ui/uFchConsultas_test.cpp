@@ -321,3 +321,24 @@ TEST_F(FchConsultasTest, AStoredExamStaysAndAStoredPrescriptionGoesWithItsApplic
         0, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVendaItem = %1").arg(ItemAplicacao)).toInt());
     EXPECT_EQ(2, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto IN (5, 55)")).toInt());
 }
+
+TEST_F(FchConsultasTest, AFailedReadOfTheSampleOpensForViewingOnlyWithSalvarOff)
+{
+    REQUIRE_TEST_DB();
+    Grava(QStringLiteral("RENAME TABLE amostras TO amostras_fora"));
+    TObjLst<TConsultasDto> lista(true, true);
+    auto nova = std::make_unique<TConsultasDto>();
+    TfchConsultas *f = Ficha(&lista, nova.get());
+    Grava(QStringLiteral("RENAME TABLE amostras_fora TO amostras"));
+    ASSERT_NE(nullptr, f);
+    ASSERT_FALSE(presenter->shown.isEmpty());
+    EXPECT_EQ(MsgFlags::Information, presenter->shown.first().flags);
+    EXPECT_EQ(QStringLiteral("Ficha de consulta"), presenter->shown.first().caption);
+    EXPECT_FALSE(Botao(f, "BtnOk")->isEnabled());
+    EXPECT_FALSE(f->btnExamesAdd->isEnabled());
+    EXPECT_FALSE(f->edtData->isEnabled());
+    const qsizetype mostradas = presenter->shown.size();
+    f->BtnOkClick();
+    EXPECT_EQ(mostradas, presenter->shown.size());
+    EXPECT_EQ(0, Le(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE idVenda > 1")).toInt());
+}
