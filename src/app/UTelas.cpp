@@ -5,6 +5,7 @@
 #include "core/UConfig.h"
 #include "core/UMensagens.h"
 #include "core/ui/UMDI.h"
+#include "clinic/ui/uFchConsultas.h"
 #include "clinic/ui/uLstPlanoVacinacao.h"
 #include "database/ui/UfrmBackup.h"
 #include "database/ui/UfrmRestore.h"
@@ -139,6 +140,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstPessoas>(m, "Pessoas1");
     Tela<TlstProtudos>(m, "Produtos1");
     RegistrarDireitosPlanoVacinacao();
+    RegistrarDireitosFchConsultas();
     Tela<TlstPlanoVacinacao>(m, "PlanoVacinacao1");
     // One search window at a time: an open one is only brought forward.
     m.RegistrarTela(QStringLiteral("PesquisadeProdutos1"), QStringLiteral("TfrmPesquisaProduto"), [&m] {

@@ -27,6 +27,7 @@
 #include "petshop/Blo.ItensVendas.Pet.h"
 #include "petshop/Blo.Vendas.h"
 #include "registries/Dto.Produtos.h"
+#include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QDialog>
@@ -139,6 +140,28 @@ bool fchConsultas_Novo(const TDto &aDto)
 }
 
 } // namespace
+
+void RegistrarDireitosFchConsultas()
+{
+    const QString grupo = QStringLiteral("Consultas");
+    const char *const direitos[][2] = {
+        {"BtnOk", "Salvar"},
+        {"btnExamesAdd", "Adicionar exame"},
+        {"btnExamesDelete", "Apagar exame"},
+        {"btnExamesEdit", "Editar exame"},
+        {"btnReceiruarioAdd", "Adicionar prescrição"},
+        {"btnReceiruarioDelete", "Apagar prescrição"},
+        {"btnReceiruarioEdtit", "Editar prescrição"},
+        {"btnAplicarDose", "Aplicar Dose"},
+        {"btnAplicacoesAdd", "Adicionar aplicação"},
+        {"btnAplicacoesDelete", "Apagar aplicação"},
+        {"btnAplicacoesEdit", "Editar aplicação"},
+    };
+    for (const auto &d : direitos) {
+        TUserControl::RegistrarDireitoExtra(
+            {QStringLiteral("fchConsultas"), QString::fromLatin1(d[0]), QString::fromUtf8(d[1]), grupo});
+    }
+}
 
 TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
 {

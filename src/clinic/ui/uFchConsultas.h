@@ -35,6 +35,9 @@ class TEditNumericEx;
 class TlstAuxiliar;
 struct TCamposConsulta;
 
+// The rights of the record's buttons, in the group "Consultas".
+void RegistrarDireitosFchConsultas();
+
 class TfchConsultas : public TbaseFicha
 {
     Q_OBJECT
