@@ -33,6 +33,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QList>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,6 +41,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
+#include <initializer_list>
 
 namespace {
 

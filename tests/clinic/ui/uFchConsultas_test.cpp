@@ -18,6 +18,7 @@
 #include "shell/UVariaveisGlobais.h"
 
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace ClinicaTeste;
@@ -341,4 +342,40 @@ TEST_F(FchConsultasTest, AFailedReadOfTheSampleOpensForViewingOnlyWithSalvarOff)
     f->BtnOkClick();
     EXPECT_EQ(mostradas, presenter->shown.size());
     EXPECT_EQ(0, Le(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE idVenda > 1")).toInt());
+}
+
+TEST_F(FchConsultasTest, TheLocksFollowTheSaleTheStatusAndTheList)
+{
+    REQUIRE_TEST_DB();
+    Grava(QStringLiteral("UPDATE vendas SET status = 'F' WHERE idVenda = 1"));
+    BloConsultas::TConsultasBlo blo(dm->ZConnection);
+    auto le = [&blo] {
+        TReturnObjLst<TConsultasDto> lidas =
+            blo.SelectBy(QStringLiteral("itens_vendas.idVendaItem"), QVariant(qint64(ItemConsulta)));
+        return std::unique_ptr<TConsultasDto>(lidas.Value->Extract(lidas.Value->First()));
+    };
+    TObjLst<TConsultasDto> lista(true, true);
+    lista.Add(le().release());
+    // A finished sale locks the status alone while the consultation is pending.
+    TfchConsultas *f = Ficha(&lista, lista.First());
+    ASSERT_NE(nullptr, f);
+    EXPECT_FALSE(f->cbStatus->isEnabled());
+    EXPECT_TRUE(f->edtData->isEnabled());
+    EXPECT_TRUE(f->btnExamesAdd->isEnabled());
+    EXPECT_FALSE(f->mAnamnese->isReadOnly());
+
+    // Without a list: for viewing only.
+    const std::unique_ptr<TConsultasDto> vista = le();
+    Grava(QStringLiteral("UPDATE vendas SET status = 'A' WHERE idVenda = 1"));
+    TfchConsultas *g = Ficha(nullptr, vista.get());
+    ASSERT_NE(nullptr, g);
+    EXPECT_FALSE(g->cbStatus->isEnabled());
+    EXPECT_FALSE(g->edtData->isEnabled());
+    EXPECT_FALSE(g->cbHora->isEnabled());
+    EXPECT_FALSE(g->edtPet->Button()->isEnabled());
+    EXPECT_FALSE(g->btnReceiruarioAdd->isEnabled());
+    EXPECT_TRUE(g->mAnamnese->isReadOnly());
+    EXPECT_TRUE(Botao(g, "BtnOk")->isHidden());
+    EXPECT_TRUE(g->lbConsultas->isHidden());
+    EXPECT_EQ(QStringLiteral("[20] DRA. ANA VETERINARIA"), g->edtVeterinario->text());
 }
