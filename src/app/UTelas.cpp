@@ -5,6 +5,7 @@
 #include "core/UConfig.h"
 #include "core/UMensagens.h"
 #include "core/ui/UMDI.h"
+#include "clinic/ui/uFchConsultas.h"
 #include "clinic/ui/uLstExames.h"
 #include "clinic/ui/uLstLotes.h"
 #include "clinic/ui/uLstPlanoVacinacao.h"
@@ -142,6 +143,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstPessoas>(m, "Pessoas1");
     Tela<TlstProtudos>(m, "Produtos1");
     RegistrarDireitosPlanoVacinacao();
+    RegistrarDireitosFchConsultas();
     Tela<TlstPlanoVacinacao>(m, "PlanoVacinacao1");
     RegistrarDireitosExames();
     Tela<TlstExames>(m, "Exames1");

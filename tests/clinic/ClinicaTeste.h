@@ -64,6 +64,7 @@ inline void CriarTabelas()
         DefContas(db);
         DefPlanosVacinacao(db);
         DefPlanosVacinacaoItens(db);
+        DefAgendaServ(db);
     });
 }
 
@@ -86,7 +87,7 @@ inline QVariant Le(const QString &sql)
 // Every row of the tests' tables goes, committed.
 inline void Limpar()
 {
-    for (const char *t : {"planos_vacinacao_itens", "planos_vacinacao", "amostras", "itens_vendas", "receituario_pet",
+    for (const char *t : {"agenda_serv", "planos_vacinacao_itens", "planos_vacinacao", "amostras", "itens_vendas", "receituario_pet",
                           "vendas", "produtos", "sinais_vitais", "pets", "pessoas"}) {
         Grava(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     }

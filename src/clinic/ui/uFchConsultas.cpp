@@ -1,0 +1,1081 @@
+#include "clinic/ui/uFchConsultas.h"
+
+#include "clinic/Blo.Amostras.h"
+#include "clinic/Blo.AmostrasExames.h"
+#include "clinic/Blo.Aplicacoes.h"
+#include "clinic/Blo.ReceituarioPet.h"
+#include "clinic/Blo.SinaisVitais.h"
+#include "clinic/GravacaoConsulta.h"
+#include "clinic/ui/uFchConsultasAplicacao.h"
+#include "clinic/ui/uFchConsultasExame.h"
+#include "clinic/ui/uFchConsultasPrescricao.h"
+#include "core/CodedItems.h"
+#include "core/Currency.h"
+#include "core/Exception.h"
+#include "core/UConfiguracoes.h"
+#include "core/UDataSet.h"
+#include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
+#include "core/uObjListModel.h"
+#include "core/ui/ButtonEditEx.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DBGridEx.h"
+#include "core/ui/DateEditEx.h"
+#include "core/ui/EditEx.h"
+#include "core/ui/EditNumericEx.h"
+#include "core/ui/UlstAuxiliar.h"
+#include "petshop/Blo.ItensVendas.Pet.h"
+#include "petshop/Blo.Vendas.h"
+#include "registries/Dto.Produtos.h"
+#include "shell/UUserControl.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QList>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <exception>
+#include <initializer_list>
+
+namespace {
+
+const QDateTime fchConsultas_SemData(QDate(1899, 12, 30), QTime(0, 0));
+
+QString fchConsultas_Codificado(qint64 aCodigo, const QString &aTexto)
+{
+    return QLatin1Char('[') + QString::number(aCodigo) + QStringLiteral("] ") + aTexto;
+}
+
+qint64 fchConsultas_Codigo(const TButtonEditEx *aEdit)
+{
+    const QString texto = aEdit->text();
+    if (!texto.contains(QLatin1Char(']'))) {
+        return -1;
+    }
+    return CodeFromBracketText(texto).toLongLong();
+}
+
+QPlainTextEdit *fchConsultas_Memo(QWidget *aPai, const char *aNome)
+{
+    auto *m = new QPlainTextEdit(aPai);
+    m->setObjectName(QLatin1String(aNome));
+    return m;
+}
+
+TEditNumericEx *fchConsultas_Numero(QWidget *aPai, const char *aNome, int aDecimais)
+{
+    auto *e = new TEditNumericEx(aPai);
+    e->setObjectName(QLatin1String(aNome));
+    e->SetDecimais(aDecimais);
+    e->setFixedWidth(90);
+    return e;
+}
+
+TButtonEditEx *fchConsultas_Picker(QWidget *aPai, const char *aNome)
+{
+    auto *e = new TButtonEditEx(aPai);
+    e->setObjectName(QLatin1String(aNome));
+    e->setReadOnly(true);
+    e->setFixedWidth(300);
+    return e;
+}
+
+QPushButton *fchConsultas_Botao(QWidget *aPai, QHBoxLayout *aLinha, const char *aNome, const QString &aTitulo)
+{
+    auto *b = new QPushButton(aTitulo, aPai);
+    b->setObjectName(QLatin1String(aNome));
+    aLinha->addWidget(b);
+    return b;
+}
+
+TDBGridEx *fchConsultas_Grade(QTabWidget *aTabs, const QString &aTitulo, const char *aNome, QHBoxLayout **aBotoes)
+{
+    auto *pagina = new QWidget(aTabs);
+    auto *v = new QVBoxLayout(pagina);
+    if (aBotoes) {
+        *aBotoes = new QHBoxLayout;
+        (*aBotoes)->addStretch();
+        v->addLayout(*aBotoes);
+    }
+    auto *g = new TDBGridEx(pagina);
+    g->setObjectName(QLatin1String(aNome));
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->addWidget(g);
+    aTabs->addTab(pagina, aTitulo);
+    return g;
+}
+
+QTime fchConsultas_Hora(TConexao &aConexao, const char *aChave, const QTime &aPadrao)
+{
+    const QString texto = GetConfig(QStringLiteral("infoGeral"), QLatin1String(aChave),
+                                    aPadrao.toString(QStringLiteral("HH:mm:ss")), aConexao)
+                              .toString();
+    QTime t = QTime::fromString(texto.trimmed(), QStringLiteral("HH:mm:ss"));
+    if (!t.isValid()) {
+        t = QTime::fromString(texto.trimmed(), QStringLiteral("H:mm"));
+    }
+    return t.isValid() ? t : aPadrao;
+}
+
+void fchConsultas_Ocultar(TDBGridEx *aGrade, const TObjLstModel *aModelo, const QStringList &aCampos)
+{
+    if (!aModelo) {
+        return;
+    }
+    for (const QString &c : aCampos) {
+        const int i = aModelo->ColumnIndex(c);
+        if (i >= 0) {
+            aGrade->setColumnHidden(i, true);
+        }
+    }
+}
+
+bool fchConsultas_Novo(const TDto &aDto)
+{
+    return aDto.State() == TState::New || aDto.State() == TState::Insert;
+}
+
+} // namespace
+
+void RegistrarDireitosFchConsultas()
+{
+    const QString grupo = QStringLiteral("Consultas");
+    const char *const direitos[][2] = {
+        {"BtnOk", "Salvar"},
+        {"btnExamesAdd", "Adicionar exame"},
+        {"btnExamesDelete", "Apagar exame"},
+        {"btnExamesEdit", "Editar exame"},
+        {"btnReceiruarioAdd", "Adicionar prescrição"},
+        {"btnReceiruarioDelete", "Apagar prescrição"},
+        {"btnReceiruarioEdtit", "Editar prescrição"},
+        {"btnAplicarDose", "Aplicar Dose"},
+        {"btnAplicacoesAdd", "Adicionar aplicação"},
+        {"btnAplicacoesDelete", "Apagar aplicação"},
+        {"btnAplicacoesEdit", "Editar aplicação"},
+    };
+    for (const auto &d : direitos) {
+        TUserControl::RegistrarDireitoExtra(
+            {QStringLiteral("fchConsultas"), QString::fromLatin1(d[0]), QString::fromUtf8(d[1]), grupo});
+    }
+}
+
+TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
+{
+    setWindowTitle(QStringLiteral("Ficha de consulta"));
+    QWidget *area = lgCabecalho;
+    lbConsultas = new QListWidget(area);
+    lbConsultas->setObjectName(QStringLiteral("lbConsultas"));
+    lbConsultas->setFixedWidth(120);
+    edtNumReg = new TEditEx(area);
+    edtNumReg->setObjectName(QStringLiteral("edtNumReg"));
+    edtNumReg->setReadOnly(true);
+    EditEx_MakeUpperCase(edtNumReg);
+    cbStatus = new TComboBoxEx2(area);
+    cbStatus->setObjectName(QStringLiteral("cbStatus"));
+    edtData = new TDateEditEx(area);
+    edtData->setObjectName(QStringLiteral("edtData"));
+    edtData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    cbHora = new TComboBoxEx2(area);
+    cbHora->setObjectName(QStringLiteral("cbHora"));
+    edtVeterinario = fchConsultas_Picker(area, "edtVeterinario");
+    edtProduto = fchConsultas_Picker(area, "edtProduto");
+    edtCliente = fchConsultas_Picker(area, "edtCliente");
+    edtPet = fchConsultas_Picker(area, "edtPet");
+    mAnamnese = fchConsultas_Memo(area, "mAnamnese");
+    mAnamnese->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mAnamnese->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mQueixa = fchConsultas_Memo(area, "mQueixa");
+    mDieta = fchConsultas_Memo(area, "mDieta");
+    mExameFisico = fchConsultas_Memo(area, "mExameFisico");
+    edtPeso = fchConsultas_Numero(area, "edtPeso", 3);
+    edtTemperatura = fchConsultas_Numero(area, "edtTemperatura", 1);
+    edtFreqCard = fchConsultas_Numero(area, "edtFreqCard", 0);
+    edtPressaoSistolica = fchConsultas_Numero(area, "edtPressaoSistolica", 0);
+    edtPressaoDiastolica = fchConsultas_Numero(area, "edtPressaoDiastolica", 0);
+    mDiagnostico = fchConsultas_Memo(area, "mDiagnostico");
+
+    AddCampo(QStringLiteral("Consultas"), lbConsultas);
+    AddCampo(QStringLiteral("Registro Nº"), edtNumReg);
+    AddCampo(QStringLiteral("Status"), cbStatus);
+    AddCampo(QStringLiteral("Data"), edtData);
+    AddCampo(QStringLiteral("Hora"), cbHora);
+    AddCampo(QStringLiteral("Veterinario"), edtVeterinario, 2);
+    AddCampo(QStringLiteral("Produto"), edtProduto, 2);
+    AddCampo(QStringLiteral("Cliente"), edtCliente, 2);
+    AddCampo(QStringLiteral("Pet"), edtPet, 2);
+    AddCampo(QStringLiteral("Anamnese"), mAnamnese, 2);
+    AddCampo(QStringLiteral("Queixa"), mQueixa);
+    AddCampo(QStringLiteral("Dieta alimentar"), mDieta);
+    AddCampo(QStringLiteral("Exame físico"), mExameFisico, 4);
+    AddCampo(QStringLiteral("Peso"), edtPeso);
+    AddCampo(QStringLiteral("Temp."), edtTemperatura);
+    AddCampo(QStringLiteral("Freq. Card."), edtFreqCard);
+    AddCampo(QStringLiteral("P. Sistólica"), edtPressaoSistolica);
+    AddCampo(QStringLiteral("P. Diastólica"), edtPressaoDiastolica);
+    AddCampo(QStringLiteral("Diagnostico"), mDiagnostico, 4);
+
+    tabs = new QTabWidget(area);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    auto *retorno = new QWidget(tabs);
+    auto *lr = new QHBoxLayout(retorno);
+    edtRetornoDataHora = new TDateEditEx(retorno);
+    edtRetornoDataHora->setObjectName(QStringLiteral("edtRetornoDataHora"));
+    edtRetornoDataHora->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    // The lowest value stands for no return date, shown blank.
+    edtRetornoDataHora->setMinimumDateTime(fchConsultas_SemData);
+    edtRetornoDataHora->setSpecialValueText(QStringLiteral(" "));
+    edtRetornoPeso = fchConsultas_Numero(retorno, "edtRetornoPeso", 3);
+    edtRetornoTemperatura = fchConsultas_Numero(retorno, "edtRetornoTemperatura", 1);
+    edtRetornoPressaoSis = fchConsultas_Numero(retorno, "edtRetornoPressaoSis", 0);
+    edtRetornoPressaoDia = fchConsultas_Numero(retorno, "edtRetornoPressaoDia", 0);
+    edtRetornoFreqCard = fchConsultas_Numero(retorno, "edtRetornoFreqCard", 0);
+    mRetornoAnamnese = fchConsultas_Memo(retorno, "mRetornoAnamnese");
+    for (QWidget *w : std::initializer_list<QWidget *>{edtRetornoDataHora, edtRetornoPeso, edtRetornoTemperatura,
+                                                       edtRetornoPressaoSis, edtRetornoPressaoDia, edtRetornoFreqCard,
+                                                       mRetornoAnamnese}) {
+        lr->addWidget(w);
+    }
+    tabs->addTab(retorno, QStringLiteral("Retorno"));
+    QHBoxLayout *b = nullptr;
+    gridExames = fchConsultas_Grade(tabs, QStringLiteral("Exames"), "gridExames", &b);
+    btnExamesAdd = fchConsultas_Botao(tabs, b, "btnExamesAdd", QStringLiteral("Adicionar"));
+    btnExamesDelete = fchConsultas_Botao(tabs, b, "btnExamesDelete", QStringLiteral("Apagar"));
+    btnExamesEdit = fchConsultas_Botao(tabs, b, "btnExamesEdit", QStringLiteral("Editar"));
+    gridReceituario = fchConsultas_Grade(tabs, QStringLiteral("Receituário"), "gridReceituario", &b);
+    btnReceiruarioAdd = fchConsultas_Botao(tabs, b, "btnReceiruarioAdd", QStringLiteral("Adicionar"));
+    btnReceiruarioDelete = fchConsultas_Botao(tabs, b, "btnReceiruarioDelete", QStringLiteral("Apagar"));
+    btnReceiruarioEdtit = fchConsultas_Botao(tabs, b, "btnReceiruarioEdtit", QStringLiteral("Editar"));
+    btnAplicarDose = fchConsultas_Botao(tabs, b, "btnAplicarDose", QStringLiteral("Aplicar Dose"));
+    gridAplicacoes = fchConsultas_Grade(tabs, QStringLiteral("Aplicações"), "gridAplicacoes", &b);
+    btnAplicacoesAdd = fchConsultas_Botao(tabs, b, "btnAplicacoesAdd", QStringLiteral("Adicionar"));
+    btnAplicacoesDelete = fchConsultas_Botao(tabs, b, "btnAplicacoesDelete", QStringLiteral("Apagar"));
+    btnAplicacoesEdit = fchConsultas_Botao(tabs, b, "btnAplicacoesEdit", QStringLiteral("Editar"));
+    gridOutros = fchConsultas_Grade(tabs, QStringLiteral("Outros"), "gridOutros", nullptr);
+    AddCampo(QString(), tabs, 4);
+
+    // The hour entries every half hour between the first and the last schedule time.
+    const QTime primeira = fchConsultas_Hora(*fConector, "primeiroAgendamento", QTime(8, 0));
+    const QTime ultima = fchConsultas_Hora(*fConector, "ultimoAgendamento", QTime(18, 0));
+    QStringList horas;
+    for (int s = primeira.msecsSinceStartOfDay() / 1000; s <= ultima.msecsSinceStartOfDay() / 1000; s += 1800) {
+        horas << QLatin1Char('[') + QTime(0, 0).addSecs(s).toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(']');
+    }
+    cbHora->SetItems(horas);
+    cbStatus->SetItems(DtoItensVendas::TStatusNomes());
+
+    fListaAExames = std::make_unique<TObjLst<TExame>>(true, true);
+    fListaReceituario = std::make_unique<TObjLst<TReceituario>>(true, true);
+    fListaAplicacoes = std::make_unique<TObjLst<TAplicacao>>(true, true);
+    fListaOutros = std::make_unique<TObjLst<TOutro>>(true, true);
+
+    connect(BtnOk, &QPushButton::clicked, this, &TfchConsultas::BtnOkClick);
+    connect(edtVeterinario, &TButtonEditEx::ButtonClick, this, &TfchConsultas::edtVeterinarioPropertiesButtonClick);
+    connect(edtProduto, &TButtonEditEx::ButtonClick, this, &TfchConsultas::edtProdutoPropertiesButtonClick);
+    connect(edtCliente, &TButtonEditEx::ButtonClick, this, &TfchConsultas::edtClientePropertiesButtonClick);
+    connect(edtPet, &TButtonEditEx::ButtonClick, this, &TfchConsultas::edtPetPropertiesButtonClick);
+    connect(btnExamesAdd, &QPushButton::clicked, this, &TfchConsultas::btnExamesAddClick);
+    connect(btnExamesEdit, &QPushButton::clicked, this, &TfchConsultas::btnExamesEditClick);
+    connect(btnExamesDelete, &QPushButton::clicked, this, &TfchConsultas::btnExamesDeleteClick);
+    connect(btnReceiruarioAdd, &QPushButton::clicked, this, &TfchConsultas::btnReceiruarioAddClick);
+    connect(btnReceiruarioEdtit, &QPushButton::clicked, this, &TfchConsultas::btnReceiruarioEdtitClick);
+    connect(btnReceiruarioDelete, &QPushButton::clicked, this, &TfchConsultas::btnReceiruarioDeleteClick);
+    connect(btnAplicarDose, &QPushButton::clicked, this, &TfchConsultas::btnAplicarDoseClick);
+    connect(btnAplicacoesAdd, &QPushButton::clicked, this, &TfchConsultas::btnAplicacoesAddClick);
+    connect(btnAplicacoesEdit, &QPushButton::clicked, this, &TfchConsultas::btnAplicacoesEditClick);
+    connect(btnAplicacoesDelete, &QPushButton::clicked, this, &TfchConsultas::btnAplicacoesDeleteClick);
+    auto duplo = [this](TDBGridEx *aGrade, QPushButton *aBotao) {
+        connect(aGrade, &QAbstractItemView::doubleClicked, this, [aBotao] {
+            if (aBotao->isEnabled() && aBotao->isVisible()) {
+                aBotao->click();
+            }
+        });
+    };
+    duplo(gridExames, btnExamesEdit);
+    duplo(gridReceituario, btnReceiruarioEdtit);
+    duplo(gridAplicacoes, btnAplicacoesEdit);
+}
+
+TfchConsultas::~TfchConsultas() = default;
+
+void TfchConsultas::Execute(TObjLst<TConsulta> *aLista, TConsulta *aDto)
+{
+    if (!aDto) {
+        throw EParamError(QStringLiteral("Informe o Dto"));
+    }
+    fDto = aDto;
+    fLista = aLista;
+    const bool novo = fchConsultas_Novo(*fDto);
+    if (novo) {
+        fDto->Status.SetValue(DtoConsultas::TStatus::Pendente);
+        fDto->DataHora.SetValue(QDateTime::currentDateTime());
+    }
+    m_somenteLeitura = false;
+    CarregarVenda();
+    CarregarSinaisVitais();
+    CarregarExames();
+    CarregarReceituario();
+    CarregarAplicacoes();
+    CarregarOutros();
+    CarregarConsulta(0);
+    if (novo) {
+        edtVeterinario->setText(fchConsultas_Codificado(IdPessoaOperador, NomePessoaOperador));
+    }
+    if (fLista) {
+        CarregarHistoricoPet();
+    } else {
+        lbConsultas->setVisible(false);
+        BtnOk->setVisible(false);
+    }
+    if (edtNumReg->isVisible() && edtNumReg->isEnabled()) {
+        edtNumReg->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TfchConsultas::CarregarVenda()
+{
+    BloVendas::TVendasBlo blo(fConector);
+    TReturnCustom<DtoVendas::TVendasDto> r = blo.SelectById(fDto->IdVenda.Value());
+    if (r.HasError) {
+        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        m_somenteLeitura = true;
+        return;
+    }
+    if (r.Value) {
+        fDtoVenda = r.Value;
+    } else {
+        fDtoVenda = std::make_shared<DtoVendas::TVendasDto>();
+        fDtoVenda->Status.SetValue(QStringLiteral("A"));
+    }
+}
+
+void TfchConsultas::CarregarSinaisVitais()
+{
+    BloSinaisVitais::TSinaisVitaisBlo blo(fConector);
+    TReturnCustom<DtoSinaisVitais::TSinaisVitaisDto> r = blo.SelectById(fDto->IdSinalVital.Value());
+    if (r.HasError) {
+        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        m_somenteLeitura = true;
+        return;
+    }
+    fDtoSV = r.Value ? r.Value : std::make_shared<DtoSinaisVitais::TSinaisVitaisDto>();
+    TReturnCustom<DtoSinaisVitais::TSinaisVitaisDto> ret = blo.SelectById(fDto->IdSinalVitalRet.Value());
+    if (ret.HasError) {
+        ShowMessageBox(ret.Mensage, windowTitle(), MsgFlags::Error);
+        m_somenteLeitura = true;
+        return;
+    }
+    fDtoSVRet = ret.Value ? ret.Value : std::make_shared<DtoSinaisVitais::TSinaisVitaisDto>();
+}
+
+void TfchConsultas::CarregarExames()
+{
+    BloAmostras::TAmostrasBlo amostras(fConector);
+    TReturnCustom<DtoAmostras::TAmostrasDto> a = amostras.SelectByIdVendaItem(fDto->IdVendaItem.Value());
+    if (a.HasError) {
+        ShowMessageBox(a.Mensage, windowTitle(), MsgFlags::Information);
+        m_somenteLeitura = true;
+        return;
+    }
+    fDtoAmostra = a.Value ? a.Value : std::make_shared<DtoAmostras::TAmostrasDto>();
+    BloAmostrasExames::TAmostrasExamesBlo blo(fConector);
+    blo.SetObjectsOwnInList(false);
+    TReturnObjLst<TExame> r = blo.SelectByIdVenda(fDto->IdVenda.Value());
+    if (r.HasError) {
+        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        return;
+    }
+    fListaAExames->Clear();
+    for (TExame *e : QList<TExame *>(r.Value->begin(), r.Value->end())) {
+        fListaAExames->Add(r.Value->Extract(e));
+    }
+}
+
+void TfchConsultas::CarregarReceituario()
+{
+    BloReceituarioPet::TReceituarioPetBlo blo(fConector);
+    blo.SetObjectsOwnInList(false);
+    TReturnObjLst<TReceituario> r = blo.SelectByIdVendaItem(fDto->IdVendaItem.Value());
+    if (r.HasError) {
+        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Information);
+        return;
+    }
+    fListaReceituario->Clear();
+    for (TReceituario *e : QList<TReceituario *>(r.Value->begin(), r.Value->end())) {
+        fListaReceituario->Add(r.Value->Extract(e));
+    }
+}
+
+void TfchConsultas::CarregarAplicacoes()
+{
+    BloAplicacoes::TAplicacoesBlo blo(fConector);
+    blo.SetObjectsOwnInList(false);
+    TReturnObjLst<TAplicacao> r = blo.SelectIdVenda(fDto->IdVenda.Value());
+    if (r.HasError) {
+        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        return;
+    }
+    fListaAplicacoes->Clear();
+    for (TAplicacao *e : QList<TAplicacao *>(r.Value->begin(), r.Value->end())) {
+        fListaAplicacoes->Add(r.Value->Extract(e));
+    }
+}
+
+void TfchConsultas::CarregarOutros()
+{
+    BloItensVendasPet::TItensVendasBlo blo(fConector);
+    blo.SetObjectsOwnInList(false);
+    TReturnObjLst<TOutro> r = blo.SelectAllExcept(fDto->IdVenda.Value(), TTipoProd::Consulta);
+    if (r.HasError) {
+        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Information);
+        return;
+    }
+    fListaOutros->Clear();
+    for (TOutro *e : QList<TOutro *>(r.Value->begin(), r.Value->end())) {
+        fListaOutros->Add(r.Value->Extract(e));
+    }
+}
+
+void TfchConsultas::CarregarHistoricoPet()
+{
+    // The pet's earlier consultations join this list elsewhere; the consultation shown stands alone.
+    lbConsultas->clear();
+    lbConsultas->addItem(QStringLiteral("ATUAL"));
+    lbConsultas->setCurrentRow(0);
+}
+
+void TfchConsultas::CarregarConsulta(int aIndex)
+{
+    if (aIndex != 0 || !fDto) {
+        return;
+    }
+    edtNumReg->setText(QString::number(fDto->IdVenda.Value()));
+    cbStatus->SetItemIndex(int(fDto->Status.Value()));
+    edtVeterinario->setText(fDto->IdVeterinario.ToKey() + fDto->Veterinario.Value());
+    edtProduto->setText(fDto->IdProduto.ToKey() + fDto->Nome.Value());
+    edtCliente->setText(fDto->IdCliente.ToKey() + fDto->Cliente.Value());
+    edtPet->setText(fDto->IdPet.ToKey() + fDto->Pet.Value());
+    const QDateTime dh = fDto->DataHora.Value();
+    edtData->setDate(dh.date());
+    // A stored time off the half-hour grid is offered as an entry of its own, in order, so that
+    // the consultation can be saved unchanged and keeps its time.
+    const QString hora = dh.time().toString(QStringLiteral("HH:mm:ss"));
+    QStringList horas = cbHora->Items();
+    int i = IndexOfBracketCode(horas, hora, -1, false);
+    if (i < 0 && !fchConsultas_Novo(*fDto) && dh.isValid()) {
+        qsizetype pos = 0;
+        while (pos < horas.size() && CodeFromBracketText(horas.at(pos)).toString() < hora) {
+            ++pos;
+        }
+        horas.insert(pos, QLatin1Char('[') + hora + QLatin1Char(']'));
+        cbHora->SetItems(horas);
+        i = int(pos);
+    }
+    cbHora->SetItemIndex(i);
+    mAnamnese->setPlainText(fDto->Anamnese.Value());
+    mQueixa->setPlainText(fDto->Queixa.Value());
+    mDieta->setPlainText(fDto->Dieta.Value());
+    mExameFisico->setPlainText(fDto->ExameFisico.Value());
+    mDiagnostico->setPlainText(fDto->Diagnostico.Value());
+    if (fDtoSV) {
+        edtPeso->SetValue(fDtoSV->Peso.Value().toDouble());
+        edtTemperatura->SetValue(fDtoSV->Temp.Value().toDouble());
+        edtPressaoSistolica->SetValue(fDtoSV->PressaoSis.Value());
+        edtPressaoDiastolica->SetValue(fDtoSV->PressaoDia.Value());
+        edtFreqCard->SetValue(fDtoSV->FC.Value());
+    }
+    const QDateTime ret = fDto->DhRetorno.Value();
+    edtRetornoDataHora->setDateTime(ret.isValid() && ret > fchConsultas_SemData ? ret : fchConsultas_SemData);
+    if (fDtoSVRet) {
+        edtRetornoPeso->SetValue(fDtoSVRet->Peso.Value().toDouble());
+        edtRetornoTemperatura->SetValue(fDtoSVRet->Temp.Value().toDouble());
+        edtRetornoPressaoSis->SetValue(fDtoSVRet->PressaoSis.Value());
+        edtRetornoPressaoDia->SetValue(fDtoSVRet->PressaoDia.Value());
+        edtRetornoFreqCard->SetValue(fDtoSVRet->FC.Value());
+    }
+    mRetornoAnamnese->setPlainText(fDto->AnamneseRet.Value());
+    Vincular();
+    const bool vendaAberta = fDtoVenda && fDtoVenda->Status.Value() == QLatin1String("A");
+    const bool pendente = fDto->Status.Value() == DtoConsultas::TStatus::Pendente;
+    Habilitar(pendente && fLista && !m_somenteLeitura, vendaAberta && fLista && !m_somenteLeitura);
+    // A read that failed leaves nothing to save.
+    BtnOk->setEnabled(!m_somenteLeitura);
+}
+
+void TfchConsultas::Vincular()
+{
+    ApplyLayout(gridExames, fListaAExames->FDMenTable());
+    ApplyLayout(gridReceituario, fListaReceituario->FDMenTable());
+    ApplyLayout(gridAplicacoes, fListaAplicacoes->FDMenTable());
+    ApplyLayout(gridOutros, fListaOutros->FDMenTable());
+    fchConsultas_Ocultar(gridExames, fListaAExames->FDMenTable(), {QStringLiteral("idProduto")});
+    fchConsultas_Ocultar(gridOutros, fListaOutros->FDMenTable(),
+                         {QStringLiteral("valUn"), QStringLiteral("vendedor"), QStringLiteral("tipoProd"),
+                          QStringLiteral("idTipoProd"), QStringLiteral("idPet"), QStringLiteral("pet")});
+}
+
+void TfchConsultas::Habilitar(bool aEditavel, bool aStatus)
+{
+    cbStatus->setEnabled(aStatus);
+    edtData->setEnabled(aEditavel);
+    cbHora->setEnabled(aEditavel);
+    for (TButtonEditEx *e : {edtVeterinario, edtProduto, edtCliente, edtPet}) {
+        e->Button()->setEnabled(aEditavel);
+    }
+    for (QPushButton *b :
+         {btnExamesAdd, btnExamesDelete, btnExamesEdit, btnReceiruarioAdd, btnReceiruarioDelete, btnReceiruarioEdtit,
+          btnAplicarDose, btnAplicacoesAdd, btnAplicacoesDelete, btnAplicacoesEdit}) {
+        b->setEnabled(aEditavel);
+    }
+    for (QPlainTextEdit *m : {mAnamnese, mQueixa, mDieta, mExameFisico, mDiagnostico, mRetornoAnamnese}) {
+        m->setReadOnly(!aEditavel);
+    }
+    for (TEditNumericEx *e :
+         {edtPeso, edtTemperatura, edtFreqCard, edtPressaoSistolica, edtPressaoDiastolica, edtRetornoPeso,
+          edtRetornoTemperatura, edtRetornoPressaoSis, edtRetornoPressaoDia, edtRetornoFreqCard}) {
+        e->setReadOnly(!aEditavel);
+    }
+    edtRetornoDataHora->setReadOnly(!aEditavel);
+}
+
+QDateTime TfchConsultas::DataHoraConsulta() const
+{
+    const QTime hora =
+        cbHora->currentIndex() >= 0
+            ? QTime::fromString(CodeFromBracketText(cbHora->currentText()).toString(), QStringLiteral("HH:mm:ss"))
+            : QTime();
+    return QDateTime(edtData->date(), hora.isValid() ? hora : QTime(0, 0));
+}
+
+TReturnBoolean TfchConsultas::ValidarConsulta()
+{
+    TReturnBoolean result;
+    result.Clear();
+    auto falha = [&result](const QString &aMensagem, QWidget *aFoco) {
+        result.Mensage = aMensagem;
+        if (aFoco->isVisible() && aFoco->isEnabled()) {
+            aFoco->setFocus(Qt::OtherFocusReason);
+        }
+        return result;
+    };
+    if (cbStatus->currentIndex() <= 0) {
+        return falha(QStringLiteral("Selecione um status da consulta"), cbStatus);
+    }
+    if (fchConsultas_Codigo(edtVeterinario) < 1) {
+        return falha(QStringLiteral("Selecione um veterinário"), edtVeterinario);
+    }
+    const QDate hoje = Hoje ? Hoje() : QDate::currentDate();
+    const QDate minimo = hoje.addMonths(-12);
+    const QDate maximo = hoje.addMonths(24);
+    const QString formato = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+    if (edtData->date() < minimo) {
+        return falha(QStringLiteral("A data da consulta deve ser maior que ") +
+                         QDateTime(minimo, QTime(0, 0)).toString(formato),
+                     edtData);
+    }
+    if (edtData->date() > maximo) {
+        return falha(QStringLiteral("A data da consulta da deve ser menor que ") +
+                         QDateTime(maximo, QTime(0, 0)).toString(formato),
+                     edtData);
+    }
+    if (cbHora->currentIndex() < 0) {
+        return falha(QStringLiteral("Informe a hora da consulta."), cbHora);
+    }
+    if (fchConsultas_Codigo(edtProduto) < 1) {
+        return falha(QStringLiteral("Selecione um tipo de consulta"), edtProduto);
+    }
+    if (fchConsultas_Codigo(edtCliente) < 1) {
+        return falha(QStringLiteral("Selecione um cliente"), edtCliente);
+    }
+    if (fchConsultas_Codigo(edtPet) < 1) {
+        return falha(QStringLiteral("Selecione um pet,"), edtPet);
+    }
+    result.HasError = false;
+    result.Value = true;
+    return result;
+}
+
+TCamposConsulta TfchConsultas::Campos() const
+{
+    TCamposConsulta c;
+    c.IdCliente = qint32(fchConsultas_Codigo(edtCliente));
+    c.Cliente = TextWithoutBracketCode(edtCliente->text());
+    c.IdVeterinario = qint32(fchConsultas_Codigo(edtVeterinario));
+    c.Veterinario = TextWithoutBracketCode(edtVeterinario->text());
+    c.IdPet = qint32(fchConsultas_Codigo(edtPet));
+    c.Pet = TextWithoutBracketCode(edtPet->text());
+    c.IdProduto = fchConsultas_Codigo(edtProduto);
+    c.Produto = TextWithoutBracketCode(edtProduto->text());
+    const QDateTime dh = DataHoraConsulta();
+    c.Data = dh.date();
+    c.Hora = cbHora->currentIndex() >= 0 ? dh.time() : QTime();
+    c.Status = cbStatus->currentIndex();
+    c.Queixa = mQueixa->toPlainText();
+    c.Dieta = mDieta->toPlainText();
+    c.Anamnese = mAnamnese->toPlainText();
+    c.ExameFisico = mExameFisico->toPlainText();
+    c.Diagnostico = mDiagnostico->toPlainText();
+    c.Peso = Currency::fromDouble(edtPeso->Value());
+    c.Temp = Currency::fromDouble(edtTemperatura->Value());
+    c.PressaoSis = edtPressaoSistolica->Value();
+    c.PressaoDia = edtPressaoDiastolica->Value();
+    c.FC = edtFreqCard->Value();
+    if (edtRetornoDataHora->dateTime() > fchConsultas_SemData) {
+        c.Retorno = edtRetornoDataHora->dateTime();
+    }
+    c.PesoRet = Currency::fromDouble(edtRetornoPeso->Value());
+    c.TempRet = Currency::fromDouble(edtRetornoTemperatura->Value());
+    c.PressaoSisRet = edtRetornoPressaoSis->Value();
+    c.PressaoDiaRet = edtRetornoPressaoDia->Value();
+    c.FCRet = edtRetornoFreqCard->Value();
+    c.AnamneseRet = mRetornoAnamnese->toPlainText();
+    return c;
+}
+
+void TfchConsultas::BtnOkClick()
+{
+    Guard("BtnOkClick", [this] {
+        if (!fDto || !fDtoVenda || !fDtoSV || !fDtoSVRet || !fDtoAmostra || !PodeAgir(BtnOk)) {
+            return;
+        }
+        if (const TReturnBoolean v = ValidarConsulta(); v.HasError) {
+            ShowMessageBox(v.Mensage, windowTitle(), MsgFlags::Error);
+            return;
+        }
+        TGravacaoConsulta gravacao(fConector);
+        gravacao.Venda = fDtoVenda.get();
+        gravacao.Consulta = fDto;
+        gravacao.SinaisVitais = fDtoSV.get();
+        gravacao.SinaisVitaisRet = fDtoSVRet.get();
+        gravacao.Amostra = fDtoAmostra.get();
+        gravacao.Exames = fListaAExames.get();
+        gravacao.Receituario = fListaReceituario.get();
+        gravacao.Aplicacoes = fListaAplicacoes.get();
+        gravacao.Outros = fListaOutros.get();
+        gravacao.Campos = Campos();
+        const TReturnBoolean r = gravacao.Salvar();
+        Refrescar();
+        if (r.HasError) {
+            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+            return;
+        }
+        if (fLista && !fLista->Contains(fDto)) {
+            fLista->Add(fDto);
+        }
+        Fechar();
+    });
+}
+
+void TfchConsultas::Refrescar()
+{
+    for (TObjLstModel *m :
+         {fListaAExames->FDMenTable(), fListaReceituario->FDMenTable(), fListaAplicacoes->FDMenTable()}) {
+        if (m) {
+            m->BeginReset();
+            m->EndReset();
+        }
+    }
+    edtNumReg->setText(QString::number(fDto->IdVenda.Value()));
+}
+
+bool TfchConsultas::FormKeyDown(QKeyEvent *event, QWidget *focused)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (focused == edtVeterinario) {
+            edtVeterinarioPropertiesButtonClick();
+            return true;
+        }
+        if (focused == edtProduto) {
+            edtProdutoPropertiesButtonClick();
+            return true;
+        }
+        if (focused == edtCliente) {
+            edtClientePropertiesButtonClick();
+            return true;
+        }
+        if (focused == edtPet) {
+            edtPetPropertiesButtonClick();
+            return true;
+        }
+    }
+    return TbaseFicha::FormKeyDown(event, focused);
+}
+
+void TfchConsultas::resizeEvent(QResizeEvent *event)
+{
+    TbaseFicha::resizeEvent(event);
+    mAnamnese->setFixedWidth(qMax(100, width() / 2));
+}
+
+int TfchConsultas::Dialogo(QDialog &aDialogo)
+{
+    return ExecutarDialogo ? ExecutarDialogo(aDialogo) : aDialogo.exec();
+}
+
+bool TfchConsultas::Pesquisar(const QString &aTitulo, const QStringList &aSql, const QStringList &aOcultar,
+                              const std::function<void(TDataSet &)> &aEscolha)
+{
+    TlstAuxiliar busca(this, *fConector, true);
+    busca.setWindowTitle(aTitulo);
+    for (const QString &c : aOcultar) {
+        busca.SetOcultarCampo(c);
+    }
+    busca.zrqAuxiliar->SetSQL(aSql);
+    const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
+    TDataSet *q = busca.zrqAuxiliar;
+    if (r != QDialog::Accepted || !q->Active() || q->IsEmpty()) {
+        return false;
+    }
+    aEscolha(*q);
+    return true;
+}
+
+void TfchConsultas::edtVeterinarioPropertiesButtonClick()
+{
+    Guard("edtVeterinarioPropertiesButtonClick", [this] {
+        if (!fDto || !edtVeterinario->Button()->isEnabled()) {
+            return;
+        }
+        const QStringList sql{"SELECT idPessoa AS ID, razaoSocial AS Nome, comissaoVenda", "FROM pessoas",
+                              "WHERE tpVeterinario = 'S'", "  AND (idPessoa LIKE '%%' OR razaoSocial LIKE '%%')",
+                              "ORDER BY idPessoa"};
+        if (Pesquisar(QStringLiteral("Lista auxiliar de Funcionários"), sql, {QStringLiteral("comissaoVenda")},
+                      [this](TDataSet &q) {
+                          edtVeterinario->setText(
+                              fchConsultas_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
+                                                      q.FieldByName(QStringLiteral("Nome"))->AsString()));
+                          fDto->PComissaoVendedor.SetValue(
+                              Currency::fromDouble(q.FieldByName(QStringLiteral("comissaoVenda"))->Value().toDouble()));
+                      })) {
+            edtProduto->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void TfchConsultas::edtProdutoPropertiesButtonClick()
+{
+    Guard("edtProdutoPropertiesButtonClick", [this] {
+        if (!fDto || !edtProduto->Button()->isEnabled()) {
+            return;
+        }
+        const QStringList sql{
+            "SELECT p.idProduto AS ID, p.nome AS Nome, p.un AS `Unid.`, p.valVenda AS `Preço`,",
+            "  p.referencia AS `Referência`, g.descricao AS Grupo, g.tipo AS tipo, g.comissaoVenda AS comissaoVenda",
+            "FROM produtos p",
+            "LEFT JOIN grupo_produtos g ON g.idGrupoProduto = p.idGrupoProduto",
+            QStringLiteral("WHERE p.status = 'A' AND p.tipoProd = %1").arg(int(TTipoProd::Consulta)),
+            "  AND (p.idProduto LIKE '%%' OR p.nome LIKE '%%' OR p.un LIKE '%%' OR p.valVenda LIKE '%%'",
+            "  OR p.referencia LIKE '%%' OR g.descricao LIKE '%%')",
+            "ORDER BY p.idProduto"};
+        if (Pesquisar(QStringLiteral("Lista de Serviços"), sql,
+                      {QStringLiteral("tipo"), QStringLiteral("comissaoVenda")}, [this](TDataSet &q) {
+                          edtProduto->setText(
+                              fchConsultas_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
+                                                      q.FieldByName(QStringLiteral("Nome"))->AsString()));
+                          fDto->Tipo.SetValue(q.FieldByName(QStringLiteral("tipo"))->AsString());
+                          const Currency preco =
+                              Currency::fromDouble(q.FieldByName(QStringLiteral("Preço"))->Value().toDouble());
+                          fDto->ValUn.SetValue(preco);
+                          fDto->Qtde.SetValue(Currency::fromDouble(1));
+                          fDto->VSubTotal.SetValue(preco);
+                          fDto->VTotal.SetValue(preco);
+                      })) {
+            edtCliente->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void TfchConsultas::edtClientePropertiesButtonClick()
+{
+    Guard("edtClientePropertiesButtonClick", [this] {
+        if (!fDto || !edtCliente->Button()->isEnabled()) {
+            return;
+        }
+        const QStringList sql{
+            "SELECT p.idPessoa AS ID, p.razaoSocial AS `Razão Social`, p.nomeFantasia AS `Nome Fantasia`,",
+            "  p.cpfCnpj AS `CPF/CNPJ`, p.rgIe AS `RG/IE`, c.Cidade, c.UF, p.Bairro, p.Logradouro, p.Numero,",
+            "  p.Complemento, p.Cep, p.tel AS Telefone, p.cel AS Celular, p.email AS Email",
+            "FROM pessoas p",
+            "LEFT JOIN cidades c ON c.codCidade = p.codCidade",
+            "LEFT JOIN classificacao cl ON cl.idClassificacao = p.idClassificacao",
+            "WHERE p.tpCliente = 'S'",
+            "  AND (p.idPessoa LIKE '%%' OR p.razaoSocial LIKE '%%' OR p.nomeFantasia LIKE '%%'",
+            "  OR p.cpfCnpj LIKE '%%' OR c.Cidade LIKE '%%' OR c.UF LIKE '%%' OR p.Bairro LIKE '%%'",
+            "  OR p.Logradouro LIKE '%%' OR p.Numero LIKE '%%' OR p.Complemento LIKE '%%' OR p.tel LIKE '%%'",
+            "  OR p.cel LIKE '%%' OR p.email LIKE '%%')",
+            "ORDER BY p.idPessoa"};
+        const qint64 antes = fchConsultas_Codigo(edtCliente);
+        if (Pesquisar(QStringLiteral("Lista auxiliar de Clientes"), sql, {}, [this, antes](TDataSet &q) {
+                const qint64 id = q.FieldByName(QStringLiteral("ID"))->Value().toLongLong();
+                edtCliente->setText(
+                    fchConsultas_Codificado(id, q.FieldByName(QStringLiteral("Razão Social"))->AsString()));
+                if (id != antes) {
+                    edtPet->clear();
+                }
+            })) {
+            edtPet->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void TfchConsultas::edtPetPropertiesButtonClick()
+{
+    Guard("edtPetPropertiesButtonClick", [this] {
+        if (!fDto || !edtPet->Button()->isEnabled()) {
+            return;
+        }
+        const qint64 cliente = fchConsultas_Codigo(edtCliente);
+        QStringList sql{"SELECT p.idPet AS ID, p.nome AS Nome, pp.idPessoa, pe.razaoSocial AS Dono,",
+                        "  p.especie AS Especie, p.raca AS `Raça`, p.sexo AS Sexo, p.pelagem AS Pelagem,",
+                        "  p.dtNascimento AS `Dt. Nascimento`, p.chip AS Chip, p.dtObito AS `Dt. Óbito`",
+                        "FROM pets p",
+                        "JOIN pets_proprietarios pp ON pp.idPet = p.idPet",
+                        "JOIN pessoas pe ON pe.idPessoa = pp.idPessoa",
+                        "WHERE (p.idPet LIKE '%%' OR p.nome LIKE '%%' OR p.especie LIKE '%%' OR p.raca LIKE '%%'",
+                        "  OR p.sexo LIKE '%%' OR p.pelagem LIKE '%%' OR p.chip LIKE '%%'",
+                        "  OR DATE_FORMAT(p.dtNascimento, '%d/%m/%Y') LIKE '%%'",
+                        "  OR DATE_FORMAT(p.dtObito, '%d/%m/%Y') LIKE '%%')"};
+        if (cliente > 0) {
+            // A number of our own making, not typed text.
+            sql << QStringLiteral("  AND pp.idPessoa = %1").arg(cliente);
+        }
+        sql << QStringLiteral("GROUP BY p.idPet");
+        if (Pesquisar(QStringLiteral("Lista auxiliar de Pets"), sql, {QStringLiteral("idPessoa")},
+                      [this, cliente](TDataSet &q) {
+                          edtPet->setText(
+                              fchConsultas_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
+                                                      q.FieldByName(QStringLiteral("Nome"))->AsString()));
+                          if (cliente < 1) {
+                              edtCliente->setText(fchConsultas_Codificado(
+                                  q.FieldByName(QStringLiteral("idPessoa"))->Value().toLongLong(),
+                                  q.FieldByName(QStringLiteral("Dono"))->AsString()));
+                          }
+                      })) {
+            mAnamnese->setFocus(Qt::OtherFocusReason);
+            CarregarHistoricoPet();
+        }
+    });
+}
+
+void TfchConsultas::btnExamesAddClick()
+{
+    Guard("btnExamesAddClick", [this] {
+        if (!fDto || !PodeAgir(btnExamesAdd)) {
+            return;
+        }
+        auto exame = std::make_unique<TExame>();
+        exame->DataHora.SetValue(DataHoraConsulta());
+        exame->IdPet.SetValue(qint32(fchConsultas_Codigo(edtPet)));
+        exame->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
+        TfchConsultasExame d(this);
+        d.fConector = fConector;
+        d.SetDto(exame.get());
+        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
+            fListaAExames->Add(exame.release());
+        }
+    });
+}
+
+void TfchConsultas::btnExamesEditClick()
+{
+    Guard("btnExamesEditClick", [this] {
+        TExame *exame = fListaAExames->GetObject();
+        if (!fDto || !PodeAgir(btnExamesEdit) || !exame) {
+            return;
+        }
+        TfchConsultasExame d(this);
+        d.fConector = fConector;
+        d.SetDto(exame);
+        Dialogo(d);
+    });
+}
+
+void TfchConsultas::btnExamesDeleteClick()
+{
+    Guard("btnExamesDeleteClick", [this] {
+        TExame *exame = fListaAExames->GetObject();
+        if (!fDto || !PodeAgir(btnExamesDelete) || !exame ||
+            ShowMessageBox(QStringLiteral("Deseja apagar o exame?"), windowTitle(), MsgFlags::Question) !=
+                MsgResult::Yes) {
+            return;
+        }
+        if (!fchConsultas_Novo(*exame)) {
+            ShowMessageBox(QStringLiteral("Exames registrados para analise só podem ser excluidos pelo analista"),
+                           windowTitle(), MsgFlags::Information);
+            return;
+        }
+        fListaAExames->Remove(exame);
+    });
+}
+
+void TfchConsultas::btnReceiruarioAddClick()
+{
+    Guard("btnReceiruarioAddClick", [this] {
+        if (!fDto || !PodeAgir(btnReceiruarioAdd)) {
+            return;
+        }
+        auto receita = std::make_unique<TReceituario>();
+        receita->IdPrescritor.SetValue(qint32(fchConsultas_Codigo(edtVeterinario)));
+        receita->Prescritor.SetValue(TextWithoutBracketCode(edtVeterinario->text()));
+        receita->DhInicio.SetValue(QDateTime::currentDateTime());
+        TfchConsultasPrescricao d(this);
+        d.fConector = fConector;
+        d.SetDto(receita.get());
+        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
+            fListaReceituario->Add(receita.release());
+        }
+    });
+}
+
+void TfchConsultas::btnReceiruarioEdtitClick()
+{
+    Guard("btnReceiruarioEdtitClick", [this] {
+        TReceituario *receita = fListaReceituario->GetObject();
+        if (!fDto || !PodeAgir(btnReceiruarioEdtit) || !receita) {
+            return;
+        }
+        TfchConsultasPrescricao d(this);
+        d.fConector = fConector;
+        d.SetDto(receita);
+        Dialogo(d);
+    });
+}
+
+void TfchConsultas::btnReceiruarioDeleteClick()
+{
+    Guard("btnReceiruarioDeleteClick", [this] {
+        TReceituario *receita = fListaReceituario->GetObject();
+        if (!fDto || !PodeAgir(btnReceiruarioDelete) || !receita ||
+            ShowMessageBox(QStringLiteral("Deseja apagar a prescrição?"), windowTitle(), MsgFlags::Question) !=
+                MsgResult::Yes) {
+            return;
+        }
+        const qint32 chave = receita->IdReceituarioPet.Value();
+        if (!fchConsultas_Novo(*receita)) {
+            TReturnBoolean r;
+            TUnidadeTrabalho unidade(*fConector);
+            BloReceituarioPet::TReceituarioPetBlo blo(fConector);
+            blo.SetDto(receita);
+            r = blo.Delete();
+            if (r.HasError) {
+                unidade.Desfazer();
+                ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+                return;
+            }
+            unidade.Confirmar();
+            // The database drops the prescription's stored applications with it: they leave the
+            // list, so the total never counts them and no save updates rows that are gone.
+            for (TAplicacao *a : QList<TAplicacao *>(fListaAplicacoes->begin(), fListaAplicacoes->end())) {
+                if (a->IdReceituarioPet.Value() == chave) {
+                    if (fchConsultas_Novo(*a)) {
+                        a->IdReceituarioPet.SetValue(0);
+                    } else {
+                        fListaAplicacoes->Remove(a);
+                    }
+                }
+            }
+        }
+        fListaReceituario->Remove(receita);
+    });
+}
+
+void TfchConsultas::btnAplicarDoseClick()
+{
+    Guard("btnAplicarDoseClick", [this] {
+        TReceituario *receita = fListaReceituario->GetObject();
+        if (!fDto || !PodeAgir(btnAplicarDose) || !receita) {
+            return;
+        }
+        auto aplicacao = std::make_unique<TAplicacao>();
+        aplicacao->IdReceituarioPet.SetValue(receita->IdReceituarioPet.Value());
+        aplicacao->IdProduto.SetValue(receita->IdProduto.Value());
+        aplicacao->Nome.SetValue(receita->Nome.Value());
+        aplicacao->idResponsavel.SetValue(qint32(fchConsultas_Codigo(edtVeterinario)));
+        aplicacao->Responsavel.SetValue(TextWithoutBracketCode(edtVeterinario->text()));
+        aplicacao->IdCliente.SetValue(qint32(fchConsultas_Codigo(edtCliente)));
+        aplicacao->Cliente.SetValue(TextWithoutBracketCode(edtCliente->text()));
+        aplicacao->IdPet.SetValue(qint32(fchConsultas_Codigo(edtPet)));
+        aplicacao->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
+        aplicacao->DataHora.SetValue(DataHoraConsulta());
+        aplicacao->Status.SetValue(DtoAplicacoes::TStatus::Pendente);
+        aplicacao->Dosagem.SetValue(receita->Dosagem.Value());
+        aplicacao->ValUn.SetValue(receita->ValUn.Value());
+        aplicacao->VSubTotal.SetValue(receita->ValUn.Value());
+        aplicacao->VTotal.SetValue(receita->ValUn.Value());
+        TfchConsultasAplicacao d(this);
+        d.fConector = fConector;
+        d.SetDto(aplicacao.get());
+        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
+            fListaAplicacoes->Add(aplicacao.release());
+        }
+    });
+}
+
+void TfchConsultas::btnAplicacoesAddClick()
+{
+    Guard("btnAplicacoesAddClick", [this] {
+        if (!fDto || !PodeAgir(btnAplicacoesAdd)) {
+            return;
+        }
+        auto aplicacao = std::make_unique<TAplicacao>();
+        aplicacao->idResponsavel.SetValue(qint32(fchConsultas_Codigo(edtVeterinario)));
+        aplicacao->Responsavel.SetValue(TextWithoutBracketCode(edtVeterinario->text()));
+        aplicacao->IdCliente.SetValue(qint32(fchConsultas_Codigo(edtCliente)));
+        aplicacao->Cliente.SetValue(TextWithoutBracketCode(edtCliente->text()));
+        aplicacao->IdPet.SetValue(qint32(fchConsultas_Codigo(edtPet)));
+        aplicacao->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
+        aplicacao->DataHora.SetValue(DataHoraConsulta());
+        aplicacao->Status.SetValue(DtoAplicacoes::TStatus::Pendente);
+        TfchConsultasAplicacao d(this);
+        d.fConector = fConector;
+        d.ListaReceituario = fListaReceituario.get();
+        d.SetDto(aplicacao.get());
+        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
+            fListaAplicacoes->Add(aplicacao.release());
+        }
+    });
+}
+
+void TfchConsultas::btnAplicacoesEditClick()
+{
+    Guard("btnAplicacoesEditClick", [this] {
+        TAplicacao *aplicacao = fListaAplicacoes->GetObject();
+        if (!fDto || !PodeAgir(btnAplicacoesEdit) || !aplicacao) {
+            return;
+        }
+        TfchConsultasAplicacao d(this);
+        d.fConector = fConector;
+        d.SetDto(aplicacao);
+        Dialogo(d);
+    });
+}
+
+void TfchConsultas::btnAplicacoesDeleteClick()
+{
+    Guard("btnAplicacoesDeleteClick", [this] {
+        TAplicacao *aplicacao = fListaAplicacoes->GetObject();
+        if (!fDto || !PodeAgir(btnAplicacoesDelete) || !aplicacao ||
+            ShowMessageBox(QStringLiteral("Deseja apagar a aplicação?"), windowTitle(), MsgFlags::Question) !=
+                MsgResult::Yes) {
+            return;
+        }
+        if (!fchConsultas_Novo(*aplicacao)) {
+            TUnidadeTrabalho unidade(*fConector);
+            BloAplicacoes::TAplicacoesBlo blo(fConector);
+            blo.SetDto(aplicacao);
+            const TReturnBoolean r = blo.Delete();
+            if (r.HasError) {
+                unidade.Desfazer();
+                ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+                return;
+            }
+            unidade.Confirmar();
+        }
+        fListaAplicacoes->Remove(aplicacao);
+    });
+}

@@ -1,0 +1,172 @@
+// The consultation record ("Ficha de consulta"): the consultation item with its clinical texts,
+// the vital signs at the visit and at the return, and on its tabs the exams requested, the
+// prescriptions, the dose applications and the sale's other items. New and changed items stay in
+// the screen's lists until "Salvar" writes the whole consultation in one unit of work.
+#pragma once
+
+#include "clinic/Dto.Amostras.h"
+#include "clinic/Dto.AmostrasExames.h"
+#include "clinic/Dto.Aplicacoes.h"
+#include "clinic/Dto.Consultas.h"
+#include "clinic/Dto.ReceituarioPet.h"
+#include "clinic/Dto.SinaisVitais.h"
+#include "core/uObjList.h"
+#include "core/uReturnCustom.h"
+#include "petshop/Dto.ItensVendas.h"
+#include "petshop/Dto.Vendas.h"
+#include "shell/ui/Base.Ficha.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QListWidget;
+class QPlainTextEdit;
+class QTabWidget;
+class TButtonEditEx;
+class TComboBoxEx2;
+class TDBGridEx;
+class TDateEditEx;
+class TEditEx;
+class TEditNumericEx;
+class TlstAuxiliar;
+struct TCamposConsulta;
+
+// The rights of the record's buttons, in the group "Consultas".
+void RegistrarDireitosFchConsultas();
+
+class TfchConsultas : public TbaseFicha
+{
+    Q_OBJECT
+public:
+    using TConsulta = DtoConsultas::TConsultasDto;
+    using TExame = DtoAmostrasExames::TAmostrasExamesDto;
+    using TReceituario = DtoReceituarioPet::TReceituarioPetDto;
+    using TAplicacao = DtoAplicacoes::TAplicacoesDto;
+    using TOutro = DtoItensVendas::TItemVendaDto;
+
+    explicit TfchConsultas(QWidget *parent = nullptr);
+    ~TfchConsultas() override;
+
+    TConector *fConector = ConexaoCompartilhada();
+
+    // Today for the date limits; the machine's unless a test sets it.
+    static inline std::function<QDate()> Hoje;
+    // How the item dialogs and the searches are run: exec() unless a test answers them.
+    static inline std::function<int(QDialog &)> ExecutarDialogo;
+    static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
+
+    // Shows aDto (edited in place, not owned); with aLista the consultation can be saved and a new
+    // one joins the list after its save; without, it is for viewing only. Raises EParamError
+    // "Informe o Dto".
+    void Execute(TObjLst<TConsulta> *aLista, TConsulta *aDto);
+
+    // Index 0 the consultation of the screen (the earlier consultations of the side list are
+    // shown elsewhere).
+    void CarregarConsulta(int aIndex);
+    void CarregarHistoricoPet();
+    TReturnBoolean ValidarConsulta();
+
+    void BtnOkClick();
+    void edtVeterinarioPropertiesButtonClick();
+    void edtProdutoPropertiesButtonClick();
+    void edtClientePropertiesButtonClick();
+    void edtPetPropertiesButtonClick();
+    void btnExamesAddClick();
+    void btnExamesEditClick();
+    void btnExamesDeleteClick();
+    void btnReceiruarioAddClick();
+    void btnReceiruarioEdtitClick();
+    void btnReceiruarioDeleteClick();
+    void btnAplicarDoseClick();
+    void btnAplicacoesAddClick();
+    void btnAplicacoesEditClick();
+    void btnAplicacoesDeleteClick();
+
+    // The consultation's date and hour: the date at the chosen hour, at 00:00 with none chosen.
+    QDateTime DataHoraConsulta() const;
+
+    TConsulta *Dto() const { return fDto; }
+    TObjLst<TExame> *ListaExames() const { return fListaAExames.get(); }
+    TObjLst<TReceituario> *ListaReceituario() const { return fListaReceituario.get(); }
+    TObjLst<TAplicacao> *ListaAplicacoes() const { return fListaAplicacoes.get(); }
+    TObjLst<TOutro> *ListaOutros() const { return fListaOutros.get(); }
+    DtoVendas::TVendasDto *Venda() const { return fDtoVenda.get(); }
+
+    QListWidget *lbConsultas;
+    TEditEx *edtNumReg;
+    TComboBoxEx2 *cbStatus;
+    TDateEditEx *edtData;
+    TComboBoxEx2 *cbHora;
+    TButtonEditEx *edtVeterinario;
+    TButtonEditEx *edtProduto;
+    TButtonEditEx *edtCliente;
+    TButtonEditEx *edtPet;
+    QPlainTextEdit *mAnamnese;
+    QPlainTextEdit *mQueixa;
+    QPlainTextEdit *mDieta;
+    QPlainTextEdit *mExameFisico;
+    QPlainTextEdit *mDiagnostico;
+    TEditNumericEx *edtPeso;
+    TEditNumericEx *edtTemperatura;
+    TEditNumericEx *edtFreqCard;
+    TEditNumericEx *edtPressaoSistolica;
+    TEditNumericEx *edtPressaoDiastolica;
+    TDateEditEx *edtRetornoDataHora;
+    TEditNumericEx *edtRetornoPeso;
+    TEditNumericEx *edtRetornoTemperatura;
+    TEditNumericEx *edtRetornoPressaoSis;
+    TEditNumericEx *edtRetornoPressaoDia;
+    TEditNumericEx *edtRetornoFreqCard;
+    QPlainTextEdit *mRetornoAnamnese;
+    QTabWidget *tabs;
+    TDBGridEx *gridExames;
+    TDBGridEx *gridReceituario;
+    TDBGridEx *gridAplicacoes;
+    TDBGridEx *gridOutros;
+    QPushButton *btnExamesAdd;
+    QPushButton *btnExamesDelete;
+    QPushButton *btnExamesEdit;
+    QPushButton *btnReceiruarioAdd;
+    QPushButton *btnReceiruarioDelete;
+    QPushButton *btnReceiruarioEdtit;
+    QPushButton *btnAplicarDose;
+    QPushButton *btnAplicacoesAdd;
+    QPushButton *btnAplicacoesDelete;
+    QPushButton *btnAplicacoesEdit;
+
+protected:
+    bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void CarregarVenda();
+    void CarregarSinaisVitais();
+    void CarregarExames();
+    void CarregarReceituario();
+    void CarregarAplicacoes();
+    void CarregarOutros();
+    void Vincular();
+    void Habilitar(bool aEditavel, bool aStatus);
+    TCamposConsulta Campos() const;
+    int Dialogo(QDialog &aDialogo);
+    bool Pesquisar(const QString &aTitulo, const QStringList &aSql, const QStringList &aOcultar,
+                   const std::function<void(class TDataSet &)> &aEscolha);
+    void Refrescar();
+
+    TConsulta *fDto = nullptr;
+    TObjLst<TConsulta> *fLista = nullptr;
+    std::shared_ptr<DtoVendas::TVendasDto> fDtoVenda;
+    std::shared_ptr<DtoSinaisVitais::TSinaisVitaisDto> fDtoSV;
+    std::shared_ptr<DtoSinaisVitais::TSinaisVitaisDto> fDtoSVRet;
+    std::shared_ptr<DtoAmostras::TAmostrasDto> fDtoAmostra;
+    std::unique_ptr<TObjLst<TExame>> fListaAExames;
+    std::unique_ptr<TObjLst<TReceituario>> fListaReceituario;
+    std::unique_ptr<TObjLst<TAplicacao>> fListaAplicacoes;
+    std::unique_ptr<TObjLst<TOutro>> fListaOutros;
+    // A read that failed leaves the screen for viewing only.
+    bool m_somenteLeitura = false;
+};

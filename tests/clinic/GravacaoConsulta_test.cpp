@@ -1,0 +1,384 @@
+// Saving a consultation whole on the real tables: the rows, numbers, total, sample and links of a
+// new consultation; a failure at each write in turn leaving nothing and a second save storing
+// everything once; a stored sale numbered on from its highest item; and two workstations adding
+// to one sale taking turns on its numbers.
+#include "ClinicaTeste.h"
+#include "clinic/Blo.Consultas.h"
+#include "clinic/GravacaoConsulta.h"
+#include "core/UUnidadeTrabalho.h"
+#include "petshop/Blo.Vendas.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <memory>
+
+using DtoAmostrasExames::TAmostrasExamesDto;
+using DtoAplicacoes::TAplicacoesDto;
+using DtoReceituarioPet::TReceituarioPetDto;
+using namespace ClinicaTeste;
+
+namespace {
+
+// What the record screen holds for one consultation, and the save over it.
+struct GravacaoConsultaTeste_Tela
+{
+    explicit GravacaoConsultaTeste_Tela(TConexao *aConexao) : gravacao(aConexao)
+    {
+        gravacao.Venda = venda.get();
+        gravacao.Consulta = consulta.get();
+        gravacao.SinaisVitais = sinais.get();
+        gravacao.SinaisVitaisRet = sinaisRet.get();
+        gravacao.Amostra = amostra.get();
+        gravacao.Exames = &exames;
+        gravacao.Receituario = &receitas;
+        gravacao.Aplicacoes = &aplicacoes;
+        gravacao.Outros = &outros;
+        TCamposConsulta &c = gravacao.Campos;
+        c.IdCliente = Cliente;
+        c.Cliente = QStringLiteral("MARIA CLIENTE");
+        c.IdVeterinario = Veterinario;
+        c.Veterinario = QStringLiteral("DRA. ANA VETERINARIA");
+        c.IdPet = PetRex;
+        c.Pet = QStringLiteral("REX");
+        c.IdProduto = ProdConsulta;
+        c.Produto = QStringLiteral("CONSULTA");
+        c.Data = QDate(2026, 3, 5);
+        c.Hora = QTime(9, 30);
+        c.Status = qint32(DtoConsultas::TStatus::Pendente);
+        c.Queixa = QStringLiteral("TOSSE");
+        c.Peso = Currency::fromDouble(12.4);
+        c.PressaoSis = 120.9;
+        consulta->VTotal.SetValue(Currency::fromDouble(120));
+    }
+
+    TAmostrasExamesDto *Exame(qint64 aProduto, double aValor, bool aRapido)
+    {
+        auto *e = new TAmostrasExamesDto;
+        e->IdProduto.SetValue(aProduto);
+        e->Nome.SetValue(QStringLiteral("EXAME"));
+        e->IdPet.SetValue(PetRex);
+        e->Status.SetValue(DtoAmostrasExames::TStatus::Pendente);
+        e->Rapido.SetValue(aRapido);
+        e->VTotal.SetValue(Currency::fromDouble(aValor));
+        exames.Add(e);
+        return e;
+    }
+    TReceituarioPetDto *Receita()
+    {
+        auto *r = new TReceituarioPetDto;
+        r->IdPrescritor.SetValue(Veterinario);
+        r->IdProduto.SetValue(ProdAplicacao);
+        r->ModoAdministracao.SetValue(DtoReceituarioPet::TModoAdmin::Oral);
+        r->IntervaloHoras.SetValue(8);
+        r->Dosagem.SetValue(3);
+        r->DuracaoDias.SetValue(5);
+        r->DhInicio.SetValue(QDateTime(QDate(2026, 3, 5), QTime(9, 40)));
+        receitas.Add(r);
+        return r;
+    }
+    // As "Aplicar Dose" proposes it on a prescription not stored yet: no key to link to.
+    TAplicacoesDto *Aplicacao(double aValor)
+    {
+        auto *a = new TAplicacoesDto;
+        a->IdReceituarioPet.SetValue(0);
+        a->IdProduto.SetValue(ProdAplicacao);
+        a->Nome.SetValue(QStringLiteral("ANTIBIOTICO"));
+        a->idResponsavel.SetValue(Veterinario);
+        a->IdPet.SetValue(PetRex);
+        a->Status.SetValue(DtoAplicacoes::TStatus::Pendente);
+        a->Dosagem.SetValue(3);
+        a->VTotal.SetValue(Currency::fromDouble(aValor));
+        aplicacoes.Add(a);
+        return a;
+    }
+
+    std::unique_ptr<DtoVendas::TVendasDto> venda = std::make_unique<DtoVendas::TVendasDto>();
+    std::unique_ptr<DtoConsultas::TConsultasDto> consulta = std::make_unique<DtoConsultas::TConsultasDto>();
+    std::unique_ptr<DtoSinaisVitais::TSinaisVitaisDto> sinais = std::make_unique<DtoSinaisVitais::TSinaisVitaisDto>();
+    std::unique_ptr<DtoSinaisVitais::TSinaisVitaisDto> sinaisRet =
+        std::make_unique<DtoSinaisVitais::TSinaisVitaisDto>();
+    std::unique_ptr<DtoAmostras::TAmostrasDto> amostra = std::make_unique<DtoAmostras::TAmostrasDto>();
+    TObjLst<TAmostrasExamesDto> exames;
+    TObjLst<TReceituarioPetDto> receitas;
+    TObjLst<TAplicacoesDto> aplicacoes;
+    TObjLst<DtoItensVendas::TItemVendaDto> outros;
+    TGravacaoConsulta gravacao;
+};
+
+void GravacaoConsultaTeste_Cadastros()
+{
+    Pessoa(Cliente, QStringLiteral("MARIA CLIENTE"));
+    Pessoa(Veterinario, QStringLiteral("DRA. ANA VETERINARIA"));
+    Pet(PetRex, QStringLiteral("REX"));
+    Produto(ProdConsulta, 3, QStringLiteral("CONSULTA"), QStringLiteral("120"));
+    Produto(ProdExame, 5, QStringLiteral("HEMOGRAMA"), QStringLiteral("45"));
+    Produto(ProdExame2, 5, QStringLiteral("GLICOSE"), QStringLiteral("20"));
+    Produto(ProdAplicacao, 6, QStringLiteral("ANTIBIOTICO"), QStringLiteral("12.5"));
+}
+
+// The item numbers of the sale by product, in number order, as another workstation sees them.
+QStringList GravacaoConsultaTeste_Itens(qint64 aIdVenda)
+{
+    QSqlQuery q(Outra());
+    q.exec(
+        QStringLiteral("SELECT idItem, idProduto FROM itens_vendas WHERE idVenda = %1 ORDER BY idItem").arg(aIdVenda));
+    QStringList itens;
+    while (q.next()) {
+        itens << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+    }
+    return itens;
+}
+
+qint64 GravacaoConsultaTeste_Conta(const QString &aTabela)
+{
+    return Le(QStringLiteral("SELECT COUNT(*) FROM ") + aTabela).toLongLong();
+}
+
+} // namespace
+
+class GravacaoConsultaTest : public Fixture
+{
+protected:
+    void prepare() override
+    {
+        Fixture::prepare();
+        GravacaoConsultaTeste_Cadastros();
+        Grava(QStringLiteral("DROP TRIGGER IF EXISTS gravacao_consulta_falha"));
+    }
+    void TearDown() override
+    {
+        Grava(QStringLiteral("DROP TRIGGER IF EXISTS gravacao_consulta_falha"));
+        Fixture::TearDown();
+    }
+
+    // The consultation of the scenario: two exams (the second rapid), a prescription and an
+    // application of its medicine without a link.
+    void Completa(GravacaoConsultaTeste_Tela &t)
+    {
+        t.Exame(ProdExame, 45, false);
+        t.Exame(ProdExame2, 20, true);
+        t.Receita();
+        t.Aplicacao(12.5);
+    }
+
+    // Every row of the scenario, stored once.
+    void ConfereGravada(const GravacaoConsultaTeste_Tela &t)
+    {
+        const qint64 venda = t.venda->IdVenda.Value();
+        ASSERT_GT(venda, 0);
+        EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("vendas")));
+        EXPECT_EQ(QStringLiteral("PET|A|197.500|197.500|2026-03-05|09:30:00").toStdString(),
+                  Le(QStringLiteral("SELECT CONCAT_WS('|', tipo, status, subtotal, vTotal, dtVenda, hrVenda) "
+                                    "FROM vendas WHERE idVenda = %1")
+                         .arg(venda))
+                      .toString()
+                      .toStdString());
+        EXPECT_EQ((QStringList{"1:1", "2:5", "3:55", "4:6"}), GravacaoConsultaTeste_Itens(venda));
+        EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("sinais_vitais")));
+        EXPECT_EQ(QStringLiteral("12.400|120|2026-03-05 09:30:00").toStdString(),
+                  Le(QStringLiteral("SELECT CONCAT_WS('|', s.peso, s.pressaoSis, s.dataHora) FROM sinais_vitais s "
+                                    "JOIN itens_vendas i ON i.idSinalVital = s.idSinalVital WHERE i.idItem = 1"))
+                      .toString()
+                      .toStdString());
+        EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("agenda_serv")));
+        EXPECT_EQ(QStringLiteral("2026-03-05 09:30:00").toStdString(),
+                  Le(QStringLiteral("SELECT a.dataHora FROM agenda_serv a JOIN itens_vendas i "
+                                    "ON i.idVendaItem = a.idVendaItem WHERE i.idItem = 1"))
+                      .toDateTime()
+                      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                      .toStdString());
+        // One sample, of the consultation, dated with the consultation, holding the exam that needs it.
+        EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("amostras")));
+        EXPECT_EQ(
+            QStringLiteral("%1|2026-03-05").arg(t.consulta->IdVendaItem.Value()).toStdString(),
+            Le(QStringLiteral("SELECT CONCAT_WS('|', idVendaItem, dtColeta) FROM amostras")).toString().toStdString());
+        EXPECT_EQ(QStringLiteral("5").toStdString(),
+                  Le(QStringLiteral("SELECT GROUP_CONCAT(idProduto) FROM itens_vendas "
+                                    "WHERE idAmostra IS NOT NULL"))
+                      .toString()
+                      .toStdString());
+        EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("receituario_pet")));
+        EXPECT_EQ(Le(QStringLiteral("SELECT idReceituarioPet FROM receituario_pet")).toLongLong(),
+                  Le(QStringLiteral("SELECT idReceituarioPet FROM itens_vendas WHERE idItem = 4")).toLongLong());
+        EXPECT_EQ(t.consulta->IdVendaItem.Value(),
+                  Le(QStringLiteral("SELECT idVendaItem FROM receituario_pet")).toLongLong());
+    }
+};
+
+TEST_F(GravacaoConsultaTest, ANewConsultationIsStoredWholeNumberedInPostingOrder)
+{
+    GravacaoConsultaTeste_Tela t(conexao.get());
+    Completa(t);
+    const TReturnBoolean r = t.gravacao.Salvar();
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    ConfereGravada(t);
+    EXPECT_EQ(TState::Ready, t.consulta->State());
+    EXPECT_EQ(TState::Ready, t.aplicacoes.First()->State());
+    EXPECT_EQ(0, TUnidadeTrabalho::Abertas(*conexao));
+
+    // Saved again with a new exam: the stored items keep their numbers, the new one is 5.
+    t.Exame(ProdExame, 45, false);
+    const TReturnBoolean r2 = t.gravacao.Salvar();
+    ASSERT_FALSE(r2.HasError) << r2.Mensage.toStdString();
+    EXPECT_EQ((QStringList{"1:1", "2:5", "3:55", "4:6", "5:5"}), GravacaoConsultaTeste_Itens(t.venda->IdVenda.Value()));
+    EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("amostras")));
+    EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("agenda_serv")));
+    EXPECT_EQ(QStringLiteral("242.500").toStdString(),
+              Le(QStringLiteral("SELECT CONCAT(vTotal) FROM vendas")).toString().toStdString());
+}
+
+TEST_F(GravacaoConsultaTest, CancelledItemsAndOnlyRapidExamsShapeTheTotalAndTheSample)
+{
+    GravacaoConsultaTeste_Tela t(conexao.get());
+    t.gravacao.Campos.Status = qint32(DtoConsultas::TStatus::Cancelada);
+    t.gravacao.Campos.Hora = QTime();
+    t.Exame(ProdExame2, 20, true);
+    t.Exame(ProdExame2, 20, true)->Status.SetValue(DtoAmostrasExames::TStatus::Cancelada);
+    t.Aplicacao(12.5)->Status.SetValue(DtoAplicacoes::TStatus::Cancelada);
+    auto *outro = new DtoItensVendas::TItemVendaDto;
+    outro->VTotal.SetValue(Currency::fromDouble(7));
+    outro->Cancelado.SetValue(QStringLiteral("N"));
+    t.outros.Add(outro);
+    auto *outroCancelado = new DtoItensVendas::TItemVendaDto;
+    outroCancelado->VTotal.SetValue(Currency::fromDouble(100));
+    outroCancelado->Cancelado.SetValue(QStringLiteral("S"));
+    t.outros.Add(outroCancelado);
+    const TReturnBoolean r = t.gravacao.Salvar();
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    // 20 of the one live exam and 7 of the live other item.
+    EXPECT_EQ(QStringLiteral("27.000|A|3").toStdString(),
+              Le(QStringLiteral("SELECT CONCAT_WS('|', v.vTotal, v.status, i.status) "
+                                "FROM vendas v JOIN itens_vendas i "
+                                "ON i.idVenda = v.idVenda WHERE i.idItem = 1"))
+                  .toString()
+                  .toStdString());
+    EXPECT_EQ(0, GravacaoConsultaTeste_Conta(QStringLiteral("amostras")));
+    EXPECT_EQ(0, GravacaoConsultaTeste_Conta(QStringLiteral("itens_vendas WHERE idAmostra IS NOT NULL")));
+    // No hour chosen: the date at midnight, never the day before.
+    EXPECT_EQ(QStringLiteral("2026-03-05 00:00:00").toStdString(),
+              Le(QStringLiteral("SELECT dataHora FROM agenda_serv"))
+                  .toDateTime()
+                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                  .toStdString());
+    // The application found no prescription of its medicine: stored without a link.
+    EXPECT_TRUE(Le(QStringLiteral("SELECT idReceituarioPet FROM itens_vendas WHERE idProduto = 6")).isNull());
+}
+
+TEST_F(GravacaoConsultaTest, AReturnDateWritesASecondVitalSignsRowAndTheReturnFields)
+{
+    GravacaoConsultaTeste_Tela t(conexao.get());
+    t.gravacao.Campos.Retorno = QDateTime(QDate(2026, 3, 12), QTime(14, 0));
+    t.gravacao.Campos.PesoRet = Currency::fromDouble(13);
+    t.gravacao.Campos.AnamneseRet = QStringLiteral("MELHOROU");
+    const TReturnBoolean r = t.gravacao.Salvar();
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(2, GravacaoConsultaTeste_Conta(QStringLiteral("sinais_vitais")));
+    EXPECT_EQ(QStringLiteral("13.000|2026-03-12 14:00:00|MELHOROU").toStdString(),
+              Le(QStringLiteral("SELECT CONCAT_WS('|', s.peso, i.dhRetorno, i.anamneseRet) FROM itens_vendas i "
+                                "JOIN sinais_vitais s ON s.idSinalVital = i.idSinalVitalRet"))
+                  .toString()
+                  .toStdString());
+}
+
+// A write refused at each step in turn: nothing of the save stays, the objects are as before it,
+// and once the fault is gone the next save stores every row exactly once.
+TEST_F(GravacaoConsultaTest, AFailureAtEachWriteLeavesNothingAndTheNextSaveStoresItOnce)
+{
+    struct Caso
+    {
+        const char *tabela;
+        const char *condicao;
+    };
+    const Caso casos[] = {
+        {"vendas", "1 = 1"},
+        {"sinais_vitais", "1 = 1"},
+        {"itens_vendas", "NEW.idProduto = 1"},
+        {"agenda_serv", "1 = 1"},
+        {"amostras", "1 = 1"},
+        {"itens_vendas", "NEW.idProduto = 55"},
+        {"receituario_pet", "1 = 1"},
+        {"itens_vendas", "NEW.idProduto = 6"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(std::string(caso.tabela) + " " + caso.condicao);
+        Limpar();
+        GravacaoConsultaTeste_Cadastros();
+        Grava(QStringLiteral("DROP TRIGGER IF EXISTS gravacao_consulta_falha"));
+        Grava(QStringLiteral("CREATE TRIGGER gravacao_consulta_falha BEFORE INSERT ON %1 FOR EACH ROW "
+                             "BEGIN IF %2 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha planejada'; "
+                             "END IF; END")
+                  .arg(QLatin1String(caso.tabela), QLatin1String(caso.condicao)));
+        GravacaoConsultaTeste_Tela t(conexao.get());
+        Completa(t);
+        const TReturnBoolean r = t.gravacao.Salvar();
+        ASSERT_TRUE(r.HasError);
+        EXPECT_TRUE(r.Mensage.contains(QStringLiteral("falha planejada"))) << r.Mensage.toStdString();
+        for (const char *tabela :
+             {"vendas", "itens_vendas", "sinais_vitais", "agenda_serv", "amostras", "receituario_pet"}) {
+            EXPECT_EQ(0, GravacaoConsultaTeste_Conta(QLatin1String(tabela))) << tabela;
+        }
+        EXPECT_EQ(0, TUnidadeTrabalho::Abertas(*conexao));
+        // Back as before the save: no keys, no numbers, not stored.
+        EXPECT_EQ(0, t.venda->IdVenda.Value());
+        EXPECT_NE(TState::Ready, t.venda->State());
+        EXPECT_EQ(0, t.consulta->IdItem.Value());
+        EXPECT_EQ(0, t.exames.First()->IdItem.Value());
+        EXPECT_EQ(0, t.receitas.First()->IdReceituarioPet.Value());
+        EXPECT_EQ(0, t.aplicacoes.First()->IdReceituarioPet.Value());
+
+        Grava(QStringLiteral("DROP TRIGGER gravacao_consulta_falha"));
+        const TReturnBoolean r2 = t.gravacao.Salvar();
+        ASSERT_FALSE(r2.HasError) << r2.Mensage.toStdString();
+        ConfereGravada(t);
+    }
+}
+
+// Two workstations adding an exam to one stored consultation: the second cannot read the highest
+// number while the first's save holds the sale, fails without leaving anything, and numbered on
+// after the first commits.
+TEST_F(GravacaoConsultaTest, TwoWorkstationsAddingToOneSaleNeverShareANumber)
+{
+    Limpar();
+    VendaDeTodosOsTipos();
+    auto abre = [](TConexao *c, GravacaoConsultaTeste_Tela &t) {
+        BloVendas::TVendasBlo vendas(c);
+        TReturnCustom<DtoVendas::TVendasDto> v = vendas.SelectById(1);
+        ASSERT_FALSE(v.HasError) << v.Mensage.toStdString();
+        ASSERT_TRUE(v.Value);
+        t.venda->Assign(*v.Value);
+        BloConsultas::TConsultasBlo consultas(c);
+        TReturnObjLst<DtoConsultas::TConsultasDto> lc =
+            consultas.SelectBy(QStringLiteral("itens_vendas.idVendaItem"), QVariant(qint64(ItemConsulta)));
+        ASSERT_FALSE(lc.HasError) << lc.Mensage.toStdString();
+        ASSERT_EQ(1, lc.Value->Count());
+        t.consulta->Assign(*lc.Value->First());
+        t.Exame(ProdExame2, 20, true);
+    };
+    std::unique_ptr<TConexao> segunda = MakeTestConexao();
+    segunda->Database = Schema();
+    segunda->Connect();
+    GravacaoConsultaTeste_Tela a(conexao.get());
+    GravacaoConsultaTeste_Tela b(segunda.get());
+    abre(conexao.get(), a);
+    abre(segunda.get(), b);
+    QSqlQuery(segunda->Db()).exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+
+    // The first's work waits uncommitted behind another unit of its connection.
+    auto pendente = std::make_unique<TUnidadeTrabalho>(*conexao);
+    const TReturnBoolean ra = a.gravacao.Salvar();
+    ASSERT_FALSE(ra.HasError) << ra.Mensage.toStdString();
+    EXPECT_EQ(6, a.exames.First()->IdItem.Value());
+
+    const TReturnBoolean rb = b.gravacao.Salvar();
+    EXPECT_TRUE(rb.HasError);
+    EXPECT_EQ(0, b.exames.First()->IdItem.Value());
+    EXPECT_EQ(TState::Insert, b.exames.First()->State());
+
+    pendente->Confirmar();
+    pendente.reset();
+    const TReturnBoolean rb2 = b.gravacao.Salvar();
+    ASSERT_FALSE(rb2.HasError) << rb2.Mensage.toStdString();
+    EXPECT_EQ(7, b.exames.First()->IdItem.Value());
+    EXPECT_EQ((QStringList{"1:1", "2:5", "3:55", "4:6", "5:4", "6:55", "7:55"}), GravacaoConsultaTeste_Itens(1));
+    EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("agenda_serv")));
+}

@@ -1,0 +1,381 @@
+// The consultation record on the real tables under the offscreen platform: a new consultation
+// made through its pickers and tabs and saved whole, then reopened and numbered on; the checks of
+// "Salvar" in order under a fixed clock and the hour entries of the settings; and the tabs'
+// deletions of stored items.
+#include "ConsultasDialogoTeste.h"
+#include "clinic/Blo.Consultas.h"
+#include "clinic/ui/uFchConsultas.h"
+#include "clinic/ui/uFchConsultasAplicacao.h"
+#include "clinic/ui/uFchConsultasExame.h"
+#include "clinic/ui/uFchConsultasPrescricao.h"
+#include "core/UConfiguracoes.h"
+#include "core/uObjListModel.h"
+#include "core/ui/ButtonEditEx.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DBGridEx.h"
+#include "core/ui/DateEditEx.h"
+#include "database/UDM1.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace ClinicaTeste;
+using DtoConsultas::TConsultasDto;
+
+namespace {
+
+const QDate FchConsultasTeste_Hoje(2026, 3, 31);
+
+} // namespace
+
+class FchConsultasTest : public ConsultasDialogoTeste
+{
+protected:
+    void SetUp() override
+    {
+        ConsultasDialogoTeste::SetUp();
+        if (!TestDb::Available()) {
+            return;
+        }
+        Grava(QStringLiteral("UPDATE pessoas SET tpCliente = 'S' WHERE idPessoa = %1").arg(Cliente));
+        Grava(QStringLiteral("DELETE FROM configuracoes"));
+        IdPessoaOperador = Veterinario;
+        NomePessoaOperador = QStringLiteral("DRA. ANA VETERINARIA");
+        TfchConsultas::Hoje = [] { return FchConsultasTeste_Hoje; };
+    }
+    void TearDown() override
+    {
+        TfchConsultas::Hoje = nullptr;
+        TfchConsultas::ExecutarDialogo = nullptr;
+        TfchConsultas::ExecutarBusca = nullptr;
+        IdPessoaOperador = 0;
+        NomePessoaOperador.clear();
+        ConsultasDialogoTeste::TearDown();
+    }
+
+    // The item dialogs answered by filling their object as a user's "Salvar" would.
+    void Dialogos()
+    {
+        TfchConsultas::ExecutarDialogo = [this](QDialog &d) {
+            ++dialogos;
+            if (auto *e = dynamic_cast<TfchConsultasExame *>(&d)) {
+                const bool primeiro = proximoExame++ == 0;
+                e->Dto()->IdProduto.SetValue(qint64(primeiro ? ProdExame : ProdExame2));
+                e->Dto()->Nome.SetValue(primeiro ? QStringLiteral("HEMOGRAMA") : QStringLiteral("GLICOSE"));
+                e->Dto()->Rapido.SetValue(!primeiro);
+                e->Dto()->Status.SetValue(DtoAmostrasExames::TStatus::Pendente);
+                e->Dto()->VTotal.SetValue(Currency::fromDouble(primeiro ? 45 : 20));
+            } else if (auto *p = dynamic_cast<TfchConsultasPrescricao *>(&d)) {
+                p->Dto()->IdProduto.SetValue(qint64(ProdAplicacao));
+                p->Dto()->Nome.SetValue(QStringLiteral("ANTIBIOTICO"));
+                p->Dto()->ModoAdministracao.SetValue(DtoReceituarioPet::TModoAdmin::Oral);
+                p->Dto()->IntervaloHoras.SetValue(8);
+                p->Dto()->Dosagem.SetValue(3);
+                p->Dto()->DuracaoDias.SetValue(5);
+                p->Dto()->ValUn.SetValue(Currency::fromDouble(12.5));
+            } else if (auto *a = dynamic_cast<TfchConsultasAplicacao *>(&d)) {
+                aplicacaoProposta = Retrato(*a->Dto());
+            }
+            return TfchConsultasDialogo::ResultadoOk;
+        };
+    }
+
+    TfchConsultas *Ficha(TObjLst<TConsultasDto> *lista, TConsultasDto *dto)
+    {
+        TfchConsultas *f = Abrir<TfchConsultas>();
+        if (f) {
+            f->Execute(lista, dto);
+        }
+        return f;
+    }
+
+    static QPushButton *Botao(QWidget *f, const char *nome) { return f->findChild<QPushButton *>(QLatin1String(nome)); }
+
+    static void Atual(TDBGridEx *grade, int linha) { grade->setCurrentIndex(grade->model()->index(linha, 0)); }
+
+    int dialogos = 0;
+    int proximoExame = 0;
+    QString aplicacaoProposta;
+};
+
+TEST_F(FchConsultasTest, ANewConsultationThroughItsTabsIsSavedWholeAndNumberedOnWhenReopened)
+{
+    REQUIRE_TEST_DB();
+    TObjLst<TConsultasDto> lista(true, true);
+    auto nova = std::make_unique<TConsultasDto>();
+    TfchConsultas *f = Ficha(&lista, nova.get());
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(QStringLiteral("Ficha de consulta"), f->windowTitle());
+    EXPECT_EQ(QStringLiteral("[20] DRA. ANA VETERINARIA"), f->edtVeterinario->text());
+    EXPECT_EQ(QStringLiteral("Pendente"), f->cbStatus->currentText());
+    EXPECT_EQ(QDate::currentDate(), f->edtData->date());
+    EXPECT_EQ(-1, f->cbHora->currentIndex());
+    EXPECT_EQ(21, f->cbHora->count());
+    EXPECT_EQ(QStringList{QStringLiteral("ATUAL")}, QStringList{f->lbConsultas->item(0)->text()});
+
+    TfchConsultas::ExecutarBusca = Escolher(ProdConsulta);
+    f->edtProdutoPropertiesButtonClick();
+    EXPECT_EQ(QStringLiteral("Lista de Serviços"), buscaTitulo);
+    EXPECT_EQ(QStringLiteral("[1] CONSULTA"), f->edtProduto->text());
+    TfchConsultas::ExecutarBusca = Escolher(Cliente);
+    f->edtClientePropertiesButtonClick();
+    EXPECT_EQ(QStringLiteral("[10] MARIA CLIENTE"), f->edtCliente->text());
+    f->edtPet->setText(QStringLiteral("[30] REX"));
+    f->edtData->setDate(FchConsultasTeste_Hoje);
+    f->cbHora->SetItemIndex(3);
+    EXPECT_EQ(QDateTime(FchConsultasTeste_Hoje, QTime(9, 30)), f->DataHoraConsulta());
+
+    Dialogos();
+    // A tab's buttons act while their tab is shown.
+    f->tabs->setCurrentIndex(1);
+    f->btnExamesAdd->click();
+    f->btnExamesAdd->click();
+    f->tabs->setCurrentIndex(2);
+    f->btnReceiruarioAdd->click();
+    Atual(f->gridReceituario, 0);
+    f->btnAplicarDose->click();
+    ASSERT_EQ(4, dialogos);
+    ASSERT_EQ(2, f->ListaExames()->Count());
+    ASSERT_EQ(1, f->ListaAplicacoes()->Count());
+    const auto *dose = f->ListaAplicacoes()->First();
+    EXPECT_EQ(3, dose->Dosagem.Value());
+    EXPECT_DOUBLE_EQ(12.5, dose->VTotal.Value().toDouble());
+    EXPECT_EQ(QDateTime(FchConsultasTeste_Hoje, QTime(9, 30)), dose->DataHora.Value());
+
+    Botao(f, "BtnOk")->click();
+    ASSERT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    ASSERT_TRUE(lista.Contains(nova.get()));
+    TConsultasDto *salva = nova.release();
+    Processar();
+    const qint64 venda = salva->IdVenda.Value();
+    ASSERT_GT(venda, 1);
+    EXPECT_EQ(
+        QStringLiteral("PET|A|197.500"),
+        Le(QStringLiteral("SELECT CONCAT_WS('|', tipo, status, vTotal) FROM vendas WHERE idVenda = %1").arg(venda))
+            .toString());
+    EXPECT_EQ(QStringLiteral("1:1,2:5,3:55,4:6"),
+              Le(QStringLiteral("SELECT GROUP_CONCAT(idItem, ':', idProduto ORDER BY idItem) FROM itens_vendas "
+                                "WHERE idVenda = %1")
+                     .arg(venda))
+                  .toString());
+    EXPECT_EQ(QStringLiteral("5"), Le(QStringLiteral("SELECT GROUP_CONCAT(i.idProduto) FROM itens_vendas i JOIN "
+                                                     "amostras a ON a.idAmostra = i.idAmostra WHERE i.idVenda = %1")
+                                          .arg(venda))
+                                       .toString());
+    EXPECT_EQ(QStringLiteral("2026-03-31 09:30:00"),
+              Le(QStringLiteral("SELECT DATE_FORMAT(dataHora, '%Y-%m-%d %H:%i:%s') FROM agenda_serv WHERE "
+                                "idVendaItem = %1")
+                     .arg(salva->IdVendaItem.Value()))
+                  .toString());
+    EXPECT_EQ(
+        Le(QStringLiteral("SELECT idReceituarioPet FROM receituario_pet WHERE idVendaItem = %1")
+               .arg(salva->IdVendaItem.Value()))
+            .toLongLong(),
+        Le(QStringLiteral("SELECT idReceituarioPet FROM itens_vendas WHERE idVenda = %1 AND idItem = 4").arg(venda))
+            .toLongLong());
+
+    // Reopened from the list: the stored items are read back and a new exam is numbered 5.
+    TfchConsultas *g = Ficha(&lista, salva);
+    ASSERT_NE(nullptr, g);
+    EXPECT_EQ(2, g->ListaExames()->Count());
+    EXPECT_EQ(1, g->ListaReceituario()->Count());
+    EXPECT_EQ(1, g->ListaAplicacoes()->Count());
+    EXPECT_EQ(QStringLiteral("[09:30:00]"), g->cbHora->currentText());
+    proximoExame = 0;
+    g->tabs->setCurrentIndex(1);
+    g->btnExamesAdd->click();
+    Botao(g, "BtnOk")->click();
+    ASSERT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(1, lista.Count());
+    EXPECT_EQ(QStringLiteral("1:1,2:5,3:55,4:6,5:5"),
+              Le(QStringLiteral("SELECT GROUP_CONCAT(idItem, ':', idProduto ORDER BY idItem) FROM itens_vendas "
+                                "WHERE idVenda = %1")
+                     .arg(venda))
+                  .toString());
+}
+
+TEST_F(FchConsultasTest, TheChecksOfSalvarInOrderUnderAFixedClock)
+{
+    REQUIRE_TEST_DB();
+    TObjLst<TConsultasDto> lista(true, true);
+    auto nova = std::make_unique<TConsultasDto>();
+    TfchConsultas *f = Ficha(&lista, nova.get());
+    ASSERT_NE(nullptr, f);
+    struct Caso
+    {
+        int status;
+        const char *veterinario;
+        QDate data;
+        int hora;
+        const char *produto;
+        const char *cliente;
+        const char *pet;
+        const char *mensagem;
+        const char *foco;
+    };
+    const QDate hoje = FchConsultasTeste_Hoje;
+    const Caso casos[] = {
+        {0, "[20] A", hoje, 0, "[1] C", "[10] M", "[30] R", "Selecione um status da consulta", "cbStatus"},
+        {1, "[0] ", hoje, 0, "[1] C", "[10] M", "[30] R", "Selecione um veterinário", "edtVeterinario"},
+        {1, "A", hoje, 0, "[1] C", "[10] M", "[30] R", "Selecione um veterinário", "edtVeterinario"},
+        {1, "[20] A", QDate(2025, 3, 31), 0, "[1] C", "[10] M", "[30] R", nullptr, nullptr},
+        {1, "[20] A", QDate(2025, 3, 30), 0, "[1] C", "[10] M", "[30] R",
+         "A data da consulta deve ser maior que 31/03/2025 00:00:00", "edtData"},
+        {1, "[20] A", QDate(2028, 3, 31), 0, "[1] C", "[10] M", "[30] R", nullptr, nullptr},
+        {1, "[20] A", QDate(2028, 4, 1), 0, "[1] C", "[10] M", "[30] R",
+         "A data da consulta da deve ser menor que 31/03/2028 00:00:00", "edtData"},
+        {1, "[20] A", hoje, -1, "[1] C", "[10] M", "[30] R", "Informe a hora da consulta.", "cbHora"},
+        {1, "[20] A", hoje, 0, "[0] ", "[10] M", "[30] R", "Selecione um tipo de consulta", "edtProduto"},
+        {1, "[20] A", hoje, 0, "[1] C", "", "[30] R", "Selecione um cliente", "edtCliente"},
+        {1, "[20] A", hoje, 0, "[1] C", "[10] M", "[0] ", "Selecione um pet,", "edtPet"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.data.toString(Qt::ISODate).toStdString() + " " + (c.mensagem ? c.mensagem : "ok"));
+        f->cbStatus->SetItemIndex(c.status);
+        f->edtVeterinario->setText(QLatin1String(c.veterinario));
+        f->edtData->setDate(c.data);
+        f->cbHora->SetItemIndex(c.hora);
+        f->edtProduto->setText(QLatin1String(c.produto));
+        f->edtCliente->setText(QLatin1String(c.cliente));
+        f->edtPet->setText(QLatin1String(c.pet));
+        Botao(f, "BtnOk")->setFocus();
+        const TReturnBoolean r = f->ValidarConsulta();
+        if (!c.mensagem) {
+            EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(r.HasError);
+        EXPECT_EQ(QString::fromUtf8(c.mensagem), r.Mensage);
+        EXPECT_EQ(QLatin1String(c.foco), Foco(f));
+    }
+}
+
+TEST_F(FchConsultasTest, TheHourEntriesFollowTheScheduleSettings)
+{
+    REQUIRE_TEST_DB();
+    struct Caso
+    {
+        const char *primeiro;
+        const char *ultimo;
+        QStringList horas;
+    };
+    const Caso casos[] = {
+        {"07:00:00", "07:30:00", {"[07:00:00]", "[07:30:00]"}},
+        {"09:00:00", "08:00:00", {}},
+        {"nada", "08:30:00", {"[08:00:00]", "[08:30:00]"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.primeiro);
+        SetConfig(QStringLiteral("infoGeral"), QStringLiteral("primeiroAgendamento"), QLatin1String(c.primeiro), false,
+                  *dm->ZConnection);
+        SetConfig(QStringLiteral("infoGeral"), QStringLiteral("ultimoAgendamento"), QLatin1String(c.ultimo), false,
+                  *dm->ZConnection);
+        TfchConsultas f;
+        EXPECT_EQ(c.horas, f.cbHora->Items());
+    }
+}
+
+TEST_F(FchConsultasTest, AStoredExamStaysAndAStoredPrescriptionGoesWithItsApplicationsForGood)
+{
+    REQUIRE_TEST_DB();
+    // The stored consultation at a time off the half-hour grid.
+    Grava(QStringLiteral("UPDATE itens_vendas SET dataHora = '2026-03-20 09:10:00' WHERE idVendaItem = %1")
+              .arg(ItemConsulta));
+    BloConsultas::TConsultasBlo blo(dm->ZConnection);
+    TReturnObjLst<TConsultasDto> lidas =
+        blo.SelectBy(QStringLiteral("itens_vendas.idVendaItem"), QVariant(qint64(ItemConsulta)));
+    ASSERT_FALSE(lidas.HasError) << lidas.Mensage.toStdString();
+    ASSERT_EQ(1, lidas.Value->Count());
+    TObjLst<TConsultasDto> lista(true, true);
+    lista.Add(lidas.Value->Extract(lidas.Value->First()));
+    TfchConsultas *f = Ficha(&lista, lista.First());
+    ASSERT_NE(nullptr, f);
+    // The stored time is offered in order, so the hour check passes and the time stays.
+    EXPECT_EQ(QStringLiteral("[09:10:00]"), f->cbHora->currentText());
+    EXPECT_EQ(QStringLiteral("[09:00:00]"), f->cbHora->Items().at(f->cbHora->currentIndex() - 1));
+    ASSERT_EQ(2, f->ListaExames()->Count());
+    ASSERT_EQ(1, f->ListaReceituario()->Count());
+    ASSERT_EQ(1, f->ListaAplicacoes()->Count());
+
+    f->tabs->setCurrentIndex(1);
+    Atual(f->gridExames, 0);
+    f->btnExamesDelete->click();
+    EXPECT_EQ(2, f->ListaExames()->Count());
+    EXPECT_EQ(QStringLiteral("Exames registrados para analise só podem ser excluidos pelo analista"),
+              presenter->lastText());
+
+    presenter->answers.push_back(MsgResult::No);
+    f->tabs->setCurrentIndex(2);
+    Atual(f->gridReceituario, 0);
+    f->btnReceiruarioDelete->click();
+    EXPECT_EQ(1, f->ListaReceituario()->Count());
+
+    f->btnReceiruarioDelete->click();
+    EXPECT_EQ(0, f->ListaReceituario()->Count());
+    EXPECT_EQ(0, f->ListaAplicacoes()->Count());
+    Botao(f, "BtnCancel")->click();
+    Processar();
+    EXPECT_EQ(0, Le(QStringLiteral("SELECT COUNT(*) FROM receituario_pet")).toInt());
+    EXPECT_EQ(
+        0, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVendaItem = %1").arg(ItemAplicacao)).toInt());
+    EXPECT_EQ(2, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto IN (5, 55)")).toInt());
+}
+
+TEST_F(FchConsultasTest, AFailedReadOfTheSampleOpensForViewingOnlyWithSalvarOff)
+{
+    REQUIRE_TEST_DB();
+    Grava(QStringLiteral("RENAME TABLE amostras TO amostras_fora"));
+    TObjLst<TConsultasDto> lista(true, true);
+    auto nova = std::make_unique<TConsultasDto>();
+    TfchConsultas *f = Ficha(&lista, nova.get());
+    Grava(QStringLiteral("RENAME TABLE amostras_fora TO amostras"));
+    ASSERT_NE(nullptr, f);
+    ASSERT_FALSE(presenter->shown.isEmpty());
+    EXPECT_EQ(MsgFlags::Information, presenter->shown.first().flags);
+    EXPECT_EQ(QStringLiteral("Ficha de consulta"), presenter->shown.first().caption);
+    EXPECT_FALSE(Botao(f, "BtnOk")->isEnabled());
+    EXPECT_FALSE(f->btnExamesAdd->isEnabled());
+    EXPECT_FALSE(f->edtData->isEnabled());
+    const qsizetype mostradas = presenter->shown.size();
+    f->BtnOkClick();
+    EXPECT_EQ(mostradas, presenter->shown.size());
+    EXPECT_EQ(0, Le(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE idVenda > 1")).toInt());
+}
+
+TEST_F(FchConsultasTest, TheLocksFollowTheSaleTheStatusAndTheList)
+{
+    REQUIRE_TEST_DB();
+    Grava(QStringLiteral("UPDATE vendas SET status = 'F' WHERE idVenda = 1"));
+    BloConsultas::TConsultasBlo blo(dm->ZConnection);
+    auto le = [&blo] {
+        TReturnObjLst<TConsultasDto> lidas =
+            blo.SelectBy(QStringLiteral("itens_vendas.idVendaItem"), QVariant(qint64(ItemConsulta)));
+        return std::unique_ptr<TConsultasDto>(lidas.Value->Extract(lidas.Value->First()));
+    };
+    TObjLst<TConsultasDto> lista(true, true);
+    lista.Add(le().release());
+    // A finished sale locks the status alone while the consultation is pending.
+    TfchConsultas *f = Ficha(&lista, lista.First());
+    ASSERT_NE(nullptr, f);
+    EXPECT_FALSE(f->cbStatus->isEnabled());
+    EXPECT_TRUE(f->edtData->isEnabled());
+    EXPECT_TRUE(f->btnExamesAdd->isEnabled());
+    EXPECT_FALSE(f->mAnamnese->isReadOnly());
+
+    // Without a list: for viewing only.
+    const std::unique_ptr<TConsultasDto> vista = le();
+    Grava(QStringLiteral("UPDATE vendas SET status = 'A' WHERE idVenda = 1"));
+    TfchConsultas *g = Ficha(nullptr, vista.get());
+    ASSERT_NE(nullptr, g);
+    EXPECT_FALSE(g->cbStatus->isEnabled());
+    EXPECT_FALSE(g->edtData->isEnabled());
+    EXPECT_FALSE(g->cbHora->isEnabled());
+    EXPECT_FALSE(g->edtPet->Button()->isEnabled());
+    EXPECT_FALSE(g->btnReceiruarioAdd->isEnabled());
+    EXPECT_TRUE(g->mAnamnese->isReadOnly());
+    EXPECT_TRUE(Botao(g, "BtnOk")->isHidden());
+    EXPECT_TRUE(g->lbConsultas->isHidden());
+    EXPECT_EQ(QStringLiteral("[20] DRA. ANA VETERINARIA"), g->edtVeterinario->text());
+}
