@@ -237,8 +237,7 @@ void TfchServicos::btnServicoClick()
         q->FieldByName(QStringLiteral("aliquotaISS"))->SetValue(de("Aliq. ISS"));
         q->FieldByName(QStringLiteral("atividade"))->SetValue(de("CNAE"));
         q->FieldByName(QStringLiteral("codigoISS"))->SetValue(de("CPS"));
-        uFchServicos_Selecionar(cbCST_PIS, uFchServicos_Campo(q, "cstPIS"), 4);
-        uFchServicos_Selecionar(cbCST_COFINS, uFchServicos_Campo(q, "cstCOFINS"), 4);
+        // The combos keep their choice: at saving they decide over the CSTs copied here.
         dbeQuantidade->setFocus(Qt::OtherFocusReason);
     });
 }

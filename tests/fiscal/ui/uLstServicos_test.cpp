@@ -9,6 +9,8 @@
 #include "core/ui/DateEditEx.h"
 #include "core/ui/MainMenuEx.h"
 #include "core/ui/UMenuItemEx.h"
+#include "core/ui/UReport.h"
+#include "core/ui/UReportPreview.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "fiscal/uControleNfse.h"
 #include "fiscal/ui/uFchServicos.h"
@@ -351,6 +353,45 @@ TEST_F(LstServicosTest, TheDocumentChecksAndTheItemScreen)
               Texto(QStringLiteral("SELECT CONCAT_WS('|', idItem, cstPIS, bcISS) FROM servicos_itens")));
     EXPECT_EQ(QStringLiteral("S|2211001"),
               Texto(QStringLiteral("SELECT CONCAT_WS('|', modoServ, codcidade) FROM servicos")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LstServicosTest, PrintingFromTheListNumbersAWaitingDocumentFirst)
+{
+    Rps(1, 10);
+    Documento(1, QStringLiteral("S"), Hoje(), 2, "A");
+    Documento(2, QStringLiteral("S"), Hoje(), 1, "E");
+    TestDb::ExecOn(outra, QStringLiteral("UPDATE servicos_itens SET numRps = 90 WHERE idServico = 2"));
+    int impressos = 0;
+    const TReportPreviewHook anterior = SetReportPreviewHook([&impressos](TReport &, QWidget *, bool) { ++impressos; });
+    TlstServicos *l = Abrir(true);
+    ASSERT_TRUE(l);
+    auto *grade = l->findChild<QAbstractItemView *>(QStringLiteral("cxGrid1"));
+    struct Caso
+    {
+        int linha;
+        bool pergunta;
+        const char *numeros;
+    };
+    const Caso casos[] = {{1, false, "1,2,90"}, {0, true, "1,2,90"}};
+    for (const Caso &c : casos) {
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::Yes};
+        grade->setCurrentIndex(grade->model()->index(c.linha, 0));
+        l->ZQMestre()->SetRecNo(c.linha + 1);
+        l->BtnPrintServicoClick();
+        EXPECT_EQ(c.pergunta, !presenter->shown.isEmpty()) << c.linha;
+        if (c.pergunta) {
+            EXPECT_EQ(U("Deseja atribuir RPSs aos serviços selecionados?"), presenter->shown[0].text);
+        }
+    }
+    EXPECT_EQ(2, impressos);
+    EXPECT_EQ(QStringLiteral("1,2,90"),
+              Texto(QStringLiteral("SELECT GROUP_CONCAT(numRps ORDER BY idServico, idItem) FROM servicos_itens")));
+    SetReportPreviewHook(anterior);
 }
 
 } // namespace
