@@ -327,9 +327,29 @@ TEST_F(LstServicosTest, TheDocumentChecksAndTheItemScreen)
     i->findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
     Processar();
     EXPECT_EQ(U("Selecione um Serviço."), presenter->lastText());
-    d->FieldByName(QStringLiteral("idProduto"))->SetValue(1);
+    // The service search lists active products of service groups only; the choice copies its
+    // price, rates and codes.
+    QList<int> listados;
+    int buscas = 0;
+    ExecutarBuscaServicos = [&listados, &buscas](TlstAuxiliar &b) {
+        ++buscas;
+        EXPECT_EQ(QStringLiteral("Lista Produtos"), b.windowTitle());
+        TDataSet *z = b.zrqAuxiliar;
+        z->Open();
+        listados.clear();
+        for (z->First(); !z->Eof(); z->Next()) {
+            listados << z->Fields(0)->AsInteger();
+        }
+        z->First();
+        return buscas == 1 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    i->btnServicoClick();
+    EXPECT_EQ(QList<int>{1}, listados);
+    EXPECT_EQ(QStringLiteral("BANHO E TOSA"), d->FieldByName(QStringLiteral("nome"))->AsString());
+    EXPECT_EQ(QStringLiteral("1401"), d->FieldByName(QStringLiteral("codigoISS"))->AsString());
+    EXPECT_EQ(Currency::fromSql(QStringLiteral("10.005")), d->FieldByName(QStringLiteral("valUn"))->AsCurrency());
+    EXPECT_TRUE(i->cbCST_PIS->currentText().startsWith(QStringLiteral("[07]")));
     d->FieldByName(QStringLiteral("qtde"))->SetAsCurrency(Currency(2));
-    d->FieldByName(QStringLiteral("valUn"))->SetAsCurrency(Currency::fromSql(QStringLiteral("10.005")));
     d->FieldByName(QStringLiteral("deducoes"))->SetAsCurrency(Currency::fromSql(QStringLiteral("1.50")));
     d->FieldByName(QStringLiteral("aliquotaISS"))->SetAsCurrency(Currency(5));
     i->CalcularSubTotal();
@@ -337,8 +357,15 @@ TEST_F(LstServicosTest, TheDocumentChecksAndTheItemScreen)
     EXPECT_EQ(Currency::fromSql(QStringLiteral("20.01")), d->FieldByName(QStringLiteral("vSubTotal"))->AsCurrency());
     EXPECT_EQ(Currency::fromSql(QStringLiteral("18.51")), d->FieldByName(QStringLiteral("bcISS"))->AsCurrency());
     EXPECT_EQ(Currency::fromSql(QStringLiteral("20.01")), d->FieldByName(QStringLiteral("bcPIS"))->AsCurrency());
-    presenter->answers = {MsgResult::No}; // no other item
+    // Another item: the number goes up and the service search opens again.
+    presenter->answers = {MsgResult::Yes};
     i->findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
+    Processar();
+    EXPECT_EQ(U("Deseja inserir outro registro?"), presenter->lastText());
+    EXPECT_EQ(2, ProximoItem);
+    EXPECT_EQ(2, buscas);
+    presenter->answers = {MsgResult::Yes};
+    i->findChild<QPushButton *>(QStringLiteral("BtnCancel"))->click();
     Processar();
     // The item waits with the document's pending work: nothing is committed yet.
     EXPECT_EQ(QStringLiteral("0"), Texto(QStringLiteral("SELECT COUNT(*) FROM servicos_itens")));
@@ -392,6 +419,67 @@ TEST_F(LstServicosTest, PrintingFromTheListNumbersAWaitingDocumentFirst)
     EXPECT_EQ(QStringLiteral("1,2,90"),
               Texto(QStringLiteral("SELECT GROUP_CONCAT(numRps ORDER BY idServico, idItem) FROM servicos_itens")));
     SetReportPreviewHook(anterior);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LstServicosTest, ASentDocumentKeepsItsUnnumberedItems)
+{
+    Documento(1, QStringLiteral("E"), Hoje(), 2, "E", "N", 12);
+    TlstServicos *l = Abrir(false);
+    ASSERT_TRUE(l);
+    TfmdServicos *f = Editar(l, 1);
+    ASSERT_TRUE(f);
+    Item(f, 1);
+    presenter->answers = {MsgResult::No};
+    f->BtnDeleteServicoClick();
+    EXPECT_EQ(U("Itens com número de RPS não podem ser apagados apenas cancelados.\rDeseja concela o item atual?"),
+              presenter->lastText());
+    EXPECT_EQ(2, f->ZQDetalhe()->RecordCount());
+    f->findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
+    Processar();
+    EXPECT_EQ(QStringLiteral("2|N"), Texto(QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), MAX(cancelado)) FROM "
+                                                          "servicos_itens WHERE idServico = 1")));
+    EXPECT_EQ(QStringLiteral("E"), Texto(QStringLiteral("SELECT modoServ FROM servicos WHERE idServico = 1")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LstServicosTest, AnEntryTakesASupplier)
+{
+    TlstServicos *l = Abrir(false);
+    ASSERT_TRUE(l);
+    l->findChild<QPushButton *>(QStringLiteral("BtnAdd"))->click();
+    Processar();
+    TfmdServicos *f = MDI.FormCriado<TfmdServicos>();
+    ASSERT_TRUE(f);
+    QString titulo;
+    QList<int> listados;
+    ExecutarBuscaServicos = [&titulo, &listados](TlstAuxiliar &b) {
+        titulo = b.windowTitle();
+        TDataSet *z = b.zrqAuxiliar;
+        z->Open();
+        EXPECT_TRUE(z->FindField(QStringLiteral("Id. Fornecedor")));
+        for (z->First(); !z->Eof(); z->Next()) {
+            listados << z->Fields(0)->AsInteger();
+        }
+        z->First();
+        return int(QDialog::Accepted);
+    };
+    f->btnClienteClick();
+    EXPECT_EQ(QStringLiteral("Lista auxiliar de Fornecedores"), titulo);
+    EXPECT_EQ(QList<int>{12}, listados);
+    EXPECT_EQ(QStringLiteral("12"), f->ZQMestre()->FieldByName(QStringLiteral("idPessoa"))->AsString());
+    // An entry's supplier is not checked for the service invoice: no warning.
+    presenter->shown.clear();
+    f->findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
+    Processar();
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("E|12"), Texto(QStringLiteral("SELECT CONCAT_WS('|', modoServ, idPessoa) FROM servicos")));
 }
 
 } // namespace
