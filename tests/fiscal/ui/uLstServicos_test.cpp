@@ -483,3 +483,48 @@ TEST_F(LstServicosTest, AnEntryTakesASupplier)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LstServicosTest, AFailedDocumentPostNumbersNothing)
+{
+    Rps(1, 10);
+    Documento(1, QStringLiteral("S"), Hoje(), 2);
+    TestDb::ExecOn(outra, QStringLiteral("CREATE TRIGGER servicos_recusa_teste BEFORE UPDATE ON servicos FOR EACH ROW "
+                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'ALTERACAO RECUSADA'"));
+    TlstServicos *l = Abrir(true);
+    TfmdServicos *f = Editar(l, 1);
+    ASSERT_TRUE(f);
+    f->ZQMestre()->FieldByName(QStringLiteral("bairro"))->SetValue(QStringLiteral("OUTRO BAIRRO"));
+    Item(f, 1);
+    presenter->answers = {MsgResult::Yes, MsgResult::Yes};
+    f->findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
+    Processar();
+    TestDb::ExecOn(outra, QStringLiteral("DROP TRIGGER servicos_recusa_teste"));
+    EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("ALTERACAO RECUSADA")))
+        << presenter->lastText().toStdString();
+    for (const ShownMessage &m : presenter->shown) {
+        EXPECT_NE(U("Deseja atribuir RPSs aos serviços selecionados?"), m.text);
+    }
+    EXPECT_TRUE(MDI.FormCriado<TfmdServicos>()); // the screen stays with what was typed
+    EXPECT_EQ(QStringLiteral("0"), Texto(QStringLiteral("SELECT COUNT(numRps) FROM servicos_itens")));
+    EXPECT_EQ(QStringLiteral("10"), Texto(QStringLiteral("SELECT COUNT(*) FROM rps WHERE disponivel = 'S'")));
+    EXPECT_EQ(QStringLiteral("OUTRO BAIRRO"), f->ZQMestre()->FieldByName(QStringLiteral("bairro"))->AsString());
+}
+
+TEST_F(LstServicosTest, TheDocumentPrintsTheItemUnderTheCursor)
+{
+    Documento(1, QStringLiteral("S"), Hoje(), 3);
+    int paginas = -1;
+    const TReportPreviewHook anterior =
+        SetReportPreviewHook([&paginas](TReport &r, QWidget *, bool) { paginas = r.PageCount(); });
+    TlstServicos *l = Abrir(true);
+    TfmdServicos *f = Editar(l, 1);
+    ASSERT_TRUE(f);
+    Item(f, 2);
+    f->BtnPrintServicoClick();
+    SetReportPreviewHook(anterior);
+    EXPECT_EQ(1, paginas);
+}
+
+} // namespace
