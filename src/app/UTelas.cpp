@@ -41,6 +41,8 @@
 #include "finance/ui/uFrmDevolucaoCredito.h"
 #include "fiscal/uDtoVenda.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
+#include "fiscal/ui/uFrmNfse.h"
+#include "fiscal/ui/uLstServicos.h"
 #include "petshop/Dto.Vendas.h"
 #include "petshop/ui/uFchRap.h"
 #include "petshop/ui/uFmdRap.h"
@@ -209,6 +211,12 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosListaMovimentacao();
     Tela<TlstMovimentacaoNFe>(m, "EntradanoEstoque1");
     Tela<TlstMovimentacaoNFe>(m, "SaidanoEstoque1");
+    // The service documents of both directions (the menu sets ServicoSaida first) and the
+    // service-invoice files.
+    RegistrarDireitosServicos();
+    Tela<TlstServicos>(m, "EntradadeServicos1");
+    Tela<TlstServicos>(m, "SaidadeServicos1");
+    Tela<TfrmNfse>(m, "ArquivosdeServicos1");
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");

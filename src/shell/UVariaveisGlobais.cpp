@@ -14,4 +14,5 @@ bool VendaDiretaAtiva = false;
 QString TipoContaAtual = QStringLiteral("C");
 bool ContasBaixadasAtual = false;
 QString TipoMovimentoAtual = QStringLiteral("E");
-bool ServicosSaida = false;
+bool ServicoSaida = false;
+int ProximoItem = 1;

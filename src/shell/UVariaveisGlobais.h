@@ -104,4 +104,7 @@ extern bool VendaDiretaAtiva;
 extern QString TipoContaAtual;
 extern bool ContasBaixadasAtual;
 extern QString TipoMovimentoAtual;
-extern bool ServicosSaida;
+extern bool ServicoSaida;
+// The item number the next new detail row of an old master-detail screen receives: set by the
+// master screen before it adds an item, used and advanced by the item screen.
+extern int ProximoItem;

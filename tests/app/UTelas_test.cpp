@@ -104,6 +104,9 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"Exames1", true},
         {"Lotes1", true},
         {"mnuClinica", true},
+        {"EntradadeServicos1", true},
+        {"SaidadeServicos1", true},
+        {"ArquivosdeServicos1", true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.ligado, m->Item(QString::fromLatin1(c.item))->isEnabled()) << c.item;

@@ -861,7 +861,7 @@ void TMenuPrincipal::servicos(const QString &item, bool saida)
     if (guarda("TlstServicos", QStringLiteral("Uma janela do serviço já está aberta."))) {
         return;
     }
-    ServicosSaida = saida;
+    ServicoSaida = saida;
     abrir(item);
 }
 

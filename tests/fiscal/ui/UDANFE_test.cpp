@@ -1,8 +1,8 @@
 // The printed forms read back from their PDF with pdftotext, the NFC-e form's ESC/POS bytes on
 // a pseudo-terminal, and the emitter's choice of form by receipt-printer maker.
+#include "../../devices/DispositivosFalsos.h"
 #include "EmissorTeste.h"
 #include "MiniImpressoraGravadora.h"
-#include "../../devices/DispositivosFalsos.h"
 #include "core/Exception.h"
 #include "fiscal/UDANFE.h"
 
@@ -45,12 +45,16 @@ TEST(UDANFE, TheFormsCarryKeyItemsTotalsAndProtocol)
         QStringList esperados;
     };
     const Case cases[] = {
-        {55, TDestinoDANFE::TForma::A4, false,
+        {55,
+         TDestinoDANFE::TForma::A4,
+         false,
          {QStringLiteral("DANFE"), QStringLiteral("RAÇÃO CÃES 15KG"), QStringLiteral("Shampoo & Condicionador"),
           QStringLiteral("399,80"), QStringLiteral("437,30"), QStringLiteral("135240000012345"),
           QStringLiteral("PET SHOP AMIGO FIEL LTDA"), QStringLiteral("11.222.333/0001-81")}},
         {55, TDestinoDANFE::TForma::A4, true, {QStringLiteral("CANCELADA")}},
-        {65, TDestinoDANFE::TForma::NFCe80mm, false,
+        {65,
+         TDestinoDANFE::TForma::NFCe80mm,
+         false,
          {QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor"), QStringLiteral("RAÇÃO CÃES 15KG"),
           QStringLiteral("Valor a Pagar R$"), QStringLiteral("437,30"), QStringLiteral("135240000012345"),
           QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO")}},
@@ -155,13 +159,11 @@ TEST_F(DANFEEmissorTest, WithoutANoteTheCancelledFileDialogEndsSilently)
     EXPECT_EQ(1, paginas);
     EXPECT_EQ(QStringLiteral("Selecione o Evento"), titulos.last());
     // A printer failure is one message.
-    SetImpressaoPaginasDANFE([](const TDocumentoDANFE &, const TDestinoDANFE &) {
-        throw Exception(QStringLiteral("sem papel"));
-    });
+    SetImpressaoPaginasDANFE(
+        [](const TDocumentoDANFE &, const TDestinoDANFE &) { throw Exception(QStringLiteral("sem papel")); });
     e->Imprimir();
     ASSERT_EQ(1, presenter->shown.size());
-    EXPECT_EQ(QStringLiteral("Erro ao imprimir, por favor verifique a impressora."),
-              presenter->shown.first().text);
+    EXPECT_EQ(QStringLiteral("Erro ao imprimir, por favor verifique a impressora."), presenter->shown.first().text);
     SetImpressaoPaginasDANFE({});
     TEmissorNFe::SetSelecionarArquivo({});
 }

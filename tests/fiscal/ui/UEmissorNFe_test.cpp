@@ -79,13 +79,15 @@ TEST_F(EnviarEmailTest, TheNoteGoesWithItsPdfAndXmlOverStartTls)
     ASSERT_EQ(1, servidor.Mensagens().size());
     const QByteArray m = servidor.Mensagens().first();
     EXPECT_TRUE(m.contains("Subject: =?UTF-8?B?" +
-                           QStringLiteral("PET SHOP AMIGO FIEL LTDA - Nota Fiscal NF: 123").toUtf8().toBase64() + "?=") ||
+                           QStringLiteral("PET SHOP AMIGO FIEL LTDA - Nota Fiscal NF: 123").toUtf8().toBase64() +
+                           "?=") ||
                 m.contains("Subject: PET SHOP AMIGO FIEL LTDA - Nota Fiscal NF: 123"))
         << m.left(600).toStdString();
     EXPECT_TRUE(m.contains("filename=\"" + nota.Chave().toLatin1() + "-nfe.xml\""));
     EXPECT_TRUE(m.contains("filename=\"" + nota.Chave().toLatin1() + ".pdf\""));
-    const QByteArray corpo = QStringLiteral("Segue em anexo a nota fiscal eletrônica NF: 123 Chave de Acesso: ").toUtf8() +
-                             nota.Chave().toLatin1();
+    const QByteArray corpo =
+        QStringLiteral("Segue em anexo a nota fiscal eletrônica NF: 123 Chave de Acesso: ").toUtf8() +
+        nota.Chave().toLatin1();
     // The text, the XML and the PDF part, each base64 after its blank line.
     const auto decodificado = [&m](int parte) {
         int ini = -1;

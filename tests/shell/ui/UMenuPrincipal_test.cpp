@@ -388,7 +388,7 @@ TEST_F(UMenuPrincipalTest, TheStockTransferAndServiceListsAreGuardedAndSetTheirM
         {"EntradanoEstoque1", "Ajuste1", "", [] { return TipoMovimentoAtual; }, "E"},
         {"Entradas1", "Saidas1", "Uma janela da Transferência já está aberta.", [] { return TipoMovimentoAtual; }, "E"},
         {"SaidadeServicos1", "EntradadeServicos1", "Uma janela do serviço já está aberta.",
-         [] { return ServicosSaida ? QStringLiteral("saída") : QStringLiteral("entrada"); }, "saída"},
+         [] { return ServicoSaida ? QStringLiteral("saída") : QStringLiteral("entrada"); }, "saída"},
     };
     for (const Case &c : cases) {
         presenter->shown.clear();
