@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QChartView>
+#include <QColor>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>

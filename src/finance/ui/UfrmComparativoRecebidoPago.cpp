@@ -5,6 +5,7 @@
 #include "finance/ui/GraficosFinanceiro.h"
 
 #include <QChartView>
+#include <QColor>
 
 namespace {
 

@@ -14,8 +14,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBrush>
 #include <QChartView>
 #include <QCheckBox>
+#include <QColor>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -25,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -190,7 +193,6 @@ void TfrmFluxoCaixa::CalcularFluxo(TPeriodoFluxo tipo)
 void TfrmFluxoCaixa::MostrarGrade()
 {
     cdsFluxo->setRowCount(0);
-    const QLocale local;
     for (const TLinhaFluxo &l : m_linhas) {
         QList<QStandardItem *> linha{new QStandardItem(l.Periodo())};
         const Currency valores[] = {l.PrevistoInicial,  l.PrevistoCredito,  l.PrevistoDebito,  l.PrevistoSaldo,
