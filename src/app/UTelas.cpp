@@ -18,7 +18,10 @@
 #include "finance/ui/UCheques.h"
 #include "finance/ui/UDescriminacao.h"
 #include "finance/ui/UfrmBoletoCompetencia.h"
+#include "finance/ui/UfrmComparativoContas.h"
+#include "finance/ui/UfrmComparativoRecebidoPago.h"
 #include "finance/ui/UfrmControleCaixa.h"
+#include "finance/ui/UfrmFluxo.h"
 #include "finance/ui/UfrmGeracaoHonorarios.h"
 #include "finance/ui/UfrmGerarComissao.h"
 #include "finance/ui/UfrmGerarMensalidade.h"
@@ -38,6 +41,7 @@
 #include "finance/ui/UrptNotaPromissoria.h"
 #include "finance/ui/UrptParcelasEmAberto.h"
 #include "finance/ui/UrptPosicaoCheques.h"
+#include "finance/ui/uFrmCreditoDebito.h"
 #include "finance/ui/uFrmDevolucaoCredito.h"
 #include "fiscal/uDtoVenda.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
@@ -273,6 +277,12 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Financeiro: the cash book.
     RegistrarDireitosLivroCaixa();
     Tela<TlstLivroCaixa>(m, "LivroCaixa1");
+    // Financeiro: one payment for many receivables of a customer, from credit and money.
+    Tela<TfrmCreditoDebito>(m, "MultiplosRecebimentos1");
+    // Financeiro > Relatórios: the cash flow and the monthly comparatives.
+    Tela<TfrmFluxoCaixa>(m, "FluxodoCaixa1");
+    Tela<TfrmComparativoContas>(m, "ComparativoentreContas1");
+    Tela<TfrmComparativoRecebidoPago>(m, "ComparativoentreRecebidoePago1");
 
     // Vendas: the counter sale, on a sale object of its own.
     const auto criarVendaBalcao = [&m] {

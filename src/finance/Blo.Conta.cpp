@@ -28,6 +28,16 @@ QString SQLRestoConta(const QString &coluna, const QString &parametro)
     return coluna + QStringLiteral(" LIKE ") + parametro + QStringLiteral(" ESCAPE '!'");
 }
 
+QString SQLEhResto(const QString &coluna)
+{
+    return QStringLiteral("LEFT(%1, 4) = 'RST:'").arg(coluna);
+}
+
+QString SQLContaPaiResto(const QString &coluna)
+{
+    return QStringLiteral("CAST(SUBSTRING_INDEX(SUBSTRING(%1, 5), ' ', 1) AS UNSIGNED)").arg(coluna);
+}
+
 TContaBlo::TContaBlo(TConector *aConector) : TBLO<TContaDto>(aConector)
 {
     CreateRegistro();

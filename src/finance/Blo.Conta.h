@@ -15,6 +15,11 @@ QString MarcaRestoConta(qint64 idConta);
 // on `coluna` against the bound parameter `parametro` that uses it.
 QString PadraoRestoConta(qint64 idConta);
 QString SQLRestoConta(const QString &coluna, const QString &parametro);
+// The other way round, for statements over many rows: whether the history in `coluna` is a
+// remainder's, and the number of its parent account (the text after "RST:" up to the first
+// blank, as a number, so that parent 1 is never taken for 12).
+QString SQLEhResto(const QString &coluna);
+QString SQLContaPaiResto(const QString &coluna);
 
 class TContaBlo : public TBLO<TContaDto>
 {

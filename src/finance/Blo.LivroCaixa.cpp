@@ -1,5 +1,10 @@
 #include "finance/Blo.LivroCaixa.h"
 
+QString SQLLancamentoManual(const QString &coluna)
+{
+    return QStringLiteral("COALESCE(%1, '') = ''").arg(coluna);
+}
+
 TLivroCaixaBlo::TLivroCaixaBlo(TConector *aConector) : TBLO<TLivroCaixaDto>(aConector)
 {
     CreateRegistro();
@@ -8,6 +13,7 @@ TLivroCaixaBlo::TLivroCaixaBlo(TConector *aConector) : TBLO<TLivroCaixaDto>(aCon
 TReturnObjLst<TLivroCaixaDto> TLivroCaixaBlo::SelectByCodGerador(const QString &docGerador)
 {
     QStringList sql = GetDefaultSelect();
-    sql << QStringLiteral("WHERE livro_caixa.docGerador = :docGerador") << QStringLiteral("ORDER BY livro_caixa.idLivroCaixa");
+    sql << QStringLiteral("WHERE livro_caixa.docGerador = :docGerador")
+        << QStringLiteral("ORDER BY livro_caixa.idLivroCaixa");
     return GetListParams(sql, {{QStringLiteral(":docGerador"), docGerador}});
 }

@@ -5,6 +5,11 @@
 #include "core/uBLO.h"
 #include "finance/Dto.LivroCaixa.h"
 
+// Whether the entry in `coluna` (its docGerador) was entered by hand: no account generated it.
+// Transfers and credits left over from a settlement store an empty text, older rows a null;
+// both mean the same.
+QString SQLLancamentoManual(const QString &coluna);
+
 class TLivroCaixaBlo : public TBLO<TLivroCaixaDto>
 {
 public:

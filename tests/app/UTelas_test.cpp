@@ -90,6 +90,10 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"AReceberCobranca1", true},
         {"FinaldoContrato1", true},
         {"LivroCaixa1", true},
+        {"MultiplosRecebimentos1", true},
+        {"FluxodoCaixa1", true},
+        {"ComparativoentreContas1", true},
+        {"ComparativoentreRecebidoePago1", true},
         {"Configuracoes1", true},
         {"ConfiguracoesLivres1", true},
         {"Gertec1", true},
@@ -150,6 +154,28 @@ TEST_F(UTelasTest, TheCashBookItemOpensTheCashBookOnce)
     }
     EXPECT_EQ(QStringList({"TlstLivroCaixa"}), Abertas());
     EXPECT_EQ(QStringLiteral("Livro Caixa"), area->activeSubWindow()->widget()->windowTitle());
+}
+
+TEST_F(UTelasTest, TheReceiptAndStatementItemsOpenTheirScreensOnce)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    m->Atualizar();
+    const QList<QPair<const char *, QString>> itens = {
+        {"MultiplosRecebimentos1", QStringLiteral("Multiplos Recebimentos")},
+        {"FluxodoCaixa1", QStringLiteral("Fluxo de Caixa")},
+        {"ComparativoentreContas1", QStringLiteral("Comparativo entre Contas")},
+        {"ComparativoentreRecebidoePago1", QStringLiteral("Comparativo entre Recebido e Pago")},
+    };
+    for (const auto &item : itens) {
+        for (int i = 0; i < 2; ++i) {
+            m->Item(QString::fromLatin1(item.first))->trigger();
+        }
+        EXPECT_EQ(item.second, area->activeSubWindow()->widget()->windowTitle()) << item.first;
+    }
+    EXPECT_EQ(
+        QStringList({"TfrmCreditoDebito", "TfrmFluxoCaixa", "TfrmComparativoContas", "TfrmComparativoRecebidoPago"}),
+        Abertas());
 }
 
 TEST_F(UTelasTest, TheAccessItemIsTheRightToAdministerAndTheEditorListsEveryItemWithARight)
