@@ -6,6 +6,7 @@
 #include "core/UMensagens.h"
 #include "core/UValidadores.h"
 #include "core/ufrmStatus.h"
+#include "fiscal/UDAMDFE.h"
 #include "shell/UEmailUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 QString UEmissorMDFe_arquivoXML;
 QString UEmissorMDFe_arquivoEvento;
+TEmissorNFe::TSelecionarArquivo UEmissorMDFe_selecionar;
+TEmissorMDFe::TImpressaoDAMDFE UEmissorMDFe_impressao;
 
 const QStringList &UEmissorMDFe_SiglasUF()
 {
@@ -494,6 +497,12 @@ TReturnBoolean TEmissorMDFe::EnviarEmail(const QString &xml, const QString &emai
     QList<TAnexoEmail> anexos;
     anexos << TAnexoEmail{m.Chave() + QStringLiteral("-mdfe.xml"), QByteArrayLiteral("application/xml"),
                           m.Gravar(c.RemoverAcentos)};
+    const QByteArray pdf = GerarPDFDAMDFE(m);
+    if (pdf.isEmpty()) {
+        r.Mensage = QStringLiteral("Não foi possível gerar o PDF do DAMDFE.");
+        return r;
+    }
+    anexos << TAnexoEmail{m.Chave() + QStringLiteral(".pdf"), QByteArrayLiteral("application/pdf"), pdf};
     TConfigEmail cfg;
     cfg.Servidor = c.ServidorSMTP;
     cfg.Porta = c.PortaEmail;
@@ -525,6 +534,40 @@ void TEmissorMDFe::ImprimirUniDANFE(const QString &arquivo)
     QProcess::startDetached(programa, {QStringLiteral("a=") + arquivo});
 }
 
+void TEmissorMDFe::SetSelecionarArquivo(TEmissorNFe::TSelecionarArquivo f)
+{
+    UEmissorMDFe_selecionar = std::move(f);
+}
+
+void TEmissorMDFe::SetImpressaoDAMDFE(TImpressaoDAMDFE f)
+{
+    UEmissorMDFe_impressao = std::move(f);
+}
+
+bool TEmissorMDFe::GarantirManifesto()
+{
+    if (!m_componente.Manifestos.isEmpty()) {
+        return true;
+    }
+    ShowMessageBox(QStringLiteral("O arquivo XML não foi encontrado.\rPor favor localize o arquivo manualmente."),
+                   QStringLiteral("DAMDFE"), MsgFlags::Information);
+    const QString arquivo =
+        UEmissorMDFe_selecionar
+            ? UEmissorMDFe_selecionar(QStringLiteral("Selecione a MDFE"), QStringLiteral("*-mdfe.XML"),
+                                      QStringLiteral("Arquivos MDFE (*-mdfe.XML)|*-mdfe.XML|Arquivos XML (*.XML)|*.XML|"
+                                                     "Todos os Arquivos (*.*)|*.*"))
+            : QString();
+    if (arquivo.isEmpty()) {
+        return false;
+    }
+    const TReturnBoolean r = LerArquivoXML(arquivo);
+    if (r.HasError) {
+        ShowMessageBox(r.Mensage, QStringLiteral("DAMDFE"), MsgFlags::Information);
+        return false;
+    }
+    return true;
+}
+
 void TEmissorMDFe::Imprimir()
 {
     TConfigIni *ini = TConfigIni::GetInstance();
@@ -532,14 +575,18 @@ void TEmissorMDFe::Imprimir()
         ImprimirUniDANFE(UEmissorMDFe_arquivoXML);
         return;
     }
-    // The printed form of the manifest is not available in this build.
-    if (m_componente.Manifestos.isEmpty()) {
-        ShowMessageBox(QStringLiteral("O arquivo XML não foi encontrado.\rPor favor localize o arquivo manualmente."),
-                       QStringLiteral("DAMDFE"), MsgFlags::Information);
-        return;
+    try {
+        if (!GarantirManifesto()) {
+            return;
+        }
+        if (!UEmissorMDFe_impressao) {
+            throw Exception(QStringLiteral("Impressão indisponível."));
+        }
+        UEmissorMDFe_impressao(m_componente.Manifestos.first(), false);
+    } catch (const std::exception &) {
+        ShowMessageBox(QStringLiteral("Erro ao imprimir, por favor verifique a impressora."), QStringLiteral("MDFe"),
+                       MsgFlags::Error);
     }
-    ShowMessageBox(QStringLiteral("Erro ao imprimir, por favor verifique a impressora."), QStringLiteral("MDFe"),
-                   MsgFlags::Error);
 }
 
 void TEmissorMDFe::ImprimirCancelado()
@@ -549,7 +596,33 @@ void TEmissorMDFe::ImprimirCancelado()
         ImprimirUniDANFE(UEmissorMDFe_arquivoEvento);
         return;
     }
-    Imprimir();
+    try {
+        if (!GarantirManifesto()) {
+            return;
+        }
+        if (m_eventos.isEmpty()) {
+            const QString arquivo =
+                UEmissorMDFe_selecionar
+                    ? UEmissorMDFe_selecionar(QStringLiteral("Selecione o Evento"), QStringLiteral("*.XML"),
+                                              QStringLiteral("Arquivos XML (*.XML)|*.XML|Todos os Arquivos (*.*)|*.*"))
+                    : QString();
+            if (arquivo.isEmpty()) {
+                return;
+            }
+            const TReturnBoolean r = LerArquivoEvento(arquivo);
+            if (r.HasError) {
+                ShowMessageBox(r.Mensage, QStringLiteral("DAMDFE"), MsgFlags::Information);
+                return;
+            }
+        }
+        if (!UEmissorMDFe_impressao) {
+            throw Exception(QStringLiteral("Impressão indisponível."));
+        }
+        UEmissorMDFe_impressao(m_componente.Manifestos.first(), true);
+    } catch (const std::exception &) {
+        ShowMessageBox(QStringLiteral("Erro ao imprimir, por favor verifique a impressora."), QStringLiteral("MDFe"),
+                       MsgFlags::Error);
+    }
 }
 
 QString TEmissorMDFe::TextoStatus(int status)

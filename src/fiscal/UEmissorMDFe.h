@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class TConexao;
@@ -82,6 +83,13 @@ public:
     // The answer of the last event sent (procEventoMDFe or retEventoMDFe), for GravarEvento.
     QByteArray RetornoEvento;
 
+    // Asks for a file (title, default extension, filter): the screens' file dialog; none
+    // installed means cancelled.
+    static void SetSelecionarArquivo(TEmissorNFe::TSelecionarArquivo f);
+    // How the printed form reaches the print system or the preview: set by the screens' library.
+    using TImpressaoDAMDFE = std::function<void(const TManifestoMDFe &, bool cancelado)>;
+    static void SetImpressaoDAMDFE(TImpressaoDAMDFE f);
+
     static QString ArquivoXMLAtual();
     static QString ArquivoEventoAtual();
 
@@ -103,6 +111,7 @@ protected:
     static bool GravarAtomico(const QString &arquivo, const QByteArray &dados, QString *erro = nullptr);
 
 private:
+    bool GarantirManifesto();
     static TEmissorMDFe *s_instancia;
     TComponenteMDFe m_componente;
     QList<QByteArray> m_eventos;

@@ -4,6 +4,7 @@
 // traversal), the pending file before the first byte leaves, a time-out then a second send that
 // asks first, the archive of the manifest and both events, loading files back, the mail refusals.
 #include "ConexaoTeste.h"
+#include "ManifestoTeste.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfiguracoes.h"
@@ -18,122 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString PastaSchemasTeste()
-{
-    return QDir::cleanPath(QStringLiteral(KELMORA_SCHEMAS_NFE_DIR) + QStringLiteral("/../../mdfe/PL_MDFe_300a"));
-}
-
-// A road manifest of the layout, filled the way the builder fills it.
-TManifestoMDFe ManifestoTeste(int numero = 7)
-{
-    TManifestoMDFe m;
-    m.Grupo(QStringLiteral("ide"))
-        .Campo(QStringLiteral("cUF"), QStringLiteral("35"))
-        .Campo(QStringLiteral("tpAmb"), QStringLiteral("2"))
-        .Campo(QStringLiteral("tpEmit"), QStringLiteral("2"))
-        .Campo(QStringLiteral("mod"), QStringLiteral("58"))
-        .Campo(QStringLiteral("serie"), QStringLiteral("1"))
-        .Campo(QStringLiteral("nMDF"), numero)
-        .Campo(QStringLiteral("cMDF"), QStringLiteral("48213377"))
-        .Campo(QStringLiteral("cDV"), QStringLiteral("0"))
-        .Campo(QStringLiteral("modal"), QStringLiteral("1"))
-        .Campo(QStringLiteral("dhEmi"), QStringLiteral("2026-03-10T14:03:22-03:00"))
-        .Campo(QStringLiteral("tpEmis"), QStringLiteral("1"))
-        .Campo(QStringLiteral("procEmi"), QStringLiteral("0"))
-        .Campo(QStringLiteral("verProc"), QStringLiteral("1.0"))
-        .Campo(QStringLiteral("UFIni"), QStringLiteral("SP"))
-        .Campo(QStringLiteral("UFFim"), QStringLiteral("RJ"))
-        .Grupo(QStringLiteral("infMunCarrega"))
-        .Campo(QStringLiteral("cMunCarrega"), QStringLiteral("3550308"))
-        .Campo(QStringLiteral("xMunCarrega"), QStringLiteral("Sao Paulo"));
-    TNoXML &emitente = m.Grupo(QStringLiteral("emit"));
-    emitente.Campo(QStringLiteral("CNPJ"), QStringLiteral("11222333000181"))
-        .Campo(QStringLiteral("IE"), QStringLiteral("110042490114"))
-        .Campo(QStringLiteral("xNome"), QStringLiteral("PET SHOP AMIGO FIEL LTDA"));
-    emitente.Grupo(QStringLiteral("enderEmit"))
-        .Campo(QStringLiteral("xLgr"), QStringLiteral("Rua das Flores"))
-        .Campo(QStringLiteral("nro"), QStringLiteral("100"))
-        .Campo(QStringLiteral("xBairro"), QStringLiteral("Centro"))
-        .Campo(QStringLiteral("cMun"), QStringLiteral("3550308"))
-        .Campo(QStringLiteral("xMun"), QStringLiteral("Sao Paulo"))
-        .Campo(QStringLiteral("UF"), QStringLiteral("SP"));
-    TNoXML &modal = m.Grupo(QStringLiteral("infModal"));
-    modal.Atributo(QStringLiteral("versaoModal"), VersaoMDFe);
-    TNoXML &veic = modal.Grupo(QStringLiteral("rodo")).Grupo(QStringLiteral("veicTracao"));
-    veic.Campo(QStringLiteral("placa"), QStringLiteral("ABC1D23"))
-        .Campo(QStringLiteral("tara"), QStringLiteral("8000"));
-    veic.Grupo(QStringLiteral("condutor"))
-        .Campo(QStringLiteral("xNome"), QStringLiteral("CARLOS MOTORISTA"))
-        .Campo(QStringLiteral("CPF"), QStringLiteral("52998224725"));
-    veic.Campo(QStringLiteral("tpRod"), QStringLiteral("03")).Campo(QStringLiteral("tpCar"), QStringLiteral("02"));
-    m.Grupo(QStringLiteral("infDoc"))
-        .Grupo(QStringLiteral("infMunDescarga"))
-        .Campo(QStringLiteral("cMunDescarga"), QStringLiteral("3304557"))
-        .Campo(QStringLiteral("xMunDescarga"), QStringLiteral("Rio de Janeiro"))
-        .Grupo(QStringLiteral("infNFe"))
-        .Campo(QStringLiteral("chNFe"), QStringLiteral("35260311222333000181550010000001231000000017"));
-    m.Grupo(QStringLiteral("tot"))
-        .Campo(QStringLiteral("qNFe"), QStringLiteral("1"))
-        .Campo(QStringLiteral("vCarga"), QStringLiteral("100.00"))
-        .Campo(QStringLiteral("cUnid"), QStringLiteral("01"))
-        .Campo(QStringLiteral("qCarga"), QStringLiteral("10.0000"));
-    QString erro;
-    EXPECT_TRUE(m.GerarChave(erro)) << erro.toStdString();
-    m.DefinirQRCode();
-    return m;
-}
-
-TProtMDFe ProtocoloTeste(const QString &chave)
-{
-    TProtMDFe p;
-    p.tpAmb = QStringLiteral("2");
-    p.verAplic = QStringLiteral("SVRS");
-    p.chMDFe = chave;
-    p.dhRecbto = QStringLiteral("2026-03-10T14:05:00-03:00");
-    p.nProt = QStringLiteral("935260000000001");
-    p.digVal = QStringLiteral("q83vEjRWeJq83vEjRWeJq83vEjQ=");
-    p.cStat = QStringLiteral("100");
-    p.xMotivo = QStringLiteral("Autorizado o uso do MDF-e");
-    return p;
-}
-
-// A back-end whose answers the test writes; it notes what it saw when asked.
-class EmissorScript : public TEmissorMDFe
-{
-public:
-    QList<TSituacaoMDFe> envios, consultas;
-    QList<bool> pendenteAoEnviar;
-    QList<QByteArray> bytesEnviados;
-    int nConsultas = 0;
-
-    static TEmissorMDFe *Obter(TConexao &c, TTipoOperacao t) { return CreateInstance<EmissorScript>(c, t); }
-
-    TReturnInteger CancelarMDFe(const QString &) override { return {}; }
-    TReturnInteger EncerrarMDFe(int, int) override { return {}; }
-    TReturnBoolean VerificarMDFe() override { return {}; }
-    bool DuplicidadeMDFe() override { return false; }
-    TReturnBoolean ConsultaServico() override { return {}; }
-
-protected:
-    TSituacaoMDFe TransmitirMDFe(const TManifestoMDFe &m, const QByteArray &xml, int) override
-    {
-        pendenteAoEnviar << EnvioSemResposta(m.Chave());
-        bytesEnviados << xml;
-        return envios.isEmpty() ? TSituacaoMDFe{} : envios.takeFirst();
-    }
-    TSituacaoMDFe ConsultarSituacao(const QString &) override
-    {
-        ++nConsultas;
-        return consultas.isEmpty() ? TSituacaoMDFe{} : consultas.takeFirst();
-    }
-};
-
-class OutroEmissor : public EmissorScript
-{
-public:
-    static TEmissorMDFe *Obter(TConexao &c, TTipoOperacao t) { return CreateInstance<OutroEmissor>(c, t); }
-};
 
 class EmissorMDFeTest : public ConexaoFixture
 {
@@ -157,9 +42,9 @@ protected:
         Empresa.CNPJ = QStringLiteral("11.222.333/0001-81");
         Empresa.RazaoSocial = QStringLiteral("PET SHOP AMIGO FIEL LTDA");
         Empresa.Enviadas = pasta.path() + QStringLiteral("\\");
-        SetCfgText(*conexao, Cfg::NFe_pastaSchemas, PastaSchemasTeste());
-        TEmissorMDFeFactory::RegistrarEmissor(0, &EmissorScript::Obter);
-        TEmissorMDFeFactory::RegistrarEmissor(1, &OutroEmissor::Obter);
+        SetCfgText(*conexao, Cfg::NFe_pastaSchemas, ManifestoTeste::PastaSchemas());
+        TEmissorMDFeFactory::RegistrarEmissor(0, &ManifestoTeste::EmissorScript::Obter);
+        TEmissorMDFeFactory::RegistrarEmissor(1, &ManifestoTeste::OutroEmissor::Obter);
     }
     void TearDown() override
     {
@@ -168,10 +53,10 @@ protected:
         TEmissorMDFeFactory::RemoverEmissor(1);
         ConexaoFixture::TearDown();
     }
-    EmissorScript *Emissor()
+    ManifestoTeste::EmissorScript *Emissor()
     {
         SetConfig(QStringLiteral("NFe"), QStringLiteral("EmissorNFe"), QStringLiteral("0"), false, *conexao);
-        return dynamic_cast<EmissorScript *>(TEmissorMDFeFactory::GetEmissorMDFe(*conexao, toEmissao));
+        return dynamic_cast<ManifestoTeste::EmissorScript *>(TEmissorMDFeFactory::GetEmissorMDFe(*conexao, toEmissao));
     }
     QTemporaryDir pasta;
 };
@@ -185,7 +70,7 @@ TEST_F(EmissorMDFeTest, SingletonRefusesPublicCreationAndDestruction)
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Para obter uma instancia de TEmissorMDFe invoque o método GetIntance"));
     }
-    EmissorScript *e = Emissor();
+    ManifestoTeste::EmissorScript *e = Emissor();
     ASSERT_NE(e, nullptr);
     try {
         e->Destroy();
@@ -216,12 +101,12 @@ TEST_F(EmissorMDFeTest, EnvironmentOutsideOneAndTwoIsRefusedByTheFactory)
 TEST_F(EmissorMDFeTest, FirstBackEndStaysOtherChoiceGivesNone)
 {
     REQUIRE_TEST_DB();
-    EmissorScript *primeiro = Emissor();
+    ManifestoTeste::EmissorScript *primeiro = Emissor();
     ASSERT_NE(primeiro, nullptr);
     SetConfig(QStringLiteral("NFe"), QStringLiteral("EmissorNFe"), QStringLiteral("1"), false, *conexao);
     TEmissorMDFe *depois = TEmissorMDFeFactory::GetEmissorMDFe(*conexao, toEnvioEmail);
     EXPECT_EQ(depois, primeiro);
-    EXPECT_EQ(dynamic_cast<OutroEmissor *>(depois), nullptr);
+    EXPECT_EQ(dynamic_cast<ManifestoTeste::OutroEmissor *>(depois), nullptr);
     // The purpose: files saved only for emission.
     EXPECT_FALSE(depois->GetACBrMDFe()->Configuracoes.SalvarArquivos);
     EXPECT_TRUE(Emissor()->GetACBrMDFe()->Configuracoes.SalvarArquivos);
@@ -232,9 +117,9 @@ TEST_F(EmissorMDFeTest, FirstBackEndStaysOtherChoiceGivesNone)
 TEST_F(EmissorMDFeTest, ArchivePathsByKey)
 {
     REQUIRE_TEST_DB();
-    EmissorScript *e = Emissor();
+    ManifestoTeste::EmissorScript *e = Emissor();
     ASSERT_NE(e, nullptr);
-    const QString chave = ManifestoTeste().Chave();
+    const QString chave = ManifestoTeste::Manifesto().Chave();
     const QString base = QDir::cleanPath(pasta.path()) + QStringLiteral("/11222333000181/MDFe/202603/") + chave;
     struct Caso
     {
@@ -264,13 +149,13 @@ TEST_F(EmissorMDFeTest, ArchivePathsByKey)
 TEST_F(EmissorMDFeTest, PendingFileIsThereBeforeSendingAndGoesWithTheProtocol)
 {
     REQUIRE_TEST_DB();
-    EmissorScript *e = Emissor();
+    ManifestoTeste::EmissorScript *e = Emissor();
     ASSERT_NE(e, nullptr);
-    const TManifestoMDFe m = ManifestoTeste();
+    const TManifestoMDFe m = ManifestoTeste::Manifesto();
     e->GetACBrMDFe()->Manifestos = {m};
     TSituacaoMDFe ok;
     ok.Estado = TSituacaoMDFe::TEstado::Autorizada;
-    ok.Protocolo = ProtocoloTeste(m.Chave());
+    ok.Protocolo = ManifestoTeste::Protocolo(m.Chave());
     e->envios << ok;
     const TReturnBoolean r = e->Enviar(1, false);
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
@@ -303,9 +188,9 @@ TEST_F(EmissorMDFeTest, PendingFileIsThereBeforeSendingAndGoesWithTheProtocol)
 TEST_F(EmissorMDFeTest, TimeOutKeepsThePendingBytesAndTheNextSendAsksFirst)
 {
     REQUIRE_TEST_DB();
-    EmissorScript *e = Emissor();
+    ManifestoTeste::EmissorScript *e = Emissor();
     ASSERT_NE(e, nullptr);
-    const TManifestoMDFe m = ManifestoTeste();
+    const TManifestoMDFe m = ManifestoTeste::Manifesto();
     e->GetACBrMDFe()->Manifestos = {m};
     e->envios << TSituacaoMDFe{}; // no answer
     TReturnBoolean r = e->Enviar(1, false);
@@ -323,7 +208,7 @@ TEST_F(EmissorMDFeTest, TimeOutKeepsThePendingBytesAndTheNextSendAsksFirst)
     e->GetACBrMDFe()->Manifestos = {refeito};
     TSituacaoMDFe autorizado;
     autorizado.Estado = TSituacaoMDFe::TEstado::Autorizada;
-    autorizado.Protocolo = ProtocoloTeste(m.Chave());
+    autorizado.Protocolo = ManifestoTeste::Protocolo(m.Chave());
     e->consultas << autorizado;
     r = e->Enviar(1, false);
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
@@ -337,9 +222,9 @@ TEST_F(EmissorMDFeTest, TimeOutKeepsThePendingBytesAndTheNextSendAsksFirst)
 TEST_F(EmissorMDFeTest, UnknownKeyAfterATimeOutIsSentAgainWithTheSameBytes)
 {
     REQUIRE_TEST_DB();
-    EmissorScript *e = Emissor();
+    ManifestoTeste::EmissorScript *e = Emissor();
     ASSERT_NE(e, nullptr);
-    const TManifestoMDFe m = ManifestoTeste();
+    const TManifestoMDFe m = ManifestoTeste::Manifesto();
     e->GetACBrMDFe()->Manifestos = {m};
     e->envios << TSituacaoMDFe{};
     e->Enviar(1, false);
@@ -349,7 +234,7 @@ TEST_F(EmissorMDFeTest, UnknownKeyAfterATimeOutIsSentAgainWithTheSameBytes)
     // An answer of another key is no authorisation.
     TSituacaoMDFe outra;
     outra.Estado = TSituacaoMDFe::TEstado::Autorizada;
-    outra.Protocolo = ProtocoloTeste(QStringLiteral("35260311222333000181580010000000991000000010"));
+    outra.Protocolo = ManifestoTeste::Protocolo(QStringLiteral("35260311222333000181580010000000991000000010"));
     e->envios << outra;
     const TReturnBoolean r = e->Enviar(1, false);
     EXPECT_TRUE(r.HasError);
@@ -362,9 +247,9 @@ TEST_F(EmissorMDFeTest, UnknownKeyAfterATimeOutIsSentAgainWithTheSameBytes)
 TEST_F(EmissorMDFeTest, InvalidManifestNeitherLeavesNorIsKept)
 {
     REQUIRE_TEST_DB();
-    EmissorScript *e = Emissor();
+    ManifestoTeste::EmissorScript *e = Emissor();
     ASSERT_NE(e, nullptr);
-    TManifestoMDFe m = ManifestoTeste();
+    TManifestoMDFe m = ManifestoTeste::Manifesto();
     m.InfMDFe().Filho(QStringLiteral("tot"))->Definir(QStringLiteral("qNFe"), QStringLiteral("4"), QString());
     e->GetACBrMDFe()->Manifestos = {m};
     const TReturnBoolean r = e->Enviar(1, false);
@@ -376,7 +261,7 @@ TEST_F(EmissorMDFeTest, InvalidManifestNeitherLeavesNorIsKept)
 TEST_F(EmissorMDFeTest, FilesThatAreNotManifestsAreRefused)
 {
     REQUIRE_TEST_DB();
-    EmissorScript *e = Emissor();
+    ManifestoTeste::EmissorScript *e = Emissor();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->LerArquivoXML(pasta.filePath(QStringLiteral("nada.xml"))).Mensage,
               QStringLiteral("Arquivo não encontrado."));
@@ -393,11 +278,11 @@ TEST_F(EmissorMDFeTest, FilesThatAreNotManifestsAreRefused)
 TEST_F(EmissorMDFeTest, MailRefusalsBeforeAnyConnection)
 {
     REQUIRE_TEST_DB();
-    EmissorScript *e = Emissor();
+    ManifestoTeste::EmissorScript *e = Emissor();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->EnviarEmail(QString(), QStringLiteral("cliente@example.com")).Mensage,
               QStringLiteral("Informe a xml."));
-    e->GetACBrMDFe()->Manifestos = {ManifestoTeste()};
+    e->GetACBrMDFe()->Manifestos = {ManifestoTeste::Manifesto()};
     EXPECT_EQ(e->EnviarEmail(QString(), QString()).Mensage, QStringLiteral("Informe o Email."));
     EXPECT_EQ(e->EnviarEmail(QString(), QStringLiteral("sem-arroba")).Mensage, QStringLiteral("Email inválido."));
     SetCfgText(*conexao, Cfg::Email_ServidorSMTP, QStringLiteral("127.0.0.1"));
@@ -405,7 +290,7 @@ TEST_F(EmissorMDFeTest, MailRefusalsBeforeAnyConnection)
     SetCfgText(*conexao, Cfg::Email_EmailRemetente, QStringLiteral("loja@example.com"));
     SetCfgText(*conexao, Cfg::Email_NomeRemetente, QStringLiteral("Loja"));
     e = Emissor();
-    e->GetACBrMDFe()->Manifestos = {ManifestoTeste()};
+    e->GetACBrMDFe()->Manifestos = {ManifestoTeste::Manifesto()};
     const TReturnBoolean r = e->EnviarEmail(QString(), QStringLiteral("cliente@example.com"));
     EXPECT_TRUE(r.HasError);
     EXPECT_EQ(r.Mensage, QStringLiteral("Dados do servidor de email inválido."));
