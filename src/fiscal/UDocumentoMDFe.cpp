@@ -418,3 +418,180 @@ bool ValidarRegrasMDFe(const TComponenteMDFe &componente, QString &Erros)
     Erros = erros.join(QLatin1Char('\n'));
     return false;
 }
+
+TNoXML TRetEventoMDFe::No() const
+{
+    TNoXML r(QStringLiteral("retEventoMDFe"));
+    r.Atributo(QStringLiteral("versao"), versao);
+    TNoXML &inf = r.Grupo(QStringLiteral("infEvento"));
+    if (!Id.isEmpty()) {
+        inf.Atributo(QStringLiteral("Id"), Id);
+    }
+    inf.Campo(QStringLiteral("tpAmb"), tpAmb)
+        .Campo(QStringLiteral("verAplic"), verAplic)
+        .Campo(QStringLiteral("cOrgao"), cOrgao)
+        .Campo(QStringLiteral("cStat"), cStat)
+        .Campo(QStringLiteral("xMotivo"), xMotivo)
+        .Campo(QStringLiteral("chMDFe"), chMDFe)
+        .Campo(QStringLiteral("tpEvento"), tpEvento)
+        .Campo(QStringLiteral("xEvento"), xEvento)
+        .Campo(QStringLiteral("nSeqEvento"), nSeqEvento)
+        .Campo(QStringLiteral("dhRegEvento"), dhRegEvento)
+        .Campo(QStringLiteral("nProt"), nProt);
+    return r;
+}
+
+TRetEventoMDFe TRetEventoMDFe::De(const TNoXML &retEvento)
+{
+    TRetEventoMDFe r;
+    r.versao = retEvento.ValorAtributo(QStringLiteral("versao"));
+    const TNoXML *inf = retEvento.Filho(QStringLiteral("infEvento"));
+    if (!inf) {
+        return r;
+    }
+    r.Id = inf->ValorAtributo(QStringLiteral("Id"));
+    r.tpAmb = inf->Valor(QStringLiteral("tpAmb"));
+    r.verAplic = inf->Valor(QStringLiteral("verAplic"));
+    r.cOrgao = inf->Valor(QStringLiteral("cOrgao"));
+    r.cStat = inf->Valor(QStringLiteral("cStat"));
+    r.xMotivo = inf->Valor(QStringLiteral("xMotivo"));
+    r.chMDFe = inf->Valor(QStringLiteral("chMDFe"));
+    r.tpEvento = inf->Valor(QStringLiteral("tpEvento"));
+    r.xEvento = inf->Valor(QStringLiteral("xEvento"));
+    r.nSeqEvento = inf->Valor(QStringLiteral("nSeqEvento"));
+    r.dhRegEvento = inf->Valor(QStringLiteral("dhRegEvento"));
+    r.nProt = inf->Valor(QStringLiteral("nProt"));
+    return r;
+}
+
+QString TEventoMDFe::Id() const
+{
+    return QStringLiteral("ID") + QString::number(tpEvento) + chMDFe +
+           QString::number(nSeqEvento).rightJustified(2, QLatin1Char('0'));
+}
+
+TNoXML TEventoMDFe::Detalhe() const
+{
+    if (tpEvento == 110112) {
+        TNoXML d(QStringLiteral("evEncMDFe"));
+        d.Campo(QStringLiteral("descEvento"), QStringLiteral("Encerramento"))
+            .Campo(QStringLiteral("nProt"), nProt)
+            .Campo(QStringLiteral("dtEnc"), dtEnc.toString(Qt::ISODate))
+            .Campo(QStringLiteral("cUF"), cUF)
+            .Campo(QStringLiteral("cMun"), cMun);
+        return d;
+    }
+    TNoXML d(QStringLiteral("evCancMDFe"));
+    d.Campo(QStringLiteral("descEvento"), QStringLiteral("Cancelamento"))
+        .Campo(QStringLiteral("nProt"), nProt)
+        .Campo(QStringLiteral("xJust"), xJust);
+    return d;
+}
+
+TNoXML TEventoMDFe::No() const
+{
+    TNoXML e(QStringLiteral("eventoMDFe"));
+    e.Atributo(QStringLiteral("xmlns"), NamespaceMDFe);
+    e.Atributo(QStringLiteral("versao"), VersaoMDFe);
+    TNoXML &inf = e.Grupo(QStringLiteral("infEvento"));
+    inf.Atributo(QStringLiteral("Id"), Id());
+    inf.Campo(QStringLiteral("cOrgao"), QString::number(cOrgao).rightJustified(2, QLatin1Char('0')))
+        .Campo(QStringLiteral("tpAmb"), tpAmb)
+        .Campo(CNPJ.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"), CNPJ)
+        .Campo(QStringLiteral("chMDFe"), chMDFe)
+        .Campo(QStringLiteral("dhEvento"), DataHoraNFe(dhEvento))
+        .Campo(QStringLiteral("tpEvento"), tpEvento)
+        .Campo(QStringLiteral("nSeqEvento"), nSeqEvento);
+    TNoXML &det = inf.Grupo(QStringLiteral("detEvento"));
+    det.Atributo(QStringLiteral("versaoEvento"), VersaoMDFe);
+    det.Anexar(Detalhe());
+    if (Assinatura) {
+        e.Anexar(*Assinatura);
+    }
+    return e;
+}
+
+QByteArray TEventoMDFe::Gravar(bool removerAcentos) const
+{
+    if (!Retorno) {
+        return UDocumentoMDFe_Gravar(No(), removerAcentos);
+    }
+    TNoXML proc(QStringLiteral("procEventoMDFe"));
+    proc.Atributo(QStringLiteral("xmlns"), NamespaceMDFe);
+    proc.Atributo(QStringLiteral("versao"), VersaoMDFe);
+    TNoXML e = No();
+    e.Atributos.removeIf([](const auto &a) { return a.first == QLatin1String("xmlns"); });
+    proc.Anexar(e);
+    proc.Anexar(Retorno->No());
+    return UDocumentoMDFe_Gravar(proc, removerAcentos);
+}
+
+std::optional<TEventoMDFe> TEventoMDFe::Ler(const QByteArray &xml, QString *erro)
+{
+    QString motivo;
+    std::optional<TNoXML> raiz = LerXML(xml, &motivo);
+    if (!raiz) {
+        UDocumentoMDFe_Falha(erro, motivo);
+        return std::nullopt;
+    }
+    const TNoXML *e = raiz->Nome == QLatin1String("procEventoMDFe") ? raiz->Filho(QStringLiteral("eventoMDFe"))
+                      : raiz->Nome == QLatin1String("eventoMDFe")   ? &*raiz
+                                                                    : nullptr;
+    const TNoXML *inf = e ? e->Filho(QStringLiteral("infEvento")) : nullptr;
+    if (!inf) {
+        UDocumentoMDFe_Falha(erro, QStringLiteral("O XML não é um evento de MDFe."));
+        return std::nullopt;
+    }
+    TEventoMDFe ev;
+    ev.cOrgao = inf->Valor(QStringLiteral("cOrgao")).toInt();
+    ev.tpAmb = inf->Valor(QStringLiteral("tpAmb")).toInt();
+    ev.CNPJ = inf->Valor(QStringLiteral("CNPJ"));
+    if (ev.CNPJ.isEmpty()) {
+        ev.CNPJ = inf->Valor(QStringLiteral("CPF"));
+    }
+    ev.chMDFe = inf->Valor(QStringLiteral("chMDFe"));
+    ev.dhEvento = LerDataHoraNFe(inf->Valor(QStringLiteral("dhEvento")));
+    ev.tpEvento = inf->Valor(QStringLiteral("tpEvento")).toInt();
+    ev.nSeqEvento = inf->Valor(QStringLiteral("nSeqEvento")).toInt();
+    const QString g =
+        ev.tpEvento == 110112 ? QStringLiteral("detEvento/evEncMDFe/") : QStringLiteral("detEvento/evCancMDFe/");
+    ev.nProt = inf->Valor(g + QStringLiteral("nProt"));
+    ev.xJust = inf->Valor(g + QStringLiteral("xJust"));
+    ev.dtEnc = QDate::fromString(inf->Valor(g + QStringLiteral("dtEnc")), Qt::ISODate);
+    ev.cUF = inf->Valor(g + QStringLiteral("cUF")).toInt();
+    ev.cMun = inf->Valor(g + QStringLiteral("cMun")).toInt();
+    if (const TNoXML *a = e->Filho(QStringLiteral("Signature"))) {
+        ev.Assinatura = *a;
+    }
+    if (const TNoXML *ret = raiz->Filho(QStringLiteral("retEventoMDFe"))) {
+        ev.Retorno = TRetEventoMDFe::De(*ret);
+        // An answer of another key or event is not this event's.
+        if (ev.Retorno->chMDFe != ev.chMDFe || ev.Retorno->tpEvento.toInt() != ev.tpEvento) {
+            UDocumentoMDFe_Falha(erro, QStringLiteral("A resposta não é deste evento."));
+            return std::nullopt;
+        }
+    }
+    return ev;
+}
+
+bool ValidarEventoMDFe(const TEventoMDFe &evento, const QString &pastaSchemas, QStringList &erros)
+{
+    TEventoMDFe copia = evento;
+    copia.Retorno.reset();
+    if (!copia.Assinatura) {
+        copia.Assinatura =
+            GrupoAssinatura(copia.Id(), QStringLiteral("AAAA"), QStringLiteral("AAAA"), QStringLiteral("AAAA"));
+    }
+    const QString pasta = pastaSchemas.isEmpty() ? PastaSchemasMDFePadrao() : pastaSchemas;
+    bool ok = TValidadorSchemaNFe::Validar(copia.Gravar(true), pasta, QStringLiteral("eventoMDFe_v3.00.xsd"), erros);
+    TNoXML det = evento.Detalhe();
+    det.Atributo(QStringLiteral("xmlns"), NamespaceMDFe);
+    const QString xsd =
+        evento.tpEvento == 110112 ? QStringLiteral("evEncMDFe_v3.00.xsd") : QStringLiteral("evCancMDFe_v3.00.xsd");
+    QStringList errosDet;
+    if (!TValidadorSchemaNFe::Validar(UDocumentoMDFe_Gravar(det, true), pasta, xsd, errosDet)) {
+        erros << errosDet;
+        ok = false;
+    }
+    return ok;
+}

@@ -7,9 +7,11 @@
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/UXMLNFe.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class TConexao;
@@ -64,6 +66,50 @@ public:
     QByteArray GravarMDFe(bool removerAcentos = true) const;
     static std::optional<TManifestoMDFe> Ler(const QByteArray &xml, QString *erro = nullptr);
 };
+
+// The authority's answer to one event (retEventoMDFe/infEvento).
+struct TRetEventoMDFe
+{
+    QString versao = VersaoMDFe;
+    QString Id;
+    QString tpAmb, verAplic, cOrgao, cStat, xMotivo, chMDFe, tpEvento, xEvento, nSeqEvento, dhRegEvento, nProt;
+
+    TNoXML No() const;
+    static TRetEventoMDFe De(const TNoXML &retEvento);
+};
+
+// The cancel (110111) and close (110112) events of a manifest.
+class TEventoMDFe
+{
+public:
+    int cOrgao = 0;
+    int tpAmb = 2;
+    QString CNPJ; // or CPF, by its length
+    QString chMDFe;
+    QDateTime dhEvento;
+    int tpEvento = 110111;
+    int nSeqEvento = 1;
+    QString nProt; // the manifest's authorisation protocol
+    QString xJust; // cancel
+    QDate dtEnc;   // close
+    int cUF = 0;   // close: state and city where the trip ends
+    int cMun = 0;
+    std::optional<TNoXML> Assinatura;
+    std::optional<TRetEventoMDFe> Retorno; // written as procEventoMDFe when present
+
+    // "ID" + type + key + sequence of two digits.
+    QString Id() const;
+    // The detEvento's content alone (evCancMDFe or evEncMDFe), checked against its own schema.
+    TNoXML Detalhe() const;
+    TNoXML No() const;
+    QByteArray Gravar(bool removerAcentos = true) const;
+    // An eventoMDFe or a procEventoMDFe.
+    static std::optional<TEventoMDFe> Ler(const QByteArray &xml, QString *erro = nullptr);
+};
+
+// The schema check of an event (with a placeholder signature when unsigned, its detail against
+// its own schema); false with the errors.
+bool ValidarEventoMDFe(const TEventoMDFe &evento, const QString &pastaSchemas, QStringList &erros);
 
 // The 8-digit random code of a new key: from the system's secure generator, not equal to nMDF.
 QString NovoCodigoMDFe(qint64 nMDF);

@@ -17,6 +17,7 @@
 #include <QPair>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -487,6 +488,52 @@ TEST_F(RaizXMLMDFeTest, AlphanumericIssuerIsKeyedWithAsciiValues)
     EXPECT_EQ(Val(QStringLiteral("emit/CNPJ")), "12ABC34501DE35");
     EXPECT_EQ(chave.mid(6, 14), "12ABC34501DE35");
     EXPECT_EQ(chave.right(1), QString::number(DigitoModulo11(chave.left(43))));
+}
+
+} // namespace
+
+namespace {
+
+TEST(EventoMDFe, CancelAndCloseEventsValidateAndReadBackWithTheirAnswers)
+{
+    const QString chave = QStringLiteral("35260311222333000181580010000000011482133770");
+    for (const int tipo : {110111, 110112}) {
+        TEventoMDFe ev;
+        ev.cOrgao = 35;
+        ev.CNPJ = QStringLiteral("11222333000181");
+        ev.chMDFe = chave;
+        ev.dhEvento = QDateTime(QDate(2026, 3, 12), QTime(9, 0), QTimeZone(-3 * 3600));
+        ev.tpEvento = tipo;
+        ev.nProt = QStringLiteral("935260000000001");
+        ev.xJust = QStringLiteral("Viagem desfeita pelo cliente & transportador");
+        ev.dtEnc = QDate(2026, 3, 12);
+        ev.cUF = 33;
+        ev.cMun = 3304557;
+        QStringList erros;
+        EXPECT_TRUE(ValidarEventoMDFe(ev, PastaSchemasTeste(), erros)) << tipo << erros.join('\n').toStdString();
+        EXPECT_EQ(ev.Id(), QStringLiteral("ID%1%2").arg(tipo).arg(chave) + QStringLiteral("01"));
+        TRetEventoMDFe ret;
+        ret.tpAmb = QStringLiteral("2");
+        ret.cOrgao = QStringLiteral("35");
+        ret.cStat = QStringLiteral("135");
+        ret.chMDFe = chave;
+        ret.tpEvento = QString::number(tipo);
+        ret.nSeqEvento = QStringLiteral("1");
+        ret.nProt = QStringLiteral("935260000000002");
+        ev.Retorno = ret;
+        QString erro;
+        const auto lido = TEventoMDFe::Ler(ev.Gravar(), &erro);
+        ASSERT_TRUE(lido.has_value()) << erro.toStdString();
+        EXPECT_EQ(lido->tpEvento, tipo);
+        EXPECT_EQ(lido->Retorno->cStat, "135");
+        if (tipo == 110112) {
+            EXPECT_EQ(lido->cMun, 3304557);
+            EXPECT_EQ(lido->dtEnc, QDate(2026, 3, 12));
+        }
+        // An answer of another key is refused.
+        ev.Retorno->chMDFe = QStringLiteral("35260311222333000181580010000000021482133771");
+        EXPECT_FALSE(TEventoMDFe::Ler(ev.Gravar()).has_value());
+    }
 }
 
 } // namespace
