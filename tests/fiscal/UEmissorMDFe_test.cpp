@@ -304,3 +304,40 @@ TEST_F(EmissorMDFeTest, StatusTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EmissorMDFeTest, PrintingGoesToTheInstalledFormAndTheEventIsAskedForWhenMissing)
+{
+    REQUIRE_TEST_DB();
+    ManifestoTeste::EmissorScript *e = Emissor();
+    ASSERT_NE(e, nullptr);
+    QStringList impressos;
+    TEmissorMDFe::SetImpressaoDAMDFE([&impressos](const TManifestoMDFe &m, bool cancelado) {
+        impressos << m.Chave() + (cancelado ? QStringLiteral(" C") : QString());
+    });
+    QStringList pedidos;
+    TEmissorMDFe::SetSelecionarArquivo([&pedidos](const QString &titulo, const QString &, const QString &) {
+        pedidos << titulo;
+        return QString();
+    });
+    // Nothing loaded and the dialog cancelled: nothing printed.
+    e->Imprimir();
+    EXPECT_TRUE(impressos.isEmpty());
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("Selecione a MDFE")});
+    const TManifestoMDFe m = ManifestoTeste::Manifesto();
+    e->GetACBrMDFe()->Manifestos = {m};
+    e->Imprimir();
+    EXPECT_EQ(impressos, QStringList{m.Chave()});
+    // The cancelled form asks for the event first; cancelled, nothing is printed.
+    e->ImprimirCancelado();
+    EXPECT_EQ(pedidos.last(), QStringLiteral("Selecione o Evento"));
+    EXPECT_EQ(impressos.size(), 1);
+    e->Eventos() << QByteArrayLiteral("<procEventoMDFe/>");
+    e->ImprimirCancelado();
+    EXPECT_EQ(impressos.last(), m.Chave() + QStringLiteral(" C"));
+    TEmissorMDFe::SetImpressaoDAMDFE({});
+    TEmissorMDFe::SetSelecionarArquivo({});
+}
+
+} // namespace
