@@ -1,4 +1,5 @@
 #include "fiscal/UDANFE.h"
+#include "fiscal/UDANFEPintura.h"
 
 #include "core/Currency.h"
 #include "core/Exception.h"

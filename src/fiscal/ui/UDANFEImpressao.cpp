@@ -1,6 +1,8 @@
 #include "fiscal/ui/UDANFEImpressao.h"
 
 #include "core/Exception.h"
+#include "fiscal/UDAMDFE.h"
+#include "fiscal/UEmissorMDFe.h"
 #include "fiscal/UEmissorNFe.h"
 
 #include <QApplication>
@@ -54,10 +56,32 @@ void ImprimirPaginasDANFE(const TDocumentoDANFE &doc, const TDestinoDANFE &desti
     }
 }
 
+void ImprimirDAMDFE(const TManifestoMDFe &manifesto, bool cancelado)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("DAMDFE"));
+    QPrintPreviewDialog dlg(&printer, QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("DAMDFEPreview"));
+    dlg.setWindowTitle(QStringLiteral("DAMDFE"));
+    QString erro;
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter *p) {
+        try {
+            PintarDAMDFE(manifesto, cancelado, *p);
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+    });
+    dlg.exec();
+    if (!erro.isEmpty()) {
+        throw Exception(erro);
+    }
+}
+
 void InstalarImpressaoDANFE()
 {
     SetImpressaoPaginasDANFE(ImprimirPaginasDANFE);
-    TEmissorNFe::SetSelecionarArquivo([](const QString &titulo, const QString &extensao, const QString &filtro) {
+    TEmissorMDFe::SetImpressaoDAMDFE(ImprimirDAMDFE);
+    const auto selecionar = [](const QString &titulo, const QString &extensao, const QString &filtro) {
         QFileDialog dlg(QApplication::activeWindow(), titulo, QString(), UDANFEImpressao::Filtro(filtro));
         dlg.setObjectName(QStringLiteral("dlgSelecionarXML"));
         dlg.setFileMode(QFileDialog::ExistingFile);
@@ -66,5 +90,7 @@ void InstalarImpressaoDANFE()
             return QString();
         }
         return dlg.selectedFiles().first();
-    });
+    };
+    TEmissorNFe::SetSelecionarArquivo(selecionar);
+    TEmissorMDFe::SetSelecionarArquivo(selecionar);
 }
