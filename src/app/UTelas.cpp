@@ -6,6 +6,7 @@
 #include "core/UMensagens.h"
 #include "core/ui/UMDI.h"
 #include "clinic/ui/uFchConsultas.h"
+#include "clinic/ui/uLstConsultas.h"
 #include "clinic/ui/uLstPlanoVacinacao.h"
 #include "database/ui/UfrmBackup.h"
 #include "database/ui/UfrmRestore.h"
@@ -142,6 +143,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosPlanoVacinacao();
     RegistrarDireitosFchConsultas();
     Tela<TlstPlanoVacinacao>(m, "PlanoVacinacao1");
+    RegistrarDireitosLstConsultas();
+    Tela<TlstConsultas>(m, "Consultas1");
     // One search window at a time: an open one is only brought forward.
     m.RegistrarTela(QStringLiteral("PesquisadeProdutos1"), QStringLiteral("TfrmPesquisaProduto"), [&m] {
         const bool aberta = MDI.FindForm<TfrmPesquisaProduto>();
