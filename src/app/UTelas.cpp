@@ -6,6 +6,7 @@
 #include "core/UMensagens.h"
 #include "core/ui/UMDI.h"
 #include "clinic/ui/uFchConsultas.h"
+#include "clinic/ui/uFrmHistorico.h"
 #include "clinic/ui/uLstConsultas.h"
 #include "clinic/ui/uLstPlanoVacinacao.h"
 #include "database/ui/UfrmBackup.h"
@@ -145,6 +146,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstPlanoVacinacao>(m, "PlanoVacinacao1");
     RegistrarDireitosLstConsultas();
     Tela<TlstConsultas>(m, "Consultas1");
+    // TfrmHistorico::AbrirInternacaoPorItem is bound here once the hospitalisation record exists;
+    // until then a hospitalisation row of the history opens nothing.
+    Tela<TfrmHistorico>(m, "HistoricodosPets1");
     // One search window at a time: an open one is only brought forward.
     m.RegistrarTela(QStringLiteral("PesquisadeProdutos1"), QStringLiteral("TfrmPesquisaProduto"), [&m] {
         const bool aberta = MDI.FindForm<TfrmPesquisaProduto>();

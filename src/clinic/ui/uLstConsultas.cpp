@@ -19,6 +19,24 @@
 
 using BloConsultas::TConsultasBlo;
 
+QStringList SqlBuscaPets()
+{
+    return {"SELECT * FROM (",
+            "  SELECT p.idPet AS ID, p.nome AS Nome, MIN(pe.razaoSocial) AS Dono, p.especie AS Especie,",
+            "    p.raca AS `Raça`, p.sexo AS Sexo, p.pelagem AS Pelagem, p.dtNascimento AS `Dt. Nascimento`,",
+            "    p.chip AS Chip, p.dtObito AS `Dt. Óbito`",
+            "  FROM pets p",
+            "  JOIN pets_proprietarios pp ON pp.idPet = p.idPet",
+            "  JOIN pessoas pe ON pe.idPessoa = pp.idPessoa",
+            "  WHERE (p.idPet LIKE '%%' OR p.nome LIKE '%%' OR p.especie LIKE '%%' OR p.raca LIKE '%%'",
+            "    OR p.sexo LIKE '%%' OR p.pelagem LIKE '%%' OR p.chip LIKE '%%'",
+            "    OR DATE_FORMAT(p.dtNascimento, '%d/%m/%Y') LIKE '%%'",
+            "    OR DATE_FORMAT(p.dtObito, '%d/%m/%Y') LIKE '%%')",
+            "  GROUP BY p.idPet",
+            "  UNION ALL SELECT 0, 'Sem', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL",
+            ") t ORDER BY ID"};
+}
+
 void RegistrarDireitosLstConsultas()
 {
     const QString grupo = QStringLiteral("Consultas");
@@ -207,17 +225,7 @@ void TlstConsultas::edtPetPropertiesButtonClick()
     Guard("edtPetPropertiesButtonClick", [this] {
         TlstAuxiliar busca(this, *fConector, true);
         busca.setWindowTitle(QStringLiteral("Lista auxiliar de Pets"));
-        busca.zrqAuxiliar->SetSQL(
-            {"SELECT * FROM (",
-             "  SELECT p.idPet AS ID, p.nome AS Nome, MIN(pe.razaoSocial) AS Dono, p.especie AS Especie,",
-             "    p.raca AS `Raça`, p.sexo AS Sexo, p.pelagem AS Pelagem, p.dtNascimento AS `Dt. Nascimento`,",
-             "    p.chip AS Chip, p.dtObito AS `Dt. Óbito`", "  FROM pets p",
-             "  JOIN pets_proprietarios pp ON pp.idPet = p.idPet", "  JOIN pessoas pe ON pe.idPessoa = pp.idPessoa",
-             "  WHERE (p.idPet LIKE '%%' OR p.nome LIKE '%%' OR p.especie LIKE '%%' OR p.raca LIKE '%%'",
-             "    OR p.sexo LIKE '%%' OR p.pelagem LIKE '%%' OR p.chip LIKE '%%'",
-             "    OR DATE_FORMAT(p.dtNascimento, '%d/%m/%Y') LIKE '%%'",
-             "    OR DATE_FORMAT(p.dtObito, '%d/%m/%Y') LIKE '%%')", "  GROUP BY p.idPet",
-             "  UNION ALL SELECT 0, 'Sem', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL", ") t ORDER BY ID"});
+        busca.zrqAuxiliar->SetSQL(SqlBuscaPets());
         const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
         TDataSet *q = busca.zrqAuxiliar;
         if (r != QDialog::Accepted || !q->Active() || q->IsEmpty()) {

@@ -16,6 +16,9 @@ class TComboBoxEx2;
 class TDateEditEx;
 class TlstAuxiliar;
 
+// The search of pets with one owner each and the row "[0] Sem" first, the typed text its parameter.
+QStringList SqlBuscaPets();
+
 // The rights of the list's buttons, in the group "Consultas".
 void RegistrarDireitosLstConsultas();
 
