@@ -315,6 +315,14 @@ TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
 
 TfchConsultas::~TfchConsultas() = default;
 
+void TfchConsultas::SoltarLista(std::unique_ptr<TConsulta> aDono)
+{
+    fLista = nullptr;
+    if (aDono) {
+        fDono = std::move(aDono);
+    }
+}
+
 void TfchConsultas::Execute(TObjLst<TConsulta> *aLista, TConsulta *aDto)
 {
     if (!aDto) {

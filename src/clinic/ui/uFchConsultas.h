@@ -110,6 +110,11 @@ public:
     QDateTime DataHoraConsulta() const;
 
     TConsulta *Dto() const { return fDto; }
+    const TObjLst<TConsulta> *Lista() const { return fLista; }
+    // The list screen closes under the record: the record keeps the consultation it shows (aDono,
+    // the object taken out of the list, or null when the list never held it) and saves on without
+    // a list to add it to.
+    void SoltarLista(std::unique_ptr<TConsulta> aDono);
     TObjLst<TExame> *ListaExames() const { return fListaAExames.get(); }
     TObjLst<TReceituario> *ListaReceituario() const { return fListaReceituario.get(); }
     TObjLst<TAplicacao> *ListaAplicacoes() const { return fListaAplicacoes.get(); }
@@ -192,6 +197,7 @@ private:
     std::unique_ptr<TObjLst<TAplicacao>> fListaAplicacoes;
     std::unique_ptr<TObjLst<TOutro>> fListaOutros;
     std::unique_ptr<TObjLst<TConjunto>> fListaConjunto;
+    std::unique_ptr<TConsulta> fDono;
     // The side list's entry on show: 0 the edited consultation, k the bundle k - 1. Kept apart from
     // the record number, which two consultations of one sale share.
     int m_mostrado = 0;

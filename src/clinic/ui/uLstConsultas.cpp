@@ -101,6 +101,18 @@ TlstConsultas::~TlstConsultas()
     if (fNova && fLista->Contains(fNova.get())) {
         fNova.release();
     }
+    // A record still open on this list keeps its consultation and goes on without the list.
+    auto *ficha = qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas")));
+    if (ficha && ficha->Lista() == fLista.get()) {
+        TConsulta *mostrada = ficha->Dto();
+        std::unique_ptr<TConsulta> dono;
+        if (mostrada && fLista->Contains(mostrada)) {
+            dono.reset(fLista->Extract(mostrada));
+        } else if (mostrada && mostrada == fNova.get()) {
+            dono = std::move(fNova);
+        }
+        ficha->SoltarLista(std::move(dono));
+    }
 }
 
 void TlstConsultas::CarregarConsultas()

@@ -177,3 +177,19 @@ TEST_F(LstConsultasTest, ApagarRefusesAnOpenRecordAndAClosedSaleAndCommitsADelet
     EXPECT_EQ(0, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVendaItem = 202")).toInt());
     EXPECT_EQ(2, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVendaItem IN (201, 206)")).toInt());
 }
+
+TEST_F(LstConsultasTest, ARecordLeftOpenKeepsItsConsultationWhenTheListCloses)
+{
+    REQUIRE_TEST_DB();
+    TlstConsultas *l = Abrir<TlstConsultas>();
+    ASSERT_NE(nullptr, l);
+    Linha(l, 202);
+    Clica(l, "BtnEdit");
+    auto *f = qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas")));
+    ASSERT_NE(nullptr, f);
+    MDI.ApagaForm(l);
+    Processar();
+    ASSERT_FALSE(MDI.FindForm<TlstConsultas>());
+    EXPECT_EQ(nullptr, f->Lista());
+    EXPECT_EQ(qint64(202), f->Dto()->IdVendaItem.Value());
+}
