@@ -8,6 +8,8 @@
 #include "clinic/ui/uFchConsultas.h"
 #include "clinic/ui/uLstExames.h"
 #include "clinic/ui/uLstLotes.h"
+#include "clinic/ui/uFrmHistorico.h"
+#include "clinic/ui/uLstConsultas.h"
 #include "clinic/ui/uLstPlanoVacinacao.h"
 #include "database/ui/UfrmBackup.h"
 #include "database/ui/UfrmRestore.h"
@@ -155,6 +157,11 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstExames>(m, "Exames1");
     RegistrarDireitosLotes();
     Tela<TlstLotes>(m, "Lotes1");
+    RegistrarDireitosLstConsultas();
+    Tela<TlstConsultas>(m, "Consultas1");
+    // TfrmHistorico::AbrirInternacaoPorItem is bound here once the hospitalisation record exists;
+    // until then a hospitalisation row of the history opens nothing.
+    Tela<TfrmHistorico>(m, "HistoricodosPets1");
     // One search window at a time: an open one is only brought forward.
     m.RegistrarTela(QStringLiteral("PesquisadeProdutos1"), QStringLiteral("TfrmPesquisaProduto"), [&m] {
         const bool aberta = MDI.FindForm<TfrmPesquisaProduto>();

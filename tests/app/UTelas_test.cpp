@@ -72,7 +72,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"Pets1", true},
         {"Aniversariantes1", true},
         {"Agenda1", true},
-        {"HistoricodosPets1", false},
+        {"HistoricodosPets1", true},
         {"NaturezadeOperacao1", true},
         {"AIDFs1", true},
         {"TransmitirVFPe1", true},
@@ -111,6 +111,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"EntradadeServicos1", true},
         {"SaidadeServicos1", true},
         {"ArquivosdeServicos1", true},
+        {"Consultas1", true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.ligado, m->Item(QString::fromLatin1(c.item))->isEnabled()) << c.item;

@@ -3,6 +3,7 @@
 #include "clinic/Blo.Amostras.h"
 #include "clinic/Blo.AmostrasExames.h"
 #include "clinic/Blo.Aplicacoes.h"
+#include "clinic/Blo.Consultas.h"
 #include "clinic/Blo.ReceituarioPet.h"
 #include "clinic/Blo.SinaisVitais.h"
 #include "clinic/GravacaoConsulta.h"
@@ -38,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -142,6 +144,14 @@ bool fchConsultas_Novo(const TDto &aDto)
 }
 
 } // namespace
+
+TConjunto::TConjunto()
+    : fListaAExames(std::make_unique<TObjLst<DtoAmostrasExames::TAmostrasExamesDto>>(true, true)),
+      fListaReceituario(std::make_unique<TObjLst<DtoReceituarioPet::TReceituarioPetDto>>(true, true)),
+      fListaAplicacoes(std::make_unique<TObjLst<DtoAplicacoes::TAplicacoesDto>>(true, true)),
+      fListaOutros(std::make_unique<TObjLst<DtoItensVendas::TItemVendaDto>>(true, true))
+{
+}
 
 void RegistrarDireitosFchConsultas()
 {
@@ -273,6 +283,8 @@ TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
     fListaReceituario = std::make_unique<TObjLst<TReceituario>>(true, true);
     fListaAplicacoes = std::make_unique<TObjLst<TAplicacao>>(true, true);
     fListaOutros = std::make_unique<TObjLst<TOutro>>(true, true);
+    fListaConjunto = std::make_unique<TObjLst<TConjunto>>(true);
+    connect(lbConsultas, &QListWidget::currentRowChanged, this, &TfchConsultas::lbConsultasClick);
 
     connect(BtnOk, &QPushButton::clicked, this, &TfchConsultas::BtnOkClick);
     connect(edtVeterinario, &TButtonEditEx::ButtonClick, this, &TfchConsultas::edtVeterinarioPropertiesButtonClick);
@@ -302,6 +314,14 @@ TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
 }
 
 TfchConsultas::~TfchConsultas() = default;
+
+void TfchConsultas::SoltarLista(std::unique_ptr<TConsulta> aDono)
+{
+    fLista = nullptr;
+    if (aDono) {
+        fDono = std::move(aDono);
+    }
+}
 
 void TfchConsultas::Execute(TObjLst<TConsulta> *aLista, TConsulta *aDto)
 {
@@ -443,31 +463,172 @@ void TfchConsultas::CarregarOutros()
 
 void TfchConsultas::CarregarHistoricoPet()
 {
-    // The pet's earlier consultations join this list elsewhere; the consultation shown stands alone.
+    const QSignalBlocker quieto(lbConsultas);
     lbConsultas->clear();
+    fListaConjunto->Clear();
     lbConsultas->addItem(QStringLiteral("ATUAL"));
     lbConsultas->setCurrentRow(0);
+    const qint64 pet = fchConsultas_Codigo(edtPet);
+    if (pet < 1) {
+        return;
+    }
+    BloConsultas::TConsultasBlo consultas(fConector);
+    consultas.SetCreateDataSet(true);
+    consultas.SetObjectsOwnInList(false);
+    TReturnObjLst<TConsulta> lidas = consultas.SelectBy(QStringLiteral("itens_vendas.idPet"), QVariant(pet));
+    // The history is a help to the user, not a condition of the record: a failed read leaves it out.
+    if (lidas.HasError || !lidas.Value || lidas.Value->IsEmpty()) {
+        return;
+    }
+    lidas.Value->Sort(QStringLiteral("DataHora"), TOrdem::Crescente);
+    BloSinaisVitais::TSinaisVitaisBlo sinais(fConector);
+    BloAmostrasExames::TAmostrasExamesBlo exames(fConector);
+    BloReceituarioPet::TReceituarioPetBlo receituario(fConector);
+    BloAplicacoes::TAplicacoesBlo aplicacoes(fConector);
+    exames.SetCreateDataSet(true);
+    exames.SetObjectsOwnInList(false);
+    receituario.SetCreateDataSet(true);
+    receituario.SetObjectsOwnInList(false);
+    aplicacoes.SetCreateDataSet(true);
+    aplicacoes.SetObjectsOwnInList(false);
+    const qint64 propria = fDto && !fchConsultas_Novo(*fDto) ? fDto->IdVendaItem.Value() : 0;
+    for (TConsulta *c : QList<TConsulta *>(lidas.Value->begin(), lidas.Value->end())) {
+        std::unique_ptr<TConsulta> dto(lidas.Value->Extract(c));
+        if (propria > 0 && dto->IdVendaItem.Value() == propria) {
+            continue;
+        }
+        lbConsultas->addItem(dto->DataHora.Value().toString(QStringLiteral("dd/MM/yyyy")));
+        auto *b = new TConjunto;
+        fListaConjunto->Add(b);
+        b->fDto = std::move(dto);
+        const TConsulta &d = *b->fDto;
+        const TReturnCustom<DtoSinaisVitais::TSinaisVitaisDto> sv = sinais.SelectById(d.IdSinalVital.Value());
+        b->fDtoSV = sv.Value;
+        const TReturnCustom<DtoSinaisVitais::TSinaisVitaisDto> svRet = sinais.SelectById(d.IdSinalVitalRet.Value());
+        b->fDtoSVRet = svRet.Value;
+        TReturnObjLst<TExame> ex = exames.SelectByIdVenda(d.IdVenda.Value());
+        if (ex.Value) {
+            for (TExame *e : QList<TExame *>(ex.Value->begin(), ex.Value->end())) {
+                b->fListaAExames->Add(ex.Value->Extract(e));
+            }
+        }
+        TReturnObjLst<TReceituario> rc = receituario.SelectByIdVendaItem(d.IdVendaItem.Value());
+        if (rc.Value) {
+            for (TReceituario *e : QList<TReceituario *>(rc.Value->begin(), rc.Value->end())) {
+                b->fListaReceituario->Add(rc.Value->Extract(e));
+            }
+        }
+        TReturnObjLst<TAplicacao> ap = aplicacoes.SelectIdVenda(d.IdVenda.Value());
+        if (ap.Value) {
+            for (TAplicacao *e : QList<TAplicacao *>(ap.Value->begin(), ap.Value->end())) {
+                b->fListaAplicacoes->Add(ap.Value->Extract(e));
+            }
+        }
+        if (!b->fDtoSV) {
+            b->fDtoSV = std::make_shared<DtoSinaisVitais::TSinaisVitaisDto>();
+        }
+        if (!b->fDtoSVRet) {
+            b->fDtoSVRet = std::make_shared<DtoSinaisVitais::TSinaisVitaisDto>();
+        }
+    }
+}
+
+void TfchConsultas::lbConsultasClick()
+{
+    Guard("lbConsultasClick", [this] {
+        const int k = lbConsultas->currentRow();
+        if (!fDto || k < 0 || k > fListaConjunto->Count()) {
+            return;
+        }
+        // Only the edited consultation's values are kept; a bundle on show is read-only.
+        if (m_mostrado == 0) {
+            GuardarEditores();
+        }
+        CarregarConsulta(k);
+    });
+}
+
+void TfchConsultas::GuardarEditores()
+{
+    fDto->Status.SetValue(DtoConsultas::TStatus(qMax(0, cbStatus->currentIndex())));
+    fDto->DataHora.SetValue(DataHoraConsulta());
+    fDto->IdVeterinario.SetValue(qint32(fchConsultas_Codigo(edtVeterinario)));
+    fDto->Veterinario.SetValue(TextWithoutBracketCode(edtVeterinario->text()));
+    fDto->IdProduto.SetValue(fchConsultas_Codigo(edtProduto));
+    fDto->Nome.SetValue(TextWithoutBracketCode(edtProduto->text()));
+    fDto->IdCliente.SetValue(qint32(fchConsultas_Codigo(edtCliente)));
+    fDto->Cliente.SetValue(TextWithoutBracketCode(edtCliente->text()));
+    fDto->IdPet.SetValue(qint32(fchConsultas_Codigo(edtPet)));
+    fDto->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
+    fDto->Queixa.SetValue(mQueixa->toPlainText());
+    fDto->Dieta.SetValue(mDieta->toPlainText());
+    fDto->ExameFisico.SetValue(mExameFisico->toPlainText());
+    fDto->Anamnese.SetValue(mAnamnese->toPlainText());
+    fDto->Diagnostico.SetValue(mDiagnostico->toPlainText());
+    if (edtRetornoDataHora->dateTime() > fchConsultas_SemData) {
+        fDto->DhRetorno.SetValue(edtRetornoDataHora->dateTime());
+    }
+    fDto->AnamneseRet.SetValue(mRetornoAnamnese->toPlainText());
+    const auto guardar = [](DtoSinaisVitais::TSinaisVitaisDto *sv, TEditNumericEx *peso, TEditNumericEx *temp,
+                            TEditNumericEx *fc, TEditNumericEx *sis, TEditNumericEx *dia) {
+        if (!sv) {
+            return;
+        }
+        sv->Peso.SetValue(Currency::fromDouble(peso->Value()));
+        sv->Temp.SetValue(Currency::fromDouble(temp->Value()));
+        sv->FC.SetValue(qint32(fc->Value()));
+        sv->PressaoSis.SetValue(qint32(sis->Value()));
+        sv->PressaoDia.SetValue(qint32(dia->Value()));
+    };
+    guardar(fDtoSV.get(), edtPeso, edtTemperatura, edtFreqCard, edtPressaoSistolica, edtPressaoDiastolica);
+    guardar(fDtoSVRet.get(), edtRetornoPeso, edtRetornoTemperatura, edtRetornoFreqCard, edtRetornoPressaoSis,
+            edtRetornoPressaoDia);
 }
 
 void TfchConsultas::CarregarConsulta(int aIndex)
 {
-    if (aIndex != 0 || !fDto) {
+    if (!fDto || aIndex < 0) {
         return;
     }
-    edtNumReg->setText(QString::number(fDto->IdVenda.Value()));
-    cbStatus->SetItemIndex(int(fDto->Status.Value()));
-    edtVeterinario->setText(fDto->IdVeterinario.ToKey() + fDto->Veterinario.Value());
-    edtProduto->setText(fDto->IdProduto.ToKey() + fDto->Nome.Value());
-    edtCliente->setText(fDto->IdCliente.ToKey() + fDto->Cliente.Value());
-    edtPet->setText(fDto->IdPet.ToKey() + fDto->Pet.Value());
-    const QDateTime dh = fDto->DataHora.Value();
+    if (aIndex > 0) {
+        if (aIndex > fListaConjunto->Count()) {
+            return;
+        }
+        TConjunto *b = fListaConjunto->Items(aIndex - 1);
+        m_mostrado = aIndex;
+        MostrarEditores(*b->fDto, b->fDtoSV.get(), b->fDtoSVRet.get());
+        Vincular(*b->fListaAExames, *b->fListaReceituario, *b->fListaAplicacoes, *b->fListaOutros);
+        Habilitar(false, false);
+        BtnOk->setEnabled(false);
+        return;
+    }
+    m_mostrado = 0;
+    MostrarEditores(*fDto, fDtoSV.get(), fDtoSVRet.get());
+    Vincular(*fListaAExames, *fListaReceituario, *fListaAplicacoes, *fListaOutros);
+    const bool vendaAberta = fDtoVenda && fDtoVenda->Status.Value() == QLatin1String("A");
+    const bool pendente = fDto->Status.Value() == DtoConsultas::TStatus::Pendente;
+    Habilitar(pendente && fLista && !m_somenteLeitura, vendaAberta && fLista && !m_somenteLeitura);
+    // A read that failed leaves nothing to save.
+    BtnOk->setEnabled(!m_somenteLeitura);
+}
+
+void TfchConsultas::MostrarEditores(const TConsulta &aDto, const DtoSinaisVitais::TSinaisVitaisDto *aSV,
+                                    const DtoSinaisVitais::TSinaisVitaisDto *aSVRet)
+{
+    edtNumReg->setText(QString::number(aDto.IdVenda.Value()));
+    cbStatus->SetItemIndex(int(aDto.Status.Value()));
+    edtVeterinario->setText(aDto.IdVeterinario.ToKey() + aDto.Veterinario.Value());
+    edtProduto->setText(aDto.IdProduto.ToKey() + aDto.Nome.Value());
+    edtCliente->setText(aDto.IdCliente.ToKey() + aDto.Cliente.Value());
+    edtPet->setText(aDto.IdPet.ToKey() + aDto.Pet.Value());
+    const QDateTime dh = aDto.DataHora.Value();
     edtData->setDate(dh.date());
     // A stored time off the half-hour grid is offered as an entry of its own, in order, so that
     // the consultation can be saved unchanged and keeps its time.
     const QString hora = dh.time().toString(QStringLiteral("HH:mm:ss"));
     QStringList horas = cbHora->Items();
     int i = IndexOfBracketCode(horas, hora, -1, false);
-    if (i < 0 && !fchConsultas_Novo(*fDto) && dh.isValid()) {
+    if (i < 0 && !fchConsultas_Novo(aDto) && dh.isValid()) {
         qsizetype pos = 0;
         while (pos < horas.size() && CodeFromBracketText(horas.at(pos)).toString() < hora) {
             ++pos;
@@ -477,44 +638,39 @@ void TfchConsultas::CarregarConsulta(int aIndex)
         i = int(pos);
     }
     cbHora->SetItemIndex(i);
-    mAnamnese->setPlainText(fDto->Anamnese.Value());
-    mQueixa->setPlainText(fDto->Queixa.Value());
-    mDieta->setPlainText(fDto->Dieta.Value());
-    mExameFisico->setPlainText(fDto->ExameFisico.Value());
-    mDiagnostico->setPlainText(fDto->Diagnostico.Value());
-    if (fDtoSV) {
-        edtPeso->SetValue(fDtoSV->Peso.Value().toDouble());
-        edtTemperatura->SetValue(fDtoSV->Temp.Value().toDouble());
-        edtPressaoSistolica->SetValue(fDtoSV->PressaoSis.Value());
-        edtPressaoDiastolica->SetValue(fDtoSV->PressaoDia.Value());
-        edtFreqCard->SetValue(fDtoSV->FC.Value());
+    mAnamnese->setPlainText(aDto.Anamnese.Value());
+    mQueixa->setPlainText(aDto.Queixa.Value());
+    mDieta->setPlainText(aDto.Dieta.Value());
+    mExameFisico->setPlainText(aDto.ExameFisico.Value());
+    mDiagnostico->setPlainText(aDto.Diagnostico.Value());
+    if (aSV) {
+        edtPeso->SetValue(aSV->Peso.Value().toDouble());
+        edtTemperatura->SetValue(aSV->Temp.Value().toDouble());
+        edtPressaoSistolica->SetValue(aSV->PressaoSis.Value());
+        edtPressaoDiastolica->SetValue(aSV->PressaoDia.Value());
+        edtFreqCard->SetValue(aSV->FC.Value());
     }
-    const QDateTime ret = fDto->DhRetorno.Value();
+    const QDateTime ret = aDto.DhRetorno.Value();
     edtRetornoDataHora->setDateTime(ret.isValid() && ret > fchConsultas_SemData ? ret : fchConsultas_SemData);
-    if (fDtoSVRet) {
-        edtRetornoPeso->SetValue(fDtoSVRet->Peso.Value().toDouble());
-        edtRetornoTemperatura->SetValue(fDtoSVRet->Temp.Value().toDouble());
-        edtRetornoPressaoSis->SetValue(fDtoSVRet->PressaoSis.Value());
-        edtRetornoPressaoDia->SetValue(fDtoSVRet->PressaoDia.Value());
-        edtRetornoFreqCard->SetValue(fDtoSVRet->FC.Value());
+    if (aSVRet) {
+        edtRetornoPeso->SetValue(aSVRet->Peso.Value().toDouble());
+        edtRetornoTemperatura->SetValue(aSVRet->Temp.Value().toDouble());
+        edtRetornoPressaoSis->SetValue(aSVRet->PressaoSis.Value());
+        edtRetornoPressaoDia->SetValue(aSVRet->PressaoDia.Value());
+        edtRetornoFreqCard->SetValue(aSVRet->FC.Value());
     }
-    mRetornoAnamnese->setPlainText(fDto->AnamneseRet.Value());
-    Vincular();
-    const bool vendaAberta = fDtoVenda && fDtoVenda->Status.Value() == QLatin1String("A");
-    const bool pendente = fDto->Status.Value() == DtoConsultas::TStatus::Pendente;
-    Habilitar(pendente && fLista && !m_somenteLeitura, vendaAberta && fLista && !m_somenteLeitura);
-    // A read that failed leaves nothing to save.
-    BtnOk->setEnabled(!m_somenteLeitura);
+    mRetornoAnamnese->setPlainText(aDto.AnamneseRet.Value());
 }
 
-void TfchConsultas::Vincular()
+void TfchConsultas::Vincular(TObjLst<TExame> &aExames, TObjLst<TReceituario> &aReceituario,
+                             TObjLst<TAplicacao> &aAplicacoes, TObjLst<TOutro> &aOutros)
 {
-    ApplyLayout(gridExames, fListaAExames->FDMenTable());
-    ApplyLayout(gridReceituario, fListaReceituario->FDMenTable());
-    ApplyLayout(gridAplicacoes, fListaAplicacoes->FDMenTable());
-    ApplyLayout(gridOutros, fListaOutros->FDMenTable());
-    fchConsultas_Ocultar(gridExames, fListaAExames->FDMenTable(), {QStringLiteral("idProduto")});
-    fchConsultas_Ocultar(gridOutros, fListaOutros->FDMenTable(),
+    ApplyLayout(gridExames, aExames.FDMenTable());
+    ApplyLayout(gridReceituario, aReceituario.FDMenTable());
+    ApplyLayout(gridAplicacoes, aAplicacoes.FDMenTable());
+    ApplyLayout(gridOutros, aOutros.FDMenTable());
+    fchConsultas_Ocultar(gridExames, aExames.FDMenTable(), {QStringLiteral("idProduto")});
+    fchConsultas_Ocultar(gridOutros, aOutros.FDMenTable(),
                          {QStringLiteral("valUn"), QStringLiteral("vendedor"), QStringLiteral("tipoProd"),
                           QStringLiteral("idTipoProd"), QStringLiteral("idPet"), QStringLiteral("pet")});
 }

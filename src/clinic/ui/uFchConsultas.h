@@ -35,6 +35,23 @@ class TEditNumericEx;
 class TlstAuxiliar;
 struct TCamposConsulta;
 
+// One earlier consultation of the pet with what belongs to it, shown read-only from the side list.
+class TConjunto
+{
+public:
+    TConjunto();
+
+    std::unique_ptr<DtoConsultas::TConsultasDto> fDto;
+    std::shared_ptr<DtoVendas::TVendasDto> fDtoVenda; // not filled
+    std::shared_ptr<DtoSinaisVitais::TSinaisVitaisDto> fDtoSV;
+    std::shared_ptr<DtoSinaisVitais::TSinaisVitaisDto> fDtoSVRet;
+    std::shared_ptr<DtoAmostras::TAmostrasDto> fDtoAmostra; // not filled
+    std::unique_ptr<TObjLst<DtoAmostrasExames::TAmostrasExamesDto>> fListaAExames;
+    std::unique_ptr<TObjLst<DtoReceituarioPet::TReceituarioPetDto>> fListaReceituario;
+    std::unique_ptr<TObjLst<DtoAplicacoes::TAplicacoesDto>> fListaAplicacoes;
+    std::unique_ptr<TObjLst<DtoItensVendas::TItemVendaDto>> fListaOutros; // stays empty
+};
+
 // The rights of the record's buttons, in the group "Consultas".
 void RegistrarDireitosFchConsultas();
 
@@ -64,10 +81,13 @@ public:
     // "Informe o Dto".
     void Execute(TObjLst<TConsulta> *aLista, TConsulta *aDto);
 
-    // Index 0 the consultation of the screen (the earlier consultations of the side list are
-    // shown elsewhere).
+    // Index 0 the consultation of the screen; k of 1 or more the side list's bundle k - 1,
+    // read-only.
     void CarregarConsulta(int aIndex);
     void CarregarHistoricoPet();
+    // Switches the editors to the side list's chosen entry, keeping what was typed.
+    void lbConsultasClick();
+    const TObjLst<TConjunto> *ListaConjunto() const { return fListaConjunto.get(); }
     TReturnBoolean ValidarConsulta();
 
     void BtnOkClick();
@@ -90,6 +110,11 @@ public:
     QDateTime DataHoraConsulta() const;
 
     TConsulta *Dto() const { return fDto; }
+    const TObjLst<TConsulta> *Lista() const { return fLista; }
+    // The list screen closes under the record: the record keeps the consultation it shows (aDono,
+    // the object taken out of the list, or null when the list never held it) and saves on without
+    // a list to add it to.
+    void SoltarLista(std::unique_ptr<TConsulta> aDono);
     TObjLst<TExame> *ListaExames() const { return fListaAExames.get(); }
     TObjLst<TReceituario> *ListaReceituario() const { return fListaReceituario.get(); }
     TObjLst<TAplicacao> *ListaAplicacoes() const { return fListaAplicacoes.get(); }
@@ -149,7 +174,11 @@ private:
     void CarregarReceituario();
     void CarregarAplicacoes();
     void CarregarOutros();
-    void Vincular();
+    void Vincular(TObjLst<TExame> &aExames, TObjLst<TReceituario> &aReceituario, TObjLst<TAplicacao> &aAplicacoes,
+                  TObjLst<TOutro> &aOutros);
+    void MostrarEditores(const TConsulta &aDto, const DtoSinaisVitais::TSinaisVitaisDto *aSV,
+                         const DtoSinaisVitais::TSinaisVitaisDto *aSVRet);
+    void GuardarEditores();
     void Habilitar(bool aEditavel, bool aStatus);
     TCamposConsulta Campos() const;
     int Dialogo(QDialog &aDialogo);
@@ -167,6 +196,11 @@ private:
     std::unique_ptr<TObjLst<TReceituario>> fListaReceituario;
     std::unique_ptr<TObjLst<TAplicacao>> fListaAplicacoes;
     std::unique_ptr<TObjLst<TOutro>> fListaOutros;
+    std::unique_ptr<TObjLst<TConjunto>> fListaConjunto;
+    std::unique_ptr<TConsulta> fDono;
+    // The side list's entry on show: 0 the edited consultation, k the bundle k - 1. Kept apart from
+    // the record number, which two consultations of one sale share.
+    int m_mostrado = 0;
     // A read that failed leaves the screen for viewing only.
     bool m_somenteLeitura = false;
 };

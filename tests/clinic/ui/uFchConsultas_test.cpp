@@ -14,6 +14,7 @@
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/DateEditEx.h"
+#include "core/ui/EditNumericEx.h"
 #include "database/UDM1.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -378,4 +379,79 @@ TEST_F(FchConsultasTest, TheLocksFollowTheSaleTheStatusAndTheList)
     EXPECT_TRUE(Botao(g, "BtnOk")->isHidden());
     EXPECT_TRUE(g->lbConsultas->isHidden());
     EXPECT_EQ(QStringLiteral("[20] DRA. ANA VETERINARIA"), g->edtVeterinario->text());
+}
+
+TEST_F(FchConsultasTest, TheSideListShowsThePetsOtherConsultationsReadOnlyAndKeepsWhatWasTyped)
+{
+    REQUIRE_TEST_DB();
+    Venda(2, QString::number(Cliente));
+    Venda(3, QString::number(Cliente));
+    Pet(31, QStringLiteral("MIMI"));
+    const struct
+    {
+        qint64 item, venda;
+        int pet;
+        const char *dataHora, *diagnostico;
+    } anteriores[] = {
+        {301, 1, PetRex, "2024-01-05 10:00:00", "D10"},
+        {302, 2, PetRex, "2024-01-03 09:00:00", "D09"},
+        {303, 3, PetRex, "2024-01-05 08:00:00", "D08"},
+        {304, 3, 31, "2024-02-01 08:00:00", "MIMI"},
+    };
+    int n = 10;
+    for (const auto &a : anteriores) {
+        Item(a.item, a.venda, ++n, ProdConsulta, QStringLiteral(", nome, idPet, dataHora, status, diagnostico"),
+             QStringLiteral(", 'CONSULTA', %1, '%2', 2, '%3'")
+                 .arg(a.pet)
+                 .arg(QLatin1String(a.dataHora), QLatin1String(a.diagnostico)));
+    }
+    Grava(QStringLiteral("INSERT INTO sinais_vitais (idSinalVital, idPet, peso) VALUES (901, 30, 4.5)"));
+    Grava(QStringLiteral("UPDATE itens_vendas SET idSinalVital = 901 WHERE idVendaItem = 301"));
+
+    BloConsultas::TConsultasBlo blo(dm->ZConnection);
+    TReturnObjLst<TConsultasDto> lidas =
+        blo.SelectBy(QStringLiteral("itens_vendas.idVendaItem"), QVariant(qint64(ItemConsulta)));
+    TObjLst<TConsultasDto> lista(true, true);
+    lista.Add(lidas.Value->Extract(lidas.Value->First()));
+    TConsultasDto *editada = lista.First();
+    TfchConsultas *f = Ficha(&lista, editada);
+    ASSERT_NE(nullptr, f);
+    auto entradas = [f] {
+        QStringList l;
+        for (int i = 0; i < f->lbConsultas->count(); ++i) {
+            l << f->lbConsultas->item(i)->text();
+        }
+        return l;
+    };
+    // Its own consultation is not listed; the same day keeps the order of the hours.
+    EXPECT_EQ((QStringList{"ATUAL", "03/01/2024", "05/01/2024", "05/01/2024"}), entradas());
+    f->mDiagnostico->setPlainText(QStringLiteral("TYPED"));
+    f->lbConsultas->setCurrentRow(2);
+    EXPECT_EQ(QStringLiteral("D08"), f->mDiagnostico->toPlainText());
+    EXPECT_EQ(QStringLiteral("3"), f->edtNumReg->text());
+    EXPECT_TRUE(f->mDiagnostico->isReadOnly());
+    EXPECT_FALSE(Botao(f, "BtnOk")->isEnabled());
+    EXPECT_FALSE(f->btnExamesAdd->isEnabled());
+    EXPECT_EQ(0.0, f->edtPeso->Value());
+    // Another consultation of the edited one's own sale: the same record number, never copied.
+    f->lbConsultas->setCurrentRow(3);
+    EXPECT_EQ(QStringLiteral("D10"), f->mDiagnostico->toPlainText());
+    EXPECT_EQ(QStringLiteral("1"), f->edtNumReg->text());
+    EXPECT_EQ(4.5, f->edtPeso->Value());
+    f->lbConsultas->setCurrentRow(1);
+    EXPECT_EQ(QStringLiteral("D09"), f->mDiagnostico->toPlainText());
+    EXPECT_EQ(QStringLiteral("TYPED"), editada->Diagnostico.Value());
+    EXPECT_EQ(QStringLiteral("TOSSE"), editada->Queixa.Value());
+
+    f->lbConsultas->setCurrentRow(0);
+    EXPECT_EQ(QStringLiteral("TYPED"), f->mDiagnostico->toPlainText());
+    EXPECT_FALSE(f->mDiagnostico->isReadOnly());
+    EXPECT_TRUE(Botao(f, "BtnOk")->isEnabled());
+
+    // Another pet: its consultations only.
+    f->edtPet->setText(QStringLiteral("[31] MIMI"));
+    f->CarregarHistoricoPet();
+    EXPECT_EQ((QStringList{"ATUAL", "01/02/2024"}), entradas());
+    ASSERT_EQ(1, f->ListaConjunto()->Count());
+    EXPECT_EQ(31, f->ListaConjunto()->First()->fDto->IdPet.Value());
 }
