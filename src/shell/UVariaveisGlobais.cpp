@@ -14,4 +14,6 @@ bool VendaDiretaAtiva = false;
 QString TipoContaAtual = QStringLiteral("C");
 bool ContasBaixadasAtual = false;
 QString TipoMovimentoAtual = QStringLiteral("E");
+int IdItemAtual = 1;
+bool NaturezaTransferencia = false;
 bool ServicosSaida = false;

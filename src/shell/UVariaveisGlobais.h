@@ -104,4 +104,8 @@ extern bool VendaDiretaAtiva;
 extern QString TipoContaAtual;
 extern bool ContasBaixadasAtual;
 extern QString TipoMovimentoAtual;
+// The number the next new item of the note being edited takes, and whether the note's nature of
+// operation is a transfer: written by the note editor, read by its item editor.
+extern int IdItemAtual;
+extern bool NaturezaTransferencia;
 extern bool ServicosSaida;
