@@ -4,7 +4,9 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"
 #include "core/UMensagens.h"
+#include "core/UDataSet.h"
 #include "core/ui/UMDI.h"
+#include "shell/UVariaveisGlobais.h"
 #include "clinic/ui/uLstExames.h"
 #include "clinic/ui/uLstLotes.h"
 #include "clinic/ui/uLstPlanoVacinacao.h"
@@ -38,6 +40,7 @@
 #include "finance/ui/UrptPosicaoCheques.h"
 #include "finance/ui/uFrmDevolucaoCredito.h"
 #include "fiscal/uDtoVenda.h"
+#include "fiscal/ui/UfmdMovimentacaoNFe.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "petshop/Dto.Vendas.h"
 #include "petshop/ui/uFchRap.h"
@@ -206,6 +209,37 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosListaMovimentacao();
     Tela<TlstMovimentacaoNFe>(m, "EntradanoEstoque1");
     Tela<TlstMovimentacaoNFe>(m, "SaidanoEstoque1");
+    TlstMovimentacaoNFe::EditorNota = TFormClass::Of<TfmdMovimentacaoNFe>();
+    // A points exchange's new movement: the note list of its direction, then the note editor on
+    // that movement's row in edit (the list's own filter may have read the rows again).
+    TfrmTrocaPontos::AbrirNotas = [](const QString &tipoMovimento, TDataSet &movimentacao) {
+        const qint64 id = movimentacao.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64();
+        TipoMovimentoAtual = tipoMovimento;
+        MDI.CriaForm<TlstMovimentacaoNFe>();
+        bool achou = false;
+        if (movimentacao.State() != TDataSetState::dsBrowse &&
+            movimentacao.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64() == id) {
+            achou = true;
+        }
+        if (!achou) {
+            if (!movimentacao.Active()) {
+                movimentacao.Open();
+            }
+            for (movimentacao.First(); !movimentacao.Eof(); movimentacao.Next()) {
+                if (movimentacao.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64() == id) {
+                    achou = true;
+                    break;
+                }
+            }
+        }
+        if (!achou) {
+            return;
+        }
+        if (movimentacao.State() == TDataSetState::dsBrowse) {
+            movimentacao.Edit();
+        }
+        TlstMovimentacaoNFe::EditorNota.Abrir();
+    };
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
