@@ -31,7 +31,8 @@ QString ConferirCfop(const QString &tpNota, const QString &uf, const QString &uf
     if (uf == QLatin1String("EX")) {
         return aceita("37") ? QString() : QStringLiteral("CFOP inválido para operação no exterior.");
     }
-    if (uf == ufEmpresa) {
+    // A note without a state is taken as one of the company's state, as its CFOP list is.
+    if (uf.isEmpty() || uf == ufEmpresa) {
         return aceita("15") ? QString() : QStringLiteral("CFOP inválido para operação dentro do estado.");
     }
     return aceita("26") ? QString() : QStringLiteral("CFOP inválido para operação fora do estado.");

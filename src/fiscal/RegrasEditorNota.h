@@ -20,7 +20,7 @@ namespace RegrasEditorNota {
 // is the entry's, the second the exit's.
 QString DigitosCfop(const QString &uf, const QString &ufEmpresa);
 // The CFOP check of an item on Salvar: the error text, empty when it passes. Only NF-e notes are
-// checked against the destination.
+// checked against the destination; a note without a state is one of the company's state.
 QString ConferirCfop(const QString &tpNota, const QString &uf, const QString &ufEmpresa, const QString &codCfop);
 // The CFOP list of the item editor: "[codCFOP]  descricao" of the nature's CFOPs whose first
 // digit suits the destination, ordered by code. The nature and the digits are bound.
