@@ -4,6 +4,7 @@
 // split into its components, the stock check of an exit item (the stock row locked while the
 // item saves) and an opening that changes nothing.
 #include "../../stock/MovimentoTeste.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UDBUtils.h"
 #include "fiscal/RegrasEditorNota.h"
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
@@ -114,7 +115,10 @@ protected:
         Processar();
         return MDI.FormCriado<TfchMovimentacaoNFe>();
     }
-    QString Combo(QWidget *w, const char *nome) { return w->findChild<QComboBox *>(QLatin1String(nome))->currentText(); }
+    QString Combo(QWidget *w, const char *nome)
+    {
+        return w->findChild<QComboBox *>(QLatin1String(nome))->currentText();
+    }
 };
 
 TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
@@ -154,7 +158,8 @@ TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
     const qint64 id = m.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64();
     ASSERT_GT(id, ultimoAntes);
     // The references, as their dialog would post them.
-    for (const char *chave : {"35260111222333000181550010000000011000000011", "35260111222333000181550010000000021000000021"}) {
+    for (const char *chave :
+         {"35260111222333000181550010000000011000000011", "35260111222333000181550010000000021000000021"}) {
         nota->btnAddRef->click();
         TDataSet &r = *dm->zqNotasReferenciadas;
         ASSERT_EQ(r.State(), TDataSetState::dsInsert);
@@ -175,9 +180,14 @@ TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
                                     "BY idItem")
                          .arg(id)),
               (QStringList{"1|120|N", "2|101|N", "3|104|N"}));
-    EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM notas_referenciadas WHERE idMovimentacao = %1").arg(id)).toInt(), 2);
-    EXPECT_EQ(Escalar(QStringLiteral("SELECT CONCAT(nomePessoa, '|', idNatOp) FROM movimentacao WHERE idMovimentacao = %1").arg(id)).toString(),
-              QStringLiteral("CLIENTE ANTES|801"));
+    EXPECT_EQ(
+        Escalar(QStringLiteral("SELECT COUNT(*) FROM notas_referenciadas WHERE idMovimentacao = %1").arg(id)).toInt(),
+        2);
+    EXPECT_EQ(
+        Escalar(QStringLiteral("SELECT CONCAT(nomePessoa, '|', idNatOp) FROM movimentacao WHERE idMovimentacao = %1")
+                    .arg(id))
+            .toString(),
+        QStringLiteral("CLIENTE ANTES|801"));
 
     // Reopened and saved: the edit is committed and the screen closes.
     nota = Abrir(id);
@@ -187,8 +197,9 @@ TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
     Botao(nota, "BtnOk")->click();
     Processar();
     EXPECT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
-    EXPECT_EQ(Escalar(QStringLiteral("SELECT nomePessoa FROM movimentacao WHERE idMovimentacao = %1").arg(id)).toString(),
-              QStringLiteral("CLIENTE SALVO"));
+    EXPECT_EQ(
+        Escalar(QStringLiteral("SELECT nomePessoa FROM movimentacao WHERE idMovimentacao = %1").arg(id)).toString(),
+        QStringLiteral("CLIENTE SALVO"));
 }
 
 TEST_F(FmdMovimentacaoTest, CfopPorDestinoEDirecao)
@@ -203,10 +214,26 @@ TEST_F(FmdMovimentacaoTest, CfopPorDestinoEDirecao)
         const char *mensagem;
     };
     const Caso casos[] = {
-        {"SP", "15", {"[1101]  COMPRA", "[5101]  VENDA PRODUCAO"}, "6101", "CFOP inválido para operação dentro do estado."},
-        {"RJ", "26", {"[2101]  COMPRA FORA", "[6101]  VENDA FORA"}, "5101", "CFOP inválido para operação fora do estado."},
-        {"EX", "37", {"[3101]  COMPRA EXTERIOR", "[7101]  VENDA EXTERIOR"}, "5101", "CFOP inválido para operação no exterior."},
-        {"", "15", {"[1101]  COMPRA", "[5101]  VENDA PRODUCAO"}, "2101", "CFOP inválido para operação dentro do estado."},
+        {"SP",
+         "15",
+         {"[1101]  COMPRA", "[5101]  VENDA PRODUCAO"},
+         "6101",
+         "CFOP inválido para operação dentro do estado."},
+        {"RJ",
+         "26",
+         {"[2101]  COMPRA FORA", "[6101]  VENDA FORA"},
+         "5101",
+         "CFOP inválido para operação fora do estado."},
+        {"EX",
+         "37",
+         {"[3101]  COMPRA EXTERIOR", "[7101]  VENDA EXTERIOR"},
+         "5101",
+         "CFOP inválido para operação no exterior."},
+        {"",
+         "15",
+         {"[1101]  COMPRA", "[5101]  VENDA PRODUCAO"},
+         "2101",
+         "CFOP inválido para operação dentro do estado."},
     };
     for (const Caso &c : casos) {
         const QString uf = QString::fromLatin1(c.uf);
@@ -215,8 +242,10 @@ TEST_F(FmdMovimentacaoTest, CfopPorDestinoEDirecao)
         const QString entrada = QString(QLatin1Char(c.digitos[0])) + QStringLiteral("101");
         const QString saida = QString(QLatin1Char(c.digitos[1])) + QStringLiteral("101");
         if (!uf.isEmpty()) {
-            EXPECT_EQ(RegrasEditorNota::ConferirCfop(QStringLiteral("NFe"), uf, QStringLiteral("SP"), entrada), QString());
-            EXPECT_EQ(RegrasEditorNota::ConferirCfop(QStringLiteral("NFe"), uf, QStringLiteral("SP"), saida), QString());
+            EXPECT_EQ(RegrasEditorNota::ConferirCfop(QStringLiteral("NFe"), uf, QStringLiteral("SP"), entrada),
+                      QString());
+            EXPECT_EQ(RegrasEditorNota::ConferirCfop(QStringLiteral("NFe"), uf, QStringLiteral("SP"), saida),
+                      QString());
         }
         EXPECT_EQ(RegrasEditorNota::ConferirCfop(QStringLiteral("NFe"), uf, QStringLiteral("SP"),
                                                  QString::fromLatin1(c.cfopRecusado)),
@@ -270,9 +299,10 @@ TEST_F(FmdMovimentacaoTest, KitNaSaidaViraSeusComponentes)
     presenter->answers = {MsgResult::Yes};
     Botao(nota, "BtnCancel")->click();
     Processar();
-    EXPECT_EQ(Linhas(QStringLiteral("SELECT idItem, idProduto, qtde FROM itens WHERE idMovimentacao = %1 ORDER BY idItem")
-                         .arg(id)),
-              (QStringList{"1|120|1.000", "2|101|1.500", "3|104|2.000"}));
+    EXPECT_EQ(
+        Linhas(QStringLiteral("SELECT idItem, idProduto, qtde FROM itens WHERE idMovimentacao = %1 ORDER BY idItem")
+                   .arg(id)),
+        (QStringList{"1|120|1.000", "2|101|1.500", "3|104|2.000"}));
 }
 
 TEST_F(FmdMovimentacaoTest, EstoqueDoItemDescontaOsOutrosItensDaNota)
@@ -293,9 +323,11 @@ TEST_F(FmdMovimentacaoTest, EstoqueDoItemDescontaOsOutrosItensDaNota)
     EXPECT_EQ(RegrasEditorNota::EstoqueDoItem(*dm->ZConnection, id, 1, 120).Estoque, Currency(5));
     // Until this transaction ends the stock row is held: another workstation cannot take it.
     QSqlQuery outra(Outra());
-    EXPECT_FALSE(outra.exec(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = 120 FOR UPDATE NOWAIT")));
+    EXPECT_FALSE(
+        outra.exec(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = 120 FOR UPDATE NOWAIT")));
     dm->ZConnection->Rollback();
-    EXPECT_TRUE(outra.exec(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = 120 FOR UPDATE NOWAIT")))
+    EXPECT_TRUE(
+        outra.exec(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = 120 FOR UPDATE NOWAIT")))
         << outra.lastError().text().toStdString();
 }
 
@@ -370,8 +402,50 @@ TEST_F(FmdMovimentacaoTest, AbrirUmaNotaNaoMudaNada)
     presenter->answers = {MsgResult::Yes};
     Botao(nota, "BtnCancel")->click();
     Processar();
-    EXPECT_EQ(Linhas(QStringLiteral("SELECT codCfop FROM itens WHERE idMovimentacao = %1").arg(id)), QStringList{"5949"});
-    EXPECT_EQ(Escalar(QStringLiteral("SELECT idNatOp FROM movimentacao WHERE idMovimentacao = %1").arg(id)).toInt(), 801);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT codCfop FROM itens WHERE idMovimentacao = %1").arg(id)),
+              QStringList{"5949"});
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT idNatOp FROM movimentacao WHERE idMovimentacao = %1").arg(id)).toInt(),
+              801);
+}
+
+TEST_F(FmdMovimentacaoTest, SituacaoCanceladoCancelaAsContasAbertasESalva)
+{
+    REQUIRE_TEST_DB();
+    const qint64 id = Nota("S");
+    Segunda(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao) VALUES ('DI', 'DINHEIRO')"));
+    Segunda(QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS'), "
+                           "('9.01', 'ESTORNOS')"));
+    // One open account of the note and one paid.
+    Segunda(QStringLiteral("INSERT INTO contas (tpOrigem, tipo, status, idOrigem, historico, codContasCaixa, idCaixa, "
+                           "dtVencimento, valor, codTipoPg, valBaixa, dtBaixa) VALUES "
+                           "('MOV', 'C', 'A', %1, 'Nota', '1.01', 1, CURDATE(), 100, 'DI', 0, NULL), "
+                           "('MOV', 'C', 'P', %1, 'Nota', '1.01', 1, CURDATE(), 50, 'DI', 50, NOW())")
+                .arg(id));
+    IdCaixaAtual = 1;
+    SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContaCaixaEstorno, QStringLiteral("9.01"), true);
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    nota->cbSituacao->setEnabled(true);
+    nota->cbSituacao->setCurrentIndex(2); // [C] Cancelado
+    dm->zqMovimentacao->FieldByName(QStringLiteral("motivoCancelamento"))->SetValue(QStringLiteral("DESISTENCIA"));
+    presenter->shown.clear();
+    Botao(nota, "BtnOk")->click();
+    Processar();
+    // The paid account is named and kept; the note is saved and the screen closed.
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("Não foi Possível Cancelar essas Contas")))
+        << presenter->lastText().toStdString();
+    EXPECT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nullptr);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT status FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1 ORDER BY "
+                                    "valor DESC")
+                         .arg(id)),
+              (QStringList{"C", "P"}));
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT CONCAT(stMov, '|', motivoCancelamento) FROM movimentacao WHERE "
+                                     "idMovimentacao = %1")
+                          .arg(id))
+                  .toString(),
+              QStringLiteral("C|DESISTENCIA"));
+    Segunda(QStringLiteral("DELETE FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1").arg(id));
+    IdCaixaAtual = 0;
 }
 
 } // namespace
