@@ -4,12 +4,21 @@
 // split into its components, the stock check of an exit item (the stock row locked while the
 // item saves) and an opening that changes nothing.
 #include "../../stock/MovimentoTeste.h"
+#include "app/UTelas.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UDBUtils.h"
+#include "core/ui/CategoryButtonsEx.h"
+#include "core/ui/MainMenuEx.h"
+#include "core/ui/UMenuItemEx.h"
 #include "fiscal/RegrasEditorNota.h"
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
+#include "fiscal/ui/UlstMovimentacaoNFe.h"
+#include "sales/ui/uFrmTrocaPontos.h"
+#include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
+#include "shell/ui/UMenuPrincipal.h"
+#include "shell/ui/UfrmPermissoes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -446,6 +455,45 @@ TEST_F(FmdMovimentacaoTest, SituacaoCanceladoCancelaAsContasAbertasESalva)
               QStringLiteral("C|DESISTENCIA"));
     Segunda(QStringLiteral("DELETE FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1").arg(id));
     IdCaixaAtual = 0;
+}
+
+TEST_F(FmdMovimentacaoTest, TrocaDePontosAbreAListaDeSaidaEANotaEmEdicao)
+{
+    REQUIRE_TEST_DB();
+    auto *barra = new TMainMenuEx(janela.get());
+    janela->setMenuBar(barra);
+    auto *botoes = new TCategoryButtonsEx(janela.get());
+    TMenuPrincipal m(janela.get(), barra, botoes);
+    m.Conexao = dm->ZConnection;
+    m.Direitos = [](const QString &) { return true; };
+    m.Montar();
+    RegistrarTelas(m);
+    ASSERT_TRUE(bool(TfrmTrocaPontos::AbrirNotas));
+    TipoMovimentoAtual = QStringLiteral("E");
+    const qint64 id = Nota("S");
+    // The exchange's movement, alone in the shared dataset and in edit.
+    TDataSet &mov = *dm->zqMovimentacao;
+    ASSERT_TRUE(AddSQLCondition(mov, QStringLiteral("m.idMovimentacao = %1").arg(id)));
+    mov.First();
+    mov.Edit();
+    TfrmTrocaPontos::AbrirNotas(QStringLiteral("S"), mov);
+    Processar();
+    EXPECT_EQ(TipoMovimentoAtual, QStringLiteral("S"));
+    auto *lista = area->findChild<TlstMovimentacaoNFe *>();
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->windowTitle(), QStringLiteral("Lista de SAIDA do estoque"));
+    TfmdMovimentacaoNFe *nota = MDI.FormCriado<TfmdMovimentacaoNFe>();
+    ASSERT_NE(nota, nullptr);
+    EXPECT_EQ(nota->windowTitle(), QStringLiteral("Nota fiscal de SAIDA"));
+    EXPECT_EQ(mov.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64(), id);
+    EXPECT_EQ(mov.State(), TDataSetState::dsEdit);
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    lista->Fechar();
+    Processar();
+    TfrmPermissoes::SetMenuPrincipal(nullptr);
+    TUserControl::LimparCatalogoExtras();
 }
 
 } // namespace
