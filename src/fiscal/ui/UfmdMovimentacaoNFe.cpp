@@ -16,6 +16,7 @@
 #include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UfchBase.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
