@@ -1,16 +1,17 @@
 #include "app/UTelas.h"
 
+#include "clinic/ui/uFchConsultas.h"
+#include "clinic/ui/uFrmHistorico.h"
+#include "clinic/ui/uLstConsultas.h"
+#include "clinic/ui/uLstExames.h"
+#include "clinic/ui/uLstLotes.h"
+#include "clinic/ui/uLstPlanoVacinacao.h"
 #include "core/Currency.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"
+#include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/ui/UMDI.h"
-#include "clinic/ui/uFchConsultas.h"
-#include "clinic/ui/uLstExames.h"
-#include "clinic/ui/uLstLotes.h"
-#include "clinic/ui/uFrmHistorico.h"
-#include "clinic/ui/uLstConsultas.h"
-#include "clinic/ui/uLstPlanoVacinacao.h"
 #include "database/ui/UfrmBackup.h"
 #include "database/ui/UfrmRestore.h"
 #include "devices/ui/UTelasCaixa.h"
@@ -46,6 +47,7 @@
 #include "finance/ui/uFrmCreditoDebito.h"
 #include "finance/ui/uFrmDevolucaoCredito.h"
 #include "fiscal/uDtoVenda.h"
+#include "fiscal/ui/UfmdMovimentacaoNFe.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "fiscal/ui/uFrmNfse.h"
 #include "fiscal/ui/uLstServicos.h"
@@ -88,6 +90,7 @@
 #include "sales/ui/uFrmTrocaPontos.h"
 #include "sales/ui/uRptPontuacaoCliente.h"
 #include "shell/UUserControl.h"
+#include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UBaseForm.h"
 #include "shell/ui/UPrincipal.h"
 #include "shell/ui/UfrmConfiguracoes.h"
@@ -228,6 +231,37 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstServicos>(m, "EntradadeServicos1");
     Tela<TlstServicos>(m, "SaidadeServicos1");
     Tela<TfrmNfse>(m, "ArquivosdeServicos1");
+    TlstMovimentacaoNFe::EditorNota = TFormClass::Of<TfmdMovimentacaoNFe>();
+    // A points exchange's new movement: the note list of its direction, then the note editor on
+    // that movement's row in edit (the list's own filter may have read the rows again).
+    TfrmTrocaPontos::AbrirNotas = [](const QString &tipoMovimento, TDataSet &movimentacao) {
+        const qint64 id = movimentacao.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64();
+        TipoMovimentoAtual = tipoMovimento;
+        MDI.CriaForm<TlstMovimentacaoNFe>();
+        bool achou = false;
+        if (movimentacao.State() != TDataSetState::dsBrowse &&
+            movimentacao.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64() == id) {
+            achou = true;
+        }
+        if (!achou) {
+            if (!movimentacao.Active()) {
+                movimentacao.Open();
+            }
+            for (movimentacao.First(); !movimentacao.Eof(); movimentacao.Next()) {
+                if (movimentacao.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64() == id) {
+                    achou = true;
+                    break;
+                }
+            }
+        }
+        if (!achou) {
+            return;
+        }
+        if (movimentacao.State() == TDataSetState::dsBrowse) {
+            movimentacao.Edit();
+        }
+        TlstMovimentacaoNFe::EditorNota.Abrir();
+    };
 
     // Estoque > Base NF
     Tela<TlstNaturezaOperacao>(m, "NaturezadeOperacao1");
@@ -436,11 +470,11 @@ void RegistrarTelas(TMenuPrincipal &m)
                                   [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
     // The system settings are the support's: the day's support password first. Before any login
     // they are the one screen of the menu, for the connection a login needs.
-    m.RegistrarTela(QStringLiteral("Configuracoes1"), QString::fromLatin1(TfrmConfiguracoes::staticMetaObject.className()),
-                    [] {
+    m.RegistrarTela(QStringLiteral("Configuracoes1"),
+                    QString::fromLatin1(TfrmConfiguracoes::staticMetaObject.className()), [] {
                         QString senha;
-                        if (!InputPasswordBox(QStringLiteral("Configurações"), QStringLiteral("Por favor digite a senha."),
-                                              QString(), senha) ||
+                        if (!InputPasswordBox(QStringLiteral("Configurações"),
+                                              QStringLiteral("Por favor digite a senha."), QString(), senha) ||
                             senha.isEmpty() || senha != GetDailySupportPassword()) {
                             ShowMessageBox(QStringLiteral("Somente o suporte técnico tem acesso."),
                                            QStringLiteral("Acesso restrito"), MsgFlags::Error);

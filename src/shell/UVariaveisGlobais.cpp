@@ -16,3 +16,5 @@ bool ContasBaixadasAtual = false;
 QString TipoMovimentoAtual = QStringLiteral("E");
 bool ServicoSaida = false;
 int ProximoItem = 1;
+int IdItemAtual = 1;
+bool NaturezaTransferencia = false;

@@ -108,3 +108,7 @@ extern bool ServicoSaida;
 // The item number the next new detail row of an old master-detail screen receives: set by the
 // master screen before it adds an item, used and advanced by the item screen.
 extern int ProximoItem;
+// The number the next new item of the note being edited takes, and whether the note's nature of
+// operation is a transfer: written by the note editor, read by its item editor.
+extern int IdItemAtual;
+extern bool NaturezaTransferencia;

@@ -1,0 +1,62 @@
+// The rules of the note editor and its item editor that need no screen: the CFOP first digits
+// by the note's destination, the CFOP check of an item, the note's CFOP list, the next item
+// number, and the stock an exit item may still take, read under lock in the caller's
+// transaction. The tax recalculation, the serial numbers, the totals and the nature of
+// operation are called through the functions at the end; for now they keep what was typed.
+#pragma once
+
+#include "core/Currency.h"
+
+#include <QString>
+#include <QStringList>
+
+class TConexao;
+class TDataSet;
+
+namespace RegrasEditorNota {
+
+// The allowed first digits of a CFOP for a note whose person is in `uf`: "37" abroad ("EX"),
+// "15" in the company's state (or when `uf` is empty), "26" in another state. The first digit
+// is the entry's, the second the exit's.
+QString DigitosCfop(const QString &uf, const QString &ufEmpresa);
+// The CFOP check of an item on Salvar: the error text, empty when it passes. Only NF-e notes are
+// checked against the destination; a note without a state is one of the company's state.
+QString ConferirCfop(const QString &tpNota, const QString &uf, const QString &ufEmpresa, const QString &codCfop);
+// The CFOP list of the item editor: "[codCFOP]  descricao" of the nature's CFOPs whose first
+// digit suits the destination, ordered by code. The nature and the digits are bound.
+QStringList ListaCfops(TConexao &conexao, qint64 idNatOp, const QString &uf, const QString &ufEmpresa);
+
+// The number the next new item of the note takes: the highest idItem of the rows + 1, 1 when
+// there are none. The dataset's position is kept.
+int ProximoItem(TDataSet &itens);
+
+// The stock figure of a product for an item of a note: the product's stock less what the other
+// items of the same note take (cancelled items do not count); 0 without a stock row. The
+// product's and its stock's rows stay locked (FOR UPDATE) until the caller's transaction ends,
+// so that two workstations cannot both take the last units. Found is false for no product.
+struct TEstoqueItem
+{
+    bool Encontrado = false;
+    QString TpManufatura;
+    Currency Estoque;
+};
+TEstoqueItem EstoqueDoItem(TConexao &conexao, qint64 idMovimentacao, int idItem, qint64 idProduto);
+// The refusal of an item quantity beyond that figure, empty when it fits: "Só existem 2,000
+// unidades disponíveis.".
+QString MensagemEstoque(const Currency &estoque, const Currency &qtde);
+
+// --- The steps still to be filled ------------------------------------------------------------
+// Each keeps the values the user typed until its rules take its place.
+
+// The recalculation of the current item's taxes.
+void CalcularImpostosItem(TDataSet &itens);
+// The serial numbers of the current item before its post; false stops the save.
+bool GravarSeriesItem(TDataSet &itens, const QString &modoMov);
+// The header's totals and volumes from its items.
+void AtualizarTotais(TDataSet &movimentacao, TDataSet &itens);
+// What a change of the nature of operation does to the note and its items.
+void AplicarNatureza(TDataSet &movimentacao, TDataSet &itens);
+// The whole-note check before Salvar, Adicionar and the reference's add; false stops them.
+bool ValidarNota(TDataSet &movimentacao);
+
+} // namespace RegrasEditorNota

@@ -1,0 +1,60 @@
+// The item editor of the note editor: the current row of the shared item dataset, with its
+// product (chosen through the stock lookup; a kit on an exit becomes its components, one item
+// each), quantities and prices, CFOP of the note's nature and destination, tax codes, stock
+// location and additional text. An exit item is checked against the stock inside the saving
+// transaction, with the product's stock row locked.
+#pragma once
+
+#include "shell/ui/UfchBase.h"
+
+#include <memory>
+
+class QComboBox;
+class QPushButton;
+class QTextEdit;
+class TProdutoDto;
+
+class TfchMovimentacaoNFe : public TfchBase
+{
+    Q_OBJECT
+public:
+    TfchMovimentacaoNFe();
+    ~TfchMovimentacaoNFe() override;
+
+    void btnProdutoClick();
+    void cbCFOPChange();
+    // The list choices into the row, then the item's checks; false after the message.
+    bool ValidarItem();
+    // The stock check of an exit item; false after the message.
+    bool VerificarEstoque();
+    void BtnOkItemClick();
+
+    QPushButton *btnProduto;
+    TDBEditEx *dbeNome;
+    TDBEditEx *dbEdtQtde;
+    TDBEditEx *dbEdtValorUn;
+    TDBEditEx *DBEdit5; // subtotal
+    TDBEditEx *DBEdit6; // discount
+    QComboBox *cbCFOP;
+    QComboBox *cbOrigem;
+    QComboBox *cbCST_ICMS;
+    QComboBox *cbCST_IPI;
+    QComboBox *cbCST_PIS;
+    QComboBox *cbCST_COFINS;
+    QComboBox *cbEstoque;
+    QComboBox *cbTpOperacao;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    bool PostarJunto() override;
+
+private:
+    // Fills the current row from a product (the lookup's or a kit's component).
+    void preencher(const TProdutoDto &p);
+    void posicionarListas();
+    QString nota(const char *coluna) const;
+
+    std::unique_ptr<TProdutoDto> Produto;
+    bool m_lookupInicial = false;
+};

@@ -1,0 +1,69 @@
+// The note editor: one movement of the data module's shared datasets edited in place, the header
+// in its fields and combos, the items in the grid (each in the item editor), the referenced
+// documents in their tab. The connection commits on Salvar once the header posts and on every
+// close, so the items and references already posted stay even when the header's last edits are
+// cancelled. The referenced-document dialog is reached through a hook of the table of screens.
+#pragma once
+
+#include "shell/ui/UfchMestreDetalhe.h"
+
+class QComboBox;
+class QLabel;
+class QTabWidget;
+class TDBEditEx;
+class TDBGridEx;
+class TDataSetModel;
+
+class TfmdMovimentacaoNFe : public TfmdMestreDetalhe
+{
+    Q_OBJECT
+public:
+    TfmdMovimentacaoNFe();
+
+    // The referenced-document dialog, opened on the shared reference row appended or in edit.
+    static inline TFormClass FichaReferencia;
+
+    void BtnAddItemClick();
+    void BtnOkNotaClick();
+    void cbDocProprioChange();
+    void cbSituacaoChange();
+    void btnAddRefClick();
+    void btnEditRefClick();
+    void btnDelRefClick();
+
+    QComboBox *cbNatOp;
+    QComboBox *cbDocProprio;
+    QComboBox *cbSituacao;
+    QComboBox *cbFinalidade;
+    QComboBox *cbFrete;
+    TDBEditEx *edtChaveNFe;
+    TDBEditEx *edtSerie;
+    TDBEditEx *edtAidf;
+    TDBEditEx *edtNumNF;
+    TDBEditEx *edtNome;
+    TDBEditEx *edtMotivoCancelamento;
+    QTabWidget *pgcAbas;
+    TDBGridEx *grdReferencias;
+    QPushButton *btnAddRef;
+    QPushButton *btnEditRef;
+    QPushButton *btnDelRef;
+
+protected:
+    void FormCreate() override;
+    void FormClose() override;
+    void activateEvent();
+    bool event(QEvent *e) override;
+
+private:
+    // The combos' codes into the header row (those the user may have changed).
+    void gravarCombos();
+    // The items' CFOP and tank checks of Salvar; false after the message.
+    bool conferirItens();
+    bool somenteLeitura() const;
+    QString campo(const char *nome) const;
+
+    QLabel *lblNome = nullptr;
+    QLabel *lblDtMov = nullptr;
+    TDataSetModel *m_modelRef = nullptr;
+    bool m_somenteLeitura = false;
+};
