@@ -32,20 +32,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Fortes - SPED");
 
-// Lets the window repaint while the user reads the progress.
-void Pausar(int milissegundos)
-{
-    if (milissegundos <= 0) {
-        return;
-    }
-    QElapsedTimer relogio;
-    relogio.start();
-    while (relogio.elapsed() < milissegundos) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-}
-
 const QStringList &Linhas(const QStringList *erros)
 {
     static const QStringList vazia;
@@ -59,6 +45,19 @@ struct TFechaProgresso
 };
 
 } // namespace
+
+void PausaFortes(int milissegundos)
+{
+    if (milissegundos <= 0) {
+        return;
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < milissegundos) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
 
 TFortes::TFortes(TConexao &conexao)
     : CAB(std::make_unique<TCAB>()), PAR(std::make_unique<TPAR>(conexao)), GRP(std::make_unique<TGRP>(conexao)),
@@ -267,7 +266,7 @@ QString TFortes::Salvar(const QString &Caminho)
 
     TFechaProgresso fecha;
     ShowProgress(kCaption, QStringLiteral("Iniciando Exportação"), QStringLiteral("..."), ContarPassos());
-    Pausar(PausaInicio);
+    PausaFortes(PausaInicio);
 
     const std::pair<UBaseFortes::TEscritorFortes *, const char *> registros[] = {
         {CAB.get(), "Gerando Cabeçalho"},

@@ -22,6 +22,9 @@ class TCTC;
 class TESI;
 class TDSS;
 
+// Lets the screen repaint for that long while the user reads the progress; nothing for 0.
+void PausaFortes(int milissegundos);
+
 class TFortes : public QStringList
 {
 public:
