@@ -1,5 +1,6 @@
 #include "app/UTelas.h"
 
+#include "accountingexport/ui/UfrmFortes.h"
 #include "core/Currency.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"
@@ -8,6 +9,7 @@
 #include "clinic/ui/uLstPlanoVacinacao.h"
 #include "database/ui/UfrmBackup.h"
 #include "database/ui/UfrmRestore.h"
+#include "devices/USatFactory.h"
 #include "devices/ui/UTelasCaixa.h"
 #include "devices/ui/UfrmEnviaVFPe.h"
 #include "devices/ui/UfrmSangria.h"
@@ -35,6 +37,7 @@
 #include "finance/ui/UrptParcelasEmAberto.h"
 #include "finance/ui/UrptPosicaoCheques.h"
 #include "finance/ui/uFrmDevolucaoCredito.h"
+#include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/uDtoVenda.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "petshop/Dto.Vendas.h"
@@ -175,6 +178,43 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Clínica: the service schedule. Its hooks TfrmAgendaServ::AbrirRap (the service ticket) and
     // TfrmAgendaServ::PagarVenda (the counter-sale hand-over) are set with the ticket screens below.
     Tela<TfrmAgendaServ>(m, "Agenda1");
+
+    // Contabilidade: the export to the accounting system, with the period's XML folders of the
+    // NF-e emitter and of the SAT driver; an exception of one source is shown, a month without
+    // documents is not.
+    TfrmFortes::PastasXML = [](TConexao &conexao, const QDate &inicio, const QDate &fim) {
+        QList<TReturnList<QString>> pastas;
+        auto falha = [&pastas](const std::exception &e) {
+            TReturnList<QString> r;
+            r.Mensage = QString::fromUtf8(e.what());
+            pastas << r;
+        };
+        try {
+            if (TEmissorNFe *emissor = TEmissorNFeFactory::GetEmissorNFe(toNFe, conexao, toEmissao)) {
+                pastas << emissor->GetXMLsPeriodo(inicio, fim);
+                pastas.last().Mensage.clear();
+            }
+        } catch (const std::exception &e) {
+            falha(e);
+        }
+        try {
+            if (ISat sat = GetSatAtual()) {
+                pastas << sat->GetXMLsPeriodo(inicio, fim);
+                pastas.last().Mensage.clear();
+            }
+        } catch (const std::exception &e) {
+            falha(e);
+        }
+        return pastas;
+    };
+    m.RegistrarTela(QStringLiteral("Fortes1"), QStringLiteral("TfrmFortes"), [] {
+        const bool aberta = MDI.FindForm<TfrmFortes>();
+        MDI.CriaForm<TfrmFortes>();
+        auto *t = MDI.FormCriado<TfrmFortes>();
+        if (t && !aberta) {
+            t->Execute();
+        }
+    });
 
     // Estoque
     Tela<TlstEstoques>(m, "LocaisdeEstocagem1");
