@@ -1,5 +1,6 @@
 #include "app/UTelas.h"
 
+#include "accountingexport/UEmailSMTP.h"
 #include "accountingexport/ui/UfrmFortes.h"
 #include "core/Currency.h"
 #include "core/UCatalogoConfig.h"
@@ -179,6 +180,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     // TfrmAgendaServ::PagarVenda (the counter-sale hand-over) are set with the ticket screens below.
     Tela<TfrmAgendaServ>(m, "Agenda1");
 
+    // The one mail sender of the system's own messages with attachments.
+    CriarEmail = [] { return std::unique_ptr<TEmail>(std::make_unique<TEmailSMTP>()); };
     // Contabilidade: the export to the accounting system, with the period's XML folders of the
     // NF-e emitter and of the SAT driver; an exception of one source is shown, a month without
     // documents is not.
