@@ -2,8 +2,10 @@
 // the bytes on disk, the Windows-1252 form, and both outcomes with their dialogs.
 #include "FortesTeste.h"
 #include "ScriptedPresenter.h"
+#include "accountingexport/UEmail.h"
 #include "accountingexport/UFortes.h"
 #include "accountingexport/URegCAB.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UMensagens.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -218,6 +220,57 @@ TEST_F(UFortes, ErroDeUmEscritorDeixaOsArquivosEDaOArquivoDeErros)
                                                        "NÂO foi gerado."));
     EXPECT_EQ(presenter->shown[1].caption, QStringLiteral("Arquivo de ERROS"));
     EXPECT_EQ(presenter->shown[1].text, QStringLiteral("Deseja ver o arquivo de ERROS?"));
+}
+
+// Keeps what the driver filled.
+class TEmailGravado : public TEmail
+{
+public:
+    explicit TEmailGravado(QList<TEmailGravado> *destino) : m_destino(destino) {}
+    TEmailGravado(const TEmailGravado &) = default;
+    void Enviar() override
+    {
+        EnvioConcluido = true;
+        m_destino->append(*this);
+    }
+
+private:
+    QList<TEmailGravado> *m_destino;
+};
+
+TEST_F(UFortes, AvisoComOsDadosDoGrupoEASenhaProtegida)
+{
+    if (!conexao) {
+        GTEST_SKIP();
+    }
+    SetCfgText(*conexao, Cfg::AvisoArquivos_ServidorSMTP, QStringLiteral("smtp.exemplo.com"));
+    SetCfgText(*conexao, Cfg::AvisoArquivos_EmailControle, QStringLiteral("controle@exemplo.com"));
+    SetCfgText(*conexao, Cfg::AvisoArquivos_SenhaEmail, QStringLiteral("segredo-do-aviso"));
+    SetCfgText(*conexao, Cfg::AvisoArquivos_SiteArquivos, QStringLiteral("https://arquivos.exemplo.com"));
+    QSqlQuery q(conexao->Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT valor FROM configuracoes WHERE chave = 'SENHAEMAIL' AND grupo = "
+                                      "'AVISOARQUIVOS'")) &&
+                q.next());
+    EXPECT_FALSE(q.value(0).toString().contains(QStringLiteral("segredo")));
+    Empresa.Contador.EMail = QStringLiteral(" contador@escritorio.com.br ");
+    QList<TEmailGravado> enviados;
+    CriarEmail = [&enviados] { return std::make_unique<TEmailGravado>(&enviados); };
+    auto f = Novo();
+    f->RazaoSocial = QStringLiteral("Pet Feliz Ltda");
+    f->EnvEmail();
+    CriarEmail = nullptr;
+    ASSERT_EQ(enviados.size(), 1);
+    const TEmailGravado &m = enviados[0];
+    EXPECT_EQ(m.Host, QStringLiteral("smtp.exemplo.com"));
+    EXPECT_EQ(m.Porta, 587);
+    EXPECT_EQ(m.Senha, QStringLiteral("segredo-do-aviso"));
+    EXPECT_EQ(m.Destinatarios,
+              (QStringList{QStringLiteral("controle@exemplo.com"), QStringLiteral("contador@escritorio.com.br")}));
+    EXPECT_EQ(m.Assunto, QStringLiteral("Arquivo de Movimentação SPED/Fortes: Pet Feliz Ltda Competência: 2019_03"));
+    EXPECT_EQ(m.Corpo, QStringList{QStringLiteral("O Arquivo de Movimentação SPED/Fortes da Empresa Pet Feliz Ltda da "
+                                                  "Competência 2019_03 se encontra no site "
+                                                  "https://arquivos.exemplo.com, Menu Área Restrita -> SPED.")});
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Email enviado com sucesso."));
 }
 
 TEST(UFortesNome, CodigoComSeparadorEhRecusadoAntesDeEscrever)
