@@ -1,6 +1,7 @@
 #include "app/UTelas.h"
 
 #include "accountingexport/UEmailSMTP.h"
+#include "accountingexport/USendSpedFile.h"
 #include "accountingexport/ui/UfrmFortes.h"
 #include "core/Currency.h"
 #include "core/UCatalogoConfig.h"
@@ -210,6 +211,7 @@ void RegistrarTelas(TMenuPrincipal &m)
         }
         return pastas;
     };
+    TfrmFortes::EnviarArquivo = SendSpedFile;
     m.RegistrarTela(QStringLiteral("Fortes1"), QStringLiteral("TfrmFortes"), [] {
         const bool aberta = MDI.FindForm<TfrmFortes>();
         MDI.CriaForm<TfrmFortes>();
