@@ -1,5 +1,8 @@
 #include "app/UTelas.h"
 
+#include "accountingexport/UEmailSMTP.h"
+#include "accountingexport/USendSpedFile.h"
+#include "accountingexport/ui/UfrmFortes.h"
 #include "clinic/ui/uFchConsultas.h"
 #include "clinic/ui/uFrmHistorico.h"
 #include "clinic/ui/uLstConsultas.h"
@@ -14,6 +17,7 @@
 #include "core/ui/UMDI.h"
 #include "database/ui/UfrmBackup.h"
 #include "database/ui/UfrmRestore.h"
+#include "devices/USatFactory.h"
 #include "devices/ui/UTelasCaixa.h"
 #include "devices/ui/UfrmEnviaVFPe.h"
 #include "devices/ui/UfrmSangria.h"
@@ -46,6 +50,7 @@
 #include "finance/ui/UrptPosicaoCheques.h"
 #include "finance/ui/uFrmCreditoDebito.h"
 #include "finance/ui/uFrmDevolucaoCredito.h"
+#include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/uDtoVenda.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
@@ -200,6 +205,46 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Clínica: the service schedule. Its hooks TfrmAgendaServ::AbrirRap (the service ticket) and
     // TfrmAgendaServ::PagarVenda (the counter-sale hand-over) are set with the ticket screens below.
     Tela<TfrmAgendaServ>(m, "Agenda1");
+
+    // The one mail sender of the system's own messages with attachments.
+    CriarEmail = [] { return std::unique_ptr<TEmail>(std::make_unique<TEmailSMTP>()); };
+    // Contabilidade: the export to the accounting system, with the period's XML folders of the
+    // NF-e emitter and of the SAT driver; an exception of one source is shown, a month without
+    // documents is not.
+    TfrmFortes::PastasXML = [](TConexao &conexao, const QDate &inicio, const QDate &fim) {
+        QList<TReturnList<QString>> pastas;
+        auto falha = [&pastas](const std::exception &e) {
+            TReturnList<QString> r;
+            r.Mensage = QString::fromUtf8(e.what());
+            pastas << r;
+        };
+        try {
+            if (TEmissorNFe *emissor = TEmissorNFeFactory::GetEmissorNFe(toNFe, conexao, toEmissao)) {
+                pastas << emissor->GetXMLsPeriodo(inicio, fim);
+                pastas.last().Mensage.clear();
+            }
+        } catch (const std::exception &e) {
+            falha(e);
+        }
+        try {
+            if (ISat sat = GetSatAtual()) {
+                pastas << sat->GetXMLsPeriodo(inicio, fim);
+                pastas.last().Mensage.clear();
+            }
+        } catch (const std::exception &e) {
+            falha(e);
+        }
+        return pastas;
+    };
+    TfrmFortes::EnviarArquivo = SendSpedFile;
+    m.RegistrarTela(QStringLiteral("Fortes1"), QStringLiteral("TfrmFortes"), [] {
+        const bool aberta = MDI.FindForm<TfrmFortes>();
+        MDI.CriaForm<TfrmFortes>();
+        auto *t = MDI.FormCriado<TfrmFortes>();
+        if (t && !aberta) {
+            t->Execute();
+        }
+    });
 
     // Estoque
     Tela<TlstEstoques>(m, "LocaisdeEstocagem1");

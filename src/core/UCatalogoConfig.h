@@ -246,6 +246,14 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(MYSQL_VERSAO_GETID, Item("MYSQL", "VERSAO_GETID", "0", Inteiro, "Version of the key function `getId`; the migration inserts \"0\" when the row is missing.")) \
     X(ZUVO_VersaoAtual, Item("ZUVO", "VersaoAtual", "", Texto, "File version (four numbers joined by points) of the program that last brought the database up to date. The group is the product code from the program's version record.").Padrao2("0.0.0.0").Forma(GrupoProduto)) \
     X(Backup_data, Item("Backup", "data", "", Data, "Date (\"dd/mm/yyyy\") of the last backup made on the backup screen. When the program closes with the automatic backup on and this date is not today, the backup screen opens.")) \
+    X(AvisoArquivos_NomeRemetente, Item("AvisoArquivos", "NomeRemetente", nullptr, Texto, "Sender name of the notice that an export archive is on the site.")) \
+    X(AvisoArquivos_EmailRemetente, Item("AvisoArquivos", "EmailRemetente", nullptr, Texto, "Sender address of that notice.")) \
+    X(AvisoArquivos_UsuarioEmail, Item("AvisoArquivos", "UsuarioEmail", nullptr, Texto, "Login of the notice's SMTP account.")) \
+    X(AvisoArquivos_SenhaEmail, Item("AvisoArquivos", "SenhaEmail", nullptr, Segredo, "Password of the notice's SMTP account; kept protected.")) \
+    X(AvisoArquivos_ServidorSMTP, Item("AvisoArquivos", "ServidorSMTP", nullptr, Texto, "SMTP server of the notice; no notice while empty.")) \
+    X(AvisoArquivos_PortaEmail, Item("AvisoArquivos", "PortaEmail", "587", Inteiro, "SMTP port of the notice.")) \
+    X(AvisoArquivos_EmailControle, Item("AvisoArquivos", "EmailControle", nullptr, Texto, "Control mailbox, the notice's first recipient; no notice while empty.")) \
+    X(AvisoArquivos_SiteArquivos, Item("AvisoArquivos", "SiteArquivos", nullptr, Texto, "Site named in the notice where the archive is found.")) \
     X(fortes_codigo, Item("fortes", "codigo", "", Texto, "Company code in the accounting system.")) \
     X(fortes_estabele, Item("fortes", "estabele", nullptr, Texto, "Establishment code.").Calculado(DoChamador)) \
     X(fortes_local, Item("fortes", "local", "", Texto, "Output folder of the export.")) \

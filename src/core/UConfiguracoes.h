@@ -26,7 +26,7 @@ void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor
 QString ConfigValueText(const QVariant &valor);
 // True for the settings kept in protected form: the password entries of the settings
 // catalogue (NFe/SenhaCertificado, Email/SenhaEmail, Regarga/SenhaPrimaria, CEP/Senha,
-// SAT/Sat_ChaveAcessoValidador, NFCe/CSC).
+// SAT/Sat_ChaveAcessoValidador, NFCe/CSC, AvisoArquivos/SenhaEmail).
 bool IsSecretConfig(const QString &grupo, const QString &chave);
 
 // Several rows read in one statement and kept while the object lives: GetConfig on the same

@@ -70,6 +70,7 @@ inline void DefinirTabelas(TDB &db)
     DefAidfs(db);
     DefMovimentacao(db);
     DefItens(db);
+    DefItensComposicao(db);
     DefTipoPg(db);
     DefContasCaixa(db);
     DefContas(db);
@@ -90,8 +91,8 @@ protected:
             // The definitions' own rows are left out of the comparisons.
             Exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
             for (const char *t :
-                 {"itens", "movimentacao", "servicos_itens", "servicos", "conhecimento_transporte", "contas", "cfops",
-                  "nat_op", "aidfs", "produtos", "grupo_produtos", "pessoas", "configuracoes"}) {
+                 {"itens_composicao", "itens", "movimentacao", "servicos_itens", "servicos", "conhecimento_transporte",
+                  "contas", "cfops", "nat_op", "aidfs", "produtos", "grupo_produtos", "pessoas", "configuracoes"}) {
                 Exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
             }
             Exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));

@@ -93,11 +93,12 @@ inline void Emitir(Certificado &c, const char *nome, const Certificado *emissor,
     X509_sign(c.cert, emissor ? emissor->chave : c.chave, EVP_sha256());
 }
 
-// One request as the server read it: the request line and the headers.
+// One request as the server read it: the request line, the headers and the body.
 struct Pedido
 {
     QByteArray Linha;
     QByteArray Cabecalhos;
+    QByteArray Corpo;
     QByteArray Cabecalho(const QByteArray &nome) const
     {
         for (const QByteArray &l : Cabecalhos.split('\n')) {
@@ -214,6 +215,16 @@ private:
         const int fim = dados.indexOf("\r\n");
         pedido.Linha = dados.left(fim);
         pedido.Cabecalhos = dados.mid(fim + 2, dados.indexOf("\r\n\r\n") - fim - 2).replace("\r\n", "\n");
+        // The body as long as the request says, so that the answer never races unread data.
+        pedido.Corpo = dados.mid(dados.indexOf("\r\n\r\n") + 4);
+        const qsizetype tamanho = pedido.Cabecalho("Content-Length").toLongLong();
+        while (pedido.Corpo.size() < tamanho) {
+            const int r = SSL_read(ssl, buf, sizeof buf);
+            if (r <= 0) {
+                break;
+            }
+            pedido.Corpo.append(buf, r);
+        }
         {
             QMutexLocker l(&m_mutex);
             m_pedidos << pedido;

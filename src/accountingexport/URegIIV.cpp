@@ -1,0 +1,12 @@
+#include "accountingexport/URegIIV.h"
+
+void TIIV::Gerar()
+{
+    clear();
+    if (!fLst) {
+        return;
+    }
+    for (TIivDto *item : *fLst) {
+        append(*item->GetRegistros());
+    }
+}

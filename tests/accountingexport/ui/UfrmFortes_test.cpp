@@ -1,0 +1,201 @@
+// The export screen offscreen: its first opening, the accountant's address, the archive with and
+// without XML folders and what reaches the upload, and the inventory tab's run.
+#include "../FortesTeste.h"
+#include "ScriptedPresenter.h"
+#include "accountingexport/UFortes.h"
+#include "accountingexport/ui/UfrmFortes.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UMensagens.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <deque>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace {
+
+QStringList Entradas(const QString &arquivo)
+{
+    int erro = 0;
+    zip_t *z = zip_open(QFile::encodeName(arquivo).constData(), ZIP_RDONLY, &erro);
+    QStringList nomes;
+    if (!z) {
+        ADD_FAILURE() << "no archive " << arquivo.toStdString();
+        return nomes;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        nomes << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
+    }
+    zip_close(z);
+    nomes.sort();
+    return nomes;
+}
+
+class UfrmFortes : public FortesTeste::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        FortesTeste::Fixture::SetUp();
+        if (!conexao) {
+            return;
+        }
+        ASSERT_TRUE(home.isValid() && pasta.isValid());
+        qputenv("KELMORA_HOME", home.path().toUtf8());
+        presenter = &ScriptedPresenter::Install();
+        presenter->answers = std::deque<int>(8, MsgResult::No);
+        Empresa.CNPJ = QStringLiteral("11222333000181");
+        Empresa.CRT = 3;
+        Empresa.RazaoSocial = QStringLiteral("Pet Feliz Ltda");
+        Empresa.Contador.EMail = QStringLiteral("contador@escritorio.com.br");
+        TfrmFortes::PausaInicio = TfrmFortes::PausaPasso = 0;
+        TfrmFortes::EnviarArquivo = [this](const QString &a, const QString &p, TConexao &, TReturnBoolean &r) {
+            enviado = a;
+            periodo = p;
+            entradas = Entradas(a);
+            r.HasError = false;
+            r.Value = true;
+        };
+        TfrmFortes::EnviarAviso = [this](TFortes &) { ++avisos; };
+        tela = std::make_unique<TfrmFortes>();
+        tela->setAttribute(Qt::WA_DeleteOnClose, false);
+        tela->fConector = conexao.get();
+    }
+    void TearDown() override
+    {
+        tela.reset();
+        TfrmFortes::EnviarArquivo = nullptr;
+        TfrmFortes::EnviarAviso = nullptr;
+        TfrmFortes::PastasXML = nullptr;
+        Empresa = TEmpresa();
+        SetMessagePresenter(nullptr);
+        qunsetenv("KELMORA_HOME");
+        FortesTeste::Fixture::TearDown();
+    }
+    // A March 2019 run of the transport file alone, into the temporary folder.
+    void PrepararMarco()
+    {
+        tela->Execute();
+        tela->edtCodigo->setText(QStringLiteral("55"));
+        tela->edtLocal->setText(pasta.path() + QLatin1Char('/'));
+        tela->dtpInicio->setDate(QDate(2019, 2, 15));
+        tela->dtpFim->setDate(QDate(2019, 3, 31));
+        for (QCheckBox *c : {tela->cbEntradasNF, tela->cbSaidasNF, tela->cbEntradaISS, tela->cbSaidaISS}) {
+            c->setChecked(false);
+        }
+        tela->cbCTCs->setChecked(true);
+    }
+
+    QTemporaryDir home, pasta;
+    ScriptedPresenter *presenter = nullptr;
+    std::unique_ptr<TfrmFortes> tela;
+    QString enviado, periodo;
+    QStringList entradas;
+    int avisos = 0;
+};
+
+TEST_F(UfrmFortes, PrimeiraAberturaComOsPadroes)
+{
+    if (!conexao) {
+        GTEST_SKIP();
+    }
+    tela->Execute();
+    const QDate hoje = QDate::currentDate();
+    const QDate inicio = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
+    EXPECT_EQ(tela->dtpInicio->date(), inicio);
+    EXPECT_EQ(tela->dtpFim->date(), inicio.addDays(inicio.daysInMonth() - 1));
+    EXPECT_EQ(tela->edtEstabelecimento->text(), QStringLiteral("0001"));
+    for (QCheckBox *c : {tela->cbEntradasNF, tela->cbSaidasNF, tela->cbEntradaISS, tela->cbSaidaISS, tela->cbCTCs}) {
+        EXPECT_TRUE(c->isChecked()) << c->objectName().toStdString();
+    }
+    EXPECT_FALSE(tela->cbIncluirXML->isChecked());
+    EXPECT_EQ(tela->dtpFimIIV->date(), tela->dtpFim->date());
+    EXPECT_EQ(tela->windowTitle(), QStringLiteral("Exportação para o Fortes - Leiaute 120"));
+}
+
+TEST_F(UfrmFortes, EmailDoContadorSemPontoComEhRecusado)
+{
+    if (!conexao) {
+        GTEST_SKIP();
+    }
+    PrepararMarco();
+    Empresa.Contador.EMail.clear();
+    presenter->inputs = {QStringLiteral("contador@escritorio.net.br")};
+    tela->BtnOkClick();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("E-mail inválido"));
+    EXPECT_TRUE(Empresa.Contador.EMail.isEmpty());
+    EXPECT_TRUE(QDir(pasta.path()).isEmpty());
+    // Nothing was stored: the code still reads as its default.
+    EXPECT_TRUE(CfgText(*conexao, Cfg::fortes_codigo).isEmpty());
+}
+
+TEST_F(UfrmFortes, ArquivoDeMarcoPeriodoEMesSped)
+{
+    if (!conexao) {
+        GTEST_SKIP();
+    }
+    PrepararMarco();
+    tela->BtnOkClick();
+    EXPECT_EQ(enviado, pasta.path() + QStringLiteral("/FORTES_03_2019.rar"));
+    EXPECT_EQ(periodo, QStringLiteral("03/2019"));
+    EXPECT_EQ(entradas, QStringList{QStringLiteral("55_15022019_31032019_CTC.fs")});
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(CfgText(*conexao, Cfg::InfoGeral_MesSPED), QDate::currentDate().toString(QStringLiteral("MM/yyyy")));
+    EXPECT_EQ(CfgText(*conexao, Cfg::fortes_codigo), QStringLiteral("55"));
+}
+
+TEST_F(UfrmFortes, PastasDeXMLEntramComTresNiveis)
+{
+    if (!conexao) {
+        GTEST_SKIP();
+    }
+    QTemporaryDir xmls;
+    const QString pastaXml = xmls.path() + QStringLiteral("/NFe/2019/03");
+    ASSERT_TRUE(QDir().mkpath(pastaXml));
+    QFile f(pastaXml + QStringLiteral("/nota-nfe.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<NFe/>");
+    f.close();
+    TfrmFortes::PastasXML = [&](TConexao &, const QDate &, const QDate &) {
+        TReturnList<QString> nfe;
+        nfe.HasError = false;
+        nfe.Value = std::make_shared<QList<QString>>(QList<QString>{pastaXml});
+        TReturnList<QString> sat; // no SAT folders: no error text either
+        return QList<TReturnList<QString>>{nfe, sat};
+    };
+    PrepararMarco();
+    tela->cbIncluirXML->setChecked(true);
+    tela->BtnOkClick();
+    EXPECT_EQ(entradas,
+              (QStringList{QStringLiteral("55_15022019_31032019_CTC.fs"), QStringLiteral("NFe/2019/03/nota-nfe.xml")}));
+
+    // Without the box the same folders stay out.
+    entradas.clear();
+    tela->cbIncluirXML->setChecked(false);
+    QFile::remove(pasta.path() + QStringLiteral("/FORTES_03_2019.rar"));
+    presenter->answers = std::deque<int>(8, MsgResult::No);
+    tela->BtnOkClick();
+    EXPECT_EQ(entradas, QStringList{QStringLiteral("55_15022019_31032019_CTC.fs")});
+}
+
+TEST_F(UfrmFortes, InventarioSemLinhasPedeOFiltro)
+{
+    if (!conexao) {
+        GTEST_SKIP();
+    }
+    tela->Execute();
+    tela->edtLocalIIV->setText(pasta.path() + QLatin1Char('/'));
+    tela->btnIIVClick();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Flitre os produtos que devem constar no inventário"));
+    tela->edtLocalIIV->setText(QStringLiteral("/x"));
+    tela->btnIIVClick();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Selecione uma pasta de destino válida!"));
+}
+
+} // namespace
