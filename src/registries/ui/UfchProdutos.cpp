@@ -1208,6 +1208,11 @@ bool TfchProdutos::ValidarProduto()
     if (q->State() == TDataSetState::dsInsert || Valor(QStringLiteral("dtCadastro")).isEmpty()) {
         Gravar(QStringLiteral("dtCadastro"), hoje);
     }
+    // The insert writes every column, NULL over the column's default too: a product nobody marked
+    // is active, or the searches of active products would never find it.
+    if (Valor(QStringLiteral("status")).isEmpty()) {
+        Gravar(QStringLiteral("status"), QStringLiteral("A"));
+    }
     Gravar(QStringLiteral("dtAtualizacao"), hoje);
     TConexao &c = *q->Connection();
     SetCfgBool(c, Cfg::InfoGeral_ObterImpCompra, cbObterImpCompra->isChecked());

@@ -325,6 +325,9 @@ TEST_F(FichaProdutosTest, VendaIgualAquisicaoSalvaEIcmsComOrigem)
               QStringLiteral("200"));
     EXPECT_EQ(Gravado(QStringLiteral("SELECT dtCadastro FROM %1 WHERE idProduto = %2").arg(T("produtos"), id)),
               QDate::currentDate().toString(Qt::ISODate));
+    // Nobody touched the status: the new product is active, so the searches find it.
+    EXPECT_EQ(Gravado(QStringLiteral("SELECT status FROM %1 WHERE idProduto = %2").arg(T("produtos"), id)),
+              QStringLiteral("A"));
 
     TfchProdutos *g = Editar(id.toLongLong());
     ASSERT_NE(nullptr, g);
