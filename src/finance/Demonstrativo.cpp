@@ -290,3 +290,47 @@ bool TDemonstrativo::MontaDemonstrativo(const QDate &inicio, const QDate &fim)
     PontoEquilibrio = TextoPontoEquilibrio(cDO, Margem, cReceita);
     return true;
 }
+
+int TDemonstrativo::MonthsBetween(const QDate &inicio, const QDate &fim)
+{
+    if (fim < inicio) {
+        return 0;
+    }
+    int n = 12 * (fim.year() - inicio.year()) + (fim.month() - inicio.month());
+    if (fim.day() <= inicio.day() && n > 0) {
+        --n;
+    }
+    return n;
+}
+
+QList<TMesDRE> TDemonstrativo::MontaGrafico(QDate &inicio, QDate &fim)
+{
+    m_plano.clear();
+    m_planoLido = false;
+    LerPlano();
+    inicio = QDate(inicio.year(), inicio.month(), 1);
+    fim = QDate(fim.year(), fim.month(), fim.daysInMonth());
+    const int n = MonthsBetween(inicio, fim);
+    QList<TMesDRE> meses;
+    for (int k = 0; k <= n; ++k) {
+        const QDate de = inicio.addMonths(k), ate(de.year(), de.month(), de.daysInMonth());
+        TMesDRE m;
+        for (const TContaPlano &c : std::as_const(m_plano)) {
+            if (c.Tipo != QLatin1String("L")) {
+                continue;
+            }
+            if (c.TipoLancamento == QLatin1String("C")) {
+                m.Receita += TotalConta(c.Codigo, TSecaoDRE::Receita, de, ate, c.DrgBase, c.TipoLancamento);
+            } else if (c.TipoLancamento == QLatin1String("D")) {
+                m.Despesas += TotalConta(c.Codigo, TSecaoDRE::Despesa, de, ate, c.DrgBase, c.TipoLancamento);
+            }
+        }
+        const TCustosVendas v = CustosVendas(de, ate);
+        m.Despesas += v.Cmv + v.Impostos() + v.Comissoes();
+        m.Lucro = m.Receita - m.Despesas;
+        m.Indice = k + 1;
+        m.Mes = de.toString(QStringLiteral("MM/yyyy"));
+        meses.append(m);
+    }
+    return meses;
+}

@@ -30,6 +30,14 @@ struct TCustosVendas
     Currency Comissoes() const { return Comissao + Comissao3; }
 };
 
+// One month of the chart.
+struct TMesDRE
+{
+    Currency Receita, Despesas, Lucro;
+    int Indice = 0;
+    QString Mes; // "mm/yyyy"
+};
+
 class TDemonstrativo
 {
 public:
@@ -63,6 +71,11 @@ public:
     // The whole statement; false (tree left empty) when the period has no revenue.
     bool MontaDemonstrativo(const QDate &inicio, const QDate &fim);
     TCustosVendas CustosVendas(const QDate &inicio, const QDate &fim);
+    // Whole months from the start to the end (0 when the end lies before the start).
+    static int MonthsBetween(const QDate &inicio, const QDate &fim);
+    // One row per month of the range, widened to whole months (the edits' dates come back so):
+    // the credit posting accounts as revenue, the debit ones and the sales' costs as expenses.
+    QList<TMesDRE> MontaGrafico(QDate &inicio, QDate &fim);
 
     Currency cReceita, cDO, Margem, Lucro;
     QList<TLinhaDRE> Linhas;

@@ -208,6 +208,38 @@ TEST_F(DemonstrativoTest, TwoSalesAccountsCountTwiceWithAWarning)
     EXPECT_EQ(d.Linhas.last().Texto, TDemonstrativo::AvisoVendasRepetidas());
 }
 
+TEST_F(DemonstrativoTest, MonthTable)
+{
+    TDemonstrativo d(*Con());
+    QDate de(2026, 2, 14), ate(2026, 4, 2);
+    const QList<TMesDRE> m = d.MontaGrafico(de, ate);
+    EXPECT_EQ(de, QDate(2026, 2, 1));
+    EXPECT_EQ(ate, QDate(2026, 4, 30));
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m.at(0).Mes, QStringLiteral("02/2026"));
+    EXPECT_EQ(m.at(1).Indice, 2);
+    // March, by kind and not by group: revenue 100 + 40 + 200 and the credit 2.02's 8; expenses
+    // 60 and the debit 1.02's 18 (a deduction on the statement), and the sales' 60 + 44 + 13.
+    EXPECT_EQ(m.at(1).Receita, Currency(348));
+    EXPECT_EQ(m.at(1).Despesas, Currency(78 + 117));
+    EXPECT_EQ(m.at(1).Lucro, Currency(348 - 195));
+    // April holds the account paid on its first day.
+    EXPECT_EQ(m.at(2).Receita, Currency(30));
+    // An end before the start: one month, the start's.
+    QDate a(2026, 5, 20), b(2026, 1, 3);
+    const QList<TMesDRE> um = d.MontaGrafico(a, b);
+    ASSERT_EQ(um.size(), 1);
+    EXPECT_EQ(um.at(0).Mes, QStringLiteral("05/2026"));
+}
+
+TEST(DemonstrativoFormatos, MonthsBetween)
+{
+    EXPECT_EQ(TDemonstrativo::MonthsBetween(QDate(2026, 1, 1), QDate(2026, 12, 31)), 11);
+    EXPECT_EQ(TDemonstrativo::MonthsBetween(QDate(2026, 1, 15), QDate(2026, 3, 15)), 1);
+    EXPECT_EQ(TDemonstrativo::MonthsBetween(QDate(2026, 1, 15), QDate(2026, 3, 16)), 2);
+    EXPECT_EQ(TDemonstrativo::MonthsBetween(QDate(2026, 3, 1), QDate(2026, 1, 1)), 0);
+}
+
 TEST_F(DemonstrativoTest, NoRevenueLeavesTheTreeEmpty)
 {
     TDemonstrativo d(*Con());
