@@ -18,6 +18,7 @@
 #include "finance/ui/UfrmComparativoContas.h"
 #include "finance/ui/UfrmComparativoRecebidoPago.h"
 #include "finance/ui/UfrmControleCaixa.h"
+#include "finance/ui/UfrmDRE.h"
 #include "finance/ui/UfrmFluxo.h"
 #include "finance/ui/UfrmGeracaoHonorarios.h"
 #include "finance/ui/UfrmGerarComissao.h"
@@ -267,6 +268,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TfrmFluxoCaixa>(m, "FluxodoCaixa1");
     Tela<TfrmComparativoContas>(m, "ComparativoentreContas1");
     Tela<TfrmComparativoRecebidoPago>(m, "ComparativoentreRecebidoePago1");
+    // Financeiro: the income statement.
+    Tela<TfrmDRE>(m, "DRE1");
 
     // Vendas: the counter sale, on a sale object of its own.
     const auto criarVendaBalcao = [&m] {

@@ -94,6 +94,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"FluxodoCaixa1", true},
         {"ComparativoentreContas1", true},
         {"ComparativoentreRecebidoePago1", true},
+        {"DRE1", true},
         {"Configuracoes1", true},
         {"ConfiguracoesLivres1", true},
         {"Gertec1", true},
@@ -160,6 +161,7 @@ TEST_F(UTelasTest, TheReceiptAndStatementItemsOpenTheirScreensOnce)
         {"FluxodoCaixa1", QStringLiteral("Fluxo de Caixa")},
         {"ComparativoentreContas1", QStringLiteral("Comparativo entre Contas")},
         {"ComparativoentreRecebidoePago1", QStringLiteral("Comparativo entre Recebido e Pago")},
+        {"DRE1", QStringLiteral("Demonstrativo de Resultados do Exercício")},
     };
     for (const auto &item : itens) {
         for (int i = 0; i < 2; ++i) {
@@ -167,9 +169,9 @@ TEST_F(UTelasTest, TheReceiptAndStatementItemsOpenTheirScreensOnce)
         }
         EXPECT_EQ(item.second, area->activeSubWindow()->widget()->windowTitle()) << item.first;
     }
-    EXPECT_EQ(
-        QStringList({"TfrmCreditoDebito", "TfrmFluxoCaixa", "TfrmComparativoContas", "TfrmComparativoRecebidoPago"}),
-        Abertas());
+    EXPECT_EQ(QStringList({"TfrmCreditoDebito", "TfrmFluxoCaixa", "TfrmComparativoContas",
+                           "TfrmComparativoRecebidoPago", "TfrmDRE"}),
+              Abertas());
 }
 
 TEST_F(UTelasTest, TheAccessItemIsTheRightToAdministerAndTheEditorListsEveryItemWithARight)
