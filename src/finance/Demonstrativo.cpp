@@ -334,3 +334,189 @@ QList<TMesDRE> TDemonstrativo::MontaGrafico(QDate &inicio, QDate &fim)
     }
     return meses;
 }
+
+QString TDemonstrativoGerencial::LinhaContaGerencial(const QString &codigo, const QString &descricao, Currency valor)
+{
+    const QString v = valor <= Currency(-1) ? QStringLiteral("-----") : Demonstrativo_Valor2(valor);
+    return codigo.leftJustified(13) + descricao.left(30).leftJustified(30) + v.rightJustified(13);
+}
+
+QString TDemonstrativoGerencial::TextoLucratividade(Currency lucro, Currency receita)
+{
+    if (receita.isZero()) {
+        return QStringLiteral("Lucratividade: - %");
+    }
+    const Currency p =
+        Currency::fromRaw(Currency::roundedQuotient(__int128(lucro.raw()) * 100 * Currency::Scale, receita.raw()));
+    return QStringLiteral("Lucratividade: ") + p.toBrazilian(3, false) + QStringLiteral(" %");
+}
+
+Currency TDemonstrativoGerencial::SomaFonteGerencial(const QString &codigo, const QString &secao, const QDate &inicio,
+                                                     const QDate &fim, int drgBase)
+{
+    const QDateTime de(inicio, QTime(0, 0, 0)), ate(fim, QTime(23, 59, 59));
+    const QString pertence =
+        SQLContaPertence2(QStringLiteral("%1.codContasCaixa"), QStringLiteral("?"), QStringLiteral("?"));
+    QString sql;
+    QVariantList valores{codigo, codigo, de, ate};
+    switch (drgBase) {
+    case 1:
+        // Revenue by launch, expenses by due date; open and paid alike at face value.
+        sql = QStringLiteral("SELECT COALESCE(SUM(c.valor), 0) AS totalContas FROM contas AS c WHERE c.`status` <> 'C' "
+                             "AND %1 AND c.%2 BETWEEN ? AND ?")
+                  .arg(QString(pertence).replace(QStringLiteral("%1"), QStringLiteral("c")),
+                       secao == QLatin1String("C") ? QStringLiteral("dtLancamento") : QStringLiteral("dtVencimento"));
+        break;
+    case 2:
+        sql = QStringLiteral("SELECT COALESCE(SUM(l.valor), 0) AS totalContas FROM livro_caixa AS l WHERE %1 AND "
+                             "l.dtLancamento BETWEEN ? AND ?")
+                  .arg(QString(pertence).replace(QStringLiteral("%1"), QStringLiteral("l")));
+        break;
+    case 3:
+        sql = QStringLiteral("SELECT COALESCE(SUM(vTotal), 0) AS TotalVenda FROM vendas WHERE `status` = 'F' AND "
+                             "dtVenda BETWEEN ? AND ?");
+        valores = {inicio, fim};
+        ContasVendas.insert(codigo);
+        break;
+    default:
+        return Currency();
+    }
+    QSqlQuery q = Demonstrativo_Exec(m_conexao, sql, valores);
+    return q.next() ? Demonstrativo_Valor(q.value(0)) : Currency();
+}
+
+Currency TDemonstrativoGerencial::TotalContaGerencial(const QString &codigo, const QString &secao, const QDate &inicio,
+                                                      const QDate &fim, int drgBase)
+{
+    LerPlano();
+    const int nivel = NivelConta(codigo);
+    bool temAbaixo = false;
+    Currency soma;
+    for (const TContaPlano &c : std::as_const(m_plano)) {
+        if (c.Codigo == codigo || !ContaPertence(c.Codigo, codigo)) {
+            continue;
+        }
+        temAbaixo = true;
+        if (NivelConta(c.Codigo) == nivel + 1) {
+            soma += TotalContaGerencial(c.Codigo, secao, inicio, fim, c.DrgBase);
+        }
+    }
+    return temAbaixo ? soma : SomaFonteGerencial(codigo, secao, inicio, fim, drgBase);
+}
+
+void TDemonstrativoGerencial::AdicionaLinhaGerencial(const QString &codigo, const QString &descricao, Currency valor,
+                                                     const QString &secao, const QString &tipo)
+{
+    if (valor > Currency(-1) && tipo == QLatin1String("L")) {
+        (secao == QLatin1String("C") ? cReceita : cDO) += valor;
+    }
+    const QString texto = LinhaContaGerencial(codigo, descricao, valor);
+    const int nivel = NivelLinha(texto);
+    int pai = -1;
+    if (!Linhas.isEmpty()) {
+        const int ref = int(Linhas.size()) - 1;
+        pai = NivelLinha(Linhas.at(ref).Texto) < nivel ? ref : ProcuraPai(ref, nivel);
+    }
+    Acrescenta(texto, pai);
+}
+
+TDemonstrativoGerencial::TCustoGerencial TDemonstrativoGerencial::CustosGerencial(const QDate &inicio, const QDate &fim)
+{
+    QSqlQuery q = Demonstrativo_Exec(
+        m_conexao,
+        QStringLiteral("SELECT ROUND(SUM(iv.qtde * iv.vAquisicao), 4) AS cmv, ROUND(SUM(iv.vTotal * (pr.pImpVenda / "
+                       "100)), 4) AS imposto, ROUND(SUM(iv.vTotal * (ve.comissao / ve.vTotal)), 4) AS comissao, "
+                       "ROUND(SUM(iv.qtde * iv.vComissao3), 4) AS comissao3 FROM itens_vendas AS iv LEFT JOIN produtos "
+                       "AS pr ON (pr.idProduto = iv.idProduto) LEFT JOIN vendas AS ve ON (ve.idVenda = iv.idVenda) "
+                       "WHERE ve.`status` = 'F' AND ve.vTotal > 0 AND ve.dtVenda BETWEEN ? AND ?"),
+        {inicio, fim});
+    TCustoGerencial c;
+    if (q.next()) {
+        c.Cmv = Demonstrativo_Valor(q.value(0));
+        c.Imposto = Demonstrativo_Valor(q.value(1));
+        c.Comissao = Demonstrativo_Valor(q.value(2));
+        c.Comissao3 = Demonstrativo_Valor(q.value(3));
+    }
+    return c;
+}
+
+bool TDemonstrativoGerencial::MontaGerencial(const QDate &inicio, const QDate &fim)
+{
+    Linhas.clear();
+    ContasVendas.clear();
+    m_plano.clear();
+    m_planoLido = false;
+    LerPlano();
+    auto secao = [&](const QString &s) {
+        for (const TContaPlano &c : std::as_const(m_plano)) {
+            if (c.TipoLancamento == s) {
+                AdicionaLinhaGerencial(c.Codigo, c.Descricao, TotalContaGerencial(c.Codigo, s, inicio, fim, c.DrgBase),
+                                       s, c.Tipo);
+            }
+        }
+    };
+    cReceita = Currency();
+    const int receitas = Acrescenta(LinhaResumo(QStringLiteral(" RECEITAS"), Currency()));
+    secao(QStringLiteral("C"));
+    if (cReceita.isZero()) {
+        Linhas.clear();
+        return false;
+    }
+    Linhas[receitas].Texto = LinhaResumo(QStringLiteral(" RECEITAS"), cReceita);
+    const TCustoGerencial v = CustosGerencial(inicio, fim);
+    Imposto = v.Imposto;
+    Margem = cReceita - v.Cmv - v.Imposto - v.Comissao - v.Comissao3;
+    Acrescenta(LinhaResumo(QStringLiteral("-CMV"), v.Cmv, true, cReceita));
+    Acrescenta(LinhaResumo(QStringLiteral("-IMPOSTOS"), v.Imposto, true, cReceita));
+    const int comissao = Acrescenta(LinhaResumo(QStringLiteral("-COMISSAO"), v.Comissao + v.Comissao3, true, cReceita));
+    Acrescenta(LinhaResumo(QStringLiteral("VENDEDORES"), v.Comissao, true, cReceita), comissao);
+    Acrescenta(LinhaResumo(QStringLiteral("TERCEIROS"), v.Comissao3, true, cReceita), comissao);
+    Acrescenta(LinhaResumo(QStringLiteral("=MAR. CONTRIBUICÃO"), Margem, true, cReceita));
+    cDO = Currency();
+    const int despesas = Acrescenta(QStringLiteral("VALORDESPESASOPERACIONAIS"));
+    secao(QStringLiteral("D"));
+    Linhas[despesas].Texto = LinhaResumo(QStringLiteral("-DESP OPERACIONAIS"), cDO);
+    Lucro = Margem - cDO;
+    Acrescenta(LinhaResumo(QStringLiteral("=LUCRO LIQUIDO"), Lucro));
+    if (ContasVendas.size() > 1) {
+        Acrescenta(AvisoVendasRepetidas());
+    }
+    Lucratividade = TextoLucratividade(Lucro, cReceita);
+    PontoEquilibrio = TextoPontoEquilibrio(cDO, Margem, cReceita);
+    if (PontoEquilibrio.endsWith(QLatin1Char('$'))) {
+        PontoEquilibrio.insert(PontoEquilibrio.size() - 1, QLatin1Char(' '));
+    }
+    return true;
+}
+
+QList<TMesDRE> TDemonstrativoGerencial::MontaGraficoGerencial(QDate &inicio, QDate &fim)
+{
+    m_plano.clear();
+    m_planoLido = false;
+    LerPlano();
+    inicio = QDate(inicio.year(), inicio.month(), 1);
+    fim = QDate(fim.year(), fim.month(), fim.daysInMonth());
+    const int n = MonthsBetween(inicio, fim);
+    QList<TMesDRE> meses;
+    for (int k = 0; k <= n; ++k) {
+        const QDate de = inicio.addMonths(k), ate(de.year(), de.month(), de.daysInMonth());
+        TMesDRE m;
+        for (const TContaPlano &c : std::as_const(m_plano)) {
+            if (c.Tipo != QLatin1String("L")) {
+                continue;
+            }
+            if (c.TipoLancamento == QLatin1String("C")) {
+                m.Receita += TotalContaGerencial(c.Codigo, QStringLiteral("C"), de, ate, c.DrgBase);
+            } else if (c.TipoLancamento == QLatin1String("D")) {
+                m.Despesas += TotalContaGerencial(c.Codigo, QStringLiteral("D"), de, ate, c.DrgBase);
+            }
+        }
+        const TCustoGerencial v = CustosGerencial(de, ate);
+        m.Despesas += v.Cmv + v.Imposto + v.Comissao + v.Comissao3;
+        m.Lucro = m.Receita - m.Despesas;
+        m.Indice = k + 1;
+        m.Mes = de.toString(QStringLiteral("MM/yyyy"));
+        meses.append(m);
+    }
+    return meses;
+}

@@ -84,7 +84,7 @@ public:
     QSet<QString> ContasVendas;
     static QString AvisoVendasRepetidas();
 
-private:
+protected:
     struct TContaPlano
     {
         QString Codigo, Descricao, Tipo, TipoLancamento;
@@ -96,4 +96,39 @@ private:
     TConexao &m_conexao;
     QList<TContaPlano> m_plano; // accounts with drg "S", by code
     bool m_planoLido = false;
+};
+
+// The management statement: the accounts' face values by launch date (revenue) or due date
+// (expenses), open ones included and cancelled ones never, every account of the statements in
+// code order, the sales tax as one line, and the profitability.
+class TDemonstrativoGerencial : public TDemonstrativo
+{
+public:
+    using TDemonstrativo::TDemonstrativo;
+
+    // The code padded to 13, the description to 30 and the signed amount padded left to 13;
+    // "-----" for an amount of -1,00 or less.
+    static QString LinhaContaGerencial(const QString &codigo, const QString &descricao, Currency valor);
+    // "Lucratividade: -12,345 %", or "Lucratividade: - %" without revenue.
+    static QString TextoLucratividade(Currency lucro, Currency receita);
+
+    // No sign at any level; section "C" or "D".
+    Currency TotalContaGerencial(const QString &codigo, const QString &secao, const QDate &inicio, const QDate &fim,
+                                 int drgBase);
+    void AdicionaLinhaGerencial(const QString &codigo, const QString &descricao, Currency valor, const QString &secao,
+                                const QString &tipo);
+    bool MontaGerencial(const QDate &inicio, const QDate &fim);
+    QList<TMesDRE> MontaGraficoGerencial(QDate &inicio, QDate &fim);
+
+    Currency Imposto;
+    QString Lucratividade;
+
+private:
+    Currency SomaFonteGerencial(const QString &codigo, const QString &secao, const QDate &inicio, const QDate &fim,
+                                int drgBase);
+    struct TCustoGerencial
+    {
+        Currency Cmv, Imposto, Comissao, Comissao3;
+    };
+    TCustoGerencial CustosGerencial(const QDate &inicio, const QDate &fim);
 };

@@ -42,6 +42,8 @@ protected:
         Conta(6, "C", "P", "1.03.001", "40", QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59)));
         Conta(7, "D", "P", "2.01", "60", QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
         Conta(8, "C", "C", "1.02", "9", QDateTime());
+        // An open expense due in the period.
+        Conta(9, "D", "A", "2.01", "15", QDateTime());
         // Cash book of 1.02: two manual entries (null and empty), one of the open account, one of
         // the paid one, one of the cancelled one.
         Livro("1.02", "10", QVariant());
@@ -51,8 +53,8 @@ protected:
         Livro("1.02", "9", QStringLiteral("8"));
         Livro("2.02", "8", QVariant());
         // Sales: one finished of 200, one finished of 0, one not finished.
-        Exec(QStringLiteral("REPLACE INTO produtos (idProduto, descricao, pICMS, pPIS, pCOFINS, pIPI) VALUES "
-                            "(901, 'RACAO', 18, 1, 3, 0)"));
+        Exec(QStringLiteral("REPLACE INTO produtos (idProduto, descricao, pICMS, pPIS, pCOFINS, pIPI, pImpVenda) "
+                            "VALUES (901, 'RACAO', 18, 1, 3, 0, 5)"));
         Venda(1, "F", "200", "10", QDate(2026, 3, 5), "2", "30", "200", "1.5");
         Venda(2, "F", "0", "0", QDate(2026, 3, 6), "1", "500", "0", "0");
         Venda(3, "A", "999", "50", QDate(2026, 3, 7), "1", "700", "999", "5");
@@ -65,7 +67,7 @@ protected:
         q.prepare(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, idOrigem, tipo, status, idPessoa, parcela, "
                                  "qtdeParcelas, historico, codContasCaixa, dtLancamento, dtVencimento, dtPrevisao, "
                                  "dtBaixa, valor, valBaixa, codTipoPg, idCaixa) VALUES (?, '-', 0, ?, ?, 20, 1, 1, "
-                                 "'conta', ?, NOW(), '2026-03-15', '2026-03-15', ?, ?, ?, '01', 1)"));
+                                 "'conta', ?, '2026-03-15 08:00:00', '2026-03-15', '2026-03-15', ?, ?, ?, '01', 1)"));
         for (const QVariant &v :
              {QVariant(id), QVariant(QString::fromLatin1(tipo)), QVariant(QString::fromLatin1(status)),
               QVariant(QString::fromLatin1(codigo)), baixa.isValid() ? QVariant(baixa) : QVariant(),
@@ -230,6 +232,77 @@ TEST_F(DemonstrativoTest, MonthTable)
     const QList<TMesDRE> um = d.MontaGrafico(a, b);
     ASSERT_EQ(um.size(), 1);
     EXPECT_EQ(um.at(0).Mes, QStringLiteral("05/2026"));
+}
+
+TEST_F(DemonstrativoTest, ManagementStatement)
+{
+    TDemonstrativoGerencial d(*Con());
+    struct Caso
+    {
+        const char *codigo, *secao;
+        int drgBase;
+        Currency esperado;
+    } casos[] = {
+        // Launched in the period, paid or not; the cancelled one out.
+        {"1.01", "C", 1, Currency(130)},
+        // Every cash-book entry, whatever generated it; no sign.
+        {"1.02", "C", 2, Currency(34)},
+        // The debit 1.02 below the credit group counts in it.
+        {"1", "C", 0, Currency(204)},
+        // Due in the period, the open one included.
+        {"2.01", "D", 1, Currency(75)},
+        {"2", "D", 0, Currency(83)},
+    };
+    for (const Caso &c : casos) {
+        EXPECT_EQ(
+            d.TotalContaGerencial(QString::fromLatin1(c.codigo), QString::fromLatin1(c.secao), Inicio, Fim, c.drgBase),
+            c.esperado)
+            << c.codigo;
+    }
+    ASSERT_TRUE(d.MontaGerencial(Inicio, Fim));
+    // Posting accounts only: 1.01, 1.03, 10.01 and the credit 2.02; the summaries not again.
+    EXPECT_EQ(d.cReceita, Currency(130 + 40 + 200 + 8));
+    // 378 - cmv 60 - tax 5 % of 200 - commissions 13.
+    EXPECT_EQ(d.Margem, Currency(295));
+    // 1.02 and 2.01.
+    EXPECT_EQ(d.cDO, Currency(34 + 75));
+    EXPECT_EQ(d.Lucro, Currency(186));
+    EXPECT_EQ(d.Lucratividade, QStringLiteral("Lucratividade: 49,206 %"));
+    EXPECT_EQ(d.PontoEquilibrio, QStringLiteral("PE: 139,67 $"));
+    QStringList l;
+    for (const TLinhaDRE &x : d.Linhas) {
+        l << x.Texto;
+    }
+    EXPECT_EQ(l.mid(0, 7), (QStringList{QStringLiteral(" RECEITAS...........................................378,00$"),
+                                        QStringLiteral("1            RECEITAS OPERACIONAIS                204,00"),
+                                        QStringLiteral("1.01         RECEBIMENTOS                         130,00"),
+                                        QStringLiteral("1.03         SERVICOS                              40,00"),
+                                        QStringLiteral("10           VENDAS                               200,00"),
+                                        QStringLiteral("10.01        VENDAS BALCAO                        200,00"),
+                                        QStringLiteral("2.02         ESTORNOS                               8,00")}));
+    EXPECT_EQ(l.at(7), QStringLiteral("-CMV.................................................60,00$  15,87%"));
+    EXPECT_EQ(l.at(8), QStringLiteral("-IMPOSTOS............................................10,00$   2,65%"));
+    EXPECT_EQ(l.at(13), QStringLiteral("-DESP OPERACIONAIS..................................109,00$"));
+    EXPECT_EQ(l.mid(14), (QStringList{QStringLiteral("1.02         DEVOLUCOES                            34,00"),
+                                      QStringLiteral("2            DESPESAS                              83,00"),
+                                      QStringLiteral("2.01         FORNECEDORES                          75,00"),
+                                      QStringLiteral("=LUCRO LIQUIDO......................................186,00$")}));
+}
+
+TEST(DemonstrativoFormatos, ManagementFormats)
+{
+    EXPECT_EQ(
+        TDemonstrativoGerencial::LinhaContaGerencial(QStringLiteral("2"), QStringLiteral("X"), Currency(-1)).mid(43),
+        QStringLiteral("        -----"));
+    EXPECT_EQ(TDemonstrativoGerencial::LinhaContaGerencial(QStringLiteral("2"), QStringLiteral("X"),
+                                                           Currency::fromSql(QStringLiteral("-0.5")))
+                  .mid(43),
+              QStringLiteral("        -0,50"));
+    // A loss gives a negative profitability; no revenue, a dash.
+    EXPECT_EQ(TDemonstrativoGerencial::TextoLucratividade(Currency(-50), Currency(200)),
+              QStringLiteral("Lucratividade: -25,000 %"));
+    EXPECT_EQ(TDemonstrativoGerencial::TextoLucratividade(Currency(-50), Currency()),
+              QStringLiteral("Lucratividade: - %"));
 }
 
 TEST(DemonstrativoFormatos, MonthsBetween)
