@@ -152,14 +152,24 @@ void TfrmDRE::MontaDemonstrativo()
         ShowMessageBox(QStringLiteral("O periodo informado não possui receita."), windowTitle(), MsgFlags::Information);
         return;
     }
+    MostrarLinhas(d.Linhas);
+    lPE->setText(d.PontoEquilibrio);
+}
+
+void TfrmDRE::MostrarLinhas(const QList<TLinhaDRE> &linhas)
+{
+    tvDO->clear();
+    const bool editavel = tvDO->editTriggers() != QAbstractItemView::NoEditTriggers;
     QList<QTreeWidgetItem *> itens;
-    for (const TLinhaDRE &l : std::as_const(d.Linhas)) {
+    for (const TLinhaDRE &l : linhas) {
         auto *item = l.Pai < 0 ? new QTreeWidgetItem(tvDO) : new QTreeWidgetItem(itens.at(l.Pai));
         item->setText(0, l.Texto);
+        if (editavel) {
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+        }
         itens << item;
     }
     tvDO->expandAll();
-    lPE->setText(d.PontoEquilibrio);
 }
 
 void TfrmDRE::MontaGrafico()
@@ -173,6 +183,11 @@ void TfrmDRE::MontaGrafico()
     cdsGraficoDRG = d.MontaGrafico(inicio, fim);
     dtpInicioGrafico->setDate(inicio);
     dtpFimGrafico->setDate(fim);
+    MostrarGrafico();
+}
+
+void TfrmDRE::MostrarGrafico()
+{
     QStringList meses;
     QList<double> receita, despesas, lucro;
     for (const TMesDRE &m : std::as_const(cdsGraficoDRG)) {
@@ -205,4 +220,54 @@ void TfrmDRE::BtnPrintClick()
     rpt->QRMemo = LinhasArvore();
     rpt->QRMemo << QString() << QStringLiteral("PONTO DE EQUILIBRIO: ") + lPE->text().mid(3);
     rpt->BtnPrintClick();
+}
+
+TfrmDRG::TfrmDRG()
+{
+    setObjectName(QStringLiteral("frmDRG"));
+    setWindowTitle(QStringLiteral("Demonstrativo de Resultados Gerencial"));
+    tvDO->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::SelectedClicked);
+    lLucratividade = new QLabel(TabSheet1);
+    lLucratividade->setObjectName(QStringLiteral("lLucratividade"));
+    lLucratividade->setFont(UfrmDRE_Fonte());
+    lLucratividade->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TabSheet1->layout()->addWidget(lLucratividade);
+}
+
+void TfrmDRG::MontaDemonstrativo()
+{
+    if (!DM1) {
+        throw Exception(QStringLiteral("O módulo de dados não foi criado."));
+    }
+    tvDO->clear();
+    TDemonstrativoGerencial d(*DM1->ZConnection);
+    bool temReceita = false;
+    {
+        UfrmDRE_Ampulheta ampulheta;
+        temReceita = d.MontaGerencial(UfrmDRE_Data(dtpInicioDRG), UfrmDRE_Data(dtpFimDRG));
+    }
+    cReceita = d.cReceita;
+    cDO = d.cDO;
+    if (!temReceita) {
+        ShowMessageBox(QStringLiteral("O periodo informado não possui receita."), windowTitle(), MsgFlags::Information);
+        return;
+    }
+    MostrarLinhas(d.Linhas);
+    lLucratividade->setText(d.Lucratividade);
+    lPE->setText(d.PontoEquilibrio);
+}
+
+void TfrmDRG::MontaGrafico()
+{
+    if (!DM1) {
+        throw Exception(QStringLiteral("O módulo de dados não foi criado."));
+    }
+    UfrmDRE_Ampulheta ampulheta;
+    QDate inicio = UfrmDRE_Data(dtpInicioGrafico), fim = UfrmDRE_Data(dtpFimGrafico);
+    TDemonstrativoGerencial d(*DM1->ZConnection);
+    cdsGraficoDRG = d.MontaGraficoGerencial(inicio, fim);
+    dtpInicioGrafico->setDate(inicio);
+    dtpFimGrafico->setDate(fim);
+    MostrarGrafico();
 }

@@ -36,9 +36,28 @@ public:
     Currency cReceita, cDO;
     QList<TMesDRE> cdsGraficoDRG;
 
-    void MontaDemonstrativo();
-    void MontaGrafico();
+    virtual void MontaDemonstrativo();
+    virtual void MontaGrafico();
     void BtnPrintClick();
     // The tree's lines in display order.
     QStringList LinhasArvore() const;
+
+protected:
+    // The tree filled from the statement's lines; the chart from the month table.
+    void MostrarLinhas(const QList<TLinhaDRE> &linhas);
+    void MostrarGrafico();
+};
+
+// The management statement screen: the same layout with the accrual statement, the
+// profitability label and a tree whose lines may be edited before printing.
+class TfrmDRG : public TfrmDRE
+{
+    Q_OBJECT
+public:
+    TfrmDRG();
+
+    QLabel *lLucratividade = nullptr;
+
+    void MontaDemonstrativo() override;
+    void MontaGrafico() override;
 };

@@ -88,6 +88,35 @@ TEST_F(DRETelaTest, StatementChartAndPrint)
                                  QStringLiteral("LUCRO:0,400")}));
 }
 
+TEST_F(DRETelaTest, ManagementStatementWithAnEditedLine)
+{
+    // An open expense due in the period counts here, not in the income statement.
+    Exec(QStringLiteral("INSERT INTO contas (tpOrigem, idOrigem, tipo, status, idPessoa, parcela, qtdeParcelas, "
+                        "historico, codContasCaixa, dtLancamento, dtVencimento, dtPrevisao, valor, codTipoPg, "
+                        "idCaixa) VALUES ('-', 0, 'D', 'A', 21, 1, 1, 'y', '2.01', NOW(), '2025-03-20', "
+                        "'2025-03-20', 50, '01', 1)"));
+    Exec(QStringLiteral("UPDATE contas_caixa SET drgBase = 1 WHERE codContasCaixa = '2.01'"));
+    Con()->Commit();
+    auto *t = AbrirRelatorio<TfrmDRG>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->windowTitle(), QStringLiteral("Demonstrativo de Resultados Gerencial"));
+    t->dtpInicioDRG->setDate(QDate(2025, 3, 1));
+    t->dtpFimDRG->setDate(QDate(2025, 3, 31));
+    t->btnCalcularDRG->click();
+    EXPECT_EQ(t->cReceita, Currency(500));
+    EXPECT_EQ(t->cDO, Currency(50));
+    // (500 - 50) / 500; 50 / (500 / 500).
+    EXPECT_EQ(t->lLucratividade->text(), QStringLiteral("Lucratividade: 90,000 %"));
+    EXPECT_EQ(t->lPE->text(), QStringLiteral("PE: 50,00 $"));
+    QTreeWidgetItem *servicos = t->tvDO->topLevelItem(0)->child(0)->child(0);
+    EXPECT_TRUE(servicos->flags() & Qt::ItemIsEditable);
+    servicos->setText(0, QStringLiteral("1.01 SERVICOS EDITADO"));
+    t->Imprimir()->click();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Demonstrativo de Resultados Gerencial"))) << texto.toStdString();
+    EXPECT_EQ(Linha(QStringLiteral("EDITADO")), QStringLiteral("1.01 SERVICOS EDITADO"));
+    EXPECT_EQ(Linha(QStringLiteral("PONTO DE")), QStringLiteral("PONTO DE EQUILIBRIO: 50,00 $"));
+}
+
 TEST_F(DRETelaTest, PeriodWithoutRevenue)
 {
     auto *t = AbrirRelatorio<TfrmDRE>();
