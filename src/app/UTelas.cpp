@@ -268,8 +268,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TfrmFluxoCaixa>(m, "FluxodoCaixa1");
     Tela<TfrmComparativoContas>(m, "ComparativoentreContas1");
     Tela<TfrmComparativoRecebidoPago>(m, "ComparativoentreRecebidoePago1");
-    // Financeiro: the income statement.
+    // Financeiro: the income and management statements.
     Tela<TfrmDRE>(m, "DRE1");
+    Tela<TfrmDRG>(m, "DRG1");
 
     // Vendas: the counter sale, on a sale object of its own.
     const auto criarVendaBalcao = [&m] {

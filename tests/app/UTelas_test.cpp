@@ -95,6 +95,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"ComparativoentreContas1", true},
         {"ComparativoentreRecebidoePago1", true},
         {"DRE1", true},
+        {"DRG1", true},
         {"Configuracoes1", true},
         {"ConfiguracoesLivres1", true},
         {"Gertec1", true},
@@ -162,6 +163,7 @@ TEST_F(UTelasTest, TheReceiptAndStatementItemsOpenTheirScreensOnce)
         {"ComparativoentreContas1", QStringLiteral("Comparativo entre Contas")},
         {"ComparativoentreRecebidoePago1", QStringLiteral("Comparativo entre Recebido e Pago")},
         {"DRE1", QStringLiteral("Demonstrativo de Resultados do Exercício")},
+        {"DRG1", QStringLiteral("Demonstrativo de Resultados Gerencial")},
     };
     for (const auto &item : itens) {
         for (int i = 0; i < 2; ++i) {
@@ -170,7 +172,7 @@ TEST_F(UTelasTest, TheReceiptAndStatementItemsOpenTheirScreensOnce)
         EXPECT_EQ(item.second, area->activeSubWindow()->widget()->windowTitle()) << item.first;
     }
     EXPECT_EQ(QStringList({"TfrmCreditoDebito", "TfrmFluxoCaixa", "TfrmComparativoContas",
-                           "TfrmComparativoRecebidoPago", "TfrmDRE"}),
+                           "TfrmComparativoRecebidoPago", "TfrmDRE", "TfrmDRG"}),
               Abertas());
 }
 
