@@ -28,6 +28,7 @@
 #include "finance/ui/UfrmComparativoContas.h"
 #include "finance/ui/UfrmComparativoRecebidoPago.h"
 #include "finance/ui/UfrmControleCaixa.h"
+#include "finance/ui/UfrmDRE.h"
 #include "finance/ui/UfrmFluxo.h"
 #include "finance/ui/UfrmGeracaoHonorarios.h"
 #include "finance/ui/UfrmGerarComissao.h"
@@ -369,6 +370,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TfrmFluxoCaixa>(m, "FluxodoCaixa1");
     Tela<TfrmComparativoContas>(m, "ComparativoentreContas1");
     Tela<TfrmComparativoRecebidoPago>(m, "ComparativoentreRecebidoePago1");
+    // Financeiro: the income and management statements.
+    Tela<TfrmDRE>(m, "DRE1");
+    Tela<TfrmDRG>(m, "DRG1");
 
     // Vendas: the counter sale, on a sale object of its own.
     const auto criarVendaBalcao = [&m] {

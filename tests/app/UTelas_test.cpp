@@ -94,6 +94,8 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"FluxodoCaixa1", true},
         {"ComparativoentreContas1", true},
         {"ComparativoentreRecebidoePago1", true},
+        {"DRE1", true},
+        {"DRG1", true},
         {"Configuracoes1", true},
         {"ConfiguracoesLivres1", true},
         {"Gertec1", true},
@@ -167,6 +169,8 @@ TEST_F(UTelasTest, TheReceiptAndStatementItemsOpenTheirScreensOnce)
         {"FluxodoCaixa1", QStringLiteral("Fluxo de Caixa")},
         {"ComparativoentreContas1", QStringLiteral("Comparativo entre Contas")},
         {"ComparativoentreRecebidoePago1", QStringLiteral("Comparativo entre Recebido e Pago")},
+        {"DRE1", QStringLiteral("Demonstrativo de Resultados do Exercício")},
+        {"DRG1", QStringLiteral("Demonstrativo de Resultados Gerencial")},
     };
     for (const auto &item : itens) {
         for (int i = 0; i < 2; ++i) {
@@ -174,9 +178,9 @@ TEST_F(UTelasTest, TheReceiptAndStatementItemsOpenTheirScreensOnce)
         }
         EXPECT_EQ(item.second, area->activeSubWindow()->widget()->windowTitle()) << item.first;
     }
-    EXPECT_EQ(
-        QStringList({"TfrmCreditoDebito", "TfrmFluxoCaixa", "TfrmComparativoContas", "TfrmComparativoRecebidoPago"}),
-        Abertas());
+    EXPECT_EQ(QStringList({"TfrmCreditoDebito", "TfrmFluxoCaixa", "TfrmComparativoContas",
+                           "TfrmComparativoRecebidoPago", "TfrmDRE", "TfrmDRG"}),
+              Abertas());
 }
 
 TEST_F(UTelasTest, TheAccessItemIsTheRightToAdministerAndTheEditorListsEveryItemWithARight)
