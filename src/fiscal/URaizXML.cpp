@@ -11,6 +11,7 @@
 #include "core/uCustomField.h"
 #include "fiscal/UDocumentoNFe.h"
 #include "fiscal/UEmissorNFe.h"
+#include "fiscal/UPastaPrivada.h"
 #include "fiscal/USchemasNFe.h"
 #include "fiscal/uSqlParametros.h"
 #include "shell/UVariaveisGlobais.h"
@@ -671,29 +672,7 @@ TReturnString TRaizXML::Validar()
 
 QString TRaizXML::PastaSaida() const
 {
-    QString base = fPastaTemporaria;
-    if (base.isEmpty()) {
-        base = QString::fromLocal8Bit(qgetenv("TEMP"));
-    }
-    if (base.isEmpty()) {
-        base = QDir::tempPath();
-    }
-    const QString pasta = QDir::cleanPath(base) + QStringLiteral("/kelmora-nfe-") + QString::number(::getuid());
-    const QByteArray caminho = QFile::encodeName(pasta);
-    if (::mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST) {
-        throw Exception(QStringLiteral("Não foi possível criar a pasta ") + pasta + QStringLiteral(": ") +
-                        QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    struct stat st
-    {
-    };
-    if (::lstat(caminho.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        throw Exception(QStringLiteral("A pasta ") + pasta + QStringLiteral(" não é uma pasta própria do usuário."));
-    }
-    if ((st.st_mode & 0777) != 0700 && ::chmod(caminho.constData(), 0700) != 0) {
-        throw Exception(QStringLiteral("Não foi possível proteger a pasta ") + pasta + QLatin1Char('.'));
-    }
-    return pasta;
+    return PastaPrivadaDoUsuario(fPastaTemporaria, QStringLiteral("kelmora-nfe-"));
 }
 
 bool TRaizXML::Salvar()
