@@ -482,7 +482,9 @@ TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
     const QStringList comDados = {QStringLiteral("TfrmVendaBalcao::AbrirSangria"),
                                   QStringLiteral("TfrmAgendaServ::PagarVenda"), QStringLiteral("TfmdRap::ImprimirVenda"),
                                   QStringLiteral("TfrmConfiguracoes::AbrirCadastroMaquinetas"),
-                                  QStringLiteral("GravarTerminalGertec")};
+                                  QStringLiteral("GravarTerminalGertec"),
+                                  QStringLiteral("TfrmFortes::PastasXML"),
+                                  QStringLiteral("TfrmTrocaPontos::AbrirNotas")};
     for (const QString &nome : ganchos) {
         SCOPED_TRACE(nome.toStdString());
         if (comDados.contains(nome)) {

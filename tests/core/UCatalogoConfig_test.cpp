@@ -21,7 +21,7 @@
 
 TEST(CatalogoConfig, HasEveryEntryOnceWithoutRegardToCase)
 {
-    EXPECT_EQ(Cfg::CatalogoCount, 218);
+    EXPECT_EQ(Cfg::CatalogoCount, 226);
     QSet<QString> vistos;
     for (const Cfg::TConfigEntry *e : Cfg::Catalogo) {
         const QString nome =

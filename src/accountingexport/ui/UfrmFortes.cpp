@@ -6,6 +6,7 @@
 #include "core/ProgramFolder.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UDBUtils.h"
+#include "core/UGancho.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
 #include "database/UDM1.h"
@@ -532,7 +533,10 @@ void TfrmFortes::BtnOkClick()
     const QString arquivo =
         pasta + QStringLiteral("FORTES_") + dtpFim->date().toString(QStringLiteral("MM_yyyy")) + QStringLiteral(".rar");
     QStringList lista = fortes.ArqGerados();
-    if (cbIncluirXML->isChecked() && PastasXML) {
+    if (cbIncluirXML->isChecked() && !PastasXML) {
+        // The files go without the XMLs, and the user is told why.
+        AvisarGanchoAusente(QStringLiteral("A leitura dos XMLs do período"), kCaption);
+    } else if (cbIncluirXML->isChecked()) {
         for (const TReturnList<QString> &r : PastasXML(c, dtpInicio->date(), dtpFim->date())) {
             if (r.HasError) {
                 if (!r.Mensage.isEmpty()) {
