@@ -294,6 +294,9 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(Regarga_ContasCaixaRegarca, Item("Regarga", "ContasCaixaRegarca", "", Codigo, "Cash account of top-up sales.")) \
     X(Regarga_CaixaRecarga, Item("Regarga", "CaixaRecarga", "0", Codigo, "Register that receives top-up sales; 0 means none.")) \
     X(Regarga_IdUltimaCompra, Item("Regarga", "IdUltimaCompra", "0", Inteiro, "Number of the last top-up purchase; the next purchase takes this number plus one and stores it at once.")) \
+    X(Regarga_Servidor, Item("Regarga", "Servidor", "", Texto, "Host of the top-up network's endpoint, optionally followed by \":\" and a port (4443 when none); empty means the network is not set up.")) \
+    X(Regarga_ArquivoCA, Item("Regarga", "ArquivoCA", "", Texto, "File of CA certificates trusted for the top-up network instead of the system's; empty uses the system's.")) \
+    X(Regarga_TempoLimite, Item("Regarga", "TempoLimite", "30", Inteiro, "Seconds one exchange with the top-up network may take before it gives up.")) \
     X(CEP_URL, Item("CEP", "URL", "https://viacep.com.br/ws/{cep}/json/", Texto, "Address of the postal-code lookup service (HTTPS only); {cep} stands for the eight digits of the postal code. The answer is read in the ViaCEP JSON layout.")) \
     X(CEP_Usuario, Item("CEP", "Usuario", "", Texto, "User of the postal-code lookup service, sent with its password as HTTP basic authentication; empty sends none.")) \
     X(CEP_Senha, Item("CEP", "Senha", "", Segredo, "Password of that user.")) \
