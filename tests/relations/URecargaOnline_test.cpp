@@ -10,6 +10,7 @@
 #include "core/Exception.h"
 #include "database/UDB.h"
 #include "database/UDefGrupoSistema.h"
+#include "relations/UPendentesRecarga.h"
 #include "relations/URecargaOnline.h"
 
 #include <QSet>
@@ -483,6 +484,50 @@ TEST_F(RecargaOnlineTest, NumerosDeCompraEmDuasConexoes)
                                       "'IDULTIMACOMPRA'")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QString::number(2 * porConexao));
+}
+
+
+// The pending list: marks step 0, 1, 2, 0; "OK" sends one confirmation or cancellation per
+// marked row, in order, each announced.
+TEST_F(RecargaOnlineTest, PendentesMarcadosEEnviados)
+{
+    Rede rede;
+    rede.Configurar(*conexao);
+    QByteArray itens;
+    for (int compra : {41, 42, 43}) {
+        itens += "<p><cod_online>" + QByteArray::number(900 + compra) + "</cod_online><compra>" +
+                 QByteArray::number(compra) +
+                 "</compra><data>20240115</data><face>20</face><valor>19.5</valor><nsu>7</nsu><ddd>11</ddd>"
+                 "<fone>987654321</fone><loja>L1</loja><operadora>3</operadora></p>";
+    }
+    rede.Responder(8, Cellcard(8, "<pendentes>" + itens + "</pendentes>"));
+    rede.Responder(7, Confirmacao(0, 0, 0));
+    TRVRecargaOnline cliente;
+    TPendentesRecarga lista(*conexao, cliente);
+    lista.Atualizar(QDate(2024, 1, 15));
+    ASSERT_EQ(lista.Linhas.size(), 3);
+    EXPECT_TRUE(presenter->shown.first().text.startsWith(QStringLiteral("Consultando data: ")));
+    EXPECT_EQ(lista.Linhas[1].IDVenda, 42);
+    EXPECT_EQ(lista.Linhas[1].Operadora, QStringLiteral("3"));
+    for (int esperado : {1, 2, 0, 1}) {
+        lista.Marcar(0);
+        EXPECT_EQ(lista.Linhas[0].Finalizar, esperado);
+    }
+    lista.Marcar(2);
+    lista.Marcar(2);
+    presenter->shown.clear();
+    lista.Enviar();
+    const QList<QByteArray> enviados = rede.CorposDe(7);
+    ASSERT_EQ(enviados.size(), 2);
+    EXPECT_TRUE(enviados[0].endsWith("&compra=41&cod_retorno=0"));
+    EXPECT_TRUE(enviados[1].endsWith("&compra=43&cod_retorno=1"));
+    ASSERT_EQ(presenter->shown.size(), 2);
+    EXPECT_EQ(presenter->shown[0].text, QStringLiteral("Confirmando venda: 41"));
+    EXPECT_EQ(presenter->shown[1].text, QStringLiteral("Cancelando venda: 43"));
+    // Nothing marked: no exchange.
+    lista.Atualizar(QDate(2024, 1, 15));
+    lista.Enviar();
+    EXPECT_EQ(rede.CorposDe(7).size(), 2);
 }
 
 } // namespace
