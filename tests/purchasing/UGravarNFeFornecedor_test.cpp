@@ -3,6 +3,7 @@
 // and CFOP, and an unlinked code writing nothing.
 #include "ConexaoTeste.h"
 #include "NFeFornecedorTeste.h"
+#include "ProcessosTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "core/Exception.h"
@@ -12,11 +13,15 @@
 #include "purchasing/UGravarNFeFornecedor.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -24,10 +29,17 @@ using namespace NFeFornecedorTeste;
 
 namespace {
 
+// The parent's schema, also in its children (each program has a database of its own).
+QString GravarNFeSchema()
+{
+    const QString dado = ProcessosTeste::Variavel("KELMORA_NFEF_SCHEMA");
+    return dado.isEmpty() ? TestDb::Connection().database.toLower() + QStringLiteral("_nfef") : dado;
+}
+
 class GravarNFeTest : public ::testing::Test
 {
 protected:
-    static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_nfef"); }
+    static QString Schema() { return GravarNFeSchema(); }
     static QSqlDatabase Outra() { return TestDb::SchemaConnection(QStringLiteral("nfef_outra"), Schema()); }
 
     static void SetUpTestSuite()
@@ -248,6 +260,82 @@ TEST_F(GravarNFeTest, AnOwnNoteCreatesItsNatureAndCfop)
               "REMESSA PARA CONSERTO");
     EXPECT_EQ(Linhas(QStringLiteral("SELECT idNatOp, estoque FROM cfops WHERE codCfop = '5915'")),
               (idNat + QStringLiteral("|0")).toStdString());
+}
+
+
+// Two workstations import one note at the very same moment, each on its own connection, both
+// held on the numbering row until they are let go together: one movement, and the other
+// workstation is told "NFe já importada.".
+TEST_F(GravarNFeTest, TwoWorkstationsImportingOneNoteAtOnceWriteItOnce)
+{
+    QSqlDatabase bloqueio = TestDb::SchemaConnection(QStringLiteral("nfef_bloqueio"), Schema());
+    ASSERT_TRUE(bloqueio.transaction());
+    QSqlQuery q(bloqueio);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT idAidf FROM aidfs WHERE especie = 'NFE' FOR UPDATE")));
+    QList<ProcessosTeste::Filho> filhos;
+    QThread *estacoes = QThread::create([&filhos] {
+        filhos = ProcessosTeste::Rodar(QStringLiteral("GravarNFeSimultaneoFilho.DISABLED_Importa"), 2,
+                                       {{QStringLiteral("KELMORA_NFEF_SCHEMA"), Schema()}}, QStringLiteral("nfef:"));
+    });
+    estacoes->start();
+    const auto esperando = [] {
+        QSqlQuery s(Outra());
+        if (!s.exec(QStringLiteral("SHOW ENGINE INNODB STATUS")) || !s.next()) {
+            return 0;
+        }
+        const QRegularExpression espera(QStringLiteral("TRX HAS BEEN WAITING[^\n]*\n[^\n]*`%1`\\.")
+                                            .arg(QRegularExpression::escape(Schema())));
+        int n = 0;
+        for (auto it = espera.globalMatch(s.value(2).toString()); it.hasNext(); it.next()) {
+            ++n;
+        }
+        return n;
+    };
+    QDeadlineTimer prazo(60000);
+    while (esperando() < 2 && !prazo.hasExpired()) {
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(esperando(), 2);
+    ASSERT_TRUE(bloqueio.rollback());
+    estacoes->wait();
+    delete estacoes;
+
+    ASSERT_EQ(filhos.size(), 2);
+    QStringList fins;
+    for (const ProcessosTeste::Filho &f : filhos) {
+        ASSERT_EQ(f.codigo, 0) << f.saida.toStdString();
+        ASSERT_EQ(f.linhas.size(), 1) << f.saida.toStdString();
+        fins << f.linhas.first();
+    }
+    fins.sort();
+    EXPECT_EQ(fins, (QStringList{QStringLiteral("NFe já importada."), QStringLiteral("ok")}));
+    Nota n;
+    n.nNF = 1010;
+    const TNFeFornecedor nota = Ler(n);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE chaveNFe = '%1'").arg(nota.Chave)), "1");
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM itens i JOIN movimentacao m ON m.idMovimentacao = "
+                                    "i.idMovimentacao WHERE m.chaveNFe = '%1'")
+                         .arg(nota.Chave)),
+              "2");
+}
+
+// The child part: one workstation importing note 1010 on the parent's schema.
+class GravarNFeSimultaneoFilho : public GravarNFeTest
+{
+protected:
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
+};
+
+TEST_F(GravarNFeSimultaneoFilho, DISABLED_Importa)
+{
+    // The program folder is the parent's (KELMORA_HOME comes with its environment).
+    Nota n;
+    n.nNF = 1010;
+    const TNFeFornecedor nota = Ler(n);
+    const TReturnBoolean r = GravarNotaFornecedor(*dm, nota, Escolhas());
+    std::printf("nfef:%s\n", r.HasError ? r.Mensage.toUtf8().constData() : "ok");
+    std::fflush(stdout);
 }
 
 } // namespace
