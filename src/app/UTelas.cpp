@@ -3,10 +3,13 @@
 #include "accountingexport/UEmailSMTP.h"
 #include "accountingexport/USendSpedFile.h"
 #include "accountingexport/ui/UfrmFortes.h"
+#include "clinic/Blo.Internacao.h"
 #include "clinic/ui/uFchConsultas.h"
+#include "clinic/ui/uFchInternacao.h"
 #include "clinic/ui/uFrmHistorico.h"
 #include "clinic/ui/uLstConsultas.h"
 #include "clinic/ui/uLstExames.h"
+#include "clinic/ui/uLstLeito.h"
 #include "clinic/ui/uLstLotes.h"
 #include "clinic/ui/uLstPlanoVacinacao.h"
 #include "core/Currency.h"
@@ -124,6 +127,7 @@
 #include "stock/ui/UrptRomaneioEstoque.h"
 
 #include <QPointer>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -168,8 +172,29 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstLotes>(m, "Lotes1");
     RegistrarDireitosLstConsultas();
     Tela<TlstConsultas>(m, "Consultas1");
-    // TfrmHistorico::AbrirInternacaoPorItem is bound here once the hospitalisation record exists;
-    // until then a hospitalisation row of the history opens nothing.
+    RegistrarDireitosLeitos();
+    Tela<TlstLeito>(m, "Leitos1");
+    RegistrarDireitosFchInternacao();
+    // A hospitalisation row of the pet's history opens the stay read-only (no list).
+    TfrmHistorico::AbrirInternacaoPorItem = [&m](qint64 aIdVendaItem) {
+        BloInternacao::TInternacaoBlo blo(&m.ConexaoAtual());
+        TReturnObjLst<DtoInternacao::TInternacaoDto> r =
+            blo.SelectBy(QStringLiteral("itens_vendas.idVendaItem"), QVariant(aIdVendaItem));
+        if (r.HasError) {
+            ShowMessageBox(r.Mensage, QStringLiteral("Histórico"), MsgFlags::Error);
+            return;
+        }
+        DtoInternacao::TInternacaoDto *primeira = r.Value ? r.Value->First() : nullptr;
+        if (!primeira) {
+            return;
+        }
+        MDI.CriaForm<TfchInternacao>();
+        if (auto *t = MDI.FormCriado<TfchInternacao>()) {
+            t->fConector = &m.ConexaoAtual();
+            // The screen takes the object over.
+            t->Execute(nullptr, r.Value->Extract(primeira));
+        }
+    };
     Tela<TfrmHistorico>(m, "HistoricodosPets1");
     // One search window at a time: an open one is only brought forward.
     m.RegistrarTela(QStringLiteral("PesquisadeProdutos1"), QStringLiteral("TfrmPesquisaProduto"), [&m] {

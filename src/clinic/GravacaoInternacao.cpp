@@ -1,0 +1,515 @@
+#include "clinic/GravacaoInternacao.h"
+
+#include "clinic/Blo.Amostras.h"
+#include "clinic/Blo.AmostrasExames.h"
+#include "clinic/Blo.Aplicacoes.h"
+#include "clinic/Blo.Internacao.h"
+#include "clinic/Blo.ReceituarioPet.h"
+#include "core/Blo.Diferenca.h"
+#include "core/Dto.Diferenca.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UConstantes.h"
+#include "core/UUnidadeTrabalho.h"
+#include "core/uBLO.h"
+#include "database/UDM1.h"
+#include "devices/UControleCaixa.h"
+#include "finance/UFinanceiro.h"
+#include "petshop/Blo.Vendas.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QDate>
+#include <exception>
+
+using DtoAmostrasExames::TAmostrasExamesDto;
+using DtoAplicacoes::TAplicacoesDto;
+using DtoInternacao::TInternacaoDto;
+using DtoInternacao::TStatus;
+using DtoReceituarioPet::TReceituarioPetDto;
+
+namespace {
+
+bool GravacaoInternacao_Novo(const TDto &aDto)
+{
+    return aDto.State() == TState::New || aDto.State() == TState::Insert;
+}
+
+TReturnBoolean GravacaoInternacao_Falha(const QString &aMensagem)
+{
+    TReturnBoolean r;
+    r.Clear();
+    r.Mensage = aMensagem;
+    return r;
+}
+
+TReturnBoolean GravacaoInternacao_Ok()
+{
+    TReturnBoolean r;
+    r.Clear();
+    r.HasError = false;
+    r.Value = true;
+    return r;
+}
+
+const QString &GravacaoInternacao_SemCaixa()
+{
+    static const QString texto =
+        QStringLiteral("Selecione um caixa em: Manutenção >> Configurações livres >> Vendas >> Caixa padrão.");
+    return texto;
+}
+
+} // namespace
+
+TGravacaoInternacao::TGravacaoInternacao(TConexao *aConector, TDM1 *aDM) : fConector(aConector), fDM(aDM) {}
+
+QString TGravacaoInternacao::HistoricoCalcao(qint64 aIdVendaItem)
+{
+    return QStringLiteral("Calção de internação: ") + QString::number(aIdVendaItem);
+}
+
+QString TGravacaoInternacao::HistoricoCredito(qint64 aIdVendaItem)
+{
+    return QStringLiteral("Crédito restante da internação: ") + QString::number(aIdVendaItem);
+}
+
+Currency TGravacaoInternacao::Total() const
+{
+    Currency total;
+    if (Internacao) {
+        total = Internacao->VTotal.Value();
+    }
+    if (Exames) {
+        for (const TAmostrasExamesDto *e : *Exames) {
+            if (e->Status.Value() != DtoAmostrasExames::TStatus::Cancelada) {
+                total += e->VTotal.Value();
+            }
+        }
+    }
+    if (Aplicacoes) {
+        for (const TAplicacoesDto *a : *Aplicacoes) {
+            if (a->Status.Value() != DtoAplicacoes::TStatus::Cancelada) {
+                total += a->VTotal.Value();
+            }
+        }
+    }
+    if (Outros) {
+        for (const DtoItensVendas::TItemVendaDto *o : *Outros) {
+            if (o->Cancelado.Value() == QLatin1String("N")) {
+                total += o->VTotal.Value();
+            }
+        }
+    }
+    return total;
+}
+
+void TGravacaoInternacao::Recalcular(const QDateTime &aAgora)
+{
+    if (!Internacao) {
+        return;
+    }
+    TInternacaoDto &i = *Internacao;
+    i.Calcular(aAgora);
+    switch (i.Status.Value()) {
+    case TStatus::Concluida: {
+        const Currency subtotal = i.VSubTotal.Value();
+        const Currency calcao = i.VCalcao.Value();
+        if (subtotal <= Currency()) {
+            // Nothing to settle: no discount, and no share of a zero subtotal to divide.
+            i.VDesconto.SetValue(Currency());
+            i.PDesconto.SetValue(Currency());
+        } else if (calcao > subtotal) {
+            i.VDesconto.SetValue(subtotal);
+            i.PDesconto.SetValue(Currency(100));
+        } else {
+            i.VDesconto.SetValue(calcao);
+            i.PDesconto.SetValue((calcao * Currency(100) / subtotal).rounded(4));
+        }
+        i.VTotal.SetValue(subtotal - i.VDesconto.Value());
+        break;
+    }
+    case TStatus::Cancelada:
+        i.VSubTotal.SetValue(Currency());
+        i.VTotal.SetValue(Currency());
+        break;
+    default:
+        i.PDesconto.SetValue(Currency());
+        i.VDesconto.SetValue(Currency());
+        i.VTotal.SetValue(i.VSubTotal.Value());
+        break;
+    }
+    if (Venda) {
+        const Currency total = Total();
+        Venda->Subtotal.SetValue(total);
+        Venda->VTotal.SetValue(total);
+    }
+}
+
+TReturnInteger TGravacaoInternacao::SalvarVenda()
+{
+    TReturnInteger result;
+    result.Clear();
+    if (GravacaoInternacao_Novo(*Venda)) {
+        Venda->IdCliente.SetValue(Internacao->IdCliente.Value());
+        Venda->RazaoSocial.SetValue(Internacao->Cliente.Value());
+        Venda->Tipo.SetValue(QStringLiteral("PET"));
+        Venda->Status.SetValue(QStringLiteral("A"));
+        Venda->DtVenda.SetValue(Internacao->DataHora.Value().date());
+        Venda->HrVenda.SetValue(Internacao->DataHora.Value().time());
+    }
+    BloVendas::TVendasBlo blo(fConector);
+    blo.SetDto(Venda);
+    const TReturnBoolean post = blo.Post();
+    if (post.HasError) {
+        result.Mensage = post.Mensage;
+        return result;
+    }
+    // Under the sale's row lock until the save ends: another workstation numbering items of
+    // this sale waits for it.
+    return blo.GetMaxIdItem(Venda->IdVenda.Value());
+}
+
+TReturnInteger TGravacaoInternacao::SalvarInternacao(qint32 aContador)
+{
+    TReturnInteger result;
+    result.Clear();
+    if (GravacaoInternacao_Novo(*Internacao)) {
+        Internacao->IdVenda.SetValue(Venda->IdVenda.Value());
+        Internacao->IdItem.SetValue(++aContador);
+    }
+    BloInternacao::TInternacaoBlo blo(fConector);
+    blo.SetDto(Internacao);
+    const TReturnBoolean post = blo.Post();
+    if (post.HasError) {
+        result.Mensage = post.Mensage;
+        return result;
+    }
+    try {
+        SetCfgDecimal(*fConector, Cfg::internacao_valor_calcao, Internacao->VCalcao.Value(), false);
+    } catch (const std::exception &) {
+        result.Mensage = BLO::ExceptionText(std::current_exception());
+        return result;
+    }
+    result.HasError = false;
+    result.Value = aContador;
+    return result;
+}
+
+TReturnBoolean TGravacaoInternacao::LancarCalcao()
+{
+    // A refusal has shown its warning: the step fails without a text of its own.
+    if (!TControleCaixa::GetInstance(fConector)->VerificarCaixa(IdCaixaAtual, -1, true)) {
+        return GravacaoInternacao_Falha(QString());
+    }
+    if (Internacao->IdConta.Value() > 0) {
+        return GravacaoInternacao_Ok();
+    }
+    const QString codVenda = CfgCode(*fConector, Cfg::InfoGeral_codContasCaixaVenda);
+    if (codVenda.trimmed().isEmpty()) {
+        return GravacaoInternacao_Falha(QStringLiteral(
+            "Selecione um plano de contas do caixa em Manutenção >> Configurações livres >> Vendas >> Conta Caixa "
+            "padrão."));
+    }
+    if (IdCaixaAtual == 0) {
+        return GravacaoInternacao_Falha(GravacaoInternacao_SemCaixa());
+    }
+    try {
+        bool numero = false;
+        const qint32 operador = IdOperadorLogado.toInt(&numero);
+        if (!numero) {
+            return GravacaoInternacao_Falha(
+                QStringLiteral("TGravacaoInternacao.LancarCalcao: operador inválido: ") + IdOperadorLogado);
+        }
+        TLancamento lanc(fDM);
+        lanc.SetIdOperador(operador);
+        lanc.SetIdCaixa(IdCaixaAtual);
+        lanc.SetCodContasCaixa(codVenda);
+        lanc.SetCodContasCaixaTaxa(CfgCode(*fConector, Cfg::InfoGeral_codContasCaixaTaxaCartao));
+        lanc.SetOrigem(toVenda);
+        lanc.SetTipo(tcCredito);
+        lanc.SetIdOrigem(Internacao->IdVenda.Value());
+        lanc.SetIdPessoa(Internacao->IdCliente.Value());
+        lanc.SetHistorico(HistoricoCalcao(Internacao->IdVendaItem.Value()));
+        lanc.SetDtLancamento(QDateTime::currentDateTime());
+        lanc.SetValor(Internacao->VCalcao.Value());
+        lanc.SetCodTipoPg(Internacao->CodTipoPg.Value());
+        lanc.SetDtVencimento(QDate::currentDate());
+        lanc.SetQtdeParcelas(0);
+        lanc.SetParcela(0);
+        lanc.Lancar(scPago, false);
+        Internacao->IdConta.SetValue(lanc.IdConta());
+    } catch (const std::exception &) {
+        return GravacaoInternacao_Falha(BLO::ExceptionText(std::current_exception()));
+    }
+    return GravacaoInternacao_Ok();
+}
+
+TReturnBoolean TGravacaoInternacao::LancarCreditoRestante()
+{
+    const Currency sobra = (Internacao->VCalcao.Value() - Internacao->VSubTotal.Value()).rounded(4);
+    if (sobra <= Currency()) {
+        return GravacaoInternacao_Ok();
+    }
+    TDiferencaDto credito;
+    credito.IdPessoa.SetValue(Venda->IdCliente.Value());
+    credito.DtBase.SetValue(QDate::currentDate());
+    credito.Tipo.SetValue(QStringLiteral("C"));
+    credito.VValor.SetValue(sobra);
+    credito.Historico.SetValue(HistoricoCredito(Internacao->IdVendaItem.Value()));
+    TDiferencaBlo blo(fConector);
+    blo.SetDto(&credito);
+    return blo.Post();
+}
+
+TReturnBoolean TGravacaoInternacao::EstornarCalcao()
+{
+    if (Internacao->IdConta.Value() < 1) {
+        return GravacaoInternacao_Ok();
+    }
+    if (!TControleCaixa::GetInstance(fConector)->VerificarCaixa(IdCaixaAtual, -1, true)) {
+        return GravacaoInternacao_Falha(QString());
+    }
+    const QString codEstorno = CfgCode(*fConector, Cfg::InfoGeral_codContaCaixaEstorno);
+    if (IdCaixaAtual == 0) {
+        return GravacaoInternacao_Falha(GravacaoInternacao_SemCaixa());
+    }
+    if (codEstorno.trimmed().isEmpty()) {
+        return GravacaoInternacao_Falha(QStringLiteral("Defina uma conta de caixa padrão para o estorno."));
+    }
+    try {
+        TEstorno estorno(fDM);
+        estorno.IdConta = Internacao->IdConta.Value();
+        estorno.Motivo = QStringLiteral("Estorno da Conta.");
+        estorno.DtEstorno = QDateTime::currentDateTime();
+        bool numero = false;
+        estorno.IdOperador = IdOperadorLogado.toInt(&numero);
+        if (!numero) {
+            estorno.IdOperador = 0;
+        }
+        estorno.IdCaixa = IdCaixaAtual;
+        estorno.CodContasCaixa = codEstorno;
+        // A refusal has shown its reason.
+        if (!estorno.Estornar()) {
+            return GravacaoInternacao_Falha(QString());
+        }
+        if (!CancelarConta(QStringLiteral("Item cancelado."), Internacao->IdConta.Value())) {
+            return GravacaoInternacao_Falha(QString());
+        }
+    } catch (const std::exception &) {
+        QString texto = BLO::ExceptionText(std::current_exception());
+        const QString prefixo = QStringLiteral("Erro ao Cancelar Conta");
+        if (!texto.startsWith(prefixo)) {
+            texto = prefixo + QLatin1Char('\r') + texto;
+        }
+        return GravacaoInternacao_Falha(texto);
+    }
+    return GravacaoInternacao_Ok();
+}
+
+TReturnBoolean TGravacaoInternacao::ApagarDiferencas()
+{
+    TDiferencaBlo blo(fConector);
+    return blo.DeleteByHistorico(HistoricoCredito(Internacao->IdVendaItem.Value()));
+}
+
+TReturnBoolean TGravacaoInternacao::SalvarAcompanhamentos()
+{
+    // The daily follow-ups are not kept yet: nothing to write.
+    return GravacaoInternacao_Ok();
+}
+
+TReturnInteger TGravacaoInternacao::SalvarExames(qint32 aContador)
+{
+    TReturnInteger result;
+    result.Clear();
+    bool precisaAmostra = false;
+    if (Exames) {
+        for (const TAmostrasExamesDto *e : *Exames) {
+            precisaAmostra = precisaAmostra || !e->Rapido.Value();
+        }
+    }
+    if (precisaAmostra) {
+        if (!Amostra) {
+            result.Mensage = QStringLiteral("Amostra não informada");
+            return result;
+        }
+        Amostra->IdVendaItem.SetValue(Internacao->IdVendaItem.Value());
+        Amostra->DtColeta.SetValue(QDate::currentDate());
+        BloAmostras::TAmostrasBlo blo(fConector);
+        blo.SetDto(Amostra);
+        const TReturnBoolean post = blo.Post();
+        if (post.HasError) {
+            result.Mensage = post.Mensage;
+            return result;
+        }
+    }
+    if (Exames) {
+        BloAmostrasExames::TAmostrasExamesBlo blo(fConector);
+        for (TAmostrasExamesDto *e : *Exames) {
+            if (!e->Rapido.Value()) {
+                e->IdAmostra.SetValue(Amostra->IdAmostra.Value());
+            }
+            if (e->IdItem.Value() < 1) {
+                e->IdItem.SetValue(++aContador);
+            }
+            e->IdVenda.SetValue(Venda->IdVenda.Value());
+            e->DataHora.SetValue(Internacao->DataHora.Value());
+            blo.SetDto(e);
+            const TReturnBoolean post = blo.Post();
+            if (post.HasError) {
+                result.Mensage = post.Mensage;
+                return result;
+            }
+        }
+    }
+    result.HasError = false;
+    result.Value = aContador;
+    return result;
+}
+
+TReturnBoolean TGravacaoInternacao::SalvarReceituario()
+{
+    // The prescriptions as typed; their dose schedule is written by the schedule's own step,
+    // which is not built yet.
+    if (Receituario) {
+        BloReceituarioPet::TReceituarioPetBlo blo(fConector);
+        for (TReceituarioPetDto *r : *Receituario) {
+            r->IdVendaItem.SetValue(Internacao->IdVendaItem.Value());
+            blo.SetDto(r);
+            const TReturnBoolean post = blo.Post();
+            if (post.HasError) {
+                return post;
+            }
+        }
+    }
+    return GravacaoInternacao_Ok();
+}
+
+TReturnInteger TGravacaoInternacao::SalvarAplicacoes(qint32 aContador)
+{
+    TReturnInteger result;
+    result.Clear();
+    if (Aplicacoes) {
+        BloAplicacoes::TAplicacoesBlo blo(fConector);
+        for (TAplicacoesDto *a : *Aplicacoes) {
+            if (a->IdItem.Value() < 1) {
+                a->IdItem.SetValue(++aContador);
+            }
+            a->IdVenda.SetValue(Venda->IdVenda.Value());
+            if (a->IdReceituarioPet.Value() < 1) {
+                a->IdReceituarioPet.SetIsNull();
+            }
+            blo.SetDto(a);
+            const TReturnBoolean post = blo.Post();
+            if (post.HasError) {
+                result.Mensage = post.Mensage;
+                return result;
+            }
+        }
+    }
+    result.HasError = false;
+    result.Value = aContador;
+    return result;
+}
+
+void TGravacaoInternacao::Fotografar()
+{
+    fFotos.clear();
+    auto guardar = [this](TDto *aDto) {
+        if (aDto) {
+            fFotos.emplace_back(aDto, aDto->Clone());
+        }
+    };
+    guardar(Venda);
+    guardar(Internacao);
+    guardar(Amostra);
+    if (Exames) {
+        for (TAmostrasExamesDto *e : *Exames) {
+            guardar(e);
+        }
+    }
+    if (Receituario) {
+        for (TReceituarioPetDto *r : *Receituario) {
+            guardar(r);
+        }
+    }
+    if (Aplicacoes) {
+        for (TAplicacoesDto *a : *Aplicacoes) {
+            guardar(a);
+        }
+    }
+}
+
+void TGravacaoInternacao::Restaurar()
+{
+    for (auto &[dto, foto] : fFotos) {
+        dto->Assign(*foto);
+    }
+    fFotos.clear();
+}
+
+TReturnBoolean TGravacaoInternacao::Salvar()
+{
+    TReturnBoolean result;
+    result.Clear();
+    if (!Venda || !Internacao) {
+        result.Mensage = QStringLiteral("Internação sem venda para salvar");
+        return result;
+    }
+    Fotografar();
+    try {
+        TUnidadeTrabalho unidade(*fConector);
+        bool falhou = false;
+        QString erro;
+        auto passo = [&](const auto &aResultado) {
+            if (!falhou && aResultado.HasError) {
+                falhou = true;
+                erro = aResultado.Mensage;
+            }
+            return !falhou;
+        };
+        qint32 contador = 0;
+        auto contar = [&](const TReturnInteger &aResultado) {
+            if (passo(aResultado)) {
+                contador = aResultado.Value;
+            }
+            return !falhou;
+        };
+        // Each step runs only while the ones before it succeeded. The item is posted before
+        // the deposit (whose history names the item) and again after it (to keep its account).
+        contar(SalvarVenda()) && contar(SalvarInternacao(contador)) && passo(LancarCalcao()) &&
+            contar(SalvarInternacao(contador));
+        if (!falhou) {
+            switch (Internacao->Status.Value()) {
+            case TStatus::Concluida:
+                passo(LancarCreditoRestante());
+                break;
+            case TStatus::Cancelada:
+                passo(EstornarCalcao()) && passo(ApagarDiferencas());
+                break;
+            default:
+                passo(ApagarDiferencas());
+                break;
+            }
+        }
+        if (!falhou) {
+            passo(SalvarAcompanhamentos()) && contar(SalvarExames(contador)) && passo(SalvarReceituario()) &&
+                contar(SalvarAplicacoes(contador));
+        }
+        if (falhou) {
+            unidade.Desfazer();
+            Restaurar();
+            result.Mensage = erro;
+            return result;
+        }
+        unidade.Confirmar();
+    } catch (...) {
+        // The unit's destructor has undone what it wrote.
+        Restaurar();
+        result.Mensage = BLO::ExceptionText(std::current_exception());
+        return result;
+    }
+    fFotos.clear();
+    result.HasError = false;
+    result.Value = true;
+    return result;
+}

@@ -1,0 +1,86 @@
+// Saving a hospitalisation whole: the sale that carries it, the stay's item posted before and
+// after its deposit account, the deposit as a paid receivable, on discharge the credit the
+// deposit did not use, on cancellation the deposit's reversal, then the follow-ups, the sample
+// with its exams, the prescriptions and the dose applications, and the remembered deposit, in one
+// unit of work of the shared connection. Also the totals the record screen shows. The record
+// screen hands in its objects; nothing here knows a widget.
+#pragma once
+
+#include "clinic/Dto.Amostras.h"
+#include "clinic/Dto.AmostrasExames.h"
+#include "clinic/Dto.Aplicacoes.h"
+#include "clinic/Dto.Internacao.h"
+#include "clinic/Dto.ReceituarioPet.h"
+#include "core/Currency.h"
+#include "core/uObjList.h"
+#include "core/uReturnCustom.h"
+#include "petshop/Dto.ItensVendas.h"
+#include "petshop/Dto.Vendas.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+class TConexao;
+class TDM1;
+class TDto;
+
+class TGravacaoInternacao
+{
+public:
+    // aDM: the data module whose shared datasets the account poster writes (nullptr: the
+    // program's); its connection is aConector.
+    explicit TGravacaoInternacao(TConexao *aConector, TDM1 *aDM = nullptr);
+
+    // The screen's objects, none owned here. Venda and Internacao must be set; Amostra is needed
+    // only when an exam is not rapid.
+    DtoVendas::TVendasDto *Venda = nullptr;
+    DtoInternacao::TInternacaoDto *Internacao = nullptr;
+    DtoAmostras::TAmostrasDto *Amostra = nullptr;
+    TObjLst<DtoAmostrasExames::TAmostrasExamesDto> *Exames = nullptr;
+    TObjLst<DtoReceituarioPet::TReceituarioPetDto> *Receituario = nullptr;
+    TObjLst<DtoAplicacoes::TAplicacoesDto> *Aplicacoes = nullptr;
+    // The sale's other items, read for the total and never written.
+    TObjLst<DtoItensVendas::TItemVendaDto> *Outros = nullptr;
+
+    // The stay's days and totals after the editors were copied in: at discharge the deposit is
+    // the discount (a subtotal of 0 gives no discount, never a division by zero), a cancelled
+    // stay is worth 0, any other has no discount; then the sale's subtotal and total.
+    void Recalcular(const QDateTime &aAgora = QDateTime::currentDateTime());
+    // The stay's total, exams and applications not cancelled, other items not flagged cancelled.
+    Currency Total() const;
+
+    // Every step in order in one unit of work, then kept (committed when no other window's work
+    // is pending). On failure the unit is undone and every object the save touched is put back
+    // as it was before, keys and states included, so that the next save writes everything again;
+    // the result carries the failing step's message, empty when the step has shown its own (the
+    // register check's warning).
+    TReturnBoolean Salvar();
+
+    // The steps; each needs the unit of Salvar around it. The counter is the number the last
+    // numbered item took.
+    TReturnInteger SalvarVenda();
+    TReturnInteger SalvarInternacao(qint32 aContador);
+    TReturnBoolean LancarCalcao();
+    TReturnBoolean LancarCreditoRestante();
+    TReturnBoolean EstornarCalcao();
+    TReturnBoolean ApagarDiferencas();
+    TReturnBoolean SalvarAcompanhamentos();
+    TReturnInteger SalvarExames(qint32 aContador);
+    TReturnBoolean SalvarReceituario();
+    TReturnInteger SalvarAplicacoes(qint32 aContador);
+
+    // The histories that tie the deposit account and the discharge credit to the stay's item.
+    static QString HistoricoCalcao(qint64 aIdVendaItem);
+    static QString HistoricoCredito(qint64 aIdVendaItem);
+
+private:
+    void Fotografar();
+    void Restaurar();
+
+    TConexao *fConector;
+    TDM1 *fDM;
+    std::vector<std::pair<TDto *, std::unique_ptr<TDto>>> fFotos;
+};

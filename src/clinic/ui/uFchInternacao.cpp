@@ -1,0 +1,854 @@
+#include "clinic/ui/uFchInternacao.h"
+
+#include "clinic/Blo.Amostras.h"
+#include "clinic/Blo.AmostrasExames.h"
+#include "clinic/Blo.Aplicacoes.h"
+#include "clinic/Blo.ReceituarioPet.h"
+#include "clinic/GravacaoInternacao.h"
+#include "clinic/ui/uFchConsultasAplicacao.h"
+#include "clinic/ui/uFchConsultasDialogo.h"
+#include "clinic/ui/uFchConsultasExame.h"
+#include "clinic/ui/uFchConsultasPrescricao.h"
+#include "core/CodedItems.h"
+#include "core/Currency.h"
+#include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UDataSet.h"
+#include "core/UMensagens.h"
+#include "core/ui/ButtonEditEx.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DBGridEx.h"
+#include "core/ui/DateEditEx.h"
+#include "core/ui/EditEx.h"
+#include "core/ui/EditNumericEx.h"
+#include "core/ui/UlstAuxiliar.h"
+#include "finance/UFinanceiro.h"
+#include "petshop/Blo.ItensVendas.Pet.h"
+#include "petshop/Blo.Vendas.h"
+#include "registries/Dto.Produtos.h"
+#include "shell/UUserControl.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+using DtoInternacao::TStatus;
+
+namespace {
+
+QString fchInternacao_Codificado(qint64 aCodigo, const QString &aTexto)
+{
+    return QLatin1Char('[') + QString::number(aCodigo) + QStringLiteral("] ") + aTexto;
+}
+
+// The key between the brackets; -1 when the text holds none.
+qint64 fchInternacao_Codigo(const QString &aTexto)
+{
+    if (!aTexto.contains(QLatin1Char(']'))) {
+        return -1;
+    }
+    return CodeFromBracketText(aTexto).toLongLong();
+}
+
+bool fchInternacao_Novo(const TDto &aDto)
+{
+    return aDto.State() == TState::New || aDto.State() == TState::Insert;
+}
+
+TButtonEditEx *fchInternacao_Picker(QWidget *aPai, const char *aNome)
+{
+    auto *e = new TButtonEditEx(aPai);
+    e->setObjectName(QLatin1String(aNome));
+    e->setReadOnly(true);
+    e->setFixedWidth(300);
+    return e;
+}
+
+TEditNumericEx *fchInternacao_Numero(QWidget *aPai, const char *aNome, int aDecimais)
+{
+    auto *e = new TEditNumericEx(aPai);
+    e->setObjectName(QLatin1String(aNome));
+    e->SetDecimais(aDecimais);
+    e->setFixedWidth(110);
+    return e;
+}
+
+TDateEditEx *fchInternacao_DataHora(QWidget *aPai, const char *aNome)
+{
+    auto *e = new TDateEditEx(aPai);
+    e->setObjectName(QLatin1String(aNome));
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return e;
+}
+
+QPushButton *fchInternacao_Botao(QWidget *aPai, QHBoxLayout *aLinha, const char *aNome, const QString &aTitulo)
+{
+    auto *b = new QPushButton(aTitulo, aPai);
+    b->setObjectName(QLatin1String(aNome));
+    aLinha->addWidget(b);
+    return b;
+}
+
+TDBGridEx *fchInternacao_Grade(QTabWidget *aTabs, const QString &aTitulo, const char *aNome, QHBoxLayout **aBotoes)
+{
+    auto *pagina = new QWidget(aTabs);
+    auto *v = new QVBoxLayout(pagina);
+    if (aBotoes) {
+        *aBotoes = new QHBoxLayout;
+        (*aBotoes)->addStretch();
+        v->addLayout(*aBotoes);
+    }
+    auto *g = new TDBGridEx(pagina);
+    g->setObjectName(QLatin1String(aNome));
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->addWidget(g);
+    aTabs->addTab(pagina, aTitulo);
+    return g;
+}
+
+TReturnBoolean fchInternacao_Falha(const QString &aMensagem, QWidget *aFoco)
+{
+    TReturnBoolean r;
+    r.Clear();
+    r.Mensage = aMensagem;
+    if (aFoco) {
+        aFoco->setFocus(Qt::OtherFocusReason);
+    }
+    return r;
+}
+
+} // namespace
+
+void RegistrarDireitosFchInternacao()
+{
+    const QString grupo = QStringLiteral("Internação");
+    const char *const direitos[][2] = {
+        {"BtnOk", "Salvar"},
+        {"btnAcompanhamentoAdd", "Adicionar acompanhamento"},
+        {"btnAcompanhamentoDelete", "Apagar acompanhamento"},
+        {"btnAcompanhamentoEdit", "Editar acompanhamento"},
+        {"btnExamesAdd", "Adicionar exame"},
+        {"btnExamesDelete", "Apagar exame"},
+        {"btnExamesEdit", "Editar exame"},
+        {"btnReceituarioAdd", "Adicionar prescrição"},
+        {"btnReceituarioDelete", "Apagar prescrição"},
+        {"btnReceituarioEdit", "Editar prescrição"},
+        {"btnAplicarDose", "Aplicar Dose"},
+        {"btnAplicacoesAdd", "Adicionar aplicação"},
+        {"btnAplicacoesDelete", "Apagar aplicação"},
+        {"btnAplicacoesEdit", "Editar aplicação"},
+    };
+    for (const auto &d : direitos) {
+        TUserControl::RegistrarDireitoExtra(
+            {QStringLiteral("fchInternacao"), QString::fromLatin1(d[0]), QString::fromUtf8(d[1]), grupo});
+    }
+}
+
+TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
+{
+    setWindowTitle(QStringLiteral("Ficha de internação"));
+    QWidget *area = lgCabecalho;
+    edtNumReg = new TEditEx(area);
+    edtNumReg->setObjectName(QStringLiteral("edtNumReg"));
+    edtNumReg->setReadOnly(true);
+    cbStatus = new TComboBoxEx2(area);
+    cbStatus->setObjectName(QStringLiteral("cbStatus"));
+    cbEstadoGeral = new TComboBoxEx2(area);
+    cbEstadoGeral->setObjectName(QStringLiteral("cbEstadoGeral"));
+    edtCliente = fchInternacao_Picker(area, "edtCliente");
+    edtPet = fchInternacao_Picker(area, "edtPet");
+    edtDiaria = fchInternacao_Picker(area, "edtDiaria");
+    edtLeito = fchInternacao_Picker(area, "edtLeito");
+    cbTipoPg = new TComboBoxEx2(area);
+    cbTipoPg->setObjectName(QStringLiteral("cbTipoPg"));
+    edtValorCalcao = fchInternacao_Numero(area, "edtValorCalcao", 2);
+    edtCheckin = fchInternacao_DataHora(area, "edtCheckin");
+    edtCheckout = fchInternacao_DataHora(area, "edtCheckout");
+    edtValUn = fchInternacao_Numero(area, "edtValUn", 2);
+    edtValUn->setReadOnly(true);
+    edtQtde = fchInternacao_Numero(area, "edtQtde", 0);
+    edtQtde->setReadOnly(true);
+    mObservacoes = new QPlainTextEdit(area);
+    mObservacoes->setObjectName(QStringLiteral("mObservacoes"));
+    AddCampo(QStringLiteral("Registro N°"), edtNumReg);
+    AddCampo(QStringLiteral("Status"), cbStatus);
+    AddCampo(QStringLiteral("Estado Geral"), cbEstadoGeral);
+    AddCampo(QStringLiteral("Cliente"), edtCliente, 2);
+    AddCampo(QStringLiteral("Pet"), edtPet, 2);
+    AddCampo(QStringLiteral("Diária"), edtDiaria, 2);
+    AddCampo(QStringLiteral("Leito"), edtLeito, 2);
+    AddCampo(QStringLiteral("Tipo Pg."), cbTipoPg);
+    AddCampo(QStringLiteral("Valor Calção"), edtValorCalcao);
+    AddCampo(QStringLiteral("Checkin"), edtCheckin);
+    AddCampo(QStringLiteral("Checkout"), edtCheckout);
+    AddCampo(QStringLiteral("Valor Un."), edtValUn);
+    AddCampo(QStringLiteral("Dias Int."), edtQtde);
+    AddCampo(QStringLiteral("Observações"), mObservacoes, 4);
+    tabs = new QTabWidget(area);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    QHBoxLayout *b = nullptr;
+    gridAcompanhamento = fchInternacao_Grade(tabs, QStringLiteral("Acompanhamento"), "gridAcompanhamento", &b);
+    btnAcompanhamentoAdd = fchInternacao_Botao(tabs, b, "btnAcompanhamentoAdd", QStringLiteral("Adicionar"));
+    btnAcompanhamentoDelete = fchInternacao_Botao(tabs, b, "btnAcompanhamentoDelete", QStringLiteral("Apagar"));
+    btnAcompanhamentoEdit = fchInternacao_Botao(tabs, b, "btnAcompanhamentoEdit", QStringLiteral("Editar"));
+    gridExames = fchInternacao_Grade(tabs, QStringLiteral("Exames"), "gridExames", &b);
+    btnExamesAdd = fchInternacao_Botao(tabs, b, "btnExamesAdd", QStringLiteral("Adicionar"));
+    btnExamesDelete = fchInternacao_Botao(tabs, b, "btnExamesDelete", QStringLiteral("Apagar"));
+    btnExamesEdit = fchInternacao_Botao(tabs, b, "btnExamesEdit", QStringLiteral("Editar"));
+    gridReceituario = fchInternacao_Grade(tabs, QStringLiteral("Receituário"), "gridReceituario", &b);
+    btnReceituarioAdd = fchInternacao_Botao(tabs, b, "btnReceituarioAdd", QStringLiteral("Adicionar"));
+    btnReceituarioDelete = fchInternacao_Botao(tabs, b, "btnReceituarioDelete", QStringLiteral("Apagar"));
+    btnReceituarioEdit = fchInternacao_Botao(tabs, b, "btnReceituarioEdit", QStringLiteral("Editar"));
+    btnAplicarDose = fchInternacao_Botao(tabs, b, "btnAplicarDose", QStringLiteral("Aplicar Dose"));
+    gridAplicacoes = fchInternacao_Grade(tabs, QStringLiteral("Aplicações"), "gridAplicacoes", &b);
+    btnAplicacoesAdd = fchInternacao_Botao(tabs, b, "btnAplicacoesAdd", QStringLiteral("Adicionar"));
+    btnAplicacoesDelete = fchInternacao_Botao(tabs, b, "btnAplicacoesDelete", QStringLiteral("Apagar"));
+    btnAplicacoesEdit = fchInternacao_Botao(tabs, b, "btnAplicacoesEdit", QStringLiteral("Editar"));
+    gridOutros = fchInternacao_Grade(tabs, QStringLiteral("Outros"), "gridOutros", nullptr);
+    AddCampo(QString(), tabs, 4);
+    // The follow-ups, the deletion of prescriptions and applications and the dose schedule come
+    // with the daily follow-up work; their buttons stay off until then.
+    for (QPushButton *p : {btnAcompanhamentoAdd, btnAcompanhamentoDelete, btnAcompanhamentoEdit, btnReceituarioDelete,
+                           btnAplicarDose, btnAplicacoesDelete}) {
+        p->setEnabled(false);
+    }
+    tabs->setCurrentIndex(2);
+    cbStatus->SetItems(DtoInternacao::TStatusNomes());
+    // The check-out follows the status also when the screen itself selects it.
+    cbStatus->SetActiveChangeIndex(true);
+    cbEstadoGeral->SetItems(DtoInternacao::TEstadoNomes());
+    fListaAExames = std::make_unique<TObjLst<TExame>>(true, true);
+    fListaReceituario = std::make_unique<TObjLst<TReceituario>>(true, true);
+    fListaAplicacoes = std::make_unique<TObjLst<TAplicacao>>(true, true);
+    fListaOutros = std::make_unique<TObjLst<TOutro>>(true, true);
+    ApplyLayout(gridExames, fListaAExames->FDMenTable());
+    ApplyLayout(gridReceituario, fListaReceituario->FDMenTable());
+    ApplyLayout(gridAplicacoes, fListaAplicacoes->FDMenTable());
+    ApplyLayout(gridOutros, fListaOutros->FDMenTable());
+    fDtoVenda = std::make_unique<DtoVendas::TVendasDto>();
+    fDtoAmostra = std::make_unique<DtoAmostras::TAmostrasDto>();
+    Guard("FormCreate", [this] { cbTipoPg->SetItems(GetListaTipoPg()); });
+    connect(BtnOk, &QPushButton::clicked, this, &TfchInternacao::BtnOkClick);
+    connect(cbStatus, &QComboBox::currentIndexChanged, this, &TfchInternacao::cbStatusPropertiesChange);
+    const auto mudou = [this] {
+        if (!m_carregando && fDto) {
+            AtualizarDto();
+        }
+    };
+    connect(edtCheckin, &QDateTimeEdit::dateTimeChanged, this, mudou);
+    connect(edtCheckout, &QDateTimeEdit::dateTimeChanged, this, mudou);
+    connect(edtCliente, &TButtonEditEx::ButtonClick, this, &TfchInternacao::edtClientePropertiesButtonClick);
+    connect(edtPet, &TButtonEditEx::ButtonClick, this, &TfchInternacao::edtPetPropertiesButtonClick);
+    connect(edtDiaria, &TButtonEditEx::ButtonClick, this, &TfchInternacao::edtDiariaPropertiesButtonClick);
+    connect(edtLeito, &TButtonEditEx::ButtonClick, this, &TfchInternacao::edtLeitoPropertiesButtonClick);
+    connect(btnExamesAdd, &QPushButton::clicked, this, &TfchInternacao::btnExamesAddClick);
+    connect(btnExamesEdit, &QPushButton::clicked, this, &TfchInternacao::btnExamesEditClick);
+    connect(btnExamesDelete, &QPushButton::clicked, this, &TfchInternacao::btnExamesDeleteClick);
+    connect(btnReceituarioAdd, &QPushButton::clicked, this, &TfchInternacao::btnReceituarioAddClick);
+    connect(btnReceituarioEdit, &QPushButton::clicked, this, &TfchInternacao::btnReceituarioEditClick);
+    connect(btnAplicacoesAdd, &QPushButton::clicked, this, &TfchInternacao::btnAplicacoesAddClick);
+    connect(btnAplicacoesEdit, &QPushButton::clicked, this, &TfchInternacao::btnAplicacoesEditClick);
+}
+
+TfchInternacao::~TfchInternacao() = default;
+
+QDate TfchInternacao::DiaDeHoje() const
+{
+    return Hoje ? Hoje() : QDate::currentDate();
+}
+
+int TfchInternacao::Dialogo(QDialog &aDialogo)
+{
+    return ExecutarDialogo ? ExecutarDialogo(aDialogo) : aDialogo.exec();
+}
+
+bool TfchInternacao::Pesquisar(const QString &aTitulo, const QStringList &aSql, const QStringList &aOcultar,
+                               const std::function<void(TDataSet &)> &aEscolha)
+{
+    TlstAuxiliar busca(this, *fConector, true);
+    busca.setWindowTitle(aTitulo);
+    for (const QString &c : aOcultar) {
+        busca.SetOcultarCampo(c);
+    }
+    busca.zrqAuxiliar->SetSQL(aSql);
+    const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
+    TDataSet *q = busca.zrqAuxiliar;
+    if (r != QDialog::Accepted || !q->Active() || q->IsEmpty()) {
+        return false;
+    }
+    aEscolha(*q);
+    return true;
+}
+
+void TfchInternacao::Execute(TObjLst<TInternacao> *aLista, TInternacao *aDto)
+{
+    if (!aDto) {
+        throw EParamError(QStringLiteral("Informe o Dto"));
+    }
+    fLista = aLista;
+    if (aLista && aLista->Contains(aDto)) {
+        m_original = aDto;
+        m_proprio.reset();
+    } else {
+        m_original = nullptr;
+        m_proprio.reset(aDto);
+    }
+    fDto.reset(static_cast<TInternacao *>(aDto->Clone().release()));
+    if (fchInternacao_Novo(*fDto)) {
+        fDto->Status.SetValue(TStatus::Pendente);
+        fDto->DataHora.SetValue(QDateTime::currentDateTime());
+        fDto->VCalcao.SetValue(CfgDecimal(*fConector, Cfg::internacao_valor_calcao));
+    }
+    m_carregando = true;
+    CarregarVenda();
+    CarregarExames();
+    CarregarReceituario();
+    CarregarAplicacoes();
+    CarregarOutros();
+    const TInternacao &d = *fDto;
+    edtNumReg->setText(QString::number(d.IdVenda.Value()));
+    cbStatus->SetItemIndex(int(d.Status.Value()));
+    cbEstadoGeral->SetItemIndex(int(d.Estado.Value()));
+    edtCliente->setText(d.IdCliente.Value() > 0 ? fchInternacao_Codificado(d.IdCliente.Value(), d.Cliente.Value())
+                                                : QString());
+    edtPet->setText(d.IdPet.Value() > 0 ? fchInternacao_Codificado(d.IdPet.Value(), d.Pet.Value()) : QString());
+    edtDiaria->setText(d.IdProduto.Value() > 0 ? fchInternacao_Codificado(d.IdProduto.Value(), d.Nome.Value())
+                                               : QString());
+    edtLeito->setText(d.IdLeito.Value() > 0 ? fchInternacao_Codificado(d.IdLeito.Value(), d.Leito.Value()) : QString());
+    edtCheckin->setDateTime(d.DataHora.Value());
+    edtValUn->SetValue(d.ValUn.Value().toDouble());
+    edtQtde->SetValue(d.Qtde.Value().toDouble());
+    mObservacoes->setPlainText(d.Obs.Value());
+    cbTipoPg->SetItemIndex(qMax(0, IndexOfBracketCode(cbTipoPg->Items(), d.CodTipoPg.Value(), 0, false)));
+    edtValorCalcao->SetValue(d.VCalcao.Value().toDouble());
+    if (!d.DhFim.IsNull() && d.DhFim.Value().isValid()) {
+        edtCheckout->setDateTime(d.DhFim.Value());
+    }
+    if (!fchInternacao_Novo(*fDtoVenda) && fDtoVenda->Status.Value() != QLatin1String("A")) {
+        cbStatus->setEnabled(false);
+    }
+    const bool editavel = d.Status.Value() == TStatus::Pendente && fLista;
+    if (!editavel) {
+        for (QWidget *w : std::initializer_list<QWidget *>{cbEstadoGeral, edtCheckin, edtCheckout}) {
+            w->setEnabled(false);
+        }
+        mObservacoes->setReadOnly(true);
+        for (TButtonEditEx *e : {edtCliente, edtPet, edtDiaria, edtLeito}) {
+            e->Button()->setEnabled(false);
+        }
+        for (QPushButton *p : {btnExamesAdd, btnExamesDelete, btnExamesEdit, btnReceituarioAdd, btnReceituarioEdit,
+                               btnAplicacoesAdd, btnAplicacoesEdit}) {
+            p->setEnabled(false);
+        }
+        BtnOk->hide();
+    }
+    const bool semConta = d.IdConta.Value() == 0;
+    cbTipoPg->setEnabled(semConta && editavel);
+    edtValorCalcao->setEnabled(semConta && editavel);
+    m_carregando = false;
+    edtNumReg->setFocus(Qt::OtherFocusReason);
+}
+
+void TfchInternacao::CarregarVenda()
+{
+    BloVendas::TVendasBlo blo(fConector);
+    TReturnCustom<DtoVendas::TVendasDto> r = blo.SelectById(fDto->IdVenda.Value());
+    if (r.HasError) {
+        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        return;
+    }
+    if (r.Value) {
+        fDtoVenda = std::make_unique<DtoVendas::TVendasDto>();
+        fDtoVenda->Assign(*r.Value);
+        return;
+    }
+    fDtoVenda = std::make_unique<DtoVendas::TVendasDto>();
+    if (IdPessoaOperador > 0) {
+        fDtoVenda->IdVendedor.SetValue(IdPessoaOperador);
+        fDtoVenda->Vendedor.SetValue(NomePessoaOperador);
+    }
+}
+
+void TfchInternacao::CarregarExames()
+{
+    if (fDto->IdVendaItem.Value() > 0) {
+        BloAmostras::TAmostrasBlo amostras(fConector);
+        TReturnCustom<DtoAmostras::TAmostrasDto> a = amostras.SelectByIdVendaItem(fDto->IdVendaItem.Value());
+        if (a.HasError) {
+            ShowMessageBox(a.Mensage, windowTitle(), MsgFlags::Information);
+            return;
+        }
+        if (a.Value) {
+            fDtoAmostra = std::make_unique<DtoAmostras::TAmostrasDto>();
+            fDtoAmostra->Assign(*a.Value);
+        }
+    }
+    if (fDto->IdVenda.Value() < 1) {
+        return;
+    }
+    BloAmostrasExames::TAmostrasExamesBlo blo(fConector);
+    blo.SetObjectsOwnInList(false);
+    const TReturnObjLst<TExame> r = blo.SelectByIdVenda(fDto->IdVenda.Value());
+    if (r.HasError || !r.Value) {
+        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        return;
+    }
+    fListaAExames->Clear();
+    for (TExame *e : *r.Value) {
+        fListaAExames->Add(e);
+    }
+}
+
+void TfchInternacao::CarregarReceituario()
+{
+    if (fDto->IdVendaItem.Value() < 1) {
+        return;
+    }
+    BloReceituarioPet::TReceituarioPetBlo blo(fConector);
+    blo.SetObjectsOwnInList(false);
+    const TReturnObjLst<TReceituario> r = blo.SelectByIdVendaItem(fDto->IdVendaItem.Value());
+    if (r.HasError || !r.Value) {
+        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Information);
+        return;
+    }
+    fListaReceituario->Clear();
+    for (TReceituario *x : *r.Value) {
+        fListaReceituario->Add(x);
+    }
+}
+
+void TfchInternacao::CarregarAplicacoes()
+{
+    if (fDto->IdVenda.Value() < 1) {
+        return;
+    }
+    BloAplicacoes::TAplicacoesBlo blo(fConector);
+    blo.SetObjectsOwnInList(false);
+    const TReturnObjLst<TAplicacao> r = blo.SelectIdVenda(fDto->IdVenda.Value());
+    if (r.HasError || !r.Value) {
+        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        return;
+    }
+    fListaAplicacoes->Clear();
+    for (TAplicacao *x : *r.Value) {
+        fListaAplicacoes->Add(x);
+    }
+}
+
+void TfchInternacao::CarregarOutros()
+{
+    if (fDto->IdVenda.Value() < 1) {
+        return;
+    }
+    BloItensVendasPet::TItensVendasBlo blo(fConector);
+    blo.SetObjectsOwnInList(false);
+    const TReturnObjLst<TOutro> r = blo.SelectAllExcept(fDto->IdVenda.Value(), TTipoProd::Internacao);
+    if (r.HasError || !r.Value) {
+        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Information);
+        return;
+    }
+    fListaOutros->Clear();
+    for (TOutro *x : *r.Value) {
+        fListaOutros->Add(x);
+    }
+}
+
+void TfchInternacao::cbStatusPropertiesChange()
+{
+    const bool concluida = cbStatus->currentIndex() == int(TStatus::Concluida);
+    edtCheckout->setEnabled(concluida && (!fDto || fLista));
+    const bool antes = m_carregando;
+    m_carregando = true;
+    if (concluida) {
+        edtCheckout->setDateTime(QDateTime::currentDateTime());
+    } else {
+        edtCheckout->setDateTime(edtCheckout->minimumDateTime());
+    }
+    m_carregando = antes;
+    if (!m_carregando && fDto) {
+        AtualizarDto();
+    }
+}
+
+void TfchInternacao::Ligar(TGravacaoInternacao &aGravacao)
+{
+    aGravacao.Venda = fDtoVenda.get();
+    aGravacao.Internacao = fDto.get();
+    aGravacao.Amostra = fDtoAmostra.get();
+    aGravacao.Exames = fListaAExames.get();
+    aGravacao.Receituario = fListaReceituario.get();
+    aGravacao.Aplicacoes = fListaAplicacoes.get();
+    aGravacao.Outros = fListaOutros.get();
+}
+
+TReturnBoolean TfchInternacao::AtualizarDto()
+{
+    TReturnBoolean r;
+    r.Clear();
+    try {
+        TInternacao &d = *fDto;
+        d.Status.SetValue(TStatus(qMax(0, cbStatus->currentIndex())));
+        d.Estado.SetValue(DtoInternacao::TEstado(qMax(0, cbEstadoGeral->currentIndex())));
+        d.IdCliente.SetValue(qint32(qMax<qint64>(0, fchInternacao_Codigo(edtCliente->text()))));
+        d.Cliente.SetValue(TextWithoutBracketCode(edtCliente->text()));
+        d.IdPet.SetValue(qint32(qMax<qint64>(0, fchInternacao_Codigo(edtPet->text()))));
+        d.Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
+        d.IdProduto.SetValue(qMax<qint64>(0, fchInternacao_Codigo(edtDiaria->text())));
+        d.Nome.SetValue(TextWithoutBracketCode(edtDiaria->text()));
+        d.IdLeito.SetValue(qint32(qMax<qint64>(0, fchInternacao_Codigo(edtLeito->text()))));
+        d.Leito.SetValue(TextWithoutBracketCode(edtLeito->text()));
+        d.ValUn.SetValue(Currency::fromDouble(edtValUn->Value()));
+        d.VCalcao.SetValue(Currency::fromDouble(edtValorCalcao->Value()));
+        d.CodTipoPg.SetValue(BracketCode(cbTipoPg->currentText()));
+        d.DataHora.SetValue(edtCheckin->dateTime());
+        d.Obs.SetValue(mObservacoes->toPlainText());
+        if (edtCheckout->isEnabled()) {
+            d.DhFim.SetValue(edtCheckout->dateTime());
+        } else {
+            d.DhFim.SetIsNull();
+        }
+        TGravacaoInternacao g(fConector);
+        Ligar(g);
+        g.Recalcular();
+        edtQtde->SetValue(d.Qtde.Value().toDouble());
+    } catch (const std::exception &) {
+        r.Mensage = BLO::ExceptionText(std::current_exception());
+        return r;
+    }
+    r.HasError = false;
+    r.Value = true;
+    return r;
+}
+
+TReturnBoolean TfchInternacao::ValidarInternacao()
+{
+    if (cbStatus->currentIndex() <= 0) {
+        return fchInternacao_Falha(QStringLiteral("Selecione um status da consulta"), cbStatus);
+    }
+    if (fchInternacao_Codigo(edtCliente->text()) < 1) {
+        return fchInternacao_Falha(QStringLiteral("Selecione um cliente."), edtCliente);
+    }
+    if (fchInternacao_Codigo(edtPet->text()) < 1) {
+        return fchInternacao_Falha(QStringLiteral("Selecione um pet."), edtPet);
+    }
+    if (fchInternacao_Codigo(edtDiaria->text()) < 1) {
+        return fchInternacao_Falha(QStringLiteral("Selecione um tipo de diária de internação."), edtDiaria);
+    }
+    if (fchInternacao_Codigo(edtLeito->text()) < 1) {
+        return fchInternacao_Falha(QStringLiteral("Selecione um leito."), edtLeito);
+    }
+    const QDateTime hoje(DiaDeHoje(), QTime(0, 0));
+    const QDateTime minimo = hoje.addMonths(-12);
+    const QDateTime maximo = hoje.addMonths(24);
+    const QString formato = QStringLiteral("dd/MM/yyyy hh:mm:ss");
+    const QDateTime checkin = edtCheckin->dateTime();
+    if (checkin < minimo) {
+        return fchInternacao_Falha(QStringLiteral("A data do checkin deve ser maior que ") + minimo.toString(formato),
+                                   edtCheckin);
+    }
+    if (checkin > maximo) {
+        return fchInternacao_Falha(
+            QStringLiteral("A data do checkin da deve ser menor que ") + maximo.toString(formato), edtCheckin);
+    }
+    if (cbStatus->currentIndex() == int(TStatus::Concluida)) {
+        const QDateTime checkout = edtCheckout->dateTime();
+        if (checkout < minimo) {
+            return fchInternacao_Falha(
+                QStringLiteral("A data do checkout deve ser maior que ") + minimo.toString(formato), edtCheckout);
+        }
+        if (checkout > maximo) {
+            return fchInternacao_Falha(
+                QStringLiteral("A data do checkout da deve ser menor que ") + maximo.toString(formato), edtCheckout);
+        }
+        if (checkout <= checkin) {
+            return fchInternacao_Falha(QStringLiteral("O chackout deve ser posterior ao checkin"), edtCheckout);
+        }
+    }
+    if (cbTipoPg->isEnabled() && cbTipoPg->currentIndex() < 0) {
+        return fchInternacao_Falha(QStringLiteral("Selecione o tipo de pagamento."), cbTipoPg);
+    }
+    if (edtValorCalcao->isEnabled() && edtValorCalcao->Value() <= 0) {
+        return fchInternacao_Falha(QStringLiteral("Informe o valor do calção."), edtValorCalcao);
+    }
+    TReturnBoolean r;
+    r.Clear();
+    r.HasError = false;
+    r.Value = true;
+    return r;
+}
+
+void TfchInternacao::BtnOkClick()
+{
+    Guard("BtnOkClick", [this] {
+        if (!fDto || !fLista || !PodeAgir(BtnOk)) {
+            return;
+        }
+        if (const TReturnBoolean v = ValidarInternacao(); v.HasError) {
+            ShowMessageBox(v.Mensage, windowTitle(), MsgFlags::Error);
+            return;
+        }
+        if (const TReturnBoolean a = AtualizarDto(); a.HasError) {
+            ShowMessageBox(a.Mensage, windowTitle(), MsgFlags::Error);
+            return;
+        }
+        TGravacaoInternacao g(fConector);
+        Ligar(g);
+        const TReturnBoolean r = g.Salvar();
+        if (r.HasError) {
+            // A refused register check has shown its own warning.
+            if (!r.Mensage.isEmpty()) {
+                ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+            }
+            return;
+        }
+        if (m_original) {
+            m_original->Assign(*fDto);
+        } else {
+            TInternacao *novo = m_proprio.release();
+            novo->Assign(*fDto);
+            if (!fLista->Contains(novo)) {
+                fLista->Add(novo);
+            }
+        }
+        Fechar();
+    });
+}
+
+void TfchInternacao::edtClientePropertiesButtonClick()
+{
+    Guard("edtClientePropertiesButtonClick", [this] {
+        if (!fDto || !edtCliente->Button()->isEnabled()) {
+            return;
+        }
+        const QStringList sql{
+            "SELECT p.idPessoa AS ID, p.razaoSocial AS `Razão Social`, p.nomeFantasia AS `Nome Fantasia`,",
+            "  p.cpfCnpj AS `CPF/CNPJ`, p.rgIe AS `RG/IE`, c.Cidade, c.UF, p.Bairro, p.Logradouro, p.Numero,",
+            "  p.Complemento, p.Cep, p.tel AS Telefone, p.cel AS Celular, p.email AS Email",
+            "FROM pessoas p",
+            "LEFT JOIN cidades c ON c.codCidade = p.codCidade",
+            "LEFT JOIN classificacao cl ON cl.idClassificacao = p.idClassificacao",
+            "WHERE p.tpCliente = 'S'",
+            "  AND (p.idPessoa LIKE '%%' OR p.razaoSocial LIKE '%%' OR p.nomeFantasia LIKE '%%'",
+            "  OR p.cpfCnpj LIKE '%%' OR c.Cidade LIKE '%%' OR c.UF LIKE '%%' OR p.Bairro LIKE '%%'",
+            "  OR p.Logradouro LIKE '%%' OR p.Numero LIKE '%%' OR p.Complemento LIKE '%%' OR p.tel LIKE '%%'",
+            "  OR p.cel LIKE '%%' OR p.email LIKE '%%')",
+            "ORDER BY p.idPessoa"};
+        const qint64 antes = fchInternacao_Codigo(edtCliente->text());
+        if (Pesquisar(QStringLiteral("Lista auxiliar de Clientes"), sql, {}, [this, antes](TDataSet &q) {
+                const qint64 id = q.FieldByName(QStringLiteral("ID"))->Value().toLongLong();
+                edtCliente->setText(
+                    fchInternacao_Codificado(id, q.FieldByName(QStringLiteral("Razão Social"))->AsString()));
+                if (id != antes) {
+                    edtPet->clear();
+                }
+            })) {
+            edtPet->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void TfchInternacao::edtPetPropertiesButtonClick()
+{
+    Guard("edtPetPropertiesButtonClick", [this] {
+        if (!fDto || !edtPet->Button()->isEnabled()) {
+            return;
+        }
+        const qint64 cliente = fchInternacao_Codigo(edtCliente->text());
+        QStringList sql{"SELECT p.idPet AS ID, p.nome AS Nome, pp.idPessoa, pe.razaoSocial AS Dono,",
+                        "  p.especie AS Especie, p.raca AS `Raça`, p.sexo AS Sexo, p.pelagem AS Pelagem,",
+                        "  p.dtNascimento AS `Dt. Nascimento`, p.chip AS Chip, p.dtObito AS `Dt. Óbito`",
+                        "FROM pets p",
+                        "JOIN pets_proprietarios pp ON pp.idPet = p.idPet",
+                        "JOIN pessoas pe ON pe.idPessoa = pp.idPessoa",
+                        "WHERE (p.idPet LIKE '%%' OR p.nome LIKE '%%' OR p.especie LIKE '%%' OR p.raca LIKE '%%'",
+                        "  OR p.sexo LIKE '%%' OR p.pelagem LIKE '%%' OR p.chip LIKE '%%'",
+                        "  OR DATE_FORMAT(p.dtNascimento, '%d/%m/%Y') LIKE '%%'",
+                        "  OR DATE_FORMAT(p.dtObito, '%d/%m/%Y') LIKE '%%')"};
+        if (cliente > 0) {
+            // A number of our own making, not typed text.
+            sql << QStringLiteral("  AND pp.idPessoa = %1").arg(cliente);
+        }
+        sql << QStringLiteral("GROUP BY p.idPet");
+        if (Pesquisar(QStringLiteral("Lista auxiliar de Pets"), sql, {QStringLiteral("idPessoa")},
+                      [this, cliente](TDataSet &q) {
+                          edtPet->setText(
+                              fchInternacao_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
+                                                       q.FieldByName(QStringLiteral("Nome"))->AsString()));
+                          if (cliente < 1) {
+                              edtCliente->setText(fchInternacao_Codificado(
+                                  q.FieldByName(QStringLiteral("idPessoa"))->Value().toLongLong(),
+                                  q.FieldByName(QStringLiteral("Dono"))->AsString()));
+                          }
+                      })) {
+            edtDiaria->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void TfchInternacao::edtDiariaPropertiesButtonClick()
+{
+    Guard("edtDiariaPropertiesButtonClick", [this] {
+        if (!fDto || !edtDiaria->Button()->isEnabled()) {
+            return;
+        }
+        // The typed text must match the id, the name and the price together.
+        const QStringList sql{"SELECT p.idProduto AS Id, p.nome AS Nome, p.valVenda AS Valor, g.tipo",
+                              "FROM produtos p",
+                              "JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto",
+                              "WHERE p.tipoProd = 4",
+                              "  AND (p.idProduto LIKE '%%' AND p.nome LIKE '%%' AND p.valVenda LIKE '%%')",
+                              "ORDER BY p.idProduto"};
+        if (Pesquisar(QStringLiteral("Lista auxiliar de tipos de internação"), sql, {QStringLiteral("tipo")},
+                      [this](TDataSet &q) {
+                          edtDiaria->setText(
+                              fchInternacao_Codificado(q.FieldByName(QStringLiteral("Id"))->Value().toLongLong(),
+                                                       q.FieldByName(QStringLiteral("Nome"))->AsString()));
+                          edtValUn->SetValue(q.FieldByName(QStringLiteral("Valor"))->Value().toDouble());
+                          fDto->Tipo.SetValue(q.FieldByName(QStringLiteral("tipo"))->AsString());
+                      })) {
+            AtualizarDto();
+            edtLeito->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void TfchInternacao::edtLeitoPropertiesButtonClick()
+{
+    Guard("edtLeitoPropertiesButtonClick", [this] {
+        if (!fDto || !edtLeito->Button()->isEnabled()) {
+            return;
+        }
+        const QStringList sql{"SELECT idLeito AS ID, identificacao AS `Identificação`", "FROM leitos",
+                              "WHERE (idLeito LIKE '%%' OR identificacao LIKE '%%')", "ORDER BY idLeito"};
+        Pesquisar(QStringLiteral("Lista auxiliar de Leitos"), sql, {}, [this](TDataSet &q) {
+            edtLeito->setText(fchInternacao_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
+                                                       q.FieldByName(QStringLiteral("Identificação"))->AsString()));
+        });
+    });
+}
+
+void TfchInternacao::btnExamesAddClick()
+{
+    Guard("btnExamesAddClick", [this] {
+        if (!fDto || !PodeAgir(btnExamesAdd)) {
+            return;
+        }
+        auto exame = std::make_unique<TExame>();
+        exame->DataHora.SetValue(QDateTime::currentDateTime());
+        exame->IdPet.SetValue(qint32(qMax<qint64>(0, fchInternacao_Codigo(edtPet->text()))));
+        exame->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
+        TfchConsultasExame d(this);
+        d.fConector = fConector;
+        d.SetDto(exame.get());
+        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
+            fListaAExames->Add(exame.release());
+        }
+    });
+}
+
+void TfchInternacao::btnExamesEditClick()
+{
+    Guard("btnExamesEditClick", [this] {
+        TExame *exame = fListaAExames->GetObject();
+        if (!fDto || !PodeAgir(btnExamesEdit) || !exame) {
+            return;
+        }
+        TfchConsultasExame d(this);
+        d.fConector = fConector;
+        d.SetDto(exame);
+        Dialogo(d);
+    });
+}
+
+void TfchInternacao::btnExamesDeleteClick()
+{
+    Guard("btnExamesDeleteClick", [this] {
+        TExame *exame = fListaAExames->GetObject();
+        if (!fDto || !PodeAgir(btnExamesDelete) || !exame ||
+            ShowMessageBox(QStringLiteral("Deseja apagar o exame?"), windowTitle(), MsgFlags::Question) !=
+                MsgResult::Yes) {
+            return;
+        }
+        if (!fchInternacao_Novo(*exame)) {
+            ShowMessageBox(QStringLiteral("Exames registrados para analise só podem ser excluidos pelo analista"),
+                           windowTitle(), MsgFlags::Information);
+            return;
+        }
+        fListaAExames->Remove(exame);
+    });
+}
+
+void TfchInternacao::btnReceituarioAddClick()
+{
+    Guard("btnReceituarioAddClick", [this] {
+        if (!fDto || !PodeAgir(btnReceituarioAdd)) {
+            return;
+        }
+        auto receita = std::make_unique<TReceituario>();
+        receita->IdPrescritor.SetValue(fDtoVenda->IdVendedor.Value());
+        receita->Prescritor.SetValue(fDtoVenda->Vendedor.Value());
+        receita->DhInicio.SetValue(QDateTime::currentDateTime());
+        TfchConsultasPrescricao d(this);
+        d.fConector = fConector;
+        d.SetDto(receita.get());
+        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
+            fListaReceituario->Add(receita.release());
+        }
+    });
+}
+
+void TfchInternacao::btnReceituarioEditClick()
+{
+    Guard("btnReceituarioEditClick", [this] {
+        TReceituario *receita = fListaReceituario->GetObject();
+        if (!fDto || !PodeAgir(btnReceituarioEdit) || !receita) {
+            return;
+        }
+        TfchConsultasPrescricao d(this);
+        d.fConector = fConector;
+        d.SetDto(receita);
+        Dialogo(d);
+    });
+}
+
+void TfchInternacao::btnAplicacoesAddClick()
+{
+    Guard("btnAplicacoesAddClick", [this] {
+        if (!fDto || !PodeAgir(btnAplicacoesAdd)) {
+            return;
+        }
+        auto aplicacao = std::make_unique<TAplicacao>();
+        aplicacao->IdPet.SetValue(qint32(qMax<qint64>(0, fchInternacao_Codigo(edtPet->text()))));
+        aplicacao->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
+        aplicacao->DataHora.SetValue(QDateTime::currentDateTime());
+        aplicacao->Status.SetValue(DtoAplicacoes::TStatus::Pendente);
+        TfchConsultasAplicacao d(this);
+        d.fConector = fConector;
+        d.ListaReceituario = fListaReceituario.get();
+        d.SetDto(aplicacao.get());
+        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
+            fListaAplicacoes->Add(aplicacao.release());
+        }
+    });
+}
+
+void TfchInternacao::btnAplicacoesEditClick()
+{
+    Guard("btnAplicacoesEditClick", [this] {
+        TAplicacao *aplicacao = fListaAplicacoes->GetObject();
+        if (!fDto || !PodeAgir(btnAplicacoesEdit) || !aplicacao) {
+            return;
+        }
+        TfchConsultasAplicacao d(this);
+        d.fConector = fConector;
+        d.ListaReceituario = fListaReceituario.get();
+        d.SetDto(aplicacao);
+        Dialogo(d);
+    });
+}

@@ -1,0 +1,143 @@
+// The hospitalisation record ("Ficha de internação"): one stay of a pet in a bed at a daily rate,
+// with its deposit, clinical state, check-in and check-out, and on its tabs the follow-ups, the
+// exams, the prescriptions, the dose applications and the sale's other items. Nothing is written
+// before "Salvar", which writes the whole stay in one unit of work.
+#pragma once
+
+#include "clinic/Dto.Amostras.h"
+#include "clinic/Dto.AmostrasExames.h"
+#include "clinic/Dto.Aplicacoes.h"
+#include "clinic/Dto.Internacao.h"
+#include "clinic/Dto.ReceituarioPet.h"
+#include "core/uObjList.h"
+#include "core/uReturnCustom.h"
+#include "petshop/Dto.ItensVendas.h"
+#include "petshop/Dto.Vendas.h"
+#include "shell/ui/Base.Ficha.h"
+
+#include <QDate>
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QPlainTextEdit;
+class QTabWidget;
+class TButtonEditEx;
+class TComboBoxEx2;
+class TDBGridEx;
+class TDateEditEx;
+class TEditEx;
+class TEditNumericEx;
+class TlstAuxiliar;
+class TDataSet;
+class TGravacaoInternacao;
+
+// The rights of the record's buttons, group "Internação".
+void RegistrarDireitosFchInternacao();
+
+class TfchInternacao : public TbaseFicha
+{
+    Q_OBJECT
+public:
+    using TInternacao = DtoInternacao::TInternacaoDto;
+    using TExame = DtoAmostrasExames::TAmostrasExamesDto;
+    using TReceituario = DtoReceituarioPet::TReceituarioPetDto;
+    using TAplicacao = DtoAplicacoes::TAplicacoesDto;
+    using TOutro = DtoItensVendas::TItemVendaDto;
+
+    explicit TfchInternacao(QWidget *parent = nullptr);
+    ~TfchInternacao() override;
+
+    TConector *fConector = ConexaoCompartilhada();
+
+    // Today for the date limits; the machine's unless a test sets it.
+    static inline std::function<QDate()> Hoje;
+    static inline std::function<int(QDialog &)> ExecutarDialogo;
+    static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
+
+    // Shows aDto; with aLista (the hospitalisation list's) a pending stay can be edited and saved,
+    // and a new one joins the list after its save; without, it is for viewing only. An object not
+    // in aLista is taken over by the screen. The editors work on a copy, so "Cancelar" leaves the
+    // list's object as it was before the screen opened. Raises EParamError "Informe o Dto".
+    void Execute(TObjLst<TInternacao> *aLista, TInternacao *aDto);
+
+    TReturnBoolean ValidarInternacao();
+    TReturnBoolean AtualizarDto();
+    void BtnOkClick();
+    void cbStatusPropertiesChange();
+    void edtClientePropertiesButtonClick();
+    void edtPetPropertiesButtonClick();
+    void edtDiariaPropertiesButtonClick();
+    void edtLeitoPropertiesButtonClick();
+    void btnExamesAddClick();
+    void btnExamesEditClick();
+    void btnExamesDeleteClick();
+    void btnReceituarioAddClick();
+    void btnReceituarioEditClick();
+    void btnAplicacoesAddClick();
+    void btnAplicacoesEditClick();
+
+    // The copy the editors write into (the list's object is updated from it after a save).
+    TInternacao *Dto() const { return fDto.get(); }
+    DtoVendas::TVendasDto *Venda() const { return fDtoVenda.get(); }
+    TObjLst<TExame> *ListaExames() const { return fListaAExames.get(); }
+
+    TEditEx *edtNumReg;
+    TComboBoxEx2 *cbStatus;
+    TComboBoxEx2 *cbEstadoGeral;
+    TButtonEditEx *edtCliente;
+    TButtonEditEx *edtPet;
+    TButtonEditEx *edtDiaria;
+    TButtonEditEx *edtLeito;
+    TComboBoxEx2 *cbTipoPg;
+    TEditNumericEx *edtValorCalcao;
+    TDateEditEx *edtCheckin;
+    TDateEditEx *edtCheckout;
+    TEditNumericEx *edtValUn;
+    TEditNumericEx *edtQtde;
+    QPlainTextEdit *mObservacoes;
+    QTabWidget *tabs;
+    TDBGridEx *gridAcompanhamento;
+    TDBGridEx *gridExames;
+    TDBGridEx *gridReceituario;
+    TDBGridEx *gridAplicacoes;
+    TDBGridEx *gridOutros;
+    QPushButton *btnAcompanhamentoAdd;
+    QPushButton *btnAcompanhamentoDelete;
+    QPushButton *btnAcompanhamentoEdit;
+    QPushButton *btnExamesAdd;
+    QPushButton *btnExamesDelete;
+    QPushButton *btnExamesEdit;
+    QPushButton *btnReceituarioAdd;
+    QPushButton *btnReceituarioDelete;
+    QPushButton *btnReceituarioEdit;
+    QPushButton *btnAplicarDose;
+    QPushButton *btnAplicacoesAdd;
+    QPushButton *btnAplicacoesDelete;
+    QPushButton *btnAplicacoesEdit;
+
+private:
+    void CarregarVenda();
+    void CarregarExames();
+    void CarregarReceituario();
+    void CarregarAplicacoes();
+    void CarregarOutros();
+    void Ligar(TGravacaoInternacao &aGravacao);
+    int Dialogo(QDialog &aDialogo);
+    bool Pesquisar(const QString &aTitulo, const QStringList &aSql, const QStringList &aOcultar,
+                   const std::function<void(TDataSet &)> &aEscolha);
+    QDate DiaDeHoje() const;
+
+    TObjLst<TInternacao> *fLista = nullptr;
+    // The caller's object; fDto is the screen's copy of it.
+    TInternacao *m_original = nullptr;
+    std::unique_ptr<TInternacao> m_proprio;
+    std::unique_ptr<TInternacao> fDto;
+    std::unique_ptr<DtoVendas::TVendasDto> fDtoVenda;
+    std::unique_ptr<DtoAmostras::TAmostrasDto> fDtoAmostra;
+    std::unique_ptr<TObjLst<TExame>> fListaAExames;
+    std::unique_ptr<TObjLst<TReceituario>> fListaReceituario;
+    std::unique_ptr<TObjLst<TAplicacao>> fListaAplicacoes;
+    std::unique_ptr<TObjLst<TOutro>> fListaOutros;
+    bool m_carregando = false;
+};

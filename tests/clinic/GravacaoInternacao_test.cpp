@@ -1,0 +1,404 @@
+// Saving a hospitalisation whole on the program's own schema and data module: the admission with
+// its deposit as a paid receivable and its cash-book entry, the discharge with the deposit as the
+// discount and the surplus as a customer credit, the cancellation reversing the deposit, a fault
+// at each step leaving nothing (the remembered deposit included) and a second save succeeding,
+// and the item number taken under the sale's lock while another workstation holds it.
+#include "ProgramaCaixaTeste.h"
+#include "ScriptedPresenter.h"
+#include "TestDatabase.h"
+#include "clinic/GravacaoInternacao.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UUnidadeTrabalho.h"
+#include "database/UDM1.h"
+#include "petshop/Blo.Vendas.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <memory>
+
+using DtoInternacao::TInternacaoDto;
+using DtoInternacao::TStatus;
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+struct GravacaoInternacaoTeste_Sufixo
+{
+    static constexpr const char *Nome = "_internacao";
+};
+
+constexpr int GravacaoInternacaoTeste_Cliente = 20;
+constexpr qint64 GravacaoInternacaoTeste_Diaria = 102;
+constexpr qint64 GravacaoInternacaoTeste_Exame = 105;
+
+} // namespace
+
+class GravacaoInternacaoTest : public TProgramaCaixaFixture<GravacaoInternacaoTeste_Sufixo>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TProgramaCaixaFixture::SetUpTestSuite();
+        if (!TestDb::Available() || !StartupOk) {
+            return;
+        }
+        for (const char *sql : {
+                 "INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo, tpFracionado, tpRestaurante, "
+                 "comissaoVenda) VALUES (10, 'SERVICOS', 'S', '00', 'N', 'N', 0)",
+                 "INSERT INTO marcas (idMarca, descricao) VALUES (1, 'MARCA X')",
+                 "INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, nome, un, status, valVenda, tipoProd) "
+                 "VALUES (102, 10, 1, 'DIARIA UTI', 'UN', 'A', 250, 4), (105, 10, 1, 'HEMOGRAMA', 'UN', 'A', 45, 5)",
+                 "REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA BALCAO')",
+                 "REPLACE INTO pessoas (idPessoa, razaoSocial, tpCliente) VALUES (20, 'ANA CLIENTE', 'S')",
+                 "REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES (1, 'Maria', 'maria')",
+                 "REPLACE INTO tipo_pg (codTipoPg, descricao, parcelado, taxa, tPag) VALUES ('01', 'DINHEIRO', 'N', "
+                 "0, 1)",
+                 "REPLACE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
+                 "('1.01', 'VENDAS', 'L', 'C'), ('1.02', 'ESTORNOS', 'L', 'D')",
+                 "INSERT INTO pets (idPet, nome) VALUES (1, 'REX')",
+                 "INSERT INTO leitos (idLeito, identificacao) VALUES (1, 'BAIA 1')",
+             }) {
+            Exec(QString::fromUtf8(sql));
+        }
+    }
+
+    static void Exec(const QString &sql)
+    {
+        QSqlQuery q(dm->ZConnection->Db());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        dm->ZConnection->Commit();
+    }
+    // What another workstation sees (committed rows only).
+    static QSqlDatabase Outra() { return TestDb::SchemaConnection(QStringLiteral("internacao_outra"), Schema()); }
+    static QVariant Le(const QString &sql)
+    {
+        QSqlQuery q(Outra());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    static QString Texto(const QString &sql) { return Le(sql).toString(); }
+    static int Contar(const char *tabela) { return Le(QStringLiteral("SELECT COUNT(*) FROM ") + tabela).toInt(); }
+
+    void SetUp() override
+    {
+        REQUIRE_TEST_DB();
+        ASSERT_TRUE(StartupOk);
+        presenter = &ScriptedPresenter::Install();
+        IdCaixaAtual = 1;
+        IdOperadorLogado = QStringLiteral("1");
+        for (const char *t : {"diferenca", "livro_caixa", "contas", "amostras", "itens_vendas", "vendas",
+                              "entrada_operadores"}) {
+            Exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        }
+        Exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_internacao_falha"));
+        Exec(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'internacao'"));
+        SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, false, true);
+        SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContasCaixaVenda, QStringLiteral("1.01"), true);
+        SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContaCaixaEstorno, QStringLiteral("1.02"), true);
+    }
+    void TearDown() override
+    {
+        if (!TestDb::Available() || !dm) {
+            return;
+        }
+        dm->ZConnection->Rollback();
+        Exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_internacao_falha"));
+        IdCaixaAtual = 0;
+        IdOperadorLogado.clear();
+    }
+
+    // A new stay as the record screen hands it over: admitted aHoras ago at 250 a day with a
+    // deposit of 700 in cash.
+    struct Tela
+    {
+        explicit Tela(qint64 aHoras) : gravacao(dm->ZConnection, dm)
+        {
+            gravacao.Venda = venda.get();
+            gravacao.Internacao = internacao.get();
+            gravacao.Amostra = amostra.get();
+            gravacao.Exames = &exames;
+            gravacao.Receituario = &receitas;
+            gravacao.Aplicacoes = &aplicacoes;
+            gravacao.Outros = &outros;
+            TInternacaoDto &i = *internacao;
+            i.Status.SetValue(TStatus::Pendente);
+            i.Estado.SetValue(DtoInternacao::TEstado::Normal);
+            i.IdCliente.SetValue(GravacaoInternacaoTeste_Cliente);
+            i.Cliente.SetValue(QStringLiteral("ANA CLIENTE"));
+            i.IdPet.SetValue(1);
+            i.Pet.SetValue(QStringLiteral("REX"));
+            i.IdProduto.SetValue(GravacaoInternacaoTeste_Diaria);
+            i.Nome.SetValue(QStringLiteral("DIARIA UTI"));
+            i.IdLeito.SetValue(1);
+            i.Leito.SetValue(QStringLiteral("BAIA 1"));
+            i.ValUn.SetValue(Currency(250));
+            i.VCalcao.SetValue(Currency(700));
+            i.CodTipoPg.SetValue(QStringLiteral("01"));
+            i.DataHora.SetValue(QDateTime::currentDateTime().addSecs(-aHoras * 3600));
+            gravacao.Recalcular();
+        }
+        void Exame(bool aRapido)
+        {
+            auto *e = new DtoAmostrasExames::TAmostrasExamesDto;
+            e->IdProduto.SetValue(GravacaoInternacaoTeste_Exame);
+            e->Nome.SetValue(QStringLiteral("HEMOGRAMA"));
+            e->IdPet.SetValue(1);
+            e->Status.SetValue(DtoAmostrasExames::TStatus::Pendente);
+            e->Rapido.SetValue(aRapido);
+            e->VTotal.SetValue(Currency(45));
+            exames.Add(e);
+        }
+        // The record screen's discharge or cancellation, aDias after the check-in.
+        void Encerrar(TStatus aStatus, int aDias)
+        {
+            TInternacaoDto &i = *internacao;
+            i.Status.SetValue(aStatus);
+            const QDateTime agora = QDateTime::currentDateTime();
+            i.DataHora.SetValue(agora.addSecs(-qint64(aDias) * 86400 - 3600));
+            if (aStatus == TStatus::Concluida) {
+                i.DhFim.SetValue(agora);
+            } else {
+                i.DhFim.SetIsNull();
+            }
+            gravacao.Recalcular(agora);
+        }
+
+        std::unique_ptr<DtoVendas::TVendasDto> venda = std::make_unique<DtoVendas::TVendasDto>();
+        std::unique_ptr<TInternacaoDto> internacao = std::make_unique<TInternacaoDto>();
+        std::unique_ptr<DtoAmostras::TAmostrasDto> amostra = std::make_unique<DtoAmostras::TAmostrasDto>();
+        TObjLst<DtoAmostrasExames::TAmostrasExamesDto> exames;
+        TObjLst<DtoReceituarioPet::TReceituarioPetDto> receitas;
+        TObjLst<DtoAplicacoes::TAplicacoesDto> aplicacoes;
+        TObjLst<DtoItensVendas::TItemVendaDto> outros;
+        TGravacaoInternacao gravacao;
+    };
+
+    QString Item(const Tela &t, const char *colunas) const
+    {
+        return Texto(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM itens_vendas WHERE idVendaItem = %2")
+                         .arg(QLatin1String(colunas))
+                         .arg(t.internacao->IdVendaItem.Value()));
+    }
+    static QString Deposito() { return Texto(QStringLiteral("SELECT valor FROM configuracoes WHERE grupo = 'internacao' "
+                                                            "AND chave = 'valor_calcao'")); }
+
+    ScriptedPresenter *presenter = nullptr;
+};
+
+TEST_F(GravacaoInternacaoTest, AdmissionPostsTheSaleTheItemAndTheDepositAsAPaidReceivable)
+{
+    Tela t(2);
+    const TReturnBoolean r = t.gravacao.Salvar();
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(0, TUnidadeTrabalho::Abertas(*dm->ZConnection));
+    const qint64 venda = t.venda->IdVenda.Value();
+    const qint64 item = t.internacao->IdVendaItem.Value();
+    ASSERT_GT(venda, 0);
+    ASSERT_GT(item, 0);
+    EXPECT_EQ(QStringLiteral("PET|A|20|250.000|%1").arg(QDate::currentDate().toString(Qt::ISODate)),
+              Texto(QStringLiteral("SELECT CONCAT_WS('|', tipo, status, idCliente, vTotal, dtVenda) FROM vendas "
+                                   "WHERE idVenda = %1")
+                        .arg(venda)));
+    const qint64 conta = t.internacao->IdConta.Value();
+    ASSERT_GT(conta, 0);
+    EXPECT_EQ(QStringLiteral("1|1|%1|1|1|250.000|250.000|0.000|250.000").arg(conta),
+              Item(t, "idItem, status, idConta, idLeito, estado, valUn, vSubTotal, vDesconto, vTotal"));
+    EXPECT_EQ(QStringLiteral("VEN|C|P|%1|20|700.00|01|Calção de internação: %2").arg(venda).arg(item),
+              Texto(QStringLiteral("SELECT CONCAT_WS('|', tpOrigem, tipo, status, idOrigem, idPessoa, valor, codTipoPg, "
+                                   "historico) FROM contas WHERE idConta = %1")
+                        .arg(conta)));
+    EXPECT_EQ(1, Contar("contas"));
+    EXPECT_EQ(1, Contar("livro_caixa"));
+    EXPECT_EQ(Currency(700), Currency::fromSql(Texto(QStringLiteral("SELECT valor FROM livro_caixa"))));
+    EXPECT_EQ(Currency(700), Currency::fromSql(Deposito()));
+
+    // Saved again while pending: the deposit is not posted twice.
+    t.internacao->Obs.SetValue(QStringLiteral("SEGUE EM OBSERVACAO"));
+    const TReturnBoolean r2 = t.gravacao.Salvar();
+    ASSERT_FALSE(r2.HasError) << r2.Mensage.toStdString();
+    EXPECT_EQ(1, Contar("contas"));
+    EXPECT_EQ(1, Contar("itens_vendas"));
+    EXPECT_EQ(QStringLiteral("SEGUE EM OBSERVACAO"), Item(t, "obs"));
+}
+
+TEST_F(GravacaoInternacaoTest, DischargeUsesTheDepositAsTheDiscountAndCreditsTheRest)
+{
+    struct Caso
+    {
+        int dias;
+        const char *desconto;
+        const char *pDesconto;
+        const char *total;
+        int creditos;
+    };
+    const Caso casos[] = {{2, "500.000", "100.000", "0.000", 1}, {3, "700.000", "93.333", "50.000", 0}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.dias);
+        SetUp();
+        Tela t(1);
+        ASSERT_FALSE(t.gravacao.Salvar().HasError);
+        t.Encerrar(TStatus::Concluida, c.dias);
+        const TReturnBoolean r = t.gravacao.Salvar();
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        EXPECT_EQ(QStringLiteral("2|%1.000|%2|%3|%4").arg(c.dias).arg(QLatin1String(c.desconto), QLatin1String(c.pDesconto),
+                                                       QLatin1String(c.total)),
+                  Item(t, "status, qtde, vDesconto, pDesconto, vTotal"));
+        EXPECT_EQ(c.creditos, Contar("diferenca"));
+        if (c.creditos) {
+            EXPECT_EQ(QStringLiteral("20|C|200.000|Crédito restante da internação: %1|%2")
+                          .arg(t.internacao->IdVendaItem.Value())
+                          .arg(QDate::currentDate().toString(Qt::ISODate)),
+                      Texto(QStringLiteral("SELECT CONCAT_WS('|', idPessoa, tipo, vValor, historico, dtBase) "
+                                           "FROM diferenca")));
+        }
+        EXPECT_EQ(1, Contar("contas"));
+    }
+}
+
+TEST_F(GravacaoInternacaoTest, CancellationReversesTheDepositAndDeletesTheCredit)
+{
+    Tela t(1);
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    const qint64 item = t.internacao->IdVendaItem.Value();
+    // A credit left by an earlier discharge of this stay, and one of another stay.
+    Exec(QStringLiteral("INSERT INTO diferenca (idPessoa, dtBase, tipo, vValor, historico) VALUES "
+                        "(20, CURDATE(), 'C', 200, '%1'), (20, CURDATE(), 'C', 5, 'outro')")
+             .arg(TGravacaoInternacao::HistoricoCredito(item)));
+    t.Encerrar(TStatus::Cancelada, 2);
+    const TReturnBoolean r = t.gravacao.Salvar();
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(QStringLiteral("C|Item cancelado."),
+              Texto(QStringLiteral("SELECT CONCAT_WS('|', status, motivoCancelamento) FROM contas WHERE idConta = %1")
+                        .arg(t.internacao->IdConta.Value())));
+    EXPECT_EQ(2, Contar("livro_caixa")) << "the reversal's opposite entry";
+    EXPECT_EQ(QStringLiteral("outro"), Texto(QStringLiteral("SELECT GROUP_CONCAT(historico) FROM diferenca")));
+    EXPECT_EQ(QStringLiteral("3|0.000|0.000"), Item(t, "status, vSubTotal, vTotal"));
+    EXPECT_EQ(QStringLiteral("0.000"),
+              Texto(QStringLiteral("SELECT vTotal FROM vendas WHERE idVenda = %1").arg(t.venda->IdVenda.Value())));
+}
+
+TEST_F(GravacaoInternacaoTest, AFaultAtAnyStepLeavesNothingAndTheNextSaveWritesItAll)
+{
+    struct Caso
+    {
+        const char *nome;
+        bool caixaFechado;
+        const char *gatilho; // a table and a condition, or none
+        const char *condicao;
+        bool semMensagem;
+    };
+    const Caso casos[] = {
+        {"closed register", true, nullptr, nullptr, true},
+        {"sale", false, "vendas", "1 = 1", false},
+        {"deposit account", false, "contas", "1 = 1", false},
+        {"sample", false, "amostras", "1 = 1", false},
+        {"exam", false, "itens_vendas", "NEW.idProduto = 105", false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        SetCfgDecimal(*dm->ZConnection, Cfg::internacao_valor_calcao, Currency(123), true);
+        if (c.caixaFechado) {
+            SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, true, true);
+        }
+        if (c.gatilho) {
+            Exec(QStringLiteral("CREATE TRIGGER tg_internacao_falha BEFORE INSERT ON %1 FOR EACH ROW BEGIN IF %2 THEN "
+                                "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha planejada'; END IF; END")
+                     .arg(QLatin1String(c.gatilho), QLatin1String(c.condicao)));
+        }
+        Tela t(3);
+        t.Exame(false);
+        const TReturnBoolean r = t.gravacao.Salvar();
+        ASSERT_TRUE(r.HasError);
+        if (c.semMensagem) {
+            EXPECT_TRUE(r.Mensage.isEmpty()) << r.Mensage.toStdString();
+            ASSERT_FALSE(presenter->shown.isEmpty());
+            EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("está fechado"))) << presenter->lastText().toStdString();
+        } else {
+            EXPECT_TRUE(r.Mensage.contains(QStringLiteral("falha planejada"))) << r.Mensage.toStdString();
+        }
+        for (const char *tabela : {"vendas", "itens_vendas", "contas", "livro_caixa", "amostras", "diferenca"}) {
+            EXPECT_EQ(0, Contar(tabela)) << tabela;
+        }
+        EXPECT_EQ(Currency(123), Currency::fromSql(Deposito()));
+        EXPECT_EQ(0, TUnidadeTrabalho::Abertas(*dm->ZConnection));
+        // Back as before the save: no keys, no numbers, nothing taken as stored.
+        EXPECT_EQ(0, t.venda->IdVenda.Value());
+        EXPECT_NE(TState::Ready, t.venda->State());
+        EXPECT_EQ(0, t.internacao->IdVendaItem.Value());
+        EXPECT_EQ(0, t.internacao->IdItem.Value());
+        EXPECT_EQ(0, t.internacao->IdConta.Value());
+        EXPECT_NE(TState::Ready, t.internacao->State());
+        EXPECT_EQ(0, t.exames.First()->IdItem.Value());
+        EXPECT_EQ(0, t.amostra->IdAmostra.Value());
+
+        Exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_internacao_falha"));
+        SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, false, true);
+        const TReturnBoolean r2 = t.gravacao.Salvar();
+        ASSERT_FALSE(r2.HasError) << r2.Mensage.toStdString();
+        EXPECT_EQ(1, Contar("vendas"));
+        EXPECT_EQ(QStringLiteral("1:102,2:105"),
+                  Texto(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(idItem, ':', idProduto) ORDER BY idItem) "
+                                       "FROM itens_vendas")));
+        EXPECT_EQ(1, Contar("contas"));
+        EXPECT_EQ(1, Contar("amostras"));
+        EXPECT_EQ(Currency(700), Currency::fromSql(Deposito()));
+    }
+}
+
+TEST_F(GravacaoInternacaoTest, EmptyChartOfAccountsRefusesTheFirstSaveOnly)
+{
+    SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContasCaixaVenda, QString(), true);
+    Tela t(1);
+    TReturnBoolean r = t.gravacao.Salvar();
+    ASSERT_TRUE(r.HasError);
+    EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("Selecione um plano de contas do caixa"))) << r.Mensage.toStdString();
+    EXPECT_EQ(0, Contar("vendas"));
+    SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContasCaixaVenda, QStringLiteral("1.01"), true);
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContasCaixaVenda, QString(), true);
+    r = t.gravacao.Salvar();
+    EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
+}
+
+// Another workstation adding an item to the same sale holds the sale's row: the stay's save
+// cannot take a number meanwhile, fails leaving nothing, and numbers on once the other commits.
+TEST_F(GravacaoInternacaoTest, TheItemNumberIsTakenUnderTheSaleLock)
+{
+    Exec(QStringLiteral("INSERT INTO vendas (idVenda, idCliente, tipo, status) VALUES (500, 20, 'PET', 'A')"));
+    Exec(QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto) VALUES (9001, 500, 1, 105)"));
+    Tela t(1);
+    BloVendas::TVendasBlo vendas(dm->ZConnection);
+    TReturnCustom<DtoVendas::TVendasDto> v = vendas.SelectById(500);
+    ASSERT_FALSE(v.HasError) << v.Mensage.toStdString();
+    ASSERT_TRUE(v.Value);
+    t.venda->Assign(*v.Value);
+    dm->ZConnection->Rollback();
+
+    QSqlDatabase outra = TestDb::SchemaConnection(QStringLiteral("internacao_trava"), Schema());
+    ASSERT_TRUE(outra.transaction());
+    QSqlQuery q(outra);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT idVenda FROM vendas WHERE idVenda = 500 FOR UPDATE")));
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto) VALUES (9002, 500, 2, 105)")));
+    QSqlQuery(dm->ZConnection->Db()).exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    const TReturnBoolean r = t.gravacao.Salvar();
+    EXPECT_TRUE(r.HasError);
+    EXPECT_EQ(0, t.internacao->IdItem.Value());
+    EXPECT_EQ(0, Contar("contas"));
+    ASSERT_TRUE(outra.commit());
+    const TReturnBoolean r2 = t.gravacao.Salvar();
+    QSqlQuery(dm->ZConnection->Db()).exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
+    ASSERT_FALSE(r2.HasError) << r2.Mensage.toStdString();
+    EXPECT_EQ(3, t.internacao->IdItem.Value());
+    EXPECT_EQ(QStringLiteral("1,2,3"),
+              Texto(QStringLiteral("SELECT GROUP_CONCAT(idItem ORDER BY idItem) FROM itens_vendas WHERE idVenda = 500")));
+}
