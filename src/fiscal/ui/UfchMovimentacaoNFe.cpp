@@ -11,12 +11,16 @@
 #include "core/ui/DBEditEx.h"
 #include "database/UDM1.h"
 #include "fiscal/RegrasEditorNota.h"
+#include "registries/Blo.Impostos.h"
 #include "registries/Cst.h"
 #include "registries/uDtoProduto.h"
 #include "shell/UVariaveisGlobais.h"
 #include "stock/uEstoque.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
+#include <algorithm>
+#include <utility>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -38,6 +42,59 @@ void UfchMovimentacaoNFe_Posicionar(QComboBox *cb, const QString &codigo, int pa
 {
     const QSignalBlocker bloqueio(cb);
     cb->setCurrentIndex(IndexOfBracketCode(UfchMovimentacaoNFe_Itens(cb), codigo, padrao, false));
+}
+
+// The tax fields in the order they are asked for, with their hints.
+const std::pair<const char *, const char *> UfchMovimentacaoNFe_Dicas[] = {
+    {"pRedICMS", "% Redução do ICMS"},
+    {"bcICMS", "Base de Cálculo do ICMS"},
+    {"pICMS", "Percentual do ICMS"},
+    {"vICMS", "Valor do ICMS"},
+    {"pAgrICMSST", "% Agregação do ICMS Substituição Tributária"},
+    {"pRedICMSST", "% de Redução  do ICMS Substituição Tributária"},
+    {"bcICMSST", "Base de Cálculo  do ICMS Substituição Tributária"},
+    {"pICMSST", "Percentual do ICMS Substituição Tributária"},
+    {"vICMSST", "Valor   do ICMS Substituição Tributária"},
+    {"bcFCP", "Base de Cálculo do ICMS"},
+    {"pFCP", "Percentual do ICMS"},
+    {"vFCP", "Valor do ICMS"},
+    {"bcFCPST", "Base de Cálculo  do ICMS Substituição Tributária"},
+    {"pFCPST", "Percentual do ICMS Substituição Tributária"},
+    {"vFCPST", "Valor   do ICMS Substituição Tributária"},
+    {"bcFCPSTRet", "Base de Cálculo  do ICMS Substituição Tributária"},
+    {"pFCPSTRet", "Percentual do ICMS Substituição Tributária"},
+    {"vFCPSTRet", "Valor   do ICMS Substituição Tributária"},
+    {"bcIPI", "Base de Cálculo do IPI"},
+    {"pIPI", "Percentual do IPI"},
+    {"vIPI", "Valor do IPI"},
+    {"bcPIS", "Base de Cálculo do PIS"},
+    {"pPIS", "Percentual do PIS"},
+    {"vPIS", "Valor do PIS"},
+    {"bcCOFINS", "Base de Cálculo do COFINS"},
+    {"pCOFINS", "Percentual do COFINS"},
+    {"vCOFINS", "Valor do COFINS"},
+};
+
+QString UfchMovimentacaoNFe_Dica(const char *coluna)
+{
+    for (const auto &[c, dica] : UfchMovimentacaoNFe_Dicas) {
+        if (qstrcmp(c, coluna) == 0) {
+            return QString::fromUtf8(dica);
+        }
+    }
+    return {};
+}
+
+int UfchMovimentacaoNFe_Ordem(const QString &coluna)
+{
+    int n = 0;
+    for (const auto &d : UfchMovimentacaoNFe_Dicas) {
+        if (coluna == QLatin1String(d.first)) {
+            return n;
+        }
+        ++n;
+    }
+    return n;
 }
 
 QComboBox *UfchMovimentacaoNFe_Lista(QWidget *pai, const char *nome)
@@ -85,7 +142,10 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
           std::tuple{"dbebcPIS", "Base PIS", "bcPIS"}, std::tuple{"dbepPIS", "% PIS", "pPIS"},
           std::tuple{"dbevPIS", "Valor PIS", "vPIS"}, std::tuple{"dbebcCOFINS", "Base COFINS", "bcCOFINS"},
           std::tuple{"dbepCOFINS", "% COFINS", "pCOFINS"}, std::tuple{"dbevCOFINS", "Valor COFINS", "vCOFINS"}}) {
-        AddDBEdit(QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(coluna));
+        TDBEditEx *e = AddDBEdit(QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(coluna));
+        e->setToolTip(UfchMovimentacaoNFe_Dica(coluna));
+        e->setProperty("coluna", QString::fromLatin1(coluna));
+        m_impostos << e;
     }
     cbEstoque = UfchMovimentacaoNFe_Lista(Campos, "cbEstoque");
     AddCampo(QStringLiteral("Local do Estoque"), cbEstoque, 2);
@@ -101,6 +161,91 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
             [this] { Guard("btnProdutoClick", [this] { btnProdutoClick(); }); });
     connect(cbCFOP, &QComboBox::currentIndexChanged, this,
             [this] { Guard("cbCFOPChange", [this] { cbCFOPChange(); }); });
+    // The fields whose leaving re-prices the item by quantity (wholesale tiers) and recalculates.
+    m_sairQtde = {dbEdtQtde, findChild<TDBEditEx *>(QStringLiteral("dbEdtFrete")),
+                  findChild<TDBEditEx *>(QStringLiteral("dbEdtSeguro")),
+                  findChild<TDBEditEx *>(QStringLiteral("dbEdtOutras"))};
+    for (TDBEditEx *e : m_impostos) {
+        const QString c = e->property("coluna").toString();
+        if (!c.startsWith(QLatin1Char('v')) && !c.startsWith(QStringLiteral("bcICMS"))) {
+            m_sairQtde << e;
+        }
+    }
+    std::sort(m_impostos.begin(), m_impostos.end(), [](TDBEditEx *a, TDBEditEx *b) {
+        return UfchMovimentacaoNFe_Ordem(a->property("coluna").toString()) <
+               UfchMovimentacaoNFe_Ordem(b->property("coluna").toString());
+    });
+    for (QWidget *w : std::initializer_list<QWidget *>{dbeNome, dbEdtValorUn, DBEdit5, DBEdit6}) {
+        w->installEventFilter(this);
+    }
+    for (QWidget *w : m_sairQtde) {
+        if (w) {
+            w->installEventFilter(this);
+        }
+    }
+}
+
+bool TfchMovimentacaoNFe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const auto razao = static_cast<QFocusEvent *>(event)->reason();
+        auto *e = qobject_cast<TDBEditEx *>(watched);
+        if (e && razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason &&
+            ZQMestre()->State() != TDataSetState::dsBrowse) {
+            // The edit writes its field first; the rule then reads the row.
+            const bool r = static_cast<QObject *>(e)->event(event);
+            Guard("Exit", [this, e] { saiu(e); });
+            return r;
+        }
+    }
+    return TfchBase::eventFilter(watched, event);
+}
+
+void TfchMovimentacaoNFe::saiu(TDBEditEx *e)
+{
+    TDataSet &i = *ZQMestre();
+    TConexao &c = *i.Connection();
+    const bool atacarejo = TipoMovimentoAtual == QLatin1String("S") && CfgInt(c, Cfg::InfoGeral_ModoVenda, 0) == 2;
+    if (e == dbeNome) {
+        qint64 n = 0;
+        if (RegrasEditorNota::NumeroDigitado(e->text(), n)) {
+            btnProdutoClick();
+        }
+        return;
+    }
+    if (e == dbEdtValorUn) {
+        RegrasEditorNota::CalcularImpostosItem(i);
+        return;
+    }
+    if (e == DBEdit5) {
+        const Currency qtde = i.FieldByName(QStringLiteral("qtde"))->AsCurrency();
+        if (!atacarejo && qtde > Currency()) {
+            i.FieldByName(QStringLiteral("valUn"))
+                ->SetAsCurrency(i.FieldByName(QStringLiteral("subTotal"))->AsCurrency() / qtde);
+        }
+        RegrasEditorNota::CalcularImpostosItem(i);
+        return;
+    }
+    if (e == DBEdit6) {
+        if (i.FieldByName(QStringLiteral("valDesconto"))->AsCurrency() >
+            i.FieldByName(QStringLiteral("subTotal"))->AsCurrency()) {
+            ShowMessageBox(QStringLiteral("O desconto NÃO pode ser maior que o subtoal."), windowTitle(),
+                           MsgFlags::Information);
+            DBEdit6->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        RegrasEditorNota::CalcularImpostosItem(i);
+        return;
+    }
+    if (m_sairQtde.contains(e)) {
+        // Wholesale tiers: the exit's unit price follows the quantity.
+        if (atacarejo && !NaturezaTransferencia && Produto) {
+            if (const TPrecoDto *preco = Produto->GetValorVenda(i.FieldByName(QStringLiteral("qtde"))->AsCurrency())) {
+                i.FieldByName(QStringLiteral("valUn"))->SetAsCurrency(preco->Valor());
+            }
+        }
+        RegrasEditorNota::CalcularImpostosItem(i);
+    }
 }
 
 TfchMovimentacaoNFe::~TfchMovimentacaoNFe() = default;
@@ -288,11 +433,47 @@ void TfchMovimentacaoNFe::btnProdutoClick()
 
 void TfchMovimentacaoNFe::cbCFOPChange()
 {
-    // The CFOP's own tax rule is applied with the tax recalculation's rules.
-    if (cbCFOP->currentIndex() < 0 || ZQMestre()->FieldByName(QStringLiteral("idProduto"))->AsInt64() <= 0) {
+    TDataSet &i = *ZQMestre();
+    if (cbCFOP->currentIndex() < 0 || i.FieldByName(QStringLiteral("idProduto"))->AsInt64() <= 0) {
         return;
     }
-    RegrasEditorNota::CalcularImpostosItem(*ZQMestre());
+    // The CFOP's own tax rule, when it has exactly one, takes the place of the product's codes.
+    TImpostosBlo blo(i.Connection());
+    const TReturnCustom<TImpostosDto> regra = blo.SelectByCfop(BracketCode(cbCFOP->currentText()));
+    if (regra.HasError || !regra.Value) {
+        if (!regra.Mensage.isEmpty() && !regra.Mensage.contains(QStringLiteral("diverge de um"))) {
+            ShowMessageBox(regra.Mensage, windowTitle(), MsgFlags::Information);
+        }
+        return;
+    }
+    const TImpostosDto &r = *regra.Value;
+    if (r.IdImposto.Value() < 1) {
+        return;
+    }
+    if (i.State() == TDataSetState::dsBrowse) {
+        i.Edit();
+    }
+    const auto set = [&i](const char *c, const QVariant &v) { i.FieldByName(QString::fromLatin1(c))->SetValue(v); };
+    const auto setC = [&i](const char *c, const Currency &v) {
+        i.FieldByName(QString::fromLatin1(c))->SetAsCurrency(v);
+    };
+    set("cstICMS", r.CstICMS.Value());
+    setC("pRedICMS", r.PRedICMS.Value());
+    setC("pICMS", r.PICMS.Value());
+    setC("pAgrICMSST", r.PAgrICMSST.Value());
+    setC("pRedICMSST", r.PRedICMSST.Value());
+    setC("pICMSST", r.PICMSST.Value());
+    UfchMovimentacaoNFe_Posicionar(cbCST_ICMS, r.CstICMS.Value(), cbCST_ICMS->currentIndex());
+    set("cstPIS", r.CstPIS.Value());
+    setC("pPIS", r.PPIS.Value());
+    UfchMovimentacaoNFe_Posicionar(cbCST_PIS, r.CstPIS.Value(), cbCST_PIS->currentIndex());
+    set("cstCOFINS", r.CstCOFINS.Value());
+    setC("pCOFINS", r.PCOFINS.Value());
+    UfchMovimentacaoNFe_Posicionar(cbCST_COFINS, r.CstCOFINS.Value(), cbCST_COFINS->currentIndex());
+    set("cstIPI", r.CstIPI.Value());
+    setC("pIPI", r.PIPI.Value());
+    UfchMovimentacaoNFe_Posicionar(cbCST_IPI, r.CstIPI.Value(), cbCST_IPI->currentIndex());
+    RegrasEditorNota::CalcularImpostosItem(i);
 }
 
 bool TfchMovimentacaoNFe::ValidarItem()
@@ -352,6 +533,35 @@ bool TfchMovimentacaoNFe::ValidarItem()
     }
     if (texto("cstCOFINS").isEmpty()) {
         return falha(QStringLiteral("Selecione o CST do COFINS."), cbCST_COFINS);
+    }
+    TDBEditEx *bcICMS = findChild<TDBEditEx *>(QStringLiteral("dbebcICMS"));
+    if (bcICMS && !bcICMS->isReadOnly() && i.FieldByName(QStringLiteral("bcICMS"))->AsCurrency() == Currency()) {
+        if (ShowMessageBox(QStringLiteral("Você tem certeza que a base de Cálculo deve ser zerada."), windowTitle(),
+                           MsgFlags::Question) != MsgResult::Yes) {
+            bcICMS->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    if (texto("tipo") == QLatin1String("G") && texto("comb_cProdANP") == QLatin1String("210203001")) {
+        if (i.FieldByName(QStringLiteral("pesoLiquido"))->AsCurrency() == Currency()) {
+            ShowMessageBox(QStringLiteral("Informe o peso liquido unitário no cadastro de produtos"), windowTitle(),
+                           MsgFlags::Error);
+            return false;
+        }
+        const Currency soma = i.FieldByName(QStringLiteral("comb_pGLP"))->AsCurrency() +
+                              i.FieldByName(QStringLiteral("comb_pGNn"))->AsCurrency() +
+                              i.FieldByName(QStringLiteral("comb_pGNi"))->AsCurrency();
+        if (soma != Currency(100)) {
+            ShowMessageBox(QStringLiteral("A soma dos campos %GLP + %GNn + %GNi deve ser igual a 100"), windowTitle(),
+                           MsgFlags::Error);
+            return false;
+        }
+    }
+    // An editable tax field may not be left empty; one the CST makes read-only is never asked for.
+    for (TDBEditEx *e : m_impostos) {
+        if (!e->isReadOnly() && i.FieldByName(e->property("coluna").toString())->IsNull()) {
+            return falha(QStringLiteral("Informe o(a) ") + e->toolTip(), e);
+        }
     }
     return true;
 }

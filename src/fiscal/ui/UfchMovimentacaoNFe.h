@@ -7,6 +7,7 @@
 
 #include "shell/ui/UfchBase.h"
 
+#include <QList>
 #include <memory>
 
 class QComboBox;
@@ -48,13 +49,18 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     bool PostarJunto() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Fills the current row from a product (the lookup's or a kit's component).
     void preencher(const TProdutoDto &p);
     void posicionarListas();
     QString nota(const char *coluna) const;
+    // The leaving rules of the item's fields.
+    void saiu(TDBEditEx *e);
 
     std::unique_ptr<TProdutoDto> Produto;
     bool m_lookupInicial = false;
+    QList<TDBEditEx *> m_impostos; // the tax fields, in the order they are asked for
+    QList<TDBEditEx *> m_sairQtde; // the fields whose leaving re-prices by quantity
 };
