@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QPushButton;
+class QTabWidget;
 class QTextEdit;
 class TProdutoDto;
 
@@ -44,6 +45,18 @@ public:
     QComboBox *cbCST_COFINS;
     QComboBox *cbEstoque;
     QComboBox *cbTpOperacao;
+    QComboBox *cbTpVeiculo;
+    QComboBox *cbEspecieVeiculo;
+    QComboBox *cbTpCombustivel;
+    QComboBox *cbTpPintura;
+    QComboBox *cbCorDENATRAN;
+    QTabWidget *pgcPaginas; // vehicles, medicines, fuels, additional text
+    TDBEditEx *dbePGLP = nullptr;
+    // The vehicle and medicine pages follow the item's kind, the fuel page too.
+    void AjustarPaginas();
+    void ConfigurarCombustivel();
+    // The import fields show for a CFOP beginning with 3.
+    void ConfigurarImportacao(const QString &codCfop);
 
 protected:
     void FormCreate() override;
@@ -63,4 +76,6 @@ private:
     bool m_lookupInicial = false;
     QList<TDBEditEx *> m_impostos; // the tax fields, in the order they are asked for
     QList<TDBEditEx *> m_sairQtde; // the fields whose leaving re-prices by quantity
+    QList<TDBEditEx *> m_importacao;
+    QList<TDBEditEx *> m_combustivelQtde;
 };

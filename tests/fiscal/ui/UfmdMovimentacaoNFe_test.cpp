@@ -890,4 +890,45 @@ TEST_F(FmdMovimentacaoTest, EntradaEfetivaAtualizaOsPrecos)
     SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_AlterarPrecoCompra, false, true);
 }
 
+TEST_F(FmdMovimentacaoTest, VeiculoEImportacaoNoItemEditado)
+{
+    REQUIRE_TEST_DB();
+    TipoMovimentoAtual = QStringLiteral("E");
+    const qint64 id = Nota("E", "EX", 801);
+    // A vehicle bought abroad: its type stored as a number, "Sem informações" as no value.
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, tipo, qtde, valUn, subTotal, "
+                           "codCfop, orig, cstICMS, cstIPI, cstPIS, cstCOFINS, bcICMS, pRedICMS, pICMS, vICMS, "
+                           "bcICMSST, pICMSST, vICMSST, bcIPI, pIPI, vIPI, bcPIS, pPIS, vPIS, bcCOFINS, pCOFINS, "
+                           "vCOFINS, veic_tpVeiculo, veic_tpOperacao, cancelado) VALUES "
+                           "(%1, 1, 120, 'V', 1, 18, 18, '3101', '1', '102', '49', '50', '50', 18, 0, 0, 0, 0, 0, 0, "
+                           "0, 0, 0, 0, 0, 0, 0, 0, 0, 6, NULL, 'N')")
+                .arg(id));
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    ASSERT_EQ(dm->zqItens->RecordCount(), 1);
+    Botao(nota, "BtnEdit")->click();
+    Processar();
+    TfchMovimentacaoNFe *item = MDI.FormCriado<TfchMovimentacaoNFe>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->pgcPaginas->isTabVisible(0));
+    EXPECT_FALSE(item->pgcPaginas->isTabVisible(1));
+    EXPECT_FALSE(item->pgcPaginas->isTabVisible(2));
+    EXPECT_EQ(item->cbTpVeiculo->currentText(), QStringLiteral("[06] Automóvel"));
+    EXPECT_EQ(item->cbTpOperacao->currentText(), QStringLiteral("[N] Sem informações"));
+    EXPECT_EQ(item->cbEspecieVeiculo->currentText(), QStringLiteral("[1] Passageiro"));
+    EXPECT_FALSE(item->findChild<QWidget *>(QStringLiteral("dbenAdicao"))->isHidden());
+    item->cbTpVeiculo->setCurrentIndex(item->cbTpVeiculo->findText(QStringLiteral("[14] Caminhão")));
+    presenter->shown.clear();
+    Botao(item, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(MDI.FormCriado<TfchMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT veic_tpVeiculo, veic_tpOperacao, veic_especieVeiculo FROM itens WHERE "
+                                    "idMovimentacao = %1")
+                         .arg(id)),
+              QStringList{"14|NULL|1"});
+}
+
 } // namespace
