@@ -407,6 +407,19 @@ TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
     connect(btnAidf, &QPushButton::clicked, this, [this] { Guard("btnAidfClick", [this] { btnAidfClick(); }); });
     connect(btnTransportador, &QPushButton::clicked, this,
             [this] { Guard("btnTransportadorClick", [this] { btnTransportadorClick(); }); });
+    // After the base's delete (which puts the header back into edit) the totals follow the items.
+    const auto totais = [this] {
+        Guard("BtnDeleteClick", [this] {
+            if (ZQMestre()->Active() && ZQDetalhe()->Active()) {
+                RegrasEditorNota::AtualizarTotais(*ZQMestre(), *ZQDetalhe());
+            }
+        });
+    };
+    connect(BtnDelete, &QPushButton::clicked, this, totais);
+    DefinirAcao(BtnDelete, [this, totais] {
+        BtnDeleteClick();
+        totais();
+    });
     connect(BtnLocalizar, &QPushButton::clicked, this, &TfmdMovimentacaoNFe::BtnLocalizarNotaClick);
     DefinirAcao(BtnLocalizar, [this] { BtnLocalizarNotaClick(); });
     for (QWidget *w : {static_cast<QWidget *>(edtNome), static_cast<QWidget *>(edtChaveNFe),
