@@ -330,6 +330,15 @@ TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
         t.Fim();
     }
     {
+        // The instalments' choices; the instalments themselves come with the totals.
+        UfmdMovimentacaoNFe_Grade pc(pagina("Parcelamento"), 4);
+        cbFormaPagamento = pc.Combo("cbFormaPagamento", QStringLiteral("Forma de Pagamento"), {});
+        cbCaixa = pc.Combo("cbCaixa", QStringLiteral("Caixa"), {});
+        cbContaCaixa = pc.Combo("cbContaCaixa", QStringLiteral("Conta Caixa"), {});
+        cbEntrada = pc.Combo("cbEntrada", QStringLiteral("Entrada"), {QStringLiteral("SIM"), QStringLiteral("NÃO")});
+        pc.Fim();
+    }
+    {
         // Written by the correction-letter dialog only.
         UfmdMovimentacaoNFe_Grade cc(pagina("Carta de Correção"), 4);
         cc.Edit(m, "edtNumCCe", QStringLiteral("Sequencial"), "numCCe")->SetReadOnlyEx(true);
@@ -474,6 +483,17 @@ void TfmdMovimentacaoNFe::FormCreate()
             cbFinalidade->addItems(UfmdMovimentacaoNFe_Finalidades());
             cbFrete->addItems(UfmdMovimentacaoNFe_Fretes());
             cbDocProprio->addItems({QStringLiteral("[S] Sim"), QStringLiteral("[N] Não")});
+            cbFormaPagamento->addItems(GetListaTipoPg());
+            cbFormaPagamento->setCurrentIndex(-1);
+            // The operator's registers; with several, the head item of them all goes.
+            QStringList caixas = GetListaCaixas(IdOperadorLogado);
+            if (caixas.size() > 1) {
+                caixas.removeFirst();
+            }
+            cbCaixa->addItems(caixas);
+            cbCaixa->setCurrentIndex(-1);
+            cbContaCaixa->addItems(GetListaContasCaixa(entrada ? QStringLiteral("D") : QStringLiteral("C"), 2, c));
+            cbContaCaixa->setCurrentIndex(-1);
         }
         // A new note's defaults come before the combos read the row.
         if (m.State() == TDataSetState::dsInsert) {

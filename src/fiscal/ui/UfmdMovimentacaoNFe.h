@@ -74,6 +74,10 @@ public:
     QComboBox *cbViaTransp;
     QComboBox *cbIntermedio;
     QComboBox *cbUFSaida;
+    QComboBox *cbFormaPagamento;
+    QComboBox *cbCaixa;
+    QComboBox *cbContaCaixa;
+    QComboBox *cbEntrada;
 
 protected:
     void FormCreate() override;

@@ -199,6 +199,10 @@ TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
     EXPECT_EQ(Combo(nota, "cbNatOp"), QStringLiteral("[802]  BONIFICACAO")); // alphabetically first
     EXPECT_EQ(m.FieldByName(QStringLiteral("tpNota"))->AsString(), QStringLiteral("NFe"));
     EXPECT_EQ(m.FieldByName(QStringLiteral("modoMov"))->AsString(), QStringLiteral("S"));
+    EXPECT_EQ(nota->cbEntrada->count(), 2);
+    EXPECT_EQ(nota->cbCaixa->currentIndex(), -1);
+    EXPECT_FALSE(nota->pgcAbas->isTabVisible(6));
+    EXPECT_FALSE(nota->pgcAbas->isTabVisible(7));
     bool destinatario = false;
     for (QLabel *l : nota->findChildren<QLabel *>()) {
         destinatario = destinatario || l->text() == QStringLiteral("Destinatário");
