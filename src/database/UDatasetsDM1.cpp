@@ -28,9 +28,11 @@ const QList<TDatasetDM1> &DatasetsDM1()
     static const QList<TDatasetDM1> list = {
         {&TDM1::zqMovimentacao, &TDM1::dsMovimentacao, "zqMovimentacao", "dsMovimentacao", nullptr, UDatasetsDM1_NovoId,
          {QStringLiteral("SELECT m.*,"),
-          QStringLiteral("  p.razaoSocial, n.descricao AS descNatOp, pa.pais"),
+          QStringLiteral("  p.razaoSocial, n.descricao AS descNatOp, pa.pais, n.descricao AS natOp, n.tipo AS tipoNatOp,"
+                         "  n.alteraProduto, t.razaoSocial AS transportador, t.cpfCnpj AS cpfCnpjTransp, t.rgIe AS rgIeTransp"),
           QStringLiteral("FROM movimentacao m"),
-          QStringLiteral("LEFT JOIN pessoas p ON p.idPessoa = m.idPessoa LEFT JOIN nat_op n ON n.idNatOp = m.idNatOp LEFT JOIN paises pa ON pa.codPais = m.codPais"),
+          QStringLiteral("LEFT JOIN pessoas p ON p.idPessoa = m.idPessoa LEFT JOIN nat_op n ON n.idNatOp = m.idNatOp LEFT JOIN paises pa ON pa.codPais = m.codPais"
+                         " LEFT JOIN pessoas t ON t.idPessoa = m.IdTransportador"),
           QString(),
           QString(),
           QStringLiteral("ORDER BY m.idMovimentacao"),

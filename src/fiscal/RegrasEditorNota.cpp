@@ -2,6 +2,12 @@
 
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
+#include "finance/UFinanceiro.h"
+#include "fiscal/uValidarChave.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QVariantMap>
 
 #include <QLatin1Char>
 #include <QStringList>
@@ -119,6 +125,266 @@ QString MensagemEstoque(const Currency &estoque, const Currency &qtde)
     }
     return QStringLiteral("Só existem ") + estoque.toFixed(3, QLatin1Char(',')) +
            QStringLiteral(" unidades disponíveis.");
+}
+
+namespace {
+
+QStringList RegrasEditorNota_Pessoas(bool entrada, bool porId)
+{
+    QStringList l{
+        QStringLiteral("SELECT p.idPessoa AS ID, p.tipo AS Tipo, p.razaoSocial AS `Razão Social`,"),
+        QStringLiteral("  p.nomeFantasia AS `Nome Fantasia`, p.cpfCnpj AS `CPF / CNPJ`, p.rgIe AS `RG / IE`,"),
+        QStringLiteral("  c.uf AS UF, c.cidade AS Cidade, p.codCidade AS `Cod. Cidade`, p.bairro AS Bairro,"),
+        QStringLiteral("  p.logradouro AS Logradouro, p.numero AS `Número`, p.complemento AS Complemento,"),
+        QStringLiteral("  p.cep AS cep, p.tel AS Telefone, p.email AS `e-mail`, p.codPais"),
+        QStringLiteral("FROM pessoas p"),
+        QStringLiteral("LEFT JOIN cidades c ON c.codCidade = p.codCidade"),
+        entrada ? QStringLiteral("WHERE p.tpFornecedor = 'S'") : QStringLiteral("WHERE p.tpCliente = 'S'"),
+    };
+    if (porId) {
+        l << QStringLiteral("  AND p.idPessoa = :id");
+    } else {
+        l << QStringLiteral("  AND (p.idPessoa LIKE '%%' OR p.tipo LIKE '%%' OR p.razaoSocial LIKE '%%'")
+          << QStringLiteral("    OR p.nomeFantasia LIKE '%%' OR p.cpfCnpj LIKE '%%' OR p.rgIe LIKE '%%'")
+          << QStringLiteral("    OR c.uf LIKE '%%' OR c.cidade LIKE '%%' OR p.codCidade LIKE '%%' OR p.bairro LIKE '%%'")
+          << QStringLiteral("    OR p.logradouro LIKE '%%' OR p.numero LIKE '%%' OR p.complemento LIKE '%%'")
+          << QStringLiteral("    OR p.cep LIKE '%%' OR p.tel LIKE '%%' OR p.email LIKE '%%')");
+    }
+    l << QStringLiteral("ORDER BY p.razaoSocial");
+    return l;
+}
+
+QStringList RegrasEditorNota_Transportadores(bool porId)
+{
+    QStringList l{
+        QStringLiteral("SELECT p.idPessoa AS ID, p.razaoSocial AS `Razão Social`, p.cpfCnpj AS `CPF / CNPJ`,"),
+        QStringLiteral("  p.rgIe AS `RG / IE`, c.uf AS UF, c.cidade AS Cidade, p.bairro AS Bairro,"),
+        QStringLiteral("  p.logradouro AS Logradouro, p.numero AS `Número`, p.placaVeiculo AS Placa,"),
+        QStringLiteral("  p.ufVeiculo AS `UF Veic.`, p.rntc AS RNTC"),
+        QStringLiteral("FROM pessoas p"),
+        QStringLiteral("LEFT JOIN cidades c ON c.codCidade = p.codCidade"),
+        QStringLiteral("WHERE p.tpTransportador = 'S'"),
+    };
+    if (porId) {
+        l << QStringLiteral("  AND p.idPessoa = :id");
+    } else {
+        l << QStringLiteral("  AND (p.idPessoa LIKE '%%' OR p.razaoSocial LIKE '%%' OR p.cpfCnpj LIKE '%%'")
+          << QStringLiteral("    OR p.rgIe LIKE '%%' OR c.uf LIKE '%%' OR c.cidade LIKE '%%' OR p.bairro LIKE '%%'")
+          << QStringLiteral("    OR p.logradouro LIKE '%%' OR p.numero LIKE '%%' OR p.placaVeiculo LIKE '%%'")
+          << QStringLiteral("    OR p.ufVeiculo LIKE '%%' OR p.rntc LIKE '%%')");
+    }
+    l << QStringLiteral("ORDER BY p.razaoSocial");
+    return l;
+}
+
+} // namespace
+
+QStringList SqlPessoas(bool entrada)
+{
+    return RegrasEditorNota_Pessoas(entrada, false);
+}
+
+QStringList SqlPessoaPorId(bool entrada)
+{
+    return RegrasEditorNota_Pessoas(entrada, true);
+}
+
+QStringList SqlTransportadores()
+{
+    return RegrasEditorNota_Transportadores(false);
+}
+
+QStringList SqlTransportadorPorId()
+{
+    return RegrasEditorNota_Transportadores(true);
+}
+
+QStringList SqlCidades()
+{
+    return {
+        QStringLiteral("SELECT uf AS UF, cidade AS Cidade, codCidade AS `Cod. Cidade`"),
+        QStringLiteral("FROM cidades"),
+        QStringLiteral("WHERE (uf LIKE '%%' OR cidade LIKE '%%' OR codCidade LIKE '%%')"),
+        QStringLiteral("ORDER BY uf, cidade"),
+    };
+}
+
+QStringList SqlAidfs()
+{
+    return {
+        QStringLiteral("SELECT idAidf AS `Id. AIDF`, especie AS `Espécie`, serie AS `Série`, aidf AS AIDF"),
+        QStringLiteral("FROM aidfs"),
+        QStringLiteral("WHERE (idAidf LIKE '%%' OR especie LIKE '%%' OR serie LIKE '%%')"),
+        QStringLiteral("ORDER BY especie, serie, aidf"),
+    };
+}
+
+QStringList SqlBuscaItens()
+{
+    return {
+        QStringLiteral("SELECT i.idItem AS Item, i.idProduto AS `ID Produto`, p.nome AS Nome, p.ncm AS NCM,"),
+        QStringLiteral("  i.codCfop AS CFOP, i.qtde AS `Qtde.`, i.valUn AS `Val. Un`, i.valDesconto AS `V. Desconto`,"),
+        QStringLiteral("  i.subTotal AS SubTotal, i.valFrete AS `V. Frete`, i.valSeguro AS `V. Seguro`,"),
+        QStringLiteral("  i.valOutrasDespesas AS `V. Outros`, i.cstICMS AS `CST ICMS`, i.cstPIS AS `CST PIS`,"),
+        QStringLiteral("  i.cstCOFINS AS `CST COFINS`, i.pIPI AS `P. IPI`, i.cancelado AS Cancelado"),
+        QStringLiteral("FROM itens i"),
+        QStringLiteral("LEFT JOIN produtos p ON p.idProduto = i.idProduto"),
+        QStringLiteral("WHERE i.idMovimentacao = :idMovimentacao"),
+        QStringLiteral("  AND (i.idItem LIKE '%%' OR i.idProduto LIKE '%%' OR p.nome LIKE '%%' OR p.ncm LIKE '%%'"),
+        QStringLiteral("    OR i.codCfop LIKE '%%' OR i.qtde LIKE '%%' OR i.valUn LIKE '%%' OR i.valDesconto LIKE '%%'"),
+        QStringLiteral("    OR i.subTotal LIKE '%%' OR i.valFrete LIKE '%%' OR i.valSeguro LIKE '%%'"),
+        QStringLiteral("    OR i.valOutrasDespesas LIKE '%%' OR i.cstICMS LIKE '%%' OR i.cstPIS LIKE '%%'"),
+        QStringLiteral("    OR i.cstCOFINS LIKE '%%' OR i.pIPI LIKE '%%' OR i.cancelado LIKE '%%')"),
+        QStringLiteral("ORDER BY i.idItem"),
+    };
+}
+
+bool NumeroDigitado(const QString &texto, qint64 &numero)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) {
+        return false;
+    }
+    for (const QChar ch : t) {
+        if (!ch.isDigit()) {
+            return false;
+        }
+    }
+    bool ok = false;
+    numero = t.toLongLong(&ok);
+    return ok;
+}
+
+QString TpNotaDaEspecie(const QString &especie, const QString &atual)
+{
+    const QString e = especie.trimmed().toUpper();
+    if (e == QLatin1String("NFCE")) {
+        return QStringLiteral("NFCe");
+    }
+    if (e == QLatin1String("NFVC")) {
+        return QStringLiteral("NVC");
+    }
+    if (e == QLatin1String("NF1")) {
+        return QStringLiteral("NF1");
+    }
+    return atual;
+}
+
+TChaveRecebida ConferirChaveRecebida(TConexao &conexao, const QString &chave)
+{
+    TChaveRecebida r;
+    TValidaChaveNFe v(chave);
+    const TReturnBoolean res = v.GetResultado();
+    if (res.HasError || !res.Value) {
+        r.Mensagem = res.Mensage;
+        return r;
+    }
+    r.Especie = v.Modelo() == QLatin1String("55")   ? QStringLiteral("NFe")
+                : v.Modelo() == QLatin1String("65") ? QStringLiteral("NFCe")
+                                                    : QString();
+    TDataSet q(&conexao);
+    q.SetSQL(QStringList{QStringLiteral("SELECT idAidf, especie, aidf FROM aidfs WHERE especie = :especie"),
+                         QStringLiteral("ORDER BY idAidf")});
+    q.SetParam(QStringLiteral("especie"), r.Especie);
+    q.Open();
+    if (q.IsEmpty()) {
+        r.Erro = true;
+        r.Mensagem = QStringLiteral("AIDF ") + r.Especie + QStringLiteral(" não cadastrada.");
+        return r;
+    }
+    r.Valida = true;
+    r.Cnpj = v.Cnpj();
+    r.Especie = q.FieldByName(QStringLiteral("especie"))->AsString().toUpper();
+    r.Aidf = q.FieldByName(QStringLiteral("aidf"))->AsString().toUpper();
+    r.IdAidf = q.FieldByName(QStringLiteral("idAidf"))->AsInt64();
+    r.Serie = QString::number(v.Serie().toInt()); // the key pads the series to three digits
+    r.Numero = v.Numero();
+    return r;
+}
+
+namespace {
+
+// A cost of the item as a whole percentage of its subtotal: 7.4 % of discount gives 7.
+Currency RegrasEditorNota_Percentual(const Currency &valor, const Currency &subTotal)
+{
+    if (subTotal <= Currency()) {
+        return {};
+    }
+    return (valor / subTotal).rounded(2) * 100;
+}
+
+} // namespace
+
+void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcular, bool alterarCompra,
+                              bool impCompraDoProduto)
+{
+    if ((!recalcular && !alterarCompra) || !itens.Active() || itens.IsEmpty()) {
+        return;
+    }
+    const int atual = itens.RecNo();
+    const auto c = [&itens](const char *nome) { return itens.FieldByName(QString::fromLatin1(nome))->AsCurrency(); };
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        const qint64 idProduto = itens.FieldByName(QStringLiteral("idProduto"))->AsInt64();
+        TDataSet p(&conexao);
+        p.SetSQL(QStringList{
+            QStringLiteral("SELECT idProduto, dtCadastro, pImpCompra, pImpVenda, pCusto, pLucro, pComissao"),
+            QStringLiteral("FROM produtos WHERE idProduto = :idProduto FOR UPDATE")});
+        p.SetParam(QStringLiteral("idProduto"), idProduto);
+        p.Open();
+        if (p.IsEmpty()) {
+            continue;
+        }
+        if (recalcular) {
+            const Currency subTotal = c("subTotal");
+            TCalculaPrecoVenda calc;
+            calc.SetDescontoPer(RegrasEditorNota_Percentual(c("valDesconto"), subTotal));
+            calc.SetFretePer(RegrasEditorNota_Percentual(c("valFrete"), subTotal));
+            calc.SetSeguroPer(RegrasEditorNota_Percentual(c("valSeguro"), subTotal));
+            calc.SetOutrasDespPer(RegrasEditorNota_Percentual(c("valOutrasDespesas"), subTotal));
+            calc.SetPrecoCompra(c("valUn"));
+            calc.SetImpCompraPer(impCompraDoProduto ? p.FieldByName(QStringLiteral("pImpCompra"))->AsCurrency()
+                                                    : c("pPIS") + c("pCOFINS") + c("pICMS"));
+            calc.SetIPIPer(c("pIPI"));
+            calc.SetImpVendaPer(p.FieldByName(QStringLiteral("pImpVenda"))->AsCurrency());
+            calc.SetCustoPer(p.FieldByName(QStringLiteral("pCusto"))->AsCurrency());
+            calc.SetLucroPer(p.FieldByName(QStringLiteral("pLucro"))->AsCurrency());
+            calc.SetComissaoPer(p.FieldByName(QStringLiteral("pComissao"))->AsCurrency());
+            calc.CalculoEspecial();
+            const QVariantMap v{
+                {QStringLiteral("hoje"), QDate::currentDate()},
+                {QStringLiteral("valCompra"), calc.PrecoCompra().toSql()},
+                {QStringLiteral("pDescontoComp"), calc.DescontoPer().toSql()},
+                {QStringLiteral("pImpCompra"), calc.ImpCompraPer().toSql()},
+                {QStringLiteral("pFrete"), calc.FretePer().toSql()},
+                {QStringLiteral("pSeguro"), calc.SeguroPer().toSql()},
+                {QStringLiteral("pOutrDesp"), calc.OutrasDespPer().toSql()},
+                {QStringLiteral("pIPIEnt"), calc.IPIPer().toSql()},
+                {QStringLiteral("valAquisicao"), calc.ValorAquisicao().toSql()},
+                {QStringLiteral("custo"), calc.CustoVal().toSql()},
+                {QStringLiteral("valVenda"), calc.PrecoVenda().toSql()},
+                {QStringLiteral("idProduto"), idProduto},
+            };
+            QSqlQuery u(conexao.Db());
+            ExecNamedSQL(u,
+                         QStringLiteral("UPDATE produtos SET dtCadastro = COALESCE(dtCadastro, :hoje), "
+                                        "dtAtualizacao = :hoje, valCompra = :valCompra, pDescontoComp = :pDescontoComp, "
+                                        "pImpCompra = :pImpCompra, pFrete = :pFrete, pSeguro = :pSeguro, "
+                                        "pOutrDesp = :pOutrDesp, pIPIEnt = :pIPIEnt, valAquisicao = :valAquisicao, "
+                                        "custo = :custo, valVenda = :valVenda WHERE idProduto = :idProduto"),
+                         [&v](const QString &n) { return v.value(n); });
+        }
+        if (alterarCompra) {
+            const QVariantMap v{{QStringLiteral("hoje"), QDate::currentDate()},
+                                {QStringLiteral("valCompra"), c("valUn").toSql()},
+                                {QStringLiteral("idProduto"), idProduto}};
+            QSqlQuery u(conexao.Db());
+            ExecNamedSQL(u,
+                         QStringLiteral("UPDATE produtos SET dtAtualizacao = :hoje, valCompra = :valCompra "
+                                        "WHERE idProduto = :idProduto"),
+                         [&v](const QString &n) { return v.value(n); });
+        }
+    }
+    itens.SetRecNo(atual);
 }
 
 void CalcularImpostosItem(TDataSet &) {}

@@ -45,6 +45,49 @@ TEstoqueItem EstoqueDoItem(TConexao &conexao, qint64 idMovimentacao, int idItem,
 // unidades disponíveis.".
 QString MensagemEstoque(const Currency &estoque, const Currency &qtde);
 
+// --- Lookups of the note editor ---------------------------------------------------------------
+// The SQL of the search dialogs: every '%%' marker is the typed filter, which the dialog binds.
+// The "PorId" forms take the one row whose ID is the bound :id (a number typed in the field).
+
+// Suppliers (entry) or customers (exit) with their city; codPais is to be hidden.
+QStringList SqlPessoas(bool entrada);
+QStringList SqlPessoaPorId(bool entrada);
+QStringList SqlTransportadores();
+QStringList SqlTransportadorPorId();
+QStringList SqlCidades();
+QStringList SqlAidfs();
+// The note's items with their product, the note bound as :idMovimentacao.
+QStringList SqlBuscaItens();
+// A text that is a whole number of at least 0 (what makes a field start its lookup).
+bool NumeroDigitado(const QString &texto, qint64 &numero);
+// The note type an AIDF's species gives: "NFCe", "NVC" or "NF1"; any other keeps `atual`.
+QString TpNotaDaEspecie(const QString &especie, const QString &atual);
+
+// The key of a received note checked and split: an invalid key gives the validator's message
+// (information), a model without an AIDF of its species "AIDF NFe não cadastrada." (error).
+struct TChaveRecebida
+{
+    bool Valida = false;
+    bool Erro = false; // Mensagem is an error (not information)
+    QString Mensagem;
+    QString Cnpj;
+    QString Especie;
+    QString Aidf;
+    qint64 IdAidf = 0;
+    QString Serie;
+    int Numero = 0;
+};
+TChaveRecebida ConferirChaveRecebida(TConexao &conexao, const QString &chave);
+
+// The product updates of a saved entry note of a nature that changes products: with
+// `recalcular` each item's product gets its sale price recalculated from the item's purchase
+// price and percentages (`impCompraDoProduto`: the purchase taxes are the product's own, else
+// the item's PIS + COFINS + ICMS); with `alterarCompra` its purchase price becomes the item's
+// unit value. Each product row is read FOR UPDATE inside the caller's transaction; an item whose
+// product does not exist is skipped. The rows of `itens` are walked and the position kept.
+void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcular, bool alterarCompra,
+                              bool impCompraDoProduto);
+
 // --- The steps still to be filled ------------------------------------------------------------
 // Each keeps the values the user typed until its rules take its place.
 

@@ -9,14 +9,23 @@
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/ui/DBEditEx.h"
+#include "core/UFieldBinding.h"
 #include "database/UDM1.h"
 #include "fiscal/RegrasEditorNota.h"
+#include "registries/Blo.Impostos.h"
 #include "registries/Cst.h"
 #include "registries/uDtoProduto.h"
 #include "shell/UVariaveisGlobais.h"
 #include "stock/uEstoque.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QFocusEvent>
+#include <algorithm>
+#include <utility>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -38,6 +47,59 @@ void UfchMovimentacaoNFe_Posicionar(QComboBox *cb, const QString &codigo, int pa
 {
     const QSignalBlocker bloqueio(cb);
     cb->setCurrentIndex(IndexOfBracketCode(UfchMovimentacaoNFe_Itens(cb), codigo, padrao, false));
+}
+
+// The tax fields in the order they are asked for, with their hints.
+const std::pair<const char *, const char *> UfchMovimentacaoNFe_Dicas[] = {
+    {"pRedICMS", "% Redução do ICMS"},
+    {"bcICMS", "Base de Cálculo do ICMS"},
+    {"pICMS", "Percentual do ICMS"},
+    {"vICMS", "Valor do ICMS"},
+    {"pAgrICMSST", "% Agregação do ICMS Substituição Tributária"},
+    {"pRedICMSST", "% de Redução  do ICMS Substituição Tributária"},
+    {"bcICMSST", "Base de Cálculo  do ICMS Substituição Tributária"},
+    {"pICMSST", "Percentual do ICMS Substituição Tributária"},
+    {"vICMSST", "Valor   do ICMS Substituição Tributária"},
+    {"bcFCP", "Base de Cálculo do ICMS"},
+    {"pFCP", "Percentual do ICMS"},
+    {"vFCP", "Valor do ICMS"},
+    {"bcFCPST", "Base de Cálculo  do ICMS Substituição Tributária"},
+    {"pFCPST", "Percentual do ICMS Substituição Tributária"},
+    {"vFCPST", "Valor   do ICMS Substituição Tributária"},
+    {"bcFCPSTRet", "Base de Cálculo  do ICMS Substituição Tributária"},
+    {"pFCPSTRet", "Percentual do ICMS Substituição Tributária"},
+    {"vFCPSTRet", "Valor   do ICMS Substituição Tributária"},
+    {"bcIPI", "Base de Cálculo do IPI"},
+    {"pIPI", "Percentual do IPI"},
+    {"vIPI", "Valor do IPI"},
+    {"bcPIS", "Base de Cálculo do PIS"},
+    {"pPIS", "Percentual do PIS"},
+    {"vPIS", "Valor do PIS"},
+    {"bcCOFINS", "Base de Cálculo do COFINS"},
+    {"pCOFINS", "Percentual do COFINS"},
+    {"vCOFINS", "Valor do COFINS"},
+};
+
+QString UfchMovimentacaoNFe_Dica(const char *coluna)
+{
+    for (const auto &[c, dica] : UfchMovimentacaoNFe_Dicas) {
+        if (qstrcmp(c, coluna) == 0) {
+            return QString::fromUtf8(dica);
+        }
+    }
+    return {};
+}
+
+int UfchMovimentacaoNFe_Ordem(const QString &coluna)
+{
+    int n = 0;
+    for (const auto &d : UfchMovimentacaoNFe_Dicas) {
+        if (coluna == QLatin1String(d.first)) {
+            return n;
+        }
+        ++n;
+    }
+    return n;
 }
 
 QComboBox *UfchMovimentacaoNFe_Lista(QWidget *pai, const char *nome)
@@ -85,14 +147,149 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
           std::tuple{"dbebcPIS", "Base PIS", "bcPIS"}, std::tuple{"dbepPIS", "% PIS", "pPIS"},
           std::tuple{"dbevPIS", "Valor PIS", "vPIS"}, std::tuple{"dbebcCOFINS", "Base COFINS", "bcCOFINS"},
           std::tuple{"dbepCOFINS", "% COFINS", "pCOFINS"}, std::tuple{"dbevCOFINS", "Valor COFINS", "vCOFINS"}}) {
-        AddDBEdit(QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(coluna));
+        TDBEditEx *e = AddDBEdit(QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(coluna));
+        e->setToolTip(UfchMovimentacaoNFe_Dica(coluna));
+        e->setProperty("coluna", QString::fromLatin1(coluna));
+        m_impostos << e;
     }
     cbEstoque = UfchMovimentacaoNFe_Lista(Campos, "cbEstoque");
     AddCampo(QStringLiteral("Local do Estoque"), cbEstoque, 2);
-    cbTpOperacao = UfchMovimentacaoNFe_Lista(Campos, "cbTpOperacao");
-    AddCampo(QStringLiteral("Tipo Operação"), cbTpOperacao, 2);
-    AddDBEdit(QStringLiteral("dbeInfAdicionais"), QStringLiteral("Informações Adicionais"),
-              QStringLiteral("infAdicionais"), 4);
+    // The import data of a CFOP beginning with 3.
+    for (const auto &[nome, legenda, coluna] :
+         {std::tuple{"dbenAdicao", "Número Adição ", "nAdicao"}, std::tuple{"dbenSeqAdic", "Número Sequen.", "nSeqAdic"},
+          std::tuple{"dbecFabricante", "Código Fabric.", "cFabricante"},
+          std::tuple{"dbebcII", "Base Cálculo II", "bcII"}, std::tuple{"dbevDespAdu", "V. Desp. Adu.", "vDespAdu"},
+          std::tuple{"dbevII", "Valor II", "vII"}, std::tuple{"dbevIOF", "Valor IOF", "vIOF"}}) {
+        m_importacao << AddDBEdit(QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(coluna));
+    }
+
+    // The pages of the kinds of product and the additional text.
+    pgcPaginas = new QTabWidget(Campos->parentWidget());
+    pgcPaginas->setObjectName(QStringLiteral("pgcPaginas"));
+    if (auto *v = qobject_cast<QVBoxLayout *>(Campos->parentWidget()->layout())) {
+        v->insertWidget(v->count() - 1, pgcPaginas);
+    }
+    TDataSet *itens = DM1->zqItens;
+    const auto pagina = [this](const char *nome) {
+        auto *p = new QWidget(pgcPaginas);
+        p->setObjectName(QString::fromUtf8(nome));
+        pgcPaginas->addTab(p, QString::fromUtf8(nome));
+        auto *g = new QGridLayout(p);
+        return std::pair{p, g};
+    };
+    const auto colocar = [](QGridLayout *g, int n, const QString &legenda, QWidget *w) {
+        auto *l = new QLabel(legenda, w->parentWidget());
+        l->setBuddy(w);
+        g->addWidget(l, (n / 4) * 2, n % 4);
+        g->addWidget(w, (n / 4) * 2 + 1, n % 4);
+    };
+    const auto editar = [itens, &colocar](QWidget *p, QGridLayout *g, int n, const char *nome, const char *legenda,
+                                          const char *coluna) {
+        auto *e = new TDBEditEx(p);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->SetField(DataSetFieldBinding(itens, QString::fromLatin1(coluna)));
+        colocar(g, n, QString::fromUtf8(legenda), e);
+        return e;
+    };
+    {
+        auto [p, g] = pagina("Detalhamento de Veículos");
+        int n = 0;
+        for (const auto &[nome, legenda, coluna] :
+             {std::tuple{"dbeAnoModelo", "Ano Modelo", "veic_anoModelo"},
+              std::tuple{"dbeCodMarcaModelo", "Cód. Marca Modelo", "veic_codMarcaModelo"},
+              std::tuple{"dbeDistEntreEixos", "Dist. Entre Eixos", "veic_distEntreEixos"},
+              std::tuple{"dbeAnoFabricacao", "Ano Fabricação", "veic_anoFabricacao"},
+              std::tuple{"dbeNumMotor", "Núm. Motor", "veic_numMotor"}, std::tuple{"dbeChassi", "Chassi", "veic_chassi"},
+              std::tuple{"dbeCmt", "CMT", "veic_cmt"}, std::tuple{"dbeNumSerie", "Núm. Série", "veic_numSerie"},
+              std::tuple{"dbePotencia", "Potência", "veic_potencia"},
+              std::tuple{"dbeCilindrada", "Cilindrada", "veic_cilindrada"},
+              std::tuple{"dbeCodCor", "Cód. Cor", "veic_codCor"}, std::tuple{"dbeLotacao", "Lotação", "veic_lotacao"},
+              std::tuple{"dbeDescCor", "Desc. Cor", "veic_descCor"}}) {
+            editar(p, g, n++, nome, legenda, coluna);
+        }
+        cbTpOperacao = UfchMovimentacaoNFe_Lista(p, "cbTpOperacao");
+        cbTpOperacao->addItems({QStringLiteral("[1] Venda concessionária"), QStringLiteral("[2] Faturamento direto"),
+                                QStringLiteral("[3] Venda direta"), QStringLiteral("[0] Outros"),
+                                QStringLiteral("[N] Sem informações")});
+        colocar(g, n++, QStringLiteral("Tipo Operação"), cbTpOperacao);
+        cbTpVeiculo = UfchMovimentacaoNFe_Lista(p, "cbTpVeiculo");
+        cbTpVeiculo->addItems(
+            {QStringLiteral("[02] Ciclomoto"), QStringLiteral("[03] Motoneta"), QStringLiteral("[04] Motociclo"),
+             QStringLiteral("[05] Triciclo"), QStringLiteral("[06] Automóvel"), QStringLiteral("[07] Microônibus"),
+             QStringLiteral("[08] Ônibus"), QStringLiteral("[10] Reboque"), QStringLiteral("[13] Caminhoneta"),
+             QStringLiteral("[14] Caminhão"), QStringLiteral("[17] Trator"), QStringLiteral("[22] Esp/Ônibus"),
+             QStringLiteral("[23] Misto/Cam"), QStringLiteral("[24] Carga/Cam")});
+        colocar(g, n++, QStringLiteral("Tipo Veículo"), cbTpVeiculo);
+        cbEspecieVeiculo = UfchMovimentacaoNFe_Lista(p, "cbEspecieVeiculo");
+        cbEspecieVeiculo->addItems({QStringLiteral("[1] Passageiro"), QStringLiteral("[2] Carga"),
+                                    QStringLiteral("[3] Misto"), QStringLiteral("[4] Corrida"),
+                                    QStringLiteral("[5] Tração"), QStringLiteral("[6] Especial")});
+        colocar(g, n++, QStringLiteral("Espécie Veículo"), cbEspecieVeiculo);
+        cbTpCombustivel = UfchMovimentacaoNFe_Lista(p, "cbTpCombustivel");
+        cbTpCombustivel->addItems(
+            {QStringLiteral("[01] ALCOOL"), QStringLiteral("[02] GASOLINA"), QStringLiteral("[03] DIESEL"),
+             QStringLiteral("[04] GASOGENIO"), QStringLiteral("[05] GAS METANO"),
+             QStringLiteral("[06] ELETRICO / FONTE INTERNA"), QStringLiteral("[07] ELETRICO / FONTE EXTERNA"),
+             QStringLiteral("[08] GASOL / GAS NATURAL COMBUSTIVEL"),
+             QStringLiteral("[09] ETANOL / GAS NATURAL COMBUSTIVEL"),
+             QStringLiteral("[10] DIESEL / GAS NATURAL COMBUSTIVEL"), QStringLiteral("[11] VIDE / CAMPO / OBSERVACAO"),
+             QStringLiteral("[12] ALCOOL / GAS NATURAL VEICULAR"), QStringLiteral("[13] GASOLINA / GAS NATURAL VEICULAR"),
+             QStringLiteral("[14] DIESEL / GAS NATURAL VEICULAR"), QStringLiteral("[15] GAS NATURAL VEICULAR"),
+             QStringLiteral("[16] ALCOOL / GASOLINA"), QStringLiteral("[17] GASOLINA / ALCOOL / GAS NATURAL"),
+             QStringLiteral("[18] GASOLINA / ELETRICO")});
+        colocar(g, n++, QStringLiteral("Combustível"), cbTpCombustivel);
+        cbTpPintura = UfchMovimentacaoNFe_Lista(p, "cbTpPintura");
+        cbTpPintura->addItems({QStringLiteral("[S] Sólida"), QStringLiteral("[F] Fosca"), QStringLiteral("[M] Metálica")});
+        colocar(g, n++, QStringLiteral("Tipo pintura"), cbTpPintura);
+        cbCorDENATRAN = UfchMovimentacaoNFe_Lista(p, "cbCorDENATRAN");
+        cbCorDENATRAN->addItems(
+            {QStringLiteral("[01] AMARELA"), QStringLiteral("[02] AZUL"), QStringLiteral("[03] BEGE"),
+             QStringLiteral("[04] BRANCA"), QStringLiteral("[05] CINZA"), QStringLiteral("[06] DOURADA"),
+             QStringLiteral("[07] GRENA"), QStringLiteral("[08] LARANJA"), QStringLiteral("[09] MARROM"),
+             QStringLiteral("[10] PRATA"), QStringLiteral("[11] PRETA"), QStringLiteral("[12] ROSA"),
+             QStringLiteral("[13] ROXA"), QStringLiteral("[14] VERDE"), QStringLiteral("[15] VERMELHA"),
+             QStringLiteral("[16] FANTASIA")});
+        colocar(g, n++, QStringLiteral("Cód. cor DENATRAN"), cbCorDENATRAN);
+    }
+    {
+        auto [p, g] = pagina("Detalhamento de Medicamentos");
+        int n = 0;
+        for (const auto &[nome, legenda, coluna] :
+             {std::tuple{"dbeNLote", "Núm. Lote", "med_nLote"}, std::tuple{"dbeQLote", "Qtde. Lote", "med_qLote"},
+              std::tuple{"dbeDFab", "Data Fabricação", "med_dFab"}, std::tuple{"dbeDVal", "Data Validade", "med_dVal"},
+              std::tuple{"dbeVPMC", "P.M.C.", "med_vPMC"}}) {
+            editar(p, g, n++, nome, legenda, coluna);
+        }
+    }
+    {
+        auto [p, g] = pagina("Detalhamento de Combustíveis");
+        int n = 0;
+        for (const auto &[nome, legenda, coluna] :
+             {std::tuple{"dbeCProdANP", "Código ANP", "comb_cProdANP"},
+              std::tuple{"dbeCODIF", "Código CODIF", "comb_CODIF"}, std::tuple{"dbeQTemp", "Qtde. Temp.", "comb_qTemp"},
+              std::tuple{"dbeQBCprod", "BC CIDE", "comb_qBCprod"}, std::tuple{"dbeVAliqProd", "Alíq. CIDE", "comb_vAliqProd"},
+              std::tuple{"dbeVCIDE", "Valor CIDE", "comb_vCIDE"}, std::tuple{"dbePGLP", "% GLP", "comb_pGLP"},
+              std::tuple{"dbePGNn", "% GNn", "comb_pGNn"}, std::tuple{"dbePGNi", "% GNi", "comb_pGNi"}}) {
+            TDBEditEx *e = editar(p, g, n++, nome, legenda, coluna);
+            if (qstrcmp(coluna, "comb_pGLP") == 0) {
+                dbePGLP = e;
+            }
+            if (qstrcmp(coluna, "comb_cProdANP") == 0 || qstrcmp(coluna, "comb_CODIF") == 0 ||
+                qstrcmp(coluna, "comb_qTemp") == 0 || qstrcmp(coluna, "comb_qBCprod") == 0 ||
+                qstrcmp(coluna, "comb_vAliqProd") == 0 || qstrcmp(coluna, "comb_vCIDE") == 0) {
+                m_combustivelQtde << e;
+            }
+        }
+    }
+    {
+        auto [p, g] = pagina("Informações Adicionais");
+        auto *e = new TDBEditEx(p);
+        e->setObjectName(QStringLiteral("dbeInfAdicionais"));
+        e->SetField(DataSetFieldBinding(itens, QStringLiteral("infAdicionais")));
+        e->setMaxLength(500);
+        g->addWidget(e, 0, 0);
+        g->setRowStretch(1, 1);
+    }
 
     disconnect(BtnOk, &QPushButton::clicked, this, &TfchBase::BtnOkClick);
     connect(BtnOk, &QPushButton::clicked, this, &TfchMovimentacaoNFe::BtnOkItemClick);
@@ -101,6 +298,98 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
             [this] { Guard("btnProdutoClick", [this] { btnProdutoClick(); }); });
     connect(cbCFOP, &QComboBox::currentIndexChanged, this,
             [this] { Guard("cbCFOPChange", [this] { cbCFOPChange(); }); });
+    // The fields whose leaving re-prices the item by quantity (wholesale tiers) and recalculates.
+    m_sairQtde = {dbEdtQtde, findChild<TDBEditEx *>(QStringLiteral("dbEdtFrete")),
+                  findChild<TDBEditEx *>(QStringLiteral("dbEdtSeguro")),
+                  findChild<TDBEditEx *>(QStringLiteral("dbEdtOutras"))};
+    m_sairQtde << m_combustivelQtde;
+    for (TDBEditEx *e : m_importacao) {
+        const QString c = e->objectName();
+        if (c != QLatin1String("dbevIOF")) {
+            m_sairQtde << e;
+        }
+    }
+    for (TDBEditEx *e : m_impostos) {
+        const QString c = e->property("coluna").toString();
+        if (!c.startsWith(QLatin1Char('v')) && !c.startsWith(QStringLiteral("bcICMS"))) {
+            m_sairQtde << e;
+        }
+    }
+    std::sort(m_impostos.begin(), m_impostos.end(), [](TDBEditEx *a, TDBEditEx *b) {
+        return UfchMovimentacaoNFe_Ordem(a->property("coluna").toString()) <
+               UfchMovimentacaoNFe_Ordem(b->property("coluna").toString());
+    });
+    for (QWidget *w : std::initializer_list<QWidget *>{dbeNome, dbEdtValorUn, DBEdit5, DBEdit6}) {
+        w->installEventFilter(this);
+    }
+    for (QWidget *w : m_sairQtde) {
+        if (w) {
+            w->installEventFilter(this);
+        }
+    }
+}
+
+bool TfchMovimentacaoNFe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const auto razao = static_cast<QFocusEvent *>(event)->reason();
+        auto *e = qobject_cast<TDBEditEx *>(watched);
+        if (e && razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason &&
+            ZQMestre()->State() != TDataSetState::dsBrowse) {
+            // The edit writes its field first; the rule then reads the row.
+            const bool r = static_cast<QObject *>(e)->event(event);
+            Guard("Exit", [this, e] { saiu(e); });
+            return r;
+        }
+    }
+    return TfchBase::eventFilter(watched, event);
+}
+
+void TfchMovimentacaoNFe::saiu(TDBEditEx *e)
+{
+    TDataSet &i = *ZQMestre();
+    TConexao &c = *i.Connection();
+    const bool atacarejo = TipoMovimentoAtual == QLatin1String("S") && CfgInt(c, Cfg::InfoGeral_ModoVenda, 0) == 2;
+    if (e == dbeNome) {
+        qint64 n = 0;
+        if (RegrasEditorNota::NumeroDigitado(e->text(), n)) {
+            btnProdutoClick();
+        }
+        return;
+    }
+    if (e == dbEdtValorUn) {
+        RegrasEditorNota::CalcularImpostosItem(i);
+        return;
+    }
+    if (e == DBEdit5) {
+        const Currency qtde = i.FieldByName(QStringLiteral("qtde"))->AsCurrency();
+        if (!atacarejo && qtde > Currency()) {
+            i.FieldByName(QStringLiteral("valUn"))
+                ->SetAsCurrency(i.FieldByName(QStringLiteral("subTotal"))->AsCurrency() / qtde);
+        }
+        RegrasEditorNota::CalcularImpostosItem(i);
+        return;
+    }
+    if (e == DBEdit6) {
+        if (i.FieldByName(QStringLiteral("valDesconto"))->AsCurrency() >
+            i.FieldByName(QStringLiteral("subTotal"))->AsCurrency()) {
+            ShowMessageBox(QStringLiteral("O desconto NÃO pode ser maior que o subtoal."), windowTitle(),
+                           MsgFlags::Information);
+            DBEdit6->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        RegrasEditorNota::CalcularImpostosItem(i);
+        return;
+    }
+    if (m_sairQtde.contains(e)) {
+        // Wholesale tiers: the exit's unit price follows the quantity.
+        if (atacarejo && !NaturezaTransferencia && Produto) {
+            if (const TPrecoDto *preco = Produto->GetValorVenda(i.FieldByName(QStringLiteral("qtde"))->AsCurrency())) {
+                i.FieldByName(QStringLiteral("valUn"))->SetAsCurrency(preco->Valor());
+            }
+        }
+        RegrasEditorNota::CalcularImpostosItem(i);
+    }
 }
 
 TfchMovimentacaoNFe::~TfchMovimentacaoNFe() = default;
@@ -151,6 +440,8 @@ void TfchMovimentacaoNFe::FormCreate()
             const QSignalBlocker b(cbEstoque);
             cbEstoque->setCurrentIndex(i);
         }
+        AjustarPaginas();
+        ConfigurarImportacao(ZQMestre()->FieldByName(QStringLiteral("codCfop"))->AsString());
         m_lookupInicial = State == TDataSetState::dsInsert;
     });
 }
@@ -173,6 +464,44 @@ void TfchMovimentacaoNFe::posicionarListas()
     // "Sem informações" has no number of its own: it is kept as no value.
     TField *op = i.FieldByName(QStringLiteral("veic_tpOperacao"));
     UfchMovimentacaoNFe_Posicionar(cbTpOperacao, op->IsNull() ? QStringLiteral("N") : op->AsString(), 0);
+    // Numeric codes find their item with two digits.
+    const auto dois = [&i](const char *c) {
+        TField *f = i.FieldByName(QString::fromLatin1(c));
+        return f->IsNull() ? QString() : f->AsString().rightJustified(2, QLatin1Char('0'));
+    };
+    UfchMovimentacaoNFe_Posicionar(cbTpVeiculo, dois("veic_tpVeiculo"), -1);
+    UfchMovimentacaoNFe_Posicionar(cbEspecieVeiculo, valor("veic_especieVeiculo"), 0);
+    UfchMovimentacaoNFe_Posicionar(cbTpCombustivel, dois("veic_tpCombustivel"), -1);
+    UfchMovimentacaoNFe_Posicionar(cbTpPintura, valor("veic_tpPintura"), -1);
+    UfchMovimentacaoNFe_Posicionar(cbCorDENATRAN, dois("veic_corDENETRAN"), -1);
+}
+
+void TfchMovimentacaoNFe::AjustarPaginas()
+{
+    const QString tipo = ZQMestre()->FieldByName(QStringLiteral("tipo"))->AsString();
+    pgcPaginas->setTabVisible(0, tipo == QLatin1String("V"));
+    pgcPaginas->setTabVisible(1, tipo == QLatin1String("M"));
+    ConfigurarCombustivel();
+}
+
+void TfchMovimentacaoNFe::ConfigurarCombustivel()
+{
+    // The tank list stands for fuels only; without it the fuel data keep the page alone.
+    const QString tipo = ZQMestre()->FieldByName(QStringLiteral("tipo"))->AsString();
+    pgcPaginas->setTabVisible(2, tipo == QLatin1String("C") || tipo == QLatin1String("G"));
+}
+
+void TfchMovimentacaoNFe::ConfigurarImportacao(const QString &codCfop)
+{
+    const bool importacao = codCfop.startsWith(QLatin1Char('3'));
+    for (TDBEditEx *e : m_importacao) {
+        e->setVisible(importacao);
+        for (QLabel *l : Campos->parentWidget()->findChildren<QLabel *>()) {
+            if (l->buddy() == e) {
+                l->setVisible(importacao);
+            }
+        }
+    }
 }
 
 void TfchMovimentacaoNFe::FormShow()
@@ -281,6 +610,8 @@ void TfchMovimentacaoNFe::btnProdutoClick()
     preencher(*lista->Items(0));
     Produto = lista->Items(0)->Clone();
     posicionarListas();
+    AjustarPaginas();
+    ConfigurarImportacao(BracketCode(cbCFOP->currentText()));
     RegrasEditorNota::CalcularImpostosItem(i);
     cbCFOPChange();
     dbEdtQtde->setFocus(Qt::OtherFocusReason);
@@ -288,11 +619,48 @@ void TfchMovimentacaoNFe::btnProdutoClick()
 
 void TfchMovimentacaoNFe::cbCFOPChange()
 {
-    // The CFOP's own tax rule is applied with the tax recalculation's rules.
-    if (cbCFOP->currentIndex() < 0 || ZQMestre()->FieldByName(QStringLiteral("idProduto"))->AsInt64() <= 0) {
+    TDataSet &i = *ZQMestre();
+    if (cbCFOP->currentIndex() < 0 || i.FieldByName(QStringLiteral("idProduto"))->AsInt64() <= 0) {
         return;
     }
-    RegrasEditorNota::CalcularImpostosItem(*ZQMestre());
+    ConfigurarImportacao(BracketCode(cbCFOP->currentText()));
+    // The CFOP's own tax rule, when it has exactly one, takes the place of the product's codes.
+    TImpostosBlo blo(i.Connection());
+    const TReturnCustom<TImpostosDto> regra = blo.SelectByCfop(BracketCode(cbCFOP->currentText()));
+    if (regra.HasError || !regra.Value) {
+        if (!regra.Mensage.isEmpty() && !regra.Mensage.contains(QStringLiteral("diverge de um"))) {
+            ShowMessageBox(regra.Mensage, windowTitle(), MsgFlags::Information);
+        }
+        return;
+    }
+    const TImpostosDto &r = *regra.Value;
+    if (r.IdImposto.Value() < 1) {
+        return;
+    }
+    if (i.State() == TDataSetState::dsBrowse) {
+        i.Edit();
+    }
+    const auto set = [&i](const char *c, const QVariant &v) { i.FieldByName(QString::fromLatin1(c))->SetValue(v); };
+    const auto setC = [&i](const char *c, const Currency &v) {
+        i.FieldByName(QString::fromLatin1(c))->SetAsCurrency(v);
+    };
+    set("cstICMS", r.CstICMS.Value());
+    setC("pRedICMS", r.PRedICMS.Value());
+    setC("pICMS", r.PICMS.Value());
+    setC("pAgrICMSST", r.PAgrICMSST.Value());
+    setC("pRedICMSST", r.PRedICMSST.Value());
+    setC("pICMSST", r.PICMSST.Value());
+    UfchMovimentacaoNFe_Posicionar(cbCST_ICMS, r.CstICMS.Value(), cbCST_ICMS->currentIndex());
+    set("cstPIS", r.CstPIS.Value());
+    setC("pPIS", r.PPIS.Value());
+    UfchMovimentacaoNFe_Posicionar(cbCST_PIS, r.CstPIS.Value(), cbCST_PIS->currentIndex());
+    set("cstCOFINS", r.CstCOFINS.Value());
+    setC("pCOFINS", r.PCOFINS.Value());
+    UfchMovimentacaoNFe_Posicionar(cbCST_COFINS, r.CstCOFINS.Value(), cbCST_COFINS->currentIndex());
+    set("cstIPI", r.CstIPI.Value());
+    setC("pIPI", r.PIPI.Value());
+    UfchMovimentacaoNFe_Posicionar(cbCST_IPI, r.CstIPI.Value(), cbCST_IPI->currentIndex());
+    RegrasEditorNota::CalcularImpostosItem(i);
 }
 
 bool TfchMovimentacaoNFe::ValidarItem()
@@ -320,6 +688,11 @@ bool TfchMovimentacaoNFe::ValidarItem()
     gravar("cstCOFINS", BracketCode(cbCST_COFINS->currentText()));
     const QString op = BracketCode(cbTpOperacao->currentText());
     gravar("veic_tpOperacao", op == QLatin1String("N") ? QString() : op);
+    gravar("veic_tpVeiculo", BracketCode(cbTpVeiculo->currentText()));
+    gravar("veic_especieVeiculo", BracketCode(cbEspecieVeiculo->currentText()));
+    gravar("veic_tpCombustivel", BracketCode(cbTpCombustivel->currentText()));
+    gravar("veic_tpPintura", BracketCode(cbTpPintura->currentText()));
+    gravar("veic_corDENETRAN", BracketCode(cbCorDENATRAN->currentText()));
 
     const auto falha = [this](const QString &texto, QWidget *foco) {
         ShowMessageBox(texto, windowTitle(), MsgFlags::Information);
@@ -352,6 +725,36 @@ bool TfchMovimentacaoNFe::ValidarItem()
     }
     if (texto("cstCOFINS").isEmpty()) {
         return falha(QStringLiteral("Selecione o CST do COFINS."), cbCST_COFINS);
+    }
+    TDBEditEx *bcICMS = findChild<TDBEditEx *>(QStringLiteral("dbebcICMS"));
+    if (bcICMS && !bcICMS->isReadOnly() && i.FieldByName(QStringLiteral("bcICMS"))->AsCurrency() == Currency()) {
+        if (ShowMessageBox(QStringLiteral("Você tem certeza que a base de Cálculo deve ser zerada."), windowTitle(),
+                           MsgFlags::Question) != MsgResult::Yes) {
+            bcICMS->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    if (texto("tipo") == QLatin1String("G") && texto("comb_cProdANP") == QLatin1String("210203001")) {
+        if (i.FieldByName(QStringLiteral("pesoLiquido"))->AsCurrency() == Currency()) {
+            ShowMessageBox(QStringLiteral("Informe o peso liquido unitário no cadastro de produtos"), windowTitle(),
+                           MsgFlags::Error);
+            return false;
+        }
+        const Currency soma = i.FieldByName(QStringLiteral("comb_pGLP"))->AsCurrency() +
+                              i.FieldByName(QStringLiteral("comb_pGNn"))->AsCurrency() +
+                              i.FieldByName(QStringLiteral("comb_pGNi"))->AsCurrency();
+        if (soma != Currency(100)) {
+            ShowMessageBox(QStringLiteral("A soma dos campos %GLP + %GNn + %GNi deve ser igual a 100"), windowTitle(),
+                           MsgFlags::Error);
+            dbePGLP->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    // An editable tax field may not be left empty; one the CST makes read-only is never asked for.
+    for (TDBEditEx *e : m_impostos) {
+        if (!e->isReadOnly() && i.FieldByName(e->property("coluna").toString())->IsNull()) {
+            return falha(QStringLiteral("Informe o(a) ") + e->toolTip(), e);
+        }
     }
     return true;
 }

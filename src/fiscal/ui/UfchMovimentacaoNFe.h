@@ -7,10 +7,12 @@
 
 #include "shell/ui/UfchBase.h"
 
+#include <QList>
 #include <memory>
 
 class QComboBox;
 class QPushButton;
+class QTabWidget;
 class QTextEdit;
 class TProdutoDto;
 
@@ -43,18 +45,37 @@ public:
     QComboBox *cbCST_COFINS;
     QComboBox *cbEstoque;
     QComboBox *cbTpOperacao;
+    QComboBox *cbTpVeiculo;
+    QComboBox *cbEspecieVeiculo;
+    QComboBox *cbTpCombustivel;
+    QComboBox *cbTpPintura;
+    QComboBox *cbCorDENATRAN;
+    QTabWidget *pgcPaginas; // vehicles, medicines, fuels, additional text
+    TDBEditEx *dbePGLP = nullptr;
+    // The vehicle and medicine pages follow the item's kind, the fuel page too.
+    void AjustarPaginas();
+    void ConfigurarCombustivel();
+    // The import fields show for a CFOP beginning with 3.
+    void ConfigurarImportacao(const QString &codCfop);
 
 protected:
     void FormCreate() override;
     void FormShow() override;
     bool PostarJunto() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Fills the current row from a product (the lookup's or a kit's component).
     void preencher(const TProdutoDto &p);
     void posicionarListas();
     QString nota(const char *coluna) const;
+    // The leaving rules of the item's fields.
+    void saiu(TDBEditEx *e);
 
     std::unique_ptr<TProdutoDto> Produto;
     bool m_lookupInicial = false;
+    QList<TDBEditEx *> m_impostos; // the tax fields, in the order they are asked for
+    QList<TDBEditEx *> m_sairQtde; // the fields whose leaving re-prices by quantity
+    QList<TDBEditEx *> m_importacao;
+    QList<TDBEditEx *> m_combustivelQtde;
 };

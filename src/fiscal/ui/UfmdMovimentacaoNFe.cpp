@@ -1,6 +1,7 @@
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
 
 #include "core/CodedItems.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConstantes.h"
 #include "core/UDBUtils.h"
@@ -9,6 +10,10 @@
 #include "core/UMensagens.h"
 #include "core/ui/DBEditEx.h"
 #include "core/ui/DBGridEx.h"
+#include "core/ui/UlstAuxiliar.h"
+#include "core/UFieldBinding.h"
+#include "core/UValidadores.h"
+#include "core/IFieldBinding.h"
 #include "database/UDM1.h"
 #include "finance/UFinanceiro.h"
 #include "fiscal/RegrasEditorNota.h"
@@ -20,6 +25,9 @@
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +35,7 @@
 #include <QTabWidget>
 #include <QTime>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 
@@ -81,6 +90,114 @@ QLabel *UfmdMovimentacaoNFe_Rotulo(QWidget *area, QWidget *controle)
     return nullptr;
 }
 
+// A memo bound to a text column of the header.
+class UfmdMovimentacaoNFe_Memo : public QPlainTextEdit
+{
+public:
+    UfmdMovimentacaoNFe_Memo(QWidget *pai, TDataSet *ds, const QString &coluna) : QPlainTextEdit(pai)
+    {
+        m_link.Attach(DataSetFieldBinding(ds, coluna), [this] { ler(); });
+        ler();
+        connect(this, &QPlainTextEdit::textChanged, this, [this] {
+            if (m_lendo || !m_link || !m_link->isEditing()) {
+                return;
+            }
+            m_escrevendo = true;
+            try {
+                m_link->setValue(toPlainText());
+            } catch (...) {
+                // A refused value is left to the post's check.
+            }
+            m_escrevendo = false;
+        });
+    }
+
+private:
+    void ler()
+    {
+        if (m_escrevendo || !m_link) {
+            return;
+        }
+        m_lendo = true;
+        const QString t = m_link->value().toString();
+        if (t != toPlainText()) {
+            setPlainText(t);
+        }
+        m_lendo = false;
+    }
+    TFieldLink m_link;
+    bool m_lendo = false;
+    bool m_escrevendo = false;
+};
+
+// A page's fields in a grid, caption above the control, `porLinha` to a row.
+class UfmdMovimentacaoNFe_Grade
+{
+public:
+    UfmdMovimentacaoNFe_Grade(QWidget *pagina, int porLinha) : m_pagina(pagina), m_porLinha(porLinha)
+    {
+        m_grade = new QGridLayout(pagina);
+    }
+    void Add(const QString &legenda, QWidget *w, int span = 1)
+    {
+        if (m_col + span > m_porLinha) {
+            m_col = 0;
+            m_lin += 2;
+        }
+        auto *l = new QLabel(legenda, m_pagina);
+        l->setBuddy(w);
+        m_grade->addWidget(l, m_lin, m_col, 1, span);
+        m_grade->addWidget(w, m_lin + 1, m_col, 1, span);
+        m_col += span;
+    }
+    TDBEditEx *Edit(TDataSet *ds, const char *nome, const QString &legenda, const char *coluna, int span = 1)
+    {
+        auto *e = new TDBEditEx(m_pagina);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->SetField(DataSetFieldBinding(ds, QString::fromLatin1(coluna)));
+        Add(legenda, e, span);
+        return e;
+    }
+    QComboBox *Combo(const char *nome, const QString &legenda, const QStringList &itens)
+    {
+        auto *cb = new QComboBox(m_pagina);
+        cb->setObjectName(QString::fromLatin1(nome));
+        cb->addItems(itens);
+        cb->setCurrentIndex(-1);
+        Add(legenda, cb);
+        return cb;
+    }
+    void Fim() { m_grade->setRowStretch(m_lin + 2, 1); }
+
+private:
+    QWidget *m_pagina;
+    QGridLayout *m_grade;
+    int m_porLinha;
+    int m_lin = 0;
+    int m_col = 0;
+};
+
+// A button ". . ." beside a field of the header.
+QPushButton *UfmdMovimentacaoNFe_Botao(QWidget *pai, const char *nome)
+{
+    auto *b = new QPushButton(QStringLiteral(". . ."), pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    return b;
+}
+
+// Copies a column of a search's row into the header (its value as it is, NULL included).
+void UfmdMovimentacaoNFe_Copiar(TDataSet &m, const char *coluna, const TDataSet &r, const char *campo)
+{
+    TField *origem = r.FindField(QString::fromUtf8(campo));
+    m.FieldByName(QString::fromLatin1(coluna))->SetValue(origem ? origem->Value() : QVariant());
+}
+
+QString UfmdMovimentacaoNFe_Texto(const TDataSet &r, const char *campo)
+{
+    TField *f = r.FindField(QString::fromUtf8(campo));
+    return f ? f->AsString() : QString();
+}
+
 } // namespace
 
 TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
@@ -108,6 +225,8 @@ TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
     especie->SetReadOnlyEx(true);
     edtSerie = AddDBEdit(QStringLiteral("edtSerie"), QStringLiteral("Série"), QStringLiteral("serie"));
     edtAidf = AddDBEdit(QStringLiteral("edtAidf"), QStringLiteral("AIDF"), QStringLiteral("aidf"));
+    btnAidf = UfmdMovimentacaoNFe_Botao(Campos, "btnAidf");
+    AddCampo(QString(), btnAidf);
     edtNumNF = AddDBEdit(QStringLiteral("edtNumNF"), QStringLiteral("Número NF"), QStringLiteral("numNF"));
     AddDBEdit(QStringLiteral("edtDtEmissao"), QStringLiteral("Dt. Emissão"), QStringLiteral("dtEmissao"));
     TDBEditEx *dtMov =
@@ -117,11 +236,15 @@ TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
                                       QStringLiteral("motivoCancelamento"));
     AddDBEdit(QStringLiteral("edtIest"), QStringLiteral("IE Sub. Tributário"), QStringLiteral("iest"));
     edtNome = AddDBEdit(QStringLiteral("edtNome"), QStringLiteral("Nome"), QStringLiteral("nomePessoa"), 2);
+    btnPessoa = UfmdMovimentacaoNFe_Botao(Campos, "btnPessoa");
+    AddCampo(QString(), btnPessoa);
     AddDBEdit(QStringLiteral("edtCpfCnpj"), QStringLiteral("CNPJ / CPF"), QStringLiteral("cpfCnpj"));
     AddDBEdit(QStringLiteral("edtRgIe"), QStringLiteral("RG / IE"), QStringLiteral("rgIe"));
     AddDBEdit(QStringLiteral("edtPais"), QStringLiteral("País"), QStringLiteral("pais"))->SetReadOnlyEx(true);
     AddDBEdit(QStringLiteral("edtCidade"), QStringLiteral("Cidade"), QStringLiteral("cidade"))->SetReadOnlyEx(true);
     AddDBEdit(QStringLiteral("edtUF"), QStringLiteral("UF"), QStringLiteral("uf"))->SetReadOnlyEx(true);
+    btnCidade = UfmdMovimentacaoNFe_Botao(Campos, "btnCidade");
+    AddCampo(QString(), btnCidade);
     AddDBEdit(QStringLiteral("edtBairro"), QStringLiteral("Bairro"), QStringLiteral("bairro"));
     AddDBEdit(QStringLiteral("edtEndereco"), QStringLiteral("Endereço"), QStringLiteral("logradouro"), 2);
     AddDBEdit(QStringLiteral("edtNumero"), QStringLiteral("Núm"), QStringLiteral("numero"));
@@ -173,6 +296,86 @@ TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
         pagina->setObjectName(QString::fromUtf8(aba));
         pgcAbas->addTab(pagina, QString::fromUtf8(aba));
     }
+    TDataSet *m = DM1->zqMovimentacao;
+    {
+        auto *g = new QGridLayout(pagina("Informações Adicionais"));
+        g->addWidget(new QLabel(QStringLiteral("p/ o Fisco"), pagina("Informações Adicionais")), 0, 0);
+        g->addWidget(new QLabel(QStringLiteral("p/ o Contribuinte"), pagina("Informações Adicionais")), 0, 1);
+        for (const auto &[nome, coluna, col] : {std::tuple{"memInfAdFisco", "infAdFisco", 0},
+                                                std::tuple{"memInfCpl", "infCpl", 1}}) {
+            auto *memo = new UfmdMovimentacaoNFe_Memo(pagina("Informações Adicionais"), m, QString::fromLatin1(coluna));
+            memo->setObjectName(QString::fromLatin1(nome));
+            g->addWidget(memo, 1, col);
+        }
+    }
+    {
+        UfmdMovimentacaoNFe_Grade t(pagina("Transportador"), 6);
+        edtTransportador = t.Edit(m, "edtTransportador", QStringLiteral("Transportador"), "transportador", 2);
+        btnTransportador = UfmdMovimentacaoNFe_Botao(pagina("Transportador"), "btnTransportador");
+        t.Add(QString(), btnTransportador);
+        t.Edit(m, "edtCpfCnpjTransp", QStringLiteral("CNPJ / CPF"), "cpfCnpjTransp")->SetReadOnlyEx(true);
+        t.Edit(m, "edtRgIeTransp", QStringLiteral("RG / IE"), "rgIeTransp")->SetReadOnlyEx(true);
+        t.Edit(m, "edtEnderecoTransp", QStringLiteral("Endereço"), "enderecoTransp", 2);
+        t.Edit(m, "edtCidadeTransp", QStringLiteral("Cidade"), "cidadeTransp");
+        t.Edit(m, "edtUfTransp", QStringLiteral("UF"), "UfTransp");
+        edtPlaca = t.Edit(m, "edtPlacaVeicTransp", QStringLiteral("Placa"), "placaVeicTransp");
+        t.Edit(m, "edtUfVeicTrans", QStringLiteral("UF"), "ufVeicTrans");
+        t.Edit(m, "edtRNTC", QStringLiteral("RNTC"), "RNTC");
+        t.Edit(m, "edtQtdeVolumes", QStringLiteral("Quantidade"), "qtdeVolumes");
+        t.Edit(m, "edtEspecieVolumes", QStringLiteral("Especie"), "especieVolumes");
+        t.Edit(m, "edtMarcaVolumes", QStringLiteral("marca"), "marcaVolumes");
+        t.Edit(m, "edtNumeracaoVolumes", QStringLiteral("Numeração"), "numeracaoVolumes");
+        t.Edit(m, "edtPesoB", QStringLiteral("Peso Bruto"), "pesoB");
+        t.Edit(m, "edtPesoL", QStringLiteral("Peso Líquido"), "pesoL");
+        t.Fim();
+    }
+    {
+        // The instalments' choices; the instalments themselves come with the totals.
+        UfmdMovimentacaoNFe_Grade pc(pagina("Parcelamento"), 4);
+        cbFormaPagamento = pc.Combo("cbFormaPagamento", QStringLiteral("Forma de Pagamento"), {});
+        cbCaixa = pc.Combo("cbCaixa", QStringLiteral("Caixa"), {});
+        cbContaCaixa = pc.Combo("cbContaCaixa", QStringLiteral("Conta Caixa"), {});
+        cbEntrada = pc.Combo("cbEntrada", QStringLiteral("Entrada"), {QStringLiteral("SIM"), QStringLiteral("NÃO")});
+        pc.Fim();
+    }
+    {
+        // Written by the correction-letter dialog only.
+        UfmdMovimentacaoNFe_Grade cc(pagina("Carta de Correção"), 4);
+        cc.Edit(m, "edtNumCCe", QStringLiteral("Sequencial"), "numCCe")->SetReadOnlyEx(true);
+        auto *texto = new UfmdMovimentacaoNFe_Memo(pagina("Carta de Correção"), m, QStringLiteral("textoCCe"));
+        texto->setObjectName(QStringLiteral("memTextoCCe"));
+        texto->setReadOnly(true);
+        cc.Add(QStringLiteral("Texto"), texto, 4);
+        cc.Fim();
+    }
+    {
+        UfmdMovimentacaoNFe_Grade d(pagina("Declaração de Importação"), 4);
+        d.Edit(m, "edtNDI", QStringLiteral("Número"), "nDI");
+        d.Edit(m, "edtDDI", QStringLiteral("Data"), "dDI");
+        d.Edit(m, "edtXLocDesemb", QStringLiteral("Local de Desemb."), "xLocDesemb", 2);
+        cbUFDesemb = d.Combo("cbUFDesemb", QStringLiteral("UF Desemb."), {});
+        d.Edit(m, "edtDDesemb", QStringLiteral("Dt. Desemb."), "dDesemb");
+        cbViaTransp = d.Combo(
+            "cbViaTransp", QStringLiteral("Via de Transp."),
+            {QStringLiteral("[1] Marítima"), QStringLiteral("[2] Fluvial"), QStringLiteral("[3] Lacustre"),
+             QStringLiteral("[4] Aérea"), QStringLiteral("[5] Postal"), QStringLiteral("[6] Ferroviária"),
+             QStringLiteral("[7] Rodoviária"), QStringLiteral("[8] Conduto / Rede Transmissão"),
+             QStringLiteral("[9] Meios Próprios"), QStringLiteral("[10] Entrada / Saída ficta"),
+             QStringLiteral("[11] Courier"), QStringLiteral("[12] Handcarry")});
+        d.Edit(m, "edtVAFRMM", QStringLiteral("Val. AFRMM"), "vAFRMM");
+        cbIntermedio = d.Combo("cbIntermedio", QStringLiteral("Forma Importação"),
+                               {QStringLiteral("[1] Importação por conta própria"),
+                                QStringLiteral("[2] Importação por conta e ordem"),
+                                QStringLiteral("[3] Importação por encomenda")});
+        d.Fim();
+    }
+    {
+        UfmdMovimentacaoNFe_Grade x(pagina("Exportação"), 4);
+        cbUFSaida = x.Combo("cbUFSaida", QStringLiteral("UF Saída"), {});
+        x.Edit(m, "edtXLocExporta", QStringLiteral("Local de Exportação"), "xLocExporta", 2);
+        x.Edit(m, "edtXLocDespacho", QStringLiteral("Local de Despacho"), "xLocDespacho", 2);
+        x.Fim();
+    }
     if (auto *v = qobject_cast<QVBoxLayout *>(DBGridEx->parentWidget()->layout())) {
         v->addWidget(pgcAbas);
     }
@@ -208,6 +411,40 @@ TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
     connect(grdReferencias, &QAbstractItemView::doubleClicked, this,
             [this] { Guard("btnEditRefClick", [this] { btnEditRefClick(); }); });
     connect(btnDelRef, &QPushButton::clicked, this, [this] { Guard("btnDelRefClick", [this] { btnDelRefClick(); }); });
+    connect(btnPessoa, &QPushButton::clicked, this, [this] { Guard("btnPessoaClick", [this] { btnPessoaClick(); }); });
+    connect(btnCidade, &QPushButton::clicked, this, [this] { Guard("btnCidadeClick", [this] { btnCidadeClick(); }); });
+    connect(btnAidf, &QPushButton::clicked, this, [this] { Guard("btnAidfClick", [this] { btnAidfClick(); }); });
+    connect(btnTransportador, &QPushButton::clicked, this,
+            [this] { Guard("btnTransportadorClick", [this] { btnTransportadorClick(); }); });
+    // After the base's delete (which puts the header back into edit) the totals follow the items.
+    const auto totais = [this] {
+        Guard("BtnDeleteClick", [this] {
+            if (ZQMestre()->Active() && ZQDetalhe()->Active()) {
+                RegrasEditorNota::AtualizarTotais(*ZQMestre(), *ZQDetalhe());
+            }
+        });
+    };
+    connect(BtnDelete, &QPushButton::clicked, this, totais);
+    DefinirAcao(BtnDelete, [this, totais] {
+        BtnDeleteClick();
+        totais();
+    });
+    connect(BtnLocalizar, &QPushButton::clicked, this, &TfmdMovimentacaoNFe::BtnLocalizarNotaClick);
+    DefinirAcao(BtnLocalizar, [this] { BtnLocalizarNotaClick(); });
+    for (QWidget *w : {static_cast<QWidget *>(edtNome), static_cast<QWidget *>(edtChaveNFe),
+                       static_cast<QWidget *>(edtTransportador)}) {
+        w->installEventFilter(this);
+    }
+}
+
+QWidget *TfmdMovimentacaoNFe::pagina(const char *nome) const
+{
+    for (int i = 0; i < pgcAbas->count(); ++i) {
+        if (pgcAbas->widget(i)->objectName() == QString::fromUtf8(nome)) {
+            return pgcAbas->widget(i);
+        }
+    }
+    return nullptr;
 }
 
 QString TfmdMovimentacaoNFe::campo(const char *nome) const
@@ -246,6 +483,17 @@ void TfmdMovimentacaoNFe::FormCreate()
             cbFinalidade->addItems(UfmdMovimentacaoNFe_Finalidades());
             cbFrete->addItems(UfmdMovimentacaoNFe_Fretes());
             cbDocProprio->addItems({QStringLiteral("[S] Sim"), QStringLiteral("[N] Não")});
+            cbFormaPagamento->addItems(GetListaTipoPg());
+            cbFormaPagamento->setCurrentIndex(-1);
+            // The operator's registers; with several, the head item of them all goes.
+            QStringList caixas = GetListaCaixas(IdOperadorLogado);
+            if (caixas.size() > 1) {
+                caixas.removeFirst();
+            }
+            cbCaixa->addItems(caixas);
+            cbCaixa->setCurrentIndex(-1);
+            cbContaCaixa->addItems(GetListaContasCaixa(entrada ? QStringLiteral("D") : QStringLiteral("C"), 2, c));
+            cbContaCaixa->setCurrentIndex(-1);
         }
         // A new note's defaults come before the combos read the row.
         if (m.State() == TDataSetState::dsInsert) {
@@ -308,9 +556,24 @@ void TfmdMovimentacaoNFe::FormCreate()
             }
         }
 
-        const bool exterior = campo("uf") == QLatin1String("EX");
-        pgcAbas->setTabVisible(6, exterior && entrada);
-        pgcAbas->setTabVisible(7, exterior && !entrada);
+        {
+            const QSignalBlocker b1(cbUFDesemb), b2(cbUFSaida), b3(cbViaTransp), b4(cbIntermedio);
+            TDataSet u(&c);
+            u.SetSQL(QStringLiteral("SELECT DISTINCT uf FROM cidades WHERE uf IS NOT NULL AND uf <> '' ORDER BY uf"));
+            u.Open();
+            for (u.First(); !u.Eof(); u.Next()) {
+                const QString item = QStringLiteral("[") + u.FieldByName(QStringLiteral("uf"))->AsString() +
+                                     QStringLiteral("]");
+                cbUFDesemb->addItem(item);
+                cbUFSaida->addItem(item);
+            }
+            UfmdMovimentacaoNFe_Posicionar(cbUFDesemb, campo("UFDesemb"), -1);
+            UfmdMovimentacaoNFe_Posicionar(cbUFSaida, campo("UFSaidaPais"), -1);
+            UfmdMovimentacaoNFe_Posicionar(cbViaTransp, campo("tpViaTransp"), -1);
+            UfmdMovimentacaoNFe_Posicionar(cbIntermedio, campo("tpIntermedio"), -1);
+        }
+        AjustarAbaImportacao();
+        AjustarAbaExportacao();
 
         TDataSet *refs = DM1->zqNotasReferenciadas;
         if (!refs->Active()) {
@@ -379,6 +642,293 @@ void TfmdMovimentacaoNFe::gravarCombos()
     gravar("finNFe", cbFinalidade);
     gravar("modFrete", cbFrete);
     gravar("idNatOp", cbNatOp);
+    gravar("UFDesemb", cbUFDesemb);
+    gravar("UFSaidaPais", cbUFSaida);
+    gravar("tpViaTransp", cbViaTransp);
+    gravar("tpIntermedio", cbIntermedio);
+}
+
+void TfmdMovimentacaoNFe::AjustarAbaImportacao()
+{
+    pgcAbas->setTabVisible(6, campo("uf") == QLatin1String("EX") && campo("tipoNatOp") == QLatin1String("E"));
+}
+
+void TfmdMovimentacaoNFe::AjustarAbaExportacao()
+{
+    pgcAbas->setTabVisible(7, campo("uf") == QLatin1String("EX") && campo("tipoNatOp") == QLatin1String("S"));
+}
+
+void TfmdMovimentacaoNFe::editarCabecalho()
+{
+    if (ZQMestre()->State() == TDataSetState::dsBrowse) {
+        ZQMestre()->Edit();
+    }
+}
+
+int TfmdMovimentacaoNFe::executar(TlstAuxiliar &busca)
+{
+    return ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
+}
+
+bool TfmdMovimentacaoNFe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && !m_somenteLeitura) {
+        const auto razao = static_cast<QFocusEvent *>(event)->reason();
+        // A dialog or a menu taking the focus is not the user leaving the field.
+        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason) {
+            auto *edit = qobject_cast<TDBEditEx *>(watched);
+            if (edit && (edit == edtNome || edit == edtChaveNFe || edit == edtTransportador)) {
+                // The edit writes its field first; the rule then reads the row.
+                const bool r = static_cast<QObject *>(edit)->event(event);
+                const QString texto = edit->text();
+                if (edit == edtNome) {
+                    qint64 n = 0;
+                    if (RegrasEditorNota::NumeroDigitado(texto, n)) {
+                        Guard("dbeNomeExit", [this, texto] { buscarPessoa(texto); });
+                    }
+                } else if (edit == edtChaveNFe) {
+                    Guard("edtChaveNFeExit", [this] { edtChaveNFeExit(); });
+                } else {
+                    qint64 n = 0;
+                    if (RegrasEditorNota::NumeroDigitado(texto, n)) {
+                        Guard("edtTransportadorExit", [this, texto] { buscarTransportador(texto); });
+                    }
+                }
+                return r;
+            }
+        }
+    }
+    return TfmdMestreDetalhe::eventFilter(watched, event);
+}
+
+void TfmdMovimentacaoNFe::btnPessoaClick()
+{
+    buscarPessoa(edtNome->text());
+}
+
+void TfmdMovimentacaoNFe::buscarPessoa(const QString &digitado)
+{
+    TConexao &c = *ZQMestre()->Connection();
+    const bool entrada = TipoMovimentoAtual == QLatin1String("E");
+    qint64 numero = 0;
+    const bool porNumero = RegrasEditorNota::NumeroDigitado(digitado, numero);
+    if (porNumero) {
+        TDataSet q(&c);
+        q.SetSQL(RegrasEditorNota::SqlPessoaPorId(entrada));
+        q.SetParam(QStringLiteral("id"), numero);
+        q.Open();
+        if (!q.IsEmpty()) {
+            pessoaEscolhida(q);
+            return;
+        }
+    }
+    TlstAuxiliar busca(this, c);
+    busca.setWindowTitle(entrada ? QStringLiteral("Lista auxiliar de Fornecedores")
+                                 : QStringLiteral("Lista auxiliar de Clientes"));
+    busca.zrqAuxiliar->SetSQL(RegrasEditorNota::SqlPessoas(entrada));
+    busca.SetOcultarCampo(QStringLiteral("codPais"));
+    busca.DBMemo->setVisible(false);
+    if (porNumero) {
+        busca.SetFiltro(QString::number(numero), true);
+    }
+    TDataSet *r = busca.zrqAuxiliar;
+    if (executar(busca) != QDialog::Accepted || !r->Active() || r->IsEmpty()) {
+        return;
+    }
+    pessoaEscolhida(*r);
+}
+
+void TfmdMovimentacaoNFe::pessoaEscolhida(const TDataSet &r)
+{
+    editarCabecalho();
+    TDataSet &m = *ZQMestre();
+    const QString ufAntes = campo("uf");
+    UfmdMovimentacaoNFe_Copiar(m, "idPessoa", r, "ID");
+    UfmdMovimentacaoNFe_Copiar(m, "nomePessoa", r, "Razão Social");
+    UfmdMovimentacaoNFe_Copiar(m, "cpfCnpj", r, "CPF / CNPJ");
+    UfmdMovimentacaoNFe_Copiar(m, "codcidade", r, "Cod. Cidade");
+    UfmdMovimentacaoNFe_Copiar(m, "codPais", r, "codPais");
+    UfmdMovimentacaoNFe_Copiar(m, "uf", r, "UF");
+    UfmdMovimentacaoNFe_Copiar(m, "cidade", r, "Cidade");
+    UfmdMovimentacaoNFe_Copiar(m, "bairro", r, "Bairro");
+    UfmdMovimentacaoNFe_Copiar(m, "logradouro", r, "Logradouro");
+    UfmdMovimentacaoNFe_Copiar(m, "numero", r, "Número");
+    UfmdMovimentacaoNFe_Copiar(m, "complemento", r, "Complemento");
+    UfmdMovimentacaoNFe_Copiar(m, "cep", r, "cep");
+    UfmdMovimentacaoNFe_Copiar(m, "telefone", r, "Telefone");
+    UfmdMovimentacaoNFe_Copiar(m, "emial", r, "e-mail");
+    const QString rgIe = UfmdMovimentacaoNFe_Texto(r, "RG / IE");
+    const QString uf = campo("uf");
+    if (!rgIe.isEmpty() && IsValidIE(rgIe, uf)) {
+        m.FieldByName(QStringLiteral("rgIe"))->SetValue(rgIe);
+    } else {
+        m.FieldByName(QStringLiteral("rgIe"))->Clear();
+    }
+    // The CFOPs follow the destination.
+    if (!ufAntes.isEmpty() && ufAntes != uf) {
+        RegrasEditorNota::AplicarNatureza(m, *ZQDetalhe());
+    }
+    AjustarAbaImportacao();
+    AjustarAbaExportacao();
+    BtnAdd->setFocus(Qt::OtherFocusReason);
+}
+
+void TfmdMovimentacaoNFe::btnCidadeClick()
+{
+    TlstAuxiliar busca(this, *ZQMestre()->Connection());
+    busca.setWindowTitle(QStringLiteral("Lista auxiliar de Cidades"));
+    busca.zrqAuxiliar->SetSQL(RegrasEditorNota::SqlCidades());
+    TDataSet *r = busca.zrqAuxiliar;
+    if (executar(busca) != QDialog::Accepted || !r->Active() || r->IsEmpty()) {
+        return;
+    }
+    editarCabecalho();
+    TDataSet &m = *ZQMestre();
+    UfmdMovimentacaoNFe_Copiar(m, "codcidade", *r, "Cod. Cidade");
+    UfmdMovimentacaoNFe_Copiar(m, "uf", *r, "UF");
+    UfmdMovimentacaoNFe_Copiar(m, "cidade", *r, "Cidade");
+    AjustarAbaImportacao();
+    AjustarAbaExportacao();
+}
+
+void TfmdMovimentacaoNFe::btnAidfClick()
+{
+    TlstAuxiliar busca(this, *ZQMestre()->Connection());
+    busca.setWindowTitle(QStringLiteral("Lista auxiliar de AIDFs"));
+    busca.zrqAuxiliar->SetSQL(RegrasEditorNota::SqlAidfs());
+    TDataSet *r = busca.zrqAuxiliar;
+    if (executar(busca) != QDialog::Accepted || !r->Active() || r->IsEmpty()) {
+        return;
+    }
+    editarCabecalho();
+    TDataSet &m = *ZQMestre();
+    const QString especie = UfmdMovimentacaoNFe_Texto(*r, "Espécie");
+    m.FieldByName(QStringLiteral("tpNota"))->SetValue(RegrasEditorNota::TpNotaDaEspecie(especie, campo("tpNota")));
+    UfmdMovimentacaoNFe_Copiar(m, "idAidf", *r, "Id. AIDF");
+    m.FieldByName(QStringLiteral("especie"))->SetValue(especie);
+    if (TipoMovimentoAtual != QLatin1String("E")) {
+        const QString tp = campo("tpNota");
+        const bool fiscal = tp == QLatin1String("NFe") || tp == QLatin1String("NFCe");
+        cbSituacao->setEnabled(!fiscal);
+        cbDocProprio->setEnabled(!fiscal);
+    }
+    if (BracketCode(cbDocProprio->currentText()) == QLatin1String("S")) {
+        UfmdMovimentacaoNFe_Copiar(m, "aidf", *r, "AIDF");
+        UfmdMovimentacaoNFe_Copiar(m, "serie", *r, "Série");
+    }
+    cbSituacao->setCurrentIndex(0);
+}
+
+void TfmdMovimentacaoNFe::btnTransportadorClick()
+{
+    buscarTransportador(edtTransportador->text());
+}
+
+void TfmdMovimentacaoNFe::buscarTransportador(const QString &digitado)
+{
+    TConexao &c = *ZQMestre()->Connection();
+    qint64 numero = 0;
+    const bool porNumero = RegrasEditorNota::NumeroDigitado(digitado, numero);
+    if (porNumero) {
+        TDataSet q(&c);
+        q.SetSQL(RegrasEditorNota::SqlTransportadorPorId());
+        q.SetParam(QStringLiteral("id"), numero);
+        q.Open();
+        if (!q.IsEmpty()) {
+            transportadorEscolhido(q);
+            return;
+        }
+    }
+    TlstAuxiliar busca(this, c);
+    busca.setWindowTitle(QStringLiteral("Lista auxiliar de Transportadores"));
+    busca.zrqAuxiliar->SetSQL(RegrasEditorNota::SqlTransportadores());
+    if (porNumero) {
+        busca.SetFiltro(QString::number(numero), true);
+    }
+    TDataSet *r = busca.zrqAuxiliar;
+    if (executar(busca) != QDialog::Accepted || !r->Active() || r->IsEmpty()) {
+        return;
+    }
+    transportadorEscolhido(*r);
+}
+
+void TfmdMovimentacaoNFe::transportadorEscolhido(const TDataSet &r)
+{
+    editarCabecalho();
+    TDataSet &m = *ZQMestre();
+    UfmdMovimentacaoNFe_Copiar(m, "IdTransportador", r, "ID");
+    UfmdMovimentacaoNFe_Copiar(m, "transportador", r, "Razão Social");
+    UfmdMovimentacaoNFe_Copiar(m, "cpfCnpjTransp", r, "CPF / CNPJ");
+    UfmdMovimentacaoNFe_Copiar(m, "rgIeTransp", r, "RG / IE");
+    UfmdMovimentacaoNFe_Copiar(m, "UfTransp", r, "UF");
+    UfmdMovimentacaoNFe_Copiar(m, "cidadeTransp", r, "Cidade");
+    m.FieldByName(QStringLiteral("enderecoTransp"))
+        ->SetValue(UfmdMovimentacaoNFe_Texto(r, "Logradouro") + QLatin1Char(' ') +
+                   UfmdMovimentacaoNFe_Texto(r, "Bairro") + QLatin1Char(' ') +
+                   UfmdMovimentacaoNFe_Texto(r, "Número"));
+    UfmdMovimentacaoNFe_Copiar(m, "placaVeicTransp", r, "Placa");
+    UfmdMovimentacaoNFe_Copiar(m, "ufVeicTrans", r, "UF Veic.");
+    UfmdMovimentacaoNFe_Copiar(m, "RNTC", r, "RNTC");
+    edtPlaca->setFocus(Qt::OtherFocusReason);
+}
+
+void TfmdMovimentacaoNFe::edtChaveNFeExit()
+{
+    const QString tp = campo("tpNota");
+    if ((tp != QLatin1String("NFe") && tp != QLatin1String("NFCe")) || campo("modoMov") == QLatin1String("S") ||
+        BracketCode(cbDocProprio->currentText()) != QLatin1String("N")) {
+        return;
+    }
+    const QString chave = edtChaveNFe->text();
+    if (chave.trimmed().isEmpty()) {
+        return;
+    }
+    const RegrasEditorNota::TChaveRecebida k =
+        RegrasEditorNota::ConferirChaveRecebida(*ZQMestre()->Connection(), chave);
+    if (!k.Valida) {
+        ShowMessageBox(k.Mensagem, windowTitle(), k.Erro ? MsgFlags::Error : MsgFlags::Information);
+        return;
+    }
+    editarCabecalho();
+    TDataSet &m = *ZQMestre();
+    m.FieldByName(QStringLiteral("cpfCnpj"))->SetValue(k.Cnpj);
+    m.FieldByName(QStringLiteral("especie"))->SetValue(k.Especie);
+    m.FieldByName(QStringLiteral("aidf"))->SetValue(k.Aidf);
+    m.FieldByName(QStringLiteral("idAidf"))->SetValue(k.IdAidf);
+    m.FieldByName(QStringLiteral("serie"))->SetValue(k.Serie);
+    m.FieldByName(QStringLiteral("numNF"))->SetValue(k.Numero);
+    if (campo("nomePessoa").isEmpty() && !k.Cnpj.isEmpty()) {
+        buscarPessoa(QString());
+    }
+}
+
+void TfmdMovimentacaoNFe::BtnLocalizarNotaClick()
+{
+    Guard("BtnLocalizarClick", [this] {
+        if (!PodeAgir(BtnLocalizar)) {
+            return;
+        }
+        TlstAuxiliar busca(this, *ZQMestre()->Connection());
+        busca.setWindowTitle(QStringLiteral("Busca"));
+        busca.zrqAuxiliar->SetSQL(RegrasEditorNota::SqlBuscaItens());
+        busca.zrqAuxiliar->SetParam(QStringLiteral("idMovimentacao"),
+                                    ZQMestre()->FieldByName(QStringLiteral("idMovimentacao"))->AsInt64());
+        TDataSet *r = busca.zrqAuxiliar;
+        if (executar(busca) != QDialog::Accepted || !r->Active() || r->IsEmpty()) {
+            return;
+        }
+        TDataSet &i = *ZQDetalhe();
+        const QString item = r->FieldByName(QStringLiteral("Item"))->AsString();
+        for (int n = 0; n < i.RecordCount(); ++n) {
+            if (i.RowValue(n, i.FieldByName(QStringLiteral("idItem"))).toString().compare(item, Qt::CaseInsensitive) ==
+                0) {
+                i.SetRecNo(n + 1);
+                DBGridEx->setCurrentIndex(DBGridEx->model()->index(n, 0));
+                break;
+            }
+        }
+        DBGridEx->setFocus();
+    });
 }
 
 void TfmdMovimentacaoNFe::BtnAddItemClick()
@@ -446,6 +996,15 @@ void TfmdMovimentacaoNFe::BtnOkNotaClick()
         const bool gravado = ExecutarGravacao(
             m.Connection(),
             [&] {
+                TConexao &c = *m.Connection();
+                // An effective entry of a nature that changes products updates their prices.
+                if (campo("alteraProduto") == QLatin1String("S") && campo("modoMov") == QLatin1String("E") &&
+                    campo("stMov") == QLatin1String("E")) {
+                    RegrasEditorNota::AtualizarProdutosEntrada(c, *ZQDetalhe(),
+                                                               CfgBool(c, Cfg::InfoGeral_RecalcPrecoVenda),
+                                                               CfgBool(c, Cfg::InfoGeral_AlterarPrecoCompra),
+                                                               CfgBool(c, Cfg::InfoGeral_ObterImpCompra));
+                }
                 if (cancelar && id > 0) {
                     // Paid accounts are listed and kept; that does not stop the save.
                     CancelarContasPorOrigem(toMovimentacao, true, id);

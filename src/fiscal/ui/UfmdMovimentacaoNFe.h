@@ -7,12 +7,16 @@
 
 #include "shell/ui/UfchMestreDetalhe.h"
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QTabWidget;
 class TDBEditEx;
 class TDBGridEx;
+class TDataSet;
 class TDataSetModel;
+class TlstAuxiliar;
 
 class TfmdMovimentacaoNFe : public TfmdMestreDetalhe
 {
@@ -22,6 +26,8 @@ public:
 
     // The referenced-document dialog, opened on the shared reference row appended or in edit.
     static inline TFormClass FichaReferencia;
+    // Runs a search dialog and gives its result; the dialog's own exec when unset (tests set it).
+    static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
 
     void BtnAddItemClick();
     void BtnOkNotaClick();
@@ -30,6 +36,17 @@ public:
     void btnAddRefClick();
     void btnEditRefClick();
     void btnDelRefClick();
+    // The lookups. A whole number typed in the name or the carrier picks that person silently
+    // when it is one of the mode's role; otherwise the dialog opens with it as a fixed filter.
+    void btnPessoaClick();
+    void btnCidadeClick();
+    void btnAidfClick();
+    void btnTransportadorClick();
+    void edtChaveNFeExit();
+    void BtnLocalizarNotaClick();
+    // The import tab shows for an entry from abroad, the export tab for an exit abroad.
+    void AjustarAbaImportacao();
+    void AjustarAbaExportacao();
 
     QComboBox *cbNatOp;
     QComboBox *cbDocProprio;
@@ -47,12 +64,27 @@ public:
     QPushButton *btnAddRef;
     QPushButton *btnEditRef;
     QPushButton *btnDelRef;
+    QPushButton *btnPessoa;
+    QPushButton *btnCidade;
+    QPushButton *btnAidf;
+    QPushButton *btnTransportador;
+    TDBEditEx *edtTransportador;
+    TDBEditEx *edtPlaca;
+    QComboBox *cbUFDesemb;
+    QComboBox *cbViaTransp;
+    QComboBox *cbIntermedio;
+    QComboBox *cbUFSaida;
+    QComboBox *cbFormaPagamento;
+    QComboBox *cbCaixa;
+    QComboBox *cbContaCaixa;
+    QComboBox *cbEntrada;
 
 protected:
     void FormCreate() override;
     void FormClose() override;
     void activateEvent();
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The combos' codes into the header row (those the user may have changed).
@@ -61,6 +93,13 @@ private:
     bool conferirItens();
     bool somenteLeitura() const;
     QString campo(const char *nome) const;
+    int executar(TlstAuxiliar &busca);
+    void buscarPessoa(const QString &digitado);
+    void pessoaEscolhida(const TDataSet &r);
+    void buscarTransportador(const QString &digitado);
+    void transportadorEscolhido(const TDataSet &r);
+    void editarCabecalho();
+    QWidget *pagina(const char *nome) const;
 
     QLabel *lblNome = nullptr;
     QLabel *lblDtMov = nullptr;

@@ -10,6 +10,10 @@
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/ui/MainMenuEx.h"
 #include "core/ui/UMenuItemEx.h"
+#include "core/ui/UlstAuxiliar.h"
+#include "core/ui/DBEditEx.h"
+#include "finance/UFinanceiro.h"
+#include "fiscal/uValidarChave.h"
 #include "fiscal/RegrasEditorNota.h"
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
@@ -21,6 +25,10 @@
 #include "shell/ui/UfrmPermissoes.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
@@ -44,11 +52,45 @@ protected:
         }
         Segunda(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo) VALUES (801, 'VENDA NOTA', 'S'), "
                                "(802, 'BONIFICACAO', 'S'), (803, 'COMPRA NOTA', 'E')"));
+        Segunda(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo, alteraProduto) VALUES "
+                               "(804, 'COMPRA ALTERA', 'E', 'S')"));
         Segunda(QStringLiteral("INSERT INTO cfops (codCfop, descricao, estoque, idNatOp) VALUES "
                                "('5101', 'VENDA PRODUCAO', 1, 801), ('6101', 'VENDA FORA', 1, 801), "
                                "('7101', 'VENDA EXTERIOR', 1, 801), ('1101', 'COMPRA', 1, 801), "
                                "('2101', 'COMPRA FORA', 1, 801), ('3101', 'COMPRA EXTERIOR', 1, 801), "
                                "('5910', 'BONIFICACAO', 1, 802)"));
+        Segunda(QStringLiteral("INSERT INTO cidades (codCidade, uf, cidade) VALUES (3304557, 'RJ', 'RIO DE JANEIRO'), "
+                               "(3550308, 'SP', 'SAO PAULO'), (9999999, 'EX', 'EXTERIOR') ON DUPLICATE KEY UPDATE uf = VALUES(uf), "
+                               "cidade = VALUES(cidade)"));
+        // A customer in another state, one with an alphanumeric CNPJ, a supplier and a carrier.
+        Segunda(QStringLiteral(
+            "INSERT INTO pessoas (idPessoa, tpCliente, tpFornecedor, tpTransportador, tipo, razaoSocial, "
+            "nomeFantasia, cpfCnpj, rgIe, codCidade, codPais, bairro, logradouro, numero, cep, tel, email, "
+            "placaVeiculo, ufVeiculo, rntc) VALUES "
+            "(15, 'S', 'N', 'N', 'J', 'CLIENTE QUINZE', 'QUINZE', '11222333000181', 'ISENTO', 3304557, 1058, "
+            "'CENTRO', 'RUA A', '10', '20000000', '2199990000', 'q@x.com', NULL, NULL, NULL), "
+            "(16, 'S', 'N', 'N', 'J', 'O''BRIEN & CIA', 'OBRIEN', '12ABC34501DE35', '', 3550308, 1058, "
+            "'SE', 'RUA B', '20', '01000000', '', '', NULL, NULL, NULL), "
+            "(17, 'N', 'S', 'N', 'J', 'FORNECEDOR DEZESSETE', '', '11222333000181', '', 3550308, 1058, "
+            "'', 'RUA C', '1', '', '', '', NULL, NULL, NULL), "
+            "(30, 'N', 'N', 'S', 'J', 'TRANSPORTES TRINTA', '', '11222333000181', '', 3304557, 1058, "
+            "'PORTO', 'AV CAIS', '300', '', '', '', 'ABC1D23', 'RJ', '12345678')"));
+        Segunda(QStringLiteral("INSERT INTO aidfs (idAidf, especie, serie, aidf) VALUES (901, 'nfe', '1', 'aidf-nfe'), "
+                               "(902, 'NFCE', '2', 'AIDF-NFCE')"));
+    }
+    // A key of the month, of model `modelo`, valid in every part.
+    static QString Chave(const char *modelo)
+    {
+        const QString parte = QStringLiteral("35") + QDate::currentDate().toString(QStringLiteral("yyMM")) +
+                              QStringLiteral("11222333000181") + QLatin1String(modelo) +
+                              QStringLiteral("001000000123100000012");
+        return parte + QString::number(DigitoChaveNFe(parte));
+    }
+    // The user leaving a field of the screen.
+    static void Sair(QWidget *edit)
+    {
+        QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &e);
     }
     void SetUp() override
     {
@@ -68,6 +110,7 @@ protected:
     }
     void TearDown() override
     {
+        TfmdMovimentacaoNFe::ExecutarBusca = nullptr;
         if (TestDb::Available()) {
             if (area) {
                 for (QMdiSubWindow *sw : area->subWindowList()) {
@@ -124,6 +167,15 @@ protected:
         Processar();
         return MDI.FormCriado<TfchMovimentacaoNFe>();
     }
+    // The tax columns as the product choice leaves them, with an ICMS base.
+    static void ZerarImpostos(TDataSet &i)
+    {
+        for (const char *c : {"pRedICMS", "pICMS", "vICMS", "bcICMSST", "pICMSST", "vICMSST", "bcIPI", "pIPI", "vIPI",
+                              "bcPIS", "pPIS", "vPIS", "bcCOFINS", "pCOFINS", "vCOFINS"}) {
+            i.FieldByName(QLatin1String(c))->SetValue(0);
+        }
+        i.FieldByName(QStringLiteral("bcICMS"))->SetValue(18);
+    }
     QString Combo(QWidget *w, const char *nome)
     {
         return w->findChild<QComboBox *>(QLatin1String(nome))->currentText();
@@ -147,6 +199,10 @@ TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
     EXPECT_EQ(Combo(nota, "cbNatOp"), QStringLiteral("[802]  BONIFICACAO")); // alphabetically first
     EXPECT_EQ(m.FieldByName(QStringLiteral("tpNota"))->AsString(), QStringLiteral("NFe"));
     EXPECT_EQ(m.FieldByName(QStringLiteral("modoMov"))->AsString(), QStringLiteral("S"));
+    EXPECT_EQ(nota->cbEntrada->count(), 2);
+    EXPECT_EQ(nota->cbCaixa->currentIndex(), -1);
+    EXPECT_FALSE(nota->pgcAbas->isTabVisible(6));
+    EXPECT_FALSE(nota->pgcAbas->isTabVisible(7));
     bool destinatario = false;
     for (QLabel *l : nota->findChildren<QLabel *>()) {
         destinatario = destinatario || l->text() == QStringLiteral("Destinatário");
@@ -155,7 +211,8 @@ TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
     nota->cbNatOp->setCurrentIndex(nota->cbNatOp->findText(QStringLiteral("[801]  VENDA NOTA"))); // the user's
     m.FieldByName(QStringLiteral("nomePessoa"))->SetValue(QStringLiteral("CLIENTE ANTES"));
 
-    presenter->answers = {MsgResult::No, MsgResult::No, MsgResult::No};
+    // Each item: a zero ICMS base confirmed, then no other item.
+    presenter->answers = {MsgResult::Yes, MsgResult::No, MsgResult::Yes, MsgResult::No, MsgResult::Yes, MsgResult::No};
     for (qint64 produto : {120, 101, 104}) {
         TfchMovimentacaoNFe *item = Adicionar(nota, produto);
         ASSERT_NE(item, nullptr);
@@ -369,6 +426,7 @@ TEST_F(FmdMovimentacaoTest, ItemDeSaidaAlemDoEstoqueERecusado)
         i.FieldByName(QStringLiteral("idProduto"))->SetValue(120);
         i.FieldByName(QStringLiteral("qtde"))->SetValue(QString::fromLatin1(c.qtde));
         i.FieldByName(QStringLiteral("valUn"))->SetValue(18);
+        ZerarImpostos(i);
         if (item->cbCST_IPI->currentIndex() < 0) {
             item->cbCST_IPI->setCurrentIndex(0);
         }
@@ -494,6 +552,387 @@ TEST_F(FmdMovimentacaoTest, TrocaDePontosAbreAListaDeSaidaEANotaEmEdicao)
     Processar();
     TfrmPermissoes::SetMenuPrincipal(nullptr);
     TUserControl::LimparCatalogoExtras();
+}
+
+TEST_F(FmdMovimentacaoTest, PessoaPeloNumeroDigitadoOuPeloDialogo)
+{
+    REQUIRE_TEST_DB();
+    const qint64 id = Nota("S", "SP");
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    TDataSet &m = *dm->zqMovimentacao;
+    struct Dialogo
+    {
+        QString titulo, filtro;
+        bool fixo = false;
+    };
+    QList<Dialogo> dialogos;
+    TfmdMovimentacaoNFe::ExecutarBusca = [&](TlstAuxiliar &busca) {
+        dialogos << Dialogo{busca.windowTitle(), busca.edtConsulta->text(), busca.fFixo};
+        return int(QDialog::Rejected);
+    };
+    // 15 is a customer: taken without the dialog, with its city; "ISENTO" is a valid IE.
+    nota->edtNome->setText(QStringLiteral("15"));
+    Sair(nota->edtNome);
+    EXPECT_TRUE(dialogos.isEmpty());
+    EXPECT_EQ(m.FieldByName(QStringLiteral("idPessoa"))->AsInt64(), 15);
+    EXPECT_EQ(m.FieldByName(QStringLiteral("nomePessoa"))->AsString(), QStringLiteral("CLIENTE QUINZE"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("uf"))->AsString(), QStringLiteral("RJ"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("cidade"))->AsString(), QStringLiteral("RIO DE JANEIRO"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("codcidade"))->AsInt64(), 3304557);
+    EXPECT_EQ(m.FieldByName(QStringLiteral("emial"))->AsString(), QStringLiteral("q@x.com"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("rgIe"))->AsString(), QStringLiteral("ISENTO"));
+    // 17 is a supplier, 99 nobody: the customers' dialog opens with the number fixed.
+    for (const char *numero : {"17", "99"}) {
+        nota->edtNome->setText(QLatin1String(numero));
+        Sair(nota->edtNome);
+    }
+    ASSERT_EQ(dialogos.size(), 2);
+    EXPECT_EQ(dialogos[0].titulo, QStringLiteral("Lista auxiliar de Clientes"));
+    EXPECT_EQ(dialogos[0].filtro, QStringLiteral("17"));
+    EXPECT_TRUE(dialogos[1].fixo);
+    EXPECT_EQ(dialogos[1].filtro, QStringLiteral("99"));
+    // A name typed is no number: leaving it opens nothing.
+    nota->edtNome->setText(QStringLiteral("ALGUEM"));
+    Sair(nota->edtNome);
+    EXPECT_EQ(dialogos.size(), 2);
+
+    // The dialog's typed filter is a parameter (a quote finds the name) and the CNPJ keeps its letters.
+    QStringList colunas;
+    TfmdMovimentacaoNFe::ExecutarBusca = [&](TlstAuxiliar &busca) {
+        busca.SetFiltro(QStringLiteral("O'BRIEN"), false);
+        TDataSet *r = busca.zrqAuxiliar;
+        for (int i = 0; i < r->FieldCount(); ++i) {
+            if (r->Fields(i)->Visible) {
+                colunas << r->Fields(i)->FieldName();
+            }
+        }
+        EXPECT_EQ(r->RecordCount(), 1);
+        r->First();
+        return int(QDialog::Accepted);
+    };
+    nota->btnPessoa->click();
+    Processar();
+    EXPECT_EQ(colunas, (QStringList{"ID", "Tipo", "Razão Social", "Nome Fantasia", "CPF / CNPJ", "RG / IE", "UF",
+                                    "Cidade", "Cod. Cidade", "Bairro", "Logradouro", "Número", "Complemento", "cep",
+                                    "Telefone", "e-mail"}));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("cpfCnpj"))->AsString(), QStringLiteral("12ABC34501DE35"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("uf"))->AsString(), QStringLiteral("SP"));
+    EXPECT_TRUE(m.FieldByName(QStringLiteral("rgIe"))->IsNull());
+    Botao(nota, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT CONCAT(idPessoa, '|', cpfCnpj) FROM movimentacao WHERE idMovimentacao = %1")
+                          .arg(id))
+                  .toString(),
+              QStringLiteral("16|12ABC34501DE35"));
+}
+
+TEST_F(FmdMovimentacaoTest, CidadeAidfETransportador)
+{
+    REQUIRE_TEST_DB();
+    TipoMovimentoAtual = QStringLiteral("E");
+    const qint64 id = Nota("E", "SP", 803);
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    TDataSet &m = *dm->zqMovimentacao;
+    QTabWidget *abas = nota->pgcAbas;
+    EXPECT_FALSE(abas->isTabVisible(6));
+    // The search picks the row whose first column holds the text.
+    QString escolher;
+    QStringList titulos;
+    TfmdMovimentacaoNFe::ExecutarBusca = [&](TlstAuxiliar &busca) {
+        titulos << busca.windowTitle();
+        busca.SetFiltro(escolher, false);
+        TDataSet *r = busca.zrqAuxiliar;
+        for (r->First(); !r->Eof(); r->Next()) {
+            if (r->Fields(0)->AsString() == escolher) {
+                return int(QDialog::Accepted);
+            }
+        }
+        return int(QDialog::Rejected);
+    };
+    escolher = QStringLiteral("EX");
+    nota->btnCidade->click();
+    EXPECT_EQ(m.FieldByName(QStringLiteral("cidade"))->AsString(), QStringLiteral("EXTERIOR"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("codcidade"))->AsInt64(), 9999999);
+    EXPECT_TRUE(abas->isTabVisible(6)); // an entry from abroad declares its import
+    EXPECT_FALSE(abas->isTabVisible(7));
+
+    // An NFC-e AIDF on a document issued by someone else: species and type, not its series.
+    nota->cbDocProprio->setCurrentIndex(1); // [N] Não
+    escolher = QStringLiteral("902");
+    nota->btnAidf->click();
+    EXPECT_EQ(m.FieldByName(QStringLiteral("tpNota"))->AsString(), QStringLiteral("NFCe"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("especie"))->AsString(), QStringLiteral("NFCE"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("idAidf"))->AsInt64(), 902);
+    EXPECT_TRUE(m.FieldByName(QStringLiteral("aidf"))->IsNull());
+    nota->cbDocProprio->setCurrentIndex(0); // [S] Sim
+    nota->btnAidf->click();
+    EXPECT_EQ(m.FieldByName(QStringLiteral("aidf"))->AsString(), QStringLiteral("AIDF-NFCE"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("serie"))->AsString(), QStringLiteral("2"));
+    EXPECT_EQ(nota->cbSituacao->currentText(), QStringLiteral("[M] Montando"));
+
+    // The carrier by its number typed, with its vehicle.
+    TDBEditEx *transp = nota->edtTransportador;
+    transp->setText(QStringLiteral("30"));
+    Sair(transp);
+    EXPECT_EQ(m.FieldByName(QStringLiteral("IdTransportador"))->AsInt64(), 30);
+    EXPECT_EQ(m.FieldByName(QStringLiteral("transportador"))->AsString(), QStringLiteral("TRANSPORTES TRINTA"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("enderecoTransp"))->AsString(), QStringLiteral("AV CAIS PORTO 300"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("cidadeTransp"))->AsString(), QStringLiteral("RIO DE JANEIRO"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("RNTC"))->AsString(), QStringLiteral("12345678"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("ufVeicTrans"))->AsString(), QStringLiteral("RJ"));
+    EXPECT_EQ(titulos, (QStringList{"Lista auxiliar de Cidades", "Lista auxiliar de AIDFs", "Lista auxiliar de AIDFs"}));
+    // The additional text and the transport reach the row through their tabs.
+    nota->findChild<QPlainTextEdit *>(QStringLiteral("memInfCpl"))->setPlainText(QStringLiteral("TEXTO LIVRE"));
+    Botao(nota, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT CONCAT(IdTransportador, '|', placaVeicTransp, '|', infCpl, '|', uf) "
+                                     "FROM movimentacao WHERE idMovimentacao = %1")
+                          .arg(id))
+                  .toString(),
+              QStringLiteral("30|ABC1D23|TEXTO LIVRE|EX"));
+}
+
+TEST_F(FmdMovimentacaoTest, ChaveDeNotaRecebida)
+{
+    REQUIRE_TEST_DB();
+    TipoMovimentoAtual = QStringLiteral("E");
+    // No NFC-e AIDF for this test (a saved note may hold the row).
+    Segunda(QStringLiteral("UPDATE aidfs SET especie = 'NFVCX' WHERE especie = 'NFCE'"));
+    const qint64 id = Nota("E", "SP", 803);
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    TDataSet &m = *dm->zqMovimentacao;
+    m.FieldByName(QStringLiteral("nomePessoa"))->Clear();
+    int dialogos = 0;
+    TfmdMovimentacaoNFe::ExecutarBusca = [&](TlstAuxiliar &busca) {
+        EXPECT_EQ(busca.windowTitle(), QStringLiteral("Lista auxiliar de Fornecedores"));
+        ++dialogos;
+        return int(QDialog::Rejected);
+    };
+    nota->cbDocProprio->setCurrentIndex(1);
+    ASSERT_EQ(nota->cbDocProprio->currentText(), QStringLiteral("[N] Não"));
+    struct Caso
+    {
+        QString chave;
+        const char *mensagem; // empty: the key fills the header
+    };
+    const Caso casos[] = {
+        {QStringLiteral("35"), "A chave de acesso deve conter 44 caracteres."},
+        {Chave("65"), "AIDF NFCe não cadastrada."},
+        {Chave("55"), ""},
+    };
+    for (const Caso &c : casos) {
+        presenter->shown.clear();
+        nota->edtChaveNFe->setText(c.chave);
+        Sair(nota->edtChaveNFe);
+        if (*c.mensagem) {
+            EXPECT_EQ(presenter->lastText(), QString::fromUtf8(c.mensagem));
+            EXPECT_TRUE(m.FieldByName(QStringLiteral("cpfCnpj"))->IsNull());
+            EXPECT_EQ(dialogos, 0);
+        } else {
+            EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+        }
+    }
+    EXPECT_EQ(m.FieldByName(QStringLiteral("cpfCnpj"))->AsString(), QStringLiteral("11222333000181"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("especie"))->AsString(), QStringLiteral("NFE"));
+    // The first AIDF of the species: the schema's own.
+    EXPECT_EQ(m.FieldByName(QStringLiteral("idAidf"))->AsInt64(),
+              Escalar(QStringLiteral("SELECT MIN(idAidf) FROM aidfs WHERE especie = 'NFE'")).toLongLong());
+    EXPECT_EQ(m.FieldByName(QStringLiteral("aidf"))->AsString(), QStringLiteral("NFE"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("serie"))->AsString(), QStringLiteral("1"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("numNF"))->AsInt64(), 123);
+    EXPECT_EQ(dialogos, 1); // no name yet: the suppliers' lookup
+    Segunda(QStringLiteral("UPDATE aidfs SET especie = 'NFCE' WHERE especie = 'NFVCX'"));
+}
+
+TEST_F(FmdMovimentacaoTest, BuscarPosicionaNoItem)
+{
+    REQUIRE_TEST_DB();
+    const qint64 id = Nota("S");
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, codCfop, cancelado) "
+                           "VALUES (%1, 1, 120, 1, 18, '5101', 'N'), (%1, 2, 101, 1, 50, '5101', 'N'), "
+                           "(%1, 3, 104, 2, 12, '5101', 'N')")
+                .arg(id));
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    int linhas = 0;
+    TfmdMovimentacaoNFe::ExecutarBusca = [&](TlstAuxiliar &busca) {
+        EXPECT_EQ(busca.windowTitle(), QStringLiteral("Busca"));
+        busca.SetFiltro(QString(), false);
+        linhas = busca.zrqAuxiliar->RecordCount();
+        busca.SetFiltro(QStringLiteral("FARINHA"), false);
+        busca.zrqAuxiliar->First();
+        return int(QDialog::Accepted);
+    };
+    Botao(nota, "BtnLocalizar")->click();
+    Processar();
+    EXPECT_EQ(linhas, 3); // this note's items only
+    EXPECT_EQ(dm->zqItens->FieldByName(QStringLiteral("idItem"))->AsInteger(), 3);
+}
+
+TEST_F(FmdMovimentacaoTest, ItemSaidaDeCamposERegraDoCfop)
+{
+    REQUIRE_TEST_DB();
+    TipoMovimentoAtual = QStringLiteral("E");
+    const qint64 id = Nota("E", "SP", 803);
+    Segunda(QStringLiteral("UPDATE cfops SET idNatOp = 803 WHERE codCfop IN ('1101', '5101')"));
+    // The exit CFOP 5101 has one tax rule; 1101 has two, which are passed over in silence.
+    Segunda(QStringLiteral("INSERT INTO impostos (codCfop, operacao, cstICMS, pRedICMS, pICMS, pAgrICMSST, "
+                           "pRedICMSST, pICMSST, cstPIS, pPIS, cstCOFINS, pCOFINS, cstIPI, pIPI) VALUES "
+                           "('5101', 'S', '500', 0, 7, 0, 0, 0, '49', 0.65, '49', 3, '03', 2), "
+                           "('1101', 'E', '101', 0, 1, 0, 0, 0, '50', 1, '50', 1, '00', 1), "
+                           "('1101', 'E', '102', 0, 2, 0, 0, 0, '50', 1, '50', 1, '00', 1)"));
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    TfchMovimentacaoNFe *item = Adicionar(nota, 120);
+    ASSERT_NE(item, nullptr);
+    TDataSet &i = *dm->zqItens;
+    ASSERT_EQ(i.FieldByName(QStringLiteral("idProduto"))->AsInt64(), 120);
+    // The list stands on 1101 (two rules): the product's codes stay, no message.
+    presenter->shown.clear();
+    EXPECT_EQ(item->cbCFOP->currentText(), QStringLiteral("[1101]  COMPRA"));
+    const QString icmsProduto = i.FieldByName(QStringLiteral("cstICMS"))->AsString();
+    item->cbCFOP->setCurrentIndex(item->cbCFOP->findText(QStringLiteral("[5101]  VENDA PRODUCAO")));
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_NE(icmsProduto, QStringLiteral("500"));
+    EXPECT_EQ(i.FieldByName(QStringLiteral("cstICMS"))->AsString(), QStringLiteral("500"));
+    EXPECT_EQ(i.FieldByName(QStringLiteral("pICMS"))->AsCurrency(), Currency(7));
+    EXPECT_EQ(i.FieldByName(QStringLiteral("pPIS"))->AsCurrency(), Currency::fromSql(QStringLiteral("0.65")));
+    EXPECT_EQ(i.FieldByName(QStringLiteral("cstIPI"))->AsString(), QStringLiteral("03"));
+    EXPECT_EQ(item->cbCST_ICMS->currentText().left(5), QStringLiteral("[500]"));
+    EXPECT_EQ(item->cbCST_IPI->currentText().left(4), QStringLiteral("[03]"));
+    item->cbCFOP->setCurrentIndex(item->cbCFOP->findText(QStringLiteral("[1101]  COMPRA")));
+    EXPECT_EQ(i.FieldByName(QStringLiteral("cstICMS"))->AsString(), QStringLiteral("500"));
+    EXPECT_TRUE(presenter->shown.isEmpty());
+
+    // On the entry list a typed subtotal of 10.00 for 4 gives a unit value of 2.5.
+    i.FieldByName(QStringLiteral("qtde"))->SetValue(4);
+    item->DBEdit5->setText(QStringLiteral("10,00"));
+    Sair(item->DBEdit5);
+    EXPECT_EQ(i.FieldByName(QStringLiteral("valUn"))->AsCurrency(), Currency::fromSql(QStringLiteral("2.5")));
+    // A discount above the subtotal is refused and keeps the focus.
+    item->DBEdit6->setText(QStringLiteral("10,01"));
+    Sair(item->DBEdit6);
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("O desconto NÃO pode ser maior que o subtoal."));
+    item->DBEdit6->setText(QStringLiteral("0"));
+    Sair(item->DBEdit6);
+
+    // An editable tax field left empty names its hint; a zero ICMS base is asked about.
+    i.FieldByName(QStringLiteral("pPIS"))->Clear();
+    i.FieldByName(QStringLiteral("bcICMS"))->SetValue(0);
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::No};
+    EXPECT_FALSE(item->ValidarItem());
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Você tem certeza que a base de Cálculo deve ser zerada."));
+    presenter->answers = {MsgResult::Yes};
+    EXPECT_FALSE(item->ValidarItem());
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Informe o(a) Percentual do PIS"));
+    i.FieldByName(QStringLiteral("pPIS"))->SetValue(1);
+    i.FieldByName(QStringLiteral("bcICMS"))->SetValue(40);
+    // A gas item of ANP 210203001 needs its net weight and percentages summing to 100.
+    struct Caso
+    {
+        const char *peso, *glp, *gnn, *gni;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"0", "60", "30", "10", "Informe o peso liquido unitário no cadastro de produtos"},
+        {"1", "60", "30", "9.99", "A soma dos campos %GLP + %GNn + %GNi deve ser igual a 100"},
+        {"1", "60", "30", "10", ""},
+    };
+    i.FieldByName(QStringLiteral("tipo"))->SetValue(QStringLiteral("G"));
+    i.FieldByName(QStringLiteral("comb_cProdANP"))->SetValue(QStringLiteral("210203001"));
+    for (const Caso &c : casos) {
+        i.FieldByName(QStringLiteral("pesoLiquido"))->SetValue(QString::fromLatin1(c.peso));
+        i.FieldByName(QStringLiteral("comb_pGLP"))->SetValue(QString::fromLatin1(c.glp));
+        i.FieldByName(QStringLiteral("comb_pGNn"))->SetValue(QString::fromLatin1(c.gnn));
+        i.FieldByName(QStringLiteral("comb_pGNi"))->SetValue(QString::fromLatin1(c.gni));
+        presenter->shown.clear();
+        EXPECT_EQ(item->ValidarItem(), !*c.mensagem) << c.gni;
+        EXPECT_EQ(presenter->lastText(), QString::fromUtf8(c.mensagem)) << c.gni;
+    }
+    Botao(item, "BtnCancel")->click();
+    Processar();
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    Segunda(QStringLiteral("DELETE FROM impostos WHERE codCfop IN ('5101', '1101')"));
+    Segunda(QStringLiteral("UPDATE cfops SET idNatOp = 801 WHERE codCfop IN ('1101', '5101')"));
+}
+
+TEST_F(FmdMovimentacaoTest, EntradaEfetivaAtualizaOsPrecos)
+{
+    REQUIRE_TEST_DB();
+    TipoMovimentoAtual = QStringLiteral("E");
+    SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_RecalcPrecoVenda, true, true);
+    SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_AlterarPrecoCompra, true, true);
+    const qint64 id = Nota("E", "SP", 804);
+    // 1.85 of discount on 25.00 is 7.4 %: a whole 7.
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, valDesconto, "
+                           "codCfop, pPIS, pCOFINS, pICMS, pIPI, cancelado) VALUES "
+                           "(%1, 1, 125, 10, 2.5, 25, 1.85, '1101', 1, 2, 12, 0, 'N')")
+                .arg(id));
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    nota->cbSituacao->setCurrentIndex(1); // [E] Normal
+    Botao(nota, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    TCalculaPrecoVenda esperado;
+    esperado.SetPrecoCompra(Currency::fromSql(QStringLiteral("2.5")));
+    esperado.SetDescontoPer(Currency(7));
+    esperado.SetImpCompraPer(Currency(15));
+    esperado.CalculoEspecial();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT valCompra, pDescontoComp, pImpCompra, valVenda, dtAtualizacao = CURDATE() "
+                                    "FROM produtos WHERE idProduto = 125")),
+              QStringList{QStringLiteral("2.500|7.00|15.00|%1|1").arg(esperado.PrecoVenda().toFixed(3, QLatin1Char('.')))});
+    SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_RecalcPrecoVenda, false, true);
+    SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_AlterarPrecoCompra, false, true);
+}
+
+TEST_F(FmdMovimentacaoTest, VeiculoEImportacaoNoItemEditado)
+{
+    REQUIRE_TEST_DB();
+    TipoMovimentoAtual = QStringLiteral("E");
+    const qint64 id = Nota("E", "EX", 801);
+    // A vehicle bought abroad: its type stored as a number, "Sem informações" as no value.
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, tipo, qtde, valUn, subTotal, "
+                           "codCfop, orig, cstICMS, cstIPI, cstPIS, cstCOFINS, bcICMS, pRedICMS, pICMS, vICMS, "
+                           "bcICMSST, pICMSST, vICMSST, bcIPI, pIPI, vIPI, bcPIS, pPIS, vPIS, bcCOFINS, pCOFINS, "
+                           "vCOFINS, veic_tpVeiculo, veic_tpOperacao, cancelado) VALUES "
+                           "(%1, 1, 120, 'V', 1, 18, 18, '3101', '1', '102', '49', '50', '50', 18, 0, 0, 0, 0, 0, 0, "
+                           "0, 0, 0, 0, 0, 0, 0, 0, 0, 6, NULL, 'N')")
+                .arg(id));
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    ASSERT_EQ(dm->zqItens->RecordCount(), 1);
+    Botao(nota, "BtnEdit")->click();
+    Processar();
+    TfchMovimentacaoNFe *item = MDI.FormCriado<TfchMovimentacaoNFe>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->pgcPaginas->isTabVisible(0));
+    EXPECT_FALSE(item->pgcPaginas->isTabVisible(1));
+    EXPECT_FALSE(item->pgcPaginas->isTabVisible(2));
+    EXPECT_EQ(item->cbTpVeiculo->currentText(), QStringLiteral("[06] Automóvel"));
+    EXPECT_EQ(item->cbTpOperacao->currentText(), QStringLiteral("[N] Sem informações"));
+    EXPECT_EQ(item->cbEspecieVeiculo->currentText(), QStringLiteral("[1] Passageiro"));
+    EXPECT_FALSE(item->findChild<QWidget *>(QStringLiteral("dbenAdicao"))->isHidden());
+    item->cbTpVeiculo->setCurrentIndex(item->cbTpVeiculo->findText(QStringLiteral("[14] Caminhão")));
+    presenter->shown.clear();
+    Botao(item, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(MDI.FormCriado<TfchMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT veic_tpVeiculo, veic_tpOperacao, veic_especieVeiculo FROM itens WHERE "
+                                    "idMovimentacao = %1")
+                         .arg(id)),
+              QStringList{"14|NULL|1"});
 }
 
 } // namespace
