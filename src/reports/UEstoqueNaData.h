@@ -5,17 +5,12 @@
 // company's setting says so. The statements of the inventory and of the stock position.
 #pragma once
 
+#include "stock/URelatoriosEstoque.h" // TSqlRelatorio, a statement with its bound values
+
 #include <QDateTime>
 #include <QStringList>
 #include <QVariantMap>
 #include <optional>
-
-// A statement and the values of its parameters.
-struct TSqlRelatorio
-{
-    QStringList SQL;
-    QVariantMap Parametros;
-};
 
 // What the balance looks at.
 struct TFiltroSaldo
