@@ -108,6 +108,11 @@
 #include "shell/ui/UfrmSobre.h"
 #include "shell/ui/UfrmTrocaSenha.h"
 #include "shell/ui/UfrmUsuarios.h"
+#include "reports/ui/UrptBonificacao.h"
+#include "reports/ui/UrptEstoque.h"
+#include "reports/ui/UrptGanhoPorVenda.h"
+#include "reports/ui/UrptInventario.h"
+#include "sales/ui/UGanhoPorVenda.h"
 #include "stock/UMovimentoEstoque.h"
 #include "stock/uTerminalConsulta.h"
 #include "stock/ui/UEstoqueDialogos.h"
@@ -130,6 +135,29 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+
+namespace {
+
+// The gain-per-sale report as the sales screens drive it for one sale: the window is made
+// hidden, prints the sale, and goes when its preview has closed (the preview is modal).
+class UTelas_GanhoPorVenda : public TJanelaGanhoPorVenda
+{
+public:
+    explicit UTelas_GanhoPorVenda(QWidget *parent) : m_rpt(std::make_unique<TrptGanhoPorVenda>(parent))
+    {
+        m_rpt->setWindowFlag(Qt::Window, true);
+    }
+    void BtnImprimirClick() override
+    {
+        m_rpt->IdVenda = IdVenda;
+        m_rpt->BtnPrint->click();
+    }
+
+private:
+    std::unique_ptr<TrptGanhoPorVenda> m_rpt;
+};
+
+} // namespace
 
 void RegistrarTelas(TMenuPrincipal &m)
 {
@@ -286,6 +314,15 @@ void RegistrarTelas(TMenuPrincipal &m)
     // to TfrmTrocaPontos::AbrirNotas) and the report per customer.
     Tela<TfrmTrocaPontos>(m, "Premios1");
     Tela<TrptPontuacaoClientes>(m, "PontuacaoFidelidade1");
+    // Estoque > Relatórios: the balances from the movement records.
+    Tela<TrptEstoque>(m, "Estoque1");
+    Tela<TrptInventario>(m, "Inventario1");
+    // Vendas > Relatórios: the gain per sale, from the menu and for one sale from the sales screens.
+    Tela<TrptGanhoPorVenda>(m, "GanhoporVenda1");
+    Tela<TrptBonificacao>(m, "Bonificacao1");
+    CriarGanhoPorVenda = [](QWidget *parent) {
+        return std::unique_ptr<TJanelaGanhoPorVenda>(std::make_unique<UTelas_GanhoPorVenda>(parent));
+    };
     // The packing list of the stock screens' own movements, until the movement screens' report
     // takes its place.
     SetImprimirRomaneio(

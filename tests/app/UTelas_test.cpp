@@ -114,6 +114,11 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"SaidadeServicos1", true},
         {"ArquivosdeServicos1", true},
         {"Consultas1", true},
+        // The management reports of stock and sales.
+        {"Estoque1", true},
+        {"Inventario1", true},
+        {"GanhoporVenda1", true},
+        {"Bonificacao1", true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.ligado, m->Item(QString::fromLatin1(c.item))->isEnabled()) << c.item;

@@ -1,5 +1,5 @@
 // The gain-per-sale report of one sale ("MC", "Detalhamento da Venda"), a management report that
-// the table of screens binds through CriarGanhoPorVenda; until that report exists, asking for it
+// the table of screens binds through CriarGanhoPorVenda; without the binding, asking for it
 // says plainly that the function is not available.
 #pragma once
 
@@ -9,10 +9,11 @@
 
 class QWidget;
 
-class TrptGanhoPorVenda
+// The report window as the sales screens drive it.
+class TJanelaGanhoPorVenda
 {
 public:
-    virtual ~TrptGanhoPorVenda() = default;
+    virtual ~TJanelaGanhoPorVenda() = default;
     // The sale reported, as text.
     QString IdVenda;
     // Its print button: previews the report of that one sale.
@@ -20,7 +21,7 @@ public:
 };
 
 // Set by the table of screens once the report exists.
-inline std::function<std::unique_ptr<TrptGanhoPorVenda>(QWidget *parent)> CriarGanhoPorVenda;
+inline std::function<std::unique_ptr<TJanelaGanhoPorVenda>(QWidget *parent)> CriarGanhoPorVenda;
 
 // The report of the sale printed and closed; without it, the message under `titulo`.
 void ImprimirGanhoPorVenda(QWidget *parent, qint64 idVenda, const QString &titulo);

@@ -1,0 +1,85 @@
+#include "reports/ui/UrptGerencial.h"
+
+#include "core/Exception.h"
+#include "core/UDataSet.h"
+#include "core/ui/UlstAuxiliar.h"
+#include "database/UDM1.h"
+#include "shell/ui/UBaseForm.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+TrptGerencial::TrptGerencial(const QStringList &sql, QWidget *parent) : TrptFiltrado(sql, parent)
+{
+    QuickRep.Zebrado = true;
+    QuickRep.CorZebrado = QColor(0xEE, 0xEE, 0xEE);
+}
+
+void TrptGerencial::BtnPrintClick()
+{
+    // The first row takes the shade the last print left.
+    QuickRep.ZebradoPrimeira = gZebrado;
+    TrptFiltrado::BtnPrintClick();
+    if (zqMestre->Active() && zqMestre->RecordCount() % 2 == 1) {
+        gZebrado = !gZebrado;
+    }
+}
+
+void TrptGerencial::AddSQL(const TSqlRelatorio &sql)
+{
+    for (const QString &linha : sql.SQL) {
+        TrptFiltrado::AddSQL(linha);
+    }
+    for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
+        zqMestre->SetParam(it.key(), it.value());
+    }
+}
+
+QPushButton *TrptGerencial::AddBusca(const QString &rotulo, QLineEdit *&caixa, const QString &nomeCaixa,
+                                     const QString &nomeBotao, const QString &inicial)
+{
+    auto *linha = new QWidget(this);
+    auto *h = new QHBoxLayout(linha);
+    h->setContentsMargins(0, 0, 0, 0);
+    caixa = new QLineEdit(inicial, linha);
+    caixa->setObjectName(nomeCaixa);
+    caixa->setReadOnly(true);
+    caixa->setMinimumWidth(250);
+    auto *botao = new QPushButton(QStringLiteral(". . ."), linha);
+    botao->setObjectName(nomeBotao);
+    h->addWidget(caixa, 1);
+    h->addWidget(botao);
+    AddFiltro(rotulo, linha);
+    return botao;
+}
+
+int ExecutarBuscaGerencial(TlstAuxiliar &busca)
+{
+    return ExecutarBuscaRelatorio ? ExecutarBuscaRelatorio(busca) : busca.exec();
+}
+
+void TrptGerencial::EscolherMarca(QLineEdit *caixa)
+{
+    GuardHandler(this, "btnVendedorClick", [this, caixa] {
+        if (!DM1) {
+            throw Exception(QStringLiteral("Não há conexão com o banco de dados."));
+        }
+        TlstAuxiliar busca(this, *DM1->ZConnection);
+        busca.setWindowTitle(QStringLiteral("Lista auxiliar de Marcas"));
+        busca.zrqAuxiliar->SetSQL(QStringList{
+            QStringLiteral("SELECT m.idMarca AS `Id. Marca`, m.descricao AS `Descrição`"),
+            QStringLiteral("  FROM marcas m"),
+            QStringLiteral(" WHERE (m.idMarca LIKE '%%' OR m.descricao LIKE '%%')"),
+            QStringLiteral(" ORDER BY m.descricao"),
+        });
+        busca.Open();
+        if (ExecutarBuscaGerencial(busca) != QDialog::Accepted || !busca.zrqAuxiliar->Active() ||
+            busca.zrqAuxiliar->IsEmpty()) {
+            return;
+        }
+        caixa->setText(QLatin1Char('[') + busca.zrqAuxiliar->FieldByName(QStringLiteral("Id. Marca"))->AsString() +
+                       QStringLiteral("] ") +
+                       busca.zrqAuxiliar->FieldByName(QStringLiteral("Descrição"))->AsString());
+    });
+}
