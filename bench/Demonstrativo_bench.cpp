@@ -11,13 +11,16 @@
 #include "BenchSupport.h"
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
