@@ -51,7 +51,9 @@
 #include "finance/ui/UrptDescriminacaoHonorarios.h"
 #include "finance/ui/UrptNotaPromissoria.h"
 #include "finance/ui/UrptParcelasEmAberto.h"
+#include "finance/ui/UrptPlanoContasCaixa.h"
 #include "finance/ui/UrptPosicaoCheques.h"
+#include "finance/ui/UrptValorPorTipoPg.h"
 #include "finance/ui/uFrmCreditoDebito.h"
 #include "finance/ui/uFrmDevolucaoCredito.h"
 #include "fiscal/UEmissorNFeFactory.h"
@@ -428,8 +430,10 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstLivroCaixa>(m, "LivroCaixa1");
     // Financeiro: one payment for many receivables of a customer, from credit and money.
     Tela<TfrmCreditoDebito>(m, "MultiplosRecebimentos1");
-    // Financeiro > Relatórios: the cash flow and the monthly comparatives.
+    // Financeiro > Relatórios: the cash flow, the two cash reports and the monthly comparatives.
     Tela<TfrmFluxoCaixa>(m, "FluxodoCaixa1");
+    Tela<TrptValorPorTipoPg>(m, "Valoresporformadepagamento1");
+    Tela<TrptPlanoContasCaixa>(m, "PosicaodascontasdoCaixa1");
     Tela<TfrmComparativoContas>(m, "ComparativoentreContas1");
     Tela<TfrmComparativoRecebidoPago>(m, "ComparativoentreRecebidoePago1");
     // Financeiro: the income and management statements.

@@ -117,6 +117,21 @@ void TDemonstrativo::LerPlano()
 
 Currency TDemonstrativo::SomaFonte(const QString &codigo, const QDate &inicio, const QDate &fim, int drgBase)
 {
+    const QString chave = codigo + QLatin1Char('|') + QString::number(drgBase) + QLatin1Char('|') +
+                          inicio.toString(Qt::ISODate) + QLatin1Char('|') + fim.toString(Qt::ISODate);
+    if (drgBase == 3) {
+        ContasVendas.insert(codigo);
+    }
+    if (const auto it = m_somas.constFind(chave); it != m_somas.constEnd()) {
+        return it.value();
+    }
+    const Currency soma = SomaFonteLida(codigo, inicio, fim, drgBase);
+    m_somas.insert(chave, soma);
+    return soma;
+}
+
+Currency TDemonstrativo::SomaFonteLida(const QString &codigo, const QDate &inicio, const QDate &fim, int drgBase)
+{
     const QDateTime de(inicio, QTime(0, 0, 0)), ate(fim, QTime(23, 59, 59));
     QString sql;
     QVariantList valores;
@@ -240,6 +255,7 @@ bool TDemonstrativo::MontaDemonstrativo(const QDate &inicio, const QDate &fim)
     ContasVendas.clear();
     m_plano.clear();
     m_planoLido = false;
+    m_somas.clear();
     LerPlano();
     auto secao = [&](TSecaoDRE s, const QString &tipoLancamento) {
         for (const TContaPlano &g : std::as_const(m_plano)) {
@@ -307,6 +323,7 @@ QList<TMesDRE> TDemonstrativo::MontaGrafico(QDate &inicio, QDate &fim)
 {
     m_plano.clear();
     m_planoLido = false;
+    m_somas.clear();
     LerPlano();
     inicio = QDate(inicio.year(), inicio.month(), 1);
     fim = QDate(fim.year(), fim.month(), fim.daysInMonth());
@@ -446,6 +463,7 @@ bool TDemonstrativoGerencial::MontaGerencial(const QDate &inicio, const QDate &f
     ContasVendas.clear();
     m_plano.clear();
     m_planoLido = false;
+    m_somas.clear();
     LerPlano();
     auto secao = [&](const QString &s) {
         for (const TContaPlano &c : std::as_const(m_plano)) {
@@ -493,6 +511,7 @@ QList<TMesDRE> TDemonstrativoGerencial::MontaGraficoGerencial(QDate &inicio, QDa
 {
     m_plano.clear();
     m_planoLido = false;
+    m_somas.clear();
     LerPlano();
     inicio = QDate(inicio.year(), inicio.month(), 1);
     fim = QDate(fim.year(), fim.month(), fim.daysInMonth());

@@ -7,6 +7,7 @@
 #include "core/Currency.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -92,10 +93,14 @@ protected:
     };
     void LerPlano();
     Currency SomaFonte(const QString &codigo, const QDate &inicio, const QDate &fim, int drgBase);
+    Currency SomaFonteLida(const QString &codigo, const QDate &inicio, const QDate &fim, int drgBase);
 
     TConexao &m_conexao;
     QList<TContaPlano> m_plano; // accounts with drg "S", by code
     bool m_planoLido = false;
+    // A leaf's source sum by code, source and period: a group, its subgroup and the leaf itself
+    // ask for the same sum; read once per computation.
+    QHash<QString, Currency> m_somas;
 };
 
 // The management statement: the accounts' face values by launch date (revenue) or due date

@@ -92,6 +92,8 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"LivroCaixa1", true},
         {"MultiplosRecebimentos1", true},
         {"FluxodoCaixa1", true},
+        {"Valoresporformadepagamento1", true},
+        {"PosicaodascontasdoCaixa1", true},
         {"ComparativoentreContas1", true},
         {"ComparativoentreRecebidoePago1", true},
         {"DRE1", true},
@@ -176,6 +178,8 @@ TEST_F(UTelasTest, TheReceiptAndStatementItemsOpenTheirScreensOnce)
         {"ComparativoentreRecebidoePago1", QStringLiteral("Comparativo entre Recebido e Pago")},
         {"DRE1", QStringLiteral("Demonstrativo de Resultados do Exercício")},
         {"DRG1", QStringLiteral("Demonstrativo de Resultados Gerencial")},
+        {"Valoresporformadepagamento1", QStringLiteral("Valor por forma de pagamento")},
+        {"PosicaodascontasdoCaixa1", QStringLiteral("Relatório do Plano de Contas do Caixa")},
     };
     for (const auto &item : itens) {
         for (int i = 0; i < 2; ++i) {
@@ -184,7 +188,8 @@ TEST_F(UTelasTest, TheReceiptAndStatementItemsOpenTheirScreensOnce)
         EXPECT_EQ(item.second, area->activeSubWindow()->widget()->windowTitle()) << item.first;
     }
     EXPECT_EQ(QStringList({"TfrmCreditoDebito", "TfrmFluxoCaixa", "TfrmComparativoContas",
-                           "TfrmComparativoRecebidoPago", "TfrmDRE", "TfrmDRG"}),
+                           "TfrmComparativoRecebidoPago", "TfrmDRE", "TfrmDRG", "TrptValorPorTipoPg",
+                           "TrptPlanoContasCaixa"}),
               Abertas());
 }
 

@@ -719,7 +719,11 @@ void TReport::PaintPage(QPainter &p, int page)
             if (b.shade) {
                 p.fillRect(QRectF(0, b.y, m.width, b.h), CorZebrado);
             }
-            p.setFont(UReport_DetailFont(*this));
+            {
+                QFont f = UReport_DetailFont(*this);
+                f.setBold(Negrito && Negrito(r).toBool());
+                p.setFont(f);
+            }
             for (size_t c = 0; c < Columns.size(); ++c) {
                 const QString text =
                     ReportFormatValue(UReport_Cell(Columns[c], r), Columns[c].Format, Columns[c].Decimals);

@@ -229,6 +229,8 @@ public:
     bool Zebrado = false;
     bool ZebradoPrimeira = false; // the first of those lines is the shaded one
     QColor CorZebrado = QColor(0xE8, 0xE8, 0xE8);
+    // A detail line printed in bold when this gives true for its row (summary accounts).
+    TReportGetter Negrito;
     std::vector<TReportResumo> Resumo;      // labelled values at the end, after the totals
     std::vector<TReportBandaLivre> Bandas;  // free-form bands
 

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -270,4 +271,15 @@ void TfrmDRG::MontaGrafico()
     dtpInicioGrafico->setDate(inicio);
     dtpFimGrafico->setDate(fim);
     MostrarGrafico();
+}
+
+bool TfrmDRE::FormKeyDown(QKeyEvent *event, QWidget *focused)
+{
+    // An open line editor of the tree takes Esc to drop its edit.
+    if (event->key() != Qt::Key_Escape || (focused && tvDO && tvDO->isAncestorOf(focused) && focused != tvDO &&
+                                           focused != tvDO->viewport())) {
+        return false;
+    }
+    Fechar();
+    return true;
 }

@@ -43,6 +43,8 @@ public:
     QStringList LinhasArvore() const;
 
 protected:
+    // Esc closes the screen (the DRG's tree keeps it while a line is being edited).
+    bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
     // The tree filled from the statement's lines; the chart from the month table.
     void MostrarLinhas(const QList<TLinhaDRE> &linhas);
     void MostrarGrafico();

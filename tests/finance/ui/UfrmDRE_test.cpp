@@ -4,6 +4,8 @@
 #include "RelatorioFinanceiroTeste.h"
 #include "finance/ui/UfrmDRE.h"
 
+#include <QTest>
+
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -127,6 +129,20 @@ TEST_F(DRETelaTest, PeriodWithoutRevenue)
     ASSERT_FALSE(presenter->shown.isEmpty());
     EXPECT_EQ(presenter->shown.last().text, QStringLiteral("O periodo informado não possui receita."));
     EXPECT_EQ(t->tvDO->topLevelItemCount(), 0);
+}
+
+TEST_F(DRETelaTest, EscClosesTheScreenMaximised)
+{
+    auto *t = AbrirRelatorio<TfrmDRE>();
+    ASSERT_NE(t, nullptr);
+    auto *sw = qobject_cast<QMdiSubWindow *>(t->parentWidget());
+    ASSERT_NE(sw, nullptr);
+    EXPECT_TRUE(sw->isMaximized());
+    t->dtpInicioDRG->setFocus();
+    QTest::keyClick(t->dtpInicioDRG, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nullptr, MDI.FormCriado<TfrmDRE>());
 }
 
 } // namespace
