@@ -72,6 +72,58 @@ QList<TEntregaItemDados> TEntrega::Pendentes(TConexao &conexao, qint64 idVenda)
     return itens;
 }
 
+QList<TVendaParaEntrega> TEntrega::VendasPendentes(TConexao &conexao, const QDate &de, const QDate &ate,
+                                                  qint64 idCliente)
+{
+    QSqlQuery q(conexao.Db());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    q.prepare(QStringLiteral(
+        "SELECT v.idVenda, c.cidade, CONCAT(v.idCliente, ' - ', COALESCE(v.razaoSocial, '')), v.razaoSocial, "
+        "  DATE(v.dtVenda), v.vTotal, i.idItem, i.idProduto, i.nome, i.un, "
+        "  SUM(i.qtde) - COALESCE((SELECT SUM(ei.qtde - ei.qtdeDevolvida) FROM entrega_itens ei "
+        "    JOIN entrega e ON e.idEntrega = ei.idEntrega "
+        "    WHERE e.idVenda = v.idVenda AND ei.idItem = i.idItem), 0) AS resta "
+        "FROM vendas v "
+        "JOIN itens_vendas i ON i.idVenda = v.idVenda AND COALESCE(i.cancelado, 'N') <> 'S' "
+        "JOIN pessoas p ON p.idPessoa = v.idCliente "
+        "LEFT JOIN cidades c ON c.codCidade = p.codCidade "
+        "WHERE v.status IN ('R', 'F') AND v.dtVenda >= :de AND v.dtVenda < :ateFim "
+        "  AND (:idCliente <= 0 OR v.idCliente = :idCliente2) "
+        "GROUP BY v.idVenda, i.idItem HAVING resta > 0 ORDER BY v.idVenda, i.idItem"));
+    q.bindValue(QStringLiteral(":de"), de);
+    q.bindValue(QStringLiteral(":ateFim"), ate.addDays(1));
+    q.bindValue(QStringLiteral(":idCliente"), idCliente);
+    q.bindValue(QStringLiteral(":idCliente2"), idCliente);
+    UEntrega_Executar(q);
+    QList<TVendaParaEntrega> vendas;
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        if (vendas.isEmpty() || vendas.last().idVenda != id) {
+            vendas.append({id, q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toDate(),
+                           UEntrega_Decimal(q.value(5)), {}});
+        }
+        vendas.last().itens.append({q.value(6).toInt(), q.value(7).toLongLong(), q.value(8).toString(),
+                                    q.value(9).toString(), UEntrega_Decimal(q.value(10))});
+    }
+    return vendas;
+}
+
+int TEntrega::GerarEntregas(TConexao &conexao, const QList<TVendaParaEntrega> &vendas)
+{
+    TUnidadeTrabalho unidade(conexao);
+    int geradas = 0;
+    for (const TVendaParaEntrega &v : vendas) {
+        TEntrega e(conexao);
+        e.IdVenda = QString::number(v.idVenda);
+        e.Cidade = v.cidade;
+        e.RazaoSocial = v.razaoSocial;
+        e.GerarParaEntrega(v.itens, false);
+        geradas += e.Gerados();
+    }
+    unidade.Confirmar();
+    return geradas;
+}
+
 int TEntrega::GerarParaEntrega(bool Commit)
 {
     return gerar(nullptr, Commit);

@@ -6,6 +6,7 @@
 
 #include "core/Currency.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -29,6 +30,18 @@ struct TEntregaItemDados
     QString nome;
     QString un;
     Currency Qtde;
+};
+
+// A sale the generation screen offers, with what each of its items still lacks.
+struct TVendaParaEntrega
+{
+    qint64 idVenda = 0;
+    QString cidade;
+    QString cliente; // "<idCliente> - <name>"
+    QString razaoSocial;
+    QDate dtVenda;
+    Currency vTotal;
+    QList<TEntregaItemDados> itens;
 };
 
 class TEntrega
@@ -59,6 +72,14 @@ public:
     // against what the item still lacks ("Quantidade superior ao limite disponível.").
     int GerarParaEntrega(const QList<TEntregaItemDados> &Dados, bool Commit);
 
+    // The generation screen's "Gerar entregas": one delivery per sale with the given quantities,
+    // all in one unit of work committed at the end and undone whole when any fails. Value: how
+    // many deliveries were made.
+    static int GerarEntregas(TConexao &conexao, const QList<TVendaParaEntrega> &vendas);
+    // The reserved and finished sales of the period (both days whole), of one customer when
+    // `idCliente` is above zero, whose customer is registered and that still lack something.
+    static QList<TVendaParaEntrega> VendasPendentes(TConexao &conexao, const QDate &de, const QDate &ate,
+                                                    qint64 idCliente);
     // What each live item of the sale still lacks (only those above zero), in item order.
     static QList<TEntregaItemDados> Pendentes(TConexao &conexao, qint64 idVenda);
 

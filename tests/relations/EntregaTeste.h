@@ -21,6 +21,31 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+// The tables of the deliveries, of their sales and of the routes, on `schema`.
+inline void CriarModeloEntregas(const QString &schema)
+{
+    CriarModeloTeste(schema, [](TDB &db) {
+        DefConfiguracoes(db);
+        DefCidades(db);
+        DefPessoas(db);
+        DefPessoasKelmora(db);
+        DefTipoPg(db);
+        DefPlanoVendas(db);
+        DefCategorias(db);
+        DefGrupoProduto(db);
+        DefMarcas(db);
+        DefProdutos(db);
+        DefProdutosPet(db);
+        DefProdutosBarras(db);
+        DefProdutosEstoque(db);
+        DefVendas(db);
+        DefItensVendas(db);
+        DefEntrega(db);
+        DefEntregaItens(db);
+        DefRotas(db);
+    });
+}
+
 class EntregaFixture : public SchemaFixture
 {
 protected:
@@ -28,26 +53,7 @@ protected:
     QString schema() const override { return TestDb::Connection().database.toLower() + sufixo(); }
     void prepare() override
     {
-        CriarModeloTeste(schema(), [](TDB &db) {
-            DefConfiguracoes(db);
-            DefCidades(db);
-            DefPessoas(db);
-            DefPessoasKelmora(db);
-            DefTipoPg(db);
-            DefPlanoVendas(db);
-            DefCategorias(db);
-            DefGrupoProduto(db);
-            DefMarcas(db);
-            DefProdutos(db);
-            DefProdutosPet(db);
-            DefProdutosBarras(db);
-            DefProdutosEstoque(db);
-            DefVendas(db);
-            DefItensVendas(db);
-            DefEntrega(db);
-            DefEntregaItens(db);
-            DefRotas(db);
-        });
+        CriarModeloEntregas(schema());
     }
     void SetUp() override
     {

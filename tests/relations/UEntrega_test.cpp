@@ -172,4 +172,58 @@ TEST_F(EntregaTest, ASecondDeliveryAfterARefusalCarriesWhatCameBack)
     EXPECT_EQ(0, e.Gerados());
 }
 
+// The generation screen's sales: reserved and finished ones of the period (its last day whole),
+// of a registered customer, while something is pending; and "Gerar entregas" undone whole when
+// one sale fails.
+TEST_F(EntregaTest, TheSalesOfThePeriodAndTheirGenerationInOneUnit)
+{
+    Exec(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, tpCliente) VALUES (9, 'ANA', 'S') "
+                        "ON DUPLICATE KEY UPDATE razaoSocial = 'ANA'"));
+    Exec(QStringLiteral("UPDATE vendas SET idCliente = 9, razaoSocial = 'ANA', dtVenda = '2026-03-10', vTotal = 57.6, "
+                        "status = 'R' WHERE idVenda = 500"));
+    Exec(QStringLiteral("INSERT INTO vendas (idVenda, idCliente, razaoSocial, dtVenda, status) VALUES "
+                        "(501, 9, 'ANA', '2026-03-10', 'A'), (502, 9, 'ANA', '2026-03-10', 'C'), "
+                        "(503, 9, 'ANA', '2026-03-11', 'F')"));
+    Exec(QStringLiteral("INSERT INTO itens_vendas (idVenda, idItem, idProduto, nome, un, qtde) VALUES "
+                        "(501, 1, 1, 'RACAO', 'KG', 1), (502, 1, 1, 'RACAO', 'KG', 1), (503, 1, 2, 'AREIA', 'UN', 4)"));
+    Entrega(90, "E", QStringLiteral("(2, 3, 0)"));
+    const QDate dia(2026, 3, 10);
+    struct Case
+    {
+        const char *nome;
+        QDate ate;
+        qint64 cliente;
+        QStringList esperado;
+    };
+    const Case cases[] = {
+        {"one day", dia, 0, {"500|9 - ANA|2026-03-10|57.6|1:5"}},
+        {"two days", dia.addDays(1), 0, {"500|9 - ANA|2026-03-10|57.6|1:5", "503|9 - ANA|2026-03-11|0|1:4"}},
+        {"another customer", dia.addDays(1), 8, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        QStringList r;
+        for (const TVendaParaEntrega &v : TEntrega::VendasPendentes(*conexao, dia, c.ate, c.cliente)) {
+            QStringList itens;
+            for (const TEntregaItemDados &i : v.itens) {
+                itens << QStringLiteral("%1:%2").arg(i.idItem).arg(i.Qtde.toPlain());
+            }
+            r << QStringList{QString::number(v.idVenda), v.cliente, v.dtVenda.toString(Qt::ISODate), v.vTotal.toPlain(),
+                             itens.join(QLatin1Char(','))}
+                     .join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(r, c.esperado);
+    }
+    conexao->Commit();
+    QList<TVendaParaEntrega> vendas = TEntrega::VendasPendentes(*conexao, dia, dia.addDays(1), 0);
+    ASSERT_EQ(vendas.size(), 2);
+    vendas[1].itens[0].Qtde = Currency(5); // above the 4 pending: the whole run is undone
+    EXPECT_THROW(TEntrega::GerarEntregas(*conexao, vendas), Exception);
+    EXPECT_EQ(Comprometidas(), 1);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM entrega")), QStringList{QStringLiteral("1")});
+    vendas[1].itens[0].Qtde = Currency(4);
+    EXPECT_EQ(TEntrega::GerarEntregas(*conexao, vendas), 2);
+    EXPECT_EQ(Comprometidas(), 3);
+}
+
 } // namespace
