@@ -83,6 +83,7 @@
 #include "registries/ui/UlstPessoas.h"
 #include "registries/ui/UlstProtudos.h"
 #include "relations/ui/URotas.h"
+#include "relations/ui/UlstEntrega.h"
 #include "relations/ui/uFrmControle.h"
 #include "sales/uVenda.h"
 #include "sales/ui/UDocumentosVenda.h"
@@ -499,6 +500,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     // order and stores any other sale unchanged).
     RegistrarDireitosRotas();
     Tela<TlstRotas>(m, "CadastrodeRotas1");
+    RegistrarDireitosEntregas();
+    Tela<TlstEntrega>(m, "Entregas1");
     Tela<TfrmControle>(m, "Controledeentregas1");
     TfrmControle::SalvarVenda = [&m](qint64 idVenda) {
         auto venda = std::make_unique<TVenda>(&m.ConexaoAtual(), TModoVenda::Pedidos);

@@ -26,6 +26,7 @@ inline void CriarModeloEntregas(const QString &schema)
 {
     CriarModeloTeste(schema, [](TDB &db) {
         DefConfiguracoes(db);
+        DefAcessoOperadores(db);
         DefCidades(db);
         DefPessoas(db);
         DefPessoasKelmora(db);
