@@ -7,6 +7,7 @@
 #include "database/UDM1.h"
 #include "relations/URota.h"
 #include "relations/ui/UfrmClienteRota.h"
+#include "relations/ui/UrptClienteRota.h"
 #include "shell/UUserControl.h"
 
 #include <QComboBox>
@@ -61,6 +62,10 @@ TlstRotas::TlstRotas()
     setWindowTitle(QStringLiteral("Lista de rotas"));
     SetZQMestre(URotas_Query());
     Ficha = TFormClass::Of<TfchRotas>();
+    Relatorio = TFormClass::Of<TrptClienteRota>();
+    // Imprimir: the customers of the route, not the grid.
+    disconnect(BtnPrint, &QPushButton::clicked, this, &TlstBase::BtnPrintClick);
+    connect(BtnPrint, &QPushButton::clicked, this, [this] { Guard("BtnPrintClick", [this] { Relatorio.Abrir(); }); });
     btnMontarRota = new QPushButton(QStringLiteral("Montar rota"), this);
     btnMontarRota->setObjectName(QStringLiteral("btnMontarRota"));
     btnMontarRota->setToolTip(QStringLiteral("Monta a rota selecionando e ordenando os clientes"));

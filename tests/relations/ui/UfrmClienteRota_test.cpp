@@ -7,8 +7,12 @@
 #include "database/UDM1.h"
 #include "relations/ui/URotas.h"
 #include "relations/ui/UfrmClienteRota.h"
+#include "relations/ui/UrptClienteRota.h"
+#include "core/ui/UReportPreview.h"
 
 #include <QComboBox>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QStandardItemModel>
 
@@ -102,6 +106,39 @@ TEST_F(RotaTelaTest, ARouteInUseIsNotDeleted)
     Clica(t, "BtnDelete");
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Há Cliente cadastrados nesta rota"));
     EXPECT_EQ(Gravado(QStringLiteral("SELECT COUNT(*) FROM `%1`.rotas").arg(Schema())).toInt(), 2);
+}
+
+TEST_F(RotaTelaTest, TheCustomersOfARouteInTheirOrder)
+{
+    QTemporaryDir pasta;
+    QStringList pdfs;
+    SetReportPreviewHook([&](TReport &r, QWidget *, bool) {
+        pdfs << pasta.filePath(QStringLiteral("rota%1.pdf").arg(pdfs.size()));
+        r.ExportPDF(pdfs.last());
+    });
+    auto *t = Abrir<TrptClienteRota>();
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(t->cbRota->count(), 2);
+    t->cbRota->setCurrentIndex(-1);
+    t->BtnPrintClick();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Selecione uma rota"));
+    EXPECT_TRUE(pdfs.isEmpty());
+    t->cbRota->setCurrentIndex(0);
+    t->BtnPrintClick();
+    SetReportPreviewHook(nullptr);
+    ASSERT_EQ(pdfs.size(), 1);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfs[0], QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains(QStringLiteral("Clientes por Rota (Venda)"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Rota: [1] NORTE"))) << texto.toStdString();
+    const qsizetype ana = texto.indexOf(QStringLiteral("11 - ANA"));
+    const qsizetype beto = texto.indexOf(QStringLiteral("12 - BETO"));
+    EXPECT_GE(ana, 0);
+    EXPECT_GT(beto, ana);
+    EXPECT_FALSE(texto.contains(QStringLiteral("CARLA")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("_____/_____/______"))) << texto.toStdString();
 }
 
 } // namespace
