@@ -87,6 +87,9 @@
 #include "registries/ui/UlstOperadores.h"
 #include "registries/ui/UlstPessoas.h"
 #include "registries/ui/UlstProtudos.h"
+#include "relations/ui/URotas.h"
+#include "relations/ui/UlstEntrega.h"
+#include "relations/ui/uFrmControle.h"
 #include "sales/uVenda.h"
 #include "sales/ui/UDocumentosVenda.h"
 #include "sales/ui/UfmdVendas.h"
@@ -558,6 +561,39 @@ void RegistrarTelas(TMenuPrincipal &m)
     // The sale list ("Pedidos").
     RegistrarDireitosListaVendas();
     Tela<TlstVendas>(m, "Pedidos1");
+    // Rota: the delivery control, which saves the sale again once a delivery ended, through the
+    // sale-order screen with manual confirmation off (the screen finishes an open or reserved
+    // order and stores any other sale unchanged).
+    RegistrarDireitosRotas();
+    Tela<TlstRotas>(m, "CadastrodeRotas1");
+    RegistrarDireitosEntregas();
+    Tela<TlstEntrega>(m, "Entregas1");
+    Tela<TfrmControle>(m, "Controledeentregas1");
+    TfrmControle::SalvarVenda = [&m](qint64 idVenda) {
+        auto venda = std::make_unique<TVenda>(&m.ConexaoAtual(), TModoVenda::Pedidos);
+        if (!venda->SelectVenda(idVenda, false)) {
+            ShowMessageBox(QStringLiteral("A venda %1 não foi encontrada.").arg(idVenda), QStringLiteral("Controle de entregas"),
+                           MsgFlags::Error);
+            return;
+        }
+        if (MDI.FindForm<TfmdVendas>()) {
+            ShowMessageBox(QStringLiteral("A ficha de vendas está aberta: a venda %1 não foi gravada novamente.").arg(idVenda),
+                           QStringLiteral("Controle de entregas"), MsgFlags::Error);
+            return;
+        }
+        venda->CalcularPlanoVenda(false);
+        MDI.CriaForm<TfmdVendas>();
+        auto *tela = MDI.FormCriado<TfmdVendas>();
+        if (!tela) {
+            return;
+        }
+        // The sale object lives as long as the screen that shows it.
+        TVenda *v = venda.release();
+        QObject::connect(tela, &QObject::destroyed, [v] { delete v; });
+        tela->ConfirmacaoManual = false;
+        tela->Execute(v, false);
+        tela->BtnOkClick();
+    };
     // The accounts' printouts of a sale, opened by the sale-order screen and the sale list.
     DocumentosVenda::ImprimirCarneBloqueto = [&m](QWidget *pai, const QString &idVenda) {
         TrptCarneBloqueto carne(pai, &m.ConexaoAtual());

@@ -1,0 +1,54 @@
+// The delivery list ("Lista de entregas") over the shared deliveries dataset, filtered by a
+// period (generation, leaving or delivery; the end date counts whole), a route, a state and a
+// customer; from it the generation dialog is opened.
+#pragma once
+
+#include "shell/ui/UlstBase.h"
+
+#include <QString>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QRadioButton;
+class TfrmGerarEntregas;
+class TlstAuxiliar;
+
+// The delivery list's buttons in the rights group "Entregas".
+void RegistrarDireitosEntregas();
+
+class TlstEntrega : public TlstBase
+{
+    Q_OBJECT
+public:
+    TlstEntrega();
+
+    // How the customer search and the generation dialog are run: exec() unless a test answers.
+    static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
+    static inline std::function<int(TfrmGerarEntregas &)> ExecutarGerar;
+
+    // The list read again with the filters.
+    void Filtrar();
+    void btnClienteClick();
+    void btnGerarEntregasClick();
+    qint64 IdCliente() const { return m_idCliente; }
+
+    QRadioButton *rbTodos = nullptr;
+    QRadioButton *rbGeracao = nullptr;
+    QRadioButton *rbSaida = nullptr;
+    QRadioButton *rbEntrega = nullptr;
+    QDateEdit *dtDe = nullptr;
+    QDateEdit *dtAte = nullptr;
+    QComboBox *cbRota = nullptr;
+    QComboBox *cbSituacao = nullptr;
+    QLineEdit *edtCliente = nullptr;
+    QPushButton *btnCliente = nullptr;
+    QPushButton *btnGerarEntregas = nullptr;
+
+protected:
+    void FormShow() override;
+
+private:
+    qint64 m_idCliente = 0;
+};
