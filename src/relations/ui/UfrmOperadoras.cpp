@@ -231,6 +231,9 @@ void TfrmOperadoras::btnLimiteCreditoClick()
 
 bool TfrmOperadoras::FormKeyDown(QKeyEvent *event, QWidget *focused)
 {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return false;
+    }
     switch (event->key()) {
     case Qt::Key_Escape:
         Pressionar(btnSair);

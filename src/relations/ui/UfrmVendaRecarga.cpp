@@ -4,6 +4,7 @@
 #include "core/ui/UMDI.h"
 #include "database/UDM1.h"
 #include "relations/UVendaRecarga.h"
+#include "relations/ui/UfrmListaProdutos.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -171,7 +172,8 @@ void TfrmVendaRecarga::btnConfirmarClick()
     case TVendaRecarga::TFim::Continua:
         return;
     case TVendaRecarga::TFim::FechaTelaELista:
-        if (auto *lista = qobject_cast<TBaseForm *>(MDI.FindForm(QStringLiteral("TfrmListaProdutos")))) {
+        if (auto *lista = qobject_cast<TfrmListaProdutos *>(
+                MDI.FindForm(QString::fromLatin1(TfrmListaProdutos::staticMetaObject.className())))) {
             lista->Fechar();
         }
         [[fallthrough]];

@@ -241,6 +241,37 @@ TEST_F(VendaRecargaTelaTest, PinNuncaPendenteDeixaATelaAberta)
     EXPECT_TRUE(impressora->Encerrar(0).isEmpty());
 }
 
+// The plans and the sale keep the operators' answer when the operator screen closes first.
+TEST_F(VendaRecargaTelaTest, PlanosSobrevivemAoFecharAsOperadoras)
+{
+    TfrmOperadoras *op = AbrirOperadoras();
+    ASSERT_TRUE(op);
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(op->parentWidget()));
+    op->lbOperadoras->setFocus();
+    op->lbOperadoras->setCurrentRow(0);
+    QTest::keyClick(op->lbOperadoras, Qt::Key_Return);
+    auto *planos = Aberta<TfrmListaProdutos>();
+    ASSERT_TRUE(planos);
+    EXPECT_EQ(planos->lblOperadora->text(), QStringLiteral("CLARO"));
+    op->Fechar();
+    Processar();
+    ASSERT_FALSE(Aberta<TfrmOperadoras>());
+    planos->lbPlanos->setCurrentRow(1);
+    planos->btnVender->click();
+    auto *v = Aberta<TfrmVendaRecarga>();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->edtPlano->text(), QStringLiteral("Claro livre"));
+    EXPECT_EQ(v->editValor->text(), QStringLiteral("10,00"));
+    // Esc on the plans closes them; the sale screen stays with its plan.
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(planos->parentWidget()));
+    planos->lbPlanos->setFocus();
+    QTest::keyClick(planos->lbPlanos, Qt::Key_Escape);
+    Processar();
+    EXPECT_FALSE(Aberta<TfrmListaProdutos>());
+    ASSERT_TRUE(Aberta<TfrmVendaRecarga>());
+    EXPECT_EQ(v->Produto->Nome, QStringLiteral("Claro livre"));
+}
+
 TEST_F(VendaRecargaTelaTest, LimiteDeCredito)
 {
     TfrmOperadoras *op = AbrirOperadoras();
