@@ -88,6 +88,8 @@
 #include "registries/ui/UlstPessoas.h"
 #include "registries/ui/UlstProtudos.h"
 #include "relations/ui/URotas.h"
+#include "relations/ui/UfrmListaPendentes.h"
+#include "relations/ui/UfrmOperadoras.h"
 #include "relations/ui/UlstEntrega.h"
 #include "relations/ui/uFrmControle.h"
 #include "sales/uVenda.h"
@@ -453,6 +455,9 @@ void RegistrarTelas(TMenuPrincipal &m)
         return tela.release();
     };
     Tela<TfrmVendaBalcao>(m, "VendaBalcao1", criarVendaBalcao);
+    // Recarga: the operators lead to the plans and the sale; the pending sales of a day.
+    Tela<TfrmOperadoras>(m, "Venda1");
+    Tela<TfrmListaPendentes>(m, "Pendentes1");
     // Its "Sangria": the register controller's withdrawal form, nothing to withdraw asked.
     TfrmVendaBalcao::AbrirSangria = [&m](QWidget *pai) {
         TfrmSangria form(m.ConexaoAtual(), pai);

@@ -28,9 +28,9 @@ QString URecargaOnline_Texto(const xmlChar *s)
     return s ? QString::fromUtf8(reinterpret_cast<const char *>(s)) : QString();
 }
 
-TNoXML URecargaOnline_No(xmlNodePtr n)
+TNoRecarga URecargaOnline_No(xmlNodePtr n)
 {
-    TNoXML no;
+    TNoRecarga no;
     no.Nome = URecargaOnline_Texto(n->name);
     for (xmlNodePtr f = n->children; f; f = f->next) {
         if (f->type == XML_ELEMENT_NODE) {
@@ -120,33 +120,33 @@ bool URecargaOnline_Flag(const QString &texto)
 }
 
 // Readers of a child that must be there.
-const QString &URecargaOnline_T(const TNoXML &pai, const char *nome)
+const QString &URecargaOnline_T(const TNoRecarga &pai, const char *nome)
 {
     return pai.Exigir(QLatin1String(nome)).Texto;
 }
-int URecargaOnline_I(const TNoXML &pai, const char *nome)
+int URecargaOnline_I(const TNoRecarga &pai, const char *nome)
 {
     return URecargaOnline_Int(URecargaOnline_T(pai, nome));
 }
-qint64 URecargaOnline_I64(const TNoXML &pai, const char *nome)
+qint64 URecargaOnline_I64(const TNoRecarga &pai, const char *nome)
 {
     return URecargaOnline_Int64(URecargaOnline_T(pai, nome));
 }
-Currency URecargaOnline_C(const TNoXML &pai, const char *nome)
+Currency URecargaOnline_C(const TNoRecarga &pai, const char *nome)
 {
     return RecargaUtil::StringToCurrency(URecargaOnline_T(pai, nome));
 }
-QDateTime URecargaOnline_D(const TNoXML &pai, const char *nome)
+QDateTime URecargaOnline_D(const TNoRecarga &pai, const char *nome)
 {
     return RecargaUtil::StringToTDateTime(URecargaOnline_T(pai, nome));
 }
-bool URecargaOnline_F(const TNoXML &pai, const char *nome)
+bool URecargaOnline_F(const TNoRecarga &pai, const char *nome)
 {
     return URecargaOnline_Flag(URecargaOnline_T(pai, nome));
 }
 
 // A price of the product list: one decimal separator, "." or ",", and nothing else.
-Currency URecargaOnline_Preco(const TNoXML &pai, const char *nome)
+Currency URecargaOnline_Preco(const TNoRecarga &pai, const char *nome)
 {
     const QString &t = URecargaOnline_T(pai, nome);
     if (t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1) {
@@ -199,10 +199,10 @@ void URecargaOnline_Mostrar(const QString &texto)
     ShowMessageBox(texto, QString(), 0);
 }
 
-using URecargaOnline_Leitor = std::function<std::unique_ptr<TRetorno>(const TNoXML &)>;
+using URecargaOnline_Leitor = std::function<std::unique_ptr<TRetorno>(const TNoRecarga &)>;
 
 // The common course: body, one exchange, validation, reading; failures as the operation's rule.
-std::unique_ptr<TRetorno> URecargaOnline_Executar(TTransacao &trans, URecargaOnline_Falha falha,
+std::unique_ptr<TRetorno> URecargaOnline_Executar(Recarga::TTransacao &trans, URecargaOnline_Falha falha,
                                                   const URecargaOnline_Leitor &ler)
 {
     try {
@@ -237,13 +237,13 @@ std::unique_ptr<TRetorno> URecargaOnline_Executar(TTransacao &trans, URecargaOnl
 }
 
 // The texts of the children from position 2 to qtd + 1, where the first child holds qtd.
-QStringList URecargaOnline_Lista(const TNoXML &lista, const char *nomeQtd, bool saltarVazios)
+QStringList URecargaOnline_Lista(const TNoRecarga &lista, const char *nomeQtd, bool saltarVazios)
 {
     QStringList r;
-    const TNoXML *q = lista.Filho(QLatin1String(nomeQtd));
+    const TNoRecarga *q = lista.Filho(QLatin1String(nomeQtd));
     const int n = q ? URecargaOnline_Int(q->Texto) : 0;
     for (int i = 2; i <= n + 1; ++i) {
-        const TNoXML *f = lista.NaPosicao(i);
+        const TNoRecarga *f = lista.NaPosicao(i);
         if (!f) {
             if (saltarVazios) {
                 continue;
@@ -258,7 +258,7 @@ QStringList URecargaOnline_Lista(const TNoXML &lista, const char *nomeQtd, bool 
     return r;
 }
 
-void URecargaOnline_LerVenda(const TNoXML &c, TRVRetornoVenda &r)
+void URecargaOnline_LerVenda(const TNoRecarga &c, TRVRetornoVenda &r)
 {
     r.Reenvio = URecargaOnline_F(c, "reenvio");
     r.Codigo = URecargaOnline_I(c, "codigo");
@@ -270,7 +270,7 @@ void URecargaOnline_LerVenda(const TNoXML &c, TRVRetornoVenda &r)
     r.Pago = URecargaOnline_F(c, "pago");
 }
 
-void URecargaOnline_LerVendaFim(const TNoXML &c, TRVRetornoVenda &r)
+void URecargaOnline_LerVendaFim(const TNoRecarga &c, TRVRetornoVenda &r)
 {
     r.Mensagem = URecargaOnline_T(c, "mensagem");
     r.DataRV = URecargaOnline_D(c, "dataRV");
@@ -285,7 +285,7 @@ void URecargaOnline_NumeroDigito(const QString &t, QString &numero, QString &dig
     digito = i < 0 ? QString() : t.mid(i + 1, 1);
 }
 
-void URecargaOnline_LerBoleto(const TNoXML &c, TRVBoleto &b)
+void URecargaOnline_LerBoleto(const TNoRecarga &c, TRVBoleto &b)
 {
     b.CodigoRV = URecargaOnline_I(c, "boleto");
     b.NomeBanco = URecargaOnline_T(c, "nomeBanco");
@@ -319,9 +319,9 @@ void URecargaOnline_LerBoleto(const TNoXML &c, TRVBoleto &b)
 
 // ---- XML ----
 
-const TNoXML *TNoXML::Filho(const QString &nome) const
+const TNoRecarga *TNoRecarga::Filho(const QString &nome) const
 {
-    for (const TNoXML &f : Filhos) {
+    for (const TNoRecarga &f : Filhos) {
         if (f.Nome == nome) {
             return &f;
         }
@@ -329,16 +329,16 @@ const TNoXML *TNoXML::Filho(const QString &nome) const
     return nullptr;
 }
 
-const TNoXML &TNoXML::Exigir(const QString &nome) const
+const TNoRecarga &TNoRecarga::Exigir(const QString &nome) const
 {
-    const TNoXML *f = Filho(nome);
+    const TNoRecarga *f = Filho(nome);
     if (!f) {
         throw Exception(QStringLiteral("Elemento \"%1\" não encontrado em \"%2\".").arg(nome, Nome));
     }
     return *f;
 }
 
-const TNoXML *TNoXML::NaPosicao(int posicao) const
+const TNoRecarga *TNoRecarga::NaPosicao(int posicao) const
 {
     return posicao >= 1 && posicao <= Filhos.size() ? &Filhos.at(posicao - 1) : nullptr;
 }
@@ -498,7 +498,7 @@ std::unique_ptr<TRVRetorno> TRVVenda::Finalizar(TRVAcaoFinalizar acao)
         if (doc.Vazio() || doc.Raiz->Nome != QLatin1String("cellcard")) {
             throw Exception(QStringLiteral("Elemento \"cellcard\" não encontrado na resposta."));
         }
-        const TNoXML &c = *doc.Raiz;
+        const TNoRecarga &c = *doc.Raiz;
         if (URecargaOnline_T(c, "codigoTransacao") == QLatin1String("0")) {
             return TRVRecargaOnline::CreateErrorObjectFromXML(c);
         }
@@ -614,27 +614,27 @@ bool TRVRecargaOnline::ValidarXML(const TDocumentoXML &doc, std::unique_ptr<TRVR
     return false;
 }
 
-std::unique_ptr<TRVRetornoErro> TRVRecargaOnline::CreateErrorObjectFromXML(const TNoXML &cellcard)
+std::unique_ptr<TRVRetornoErro> TRVRecargaOnline::CreateErrorObjectFromXML(const TNoRecarga &cellcard)
 {
     auto e = std::make_unique<TRVRetornoErro>();
-    const TNoXML &erro = cellcard.Exigir(QStringLiteral("erro"));
+    const TNoRecarga &erro = cellcard.Exigir(QStringLiteral("erro"));
     e->Codigo = URecargaOnline_I(erro, "codigo");
     e->Mensagem = URecargaOnline_T(erro, "mensagem");
-    if (const TNoXML *op = cellcard.Filho(QStringLiteral("erroOperadora"))) {
+    if (const TNoRecarga *op = cellcard.Filho(QStringLiteral("erroOperadora"))) {
         e->ErroOperadora = op->Texto;
     }
     return e;
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::ObterProdutos(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::ObterProdutos(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Produtos, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Produtos, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoProdutos>();
-        const TNoXML &ops = c.Exigir(QStringLiteral("operadoras"));
-        const TNoXML *qtd = ops.NaPosicao(1);
+        const TNoRecarga &ops = c.Exigir(QStringLiteral("operadoras"));
+        const TNoRecarga *qtd = ops.NaPosicao(1);
         const int n = qtd ? URecargaOnline_Int(qtd->Texto) : 0;
         for (int i = 2; i <= n + 1; ++i) {
-            const TNoXML *o = ops.NaPosicao(i);
+            const TNoRecarga *o = ops.NaPosicao(i);
             if (!o) {
                 throw Exception(QStringLiteral("Operadora %1 não encontrada na resposta.").arg(i - 1));
             }
@@ -642,14 +642,14 @@ std::unique_ptr<TRetorno> TRVRecargaOnline::ObterProdutos(TTransacao &trans)
             op->Codigo = URecargaOnline_T(*o, "codigoOperadora");
             op->Nome = URecargaOnline_T(*o, "nomeOperadora");
             op->UltimaAtualizacao = URecargaOnline_D(*o, "ultimaAtualizacaoOperadora");
-            if (const TNoXML *est = o->Filho(QStringLiteral("estadosAtuantes"))) {
+            if (const TNoRecarga *est = o->Filho(QStringLiteral("estadosAtuantes"))) {
                 op->Estados = URecargaOnline_Lista(*est, "qtdEstadosOperadora", false);
             }
-            const TNoXML &prods = o->Exigir(QStringLiteral("produtos"));
-            const TNoXML *qp = prods.NaPosicao(1);
+            const TNoRecarga &prods = o->Exigir(QStringLiteral("produtos"));
+            const TNoRecarga *qp = prods.NaPosicao(1);
             const int np = qp ? URecargaOnline_Int(qp->Texto) : 0;
             for (int k = 2; k <= np + 1; ++k) {
-                const TNoXML *p = prods.NaPosicao(k);
+                const TNoRecarga *p = prods.NaPosicao(k);
                 if (!p) {
                     throw Exception(QStringLiteral("Plano %1 não encontrado na resposta.").arg(k - 1));
                 }
@@ -682,9 +682,9 @@ std::unique_ptr<TRetorno> TRVRecargaOnline::ObterProdutos(TTransacao &trans)
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::VendaRecargaPIN(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::VendaRecargaPIN(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoVendaPIN>();
         URecargaOnline_LerVenda(c, *r);
         r->PIN = URecargaOnline_T(c, "pin");
@@ -695,9 +695,9 @@ std::unique_ptr<TRetorno> TRVRecargaOnline::VendaRecargaPIN(TTransacao &trans)
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::VendaRecargaOnline(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::VendaRecargaOnline(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::ComClasse, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::ComClasse, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoVendaOnline>();
         URecargaOnline_LerVenda(c, *r);
         r->DDD = URecargaOnline_T(c, "ddd");
@@ -708,11 +708,11 @@ std::unique_ptr<TRetorno> TRVRecargaOnline::VendaRecargaOnline(TTransacao &trans
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaStatus(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaStatus(Recarga::TTransacao &trans)
 {
     const auto *status = dynamic_cast<const TRVConsultaStatus *>(&trans);
     const qint64 pedido = status ? status->CodOnline : -1;
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [pedido](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [pedido](const TNoRecarga &c) {
         const QString &cod = URecargaOnline_T(c, "cod_online");
         if (cod.isEmpty()) {
             throw Exception(QStringLiteral("Produto de código %1 não existe na RV!").arg(pedido));
@@ -738,11 +738,11 @@ std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaStatus(TTransacao &trans)
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaPendentes(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaPendentes(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoPendentes>();
-        for (const TNoXML &p : c.Exigir(QStringLiteral("pendentes")).Filhos) {
+        for (const TNoRecarga &p : c.Exigir(QStringLiteral("pendentes")).Filhos) {
             auto t = std::make_unique<TRVTransacaoPendente>();
             t->CodOnline = URecargaOnline_I64(p, "cod_online");
             t->Compra = URecargaOnline_I(p, "compra");
@@ -760,9 +760,9 @@ std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaPendentes(TTransacao &trans)
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaLimiteCredito(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaLimiteCredito(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::ErroVazio, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::ErroVazio, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoLimiteCredito>();
         r->LimiteCredito = URecargaOnline_C(c, "limite_credito");
         r->LimiteDisponivel = URecargaOnline_C(c, "limite_disponivel");
@@ -772,14 +772,14 @@ std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaLimiteCredito(TTransacao &tr
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaListaBoletos(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaListaBoletos(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoListaBoletos>();
         const int n = URecargaOnline_I(c, "qtdBoletos");
-        const TNoXML &lista = c.Exigir(QStringLiteral("boletos"));
+        const TNoRecarga &lista = c.Exigir(QStringLiteral("boletos"));
         for (int i = 1; i <= n; ++i) {
-            const TNoXML *b = lista.NaPosicao(i);
+            const TNoRecarga *b = lista.NaPosicao(i);
             if (!b) {
                 throw Exception(QStringLiteral("Boleto %1 não encontrado na resposta.").arg(i));
             }
@@ -795,27 +795,27 @@ std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaListaBoletos(TTransacao &tra
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaBoleto(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaBoleto(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::ErroVazio, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::ErroVazio, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoConsultaBoleto>();
         URecargaOnline_LerBoleto(c, *r->Boleto);
         return r;
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::EmisaoBoletoAntecipado(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::EmisaoBoletoAntecipado(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::ErroVazio, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::ErroVazio, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoBoletoAntecipado>();
         URecargaOnline_LerBoleto(c, *r->Boleto);
         return r;
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaTotaisPorDia(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaTotaisPorDia(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoTotaisPorDia>();
         r->QtdeVendas = URecargaOnline_I(c, "qtd_vendas");
         r->ValorVendas = URecargaOnline_C(c, "valor_vendas");
@@ -823,15 +823,15 @@ std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaTotaisPorDia(TTransacao &tra
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaDetalheDeVendas(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaDetalheDeVendas(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoDetalheDeVendas>();
-        const TNoXML &v = c.Exigir(QStringLiteral("vendas"));
+        const TNoRecarga &v = c.Exigir(QStringLiteral("vendas"));
         r->Data = URecargaOnline_D(v, "dataConsulta");
         const int n = URecargaOnline_I(v, "qtd_vendas");
         for (int i = 3; i <= n + 2; ++i) {
-            const TNoXML *s = v.NaPosicao(i);
+            const TNoRecarga *s = v.NaPosicao(i);
             if (!s) {
                 throw Exception(QStringLiteral("Venda %1 não encontrada na resposta.").arg(i - 2));
             }
@@ -858,14 +858,14 @@ std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaDetalheDeVendas(TTransacao &
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaResumoDeVendas(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaResumoDeVendas(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoResumoVendas>();
-        const TNoXML &v = c.Exigir(QStringLiteral("vendas"));
+        const TNoRecarga &v = c.Exigir(QStringLiteral("vendas"));
         r->Data = URecargaOnline_D(v, "dataConsulta");
         for (int i = 2; i <= v.Filhos.size(); ++i) {
-            const TNoXML &o = *v.NaPosicao(i);
+            const TNoRecarga &o = *v.NaPosicao(i);
             auto item = std::make_unique<TRVResumoVendasOperadora>();
             item->Nome = URecargaOnline_T(o, "nome");
             if (!URecargaOnline_T(o, "face").isEmpty()) {
@@ -880,18 +880,18 @@ std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaResumoDeVendas(TTransacao &t
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaRelatorioVendas(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaRelatorioVendas(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoRelatorioVendas>();
-        const TNoXML &v = c.Exigir(QStringLiteral("vendas"));
+        const TNoRecarga &v = c.Exigir(QStringLiteral("vendas"));
         r->Data = URecargaOnline_D(v, "dataConsulta");
         for (int i = 2; i <= v.Filhos.size(); ++i) {
-            const TNoXML &o = *v.NaPosicao(i);
+            const TNoRecarga &o = *v.NaPosicao(i);
             auto op = std::make_unique<TRVRelatorioVendasItemOperadora>();
             op->Nome = URecargaOnline_T(o, "nome");
             for (int k = 2; k <= o.Filhos.size(); ++k) {
-                const TNoXML &p = *o.NaPosicao(k);
+                const TNoRecarga &p = *o.NaPosicao(k);
                 auto pr = std::make_unique<TRVRelatorioVendasItemProduto>();
                 pr->Nome = URecargaOnline_T(p, "nomeProduto");
                 pr->Codigo = URecargaOnline_T(p, "codigoProduto");
@@ -906,11 +906,11 @@ std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultaRelatorioVendas(TTransacao &
     });
 }
 
-std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultarUltimasVendas(TTransacao &trans)
+std::unique_ptr<TRetorno> TRVRecargaOnline::ConsultarUltimasVendas(Recarga::TTransacao &trans)
 {
-    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoXML &c) {
+    return URecargaOnline_Executar(trans, URecargaOnline_Falha::Padrao, [](const TNoRecarga &c) {
         auto r = std::make_unique<TRVRetornoUltimasVendas>();
-        for (const TNoXML &d : c.Exigir(QStringLiteral("vendas")).Filhos) {
+        for (const TNoRecarga &d : c.Exigir(QStringLiteral("vendas")).Filhos) {
             r->Datas << RecargaUtil::StringToTDateTime(d.Texto);
         }
         return r;

@@ -22,24 +22,24 @@ enum class TRVStatusTransacao { Confirmada, Inexistente, Pendente, Estornada, De
 enum class TRVAcaoFinalizar { ConfirmarVenda, CancelarVenda };
 
 // One element of an answer: its name, its own text and its child elements in order.
-struct TNoXML
+struct TNoRecarga
 {
     QString Nome;
     QString Texto;
-    QList<TNoXML> Filhos;
+    QList<TNoRecarga> Filhos;
 
     // The first child of that name, or none.
-    const TNoXML *Filho(const QString &nome) const;
+    const TNoRecarga *Filho(const QString &nome) const;
     // The first child of that name; raises Exception naming it when missing.
-    const TNoXML &Exigir(const QString &nome) const;
+    const TNoRecarga &Exigir(const QString &nome) const;
     // The child element at a position counted from 1, or none.
-    const TNoXML *NaPosicao(int posicao) const;
+    const TNoRecarga *NaPosicao(int posicao) const;
 };
 
 // An answer document; without a root it is the empty document of an exchange that got no answer.
 struct TDocumentoXML
 {
-    std::optional<TNoXML> Raiz;
+    std::optional<TNoRecarga> Raiz;
     bool Vazio() const { return !Raiz.has_value(); }
 
     // Parses a well-formed document without network access, DTD or entity expansion (a
@@ -59,13 +59,17 @@ struct TEnderecoRecarga
 
 // ---- requests ----
 
+// The top-up requests' base has the name the card-payment client's request record also has;
+// the namespace keeps the two apart in one program.
+namespace Recarga {
 class TTransacao
 {
 public:
     virtual ~TTransacao() = default;
 };
+} // namespace Recarga
 
-class TRVTransacao : public TTransacao
+class TRVTransacao : public Recarga::TTransacao
 {
 public:
     // Reads the credentials, the version and the endpoint from the settings.
@@ -235,7 +239,7 @@ public:
     QString Nome;
 };
 
-class TRVTransacaoPendente : public TTransacao
+class TRVTransacaoPendente : public Recarga::TTransacao
 {
 public:
     QString Fone;
@@ -477,20 +481,20 @@ class IRegargaOnline
 {
 public:
     virtual ~IRegargaOnline() = default;
-    virtual std::unique_ptr<TRetorno> ObterProdutos(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> VendaRecargaPIN(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> VendaRecargaOnline(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> ConsultaStatus(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> ConsultaPendentes(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> ConsultaLimiteCredito(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> ConsultaListaBoletos(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> ConsultaBoleto(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> EmisaoBoletoAntecipado(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> ConsultaTotaisPorDia(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> ConsultaDetalheDeVendas(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> ConsultaResumoDeVendas(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> ConsultaRelatorioVendas(TTransacao &trans) = 0;
-    virtual std::unique_ptr<TRetorno> ConsultarUltimasVendas(TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> ObterProdutos(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> VendaRecargaPIN(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> VendaRecargaOnline(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> ConsultaStatus(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> ConsultaPendentes(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> ConsultaLimiteCredito(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> ConsultaListaBoletos(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> ConsultaBoleto(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> EmisaoBoletoAntecipado(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> ConsultaTotaisPorDia(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> ConsultaDetalheDeVendas(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> ConsultaResumoDeVendas(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> ConsultaRelatorioVendas(Recarga::TTransacao &trans) = 0;
+    virtual std::unique_ptr<TRetorno> ConsultarUltimasVendas(Recarga::TTransacao &trans) = 0;
 };
 
 class TRegargaOnline : public IRegargaOnline
@@ -500,27 +504,27 @@ class TRegargaOnline : public IRegargaOnline
 class TRVRecargaOnline : public TRegargaOnline
 {
 public:
-    std::unique_ptr<TRetorno> ObterProdutos(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> VendaRecargaPIN(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> VendaRecargaOnline(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> ConsultaStatus(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> ConsultaPendentes(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> ConsultaLimiteCredito(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> ConsultaListaBoletos(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> ConsultaBoleto(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> EmisaoBoletoAntecipado(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> ConsultaTotaisPorDia(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> ConsultaDetalheDeVendas(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> ConsultaResumoDeVendas(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> ConsultaRelatorioVendas(TTransacao &trans) override;
-    std::unique_ptr<TRetorno> ConsultarUltimasVendas(TTransacao &trans) override;
+    std::unique_ptr<TRetorno> ObterProdutos(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> VendaRecargaPIN(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> VendaRecargaOnline(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> ConsultaStatus(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> ConsultaPendentes(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> ConsultaLimiteCredito(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> ConsultaListaBoletos(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> ConsultaBoleto(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> EmisaoBoletoAntecipado(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> ConsultaTotaisPorDia(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> ConsultaDetalheDeVendas(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> ConsultaResumoDeVendas(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> ConsultaRelatorioVendas(Recarga::TTransacao &trans) override;
+    std::unique_ptr<TRetorno> ConsultarUltimasVendas(Recarga::TTransacao &trans) override;
 
     // False with `erro` set to a new error answer for an empty document (code 23) or an
     // envelope whose "codigoTransacao" is "0"; true otherwise. Raises Exception when the
     // envelope lacks "cellcard" or "codigoTransacao", or an error lacks "erro", "codigo" or
     // "mensagem".
     static bool ValidarXML(const TDocumentoXML &doc, std::unique_ptr<TRVRetornoErro> &erro);
-    static std::unique_ptr<TRVRetornoErro> CreateErrorObjectFromXML(const TNoXML &cellcard);
+    static std::unique_ptr<TRVRetornoErro> CreateErrorObjectFromXML(const TNoRecarga &cellcard);
 };
 
 // The shared conversions and the transport.

@@ -106,6 +106,9 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"PlanodeVendas1", true},
         {"Pedidos1", true},
         {"VendaDireta1", true},
+        // The top-up sale and the pending top-ups.
+        {"Venda1", true},
+        {"Pendentes1", true},
         // The clinic menu holds the schedule and the service tickets.
         {"RAPs1", true},
         // The exam catalogue and the laboratory batches.

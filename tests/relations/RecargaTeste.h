@@ -111,8 +111,7 @@ inline QByteArray Erro(int codigo, const QByteArray &mensagem)
 inline QByteArray Status(int compra, qint64 codOnline, int status)
 {
     return Cellcard(6, "<cod_online>" + QByteArray::number(codOnline) + "</cod_online><codigo>" +
-                           QByteArray::number(compra) + "</codigo><status>" + QByteArray::number(status) +
-                           "</status>");
+                           QByteArray::number(compra) + "</codigo><status>" + QByteArray::number(status) + "</status>");
 }
 
 inline QByteArray Confirmacao(int compra, qint64 codOnline, int codRetorno)
@@ -125,17 +124,49 @@ inline QByteArray Confirmacao(int compra, qint64 codOnline, int codRetorno)
 // The answer to an online top-up (code 5) or a PIN (code 3).
 inline QByteArray Venda(int codigoTransacao, int compra, qint64 codOnline)
 {
-    QByteArray proprios = codigoTransacao == 3
-                              ? QByteArray("<pin>1234-5678-9012</pin><lote>L7</lote><serie>S9</serie>")
-                              : QByteArray("<ddd>11</ddd><fone>987654321</fone><nsu>4455</nsu>");
-    return Cellcard(codigoTransacao,
-                    "<reenvio>0</reenvio><codigo>" + QByteArray::number(compra) + "</codigo><cod_online>" +
-                        QByteArray::number(codOnline) +
-                        "</cod_online><produto>77</produto><preco>19.5</preco><face>20</face>"
-                        "<vencimento>20240201</vencimento><pago>1</pago>" +
-                        proprios +
-                        "<mensagem>Recarga efetuada. Guarde este comprovante.</mensagem>"
-                        "<dataRV>2024-01-15 10:30:00</dataRV><possuiBoleto>0</possuiBoleto>");
+    QByteArray proprios = codigoTransacao == 3 ? QByteArray("<pin>1234-5678-9012</pin><lote>L7</lote><serie>S9</serie>")
+                                               : QByteArray("<ddd>11</ddd><fone>987654321</fone><nsu>4455</nsu>");
+    return Cellcard(codigoTransacao, "<reenvio>0</reenvio><codigo>" + QByteArray::number(compra) +
+                                         "</codigo><cod_online>" + QByteArray::number(codOnline) +
+                                         "</cod_online><produto>77</produto><preco>19.5</preco><face>20</face>"
+                                         "<vencimento>20240201</vencimento><pago>1</pago>" +
+                                         proprios +
+                                         "<mensagem>Recarga efetuada. Guarde este comprovante.</mensagem>"
+                                         "<dataRV>2024-01-15 10:30:00</dataRV><possuiBoleto>0</possuiBoleto>");
+}
+
+// Two operators: CLARO with a plan sold both ways at a fixed price (C20) and a variable online
+// plan (CV), and TIM Nordeste without plans.
+inline QByteArray Produtos()
+{
+    return Cellcard(
+        1,
+        "<operadoras><qtdOperadoras>2</qtdOperadoras>"
+        "<operadora><codigoOperadora>10</codigoOperadora><nomeOperadora>CLARO</nomeOperadora>"
+        "<ultimaAtualizacaoOperadora>20240110</ultimaAtualizacaoOperadora>"
+        "<estadosAtuantes><qtdEstadosOperadora>2</qtdEstadosOperadora><uf>SP</uf><uf>RJ</uf></estadosAtuantes>"
+        "<produtos><qtdProdutos>2</qtdProdutos>"
+        "<produto><codigoProduto>C20</codigoProduto><nomeProduto>Claro 20</nomeProduto>"
+        "<precocompraProduto>19,50</precocompraProduto><precovendaProduto>20.00</precovendaProduto>"
+        "<valorMinimoProduto>20</valorMinimoProduto><valorMaximoProduto>20</valorMaximoProduto>"
+        "<valorIncrementoProduto>0</valorIncrementoProduto><validadeProduto>30</validadeProduto>"
+        "<modeloRecarga>AMBOS</modeloRecarga><ultima_atualizacaoProduto>2024-01-10 08:00:00</ultima_atualizacaoProduto>"
+        "<precoVariavelProduto>0</precoVariavelProduto>"
+        "<estadosProdutoPin><qtdEstadosProduto>3</qtdEstadosProduto><uf>SP</uf><uf></uf><uf>MG</uf></estadosProdutoPin>"
+        "<dddsProdutoOnline><qtdDddsProduto>1</qtdDddsProduto><ddd>11</ddd></dddsProdutoOnline></produto>"
+        "<produto><codigoProduto>CV</codigoProduto><nomeProduto>Claro livre</nomeProduto>"
+        "<precocompraProduto>0</precocompraProduto><precovendaProduto>10</precovendaProduto>"
+        "<valorMinimoProduto>10</valorMinimoProduto><valorMaximoProduto>12.5</valorMaximoProduto>"
+        "<valorIncrementoProduto>0,5</valorIncrementoProduto><validadeProduto>15</validadeProduto>"
+        "<modeloRecarga>ONLINE</modeloRecarga><ultima_atualizacaoProduto>20240110</ultima_atualizacaoProduto>"
+        "<precoVariavelProduto>1</precoVariavelProduto>"
+        "<estadosProdutoPin><qtdEstadosProduto>1</qtdEstadosProduto><uf>XX</uf></estadosProdutoPin>"
+        "<dddsProdutoOnline><qtdDddsProduto>2</qtdDddsProduto><ddd>11</ddd><ddd>21</ddd></dddsProdutoOnline></produto>"
+        "</produtos></operadora>"
+        "<operadora><codigoOperadora>20</codigoOperadora><nomeOperadora>TIM Nordeste</nomeOperadora>"
+        "<ultimaAtualizacaoOperadora>20240110</ultimaAtualizacaoOperadora>"
+        "<produtos><qtdProdutos>0</qtdProdutos></produtos></operadora>"
+        "</operadoras>");
 }
 
 inline void ChaveDeTeste()

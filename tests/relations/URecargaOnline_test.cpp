@@ -252,34 +252,7 @@ TEST_F(RecargaOnlineTest, CorpoDeCadaOperacao)
     EXPECT_TRUE(simples.Corpo().endsWith("&versao=4"));
 }
 
-const QByteArray URecargaOnlineTest_Produtos = Cellcard(
-    1,
-    "<operadoras><qtdOperadoras>2</qtdOperadoras>"
-    "<operadora><codigoOperadora>10</codigoOperadora><nomeOperadora>CLARO</nomeOperadora>"
-    "<ultimaAtualizacaoOperadora>20240110</ultimaAtualizacaoOperadora>"
-    "<estadosAtuantes><qtdEstadosOperadora>2</qtdEstadosOperadora><uf>SP</uf><uf>RJ</uf></estadosAtuantes>"
-    "<produtos><qtdProdutos>2</qtdProdutos>"
-    "<produto><codigoProduto>C20</codigoProduto><nomeProduto>Claro 20</nomeProduto>"
-    "<precocompraProduto>19,50</precocompraProduto><precovendaProduto>20.00</precovendaProduto>"
-    "<valorMinimoProduto>20</valorMinimoProduto><valorMaximoProduto>20</valorMaximoProduto>"
-    "<valorIncrementoProduto>0</valorIncrementoProduto><validadeProduto>30</validadeProduto>"
-    "<modeloRecarga>AMBOS</modeloRecarga><ultima_atualizacaoProduto>2024-01-10 08:00:00</ultima_atualizacaoProduto>"
-    "<precoVariavelProduto>0</precoVariavelProduto>"
-    "<estadosProdutoPin><qtdEstadosProduto>3</qtdEstadosProduto><uf>SP</uf><uf></uf><uf>MG</uf></estadosProdutoPin>"
-    "<dddsProdutoOnline><qtdDddsProduto>1</qtdDddsProduto><ddd>11</ddd></dddsProdutoOnline></produto>"
-    "<produto><codigoProduto>CV</codigoProduto><nomeProduto>Claro livre</nomeProduto>"
-    "<precocompraProduto>0</precocompraProduto><precovendaProduto>10</precovendaProduto>"
-    "<valorMinimoProduto>10</valorMinimoProduto><valorMaximoProduto>12.5</valorMaximoProduto>"
-    "<valorIncrementoProduto>0,5</valorIncrementoProduto><validadeProduto>15</validadeProduto>"
-    "<modeloRecarga>ONLINE</modeloRecarga><ultima_atualizacaoProduto>20240110</ultima_atualizacaoProduto>"
-    "<precoVariavelProduto>1</precoVariavelProduto>"
-    "<estadosProdutoPin><qtdEstadosProduto>1</qtdEstadosProduto><uf>XX</uf></estadosProdutoPin>"
-    "<dddsProdutoOnline><qtdDddsProduto>2</qtdDddsProduto><ddd>11</ddd><ddd>21</ddd></dddsProdutoOnline></produto>"
-    "</produtos></operadora>"
-    "<operadora><codigoOperadora>20</codigoOperadora><nomeOperadora>TIM Nordeste</nomeOperadora>"
-    "<ultimaAtualizacaoOperadora>20240110</ultimaAtualizacaoOperadora>"
-    "<produtos><qtdProdutos>0</qtdProdutos></produtos></operadora>"
-    "</operadoras>");
+const QByteArray URecargaOnlineTest_Produtos = RecargaTeste::Produtos();
 
 TEST_F(RecargaOnlineTest, ListaDeProdutosPelaRede)
 {

@@ -1,10 +1,12 @@
 // The mobile top-up tab of the settings screen ("Recarga on-line"): the store's account at the
-// top-up network and the cash account and register its sales go to (settings table, "Regarga").
+// top-up network, where the network is reached, and the cash account and register its sales go
+// to (settings table, "Regarga").
 #pragma once
 
 #include "shell/ui/UAbaConfiguracao.h"
 
 class QLineEdit;
+class QSpinBox;
 class TComboBoxEx2;
 class TConexao;
 
@@ -26,4 +28,7 @@ private:
     QLineEdit *edtVersaoRecarga;
     TComboBoxEx2 *cbContasCaixaRegarca;
     TComboBoxEx2 *cbCaixaRecarga;
+    QLineEdit *edtServidor;
+    QLineEdit *edtArquivoCA;
+    QSpinBox *spnTempoLimite;
 };

@@ -270,6 +270,9 @@ TEST_F(UfraConfigDispositivosTest, AnEmptySettingsFileShowsTheDefaultOfEveryKey)
         {recarga.get(), "edtVersaoRecarga", QStringLiteral("3.95")},
         {recarga.get(), "cbContasCaixaRegarca", QStringLiteral("<nada>")},
         {recarga.get(), "cbCaixaRecarga", QStringLiteral("<nada>")},
+        {recarga.get(), "edtServidor", QString()},
+        {recarga.get(), "edtArquivoCA", QString()},
+        {recarga.get(), "spnTempoLimite", QStringLiteral("30")},
         {tef.get(), "cbTef", QStringLiteral("off")},
         {tef.get(), "rgTEF", QStringLiteral("D-POS")},
         {tef.get(), "edtCodigoLojaDPOS", QStringLiteral("00000000")},
@@ -601,6 +604,8 @@ TEST_F(UfraConfigDispositivosTest, ASaveStoresEachValueUnderItsKey)
     Digita(impressora.get(), "edtMensagem", QStringLiteral("obrigado"));
 
     Digita(recarga.get(), "edtLoginLoja", QStringLiteral("loja7"));
+    Digita(recarga.get(), "edtServidor", QStringLiteral("recarga.Exemplo.com.br:4443"));
+    W<QSpinBox>(recarga.get(), "spnTempoLimite")->setValue(45);
     auto *contas = W<QComboBox>(recarga.get(), "cbContasCaixaRegarca");
     ASSERT_EQ(2, contas->count()); // credit leaves that are not transfer accounts
     contas->setCurrentIndex(1);
@@ -661,6 +666,8 @@ TEST_F(UfraConfigDispositivosTest, ASaveStoresEachValueUnderItsKey)
         {"REGARGA", "VERSAORECARGA", true, QStringLiteral("3.95")},
         {"REGARGA", "CONTASCAIXAREGARCA", true, QStringLiteral("1.02")},
         {"REGARGA", "CAIXARECARGA", true, QStringLiteral("3")},
+        {"REGARGA", "SERVIDOR", true, QStringLiteral("recarga.Exemplo.com.br:4443")},
+        {"REGARGA", "TEMPOLIMITE", true, QStringLiteral("45")},
         {"TEF", "AtivarTEF", false, QStringLiteral("True")},
         {"TEF", "Tipo", false, QStringLiteral("1")},
         {"TEF", "CaminhoCupom", false, QStringLiteral("/srv/tef/Cupons")},
