@@ -9,6 +9,7 @@
 #include "clinic/ui/uFrmHistorico.h"
 #include "clinic/ui/uLstConsultas.h"
 #include "clinic/ui/uLstExames.h"
+#include "clinic/ui/uLstInternacao.h"
 #include "clinic/ui/uLstLeito.h"
 #include "clinic/ui/uLstLotes.h"
 #include "clinic/ui/uLstPlanoVacinacao.h"
@@ -210,6 +211,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosLeitos();
     Tela<TlstLeito>(m, "Leitos1");
     RegistrarDireitosFchInternacao();
+    RegistrarDireitosLstInternacao();
+    Tela<TlstInternacao>(m, "Internacao1");
     // A hospitalisation row of the pet's history opens the stay read-only (no list).
     TfrmHistorico::AbrirInternacaoPorItem = [&m](qint64 aIdVendaItem) {
         BloInternacao::TInternacaoBlo blo(&m.ConexaoAtual());

@@ -1,10 +1,12 @@
 #include "clinic/GravacaoInternacao.h"
 
+#include "clinic/Blo.Acompanhamento.h"
 #include "clinic/Blo.Amostras.h"
 #include "clinic/Blo.AmostrasExames.h"
 #include "clinic/Blo.Aplicacoes.h"
 #include "clinic/Blo.Internacao.h"
 #include "clinic/Blo.ReceituarioPet.h"
+#include "clinic/Blo.SinaisVitais.h"
 #include "core/Blo.Diferenca.h"
 #include "core/Dto.Diferenca.h"
 #include "core/UCatalogoConfig.h"
@@ -20,6 +22,7 @@
 
 #include <QDate>
 #include <exception>
+#include <initializer_list>
 
 using DtoAmostrasExames::TAmostrasExamesDto;
 using DtoAplicacoes::TAplicacoesDto;
@@ -313,7 +316,29 @@ TReturnBoolean TGravacaoInternacao::ApagarDiferencas()
 
 TReturnBoolean TGravacaoInternacao::SalvarAcompanhamentos()
 {
-    // The daily follow-ups are not kept yet: nothing to write.
+    if (!Acompanhamentos) {
+        return GravacaoInternacao_Ok();
+    }
+    BloAcompanhamento::TAcompanhamentoBlo blo(fConector);
+    BloSinaisVitais::TSinaisVitaisBlo sinais(fConector);
+    for (DtoAcompanhamento::TAcompanhamentoDto *a : *Acompanhamentos) {
+        if (DtoSinaisVitais::TSinaisVitaisDto *s = SinaisVitais.value(a, nullptr)) {
+            sinais.SetDto(s);
+            const TReturnBoolean post = sinais.Post();
+            if (post.HasError) {
+                return post;
+            }
+            a->IdSinalVital.SetValue(s->IdSinalVital.Value());
+        }
+        if (a->IdVendaItem.Value() == 0) {
+            a->IdVendaItem.SetValue(Internacao->IdVendaItem.Value());
+        }
+        blo.SetDto(a);
+        const TReturnBoolean post = blo.Post();
+        if (post.HasError) {
+            return post;
+        }
+    }
     return GravacaoInternacao_Ok();
 }
 
@@ -368,8 +393,6 @@ TReturnInteger TGravacaoInternacao::SalvarExames(qint32 aContador)
 
 TReturnBoolean TGravacaoInternacao::SalvarReceituario()
 {
-    // The prescriptions as typed; their dose schedule is written by the schedule's own step,
-    // which is not built yet.
     if (Receituario) {
         BloReceituarioPet::TReceituarioPetBlo blo(fConector);
         for (TReceituarioPetDto *r : *Receituario) {
@@ -388,20 +411,51 @@ TReturnInteger TGravacaoInternacao::SalvarAplicacoes(qint32 aContador)
 {
     TReturnInteger result;
     result.Clear();
+    BloAplicacoes::TAplicacoesBlo blo(fConector);
+    auto postar = [&](TAplicacoesDto *a) {
+        blo.SetDto(a);
+        const TReturnBoolean post = blo.Post();
+        if (post.HasError) {
+            result.Mensage = post.Mensage;
+        }
+        return !post.HasError;
+    };
     if (Aplicacoes) {
-        BloAplicacoes::TAplicacoesBlo blo(fConector);
         for (TAplicacoesDto *a : *Aplicacoes) {
             if (a->IdItem.Value() < 1) {
                 a->IdItem.SetValue(++aContador);
             }
-            a->IdVenda.SetValue(Venda->IdVenda.Value());
-            if (a->IdReceituarioPet.Value() < 1) {
-                a->IdReceituarioPet.SetIsNull();
+            if (a->IdReceituarioPet.IsNull() || a->IdReceituarioPet.Value() < 1) {
+                // The first prescription of the same medicine, now that the prescriptions have
+                // their keys; none leaves the dose without one.
+                qint32 receita = 0;
+                if (Receituario) {
+                    for (const TReceituarioPetDto *r : *Receituario) {
+                        if (r->IdProduto.Value() == a->IdProduto.Value()) {
+                            receita = r->IdReceituarioPet.Value();
+                            break;
+                        }
+                    }
+                }
+                if (receita > 0) {
+                    a->IdReceituarioPet.SetValue(receita);
+                } else {
+                    a->IdReceituarioPet.SetIsNull();
+                }
             }
-            blo.SetDto(a);
-            const TReturnBoolean post = blo.Post();
-            if (post.HasError) {
-                result.Mensage = post.Mensage;
+            a->IdVenda.SetValue(Venda->IdVenda.Value());
+            if (!postar(a)) {
+                return result;
+            }
+        }
+    }
+    if (AplicacoesDescartadas) {
+        for (TAplicacoesDto *a : *AplicacoesDescartadas) {
+            if (a->Status.Value() == DtoAplicacoes::TStatus::Concluida) {
+                continue;
+            }
+            a->Status.SetValue(DtoAplicacoes::TStatus::Cancelada);
+            if (!postar(a)) {
                 return result;
             }
         }
@@ -432,9 +486,17 @@ void TGravacaoInternacao::Fotografar()
             guardar(r);
         }
     }
-    if (Aplicacoes) {
-        for (TAplicacoesDto *a : *Aplicacoes) {
+    for (TObjLst<TAplicacoesDto> *lista : {Aplicacoes, AplicacoesDescartadas}) {
+        if (lista) {
+            for (TAplicacoesDto *a : *lista) {
+                guardar(a);
+            }
+        }
+    }
+    if (Acompanhamentos) {
+        for (DtoAcompanhamento::TAcompanhamentoDto *a : *Acompanhamentos) {
             guardar(a);
+            guardar(SinaisVitais.value(a, nullptr));
         }
     }
 }

@@ -6,11 +6,13 @@
 // screen hands in its objects; nothing here knows a widget.
 #pragma once
 
+#include "clinic/Dto.Acompanhamento.h"
 #include "clinic/Dto.Amostras.h"
 #include "clinic/Dto.AmostrasExames.h"
 #include "clinic/Dto.Aplicacoes.h"
 #include "clinic/Dto.Internacao.h"
 #include "clinic/Dto.ReceituarioPet.h"
+#include "clinic/Dto.SinaisVitais.h"
 #include "core/Currency.h"
 #include "core/uObjList.h"
 #include "core/uReturnCustom.h"
@@ -18,6 +20,7 @@
 #include "petshop/Dto.Vendas.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -42,6 +45,12 @@ public:
     TObjLst<DtoAmostrasExames::TAmostrasExamesDto> *Exames = nullptr;
     TObjLst<DtoReceituarioPet::TReceituarioPetDto> *Receituario = nullptr;
     TObjLst<DtoAplicacoes::TAplicacoesDto> *Aplicacoes = nullptr;
+    // Stored doses the schedule no longer wants: cancelled by the save (an applied one is left).
+    TObjLst<DtoAplicacoes::TAplicacoesDto> *AplicacoesDescartadas = nullptr;
+    TObjLst<DtoAcompanhamento::TAcompanhamentoDto> *Acompanhamentos = nullptr;
+    // The vital signs typed for a follow-up, written just before it (and only then, so that a
+    // screen left without saving leaves no row behind).
+    QHash<const DtoAcompanhamento::TAcompanhamentoDto *, DtoSinaisVitais::TSinaisVitaisDto *> SinaisVitais;
     // The sale's other items, read for the total and never written.
     TObjLst<DtoItensVendas::TItemVendaDto> *Outros = nullptr;
 

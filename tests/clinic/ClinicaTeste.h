@@ -59,6 +59,7 @@ inline void CriarTabelas()
         DefReceituarioPet(db);
         DefLeitos(db);
         DefAmostras(db);
+        DefAcompanhamento(db);
         DefExamesItens(db);
         DefContasCaixa(db);
         DefContas(db);
@@ -87,7 +88,7 @@ inline QVariant Le(const QString &sql)
 // Every row of the tests' tables goes, committed.
 inline void Limpar()
 {
-    for (const char *t : {"agenda_serv", "planos_vacinacao_itens", "planos_vacinacao", "amostras", "itens_vendas", "receituario_pet",
+    for (const char *t : {"acompanhamento", "agenda_serv", "planos_vacinacao_itens", "planos_vacinacao", "amostras", "itens_vendas", "receituario_pet",
                           "vendas", "produtos", "sinais_vitais", "pets", "pessoas"}) {
         Grava(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     }

@@ -6,6 +6,9 @@
 #include "ProgramaCaixaTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "clinic/AgendaAplicacoes.h"
+#include "clinic/Blo.Acompanhamento.h"
+#include "clinic/Blo.Aplicacoes.h"
 #include "clinic/GravacaoInternacao.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
@@ -54,7 +57,8 @@ protected:
                  "comissaoVenda) VALUES (10, 'SERVICOS', 'S', '00', 'N', 'N', 0)",
                  "INSERT INTO marcas (idMarca, descricao) VALUES (1, 'MARCA X')",
                  "INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, nome, un, status, valVenda, tipoProd) "
-                 "VALUES (102, 10, 1, 'DIARIA UTI', 'UN', 'A', 250, 4), (105, 10, 1, 'HEMOGRAMA', 'UN', 'A', 45, 5)",
+                 "VALUES (102, 10, 1, 'DIARIA UTI', 'UN', 'A', 250, 4), (105, 10, 1, 'HEMOGRAMA', 'UN', 'A', 45, 5), "
+                 "(106, 10, 1, 'DIPIRONA', 'UN', 'A', 12, 6)",
                  "REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA BALCAO')",
                  "REPLACE INTO pessoas (idPessoa, razaoSocial, tpCliente) VALUES (20, 'ANA CLIENTE', 'S')",
                  "REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES (1, 'Maria', 'maria')",
@@ -94,8 +98,8 @@ protected:
         presenter = &ScriptedPresenter::Install();
         IdCaixaAtual = 1;
         IdOperadorLogado = QStringLiteral("1");
-        for (const char *t : {"diferenca", "livro_caixa", "contas", "amostras", "itens_vendas", "vendas",
-                              "entrada_operadores"}) {
+        for (const char *t : {"acompanhamento", "sinais_vitais", "receituario_pet", "diferenca", "livro_caixa",
+                              "contas", "amostras", "itens_vendas", "vendas", "entrada_operadores"}) {
             Exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         }
         Exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_internacao_falha"));
@@ -401,4 +405,123 @@ TEST_F(GravacaoInternacaoTest, TheItemNumberIsTakenUnderTheSaleLock)
     EXPECT_EQ(3, t.internacao->IdItem.Value());
     EXPECT_EQ(QStringLiteral("1,2,3"),
               Texto(QStringLiteral("SELECT GROUP_CONCAT(idItem ORDER BY idItem) FROM itens_vendas WHERE idVenda = 500")));
+}
+
+TEST_F(GravacaoInternacaoTest, ACutScheduleCancelsTheStoredDosesLeftOverAndKeepsTheApplied)
+{
+    Tela t(2);
+    auto *receita = new DtoReceituarioPet::TReceituarioPetDto;
+    receita->IdPrescritor.SetValue(GravacaoInternacaoTeste_Cliente);
+    receita->IdProduto.SetValue(106);
+    receita->Nome.SetValue(QStringLiteral("DIPIRONA"));
+    receita->ValUn.SetValue(Currency(12));
+    receita->Dosagem.SetValue(2);
+    receita->IntervaloHoras.SetValue(8);
+    receita->DuracaoDias.SetValue(2);
+    receita->DhInicio.SetValue(QDateTime::currentDateTime().addSecs(-3600));
+    t.receitas.Add(receita);
+    TObjLst<DtoAplicacoes::TAplicacoesDto> descartadas;
+    t.gravacao.AplicacoesDescartadas = &descartadas;
+    GerarAplicacoes(t.aplicacoes, *receita, *t.internacao, descartadas);
+    ASSERT_EQ(6, t.aplicacoes.Count());
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    const auto situacao = [&] {
+        return Texto(QStringLiteral("SELECT GROUP_CONCAT(status, ':', idReceituarioPet, ':', idItem ORDER BY idItem) "
+                                    "FROM itens_vendas WHERE idProduto = 106"));
+    };
+    const QString r = QString::number(receita->IdReceituarioPet.Value());
+    EXPECT_EQ(QStringLiteral("1:%1:2,1:%1:3,1:%1:4,1:%1:5,1:%1:6,1:%1:7").arg(r), situacao());
+    const auto pendentes = [&] {
+        BloAplicacoes::TAplicacoesBlo blo(dm->ZConnection);
+        const TReturnObjLst<DtoAplicacoes::TAplicacoesDto> p = blo.SelectPendentes();
+        EXPECT_FALSE(p.HasError) << p.Mensage.toStdString();
+        return p.Value ? p.Value->Count() : -1;
+    };
+    EXPECT_EQ(6, pendentes());
+
+    // The fifth was given; then the treatment is cut to one day.
+    t.aplicacoes[4]->Status.SetValue(DtoAplicacoes::TStatus::Concluida);
+    receita->DuracaoDias.SetValue(1);
+    GerarAplicacoes(t.aplicacoes, *receita, *t.internacao, descartadas);
+    EXPECT_EQ(3, t.aplicacoes.Count());
+    EXPECT_EQ(3, descartadas.Count());
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    EXPECT_EQ(QStringLiteral("1:%1:2,1:%1:3,3:%1:4,3:%1:5,2:%1:6,3:%1:7").arg(r), situacao());
+    EXPECT_EQ(2, pendentes());
+}
+
+TEST_F(GravacaoInternacaoTest, ADoseWithoutPrescriptionIsLinkedByItsMedicineAtTheSave)
+{
+    Tela t(2);
+    auto *receita = new DtoReceituarioPet::TReceituarioPetDto;
+    receita->IdPrescritor.SetValue(GravacaoInternacaoTeste_Cliente);
+    receita->IdProduto.SetValue(106);
+    receita->IntervaloHoras.SetValue(24);
+    receita->DuracaoDias.SetValue(1);
+    receita->DhInicio.SetValue(QDateTime::currentDateTime());
+    t.receitas.Add(receita);
+    for (qint64 produto : {qint64(106), qint64(105)}) {
+        auto *a = new DtoAplicacoes::TAplicacoesDto;
+        a->IdProduto.SetValue(produto);
+        a->IdPet.SetValue(1);
+        a->DataHora.SetValue(QDateTime::currentDateTime());
+        a->Status.SetValue(DtoAplicacoes::TStatus::Pendente);
+        t.aplicacoes.Add(a);
+    }
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    EXPECT_EQ(receita->IdReceituarioPet.Value(), t.aplicacoes[0]->IdReceituarioPet.Value());
+    EXPECT_TRUE(t.aplicacoes[1]->IdReceituarioPet.IsNull());
+    EXPECT_EQ(QStringLiteral("%1,-").arg(receita->IdReceituarioPet.Value()),
+              Texto(QStringLiteral("SELECT GROUP_CONCAT(IFNULL(idReceituarioPet, '-') ORDER BY idItem) FROM "
+                                   "itens_vendas WHERE idProduto IN (105, 106)")));
+}
+
+TEST_F(GravacaoInternacaoTest, AFollowUpAndItsVitalSignsAreWrittenWithTheStayOnceThenUpdated)
+{
+    Tela t(2);
+    TObjLst<DtoAcompanhamento::TAcompanhamentoDto> acompanhamentos;
+    auto *a = new DtoAcompanhamento::TAcompanhamentoDto;
+    a->IdResponsavel.SetValue(GravacaoInternacaoTeste_Cliente);
+    a->DataHora.SetValue(QDateTime::currentDateTime());
+    a->NivelDor.SetValue(DtoAcompanhamento::TNivelDor::Moderada);
+    a->Obs.SetValue(QStringLiteral("COMEU BEM"));
+    acompanhamentos.Add(a);
+    DtoSinaisVitais::TSinaisVitaisDto sinais;
+    sinais.IdPet.SetValue(1);
+    sinais.DataHora.SetValue(a->DataHora.Value());
+    sinais.Peso.SetValue(Currency::fromDouble(4.5));
+    sinais.PressaoSis.SetValue(12);
+    t.gravacao.Acompanhamentos = &acompanhamentos;
+    t.gravacao.SinaisVitais.insert(a, &sinais);
+
+    // A failed save leaves neither row behind.
+    Exec(QStringLiteral("CREATE TRIGGER tg_internacao_falha BEFORE INSERT ON acompanhamento FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha planejada'"));
+    ASSERT_TRUE(t.gravacao.Salvar().HasError);
+    EXPECT_EQ(0, Contar("sinais_vitais"));
+    EXPECT_EQ(0, a->IdSinalVital.Value());
+    Exec(QStringLiteral("DROP TRIGGER tg_internacao_falha"));
+
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    EXPECT_EQ(1, Contar("sinais_vitais"));
+    ASSERT_GT(sinais.IdSinalVital.Value(), 0);
+    EXPECT_EQ(QStringLiteral("%1|%2|20|3|COMEU BEM")
+                  .arg(t.internacao->IdVendaItem.Value())
+                  .arg(sinais.IdSinalVital.Value()),
+              Texto(QStringLiteral("SELECT CONCAT_WS('|', idVendaItem, idSinalVital, idResponsavel, nivelDor, obs) "
+                                   "FROM acompanhamento")));
+    sinais.Peso.SetValue(Currency::fromDouble(4.75));
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    EXPECT_EQ(1, Contar("sinais_vitais"));
+    EXPECT_EQ(1, Contar("acompanhamento"));
+    EXPECT_EQ(QStringLiteral("4.750|12"), Texto(QStringLiteral("SELECT CONCAT_WS('|', peso, pressaoSis) FROM "
+                                                               "sinais_vitais")));
+
+    BloAcompanhamento::TAcompanhamentoBlo blo(dm->ZConnection);
+    const TReturnObjLst<DtoAcompanhamento::TAcompanhamentoDto> lidos =
+        blo.SelectByInternacao(t.internacao->IdVendaItem.Value());
+    ASSERT_FALSE(lidos.HasError) << lidos.Mensage.toStdString();
+    ASSERT_EQ(1, lidos.Value->Count());
+    EXPECT_EQ(QStringLiteral("ANA CLIENTE"), lidos.Value->First()->Responsavel.Value());
+    EXPECT_EQ(DtoAcompanhamento::TNivelDor::Moderada, lidos.Value->First()->NivelDor.Value());
 }

@@ -1,5 +1,7 @@
 #include "clinic/ui/uFchInternacao.h"
 
+#include "clinic/AgendaAplicacoes.h"
+#include "clinic/Blo.Acompanhamento.h"
 #include "clinic/Blo.Amostras.h"
 #include "clinic/Blo.AmostrasExames.h"
 #include "clinic/Blo.Aplicacoes.h"
@@ -9,12 +11,14 @@
 #include "clinic/ui/uFchConsultasDialogo.h"
 #include "clinic/ui/uFchConsultasExame.h"
 #include "clinic/ui/uFchConsultasPrescricao.h"
+#include "clinic/ui/uFchInternacaoAcompanhamento.h"
 #include "core/CodedItems.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBGridEx.h"
@@ -212,10 +216,8 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
     btnAplicacoesEdit = fchInternacao_Botao(tabs, b, "btnAplicacoesEdit", QStringLiteral("Editar"));
     gridOutros = fchInternacao_Grade(tabs, QStringLiteral("Outros"), "gridOutros", nullptr);
     AddCampo(QString(), tabs, 4);
-    // The follow-ups, the deletion of prescriptions and applications and the dose schedule come
-    // with the daily follow-up work; their buttons stay off until then.
-    for (QPushButton *p : {btnAcompanhamentoAdd, btnAcompanhamentoDelete, btnAcompanhamentoEdit, btnReceituarioDelete,
-                           btnAplicarDose, btnAplicacoesDelete}) {
+    // Deleting prescriptions and applications is not offered yet.
+    for (QPushButton *p : {btnReceituarioDelete, btnAplicacoesDelete}) {
         p->setEnabled(false);
     }
     tabs->setCurrentIndex(2);
@@ -227,6 +229,27 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
     fListaReceituario = std::make_unique<TObjLst<TReceituario>>(true, true);
     fListaAplicacoes = std::make_unique<TObjLst<TAplicacao>>(true, true);
     fListaOutros = std::make_unique<TObjLst<TOutro>>(true, true);
+    fListaAcompanhamento = std::make_unique<TObjLst<TAcompanhamento>>(true, true);
+    fAplicacoesDescartadas = std::make_unique<TObjLst<TAplicacao>>(true);
+    ApplyLayout(gridAcompanhamento, fListaAcompanhamento->FDMenTable());
+    gridAplicacoes->EstiloLinha = [this](int aLinha) -> std::optional<TEstiloLinha> {
+        if (aLinha < 0 || aLinha >= fListaAplicacoes->Count()) {
+            return std::nullopt;
+        }
+        const TAplicacao &a = *fListaAplicacoes->Items(aLinha);
+        switch (UrgenciaAplicacao(a.Status.Value(), a.DataHora.Value(), Agora ? Agora() : QDateTime::currentDateTime())) {
+        case TUrgenciaAplicacao::Atrasada:
+            return TEstiloLinha{QColor(255, 111, 111), false};
+        case TUrgenciaAplicacao::Atencao:
+            return TEstiloLinha{QColor(Qt::yellow), false};
+        case TUrgenciaAplicacao::Concluida:
+            return TEstiloLinha{QColor(170, 255, 170), false};
+        case TUrgenciaAplicacao::Cancelada:
+            return TEstiloLinha{QColor(), true};
+        default:
+            return std::nullopt;
+        }
+    };
     ApplyLayout(gridExames, fListaAExames->FDMenTable());
     ApplyLayout(gridReceituario, fListaReceituario->FDMenTable());
     ApplyLayout(gridAplicacoes, fListaAplicacoes->FDMenTable());
@@ -254,6 +277,37 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
     connect(btnReceituarioEdit, &QPushButton::clicked, this, &TfchInternacao::btnReceituarioEditClick);
     connect(btnAplicacoesAdd, &QPushButton::clicked, this, &TfchInternacao::btnAplicacoesAddClick);
     connect(btnAplicacoesEdit, &QPushButton::clicked, this, &TfchInternacao::btnAplicacoesEditClick);
+    connect(btnAplicarDose, &QPushButton::clicked, this, &TfchInternacao::btnAplicarDoseClick);
+    connect(btnAcompanhamentoAdd, &QPushButton::clicked, this, &TfchInternacao::btnAcompanhamentoAddClick);
+    connect(btnAcompanhamentoEdit, &QPushButton::clicked, this, &TfchInternacao::btnAcompanhamentoEditClick);
+    connect(btnAcompanhamentoDelete, &QPushButton::clicked, this, &TfchInternacao::btnAcompanhamentoDeleteClick);
+    connect(gridAcompanhamento, &QAbstractItemView::doubleClicked, this, [this] {
+        if (btnAcompanhamentoEdit->isEnabled() && btnAcompanhamentoEdit->isVisible()) {
+            btnAcompanhamentoEditClick();
+        }
+    });
+    connect(gridReceituario, &QAbstractItemView::doubleClicked, this, [this] {
+        if (btnReceituarioEdit->isEnabled() && btnReceituarioEdit->isVisible()) {
+            btnReceituarioEditClick();
+        }
+    });
+    connect(gridAplicacoes, &QAbstractItemView::doubleClicked, this, [this] {
+        if (btnAplicacoesEdit->isEnabled() && btnAplicacoesEdit->isVisible()) {
+            btnAplicacoesEditClick();
+        }
+    });
+}
+
+void TfchInternacao::SoltarLista()
+{
+    if (!fLista) {
+        return;
+    }
+    m_listaPropria = std::make_unique<TObjLst<TInternacao>>(true);
+    if (m_original && fLista->Contains(m_original)) {
+        m_listaPropria->Add(fLista->Extract(m_original));
+    }
+    fLista = m_listaPropria.get();
 }
 
 TfchInternacao::~TfchInternacao() = default;
@@ -307,6 +361,7 @@ void TfchInternacao::Execute(TObjLst<TInternacao> *aLista, TInternacao *aDto)
     }
     m_carregando = true;
     CarregarVenda();
+    CarregarAcompanhamentos();
     CarregarExames();
     CarregarReceituario();
     CarregarAplicacoes();
@@ -342,7 +397,8 @@ void TfchInternacao::Execute(TObjLst<TInternacao> *aLista, TInternacao *aDto)
         for (TButtonEditEx *e : {edtCliente, edtPet, edtDiaria, edtLeito}) {
             e->Button()->setEnabled(false);
         }
-        for (QPushButton *p : {btnExamesAdd, btnExamesDelete, btnExamesEdit, btnReceituarioAdd, btnReceituarioEdit,
+        for (QPushButton *p : {btnAcompanhamentoAdd, btnAcompanhamentoDelete, btnAcompanhamentoEdit, btnExamesAdd,
+                               btnExamesDelete, btnExamesEdit, btnReceituarioAdd, btnReceituarioEdit, btnAplicarDose,
                                btnAplicacoesAdd, btnAplicacoesEdit}) {
             p->setEnabled(false);
         }
@@ -372,6 +428,24 @@ void TfchInternacao::CarregarVenda()
     if (IdPessoaOperador > 0) {
         fDtoVenda->IdVendedor.SetValue(IdPessoaOperador);
         fDtoVenda->Vendedor.SetValue(NomePessoaOperador);
+    }
+}
+
+void TfchInternacao::CarregarAcompanhamentos()
+{
+    if (fDto->IdVendaItem.Value() < 1) {
+        return;
+    }
+    BloAcompanhamento::TAcompanhamentoBlo blo(fConector);
+    blo.SetObjectsOwnInList(false);
+    const TReturnObjLst<TAcompanhamento> r = blo.SelectByInternacao(fDto->IdVendaItem.Value());
+    if (r.HasError || !r.Value) {
+        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+        return;
+    }
+    fListaAcompanhamento->Clear();
+    for (TAcompanhamento *a : *r.Value) {
+        fListaAcompanhamento->Add(a);
     }
 }
 
@@ -485,6 +559,12 @@ void TfchInternacao::Ligar(TGravacaoInternacao &aGravacao)
     aGravacao.Receituario = fListaReceituario.get();
     aGravacao.Aplicacoes = fListaAplicacoes.get();
     aGravacao.Outros = fListaOutros.get();
+    aGravacao.Acompanhamentos = fListaAcompanhamento.get();
+    aGravacao.AplicacoesDescartadas = fAplicacoesDescartadas.get();
+    aGravacao.SinaisVitais.clear();
+    for (const auto &[acompanhamento, sinais] : fSinais) {
+        aGravacao.SinaisVitais.insert(acompanhamento, sinais.get());
+    }
 }
 
 TReturnBoolean TfchInternacao::AtualizarDto()
@@ -798,7 +878,9 @@ void TfchInternacao::btnReceituarioAddClick()
         d.fConector = fConector;
         d.SetDto(receita.get());
         if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
-            fListaReceituario->Add(receita.release());
+            TReceituario *nova = receita.release();
+            fListaReceituario->Add(nova);
+            GerarAplicacoes(*nova);
         }
     });
 }
@@ -813,7 +895,9 @@ void TfchInternacao::btnReceituarioEditClick()
         TfchConsultasPrescricao d(this);
         d.fConector = fConector;
         d.SetDto(receita);
-        Dialogo(d);
+        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
+            GerarAplicacoes(*receita);
+        }
     });
 }
 
@@ -850,5 +934,116 @@ void TfchInternacao::btnAplicacoesEditClick()
         d.ListaReceituario = fListaReceituario.get();
         d.SetDto(aplicacao);
         Dialogo(d);
+    });
+}
+
+void TfchInternacao::GerarAplicacoes(const TReceituario &aReceita)
+{
+    AtualizarDto();
+    ::GerarAplicacoes(*fListaAplicacoes, aReceita, *fDto, *fAplicacoesDescartadas);
+}
+
+void TfchInternacao::btnAplicarDoseClick()
+{
+    Guard("btnAplicarDoseClick", [this] {
+        TReceituario *receita = fListaReceituario->GetObject();
+        if (!fDto || !PodeAgir(btnAplicarDose) || !receita) {
+            return;
+        }
+        auto aplicacao = std::make_unique<TAplicacao>();
+        aplicacao->IdReceituarioPet.SetValue(receita->IdReceituarioPet.Value());
+        aplicacao->IdProduto.SetValue(receita->IdProduto.Value());
+        aplicacao->Nome.SetValue(receita->Nome.Value());
+        aplicacao->IdCliente.SetValue(qint32(qMax<qint64>(0, fchInternacao_Codigo(edtCliente->text()))));
+        aplicacao->Cliente.SetValue(TextWithoutBracketCode(edtCliente->text()));
+        aplicacao->IdPet.SetValue(qint32(qMax<qint64>(0, fchInternacao_Codigo(edtPet->text()))));
+        aplicacao->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
+        aplicacao->DataHora.SetValue(QDateTime::currentDateTime());
+        aplicacao->Status.SetValue(DtoAplicacoes::TStatus::Pendente);
+        aplicacao->Dosagem.SetValue(receita->Dosagem.Value());
+        aplicacao->ValUn.SetValue(receita->ValUn.Value());
+        aplicacao->VSubTotal.SetValue(receita->ValUn.Value());
+        aplicacao->VTotal.SetValue(receita->ValUn.Value());
+        TfchConsultasAplicacao d(this);
+        d.fConector = fConector;
+        d.SetDto(aplicacao.get());
+        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
+            fListaAplicacoes->Add(aplicacao.release());
+        }
+    });
+}
+
+void TfchInternacao::btnAcompanhamentoAddClick()
+{
+    Guard("btnAcompanhamentoAddClick", [this] {
+        if (!fDto || !PodeAgir(btnAcompanhamentoAdd)) {
+            return;
+        }
+        const qint64 pet = fchInternacao_Codigo(edtPet->text());
+        if (pet < 1) {
+            ShowMessageBox(QStringLiteral("Selecione o Pet."), windowTitle(), MsgFlags::Information);
+            edtPet->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        auto acompanhamento = std::make_unique<TAcompanhamento>();
+        acompanhamento->IdResponsavel.SetValue(fDtoVenda->IdVendedor.Value());
+        acompanhamento->Responsavel.SetValue(fDtoVenda->Vendedor.Value());
+        acompanhamento->DataHora.SetValue(QDateTime::currentDateTime());
+        TfchInternacaoAcompanhamento d(this);
+        d.fConector = fConector;
+        d.IdPet = qint32(pet);
+        d.SetDto(acompanhamento.get());
+        if (Dialogo(d) != TfchConsultasDialogo::ResultadoOk) {
+            return;
+        }
+        fSinais[acompanhamento.get()] = d.TakeSinaisVitais();
+        fListaAcompanhamento->Add(acompanhamento.release());
+    });
+}
+
+void TfchInternacao::btnAcompanhamentoEditClick()
+{
+    Guard("btnAcompanhamentoEditClick", [this] {
+        TAcompanhamento *acompanhamento = fListaAcompanhamento->GetObject();
+        if (!fDto || !PodeAgir(btnAcompanhamentoEdit) || !acompanhamento) {
+            return;
+        }
+        TfchInternacaoAcompanhamento d(this);
+        d.fConector = fConector;
+        d.IdPet = qint32(qMax<qint64>(0, fchInternacao_Codigo(edtPet->text())));
+        const auto guardados = fSinais.find(acompanhamento);
+        if (guardados != fSinais.end()) {
+            d.SinaisVitais = guardados->second.get();
+        }
+        d.SetDto(acompanhamento);
+        if (Dialogo(d) == TfchConsultasDialogo::ResultadoOk && guardados == fSinais.end()) {
+            fSinais[acompanhamento] = d.TakeSinaisVitais();
+        }
+    });
+}
+
+void TfchInternacao::btnAcompanhamentoDeleteClick()
+{
+    Guard("btnAcompanhamentoDeleteClick", [this] {
+        TAcompanhamento *acompanhamento = fListaAcompanhamento->GetObject();
+        if (!fDto || !PodeAgir(btnAcompanhamentoDelete) || !acompanhamento ||
+            ShowMessageBox(QStringLiteral("Deseja apagar o acompanhamento?"), windowTitle(), MsgFlags::Question) !=
+                MsgResult::Yes) {
+            return;
+        }
+        if (!fchInternacao_Novo(*acompanhamento)) {
+            TUnidadeTrabalho unidade(*fConector);
+            BloAcompanhamento::TAcompanhamentoBlo blo(fConector);
+            blo.SetDto(acompanhamento);
+            const TReturnBoolean r = blo.Delete();
+            if (r.HasError) {
+                unidade.Desfazer();
+                ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
+                return;
+            }
+            unidade.Confirmar();
+        }
+        fSinais.erase(acompanhamento);
+        fListaAcompanhamento->Remove(acompanhamento);
     });
 }

@@ -4,11 +4,13 @@
 // before "Salvar", which writes the whole stay in one unit of work.
 #pragma once
 
+#include "clinic/Dto.Acompanhamento.h"
 #include "clinic/Dto.Amostras.h"
 #include "clinic/Dto.AmostrasExames.h"
 #include "clinic/Dto.Aplicacoes.h"
 #include "clinic/Dto.Internacao.h"
 #include "clinic/Dto.ReceituarioPet.h"
+#include "clinic/Dto.SinaisVitais.h"
 #include "core/uObjList.h"
 #include "core/uReturnCustom.h"
 #include "petshop/Dto.ItensVendas.h"
@@ -16,7 +18,9 @@
 #include "shell/ui/Base.Ficha.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QDialog;
@@ -44,6 +48,7 @@ public:
     using TReceituario = DtoReceituarioPet::TReceituarioPetDto;
     using TAplicacao = DtoAplicacoes::TAplicacoesDto;
     using TOutro = DtoItensVendas::TItemVendaDto;
+    using TAcompanhamento = DtoAcompanhamento::TAcompanhamentoDto;
 
     explicit TfchInternacao(QWidget *parent = nullptr);
     ~TfchInternacao() override;
@@ -54,6 +59,8 @@ public:
     static inline std::function<QDate()> Hoje;
     static inline std::function<int(QDialog &)> ExecutarDialogo;
     static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
+    // Now for the late and due-soon marks of the applications; the machine's unless a test sets it.
+    static inline std::function<QDateTime()> Agora;
 
     // Shows aDto; with aLista (the hospitalisation list's) a pending stay can be edited and saved,
     // and a new one joins the list after its save; without, it is for viewing only. An object not
@@ -76,11 +83,22 @@ public:
     void btnReceituarioEditClick();
     void btnAplicacoesAddClick();
     void btnAplicacoesEditClick();
+    void btnAplicarDoseClick();
+    void btnAcompanhamentoAddClick();
+    void btnAcompanhamentoEditClick();
+    void btnAcompanhamentoDeleteClick();
 
     // The copy the editors write into (the list's object is updated from it after a save).
     TInternacao *Dto() const { return fDto.get(); }
     DtoVendas::TVendasDto *Venda() const { return fDtoVenda.get(); }
     TObjLst<TExame> *ListaExames() const { return fListaAExames.get(); }
+    TObjLst<TAcompanhamento> *ListaAcompanhamento() const { return fListaAcompanhamento.get(); }
+    TObjLst<TReceituario> *ListaReceituario() const { return fListaReceituario.get(); }
+    TObjLst<TAplicacao> *ListaAplicacoes() const { return fListaAplicacoes.get(); }
+    // The list handed in by Execute (none for viewing only).
+    TObjLst<TInternacao> *Lista() const { return fLista; }
+    // The list is going away: the screen keeps its object and goes on without the list.
+    void SoltarLista();
 
     TEditEx *edtNumReg;
     TComboBoxEx2 *cbStatus;
@@ -118,7 +136,9 @@ public:
 
 private:
     void CarregarVenda();
+    void CarregarAcompanhamentos();
     void CarregarExames();
+    void GerarAplicacoes(const TReceituario &aReceita);
     void CarregarReceituario();
     void CarregarAplicacoes();
     void CarregarOutros();
@@ -139,5 +159,12 @@ private:
     std::unique_ptr<TObjLst<TReceituario>> fListaReceituario;
     std::unique_ptr<TObjLst<TAplicacao>> fListaAplicacoes;
     std::unique_ptr<TObjLst<TOutro>> fListaOutros;
+    std::unique_ptr<TObjLst<TAcompanhamento>> fListaAcompanhamento;
+    // The vital signs typed for each follow-up since the screen opened, written by the save.
+    std::map<const TAcompanhamento *, std::unique_ptr<DtoSinaisVitais::TSinaisVitaisDto>> fSinais;
+    // Stored doses the schedule took off the list, cancelled by the save.
+    std::unique_ptr<TObjLst<TAplicacao>> fAplicacoesDescartadas;
+    // The list of a screen whose list screen has closed.
+    std::unique_ptr<TObjLst<TInternacao>> m_listaPropria;
     bool m_carregando = false;
 };

@@ -1,6 +1,7 @@
 #include "core/ui/DBGridEx.h"
 #include "core/uObjListModel.h"
 
+#include <QFont>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -20,10 +21,20 @@ public:
         try {
             // Record numbers count from 1: the first row is record 1, an odd one.
             const bool odd = index.row() % 2 == 0;
+            const std::optional<TEstiloLinha> estilo =
+                m_grid->EstiloLinha ? m_grid->EstiloLinha(index.row()) : std::optional<TEstiloLinha>();
+            QColor fundo = odd ? m_grid->CorZebrado() : m_grid->palette().color(QPalette::Base);
+            QFont fonte = option.font;
+            if (estilo) {
+                if (estilo->Fundo.isValid()) {
+                    fundo = estilo->Fundo;
+                }
+                fonte.setStrikeOut(estilo->Riscado);
+            }
             painter->save();
-            painter->fillRect(option.rect, odd ? m_grid->CorZebrado() : m_grid->palette().color(QPalette::Base));
+            painter->fillRect(option.rect, fundo);
             painter->setPen(m_grid->palette().color(QPalette::ButtonText));
-            painter->setFont(option.font);
+            painter->setFont(fonte);
             const QString text = index.data(Qt::DisplayRole).toString();
             painter->drawText(option.rect.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                               QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));

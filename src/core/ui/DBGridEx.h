@@ -4,8 +4,17 @@
 
 #include <QColor>
 #include <QTableView>
+#include <functional>
+#include <optional>
 
 class TObjLstModel;
+
+// A row's own look, over the zebra: a background (when valid) and a struck-out font.
+struct TEstiloLinha
+{
+    QColor Fundo;
+    bool Riscado = false;
+};
 
 class TDBGridEx : public QTableView
 {
@@ -15,6 +24,8 @@ public:
 
     QColor CorZebrado() const { return FCorZebrado; }
     void SetCorZebrado(const QColor &color);
+    // The screen's look of a row (by model row); none keeps the zebra.
+    std::function<std::optional<TEstiloLinha>(int aLinha)> EstiloLinha;
 
 private:
     QColor FCorZebrado;
