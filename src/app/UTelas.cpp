@@ -106,6 +106,7 @@
 #include "shell/ui/UfrmTrocaSenha.h"
 #include "shell/ui/UfrmUsuarios.h"
 #include "reports/ui/UrptBonificacao.h"
+#include "reports/ui/UrptDetalhesDaVenda.h"
 #include "reports/ui/UrptEstoque.h"
 #include "reports/ui/UrptGanhoPorVenda.h"
 #include "reports/ui/UrptInventario.h"
@@ -295,6 +296,14 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Vendas > Relatórios: the gain per sale, from the menu and for one sale from the sales screens.
     Tela<TrptGanhoPorVenda>(m, "GanhoporVenda1");
     Tela<TrptBonificacao>(m, "Bonificacao1");
+    // Estoque > Relatórios > Detalhes da Venda, whose "Carnê" prints the sale's booklet.
+    Tela<TrptDetalhesDaVenda>(m, "DetalhesdaVenda1");
+    ImprimirCarneDaVenda = [&m](QWidget *pai, qint64 idVenda) {
+        TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
+        carne.TipoOrigem = toVenda;
+        carne.IdOrigem = QString::number(idVenda);
+        carne.Imprimir();
+    };
     CriarGanhoPorVenda = [](QWidget *parent) {
         return std::unique_ptr<TJanelaGanhoPorVenda>(std::make_unique<UTelas_GanhoPorVenda>(parent));
     };

@@ -6,7 +6,11 @@
 #include "database/UDM1.h"
 #include "shell/ui/UBaseForm.h"
 
+#include "reports/UFormatosRelatorio.h"
+
+#include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -79,7 +83,45 @@ void TrptGerencial::EscolherMarca(QLineEdit *caixa)
             return;
         }
         caixa->setText(QLatin1Char('[') + busca.zrqAuxiliar->FieldByName(QStringLiteral("Id. Marca"))->AsString() +
-                       QStringLiteral("] ") +
-                       busca.zrqAuxiliar->FieldByName(QStringLiteral("Descrição"))->AsString());
+                       QStringLiteral("] ") + busca.zrqAuxiliar->FieldByName(QStringLiteral("Descrição"))->AsString());
     });
+}
+
+void TrptGerencial::Buscar(const char *handler, const QString &titulo, const QStringList &sql,
+                           const std::function<void(TDataSet &linha)> &aceitar)
+{
+    GuardHandler(this, handler, [&] {
+        if (!DM1) {
+            throw Exception(QStringLiteral("Não há conexão com o banco de dados."));
+        }
+        TlstAuxiliar busca(this, *DM1->ZConnection);
+        busca.setWindowTitle(titulo);
+        busca.zrqAuxiliar->SetSQL(sql);
+        busca.Open();
+        if (ExecutarBuscaGerencial(busca) != QDialog::Accepted || !busca.zrqAuxiliar->Active() ||
+            busca.zrqAuxiliar->IsEmpty()) {
+            return;
+        }
+        aceitar(*busca.zrqAuxiliar);
+    });
+}
+
+void TrptGerencial::AddPeriodo(const QString &rotulo, QDateTimeEdit *&inicio, QDateTimeEdit *&fim,
+                               const QString &formato, const QString &entre)
+{
+    auto *periodo = new QWidget(this);
+    auto *h = new QHBoxLayout(periodo);
+    h->setContentsMargins(0, 0, 0, 0);
+    inicio = new QDateTimeEdit(InicioDoMes(QDate::currentDate()), periodo);
+    inicio->setObjectName(QStringLiteral("dpInicio"));
+    fim = new QDateTimeEdit(FimDoMes(QDate::currentDate()), periodo);
+    fim->setObjectName(QStringLiteral("dpFim"));
+    for (QDateTimeEdit *d : {inicio, fim}) {
+        d->setDisplayFormat(formato);
+        d->setCalendarPopup(true);
+    }
+    h->addWidget(inicio);
+    h->addWidget(new QLabel(entre, periodo));
+    h->addWidget(fim);
+    AddFiltro(rotulo, periodo);
 }
