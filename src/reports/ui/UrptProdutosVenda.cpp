@@ -46,9 +46,8 @@ TrptProdutosVenda::TrptProdutosVenda(QWidget *parent) : TrptGerencial(SqlProduto
     AddFiltro(QStringLiteral("Agrupar por"), agrupar);
     AddPeriodo(QStringLiteral("Período de"), dpInicio, dpFim, QStringLiteral("dd/MM/yyyy"));
     // A date the user picks carries no time of its own.
-    for (QDateTimeEdit *d : {dpInicio, dpFim}) {
-        connect(d, &QDateTimeEdit::dateChanged, d, [d] { d->setTime(QTime(0, 0)); });
-    }
+    connect(dpInicio, &QDateTimeEdit::dateChanged, this, [this] { m_horaInicio = QTime(0, 0); });
+    connect(dpFim, &QDateTimeEdit::dateChanged, this, [this] { m_horaFim = QTime(0, 0); });
 
     const auto direita = Qt::AlignRight | Qt::AlignVCenter;
     QuickRep.AddColumn(QStringLiteral("Data"), 22, QStringLiteral("dtVenda"), TReportFormat::Date);
@@ -83,8 +82,8 @@ void TrptProdutosVenda::Filtrar()
     if (cbClassificacao->currentIndex() > 0) {
         f.IdClassificacao = cbClassificacao->GetCode().toInt();
     }
-    f.Inicio = dpInicio->dateTime();
-    f.Fim = dpFim->dateTime();
+    f.Inicio = QDateTime(dpInicio->date(), m_horaInicio);
+    f.Fim = QDateTime(dpFim->date(), m_horaFim);
     f.AgruparClassificacao = chkClassificacao->isChecked();
     f.AgruparProduto = chkProdutos->isChecked();
     AddSQL(SqlProdutosVendaCondicoes(f));

@@ -4,6 +4,8 @@
 
 #include "reports/ui/UrptGerencial.h"
 
+#include <QTime>
+
 class QCheckBox;
 class QDateTimeEdit;
 class QLineEdit;
@@ -30,4 +32,9 @@ public:
 
 protected:
     void Filtrar() override;
+
+private:
+    // The fields show dates only: the bounds' times, the month's defaults until a date is picked.
+    QTime m_horaInicio = QTime(0, 0);
+    QTime m_horaFim = QTime(23, 59, 59, 999);
 };
