@@ -117,6 +117,12 @@
 #include "shell/ui/UfrmTrocaSenha.h"
 #include "shell/ui/UfrmUsuarios.h"
 #include "reports/ui/UrptBonificacao.h"
+#include "reports/ui/UrptClienteClassificacao.h"
+#include "reports/ui/UrptDetalhesDaVenda.h"
+#include "reports/ui/UrptDetalhesdaConta.h"
+#include "reports/ui/UrptProdutosVenda.h"
+#include "reports/ui/UrptServicosEmitidosNoDia.h"
+#include "reports/ui/UrptVendasnoDiaProdutos.h"
 #include "reports/ui/UrptEstoque.h"
 #include "reports/ui/UrptGanhoPorVenda.h"
 #include "reports/ui/UrptInventario.h"
@@ -330,6 +336,20 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Vendas > Relatórios: the gain per sale, from the menu and for one sale from the sales screens.
     Tela<TrptGanhoPorVenda>(m, "GanhoporVenda1");
     Tela<TrptBonificacao>(m, "Bonificacao1");
+    // Estoque > Relatórios > Detalhes da Venda, whose "Carnê" prints the sale's booklet.
+    Tela<TrptDetalhesDaVenda>(m, "DetalhesdaVenda1");
+    // The rest of the sales and customer family, each from its menu item.
+    Tela<TrptClienteClassificacao>(m, "ClienteporClassificacao1");
+    Tela<TrptProdutosVenda>(m, "VendasporProduto1");
+    Tela<TrptVendasnoDiaProdutos>(m, "ProdutosVendidosporDia1");
+    Tela<TrptServicosEmitidosNoDia>(m, "Servicosemitidosnodia1");
+    Tela<TrptDetalhesdaConta>(m, "DetalhesdaConta1");
+    ImprimirCarneDaVenda = [&m](QWidget *pai, qint64 idVenda) {
+        TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
+        carne.TipoOrigem = toVenda;
+        carne.IdOrigem = QString::number(idVenda);
+        carne.Imprimir();
+    };
     CriarGanhoPorVenda = [](QWidget *parent) {
         return std::unique_ptr<TJanelaGanhoPorVenda>(std::make_unique<UTelas_GanhoPorVenda>(parent));
     };

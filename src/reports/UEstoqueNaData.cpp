@@ -91,10 +91,10 @@ TSqlRelatorio SqlSaldosEstoque(const TFiltroSaldo &f, bool apenasPositivos, std:
     }
     // Items of own production count only when the setting says so (read here, at every run);
     // the components they consumed are subtracted either way, as the triggers do.
-    const QString saldo = QStringLiteral(
-        "IF(COALESCE((SELECT c.valor FROM configuracoes c WHERE c.grupo = 'ESTOQUE' AND "
-        "c.chave = 'CALCULAR_PRODUCAO_PROPRIA'), 'N') = 'S' OR COALESCE(p.tpManufatura, '') = 'T', "
-        "COALESCE(a.qtde, 0), 0) - COALESCE(b.qtde, 0)");
+    const QString saldo =
+        QStringLiteral("IF(COALESCE((SELECT c.valor FROM configuracoes c WHERE c.grupo = 'ESTOQUE' AND "
+                       "c.chave = 'CALCULAR_PRODUCAO_PROPRIA'), 'N') = 'S' OR COALESCE(p.tpManufatura, '') = 'T', "
+                       "COALESCE(a.qtde, 0), 0) - COALESCE(b.qtde, 0)");
 
     r.SQL << QStringLiteral("SELECT grupo, idProduto, nome, un, valCompra, valVenda, EstoqueMin, estoqueCalc,")
           << QStringLiteral("       ROUND(estoqueCalc * valVenda, 4) AS subTotal")

@@ -40,3 +40,8 @@ QString Zeros(qint64 numero, int digitos)
 {
     return QString::number(numero).rightJustified(digitos, QLatin1Char('0'));
 }
+
+QString TextoReais(Currency valor, int decimais)
+{
+    return QStringLiteral("R$") + valor.toBrazilian(decimais, true);
+}

@@ -17,3 +17,5 @@ QDateTime InicioDoMes(const QDate &dia);
 QDateTime FimDoMes(const QDate &dia);
 // A number left-padded with zeros to `digitos`.
 QString Zeros(qint64 numero, int digitos);
+// "R$" and the amount with thousands separators and `decimais` places ("R$#,##0.00").
+QString TextoReais(Currency valor, int decimais = 2);

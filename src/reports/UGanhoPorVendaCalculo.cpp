@@ -48,8 +48,9 @@ QStringList SqlGanhoPorVendaBase()
         QStringLiteral("SELECT v.dtVenda, v.idVenda, vd.razaoSocial AS vendedor, iv.idProduto, p.nome, iv.qtde,"),
         QStringLiteral("       iv.valUn, iv.vAcrescimo, iv.vDesconto, iv.vAquisicao, v.comissao,"),
         QStringLiteral("       COALESCE(iv.vTotal, 0) - COALESCE(iv.qtde, 0) * COALESCE(iv.vComissao3, 0) AS vtotal,"),
-        QStringLiteral("       COALESCE(v.vTotal, 0) - (SELECT COALESCE(SUM(COALESCE(x.qtde, 0) * "
-                       "COALESCE(x.vComissao3, 0)), 0) FROM itens_vendas x WHERE x.idVenda = v.idVenda) AS totalVenda,"),
+        QStringLiteral(
+            "       COALESCE(v.vTotal, 0) - (SELECT COALESCE(SUM(COALESCE(x.qtde, 0) * "
+            "COALESCE(x.vComissao3, 0)), 0) FROM itens_vendas x WHERE x.idVenda = v.idVenda) AS totalVenda,"),
         QStringLiteral("       p.pImpVenda"),
         QStringLiteral("  FROM itens_vendas iv"),
         QStringLiteral("  JOIN vendas v ON v.idVenda = iv.idVenda"),

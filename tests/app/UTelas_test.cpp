@@ -124,6 +124,12 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"Inventario1", true},
         {"GanhoporVenda1", true},
         {"Bonificacao1", true},
+        {"DetalhesdaVenda1", true},
+        {"ClienteporClassificacao1", true},
+        {"VendasporProduto1", true},
+        {"ProdutosVendidosporDia1", true},
+        {"Servicosemitidosnodia1", true},
+        {"DetalhesdaConta1", true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.ligado, m->Item(QString::fromLatin1(c.item))->isEnabled()) << c.item;

@@ -69,8 +69,8 @@ TrptBonificacao::TrptBonificacao(QWidget *parent) : TrptGerencial(SqlBonificacao
             p.setFont(info.Fonte(10, false, QStringLiteral("Courier New")));
             double y = r.top() + 2;
             for (const QString &l : m_resumo) {
-                p.drawText(QRectF(r.left(), y, r.width() * 2, UrptBonificacao_LinhaMm), Qt::AlignLeft | Qt::AlignVCenter,
-                           l);
+                p.drawText(QRectF(r.left(), y, r.width() * 2, UrptBonificacao_LinhaMm),
+                           Qt::AlignLeft | Qt::AlignVCenter, l);
                 y += UrptBonificacao_LinhaMm;
             }
         },

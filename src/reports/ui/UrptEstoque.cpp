@@ -64,14 +64,14 @@ TrptEstoque::TrptEstoque(QWidget *parent) : TrptGerencial({}, parent)
     QStringList tabelas{QStringLiteral("- Padrão")};
     if (DM1 && DM1->ZConnection->Connected()) {
         const QSqlDatabase db = DM1->ZConnection->Db();
-        estoques = ListFromQuery(db,
-                                 QStringLiteral("SELECT idEstoque, descricao FROM estoque WHERE status = 'A' "
-                                                "ORDER BY idEstoque"),
-                                 QStringLiteral("idEstoque"), false, QStringLiteral("Todos"),
-                                 QStringLiteral("descricao"));
-        tabelas = ListFromQuery(db, QStringLiteral("SELECT idTabelaPreco, nome FROM tabela_precos ORDER BY idTabelaPreco"),
-                                QStringLiteral("idTabelaPreco"), false, QStringLiteral("Padrão"),
-                                QStringLiteral("nome"));
+        estoques =
+            ListFromQuery(db,
+                          QStringLiteral("SELECT idEstoque, descricao FROM estoque WHERE status = 'A' "
+                                         "ORDER BY idEstoque"),
+                          QStringLiteral("idEstoque"), false, QStringLiteral("Todos"), QStringLiteral("descricao"));
+        tabelas =
+            ListFromQuery(db, QStringLiteral("SELECT idTabelaPreco, nome FROM tabela_precos ORDER BY idTabelaPreco"),
+                          QStringLiteral("idTabelaPreco"), false, QStringLiteral("Padrão"), QStringLiteral("nome"));
     }
     cbEstoque->SetItems(estoques);
     cbEstoque->SetItemIndex(0);
@@ -82,7 +82,9 @@ TrptEstoque::TrptEstoque(QWidget *parent) : TrptGerencial({}, parent)
 
     const auto direita = Qt::AlignRight | Qt::AlignVCenter;
     TReportGroup &g = QuickRep.AddGroup(QStringLiteral("grupo"));
-    g.Header = [](const TReportRow &r) { return QVariant(QStringLiteral("Grupo: ") + r[QStringLiteral("grupo")].toString()); };
+    g.Header = [](const TReportRow &r) {
+        return QVariant(QStringLiteral("Grupo: ") + r[QStringLiteral("grupo")].toString());
+    };
     g.Footer = false;
     g.Resumo.push_back({QStringLiteral("Total por Grupo"),
                         [](const TReportRows &rows, int a, int b) {
@@ -97,17 +99,23 @@ TrptEstoque::TrptEstoque(QWidget *parent) : TrptGerencial({}, parent)
         const char *titulo;
         const char *campo;
         int minimo;
-    } colunas[] = {{"Estoq. Min.", "EstoqueMin", 2}, {"Estoq. Atual", "estoqueCalc", 2}, {"Val. Venda", "valVenda", 3},
+    } colunas[] = {{"Estoq. Min.", "EstoqueMin", 2},
+                   {"Estoq. Atual", "estoqueCalc", 2},
+                   {"Val. Venda", "valVenda", 3},
                    {"Subtotal", "subTotal", 2}};
     for (const auto &c : colunas) {
         const char *campo = c.campo;
         const int minimo = c.minimo;
         QuickRep.AddColumn(QString::fromUtf8(c.titulo), 30, QString(), TReportFormat::Text, direita).Getter =
-            [campo, minimo](const TReportRow &r) { return QVariant(TextoMascara(UrptEstoque_Valor(r, campo), minimo, 4)); };
+            [campo, minimo](const TReportRow &r) {
+                return QVariant(TextoMascara(UrptEstoque_Valor(r, campo), minimo, 4));
+            };
     }
     QuickRep.AddResumo(
         QStringLiteral("Total Geral"),
-        [](const TReportRows &rows, int a, int b) { return QVariant(TextoMascara(UrptEstoque_Somar(rows, a, b), 2, 4)); },
+        [](const TReportRows &rows, int a, int b) {
+            return QVariant(TextoMascara(UrptEstoque_Somar(rows, a, b), 2, 4));
+        },
         TReportFormat::Text);
 }
 

@@ -23,11 +23,10 @@ Currency UrptGanhoPorVenda_V(const TReportRow &r, const char *campo)
 
 TItemGanho UrptGanhoPorVenda_Item(const TReportRow &r)
 {
-    return TItemGanho{UrptGanhoPorVenda_V(r, "qtde"),       UrptGanhoPorVenda_V(r, "valUn"),
-                      UrptGanhoPorVenda_V(r, "vAcrescimo"), UrptGanhoPorVenda_V(r, "vDesconto"),
-                      UrptGanhoPorVenda_V(r, "vAquisicao"), UrptGanhoPorVenda_V(r, "comissao"),
-                      UrptGanhoPorVenda_V(r, "vtotal"),     UrptGanhoPorVenda_V(r, "totalVenda"),
-                      UrptGanhoPorVenda_V(r, "pImpVenda")};
+    return TItemGanho{
+        UrptGanhoPorVenda_V(r, "qtde"),      UrptGanhoPorVenda_V(r, "valUn"),      UrptGanhoPorVenda_V(r, "vAcrescimo"),
+        UrptGanhoPorVenda_V(r, "vDesconto"), UrptGanhoPorVenda_V(r, "vAquisicao"), UrptGanhoPorVenda_V(r, "comissao"),
+        UrptGanhoPorVenda_V(r, "vtotal"),    UrptGanhoPorVenda_V(r, "totalVenda"), UrptGanhoPorVenda_V(r, "pImpVenda")};
 }
 
 QString UrptGanhoPorVenda_Pct(Currency parte)
@@ -43,8 +42,8 @@ QString UrptGanhoPorVenda_Rs(Currency valor, int casas = 2)
 // Column places (millimetres) of the landscape page: Data, Venda, Vendedor, Produto, then the
 // eight amounts.
 const double UrptGanhoPorVenda_X[] = {0, 18, 38, 73, 133, 151, 169, 187, 205, 223, 241, 259, 277};
-const char *const UrptGanhoPorVenda_Titulos[] = {"Data",   "Venda", "Vendedor", "Produto",  "V. Venda", "Acres.",
-                                                  "Desc.",  "V. Real", "CMV",   "Impostos", "Comis.",   "MC"};
+const char *const UrptGanhoPorVenda_Titulos[] = {"Data",  "Venda",   "Vendedor", "Produto",  "V. Venda", "Acres.",
+                                                 "Desc.", "V. Real", "CMV",      "Impostos", "Comis.",   "MC"};
 
 void UrptGanhoPorVenda_Celula(QPainter &p, const QRectF &r, int coluna, double y, double alto, const QString &texto)
 {
@@ -67,11 +66,11 @@ TrptGanhoPorVenda::TrptGanhoPorVenda(QWidget *parent) : TrptGerencial(SqlGanhoPo
     cbVendedor->setObjectName(QStringLiteral("cbVendedor"));
     QStringList vendedores{QStringLiteral("- Todos")};
     if (DM1 && DM1->ZConnection->Connected()) {
-        vendedores = ListFromQuery(DM1->ZConnection->Db(),
-                                   QStringLiteral("SELECT idPessoa, razaoSocial FROM pessoas WHERE tpVendedor = 'S' "
-                                                  "ORDER BY razaoSocial"),
-                                   QStringLiteral("idPessoa"), false, QStringLiteral("Todos"),
-                                   QStringLiteral("razaoSocial"));
+        vendedores =
+            ListFromQuery(DM1->ZConnection->Db(),
+                          QStringLiteral("SELECT idPessoa, razaoSocial FROM pessoas WHERE tpVendedor = 'S' "
+                                         "ORDER BY razaoSocial"),
+                          QStringLiteral("idPessoa"), false, QStringLiteral("Todos"), QStringLiteral("razaoSocial"));
     }
     cbVendedor->SetItems(vendedores);
     cbVendedor->SetItemIndex(0);
@@ -141,7 +140,8 @@ TrptGanhoPorVenda::TrptGanhoPorVenda(QWidget *parent) : TrptGerencial(SqlGanhoPo
             UrptGanhoPorVenda_Celula(p, r, 7, r.top(), alto, UrptGanhoPorVenda_Rs(i.vtotal, 3));
             UrptGanhoPorVenda_Celula(p, r, 8, r.top(), alto, UrptGanhoPorVenda_Pct(l.pCmv));
             UrptGanhoPorVenda_Celula(p, r, 8, y2, alto, UrptGanhoPorVenda_Rs(l.cmv));
-            UrptGanhoPorVenda_Celula(p, r, 9, r.top(), alto, i.pImpVenda.toFixed(2, QLatin1Char(',')) + QLatin1Char('%'));
+            UrptGanhoPorVenda_Celula(p, r, 9, r.top(), alto,
+                                     i.pImpVenda.toFixed(2, QLatin1Char(',')) + QLatin1Char('%'));
             UrptGanhoPorVenda_Celula(p, r, 9, y2, alto, UrptGanhoPorVenda_Rs(l.impostos));
             UrptGanhoPorVenda_Celula(p, r, 10, r.top(), alto, UrptGanhoPorVenda_Pct(l.pComissao));
             UrptGanhoPorVenda_Celula(p, r, 10, y2, alto, UrptGanhoPorVenda_Rs(l.comissao));

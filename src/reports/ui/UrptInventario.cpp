@@ -107,8 +107,7 @@ TrptInventario::TrptInventario(QWidget *parent) : TrptGerencial({}, parent)
         clbCfopSaida->SetItems(ListFromQuery(db,
                                              QStringLiteral("SELECT codCfop, descricao FROM cfops WHERE codCfop "
                                                             "> '4000' AND idNatOp IS NOT NULL ORDER BY codCfop"),
-                                             QStringLiteral("codCfop"), false, QString(),
-                                             QStringLiteral("descricao")));
+                                             QStringLiteral("codCfop"), false, QString(), QStringLiteral("descricao")));
     } else {
         cbGrupo->SetItems({QStringLiteral("- Todos")});
     }
@@ -116,7 +115,9 @@ TrptInventario::TrptInventario(QWidget *parent) : TrptGerencial({}, parent)
 
     const auto direita = Qt::AlignRight | Qt::AlignVCenter;
     TReportGroup &g = QuickRep.AddGroup(QStringLiteral("grupo"));
-    g.Header = [](const TReportRow &r) { return QVariant(QStringLiteral("Grupo: ") + r[QStringLiteral("grupo")].toString()); };
+    g.Header = [](const TReportRow &r) {
+        return QVariant(QStringLiteral("Grupo: ") + r[QStringLiteral("grupo")].toString());
+    };
     g.Footer = false;
     g.Resumo.push_back({QStringLiteral("Total por Grupo"),
                         [](const TReportRows &rows, int a, int b) {

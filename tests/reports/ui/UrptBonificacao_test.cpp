@@ -67,9 +67,9 @@ TEST_F(RptBonificacaoTest, TheSalesByBeneficiaryAndTheSummaryCountingWhatTheRows
 
 TEST(RelatoriosVendas, TheSummaryLinesArePaddedAndNothingIsCut)
 {
-    const QStringList l = LinhasResumoBonificacao(
-        {{7, QStringLiteral("NOME"), Currency(12), Currency::fromRaw(12345)},
-         {123456, QString(50, QLatin1Char('X')), Currency(123456), Currency(1)}});
+    const QStringList l =
+        LinhasResumoBonificacao({{7, QStringLiteral("NOME"), Currency(12), Currency::fromRaw(12345)},
+                                 {123456, QString(50, QLatin1Char('X')), Currency(123456), Currency(1)}});
     ASSERT_EQ(l.size(), 6);
     EXPECT_EQ(l[1], QString(81, QLatin1Char('=')));
     EXPECT_EQ(l[2], QStringLiteral("00007-NOME") + QString(41, QLatin1Char(' ')) + QStringLiteral("     12,00") +

@@ -2,34 +2,26 @@
 // screens for the month (the worked sale of two units, its shares and totals, the open status by
 // default, every status with the referral sale), and for one sale through the sales screens' hook,
 // read back from the PDF with pdftotext.
-#include "../RelatoriosTelaTeste.h"
-#include "app/UTelas.h"
-#include "core/ui/CategoryButtonsEx.h"
-#include "core/ui/MainMenuEx.h"
-#include "core/ui/UMDI.h"
+#include "../RelatoriosVendasTeste.h"
 #include "reports/ui/UrptGanhoPorVenda.h"
 #include "sales/ui/UGanhoPorVenda.h"
-#include "shell/ui/UMenuPrincipal.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QRadioButton>
 
-class RptGanhoPorVendaTest : public RelatoriosTeste::Tela
+class RptGanhoPorVendaTest : public RelatoriosTeste::TelaMenu
 {
 protected:
     static void SetUpTestSuite()
     {
+        // Its own sales, not the family's.
         Tela::SetUpTestSuite();
         if (!TestDb::Available()) {
             return;
         }
         Segunda(QStringLiteral("UPDATE produtos SET pImpVenda = 10 WHERE idProduto IN (301, 303)"));
-        Segunda(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, tpVendedor) VALUES (50, 'VENDEDOR UM', 'S'), "
-                               "(51, 'VENDEDOR DOIS', 'S')"));
+        Segunda(
+            QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, tpVendedor) VALUES (50, 'VENDEDOR UM', 'S'), "
+                           "(51, 'VENDEDOR DOIS', 'S')"));
         Segunda(QStringLiteral(
             "INSERT INTO vendas (idVenda, status, dtVenda, hrVenda, vTotal, comissao, idVendedor) VALUES "
             "(700, 'A', CURDATE(), '10:00:00', 19, 0.95, 50), (701, 'F', CURDATE(), '11:00:00', 10, 0, 51), "
@@ -42,45 +34,11 @@ protected:
             "(702, 1, 303, 'FARINHA', 1, 0, 0, 0, 2, 0, 0, 'N')"));
     }
 
-    void SetUp() override
-    {
-        Tela::SetUp();
-        if (!TestDb::Available()) {
-            return;
-        }
-        janela = std::make_unique<QMainWindow>();
-        area = new QMdiArea(janela.get());
-        janela->setCentralWidget(area);
-        auto *barra = new TMainMenuEx(janela.get());
-        janela->setMenuBar(barra);
-        auto *botoes = new TCategoryButtonsEx(janela.get());
-        menu = std::make_unique<TMenuPrincipal>(janela.get(), barra, botoes);
-        menu->Conexao = dm->ZConnection;
-        menu->Direitos = [](const QString &) { return true; };
-        menu->Montar();
-        RegistrarTelas(*menu);
-        menu->AplicarDireitos();
-        janela->show();
-        MDI.SetFormPai(janela.get());
-    }
     void TearDown() override
     {
-        if (area) {
-            for (QMdiSubWindow *sw : area->subWindowList()) {
-                sw->close();
-            }
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
         CriarGanhoPorVenda = nullptr;
-        menu.reset();
-        janela.reset();
-        area = nullptr;
-        Tela::TearDown();
+        TelaMenu::TearDown();
     }
-
-    std::unique_ptr<QMainWindow> janela;
-    QMdiArea *area = nullptr;
-    std::unique_ptr<TMenuPrincipal> menu;
 };
 
 TEST_F(RptGanhoPorVendaTest, TheMonthFromTheMenuWithEveryShareAndTheTotals)
@@ -94,8 +52,8 @@ TEST_F(RptGanhoPorVendaTest, TheMonthFromTheMenuWithEveryShareAndTheTotals)
     ASSERT_FALSE(texto.isEmpty()) << presenter->lastText().toStdString();
     const QDate hoje = QDate::currentDate();
     EXPECT_EQ(Linha(texto, QStringLiteral("Periodo de")),
-              QStringLiteral("Periodo de ") + QDate(hoje.year(), hoje.month(), 1).toString(QStringLiteral("dd/MM/yyyy")) +
-                  QStringLiteral(" a ") +
+              QStringLiteral("Periodo de ") +
+                  QDate(hoje.year(), hoje.month(), 1).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
                   QDate(hoje.year(), hoje.month(), hoje.daysInMonth()).toString(QStringLiteral("dd/MM/yyyy")) +
                   QStringLiteral(" 23:59:59 Vendedor:"));
     EXPECT_EQ(Linha(texto, QStringLiteral("0000000700")),
@@ -103,7 +61,8 @@ TEST_F(RptGanhoPorVendaTest, TheMonthFromTheMenuWithEveryShareAndTheTotals)
                   QStringLiteral(" 0000000700 VENDEDOR UM 0000000301 - RACAO 20,000$ 5,00% 10,00% 19,000$ 63,16% "
                                  "10,00% 5,00% 21,84%"));
     EXPECT_EQ(Linha(texto, QStringLiteral("1,00$")), QStringLiteral("1,00$ 2,00$ 12,00$ 1,90$ 0,95$ 4,15$"));
-    EXPECT_EQ(Linha(texto, QStringLiteral("TOTAL:")), QStringLiteral("TOTAL: 20,00 1,00 2,00 19,00 12,00 1,90 0,95 4,15"));
+    EXPECT_EQ(Linha(texto, QStringLiteral("TOTAL:")),
+              QStringLiteral("TOTAL: 20,00 1,00 2,00 19,00 12,00 1,90 0,95 4,15"));
     EXPECT_FALSE(texto.contains(QStringLiteral("0000000701")));
     EXPECT_FALSE(texto.contains(QStringLiteral("0000000702")));
 
@@ -115,7 +74,8 @@ TEST_F(RptGanhoPorVendaTest, TheMonthFromTheMenuWithEveryShareAndTheTotals)
                   QStringLiteral(" 0000000701 VENDEDOR DOIS 0000000303 - FARINHA 10,000$ 0,00% 0,00% 8,000$ 50,00% "
                                  "10,00% 0,00% 40,00%"));
     EXPECT_EQ(Linha(todos, QStringLiteral("4,00$")), QStringLiteral("0,00$ 0,00$ 4,00$ 0,80$ 0,00$ 3,20$"));
-    EXPECT_EQ(Linha(todos, QStringLiteral("TOTAL:")), QStringLiteral("TOTAL: 30,00 1,00 2,00 27,00 16,00 2,70 0,95 7,35"));
+    EXPECT_EQ(Linha(todos, QStringLiteral("TOTAL:")),
+              QStringLiteral("TOTAL: 30,00 1,00 2,00 27,00 16,00 2,70 0,95 7,35"));
 }
 
 TEST_F(RptGanhoPorVendaTest, OneSaleThroughTheSalesScreensHook)
@@ -127,8 +87,9 @@ TEST_F(RptGanhoPorVendaTest, OneSaleThroughTheSalesScreensHook)
     const QString texto = Texto(pdf);
     EXPECT_EQ(Linha(texto, QStringLiteral("Venda: ")), QStringLiteral("Venda: 0000000702"));
     // A sale of total zero is listed for itself, its item of value zero without a division.
-    EXPECT_TRUE(Linha(texto, QStringLiteral("0000000702 ")).endsWith(
-        QStringLiteral("0000000303 - FARINHA 0,000$ 0,00% 0,00% 0,000$ 0,00% 10,00% 0,00% 0,00%")))
+    EXPECT_TRUE(
+        Linha(texto, QStringLiteral("0000000702 "))
+            .endsWith(QStringLiteral("0000000303 - FARINHA 0,000$ 0,00% 0,00% 0,000$ 0,00% 10,00% 0,00% 0,00%")))
         << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("inf")));
 }

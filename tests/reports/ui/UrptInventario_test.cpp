@@ -25,9 +25,9 @@ TEST_F(RptInventarioTest, TheInventoryAtMidnightByGroupWithItsTotals)
     const QString texto = Imprimir(rpt);
     ASSERT_FALSE(texto.isEmpty()) << presenter->lastText().toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Inventário do Estoque")));
-    EXPECT_EQ(Linha(texto, QStringLiteral("No dia")),
-              QStringLiteral("No dia ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
-                  QStringLiteral(" Situação do Produtos: [A] Ativo"));
+    EXPECT_EQ(Linha(texto, QStringLiteral("No dia")), QStringLiteral("No dia ") +
+                                                          QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
+                                                          QStringLiteral(" Situação do Produtos: [A] Ativo"));
     EXPECT_EQ(Linha(texto, QStringLiteral("SEM GRUPO")), QStringLiteral("305 SEM GRUPO UN 7,00 3,000 21,000"));
     EXPECT_EQ(Linha(texto, QStringLiteral("FARINHA")), QStringLiteral("303 FARINHA KG 46,00 2,125 97,750"));
     EXPECT_EQ(Linha(texto, QStringLiteral("RACAO")), QStringLiteral("301 RACAO KG 92,00 10,500 966,000"));
@@ -63,8 +63,9 @@ TEST_F(RptInventarioTest, TheStockPositionNowAtAPriceTable)
 {
     TrptEstoque rpt;
     rpt.show();
-    EXPECT_EQ(rpt.ComboGrupo->Items(), (QStringList{QStringLiteral("Todos"), QStringLiteral("[001] GERAL"), QStringLiteral("[011] PADARIA"),
-                                                     QStringLiteral("[010] REVENDA"), QStringLiteral("[012] SERVICOS")}));
+    EXPECT_EQ(rpt.ComboGrupo->Items(),
+              (QStringList{QStringLiteral("Todos"), QStringLiteral("[001] GERAL"), QStringLiteral("[011] PADARIA"),
+                           QStringLiteral("[010] REVENDA"), QStringLiteral("[012] SERVICOS")}));
     escolha = QStringLiteral("1");
     rpt.btnVendedor->click();
     rpt.cbTabelaPrecos->setCurrentIndex(1);
