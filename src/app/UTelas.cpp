@@ -64,6 +64,7 @@
 #include "petshop/ui/uFrmAniversariantes.h"
 #include "petshop/ui/uLstPets.h"
 #include "petshop/ui/uLstRap.h"
+#include "purchasing/ui/UfrmImportarXML.h"
 #include "registries/Blo.SetoresPorOperador.h"
 #include "registries/ui/UAIDF.h"
 #include "registries/ui/UCFOP.h"
@@ -260,6 +261,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Loyalty points: the exchange (its new note opens in the note screens once they are bound
     // to TfrmTrocaPontos::AbrirNotas) and the report per customer.
     Tela<TfrmTrocaPontos>(m, "Premios1");
+    Tela<TfrmImportarXML>(m, "ImportarXMLs1");
     Tela<TrptPontuacaoClientes>(m, "PontuacaoFidelidade1");
     // The packing list of the stock screens' own movements, until the movement screens' report
     // takes its place.

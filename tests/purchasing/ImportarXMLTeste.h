@@ -62,7 +62,7 @@ protected:
                  "(500, 101, 'CX-RACAO', 12), (500, 102, 'ar-77', 1)",
                  "INSERT INTO tipo_pg (codTipoPg, descricao) VALUES ('99', 'BOLETO')",
                  "INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
-                 "('2.01', 'FORNECEDORES', 'D', 'D')",
+                 "('2.01', 'FORNECEDORES', 'D', 'D'), ('2.09', 'FORNECEDORES A PAGAR', 'L', 'D')",
                  "INSERT IGNORE INTO caixas (idCaixa, tipo, descricao) VALUES (7, 'C', 'CAIXA LOJA')",
                  "INSERT IGNORE INTO cidades (codCidade, uf, cidade) VALUES ('3550308', 'SP', 'SAO PAULO')",
                  "INSERT INTO configuracoes (grupo, chave, valor) VALUES ('INFOGERAL', 'CONTROLEDOCAIXA', 'True')",
