@@ -70,6 +70,8 @@
 #include "petshop/ui/uFrmAniversariantes.h"
 #include "petshop/ui/uLstPets.h"
 #include "petshop/ui/uLstRap.h"
+#include "purchasing/ui/UfrmImportarXML.h"
+#include "purchasing/ui/uFrmDownloadXML.h"
 #include "registries/Blo.SetoresPorOperador.h"
 #include "registries/ui/UAIDF.h"
 #include "registries/ui/UCFOP.h"
@@ -329,6 +331,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Loyalty points: the exchange (its new note opens in the note screens once they are bound
     // to TfrmTrocaPontos::AbrirNotas) and the report per customer.
     Tela<TfrmTrocaPontos>(m, "Premios1");
+    // Goods receipt: a folder's suppliers' notes, or one note downloaded by its key.
+    Tela<TfrmImportarXML>(m, "ImportarXMLs1");
+    TfrmImportarXML::BaixarXML = BaixarXMLPorChave;
     Tela<TrptPontuacaoClientes>(m, "PontuacaoFidelidade1");
     // Estoque > Relatórios: the balances from the movement records.
     Tela<TrptEstoque>(m, "Estoque1");

@@ -1,0 +1,326 @@
+#include "purchasing/UImportarXML.h"
+
+#include "core/ErrorLog.h"
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "core/UDataSet.h"
+#include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
+#include "database/UDM1.h"
+#include "fiscal/uSqlParametros.h"
+#include "fiscal/uValidarChave.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QVariant>
+#include <exception>
+
+namespace P = uSqlParametros;
+
+namespace {
+
+void UImportarXML_Texto(TDataSet &ds, const char *campo, const QString &valor)
+{
+    TField *f = ds.FindField(QLatin1String(campo));
+    if (f) {
+        f->SetAsString(f->Size > 0 ? valor.left(f->Size) : valor);
+    }
+}
+
+bool UImportarXML_CidadeExiste(TConexao &c, const QString &codCidade)
+{
+    if (codCidade.isEmpty()) {
+        return false;
+    }
+    QSqlQuery q = P::NovaConsulta(c);
+    P::Preparar(q, QStringLiteral("SELECT 1 FROM cidades WHERE codCidade = :cod"));
+    q.bindValue(QStringLiteral(":cod"), codCidade);
+    P::Executar(q);
+    return q.next();
+}
+
+// The filter of the person dataset removed, whatever happens.
+class UImportarXML_SemFiltro
+{
+public:
+    explicit UImportarXML_SemFiltro(TDataSet &ds) : m_ds(ds) {}
+    ~UImportarXML_SemFiltro()
+    {
+        try {
+            SQLRemoveWhere(m_ds, false);
+        } catch (...) {
+            // the dataset was closed: no filter to remove
+        }
+        m_ds.Close();
+    }
+
+private:
+    TDataSet &m_ds;
+};
+
+} // namespace
+
+bool NomeComChaveNFe(const QString &nomeArquivo, const std::function<QDate()> &hoje)
+{
+    const QString parte = QFileInfo(nomeArquivo).fileName().left(44);
+    if (parte.size() != 44) {
+        return false;
+    }
+    for (const QChar c : parte) {
+        if (!(c.unicode() < 128 && (c.isDigit() || c.isUpper()))) {
+            return false;
+        }
+    }
+    TValidaChaveNFe v(parte, hoje);
+    return !v.GetResultado().HasError && v.GetResultado().Value;
+}
+
+QString DocumentoImportacao(const QString &texto)
+{
+    QString r;
+    for (const QChar c : texto) {
+        if (c.unicode() < 128 && c.isLetterOrNumber()) {
+            r += c.toUpper();
+        }
+    }
+    return r;
+}
+
+bool NotaDaEmpresa(const TNFeFornecedor &nota, const QString &cnpjEmpresa)
+{
+    const QString empresa = DocumentoImportacao(cnpjEmpresa);
+    return !empresa.isEmpty() && (DocumentoImportacao(nota.CnpjEmitente) == empresa ||
+                                  DocumentoImportacao(nota.CnpjDestinatario) == empresa);
+}
+
+bool ChaveJaImportada(TConexao &conexao, const QString &chave)
+{
+    QSqlQuery q = P::NovaConsulta(conexao);
+    P::Preparar(q, QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE chaveNFe = :chave"));
+    q.bindValue(QStringLiteral(":chave"), chave);
+    P::Executar(q);
+    return q.next() && q.value(0).toLongLong() > 0;
+}
+
+std::optional<TNFeFornecedor> CarregarXMLFornecedor(TConexao &conexao, const QString &arquivo,
+                                                    const QString &cnpjEmpresa, const QString &pastaSchemas,
+                                                    QString *motivo)
+{
+    if (motivo) {
+        motivo->clear();
+    }
+    QString erro;
+    std::optional<TNFeFornecedor> nota = LerArquivoNFeFornecedor(arquivo, pastaSchemas, &erro);
+    if (!nota) {
+        if (motivo) {
+            *motivo = erro.isEmpty() ? QStringLiteral("Arquivo sem NF-e.") : erro;
+        }
+        return std::nullopt;
+    }
+    if (!NotaDaEmpresa(*nota, cnpjEmpresa) || ChaveJaImportada(conexao, nota->Chave)) {
+        return std::nullopt;
+    }
+    return nota;
+}
+
+QList<TNFeFornecedor> CarregarPastaXML(TConexao &conexao, const QString &pasta, const QString &cnpjEmpresa,
+                                       const QString &pastaSchemas, QList<TArquivoRecusado> *recusados,
+                                       const std::function<QDate()> &hoje)
+{
+    QList<TNFeFornecedor> notas;
+    const QDir dir(pasta);
+    // Unsorted: the file system's order. Only regular files (no links to elsewhere).
+    const QFileInfoList arquivos =
+        dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
+    for (const QFileInfo &fi : arquivos) {
+        if (!fi.isFile() || fi.isSymLink() || !NomeComChaveNFe(fi.fileName(), hoje)) {
+            continue;
+        }
+        QString motivo;
+        std::optional<TNFeFornecedor> nota =
+            CarregarXMLFornecedor(conexao, fi.absoluteFilePath(), cnpjEmpresa, pastaSchemas, &motivo);
+        if (nota) {
+            notas << std::move(*nota);
+        } else if (!motivo.isEmpty()) {
+            if (recusados) {
+                recusados->append({fi.fileName(), motivo});
+            }
+            try {
+                WriteErrorLog(QStringLiteral("Importar XML: arquivo recusado \"%1\": %2").arg(fi.fileName(), motivo));
+            } catch (const std::exception &) {
+                // the log cannot be written: the scan goes on
+            }
+        }
+    }
+    return notas;
+}
+
+TCampoImportacao VerificarImportacao(const TEscolhasImportacaoNFe &e, const QString &caption,
+                                     const std::function<bool(int idCaixa)> &caixaAberto)
+{
+    if (e.IdNatOp == 0) {
+        ShowMessageBox(QStringLiteral("Selecione a natureza de operação."), caption, MsgFlags::Information);
+        return TCampoImportacao::Natureza;
+    }
+    if (e.CodCfop.trimmed().isEmpty()) {
+        ShowMessageBox(QStringLiteral("Selecione o CFOP."), caption, MsgFlags::Information);
+        return TCampoImportacao::Cfop;
+    }
+    if (e.IdCaixa == 0) {
+        const int r = ShowMessageBox(
+            QStringLiteral("Os dados para a importação das duplicatas não estão selecionados, deseja continuar?"),
+            caption, MsgFlags::Question);
+        return r == MsgResult::Yes ? TCampoImportacao::Nenhum : TCampoImportacao::Caixa;
+    }
+    if (e.CodTipoPg.trimmed().isEmpty()) {
+        ShowMessageBox(QStringLiteral("Selecione uma forma de pagamento."), caption, MsgFlags::Information);
+        return TCampoImportacao::FormaPgto;
+    }
+    if (e.CodContasCaixa.trimmed().isEmpty()) {
+        ShowMessageBox(QStringLiteral("Selecione uma conta do caixa."), caption, MsgFlags::Information);
+        return TCampoImportacao::ContaCaixa;
+    }
+    if (!caixaAberto || !caixaAberto(e.IdCaixa)) {
+        return TCampoImportacao::Caixa;
+    }
+    return TCampoImportacao::Nenhum;
+}
+
+void CadastrarFornecedores(TDM1 &dm, const QList<const TNFeFornecedor *> &notas)
+{
+    TDataSet &p = *dm.zqPessoas;
+    TConexao &c = *dm.ZConnection;
+    UImportarXML_SemFiltro semFiltro(p);
+    for (const TNFeFornecedor *n : notas) {
+        const QString doc = DocumentoImportacao(n->CnpjEmitente);
+        p.SetParam(QStringLiteral("cpfCnpjImportacao"), doc);
+        if (!AddSQLCondition(p, QStringLiteral("p.cpfCnpj = :cpfCnpjImportacao"))) {
+            throw Exception(QStringLiteral("Não foi possível consultar os fornecedores."));
+        }
+        if (!p.IsEmpty()) {
+            continue;
+        }
+        const TNFeFornecedorEndereco &e = n->EnderecoEmitente;
+        p.Append();
+        UImportarXML_Texto(p, "tpFornecedor", QStringLiteral("S"));
+        // A CPF (11 digits) is a person; anything else a firm.
+        UImportarXML_Texto(p, "tipo", doc.size() == 11 ? QStringLiteral("F") : QStringLiteral("J"));
+        UImportarXML_Texto(p, "razaoSocial", n->xNomeEmitente);
+        UImportarXML_Texto(p, "nomeFantasia", n->xNomeEmitente);
+        UImportarXML_Texto(p, "cpfCnpj", doc);
+        UImportarXML_Texto(p, "rgIe", n->IEEmitente);
+        UImportarXML_Texto(p, "im", n->IMEmitente);
+        UImportarXML_Texto(p, "uf", e.UF);
+        // The city is a reference: a code the city table lacks stays empty.
+        if (UImportarXML_CidadeExiste(c, e.cMun)) {
+            UImportarXML_Texto(p, "codCidade", e.cMun);
+        }
+        UImportarXML_Texto(p, "cidade", e.xMun);
+        UImportarXML_Texto(p, "bairro", e.xBairro);
+        UImportarXML_Texto(p, "logradouro", e.xLgr);
+        UImportarXML_Texto(p, "numero", e.nro);
+        UImportarXML_Texto(p, "complemento", e.xCpl);
+        // All eight digits, leading zeros kept.
+        QString cep;
+        for (const QChar ch : e.CEP) {
+            if (ch.isDigit()) {
+                cep += ch;
+            }
+        }
+        UImportarXML_Texto(p, "cep", cep);
+        UImportarXML_Texto(p, "tel", e.fone);
+        p.Post();
+    }
+}
+
+void ColetarCodigosSemVinculo(TConexao &conexao, const QList<const TNFeFornecedor *> &notas,
+                              TListaFornecedorProduto &lista)
+{
+    for (const TNFeFornecedor *n : notas) {
+        QSqlQuery q = P::NovaConsulta(conexao);
+        P::Preparar(q, QStringLiteral("SELECT p.idPessoa, p.razaoSocial, fp.codFornecedor FROM pessoas p "
+                                      "LEFT JOIN fornecedor_produtos fp ON fp.idPessoa = p.idPessoa "
+                                      "WHERE p.cpfCnpj = :cnpj"));
+        q.bindValue(QStringLiteral(":cnpj"), DocumentoImportacao(n->CnpjEmitente));
+        P::Executar(q);
+        qint32 idFor = 0;
+        QString nomeFor;
+        QStringList codigos;
+        bool primeira = true;
+        while (q.next()) {
+            if (primeira) {
+                idFor = q.value(0).toInt();
+                nomeFor = q.value(1).toString();
+                primeira = false;
+            }
+            if (!q.value(2).isNull()) {
+                codigos << q.value(2).toString();
+            }
+        }
+        for (const TNFeFornecedorItem &it : n->Itens) {
+            // Exactly as the supplier writes it: a code that differs only in case is another code.
+            if (codigos.contains(it.cProd, Qt::CaseSensitive)) {
+                continue;
+            }
+            bool repetido = false;
+            for (qsizetype i = 0; i < lista.Count(); ++i) {
+                const TFornecedorProduto *e = lista[i];
+                if (e->fIdFor == idFor && e->fCodigo == it.cProd) {
+                    repetido = true;
+                    break;
+                }
+            }
+            if (repetido) {
+                continue;
+            }
+            auto *e = new TFornecedorProduto;
+            e->fNumNf = n->nNF;
+            e->fIdFor = idFor;
+            e->fNomeFor = nomeFor;
+            e->fCodigo = it.cProd;
+            e->fDescricao = it.xProd;
+            e->fUn = it.uTrib;
+            e->fNcm = it.NCM;
+            e->fValCompra = it.qCom == Currency() ? Currency() : it.vProd / it.qCom;
+            e->fCodBarras = it.cEAN.compare(QLatin1String("SEM GTIN"), Qt::CaseInsensitive) == 0 ? QString() : it.cEAN;
+            lista.Add(e);
+        }
+    }
+}
+
+TResultadoImportacao ImportarNotas(TDM1 &dm, const QList<const TNFeFornecedor *> &notas,
+                                   const TEscolhasImportacaoNFe &escolhas,
+                                   const std::function<bool(TListaFornecedorProduto &)> &vincular)
+{
+    TResultadoImportacao r;
+    {
+        // The suppliers and the links wait here: a run abandoned at the link window takes back
+        // the suppliers it registered.
+        TUnidadeTrabalho fornecedores(*dm.ZConnection);
+        CadastrarFornecedores(dm, notas);
+        TListaFornecedorProduto lista;
+        ColetarCodigosSemVinculo(*dm.ZConnection, notas, lista);
+        if (lista.Count() > 0 && !(vincular && vincular(lista))) {
+            fornecedores.Desfazer();
+            r.Abandonada = true;
+            return r;
+        }
+        fornecedores.Confirmar();
+    }
+    for (const TNFeFornecedor *n : notas) {
+        const TReturnBoolean g = GravarNotaFornecedor(dm, *n, escolhas);
+        if (g.HasError) {
+            r.Mensagem = g.Mensage;
+            return r;
+        }
+        ++r.Gravadas;
+    }
+    return r;
+}
+
+QString MensagemImportacao(int gravadas)
+{
+    return QString::number(gravadas) + QStringLiteral(" NFe(s) importada(s) com sucesso.");
+}
