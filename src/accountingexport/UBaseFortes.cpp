@@ -243,6 +243,31 @@ QList<TLinhaFortes> ConsultarFortesPorCodigos(TConexao &conexao, const QString &
     return linhas;
 }
 
+void TLoteFortes::Carregar(TConexao &conexao, const QString &antes, const QString &depois, const QList<qint64> &codigos,
+                           const QString &campo, const QVariantMap &parametros)
+{
+    m_linhas.clear();
+    m_falhou = false;
+    m_falha.clear();
+    try {
+        for (const TLinhaFortes &l : ConsultarFortesPorCodigos(conexao, antes, depois, codigos, parametros)) {
+            m_linhas[l.Inteiro(campo)].append(l);
+        }
+    } catch (const Exception &e) {
+        m_linhas.clear();
+        m_falhou = true;
+        m_falha = e.message();
+    }
+}
+
+QList<TLinhaFortes> TLoteFortes::Linhas(qint64 codigo) const
+{
+    if (m_falhou) {
+        throw Exception(m_falha);
+    }
+    return m_linhas.value(codigo);
+}
+
 qint64 InteiroOu(const QString &texto, qint64 padrao)
 {
     bool ok = false;

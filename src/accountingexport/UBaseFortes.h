@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
@@ -93,6 +94,25 @@ QList<TLinhaFortes> ConsultarFortes(TConsultaPreparada &consulta, TConexao &cone
 // that a query ordered by the code keeps its order across batches. No code, no row.
 QList<TLinhaFortes> ConsultarFortesPorCodigos(TConexao &conexao, const QString &antes, const QString &depois,
                                               const QList<qint64> &codigos, const QVariantMap &parametros = {});
+
+// The rows of a per-document statement read for many documents at once and filed under each
+// document's code, so that a period costs a few statements instead of one per document. A failure
+// is kept and raised again for every document asked for, as each one would have met it alone.
+class TLoteFortes
+{
+public:
+    // Runs `antes` + the bound codes + `depois` (as ConsultarFortesPorCodigos) and files each row
+    // under its `campo`, keeping the statement's order within a document.
+    void Carregar(TConexao &conexao, const QString &antes, const QString &depois, const QList<qint64> &codigos,
+                  const QString &campo, const QVariantMap &parametros = {});
+    // The rows of document `codigo`; raises Exception with the failure of Carregar.
+    QList<TLinhaFortes> Linhas(qint64 codigo) const;
+
+private:
+    QHash<qint64, QList<TLinhaFortes>> m_linhas;
+    QString m_falha;
+    bool m_falhou = false;
+};
 
 // The text of `texto` read as a whole number (blanks around allowed); `padrao` when it is not one.
 qint64 InteiroOu(const QString &texto, qint64 padrao);

@@ -107,9 +107,6 @@ QStringList TNFM::LinhasOrigemCST(bool origemMovimento) const
 
 void TNFM::Gerar()
 {
-    // The item and group statements are prepared once per run and reused document after document.
-    m_itens = std::make_unique<TConsultaPreparada>();
-    m_grupos = std::make_unique<TConsultaPreparada>();
     Executar(QStringLiteral("NFM"), [this]() {
         const QStringList sql{
             QStringLiteral("SELECT"),
@@ -138,6 +135,7 @@ void TNFM::Gerar()
             QStringLiteral("  m.hrMovimentacao,"),
             QStringLiteral("  m.infAdFisco,"),
             QStringLiteral("  m.infCpl,"),
+            QStringLiteral("  m.uf,"),
             QStringLiteral("  a.aidf,"),
             QStringLiteral("  IF(m.stMov = \"C\" AND m.modoMov = \"E\" AND m.docProprio = \"S\", \"S\", m.modoMov) AS "
                            "modoMov,"),
@@ -170,6 +168,15 @@ void TNFM::Gerar()
                                           {QStringLiteral("fim"), DtFim},
                                           {QStringLiteral("modo"), ModoMovimentacao}});
         TValidaChaveNFe validador{QString()};
+        // The items and tax groups of every document in force, read in a few statements.
+        m_origemMovimento = OrigemDoMovimento();
+        QList<qint64> vigentes;
+        for (const UBaseFortes::TLinhaFortes &l : documentos) {
+            if (l.Texto(QStringLiteral("stMov")) == QLatin1String("E")) {
+                vigentes << l.Inteiro(QStringLiteral("idMovimentacao"));
+            }
+        }
+        CarregarLotes(vigentes);
 
         for (const UBaseFortes::TLinhaFortes &l : documentos) {
             const QString id = l.Texto(QStringLiteral("idMovimentacao"));
@@ -283,19 +290,24 @@ void TNFM::Gerar()
 
             if (vigor) {
                 GerarPNM(id);
-                GerarINM(id, stMov);
+                GerarINM(id, l.Texto(QStringLiteral("uf")));
             }
         }
     });
-    m_itens.reset();
-    m_grupos.reset();
+    // The rows of this run are not kept beyond it.
+    m_lotePNM = UBaseFortes::TLoteFortes();
+    m_loteINM = UBaseFortes::TLoteFortes();
 }
 
-void TNFM::GerarPNM(const QString &idMovimentacao)
+void TNFM::CarregarLotes(const QList<qint64> &codigos)
 {
-    try {
+    const bool simples = Empresa.CRT != 3;
+    // The items are read first, in their stored order, as for one document alone: the columns a
+    // group does not sum come from its first item, and items of one product keep their order.
+    {
         QStringList sql{
-            QStringLiteral("SELECT"),
+            QStringLiteral("SELECT STRAIGHT_JOIN"),
+            QStringLiteral("  i.idMovimentacao AS idLoteFortes,"),
             QStringLiteral("  m.modoMov,"),
             QStringLiteral("  p.un,"),
             QStringLiteral("  p.idNatReceitaPIS,"),
@@ -321,7 +333,7 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
             QStringLiteral("  ROUND(i.valDesconto, 2) AS valDesconto,"),
             QStringLiteral("  i.valOutrasDespesas,"),
         };
-        sql += LinhasOrigemCST(OrigemDoMovimento());
+        sql += LinhasOrigemCST(m_origemMovimento);
         sql += QStringList{
             QStringLiteral(
                 "  (i.subTotal + i.valFrete + i.valSeguro + i.valOutrasDespesas - ROUND(i.valDesconto, 2)) AS "
@@ -331,12 +343,43 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
             QStringLiteral("  JOIN movimentacao AS m ON (m.idMovimentacao = i.idMovimentacao)"),
             QStringLiteral("  LEFT JOIN cfops   AS c ON (c.codCfop        = i.codCfop)"),
             QStringLiteral("WHERE"),
-            QStringLiteral("  i.idMovimentacao= :id"),
-            QStringLiteral("ORDER BY"),
-            QStringLiteral("  p.idProduto"),
+            QStringLiteral("  i.idMovimentacao IN ("),
         };
-        const QList<UBaseFortes::TLinhaFortes> itens = UBaseFortes::ConsultarFortes(
-            *m_itens, m_conexao, sql.join(QLatin1Char('\n')), {{QStringLiteral("id"), idMovimentacao}});
+        m_lotePNM.Carregar(m_conexao, sql.join(QLatin1Char('\n')),
+                           QStringLiteral(")\nORDER BY\n  i.idMovimentacao,\n  p.idProduto"), codigos,
+                           QStringLiteral("idLoteFortes"));
+    }
+    {
+        QStringList grupos{QStringLiteral("SELECT STRAIGHT_JOIN"),
+                           QStringLiteral("  i.idMovimentacao AS idLoteFortes,"), QStringLiteral("  i.codCfop,"),
+                           QStringLiteral("  i.pICMS,")};
+        grupos += LinhasOrigemCST(m_origemMovimento);
+        if (m_origemMovimento) {
+            grupos << QStringLiteral("  i.cstICMS,");
+        }
+        grupos += QStringList{
+            QStringLiteral("  COALESCE(SUM(i.vICMSST) + SUM(i.subTotal) + SUM(i.valFrete) + SUM(i.vIPI) + "
+                           "SUM(i.valSeguro) + SUM(i.valOutrasDespesas) - SUM(i.valDesconto), 0) AS valOperacao,"),
+            QStringLiteral("  COALESCE(SUM(i.vICMS), 0) AS valor,"),
+            QStringLiteral("  IF(i.vICMS > 0, COALESCE(SUM(i.bcICMS), 0), 0) AS bcICMS"),
+            QStringLiteral("FROM itens AS i"),
+            QStringLiteral("  JOIN produtos AS p ON (p.idProduto = i.idProduto)"),
+            QStringLiteral("WHERE"),
+            QStringLiteral("  i.idMovimentacao IN ("),
+        };
+        // Grouped by the document first, each document's groups come in the order they would alone.
+        m_loteINM.Carregar(m_conexao, grupos.join(QLatin1Char('\n')),
+                           QStringLiteral(")\nGROUP BY\n") +
+                               (simples ? QStringLiteral("  i.idMovimentacao, codCfop, cstCOFINS, cstPIS, pICMS")
+                                        : QStringLiteral("  i.idMovimentacao, codCfop")),
+                           codigos, QStringLiteral("idLoteFortes"));
+    }
+}
+
+void TNFM::GerarPNM(const QString &idMovimentacao)
+{
+    try {
+        const QList<UBaseFortes::TLinhaFortes> itens = m_lotePNM.Linhas(idMovimentacao.toLongLong());
         const bool normal = Empresa.CRT == 3;
         const Currency zero;
 
@@ -451,37 +494,11 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
     }
 }
 
-void TNFM::GerarINM(const QString &idMovimentacao, const QString &stMov)
+void TNFM::GerarINM(const QString &idMovimentacao, const QString &uf)
 {
-    Q_UNUSED(stMov);
     try {
-        const QList<UBaseFortes::TLinhaFortes> documento = UBaseFortes::ConsultarFortes(
-            m_conexao,
-            QStringLiteral("SELECT\n  uf,\n  valICMSST,\n  especie\nFROM movimentacao\nWHERE idMovimentacao= :id"),
-            {{QStringLiteral("id"), idMovimentacao}});
-        const QString uf = documento.isEmpty() ? QString() : documento.first().Texto(QStringLiteral("uf"));
-        const bool origemMovimento = OrigemDoMovimento();
         const bool simples = Empresa.CRT != 3;
-
-        QStringList sql{QStringLiteral("SELECT"), QStringLiteral("  i.codCfop,"), QStringLiteral("  i.pICMS,")};
-        sql += LinhasOrigemCST(origemMovimento);
-        if (origemMovimento) {
-            sql << QStringLiteral("  i.cstICMS,");
-        }
-        sql += QStringList{
-            QStringLiteral("  COALESCE(SUM(i.vICMSST) + SUM(i.subTotal) + SUM(i.valFrete) + SUM(i.vIPI) + "
-                           "SUM(i.valSeguro) + SUM(i.valOutrasDespesas) - SUM(i.valDesconto), 0) AS valOperacao,"),
-            QStringLiteral("  COALESCE(SUM(i.vICMS), 0) AS valor,"),
-            QStringLiteral("  IF(i.vICMS > 0, COALESCE(SUM(i.bcICMS), 0), 0) AS bcICMS"),
-            QStringLiteral("FROM itens AS i"),
-            QStringLiteral("  JOIN produtos AS p ON (p.idProduto = i.idProduto)"),
-            QStringLiteral("WHERE"),
-            QStringLiteral("  i.idMovimentacao= :id"),
-            QStringLiteral("GROUP BY"),
-            simples ? QStringLiteral("  codCfop, cstCOFINS, cstPIS, pICMS") : QStringLiteral("  codCfop"),
-        };
-        const QList<UBaseFortes::TLinhaFortes> grupos = UBaseFortes::ConsultarFortes(
-            *m_grupos, m_conexao, sql.join(QLatin1Char('\n')), {{QStringLiteral("id"), idMovimentacao}});
+        const QList<UBaseFortes::TLinhaFortes> grupos = m_loteINM.Linhas(idMovimentacao.toLongLong());
         const Currency zero;
 
         for (const UBaseFortes::TLinhaFortes &l : grupos) {

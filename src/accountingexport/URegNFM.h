@@ -11,7 +11,6 @@
 #include <memory>
 
 class TConexao;
-class TConsultaPreparada;
 
 // The CFOPs of sales under tax substitution, and the entry CFOPs of fuels.
 extern const QStringList CFOPsST;
@@ -37,12 +36,15 @@ public:
 
 private:
     void GerarPNM(const QString &idMovimentacao);
-    void GerarINM(const QString &idMovimentacao, const QString &stMov);
+    void GerarINM(const QString &idMovimentacao, const QString &uf);
+    // Reads the items and the tax groups of the documents `codigos` for GerarPNM and GerarINM.
+    void CarregarLotes(const QList<qint64> &codigos);
     // The item lines of the origin and CSTs: from the movement or from the product's register.
     QStringList LinhasOrigemCST(bool origemMovimento) const;
     bool OrigemDoMovimento();
 
     TConexao &m_conexao;
-    std::unique_ptr<TConsultaPreparada> m_itens;
-    std::unique_ptr<TConsultaPreparada> m_grupos;
+    bool m_origemMovimento = false;
+    UBaseFortes::TLoteFortes m_lotePNM;
+    UBaseFortes::TLoteFortes m_loteINM;
 };

@@ -51,8 +51,6 @@ QStringList TNVC::LinhasOrigemCST() const
 
 void TNVC::Gerar()
 {
-    m_itens = std::make_unique<TConsultaPreparada>();
-    m_grupos = std::make_unique<TConsultaPreparada>();
     Executar(QStringLiteral("NVC"), [this]() {
         m_origemMovimento = UBaseFortes::InteiroOu(GetConfig(QStringLiteral("fortes"), QStringLiteral("OrigemCSTs"),
                                                              QStringLiteral("0"), m_conexao)
@@ -105,6 +103,14 @@ void TNVC::Gerar()
                                           {QStringLiteral("modo"), ModoMovimentacao}});
         const QString dia = QStringLiteral("yyyymmdd");
         const Currency zero;
+        // The items and tax groups of every document in force, read in a few statements.
+        QList<qint64> vigentes;
+        for (const UBaseFortes::TLinhaFortes &l : documentos) {
+            if (l.Texto(QStringLiteral("stMov")) == QLatin1String("E")) {
+                vigentes << l.Inteiro(QStringLiteral("idMovimentacao"));
+            }
+        }
+        CarregarLotes(vigentes);
 
         for (const UBaseFortes::TLinhaFortes &l : documentos) {
             const QString id = l.Texto(QStringLiteral("idMovimentacao"));
@@ -165,15 +171,20 @@ void TNVC::Gerar()
             }
         }
     });
-    m_itens.reset();
-    m_grupos.reset();
+    // The rows of this run are not kept beyond it.
+    m_lotePNC = UBaseFortes::TLoteFortes();
+    m_loteIVC = UBaseFortes::TLoteFortes();
 }
 
-void TNVC::GerarPNC(const QString &idMovimentacao)
+void TNVC::CarregarLotes(const QList<qint64> &codigos)
 {
-    Proteger(QStringLiteral("PNC"), [&]() {
+    const bool simples = Empresa.CRT != 3;
+    // The items are read first, in their stored order, as for one document alone: the columns a
+    // group does not sum come from its first item, and items of one product keep their order.
+    {
         QStringList sql{
-            QStringLiteral("SELECT"),
+            QStringLiteral("SELECT STRAIGHT_JOIN"),
+            QStringLiteral("  i.idMovimentacao AS idLoteFortes,"),
             QStringLiteral("  m.modoMov,"),
             QStringLiteral("  p.un,"),
             QStringLiteral("  p.idNatReceitaPIS,"),
@@ -203,12 +214,40 @@ void TNVC::GerarPNC(const QString &idMovimentacao)
             QStringLiteral("  JOIN produtos AS p ON (p.idProduto = i.idProduto)"),
             QStringLiteral("  JOIN movimentacao AS m ON (m.idMovimentacao = i.idMovimentacao)"),
             QStringLiteral("WHERE"),
-            QStringLiteral("  i.idMovimentacao= :id"),
-            QStringLiteral("ORDER BY"),
-            QStringLiteral("  p.idProduto"),
+            QStringLiteral("  i.idMovimentacao IN ("),
         };
-        const QList<UBaseFortes::TLinhaFortes> itens = UBaseFortes::ConsultarFortes(
-            *m_itens, m_conexao, sql.join(QLatin1Char('\n')), {{QStringLiteral("id"), idMovimentacao}});
+        m_lotePNC.Carregar(m_conexao, sql.join(QLatin1Char('\n')),
+                           QStringLiteral(")\nORDER BY\n  i.idMovimentacao,\n  p.idProduto"), codigos,
+                           QStringLiteral("idLoteFortes"));
+    }
+    {
+        QStringList sql{QStringLiteral("SELECT STRAIGHT_JOIN"), QStringLiteral("  i.idMovimentacao AS idLoteFortes,"),
+                        QStringLiteral("  m.uf,"), QStringLiteral("  i.codCfop,"), QStringLiteral("  i.pICMS,")};
+        sql += LinhasOrigemCST();
+        sql += QStringList{
+            QStringLiteral("  COALESCE(SUM(i.subTotal + i.valAcrecimo - i.valDesconto), 0) AS valOperacao,"),
+            QStringLiteral("  COALESCE(SUM(i.vICMS), 0) AS valorICMS,"),
+            QStringLiteral("  IF(i.vICMS > 0, COALESCE(SUM(i.bcICMS), 0), 0) AS bcICMS,"),
+            QStringLiteral(
+                "  IF(i.vICMS = 0, COALESCE(SUM(i.subTotal + i.valAcrecimo - i.valDesconto), 0), 0) AS outros"),
+            QStringLiteral("FROM itens AS i"),
+            QStringLiteral("  JOIN produtos AS p ON (p.idProduto = i.idProduto)"),
+            QStringLiteral("  JOIN movimentacao AS m ON (m.idMovimentacao = i.idMovimentacao)"),
+            QStringLiteral("WHERE"),
+            QStringLiteral("  i.idMovimentacao IN ("),
+        };
+        m_loteIVC.Carregar(m_conexao, sql.join(QLatin1Char('\n')),
+                           QStringLiteral(")\nGROUP BY\n") +
+                               (simples ? QStringLiteral("  i.idMovimentacao, codCfop, cstCOFINS, cstPIS, pICMS")
+                                        : QStringLiteral("  i.idMovimentacao, codCfop")),
+                           codigos, QStringLiteral("idLoteFortes"));
+    }
+}
+
+void TNVC::GerarPNC(const QString &idMovimentacao)
+{
+    Proteger(QStringLiteral("PNC"), [&]() {
+        const QList<UBaseFortes::TLinhaFortes> itens = m_lotePNC.Linhas(idMovimentacao.toLongLong());
         if (itens.isEmpty()) {
             return;
         }
@@ -281,25 +320,7 @@ void TNVC::GerarIVC(const QString &idMovimentacao)
 {
     Proteger(QStringLiteral("IVC"), [&]() {
         const bool simples = Empresa.CRT != 3;
-        QStringList sql{QStringLiteral("SELECT"), QStringLiteral("  m.uf,"), QStringLiteral("  i.codCfop,"),
-                        QStringLiteral("  i.pICMS,")};
-        sql += LinhasOrigemCST();
-        sql += QStringList{
-            QStringLiteral("  COALESCE(SUM(i.subTotal + i.valAcrecimo - i.valDesconto), 0) AS valOperacao,"),
-            QStringLiteral("  COALESCE(SUM(i.vICMS), 0) AS valorICMS,"),
-            QStringLiteral("  IF(i.vICMS > 0, COALESCE(SUM(i.bcICMS), 0), 0) AS bcICMS,"),
-            QStringLiteral(
-                "  IF(i.vICMS = 0, COALESCE(SUM(i.subTotal + i.valAcrecimo - i.valDesconto), 0), 0) AS outros"),
-            QStringLiteral("FROM itens AS i"),
-            QStringLiteral("  JOIN produtos AS p ON (p.idProduto = i.idProduto)"),
-            QStringLiteral("  JOIN movimentacao AS m ON (m.idMovimentacao = i.idMovimentacao)"),
-            QStringLiteral("WHERE"),
-            QStringLiteral("  i.idMovimentacao= :id"),
-            QStringLiteral("GROUP BY"),
-            simples ? QStringLiteral("  codCfop, cstCOFINS, cstPIS, pICMS") : QStringLiteral("  codCfop"),
-        };
-        const QList<UBaseFortes::TLinhaFortes> grupos = UBaseFortes::ConsultarFortes(
-            *m_grupos, m_conexao, sql.join(QLatin1Char('\n')), {{QStringLiteral("id"), idMovimentacao}});
+        const QList<UBaseFortes::TLinhaFortes> grupos = m_loteIVC.Linhas(idMovimentacao.toLongLong());
 
         for (const UBaseFortes::TLinhaFortes &l : grupos) {
             if (l.Texto(QStringLiteral("origem")).isEmpty()) {

@@ -10,7 +10,6 @@
 #include <memory>
 
 class TConexao;
-class TConsultaPreparada;
 
 class TNVC : public UBaseFortes::TEscritorFortes
 {
@@ -26,6 +25,8 @@ public:
     void Gerar() override;
 
 private:
+    // Reads the items and the tax groups of the documents `codigos` for GerarPNC and GerarIVC.
+    void CarregarLotes(const QList<qint64> &codigos);
     void GerarPNC(const QString &idMovimentacao);
     void GerarIVC(const QString &idMovimentacao);
     // The origin and CST lines: from the movement item, or the product's exit CSTs in both
@@ -34,6 +35,6 @@ private:
 
     TConexao &m_conexao;
     bool m_origemMovimento = false;
-    std::unique_ptr<TConsultaPreparada> m_itens;
-    std::unique_ptr<TConsultaPreparada> m_grupos;
+    UBaseFortes::TLoteFortes m_lotePNC;
+    UBaseFortes::TLoteFortes m_loteIVC;
 };

@@ -21,9 +21,6 @@ QString TCPE::NomeCupom(const TCpeDto &cupom)
 
 void TCPE::Gerar()
 {
-    m_itens = std::make_unique<TConsultaPreparada>();
-    m_semProduto = std::make_unique<TConsultaPreparada>();
-    m_pagamentos = std::make_unique<TConsultaPreparada>();
     // A run describes its own coupons only: a second run must not repeat the first one's.
     fLstCpe.Clear();
     Executar(QStringLiteral("CPE"), [this]() {
@@ -45,6 +42,14 @@ void TCPE::Gerar()
         const QList<UBaseFortes::TLinhaFortes> cupons =
             UBaseFortes::ConsultarFortes(m_conexao, sql.join(QLatin1Char('\n')),
                                          {{QStringLiteral("inicio"), DtInicio}, {QStringLiteral("fim"), DtFim}});
+        // The items and payments of every coupon in force, read in a few statements.
+        QList<qint64> normais;
+        for (const UBaseFortes::TLinhaFortes &l : cupons) {
+            if (l.Inteiro(QStringLiteral("situacao")) == 0) {
+                normais << l.Inteiro(QStringLiteral("idMovimentacao"));
+            }
+        }
+        CarregarLotes(normais);
 
         for (const UBaseFortes::TLinhaFortes &l : cupons) {
             const QString id = l.Texto(QStringLiteral("idMovimentacao"));
@@ -81,30 +86,25 @@ void TCPE::Gerar()
             append(*c->GetRegistros());
         }
     });
-    m_itens.reset();
-    m_semProduto.reset();
-    m_pagamentos.reset();
+    // The rows of this run are not kept beyond it.
+    m_loteSemProduto = UBaseFortes::TLoteFortes();
+    m_loteItens = UBaseFortes::TLoteFortes();
+    m_lotePagamentos = UBaseFortes::TLoteFortes();
 }
 
-void TCPE::GerarPCE(TCpeDto &cupom)
+void TCPE::CarregarLotes(const QList<qint64> &codigos)
 {
-    const QVariantMap id{{QStringLiteral("id"), cupom.IdMovimentacao}};
-    // An item whose product is gone stays out of the coupon's lines and totals: say so, so that
-    // the accountant's figures never differ from the coupon unnoticed.
-    const QList<UBaseFortes::TLinhaFortes> semProduto = UBaseFortes::ConsultarFortes(
-        *m_semProduto, m_conexao,
-        QStringLiteral("SELECT i.idItem, i.idProduto\nFROM itens AS i\n"
-                       "  LEFT JOIN produtos AS p ON (p.idProduto = i.idProduto)\n"
-                       "WHERE i.idMovimentacao = :id AND p.idProduto IS NULL\nORDER BY i.idItem"),
-        id);
-    for (const UBaseFortes::TLinhaFortes &l : semProduto) {
-        Erros->append(QStringLiteral("PCE ") + NomeCupom(cupom) + QStringLiteral(" item ") +
-                      l.Texto(QStringLiteral("idItem")) + QStringLiteral(" sem o cadastro do produto ") +
-                      l.Texto(QStringLiteral("idProduto")) + QStringLiteral(", fora dos totais do cupom"));
-    }
+    const QString campo = QStringLiteral("idLoteFortes");
+    m_loteSemProduto.Carregar(m_conexao,
+                              QStringLiteral("SELECT i.idMovimentacao AS idLoteFortes, i.idItem, i.idProduto\n"
+                                             "FROM itens AS i\n"
+                                             "  LEFT JOIN produtos AS p ON (p.idProduto = i.idProduto)\n"
+                                             "WHERE p.idProduto IS NULL AND i.idMovimentacao IN ("),
+                              QStringLiteral(")\nORDER BY i.idMovimentacao, i.idItem"), codigos, campo);
 
     QStringList sql{
         QStringLiteral("SELECT"),
+        QStringLiteral("  i.idMovimentacao AS idLoteFortes,"),
         QStringLiteral("  i.idItem, i.idProduto, i.qtde, p.un, i.codCfop, i.subTotal AS valorBruto, i.valDesconto,"),
         QStringLiteral("  i.ValOutrasDespesas, i.valAcrecimo,"),
     };
@@ -115,11 +115,31 @@ void TCPE::GerarPCE(TCpeDto &cupom)
         QStringLiteral("  p.idNatReceitaPIS"),
         QStringLiteral("FROM itens AS i"),
         QStringLiteral("  JOIN produtos AS p ON (p.idProduto = i.idProduto)"),
-        QStringLiteral("WHERE i.idMovimentacao = :id"),
-        QStringLiteral("ORDER BY i.idItem"),
+        QStringLiteral("WHERE i.idMovimentacao IN ("),
     };
-    const QList<UBaseFortes::TLinhaFortes> itens =
-        UBaseFortes::ConsultarFortes(*m_itens, m_conexao, sql.join(QLatin1Char('\n')), id);
+    m_loteItens.Carregar(m_conexao, sql.join(QLatin1Char('\n')),
+                         QStringLiteral(")\nORDER BY i.idMovimentacao, i.idItem"), codigos, campo);
+
+    m_lotePagamentos.Carregar(
+        m_conexao,
+        QStringLiteral("SELECT c.idOrigem AS idLoteFortes, t.tPag, c.valor, c.codigoBandeira\nFROM contas AS c\n"
+                       "  LEFT JOIN tipo_pg AS t ON (t.codTipoPg = c.codTipoPg)\n"
+                       "WHERE c.tipo = \"C\" AND c.tpOrigem = \"MOV\" AND c.idOrigem IN ("),
+        QStringLiteral(")\nORDER BY c.idOrigem, c.idConta"), codigos, campo);
+}
+
+void TCPE::GerarPCE(TCpeDto &cupom)
+{
+    // An item whose product is gone stays out of the coupon's lines and totals: say so, so that
+    // the accountant's figures never differ from the coupon unnoticed.
+    const QList<UBaseFortes::TLinhaFortes> semProduto = m_loteSemProduto.Linhas(cupom.IdMovimentacao);
+    for (const UBaseFortes::TLinhaFortes &l : semProduto) {
+        Erros->append(QStringLiteral("PCE ") + NomeCupom(cupom) + QStringLiteral(" item ") +
+                      l.Texto(QStringLiteral("idItem")) + QStringLiteral(" sem o cadastro do produto ") +
+                      l.Texto(QStringLiteral("idProduto")) + QStringLiteral(", fora dos totais do cupom"));
+    }
+
+    const QList<UBaseFortes::TLinhaFortes> itens = m_loteItens.Linhas(cupom.IdMovimentacao);
 
     for (const UBaseFortes::TLinhaFortes &l : itens) {
         const QString sufixo = QString::number(cupom.Numero) + QStringLiteral("(ID ") +
@@ -205,12 +225,7 @@ void TCPE::GerarCFI(TCpeDto &cupom)
 
 void TCPE::GerarFPC(TCpeDto &cupom)
 {
-    const QList<UBaseFortes::TLinhaFortes> contas = UBaseFortes::ConsultarFortes(
-        *m_pagamentos, m_conexao,
-        QStringLiteral("SELECT t.tPag, c.valor, c.codigoBandeira\nFROM contas AS c\n"
-                       "  LEFT JOIN tipo_pg AS t ON (t.codTipoPg = c.codTipoPg)\n"
-                       "WHERE c.tipo = \"C\" AND c.tpOrigem = \"MOV\" AND c.idOrigem = :id\nORDER BY c.idConta"),
-        {{QStringLiteral("id"), cupom.IdMovimentacao}});
+    const QList<UBaseFortes::TLinhaFortes> contas = m_lotePagamentos.Linhas(cupom.IdMovimentacao);
 
     const Currency liquido = cupom.GetValorTotalLiquido();
     Currency trocoAColocar = cupom.Troco;

@@ -11,7 +11,6 @@
 #include <memory>
 
 class TConexao;
-class TConsultaPreparada;
 
 class TCPE : public UBaseFortes::TEscritorFortes
 {
@@ -30,6 +29,8 @@ public:
     const TObjLst<TCpeDto> &Cupons() const { return fLstCpe; }
 
 private:
+    // Reads the items, the items without a product and the payments of the coupons `codigos`.
+    void CarregarLotes(const QList<qint64> &codigos);
     void GerarPCE(TCpeDto &cupom);
     void GerarCFI(TCpeDto &cupom);
     void GerarFPC(TCpeDto &cupom);
@@ -39,7 +40,7 @@ private:
     TConexao &m_conexao;
     TObjLst<TCpeDto> fLstCpe{true};
     bool m_origemMovimento = false;
-    std::unique_ptr<TConsultaPreparada> m_itens;
-    std::unique_ptr<TConsultaPreparada> m_semProduto;
-    std::unique_ptr<TConsultaPreparada> m_pagamentos;
+    UBaseFortes::TLoteFortes m_loteSemProduto;
+    UBaseFortes::TLoteFortes m_loteItens;
+    UBaseFortes::TLoteFortes m_lotePagamentos;
 };

@@ -9,6 +9,7 @@
 #include "core/UGancho.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
+#include "core/ui/NavegadorGrade.h"
 #include "database/UDM1.h"
 #include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UBaseForm.h"
@@ -131,6 +132,16 @@ public:
         if (aposEditar) {
             aposEditar();
         }
+        return true;
+    }
+    bool removeRows(int linha, int quantas, const QModelIndex &pai = {}) override
+    {
+        if (pai.isValid() || linha < 0 || quantas < 1 || linha + quantas > linhas.size()) {
+            return false;
+        }
+        beginRemoveRows(pai, linha, linha + quantas - 1);
+        linhas.remove(linha, quantas);
+        endRemoveRows();
         return true;
     }
     void Trocar(QList<TLinhaInventario> novas)
@@ -280,13 +291,15 @@ TfrmFortes::TfrmFortes(QWidget *parent) : QWidget(parent)
     grdInventario->setModel(m_modelo);
     vi->addWidget(grdInventario, 1);
     auto *rodape = new QHBoxLayout();
-    auto *btnExcluir = new QPushButton(QStringLiteral("Excluir"), inv);
-    btnExcluir->setObjectName(QStringLiteral("btnExcluirIIV"));
+    // The rows are edited, posted, cancelled and deleted; never inserted.
+    navInventario = new TNavegadorGrade(inv);
+    navInventario->setObjectName(QStringLiteral("navInventario"));
+    navInventario->SetGrade(grdInventario);
     lblTotal = new QLabel(QStringLiteral("Total: R$ 0,00"), inv);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     btnIIV = new QPushButton(QStringLiteral("Gerar"), inv);
     btnIIV->setObjectName(QStringLiteral("btnIIV"));
-    rodape->addWidget(btnExcluir);
+    rodape->addWidget(navInventario);
     rodape->addWidget(lblTotal, 1);
     rodape->addWidget(btnIIV);
     vi->addLayout(rodape);
@@ -303,15 +316,7 @@ TfrmFortes::TfrmFortes(QWidget *parent) : QWidget(parent)
             Protegido(this, "btnLocalArquivoClick", [this] { btnLocalArquivoClick(); }));
     connect(btnFiltrar, &QPushButton::clicked, this, Protegido(this, "btnFiltrarClick", [this] { btnFiltrarClick(); }));
     connect(btnIIV, &QPushButton::clicked, this, Protegido(this, "btnIIVClick", [this] { btnIIVClick(); }));
-    connect(btnExcluir, &QPushButton::clicked, this, Protegido(this, "btnExcluirClick", [this] {
-                const QModelIndex i = grdInventario->currentIndex();
-                if (i.isValid()) {
-                    QList<TLinhaInventario> l = m_modelo->linhas;
-                    l.removeAt(i.row());
-                    m_modelo->Trocar(l);
-                    AtualizarTotal();
-                }
-            }));
+    connect(navInventario, &TNavegadorGrade::Excluido, this, [this] { AtualizarTotal(); });
     connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
 }
 

@@ -25,6 +25,7 @@ class QTabWidget;
 class QTableView;
 class TConexao;
 class TModeloInventario;
+class TNavegadorGrade;
 
 class TfrmFortes : public QWidget
 {
@@ -89,6 +90,7 @@ public:
     QCheckBox *cbCSTCadastro;
     QCheckBox *cbPrecoCusto;
     QTableView *grdInventario;
+    TNavegadorGrade *navInventario;
     QLabel *lblTotal;
     QPushButton *btnIIV;
 

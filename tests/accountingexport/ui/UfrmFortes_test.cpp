@@ -2,17 +2,22 @@
 // without XML folders and what reaches the upload, and the inventory tab's run.
 #include "../FortesTeste.h"
 #include "ScriptedPresenter.h"
+#include "accountingexport/UEstoqueFortes.h"
 #include "accountingexport/UFortes.h"
 #include "accountingexport/ui/UfrmFortes.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UMensagens.h"
+#include "core/ui/NavegadorGrade.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
@@ -196,6 +201,78 @@ TEST_F(UfrmFortes, InventarioSemLinhasPedeOFiltro)
     tela->edtLocalIIV->setText(QStringLiteral("/x"));
     tela->btnIIVClick();
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Selecione uma pasta de destino válida!"));
+}
+
+TEST_F(UfrmFortes, NavegadorDoInventarioEditaGravaCancelaEExcluiSemIncluir)
+{
+    if (!conexao) {
+        GTEST_SKIP();
+    }
+    ExecTodos({
+        "INSERT INTO cfops (codCfop, descricao, estoque) VALUES ('1102', 'Compra', 0)",
+        "INSERT INTO produtos (idProduto, nome, un, cstICMS, pICMS, valCompra) VALUES "
+        "(1, 'Racao', 'UN', '000', 18, 5.5), (2, 'Coleira', 'UN', '000', 18, 3), (3, 'Areia', 'KG', '000', 12, 2)",
+        "INSERT INTO movimentacao (idMovimentacao, tpNota, stMov, modoMov, dtEmissao, dtMovimentacao) VALUES "
+        "(10, 'NFe', 'E', 'E', '2019-12-01', '2019-12-01')",
+        "INSERT INTO itens (idMovimentacao, idItem, idProduto, codCfop, qtde, subTotal, cstICMS, cancelado) VALUES "
+        "(10, 1, 1, '1102', 10, 55, '000', 'N'), (10, 2, 2, '1102', 4, 12, '000', 'N'), "
+        "(10, 3, 3, '1102', 6, 12, '000', 'N')",
+    });
+    tela->Execute();
+    tela->show();
+    tela->dtpFimIIV->setDate(QDate(2019, 12, 31));
+    tela->btnFiltrarClick();
+    ASSERT_EQ(tela->Inventario().size(), 3);
+    auto botao = [this](const char *nome) {
+        QPushButton *b = tela->navInventario->findChild<QPushButton *>(QString::fromLatin1(nome));
+        EXPECT_NE(b, nullptr) << nome;
+        return b;
+    };
+    EXPECT_EQ(tela->navInventario->findChild<QPushButton *>(QStringLiteral("nbInsert")), nullptr);
+    const auto linha = [this] { return tela->grdInventario->currentIndex().row(); };
+    const auto total = [this] {
+        return QStringLiteral("Total: R$ ") + EstoqueFortes::Total(tela->Inventario()).toBrazilian(2);
+    };
+    // On the first row only the way forward, delete and edit are open.
+    EXPECT_EQ(linha(), 0);
+    EXPECT_FALSE(botao("nbFirst")->isEnabled());
+    EXPECT_FALSE(botao("nbPost")->isEnabled());
+    botao("nbLast")->click();
+    EXPECT_EQ(linha(), 2);
+    EXPECT_FALSE(botao("nbNext")->isEnabled());
+    botao("nbPrior")->click();
+    EXPECT_EQ(linha(), 1);
+
+    // Edit opens the first editable cell, the stock; post writes it and the total follows.
+    botao("nbEdit")->click();
+    ASSERT_TRUE(tela->navInventario->Editando());
+    EXPECT_EQ(tela->grdInventario->currentIndex().column(), 4);
+    auto *editor = qobject_cast<QLineEdit *>(tela->grdInventario->indexWidget(tela->grdInventario->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(botao("nbPost")->isEnabled());
+    EXPECT_FALSE(botao("nbEdit")->isEnabled());
+    editor->setText(QStringLiteral("7"));
+    botao("nbPost")->click();
+    EXPECT_FALSE(tela->navInventario->Editando());
+    EXPECT_EQ(tela->Inventario().at(1).Estoque, Currency(7));
+    EXPECT_EQ(tela->lblTotal->text(), total());
+
+    // Cancel leaves the value as it was.
+    botao("nbEdit")->click();
+    editor = qobject_cast<QLineEdit *>(tela->grdInventario->indexWidget(tela->grdInventario->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("0"));
+    botao("nbCancel")->click();
+    EXPECT_FALSE(tela->navInventario->Editando());
+    EXPECT_EQ(tela->Inventario().at(1).Estoque, Currency(7));
+
+    // Delete removes the current row; the cursor stays on the row taking its place.
+    botao("nbDelete")->click();
+    ASSERT_EQ(tela->Inventario().size(), 2);
+    EXPECT_EQ(tela->Inventario().at(0).IdProduto, 1);
+    EXPECT_EQ(tela->Inventario().at(1).IdProduto, 3);
+    EXPECT_EQ(linha(), 1);
+    EXPECT_EQ(tela->lblTotal->text(), total());
 }
 
 } // namespace
