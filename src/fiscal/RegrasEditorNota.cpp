@@ -387,8 +387,6 @@ void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcula
     itens.SetRecNo(atual);
 }
 
-void CalcularImpostosItem(TDataSet &) {}
-
 bool GravarSeriesItem(TDataSet &, const QString &)
 {
     return true;

@@ -91,8 +91,6 @@ void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcula
 // --- The steps still to be filled ------------------------------------------------------------
 // Each keeps the values the user typed until its rules take its place.
 
-// The recalculation of the current item's taxes.
-void CalcularImpostosItem(TDataSet &itens);
 // The serial numbers of the current item before its post; false stops the save.
 bool GravarSeriesItem(TDataSet &itens, const QString &modoMov);
 // The header's totals and volumes from its items.

@@ -5,11 +5,14 @@
 // transaction, with the product's stock row locked.
 #pragma once
 
+#include "fiscal/RegrasImpostosItem.h"
 #include "shell/ui/UfchBase.h"
 
+#include <QHash>
 #include <QList>
 #include <memory>
 
+class IFieldBinding;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
@@ -30,6 +33,14 @@ public:
     // The stock check of an exit item; false after the message.
     bool VerificarEstoque();
     void BtnOkItemClick();
+    // The tax fields a code list governs, editable as its code allows (the ICMS one also names
+    // the Simples Nacional credit).
+    void cbCST_ICMSChange();
+    void cbCST_IPIChange();
+    void cbCST_PISChange();
+    void cbCST_COFINSChange();
+    // The item's taxes recalculated; false after the error box.
+    bool CalcularImpostosItem();
 
     QPushButton *btnProduto;
     TDBEditEx *dbeNome;
@@ -69,12 +80,16 @@ private:
     void preencher(const TProdutoDto &p);
     void posicionarListas();
     QString nota(const char *coluna) const;
+    TDBEditEx *campoImposto(const QString &coluna) const;
+    void habilitar(char lista, QComboBox *cb);
+    RegrasImpostosItem::TNota notaImpostos() const;
     // The leaving rules of the item's fields.
     void saiu(TDBEditEx *e);
 
     std::unique_ptr<TProdutoDto> Produto;
     bool m_lookupInicial = false;
     QList<TDBEditEx *> m_impostos; // the tax fields, in the order they are asked for
+    QHash<TDBEditEx *, IFieldBinding *> m_vinculos; // their bindings, owned by the edits
     QList<TDBEditEx *> m_sairQtde; // the fields whose leaving re-prices by quantity
     QList<TDBEditEx *> m_importacao;
     QList<TDBEditEx *> m_combustivelQtde;

@@ -176,6 +176,17 @@ protected:
         }
         i.FieldByName(QStringLiteral("bcICMS"))->SetValue(18);
     }
+    // The caption of a field: its label's text.
+    static QString Legenda(QWidget *tela, const char *nome)
+    {
+        QWidget *campo = tela->findChild<QWidget *>(QLatin1String(nome));
+        for (QLabel *l : tela->findChildren<QLabel *>()) {
+            if (campo && l->buddy() == campo) {
+                return l->text();
+            }
+        }
+        return {};
+    }
     QString Combo(QWidget *w, const char *nome)
     {
         return w->findChild<QComboBox *>(QLatin1String(nome))->currentText();
@@ -211,8 +222,8 @@ TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
     nota->cbNatOp->setCurrentIndex(nota->cbNatOp->findText(QStringLiteral("[801]  VENDA NOTA"))); // the user's
     m.FieldByName(QStringLiteral("nomePessoa"))->SetValue(QStringLiteral("CLIENTE ANTES"));
 
-    // Each item: a zero ICMS base confirmed, then no other item.
-    presenter->answers = {MsgResult::Yes, MsgResult::No, MsgResult::Yes, MsgResult::No, MsgResult::Yes, MsgResult::No};
+    // Each item: no other item. The exit's CSOSN leaves the ICMS base read-only: no question about it.
+    presenter->answers = {MsgResult::No, MsgResult::No, MsgResult::No};
     for (qint64 produto : {120, 101, 104}) {
         TfchMovimentacaoNFe *item = Adicionar(nota, produto);
         ASSERT_NE(item, nullptr);
@@ -800,7 +811,9 @@ TEST_F(FmdMovimentacaoTest, ItemSaidaDeCamposERegraDoCfop)
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
     EXPECT_NE(icmsProduto, QStringLiteral("500"));
     EXPECT_EQ(i.FieldByName(QStringLiteral("cstICMS"))->AsString(), QStringLiteral("500"));
-    EXPECT_EQ(i.FieldByName(QStringLiteral("pICMS"))->AsCurrency(), Currency(7));
+    // CSOSN 500 on the company's own entry leaves the ICMS rate read-only: the rule's 7 becomes 0.
+    EXPECT_TRUE(item->findChild<TDBEditEx *>(QStringLiteral("dbepICMS"))->isReadOnly());
+    EXPECT_EQ(i.FieldByName(QStringLiteral("pICMS"))->AsCurrency(), Currency());
     EXPECT_EQ(i.FieldByName(QStringLiteral("pPIS"))->AsCurrency(), Currency::fromSql(QStringLiteral("0.65")));
     EXPECT_EQ(i.FieldByName(QStringLiteral("cstIPI"))->AsString(), QStringLiteral("03"));
     EXPECT_EQ(item->cbCST_ICMS->currentText().left(5), QStringLiteral("[500]"));
@@ -821,7 +834,12 @@ TEST_F(FmdMovimentacaoTest, ItemSaidaDeCamposERegraDoCfop)
     item->DBEdit6->setText(QStringLiteral("0"));
     Sair(item->DBEdit6);
 
-    // An editable tax field left empty names its hint; a zero ICMS base is asked about.
+    // An editable tax field left empty names its hint; a zero ICMS base is asked about once the
+    // code makes it editable.
+    item->cbCST_ICMS->setCurrentIndex(item->cbCST_ICMS->findText(QStringLiteral("[900]"), Qt::MatchStartsWith));
+    EXPECT_FALSE(item->findChild<TDBEditEx *>(QStringLiteral("dbebcICMS"))->isReadOnly());
+    EXPECT_EQ(Legenda(item, "dbepICMS"), QStringLiteral("% ICMS SN"));
+    EXPECT_EQ(Legenda(item, "dbevICMS"), QStringLiteral("Valor ICMS SN"));
     i.FieldByName(QStringLiteral("pPIS"))->Clear();
     i.FieldByName(QStringLiteral("bcICMS"))->SetValue(0);
     presenter->shown.clear();
