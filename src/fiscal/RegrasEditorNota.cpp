@@ -387,11 +387,6 @@ void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcula
     itens.SetRecNo(atual);
 }
 
-bool GravarSeriesItem(TDataSet &, const QString &)
-{
-    return true;
-}
-
 void AtualizarTotais(TDataSet &, TDataSet &) {}
 
 void AplicarNatureza(TDataSet &, TDataSet &) {}

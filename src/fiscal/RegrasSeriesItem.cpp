@@ -65,6 +65,15 @@ QList<TSerie> CarregarSeries(TConexao &conexao, qint64 idMovimentacao, qint64 id
     return series;
 }
 
+bool ControlaSerie(TConexao &conexao, qint64 idProduto)
+{
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("SELECT controleNumSerie FROM produtos WHERE idProduto = :idProduto"));
+    q.bindValue(QStringLiteral(":idProduto"), idProduto);
+    RegrasSeriesItem_Exec(q);
+    return q.next() && q.value(0).toString() == QLatin1String("S");
+}
+
 QString ConferirQtdeSeries(const QList<TSerie> &series, const Currency &qtde, bool entrada)
 {
     qint64 n = 0;

@@ -23,6 +23,9 @@ struct TSerie
 // numbers in stock plus those this note already takes, ticked. Ordered by number.
 QList<TSerie> CarregarSeries(TConexao &conexao, qint64 idMovimentacao, qint64 idProduto, bool entrada);
 
+// Whether the product is under serial control (its column holds "S").
+bool ControlaSerie(TConexao &conexao, qint64 idProduto);
+
 // The count check: on an entry every number, on an exit the ticked ones, must equal the
 // quantity (a fractional quantity never does). The message, empty when it matches.
 QString ConferirQtdeSeries(const QList<TSerie> &series, const Currency &qtde, bool entrada);

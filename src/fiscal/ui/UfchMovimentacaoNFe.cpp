@@ -14,6 +14,7 @@
 #include "database/UDM1.h"
 #include "fiscal/RegrasEditorNota.h"
 #include "fiscal/RegrasImpostosItem.h"
+#include "fiscal/RegrasSeriesItem.h"
 #include "registries/Blo.Impostos.h"
 #include "registries/Cst.h"
 #include "registries/uDtoProduto.h"
@@ -24,6 +25,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QFocusEvent>
 #include <algorithm>
@@ -328,6 +330,22 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
         g->setRowStretch(1, 1);
     }
 
+    {
+        auto [p, g] = pagina("Números de Série");
+        grdSeries = new QTableWidget(0, 2, p);
+        grdSeries->setObjectName(QStringLiteral("DBGridEx1"));
+        grdSeries->setHorizontalHeaderLabels({QStringLiteral("Núm. Série"), QString()});
+        g->addWidget(grdSeries, 0, 0);
+        pgcPaginas->setTabVisible(4, false);
+        // An entry keeps one empty row at the end for the next number typed.
+        connect(grdSeries, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *it) {
+            if (m_inserirNumSerie && it->column() == 0 && it->row() == grdSeries->rowCount() - 1 &&
+                !it->text().trimmed().isEmpty()) {
+                linhaSerie(QString(), false);
+            }
+        });
+    }
+
     disconnect(BtnOk, &QPushButton::clicked, this, &TfchBase::BtnOkClick);
     connect(BtnOk, &QPushButton::clicked, this, &TfchMovimentacaoNFe::BtnOkItemClick);
     DefinirAcao(BtnOk, [this] { BtnOkItemClick(); });
@@ -570,6 +588,81 @@ void TfchMovimentacaoNFe::saiu(TDBEditEx *e)
 
 TfchMovimentacaoNFe::~TfchMovimentacaoNFe() = default;
 
+void TfchMovimentacaoNFe::linhaSerie(const QString &numero, bool chk)
+{
+    const QSignalBlocker b(grdSeries);
+    const int r = grdSeries->rowCount();
+    grdSeries->insertRow(r);
+    auto *n = new QTableWidgetItem(numero);
+    if (!m_inserirNumSerie) {
+        n->setFlags(n->flags() & ~Qt::ItemIsEditable);
+    }
+    grdSeries->setItem(r, 0, n);
+    auto *c = new QTableWidgetItem();
+    c->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    c->setCheckState(chk ? Qt::Checked : Qt::Unchecked);
+    grdSeries->setItem(r, 1, c);
+}
+
+void TfchMovimentacaoNFe::CarregarSeries()
+{
+    TDataSet &i = *ZQMestre();
+    const bool entrada = nota("modoMov") == QLatin1String("E");
+    m_inserirNumSerie = entrada;
+    grdSeries->setRowCount(0);
+    const QList<RegrasSeriesItem::TSerie> l = RegrasSeriesItem::CarregarSeries(
+        *i.Connection(), DM1->zqMovimentacao->FieldByName(QStringLiteral("idMovimentacao"))->AsInt64(),
+        i.FieldByName(QStringLiteral("idProduto"))->AsInt64(), entrada);
+    for (const RegrasSeriesItem::TSerie &s : l) {
+        linhaSerie(s.NumSerie, s.Chk);
+    }
+    if (entrada) {
+        linhaSerie(QString(), false);
+    }
+    pgcPaginas->setTabVisible(4, !l.isEmpty());
+    grdSeries->setColumnHidden(1, entrada);
+}
+
+QList<RegrasSeriesItem::TSerie> TfchMovimentacaoNFe::Series() const
+{
+    QList<RegrasSeriesItem::TSerie> l;
+    for (int r = 0; r < grdSeries->rowCount(); ++r) {
+        const QString numero = grdSeries->item(r, 0) ? grdSeries->item(r, 0)->text().trimmed() : QString();
+        if (!numero.isEmpty()) {
+            l.append({numero, grdSeries->item(r, 1) && grdSeries->item(r, 1)->checkState() == Qt::Checked});
+        }
+    }
+    return l;
+}
+
+bool TfchMovimentacaoNFe::GravarSeries()
+{
+    if (!pgcPaginas->isTabVisible(4)) {
+        return true;
+    }
+    TDataSet &i = *ZQMestre();
+    const bool entrada = nota("modoMov") == QLatin1String("E");
+    const QList<RegrasSeriesItem::TSerie> l = Series();
+    QString erro = RegrasSeriesItem::ConferirQtdeSeries(l, i.FieldByName(QStringLiteral("qtde"))->AsCurrency(), entrada);
+    if (erro.isEmpty()) {
+        erro = RegrasSeriesItem::GravarSeries(
+            *i.Connection(), DM1->zqMovimentacao->FieldByName(QStringLiteral("idMovimentacao"))->AsInt64(),
+            i.FieldByName(QStringLiteral("idProduto"))->AsInt64(), entrada, l);
+    }
+    if (!erro.isEmpty()) {
+        ShowMessageBox(erro, windowTitle(), MsgFlags::Information);
+        return false;
+    }
+    TDataSet &m = *DM1->zqMovimentacao;
+    if (m.State() == TDataSetState::dsBrowse) {
+        m.Edit();
+    }
+    m.FieldByName(QStringLiteral("infCpl"))
+        ->SetValue(RegrasSeriesItem::AtualizarInfCplSeries(m.FieldByName(QStringLiteral("infCpl"))->AsString(),
+                                                           i.FieldByName(QStringLiteral("nome"))->AsString(), l, entrada));
+    return true;
+}
+
 QString TfchMovimentacaoNFe::nota(const char *coluna) const
 {
     TField *f = DM1->zqMovimentacao->FindField(QString::fromLatin1(coluna));
@@ -618,6 +711,7 @@ void TfchMovimentacaoNFe::FormCreate()
         }
         AjustarPaginas();
         ConfigurarImportacao(ZQMestre()->FieldByName(QStringLiteral("codCfop"))->AsString());
+        CarregarSeries();
         CalcularImpostosItem();
         m_lookupInicial = State == TDataSetState::dsInsert;
     });
@@ -795,6 +889,8 @@ void TfchMovimentacaoNFe::btnProdutoClick()
     ConfigurarImportacao(BracketCode(cbCFOP->currentText()));
     CalcularImpostosItem();
     cbCFOPChange();
+    CarregarSeries();
+    pgcPaginas->setTabVisible(4, RegrasSeriesItem::ControlaSerie(*i.Connection(), Produto->ID));
     dbEdtQtde->setFocus(Qt::OtherFocusReason);
 }
 
@@ -986,7 +1082,7 @@ bool TfchMovimentacaoNFe::PostarJunto()
     if (!CalcularImpostosItem()) {
         return false;
     }
-    return RegrasEditorNota::GravarSeriesItem(i, nota("modoMov"));
+    return GravarSeries();
 }
 
 void TfchMovimentacaoNFe::BtnOkItemClick()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "fiscal/RegrasImpostosItem.h"
+#include "fiscal/RegrasSeriesItem.h"
 #include "shell/ui/UfchBase.h"
 
 #include <QHash>
@@ -16,6 +17,7 @@ class IFieldBinding;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
+class QTableWidget;
 class QTextEdit;
 class TProdutoDto;
 
@@ -41,6 +43,13 @@ public:
     void cbCST_COFINSChange();
     // The item's taxes recalculated; false after the error box.
     bool CalcularImpostosItem();
+    // The item's serial numbers into the page "Números de Série", shown when there are any.
+    void CarregarSeries();
+    // The page's numbers checked and recorded with the item, the note's text updated; false
+    // after the message (nothing recorded).
+    bool GravarSeries();
+    QList<RegrasSeriesItem::TSerie> Series() const;
+    QTableWidget *grdSeries = nullptr;
 
     QPushButton *btnProduto;
     TDBEditEx *dbeNome;
@@ -82,6 +91,8 @@ private:
     QString nota(const char *coluna) const;
     TDBEditEx *campoImposto(const QString &coluna) const;
     void habilitar(char lista, QComboBox *cb);
+    void linhaSerie(const QString &numero, bool chk);
+    bool m_inserirNumSerie = false;
     RegrasImpostosItem::TNota notaImpostos() const;
     // The leaving rules of the item's fields.
     void saiu(TDBEditEx *e);

@@ -29,6 +29,7 @@
 #include <QFocusEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
@@ -223,11 +224,19 @@ TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
     m.FieldByName(QStringLiteral("nomePessoa"))->SetValue(QStringLiteral("CLIENTE ANTES"));
 
     // Each item: no other item. The exit's CSOSN leaves the ICMS base read-only: no question about it.
+    Segunda(QStringLiteral("INSERT INTO num_series (idProduto, numSerie, idMovimentacaoEntrada) VALUES (101, 'N101', 1)"));
     presenter->answers = {MsgResult::No, MsgResult::No, MsgResult::No};
     for (qint64 produto : {120, 101, 104}) {
         TfchMovimentacaoNFe *item = Adicionar(nota, produto);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(dm->zqItens->FieldByName(QStringLiteral("idProduto"))->AsInt64(), produto);
+        // 101 is under serial control: its page shows, and the one unit leaving is ticked.
+        EXPECT_EQ(item->pgcPaginas->isTabVisible(4), produto == 101);
+        if (produto == 101) {
+            QTableWidget *grade = item->findChild<QTableWidget *>(QStringLiteral("DBGridEx1"));
+            ASSERT_GT(grade->rowCount(), 0);
+            grade->item(0, 1)->setCheckState(Qt::Checked);
+        }
         Botao(item, "BtnOk")->click();
         Processar();
         EXPECT_EQ(MDI.FormCriado<TfchMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
@@ -257,6 +266,9 @@ TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
                                     "BY idItem")
                          .arg(id)),
               (QStringList{"1|120|N", "2|101|N", "3|104|N"}));
+    // The serial number left with the note once the editor's work was committed.
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT idMovimentacaoSaida FROM num_series WHERE numSerie = 'N101'")).toLongLong(), id);
+    Segunda(QStringLiteral("DELETE FROM num_series WHERE idProduto = 101"));
     EXPECT_EQ(
         Escalar(QStringLiteral("SELECT COUNT(*) FROM notas_referenciadas WHERE idMovimentacao = %1").arg(id)).toInt(),
         2);
@@ -951,6 +963,63 @@ TEST_F(FmdMovimentacaoTest, VeiculoEImportacaoNoItemEditado)
                                     "idMovimentacao = %1")
                          .arg(id)),
               QStringList{"14|NULL|1"});
+}
+
+TEST_F(FmdMovimentacaoTest, NumerosDeSerieDoItemDeEntrada)
+{
+    REQUIRE_TEST_DB();
+    TipoMovimentoAtual = QStringLiteral("E");
+    const qint64 id = Nota("E", "SP", 801);
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, codCfop, "
+                           "orig, cstICMS, cstIPI, cstPIS, cstCOFINS, cancelado) VALUES "
+                           "(%1, 1, 120, 3, 10, 30, '1101', '0', '102', '49', '50', '50', 'N')")
+                .arg(id));
+    // One number already there: the page shows with it.
+    Segunda(QStringLiteral("INSERT INTO num_series (idProduto, numSerie, idMovimentacaoEntrada) VALUES (120, 'S1', %1), "
+                           "(120, 'OUTRA', %2)")
+                .arg(id)
+                .arg(id + 1000));
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    Botao(nota, "BtnEdit")->click();
+    Processar();
+    TfchMovimentacaoNFe *item = MDI.FormCriado<TfchMovimentacaoNFe>();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->pgcPaginas->isTabVisible(4));
+    QTableWidget *grade = item->findChild<QTableWidget *>(QStringLiteral("DBGridEx1"));
+    ASSERT_NE(grade, nullptr);
+    ASSERT_EQ(grade->rowCount(), 2); // S1 and the empty row for the next number
+    grade->item(1, 0)->setText(QStringLiteral("S2"));
+    ASSERT_EQ(grade->rowCount(), 3);
+    const auto salvar = [&] {
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::Yes};
+        Botao(item, "BtnOk")->click();
+        Processar();
+    };
+    salvar();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("A quantidade de núremos de série diverge da quantidade do produto."));
+    ASSERT_NE(MDI.FormCriado<TfchMovimentacaoNFe>(), nullptr);
+    // A number another note brought in: refused, nothing recorded.
+    grade->item(2, 0)->setText(QStringLiteral("OUTRA"));
+    salvar();
+    EXPECT_EQ(presenter->lastText(),
+              QStringLiteral("O número de série OUTRA já foi adicionado na nota ID %1").arg(id + 1000));
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM num_series WHERE idMovimentacaoEntrada = %1").arg(id)).toInt(),
+              1);
+    grade->item(2, 0)->setText(QStringLiteral("S3"));
+    salvar();
+    EXPECT_EQ(MDI.FormCriado<TfchMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT numSerie FROM num_series WHERE idMovimentacaoEntrada = %1 ORDER BY numSerie")
+                         .arg(id)),
+              (QStringList{"S1", "S2", "S3"}));
+    EXPECT_TRUE(dm->zqMovimentacao->FieldByName(QStringLiteral("infCpl"))->AsString().endsWith(
+        QStringLiteral(" (S1, S2, S3)")))
+        << dm->zqMovimentacao->FieldByName(QStringLiteral("infCpl"))->AsString().toStdString();
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    Segunda(QStringLiteral("DELETE FROM num_series WHERE idProduto = 120"));
 }
 
 } // namespace
