@@ -391,9 +391,4 @@ void AtualizarTotais(TDataSet &, TDataSet &) {}
 
 void AplicarNatureza(TDataSet &, TDataSet &) {}
 
-bool ValidarNota(TDataSet &)
-{
-    return true;
-}
-
 } // namespace RegrasEditorNota

@@ -95,7 +95,5 @@ void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcula
 void AtualizarTotais(TDataSet &movimentacao, TDataSet &itens);
 // What a change of the nature of operation does to the note and its items.
 void AplicarNatureza(TDataSet &movimentacao, TDataSet &itens);
-// The whole-note check before Salvar, Adicionar and the reference's add; false stops them.
-bool ValidarNota(TDataSet &movimentacao);
 
 } // namespace RegrasEditorNota

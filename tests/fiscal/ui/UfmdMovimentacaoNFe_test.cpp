@@ -101,6 +101,8 @@ protected:
         }
         TFactorySQLUpdate::Create(dm->zqNotasReferenciadas);
         Empresa.UF = QStringLiteral("SP");
+        Empresa.IE.clear();
+        Empresa.CEP = QStringLiteral("01001000");
         Empresa.CRT = 1;
         TipoMovimentoAtual = QStringLiteral("S");
         NaturezaTransferencia = false;
@@ -127,13 +129,16 @@ protected:
     // A note of the test's own written by another workstation; its id.
     qint64 Nota(const char *modo, const char *uf = "SP", int natureza = 801)
     {
+        // A paper species passes the whole-note check without a person or volumes.
         Segunda(QStringLiteral("INSERT INTO movimentacao (modoMov, stMov, tpNota, idNatOp, uf, dtMovimentacao, "
-                               "dtEmissao, nomePessoa) VALUES ('%1', 'M', 'NFe', %2, '%3', CURDATE(), CURDATE(), "
-                               "'CLIENTE')")
+                               "dtEmissao, nomePessoa, idAidf, especie, serie) VALUES ('%1', 'M', 'NFe', %2, "
+                               "'%3', CURDATE(), CURDATE(), 'CLIENTE', 901, 'NF1', '1')")
                     .arg(QLatin1String(modo))
                     .arg(natureza)
                     .arg(QLatin1String(uf)));
-        return Escalar(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao")).toLongLong();
+        const qint64 id = Escalar(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao")).toLongLong();
+        Segunda(QStringLiteral("UPDATE movimentacao SET numNF = idMovimentacao WHERE idMovimentacao = %1").arg(id));
+        return id;
     }
 
     // The shared header on that note, in edit, and the editor opened on it.
@@ -222,6 +227,8 @@ TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
     EXPECT_TRUE(destinatario);
     nota->cbNatOp->setCurrentIndex(nota->cbNatOp->findText(QStringLiteral("[801]  VENDA NOTA"))); // the user's
     m.FieldByName(QStringLiteral("nomePessoa"))->SetValue(QStringLiteral("CLIENTE ANTES"));
+    m.FieldByName(QStringLiteral("idAidf"))->SetValue(901);
+    m.FieldByName(QStringLiteral("especie"))->SetValue(QStringLiteral("NF1"));
 
     // Each item: no other item. The exit's CSOSN leaves the ICMS base read-only: no question about it.
     Segunda(QStringLiteral("INSERT INTO num_series (idProduto, numSerie, idMovimentacaoEntrada) VALUES (101, 'N101', 1)"));
@@ -709,6 +716,17 @@ TEST_F(FmdMovimentacaoTest, CidadeAidfETransportador)
     EXPECT_EQ(titulos, (QStringList{"Lista auxiliar de Cidades", "Lista auxiliar de AIDFs", "Lista auxiliar de AIDFs"}));
     // The additional text and the transport reach the row through their tabs.
     nota->findChild<QPlainTextEdit *>(QStringLiteral("memInfCpl"))->setPlainText(QStringLiteral("TEXTO LIVRE"));
+    // The import's declaration is asked for before the save.
+    Botao(nota, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Informe todos os dados da declaração de importação."));
+    EXPECT_EQ(abas->currentIndex(), 6);
+    m.FieldByName(QStringLiteral("nDI"))->SetValue(QStringLiteral("DI-1"));
+    m.FieldByName(QStringLiteral("dDI"))->SetValue(QDate::currentDate());
+    m.FieldByName(QStringLiteral("xLocDesemb"))->SetValue(QStringLiteral("SANTOS"));
+    nota->cbUFDesemb->setCurrentIndex(0);
+    nota->cbViaTransp->setCurrentIndex(0);
+    nota->cbIntermedio->setCurrentIndex(0);
     Botao(nota, "BtnOk")->click();
     Processar();
     EXPECT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
