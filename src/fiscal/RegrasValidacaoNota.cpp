@@ -371,8 +371,9 @@ bool NumeroRepetido(TConexao &conexao, qint64 idMovimentacao, const QVariant &id
     TDataSet q(&conexao);
     q.SetSQL(QStringList{QStringLiteral("SELECT COUNT(*) AS qtde FROM movimentacao"),
                          QStringLiteral("WHERE modoMov = 'E' AND idMovimentacao <> :id AND idPessoa <=> :idPessoa"),
-                         QStringLiteral("  AND COALESCE(especie, '') = :especie AND COALESCE(serie, '') = :serie"),
-                         QStringLiteral("  AND COALESCE(aidf, '') = :aidf AND numNF = :numNF")});
+                         QStringLiteral("  AND COALESCE(especie, '') = COALESCE(:especie, '')"),
+                         QStringLiteral("  AND COALESCE(serie, '') = COALESCE(:serie, '')"),
+                         QStringLiteral("  AND COALESCE(aidf, '') = COALESCE(:aidf, '') AND numNF = :numNF")});
     q.SetParam(QStringLiteral("id"), idMovimentacao);
     q.SetParam(QStringLiteral("idPessoa"), idPessoa.isNull() ? QVariant() : idPessoa);
     q.SetParam(QStringLiteral("especie"), especie);

@@ -15,6 +15,7 @@
 #include "finance/UFinanceiro.h"
 #include "fiscal/uValidarChave.h"
 #include "fiscal/RegrasEditorNota.h"
+#include "fiscal/RegrasValidacaoNota.h"
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
@@ -34,6 +35,8 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -1038,6 +1041,231 @@ TEST_F(FmdMovimentacaoTest, NumerosDeSerieDoItemDeEntrada)
     Botao(nota, "BtnCancel")->click();
     Processar();
     Segunda(QStringLiteral("DELETE FROM num_series WHERE idProduto = 120"));
+}
+
+// A received NF-e from supplier 17 that passes every check: own transport with its volumes, the
+// key matching its CNPJ, series and number. The header in edit on the opened editor.
+TfmdMovimentacaoNFe *FmdMovimentacaoTest_NotaRecebida(TfmdMovimentacaoNFe *nota, TDataSet &m, const QString &chave)
+{
+    nota->cbNatOp->setCurrentIndex(nota->cbNatOp->findText(QStringLiteral("[803]  COMPRA NOTA")));
+    nota->cbDocProprio->setCurrentIndex(1); // [N] Não
+    nota->cbFinalidade->setCurrentIndex(0);
+    nota->cbFrete->setCurrentIndex(3); // own transport: volumes, no carrier
+    const std::initializer_list<std::pair<const char *, QVariant>> valores{
+        {"especie", "NFe"}, {"idAidf", 901}, {"aidf", "NFE"}, {"serie", "1"}, {"numNF", 123}, {"chaveNFe", chave},
+        {"idPessoa", 17}, {"cpfCnpj", "11222333000181"}, {"rgIe", ""}, {"uf", "SP"}, {"codcidade", 3550308},
+        {"cep", "01001-000"}, {"bairro", "CENTRO"}, {"logradouro", "RUA C"}, {"numero", "1"},
+        {"emial", "a@b.com"}, {"qtdeVolumes", 1}, {"especieVolumes", "CX"}, {"marcaVolumes", "M"},
+        {"numeracaoVolumes", "1"}, {"pesoB", 2}, {"pesoL", 1}, {"cpfCnpjTransp", "11222333000181"}};
+    for (const auto &[coluna, valor] : valores) {
+        m.FieldByName(QLatin1String(coluna))->SetValue(valor);
+    }
+    return nota;
+}
+
+TEST_F(FmdMovimentacaoTest, ValidacaoParaNaPrimeiraFalhaComSeuCampo)
+{
+    REQUIRE_TEST_DB();
+    TipoMovimentoAtual = QStringLiteral("E");
+    const QString chave = Chave("55");
+    const QDate hoje = QDate::currentDate();
+    const QDate limite(hoje.addMonths(-12).year(), 1, 1);
+    const QString txtLimite = limite.toString(QStringLiteral("dd/MM/yyyy"));
+    using Mudar = std::function<void(TfmdMovimentacaoNFe *, TDataSet &)>;
+    const auto campo = [](const char *coluna, QVariant valor) -> Mudar {
+        return [coluna, valor](TfmdMovimentacaoNFe *, TDataSet &m) { m.FieldByName(QLatin1String(coluna))->SetValue(valor); };
+    };
+    const auto combo = [](QComboBox *TfmdMovimentacaoNFe::*cb, int pos) -> Mudar {
+        return [cb, pos](TfmdMovimentacaoNFe *n, TDataSet &) { (n->*cb)->setCurrentIndex(pos); };
+    };
+    struct Caso
+    {
+        const char *nome;
+        Mudar mudar;
+        QString mensagem;
+        int tipo;
+        const char *foco; // nullptr: the focus is not moved
+        int aba = -1;
+    };
+    const int info = MsgFlags::Information;
+    const std::vector<Caso> casos{
+        {"IE da empresa", [](TfmdMovimentacaoNFe *, TDataSet &) { Empresa.IE = QStringLiteral("123"); },
+         "IE do emitente Inválida.", MsgFlags::Error, nullptr},
+        {"natureza", combo(&TfmdMovimentacaoNFe::cbNatOp, -1), "Selecione uma Natureza de Operação.", info, "cbNatOp"},
+        {"doc. proprio", combo(&TfmdMovimentacaoNFe::cbDocProprio, -1), "Informe se é um documento próprio ou não.",
+         info, "cbDocProprio"},
+        {"aidf", campo("idAidf", QVariant()), "Selecione a AIDF.", info, "btnAidf"},
+        {"serie", campo("serie", ""), "Informe a série.", info, "edtSerie"},
+        {"finalidade", combo(&TfmdMovimentacaoNFe::cbFinalidade, -1), "Informe a finalidade da nota.", info,
+         "cbFinalidade"},
+        {"chave vazia", campo("chaveNFe", ""), "Informa a chave da NFe.", info, "edtChaveNFe"},
+        {"chave de 43", campo("chaveNFe", chave.left(43)), "A chave da NFe deve possuir exatamente 44 caracteres..",
+         info, "edtChaveNFe"},
+        {"chave repetida",
+         [this, chave](TfmdMovimentacaoNFe *, TDataSet &) {
+             Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, chaveNFe) VALUES (CURDATE(), CURDATE(), 'S', 'E', "
+                                    "'NFe', '%1')")
+                         .arg(chave));
+         },
+         "A chave da NFe esta repetida.", info, "edtChaveNFe"},
+        {"frete", combo(&TfmdMovimentacaoNFe::cbFrete, -1), "Selecione a modalidade do frete.", info, "cbFrete"},
+        {"pessoa", campo("idPessoa", QVariant()), "Selecione Remetente/Destinatario.", info, "btnPessoa"},
+        {"IE da pessoa", campo("rgIe", "123"), "IE do Remetente/Destinatario Inválida.", MsgFlags::Error, nullptr},
+        {"CPF/CNPJ", campo("cpfCnpj", "123"), "CPF/CNPJ do Remetente/Destinatario Inválido.", MsgFlags::Error, nullptr},
+        {"cep vazio", campo("cep", ""), "Informe o CEP Remetente/Destinatario.", info, "edtCep"},
+        {"bairro", campo("bairro", ""), "Informe o bairro.", info, "edtBairro"},
+        {"logradouro", campo("logradouro", ""), "Informe o logradouro.", info, "edtEndereco"},
+        {"numero vazio", campo("numero", ""), "Informe o número.", info, "edtNumero"},
+        {"numero S/N", campo("numero", "S/N"), "O campo número NÃO deve conter letras.", info, "edtNumero"},
+        {"email", campo("emial", "a@"), "Email inválido.", info, "edtEmail"},
+        {"cep invalido", campo("cep", "123"), "CEP inválido.", info, "edtCep"},
+        {"transportador",
+         [](TfmdMovimentacaoNFe *n, TDataSet &m) {
+             n->cbFrete->setCurrentIndex(0);
+             m.FieldByName(QStringLiteral("cpfCnpjTransp"))->SetValue(QString());
+         },
+         "Informe o CPF/CNPJ do transportador.", info, "edtCpfCnpjTransp", 2},
+        // A person abroad needs no document or address, but the carrier of a contracted freight.
+        {"exterior",
+         [](TfmdMovimentacaoNFe *n, TDataSet &m) {
+             for (const char *c : {"cpfCnpj", "rgIe", "cep", "bairro", "logradouro", "numero", "cpfCnpjTransp"}) {
+                 m.FieldByName(QLatin1String(c))->SetValue(QString());
+             }
+             m.FieldByName(QStringLiteral("codcidade"))->SetValue(9999999);
+             n->cbFrete->setCurrentIndex(1);
+         },
+         "Informe o CPF/CNPJ do transportador.", info, "edtCpfCnpjTransp", 2},
+        {"volumes", campo("qtdeVolumes", QVariant()), "Informe a quantidade de volumes.", info, "edtQtdeVolumes", 2},
+        {"numeracao", campo("numeracaoVolumes", ""), "Informe a numeração do(s) volume(s).", info,
+         "edtNumeracaoVolumes", 2},
+        {"peso liquido", campo("pesoL", QVariant()), "Informe peso liquido.", info, "edtPesoL", 2},
+        {"numero da NF", campo("numNF", QVariant()), "Informe o número da NF.", info, "edtNumNF"},
+        {"numero repetido",
+         [this](TfmdMovimentacaoNFe *, TDataSet &) {
+             Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, especie, serie, aidf, "
+                                    "numNF) VALUES (CURDATE(), CURDATE(), 'E', 'E', 'NFe', 17, 'NFe', '1', 'NFE', 123)"));
+         },
+         "O número da nota fiscal está repetido.", info, "edtNumNF"},
+        {"CNPJ da chave", campo("cpfCnpj", "12ABC34501DE35"), "O CNPJ do Remetente não confere com a Chave da NFe.",
+         info, "btnPessoa"},
+        {"especie da chave", campo("especie", "NF1"), "A espécie não confere com a Chave da NFe.", info, "edtNumNF"},
+        {"serie da chave", campo("serie", "2"), "A série não confere com a Chave da NFe", info, "edtNumNF"},
+        {"numero da chave", campo("numNF", 124), "O número da nota fiscal não confere com a Chave da NFe", info,
+         "edtNumNF"},
+        {"CEP da empresa", [](TfmdMovimentacaoNFe *, TDataSet &) { Empresa.CEP.clear(); }, "Informe o CEP da Empresa.",
+         info, nullptr},
+        {"emissao futura", campo("dtEmissao", hoje.addDays(1)), "A data de emissão não pode ser superior a data atual.",
+         info, "edtDtEmissao"},
+        {"emissao antiga", campo("dtEmissao", limite.addDays(-1)),
+         QStringLiteral("A data de emissão não pode ser inferior a ") + txtLimite, info, "edtDtEmissao"},
+        {"emissao de tres meses",
+         [this, hoje](TfmdMovimentacaoNFe *, TDataSet &m) {
+             m.FieldByName(QStringLiteral("dtEmissao"))->SetValue(hoje.addMonths(-3));
+             presenter->answers = {MsgResult::No};
+         },
+         QStringLiteral("A data de emissão é %1 Dia(s) inferior a data atual.Deseja continuar?")
+             .arg(hoje.addMonths(-3).daysTo(hoje)),
+         MsgFlags::Question, "edtDtEmissao"},
+        {"entrada futura", campo("dtMovimentacao", hoje.addDays(1)),
+         "A Dt. Entrada não pode ser superior a data atual.", info, "edtDtMovimentacao"},
+        {"entrada antiga", campo("dtMovimentacao", limite.addDays(-1)),
+         QStringLiteral("A Dt. Entrada não pode ser inferior a ") + txtLimite, info, "edtDtMovimentacao"},
+        {"entrada antes da emissao", campo("dtMovimentacao", hoje.addDays(-1)),
+         "A data da emissão não pode ser superior a data de movimentação", info, "edtDtEmissao"},
+        {"complementar", combo(&TfmdMovimentacaoNFe::cbFinalidade, 1), "NFe complementar sem nota referenciada.", info,
+         "btnAddRef", 5},
+        {"devolucao", combo(&TfmdMovimentacaoNFe::cbFinalidade, 3), "NFe de devolução sem nota referenciada.", info,
+         "btnAddRef", 5},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Empresa.IE.clear();
+        Empresa.CEP = QStringLiteral("01001000");
+        TfmdMovimentacaoNFe *nota = Abrir(Nota("E", "SP", 803));
+        ASSERT_NE(nota, nullptr);
+        TDataSet &m = *dm->zqMovimentacao;
+        FmdMovimentacaoTest_NotaRecebida(nota, m, chave);
+        nota->pgcAbas->setCurrentIndex(0);
+        Botao(nota, "BtnOk")->setFocus();
+        c.mudar(nota, m);
+        presenter->shown.clear();
+        Botao(nota, "BtnOk")->click();
+        Processar();
+        ASSERT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nota) << "the note was saved";
+        ASSERT_FALSE(presenter->shown.isEmpty());
+        EXPECT_EQ(presenter->shown.last().text, c.mensagem);
+        EXPECT_EQ(presenter->shown.last().flags, c.tipo);
+        EXPECT_EQ(presenter->shown.size(), 1) << presenter->shown.first().text.toStdString();
+        const QWidget *foco = nota->focusWidget();
+        EXPECT_EQ(foco ? foco->objectName() : QString(),
+                  c.foco ? QString::fromLatin1(c.foco) : QStringLiteral("BtnOk"));
+        EXPECT_EQ(nota->pgcAbas->currentIndex(), c.aba < 0 ? 0 : c.aba);
+        for (QMdiSubWindow *sw : area->subWindowList()) {
+            sw->close();
+        }
+        Processar();
+        Segunda(QStringLiteral("DELETE FROM movimentacao WHERE idMovimentacao > %1").arg(ultimoAntes));
+    }
+    Empresa.IE.clear();
+    Empresa.CEP = QStringLiteral("01001000");
+}
+
+TEST_F(FmdMovimentacaoTest, NotaValidaPassaEGuardaChaveECnpjAlfanumericosEmMaiusculas)
+{
+    REQUIRE_TEST_DB();
+    TipoMovimentoAtual = QStringLiteral("E");
+    // An issuer with an alphanumeric CNPJ, typed in lower case on the person and in the key.
+    const QString parte = QStringLiteral("35") + QDate::currentDate().toString(QStringLiteral("yyMM")) +
+                          QStringLiteral("12ABC34501DE35") + QStringLiteral("55") +
+                          QStringLiteral("001000000123100000012");
+    const QString chave = parte + QString::number(DigitoChaveNFe(parte));
+    const qint64 id = Nota("E", "SP", 803);
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    TDataSet &m = *dm->zqMovimentacao;
+    FmdMovimentacaoTest_NotaRecebida(nota, m, chave.toLower());
+    m.FieldByName(QStringLiteral("cpfCnpj"))->SetValue(QStringLiteral("12abc34501de35"));
+    m.FieldByName(QStringLiteral("idOperador"))->Clear();
+    m.FieldByName(QStringLiteral("uuId"))->Clear();
+    presenter->shown.clear();
+    Botao(nota, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT chaveNFe, cpfCnpj, docProprio, finNFe, modFrete, idOperador, "
+                                    "uuId IS NOT NULL AND uuId <> '', hrEmissao IS NOT NULL FROM movimentacao "
+                                    "WHERE idMovimentacao = %1")
+                         .arg(id)),
+              (QStringList{chave + QStringLiteral("|12ABC34501DE35|N|1|3|1|1|1")}));
+}
+
+TEST_F(FmdMovimentacaoTest, ChaveENumeroRepetidosDeixamAPropriaNotaDeFora)
+{
+    REQUIRE_TEST_DB();
+    const QString chave = Chave("55");
+    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, especie, serie, aidf, numNF, "
+                           "chaveNFe) VALUES (CURDATE(), CURDATE(), 'E', 'E', 'NFe', 17, 'NFe', '1', NULL, 123, '%1')")
+                .arg(chave));
+    const qint64 propria = Escalar(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao")).toLongLong();
+    TConexao &c = *dm->ZConnection;
+    // Only its own row holds them.
+    EXPECT_FALSE(RegrasValidacaoNota::ChaveRepetida(c, propria, chave));
+    EXPECT_FALSE(RegrasValidacaoNota::NumeroRepetido(c, propria, 17, QStringLiteral("NFe"), QStringLiteral("1"), QString(),
+                                                     QStringLiteral("123")));
+    // Another movement: an exit with the key, an entry of another person with the number.
+    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, especie, serie, numNF) VALUES "
+                           "(CURDATE(), CURDATE(), 'E', 'E', 'NFe', 15, 'NFe', '1', 123), (CURDATE(), CURDATE(), 'S', 'E', 'NFe', 17, 'NFe', '1', 123)"));
+    EXPECT_FALSE(RegrasValidacaoNota::NumeroRepetido(c, propria, 17, QStringLiteral("NFe"), QStringLiteral("1"), QString(),
+                                                     QStringLiteral("123")));
+    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, chaveNFe) VALUES (CURDATE(), CURDATE(), 'S', 'E', 'NFe', '%1')")
+                .arg(chave));
+    EXPECT_TRUE(RegrasValidacaoNota::ChaveRepetida(c, propria, chave));
+    // The same entry again, its AIDF empty where the first has none.
+    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, especie, serie, aidf, numNF) "
+                           "VALUES (CURDATE(), CURDATE(), 'E', 'E', 'NFe', 17, 'NFe', '1', '', 123)"));
+    EXPECT_TRUE(RegrasValidacaoNota::NumeroRepetido(c, propria, 17, QStringLiteral("NFe"), QStringLiteral("1"), QString(),
+                                                    QStringLiteral("123")));
+    EXPECT_FALSE(RegrasValidacaoNota::NumeroRepetido(c, propria, 17, QStringLiteral("NFe"), QStringLiteral("2"), QString(),
+                                                     QStringLiteral("123")));
 }
 
 } // namespace
