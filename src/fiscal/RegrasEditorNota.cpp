@@ -387,20 +387,8 @@ void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcula
     itens.SetRecNo(atual);
 }
 
-void CalcularImpostosItem(TDataSet &) {}
-
-bool GravarSeriesItem(TDataSet &, const QString &)
-{
-    return true;
-}
-
 void AtualizarTotais(TDataSet &, TDataSet &) {}
 
 void AplicarNatureza(TDataSet &, TDataSet &) {}
-
-bool ValidarNota(TDataSet &)
-{
-    return true;
-}
 
 } // namespace RegrasEditorNota

@@ -1,7 +1,7 @@
 // The rules of the note editor and its item editor that need no screen: the CFOP first digits
 // by the note's destination, the CFOP check of an item, the note's CFOP list, the next item
 // number, and the stock an exit item may still take, read under lock in the caller's
-// transaction. The tax recalculation, the serial numbers, the totals and the nature of
+// transaction. The totals and the nature of
 // operation are called through the functions at the end; for now they keep what was typed.
 #pragma once
 
@@ -91,15 +91,9 @@ void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcula
 // --- The steps still to be filled ------------------------------------------------------------
 // Each keeps the values the user typed until its rules take its place.
 
-// The recalculation of the current item's taxes.
-void CalcularImpostosItem(TDataSet &itens);
-// The serial numbers of the current item before its post; false stops the save.
-bool GravarSeriesItem(TDataSet &itens, const QString &modoMov);
 // The header's totals and volumes from its items.
 void AtualizarTotais(TDataSet &movimentacao, TDataSet &itens);
 // What a change of the nature of operation does to the note and its items.
 void AplicarNatureza(TDataSet &movimentacao, TDataSet &itens);
-// The whole-note check before Salvar, Adicionar and the reference's add; false stops them.
-bool ValidarNota(TDataSet &movimentacao);
 
 } // namespace RegrasEditorNota

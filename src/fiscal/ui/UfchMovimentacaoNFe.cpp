@@ -9,9 +9,12 @@
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/ui/DBEditEx.h"
+#include "core/IFieldBinding.h"
 #include "core/UFieldBinding.h"
 #include "database/UDM1.h"
 #include "fiscal/RegrasEditorNota.h"
+#include "fiscal/RegrasImpostosItem.h"
+#include "fiscal/RegrasSeriesItem.h"
 #include "registries/Blo.Impostos.h"
 #include "registries/Cst.h"
 #include "registries/uDtoProduto.h"
@@ -22,11 +25,14 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QFocusEvent>
 #include <algorithm>
 #include <utility>
 #include <QPushButton>
+#include <QHash>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <tuple>
@@ -102,6 +108,29 @@ int UfchMovimentacaoNFe_Ordem(const QString &coluna)
     return n;
 }
 
+// A tax field's binding, read-only also while its code leaves it so: the edit follows its
+// binding's state at every refresh, and the shared column itself must stay writable (the
+// recalculation puts 0 in it).
+class UfchMovimentacaoNFe_Vinculo : public IFieldBinding
+{
+public:
+    explicit UfchMovimentacaoNFe_Vinculo(std::shared_ptr<IFieldBinding> campo) : m_campo(std::move(campo)) {}
+    bool SomenteLeitura = false;
+    QVariant value() const override { return m_campo->value(); }
+    void setValue(const QVariant &v) override { m_campo->setValue(v); }
+    bool isReadOnly() const override { return SomenteLeitura || m_campo->isReadOnly(); }
+    QString displayLabel() const override { return m_campo->displayLabel(); }
+    bool isNumeric() const override { return m_campo->isNumeric(); }
+    bool isEditing() const override { return m_campo->isEditing(); }
+    int maxLength() const override { return m_campo->maxLength(); }
+    QString origin() const override { return m_campo->origin(); }
+    int addObserver(std::function<void()> callback) override { return m_campo->addObserver(std::move(callback)); }
+    void removeObserver(int token) override { m_campo->removeObserver(token); }
+
+private:
+    std::shared_ptr<IFieldBinding> m_campo;
+};
+
 QComboBox *UfchMovimentacaoNFe_Lista(QWidget *pai, const char *nome)
 {
     auto *cb = new QComboBox(pai);
@@ -141,13 +170,23 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
     for (const auto &[nome, legenda, coluna] :
          {std::tuple{"dbepRedICMS", "% Red. ICMS", "pRedICMS"}, std::tuple{"dbebcICMS", "Base ICMS", "bcICMS"},
           std::tuple{"dbepICMS", "% ICMS", "pICMS"}, std::tuple{"dbevICMS", "Valor ICMS", "vICMS"},
+          std::tuple{"dbepRedICMSST", "% Redução ST", "pRedICMSST"},
+          std::tuple{"dbepAgrICMSST", "% Agreg. ST", "pAgrICMSST"},
           std::tuple{"dbebcICMSST", "Base ICMS ST", "bcICMSST"}, std::tuple{"dbepICMSST", "% ICMS ST", "pICMSST"},
-          std::tuple{"dbevICMSST", "Valor ICMS ST", "vICMSST"}, std::tuple{"dbebcIPI", "Base IPI", "bcIPI"},
+          std::tuple{"dbevICMSST", "Valor ICMS ST", "vICMSST"}, std::tuple{"dbebcFCP", "Base de C. FCP", "bcFCP"},
+          std::tuple{"dbepFCP", "% FCP", "pFCP"}, std::tuple{"dbevFCP", "Valor FCP", "vFCP"},
+          std::tuple{"dbebcFCPST", "Base C. FCP ST", "bcFCPST"}, std::tuple{"dbepFCPST", "% FCP ST", "pFCPST"},
+          std::tuple{"dbevFCPST", "Valor FCP ST", "vFCPST"}, std::tuple{"dbebcFCPSTRet", "Base C. FCP Ret", "bcFCPSTRet"},
+          std::tuple{"dbepFCPSTRet", "% FCP Ret", "pFCPSTRet"}, std::tuple{"dbevFCPSTRet", "Valor FCP Ret", "vFCPSTRet"},
+          std::tuple{"dbebcIPI", "Base IPI", "bcIPI"},
           std::tuple{"dbepIPI", "% IPI", "pIPI"}, std::tuple{"dbevIPI", "Valor IPI", "vIPI"},
           std::tuple{"dbebcPIS", "Base PIS", "bcPIS"}, std::tuple{"dbepPIS", "% PIS", "pPIS"},
           std::tuple{"dbevPIS", "Valor PIS", "vPIS"}, std::tuple{"dbebcCOFINS", "Base COFINS", "bcCOFINS"},
           std::tuple{"dbepCOFINS", "% COFINS", "pCOFINS"}, std::tuple{"dbevCOFINS", "Valor COFINS", "vCOFINS"}}) {
         TDBEditEx *e = AddDBEdit(QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(coluna));
+        auto vinculo = std::make_shared<UfchMovimentacaoNFe_Vinculo>(DataSetFieldBinding(DM1->zqItens, QString::fromLatin1(coluna)));
+        e->SetField(vinculo);
+        m_vinculos.insert(e, vinculo.get());
         e->setToolTip(UfchMovimentacaoNFe_Dica(coluna));
         e->setProperty("coluna", QString::fromLatin1(coluna));
         m_impostos << e;
@@ -291,6 +330,22 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
         g->setRowStretch(1, 1);
     }
 
+    {
+        auto [p, g] = pagina("Números de Série");
+        grdSeries = new QTableWidget(0, 2, p);
+        grdSeries->setObjectName(QStringLiteral("DBGridEx1"));
+        grdSeries->setHorizontalHeaderLabels({QStringLiteral("Núm. Série"), QString()});
+        g->addWidget(grdSeries, 0, 0);
+        pgcPaginas->setTabVisible(4, false);
+        // An entry keeps one empty row at the end for the next number typed.
+        connect(grdSeries, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *it) {
+            if (m_inserirNumSerie && it->column() == 0 && it->row() == grdSeries->rowCount() - 1 &&
+                !it->text().trimmed().isEmpty()) {
+                linhaSerie(QString(), false);
+            }
+        });
+    }
+
     disconnect(BtnOk, &QPushButton::clicked, this, &TfchBase::BtnOkClick);
     connect(BtnOk, &QPushButton::clicked, this, &TfchMovimentacaoNFe::BtnOkItemClick);
     DefinirAcao(BtnOk, [this] { BtnOkItemClick(); });
@@ -311,7 +366,9 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
     }
     for (TDBEditEx *e : m_impostos) {
         const QString c = e->property("coluna").toString();
-        if (!c.startsWith(QLatin1Char('v')) && !c.startsWith(QStringLiteral("bcICMS"))) {
+        // The ICMS, ICMS ST and FCP bases and the IPI value have leaving rules of their own.
+        if (!c.startsWith(QLatin1Char('v')) && !c.startsWith(QStringLiteral("bcICMS")) &&
+            !c.startsWith(QStringLiteral("bcFCP"))) {
             m_sairQtde << e;
         }
     }
@@ -327,6 +384,111 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
             w->installEventFilter(this);
         }
     }
+    for (const char *nome : {"dbebcICMS", "dbebcICMSST", "dbebcFCP", "dbebcFCPST", "dbebcFCPSTRet", "dbevIPI", "dbevIOF"}) {
+        if (QWidget *w = findChild<TDBEditEx *>(QLatin1String(nome))) {
+            w->installEventFilter(this);
+        }
+    }
+    connect(cbCST_ICMS, &QComboBox::currentIndexChanged, this,
+            [this] { Guard("cbCST_ICMSChange", [this] { cbCST_ICMSChange(); }); });
+    connect(cbCST_IPI, &QComboBox::currentIndexChanged, this,
+            [this] { Guard("cbCST_IPIChange", [this] { cbCST_IPIChange(); }); });
+    connect(cbCST_PIS, &QComboBox::currentIndexChanged, this,
+            [this] { Guard("cbCST_PISChange", [this] { cbCST_PISChange(); }); });
+    connect(cbCST_COFINS, &QComboBox::currentIndexChanged, this,
+            [this] { Guard("cbCST_COFINSChange", [this] { cbCST_COFINSChange(); }); });
+}
+
+TDBEditEx *TfchMovimentacaoNFe::campoImposto(const QString &coluna) const
+{
+    for (TDBEditEx *e : m_impostos) {
+        if (e->property("coluna").toString() == coluna) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+void TfchMovimentacaoNFe::habilitar(char lista, QComboBox *cb)
+{
+    if (cb->currentIndex() < 0) {
+        return;
+    }
+    const int codigo = BracketCode(cb->currentText()).toInt();
+    const bool entrada = nota("modoMov") == QLatin1String("E");
+    const bool proprio = nota("docProprio") == QLatin1String("S");
+    for (const RegrasImpostosItem::TCampoImposto &c : RegrasImpostosItem::CamposImpostos()) {
+        if (c.Lista != lista) {
+            continue;
+        }
+        if (TDBEditEx *e = campoImposto(QString::fromLatin1(c.Coluna))) {
+            const bool somenteLeitura = !RegrasImpostosItem::CampoEditavel(c, codigo, entrada, proprio);
+            if (auto *v = static_cast<UfchMovimentacaoNFe_Vinculo *>(m_vinculos.value(e))) {
+                v->SomenteLeitura = somenteLeitura;
+            }
+            e->SetReadOnlyEx(somenteLeitura || ZQMestre()->FieldByName(QString::fromLatin1(c.Coluna))->readOnly());
+        }
+    }
+}
+
+void TfchMovimentacaoNFe::cbCST_ICMSChange()
+{
+    if (cbCST_ICMS->currentIndex() < 0) {
+        return;
+    }
+    // The Simples Nacional codes with a credit show its rate and value.
+    const int codigo = BracketCode(cbCST_ICMS->currentText()).toInt();
+    const bool sn = codigo == 101 || codigo == 201 || codigo == 900;
+    for (QLabel *l : findChildren<QLabel *>()) {
+        if (l->buddy() && l->buddy() == campoImposto(QStringLiteral("pICMS"))) {
+            l->setText(sn ? QStringLiteral("% ICMS SN") : QStringLiteral("% ICMS"));
+        } else if (l->buddy() && l->buddy() == campoImposto(QStringLiteral("vICMS"))) {
+            l->setText(sn ? QStringLiteral("Valor ICMS SN") : QStringLiteral("Valor ICMS"));
+        }
+    }
+    habilitar('I', cbCST_ICMS);
+}
+
+void TfchMovimentacaoNFe::cbCST_IPIChange()
+{
+    habilitar('P', cbCST_IPI);
+}
+
+void TfchMovimentacaoNFe::cbCST_PISChange()
+{
+    habilitar('S', cbCST_PIS);
+}
+
+void TfchMovimentacaoNFe::cbCST_COFINSChange()
+{
+    habilitar('C', cbCST_COFINS);
+}
+
+RegrasImpostosItem::TNota TfchMovimentacaoNFe::notaImpostos() const
+{
+    RegrasImpostosItem::TNota n;
+    n.Entrada = nota("modoMov") == QLatin1String("E");
+    bool ok = false;
+    const int frete = nota("modFrete").toInt(&ok);
+    n.ModFrete = ok ? frete : 9;
+    n.Manuais = RegrasImpostosItem::LerManuais(*ZQMestre()->Connection());
+    return n;
+}
+
+bool TfchMovimentacaoNFe::CalcularImpostosItem()
+{
+    QSet<QString> somenteLeitura;
+    for (TDBEditEx *e : m_impostos) {
+        if (e->isReadOnly()) {
+            somenteLeitura.insert(e->property("coluna").toString());
+        }
+    }
+    const QString erro = RegrasImpostosItem::CalcularImpostosItem(*ZQMestre(), notaImpostos(), somenteLeitura);
+    if (!erro.isEmpty()) {
+        ShowMessageBox(erro, windowTitle(), MsgFlags::Error);
+        return false;
+    }
+    return true;
 }
 
 bool TfchMovimentacaoNFe::eventFilter(QObject *watched, QEvent *event)
@@ -358,7 +520,7 @@ void TfchMovimentacaoNFe::saiu(TDBEditEx *e)
         return;
     }
     if (e == dbEdtValorUn) {
-        RegrasEditorNota::CalcularImpostosItem(i);
+        CalcularImpostosItem();
         return;
     }
     if (e == DBEdit5) {
@@ -367,7 +529,7 @@ void TfchMovimentacaoNFe::saiu(TDBEditEx *e)
             i.FieldByName(QStringLiteral("valUn"))
                 ->SetAsCurrency(i.FieldByName(QStringLiteral("subTotal"))->AsCurrency() / qtde);
         }
-        RegrasEditorNota::CalcularImpostosItem(i);
+        CalcularImpostosItem();
         return;
     }
     if (e == DBEdit6) {
@@ -378,7 +540,39 @@ void TfchMovimentacaoNFe::saiu(TDBEditEx *e)
             DBEdit6->setFocus(Qt::OtherFocusReason);
             return;
         }
-        RegrasEditorNota::CalcularImpostosItem(i);
+        CalcularImpostosItem();
+        return;
+    }
+    const QString coluna = e->property("coluna").toString();
+    if (coluna == QLatin1String("bcICMS") || coluna == QLatin1String("bcICMSST") || e->objectName() == QLatin1String("dbevIPI") ||
+        e->objectName() == QLatin1String("dbevIOF")) {
+        const RegrasImpostosItem::TNota n = notaImpostos();
+        if (e->objectName() == QLatin1String("dbevIPI") || e->objectName() == QLatin1String("dbevIOF")) {
+            if (n.Entrada) {
+                return;
+            }
+        }
+        const RegrasImpostosItem::TValores antes = RegrasImpostosItem::LerValores(i);
+        RegrasImpostosItem::TValores v = antes;
+        if (coluna == QLatin1String("bcICMS")) {
+            RegrasImpostosItem::DerivarReducaoIcms(v, n);
+        } else if (coluna == QLatin1String("bcICMSST")) {
+            if (!RegrasImpostosItem::DerivarIcmsSt(v, n)) {
+                return;
+            }
+        } else {
+            RegrasImpostosItem::DerivarIpi(v, n);
+        }
+        RegrasImpostosItem::GravarValores(i, antes, v);
+        CalcularImpostosItem();
+        return;
+    }
+    if (coluna == QLatin1String("bcFCP") || coluna == QLatin1String("bcFCPST") || coluna == QLatin1String("bcFCPSTRet")) {
+        const RegrasImpostosItem::TManuais m = RegrasImpostosItem::LerManuais(c);
+        if ((coluna == QLatin1String("bcFCPST") && m.FcpSt) || (coluna == QLatin1String("bcFCPSTRet") && m.FcpStRet)) {
+            return;
+        }
+        CalcularImpostosItem();
         return;
     }
     if (m_sairQtde.contains(e)) {
@@ -388,11 +582,86 @@ void TfchMovimentacaoNFe::saiu(TDBEditEx *e)
                 i.FieldByName(QStringLiteral("valUn"))->SetAsCurrency(preco->Valor());
             }
         }
-        RegrasEditorNota::CalcularImpostosItem(i);
+        CalcularImpostosItem();
     }
 }
 
 TfchMovimentacaoNFe::~TfchMovimentacaoNFe() = default;
+
+void TfchMovimentacaoNFe::linhaSerie(const QString &numero, bool chk)
+{
+    const QSignalBlocker b(grdSeries);
+    const int r = grdSeries->rowCount();
+    grdSeries->insertRow(r);
+    auto *n = new QTableWidgetItem(numero);
+    if (!m_inserirNumSerie) {
+        n->setFlags(n->flags() & ~Qt::ItemIsEditable);
+    }
+    grdSeries->setItem(r, 0, n);
+    auto *c = new QTableWidgetItem();
+    c->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    c->setCheckState(chk ? Qt::Checked : Qt::Unchecked);
+    grdSeries->setItem(r, 1, c);
+}
+
+void TfchMovimentacaoNFe::CarregarSeries()
+{
+    TDataSet &i = *ZQMestre();
+    const bool entrada = nota("modoMov") == QLatin1String("E");
+    m_inserirNumSerie = entrada;
+    grdSeries->setRowCount(0);
+    const QList<RegrasSeriesItem::TSerie> l = RegrasSeriesItem::CarregarSeries(
+        *i.Connection(), DM1->zqMovimentacao->FieldByName(QStringLiteral("idMovimentacao"))->AsInt64(),
+        i.FieldByName(QStringLiteral("idProduto"))->AsInt64(), entrada);
+    for (const RegrasSeriesItem::TSerie &s : l) {
+        linhaSerie(s.NumSerie, s.Chk);
+    }
+    if (entrada) {
+        linhaSerie(QString(), false);
+    }
+    pgcPaginas->setTabVisible(4, !l.isEmpty());
+    grdSeries->setColumnHidden(1, entrada);
+}
+
+QList<RegrasSeriesItem::TSerie> TfchMovimentacaoNFe::Series() const
+{
+    QList<RegrasSeriesItem::TSerie> l;
+    for (int r = 0; r < grdSeries->rowCount(); ++r) {
+        const QString numero = grdSeries->item(r, 0) ? grdSeries->item(r, 0)->text().trimmed() : QString();
+        if (!numero.isEmpty()) {
+            l.append({numero, grdSeries->item(r, 1) && grdSeries->item(r, 1)->checkState() == Qt::Checked});
+        }
+    }
+    return l;
+}
+
+bool TfchMovimentacaoNFe::GravarSeries()
+{
+    if (!pgcPaginas->isTabVisible(4)) {
+        return true;
+    }
+    TDataSet &i = *ZQMestre();
+    const bool entrada = nota("modoMov") == QLatin1String("E");
+    const QList<RegrasSeriesItem::TSerie> l = Series();
+    QString erro = RegrasSeriesItem::ConferirQtdeSeries(l, i.FieldByName(QStringLiteral("qtde"))->AsCurrency(), entrada);
+    if (erro.isEmpty()) {
+        erro = RegrasSeriesItem::GravarSeries(
+            *i.Connection(), DM1->zqMovimentacao->FieldByName(QStringLiteral("idMovimentacao"))->AsInt64(),
+            i.FieldByName(QStringLiteral("idProduto"))->AsInt64(), entrada, l);
+    }
+    if (!erro.isEmpty()) {
+        ShowMessageBox(erro, windowTitle(), MsgFlags::Information);
+        return false;
+    }
+    TDataSet &m = *DM1->zqMovimentacao;
+    if (m.State() == TDataSetState::dsBrowse) {
+        m.Edit();
+    }
+    m.FieldByName(QStringLiteral("infCpl"))
+        ->SetValue(RegrasSeriesItem::AtualizarInfCplSeries(m.FieldByName(QStringLiteral("infCpl"))->AsString(),
+                                                           i.FieldByName(QStringLiteral("nome"))->AsString(), l, entrada));
+    return true;
+}
 
 QString TfchMovimentacaoNFe::nota(const char *coluna) const
 {
@@ -442,6 +711,8 @@ void TfchMovimentacaoNFe::FormCreate()
         }
         AjustarPaginas();
         ConfigurarImportacao(ZQMestre()->FieldByName(QStringLiteral("codCfop"))->AsString());
+        CarregarSeries();
+        CalcularImpostosItem();
         m_lookupInicial = State == TDataSetState::dsInsert;
     });
 }
@@ -474,6 +745,10 @@ void TfchMovimentacaoNFe::posicionarListas()
     UfchMovimentacaoNFe_Posicionar(cbTpCombustivel, dois("veic_tpCombustivel"), -1);
     UfchMovimentacaoNFe_Posicionar(cbTpPintura, valor("veic_tpPintura"), -1);
     UfchMovimentacaoNFe_Posicionar(cbCorDENATRAN, dois("veic_corDENETRAN"), -1);
+    cbCST_ICMSChange();
+    cbCST_PISChange();
+    cbCST_COFINSChange();
+    cbCST_IPIChange();
 }
 
 void TfchMovimentacaoNFe::AjustarPaginas()
@@ -612,8 +887,10 @@ void TfchMovimentacaoNFe::btnProdutoClick()
     posicionarListas();
     AjustarPaginas();
     ConfigurarImportacao(BracketCode(cbCFOP->currentText()));
-    RegrasEditorNota::CalcularImpostosItem(i);
+    CalcularImpostosItem();
     cbCFOPChange();
+    CarregarSeries();
+    pgcPaginas->setTabVisible(4, RegrasSeriesItem::ControlaSerie(*i.Connection(), Produto->ID));
     dbEdtQtde->setFocus(Qt::OtherFocusReason);
 }
 
@@ -660,7 +937,11 @@ void TfchMovimentacaoNFe::cbCFOPChange()
     set("cstIPI", r.CstIPI.Value());
     setC("pIPI", r.PIPI.Value());
     UfchMovimentacaoNFe_Posicionar(cbCST_IPI, r.CstIPI.Value(), cbCST_IPI->currentIndex());
-    RegrasEditorNota::CalcularImpostosItem(i);
+    cbCST_ICMSChange();
+    cbCST_PISChange();
+    cbCST_COFINSChange();
+    cbCST_IPIChange();
+    CalcularImpostosItem();
 }
 
 bool TfchMovimentacaoNFe::ValidarItem()
@@ -798,8 +1079,10 @@ bool TfchMovimentacaoNFe::PostarJunto()
     if (State == TDataSetState::dsInsert) {
         i.FieldByName(QStringLiteral("cancelado"))->SetValue(QStringLiteral("N"));
     }
-    RegrasEditorNota::CalcularImpostosItem(i);
-    return RegrasEditorNota::GravarSeriesItem(i, nota("modoMov"));
+    if (!CalcularImpostosItem()) {
+        return false;
+    }
+    return GravarSeries();
 }
 
 void TfchMovimentacaoNFe::BtnOkItemClick()

@@ -5,14 +5,19 @@
 // transaction, with the product's stock row locked.
 #pragma once
 
+#include "fiscal/RegrasImpostosItem.h"
+#include "fiscal/RegrasSeriesItem.h"
 #include "shell/ui/UfchBase.h"
 
+#include <QHash>
 #include <QList>
 #include <memory>
 
+class IFieldBinding;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
+class QTableWidget;
 class QTextEdit;
 class TProdutoDto;
 
@@ -30,6 +35,21 @@ public:
     // The stock check of an exit item; false after the message.
     bool VerificarEstoque();
     void BtnOkItemClick();
+    // The tax fields a code list governs, editable as its code allows (the ICMS one also names
+    // the Simples Nacional credit).
+    void cbCST_ICMSChange();
+    void cbCST_IPIChange();
+    void cbCST_PISChange();
+    void cbCST_COFINSChange();
+    // The item's taxes recalculated; false after the error box.
+    bool CalcularImpostosItem();
+    // The item's serial numbers into the page "Números de Série", shown when there are any.
+    void CarregarSeries();
+    // The page's numbers checked and recorded with the item, the note's text updated; false
+    // after the message (nothing recorded).
+    bool GravarSeries();
+    QList<RegrasSeriesItem::TSerie> Series() const;
+    QTableWidget *grdSeries = nullptr;
 
     QPushButton *btnProduto;
     TDBEditEx *dbeNome;
@@ -69,12 +89,18 @@ private:
     void preencher(const TProdutoDto &p);
     void posicionarListas();
     QString nota(const char *coluna) const;
+    TDBEditEx *campoImposto(const QString &coluna) const;
+    void habilitar(char lista, QComboBox *cb);
+    void linhaSerie(const QString &numero, bool chk);
+    bool m_inserirNumSerie = false;
+    RegrasImpostosItem::TNota notaImpostos() const;
     // The leaving rules of the item's fields.
     void saiu(TDBEditEx *e);
 
     std::unique_ptr<TProdutoDto> Produto;
     bool m_lookupInicial = false;
     QList<TDBEditEx *> m_impostos; // the tax fields, in the order they are asked for
+    QHash<TDBEditEx *, IFieldBinding *> m_vinculos; // their bindings, owned by the edits
     QList<TDBEditEx *> m_sairQtde; // the fields whose leaving re-prices by quantity
     QList<TDBEditEx *> m_importacao;
     QList<TDBEditEx *> m_combustivelQtde;

@@ -10,6 +10,7 @@
 #include "core/UMensagens.h"
 #include "core/ui/DBEditEx.h"
 #include "core/ui/DBGridEx.h"
+#include "core/ui/TextHelpersWidgets.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "core/UFieldBinding.h"
 #include "core/UValidadores.h"
@@ -17,6 +18,7 @@
 #include "database/UDM1.h"
 #include "finance/UFinanceiro.h"
 #include "fiscal/RegrasEditorNota.h"
+#include "fiscal/RegrasValidacaoNota.h"
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
 #include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UfchBase.h"
@@ -648,6 +650,50 @@ void TfmdMovimentacaoNFe::gravarCombos()
     gravar("tpIntermedio", cbIntermedio);
 }
 
+bool TfmdMovimentacaoNFe::ValidarNota()
+{
+    TDataSet &m = *ZQMestre();
+    gravarCombos();
+    if (TField *f = m.FindField(QStringLiteral("natOp"))) {
+        f->SetValue(BracketTextPart(cbNatOp->currentText(), 0));
+    }
+    TDataSet *refs = DM1->zqNotasReferenciadas;
+    RegrasValidacaoNota::TContexto c;
+    c.IeEmpresa = Empresa.IE;
+    c.UfEmpresa = Empresa.UF;
+    c.CepEmpresa = Empresa.CEP;
+    c.TipoMovimento = TipoMovimentoAtual;
+    c.IdOperador = IdOperadorLogado;
+    c.DocProprioCombo = cbDocProprio->currentText();
+    c.PosicaoFrete = cbFrete->currentIndex();
+    c.QtdeReferencias = refs && refs->Active() ? refs->RecordCount() : 0;
+    c.AbaImportacao = pgcAbas->isTabVisible(6);
+    c.AbaExportacao = pgcAbas->isTabVisible(7);
+    if (lblNome) {
+        c.LegendaNome = lblNome->text();
+    }
+    if (lblDtMov) {
+        c.LegendaData = lblDtMov->text();
+    }
+    c.Titulo = windowTitle();
+    const RegrasValidacaoNota::TFalha f = RegrasValidacaoNota::Validar(m, c);
+    if (!f.Falhou) {
+        return true;
+    }
+    if (!f.Perguntada) {
+        ShowMessageBox(f.Mensagem, windowTitle(), f.Tipo);
+    }
+    for (int i = 0; i < pgcAbas->count() && !f.Aba.isEmpty(); ++i) {
+        if (pgcAbas->tabText(i) == f.Aba) {
+            pgcAbas->setCurrentIndex(i);
+        }
+    }
+    if (!f.Campo.isEmpty()) {
+        SetFocusSafe(findChild<QWidget *>(f.Campo));
+    }
+    return false;
+}
+
 void TfmdMovimentacaoNFe::AjustarAbaImportacao()
 {
     pgcAbas->setTabVisible(6, campo("uf") == QLatin1String("EX") && campo("tipoNatOp") == QLatin1String("E"));
@@ -934,8 +980,7 @@ void TfmdMovimentacaoNFe::BtnLocalizarNotaClick()
 void TfmdMovimentacaoNFe::BtnAddItemClick()
 {
     Guard("BtnAddClick", [this] {
-        gravarCombos();
-        if (!RegrasEditorNota::ValidarNota(*ZQMestre())) {
+        if (!ValidarNota()) {
             return;
         }
         IdItemAtual = RegrasEditorNota::ProximoItem(*ZQDetalhe());
@@ -979,8 +1024,7 @@ void TfmdMovimentacaoNFe::BtnOkNotaClick()
 {
     Guard("BtnOkClick", [this] {
         TDataSet &m = *ZQMestre();
-        gravarCombos();
-        if (!RegrasEditorNota::ValidarNota(m) || !conferirItens()) {
+        if (!ValidarNota() || !conferirItens()) {
             return;
         }
         if (!Atualizavel(ZQDetalhe()) || !PodeAgir(BtnOk)) {
@@ -1020,8 +1064,7 @@ void TfmdMovimentacaoNFe::BtnOkNotaClick()
 
 void TfmdMovimentacaoNFe::btnAddRefClick()
 {
-    gravarCombos();
-    if (!RegrasEditorNota::ValidarNota(*ZQMestre())) {
+    if (!ValidarNota()) {
         return;
     }
     if (!GravarDataSet(*ZQMestre(), false)) {

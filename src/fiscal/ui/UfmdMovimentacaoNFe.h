@@ -87,6 +87,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The whole-note check before Salvar, Adicionar, the reference's add and the instalments: the
+    // combos into the row, the rules' first failure shown with its field focused; false stops.
+    bool ValidarNota();
     // The combos' codes into the header row (those the user may have changed).
     void gravarCombos();
     // The items' CFOP and tank checks of Salvar; false after the message.

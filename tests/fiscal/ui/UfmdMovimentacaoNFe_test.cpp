@@ -15,6 +15,7 @@
 #include "finance/UFinanceiro.h"
 #include "fiscal/uValidarChave.h"
 #include "fiscal/RegrasEditorNota.h"
+#include "fiscal/RegrasValidacaoNota.h"
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
@@ -29,10 +30,13 @@
 #include <QFocusEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -100,6 +104,8 @@ protected:
         }
         TFactorySQLUpdate::Create(dm->zqNotasReferenciadas);
         Empresa.UF = QStringLiteral("SP");
+        Empresa.IE.clear();
+        Empresa.CEP = QStringLiteral("01001000");
         Empresa.CRT = 1;
         TipoMovimentoAtual = QStringLiteral("S");
         NaturezaTransferencia = false;
@@ -126,13 +132,16 @@ protected:
     // A note of the test's own written by another workstation; its id.
     qint64 Nota(const char *modo, const char *uf = "SP", int natureza = 801)
     {
+        // A paper species passes the whole-note check without a person or volumes.
         Segunda(QStringLiteral("INSERT INTO movimentacao (modoMov, stMov, tpNota, idNatOp, uf, dtMovimentacao, "
-                               "dtEmissao, nomePessoa) VALUES ('%1', 'M', 'NFe', %2, '%3', CURDATE(), CURDATE(), "
-                               "'CLIENTE')")
+                               "dtEmissao, nomePessoa, idAidf, especie, serie) VALUES ('%1', 'M', 'NFe', %2, "
+                               "'%3', CURDATE(), CURDATE(), 'CLIENTE', 901, 'NF1', '1')")
                     .arg(QLatin1String(modo))
                     .arg(natureza)
                     .arg(QLatin1String(uf)));
-        return Escalar(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao")).toLongLong();
+        const qint64 id = Escalar(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao")).toLongLong();
+        Segunda(QStringLiteral("UPDATE movimentacao SET numNF = idMovimentacao WHERE idMovimentacao = %1").arg(id));
+        return id;
     }
 
     // The shared header on that note, in edit, and the editor opened on it.
@@ -176,6 +185,17 @@ protected:
         }
         i.FieldByName(QStringLiteral("bcICMS"))->SetValue(18);
     }
+    // The caption of a field: its label's text.
+    static QString Legenda(QWidget *tela, const char *nome)
+    {
+        QWidget *campo = tela->findChild<QWidget *>(QLatin1String(nome));
+        for (QLabel *l : tela->findChildren<QLabel *>()) {
+            if (campo && l->buddy() == campo) {
+                return l->text();
+            }
+        }
+        return {};
+    }
     QString Combo(QWidget *w, const char *nome)
     {
         return w->findChild<QComboBox *>(QLatin1String(nome))->currentText();
@@ -210,13 +230,23 @@ TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
     EXPECT_TRUE(destinatario);
     nota->cbNatOp->setCurrentIndex(nota->cbNatOp->findText(QStringLiteral("[801]  VENDA NOTA"))); // the user's
     m.FieldByName(QStringLiteral("nomePessoa"))->SetValue(QStringLiteral("CLIENTE ANTES"));
+    m.FieldByName(QStringLiteral("idAidf"))->SetValue(901);
+    m.FieldByName(QStringLiteral("especie"))->SetValue(QStringLiteral("NF1"));
 
-    // Each item: a zero ICMS base confirmed, then no other item.
-    presenter->answers = {MsgResult::Yes, MsgResult::No, MsgResult::Yes, MsgResult::No, MsgResult::Yes, MsgResult::No};
+    // Each item: no other item. The exit's CSOSN leaves the ICMS base read-only: no question about it.
+    Segunda(QStringLiteral("INSERT INTO num_series (idProduto, numSerie, idMovimentacaoEntrada) VALUES (101, 'N101', 1)"));
+    presenter->answers = {MsgResult::No, MsgResult::No, MsgResult::No};
     for (qint64 produto : {120, 101, 104}) {
         TfchMovimentacaoNFe *item = Adicionar(nota, produto);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(dm->zqItens->FieldByName(QStringLiteral("idProduto"))->AsInt64(), produto);
+        // 101 is under serial control: its page shows, and the one unit leaving is ticked.
+        EXPECT_EQ(item->pgcPaginas->isTabVisible(4), produto == 101);
+        if (produto == 101) {
+            QTableWidget *grade = item->findChild<QTableWidget *>(QStringLiteral("DBGridEx1"));
+            ASSERT_GT(grade->rowCount(), 0);
+            grade->item(0, 1)->setCheckState(Qt::Checked);
+        }
         Botao(item, "BtnOk")->click();
         Processar();
         EXPECT_EQ(MDI.FormCriado<TfchMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
@@ -246,6 +276,9 @@ TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
                                     "BY idItem")
                          .arg(id)),
               (QStringList{"1|120|N", "2|101|N", "3|104|N"}));
+    // The serial number left with the note once the editor's work was committed.
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT idMovimentacaoSaida FROM num_series WHERE numSerie = 'N101'")).toLongLong(), id);
+    Segunda(QStringLiteral("DELETE FROM num_series WHERE idProduto = 101"));
     EXPECT_EQ(
         Escalar(QStringLiteral("SELECT COUNT(*) FROM notas_referenciadas WHERE idMovimentacao = %1").arg(id)).toInt(),
         2);
@@ -686,6 +719,17 @@ TEST_F(FmdMovimentacaoTest, CidadeAidfETransportador)
     EXPECT_EQ(titulos, (QStringList{"Lista auxiliar de Cidades", "Lista auxiliar de AIDFs", "Lista auxiliar de AIDFs"}));
     // The additional text and the transport reach the row through their tabs.
     nota->findChild<QPlainTextEdit *>(QStringLiteral("memInfCpl"))->setPlainText(QStringLiteral("TEXTO LIVRE"));
+    // The import's declaration is asked for before the save.
+    Botao(nota, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Informe todos os dados da declaração de importação."));
+    EXPECT_EQ(abas->currentIndex(), 6);
+    m.FieldByName(QStringLiteral("nDI"))->SetValue(QStringLiteral("DI-1"));
+    m.FieldByName(QStringLiteral("dDI"))->SetValue(QDate::currentDate());
+    m.FieldByName(QStringLiteral("xLocDesemb"))->SetValue(QStringLiteral("SANTOS"));
+    nota->cbUFDesemb->setCurrentIndex(0);
+    nota->cbViaTransp->setCurrentIndex(0);
+    nota->cbIntermedio->setCurrentIndex(0);
     Botao(nota, "BtnOk")->click();
     Processar();
     EXPECT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
@@ -800,7 +844,9 @@ TEST_F(FmdMovimentacaoTest, ItemSaidaDeCamposERegraDoCfop)
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
     EXPECT_NE(icmsProduto, QStringLiteral("500"));
     EXPECT_EQ(i.FieldByName(QStringLiteral("cstICMS"))->AsString(), QStringLiteral("500"));
-    EXPECT_EQ(i.FieldByName(QStringLiteral("pICMS"))->AsCurrency(), Currency(7));
+    // CSOSN 500 on the company's own entry leaves the ICMS rate read-only: the rule's 7 becomes 0.
+    EXPECT_TRUE(item->findChild<TDBEditEx *>(QStringLiteral("dbepICMS"))->isReadOnly());
+    EXPECT_EQ(i.FieldByName(QStringLiteral("pICMS"))->AsCurrency(), Currency());
     EXPECT_EQ(i.FieldByName(QStringLiteral("pPIS"))->AsCurrency(), Currency::fromSql(QStringLiteral("0.65")));
     EXPECT_EQ(i.FieldByName(QStringLiteral("cstIPI"))->AsString(), QStringLiteral("03"));
     EXPECT_EQ(item->cbCST_ICMS->currentText().left(5), QStringLiteral("[500]"));
@@ -821,7 +867,12 @@ TEST_F(FmdMovimentacaoTest, ItemSaidaDeCamposERegraDoCfop)
     item->DBEdit6->setText(QStringLiteral("0"));
     Sair(item->DBEdit6);
 
-    // An editable tax field left empty names its hint; a zero ICMS base is asked about.
+    // An editable tax field left empty names its hint; a zero ICMS base is asked about once the
+    // code makes it editable.
+    item->cbCST_ICMS->setCurrentIndex(item->cbCST_ICMS->findText(QStringLiteral("[900]"), Qt::MatchStartsWith));
+    EXPECT_FALSE(item->findChild<TDBEditEx *>(QStringLiteral("dbebcICMS"))->isReadOnly());
+    EXPECT_EQ(Legenda(item, "dbepICMS"), QStringLiteral("% ICMS SN"));
+    EXPECT_EQ(Legenda(item, "dbevICMS"), QStringLiteral("Valor ICMS SN"));
     i.FieldByName(QStringLiteral("pPIS"))->Clear();
     i.FieldByName(QStringLiteral("bcICMS"))->SetValue(0);
     presenter->shown.clear();
@@ -933,6 +984,288 @@ TEST_F(FmdMovimentacaoTest, VeiculoEImportacaoNoItemEditado)
                                     "idMovimentacao = %1")
                          .arg(id)),
               QStringList{"14|NULL|1"});
+}
+
+TEST_F(FmdMovimentacaoTest, NumerosDeSerieDoItemDeEntrada)
+{
+    REQUIRE_TEST_DB();
+    TipoMovimentoAtual = QStringLiteral("E");
+    const qint64 id = Nota("E", "SP", 801);
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, codCfop, "
+                           "orig, cstICMS, cstIPI, cstPIS, cstCOFINS, cancelado) VALUES "
+                           "(%1, 1, 120, 3, 10, 30, '1101', '0', '102', '49', '50', '50', 'N')")
+                .arg(id));
+    // One number already there: the page shows with it.
+    Segunda(QStringLiteral("INSERT INTO num_series (idProduto, numSerie, idMovimentacaoEntrada) VALUES (120, 'S1', %1), "
+                           "(120, 'OUTRA', %2)")
+                .arg(id)
+                .arg(id + 1000));
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    Botao(nota, "BtnEdit")->click();
+    Processar();
+    TfchMovimentacaoNFe *item = MDI.FormCriado<TfchMovimentacaoNFe>();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->pgcPaginas->isTabVisible(4));
+    QTableWidget *grade = item->findChild<QTableWidget *>(QStringLiteral("DBGridEx1"));
+    ASSERT_NE(grade, nullptr);
+    ASSERT_EQ(grade->rowCount(), 2); // S1 and the empty row for the next number
+    grade->item(1, 0)->setText(QStringLiteral("S2"));
+    ASSERT_EQ(grade->rowCount(), 3);
+    const auto salvar = [&] {
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::Yes};
+        Botao(item, "BtnOk")->click();
+        Processar();
+    };
+    salvar();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("A quantidade de núremos de série diverge da quantidade do produto."));
+    ASSERT_NE(MDI.FormCriado<TfchMovimentacaoNFe>(), nullptr);
+    // A number another note brought in: refused, nothing recorded.
+    grade->item(2, 0)->setText(QStringLiteral("OUTRA"));
+    salvar();
+    EXPECT_EQ(presenter->lastText(),
+              QStringLiteral("O número de série OUTRA já foi adicionado na nota ID %1").arg(id + 1000));
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM num_series WHERE idMovimentacaoEntrada = %1").arg(id)).toInt(),
+              1);
+    grade->item(2, 0)->setText(QStringLiteral("S3"));
+    salvar();
+    EXPECT_EQ(MDI.FormCriado<TfchMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT numSerie FROM num_series WHERE idMovimentacaoEntrada = %1 ORDER BY numSerie")
+                         .arg(id)),
+              (QStringList{"S1", "S2", "S3"}));
+    EXPECT_TRUE(dm->zqMovimentacao->FieldByName(QStringLiteral("infCpl"))->AsString().endsWith(
+        QStringLiteral(" (S1, S2, S3)")))
+        << dm->zqMovimentacao->FieldByName(QStringLiteral("infCpl"))->AsString().toStdString();
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    Segunda(QStringLiteral("DELETE FROM num_series WHERE idProduto = 120"));
+}
+
+// A received NF-e from supplier 17 that passes every check: own transport with its volumes, the
+// key matching its CNPJ, series and number. The header in edit on the opened editor.
+TfmdMovimentacaoNFe *FmdMovimentacaoTest_NotaRecebida(TfmdMovimentacaoNFe *nota, TDataSet &m, const QString &chave)
+{
+    nota->cbNatOp->setCurrentIndex(nota->cbNatOp->findText(QStringLiteral("[803]  COMPRA NOTA")));
+    nota->cbDocProprio->setCurrentIndex(1); // [N] Não
+    nota->cbFinalidade->setCurrentIndex(0);
+    nota->cbFrete->setCurrentIndex(3); // own transport: volumes, no carrier
+    const std::initializer_list<std::pair<const char *, QVariant>> valores{
+        {"especie", "NFe"}, {"idAidf", 901}, {"aidf", "NFE"}, {"serie", "1"}, {"numNF", 123}, {"chaveNFe", chave},
+        {"idPessoa", 17}, {"cpfCnpj", "11222333000181"}, {"rgIe", ""}, {"uf", "SP"}, {"codcidade", 3550308},
+        {"cep", "01001-000"}, {"bairro", "CENTRO"}, {"logradouro", "RUA C"}, {"numero", "1"},
+        {"emial", "a@b.com"}, {"qtdeVolumes", 1}, {"especieVolumes", "CX"}, {"marcaVolumes", "M"},
+        {"numeracaoVolumes", "1"}, {"pesoB", 2}, {"pesoL", 1}, {"cpfCnpjTransp", "11222333000181"}};
+    for (const auto &[coluna, valor] : valores) {
+        m.FieldByName(QLatin1String(coluna))->SetValue(valor);
+    }
+    return nota;
+}
+
+TEST_F(FmdMovimentacaoTest, ValidacaoParaNaPrimeiraFalhaComSeuCampo)
+{
+    REQUIRE_TEST_DB();
+    TipoMovimentoAtual = QStringLiteral("E");
+    const QString chave = Chave("55");
+    const QDate hoje = QDate::currentDate();
+    const QDate limite(hoje.addMonths(-12).year(), 1, 1);
+    const QString txtLimite = limite.toString(QStringLiteral("dd/MM/yyyy"));
+    using Mudar = std::function<void(TfmdMovimentacaoNFe *, TDataSet &)>;
+    const auto campo = [](const char *coluna, QVariant valor) -> Mudar {
+        return [coluna, valor](TfmdMovimentacaoNFe *, TDataSet &m) { m.FieldByName(QLatin1String(coluna))->SetValue(valor); };
+    };
+    const auto combo = [](QComboBox *TfmdMovimentacaoNFe::*cb, int pos) -> Mudar {
+        return [cb, pos](TfmdMovimentacaoNFe *n, TDataSet &) { (n->*cb)->setCurrentIndex(pos); };
+    };
+    struct Caso
+    {
+        const char *nome;
+        Mudar mudar;
+        QString mensagem;
+        int tipo;
+        const char *foco; // nullptr: the focus is not moved
+        int aba = -1;
+    };
+    const int info = MsgFlags::Information;
+    const std::vector<Caso> casos{
+        {"IE da empresa", [](TfmdMovimentacaoNFe *, TDataSet &) { Empresa.IE = QStringLiteral("123"); },
+         "IE do emitente Inválida.", MsgFlags::Error, nullptr},
+        {"natureza", combo(&TfmdMovimentacaoNFe::cbNatOp, -1), "Selecione uma Natureza de Operação.", info, "cbNatOp"},
+        {"doc. proprio", combo(&TfmdMovimentacaoNFe::cbDocProprio, -1), "Informe se é um documento próprio ou não.",
+         info, "cbDocProprio"},
+        {"aidf", campo("idAidf", QVariant()), "Selecione a AIDF.", info, "btnAidf"},
+        {"serie", campo("serie", ""), "Informe a série.", info, "edtSerie"},
+        {"finalidade", combo(&TfmdMovimentacaoNFe::cbFinalidade, -1), "Informe a finalidade da nota.", info,
+         "cbFinalidade"},
+        {"chave vazia", campo("chaveNFe", ""), "Informa a chave da NFe.", info, "edtChaveNFe"},
+        {"chave de 43", campo("chaveNFe", chave.left(43)), "A chave da NFe deve possuir exatamente 44 caracteres..",
+         info, "edtChaveNFe"},
+        {"chave repetida",
+         [this, chave](TfmdMovimentacaoNFe *, TDataSet &) {
+             Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, chaveNFe) VALUES (CURDATE(), CURDATE(), 'S', 'E', "
+                                    "'NFe', '%1')")
+                         .arg(chave));
+         },
+         "A chave da NFe esta repetida.", info, "edtChaveNFe"},
+        {"frete", combo(&TfmdMovimentacaoNFe::cbFrete, -1), "Selecione a modalidade do frete.", info, "cbFrete"},
+        {"pessoa", campo("idPessoa", QVariant()), "Selecione Remetente/Destinatario.", info, "btnPessoa"},
+        {"IE da pessoa", campo("rgIe", "123"), "IE do Remetente/Destinatario Inválida.", MsgFlags::Error, nullptr},
+        {"CPF/CNPJ", campo("cpfCnpj", "123"), "CPF/CNPJ do Remetente/Destinatario Inválido.", MsgFlags::Error, nullptr},
+        {"cep vazio", campo("cep", ""), "Informe o CEP Remetente/Destinatario.", info, "edtCep"},
+        {"bairro", campo("bairro", ""), "Informe o bairro.", info, "edtBairro"},
+        {"logradouro", campo("logradouro", ""), "Informe o logradouro.", info, "edtEndereco"},
+        {"numero vazio", campo("numero", ""), "Informe o número.", info, "edtNumero"},
+        {"numero S/N", campo("numero", "S/N"), "O campo número NÃO deve conter letras.", info, "edtNumero"},
+        {"email", campo("emial", "a@"), "Email inválido.", info, "edtEmail"},
+        {"cep invalido", campo("cep", "123"), "CEP inválido.", info, "edtCep"},
+        {"transportador",
+         [](TfmdMovimentacaoNFe *n, TDataSet &m) {
+             n->cbFrete->setCurrentIndex(0);
+             m.FieldByName(QStringLiteral("cpfCnpjTransp"))->SetValue(QString());
+         },
+         "Informe o CPF/CNPJ do transportador.", info, "edtCpfCnpjTransp", 2},
+        // A person abroad needs no document or address, but the carrier of a contracted freight.
+        {"exterior",
+         [](TfmdMovimentacaoNFe *n, TDataSet &m) {
+             for (const char *c : {"cpfCnpj", "rgIe", "cep", "bairro", "logradouro", "numero", "cpfCnpjTransp"}) {
+                 m.FieldByName(QLatin1String(c))->SetValue(QString());
+             }
+             m.FieldByName(QStringLiteral("codcidade"))->SetValue(9999999);
+             n->cbFrete->setCurrentIndex(1);
+         },
+         "Informe o CPF/CNPJ do transportador.", info, "edtCpfCnpjTransp", 2},
+        {"volumes", campo("qtdeVolumes", QVariant()), "Informe a quantidade de volumes.", info, "edtQtdeVolumes", 2},
+        {"numeracao", campo("numeracaoVolumes", ""), "Informe a numeração do(s) volume(s).", info,
+         "edtNumeracaoVolumes", 2},
+        {"peso liquido", campo("pesoL", QVariant()), "Informe peso liquido.", info, "edtPesoL", 2},
+        {"numero da NF", campo("numNF", QVariant()), "Informe o número da NF.", info, "edtNumNF"},
+        {"numero repetido",
+         [this](TfmdMovimentacaoNFe *, TDataSet &) {
+             Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, especie, serie, aidf, "
+                                    "numNF) VALUES (CURDATE(), CURDATE(), 'E', 'E', 'NFe', 17, 'NFe', '1', 'NFE', 123)"));
+         },
+         "O número da nota fiscal está repetido.", info, "edtNumNF"},
+        {"CNPJ da chave", campo("cpfCnpj", "12ABC34501DE35"), "O CNPJ do Remetente não confere com a Chave da NFe.",
+         info, "btnPessoa"},
+        {"especie da chave", campo("especie", "NF1"), "A espécie não confere com a Chave da NFe.", info, "edtNumNF"},
+        {"serie da chave", campo("serie", "2"), "A série não confere com a Chave da NFe", info, "edtNumNF"},
+        {"numero da chave", campo("numNF", 124), "O número da nota fiscal não confere com a Chave da NFe", info,
+         "edtNumNF"},
+        {"CEP da empresa", [](TfmdMovimentacaoNFe *, TDataSet &) { Empresa.CEP.clear(); }, "Informe o CEP da Empresa.",
+         info, nullptr},
+        {"emissao futura", campo("dtEmissao", hoje.addDays(1)), "A data de emissão não pode ser superior a data atual.",
+         info, "edtDtEmissao"},
+        {"emissao antiga", campo("dtEmissao", limite.addDays(-1)),
+         QStringLiteral("A data de emissão não pode ser inferior a ") + txtLimite, info, "edtDtEmissao"},
+        {"emissao de tres meses",
+         [this, hoje](TfmdMovimentacaoNFe *, TDataSet &m) {
+             m.FieldByName(QStringLiteral("dtEmissao"))->SetValue(hoje.addMonths(-3));
+             presenter->answers = {MsgResult::No};
+         },
+         QStringLiteral("A data de emissão é %1 Dia(s) inferior a data atual.Deseja continuar?")
+             .arg(hoje.addMonths(-3).daysTo(hoje)),
+         MsgFlags::Question, "edtDtEmissao"},
+        {"entrada futura", campo("dtMovimentacao", hoje.addDays(1)),
+         "A Dt. Entrada não pode ser superior a data atual.", info, "edtDtMovimentacao"},
+        {"entrada antiga", campo("dtMovimentacao", limite.addDays(-1)),
+         QStringLiteral("A Dt. Entrada não pode ser inferior a ") + txtLimite, info, "edtDtMovimentacao"},
+        {"entrada antes da emissao", campo("dtMovimentacao", hoje.addDays(-1)),
+         "A data da emissão não pode ser superior a data de movimentação", info, "edtDtEmissao"},
+        {"complementar", combo(&TfmdMovimentacaoNFe::cbFinalidade, 1), "NFe complementar sem nota referenciada.", info,
+         "btnAddRef", 5},
+        {"devolucao", combo(&TfmdMovimentacaoNFe::cbFinalidade, 3), "NFe de devolução sem nota referenciada.", info,
+         "btnAddRef", 5},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Empresa.IE.clear();
+        Empresa.CEP = QStringLiteral("01001000");
+        TfmdMovimentacaoNFe *nota = Abrir(Nota("E", "SP", 803));
+        ASSERT_NE(nota, nullptr);
+        TDataSet &m = *dm->zqMovimentacao;
+        FmdMovimentacaoTest_NotaRecebida(nota, m, chave);
+        nota->pgcAbas->setCurrentIndex(0);
+        Botao(nota, "BtnOk")->setFocus();
+        c.mudar(nota, m);
+        presenter->shown.clear();
+        Botao(nota, "BtnOk")->click();
+        Processar();
+        ASSERT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nota) << "the note was saved";
+        ASSERT_FALSE(presenter->shown.isEmpty());
+        EXPECT_EQ(presenter->shown.last().text, c.mensagem);
+        EXPECT_EQ(presenter->shown.last().flags, c.tipo);
+        EXPECT_EQ(presenter->shown.size(), 1) << presenter->shown.first().text.toStdString();
+        const QWidget *foco = nota->focusWidget();
+        EXPECT_EQ(foco ? foco->objectName() : QString(),
+                  c.foco ? QString::fromLatin1(c.foco) : QStringLiteral("BtnOk"));
+        EXPECT_EQ(nota->pgcAbas->currentIndex(), c.aba < 0 ? 0 : c.aba);
+        for (QMdiSubWindow *sw : area->subWindowList()) {
+            sw->close();
+        }
+        Processar();
+        Segunda(QStringLiteral("DELETE FROM movimentacao WHERE idMovimentacao > %1").arg(ultimoAntes));
+    }
+    Empresa.IE.clear();
+    Empresa.CEP = QStringLiteral("01001000");
+}
+
+TEST_F(FmdMovimentacaoTest, NotaValidaPassaEGuardaChaveECnpjAlfanumericosEmMaiusculas)
+{
+    REQUIRE_TEST_DB();
+    TipoMovimentoAtual = QStringLiteral("E");
+    // An issuer with an alphanumeric CNPJ, typed in lower case on the person and in the key.
+    const QString parte = QStringLiteral("35") + QDate::currentDate().toString(QStringLiteral("yyMM")) +
+                          QStringLiteral("12ABC34501DE35") + QStringLiteral("55") +
+                          QStringLiteral("001000000123100000012");
+    const QString chave = parte + QString::number(DigitoChaveNFe(parte));
+    const qint64 id = Nota("E", "SP", 803);
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    TDataSet &m = *dm->zqMovimentacao;
+    FmdMovimentacaoTest_NotaRecebida(nota, m, chave.toLower());
+    m.FieldByName(QStringLiteral("cpfCnpj"))->SetValue(QStringLiteral("12abc34501de35"));
+    m.FieldByName(QStringLiteral("idOperador"))->Clear();
+    m.FieldByName(QStringLiteral("uuId"))->Clear();
+    presenter->shown.clear();
+    Botao(nota, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT chaveNFe, cpfCnpj, docProprio, finNFe, modFrete, idOperador, "
+                                    "uuId IS NOT NULL AND uuId <> '', hrEmissao IS NOT NULL FROM movimentacao "
+                                    "WHERE idMovimentacao = %1")
+                         .arg(id)),
+              (QStringList{chave + QStringLiteral("|12ABC34501DE35|N|1|3|1|1|1")}));
+}
+
+TEST_F(FmdMovimentacaoTest, ChaveENumeroRepetidosDeixamAPropriaNotaDeFora)
+{
+    REQUIRE_TEST_DB();
+    const QString chave = Chave("55");
+    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, especie, serie, aidf, numNF, "
+                           "chaveNFe) VALUES (CURDATE(), CURDATE(), 'E', 'E', 'NFe', 17, 'NFe', '1', NULL, 123, '%1')")
+                .arg(chave));
+    const qint64 propria = Escalar(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao")).toLongLong();
+    TConexao &c = *dm->ZConnection;
+    // Only its own row holds them.
+    EXPECT_FALSE(RegrasValidacaoNota::ChaveRepetida(c, propria, chave));
+    EXPECT_FALSE(RegrasValidacaoNota::NumeroRepetido(c, propria, 17, QStringLiteral("NFe"), QStringLiteral("1"), QString(),
+                                                     QStringLiteral("123")));
+    // Another movement: an exit with the key, an entry of another person with the number.
+    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, especie, serie, numNF) VALUES "
+                           "(CURDATE(), CURDATE(), 'E', 'E', 'NFe', 15, 'NFe', '1', 123), (CURDATE(), CURDATE(), 'S', 'E', 'NFe', 17, 'NFe', '1', 123)"));
+    EXPECT_FALSE(RegrasValidacaoNota::NumeroRepetido(c, propria, 17, QStringLiteral("NFe"), QStringLiteral("1"), QString(),
+                                                     QStringLiteral("123")));
+    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, chaveNFe) VALUES (CURDATE(), CURDATE(), 'S', 'E', 'NFe', '%1')")
+                .arg(chave));
+    EXPECT_TRUE(RegrasValidacaoNota::ChaveRepetida(c, propria, chave));
+    // The same entry again, its AIDF empty where the first has none.
+    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, especie, serie, aidf, numNF) "
+                           "VALUES (CURDATE(), CURDATE(), 'E', 'E', 'NFe', 17, 'NFe', '1', '', 123)"));
+    EXPECT_TRUE(RegrasValidacaoNota::NumeroRepetido(c, propria, 17, QStringLiteral("NFe"), QStringLiteral("1"), QString(),
+                                                    QStringLiteral("123")));
+    EXPECT_FALSE(RegrasValidacaoNota::NumeroRepetido(c, propria, 17, QStringLiteral("NFe"), QStringLiteral("2"), QString(),
+                                                     QStringLiteral("123")));
 }
 
 } // namespace
