@@ -21,6 +21,7 @@
 #include "shell/UVariaveisGlobais.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <exception>
 #include <initializer_list>
 
@@ -391,6 +392,67 @@ TReturnInteger TGravacaoInternacao::SalvarExames(qint32 aContador)
     return result;
 }
 
+TReturnBoolean TGravacaoInternacao::ApagarRemovidos()
+{
+    // The doses are read under lock, so that none is applied between the check and the delete.
+    auto aplicadas = [this](const QString &aWhere, qint64 aId, qint64 &aQuantas) {
+        QSqlQuery q(fConector->Db());
+        q.prepare(QStringLiteral("SELECT idVendaItem, status FROM itens_vendas WHERE ") + aWhere +
+                  QStringLiteral(" FOR UPDATE"));
+        q.bindValue(QStringLiteral(":id"), aId);
+        if (!q.exec()) {
+            return GravacaoInternacao_Falha(BLO::ErrorText(q));
+        }
+        aQuantas = 0;
+        while (q.next()) {
+            if (q.value(1).toInt() == int(DtoAplicacoes::TStatus::Concluida)) {
+                ++aQuantas;
+            }
+        }
+        return GravacaoInternacao_Ok();
+    };
+    if (AplicacoesApagadas) {
+        BloAplicacoes::TAplicacoesBlo blo(fConector);
+        for (TAplicacoesDto *a : *AplicacoesApagadas) {
+            qint64 quantas = 0;
+            const TReturnBoolean lida = aplicadas(QStringLiteral("idVendaItem = :id"), a->IdVendaItem.Value(), quantas);
+            if (lida.HasError) {
+                return lida;
+            }
+            if (quantas > 0) {
+                return GravacaoInternacao_Falha(
+                    QStringLiteral("A aplicação já foi concluída, por tanto, não pode ser apagada."));
+            }
+            blo.SetDto(a);
+            const TReturnBoolean apagada = blo.Delete();
+            if (apagada.HasError) {
+                return apagada;
+            }
+        }
+    }
+    if (ReceituarioApagado) {
+        BloReceituarioPet::TReceituarioPetBlo blo(fConector);
+        for (TReceituarioPetDto *r : *ReceituarioApagado) {
+            qint64 quantas = 0;
+            const TReturnBoolean lida =
+                aplicadas(QStringLiteral("idReceituarioPet = :id"), r->IdReceituarioPet.Value(), quantas);
+            if (lida.HasError) {
+                return lida;
+            }
+            if (quantas > 0) {
+                return GravacaoInternacao_Falha(QStringLiteral(
+                    "A prescrição possui uma ou mais aplicações concluídas, por tanto, não pode ser apagado."));
+            }
+            blo.SetDto(r);
+            const TReturnBoolean apagada = blo.Delete();
+            if (apagada.HasError) {
+                return apagada;
+            }
+        }
+    }
+    return GravacaoInternacao_Ok();
+}
+
 TReturnBoolean TGravacaoInternacao::SalvarReceituario()
 {
     if (Receituario) {
@@ -481,12 +543,14 @@ void TGravacaoInternacao::Fotografar()
             guardar(e);
         }
     }
-    if (Receituario) {
-        for (TReceituarioPetDto *r : *Receituario) {
-            guardar(r);
+    for (TObjLst<TReceituarioPetDto> *lista : {Receituario, ReceituarioApagado}) {
+        if (lista) {
+            for (TReceituarioPetDto *r : *lista) {
+                guardar(r);
+            }
         }
     }
-    for (TObjLst<TAplicacoesDto> *lista : {Aplicacoes, AplicacoesDescartadas}) {
+    for (TObjLst<TAplicacoesDto> *lista : {Aplicacoes, AplicacoesDescartadas, AplicacoesApagadas}) {
         if (lista) {
             for (TAplicacoesDto *a : *lista) {
                 guardar(a);
@@ -554,7 +618,8 @@ TReturnBoolean TGravacaoInternacao::Salvar()
             }
         }
         if (!falhou) {
-            passo(SalvarAcompanhamentos()) && contar(SalvarExames(contador)) && passo(SalvarReceituario()) &&
+            passo(SalvarAcompanhamentos()) && contar(SalvarExames(contador)) && passo(ApagarRemovidos()) &&
+                passo(SalvarReceituario()) &&
                 contar(SalvarAplicacoes(contador));
         }
         if (falhou) {

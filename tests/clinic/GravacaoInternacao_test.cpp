@@ -525,3 +525,66 @@ TEST_F(GravacaoInternacaoTest, AFollowUpAndItsVitalSignsAreWrittenWithTheStayOnc
     EXPECT_EQ(QStringLiteral("ANA CLIENTE"), lidos.Value->First()->Responsavel.Value());
     EXPECT_EQ(DtoAcompanhamento::TNivelDor::Moderada, lidos.Value->First()->NivelDor.Value());
 }
+
+TEST_F(GravacaoInternacaoTest, TakenOffPrescriptionsAndDosesAreDeletedByTheSaveNeverAnAppliedOne)
+{
+    Tela t(2);
+    auto *receita = new DtoReceituarioPet::TReceituarioPetDto;
+    receita->IdPrescritor.SetValue(GravacaoInternacaoTeste_Cliente);
+    receita->IdProduto.SetValue(106);
+    receita->IntervaloHoras.SetValue(8);
+    receita->DuracaoDias.SetValue(1);
+    receita->DhInicio.SetValue(QDateTime::currentDateTime());
+    t.receitas.Add(receita);
+    TObjLst<DtoAplicacoes::TAplicacoesDto> descartadas;
+    GerarAplicacoes(t.aplicacoes, *receita, *t.internacao, descartadas);
+    auto *avulsa = new DtoAplicacoes::TAplicacoesDto;
+    avulsa->IdProduto.SetValue(105);
+    avulsa->IdPet.SetValue(1);
+    avulsa->DataHora.SetValue(QDateTime::currentDateTime());
+    avulsa->Status.SetValue(DtoAplicacoes::TStatus::Pendente);
+    t.aplicacoes.Add(avulsa);
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    ASSERT_EQ(4, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto IN (105, 106)")).toInt());
+
+    // The screen took the prescription (with its three doses) and the loose dose off.
+    TObjLst<DtoReceituarioPet::TReceituarioPetDto> receitasApagadas;
+    TObjLst<DtoAplicacoes::TAplicacoesDto> aplicacoesApagadas;
+    receitasApagadas.Add(t.receitas.Extract(receita));
+    aplicacoesApagadas.Add(t.aplicacoes.Extract(avulsa));
+    while (!t.aplicacoes.IsEmpty()) {
+        t.aplicacoes.Delete(0);
+    }
+    t.gravacao.ReceituarioApagado = &receitasApagadas;
+    t.gravacao.AplicacoesApagadas = &aplicacoesApagadas;
+
+    // Meanwhile the board of another workstation gave one of its doses: nothing is deleted.
+    const qint64 idReceita = receita->IdReceituarioPet.Value();
+    TestDb::ExecOn(Outra(), QStringLiteral("UPDATE itens_vendas SET status = 2 WHERE idReceituarioPet = %1 "
+                                           "ORDER BY idItem LIMIT 1")
+                                .arg(idReceita));
+    const TReturnBoolean recusada = t.gravacao.Salvar();
+    EXPECT_TRUE(recusada.HasError);
+    EXPECT_EQ(QStringLiteral("A prescrição possui uma ou mais aplicações concluídas, por tanto, não pode ser apagado."),
+              recusada.Mensage);
+    EXPECT_EQ(4, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto IN (105, 106)")).toInt());
+    EXPECT_EQ(1, Le(QStringLiteral("SELECT COUNT(*) FROM receituario_pet")).toInt());
+
+    // The loose dose applied meanwhile is refused as well.
+    TestDb::ExecOn(Outra(), QStringLiteral("UPDATE itens_vendas SET status = 1 WHERE idProduto = 106"));
+    TestDb::ExecOn(Outra(), QStringLiteral("UPDATE itens_vendas SET status = 2 WHERE idProduto = 105"));
+    const TReturnBoolean aplicada = t.gravacao.Salvar();
+    EXPECT_TRUE(aplicada.HasError);
+    EXPECT_EQ(QStringLiteral("A aplicação já foi concluída, por tanto, não pode ser apagada."), aplicada.Mensage);
+    EXPECT_EQ(4, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto IN (105, 106)")).toInt());
+
+    // Nothing given: the save deletes the loose dose, the prescription and its doses.
+    TestDb::ExecOn(Outra(), QStringLiteral("UPDATE itens_vendas SET status = 1 WHERE idProduto = 105"));
+    const TReturnBoolean salva = t.gravacao.Salvar();
+    ASSERT_FALSE(salva.HasError) << salva.Mensage.toStdString();
+    EXPECT_EQ(0, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto IN (105, 106)")).toInt());
+    EXPECT_EQ(0, Le(QStringLiteral("SELECT COUNT(*) FROM receituario_pet")).toInt());
+    EXPECT_EQ(1, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto = %1")
+                        .arg(GravacaoInternacaoTeste_Diaria))
+                     .toInt());
+}

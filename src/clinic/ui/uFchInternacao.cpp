@@ -35,6 +35,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -216,10 +217,6 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
     btnAplicacoesEdit = fchInternacao_Botao(tabs, b, "btnAplicacoesEdit", QStringLiteral("Editar"));
     gridOutros = fchInternacao_Grade(tabs, QStringLiteral("Outros"), "gridOutros", nullptr);
     AddCampo(QString(), tabs, 4);
-    // Deleting prescriptions and applications is not offered yet.
-    for (QPushButton *p : {btnReceituarioDelete, btnAplicacoesDelete}) {
-        p->setEnabled(false);
-    }
     tabs->setCurrentIndex(2);
     cbStatus->SetItems(DtoInternacao::TStatusNomes());
     // The check-out follows the status also when the screen itself selects it.
@@ -231,6 +228,8 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
     fListaOutros = std::make_unique<TObjLst<TOutro>>(true, true);
     fListaAcompanhamento = std::make_unique<TObjLst<TAcompanhamento>>(true, true);
     fAplicacoesDescartadas = std::make_unique<TObjLst<TAplicacao>>(true);
+    fReceituarioApagado = std::make_unique<TObjLst<TReceituario>>(true);
+    fAplicacoesApagadas = std::make_unique<TObjLst<TAplicacao>>(true);
     ApplyLayout(gridAcompanhamento, fListaAcompanhamento->FDMenTable());
     gridAplicacoes->EstiloLinha = [this](int aLinha) -> std::optional<TEstiloLinha> {
         if (aLinha < 0 || aLinha >= fListaAplicacoes->Count()) {
@@ -275,8 +274,10 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
     connect(btnExamesDelete, &QPushButton::clicked, this, &TfchInternacao::btnExamesDeleteClick);
     connect(btnReceituarioAdd, &QPushButton::clicked, this, &TfchInternacao::btnReceituarioAddClick);
     connect(btnReceituarioEdit, &QPushButton::clicked, this, &TfchInternacao::btnReceituarioEditClick);
+    connect(btnReceituarioDelete, &QPushButton::clicked, this, &TfchInternacao::btnReceituarioDeleteClick);
     connect(btnAplicacoesAdd, &QPushButton::clicked, this, &TfchInternacao::btnAplicacoesAddClick);
     connect(btnAplicacoesEdit, &QPushButton::clicked, this, &TfchInternacao::btnAplicacoesEditClick);
+    connect(btnAplicacoesDelete, &QPushButton::clicked, this, &TfchInternacao::btnAplicacoesDeleteClick);
     connect(btnAplicarDose, &QPushButton::clicked, this, &TfchInternacao::btnAplicarDoseClick);
     connect(btnAcompanhamentoAdd, &QPushButton::clicked, this, &TfchInternacao::btnAcompanhamentoAddClick);
     connect(btnAcompanhamentoEdit, &QPushButton::clicked, this, &TfchInternacao::btnAcompanhamentoEditClick);
@@ -311,6 +312,21 @@ void TfchInternacao::SoltarLista()
 }
 
 TfchInternacao::~TfchInternacao() = default;
+
+bool TfchInternacao::FormKeyDown(QKeyEvent *event, QWidget *focused)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        for (TButtonEditEx *e : {edtCliente, edtPet, edtDiaria, edtLeito}) {
+            if (focused && (focused == e || e->isAncestorOf(focused))) {
+                if (e->Button()->isEnabled()) {
+                    e->Button()->trigger();
+                }
+                return true;
+            }
+        }
+    }
+    return TbaseFicha::FormKeyDown(event, focused);
+}
 
 QDate TfchInternacao::DiaDeHoje() const
 {
@@ -398,8 +414,9 @@ void TfchInternacao::Execute(TObjLst<TInternacao> *aLista, TInternacao *aDto)
             e->Button()->setEnabled(false);
         }
         for (QPushButton *p : {btnAcompanhamentoAdd, btnAcompanhamentoDelete, btnAcompanhamentoEdit, btnExamesAdd,
-                               btnExamesDelete, btnExamesEdit, btnReceituarioAdd, btnReceituarioEdit, btnAplicarDose,
-                               btnAplicacoesAdd, btnAplicacoesEdit}) {
+                               btnExamesDelete, btnExamesEdit, btnReceituarioAdd, btnReceituarioDelete,
+                               btnReceituarioEdit, btnAplicarDose, btnAplicacoesAdd, btnAplicacoesDelete,
+                               btnAplicacoesEdit}) {
             p->setEnabled(false);
         }
         BtnOk->hide();
@@ -561,6 +578,8 @@ void TfchInternacao::Ligar(TGravacaoInternacao &aGravacao)
     aGravacao.Outros = fListaOutros.get();
     aGravacao.Acompanhamentos = fListaAcompanhamento.get();
     aGravacao.AplicacoesDescartadas = fAplicacoesDescartadas.get();
+    aGravacao.ReceituarioApagado = fReceituarioApagado.get();
+    aGravacao.AplicacoesApagadas = fAplicacoesApagadas.get();
     aGravacao.SinaisVitais.clear();
     for (const auto &[acompanhamento, sinais] : fSinais) {
         aGravacao.SinaisVitais.insert(acompanhamento, sinais.get());
@@ -898,6 +917,75 @@ void TfchInternacao::btnReceituarioEditClick()
         if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
             GerarAplicacoes(*receita);
         }
+    });
+}
+
+void TfchInternacao::btnReceituarioDeleteClick()
+{
+    Guard("btnReceituarioDeleteClick", [this] {
+        TReceituario *receita = fListaReceituario->GetObject();
+        if (!fDto || !PodeAgir(btnReceituarioDelete) || !receita ||
+            ShowMessageBox(QStringLiteral("Deseja apagar a prescrição?"), windowTitle(), MsgFlags::Question) !=
+                MsgResult::Yes) {
+            return;
+        }
+        // A stored prescription takes its stored doses; a new one only the new doses of its
+        // medicine (the doses of another new prescription, or typed by hand, stay).
+        const bool gravada = !fchInternacao_Novo(*receita);
+        QList<TAplicacao *> suas;
+        for (TAplicacao *a : *fListaAplicacoes) {
+            if (PertenceReceita(*a, *receita) &&
+                (gravada || (fchInternacao_Novo(*a) && a->IdProduto.Value() == receita->IdProduto.Value()))) {
+                suas << a;
+            }
+        }
+        for (const TAplicacao *a : suas) {
+            if (a->Status.Value() == DtoAplicacoes::TStatus::Concluida) {
+                ShowMessageBox(QStringLiteral("A prescrição possui uma ou mais aplicações concluídas, por tanto, "
+                                              "não pode ser apagado."),
+                               windowTitle(), MsgFlags::Error);
+                return;
+            }
+        }
+        for (TAplicacao *a : suas) {
+            fListaAplicacoes->Remove(a);
+        }
+        AtualizarDto();
+        if (!gravada) {
+            fListaReceituario->Remove(receita);
+            return;
+        }
+        // Its stored doses go with it in the database: none is cancelled on its own.
+        for (qsizetype i = fAplicacoesDescartadas->Count() - 1; i >= 0; --i) {
+            if (PertenceReceita(*fAplicacoesDescartadas->Items(i), *receita)) {
+                fAplicacoesDescartadas->Delete(i);
+            }
+        }
+        fReceituarioApagado->Add(fListaReceituario->Extract(receita));
+    });
+}
+
+void TfchInternacao::btnAplicacoesDeleteClick()
+{
+    Guard("btnAplicacoesDeleteClick", [this] {
+        TAplicacao *aplicacao = fListaAplicacoes->GetObject();
+        if (!fDto || !PodeAgir(btnAplicacoesDelete) || !aplicacao ||
+            ShowMessageBox(QStringLiteral("Deseja apagar a aplicação?"), windowTitle(), MsgFlags::Question) !=
+                MsgResult::Yes) {
+            return;
+        }
+        // A dose given stays on the patient's record and on the bill.
+        if (aplicacao->Status.Value() == DtoAplicacoes::TStatus::Concluida) {
+            ShowMessageBox(QStringLiteral("A aplicação já foi concluída, por tanto, não pode ser apagada."),
+                           windowTitle(), MsgFlags::Error);
+            return;
+        }
+        if (fchInternacao_Novo(*aplicacao)) {
+            fListaAplicacoes->Remove(aplicacao);
+        } else {
+            fAplicacoesApagadas->Add(fListaAplicacoes->Extract(aplicacao));
+        }
+        AtualizarDto();
     });
 }
 

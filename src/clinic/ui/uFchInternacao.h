@@ -24,6 +24,7 @@
 #include <memory>
 
 class QDialog;
+class QKeyEvent;
 class QPlainTextEdit;
 class QTabWidget;
 class TButtonEditEx;
@@ -81,8 +82,10 @@ public:
     void btnExamesDeleteClick();
     void btnReceituarioAddClick();
     void btnReceituarioEditClick();
+    void btnReceituarioDeleteClick();
     void btnAplicacoesAddClick();
     void btnAplicacoesEditClick();
+    void btnAplicacoesDeleteClick();
     void btnAplicarDoseClick();
     void btnAcompanhamentoAddClick();
     void btnAcompanhamentoEditClick();
@@ -134,6 +137,10 @@ public:
     QPushButton *btnAplicacoesDelete;
     QPushButton *btnAplicacoesEdit;
 
+protected:
+    // Enter in the customer, pet, daily-rate or bed editor runs its search.
+    bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
+
 private:
     void CarregarVenda();
     void CarregarAcompanhamentos();
@@ -164,6 +171,9 @@ private:
     std::map<const TAcompanhamento *, std::unique_ptr<DtoSinaisVitais::TSinaisVitaisDto>> fSinais;
     // Stored doses the schedule took off the list, cancelled by the save.
     std::unique_ptr<TObjLst<TAplicacao>> fAplicacoesDescartadas;
+    // Stored prescriptions and doses taken off the tabs, deleted by the save.
+    std::unique_ptr<TObjLst<TReceituario>> fReceituarioApagado;
+    std::unique_ptr<TObjLst<TAplicacao>> fAplicacoesApagadas;
     // The list of a screen whose list screen has closed.
     std::unique_ptr<TObjLst<TInternacao>> m_listaPropria;
     bool m_carregando = false;
