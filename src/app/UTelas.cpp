@@ -94,6 +94,7 @@
 #include "relations/ui/UfrmListaPendentes.h"
 #include "relations/ui/UfrmOperadoras.h"
 #include "relations/ui/UlstEntrega.h"
+#include "relations/ui/UrptComprovanteEntregaParcial.h"
 #include "relations/ui/uFrmControle.h"
 #include "sales/uVenda.h"
 #include "sales/ui/UDocumentosVenda.h"
@@ -602,6 +603,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosEntregas();
     Tela<TlstEntrega>(m, "Entregas1");
     Tela<TfrmControle>(m, "Controledeentregas1");
+    Tela<TrptComprovanteEntregaParcial>(m, "ImprimirRota1");
     TfrmControle::SalvarVenda = [&m](qint64 idVenda) {
         auto venda = std::make_unique<TVenda>(&m.ConexaoAtual(), TModoVenda::Pedidos);
         if (!venda->SelectVenda(idVenda, false)) {

@@ -536,7 +536,9 @@ int TReport::Prepare(QPagedPaintDevice &device)
         }
         // A drawn band of the exact height left still fits (its millimetres round to pixels).
         const double slack = bands[b].kind == UReport_BandKind::Livre ? 0.5 : 0;
-        if (!d->pages.back().empty() && (pageDone || bands[b].page || y + need > bottom + slack)) {
+        const bool novaPagina =
+            bands[b].kind == UReport_BandKind::Livre && Bandas[size_t(bands[b].item)].NovaPagina && y > top + 0.5;
+        if (!d->pages.back().empty() && (pageDone || bands[b].page || novaPagina || y + need > bottom + slack)) {
             d->pages.emplace_back();
             y = top;
         }

@@ -168,6 +168,8 @@ struct TReportBandaLivre
     // When set, the band's height in millimetres for the row it draws, measured as the report
     // is laid out (a band that grows with its text); AlturaMm is then not used.
     std::function<double(const TReportDesenhoInfo &info)> Altura;
+    // The band starts at the top of a page: a new one when something already stands on the current.
+    bool NovaPagina = false;
 };
 
 // The paper of a report.

@@ -7,7 +7,12 @@
 #include "database/UDM1.h"
 #include "relations/UEntrega.h"
 #include "relations/URota.h"
+#include "core/ui/DBGridEx.h"
+#include "core/ui/IrParaLinha.h"
+#include "core/ui/UMDI.h"
+#include "relations/ui/UfmdEntrega.h"
 #include "relations/ui/UfrmGerarEntregas.h"
+#include "relations/ui/UrptComprovanteEntregaParcial.h"
 #include "shell/UUserControl.h"
 
 #include <QComboBox>
@@ -16,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -41,12 +47,20 @@ void RegistrarDireitosEntregas()
         TUserControl::RegistrarDireitoExtra(
             {QStringLiteral("lstEntrega"), QString::fromLatin1(b[0]), QString::fromUtf8(b[1]), grupo});
     }
+    const char *const ficha[][2] = {
+        {"BtnAdd", "Adicionar Item"}, {"BtnEdit", "Editar Item"}, {"BtnDelete", "Apagar Item"}, {"BtnOk", "Salvar Entrega"}};
+    for (const auto &b : ficha) {
+        TUserControl::RegistrarDireitoExtra(
+            {QStringLiteral("fmdEntrega"), QString::fromLatin1(b[0]), QString::fromUtf8(b[1]), grupo});
+    }
+    TUserControl::RegistrarDireitoExtra({QStringLiteral("fchEntrega"), QStringLiteral("BtnOk"), QStringLiteral("Salvar Item"), grupo});
 }
 
 TlstEntrega::TlstEntrega()
 {
     setWindowTitle(QStringLiteral("Lista de entregas"));
     SetZQMestre(UlstEntrega_Query());
+    Ficha = TFormClass::Of<TfmdEntrega>();
     auto *filtros = new QWidget(this);
     auto *v = new QVBoxLayout(filtros);
     v->setContentsMargins(0, 0, 0, 0);
@@ -112,6 +126,10 @@ TlstEntrega::TlstEntrega()
     btnGerarEntregas->setObjectName(QStringLiteral("btnGerarEntregas"));
     btnGerarEntregas->setAutoDefault(false);
     l2->addWidget(btnGerarEntregas);
+    btnRota = new QPushButton(QStringLiteral("Rota"), filtros);
+    btnRota->setObjectName(QStringLiteral("btnRota"));
+    btnRota->setAutoDefault(false);
+    l2->addWidget(btnRota);
     v->addLayout(l1);
     v->addLayout(l2);
     if (m_layout) {
@@ -133,14 +151,26 @@ TlstEntrega::TlstEntrega()
     connect(btnCliente, &QPushButton::clicked, this, [this] { Guard("btnClienteClick", [this] { btnClienteClick(); }); });
     connect(btnGerarEntregas, &QPushButton::clicked, this,
             [this] { Guard("btnGerarEntregasClick", [this] { btnGerarEntregasClick(); }); });
+    connect(btnRota, &QPushButton::clicked, this, [this] { Guard("btnRotaClick", [this] { btnRotaClick(); }); });
+    connect(BtnLocalizar, &QPushButton::clicked, this, [this] { Guard("BtnLocalizarClick", [this] { BtnLocalizarClick(); }); });
+    // The state set by hand from the grid's menu (no dates, no responsible).
+    pmSituacao = new QMenu(this);
+    pmSituacao->setObjectName(QStringLiteral("pmSituacao"));
+    const char *const situacoes[][2] = {{"Aguardando", "A"}, {"Saiu para entrega", "S"}, {"Entregue", "E"}, {"Recusa", "R"}};
+    for (const auto &s : situacoes) {
+        const QString codigo = QString::fromLatin1(s[1]);
+        pmSituacao->addAction(QString::fromUtf8(s[0]), this,
+                              [this, codigo] { Guard("pmSituacaoClick", [this, codigo] { MudarSituacao(codigo); }); });
+    }
+    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmSituacao->popup(cxGrid1->viewport()->mapToGlobal(p)); });
 }
 
 void TlstEntrega::FormShow()
 {
     TlstBase::FormShow();
     BtnAdd->setEnabled(false);
-    // The delivery record is edited elsewhere for now.
-    BtnEdit->setEnabled(false);
     Guard("FormShow", [this] { Filtrar(); });
 }
 
@@ -150,6 +180,20 @@ void TlstEntrega::Filtrar()
     if (!q) {
         return;
     }
+    const QStringList condicoes = Condicoes(*q);
+    if (condicoes.isEmpty()) {
+        SQLRemoveWhere(*q, true);
+    } else if (!AddSQLCondition(*q, QStringLiteral("(") + condicoes.join(QStringLiteral(") AND (")) + QLatin1Char(')'))) {
+        return;
+    }
+    if (!q->Active()) {
+        q->Open();
+    }
+    SetZQMestre(q);
+}
+
+QStringList TlstEntrega::Condicoes(TDataSet &q) const
+{
     QStringList condicoes;
     // The period's last day counts whole: up to the next day's first instant.
     if (rbGeracao->isChecked()) {
@@ -169,20 +213,12 @@ void TlstEntrega::Filtrar()
     if (cbSituacao->currentIndex() > 0) {
         condicoes << QStringLiteral("e.situacao = :situacao");
     }
-    q->SetParam(QStringLiteral("de"), dtDe->date());
-    q->SetParam(QStringLiteral("ateFim"), dtAte->date().addDays(1));
-    q->SetParam(QStringLiteral("idCliente"), m_idCliente);
-    q->SetParam(QStringLiteral("idRota"), rota);
-    q->SetParam(QStringLiteral("situacao"), cbSituacao->currentData().toString());
-    if (condicoes.isEmpty()) {
-        SQLRemoveWhere(*q, true);
-    } else if (!AddSQLCondition(*q, QStringLiteral("(") + condicoes.join(QStringLiteral(") AND (")) + QLatin1Char(')'))) {
-        return;
-    }
-    if (!q->Active()) {
-        q->Open();
-    }
-    SetZQMestre(q);
+    q.SetParam(QStringLiteral("de"), dtDe->date());
+    q.SetParam(QStringLiteral("ateFim"), dtAte->date().addDays(1));
+    q.SetParam(QStringLiteral("idCliente"), m_idCliente);
+    q.SetParam(QStringLiteral("idRota"), rota);
+    q.SetParam(QStringLiteral("situacao"), cbSituacao->currentData().toString());
+    return condicoes;
 }
 
 void TlstEntrega::btnClienteClick()
@@ -227,4 +263,61 @@ void TlstEntrega::btnGerarEntregasClick()
             SetZQMestre(q);
         }
     }
+}
+
+void TlstEntrega::btnRotaClick()
+{
+    MDI.CriaForm<TrptComprovanteEntregaParcial>();
+    if (auto *rpt = MDI.FormCriado<TrptComprovanteEntregaParcial>()) {
+        rpt->cbRota->setCurrentText(cbRota->currentText());
+    }
+}
+
+void TlstEntrega::BtnLocalizarClick()
+{
+    TDataSet *q = ZQMestre();
+    if (!q || !q->Connection()) {
+        return;
+    }
+    TlstAuxiliar busca(this, *q->Connection());
+    busca.setWindowTitle(QStringLiteral("Busca"));
+    TDataSet *z = busca.zrqAuxiliar;
+    const QStringList condicoes = Condicoes(*z);
+    z->SetSQL(QStringList{
+        QStringLiteral("SELECT e.idEntrega AS `ID`, e.idVenda AS `ID Venda`, e.situacao AS `Situação`, e.geracao AS `Gerado em`,"),
+        QStringLiteral("  e.dtSaida AS `Dt Saida`, e.hrSaida AS `Hr Saida`, e.dtEntrega AS `Dt Entrega`, e.hrEntrega AS `Hr Entrega`,"),
+        QStringLiteral("  o.nomeExibicao AS `Responsável`, e.motivoRecusa AS `Motivo da recusa`,"),
+        QStringLiteral("  e.respRecebimento AS `Resp. Recebimento`, e.qtdeVolumes AS `Qtde. Volumes`"),
+        QStringLiteral("FROM entrega e LEFT JOIN acesso_operadores o ON o.idOperador = e.idRespEntrega"),
+        QStringLiteral("  LEFT JOIN vendas v ON v.idVenda = e.idVenda LEFT JOIN pessoas p ON p.idPessoa = v.idCliente"),
+        QStringLiteral("WHERE (1=1)") +
+            (condicoes.isEmpty() ? QString() : QStringLiteral(" AND (") + condicoes.join(QStringLiteral(") AND (")) + QLatin1Char(')')),
+        QStringLiteral("  AND (e.idEntrega LIKE '%%' OR e.idVenda LIKE '%%' OR e.situacao LIKE '%%' OR e.geracao LIKE '%%'"),
+        QStringLiteral("  OR e.dtSaida LIKE '%%' OR e.hrSaida LIKE '%%' OR e.dtEntrega LIKE '%%' OR e.hrEntrega LIKE '%%'"),
+        QStringLiteral("  OR o.nomeExibicao LIKE '%%' OR e.motivoRecusa LIKE '%%' OR e.respRecebimento LIKE '%%'"),
+        QStringLiteral("  OR e.qtdeVolumes LIKE '%%')"),
+        QStringLiteral("ORDER BY e.idEntrega")});
+    // The parameters again: the new text dropped what was bound before it.
+    Condicoes(*z);
+    const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
+    if (r != QDialog::Accepted || !z->Active() || z->IsEmpty() || !q->Active()) {
+        return;
+    }
+    IrParaLinha(*q, q->FieldByName(QStringLiteral("idEntrega")), z->FieldByName(QStringLiteral("ID"))->AsString(), cxGrid1);
+    cxGrid1->setFocus();
+}
+
+void TlstEntrega::MudarSituacao(const QString &codigo)
+{
+    TDataSet *q = ZQMestre();
+    if (!q || !q->Active() || q->IsEmpty()) {
+        return;
+    }
+    const QModelIndex atual = cxGrid1->currentIndex();
+    if (atual.isValid() && atual.row() + 1 != q->RecNo()) {
+        q->SetRecNo(atual.row() + 1);
+    }
+    q->Edit();
+    q->FieldByName(QStringLiteral("situacao"))->SetAsString(codigo);
+    GravarDataSet(*q, true);
 }

@@ -11,6 +11,8 @@
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QMenu;
+class TDataSet;
 class QRadioButton;
 class TfrmGerarEntregas;
 class TlstAuxiliar;
@@ -32,6 +34,11 @@ public:
     void Filtrar();
     void btnClienteClick();
     void btnGerarEntregasClick();
+    // The partial-delivery receipt of the list's route.
+    void btnRotaClick();
+    void BtnLocalizarClick();
+    // The grid's menu: the current delivery's state set by hand and posted.
+    void MudarSituacao(const QString &codigo);
     qint64 IdCliente() const { return m_idCliente; }
 
     QRadioButton *rbTodos = nullptr;
@@ -45,10 +52,14 @@ public:
     QLineEdit *edtCliente = nullptr;
     QPushButton *btnCliente = nullptr;
     QPushButton *btnGerarEntregas = nullptr;
+    QPushButton *btnRota = nullptr;
+    QMenu *pmSituacao = nullptr;
 
 protected:
     void FormShow() override;
 
 private:
+    // The filter's conditions (aliases e, v, p) with their parameters bound on `q`.
+    QStringList Condicoes(TDataSet &q) const;
     qint64 m_idCliente = 0;
 };
