@@ -199,9 +199,11 @@ QString TEmissaoBoleto::Competencia(const QString &historico)
 
 bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &carteira, bool aceite, const QString &obs)
 {
+    // The value is read as the server's text of it: the driver would convert every DECIMAL to a
+    // double first, only to hand back the same text.
     QString sql = QStringLiteral(
         "SELECT c.idConta, c.idPessoa, c.parcela, c.qtdeParcelas, c.dtLancamento, c.dtVencimento, c.historico, "
-        "c.valor, p.razaoSocial, p.cpfCnpj, p.bairro, p.logradouro, p.numero, p.cep, cid.uf, cid.cidade "
+        "CAST(c.valor AS CHAR) AS valor, p.razaoSocial, p.cpfCnpj, p.bairro, p.logradouro, p.numero, p.cep, cid.uf, cid.cidade "
         "FROM contas c LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa "
         "LEFT JOIN cidades cid ON cid.codCidade = p.codCidade ");
     QVariantList valores;
