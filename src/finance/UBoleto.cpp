@@ -345,14 +345,16 @@ TLinhaCnab &TLinhaCnab::A(int inicio, int fim, const QString &texto)
         m_texto += TextoCnab(texto).left(n).leftJustified(n, QLatin1Char(' '));
         return *this;
     }
+    // The field is blanked at once and the text written into it: no append per character.
     const qsizetype k = std::min<qsizetype>(texto.size(), n);
+    const qsizetype inicio0 = m_texto.size();
+    m_texto.resize(inicio0 + n, QLatin1Char(' '));
+    QChar *destino = m_texto.data() + inicio0;
+    const QChar *origem = texto.constData();
     for (qsizetype i = 0; i < k; ++i) {
-        const char16_t c = texto.at(i).unicode();
-        m_texto += c < 32 || c == 127   ? QLatin1Char(' ')
-                   : c >= 'a' && c <= 'z' ? QLatin1Char(char(c - 'a' + 'A'))
-                                          : QLatin1Char(char(c));
+        const char16_t c = origem[i].unicode();
+        destino[i] = c < 32 || c == 127 ? QChar(u' ') : c >= 'a' && c <= 'z' ? QChar(char16_t(c - 'a' + 'A')) : QChar(c);
     }
-    m_texto.resize(m_texto.size() + n - k, QLatin1Char(' '));
     return *this;
 }
 

@@ -13,10 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <utility>
@@ -103,6 +105,38 @@ QString UEmissaoBoleto_Marcas(qsizetype n)
     return m.join(QStringLiteral(", "));
 }
 
+// The condition that `coluna` is one of `ids`, its values added to `valores` in the order of its
+// placeholders: each run of three or more consecutive keys (a booklet, a month's charges) as one
+// range, the others as one list. The server parses and plans a long list of single values at a
+// far higher cost than the few ranges the same keys make. `ids` is not empty.
+QString UEmissaoBoleto_Chaves(const QString &coluna, QList<qint64> ids, QVariantList &valores)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QStringList partes;
+    QVariantList soltos;
+    for (qsizetype i = 0; i < ids.size();) {
+        qsizetype j = i;
+        while (j + 1 < ids.size() && ids.at(j + 1) - ids.at(j) == 1) {
+            ++j;
+        }
+        if (j - i >= 2) {
+            partes << coluna + QStringLiteral(" BETWEEN ? AND ?");
+            valores << ids.at(i) << ids.at(j);
+        } else {
+            for (qsizetype k = i; k <= j; ++k) {
+                soltos << ids.at(k);
+            }
+        }
+        i = j + 1;
+    }
+    if (!soltos.isEmpty()) {
+        partes << coluna + QStringLiteral(" IN (%1)").arg(UEmissaoBoleto_Marcas(soltos.size()));
+        valores << soltos;
+    }
+    return QLatin1Char('(') + partes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 QString UEmissaoBoleto_Numero(Currency v, int largura)
 {
     const QString p = QLocale::system().decimalPoint();
@@ -165,30 +199,33 @@ QString TEmissaoBoleto::Competencia(const QString &historico)
 
 bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &carteira, bool aceite, const QString &obs)
 {
+    // The value is read as the server's text of it: the driver would convert every DECIMAL to a
+    // double first, only to hand back the same text.
     QString sql = QStringLiteral(
         "SELECT c.idConta, c.idPessoa, c.parcela, c.qtdeParcelas, c.dtLancamento, c.dtVencimento, c.historico, "
-        "c.valor, p.razaoSocial, p.cpfCnpj, p.bairro, p.logradouro, p.numero, p.cep, cid.uf, cid.cidade "
+        "CAST(c.valor AS CHAR) AS valor, p.razaoSocial, p.cpfCnpj, p.bairro, p.logradouro, p.numero, p.cep, cid.uf, cid.cidade "
         "FROM contas c LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa "
         "LEFT JOIN cidades cid ON cid.codCidade = p.codCidade ");
     QVariantList valores;
     if (Selecao == sUnico) {
-        // The ids arrive as text: each piece must be a whole number and is bound on its own.
+        // The ids arrive as text: each piece must be a whole number and is bound as a value.
+        QList<qint64> escolhidas;
         for (const QString &parte : IDs.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;
             const qint64 id = parte.trimmed().toLongLong(&ok);
             if (!ok || id <= 0) {
                 throw Exception(QStringLiteral("TEmissaoBoleto: conta inválida na lista: '%1'.").arg(parte.trimmed()));
             }
-            valores << id;
+            escolhidas << id;
         }
-        if (valores.isEmpty()) {
+        if (escolhidas.isEmpty()) {
             Titulos.clear();
             IdsContas.clear();
             return true;
         }
         // Only open accounts get a boleto: a paid or cancelled one is never charged again.
-        sql += QStringLiteral("WHERE c.idConta IN (%1) AND c.status = 'A' ORDER BY c.idConta, p.razaoSocial")
-                   .arg(UEmissaoBoleto_Marcas(valores.size()));
+        sql += QStringLiteral("WHERE %1 AND c.status = 'A' ORDER BY c.idConta, p.razaoSocial")
+                   .arg(UEmissaoBoleto_Chaves(QStringLiteral("c.idConta"), escolhidas, valores));
     } else if (Selecao == sCompetencia) {
         // The marker of the monthly charges anywhere in the history, the month bound as a value.
         sql += QStringLiteral("WHERE INSTR(COALESCE(c.historico, ''), CONCAT('COMPETENCIA: ', ?)) > 0 "
@@ -266,13 +303,10 @@ bool TEmissaoBoleto::PreencherTitulos(const QDateTime &agora, const QString &car
     if (Selecao != sCarne && !ids.isEmpty()) {
         // The itemised lines of every title in one statement, each account's in the order read.
         QVariantList chaves;
-        for (const qint64 id : ids) {
-            chaves << id;
-        }
         QSqlQuery d = UEmissaoBoleto_Exec(
             m_conexao,
-            QStringLiteral("SELECT idConta, idItem, nome, qtde, valUn, vTotal FROM descriminacao WHERE idConta IN (%1)")
-                .arg(UEmissaoBoleto_Marcas(chaves.size())),
+            QStringLiteral("SELECT idConta, idItem, nome, qtde, valUn, vTotal FROM descriminacao WHERE %1")
+                .arg(UEmissaoBoleto_Chaves(QStringLiteral("idConta"), ids, chaves)),
             chaves);
         QHash<qint64, QStringList> linhas;
         UEmissaoBoleto_Colunas detalhe(d);
@@ -303,12 +337,9 @@ void TEmissaoBoleto::MarcarContas()
         return;
     }
     QVariantList valores{IdCaixa};
-    for (const qint64 id : IdsContas) {
-        valores << id;
-    }
     UEmissaoBoleto_Exec(m_conexao,
-                        QStringLiteral("UPDATE contas SET idBancoBoleto = ? WHERE idConta IN (%1)")
-                            .arg(UEmissaoBoleto_Marcas(IdsContas.size())),
+                        QStringLiteral("UPDATE contas SET idBancoBoleto = ? WHERE %1")
+                            .arg(UEmissaoBoleto_Chaves(QStringLiteral("idConta"), IdsContas, valores)),
                         valores);
 }
 

@@ -49,6 +49,12 @@ expect "the run command starts the program" "^kelmora --arg$"
 expect "the run command stops the server" "^db stop"
 cat "$LOG" >"$WORK/run.log"
 
+# A shared machine sets the build's job count.
+: >"$LOG"
+KELMORA_JOBS=3 KELMORA_DB_DIR="$WORK/db" bash "$WORK/root/scripts/run" >/dev/null
+expect "the job count is the one asked for" "^cmake --build $WORK/build --target kelmora -- -j3$"
+cat "$LOG" >>"$WORK/run.log"
+
 : >"$LOG"
 bash "$WORK/root/scripts/test" -R nothing >/dev/null
 expect "the test command builds everything" "^cmake --build $WORK/build -- -j"

@@ -207,6 +207,54 @@ TEST_F(EmissaoBoletoTest, IdsSomenteNumeros)
     EXPECT_EQ(impressos, 0);
 }
 
+// The chosen accounts in any order, repeated, in runs of consecutive keys or alone: the titles,
+// their itemised lines and the marks are those of exactly the chosen open accounts.
+TEST_F(EmissaoBoletoTest, ContasEscolhidasEmSequenciasOuSoltas)
+{
+    Exec(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idPessoa, parcela, qtdeParcelas, "
+                        "codContasCaixa, idCaixa, dtLancamento, dtVencimento, valor, codTipoPg, dtUltimaAlteracao) "
+                        "SELECT seq, '-', 'C', IF(seq = 113, 'P', 'A'), 1, 1, 1, '1.01', 7, '2026-03-01 10:00:00', "
+                        "'2026-04-16', seq, 'BO', NOW() FROM seq_110_to_132"));
+    Exec(QStringLiteral("INSERT INTO descriminacao (idConta, idItem, nome, qtde, valUn, vTotal) VALUES "
+                        "(112, 1, 'Vacina', 1, 112, 112), (131, 1, 'Fora da escolha', 1, 131, 131)"));
+    conexao->Commit();
+    struct Caso
+    {
+        const char *ids;
+        QList<qint64> titulos;
+    };
+    const Caso casos[] = {
+        {"120, 110, 111, 112, 112, 130, 114, 113, 132, 101", {101, 110, 111, 112, 114, 120, 130, 132}},
+        {"111,110", {110, 111}},
+        {"112,110,111", {110, 111, 112}},
+        {"132", {132}},
+        {"110,111,112,114,115,116,118", {110, 111, 112, 114, 115, 116, 118}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.ids);
+        Exec(QStringLiteral("UPDATE contas SET idBancoBoleto = NULL"));
+        conexao->Commit();
+        auto e = Emissao(QStringLiteral("[1] BRADESCO"), QLatin1String(c.ids));
+        ASSERT_TRUE(e->Executar());
+        EXPECT_EQ(e->IdsContas, c.titulos);
+        ASSERT_EQ(e->Titulos.size(), c.titulos.size());
+        for (qsizetype i = 0; i < c.titulos.size(); ++i) {
+            const qint64 id = c.titulos.at(i);
+            EXPECT_EQ(e->Titulos.at(i).NumeroDocumento, QString::number(id));
+            // Two heading lines over each account's own itemised lines.
+            const qsizetype linhas = id == 101 ? 4 : id == 112 ? 3 : 0;
+            EXPECT_EQ(e->Titulos.at(i).Detalhamento.size(), linhas) << id;
+        }
+        QSqlQuery q(conexao->Db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT idConta FROM contas WHERE idBancoBoleto = 1 ORDER BY idConta")));
+        QList<qint64> marcadas;
+        while (q.next()) {
+            marcadas << q.value(0).toLongLong();
+        }
+        EXPECT_EQ(marcadas, c.titulos);
+    }
+}
+
 TEST_F(EmissaoBoletoTest, BancosSemLeiauteRecusadosAntesDeMarcar)
 {
     struct Case
