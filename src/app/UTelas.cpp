@@ -597,7 +597,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstVendas>(m, "Pedidos1");
     // Rota: the delivery control, which saves the sale again once a delivery ended, through the
     // sale-order screen with manual confirmation off (the screen finishes an open or reserved
-    // order and stores any other sale unchanged).
+    // order and leaves a finished or cancelled one as it is). Its caller's save, not the button:
+    // the control has already lowered the sale's items, so the sale must follow them whatever
+    // the operator's right on the sale screen's "Salvar".
     RegistrarDireitosRotas();
     Tela<TlstRotas>(m, "CadastrodeRotas1");
     RegistrarDireitosEntregas();
@@ -627,7 +629,7 @@ void RegistrarTelas(TMenuPrincipal &m)
         QObject::connect(tela, &QObject::destroyed, [v] { delete v; });
         tela->ConfirmacaoManual = false;
         tela->Execute(v, false);
-        tela->BtnOkClick();
+        tela->SalvarPeloChamador();
     };
     // The accounts' printouts of a sale, opened by the sale-order screen and the sale list.
     DocumentosVenda::ImprimirCarneBloqueto = [&m](QWidget *pai, const QString &idVenda) {

@@ -1194,6 +1194,25 @@ void TfmdVendas::BtnOkClick()
     if (!PodeAgir(BtnOk)) {
         return;
     }
+    salvar();
+}
+
+void TfmdVendas::SalvarPeloChamador()
+{
+    if (!fVenda) {
+        return;
+    }
+    // A finished or cancelled sale is read-only here: there is nothing to store again.
+    const TStatusVenda status = dados().Status;
+    if (status == svFinalizada || status == svCancelada) {
+        Fechar();
+        return;
+    }
+    salvar();
+}
+
+void TfmdVendas::salvar()
+{
     BtnOk->setFocus(Qt::OtherFocusReason);
     bool salvo = false;
     try {

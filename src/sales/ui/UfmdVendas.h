@@ -67,6 +67,11 @@ public:
     bool Salvo();
     // The buttons of the bar.
     void BtnOkClick();
+    // "Salvar" pressed by the caller that loaded the sale (the delivery control, with manual
+    // confirmation off): the button's own save, run whatever the button's state and the
+    // operator's right on it, because the caller has already changed the sale's items and the
+    // sale must follow them. A finished or cancelled sale is not stored again: the screen closes.
+    void SalvarPeloChamador();
     void BtnCancelClick();
     void BtnPrintClick();
     void BtnCEntregaClick();
@@ -161,6 +166,8 @@ private:
     int executarDialogo(QDialog &dialogo);
     void imprimirVenda(bool comprovante);
     void imprimirCarneNota();
+    // What "Salvar" does once allowed: the save, the printouts, then the next sale or closing.
+    void salvar();
     // After a completed save: the next sale in direct-sale mode, otherwise the screen closes.
     void proximaVenda();
 

@@ -1,6 +1,7 @@
 // The delivery control's re-save of the sale through the real sale-order screen, as the table of
 // screens binds it, against the whole schema: a refusal on a reserved order carried by two
-// deliveries leaves the sale finished with the returned quantity taken off its item and totals.
+// deliveries leaves the sale finished with the returned quantity taken off its item and totals;
+// a re-save that fails says why and leaves the sale as it was stored.
 #include "../../stock/MovimentoTeste.h"
 #include "app/UTelas.h"
 #include "core/UCatalogoConfig.h"
@@ -90,25 +91,30 @@ protected:
         }
         return r.join(QLatin1Char('\n'));
     }
+    // Delivery 80 (3 of the item's 5) confirmed with 1 returned, as the counter does; the table
+    // of screens' hook then saves the sale again. Nobody is logged in here, so the catalogued
+    // "Salvar" of the sale-order screen is closed to the operator: the re-save must not hang on it.
+    void Recusar()
+    {
+        ASSERT_TRUE(TfrmControle::SalvarVenda);
+        MDI.CriaForm<TfrmControle>();
+        auto *t = MDI.FormCriado<TfrmControle>();
+        ASSERT_NE(nullptr, t);
+        t->edtIdEntrega->setText(QStringLiteral("80"));
+        Tecla(t->edtIdEntrega, Qt::Key_Return);
+        ASSERT_EQ(t->fdmItens->rowCount(), 1) << presenter->lastText().toStdString();
+        t->fdmItens->item(0, 5)->setText(QStringLiteral("1"));
+        presenter->answers = {MsgResult::Yes};
+        t->BtnConfirma->click();
+        Processar();
+    }
     std::unique_ptr<TMenuPrincipal> menu;
 };
 
-// Off until the sale-order screen lets a reserved order be saved with manual confirmation off:
-// today its Salvar stays disabled for status R, so the re-save presses a disabled button and the
-// sale stays reserved with its old totals (the item itself is lowered correctly).
-TEST_F(ControleVendaTest, DISABLED_ARefusalFinishesTheSaleWithTheReturnedQuantityTakenOff)
+TEST_F(ControleVendaTest, ARefusalFinishesTheSaleWithTheReturnedQuantityTakenOff)
 {
-    ASSERT_TRUE(TfrmControle::SalvarVenda);
-    MDI.CriaForm<TfrmControle>();
-    auto *t = MDI.FormCriado<TfrmControle>();
-    ASSERT_NE(nullptr, t);
-    t->edtIdEntrega->setText(QStringLiteral("80"));
-    Tecla(t->edtIdEntrega, Qt::Key_Return);
-    ASSERT_EQ(t->fdmItens->rowCount(), 1) << presenter->lastText().toStdString();
-    t->fdmItens->item(0, 5)->setText(QStringLiteral("1"));
-    presenter->answers = {MsgResult::Yes};
-    t->BtnConfirma->click();
-    Processar();
+    REQUIRE_TEST_DB();
+    ASSERT_NO_FATAL_FAILURE(Recusar());
     // The other delivery's 2 stay on the item: 5 - 1, and the totals from 4.
     EXPECT_EQ(Linhas(QStringLiteral("SELECT CONCAT_WS('|', qtde, vSubTotal, vTotal) FROM itens_vendas WHERE idVenda = 9801")),
               QStringList{QStringLiteral("4.000|40.000|40.000")})
@@ -121,6 +127,28 @@ TEST_F(ControleVendaTest, DISABLED_ARefusalFinishesTheSaleWithTheReturnedQuantit
     // No new delivery from the re-save.
     EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM entrega")), QStringList{QStringLiteral("2")});
     EXPECT_FALSE(MDI.FindForm<TfmdVendas>());
+}
+
+// The re-save that fails half-way (no cash account for the receivables) says why and leaves the
+// sale as it was stored, reserved with its old total and nothing of the finalisation; the
+// delivery's own step and the lowered item were committed before and stay.
+TEST_F(ControleVendaTest, AFailedReSaveShowsItsMessageAndLeavesNothingOfTheAttempt)
+{
+    REQUIRE_TEST_DB();
+    SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContasCaixaVenda, QString(), true);
+    ASSERT_NO_FATAL_FAILURE(Recusar());
+    EXPECT_TRUE(Mostradas().contains(QStringLiteral("Selecione um plano de contas do caixa")))
+        << Mostradas().toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT CONCAT_WS('|', status, vTotal) FROM vendas WHERE idVenda = 9801")),
+              QStringList{QStringLiteral("R|50.000")});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE idVenda = 9801")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT CONCAT_WS('|', qtde, vTotal) FROM itens_vendas WHERE idVenda = 9801")),
+              QStringList{QStringLiteral("4.000|40.000")});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT situacao FROM entrega ORDER BY idEntrega")),
+              (QStringList{QStringLiteral("R"), QStringLiteral("E")}));
+    // The screen stays as it was, for the operator to cancel or save again.
+    EXPECT_TRUE(MDI.FindForm<TfmdVendas>());
 }
 
 } // namespace

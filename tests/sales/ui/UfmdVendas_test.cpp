@@ -18,6 +18,7 @@
 #include "sales/ui/UfchVendas.h"
 #include "sales/ui/UfmdVendas.h"
 #include "sales/ui/UfrmRT.h"
+#include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QComboBox>
@@ -597,6 +598,7 @@ protected:
         DocumentosVenda::ImprimirCarneBloqueto = nullptr;
         DocumentosVenda::MostrarNotaPromissoria = nullptr;
         VendaDiretaAtiva = false;
+        TUserControl::LimparCatalogoExtras();
         if (TestDb::Available()) {
             TConfigIni::GetInstance()->SetGerarEntrega(false);
         }
@@ -740,6 +742,54 @@ TEST_F(FmdVendasSalvarTest, AFailedFinalisationLeavesNothingPendingAndTheSaleNew
     presenter->answers = {MsgResult::No, MsgResult::No};
     Salvar();
     EXPECT_EQ(StatusDe(66), QStringLiteral("A"));
+}
+
+// The caller that loads a stored sale and saves it with manual confirmation off (the delivery
+// control) finishes a reserved order even where "Salvar" is closed to the operator (catalogued,
+// nobody logged in), while the operator's own press stays refused; a finished sale is not stored
+// again and its screen closes.
+TEST_F(FmdVendasSalvarTest, TheCallersSaveFinishesAReservedOrderWhateverTheButtonsRight)
+{
+    Segunda(QStringLiteral("DELETE FROM vendas WHERE idCliente = 65"));
+    AbrirPedido(65, true);
+    ASSERT_TRUE(tela);
+    presenter->answers = {MsgResult::No, MsgResult::Yes};
+    Salvar();
+    ASSERT_EQ(StatusDe(65), QStringLiteral("R"));
+    const qint64 id = Escalar(QStringLiteral("SELECT idVenda FROM vendas WHERE idCliente = 65")).toLongLong();
+    RegistrarDireitosVendas();
+    const auto abrirGravada = [&] {
+        venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::Pedidos);
+        ASSERT_TRUE(venda->SelectVenda(id, false));
+        MDI.CriaForm<TfmdVendas>();
+        tela = MDI.FormCriado<TfmdVendas>();
+        ASSERT_TRUE(tela);
+        tela->ConfirmacaoManual = false;
+        tela->Execute(venda.get(), false);
+        Processar();
+    };
+    ASSERT_NO_FATAL_FAILURE(abrirGravada());
+    EXPECT_FALSE(tela->findChild<QPushButton *>(QStringLiteral("BtnOk"))->isEnabled());
+    Salvar();
+    EXPECT_EQ(StatusDe(65), QStringLiteral("R"));
+    ASSERT_TRUE(tela);
+    dialogos.clear();
+    presenter->shown.clear();
+    tela->SalvarPeloChamador();
+    Processar();
+    EXPECT_EQ(StatusDe(65), QStringLiteral("F"));
+    EXPECT_FALSE(tela);
+    EXPECT_TRUE(dialogos.isEmpty()) << dialogos.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(Mostrados("box").isEmpty()) << Mostrados("box").join(QLatin1Char('\n')).toStdString();
+    const QString movimentos = QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE idVenda = %1").arg(id);
+    EXPECT_EQ(Escalar(movimentos).toInt(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(abrirGravada());
+    tela->SalvarPeloChamador();
+    Processar();
+    EXPECT_FALSE(tela);
+    EXPECT_EQ(StatusDe(65), QStringLiteral("F"));
+    EXPECT_EQ(Escalar(movimentos).toInt(), 1);
 }
 
 TEST_F(FmdVendasSalvarTest, ThePendingDeliveryOfAReservationAndOfAFinalisation)
