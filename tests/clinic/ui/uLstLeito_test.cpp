@@ -11,6 +11,7 @@
 #include "core/ui/EditEx.h"
 #include "core/ui/MainMenuEx.h"
 #include "core/ui/UMenuItemEx.h"
+#include "shell/UUserControl.h"
 #include "shell/ui/UMenuPrincipal.h"
 #include "shell/ui/UfrmPermissoes.h"
 
