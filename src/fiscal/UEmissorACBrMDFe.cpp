@@ -2,7 +2,6 @@
 
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
-#include "core/UMensagens.h"
 #include "fiscal/UAssinaturaNFe.h"
 #include "fiscal/UCertificadoNFe.h"
 #include "fiscal/UClienteSoapNFe.h"
@@ -12,7 +11,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
