@@ -4,6 +4,7 @@
 #include "fiscal/UEmissorMDFeFactory.h"
 #include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/UEmissorUniNFe.h"
+#include "fiscal/uEmissorACBrMonitorMDFe.h"
 #include "fiscal/uEmissorUniNFeMDFe.h"
 
 void RegistrarEmissoresExternosNFe()
@@ -12,4 +13,5 @@ void RegistrarEmissoresExternosNFe()
     TEmissorNFeFactory::RegistrarEmissor(TTipoEmissorNFe::Monitor, &TEmissorACBrMonitor::GetInstance);
     // The manifest follows the same stored choice.
     TEmissorMDFeFactory::RegistrarEmissor(1, &TEmissorUniNFeMDFe::GetInstance);
+    TEmissorMDFeFactory::RegistrarEmissor(2, &TEmissorACBrMonitorMDFe::GetInstance);
 }

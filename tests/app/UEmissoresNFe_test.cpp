@@ -8,6 +8,7 @@
 #include "fiscal/UEmissorACBrMonitor.h"
 #include "fiscal/UEmissorMDFeFactory.h"
 #include "fiscal/UEmissorUniNFe.h"
+#include "fiscal/uEmissorACBrMonitorMDFe.h"
 #include "fiscal/uEmissorUniNFeMDFe.h"
 
 namespace {
@@ -25,6 +26,7 @@ protected:
     void TearDown() override
     {
         TEmissorMDFeFactory::RemoverEmissor(1);
+        TEmissorMDFeFactory::RemoverEmissor(2);
         TEmissorMDFe::DeleteInstance();
         EmissorFixture::TearDown();
     }
@@ -38,6 +40,11 @@ TEST_F(UEmissoresNFeTest, TheManifestFactoryHandsOutTheOutsideKinds)
     TEmissorMDFe *e = TEmissorMDFeFactory::GetEmissorMDFe(*conexao, toEmissao);
     EXPECT_NE(nullptr, dynamic_cast<TEmissorUniNFeMDFe *>(e));
     TEmissorMDFe::DeleteInstance();
+    SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 2);
+    e = TEmissorMDFeFactory::GetEmissorMDFe(*conexao, toEmissao);
+    EXPECT_NE(nullptr, dynamic_cast<TEmissorACBrMonitorMDFe *>(e));
+    TEmissorMDFe::DeleteInstance();
+    SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 1);
     Empresa.Enviar = pasta.filePath(QStringLiteral("nao-existe")) + QLatin1Char('\\');
     try {
         TEmissorMDFeFactory::GetEmissorMDFe(*conexao, toEmissao);
