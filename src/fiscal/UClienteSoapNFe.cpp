@@ -63,6 +63,13 @@ QByteArray SemDeclaracao(const QByteArray &xml)
     return r;
 }
 
+// The MDF-e services answer inside "<operation>Result" (mdfeRecepcaoLoteResult, ...).
+bool ResultadoMDFe(const xmlChar *nome)
+{
+    const QByteArray n(reinterpret_cast<const char *>(nome));
+    return n.startsWith("mdfe") && n.endsWith("Result");
+}
+
 xmlNodePtr PrimeiroElemento(xmlNodePtr n)
 {
     for (; n; n = n->next) {
@@ -143,7 +150,8 @@ QByteArray TClienteSoapNFe::ConteudoResposta(const QByteArray &envelope, QString
         xmlFreeDoc(doc);
         return {};
     }
-    if (conteudo && xmlStrcmp(conteudo->name, reinterpret_cast<const xmlChar *>("nfeResultMsg")) == 0) {
+    if (conteudo && (xmlStrcmp(conteudo->name, reinterpret_cast<const xmlChar *>("nfeResultMsg")) == 0 ||
+                     UClienteSoapNFe::ResultadoMDFe(conteudo->name))) {
         conteudo = UClienteSoapNFe::PrimeiroElemento(conteudo->children);
     } else if (conteudo &&
                xmlStrcmp(conteudo->name, reinterpret_cast<const xmlChar *>("nfeDistDFeInteresseResponse")) == 0) {
@@ -165,6 +173,41 @@ QByteArray TClienteSoapNFe::ConteudoResposta(const QByteArray &envelope, QString
 TRespostaSoapNFe TClienteSoapNFe::Chamar(const TConfigSoapNFe &cfg, const QString &url, const QString &servicoWsdl,
                                          const QString &operacao, const QByteArray &mensagem)
 {
+    const QByteArray corpo = servicoWsdl == QLatin1String("NFeDistribuicaoDFe") ? EnvelopeDistribuicao(mensagem)
+                                                                                : Envelope(servicoWsdl, mensagem);
+    return Postar(cfg, url, NamespaceServico(servicoWsdl).toUtf8() + '/' + operacao.toUtf8(), corpo);
+}
+
+QString TClienteSoapNFe::NamespaceServicoMDFe(const QString &servicoWsdl)
+{
+    return QStringLiteral("http://www.portalfiscal.inf.br/mdfe/wsdl/") + servicoWsdl;
+}
+
+QByteArray TClienteSoapNFe::EnvelopeMDFe(const QString &servicoWsdl, const QString &cUF, const QByteArray &mensagem)
+{
+    const QByteArray ns = NamespaceServicoMDFe(servicoWsdl).toUtf8();
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                             "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                             "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                             "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Header>"
+                             "<mdfeCabecMsg xmlns=\"") +
+           ns + QByteArrayLiteral("\"><cUF>") + cUF.toUtf8() +
+           QByteArrayLiteral("</cUF><versaoDados>3.00</versaoDados></mdfeCabecMsg></soap12:Header><soap12:Body>"
+                             "<mdfeDadosMsg xmlns=\"") +
+           ns + QByteArrayLiteral("\">") + UClienteSoapNFe::SemDeclaracao(mensagem) +
+           QByteArrayLiteral("</mdfeDadosMsg></soap12:Body></soap12:Envelope>");
+}
+
+TRespostaSoapNFe TClienteSoapNFe::ChamarMDFe(const TConfigSoapNFe &cfg, const QString &url, const QString &servicoWsdl,
+                                             const QString &operacao, const QString &cUF, const QByteArray &mensagem)
+{
+    return Postar(cfg, url, NamespaceServicoMDFe(servicoWsdl).toUtf8() + '/' + operacao.toUtf8(),
+                  EnvelopeMDFe(servicoWsdl, cUF, mensagem));
+}
+
+TRespostaSoapNFe TClienteSoapNFe::Postar(const TConfigSoapNFe &cfg, const QString &url, const QByteArray &acao,
+                                         const QByteArray &corpo)
+{
     using R = TRespostaSoapNFe::TResultado;
     TRespostaSoapNFe r;
     if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
@@ -184,11 +227,9 @@ TRespostaSoapNFe TClienteSoapNFe::Chamar(const TConfigSoapNFe &cfg, const QStrin
         r.Erro = QStringLiteral("Não foi possível iniciar a conexão HTTPS.");
         return r;
     }
-    const QByteArray corpo = servicoWsdl == QLatin1String("NFeDistribuicaoDFe") ? EnvelopeDistribuicao(mensagem)
-                                                                                : Envelope(servicoWsdl, mensagem);
     const QByteArray urlBytes = url.toUtf8();
-    const QByteArray tipo = QByteArrayLiteral("Content-Type: application/soap+xml; charset=utf-8; action=\"") +
-                            NamespaceServico(servicoWsdl).toUtf8() + '/' + operacao.toUtf8() + '"';
+    const QByteArray tipo =
+        QByteArrayLiteral("Content-Type: application/soap+xml; charset=utf-8; action=\"") + acao + '"';
     const QByteArray ca = cfg.ArquivoCA.toLocal8Bit();
     curl_slist *cab = curl_slist_append(nullptr, tipo.constData());
     cab = curl_slist_append(cab, "Expect:");

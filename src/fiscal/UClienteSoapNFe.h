@@ -52,6 +52,16 @@ public:
     static QByteArray Envelope(const QString &servicoWsdl, const QByteArray &mensagem);
     // The distribution service's form: nfeDadosMsg inside nfeDistDFeInteresse.
     static QByteArray EnvelopeDistribuicao(const QByteArray &mensagem);
-    // The content of nfeResultMsg (or of the Body) of an answer; empty when it is none.
+    // The MDF-e services' form: the state and the layout version in mdfeCabecMsg, the message in
+    // mdfeDadosMsg, both under the service's MDF-e namespace.
+    static QString NamespaceServicoMDFe(const QString &servicoWsdl);
+    static QByteArray EnvelopeMDFe(const QString &servicoWsdl, const QString &cUF, const QByteArray &mensagem);
+    static TRespostaSoapNFe ChamarMDFe(const TConfigSoapNFe &cfg, const QString &url, const QString &servicoWsdl,
+                                       const QString &operacao, const QString &cUF, const QByteArray &mensagem);
+    // The content of nfeResultMsg (or of an MDF-e service's Result) (or of the Body) of an answer; empty when it is none.
     static QByteArray ConteudoResposta(const QByteArray &envelope, QString *erro = nullptr);
+
+private:
+    static TRespostaSoapNFe Postar(const TConfigSoapNFe &cfg, const QString &url, const QByteArray &acao,
+                                   const QByteArray &corpo);
 };

@@ -62,9 +62,9 @@ public:
     virtual bool DuplicidadeMDFe() = 0;
     virtual TReturnBoolean ConsultaServico() = 0;
 
-    bool GravarXML(const QString &PathNomeArquivo);
+    virtual bool GravarXML(const QString &PathNomeArquivo);
     // Writes the last event answer beside the manifest; PathNomeArquivo is not used.
-    bool GravarEvento(TTipoEventoMDFe TipoEvento, const QString &PathNomeArquivo);
+    virtual bool GravarEvento(TTipoEventoMDFe TipoEvento, const QString &PathNomeArquivo);
     TReturnBoolean CarregarPelaChave(TTipoXMLMDFe TipoXML, const QString &chave);
     TReturnBoolean LerArquivoXML(const QString &fileName);
     TReturnBoolean LerArquivoEvento(const QString &fileName);

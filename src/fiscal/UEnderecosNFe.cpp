@@ -158,7 +158,7 @@ bool TEnderecosNFe::CarregarTexto(const QByteArray &texto, QString &erro, const 
         const QString endereco = c.value(4).trimmed();
         const bool enderecoOk = endereco.startsWith(QLatin1Char('=')) ? endereco.size() > 1
                                                                       : UEnderecosNFe::EnderecoValido(endereco);
-        if (c.size() != 5 || !modeloOk || (modelo != 55 && modelo != 65) || c.value(1).trimmed().isEmpty() ||
+        if (c.size() != 5 || !modeloOk || (modelo != 55 && modelo != 65 && modelo != 58) || c.value(1).trimmed().isEmpty() ||
             (ambiente != QLatin1String("1") && ambiente != QLatin1String("2") && ambiente != QLatin1String("*")) ||
             c.value(3).trimmed().isEmpty() || !enderecoOk) {
             erro = QStringLiteral("Linha %1 da tabela de endereços da NFe fora do formato "
@@ -191,7 +191,11 @@ QString TEnderecosNFe::Url(int modelo, const QString &uf, int ambiente, const QS
         if (!v.startsWith(QLatin1Char('='))) {
             if (v.isEmpty() && erro) {
                 *erro = QStringLiteral("A tabela de endereços não tem o serviço %1 da %2 para %3 em %4.")
-                            .arg(servico, modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e"), uf.toUpper(),
+                            .arg(servico,
+                                 modelo == 65   ? QStringLiteral("NFC-e")
+                                 : modelo == 58 ? QStringLiteral("MDF-e")
+                                                : QStringLiteral("NF-e"),
+                                 uf.toUpper(),
                                  ambiente == 1 ? QStringLiteral("produção") : QStringLiteral("homologação"));
             }
             return v;

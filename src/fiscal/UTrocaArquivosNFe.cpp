@@ -6,12 +6,14 @@
 
 #include <QDate>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QThread>
+#include <QTimer>
 
 namespace UTrocaArquivosNFe {
 
@@ -41,6 +43,16 @@ TOcupacaoTrocaNFe::~TOcupacaoTrocaNFe()
 {
     m_ocupado = false;
     HideStatus();
+}
+
+void PausarComEventosNFe(int ms)
+{
+    if (ms <= 0) {
+        return;
+    }
+    QEventLoop laco;
+    QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+    laco.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TEsperaArquivosNFe::Pausar() const
@@ -112,6 +124,12 @@ void ExigirPastas(std::initializer_list<TPastaExigida> pastas, const QString &pa
 bool ChaveValida(const QString &chave)
 {
     static const QRegularExpression formato(QStringLiteral("^[0-9]{6}[0-9A-Z]{12}[0-9]{26}$"));
+    return formato.match(chave).hasMatch();
+}
+
+bool ChaveMDFeValida(const QString &chave)
+{
+    static const QRegularExpression formato(QStringLiteral("^[0-9]{6}[0-9A-Z]{12}[0-9]{2}58[0-9]{22}$"));
     return formato.match(chave).hasMatch();
 }
 

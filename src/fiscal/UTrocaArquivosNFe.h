@@ -15,6 +15,9 @@
 
 // How an operation waits for its answer. The defaults are the outside programs' own pace; tests
 // shorten the interval and put their peer into Dormir.
+// A pause that keeps the window alive: a local event loop ended by a timer (user input waits).
+void PausarComEventosNFe(int ms);
+
 struct TEsperaArquivosNFe
 {
     int IntervaloMs = 1000;
@@ -63,6 +66,8 @@ void ExigirPastas(std::initializer_list<TPastaExigida> pastas, const QString &pa
 
 // A 44-character access key: digits, with letters only in the issuer's CNPJ.
 bool ChaveValida(const QString &chave);
+// The same for a manifest's key (model 58).
+bool ChaveMDFeValida(const QString &chave);
 // A CNPJ without its punctuation, letters in upper case: 14 characters of A-Z and 0-9, or empty.
 QString CnpjLimpo(const QString &cnpj);
 bool SoDigitos(const QString &texto);

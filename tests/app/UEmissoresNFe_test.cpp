@@ -4,8 +4,12 @@
 #include "app/UEmissoresNFe.h"
 #include "core/Exception.h"
 #include "fiscal/EmissorTeste.h"
+#include "fiscal/ManifestoTeste.h"
 #include "fiscal/UEmissorACBrMonitor.h"
+#include "fiscal/UEmissorMDFeFactory.h"
 #include "fiscal/UEmissorUniNFe.h"
+#include "fiscal/uEmissorACBrMonitorMDFe.h"
+#include "fiscal/uEmissorUniNFeMDFe.h"
 
 namespace {
 
@@ -17,8 +21,39 @@ protected:
         EmissorFixture::SetUp();
         PastasDeTroca();
         RegistrarEmissoresExternosNFe();
+        TEmissorMDFe::DeleteInstance();
+    }
+    void TearDown() override
+    {
+        TEmissorMDFeFactory::RemoverEmissor(1);
+        TEmissorMDFeFactory::RemoverEmissor(2);
+        TEmissorMDFe::DeleteInstance();
+        EmissorFixture::TearDown();
     }
 };
+
+TEST_F(UEmissoresNFeTest, TheManifestFactoryHandsOutTheOutsideKinds)
+{
+    REQUIRE_TEST_DB();
+    SetCfgText(*conexao, Cfg::NFe_pastaSchemas, ManifestoTeste::PastaSchemas());
+    SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 1);
+    TEmissorMDFe *e = TEmissorMDFeFactory::GetEmissorMDFe(*conexao, toEmissao);
+    EXPECT_NE(nullptr, dynamic_cast<TEmissorUniNFeMDFe *>(e));
+    TEmissorMDFe::DeleteInstance();
+    SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 2);
+    e = TEmissorMDFeFactory::GetEmissorMDFe(*conexao, toEmissao);
+    EXPECT_NE(nullptr, dynamic_cast<TEmissorACBrMonitorMDFe *>(e));
+    TEmissorMDFe::DeleteInstance();
+    SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 1);
+    Empresa.Enviar = pasta.filePath(QStringLiteral("nao-existe")) + QLatin1Char('\\');
+    try {
+        TEmissorMDFeFactory::GetEmissorMDFe(*conexao, toEmissao);
+        ADD_FAILURE();
+    } catch (const Exception &ex) {
+        EXPECT_EQ(QStringLiteral("TEmissorMDFeFactory.GetEmissorMDFe: Informe a pasta de envio do UniNFe."),
+                  ex.message());
+    }
+}
 
 TEST_F(UEmissoresNFeTest, TheFactoryHandsOutEachKindForItsSettingValue)
 {

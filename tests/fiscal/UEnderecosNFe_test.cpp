@@ -81,6 +81,11 @@ TEST(UEnderecosNFe, TabelaDoProgramaELegivel)
     }
     EXPECT_FALSE(t.Url(65, QStringLiteral("SP"), 1, QStringLiteral("QRCode")).isEmpty());
     EXPECT_FALSE(t.Url(55, QStringLiteral("AN"), 2, QStringLiteral("NFeDistribuicaoDFe")).isEmpty());
+    // Every state's manifests go to the national MDF-e services.
+    EXPECT_EQ(t.Url(58, QStringLiteral("SP"), 1, QStringLiteral("MDFeRecepcao")),
+              QStringLiteral("https://mdfe.svrs.rs.gov.br/ws/MDFeRecepcao/MDFeRecepcao.asmx"));
+    EXPECT_EQ(t.Url(58, QStringLiteral("AM"), 2, QStringLiteral("MDFeRecepcaoEvento")),
+              QStringLiteral("https://mdfe-homologacao.svrs.rs.gov.br/ws/MDFeRecepcaoEvento/MDFeRecepcaoEvento.asmx"));
 }
 
 namespace {
