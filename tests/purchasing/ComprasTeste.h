@@ -8,12 +8,14 @@
 #include "TestDatabase.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UDataSet.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 #include "database/uFactorySQLUpdate.h"
 #include "devices/UControleCaixa.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,7 +31,12 @@ namespace ComprasTeste {
 class Fixture : public ::testing::Test
 {
 protected:
-    static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_compras"); }
+    // One schema per test program: the programs of this folder may run at once.
+    static QString Schema()
+    {
+        return TestDb::Connection().database.toLower() + QLatin1Char('_') +
+               QCoreApplication::applicationName().toLower().remove(QStringLiteral("purchasing_"));
+    }
     static QSqlDatabase Outra() { return TestDb::SchemaConnection(QStringLiteral("compras_outra"), Schema()); }
 
     static void SetUpTestSuite()
