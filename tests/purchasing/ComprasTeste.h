@@ -89,7 +89,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_TEST_DB();
-        ScriptedPresenter::Install();
+        presenter = &ScriptedPresenter::Install();
         dm = std::make_unique<TDM1>();
         dm->TimerReconect->stop();
         ConfigureTestConexao(*dm->ZConnection, Schema());
@@ -133,6 +133,7 @@ protected:
 
     static inline std::unique_ptr<QTemporaryDir> home;
     std::unique_ptr<TDM1> dm;
+    ScriptedPresenter *presenter = nullptr;
 };
 
 } // namespace ComprasTeste
