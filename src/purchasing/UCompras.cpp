@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 namespace P = uSqlParametros;
