@@ -177,6 +177,18 @@ TRespostaFinalizacaoCompra ValidarFinalizacaoCompra(const TFinalizacaoCompra &f,
     return ok;
 }
 
+bool TravarCompraAberta(TConexao &conexao, qint64 idCompra)
+{
+    if (idCompra <= 0) {
+        return true;
+    }
+    QSqlQuery q = P::NovaConsulta(conexao);
+    P::Preparar(q, QStringLiteral("SELECT status FROM compras WHERE idCompra = :id FOR UPDATE"));
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(idCompra));
+    P::Executar(q);
+    return !q.next() || P::LerTexto(q.value(0)).trimmed().toUpper() != QLatin1String("F");
+}
+
 TRespostaFinalizacaoCompra FinalizarCompra(TDM1 &dm, qint64 idCompra, const TFinalizacaoCompra &f)
 {
     TConexao &c = *dm.ZConnection;

@@ -63,6 +63,13 @@ struct TRespostaFinalizacaoCompra
 // account when payables are asked, a down payment or instalments).
 TRespostaFinalizacaoCompra ValidarFinalizacaoCompra(const TFinalizacaoCompra &f, Currency vEntrada, int qtdeParcelas);
 
+class TConexao;
+
+// For the order window's save, inside its unit before it posts the header: locks the order's row
+// until the commit and answers whether it is still open ("F" only counts as finished), so that a
+// save never reopens an order another workstation finished. A new order (no row yet) is open.
+bool TravarCompraAberta(TConexao &conexao, qint64 idCompra);
+
 // Finishes order `idCompra` as the database holds it (the caller posts the header first in its
 // own unit): the order row is locked, an order already "F" is refused, then the register check,
 // the effective entry movement ("E", uuId from the server) with one item per order item at the

@@ -268,6 +268,26 @@ TEST_F(FinalizarCompraTest, TheOrderIsLockedWhileItIsFinishedAndAnotherWorkstati
     EXPECT_EQ(QString::fromStdString(Estoques()), Somado(antes, {2, 3, 5}));
 }
 
+TEST_F(FinalizarCompraTest, ASaveLocksTheOrderAndFindsItFinishedElsewhere)
+{
+    Exec(QStringLiteral(
+        "INSERT INTO compras (idCompra, idPessoa, status, dtEmissao) VALUES (5, 500, 'A', '2024-03-07')"));
+    {
+        TUnidadeTrabalho janela(*dm->ZConnection);
+        EXPECT_TRUE(TravarCompraAberta(*dm->ZConnection, 5));
+        EXPECT_TRUE(TravarCompraAberta(*dm->ZConnection, 0)); // a new order
+        QSqlDatabase outra = Outra();
+        TestDb::ExecOn(outra, QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+        QSqlQuery q(outra);
+        EXPECT_FALSE(q.exec(QStringLiteral("UPDATE compras SET status = 'F' WHERE idCompra = 5")));
+        janela.Desfazer();
+    }
+    dm->ZConnection->Rollback();
+    Exec(QStringLiteral("UPDATE compras SET status = 'F' WHERE idCompra = 5"));
+    EXPECT_FALSE(TravarCompraAberta(*dm->ZConnection, 5));
+    dm->ZConnection->Rollback();
+}
+
 TEST_F(FinalizarCompraTest, AnOrderWithoutItemsGivesAMovementWithoutItemsAndNoPayablesWhenAskedNot)
 {
     Exec(QStringLiteral("INSERT INTO compras (idCompra, idPessoa, status, dtEmissao, hrEmissao) VALUES "
