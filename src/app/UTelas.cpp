@@ -70,6 +70,7 @@
 #include "petshop/ui/uFrmAniversariantes.h"
 #include "petshop/ui/uLstPets.h"
 #include "petshop/ui/uLstRap.h"
+#include "purchasing/ui/UfrmGeracaoCompras.h"
 #include "purchasing/ui/UfrmImportarXML.h"
 #include "purchasing/ui/uFrmDownloadXML.h"
 #include "registries/Blo.SetoresPorOperador.h"
@@ -335,6 +336,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Goods receipt: a folder's suppliers' notes, or one note downloaded by its key.
     Tela<TfrmImportarXML>(m, "ImportarXMLs1");
     TfrmImportarXML::BaixarXML = BaixarXMLPorChave;
+    // The product list's "Gerar Compras": open orders per supplier from the products to buy.
+    TlstProtudos::AbrirGeracaoCompras = [] { MDI.CriaForm<TfrmGeracaoCompras>(); };
     Tela<TrptPontuacaoClientes>(m, "PontuacaoFidelidade1");
     // Estoque > Relatórios: the balances from the movement records.
     Tela<TrptEstoque>(m, "Estoque1");
