@@ -118,6 +118,7 @@
 #include "shell/ui/UfrmUsuarios.h"
 #include "reports/ui/UrptBonificacao.h"
 #include "reports/ui/UrptClienteClassificacao.h"
+#include "reports/ui/UrptCurvaABCVenda.h"
 #include "reports/ui/UrptDetalhesDaVenda.h"
 #include "reports/ui/UrptDetalhesdaConta.h"
 #include "reports/ui/UrptProdutosVenda.h"
@@ -344,6 +345,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptVendasnoDiaProdutos>(m, "ProdutosVendidosporDia1");
     Tela<TrptServicosEmitidosNoDia>(m, "Servicosemitidosnodia1");
     Tela<TrptDetalhesdaConta>(m, "DetalhesdaConta1");
+    Tela<TrptCurvaABCVenda>(m, "CurvaABCdaVenda1");
     ImprimirCarneDaVenda = [&m](QWidget *pai, qint64 idVenda) {
         TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
         carne.TipoOrigem = toVenda;
