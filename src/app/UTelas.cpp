@@ -118,6 +118,7 @@
 #include "shell/ui/UfrmUsuarios.h"
 #include "reports/ui/UrptBonificacao.h"
 #include "reports/ui/UrptClienteClassificacao.h"
+#include "reports/ui/UrptComissaoSaldoVendedor.h"
 #include "reports/ui/UrptCurvaABCVenda.h"
 #include "reports/ui/UrptDetalhesDaVenda.h"
 #include "reports/ui/UrptDetalhesdaConta.h"
@@ -346,6 +347,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptServicosEmitidosNoDia>(m, "Servicosemitidosnodia1");
     Tela<TrptDetalhesdaConta>(m, "DetalhesdaConta1");
     Tela<TrptCurvaABCVenda>(m, "CurvaABCdaVenda1");
+    Tela<TrptComissaoSaldoVendedor>(m, "ComissaoSaldoVendedor1");
     ImprimirCarneDaVenda = [&m](QWidget *pai, qint64 idVenda) {
         TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
         carne.TipoOrigem = toVenda;
