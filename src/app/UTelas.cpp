@@ -120,6 +120,7 @@
 #include "reports/ui/UrptClienteClassificacao.h"
 #include "reports/ui/UrptComissaoSaldoVendedor.h"
 #include "reports/ui/UrptCurvaABCVenda.h"
+#include "reports/ui/UrptFichaCliente.h"
 #include "reports/ui/UrptDetalhesDaVenda.h"
 #include "reports/ui/UrptDetalhesdaConta.h"
 #include "reports/ui/UrptProdutosVenda.h"
@@ -348,6 +349,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptDetalhesdaConta>(m, "DetalhesdaConta1");
     Tela<TrptCurvaABCVenda>(m, "CurvaABCdaVenda1");
     Tela<TrptComissaoSaldoVendedor>(m, "ComissaoSaldoVendedor1");
+    Tela<TrptFichaCliente>(m, "FichadoCliente1");
     ImprimirCarneDaVenda = [&m](QWidget *pai, qint64 idVenda) {
         TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
         carne.TipoOrigem = toVenda;
