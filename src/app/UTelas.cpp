@@ -121,6 +121,7 @@
 #include "reports/ui/UrptComissaoSaldoVendedor.h"
 #include "reports/ui/UrptCurvaABCVenda.h"
 #include "reports/ui/UrptFichaCliente.h"
+#include "reports/ui/UrptVendasPeriodo.h"
 #include "reports/ui/UrptDetalhesDaVenda.h"
 #include "reports/ui/UrptDetalhesdaConta.h"
 #include "reports/ui/UrptProdutosVenda.h"
@@ -350,6 +351,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptCurvaABCVenda>(m, "CurvaABCdaVenda1");
     Tela<TrptComissaoSaldoVendedor>(m, "ComissaoSaldoVendedor1");
     Tela<TrptFichaCliente>(m, "FichadoCliente1");
+    RegistrarDireitosVendasPeriodo();
+    Tela<TrptVendasPeriodo>(m, "VendasnoPeriodo1");
     ImprimirCarneDaVenda = [&m](QWidget *pai, qint64 idVenda) {
         TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
         carne.TipoOrigem = toVenda;
