@@ -9,7 +9,8 @@ const QString UComissaoSaldo_Liquido =
 
 QString UComissaoSaldo_Data(const QDate &d)
 {
-    return d.isValid() && d > QDate(1899, 12, 30) ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(10, QLatin1Char(' '));
+    return d.isValid() && d > QDate(1899, 12, 30) ? d.toString(QStringLiteral("dd/MM/yyyy"))
+                                                  : QString(10, QLatin1Char(' '));
 }
 
 QString UComissaoSaldo_Inicio(const TContaComissao &c)
@@ -60,12 +61,14 @@ TSqlRelatorio SqlComissaoVendas(qint64 idPessoa, bool gerente, Currency comissao
           << QStringLiteral("           ") + UComissaoSaldo_Liquido +
                  QStringLiteral(" * CAST(:comissaoGerente AS DECIMAL(15, 4)) / 100)), 4) AS comissao,")
           << QStringLiteral("       SUM(") + UComissaoSaldo_Liquido + QStringLiteral(") AS total")
-          << QStringLiteral("  FROM vendas v") << QStringLiteral("  JOIN plano_vendas pl ON pl.idPlanoVenda = v.idPlanoVenda")
+          << QStringLiteral("  FROM vendas v")
+          << QStringLiteral("  JOIN plano_vendas pl ON pl.idPlanoVenda = v.idPlanoVenda")
           << QStringLiteral(" WHERE v.status = 'F'") << QStringLiteral("   AND v.dtVenda BETWEEN :inicio AND :fim");
     // The team as rows of its own: the person and, for a manager, everyone he manages.
     if (gerente) {
         r.SQL << QStringLiteral("   AND (v.idVendedor = :idProprio")
-              << QStringLiteral("        OR v.idVendedor IN (SELECT t.idPessoa FROM pessoas t WHERE t.idGerente = :idGerente))");
+              << QStringLiteral(
+                     "        OR v.idVendedor IN (SELECT t.idPessoa FROM pessoas t WHERE t.idGerente = :idGerente))");
         r.Parametros.insert(QStringLiteral("idGerente"), idPessoa);
     } else {
         r.SQL << QStringLiteral("   AND v.idVendedor = :idProprio");
@@ -83,8 +86,9 @@ TSqlRelatorio SqlComissaoCompras(qint64 idPessoa, const QDate &inicio, const QDa
 {
     TSqlRelatorio r;
     r.SQL << QString::fromLatin1(UComissaoSaldo_Colunas)
-          << QStringLiteral("       CONCAT(LPAD(COALESCE(c.parcela, 0), 2, '0'), '/', LPAD(COALESCE(c.qtdeParcelas, 0), 2, "
-                            "'0')) AS parcela, c.valor");
+          << QStringLiteral(
+                 "       CONCAT(LPAD(COALESCE(c.parcela, 0), 2, '0'), '/', LPAD(COALESCE(c.qtdeParcelas, 0), 2, "
+                 "'0')) AS parcela, c.valor");
     UComissaoSaldo_Contas(r, idPessoa, inicio, fim);
     r.SQL << QStringLiteral("   AND c.tipo = 'C'") << QStringLiteral("   AND c.status <> 'C'")
           << QStringLiteral("   AND c.idOrigem IS NOT NULL") << QStringLiteral(" ORDER BY c.idConta");

@@ -34,7 +34,8 @@ TSqlRelatorio SqlFichaCliente(qint64 idPessoa)
     TSqlRelatorio r;
     r.SQL << QStringLiteral("SELECT p.*, ci.cidade, ci.uf,")
           << QStringLiteral("       (SELECT MAX(m.dtMovimentacao) FROM movimentacao m")
-          << QStringLiteral("         WHERE m.idPessoa = p.idPessoa AND m.modoMov = 'S' AND m.stMov = 'E') AS ultimaCompra")
+          << QStringLiteral(
+                 "         WHERE m.idPessoa = p.idPessoa AND m.modoMov = 'S' AND m.stMov = 'E') AS ultimaCompra")
           << QStringLiteral("  FROM pessoas p") << QStringLiteral("  JOIN cidades ci ON ci.codCidade = p.codCidade")
           << QStringLiteral(" WHERE p.idPessoa = :idPessoa");
     r.Parametros.insert(QStringLiteral("idPessoa"), idPessoa);
@@ -46,10 +47,12 @@ TSqlRelatorio SqlFichaCompras(qint64 idPessoa, const QDate &inicio, const QDate 
     TSqlRelatorio r;
     r.SQL << QStringLiteral("SELECT m.idMovimentacao, m.dtMovimentacao, m.idPessoa, m.totalLiquido, m.totalBruto,")
           << QStringLiteral("       i.idItem, i.qtde, i.valUn, i.subTotal, i.valDesconto AS desconto, pr.nome")
-          << QStringLiteral("  FROM itens i") << QStringLiteral("  JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao")
+          << QStringLiteral("  FROM itens i")
+          << QStringLiteral("  JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao")
           << QStringLiteral("  JOIN produtos pr ON pr.idProduto = i.idProduto")
           << QStringLiteral("  LEFT JOIN cfops cf ON cf.codCfop = i.codCfop")
-          << QStringLiteral(" WHERE m.idPessoa = :idPessoa") << QStringLiteral("   AND m.dtMovimentacao BETWEEN :inicio AND :fim")
+          << QStringLiteral(" WHERE m.idPessoa = :idPessoa")
+          << QStringLiteral("   AND m.dtMovimentacao BETWEEN :inicio AND :fim")
           << QStringLiteral("   AND m.stMov = 'E'") << QStringLiteral("   AND COALESCE(i.cancelado, 'N') <> 'S'")
           << QStringLiteral("   AND (cf.estoque = 0 OR COALESCE(i.codCfop, '') = '')")
           << QStringLiteral("   AND m.modoMov = 'S'")
@@ -100,8 +103,8 @@ QStringList LinhasComprasFicha(const QList<TCompraFicha> &compras)
     Currency desconto;
     for (const TCompraFicha &c : compras) {
         l << Zeros(c.IdMovimentacao, 10) + seis + UFichaCliente_Data(c.Data) + seis +
-                 c.Produto.left(50).leftJustified(50, QLatin1Char(' ')) + seis + UFichaCliente_Num(c.Qtde, 3, 9) + seis +
-                 UFichaCliente_Num(c.ValUn, 3, 9) + seis + UFichaCliente_Num(c.SubTotal, 2, 10);
+                 c.Produto.left(50).leftJustified(50, QLatin1Char(' ')) + seis + UFichaCliente_Num(c.Qtde, 3, 9) +
+                 seis + UFichaCliente_Num(c.ValUn, 3, 9) + seis + UFichaCliente_Num(c.SubTotal, 2, 10);
         saida += c.SubTotal.rounded(4);
         desconto += c.Desconto.rounded(4);
     }

@@ -4,8 +4,10 @@ TSqlRelatorio SqlVendasPeriodo(const TFiltroVendasPeriodo &f)
 {
     TSqlRelatorio r;
     r.SQL << QStringLiteral("SELECT v.idVenda, v.idCliente, c.razaoSocial AS Cliente, c.tel, c.cel, v.idVendedor,")
-          << QStringLiteral("       vd.razaoSocial AS Vendedor, v.comissao, v.idPlanoVenda, pl.nome AS plano, v.status,")
-          << QStringLiteral("       v.dtVenda, v.pDesconto, v.vDesconto, v.vEntrada, v.qtdeParcelas, v.vParcela, v.subtotal,")
+          << QStringLiteral(
+                 "       vd.razaoSocial AS Vendedor, v.comissao, v.idPlanoVenda, pl.nome AS plano, v.status,")
+          << QStringLiteral(
+                 "       v.dtVenda, v.pDesconto, v.vDesconto, v.vEntrada, v.qtdeParcelas, v.vParcela, v.subtotal,")
           << QStringLiteral("       v.vTotal") << QStringLiteral("  FROM vendas v")
           << QStringLiteral("  LEFT JOIN pessoas c ON c.idPessoa = v.idCliente")
           << QStringLiteral("  LEFT JOIN pessoas vd ON vd.idPessoa = v.idVendedor")
@@ -50,9 +52,12 @@ TSqlRelatorio SqlItensVendasPeriodo(qint64 idVenda)
     r.SQL << QStringLiteral("SELECT iv.idItem, pr.nome, pr.un, iv.qtde, iv.valUn, iv.vDesconto, iv.vTotal,")
           << QStringLiteral("       iv.qtde * COALESCE(iv.vAquisicao, 0) AS CustoTotal,")
           << QStringLiteral("       ROUND(iv.qtde * (iv.valUn - COALESCE(iv.vAquisicao, 0) - COALESCE(iv.custoUn, 0)")
-          << QStringLiteral("             - iv.valUn * COALESCE(pr.pImpVenda, 0) / 100) - COALESCE(iv.vDesconto, 0), 4)")
-          << QStringLiteral("         AS LUCROREAL,") << QStringLiteral("       iv.qtde * COALESCE(iv.custoUn, 0) AS CustoEmpresa")
-          << QStringLiteral("  FROM itens_vendas iv") << QStringLiteral("  LEFT JOIN produtos pr ON pr.idProduto = iv.idProduto")
+          << QStringLiteral(
+                 "             - iv.valUn * COALESCE(pr.pImpVenda, 0) / 100) - COALESCE(iv.vDesconto, 0), 4)")
+          << QStringLiteral("         AS LUCROREAL,")
+          << QStringLiteral("       iv.qtde * COALESCE(iv.custoUn, 0) AS CustoEmpresa")
+          << QStringLiteral("  FROM itens_vendas iv")
+          << QStringLiteral("  LEFT JOIN produtos pr ON pr.idProduto = iv.idProduto")
           << QStringLiteral(" WHERE iv.idVenda = :idVenda") << QStringLiteral(" ORDER BY iv.idItem");
     r.Parametros.insert(QStringLiteral("idVenda"), idVenda);
     return r;
@@ -62,8 +67,9 @@ TSqlRelatorio SqlVendedorDoOperador(qint32 idOperador)
 {
     TSqlRelatorio r;
     r.SQL << QStringLiteral("SELECT p.idPessoa, p.razaoSocial") << QStringLiteral("  FROM setores_por_operador s")
-          << QStringLiteral("  JOIN pessoas p ON p.idPessoa = s.idPessoa") << QStringLiteral(" WHERE s.idOperador = :idOperador")
-          << QStringLiteral("   AND p.tpVendedor = 'S'") << QStringLiteral(" ORDER BY s.idSetor, p.idPessoa");
+          << QStringLiteral("  JOIN pessoas p ON p.idPessoa = s.idPessoa")
+          << QStringLiteral(" WHERE s.idOperador = :idOperador") << QStringLiteral("   AND p.tpVendedor = 'S'")
+          << QStringLiteral(" ORDER BY s.idSetor, p.idPessoa");
     r.Parametros.insert(QStringLiteral("idOperador"), idOperador);
     return r;
 }

@@ -79,15 +79,17 @@ TrptComissaoSaldoVendedor::TrptComissaoSaldoVendedor(QWidget *parent)
 
 void TrptComissaoSaldoVendedor::btnCidadeClick()
 {
-    Buscar("btnCidadeClick", QStringLiteral("Lista auxiliar de Vendedores"),
-           QStringList{
-               QStringLiteral("SELECT p.idPessoa AS ID, p.razaoSocial AS `Razão Social`, p.nomeFantasia AS `Nome Fantasia`"),
-               QStringLiteral("  FROM pessoas p"),
-               QStringLiteral(" WHERE p.tpVendedor = 'S'"),
-               QStringLiteral("   AND (p.idPessoa LIKE '%%' OR p.razaoSocial LIKE '%%' OR p.nomeFantasia LIKE '%%')"),
-               QStringLiteral(" ORDER BY p.idPessoa"),
-           },
-           [this](TDataSet &q) { MostrarCodigo(edtVendedor, q, QStringLiteral("ID"), QStringLiteral("Razão Social")); });
+    Buscar(
+        "btnCidadeClick", QStringLiteral("Lista auxiliar de Vendedores"),
+        QStringList{
+            QStringLiteral(
+                "SELECT p.idPessoa AS ID, p.razaoSocial AS `Razão Social`, p.nomeFantasia AS `Nome Fantasia`"),
+            QStringLiteral("  FROM pessoas p"),
+            QStringLiteral(" WHERE p.tpVendedor = 'S'"),
+            QStringLiteral("   AND (p.idPessoa LIKE '%%' OR p.razaoSocial LIKE '%%' OR p.nomeFantasia LIKE '%%')"),
+            QStringLiteral(" ORDER BY p.idPessoa"),
+        },
+        [this](TDataSet &q) { MostrarCodigo(edtVendedor, q, QStringLiteral("ID"), QStringLiteral("Razão Social")); });
 }
 
 void TrptComissaoSaldoVendedor::Filtrar()
@@ -139,7 +141,7 @@ const QStringList &TrptComissaoSaldoVendedor::Bloco(const TReportRow &linha)
                                     q.FieldByName(QStringLiteral("qtde"))->AsInteger(), total, comissao);
             s.Vendido += total;
             (q.FieldByName(QStringLiteral("aVista"))->AsString() == QLatin1String("S") ? s.ComissaoVista
-                                                                                        : s.ComissaoPrazo) += comissao;
+                                                                                       : s.ComissaoPrazo) += comissao;
         }
     }
     const QString cabecalho = QStringLiteral("Número  ") + dois + QStringLiteral("Dt. Emissão") + QLatin1Char(' ') +

@@ -19,8 +19,8 @@ namespace {
 
 // Column places (millimetres) of the landscape page.
 const double UrptCurvaABCVenda_X[] = {0, 20, 120, 132, 157, 182, 207, 232, 252, 277};
-const char *const UrptCurvaABCVenda_Titulos[] = {"Produto", "", "UN", "Qtde", "Valor", "Custo", "Lucro", "%",
-                                                 "% Acumulado"};
+const char *const UrptCurvaABCVenda_Titulos[] = {"Produto", "",      "UN", "Qtde",       "Valor",
+                                                 "Custo",   "Lucro", "%",  "% Acumulado"};
 
 void UrptCurvaABCVenda_Celula(QPainter &p, const QRectF &r, int coluna, const QString &texto)
 {
@@ -53,29 +53,28 @@ TrptCurvaABCVenda::TrptCurvaABCVenda(QWidget *parent) : TrptGerencial(QStringLis
     cbGrupoProduto->setObjectName(QStringLiteral("cbGrupoProduto"));
     QStringList grupos{QStringLiteral("- Todos")};
     if (DM1 && DM1->ZConnection->Connected()) {
-        grupos = ListFromQuery(DM1->ZConnection->Db(),
-                               QStringLiteral("SELECT idgrupoProduto, descricao FROM grupo_produtos ORDER BY descricao"),
-                               QStringLiteral("idgrupoProduto"), false, QStringLiteral("Todos"),
-                               QStringLiteral("descricao"));
+        grupos = ListFromQuery(
+            DM1->ZConnection->Db(),
+            QStringLiteral("SELECT idgrupoProduto, descricao FROM grupo_produtos ORDER BY descricao"),
+            QStringLiteral("idgrupoProduto"), false, QStringLiteral("Todos"), QStringLiteral("descricao"));
     }
     cbGrupoProduto->SetItems(grupos);
     cbGrupoProduto->SetItemIndex(0);
 
-    QuickRep.SetRows(std::make_unique<TFuncRows>(
-        [this] { return int(fdmMestre.size()); },
-        [this](int row, const QString &campo) -> QVariant {
-            const TLinhaCurvaABC &l = fdmMestre.at(row);
-            if (campo == QLatin1String("ID")) {
-                return l.ID;
-            }
-            if (campo == QLatin1String("Nome")) {
-                return l.Nome;
-            }
-            if (campo == QLatin1String("tipo")) {
-                return l.tipo;
-            }
-            return QVariant();
-        }));
+    QuickRep.SetRows(std::make_unique<TFuncRows>([this] { return int(fdmMestre.size()); },
+                                                 [this](int row, const QString &campo) -> QVariant {
+                                                     const TLinhaCurvaABC &l = fdmMestre.at(row);
+                                                     if (campo == QLatin1String("ID")) {
+                                                         return l.ID;
+                                                     }
+                                                     if (campo == QLatin1String("Nome")) {
+                                                         return l.Nome;
+                                                     }
+                                                     if (campo == QLatin1String("tipo")) {
+                                                         return l.tipo;
+                                                     }
+                                                     return QVariant();
+                                                 }));
     QuickRep.AddBandaLivre(
         6,
         [](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {

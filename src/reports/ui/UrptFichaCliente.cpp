@@ -134,8 +134,8 @@ void TrptFichaCliente::BtnPrintClick()
                                   UrptFichaCliente_Campo(cliente, "Email:", "email")};
         const QDate ultima = cliente.FieldByName(QStringLiteral("ultimaCompra"))->AsDate();
         m_linhas << TLinha{0, QStringLiteral("Última Compra: ") +
-                                  (ultima.isValid() ? ultima.toString(QStringLiteral("dd/MM/yyyy")) : QString()) + tres +
-                                  QStringLiteral("Lim. Crédito: ") +
+                                  (ultima.isValid() ? ultima.toString(QStringLiteral("dd/MM/yyyy")) : QString()) +
+                                  tres + QStringLiteral("Lim. Crédito: ") +
                                   cliente.FieldByName(QStringLiteral("limiteCredito"))->AsCurrency().toBrazilian(2)};
         m_linhas << TLinha{0, UrptFichaCliente_Campo(cliente, "Obs.:", "obs")};
     }
@@ -190,13 +190,15 @@ void TrptFichaCliente::BtnPrintClick()
         bloco(LinhasComprasFicha(compras));
         m_linhas << TLinha{0, QString()};
         m_linhas << TLinha{1, QStringLiteral("CONTAS A RECEBER")};
-        m_linhas << TLinha{2, QStringLiteral("ID").leftJustified(10) + cinco + QStringLiteral("Histórico").leftJustified(84) +
-                                  cinco + QStringLiteral("Dt. Vencimento") + cinco + QStringLiteral("Valor")};
+        m_linhas << TLinha{2, QStringLiteral("ID").leftJustified(10) + cinco +
+                                  QStringLiteral("Histórico").leftJustified(84) + cinco +
+                                  QStringLiteral("Dt. Vencimento") + cinco + QStringLiteral("Valor")};
         bloco(LinhasContasAbertasFicha(contas));
         m_linhas << TLinha{0, QString()};
         m_linhas << TLinha{1, QStringLiteral("CONTAS RECEBIDAS")};
-        m_linhas << TLinha{2, QStringLiteral("ID").leftJustified(10) + cinco + QStringLiteral("Histórico").leftJustified(70) +
-                                  cinco + QStringLiteral("Dt. Vencimento").leftJustified(10) + cinco +
+        m_linhas << TLinha{2, QStringLiteral("ID").leftJustified(10) + cinco +
+                                  QStringLiteral("Histórico").leftJustified(70) + cinco +
+                                  QStringLiteral("Dt. Vencimento").leftJustified(10) + cinco +
                                   QStringLiteral("Dt. Baixa").leftJustified(10) + cinco + QStringLiteral("Valor")};
         bloco(LinhasContasRecebidasFicha(contas));
     }

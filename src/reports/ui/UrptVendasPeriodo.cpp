@@ -180,19 +180,21 @@ void TrptVendasPeriodo::btnVendedorClick()
     if (m_uc && !m_uc->Verifica(QStringLiteral("btnVendedor"))) {
         return;
     }
-    Buscar("btnVendedorClick", QStringLiteral("Lista auxiliar de Vendedores"), SqlBuscaVendedores(), [this](TDataSet &q) {
-        // The id as a number: only a number ever reaches the statement.
-        IdVendedor = q.FieldByName(QStringLiteral("ID"))->AsInteger();
-        edtPessoas->setText(q.FieldByName(QStringLiteral("RazaoSocial"))->AsString().toUpper());
-    });
+    Buscar("btnVendedorClick", QStringLiteral("Lista auxiliar de Vendedores"), SqlBuscaVendedores(),
+           [this](TDataSet &q) {
+               // The id as a number: only a number ever reaches the statement.
+               IdVendedor = q.FieldByName(QStringLiteral("ID"))->AsInteger();
+               edtPessoas->setText(q.FieldByName(QStringLiteral("RazaoSocial"))->AsString().toUpper());
+           });
 }
 
 void TrptVendasPeriodo::btnClienteClick()
 {
-    Buscar("btnClienteClick", QStringLiteral("Lista auxiliar de Clientes"), SqlBuscaClientes(true), [this](TDataSet &q) {
-        IdCliente = q.FieldByName(QStringLiteral("ID"))->AsInt64();
-        edtCliente->setText(q.FieldByName(QStringLiteral("RazaoSocial"))->AsString().toUpper());
-    });
+    Buscar("btnClienteClick", QStringLiteral("Lista auxiliar de Clientes"), SqlBuscaClientes(true),
+           [this](TDataSet &q) {
+               IdCliente = q.FieldByName(QStringLiteral("ID"))->AsInt64();
+               edtCliente->setText(q.FieldByName(QStringLiteral("RazaoSocial"))->AsString().toUpper());
+           });
 }
 
 void TrptVendasPeriodo::cbMarkupClick(bool marcado)
@@ -265,16 +267,17 @@ void TrptVendasPeriodo::BtnPrintClick()
         totalVendas += vTotal;
         descontos += vDesconto;
         comissoes += comissao;
-        m_linhas << TLinha{0,
-                           {vendas.FieldByName(QStringLiteral("idVenda"))->AsString(),
-                            vendas.FieldByName(QStringLiteral("dtVenda"))->AsDate().toString(QStringLiteral("dd/MM/yyyy")),
-                            vendas.FieldByName(QStringLiteral("idCliente"))->AsString() + QStringLiteral(" - ") +
-                                vendas.FieldByName(QStringLiteral("Cliente"))->AsString(),
-                            UrptVendasPeriodo_Rs(vTotal), UrptVendasPeriodo_Rs(vDesconto),
-                            UrptVendasPeriodo_V(vendas, "pDesconto").toFixed(2, QLatin1Char(',')),
-                            vendas.FieldByName(QStringLiteral("tel"))->AsString(),
-                            vendas.FieldByName(QStringLiteral("cel"))->AsString()},
-                           gZebrado};
+        m_linhas << TLinha{
+            0,
+            {vendas.FieldByName(QStringLiteral("idVenda"))->AsString(),
+             vendas.FieldByName(QStringLiteral("dtVenda"))->AsDate().toString(QStringLiteral("dd/MM/yyyy")),
+             vendas.FieldByName(QStringLiteral("idCliente"))->AsString() + QStringLiteral(" - ") +
+                 vendas.FieldByName(QStringLiteral("Cliente"))->AsString(),
+             UrptVendasPeriodo_Rs(vTotal), UrptVendasPeriodo_Rs(vDesconto),
+             UrptVendasPeriodo_V(vendas, "pDesconto").toFixed(2, QLatin1Char(',')),
+             vendas.FieldByName(QStringLiteral("tel"))->AsString(),
+             vendas.FieldByName(QStringLiteral("cel"))->AsString()},
+            gZebrado};
         gZebrado = !gZebrado;
         if (!detalhar && !markup) {
             continue;

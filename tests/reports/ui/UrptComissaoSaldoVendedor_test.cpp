@@ -80,8 +80,8 @@ TEST_F(RptComissaoSaldoVendedorTest, TheSellerAndHisManagerEachWithTheirOwnCommi
     EXPECT_EQ(Linha(v, QStringLiteral("[1] A VISTA")), QStringLiteral("[1] A VISTA 1 90,00 5,00"));
     EXPECT_EQ(Linha(v, QStringLiteral("[2] 30 DIAS")), QStringLiteral("[2] 30 DIAS 1 220,00 8,00"));
     const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    EXPECT_EQ(Linha(v, QStringLiteral("00000600")),
-              QStringLiteral("00000600 ") + hoje + QLatin1Char(' ') + hoje + QStringLiteral(" COMPRA LOJA 01/02 30,00"));
+    EXPECT_EQ(Linha(v, QStringLiteral("00000600")), QStringLiteral("00000600 ") + hoje + QLatin1Char(' ') + hoje +
+                                                        QStringLiteral(" COMPRA LOJA 01/02 30,00"));
     EXPECT_EQ(Linha(v, QStringLiteral("00000601")),
               QStringLiteral("00000601 ") + hoje + QLatin1Char(' ') + hoje + QStringLiteral(" VALE 40,00"));
     EXPECT_FALSE(v.contains(QStringLiteral("00000602")));
@@ -102,7 +102,8 @@ TEST_F(RptComissaoSaldoVendedorTest, TheSellerAndHisManagerEachWithTheirOwnCommi
     const Currency gPrazo(22);
     EXPECT_EQ(Linha(g, QStringLiteral("[1] A VISTA")), QStringLiteral("[1] A VISTA 2 140,00 ") + Valor(gVista));
     EXPECT_EQ(Linha(g, QStringLiteral("[2] 30 DIAS")), QStringLiteral("[2] 30 DIAS 1 220,00 ") + Valor(gPrazo));
-    EXPECT_EQ(Linha(g, QStringLiteral("= TOTAL")), QStringLiteral("= TOTAL ") + Valor(gVista + gPrazo + Currency(1000)));
+    EXPECT_EQ(Linha(g, QStringLiteral("= TOTAL")),
+              QStringLiteral("= TOTAL ") + Valor(gVista + gPrazo + Currency(1000)));
 
     // Nothing but a salary.
     const QString s = Bloco(texto, QStringLiteral("VENDEDOR: 000062 - SO SALARIO"));
@@ -117,13 +118,15 @@ TEST_F(RptComissaoSaldoVendedorTest, AManagerWhoseTeamPassesAThousandCharactersK
     QStringList vendas;
     for (int i = 0; i < n; ++i) {
         pessoas << QStringLiteral("(%1, 'EQUIPE %1', 'A', 'S', 'N', 5000, 0, 0)").arg(10000 + i);
-        vendas << QStringLiteral("(%1, 'F', CURDATE(), '09:00:00', %2, 2, 10, 0, 0, 1, 10)").arg(20000 + i).arg(10000 + i);
+        vendas
+            << QStringLiteral("(%1, 'F', CURDATE(), '09:00:00', %2, 2, 10, 0, 0, 1, 10)").arg(20000 + i).arg(10000 + i);
     }
     // Their ids with commas alone run to n x 6 characters.
     ASSERT_GT(n * 6, 1024);
-    Segunda(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, status, tpVendedor, tpGerente, idGerente, "
-                           "comissaoGerente, salarioFixo) VALUES (5000, 'GERENTE GRANDE', 'A', 'S', 'S', NULL, 10, 0), ") +
-            pessoas.join(QStringLiteral(", ")));
+    Segunda(
+        QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, status, tpVendedor, tpGerente, idGerente, "
+                       "comissaoGerente, salarioFixo) VALUES (5000, 'GERENTE GRANDE', 'A', 'S', 'S', NULL, 10, 0), ") +
+        pessoas.join(QStringLiteral(", ")));
     Segunda(QStringLiteral("INSERT INTO vendas (idVenda, status, dtVenda, hrVenda, idVendedor, idPlanoVenda, subtotal, "
                            "vDesconto, vAcrescimo, comissao, vTotal) VALUES ") +
             vendas.join(QStringLiteral(", ")));
@@ -136,7 +139,8 @@ TEST_F(RptComissaoSaldoVendedorTest, AManagerWhoseTeamPassesAThousandCharactersK
     const QString texto = Imprimir(*rpt);
     ASSERT_FALSE(texto.isEmpty()) << presenter->lastText().toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("VENDEDOR: ")));
-    EXPECT_EQ(Linha(texto, QStringLiteral("[2] 30 DIAS")),
-              QStringLiteral("[2] 30 DIAS %1 ").arg(n) + Valor(Currency(10 * n)) + QLatin1Char(' ') + Valor(Currency(n)));
+    EXPECT_EQ(Linha(texto, QStringLiteral("[2] 30 DIAS")), QStringLiteral("[2] 30 DIAS %1 ").arg(n) +
+                                                               Valor(Currency(10 * n)) + QLatin1Char(' ') +
+                                                               Valor(Currency(n)));
     EXPECT_EQ(Linha(texto, QStringLiteral("= TOTAL")), QStringLiteral("= TOTAL ") + Valor(Currency(n)));
 }

@@ -23,10 +23,7 @@ protected:
         Segunda(QStringLiteral("UPDATE itens_vendas SET vAquisicao = 12 WHERE idProduto = 301"));
     }
     // Two decimals with a decimal comma, from ten-thousandths.
-    static QString Dois(qint64 dezMilesimos)
-    {
-        return Currency::fromRaw(dezMilesimos).toBrazilian(2, true);
-    }
+    static QString Dois(qint64 dezMilesimos) { return Currency::fromRaw(dezMilesimos).toBrazilian(2, true); }
 };
 
 TEST_F(RptCurvaABCVendaTest, TheRankingWithSharesAndClasses)
@@ -51,8 +48,7 @@ TEST_F(RptCurvaABCVendaTest, TheRankingWithSharesAndClasses)
     EXPECT_EQ(Linha(texto, QStringLiteral("RACAO")), QStringLiteral("301 RACAO KG 14,00 280,00 168,00 112,00 ") +
                                                          Dois(pRacao) + QLatin1Char(' ') + Dois(pRacao));
     EXPECT_EQ(Linha(texto, QStringLiteral("FARINHA")), QStringLiteral("303 FARINHA KG 1,00 4,00 0,00 4,00 ") +
-                                                           Dois(pFarinha) + QLatin1Char(' ') +
-                                                           Dois(pRacao + pFarinha));
+                                                           Dois(pFarinha) + QLatin1Char(' ') + Dois(pRacao + pFarinha));
     EXPECT_EQ(Linha(texto, QStringLiteral("Qtde Itens")), QStringLiteral("Qtde Itens 2 15,00 284,00 168,00 116,00"));
     EXPECT_LT(texto.indexOf(QStringLiteral("RACAO")), texto.indexOf(QStringLiteral("FARINHA")));
     EXPECT_TRUE(Linha(texto, QStringLiteral("Periodo de:")).startsWith(QStringLiteral("Periodo de:")));

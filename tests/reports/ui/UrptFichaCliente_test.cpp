@@ -27,14 +27,15 @@ protected:
                                "(73, 'SEM CIDADE', 'S', NULL)"));
         Segunda(QStringLiteral("UPDATE itens SET valDesconto = 1.5 WHERE idMovimentacao = 20 AND idItem = 1"));
         Segunda(QStringLiteral(
-            "INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idPessoa, parcela, qtdeParcelas, "
-            "dtVencimento, valor, dtBaixa, valBaixa, historico, codTipoPg, idCaixa, codContasCaixa) VALUES "
-            "(700, 'MOV', 'C', 'A', 20, 70, 1, 1, CURDATE(), 25, NULL, NULL, '") +
-            QString(90, QLatin1Char('H')) +
-            QStringLiteral("', '01', 0, NULL), "
-                           "(701, 'MOV', 'C', 'P', 20, 70, 1, 1, CURDATE(), 30, CURDATE(), 31.5, 'PAGA', '01', 0, NULL), "
-                           "(702, 'MOV', 'C', 'C', 20, 70, 1, 1, CURDATE(), 99, NULL, NULL, 'CANCELADA', '01', 0, NULL), "
-                           "(703, 'MOV', 'C', 'A', 20, 70, 1, 1, '2001-01-01', 77, NULL, NULL, 'ANTIGA', '01', 0, NULL)"));
+                    "INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idPessoa, parcela, qtdeParcelas, "
+                    "dtVencimento, valor, dtBaixa, valBaixa, historico, codTipoPg, idCaixa, codContasCaixa) VALUES "
+                    "(700, 'MOV', 'C', 'A', 20, 70, 1, 1, CURDATE(), 25, NULL, NULL, '") +
+                QString(90, QLatin1Char('H')) +
+                QStringLiteral(
+                    "', '01', 0, NULL), "
+                    "(701, 'MOV', 'C', 'P', 20, 70, 1, 1, CURDATE(), 30, CURDATE(), 31.5, 'PAGA', '01', 0, NULL), "
+                    "(702, 'MOV', 'C', 'C', 20, 70, 1, 1, CURDATE(), 99, NULL, NULL, 'CANCELADA', '01', 0, NULL), "
+                    "(703, 'MOV', 'C', 'A', 20, 70, 1, 1, '2001-01-01', 77, NULL, NULL, 'ANTIGA', '01', 0, NULL)"));
     }
 };
 
@@ -77,9 +78,9 @@ TEST_F(RptFichaClienteTest, TheCardWithAndWithoutTheDetails)
     EXPECT_EQ(Linha(texto, QStringLiteral("Total:")), QStringLiteral("Total: R$ 44,00"));
     EXPECT_EQ(Linha(texto, QStringLiteral("Desconto:")), QStringLiteral("Desconto: R$ 1,50"));
     EXPECT_EQ(Linha(texto, QStringLiteral("Total Geral:")), QStringLiteral("Total Geral: R$ 42,50"));
-    EXPECT_EQ(Linha(texto, QStringLiteral("0000000700")),
-              QStringLiteral("0000000700 ") + QString(84, QLatin1Char('H')) + QLatin1Char(' ') + hoje +
-                  QStringLiteral(" 25,000"));
+    EXPECT_EQ(Linha(texto, QStringLiteral("0000000700")), QStringLiteral("0000000700 ") +
+                                                              QString(84, QLatin1Char('H')) + QLatin1Char(' ') + hoje +
+                                                              QStringLiteral(" 25,000"));
     EXPECT_EQ(Linha(texto, QStringLiteral("0000000701")),
               QStringLiteral("0000000701 PAGA ") + hoje + QLatin1Char(' ') + hoje + QStringLiteral(" 31,500"));
     EXPECT_FALSE(texto.contains(QStringLiteral("0000000702")));

@@ -38,8 +38,9 @@ protected:
             "(960, 2, 303, 'FARINHA', 1, 3, 0, 3, 'S', 1, 0)"));
         Segunda(QStringLiteral("INSERT INTO setores (idSetor, nome) VALUES (1, 'VENDAS')"));
         QSqlQuery q(Outra());
-        q.prepare(QStringLiteral("INSERT INTO acesso_operadores (idOperador, nomeExibicao, login, senha, operadorMaster, "
-                                 "tipo, status) VALUES (?, ?, ?, ?, ?, 'U', 0)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO acesso_operadores (idOperador, nomeExibicao, login, senha, operadorMaster, "
+                           "tipo, status) VALUES (?, ?, ?, ?, ?, 'U', 0)"));
         const struct
         {
             int id;
@@ -92,8 +93,8 @@ TEST_F(RptVendasPeriodoTest, WithoutTheRightTheOperatorIsHeldToHisSeller)
     EXPECT_TRUE(texto.contains(QStringLiteral("902 ")));
     EXPECT_FALSE(texto.contains(QStringLiteral("901 ")));
     EXPECT_FALSE(texto.contains(QStringLiteral("960 ")));
-    EXPECT_TRUE(Linha(texto, QStringLiteral("Total de Vendas:")).startsWith(QStringLiteral("Total de Vendas: ") +
-                                                                            Rs(Currency(64 + 180))));
+    EXPECT_TRUE(Linha(texto, QStringLiteral("Total de Vendas:"))
+                    .startsWith(QStringLiteral("Total de Vendas: ") + Rs(Currency(64 + 180))));
 }
 
 TEST_F(RptVendasPeriodoTest, WithoutTheRightAndWithoutALinkedSellerAllSales)
@@ -105,8 +106,8 @@ TEST_F(RptVendasPeriodoTest, WithoutTheRightAndWithoutALinkedSellerAllSales)
     EXPECT_EQ(rpt->edtPessoas->text(), QStringLiteral("TODOS"));
     const QString texto = Imprimir(*rpt);
     EXPECT_EQ(Linha(texto, QStringLiteral("Vendedor:")), QStringLiteral("Vendedor: Todos"));
-    EXPECT_TRUE(Linha(texto, QStringLiteral("Total de Vendas:")).startsWith(QStringLiteral("Total de Vendas: ") +
-                                                                            Rs(Currency(64 + 60 + 180 + 100))));
+    EXPECT_TRUE(Linha(texto, QStringLiteral("Total de Vendas:"))
+                    .startsWith(QStringLiteral("Total de Vendas: ") + Rs(Currency(64 + 60 + 180 + 100))));
 }
 
 TEST_F(RptVendasPeriodoTest, WithTheRightAnySellerAndTheSupervisedFigures)
