@@ -122,6 +122,10 @@
 #include "shell/ui/UfrmUsuarios.h"
 #include "reports/ui/UrptBonificacao.h"
 #include "reports/ui/UrptClienteClassificacao.h"
+#include "reports/ui/UrptComissaoSaldoVendedor.h"
+#include "reports/ui/UrptCurvaABCVenda.h"
+#include "reports/ui/UrptFichaCliente.h"
+#include "reports/ui/UrptVendasPeriodo.h"
 #include "reports/ui/UrptDetalhesDaVenda.h"
 #include "reports/ui/UrptDetalhesdaConta.h"
 #include "reports/ui/UrptProdutosVenda.h"
@@ -353,6 +357,11 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptVendasnoDiaProdutos>(m, "ProdutosVendidosporDia1");
     Tela<TrptServicosEmitidosNoDia>(m, "Servicosemitidosnodia1");
     Tela<TrptDetalhesdaConta>(m, "DetalhesdaConta1");
+    Tela<TrptCurvaABCVenda>(m, "CurvaABCdaVenda1");
+    Tela<TrptComissaoSaldoVendedor>(m, "ComissaoSaldoVendedor1");
+    Tela<TrptFichaCliente>(m, "FichadoCliente1");
+    RegistrarDireitosVendasPeriodo();
+    Tela<TrptVendasPeriodo>(m, "VendasnoPeriodo1");
     ImprimirCarneDaVenda = [&m](QWidget *pai, qint64 idVenda) {
         TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
         carne.TipoOrigem = toVenda;

@@ -1,0 +1,82 @@
+#include "reports/UVendasPeriodo.h"
+
+TSqlRelatorio SqlVendasPeriodo(const TFiltroVendasPeriodo &f)
+{
+    TSqlRelatorio r;
+    r.SQL << QStringLiteral("SELECT v.idVenda, v.idCliente, c.razaoSocial AS Cliente, c.tel, c.cel, v.idVendedor,")
+          << QStringLiteral(
+                 "       vd.razaoSocial AS Vendedor, v.comissao, v.idPlanoVenda, pl.nome AS plano, v.status,")
+          << QStringLiteral(
+                 "       v.dtVenda, v.pDesconto, v.vDesconto, v.vEntrada, v.qtdeParcelas, v.vParcela, v.subtotal,")
+          << QStringLiteral("       v.vTotal") << QStringLiteral("  FROM vendas v")
+          << QStringLiteral("  LEFT JOIN pessoas c ON c.idPessoa = v.idCliente")
+          << QStringLiteral("  LEFT JOIN pessoas vd ON vd.idPessoa = v.idVendedor")
+          << QStringLiteral("  LEFT JOIN plano_vendas pl ON pl.idPlanoVenda = v.idPlanoVenda")
+          << QStringLiteral(" WHERE v.status = 'F'") << QStringLiteral("   AND v.vTotal > 0");
+    if (f.IdVendedor) {
+        r.SQL << QStringLiteral("   AND v.idVendedor = :idVendedor");
+        r.Parametros.insert(QStringLiteral("idVendedor"), *f.IdVendedor);
+    }
+    if (f.IdCliente) {
+        r.SQL << QStringLiteral("   AND v.idCliente = :idCliente");
+        r.Parametros.insert(QStringLiteral("idCliente"), *f.IdCliente);
+    }
+    if (f.IdClassificacao) {
+        r.SQL << QStringLiteral("   AND c.idClassificacao = :idClassificacao");
+        r.Parametros.insert(QStringLiteral("idClassificacao"), *f.IdClassificacao);
+    }
+    switch (f.Plano) {
+    case TFiltroVendasPeriodo::AVista:
+        r.SQL << QStringLiteral("   AND pl.entradaMin = 100");
+        break;
+    case TFiltroVendasPeriodo::APrazo:
+        r.SQL << QStringLiteral("   AND pl.entradaMin <> 100");
+        break;
+    case TFiltroVendasPeriodo::UmPlano:
+        r.SQL << QStringLiteral("   AND v.idPlanoVenda = :idPlanoVenda");
+        r.Parametros.insert(QStringLiteral("idPlanoVenda"), f.IdPlanoVenda);
+        break;
+    case TFiltroVendasPeriodo::Todos:
+        break;
+    }
+    r.SQL << QStringLiteral("   AND TIMESTAMP(v.dtVenda, COALESCE(v.hrVenda, '00:00:00')) BETWEEN :inicio AND :fim")
+          << QStringLiteral(" ORDER BY v.idVenda");
+    r.Parametros.insert(QStringLiteral("inicio"), f.Inicio);
+    r.Parametros.insert(QStringLiteral("fim"), f.Fim);
+    return r;
+}
+
+TSqlRelatorio SqlItensVendasPeriodo(qint64 idVenda)
+{
+    TSqlRelatorio r;
+    r.SQL << QStringLiteral("SELECT iv.idItem, pr.nome, pr.un, iv.qtde, iv.valUn, iv.vDesconto, iv.vTotal,")
+          << QStringLiteral("       iv.qtde * COALESCE(iv.vAquisicao, 0) AS CustoTotal,")
+          << QStringLiteral("       ROUND(iv.qtde * (iv.valUn - COALESCE(iv.vAquisicao, 0) - COALESCE(iv.custoUn, 0)")
+          << QStringLiteral(
+                 "             - iv.valUn * COALESCE(pr.pImpVenda, 0) / 100) - COALESCE(iv.vDesconto, 0), 4)")
+          << QStringLiteral("         AS LUCROREAL,")
+          << QStringLiteral("       iv.qtde * COALESCE(iv.custoUn, 0) AS CustoEmpresa")
+          << QStringLiteral("  FROM itens_vendas iv")
+          << QStringLiteral("  LEFT JOIN produtos pr ON pr.idProduto = iv.idProduto")
+          << QStringLiteral(" WHERE iv.idVenda = :idVenda") << QStringLiteral(" ORDER BY iv.idItem");
+    r.Parametros.insert(QStringLiteral("idVenda"), idVenda);
+    return r;
+}
+
+TSqlRelatorio SqlVendedorDoOperador(qint32 idOperador)
+{
+    TSqlRelatorio r;
+    r.SQL << QStringLiteral("SELECT p.idPessoa, p.razaoSocial") << QStringLiteral("  FROM setores_por_operador s")
+          << QStringLiteral("  JOIN pessoas p ON p.idPessoa = s.idPessoa")
+          << QStringLiteral(" WHERE s.idOperador = :idOperador") << QStringLiteral("   AND p.tpVendedor = 'S'")
+          << QStringLiteral(" ORDER BY s.idSetor, p.idPessoa");
+    r.Parametros.insert(QStringLiteral("idOperador"), idOperador);
+    return r;
+}
+
+QString TextoComissaoVenda(Currency comissao, Currency vTotal)
+{
+    const Currency parte = vTotal > Currency() ? comissao * Currency(100) / vTotal : Currency();
+    return parte.toFixed(2, QLatin1Char(',')) + QStringLiteral("% ") + comissao.toFixed(2, QLatin1Char(',')) +
+           QLatin1Char('$');
+}
