@@ -138,23 +138,24 @@ TConsultaProcessos TProcessos::Consulta(const TFiltroProcessos &f)
         periodo();
         break;
     }
-    r.sql = QStringList{
-        QStringLiteral("SELECT pr.idProcesso, pr.idCriador, pr.idCliente, pr.idProprietario, pr.descricao,"),
-        QStringLiteral("  %1 AS dtHrAbertura,").arg(SqlAbertura()),
-        QStringLiteral("  %1 AS dtHrEncerramento,").arg(SqlEncerramento()),
-        QStringLiteral("  %1 AS FimDoPrazo,").arg(SqlFimDoPrazo()),
-        QStringLiteral("  cr.login AS Criador, pp.login AS Proprietario, so.idSetor, s.nome AS Setor,"),
-        QStringLiteral("  p.razaoSocial AS NomeCliente"),
-        QStringLiteral("FROM processos pr"),
-        QStringLiteral("JOIN acesso_operadores cr ON cr.idOperador = pr.idCriador"),
-        QStringLiteral("JOIN acesso_operadores pp ON pp.idOperador = pr.idProprietario"),
-        QStringLiteral("LEFT JOIN setores_por_operador so ON so.idOperador = pr.idProprietario"),
-        QStringLiteral("LEFT JOIN setores s ON s.idSetor = so.idSetor"),
-        QStringLiteral("LEFT JOIN pessoas p ON p.idPessoa = pr.idCliente"),
-        where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral("\n  AND ")),
-        QStringLiteral("ORDER BY pr.idProcesso"),
-    }
-                .join(QLatin1Char('\n'));
+    r.sql =
+        QStringList{
+            QStringLiteral("SELECT pr.idProcesso, pr.idCriador, pr.idCliente, pr.idProprietario, pr.descricao,"),
+            QStringLiteral("  %1 AS dtHrAbertura,").arg(SqlAbertura()),
+            QStringLiteral("  %1 AS dtHrEncerramento,").arg(SqlEncerramento()),
+            QStringLiteral("  %1 AS FimDoPrazo,").arg(SqlFimDoPrazo()),
+            QStringLiteral("  cr.login AS Criador, pp.login AS Proprietario, so.idSetor, s.nome AS Setor,"),
+            QStringLiteral("  p.razaoSocial AS NomeCliente"),
+            QStringLiteral("FROM processos pr"),
+            QStringLiteral("JOIN acesso_operadores cr ON cr.idOperador = pr.idCriador"),
+            QStringLiteral("JOIN acesso_operadores pp ON pp.idOperador = pr.idProprietario"),
+            QStringLiteral("LEFT JOIN setores_por_operador so ON so.idOperador = pr.idProprietario"),
+            QStringLiteral("LEFT JOIN setores s ON s.idSetor = so.idSetor"),
+            QStringLiteral("LEFT JOIN pessoas p ON p.idPessoa = pr.idCliente"),
+            where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral("\n  AND ")),
+            QStringLiteral("ORDER BY pr.idProcesso"),
+        }
+            .join(QLatin1Char('\n'));
     return r;
 }
 
@@ -176,7 +177,8 @@ QList<qint64> TProcessos::Listar(const TFiltroProcessos &filtro) const
 int TProcessos::Pendentes(qint64 idProprietario) const
 {
     QSqlQuery q = UProcessos_Preparar(
-        m_conexao, QStringLiteral("SELECT COUNT(*) FROM processos pr WHERE pr.idProprietario = :id AND ") + SqlPendente());
+        m_conexao,
+        QStringLiteral("SELECT COUNT(*) FROM processos pr WHERE pr.idProprietario = :id AND ") + SqlPendente());
     q.bindValue(QStringLiteral(":id"), idProprietario);
     UProcessos_Executar(q, QStringLiteral("Pendentes"));
     return q.next() ? q.value(0).toInt() : 0;
@@ -222,10 +224,10 @@ bool TProcessos::temStatus(qint64 idProcesso, int status) const
 
 qint64 TProcessos::inserirHistorico(qint64 idProcesso, int status, const QVariant &descricao)
 {
-    QSqlQuery q = UProcessos_Preparar(m_conexao,
-                                      QStringLiteral("INSERT INTO processos_historico (idProcesso, idOperador, "
-                                                     "dtHrRegistro, status, descricao) VALUES (:id, :op, "
-                                                     "CURRENT_TIMESTAMP, :status, :descricao)"));
+    QSqlQuery q =
+        UProcessos_Preparar(m_conexao, QStringLiteral("INSERT INTO processos_historico (idProcesso, idOperador, "
+                                                      "dtHrRegistro, status, descricao) VALUES (:id, :op, "
+                                                      "CURRENT_TIMESTAMP, :status, :descricao)"));
     q.bindValue(QStringLiteral(":id"), idProcesso);
     q.bindValue(QStringLiteral(":op"), m_idOperador);
     q.bindValue(QStringLiteral(":status"), status);
@@ -236,8 +238,8 @@ qint64 TProcessos::inserirHistorico(qint64 idProcesso, int status, const QVarian
 
 void TProcessos::travarProcesso(qint64 idProcesso) const
 {
-    QSqlQuery q =
-        UProcessos_Preparar(m_conexao, QStringLiteral("SELECT idProcesso FROM processos WHERE idProcesso = :id FOR UPDATE"));
+    QSqlQuery q = UProcessos_Preparar(
+        m_conexao, QStringLiteral("SELECT idProcesso FROM processos WHERE idProcesso = :id FOR UPDATE"));
     q.bindValue(QStringLiteral(":id"), idProcesso);
     UProcessos_Executar(q, QStringLiteral("Travar"));
     if (!q.next()) {
@@ -247,7 +249,8 @@ void TProcessos::travarProcesso(qint64 idProcesso) const
 
 bool TProcessos::ChecaDados(qint64 idProcesso) const
 {
-    QSqlQuery q = UProcessos_Preparar(m_conexao, QStringLiteral("SELECT 1 FROM processos_itens WHERE idProcesso = :id LIMIT 1"));
+    QSqlQuery q =
+        UProcessos_Preparar(m_conexao, QStringLiteral("SELECT 1 FROM processos_itens WHERE idProcesso = :id LIMIT 1"));
     q.bindValue(QStringLiteral(":id"), idProcesso);
     UProcessos_Executar(q, QStringLiteral("ChecaDados"));
     if (q.next()) {
@@ -305,12 +308,13 @@ qint64 TProcessos::AdicionarItem(qint64 idProcesso, const QString &descricao, in
 {
     TUnidadeTrabalho unidade(m_conexao);
     const int item = ProximoItem(idProcesso);
-    QSqlQuery q = UProcessos_Preparar(m_conexao,
-                                      QStringLiteral("INSERT INTO processos_itens (idProcesso, idItem, idProcessoBase, "
-                                                     "descricao, praso) VALUES (:id, :item, :base, :descricao, :praso)"));
+    QSqlQuery q = UProcessos_Preparar(
+        m_conexao, QStringLiteral("INSERT INTO processos_itens (idProcesso, idItem, idProcessoBase, "
+                                  "descricao, praso) VALUES (:id, :item, :base, :descricao, :praso)"));
     q.bindValue(QStringLiteral(":id"), idProcesso);
     q.bindValue(QStringLiteral(":item"), item);
-    q.bindValue(QStringLiteral(":base"), idProcessoBase > 0 ? QVariant(idProcessoBase) : QVariant(QMetaType(QMetaType::LongLong)));
+    q.bindValue(QStringLiteral(":base"),
+                idProcessoBase > 0 ? QVariant(idProcessoBase) : QVariant(QMetaType(QMetaType::LongLong)));
     q.bindValue(QStringLiteral(":descricao"), descricao);
     q.bindValue(QStringLiteral(":praso"), praso);
     UProcessos_Executar(q, QStringLiteral("AdicionarItem"));
@@ -326,7 +330,8 @@ qint64 TProcessos::InserirNoHistorico(qint64 idProcesso, const QString &texto, c
     if (!caminhoArquivo.isEmpty()) {
         QFile f(caminhoArquivo);
         if (!f.open(QIODevice::ReadOnly)) {
-            throw Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\":\r%2").arg(caminhoArquivo, f.errorString()));
+            throw Exception(
+                QStringLiteral("Não foi possível ler o arquivo \"%1\":\r%2").arg(caminhoArquivo, f.errorString()));
         }
         const qint64 tamanho = f.size();
         QSqlQuery lim(m_conexao.Db());
@@ -343,7 +348,8 @@ qint64 TProcessos::InserirNoHistorico(qint64 idProcesso, const QString &texto, c
         }
         conteudo = f.readAll();
         if (f.error() != QFileDevice::NoError || conteudo.size() != tamanho) {
-            throw Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\":\r%2").arg(caminhoArquivo, f.errorString()));
+            throw Exception(
+                QStringLiteral("Não foi possível ler o arquivo \"%1\":\r%2").arg(caminhoArquivo, f.errorString()));
         }
         nome = NomeParaGuardar(QFileInfo(caminhoArquivo).fileName());
     }
@@ -375,8 +381,9 @@ bool TProcessos::MarcarComoLido(qint64 idProcesso)
 bool TProcessos::ConcluirItem(qint64 idProcessoItem)
 {
     TUnidadeTrabalho unidade(m_conexao);
-    QSqlQuery q = UProcessos_Preparar(m_conexao, QStringLiteral("SELECT idProcesso, idItem FROM processos_itens WHERE "
-                                                                "idProcessoItem = :id AND conclusao IS NULL FOR UPDATE"));
+    QSqlQuery q =
+        UProcessos_Preparar(m_conexao, QStringLiteral("SELECT idProcesso, idItem FROM processos_itens WHERE "
+                                                      "idProcessoItem = :id AND conclusao IS NULL FOR UPDATE"));
     q.bindValue(QStringLiteral(":id"), idProcessoItem);
     UProcessos_Executar(q, QStringLiteral("ConcluirItem"));
     if (!q.next()) {
@@ -384,8 +391,8 @@ bool TProcessos::ConcluirItem(qint64 idProcessoItem)
     }
     const qint64 idProcesso = q.value(0).toLongLong();
     const int item = q.value(1).toInt();
-    QSqlQuery u = UProcessos_Preparar(m_conexao,
-                                      QStringLiteral("UPDATE processos_itens SET conclusao = :agora WHERE idProcessoItem = :id"));
+    QSqlQuery u = UProcessos_Preparar(
+        m_conexao, QStringLiteral("UPDATE processos_itens SET conclusao = :agora WHERE idProcessoItem = :id"));
     u.bindValue(QStringLiteral(":agora"), QDateTime::currentDateTime());
     u.bindValue(QStringLiteral(":id"), idProcessoItem);
     UProcessos_Executar(u, QStringLiteral("ConcluirItem"));
@@ -415,13 +422,14 @@ bool TProcessos::ReabrirItem(qint64 idProcessoItem, bool *reaberto)
     }
     const qint64 idProcesso = q.value(0).toLongLong();
     const int item = q.value(1).toInt();
-    QSqlQuery u = UProcessos_Preparar(m_conexao,
-                                      QStringLiteral("UPDATE processos_itens SET conclusao = NULL WHERE idProcessoItem = :id"));
+    QSqlQuery u = UProcessos_Preparar(
+        m_conexao, QStringLiteral("UPDATE processos_itens SET conclusao = NULL WHERE idProcessoItem = :id"));
     u.bindValue(QStringLiteral(":id"), idProcessoItem);
     UProcessos_Executar(u, QStringLiteral("ReabrirItem"));
     inserirHistorico(idProcesso, shAtualizacao, QStringLiteral("Reaberto item ") + NumeroItem(item));
-    QSqlQuery d = UProcessos_Preparar(m_conexao, QStringLiteral("DELETE FROM processos_historico WHERE idProcesso = :id "
-                                                                "AND status = 3 ORDER BY idProcessoHistorico LIMIT 1"));
+    QSqlQuery d =
+        UProcessos_Preparar(m_conexao, QStringLiteral("DELETE FROM processos_historico WHERE idProcesso = :id "
+                                                      "AND status = 3 ORDER BY idProcessoHistorico LIMIT 1"));
     d.bindValue(QStringLiteral(":id"), idProcesso);
     UProcessos_Executar(d, QStringLiteral("ReabrirItem"));
     const bool removido = d.numRowsAffected() > 0;
@@ -445,7 +453,8 @@ bool TProcessos::EncerrarProcesso(qint64 idProcesso)
         ShowMessageBox(QStringLiteral("Um ou mais itens não foram concluídos"), m_caption, MsgFlags::Information);
         return false;
     }
-    if (ShowMessageBox(QStringLiteral("Deseja encerrar o processo?"), m_caption, MsgFlags::Question) != MsgResult::Yes) {
+    if (ShowMessageBox(QStringLiteral("Deseja encerrar o processo?"), m_caption, MsgFlags::Question) !=
+        MsgResult::Yes) {
         return false;
     }
     if (temStatus(idProcesso, shEncerramento)) {
@@ -482,8 +491,9 @@ int TProcessos::ApagarProcessos(const QDate &hoje)
 
 TArquivoProcesso TProcessos::Arquivo(qint64 idProcessoHistorico) const
 {
-    QSqlQuery q = UProcessos_Preparar(m_conexao, QStringLiteral("SELECT nome, conteudo FROM arquivos WHERE "
-                                                                "idProcessoHistorico = :id ORDER BY idArquivo LIMIT 1"));
+    QSqlQuery q =
+        UProcessos_Preparar(m_conexao, QStringLiteral("SELECT nome, conteudo FROM arquivos WHERE "
+                                                      "idProcessoHistorico = :id ORDER BY idArquivo LIMIT 1"));
     q.bindValue(QStringLiteral(":id"), idProcessoHistorico);
     UProcessos_Executar(q, QStringLiteral("Arquivo"));
     TArquivoProcesso r;

@@ -126,10 +126,9 @@ TEST_F(ProcessosTest, FiltersAreBoundAndSelect)
     };
     const QList<Caso> casos = {
         {TStatusFiltro::Todos, 0, 0, 0, {a, b, b, c, c}}, // BRUNO is linked to two sectors: one row per link
-        {TStatusFiltro::Todos, 0, 20, 0, {b, c}},
-        {TStatusFiltro::Todos, 0, 0, 50, {a}},
-        {TStatusFiltro::EmAberto, 0, 10, 0, {a}},          // b opened before the period
-        {TStatusFiltro::Conferido, 2, 20, 0, {}},          // b has a concluded item, but outside the dates
+        {TStatusFiltro::Todos, 0, 20, 0, {b, c}},         {TStatusFiltro::Todos, 0, 0, 50, {a}},
+        {TStatusFiltro::EmAberto, 0, 10, 0, {a}}, // b opened before the period
+        {TStatusFiltro::Conferido, 2, 20, 0, {}}, // b has a concluded item, but outside the dates
         {TStatusFiltro::Encerrado, 2, 20, 0, {c}},
     };
     for (const Caso &k : casos) {
@@ -239,8 +238,8 @@ TEST_F(ProcessosTest, StatusDescAndItemNumbers)
     {
         QVariant status;
         const char *texto;
-    } casos[] = {{1, "Criação"}, {2, "Visualização"}, {3, "Encerramento"}, {4, "Atualização"},
-                 {0, ""},        {5, ""},             {QVariant(), ""},    {QStringLiteral("x"), ""}};
+    } casos[] = {{1, "Criação"}, {2, "Visualização"}, {3, "Encerramento"},      {4, "Atualização"}, {0, ""},
+                 {5, ""},        {QVariant(), ""},    {QStringLiteral("x"), ""}};
     for (const auto &c : casos) {
         EXPECT_EQ(QString::fromUtf8(c.texto), TProcessos::StatusDesc(c.status)) << c.status.toString().toStdString();
     }
@@ -377,19 +376,19 @@ TEST_F(ProcessosTest, PurgeOneYearAfterTheClosing)
     EXPECT_EQ(1, p.ApagarProcessos(QDate(2025, 3, 16)));
     EXPECT_EQ(0, Valor(QStringLiteral("SELECT COUNT(*) FROM processos WHERE idProcesso = :id"), fechado).toInt());
     EXPECT_EQ(0, Valor(QStringLiteral("SELECT COUNT(*) FROM processos_itens WHERE idProcesso = :id"), fechado).toInt());
-    EXPECT_EQ(0,
-              Valor(QStringLiteral("SELECT COUNT(*) FROM processos_historico WHERE idProcesso = :id"), fechado).toInt());
+    EXPECT_EQ(
+        0, Valor(QStringLiteral("SELECT COUNT(*) FROM processos_historico WHERE idProcesso = :id"), fechado).toInt());
     EXPECT_EQ(0, Valor(QStringLiteral("SELECT COUNT(*) FROM arquivos")).toInt());
     EXPECT_EQ(2, Valor(QStringLiteral("SELECT COUNT(*) FROM processos")).toInt());
-    EXPECT_EQ(2, Valor(QStringLiteral("SELECT COUNT(*) FROM processos WHERE idProcesso IN (%1, %2)")
-                           .arg(reaberto)
-                           .arg(aberto))
-                     .toInt());
+    EXPECT_EQ(
+        2,
+        Valor(QStringLiteral("SELECT COUNT(*) FROM processos WHERE idProcesso IN (%1, %2)").arg(reaberto).arg(aberto))
+            .toInt());
     // Committed: another workstation sees the purge.
-    EXPECT_EQ(0, ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM `%1`.processos WHERE idProcesso = %2")
-                                    .arg(schema())
-                                    .arg(fechado))
-                     .toInt());
+    EXPECT_EQ(
+        0, ScalarOnSecond(
+               QStringLiteral("SELECT COUNT(*) FROM `%1`.processos WHERE idProcesso = %2").arg(schema()).arg(fechado))
+               .toInt());
 }
 
 } // namespace
