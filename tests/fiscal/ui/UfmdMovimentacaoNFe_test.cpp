@@ -986,6 +986,46 @@ TEST_F(FmdMovimentacaoTest, VeiculoEImportacaoNoItemEditado)
               QStringList{"14|NULL|1"});
 }
 
+TEST_F(FmdMovimentacaoTest, ItemEditadoComFaixasDeAtacarejoSegueAQuantidade)
+{
+    REQUIRE_TEST_DB();
+    // Product 101 costs 45 from 0 units and 40 from 10 in its price table.
+    const qint64 id = Nota("S");
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, tipo, qtde, valUn, subTotal, "
+                           "codCfop, orig, cstICMS, cstIPI, cstPIS, cstCOFINS, idEstoque, cancelado) VALUES "
+                           "(%1, 1, 101, 'P', 2, 45, 90, '5101', '0', '102', '99', '01', '01', 1, 'N')")
+                .arg(id));
+    struct Caso
+    {
+        const char *modo;
+        const char *qtde;
+        const char *valUn;
+    };
+    // Without the tiers the item keeps the price it was given, whatever the quantity.
+    const Caso casos[] = {{"2", "10", "40"}, {"2", "3", "45"}, {"2", "12", "40"}, {"0", "10", "45"}};
+    for (const Caso &caso : casos) {
+        SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_ModoVenda, QString::fromLatin1(caso.modo), true);
+        TfmdMovimentacaoNFe *nota = Abrir(id);
+        ASSERT_NE(nota, nullptr);
+        ASSERT_EQ(dm->zqItens->RecordCount(), 1);
+        Botao(nota, "BtnEdit")->click();
+        Processar();
+        TfchMovimentacaoNFe *item = MDI.FormCriado<TfchMovimentacaoNFe>();
+        ASSERT_NE(item, nullptr);
+        TDataSet &i = *dm->zqItens;
+        i.FieldByName(QStringLiteral("qtde"))->SetValue(QString::fromLatin1(caso.qtde));
+        Sair(item->dbEdtQtde);
+        EXPECT_EQ(i.FieldByName(QStringLiteral("valUn"))->AsCurrency(), Currency::fromSql(QLatin1String(caso.valUn)))
+            << caso.modo << " " << caso.qtde;
+        Botao(item, "BtnCancel")->click();
+        Processar();
+        presenter->answers = {MsgResult::Yes};
+        Botao(nota, "BtnCancel")->click();
+        Processar();
+    }
+    SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_ModoVenda, QStringLiteral("0"), true);
+}
+
 TEST_F(FmdMovimentacaoTest, NumerosDeSerieDoItemDeEntrada)
 {
     REQUIRE_TEST_DB();
