@@ -387,8 +387,6 @@ void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcula
     itens.SetRecNo(atual);
 }
 
-void AtualizarTotais(TDataSet &, TDataSet &) {}
-
 void AplicarNatureza(TDataSet &, TDataSet &) {}
 
 } // namespace RegrasEditorNota

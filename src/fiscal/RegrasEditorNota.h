@@ -91,8 +91,6 @@ void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcula
 // --- The steps still to be filled ------------------------------------------------------------
 // Each keeps the values the user typed until its rules take its place.
 
-// The header's totals and volumes from its items.
-void AtualizarTotais(TDataSet &movimentacao, TDataSet &itens);
 // What a change of the nature of operation does to the note and its items.
 void AplicarNatureza(TDataSet &movimentacao, TDataSet &itens);
 

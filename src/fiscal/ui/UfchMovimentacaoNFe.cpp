@@ -710,11 +710,42 @@ void TfchMovimentacaoNFe::FormCreate()
             cbEstoque->setCurrentIndex(i);
         }
         AjustarPaginas();
-        ConfigurarImportacao(ZQMestre()->FieldByName(QStringLiteral("codCfop"))->AsString());
         CarregarSeries();
+        if (State == TDataSetState::dsEdit) {
+            produtoDoItem();
+        }
+        ConfigurarImportacao(ZQMestre()->FieldByName(QStringLiteral("codCfop"))->AsString());
         CalcularImpostosItem();
         m_lookupInicial = State == TDataSetState::dsInsert;
     });
+}
+
+void TfchMovimentacaoNFe::produtoDoItem()
+{
+    TDataSet &i = *ZQMestre();
+    TConexao &c = *i.Connection();
+    TEstoque &estoque = TEstoque::GetInstance(this, c);
+    estoque.SetTipoVenda(tvNFe);
+    estoque.SetExibirFracionados(true);
+    estoque.SetExibirRestaurante(true);
+    const qint64 idProduto = i.FieldByName(QStringLiteral("idProduto"))->AsInt64();
+    if (estoque.ModoVenda() == mvAtacarejo) {
+        // Every tier of the price table, so that a new quantity finds its price again.
+        Produto = estoque.GetSaida(QString::number(idProduto));
+        return;
+    }
+    // Otherwise the item is its own product: its codes and the one price it was given.
+    Produto = std::make_unique<TProdutoDto>(&c);
+    Produto->ID = idProduto;
+    Produto->un = i.FieldByName(QStringLiteral("un"))->AsString();
+    Produto->Origem = i.FieldByName(QStringLiteral("orig"))->AsString();
+    Produto->cstICMS = i.FieldByName(QStringLiteral("cstICMS"))->AsString();
+    Produto->PercentICMS = i.FieldByName(QStringLiteral("pICMS"))->AsCurrency();
+    Produto->IdEstoque = i.FieldByName(QStringLiteral("idEstoque"))->AsInt64();
+    auto preco = std::make_unique<TPrecoDto>();
+    preco->SetValor(i.FieldByName(QStringLiteral("valUn"))->AsCurrency());
+    preco->QtdeMinima = 0;
+    Produto->ListaPrecos.Add(preco.release());
 }
 
 void TfchMovimentacaoNFe::posicionarListas()

@@ -88,6 +88,9 @@ private:
     // Fills the current row from a product (the lookup's or a kit's component).
     void preencher(const TProdutoDto &p);
     void posicionarListas();
+    // The product of an item opened for editing: with wholesale tiers the lookup's (all its
+    // tiers), else one built from the item with its unit value as the only price.
+    void produtoDoItem();
     QString nota(const char *coluna) const;
     TDBEditEx *campoImposto(const QString &coluna) const;
     void habilitar(char lista, QComboBox *cb);

@@ -16,8 +16,10 @@
 #include "core/UValidadores.h"
 #include "core/IFieldBinding.h"
 #include "database/UDM1.h"
+#include "devices/UControleCaixa.h"
 #include "finance/UFinanceiro.h"
 #include "fiscal/RegrasEditorNota.h"
+#include "fiscal/RegrasTotaisNota.h"
 #include "fiscal/RegrasValidacaoNota.h"
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
 #include "shell/UVariaveisGlobais.h"
@@ -29,6 +31,10 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +43,9 @@
 #include <QTabWidget>
 #include <QTime>
 #include <QVBoxLayout>
+#include <memory>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -332,13 +340,96 @@ TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
         t.Fim();
     }
     {
-        // The instalments' choices; the instalments themselves come with the totals.
-        UfmdMovimentacaoNFe_Grade pc(pagina("Parcelamento"), 4);
-        cbFormaPagamento = pc.Combo("cbFormaPagamento", QStringLiteral("Forma de Pagamento"), {});
-        cbCaixa = pc.Combo("cbCaixa", QStringLiteral("Caixa"), {});
-        cbContaCaixa = pc.Combo("cbContaCaixa", QStringLiteral("Conta Caixa"), {});
+        // The header's totals, always computed from the items.
+        UfmdMovimentacaoNFe_Grade v(pagina("Valores"), 6);
+        for (const auto &[nome, legenda, coluna] :
+             {std::tuple{"edtTotalBruto", "Valor Produtos", "totalBruto"},
+              std::tuple{"edtValDesconto", "Desconto", "valDesconto"},
+              std::tuple{"edtValOutrasDespesas", "O. Despesas", "valOutrasDespesas"},
+              std::tuple{"edtValFrete", "Valor Frete", "valFrete"},
+              std::tuple{"edtValSeguro", "Valor Seguro", "valSeguro"},
+              std::tuple{"edtBcICMS", "Base ICMS", "bcICMS"}, std::tuple{"edtValICMS", "Valor ICMS", "valICMS"},
+              std::tuple{"edtBcICMSST", "Base ICMS ST", "bcICMSST"},
+              std::tuple{"edtValICMSST", "Valor ICMS ST", "valICMSST"}, std::tuple{"edtValPIS", "Valor PIS", "valPIS"},
+              std::tuple{"edtValCOFINS", "Valor COFINS", "valCOFINS"}, std::tuple{"edtValIPI", "Valor IPI", "valIPI"},
+              std::tuple{"edtValII", "Valor II", "valII"}, std::tuple{"edtValFCP", "Valor FCP", "valFCP"},
+              std::tuple{"edtValFCPST", "Valor FCP ST", "valFCPST"},
+              std::tuple{"edtValFCPSTRet", "Valor FCP Ret ST", "valFCPSTRet"},
+              std::tuple{"edtTotalLiquido", "Total da Nota", "totalLiquido"}}) {
+            v.Edit(m, nome, QString::fromUtf8(legenda), coluna)->SetReadOnlyEx(true);
+        }
+        auto *soma = new QGroupBox(QStringLiteral("Somar ICMS ST ao Total"), pagina("Valores"));
+        soma->setObjectName(QStringLiteral("rgSomaICMSST"));
+        auto *sl = new QHBoxLayout(soma);
+        rbSomaICMSSTSim = new QRadioButton(QStringLiteral("SIM"), soma);
+        rbSomaICMSSTSim->setObjectName(QStringLiteral("rbSomaICMSSTSim"));
+        rbSomaICMSSTNao = new QRadioButton(QStringLiteral("NÃO"), soma);
+        rbSomaICMSSTNao->setObjectName(QStringLiteral("rbSomaICMSSTNao"));
+        sl->addWidget(rbSomaICMSSTSim);
+        sl->addWidget(rbSomaICMSSTNao);
+        v.Add(QString(), soma, 2);
+        v.Fim();
+    }
+    {
+        UfmdMovimentacaoNFe_Grade pc(pagina("Parcelamento"), 6);
         cbEntrada = pc.Combo("cbEntrada", QStringLiteral("Entrada"), {QStringLiteral("SIM"), QStringLiteral("NÃO")});
+        edtQtdeParcelas = new QSpinBox(pagina("Parcelamento"));
+        edtQtdeParcelas->setObjectName(QStringLiteral("edtQtdeParcelas"));
+        edtQtdeParcelas->setRange(0, 24);
+        pc.Add(QStringLiteral("Q. Parcelas"), edtQtdeParcelas);
+        edtIntervalo = new QSpinBox(pagina("Parcelamento"));
+        edtIntervalo->setObjectName(QStringLiteral("edtIntervalo"));
+        edtIntervalo->setRange(1, 999);
+        edtIntervalo->setValue(30);
+        pc.Add(QStringLiteral("Intervalo (Dias)"), edtIntervalo);
+        cbCaixa = pc.Combo("cbCaixa", QStringLiteral("Caixa"), {});
+        cbFormaPagamento = pc.Combo("cbFormaPagamento", QStringLiteral("Forma de Pagamento"), {});
+        cbContaCaixa = pc.Combo("cbContaCaixa", QStringLiteral("Conta Caixa"), {});
+        btnGerarPercelas = new QPushButton(QStringLiteral("Gerar Parcelas"), pagina("Parcelamento"));
+        btnGerarPercelas->setObjectName(QStringLiteral("btnGerarPercelas"));
+        btnGerarPercelas->setToolTip(QStringLiteral("Gera a entrada e/ou parcelas da NFe"));
+        pc.Add(QString(), btnGerarPercelas);
+        grdParcelas = new TDBGridEx(pagina("Parcelamento"));
+        grdParcelas->setObjectName(QStringLiteral("grdParcelas"));
+        pc.Add(QStringLiteral("Parcelamento"), grdParcelas, 6);
         pc.Fim();
+
+        zqContas = new TDataSet(DM1->ZConnection, this);
+        zqContas->setObjectName(QStringLiteral("zqContas"));
+        zqContas->SetSQL(QStringList{
+            QStringLiteral("SELECT idConta, dtLancamento, dtVencimento, parcela, qtdeParcelas, valor, dtBaixa, valBaixa, "
+                           "historico"),
+            QStringLiteral("FROM contas"),
+            QStringLiteral("WHERE tpOrigem = 'MOV' AND COALESCE(historico, '') NOT LIKE '%RST:%'"),
+            QStringLiteral("  AND idOrigem = :idOrigem AND tipo = :tipo"),
+            QStringLiteral("ORDER BY parcela, idConta")});
+        auto u = std::make_shared<TUpdateSQL>();
+        u->DeleteSQL = {QStringLiteral("DELETE FROM contas WHERE contas.idConta = :OLD_idConta")};
+        u->ModifySQL = {QStringLiteral("UPDATE contas SET idConta = :idConta, parcela = :parcela, "
+                                       "qtdeParcelas = :qtdeParcelas, historico = :historico, "
+                                       "dtLancamento = :dtLancamento, dtVencimento = :dtVencimento, valor = :valor, "
+                                       "dtBaixa = :dtBaixa, valBaixa = :valBaixa"),
+                        QStringLiteral("WHERE contas.idConta = :OLD_idConta")};
+        u->InsertSQL = {QStringLiteral("INSERT INTO contas (idConta, parcela, qtdeParcelas, historico, dtLancamento, "
+                                       "dtVencimento, valor, dtBaixa, valBaixa) VALUES (:idConta, :parcela, "
+                                       ":qtdeParcelas, :historico, :dtLancamento, :dtVencimento, :valor, :dtBaixa, "
+                                       ":valBaixa)")};
+        zqContas->SetUpdateObject(u);
+        for (const auto &[coluna, legenda, editavel] :
+             {std::tuple{"idConta", "ID", false}, std::tuple{"dtLancamento", "Dt. Lançam.", false},
+              std::tuple{"dtVencimento", "Dt. Vencim.", true}, std::tuple{"parcela", "Par.", true},
+              std::tuple{"qtdeParcelas", "Qtde. Par.", true}, std::tuple{"valor", "Valor", true},
+              std::tuple{"dtBaixa", "Dt. Baixa", false}, std::tuple{"valBaixa", "Val. Baixa", false},
+              std::tuple{"historico", "Histórico", false}}) {
+            TField *f = zqContas->AddField(QString::fromLatin1(coluna));
+            f->SetDisplayLabel(QString::fromUtf8(legenda));
+            f->ReadOnly = !editavel;
+        }
+        zqContas->FieldByName(QStringLiteral("valor"))->IsCurrency = true;
+        m_modelParcelas = new TDataSetModel(nullptr, grdParcelas);
+        m_modelParcelas->Editable = true;
+        grdParcelas->setModel(m_modelParcelas);
+        grdParcelas->installEventFilter(this);
     }
     {
         // Written by the correction-letter dialog only.
@@ -407,6 +498,21 @@ TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
             RegrasEditorNota::AplicarNatureza(*ZQMestre(), *ZQDetalhe());
         });
     });
+    connect(btnGerarPercelas, &QPushButton::clicked, this,
+            [this] { Guard("btnGerarPercelasClick", [this] { btnGerarPercelasClick(); }); });
+    for (QRadioButton *rb : {rbSomaICMSSTSim, rbSomaICMSSTNao}) {
+        connect(rb, &QRadioButton::toggled, this, [this, rb](bool marcado) {
+            if (!marcado) {
+                return;
+            }
+            Guard("rgSomaICMSSTClick", [this, rb] {
+                editarCabecalho();
+                ZQMestre()->FieldByName(QStringLiteral("somaICMSST"))
+                    ->SetValue(rb == rbSomaICMSSTSim ? QStringLiteral("S") : QStringLiteral("N"));
+                AtualizarTotais();
+            });
+        });
+    }
     connect(btnAddRef, &QPushButton::clicked, this, [this] { Guard("btnAddRefClick", [this] { btnAddRefClick(); }); });
     connect(btnEditRef, &QPushButton::clicked, this,
             [this] { Guard("btnEditRefClick", [this] { btnEditRefClick(); }); });
@@ -422,7 +528,7 @@ TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
     const auto totais = [this] {
         Guard("BtnDeleteClick", [this] {
             if (ZQMestre()->Active() && ZQDetalhe()->Active()) {
-                RegrasEditorNota::AtualizarTotais(*ZQMestre(), *ZQDetalhe());
+                AtualizarTotais();
             }
         });
     };
@@ -582,7 +688,97 @@ void TfmdMovimentacaoNFe::FormCreate()
             refs->Open();
         }
         m_modelRef->SetDataSet(refs);
+
+        {
+            const QSignalBlocker b1(rbSomaICMSSTSim), b2(rbSomaICMSSTNao);
+            (campo("somaICMSST") == QLatin1String("N") ? rbSomaICMSSTNao : rbSomaICMSSTSim)->setChecked(true);
+        }
+        AbrirParcelas();
     });
+}
+
+void TfmdMovimentacaoNFe::AtualizarTotais()
+{
+    RegrasTotaisNota::AtualizarTotais(*ZQMestre(), TipoMovimentoAtual);
+}
+
+void TfmdMovimentacaoNFe::AbrirParcelas()
+{
+    zqContas->Close();
+    zqContas->SetParam(QStringLiteral("idOrigem"), ZQMestre()->FieldByName(QStringLiteral("idMovimentacao"))->Value());
+    zqContas->SetParam(QStringLiteral("tipo"),
+                       TipoMovimentoAtual == QLatin1String("E") ? QStringLiteral("D") : QStringLiteral("C"));
+    zqContas->Open();
+    m_modelParcelas->SetDataSet(zqContas);
+}
+
+void TfmdMovimentacaoNFe::btnGerarPercelasClick()
+{
+    if (!ValidarNota()) {
+        return;
+    }
+    TDataSet &m = *ZQMestre();
+    TConexao &c = *m.Connection();
+    RegrasTotaisNota::TPedidoParcelas p;
+    p.IdMovimentacao = m.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64();
+    p.Saida = TipoMovimentoAtual != QLatin1String("E");
+    p.TotalLiquido = m.FieldByName(QStringLiteral("totalLiquido"))->AsCurrency();
+    p.Entrada = cbEntrada->currentText() == QLatin1String("SIM");
+    p.QtdeParcelas = edtQtdeParcelas->value();
+    p.Intervalo = edtIntervalo->value();
+    const QString erro = RegrasTotaisNota::ConferirValores(p);
+    if (!erro.isEmpty()) {
+        ShowMessageBox(erro, windowTitle(), MsgFlags::Information);
+        return;
+    }
+    for (const auto &[cb, mensagem] :
+         {std::pair{cbCaixa, "Selecione um caixa."}, std::pair{cbFormaPagamento, "Selecione uma forma de pagamento."},
+          std::pair{cbContaCaixa, "Selecione uma conta do caixa."}}) {
+        if (BracketCode(cb->currentText()).isEmpty()) {
+            ShowMessageBox(QString::fromUtf8(mensagem), windowTitle(), MsgFlags::Information);
+            if (cb != cbCaixa) {
+                SetFocusSafe(cb);
+            }
+            return;
+        }
+    }
+    p.IdCaixa = BracketCode(cbCaixa->currentText()).toInt();
+    p.CodTipoPg = BracketCode(cbFormaPagamento->currentText());
+    p.CodContasCaixa = BracketCode(cbContaCaixa->currentText());
+    if (!TControleCaixa::GetInstance(&c)->VerificarCaixa(p.IdCaixa, -1, true)) {
+        return;
+    }
+    p.IdPessoa = m.FieldByName(QStringLiteral("idPessoa"))->AsInteger();
+    p.DiaVencimento = RegrasTotaisNota::DiaVencimento(c, p.IdPessoa);
+    p.IdOperador = IdOperadorLogado.toInt();
+    p.NumNF = m.FieldByName(QStringLiteral("numNF"))->AsString();
+    p.Hoje = QDateTime::currentDateTime();
+    // A settled instalment has its cash-book entries: it is never replaced silently.
+    const QString baixada = RegrasTotaisNota::ContaBaixada(c, p.IdMovimentacao, p.Saida, false);
+    if (!baixada.isEmpty()) {
+        ShowMessageBox(baixada, windowTitle(), MsgFlags::Information);
+        return;
+    }
+    if (ShowMessageBox(QStringLiteral("Deseja gerar o parcelamento dessa movimentação?"), windowTitle(),
+                       MsgFlags::Question) != MsgResult::Yes) {
+        return;
+    }
+    if (zqContas->State() != TDataSetState::dsBrowse) {
+        zqContas->Cancel();
+    }
+    // The old rows go and the new ones come in one unit: a failure leaves the old ones.
+    ExecutarGravacao(
+        &c,
+        [&] {
+            const QString recusa = RegrasTotaisNota::GerarParcelas(*DM1, p);
+            if (!recusa.isEmpty()) {
+                ShowMessageBox(recusa, windowTitle(), MsgFlags::Information);
+                return false;
+            }
+            return true;
+        },
+        [] {}, false);
+    AbrirParcelas();
 }
 
 bool TfmdMovimentacaoNFe::event(QEvent *e)
@@ -598,8 +794,8 @@ void TfmdMovimentacaoNFe::activateEvent()
 {
     // Back from the item editor: the totals follow the items.
     Guard("FormActivate", [this] {
-        if (ZQMestre() && ZQDetalhe() && ZQMestre()->Active() && ZQDetalhe()->Active()) {
-            RegrasEditorNota::AtualizarTotais(*ZQMestre(), *ZQDetalhe());
+        if (ZQMestre() && ZQMestre()->Active()) {
+            AtualizarTotais();
         }
     });
 }
@@ -718,6 +914,21 @@ int TfmdMovimentacaoNFe::executar(TlstAuxiliar &busca)
 
 bool TfmdMovimentacaoNFe::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == grdParcelas && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down) {
+        // Down posts the row's edit; the grid never appends a row below the last.
+        bool ultima = false;
+        Guard("DBGridEx2KeyDown", [this, &ultima] {
+            if (zqContas->Active() && zqContas->State() != TDataSetState::dsBrowse) {
+                zqContas->Post();
+            }
+            const QModelIndex i = grdParcelas->currentIndex();
+            ultima = !i.isValid() || i.row() >= m_modelParcelas->rowCount() - 1;
+        });
+        if (ultima) {
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut && !m_somenteLeitura) {
         const auto razao = static_cast<QFocusEvent *>(event)->reason();
         // A dialog or a menu taking the focus is not the user leaving the field.
@@ -1111,6 +1322,9 @@ void TfmdMovimentacaoNFe::btnDelRefClick()
 
 void TfmdMovimentacaoNFe::FormClose()
 {
+    if (zqContas && zqContas->State() != TDataSetState::dsBrowse && zqContas->Active()) {
+        zqContas->Post();
+    }
     if (DM1 && DM1->zqNotasReferenciadas) {
         DM1->zqNotasReferenciadas->Cancel();
         if (DM1->zqNotasReferenciadas->Active()) {

@@ -11,6 +11,8 @@
 
 class QComboBox;
 class QLabel;
+class QRadioButton;
+class QSpinBox;
 class QTabWidget;
 class TDBEditEx;
 class TDBGridEx;
@@ -78,6 +80,21 @@ public:
     QComboBox *cbCaixa;
     QComboBox *cbContaCaixa;
     QComboBox *cbEntrada;
+    QSpinBox *edtQtdeParcelas;
+    QSpinBox *edtIntervalo;
+    QPushButton *btnGerarPercelas;
+    TDBGridEx *grdParcelas;
+    QRadioButton *rbSomaICMSSTSim;
+    QRadioButton *rbSomaICMSSTNao;
+    // The note's instalments listed in the grid, posted row by row.
+    TDataSet *zqContas;
+
+    // The header's totals and volumes from the items.
+    void AtualizarTotais();
+    // The down payment and the instalments of the note, replacing the listed ones.
+    void btnGerarPercelasClick();
+    // The grid's rows of the note again.
+    void AbrirParcelas();
 
 protected:
     void FormCreate() override;
@@ -107,5 +124,6 @@ private:
     QLabel *lblNome = nullptr;
     QLabel *lblDtMov = nullptr;
     TDataSetModel *m_modelRef = nullptr;
+    TDataSetModel *m_modelParcelas = nullptr;
     bool m_somenteLeitura = false;
 };

@@ -12,9 +12,11 @@
 #include "core/ui/UMenuItemEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "core/ui/DBEditEx.h"
+#include "devices/UControleCaixa.h"
 #include "finance/UFinanceiro.h"
 #include "fiscal/uValidarChave.h"
 #include "fiscal/RegrasEditorNota.h"
+#include "fiscal/RegrasTotaisNota.h"
 #include "fiscal/RegrasValidacaoNota.h"
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
@@ -32,10 +34,14 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,6 +123,8 @@ protected:
     void TearDown() override
     {
         TfmdMovimentacaoNFe::ExecutarBusca = nullptr;
+        // The register controller keeps the connection it was first given.
+        TControleCaixa::DeleteInstance();
         if (TestDb::Available()) {
             if (area) {
                 for (QMdiSubWindow *sw : area->subWindowList()) {
@@ -195,6 +203,55 @@ protected:
             }
         }
         return {};
+    }
+    // A note of one item worth `total`, open in the editor with the instalment choices made.
+    TfmdMovimentacaoNFe *NotaParaParcelar(const char *total, qint64 &id)
+    {
+        id = Nota("S");
+        Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, cstICMS, "
+                               "cancelado) VALUES (%1, 1, 120, 1, %2, %2, '102', 'N')")
+                    .arg(id)
+                    .arg(QLatin1String(total)));
+        Segunda(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao) VALUES ('DI', 'DINHEIRO')"));
+        Segunda(QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
+        SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, false, true);
+        TfmdMovimentacaoNFe *nota = Abrir(id);
+        if (!nota) {
+            return nullptr;
+        }
+        nota->AtualizarTotais();
+        Opcoes(nota);
+        return nota;
+    }
+    // The register, payment type and cash account the test's database has, none chosen.
+    static void Opcoes(TfmdMovimentacaoNFe *nota)
+    {
+        for (const auto &[cb, item] : {std::pair{nota->cbCaixa, "[1]  CAIXA UM"},
+                                       std::pair{nota->cbFormaPagamento, "[DI]  DINHEIRO"},
+                                       std::pair{nota->cbContaCaixa, "[1.01]  VENDAS"}}) {
+            if (cb->findText(QLatin1String(item)) < 0) {
+                cb->addItem(QLatin1String(item));
+            }
+            cb->setCurrentIndex(-1);
+        }
+    }
+    static void Escolher(QComboBox *cb, const QString &inicio)
+    {
+        cb->setCurrentIndex(cb->findText(inicio, Qt::MatchStartsWith));
+    }
+    // The grid's rows as "parcela|qtdeParcelas|valor|historico".
+    static QStringList Parcelas(TfmdMovimentacaoNFe *nota)
+    {
+        QStringList r;
+        TDataSet &c = *nota->zqContas;
+        for (c.First(); !c.Eof(); c.Next()) {
+            r << QStringList{c.FieldByName(QStringLiteral("parcela"))->AsString(),
+                             c.FieldByName(QStringLiteral("qtdeParcelas"))->AsString(),
+                             c.FieldByName(QStringLiteral("valor"))->AsCurrency().toFixed(2),
+                             c.FieldByName(QStringLiteral("historico"))->AsString()}
+                     .join(QLatin1Char('|'));
+        }
+        return r;
     }
     QString Combo(QWidget *w, const char *nome)
     {
@@ -986,6 +1043,46 @@ TEST_F(FmdMovimentacaoTest, VeiculoEImportacaoNoItemEditado)
               QStringList{"14|NULL|1"});
 }
 
+TEST_F(FmdMovimentacaoTest, ItemEditadoComFaixasDeAtacarejoSegueAQuantidade)
+{
+    REQUIRE_TEST_DB();
+    // Product 101 costs 45 from 0 units and 40 from 10 in its price table.
+    const qint64 id = Nota("S");
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, tipo, qtde, valUn, subTotal, "
+                           "codCfop, orig, cstICMS, cstIPI, cstPIS, cstCOFINS, idEstoque, cancelado) VALUES "
+                           "(%1, 1, 101, 'P', 2, 45, 90, '5101', '0', '102', '99', '01', '01', 1, 'N')")
+                .arg(id));
+    struct Caso
+    {
+        const char *modo;
+        const char *qtde;
+        const char *valUn;
+    };
+    // Without the tiers the item keeps the price it was given, whatever the quantity.
+    const Caso casos[] = {{"2", "10", "40"}, {"2", "3", "45"}, {"2", "12", "40"}, {"0", "10", "45"}};
+    for (const Caso &caso : casos) {
+        SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_ModoVenda, QString::fromLatin1(caso.modo), true);
+        TfmdMovimentacaoNFe *nota = Abrir(id);
+        ASSERT_NE(nota, nullptr);
+        ASSERT_EQ(dm->zqItens->RecordCount(), 1);
+        Botao(nota, "BtnEdit")->click();
+        Processar();
+        TfchMovimentacaoNFe *item = MDI.FormCriado<TfchMovimentacaoNFe>();
+        ASSERT_NE(item, nullptr);
+        TDataSet &i = *dm->zqItens;
+        i.FieldByName(QStringLiteral("qtde"))->SetValue(QString::fromLatin1(caso.qtde));
+        Sair(item->dbEdtQtde);
+        EXPECT_EQ(i.FieldByName(QStringLiteral("valUn"))->AsCurrency(), Currency::fromSql(QLatin1String(caso.valUn)))
+            << caso.modo << " " << caso.qtde;
+        Botao(item, "BtnCancel")->click();
+        Processar();
+        presenter->answers = {MsgResult::Yes};
+        Botao(nota, "BtnCancel")->click();
+        Processar();
+    }
+    SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_ModoVenda, QStringLiteral("0"), true);
+}
+
 TEST_F(FmdMovimentacaoTest, NumerosDeSerieDoItemDeEntrada)
 {
     REQUIRE_TEST_DB();
@@ -1269,3 +1366,245 @@ TEST_F(FmdMovimentacaoTest, ChaveENumeroRepetidosDeixamAPropriaNotaDeFora)
 }
 
 } // namespace
+
+TEST(RegrasTotaisNotaTest, PartesIguaisComOsCentavosNaUltima)
+{
+    struct Caso
+    {
+        const char *total;
+        int partes;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"100.00", 3, {"33.33", "33.33", "33.34"}},
+        {"100.01", 4, {"25.00", "25.00", "25.00", "25.01"}},
+        {"1000", 4, {"250.00", "250.00", "250.00", "250.00"}},
+        {"0.02", 3, {"0.00", "0.00", "0.02"}},
+        {"50", 1, {"50.00"}},
+        {"50", 0, {}},
+    };
+    for (const Caso &c : casos) {
+        const Currency total = Currency::fromSql(QLatin1String(c.total));
+        const QList<Currency> l = RegrasTotaisNota::Dividir(total, c.partes);
+        QStringList texto;
+        Currency soma;
+        for (const Currency &v : l) {
+            texto << v.toFixed(2);
+            soma += v;
+        }
+        EXPECT_EQ(texto, c.esperado) << c.total << " / " << c.partes;
+        if (c.partes > 0) {
+            EXPECT_EQ(soma, total) << c.total;
+        }
+    }
+    // Half a cent goes to the even cent.
+    EXPECT_EQ(RegrasTotaisNota::CentavosMeioParaPar(Currency::fromSql(QStringLiteral("10.125"))),
+              Currency::fromSql(QStringLiteral("10.12")));
+    EXPECT_EQ(RegrasTotaisNota::CentavosMeioParaPar(Currency::fromSql(QStringLiteral("10.135"))),
+              Currency::fromSql(QStringLiteral("10.14")));
+    EXPECT_EQ(RegrasTotaisNota::CentavosMeioParaPar(Currency::fromSql(QStringLiteral("10.1251"))),
+              Currency::fromSql(QStringLiteral("10.13")));
+}
+
+TEST_F(FmdMovimentacaoTest, TotaisDaNotaSaoASomaDosItens)
+{
+    REQUIRE_TEST_DB();
+    struct Item
+    {
+        const char *qtde, *subTotal, *desconto, *frete, *seguro, *outras, *cst, *bcIcms, *vIcms, *bcSt, *vSt, *ipi,
+            *ii, *pis, *cofins, *fcp, *fcpSt, *fcpStRet, *pesoB, *pesoL;
+    };
+    const Item itens[] = {
+        {"2", "100.00", "5.00", "10.00", "2.00", "1.00", "102", "100.00", "18.00", "50.00", "7.50", "5.00", "0", "1.65",
+         "7.60", "1.00", "0.50", "0", "1.6", "1.5"},
+        {"1.25", "33.33", "0", "0.01", "0", "0", "101", "33.33", "4.00", "0", "0", "0", "3.00", "0.55", "2.53", "0",
+         "0", "0.20", "0.8", "0.7"},
+        {"1", "0.67", "0.10", "0", "0.30", "0", "500", "0", "0", "10.00", "1.25", "0.07", "0", "0", "0", "0", "0.25",
+         "0", "1", "0.9"},
+    };
+    const qint64 id = Nota("S");
+    Segunda(QStringLiteral("UPDATE movimentacao SET especieVolumes = 'CX', somaICMSST = 'S' WHERE idMovimentacao = %1")
+                .arg(id));
+    // The expected totals summed here, item by item.
+    QMap<QString, Currency> esperado;
+    Currency qtde, pesoB, pesoL;
+    int n = 0;
+    for (const Item &i : itens) {
+        Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, "
+                               "valDesconto, valFrete, valSeguro, valOutrasDespesas, cstICMS, bcICMS, vICMS, bcICMSST, "
+                               "vICMSST, vIPI, vII, vPIS, vCOFINS, vFCP, vFCPST, vFCPSTRet, pesoBruto, pesoLiquido, "
+                               "cancelado) VALUES (%1, %2, 120, %3, 1, %4, %5, %6, %7, %8, '%9', %10, %11, %12, %13, "
+                               "%14, %15, %16, %17, %18, %19, %20, %21, %22, 'N')")
+                    .arg(id)
+                    .arg(++n)
+                    .arg(QLatin1String(i.qtde), QLatin1String(i.subTotal), QLatin1String(i.desconto),
+                         QLatin1String(i.frete), QLatin1String(i.seguro), QLatin1String(i.outras), QLatin1String(i.cst),
+                         QLatin1String(i.bcIcms), QLatin1String(i.vIcms))
+                    .arg(QLatin1String(i.bcSt), QLatin1String(i.vSt), QLatin1String(i.ipi), QLatin1String(i.ii),
+                         QLatin1String(i.pis), QLatin1String(i.cofins), QLatin1String(i.fcp), QLatin1String(i.fcpSt),
+                         QLatin1String(i.fcpStRet))
+                    .arg(QLatin1String(i.pesoB), QLatin1String(i.pesoL)));
+        const auto c = [](const char *t) { return Currency::fromSql(QLatin1String(t)); };
+        esperado[QStringLiteral("totalBruto")] += c(i.subTotal);
+        esperado[QStringLiteral("valDesconto")] += c(i.desconto);
+        esperado[QStringLiteral("valFrete")] += c(i.frete);
+        esperado[QStringLiteral("valSeguro")] += c(i.seguro);
+        esperado[QStringLiteral("valOutrasDespesas")] += c(i.outras);
+        esperado[QStringLiteral("bcICMS")] += c(i.bcIcms);
+        esperado[QStringLiteral("valICMS")] += QLatin1String(i.cst) == QLatin1String("101") ? Currency() : c(i.vIcms);
+        esperado[QStringLiteral("bcICMSST")] += c(i.bcSt);
+        esperado[QStringLiteral("valICMSST")] += c(i.vSt);
+        esperado[QStringLiteral("valIPI")] += c(i.ipi);
+        esperado[QStringLiteral("valII")] += c(i.ii);
+        esperado[QStringLiteral("valPIS")] += c(i.pis);
+        esperado[QStringLiteral("valCOFINS")] += c(i.cofins);
+        esperado[QStringLiteral("valFCP")] += c(i.fcp);
+        esperado[QStringLiteral("valFCPST")] += c(i.fcpSt);
+        esperado[QStringLiteral("valFCPSTRet")] += c(i.fcpStRet);
+        qtde += c(i.qtde);
+        pesoB += c(i.qtde) * c(i.pesoB);
+        pesoL += c(i.qtde) * c(i.pesoL);
+    }
+    const Currency semSt = esperado[QStringLiteral("totalBruto")] - esperado[QStringLiteral("valDesconto")] +
+                           esperado[QStringLiteral("valFrete")] + esperado[QStringLiteral("valSeguro")] +
+                           esperado[QStringLiteral("valOutrasDespesas")] + esperado[QStringLiteral("valII")] +
+                           esperado[QStringLiteral("valIPI")];
+    const Currency comSt = semSt + esperado[QStringLiteral("valICMSST")] + esperado[QStringLiteral("valFCPST")];
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    nota->AtualizarTotais();
+    TDataSet &m = *dm->zqMovimentacao;
+    for (auto it = esperado.cbegin(); it != esperado.cend(); ++it) {
+        EXPECT_EQ(m.FieldByName(it.key())->AsCurrency(), it.value()) << it.key().toStdString();
+    }
+    EXPECT_EQ(m.FieldByName(QStringLiteral("totalLiquido"))->AsCurrency(), comSt);
+    EXPECT_TRUE(nota->rbSomaICMSSTSim->isChecked());
+    EXPECT_EQ(nota->findChild<TDBEditEx *>(QStringLiteral("edtTotalLiquido"))->text(), comSt.toBrazilian(2, false));
+    // The volumes follow on an exit with a species: 4.25 units make 4 volumes.
+    EXPECT_EQ(m.FieldByName(QStringLiteral("qtdeVolumes"))->AsCurrency(), Currency(4));
+    EXPECT_EQ(qtde, Currency::fromSql(QStringLiteral("4.25")));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("pesoB"))->AsCurrency(), pesoB);
+    EXPECT_EQ(m.FieldByName(QStringLiteral("pesoL"))->AsCurrency(), pesoL);
+    // Without ICMS ST in the total both ST and FCP ST leave it at once.
+    nota->rbSomaICMSSTNao->setChecked(true);
+    EXPECT_EQ(m.FieldByName(QStringLiteral("somaICMSST"))->AsString(), QStringLiteral("N"));
+    EXPECT_EQ(m.FieldByName(QStringLiteral("totalLiquido"))->AsCurrency(), semSt);
+    nota->rbSomaICMSSTSim->setChecked(true);
+    EXPECT_EQ(m.FieldByName(QStringLiteral("totalLiquido"))->AsCurrency(), comSt);
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+}
+
+TEST_F(FmdMovimentacaoTest, GerarParcelasEmPartesQueSomamOTotal)
+{
+    REQUIRE_TEST_DB();
+    struct Caso
+    {
+        const char *total;
+        const char *entrada;
+        int parcelas;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"100.00", "NÃO", 3, {"1|3|33.33", "2|3|33.33", "3|3|33.34"}},
+        {"100.01", "SIM", 3, {"0|3|25.00", "1|3|25.00", "2|3|25.00", "3|3|25.01"}},
+        {"1000.00", "SIM", 0, {"0|0|1000.00"}},
+        {"90.00", "", 2, {"1|2|45.00", "2|2|45.00"}},
+    };
+    for (const Caso &caso : casos) {
+        qint64 id = 0;
+        TfmdMovimentacaoNFe *nota = NotaParaParcelar(caso.total, id);
+        ASSERT_NE(nota, nullptr);
+        if (*caso.entrada) {
+            Escolher(nota->cbEntrada, QString::fromUtf8(caso.entrada));
+        }
+        nota->edtQtdeParcelas->setValue(caso.parcelas);
+        Escolher(nota->cbCaixa, QStringLiteral("[1]"));
+        Escolher(nota->cbFormaPagamento, QStringLiteral("[DI]"));
+        Escolher(nota->cbContaCaixa, QStringLiteral("[1.01]"));
+        const QString numNF = dm->zqMovimentacao->FieldByName(QStringLiteral("numNF"))->AsString();
+        QStringList esperado;
+        for (const QString &e : caso.esperado) {
+            esperado << e + QStringLiteral("|NFe: ") + numNF;
+        }
+        // Twice: the second run replaces the first one's rows.
+        for (int vez = 0; vez < 2; ++vez) {
+            presenter->shown.clear();
+            presenter->answers = {MsgResult::Yes};
+            nota->btnGerarPercelas->click();
+            Processar();
+            EXPECT_EQ(presenter->lastText(), QStringLiteral("Deseja gerar o parcelamento dessa movimentação?"));
+            EXPECT_EQ(Parcelas(nota), esperado) << caso.total;
+        }
+        presenter->answers = {MsgResult::Yes};
+        Botao(nota, "BtnCancel")->click();
+        Processar();
+        // Kept with the editor's close, receivables of the note.
+        EXPECT_EQ(Escalar(QStringLiteral("SELECT CONCAT(COUNT(*), '|', SUM(valor), '|', MIN(tipo), '|', MIN(status)) "
+                                         "FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1")
+                              .arg(id))
+                      .toString(),
+                  QStringLiteral("%1|%2|C|A").arg(caso.esperado.size()).arg(QLatin1String(caso.total)));
+        Segunda(QStringLiteral("DELETE FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1").arg(id));
+    }
+}
+
+TEST_F(FmdMovimentacaoTest, GerarParcelasConfereAntesERecusaUmaParcelaBaixada)
+{
+    REQUIRE_TEST_DB();
+    qint64 id = 0;
+    TfmdMovimentacaoNFe *nota = NotaParaParcelar("300.00", id);
+    ASSERT_NE(nota, nullptr);
+    // The checks in their order, each stopping before the question.
+    const auto gerar = [&] {
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::Yes};
+        nota->btnGerarPercelas->click();
+        Processar();
+        return presenter->lastText();
+    };
+    EXPECT_EQ(gerar(), QStringLiteral("Deve existir pelo menos a entrada ou uma parcela."));
+    nota->edtQtdeParcelas->setValue(2);
+    EXPECT_EQ(gerar(), QStringLiteral("Selecione um caixa."));
+    Escolher(nota->cbCaixa, QStringLiteral("[1]"));
+    EXPECT_EQ(gerar(), QStringLiteral("Selecione uma forma de pagamento."));
+    Escolher(nota->cbFormaPagamento, QStringLiteral("[DI]"));
+    EXPECT_EQ(gerar(), QStringLiteral("Selecione uma conta do caixa."));
+    Escolher(nota->cbContaCaixa, QStringLiteral("[1.01]"));
+    EXPECT_EQ(gerar(), QStringLiteral("Deseja gerar o parcelamento dessa movimentação?"));
+    ASSERT_EQ(Parcelas(nota).size(), 2);
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    // Another workstation settles the first instalment: regeneration names it and changes nothing.
+    Segunda(QStringLiteral("UPDATE contas SET dtBaixa = '2026-03-02 10:00:00', valBaixa = valor, status = 'P' "
+                           "WHERE tpOrigem = 'MOV' AND idOrigem = %1 AND parcela = 1")
+                .arg(id));
+    nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    Opcoes(nota);
+    Escolher(nota->cbCaixa, QStringLiteral("[1]"));
+    Escolher(nota->cbFormaPagamento, QStringLiteral("[DI]"));
+    Escolher(nota->cbContaCaixa, QStringLiteral("[1.01]"));
+    nota->edtQtdeParcelas->setValue(3);
+    const QString idConta = Escalar(QStringLiteral("SELECT idConta FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1 "
+                                                   "AND parcela = 1")
+                                        .arg(id))
+                                .toString();
+    const QString msg = gerar();
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("A parcela 1 (conta %1").arg(idConta))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("02/03/2026"))) << msg.toStdString();
+    for (const ShownMessage &m : presenter->shown) {
+        EXPECT_NE(m.text, QStringLiteral("Deseja gerar o parcelamento dessa movimentação?"));
+    }
+    EXPECT_EQ(Parcelas(nota).size(), 2);
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT parcela, valor, dtBaixa IS NULL FROM contas WHERE tpOrigem = 'MOV' AND "
+                                    "idOrigem = %1 ORDER BY parcela")
+                         .arg(id)),
+              (QStringList{"1|150.00|0", "2|150.00|1"}));
+    Segunda(QStringLiteral("DELETE FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1").arg(id));
+}
