@@ -7,10 +7,13 @@
 #include "core/UConexao.h"
 #include "core/UConfiguracoes.h"
 #include "core/UDestinoImpressao.h"
+#include "sales/UMalaDireta.h"
 
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTime>
 #include <QVariant>
 
@@ -155,24 +158,6 @@ const std::array<ContratoVenda_Campo, 31> ContratoVenda_Campos{{
     {"Site_Emp", "e.homePage"},
 }};
 
-QString ContratoVenda_Texto_(const QVariant &v, const char *nome)
-{
-    if (v.isNull()) {
-        return QString();
-    }
-    const QLatin1String n(nome);
-    if (n == QLatin1String("Valor_Venda")) {
-        return CurrencyToText(Currency::fromSql(v.toString()));
-    }
-    if (n == QLatin1String("Data_Atual")) {
-        return ContratoVenda_Data(v.toDate());
-    }
-    if (n == QLatin1String("Hora_Atual")) {
-        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-    }
-    return v.toString();
-}
-
 void ContratoVenda_Falha(const QSqlQuery &q)
 {
     throw Exception(QStringLiteral("Erro ao ler os dados do contrato: ") + q.lastError().text());
@@ -210,37 +195,12 @@ QString SemControlesContrato(const QString &texto)
 
 QString PreencherModeloContrato(const QString &modelo, const QList<QPair<QString, QString>> &valores)
 {
-    QString out;
-    qsizetype i = 0;
-    while (i < modelo.size()) {
-        const qsizetype abre = modelo.indexOf(QLatin1String("<<"), i);
-        if (abre < 0) {
-            break;
-        }
-        const qsizetype fecha = modelo.indexOf(QLatin1String(">>"), abre + 2);
-        if (fecha < 0) {
-            break;
-        }
-        const QString nome = modelo.mid(abre + 2, fecha - abre - 2);
-        const QString *valor = nullptr;
-        for (const auto &par : valores) {
-            if (par.first == nome) {
-                valor = &par.second;
-                break;
-            }
-        }
-        if (!valor) {
-            // Not one of ours: kept, and the search goes on from its second "<".
-            out += modelo.mid(i, abre + 1 - i);
-            i = abre + 1;
-            continue;
-        }
-        out += modelo.mid(i, abre - i);
-        out += SemControlesContrato(*valor);
-        i = fecha + 2;
+    TValoresMalaDireta limpos;
+    limpos.reserve(valores.size());
+    for (const auto &par : valores) {
+        limpos << qMakePair(par.first, SemControlesContrato(par.second));
     }
-    out += modelo.mid(i);
-    return out;
+    return PreencherModeloMalaDireta(modelo, limpos, Qt::CaseSensitive);
 }
 
 TDadosContrato LerDadosContrato(TConexao &conexao, qint64 idVenda, const QString &razaoSocial)
@@ -251,7 +211,7 @@ TDadosContrato LerDadosContrato(TConexao &conexao, qint64 idVenda, const QString
 
     QSqlQuery q(conexao.Db());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.exec(QStringLiteral("SELECT texto FROM mala_direta WHERE tipo = 1"))) {
+    if (!q.exec(QStringLiteral("SELECT texto FROM mala_direta WHERE tipo = 1 ORDER BY idMalaDireta LIMIT 1"))) {
         ContratoVenda_Falha(q);
     }
     if (q.next()) {
@@ -283,9 +243,18 @@ TDadosContrato LerDadosContrato(TConexao &conexao, qint64 idVenda, const QString
     d.Valores << qMakePair(
         QStringLiteral("Juros"),
         GetConfig(QStringLiteral("contas"), QStringLiteral("juros"), QStringLiteral("0,00"), conexao).toString());
-    for (size_t i = 0; i < ContratoVenda_Campos.size(); ++i) {
-        d.Valores << qMakePair(QString::fromUtf8(ContratoVenda_Campos[i].Nome),
-                               ContratoVenda_Texto_(q.value(int(i)), ContratoVenda_Campos[i].Nome));
+    // In the order the contract editor offers them.
+    const QSqlRecord r = q.record();
+    for (const QString &nome : CamposContrato()) {
+        if (nome == QLatin1String("Valor_Venda_Ext") || nome == QLatin1String("Multa") ||
+            nome == QLatin1String("Juros")) {
+            continue;
+        }
+        for (size_t i = 0; i < ContratoVenda_Campos.size(); ++i) {
+            if (nome == QString::fromUtf8(ContratoVenda_Campos[i].Nome)) {
+                d.Valores << qMakePair(nome, TextoCampoMalaDireta(q.value(int(i)), r.field(int(i)).metaType()));
+            }
+        }
     }
 
     q.prepare(QStringLiteral("SELECT c.idConta, c.parcela, c.qtdeParcelas, c.dtLancamento, c.dtVencimento, c.dtBaixa, "
