@@ -152,6 +152,7 @@
 #include "stock/ui/UrptEstoquePorLocal.h"
 #include "stock/ui/UrptEtiqueta.h"
 #include "stock/ui/UrptRomaneioEstoque.h"
+#include "taxfiles/ui/UfrmSped.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -321,6 +322,17 @@ void RegistrarTelas(TMenuPrincipal &m)
         auto *t = MDI.FormCriado<TfrmFortes>();
         if (t && !aberta) {
             t->Execute();
+        }
+    });
+    // The monthly tax files, packed with the same XML folders and sent by the same upload. From
+    // the menu they carry no fiscal-printer and no fuel registers.
+    TfrmSped::PastasXML = TfrmFortes::PastasXML;
+    TfrmSped::EnviarArquivo = SendSpedFile;
+    m.RegistrarTela(QStringLiteral("EFDSINTEGRA1"), QStringLiteral("TfrmSped"), [] {
+        MDI.CriaForm<TfrmSped>();
+        if (auto *t = MDI.FormCriado<TfrmSped>()) {
+            t->GravarDadosECF = false;
+            t->GravarDadosLMC = false;
         }
     });
 

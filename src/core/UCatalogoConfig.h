@@ -254,6 +254,14 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(AvisoArquivos_PortaEmail, Item("AvisoArquivos", "PortaEmail", "587", Inteiro, "SMTP port of the notice.")) \
     X(AvisoArquivos_EmailControle, Item("AvisoArquivos", "EmailControle", nullptr, Texto, "Control mailbox, the notice's first recipient; no notice while empty.")) \
     X(AvisoArquivos_SiteArquivos, Item("AvisoArquivos", "SiteArquivos", nullptr, Texto, "Site named in the notice where the archive is found.")) \
+    X(AvisoSPED_NomeRemetente, Item("AvisoSPED", "NomeRemetente", nullptr, Texto, "Sender name of the notice that the month's tax files are on the site.")) \
+    X(AvisoSPED_EmailRemetente, Item("AvisoSPED", "EmailRemetente", nullptr, Texto, "Sender address of that notice.")) \
+    X(AvisoSPED_EmailControle, Item("AvisoSPED", "EmailControle", nullptr, Texto, "The supplier's mailbox that receives every tax-file notice; no notice while empty.")) \
+    X(AvisoSPED_UsuarioEmail, Item("AvisoSPED", "UsuarioEmail", nullptr, Texto, "Login of the tax-file notice's SMTP account.")) \
+    X(AvisoSPED_SenhaEmail, Item("AvisoSPED", "SenhaEmail", nullptr, Segredo, "Password of the tax-file notice's SMTP account; kept protected, never shown.")) \
+    X(AvisoSPED_ServidorSMTP, Item("AvisoSPED", "ServidorSMTP", nullptr, Texto, "SMTP server of the tax-file notice; no notice while empty.")) \
+    X(AvisoSPED_PortaEmail, Item("AvisoSPED", "PortaEmail", "587", Inteiro, "SMTP port of the tax-file notice.")) \
+    X(AvisoSPED_Site, Item("AvisoSPED", "Site", nullptr, Texto, "Address of the supplier's site named in the tax-file notice.")) \
     X(fortes_codigo, Item("fortes", "codigo", "", Texto, "Company code in the accounting system.")) \
     X(fortes_estabele, Item("fortes", "estabele", nullptr, Texto, "Establishment code.").Calculado(DoChamador)) \
     X(fortes_local, Item("fortes", "local", "", Texto, "Output folder of the export.")) \

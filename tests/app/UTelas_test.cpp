@@ -8,6 +8,7 @@
 #include "core/ui/UMenuItemEx.h"
 #include "shell/ui/UMenuPrincipal.h"
 #include "shell/ui/UfrmPermissoes.h"
+#include "taxfiles/ui/UfrmSped.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -130,6 +131,7 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"ProdutosVendidosporDia1", true},
         {"Servicosemitidosnodia1", true},
         {"DetalhesdaConta1", true},
+        {"EFDSINTEGRA1", true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.ligado, m->Item(QString::fromLatin1(c.item))->isEnabled()) << c.item;
@@ -161,6 +163,25 @@ TEST_F(UTelasTest, TheBoundItemsOpenTheirScreensOnce)
     m->Item(QStringLiteral("Sobre1"))->trigger();
     EXPECT_EQ(QStringLiteral("Kelmora"), titulo);
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+}
+
+TEST_F(UTelasTest, TheTaxFilesItemOpensItsScreenWithoutPrinterAndFuelData)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    m->Atualizar();
+    m->Item(QStringLiteral("EFDSINTEGRA1"))->trigger();
+    TfrmSped *tela = nullptr;
+    for (QMdiSubWindow *sub : area->subWindowList()) {
+        if (auto *t = qobject_cast<TfrmSped *>(sub->widget())) {
+            tela = t;
+        }
+    }
+    ASSERT_NE(nullptr, tela);
+    EXPECT_EQ(QStringLiteral("SPED"), tela->windowTitle());
+    EXPECT_FALSE(tela->GravarDadosECF);
+    EXPECT_FALSE(tela->GravarDadosLMC);
+    tela->close();
 }
 
 TEST_F(UTelasTest, TheCashBookItemOpensTheCashBookOnce)

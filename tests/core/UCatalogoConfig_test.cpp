@@ -21,7 +21,7 @@
 
 TEST(CatalogoConfig, HasEveryEntryOnceWithoutRegardToCase)
 {
-    EXPECT_EQ(Cfg::CatalogoCount, 229);
+    EXPECT_EQ(Cfg::CatalogoCount, 237);
     QSet<QString> vistos;
     for (const Cfg::TConfigEntry *e : Cfg::Catalogo) {
         const QString nome =
