@@ -103,3 +103,23 @@ QByteArray CodificarPaginaLinhas(const QString &texto, TPaginaCodigo pagina)
 {
     return CodePages_Codificar(texto, pagina, true);
 }
+
+QString DecodificarPagina(const QByteArray &bytes, TPaginaCodigo pagina)
+{
+    QString s;
+    s.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        if (u < 0x80) {
+            s.append(QChar(u));
+        } else if (pagina == TPaginaCodigo::pc850) {
+            s.append(QChar(CodePages_Cp850[size_t(u - 0x80)]));
+        } else if (u < 0xA0) {
+            const char16_t c = CodePages_Cp1252[size_t(u - 0x80)];
+            s.append(c == 0 ? QChar(u) : QChar(c)); // the five holes of the page read as their C1 code
+        } else {
+            s.append(QChar(u));
+        }
+    }
+    return s;
+}

@@ -16,6 +16,8 @@ char CodificarCaractere(QChar c, TPaginaCodigo pagina);
 // The same for a text that may carry line breaks: "\n" (and "\r\n") pass as the line feed
 // itself, "\r" alone as a carriage return; everything else as CodificarPagina.
 QByteArray CodificarPaginaLinhas(const QString &texto, TPaginaCodigo pagina);
+// The text of bytes in the code page (every byte is some character: none is refused).
+QString DecodificarPagina(const QByteArray &bytes, TPaginaCodigo pagina);
 // Windows-1252 (the form the matrix receipts are written in).
 inline QByteArray CodificarWin1252(const QString &texto)
 {

@@ -35,3 +35,18 @@ TEST(CodePages, TextWithLinesKeepsItsBreaks)
               QByteArray("RECIBO\r\nN\xba: 0000012\nJo\xe3o?"));
     EXPECT_EQ(CodificarPaginaLinhas(QStringLiteral("Ç\n"), TPaginaCodigo::pc850), QByteArray("\x80\n"));
 }
+
+TEST(CodePages, EveryByteReadsBackAsTheCharacterItWasWrittenFrom)
+{
+    for (const TPaginaCodigo pagina : {TPaginaCodigo::pc850, TPaginaCodigo::pc1252}) {
+        QByteArray todos;
+        for (int b = 0x20; b <= 0xFF; ++b) {
+            if (b != 0x7F && !(pagina == TPaginaCodigo::pc1252 && (b == 0x81 || b == 0x8D || b == 0x8F ||
+                                                                    b == 0x90 || b == 0x9D))) {
+                todos.append(char(b));
+            }
+        }
+        EXPECT_EQ(CodificarPagina(DecodificarPagina(todos, pagina), pagina), todos);
+    }
+    EXPECT_EQ(DecodificarPagina(QByteArray("A\xc7\x80\x93"), TPaginaCodigo::pc1252), QStringLiteral("AÇ€“"));
+}
