@@ -1,7 +1,12 @@
 #include "fiscal/RegrasEditorNota.h"
 
 #include "core/UConexao.h"
+#include "core/UConfiguracoes.h"
 #include "core/UDataSet.h"
+#include "core/UUnidadeTrabalho.h"
+#include "fiscal/RegrasImpostosItem.h"
+#include "registries/Blo.Impostos.h"
+#include "shell/UVariaveisGlobais.h"
 #include "finance/UFinanceiro.h"
 #include "fiscal/uValidarChave.h"
 
@@ -387,6 +392,219 @@ void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcula
     itens.SetRecNo(atual);
 }
 
-void AplicarNatureza(TDataSet &, TDataSet &) {}
+QString DigitosNatureza(const QString &uf, const QString &ufEmpresa)
+{
+    if (uf == QLatin1String("EX")) {
+        return QStringLiteral("37");
+    }
+    if (!uf.isEmpty() && uf == ufEmpresa) {
+        return QStringLiteral("15");
+    }
+    return QStringLiteral("26");
+}
+
+QString CfopDaNatureza(TConexao &conexao, qint64 idNatOp, const QString &uf, const QString &ufEmpresa)
+{
+    const QString digitos = DigitosNatureza(uf, ufEmpresa);
+    TDataSet q(&conexao);
+    q.SetSQL(QStringList{
+        QStringLiteral("SELECT codCfop FROM cfops"),
+        QStringLiteral("WHERE idNatOp = :idNatOp AND SUBSTRING(codCfop, 1, 1) IN (:d1, :d2)"),
+        QStringLiteral("ORDER BY codCfop"),
+    });
+    q.SetParam(QStringLiteral("idNatOp"), idNatOp);
+    q.SetParam(QStringLiteral("d1"), digitos.mid(0, 1));
+    q.SetParam(QStringLiteral("d2"), digitos.mid(1, 1));
+    q.Open();
+    return q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("codCfop"))->AsString();
+}
+
+namespace {
+
+// The one column of a nature, empty when there is none.
+QString RegrasEditorNota_Natureza(TConexao &conexao, qint64 idNatOp, const char *coluna)
+{
+    TDataSet q(&conexao);
+    q.SetSQL(QStringList{QStringLiteral("SELECT tipo, transferencia, alteraProduto, obs FROM nat_op"),
+                         QStringLiteral("WHERE idNatOp = :idNatOp")});
+    q.SetParam(QStringLiteral("idNatOp"), idNatOp);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.FieldByName(QString::fromLatin1(coluna))->AsString();
+}
+
+void RegrasEditorNota_Editar(TDataSet &ds)
+{
+    if (ds.State() == TDataSetState::dsBrowse) {
+        ds.Edit();
+    }
+}
+
+// One item through the nature: its CFOP, its rule and its taxes, posted. The failure's message,
+// empty when the item went through.
+TTrocaNatureza RegrasEditorNota_Item(TDataSet &itens, const QString &cfop, const RegrasImpostosItem::TNota &nota,
+                                     const TLerRegraCfop &lerRegra)
+{
+    TTrocaNatureza r;
+    RegrasEditorNota_Editar(itens);
+    TField *fCfop = itens.FieldByName(QStringLiteral("codCfop"));
+    if (cfop.isEmpty()) {
+        fCfop->Clear();
+    } else {
+        fCfop->SetValue(cfop);
+    }
+    const TReturnCustom<TImpostosDto> regra = lerRegra(*itens.Connection(), cfop);
+    if (regra.HasError || !regra.Value) {
+        if (regra.Mensage.contains(QStringLiteral("diverge de um"))) {
+            itens.Post();
+            return r;
+        }
+        r.Ok = false;
+        r.Mensagem = regra.Mensage;
+        return r;
+    }
+    const TImpostosDto &d = *regra.Value;
+    const auto texto = [&itens](const char *c, const QString &v) { itens.FieldByName(QString::fromLatin1(c))->SetValue(v); };
+    const auto taxa = [&itens](const char *c, const Currency &v) {
+        itens.FieldByName(QString::fromLatin1(c))->SetAsCurrency(v);
+    };
+    texto("cstICMS", d.CstICMS.Value());
+    taxa("pRedICMS", d.PRedICMS.Value());
+    taxa("pICMS", d.PICMS.Value());
+    taxa("pAgrICMSST", d.PAgrICMSST.Value());
+    taxa("pRedICMSST", d.PRedICMSST.Value());
+    taxa("pICMSST", d.PICMSST.Value());
+    texto("cstPIS", d.CstPIS.Value());
+    taxa("pPIS", d.PPIS.Value());
+    texto("cstCOFINS", d.CstCOFINS.Value());
+    taxa("pCOFINS", d.PCOFINS.Value());
+    texto("cstIPI", d.CstIPI.Value());
+    taxa("pIPI", d.PIPI.Value());
+    const RegrasImpostosItem::TValores antes = RegrasImpostosItem::LerValores(itens);
+    RegrasImpostosItem::TValores depois = antes;
+    const QString erro = RegrasImpostosItem::Recalcular(depois, nota, {});
+    if (!erro.isEmpty()) {
+        r.Ok = false;
+        r.Erro = true;
+        r.Mensagem = erro;
+        return r;
+    }
+    RegrasImpostosItem::GravarValores(itens, antes, depois);
+    itens.Post();
+    return r;
+}
+
+} // namespace
+
+TTrocaNatureza TrocarNatureza(TDataSet &movimentacao, TDataSet &itens, qint64 idNatOp, const QString &ufEmpresa,
+                              const TLerRegraCfop &lerRegra)
+{
+    TConexao &conexao = *itens.Connection();
+    const TLerRegraCfop ler = lerRegra ? lerRegra : [](TConexao &c, const QString &cfop) {
+        TImpostosBlo blo(&c);
+        return blo.SelectByCfop(cfop);
+    };
+    const QString cfop = CfopDaNatureza(conexao, idNatOp, movimentacao.FieldByName(QStringLiteral("uf"))->AsString(),
+                                        ufEmpresa);
+    // Every tax of the rule is written, on entries and exits alike: the nature decides them all.
+    RegrasImpostosItem::TNota nota;
+    nota.Entrada = false;
+    TField *modFrete = movimentacao.FieldByName(QStringLiteral("modFrete"));
+    nota.ModFrete = modFrete->IsNull() ? 9 : modFrete->AsInteger();
+
+    TTrocaNatureza r;
+    if (!itens.Active()) {
+        return r;
+    }
+    const TDataSet::TSnapshot antes = itens.Snapshot();
+    TUnidadeTrabalho unidade(conexao);
+    const auto voltar = [&] {
+        if (itens.State() != TDataSetState::dsBrowse) {
+            itens.Cancel();
+        }
+        unidade.Desfazer();
+        itens.Restore(antes);
+    };
+    try {
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            r = RegrasEditorNota_Item(itens, cfop, nota, ler);
+            if (!r.Ok) {
+                voltar();
+                return r;
+            }
+        }
+        unidade.Confirmar();
+    } catch (...) {
+        voltar();
+        throw;
+    }
+    itens.SetRecNo(antes.recNo + 1);
+    RegrasEditorNota_Editar(movimentacao);
+    if (TField *f = movimentacao.FindField(QStringLiteral("tipoNatOp"))) {
+        f->SetValue(RegrasEditorNota_Natureza(conexao, idNatOp, "tipo"));
+    }
+    return r;
+}
+
+void AplicarNatureza(TDataSet &movimentacao, qint64 idNatOp)
+{
+    if (idNatOp <= 0) {
+        return;
+    }
+    TConexao &conexao = *movimentacao.Connection();
+    RegrasEditorNota_Editar(movimentacao);
+    TField *id = movimentacao.FieldByName(QStringLiteral("idNatOp"));
+    if (id->AsInt64() != idNatOp) {
+        id->SetValue(idNatOp);
+    }
+    const QString altera = RegrasEditorNota_Natureza(conexao, idNatOp, "alteraProduto");
+    if (TField *f = movimentacao.FindField(QStringLiteral("alteraProduto")); f && f->AsString() != altera) {
+        f->SetValue(altera);
+    }
+    NaturezaTransferencia = NaturezaDeTransferencia(conexao, idNatOp);
+}
+
+bool NaturezaDeTransferencia(TConexao &conexao, qint64 idNatOp)
+{
+    return idNatOp > 0 && RegrasEditorNota_Natureza(conexao, idNatOp, "transferencia") == QLatin1String("S");
+}
+
+QString SubstituirMacros(const QString &texto, const QDate &hoje)
+{
+    QString t = texto;
+    return t.replace(QStringLiteral("@dataAtual"), hoje.toString(QStringLiteral("dd/MM/yyyy")), Qt::CaseSensitive);
+}
+
+void InformacoesNatureza(TDataSet &movimentacao, qint64 idNatOp, int crt, const QDate &hoje)
+{
+    TConexao &conexao = *movimentacao.Connection();
+    const QString padrao = crt == 1 ? QStringLiteral("EMPRESA OPTANTE PELO SIMPLES NACIONAL.\r\n"
+                                                     "DOCUMENTO FISCAL NÃO GERA DIREITO A CRÉDITO FISCAL DE ICMS.")
+                                    : QString();
+    QString texto = GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("infCplNFe"), padrao, conexao).toString();
+    const QString obs = RegrasEditorNota_Natureza(conexao, idNatOp, "obs");
+    if (!texto.trimmed().isEmpty()) {
+        texto += QLatin1Char('\r');
+    }
+    if (!obs.isEmpty()) {
+        texto += SubstituirMacros(obs, hoje);
+    }
+    RegrasEditorNota_Editar(movimentacao);
+    movimentacao.FieldByName(QStringLiteral("infCpl"))->SetValue(texto);
+    if (movimentacao.FieldByName(QStringLiteral("numNF"))->AsInt64() != 0) {
+        return;
+    }
+    TDataSet a(&conexao);
+    a.SetSQL(QStringList{QStringLiteral("SELECT idAIDF, especie, serie, AIDF FROM aidfs"),
+                         QStringLiteral("WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal"),
+                         QStringLiteral("ORDER BY serie LIMIT 1")});
+    a.SetParam(QStringLiteral("especie"), QStringLiteral("NFe"));
+    a.Open();
+    const bool achou = !a.IsEmpty();
+    const auto texto2 = [&](const char *coluna) { return achou ? a.FieldByName(QString::fromLatin1(coluna))->AsString() : QString(); };
+    movimentacao.FieldByName(QStringLiteral("idAidf"))->SetValue(achou ? a.FieldByName(QStringLiteral("idAIDF"))->AsInt64() : 0);
+    movimentacao.FieldByName(QStringLiteral("especie"))->SetValue(texto2("especie"));
+    movimentacao.FieldByName(QStringLiteral("serie"))->SetValue(texto2("serie"));
+    movimentacao.FieldByName(QStringLiteral("aidf"))->SetValue(texto2("AIDF"));
+}
 
 } // namespace RegrasEditorNota

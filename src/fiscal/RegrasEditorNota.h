@@ -1,17 +1,21 @@
 // The rules of the note editor and its item editor that need no screen: the CFOP first digits
 // by the note's destination, the CFOP check of an item, the note's CFOP list, the next item
 // number, and the stock an exit item may still take, read under lock in the caller's
-// transaction. The totals and the nature of
-// operation are called through the functions at the end; for now they keep what was typed.
+// transaction; and what a change of the nature of operation does to the note and its items.
 #pragma once
 
 #include "core/Currency.h"
 
+#include "core/uReturnCustom.h"
+#include "registries/Dto.Impostos.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TConexao;
 class TDataSet;
+class QDate;
 
 namespace RegrasEditorNota {
 
@@ -88,10 +92,46 @@ TChaveRecebida ConferirChaveRecebida(TConexao &conexao, const QString &chave);
 void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcular, bool alterarCompra,
                               bool impCompraDoProduto);
 
-// --- The steps still to be filled ------------------------------------------------------------
-// Each keeps the values the user typed until its rules take its place.
+// --- The nature of operation -------------------------------------------------------------------
 
-// What a change of the nature of operation does to the note and its items.
-void AplicarNatureza(TDataSet &movimentacao, TDataSet &itens);
+// The first digits of the nature's CFOP for the destination: "37" abroad ("EX"), "15" in the
+// company's state, "26" in any other (an empty state too, unlike the item editor's list).
+QString DigitosNatureza(const QString &uf, const QString &ufEmpresa);
+// The CFOP of a nature for the destination: the first of its CFOPs with those digits, by code;
+// empty when it has none.
+QString CfopDaNatureza(TConexao &conexao, qint64 idNatOp, const QString &uf, const QString &ufEmpresa);
+
+// The reading of a CFOP's tax rule; the default asks the tax-rule table.
+using TLerRegraCfop = std::function<TReturnCustom<TImpostosDto>(TConexao &, const QString &codCfop)>;
+
+struct TTrocaNatureza
+{
+    bool Ok = true;
+    bool Erro = false; // Mensagem is an error (else information)
+    QString Mensagem;
+};
+// The change of nature over the items: every item gets the nature's CFOP for the note's `uf`,
+// and, when that CFOP has one tax rule, the rule's CSTs and rates and its taxes recomputed
+// (RegrasImpostosItem::Recalcular). A CFOP without a rule ("diverge de um") leaves the item with
+// only its new CFOP. The pass is one unit of work: when an item stops it (another failure of the
+// rule's reading, the calculator's refusal, a negative base), every item goes back to its former
+// CFOP and taxes, in the database and in the dataset, so a note never holds two natures.
+// The header's `tipoNatOp` is set from the nature on success.
+TTrocaNatureza TrocarNatureza(TDataSet &movimentacao, TDataSet &itens, qint64 idNatOp, const QString &ufEmpresa,
+                              const TLerRegraCfop &lerRegra = {});
+
+// The chosen nature into the header (`idNatOp`, `alteraProduto`) and the program-wide transfer
+// flag; nothing without a nature (idNatOp 0).
+void AplicarNatureza(TDataSet &movimentacao, qint64 idNatOp);
+
+// Whether a nature is a transfer (`transferencia` "S"); false for none.
+bool NaturezaDeTransferencia(TConexao &conexao, qint64 idNatOp);
+
+// Every "@dataAtual" (exact case) replaced by `hoje` as dd/mm/yyyy.
+QString SubstituirMacros(const QString &texto, const QDate &hoje);
+// The note's additional information rebuilt (the "InfoGeral"/"infCplNFe" setting, its default
+// by the company's CRT, and the nature's observation), replacing what was typed; for a note
+// without number, the default NF-e AIDF (`idAidf`, `especie`, `serie`, `aidf`).
+void InformacoesNatureza(TDataSet &movimentacao, qint64 idNatOp, int crt, const QDate &hoje);
 
 } // namespace RegrasEditorNota

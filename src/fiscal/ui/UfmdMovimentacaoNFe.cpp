@@ -492,11 +492,7 @@ TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
     connect(cbSituacao, &QComboBox::currentIndexChanged, this,
             [this] { Guard("cbSituacaoChange", [this] { cbSituacaoChange(); }); });
     connect(cbNatOp, &QComboBox::currentIndexChanged, this, [this] {
-        Guard("cbNatOpChange", [this] {
-            cbNatOp->setToolTip(cbNatOp->currentText());
-            gravarCombos();
-            RegrasEditorNota::AplicarNatureza(*ZQMestre(), *ZQDetalhe());
-        });
+        Guard("cbNatOpChange", [this] { cbNatOpChange(); });
     });
     connect(btnGerarPercelas, &QPushButton::clicked, this,
             [this] { Guard("btnGerarPercelasClick", [this] { btnGerarPercelasClick(); }); });
@@ -540,7 +536,7 @@ TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
     connect(BtnLocalizar, &QPushButton::clicked, this, &TfmdMovimentacaoNFe::BtnLocalizarNotaClick);
     DefinirAcao(BtnLocalizar, [this] { BtnLocalizarNotaClick(); });
     for (QWidget *w : {static_cast<QWidget *>(edtNome), static_cast<QWidget *>(edtChaveNFe),
-                       static_cast<QWidget *>(edtTransportador)}) {
+                       static_cast<QWidget *>(edtTransportador), static_cast<QWidget *>(cbNatOp)}) {
         w->installEventFilter(this);
     }
 }
@@ -618,6 +614,10 @@ void TfmdMovimentacaoNFe::FormCreate()
         UfmdMovimentacaoNFe_Posicionar(cbSituacao, campo("stMov"), 0);
         cbSituacaoChange();
         cbNatOp->setToolTip(cbNatOp->currentText());
+        // The transfer flag follows the nature the note already has; an opening writes nothing
+        // (a combo that could not stand on the note's nature shows its first one, not the note's).
+        NaturezaTransferencia = RegrasEditorNota::NaturezaDeTransferencia(c, campo("idNatOp").toLongLong());
+        m_posicaoNatOp = cbNatOp->currentIndex();
 
         if (entrada) {
             if (lblDtMov) {
@@ -929,6 +929,15 @@ bool TfmdMovimentacaoNFe::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == cbNatOp && event->type() == QEvent::FocusIn) {
+        m_posicaoNatOp = cbNatOp->currentIndex();
+    }
+    if (watched == cbNatOp && event->type() == QEvent::FocusOut && !m_somenteLeitura) {
+        const auto razao = static_cast<QFocusEvent *>(event)->reason();
+        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason) {
+            Guard("cbNatopExit", [this] { cbNatOpExit(); });
+        }
+    }
     if (event->type() == QEvent::FocusOut && !m_somenteLeitura) {
         const auto razao = static_cast<QFocusEvent *>(event)->reason();
         // A dialog or a menu taking the focus is not the user leaving the field.
@@ -1023,7 +1032,7 @@ void TfmdMovimentacaoNFe::pessoaEscolhida(const TDataSet &r)
     }
     // The CFOPs follow the destination.
     if (!ufAntes.isEmpty() && ufAntes != uf) {
-        RegrasEditorNota::AplicarNatureza(m, *ZQDetalhe());
+        cbNatOpChange();
     }
     AjustarAbaImportacao();
     AjustarAbaExportacao();
@@ -1046,6 +1055,41 @@ void TfmdMovimentacaoNFe::btnCidadeClick()
     UfmdMovimentacaoNFe_Copiar(m, "cidade", *r, "Cidade");
     AjustarAbaImportacao();
     AjustarAbaExportacao();
+}
+
+void TfmdMovimentacaoNFe::cbNatOpChange()
+{
+    cbNatOp->setToolTip(cbNatOp->currentText());
+    if (cbNatOp->currentIndex() < 0 || !ZQDetalhe() || !ZQDetalhe()->Active()) {
+        return;
+    }
+    TDataSet &m = *ZQMestre();
+    const qint64 id = BracketCode(cbNatOp->currentText()).toLongLong();
+    const RegrasEditorNota::TTrocaNatureza r = RegrasEditorNota::TrocarNatureza(m, *ZQDetalhe(), id, Empresa.UF);
+    if (!r.Ok) {
+        ShowMessageBox(r.Mensagem, windowTitle(), r.Erro ? MsgFlags::Error : MsgFlags::Information);
+        return;
+    }
+    RegrasEditorNota::AplicarNatureza(m, id);
+}
+
+void TfmdMovimentacaoNFe::cbNatOpExit()
+{
+    TDataSet &m = *ZQMestre();
+    if (cbNatOp->currentIndex() == m_posicaoNatOp && m.State() != TDataSetState::dsInsert) {
+        return;
+    }
+    m_posicaoNatOp = cbNatOp->currentIndex();
+    RegrasEditorNota::InformacoesNatureza(m, BracketCode(cbNatOp->currentText()).toLongLong(), Empresa.CRT,
+                                          QDate::currentDate());
+    if (campo("numNF").toLongLong() == 0 && TipoMovimentoAtual == QLatin1String("S")) {
+        const QString tp = campo("tpNota");
+        const bool fiscal = tp == QLatin1String("NFe") || tp == QLatin1String("NFCe");
+        cbSituacao->setEnabled(!fiscal);
+        cbDocProprio->setEnabled(!fiscal);
+        UfmdMovimentacaoNFe_Posicionar(cbSituacao, QStringLiteral("M"), cbSituacao->currentIndex());
+        edtNome->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TfmdMovimentacaoNFe::btnAidfClick()

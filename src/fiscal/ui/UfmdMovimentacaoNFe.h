@@ -43,6 +43,9 @@ public:
     void btnPessoaClick();
     void btnCidadeClick();
     void btnAidfClick();
+    // The change of nature over the items, then the header; the exit rebuilds the information.
+    void cbNatOpChange();
+    void cbNatOpExit();
     void btnTransportadorClick();
     void edtChaveNFeExit();
     void BtnLocalizarNotaClick();
@@ -126,4 +129,5 @@ private:
     TDataSetModel *m_modelRef = nullptr;
     TDataSetModel *m_modelParcelas = nullptr;
     bool m_somenteLeitura = false;
+    int m_posicaoNatOp = -1; // the nature's position when the combo was entered
 };

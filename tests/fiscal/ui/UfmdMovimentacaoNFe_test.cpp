@@ -21,6 +21,7 @@
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
+#include "registries/Blo.Impostos.h"
 #include "sales/ui/uFrmTrocaPontos.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
@@ -1607,4 +1608,159 @@ TEST_F(FmdMovimentacaoTest, GerarParcelasConfereAntesERecusaUmaParcelaBaixada)
                          .arg(id)),
               (QStringList{"1|150.00|0", "2|150.00|1"}));
     Segunda(QStringLiteral("DELETE FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1").arg(id));
+}
+
+// A nature of its own with a CFOP per destination, 5152 and 6152 with a rule, 7152 without; and
+// a two-item exit note of another nature in `uf`, open in the editor.
+class NaturezaNotaTest : public FmdMovimentacaoTest
+{
+protected:
+    void SetUp() override
+    {
+        FmdMovimentacaoTest::SetUp();
+        if (!TestDb::Available()) {
+            return;
+        }
+        Segunda(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo, transferencia, alteraProduto) VALUES "
+                               "(805, 'TRANSFERENCIA NOTA', 'S', 'S', 'N')"));
+        Segunda(QStringLiteral("INSERT INTO cfops (codCfop, descricao, estoque, idNatOp) VALUES "
+                               "('5152', 'TRANSF', 1, 805), ('6152', 'TRANSF FORA', 1, 805), "
+                               "('7152', 'TRANSF EXTERIOR', 1, 805)"));
+        Segunda(QStringLiteral("INSERT INTO impostos (codCfop, operacao, cstICMS, pRedICMS, pICMS, pAgrICMSST, "
+                               "pRedICMSST, pICMSST, cstPIS, pPIS, cstCOFINS, pCOFINS, cstIPI, pIPI) VALUES "
+                               "('5152', 'S', '00', 0, 18, 0, 0, 0, '01', 1.65, '01', 7.6, '50', 0), "
+                               "('6152', 'S', '00', 0, 12, 0, 0, 0, '01', 1.65, '01', 7.6, '50', 0)"));
+    }
+    void TearDown() override
+    {
+        if (TestDb::Available()) {
+            Segunda(QStringLiteral("DELETE FROM impostos WHERE codCfop IN ('5152', '6152')"));
+            Segunda(QStringLiteral("DELETE FROM cfops WHERE idNatOp = 805"));
+        }
+        FmdMovimentacaoTest::TearDown();
+        if (TestDb::Available()) {
+            Segunda(QStringLiteral("DELETE FROM nat_op WHERE idNatOp = 805"));
+        }
+    }
+    TfmdMovimentacaoNFe *NotaDeDoisItens(const char *uf, qint64 &id, const char *qtde2 = "1")
+    {
+        id = Nota("S", uf, 802);
+        Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, codCfop, "
+                               "cstICMS, pICMS, bcICMS, vICMS, cancelado) VALUES "
+                               "(%1, 1, 120, 2, 10, 20, '5910', '102', 0, 0, 0, 'N'), "
+                               "(%1, 2, 120, %2, 5, 5, '5910', '102', 0, 0, 0, 'N')")
+                    .arg(id)
+                    .arg(QLatin1String(qtde2)));
+        return Abrir(id);
+    }
+    // The items as "codCfop|cstICMS|pICMS|bcICMS|vICMS|vPIS" from the shared dataset.
+    QStringList Itens()
+    {
+        TDataSet &i = *dm->zqItens;
+        QStringList r;
+        for (i.First(); !i.Eof(); i.Next()) {
+            const auto c = [&i](const char *n) { return i.FieldByName(QLatin1String(n))->AsCurrency().toFixed(2); };
+            r << QStringList{i.FieldByName(QStringLiteral("codCfop"))->AsString(),
+                             i.FieldByName(QStringLiteral("cstICMS"))->AsString(), c("pICMS"), c("bcICMS"), c("vICMS"),
+                             c("vPIS")}
+                     .join(QLatin1Char('|'));
+        }
+        return r;
+    }
+    QStringList ItensGravados(qint64 id)
+    {
+        return Linhas(QStringLiteral("SELECT codCfop, cstICMS, pICMS, bcICMS, vICMS FROM itens WHERE idMovimentacao = "
+                                     "%1 ORDER BY idItem")
+                          .arg(id));
+    }
+};
+
+TEST_F(NaturezaNotaTest, CadaItemTomaOCfopDoDestinoEOsImpostosDaSuaRegra)
+{
+    REQUIRE_TEST_DB();
+    struct Caso
+    {
+        const char *uf;
+        QStringList itens;
+    };
+    const Caso casos[] = {
+        {"SP", {"5152|00|18.00|20.00|3.60|0.33", "5152|00|18.00|5.00|0.90|0.08"}},
+        {"RJ", {"6152|00|12.00|20.00|2.40|0.33", "6152|00|12.00|5.00|0.60|0.08"}},
+        // Abroad the CFOP has no rule: the items keep their codes, rates and values.
+        {"EX", {"7152|102|0.00|0.00|0.00|0.00", "7152|102|0.00|0.00|0.00|0.00"}},
+    };
+    for (const Caso &c : casos) {
+        NaturezaTransferencia = false;
+        qint64 id = 0;
+        TfmdMovimentacaoNFe *nota = NotaDeDoisItens(c.uf, id);
+        ASSERT_NE(nota, nullptr) << c.uf;
+        presenter->shown.clear();
+        Escolher(nota->cbNatOp, QStringLiteral("[805]"));
+        EXPECT_TRUE(presenter->shown.isEmpty()) << c.uf << presenter->lastText().toStdString();
+        EXPECT_EQ(Itens(), c.itens) << c.uf;
+        TDataSet &m = *dm->zqMovimentacao;
+        EXPECT_EQ(m.FieldByName(QStringLiteral("idNatOp"))->AsInt64(), 805) << c.uf;
+        EXPECT_EQ(m.FieldByName(QStringLiteral("tipoNatOp"))->AsString(), QStringLiteral("S")) << c.uf;
+        EXPECT_EQ(m.FieldByName(QStringLiteral("alteraProduto"))->AsString(), QStringLiteral("N")) << c.uf;
+        EXPECT_TRUE(NaturezaTransferencia) << c.uf;
+        EXPECT_EQ(nota->cbNatOp->toolTip(), nota->cbNatOp->currentText()) << c.uf;
+        presenter->answers = {MsgResult::Yes};
+        Botao(nota, "BtnCancel")->click();
+        Processar();
+    }
+}
+
+TEST_F(NaturezaNotaTest, UmItemQueParaDeixaOsDoisComoEstavam)
+{
+    REQUIRE_TEST_DB();
+    const QStringList antes{"5910|102|0.00|0.00|0.00|0.00", "5910|102|0.00|0.00|0.00|0.00"};
+    const QStringList gravados{"5910|102|0.00|0.00|0.00", "5910|102|0.00|0.00|0.00"};
+    {
+        // The tax rule read fails on the second item.
+        qint64 id = 0;
+        TfmdMovimentacaoNFe *nota = NotaDeDoisItens("SP", id);
+        ASSERT_NE(nota, nullptr);
+        int leituras = 0;
+        const RegrasEditorNota::TLerRegraCfop ler = [&leituras](TConexao &c, const QString &cfop) {
+            if (++leituras == 2) {
+                TReturnCustom<TImpostosDto> falha;
+                falha.Mensage = QStringLiteral("Falha ao ler os impostos.");
+                return falha;
+            }
+            TImpostosBlo blo(&c);
+            return blo.SelectByCfop(cfop);
+        };
+        const RegrasEditorNota::TTrocaNatureza r =
+            RegrasEditorNota::TrocarNatureza(*dm->zqMovimentacao, *dm->zqItens, 805, Empresa.UF, ler);
+        EXPECT_EQ(leituras, 2);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_FALSE(r.Erro);
+        EXPECT_EQ(r.Mensagem, QStringLiteral("Falha ao ler os impostos."));
+        EXPECT_EQ(dm->zqItens->State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(Itens(), antes);
+        EXPECT_EQ(ItensGravados(id), gravados);
+        presenter->answers = {MsgResult::Yes};
+        Botao(nota, "BtnCancel")->click();
+        Processar();
+        // Nothing of the first item's pass waited in the transaction for the editor's end.
+        EXPECT_EQ(ItensGravados(id), gravados);
+    }
+    {
+        // The calculator refuses the second item's quantity: the message, and the header keeps
+        // its nature.
+        qint64 id = 0;
+        TfmdMovimentacaoNFe *nota = NotaDeDoisItens("SP", id, "0");
+        ASSERT_NE(nota, nullptr);
+        presenter->shown.clear();
+        Escolher(nota->cbNatOp, QStringLiteral("[805]"));
+        ASSERT_EQ(presenter->shown.size(), 1);
+        EXPECT_FALSE(presenter->lastText().isEmpty());
+        EXPECT_EQ(Itens(), antes);
+        EXPECT_EQ(dm->zqMovimentacao->FieldByName(QStringLiteral("idNatOp"))->AsInt64(), 802);
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT codCfop FROM itens WHERE idMovimentacao = %1 ORDER BY idItem").arg(id)),
+                  (QStringList{"5910", "5910"}));
+        presenter->answers = {MsgResult::Yes};
+        Botao(nota, "BtnCancel")->click();
+        Processar();
+    }
 }
