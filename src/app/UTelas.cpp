@@ -93,6 +93,7 @@
 #include "registries/ui/UlstProtudos.h"
 #include "relations/ui/URotas.h"
 #include "relations/ui/UfrmListaPendentes.h"
+#include "relations/ui/UfrmManutencaoProcessos.h"
 #include "relations/ui/UfrmOperadoras.h"
 #include "relations/ui/UlstEntrega.h"
 #include "relations/ui/UrptComprovanteEntregaParcial.h"
@@ -628,6 +629,17 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstRotas>(m, "CadastrodeRotas1");
     RegistrarDireitosEntregas();
     Tela<TlstEntrega>(m, "Entregas1");
+
+    // The process maintenance screen in its two modes; the main window's pending-process
+    // reminder opens it as its menu item does (refused while another process screen is open).
+    RegistrarDireitosManutencaoProcessos();
+    Tela<TfrmManutencaoProcessos>(m, "ManutencaodeProcessos1", [] { return new TfrmManutencaoProcessos(false); });
+    Tela<TfrmManutencaoProcessos>(m, "ConferenciadeProcessos1", [] { return new TfrmManutencaoProcessos(true); });
+    if (auto *principal = qobject_cast<TfrmPrincipal *>(m.Host())) {
+        principal->AbrirManutencaoProcessos = [&m] {
+            m.Executar(QString::fromLatin1(TMenuPrincipal::ItemManutencaoProcessos));
+        };
+    }
     Tela<TfrmControle>(m, "Controledeentregas1");
     Tela<TrptComprovanteEntregaParcial>(m, "ImprimirRota1");
     TfrmControle::SalvarVenda = [&m](qint64 idVenda) {
