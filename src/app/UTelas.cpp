@@ -72,6 +72,7 @@
 #include "petshop/ui/uLstRap.h"
 #include "purchasing/ui/UfrmGeracaoCompras.h"
 #include "purchasing/ui/UfrmImportarXML.h"
+#include "purchasing/ui/UlstCompras.h"
 #include "purchasing/ui/uFrmDownloadXML.h"
 #include "registries/Blo.SetoresPorOperador.h"
 #include "registries/ui/UAIDF.h"
@@ -466,6 +467,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptCobranca>(m, "AReceberCobranca1");
     Tela<TrptParcelasEmAberto>(m, "FinaldoContrato1");
     Tela<TfrmGerarComissao>(m, "GerarComissao1");
+    RegistrarDireitosCompras();
+    Tela<TlstCompras>(m, "PedidosdeCompras1");
     Tela<TfrmRenegociacao>(m, "Renegociacao1");
     Modal(m, "GeracaodeHonorarios1", [](QWidget *pai) { return std::make_unique<TfrmGeracaoContasContrato>(pai); });
     Modal(m, "GerarMensalidade1", [](QWidget *pai) { return std::make_unique<TfrmGeracaoMensalidade>(pai); });
