@@ -146,6 +146,42 @@ QStringList Situacoes()
             QStringLiteral("[E] Encerrado"), QStringLiteral("[C] Cancelado")};
 }
 
+TCondicao Condicao(const QDate &inicio, const QDate &fim, const QString &situacao, const QString &alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    TCondicao c;
+    c.Texto = a + QStringLiteral("dtEmissao BETWEEN :fInicio AND :fFim");
+    c.Parametros.insert(QStringLiteral("fInicio"), inicio);
+    c.Parametros.insert(QStringLiteral("fFim"), fim);
+    if (!situacao.isEmpty()) {
+        c.Texto += QStringLiteral(" AND ") + a + QStringLiteral("situacao = :fSituacao");
+        c.Parametros.insert(QStringLiteral("fSituacao"), situacao);
+    }
+    return c;
+}
+
+QStringList SqlBusca(const TCondicao &c)
+{
+    return {
+        QStringLiteral("SELECT m.idManifesto AS ID, CASE m.situacao WHEN 'M' THEN 'Montando' WHEN 'A' THEN 'Emitido' "
+                       "WHEN 'E' THEN 'Encerrado' WHEN 'C' THEN 'Cancelado' ELSE m.situacao END AS `Situação`,"),
+        QStringLiteral("  m.chaveMDFe AS `Chave MDFe`, m.numMDF AS `Num. MDF`, m.dtEmissao AS `Dt. Emissão`, "
+                       "m.hrEmissao AS `Hr. Emissão`, m.dtIniViagem AS `Dt. Ini. Viagem`,"),
+        QStringLiteral("  m.hrIniViagem AS `Hr. Ini. Viagem`, m.UFIni AS `UF Carregamento`, m.UFFim AS "
+                       "`UF Descarregamento`, m.RNTRC, m.CIOT,"),
+        QStringLiteral("  (SELECT COUNT(*) FROM nfe_manifesto n JOIN cidade_manifesto cm ON cm.idCidadeManifesto = "
+                       "n.idCidadeManifesto WHERE cm.idManifesto = m.idManifesto) AS `Qtde. NFe.`,"),
+        QStringLiteral("  m.vCarga AS `Valor Carga`, m.pesoCarga AS `Peso Carga`"),
+        QStringLiteral("FROM manifesto m"),
+        QStringLiteral("WHERE ") + c.Texto,
+        QStringLiteral("  AND (m.idManifesto LIKE '%%' OR m.situacao LIKE '%%' OR m.chaveMDFe LIKE '%%' OR "
+                       "m.numMDF LIKE '%%' OR m.dtEmissao LIKE '%%' OR m.hrEmissao LIKE '%%' OR m.dtIniViagem LIKE "
+                       "'%%' OR m.hrIniViagem LIKE '%%' OR m.UFIni LIKE '%%' OR m.UFFim LIKE '%%' OR m.RNTRC LIKE "
+                       "'%%' OR m.CIOT LIKE '%%' OR m.vCarga LIKE '%%' OR m.pesoCarga LIKE '%%')"),
+        QStringLiteral("ORDER BY m.idManifesto"),
+    };
+}
+
 int ProximoNumero(TConexao &conexao, int idAidf)
 {
     QSqlQuery q = UEmissaoManifesto_Executar(

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class TConexao;
 
@@ -18,6 +19,18 @@ namespace EmissaoManifesto {
 QString NomeSituacao(const QString &situacao);
 // "Todos", then "[M] Montando", "[A] Emitido", "[E] Encerrado" and "[C] Cancelado".
 QStringList Situacoes();
+
+// The list's filter: the emission period and, when given, one situation letter; the condition
+// over `manifesto` under `alias` ("" for none) with its values bound as :fInicio, :fFim, :fSituacao.
+struct TCondicao
+{
+    QString Texto;
+    QVariantMap Parametros;
+};
+TCondicao Condicao(const QDate &inicio, const QDate &fim, const QString &situacao, const QString &alias = {});
+// The search dialog's statement over the filter's manifests, the typed text ("%%") matched against
+// the columns the user reads, ordered by key.
+QStringList SqlBusca(const TCondicao &c);
 
 // What an action ended with: Ok, or the message to show (Erro: with the error icon).
 struct TResultado
