@@ -44,6 +44,8 @@ public:
         return verificar;
     }
     bool DuplicidadeMDFe() override { return duplicidade; }
+    TReturnBoolean servico;
+    TReturnBoolean ConsultaServico() override { return servico; }
 
     // What the authority answers each send and each consult: 'A' authorised (with the key
     // asked), 'R' refused, '-' no answer, '?' the key unknown.

@@ -343,4 +343,35 @@ TEST_F(LstManifestoTest, EmitShowsTheRowThenCancelAndCloseThroughTheirDialogs)
     EXPECT_EQ(presenter->lastText(), QStringLiteral("O MDFe já foi encerrado."));
 }
 
+TEST_F(LstManifestoTest, MailAsksForAValidAddressAndServiceStateIsShown)
+{
+    Manifesto(1, hoje, "A");
+    TlstManifesto *l = Abrir();
+    ASSERT_TRUE(l);
+    EmissorLista *e = dynamic_cast<EmissorLista *>(TEmissorMDFeFactory::GetEmissorMDFe(*dm->ZConnection, toEmissao));
+    ASSERT_NE(e, nullptr);
+    // An empty answer asks again; an invalid one ends the action.
+    presenter->inputs = {QStringLiteral("   "), QStringLiteral("sem-arroba")};
+    Clicar(l, "cxButton1");
+    int perguntas = 0;
+    for (const ShownMessage &m : presenter->shown) {
+        perguntas += m.kind == QLatin1String("input") ? 1 : 0;
+    }
+    EXPECT_EQ(perguntas, 2);
+    EXPECT_EQ(presenter->lastText(), QString::fromUtf8("Email Inválido."));
+    e->servico = {};
+    e->servico.HasError = false;
+    e->servico.Value = true;
+    Clicar(l, "btnSituacaoServico");
+    EXPECT_EQ(presenter->lastText(), QString::fromUtf8("Serviço em Operação"));
+    e->servico = {};
+    e->servico.Mensage = QStringLiteral("Serviço Paralisado");
+    Clicar(l, "btnSituacaoServico");
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Serviço Paralisado"));
+    // No emitter: said, nothing changed.
+    SetConfig(QStringLiteral("NFe"), QStringLiteral("EmissorNFe"), QStringLiteral("7"), false, *dm->ZConnection);
+    Clicar(l, "btnSituacaoServico");
+    EXPECT_EQ(presenter->lastText(), QString::fromUtf8("Emissor de MDF-e não configurado"));
+}
+
 } // namespace
