@@ -63,6 +63,7 @@
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "fiscal/ui/uFrmNfse.h"
 #include "fiscal/ui/uLstServicos.h"
+#include "fiscal/ui/UlstManifesto.h"
 #include "petshop/Dto.Vendas.h"
 #include "petshop/ui/uFchRap.h"
 #include "petshop/ui/uFmdRap.h"
@@ -401,6 +402,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstServicos>(m, "EntradadeServicos1");
     Tela<TlstServicos>(m, "SaidadeServicos1");
     Tela<TfrmNfse>(m, "ArquivosdeServicos1");
+    // Estoque > Manifesto Eletrônico: the cargo manifests with their emission, cancel and close.
+    RegistrarDireitosManifesto();
+    Tela<TlstManifesto>(m, "ManifestoEletronico1");
     TlstMovimentacaoNFe::EditorNota = TFormClass::Of<TfmdMovimentacaoNFe>();
     // A points exchange's new movement: the note list of its direction, then the note editor on
     // that movement's row in edit (the list's own filter may have read the rows again).

@@ -1,0 +1,414 @@
+#include "fiscal/UEmissaoManifesto.h"
+
+#include "core/Exception.h"
+#include "core/FileUtils.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UDataSet.h"
+#include "core/UUnidadeTrabalho.h"
+#include "fiscal/UEmissorMDFe.h"
+#include "fiscal/UEmissorMDFeFactory.h"
+#include "fiscal/URaizXMLMDFe.h"
+#include "fiscal/uValidarChave.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace EmissaoManifesto {
+
+namespace {
+
+QSqlQuery UEmissaoManifesto_Executar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
+{
+    QSqlQuery q(conexao.Db());
+    if (!q.prepare(sql)) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    }
+    if (!q.exec()) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    return q;
+}
+
+struct UEmissaoManifesto_Linha
+{
+    bool Existe = false;
+    QString Situacao, Chave;
+    int Numero = 0;
+    int IdAidf = 0;
+    QDate Data;
+    QTime Hora;
+};
+
+UEmissaoManifesto_Linha UEmissaoManifesto_Ler(TConexao &conexao, qint64 id, bool travar)
+{
+    QSqlQuery q = UEmissaoManifesto_Executar(
+        conexao,
+        QStringLiteral("SELECT situacao, chaveMDFe, COALESCE(numMDF, 0), COALESCE(idAidf, 0), dtEmissao, hrEmissao "
+                       "FROM manifesto WHERE idManifesto = :id") +
+            (travar ? QStringLiteral(" FOR UPDATE") : QString()),
+        {{QStringLiteral("id"), id}});
+    UEmissaoManifesto_Linha l;
+    if (q.next()) {
+        l.Existe = true;
+        l.Situacao = q.value(0).toString();
+        l.Chave = q.value(1).toString();
+        l.Numero = q.value(2).toInt();
+        l.IdAidf = q.value(3).toInt();
+        l.Data = q.value(4).toDate();
+        l.Hora = q.value(5).toTime();
+    }
+    return l;
+}
+
+// The situation's refusal for an action: emit refuses A too.
+QString UEmissaoManifesto_RecusaSituacao(const QString &situacao, bool emitir)
+{
+    if (situacao == QLatin1String("C")) {
+        return QStringLiteral("O MDFe já foi cancelado.");
+    }
+    if (situacao == QLatin1String("E")) {
+        return QStringLiteral("O MDFe já foi encerrado.");
+    }
+    if (emitir && situacao == QLatin1String("A")) {
+        return QStringLiteral("O MDFe já foi Emitido.");
+    }
+    return {};
+}
+
+TResultado UEmissaoManifesto_Mensagem(const QString &m, bool erro)
+{
+    TResultado r;
+    r.Erro = erro;
+    r.Mensagem = m;
+    return r;
+}
+
+const QString UEmissaoManifesto_SemEmissor = QStringLiteral("Emissor de MDF-e não configurado");
+
+// The emitter for emission, or the message that ends the action.
+TEmissorMDFe *UEmissaoManifesto_Emissor(TConexao &conexao, TResultado &falha)
+{
+    try {
+        TEmissorMDFe *e = TEmissorMDFeFactory::GetEmissorMDFe(conexao, toEmissao);
+        if (!e) {
+            falha = UEmissaoManifesto_Mensagem(UEmissaoManifesto_SemEmissor, true);
+        }
+        return e;
+    } catch (const Exception &e) {
+        falha = UEmissaoManifesto_Mensagem(e.message(), true);
+        return nullptr;
+    }
+}
+
+void UEmissaoManifesto_Gravar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
+{
+    TUnidadeTrabalho u(conexao);
+    UEmissaoManifesto_Executar(conexao, sql, parametros);
+    u.Confirmar();
+}
+
+bool UEmissaoManifesto_ChaveValida(const QString &chave)
+{
+    static const QRegularExpression padrao(QStringLiteral("^[0-9]{44}$"));
+    return padrao.match(chave).hasMatch();
+}
+
+} // namespace
+
+QString NomeSituacao(const QString &situacao)
+{
+    if (situacao == QLatin1String("M")) {
+        return QStringLiteral("Montando");
+    }
+    if (situacao == QLatin1String("A")) {
+        return QStringLiteral("Emitido");
+    }
+    if (situacao == QLatin1String("E")) {
+        return QStringLiteral("Encerrado");
+    }
+    if (situacao == QLatin1String("C")) {
+        return QStringLiteral("Cancelado");
+    }
+    return situacao;
+}
+
+QStringList Situacoes()
+{
+    return {QStringLiteral("Todos"), QStringLiteral("[M] Montando"), QStringLiteral("[A] Emitido"),
+            QStringLiteral("[E] Encerrado"), QStringLiteral("[C] Cancelado")};
+}
+
+TCondicao Condicao(const QDate &inicio, const QDate &fim, const QString &situacao, const QString &alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    TCondicao c;
+    c.Texto = a + QStringLiteral("dtEmissao BETWEEN :fInicio AND :fFim");
+    c.Parametros.insert(QStringLiteral("fInicio"), inicio);
+    c.Parametros.insert(QStringLiteral("fFim"), fim);
+    if (!situacao.isEmpty()) {
+        c.Texto += QStringLiteral(" AND ") + a + QStringLiteral("situacao = :fSituacao");
+        c.Parametros.insert(QStringLiteral("fSituacao"), situacao);
+    }
+    return c;
+}
+
+QStringList SqlBusca(const TCondicao &c)
+{
+    return {
+        QStringLiteral("SELECT m.idManifesto AS ID, CASE m.situacao WHEN 'M' THEN 'Montando' WHEN 'A' THEN 'Emitido' "
+                       "WHEN 'E' THEN 'Encerrado' WHEN 'C' THEN 'Cancelado' ELSE m.situacao END AS `Situação`,"),
+        QStringLiteral("  m.chaveMDFe AS `Chave MDFe`, m.numMDF AS `Num. MDF`, m.dtEmissao AS `Dt. Emissão`, "
+                       "m.hrEmissao AS `Hr. Emissão`, m.dtIniViagem AS `Dt. Ini. Viagem`,"),
+        QStringLiteral("  m.hrIniViagem AS `Hr. Ini. Viagem`, m.UFIni AS `UF Carregamento`, m.UFFim AS "
+                       "`UF Descarregamento`, m.RNTRC, m.CIOT,"),
+        QStringLiteral("  (SELECT COUNT(*) FROM nfe_manifesto n JOIN cidade_manifesto cm ON cm.idCidadeManifesto = "
+                       "n.idCidadeManifesto WHERE cm.idManifesto = m.idManifesto) AS `Qtde. NFe.`,"),
+        QStringLiteral("  m.vCarga AS `Valor Carga`, m.pesoCarga AS `Peso Carga`"),
+        QStringLiteral("FROM manifesto m"),
+        QStringLiteral("WHERE ") + c.Texto,
+        QStringLiteral("  AND (m.idManifesto LIKE '%%' OR m.situacao LIKE '%%' OR m.chaveMDFe LIKE '%%' OR "
+                       "m.numMDF LIKE '%%' OR m.dtEmissao LIKE '%%' OR m.hrEmissao LIKE '%%' OR m.dtIniViagem LIKE "
+                       "'%%' OR m.hrIniViagem LIKE '%%' OR m.UFIni LIKE '%%' OR m.UFFim LIKE '%%' OR m.RNTRC LIKE "
+                       "'%%' OR m.CIOT LIKE '%%' OR m.vCarga LIKE '%%' OR m.pesoCarga LIKE '%%')"),
+        QStringLiteral("ORDER BY m.idManifesto"),
+    };
+}
+
+int ProximoNumero(TConexao &conexao, int idAidf)
+{
+    QSqlQuery q = UEmissaoManifesto_Executar(
+        conexao, QStringLiteral("SELECT COALESCE(ultimoNumero, 0) FROM aidfs WHERE idAidf = :id FOR UPDATE"),
+        {{QStringLiteral("id"), idAidf}});
+    return (q.next() ? q.value(0).toInt() : 0) + 1;
+}
+
+TResultado Emitir(TConexao &conexao, qint64 idManifesto, const QDateTime &agora)
+{
+    const UEmissaoManifesto_Linha lida = UEmissaoManifesto_Ler(conexao, idManifesto, false);
+    if (!lida.Existe) {
+        return UEmissaoManifesto_Mensagem(QStringLiteral("Manifesto não encontrado."), true);
+    }
+    QString recusa = UEmissaoManifesto_RecusaSituacao(lida.Situacao, true);
+    if (!recusa.isEmpty()) {
+        return UEmissaoManifesto_Mensagem(recusa, false);
+    }
+    // The key names a file only when it is a key: anything else could point elsewhere.
+    if (CfgInt(conexao, Cfg::NFe_EmissorNFe) == 1 && UEmissaoManifesto_ChaveValida(lida.Chave) &&
+        !Empresa.Aguardando.isEmpty() &&
+        !FindFileRecursive(Empresa.Aguardando, lida.Chave + QStringLiteral("-mdfe.xml"), true).isEmpty()) {
+        return UEmissaoManifesto_Mensagem(QStringLiteral("MDFe aguardando processamento."), false);
+    }
+    TResultado falha;
+    TEmissorMDFe *emissor = UEmissaoManifesto_Emissor(conexao, falha);
+    if (!emissor) {
+        return falha;
+    }
+    // A send without a definite answer keeps its date and time: rebuilt, it has the same key and
+    // bytes, and the emitter asks the authority about that key before sending anything.
+    const bool pendente = UEmissaoManifesto_ChaveValida(lida.Chave) && emissor->EnvioSemResposta(lida.Chave);
+    {
+        TUnidadeTrabalho u(conexao);
+        const UEmissaoManifesto_Linha l = UEmissaoManifesto_Ler(conexao, idManifesto, true);
+        recusa = UEmissaoManifesto_RecusaSituacao(l.Situacao, true);
+        if (!recusa.isEmpty()) {
+            u.Desfazer();
+            return UEmissaoManifesto_Mensagem(recusa, false);
+        }
+        int numero = l.Numero;
+        if (l.IdAidf != 0 && numero < 1) {
+            numero = ProximoNumero(conexao, l.IdAidf);
+            UEmissaoManifesto_Executar(conexao, QStringLiteral("UPDATE aidfs SET ultimoNumero = :n WHERE idAidf = :a"),
+                                       {{QStringLiteral("n"), numero}, {QStringLiteral("a"), l.IdAidf}});
+        }
+        const bool manter = pendente && l.Data.isValid();
+        UEmissaoManifesto_Executar(
+            conexao,
+            QStringLiteral("UPDATE manifesto SET dtEmissao = :d, hrEmissao = :h, numMDF = :n WHERE idManifesto = :id"),
+            {{QStringLiteral("d"), manter ? l.Data : agora.date()},
+             {QStringLiteral("h"),
+              manter ? l.Hora : QTime(agora.time().hour(), agora.time().minute(), agora.time().second())},
+             {QStringLiteral("n"), numero < 1 ? QVariant() : QVariant(numero)},
+             {QStringLiteral("id"), idManifesto}});
+        u.Confirmar();
+    }
+    TRaizXMLMDFe construtor(conexao, emissor->GetACBrMDFe());
+    construtor.SetManifesto(idManifesto);
+    try {
+        if (!construtor.Salvar()) {
+            return {};
+        }
+    } catch (const Exception &e) {
+        return UEmissaoManifesto_Mensagem(e.message(), true);
+    }
+    UEmissaoManifesto_Gravar(conexao, QStringLiteral("UPDATE manifesto SET chaveMDFe = :c WHERE idManifesto = :id"),
+                             {{QStringLiteral("c"), construtor.ChaveMDFe()}, {QStringLiteral("id"), idManifesto}});
+    const TReturnBoolean lido = emissor->LerArquivoXML(construtor.FileName());
+    if (lido.HasError) {
+        return UEmissaoManifesto_Mensagem(lido.Mensage, true);
+    }
+    QString erros;
+    if (!emissor->ValidarRegrasdeNegocios(erros)) {
+        return UEmissaoManifesto_Mensagem(erros, true);
+    }
+    const TReturnBoolean enviado = emissor->Enviar(1, false);
+    if (enviado.HasError) {
+        if (!emissor->DuplicidadeMDFe()) {
+            return UEmissaoManifesto_Mensagem(enviado.Mensage, true);
+        }
+        const TReturnBoolean verificado = emissor->VerificarMDFe();
+        if (verificado.HasError) {
+            return UEmissaoManifesto_Mensagem(verificado.Mensage, true);
+        }
+    }
+    emissor->GravarXML(QString());
+    UEmissaoManifesto_Gravar(conexao, QStringLiteral("UPDATE manifesto SET situacao = 'A' WHERE idManifesto = :id"),
+                             {{QStringLiteral("id"), idManifesto}});
+    TResultado ok;
+    ok.Ok = true;
+    return ok;
+}
+
+qint64 HorasDesdeEmissao(const QDateTime &emissao, const QDateTime &agora)
+{
+    const qint64 ms = emissao.msecsTo(agora);
+    return ms < 0 ? 0 : ms / 3600000;
+}
+
+QString RecusaCancelamento(TConexao &conexao, qint64 idManifesto, const QDateTime &agora)
+{
+    const UEmissaoManifesto_Linha l = UEmissaoManifesto_Ler(conexao, idManifesto, false);
+    const QString recusa = UEmissaoManifesto_RecusaSituacao(l.Situacao, false);
+    if (!recusa.isEmpty()) {
+        return recusa;
+    }
+    const int prazo = CfgInt(conexao, Cfg::InfoGeral_PrasoCancelamentoMDFE);
+    if (HorasDesdeEmissao(QDateTime(l.Data, l.Hora), agora) > prazo) {
+        return QStringLiteral("Uma MDFe só pode ser cancelada em até ") + QString::number(prazo) +
+               QStringLiteral(" horas apos sua emissão.");
+    }
+    return {};
+}
+
+QString RecusaEncerramento(TConexao &conexao, qint64 idManifesto)
+{
+    return UEmissaoManifesto_RecusaSituacao(UEmissaoManifesto_Ler(conexao, idManifesto, false).Situacao, false);
+}
+
+QString RecusaMotivo(const QString &motivo)
+{
+    if (motivo.size() < 15 || motivo.size() > 1000) {
+        return QStringLiteral("O texto deve conter no mínimo 15 e no máximo 1000 caracteres.");
+    }
+    return {};
+}
+
+namespace {
+
+// Steps shared by cancel and close: the key checked, the emitter, the manifest loaded by its key.
+TEmissorMDFe *UEmissaoManifesto_Carregar(TConexao &conexao, qint64 idManifesto, TResultado &falha)
+{
+    const UEmissaoManifesto_Linha l = UEmissaoManifesto_Ler(conexao, idManifesto, false);
+    TValidaChaveNFe valida(l.Chave);
+    if (valida.GetResultado().HasError) {
+        falha = UEmissaoManifesto_Mensagem(valida.GetResultado().Mensage, true);
+        return nullptr;
+    }
+    TEmissorMDFe *emissor = UEmissaoManifesto_Emissor(conexao, falha);
+    if (!emissor) {
+        return nullptr;
+    }
+    const TReturnBoolean c = emissor->CarregarPelaChave(TTipoXMLMDFe::txMDFe, l.Chave);
+    if (c.HasError) {
+        falha = UEmissaoManifesto_Mensagem(c.Mensage, true);
+        return nullptr;
+    }
+    return emissor;
+}
+
+TResultado UEmissaoManifesto_FalhaEvento(const TReturnInteger &r)
+{
+    return UEmissaoManifesto_Mensagem(QString::number(r.Value) + QStringLiteral(" - ") + r.Mensage, true);
+}
+
+} // namespace
+
+TResultado Cancelar(TConexao &conexao, qint64 idManifesto, const QString &motivo)
+{
+    const QString recusa = RecusaMotivo(motivo);
+    if (!recusa.isEmpty()) {
+        return UEmissaoManifesto_Mensagem(recusa, false);
+    }
+    TResultado falha;
+    TEmissorMDFe *emissor = UEmissaoManifesto_Carregar(conexao, idManifesto, falha);
+    if (!emissor) {
+        return falha;
+    }
+    const TReturnInteger r = emissor->CancelarMDFe(motivo);
+    if (r.HasError) {
+        return UEmissaoManifesto_FalhaEvento(r);
+    }
+    emissor->GravarEvento(TTipoEventoMDFe::Cancelamento, QString());
+    // The column holds 50 characters; the archived event keeps the whole reason.
+    UEmissaoManifesto_Gravar(
+        conexao, QStringLiteral("UPDATE manifesto SET situacao = 'C', motivoCancelamento = :m WHERE idManifesto = :id"),
+        {{QStringLiteral("m"), motivo.left(50)}, {QStringLiteral("id"), idManifesto}});
+    TResultado ok;
+    ok.Ok = true;
+    return ok;
+}
+
+QList<TCidadeEncerramento> CidadesEncerramento(TConexao &conexao, qint64 idManifesto)
+{
+    QSqlQuery q = UEmissaoManifesto_Executar(
+        conexao,
+        QStringLiteral("SELECT c.codCidade, c.uf, c.cidade FROM cidade_manifesto cm "
+                       "JOIN cidades c ON c.codCidade = cm.codCidade "
+                       "WHERE cm.idManifesto = :id AND cm.tipo = 'D' ORDER BY c.uf, c.cidade"),
+        {{QStringLiteral("id"), idManifesto}});
+    QList<TCidadeEncerramento> cidades;
+    while (q.next()) {
+        cidades << TCidadeEncerramento{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+    }
+    return cidades;
+}
+
+TResultado Encerrar(TConexao &conexao, qint64 idManifesto, const QString &codCidade)
+{
+    bool daLista = false;
+    for (const TCidadeEncerramento &c : CidadesEncerramento(conexao, idManifesto)) {
+        daLista = daLista || c.CodCidade == codCidade;
+    }
+    if (codCidade.isEmpty() || !daLista) {
+        return UEmissaoManifesto_Mensagem(QStringLiteral("Selecione a cidade de encerramento do MDFe."), false);
+    }
+    TResultado falha;
+    TEmissorMDFe *emissor = UEmissaoManifesto_Carregar(conexao, idManifesto, falha);
+    if (!emissor) {
+        return falha;
+    }
+    const TReturnInteger r = emissor->EncerrarMDFe(codCidade.left(2).toInt(), codCidade.toInt());
+    if (r.HasError) {
+        return UEmissaoManifesto_FalhaEvento(r);
+    }
+    emissor->GravarEvento(TTipoEventoMDFe::Encerramento, QString());
+    UEmissaoManifesto_Gravar(conexao, QStringLiteral("UPDATE manifesto SET situacao = 'E' WHERE idManifesto = :id"),
+                             {{QStringLiteral("id"), idManifesto}});
+    TResultado ok;
+    ok.Ok = true;
+    return ok;
+}
+
+bool PodeApagar(const QString &situacao)
+{
+    return situacao == QLatin1String("M");
+}
+
+} // namespace EmissaoManifesto
