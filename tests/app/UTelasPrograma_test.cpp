@@ -484,7 +484,10 @@ TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
                                   QStringLiteral("TfrmConfiguracoes::AbrirCadastroMaquinetas"),
                                   QStringLiteral("GravarTerminalGertec"),
                                   QStringLiteral("TfrmFortes::PastasXML"),
-                                  QStringLiteral("TfrmTrocaPontos::AbrirNotas")};
+                                  QStringLiteral("TfrmTrocaPontos::AbrirNotas"),
+                                  QStringLiteral("TfrmHistorico::AbrirInternacaoPorItem"),
+                                  QStringLiteral("TfrmControle::SalvarVenda"),
+                                  QStringLiteral("TlstProtudos::AbrirGeracaoCompras")};
     for (const QString &nome : ganchos) {
         SCOPED_TRACE(nome.toStdString());
         if (comDados.contains(nome)) {

@@ -5,6 +5,7 @@
 #include "clinic/ui/uLstConsultas.h"
 #include "core/CodedItems.h"
 #include "core/UDataSet.h"
+#include "core/UGancho.h"
 #include "core/UMensagens.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/DBGridEx.h"
@@ -227,9 +228,11 @@ void TfrmHistorico::AbrirConsulta()
 void TfrmHistorico::AbrirInternacao()
 {
     Guard("AbrirInternacao", [this] {
-        if (AbrirInternacaoPorItem) {
-            AbrirInternacaoPorItem(ItemAtual(colIDVendaItem));
+        if (!AbrirInternacaoPorItem) {
+            AvisarGanchoAusente(QStringLiteral("A ficha de internação"), frmHistorico_Titulo);
+            return;
         }
+        AbrirInternacaoPorItem(ItemAtual(colIDVendaItem));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UDataSetModel.h"
+#include "core/UGancho.h"
 #include "core/uCustomField.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBGridEx.h"
@@ -296,7 +297,11 @@ void TlstProtudos::btnFornecedoresClick()
 
 void TlstProtudos::btnGerarComprasClick()
 {
-    if (AbrirGeracaoCompras && PodeAgir(btnGerarCompras)) {
+    if (!AbrirGeracaoCompras) {
+        AvisarGanchoAusente(QStringLiteral("A geração de compras"), windowTitle());
+        return;
+    }
+    if (PodeAgir(btnGerarCompras)) {
         AbrirGeracaoCompras();
     }
 }

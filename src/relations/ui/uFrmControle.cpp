@@ -1,6 +1,7 @@
 #include "relations/ui/uFrmControle.h"
 
 #include "core/Exception.h"
+#include "core/UGancho.h"
 #include "core/UMensagens.h"
 #include "relations/UControleEntrega.h"
 #include "shell/UVariaveisGlobais.h"
@@ -265,7 +266,11 @@ void TfrmControle::BtnConfirmaClick()
     // One unit of work: on a failure nothing stays and the screen keeps what was typed.
     const QString nova = m_controle->Confirmar(IdOperadorLogado.toLongLong());
     Resetar();
-    if ((nova == QLatin1String("E") || nova == QLatin1String("R")) && SalvarVenda) {
+    if (nova == QLatin1String("E") || nova == QLatin1String("R")) {
+        if (!SalvarVenda) {
+            AvisarGanchoAusente(QStringLiteral("A gravação da venda"), uFrmControle_Caption);
+            return;
+        }
         SalvarVenda(idVenda);
     }
 }
