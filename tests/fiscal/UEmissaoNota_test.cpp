@@ -299,6 +299,17 @@ TEST_F(EmissaoNotaTest, NoAnswerKeepsNumberAndKeyAndTheNextEmissionAsksFirstAndS
     EXPECT_EQ(chave, Coluna(20, "chaveNFe"));
     EXPECT_EQ(QStringLiteral("M"), Coluna(20, "stMov"));
 
+    // A note changed since, whose key would no longer be the one sent, is not built into another.
+    Exec(QStringLiteral("UPDATE movimentacao SET serie = '2' WHERE idMovimentacao = 20"));
+    conexao->Commit();
+    r = Emitir(20);
+    EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+    EXPECT_TRUE(Mensagens().contains(chave)) << Mensagens().toStdString();
+    EXPECT_TRUE(peer.recebidos.isEmpty());
+    EXPECT_EQ(chave, Coluna(20, "chaveNFe"));
+    Exec(QStringLiteral("UPDATE movimentacao SET serie = '1' WHERE idMovimentacao = 20"));
+    conexao->Commit();
+
     // Asked again while the authority still does not answer: nothing leaves.
     r = Emitir(20);
     EXPECT_EQ(int(TFim::Parada), int(r.Fim));
@@ -315,6 +326,23 @@ TEST_F(EmissaoNotaTest, NoAnswerKeepsNumberAndKeyAndTheNextEmissionAsksFirstAndS
     EXPECT_EQ(QStringLiteral("E"), Coluna(20, "stMov"));
     EXPECT_EQ(QStringLiteral("42"), Coluna(20, "numNF"));
     EXPECT_EQ(QStringLiteral("42"), UltimoNumero());
+}
+
+TEST_F(EmissaoNotaTest, ARuleFailureKeepsNumberAndKeyAndSendsNothing)
+{
+    REQUIRE_TEST_DB();
+    Nota(25, QStringLiteral("cpfCnpj = '123.456.789-00'"));
+    const EmissaoNota::TResultado r = Emitir(25);
+    EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_EQ(MsgFlags::Error, presenter->shown.first().flags);
+    EXPECT_TRUE(peer.recebidos.isEmpty()) << peer.recebidos.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(QStringLiteral("42"), Coluna(25, "numNF"));
+    EXPECT_EQ(r.Chave, Coluna(25, "chaveNFe"));
+    EXPECT_EQ(44, r.Chave.size());
+    EXPECT_EQ(QStringLiteral("M"), Coluna(25, "stMov"));
+    EXPECT_EQ(QStringLiteral("42"), UltimoNumero());
+    EXPECT_TRUE(mails.isEmpty());
 }
 
 TEST_F(EmissaoNotaTest, TwoConnectionsOnOneNumberingGetDistinctNumbers)
