@@ -74,12 +74,19 @@ UEmissaoNota_Linha UEmissaoNota_Ler(TConexao &conexao, qint64 id, bool travar)
     return l;
 }
 
-void UEmissaoNota_Gravar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
+// True when the work reached the server; false when it waits for another screen's open unit.
+bool UEmissaoNota_Gravar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
 {
     TUnidadeTrabalho u(conexao);
     UEmissaoNota_Executar(conexao, sql, parametros);
-    u.Confirmar();
+    return u.Confirmar();
 }
+
+// A note leaves only when its number and key are on the server: with another screen's work
+// still open on the connection they would wait for that screen's end, and a failure there could
+// take them back after the note was sent.
+const QString UEmissaoNota_GravacaoAberta = QStringLiteral(
+    "A NFe/NFCe não foi enviada: há uma gravação em aberto em outra tela. Conclua-a e emita a nota novamente.");
 
 // A missing date counts as the oldest one, which every window refuses.
 QDate UEmissaoNota_Data(const QDate &d)
@@ -221,6 +228,9 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
     // a unit of work of their own: committed, the number stays the note's whatever comes next.
     TResultado r;
     r.Fim = TFim::Parada;
+    if (TUnidadeTrabalho::Abertas(conexao) > 0) {
+        return UEmissaoNota_Parar(UEmissaoNota_GravacaoAberta, titulo, MsgFlags::Error, r);
+    }
     try {
         TUnidadeTrabalho u(conexao);
         const UEmissaoNota_Linha l = UEmissaoNota_Ler(conexao, idMovimentacao, true);
@@ -242,8 +252,11 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
             {{QStringLiteral("t"), CfgText(conexao, Cfg::InfoGeral_tpEmissao)},
              {QStringLiteral("n"), numero < 1 ? QVariant() : QVariant(numero)},
              {QStringLiteral("id"), idMovimentacao}});
-        u.Confirmar();
+        const bool gravado = u.Confirmar();
         r.Numero = numero < 1 ? 0 : numero;
+        if (!gravado) {
+            return UEmissaoNota_Parar(UEmissaoNota_GravacaoAberta, titulo, MsgFlags::Error, r);
+        }
     } catch (const Exception &e) {
         return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error);
     }
@@ -286,8 +299,11 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
                                   titulo, MsgFlags::Error, r);
     }
     try {
-        UEmissaoNota_Gravar(conexao, QStringLiteral("UPDATE movimentacao SET chaveNFe = :c WHERE idMovimentacao = :id"),
-                            {{QStringLiteral("c"), r.Chave}, {QStringLiteral("id"), idMovimentacao}});
+        if (!UEmissaoNota_Gravar(conexao,
+                                 QStringLiteral("UPDATE movimentacao SET chaveNFe = :c WHERE idMovimentacao = :id"),
+                                 {{QStringLiteral("c"), r.Chave}, {QStringLiteral("id"), idMovimentacao}})) {
+            return UEmissaoNota_Parar(UEmissaoNota_GravacaoAberta, titulo, MsgFlags::Error, r);
+        }
     } catch (const Exception &e) {
         return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error, r);
     }

@@ -5,6 +5,7 @@
 // connections drawing from one numbering, the checks that stop before a number is drawn, and the
 // date windows against an injected today.
 #include "EmissaoNotaTeste.h"
+#include "core/UUnidadeTrabalho.h"
 #include "fiscal/RegrasListaMovimentacao.h"
 #include "fiscal/UXMLNFe.h"
 
@@ -228,6 +229,18 @@ TEST_F(EmissaoNotaTest, TheChecksBeforeTheNumberStopWithTheirMessageAndDrawNothi
         EXPECT_EQ(QStringLiteral("41"), UltimoNumero());
         EXPECT_TRUE(peer.recebidos.isEmpty());
     }
+    // Another screen's work still open on the connection: the number and key could not reach the
+    // server before the note leaves, so nothing is drawn.
+    Nota(++id);
+    {
+        TUnidadeTrabalho outraTela(*conexao);
+        const EmissaoNota::TResultado r = Emitir(id);
+        EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+        EXPECT_TRUE(Mensagens().contains(QStringLiteral("gravação em aberto"))) << Mensagens().toStdString();
+        outraTela.Desfazer();
+    }
+    EXPECT_EQ(QStringLiteral("<null>"), Coluna(id, "numNF"));
+    EXPECT_EQ(QStringLiteral("41"), UltimoNumero());
     // With another emitter the waiting folder is not looked at.
     SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 0);
     conexao->Commit();

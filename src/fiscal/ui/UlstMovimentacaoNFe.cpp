@@ -693,8 +693,11 @@ void TlstMovimentacaoNFe::btnNFeClick()
             return;
         }
         TDataSet *q = ZQMestre();
+        // The editor's pending row would write its old number and situation over the emission.
         if (q->State() != TDataSetState::dsBrowse) {
-            q->Post();
+            ShowMessageBox(QStringLiteral("A nota está em edição. Salve-a ou cancele-a antes de emiti-la."),
+                           windowTitle(), MsgFlags::Information);
+            return;
         }
         const qint64 id = IdAtual();
         EmissaoNota::TAmbiente ambiente;
