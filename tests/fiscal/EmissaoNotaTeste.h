@@ -98,6 +98,8 @@ protected:
         Exec(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('DI', 'DINHEIRO', 1)"));
         Exec(QStringLiteral("INSERT IGNORE INTO produtos (idProduto, idgrupoProduto, nome, un, ncm) VALUES "
                             "(1, 1, 'RACAO CAES 15KG', 'UN', '23091000')"));
+        Exec(QStringLiteral("INSERT IGNORE INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES "
+                            "('5102', 1, 'VENDA DE MERCADORIA', 0)"));
         Exec(QStringLiteral("INSERT INTO aidfs (idAidf, especie, serie, aidf, ultimoNumero) VALUES "
                             "(1, 'NFE', '1', 'NFE', 41)"));
         conexao->Commit();

@@ -24,8 +24,13 @@ TEST_F(EmissaoNotaTest, AuthorisedTakesTheNextNumberSendsAValidNoteMarksItAndMai
 {
     REQUIRE_TEST_DB();
     Nota(1);
+    const QString estoque =
+        QStringLiteral("SELECT COALESCE(SUM(estoque), 0) FROM produtos_estoque WHERE idProduto = 1");
+    const Currency antes = Currency::fromSql(Texto(estoque));
     const EmissaoNota::TResultado r = Emitir(1);
     ASSERT_EQ(int(TFim::Autorizada), int(r.Fim)) << Mensagens().toStdString();
+    // Emitted, the exit takes its item out of stock (the movement's triggers).
+    EXPECT_EQ(antes - Currency(1), Currency::fromSql(Texto(estoque)));
     EXPECT_TRUE(presenter->shown.isEmpty()) << Mensagens().toStdString();
     EXPECT_EQ(42, r.Numero);
     EXPECT_EQ(44, r.Chave.size());

@@ -640,6 +640,16 @@ TEST_F(LstMovimentacaoTest, TheScreensStillToComeAreCalledWithTheRowOrNotAtAll)
     EXPECT_EQ(lista->windowTitle(), presenter->shown.first().caption);
     EXPECT_EQ(qint64(7006), lista->IdAtual());
     presenter->shown.clear();
+    // A row being edited is not emitted under the editor's feet.
+    IrPara(7009);
+    lista->ZQMestre()->Edit();
+    Clicar("btnNFe");
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_EQ(QStringLiteral("A nota está em edição. Salve-a ou cancele-a antes de emiti-la."),
+              presenter->shown.first().text);
+    lista->ZQMestre()->Cancel();
+    presenter->shown.clear();
+    IrPara(7006);
     lista->Fechar();
     Processar();
 
