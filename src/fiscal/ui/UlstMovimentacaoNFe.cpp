@@ -14,6 +14,7 @@
 #include "database/UDM1.h"
 #include "fiscal/DuplicarNFe.h"
 #include "fiscal/RegrasListaMovimentacao.h"
+#include "fiscal/UEmissaoNota.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/UEmissorNFeFactory.h"
 #include "shell/UUserControl.h"
@@ -25,6 +26,7 @@
 #include <QClipboard>
 #include <QColor>
 #include <QComboBox>
+#include <QCursor>
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
@@ -683,9 +685,35 @@ void TlstMovimentacaoNFe::BitBtn3Click()
 void TlstMovimentacaoNFe::btnNFeClick()
 {
     Guard("btnNFeClick", [this] {
-        if (PodeAgir(btnNFe) && EmitirNota) {
-            EmitirNota(*this);
+        if (vazia() || !PodeAgir(btnNFe)) {
+            return;
         }
+        if (EmitirNota) {
+            EmitirNota(*this);
+            return;
+        }
+        TDataSet *q = ZQMestre();
+        // The editor's pending row would write its old number and situation over the emission.
+        if (q->State() != TDataSetState::dsBrowse) {
+            ShowMessageBox(QStringLiteral("A nota está em edição. Salve-a ou cancele-a antes de emiti-la."),
+                           windowTitle(), MsgFlags::Information);
+            return;
+        }
+        const qint64 id = IdAtual();
+        EmissaoNota::TAmbiente ambiente;
+        ambiente.Titulo = windowTitle();
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            EmissaoNota::Emitir(conexao(), id, ambiente);
+        } catch (...) {
+            QGuiApplication::restoreOverrideCursor();
+            q->Refresh();
+            irPara(id);
+            throw;
+        }
+        QGuiApplication::restoreOverrideCursor();
+        q->Refresh();
+        irPara(id);
     });
 }
 

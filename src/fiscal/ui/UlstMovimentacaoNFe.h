@@ -5,7 +5,8 @@
 // sale, duplicated, cancelled within the company's time limit, printed (DANFE, correction
 // letter, packing list) and imported from a text file, and the web service's status is asked.
 // The screens of other units are reached through the hooks below, which the table of screens
-// binds; an unbound hook makes its button do nothing.
+// binds; an unbound hook makes its button do nothing. The emission ("Gerar NFe") is the list's
+// own, through the fiscal engine, unless a hook takes it over.
 #pragma once
 
 #include "core/uReturnCustom.h"
@@ -44,7 +45,8 @@ public:
     // The NF-e text-file importer: imports the file through the connection without committing;
     // its result's message is shown either way.
     static inline std::function<TReturnBoolean(TConexao &conexao, const QString &arquivo)> ImportarTxt;
-    // The emission of the current row ("Gerar NFe").
+    // Takes over the emission of the current row ("Gerar NFe"); unbound, the list emits the row
+    // itself through EmissaoNota and reads it again.
     static inline std::function<void(TlstMovimentacaoNFe &lista)> EmitirNota;
     // How a file is chosen (title, filter as "NFe|*.txt") and how the search dialog is run:
     // the Qt dialogs unless a test answers.

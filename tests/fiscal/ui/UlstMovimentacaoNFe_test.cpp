@@ -628,11 +628,28 @@ TEST_F(LstMovimentacaoTest, TheScreensStillToComeAreCalledWithTheRowOrNotAtAll)
     // Unbound: the buttons do nothing and the row stays as it was.
     Abrir("S");
     IrPara(7006);
-    for (const char *b : {"BtnAdd", "BtnEdit", "BitBtn2", "BitBtn4", "btnImportarTxt", "btnNFe"}) {
+    for (const char *b : {"BtnAdd", "BtnEdit", "BitBtn2", "BitBtn4", "btnImportarTxt"}) {
         Clicar(b);
         EXPECT_EQ(int(TDataSetState::dsBrowse), int(lista->ZQMestre()->State())) << b;
     }
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    // The emission is the list's own: an emitted note is refused with the list's caption.
+    Clicar("btnNFe");
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_EQ(QStringLiteral("A NFe/NFCe já foi emitida."), presenter->shown.first().text);
+    EXPECT_EQ(lista->windowTitle(), presenter->shown.first().caption);
+    EXPECT_EQ(qint64(7006), lista->IdAtual());
+    presenter->shown.clear();
+    // A row being edited is not emitted under the editor's feet.
+    IrPara(7009);
+    lista->ZQMestre()->Edit();
+    Clicar("btnNFe");
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_EQ(QStringLiteral("A nota está em edição. Salve-a ou cancele-a antes de emiti-la."),
+              presenter->shown.first().text);
+    lista->ZQMestre()->Cancel();
+    presenter->shown.clear();
+    IrPara(7006);
     lista->Fechar();
     Processar();
 

@@ -1,0 +1,361 @@
+#include "fiscal/UEmissaoNota.h"
+
+#include "core/Exception.h"
+#include "core/FileUtils.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UDataSet.h"
+#include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
+#include "fiscal/RegrasListaMovimentacao.h"
+#include "fiscal/UDocumentoNFe.h"
+#include "fiscal/UEmissorNFe.h"
+#include "fiscal/UEmissorNFeFactory.h"
+#include "fiscal/URaizXML.h"
+#include "fiscal/UTrocaArquivosNFe.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTime>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace EmissaoNota {
+
+namespace {
+
+QSqlQuery UEmissaoNota_Executar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
+{
+    QSqlQuery q(conexao.Db());
+    if (!q.prepare(sql)) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    }
+    if (!q.exec()) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    return q;
+}
+
+struct UEmissaoNota_Linha
+{
+    bool Existe = false;
+    QString TpNota, StMov, DocProprio, ModoMov, Chave, Email;
+    QDate DtEmissao, DtMovimentacao;
+    int IdAidf = 0;
+    int NumNF = 0;
+};
+
+UEmissaoNota_Linha UEmissaoNota_Ler(TConexao &conexao, qint64 id, bool travar)
+{
+    QSqlQuery q = UEmissaoNota_Executar(
+        conexao,
+        QStringLiteral("SELECT tpNota, stMov, docProprio, modoMov, dtEmissao, dtMovimentacao, COALESCE(idAidf, 0), "
+                       "COALESCE(numNF, 0), chaveNFe, emial FROM movimentacao WHERE idMovimentacao = :id") +
+            (travar ? QStringLiteral(" FOR UPDATE") : QString()),
+        {{QStringLiteral("id"), id}});
+    UEmissaoNota_Linha l;
+    if (q.next()) {
+        l.Existe = true;
+        l.TpNota = q.value(0).toString();
+        l.StMov = q.value(1).toString();
+        l.DocProprio = q.value(2).toString();
+        l.ModoMov = q.value(3).toString();
+        l.DtEmissao = q.value(4).toDate();
+        l.DtMovimentacao = q.value(5).toDate();
+        l.IdAidf = q.value(6).toInt();
+        l.NumNF = q.value(7).toInt();
+        l.Chave = q.value(8).toString().trimmed();
+        l.Email = q.value(9).toString().trimmed();
+    }
+    return l;
+}
+
+// True when the work reached the server; false when it waits for another screen's open unit.
+bool UEmissaoNota_Gravar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
+{
+    TUnidadeTrabalho u(conexao);
+    UEmissaoNota_Executar(conexao, sql, parametros);
+    return u.Confirmar();
+}
+
+// A note leaves only when its number and key are on the server: with another screen's work
+// still open on the connection they would wait for that screen's end, and a failure there could
+// take them back after the note was sent.
+const QString UEmissaoNota_GravacaoAberta = QStringLiteral(
+    "A NFe/NFCe não foi enviada: há uma gravação em aberto em outra tela. Conclua-a e emita a nota novamente.");
+
+// A missing date counts as the oldest one, which every window refuses.
+QDate UEmissaoNota_Data(const QDate &d)
+{
+    return d.isValid() ? d : QDate(1899, 12, 30);
+}
+
+// The whole days from the date's midnight to now.
+qint64 UEmissaoNota_Dias(const QDate &d, const QDateTime &agora)
+{
+    return QDateTime(d, QTime(0, 0)).secsTo(agora) / 86400;
+}
+
+// Shows the message and ends the emission with it.
+TResultado UEmissaoNota_Parar(const QString &mensagem, const QString &titulo, int flags, TResultado r = {})
+{
+    ShowMessageBox(mensagem, titulo, flags);
+    r.Fim = TFim::Parada;
+    r.Mensagem = mensagem;
+    return r;
+}
+
+// Only a protocol of authorised use (100, or 150 when it came late) for the very key counts.
+bool UEmissaoNota_AutorizadaParaChave(TEmissorNFe &emissor, const QString &chave)
+{
+    const TComponenteNFe *c = emissor.GetACBrNFe();
+    if (c->NotasFiscais.isEmpty()) {
+        return false;
+    }
+    const TNotaNFe &nota = c->NotasFiscais.first();
+    if (nota.Chave() != chave || !nota.Protocolo) {
+        return false;
+    }
+    const QString cStat = nota.Protocolo->cStat.trimmed();
+    return nota.Protocolo->chNFe.trimmed() == chave && (cStat == QLatin1String("100") || cStat == QLatin1String("150"));
+}
+
+} // namespace
+
+QDate PrimeiroDiaPermitido(const QDate &hoje)
+{
+    return QDate(hoje.addMonths(-12).year(), 1, 1);
+}
+
+bool ChecarDatas(const QString &modoMov, const QDate &dtEmissao, const QDate &dtMovimentacao, const QDateTime &agora,
+                 const QString &titulo, QString *mensagem)
+{
+    const QDate hoje = agora.date();
+    const QDate emissao = UEmissaoNota_Data(dtEmissao);
+    const QDate movimento = UEmissaoNota_Data(dtMovimentacao);
+    const QDate primeiro = PrimeiroDiaPermitido(hoje);
+    const QDate doisMeses = hoje.addMonths(-2);
+    const QString formato = QStringLiteral("dd/MM/yyyy");
+    auto recusar = [&](const QString &m) {
+        ShowMessageBox(m, titulo, MsgFlags::Information);
+        if (mensagem) {
+            *mensagem = m;
+        }
+        return false;
+    };
+    auto perguntar = [&](const QString &m) {
+        if (mensagem) {
+            *mensagem = m;
+        }
+        return ShowMessageBox(m, titulo, MsgFlags::Question) == MsgResult::Yes;
+    };
+    if (emissao > hoje) {
+        return recusar(QStringLiteral("A data de emissão não pode ser superior a data atual."));
+    }
+    if (emissao < primeiro) {
+        return recusar(QStringLiteral("A data de emissão não pode ser inferior a ") + primeiro.toString(formato));
+    }
+    if (emissao < doisMeses &&
+        !perguntar(QStringLiteral("A data de emissão é ") + QString::number(UEmissaoNota_Dias(emissao, agora)) +
+                   QStringLiteral(" Dia(s) inferior a data atual.") + QStringLiteral("Deseja continuar?"))) {
+        return false;
+    }
+    if (modoMov == QLatin1String("E") && movimento > hoje) {
+        return recusar(QStringLiteral("A data de entrada/saída não pode ser superior a data atual."));
+    }
+    if (modoMov == QLatin1String("S")) {
+        const QDate limite = agora.addSecs(168 * 3600).date();
+        if (movimento > limite) {
+            return recusar(QStringLiteral("A data de entrada/saída não pode ser superior a ") +
+                           limite.toString(formato));
+        }
+    }
+    if (movimento < primeiro) {
+        return recusar(QStringLiteral("A data de entrada/saída não pode ser inferior a ") + primeiro.toString(formato));
+    }
+    if (movimento < doisMeses &&
+        !perguntar(QStringLiteral("A data de entrada/saída emissão é ") +
+                   QString::number(UEmissaoNota_Dias(movimento, agora)) + QStringLiteral(" inferior a data atual.") +
+                   QStringLiteral("Deseja continuar?"))) {
+        return false;
+    }
+    if (movimento < emissao) {
+        return recusar(QStringLiteral("A data da emissão não pode ser superior a data de movimentação"));
+    }
+    if (mensagem) {
+        mensagem->clear();
+    }
+    return true;
+}
+
+TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &ambiente)
+{
+    const QString &titulo = ambiente.Titulo;
+    const QDateTime agora = ambiente.Agora ? ambiente.Agora() : QDateTime::currentDateTime();
+    const UEmissaoNota_Linha lida = UEmissaoNota_Ler(conexao, idMovimentacao, false);
+    if (!lida.Existe || (lida.TpNota != QLatin1String("NFe") && lida.TpNota != QLatin1String("NFCe"))) {
+        return {};
+    }
+    if (lida.StMov == QLatin1String("E")) {
+        return UEmissaoNota_Parar(QStringLiteral("A NFe/NFCe já foi emitida."), titulo, MsgFlags::Information);
+    }
+    if (lida.DocProprio != QLatin1String("S")) {
+        return UEmissaoNota_Parar(QStringLiteral("Informe D. Próprio sim para emitir a NFe."), titulo,
+                                  MsgFlags::Warning);
+    }
+    // The key names a file only when it is a key: anything else could point elsewhere.
+    const QString aguardando = TrocaArquivosNFe::PastaLocal(Empresa.Aguardando);
+    if (CfgInt(conexao, Cfg::NFe_EmissorNFe) == 1 && TrocaArquivosNFe::ChaveValida(lida.Chave) &&
+        !aguardando.isEmpty() &&
+        !FindFileRecursive(aguardando, lida.Chave + QStringLiteral("-nfe.xml"), true).isEmpty()) {
+        return UEmissaoNota_Parar(QStringLiteral("NFe/NFCe aguardando processamento."), titulo, MsgFlags::Information);
+    }
+    {
+        QString mensagem;
+        if (!ChecarDatas(lida.ModoMov, lida.DtEmissao, lida.DtMovimentacao, agora, titulo, &mensagem)) {
+            TResultado r;
+            r.Fim = TFim::Parada;
+            r.Mensagem = mensagem;
+            return r;
+        }
+    }
+
+    // The emission type and the number, under the locks of the movement and of its numbering, in
+    // a unit of work of their own: committed, the number stays the note's whatever comes next.
+    TResultado r;
+    r.Fim = TFim::Parada;
+    if (TUnidadeTrabalho::Abertas(conexao) > 0) {
+        return UEmissaoNota_Parar(UEmissaoNota_GravacaoAberta, titulo, MsgFlags::Error, r);
+    }
+    try {
+        TUnidadeTrabalho u(conexao);
+        const UEmissaoNota_Linha l = UEmissaoNota_Ler(conexao, idMovimentacao, true);
+        if (!l.Existe) {
+            return {};
+        }
+        if (l.StMov == QLatin1String("E")) {
+            u.Desfazer();
+            return UEmissaoNota_Parar(QStringLiteral("A NFe/NFCe já foi emitida."), titulo, MsgFlags::Information);
+        }
+        int numero = l.NumNF;
+        if (l.IdAidf > 0 && numero < 1) {
+            numero = RegrasListaMovimentacao::ProximoNumeroNF(conexao, l.IdAidf);
+            UEmissaoNota_Executar(conexao, QStringLiteral("UPDATE aidfs SET ultimoNumero = :n WHERE idAidf = :a"),
+                                  {{QStringLiteral("n"), numero}, {QStringLiteral("a"), l.IdAidf}});
+        }
+        UEmissaoNota_Executar(
+            conexao, QStringLiteral("UPDATE movimentacao SET tpEmissao = :t, numNF = :n WHERE idMovimentacao = :id"),
+            {{QStringLiteral("t"), CfgText(conexao, Cfg::InfoGeral_tpEmissao)},
+             {QStringLiteral("n"), numero < 1 ? QVariant() : QVariant(numero)},
+             {QStringLiteral("id"), idMovimentacao}});
+        const bool gravado = u.Confirmar();
+        r.Numero = numero < 1 ? 0 : numero;
+        if (!gravado) {
+            return UEmissaoNota_Parar(UEmissaoNota_GravacaoAberta, titulo, MsgFlags::Error, r);
+        }
+    } catch (const Exception &e) {
+        return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error);
+    }
+
+    TEmissorNFe *emissor = nullptr;
+    try {
+        emissor = TEmissorNFeFactory::GetEmissorNFe(lida.TpNota.toUpper() == QLatin1String("NFCE") ? toNFCe : toNFe,
+                                                    conexao, toEmissao);
+    } catch (const Exception &e) {
+        return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error, r);
+    }
+    if (!emissor) {
+        return UEmissaoNota_Parar(QStringLiteral("Emissor de NF-e não configurado"), titulo, MsgFlags::Error, r);
+    }
+
+    // A send of the stored key still without a definite answer binds the note to that key: a
+    // rebuild that came out with another one would leave the first send unaccounted for.
+    const bool pendente = TrocaArquivosNFe::ChaveValida(lida.Chave) && emissor->EnvioSemResposta(lida.Chave);
+    QString arquivo;
+    {
+        TRaizXML construtor(conexao, emissor->GetACBrNFe());
+        construtor.SetRelogio([agora] { return agora; });
+        construtor.SetMovimentacao(idMovimentacao);
+        try {
+            if (!construtor.Salvar()) {
+                return r;
+            }
+        } catch (const Exception &e) {
+            return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error, r);
+        }
+        r.Chave = construtor.ChaveNfe();
+        arquivo = construtor.FileName();
+    }
+    if (pendente && r.Chave != lida.Chave) {
+        r.Chave = lida.Chave;
+        return UEmissaoNota_Parar(QStringLiteral("A NFe/NFCe de chave %1 foi enviada e a SEFAZ ainda não respondeu; "
+                                                 "a nota não pode mudar antes dessa resposta. Tente emitir novamente "
+                                                 "sem alterá-la.")
+                                      .arg(lida.Chave),
+                                  titulo, MsgFlags::Error, r);
+    }
+    try {
+        if (!UEmissaoNota_Gravar(conexao,
+                                 QStringLiteral("UPDATE movimentacao SET chaveNFe = :c WHERE idMovimentacao = :id"),
+                                 {{QStringLiteral("c"), r.Chave}, {QStringLiteral("id"), idMovimentacao}})) {
+            return UEmissaoNota_Parar(UEmissaoNota_GravacaoAberta, titulo, MsgFlags::Error, r);
+        }
+    } catch (const Exception &e) {
+        return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error, r);
+    }
+
+    const TReturnBoolean lido = emissor->LerArquivoXML(arquivo);
+    if (lido.HasError) {
+        return UEmissaoNota_Parar(lido.Mensage, titulo, MsgFlags::Error, r);
+    }
+    QString erros;
+    if (!emissor->ValidarRegrasdeNegocios(erros)) {
+        return UEmissaoNota_Parar(erros, titulo, MsgFlags::Error, r);
+    }
+    const TReturnBoolean enviado = emissor->Enviar(1, false, true);
+    if (enviado.HasError) {
+        if (!emissor->DuplicidadeNFe()) {
+            return UEmissaoNota_Parar(enviado.Mensage, titulo, MsgFlags::Error, r);
+        }
+        const TReturnBoolean verificado = emissor->VerificarNFe();
+        if (verificado.HasError) {
+            return UEmissaoNota_Parar(verificado.Mensage, titulo, MsgFlags::Error, r);
+        }
+        if (!UEmissaoNota_AutorizadaParaChave(*emissor, r.Chave)) {
+            return UEmissaoNota_Parar(
+                QStringLiteral("A SEFAZ já tem uma nota com a chave %1, mas a consulta não trouxe a autorização "
+                               "dessa chave.")
+                    .arg(r.Chave),
+                titulo, MsgFlags::Error, r);
+        }
+    }
+    const bool arquivado = emissor->GravarXML(QString());
+    try {
+        UEmissaoNota_Gravar(conexao,
+                            QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = :id AND "
+                                           "COALESCE(stMov, '') <> 'E'"),
+                            {{QStringLiteral("id"), idMovimentacao}});
+    } catch (const Exception &e) {
+        return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error, r);
+    }
+    r.Fim = TFim::Autorizada;
+    if (!arquivado) {
+        r.Mensagem = QStringLiteral("A NFe foi autorizada, mas o arquivo não pôde ser gravado.");
+        ShowMessageBox(r.Mensagem, titulo, MsgFlags::Error);
+    }
+    if (!lida.Email.isEmpty()) {
+        // The mail's outcome is not reported: the note is emitted either way.
+        if (ambiente.EnviarEmail) {
+            ambiente.EnviarEmail(*emissor, lida.Email);
+        } else {
+            emissor->EnviarEmail(QString(), lida.Email);
+        }
+    }
+    return r;
+}
+
+} // namespace EmissaoNota

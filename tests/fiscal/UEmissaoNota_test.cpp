@@ -1,0 +1,344 @@
+// The note list's emission on stored movements of the private server, through the UniNFe emitter
+// against its folder-exchange stand-in: authorised (the note sent validates against the schema),
+// refused, a duplicate whose consultation authorises this key or does not, no answer and then a
+// second emission that asks first and sends nothing, the number committed in every case, two
+// connections drawing from one numbering, the checks that stop before a number is drawn, and the
+// date windows against an injected today.
+#include "EmissaoNotaTeste.h"
+#include "core/UUnidadeTrabalho.h"
+#include "fiscal/RegrasListaMovimentacao.h"
+#include "fiscal/UXMLNFe.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+using EmissaoNota::TFim;
+
+class EmissaoNotaTest : public EmissaoNotaFixture
+{
+};
+
+TEST_F(EmissaoNotaTest, AuthorisedTakesTheNextNumberSendsAValidNoteMarksItAndMailsIt)
+{
+    REQUIRE_TEST_DB();
+    Nota(1);
+    const QString estoque =
+        QStringLiteral("SELECT COALESCE(SUM(estoque), 0) FROM produtos_estoque WHERE idProduto = 1");
+    const Currency antes = Currency::fromSql(Texto(estoque));
+    const EmissaoNota::TResultado r = Emitir(1);
+    ASSERT_EQ(int(TFim::Autorizada), int(r.Fim)) << Mensagens().toStdString();
+    // Emitted, the exit takes its item out of stock (the movement's triggers).
+    EXPECT_EQ(antes - Currency(1), Currency::fromSql(Texto(estoque)));
+    EXPECT_TRUE(presenter->shown.isEmpty()) << Mensagens().toStdString();
+    EXPECT_EQ(42, r.Numero);
+    EXPECT_EQ(44, r.Chave.size());
+    EXPECT_EQ(QStringLiteral("42"), Coluna(1, "numNF"));
+    EXPECT_EQ(r.Chave, Coluna(1, "chaveNFe"));
+    EXPECT_EQ(QStringLiteral("E"), Coluna(1, "stMov"));
+    EXPECT_EQ(QStringLiteral("1"), Coluna(1, "tpEmissao"));
+    EXPECT_EQ(QStringLiteral("42"), UltimoNumero());
+    EXPECT_EQ(QStringList{QStringLiteral("maria@example.com ") + r.Chave}, mails);
+    // The one note that left is the built one, of the layout's schema once the outside program signs it.
+    ASSERT_EQ(1, NotasEnviadas());
+    ASSERT_EQ(QStringList{r.Chave + QStringLiteral("-nfe.xml")}, peer.recebidos);
+    std::optional<TNotaNFe> enviada = TNotaNFe::Ler(peer.conteudos.first().toUtf8());
+    ASSERT_TRUE(enviada);
+    EXPECT_EQ(QStringLiteral("42"), enviada->InfNFe().Valor(QStringLiteral("ide/nNF")));
+    enviada->Raiz.Anexar(NotaTeste::Assinatura(QStringLiteral("NFe") + enviada->Chave()));
+    QStringList erros;
+    EXPECT_TRUE(TValidadorSchemaNFe::Validar(enviada->GravarNFe(true), NotaTeste::PastaSchemas(),
+                                             QStringLiteral("nfe_v4.00.xsd"), erros))
+        << erros.join(QLatin1Char('\n')).toStdString();
+    // Emitted once, refused after.
+    EXPECT_EQ(int(TFim::Parada), int(Emitir(1).Fim));
+    EXPECT_EQ(QStringLiteral("A NFe/NFCe já foi emitida."), Mensagens());
+    EXPECT_EQ(0, NotasEnviadas());
+}
+
+TEST_F(EmissaoNotaTest, RefusedAndDuplicatesKeepTheNumberAndCountOnlyAnAuthorisedConsultation)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        const char *cStatRecusa;
+        const char *cStatConsulta;
+        TFim fim;
+        const char *stMov;
+        const char *mensagem; // the message shown, empty when none
+    };
+    const Case cases[] = {
+        {"225", "100", TFim::Parada, "M", "Rejeição: Falha no Schema XML"},
+        {"204", "100", TFim::Autorizada, "E", ""},
+        {"204", "217", TFim::Parada, "M", "Consulta 217"},
+        {"204", "101", TFim::Parada, "M", "Consulta 101"},
+    };
+    qint64 id = 10;
+    int numero = 42;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.cStatRecusa) + "/" + c.cStatConsulta);
+        Nota(++id);
+        peer.modo = Modo::RecusarPelaCadeia;
+        peer.cStatRecusa = QString::fromLatin1(c.cStatRecusa);
+        peer.xMotivoRecusa = c.cStatRecusa == std::string("204")
+                                 ? QStringLiteral("Rejei&ccedil;&atilde;o: Duplicidade de NF-e")
+                                 : QStringLiteral("Rejei&ccedil;&atilde;o: Falha no Schema XML");
+        peer.cStatConsulta = QString::fromLatin1(c.cStatConsulta);
+        mails.clear();
+        const EmissaoNota::TResultado r = Emitir(id);
+        EXPECT_EQ(int(c.fim), int(r.Fim)) << Mensagens().toStdString();
+        EXPECT_EQ(QString::fromUtf8(c.mensagem), Mensagens());
+        if (*c.mensagem) {
+            EXPECT_EQ(MsgFlags::Error, presenter->shown.first().flags);
+        }
+        EXPECT_EQ(QString::fromLatin1(c.stMov), Coluna(id, "stMov"));
+        // The number and the key stay the note's, whatever the answer.
+        EXPECT_EQ(QString::number(numero), Coluna(id, "numNF"));
+        EXPECT_EQ(r.Chave, Coluna(id, "chaveNFe"));
+        EXPECT_EQ(QString::number(numero), UltimoNumero());
+        EXPECT_EQ(1, NotasEnviadas());
+        const bool consultou = peer.recebidos.contains(r.Chave + QStringLiteral("-ped-sit.xml"));
+        EXPECT_EQ(c.cStatRecusa == std::string("204"), consultou);
+        EXPECT_EQ(c.fim == TFim::Autorizada ? 1 : 0, mails.size());
+        ++numero;
+    }
+}
+
+TEST_F(EmissaoNotaTest, NoAnswerKeepsNumberAndKeyAndTheNextEmissionAsksFirstAndSendsNothing)
+{
+    REQUIRE_TEST_DB();
+    Nota(20);
+    peer.modo = Modo::Silencio;
+    EmissaoNota::TResultado r = Emitir(20);
+    EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+    EXPECT_EQ(QStringLiteral("ERRO AO EMITIR NOTA: Tempo de resposta excedido."), Mensagens());
+    EXPECT_EQ(1, NotasEnviadas());
+    const QString chave = r.Chave;
+    EXPECT_EQ(QStringLiteral("42"), Coluna(20, "numNF"));
+    EXPECT_EQ(chave, Coluna(20, "chaveNFe"));
+    EXPECT_EQ(QStringLiteral("M"), Coluna(20, "stMov"));
+
+    // A note changed since, whose key would no longer be the one sent, is not built into another.
+    Exec(QStringLiteral("UPDATE movimentacao SET serie = '2' WHERE idMovimentacao = 20"));
+    conexao->Commit();
+    r = Emitir(20);
+    EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+    EXPECT_TRUE(Mensagens().contains(chave)) << Mensagens().toStdString();
+    EXPECT_TRUE(peer.recebidos.isEmpty());
+    EXPECT_EQ(chave, Coluna(20, "chaveNFe"));
+    Exec(QStringLiteral("UPDATE movimentacao SET serie = '1' WHERE idMovimentacao = 20"));
+    conexao->Commit();
+
+    // Asked again while the authority still does not answer: nothing leaves.
+    r = Emitir(20);
+    EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+    EXPECT_EQ(QStringList{chave + QStringLiteral("-ped-sit.xml")}, peer.recebidos);
+    EXPECT_EQ(QStringLiteral("M"), Coluna(20, "stMov"));
+
+    // The authority holds it: authorised from the consultation, with the same number and key.
+    peer.modo = Modo::Autorizar;
+    peer.cStatConsulta = QStringLiteral("100");
+    r = Emitir(20);
+    EXPECT_EQ(int(TFim::Autorizada), int(r.Fim)) << Mensagens().toStdString();
+    EXPECT_EQ(QStringList{chave + QStringLiteral("-ped-sit.xml")}, peer.recebidos);
+    EXPECT_EQ(chave, r.Chave);
+    EXPECT_EQ(QStringLiteral("E"), Coluna(20, "stMov"));
+    EXPECT_EQ(QStringLiteral("42"), Coluna(20, "numNF"));
+    EXPECT_EQ(QStringLiteral("42"), UltimoNumero());
+}
+
+TEST_F(EmissaoNotaTest, ARuleFailureKeepsNumberAndKeyAndSendsNothing)
+{
+    REQUIRE_TEST_DB();
+    Nota(25, QStringLiteral("cpfCnpj = '123.456.789-00'"));
+    const EmissaoNota::TResultado r = Emitir(25);
+    EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_EQ(MsgFlags::Error, presenter->shown.first().flags);
+    EXPECT_TRUE(peer.recebidos.isEmpty()) << peer.recebidos.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(QStringLiteral("42"), Coluna(25, "numNF"));
+    EXPECT_EQ(r.Chave, Coluna(25, "chaveNFe"));
+    EXPECT_EQ(44, r.Chave.size());
+    EXPECT_EQ(QStringLiteral("M"), Coluna(25, "stMov"));
+    EXPECT_EQ(QStringLiteral("42"), UltimoNumero());
+    EXPECT_TRUE(mails.isEmpty());
+}
+
+TEST_F(EmissaoNotaTest, TwoConnectionsOnOneNumberingGetDistinctNumbers)
+{
+    REQUIRE_TEST_DB();
+    Nota(30);
+    Nota(31);
+    TConexao outra;
+    ConfigureTestConexao(outra, schema());
+    outra.Connect();
+    QSqlQuery(conexao->Db()).exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    // The other workstation is drawing its number: this one waits for the numbering's row and,
+    // here, gives up without a number.
+    EXPECT_EQ(42, RegrasListaMovimentacao::ProximoNumeroNF(outra, 1));
+    EmissaoNota::TResultado r = Emitir(30);
+    EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+    EXPECT_TRUE(Mensagens().contains(QStringLiteral("Lock wait timeout"))) << Mensagens().toStdString();
+    EXPECT_EQ(QStringLiteral("<null>"), Coluna(30, "numNF"));
+    outra.Rollback();
+    // Each emission on its own connection: one numbering, two numbers.
+    r = Emitir(31, &outra);
+    EXPECT_EQ(int(TFim::Autorizada), int(r.Fim)) << Mensagens().toStdString();
+    r = Emitir(30);
+    EXPECT_EQ(int(TFim::Autorizada), int(r.Fim)) << Mensagens().toStdString();
+    EXPECT_EQ(QStringLiteral("42"), Coluna(31, "numNF"));
+    EXPECT_EQ(QStringLiteral("43"), Coluna(30, "numNF"));
+    EXPECT_EQ(QStringLiteral("43"), UltimoNumero());
+    EXPECT_NE(Coluna(30, "chaveNFe"), Coluna(31, "chaveNFe"));
+}
+
+TEST_F(EmissaoNotaTest, TheChecksBeforeTheNumberStopWithTheirMessageAndDrawNothing)
+{
+    REQUIRE_TEST_DB();
+    const QString chave = NotaTeste::Nota().Chave();
+    QDir().mkpath(pasta.filePath(QStringLiteral("Aguardando/lote7")));
+    QFile f(pasta.filePath(QStringLiteral("Aguardando/lote7/") + chave + QStringLiteral("-nfe.xml")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    struct Case
+    {
+        QString sets;
+        TFim fim;
+        const char *mensagem;
+        int flags;
+    };
+    const Case cases[] = {
+        {QStringLiteral("tpNota = 'VB'"), TFim::Ignorada, "", 0},
+        {QStringLiteral("stMov = 'E'"), TFim::Parada, "A NFe/NFCe já foi emitida.", MsgFlags::Information},
+        {QStringLiteral("docProprio = 'N'"), TFim::Parada, "Informe D. Próprio sim para emitir a NFe.",
+         MsgFlags::Warning},
+        {QStringLiteral("chaveNFe = '%1'").arg(chave), TFim::Parada, "NFe/NFCe aguardando processamento.",
+         MsgFlags::Information},
+        {QStringLiteral("dtEmissao = '2026-03-11', dtMovimentacao = '2026-03-11'"), TFim::Parada,
+         "A data de emissão não pode ser superior a data atual.", MsgFlags::Information},
+    };
+    qint64 id = 40;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sets.toStdString());
+        Nota(++id, c.sets);
+        const EmissaoNota::TResultado r = Emitir(id);
+        EXPECT_EQ(int(c.fim), int(r.Fim));
+        EXPECT_EQ(QString::fromUtf8(c.mensagem), Mensagens());
+        if (c.flags) {
+            ASSERT_EQ(1, presenter->shown.size());
+            EXPECT_EQ(c.flags, presenter->shown.first().flags);
+            EXPECT_EQ(QStringLiteral("Movimentação"), presenter->shown.first().caption);
+        }
+        EXPECT_EQ(QStringLiteral("<null>"), Coluna(id, "numNF"));
+        EXPECT_EQ(QStringLiteral("41"), UltimoNumero());
+        EXPECT_TRUE(peer.recebidos.isEmpty());
+    }
+    // Another screen's work still open on the connection: the number and key could not reach the
+    // server before the note leaves, so nothing is drawn.
+    Nota(++id);
+    {
+        TUnidadeTrabalho outraTela(*conexao);
+        const EmissaoNota::TResultado r = Emitir(id);
+        EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+        EXPECT_TRUE(Mensagens().contains(QStringLiteral("gravação em aberto"))) << Mensagens().toStdString();
+        outraTela.Desfazer();
+    }
+    EXPECT_EQ(QStringLiteral("<null>"), Coluna(id, "numNF"));
+    EXPECT_EQ(QStringLiteral("41"), UltimoNumero());
+    // With another emitter the waiting folder is not looked at.
+    SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 0);
+    conexao->Commit();
+    Nota(++id, QStringLiteral("chaveNFe = '%1'").arg(chave));
+    const EmissaoNota::TResultado r = Emitir(id);
+    EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+    EXPECT_TRUE(Mensagens().startsWith(QStringLiteral("TEmissorNFeFactory.GetEmissorNFe")))
+        << Mensagens().toStdString();
+}
+
+TEST_F(EmissaoNotaTest, TheDateWindowsAgainstAnInjectedToday)
+{
+    REQUIRE_TEST_DB();
+    // Today is 2024-05-10: the first day allowed is 2023-01-01, two months ago is 2024-03-10,
+    // seven days ahead 2024-05-17.
+    const QDateTime hoje(QDate(2024, 5, 10), QTime(12, 0));
+    EXPECT_EQ(QDate(2023, 1, 1), EmissaoNota::PrimeiroDiaPermitido(hoje.date()));
+    struct Case
+    {
+        const char *modo;
+        QDate emissao, movimento;
+        std::vector<int> respostas;
+        bool segue;
+        const char *mensagens; // every box shown, joined by "|"
+    };
+    const QString emissaoVelha =
+        QStringLiteral("A data de emissão é 70 Dia(s) inferior a data atual.Deseja continuar?");
+    const QString movimentoVelho =
+        QStringLiteral("A data de entrada/saída emissão é 70 inferior a data atual.Deseja continuar?");
+    const Case cases[] = {
+        {"S", QDate(2024, 5, 10), QDate(2024, 5, 10), {}, true, ""},
+        {"S",
+         QDate(2024, 5, 11),
+         QDate(2024, 5, 11),
+         {},
+         false,
+         "A data de emissão não pode ser superior a data atual."},
+        {"S",
+         QDate(2022, 12, 31),
+         QDate(2024, 5, 10),
+         {},
+         false,
+         "A data de emissão não pode ser inferior a 01/01/2023"},
+        {"S", QDate(), QDate(2024, 5, 10), {}, false, "A data de emissão não pode ser inferior a 01/01/2023"},
+        {"S", QDate(2024, 3, 1), QDate(2024, 5, 10), {MsgResult::No}, false, "EV"},
+        {"S", QDate(2024, 3, 1), QDate(2024, 5, 10), {MsgResult::Yes}, true, "EV"},
+        {"S", QDate(2024, 3, 10), QDate(2024, 5, 10), {}, true, ""},
+        {"S", QDate(2024, 5, 10), QDate(2024, 5, 17), {}, true, ""},
+        {"S",
+         QDate(2024, 5, 10),
+         QDate(2024, 5, 18),
+         {},
+         false,
+         "A data de entrada/saída não pode ser superior a 17/05/2024"},
+        {"E",
+         QDate(2024, 5, 10),
+         QDate(2024, 5, 11),
+         {},
+         false,
+         "A data de entrada/saída não pode ser superior a data atual."},
+        {"E", QDate(2024, 5, 10), QDate(2024, 5, 10), {}, true, ""},
+        {"S",
+         QDate(2023, 1, 1),
+         QDate(2022, 12, 31),
+         {MsgResult::Yes},
+         false,
+         "A data de emissão é 495 Dia(s) inferior a data atual.Deseja continuar?|"
+         "A data de entrada/saída não pode ser inferior a 01/01/2023"},
+        {"S", QDate(2024, 3, 1), QDate(2024, 3, 1), {MsgResult::Yes, MsgResult::No}, false, "EV|MV"},
+        {"S", QDate(2024, 3, 1), QDate(2024, 3, 1), {MsgResult::Yes, MsgResult::Yes}, true, "EV|MV"},
+        {"S",
+         QDate(2024, 5, 10),
+         QDate(2024, 5, 9),
+         {},
+         false,
+         "A data da emissão não pode ser superior a data de movimentação"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.modo) + " " + c.emissao.toString(Qt::ISODate).toStdString() + " " +
+                     c.movimento.toString(Qt::ISODate).toStdString());
+        presenter->shown.clear();
+        presenter->answers.assign(c.respostas.begin(), c.respostas.end());
+        const bool segue = EmissaoNota::ChecarDatas(QString::fromLatin1(c.modo), c.emissao, c.movimento, hoje,
+                                                    QStringLiteral("Movimentação"));
+        EXPECT_EQ(c.segue, segue);
+        QString esperado = QString::fromUtf8(c.mensagens);
+        esperado.replace(QStringLiteral("EV"), emissaoVelha).replace(QStringLiteral("MV"), movimentoVelho);
+        EXPECT_EQ(esperado, Mensagens());
+        for (const ShownMessage &s : presenter->shown) {
+            EXPECT_EQ(s.text.contains(QStringLiteral("Deseja continuar?")) ? MsgFlags::Question : MsgFlags::Information,
+                      s.flags);
+        }
+    }
+}
+
+} // namespace
