@@ -13,6 +13,7 @@
 #include "relations/ui/UfmdCriaProcessos.h"
 #include "relations/ui/UfrmInserirNoHistorico.h"
 #include "relations/ui/UlstCriaProcessos.h"
+#include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QComboBox>
@@ -273,6 +274,42 @@ TEST_F(CriaProcessosTelaTest, ListaFiltraEditaComHistoricoEApaga)
     EXPECT_EQ(Outra(QStringLiteral("SELECT COUNT(*) FROM processos_historico WHERE idProcesso = 101")),
               QStringLiteral("0"));
     EXPECT_EQ(l->fdmProcessos->rowCount(), 1);
+}
+
+TEST_F(CriaProcessosTelaTest, DireitosComLegendasEGrupos)
+{
+    TUserControl::LimparCatalogoExtras();
+    RegistrarDireitosProcessos();
+    struct Caso
+    {
+        const char *tela, *controle, *legenda, *grupo;
+    };
+    const Caso casos[] = {
+        {"lstProcessosBase", "BtnDelete", "Apagar", "Processos Base"},
+        {"fchProcessosBase", "sePraso", "Alterar Prazo", "Processos Base"},
+        {"lstCriaProcessos", "BtnAdd", "Adicionar Processo", "Processos"},
+        {"fmdCriaProcessos", "btnInserirHistorico", "Inserir no Histórico (I)", "Processos"},
+        {"fmdCriaProcessos", "dbtArquivo", "Arquivo", "Processos"},
+        {"fchCriaProcessos", "btnSelecionarDescricao", "Selecionar Processos Base", "Processos"},
+    };
+    const QList<TDireitoExtra> &catalogo = TUserControl::CatalogoExtras();
+    EXPECT_EQ(catalogo.size(), 17);
+    for (const Caso &c : casos) {
+        const bool achado = std::any_of(catalogo.begin(), catalogo.end(), [&c](const TDireitoExtra &d) {
+            return d.form == QLatin1String(c.tela) && d.control == QLatin1String(c.controle) &&
+                   d.caption == QString::fromUtf8(c.legenda) && d.grupo == QString::fromUtf8(c.grupo);
+        });
+        EXPECT_TRUE(achado) << c.tela << "." << c.controle;
+    }
+    // Nobody logged in holds a catalogued right: the list's Adicionar is closed and says so.
+    auto *l = Abrir<TlstCriaProcessos>();
+    ASSERT_NE(nullptr, l);
+    Processar();
+    EXPECT_FALSE(Botao(l, "BtnAdd")->isEnabled());
+    l->BtnAddClick();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Não é possivel inserir registros"));
+    EXPECT_FALSE(Aberto<TfmdCriaProcessos>());
+    TUserControl::LimparCatalogoExtras();
 }
 
 } // namespace
