@@ -276,6 +276,35 @@ TEST_F(CriaProcessosTelaTest, ListaFiltraEditaComHistoricoEApaga)
     EXPECT_EQ(l->fdmProcessos->rowCount(), 1);
 }
 
+TEST_F(CriaProcessosTelaTest, TeclasEBuscaDoProprietario)
+{
+    auto *t = Abrir<TfmdCriaProcessos>();
+    ASSERT_NE(nullptr, t);
+    Processar();
+    // P opens the owner search; the choice sets the sector and the owner lists.
+    QString titulo;
+    TfmdCriaProcessos::ExecutarBusca = Escolher(QStringLiteral("2"), &titulo);
+    t->dbgItens->setFocus();
+    QTest::keyClick(t->dbgItens, Qt::Key_P);
+    EXPECT_EQ(titulo, QStringLiteral("Lista auxiliar de Responsáveis"));
+    EXPECT_EQ(t->cbSetor->currentData().toLongLong(), 20);
+    EXPECT_EQ(t->cbProprietario->currentText(), QStringLiteral("Bruno"));
+    // D focuses the description, where letters are typed as text.
+    t->dbgItens->setFocus();
+    QTest::keyClick(t->dbgItens, Qt::Key_D);
+    EXPECT_TRUE(t->edtDescricao->hasFocus());
+    QTest::keyClicks(t->edtDescricao, QStringLiteral("cp"));
+    EXPECT_EQ(t->edtDescricao->text(), QStringLiteral("CP"));
+    EXPECT_EQ(titulo, QStringLiteral("Lista auxiliar de Responsáveis")); // no search opened by the letters
+    // A chosen owner is kept when the process is saved.
+    AdicionarItem(t, QStringLiteral("UNICO"), 1);
+    const qint64 id = t->IdProcesso();
+    Botao(t, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(Outra(QStringLiteral("SELECT idProprietario FROM processos WHERE idProcesso = %1").arg(id)),
+              QStringLiteral("2"));
+}
+
 TEST_F(CriaProcessosTelaTest, DireitosComLegendasEGrupos)
 {
     TUserControl::LimparCatalogoExtras();
