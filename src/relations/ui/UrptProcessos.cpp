@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -140,51 +141,40 @@ TrptProcessos::TrptProcessos(QWidget *parent) : TrptFiltrado({QStringLiteral("SE
 
     // Rows: one per printed item (one blank line for a process whose items are all left out).
     QuickRep.SetRows(std::make_unique<TFuncRows>(
-        [this] {
-            int n = 0;
-            for (const TProcessoRelatorio &p : m_processos) {
-                n += std::max<int>(1, int(p.itens.size()));
-            }
-            return n;
-        },
+        [this] { return int(m_linhas.size()); },
         [this](int linha, const QString &campo) -> QVariant {
-            int resto = linha;
-            for (int k = 0; k < m_processos.size(); ++k) {
-                const TProcessoRelatorio &p = m_processos[k];
-                const int n = std::max<int>(1, int(p.itens.size()));
-                if (resto >= n) {
-                    resto -= n;
-                    continue;
-                }
-                if (campo == QLatin1String("_processo")) {
-                    return k;
-                }
-                if (campo == QLatin1String("idProprietario")) {
-                    return p.idProprietario;
-                }
-                if (campo == QLatin1String("idProcesso")) {
-                    return p.idProcesso;
-                }
-                if (p.itens.isEmpty()) {
-                    return {};
-                }
-                const TItemRelatorioProcesso &i = p.itens[resto];
-                if (campo == QLatin1String("idItem")) {
-                    return TProcessos::NumeroItem(i.idItem);
-                }
-                if (campo == QLatin1String("descricao")) {
-                    return i.descricao;
-                }
-                if (campo == QLatin1String("situacao")) {
-                    return i.conclusao.isNull() ? QStringLiteral("Aberto") : QStringLiteral("Fechado");
-                }
-                if (campo == QLatin1String("conclusao")) {
-                    return UrptProcessos_Data(i.conclusao);
-                }
-                if (campo == QLatin1String("praso")) {
-                    return i.praso;
-                }
+            if (linha < 0 || linha >= m_linhas.size()) {
                 return {};
+            }
+            const auto [k, item] = m_linhas[linha];
+            const TProcessoRelatorio &p = m_processos[k];
+            if (campo == QLatin1String("_processo")) {
+                return k;
+            }
+            if (campo == QLatin1String("idProprietario")) {
+                return p.idProprietario;
+            }
+            if (campo == QLatin1String("idProcesso")) {
+                return p.idProcesso;
+            }
+            if (item < 0) {
+                return {};
+            }
+            const TItemRelatorioProcesso &i = p.itens[item];
+            if (campo == QLatin1String("idItem")) {
+                return TProcessos::NumeroItem(i.idItem);
+            }
+            if (campo == QLatin1String("descricao")) {
+                return i.descricao;
+            }
+            if (campo == QLatin1String("situacao")) {
+                return i.conclusao.isNull() ? QStringLiteral("Aberto") : QStringLiteral("Fechado");
+            }
+            if (campo == QLatin1String("conclusao")) {
+                return UrptProcessos_Data(i.conclusao);
+            }
+            if (campo == QLatin1String("praso")) {
+                return i.praso;
             }
             return {};
         }));
@@ -287,6 +277,13 @@ void TrptProcessos::Filtrar()
     m_processos.clear();
     if (TConexao *c = ConexaoCompartilhada()) {
         m_processos = LerRelatorioProcessos(*c, f, cbItensProcessos->isChecked());
+    }
+    m_linhas.clear();
+    for (int k = 0; k < m_processos.size(); ++k) {
+        const int n = int(m_processos[k].itens.size());
+        for (int i = 0; i < std::max(1, n); ++i) {
+            m_linhas.append({k, i < n ? i : -1});
+        }
     }
     const QString formato = QStringLiteral("dd/MM/yyyy");
     QuickRep.Filtro = QStringLiteral("Periodo de:") + dtpInicio->date().toString(formato) + QStringLiteral(" a ") +

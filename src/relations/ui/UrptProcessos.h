@@ -7,6 +7,7 @@
 #include "shell/ui/UrptFiltrado.h"
 
 #include <QList>
+#include <QPair>
 #include <functional>
 
 class QCheckBox;
@@ -61,6 +62,7 @@ private:
     qint64 m_idProprietario = 0;
     qint64 m_idCriador = 0;
     QList<TProcessoRelatorio> m_processos;
+    QList<QPair<int, int>> m_linhas; // per printed line: the process and its item (-1: none)
 };
 
 class TrptProcessosPorProprietario : public TrptFiltrado
