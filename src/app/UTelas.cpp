@@ -96,6 +96,10 @@
 #include "relations/ui/URotas.h"
 #include "relations/ui/UfrmListaPendentes.h"
 #include "relations/ui/UfrmManutencaoProcessos.h"
+#include "relations/ui/UProcessosBase.h"
+#include "relations/ui/UfmdCriaProcessos.h"
+#include "relations/ui/UlstCriaProcessos.h"
+#include "relations/ui/UrptProcessos.h"
 #include "relations/ui/UfrmOperadoras.h"
 #include "relations/ui/UlstEntrega.h"
 #include "relations/ui/UrptComprovanteEntregaParcial.h"
@@ -647,6 +651,14 @@ void RegistrarTelas(TMenuPrincipal &m)
             m.Executar(QString::fromLatin1(TMenuPrincipal::ItemManutencaoProcessos));
         };
     }
+    // The base processes, the process list, the quick creation on a new process and the two
+    // process reports (the menu refuses the process screens while one of them is open).
+    RegistrarDireitosProcessos();
+    Tela<TlstProcessosBase>(m, "ProcessosBase1");
+    Tela<TlstCriaProcessos>(m, "Processos1");
+    Tela<TfmdCriaProcessos>(m, "CriacaoRapidadeProcessos1", [] { return new TfmdCriaProcessos(true); });
+    Tela<TrptProcessos>(m, "Processos2");
+    Tela<TrptProcessosPorProprietario>(m, "ProcessosporProprietarios1");
     Tela<TfrmControle>(m, "Controledeentregas1");
     Tela<TrptComprovanteEntregaParcial>(m, "ImprimirRota1");
     TfrmControle::SalvarVenda = [&m](qint64 idVenda) {

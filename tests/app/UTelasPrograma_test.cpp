@@ -20,6 +20,11 @@
 #include "core/ui/UlstAuxiliar.h"
 #include "petshop/ui/uFmdRap.h"
 #include "petshop/ui/uFrmAgendaServ.h"
+#include "relations/ui/UProcessosBase.h"
+#include "relations/ui/UfmdCriaProcessos.h"
+#include "relations/ui/UfrmManutencaoProcessos.h"
+#include "relations/ui/UlstCriaProcessos.h"
+#include "relations/ui/UrptProcessos.h"
 #include "sales/ui/UDocumentosVenda.h"
 #include "sales/ui/UfmdVendas.h"
 #include "stock/UMovimentoEstoque.h"
@@ -504,6 +509,39 @@ TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
             sw->close();
         }
         Espera([this] { return w->MdiArea()->subWindowList().isEmpty(); });
+    }
+}
+
+// The process screens from their menu, one at a time: while the process list is open the quick
+// creation and the process report do nothing; once it is closed they open.
+TEST_F(TelasProgramaTest, TheProcessScreensOpenFromTheirMenuOneAtATime)
+{
+    const auto fechar = [](QWidget *t) {
+        t->close();
+        QCoreApplication::processEvents();
+    };
+    Menu("Processos1");
+    auto *lista = Tela<TlstCriaProcessos>();
+    ASSERT_NE(nullptr, lista);
+    Menu("CriacaoRapidadeProcessos1");
+    Menu("Processos2");
+    EXPECT_EQ(nullptr, Tela<TfmdCriaProcessos>());
+    EXPECT_EQ(nullptr, Tela<TrptProcessos>());
+    fechar(lista);
+    Menu("CriacaoRapidadeProcessos1");
+    auto *rapida = Tela<TfmdCriaProcessos>();
+    ASSERT_NE(nullptr, rapida);
+    EXPECT_TRUE(rapida->Rapida());
+    Menu("ManutencaodeProcessos1");
+    EXPECT_EQ(nullptr, Tela<TfrmManutencaoProcessos>());
+    fechar(rapida);
+    for (const char *item : {"Processos2", "ProcessosporProprietarios1", "ProcessosBase1"}) {
+        Menu(item);
+    }
+    QWidget *telas[] = {Tela<TrptProcessos>(), Tela<TrptProcessosPorProprietario>(), Tela<TlstProcessosBase>()};
+    for (QWidget *t : telas) {
+        ASSERT_NE(nullptr, t);
+        fechar(t);
     }
 }
 

@@ -612,12 +612,8 @@ void TMenuPrincipal::montarAcoes()
         const QString nome = QString::fromLatin1(item);
         acao(nome, [this, nome] { processos(nome); });
     }
-    acao(QStringLiteral("Processos2"), [this] {
-        if (DM1 && DM1->zqProcessos && DM1->zqProcessos->Active()) {
-            return;
-        }
-        abrir(QStringLiteral("Processos2"));
-    });
+    // The process report waits, as the process screens do, while one of them is open.
+    acao(QStringLiteral("Processos2"), [this] { processos(QStringLiteral("Processos2")); });
 
     // The SAT/MF-e device operations.
     const QString semSat = QStringLiteral("\rSAT/MFe não inicializado\r");

@@ -1,0 +1,826 @@
+#include "relations/ui/UfmdCriaProcessos.h"
+
+#include "core/Exception.h"
+#include "core/UConexao.h"
+#include "core/UDataSet.h"
+#include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
+#include "core/ui/UMDI.h"
+#include "core/ui/UlstAuxiliar.h"
+#include "relations/UProcessos.h"
+#include "relations/ui/UfrmInserirNoHistorico.h"
+#include "shell/UVariaveisGlobais.h"
+#include "shell/ui/UUCControls.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+TConexao &UfmdCriaProcessos_Conexao()
+{
+    if (TConexao *c = ConexaoCompartilhada()) {
+        return *c;
+    }
+    throw Exception(QStringLiteral("O módulo de dados não foi criado."));
+}
+
+QSqlQuery UfmdCriaProcessos_Abrir(const QString &sql, const QList<QPair<QString, QVariant>> &parametros = {})
+{
+    QSqlQuery q(UfmdCriaProcessos_Conexao().Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        throw Exception(q.lastError().text());
+    }
+    for (const auto &p : parametros) {
+        q.bindValue(p.first, p.second);
+    }
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
+    return q;
+}
+
+QString UfmdCriaProcessos_Momento(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+}
+
+QStandardItem *UfmdCriaProcessos_Celula(const QString &texto)
+{
+    auto *c = new QStandardItem(texto);
+    c->setEditable(false);
+    return c;
+}
+
+QLineEdit *UfmdCriaProcessos_Leitura(QWidget *pai, const char *nome)
+{
+    auto *e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setReadOnly(true);
+    return e;
+}
+
+QString UfmdCriaProcessos_Destino(QWidget *pai, const QString &titulo, const QString &proposto, const QString &extensao)
+{
+    QFileDialog d(pai, titulo);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setDefaultSuffix(extensao);
+    d.selectFile(proposto);
+    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
+}
+
+const QVariant UfmdCriaProcessos_Nulo = QVariant(QMetaType(QMetaType::LongLong));
+
+} // namespace
+
+// ---- TfmdCriaProcessos ----
+
+TfmdCriaProcessos::TfmdCriaProcessos(bool rapida) : m_rapida(rapida)
+{
+    setObjectName(QStringLiteral("fmdCriaProcessos"));
+    setWindowTitle(QStringLiteral("Ficha de Criação de Processos"));
+    m_idCriador = IdOperadorLogado.toLongLong();
+    m_processos = std::make_unique<TProcessos>(UfmdCriaProcessos_Conexao(), m_idCriador, windowTitle());
+
+    auto *conteudo = new QWidget(this);
+    auto *v = new QVBoxLayout(conteudo);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto *mestre = new QGridLayout;
+    int coluna = 0;
+    const auto campo = [&](const QString &rotulo, QWidget *w, int largura = 1) {
+        mestre->addWidget(new QLabel(rotulo, conteudo), (coluna / 4) * 2, coluna % 4);
+        mestre->addWidget(w, (coluna / 4) * 2 + 1, coluna % 4, 1, largura);
+        coluna += largura;
+    };
+    DBENumReg = UfmdCriaProcessos_Leitura(conteudo, "DBENumReg");
+    edtCriador = UfmdCriaProcessos_Leitura(conteudo, "edtCriador");
+    edtAbertura = UfmdCriaProcessos_Leitura(conteudo, "edtAbertura");
+    edtEncerramento = UfmdCriaProcessos_Leitura(conteudo, "edtEncerramento");
+    campo(QStringLiteral("Registro Nº"), DBENumReg);
+    campo(QStringLiteral("Criador"), edtCriador);
+    campo(QStringLiteral("Abertura"), edtAbertura);
+    campo(QStringLiteral("Encerramento"), edtEncerramento);
+    cbSetor = new QComboBox(conteudo);
+    cbSetor->setObjectName(QStringLiteral("cbSetor"));
+    campo(QStringLiteral("Setor (S)"), cbSetor);
+    auto *dono = new QWidget(conteudo);
+    auto *ld = new QHBoxLayout(dono);
+    ld->setContentsMargins(0, 0, 0, 0);
+    cbProprietario = new QComboBox(dono);
+    cbProprietario->setObjectName(QStringLiteral("cbProprietario"));
+    btnProprietario = new QPushButton(QStringLiteral(". . ."), dono);
+    btnProprietario->setObjectName(QStringLiteral("btnProprietario"));
+    btnProprietario->setAutoDefault(false);
+    ld->addWidget(cbProprietario, 1);
+    ld->addWidget(btnProprietario);
+    campo(QStringLiteral("Proprietário (P)"), dono);
+    edtDescricao = new QLineEdit(conteudo);
+    edtDescricao->setObjectName(QStringLiteral("edtDescricao"));
+    edtDescricao->setMaxLength(100);
+    campo(QStringLiteral("Descrição (D)"), edtDescricao, 2);
+    auto *cli = new QWidget(conteudo);
+    auto *lc = new QHBoxLayout(cli);
+    lc->setContentsMargins(0, 0, 0, 0);
+    edtCliente = UfmdCriaProcessos_Leitura(cli, "edtCliente");
+    btnCliente = new QPushButton(QStringLiteral(". . ."), cli);
+    btnCliente->setObjectName(QStringLiteral("btnCliente"));
+    btnCliente->setAutoDefault(false);
+    lc->addWidget(edtCliente, 1);
+    lc->addWidget(btnCliente);
+    campo(QStringLiteral("Cliente (C)"), cli, 2);
+    v->addLayout(mestre);
+
+    fdmItens = new QStandardItemModel(0, 3, this);
+    fdmItens->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Conclusão"), QStringLiteral("Descrição")});
+    dbgItens = new QTableView(conteudo);
+    dbgItens->setObjectName(QStringLiteral("dbgItens"));
+    dbgItens->setModel(fdmItens);
+    PrepararGrade(dbgItens);
+    fdmHistorico = new QStandardItemModel(0, 5, this);
+    fdmHistorico->setHorizontalHeaderLabels({QStringLiteral("Data/Hora"), QStringLiteral("Operador"),
+                                             QStringLiteral("Status"), QStringLiteral("Arquivo"),
+                                             QStringLiteral("Descrição")});
+    dbgHistorico = new QTableView(conteudo);
+    dbgHistorico->setObjectName(QStringLiteral("dbgHistorico"));
+    dbgHistorico->setModel(fdmHistorico);
+    PrepararGrade(dbgHistorico);
+    dbtArquivo = new QPushButton(conteudo);
+    dbtArquivo->setObjectName(QStringLiteral("dbtArquivo"));
+    dbtArquivo->setFlat(true);
+    dbtArquivo->setAutoDefault(false);
+    dbtArquivo->setCursor(Qt::PointingHandCursor);
+    dbtArquivo->setStyleSheet(QStringLiteral("QPushButton { color: blue; text-align: left; }"
+                                             "QPushButton:hover { text-decoration: underline; }"));
+    dbtArquivo->setEnabled(false);
+    btnInserirHistorico = new QPushButton(QStringLiteral("Inserir no Histórico (I)"), conteudo);
+    btnInserirHistorico->setObjectName(QStringLiteral("btnInserirHistorico"));
+    btnInserirHistorico->setAutoDefault(false);
+    auto *historico = new QWidget(conteudo);
+    auto *lh = new QVBoxLayout(historico);
+    lh->setContentsMargins(0, 0, 0, 0);
+    lh->addWidget(new QLabel(QStringLiteral("Histórico"), historico));
+    lh->addWidget(dbgHistorico, 1);
+    lh->addWidget(dbtArquivo);
+    lh->addWidget(btnInserirHistorico);
+    auto *areas = new QSplitter(Qt::Horizontal, conteudo);
+    areas->addWidget(dbgItens);
+    areas->addWidget(historico);
+    v->addWidget(areas, 1);
+    MontarTela(conteudo, TBarra::MestreDetalhe);
+    BtnPrint->hide();
+
+    // Sectors, then the owners of the chosen one.
+    cbSetor->addItem(QStringLiteral("Todos"), qint64(0));
+    QSqlQuery s = UfmdCriaProcessos_Abrir(QStringLiteral("SELECT idSetor, nome FROM setores ORDER BY nome"));
+    while (s.next()) {
+        cbSetor->addItem(QStringLiteral("[%1] %2").arg(s.value(0).toString(), s.value(1).toString()),
+                         s.value(0).toLongLong());
+    }
+    carregarProprietarios(0);
+    QSqlQuery c = UfmdCriaProcessos_Abrir(QStringLiteral("SELECT login FROM acesso_operadores WHERE idOperador = :id"),
+                                         {{QStringLiteral(":id"), m_idCriador}});
+    edtCriador->setText(c.next() ? c.value(0).toString() : QString());
+
+    connect(edtDescricao, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (t != t.toUpper()) {
+            const int p = edtDescricao->cursorPosition();
+            edtDescricao->setText(t.toUpper());
+            edtDescricao->setCursorPosition(p);
+        }
+    });
+    connect(cbSetor, &QComboBox::currentIndexChanged, this, [this] {
+        Guard("cbSetorChange", [this] { carregarProprietarios(cbProprietario->currentData().toLongLong()); });
+    });
+    const auto ligar = [this](QPushButton *b, const char *nome, void (TfmdCriaProcessos::*m)()) {
+        connect(b, &QPushButton::clicked, this, Protegido(this, nome, [this, m] { (this->*m)(); }));
+    };
+    ligar(BtnAdd, "BtnAddClick", &TfmdCriaProcessos::BtnAddClick);
+    ligar(BtnEdit, "BtnEditClick", &TfmdCriaProcessos::BtnEditClick);
+    ligar(BtnDelete, "BtnDeleteClick", &TfmdCriaProcessos::BtnDeleteClick);
+    ligar(BtnLocalizar, "BtnLocalizarClick", &TfmdCriaProcessos::BtnLocalizarClick);
+    ligar(BtnOk, "BtnOkClick", &TfmdCriaProcessos::BtnOkClick);
+    ligar(BtnCancel, "BtnCancelClick", &TfmdCriaProcessos::BtnCancelClick);
+    ligar(btnInserirHistorico, "btnInserirHistoricoClick", &TfmdCriaProcessos::btnInserirHistoricoClick);
+    ligar(btnProprietario, "btnProprietarioClick", &TfmdCriaProcessos::btnProprietarioClick);
+    ligar(btnCliente, "btnClienteClick", &TfmdCriaProcessos::btnClienteClick);
+    ligar(dbtArquivo, "dbtArquivoClick", &TfmdCriaProcessos::dbtArquivoClick);
+    connect(dbgItens, &QTableView::doubleClicked, this, [this] { Pressionar(BtnEdit); });
+    connect(dbgHistorico->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        const int l = dbgHistorico->currentIndex().row();
+        const QString nome = l >= 0 ? fdmHistorico->item(l, 3)->text() : QString();
+        dbtArquivo->setText(nome);
+        dbtArquivo->setEnabled(!nome.isEmpty() && (!UCControls() || UCControls()->Permitido(QStringLiteral("dbtArquivo"))));
+    });
+}
+
+TfmdCriaProcessos::~TfmdCriaProcessos() = default;
+
+void TfmdCriaProcessos::FormShow()
+{
+    btnProprietario->setFocus(Qt::OtherFocusReason);
+}
+
+void TfmdCriaProcessos::carregarProprietarios(qint64 manter)
+{
+    const QSignalBlocker bloqueio(cbProprietario);
+    cbProprietario->clear();
+    cbProprietario->addItem(QStringLiteral("Automático"), qint64(0));
+    const qint64 setor = cbSetor->currentData().toLongLong();
+    QSqlQuery q = UfmdCriaProcessos_Abrir(
+        QStringLiteral("SELECT o.idOperador, o.nomeExibicao FROM acesso_operadores o WHERE o.tipo = 'U' AND "
+                       "o.status = 0 AND (:setor = 0 OR EXISTS (SELECT 1 FROM setores_por_operador so WHERE "
+                       "so.idOperador = o.idOperador AND so.idSetor = :setor2)) ORDER BY o.nomeExibicao"),
+        {{QStringLiteral(":setor"), setor}, {QStringLiteral(":setor2"), setor}});
+    while (q.next()) {
+        cbProprietario->addItem(q.value(1).toString(), q.value(0).toLongLong());
+    }
+    const int i = cbProprietario->findData(manter);
+    cbProprietario->setCurrentIndex(i > 0 ? i : 0);
+}
+
+void TfmdCriaProcessos::Carregar(qint64 idProcesso)
+{
+    QSqlQuery q = UfmdCriaProcessos_Abrir(
+        QStringLiteral("SELECT pr.idProcesso, pr.idCriador, pr.idCliente, pr.idProprietario, pr.descricao, "
+                       "cr.login, %1 AS abertura, %2 AS encerramento, p.razaoSocial, "
+                       "(SELECT so.idSetor FROM setores_por_operador so WHERE so.idOperador = pr.idProprietario "
+                       "ORDER BY so.idSetor LIMIT 1) FROM processos pr "
+                       "LEFT JOIN acesso_operadores cr ON cr.idOperador = pr.idCriador "
+                       "LEFT JOIN pessoas p ON p.idPessoa = pr.idCliente WHERE pr.idProcesso = :id")
+            .arg(TProcessos::SqlAbertura(), TProcessos::SqlEncerramento()),
+        {{QStringLiteral(":id"), idProcesso}});
+    if (!q.next()) {
+        throw Exception(QStringLiteral("O processo %1 não foi encontrado.").arg(idProcesso));
+    }
+    m_id = idProcesso;
+    m_existente = true;
+    m_idCriador = q.value(1).toLongLong();
+    m_idCliente = q.value(2).toLongLong();
+    DBENumReg->setText(QString::number(m_id));
+    edtCriador->setText(q.value(5).toString());
+    edtAbertura->setText(UfmdCriaProcessos_Momento(q.value(6)));
+    edtEncerramento->setText(UfmdCriaProcessos_Momento(q.value(7)));
+    edtCliente->setText(q.value(8).toString());
+    edtDescricao->setText(q.value(4).toString());
+    {
+        const QSignalBlocker bloqueio(cbSetor);
+        const int s = cbSetor->findData(q.value(9).toLongLong());
+        cbSetor->setCurrentIndex(s > 0 ? s : 0);
+    }
+    carregarProprietarios(q.value(3).toLongLong());
+    CarregarItens();
+    CarregarHistorico();
+}
+
+qint64 TfmdCriaProcessos::ItemAtual() const
+{
+    const int l = dbgItens->currentIndex().row();
+    return l >= 0 && l < fdmItens->rowCount() ? fdmItens->item(l, 0)->data(Qt::UserRole).toLongLong() : 0;
+}
+
+void TfmdCriaProcessos::CarregarItens()
+{
+    const qint64 atual = ItemAtual();
+    fdmItens->removeRows(0, fdmItens->rowCount());
+    if (m_id <= 0) {
+        return;
+    }
+    QSqlQuery q = UfmdCriaProcessos_Abrir(
+        QStringLiteral("SELECT idProcessoItem, idItem, conclusao, descricao FROM processos_itens WHERE idProcesso = :id "
+                       "ORDER BY idItem"),
+        {{QStringLiteral(":id"), m_id}});
+    int linha = -1;
+    while (q.next()) {
+        QList<QStandardItem *> l{UfmdCriaProcessos_Celula(TProcessos::NumeroItem(q.value(1).toInt())),
+                                 UfmdCriaProcessos_Celula(UfmdCriaProcessos_Momento(q.value(2))),
+                                 UfmdCriaProcessos_Celula(q.value(3).toString().simplified())};
+        l[0]->setData(q.value(0).toLongLong(), Qt::UserRole);
+        if (q.value(0).toLongLong() == atual) {
+            linha = fdmItens->rowCount();
+        }
+        fdmItens->appendRow(l);
+    }
+    if (fdmItens->rowCount() > 0) {
+        dbgItens->setCurrentIndex(fdmItens->index(linha >= 0 ? linha : fdmItens->rowCount() - 1, 0));
+    }
+}
+
+void TfmdCriaProcessos::CarregarHistorico()
+{
+    const QSignalBlocker bloqueio(dbgHistorico->selectionModel());
+    fdmHistorico->removeRows(0, fdmHistorico->rowCount());
+    dbtArquivo->setText(QString());
+    dbtArquivo->setEnabled(false);
+    if (m_id <= 0) {
+        return;
+    }
+    QSqlQuery q = UfmdCriaProcessos_Abrir(
+        QStringLiteral("SELECT h.idProcessoHistorico, h.dtHrRegistro, o.login, h.status, "
+                       "(SELECT a.nome FROM arquivos a WHERE a.idProcessoHistorico = h.idProcessoHistorico "
+                       "ORDER BY a.idArquivo LIMIT 1), h.descricao FROM processos_historico h "
+                       "LEFT JOIN acesso_operadores o ON o.idOperador = h.idOperador WHERE h.idProcesso = :id "
+                       "ORDER BY h.dtHrRegistro DESC, h.idProcessoHistorico DESC"),
+        {{QStringLiteral(":id"), m_id}});
+    while (q.next()) {
+        QList<QStandardItem *> l{UfmdCriaProcessos_Celula(UfmdCriaProcessos_Momento(q.value(1))),
+                                 UfmdCriaProcessos_Celula(q.value(2).toString()),
+                                 UfmdCriaProcessos_Celula(TProcessos::StatusDesc(q.value(3))),
+                                 UfmdCriaProcessos_Celula(q.value(4).toString()),
+                                 UfmdCriaProcessos_Celula(q.value(5).toString())};
+        l[0]->setData(q.value(0).toLongLong(), Qt::UserRole);
+        fdmHistorico->appendRow(l);
+    }
+    if (fdmHistorico->rowCount() > 0) {
+        dbgHistorico->setCurrentIndex(fdmHistorico->index(0, 0));
+        const QString nome = fdmHistorico->item(0, 3)->text();
+        dbtArquivo->setText(nome);
+        dbtArquivo->setEnabled(!nome.isEmpty() && (!UCControls() || UCControls()->Permitido(QStringLiteral("dbtArquivo"))));
+    }
+    // The derived moments follow the history.
+    QSqlQuery m = UfmdCriaProcessos_Abrir(
+        QStringLiteral("SELECT %1, %2 FROM processos pr WHERE pr.idProcesso = :id")
+            .arg(TProcessos::SqlAbertura(), TProcessos::SqlEncerramento()),
+        {{QStringLiteral(":id"), m_id}});
+    if (m.next()) {
+        edtAbertura->setText(UfmdCriaProcessos_Momento(m.value(0)));
+        edtEncerramento->setText(UfmdCriaProcessos_Momento(m.value(1)));
+    }
+}
+
+bool TfmdCriaProcessos::postar(qint64 idProprietario)
+{
+    TConexao &c = UfmdCriaProcessos_Conexao();
+    return ExecutarGravacao(
+        &c,
+        [this, &c, idProprietario] {
+            QSqlQuery q(c.Db());
+            q.prepare(m_id > 0 ? QStringLiteral("UPDATE processos SET idCliente = :cli, idProprietario = :dono, "
+                                                "descricao = :descricao WHERE idProcesso = :id")
+                               : QStringLiteral("INSERT INTO processos (idCriador, idCliente, idProprietario, descricao) "
+                                                "VALUES (:criador, :cli, :dono, :descricao)"));
+            q.bindValue(QStringLiteral(":cli"), m_idCliente > 0 ? QVariant(m_idCliente) : UfmdCriaProcessos_Nulo);
+            q.bindValue(QStringLiteral(":dono"), idProprietario > 0 ? QVariant(idProprietario) : UfmdCriaProcessos_Nulo);
+            q.bindValue(QStringLiteral(":descricao"), edtDescricao->text().toUpper());
+            if (m_id > 0) {
+                q.bindValue(QStringLiteral(":id"), m_id);
+            } else {
+                q.bindValue(QStringLiteral(":criador"), m_idCriador > 0 ? QVariant(m_idCriador) : UfmdCriaProcessos_Nulo);
+            }
+            if (!q.exec()) {
+                throw Exception(q.lastError().text());
+            }
+            if (m_id <= 0) {
+                m_id = q.lastInsertId().toLongLong();
+            }
+            return true;
+        },
+        [this, novo = m_id <= 0] {
+            if (novo) {
+                m_id = 0;
+            }
+        },
+        false);
+}
+
+void TfmdCriaProcessos::BtnAddClick()
+{
+    if (!PodeAgir(BtnAdd)) {
+        ShowMessageBox(QStringLiteral("Não é possivel inserir registros"), QStringLiteral("Erro"), MsgFlags::Error);
+        return;
+    }
+    if (!postar(cbProprietario->currentData().toLongLong())) {
+        return;
+    }
+    DBENumReg->setText(QString::number(m_id));
+    if (auto *f = qobject_cast<TfchCriaProcessos *>(TFormClass::Of<TfchCriaProcessos>().Abrir())) {
+        f->Preparar(this, 0);
+    }
+}
+
+void TfmdCriaProcessos::BtnEditClick()
+{
+    if (!PodeAgir(BtnEdit)) {
+        ShowMessageBox(QStringLiteral("Não é possivel editar registros"), QStringLiteral("Erro"), MsgFlags::Error);
+        return;
+    }
+    const qint64 item = ItemAtual();
+    if (item <= 0) {
+        ShowMessageBox(QStringLiteral("Não existe registro para exibir."), QStringLiteral("Erro"), MsgFlags::Error);
+        return;
+    }
+    if (auto *f = qobject_cast<TfchCriaProcessos *>(TFormClass::Of<TfchCriaProcessos>().Abrir())) {
+        f->Preparar(this, item);
+    }
+}
+
+void TfmdCriaProcessos::BtnDeleteClick()
+{
+    if (!PodeAgir(BtnDelete)) {
+        ShowMessageBox(QStringLiteral("Não é possivel Apagar registros"), QStringLiteral("Erro"), MsgFlags::Error);
+        return;
+    }
+    const qint64 item = ItemAtual();
+    if (item <= 0) {
+        ShowMessageBox(QStringLiteral("A tabela não possui registros."), QStringLiteral("Aviso"), MsgFlags::Error);
+        return;
+    }
+    if (ShowMessageBox(QStringLiteral("Deseja apagar o registro atual?"), QStringLiteral("Apagar registro"),
+                       MsgFlags::Question) != MsgResult::Yes) {
+        return;
+    }
+    TConexao &c = UfmdCriaProcessos_Conexao();
+    ExecutarGravacao(
+        &c,
+        [&c, item] {
+            QSqlQuery q(c.Db());
+            q.prepare(QStringLiteral("DELETE FROM processos_itens WHERE idProcessoItem = :id"));
+            q.bindValue(QStringLiteral(":id"), item);
+            if (!q.exec()) {
+                throw Exception(q.lastError().text());
+            }
+            return true;
+        },
+        {}, false);
+    CarregarItens();
+}
+
+QString TfmdCriaProcessos::buscar(TlstAuxiliar &busca)
+{
+    const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
+    TDataSet *z = busca.zrqAuxiliar;
+    if (r != QDialog::Accepted || !z->Active() || z->IsEmpty()) {
+        return QString();
+    }
+    return z->Fields(0)->AsString();
+}
+
+void TfmdCriaProcessos::BtnLocalizarClick()
+{
+    if (m_id <= 0) {
+        return;
+    }
+    TlstAuxiliar busca(this, UfmdCriaProcessos_Conexao());
+    busca.setWindowTitle(QStringLiteral("Lista auxiliar de Clientes"));
+    busca.zrqAuxiliar->SetSQL(QStringList{
+        QStringLiteral("SELECT i.idProcessoItem, LPAD(i.idItem, 3, '0') AS `Item`, i.descricao AS `Descrição`"),
+        QStringLiteral("FROM processos_itens i WHERE i.idProcesso = :idProcesso"),
+        QStringLiteral("  AND (i.idItem LIKE '%%' OR i.descricao LIKE '%%')"), QStringLiteral("ORDER BY i.idItem")});
+    busca.zrqAuxiliar->SetParam(QStringLiteral("idProcesso"), m_id);
+    busca.SetOcultarCampo(QStringLiteral("idProcessoItem"));
+    const qint64 escolhido = buscar(busca).toLongLong();
+    for (int l = 0; l < fdmItens->rowCount(); ++l) {
+        if (fdmItens->item(l, 0)->data(Qt::UserRole).toLongLong() == escolhido) {
+            dbgItens->setCurrentIndex(fdmItens->index(l, 0));
+        }
+    }
+}
+
+void TfmdCriaProcessos::btnInserirHistoricoClick()
+{
+    if (!PodeAgir(btnInserirHistorico) || !postar(cbProprietario->currentData().toLongLong())) {
+        return;
+    }
+    DBENumReg->setText(QString::number(m_id));
+    TConexao &c = UfmdCriaProcessos_Conexao();
+    const qint64 id = m_id;
+    ExecutarGravacao(
+        &c,
+        [this, id] {
+            m_processos->HistoricoCriacao(id);
+            const auto dialogo = InserirNoHistorico ? InserirNoHistorico : TfrmInserirNoHistorico::Executar;
+            dialogo(this, *m_processos, id);
+            return true;
+        },
+        {}, false);
+    CarregarHistorico();
+}
+
+void TfmdCriaProcessos::BtnOkClick()
+{
+    if (!PodeAgir(BtnOk)) {
+        return;
+    }
+    BtnOk->setFocus(Qt::OtherFocusReason);
+    try {
+        if (!m_processos->ChecaDados(m_id)) {
+            return;
+        }
+        qint64 dono = cbProprietario->currentData().toLongLong();
+        if (dono <= 0) {
+            const TOperadorProcesso o = m_processos->DistribuirProcesso(cbSetor->currentData().toLongLong());
+            dono = o.idOperador;
+        }
+        if (!postar(dono)) {
+            return;
+        }
+        TConexao &c = UfmdCriaProcessos_Conexao();
+        const qint64 id = m_id;
+        if (!ExecutarGravacao(
+                &c,
+                [this, id] {
+                    m_processos->HistoricoCriacao(id);
+                    return true;
+                },
+                {}, false)) {
+            return;
+        }
+    } catch (const Exception &e) {
+        // The record stays in editing with what was typed.
+        ShowMessageBox(QStringLiteral("TfmdCriaProcessos.BtnOkClick\r") + e.message(), windowTitle(), MsgFlags::Error);
+        return;
+    }
+    Fechar();
+}
+
+void TfmdCriaProcessos::BtnCancelClick()
+{
+    if (m_existente && ShowMessageBox(QStringLiteral("Deseja sair sem salvar as alterações?"), windowTitle(),
+                                      MsgFlags::Question) == MsgResult::No) {
+        return;
+    }
+    Fechar();
+}
+
+void TfmdCriaProcessos::FormClose()
+{
+    // What the screen posted (the process, its items, its history) stays.
+    if (TConexao *c = ConexaoCompartilhada()) {
+        Confirmar(c);
+    }
+}
+
+void TfmdCriaProcessos::btnProprietarioClick()
+{
+    TlstAuxiliar busca(this, UfmdCriaProcessos_Conexao());
+    busca.setWindowTitle(QStringLiteral("Lista auxiliar de Responsáveis"));
+    const qint64 setor = cbSetor->currentData().toLongLong();
+    busca.zrqAuxiliar->SetSQL(QStringList{
+        QStringLiteral("SELECT o.idOperador AS `ID`, o.nomeExibicao AS `Funcionário`, o.login AS `Usuário`,"),
+        QStringLiteral("  so.idSetor AS `Cód. Setor`, s.nome AS `Setor`"),
+        QStringLiteral("FROM acesso_operadores o LEFT JOIN setores_por_operador so ON so.idOperador = o.idOperador"),
+        QStringLiteral("  LEFT JOIN setores s ON s.idSetor = so.idSetor"),
+        QStringLiteral("WHERE o.tipo = 'U' AND o.status = 0") +
+            (setor > 0 ? QStringLiteral(" AND so.idSetor = :idSetor") : QString()),
+        QStringLiteral("  AND (o.idOperador LIKE '%%' OR o.nomeExibicao LIKE '%%' OR o.login LIKE '%%'"),
+        QStringLiteral("  OR s.nome LIKE '%%')"), QStringLiteral("ORDER BY o.idOperador")});
+    if (setor > 0) {
+        busca.zrqAuxiliar->SetParam(QStringLiteral("idSetor"), setor);
+    }
+    const qint64 id = buscar(busca).toLongLong();
+    if (id <= 0) {
+        return;
+    }
+    const qint64 setorDono = busca.zrqAuxiliar->FieldByName(QStringLiteral("Cód. Setor"))->AsString().toLongLong();
+    {
+        const QSignalBlocker bloqueio(cbSetor);
+        const int s = cbSetor->findData(setorDono);
+        cbSetor->setCurrentIndex(s > 0 ? s : 0);
+    }
+    carregarProprietarios(id);
+}
+
+void TfmdCriaProcessos::btnClienteClick()
+{
+    TlstAuxiliar busca(this, UfmdCriaProcessos_Conexao());
+    busca.setWindowTitle(QStringLiteral("Lista auxiliar de Clientes"));
+    busca.zrqAuxiliar->SetSQL(QStringList{
+        QStringLiteral("SELECT p.idPessoa AS `ID`, p.tipo AS `Tipo`, p.razaoSocial AS `Razão Social`,"),
+        QStringLiteral("  p.nomeFantasia AS `Nome Fantasia`, p.cpfCnpj AS `CPF / CNPJ`, p.rgIe AS `RG / IE`,"),
+        QStringLiteral("  c.uf AS `UF`, c.cidade AS `Cidade`, p.bairro AS `Bairro`, p.logradouro AS `Logradouro`,"),
+        QStringLiteral("  p.numero AS `Número`, p.complemento AS `Complemento`, p.cep AS `cep`"),
+        QStringLiteral("FROM pessoas p LEFT JOIN cidades c ON c.codCidade = p.codCidade"),
+        QStringLiteral("WHERE p.tpCliente = 'S' AND (p.idPessoa LIKE '%%' OR p.tipo LIKE '%%' OR p.razaoSocial LIKE '%%'"),
+        QStringLiteral("  OR p.nomeFantasia LIKE '%%' OR p.cpfCnpj LIKE '%%' OR p.rgIe LIKE '%%' OR c.uf LIKE '%%'"),
+        QStringLiteral("  OR c.cidade LIKE '%%' OR p.bairro LIKE '%%' OR p.logradouro LIKE '%%' OR p.numero LIKE '%%'"),
+        QStringLiteral("  OR p.complemento LIKE '%%' OR p.cep LIKE '%%')"), QStringLiteral("ORDER BY p.razaoSocial")});
+    const qint64 id = buscar(busca).toLongLong();
+    if (id <= 0) {
+        return;
+    }
+    m_idCliente = id;
+    edtCliente->setText(busca.zrqAuxiliar->FieldByName(QStringLiteral("Razão Social"))->AsString());
+    BtnAdd->setFocus(Qt::OtherFocusReason);
+}
+
+void TfmdCriaProcessos::dbtArquivoClick()
+{
+    const int l = dbgHistorico->currentIndex().row();
+    if (l < 0 || l >= fdmHistorico->rowCount()) {
+        return;
+    }
+    const TArquivoProcesso a = m_processos->Arquivo(fdmHistorico->item(l, 0)->data(Qt::UserRole).toLongLong());
+    if (a.nome.isEmpty() || ShowMessageBox(QStringLiteral("Deseja baixar esse arquivo?"), windowTitle(),
+                                           MsgFlags::Question) != MsgResult::Yes) {
+        return;
+    }
+    const QString proposto = TProcessos::NomeProposto(a.nome);
+    const auto escolher = EscolherDestino ? EscolherDestino : UfmdCriaProcessos_Destino;
+    const QString destino = escolher(this, QStringLiteral("Salvar arquivo"), proposto, QFileInfo(proposto).suffix());
+    if (!destino.isEmpty()) {
+        TProcessos::GravarArquivo(destino, a.conteudo);
+    }
+}
+
+bool TfmdCriaProcessos::FormKeyDown(QKeyEvent *event, QWidget *focused)
+{
+    const bool livre = focused != edtDescricao && !FocoEm(focused, {"QComboBox"}) && !FocoEmMemo(focused) &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (livre) {
+        switch (event->key()) {
+        case Qt::Key_C:
+            Pressionar(btnCliente);
+            return true;
+        case Qt::Key_D:
+            edtDescricao->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        case Qt::Key_I:
+            Pressionar(btnInserirHistorico);
+            return true;
+        case Qt::Key_P:
+            Pressionar(btnProprietario);
+            return true;
+        case Qt::Key_S:
+            cbSetor->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        default:
+            break;
+        }
+    }
+    if (FocoEmMemo(focused)) {
+        return false;
+    }
+    return TeclaDeLista(event, focused, dbgItens, true);
+}
+
+// ---- TfchCriaProcessos ----
+
+TfchCriaProcessos::TfchCriaProcessos()
+{
+    setObjectName(QStringLiteral("fchCriaProcessos"));
+    setWindowTitle(QStringLiteral("Ficha de Itens de Processos"));
+    auto *conteudo = new QWidget(this);
+    auto *g = new QGridLayout(conteudo);
+    edtItem = UfmdCriaProcessos_Leitura(conteudo, "edtItem");
+    btnSelecionarDescricao = new QPushButton(QStringLiteral("Selecionar descrição"), conteudo);
+    btnSelecionarDescricao->setObjectName(QStringLiteral("btnSelecionarDescricao"));
+    btnSelecionarDescricao->setAutoDefault(false);
+    sePraso = new QSpinBox(conteudo);
+    sePraso->setObjectName(QStringLiteral("sePraso"));
+    sePraso->setRange(1, 999);
+    edtConclusao = UfmdCriaProcessos_Leitura(conteudo, "edtConclusao");
+    dbmDescricao = new QPlainTextEdit(conteudo);
+    dbmDescricao->setObjectName(QStringLiteral("dbmDescricao"));
+    g->addWidget(new QLabel(QStringLiteral("Item"), conteudo), 0, 0);
+    g->addWidget(edtItem, 1, 0);
+    g->addWidget(btnSelecionarDescricao, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Prazo"), conteudo), 0, 2);
+    g->addWidget(sePraso, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Conclusão"), conteudo), 0, 3);
+    g->addWidget(edtConclusao, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Descrição"), conteudo), 2, 0);
+    g->addWidget(dbmDescricao, 3, 0, 1, 4);
+    MontarTela(conteudo, TBarra::FichaDto);
+    connect(BtnOk, &QPushButton::clicked, this, Protegido(this, "BtnOkClick", [this] { BtnOkClick(); }));
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { Fechar(); });
+    connect(btnSelecionarDescricao, &QPushButton::clicked, this,
+            Protegido(this, "btnSelecionarDescricaoClick", [this] { btnSelecionarDescricaoClick(); }));
+}
+
+void TfchCriaProcessos::FormShow()
+{
+    btnSelecionarDescricao->setFocus(Qt::OtherFocusReason);
+}
+
+void TfchCriaProcessos::limpar()
+{
+    m_idItem = 0;
+    m_idProcessoBase = 0;
+    edtItem->clear();
+    sePraso->setValue(1);
+    edtConclusao->clear();
+    dbmDescricao->clear();
+}
+
+void TfchCriaProcessos::Preparar(TfmdCriaProcessos *dono, qint64 idProcessoItem)
+{
+    m_dono = dono;
+    limpar();
+    if (idProcessoItem <= 0) {
+        return;
+    }
+    QSqlQuery q = UfmdCriaProcessos_Abrir(
+        QStringLiteral("SELECT idItem, praso, conclusao, descricao, idProcessoBase FROM processos_itens "
+                       "WHERE idProcessoItem = :id"),
+        {{QStringLiteral(":id"), idProcessoItem}});
+    if (!q.next()) {
+        return;
+    }
+    m_idItem = idProcessoItem;
+    edtItem->setText(TProcessos::NumeroItem(q.value(0).toInt()));
+    sePraso->setValue(q.value(1).toInt() < 1 ? 1 : q.value(1).toInt());
+    edtConclusao->setText(UfmdCriaProcessos_Momento(q.value(2)));
+    dbmDescricao->setPlainText(q.value(3).toString());
+    m_idProcessoBase = q.value(4).toLongLong();
+}
+
+void TfchCriaProcessos::btnSelecionarDescricaoClick()
+{
+    if (!PodeAgir(btnSelecionarDescricao)) {
+        return;
+    }
+    TlstAuxiliar busca(this, UfmdCriaProcessos_Conexao());
+    busca.setWindowTitle(QStringLiteral("Lista auxiliar de Descrições"));
+    busca.zrqAuxiliar->SetSQL(QStringList{
+        QStringLiteral("SELECT idProcessoBase AS `ID`, descricao AS `Descrição`, praso AS `Praso`"),
+        QStringLiteral("FROM processos_base"),
+        QStringLiteral("WHERE (idProcessoBase LIKE '%%' OR descricao LIKE '%%' OR praso LIKE '%%')"),
+        QStringLiteral("ORDER BY idProcessoBase")});
+    const int r = TfmdCriaProcessos::ExecutarBusca ? TfmdCriaProcessos::ExecutarBusca(busca) : busca.exec();
+    TDataSet *z = busca.zrqAuxiliar;
+    if (r != QDialog::Accepted || !z->Active() || z->IsEmpty()) {
+        return;
+    }
+    m_idProcessoBase = z->FieldByName(QStringLiteral("ID"))->AsString().toLongLong();
+    dbmDescricao->setPlainText(z->FieldByName(QStringLiteral("Descrição"))->AsString());
+    sePraso->setValue(qBound(1, z->FieldByName(QStringLiteral("Praso"))->AsInteger(), 999));
+    sePraso->setFocus(Qt::OtherFocusReason);
+}
+
+void TfchCriaProcessos::BtnOkClick()
+{
+    if (!PodeAgir(BtnOk) || !m_dono || m_dono->IdProcesso() <= 0) {
+        return;
+    }
+    BtnOk->setFocus(Qt::OtherFocusReason);
+    TConexao &c = UfmdCriaProcessos_Conexao();
+    const bool novo = m_idItem <= 0;
+    const qint64 idProcesso = m_dono->IdProcesso();
+    const bool gravado = ExecutarGravacao(
+        &c,
+        [&] {
+            if (novo) {
+                // The highest number + 1, under the process's lock.
+                m_idItem = m_dono->Processos().AdicionarItem(idProcesso, dbmDescricao->toPlainText(), sePraso->value(),
+                                                              m_idProcessoBase);
+                return true;
+            }
+            QSqlQuery q(c.Db());
+            q.prepare(QStringLiteral("UPDATE processos_itens SET descricao = :d, praso = :p, idProcessoBase = :b "
+                                     "WHERE idProcessoItem = :id"));
+            q.bindValue(QStringLiteral(":d"), dbmDescricao->toPlainText());
+            q.bindValue(QStringLiteral(":p"), sePraso->value());
+            q.bindValue(QStringLiteral(":b"), m_idProcessoBase > 0 ? QVariant(m_idProcessoBase) : UfmdCriaProcessos_Nulo);
+            q.bindValue(QStringLiteral(":id"), m_idItem);
+            if (!q.exec()) {
+                throw Exception(q.lastError().text());
+            }
+            return true;
+        },
+        [this, novo] {
+            if (novo) {
+                m_idItem = 0;
+            }
+        });
+    if (!gravado) {
+        return;
+    }
+    m_dono->CarregarItens();
+    if (novo && ShowMessageBox(QStringLiteral("Deseja inserir outro registro?"), windowTitle(), MsgFlags::Question) ==
+                    MsgResult::Yes) {
+        limpar();
+        btnSelecionarDescricao->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    Fechar();
+}
+
+bool TfchCriaProcessos::FormKeyDown(QKeyEvent *event, QWidget *focused)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Fechar();
+        return true;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !FocoEmMemo(focused)) {
+        Pressionar(BtnOk);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,344 @@
+// The process creation screens under offscreen against the private server, with scripted
+// answers: the base-process list and record, the creation screen refusing a process without
+// items, items numbered after the highest one, text and deadline taken from a base process,
+// the owner distributed within the chosen sector, the history dialog, and the process list
+// filtering by creator and owner, opening the creation screen and deleting with cascades.
+#include "ProcessoInternoTeste.h"
+#include "TelaBaseTeste.h"
+#include "core/UDataSet.h"
+#include "core/ui/UlstAuxiliar.h"
+#include "database/UDM1.h"
+#include "relations/UProcessos.h"
+#include "relations/ui/UProcessosBase.h"
+#include "relations/ui/UfmdCriaProcessos.h"
+#include "relations/ui/UfrmInserirNoHistorico.h"
+#include "relations/ui/UlstCriaProcessos.h"
+#include "shell/UUserControl.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+class CriaProcessosTelaTest : public TelaBaseTeste
+{
+protected:
+    static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_criaproc_tela"); }
+    void prepare() override { CriarModeloProcessos(Schema()); }
+    void SetUp() override
+    {
+        TelaBaseTeste::SetUp();
+        if (!TestDb::Available()) {
+            return;
+        }
+        dm = std::make_unique<TDM1>();
+        dm->TimerReconect->stop();
+        ConfigureTestConexao(*dm->ZConnection, Schema());
+        dm->ZConnection->Connect();
+        for (const char *sql : {
+                 "SET FOREIGN_KEY_CHECKS = 0", "DELETE FROM arquivos", "DELETE FROM processos_historico",
+                 "DELETE FROM processos_itens", "DELETE FROM processos", "DELETE FROM processos_base",
+                 "DELETE FROM setores_por_operador", "DELETE FROM setores", "DELETE FROM acesso_operadores",
+                 "DELETE FROM pessoas", "SET FOREIGN_KEY_CHECKS = 1",
+                 "INSERT INTO acesso_operadores (idOperador, login, nomeExibicao, tipo, status) VALUES "
+                 "(1, 'ana', 'Ana', 'U', 0), (2, 'bruno', 'Bruno', 'U', 0), (3, 'carla', 'Carla', 'U', 0)",
+                 "INSERT INTO setores (idSetor, nome) VALUES (10, 'ATENDIMENTO'), (20, 'CLINICA')",
+                 "INSERT INTO setores_por_operador (idOperador, idSetor, processos) VALUES (1, 10, 1), (2, 20, 1), "
+                 "(3, 10, 1)",
+                 "INSERT INTO pessoas (idPessoa, razaoSocial, tpCliente) VALUES (50, 'CLIENTE UM', 'S')",
+                 "INSERT INTO processos_base (idProcessoBase, descricao, praso) VALUES (7, 'LIGAR PARA O CLIENTE', 4)",
+             }) {
+            Exec(QString::fromUtf8(sql));
+        }
+        dm->ZConnection->Commit();
+        IdOperadorLogado = QStringLiteral("1");
+    }
+    void TearDown() override
+    {
+        TfmdCriaProcessos::ExecutarBusca = nullptr;
+        TfmdCriaProcessos::InserirNoHistorico = nullptr;
+        TlstCriaProcessos::ExecutarBusca = nullptr;
+        TlstProcessosBase::ExecutarBusca = nullptr;
+        IdOperadorLogado.clear();
+        TelaBaseTeste::TearDown();
+        dm.reset();
+    }
+    void Exec(const QString &sql)
+    {
+        QSqlQuery q(dm->ZConnection->Db());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+    // Read by another workstation: only what was committed.
+    static QString Outra(const QString &sql)
+    {
+        QSqlQuery q(TestDb::SchemaConnection(QStringLiteral("criaproc_outra"), Schema()));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return q.next() ? q.value(0).toString() : QString();
+    }
+    // A search dialog answered with the row whose first column holds `chave`.
+    static std::function<int(TlstAuxiliar &)> Escolher(const QString &chave, QString *titulo = nullptr)
+    {
+        return [chave, titulo](TlstAuxiliar &busca) {
+            if (titulo) {
+                *titulo = busca.windowTitle();
+            }
+            busca.Pesquisar(false);
+            TDataSet &q = *busca.zrqAuxiliar;
+            for (q.First(); !q.Eof(); q.Next()) {
+                if (q.Fields(0)->AsString() == chave) {
+                    return int(QDialog::Accepted);
+                }
+            }
+            return int(QDialog::Rejected);
+        };
+    }
+    // Adds an item through the item record; the text from the base process when `base`.
+    void AdicionarItem(TfmdCriaProcessos *t, const QString &texto, int praso, bool base = false)
+    {
+        Botao(t, "BtnAdd")->click();
+        auto *f = MDI.FormCriado<TfchCriaProcessos>();
+        ASSERT_NE(nullptr, f) << presenter->lastText().toStdString();
+        if (base) {
+            TfmdCriaProcessos::ExecutarBusca = Escolher(QStringLiteral("7"));
+            f->btnSelecionarDescricao->click();
+            EXPECT_EQ(f->sePraso->value(), 4);
+        } else {
+            f->dbmDescricao->setPlainText(texto);
+            f->sePraso->setValue(praso);
+        }
+        presenter->answers = {MsgResult::No}; // no further item
+        Botao(f, "BtnOk")->click();
+        Processar();
+        EXPECT_FALSE(Aberto<TfchCriaProcessos>());
+    }
+    QStringList Itens(TfmdCriaProcessos *t)
+    {
+        QStringList r;
+        for (int l = 0; l < t->fdmItens->rowCount(); ++l) {
+            r << t->fdmItens->item(l, 0)->text() + QLatin1Char(' ') + t->fdmItens->item(l, 2)->text();
+        }
+        return r;
+    }
+    std::unique_ptr<TDM1> dm;
+};
+
+TEST_F(CriaProcessosTelaTest, ProcessosBaseListaEFicha)
+{
+    auto *l = Abrir<TlstProcessosBase>();
+    ASSERT_NE(nullptr, l);
+    EXPECT_EQ(l->windowTitle(), QStringLiteral("Lista de processos Base"));
+    Botao(l, "BtnAdd")->click();
+    auto *f = MDI.FormCriado<TfchProcessosBase>();
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Ficha de processos base"));
+    EXPECT_EQ(f->sePraso->value(), 1);
+    f->sePraso->setValue(12);
+    f->dbmDescricao->setPlainText(QStringLiteral("CONFERIR VACINAS"));
+    presenter->answers = {MsgResult::No};
+    Botao(f, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(Outra(QStringLiteral("SELECT praso FROM processos_base WHERE descricao = 'CONFERIR VACINAS'")),
+              QStringLiteral("12"));
+    TlstProcessosBase::ExecutarBusca = Escolher(QStringLiteral("7"));
+    Botao(l, "BtnLocalizar")->click();
+    EXPECT_EQ(l->ZQMestre()->FieldByName(QStringLiteral("idProcessoBase"))->AsString(), QStringLiteral("7"));
+}
+
+TEST_F(CriaProcessosTelaTest, CriacaoRapidaComItensEDistribuicaoNoSetor)
+{
+    MDI.CriaForm(QStringLiteral("TfmdCriaProcessos"), [] { return static_cast<QWidget *>(new TfmdCriaProcessos(true)); });
+    auto *t = MDI.FormCriado<TfmdCriaProcessos>();
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(t->windowTitle(), QStringLiteral("Ficha de Criação de Processos"));
+    EXPECT_EQ(t->edtCriador->text(), QStringLiteral("ana"));
+    EXPECT_EQ(t->cbProprietario->currentText(), QStringLiteral("Automático"));
+
+    // Without items nothing is saved and the screen stays.
+    presenter->shown.clear();
+    Botao(t, "BtnOk")->click();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Adicione um Processo!"));
+    ASSERT_TRUE(Aberto<TfmdCriaProcessos>());
+
+    QTest::keyClicks(t->edtDescricao, QStringLiteral("revisar cadastro"));
+    EXPECT_EQ(t->edtDescricao->text(), QStringLiteral("REVISAR CADASTRO"));
+    TfmdCriaProcessos::ExecutarBusca = Escolher(QStringLiteral("50"));
+    t->btnCliente->click();
+    EXPECT_EQ(t->edtCliente->text(), QStringLiteral("CLIENTE UM"));
+    AdicionarItem(t, QStringLiteral("PRIMEIRO"), 3);
+    AdicionarItem(t, QString(), 0, true);
+    AdicionarItem(t, QStringLiteral("TERCEIRO"), 9);
+    EXPECT_EQ(Itens(t), (QStringList{QStringLiteral("001 PRIMEIRO"), QStringLiteral("002 LIGAR PARA O CLIENTE"),
+                                      QStringLiteral("003 TERCEIRO")}));
+    // Deleting 002 does not give its number again: the next is 004.
+    t->dbgItens->setCurrentIndex(t->fdmItens->index(1, 0));
+    presenter->answers = {MsgResult::Yes};
+    Botao(t, "BtnDelete")->click();
+    AdicionarItem(t, QStringLiteral("QUARTO"), 2);
+    EXPECT_EQ(Itens(t).last(), QStringLiteral("004 QUARTO"));
+    // Nothing reaches another workstation before the screen closes.
+    EXPECT_EQ(Outra(QStringLiteral("SELECT COUNT(*) FROM processos")), QStringLiteral("0"));
+
+    // "Automático" in the sector CLINICA: Bruno, its only operator.
+    t->cbSetor->setCurrentIndex(t->cbSetor->findData(qint64(20)));
+    EXPECT_EQ(t->cbProprietario->count(), 2); // Automático, Bruno
+    const qint64 id = t->IdProcesso();
+    Botao(t, "BtnOk")->click();
+    Processar();
+    EXPECT_FALSE(Aberto<TfmdCriaProcessos>()) << presenter->lastText().toStdString();
+    EXPECT_EQ(Outra(QStringLiteral("SELECT CONCAT(idCriador, ' ', idProprietario, ' ', idCliente, ' ', descricao) "
+                                   "FROM processos WHERE idProcesso = %1")
+                        .arg(id)),
+              QStringLiteral("1 2 50 REVISAR CADASTRO"));
+    EXPECT_EQ(Outra(QStringLiteral("SELECT GROUP_CONCAT(praso ORDER BY idItem) FROM processos_itens")),
+              QStringLiteral("3,9,2")); // 002 was deleted
+    EXPECT_EQ(Outra(QStringLiteral("SELECT COUNT(*) FROM processos_historico WHERE status = 1")), QStringLiteral("1"));
+}
+
+TEST_F(CriaProcessosTelaTest, ListaFiltraEditaComHistoricoEApaga)
+{
+    for (const char *sql : {
+             "INSERT INTO processos (idProcesso, idCriador, idProprietario, descricao) VALUES (101, 1, 2, 'DE ANA'), "
+             "(102, 2, 1, 'DE BRUNO'), (103, 1, 3, 'ANTIGO')",
+             "INSERT INTO processos_itens (idProcesso, idItem, descricao, praso) VALUES (101, 1, 'A', 2), "
+             "(102, 1, 'B', 2), (103, 1, 'C', 1)",
+             "INSERT INTO processos_historico (idProcesso, idOperador, dtHrRegistro, status) VALUES "
+             "(101, 1, NOW(), 1), (102, 2, NOW(), 1), (103, 1, NOW() - INTERVAL 3 MONTH, 1)",
+         }) {
+        Exec(QString::fromUtf8(sql));
+    }
+    dm->ZConnection->Commit();
+    auto *l = Abrir<TlstCriaProcessos>();
+    ASSERT_NE(nullptr, l);
+    EXPECT_EQ(l->windowTitle(), QStringLiteral("Lista de Criação de Processos"));
+    EXPECT_EQ(l->cbCriador->currentData().toLongLong(), 1);
+    EXPECT_EQ(l->cbProprietario->currentText(), QStringLiteral("Todos"));
+    ASSERT_EQ(l->fdmProcessos->rowCount(), 1); // 103 has no entry within the month
+    EXPECT_EQ(l->fdmProcessos->item(0, 8)->text(), QStringLiteral("101"));
+    // A date alone does not refresh; the next owner change does.
+    l->dtpInicio->setDate(QDate::currentDate().addYears(-1));
+    EXPECT_EQ(l->fdmProcessos->rowCount(), 1);
+    l->cbProprietario->setCurrentIndex(l->cbProprietario->findData(qint64(3)));
+    ASSERT_EQ(l->fdmProcessos->rowCount(), 1);
+    EXPECT_EQ(l->fdmProcessos->item(0, 8)->text(), QStringLiteral("103"));
+    EXPECT_TRUE(l->fdmProcessos->item(0, 0)->font().bold()); // overdue
+    l->cbProprietario->setCurrentIndex(0);
+    EXPECT_EQ(l->fdmProcessos->rowCount(), 2);
+    TlstCriaProcessos::ExecutarBusca = Escolher(QStringLiteral("101"));
+    Botao(l, "BtnLocalizar")->click();
+    EXPECT_EQ(l->ProcessoAtual(), 101);
+
+    // Editar: the creation screen on the process; the history dialog writes an entry.
+    Botao(l, "BtnEdit")->click();
+    auto *t = MDI.FormCriado<TfmdCriaProcessos>();
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(t->IdProcesso(), 101);
+    EXPECT_EQ(t->cbProprietario->currentText(), QStringLiteral("Bruno"));
+    EXPECT_EQ(t->cbSetor->currentData().toLongLong(), 20);
+    EXPECT_FALSE(t->edtAbertura->text().isEmpty());
+    TfmdCriaProcessos::InserirNoHistorico = [](QWidget *pai, TProcessos &p, qint64 idProcesso) {
+        TfrmInserirNoHistorico d(p, idProcesso, pai);
+        d.mmObservacoes->setPlainText(QStringLiteral("LIGUEI"));
+        d.btnSalvar->click();
+        return d.result() == QDialog::Accepted;
+    };
+    t->btnInserirHistorico->click();
+    ASSERT_GE(t->fdmHistorico->rowCount(), 2);
+    EXPECT_EQ(t->fdmHistorico->item(0, 4)->text(), QStringLiteral("LIGUEI"));
+    // Cancelar on a stored process asks; No stays.
+    presenter->answers = {MsgResult::No};
+    Botao(t, "BtnCancel")->click();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Deseja sair sem salvar as alterações?"));
+    ASSERT_TRUE(Aberto<TfmdCriaProcessos>());
+    presenter->answers = {MsgResult::Yes};
+    Botao(t, "BtnCancel")->click();
+    Processar();
+    EXPECT_FALSE(Aberto<TfmdCriaProcessos>());
+    // What was posted is committed on closing.
+    EXPECT_EQ(Outra(QStringLiteral("SELECT COUNT(*) FROM processos_historico WHERE idProcesso = 101 AND status = 4")),
+              QStringLiteral("1"));
+
+    // Apagar takes the items and the history along.
+    ASSERT_TRUE(l->Posicionar(101));
+    presenter->answers = {MsgResult::Yes};
+    Botao(l, "BtnDelete")->click();
+    EXPECT_EQ(Outra(QStringLiteral("SELECT COUNT(*) FROM processos_itens WHERE idProcesso = 101")), QStringLiteral("0"));
+    EXPECT_EQ(Outra(QStringLiteral("SELECT COUNT(*) FROM processos_historico WHERE idProcesso = 101")),
+              QStringLiteral("0"));
+    EXPECT_EQ(l->fdmProcessos->rowCount(), 1);
+}
+
+TEST_F(CriaProcessosTelaTest, TeclasEBuscaDoProprietario)
+{
+    auto *t = Abrir<TfmdCriaProcessos>();
+    ASSERT_NE(nullptr, t);
+    Processar();
+    // P opens the owner search; the choice sets the sector and the owner lists.
+    QString titulo;
+    TfmdCriaProcessos::ExecutarBusca = Escolher(QStringLiteral("2"), &titulo);
+    t->dbgItens->setFocus();
+    QTest::keyClick(t->dbgItens, Qt::Key_P);
+    EXPECT_EQ(titulo, QStringLiteral("Lista auxiliar de Responsáveis"));
+    EXPECT_EQ(t->cbSetor->currentData().toLongLong(), 20);
+    EXPECT_EQ(t->cbProprietario->currentText(), QStringLiteral("Bruno"));
+    // D focuses the description, where letters are typed as text.
+    t->dbgItens->setFocus();
+    QTest::keyClick(t->dbgItens, Qt::Key_D);
+    EXPECT_TRUE(t->edtDescricao->hasFocus());
+    QTest::keyClicks(t->edtDescricao, QStringLiteral("cp"));
+    EXPECT_EQ(t->edtDescricao->text(), QStringLiteral("CP"));
+    EXPECT_EQ(titulo, QStringLiteral("Lista auxiliar de Responsáveis")); // no search opened by the letters
+    // A chosen owner is kept when the process is saved.
+    AdicionarItem(t, QStringLiteral("UNICO"), 1);
+    const qint64 id = t->IdProcesso();
+    Botao(t, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(Outra(QStringLiteral("SELECT idProprietario FROM processos WHERE idProcesso = %1").arg(id)),
+              QStringLiteral("2"));
+}
+
+TEST_F(CriaProcessosTelaTest, DireitosComLegendasEGrupos)
+{
+    TUserControl::LimparCatalogoExtras();
+    RegistrarDireitosProcessos();
+    struct Caso
+    {
+        const char *tela, *controle, *legenda, *grupo;
+    };
+    const Caso casos[] = {
+        {"lstProcessosBase", "BtnDelete", "Apagar", "Processos Base"},
+        {"fchProcessosBase", "sePraso", "Alterar Prazo", "Processos Base"},
+        {"lstCriaProcessos", "BtnAdd", "Adicionar Processo", "Processos"},
+        {"fmdCriaProcessos", "btnInserirHistorico", "Inserir no Histórico (I)", "Processos"},
+        {"fmdCriaProcessos", "dbtArquivo", "Arquivo", "Processos"},
+        {"fchCriaProcessos", "btnSelecionarDescricao", "Selecionar Processos Base", "Processos"},
+    };
+    const QList<TDireitoExtra> &catalogo = TUserControl::CatalogoExtras();
+    EXPECT_EQ(catalogo.size(), 17);
+    for (const Caso &c : casos) {
+        const bool achado = std::any_of(catalogo.begin(), catalogo.end(), [&c](const TDireitoExtra &d) {
+            return d.form == QLatin1String(c.tela) && d.control == QLatin1String(c.controle) &&
+                   d.caption == QString::fromUtf8(c.legenda) && d.grupo == QString::fromUtf8(c.grupo);
+        });
+        EXPECT_TRUE(achado) << c.tela << "." << c.controle;
+    }
+    // Nobody logged in holds a catalogued right: the list's Adicionar is closed and says so.
+    auto *l = Abrir<TlstCriaProcessos>();
+    ASSERT_NE(nullptr, l);
+    Processar();
+    EXPECT_FALSE(Botao(l, "BtnAdd")->isEnabled());
+    l->BtnAddClick();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Não é possivel inserir registros"));
+    EXPECT_FALSE(Aberto<TfmdCriaProcessos>());
+    TUserControl::LimparCatalogoExtras();
+}
+
+} // namespace
