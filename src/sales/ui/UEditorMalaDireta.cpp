@@ -11,6 +11,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 TEditorMalaDireta::TEditorMalaDireta(const QStringList &campos, QWidget *parent) : QWidget(parent)
 {
     auto *g = new QGridLayout(this);

@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 // The recipients grid: the mark, then the letter fields of the recipients' dataset.
