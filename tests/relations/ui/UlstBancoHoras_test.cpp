@@ -138,6 +138,18 @@ TEST_F(BancoHorasTelaTest, TheTotalsOfAPeriodForEveryEmployeeAndForOne)
     t->dtpFim->setDate(QDate(2026, 4, 30));
     EXPECT_EQ(Ids(), (QStringList{"6"}));
     EXPECT_EQ(Totais(t), (QStringList{"9,0", "0,0", "3,5", "12,5"}));
+
+    // A delete computes the totals again.
+    t->dtpInicio->setDate(QDate(2026, 3, 1));
+    t->dtpFim->setDate(QDate(2026, 3, 31));
+    ASSERT_EQ(Ids(), (QStringList{"3", "4", "5"}));
+    dm->zqBancoHoras->SetRecNo(2);
+    t->findChild<QTableView *>(QStringLiteral("cxGrid1"))->setCurrentIndex(
+        t->findChild<QTableView *>(QStringLiteral("cxGrid1"))->model()->index(1, 0));
+    presenter->answers = {MsgResult::Yes};
+    Clica(t, "BtnDelete");
+    EXPECT_EQ(Ids(), (QStringList{"3", "5"})) << Mensagens().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Totais(t), (QStringList{"3,5", "0,5", "1,5", "4,5"}));
 }
 
 TEST_F(BancoHorasTelaTest, TheRecordChecksInOrderAndRefusesHoursTheColumnCannotHold)
