@@ -94,6 +94,8 @@
 #include "registries/ui/UlstPessoas.h"
 #include "registries/ui/UlstProtudos.h"
 #include "relations/ui/URotas.h"
+#include "relations/ui/UlstBancoHoras.h"
+#include "relations/ui/UrptContraCheque.h"
 #include "relations/ui/UfrmListaPendentes.h"
 #include "relations/ui/UfrmManutencaoProcessos.h"
 #include "relations/ui/UProcessosBase.h"
@@ -106,6 +108,9 @@
 #include "relations/ui/uFrmControle.h"
 #include "sales/uVenda.h"
 #include "sales/ui/UDocumentosVenda.h"
+#include "sales/ui/UMontaMalaDireta.h"
+#include "sales/ui/UfrmTextoContrato.h"
+#include "sales/ui/UrptMalaDireta.h"
 #include "sales/ui/UfmdVendas.h"
 #include "sales/ui/UfrmEnviarPagamento.h"
 #include "sales/ui/UfrmFinalizaVendaBalcao.h"
@@ -659,6 +664,13 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TfmdCriaProcessos>(m, "CriacaoRapidadeProcessos1", [] { return new TfmdCriaProcessos(true); });
     Tela<TrptProcessos>(m, "Processos2");
     Tela<TrptProcessosPorProprietario>(m, "ProcessosporProprietarios1");
+    // Letters and the sale-contract template; bank of hours and pay slips.
+    Tela<TlstMontaMalaDireta>(m, "MalaDireta1");
+    Tela<TrptMalaDireta>(m, "MalaDireta2");
+    Tela<TfrmTextoContrato>(m, "EditarContrato1");
+    RegistrarDireitosBancoHoras();
+    Tela<TlstBancoHoras>(m, "BancodeHoras1");
+    Tela<TrptContraCheque>(m, "ContraCheque1");
     Tela<TfrmControle>(m, "Controledeentregas1");
     Tela<TrptComprovanteEntregaParcial>(m, "ImprimirRota1");
     TfrmControle::SalvarVenda = [&m](qint64 idVenda) {

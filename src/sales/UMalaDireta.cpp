@@ -203,6 +203,15 @@ TValoresMalaDireta LerCamposCarta(TConexao &conexao, qint64 idPessoa)
     return valores;
 }
 
+QString ColunasCartaSQL()
+{
+    QStringList colunas;
+    for (const auto &c : UMalaDireta_ColunasCarta) {
+        colunas << QLatin1String(c.Coluna) + QStringLiteral(" AS `") + QString::fromUtf8(c.Nome) + QLatin1Char('`');
+    }
+    return colunas.join(QStringLiteral(", "));
+}
+
 QString PreencherCarta(const QString &modelo, const TValoresMalaDireta &valores)
 {
     return PreencherModeloMalaDireta(modelo, valores, Qt::CaseInsensitive);

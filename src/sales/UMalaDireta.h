@@ -36,5 +36,9 @@ QString PreencherModeloMalaDireta(const QString &modelo, const TValoresMalaDiret
 // Raises Exception when the query fails.
 TValoresMalaDireta LerCamposCarta(TConexao &conexao, qint64 idPessoa);
 
+// The select list of the letter fields over `pessoas p` joined to `cidades ci`, each named after
+// its field ("ci.cidade AS `Cidade`", ...), for the screens that list recipients.
+QString ColunasCartaSQL();
+
 // A letter for that person: the letter fields matched in any case.
 QString PreencherCarta(const QString &modelo, const TValoresMalaDireta &valores);

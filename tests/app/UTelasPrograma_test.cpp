@@ -546,3 +546,26 @@ TEST_F(TelasProgramaTest, TheProcessScreensOpenFromTheirMenuOneAtATime)
 }
 
 } // namespace
+
+namespace {
+
+using MalaDiretaBancoHorasTest = TelasProgramaTest;
+
+// The letters, the contract template, the bank of hours and the pay slip open from their items.
+TEST_F(MalaDiretaBancoHorasTest, TheLetterHoursAndSlipScreensOpenFromTheirMenuItems)
+{
+    const char *const itens[][2] = {{"MalaDireta1", "TlstMontaMalaDireta"}, {"MalaDireta2", "TrptMalaDireta"},
+                                    {"EditarContrato1", "TfrmTextoContrato"}, {"BancodeHoras1", "TlstBancoHoras"},
+                                    {"ContraCheque1", "TrptContraCheque"}};
+    for (const auto &i : itens) {
+        SCOPED_TRACE(i[0]);
+        Menu(i[0]);
+        EXPECT_NE(nullptr, MDI.FindForm(QString::fromLatin1(i[1]))) << Mensagens().join(QLatin1Char('|')).toStdString();
+        for (QMdiSubWindow *sw : w->MdiArea()->subWindowList()) {
+            sw->close();
+        }
+        Espera([this] { return w->MdiArea()->subWindowList().isEmpty(); });
+    }
+}
+
+} // namespace
