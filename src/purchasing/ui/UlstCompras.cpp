@@ -18,6 +18,7 @@
 #include "database/UDM1.h"
 #include "finance/UFinanceiro.h"
 #include "purchasing/UCompras.h"
+#include "purchasing/ui/UrptPedidoCompra.h"
 #include "shell/ListaContasCaixa.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
@@ -26,7 +27,9 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -111,6 +114,29 @@ QString UlstCompras_Texto(const TComboBoxEx2 *c)
     const QVariant v = TComboBoxEx2::CodeOf(c->currentText());
     return v.typeId() == QMetaType::Int && v.toInt() == -1 ? QString() : v.toString().trimmed();
 }
+
+// The intervals field takes only what an intervals text can hold; keys that type nothing
+// (moving, deleting, shortcuts) pass.
+class UlstCompras_FiltroIntervalo : public QObject
+{
+public:
+    explicit UlstCompras_FiltroIntervalo(QLineEdit *edit) : QObject(edit), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_edit && event->type() == QEvent::KeyPress) {
+            const QString t = static_cast<QKeyEvent *>(event)->text();
+            if (!t.isEmpty() && t.at(0).isPrint() && !TeclaAceitaIntervaloCompra(m_edit->text(), t.at(0))) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit *m_edit;
+};
 
 // Finished orders in green text.
 class UlstCompras_Aparencia : public QStyledItemDelegate
@@ -218,6 +244,8 @@ TlstCompras::TlstCompras()
     disconnect(BtnDelete, &QPushButton::clicked, this, &TlstBase::BtnDeleteClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TlstCompras::BtnDeleteClickCompras);
     DefinirAcao(BtnDelete, [this] { BtnDeleteClickCompras(); });
+    disconnect(BtnPrint, &QPushButton::clicked, this, &TlstBase::BtnPrintClick);
+    connect(BtnPrint, &QPushButton::clicked, this, &TlstCompras::BtnPrintClickCompras);
     connect(BtnLocalizar, &QPushButton::clicked, this, &TlstCompras::BtnLocalizarClick);
     connect(edtDtInicio, &QDateEdit::dateChanged, this, &TlstCompras::AplicarFiltro);
     connect(edtDtFim, &QDateEdit::dateChanged, this, &TlstCompras::AplicarFiltro);
@@ -269,6 +297,23 @@ void TlstCompras::BtnDeleteClickCompras()
         }
     }
     TlstBase::BtnDeleteClick();
+}
+
+void TlstCompras::BtnPrintClickCompras()
+{
+    Guard("BtnPrintClick", [this] {
+        TDataSet *q = ZQMestre();
+        if (!q || !q->Active() || q->IsEmpty() || !PodeAgir(BtnPrint)) {
+            return;
+        }
+        const QModelIndex current = cxGrid1->currentIndex();
+        if (current.isValid() && current.row() + 1 != q->RecNo()) {
+            q->SetRecNo(current.row() + 1);
+        }
+        TrptPedidoCompra rpt(this);
+        rpt.hide();
+        rpt.ImprimirPedido(q->FieldByName(QStringLiteral("idCompra"))->AsInt64());
+    });
 }
 
 void TlstCompras::BtnLocalizarClick()
@@ -407,6 +452,26 @@ TfmdCompras::TfmdCompras()
             CalcularTotais();
         });
     });
+    edtIntervalo->installEventFilter(new UlstCompras_FiltroIntervalo(edtIntervalo));
+    // The order is posted before each item is added: what is typed in the header afterwards
+    // puts it back into edit, or leaving the field would drop the text (and the intervals
+    // would never reach the instalment count).
+    for (TDBEditEx *e : {edtIntervalo, edtVEntrada, edtPraso, edtHrEmissao}) {
+        connect(e, &QLineEdit::textEdited, this, [this, e] {
+            TDataSet *m = ZQMestre();
+            if (m_carregando || FSomenteLeitura || !m || m->State() != TDataSetState::dsBrowse) {
+                return;
+            }
+            // Going into edit shows the row's value again: the key just typed is kept.
+            const QString texto = e->text();
+            const int cursor = e->cursorPosition();
+            editar();
+            if (e->text() != texto) {
+                e->setText(texto);
+                e->setCursorPosition(cursor);
+            }
+        });
+    }
     connect(mmObs, &QPlainTextEdit::textChanged, this, [this] {
         TDataSet *m = ZQMestre();
         if (!m_carregando && !FSomenteLeitura && m && m->Active()) {
@@ -529,6 +594,10 @@ void TfmdCompras::campoAlterado(TField *campo)
         }
         ZQMestre()->FieldByName(QStringLiteral("qtdeParcelas"))->SetValue(n);
         spnParcelas->setValue(n);
+        // The edit is writing this field now and does not read it back: show the trimmed text.
+        if (edtIntervalo->text() != texto) {
+            edtIntervalo->setText(texto);
+        }
         m_carregando = false;
         CalcularTotais();
     } else if (nome.compare(QLatin1String("vEntrada"), Qt::CaseInsensitive) == 0) {
@@ -587,6 +656,8 @@ bool TfmdCompras::ValidarCabecalho()
         btnFornecedor->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    // The plan's choices are stored with the header even when nothing typed reopened it.
+    editar();
     if (UlstCompras_Editando(q)) {
         m_carregando = true;
         q->FieldByName(QStringLiteral("entrada"))
