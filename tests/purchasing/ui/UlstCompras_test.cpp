@@ -411,4 +411,63 @@ TEST_F(ComprasTelasTest, TheListOfOrdersByPeriodSituationAndSupplier)
     Processar();
 }
 
+// An open order edited later: "NÃO" clears the down payment and its type, the item form's checks
+// stop a save, and a new item's number follows the highest one.
+TEST_F(ComprasTelasTest, AnOrderEditedLaterKeepsItsItemNumbersAndClearsTheDownPayment)
+{
+    Exec(QStringLiteral("INSERT INTO compras (idCompra, idPessoa, status, dtEmissao, hrEmissao, entrada, vEntrada, "
+                        "vTotal) VALUES (9, 500, 'A', CURDATE(), '08:00:00', 'S', 5, 45)"));
+    Exec(QStringLiteral("INSERT INTO itens_compras (idCompra, idItem, idProduto, qtde, valUn, subTotal) VALUES "
+                        "(9, 1, 101, 2, 12.5, 25), (9, 3, 102, 4, 5, 20)"));
+    MDI.CriaForm<TlstCompras>();
+    TlstCompras *l = Tela<TlstCompras>();
+    ASSERT_NE(nullptr, l);
+    ASSERT_EQ(dm->zqCompras->RecordCount(), 1);
+    Clica(l, "BtnEdit");
+    TfmdCompras *f = Tela<TfmdCompras>();
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(dm->zqCompras->FieldByName(QStringLiteral("hrEmissao"))->AsString(), "08:00:00");
+    EXPECT_EQ(f->cbEntrada->currentText(), "SIM");
+    EXPECT_TRUE(f->cbTipoPgEnt->isEnabled());
+    f->cbEntrada->setCurrentIndex(1); // as picked from the list
+    EXPECT_FALSE(f->cbTipoPgEnt->isEnabled());
+    EXPECT_TRUE(f->edtVEntrada->isReadOnly());
+    EXPECT_EQ(dm->zqCompras->FieldByName(QStringLiteral("vEntrada"))->AsCurrency(), Currency());
+    EXPECT_TRUE(f->edtTotal->isReadOnly());
+    EXPECT_TRUE(f->edtVParcela->isReadOnly());
+
+    escolhas = {103};
+    Clica(f, "BtnAdd");
+    Processar();
+    TfchCompras *i = Tela<TfchCompras>();
+    ASSERT_NE(nullptr, i);
+    // The unit value typed: the subtotal and the product stay read only as the row changes.
+    EXPECT_EQ(i->edtProduto->text(), "COLEIRA");
+    EXPECT_TRUE(i->edtSubTotal->isReadOnly());
+    EXPECT_TRUE(i->edtProduto->isReadOnly());
+    EXPECT_FALSE(i->edtValUn->isReadOnly());
+    presenter->shown.clear();
+    Digita(i, "edtQtde", QStringLiteral("0"));
+    Clica(i, "BtnOk");
+    EXPECT_EQ(Mensagens(), QStringList{QStringLiteral("A quantidade deve ser maior que zero.")});
+    ASSERT_TRUE(MDI.FindForm<TfchCompras>());
+    Digita(i, "edtQtde", QStringLiteral("1"));
+    presenter->answers.push_back(MsgResult::No); // "Deseja inserir outro registro?"
+    Clica(i, "BtnOk");
+    Processar();
+    EXPECT_FALSE(MDI.FindForm<TfchCompras>());
+    ASSERT_EQ(dm->zqItensCompras->RecordCount(), 3);
+
+    // The item waits for the order window's save, which commits them together.
+    f->rbAberto->setChecked(true);
+    Clica(f, "BtnOk");
+    Processar();
+    EXPECT_FALSE(MDI.FindForm<TfmdCompras>());
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT idItem, idProduto FROM itens_compras WHERE idCompra = 9 ORDER BY "
+                                    "idItem")),
+              "1|101;3|102;4|103");
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT entrada, vEntrada, vTotal FROM compras WHERE idCompra = 9")),
+              "N|0.000|53.00");
+}
+
 } // namespace
