@@ -483,9 +483,8 @@ TfmdCompras::TfmdCompras()
         });
     });
     edtIntervalo->installEventFilter(new UlstCompras_FiltroIntervalo(edtIntervalo));
-    // The order is posted before each item is added: what is typed in the header afterwards
-    // puts it back into edit, or leaving the field would drop the text (and the intervals
-    // would never reach the instalment count).
+    // A header already posted and out of edit goes back into edit when typed in; otherwise
+    // leaving the field would drop the text (and the intervals would not reach the count).
     for (TDBEditEx *e : {edtIntervalo, edtVEntrada, edtPraso, edtHrEmissao}) {
         connect(e, &QLineEdit::textEdited, this, [this, e] {
             TDataSet *m = ZQMestre();
