@@ -74,6 +74,7 @@
 #include "purchasing/ui/UfrmGeracaoCompras.h"
 #include "purchasing/ui/UfrmImportarXML.h"
 #include "purchasing/ui/UlstCompras.h"
+#include "purchasing/ui/UrptCompras.h"
 #include "purchasing/ui/uFrmDownloadXML.h"
 #include "registries/Blo.SetoresPorOperador.h"
 #include "registries/ui/UAIDF.h"
@@ -482,6 +483,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TfrmGerarComissao>(m, "GerarComissao1");
     RegistrarDireitosCompras();
     Tela<TlstCompras>(m, "PedidosdeCompras1");
+    Tela<TrptCompras>(m, "ListadePedidosdeCompras1");
     Tela<TfrmRenegociacao>(m, "Renegociacao1");
     Modal(m, "GeracaodeHonorarios1", [](QWidget *pai) { return std::make_unique<TfrmGeracaoContasContrato>(pai); });
     Modal(m, "GerarMensalidade1", [](QWidget *pai) { return std::make_unique<TfrmGeracaoMensalidade>(pai); });

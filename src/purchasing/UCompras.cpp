@@ -95,6 +95,15 @@ int ContarParcelasCompra(QString &intervalo)
     return ok && v > 0 ? 1 : 0;
 }
 
+bool TeclaAceitaIntervaloCompra(const QString &textoAtual, QChar tecla)
+{
+    if ((tecla >= QLatin1Char('0') && tecla <= QLatin1Char('9')) || tecla == QLatin1Char('\b') || tecla == QLatin1Char('.')) {
+        return true;
+    }
+    // A separator only after a number: never first, never two in a row.
+    return tecla == QLatin1Char('\\') && !textoAtual.isEmpty() && !textoAtual.endsWith(QLatin1Char('\\'));
+}
+
 QList<int> IntervalosParcelasCompra(const QString &intervalo, int qtdeParcelas)
 {
     const QStringList partes = intervalo.split(QLatin1Char('\\'));

@@ -16,6 +16,9 @@ QString IntervalosPadraoCompra(int qtdeParcelas);
 // The instalment count of an intervals text; the text loses a leading and a trailing "\".
 // Empty: 0; with n "\": n + 1; a single number: 1 when above 0, else 0.
 int ContarParcelasCompra(QString &intervalo);
+// The keys the intervals field takes, judged on its whole current text: digits, "." and
+// backspace always; "\" only after something that does not already end in "\".
+bool TeclaAceitaIntervaloCompra(const QString &textoAtual, QChar tecla);
 // One interval per instalment from the text: an empty piece, one not a number or one missing at
 // the end is 30; 0 stays 0 (the launch reads it as 30).
 QList<int> IntervalosParcelasCompra(const QString &intervalo, int qtdeParcelas);

@@ -40,6 +40,25 @@ TEST(ComprasPlano, IntervalsTextAndCount)
     EXPECT_EQ(IntervalosParcelasCompra(QStringLiteral("0\\15"), 2), (QList<int>{0, 15}));
 }
 
+TEST(ComprasPlano, IntervalsFieldKeys)
+{
+    struct Case
+    {
+        const char *texto;
+        char tecla;
+        bool aceita;
+    };
+    const Case cases[] = {
+        {"", '3', true},       {"", '.', true},      {"", '\b', true},    {"", '\\', false},
+        {"30", '\\', true},   {"30\\", '\\', false}, {"30\\", '4', true}, {"30\\", '\b', true},
+        {"30", 'a', false},    {"30", ',', false},   {"30", '-', false},   {"30", ' ', false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TeclaAceitaIntervaloCompra(QString::fromLatin1(c.texto), QLatin1Char(c.tecla)), c.aceita)
+            << c.texto << " + " << c.tecla;
+    }
+}
+
 TEST(ComprasPlano, DueDatesStepByMonthsAndDays)
 {
     struct Case

@@ -18,6 +18,7 @@
 #include "database/UDM1.h"
 #include "finance/UFinanceiro.h"
 #include "purchasing/UCompras.h"
+#include "purchasing/ui/UrptPedidoCompra.h"
 #include "shell/ListaContasCaixa.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
@@ -26,7 +27,9 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -60,13 +63,43 @@ int UlstCompras_Busca(TlstAuxiliar &busca)
     return ExecutarBuscaCompras ? ExecutarBuscaCompras(busca) : busca.exec();
 }
 
+// The edit binding shows its field's own read-only state again at every refresh; what the
+// screen decided is kept on the edit and put back after each change of the query.
+const char *const UlstCompras_SomenteLeituraProp = "UlstCompras_SomenteLeitura";
+
+void UlstCompras_SomenteLeitura(TDBEditEx *e, bool somenteLeitura)
+{
+    e->setProperty(UlstCompras_SomenteLeituraProp, somenteLeitura);
+    e->SetReadOnlyEx(somenteLeitura);
+}
+
+void UlstCompras_ManterSomenteLeitura(QWidget *tela, TDataSet *q)
+{
+    if (!q) {
+        return;
+    }
+    const auto reaplicar = [tela] {
+        for (TDBEditEx *e : tela->findChildren<TDBEditEx *>()) {
+            const QVariant v = e->property(UlstCompras_SomenteLeituraProp);
+            if (v.isValid() && e->isReadOnly() != v.toBool()) {
+                e->SetReadOnlyEx(v.toBool());
+            }
+        }
+    };
+    // Connected after the edits' own bindings, so these run after their refresh.
+    QObject::connect(q, &TDataSet::FieldChanged, tela, [reaplicar](TField *) { reaplicar(); });
+    QObject::connect(q, &TDataSet::StateChanged, tela, reaplicar);
+    QObject::connect(q, &TDataSet::RecordChanged, tela, reaplicar);
+    QObject::connect(q, &TDataSet::DataReset, tela, reaplicar);
+}
+
 TDBEditEx *UlstCompras_Edit(QWidget *pai, TDataSet *q, const char *nome, const char *campo, bool somenteLeitura)
 {
     auto *e = new TDBEditEx(pai);
     e->setObjectName(QString::fromLatin1(nome));
     e->SetField(DataSetFieldBinding(q, QString::fromLatin1(campo)));
     if (somenteLeitura) {
-        e->SetReadOnlyEx(true);
+        UlstCompras_SomenteLeitura(e, true);
         e->setFocusPolicy(Qt::ClickFocus);
     }
     return e;
@@ -111,6 +144,29 @@ QString UlstCompras_Texto(const TComboBoxEx2 *c)
     const QVariant v = TComboBoxEx2::CodeOf(c->currentText());
     return v.typeId() == QMetaType::Int && v.toInt() == -1 ? QString() : v.toString().trimmed();
 }
+
+// The intervals field takes only what an intervals text can hold; keys that type nothing
+// (moving, deleting, shortcuts) pass.
+class UlstCompras_FiltroIntervalo : public QObject
+{
+public:
+    explicit UlstCompras_FiltroIntervalo(QLineEdit *edit) : QObject(edit), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_edit && event->type() == QEvent::KeyPress) {
+            const QString t = static_cast<QKeyEvent *>(event)->text();
+            if (!t.isEmpty() && t.at(0).isPrint() && !TeclaAceitaIntervaloCompra(m_edit->text(), t.at(0))) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit *m_edit;
+};
 
 // Finished orders in green text.
 class UlstCompras_Aparencia : public QStyledItemDelegate
@@ -218,6 +274,8 @@ TlstCompras::TlstCompras()
     disconnect(BtnDelete, &QPushButton::clicked, this, &TlstBase::BtnDeleteClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TlstCompras::BtnDeleteClickCompras);
     DefinirAcao(BtnDelete, [this] { BtnDeleteClickCompras(); });
+    disconnect(BtnPrint, &QPushButton::clicked, this, &TlstBase::BtnPrintClick);
+    connect(BtnPrint, &QPushButton::clicked, this, &TlstCompras::BtnPrintClickCompras);
     connect(BtnLocalizar, &QPushButton::clicked, this, &TlstCompras::BtnLocalizarClick);
     connect(edtDtInicio, &QDateEdit::dateChanged, this, &TlstCompras::AplicarFiltro);
     connect(edtDtFim, &QDateEdit::dateChanged, this, &TlstCompras::AplicarFiltro);
@@ -269,6 +327,23 @@ void TlstCompras::BtnDeleteClickCompras()
         }
     }
     TlstBase::BtnDeleteClick();
+}
+
+void TlstCompras::BtnPrintClickCompras()
+{
+    Guard("BtnPrintClick", [this] {
+        TDataSet *q = ZQMestre();
+        if (!q || !q->Active() || q->IsEmpty() || !PodeAgir(BtnPrint)) {
+            return;
+        }
+        const QModelIndex current = cxGrid1->currentIndex();
+        if (current.isValid() && current.row() + 1 != q->RecNo()) {
+            q->SetRecNo(current.row() + 1);
+        }
+        TrptPedidoCompra rpt(this);
+        rpt.hide();
+        rpt.ImprimirPedido(q->FieldByName(QStringLiteral("idCompra"))->AsInt64());
+    });
 }
 
 void TlstCompras::BtnLocalizarClick()
@@ -407,6 +482,25 @@ TfmdCompras::TfmdCompras()
             CalcularTotais();
         });
     });
+    edtIntervalo->installEventFilter(new UlstCompras_FiltroIntervalo(edtIntervalo));
+    // A header already posted and out of edit goes back into edit when typed in; otherwise
+    // leaving the field would drop the text (and the intervals would not reach the count).
+    for (TDBEditEx *e : {edtIntervalo, edtVEntrada, edtPraso, edtHrEmissao}) {
+        connect(e, &QLineEdit::textEdited, this, [this, e] {
+            TDataSet *m = ZQMestre();
+            if (m_carregando || FSomenteLeitura || !m || m->State() != TDataSetState::dsBrowse) {
+                return;
+            }
+            // Going into edit shows the row's value again: the key just typed is kept.
+            const QString texto = e->text();
+            const int cursor = e->cursorPosition();
+            editar();
+            if (e->text() != texto) {
+                e->setText(texto);
+                e->setCursorPosition(cursor);
+            }
+        });
+    }
     connect(mmObs, &QPlainTextEdit::textChanged, this, [this] {
         TDataSet *m = ZQMestre();
         if (!m_carregando && !FSomenteLeitura && m && m->Active()) {
@@ -419,6 +513,7 @@ TfmdCompras::TfmdCompras()
     if (q) {
         connect(q, &TDataSet::FieldChanged, this, [this](TField *f) { campoAlterado(f); });
     }
+    UlstCompras_ManterSomenteLeitura(this, q);
     if (TDataSet *d = ZQDetalhe()) {
         // An item saved or deleted in its form changes the order's totals.
         connect(d, &TDataSet::DataReset, this, [this] { CalcularTotais(); });
@@ -475,7 +570,7 @@ void TfmdCompras::FormCreate()
                 w->setEnabled(false);
             }
             edtDtEmissao->setReadOnly(true);
-            edtHrEmissao->SetReadOnlyEx(true);
+            UlstCompras_SomenteLeitura(edtHrEmissao, true);
         }
     });
 }
@@ -503,7 +598,7 @@ void TfmdCompras::entradaAlterada()
     }
     const bool sim = cbEntrada->currentIndex() == 0;
     cbTipoPgEnt->setEnabled(sim && !FSomenteLeitura);
-    edtVEntrada->SetReadOnlyEx(!sim || FSomenteLeitura);
+    UlstCompras_SomenteLeitura(edtVEntrada, !sim || FSomenteLeitura);
     TDataSet *m = ZQMestre();
     if (!sim && !FSomenteLeitura && m && m->Active() && !m->IsEmpty()) {
         TField *f = m->FieldByName(QStringLiteral("vEntrada"));
@@ -529,6 +624,10 @@ void TfmdCompras::campoAlterado(TField *campo)
         }
         ZQMestre()->FieldByName(QStringLiteral("qtdeParcelas"))->SetValue(n);
         spnParcelas->setValue(n);
+        // The edit is writing this field now and does not read it back: show the trimmed text.
+        if (edtIntervalo->text() != texto) {
+            edtIntervalo->setText(texto);
+        }
         m_carregando = false;
         CalcularTotais();
     } else if (nome.compare(QLatin1String("vEntrada"), Qt::CaseInsensitive) == 0) {
@@ -587,6 +686,8 @@ bool TfmdCompras::ValidarCabecalho()
         btnFornecedor->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    // The plan's choices are stored with the header even when nothing typed reopened it.
+    editar();
     if (UlstCompras_Editando(q)) {
         m_carregando = true;
         q->FieldByName(QStringLiteral("entrada"))
@@ -766,6 +867,7 @@ TfchCompras::TfchCompras()
     edtTotalParcial = UlstCompras_Edit(Campos, q, "edtTotalParcial", "totalParcial", true);
     AddCampo(QStringLiteral("Total Parcial"), edtTotalParcial);
     modoValor();
+    UlstCompras_ManterSomenteLeitura(this, q);
 
     disconnect(BtnOk, &QPushButton::clicked, this, &TfchBase::BtnOkClick);
     connect(BtnOk, &QPushButton::clicked, this, &TfchCompras::Salvar);
@@ -790,8 +892,8 @@ TfchCompras::TfchCompras()
 void TfchCompras::modoValor()
 {
     const bool unitario = cbInfoValorUn->isChecked();
-    edtValUn->SetReadOnlyEx(!unitario);
-    edtSubTotal->SetReadOnlyEx(unitario);
+    UlstCompras_SomenteLeitura(edtValUn, !unitario);
+    UlstCompras_SomenteLeitura(edtSubTotal, unitario);
 }
 
 void TfchCompras::FormShow()

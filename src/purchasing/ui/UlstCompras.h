@@ -38,6 +38,8 @@ public:
     void AplicarFiltro();
     // A finished order is never deleted; the others by the base's confirmed delete.
     void BtnDeleteClickCompras();
+    // The printed order of the current row (TrptPedidoCompra).
+    void BtnPrintClickCompras();
     void BtnLocalizarClick();
 
     TDateEditEx *edtDtInicio;
