@@ -61,6 +61,7 @@
 #include "fiscal/uDtoVenda.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
+#include "fiscal/ui/UrptRomaneio.h"
 #include "fiscal/ui/uFrmNfse.h"
 #include "fiscal/ui/uLstServicos.h"
 #include "fiscal/ui/UlstManifesto.h"
@@ -154,7 +155,6 @@
 #include "stock/ui/UrptEntradaSaidaProdutos.h"
 #include "stock/ui/UrptEstoquePorLocal.h"
 #include "stock/ui/UrptEtiqueta.h"
-#include "stock/ui/UrptRomaneioEstoque.h"
 #include "taxfiles/ui/UfrmSped.h"
 
 #include <QPointer>
@@ -386,10 +386,10 @@ void RegistrarTelas(TMenuPrincipal &m)
     CriarGanhoPorVenda = [](QWidget *parent) {
         return std::unique_ptr<TJanelaGanhoPorVenda>(std::make_unique<UTelas_GanhoPorVenda>(parent));
     };
-    // The packing list of the stock screens' own movements, until the movement screens' report
-    // takes its place.
-    SetImprimirRomaneio(
-        [&m](qint64 id, const QString &modo) { ImprimirRomaneioEstoque(m.ConexaoAtual(), id, modo, m.Host()); });
+    // The packing list: from its menu, and printed at once for the note list's, the stock
+    // screens' and the store transfers' movements.
+    Tela<TrptRomaneio>(m, "Romaneio1");
+    SetImprimirRomaneio([&m](qint64 id, const QString &modo) { ImprimirRomaneioMovimentacao(id, modo, m.Host()); });
 
     // Estoque: the note list of entries and of exits (the menu sets the direction and refuses a
     // second list). The note screens it opens are bound here as they come.
