@@ -75,6 +75,7 @@
 #include "purchasing/ui/UfrmGeracaoCompras.h"
 #include "purchasing/ui/UfrmImportarXML.h"
 #include "purchasing/ui/UlstCompras.h"
+#include "purchasing/ui/UlstTransferenciaLoja.h"
 #include "purchasing/ui/uFrmDownloadXML.h"
 #include "registries/Blo.SetoresPorOperador.h"
 #include "registries/ui/UAIDF.h"
@@ -390,6 +391,11 @@ void RegistrarTelas(TMenuPrincipal &m)
     // screens' and the store transfers' movements.
     Tela<TrptRomaneio>(m, "Romaneio1");
     SetImprimirRomaneio([&m](qint64 id, const QString &modo) { ImprimirRomaneioMovimentacao(id, modo, m.Host()); });
+    // Estoque > Transferência entre Lojas: the transfers of each direction (the menu sets it and
+    // refuses a second list).
+    RegistrarDireitosTransferencia();
+    Tela<TlstTransferenciaLoja>(m, "Entradas1");
+    Tela<TlstTransferenciaLoja>(m, "Saidas1");
 
     // Estoque: the note list of entries and of exits (the menu sets the direction and refuses a
     // second list). The note screens it opens are bound here as they come.
