@@ -12,12 +12,14 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDate>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
 
 namespace {

@@ -39,6 +39,8 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 const char *const UlstTransferenciaLoja_Titulo = "Transferencia entre lojas";
