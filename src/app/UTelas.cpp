@@ -61,6 +61,7 @@
 #include "fiscal/uDtoVenda.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
+#include "fiscal/ui/UrptRomaneio.h"
 #include "fiscal/ui/uFrmNfse.h"
 #include "fiscal/ui/uLstServicos.h"
 #include "fiscal/ui/UlstManifesto.h"
@@ -75,6 +76,7 @@
 #include "purchasing/ui/UfrmImportarXML.h"
 #include "purchasing/ui/UlstCompras.h"
 #include "purchasing/ui/UrptCompras.h"
+#include "purchasing/ui/UlstTransferenciaLoja.h"
 #include "purchasing/ui/uFrmDownloadXML.h"
 #include "registries/Blo.SetoresPorOperador.h"
 #include "registries/ui/UAIDF.h"
@@ -164,7 +166,6 @@
 #include "stock/ui/UrptEntradaSaidaProdutos.h"
 #include "stock/ui/UrptEstoquePorLocal.h"
 #include "stock/ui/UrptEtiqueta.h"
-#include "stock/ui/UrptRomaneioEstoque.h"
 #include "taxfiles/ui/UfrmSped.h"
 
 #include <QPointer>
@@ -396,10 +397,15 @@ void RegistrarTelas(TMenuPrincipal &m)
     CriarGanhoPorVenda = [](QWidget *parent) {
         return std::unique_ptr<TJanelaGanhoPorVenda>(std::make_unique<UTelas_GanhoPorVenda>(parent));
     };
-    // The packing list of the stock screens' own movements, until the movement screens' report
-    // takes its place.
-    SetImprimirRomaneio(
-        [&m](qint64 id, const QString &modo) { ImprimirRomaneioEstoque(m.ConexaoAtual(), id, modo, m.Host()); });
+    // The packing list: from its menu, and printed at once for the note list's, the stock
+    // screens' and the store transfers' movements.
+    Tela<TrptRomaneio>(m, "Romaneio1");
+    SetImprimirRomaneio([&m](qint64 id, const QString &modo) { ImprimirRomaneioMovimentacao(id, modo, m.Host()); });
+    // Estoque > Transferência entre Lojas: the transfers of each direction (the menu sets it and
+    // refuses a second list).
+    RegistrarDireitosTransferencia();
+    Tela<TlstTransferenciaLoja>(m, "Entradas1");
+    Tela<TlstTransferenciaLoja>(m, "Saidas1");
 
     // Estoque: the note list of entries and of exits (the menu sets the direction and refuses a
     // second list). The note screens it opens are bound here as they come.

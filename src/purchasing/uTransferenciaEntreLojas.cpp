@@ -1,6 +1,7 @@
 #include "purchasing/uTransferenciaEntreLojas.h"
 
 #include "core/CodePages.h"
+#include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UMensagens.h"
@@ -457,4 +458,10 @@ qint64 TTransferenciaEntreLojas::ImportarMovimentacao(int idNatOp, int idEstoque
     q.bindValue(QStringLiteral(":mov"), idMov);
     P::Executar(q);
     return idMov;
+}
+
+Currency SubtotalItemTransferencia(const Currency &qtde, const Currency &valUn)
+{
+    const Currency produto = qtde.rounded(4) * valUn.rounded(4);
+    return Currency::fromRaw(Currency::roundedQuotient(produto.raw(), 100) * 100);
 }

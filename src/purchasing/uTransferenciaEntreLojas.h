@@ -12,7 +12,12 @@
 
 #include <functional>
 
+class Currency;
 class TConexao;
+
+// The subtotal of a transfer item: quantity times unit value kept to four decimals, then
+// rounded to two with an exact half going to the even digit.
+Currency SubtotalItemTransferencia(const Currency &qtde, const Currency &valUn);
 
 class TTransferenciaEntreLojas
 {

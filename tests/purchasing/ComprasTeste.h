@@ -34,8 +34,11 @@ protected:
     // One schema per test program: the programs of this folder may run at once.
     static QString Schema()
     {
-        return TestDb::Connection().database.toLower() + QLatin1Char('_') +
-               QCoreApplication::applicationName().toLower().remove(QStringLiteral("purchasing_"));
+        const QString base = TestDb::Connection().database.toLower();
+        const QString nome = base + QLatin1Char('_') +
+                             QCoreApplication::applicationName().toLower().remove(QStringLiteral("purchasing_"));
+        // The server takes names of up to 64 characters; the base already names the program.
+        return nome.size() <= 64 ? nome : base + QStringLiteral("_compras");
     }
     static QSqlDatabase Outra() { return TestDb::SchemaConnection(QStringLiteral("compras_outra"), Schema()); }
 

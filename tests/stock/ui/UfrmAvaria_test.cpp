@@ -7,7 +7,7 @@
 #include "core/ui/UReportPreview.h"
 #include "stock/ui/UfrmAjusteItem.h"
 #include "stock/ui/UfrmAvaria.h"
-#include "stock/ui/UrptRomaneioEstoque.h"
+#include "fiscal/ui/UrptRomaneio.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -152,7 +152,7 @@ TEST_F(AvariaTest, PackingListWithMotives)
     });
     SetImprimirRomaneio([this](qint64 id, const QString &modo) {
         romaneios << qMakePair(id, modo);
-        ImprimirRomaneioEstoque(*dm->ZConnection, id, modo, nullptr);
+        ImprimirRomaneioMovimentacao(id, modo, nullptr);
     });
     TfrmAvaria *a = Abrir();
     ASSERT_NE(a, nullptr);
@@ -162,36 +162,21 @@ TEST_F(AvariaTest, PackingListWithMotives)
     Salvar(a);
     ASSERT_FALSE(pdf.isEmpty());
     EXPECT_TRUE(retrato);
-    const QString texto = Texto(pdf);
+    const QString texto = Texto(pdf).simplified();
     EXPECT_TRUE(texto.contains(QStringLiteral("AVARIA"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("SHAMPOO")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Motivo: quebrou na entrega")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Motivo: mordido pelo gato")));
     EXPECT_LT(texto.indexOf(QStringLiteral("quebrou")), texto.indexOf(QStringLiteral("mordido")));
-    EXPECT_FALSE(texto.contains(QStringLiteral("Val")));
-    EXPECT_FALSE(texto.contains(QStringLiteral("CFOP")));
+    // A loss has no fiscal columns.
+    EXPECT_FALSE(texto.contains(QStringLiteral("Val. ICMS")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Lucro")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Chave de Acesso")));
 
     // A movement that does not exist.
     presenter->shown.clear();
     pdf.clear();
-    ImprimirRomaneioEstoque(*dm->ZConnection, 987654321, QStringLiteral("S"), nullptr);
+    ImprimirRomaneioMovimentacao(987654321, QStringLiteral("S"), nullptr);
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
     EXPECT_TRUE(pdf.isEmpty());
-}
-
-TEST(RomaneioEstoque, Titles)
-{
-    struct Case
-    {
-        const char *modo, *tpNota, *titulo;
-    };
-    const Case cases[] = {
-        {"E", "AJU", "ENTRADA de AJUSTE"},
-        {"S", "AJU", "SAÍDA de AJUSTE"},
-        {"S", "AVA", "AVARIA"},
-        {"E", "TRA", "ENTRADA"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(TituloRomaneioEstoque(QLatin1String(c.modo), QLatin1String(c.tpNota)), QString::fromUtf8(c.titulo));
-    }
 }
