@@ -18,6 +18,7 @@
 #include "fiscal/ui/UfchMotorista.h"
 #include "fiscal/ui/UfchNFeManifesto.h"
 #include "fiscal/ui/UfchPercuso.h"
+#include "fiscal/ui/UfchUnidTransp.h"
 #include "fiscal/ui/UfchVeiculoReboque.h"
 #include "fiscal/ui/UlstManifesto.h"
 #include "shell/UVariaveisGlobais.h"
@@ -80,7 +81,7 @@ protected:
                             dm->zqNFeMDF, dm->zqUnidTransp, dm->zqLacresUnidTransp}) {
             TFactorySQLUpdate::Create(q);
         }
-        for (const char *t : {"manifesto", "aidfs", "movimentacao"}) {
+        for (const char *t : {"lacres", "unidades_transporte", "manifesto", "aidfs", "movimentacao"}) {
             Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         }
         Exec(QStringLiteral("INSERT IGNORE INTO cidades (codCidade, uf, cidade) VALUES ('3550308', 'SP', 'São "
@@ -413,6 +414,90 @@ TEST_F(FmdManifestoTest, ANewManifestPutTogetherThenSavedAfterEachCheck)
               ChaveLivre + QStringLiteral("|1500.50"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT nLacre FROM lacres WHERE idManifesto = %1").arg(id)),
               QStringLiteral("LAC001"));
+}
+
+TEST_F(FmdManifestoTest, RowFormsOfAStoredManifestRefuseAndDeleteAsTheySay)
+{
+    Exec(QStringLiteral("INSERT INTO manifesto (idManifesto, dtEmissao, hrEmissao, situacao, tpEmit, idAidf, aidf, "
+                        "serie, numMDF, UFFim) VALUES (5, CURDATE(), '09:00:00', 'M', 2, 50, 'MDFE', '1', 42, 'RJ')"));
+    Exec(QStringLiteral("INSERT INTO cidade_manifesto (idCidadeManifesto, idManifesto, codCidade, tipo) VALUES "
+                        "(51, 5, '3550308', 'C'), (52, 5, '3304557', 'D')"));
+    Exec(QStringLiteral("INSERT INTO percuso (idManifesto, idItem, UFPer) VALUES (5, 1, 'MG')"));
+    Exec(QStringLiteral("INSERT INTO nfe_manifesto (idNfeManifesto, idCidadeManifesto, chaveNFe, totalNFe, pesoNFe) "
+                        "VALUES (52, 52, '%1', 10, 1)")
+             .arg(ChaveLivre));
+    Exec(QStringLiteral("INSERT INTO unidades_transporte (idNfeManifesto, tpUnidTransp, identiUnidTransp) VALUES "
+                        "(52, 1, 'ABC1D23')"));
+    dm->ZConnection->Commit();
+    MDI.CriaForm<TlstManifesto>();
+    Processar();
+    TlstManifesto *lista = MDI.FormCriado<TlstManifesto>();
+    ASSERT_TRUE(lista);
+    TDataSet *m = dm->zqManifesto;
+    for (m->First(); !m->Eof() && m->FieldByName(QStringLiteral("idManifesto"))->AsInt64() != 5; m->Next()) {
+    }
+    ASSERT_FALSE(m->Eof());
+    auto *ed = Clicar<TfmdManifesto>(lista, "BtnEdit");
+    ASSERT_TRUE(ed);
+    EXPECT_EQ(ed->UFIni(), QStringLiteral("SP"));
+    EXPECT_EQ(ed->edtQtdeNFe->text(), QStringLiteral("1"));
+    EXPECT_EQ(ed->cbEstadoDescarregamento->currentText(), QStringLiteral("[RJ] Rio de Janeiro"));
+
+    // A route state saved unchanged keeps its number; the same state again is refused.
+    auto *percuso = Clicar<TfchPercuso>(ed, "btnEditPercuso");
+    ASSERT_TRUE(percuso);
+    EXPECT_EQ(percuso->cbEstado->currentText(), QStringLiteral("[MG] Minas Gerais"));
+    Salvar(percuso);
+    EXPECT_FALSE(MDI.FindForm<TfchPercuso>());
+    percuso = Clicar<TfchPercuso>(ed, "btnAddPercuso");
+    ASSERT_TRUE(percuso);
+    percuso->cbEstado->setCurrentIndex(percuso->cbEstado->findText(QStringLiteral("[MG] Minas Gerais")));
+    Salvar(percuso);
+    EXPECT_EQ(Ultima(), QString::fromUtf8("Estado de Percuso já adicionado."));
+    Clicar(percuso, "BtnCancel");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT UFPer, idItem FROM percuso WHERE idManifesto = 5")), QStringLiteral("MG|1"));
+
+    // An NF-e that still has a transport unit is not deleted, and the screen says why.
+    presenter->answers.push_back(MsgResult::Yes);
+    Clicar(ed, "btnDeletarNFe");
+    presenter->answers.clear();
+    EXPECT_TRUE(Ultima().startsWith(QStringLiteral("A NFe possui Unidades de Transporte"))) << Ultima().toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_manifesto WHERE idNfeManifesto = 52")),
+              QStringLiteral("1"));
+
+    // A typed key the validator refuses is not saved.
+    escolhas.push_back({});
+    auto *nfe = Clicar<TfchNFeManifesto>(ed, "btnAddNFe");
+    ASSERT_TRUE(nfe);
+    dm->zqNFeMDF->FieldByName(QStringLiteral("chaveNFe"))->SetValue(ChaveLivre.left(43) + QLatin1Char('0'));
+    Salvar(nfe);
+    ASSERT_TRUE(MDI.FindForm<TfchNFeManifesto>());
+    EXPECT_EQ(presenter->shown.last().flags & 0x7F, MsgFlags::Error);
+    EXPECT_NE(Ultima(), QString::fromUtf8("Selecione ou informe uma NFe."));
+    Clicar(nfe, "BtnCancel");
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_manifesto")), QStringLiteral("3"));
+
+    // A trailer unit is stored as type 2.
+    auto *unidade = Clicar<TfchUnidTransp>(ed, "btnAddUnidTransp");
+    ASSERT_TRUE(unidade);
+    unidade->cbTipoUnidade->setCurrentIndex(1);
+    dm->zqUnidTransp->FieldByName(QStringLiteral("identiUnidTransp"))->SetValue(QStringLiteral("REB1A23"));
+    Salvar(unidade);
+    EXPECT_FALSE(MDI.FindForm<TfchUnidTransp>());
+    EXPECT_EQ(Texto(QStringLiteral("SELECT tpUnidTransp FROM unidades_transporte WHERE identiUnidTransp = 'REB1A23'")),
+              QStringLiteral("2"));
+
+    // Deleting the last loading city empties the loading state and the route.
+    presenter->answers.push_back(MsgResult::Yes);
+    Clicar(ed, "btnDeletarCarregamento");
+    presenter->answers.clear();
+    EXPECT_EQ(ed->UFIni(), QString());
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM percuso WHERE idManifesto = 5")), QStringLiteral("0"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM cidade_manifesto WHERE idManifesto = 5 AND tipo = 'C'")),
+              QStringLiteral("0"));
+    presenter->answers.push_back(MsgResult::Yes);
+    Clicar(ed, "BtnCancel");
+    EXPECT_FALSE(MDI.FindForm<TfmdManifesto>());
 }
 
 TEST_F(FmdManifestoTest, AnEmittedManifestOpensReadOnly)
