@@ -320,7 +320,7 @@ void TfchFilhoManifesto::FormClose()
 
 bool TfchFilhoManifesto::FormKeyDown(QKeyEvent *event, QWidget *focused)
 {
-    if (!focused || FocoEmMemo(focused) || FocoEm(focused, {"QComboBox", "TComboBoxEx2"})) {
+    if (!focused || FocoEmMemo(focused) || FocoEm(focused, {"TDBMemoEx", "TComboBoxEx2"})) {
         return false;
     }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -965,7 +965,7 @@ void TfmdManifesto::BtnOkManifestoClick()
 
 bool TfmdManifesto::FormKeyDown(QKeyEvent *event, QWidget *focused)
 {
-    if (!focused || FocoEmMemo(focused) || FocoEm(focused, {"TDBMemoEx", "QComboBox"})) {
+    if (!focused || FocoEmMemo(focused) || FocoEm(focused, {"TDBMemoEx"})) {
         return false;
     }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
