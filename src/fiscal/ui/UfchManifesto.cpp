@@ -28,6 +28,7 @@
 #include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UUCControls.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -46,6 +47,8 @@
 #include <QTabWidget>
 #include <QTime>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 using namespace FichasManifesto;
 
@@ -100,6 +103,67 @@ void UfchManifesto_Rotulado(QGridLayout *g, int linha, int coluna, const QString
 {
     g->addWidget(new QLabel(rotulo, w->parentWidget()), linha * 2, coluna, 1, span);
     g->addWidget(w, linha * 2 + 1, coluna, 1, span);
+}
+
+// What each list's grid is called and shows, in order, with its captions.
+struct UfchManifesto_Grade
+{
+    const char *lista, *grade;
+    std::initializer_list<std::pair<const char *, const char *>> colunas;
+};
+const UfchManifesto_Grade UfchManifesto_Grades[] = {
+    {"Carregamento", "dbgCarregamento", {{"cidade", "Cidade"}, {"uf", "UF"}}},
+    {"Percuso", "dbgPercuso", {{"UFPer", "UF Percuso"}}},
+    {"Lacres", "dbgLacres", {{"nLacre", "Lacre"}}},
+    {"Motorista", "dbgMotorista", {{"razaoSocial", "Nome"}, {"cpfCnpj", "CPF"}}},
+    {"Reboque",
+     "dbgReboque",
+     {{"cInt", "Cód. Interno"},
+      {"placaVeiculo", "Placa"},
+      {"RENAVAM", "RENAVAM"},
+      {"TipoCarroceria", "Tipo de Carroceria"},
+      {"UF", "UF Licenciamento"},
+      {"tara", "Tara (KG)"},
+      {"capKG", "Capacidade (KG)"},
+      {"capM3", "Capacidade (M3)"},
+      {"Propriedade", "Propriedade"},
+      {"razaoSocial", "Nome"},
+      {"TipoProprietario", "Tipo de Proprietário"}}},
+    {"Vale", "dbgVales", {{"CNPJForn", "CNPJ Forn."}, {"CNPJPg", "CNPJ Resp."}, {"nCompra", "Número"}}},
+    {"Descarregamento", "dbgDescarregamento", {{"uf", "UF"}, {"cidade", "Cidade"}}},
+    {"NFe", "dbgNFe", {{"chaveNFe", "Chave NFe"}, {"totalNFe", "Valor NFe"}, {"pesoNFe", "Peso NFe"}}},
+    {"UnidTransp", "dbgUnidadeTransporte", {{"Tipounid", "Tipo da Unidade"}, {"identiUnidTransp", "Identificação"}}},
+    {"LacresUnidTransp", "dbgLacresUnidades", {{"nLacre", "Lacre"}}},
+};
+
+const UfchManifesto_Grade *UfchManifesto_GradeDe(const QString &lista)
+{
+    for (const UfchManifesto_Grade &g : UfchManifesto_Grades) {
+        if (lista == QLatin1String(g.lista)) {
+            return &g;
+        }
+    }
+    return nullptr;
+}
+
+// Only the listed columns show, under their captions; the model reads them again.
+void UfchManifesto_Colunas(TDataSet *q, QAbstractItemModel *modelo, const UfchManifesto_Grade *g)
+{
+    if (!q || !q->Active() || !g) {
+        return;
+    }
+    for (int i = 0; i < q->FieldCount(); ++i) {
+        q->Fields(i)->Visible = false;
+    }
+    for (const auto &[campo, titulo] : g->colunas) {
+        if (TField *f = q->FindField(QLatin1String(campo))) {
+            f->Visible = true;
+            f->SetDisplayLabel(QString::fromUtf8(titulo));
+        }
+    }
+    if (auto *m = qobject_cast<TDataSetModel *>(modelo)) {
+        m->SetDataSet(q);
+    }
 }
 
 bool UfchManifesto_Numero(const QString &texto)
@@ -437,7 +501,8 @@ TfmdManifesto::TLista &TfmdManifesto::novaLista(QWidget *pai, const QString &nom
     auto *caixa = new QGroupBox(titulo, pai);
     auto *v = new QVBoxLayout(caixa);
     l->Grade = new TDBGridEx(caixa);
-    l->Grade->setObjectName(QStringLiteral("dbg") + nome);
+    const UfchManifesto_Grade *g = UfchManifesto_GradeDe(nome);
+    l->Grade->setObjectName(g ? QLatin1String(g->grade) : QStringLiteral("dbg") + nome);
     auto *modelo = new TDataSetModel(q, l->Grade);
     l->Grade->setModel(modelo);
     PrepararGrade(l->Grade);
@@ -552,6 +617,9 @@ void TfmdManifesto::reabrirFilhas()
             q->Close();
             q->Open();
         }
+    }
+    for (TLista *l : m_listas) {
+        UfchManifesto_Colunas(l->Query, l->Grade->model(), UfchManifesto_GradeDe(l->Nome));
     }
 }
 

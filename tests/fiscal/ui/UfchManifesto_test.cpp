@@ -23,6 +23,7 @@
 #include "fiscal/ui/UlstManifesto.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -442,6 +443,14 @@ TEST_F(FmdManifestoTest, RowFormsOfAStoredManifestRefuseAndDeleteAsTheySay)
     EXPECT_EQ(ed->UFIni(), QStringLiteral("SP"));
     EXPECT_EQ(ed->edtQtdeNFe->text(), QStringLiteral("1"));
     EXPECT_EQ(ed->cbEstadoDescarregamento->currentText(), QStringLiteral("[RJ] Rio de Janeiro"));
+    auto *grade = ed->findChild<QAbstractItemView *>(QStringLiteral("dbgNFe"));
+    ASSERT_TRUE(grade);
+    QStringList colunas;
+    for (int i = 0; i < grade->model()->columnCount(); ++i) {
+        colunas << grade->model()->headerData(i, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(colunas,
+              (QStringList{QStringLiteral("Chave NFe"), QStringLiteral("Valor NFe"), QStringLiteral("Peso NFe")}));
 
     // A route state saved unchanged keeps its number; the same state again is refused.
     auto *percuso = Clicar<TfchPercuso>(ed, "btnEditPercuso");
