@@ -349,7 +349,15 @@ TEST_F(FmdManifestoTest, ANewManifestPutTogetherThenSavedAfterEachCheck)
              escolhas.push_back({QString::fromUtf8("Cód. Proprietário"), QStringLiteral("904")});
              Clicar(ed, "btnPessoa");
          }},
-        {"Selecione Tipo de Proprietário.", [&] { ed->cbTipoProprietario->setCurrentIndex(1); }},
+        {"Selecione Tipo de Proprietário.",
+         [&] {
+             // A company owner brings its state registration along.
+             EXPECT_EQ(ed->razaoSocial->text(), QStringLiteral("TRANSPORTES ALFA LTDA"));
+             EXPECT_EQ(ed->rgIe->text(), QStringLiteral("110042490114"));
+             EXPECT_EQ(ed->rntc->text(), QStringLiteral("12345678"));
+             EXPECT_EQ(ed->ufPes->text(), QStringLiteral("RJ"));
+             ed->cbTipoProprietario->setCurrentIndex(1);
+         }},
         {"Selecione um Motorista para o Manifesto",
          [&] {
              escolhas.push_back({QStringLiteral("Id. Pessoa"), QStringLiteral("903")});
