@@ -482,10 +482,16 @@ TEST_F(FmdManifestoTest, RowFormsOfAStoredManifestRefuseAndDeleteAsTheySay)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_manifesto WHERE idNfeManifesto = 52")),
               QStringLiteral("1"));
 
-    // A typed key the validator refuses is not saved.
+    // With the unloading city in the company's own city, the search lists the NF-e of the
+    // loading city; a typed key the validator refuses is not saved.
+    Exec(QStringLiteral("INSERT INTO movimentacao (idMovimentacao, dtMovimentacao, dtEmissao, tpNota, stMov, chaveNFe, "
+                        "codcidade) VALUES (4, '2026-03-10', '2026-03-10', 'NFe', 'E', "
+                        "'35260311222333000181550010000001271000000010', '3550308')"));
+    Empresa.CodCidade = QStringLiteral("3304557");
     escolhas.push_back({});
     auto *nfe = Clicar<TfchNFeManifesto>(ed, "btnAddNFe");
     ASSERT_TRUE(nfe);
+    EXPECT_EQ(listados.last(), QStringList{QStringLiteral("4|35260311222333000181550010000001271000000010")});
     dm->zqNFeMDF->FieldByName(QStringLiteral("chaveNFe"))->SetValue(ChaveLivre.left(43) + QLatin1Char('0'));
     Salvar(nfe);
     ASSERT_TRUE(MDI.FindForm<TfchNFeManifesto>());
