@@ -460,6 +460,26 @@ TEST_F(FmdManifestoTest, RowFormsOfAStoredManifestRefuseAndDeleteAsTheySay)
     EXPECT_EQ(colunas,
               (QStringList{QStringLiteral("Chave NFe"), QStringLiteral("Valor NFe"), QStringLiteral("Peso NFe")}));
 
+    // A traction vehicle of another manifest is reused with its owner.
+    Exec(QStringLiteral("INSERT INTO veiculos (idManifesto, tipo, cInt, UF, placaVeiculo, RENAVAM, tara, capKG, capM3, "
+                        "tpRod, tpCar, idPessoa, tipoProp) VALUES (77, 'T', 'CAM09', 'RJ', 'XYZ9K88', '98765432100', "
+                        "7000, 12000, 40, '02', '01', 904, 2)"));
+    escolhas.push_back({QStringLiteral("Placa"), QStringLiteral("XYZ9K88")});
+    Clicar(ed, "btnSelecionaVeiculo");
+    EXPECT_EQ(titulos.last(), QString::fromUtf8("Lista auxiliar de Veículos"));
+    EXPECT_EQ(dm->zqVeiculoTracao->FieldByName(QStringLiteral("placaVeiculo"))->AsString(), QStringLiteral("XYZ9K88"));
+    EXPECT_EQ(ed->cbTipoRodado->currentIndex(), 1);
+    EXPECT_EQ(ed->cbTipoCarroceria->currentIndex(), 1);
+    EXPECT_EQ(ed->cbUFVeiculo->currentText(), QStringLiteral("RJ"));
+    EXPECT_TRUE(ed->cbVeiculoTerceiros->isChecked());
+    EXPECT_EQ(ed->cbTipoProprietario->currentIndex(), 2);
+    EXPECT_EQ(ed->rgIe->text(), QStringLiteral("110042490114"));
+    // Clearing the box takes the owner away.
+    ed->cbVeiculoTerceiros->click();
+    EXPECT_TRUE(dm->zqVeiculoTracao->FieldByName(QStringLiteral("idPessoa"))->IsNull());
+    EXPECT_EQ(ed->rgIe->text(), QString());
+    EXPECT_FALSE(ed->findChild<QPushButton *>(QStringLiteral("btnPessoa"))->isEnabled());
+
     // A route state saved unchanged keeps its number; the same state again is refused.
     auto *percuso = Clicar<TfchPercuso>(ed, "btnEditPercuso");
     ASSERT_TRUE(percuso);
