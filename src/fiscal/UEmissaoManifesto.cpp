@@ -190,6 +190,14 @@ int ProximoNumero(TConexao &conexao, int idAidf)
     return (q.next() ? q.value(0).toInt() : 0) + 1;
 }
 
+int ReservarNumero(TConexao &conexao, int idAidf)
+{
+    const int numero = ProximoNumero(conexao, idAidf);
+    UEmissaoManifesto_Executar(conexao, QStringLiteral("UPDATE aidfs SET ultimoNumero = :n WHERE idAidf = :a"),
+                               {{QStringLiteral("n"), numero}, {QStringLiteral("a"), idAidf}});
+    return numero;
+}
+
 TResultado Emitir(TConexao &conexao, qint64 idManifesto, const QDateTime &agora)
 {
     const UEmissaoManifesto_Linha lida = UEmissaoManifesto_Ler(conexao, idManifesto, false);
@@ -224,9 +232,7 @@ TResultado Emitir(TConexao &conexao, qint64 idManifesto, const QDateTime &agora)
         }
         int numero = l.Numero;
         if (l.IdAidf != 0 && numero < 1) {
-            numero = ProximoNumero(conexao, l.IdAidf);
-            UEmissaoManifesto_Executar(conexao, QStringLiteral("UPDATE aidfs SET ultimoNumero = :n WHERE idAidf = :a"),
-                                       {{QStringLiteral("n"), numero}, {QStringLiteral("a"), l.IdAidf}});
+            numero = ReservarNumero(conexao, l.IdAidf);
         }
         const bool manter = pendente && l.Data.isValid();
         UEmissaoManifesto_Executar(

@@ -43,6 +43,9 @@ struct TResultado
 // The series' last number plus 1, read under a lock of the `aidfs` row held until the caller's
 // transaction ends. Raises the database's message.
 int ProximoNumero(TConexao &conexao, int idAidf);
+// Draws that number and moves the series on to it, in the caller's transaction (the row stays
+// locked until it ends, so the number and the manifest that takes it are stored together).
+int ReservarNumero(TConexao &conexao, int idAidf);
 
 // Emits the manifest: refuses C, E and A, a send of its key still waiting in the outside
 // transmitter's folder, and a missing emitter (nothing changed then). `agora` is the emission's

@@ -112,13 +112,12 @@ TEST_F(EmissaoManifestoTest, TwoConnectionsDrawDifferentNumbersFromOneSeries)
     ConfigureTestConexao(outra, schema());
     outra.Connect();
     QSqlQuery(outra.Db()).exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
-    EXPECT_EQ(ProximoNumero(*conexao, 50), 42);
+    EXPECT_EQ(ReservarNumero(*conexao, 50), 42);
     // The second workstation waits for the row the first holds: here it gives up after a second.
     EXPECT_THROW(ProximoNumero(outra, 50), Exception);
     outra.Rollback();
-    Exec(QStringLiteral("UPDATE aidfs SET ultimoNumero = 42 WHERE idAidf = 50"));
     conexao->Commit();
-    EXPECT_EQ(ProximoNumero(outra, 50), 43);
+    EXPECT_EQ(ReservarNumero(outra, 50), 43);
     outra.Rollback();
 }
 

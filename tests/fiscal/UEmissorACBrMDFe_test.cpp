@@ -1,12 +1,22 @@
 // The system's own MDF-e transmitter against a scripted national authority on 127.0.0.1: the
 // checks of GetInstance, every operation with the scripted answers, the signatures checked by
 // xmlsec1, the protocol taken only with the digest of the signed bytes, and a dropped answer
-// settled by the next send without a second authorisation.
+// settled by the next send without a second authorisation, and a stored manifest emitted and
+// closed end to end by the list's engine.
 #include "EmissorTeste.h"
+#include "ListaManifestoTeste.h"
 #include "ManifestoTeste.h"
+#include "NumeracaoTeste.h"
 #include "SefazMDFeTeste.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConfiguracoes.h"
+#include "database/UDefGrupoTransporte.h"
+#include "fiscal/UEmissaoManifesto.h"
 #include "fiscal/UEmissorACBrMDFe.h"
 #include "fiscal/UEmissorMDFeFactory.h"
+#include "shell/UVariaveisGlobais.h"
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "core/Exception.h"
 #include <QDir>
@@ -99,7 +109,10 @@ protected:
     {
         return Arquivo(QStringLiteral("Enviadas/11222333000181/MDFe/202603/") + Chave() + QString::fromLatin1(sufixo));
     }
-    void SemProblemas() const { EXPECT_TRUE(sefaz->Problemas().isEmpty()) << sefaz->Problemas().join('\n').toStdString(); }
+    void SemProblemas() const
+    {
+        EXPECT_TRUE(sefaz->Problemas().isEmpty()) << sefaz->Problemas().join('\n').toStdString();
+    }
 
     std::unique_ptr<SefazMDFeTeste::Sefaz> sefaz;
     QList<int> pausas;
@@ -138,7 +151,8 @@ TEST_F(EmissorProprioMDFeFixture, GetInstanceConfereAsPastasEOCertificado)
             Proprio();
             ADD_FAILURE();
         } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("TEmissorMDFeFactory.GetEmissorMDFe: ") + QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("TEmissorMDFeFactory.GetEmissorMDFe: ") + QString::fromUtf8(c.mensagem));
         }
         Empresa = antes;
         TearDown();
@@ -175,9 +189,9 @@ TEST_F(EmissorProprioMDFeFixture, EnviarAssinaEAutorizaPeloRecibo)
         EXPECT_FALSE(QFileInfo::exists(Arquivada("-mdfe-pendente.xml")));
         // The manifest that left is the signed one, and xmlsec1 agrees; a touched copy fails.
         const QByteArray enviado = sefaz->Mensagens("mdfeRecepcaoLote").value(0);
-        const QByteArray mdfe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
-                                enviado.mid(enviado.indexOf("<MDFe"), enviado.indexOf("</MDFe>") + 7 -
-                                                                        enviado.indexOf("<MDFe"));
+        const QByteArray mdfe =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
+            enviado.mid(enviado.indexOf("<MDFe"), enviado.indexOf("</MDFe>") + 7 - enviado.indexOf("<MDFe"));
         EXPECT_TRUE(UEmissorACBrMDFeTeste_Xmlsec1(mdfe, QStringLiteral("infMDFe")));
         QByteArray alterado = mdfe;
         alterado.replace("<vCarga>100.00</vCarga>", "<vCarga>900.00</vCarga>");
@@ -206,10 +220,12 @@ TEST_F(EmissorProprioMDFeFixture, EnviarSemRespostaDefinitivaNaoAutoriza)
         {"tempo esgotado", [this] { sefaz->Roteiro("mdfeRecepcaoLote", {Acao::Silencio}); }, false, true,
          "Tempo esgotado"},
         {"recibo sempre em processamento",
-         [this] { sefaz->Roteiro("mdfeRetRecepcao", {Acao::Processando, Acao::Processando, Acao::Processando}); },
+         [this] {
+             sefaz->Roteiro("mdfeRetRecepcao", {Acao::Processando, Acao::Processando, Acao::Processando});
+         },
          false, true, "não chegou"},
-        {"digVal de outro documento", [this] { sefaz->Roteiro("mdfeRecepcaoLote", {Acao::DigestErrado}); }, false,
-         true, "digVal"},
+        {"digVal de outro documento", [this] { sefaz->Roteiro("mdfeRecepcaoLote", {Acao::DigestErrado}); }, false, true,
+         "digVal"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
@@ -373,7 +389,89 @@ TEST_F(EmissorProprioMDFeFixture, ChecagensDosEventosAntesDeEnviar)
     EXPECT_EQ(e->EncerrarMDFe(10, 3304557).Mensage, QStringLiteral("Informe o UF de encerramento."));
     EXPECT_EQ(e->EncerrarMDFe(33, 1099999).Mensage, QStringLiteral("Informe a Cidade de encerramento."));
     e->GetACBrMDFe()->Manifestos.clear();
-    EXPECT_EQ(e->CancelarMDFe(QString(20, QLatin1Char('a'))).Mensage, QStringLiteral("Informe um MDFe para cancelamento"));
+    EXPECT_EQ(e->CancelarMDFe(QString(20, QLatin1Char('a'))).Mensage,
+              QStringLiteral("Informe um MDFe para cancelamento"));
     EXPECT_EQ(e->EncerrarMDFe(33, 3304557).Mensage, QStringLiteral("Informe um MDFe para encerramento"));
     EXPECT_TRUE(sefaz->servidor.Pedidos().isEmpty());
+}
+
+// A manifest stored as the editor leaves it, emitted by the list's engine through this back-end
+// against the scripted authority, then closed: the row follows and the archive holds both files.
+TEST_F(EmissorProprioMDFeFixture, UmManifestoGuardadoEmitidoEEncerradoDeFimAFim)
+{
+    const QString schema = TestDb::Connection().database.toLower() + QStringLiteral("_mdfe2e");
+    CriarModeloTeste(schema, [](TDB &db) {
+        NumeracaoTeste::DefinirTabelas(db);
+        DefManifesto(db);
+        DefCidadeManifesto(db);
+        DefNfeManifesto(db);
+        DefUnidadesTransporte(db);
+        DefLacres(db);
+        DefPercuso(db);
+        DefMotorista(db);
+        DefVeiculos(db);
+        DefValesPed(db);
+    });
+    TConexao c;
+    ConfigureTestConexao(c, schema);
+    c.Connect();
+    auto exec = [&c](const QString &sql) {
+        QSqlQuery q(c.Db());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    };
+    auto coluna = [&c](const char *nome) {
+        QSqlQuery q(c.Db());
+        q.exec(QStringLiteral("SELECT %1 FROM manifesto WHERE idManifesto = 1").arg(QLatin1String(nome)));
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    exec(QStringLiteral("INSERT IGNORE INTO cidades (codCidade, uf, cidade) VALUES ('3550308', 'SP', 'São Paulo'), "
+                        "('3304557', 'RJ', 'Rio de Janeiro')"));
+    exec(QStringLiteral("INSERT INTO aidfs (idAidf, especie, serie, aidf, ultimoNumero) VALUES (50, 'MDFE', '1', "
+                        "'MDFE', 41)"));
+    exec(QStringLiteral("INSERT IGNORE INTO pessoas (idPessoa, razaoSocial, cpfCnpj, rgIe, rntc, codCidade) VALUES "
+                        "(903, 'CARLOS MOTORISTA', '529.982.247-25', '', '', '3550308')"));
+    ListaManifestoTeste::Manifesto(exec, 1);
+    SetCfgInt(c, Cfg::NFe_EmissorNFe, 0);
+    SetCfgText(c, Cfg::NFe_pastaSchemas, ManifestoTeste::PastaSchemas());
+    SetCfgInt(c, Cfg::NFe_TipoCertificado, 0);
+    SetCfgText(c, Cfg::NFe_CaminhoCertificado, PkiTeste::Arquivo(QStringLiteral("a1-legado.pfx")));
+    SetCfgText(c, Cfg::NFe_SenhaCertificado, PkiTeste::Senha());
+    SetCfgText(c, Cfg::NFe_ArquivoCA, PkiTeste::Arquivo(QStringLiteral("ca.pem")));
+    SetCfgText(c, Cfg::NFe_ArquivoEnderecos, Arquivo(QStringLiteral("EnderecosNFe.txt")));
+    SetCfgInt(c, Cfg::NFe_TimeOut, 800);
+    SetCfgInt(c, Cfg::NFe_AguardarEmissao, 1500);
+    SetCfgInt(c, Cfg::NFe_TentativaEmissao, 3);
+    SetCfgInt(c, Cfg::NFe_IntervaloEmissao, 700);
+    Empresa.CodCidade = QStringLiteral("3550308");
+    Empresa.IE = QStringLiteral("110.042.490.114");
+    Empresa.Logradouro = QStringLiteral("Rua das Flores");
+    Empresa.Numero = QStringLiteral("100");
+    Empresa.Bairro = QStringLiteral("Centro");
+    Empresa.Cidade = QStringLiteral("São Paulo");
+    Empresa.CEP = QStringLiteral("01001-000");
+    c.Commit();
+    TEmissorMDFe::DeleteInstance();
+
+    const EmissaoManifesto::TResultado r =
+        EmissaoManifesto::Emitir(c, 1, QDateTime(QDate(2026, 3, 10), QTime(14, 3, 22)));
+    EXPECT_TRUE(r.Ok) << r.Mensagem.toStdString();
+    c.Rollback();
+    EXPECT_EQ(coluna("situacao"), QStringLiteral("A"));
+    EXPECT_EQ(coluna("numMDF"), QStringLiteral("42"));
+    const QString chave = coluna("chaveMDFe");
+    ASSERT_EQ(chave.size(), 44);
+    const QByteArray arquivado = UEmissorACBrMDFeTeste_Ler(
+        Arquivo(QStringLiteral("Enviadas/11222333000181/MDFe/202603/") + chave + QStringLiteral("-mdfe.xml")));
+    EXPECT_TRUE(arquivado.contains("<mdfeProc")) << arquivado.left(200).toStdString();
+
+    const EmissaoManifesto::TResultado e = EmissaoManifesto::Encerrar(c, 1, QStringLiteral("3304557"));
+    EXPECT_TRUE(e.Ok) << e.Mensagem.toStdString();
+    c.Rollback();
+    EXPECT_EQ(coluna("situacao"), QStringLiteral("E"));
+    TEmissorMDFe *emissor = TEmissorMDFeFactory::GetEmissorMDFe(c, toEmissao);
+    ASSERT_NE(emissor, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(emissor->CaminhoPelaChave(TTipoXMLMDFe::txEncerramento, chave).Value));
+    EXPECT_EQ(sefaz->Mensagens("mdfeRecepcaoEvento").size(), 1);
+    SemProblemas();
+    TEmissorMDFe::DeleteInstance();
 }

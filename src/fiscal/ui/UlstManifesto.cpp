@@ -13,6 +13,7 @@
 #include "fiscal/UEmissaoManifesto.h"
 #include "fiscal/UEmissorMDFe.h"
 #include "fiscal/UEmissorMDFeFactory.h"
+#include "fiscal/ui/UfchManifesto.h"
 #include "fiscal/ui/UfrmCancelaMDFe.h"
 #include "fiscal/ui/UfrmEncerraMDFe.h"
 #include "shell/UUserControl.h"
@@ -113,6 +114,7 @@ void RegistrarDireitosManifesto()
 TlstManifesto::TlstManifesto()
 {
     SetZQMestre(DM1 ? DM1->zqManifesto : nullptr);
+    Ficha = TFormClass::Of<TfmdManifesto>();
 
     auto *painel = new QWidget(this);
     auto *g = new QGridLayout(painel);
