@@ -137,6 +137,12 @@
 #include "reports/ui/UrptEstoque.h"
 #include "reports/ui/UrptGanhoPorVenda.h"
 #include "reports/ui/UrptInventario.h"
+#include "reports/ui/UrptClienteporContador.h"
+#include "reports/ui/UrptDezMaisProdutosVendidos.h"
+#include "reports/ui/UrptDezMelhoresClientesContas.h"
+#include "reports/ui/UrptDezMelhoresClientesVendas.h"
+#include "reports/ui/UrptRecebimentoDiaAtrazado.h"
+#include "reports/ui/UrptVendasporVendedor.h"
 #include "sales/ui/UGanhoPorVenda.h"
 #include "stock/UMovimentoEstoque.h"
 #include "stock/uTerminalConsulta.h"
@@ -377,6 +383,13 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptFichaCliente>(m, "FichadoCliente1");
     RegistrarDireitosVendasPeriodo();
     Tela<TrptVendasPeriodo>(m, "VendasnoPeriodo1");
+    // The pie-chart rankings of the sales, receivables and customers menus.
+    Tela<TrptDezMaisProdutosVendidos>(m, "DezMaisProdutosVendidos1");
+    Tela<TrptDezMelhoresClientesVendas>(m, "DezMelhoresClienteemVendas1");
+    Tela<TrptVendasporVendedor>(m, "PercentualdeVendasporVendedor1");
+    Tela<TrptDezMelhoresClientesContas>(m, "DezMelhoresClienteemPagamento1");
+    Tela<TrptRecebimentoDiaAtrazado>(m, "PercentualdePagamentoemDiaAtrasado1");
+    Tela<TrptClienteporContador>(m, "PercentualdeClientesporContadorCredenciada1");
     ImprimirCarneDaVenda = [&m](QWidget *pai, qint64 idVenda) {
         TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
         carne.TipoOrigem = toVenda;
