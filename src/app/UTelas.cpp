@@ -137,6 +137,8 @@
 #include "reports/ui/UrptEstoque.h"
 #include "reports/ui/UrptGanhoPorVenda.h"
 #include "reports/ui/UrptInventario.h"
+#include "reports/ui/UfrmIndicadorProspeccao.h"
+#include "reports/ui/UfrmMapaVenda.h"
 #include "reports/ui/UrptClienteporContador.h"
 #include "reports/ui/UrptDezMaisProdutosVendidos.h"
 #include "reports/ui/UrptDezMelhoresClientesContas.h"
@@ -390,6 +392,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptDezMelhoresClientesContas>(m, "DezMelhoresClienteemPagamento1");
     Tela<TrptRecebimentoDiaAtrazado>(m, "PercentualdePagamentoemDiaAtrasado1");
     Tela<TrptClienteporContador>(m, "PercentualdeClientesporContadorCredenciada1");
+    // The sellers' field work: the day-by-day sales map and the prospecting indicator.
+    Tela<TfrmMapaVenda>(m, "MapadeVendas1");
+    Tela<TfrmIndicadorProspeccao>(m, "IndicadordeProspeccao1");
     ImprimirCarneDaVenda = [&m](QWidget *pai, qint64 idVenda) {
         TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
         carne.TipoOrigem = toVenda;
