@@ -98,6 +98,8 @@
 #include "relations/ui/UfrmManutencaoProcessos.h"
 #include "relations/ui/UfrmOperadoras.h"
 #include "relations/ui/UlstEntrega.h"
+#include "relations/ui/UlstProspeccao.h"
+#include "relations/ui/UrptProspeccao.h"
 #include "relations/ui/UrptComprovanteEntregaParcial.h"
 #include "relations/ui/uFrmControle.h"
 #include "sales/uVenda.h"
@@ -654,6 +656,10 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstRotas>(m, "CadastrodeRotas1");
     RegistrarDireitosEntregas();
     Tela<TlstEntrega>(m, "Entregas1");
+    // Prospecting: the list (its record from the edit button) and the report.
+    RegistrarDireitosProspeccao();
+    Tela<TlstProspeccao>(m, "Prospeccao1");
+    Tela<TrptProspeccao>(m, "Prospeccao2");
 
     // The process maintenance screen in its two modes; the main window's pending-process
     // reminder opens it as its menu item does (refused while another process screen is open).
