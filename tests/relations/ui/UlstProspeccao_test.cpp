@@ -11,6 +11,9 @@
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "database/UDefGrupoPessoas.h"
+#include "core/USenhaHash.h"
+#include "shell/UUserControl.h"
+#include "shell/UVariaveisGlobais.h"
 #include "relations/ui/UfchProspeccao.h"
 #include "relations/ui/UlstProspeccao.h"
 #include "relations/ui/UrptProspeccao.h"
@@ -34,6 +37,10 @@ protected:
         CriarModeloTeste(Schema(), [](TDB &db) {
             DefConfiguracoes(db);
             DefAcessoOperadores(db);
+            DefAcessoMenu(db);
+            DefAcessoMenuEx(db);
+            DefAcessoLogados(db);
+            DefLogs(db);
             DefCidades(db);
             DefPessoas(db);
             DefPessoasKelmora(db);
@@ -76,6 +83,9 @@ protected:
     }
     void TearDown() override
     {
+        SetUserControlAtual(nullptr);
+        uc.reset();
+        IdOperadorLogado.clear();
         TlstProspeccao::ExecutarBusca = nullptr;
         TfchProspeccao::ExecutarBusca = nullptr;
         TrptProspeccao::ExecutarBusca = nullptr;
@@ -111,8 +121,30 @@ protected:
         return d.zrqAuxiliar->IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
     }
 
+    // A plain operator whose sector links him to seller 50, logged in.
+    void EntrarComum()
+    {
+        QSqlQuery q(dm->ZConnection->Db());
+        for (const char *sql : {"DELETE FROM setores_por_operador", "DELETE FROM setores", "DELETE FROM acesso_operadores",
+                                "INSERT INTO setores (idSetor, nome) VALUES (1, 'VENDAS')",
+                                "INSERT INTO setores_por_operador (idOperador, idSetor, idPessoa) VALUES (8, 1, 50)"}) {
+            ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql << q.lastError().text().toStdString();
+        }
+        q.prepare(QStringLiteral("INSERT INTO acesso_operadores (idOperador, nomeExibicao, login, senha, operadorMaster, "
+                                 "tipo, status) VALUES (8, 'COMUM', 'COMUM', ?, 0, 'U', 0)"));
+        q.addBindValue(HashSenha(QStringLiteral("Senha#Teste-91")));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        dm->ZConnection->Commit();
+        RegistrarDireitosProspeccao();
+        uc = std::make_unique<TUserControl>(*dm->ZConnection);
+        ASSERT_EQ(uc->Login(QStringLiteral("COMUM"), QStringLiteral("Senha#Teste-91")), TResultadoLogin::Ok);
+        SetUserControlAtual(uc.get());
+        IdOperadorLogado = QString::number(uc->IdOperador());
+    }
+
     QTemporaryDir pasta;
     std::unique_ptr<TDM1> dm;
+    std::unique_ptr<TUserControl> uc;
 };
 
 TEST_F(ProspeccaoTelaTest, ListFiltersCaptionsColoursAndCount)
@@ -159,6 +191,21 @@ TEST_F(ProspeccaoTelaTest, ListFiltersCaptionsColoursAndCount)
     TlstProspeccao::ExecutarBusca = [](TlstAuxiliar &d) { return Escolher(d, QStringLiteral("Recep")); };
     t->BtnLocalizarClick();
     EXPECT_EQ(dm->zqProspeccao->FieldByName(QStringLiteral("idProspeccao"))->AsString(), QStringLiteral("2"));
+}
+
+TEST_F(ProspeccaoTelaTest, WithoutTheRightTheOperatorSeesOnlyHisSeller)
+{
+    EntrarComum();
+    auto *t = Abrir<TlstProspeccao>();
+    ASSERT_NE(nullptr, t);
+    Semana(t);
+    EXPECT_EQ(t->edtCodVendedor->text(), QStringLiteral("50"));
+    EXPECT_EQ(t->edtVendedor->text(), QStringLiteral("VENDEDOR UM"));
+    EXPECT_FALSE(t->btnVendedor->isEnabled());
+    EXPECT_FALSE(t->btnLimpar->isEnabled());
+    EXPECT_EQ(Ids(), (QStringList{"1", "3"}));
+    t->btnLimparClick();
+    EXPECT_EQ(Ids(), (QStringList{"1", "3"}));
 }
 
 TEST_F(ProspeccaoTelaTest, TheMapPageEscapesNamesAndDropsBadPlaces)
