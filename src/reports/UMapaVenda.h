@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QStringList>
 #include <optional>
 
 class TConexao;

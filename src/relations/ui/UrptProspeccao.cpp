@@ -8,6 +8,7 @@
 #include "shell/ui/UUCControls.h"
 
 #include <QComboBox>
+#include <QColor>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>

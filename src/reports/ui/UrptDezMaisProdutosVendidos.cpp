@@ -9,6 +9,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QColor>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLayout>

@@ -8,7 +8,9 @@
 #include "shell/ui/UBaseForm.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
+#include <functional>
 #include <optional>
 
 class QChartView;
