@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSqlQuery>
 
@@ -84,7 +85,15 @@ TrptProspeccao::TrptProspeccao(QWidget *parent) : TrptFiltrado(SqlBaseRelatorioP
     QuickRep.AddColumn(QStringLiteral("Responsável"), 45, QStringLiteral("responsavel"));
     QuickRep.AddColumn(QStringLiteral("Tel/Cel"), 40, QStringLiteral("telCel"));
     QuickRep.AddColumn(QStringLiteral("SO"), 10, QStringLiteral("orcamento"));
-    QuickRep.AddColumn(QStringLiteral("Obs:"), 38, QStringLiteral("obs"));
+    // The notes on a second line, only under a visit that has them.
+    auto &obs = QuickRep.AddBandaLivre(0, [](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
+        p.setFont(info.Fonte(8));
+        p.drawText(r.adjusted(14, 0, 0, 0), int(Qt::AlignLeft | Qt::AlignVCenter),
+                   QStringLiteral("Obs: ") + info.Row[QStringLiteral("obs")].toString().simplified());
+    });
+    obs.Altura = [](const TReportDesenhoInfo &info) {
+        return info.Row[QStringLiteral("obs")].toString().trimmed().isEmpty() ? 0.0 : 4.5;
+    };
     QuickRep.AddResumo(
         QStringLiteral("Quant."), [](const TReportRows &, int primeira, int ultima) { return QVariant(ultima - primeira + 1); },
         TReportFormat::Integer);

@@ -289,6 +289,9 @@ TEST_F(ProspeccaoTelaTest, TheReportPerSeller)
     EXPECT_TRUE(texto.contains(QStringLiteral("2222/9999")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Demonstrou Interesse")));
     EXPECT_TRUE(texto.contains(QStringLiteral("LOJA D")));
+    // Only the visit with notes has the second line.
+    EXPECT_EQ(texto.count(QStringLiteral("Obs:")), 1);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Obs: VOLTAR")));
     EXPECT_LT(texto.indexOf(QStringLiteral("VENDEDOR DOIS")), texto.indexOf(QStringLiteral("VENDEDOR UM")));
 }
 
