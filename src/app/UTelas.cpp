@@ -107,6 +107,8 @@
 #include "relations/ui/UrptProcessos.h"
 #include "relations/ui/UfrmOperadoras.h"
 #include "relations/ui/UlstEntrega.h"
+#include "relations/ui/UlstProspeccao.h"
+#include "relations/ui/UrptProspeccao.h"
 #include "relations/ui/UrptComprovanteEntregaParcial.h"
 #include "relations/ui/uFrmControle.h"
 #include "sales/uVenda.h"
@@ -149,6 +151,14 @@
 #include "reports/ui/UrptEstoque.h"
 #include "reports/ui/UrptGanhoPorVenda.h"
 #include "reports/ui/UrptInventario.h"
+#include "reports/ui/UfrmIndicadorProspeccao.h"
+#include "reports/ui/UfrmMapaVenda.h"
+#include "reports/ui/UrptClienteporContador.h"
+#include "reports/ui/UrptDezMaisProdutosVendidos.h"
+#include "reports/ui/UrptDezMelhoresClientesContas.h"
+#include "reports/ui/UrptDezMelhoresClientesVendas.h"
+#include "reports/ui/UrptRecebimentoDiaAtrazado.h"
+#include "reports/ui/UrptVendasporVendedor.h"
 #include "sales/ui/UGanhoPorVenda.h"
 #include "stock/UMovimentoEstoque.h"
 #include "stock/uTerminalConsulta.h"
@@ -388,6 +398,16 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptFichaCliente>(m, "FichadoCliente1");
     RegistrarDireitosVendasPeriodo();
     Tela<TrptVendasPeriodo>(m, "VendasnoPeriodo1");
+    // The pie-chart rankings of the sales, receivables and customers menus.
+    Tela<TrptDezMaisProdutosVendidos>(m, "DezMaisProdutosVendidos1");
+    Tela<TrptDezMelhoresClientesVendas>(m, "DezMelhoresClienteemVendas1");
+    Tela<TrptVendasporVendedor>(m, "PercentualdeVendasporVendedor1");
+    Tela<TrptDezMelhoresClientesContas>(m, "DezMelhoresClienteemPagamento1");
+    Tela<TrptRecebimentoDiaAtrazado>(m, "PercentualdePagamentoemDiaAtrasado1");
+    Tela<TrptClienteporContador>(m, "PercentualdeClientesporContadorCredenciada1");
+    // The sellers' field work: the day-by-day sales map and the prospecting indicator.
+    Tela<TfrmMapaVenda>(m, "MapadeVendas1");
+    Tela<TfrmIndicadorProspeccao>(m, "IndicadordeProspeccao1");
     ImprimirCarneDaVenda = [&m](QWidget *pai, qint64 idVenda) {
         TrptCarneBloqueto carne(pai, &m.ConexaoAtual());
         carne.TipoOrigem = toVenda;
@@ -653,6 +673,10 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstRotas>(m, "CadastrodeRotas1");
     RegistrarDireitosEntregas();
     Tela<TlstEntrega>(m, "Entregas1");
+    // Prospecting: the list (its record from the edit button) and the report.
+    RegistrarDireitosProspeccao();
+    Tela<TlstProspeccao>(m, "Prospeccao1");
+    Tela<TrptProspeccao>(m, "Prospeccao2");
 
     // The process maintenance screen in its two modes; the main window's pending-process
     // reminder opens it as its menu item does (refused while another process screen is open).
