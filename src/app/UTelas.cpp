@@ -137,6 +137,10 @@
 #include "reports/ui/UrptEstoque.h"
 #include "reports/ui/UrptGanhoPorVenda.h"
 #include "reports/ui/UrptInventario.h"
+#include "reports/ui/UrptProdutosTributacao.h"
+#include "reports/ui/UrptTotalPorCFOP.h"
+#include "reports/ui/UrptTotalPorCST.h"
+#include "reports/ui/UrptTributacaoPisCofins.h"
 #include "sales/ui/UGanhoPorVenda.h"
 #include "stock/UMovimentoEstoque.h"
 #include "stock/uTerminalConsulta.h"
@@ -386,6 +390,11 @@ void RegistrarTelas(TMenuPrincipal &m)
     CriarGanhoPorVenda = [](QWidget *parent) {
         return std::unique_ptr<TJanelaGanhoPorVenda>(std::make_unique<UTelas_GanhoPorVenda>(parent));
     };
+    // The tax reports.
+    Tela<TrptTributacaoPisCofins>(m, "TributacaoPISCOFINS1");
+    Tela<TrptTotalPorCFOP>(m, "TotalporCFOP1");
+    Tela<TrptTotalPorCST>(m, "TotalporCST1");
+    Tela<TrptProdutosTributacao>(m, "ProdutosporTributacao1");
     // The packing list of the stock screens' own movements, until the movement screens' report
     // takes its place.
     SetImprimirRomaneio(
