@@ -137,6 +137,7 @@
 #include "reports/ui/UrptEstoque.h"
 #include "reports/ui/UrptGanhoPorVenda.h"
 #include "reports/ui/UrptInventario.h"
+#include "reports/ui/UrptMovimentacaoAnalitico.h"
 #include "reports/ui/UrptProdutosTributacao.h"
 #include "reports/ui/UrptTotalPorCFOP.h"
 #include "reports/ui/UrptTotalPorCST.h"
@@ -390,11 +391,12 @@ void RegistrarTelas(TMenuPrincipal &m)
     CriarGanhoPorVenda = [](QWidget *parent) {
         return std::unique_ptr<TJanelaGanhoPorVenda>(std::make_unique<UTelas_GanhoPorVenda>(parent));
     };
-    // The tax reports.
+    // The tax reports and the analytic movement report.
     Tela<TrptTributacaoPisCofins>(m, "TributacaoPISCOFINS1");
     Tela<TrptTotalPorCFOP>(m, "TotalporCFOP1");
     Tela<TrptTotalPorCST>(m, "TotalporCST1");
     Tela<TrptProdutosTributacao>(m, "ProdutosporTributacao1");
+    Tela<TrptMovimentacaoAnalitico>(m, "MovimentacaoAnalitica1");
     // The packing list of the stock screens' own movements, until the movement screens' report
     // takes its place.
     SetImprimirRomaneio(
