@@ -137,8 +137,14 @@
 #include "reports/ui/UrptEstoque.h"
 #include "reports/ui/UrptGanhoPorVenda.h"
 #include "reports/ui/UrptInventario.h"
+#include "reports/ui/UrptAlmoxarifado.h"
+#include "reports/ui/UrptComposicao.h"
+#include "reports/ui/UrptCustoVeiculo.h"
 #include "reports/ui/UrptMovimentacaoAnalitico.h"
+#include "reports/ui/UrptProdutoEstoqueMinimo.h"
+#include "reports/ui/UrptProdutoFornecedor.h"
 #include "reports/ui/UrptProdutosTributacao.h"
+#include "reports/ui/UrptRelacaoSimplesProduto.h"
 #include "reports/ui/UrptTotalPorCFOP.h"
 #include "reports/ui/UrptTotalPorCST.h"
 #include "reports/ui/UrptTributacaoPisCofins.h"
@@ -391,12 +397,18 @@ void RegistrarTelas(TMenuPrincipal &m)
     CriarGanhoPorVenda = [](QWidget *parent) {
         return std::unique_ptr<TJanelaGanhoPorVenda>(std::make_unique<UTelas_GanhoPorVenda>(parent));
     };
-    // The tax reports and the analytic movement report.
+    // The tax reports, the analytic movement report, and the product, consumption and vehicle-cost reports.
     Tela<TrptTributacaoPisCofins>(m, "TributacaoPISCOFINS1");
     Tela<TrptTotalPorCFOP>(m, "TotalporCFOP1");
     Tela<TrptTotalPorCST>(m, "TotalporCST1");
     Tela<TrptProdutosTributacao>(m, "ProdutosporTributacao1");
     Tela<TrptMovimentacaoAnalitico>(m, "MovimentacaoAnalitica1");
+    Tela<TrptProdutoFornecedor>(m, "ProdutosporFornecedor1");
+    Tela<TrptProdutoEstoqueMinimo>(m, "ProdutosabaixodoEstoqueMinimo1");
+    Tela<TrptRelacaoSimplesProduto>(m, "RelacaoSimplesdeProdutos1");
+    Tela<TrptComposicao>(m, "Composicao1");
+    Tela<TrptAlmoxarifado>(m, "SaidaporSetor1");
+    Tela<TrptCustoVeiculo>(m, "CustoporVeiculo1");
     // The packing list of the stock screens' own movements, until the movement screens' report
     // takes its place.
     SetImprimirRomaneio(
