@@ -67,8 +67,7 @@ TSqlRelatorio SqlMovimentacaoAnalitica(const TFiltroMovimentacaoAnalitico &f)
     TSqlRelatorio r;
     r.SQL << QStringLiteral("SELECT m.idMovimentacao, m.modoMov, m.numNF, m.idPessoa, m.nomePessoa, m.dtMovimentacao,")
           << QStringLiteral("       m.tpNota, m.totalBruto, m.bcICMS, m.valICMS, m.valOutrasDespesas, m.valDesconto,")
-          << QStringLiteral("       m.totalLiquido")
-          << QStringLiteral("  FROM movimentacao m")
+          << QStringLiteral("       m.totalLiquido") << QStringLiteral("  FROM movimentacao m")
           << QStringLiteral(" WHERE ") + UMovimentacaoAnalitico_Cond(r, f)
           << QStringLiteral(" ORDER BY IF(m.modoMov = 'S', 1, 0), m.idMovimentacao");
     return r;
@@ -84,8 +83,7 @@ TSqlRelatorio SqlItensMovimentacaoAnalitica(qint64 idMovimentacao, std::optional
           << QStringLiteral("       ROUND(COALESCE(i.qtde, 0) * COALESCE(i.valUn, 0) + COALESCE(i.valFrete, 0) + "
                             "COALESCE(i.vIPI, 0) + COALESCE(i.valSeguro, 0) + COALESCE(i.valOutrasDespesas, 0) - "
                             "COALESCE(i.valDesconto, 0), 3) AS totalLiquido")
-          << QStringLiteral("  FROM itens i")
-          << QStringLiteral("  LEFT JOIN produtos p ON p.idProduto = i.idProduto")
+          << QStringLiteral("  FROM itens i") << QStringLiteral("  LEFT JOIN produtos p ON p.idProduto = i.idProduto")
           << QStringLiteral(" WHERE i.idMovimentacao = :idMovimentacao");
     if (idProduto) {
         r.Parametros.insert(QStringLiteral("idProduto"), *idProduto);
@@ -100,11 +98,11 @@ TSqlRelatorio SqlPagamentosMovimentacao(qint64 idMovimentacao)
     TSqlRelatorio r;
     r.Parametros.insert(QStringLiteral("idMovimentacao"), idMovimentacao);
     r.SQL << QStringLiteral("SELECT LPAD(c.idConta, 6, '0') AS conta,")
-          << QStringLiteral("       CONCAT(LPAD(COALESCE(c.parcela, 0), 2, '0'), '/', LPAD(COALESCE(c.qtdeParcelas, 0), 2, "
-                            "'0')) AS parcelas,")
+          << QStringLiteral(
+                 "       CONCAT(LPAD(COALESCE(c.parcela, 0), 2, '0'), '/', LPAD(COALESCE(c.qtdeParcelas, 0), 2, "
+                 "'0')) AS parcelas,")
           << QStringLiteral("       c.dtVencimento, c.valor, c.dtBaixa, c.valBaixa, t.descricao")
-          << QStringLiteral("  FROM contas c")
-          << QStringLiteral("  LEFT JOIN tipo_pg t ON t.codTipoPg = c.codTipoPg")
+          << QStringLiteral("  FROM contas c") << QStringLiteral("  LEFT JOIN tipo_pg t ON t.codTipoPg = c.codTipoPg")
           << QStringLiteral(" WHERE c.tpOrigem = 'MOV' AND c.idOrigem = :idMovimentacao")
           << QStringLiteral(" ORDER BY c.idConta");
     return r;
@@ -120,8 +118,7 @@ TSqlRelatorio SqlResumoMovimentacao(const TFiltroMovimentacaoAnalitico &f)
           << QStringLiteral("       SUM(IF(m.modoMov = 'E', 1, -1) * COALESCE(i.qtde, 0)) AS Saldo")
           << QStringLiteral("  FROM itens i")
           << QStringLiteral("  JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao")
-          << QStringLiteral("  LEFT JOIN produtos p ON p.idProduto = i.idProduto")
-          << QStringLiteral(" WHERE ") + cond;
+          << QStringLiteral("  LEFT JOIN produtos p ON p.idProduto = i.idProduto") << QStringLiteral(" WHERE ") + cond;
     if (f.IdProduto) {
         r.SQL << QStringLiteral("   AND i.idProduto = :idProduto");
     }
@@ -154,8 +151,7 @@ QString CabecalhoResumoMovimentacao()
            QStringLiteral("SALDO").rightJustified(16, QLatin1Char(' '));
 }
 
-QString LinhaResumoMovimentacao(qint64 idProduto, const QString &nome, Currency entrada, Currency saida,
-                                Currency saldo)
+QString LinhaResumoMovimentacao(qint64 idProduto, const QString &nome, Currency entrada, Currency saida, Currency saldo)
 {
     return (QString::number(idProduto) + QLatin1Char('-') + nome).leftJustified(52, QLatin1Char(' ')) +
            QStringLiteral("  ") + UMovimentacaoAnalitico_Numero(entrada) + QStringLiteral("  ") +

@@ -37,14 +37,12 @@ TSqlRelatorio SqlTributacaoPisCofins(const QString &modoMov, const QString &cstP
     r.Parametros.insert(QStringLiteral("cstPis"), cstPis);
     r.SQL << QStringLiteral("SELECT i.idProduto, CONCAT(i.idProduto, ' - ', COALESCE(p.nome, '')) AS produto,")
           << QStringLiteral("       COALESCE(p.ncm, '') AS ncm, SUM(COALESCE(i.qtde, 0)) AS qtde,")
-          << QStringLiteral("       SUM(COALESCE(i.subTotal, 0)) AS subTotal")
-          << QStringLiteral("  FROM itens i")
+          << QStringLiteral("       SUM(COALESCE(i.subTotal, 0)) AS subTotal") << QStringLiteral("  FROM itens i")
           << QStringLiteral("  JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao")
           << QStringLiteral("  LEFT JOIN produtos p ON p.idProduto = i.idProduto")
           << QStringLiteral(" WHERE m.modoMov = :modoMov AND m.stMov = 'E' AND i.cstPIS = :cstPis")
           << QStringLiteral("   AND ") + URelatoriosFiscais_Periodo(r, inicio, fim)
-          << QStringLiteral(" GROUP BY i.idProduto, p.nome, p.ncm")
-          << QStringLiteral(" ORDER BY i.idProduto");
+          << QStringLiteral(" GROUP BY i.idProduto, p.nome, p.ncm") << QStringLiteral(" ORDER BY i.idProduto");
     return r;
 }
 
@@ -53,8 +51,7 @@ TSqlRelatorio SqlTotalPorCfop(const std::optional<QString> &cfop, const QDate &i
     TSqlRelatorio r;
     r.SQL << QStringLiteral("SELECT c.codCfop, CONCAT(c.codCfop, ' - ', COALESCE(c.descricao, '')) AS cfop,")
           << QStringLiteral("       SUM(%1) AS valor").arg(QLatin1String(URelatoriosFiscais_ValorItem))
-          << QStringLiteral("  FROM cfops c")
-          << QStringLiteral("  JOIN itens i ON i.codCfop = c.codCfop")
+          << QStringLiteral("  FROM cfops c") << QStringLiteral("  JOIN itens i ON i.codCfop = c.codCfop")
           << QStringLiteral("  JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao")
           << QStringLiteral(" WHERE m.stMov = 'E' AND ") + URelatoriosFiscais_Periodo(r, inicio, fim);
     if (cfop) {
@@ -100,8 +97,7 @@ TSqlRelatorio SqlTotalPorCst(const TFiltroTotalCst &f)
     TSqlRelatorio r;
     r.SQL << QStringLiteral("SELECT i.cstICMS AS codCst,")
           << QStringLiteral("       SUM(COALESCE(i.subTotal, 0) + COALESCE(i.valFrete, 0) + COALESCE(i.valSeguro, 0) +")
-          << QStringLiteral("           COALESCE(i.valOutrasDespesas, 0)) AS valor")
-          << QStringLiteral("  FROM itens i")
+          << QStringLiteral("           COALESCE(i.valOutrasDespesas, 0)) AS valor") << QStringLiteral("  FROM itens i")
           << QStringLiteral("  JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao")
           << QStringLiteral(" WHERE i.cstICMS IS NOT NULL AND i.cstICMS <> '' AND ") + URelatoriosFiscais_CondCst(r, f);
     if (!f.Cst.isEmpty()) {
@@ -137,14 +133,13 @@ TSqlRelatorio SqlItensDaNotaPorProduto(qint64 idMovimentacao)
     r.SQL << QStringLiteral("SELECT i.idProduto, CONCAT(i.idProduto, ' - ', COALESCE(p.nome, '')) AS produto,")
           << QStringLiteral("       COALESCE(p.ncm, '') AS ncm, SUM(COALESCE(i.qtde, 0)) AS qtde,")
           << QStringLiteral("       IF(SUM(COALESCE(i.qtde, 0)) = 0, MAX(COALESCE(i.valUn, 0)),")
-          << QStringLiteral("          ROUND(SUM(COALESCE(i.qtde, 0) * COALESCE(i.valUn, 0)) / SUM(COALESCE(i.qtde, 0)), 4)) "
-                            "AS valUn,")
+          << QStringLiteral(
+                 "          ROUND(SUM(COALESCE(i.qtde, 0) * COALESCE(i.valUn, 0)) / SUM(COALESCE(i.qtde, 0)), 4)) "
+                 "AS valUn,")
           << QStringLiteral("       SUM(%1) AS valor").arg(QLatin1String(URelatoriosFiscais_ValorItem))
-          << QStringLiteral("  FROM itens i")
-          << QStringLiteral("  LEFT JOIN produtos p ON p.idProduto = i.idProduto")
+          << QStringLiteral("  FROM itens i") << QStringLiteral("  LEFT JOIN produtos p ON p.idProduto = i.idProduto")
           << QStringLiteral(" WHERE i.idMovimentacao = :idMovimentacao")
-          << QStringLiteral(" GROUP BY i.idProduto, p.nome, p.ncm")
-          << QStringLiteral(" ORDER BY i.idProduto");
+          << QStringLiteral(" GROUP BY i.idProduto, p.nome, p.ncm") << QStringLiteral(" ORDER BY i.idProduto");
     return r;
 }
 
@@ -178,7 +173,8 @@ TSqlRelatorio SqlProdutosTributacao(const TFiltroProdutosTributacao &f)
     r.SQL << QStringLiteral("SELECT p.idProduto, p.nome, CONCAT(LPAD(p.idProduto, 8, '0'), ' - ', p.nome) AS Produto,")
           << QStringLiteral("       IF(g.idgrupoProduto IS NULL, '', CONCAT(LPAD(g.idgrupoProduto, 3, '0'), ' - ', "
                             "COALESCE(g.descricao, ''))) AS Grupo,")
-          << QStringLiteral("       p.idgrupoProduto, g.descricao, p.status, p.ncm, p.un, p.cstICMS, p.pRedICMS, p.pICMS,")
+          << QStringLiteral(
+                 "       p.idgrupoProduto, g.descricao, p.status, p.ncm, p.un, p.cstICMS, p.pRedICMS, p.pICMS,")
           << QStringLiteral("       p.pAgrICMSST, p.pRedICMSST, p.pICMSST, p.cstPIS, p.pPIS, p.natReceitaPIS,")
           << QStringLiteral("       p.cstCOFINS, p.pCOFINS, p.natReceitaCOFINS, p.valCompra, %1 AS valVenda").arg(preco)
           << QStringLiteral("  FROM produtos p")

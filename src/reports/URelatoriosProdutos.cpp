@@ -27,8 +27,9 @@ TSqlRelatorio SqlProdutoEstoqueMinimo(std::optional<qint64> idFornecedor)
     r.SQL << QStringLiteral("SELECT p.idProduto, CONCAT(LPAD(p.idProduto, 9, '0'), ' - ', p.nome) AS Produto,")
           << QStringLiteral("       p.EstoqueMin, p.valCompra, pe.estoque,")
           << QStringLiteral("       COALESCE(p.EstoqueMin, 0) - COALESCE(pe.estoque, 0) AS FaltaEstoque,")
-          << QStringLiteral("       ROUND((COALESCE(p.EstoqueMin, 0) - COALESCE(pe.estoque, 0)) * COALESCE(p.valCompra, 0), "
-                            "4) AS FaltaPreco,")
+          << QStringLiteral(
+                 "       ROUND((COALESCE(p.EstoqueMin, 0) - COALESCE(pe.estoque, 0)) * COALESCE(p.valCompra, 0), "
+                 "4) AS FaltaPreco,")
           << QStringLiteral("       COALESCE(f.razaoSocial, 'SEM FORNECEDOR') AS Fornecedor, f.tel")
           << QStringLiteral("  FROM produtos p")
           << QStringLiteral("  JOIN produtos_estoque pe ON pe.idProduto = p.idProduto")
@@ -68,8 +69,7 @@ TSqlRelatorio SqlComposicao(std::optional<qint32> idGrupo, std::optional<qint64>
 {
     TSqlRelatorio r;
     r.SQL << QStringLiteral("SELECT p.idProduto, CONCAT(LPAD(p.idProduto, 13, '0'), ' - ', p.nome) AS Produto,")
-          << QStringLiteral("       p.valAquisicao, p.valVenda")
-          << QStringLiteral("  FROM produtos p")
+          << QStringLiteral("       p.valAquisicao, p.valVenda") << QStringLiteral("  FROM produtos p")
           << QStringLiteral(" WHERE p.status = 'A' AND COALESCE(p.tpManufatura, '') <> 'T'");
     if (idGrupo) {
         r.Parametros.insert(QStringLiteral("idGrupo"), *idGrupo);
@@ -93,8 +93,7 @@ TSqlRelatorio SqlComponentes(qint64 idComposto)
           << QStringLiteral("       ROUND(COALESCE(c.qtde, 0) * COALESCE(p.valAquisicao, 0), 4) AS subTotal")
           << QStringLiteral("  FROM composicao c")
           << QStringLiteral("  LEFT JOIN produtos p ON p.idProduto = c.idComponente")
-          << QStringLiteral(" WHERE c.idComposto = :idComposto")
-          << QStringLiteral(" ORDER BY c.idComponente");
+          << QStringLiteral(" WHERE c.idComposto = :idComposto") << QStringLiteral(" ORDER BY c.idComponente");
     return r;
 }
 
@@ -107,11 +106,13 @@ TSqlRelatorio SqlSaidaPorSetor(std::optional<qint32> idSetor, const QDate &inici
     r.SQL << QStringLiteral("SELECT st.nome AS Setor, st.idSetor, si.idProduto,")
           << QStringLiteral("       CONCAT(si.idProduto, ' - ', COALESCE(p.nome, '')) AS Produto, p.nome,")
           << QStringLiteral("       MAX(s.idSolicitacao) AS idSolicitacao, SUM(COALESCE(si.qtde, 0)) AS Qtde,")
-          << QStringLiteral("       p.valCompra, ROUND(SUM(COALESCE(si.qtde, 0)) * COALESCE(p.valCompra, 0), 4) AS SubTotal,")
+          << QStringLiteral(
+                 "       p.valCompra, ROUND(SUM(COALESCE(si.qtde, 0)) * COALESCE(p.valCompra, 0), 4) AS SubTotal,")
           << QStringLiteral("       MAX(s.dtResposta) AS dtResposta,")
-          << QStringLiteral("       SUBSTRING_INDEX(GROUP_CONCAT(CONCAT(s.idSolicitante, ' - ', COALESCE(s.nomeSolicitante, "
-                            "'')) ORDER BY s.dtResposta DESC, s.idSolicitacao DESC SEPARATOR '\\n'), '\\n', 1) AS "
-                            "Solicitante")
+          << QStringLiteral(
+                 "       SUBSTRING_INDEX(GROUP_CONCAT(CONCAT(s.idSolicitante, ' - ', COALESCE(s.nomeSolicitante, "
+                 "'')) ORDER BY s.dtResposta DESC, s.idSolicitacao DESC SEPARATOR '\\n'), '\\n', 1) AS "
+                 "Solicitante")
           << QStringLiteral("  FROM solicitacao_itens si")
           << QStringLiteral("  JOIN solicitacao s ON s.idSolicitacao = si.idSolicitacao")
           << QStringLiteral("  JOIN acesso_operadores o ON o.idOperador = s.idSolicitante")
@@ -136,8 +137,7 @@ TSqlRelatorio SqlCustoVeiculo(const QString &codContasCaixa, const QDateTime &in
     r.Parametros.insert(QStringLiteral("inicio"), inicio);
     r.Parametros.insert(QStringLiteral("fim"), fim);
     r.SQL << QStringLiteral("SELECT l.idLivroCaixa, l.dtLancamento, l.historico, l.leitura, l.valor")
-          << QStringLiteral("  FROM livro_caixa l")
-          << QStringLiteral(" WHERE LOCATE(:conta, l.codContasCaixa) > 0")
+          << QStringLiteral("  FROM livro_caixa l") << QStringLiteral(" WHERE LOCATE(:conta, l.codContasCaixa) > 0")
           << QStringLiteral("   AND l.dtLancamento BETWEEN :inicio AND :fim")
           << QStringLiteral(" ORDER BY l.dtLancamento, l.leitura, l.historico");
     return r;

@@ -9,8 +9,8 @@
 #include "ImpressaoQt.h"
 #include "RelatoriosTelaTeste.h"
 
-#include <QFile>
 #include "shell/UVariaveisGlobais.h"
+#include <QFile>
 
 namespace RelatoriosTeste {
 

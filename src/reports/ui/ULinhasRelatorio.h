@@ -26,7 +26,7 @@ struct TLinhaRelatorio
 {
     const TColunasLinha *Colunas = nullptr; // none: the cells joined, from the left
     QStringList Celulas;
-    bool Cinza = false;   // shaded light grey
+    bool Cinza = false; // shaded light grey
     bool Negrito = false;
     bool Riscado = false; // struck out (a cancelled item)
     bool Mono = false;    // a monospaced text line

@@ -37,10 +37,10 @@ TrptComposicao::TrptComposicao(QWidget *parent) : TrptGerencial({}, parent)
     cbGrupo->setObjectName(QStringLiteral("cbGrupo"));
     QStringList grupos{QStringLiteral("- Todos")};
     if (DM1 && DM1->ZConnection->Connected()) {
-        grupos = ListFromQuery(DM1->ZConnection->Db(),
-                               QStringLiteral("SELECT idgrupoProduto, descricao FROM grupo_produtos ORDER BY idgrupoProduto"),
-                               QStringLiteral("idgrupoProduto"), false, QStringLiteral("Todos"),
-                               QStringLiteral("descricao"));
+        grupos = ListFromQuery(
+            DM1->ZConnection->Db(),
+            QStringLiteral("SELECT idgrupoProduto, descricao FROM grupo_produtos ORDER BY idgrupoProduto"),
+            QStringLiteral("idgrupoProduto"), false, QStringLiteral("Todos"), QStringLiteral("descricao"));
     }
     cbGrupo->SetItems(grupos);
     cbGrupo->SetItemIndex(0);
@@ -103,10 +103,11 @@ void TrptComposicao::BtnPrintClick()
             TDataSet mestre(zqMestre->Connection());
             AbrirSqlRelatorio(mestre, SqlComposicao(grupo, produto));
             for (mestre.First(); !mestre.Eof(); mestre.Next()) {
-                TLinhaRelatorio linha{&UrptComposicao_Produto,
-                                      {mestre.FieldByName(QStringLiteral("Produto"))->AsString(),
-                                       UrptComposicao_M(mestre.FieldByName(QStringLiteral("valAquisicao"))->AsCurrency()),
-                                       UrptComposicao_M(mestre.FieldByName(QStringLiteral("valVenda"))->AsCurrency())}};
+                TLinhaRelatorio linha{
+                    &UrptComposicao_Produto,
+                    {mestre.FieldByName(QStringLiteral("Produto"))->AsString(),
+                     UrptComposicao_M(mestre.FieldByName(QStringLiteral("valAquisicao"))->AsCurrency()),
+                     UrptComposicao_M(mestre.FieldByName(QStringLiteral("valVenda"))->AsCurrency())}};
                 linha.Negrito = true;
                 m_linhas << linha;
                 TLinhaRelatorio cab{&UrptComposicao_Componente,
@@ -126,12 +127,12 @@ void TrptComposicao::BtnPrintClick()
                     ++n;
                     qtde += q;
                     total += s;
-                    m_linhas << TLinhaRelatorio{&UrptComposicao_Componente,
-                                                {itens.FieldByName(QStringLiteral("Produto"))->AsString(),
-                                                 UrptComposicao_M(q),
-                                                 UrptComposicao_M(itens.FieldByName(QStringLiteral("valAquisicao"))->AsCurrency()),
-                                                 UrptComposicao_M(s)},
-                                                cinza};
+                    m_linhas << TLinhaRelatorio{
+                        &UrptComposicao_Componente,
+                        {itens.FieldByName(QStringLiteral("Produto"))->AsString(), UrptComposicao_M(q),
+                         UrptComposicao_M(itens.FieldByName(QStringLiteral("valAquisicao"))->AsCurrency()),
+                         UrptComposicao_M(s)},
+                        cinza};
                     cinza = !cinza;
                 }
                 gZebrado = cinza;

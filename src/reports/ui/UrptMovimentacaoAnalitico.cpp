@@ -46,7 +46,7 @@ TLinhaRelatorio UrptMovimentacaoAnalitico_Cab(const TColunasLinha &c, const QStr
 
 QStringList UrptMovimentacaoAnalitico_Valores(const TTotaisMovimento &t)
 {
-    return {t.TotalBruto.toBrazilian(2), t.BcIcms.toBrazilian(2), t.ValIcms.toBrazilian(2),
+    return {t.TotalBruto.toBrazilian(2), t.BcIcms.toBrazilian(2),   t.ValIcms.toBrazilian(2),
             t.OutrDesp.toBrazilian(2),   t.Desconto.toBrazilian(2), t.ValorTotal.toBrazilian(2)};
 }
 
@@ -96,8 +96,9 @@ TrptMovimentacaoAnalitico::TrptMovimentacaoAnalitico(QWidget *parent) : TrptGere
             especies << QLatin1Char('[') + q.Fields(0)->AsString() + QLatin1Char(']');
         }
         const QSqlDatabase db = DM1->ZConnection->Db();
-        naturezas = ListFromQuery(db, QStringLiteral("SELECT idNatOp, descricao FROM nat_op ORDER BY descricao"),
-                                  QStringLiteral("idNatOp"), false, QStringLiteral("Todas"), QStringLiteral("descricao"));
+        naturezas =
+            ListFromQuery(db, QStringLiteral("SELECT idNatOp, descricao FROM nat_op ORDER BY descricao"),
+                          QStringLiteral("idNatOp"), false, QStringLiteral("Todas"), QStringLiteral("descricao"));
         tipos = ListFromQuery(db, QStringLiteral("SELECT codTipoPg, descricao FROM tipo_pg ORDER BY codTipoPg"),
                               QStringLiteral("codTipoPg"), false, QStringLiteral("Todas"), QStringLiteral("descricao"));
     }
@@ -135,7 +136,8 @@ void TrptMovimentacaoAnalitico::btnDestinatarioClick()
         "Complemento, p.cep AS cep, p.tel AS Telefone, p.email AS `e-mail`");
     Buscar("btnDestinatarioClick", QStringLiteral("Lista auxiliar de Clientes/Fornecedores"),
            {
-               QStringLiteral("SELECT * FROM (SELECT 0 AS ID, '' AS Tipo, ' Todos' AS `Razão Social`, '' AS `CPF / CNPJ`,"),
+               QStringLiteral(
+                   "SELECT * FROM (SELECT 0 AS ID, '' AS Tipo, ' Todos' AS `Razão Social`, '' AS `CPF / CNPJ`,"),
                QStringLiteral("       '' AS `RG / IE`, '' AS `Cod. País`, '' AS `País`, '' AS UF, '' AS Cidade,"),
                QStringLiteral("       '' AS `Cod. Cidade`, '' AS Bairro, '' AS Logradouro, '' AS `Número`,"),
                QStringLiteral("       '' AS Complemento, '' AS cep, '' AS Telefone, '' AS `e-mail`"),
@@ -147,7 +149,8 @@ void TrptMovimentacaoAnalitico::btnDestinatarioClick()
                QStringLiteral("   AND (p.idPessoa LIKE '%%' OR p.razaoSocial LIKE '%%' OR p.cpfCnpj LIKE '%%'"),
                QStringLiteral("     OR p.rgIe LIKE '%%' OR pa.pais LIKE '%%' OR c.uf LIKE '%%' OR c.cidade LIKE '%%'"),
                QStringLiteral("     OR p.bairro LIKE '%%' OR p.logradouro LIKE '%%' OR p.numero LIKE '%%'"),
-               QStringLiteral("     OR p.complemento LIKE '%%' OR p.cep LIKE '%%' OR p.tel LIKE '%%' OR p.email LIKE '%%')"),
+               QStringLiteral(
+                   "     OR p.complemento LIKE '%%' OR p.cep LIKE '%%' OR p.tel LIKE '%%' OR p.email LIKE '%%')"),
                QStringLiteral(") b ORDER BY ID"),
            },
            [this](TDataSet &q) { MostrarCodigo(edtPessoa, q, QStringLiteral("ID"), QStringLiteral("Razão Social")); });
@@ -155,22 +158,23 @@ void TrptMovimentacaoAnalitico::btnDestinatarioClick()
 
 void TrptMovimentacaoAnalitico::btnProdutosClick()
 {
-    Buscar("btnProdutosClick", QStringLiteral("Lista auxiliar de Produtos"),
-           {
-               QStringLiteral("SELECT * FROM (SELECT 0 AS ID, '' AS tipo, '' AS `Cod. Barras`, 'Todos' AS Nome,"),
-               QStringLiteral("       '' AS `Unid.`, NULL AS `Val. Venda`, NULL AS Estoque, '' AS `Referência`,"),
-               QStringLiteral("       '' AS grupo, '' AS cstICMS, NULL AS vAquisicao, NULL AS pICMS, NULL AS Custo"),
-               QStringLiteral("UNION ALL SELECT p.idProduto, g.tipo, p.codBarras, p.nome, p.un, p.valVenda, pe.estoque,"),
-               QStringLiteral("       p.referencia, g.descricao, p.cstICMS, p.valAquisicao, p.pICMS, p.custo"),
-               QStringLiteral("  FROM produtos p"),
-               QStringLiteral("  JOIN produtos_estoque pe ON pe.idProduto = p.idProduto"),
-               QStringLiteral("  LEFT JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto"),
-               QStringLiteral(" WHERE p.status = 'A'"),
-               QStringLiteral("   AND (p.idProduto LIKE '%%' OR p.nome LIKE '%%' OR p.codBarras LIKE '%%'"),
-               QStringLiteral("     OR p.referencia LIKE '%%' OR g.descricao LIKE '%%')"),
-               QStringLiteral(") b ORDER BY ID"),
-           },
-           [this](TDataSet &q) { MostrarCodigo(edtProdutos, q, QStringLiteral("ID"), QStringLiteral("Nome")); });
+    Buscar(
+        "btnProdutosClick", QStringLiteral("Lista auxiliar de Produtos"),
+        {
+            QStringLiteral("SELECT * FROM (SELECT 0 AS ID, '' AS tipo, '' AS `Cod. Barras`, 'Todos' AS Nome,"),
+            QStringLiteral("       '' AS `Unid.`, NULL AS `Val. Venda`, NULL AS Estoque, '' AS `Referência`,"),
+            QStringLiteral("       '' AS grupo, '' AS cstICMS, NULL AS vAquisicao, NULL AS pICMS, NULL AS Custo"),
+            QStringLiteral("UNION ALL SELECT p.idProduto, g.tipo, p.codBarras, p.nome, p.un, p.valVenda, pe.estoque,"),
+            QStringLiteral("       p.referencia, g.descricao, p.cstICMS, p.valAquisicao, p.pICMS, p.custo"),
+            QStringLiteral("  FROM produtos p"),
+            QStringLiteral("  JOIN produtos_estoque pe ON pe.idProduto = p.idProduto"),
+            QStringLiteral("  LEFT JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto"),
+            QStringLiteral(" WHERE p.status = 'A'"),
+            QStringLiteral("   AND (p.idProduto LIKE '%%' OR p.nome LIKE '%%' OR p.codBarras LIKE '%%'"),
+            QStringLiteral("     OR p.referencia LIKE '%%' OR g.descricao LIKE '%%')"),
+            QStringLiteral(") b ORDER BY ID"),
+        },
+        [this](TDataSet &q) { MostrarCodigo(edtProdutos, q, QStringLiteral("ID"), QStringLiteral("Nome")); });
 }
 
 void TrptMovimentacaoAnalitico::BtnPrintClick()
@@ -253,15 +257,16 @@ void TrptMovimentacaoAnalitico::BtnPrintClick()
                                         gZebrado};
             gZebrado = !gZebrado;
             if (analitico) {
-                m_linhas << UrptMovimentacaoAnalitico_Cab(
-                    UrptMovimentacaoAnalitico_Item,
-                    {QStringLiteral("Item"), QStringLiteral("Cod.Prod"), QStringLiteral("Nome do Produto"),
-                     QStringLiteral("UN"), QStringLiteral("Qtde"), QStringLiteral("Val. Unit"),
-                     QStringLiteral("Sub. Total")});
+                m_linhas << UrptMovimentacaoAnalitico_Cab(UrptMovimentacaoAnalitico_Item,
+                                                          {QStringLiteral("Item"), QStringLiteral("Cod.Prod"),
+                                                           QStringLiteral("Nome do Produto"), QStringLiteral("UN"),
+                                                           QStringLiteral("Qtde"), QStringLiteral("Val. Unit"),
+                                                           QStringLiteral("Sub. Total")});
                 TDataSet itens(con);
                 AbrirSqlRelatorio(itens, SqlItensMovimentacaoAnalitica(id, f.IdProduto));
                 for (itens.First(); !itens.Eof(); itens.Next()) {
-                    const bool cancelado = itens.FieldByName(QStringLiteral("cancelado"))->AsString() == QLatin1String("S");
+                    const bool cancelado =
+                        itens.FieldByName(QStringLiteral("cancelado"))->AsString() == QLatin1String("S");
                     if (porItens && !cancelado) {
                         Totais.Adicionar(modo, {UrptMovimentacaoAnalitico_V(itens, "subTotal"),
                                                 UrptMovimentacaoAnalitico_V(itens, "bcICMS"),
@@ -283,11 +288,11 @@ void TrptMovimentacaoAnalitico::BtnPrintClick()
                 }
             }
             if (pagamentos) {
-                m_linhas << UrptMovimentacaoAnalitico_Cab(
-                    UrptMovimentacaoAnalitico_Pgto,
-                    {QStringLiteral("Conta"), QStringLiteral("Parcela"), QStringLiteral("Dt. Vencimento"),
-                     QStringLiteral("Valor"), QStringLiteral("Dt. Baixa"), QStringLiteral("V. Pago"),
-                     QStringLiteral("Forma Pgto.")});
+                m_linhas << UrptMovimentacaoAnalitico_Cab(UrptMovimentacaoAnalitico_Pgto,
+                                                          {QStringLiteral("Conta"), QStringLiteral("Parcela"),
+                                                           QStringLiteral("Dt. Vencimento"), QStringLiteral("Valor"),
+                                                           QStringLiteral("Dt. Baixa"), QStringLiteral("V. Pago"),
+                                                           QStringLiteral("Forma Pgto.")});
                 TDataSet contas(con);
                 AbrirSqlRelatorio(contas, SqlPagamentosMovimentacao(id));
                 for (contas.First(); !contas.Eof(); contas.Next()) {
@@ -306,17 +311,19 @@ void TrptMovimentacaoAnalitico::BtnPrintClick()
             TLinhaRelatorio regua;
             regua.Regua = true;
             m_linhas << regua;
-            m_linhas << UrptMovimentacaoAnalitico_Cab(
-                UrptMovimentacaoAnalitico_Mov,
-                {QString(), QString(), QString(), QString(), QString(), QStringLiteral("TOTAL BRUTO"),
-                 QStringLiteral("BC ICMS"), QStringLiteral("VAL ICMS"), QStringLiteral("OUTR. DESP."),
-                 QStringLiteral("DESCONTO"), QStringLiteral("VALOR TOTAL")});
-            m_linhas << TLinhaRelatorio{&UrptMovimentacaoAnalitico_Mov,
-                                        QStringList{QString(), QStringLiteral("ENTRADA"), QString(), QString(), QString()} +
-                                            UrptMovimentacaoAnalitico_Valores(Totais.Entrada)};
-            m_linhas << TLinhaRelatorio{&UrptMovimentacaoAnalitico_Mov,
-                                        QStringList{QString(), QStringLiteral("SAÍDA"), QString(), QString(), QString()} +
-                                            UrptMovimentacaoAnalitico_Valores(Totais.Saida)};
+            m_linhas << UrptMovimentacaoAnalitico_Cab(UrptMovimentacaoAnalitico_Mov,
+                                                      {QString(), QString(), QString(), QString(), QString(),
+                                                       QStringLiteral("TOTAL BRUTO"), QStringLiteral("BC ICMS"),
+                                                       QStringLiteral("VAL ICMS"), QStringLiteral("OUTR. DESP."),
+                                                       QStringLiteral("DESCONTO"), QStringLiteral("VALOR TOTAL")});
+            m_linhas << TLinhaRelatorio{
+                &UrptMovimentacaoAnalitico_Mov,
+                QStringList{QString(), QStringLiteral("ENTRADA"), QString(), QString(), QString()} +
+                    UrptMovimentacaoAnalitico_Valores(Totais.Entrada)};
+            m_linhas << TLinhaRelatorio{
+                &UrptMovimentacaoAnalitico_Mov,
+                QStringList{QString(), QStringLiteral("SAÍDA"), QString(), QString(), QString()} +
+                    UrptMovimentacaoAnalitico_Valores(Totais.Saida)};
             if (cbResumo->isChecked()) {
                 TLinhaRelatorio titulo{nullptr, {QStringLiteral("Resumo")}};
                 titulo.Negrito = true;

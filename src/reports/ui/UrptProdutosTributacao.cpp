@@ -56,7 +56,8 @@ void UrptProdutosTributacao_Par(QPainter &p, const QRectF &r, const TReportDesen
     p.setFont(info.Fonte(7.5, true));
     const QRectF a(r.left() + x, r.top() + y, 80, 4.5);
     p.drawText(a, int(Qt::AlignLeft | Qt::AlignVCenter), rotulo);
-    const double w = QFontMetricsF(info.Fonte(7.5, true), info.Dispositivo).horizontalAdvance(rotulo + QLatin1Char(' '));
+    const double w =
+        QFontMetricsF(info.Fonte(7.5, true), info.Dispositivo).horizontalAdvance(rotulo + QLatin1Char(' '));
     p.setFont(info.Fonte(7.5));
     p.drawText(QRectF(a.left() + w, a.top(), 90, 4.5), int(Qt::AlignLeft | Qt::AlignVCenter), valor);
 }
@@ -100,11 +101,12 @@ TrptProdutosTributacao::TrptProdutosTributacao(QWidget *parent) : TrptGerencial(
     QStringList tabelas{QStringLiteral("- Padrão")};
     if (DM1 && DM1->ZConnection->Connected()) {
         const QSqlDatabase db = DM1->ZConnection->Db();
-        grupos = ListFromQuery(db, QStringLiteral("SELECT idgrupoProduto, descricao FROM grupo_produtos ORDER BY descricao"),
-                               QStringLiteral("idgrupoProduto"), false, QStringLiteral("Todos"),
-                               QStringLiteral("descricao"));
-        tabelas = ListFromQuery(db, QStringLiteral("SELECT idTabelaPreco, nome FROM tabela_precos ORDER BY idTabelaPreco"),
-                                QStringLiteral("idTabelaPreco"), false, QStringLiteral("Padrão"), QStringLiteral("nome"));
+        grupos = ListFromQuery(
+            db, QStringLiteral("SELECT idgrupoProduto, descricao FROM grupo_produtos ORDER BY descricao"),
+            QStringLiteral("idgrupoProduto"), false, QStringLiteral("Todos"), QStringLiteral("descricao"));
+        tabelas =
+            ListFromQuery(db, QStringLiteral("SELECT idTabelaPreco, nome FROM tabela_precos ORDER BY idTabelaPreco"),
+                          QStringLiteral("idTabelaPreco"), false, QStringLiteral("Padrão"), QStringLiteral("nome"));
     }
     cbGrupoProduto->SetItems(grupos);
     cbGrupoProduto->SetItemIndex(0);
@@ -121,14 +123,18 @@ TrptProdutosTributacao::TrptProdutosTributacao(QWidget *parent) : TrptGerencial(
         [](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
             const TReportRow &l = info.Row;
             p.setPen(QPen(Qt::black, 0));
-            UrptProdutosTributacao_Par(p, r, info, 0, 0, QStringLiteral("Produto:"), UrptProdutosTributacao_T(l, "Produto"));
-            UrptProdutosTributacao_Par(p, r, info, 120, 0, QStringLiteral("Grupo:"), UrptProdutosTributacao_T(l, "Grupo"));
+            UrptProdutosTributacao_Par(p, r, info, 0, 0, QStringLiteral("Produto:"),
+                                       UrptProdutosTributacao_T(l, "Produto"));
+            UrptProdutosTributacao_Par(p, r, info, 120, 0, QStringLiteral("Grupo:"),
+                                       UrptProdutosTributacao_T(l, "Grupo"));
             UrptProdutosTributacao_Par(p, r, info, 0, 4.5, QStringLiteral("Un:"), UrptProdutosTributacao_T(l, "un"));
             UrptProdutosTributacao_Par(p, r, info, 30, 4.5, QStringLiteral("NCM:"), UrptProdutosTributacao_T(l, "ncm"));
-            UrptProdutosTributacao_Par(p, r, info, 80, 4.5, QStringLiteral("Val. Compra:"),
-                                       Currency::fromSql(l[QStringLiteral("valCompra")].toString()).toBrazilian(3, true));
-            UrptProdutosTributacao_Par(p, r, info, 140, 4.5, QStringLiteral("Val. Venda:"),
-                                       Currency::fromSql(l[QStringLiteral("valVenda")].toString()).toBrazilian(2, true));
+            UrptProdutosTributacao_Par(
+                p, r, info, 80, 4.5, QStringLiteral("Val. Compra:"),
+                Currency::fromSql(l[QStringLiteral("valCompra")].toString()).toBrazilian(3, true));
+            UrptProdutosTributacao_Par(
+                p, r, info, 140, 4.5, QStringLiteral("Val. Venda:"),
+                Currency::fromSql(l[QStringLiteral("valVenda")].toString()).toBrazilian(2, true));
             p.setFont(info.Fonte(8, true));
             p.drawText(QRectF(r.left(), r.top() + 9, 60, 4.5), int(Qt::AlignLeft | Qt::AlignVCenter),
                        QStringLiteral("Tributação"));
@@ -136,7 +142,8 @@ TrptProdutosTributacao::TrptProdutosTributacao(QWidget *parent) : TrptGerencial(
             const double y2 = 18;
             UrptProdutosTributacao_Par(p, r, info, 0, y1, QStringLiteral("CST ICMS/CSOSN:"),
                                        UrptProdutosTributacao_T(l, "cstICMS"));
-            UrptProdutosTributacao_Par(p, r, info, 45, y1, QStringLiteral("ICMS %:"), UrptProdutosTributacao_Taxa(l, "pICMS"));
+            UrptProdutosTributacao_Par(p, r, info, 45, y1, QStringLiteral("ICMS %:"),
+                                       UrptProdutosTributacao_Taxa(l, "pICMS"));
             UrptProdutosTributacao_Par(p, r, info, 80, y1, QStringLiteral("Red. ICMS %:"),
                                        UrptProdutosTributacao_Taxa(l, "pRedICMS"));
             UrptProdutosTributacao_Par(p, r, info, 120, y1, QStringLiteral("ICMS ST %:"),
@@ -145,8 +152,10 @@ TrptProdutosTributacao::TrptProdutosTributacao(QWidget *parent) : TrptGerencial(
                                        UrptProdutosTributacao_Taxa(l, "pAgrICMSST"));
             UrptProdutosTributacao_Par(p, r, info, 210, y1, QStringLiteral("Red. ICMS ST %:"),
                                        UrptProdutosTributacao_Taxa(l, "pRedICMSST"));
-            UrptProdutosTributacao_Par(p, r, info, 0, y2, QStringLiteral("CST PIS:"), UrptProdutosTributacao_T(l, "cstPIS"));
-            UrptProdutosTributacao_Par(p, r, info, 30, y2, QStringLiteral("PIS %:"), UrptProdutosTributacao_Taxa(l, "pPIS"));
+            UrptProdutosTributacao_Par(p, r, info, 0, y2, QStringLiteral("CST PIS:"),
+                                       UrptProdutosTributacao_T(l, "cstPIS"));
+            UrptProdutosTributacao_Par(p, r, info, 30, y2, QStringLiteral("PIS %:"),
+                                       UrptProdutosTributacao_Taxa(l, "pPIS"));
             UrptProdutosTributacao_Par(p, r, info, 60, y2, QStringLiteral("Nat. Receita PIS:"),
                                        UrptProdutosTributacao_T(l, "natReceitaPIS"));
             UrptProdutosTributacao_Par(p, r, info, 110, y2, QStringLiteral("CST COFINS:"),
@@ -166,7 +175,8 @@ TrptProdutosTributacao::TrptProdutosTributacao(QWidget *parent) : TrptGerencial(
 
 void TrptProdutosTributacao::habilitarFiltros(bool sim)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{cbGrupoProduto, edNCM, bitNCM, cbStatus, cbICMS, cbPIS, cbCOFINS}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{cbGrupoProduto, edNCM, bitNCM, cbStatus, cbICMS, cbPIS, cbCOFINS}) {
         w->setEnabled(sim);
     }
 }

@@ -22,8 +22,9 @@ TrptRelacaoSimplesProduto::TrptRelacaoSimplesProduto(QWidget *parent) : TrptGere
         grupos = ListFromQuery(db, QStringLiteral("SELECT idgrupoProduto, descricao FROM grupo_produtos"),
                                QStringLiteral("idgrupoProduto"), false, QStringLiteral("Todos"),
                                QStringLiteral("descricao"));
-        tabelas = ListFromQuery(db, QStringLiteral("SELECT idTabelaPreco, nome FROM tabela_precos ORDER BY idTabelaPreco"),
-                                QStringLiteral("idTabelaPreco"), false, QStringLiteral("Padrão"), QStringLiteral("nome"));
+        tabelas =
+            ListFromQuery(db, QStringLiteral("SELECT idTabelaPreco, nome FROM tabela_precos ORDER BY idTabelaPreco"),
+                          QStringLiteral("idTabelaPreco"), false, QStringLiteral("Padrão"), QStringLiteral("nome"));
     }
     cbGrupoProdutos->SetItems(grupos);
     cbGrupoProdutos->SetItemIndex(0);
@@ -32,12 +33,14 @@ TrptRelacaoSimplesProduto::TrptRelacaoSimplesProduto(QWidget *parent) : TrptGere
     QuickRep.AddColumn(QStringLiteral("Produto"), 90, QStringLiteral("Produto"));
     QuickRep.AddColumn(QStringLiteral("Grupo"), 45, QStringLiteral("Grupo"));
     QuickRep.AddColumn(QStringLiteral("UN"), 15, QStringLiteral("un"));
-    QuickRep.AddColumn(QStringLiteral("Val. Venda"), 30, QString(), TReportFormat::Text, Qt::AlignRight | Qt::AlignVCenter)
+    QuickRep
+        .AddColumn(QStringLiteral("Val. Venda"), 30, QString(), TReportFormat::Text, Qt::AlignRight | Qt::AlignVCenter)
         .Getter = [](const TReportRow &r) {
         return QVariant(Currency::fromSql(r[QStringLiteral("valVenda")].toString()).toBrazilian(3));
     };
     QuickRep.AddResumo(
-        QStringLiteral("Qtde.:"), [](const TReportRows &, int a, int b) { return QVariant(QString::number(b < a ? 0 : b - a + 1)); },
+        QStringLiteral("Qtde.:"),
+        [](const TReportRows &, int a, int b) { return QVariant(QString::number(b < a ? 0 : b - a + 1)); },
         TReportFormat::Text);
 }
 

@@ -81,10 +81,10 @@ void TrptTotalPorCFOP::BtnPrintClick()
         TDataSet mestre(zqMestre->Connection());
         AbrirSqlRelatorio(mestre, SqlTotalPorCfop(cfop, inicio, fim));
         for (mestre.First(); !mestre.Eof(); mestre.Next()) {
-            m_linhas << TLinhaRelatorio{&UrptTotalPorCFOP_Cfop,
-                                        {mestre.FieldByName(QStringLiteral("cfop"))->AsString(),
-                                         UrptTotalPorCFOP_Valor(mestre)},
-                                        gZebrado};
+            m_linhas << TLinhaRelatorio{
+                &UrptTotalPorCFOP_Cfop,
+                {mestre.FieldByName(QStringLiteral("cfop"))->AsString(), UrptTotalPorCFOP_Valor(mestre)},
+                gZebrado};
             gZebrado = !gZebrado;
             if (!cbDetalhamento->isChecked()) {
                 continue;
@@ -96,8 +96,8 @@ void TrptTotalPorCFOP::BtnPrintClick()
             cab.Negrito = true;
             m_linhas << cab;
             TDataSet notas(zqMestre->Connection());
-            AbrirSqlRelatorio(notas, SqlNotasPorCfop(mestre.FieldByName(QStringLiteral("codCfop"))->AsString(),
-                                                     inicio, fim));
+            AbrirSqlRelatorio(notas,
+                              SqlNotasPorCfop(mestre.FieldByName(QStringLiteral("codCfop"))->AsString(), inicio, fim));
             bool cinza = false;
             for (notas.First(); !notas.Eof(); notas.Next()) {
                 m_linhas << TLinhaRelatorio{&UrptTotalPorCFOP_Nota,

@@ -106,16 +106,16 @@ void TrptTotalPorCST::BtnPrintClick()
             if (!conhecido) {
                 continue; // a code outside the catalogue is no row of the report
             }
-            m_linhas << TLinhaRelatorio{&UrptTotalPorCST_Cst, {codigo, descricao, UrptTotalPorCST_M(mestre, "valor", 2)},
-                                        gZebrado};
+            m_linhas << TLinhaRelatorio{
+                &UrptTotalPorCST_Cst, {codigo, descricao, UrptTotalPorCST_M(mestre, "valor", 2)}, gZebrado};
             gZebrado = !gZebrado;
             if (!notas) {
                 continue;
             }
             m_linhas << UrptTotalPorCST_Cab(UrptTotalPorCST_Nota,
-                                            {QStringLiteral("Moviment."), QStringLiteral("Esp."), QStringLiteral("Serie"),
-                                             QStringLiteral("Número"), QStringLiteral("Emitente/Destinatário"),
-                                             QStringLiteral("Valor")});
+                                            {QStringLiteral("Moviment."), QStringLiteral("Esp."),
+                                             QStringLiteral("Serie"), QStringLiteral("Número"),
+                                             QStringLiteral("Emitente/Destinatário"), QStringLiteral("Valor")});
             TDataSet nota(zqMestre->Connection());
             AbrirSqlRelatorio(nota, SqlNotasPorCst(codigo, f));
             bool cinzaNota = false;
@@ -132,28 +132,29 @@ void TrptTotalPorCST::BtnPrintClick()
                 if (!itens) {
                     continue;
                 }
-                m_linhas << UrptTotalPorCST_Cab(UrptTotalPorCST_Item,
-                                                {QStringLiteral("Produto"), QStringLiteral("NCM"), QStringLiteral("Qtde."),
-                                                 QStringLiteral("Val. UN"), QStringLiteral("Valor")});
+                m_linhas << UrptTotalPorCST_Cab(
+                    UrptTotalPorCST_Item, {QStringLiteral("Produto"), QStringLiteral("NCM"), QStringLiteral("Qtde."),
+                                           QStringLiteral("Val. UN"), QStringLiteral("Valor")});
                 TDataSet item(zqMestre->Connection());
-                AbrirSqlRelatorio(item,
-                                  SqlItensDaNotaPorProduto(nota.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64()));
+                AbrirSqlRelatorio(
+                    item, SqlItensDaNotaPorProduto(nota.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64()));
                 bool cinzaItem = false;
                 for (item.First(); !item.Eof(); item.Next()) {
-                    m_linhas << TLinhaRelatorio{&UrptTotalPorCST_Item,
-                                                {item.FieldByName(QStringLiteral("produto"))->AsString(),
-                                                 item.FieldByName(QStringLiteral("ncm"))->AsString(),
-                                                 UrptTotalPorCST_M(item, "qtde", 2), UrptTotalPorCST_M(item, "valUn", 3),
-                                                 UrptTotalPorCST_M(item, "valor", 2)},
-                                                cinzaItem};
+                    m_linhas << TLinhaRelatorio{
+                        &UrptTotalPorCST_Item,
+                        {item.FieldByName(QStringLiteral("produto"))->AsString(),
+                         item.FieldByName(QStringLiteral("ncm"))->AsString(), UrptTotalPorCST_M(item, "qtde", 2),
+                         UrptTotalPorCST_M(item, "valUn", 3), UrptTotalPorCST_M(item, "valor", 2)},
+                        cinzaItem};
                     cinzaItem = !cinzaItem;
                 }
             }
         }
         const qsizetype fecha = cbOperacao->currentText().indexOf(QLatin1Char(']'));
         const QString operacao = fecha < 0 ? QString() : cbOperacao->currentText().mid(fecha + 1).trimmed();
-        QuickRep.Filtro = QStringLiteral("Operação: ") + operacao + QStringLiteral(" Periodo de:") + TextoData(f.Inicio) +
-                          QStringLiteral(" a ") + TextoData(f.Fim) + QStringLiteral(" CST: ") + cbCST->currentText();
+        QuickRep.Filtro = QStringLiteral("Operação: ") + operacao + QStringLiteral(" Periodo de:") +
+                          TextoData(f.Inicio) + QStringLiteral(" a ") + TextoData(f.Fim) + QStringLiteral(" CST: ") +
+                          cbCST->currentText();
     }
     QuickRepBeforePrint();
     PrintReport(QuickRep, this, windowTitle(), true);

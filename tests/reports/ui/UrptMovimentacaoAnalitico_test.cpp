@@ -23,14 +23,14 @@ Currency C(const char *v)
 QString Linha6(const char *rotulo, const TTotaisMovimento &t)
 {
     return QString::fromUtf8(rotulo) + QLatin1Char(' ') +
-           QStringList{t.TotalBruto.toBrazilian(2), t.BcIcms.toBrazilian(2), t.ValIcms.toBrazilian(2),
-                       t.OutrDesp.toBrazilian(2), t.Desconto.toBrazilian(2), t.ValorTotal.toBrazilian(2)}
+           QStringList{t.TotalBruto.toBrazilian(2), t.BcIcms.toBrazilian(2),   t.ValIcms.toBrazilian(2),
+                       t.OutrDesp.toBrazilian(2),   t.Desconto.toBrazilian(2), t.ValorTotal.toBrazilian(2)}
                .join(QLatin1Char(' '));
 }
 
 TTotaisMovimento Soma(const TTotaisMovimento &a, const TTotaisMovimento &b)
 {
-    return {a.TotalBruto + b.TotalBruto, a.BcIcms + b.BcIcms, a.ValIcms + b.ValIcms,
+    return {a.TotalBruto + b.TotalBruto, a.BcIcms + b.BcIcms,     a.ValIcms + b.ValIcms,
             a.OutrDesp + b.OutrDesp,     a.Desconto + b.Desconto, a.ValorTotal + b.ValorTotal};
 }
 
@@ -57,7 +57,8 @@ TEST_F(RptMovimentacaoAnaliticoTest, TheEmittedNotesOfThePeriodWithTheTotalsOfEn
     TrptMovimentacaoAnalitico rpt;
     const QDate hoje = QDate::currentDate();
     EXPECT_EQ(rpt.dpInicio->dateTime(), QDateTime(QDate(hoje.year(), hoje.month(), 1), QTime(0, 0)));
-    EXPECT_EQ(rpt.dpFim->dateTime(), QDateTime(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()), QTime(23, 59, 59)));
+    EXPECT_EQ(rpt.dpFim->dateTime(),
+              QDateTime(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()), QTime(23, 59, 59)));
     EXPECT_FALSE(rpt.edtProdutos->isEnabled());
     EXPECT_FALSE(rpt.cbTipoPg->isEnabled());
     EXPECT_TRUE(rpt.cbEspecie->Items().contains(QStringLiteral("[NFCe]")));
@@ -129,10 +130,13 @@ TEST_F(RptMovimentacaoAnaliticoTest, OneProductsItemsGiveTheTotalsFromItsLiveIte
     EXPECT_EQ(LinhaS(texto, QStringLiteral("2001 CLIENTE GAMA")),
               QStringLiteral("2001 CLIENTE GAMA 10/03/2025 NFe S 94,00 82,00 14,76 0,00 0,00 96,00"));
     EXPECT_FALSE(texto.contains(QStringLiteral("2002")));
-    EXPECT_EQ(LinhaS(texto, QStringLiteral("2 402 COLEIRA K")), QStringLiteral("2 402 COLEIRA K UN 4,000 5,000 20,000"));
+    EXPECT_EQ(LinhaS(texto, QStringLiteral("2 402 COLEIRA K")),
+              QStringLiteral("2 402 COLEIRA K UN 4,000 5,000 20,000"));
     // The cancelled line is listed (struck out), the live one after it.
-    EXPECT_EQ(LinhaS(texto, QStringLiteral("3 402 COLEIRA K")), QStringLiteral("3 402 COLEIRA K UN 2,000 12,000 24,000"));
-    EXPECT_EQ(LinhaS(texto, QStringLiteral("4 402 COLEIRA K")), QStringLiteral("4 402 COLEIRA K UN 1,000 12,000 12,000"));
+    EXPECT_EQ(LinhaS(texto, QStringLiteral("3 402 COLEIRA K")),
+              QStringLiteral("3 402 COLEIRA K UN 2,000 12,000 24,000"));
+    EXPECT_EQ(LinhaS(texto, QStringLiteral("4 402 COLEIRA K")),
+              QStringLiteral("4 402 COLEIRA K UN 1,000 12,000 12,000"));
     EXPECT_FALSE(texto.contains(QStringLiteral("RACAO K")));
     const TTotaisMovimento entrada{C("4") * C("5"), C("20"), C("3.6"), C("0"), C("0"), C("4") * C("5")};
     const TTotaisMovimento saida{C("1") * C("12"), C("12"), C("2.16"), C("0"), C("0"), C("1") * C("12")};
@@ -146,7 +150,8 @@ TEST_F(RptMovimentacaoAnaliticoTest, OneProductsItemsGiveTheTotalsFromItsLiveIte
     rpt.cbDetalhamento->click();
     EXPECT_EQ(rpt.edtProdutos->text(), QStringLiteral("[0] Todos"));
     const QString todos = Imprimir(rpt);
-    EXPECT_EQ(LinhaS(todos, QStringLiteral("3 402 COLEIRA K")), QStringLiteral("3 402 COLEIRA K UN 2,000 12,000 24,000"));
+    EXPECT_EQ(LinhaS(todos, QStringLiteral("3 402 COLEIRA K")),
+              QStringLiteral("3 402 COLEIRA K UN 2,000 12,000 24,000"));
     EXPECT_EQ(LinhaS(todos, QStringLiteral("1 401 RACAO K")), QStringLiteral("1 401 RACAO K KG 10,000 10,000 100,000"));
     EXPECT_EQ(LinhaS(todos, QStringLiteral("SAÍDA")), Linha6("SAÍDA", Soma(Nota2001, Nota2002)));
 }

@@ -105,7 +105,8 @@ TEST_F(RptProdutosTest, TheSimpleListTakesInactiveProductsAtTheChosenTable)
     TrptRelacaoSimplesProduto rpt;
     rpt.show();
     rpt.cbGrupoProdutos->SetIndexByCode(QStringLiteral("13"), 0);
-    ASSERT_GT(rpt.cbGrupoProdutos->currentIndex(), 0) << rpt.cbGrupoProdutos->Items().join(QLatin1Char('|')).toStdString();
+    ASSERT_GT(rpt.cbGrupoProdutos->currentIndex(), 0)
+        << rpt.cbGrupoProdutos->Items().join(QLatin1Char('|')).toStdString();
     rpt.cbTabelaPrecos->SetItemIndex(1);
     const QString texto = Imprimir(rpt);
     ASSERT_FALSE(texto.isEmpty()) << presenter->lastText().toStdString();
@@ -144,7 +145,8 @@ TEST_F(RptProdutosTest, CompositionsWithTheCostOfTheirComponents)
     EXPECT_EQ(rpt.edtProduto->text(), QStringLiteral("[403] PETISCO K"));
     const QString um = Imprimir(rpt);
     EXPECT_FALSE(um.contains(QStringLiteral("KIT VAZIO K")));
-    EXPECT_TRUE(LinhaS(um, QStringLiteral("Grupo de Produtos:")).endsWith(QStringLiteral(" - Produto: [403] PETISCO K")));
+    EXPECT_TRUE(
+        LinhaS(um, QStringLiteral("Grupo de Produtos:")).endsWith(QStringLiteral(" - Produto: [403] PETISCO K")));
     // A third party's product is not offered; a new group puts the product back to all.
     escolha = QStringLiteral("401");
     rpt.BitBtn2->click();
@@ -168,11 +170,15 @@ TEST_F(RptProdutosTest, ConsumptionPerSectorFromAuthorisedRequests)
     const Currency limpeza = C("4") * C("5");
     const QString m = Entre(texto, QStringLiteral("MANUTENCAO K"), QStringLiteral("TOTAL GERAL"));
     const QString l = Entre(texto, QStringLiteral("LIMPEZA K"), QStringLiteral("MANUTENCAO K"));
-    EXPECT_EQ(LinhaS(m, QStringLiteral("401 - RACAO K")), QStringLiteral("20/03/2025 401 - RACAO K 5,000 10,000 50,00 31 - OP UM"));
-    EXPECT_EQ(LinhaS(m, QStringLiteral("402 - COLEIRA K")), QStringLiteral("14/03/2025 402 - COLEIRA K 4,000 5,000 20,00 32 - OP DOIS"));
-    EXPECT_EQ(LinhaS(m, QStringLiteral("TOTAL:")), QStringLiteral("TOTAL: R$") + manutencao.toFixed(2, QLatin1Char(',')));
+    EXPECT_EQ(LinhaS(m, QStringLiteral("401 - RACAO K")),
+              QStringLiteral("20/03/2025 401 - RACAO K 5,000 10,000 50,00 31 - OP UM"));
+    EXPECT_EQ(LinhaS(m, QStringLiteral("402 - COLEIRA K")),
+              QStringLiteral("14/03/2025 402 - COLEIRA K 4,000 5,000 20,00 32 - OP DOIS"));
+    EXPECT_EQ(LinhaS(m, QStringLiteral("TOTAL:")),
+              QStringLiteral("TOTAL: R$") + manutencao.toFixed(2, QLatin1Char(',')));
     EXPECT_EQ(LinhaS(l, QStringLiteral("TOTAL:")), QStringLiteral("TOTAL: R$") + limpeza.toFixed(2, QLatin1Char(',')));
-    EXPECT_EQ(LinhaS(texto, QStringLiteral("TOTAL GERAL:")), QStringLiteral("TOTAL GERAL: ") + TextoReais(manutencao + limpeza));
+    EXPECT_EQ(LinhaS(texto, QStringLiteral("TOTAL GERAL:")),
+              QStringLiteral("TOTAL GERAL: ") + TextoReais(manutencao + limpeza));
 
     escolha = QStringLiteral("22");
     rpt.BitBtn1->click();
@@ -209,17 +215,21 @@ TEST_F(RptProdutosTest, CostPerKilometreOfAVehiclesAccounts)
     const QString texto = Imprimir(rpt);
     ASSERT_FALSE(texto.isEmpty()) << presenter->lastText().toStdString();
     EXPECT_EQ(LinhaS(texto, QStringLiteral("Custo por Veículo do período")),
-              QStringLiteral("Custo por Veículo do período de 01/03/2025 00:00:00 a 31/03/2025 23:59:59 - [9.01] VEICULO ABC"));
+              QStringLiteral(
+                  "Custo por Veículo do período de 01/03/2025 00:00:00 a 31/03/2025 23:59:59 - [9.01] VEICULO ABC"));
     // The sub-account's entry counts; the lower reading stands as recorded.
     EXPECT_TRUE(texto.contains(QStringLiteral("TROCA DE OLEO")));
-    EXPECT_EQ(LinhaS(texto, QStringLiteral("LAVAGEM")), QStringLiteral("803 20/03/2025 09:00:00 LAVAGEM 1.150,000 R$ 20,00"));
+    EXPECT_EQ(LinhaS(texto, QStringLiteral("LAVAGEM")),
+              QStringLiteral("803 20/03/2025 09:00:00 LAVAGEM 1.150,000 R$ 20,00"));
     EXPECT_FALSE(texto.contains(QStringLiteral("FORA DO PERIODO")));
     EXPECT_FALSE(texto.contains(QStringLiteral("PEDAGIO")));
     const Currency km = C("1200") - C("1000.5");
     const Currency custo = C("150") + C("80.25") + C("20");
     EXPECT_EQ(LinhaS(texto, QStringLiteral("Total KM")), QStringLiteral("Total KM ") + km.toBrazilian(3));
-    EXPECT_EQ(LinhaS(texto, QStringLiteral("Total Custo")), QStringLiteral("Total Custo R$ ") + TextoMascara(custo, 2, 4));
-    EXPECT_EQ(LinhaS(texto, QStringLiteral("Custo/KM")), QStringLiteral("Custo/KM R$ ") + TextoMascara(custo / km, 2, 4));
+    EXPECT_EQ(LinhaS(texto, QStringLiteral("Total Custo")),
+              QStringLiteral("Total Custo R$ ") + TextoMascara(custo, 2, 4));
+    EXPECT_EQ(LinhaS(texto, QStringLiteral("Custo/KM")),
+              QStringLiteral("Custo/KM R$ ") + TextoMascara(custo / km, 2, 4));
     EXPECT_EQ(rpt.Custo.CustoKm, custo / km);
 
     // One reading only: no distance, no cost per kilometre.

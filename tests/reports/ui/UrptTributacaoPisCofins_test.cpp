@@ -86,8 +86,8 @@ TEST_F(RptTributacaoTest, PisCofinsNeedsACstAndCountsTheCancelledLines)
         }
         const QString texto = Imprimir(rpt);
         ASSERT_FALSE(texto.isEmpty()) << c.cst << presenter->lastText().toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("Relatório de Tributação PIS\\COFINS-") +
-                                   rpt.cbMovimentacao->currentText()))
+        EXPECT_TRUE(
+            texto.contains(QStringLiteral("Relatório de Tributação PIS\\COFINS-") + rpt.cbMovimentacao->currentText()))
             << texto.toStdString();
         EXPECT_TRUE(Linha(texto, QStringLiteral("Periodo de:"))
                         .startsWith(QStringLiteral("Periodo de:01/03/2025 a 31/03/2025 CST: ") +
@@ -159,14 +159,16 @@ TEST_F(RptTributacaoTest, TotalsPerCstOnTheSubtotalsWithEveryItemOfTheNotes)
     // subTotal plus freight, insurance and other expenses (98, not 10 x 10, for the entry).
     const Currency cst000 = C("98") + C("5") + C("60") + C("2") + C("22") + C("40") + C("1.5");
     const Currency cst060 = C("20") + C("24") + C("12");
-    EXPECT_EQ(LinhaS(texto, QStringLiteral("000 Tributada")), QStringLiteral("000 Tributada integralmente ") + M(cst000));
+    EXPECT_EQ(LinhaS(texto, QStringLiteral("000 Tributada")),
+              QStringLiteral("000 Tributada integralmente ") + M(cst000));
     EXPECT_EQ(LinhaS(texto, QStringLiteral("060 Cobrado")),
               QStringLiteral("060 Cobrado anteriormente por substituição tributária ") + M(cst060));
     // Note 2001 under each code, with all its items: 401 on two lines summed (4, value-weighted
     // 82 / 4), 402 with its cancelled line.
     EXPECT_EQ(Linhas(texto, QStringLiteral("401 - RACAO K 23091000 4,00 20,500 84,00")), 2) << texto.toStdString();
     EXPECT_EQ(Linhas(texto, QStringLiteral("402 - COLEIRA K 42010000 3,00 12,000 36,00")), 2);
-    EXPECT_EQ(Linha(texto, QStringLiteral("Operação:")), QStringLiteral("Operação: Periodo de:01/03/2025 a 31/03/2025 CST: Todos"));
+    EXPECT_EQ(Linha(texto, QStringLiteral("Operação:")),
+              QStringLiteral("Operação: Periodo de:01/03/2025 a 31/03/2025 CST: Todos"));
 
     // Exits of CST 60 only, notes without items.
     rpt.cbDetalheItens->setChecked(false);
@@ -196,7 +198,8 @@ TEST_F(RptTributacaoTest, ProductsByTaxationFilteredByCodesOrOneProduct)
     EXPECT_TRUE(texto.contains(QStringLiteral("013 - PET K")));
     EXPECT_FALSE(texto.contains(QStringLiteral("RACAO K")));
     EXPECT_EQ(Linha(texto, QStringLiteral("Quantidade de Produtos:")), QStringLiteral("Quantidade de Produtos: 1"));
-    EXPECT_TRUE(Linha(texto, QStringLiteral("Produto: TODOS")).contains(QStringLiteral("CST PIS: [04] Operação T, CST COFINS: Todos")));
+    EXPECT_TRUE(Linha(texto, QStringLiteral("Produto: TODOS"))
+                    .contains(QStringLiteral("CST PIS: [04] Operação T, CST COFINS: Todos")));
 
     // A chosen product ignores the status and code filters; its price in the chosen table.
     rpt.cbStatus->setCurrentIndex(2);
