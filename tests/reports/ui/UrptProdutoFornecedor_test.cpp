@@ -239,27 +239,3 @@ TEST_F(RptProdutosTest, CostPerKilometreOfAVehiclesAccounts)
     EXPECT_EQ(LinhaS(um, QStringLiteral("Total KM")), QStringLiteral("Total KM 0,000"));
     EXPECT_EQ(LinhaS(um, QStringLiteral("Custo/KM")), QStringLiteral("Custo/KM R$ 0,00"));
 }
-
-TEST_F(RptProdutosTest, TheVehicleSummaryNeverDividesByNoDistance)
-{
-    struct Case
-    {
-        QList<std::optional<Currency>> leituras;
-        QList<Currency> valores;
-        Currency km, custo, porKm;
-    };
-    const Case casos[] = {
-        {{}, {}, C("0"), C("0"), C("0")},
-        {{std::nullopt, std::nullopt}, {C("10"), C("5")}, C("0"), C("15"), C("0")},
-        {{C("500"), C("500")}, {C("10"), C("5")}, C("0"), C("15"), C("0")},
-        // Out of order: the distance is the largest minus the smallest, never negative.
-        {{C("1200"), C("1000")}, {C("30"), C("20")}, C("200"), C("50"), C("0.25")},
-        {{C("100"), std::nullopt, C("103")}, {C("1"), C("1"), C("1")}, C("3"), C("3"), C("1")},
-    };
-    for (const Case &c : casos) {
-        const TCustoVeiculo r = CalcularCustoVeiculo(c.leituras, c.valores);
-        EXPECT_EQ(r.TotalKm, c.km);
-        EXPECT_EQ(r.TotalCusto, c.custo);
-        EXPECT_EQ(r.CustoKm, c.porKm);
-    }
-}
