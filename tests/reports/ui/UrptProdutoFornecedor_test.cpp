@@ -2,7 +2,8 @@
 // fixture, read back from the PDF: a product of two suppliers under each (and twice in the
 // minimum-stock totals), the simple list with inactive products at a price table, compositions
 // with their component costs, consumption per sector from authorised requests, and the cost
-// per kilometre with a reading lower than the one before, a single reading and no account.
+// per kilometre with a reading lower than the one before, a single reading and no account; and
+// a print that fails on the database named with its report.
 #include "../RelatoriosFiscaisTeste.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "reports/UFormatosRelatorio.h"
@@ -238,4 +239,28 @@ TEST_F(RptProdutosTest, CostPerKilometreOfAVehiclesAccounts)
     const QString um = Imprimir(rpt);
     EXPECT_EQ(LinhaS(um, QStringLiteral("Total KM")), QStringLiteral("Total KM 0,000"));
     EXPECT_EQ(LinhaS(um, QStringLiteral("Custo/KM")), QStringLiteral("Custo/KM R$ 0,00"));
+}
+
+TEST_F(RptProdutosTest, AFailedPrintSaysWhichReportFailed)
+{
+    TrptComposicao composicao;
+    TrptProdutoEstoqueMinimo minimo;
+    TrptRelacaoSimplesProduto simples;
+    const std::pair<TrptGerencial *, const char *> casos[] = {
+        {&composicao, "Composição"},
+        {&minimo, "Produtos à baixo do Estoque Mínimo"},
+        {&simples, "Relação Simples de Produtos"},
+    };
+    dm->ZConnection->Disconnect();
+    for (const auto &[rpt, titulo] : casos) {
+        rpt->show();
+        presenter->shown.clear();
+        EXPECT_TRUE(Imprimir(*rpt).isEmpty());
+        ASSERT_FALSE(presenter->shown.isEmpty()) << titulo;
+        EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("Erro ao Imprimir Relatório ") +
+                                                     QString::fromUtf8(titulo) + QStringLiteral(".\r")))
+            << presenter->lastText().toStdString();
+        EXPECT_EQ(presenter->shown.last().flags, MsgFlags::Error);
+    }
+    dm->ZConnection->Connect();
 }
