@@ -159,6 +159,17 @@
 #include "reports/ui/UrptDezMelhoresClientesVendas.h"
 #include "reports/ui/UrptRecebimentoDiaAtrazado.h"
 #include "reports/ui/UrptVendasporVendedor.h"
+#include "reports/ui/UrptAlmoxarifado.h"
+#include "reports/ui/UrptComposicao.h"
+#include "reports/ui/UrptCustoVeiculo.h"
+#include "reports/ui/UrptMovimentacaoAnalitico.h"
+#include "reports/ui/UrptProdutoEstoqueMinimo.h"
+#include "reports/ui/UrptProdutoFornecedor.h"
+#include "reports/ui/UrptProdutosTributacao.h"
+#include "reports/ui/UrptRelacaoSimplesProduto.h"
+#include "reports/ui/UrptTotalPorCFOP.h"
+#include "reports/ui/UrptTotalPorCST.h"
+#include "reports/ui/UrptTributacaoPisCofins.h"
 #include "sales/ui/UGanhoPorVenda.h"
 #include "stock/UMovimentoEstoque.h"
 #include "stock/uTerminalConsulta.h"
@@ -426,6 +437,18 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosTransferencia();
     Tela<TlstTransferenciaLoja>(m, "Entradas1");
     Tela<TlstTransferenciaLoja>(m, "Saidas1");
+    // The tax reports, the analytic movement report, and the product, consumption and vehicle-cost reports.
+    Tela<TrptTributacaoPisCofins>(m, "TributacaoPISCOFINS1");
+    Tela<TrptTotalPorCFOP>(m, "TotalporCFOP1");
+    Tela<TrptTotalPorCST>(m, "TotalporCST1");
+    Tela<TrptProdutosTributacao>(m, "ProdutosporTributacao1");
+    Tela<TrptMovimentacaoAnalitico>(m, "MovimentacaoAnalitica1");
+    Tela<TrptProdutoFornecedor>(m, "ProdutosporFornecedor1");
+    Tela<TrptProdutoEstoqueMinimo>(m, "ProdutosabaixodoEstoqueMinimo1");
+    Tela<TrptRelacaoSimplesProduto>(m, "RelacaoSimplesdeProdutos1");
+    Tela<TrptComposicao>(m, "Composicao1");
+    Tela<TrptAlmoxarifado>(m, "SaidaporSetor1");
+    Tela<TrptCustoVeiculo>(m, "CustoporVeiculo1");
 
     // Estoque: the note list of entries and of exits (the menu sets the direction and refuses a
     // second list). The note screens it opens are bound here as they come.

@@ -19,6 +19,17 @@
 #include "core/ui/DBEditEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "petshop/ui/uFmdRap.h"
+#include "reports/ui/UrptAlmoxarifado.h"
+#include "reports/ui/UrptComposicao.h"
+#include "reports/ui/UrptCustoVeiculo.h"
+#include "reports/ui/UrptMovimentacaoAnalitico.h"
+#include "reports/ui/UrptProdutoEstoqueMinimo.h"
+#include "reports/ui/UrptProdutoFornecedor.h"
+#include "reports/ui/UrptProdutosTributacao.h"
+#include "reports/ui/UrptRelacaoSimplesProduto.h"
+#include "reports/ui/UrptTotalPorCFOP.h"
+#include "reports/ui/UrptTotalPorCST.h"
+#include "reports/ui/UrptTributacaoPisCofins.h"
 #include "petshop/ui/uFrmAgendaServ.h"
 #include "relations/ui/UProcessosBase.h"
 #include "relations/ui/UfmdCriaProcessos.h"
@@ -561,6 +572,27 @@ TEST_F(MalaDiretaBancoHorasTest, TheLetterHoursAndSlipScreensOpenFromTheirMenuIt
         SCOPED_TRACE(i[0]);
         Menu(i[0]);
         EXPECT_NE(nullptr, MDI.FindForm(QString::fromLatin1(i[1]))) << Mensagens().join(QLatin1Char('|')).toStdString();
+// The tax, movement, product and vehicle reports, each from its menu item through the table.
+TEST_F(TelasProgramaTest, TheTaxMovementProductAndVehicleReportsOpenFromTheirMenuItems)
+{
+    const std::pair<const char *, std::function<QWidget *()>> casos[] = {
+        {"TributacaoPISCOFINS1", [this] { return static_cast<QWidget *>(Tela<TrptTributacaoPisCofins>()); }},
+        {"TotalporCFOP1", [this] { return static_cast<QWidget *>(Tela<TrptTotalPorCFOP>()); }},
+        {"TotalporCST1", [this] { return static_cast<QWidget *>(Tela<TrptTotalPorCST>()); }},
+        {"ProdutosporTributacao1", [this] { return static_cast<QWidget *>(Tela<TrptProdutosTributacao>()); }},
+        {"MovimentacaoAnalitica1", [this] { return static_cast<QWidget *>(Tela<TrptMovimentacaoAnalitico>()); }},
+        {"ProdutosporFornecedor1", [this] { return static_cast<QWidget *>(Tela<TrptProdutoFornecedor>()); }},
+        {"ProdutosabaixodoEstoqueMinimo1", [this] { return static_cast<QWidget *>(Tela<TrptProdutoEstoqueMinimo>()); }},
+        {"RelacaoSimplesdeProdutos1", [this] { return static_cast<QWidget *>(Tela<TrptRelacaoSimplesProduto>()); }},
+        {"Composicao1", [this] { return static_cast<QWidget *>(Tela<TrptComposicao>()); }},
+        {"SaidaporSetor1", [this] { return static_cast<QWidget *>(Tela<TrptAlmoxarifado>()); }},
+        {"CustoporVeiculo1", [this] { return static_cast<QWidget *>(Tela<TrptCustoVeiculo>()); }},
+    };
+    for (const auto &[menu, tela] : casos) {
+        Menu(menu);
+        QWidget *janela = tela();
+        ASSERT_NE(nullptr, janela) << menu;
+        EXPECT_NE(nullptr, janela->findChild<QPushButton *>(QStringLiteral("BtnPrint"))) << menu;
         for (QMdiSubWindow *sw : w->MdiArea()->subWindowList()) {
             sw->close();
         }
