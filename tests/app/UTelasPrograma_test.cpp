@@ -572,6 +572,13 @@ TEST_F(MalaDiretaBancoHorasTest, TheLetterHoursAndSlipScreensOpenFromTheirMenuIt
         SCOPED_TRACE(i[0]);
         Menu(i[0]);
         EXPECT_NE(nullptr, MDI.FindForm(QString::fromLatin1(i[1]))) << Mensagens().join(QLatin1Char('|')).toStdString();
+        for (QMdiSubWindow *sw : w->MdiArea()->subWindowList()) {
+            sw->close();
+        }
+        Espera([this] { return w->MdiArea()->subWindowList().isEmpty(); });
+    }
+}
+
 // The tax, movement, product and vehicle reports, each from its menu item through the table.
 TEST_F(TelasProgramaTest, TheTaxMovementProductAndVehicleReportsOpenFromTheirMenuItems)
 {
