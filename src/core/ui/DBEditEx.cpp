@@ -4,6 +4,7 @@
 #include "core/IFieldBinding.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QToolTip>
 
@@ -78,9 +79,34 @@ void TDBEditEx::Refresh()
     } else {
         setText(v.toString());
     }
-    if (m_field->isReadOnly() != isReadOnly()) {
-        SetReadOnlyEx(m_field->isReadOnly());
+    ApplyReadOnly();
+}
+
+void TDBEditEx::SetReadOnlyEx(bool readOnly)
+{
+    m_readOnlyTela = readOnly;
+    ApplyReadOnly();
+}
+
+void TDBEditEx::ApplyReadOnly()
+{
+    const bool efetivo = m_readOnlyTela || (m_field && m_field->isReadOnly());
+    if (efetivo != isReadOnly()) {
+        m_applyingReadOnly = true;
+        TTextEditBaseEx::SetReadOnlyEx(efetivo);
+        m_applyingReadOnly = false;
     }
+}
+
+void TDBEditEx::changeEvent(QEvent *event)
+{
+    // A change made by the line edit's own setReadOnly (or through the base class) is the
+    // screen's: remember it, or the next refresh would undo it, and show it in the usual colour.
+    if (event->type() == QEvent::ReadOnlyChange && !m_applyingReadOnly) {
+        m_readOnlyTela = isReadOnly();
+        PaintBackground(isReadOnly() ? FColorReadOnly : FColorOriginal);
+    }
+    TTextEditBaseEx::changeEvent(event);
 }
 
 void TDBEditEx::SetDecimais(int decimais)

@@ -1,6 +1,7 @@
 // The program's data-aware text edit, bound to one field through IFieldBinding: upper case, the
 // shared colours and, for numeric fields, decimals, bounds, a key filter and a range check that
-// says what it corrected in a balloon.
+// says what it corrected in a balloon. Read-only is the screen's choice or the field's flag:
+// a screen that locks the edit keeps it locked across record moves and refreshes.
 #pragma once
 
 #include "core/ui/EditEx.h"
@@ -28,16 +29,22 @@ public:
     // The last balloon shown ("O Valor não pode ser superior a 100,00"), for screens and tests.
     QString LastBalloon() const { return m_lastBalloon; }
 
+    // The screen's choice; the edit is read-only when it or the field says so. A plain
+    // setReadOnly of the line edit counts as the screen's choice too.
+    void SetReadOnlyEx(bool readOnly);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     bool SelectsAllOnFocus() const override { return IsNumeric(); }
     bool SelectsAllOnClick() const override { return IsNumeric(); }
     void LeavingControl() override;
+    void changeEvent(QEvent *event) override;
 
 private:
     bool IsNumeric() const;
     void Refresh();
+    void ApplyReadOnly();
     void WriteToField();
     void ShowBalloon(const QString &message);
     // Replaces the text by a bound and tells why; false when the value was inside.
@@ -45,6 +52,8 @@ private:
 
     TFieldLink m_field;
     bool m_writing = false;
+    bool m_readOnlyTela = false; // what the screen chose
+    bool m_applyingReadOnly = false;
     int FDecimais = 2;
     double FMinValue = 0;
     double FMaxValue = 0;

@@ -152,6 +152,7 @@ struct UReport_Band
     int col = 0;    // a free band's column
     bool page = false;  // a free band that is a whole page
     bool shade = false; // a shaded detail line
+    bool breakBefore = false; // a group header whose group starts a new page
     double h = 0;       // height in device pixels
 };
 
@@ -463,11 +464,16 @@ int TReport::Prepare(QPagedPaintDevice &device)
             if (i > 0) {
                 closeGroups(changed, i - 1);
             }
+            const size_t firstHeader = bands.size();
+            bool breakBefore = false;
             for (size_t lvl = changed; lvl < ng; ++lvl) {
                 keys[lvl] = UReport_GroupKey(Groups[lvl], r);
                 groupFirst[lvl] = i;
                 bands.push_back({UReport_BandKind::GroupHeader, int(lvl), i, {}, 0});
+                breakBefore = breakBefore || (i > 0 && Groups[lvl].NovaPagina);
             }
+            // The break goes before the outermost header that changed, so the headers stay together.
+            bands[firstHeader].breakBefore = breakBefore;
             shade = ZebradoPrimeira;
         }
         if (!detailLines) {
@@ -511,8 +517,9 @@ int TReport::Prepare(QPagedPaintDevice &device)
     }
     addFrees(TReportBandaLugar::Fim, n - 1);
 
-    // Pagination: a group header never stays alone at the bottom of a page; a whole-page band
-    // has a page of its own; a free band in a further column stands beside the one before it.
+    // Pagination: a group header never stays alone at the bottom of a page; a group that asks
+    // for it starts a page; a whole-page band has a page of its own; a free band in a further
+    // column stands beside the one before it.
     d->pages.emplace_back();
     double y = top;
     bool pageDone = false;
@@ -537,7 +544,9 @@ int TReport::Prepare(QPagedPaintDevice &device)
         // A drawn band of the exact height left still fits (its millimetres round to pixels).
         const double slack = bands[b].kind == UReport_BandKind::Livre ? 0.5 : 0;
         const bool novaPagina =
-            bands[b].kind == UReport_BandKind::Livre && Bandas[size_t(bands[b].item)].NovaPagina && y > top + 0.5;
+            ((bands[b].kind == UReport_BandKind::Livre && Bandas[size_t(bands[b].item)].NovaPagina) ||
+             bands[b].breakBefore) &&
+            y > top + 0.5;
         if (!d->pages.back().empty() && (pageDone || bands[b].page || novaPagina || y + need > bottom + slack)) {
             d->pages.emplace_back();
             y = top;

@@ -126,6 +126,8 @@ struct TReportGroup
     QString FooterCaption; // printed at the left of the footer's totals ("Total do grupo")
     bool Footer = true;
     std::vector<TReportResumo> Resumo; // labelled values under the group's footer
+    // Each group but the first starts at the top of a new page.
+    bool NovaPagina = false;
 };
 
 // What a free-form band is drawn with besides the painter and its rectangle.

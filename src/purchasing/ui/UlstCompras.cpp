@@ -63,43 +63,13 @@ int UlstCompras_Busca(TlstAuxiliar &busca)
     return ExecutarBuscaCompras ? ExecutarBuscaCompras(busca) : busca.exec();
 }
 
-// The edit binding shows its field's own read-only state again at every refresh; what the
-// screen decided is kept on the edit and put back after each change of the query.
-const char *const UlstCompras_SomenteLeituraProp = "UlstCompras_SomenteLeitura";
-
-void UlstCompras_SomenteLeitura(TDBEditEx *e, bool somenteLeitura)
-{
-    e->setProperty(UlstCompras_SomenteLeituraProp, somenteLeitura);
-    e->SetReadOnlyEx(somenteLeitura);
-}
-
-void UlstCompras_ManterSomenteLeitura(QWidget *tela, TDataSet *q)
-{
-    if (!q) {
-        return;
-    }
-    const auto reaplicar = [tela] {
-        for (TDBEditEx *e : tela->findChildren<TDBEditEx *>()) {
-            const QVariant v = e->property(UlstCompras_SomenteLeituraProp);
-            if (v.isValid() && e->isReadOnly() != v.toBool()) {
-                e->SetReadOnlyEx(v.toBool());
-            }
-        }
-    };
-    // Connected after the edits' own bindings, so these run after their refresh.
-    QObject::connect(q, &TDataSet::FieldChanged, tela, [reaplicar](TField *) { reaplicar(); });
-    QObject::connect(q, &TDataSet::StateChanged, tela, reaplicar);
-    QObject::connect(q, &TDataSet::RecordChanged, tela, reaplicar);
-    QObject::connect(q, &TDataSet::DataReset, tela, reaplicar);
-}
-
 TDBEditEx *UlstCompras_Edit(QWidget *pai, TDataSet *q, const char *nome, const char *campo, bool somenteLeitura)
 {
     auto *e = new TDBEditEx(pai);
     e->setObjectName(QString::fromLatin1(nome));
     e->SetField(DataSetFieldBinding(q, QString::fromLatin1(campo)));
     if (somenteLeitura) {
-        UlstCompras_SomenteLeitura(e, true);
+        e->SetReadOnlyEx(true);
         e->setFocusPolicy(Qt::ClickFocus);
     }
     return e;
@@ -513,7 +483,6 @@ TfmdCompras::TfmdCompras()
     if (q) {
         connect(q, &TDataSet::FieldChanged, this, [this](TField *f) { campoAlterado(f); });
     }
-    UlstCompras_ManterSomenteLeitura(this, q);
     if (TDataSet *d = ZQDetalhe()) {
         // An item saved or deleted in its form changes the order's totals.
         connect(d, &TDataSet::DataReset, this, [this] { CalcularTotais(); });
@@ -570,7 +539,7 @@ void TfmdCompras::FormCreate()
                 w->setEnabled(false);
             }
             edtDtEmissao->setReadOnly(true);
-            UlstCompras_SomenteLeitura(edtHrEmissao, true);
+            edtHrEmissao->SetReadOnlyEx(true);
         }
     });
 }
@@ -598,7 +567,7 @@ void TfmdCompras::entradaAlterada()
     }
     const bool sim = cbEntrada->currentIndex() == 0;
     cbTipoPgEnt->setEnabled(sim && !FSomenteLeitura);
-    UlstCompras_SomenteLeitura(edtVEntrada, !sim || FSomenteLeitura);
+    edtVEntrada->SetReadOnlyEx(!sim || FSomenteLeitura);
     TDataSet *m = ZQMestre();
     if (!sim && !FSomenteLeitura && m && m->Active() && !m->IsEmpty()) {
         TField *f = m->FieldByName(QStringLiteral("vEntrada"));
@@ -867,7 +836,6 @@ TfchCompras::TfchCompras()
     edtTotalParcial = UlstCompras_Edit(Campos, q, "edtTotalParcial", "totalParcial", true);
     AddCampo(QStringLiteral("Total Parcial"), edtTotalParcial);
     modoValor();
-    UlstCompras_ManterSomenteLeitura(this, q);
 
     disconnect(BtnOk, &QPushButton::clicked, this, &TfchBase::BtnOkClick);
     connect(BtnOk, &QPushButton::clicked, this, &TfchCompras::Salvar);
@@ -892,8 +860,8 @@ TfchCompras::TfchCompras()
 void TfchCompras::modoValor()
 {
     const bool unitario = cbInfoValorUn->isChecked();
-    UlstCompras_SomenteLeitura(edtValUn, !unitario);
-    UlstCompras_SomenteLeitura(edtSubTotal, unitario);
+    edtValUn->SetReadOnlyEx(!unitario);
+    edtSubTotal->SetReadOnlyEx(unitario);
 }
 
 void TfchCompras::FormShow()

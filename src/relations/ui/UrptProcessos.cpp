@@ -285,6 +285,8 @@ void TrptProcessos::Filtrar()
             m_linhas.append({k, i < n ? i : -1});
         }
     }
+    // The owner's group, declared first: a page of its own for each owner when asked.
+    QuickRep.Groups.front().NovaPagina = cbPular->isChecked();
     const QString formato = QStringLiteral("dd/MM/yyyy");
     QuickRep.Filtro = QStringLiteral("Periodo de:") + dtpInicio->date().toString(formato) + QStringLiteral(" a ") +
                       dtpFim->date().toString(formato) + QStringLiteral(":");

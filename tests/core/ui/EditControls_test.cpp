@@ -291,6 +291,41 @@ TEST(EditControls, DBEditTextWritesOnlyWhileEditing)
     EXPECT_EQ(Background(edit), kGreyBlue);
 }
 
+// The screen's lock and the field's flag: read-only when either says so, after every refresh.
+TEST(EditControls, DBEditKeepsTheScreensReadOnlyChoice)
+{
+    const struct
+    {
+        bool tela;
+        bool campo;
+        bool plain; // locked with QLineEdit::setReadOnly instead of SetReadOnlyEx
+        bool efetivo;
+    } casos[] = {
+        {false, false, false, false}, {true, false, false, true}, {false, true, false, true},
+        {true, true, false, true},    {true, false, true, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(testing::Message() << "tela " << c.tela << " campo " << c.campo << " plain " << c.plain);
+        auto field = std::make_shared<TestField>(QStringLiteral("REX"));
+        TDBEditEx edit;
+        edit.SetField(field);
+        if (c.plain) {
+            edit.setReadOnly(c.tela);
+        } else {
+            edit.SetReadOnlyEx(c.tela);
+        }
+        field->readOnly = c.campo;
+        field->Set(QStringLiteral("BOB")); // another record
+        EXPECT_EQ(edit.text(), QStringLiteral("BOB"));
+        EXPECT_EQ(edit.ReadOnlyEx(), c.efetivo);
+        EXPECT_EQ(Background(&edit) == kGreyBlue, c.efetivo);
+        // The field turning writable again leaves only the screen's choice.
+        field->readOnly = false;
+        field->Notify();
+        EXPECT_EQ(edit.ReadOnlyEx(), c.tela);
+    }
+}
+
 TEST(EditControls, ComboCodesAndTexts)
 {
     struct Case

@@ -66,4 +66,35 @@ TEST_F(FieldBindingTest, EditShowsCurrentRowAndTypedTextIsPosted)
     EXPECT_TRUE(edit->text().isEmpty());
 }
 
+// A screen's lock on a bound edit outlives record moves, edits, posts and a refresh and a reopening.
+TEST_F(FieldBindingTest, ScreensReadOnlyChoiceSurvivesRecordMoves)
+{
+    REQUIRE_TEST_DB();
+    TDataSet ds(conexao.get());
+    ds.SetSQL(QStringLiteral("SELECT idPet, nome FROM bind_pets ORDER BY idPet"));
+    ds.Open();
+    TDBEditEx edit;
+    edit.SetField(DataSetFieldBinding(&ds, QStringLiteral("nome")));
+    ASSERT_FALSE(edit.ReadOnlyEx());
+
+    edit.SetReadOnlyEx(true);
+    ds.Next();
+    EXPECT_EQ(edit.text(), QStringLiteral("TOBIAS"));
+    EXPECT_TRUE(edit.ReadOnlyEx());
+    ds.Edit();
+    EXPECT_TRUE(edit.ReadOnlyEx());
+    ds.Cancel();
+    ds.Refresh();
+    EXPECT_TRUE(edit.ReadOnlyEx());
+    ds.Close();
+    ds.Open();
+    EXPECT_EQ(edit.text(), QStringLiteral("REX"));
+    EXPECT_TRUE(edit.ReadOnlyEx());
+
+    // Unlocked, it follows the field again.
+    edit.SetReadOnlyEx(false);
+    ds.Next();
+    EXPECT_FALSE(edit.ReadOnlyEx());
+}
+
 } // namespace

@@ -211,6 +211,42 @@ TEST_F(ReportTest, GroupsPrintHeadersAndTheirOwnTotals)
     EXPECT_EQ(lines[sul + 3], QStringLiteral("Total geral 1.035,76"));
 }
 
+TEST_F(ReportTest, AGroupWithNovaPaginaStartsEachOfItsGroupsButTheFirstOnANewPage)
+{
+    const std::vector<Venda> vendas = {
+        {QStringLiteral("Loja Centro"), QStringLiteral("Ana"), QDate(2024, 3, 1), Currency(1)},
+        {QStringLiteral("Loja Centro"), QStringLiteral("Bruno"), QDate(2024, 3, 2), Currency(2)},
+        {QStringLiteral("Loja Norte"), QStringLiteral("Carla"), QDate(2024, 3, 3), Currency(3)},
+        {QStringLiteral("Loja Sul"), QStringLiteral("Eva"), QDate(2024, 3, 5), Currency(5)},
+    };
+    TReport r;
+    DeclareVendas(r);
+    TReportGroup &g = r.AddGroup(QStringLiteral("loja"), QStringLiteral("Total da loja"));
+    g.Header = [](const TReportRow &row) { return QStringLiteral("Loja: ") + row[QStringLiteral("loja")].toString(); };
+    g.NovaPagina = true;
+    // An inner group: its header goes with the outer one onto the new page.
+    r.AddGroup(QStringLiteral("cliente")).Footer = false;
+    r.SetRows(VendasRows(vendas));
+    const QString file = pdf(QStringLiteral("quebra.pdf"));
+    r.ExportPDF(file);
+    ASSERT_EQ(r.PageCount(), 3);
+
+    const QStringList pages = PdfText(file).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    const QString lojas[] = {QStringLiteral("Loja: Loja Centro"), QStringLiteral("Loja: Loja Norte"),
+                             QStringLiteral("Loja: Loja Sul")};
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(pages[p].toStdString());
+        for (int l = 0; l < 3; ++l) {
+            EXPECT_EQ(pages[p].contains(lojas[l]), l == p);
+        }
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Total da loja")));
+        EXPECT_EQ(pages[p].contains(QStringLiteral("Total geral")), p == 2);
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Bruno")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Carla")));
+}
+
 TEST(ReportEmpty, NoRowsGivesTheWarningAndNoPages)
 {
     ScriptedPresenter &p = ScriptedPresenter::Install();

@@ -1,7 +1,8 @@
 // The two process reports under offscreen against the private server, rendered to PDF and read
 // back with pdftotext: processes by owner with their items, counters and last status; the
 // open-items option that still counts the concluded ones; the owner total counting what the
-// filters left out; and the history entries per owner of a period, the last day counted whole.
+// filters left out; a page per owner when asked; and the history entries per owner of a
+// period, the last day counted whole.
 #include "ProcessoInternoTeste.h"
 #include "TelaBaseTeste.h"
 #include "core/UDataSet.h"
@@ -224,6 +225,37 @@ TEST_F(RelatorioProcessosTest, ProcessosPorDonoComItensEContadores)
     t->btnLimpar->click();
     EXPECT_EQ(t->edtResponsavel->text(), QStringLiteral("Todos"));
     EXPECT_EQ(t->IdProprietario(), 0);
+}
+
+// "Pular Página a Cada Proprietário.": each owner on pages of his own; without it they share one.
+TEST_F(RelatorioProcessosTest, PularPaginaPoeCadaProprietarioEmSuaPagina)
+{
+    Processo(1, 3, {{5, false}});
+    Processo(1, 2, {{5, true}});
+    Processo(2, 0, {{1, false}});
+    dm->ZConnection->Commit();
+
+    auto *t = Abrir<TrptProcessos>();
+    ASSERT_NE(nullptr, t);
+    const auto paginas = [](const QString &texto) { return texto.split(QLatin1Char('\f'), Qt::SkipEmptyParts); };
+    QStringList p = paginas(Imprimir(t));
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_TRUE(p[0].contains(QStringLiteral("Proprietário: ana")));
+    EXPECT_TRUE(p[0].contains(QStringLiteral("Proprietário: bruno")));
+
+    t->cbPular->setChecked(true);
+    p = paginas(Imprimir(t));
+    ASSERT_EQ(p.size(), 2);
+    SCOPED_TRACE(p.join(QStringLiteral("\n----\n")).toStdString());
+    EXPECT_TRUE(p[0].contains(QStringLiteral("Proprietário: ana")));
+    EXPECT_FALSE(p[0].contains(QStringLiteral("Proprietário: bruno")));
+    EXPECT_EQ(Depois(p[0], QStringLiteral("Proprietário: ana"), QStringLiteral("Processos total:")), QStringLiteral("2"));
+    EXPECT_TRUE(p[1].contains(QStringLiteral("Proprietário: bruno")));
+    EXPECT_FALSE(p[1].contains(QStringLiteral("Proprietário: ana")));
+    EXPECT_TRUE(p[1].contains(QStringLiteral("Página 2 de 2")));
+
+    t->cbPular->setChecked(false);
+    EXPECT_EQ(paginas(Imprimir(t)).size(), 1);
 }
 
 TEST_F(RelatorioProcessosTest, EntradasPorProprietarioNoPeriodo)
