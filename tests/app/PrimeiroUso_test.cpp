@@ -38,11 +38,13 @@
 #include "stock/ui/UfrmAjuste.h"
 #include "stock/ui/UfrmAjusteItem.h"
 #include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DateEditEx.h"
 #include "devices/UMiniImpressora.h"
 #include "devices/ui/UfrmBatimentoCaixa.h"
 #include "devices/ui/UfrmSangria.h"
 #include "finance/ui/UfchCaixas.h"
 #include "finance/ui/UfchContasCaixa.h"
+#include "petshop/ui/uFchPets.h"
 #include "petshop/ui/uFchRap.h"
 #include "petshop/ui/uFmdRap.h"
 #include "petshop/ui/uLstRap.h"
@@ -396,6 +398,9 @@ protected:
     void Foto(const char *nome, QWidget *tela = nullptr)
     {
         const QString pasta = QCoreApplication::applicationDirPath() + QStringLiteral("/../primeiro-dia");
+        if (fotos == 0) {
+            QDir(pasta).removeRecursively(); // the pictures of an earlier run
+        }
         QDir().mkpath(pasta);
         QCoreApplication::processEvents();
         QWidget *alvo = tela ? tela : w.get();
@@ -941,16 +946,168 @@ void PrimeiroUsoTest::Venda()
     EXPECT_TRUE(recibo.contains("20,20")) << recibo.toStdString();
 }
 
+// A grooming service: the group of services and the service, the groomer, the customer's pet,
+// and the service ticket that books the grooming in the schedule and is paid at the counter.
 void PrimeiroUsoTest::Servico()
 {
+    {
+        QWidget *f = NovaFicha("GrupodeProdutos1", "TfchGrupoProdutos");
+        ASSERT_NE(nullptr, f);
+        Preenche(f, "edtDescricao", QStringLiteral("Servicos"));
+        ASSERT_NO_FATAL_FAILURE(Escolhe(f, "cbTipo", QStringLiteral("S")));
+        auto *categoria = f->findChild<QPushButton *>(QStringLiteral("btnCategoria"));
+        ASSERT_NE(nullptr, categoria);
+        EXPECT_TRUE(Busca([categoria] { QTest::mouseClick(categoria, Qt::LeftButton); }, QStringLiteral("GERAL"),
+                          "Descrição", QStringLiteral("GERAL")));
+        EXPECT_EQ("Deseja inserir outro registro?", Salvar(f).toStdString());
+        FecharTelas();
+    }
+    {
+        QWidget *f = NovaFicha("Produtos1", "TfchProdutos");
+        ASSERT_NE(nullptr, f);
+        QRadioButton *ativo =
+            f->findChild<TDBRadioGroupEx *>(QStringLiteral("dbrgStatus"))->findChildren<QRadioButton *>().value(0);
+        ASSERT_NE(nullptr, ativo);
+        QTest::mouseClick(ativo, Qt::LeftButton, {}, QPoint(6, ativo->height() / 2));
+        Preenche(f, "dbeNome", QStringLiteral("Banho e Tosa"));
+        auto *grupo = f->findChild<QPushButton *>(QStringLiteral("btnGrupo"));
+        ASSERT_NE(nullptr, grupo);
+        EXPECT_TRUE(Busca([grupo] { QTest::mouseClick(grupo, Qt::LeftButton); }, QStringLiteral("SERVICOS"),
+                          "Descrição", QStringLiteral("SERVICOS")));
+        ASSERT_NO_FATAL_FAILURE(Escolhe(f, "cbTipoProduto", QStringLiteral("2"))); // Higiene
+        Preenche(f, "dbeValCompra", QStringLiteral("25"));
+        Preenche(f, "dbeValVenda", QStringLiteral("60"));
+        EXPECT_EQ("Deseja inserir outro registro?", Salvar(f).toStdString());
+        FecharTelas();
+    }
+    {
+        QWidget *f = NovaFicha("Pessoas1", "TfchPessoas");
+        ASSERT_NE(nullptr, f);
+        QRadioButton *fisica =
+            f->findChild<TDBRadioGroupEx *>(QStringLiteral("dbrgTipo"))->findChildren<QRadioButton *>().value(0);
+        ASSERT_NE(nullptr, fisica);
+        QTest::mouseClick(fisica, Qt::LeftButton, {}, QPoint(6, fisica->height() / 2));
+        ASSERT_NO_FATAL_FAILURE(Marca(f, "dbcbCliente", false));
+        ASSERT_NO_FATAL_FAILURE(Marca(f, "dbcbFuncionario", true));
+        ASSERT_NO_FATAL_FAILURE(Marca(f, "dbcbVendedor", true));
+        ASSERT_NO_FATAL_FAILURE(Marca(f, "dbcbBanhador", true));
+        Preenche(f, "dbeCpfCnpj", QStringLiteral("11144477735"));
+        Preenche(f, "dbeRazaoSocial", QStringLiteral("Joao Banhista"));
+        ASSERT_NO_FATAL_FAILURE(EnderecoEmSaoPaulo(f, "Rua Augusta", "200", "Consolacao"));
+        EXPECT_EQ("Deseja inserir outro registro?", Salvar(f).toStdString());
+        FecharTelas();
+    }
+    {
+        Ativar();
+        w->findChild<QAction *>(QStringLiteral("Pets1"))->trigger();
+        QCoreApplication::processEvents();
+        QWidget *lista = w->MdiArea()->subWindowList(QMdiArea::CreationOrder).value(0)->widget();
+        ASSERT_NE(nullptr, lista);
+        Clica(lista, "BtnAdd");
+        QCoreApplication::processEvents();
+        auto *pet = Tela<TfchPets>();
+        ASSERT_NE(nullptr, pet) << presenter->lastText().toStdString();
+        Preenche(pet, "edtNome", QStringLiteral("Thor"));
+        Preenche(pet, "edtEspecie", QStringLiteral("Cao"));
+        Preenche(pet, "edtRaca", QStringLiteral("Shih Tzu"));
+        auto *dono = pet->findChild<QPushButton *>(QStringLiteral("btnAddProprietario"));
+        ASSERT_NE(nullptr, dono);
+        EXPECT_TRUE(Busca([dono] { QTest::mouseClick(dono, Qt::LeftButton); }, QStringLiteral("MARIA"),
+                          "Razão Social", QStringLiteral("MARIA DA SILVA")));
+        Foto("pet");
+        Salvar(pet);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', p.nome, pe.razaoSocial) FROM `%1`.pets p JOIN "
+                                       "`%1`.pets_proprietarios pp USING (idPet) JOIN `%1`.pessoas pe USING (idPessoa)")
+                            .arg(Schema())).toStdString(),
+                  std::string("THOR|MARIA DA SILVA"))
+            << Ditas().toStdString();
+        FecharTelas();
+    }
+
+    // The ticket: seller and customer, then the grooming of the pet at 14:00 today.
+    Ativar();
+    w->findChild<QAction *>(QStringLiteral("RAPs1"))->trigger();
+    QCoreApplication::processEvents();
+    auto *lista = Tela<TlstRap>();
+    ASSERT_NE(nullptr, lista) << presenter->lastText().toStdString();
+    Clica(lista, "BtnAdd");
+    QCoreApplication::processEvents();
+    auto *rap = Tela<TfmdRap>();
+    ASSERT_NE(nullptr, rap) << presenter->lastText().toStdString();
+    EXPECT_TRUE(Busca([rap] { rap->edtVendedorPropertiesButtonClick(); }, QStringLiteral("JOAO"), "Nome",
+                      QStringLiteral("JOAO BANHISTA")));
+    EXPECT_TRUE(Busca([rap] { rap->edtClientePropertiesButtonClick(); }, QStringLiteral("MARIA"), "Razão Social",
+                      QStringLiteral("MARIA DA SILVA")));
+    rap->BtnAddClick();
+    QCoreApplication::processEvents();
+    auto *item = Tela<TfchRap>();
+    ASSERT_NE(nullptr, item) << presenter->lastText().toStdString();
+    EXPECT_TRUE(Busca([item] { item->edtPetPropertiesButtonClick(); }, QStringLiteral("THOR"), "Nome",
+                      QStringLiteral("THOR")));
+    EXPECT_TRUE(Busca([item] { item->edtProdutoPropertiesButtonClick(); }, QStringLiteral("BANHO"), "Nome",
+                      QStringLiteral("BANHO E TOSA")));
+    EXPECT_TRUE(Busca([item] { item->edtFuncionarioPropertiesButtonClick(); }, QStringLiteral("JOAO"), "Nome",
+                      QStringLiteral("JOAO BANHISTA")));
+    item->edtData->SetDate(QDate::currentDate());
+    const int hora = item->cbHora->findText(QStringLiteral("[14:00:00]"), Qt::MatchStartsWith);
+    ASSERT_GE(hora, 0) << item->cbHora->count() << " " << item->cbHora->itemText(0).toStdString();
+    item->cbHora->setCurrentIndex(hora);
+    presenter->shown.clear();
+    item->BtnOkClick();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(nullptr, Tela<TfchRap>()) << Ditas().toStdString();
+    Foto("ficha-servico", rap);
+
+    // Saved and handed to the counter, where it is paid in cash.
+    bool pago = false;
+    Responder([&](QWidget *m) {
+        auto *d = qobject_cast<TfrmFinalizaVendaBalcao *>(m);
+        if (!d) {
+            ADD_FAILURE() << "not the close-sale dialog: " << m->objectName().toStdString();
+            m->close();
+            return;
+        }
+        QTest::mouseClick(d->BtnPagar, Qt::LeftButton);
+        pago = d->result() == QDialog::Accepted;
+    });
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes}; // "Deseja finalizar a venda?"
+    rap->BtnOkClick();
+    QCoreApplication::processEvents();
+    TfrmVendaBalcao *v = VendaBalcao();
+    ASSERT_NE(nullptr, v) << Ditas().toStdString();
+    ASSERT_EQ(1, v->ItensVenda()->rowCount()) << Ditas().toStdString();
+    EXPECT_EQ(QStringLiteral("60,00"), v->LabelTotal->text());
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes}; // "Deseja pagar?"
+    v->edtLancamento->setFocus();
+    QTest::keyClick(v->edtLancamento, Qt::Key_F6);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pago) << Ditas().toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', v.status, TIME_FORMAT(a.dataHora, '%H:%i')) FROM `%1`.vendas v JOIN "
+                                   "`%1`.itens_vendas i USING (idVenda) JOIN `%1`.agenda_serv a ON a.idVendaItem = "
+                                   "i.idVendaItem")
+                        .arg(Schema())).toStdString(),
+              std::string("F|14:00"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), SUM(valor)) FROM `%1`.livro_caixa WHERE idCaixa = "
+                                   "1 AND codContasCaixa = '1.01'")
+                        .arg(Schema())).toStdString(),
+              std::string("2|139.80"));
 }
 
 // The register closed from the counter's cash menu: the blind count of the cash in the drawer,
 // then all of it withdrawn to the safe, and the closing report at the printer.
 void PrimeiroUsoTest::FecharCaixa()
 {
+    // The ticket's counter window closed with its sale: the counter is opened again.
+    if (!VendaBalcao()) {
+        Ativar();
+        w->findChild<QAction *>(QStringLiteral("VendaBalcao1"))->trigger();
+        QCoreApplication::processEvents();
+    }
     TfrmVendaBalcao *v = VendaBalcao();
-    ASSERT_NE(nullptr, v);
+    ASSERT_NE(nullptr, v) << Ditas().toStdString();
+    EXPECT_EQ(QStringLiteral("CAIXA ABERTO"), v->lblAviso->text());
     bool contou = false;
     bool sangrou = false;
     Responder([&](QWidget *m) {
@@ -964,7 +1121,7 @@ void PrimeiroUsoTest::FecharCaixa()
         ASSERT_GE(c->rowCount(), 1);
         for (int i = 0; i < c->rowCount(); ++i) {
             c->setData(c->index(i, TBatimentoCaixaModel::colValorInformado),
-                       i == 0 ? QStringLiteral("79,80") : QStringLiteral("0"));
+                       i == 0 ? QStringLiteral("139,80") : QStringLiteral("0"));
         }
         Foto("batimento", f);
         // The amounts, then the check of the differences (none): each phase its Salvar.
@@ -1008,7 +1165,7 @@ void PrimeiroUsoTest::FecharCaixa()
                                    "idCaixa SEPARATOR '|') FROM `%1`.livro_caixa WHERE codContasCaixa IN ('1.02', "
                                    "'2.01')")
                         .arg(Schema())).toStdString(),
-              std::string("1 2.01 79.80|2 1.02 79.80"));
+              std::string("1 2.01 139.80|2 1.02 139.80"));
     impressora->Encerrar();
     EXPECT_TRUE(impressora->Recebido().contains("FECHAMENTO DO CAIXA"));
     Foto("caixa-fechado");
