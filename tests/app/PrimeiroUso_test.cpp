@@ -2,9 +2,14 @@
 // program binds it: the start check migrates the empty database, the first run fills it from the
 // base catalogues that come with the program, the first administrator registers and is asked
 // for the company at once, and the settings screen then shows the company read-only; then the
-// first customer (in São Paulo), the first product (with an NCM of the base catalogue) and a
-// stock adjustment of 20 units of it are typed into their screens and stored.
+// first customer (in São Paulo) and supplier, the payment type, the registers and the cash
+// accounts with the free settings that use them, the first product (with an NCM of the base
+// catalogue), a stock adjustment of 20 units of it, the receipt printer (a listener of the test),
+// the register opened, the first counter sale paid in cash with change, a grooming service booked
+// on a ticket and paid at the counter, and the register closed with its blind count. Each step's
+// screen is saved as a picture in the build folder ("primeiro-dia").
 #include "InicioProgramaTeste.h"
+#include "../devices/DispositivosFalsos.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -32,12 +37,30 @@
 #include "shell/ui/UfrmLogin.h"
 #include "stock/ui/UfrmAjuste.h"
 #include "stock/ui/UfrmAjusteItem.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DateEditEx.h"
+#include "devices/UMiniImpressora.h"
+#include "devices/ui/UfrmBatimentoCaixa.h"
+#include "devices/ui/UfrmSangria.h"
+#include "finance/ui/UfchCaixas.h"
+#include "finance/ui/UfchContasCaixa.h"
+#include "petshop/ui/uFchPets.h"
+#include "petshop/ui/uFchRap.h"
+#include "petshop/ui/uFmdRap.h"
+#include "petshop/ui/uLstRap.h"
+#include "registries/ui/UTipoPg.h"
+#include "sales/LancamentoItem.h"
+#include "sales/ui/UfrmFinalizaVendaBalcao.h"
+#include "sales/ui/UfrmVendaBalcao.h"
+#include "shell/ui/UfrmConfiguracoesLivres.h"
 #include "core/UDataSet.h"
 #include "core/UDataSetModel.h"
 #include "core/ui/DBGridEx.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QMenu>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -53,6 +76,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -125,6 +149,7 @@ protected:
     }
     void TearDown() override
     {
+        vigia.reset();
         TfrmConfiguracoes::ExecutarPesquisa = nullptr;
         if (w) {
             w->TimerChkSincronizacao->stop();
@@ -307,8 +332,104 @@ protected:
     }
 
     void Cliente();
+    void Fornecedor();
+    void TipoPagamento();
+    void Caixas();
+    void ContasCaixa();
+    void ConfigurarCaixa();
     void Produto();
     void Ajuste();
+    void Impressora();
+    void AbrirCaixa();
+    void Venda();
+    void Servico();
+    void FecharCaixa();
+
+    // The address in São Paulo of a person record: the city from its search, the street.
+    void EnderecoEmSaoPaulo(QWidget *f, const char *logradouro, const char *numero, const char *bairro) const
+    {
+        auto *cidade = f->findChild<QPushButton *>(QStringLiteral("btnCidade"));
+        ASSERT_NE(nullptr, cidade);
+        EXPECT_TRUE(Busca([cidade] { QTest::mouseClick(cidade, Qt::LeftButton); }, QStringLiteral("Sao Paulo"),
+                          "Cod. Cidade", QStringLiteral("3550308")));
+        EXPECT_EQ(QStringLiteral("São Paulo"), f->findChild<QLineEdit *>(QStringLiteral("dbeCidade"))->text());
+        Preenche(f, "dbeCEP", QStringLiteral("01001000"));
+        Preenche(f, "dbeLogradouro", QString::fromUtf8(logradouro));
+        Preenche(f, "dbeNumero", QString::fromUtf8(numero));
+        Preenche(f, "dbeBairro", QString::fromUtf8(bairro));
+    }
+    // A record screen's Salvar answered "no other record": what was said on the way.
+    QString Salvar(QWidget *f) const
+    {
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::No};
+        auto *ok = f->findChild<QPushButton *>(QStringLiteral("BtnOk"));
+        EXPECT_NE(nullptr, ok);
+        if (ok) {
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        return Ditas();
+    }
+    QString Ditas() const
+    {
+        QStringList ditas;
+        for (const ShownMessage &m : presenter->shown) {
+            ditas << m.text;
+        }
+        return ditas.join(QLatin1Char('|'));
+    }
+    static void Marca(QWidget *f, const char *nome, bool marcado)
+    {
+        auto *c = f->findChild<QCheckBox *>(QString::fromLatin1(nome));
+        ASSERT_NE(nullptr, c) << nome;
+        if (c->isChecked() != marcado) {
+            QTest::mouseClick(c, Qt::LeftButton);
+        }
+        ASSERT_EQ(marcado, c->isChecked()) << nome;
+    }
+    static void EscolheIndice(QWidget *f, const char *nome, int indice)
+    {
+        auto *c = f->findChild<QComboBox *>(QString::fromLatin1(nome));
+        ASSERT_NE(nullptr, c) << nome;
+        ASSERT_LT(indice, c->count()) << nome;
+        c->setCurrentIndex(indice);
+    }
+    // The screen of this step as a picture in the build folder, numbered in the day's order.
+    void Foto(const char *nome, QWidget *tela = nullptr)
+    {
+        const QString pasta = QCoreApplication::applicationDirPath() + QStringLiteral("/../primeiro-dia");
+        if (fotos == 0) {
+            QDir(pasta).removeRecursively(); // the pictures of an earlier run
+        }
+        QDir().mkpath(pasta);
+        QCoreApplication::processEvents();
+        QWidget *alvo = tela ? tela : w.get();
+        const QString arquivo =
+            QStringLiteral("%1/%2-%3.png").arg(pasta).arg(++fotos, 2, 10, QLatin1Char('0')).arg(QLatin1String(nome));
+        EXPECT_TRUE(alvo->grab().save(arquivo)) << arquivo.toStdString();
+    }
+    // The modal windows of a step, answered in order as each comes up.
+    void Responder(std::function<void(QWidget *)> resposta)
+    {
+        if (!vigia) {
+            vigia = std::make_unique<QTimer>();
+            vigia->setInterval(10);
+            QObject::connect(vigia.get(), &QTimer::timeout, [this] {
+                // A window is answered once; a later one may come at the address of one gone.
+                QWidget *modal = QApplication::activeModalWidget();
+                if (!modal || modal->property("primeiroDiaRespondida").toBool() || respostas.empty()) {
+                    return;
+                }
+                modal->setProperty("primeiroDiaRespondida", true);
+                auto r = std::move(respostas.front());
+                respostas.pop_front();
+                r(modal);
+            });
+            vigia->start();
+        }
+        respostas.push_back(std::move(resposta));
+    }
+    TfrmVendaBalcao *VendaBalcao() const { return Tela<TfrmVendaBalcao>(); }
     // Closes every screen of the main window.
     void FecharTelas() const
     {
@@ -322,10 +443,15 @@ protected:
     static inline TDM1 *dm = nullptr;
     ScriptedPresenter *presenter = nullptr;
     std::unique_ptr<TfrmPrincipal> w;
+    // The receipt printer of the shop: a listener answering the status query of its model.
+    std::unique_ptr<TImpressoraRede> impressora;
+    std::unique_ptr<QTimer> vigia;
+    std::deque<std::function<void(QWidget *)>> respostas;
+    int fotos = 0;
 };
 
 
-TEST_F(PrimeiroUsoTest, TheFirstRunFillsTheCataloguesAndTheFirstAdministratorEntersTheCompany)
+TEST_F(PrimeiroUsoTest, AShopsFirstDayFromTheFirstAdministratorToTheRegistersClose)
 {
     PrimeiroAdministrador();
     // The first run copied the base catalogues.
@@ -395,6 +521,7 @@ TEST_F(PrimeiroUsoTest, TheFirstRunFillsTheCataloguesAndTheFirstAdministratorEnt
     }
 
     preencher();
+    Foto("empresa");
     presenter->shown.clear();
     Clica(f, "BtnOk");
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
@@ -432,12 +559,26 @@ TEST_F(PrimeiroUsoTest, TheFirstRunFillsTheCataloguesAndTheFirstAdministratorEnt
     ASSERT_TRUE(PrimeiroUso_Espera([this] { return Login() == nullptr && !w->Timer1->isActive(); }));
     EXPECT_EQ(nullptr, Tela<TfrmCadastroEmpresa>());
 
-    // The first customer, in São Paulo.
+    // The first customer, in São Paulo, and the first supplier.
     ASSERT_NO_FATAL_FAILURE(Cliente());
+    ASSERT_NO_FATAL_FAILURE(Fornecedor());
+    // Cash, the registers, the cash accounts and the settings that put them to use.
+    ASSERT_NO_FATAL_FAILURE(TipoPagamento());
+    ASSERT_NO_FATAL_FAILURE(Caixas());
+    ASSERT_NO_FATAL_FAILURE(ContasCaixa());
+    ASSERT_NO_FATAL_FAILURE(ConfigurarCaixa());
     // The first product, with an NCM of the base catalogue.
     ASSERT_NO_FATAL_FAILURE(Produto());
     // 20 units of it counted in a stock adjustment.
     ASSERT_NO_FATAL_FAILURE(Ajuste());
+    // The receipt printer, the register opened, the first sale.
+    ASSERT_NO_FATAL_FAILURE(Impressora());
+    ASSERT_NO_FATAL_FAILURE(AbrirCaixa());
+    ASSERT_NO_FATAL_FAILURE(Venda());
+    // A grooming service booked on a ticket and paid at the counter.
+    ASSERT_NO_FATAL_FAILURE(Servico());
+    // The day's end: the register closed with its blind count.
+    ASSERT_NO_FATAL_FAILURE(FecharCaixa());
 }
 
 // A natural person typed into the person record: the kind, the CPF, the name, the city from its
@@ -461,23 +602,9 @@ void PrimeiroUsoTest::Cliente()
     Preenche(f, "dbeCpfCnpj", QStringLiteral("52998224725"));
     Preenche(f, "dbeRazaoSocial", QStringLiteral("Maria da Silva"));
     Preenche(f, "dbeTel", QStringLiteral("(11)3333-4444"));
-    auto *cidade = f->findChild<QPushButton *>(QStringLiteral("btnCidade"));
-    ASSERT_NE(nullptr, cidade);
-    EXPECT_TRUE(Busca([cidade] { QTest::mouseClick(cidade, Qt::LeftButton); }, QStringLiteral("Sao Paulo"),
-                      "Cod. Cidade", QStringLiteral("3550308")));
-    EXPECT_EQ(QStringLiteral("São Paulo"), f->findChild<QLineEdit *>(QStringLiteral("dbeCidade"))->text());
-    Preenche(f, "dbeCEP", QStringLiteral("01001000"));
-    Preenche(f, "dbeLogradouro", QStringLiteral("Praca da Se"));
-    Preenche(f, "dbeNumero", QStringLiteral("12"));
-    Preenche(f, "dbeBairro", QStringLiteral("Se"));
-    presenter->shown.clear();
-    presenter->answers = {MsgResult::No};
-    Clica(f, "BtnOk");
-    QStringList ditas;
-    for (const ShownMessage &m : presenter->shown) {
-        ditas << m.text;
-    }
-    EXPECT_EQ("Deseja inserir outro registro?", ditas.join(QLatin1Char('|')).toStdString());
+    ASSERT_NO_FATAL_FAILURE(EnderecoEmSaoPaulo(f, "Praca da Se", "12", "Se"));
+    Foto("cliente");
+    EXPECT_EQ("Deseja inserir outro registro?", Salvar(f).toStdString());
     EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', tpCliente, tipo, cpfCnpj, razaoSocial, tel, codCidade, "
                                    "c.uf, c.cidade, cep, logradouro, numero, bairro) FROM `%1`.pessoas JOIN "
                                    "`%1`.cidades c USING (codCidade) WHERE cpfCnpj = '52998224725'")
@@ -501,6 +628,7 @@ void PrimeiroUsoTest::Produto()
     QTest::mouseClick(ativo, Qt::LeftButton, {}, QPoint(6, ativo->height() / 2));
     ASSERT_TRUE(ativo->isChecked());
     Preenche(f, "dbeNome", QStringLiteral("Racao Premium 10kg"));
+    Preenche(f, "dbeCodBarras", QStringLiteral("7891000100103"));
     auto *grupo = f->findChild<QPushButton *>(QStringLiteral("btnGrupo"));
     ASSERT_NE(nullptr, grupo);
     EXPECT_TRUE(Busca([grupo] { QTest::mouseClick(grupo, Qt::LeftButton); }, QStringLiteral("GERAL"), "Descrição",
@@ -519,18 +647,12 @@ void PrimeiroUsoTest::Produto()
     for (const auto &[combo, codigo] : impostos) {
         ASSERT_NO_FATAL_FAILURE(Escolhe(f, combo, QString::fromLatin1(codigo)));
     }
-    presenter->shown.clear();
-    presenter->answers = {MsgResult::No};
-    Clica(f, "BtnOk");
-    QStringList ditas;
-    for (const ShownMessage &m : presenter->shown) {
-        ditas << m.text;
-    }
-    EXPECT_EQ("Deseja inserir outro registro?", ditas.join(QLatin1Char('|')).toStdString());
-    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', nome, idgrupoProduto, ncm, un, valCompra, valVenda) FROM "
-                                   "`%1`.produtos")
+    Foto("produto");
+    EXPECT_EQ("Deseja inserir outro registro?", Salvar(f).toStdString());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', nome, idgrupoProduto, ncm, un, valCompra, valVenda, codBarras) "
+                                   "FROM `%1`.produtos")
                         .arg(Schema())).toStdString(),
-              std::string("RACAO PREMIUM 10KG|1|23091000|UN|20.000|39.900"));
+              std::string("RACAO PREMIUM 10KG|1|23091000|UN|20.000|39.900|7891000100103"));
     FecharTelas();
 }
 
@@ -584,6 +706,469 @@ void PrimeiroUsoTest::Ajuste()
                                    "WHERE m.tpNota = 'AJU' AND p.ncm = '23091000'")
                         .arg(Schema())).toStdString(),
               std::string("1|20.000"));
+}
+
+// A company typed into the person record: the kind, the CNPJ, the supplier mark, the address.
+void PrimeiroUsoTest::Fornecedor()
+{
+    QWidget *f = NovaFicha("Pessoas1", "TfchPessoas");
+    ASSERT_NE(nullptr, f);
+    auto *tipo = f->findChild<TDBRadioGroupEx *>(QStringLiteral("dbrgTipo"));
+    ASSERT_NE(nullptr, tipo);
+    QList<QRadioButton *> tipos = tipo->findChildren<QRadioButton *>();
+    ASSERT_GE(tipos.size(), 2);
+    QTest::mouseClick(tipos[1], Qt::LeftButton, {}, QPoint(6, tipos[1]->height() / 2)); // Jurídica
+    ASSERT_TRUE(tipos[1]->isChecked());
+    ASSERT_NO_FATAL_FAILURE(Marca(f, "dbcbCliente", false));
+    ASSERT_NO_FATAL_FAILURE(Marca(f, "dbcbFornecedor", true));
+    Preenche(f, "dbeCpfCnpj", QStringLiteral("11222333000181"));
+    Preenche(f, "dbeRazaoSocial", QStringLiteral("Distribuidora Pet Sul Ltda"));
+    Preenche(f, "dbeTel", QStringLiteral("(11)4004-1000"));
+    ASSERT_NO_FATAL_FAILURE(EnderecoEmSaoPaulo(f, "Rua Vergueiro", "1000", "Liberdade"));
+    Foto("fornecedor");
+    EXPECT_EQ("Deseja inserir outro registro?", Salvar(f).toStdString());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', tpFornecedor, tipo, cpfCnpj, razaoSocial, codCidade) FROM "
+                                   "`%1`.pessoas WHERE cpfCnpj = '11222333000181'")
+                        .arg(Schema())).toStdString(),
+              std::string("S|J|11222333000181|DISTRIBUIDORA PET SUL LTDA|3550308"));
+    FecharTelas();
+}
+
+// The payment type of cash, code "01", paid in cash on the consumer invoices.
+void PrimeiroUsoTest::TipoPagamento()
+{
+    QWidget *f = NovaFicha("TiposdePG1", "TfchTipoPg");
+    ASSERT_NE(nullptr, f);
+    Preenche(f, "edtCodTipoPg", QStringLiteral("01"));
+    Preenche(f, "edtDescricao", QStringLiteral("Dinheiro"));
+    ASSERT_NO_FATAL_FAILURE(EscolheIndice(f, "cbParcelado", 1));
+    ASSERT_NO_FATAL_FAILURE(EscolheIndice(f, "cbTPag", 0));
+    EXPECT_EQ("Deseja inserir outro registro?", Salvar(f).toStdString());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', codTipoPg, descricao, parcelado, tPag) FROM `%1`.tipo_pg")
+                        .arg(Schema())).toStdString(),
+              std::string("01|DINHEIRO|N|1"));
+    FecharTelas();
+}
+
+// The counter's register and the safe that takes the withdrawals.
+void PrimeiroUsoTest::Caixas()
+{
+    for (const char *nome : {"Caixa 1", "Cofre"}) {
+        SCOPED_TRACE(nome);
+        QWidget *f = NovaFicha("Caixas1", "TfchCaixas");
+        ASSERT_NE(nullptr, f);
+        Preenche(f, "descricao", QString::fromLatin1(nome));
+        EXPECT_EQ("Deseja inserir outro registro?", Salvar(f).toStdString());
+        FecharTelas();
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', idCaixa, tipo, descricao) ORDER BY idCaixa "
+                                   "SEPARATOR '|') FROM `%1`.caixas")
+                        .arg(Schema())).toStdString(),
+              std::string("1 C CAIXA 1|2 C COFRE"));
+}
+
+// The cash accounts the sales, the supplies and withdrawals and the blind count post to.
+void PrimeiroUsoTest::ContasCaixa()
+{
+    struct Conta
+    {
+        const char *codigo;
+        const char *descricao;
+        int lancamento;    // item of "Tipo Lançamento": 1 credit, 2 debit
+        int transferencia; // item of "Transferencia": 1 for the moves between registers
+    };
+    const Conta contas[] = {{"1.01", "Vendas", 1, 0},
+                            {"1.02", "Suprimentos", 1, 1},
+                            {"1.03", "Sobras de caixa", 1, 0},
+                            {"2.01", "Sangrias", 2, 1},
+                            {"2.02", "Faltas de caixa", 2, 0}};
+    for (const Conta &c : contas) {
+        SCOPED_TRACE(c.codigo);
+        QWidget *f = NovaFicha("PlanodeContasdoCaixa1", "TfchContasCaixa");
+        ASSERT_NE(nullptr, f);
+        Preenche(f, "DBENumReg", QString::fromLatin1(c.codigo));
+        Preenche(f, "descricao", QString::fromLatin1(c.descricao));
+        ASSERT_NO_FATAL_FAILURE(EscolheIndice(f, "cbTipo", 1)); // [L] Lançamento
+        ASSERT_NO_FATAL_FAILURE(EscolheIndice(f, "cbTipoLancamento", c.lancamento));
+        ASSERT_NO_FATAL_FAILURE(EscolheIndice(f, "cbDrg", 1)); // [N] Não
+        ASSERT_NO_FATAL_FAILURE(EscolheIndice(f, "cbDrgBase", 0));
+        ASSERT_NO_FATAL_FAILURE(EscolheIndice(f, "cbTransferencia", c.transferencia));
+        EXPECT_EQ("Deseja inserir outro registro?", Salvar(f).toStdString());
+        FecharTelas();
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', codContasCaixa, tipoLancamento, "
+                                   "tpTransferencia) ORDER BY codContasCaixa SEPARATOR '|') FROM `%1`.contas_caixa")
+                        .arg(Schema())).toStdString(),
+              std::string("1.01 C 0|1.02 C 1|1.03 C 0|2.01 D 1|2.02 D 0"));
+}
+
+// The free settings: the register control and the blind count on, this workstation's register,
+// the safe, and the accounts of each kind of entry.
+void PrimeiroUsoTest::ConfigurarCaixa()
+{
+    Ativar();
+    QAction *a = w->findChild<QAction *>(QStringLiteral("ConfiguracoesLivres1"));
+    ASSERT_NE(nullptr, a);
+    a->trigger();
+    QCoreApplication::processEvents();
+    auto *cfg = Tela<TfrmConfiguracoesLivres>();
+    ASSERT_NE(nullptr, cfg) << presenter->lastText().toStdString();
+    PrimeiroUso_Espera([cfg] { return cfg->isVisible(); });
+    auto *controle = cfg->findChild<QCheckBox *>(QStringLiteral("cbControleDoCaixa"));
+    ASSERT_NE(nullptr, controle);
+    controle->setChecked(true);
+    auto *batimento = cfg->findChild<QCheckBox *>(QStringLiteral("cbBatimentoDoCaixa"));
+    ASSERT_NE(nullptr, batimento);
+    batimento->setChecked(true);
+    const std::pair<const char *, const char *> escolhas[] = {
+        {"cbCaixaPadrao", "1"},          {"cbCaixaSuprimentoSangria", "2"}, {"cbContaCaixaVenda", "1.01"},
+        {"cbContaCaixaSuprimento", "1.02"}, {"cbContaCaixaBatEntrada", "1.03"}, {"cbContaCaixaSangria", "2.01"},
+        {"cbContaCaixaBatSaida", "2.02"}};
+    for (const auto &[combo, codigo] : escolhas) {
+        ASSERT_NO_FATAL_FAILURE(Escolhe(cfg, combo, QString::fromLatin1(codigo)));
+    }
+    presenter->shown.clear();
+    ASSERT_TRUE(cfg->Salvar()) << presenter->lastText().toStdString();
+    EXPECT_EQ(1, IdCaixaAtual);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(chave, '=', valor) ORDER BY chave SEPARATOR '|') FROM "
+                                   "`%1`.configuracoes WHERE chave IN ('CONTROLEDOCAIXA', 'CODCONTASCAIXAVENDA', "
+                                   "'IDCAIXASUPRIMENTOSANGRIA')")
+                        .arg(Schema())).toStdString(),
+              std::string("CODCONTASCAIXAVENDA=1.01|CONTROLEDOCAIXA=True|IDCAIXASUPRIMENTOSANGRIA=2"));
+    FecharTelas();
+}
+
+// The receipt printer on the settings' printer page: its model and the network port the
+// listener of the test answers on; receipts printed without asking.
+void PrimeiroUsoTest::Impressora()
+{
+    impressora = std::make_unique<TImpressoraRede>(QByteArray("\x10\x04\x01", 3), QByteArray("\x12", 1));
+    presenter->passwords = {GetDailySupportPassword()};
+    Ativar();
+    w->findChild<QAction *>(QStringLiteral("Configuracoes1"))->trigger();
+    auto *cfg = Tela<TfrmConfiguracoes>();
+    ASSERT_NE(nullptr, cfg);
+    PrimeiroUso_Espera([cfg] { return cfg->isVisible(); });
+    ASSERT_NO_FATAL_FAILURE(Escolhe(cfg, "cbFabricante", QStringLiteral("4"))); // Epson POS
+    auto *porta = cfg->findChild<QComboBox *>(QStringLiteral("cbPorta"));
+    ASSERT_NE(nullptr, porta);
+    const QString endereco = QStringLiteral("tcp:") + impressora->Endereco();
+    porta->lineEdit()->selectAll();
+    QTest::keyClicks(porta->lineEdit(), endereco);
+    ASSERT_EQ(endereco, porta->currentText());
+    auto *sem = cfg->findChild<QCheckBox *>(QStringLiteral("cbImpComprovante"));
+    ASSERT_NE(nullptr, sem);
+    sem->setChecked(true);
+    presenter->shown.clear();
+    ASSERT_TRUE(cfg->Salvar()) << presenter->lastText().toStdString();
+    EXPECT_EQ(endereco, TConfigIni::GetInstance()->MiniImpressora()->Porta());
+    EXPECT_EQ(int(TImpressoras::impEpsonPOS), TConfigIni::GetInstance()->MiniImpressora()->Fabricante());
+    FecharTelas();
+}
+
+// The counter-sale window from the menu, the register opened from its cash menu, no supply.
+void PrimeiroUsoTest::AbrirCaixa()
+{
+    Ativar();
+    w->findChild<QAction *>(QStringLiteral("VendaBalcao1"))->trigger();
+    QCoreApplication::processEvents();
+    TfrmVendaBalcao *v = VendaBalcao();
+    ASSERT_NE(nullptr, v) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("CAIXA FECHADO"), v->lblAviso->text());
+    QAction *abrir = v->findChild<QAction *>(QStringLiteral("AberturadeCaixa1"));
+    ASSERT_NE(nullptr, abrir);
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::No}; // "Deseja fazer o suprimento?"
+    abrir->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ("Deseja fazer o suprimento?", Ditas().toStdString());
+    EXPECT_EQ(QStringLiteral("CAIXA ABERTO"), v->lblAviso->text());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM `%1`.entrada_operadores WHERE idCaixa = 1 AND dtHrSaida IS "
+                                   "NULL")
+                        .arg(Schema())),
+              QStringLiteral("1"));
+}
+
+// Two units by the barcode, F6, 100,00 received in cash: 20,20 of change, the receipt printed.
+void PrimeiroUsoTest::Venda()
+{
+    TfrmVendaBalcao *v = VendaBalcao();
+    ASSERT_NE(nullptr, v);
+    Ativar();
+    v->edtLancamento->setFocus();
+    QTest::keyClicks(v->edtLancamento, QStringLiteral("2*7891000100103"));
+    QTest::keyClick(v->edtLancamento, Qt::Key_Return);
+    ASSERT_EQ(1, v->ItensVenda()->rowCount()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("79,80"), v->LabelTotal->text());
+    Foto("venda");
+    QString troco;
+    bool pago = false;
+    Responder([&](QWidget *m) {
+        auto *d = qobject_cast<TfrmFinalizaVendaBalcao *>(m);
+        if (!d) {
+            ADD_FAILURE() << "not the close-sale dialog: " << m->objectName().toStdString();
+            m->close();
+            return;
+        }
+        d->edtValRec[0]->setFocus();
+        d->edtValRec[0]->selectAll();
+        QTest::keyClicks(d->edtValRec[0], QStringLiteral("100"));
+        troco = d->edtTroco->text();
+        Foto("pagamento", d);
+        QTest::mouseClick(d->BtnPagar, Qt::LeftButton);
+        pago = d->result() == QDialog::Accepted;
+    });
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes}; // "Deseja pagar?"
+    QTest::keyClick(v->edtLancamento, Qt::Key_F6);
+    ASSERT_TRUE(pago) << Ditas().toStdString();
+    EXPECT_EQ(QStringLiteral("20,20"), troco);
+    EXPECT_EQ(0, v->ItensVenda()->rowCount()) << Ditas().toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), MAX(status), MAX(tipo), MAX(vTotal)) FROM "
+                                   "`%1`.vendas")
+                        .arg(Schema())).toStdString(),
+              std::string("1|F|NOR|79.800"));
+    // The stock of another workstation's eyes: 20 counted, 2 sold.
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CAST(SUM(e.estoque) AS CHAR) FROM `%1`.produtos_estoque e JOIN "
+                                   "`%1`.produtos p USING (idProduto) WHERE p.codBarras = '7891000100103'")
+                        .arg(Schema())),
+              QStringLiteral("18.000"));
+    // The register's session took the sale in cash, on the sale account.
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), SUM(valor), MAX(codTipoPg)) FROM "
+                                   "`%1`.livro_caixa WHERE idCaixa = 1 AND codContasCaixa = '1.01' AND tipo = 'C'")
+                        .arg(Schema())).toStdString(),
+              std::string("1|79.80|01"));
+    // The receipt, as the printer got it.
+    PrimeiroUso_Espera([this] { return impressora->Recebido().contains("20,20"); }, 5000);
+    const QByteArray recibo = impressora->Recebido();
+    EXPECT_TRUE(recibo.contains("RACAO PREMIUM 10KG")) << recibo.toStdString();
+    EXPECT_TRUE(recibo.contains("79,80")) << recibo.toStdString();
+    EXPECT_TRUE(recibo.contains("20,20")) << recibo.toStdString();
+}
+
+// A grooming service: the group of services and the service, the groomer, the customer's pet,
+// and the service ticket that books the grooming in the schedule and is paid at the counter.
+void PrimeiroUsoTest::Servico()
+{
+    {
+        QWidget *f = NovaFicha("GrupodeProdutos1", "TfchGrupoProdutos");
+        ASSERT_NE(nullptr, f);
+        Preenche(f, "edtDescricao", QStringLiteral("Servicos"));
+        ASSERT_NO_FATAL_FAILURE(Escolhe(f, "cbTipo", QStringLiteral("S")));
+        auto *categoria = f->findChild<QPushButton *>(QStringLiteral("btnCategoria"));
+        ASSERT_NE(nullptr, categoria);
+        EXPECT_TRUE(Busca([categoria] { QTest::mouseClick(categoria, Qt::LeftButton); }, QStringLiteral("GERAL"),
+                          "Descrição", QStringLiteral("GERAL")));
+        EXPECT_EQ("Deseja inserir outro registro?", Salvar(f).toStdString());
+        FecharTelas();
+    }
+    {
+        QWidget *f = NovaFicha("Produtos1", "TfchProdutos");
+        ASSERT_NE(nullptr, f);
+        QRadioButton *ativo =
+            f->findChild<TDBRadioGroupEx *>(QStringLiteral("dbrgStatus"))->findChildren<QRadioButton *>().value(0);
+        ASSERT_NE(nullptr, ativo);
+        QTest::mouseClick(ativo, Qt::LeftButton, {}, QPoint(6, ativo->height() / 2));
+        Preenche(f, "dbeNome", QStringLiteral("Banho e Tosa"));
+        auto *grupo = f->findChild<QPushButton *>(QStringLiteral("btnGrupo"));
+        ASSERT_NE(nullptr, grupo);
+        EXPECT_TRUE(Busca([grupo] { QTest::mouseClick(grupo, Qt::LeftButton); }, QStringLiteral("SERVICOS"),
+                          "Descrição", QStringLiteral("SERVICOS")));
+        ASSERT_NO_FATAL_FAILURE(Escolhe(f, "cbTipoProduto", QStringLiteral("2"))); // Higiene
+        Preenche(f, "dbeValCompra", QStringLiteral("25"));
+        Preenche(f, "dbeValVenda", QStringLiteral("60"));
+        EXPECT_EQ("Deseja inserir outro registro?", Salvar(f).toStdString());
+        FecharTelas();
+    }
+    {
+        QWidget *f = NovaFicha("Pessoas1", "TfchPessoas");
+        ASSERT_NE(nullptr, f);
+        QRadioButton *fisica =
+            f->findChild<TDBRadioGroupEx *>(QStringLiteral("dbrgTipo"))->findChildren<QRadioButton *>().value(0);
+        ASSERT_NE(nullptr, fisica);
+        QTest::mouseClick(fisica, Qt::LeftButton, {}, QPoint(6, fisica->height() / 2));
+        ASSERT_NO_FATAL_FAILURE(Marca(f, "dbcbCliente", false));
+        ASSERT_NO_FATAL_FAILURE(Marca(f, "dbcbFuncionario", true));
+        ASSERT_NO_FATAL_FAILURE(Marca(f, "dbcbVendedor", true));
+        ASSERT_NO_FATAL_FAILURE(Marca(f, "dbcbBanhador", true));
+        Preenche(f, "dbeCpfCnpj", QStringLiteral("11144477735"));
+        Preenche(f, "dbeRazaoSocial", QStringLiteral("Joao Banhista"));
+        ASSERT_NO_FATAL_FAILURE(EnderecoEmSaoPaulo(f, "Rua Augusta", "200", "Consolacao"));
+        EXPECT_EQ("Deseja inserir outro registro?", Salvar(f).toStdString());
+        FecharTelas();
+    }
+    {
+        Ativar();
+        w->findChild<QAction *>(QStringLiteral("Pets1"))->trigger();
+        QCoreApplication::processEvents();
+        QWidget *lista = w->MdiArea()->subWindowList(QMdiArea::CreationOrder).value(0)->widget();
+        ASSERT_NE(nullptr, lista);
+        Clica(lista, "BtnAdd");
+        QCoreApplication::processEvents();
+        auto *pet = Tela<TfchPets>();
+        ASSERT_NE(nullptr, pet) << presenter->lastText().toStdString();
+        Preenche(pet, "edtNome", QStringLiteral("Thor"));
+        Preenche(pet, "edtEspecie", QStringLiteral("Cao"));
+        Preenche(pet, "edtRaca", QStringLiteral("Shih Tzu"));
+        auto *dono = pet->findChild<QPushButton *>(QStringLiteral("btnAddProprietario"));
+        ASSERT_NE(nullptr, dono);
+        EXPECT_TRUE(Busca([dono] { QTest::mouseClick(dono, Qt::LeftButton); }, QStringLiteral("MARIA"),
+                          "Razão Social", QStringLiteral("MARIA DA SILVA")));
+        Foto("pet");
+        Salvar(pet);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', p.nome, pe.razaoSocial) FROM `%1`.pets p JOIN "
+                                       "`%1`.pets_proprietarios pp USING (idPet) JOIN `%1`.pessoas pe USING (idPessoa)")
+                            .arg(Schema())).toStdString(),
+                  std::string("THOR|MARIA DA SILVA"))
+            << Ditas().toStdString();
+        FecharTelas();
+    }
+
+    // The ticket: seller and customer, then the grooming of the pet at 14:00 today.
+    Ativar();
+    w->findChild<QAction *>(QStringLiteral("RAPs1"))->trigger();
+    QCoreApplication::processEvents();
+    auto *lista = Tela<TlstRap>();
+    ASSERT_NE(nullptr, lista) << presenter->lastText().toStdString();
+    Clica(lista, "BtnAdd");
+    QCoreApplication::processEvents();
+    auto *rap = Tela<TfmdRap>();
+    ASSERT_NE(nullptr, rap) << presenter->lastText().toStdString();
+    EXPECT_TRUE(Busca([rap] { rap->edtVendedorPropertiesButtonClick(); }, QStringLiteral("JOAO"), "Nome",
+                      QStringLiteral("JOAO BANHISTA")));
+    EXPECT_TRUE(Busca([rap] { rap->edtClientePropertiesButtonClick(); }, QStringLiteral("MARIA"), "Razão Social",
+                      QStringLiteral("MARIA DA SILVA")));
+    rap->BtnAddClick();
+    QCoreApplication::processEvents();
+    auto *item = Tela<TfchRap>();
+    ASSERT_NE(nullptr, item) << presenter->lastText().toStdString();
+    EXPECT_TRUE(Busca([item] { item->edtPetPropertiesButtonClick(); }, QStringLiteral("THOR"), "Nome",
+                      QStringLiteral("THOR")));
+    EXPECT_TRUE(Busca([item] { item->edtProdutoPropertiesButtonClick(); }, QStringLiteral("BANHO"), "Nome",
+                      QStringLiteral("BANHO E TOSA")));
+    EXPECT_TRUE(Busca([item] { item->edtFuncionarioPropertiesButtonClick(); }, QStringLiteral("JOAO"), "Nome",
+                      QStringLiteral("JOAO BANHISTA")));
+    item->edtData->SetDate(QDate::currentDate());
+    const int hora = item->cbHora->findText(QStringLiteral("[14:00:00]"), Qt::MatchStartsWith);
+    ASSERT_GE(hora, 0) << item->cbHora->count() << " " << item->cbHora->itemText(0).toStdString();
+    item->cbHora->setCurrentIndex(hora);
+    presenter->shown.clear();
+    item->BtnOkClick();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(nullptr, Tela<TfchRap>()) << Ditas().toStdString();
+    Foto("ficha-servico", rap);
+
+    // Saved and handed to the counter, where it is paid in cash.
+    bool pago = false;
+    Responder([&](QWidget *m) {
+        auto *d = qobject_cast<TfrmFinalizaVendaBalcao *>(m);
+        if (!d) {
+            ADD_FAILURE() << "not the close-sale dialog: " << m->objectName().toStdString();
+            m->close();
+            return;
+        }
+        QTest::mouseClick(d->BtnPagar, Qt::LeftButton);
+        pago = d->result() == QDialog::Accepted;
+    });
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes}; // "Deseja finalizar a venda?"
+    rap->BtnOkClick();
+    QCoreApplication::processEvents();
+    TfrmVendaBalcao *v = VendaBalcao();
+    ASSERT_NE(nullptr, v) << Ditas().toStdString();
+    ASSERT_EQ(1, v->ItensVenda()->rowCount()) << Ditas().toStdString();
+    EXPECT_EQ(QStringLiteral("60,00"), v->LabelTotal->text());
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes}; // "Deseja pagar?"
+    v->edtLancamento->setFocus();
+    QTest::keyClick(v->edtLancamento, Qt::Key_F6);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pago) << Ditas().toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', v.status, TIME_FORMAT(a.dataHora, '%H:%i')) FROM `%1`.vendas v JOIN "
+                                   "`%1`.itens_vendas i USING (idVenda) JOIN `%1`.agenda_serv a ON a.idVendaItem = "
+                                   "i.idVendaItem")
+                        .arg(Schema())).toStdString(),
+              std::string("F|14:00"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), SUM(valor)) FROM `%1`.livro_caixa WHERE idCaixa = "
+                                   "1 AND codContasCaixa = '1.01'")
+                        .arg(Schema())).toStdString(),
+              std::string("2|139.80"));
+}
+
+// The register closed from the counter's cash menu: the blind count of the cash in the drawer,
+// then all of it withdrawn to the safe, and the closing report at the printer.
+void PrimeiroUsoTest::FecharCaixa()
+{
+    // The ticket's counter window closed with its sale: the counter is opened again.
+    if (!VendaBalcao()) {
+        Ativar();
+        w->findChild<QAction *>(QStringLiteral("VendaBalcao1"))->trigger();
+        QCoreApplication::processEvents();
+    }
+    TfrmVendaBalcao *v = VendaBalcao();
+    ASSERT_NE(nullptr, v) << Ditas().toStdString();
+    EXPECT_EQ(QStringLiteral("CAIXA ABERTO"), v->lblAviso->text());
+    bool contou = false;
+    bool sangrou = false;
+    Responder([&](QWidget *m) {
+        auto *f = qobject_cast<TfrmBatimentoCaixa *>(m);
+        if (!f) {
+            ADD_FAILURE() << "not the count: " << m->objectName().toStdString();
+            m->close();
+            return;
+        }
+        TBatimentoCaixaModel *c = f->cdsBatimentoCaixa;
+        ASSERT_GE(c->rowCount(), 1);
+        for (int i = 0; i < c->rowCount(); ++i) {
+            c->setData(c->index(i, TBatimentoCaixaModel::colValorInformado),
+                       i == 0 ? QStringLiteral("139,80") : QStringLiteral("0"));
+        }
+        Foto("batimento", f);
+        // The amounts, then the check of the differences (none): each phase its Salvar.
+        for (int i = 0; i < 3 && f->isVisible(); ++i) {
+            QTest::mouseClick(f->BtnSalvar, Qt::LeftButton);
+        }
+        contou = f->result() == QDialog::Accepted;
+        if (!contou) {
+            ADD_FAILURE() << "the count stayed open: " << Ditas().toStdString();
+            f->reject();
+        }
+    });
+    Responder([&](QWidget *m) {
+        auto *f = qobject_cast<TfrmSangria *>(m);
+        if (!f) {
+            ADD_FAILURE() << "not the withdrawal: " << m->objectName().toStdString();
+            m->close();
+            return;
+        }
+        QTest::mouseClick(f->BtnOk, Qt::LeftButton);
+        sangrou = true;
+    });
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes}; // "Deseja executar o fechamento do caixa?"
+    QAction *fechar = v->findChild<QAction *>(QStringLiteral("FechamentodeCaixa1"));
+    ASSERT_NE(nullptr, fechar);
+    fechar->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(contou) << Ditas().toStdString();
+    EXPECT_TRUE(sangrou) << Ditas().toStdString();
+    EXPECT_EQ(QStringLiteral("CAIXA FECHADO"), v->lblAviso->text()) << Ditas().toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM `%1`.entrada_operadores WHERE idCaixa = 1 AND dtHrSaida IS "
+                                   "NOT NULL")
+                        .arg(Schema())),
+              QStringLiteral("1"));
+    // No difference counted; the drawer's cash went to the safe.
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM `%1`.livro_caixa WHERE codContasCaixa IN ('1.03', '2.02')")
+                        .arg(Schema())),
+              QStringLiteral("0"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', idCaixa, codContasCaixa, valor) ORDER BY "
+                                   "idCaixa SEPARATOR '|') FROM `%1`.livro_caixa WHERE codContasCaixa IN ('1.02', "
+                                   "'2.01')")
+                        .arg(Schema())).toStdString(),
+              std::string("1 2.01 139.80|2 1.02 139.80"));
+    impressora->Encerrar();
+    EXPECT_TRUE(impressora->Recebido().contains("FECHAMENTO DO CAIXA"));
+    Foto("caixa-fechado");
 }
 
 } // namespace

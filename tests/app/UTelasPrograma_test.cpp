@@ -42,9 +42,7 @@
 #include "stock/ui/UfrmAjuste.h"
 #include "stock/ui/UfrmAjusteItem.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
@@ -409,7 +407,7 @@ using GanchosTest = TelasProgramaTest;
 // "SetHook(...)" at the start of a line).
 QStringList GanchosDaTabela()
 {
-    QFile f(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("../../src/app/UTelas.cpp")));
+    QFile f(QStringLiteral(KELMORA_SOURCE_DIR "/src/app/UTelas.cpp"));
     if (!f.open(QIODevice::ReadOnly)) {
         return {};
     }

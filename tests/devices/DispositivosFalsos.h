@@ -173,6 +173,12 @@ public:
         return m_recebido;
     }
     int Fechadas() const { return m_fechadas; }
+    // What arrived so far, the listener left running.
+    QByteArray Recebido()
+    {
+        std::lock_guard<std::mutex> trava(m_mutex);
+        return m_recebido;
+    }
 
 protected:
     void run() override
