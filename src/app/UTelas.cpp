@@ -61,6 +61,7 @@
 #include "fiscal/uDtoVenda.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
+#include "fiscal/ui/UfrmEmglobamento.h"
 #include "fiscal/ui/uFrmNfse.h"
 #include "fiscal/ui/uLstServicos.h"
 #include "fiscal/ui/UlstManifesto.h"
@@ -415,6 +416,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosManifesto();
     Tela<TlstManifesto>(m, "ManifestoEletronico1");
     TlstMovimentacaoNFe::EditorNota = TFormClass::Of<TfmdMovimentacaoNFe>();
+    // Estoque > Englobamento: a customer's coupons grouped into one NF-e being assembled.
+    Tela<TfrmEmglobamento>(m, "Englobamento1");
     // A points exchange's new movement: the note list of its direction, then the note editor on
     // that movement's row in edit (the list's own filter may have read the rows again).
     TfrmTrocaPontos::AbrirNotas = [](const QString &tipoMovimento, TDataSet &movimentacao) {
