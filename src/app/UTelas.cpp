@@ -62,6 +62,7 @@
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "fiscal/ui/UfrmEmglobamento.h"
+#include "fiscal/UImportarNFe.h"
 #include "fiscal/ui/uFrmNfse.h"
 #include "fiscal/ui/uLstServicos.h"
 #include "fiscal/ui/UlstManifesto.h"
@@ -418,6 +419,13 @@ void RegistrarTelas(TMenuPrincipal &m)
     TlstMovimentacaoNFe::EditorNota = TFormClass::Of<TfmdMovimentacaoNFe>();
     // Estoque > Englobamento: a customer's coupons grouped into one NF-e being assembled.
     Tela<TfrmEmglobamento>(m, "Englobamento1");
+    // The note list's "Importar txt": the NF-e text file imported on the list's connection.
+    TlstMovimentacaoNFe::ImportarTxt = [](TConexao &conexao, const QString &arquivo) {
+        TImportarNFe importador(&conexao);
+        TReturnBoolean r;
+        importador.Importar(arquivo, r);
+        return r;
+    };
     // A points exchange's new movement: the note list of its direction, then the note editor on
     // that movement's row in edit (the list's own filter may have read the rows again).
     TfrmTrocaPontos::AbrirNotas = [](const QString &tipoMovimento, TDataSet &movimentacao) {

@@ -492,7 +492,8 @@ TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
                                   QStringLiteral("TfrmTrocaPontos::AbrirNotas"),
                                   QStringLiteral("TfrmHistorico::AbrirInternacaoPorItem"),
                                   QStringLiteral("TfrmControle::SalvarVenda"),
-                                  QStringLiteral("TlstProtudos::AbrirGeracaoCompras")};
+                                  QStringLiteral("TlstProtudos::AbrirGeracaoCompras"),
+                                  QStringLiteral("TlstMovimentacaoNFe::ImportarTxt")};
     for (const QString &nome : ganchos) {
         SCOPED_TRACE(nome.toStdString());
         if (comDados.contains(nome)) {
