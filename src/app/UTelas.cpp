@@ -63,6 +63,7 @@
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "fiscal/ui/UfrmEmglobamento.h"
 #include "fiscal/UImportarNFe.h"
+#include "fiscal/ui/UfrmNfvc.h"
 #include "fiscal/ui/uFrmNfse.h"
 #include "fiscal/ui/uLstServicos.h"
 #include "fiscal/ui/UlstManifesto.h"
@@ -425,6 +426,13 @@ void RegistrarTelas(TMenuPrincipal &m)
         TReturnBoolean r;
         importador.Importar(arquivo, r);
         return r;
+    };
+    // Its "Adicionar" on the "NFVC" type: the model-2 paper note, modal on the list's connection.
+    TlstMovimentacaoNFe::NotaModelo2 = [](QWidget *pai, TConexao &conexao) {
+        TfrmNfvc nota(pai);
+        nota.fConector = &conexao;
+        nota.Execute();
+        nota.exec();
     };
     // A points exchange's new movement: the note list of its direction, then the note editor on
     // that movement's row in edit (the list's own filter may have read the rows again).

@@ -493,7 +493,8 @@ TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
                                   QStringLiteral("TfrmHistorico::AbrirInternacaoPorItem"),
                                   QStringLiteral("TfrmControle::SalvarVenda"),
                                   QStringLiteral("TlstProtudos::AbrirGeracaoCompras"),
-                                  QStringLiteral("TlstMovimentacaoNFe::ImportarTxt")};
+                                  QStringLiteral("TlstMovimentacaoNFe::ImportarTxt"),
+                                  QStringLiteral("TlstMovimentacaoNFe::NotaModelo2")};
     for (const QString &nome : ganchos) {
         SCOPED_TRACE(nome.toStdString());
         if (comDados.contains(nome)) {
