@@ -64,6 +64,9 @@
 #include "fiscal/ui/UfrmEmglobamento.h"
 #include "fiscal/UImportarNFe.h"
 #include "fiscal/ui/UfrmNfvc.h"
+#include "registries/uDtoPreco.h"
+#include "registries/uDtoProduto.h"
+#include "sales/ui/UfrmEntradaManual.h"
 #include "fiscal/ui/uFrmNfse.h"
 #include "fiscal/ui/uLstServicos.h"
 #include "fiscal/ui/UlstManifesto.h"
@@ -433,6 +436,19 @@ void RegistrarTelas(TMenuPrincipal &m)
         nota.fConector = &conexao;
         nota.Execute();
         nota.exec();
+    };
+    TfrmNfvc::EntradaManual = [](QWidget *pai, TConexao &conexao, TItemManualNfvc &item) {
+        TfrmEntradaManual dlg(pai);
+        dlg.SetConector(&conexao);
+        dlg.SetAlterarValor(true);
+        if (dlg.exec() != QDialog::Accepted || !dlg.Produto()) {
+            return false;
+        }
+        const TProdutoDto &p = *dlg.Produto();
+        item = {p.ID,          p.nome, p.un, p.cstICMS, p.Manufatura, p.IdEstoque, p.Quantidade,
+                dlg.Preco() ? dlg.Preco()->Valor() : Currency(), dlg.ValorAcrecimo(), dlg.ValorDesconto(),
+                p.Estoque()};
+        return true;
     };
     // A points exchange's new movement: the note list of its direction, then the note editor on
     // that movement's row in edit (the list's own filter may have read the rows again).

@@ -494,7 +494,8 @@ TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
                                   QStringLiteral("TfrmControle::SalvarVenda"),
                                   QStringLiteral("TlstProtudos::AbrirGeracaoCompras"),
                                   QStringLiteral("TlstMovimentacaoNFe::ImportarTxt"),
-                                  QStringLiteral("TlstMovimentacaoNFe::NotaModelo2")};
+                                  QStringLiteral("TlstMovimentacaoNFe::NotaModelo2"),
+                                  QStringLiteral("TfrmNfvc::EntradaManual")};
     for (const QString &nome : ganchos) {
         SCOPED_TRACE(nome.toStdString());
         if (comDados.contains(nome)) {

@@ -5,6 +5,7 @@
 #include "core/TextHelpers.h"
 #include "core/UConexao.h"
 #include "core/UConfiguracoes.h"
+#include "core/UGancho.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
 #include "database/UDM1.h"
@@ -14,7 +15,6 @@
 #include "fiscal/uDtoMovimentacao.h"
 #include "registries/uDtoPreco.h"
 #include "registries/uDtoProduto.h"
-#include "sales/ui/UfrmEntradaManual.h"
 #include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UBaseForm.h"
 #include "stock/uEstoque.h"
@@ -336,38 +336,39 @@ void TfrmNfvc::AdicionarManual()
     if (!TControleCaixa::GetInstance(fConector)->VerificarCaixa(IdCaixaAtual, IdOperadorLogado.toInt(), true)) {
         return;
     }
-    TfrmEntradaManual dlg(this);
-    dlg.SetConector(fConector);
-    dlg.SetAlterarValor(true);
-    if (dlg.exec() != QDialog::Accepted || !dlg.Produto()) {
+    if (!EntradaManual) {
+        AvisarGanchoAusente(QStringLiteral("TfrmNfvc::EntradaManual"), UfrmNfvc_Titulo);
         return;
     }
-    TProdutoDto *p = dlg.Produto();
+    TItemManualNfvc p;
+    if (!EntradaManual(this, *fConector, p)) {
+        return;
+    }
     const bool bloquear =
         GetConfig(QStringLiteral("InfoGeral"), QStringLiteral("BloquearEstoqueNegativo"), true, *DM1->ZConnection)
             .toBool();
     if (bloquear) {
-        if (p->Manufatura != QLatin1String("P")) {
-            if (p->Estoque() < p->Quantidade) {
-                UfrmNfvc_Erro(QStringLiteral("Só existem ") + p->Estoque().toFixed(3) +
+        if (p.Manufatura != QLatin1String("P")) {
+            if (p.Estoque < p.Qtde) {
+                UfrmNfvc_Erro(QStringLiteral("Só existem ") + p.Estoque.toFixed(3) +
                               QStringLiteral(" unidades disponíveis."));
                 return;
             }
-        } else if (!VerificarEstoqueComposicao(QString::number(p->ID), p->Quantidade, fConector)) {
+        } else if (!VerificarEstoqueComposicao(QString::number(p.IdProduto), p.Qtde, fConector)) {
             UfrmNfvc_Erro(QStringLiteral("A quantidade de composto excede o estoque de materia prima."));
             return;
         }
     }
     auto item = std::make_unique<TItemMovimentacaoDto>();
-    item->IdProduto = p->ID;
-    item->Nome = p->nome;
-    item->Un = p->un;
-    item->Qtde = p->Quantidade;
-    item->ValUn = dlg.Preco() ? dlg.Preco()->Valor() : Currency();
-    item->CstIcms = p->cstICMS;
-    item->ValOutrasDespesas = dlg.ValorAcrecimo();
-    item->ValDesconto = dlg.ValorDesconto();
-    item->IdEstoque = int(p->IdEstoque);
+    item->IdProduto = p.IdProduto;
+    item->Nome = p.Nome;
+    item->Un = p.Un;
+    item->Qtde = p.Qtde;
+    item->ValUn = p.ValUn;
+    item->CstIcms = p.CstIcms;
+    item->ValOutrasDespesas = p.Acrescimo;
+    item->ValDesconto = p.Desconto;
+    item->IdEstoque = int(p.IdEstoque);
     AdicionarItem(std::move(item));
     ExibirTotal();
 }

@@ -9,7 +9,11 @@
 
 #include <memory>
 
+#include "core/Currency.h"
 #include "fiscal/uBloAidfs.h"
+
+#include <QString>
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -25,10 +29,30 @@ namespace uBloMovimentacao {
 class TMovimentacaoBlo;
 }
 
+// What the manual item dialog leaves for the note after OK.
+struct TItemManualNfvc
+{
+    qint64 IdProduto = 0;
+    QString Nome;
+    QString Un;
+    QString CstIcms;
+    QString Manufatura;
+    qint64 IdEstoque = 0;
+    Currency Qtde;
+    Currency ValUn;
+    Currency Acrescimo;
+    Currency Desconto;
+    Currency Estoque;
+};
+
 class TfrmNfvc : public QDialog
 {
     Q_OBJECT
 public:
+    // The manual item dialog of the counter sale, with the price open to change; false when it
+    // was not confirmed. Bound by the table of screens.
+    static inline std::function<bool(QWidget *pai, TConexao &conexao, TItemManualNfvc &item)> EntradaManual;
+
     explicit TfrmNfvc(QWidget *parent = nullptr);
     ~TfrmNfvc() override;
 
