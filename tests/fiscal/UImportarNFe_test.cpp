@@ -155,6 +155,27 @@ TEST_F(ImportarNFeTest, TwoNotesWithTheRecordsTheyName)
     EXPECT_EQ(QStringLiteral("2"), Texto(QStringLiteral("SELECT COUNT(*) FROM movimentacao")));
 }
 
+TEST_F(ImportarNFeTest, AnEntryNoteRegistersItsSupplier)
+{
+    QStringList linhas = UImportarNFeTest_Nota(UImportarNFeTest_K1, 101, QStringLiteral("10"),
+                                               QStringLiteral("N02|0|00|3|31.00|18.00|5.58|"), false);
+    for (QString &l : linhas) {
+        if (l.startsWith(QLatin1String("B|"))) {
+            l.replace(QStringLiteral("|1|1|3550308|"), QStringLiteral("|0|1|3550308|")); // tpNF 0: entry
+        } else if (l.startsWith(QLatin1String("E03|"))) {
+            l = QStringLiteral("E02|99888777000166|");
+        }
+    }
+    TImportarNFe imp(conexao.get());
+    TReturnBoolean r;
+    imp.Importar(Arquivo(linhas), r);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(QStringLiteral("E|J|N|S|E"),
+              Texto(QStringLiteral("SELECT CONCAT_WS('|', m.modoMov, p.tipo, p.tpCliente, p.tpFornecedor, n.tipo) "
+                                   "FROM movimentacao m JOIN pessoas p ON p.idPessoa = m.idPessoa JOIN nat_op n ON "
+                                   "n.idNatOp = m.idNatOp WHERE m.numNF = 101")));
+}
+
 TEST_F(ImportarNFeTest, AMalformedLineSkipsItsNoteOnly)
 {
     QStringList linhas = DuasNotas();
@@ -198,6 +219,15 @@ TEST_F(ImportarNFeTest, FilesThatAreNotRead)
     imp.Importar(Arquivo(DuasNotas(), QStringLiteral("notas.xml")), r);
     EXPECT_TRUE(r.HasError);
     EXPECT_TRUE(r.Mensage.isEmpty());
+    // Over 20 MB: refused before anything is read.
+    {
+        QFile grande(pasta.filePath(QStringLiteral("grande.txt")));
+        ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(grande.resize(TImportarNFe::TamanhoMaximo + 1));
+    }
+    imp.Importar(pasta.filePath(QStringLiteral("grande.txt")), r);
+    EXPECT_TRUE(r.HasError);
+    EXPECT_EQ(QStringLiteral("O arquivo passa de 20 MB e não foi importado."), r.Mensage);
     // Upper case is read like lower case; an empty file is a success with the summary alone.
     imp.Importar(Arquivo({}, QStringLiteral("VAZIO.TXT")), r);
     EXPECT_FALSE(r.HasError);
