@@ -84,4 +84,39 @@ TEST_F(FrmNfvcTest, AFormSavedByItsEntryFieldAndItsNumberNotTakenTwice)
     EXPECT_EQ(1, Escalar(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE idAidf = 7901")).toInt());
 }
 
+TEST_F(FrmNfvcTest, ItemsCancelledKeepTheirNumbersAndAreLeftOutOfTheTotal)
+{
+    REQUIRE_TEST_DB();
+    Config("idEstoquePadraoVenda", QStringLiteral("1"));
+    TfrmNfvc f(janela.get());
+    f.fConector = dm->ZConnection;
+    f.Execute();
+    for (int i = 0; i < 3; ++i) {
+        dialogos->produtos = {101};
+        Digitar(f, QStringLiteral("101"));
+    }
+    ASSERT_EQ(3, f.cdsItens->rowCount()) << Mensagens().join(QLatin1Char('|')).toStdString();
+    // "i" typed in lower case: asked until a positive number, then item 002 struck out.
+    presenter->inputs = {QStringLiteral("0"), QStringLiteral("x"), QStringLiteral("2")};
+    Digitar(f, QStringLiteral("i"));
+    EXPECT_EQ(QStringLiteral("S"), f.cdsItens->item(1, 7)->text());
+    EXPECT_TRUE(f.cdsItens->item(1, 2)->font().strikeOut());
+    EXPECT_EQ(QStringLiteral("105,00"), f.lblTotal->text());
+    dialogos->produtos = {101};
+    Digitar(f, QStringLiteral("101"));
+    EXPECT_EQ(QStringLiteral("004"), f.cdsItens->item(3, 0)->text());
+    // An item not on the form.
+    presenter->shown.clear();
+    presenter->inputs = {QStringLiteral("7")};
+    Digitar(f, QStringLiteral("I"));
+    ASSERT_FALSE(presenter->shown.isEmpty());
+    EXPECT_EQ(QStringLiteral("O item 007 não foi encontrado"), presenter->lastText());
+    // Leaving with items asks first; "No" keeps the form.
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::No};
+    f.btnSairClick();
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_EQ(QStringLiteral("Deseja sair sem lançar a NFVC?"), presenter->lastText());
+}
+
 } // namespace
