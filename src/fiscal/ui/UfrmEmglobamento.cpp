@@ -31,11 +31,11 @@
 
 namespace {
 
-namespace E = RegrasEnglobamento;
+namespace UfrmEmglobamento_E = RegrasEnglobamento;
 
 const QString UfrmEmglobamento_Titulo = QStringLiteral("Englobamento");
 
-QSqlQuery UfrmEmglobamento_Abrir(const E::TConsulta &c)
+QSqlQuery UfrmEmglobamento_Abrir(const UfrmEmglobamento_E::TConsulta &c)
 {
     TConexao *conexao = ConexaoCompartilhada();
     if (!conexao) {
@@ -210,12 +210,12 @@ bool TfrmEmglobamento::FormKeyDown(QKeyEvent *event, QWidget *focused)
 
 void TfrmEmglobamento::dtpInicioChange()
 {
-    E::TFiltroCupons f;
+    UfrmEmglobamento_E::TFiltroCupons f;
     f.Inicio = dtpInicio->date();
     f.Fim = dtpFim->date();
     f.IdPessoa = sIdPessoa.toLongLong();
     f.IdProduto = sIdProduto.toLongLong();
-    QSqlQuery q = UfrmEmglobamento_Abrir(E::SqlCupons(f));
+    QSqlQuery q = UfrmEmglobamento_Abrir(UfrmEmglobamento_E::SqlCupons(f));
     UfrmEmglobamento_Preencher(zqCupons, q);
     MarcarLinhas();
     if (zqCupons->rowCount() > 0) {
@@ -231,7 +231,7 @@ void TfrmEmglobamento::CarregarItens()
         zqItensCupom->setRowCount(0);
         return;
     }
-    QSqlQuery q = UfrmEmglobamento_Abrir(E::SqlItensCupom(id));
+    QSqlQuery q = UfrmEmglobamento_Abrir(UfrmEmglobamento_E::SqlItensCupom(id));
     UfrmEmglobamento_Preencher(zqItensCupom, q);
 }
 
@@ -245,7 +245,7 @@ void TfrmEmglobamento::MarcarLinhas()
 {
     const QString selecao = edtMovimentacao->text();
     for (int r = 0; r < zqCupons->rowCount(); ++r) {
-        const bool escolhido = E::Escolhido(selecao, zqCupons->item(r, 0)->text().toLongLong());
+        const bool escolhido = UfrmEmglobamento_E::Escolhido(selecao, zqCupons->item(r, 0)->text().toLongLong());
         for (int c = 0; c < zqCupons->columnCount(); ++c) {
             QStandardItem *it = zqCupons->item(r, c);
             QFont f = it->font();
@@ -266,7 +266,7 @@ void TfrmEmglobamento::dbgCuponsDblClick()
 {
     Guard("dbgCuponsDblClick", [this] {
         if (const qint64 id = CupomAtual()) {
-            SetSelecao(E::Alternar(edtMovimentacao->text(), id));
+            SetSelecao(UfrmEmglobamento_E::Alternar(edtMovimentacao->text(), id));
         }
     });
 }
@@ -275,7 +275,7 @@ void TfrmEmglobamento::actIncluirExecute()
 {
     Guard("actIncluirExecute", [this] {
         if (const qint64 id = CupomAtual()) {
-            SetSelecao(E::Incluir(edtMovimentacao->text(), id));
+            SetSelecao(UfrmEmglobamento_E::Incluir(edtMovimentacao->text(), id));
         }
     });
 }
@@ -284,7 +284,7 @@ void TfrmEmglobamento::actRemoverExecute()
 {
     Guard("actRemoverExecute", [this] {
         if (const qint64 id = CupomAtual()) {
-            SetSelecao(E::Remover(edtMovimentacao->text(), id));
+            SetSelecao(UfrmEmglobamento_E::Remover(edtMovimentacao->text(), id));
         }
     });
 }
@@ -384,9 +384,9 @@ void TfrmEmglobamento::btnGerarNotaClick()
         if (!c || !PodeAgir(btnGerarNota)) {
             return;
         }
-        E::TEnglobamento d;
-        d.Cupons = E::Ids(edtMovimentacao->text());
-        d.InfCpl = E::TextoComplementar(*c, Empresa.CRT);
+        UfrmEmglobamento_E::TEnglobamento d;
+        d.Cupons = UfrmEmglobamento_E::Ids(edtMovimentacao->text());
+        d.InfCpl = UfrmEmglobamento_E::TextoComplementar(*c, Empresa.CRT);
         if (d.Cupons.isEmpty()) {
             ShowMessageBox(QStringLiteral("Selecione pelo menos um cupom para gerar a nota."), UfrmEmglobamento_Titulo,
                            MsgFlags::Information);
@@ -411,7 +411,7 @@ void TfrmEmglobamento::btnGerarNotaClick()
             c,
             [c, &d, &erro] {
                 try {
-                    E::Gerar(*c, d);
+                    UfrmEmglobamento_E::Gerar(*c, d);
                     return true;
                 } catch (const std::exception &e) {
                     erro = QString::fromUtf8(e.what());
