@@ -1,7 +1,8 @@
 // The model-2 paper note under offscreen on the stock suite's schema: the lists prepared with the
 // next number of the authorisation, a product added by "quantity*code" in the entry field, the
 // save by "F" committed with its item, and the same number typed again refused with the writer's
-// message, nothing more written.
+// message, nothing more written; a cancelled item keeping its number and leaving the total, an
+// item not on the form, and leaving with items asked first.
 #include "../../stock/MovimentoTeste.h"
 #include "fiscal/ui/UfrmNfvc.h"
 
