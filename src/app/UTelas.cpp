@@ -62,6 +62,12 @@
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "fiscal/ui/UrptRomaneio.h"
+#include "fiscal/ui/UfrmEmglobamento.h"
+#include "fiscal/UImportarNFe.h"
+#include "fiscal/ui/UfrmNfvc.h"
+#include "registries/uDtoPreco.h"
+#include "registries/uDtoProduto.h"
+#include "sales/ui/UfrmEntradaManual.h"
 #include "fiscal/ui/uFrmNfse.h"
 #include "fiscal/ui/uLstServicos.h"
 #include "fiscal/ui/UlstManifesto.h"
@@ -465,6 +471,35 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosManifesto();
     Tela<TlstManifesto>(m, "ManifestoEletronico1");
     TlstMovimentacaoNFe::EditorNota = TFormClass::Of<TfmdMovimentacaoNFe>();
+    // Estoque > Englobamento: a customer's coupons grouped into one NF-e being assembled.
+    Tela<TfrmEmglobamento>(m, "Englobamento1");
+    // The note list's "Importar txt": the NF-e text file imported on the list's connection.
+    TlstMovimentacaoNFe::ImportarTxt = [](TConexao &conexao, const QString &arquivo) {
+        TImportarNFe importador(&conexao);
+        TReturnBoolean r;
+        importador.Importar(arquivo, r);
+        return r;
+    };
+    // Its "Adicionar" on the "NFVC" type: the model-2 paper note, modal on the list's connection.
+    TlstMovimentacaoNFe::NotaModelo2 = [](QWidget *pai, TConexao &conexao) {
+        TfrmNfvc nota(pai);
+        nota.fConector = &conexao;
+        nota.Execute();
+        nota.exec();
+    };
+    TfrmNfvc::EntradaManual = [](QWidget *pai, TConexao &conexao, TItemManualNfvc &item) {
+        TfrmEntradaManual dlg(pai);
+        dlg.SetConector(&conexao);
+        dlg.SetAlterarValor(true);
+        if (dlg.exec() != QDialog::Accepted || !dlg.Produto()) {
+            return false;
+        }
+        const TProdutoDto &p = *dlg.Produto();
+        item = {p.ID,          p.nome, p.un, p.cstICMS, p.Manufatura, p.IdEstoque, p.Quantidade,
+                dlg.Preco() ? dlg.Preco()->Valor() : Currency(), dlg.ValorAcrecimo(), dlg.ValorDesconto(),
+                p.Estoque()};
+        return true;
+    };
     // A points exchange's new movement: the note list of its direction, then the note editor on
     // that movement's row in edit (the list's own filter may have read the rows again).
     TfrmTrocaPontos::AbrirNotas = [](const QString &tipoMovimento, TDataSet &movimentacao) {

@@ -189,7 +189,18 @@ int LiberarCuponsEnglobados(TConexao &conexao, qint64 idMovimentacao)
                        "notas_referenciadas r WHERE r.idMovimentacao = :id AND r.refNFe IS NOT NULL AND "
                        "r.refNFe <> '')"),
         {{QStringLiteral("id"), idMovimentacao}});
-    return q.numRowsAffected();
+    int liberados = q.numRowsAffected();
+    // ECF coupons have no key: their reference names the COO and the printer's number, which
+    // the grouping took from the coupon's series (1 when it holds no number).
+    QSqlQuery cf = RegrasListaMovimentacao_Executar(
+        conexao,
+        QStringLiteral("UPDATE movimentacao m JOIN notas_referenciadas r ON r.idMovimentacao = :id AND r.tipo = 3 "
+                       "AND r.nCOO = m.numNF SET m.englobamento = 'N' WHERE m.tpNota = 'CF' AND "
+                       "m.englobamento = 'S' AND r.nECF = IF(TRIM(IFNULL(m.serie, '')) REGEXP '^[0-9]+$' AND "
+                       "CAST(TRIM(m.serie) AS UNSIGNED) > 0, CAST(TRIM(m.serie) AS UNSIGNED), 1)"),
+        {{QStringLiteral("id"), idMovimentacao}});
+    liberados += cf.numRowsAffected();
+    return liberados;
 }
 
 qint64 HorasDesdeEmissao(const QDateTime &emissao, const QDateTime &agora)

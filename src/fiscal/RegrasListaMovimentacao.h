@@ -72,8 +72,8 @@ bool PodeApagarNoBanco(TConexao &conexao, qint64 idMovimentacao);
 // so that what is checked is what the edit overwrites. Raises the database's message.
 bool ConvertivelEmNFe(TConexao &conexao, qint64 idMovimentacao);
 // Makes the coupons whose access keys the movement references available for grouping again
-// (englobamento "N"), whatever their number, in one statement; coupons referenced without a key
-// are left alone. Run before the movement is deleted (its references go with it). The rows
+// (englobamento "N"), whatever their number, in one statement, and the ECF coupons it references
+// by COO and printer number. Run before the movement is deleted (its references go with it). The rows
 // changed; raises the database's message.
 int LiberarCuponsEnglobados(TConexao &conexao, qint64 idMovimentacao);
 

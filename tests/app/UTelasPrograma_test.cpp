@@ -501,7 +501,10 @@ TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
                                   QStringLiteral("TfrmTrocaPontos::AbrirNotas"),
                                   QStringLiteral("TfrmHistorico::AbrirInternacaoPorItem"),
                                   QStringLiteral("TfrmControle::SalvarVenda"),
-                                  QStringLiteral("TlstProtudos::AbrirGeracaoCompras")};
+                                  QStringLiteral("TlstProtudos::AbrirGeracaoCompras"),
+                                  QStringLiteral("TlstMovimentacaoNFe::ImportarTxt"),
+                                  QStringLiteral("TlstMovimentacaoNFe::NotaModelo2"),
+                                  QStringLiteral("TfrmNfvc::EntradaManual")};
     for (const QString &nome : ganchos) {
         SCOPED_TRACE(nome.toStdString());
         if (comDados.contains(nome)) {
