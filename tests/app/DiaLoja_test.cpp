@@ -1,0 +1,634 @@
+// A shop's day on the private server, through the engines the counter and the back office use:
+// two registers opened on workstations of their own (processes with their own connection, each
+// operator logged in with his password), a supply, the day's cash sales drawn from a seeded
+// catalogue and closed as the close-sale dialog closes them, and the evening close with the blind
+// count, the closing withdrawal and the session report. Then the day is reconciled from the
+// database and the reports alone against figures this test works out from the same seed: stock
+// per product (table and movements), each register's cash, the count's differences, the sales'
+// receivables and the cash book's balance of each register and of the safe. The table of what
+// was expected and what was found is printed at the end.
+#include "ConexaoTeste.h"
+#include "ProcessosTeste.h"
+#include "ScriptedPresenter.h"
+#include "TestDatabase.h"
+#include "core/Currency.h"
+#include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UConfig.h"
+#include "database/UDM1.h"
+#include "database/UDefZUVO.h"
+#include "devices/UControleCaixa.h"
+#include "devices/UMiniImpressora.h"
+#include "fiscal/uDtoVenda.h"
+#include "sales/CaixaBalcao.h"
+#include "sales/FechamentoVendaBalcao.h"
+#include "sales/uVenda.h"
+#include "shell/UUserControl.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVariant>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The day's size; the same seed gives the same day to the test and to each workstation.
+constexpr int DiaLoja_Vendas = 500;
+constexpr int DiaLoja_Produtos = 3000;
+constexpr int DiaLoja_EstoqueInicial = 1000;
+constexpr quint32 DiaLoja_Semente = 20261217;
+constexpr int DiaLoja_Cofre = 3; // the safe that supplies the registers and takes their withdrawals
+const Currency DiaLoja_Suprimento = Currency(150);
+
+struct DiaLoja_Operador
+{
+    const char *nome, *login, *senha;
+};
+// Register n + 1 is opened by operator n.
+const DiaLoja_Operador DiaLoja_Operadores[] = {{"MARIA SOUZA", "maria", "Maria#Caixa1"},
+                                               {"JOAO PEREIRA", "joao", "Joao#Caixa2"}};
+
+QString DiaLoja_Schema()
+{
+    const QString dado = ProcessosTeste::Variavel("KELMORA_DIA_SCHEMA");
+    return dado.isEmpty() ? TestDb::Connection().database.toLower() + QStringLiteral("_dialoja") : dado;
+}
+
+// A product's price: 5,00 to 94,75 in steps of 0,25.
+Currency DiaLoja_Preco(int produto)
+{
+    return Currency::fromRaw(qint64(5 + produto % 90) * 10000 + qint64(produto % 4) * 2500);
+}
+
+struct DiaLoja_Item
+{
+    int produto = 0;
+    int qtde = 0;
+};
+struct DiaLoja_Venda
+{
+    int numero = 0;
+    int caixa = 0;
+    QList<DiaLoja_Item> itens;
+    Currency total;
+    Currency pago; // cash handed over: the next ten reais above the total
+};
+
+// The day's sales as the seed draws them: a register, one to five distinct products, one to
+// three units of each.
+QList<DiaLoja_Venda> DiaLoja_Dia()
+{
+    QRandomGenerator sorte(DiaLoja_Semente);
+    QList<DiaLoja_Venda> dia;
+    for (int n = 0; n < DiaLoja_Vendas; ++n) {
+        DiaLoja_Venda v;
+        v.numero = n;
+        v.caixa = 1 + int(sorte.bounded(2));
+        const int itens = 1 + int(sorte.bounded(5));
+        while (v.itens.size() < itens) {
+            DiaLoja_Item i;
+            i.produto = 1 + int(sorte.bounded(DiaLoja_Produtos));
+            i.qtde = 1 + int(sorte.bounded(3));
+            bool repetido = false;
+            for (const DiaLoja_Item &j : v.itens) {
+                repetido = repetido || j.produto == i.produto;
+            }
+            if (!repetido) {
+                v.itens << i;
+                v.total += DiaLoja_Preco(i.produto) * i.qtde;
+            }
+        }
+        v.pago = Currency((v.total.raw() / 100000 + 1) * 10);
+        dia << v;
+    }
+    return dia;
+}
+
+QString DiaLoja_Texto(Currency c)
+{
+    return c.toFixed(2);
+}
+
+// A money figure of a report line: its last field, in the Brazilian form.
+Currency DiaLoja_ValorLinha(const QString &linha)
+{
+    QString t = linha.section(QLatin1Char(' '), -1, -1, QString::SectionSkipEmpty);
+    t.remove(QStringLiteral("R$"));
+    return Currency::fromBrazilian(t.trimmed());
+}
+
+// The moments of the workstation's day (today's date: the sales carry the real clock's date).
+QDateTime DiaLoja_Hora(int h, int m, int s = 0)
+{
+    return QDateTime(QDate::currentDate(), QTime(h, m, s));
+}
+
+// --- A workstation -----------------------------------------------------------------------------
+
+// One register's day: the program's data module on its own connection, the operator's login,
+// the opening, the supply (register 1), its sales, the blind count and the close.
+class DiaLoja_Estacao
+{
+public:
+    explicit DiaLoja_Estacao(int numero) : numero(numero), caixa(numero + 1)
+    {
+        qputenv("KELMORA_HOME", home.path().toUtf8());
+        SetConfigFileName(QDir(home.path()).filePath(QStringLiteral("ZUVO.cfg")));
+        TConfigIni::GetInstance()->SetBaixaAutomatica(true);
+        TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impNenhuma));
+        tela = &ScriptedPresenter::Install();
+        dm = std::make_unique<TDM1>();
+        dm->TimerReconect->stop();
+        ConfigureTestConexao(*dm->ZConnection, DiaLoja_Schema());
+        dm->ZConnection->Connect();
+        dm->CriaUpdateSQL();
+        cc = TControleCaixa::GetInstance(dm->ZConnection);
+        cc->Relogio = [this] { return agora; };
+    }
+    ~DiaLoja_Estacao()
+    {
+        if (dm && dm->ZConnection->Connected()) {
+            dm->ZConnection->Rollback();
+        }
+        TControleCaixa::Telas() = TTelasCaixa();
+        usuario.reset();
+        TControleCaixa::DeleteInstance();
+        dm.reset();
+        TConfigIni::DeleteInstance();
+        IdOperadorLogado.clear();
+        IdCaixaAtual = 0;
+    }
+
+    void Dizer(const QString &o)
+    {
+        std::printf("dia:%s\n", o.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    void Mensagens()
+    {
+        for (const ShownMessage &m : tela->shown) {
+            Dizer(QStringLiteral("mensagem=") + QString(m.text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        }
+        tela->shown.clear();
+    }
+
+    bool Entrar()
+    {
+        const DiaLoja_Operador &o = DiaLoja_Operadores[numero];
+        usuario = std::make_unique<TUserControl>(*dm->ZConnection);
+        if (usuario->Login(QString::fromUtf8(o.login), QString::fromUtf8(o.senha)) != TResultadoLogin::Ok) {
+            return false;
+        }
+        operador = usuario->IdOperador();
+        IdOperadorLogado = QString::number(operador);
+        IdCaixaAtual = caixa;
+        return true;
+    }
+
+    void Manha()
+    {
+        agora = DiaLoja_Hora(0, 0, 1 + numero);
+        Dizer(QStringLiteral("abertura=%1").arg(int(cc->AbrirCaixa(caixa, operador, false))));
+        if (caixa == 1) {
+            agora = agora.addSecs(60);
+            CaixaBalcao::TPedidoSuprimento p;
+            p.Item = QStringLiteral("[01]  DINHEIRO");
+            p.Valor = DiaLoja_Suprimento.toBrazilian(2, false);
+            p.Caixa = caixa;
+            p.Operador = operador;
+            p.Login = QString::fromUtf8(DiaLoja_Operadores[numero].login);
+            const CaixaBalcao::TRespostaCaixa r = CaixaBalcao::ConfirmarSuprimento(*dm->ZConnection, p,
+                                                                                 QStringLiteral("Suprimento"));
+            Dizer(QStringLiteral("suprimento=%1").arg(int(r.Lancado)));
+        }
+        Mensagens();
+    }
+
+    // A cash sale with change, closed as the close-sale dialog closes it.
+    void Vender(const DiaLoja_Venda &v)
+    {
+        TVenda venda(dm->ZConnection, TModoVenda::VendaBalcao);
+        venda.NewVenda();
+        for (const DiaLoja_Item &d : v.itens) {
+            auto *i = new uDtoItensVenda::TItemVendaDto(true);
+            i->IdProduto = d.produto;
+            i->Nome = QStringLiteral("PRODUTO %1").arg(d.produto);
+            i->Qtde = Currency(d.qtde);
+            i->ValUn = DiaLoja_Preco(d.produto);
+            i->Tipo = QStringLiteral("P");
+            i->Un = QStringLiteral("UN");
+            venda.AddItem(i);
+        }
+        auto lst = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
+        auto *f = new uDtoFormaPgto::TFormaPgtoDto;
+        f->SetCodTipoPg(QStringLiteral("01"));
+        f->SetDescricao(QStringLiteral("DINHEIRO"));
+        f->SetTipoNFCe(1);
+        f->Tipo = uDtoFormaPgto::tfpEntrada;
+        f->Valor = v.pago;
+        lst->Add(f);
+        venda.SetPagamento(lst);
+        FechamentoVendaBalcao::TEmissaoVendaBalcao e(venda, *dm->ZConnection);
+        e.Titulo = QStringLiteral("Venda");
+        const FechamentoVendaBalcao::TFimEmissao fim = e.Emitir(TTipoEmissaoDocumento::dNaoFiscal, false, false);
+        Dizer(QStringLiteral("venda=%1|%2|%3|%4")
+                  .arg(v.numero)
+                  .arg(int(fim))
+                  .arg(venda.GetDados()->IdVenda)
+                  .arg(DiaLoja_Texto(venda.GetTroco())));
+        Mensagens();
+    }
+
+    // The blind count types what the operator counted (`contado` of each payment type); the
+    // closing withdrawal takes the whole register to the safe.
+    void Noite(const QMap<QString, Currency> &contado)
+    {
+        agora = DiaLoja_Hora(23, 59, numero);
+        TControleCaixa::Telas().Batimento = [this, contado](TBatimentoCaixa &linhas) {
+            for (TLinhaBatimento &l : linhas) {
+                l.ValorInformado = contado.value(l.codTipopg);
+                Dizer(QStringLiteral("sistema=%1|%2").arg(l.codTipopg, DiaLoja_Texto(l.ValorSistema)));
+            }
+            return true;
+        };
+        TControleCaixa::Telas().SangriaFechamento = [this](int c, Currency total) {
+            Dizer(QStringLiteral("sangria=%1").arg(DiaLoja_Texto(total)));
+            const bool ok = cc->LancaSuprimentoSangria(TSuprimentoSangria::ssSangria, QStringLiteral("01"), total, c,
+                                                       DiaLoja_Cofre, operador,
+                                                       QString::fromUtf8(DiaLoja_Operadores[numero].login),
+                                                       QStringLiteral("DINHEIRO"));
+            return ok ? mrSangriaTotal : 0;
+        };
+        Dizer(QStringLiteral("fechamento=%1").arg(int(cc->FecharCaixa(caixa, operador, true))));
+        QSqlQuery q(dm->ZConnection->Db());
+        q.prepare(QStringLiteral("SELECT MAX(idEntradaOperador) FROM entrada_operadores WHERE idCaixa = ?"));
+        q.addBindValue(caixa);
+        const int sessao = q.exec() && q.next() ? q.value(0).toInt() : 0;
+        for (const QString &l : cc->ImprimirCaixa(sessao, TSistemaOrigem::soTodos,
+                                                  TControleCaixa::TTipoImpressao::tiMiniImpressora)) {
+            Dizer(QStringLiteral("relatorio=") + l);
+        }
+        Mensagens();
+    }
+
+    QTemporaryDir home;
+    const int numero;
+    const int caixa;
+    int operador = 0;
+    QDateTime agora;
+    ScriptedPresenter *tela = nullptr;
+    std::unique_ptr<TDM1> dm;
+    std::unique_ptr<TUserControl> usuario;
+    TControleCaixa *cc = nullptr;
+};
+
+// What a register is expected to hold in cash at the evening count.
+Currency DiaLoja_DinheiroEsperado(const QList<DiaLoja_Venda> &dia, int caixa)
+{
+    Currency total = caixa == 1 ? DiaLoja_Suprimento : Currency();
+    for (const DiaLoja_Venda &v : dia) {
+        if (v.caixa == caixa) {
+            total += v.total;
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+// The child part: workstation KELMORA_FILHO_NUMERO's day on the parent's schema.
+TEST(DiaLojaEstacao, DISABLED_UmCaixa)
+{
+    REQUIRE_TEST_DB();
+    const int numero = ProcessosTeste::Variavel("KELMORA_FILHO_NUMERO").toInt();
+    try {
+        DiaLoja_Estacao e(numero);
+        ASSERT_TRUE(e.Entrar()) << "login refused";
+        e.Dizer(QStringLiteral("operador=%1").arg(e.operador));
+        e.Manha();
+        const QList<DiaLoja_Venda> dia = DiaLoja_Dia();
+        for (const DiaLoja_Venda &v : dia) {
+            if (v.caixa == e.caixa) {
+                e.Vender(v);
+            }
+        }
+        e.Noite({{QStringLiteral("01"), DiaLoja_DinheiroEsperado(dia, e.caixa)}});
+    } catch (const Exception &ex) {
+        FAIL() << ex.message().toStdString();
+    }
+}
+
+namespace {
+
+class DiaLojaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TEST_DB();
+        qputenv("KELMORA_HOME", home.path().toUtf8());
+        SetConfigFileName(QDir(home.path()).filePath(QStringLiteral("ZUVO.cfg")));
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(DiaLoja_Schema()));
+        ConfigureTestConexao(c, DiaLoja_Schema());
+        try {
+            TDefZUVO def(c, false);
+            def.Eventos().Backup = nullptr;
+            def.CriarBD();
+            c.Connect();
+        } catch (const Exception &e) {
+            FAIL() << e.message().toStdString();
+        }
+        for (const QString &sql : {
+                 QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, cstICMS, cstPIS, "
+                                "cstCOFINS, cstIPI, codCfop, pICMS, valVenda) SELECT seq, 1, CONCAT('PRODUTO ', "
+                                "seq), 'UN', '102', '49', '49', '99', '5102', 0, 5 + seq MOD 90 + (seq MOD 4) * 0.25 "
+                                "FROM seq_1_to_%1")
+                     .arg(DiaLoja_Produtos),
+                 QStringLiteral("UPDATE produtos_estoque SET estoque = %1").arg(DiaLoja_EstoqueInicial),
+                 QStringLiteral("INSERT INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5102', NULL, "
+                                "'VENDA', 0)"),
+                 QStringLiteral("DELETE FROM tipo_pg"),
+                 QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1)"),
+                 QStringLiteral("REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA 1'), "
+                                "(2, 'C', 'CAIXA 2'), (3, 'C', 'COFRE')"),
+             }) {
+            Exec(sql);
+        }
+        for (const char *conta : {"VEN", "SUP", "SAN", "EST", "BE", "BS"}) {
+            Exec(QStringLiteral("REPLACE INTO contas_caixa (codContasCaixa, descricao) VALUES ('%1', '%1')")
+                     .arg(QLatin1String(conta)));
+        }
+        SetCfgCode(c, Cfg::InfoGeral_codContasCaixaVenda, QStringLiteral("VEN"));
+        SetCfgCode(c, Cfg::InfoGeral_codContasCaixaSuprimento, QStringLiteral("SUP"));
+        SetCfgCode(c, Cfg::InfoGeral_codContasCaixaSangria, QStringLiteral("SAN"));
+        SetCfgCode(c, Cfg::InfoGeral_codContaCaixaEstorno, QStringLiteral("EST"));
+        SetCfgCode(c, Cfg::InfoGeral_codContasCaixaBatEntrada, QStringLiteral("BE"));
+        SetCfgCode(c, Cfg::InfoGeral_codContasCaixaBatSaida, QStringLiteral("BS"));
+        SetCfgCode(c, Cfg::InfoGeral_idEstoquePadraoVenda, QStringLiteral("1"));
+        SetCfgInt(c, Cfg::InfoGeral_idCaixaSuprimentoSangria, DiaLoja_Cofre);
+        SetCfgBool(c, Cfg::InfoGeral_ControleDoCaixa, true);
+        SetCfgBool(c, Cfg::InfoGeral_BatimentoDoCaixa, true);
+        SetCfgBool(c, Cfg::NFCe_ativado, false);
+        c.Commit();
+        // The two operators, with their passwords, as the user control keeps them.
+        ScriptedPresenter::Install();
+        TUserControl uc(c);
+        const DiaLoja_Operador &a = DiaLoja_Operadores[0];
+        const TReturnInteger admin = uc.CriarPrimeiroAdministrador(QString::fromUtf8(a.nome), QString::fromUtf8(a.login),
+                                                                   QString(), QString::fromUtf8(a.senha));
+        ASSERT_FALSE(admin.HasError) << admin.Mensage.toStdString();
+        TOperador outro;
+        outro.nomeExibicao = QString::fromUtf8(DiaLoja_Operadores[1].nome);
+        outro.login = QString::fromUtf8(DiaLoja_Operadores[1].login);
+        const TReturnInteger salvo = uc.SalvarOperador(outro, QString::fromUtf8(DiaLoja_Operadores[1].senha));
+        ASSERT_FALSE(salvo.HasError) << salvo.Mensage.toStdString();
+        uc.Logout();
+        c.Commit();
+    }
+    void TearDown() override
+    {
+        if (c.Connected()) {
+            c.Rollback();
+        }
+        TConfigIni::DeleteInstance();
+        if (TestDb::Available() && !HasFailure()) {
+            QString erro;
+            EXPECT_TRUE(TestDb::DropDatabase(TestDb::Database(), DiaLoja_Schema(), &erro)) << erro.toStdString();
+        }
+        qunsetenv("KELMORA_HOME");
+    }
+
+    void Exec(const QString &sql)
+    {
+        QSqlQuery q(c.Db());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+    // The first column of the first row; an invalid variant without a row.
+    QVariant Valor(const QString &sql)
+    {
+        QSqlQuery q(c.Db());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    Currency Dinheiro(const QString &sql) { return Currency::fromSql(Valor(sql).toString()); }
+
+    // One row of the reconciliation table.
+    void Conferir(const QString &oQue, const QString &esperado, const QString &encontrado)
+    {
+        tabela << QStringList{oQue, esperado, encontrado};
+        EXPECT_EQ(esperado, encontrado) << oQue.toStdString();
+    }
+    void Conferir(const QString &oQue, Currency esperado, Currency encontrado)
+    {
+        Conferir(oQue, DiaLoja_Texto(esperado), DiaLoja_Texto(encontrado));
+    }
+    void Conferir(const QString &oQue, qint64 esperado, qint64 encontrado)
+    {
+        Conferir(oQue, QString::number(esperado), QString::number(encontrado));
+    }
+    void Imprimir(double segundos)
+    {
+        std::printf("\n%-58s %16s %16s\n", "reconciliation", "expected", "found");
+        for (const QStringList &l : tabela) {
+            std::printf("%-58s %16s %16s%s\n", l[0].toUtf8().constData(), l[1].toUtf8().constData(),
+                        l[2].toUtf8().constData(), l[1] == l[2] ? "" : "  <-- differs");
+        }
+        std::printf("the day took %.1f s\n\n", segundos);
+        std::fflush(stdout);
+    }
+
+    QTemporaryDir home;
+    TConexao c;
+    QList<QStringList> tabela;
+};
+
+// What a workstation said: its sales by number, the count's expected figures and its report.
+struct DiaLoja_Relato
+{
+    QMap<int, QStringList> vendas; // number -> end, sale key, change
+    QStringList mensagens;
+    QMap<QString, Currency> sistema;
+    Currency sangria;
+    QStringList relatorio;
+    bool aberto = false, suprido = false, fechado = false;
+
+    Currency Total(const QString &rotulo) const
+    {
+        for (const QString &l : relatorio) {
+            if (l.trimmed().startsWith(rotulo)) {
+                return DiaLoja_ValorLinha(l);
+            }
+        }
+        return Currency::fromRaw(-1);
+    }
+};
+
+DiaLoja_Relato DiaLoja_Ler(const ProcessosTeste::Filho &f)
+{
+    DiaLoja_Relato r;
+    for (const QString &l : f.linhas) {
+        const QString chave = l.section(QLatin1Char('='), 0, 0);
+        const QString valor = l.section(QLatin1Char('='), 1);
+        if (chave == QLatin1String("venda")) {
+            const QStringList p = valor.split(QLatin1Char('|'));
+            r.vendas.insert(p.value(0).toInt(), p.mid(1));
+        } else if (chave == QLatin1String("mensagem")) {
+            r.mensagens << valor;
+        } else if (chave == QLatin1String("sistema")) {
+            r.sistema.insert(valor.section(QLatin1Char('|'), 0, 0),
+                             Currency::fromSql(valor.section(QLatin1Char('|'), 1)));
+        } else if (chave == QLatin1String("sangria")) {
+            r.sangria = Currency::fromSql(valor);
+        } else if (chave == QLatin1String("relatorio")) {
+            r.relatorio << valor;
+        } else if (chave == QLatin1String("abertura")) {
+            r.aberto = valor == QLatin1String("1");
+        } else if (chave == QLatin1String("suprimento")) {
+            r.suprido = valor == QLatin1String("1");
+        } else if (chave == QLatin1String("fechamento")) {
+            r.fechado = valor == QLatin1String("1");
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+TEST_F(DiaLojaTest, AShopsDayReconciles)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    const QList<DiaLoja_Venda> dia = DiaLoja_Dia();
+    const QList<ProcessosTeste::Filho> filhos = ProcessosTeste::Rodar(
+        QStringLiteral("DiaLojaEstacao.DISABLED_UmCaixa"), 2, {{QStringLiteral("KELMORA_DIA_SCHEMA"), DiaLoja_Schema()}},
+        QStringLiteral("dia:"), 240000);
+    ASSERT_EQ(2, filhos.size());
+    QList<DiaLoja_Relato> relatos;
+    for (const ProcessosTeste::Filho &f : filhos) {
+        EXPECT_EQ(0, f.codigo) << f.saida.toStdString();
+        relatos << DiaLoja_Ler(f);
+    }
+    c.Rollback(); // a fresh snapshot of what the workstations committed
+
+    // The sales themselves.
+    QMap<int, qint64> porCaixa;
+    QHash<int, qint64> vendido; // product -> units
+    qint64 unidades = 0;
+    for (const DiaLoja_Venda &v : dia) {
+        ++porCaixa[v.caixa];
+        for (const DiaLoja_Item &i : v.itens) {
+            vendido[i.produto] += i.qtde;
+            unidades += i.qtde;
+        }
+    }
+    for (int n = 0; n < 2; ++n) {
+        const int caixa = n + 1;
+        const DiaLoja_Relato &r = relatos[n];
+        const QString nome = QStringLiteral("register %1: ").arg(caixa);
+        EXPECT_TRUE(r.aberto && r.fechado && (caixa != 1 || r.suprido)) << filhos[n].saida.toStdString();
+        // The close asks for the withdrawal; nothing else is shown all day.
+        EXPECT_EQ(QStringList{QStringLiteral("Por favor, realize a sangria para executar o fechamento.")}, r.mensagens)
+            << r.mensagens.join(QLatin1Char('\n')).toStdString();
+        qint64 concluidas = 0;
+        Currency troco, trocoEsperado;
+        for (const DiaLoja_Venda &v : dia) {
+            if (v.caixa != caixa) {
+                continue;
+            }
+            const QStringList fim = r.vendas.value(v.numero);
+            concluidas += fim.value(0).toInt() == int(FechamentoVendaBalcao::TFimEmissao::Concluida) &&
+                          fim.value(1).toLongLong() > 0;
+            troco += Currency::fromSql(fim.value(2));
+            trocoEsperado += v.pago - v.total;
+        }
+        Conferir(nome + QStringLiteral("sales closed"), porCaixa[caixa], concluidas);
+        Conferir(nome + QStringLiteral("change given"), trocoEsperado, troco);
+        const Currency dinheiro = DiaLoja_DinheiroEsperado(dia, caixa);
+        const Currency vendas = dinheiro - (caixa == 1 ? DiaLoja_Suprimento : Currency());
+        Conferir(nome + QStringLiteral("cash the count expected"), dinheiro, r.sistema.value(QStringLiteral("01")));
+        Conferir(nome + QStringLiteral("report: total sales"), vendas, r.Total(QStringLiteral("Total vendas:")));
+        Conferir(nome + QStringLiteral("report: total receipts"), vendas, r.Total(QStringLiteral("Total recebimentos:")));
+        Conferir(nome + QStringLiteral("report: supplies"), caixa == 1 ? DiaLoja_Suprimento : Currency(),
+                 r.Total(QStringLiteral("Total suprimentos:")));
+        Conferir(nome + QStringLiteral("report: closing withdrawal"), dinheiro, r.Total(QStringLiteral("Total sangrias:")));
+        Conferir(nome + QStringLiteral("report: grand total"), Currency(), r.Total(QStringLiteral("Total Geral:")));
+        Conferir(nome + QStringLiteral("count differences posted"), qint64(0),
+                 Valor(QStringLiteral("SELECT COUNT(*) FROM livro_caixa WHERE idCaixa = %1 AND codContasCaixa IN "
+                                      "('BE', 'BS')")
+                           .arg(caixa))
+                     .toLongLong());
+        Conferir(nome + QStringLiteral("cash book: sales"), vendas,
+                 Dinheiro(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM livro_caixa WHERE idCaixa = %1 AND "
+                                         "tipo = 'C' AND codContasCaixa = 'VEN'")
+                              .arg(caixa)));
+        Conferir(nome + QStringLiteral("cash book: balance at the end of the day"), Currency(),
+                 Dinheiro(QStringLiteral("SELECT COALESCE(SUM(IF(tipo = 'C', valor, -valor)), 0) FROM livro_caixa "
+                                         "WHERE idCaixa = %1 AND DATE(dtLancamento) = CURDATE()")
+                              .arg(caixa)));
+        Conferir(nome + QStringLiteral("session closed by its operator"), QStringLiteral("1"),
+                 Valor(QStringLiteral("SELECT COUNT(*) FROM entrada_operadores eo JOIN acesso_operadores ao ON "
+                                      "ao.idOperador = eo.idOprFechamento WHERE eo.idCaixa = %1 AND eo.dtHrSaida IS "
+                                      "NOT NULL AND ao.login = '%2'")
+                           .arg(caixa)
+                           .arg(QLatin1String(DiaLoja_Operadores[n].login)))
+                     .toString());
+    }
+    Conferir(QStringLiteral("safe: cash book balance of the day"),
+             DiaLoja_DinheiroEsperado(dia, 1) + DiaLoja_DinheiroEsperado(dia, 2) - DiaLoja_Suprimento,
+             Dinheiro(QStringLiteral("SELECT COALESCE(SUM(IF(tipo = 'C', valor, -valor)), 0) FROM livro_caixa "
+                                     "WHERE idCaixa = %1")
+                          .arg(DiaLoja_Cofre)));
+    Conferir(QStringLiteral("sales finished"), qint64(dia.size()),
+             Valor(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE status = 'F'")).toLongLong());
+    Conferir(QStringLiteral("sale movements (one per sale)"), QStringLiteral("%1|%1").arg(dia.size()),
+             Valor(QStringLiteral("SELECT CONCAT(COUNT(*), '|', COUNT(DISTINCT idVenda)) FROM movimentacao WHERE "
+                                  "idVenda IS NOT NULL AND stMov <> 'C'"))
+                 .toString());
+    Conferir(QStringLiteral("sales' receivables, settled"), QStringLiteral("%1|0").arg(dia.size()),
+             Valor(QStringLiteral("SELECT CONCAT(COUNT(*), '|', SUM(c.status <> 'P')) FROM contas c JOIN movimentacao "
+                                  "m ON c.tpOrigem = 'MOV' AND c.idOrigem = m.idMovimentacao"))
+                 .toString());
+    Conferir(QStringLiteral("units sold (movement items)"), unidades,
+             Valor(QStringLiteral("SELECT ROUND(COALESCE(SUM(i.qtde), 0)) FROM itens i JOIN movimentacao m ON "
+                                  "m.idMovimentacao = i.idMovimentacao WHERE m.idVenda IS NOT NULL"))
+                 .toLongLong());
+
+    // Stock per product: seeded minus sold, in the stock table and by the movements.
+    qint64 tabelaDiverge = 0, movimentosDiverge = 0;
+    QSqlQuery q(c.Db());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT p.idProduto, ROUND(pe.estoque), ROUND(COALESCE((SELECT SUM(i.qtde) FROM "
+                                      "itens i WHERE i.idProduto = p.idProduto), 0)) FROM produtos p JOIN "
+                                      "produtos_estoque pe ON pe.idProduto = p.idProduto")))
+        << q.lastError().text().toStdString();
+    qint64 produtos = 0;
+    while (q.next()) {
+        ++produtos;
+        const int id = q.value(0).toInt();
+        const qint64 esperado = DiaLoja_EstoqueInicial - vendido.value(id);
+        tabelaDiverge += q.value(1).toLongLong() != esperado;
+        movimentosDiverge += DiaLoja_EstoqueInicial - q.value(2).toLongLong() != esperado;
+    }
+    Conferir(QStringLiteral("stock rows"), qint64(DiaLoja_Produtos), produtos);
+    Conferir(QStringLiteral("stock: products off in the stock table"), qint64(0), tabelaDiverge);
+    Conferir(QStringLiteral("stock: products off by their movements"), qint64(0), movimentosDiverge);
+    Imprimir(double(relogio.elapsed()) / 1000.0);
+}
