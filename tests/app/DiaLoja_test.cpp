@@ -1,12 +1,16 @@
 // A shop's day on the private server, through the engines the counter and the back office use:
 // two registers opened on workstations of their own (processes with their own connection, each
-// operator logged in with his password), a supply, the day's cash sales drawn from a seeded
-// catalogue and closed as the close-sale dialog closes them, and the evening close with the blind
-// count, the closing withdrawal and the session report. Then the day is reconciled from the
-// database and the reports alone against figures this test works out from the same seed: stock
-// per product (table and movements), each register's cash, the count's differences, the sales'
-// receivables and the cash book's balance of each register and of the safe. The table of what
-// was expected and what was found is printed at the end.
+// operator logged in with his password), a supply, the day's sales drawn from a seeded catalogue
+// and closed as the close-sale dialog closes them (cash with change, debit cards through the
+// stand-in card library, one card declined and paid in cash, one workstation stopped between a
+// card sale's commit and the card's confirmation), and the evening close after a restart of both
+// workstations (the stopped card confirmed then), with the blind count, the closing withdrawal
+// and the session report. Then the day is reconciled from the database, the card library's
+// record and the reports alone against figures this test works out from the same seed: stock per
+// product (table and movements), each register's cash, the count's differences, the sales'
+// receivables, each card confirmed once, and the cash book's balance of each register and of the
+// safe. The table of what was expected and what was found is printed at the end.
+#include "BibliotecaTeste.h"
 #include "ConexaoTeste.h"
 #include "ProcessosTeste.h"
 #include "ScriptedPresenter.h"
@@ -20,17 +24,23 @@
 #include "database/UDefZUVO.h"
 #include "devices/UControleCaixa.h"
 #include "devices/UMiniImpressora.h"
+#include "devices/UTEF.h"
+#include "devices/UTEFFactory.h"
 #include "fiscal/uDtoVenda.h"
 #include "sales/CaixaBalcao.h"
 #include "sales/FechamentoVendaBalcao.h"
+#include "sales/LancamentoItem.h"
 #include "sales/uVenda.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -43,9 +53,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -65,6 +80,16 @@ struct DiaLoja_Operador
 const DiaLoja_Operador DiaLoja_Operadores[] = {{"MARIA SOUZA", "maria", "Maria#Caixa1"},
                                                {"JOAO PEREIRA", "joao", "Joao#Caixa2"}};
 
+// The stand-in card library as built beside the tests.
+QString DiaLoja_FakeDPOS()
+{
+#ifdef KELMORA_FAKE_DPOS
+    return QStringLiteral(KELMORA_FAKE_DPOS);
+#else
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/libkelfake_FakeDPOS.so");
+#endif
+}
+
 QString DiaLoja_Schema()
 {
     const QString dado = ProcessosTeste::Variavel("KELMORA_DIA_SCHEMA");
@@ -82,25 +107,43 @@ struct DiaLoja_Item
     int produto = 0;
     int qtde = 0;
 };
+// How a sale is paid: cash with change, a debit card, a card the network declines (then cash),
+// a card approved for a sale whose workstation stops right after the sale's commit.
+enum class DiaLoja_Tipo { Dinheiro, Cartao, Recusado, Interrompido };
+
 struct DiaLoja_Venda
 {
     int numero = 0;
     int caixa = 0;
+    DiaLoja_Tipo tipo = DiaLoja_Tipo::Dinheiro;
     QList<DiaLoja_Item> itens;
     Currency total;
-    Currency pago; // cash handed over: the next ten reais above the total
+    Currency pago; // cash handed over (the next ten reais above the total); a card pays the total
+
+    bool EmDinheiro() const { return tipo == DiaLoja_Tipo::Dinheiro || tipo == DiaLoja_Tipo::Recusado; }
+    // The control number the card library hands back for it.
+    QString Controle() const { return QStringLiteral("%1%2").arg(caixa).arg(numero, 5, 10, QLatin1Char('0')); }
 };
 
-// The day's sales as the seed draws them: a register, one to five distinct products, one to
-// three units of each.
+// The day's sales as the seed draws them: a register, one in ten paid by card, one to five
+// distinct products, one to three units of each. Register 1's first card is declined, and one
+// more card sale of register 1 ends the day's selling: its workstation stops after its commit.
 QList<DiaLoja_Venda> DiaLoja_Dia()
 {
     QRandomGenerator sorte(DiaLoja_Semente);
     QList<DiaLoja_Venda> dia;
-    for (int n = 0; n < DiaLoja_Vendas; ++n) {
+    bool recusado = false;
+    for (int n = 0; n <= DiaLoja_Vendas; ++n) {
         DiaLoja_Venda v;
         v.numero = n;
-        v.caixa = 1 + int(sorte.bounded(2));
+        v.caixa = n == DiaLoja_Vendas ? 1 : 1 + int(sorte.bounded(2));
+        v.tipo = n == DiaLoja_Vendas ? DiaLoja_Tipo::Interrompido
+                 : sorte.bounded(10) == 0 ? DiaLoja_Tipo::Cartao
+                                          : DiaLoja_Tipo::Dinheiro;
+        if (v.tipo == DiaLoja_Tipo::Cartao && v.caixa == 1 && !recusado) {
+            v.tipo = DiaLoja_Tipo::Recusado;
+            recusado = true;
+        }
         const int itens = 1 + int(sorte.bounded(5));
         while (v.itens.size() < itens) {
             DiaLoja_Item i;
@@ -115,7 +158,7 @@ QList<DiaLoja_Venda> DiaLoja_Dia()
                 v.total += DiaLoja_Preco(i.produto) * i.qtde;
             }
         }
-        v.pago = Currency((v.total.raw() / 100000 + 1) * 10);
+        v.pago = v.EmDinheiro() ? Currency((v.total.raw() / 100000 + 1) * 10) : v.total;
         dia << v;
     }
     return dia;
@@ -142,15 +185,25 @@ QDateTime DiaLoja_Hora(int h, int m, int s = 0)
 
 // --- A workstation -----------------------------------------------------------------------------
 
-// One register's day: the program's data module on its own connection, the operator's login,
-// the opening, the supply (register 1), its sales, the blind count and the close.
+// One register's workstation: the program's data module on its own connection in the program
+// folder the test keeps for it (KELMORA_DIA_PASTA_<n>, so that a restart finds its files), the
+// operator's login, the card client over the stand-in library KELMORA_DIA_BIBLIOTECA_<n>, and
+// the parts of its day: the opening and the supply (register 1), its sales, the blind count and
+// the close.
 class DiaLoja_Estacao
 {
 public:
-    explicit DiaLoja_Estacao(int numero) : numero(numero), caixa(numero + 1)
+    explicit DiaLoja_Estacao(int numero)
+        : numero(numero), caixa(numero + 1),
+          pasta(ProcessosTeste::Variavel(QStringLiteral("KELMORA_DIA_PASTA_%1").arg(numero).toUtf8().constData())),
+          biblioteca(
+              ProcessosTeste::Variavel(QStringLiteral("KELMORA_DIA_BIBLIOTECA_%1").arg(numero).toUtf8().constData()))
     {
-        qputenv("KELMORA_HOME", home.path().toUtf8());
-        SetConfigFileName(QDir(home.path()).filePath(QStringLiteral("ZUVO.cfg")));
+        qputenv("KELMORA_HOME", pasta.toUtf8());
+        const QString arquivos = QFileInfo(biblioteca).absolutePath();
+        qputenv("KELMORA_FAKE_DPOS_CENARIO", QDir(arquivos).filePath(QStringLiteral("cenario.txt")).toUtf8());
+        qputenv("KELMORA_FAKE_DPOS_REGISTRO", QDir(arquivos).filePath(QStringLiteral("registro.txt")).toUtf8());
+        SetConfigFileName(QDir(pasta).filePath(QStringLiteral("ZUVO.cfg")));
         TConfigIni::GetInstance()->SetBaixaAutomatica(true);
         TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impNenhuma));
         tela = &ScriptedPresenter::Install();
@@ -168,6 +221,7 @@ public:
             dm->ZConnection->Rollback();
         }
         TControleCaixa::Telas() = TTelasCaixa();
+        tef.reset();
         usuario.reset();
         TControleCaixa::DeleteInstance();
         dm.reset();
@@ -189,6 +243,8 @@ public:
         tela->shown.clear();
     }
 
+    // The operator's login, then the card client as the program's start makes it (which
+    // confirms a card of a committed sale that a stop left pending).
     bool Entrar()
     {
         const DiaLoja_Operador &o = DiaLoja_Operadores[numero];
@@ -199,7 +255,15 @@ public:
         operador = usuario->IdOperador();
         IdOperadorLogado = QString::number(operador);
         IdCaixaAtual = caixa;
-        return true;
+        Dizer(QStringLiteral("operador=%1").arg(operador));
+        TTEF *t = TConfigIni::GetInstance()->TEF();
+        t->SetTipo(0);
+        t->SetAtivarTEF(true);
+        t->SetPDV(caixa);
+        t->SetCaminhoCupom(pasta);
+        t->SetBibliotecaDPOS(biblioteca);
+        tef = TTEFFactory::GetTTEF(*dm->ZConnection);
+        return tef != nullptr;
     }
 
     void Manha()
@@ -221,7 +285,43 @@ public:
         Mensagens();
     }
 
-    // A cash sale with change, closed as the close-sale dialog closes it.
+    static std::shared_ptr<uDtoFormaPgto::TListaFormaPgto> Pagamento(const DiaLoja_Venda &v, const QString &controle)
+    {
+        auto lst = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
+        auto *f = new uDtoFormaPgto::TFormaPgtoDto;
+        const bool cartao = !controle.isEmpty();
+        f->SetCodTipoPg(cartao ? QStringLiteral("04") : QStringLiteral("01"));
+        f->SetDescricao(cartao ? QStringLiteral("CARTAO DEBITO") : QStringLiteral("DINHEIRO"));
+        f->SetTipoNFCe(cartao ? 4 : 1);
+        f->Tipo = uDtoFormaPgto::tfpEntrada;
+        f->Valor = v.pago;
+        if (cartao) {
+            f->TipoIntegracao = 1;
+            f->NumeroControle = controle;
+        }
+        lst->Add(f);
+        return lst;
+    }
+
+    // The card library's answers for the next transaction: its control number, declined or not.
+    void Cenario(const DiaLoja_Venda &v)
+    {
+        QStringList linhas{QStringLiteral("controle=") + v.Controle(),
+                           QStringLiteral("comprovante.arquivo=") +
+                               QDir(pasta).filePath(v.Controle() + QStringLiteral(".001")),
+                           QStringLiteral("comprovante.texto=  VIA CLIENTE\\nCARTAO ****1234\\n")};
+        if (v.tipo == DiaLoja_Tipo::Recusado) {
+            linhas << QStringLiteral("retorno.TransacaoCartaoDebitoCompleta=5");
+        }
+        QFile f(qEnvironmentVariable("KELMORA_FAKE_DPOS_CENARIO"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(linhas.join(QLatin1Char('\n')).toUtf8() + '\n');
+        }
+    }
+
+    // A sale closed as the close-sale dialog closes it: the card charged first when it pays by
+    // card (a declined card leaves the sale to cash). The stopped sale's workstation goes down
+    // right after the sale's commit.
     void Vender(const DiaLoja_Venda &v)
     {
         TVenda venda(dm->ZConnection, TModoVenda::VendaBalcao);
@@ -236,18 +336,38 @@ public:
             i->Un = QStringLiteral("UN");
             venda.AddItem(i);
         }
-        auto lst = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
-        auto *f = new uDtoFormaPgto::TFormaPgtoDto;
-        f->SetCodTipoPg(QStringLiteral("01"));
-        f->SetDescricao(QStringLiteral("DINHEIRO"));
-        f->SetTipoNFCe(1);
-        f->Tipo = uDtoFormaPgto::tfpEntrada;
-        f->Valor = v.pago;
-        lst->Add(f);
-        venda.SetPagamento(lst);
+        QString controle;
+        if (v.tipo != DiaLoja_Tipo::Dinheiro) {
+            Cenario(v);
+            TTransacao t;
+            t.NomeFormaPG = QStringLiteral("CARTAO DEBITO");
+            t.Tipo = ttDebito;
+            t.Valor = v.total;
+            // A declined card raises what the cashier is shown.
+            try {
+                if (tef->EfetuaTransacao(t)) {
+                    controle = tef->GetNumControle();
+                }
+            } catch (const Exception &ex) {
+                Dizer(QStringLiteral("mensagem=") + ex.message());
+            }
+            Dizer(QStringLiteral("cartao=%1|%2").arg(v.numero).arg(controle));
+        }
+        venda.SetPagamento(Pagamento(v, controle));
         FechamentoVendaBalcao::TEmissaoVendaBalcao e(venda, *dm->ZConnection);
         e.Titulo = QStringLiteral("Venda");
-        const FechamentoVendaBalcao::TFimEmissao fim = e.Emitir(TTipoEmissaoDocumento::dNaoFiscal, false, false);
+        e.Tef = tef.get();
+        // The window's reset for the next sale ends the card list (after every close).
+        e.NovaVenda = [this] { EncerrarTransacoesPendentes(*tef); };
+        if (v.tipo == DiaLoja_Tipo::Interrompido) {
+            e.FinalizarRap = [this, &venda] {
+                Dizer(QStringLiteral("interrompida=%1").arg(venda.GetDados()->IdVenda));
+                std::_Exit(0);
+            };
+        }
+        const FechamentoVendaBalcao::TFimEmissao fim =
+            e.Emitir(TTipoEmissaoDocumento::dNaoFiscal, false, !controle.isEmpty());
+        EncerrarTransacoesPendentes(*tef);
         Dizer(QStringLiteral("venda=%1|%2|%3|%4")
                   .arg(v.numero)
                   .arg(int(fim))
@@ -288,14 +408,16 @@ public:
         Mensagens();
     }
 
-    QTemporaryDir home;
     const int numero;
     const int caixa;
+    const QString pasta;
+    const QString biblioteca;
     int operador = 0;
     QDateTime agora;
     ScriptedPresenter *tela = nullptr;
     std::unique_ptr<TDM1> dm;
     std::unique_ptr<TUserControl> usuario;
+    std::unique_ptr<ATEF> tef;
     TControleCaixa *cc = nullptr;
 };
 
@@ -304,35 +426,63 @@ Currency DiaLoja_DinheiroEsperado(const QList<DiaLoja_Venda> &dia, int caixa)
 {
     Currency total = caixa == 1 ? DiaLoja_Suprimento : Currency();
     for (const DiaLoja_Venda &v : dia) {
-        if (v.caixa == caixa) {
+        if (v.caixa == caixa && v.EmDinheiro()) {
             total += v.total;
         }
     }
     return total;
 }
 
-} // namespace
-
-// The child part: workstation KELMORA_FILHO_NUMERO's day on the parent's schema.
-TEST(DiaLojaEstacao, DISABLED_UmCaixa)
+// A child part on workstation KELMORA_FILHO_NUMERO, logged in.
+void DiaLoja_Filho(int numero, const std::function<void(DiaLoja_Estacao &, const QList<DiaLoja_Venda> &)> &parte)
 {
-    REQUIRE_TEST_DB();
-    const int numero = ProcessosTeste::Variavel("KELMORA_FILHO_NUMERO").toInt();
     try {
         DiaLoja_Estacao e(numero);
         ASSERT_TRUE(e.Entrar()) << "login refused";
-        e.Dizer(QStringLiteral("operador=%1").arg(e.operador));
-        e.Manha();
-        const QList<DiaLoja_Venda> dia = DiaLoja_Dia();
-        for (const DiaLoja_Venda &v : dia) {
-            if (v.caixa == e.caixa) {
-                e.Vender(v);
-            }
-        }
-        e.Noite({{QStringLiteral("01"), DiaLoja_DinheiroEsperado(dia, e.caixa)}});
+        parte(e, DiaLoja_Dia());
     } catch (const Exception &ex) {
         FAIL() << ex.message().toStdString();
     }
+}
+
+int DiaLoja_Numero()
+{
+    return ProcessosTeste::Variavel("KELMORA_FILHO_NUMERO").toInt();
+}
+
+} // namespace
+
+// The child parts, on the parent's schema. The morning and the sales of a workstation.
+TEST(DiaLojaEstacao, DISABLED_Dia)
+{
+    REQUIRE_TEST_DB();
+    DiaLoja_Filho(DiaLoja_Numero(), [](DiaLoja_Estacao &e, const QList<DiaLoja_Venda> &dia) {
+        e.Manha();
+        for (const DiaLoja_Venda &v : dia) {
+            if (v.caixa == e.caixa && v.tipo != DiaLoja_Tipo::Interrompido) {
+                e.Vender(v);
+            }
+        }
+    });
+}
+
+// Register 1's last sale, paid by card: the workstation stops right after the sale's commit.
+TEST(DiaLojaEstacao, DISABLED_Interrompida)
+{
+    REQUIRE_TEST_DB();
+    DiaLoja_Filho(0, [](DiaLoja_Estacao &e, const QList<DiaLoja_Venda> &dia) {
+        e.Vender(dia.last());
+        ADD_FAILURE() << "the close went past the sale's commit";
+    });
+}
+
+// The evening, after the workstation started again: the blind count and the close.
+TEST(DiaLojaEstacao, DISABLED_Noite)
+{
+    REQUIRE_TEST_DB();
+    DiaLoja_Filho(DiaLoja_Numero(), [](DiaLoja_Estacao &e, const QList<DiaLoja_Venda> &dia) {
+        e.Noite({{QStringLiteral("01"), DiaLoja_DinheiroEsperado(dia, e.caixa)}});
+    });
 }
 
 namespace {
@@ -365,7 +515,8 @@ protected:
                  QStringLiteral("INSERT INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5102', NULL, "
                                 "'VENDA', 0)"),
                  QStringLiteral("DELETE FROM tipo_pg"),
-                 QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1)"),
+                 QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1), "
+                                "('04', 'CARTAO DEBITO', 4)"),
                  QStringLiteral("REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA 1'), "
                                 "(2, 'C', 'CAIXA 2'), (3, 'C', 'COFRE')"),
              }) {
@@ -464,6 +615,8 @@ protected:
 struct DiaLoja_Relato
 {
     QMap<int, QStringList> vendas; // number -> end, sale key, change
+    QMap<int, QString> cartoes;    // number -> control number, empty when declined
+    qint64 interrompida = 0;       // the key of the sale whose workstation stopped
     QStringList mensagens;
     QMap<QString, Currency> sistema;
     Currency sangria;
@@ -481,15 +634,19 @@ struct DiaLoja_Relato
     }
 };
 
-DiaLoja_Relato DiaLoja_Ler(const ProcessosTeste::Filho &f)
+void DiaLoja_Ler(const ProcessosTeste::Filho &f, DiaLoja_Relato &r)
 {
-    DiaLoja_Relato r;
+    EXPECT_EQ(0, f.codigo) << f.saida.toStdString();
     for (const QString &l : f.linhas) {
         const QString chave = l.section(QLatin1Char('='), 0, 0);
         const QString valor = l.section(QLatin1Char('='), 1);
         if (chave == QLatin1String("venda")) {
             const QStringList p = valor.split(QLatin1Char('|'));
             r.vendas.insert(p.value(0).toInt(), p.mid(1));
+        } else if (chave == QLatin1String("cartao")) {
+            r.cartoes.insert(valor.section(QLatin1Char('|'), 0, 0).toInt(), valor.section(QLatin1Char('|'), 1));
+        } else if (chave == QLatin1String("interrompida")) {
+            r.interrompida = valor.toLongLong();
         } else if (chave == QLatin1String("mensagem")) {
             r.mensagens << valor;
         } else if (chave == QLatin1String("sistema")) {
@@ -507,6 +664,17 @@ DiaLoja_Relato DiaLoja_Ler(const ProcessosTeste::Filho &f)
             r.fechado = valor == QLatin1String("1");
         }
     }
+}
+
+// The card confirmations a register's library recorded, by control number.
+QMap<QString, int> DiaLoja_Confirmacoes(const BibliotecaTeste &b)
+{
+    QMap<QString, int> r;
+    for (const QString &l : b.Linhas(QStringLiteral("registro.txt"))) {
+        if (l.startsWith(QLatin1String("ConfirmaCartao"))) {
+            ++r[l.section(QLatin1Char('|'), 1, 1)];
+        }
+    }
     return r;
 }
 
@@ -517,15 +685,38 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     QElapsedTimer relogio;
     relogio.start();
     const QList<DiaLoja_Venda> dia = DiaLoja_Dia();
-    const QList<ProcessosTeste::Filho> filhos = ProcessosTeste::Rodar(
-        QStringLiteral("DiaLojaEstacao.DISABLED_UmCaixa"), 2, {{QStringLiteral("KELMORA_DIA_SCHEMA"), DiaLoja_Schema()}},
-        QStringLiteral("dia:"), 240000);
-    ASSERT_EQ(2, filhos.size());
-    QList<DiaLoja_Relato> relatos;
-    for (const ProcessosTeste::Filho &f : filhos) {
-        EXPECT_EQ(0, f.codigo) << f.saida.toStdString();
-        relatos << DiaLoja_Ler(f);
+    ASSERT_TRUE(QFileInfo::exists(DiaLoja_FakeDPOS())) << "build kelfake_FakeDPOS first";
+    // Each workstation's program folder and card library, kept over its restart.
+    std::vector<std::unique_ptr<QTemporaryDir>> pastas;
+    std::vector<std::unique_ptr<BibliotecaTeste>> bibliotecas;
+    QList<QPair<QString, QString>> variaveis{{QStringLiteral("KELMORA_DIA_SCHEMA"), DiaLoja_Schema()}};
+    for (int n = 0; n < 2; ++n) {
+        pastas.push_back(std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
+                                                         QStringLiteral("/diaXXXXXX")));
+        bibliotecas.push_back(std::make_unique<BibliotecaTeste>(DiaLoja_FakeDPOS()));
+        variaveis << qMakePair(QStringLiteral("KELMORA_DIA_PASTA_%1").arg(n), pastas.back()->path())
+                  << qMakePair(QStringLiteral("KELMORA_DIA_BIBLIOTECA_%1").arg(n), bibliotecas.back()->Caminho());
     }
+    const auto rodar = [&variaveis](const char *parte, int quantos) {
+        return ProcessosTeste::Rodar(QStringLiteral("DiaLojaEstacao.DISABLED_") + QLatin1String(parte), quantos,
+                                     variaveis, QStringLiteral("dia:"), 240000);
+    };
+    QList<DiaLoja_Relato> relatos(2);
+    const QList<ProcessosTeste::Filho> manha = rodar("Dia", 2);
+    ASSERT_EQ(2, manha.size());
+    for (int n = 0; n < 2; ++n) {
+        DiaLoja_Ler(manha[n], relatos[n]);
+    }
+    const QList<ProcessosTeste::Filho> parada = rodar("Interrompida", 1);
+    ASSERT_EQ(1, parada.size());
+    DiaLoja_Ler(parada[0], relatos[0]);
+    const QMap<QString, int> antesDoReinicio = DiaLoja_Confirmacoes(*bibliotecas[0]);
+    const QList<ProcessosTeste::Filho> noite = rodar("Noite", 2);
+    ASSERT_EQ(2, noite.size());
+    for (int n = 0; n < 2; ++n) {
+        DiaLoja_Ler(noite[n], relatos[n]);
+    }
+    const QList<ProcessosTeste::Filho> &filhos = manha;
     c.Rollback(); // a fresh snapshot of what the workstations committed
 
     // The sales themselves.
@@ -544,28 +735,86 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
         const DiaLoja_Relato &r = relatos[n];
         const QString nome = QStringLiteral("register %1: ").arg(caixa);
         EXPECT_TRUE(r.aberto && r.fechado && (caixa != 1 || r.suprido)) << filhos[n].saida.toStdString();
-        // The close asks for the withdrawal; nothing else is shown all day.
-        EXPECT_EQ(QStringList{QStringLiteral("Por favor, realize a sangria para executar o fechamento.")}, r.mensagens)
-            << r.mensagens.join(QLatin1Char('\n')).toStdString();
-        qint64 concluidas = 0;
-        Currency troco, trocoEsperado;
+        // The declined card tells why; the close asks for the withdrawal; nothing else is shown all day.
+        QStringList mensagens;
+        if (caixa == 1) {
+            mensagens << QStringLiteral("Transação não aprovada pelo TEF (código 5).");
+        }
+        mensagens << QStringLiteral("Por favor, realize a sangria para executar o fechamento.");
+        EXPECT_EQ(mensagens, r.mensagens) << r.mensagens.join(QLatin1Char('\n')).toStdString();
+        qint64 concluidas = 0, cartoes = 0, cartoesAprovados = 0, confirmadasUmaVez = 0;
+        Currency troco, trocoEsperado, vendas, emCartao;
+        QStringList controles;
+        const QMap<QString, int> confirmacoes = DiaLoja_Confirmacoes(*bibliotecas[n]);
         for (const DiaLoja_Venda &v : dia) {
             if (v.caixa != caixa) {
                 continue;
             }
-            const QStringList fim = r.vendas.value(v.numero);
-            concluidas += fim.value(0).toInt() == int(FechamentoVendaBalcao::TFimEmissao::Concluida) &&
-                          fim.value(1).toLongLong() > 0;
-            troco += Currency::fromSql(fim.value(2));
+            vendas += v.total;
+            if (v.tipo == DiaLoja_Tipo::Interrompido) {
+                concluidas += r.interrompida > 0;
+            } else {
+                const QStringList fim = r.vendas.value(v.numero);
+                concluidas += fim.value(0).toInt() == int(FechamentoVendaBalcao::TFimEmissao::Concluida) &&
+                              fim.value(1).toLongLong() > 0;
+                troco += Currency::fromSql(fim.value(2));
+            }
             trocoEsperado += v.pago - v.total;
+            if (v.tipo != DiaLoja_Tipo::Dinheiro) {
+                ++cartoes;
+                const QString controle = r.cartoes.value(v.numero, QStringLiteral("?"));
+                const QString esperado = v.tipo == DiaLoja_Tipo::Recusado ? QString() : v.Controle();
+                cartoesAprovados += !esperado.isEmpty() && controle == esperado;
+                confirmadasUmaVez += confirmacoes.value(v.Controle()) == (esperado.isEmpty() ? 0 : 1);
+                if (!esperado.isEmpty()) {
+                    emCartao += v.total;
+                    controles << esperado;
+                }
+            }
         }
         Conferir(nome + QStringLiteral("sales closed"), porCaixa[caixa], concluidas);
         Conferir(nome + QStringLiteral("change given"), trocoEsperado, troco);
+        Conferir(nome + QStringLiteral("cards approved (declined: none)"), cartoes - (caixa == 1), cartoesAprovados);
+        Conferir(nome + QStringLiteral("cards confirmed once (declined: never)"), cartoes, confirmadasUmaVez);
+        Conferir(nome + QStringLiteral("card confirmations in all"), qint64(controles.size()),
+                 qint64(std::accumulate(confirmacoes.begin(), confirmacoes.end(), 0)));
+        controles.sort();
+        Conferir(nome + QStringLiteral("card receivables (count|amount|controls match)"),
+                 QStringLiteral("%1|%2|1").arg(controles.size()).arg(DiaLoja_Texto(emCartao)),
+                 [&] {
+                     QSqlQuery q(c.Db());
+                     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+                     EXPECT_TRUE(q.exec(QStringLiteral("SELECT NumeroControle, valor FROM contas WHERE tpOrigem = "
+                                                       "'MOV' AND codTipoPg = '04' AND idCaixa = %1 ORDER BY "
+                                                       "NumeroControle")
+                                            .arg(caixa)));
+                     QStringList achados;
+                     Currency soma;
+                     while (q.next()) {
+                         achados << q.value(0).toString();
+                         soma += Currency::fromSql(q.value(1).toString());
+                     }
+                     return QStringLiteral("%1|%2|%3")
+                         .arg(achados.size())
+                         .arg(DiaLoja_Texto(soma))
+                         .arg(int(achados == controles));
+                 }());
+        if (caixa == 1) {
+            const QString parada = dia.last().Controle();
+            Conferir(QStringLiteral("stopped card sale: finished|confirmations before|after the restart"),
+                     QStringLiteral("F|0|1"),
+                     Valor(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(r.interrompida))
+                             .toString() +
+                         QStringLiteral("|%1|%2").arg(antesDoReinicio.value(parada)).arg(confirmacoes.value(parada)));
+        }
         const Currency dinheiro = DiaLoja_DinheiroEsperado(dia, caixa);
-        const Currency vendas = dinheiro - (caixa == 1 ? DiaLoja_Suprimento : Currency());
+        const Currency recebido = dinheiro - (caixa == 1 ? DiaLoja_Suprimento : Currency());
         Conferir(nome + QStringLiteral("cash the count expected"), dinheiro, r.sistema.value(QStringLiteral("01")));
+        Conferir(nome + QStringLiteral("card money the count expected"), Currency(),
+                 r.sistema.value(QStringLiteral("04"), Currency::fromRaw(-1)));
         Conferir(nome + QStringLiteral("report: total sales"), vendas, r.Total(QStringLiteral("Total vendas:")));
-        Conferir(nome + QStringLiteral("report: total receipts"), vendas, r.Total(QStringLiteral("Total recebimentos:")));
+        Conferir(nome + QStringLiteral("report: total receipts"), recebido,
+                 r.Total(QStringLiteral("Total recebimentos:")));
         Conferir(nome + QStringLiteral("report: supplies"), caixa == 1 ? DiaLoja_Suprimento : Currency(),
                  r.Total(QStringLiteral("Total suprimentos:")));
         Conferir(nome + QStringLiteral("report: closing withdrawal"), dinheiro, r.Total(QStringLiteral("Total sangrias:")));
@@ -575,7 +824,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                                       "('BE', 'BS')")
                            .arg(caixa))
                      .toLongLong());
-        Conferir(nome + QStringLiteral("cash book: sales"), vendas,
+        Conferir(nome + QStringLiteral("cash book: sales"), recebido,
                  Dinheiro(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM livro_caixa WHERE idCaixa = %1 AND "
                                          "tipo = 'C' AND codContasCaixa = 'VEN'")
                               .arg(caixa)));
@@ -602,7 +851,11 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
              Valor(QStringLiteral("SELECT CONCAT(COUNT(*), '|', COUNT(DISTINCT idVenda)) FROM movimentacao WHERE "
                                   "idVenda IS NOT NULL AND stMov <> 'C'"))
                  .toString());
-    Conferir(QStringLiteral("sales' receivables, settled"), QStringLiteral("%1|0").arg(dia.size()),
+    const qint64 aprovados = std::count_if(dia.begin(), dia.end(), [](const DiaLoja_Venda &v) {
+        return v.tipo == DiaLoja_Tipo::Cartao || v.tipo == DiaLoja_Tipo::Interrompido;
+    });
+    Conferir(QStringLiteral("sales' receivables (cash settled, cards open)"),
+             QStringLiteral("%1|%2").arg(dia.size()).arg(aprovados),
              Valor(QStringLiteral("SELECT CONCAT(COUNT(*), '|', SUM(c.status <> 'P')) FROM contas c JOIN movimentacao "
                                   "m ON c.tpOrigem = 'MOV' AND c.idOrigem = m.idMovimentacao"))
                  .toString());
