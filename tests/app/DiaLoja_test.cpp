@@ -37,6 +37,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,12 +46,14 @@
 #include <QList>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QVariant>
 #include <algorithm>
@@ -107,9 +110,10 @@ struct DiaLoja_Item
     int produto = 0;
     int qtde = 0;
 };
-// How a sale is paid: cash with change, a debit card, a card the network declines (then cash),
-// a card approved for a sale whose workstation stops right after the sale's commit.
-enum class DiaLoja_Tipo { Dinheiro, Cartao, Recusado, Interrompido };
+// How a sale goes: cash with change, a debit card, a card the network declines (then cash), a
+// card approved for a sale whose workstation stops right after the sale's commit, a sale parked
+// and closed later in cash, and one parked sale that both workstations open and close at once.
+enum class DiaLoja_Tipo { Dinheiro, Cartao, Recusado, Interrompido, Estacionado, Disputado };
 
 struct DiaLoja_Venda
 {
@@ -120,26 +124,35 @@ struct DiaLoja_Venda
     Currency total;
     Currency pago; // cash handed over (the next ten reais above the total); a card pays the total
 
-    bool EmDinheiro() const { return tipo == DiaLoja_Tipo::Dinheiro || tipo == DiaLoja_Tipo::Recusado; }
+    bool PorCartao() const
+    {
+        return tipo == DiaLoja_Tipo::Cartao || tipo == DiaLoja_Tipo::Recusado || tipo == DiaLoja_Tipo::Interrompido;
+    }
+    bool EmDinheiro() const { return tipo != DiaLoja_Tipo::Cartao && tipo != DiaLoja_Tipo::Interrompido; }
     // The control number the card library hands back for it.
     QString Controle() const { return QStringLiteral("%1%2").arg(caixa).arg(numero, 5, 10, QLatin1Char('0')); }
 };
 
 // The day's sales as the seed draws them: a register, one in ten paid by card, one to five
-// distinct products, one to three units of each. Register 1's first card is declined, and one
-// more card sale of register 1 ends the day's selling: its workstation stops after its commit.
+// distinct products, one to three units of each, one in fifty parked first. Register 1's first
+// card is declined; register 1 parks one more sale that both workstations close in the evening,
+// and one more card sale of register 1 ends the day's selling: its workstation stops after its
+// commit.
 QList<DiaLoja_Venda> DiaLoja_Dia()
 {
     QRandomGenerator sorte(DiaLoja_Semente);
     QList<DiaLoja_Venda> dia;
     bool recusado = false;
-    for (int n = 0; n <= DiaLoja_Vendas; ++n) {
+    for (int n = 0; n <= DiaLoja_Vendas + 1; ++n) {
         DiaLoja_Venda v;
         v.numero = n;
-        v.caixa = n == DiaLoja_Vendas ? 1 : 1 + int(sorte.bounded(2));
-        v.tipo = n == DiaLoja_Vendas ? DiaLoja_Tipo::Interrompido
-                 : sorte.bounded(10) == 0 ? DiaLoja_Tipo::Cartao
-                                          : DiaLoja_Tipo::Dinheiro;
+        const int sorteio = int(sorte.bounded(50));
+        v.caixa = n >= DiaLoja_Vendas ? 1 : 1 + int(sorte.bounded(2));
+        v.tipo = n == DiaLoja_Vendas ? DiaLoja_Tipo::Disputado
+                 : n > DiaLoja_Vendas ? DiaLoja_Tipo::Interrompido
+                 : sorteio < 5        ? DiaLoja_Tipo::Cartao
+                 : sorteio == 5       ? DiaLoja_Tipo::Estacionado
+                                      : DiaLoja_Tipo::Dinheiro;
         if (v.tipo == DiaLoja_Tipo::Cartao && v.caixa == 1 && !recusado) {
             v.tipo = DiaLoja_Tipo::Recusado;
             recusado = true;
@@ -319,12 +332,8 @@ public:
         }
     }
 
-    // A sale closed as the close-sale dialog closes it: the card charged first when it pays by
-    // card (a declined card leaves the sale to cash). The stopped sale's workstation goes down
-    // right after the sale's commit.
-    void Vender(const DiaLoja_Venda &v)
+    static void Itens(TVenda &venda, const DiaLoja_Venda &v)
     {
-        TVenda venda(dm->ZConnection, TModoVenda::VendaBalcao);
         venda.NewVenda();
         for (const DiaLoja_Item &d : v.itens) {
             auto *i = new uDtoItensVenda::TItemVendaDto(true);
@@ -336,8 +345,42 @@ public:
             i->Un = QStringLiteral("UN");
             venda.AddItem(i);
         }
+    }
+
+    // A sale parked (stored open) and committed, as the counter's "save for later" does; its key.
+    qint64 Estacionar(const DiaLoja_Venda &v)
+    {
+        TVenda parada(dm->ZConnection, TModoVenda::VendaBalcao);
+        Itens(parada, v);
+        parada.GetDados()->Status = svAberta;
+        const TReturnBoolean r = parada.Gravar();
+        if (r.HasError) {
+            Dizer(QStringLiteral("mensagem=") + r.Mensage);
+            dm->ZConnection->Rollback();
+            return 0;
+        }
+        dm->ZConnection->Commit();
+        Dizer(QStringLiteral("estacionada=%1|%2").arg(v.numero).arg(parada.GetDados()->IdVenda));
+        return parada.GetDados()->IdVenda;
+    }
+
+    // A sale closed as the close-sale dialog closes it (`guardada`: the parked sale opened
+    // again): the card charged first when it pays by card (a declined card leaves the sale to
+    // cash). The stopped sale's workstation goes down right after the sale's commit. Whether it
+    // finished.
+    bool Vender(const DiaLoja_Venda &v, qint64 guardada = 0)
+    {
+        TVenda venda(dm->ZConnection, TModoVenda::VendaBalcao);
+        if (guardada > 0) {
+            if (!venda.SelectVenda(guardada, false)) {
+                Dizer(QStringLiteral("mensagem=venda %1 não carregada").arg(guardada));
+                return false;
+            }
+        } else {
+            Itens(venda, v);
+        }
         QString controle;
-        if (v.tipo != DiaLoja_Tipo::Dinheiro) {
+        if (v.PorCartao()) {
             Cenario(v);
             TTransacao t;
             t.NomeFormaPG = QStringLiteral("CARTAO DEBITO");
@@ -374,6 +417,7 @@ public:
                   .arg(venda.GetDados()->IdVenda)
                   .arg(DiaLoja_Texto(venda.GetTroco())));
         Mensagens();
+        return fim == FechamentoVendaBalcao::TFimEmissao::Concluida;
     }
 
     // The blind count types what the operator counted (`contado` of each payment type); the
@@ -426,7 +470,7 @@ Currency DiaLoja_DinheiroEsperado(const QList<DiaLoja_Venda> &dia, int caixa)
 {
     Currency total = caixa == 1 ? DiaLoja_Suprimento : Currency();
     for (const DiaLoja_Venda &v : dia) {
-        if (v.caixa == caixa && v.EmDinheiro()) {
+        if (v.caixa == caixa && v.EmDinheiro() && v.tipo != DiaLoja_Tipo::Disputado) {
             total += v.total;
         }
     }
@@ -458,10 +502,23 @@ TEST(DiaLojaEstacao, DISABLED_Dia)
     REQUIRE_TEST_DB();
     DiaLoja_Filho(DiaLoja_Numero(), [](DiaLoja_Estacao &e, const QList<DiaLoja_Venda> &dia) {
         e.Manha();
+        QList<QPair<DiaLoja_Venda, qint64>> paradas;
         for (const DiaLoja_Venda &v : dia) {
-            if (v.caixa == e.caixa && v.tipo != DiaLoja_Tipo::Interrompido) {
+            if (v.caixa != e.caixa || v.tipo == DiaLoja_Tipo::Interrompido) {
+                continue;
+            }
+            if (v.tipo == DiaLoja_Tipo::Estacionado || v.tipo == DiaLoja_Tipo::Disputado) {
+                const qint64 id = e.Estacionar(v);
+                if (v.tipo == DiaLoja_Tipo::Estacionado) {
+                    paradas << qMakePair(v, id);
+                }
+            } else {
                 e.Vender(v);
             }
+        }
+        // The parked sales come back to the counter later in the day.
+        for (const auto &[v, id] : paradas) {
+            e.Vender(v, id);
         }
     });
 }
@@ -481,7 +538,11 @@ TEST(DiaLojaEstacao, DISABLED_Noite)
 {
     REQUIRE_TEST_DB();
     DiaLoja_Filho(DiaLoja_Numero(), [](DiaLoja_Estacao &e, const QList<DiaLoja_Venda> &dia) {
-        e.Noite({{QStringLiteral("01"), DiaLoja_DinheiroEsperado(dia, e.caixa)}});
+        // Both workstations open register 1's parked sale and close it at once; the operator
+        // counts what his own drawer took.
+        const DiaLoja_Venda &disputada = dia[DiaLoja_Vendas];
+        const bool ganhou = e.Vender(disputada, ProcessosTeste::Variavel("KELMORA_DIA_DISPUTADA").toLongLong());
+        e.Noite({{QStringLiteral("01"), DiaLoja_DinheiroEsperado(dia, e.caixa) + (ganhou ? disputada.total : Currency())}});
     });
 }
 
@@ -616,6 +677,7 @@ struct DiaLoja_Relato
 {
     QMap<int, QStringList> vendas; // number -> end, sale key, change
     QMap<int, QString> cartoes;    // number -> control number, empty when declined
+    QMap<int, qint64> estacionadas; // number -> key of the parked sale
     qint64 interrompida = 0;       // the key of the sale whose workstation stopped
     QStringList mensagens;
     QMap<QString, Currency> sistema;
@@ -645,6 +707,9 @@ void DiaLoja_Ler(const ProcessosTeste::Filho &f, DiaLoja_Relato &r)
             r.vendas.insert(p.value(0).toInt(), p.mid(1));
         } else if (chave == QLatin1String("cartao")) {
             r.cartoes.insert(valor.section(QLatin1Char('|'), 0, 0).toInt(), valor.section(QLatin1Char('|'), 1));
+        } else if (chave == QLatin1String("estacionada")) {
+            r.estacionadas.insert(valor.section(QLatin1Char('|'), 0, 0).toInt(),
+                                  valor.section(QLatin1Char('|'), 1).toLongLong());
         } else if (chave == QLatin1String("interrompida")) {
             r.interrompida = valor.toLongLong();
         } else if (chave == QLatin1String("mensagem")) {
@@ -664,6 +729,22 @@ void DiaLoja_Ler(const ProcessosTeste::Filho &f, DiaLoja_Relato &r)
             r.fechado = valor == QLatin1String("1");
         }
     }
+}
+
+// Transactions of the day's schema waiting for a lock, as the engine's own status lists them.
+int DiaLoja_Esperando(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SHOW ENGINE INNODB STATUS")) || !q.next()) {
+        return 0;
+    }
+    const QRegularExpression espera(QStringLiteral("TRX HAS BEEN WAITING[^\n]*\n[^\n]*`%1`\\.")
+                                        .arg(QRegularExpression::escape(DiaLoja_Schema())));
+    int n = 0;
+    for (auto it = espera.globalMatch(q.value(2).toString()); it.hasNext(); it.next()) {
+        ++n;
+    }
+    return n;
 }
 
 // The card confirmations a register's library recorded, by control number.
@@ -711,7 +792,27 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     ASSERT_EQ(1, parada.size());
     DiaLoja_Ler(parada[0], relatos[0]);
     const QMap<QString, int> antesDoReinicio = DiaLoja_Confirmacoes(*bibliotecas[0]);
-    const QList<ProcessosTeste::Filho> noite = rodar("Noite", 2);
+    // The evening starts with register 1's parked sale opened on both workstations: held here on
+    // its row until both closes wait on it, then let go, so that they meet at the same moment.
+    const DiaLoja_Venda &disputada = dia[DiaLoja_Vendas];
+    const qint64 idDisputada = relatos[0].estacionadas.value(disputada.numero);
+    ASSERT_GT(idDisputada, 0);
+    variaveis << qMakePair(QStringLiteral("KELMORA_DIA_DISPUTADA"), QString::number(idDisputada));
+    QSqlDatabase bloqueio = TestDb::SchemaConnection(QStringLiteral("dialoja_bloqueio"), DiaLoja_Schema());
+    ASSERT_TRUE(bloqueio.transaction());
+    QSqlQuery trava(bloqueio);
+    ASSERT_TRUE(trava.exec(QStringLiteral("SELECT * FROM vendas WHERE idVenda = %1 FOR UPDATE").arg(idDisputada)));
+    QList<ProcessosTeste::Filho> noite;
+    QThread *estacoes = QThread::create([&noite, &rodar] { noite = rodar("Noite", 2); });
+    estacoes->start();
+    QDeadlineTimer prazo(120000);
+    int esperando = 0;
+    while ((esperando = DiaLoja_Esperando(bloqueio)) < 2 && !prazo.hasExpired()) {
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(bloqueio.rollback());
+    estacoes->wait();
+    delete estacoes;
     ASSERT_EQ(2, noite.size());
     for (int n = 0; n < 2; ++n) {
         DiaLoja_Ler(noite[n], relatos[n]);
@@ -723,8 +824,22 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     QMap<int, qint64> porCaixa;
     QHash<int, qint64> vendido; // product -> units
     qint64 unidades = 0;
+    // The register whose close took the parked sale both opened; the other was refused.
+    const int ganhou = relatos[0].vendas.value(disputada.numero).value(0) == QLatin1String("0")   ? 1
+                       : relatos[1].vendas.value(disputada.numero).value(0) == QLatin1String("0") ? 2
+                                                                                                 : 0;
+    const int perdeu = 3 - ganhou;
+    Conferir(QStringLiteral("parked sale closed at once on both: waited|winner|refused"), QStringLiteral("2|1|1"),
+             QStringLiteral("%1|%2|%3")
+                 .arg(esperando)
+                 .arg(int(ganhou > 0))
+                 .arg(int(ganhou > 0 && relatos[perdeu - 1].vendas.value(disputada.numero).value(0) ==
+                                            QString::number(int(FechamentoVendaBalcao::TFimEmissao::Parada)))));
+    const auto dinheiroEsperado = [&](int caixa) {
+        return DiaLoja_DinheiroEsperado(dia, caixa) + (caixa == ganhou ? disputada.total : Currency());
+    };
     for (const DiaLoja_Venda &v : dia) {
-        ++porCaixa[v.caixa];
+        ++porCaixa[v.tipo == DiaLoja_Tipo::Disputado ? ganhou : v.caixa];
         for (const DiaLoja_Item &i : v.itens) {
             vendido[i.produto] += i.qtde;
             unidades += i.qtde;
@@ -740,6 +855,9 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
         if (caixa == 1) {
             mensagens << QStringLiteral("Transação não aprovada pelo TEF (código 5).");
         }
+        if (caixa == perdeu) {
+            mensagens << QStringLiteral("Esta venda já foi finalizada em outra estação.");
+        }
         mensagens << QStringLiteral("Por favor, realize a sangria para executar o fechamento.");
         EXPECT_EQ(mensagens, r.mensagens) << r.mensagens.join(QLatin1Char('\n')).toStdString();
         qint64 concluidas = 0, cartoes = 0, cartoesAprovados = 0, confirmadasUmaVez = 0;
@@ -747,7 +865,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
         QStringList controles;
         const QMap<QString, int> confirmacoes = DiaLoja_Confirmacoes(*bibliotecas[n]);
         for (const DiaLoja_Venda &v : dia) {
-            if (v.caixa != caixa) {
+            if ((v.tipo == DiaLoja_Tipo::Disputado ? ganhou : v.caixa) != caixa) {
                 continue;
             }
             vendas += v.total;
@@ -760,7 +878,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                 troco += Currency::fromSql(fim.value(2));
             }
             trocoEsperado += v.pago - v.total;
-            if (v.tipo != DiaLoja_Tipo::Dinheiro) {
+            if (v.PorCartao()) {
                 ++cartoes;
                 const QString controle = r.cartoes.value(v.numero, QStringLiteral("?"));
                 const QString esperado = v.tipo == DiaLoja_Tipo::Recusado ? QString() : v.Controle();
@@ -807,7 +925,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                              .toString() +
                          QStringLiteral("|%1|%2").arg(antesDoReinicio.value(parada)).arg(confirmacoes.value(parada)));
         }
-        const Currency dinheiro = DiaLoja_DinheiroEsperado(dia, caixa);
+        const Currency dinheiro = dinheiroEsperado(caixa);
         const Currency recebido = dinheiro - (caixa == 1 ? DiaLoja_Suprimento : Currency());
         Conferir(nome + QStringLiteral("cash the count expected"), dinheiro, r.sistema.value(QStringLiteral("01")));
         Conferir(nome + QStringLiteral("card money the count expected"), Currency(),
@@ -841,7 +959,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                      .toString());
     }
     Conferir(QStringLiteral("safe: cash book balance of the day"),
-             DiaLoja_DinheiroEsperado(dia, 1) + DiaLoja_DinheiroEsperado(dia, 2) - DiaLoja_Suprimento,
+             dinheiroEsperado(1) + dinheiroEsperado(2) - DiaLoja_Suprimento,
              Dinheiro(QStringLiteral("SELECT COALESCE(SUM(IF(tipo = 'C', valor, -valor)), 0) FROM livro_caixa "
                                      "WHERE idCaixa = %1")
                           .arg(DiaLoja_Cofre)));
