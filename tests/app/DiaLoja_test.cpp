@@ -74,6 +74,10 @@ constexpr int DiaLoja_EstoqueInicial = 1000;
 constexpr quint32 DiaLoja_Semente = 20261217;
 constexpr int DiaLoja_Cofre = 3; // the safe that supplies the registers and takes their withdrawals
 const Currency DiaLoja_Suprimento = Currency(150);
+// The customer with a credit balance who also buys on account, his balance and what he uses of it.
+constexpr int DiaLoja_Cliente = 50;
+const Currency DiaLoja_CreditoInicial = Currency(100);
+const Currency DiaLoja_CreditoUsado = Currency(30);
 
 struct DiaLoja_Operador
 {
@@ -112,8 +116,9 @@ struct DiaLoja_Item
 };
 // How a sale goes: cash with change, a debit card, a card the network declines (then cash), a
 // card approved for a sale whose workstation stops right after the sale's commit, a sale parked
-// and closed later in cash, and one parked sale that both workstations open and close at once.
-enum class DiaLoja_Tipo { Dinheiro, Cartao, Recusado, Interrompido, Estacionado, Disputado };
+// and closed later in cash, one parked sale that both workstations open and close at once, a
+// customer paying part from his credit balance (the rest in cash) and a customer buying on account.
+enum class DiaLoja_Tipo { Dinheiro, Cartao, Recusado, Interrompido, Estacionado, Disputado, Credito, Prazo };
 
 struct DiaLoja_Venda
 {
@@ -128,7 +133,15 @@ struct DiaLoja_Venda
     {
         return tipo == DiaLoja_Tipo::Cartao || tipo == DiaLoja_Tipo::Recusado || tipo == DiaLoja_Tipo::Interrompido;
     }
-    bool EmDinheiro() const { return tipo != DiaLoja_Tipo::Cartao && tipo != DiaLoja_Tipo::Interrompido; }
+    bool EmDinheiro() const
+    {
+        return tipo != DiaLoja_Tipo::Cartao && tipo != DiaLoja_Tipo::Interrompido && tipo != DiaLoja_Tipo::Prazo;
+    }
+    // What the drawer takes: the total less the credit used.
+    Currency NaGaveta() const
+    {
+        return !EmDinheiro() ? Currency() : tipo == DiaLoja_Tipo::Credito ? total - DiaLoja_CreditoUsado : total;
+    }
     // The control number the card library hands back for it.
     QString Controle() const { return QStringLiteral("%1%2").arg(caixa).arg(numero, 5, 10, QLatin1Char('0')); }
 };
@@ -171,8 +184,17 @@ QList<DiaLoja_Venda> DiaLoja_Dia()
                 v.total += DiaLoja_Preco(i.produto) * i.qtde;
             }
         }
-        v.pago = v.EmDinheiro() ? Currency((v.total.raw() / 100000 + 1) * 10) : v.total;
         dia << v;
+    }
+    // Register 2's first two cash sales above the credit used: the customer's.
+    int doCliente = 0;
+    for (DiaLoja_Venda &v : dia) {
+        if (doCliente < 2 && v.caixa == 2 && v.tipo == DiaLoja_Tipo::Dinheiro && v.total > DiaLoja_CreditoUsado) {
+            v.tipo = doCliente++ == 0 ? DiaLoja_Tipo::Credito : DiaLoja_Tipo::Prazo;
+        }
+    }
+    for (DiaLoja_Venda &v : dia) {
+        v.pago = v.EmDinheiro() ? Currency((v.NaGaveta().raw() / 100000 + 1) * 10) : v.total;
     }
     return dia;
 }
@@ -301,11 +323,22 @@ public:
     static std::shared_ptr<uDtoFormaPgto::TListaFormaPgto> Pagamento(const DiaLoja_Venda &v, const QString &controle)
     {
         auto lst = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
+        if (v.tipo == DiaLoja_Tipo::Credito) {
+            auto *c = new uDtoFormaPgto::TFormaPgtoDto;
+            c->SetCodTipoPg(QStringLiteral("01"));
+            c->SetDescricao(QStringLiteral("DINHEIRO"));
+            c->SetTipoNFCe(1);
+            c->Tipo = uDtoFormaPgto::tfpCredito;
+            c->Valor = DiaLoja_CreditoUsado;
+            lst->Add(c);
+        }
         auto *f = new uDtoFormaPgto::TFormaPgtoDto;
         const bool cartao = !controle.isEmpty();
-        f->SetCodTipoPg(cartao ? QStringLiteral("04") : QStringLiteral("01"));
-        f->SetDescricao(cartao ? QStringLiteral("CARTAO DEBITO") : QStringLiteral("DINHEIRO"));
-        f->SetTipoNFCe(cartao ? 4 : 1);
+        const bool prazo = v.tipo == DiaLoja_Tipo::Prazo;
+        f->SetCodTipoPg(cartao ? QStringLiteral("04") : prazo ? QStringLiteral("05") : QStringLiteral("01"));
+        f->SetDescricao(cartao ? QStringLiteral("CARTAO DEBITO") : prazo ? QStringLiteral("CREDIARIO")
+                                                                         : QStringLiteral("DINHEIRO"));
+        f->SetTipoNFCe(cartao ? 4 : prazo ? 5 : 1);
         f->Tipo = uDtoFormaPgto::tfpEntrada;
         f->Valor = v.pago;
         if (cartao) {
@@ -378,6 +411,9 @@ public:
             }
         } else {
             Itens(venda, v);
+        }
+        if (v.tipo == DiaLoja_Tipo::Credito || v.tipo == DiaLoja_Tipo::Prazo) {
+            venda.SetCliente(DiaLoja_Cliente);
         }
         QString controle;
         if (v.PorCartao()) {
@@ -470,8 +506,8 @@ Currency DiaLoja_DinheiroEsperado(const QList<DiaLoja_Venda> &dia, int caixa)
 {
     Currency total = caixa == 1 ? DiaLoja_Suprimento : Currency();
     for (const DiaLoja_Venda &v : dia) {
-        if (v.caixa == caixa && v.EmDinheiro() && v.tipo != DiaLoja_Tipo::Disputado) {
-            total += v.total;
+        if (v.caixa == caixa && v.tipo != DiaLoja_Tipo::Disputado) {
+            total += v.NaGaveta();
         }
     }
     return total;
@@ -577,7 +613,13 @@ protected:
                                 "'VENDA', 0)"),
                  QStringLiteral("DELETE FROM tipo_pg"),
                  QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1), "
-                                "('04', 'CARTAO DEBITO', 4)"),
+                                "('04', 'CARTAO DEBITO', 4), ('05', 'CREDIARIO', 5)"),
+                 QStringLiteral("REPLACE INTO pessoas (idPessoa, razaoSocial) VALUES (%1, 'CLIENTE FIEL')")
+                     .arg(DiaLoja_Cliente),
+                 QStringLiteral("INSERT INTO diferenca (idPessoa, dtBase, tipo, vValor, historico) VALUES (%1, "
+                                "CURDATE(), 'C', %2, 'CREDITO INICIAL')")
+                     .arg(DiaLoja_Cliente)
+                     .arg(DiaLoja_CreditoInicial.toSql()),
                  QStringLiteral("REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA 1'), "
                                 "(2, 'C', 'CAIXA 2'), (3, 'C', 'COFRE')"),
              }) {
@@ -877,7 +919,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                               fim.value(1).toLongLong() > 0;
                 troco += Currency::fromSql(fim.value(2));
             }
-            trocoEsperado += v.pago - v.total;
+            trocoEsperado += v.EmDinheiro() ? v.pago - v.NaGaveta() : Currency();
             if (v.PorCartao()) {
                 ++cartoes;
                 const QString controle = r.cartoes.value(v.numero, QStringLiteral("?"));
@@ -942,9 +984,9 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                                       "('BE', 'BS')")
                            .arg(caixa))
                      .toLongLong());
-        Conferir(nome + QStringLiteral("cash book: sales"), recebido,
+        Conferir(nome + QStringLiteral("cash book: sales in money"), recebido,
                  Dinheiro(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM livro_caixa WHERE idCaixa = %1 AND "
-                                         "tipo = 'C' AND codContasCaixa = 'VEN'")
+                                         "tipo = 'C' AND codContasCaixa = 'VEN' AND LOCATE('[PgCred]', historico) = 0")
                               .arg(caixa)));
         Conferir(nome + QStringLiteral("cash book: balance at the end of the day"), Currency(),
                  Dinheiro(QStringLiteral("SELECT COALESCE(SUM(IF(tipo = 'C', valor, -valor)), 0) FROM livro_caixa "
@@ -972,8 +1014,27 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     const qint64 aprovados = std::count_if(dia.begin(), dia.end(), [](const DiaLoja_Venda &v) {
         return v.tipo == DiaLoja_Tipo::Cartao || v.tipo == DiaLoja_Tipo::Interrompido;
     });
-    Conferir(QStringLiteral("sales' receivables (cash settled, cards open)"),
-             QStringLiteral("%1|%2").arg(dia.size()).arg(aprovados),
+    // The customer's: the credit line settled from his balance, the purchase on account open.
+    Conferir(QStringLiteral("customer: credit used|balance after"),
+             DiaLoja_Texto(DiaLoja_CreditoUsado) + QLatin1Char('|') +
+                 DiaLoja_Texto(DiaLoja_CreditoInicial - DiaLoja_CreditoUsado),
+             DiaLoja_Texto(Dinheiro(QStringLiteral("SELECT COALESCE(SUM(vValor), 0) FROM diferenca WHERE idPessoa = %1 "
+                                                   "AND tipo = 'D'")
+                                        .arg(DiaLoja_Cliente))) +
+                 QLatin1Char('|') +
+                 DiaLoja_Texto(Dinheiro(QStringLiteral("SELECT SUM(IF(tipo = 'C', vValor, -vValor)) FROM diferenca "
+                                                       "WHERE idPessoa = %1")
+                                            .arg(DiaLoja_Cliente))));
+    const DiaLoja_Venda &aPrazo =
+        *std::find_if(dia.begin(), dia.end(), [](const DiaLoja_Venda &v) { return v.tipo == DiaLoja_Tipo::Prazo; });
+    Conferir(QStringLiteral("customer: on account, open receivables|amount"),
+             QStringLiteral("1|") + DiaLoja_Texto(aPrazo.total),
+             Valor(QStringLiteral("SELECT CONCAT(COUNT(*), '|', ROUND(COALESCE(SUM(valor), 0), 2)) FROM contas WHERE "
+                                  "tpOrigem = 'MOV' AND codTipoPg = '05' AND status <> 'P' AND idPessoa = %1")
+                       .arg(DiaLoja_Cliente))
+                 .toString());
+    Conferir(QStringLiteral("sales' receivables (cash settled, cards and on account open)"),
+             QStringLiteral("%1|%2").arg(dia.size() + 1).arg(aprovados + 1),
              Valor(QStringLiteral("SELECT CONCAT(COUNT(*), '|', SUM(c.status <> 'P')) FROM contas c JOIN movimentacao "
                                   "m ON c.tpOrigem = 'MOV' AND c.idOrigem = m.idMovimentacao"))
                  .toString());
