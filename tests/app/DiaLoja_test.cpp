@@ -20,10 +20,12 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
+#include "core/UUnidadeTrabalho.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 #include "devices/UControleCaixa.h"
 #include "devices/UMiniImpressora.h"
+#include "devices/USangria.h"
 #include "devices/UTEF.h"
 #include "devices/UTEFFactory.h"
 #include "fiscal/uDtoVenda.h"
@@ -33,6 +35,7 @@
 #include "sales/uVenda.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
+#include "stock/UMovimentoEstoque.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -78,6 +81,10 @@ const Currency DiaLoja_Suprimento = Currency(150);
 constexpr int DiaLoja_Cliente = 50;
 const Currency DiaLoja_CreditoInicial = Currency(100);
 const Currency DiaLoja_CreditoUsado = Currency(30);
+// Register 2's afternoon withdrawal; register 1's evening count of one product finds two units
+// fewer than the stock says.
+const Currency DiaLoja_Retirada = Currency(500);
+constexpr int DiaLoja_Falta = 2;
 
 struct DiaLoja_Operador
 {
@@ -456,6 +463,42 @@ public:
         return fim == FechamentoVendaBalcao::TFimEmissao::Concluida;
     }
 
+    // The afternoon withdrawal, as the withdrawal form's OK posts it.
+    void Retirar()
+    {
+        // The sales carry the real clock (they have no seam): the withdrawal comes after them.
+        agora = std::min(QDateTime::currentDateTime().addSecs(1), DiaLoja_Hora(23, 58));
+        TPedidoSangria p;
+        p.Item = QStringLiteral("[01]  DINHEIRO");
+        p.Valor = DiaLoja_Retirada;
+        p.Limite = TSangria::Limite(p.Item, caixa);
+        p.Caixa = caixa;
+        p.Operador = operador;
+        p.Login = QString::fromUtf8(DiaLoja_Operadores[numero].login);
+        Dizer(QStringLiteral("retirada=%1").arg(TSangria::Confirmar(*dm->ZConnection, p, QStringLiteral("Sangria")).Resultado));
+        Mensagens();
+    }
+
+    // A count of `produto` that finds DiaLoja_Falta units fewer than the stock holds, written as
+    // the stock adjustment writes it: the row locked, the difference against what it holds now.
+    void Contar(qint64 produto)
+    {
+        TUnidadeTrabalho u(*dm->ZConnection);
+        TravarEstoqueProdutos(*dm->ZConnection, {produto});
+        const Currency atual = EstoqueAtual(*dm->ZConnection, {produto}, 1, false).value(produto);
+        const Currency contado = atual - Currency(DiaLoja_Falta);
+        TMovimentoEstoque mov;
+        mov.TpNota = QString::fromLatin1(TpNotaAjuste);
+        mov.Modo = contado < atual ? mmSaida : mmEntrada;
+        mov.Totalizar = true;
+        mov.IdOperador = operador;
+        mov.Itens.append({produto, (contado - atual).abs(), DiaLoja_Preco(int(produto)), 1, QString()});
+        const qint64 id = GravarMovimentoEstoque(*dm, mov, DiaLoja_Hora(23, 0));
+        u.Confirmar();
+        Dizer(QStringLiteral("ajuste=%1|%2").arg(id).arg(atual.toFixed(0)));
+        Mensagens();
+    }
+
     // The blind count types what the operator counted (`contado` of each payment type); the
     // closing withdrawal takes the whole register to the safe.
     void Noite(const QMap<QString, Currency> &contado)
@@ -513,6 +556,24 @@ Currency DiaLoja_DinheiroEsperado(const QList<DiaLoja_Venda> &dia, int caixa)
     return total;
 }
 
+// The product counted in the evening: the first sale's first, sold during the day and not in the
+// parked sale both workstations close in the evening.
+qint64 DiaLoja_Contado(const QList<DiaLoja_Venda> &dia)
+{
+    for (const DiaLoja_Venda &v : dia) {
+        for (const DiaLoja_Item &i : v.itens) {
+            bool disputado = false;
+            for (const DiaLoja_Item &d : dia[DiaLoja_Vendas].itens) {
+                disputado = disputado || d.produto == i.produto;
+            }
+            if (!disputado) {
+                return i.produto;
+            }
+        }
+    }
+    return 0;
+}
+
 // A child part on workstation KELMORA_FILHO_NUMERO, logged in.
 void DiaLoja_Filho(int numero, const std::function<void(DiaLoja_Estacao &, const QList<DiaLoja_Venda> &)> &parte)
 {
@@ -556,6 +617,9 @@ TEST(DiaLojaEstacao, DISABLED_Dia)
         for (const auto &[v, id] : paradas) {
             e.Vender(v, id);
         }
+        if (e.caixa == 2) {
+            e.Retirar();
+        }
     });
 }
 
@@ -578,7 +642,12 @@ TEST(DiaLojaEstacao, DISABLED_Noite)
         // counts what his own drawer took.
         const DiaLoja_Venda &disputada = dia[DiaLoja_Vendas];
         const bool ganhou = e.Vender(disputada, ProcessosTeste::Variavel("KELMORA_DIA_DISPUTADA").toLongLong());
-        e.Noite({{QStringLiteral("01"), DiaLoja_DinheiroEsperado(dia, e.caixa) + (ganhou ? disputada.total : Currency())}});
+        if (e.caixa == 1) {
+            e.Contar(DiaLoja_Contado(dia));
+        }
+        e.Noite({{QStringLiteral("01"), DiaLoja_DinheiroEsperado(dia, e.caixa) +
+                                            (ganhou ? disputada.total : Currency()) -
+                                            (e.caixa == 2 ? DiaLoja_Retirada : Currency())}});
     });
 }
 
@@ -880,6 +949,8 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     const auto dinheiroEsperado = [&](int caixa) {
         return DiaLoja_DinheiroEsperado(dia, caixa) + (caixa == ganhou ? disputada.total : Currency());
     };
+    const qint64 contado = DiaLoja_Contado(dia);
+    vendido[int(contado)] += DiaLoja_Falta; // what the count found missing
     for (const DiaLoja_Venda &v : dia) {
         ++porCaixa[v.tipo == DiaLoja_Tipo::Disputado ? ganhou : v.caixa];
         for (const DiaLoja_Item &i : v.itens) {
@@ -969,7 +1040,15 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
         }
         const Currency dinheiro = dinheiroEsperado(caixa);
         const Currency recebido = dinheiro - (caixa == 1 ? DiaLoja_Suprimento : Currency());
-        Conferir(nome + QStringLiteral("cash the count expected"), dinheiro, r.sistema.value(QStringLiteral("01")));
+        const Currency retirada = caixa == 2 ? DiaLoja_Retirada : Currency();
+        Conferir(nome + QStringLiteral("cash the count expected"), dinheiro - retirada,
+                 r.sistema.value(QStringLiteral("01")));
+        Conferir(nome + QStringLiteral("withdrawals (afternoon, closing)|total"),
+                 QStringLiteral("%1|%2").arg(caixa == 2 ? 2 : 1).arg(DiaLoja_Texto(dinheiro)),
+                 Valor(QStringLiteral("SELECT CONCAT(COUNT(*), '|', ROUND(SUM(valor), 2)) FROM livro_caixa WHERE "
+                                      "idCaixa = %1 AND codContasCaixa = 'SAN' AND tipo = 'D'")
+                           .arg(caixa))
+                     .toString());
         Conferir(nome + QStringLiteral("card money the count expected"), Currency(),
                  r.sistema.value(QStringLiteral("04"), Currency::fromRaw(-1)));
         Conferir(nome + QStringLiteral("report: total sales"), vendas, r.Total(QStringLiteral("Total vendas:")));
@@ -1042,6 +1121,13 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
              Valor(QStringLiteral("SELECT ROUND(COALESCE(SUM(i.qtde), 0)) FROM itens i JOIN movimentacao m ON "
                                   "m.idMovimentacao = i.idMovimentacao WHERE m.idVenda IS NOT NULL"))
                  .toLongLong());
+    Conferir(QStringLiteral("stock count: adjustment out|product's stock"),
+             QStringLiteral("%1|%2").arg(DiaLoja_Falta).arg(DiaLoja_EstoqueInicial - vendido.value(int(contado))),
+             Valor(QStringLiteral("SELECT CONCAT(ROUND(SUM(i.qtde)), '|', (SELECT ROUND(estoque) FROM produtos_estoque "
+                                  "WHERE idProduto = %1)) FROM itens i JOIN movimentacao m ON m.idMovimentacao = "
+                                  "i.idMovimentacao WHERE m.tpNota = 'AJU' AND m.modoMov = 'S' AND i.idProduto = %1")
+                       .arg(contado))
+                 .toString());
 
     // Stock per product: seeded minus sold, in the stock table and by the movements.
     qint64 tabelaDiverge = 0, movimentosDiverge = 0;
