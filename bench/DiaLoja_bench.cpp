@@ -398,7 +398,8 @@ bool DlRodarBanco(const QString &database, const QList<DlLinhas> &tabelas, const
                     inserts.back()->prepare(t.insert);
                 }
                 QSqlQuery estoque(db);
-                estoque.prepare(QStringLiteral("UPDATE b_produtos_estoque SET estoque = estoque - ? WHERE idProduto = ?"));
+                estoque.prepare(
+                    QStringLiteral("UPDATE b_produtos_estoque SET estoque = estoque - ? WHERE idProduto = ?"));
                 for (const int n : doCaixa[k]) {
                     db.transaction();
                     for (int t = 0; t < tabelas.size() && ok[k]; ++t) {

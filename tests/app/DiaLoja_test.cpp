@@ -168,7 +168,7 @@ QList<DiaLoja_Venda> DiaLoja_Dia()
         v.numero = n;
         const int sorteio = int(sorte.bounded(50));
         v.caixa = n >= DiaLoja_Vendas ? 1 : 1 + int(sorte.bounded(2));
-        v.tipo = n == DiaLoja_Vendas ? DiaLoja_Tipo::Disputado
+        v.tipo = n == DiaLoja_Vendas  ? DiaLoja_Tipo::Disputado
                  : n > DiaLoja_Vendas ? DiaLoja_Tipo::Interrompido
                  : sorteio < 5        ? DiaLoja_Tipo::Cartao
                  : sorteio == 5       ? DiaLoja_Tipo::Estacionado
@@ -320,8 +320,8 @@ public:
             p.Caixa = caixa;
             p.Operador = operador;
             p.Login = QString::fromUtf8(DiaLoja_Operadores[numero].login);
-            const CaixaBalcao::TRespostaCaixa r = CaixaBalcao::ConfirmarSuprimento(*dm->ZConnection, p,
-                                                                                 QStringLiteral("Suprimento"));
+            const CaixaBalcao::TRespostaCaixa r =
+                CaixaBalcao::ConfirmarSuprimento(*dm->ZConnection, p, QStringLiteral("Suprimento"));
             Dizer(QStringLiteral("suprimento=%1").arg(int(r.Lancado)));
         }
         Mensagens();
@@ -343,8 +343,9 @@ public:
         const bool cartao = !controle.isEmpty();
         const bool prazo = v.tipo == DiaLoja_Tipo::Prazo;
         f->SetCodTipoPg(cartao ? QStringLiteral("04") : prazo ? QStringLiteral("05") : QStringLiteral("01"));
-        f->SetDescricao(cartao ? QStringLiteral("CARTAO DEBITO") : prazo ? QStringLiteral("CREDIARIO")
-                                                                         : QStringLiteral("DINHEIRO"));
+        f->SetDescricao(cartao  ? QStringLiteral("CARTAO DEBITO")
+                        : prazo ? QStringLiteral("CREDIARIO")
+                                : QStringLiteral("DINHEIRO"));
         f->SetTipoNFCe(cartao ? 4 : prazo ? 5 : 1);
         f->Tipo = uDtoFormaPgto::tfpEntrada;
         f->Valor = v.pago;
@@ -475,7 +476,8 @@ public:
         p.Caixa = caixa;
         p.Operador = operador;
         p.Login = QString::fromUtf8(DiaLoja_Operadores[numero].login);
-        Dizer(QStringLiteral("retirada=%1").arg(TSangria::Confirmar(*dm->ZConnection, p, QStringLiteral("Sangria")).Resultado));
+        Dizer(QStringLiteral("retirada=%1")
+                  .arg(TSangria::Confirmar(*dm->ZConnection, p, QStringLiteral("Sangria")).Resultado));
         Mensagens();
     }
 
@@ -513,10 +515,9 @@ public:
         };
         TControleCaixa::Telas().SangriaFechamento = [this](int c, Currency total) {
             Dizer(QStringLiteral("sangria=%1").arg(DiaLoja_Texto(total)));
-            const bool ok = cc->LancaSuprimentoSangria(TSuprimentoSangria::ssSangria, QStringLiteral("01"), total, c,
-                                                       DiaLoja_Cofre, operador,
-                                                       QString::fromUtf8(DiaLoja_Operadores[numero].login),
-                                                       QStringLiteral("DINHEIRO"));
+            const bool ok = cc->LancaSuprimentoSangria(
+                TSuprimentoSangria::ssSangria, QStringLiteral("01"), total, c, DiaLoja_Cofre, operador,
+                QString::fromUtf8(DiaLoja_Operadores[numero].login), QStringLiteral("DINHEIRO"));
             return ok ? mrSangriaTotal : 0;
         };
         Dizer(QStringLiteral("fechamento=%1").arg(int(cc->FecharCaixa(caixa, operador, true))));
@@ -524,8 +525,8 @@ public:
         q.prepare(QStringLiteral("SELECT MAX(idEntradaOperador) FROM entrada_operadores WHERE idCaixa = ?"));
         q.addBindValue(caixa);
         const int sessao = q.exec() && q.next() ? q.value(0).toInt() : 0;
-        for (const QString &l : cc->ImprimirCaixa(sessao, TSistemaOrigem::soTodos,
-                                                  TControleCaixa::TTipoImpressao::tiMiniImpressora)) {
+        for (const QString &l :
+             cc->ImprimirCaixa(sessao, TSistemaOrigem::soTodos, TControleCaixa::TTipoImpressao::tiMiniImpressora)) {
             Dizer(QStringLiteral("relatorio=") + l);
         }
         Mensagens();
@@ -645,9 +646,9 @@ TEST(DiaLojaEstacao, DISABLED_Noite)
         if (e.caixa == 1) {
             e.Contar(DiaLoja_Contado(dia));
         }
-        e.Noite({{QStringLiteral("01"), DiaLoja_DinheiroEsperado(dia, e.caixa) +
-                                            (ganhou ? disputada.total : Currency()) -
-                                            (e.caixa == 2 ? DiaLoja_Retirada : Currency())}});
+        e.Noite(
+            {{QStringLiteral("01"), DiaLoja_DinheiroEsperado(dia, e.caixa) + (ganhou ? disputada.total : Currency()) -
+                                        (e.caixa == 2 ? DiaLoja_Retirada : Currency())}});
     });
 }
 
@@ -714,8 +715,8 @@ protected:
         ScriptedPresenter::Install();
         TUserControl uc(c);
         const DiaLoja_Operador &a = DiaLoja_Operadores[0];
-        const TReturnInteger admin = uc.CriarPrimeiroAdministrador(QString::fromUtf8(a.nome), QString::fromUtf8(a.login),
-                                                                   QString(), QString::fromUtf8(a.senha));
+        const TReturnInteger admin = uc.CriarPrimeiroAdministrador(
+            QString::fromUtf8(a.nome), QString::fromUtf8(a.login), QString(), QString::fromUtf8(a.senha));
         ASSERT_FALSE(admin.HasError) << admin.Mensage.toStdString();
         TOperador outro;
         outro.nomeExibicao = QString::fromUtf8(DiaLoja_Operadores[1].nome);
@@ -786,10 +787,10 @@ protected:
 // What a workstation said: its sales by number, the count's expected figures and its report.
 struct DiaLoja_Relato
 {
-    QMap<int, QStringList> vendas; // number -> end, sale key, change
-    QMap<int, QString> cartoes;    // number -> control number, empty when declined
+    QMap<int, QStringList> vendas;  // number -> end, sale key, change
+    QMap<int, QString> cartoes;     // number -> control number, empty when declined
     QMap<int, qint64> estacionadas; // number -> key of the parked sale
-    qint64 interrompida = 0;       // the key of the sale whose workstation stopped
+    qint64 interrompida = 0;        // the key of the sale whose workstation stopped
     QStringList mensagens;
     QMap<QString, Currency> sistema;
     Currency sangria;
@@ -849,8 +850,8 @@ int DiaLoja_Esperando(const QSqlDatabase &db)
     if (!q.exec(QStringLiteral("SHOW ENGINE INNODB STATUS")) || !q.next()) {
         return 0;
     }
-    const QRegularExpression espera(QStringLiteral("TRX HAS BEEN WAITING[^\n]*\n[^\n]*`%1`\\.")
-                                        .arg(QRegularExpression::escape(DiaLoja_Schema())));
+    const QRegularExpression espera(
+        QStringLiteral("TRX HAS BEEN WAITING[^\n]*\n[^\n]*`%1`\\.").arg(QRegularExpression::escape(DiaLoja_Schema())));
     int n = 0;
     for (auto it = espera.globalMatch(q.value(2).toString()); it.hasNext(); it.next()) {
         ++n;
@@ -883,8 +884,8 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     std::vector<std::unique_ptr<BibliotecaTeste>> bibliotecas;
     QList<QPair<QString, QString>> variaveis{{QStringLiteral("KELMORA_DIA_SCHEMA"), DiaLoja_Schema()}};
     for (int n = 0; n < 2; ++n) {
-        pastas.push_back(std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
-                                                         QStringLiteral("/diaXXXXXX")));
+        pastas.push_back(
+            std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() + QStringLiteral("/diaXXXXXX")));
         bibliotecas.push_back(std::make_unique<BibliotecaTeste>(DiaLoja_FakeDPOS()));
         variaveis << qMakePair(QStringLiteral("KELMORA_DIA_PASTA_%1").arg(n), pastas.back()->path())
                   << qMakePair(QStringLiteral("KELMORA_DIA_BIBLIOTECA_%1").arg(n), bibliotecas.back()->Caminho());
@@ -938,7 +939,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     // The register whose close took the parked sale both opened; the other was refused.
     const int ganhou = relatos[0].vendas.value(disputada.numero).value(0) == QLatin1String("0")   ? 1
                        : relatos[1].vendas.value(disputada.numero).value(0) == QLatin1String("0") ? 2
-                                                                                                 : 0;
+                                                                                                  : 0;
     const int perdeu = 3 - ganhou;
     Conferir(QStringLiteral("parked sale closed at once on both: waited|winner|refused"), QStringLiteral("2|1|1"),
              QStringLiteral("%1|%2|%3")
@@ -1011,8 +1012,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                  qint64(std::accumulate(confirmacoes.begin(), confirmacoes.end(), 0)));
         controles.sort();
         Conferir(nome + QStringLiteral("card receivables (count|amount|controls match)"),
-                 QStringLiteral("%1|%2|1").arg(controles.size()).arg(DiaLoja_Texto(emCartao)),
-                 [&] {
+                 QStringLiteral("%1|%2|1").arg(controles.size()).arg(DiaLoja_Texto(emCartao)), [&] {
                      QSqlQuery q(c.Db());
                      q.setNumericalPrecisionPolicy(QSql::HighPrecision);
                      EXPECT_TRUE(q.exec(QStringLiteral("SELECT NumeroControle, valor FROM contas WHERE tpOrigem = "
@@ -1032,11 +1032,11 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                  }());
         if (caixa == 1) {
             const QString parada = dia.last().Controle();
-            Conferir(QStringLiteral("stopped card sale: finished|confirmations before|after the restart"),
-                     QStringLiteral("F|0|1"),
-                     Valor(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(r.interrompida))
-                             .toString() +
-                         QStringLiteral("|%1|%2").arg(antesDoReinicio.value(parada)).arg(confirmacoes.value(parada)));
+            Conferir(
+                QStringLiteral("stopped card sale: finished|confirmations before|after the restart"),
+                QStringLiteral("F|0|1"),
+                Valor(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(r.interrompida)).toString() +
+                    QStringLiteral("|%1|%2").arg(antesDoReinicio.value(parada)).arg(confirmacoes.value(parada)));
         }
         const Currency dinheiro = dinheiroEsperado(caixa);
         const Currency recebido = dinheiro - (caixa == 1 ? DiaLoja_Suprimento : Currency());
@@ -1056,7 +1056,8 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                  r.Total(QStringLiteral("Total recebimentos:")));
         Conferir(nome + QStringLiteral("report: supplies"), caixa == 1 ? DiaLoja_Suprimento : Currency(),
                  r.Total(QStringLiteral("Total suprimentos:")));
-        Conferir(nome + QStringLiteral("report: closing withdrawal"), dinheiro, r.Total(QStringLiteral("Total sangrias:")));
+        Conferir(nome + QStringLiteral("report: closing withdrawal"), dinheiro,
+                 r.Total(QStringLiteral("Total sangrias:")));
         Conferir(nome + QStringLiteral("report: grand total"), Currency(), r.Total(QStringLiteral("Total Geral:")));
         Conferir(nome + QStringLiteral("count differences posted"), qint64(0),
                  Valor(QStringLiteral("SELECT COUNT(*) FROM livro_caixa WHERE idCaixa = %1 AND codContasCaixa IN "
