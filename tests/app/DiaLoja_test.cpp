@@ -2,14 +2,18 @@
 // two registers opened on workstations of their own (processes with their own connection, each
 // operator logged in with his password), a supply, the day's sales drawn from a seeded catalogue
 // and closed as the close-sale dialog closes them (cash with change, debit cards through the
-// stand-in card library, one card declined and paid in cash, one workstation stopped between a
-// card sale's commit and the card's confirmation), and the evening close after a restart of both
-// workstations (the stopped card confirmed then), with the blind count, the closing withdrawal
-// and the session report. Then the day is reconciled from the database, the card library's
-// record and the reports alone against figures this test works out from the same seed: stock per
-// product (table and movements), each register's cash, the count's differences, the sales'
-// receivables, each card confirmed once, and the cash book's balance of each register and of the
-// safe. The table of what was expected and what was found is printed at the end.
+// stand-in card library, one card declined and paid in cash, a customer paying part from his
+// credit balance, a purchase on account, parked sales closed later, one workstation stopped
+// between a card sale's commit and the card's confirmation), an afternoon withdrawal, and the
+// evening after a restart of both workstations (the stopped card confirmed then): one parked sale
+// closed from both workstations at the same moment, a stock count that finds two units missing,
+// the blind count, the closing withdrawal and the session report. Then the day is reconciled from
+// the database, the card library's record and the reports alone against figures this test works
+// out from the same seed: stock per product (table and movements), each register's cash, the
+// count's differences, the receivables, the customer's credit, each card confirmed once, and the
+// cash book's balance of each register and of the safe. The table of what was expected and what
+// was found is printed at the end. The sales carry the real clock's date (they have no clock
+// seam), so a run must not cross midnight.
 #include "BibliotecaTeste.h"
 #include "ConexaoTeste.h"
 #include "ProcessosTeste.h"
