@@ -7,13 +7,13 @@
 // between a card sale's commit and the card's confirmation), an afternoon withdrawal, and the
 // evening after a restart of both workstations (the stopped card confirmed then): one parked sale
 // closed from both workstations at the same moment, a stock count that finds two units missing,
-// the blind count, the closing withdrawal and the session report. Then the day is reconciled from
-// the database, the card library's record and the reports alone against figures this test works
-// out from the same seed: stock per product (table and movements), each register's cash, the
-// count's differences, the receivables, the customer's credit, each card confirmed once, and the
-// cash book's balance of each register and of the safe. The table of what was expected and what
-// was found is printed at the end. The sales carry the real clock's date (they have no clock
-// seam), so a run must not cross midnight.
+// the blind count, the closing withdrawal and the session report; the receipts a tenth of the
+// cash customers ask for go to each register's network printer (a listener on 127.0.0.1). Then the day is reconciled
+// from the database, the card library's record and the reports alone against figures this test works out from the same
+// seed: stock per product (table and movements), each register's cash, the count's differences, the receivables, the
+// customer's credit, each card confirmed once, and the cash book's balance of each register and of the safe. The table
+// of what was expected and what was found is printed at the end. The sales carry the real clock's date (they have no
+// clock seam), so a run must not cross midnight.
 #include "BibliotecaTeste.h"
 #include "ConexaoTeste.h"
 #include "ProcessosTeste.h"
@@ -27,6 +27,7 @@
 #include "core/UUnidadeTrabalho.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
+#include "devices/DispositivosFalsos.h"
 #include "devices/UControleCaixa.h"
 #include "devices/UMiniImpressora.h"
 #include "devices/USangria.h"
@@ -140,6 +141,8 @@ struct DiaLoja_Venda
     Currency total;
     Currency pago; // cash handed over (the next ten reais above the total); a card pays the total
 
+    // A cash sale whose receipt the customer asks for: printed on the register's network printer.
+    bool Recibo() const { return tipo == DiaLoja_Tipo::Dinheiro && numero % 10 == 3; }
     bool PorCartao() const
     {
         return tipo == DiaLoja_Tipo::Cartao || tipo == DiaLoja_Tipo::Recusado || tipo == DiaLoja_Tipo::Interrompido;
@@ -456,8 +459,16 @@ public:
                 std::_Exit(0);
             };
         }
+        // The receipt printer is on only for the receipts asked for.
+        TMiniImpressora *mini = TConfigIni::GetInstance()->MiniImpressora();
+        if (v.Recibo()) {
+            mini->SetFabricante(int(TImpressoras::impEpsonPOS));
+            mini->SetPorta(
+                ProcessosTeste::Variavel(QStringLiteral("KELMORA_DIA_IMPRESSORA_%1").arg(numero).toUtf8().constData()));
+        }
         const FechamentoVendaBalcao::TFimEmissao fim =
-            e.Emitir(TTipoEmissaoDocumento::dNaoFiscal, false, !controle.isEmpty());
+            e.Emitir(TTipoEmissaoDocumento::dNaoFiscal, v.Recibo(), !controle.isEmpty());
+        mini->SetFabricante(int(TImpressoras::impNenhuma));
         EncerrarTransacoesPendentes(*tef);
         Dizer(QStringLiteral("venda=%1|%2|%3|%4")
                   .arg(v.numero)
@@ -886,11 +897,14 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     // Each workstation's program folder and card library, kept over its restart.
     std::vector<std::unique_ptr<QTemporaryDir>> pastas;
     std::vector<std::unique_ptr<BibliotecaTeste>> bibliotecas;
+    std::vector<std::unique_ptr<TImpressoraRede>> impressoras;
     QList<QPair<QString, QString>> variaveis{{QStringLiteral("KELMORA_DIA_SCHEMA"), DiaLoja_Schema()}};
     for (int n = 0; n < 2; ++n) {
         pastas.push_back(
             std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() + QStringLiteral("/diaXXXXXX")));
         bibliotecas.push_back(std::make_unique<BibliotecaTeste>(DiaLoja_FakeDPOS()));
+        impressoras.push_back(std::make_unique<TImpressoraRede>(QByteArray("\x10\x04\x01", 3), QByteArray("\x12", 1)));
+        variaveis << qMakePair(QStringLiteral("KELMORA_DIA_IMPRESSORA_%1").arg(n), impressoras.back()->Endereco());
         variaveis << qMakePair(QStringLiteral("KELMORA_DIA_PASTA_%1").arg(n), pastas.back()->path())
                   << qMakePair(QStringLiteral("KELMORA_DIA_BIBLIOTECA_%1").arg(n), bibliotecas.back()->Caminho());
     }
@@ -1009,6 +1023,21 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
             }
         }
         Conferir(nome + QStringLiteral("sales closed"), porCaixa[caixa], concluidas);
+        // The receipts asked for, each with its sale's number, and nothing else on the printer.
+        const qint64 recibos = std::count_if(
+            dia.begin(), dia.end(), [caixa](const DiaLoja_Venda &v) { return v.caixa == caixa && v.Recibo(); });
+        const QByteArray bytes = impressoras[size_t(n)]->Encerrar(int(recibos));
+        qint64 impressos = 0;
+        for (const DiaLoja_Venda &v : dia) {
+            if (v.caixa == caixa && v.Recibo()) {
+                impressos +=
+                    bytes.contains(QStringLiteral("venda: %1")
+                                       .arg(r.vendas.value(v.numero).value(1).toLongLong(), 7, 10, QLatin1Char('0'))
+                                       .toLatin1());
+            }
+        }
+        Conferir(nome + QStringLiteral("receipts printed|with their sale"), QStringLiteral("%1|%1").arg(recibos),
+                 QStringLiteral("%1|%2").arg(bytes.count("Volte Sempre!!!")).arg(impressos));
         Conferir(nome + QStringLiteral("change given"), trocoEsperado, troco);
         Conferir(nome + QStringLiteral("cards approved (declined: none)"), cartoes - (caixa == 1), cartoesAprovados);
         Conferir(nome + QStringLiteral("cards confirmed once (declined: never)"), cartoes, confirmadasUmaVez);
