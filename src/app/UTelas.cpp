@@ -60,6 +60,8 @@
 #include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/uDtoVenda.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
+#include "fiscal/ui/UfrmCancelaNFe.h"
+#include "fiscal/ui/UfrmCartaCorrecao.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "fiscal/ui/uFrmNfse.h"
 #include "fiscal/ui/uLstServicos.h"
@@ -406,6 +408,15 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosManifesto();
     Tela<TlstManifesto>(m, "ManifestoEletronico1");
     TlstMovimentacaoNFe::EditorNota = TFormClass::Of<TfmdMovimentacaoNFe>();
+    // The note list's cancel and correction-letter dialogs of an emitted note.
+    TlstMovimentacaoNFe::CancelarNota = [&m](QWidget *pai, qint64 id) {
+        TfrmCancelaNFe d(pai, m.ConexaoAtual(), id);
+        return d.exec() == QDialog::Accepted;
+    };
+    TlstMovimentacaoNFe::CartaCorrecao = [&m](QWidget *pai, qint64 id) {
+        TfrmCartaCorrecao d(pai, m.ConexaoAtual(), id);
+        d.exec();
+    };
     // A points exchange's new movement: the note list of its direction, then the note editor on
     // that movement's row in edit (the list's own filter may have read the rows again).
     TfrmTrocaPontos::AbrirNotas = [](const QString &tipoMovimento, TDataSet &movimentacao) {

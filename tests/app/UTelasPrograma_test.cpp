@@ -487,7 +487,9 @@ TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
                                   QStringLiteral("TfrmTrocaPontos::AbrirNotas"),
                                   QStringLiteral("TfrmHistorico::AbrirInternacaoPorItem"),
                                   QStringLiteral("TfrmControle::SalvarVenda"),
-                                  QStringLiteral("TlstProtudos::AbrirGeracaoCompras")};
+                                  QStringLiteral("TlstProtudos::AbrirGeracaoCompras"),
+                                  QStringLiteral("TlstMovimentacaoNFe::CancelarNota"),
+                                  QStringLiteral("TlstMovimentacaoNFe::CartaCorrecao")};
     for (const QString &nome : ganchos) {
         SCOPED_TRACE(nome.toStdString());
         if (comDados.contains(nome)) {
