@@ -60,6 +60,7 @@
 #include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/uDtoVenda.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
+#include "fiscal/ui/UfchNFReferenciada.h"
 #include "fiscal/ui/UfrmCancelaNFe.h"
 #include "fiscal/ui/UfrmCartaCorrecao.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
@@ -408,6 +409,7 @@ void RegistrarTelas(TMenuPrincipal &m)
     RegistrarDireitosManifesto();
     Tela<TlstManifesto>(m, "ManifestoEletronico1");
     TlstMovimentacaoNFe::EditorNota = TFormClass::Of<TfmdMovimentacaoNFe>();
+    TfmdMovimentacaoNFe::FichaReferencia = TFormClass::Of<TfchNFReferenciada>();
     // The note list's cancel and correction-letter dialogs of an emitted note.
     TlstMovimentacaoNFe::CancelarNota = [&m](QWidget *pai, qint64 id) {
         TfrmCancelaNFe d(pai, m.ConexaoAtual(), id);
