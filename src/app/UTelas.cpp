@@ -104,6 +104,7 @@
 #include "relations/ui/UrptComprovanteEntregaParcial.h"
 #include "relations/ui/uFrmControle.h"
 #include "sales/uVenda.h"
+#include "sales/ui/UfrmDevolucao.h"
 #include "sales/ui/UDocumentosVenda.h"
 #include "sales/ui/UfmdVendas.h"
 #include "sales/ui/UfrmEnviarPagamento.h"
@@ -410,6 +411,8 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstManifesto>(m, "ManifestoEletronico1");
     TlstMovimentacaoNFe::EditorNota = TFormClass::Of<TfmdMovimentacaoNFe>();
     TfmdMovimentacaoNFe::FichaReferencia = TFormClass::Of<TfchNFReferenciada>();
+    // Estoque > Devolução: the returns of sold goods.
+    Tela<TfrmDevolucao>(m, "Devolucao1");
     // The note list's cancel and correction-letter dialogs of an emitted note.
     TlstMovimentacaoNFe::CancelarNota = [&m](QWidget *pai, qint64 id) {
         TfrmCancelaNFe d(pai, m.ConexaoAtual(), id);
