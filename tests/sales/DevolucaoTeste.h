@@ -13,6 +13,7 @@
 #include "shell/UVariaveisGlobais.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 inline QString Devolucao_Schema()
@@ -46,7 +47,7 @@ protected:
         QStringList r;
         while (q.next()) {
             QStringList c;
-            for (int i = 0; q.value(i).isValid(); ++i) {
+            for (int i = 0; i < q.record().count(); ++i) {
                 c << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
             }
             r << c.join(QLatin1Char('|'));
