@@ -63,6 +63,7 @@
 #include "fiscal/ui/UfchNFReferenciada.h"
 #include "fiscal/ui/UfrmCancelaNFe.h"
 #include "fiscal/ui/UfrmCartaCorrecao.h"
+#include "fiscal/ui/UfrmNotaRetorno.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "fiscal/ui/uFrmNfse.h"
 #include "fiscal/ui/uLstServicos.h"
@@ -411,8 +412,9 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TlstManifesto>(m, "ManifestoEletronico1");
     TlstMovimentacaoNFe::EditorNota = TFormClass::Of<TfmdMovimentacaoNFe>();
     TfmdMovimentacaoNFe::FichaReferencia = TFormClass::Of<TfchNFReferenciada>();
-    // Estoque > Devolução: the returns of sold goods.
+    // Estoque > Devolução: the returns of sold goods; NF de Retorno: the return of a remittance.
     Tela<TfrmDevolucao>(m, "Devolucao1");
+    Modal(m, "NFdeRetorno1", [&m](QWidget *pai) { return std::make_unique<TfrmNotaRetorno>(m.ConexaoAtual(), pai); });
     // The note list's cancel and correction-letter dialogs of an emitted note.
     TlstMovimentacaoNFe::CancelarNota = [&m](QWidget *pai, qint64 id) {
         TfrmCancelaNFe d(pai, m.ConexaoAtual(), id);

@@ -312,6 +312,16 @@ QString TlstMovimentacaoNFe::Campo(const char *coluna) const
     return vazia() ? QString() : ZQMestre()->FieldByName(QString::fromLatin1(coluna))->AsString();
 }
 
+bool TlstMovimentacaoNFe::EditarNota(qint64 idMovimentacao)
+{
+    irPara(idMovimentacao);
+    if (vazia() || IdAtual() != idMovimentacao) {
+        return false;
+    }
+    BtnEditNotaClick();
+    return true;
+}
+
 void TlstMovimentacaoNFe::irPara(qint64 idMovimentacao)
 {
     TDataSet *q = ZQMestre();
