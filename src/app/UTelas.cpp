@@ -60,6 +60,10 @@
 #include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/uDtoVenda.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
+#include "fiscal/ui/UfchNFReferenciada.h"
+#include "fiscal/ui/UfrmCancelaNFe.h"
+#include "fiscal/ui/UfrmCartaCorrecao.h"
+#include "fiscal/ui/UfrmNotaRetorno.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "fiscal/ui/UrptRomaneio.h"
 #include "fiscal/ui/UfrmEmglobamento.h"
@@ -118,6 +122,7 @@
 #include "relations/ui/UrptComprovanteEntregaParcial.h"
 #include "relations/ui/uFrmControle.h"
 #include "sales/uVenda.h"
+#include "sales/ui/UfrmDevolucao.h"
 #include "sales/ui/UDocumentosVenda.h"
 #include "sales/ui/UMontaMalaDireta.h"
 #include "sales/ui/UfrmTextoContrato.h"
@@ -499,6 +504,18 @@ void RegistrarTelas(TMenuPrincipal &m)
                 dlg.Preco() ? dlg.Preco()->Valor() : Currency(), dlg.ValorAcrecimo(), dlg.ValorDesconto(),
                 p.Estoque()};
         return true;
+    TfmdMovimentacaoNFe::FichaReferencia = TFormClass::Of<TfchNFReferenciada>();
+    // Estoque > Devolução: the returns of sold goods; NF de Retorno: the return of a remittance.
+    Tela<TfrmDevolucao>(m, "Devolucao1");
+    Modal(m, "NFdeRetorno1", [&m](QWidget *pai) { return std::make_unique<TfrmNotaRetorno>(m.ConexaoAtual(), pai); });
+    // The note list's cancel and correction-letter dialogs of an emitted note.
+    TlstMovimentacaoNFe::CancelarNota = [&m](QWidget *pai, qint64 id) {
+        TfrmCancelaNFe d(pai, m.ConexaoAtual(), id);
+        return d.exec() == QDialog::Accepted;
+    };
+    TlstMovimentacaoNFe::CartaCorrecao = [&m](QWidget *pai, qint64 id) {
+        TfrmCartaCorrecao d(pai, m.ConexaoAtual(), id);
+        d.exec();
     };
     // A points exchange's new movement: the note list of its direction, then the note editor on
     // that movement's row in edit (the list's own filter may have read the rows again).

@@ -504,7 +504,9 @@ TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
                                   QStringLiteral("TlstProtudos::AbrirGeracaoCompras"),
                                   QStringLiteral("TlstMovimentacaoNFe::ImportarTxt"),
                                   QStringLiteral("TlstMovimentacaoNFe::NotaModelo2"),
-                                  QStringLiteral("TfrmNfvc::EntradaManual")};
+                                  QStringLiteral("TfrmNfvc::EntradaManual"),
+                                  QStringLiteral("TlstMovimentacaoNFe::CancelarNota"),
+                                  QStringLiteral("TlstMovimentacaoNFe::CartaCorrecao")};
     for (const QString &nome : ganchos) {
         SCOPED_TRACE(nome.toStdString());
         if (comDados.contains(nome)) {

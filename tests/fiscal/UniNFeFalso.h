@@ -44,6 +44,7 @@ public:
     bool eventoComErro = false;          // the request moved to the error folder
     bool comRelatorio = false;           // status, consultation and voiding answered by an error report
     bool inutilizacaoAutorizada = false; // the voiding archived under the month of the request
+    QString mesEventos = QStringLiteral("202401"); // the archive month of authorised events (the note's)
     QStringList recebidos;               // request names, in the order taken
     QStringList conteudos;
     std::function<void()> aoPassar; // runs on each pause (second operations)
@@ -162,7 +163,7 @@ private:
                 ret.cStat = QStringLiteral("135");
                 ret.chNFe = chave;
                 e.Retorno = ret;
-                Gravar(Enviadas(QStringLiteral("202401/") + chave +
+                Gravar(Enviadas(mesEventos + QLatin1Char('/') + chave +
                                 (canc ? QStringLiteral("_110111_01") : QLatin1Char('_') + nn) +
                                 QStringLiteral("-procEventoNFe.xml")),
                        e.Gravar());

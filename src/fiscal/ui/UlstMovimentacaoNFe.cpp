@@ -15,6 +15,7 @@
 #include "fiscal/DuplicarNFe.h"
 #include "fiscal/RegrasListaMovimentacao.h"
 #include "fiscal/UEmissaoNota.h"
+#include "fiscal/UEventosNota.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/UEmissorNFeFactory.h"
 #include "shell/UUserControl.h"
@@ -311,6 +312,16 @@ QString TlstMovimentacaoNFe::Campo(const char *coluna) const
     return vazia() ? QString() : ZQMestre()->FieldByName(QString::fromLatin1(coluna))->AsString();
 }
 
+bool TlstMovimentacaoNFe::EditarNota(qint64 idMovimentacao)
+{
+    irPara(idMovimentacao);
+    if (vazia() || IdAtual() != idMovimentacao) {
+        return false;
+    }
+    BtnEditNotaClick();
+    return true;
+}
+
 void TlstMovimentacaoNFe::irPara(qint64 idMovimentacao)
 {
     TDataSet *q = ZQMestre();
@@ -537,6 +548,18 @@ void TlstMovimentacaoNFe::BitBtn2Click()
             return;
         }
         if (Campo("stMov") == QLatin1String("C")) {
+            // A note cancelled at the authority whose accounts could not be cancelled then.
+            const qint64 id = IdAtual();
+            if (EventosNota::TemContasAbertas(conexao(), id)) {
+                if (ShowMessageBox(QStringLiteral("A NFe/NFCe já foi cancelada, mas ainda tem contas em aberto.\r"
+                                                  "Deseja cancelar as contas agora?"),
+                                   windowTitle(), MsgFlags::Question) == MsgResult::Yes) {
+                    EventosNota::TAmbiente a;
+                    a.Titulo = windowTitle();
+                    EventosNota::CancelarContas(conexao(), id, a);
+                }
+                return;
+            }
             ShowMessageBox(QStringLiteral("A NFe/NFCe já foi cancelada."), windowTitle(), MsgFlags::Information);
             return;
         }

@@ -61,6 +61,9 @@ public:
     // The next number of the current row's numbering; to be read inside the emission's unit of
     // work, whose transaction keeps the numbering's row locked until it ends.
     int ProximoNumeroNF();
+    // The note of that id made current and opened in the note editor ("Editar"); false when the
+    // list's filter does not show it.
+    bool EditarNota(qint64 idMovimentacao);
 
     void btnConverterEmNFeClick();
     void btnNFeClick();

@@ -19,6 +19,7 @@
 #include "fiscal/RegrasTotaisNota.h"
 #include "fiscal/RegrasValidacaoNota.h"
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
+#include "fiscal/ui/UfchNFReferenciada.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
 #include "fiscal/ui/UlstMovimentacaoNFe.h"
 #include "registries/Blo.Impostos.h"
@@ -31,6 +32,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -1612,6 +1614,74 @@ TEST_F(FmdMovimentacaoTest, GerarParcelasConfereAntesERecusaUmaParcelaBaixada)
 
 // A nature of its own with a CFOP per destination, 5152 and 6152 with a rule, 7152 without; and
 // a two-item exit note of another nature in `uf`, open in the editor.
+// The referenced-document dialog from the editor: a new reference shows the NF-e kind, the key
+// group follows the kind's text, and the saved row keeps only the columns of its kind.
+TEST_F(FmdMovimentacaoTest, ReferenciaGuardaSoAsColunasDoSeuTipo)
+{
+    REQUIRE_TEST_DB();
+    const TFormClass antes = TfmdMovimentacaoNFe::FichaReferencia;
+    TfmdMovimentacaoNFe::FichaReferencia = TFormClass::Of<TfchNFReferenciada>();
+    const qint64 id = Nota("S");
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    const QString chave = Chave("55");
+    struct Case
+    {
+        int tipoFinal;
+        const char *esperado; // tipo|refNFe|cUF|dtEmissao|CNPJ|modelo|serie|nNF|nECF|nCOO
+    };
+    const Case cases[] = {
+        {1, "1|KEY|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"},
+        {3, "3|NULL|NULL|NULL|NULL|2|NULL|NULL|7|8"},
+        {2, "2|NULL|35|2026-01-15|11222333000181|2|1|123|NULL|NULL"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tipoFinal);
+        nota->btnAddRef->click();
+        Processar();
+        auto *f = MDI.FormCriado<TfchNFReferenciada>();
+        ASSERT_NE(f, nullptr) << presenter->lastText().toStdString();
+        EXPECT_EQ(f->cbTipo->currentText(), QStringLiteral("[1] NF-e"));
+        EXPECT_TRUE(f->gbNFe->isVisibleTo(f));
+        EXPECT_FALSE(f->gbNF->isVisibleTo(f));
+        f->cbTipo->setCurrentIndex(3);
+        EXPECT_EQ(f->gbNFe->title(), QStringLiteral("NFC-e"));
+        EXPECT_EQ(f->lblChave->text(), QStringLiteral("Chave NFC-e"));
+        // Every field filled under the paper note's kind, then the final kind chosen.
+        f->cbTipo->setCurrentIndex(1);
+        EXPECT_TRUE(f->gbNF->isVisibleTo(f));
+        EXPECT_FALSE(f->gbNFe->isVisibleTo(f));
+        TDataSet &r = *dm->zqNotasReferenciadas;
+        r.FieldByName(QStringLiteral("refNFe"))->SetValue(chave);
+        r.FieldByName(QStringLiteral("dtEmissao"))->SetValue(QDate(2026, 1, 15));
+        r.FieldByName(QStringLiteral("CNPJ"))->SetValue(QStringLiteral("11222333000181"));
+        r.FieldByName(QStringLiteral("modelo"))->SetValue(2);
+        r.FieldByName(QStringLiteral("serie"))->SetValue(1);
+        r.FieldByName(QStringLiteral("nNF"))->SetValue(123);
+        r.FieldByName(QStringLiteral("nECF"))->SetValue(7);
+        r.FieldByName(QStringLiteral("nCOO"))->SetValue(8);
+        f->cbUF->setCurrentIndex(f->cbUF->findText(QStringLiteral("SP"), Qt::MatchEndsWith));
+        f->cbTipo->setCurrentIndex(c.tipoFinal - 1);
+        presenter->answers = {MsgResult::No};
+        Botao(f, "BtnOk")->click();
+        Processar();
+        EXPECT_EQ(MDI.FormCriado<TfchNFReferenciada>(), nullptr) << presenter->lastText().toStdString();
+    }
+    // The dialog's work is committed with the editor's (it waits while the editor's is open).
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    QStringList esperado;
+    for (const Case &c : cases) {
+        esperado << QString::fromLatin1(c.esperado).replace(QStringLiteral("KEY"), chave);
+    }
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT tipo, refNFe, cUF, dtEmissao, CNPJ, modelo, serie, nNF, nECF, nCOO FROM "
+                                    "notas_referenciadas WHERE idMovimentacao = %1 ORDER BY idNotasReferenciadas")
+                         .arg(id)),
+              esperado);
+    TfmdMovimentacaoNFe::FichaReferencia = antes;
+}
+
 class NaturezaNotaTest : public FmdMovimentacaoTest
 {
 protected:

@@ -623,6 +623,45 @@ TEST_F(LstMovimentacaoTest, TheCancellationKeepsToTheLimitAsksPastADayAndRelease
     EXPECT_EQ(40, Englobados(7100, 7139));
 }
 
+// A note cancelled at the authority whose accounts could not be cancelled then: the list offers
+// the accounts step again, and it cancels them once the register and the reversal account exist.
+TEST_F(LstMovimentacaoTest, ACancelledNoteWithOpenAccountsOffersTheAccountsStepAgain)
+{
+    Segunda(QStringLiteral("DELETE FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = 7022"));
+    Segunda(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao) VALUES ('DI', 'DINHEIRO')"));
+    Segunda(QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
+    Segunda(QStringLiteral("INSERT INTO contas (tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, "
+                           "dtVencimento, valor, codTipoPg, codContasCaixa) VALUES ('MOV', 'C', 'A', 7022, 1, NOW(), "
+                           "CURDATE(), 30, 'DI', '1.01')"));
+    Abrir("S");
+    IrPara(7022);
+    const QString status = QStringLiteral("SELECT status FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = 7022");
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::No};
+    Clicar("BitBtn2");
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_TRUE(presenter->shown.first().text.startsWith(QStringLiteral("A NFe/NFCe já foi cancelada, mas")));
+    EXPECT_EQ(QStringLiteral("A"), Valor(status));
+    // Without the reversal account the step fails again and says so; with it, it cancels.
+    const int caixa = IdCaixaAtual;
+    IdCaixaAtual = 1;
+    Segunda(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'INFOGERAL' AND chave = 'CODCONTACAIXAESTORNO'"));
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    Clicar("BitBtn2");
+    EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("Defina uma conta de caixa padrão para o estorno.")))
+        << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("A"), Valor(status));
+    Segunda(QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES ('INFOGERAL', "
+                           "'CODCONTACAIXAESTORNO', '1.01')"));
+    presenter->answers = {MsgResult::Yes};
+    Clicar("BitBtn2");
+    EXPECT_EQ(QStringLiteral("C"), Valor(status));
+    IdCaixaAtual = caixa;
+    Segunda(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'INFOGERAL' AND chave = 'CODCONTACAIXAESTORNO'"));
+    Segunda(QStringLiteral("DELETE FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = 7022"));
+}
+
 TEST_F(LstMovimentacaoTest, TheScreensStillToComeAreCalledWithTheRowOrNotAtAll)
 {
     // Unbound: the buttons do nothing and the row stays as it was.
