@@ -504,6 +504,7 @@ void RegistrarTelas(TMenuPrincipal &m)
                 dlg.Preco() ? dlg.Preco()->Valor() : Currency(), dlg.ValorAcrecimo(), dlg.ValorDesconto(),
                 p.Estoque()};
         return true;
+    };
     TfmdMovimentacaoNFe::FichaReferencia = TFormClass::Of<TfchNFReferenciada>();
     // Estoque > Devolução: the returns of sold goods; NF de Retorno: the return of a remittance.
     Tela<TfrmDevolucao>(m, "Devolucao1");
