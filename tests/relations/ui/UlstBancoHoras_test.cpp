@@ -2,16 +2,12 @@
 // four totals over entries before, inside and after the period, for every employee and for one;
 // the record's defaults, its half-hour steps, its checks in order (a negative or oversized value
 // refused before the post) and the operator saved with the entry.
-#include "ModeloTeste.h"
+#include "BancoHorasTeste.h"
 #include "ModuloTelaTeste.h"
 #include "core/UDataSet.h"
 #include "core/ui/DBRadioGroupEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
-#include "database/UDefGrupoEmpresa.h"
-#include "database/UDefGrupoFinanceiro.h"
-#include "database/UDefGrupoPessoas.h"
-#include "database/UDefGrupoSistema.h"
 #include "relations/ui/UfchBancoHoras.h"
 #include "relations/ui/UlstBancoHoras.h"
 #include "shell/UVariaveisGlobais.h"
@@ -30,17 +26,7 @@ class BancoHorasTelaTest : public ModuloTelaTeste
 {
 protected:
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_bancohoras_tela"); }
-    void prepare() override
-    {
-        CriarModeloTeste(Schema(), [](TDB &db) {
-            DefConfiguracoes(db);
-            DefAcessoOperadores(db);
-            DefCidades(db);
-            DefPessoas(db);
-            DefPessoasKelmora(db);
-            DefBancoHoras(db);
-        });
-    }
+    void prepare() override { BancoHorasTeste::CriarModeloFuncionarios(Schema()); }
     void SetUp() override
     {
         ModuloTelaTeste::SetUp();

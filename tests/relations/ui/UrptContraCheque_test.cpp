@@ -2,16 +2,12 @@
 // one employee's slip and every employee's slips in one preview read back from the PDF (the
 // month's last day in, the next month's first day and a remainder instalment out), and the
 // warning when there is no employee.
-#include "ModeloTeste.h"
+#include "BancoHorasTeste.h"
 #include "ModuloTelaTeste.h"
 #include "core/UDataSet.h"
 #include "core/ui/UReportPreview.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
-#include "database/UDefGrupoEmpresa.h"
-#include "database/UDefGrupoFinanceiro.h"
-#include "database/UDefGrupoPessoas.h"
-#include "database/UDefGrupoSistema.h"
 #include "relations/ui/UrptContraCheque.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -28,19 +24,7 @@ class ContraChequeTelaTest : public ModuloTelaTeste
 {
 protected:
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_contracheque_tela"); }
-    void prepare() override
-    {
-        CriarModeloTeste(Schema(), [](TDB &db) {
-            DefConfiguracoes(db);
-            DefAcessoOperadores(db);
-            DefCidades(db);
-            DefPessoas(db);
-            DefPessoasKelmora(db);
-            DefTipoPg(db);
-            DefContasCaixa(db);
-            DefContas(db);
-        });
-    }
+    void prepare() override { BancoHorasTeste::CriarModeloFuncionarios(Schema()); }
     void SetUp() override
     {
         ModuloTelaTeste::SetUp();
