@@ -136,3 +136,31 @@ void TelasProcessos_BaixarArquivo(QWidget *tela, const TArquivoProcesso &arquivo
         TProcessos::GravarArquivo(destino, arquivo.conteudo);
     }
 }
+
+bool TelasProcessos_PodeAgir(const TBaseForm &tela, const QPushButton *botao, const QString &acao)
+{
+    if (tela.PodeAgir(botao)) {
+        return true;
+    }
+    ShowMessageBox(QStringLiteral("Não é possivel %1 registros").arg(acao), QStringLiteral("Erro"), MsgFlags::Error);
+    return false;
+}
+
+bool TelasProcessos_HaRegistro(qint64 id)
+{
+    if (id > 0) {
+        return true;
+    }
+    ShowMessageBox(QStringLiteral("Não existe registro para exibir."), QStringLiteral("Erro"), MsgFlags::Error);
+    return false;
+}
+
+bool TelasProcessos_ConfirmarApagar(qint64 id)
+{
+    if (id <= 0) {
+        ShowMessageBox(QStringLiteral("A tabela não possui registros."), QStringLiteral("Aviso"), MsgFlags::Error);
+        return false;
+    }
+    return ShowMessageBox(QStringLiteral("Deseja apagar o registro atual?"), QStringLiteral("Apagar registro"),
+                          MsgFlags::Question) == MsgResult::Yes;
+}

@@ -15,6 +15,7 @@ class QStandardItem;
 class QStandardItemModel;
 class QTableView;
 class QWidget;
+class TBaseForm;
 class TConexao;
 class TUCControls;
 struct TArquivoProcesso;
@@ -42,3 +43,11 @@ void TelasProcessos_CarregarHistorico(QStandardItemModel *modelo, QTableView *gr
 // Asks, and saves the attachment where the user chooses (the file dialog unless `escolher` is set).
 void TelasProcessos_BaixarArquivo(QWidget *tela, const TArquivoProcesso &arquivo,
                                   const TelasProcessos_EscolhaDestino &escolher);
+
+// The buttons of the process lists: false, after "Não é possivel <acao> registros", when the
+// screen's rights deny the button.
+bool TelasProcessos_PodeAgir(const TBaseForm &tela, const QPushButton *botao, const QString &acao);
+// Editing needs a chosen row: false, after "Não existe registro para exibir.", without one.
+bool TelasProcessos_HaRegistro(qint64 id);
+// Deleting needs a chosen row and the user's yes.
+bool TelasProcessos_ConfirmarApagar(qint64 id);

@@ -322,8 +322,7 @@ bool TfmdCriaProcessos::postar(qint64 idProprietario)
 
 void TfmdCriaProcessos::BtnAddClick()
 {
-    if (!PodeAgir(BtnAdd)) {
-        ShowMessageBox(QStringLiteral("Não é possivel inserir registros"), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_PodeAgir(*this, BtnAdd, QStringLiteral("inserir"))) {
         return;
     }
     if (!postar(cbProprietario->currentData().toLongLong())) {
@@ -337,13 +336,11 @@ void TfmdCriaProcessos::BtnAddClick()
 
 void TfmdCriaProcessos::BtnEditClick()
 {
-    if (!PodeAgir(BtnEdit)) {
-        ShowMessageBox(QStringLiteral("Não é possivel editar registros"), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_PodeAgir(*this, BtnEdit, QStringLiteral("editar"))) {
         return;
     }
     const qint64 item = ItemAtual();
-    if (item <= 0) {
-        ShowMessageBox(QStringLiteral("Não existe registro para exibir."), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_HaRegistro(item)) {
         return;
     }
     if (auto *f = qobject_cast<TfchCriaProcessos *>(TFormClass::Of<TfchCriaProcessos>().Abrir())) {
@@ -353,17 +350,11 @@ void TfmdCriaProcessos::BtnEditClick()
 
 void TfmdCriaProcessos::BtnDeleteClick()
 {
-    if (!PodeAgir(BtnDelete)) {
-        ShowMessageBox(QStringLiteral("Não é possivel Apagar registros"), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_PodeAgir(*this, BtnDelete, QStringLiteral("Apagar"))) {
         return;
     }
     const qint64 item = ItemAtual();
-    if (item <= 0) {
-        ShowMessageBox(QStringLiteral("A tabela não possui registros."), QStringLiteral("Aviso"), MsgFlags::Error);
-        return;
-    }
-    if (ShowMessageBox(QStringLiteral("Deseja apagar o registro atual?"), QStringLiteral("Apagar registro"),
-                       MsgFlags::Question) != MsgResult::Yes) {
+    if (!TelasProcessos_ConfirmarApagar(item)) {
         return;
     }
     TConexao &c = TelasProcessos_Conexao();

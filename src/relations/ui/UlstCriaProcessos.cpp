@@ -3,7 +3,6 @@
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
-#include "core/UMensagens.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "relations/UProcessos.h"
 #include "relations/ui/TelasProcessos.h"
@@ -226,8 +225,7 @@ void TlstCriaProcessos::abrirFicha(qint64 idProcesso)
 
 void TlstCriaProcessos::BtnAddClick()
 {
-    if (!PodeAgir(BtnAdd)) {
-        ShowMessageBox(QStringLiteral("Não é possivel inserir registros"), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_PodeAgir(*this, BtnAdd, QStringLiteral("inserir"))) {
         return;
     }
     abrirFicha(0);
@@ -235,13 +233,11 @@ void TlstCriaProcessos::BtnAddClick()
 
 void TlstCriaProcessos::BtnEditClick()
 {
-    if (!PodeAgir(BtnEdit)) {
-        ShowMessageBox(QStringLiteral("Não é possivel editar registros"), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_PodeAgir(*this, BtnEdit, QStringLiteral("editar"))) {
         return;
     }
     const qint64 id = ProcessoAtual();
-    if (id <= 0) {
-        ShowMessageBox(QStringLiteral("Não existe registro para exibir."), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_HaRegistro(id)) {
         return;
     }
     abrirFicha(id);
@@ -249,17 +245,11 @@ void TlstCriaProcessos::BtnEditClick()
 
 void TlstCriaProcessos::BtnDeleteClick()
 {
-    if (!PodeAgir(BtnDelete)) {
-        ShowMessageBox(QStringLiteral("Não é possivel Apagar registros"), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_PodeAgir(*this, BtnDelete, QStringLiteral("Apagar"))) {
         return;
     }
     const qint64 id = ProcessoAtual();
-    if (id <= 0) {
-        ShowMessageBox(QStringLiteral("A tabela não possui registros."), QStringLiteral("Aviso"), MsgFlags::Error);
-        return;
-    }
-    if (ShowMessageBox(QStringLiteral("Deseja apagar o registro atual?"), QStringLiteral("Apagar registro"),
-                       MsgFlags::Question) != MsgResult::Yes) {
+    if (!TelasProcessos_ConfirmarApagar(id)) {
         return;
     }
     TConexao &c = TelasProcessos_Conexao();
