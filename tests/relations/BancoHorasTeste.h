@@ -21,24 +21,27 @@ inline QString Schema()
     return TestDb::Connection().database.toLower() + QStringLiteral("_bancohoras");
 }
 
+// The employees' tables on `schema`: persons, operators, the accounts and the bank of hours.
+inline void CriarModeloFuncionarios(const QString &schema)
+{
+    CriarModeloTeste(schema, [](TDB &db) {
+        DefConfiguracoes(db);
+        DefAcessoOperadores(db);
+        DefCidades(db);
+        DefPessoas(db);
+        DefPessoasKelmora(db);
+        DefTipoPg(db);
+        DefContasCaixa(db);
+        DefContas(db);
+        DefBancoHoras(db);
+    });
+}
+
 class Fixture : public SchemaFixture
 {
 protected:
     QString schema() const override { return Schema(); }
-    void prepare() override
-    {
-        CriarModeloTeste(schema(), [](TDB &db) {
-            DefConfiguracoes(db);
-            DefAcessoOperadores(db);
-            DefCidades(db);
-            DefPessoas(db);
-            DefPessoasKelmora(db);
-            DefTipoPg(db);
-            DefContasCaixa(db);
-            DefContas(db);
-            DefBancoHoras(db);
-        });
-    }
+    void prepare() override { CriarModeloFuncionarios(schema()); }
     void SetUp() override
     {
         SchemaFixture::SetUp();

@@ -18,6 +18,7 @@
 #include "database/UDM1.h"
 #include "finance/UFinanceiro.h"
 #include "purchasing/UCompras.h"
+#include "purchasing/ui/TelasCompras.h"
 #include "purchasing/ui/UrptPedidoCompra.h"
 #include "shell/ListaContasCaixa.h"
 #include "shell/UUserControl.h"
@@ -35,23 +36,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTime>
 
 namespace {
-
-bool UlstCompras_Editando(const TDataSet *q)
-{
-    return q && (q->State() == TDataSetState::dsEdit || q->State() == TDataSetState::dsInsert);
-}
-
-QString UlstCompras_Campo(const TDataSet *q, const char *campo)
-{
-    const TField *f = q ? q->FindField(QString::fromLatin1(campo)) : nullptr;
-    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
-}
 
 bool UlstCompras_Finalizado(const QString &status)
 {
@@ -61,58 +49,6 @@ bool UlstCompras_Finalizado(const QString &status)
 int UlstCompras_Busca(TlstAuxiliar &busca)
 {
     return ExecutarBuscaCompras ? ExecutarBuscaCompras(busca) : busca.exec();
-}
-
-TDBEditEx *UlstCompras_Edit(QWidget *pai, TDataSet *q, const char *nome, const char *campo, bool somenteLeitura)
-{
-    auto *e = new TDBEditEx(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->SetField(DataSetFieldBinding(q, QString::fromLatin1(campo)));
-    if (somenteLeitura) {
-        e->SetReadOnlyEx(true);
-        e->setFocusPolicy(Qt::ClickFocus);
-    }
-    return e;
-}
-
-TComboBoxEx2 *UlstCompras_Combo(QWidget *pai, const char *nome)
-{
-    auto *c = new TComboBoxEx2(pai);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->SetAutoDrop(false);
-    return c;
-}
-
-QStringList UlstCompras_Itens(TConexao &conexao, const QString &sql)
-{
-    QSqlQuery q(conexao.Db());
-    if (!q.exec(sql)) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    QStringList r;
-    while (q.next()) {
-        r << QLatin1Char('[') + q.value(0).toString() + QStringLiteral("] ") + q.value(1).toString();
-    }
-    return r;
-}
-
-int UlstCompras_Codigo(const TComboBoxEx2 *c)
-{
-    if (c->currentIndex() < 0) {
-        return 0;
-    }
-    bool ok = false;
-    const int v = TComboBoxEx2::CodeOf(c->currentText()).toString().toInt(&ok);
-    return ok ? v : 0;
-}
-
-QString UlstCompras_Texto(const TComboBoxEx2 *c)
-{
-    if (c->currentIndex() < 0) {
-        return QString();
-    }
-    const QVariant v = TComboBoxEx2::CodeOf(c->currentText());
-    return v.typeId() == QMetaType::Int && v.toInt() == -1 ? QString() : v.toString().trimmed();
 }
 
 // The intervals field takes only what an intervals text can hold; keys that type nothing
@@ -199,15 +135,7 @@ void RegistrarDireitosCompras()
 
 int ProximoItemCompra(const TDataSet &itens)
 {
-    int maior = 0;
-    const TField *f = itens.FindField(QStringLiteral("idItem"));
-    if (!f || !itens.Active()) {
-        return 1;
-    }
-    for (int i = 0; i < itens.RecordCount(); ++i) {
-        maior = qMax(maior, itens.RowValue(i, f).toInt());
-    }
-    return maior + 1;
+    return TelasCompras_ProximoItem(itens);
 }
 
 // ---- list -------------------------------------------------------------------------------------
@@ -222,18 +150,8 @@ TlstCompras::TlstCompras()
     filtros->setObjectName(QStringLiteral("pnlFiltros"));
     auto *h = new QHBoxLayout(filtros);
     h->setContentsMargins(4, 4, 4, 4);
-    const QDate hoje = QDate::currentDate();
-    edtDtInicio = new TDateEditEx(filtros);
-    edtDtInicio->setObjectName(QStringLiteral("edtDtInicio"));
-    edtDtInicio->SetDate(QDate(hoje.year(), hoje.month(), 1));
-    edtDtFim = new TDateEditEx(filtros);
-    edtDtFim->setObjectName(QStringLiteral("edtDtFim"));
-    edtDtFim->SetDate(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()));
-    h->addWidget(new QLabel(QStringLiteral("Período de:"), filtros));
-    h->addWidget(edtDtInicio);
-    h->addWidget(new QLabel(QStringLiteral(" a "), filtros));
-    h->addWidget(edtDtFim);
-    cbSituacao = UlstCompras_Combo(filtros, "cbSituacao");
+    TelasCompras_Periodo(filtros, h, edtDtInicio, edtDtFim);
+    cbSituacao = TelasCompras_Combo(filtros, "cbSituacao");
     cbSituacao->SetItems({QStringLiteral("Todos"), QStringLiteral("[A] Aberto"), QStringLiteral("[F] Finalizado")});
     cbSituacao->SetItemIndex(1);
     h->addWidget(new QLabel(QStringLiteral("Situação"), filtros));
@@ -269,7 +187,7 @@ void TlstCompras::AplicarFiltro()
         if (linhas.size() < 8) {
             throw Exception(QStringLiteral("O texto da consulta não tem a linha do filtro."));
         }
-        const QString status = UlstCompras_Texto(cbSituacao);
+        const QString status = TelasCompras_Codigo(cbSituacao);
         linhas[4] = QStringLiteral("WHERE c.dtEmissao BETWEEN :cmpIni AND :cmpFim") +
                     (status.isEmpty() ? QString() : QStringLiteral(" AND c.status = :cmpStatus"));
         q->Close();
@@ -292,7 +210,7 @@ void TlstCompras::BtnDeleteClickCompras()
         if (current.isValid() && current.row() + 1 != q->RecNo()) {
             q->SetRecNo(current.row() + 1);
         }
-        if (UlstCompras_Finalizado(UlstCompras_Campo(q, "status"))) {
+        if (UlstCompras_Finalizado(TelasCompras_Campo(q, "status"))) {
             return;
         }
     }
@@ -377,52 +295,52 @@ TfmdCompras::TfmdCompras()
     h->setContentsMargins(0, 0, 0, 0);
     btnFornecedor = new QPushButton(QStringLiteral(". . ."), linha);
     btnFornecedor->setObjectName(QStringLiteral("btnFornecedor"));
-    edtRazaoSocial = UlstCompras_Edit(linha, q, "edtRazaoSocial", "razaoSocial", true);
+    edtRazaoSocial = TelasCompras_Edit(linha, q, "edtRazaoSocial", "razaoSocial", true);
     h->addWidget(btnFornecedor);
     h->addWidget(edtRazaoSocial, 1);
     AddCampo(QStringLiteral("Fornecedor"), linha, 2);
-    edtCidade = UlstCompras_Edit(Campos, q, "edtCidade", "cidade", true);
+    edtCidade = TelasCompras_Edit(Campos, q, "edtCidade", "cidade", true);
     AddCampo(QStringLiteral("Cidade"), edtCidade);
-    edtUf = UlstCompras_Edit(Campos, q, "edtUf", "uf", true);
+    edtUf = TelasCompras_Edit(Campos, q, "edtUf", "uf", true);
     AddCampo(QStringLiteral("UF"), edtUf);
     edtDtEmissao = new TDBDateEditEx(Campos);
     edtDtEmissao->setObjectName(QStringLiteral("edtDtEmissao"));
     edtDtEmissao->SetField(DataSetFieldBinding(q, QStringLiteral("dtEmissao")));
     AddCampo(QStringLiteral("Dt. Emissão"), edtDtEmissao);
-    edtHrEmissao = UlstCompras_Edit(Campos, q, "edtHrEmissao", "hrEmissao", false);
+    edtHrEmissao = TelasCompras_Edit(Campos, q, "edtHrEmissao", "hrEmissao", false);
     AddCampo(QStringLiteral("Hr. Emissão"), edtHrEmissao);
-    edtPraso = UlstCompras_Edit(Campos, q, "edtPraso", "praso", false);
+    edtPraso = TelasCompras_Edit(Campos, q, "edtPraso", "praso", false);
     edtPraso->SetDecimais(0);
     AddCampo(QStringLiteral("Prazo"), edtPraso);
-    cbNatOp = UlstCompras_Combo(Campos, "cbNatOp");
+    cbNatOp = TelasCompras_Combo(Campos, "cbNatOp");
     AddCampo(QStringLiteral("Nat. Operação"), cbNatOp);
-    cbEstoque = UlstCompras_Combo(Campos, "cbEstoque");
+    cbEstoque = TelasCompras_Combo(Campos, "cbEstoque");
     AddCampo(QStringLiteral("Estoque"), cbEstoque);
-    edtTotal = UlstCompras_Edit(Campos, q, "edtTotal", "vTotal", true);
+    edtTotal = TelasCompras_Edit(Campos, q, "edtTotal", "vTotal", true);
     AddCampo(QStringLiteral("Total"), edtTotal);
 
     // Parcelamento
-    cbCaixa = UlstCompras_Combo(Campos, "cbCaixa");
+    cbCaixa = TelasCompras_Combo(Campos, "cbCaixa");
     AddCampo(QStringLiteral("Caixa"), cbCaixa);
-    cbContaCaixa = UlstCompras_Combo(Campos, "cbContaCaixa");
+    cbContaCaixa = TelasCompras_Combo(Campos, "cbContaCaixa");
     AddCampo(QStringLiteral("Conta Caixa"), cbContaCaixa);
-    cbEntrada = UlstCompras_Combo(Campos, "cbEntrada");
+    cbEntrada = TelasCompras_Combo(Campos, "cbEntrada");
     cbEntrada->SetItems({QStringLiteral("SIM"), QStringLiteral("NÃO")});
     AddCampo(QStringLiteral("Entrada"), cbEntrada);
-    cbTipoPgEnt = UlstCompras_Combo(Campos, "cbTipoPgEnt");
+    cbTipoPgEnt = TelasCompras_Combo(Campos, "cbTipoPgEnt");
     AddCampo(QStringLiteral("Tipo Pgto. da entrada"), cbTipoPgEnt);
-    edtVEntrada = UlstCompras_Edit(Campos, q, "edtVEntrada", "vEntrada", false);
+    edtVEntrada = TelasCompras_Edit(Campos, q, "edtVEntrada", "vEntrada", false);
     edtVEntrada->SetDecimais(2);
     AddCampo(QStringLiteral("Valor da entrada"), edtVEntrada);
     spnParcelas = new QSpinBox(Campos);
     spnParcelas->setObjectName(QStringLiteral("spnParcelas"));
     spnParcelas->setRange(0, 48);
     AddCampo(QStringLiteral("Parcelamento"), spnParcelas);
-    edtVParcela = UlstCompras_Edit(Campos, q, "edtVParcela", "vParcela", true);
+    edtVParcela = TelasCompras_Edit(Campos, q, "edtVParcela", "vParcela", true);
     AddCampo(QStringLiteral(" X "), edtVParcela);
-    cbTipoPgPar = UlstCompras_Combo(Campos, "cbTipoPgPar");
+    cbTipoPgPar = TelasCompras_Combo(Campos, "cbTipoPgPar");
     AddCampo(QStringLiteral("Tipo Pgto. da parcela"), cbTipoPgPar);
-    edtIntervalo = UlstCompras_Edit(Campos, q, "edtIntervalo", "intervalo", false);
+    edtIntervalo = TelasCompras_Edit(Campos, q, "edtIntervalo", "intervalo", false);
     AddCampo(QStringLiteral("Intervalo parcelas"), edtIntervalo, 2);
     mmObs = new QPlainTextEdit(Campos);
     mmObs->setObjectName(QStringLiteral("mmObs"));
@@ -501,9 +419,9 @@ void TfmdCompras::FormCreate()
         m_carregando = true;
         TConexao &c = *q->Connection();
         cbEstoque->SetItems(
-            UlstCompras_Itens(c, QStringLiteral("SELECT idEstoque, descricao FROM estoque WHERE status = 'A'")));
+            TelasCompras_Itens(c, QStringLiteral("SELECT idEstoque, descricao FROM estoque WHERE status = 'A'")));
         cbEstoque->setCurrentIndex(-1);
-        cbNatOp->SetItems(UlstCompras_Itens(
+        cbNatOp->SetItems(TelasCompras_Itens(
             c, QStringLiteral("SELECT idNatOp, descricao FROM nat_op WHERE tipo = 'E' ORDER BY descricao")));
         cbNatOp->SetItemIndex(0);
         QStringList caixas = GetListaCaixas(IdOperadorLogado);
@@ -517,10 +435,10 @@ void TfmdCompras::FormCreate()
         const QStringList tipos = GetListaTipoPg();
         cbTipoPgEnt->SetItems(tipos);
         cbTipoPgPar->SetItems(tipos);
-        cbTipoPgEnt->SetIndexByCode(UlstCompras_Campo(q, "codTipoPgEnt"), -1);
-        cbTipoPgPar->SetIndexByCode(UlstCompras_Campo(q, "codTipoPgPar"), -1);
+        cbTipoPgEnt->SetIndexByCode(TelasCompras_Campo(q, "codTipoPgEnt"), -1);
+        cbTipoPgPar->SetIndexByCode(TelasCompras_Campo(q, "codTipoPgPar"), -1);
 
-        const QString status = UlstCompras_Campo(q, "status");
+        const QString status = TelasCompras_Campo(q, "status");
         FSomenteLeitura = UlstCompras_Finalizado(status);
         rbAberto->setChecked(status.toUpper() == QLatin1String("A"));
         rbFinalizado->setChecked(FSomenteLeitura);
@@ -529,8 +447,8 @@ void TfmdCompras::FormCreate()
             q->FieldByName(QStringLiteral("hrEmissao"))->SetValue(QTime::currentTime());
         }
         spnParcelas->setValue(q->FieldByName(QStringLiteral("qtdeParcelas"))->AsInteger());
-        cbEntrada->SetItemIndex(UlstCompras_Campo(q, "entrada").toUpper() == QLatin1String("S") ? 0 : 1);
-        mmObs->setPlainText(UlstCompras_Campo(q, "obs"));
+        cbEntrada->SetItemIndex(TelasCompras_Campo(q, "entrada").toUpper() == QLatin1String("S") ? 0 : 1);
+        mmObs->setPlainText(TelasCompras_Campo(q, "obs"));
         m_carregando = false;
         entradaAlterada();
         if (FSomenteLeitura) {
@@ -554,10 +472,7 @@ void TfmdCompras::FormShow()
 
 void TfmdCompras::editar()
 {
-    TDataSet *m = ZQMestre();
-    if (m && m->Active() && m->State() == TDataSetState::dsBrowse && !m->IsEmpty()) {
-        m->Edit();
-    }
+    TelasCompras_Editar(ZQMestre());
 }
 
 void TfmdCompras::entradaAlterada()
@@ -650,19 +565,19 @@ bool TfmdCompras::ValidarCabecalho()
         edtHrEmissao->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (UlstCompras_Campo(q, "idPessoa").isEmpty()) {
+    if (TelasCompras_Campo(q, "idPessoa").isEmpty()) {
         ShowMessageBox(QStringLiteral("Selecione o Fornecedor."), windowTitle(), MsgFlags::Error);
         btnFornecedor->setFocus(Qt::OtherFocusReason);
         return false;
     }
     // The plan's choices are stored with the header even when nothing typed reopened it.
     editar();
-    if (UlstCompras_Editando(q)) {
+    if (TelasCompras_Editando(q)) {
         m_carregando = true;
         q->FieldByName(QStringLiteral("entrada"))
             ->SetValue(cbEntrada->currentIndex() == 0 ? QStringLiteral("S") : QStringLiteral("N"));
-        q->FieldByName(QStringLiteral("codTipoPgEnt"))->SetValue(UlstCompras_Texto(cbTipoPgEnt));
-        q->FieldByName(QStringLiteral("codTipoPgPar"))->SetValue(UlstCompras_Texto(cbTipoPgPar));
+        q->FieldByName(QStringLiteral("codTipoPgEnt"))->SetValue(TelasCompras_Codigo(cbTipoPgEnt));
+        q->FieldByName(QStringLiteral("codTipoPgPar"))->SetValue(TelasCompras_Codigo(cbTipoPgPar));
         if (rbAberto->isChecked()) {
             q->FieldByName(QStringLiteral("status"))->SetValue(QStringLiteral("A"));
         }
@@ -725,12 +640,12 @@ void TfmdCompras::Salvar()
         const bool finalizar = rbFinalizado->isChecked();
         TFinalizacaoCompra f;
         if (finalizar) {
-            f.IdEstoque = UlstCompras_Codigo(cbEstoque);
-            f.IdNatOp = UlstCompras_Codigo(cbNatOp);
-            f.IdCaixa = UlstCompras_Codigo(cbCaixa);
-            f.CodContasCaixa = UlstCompras_Texto(cbContaCaixa);
-            f.CodTipoPgEnt = UlstCompras_Texto(cbTipoPgEnt);
-            f.CodTipoPgPar = UlstCompras_Texto(cbTipoPgPar);
+            f.IdEstoque = TelasCompras_CodigoNumero(cbEstoque);
+            f.IdNatOp = TelasCompras_CodigoNumero(cbNatOp);
+            f.IdCaixa = TelasCompras_CodigoNumero(cbCaixa);
+            f.CodContasCaixa = TelasCompras_Codigo(cbContaCaixa);
+            f.CodTipoPgEnt = TelasCompras_Codigo(cbTipoPgEnt);
+            f.CodTipoPgPar = TelasCompras_Codigo(cbTipoPgPar);
             const Currency entrada = q->FieldByName(QStringLiteral("vEntrada"))->AsCurrency();
             const int parcelas = q->FieldByName(QStringLiteral("qtdeParcelas"))->AsInteger();
             TRespostaFinalizacaoCompra r = ValidarFinalizacaoCompra(f, entrada, parcelas);
@@ -764,7 +679,7 @@ void TfmdCompras::Salvar()
                 if (finalizar) {
                     q->FieldByName(QStringLiteral("status"))->SetValue(QStringLiteral("A"));
                 }
-                if (UlstCompras_Editando(q) && !ValidateAndPost(*q)) {
+                if (TelasCompras_Editando(q) && !ValidateAndPost(*q)) {
                     return false;
                 }
                 if (!finalizar) {
@@ -803,15 +718,15 @@ TfchCompras::TfchCompras()
     auto *linha = new QWidget(Campos);
     auto *h = new QHBoxLayout(linha);
     h->setContentsMargins(0, 0, 0, 0);
-    edtIdProduto = UlstCompras_Edit(linha, q, "edtIdProduto", "idProduto", true);
-    edtProduto = UlstCompras_Edit(linha, q, "edtProduto", "nome", true);
+    edtIdProduto = TelasCompras_Edit(linha, q, "edtIdProduto", "idProduto", true);
+    edtProduto = TelasCompras_Edit(linha, q, "edtProduto", "nome", true);
     btnProduto = new QPushButton(QStringLiteral("..."), linha);
     btnProduto->setObjectName(QStringLiteral("btnProduto"));
     h->addWidget(edtIdProduto);
     h->addWidget(edtProduto, 1);
     h->addWidget(btnProduto);
     AddCampo(QStringLiteral("Produto"), linha, 4);
-    edtQtde = UlstCompras_Edit(Campos, q, "edtQtde", "qtde", false);
+    edtQtde = TelasCompras_Edit(Campos, q, "edtQtde", "qtde", false);
     edtQtde->SetDecimais(3);
     AddCampo(QStringLiteral("Quantidade"), edtQtde);
     cbInfoValorUn = new QCheckBox(QStringLiteral("Info. Valor UN"), Campos);
@@ -824,16 +739,16 @@ TfchCompras::TfchCompras()
     }
     cbInfoValorUn->setChecked(marcado);
     AddCampo(QString(), cbInfoValorUn);
-    edtValUn = UlstCompras_Edit(Campos, q, "edtValUn", "valUn", false);
+    edtValUn = TelasCompras_Edit(Campos, q, "edtValUn", "valUn", false);
     edtValUn->SetDecimais(3);
     AddCampo(QStringLiteral("Valor Un"), edtValUn);
-    edtSubTotal = UlstCompras_Edit(Campos, q, "edtSubTotal", "subTotal", false);
+    edtSubTotal = TelasCompras_Edit(Campos, q, "edtSubTotal", "subTotal", false);
     edtSubTotal->SetDecimais(2);
     AddCampo(QStringLiteral("Sub Total"), edtSubTotal);
-    edtFrete = UlstCompras_Edit(Campos, q, "edtFrete", "valFrete", false);
+    edtFrete = TelasCompras_Edit(Campos, q, "edtFrete", "valFrete", false);
     edtFrete->SetDecimais(2);
     AddCampo(QStringLiteral("Frete"), edtFrete);
-    edtTotalParcial = UlstCompras_Edit(Campos, q, "edtTotalParcial", "totalParcial", true);
+    edtTotalParcial = TelasCompras_Edit(Campos, q, "edtTotalParcial", "totalParcial", true);
     AddCampo(QStringLiteral("Total Parcial"), edtTotalParcial);
     modoValor();
 
@@ -878,7 +793,7 @@ void TfchCompras::FormShow()
 void TfchCompras::CalcularItem()
 {
     TDataSet *q = ZQMestre();
-    if (!UlstCompras_Editando(q)) {
+    if (!TelasCompras_Editando(q)) {
         return;
     }
     const Currency qtde = q->FieldByName(QStringLiteral("qtde"))->AsCurrency();
@@ -898,7 +813,7 @@ void TfchCompras::btnProdutoClick()
 {
     Guard("btnProdutoClick", [this] {
         TDataSet *q = ZQMestre();
-        if (!q || !q->Connection() || !UlstCompras_Editando(q)) {
+        if (!q || !q->Connection() || !TelasCompras_Editando(q)) {
             return;
         }
         TlstAuxiliar busca(this, *q->Connection());
@@ -942,11 +857,11 @@ void TfchCompras::Salvar()
             return;
         }
         BtnOk->setFocus(Qt::OtherFocusReason);
-        if (!UlstCompras_Editando(q)) {
+        if (!TelasCompras_Editando(q)) {
             valido = true;
             return;
         }
-        if (UlstCompras_Campo(q, "idProduto").isEmpty()) {
+        if (TelasCompras_Campo(q, "idProduto").isEmpty()) {
             ShowMessageBox(QStringLiteral("Selecione um Produto."), windowTitle(), MsgFlags::Error);
             btnProduto->setFocus(Qt::OtherFocusReason);
             return;

@@ -17,6 +17,7 @@
 #include "database/UDM1.h"
 #include "fiscal/RegrasEditorNota.h"
 #include "purchasing/uTransferenciaEntreLojas.h"
+#include "purchasing/ui/TelasCompras.h"
 #include "purchasing/ui/UfrmFornecedorProduto.h"
 #include "registries/uDtoProduto.h"
 #include "shell/UUserControl.h"
@@ -45,17 +46,6 @@ namespace {
 
 const char *const UlstTransferenciaLoja_Titulo = "Transferencia entre lojas";
 
-bool UlstTransferenciaLoja_Editando(const TDataSet *q)
-{
-    return q && (q->State() == TDataSetState::dsEdit || q->State() == TDataSetState::dsInsert);
-}
-
-QString UlstTransferenciaLoja_Campo(const TDataSet *q, const char *campo)
-{
-    const TField *f = q ? q->FindField(QString::fromLatin1(campo)) : nullptr;
-    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
-}
-
 void UlstTransferenciaLoja_Set(TDataSet &q, const char *campo, const QVariant &v)
 {
     if (TField *f = q.FindField(QString::fromLatin1(campo))) {
@@ -75,64 +65,18 @@ int UlstTransferenciaLoja_Busca(TlstAuxiliar &busca)
     return ExecutarBuscaTransferencia ? ExecutarBuscaTransferencia(busca) : busca.exec();
 }
 
-TDBEditEx *UlstTransferenciaLoja_Edit(QWidget *pai, TDataSet *q, const char *nome, const char *campo,
-                                      bool somenteLeitura)
-{
-    auto *e = new TDBEditEx(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->SetField(DataSetFieldBinding(q, QString::fromLatin1(campo)));
-    if (somenteLeitura) {
-        e->SetReadOnlyEx(true);
-        e->setFocusPolicy(Qt::ClickFocus);
-    }
-    return e;
-}
-
-TComboBoxEx2 *UlstTransferenciaLoja_Combo(QWidget *pai, const char *nome)
-{
-    auto *c = new TComboBoxEx2(pai);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->SetAutoDrop(false);
-    return c;
-}
-
-// "[key] text" rows of a fixed statement (no value of the user in it).
-QStringList UlstTransferenciaLoja_Itens(TConexao &conexao, const QString &sql)
-{
-    QSqlQuery q(conexao.Db());
-    if (!q.exec(sql)) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    QStringList r;
-    while (q.next()) {
-        r << QLatin1Char('[') + q.value(0).toString() + QStringLiteral("] ") + q.value(1).toString();
-    }
-    return r;
-}
-
 QStringList UlstTransferenciaLoja_Naturezas(TConexao &c, bool entrada)
 {
-    return UlstTransferenciaLoja_Itens(c, entrada
-                                              ? QStringLiteral("SELECT idNatOp, descricao FROM nat_op WHERE tipo = 'E' "
-                                                               "ORDER BY descricao")
-                                              : QStringLiteral("SELECT idNatOp, descricao FROM nat_op WHERE tipo = 'S' "
-                                                               "ORDER BY descricao"));
+    return TelasCompras_Itens(c, entrada ? QStringLiteral("SELECT idNatOp, descricao FROM nat_op WHERE tipo = 'E' "
+                                                          "ORDER BY descricao")
+                                         : QStringLiteral("SELECT idNatOp, descricao FROM nat_op WHERE tipo = 'S' "
+                                                          "ORDER BY descricao"));
 }
 
 QStringList UlstTransferenciaLoja_Estoques(TConexao &c)
 {
-    return UlstTransferenciaLoja_Itens(
+    return TelasCompras_Itens(
         c, QStringLiteral("SELECT idEstoque, descricao FROM estoque WHERE status = 'A' ORDER BY idEstoque"));
-}
-
-// The code between the brackets of the current entry; empty when nothing is chosen.
-QString UlstTransferenciaLoja_Codigo(const TComboBoxEx2 *c)
-{
-    if (c->currentIndex() < 0) {
-        return QString();
-    }
-    const QVariant v = TComboBoxEx2::CodeOf(c->currentText());
-    return v.typeId() == QMetaType::Int && v.toInt() == -1 ? QString() : v.toString().trimmed();
 }
 
 QString UlstTransferenciaLoja_Pasta(QWidget *pai)
@@ -160,21 +104,6 @@ void UlstTransferenciaLoja_Exportar(TConexao &c, qint64 id, const QString &pasta
     } catch (const Exception &e) {
         ShowMessageBox(e.message(), QString::fromLatin1(UlstTransferenciaLoja_Titulo), MsgFlags::Error);
     }
-}
-
-// The highest item number of the rows plus one, 1 without rows; reads the buffered rows without
-// moving, so a row being inserted stays as it is.
-int UlstTransferenciaLoja_ProximoItem(const TDataSet &itens)
-{
-    const TField *f = itens.FindField(QStringLiteral("idItem"));
-    if (!f || !itens.Active()) {
-        return 1;
-    }
-    int maior = 0;
-    for (int i = 0; i < itens.RecordCount(); ++i) {
-        maior = qMax(maior, itens.RowValue(i, f).toInt());
-    }
-    return maior + 1;
 }
 
 QStringList UlstTransferenciaLoja_SqlLojas()
@@ -231,18 +160,8 @@ TlstTransferenciaLoja::TlstTransferenciaLoja()
     filtros->setObjectName(QStringLiteral("pnlFiltros"));
     auto *h = new QHBoxLayout(filtros);
     h->setContentsMargins(4, 4, 4, 4);
-    const QDate hoje = QDate::currentDate();
-    edtDtInicio = new TDateEditEx(filtros);
-    edtDtInicio->setObjectName(QStringLiteral("edtDtInicio"));
-    edtDtInicio->SetDate(QDate(hoje.year(), hoje.month(), 1));
-    edtDtFim = new TDateEditEx(filtros);
-    edtDtFim->setObjectName(QStringLiteral("edtDtFim"));
-    edtDtFim->SetDate(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()));
-    h->addWidget(new QLabel(QStringLiteral("Período de:"), filtros));
-    h->addWidget(edtDtInicio);
-    h->addWidget(new QLabel(QStringLiteral(" a "), filtros));
-    h->addWidget(edtDtFim);
-    cbSituacao = UlstTransferenciaLoja_Combo(filtros, "cbSituacao");
+    TelasCompras_Periodo(filtros, h, edtDtInicio, edtDtFim);
+    cbSituacao = TelasCompras_Combo(filtros, "cbSituacao");
     cbSituacao->SetItems({QStringLiteral("Todos"), QStringLiteral("[M] Montando"), QStringLiteral("[E] Emitida"),
                           QStringLiteral("[C] Cancelada")});
     cbSituacao->SetItemIndex(0);
@@ -281,7 +200,7 @@ void TlstTransferenciaLoja::AplicarFiltro()
         if (linhas.size() < 8) {
             throw Exception(QStringLiteral("O texto da consulta não tem a linha do filtro."));
         }
-        const QString situacao = UlstTransferenciaLoja_Codigo(cbSituacao);
+        const QString situacao = TelasCompras_Codigo(cbSituacao);
         linhas[4] = QStringLiteral("WHERE m.modoMov = :trfModo AND m.tpNota = 'TRA' AND m.idPessoa IS NOT NULL"
                                    " AND m.dtMovimentacao BETWEEN :trfIni AND :trfFim") +
                     (situacao.isEmpty() ? QString() : QStringLiteral(" AND m.stMov = :trfSituacao"));
@@ -364,21 +283,21 @@ TfmdTransferenciaLoja::TfmdTransferenciaLoja()
     h->setContentsMargins(0, 0, 0, 0);
     btnLoja = new QPushButton(QStringLiteral(". . ."), linha);
     btnLoja->setObjectName(QStringLiteral("btnLoja"));
-    edtRazaoSocial = UlstTransferenciaLoja_Edit(linha, q, "edtRazaoSocial", "nomePessoa", true);
+    edtRazaoSocial = TelasCompras_Edit(linha, q, "edtRazaoSocial", "nomePessoa", true);
     h->addWidget(btnLoja);
     h->addWidget(edtRazaoSocial, 1);
     AddCampo(QStringLiteral("Razão Social"), linha, 2);
-    edtCNPJ = UlstTransferenciaLoja_Edit(Campos, q, "edtCNPJ", "cpfCnpj", true);
+    edtCNPJ = TelasCompras_Edit(Campos, q, "edtCNPJ", "cpfCnpj", true);
     AddCampo(QStringLiteral("CNPJ"), edtCNPJ);
-    edtCidade = UlstTransferenciaLoja_Edit(Campos, q, "edtCidade", "cidade", true);
+    edtCidade = TelasCompras_Edit(Campos, q, "edtCidade", "cidade", true);
     AddCampo(QStringLiteral("Cidade"), edtCidade);
-    edtUf = UlstTransferenciaLoja_Edit(Campos, q, "edtUf", "uf", true);
+    edtUf = TelasCompras_Edit(Campos, q, "edtUf", "uf", true);
     AddCampo(QStringLiteral("UF"), edtUf);
     edtDtEmissao = new TDBDateEditEx(Campos);
     edtDtEmissao->setObjectName(QStringLiteral("edtDtEmissao"));
     edtDtEmissao->SetField(DataSetFieldBinding(q, QStringLiteral("dtEmissao")));
     AddCampo(QStringLiteral("Dt. Emissão"), edtDtEmissao);
-    edtHrEmissao = UlstTransferenciaLoja_Edit(Campos, q, "edtHrEmissao", "hrMovimentacao", true);
+    edtHrEmissao = TelasCompras_Edit(Campos, q, "edtHrEmissao", "hrMovimentacao", true);
     AddCampo(QStringLiteral("Hr. Emiss."), edtHrEmissao);
     auto *pasta = new QWidget(Campos);
     auto *hp = new QHBoxLayout(pasta);
@@ -390,14 +309,14 @@ TfmdTransferenciaLoja::TfmdTransferenciaLoja()
     hp->addWidget(edtPasta, 1);
     hp->addWidget(btnPasta);
     AddCampo(QStringLiteral("Pasta"), pasta, 2);
-    cbNatOp = UlstTransferenciaLoja_Combo(Campos, "cbNatOp");
+    cbNatOp = TelasCompras_Combo(Campos, "cbNatOp");
     AddCampo(QStringLiteral("Natureza de Operação"), cbNatOp, 2);
-    cbSituacao = UlstTransferenciaLoja_Combo(Campos, "cbSituacao");
+    cbSituacao = TelasCompras_Combo(Campos, "cbSituacao");
     cbSituacao->SetItems(
         {QStringLiteral("[M] Montando"), QStringLiteral("[E] Normal"), QStringLiteral("[C] Cancelado")});
     cbSituacao->SetItemIndex(0);
     AddCampo(QStringLiteral("Situação"), cbSituacao);
-    edtTotal = UlstTransferenciaLoja_Edit(Campos, q, "edtTotal", "totalBruto", true);
+    edtTotal = TelasCompras_Edit(Campos, q, "edtTotal", "totalBruto", true);
     AddCampo(QStringLiteral("Total"), edtTotal);
     mmObs = new QPlainTextEdit(Campos);
     mmObs->setObjectName(QStringLiteral("mmObs"));
@@ -447,17 +366,17 @@ void TfmdTransferenciaLoja::FormCreate()
         TConexao &c = *q->Connection();
         cbNatOp->SetItems(UlstTransferenciaLoja_Naturezas(c, m_modo == QLatin1String("E")));
         cbNatOp->SetItemIndex(0);
-        if (const QString st = UlstTransferenciaLoja_Campo(q, "stMov"); !st.isEmpty()) {
+        if (const QString st = TelasCompras_Campo(q, "stMov"); !st.isEmpty()) {
             cbSituacao->SetIndexByCode(st, 0);
         }
-        if (const QString nat = UlstTransferenciaLoja_Campo(q, "idNatOp"); !nat.isEmpty()) {
+        if (const QString nat = TelasCompras_Campo(q, "idNatOp"); !nat.isEmpty()) {
             cbNatOp->SetIndexByCode(nat, cbNatOp->currentIndex());
         }
         if (q->FieldByName(QStringLiteral("dtEmissao"))->IsNull()) {
             editar();
             q->FieldByName(QStringLiteral("dtEmissao"))->SetValue(QDate::currentDate());
         }
-        mmObs->setPlainText(UlstTransferenciaLoja_Campo(q, "infCpl"));
+        mmObs->setPlainText(TelasCompras_Campo(q, "infCpl"));
         m_carregando = false;
     });
 }
@@ -479,10 +398,7 @@ bool TfmdTransferenciaLoja::event(QEvent *e)
 
 void TfmdTransferenciaLoja::editar()
 {
-    TDataSet *m = ZQMestre();
-    if (m && m->Active() && m->State() == TDataSetState::dsBrowse && !m->IsEmpty()) {
-        m->Edit();
-    }
+    TelasCompras_Editar(ZQMestre());
 }
 
 bool TfmdTransferenciaLoja::PrepararCabecalho()
@@ -498,22 +414,22 @@ bool TfmdTransferenciaLoja::PrepararCabecalho()
         bool &f;
         ~Fim() { f = false; }
     } fim{m_carregando};
-    if (UlstTransferenciaLoja_Campo(q, "idOperador").isEmpty()) {
+    if (TelasCompras_Campo(q, "idOperador").isEmpty()) {
         UlstTransferenciaLoja_Set(*q, "idOperador",
                                   IdOperadorLogado.isEmpty() ? QVariant() : QVariant(IdOperadorLogado));
         UlstTransferenciaLoja_Set(*q, "nomeExibicao", NomeOperadorLogado);
     }
-    if (UlstTransferenciaLoja_Campo(q, "uuId").isEmpty()) {
+    if (TelasCompras_Campo(q, "uuId").isEmpty()) {
         QSqlQuery u(q->Connection()->Db());
         if (!u.exec(QStringLiteral("SELECT UUID()")) || !u.next()) {
             throw Exception(SQLErrorText(u.lastError()));
         }
         UlstTransferenciaLoja_Set(*q, "uuId", u.value(0).toString());
     }
-    UlstTransferenciaLoja_Set(*q, "stMov", UlstTransferenciaLoja_Codigo(cbSituacao));
+    UlstTransferenciaLoja_Set(*q, "stMov", TelasCompras_Codigo(cbSituacao));
     UlstTransferenciaLoja_Set(*q, "tpNota", QString::fromLatin1(TpNotaTransferencia));
     UlstTransferenciaLoja_Set(*q, "modoMov", m_modo);
-    const QString nat = UlstTransferenciaLoja_Codigo(cbNatOp);
+    const QString nat = TelasCompras_Codigo(cbNatOp);
     UlstTransferenciaLoja_Set(*q, "idNatOp", nat.isEmpty() ? QVariant() : QVariant(nat.toInt()));
     UlstTransferenciaLoja_Set(*q, "dtMovimentacao", q->FieldByName(QStringLiteral("dtEmissao"))->Value());
     const QTime agora = QTime::currentTime();
@@ -574,7 +490,7 @@ void TfmdTransferenciaLoja::CalcularTotais()
 int TfmdTransferenciaLoja::ProximoItem() const
 {
     TDataSet *d = ZQDetalhe();
-    return d ? UlstTransferenciaLoja_ProximoItem(*d) : 1;
+    return d ? TelasCompras_ProximoItem(*d) : 1;
 }
 
 void TfmdTransferenciaLoja::BtnAddClickTransf()
@@ -674,29 +590,29 @@ TfchTransferenciaLoja::TfchTransferenciaLoja()
     auto *linha = new QWidget(Campos);
     auto *h = new QHBoxLayout(linha);
     h->setContentsMargins(0, 0, 0, 0);
-    edtIdProduto = UlstTransferenciaLoja_Edit(linha, q, "edtIdProduto", "idProduto", true);
-    edtProduto = UlstTransferenciaLoja_Edit(linha, q, "edtProduto", "nome", true);
+    edtIdProduto = TelasCompras_Edit(linha, q, "edtIdProduto", "idProduto", true);
+    edtProduto = TelasCompras_Edit(linha, q, "edtProduto", "nome", true);
     btnProduto = new QPushButton(QStringLiteral(". . ."), linha);
     btnProduto->setObjectName(QStringLiteral("btnProduto"));
     h->addWidget(edtIdProduto);
     h->addWidget(edtProduto, 1);
     h->addWidget(btnProduto);
     AddCampo(QStringLiteral("Produto"), linha, 4);
-    edtQtde = UlstTransferenciaLoja_Edit(Campos, q, "edtQtde", "qtde", false);
+    edtQtde = TelasCompras_Edit(Campos, q, "edtQtde", "qtde", false);
     edtQtde->SetDecimais(3);
     AddCampo(QStringLiteral("Qtde."), edtQtde);
-    edtUn = UlstTransferenciaLoja_Edit(Campos, q, "edtUn", "un", true);
+    edtUn = TelasCompras_Edit(Campos, q, "edtUn", "un", true);
     AddCampo(QStringLiteral("Unid."), edtUn);
-    edtValUn = UlstTransferenciaLoja_Edit(Campos, q, "edtValUn", "valUn", true);
+    edtValUn = TelasCompras_Edit(Campos, q, "edtValUn", "valUn", true);
     AddCampo(QStringLiteral("Valor Un"), edtValUn);
-    edtSubTotal = UlstTransferenciaLoja_Edit(Campos, q, "edtSubTotal", "subTotal", true);
+    edtSubTotal = TelasCompras_Edit(Campos, q, "edtSubTotal", "subTotal", true);
     AddCampo(QStringLiteral("Subtotal"), edtSubTotal);
     edtValCompra = new QLineEdit(Campos);
     edtValCompra->setObjectName(QStringLiteral("edtValCompra"));
     edtValCompra->setReadOnly(true);
     edtValCompra->setFocusPolicy(Qt::ClickFocus);
     AddCampo(QStringLiteral("Val. Compra"), edtValCompra);
-    cbEstoque = UlstTransferenciaLoja_Combo(Campos, "cbEstoque");
+    cbEstoque = TelasCompras_Combo(Campos, "cbEstoque");
     AddCampo(QStringLiteral("Local do Estoque"), cbEstoque, 2);
 
     disconnect(BtnOk, &QPushButton::clicked, this, &TfchBase::BtnOkClick);
@@ -724,10 +640,10 @@ void TfchTransferenciaLoja::FormCreate()
                       QStringLiteral("0"), c)
                 .toString();
         cbEstoque->SetIndexByCode(padrao, -1);
-        if (const QString proprio = UlstTransferenciaLoja_Campo(q, "idEstoque"); !proprio.isEmpty()) {
+        if (const QString proprio = TelasCompras_Campo(q, "idEstoque"); !proprio.isEmpty()) {
             cbEstoque->SetIndexByCode(proprio, cbEstoque->currentIndex());
         }
-        if (const QString p = UlstTransferenciaLoja_Campo(q, "idProduto"); !p.isEmpty()) {
+        if (const QString p = TelasCompras_Campo(q, "idProduto"); !p.isEmpty()) {
             QSqlQuery v(c.Db());
             v.setNumericalPrecisionPolicy(QSql::HighPrecision);
             v.prepare(QStringLiteral("SELECT valCompra FROM produtos WHERE idProduto = :id"));
@@ -752,12 +668,12 @@ void TfchTransferenciaLoja::btnProdutoClick()
 {
     Guard("btnProdutoClick", [this] {
         TDataSet *q = ZQMestre();
-        if (!q || !q->Connection() || !UlstTransferenciaLoja_Editando(q)) {
+        if (!q || !q->Connection() || !TelasCompras_Editando(q)) {
             return;
         }
         TDataSet *m = q->MasterSource();
         const qint64 idMov = m ? m->FieldByName(QStringLiteral("idMovimentacao"))->AsInt64() : 0;
-        const QString local = UlstTransferenciaLoja_Codigo(cbEstoque);
+        const QString local = TelasCompras_Codigo(cbEstoque);
         TEstoque &e = TEstoque::GetInstance(this, *q->Connection());
         e.SetTipoVenda(tvNFe);
         e.SetIdOperacao(idMov);
@@ -775,7 +691,7 @@ void TfchTransferenciaLoja::btnProdutoClick()
         TDataSet &i = *q;
         UlstTransferenciaLoja_Set(i, "idMovimentacao", idMov);
         if (i.FieldByName(QStringLiteral("idItem"))->IsNull()) {
-            UlstTransferenciaLoja_Set(i, "idItem", UlstTransferenciaLoja_ProximoItem(i));
+            UlstTransferenciaLoja_Set(i, "idItem", TelasCompras_ProximoItem(i));
         }
         UlstTransferenciaLoja_Set(i, "idProduto", p->ID);
         UlstTransferenciaLoja_Set(i, "tipo", p->Tipo);
@@ -814,7 +730,7 @@ void TfchTransferenciaLoja::btnProdutoClick()
 void TfchTransferenciaLoja::CalcularSubtotal()
 {
     TDataSet *q = ZQMestre();
-    if (m_calculando || !UlstTransferenciaLoja_Editando(q)) {
+    if (m_calculando || !TelasCompras_Editando(q)) {
         return;
     }
     const Currency sub = SubtotalItemTransferencia(q->FieldByName(QStringLiteral("qtde"))->AsCurrency(),
@@ -828,9 +744,9 @@ void TfchTransferenciaLoja::CalcularSubtotal()
 bool TfchTransferenciaLoja::ValidarItem()
 {
     TDataSet *q = ZQMestre();
-    const QString local = UlstTransferenciaLoja_Codigo(cbEstoque);
+    const QString local = TelasCompras_Codigo(cbEstoque);
     UlstTransferenciaLoja_Set(*q, "idEstoque", local.isEmpty() ? QVariant() : QVariant(local.toInt()));
-    if (UlstTransferenciaLoja_Campo(q, "idProduto").isEmpty()) {
+    if (TelasCompras_Campo(q, "idProduto").isEmpty()) {
         ShowMessageBox(QStringLiteral("Selecione um produto."), windowTitle(), MsgFlags::Information);
         btnProduto->setFocus(Qt::OtherFocusReason);
         return false;
@@ -849,7 +765,7 @@ bool TfchTransferenciaLoja::VerificarEstoque()
     TDataSet &i = *ZQMestre();
     TConexao &c = *i.Connection();
     TDataSet *m = i.MasterSource();
-    const QString modo = m ? UlstTransferenciaLoja_Campo(m, "modoMov") : TipoMovimentoAtual;
+    const QString modo = m ? TelasCompras_Campo(m, "modoMov") : TipoMovimentoAtual;
     if (modo == QLatin1String("E") || !CfgBool(c, Cfg::InfoGeral_BloquearEstoqueNegativo)) {
         return true;
     }
@@ -893,7 +809,7 @@ void TfchTransferenciaLoja::BtnOkClickTransf()
             return;
         }
         BtnOk->setFocus(Qt::OtherFocusReason);
-        if (!UlstTransferenciaLoja_Editando(q)) {
+        if (!TelasCompras_Editando(q)) {
             valido = true;
             return;
         }
@@ -941,8 +857,8 @@ TfrmImportTransferencia::TfrmImportTransferencia(QWidget *parent, TConexao &cone
     h->addWidget(edtArquivo, 1);
     h->addWidget(btnArquivo);
     form->addRow(m_entrada ? QStringLiteral("Arquivo") : QStringLiteral("Pasta"), linha);
-    cbNatOp = UlstTransferenciaLoja_Combo(this, "cbNatOp");
-    cbEstoque = UlstTransferenciaLoja_Combo(this, "cbEstoque");
+    cbNatOp = TelasCompras_Combo(this, "cbNatOp");
+    cbEstoque = TelasCompras_Combo(this, "cbEstoque");
     if (m_entrada) {
         form->addRow(QStringLiteral("Natureza de Operação"), cbNatOp);
         form->addRow(QStringLiteral("Local do Estoque"), cbEstoque);
@@ -1003,8 +919,8 @@ void TfrmImportTransferencia::btnExecutarClick()
         ShowMessageBox(QStringLiteral("Selecione o Arquivo de Importação."), windowTitle(), MsgFlags::Error);
         return;
     }
-    const QString nat = UlstTransferenciaLoja_Codigo(cbNatOp);
-    const QString local = UlstTransferenciaLoja_Codigo(cbEstoque);
+    const QString nat = TelasCompras_Codigo(cbNatOp);
+    const QString local = TelasCompras_Codigo(cbEstoque);
     TTransferenciaEntreLojas t(m_conexao, Empresa);
     // The sender's codes without a link are linked in the link window, inside the import's unit.
     t.Vincular = [this](TListaFornecedorProduto &candidatos) {

@@ -8,14 +8,13 @@
 #include "core/ui/UMDI.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "relations/UProcessos.h"
+#include "relations/ui/TelasProcessos.h"
 #include "relations/ui/UfrmInserirNoHistorico.h"
 #include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UUCControls.h"
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,40 +32,9 @@
 
 namespace {
 
-TConexao &UfmdCriaProcessos_Conexao()
-{
-    if (TConexao *c = ConexaoCompartilhada()) {
-        return *c;
-    }
-    throw Exception(QStringLiteral("O módulo de dados não foi criado."));
-}
-
-QSqlQuery UfmdCriaProcessos_Abrir(const QString &sql, const QList<QPair<QString, QVariant>> &parametros = {})
-{
-    QSqlQuery q(UfmdCriaProcessos_Conexao().Db());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        throw Exception(q.lastError().text());
-    }
-    for (const auto &p : parametros) {
-        q.bindValue(p.first, p.second);
-    }
-    if (!q.exec()) {
-        throw Exception(q.lastError().text());
-    }
-    return q;
-}
-
 QString UfmdCriaProcessos_Momento(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
-}
-
-QStandardItem *UfmdCriaProcessos_Celula(const QString &texto)
-{
-    auto *c = new QStandardItem(texto);
-    c->setEditable(false);
-    return c;
 }
 
 QLineEdit *UfmdCriaProcessos_Leitura(QWidget *pai, const char *nome)
@@ -75,16 +43,6 @@ QLineEdit *UfmdCriaProcessos_Leitura(QWidget *pai, const char *nome)
     e->setObjectName(QString::fromLatin1(nome));
     e->setReadOnly(true);
     return e;
-}
-
-QString UfmdCriaProcessos_Destino(QWidget *pai, const QString &titulo, const QString &proposto, const QString &extensao)
-{
-    QFileDialog d(pai, titulo);
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setFileMode(QFileDialog::AnyFile);
-    d.setDefaultSuffix(extensao);
-    d.selectFile(proposto);
-    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
 }
 
 const QVariant UfmdCriaProcessos_Nulo = QVariant(QMetaType(QMetaType::LongLong));
@@ -98,7 +56,7 @@ TfmdCriaProcessos::TfmdCriaProcessos(bool rapida) : m_rapida(rapida)
     setObjectName(QStringLiteral("fmdCriaProcessos"));
     setWindowTitle(QStringLiteral("Ficha de Criação de Processos"));
     m_idCriador = IdOperadorLogado.toLongLong();
-    m_processos = std::make_unique<TProcessos>(UfmdCriaProcessos_Conexao(), m_idCriador, windowTitle());
+    m_processos = std::make_unique<TProcessos>(TelasProcessos_Conexao(), m_idCriador, windowTitle());
 
     auto *conteudo = new QWidget(this);
     auto *v = new QVBoxLayout(conteudo);
@@ -154,22 +112,9 @@ TfmdCriaProcessos::TfmdCriaProcessos(bool rapida) : m_rapida(rapida)
     dbgItens->setObjectName(QStringLiteral("dbgItens"));
     dbgItens->setModel(fdmItens);
     PrepararGrade(dbgItens);
-    fdmHistorico = new QStandardItemModel(0, 5, this);
-    fdmHistorico->setHorizontalHeaderLabels({QStringLiteral("Data/Hora"), QStringLiteral("Operador"),
-                                             QStringLiteral("Status"), QStringLiteral("Arquivo"),
-                                             QStringLiteral("Descrição")});
-    dbgHistorico = new QTableView(conteudo);
-    dbgHistorico->setObjectName(QStringLiteral("dbgHistorico"));
-    dbgHistorico->setModel(fdmHistorico);
+    dbgHistorico = TelasProcessos_GradeHistorico(conteudo, this, fdmHistorico);
     PrepararGrade(dbgHistorico);
-    dbtArquivo = new QPushButton(conteudo);
-    dbtArquivo->setObjectName(QStringLiteral("dbtArquivo"));
-    dbtArquivo->setFlat(true);
-    dbtArquivo->setAutoDefault(false);
-    dbtArquivo->setCursor(Qt::PointingHandCursor);
-    dbtArquivo->setStyleSheet(QStringLiteral("QPushButton { color: blue; text-align: left; }"
-                                             "QPushButton:hover { text-decoration: underline; }"));
-    dbtArquivo->setEnabled(false);
+    dbtArquivo = TelasProcessos_BotaoArquivo(conteudo);
     btnInserirHistorico = new QPushButton(QStringLiteral("Inserir no Histórico (I)"), conteudo);
     btnInserirHistorico->setObjectName(QStringLiteral("btnInserirHistorico"));
     btnInserirHistorico->setAutoDefault(false);
@@ -189,14 +134,14 @@ TfmdCriaProcessos::TfmdCriaProcessos(bool rapida) : m_rapida(rapida)
 
     // Sectors, then the owners of the chosen one.
     cbSetor->addItem(QStringLiteral("Todos"), qint64(0));
-    QSqlQuery s = UfmdCriaProcessos_Abrir(QStringLiteral("SELECT idSetor, nome FROM setores ORDER BY nome"));
+    QSqlQuery s = TelasProcessos_Abrir(QStringLiteral("SELECT idSetor, nome FROM setores ORDER BY nome"));
     while (s.next()) {
         cbSetor->addItem(QStringLiteral("[%1] %2").arg(s.value(0).toString(), s.value(1).toString()),
                          s.value(0).toLongLong());
     }
     carregarProprietarios(0);
-    QSqlQuery c = UfmdCriaProcessos_Abrir(QStringLiteral("SELECT login FROM acesso_operadores WHERE idOperador = :id"),
-                                         {{QStringLiteral(":id"), m_idCriador}});
+    QSqlQuery c = TelasProcessos_Abrir(QStringLiteral("SELECT login FROM acesso_operadores WHERE idOperador = :id"),
+                                       {{QStringLiteral(":id"), m_idCriador}});
     edtCriador->setText(c.next() ? c.value(0).toString() : QString());
 
     connect(edtDescricao, &QLineEdit::textEdited, this, [this](const QString &t) {
@@ -244,7 +189,7 @@ void TfmdCriaProcessos::carregarProprietarios(qint64 manter)
     cbProprietario->clear();
     cbProprietario->addItem(QStringLiteral("Automático"), qint64(0));
     const qint64 setor = cbSetor->currentData().toLongLong();
-    QSqlQuery q = UfmdCriaProcessos_Abrir(
+    QSqlQuery q = TelasProcessos_Abrir(
         QStringLiteral("SELECT o.idOperador, o.nomeExibicao FROM acesso_operadores o WHERE o.tipo = 'U' AND "
                        "o.status = 0 AND (:setor = 0 OR EXISTS (SELECT 1 FROM setores_por_operador so WHERE "
                        "so.idOperador = o.idOperador AND so.idSetor = :setor2)) ORDER BY o.nomeExibicao"),
@@ -258,7 +203,7 @@ void TfmdCriaProcessos::carregarProprietarios(qint64 manter)
 
 void TfmdCriaProcessos::Carregar(qint64 idProcesso)
 {
-    QSqlQuery q = UfmdCriaProcessos_Abrir(
+    QSqlQuery q = TelasProcessos_Abrir(
         QStringLiteral("SELECT pr.idProcesso, pr.idCriador, pr.idCliente, pr.idProprietario, pr.descricao, "
                        "cr.login, %1 AS abertura, %2 AS encerramento, p.razaoSocial, "
                        "(SELECT so.idSetor FROM setores_por_operador so WHERE so.idOperador = pr.idProprietario "
@@ -303,15 +248,16 @@ void TfmdCriaProcessos::CarregarItens()
     if (m_id <= 0) {
         return;
     }
-    QSqlQuery q = UfmdCriaProcessos_Abrir(
-        QStringLiteral("SELECT idProcessoItem, idItem, conclusao, descricao FROM processos_itens WHERE idProcesso = :id "
-                       "ORDER BY idItem"),
+    QSqlQuery q = TelasProcessos_Abrir(
+        QStringLiteral(
+            "SELECT idProcessoItem, idItem, conclusao, descricao FROM processos_itens WHERE idProcesso = :id "
+            "ORDER BY idItem"),
         {{QStringLiteral(":id"), m_id}});
     int linha = -1;
     while (q.next()) {
-        QList<QStandardItem *> l{UfmdCriaProcessos_Celula(TProcessos::NumeroItem(q.value(1).toInt())),
-                                 UfmdCriaProcessos_Celula(UfmdCriaProcessos_Momento(q.value(2))),
-                                 UfmdCriaProcessos_Celula(q.value(3).toString().simplified())};
+        QList<QStandardItem *> l{TelasProcessos_Celula(TProcessos::NumeroItem(q.value(1).toInt())),
+                                 TelasProcessos_Celula(UfmdCriaProcessos_Momento(q.value(2))),
+                                 TelasProcessos_Celula(q.value(3).toString().simplified())};
         l[0]->setData(q.value(0).toLongLong(), Qt::UserRole);
         if (q.value(0).toLongLong() == atual) {
             linha = fdmItens->rowCount();
@@ -325,40 +271,14 @@ void TfmdCriaProcessos::CarregarItens()
 
 void TfmdCriaProcessos::CarregarHistorico()
 {
-    const QSignalBlocker bloqueio(dbgHistorico->selectionModel());
-    fdmHistorico->removeRows(0, fdmHistorico->rowCount());
-    dbtArquivo->setText(QString());
-    dbtArquivo->setEnabled(false);
+    TelasProcessos_CarregarHistorico(fdmHistorico, dbgHistorico, dbtArquivo, UCControls(), m_id);
     if (m_id <= 0) {
         return;
     }
-    QSqlQuery q = UfmdCriaProcessos_Abrir(
-        QStringLiteral("SELECT h.idProcessoHistorico, h.dtHrRegistro, o.login, h.status, "
-                       "(SELECT a.nome FROM arquivos a WHERE a.idProcessoHistorico = h.idProcessoHistorico "
-                       "ORDER BY a.idArquivo LIMIT 1), h.descricao FROM processos_historico h "
-                       "LEFT JOIN acesso_operadores o ON o.idOperador = h.idOperador WHERE h.idProcesso = :id "
-                       "ORDER BY h.dtHrRegistro DESC, h.idProcessoHistorico DESC"),
-        {{QStringLiteral(":id"), m_id}});
-    while (q.next()) {
-        QList<QStandardItem *> l{UfmdCriaProcessos_Celula(UfmdCriaProcessos_Momento(q.value(1))),
-                                 UfmdCriaProcessos_Celula(q.value(2).toString()),
-                                 UfmdCriaProcessos_Celula(TProcessos::StatusDesc(q.value(3))),
-                                 UfmdCriaProcessos_Celula(q.value(4).toString()),
-                                 UfmdCriaProcessos_Celula(q.value(5).toString())};
-        l[0]->setData(q.value(0).toLongLong(), Qt::UserRole);
-        fdmHistorico->appendRow(l);
-    }
-    if (fdmHistorico->rowCount() > 0) {
-        dbgHistorico->setCurrentIndex(fdmHistorico->index(0, 0));
-        const QString nome = fdmHistorico->item(0, 3)->text();
-        dbtArquivo->setText(nome);
-        dbtArquivo->setEnabled(!nome.isEmpty() && (!UCControls() || UCControls()->Permitido(QStringLiteral("dbtArquivo"))));
-    }
     // The derived moments follow the history.
-    QSqlQuery m = UfmdCriaProcessos_Abrir(
-        QStringLiteral("SELECT %1, %2 FROM processos pr WHERE pr.idProcesso = :id")
-            .arg(TProcessos::SqlAbertura(), TProcessos::SqlEncerramento()),
-        {{QStringLiteral(":id"), m_id}});
+    QSqlQuery m = TelasProcessos_Abrir(QStringLiteral("SELECT %1, %2 FROM processos pr WHERE pr.idProcesso = :id")
+                                           .arg(TProcessos::SqlAbertura(), TProcessos::SqlEncerramento()),
+                                       {{QStringLiteral(":id"), m_id}});
     if (m.next()) {
         edtAbertura->setText(UfmdCriaProcessos_Momento(m.value(0)));
         edtEncerramento->setText(UfmdCriaProcessos_Momento(m.value(1)));
@@ -367,7 +287,7 @@ void TfmdCriaProcessos::CarregarHistorico()
 
 bool TfmdCriaProcessos::postar(qint64 idProprietario)
 {
-    TConexao &c = UfmdCriaProcessos_Conexao();
+    TConexao &c = TelasProcessos_Conexao();
     return ExecutarGravacao(
         &c,
         [this, &c, idProprietario] {
@@ -402,8 +322,7 @@ bool TfmdCriaProcessos::postar(qint64 idProprietario)
 
 void TfmdCriaProcessos::BtnAddClick()
 {
-    if (!PodeAgir(BtnAdd)) {
-        ShowMessageBox(QStringLiteral("Não é possivel inserir registros"), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_PodeAgir(*this, BtnAdd, QStringLiteral("inserir"))) {
         return;
     }
     if (!postar(cbProprietario->currentData().toLongLong())) {
@@ -417,13 +336,11 @@ void TfmdCriaProcessos::BtnAddClick()
 
 void TfmdCriaProcessos::BtnEditClick()
 {
-    if (!PodeAgir(BtnEdit)) {
-        ShowMessageBox(QStringLiteral("Não é possivel editar registros"), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_PodeAgir(*this, BtnEdit, QStringLiteral("editar"))) {
         return;
     }
     const qint64 item = ItemAtual();
-    if (item <= 0) {
-        ShowMessageBox(QStringLiteral("Não existe registro para exibir."), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_HaRegistro(item)) {
         return;
     }
     if (auto *f = qobject_cast<TfchCriaProcessos *>(TFormClass::Of<TfchCriaProcessos>().Abrir())) {
@@ -433,20 +350,14 @@ void TfmdCriaProcessos::BtnEditClick()
 
 void TfmdCriaProcessos::BtnDeleteClick()
 {
-    if (!PodeAgir(BtnDelete)) {
-        ShowMessageBox(QStringLiteral("Não é possivel Apagar registros"), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_PodeAgir(*this, BtnDelete, QStringLiteral("Apagar"))) {
         return;
     }
     const qint64 item = ItemAtual();
-    if (item <= 0) {
-        ShowMessageBox(QStringLiteral("A tabela não possui registros."), QStringLiteral("Aviso"), MsgFlags::Error);
+    if (!TelasProcessos_ConfirmarApagar(item)) {
         return;
     }
-    if (ShowMessageBox(QStringLiteral("Deseja apagar o registro atual?"), QStringLiteral("Apagar registro"),
-                       MsgFlags::Question) != MsgResult::Yes) {
-        return;
-    }
-    TConexao &c = UfmdCriaProcessos_Conexao();
+    TConexao &c = TelasProcessos_Conexao();
     ExecutarGravacao(
         &c,
         [&c, item] {
@@ -477,7 +388,7 @@ void TfmdCriaProcessos::BtnLocalizarClick()
     if (m_id <= 0) {
         return;
     }
-    TlstAuxiliar busca(this, UfmdCriaProcessos_Conexao());
+    TlstAuxiliar busca(this, TelasProcessos_Conexao());
     busca.setWindowTitle(QStringLiteral("Lista auxiliar de Clientes"));
     busca.zrqAuxiliar->SetSQL(QStringList{
         QStringLiteral("SELECT i.idProcessoItem, LPAD(i.idItem, 3, '0') AS `Item`, i.descricao AS `Descrição`"),
@@ -499,7 +410,7 @@ void TfmdCriaProcessos::btnInserirHistoricoClick()
         return;
     }
     DBENumReg->setText(QString::number(m_id));
-    TConexao &c = UfmdCriaProcessos_Conexao();
+    TConexao &c = TelasProcessos_Conexao();
     const qint64 id = m_id;
     ExecutarGravacao(
         &c,
@@ -531,7 +442,7 @@ void TfmdCriaProcessos::BtnOkClick()
         if (!postar(dono)) {
             return;
         }
-        TConexao &c = UfmdCriaProcessos_Conexao();
+        TConexao &c = TelasProcessos_Conexao();
         const qint64 id = m_id;
         if (!ExecutarGravacao(
                 &c,
@@ -569,7 +480,7 @@ void TfmdCriaProcessos::FormClose()
 
 void TfmdCriaProcessos::btnProprietarioClick()
 {
-    TlstAuxiliar busca(this, UfmdCriaProcessos_Conexao());
+    TlstAuxiliar busca(this, TelasProcessos_Conexao());
     busca.setWindowTitle(QStringLiteral("Lista auxiliar de Responsáveis"));
     const qint64 setor = cbSetor->currentData().toLongLong();
     busca.zrqAuxiliar->SetSQL(QStringList{
@@ -599,7 +510,7 @@ void TfmdCriaProcessos::btnProprietarioClick()
 
 void TfmdCriaProcessos::btnClienteClick()
 {
-    TlstAuxiliar busca(this, UfmdCriaProcessos_Conexao());
+    TlstAuxiliar busca(this, TelasProcessos_Conexao());
     busca.setWindowTitle(QStringLiteral("Lista auxiliar de Clientes"));
     busca.zrqAuxiliar->SetSQL(QStringList{
         QStringLiteral("SELECT p.idPessoa AS `ID`, p.tipo AS `Tipo`, p.razaoSocial AS `Razão Social`,"),
@@ -626,17 +537,8 @@ void TfmdCriaProcessos::dbtArquivoClick()
     if (l < 0 || l >= fdmHistorico->rowCount()) {
         return;
     }
-    const TArquivoProcesso a = m_processos->Arquivo(fdmHistorico->item(l, 0)->data(Qt::UserRole).toLongLong());
-    if (a.nome.isEmpty() || ShowMessageBox(QStringLiteral("Deseja baixar esse arquivo?"), windowTitle(),
-                                           MsgFlags::Question) != MsgResult::Yes) {
-        return;
-    }
-    const QString proposto = TProcessos::NomeProposto(a.nome);
-    const auto escolher = EscolherDestino ? EscolherDestino : UfmdCriaProcessos_Destino;
-    const QString destino = escolher(this, QStringLiteral("Salvar arquivo"), proposto, QFileInfo(proposto).suffix());
-    if (!destino.isEmpty()) {
-        TProcessos::GravarArquivo(destino, a.conteudo);
-    }
+    TelasProcessos_BaixarArquivo(this, m_processos->Arquivo(fdmHistorico->item(l, 0)->data(Qt::UserRole).toLongLong()),
+                                 EscolherDestino);
 }
 
 bool TfmdCriaProcessos::FormKeyDown(QKeyEvent *event, QWidget *focused)
@@ -726,7 +628,7 @@ void TfchCriaProcessos::Preparar(TfmdCriaProcessos *dono, qint64 idProcessoItem)
     if (idProcessoItem <= 0) {
         return;
     }
-    QSqlQuery q = UfmdCriaProcessos_Abrir(
+    QSqlQuery q = TelasProcessos_Abrir(
         QStringLiteral("SELECT idItem, praso, conclusao, descricao, idProcessoBase FROM processos_itens "
                        "WHERE idProcessoItem = :id"),
         {{QStringLiteral(":id"), idProcessoItem}});
@@ -746,7 +648,7 @@ void TfchCriaProcessos::btnSelecionarDescricaoClick()
     if (!PodeAgir(btnSelecionarDescricao)) {
         return;
     }
-    TlstAuxiliar busca(this, UfmdCriaProcessos_Conexao());
+    TlstAuxiliar busca(this, TelasProcessos_Conexao());
     busca.setWindowTitle(QStringLiteral("Lista auxiliar de Descrições"));
     busca.zrqAuxiliar->SetSQL(QStringList{
         QStringLiteral("SELECT idProcessoBase AS `ID`, descricao AS `Descrição`, praso AS `Praso`"),
@@ -770,7 +672,7 @@ void TfchCriaProcessos::BtnOkClick()
         return;
     }
     BtnOk->setFocus(Qt::OtherFocusReason);
-    TConexao &c = UfmdCriaProcessos_Conexao();
+    TConexao &c = TelasProcessos_Conexao();
     const bool novo = m_idItem <= 0;
     const qint64 idProcesso = m_dono->IdProcesso();
     const bool gravado = ExecutarGravacao(

@@ -6,6 +6,7 @@
 #include "core/UUnidadeTrabalho.h"
 #include "database/UDM1.h"
 #include "relations/UProcessos.h"
+#include "relations/ui/TelasProcessos.h"
 #include "relations/ui/UfrmInserirNoHistorico.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
@@ -15,8 +16,6 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -41,42 +40,6 @@ namespace {
 constexpr const char *UfrmManutencaoProcessos_Tela = "frmManutencaoProcessos";
 const QString UfrmManutencaoProcessos_Grupo = QStringLiteral("Manutenção de Processos");
 
-TConexao &UfrmManutencaoProcessos_Conexao()
-{
-    if (TConexao *c = ConexaoCompartilhada()) {
-        return *c;
-    }
-    throw Exception(QStringLiteral("O módulo de dados não foi criado."));
-}
-
-QSqlQuery UfrmManutencaoProcessos_Abrir(const QString &sql, const QList<QPair<QString, QVariant>> &parametros)
-{
-    QSqlQuery q(UfrmManutencaoProcessos_Conexao().Db());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        throw Exception(q.lastError().text());
-    }
-    for (const auto &p : parametros) {
-        q.bindValue(p.first, p.second);
-    }
-    if (!q.exec()) {
-        throw Exception(q.lastError().text());
-    }
-    return q;
-}
-
-QStandardItem *UfrmManutencaoProcessos_Celula(const QVariant &valor)
-{
-    auto *c = new QStandardItem;
-    if (valor.metaType().id() == QMetaType::QDateTime) {
-        c->setText(valor.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
-    } else if (!valor.isNull()) {
-        c->setText(valor.toString());
-    }
-    c->setEditable(false);
-    return c;
-}
-
 void UfrmManutencaoProcessos_Destaque(const QList<QStandardItem *> &linha, const QColor &cor)
 {
     for (QStandardItem *c : linha) {
@@ -85,17 +48,6 @@ void UfrmManutencaoProcessos_Destaque(const QList<QStandardItem *> &linha, const
         c->setFont(f);
         c->setForeground(cor);
     }
-}
-
-QString UfrmManutencaoProcessos_Destino(QWidget *pai, const QString &titulo, const QString &proposto,
-                                        const QString &extensao)
-{
-    QFileDialog d(pai, titulo);
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setFileMode(QFileDialog::AnyFile);
-    d.setDefaultSuffix(extensao);
-    d.selectFile(proposto);
-    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
 }
 
 } // namespace
@@ -124,8 +76,8 @@ TfrmManutencaoProcessos::TfrmManutencaoProcessos(bool conferencia) : m_conferenc
     setWindowTitle(conferencia ? QStringLiteral("Conferência de Processos")
                                : QStringLiteral("Manutenção de Processos"));
     try {
-        m_processos = std::make_unique<TProcessos>(UfrmManutencaoProcessos_Conexao(), IdOperadorLogado.toLongLong(),
-                                                   windowTitle());
+        m_processos =
+            std::make_unique<TProcessos>(TelasProcessos_Conexao(), IdOperadorLogado.toLongLong(), windowTitle());
     } catch (const Exception &e) {
         Exception::raiseWithPrefix(QStringLiteral("frmManutencaoProcessos.Create"), e.message());
     }
@@ -187,22 +139,9 @@ TfrmManutencaoProcessos::TfrmManutencaoProcessos(bool conferencia) : m_conferenc
     dbmDescricao->setObjectName(QStringLiteral("dbmDescricao"));
     dbmDescricao->installEventFilter(this);
 
-    fdmHistorico = new QStandardItemModel(0, 5, this);
-    fdmHistorico->setHorizontalHeaderLabels({QStringLiteral("Data/Hora"), QStringLiteral("Operador"),
-                                             QStringLiteral("Status"), QStringLiteral("Arquivo"),
-                                             QStringLiteral("Descrição")});
-    dbgHistorico = new QTableView(this);
-    dbgHistorico->setObjectName(QStringLiteral("dbgHistorico"));
-    dbgHistorico->setModel(fdmHistorico);
+    dbgHistorico = TelasProcessos_GradeHistorico(this, this, fdmHistorico);
     PrepararGrade(dbgHistorico);
-    dbtArquivo = new QPushButton(this);
-    dbtArquivo->setObjectName(QStringLiteral("dbtArquivo"));
-    dbtArquivo->setFlat(true);
-    dbtArquivo->setAutoDefault(false);
-    dbtArquivo->setCursor(Qt::PointingHandCursor);
-    dbtArquivo->setStyleSheet(QStringLiteral("QPushButton { color: blue; text-align: left; }"
-                                             "QPushButton:hover { text-decoration: underline; }"));
-    dbtArquivo->setEnabled(false);
+    dbtArquivo = TelasProcessos_BotaoArquivo(this);
 
     auto *painelItens = new QWidget(this);
     auto *li = new QVBoxLayout(painelItens);
@@ -314,7 +253,7 @@ void TfrmManutencaoProcessos::carregarOperadores()
 {
     cbFuncionario->clear();
     cbFuncionario->addItem(QStringLiteral("Todos"), qint64(0));
-    QSqlQuery q = UfrmManutencaoProcessos_Abrir(
+    QSqlQuery q = TelasProcessos_Abrir(
         QStringLiteral("SELECT idOperador, nomeExibicao FROM acesso_operadores WHERE tipo = :tipo AND status = 0 "
                        "ORDER BY nomeExibicao"),
         {{QStringLiteral(":tipo"), QStringLiteral("U")}});
@@ -336,7 +275,7 @@ void TfrmManutencaoProcessos::Filtrar()
         f.inicio = dtpInicio->date();
         f.fim = dtpFim->date();
         const TConsultaProcessos c = TProcessos::Consulta(f);
-        QSqlQuery q = UfrmManutencaoProcessos_Abrir(c.sql, c.parametros);
+        QSqlQuery q = TelasProcessos_Abrir(c.sql, c.parametros);
         fdmProcessos->removeRows(0, fdmProcessos->rowCount());
         const QDateTime inicioDoDia(QDate::currentDate(), QTime(0, 0));
         QSet<qint64> vistos; // an owner in two sectors comes twice
@@ -349,7 +288,7 @@ void TfrmManutencaoProcessos::Filtrar()
             QList<QStandardItem *> linha;
             for (const char *campo : {"idProcesso", "dtHrAbertura", "FimDoPrazo", "dtHrEncerramento", "NomeCliente",
                                       "descricao", "Setor", "Proprietario", "Criador"}) {
-                linha << UfrmManutencaoProcessos_Celula(q.value(QString::fromLatin1(campo)));
+                linha << TelasProcessos_Celula(q.value(QString::fromLatin1(campo)));
             }
             linha[0]->setData(id, Qt::UserRole);
             const QVariant prazo = q.value(QStringLiteral("FimDoPrazo"));
@@ -407,15 +346,14 @@ void TfrmManutencaoProcessos::carregarItens()
     fdmItens->removeRows(0, fdmItens->rowCount());
     const qint64 id = ProcessoAtual();
     if (id > 0) {
-        QSqlQuery q = UfrmManutencaoProcessos_Abrir(
+        QSqlQuery q = TelasProcessos_Abrir(
             QStringLiteral("SELECT idProcessoItem, idItem, praso, conclusao, descricao FROM processos_itens "
                            "WHERE idProcesso = :id ORDER BY idItem"),
             {{QStringLiteral(":id"), id}});
         while (q.next()) {
-            QList<QStandardItem *> linha{UfrmManutencaoProcessos_Celula(TProcessos::NumeroItem(q.value(1).toInt())),
-                                         UfrmManutencaoProcessos_Celula(q.value(2)),
-                                         UfrmManutencaoProcessos_Celula(q.value(3)),
-                                         UfrmManutencaoProcessos_Celula(q.value(4).toString().simplified())};
+            QList<QStandardItem *> linha{TelasProcessos_Celula(TProcessos::NumeroItem(q.value(1).toInt())),
+                                         TelasProcessos_Celula(q.value(2)), TelasProcessos_Celula(q.value(3)),
+                                         TelasProcessos_Celula(q.value(4).toString().simplified())};
             linha[0]->setData(q.value(0).toLongLong(), Qt::UserRole);
             linha[3]->setData(q.value(4).toString(), Qt::UserRole);
             if (!q.value(3).isNull()) {
@@ -432,35 +370,7 @@ void TfrmManutencaoProcessos::carregarItens()
 
 void TfrmManutencaoProcessos::carregarHistorico()
 {
-    const QSignalBlocker bloqueio(dbgHistorico->selectionModel());
-    fdmHistorico->removeRows(0, fdmHistorico->rowCount());
-    const qint64 id = ProcessoAtual();
-    if (id > 0) {
-        QSqlQuery q = UfrmManutencaoProcessos_Abrir(
-            QStringLiteral("SELECT h.idProcessoHistorico, h.dtHrRegistro, o.login, h.status, "
-                           "(SELECT a.nome FROM arquivos a WHERE a.idProcessoHistorico = h.idProcessoHistorico "
-                           "ORDER BY a.idArquivo LIMIT 1), h.descricao FROM processos_historico h "
-                           "LEFT JOIN acesso_operadores o ON o.idOperador = h.idOperador WHERE h.idProcesso = :id "
-                           "ORDER BY h.dtHrRegistro DESC, h.idProcessoHistorico DESC"),
-            {{QStringLiteral(":id"), id}});
-        while (q.next()) {
-            QList<QStandardItem *> linha{
-                UfrmManutencaoProcessos_Celula(q.value(1)), UfrmManutencaoProcessos_Celula(q.value(2)),
-                UfrmManutencaoProcessos_Celula(TProcessos::StatusDesc(q.value(3))),
-                UfrmManutencaoProcessos_Celula(q.value(4)), UfrmManutencaoProcessos_Celula(q.value(5))};
-            linha[0]->setData(q.value(0).toLongLong(), Qt::UserRole);
-            fdmHistorico->appendRow(linha);
-        }
-    }
-    dbtArquivo->setText(QString());
-    dbtArquivo->setEnabled(false);
-    if (fdmHistorico->rowCount() > 0) {
-        dbgHistorico->setCurrentIndex(fdmHistorico->index(0, 0));
-        const QString nome = fdmHistorico->item(0, 3)->text();
-        dbtArquivo->setText(nome);
-        dbtArquivo->setEnabled(!nome.isEmpty() &&
-                               (!UCControls() || UCControls()->Permitido(QStringLiteral("dbtArquivo"))));
-    }
+    TelasProcessos_CarregarHistorico(fdmHistorico, dbgHistorico, dbtArquivo, UCControls(), ProcessoAtual());
 }
 
 void TfrmManutencaoProcessos::mostrarTextoItem()
@@ -493,7 +403,7 @@ void TfrmManutencaoProcessos::gravarTextoItem()
     if (dbmDescricao->isReadOnly() || item <= 0 || texto == m_textoCarregado) {
         return;
     }
-    TConexao &c = UfrmManutencaoProcessos_Conexao();
+    TConexao &c = TelasProcessos_Conexao();
     TUnidadeTrabalho unidade(c);
     QSqlQuery q(c.Db());
     q.prepare(QStringLiteral("UPDATE processos_itens SET descricao = :d WHERE idProcessoItem = :id"));
@@ -531,7 +441,7 @@ void TfrmManutencaoProcessos::BitBtn1Click()
     if (id <= 0) {
         return;
     }
-    TConexao &c = UfrmManutencaoProcessos_Conexao();
+    TConexao &c = TelasProcessos_Conexao();
     TUnidadeTrabalho unidade(c);
     const auto dialogo = InserirNoHistorico ? InserirNoHistorico : TfrmInserirNoHistorico::Executar;
     if (dialogo(this, *m_processos, id)) {
@@ -579,20 +489,7 @@ void TfrmManutencaoProcessos::dbtArquivoClick()
     if (h <= 0) {
         return;
     }
-    const TArquivoProcesso a = m_processos->Arquivo(h);
-    if (a.nome.isEmpty()) {
-        return;
-    }
-    if (ShowMessageBox(QStringLiteral("Deseja baixar esse arquivo?"), windowTitle(), MsgFlags::Question) !=
-        MsgResult::Yes) {
-        return;
-    }
-    const QString proposto = TProcessos::NomeProposto(a.nome);
-    const auto escolher = EscolherDestino ? EscolherDestino : UfrmManutencaoProcessos_Destino;
-    const QString destino = escolher(this, QStringLiteral("Salvar arquivo"), proposto, QFileInfo(proposto).suffix());
-    if (!destino.isEmpty()) {
-        TProcessos::GravarArquivo(destino, a.conteudo);
-    }
+    TelasProcessos_BaixarArquivo(this, m_processos->Arquivo(h), EscolherDestino);
 }
 
 bool TfrmManutencaoProcessos::eventFilter(QObject *watched, QEvent *event)

@@ -3,9 +3,9 @@
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
-#include "core/UMensagens.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "relations/UProcessos.h"
+#include "relations/ui/TelasProcessos.h"
 #include "relations/ui/UfmdCriaProcessos.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
@@ -22,34 +22,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-TConexao &UlstCriaProcessos_Conexao()
-{
-    if (TConexao *c = ConexaoCompartilhada()) {
-        return *c;
-    }
-    throw Exception(QStringLiteral("O módulo de dados não foi criado."));
-}
-
-QSqlQuery UlstCriaProcessos_Abrir(const QString &sql, const QList<QPair<QString, QVariant>> &parametros = {})
-{
-    QSqlQuery q(UlstCriaProcessos_Conexao().Db());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        throw Exception(q.lastError().text());
-    }
-    for (const auto &p : parametros) {
-        q.bindValue(p.first, p.second);
-    }
-    if (!q.exec()) {
-        throw Exception(q.lastError().text());
-    }
-    return q;
-}
-
-} // namespace
 
 void RegistrarDireitosProcessos()
 {
@@ -131,8 +103,8 @@ TlstCriaProcessos::TlstCriaProcessos()
 
     // Active user operators: creators as coded items, owners by name after "Todos".
     cbProprietario->addItem(QStringLiteral("Todos"), qint64(0));
-    QSqlQuery q = UlstCriaProcessos_Abrir(QStringLiteral(
-        "SELECT idOperador, nomeExibicao FROM acesso_operadores WHERE tipo = 'U' AND status = 0 ORDER BY nomeExibicao"));
+    QSqlQuery q = TelasProcessos_Abrir(QStringLiteral("SELECT idOperador, nomeExibicao FROM acesso_operadores WHERE "
+                                                      "tipo = 'U' AND status = 0 ORDER BY nomeExibicao"));
     while (q.next()) {
         cbCriador->addItem(QStringLiteral("[%1] %2").arg(q.value(0).toString(), q.value(1).toString()),
                            q.value(0).toLongLong());
@@ -184,7 +156,7 @@ void TlstCriaProcessos::Filtrar()
     const QString w = condicoes(parametros);
     c.sql.replace(QStringLiteral("\nORDER BY pr.idProcesso"), QStringLiteral("\nWHERE ") + w +
                                                                    QStringLiteral("\nORDER BY pr.idProcesso"));
-    QSqlQuery q = UlstCriaProcessos_Abrir(c.sql, parametros);
+    QSqlQuery q = TelasProcessos_Abrir(c.sql, parametros);
     fdmProcessos->removeRows(0, fdmProcessos->rowCount());
     const QDateTime inicioDoDia(QDate::currentDate(), QTime(0, 0));
     while (q.next()) {
@@ -253,8 +225,7 @@ void TlstCriaProcessos::abrirFicha(qint64 idProcesso)
 
 void TlstCriaProcessos::BtnAddClick()
 {
-    if (!PodeAgir(BtnAdd)) {
-        ShowMessageBox(QStringLiteral("Não é possivel inserir registros"), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_PodeAgir(*this, BtnAdd, QStringLiteral("inserir"))) {
         return;
     }
     abrirFicha(0);
@@ -262,13 +233,11 @@ void TlstCriaProcessos::BtnAddClick()
 
 void TlstCriaProcessos::BtnEditClick()
 {
-    if (!PodeAgir(BtnEdit)) {
-        ShowMessageBox(QStringLiteral("Não é possivel editar registros"), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_PodeAgir(*this, BtnEdit, QStringLiteral("editar"))) {
         return;
     }
     const qint64 id = ProcessoAtual();
-    if (id <= 0) {
-        ShowMessageBox(QStringLiteral("Não existe registro para exibir."), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_HaRegistro(id)) {
         return;
     }
     abrirFicha(id);
@@ -276,20 +245,14 @@ void TlstCriaProcessos::BtnEditClick()
 
 void TlstCriaProcessos::BtnDeleteClick()
 {
-    if (!PodeAgir(BtnDelete)) {
-        ShowMessageBox(QStringLiteral("Não é possivel Apagar registros"), QStringLiteral("Erro"), MsgFlags::Error);
+    if (!TelasProcessos_PodeAgir(*this, BtnDelete, QStringLiteral("Apagar"))) {
         return;
     }
     const qint64 id = ProcessoAtual();
-    if (id <= 0) {
-        ShowMessageBox(QStringLiteral("A tabela não possui registros."), QStringLiteral("Aviso"), MsgFlags::Error);
+    if (!TelasProcessos_ConfirmarApagar(id)) {
         return;
     }
-    if (ShowMessageBox(QStringLiteral("Deseja apagar o registro atual?"), QStringLiteral("Apagar registro"),
-                       MsgFlags::Question) != MsgResult::Yes) {
-        return;
-    }
-    TConexao &c = UlstCriaProcessos_Conexao();
+    TConexao &c = TelasProcessos_Conexao();
     // The items, the history and its files go with the process (cascades).
     if (ExecutarGravacao(&c, [&c, id] {
             QSqlQuery q(c.Db());
@@ -306,7 +269,7 @@ void TlstCriaProcessos::BtnDeleteClick()
 
 void TlstCriaProcessos::BtnLocalizarClick()
 {
-    TlstAuxiliar busca(this, UlstCriaProcessos_Conexao());
+    TlstAuxiliar busca(this, TelasProcessos_Conexao());
     busca.setWindowTitle(QStringLiteral("Busca"));
     QList<QPair<QString, QVariant>> parametros;
     const QString w = condicoes(parametros);

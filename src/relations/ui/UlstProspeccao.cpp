@@ -7,9 +7,9 @@
 #include "core/ui/IrParaLinha.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
+#include "relations/ui/TelasProspeccao.h"
 #include "relations/ui/UfchProspeccao.h"
 #include "shell/UUserControl.h"
-#include "shell/UVariaveisGlobais.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -180,13 +180,10 @@ TlstProspeccao::TlstProspeccao()
     // The operator's own seller, when one is linked to him.
     if (TConexao *c = ConexaoCompartilhada(); c && c->Connected()) {
         Guard("FormCreate", [this, c] {
-            if (const auto id = VendedorDoOperadorProspeccao(*c, IdOperadorLogado.toInt())) {
-                QSqlQuery q(c->Db());
-                q.prepare(QStringLiteral("SELECT razaoSocial FROM pessoas WHERE idPessoa = ?"));
-                q.addBindValue(*id);
-                m_idVendedor = id;
-                edtCodVendedor->setText(QString::number(*id));
-                edtVendedor->setText(q.exec() && q.next() ? q.value(0).toString() : QString());
+            if (const auto v = TelasProspeccao_VendedorDoOperador(*c)) {
+                m_idVendedor = v->Id;
+                edtCodVendedor->setText(QString::number(v->Id));
+                edtVendedor->setText(v->Nome);
             }
         });
     }
@@ -218,14 +215,7 @@ void TlstProspeccao::FormShow()
 
 TFiltroProspeccao TlstProspeccao::Filtro() const
 {
-    TFiltroProspeccao f;
-    f.Inicio = dtInicio->date();
-    f.Fim = dtFim->date();
-    f.IdVendedor = m_idVendedor;
-    f.SolOrcamento = cbSolOrcamento->currentIndex();
-    f.Situacao = cbSituacao->currentIndex();
-    f.Reacao = cbReacao->currentIndex();
-    return f;
+    return TelasProspeccao_Filtro(dtInicio, dtFim, m_idVendedor, cbSolOrcamento, cbSituacao, cbReacao);
 }
 
 void TlstProspeccao::Filtrar()

@@ -3,19 +3,18 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/ui/UlstAuxiliar.h"
-#include "shell/UVariaveisGlobais.h"
+#include "relations/ui/TelasProspeccao.h"
 #include "shell/ui/UBaseForm.h"
 #include "shell/ui/UUCControls.h"
 
-#include <QComboBox>
 #include <QColor>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QSqlQuery>
 
 TrptProspeccao::TrptProspeccao(QWidget *parent) : TrptFiltrado(SqlBaseRelatorioProspeccao(), parent)
 {
@@ -114,13 +113,9 @@ void TrptProspeccao::showEvent(QShowEvent *event)
     if (!btnVendedor->isEnabled()) {
         if (TConexao *c = ConexaoCompartilhada()) {
             GuardHandler(this, "FormShow", [this, c] {
-                if (const auto id = VendedorDoOperadorProspeccao(*c, IdOperadorLogado.toInt())) {
-                    QSqlQuery q(c->Db());
-                    q.prepare(QStringLiteral("SELECT razaoSocial FROM pessoas WHERE idPessoa = ?"));
-                    q.addBindValue(*id);
-                    m_idVendedor = id;
-                    edtVendedor->setText(QLatin1Char('[') + QString::number(*id) + QStringLiteral("] ") +
-                                         (q.exec() && q.next() ? q.value(0).toString() : QString()));
+                if (const auto v = TelasProspeccao_VendedorDoOperador(*c)) {
+                    m_idVendedor = v->Id;
+                    edtVendedor->setText(QLatin1Char('[') + QString::number(v->Id) + QStringLiteral("] ") + v->Nome);
                 }
             });
         }
@@ -129,14 +124,7 @@ void TrptProspeccao::showEvent(QShowEvent *event)
 
 TFiltroProspeccao TrptProspeccao::Filtro() const
 {
-    TFiltroProspeccao f;
-    f.Inicio = dtInicio->date();
-    f.Fim = dtFim->date();
-    f.IdVendedor = m_idVendedor;
-    f.SolOrcamento = cbSolOrcamento->currentIndex();
-    f.Situacao = cbSituacao->currentIndex();
-    f.Reacao = cbReacao->currentIndex();
-    return f;
+    return TelasProspeccao_Filtro(dtInicio, dtFim, m_idVendedor, cbSolOrcamento, cbSituacao, cbReacao);
 }
 
 void TrptProspeccao::Filtrar()

@@ -1,7 +1,7 @@
 #include "reports/ui/UfrmIndicadorProspeccao.h"
 
 #include "core/UConexao.h"
-#include "core/UMensagens.h"
+#include "reports/ui/PeriodoRelatorio.h"
 #include "reports/ui/UrptGraficoPizza.h"
 
 #include <QChart>
@@ -70,14 +70,7 @@ TfrmIndicadorProspeccao::TfrmIndicadorProspeccao()
     auto *filtros = new QWidget(this);
     auto *g = new QGridLayout(filtros);
     const QDate segunda = SegundaDaSemana(QDate::currentDate());
-    dpInicio = new QDateEdit(segunda, filtros);
-    dpInicio->setObjectName(QStringLiteral("dpInicio"));
-    dpFim = new QDateEdit(segunda.addDays(6), filtros);
-    dpFim->setObjectName(QStringLiteral("dpFim"));
-    for (QDateEdit *d : {dpInicio, dpFim}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
+    PeriodoRelatorio_Montar(filtros, g, segunda, segunda.addDays(6), dpInicio, dpFim);
     cbVendedor = new QComboBox(filtros);
     cbVendedor->setObjectName(QStringLiteral("cbVendedor"));
     cbVendedor->addItem(QStringLiteral("Todos"));
@@ -91,10 +84,6 @@ TfrmIndicadorProspeccao::TfrmIndicadorProspeccao()
             }
         }
     }
-    g->addWidget(new QLabel(QStringLiteral("Período de:"), filtros), 0, 0);
-    g->addWidget(dpInicio, 1, 0);
-    g->addWidget(new QLabel(QStringLiteral(" a "), filtros), 1, 1);
-    g->addWidget(dpFim, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Vendedor"), filtros), 0, 3);
     g->addWidget(cbVendedor, 1, 3);
     g->setColumnStretch(3, 1);
@@ -162,9 +151,7 @@ void TfrmIndicadorProspeccao::Calcular()
         if (!c) {
             return;
         }
-        if (dpFim->date() < dpInicio->date()) {
-            ShowMessageBox(QStringLiteral("A data final não pode ser anterior à data inicial."), windowTitle(),
-                           MsgFlags::Warning);
+        if (!PeriodoRelatorio_Valido(this, dpInicio, dpFim)) {
             return;
         }
         std::optional<qint64> vendedor;

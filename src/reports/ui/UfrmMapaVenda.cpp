@@ -2,8 +2,8 @@
 
 #include "core/NumberText.h"
 #include "core/UDataSet.h"
-#include "core/UMensagens.h"
 #include "reports/UFormatosRelatorio.h"
+#include "reports/ui/PeriodoRelatorio.h"
 #include "reports/ui/UrptGraficoPizza.h"
 
 #include <QAbstractTableModel>
@@ -101,14 +101,8 @@ TfrmMapaVenda::TfrmMapaVenda()
     setWindowTitle(QStringLiteral("Mapa de Vendas"));
     auto *filtros = new QWidget(this);
     auto *g = new QGridLayout(filtros);
-    dpInicio = new QDateEdit(InicioDoMes(QDate::currentDate()).date(), filtros);
-    dpInicio->setObjectName(QStringLiteral("dpInicio"));
-    dpFim = new QDateEdit(FimDoMes(QDate::currentDate()).date(), filtros);
-    dpFim->setObjectName(QStringLiteral("dpFim"));
-    for (QDateEdit *d : {dpInicio, dpFim}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
+    PeriodoRelatorio_Montar(filtros, g, InicioDoMes(QDate::currentDate()).date(), FimDoMes(QDate::currentDate()).date(),
+                            dpInicio, dpFim);
     edtCodVendedor = new QLineEdit(QStringLiteral("TODOS"), filtros);
     edtCodVendedor->setObjectName(QStringLiteral("edtCodVendedor"));
     edtCodVendedor->setMaximumWidth(70);
@@ -123,10 +117,6 @@ TfrmMapaVenda::TfrmMapaVenda()
     btnLimpar->setObjectName(QStringLiteral("btnLimpar"));
     btnFiltrar = new QPushButton(QStringLiteral("Filtrar"), filtros);
     btnFiltrar->setObjectName(QStringLiteral("btnFiltrar"));
-    g->addWidget(new QLabel(QStringLiteral("Período de:"), filtros), 0, 0);
-    g->addWidget(dpInicio, 1, 0);
-    g->addWidget(new QLabel(QStringLiteral(" a "), filtros), 1, 1);
-    g->addWidget(dpFim, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Vendedor"), filtros), 0, 3);
     g->addWidget(edtCodVendedor, 1, 3);
     g->addWidget(edtVendedor, 1, 4);
@@ -221,10 +211,8 @@ void TfrmMapaVenda::btnFiltrarClick()
         if (!c) {
             return;
         }
-        if (dpFim->date() < dpInicio->date()) {
-            // Counting a period backwards would mean nothing: the rows stay as they were.
-            ShowMessageBox(QStringLiteral("A data final não pode ser anterior à data inicial."), windowTitle(),
-                           MsgFlags::Warning);
+        // Counting a period backwards would mean nothing: the rows stay as they were.
+        if (!PeriodoRelatorio_Valido(this, dpInicio, dpFim)) {
             return;
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);

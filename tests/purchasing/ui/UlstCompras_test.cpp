@@ -2,15 +2,15 @@
 // order window and the item form, finished into stock with its payables; the plan's spin and
 // intervals text kept in step; a finished order read only and never deleted; the printed order
 // and the list of orders read back from their PDF with pdftotext.
-#include "ComprasTeste.h"
+#include "ComprasTelaTeste.h"
 #include "core/UDataSet.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBEditEx.h"
-#include "core/ui/UMDI.h"
-#include "core/ui/UlstAuxiliar.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/RadioGroupEx.h"
+#include "core/ui/UMDI.h"
 #include "core/ui/UReportPreview.h"
+#include "core/ui/UlstAuxiliar.h"
 #include "purchasing/ui/UlstCompras.h"
 #include "purchasing/ui/UrptCompras.h"
 #include "shell/UUserControl.h"
@@ -29,7 +29,7 @@
 
 namespace {
 
-class ComprasTelasTest : public ComprasTeste::Fixture
+class ComprasTelasTest : public ComprasTeste::TelaFixture
 {
 protected:
     void SetUp() override
@@ -41,66 +41,17 @@ protected:
         for (const char *t : {"contas", "itens", "movimentacao", "itens_compras", "compras"}) {
             Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         }
-        SetUserControlAtual(nullptr);
-        TUserControl::LimparCatalogoExtras();
-        janela = std::make_unique<QMainWindow>();
-        area = new QMdiArea(janela.get());
-        janela->setCentralWidget(area);
-        janela->resize(1200, 800);
-        janela->show();
-        QApplication::setActiveWindow(janela.get());
-        MDI.SetFormPai(janela.get());
+        AbrirJanela();
         ExecutarBuscaCompras = [this](TlstAuxiliar &d) {
-            d.Pesquisar(false);
-            TDataSet *z = d.zrqAuxiliar;
-            const int escolha = escolhas.isEmpty() ? -1 : escolhas.takeFirst();
-            for (int i = 0; i < z->RecordCount(); ++i) {
-                if (z->RowValue(i, z->Fields(0)).toInt() == escolha) {
-                    z->SetRecNo(i + 1);
-                    return int(QDialog::Accepted);
-                }
-            }
-            return int(QDialog::Rejected);
+            return Escolher(d, escolhas.isEmpty() ? -1 : escolhas.takeFirst());
         };
     }
     void TearDown() override
     {
         SetReportPreviewHook(nullptr);
         ExecutarBuscaCompras = nullptr;
-        if (area) {
-            for (QMdiSubWindow *sw : area->subWindowList()) {
-                sw->close();
-            }
-        }
-        Processar();
-        janela.reset();
+        FecharJanela();
         Fixture::TearDown();
-    }
-    static void Processar()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    template <class T> T *Tela() { return MDI.FormCriado<T>(); }
-    static void Clica(QWidget *w, const char *nome)
-    {
-        auto *b = w->findChild<QPushButton *>(QString::fromLatin1(nome));
-        ASSERT_NE(nullptr, b) << nome;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    static void Digita(QWidget *w, const char *nome, const QString &texto)
-    {
-        auto *e = w->findChild<QLineEdit *>(QString::fromLatin1(nome));
-        ASSERT_NE(nullptr, e) << nome;
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
-        // Leaving the edit writes it into the row.
-        if (auto *b = w->findChild<QPushButton *>(QStringLiteral("BtnCancel"))) {
-            b->setFocus();
-        }
     }
     QStringList Mensagens() const
     {
@@ -157,10 +108,8 @@ protected:
         return linhas.join(QLatin1Char('\n'));
     }
 
-    std::unique_ptr<QMainWindow> janela;
     QString pdf;
     int previas = 0;
-    QMdiArea *area = nullptr;
     QList<int> escolhas;
 };
 

@@ -5,7 +5,7 @@
 // (quantities times the link's factor, stock raised once, the same file refused), and the
 // menu entries opening one list only.
 #include "../../stock/MovimentoTeste.h"
-#include "ComprasTeste.h"
+#include "ComprasTelaTeste.h"
 #include "app/UTelas.h"
 #include "core/UDataSet.h"
 #include "core/ui/CategoryButtonsEx.h"
@@ -45,7 +45,7 @@ TEmpresa UlstTransferenciaLoja_Loja(const char *cnpj, const char *nome, const ch
     return e;
 }
 
-class TransferenciaTelasTest : public ComprasTeste::Fixture
+class TransferenciaTelasTest : public ComprasTeste::TelaFixture
 {
 protected:
     void SetUp() override
@@ -87,26 +87,8 @@ protected:
         auto d = std::make_unique<MovimentoTeste::DialogosPorChave>();
         dialogos = d.get();
         SetEstoqueDialogos(std::move(d));
-        SetUserControlAtual(nullptr);
-        TUserControl::LimparCatalogoExtras();
-        janela = std::make_unique<QMainWindow>();
-        area = new QMdiArea(janela.get());
-        janela->setCentralWidget(area);
-        janela->resize(1200, 800);
-        janela->show();
-        QApplication::setActiveWindow(janela.get());
-        MDI.SetFormPai(janela.get());
-        ExecutarBuscaTransferencia = [this](TlstAuxiliar &b) {
-            b.Pesquisar(false);
-            TDataSet *z = b.zrqAuxiliar;
-            for (int i = 0; i < z->RecordCount(); ++i) {
-                if (z->RowValue(i, z->Fields(0)).toInt() == escolhaLoja) {
-                    z->SetRecNo(i + 1);
-                    return int(QDialog::Accepted);
-                }
-            }
-            return int(QDialog::Rejected);
-        };
+        AbrirJanela();
+        ExecutarBuscaTransferencia = [this](TlstAuxiliar &b) { return Escolher(b, escolhaLoja); };
         SetImprimirRomaneio([this](qint64 id, const QString &modo) { romaneios << qMakePair(id, modo); });
     }
     void TearDown() override
@@ -116,45 +98,13 @@ protected:
         ExecutarVinculosTransferencia = nullptr;
         EscolherPastaTransferencia = nullptr;
         SetImprimirRomaneio(nullptr);
-        if (area) {
-            for (QMdiSubWindow *sw : area->subWindowList()) {
-                sw->close();
-            }
-        }
-        Processar();
-        janela.reset();
-        area = nullptr;
+        FecharJanela();
         SetEstoqueDialogos(nullptr);
         TEstoque::DeleteInstance();
         Empresa = TEmpresa();
         NomeOperadorLogado.clear();
         TipoMovimentoAtual.clear();
         Fixture::TearDown();
-    }
-    static void Processar()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    template <class T> static T *Tela() { return MDI.FormCriado<T>(); }
-    static void Clica(QWidget *w, const char *nome)
-    {
-        auto *b = w->findChild<QPushButton *>(QString::fromLatin1(nome));
-        ASSERT_NE(nullptr, b) << nome;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    static void Digita(QWidget *w, const char *nome, const QString &texto)
-    {
-        auto *e = w->findChild<QLineEdit *>(QString::fromLatin1(nome));
-        ASSERT_NE(nullptr, e) << nome;
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
-        if (auto *b = w->findChild<QPushButton *>(QStringLiteral("BtnCancel"))) {
-            b->setFocus();
-        }
     }
     TlstTransferenciaLoja *AbrirLista(const char *modo)
     {
@@ -164,8 +114,6 @@ protected:
         return Tela<TlstTransferenciaLoja>();
     }
 
-    std::unique_ptr<QMainWindow> janela;
-    QMdiArea *area = nullptr;
     MovimentoTeste::DialogosPorChave *dialogos = nullptr;
     int escolhaLoja = 0;
     QList<QPair<qint64, QString>> romaneios;

@@ -3,8 +3,8 @@
 // items, items numbered after the highest one, text and deadline taken from a base process,
 // the owner distributed within the chosen sector, the history dialog, and the process list
 // filtering by creator and owner, opening the creation screen and deleting with cascades.
+#include "ModuloTelaTeste.h"
 #include "ProcessoInternoTeste.h"
-#include "TelaBaseTeste.h"
 #include "core/UDataSet.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
@@ -29,37 +29,30 @@
 
 namespace {
 
-class CriaProcessosTelaTest : public TelaBaseTeste
+class CriaProcessosTelaTest : public ModuloTelaTeste
 {
 protected:
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_criaproc_tela"); }
     void prepare() override { CriarModeloProcessos(Schema()); }
     void SetUp() override
     {
-        TelaBaseTeste::SetUp();
+        ModuloTelaTeste::SetUp();
         if (!TestDb::Available()) {
             return;
         }
-        dm = std::make_unique<TDM1>();
-        dm->TimerReconect->stop();
-        ConfigureTestConexao(*dm->ZConnection, Schema());
-        dm->ZConnection->Connect();
-        for (const char *sql : {
-                 "SET FOREIGN_KEY_CHECKS = 0", "DELETE FROM arquivos", "DELETE FROM processos_historico",
-                 "DELETE FROM processos_itens", "DELETE FROM processos", "DELETE FROM processos_base",
-                 "DELETE FROM setores_por_operador", "DELETE FROM setores", "DELETE FROM acesso_operadores",
-                 "DELETE FROM pessoas", "SET FOREIGN_KEY_CHECKS = 1",
-                 "INSERT INTO acesso_operadores (idOperador, login, nomeExibicao, tipo, status) VALUES "
-                 "(1, 'ana', 'Ana', 'U', 0), (2, 'bruno', 'Bruno', 'U', 0), (3, 'carla', 'Carla', 'U', 0)",
-                 "INSERT INTO setores (idSetor, nome) VALUES (10, 'ATENDIMENTO'), (20, 'CLINICA')",
-                 "INSERT INTO setores_por_operador (idOperador, idSetor, processos) VALUES (1, 10, 1), (2, 20, 1), "
-                 "(3, 10, 1)",
-                 "INSERT INTO pessoas (idPessoa, razaoSocial, tpCliente) VALUES (50, 'CLIENTE UM', 'S')",
-                 "INSERT INTO processos_base (idProcessoBase, descricao, praso) VALUES (7, 'LIGAR PARA O CLIENTE', 4)",
-             }) {
-            Exec(QString::fromUtf8(sql));
-        }
-        dm->ZConnection->Commit();
+        AbrirModulo(
+            Schema(),
+            {"SET FOREIGN_KEY_CHECKS = 0", "DELETE FROM arquivos", "DELETE FROM processos_historico",
+             "DELETE FROM processos_itens", "DELETE FROM processos", "DELETE FROM processos_base",
+             "DELETE FROM setores_por_operador", "DELETE FROM setores", "DELETE FROM acesso_operadores",
+             "DELETE FROM pessoas", "SET FOREIGN_KEY_CHECKS = 1",
+             "INSERT INTO acesso_operadores (idOperador, login, nomeExibicao, tipo, status) VALUES "
+             "(1, 'ana', 'Ana', 'U', 0), (2, 'bruno', 'Bruno', 'U', 0), (3, 'carla', 'Carla', 'U', 0)",
+             "INSERT INTO setores (idSetor, nome) VALUES (10, 'ATENDIMENTO'), (20, 'CLINICA')",
+             "INSERT INTO setores_por_operador (idOperador, idSetor, processos) VALUES (1, 10, 1), (2, 20, 1), "
+             "(3, 10, 1)",
+             "INSERT INTO pessoas (idPessoa, razaoSocial, tpCliente) VALUES (50, 'CLIENTE UM', 'S')",
+             "INSERT INTO processos_base (idProcessoBase, descricao, praso) VALUES (7, 'LIGAR PARA O CLIENTE', 4)"});
         IdOperadorLogado = QStringLiteral("1");
     }
     void TearDown() override
@@ -69,13 +62,7 @@ protected:
         TlstCriaProcessos::ExecutarBusca = nullptr;
         TlstProcessosBase::ExecutarBusca = nullptr;
         IdOperadorLogado.clear();
-        TelaBaseTeste::TearDown();
-        dm.reset();
-    }
-    void Exec(const QString &sql)
-    {
-        QSqlQuery q(dm->ZConnection->Db());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        ModuloTelaTeste::TearDown();
     }
     // Read by another workstation: only what was committed.
     static QString Outra(const QString &sql)
@@ -128,7 +115,6 @@ protected:
         }
         return r;
     }
-    std::unique_ptr<TDM1> dm;
 };
 
 TEST_F(CriaProcessosTelaTest, ProcessosBaseListaEFicha)

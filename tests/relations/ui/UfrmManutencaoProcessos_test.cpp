@@ -3,8 +3,8 @@
 // removing the closing entry, close refused with an open item, F4 only in conference mode, the
 // purge on opening the conference, the history dialog, the attachment's proposed name and the
 // item text refused without its right.
+#include "ModuloTelaTeste.h"
 #include "ProcessoInternoTeste.h"
-#include "TelaBaseTeste.h"
 #include "core/UConexao.h"
 #include "database/UDM1.h"
 #include "relations/UProcessos.h"
@@ -27,40 +27,27 @@
 
 namespace {
 
-class ManutencaoProcessosTelaTest : public TelaBaseTeste
+class ManutencaoProcessosTelaTest : public ModuloTelaTeste
 {
 protected:
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_manutproc_tela"); }
     void prepare() override { CriarModeloProcessos(Schema()); }
     void SetUp() override
     {
-        TelaBaseTeste::SetUp();
+        ModuloTelaTeste::SetUp();
         if (!TestDb::Available()) {
             return;
         }
-        dm = std::make_unique<TDM1>();
-        dm->TimerReconect->stop();
-        ConfigureTestConexao(*dm->ZConnection, Schema());
-        dm->ZConnection->Connect();
-        for (const char *sql : {
-                 "SET FOREIGN_KEY_CHECKS = 0",
-                 "DELETE FROM arquivos",
-                 "DELETE FROM processos_historico",
-                 "DELETE FROM processos_itens",
-                 "DELETE FROM processos",
-                 "DELETE FROM setores_por_operador",
-                 "DELETE FROM setores",
-                 "DELETE FROM acesso_operadores",
-                 "DELETE FROM pessoas",
-                 "SET FOREIGN_KEY_CHECKS = 1",
-                 "INSERT INTO acesso_operadores (idOperador, login, nomeExibicao, tipo, status) VALUES "
-                 "(1, 'ana', 'Ana', 'U', 0), (2, 'bruno', 'Bruno', 'U', 0), (3, 'carla', 'Carla', 'U', 1)",
-                 "INSERT INTO setores (idSetor, nome) VALUES (10, 'ATENDIMENTO')",
-                 "INSERT INTO setores_por_operador (idOperador, idSetor, processos) VALUES (1, 10, 1), (2, 10, 1)",
-             }) {
-            Exec(QString::fromUtf8(sql));
-        }
-        dm->ZConnection->Commit();
+        AbrirModulo(
+            Schema(),
+            {"SET FOREIGN_KEY_CHECKS = 0", "DELETE FROM arquivos", "DELETE FROM processos_historico",
+             "DELETE FROM processos_itens", "DELETE FROM processos", "DELETE FROM setores_por_operador",
+             "DELETE FROM setores", "DELETE FROM acesso_operadores", "DELETE FROM pessoas",
+             "SET FOREIGN_KEY_CHECKS = 1",
+             "INSERT INTO acesso_operadores (idOperador, login, nomeExibicao, tipo, status) VALUES "
+             "(1, 'ana', 'Ana', 'U', 0), (2, 'bruno', 'Bruno', 'U', 0), (3, 'carla', 'Carla', 'U', 1)",
+             "INSERT INTO setores (idSetor, nome) VALUES (10, 'ATENDIMENTO')",
+             "INSERT INTO setores_por_operador (idOperador, idSetor, processos) VALUES (1, 10, 1), (2, 10, 1)"});
         IdOperadorLogado = QStringLiteral("1");
     }
     void TearDown() override
@@ -69,13 +56,7 @@ protected:
         TfrmManutencaoProcessos::InserirNoHistorico = nullptr;
         TfrmInserirNoHistorico::EscolherArquivo = nullptr;
         IdOperadorLogado.clear();
-        TelaBaseTeste::TearDown();
-        dm.reset();
-    }
-    void Exec(const QString &sql)
-    {
-        QSqlQuery q(dm->ZConnection->Db());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        ModuloTelaTeste::TearDown();
     }
     QString Valor(const QString &sql)
     {
@@ -138,7 +119,6 @@ protected:
         w->setFocus();
         QTest::keyClick(w, Qt::Key(tecla));
     }
-    std::unique_ptr<TDM1> dm;
 };
 
 TEST_F(ManutencaoProcessosTelaTest, AbreNosPendentesDoOperadorEFiltraPorStatus)

@@ -2,16 +2,12 @@
 // four totals over entries before, inside and after the period, for every employee and for one;
 // the record's defaults, its half-hour steps, its checks in order (a negative or oversized value
 // refused before the post) and the operator saved with the entry.
-#include "TelaBaseTeste.h"
+#include "BancoHorasTeste.h"
+#include "ModuloTelaTeste.h"
 #include "core/UDataSet.h"
 #include "core/ui/DBRadioGroupEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
-#include "database/UDefGrupoEmpresa.h"
-#include "database/UDefGrupoFinanceiro.h"
-#include "database/UDefGrupoPessoas.h"
-#include "database/UDefGrupoSistema.h"
-#include "ModeloTeste.h"
 #include "relations/ui/UfchBancoHoras.h"
 #include "relations/ui/UlstBancoHoras.h"
 #include "shell/UVariaveisGlobais.h"
@@ -26,45 +22,29 @@
 
 namespace {
 
-class BancoHorasTelaTest : public TelaBaseTeste
+class BancoHorasTelaTest : public ModuloTelaTeste
 {
 protected:
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_bancohoras_tela"); }
-    void prepare() override
-    {
-        CriarModeloTeste(Schema(), [](TDB &db) {
-            DefConfiguracoes(db);
-            DefAcessoOperadores(db);
-            DefCidades(db);
-            DefPessoas(db);
-            DefPessoasKelmora(db);
-            DefBancoHoras(db);
-        });
-    }
+    void prepare() override { BancoHorasTeste::CriarModeloFuncionarios(Schema()); }
     void SetUp() override
     {
-        TelaBaseTeste::SetUp();
+        ModuloTelaTeste::SetUp();
         if (!TestDb::Available()) {
             return;
         }
-        dm = std::make_unique<TDM1>();
-        dm->TimerReconect->stop();
-        ConfigureTestConexao(*dm->ZConnection, Schema());
-        dm->ZConnection->Connect();
-        for (const char *sql :
-             {"SET FOREIGN_KEY_CHECKS = 0", "DELETE FROM banco_horas", "DELETE FROM pessoas", "DELETE FROM acesso_operadores",
-              "INSERT INTO acesso_operadores (idOperador, nomeExibicao) VALUES (1, 'ADMIN'), (2, 'MARIA')",
-              "INSERT INTO pessoas (idPessoa, razaoSocial, tipo, tpFuncionario) VALUES "
-              "(30, 'ANA PEREIRA', 'F', 'S'), (31, 'BRUNO COSTA', 'F', 'S'), (32, 'CLIENTE', 'F', 'N')",
-              "INSERT INTO banco_horas (idBancoHora, idFuncionario, dtLancamento, tipo, horas, historico, idOperador) VALUES "
-              "(1, 30, '2026-02-20', 'C', 4.0, 'ANTES', 1), (2, 30, '2026-02-25', 'D', 2.5, 'ANTES', 1), "
-              "(3, 30, '2026-03-01', 'C', 3.5, 'PRIMEIRO DIA', 1), (4, 31, '2026-03-10', 'D', 1.0, 'OUTRO', 1), "
-              "(5, 30, '2026-03-31', 'D', 0.5, 'ULTIMO DIA', 1), (6, 30, '2026-04-01', 'C', 9.0, 'DEPOIS', 1)",
-              "SET FOREIGN_KEY_CHECKS = 1"}) {
-            QSqlQuery q(dm->ZConnection->Db());
-            EXPECT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << q.lastError().text().toStdString();
-        }
-        dm->ZConnection->Commit();
+        AbrirModulo(Schema(),
+                    {"SET FOREIGN_KEY_CHECKS = 0", "DELETE FROM banco_horas", "DELETE FROM pessoas",
+                     "DELETE FROM acesso_operadores",
+                     "INSERT INTO acesso_operadores (idOperador, nomeExibicao) VALUES (1, 'ADMIN'), (2, 'MARIA')",
+                     "INSERT INTO pessoas (idPessoa, razaoSocial, tipo, tpFuncionario) VALUES "
+                     "(30, 'ANA PEREIRA', 'F', 'S'), (31, 'BRUNO COSTA', 'F', 'S'), (32, 'CLIENTE', 'F', 'N')",
+                     "INSERT INTO banco_horas (idBancoHora, idFuncionario, dtLancamento, tipo, horas, historico, "
+                     "idOperador) VALUES "
+                     "(1, 30, '2026-02-20', 'C', 4.0, 'ANTES', 1), (2, 30, '2026-02-25', 'D', 2.5, 'ANTES', 1), "
+                     "(3, 30, '2026-03-01', 'C', 3.5, 'PRIMEIRO DIA', 1), (4, 31, '2026-03-10', 'D', 1.0, 'OUTRO', 1), "
+                     "(5, 30, '2026-03-31', 'D', 0.5, 'ULTIMO DIA', 1), (6, 30, '2026-04-01', 'C', 9.0, 'DEPOIS', 1)",
+                     "SET FOREIGN_KEY_CHECKS = 1"});
         IdOperadorLogado = QStringLiteral("2");
         const auto buscar = [this](TlstAuxiliar &d) {
             d.edtConsulta->setText(busca);
@@ -79,8 +59,7 @@ protected:
         TlstBancoHoras::ExecutarBusca = nullptr;
         TfchBancoHoras::ExecutarBusca = nullptr;
         IdOperadorLogado.clear();
-        TelaBaseTeste::TearDown();
-        dm.reset();
+        ModuloTelaTeste::TearDown();
     }
     TlstBancoHoras *AbrirMarco()
     {
@@ -104,7 +83,6 @@ protected:
         }
         return r;
     }
-    std::unique_ptr<TDM1> dm;
     QString busca;
 };
 

@@ -2,16 +2,12 @@
 // one employee's slip and every employee's slips in one preview read back from the PDF (the
 // month's last day in, the next month's first day and a remainder instalment out), and the
 // warning when there is no employee.
-#include "TelaBaseTeste.h"
+#include "BancoHorasTeste.h"
+#include "ModuloTelaTeste.h"
 #include "core/UDataSet.h"
 #include "core/ui/UReportPreview.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
-#include "database/UDefGrupoEmpresa.h"
-#include "database/UDefGrupoFinanceiro.h"
-#include "database/UDefGrupoPessoas.h"
-#include "database/UDefGrupoSistema.h"
-#include "ModeloTeste.h"
 #include "relations/ui/UrptContraCheque.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -24,33 +20,17 @@
 
 namespace {
 
-class ContraChequeTelaTest : public TelaBaseTeste
+class ContraChequeTelaTest : public ModuloTelaTeste
 {
 protected:
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_contracheque_tela"); }
-    void prepare() override
-    {
-        CriarModeloTeste(Schema(), [](TDB &db) {
-            DefConfiguracoes(db);
-            DefAcessoOperadores(db);
-            DefCidades(db);
-            DefPessoas(db);
-            DefPessoasKelmora(db);
-            DefTipoPg(db);
-            DefContasCaixa(db);
-            DefContas(db);
-        });
-    }
+    void prepare() override { BancoHorasTeste::CriarModeloFuncionarios(Schema()); }
     void SetUp() override
     {
-        TelaBaseTeste::SetUp();
+        ModuloTelaTeste::SetUp();
         if (!TestDb::Available()) {
             return;
         }
-        dm = std::make_unique<TDM1>();
-        dm->TimerReconect->stop();
-        ConfigureTestConexao(*dm->ZConnection, Schema());
-        dm->ZConnection->Connect();
         const QDate hoje = QDate::currentDate();
         const QString ultimo = QDate(hoje.year(), hoje.month(), hoje.daysInMonth()).toString(Qt::ISODate);
         const QString primeiro = QDate(hoje.year(), hoje.month(), 1).toString(Qt::ISODate);
@@ -70,11 +50,7 @@ protected:
                            "('BO', '2.01', 1, 'C', 'A', 30, '%1', '%2', 'RECEBER DA ANA', 50)")
                 .arg(primeiro, ultimo, seguinte),
             QStringLiteral("SET @exec_trigger = NULL"), QStringLiteral("SET FOREIGN_KEY_CHECKS = 1")};
-        for (const QString &sql : sqls) {
-            QSqlQuery q(dm->ZConnection->Db());
-            EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
-        }
-        dm->ZConnection->Commit();
+        AbrirModulo(Schema(), sqls);
         Empresa.RazaoSocial = QStringLiteral("PET SHOP TESTE LTDA");
         Empresa.CNPJ = QStringLiteral("11222333000181");
         Empresa.Logradouro = QStringLiteral("RUA DAS FLORES");
@@ -97,8 +73,7 @@ protected:
         SetReportPreviewHook(nullptr);
         TrptContraCheque::ExecutarBusca = nullptr;
         Empresa = TEmpresa();
-        TelaBaseTeste::TearDown();
-        dm.reset();
+        ModuloTelaTeste::TearDown();
     }
     static QString TextoPdf(const QString &arquivo)
     {
@@ -107,7 +82,6 @@ protected:
         EXPECT_TRUE(p.waitForFinished(30000));
         return QString::fromUtf8(p.readAllStandardOutput());
     }
-    std::unique_ptr<TDM1> dm;
     QString busca;
     QTemporaryDir pasta;
     QStringList pdfs;

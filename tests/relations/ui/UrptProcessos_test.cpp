@@ -3,8 +3,8 @@
 // open-items option that still counts the concluded ones; the owner total counting what the
 // filters left out; a page per owner when asked; and the history entries per owner of a
 // period, the last day counted whole.
+#include "ModuloTelaTeste.h"
 #include "ProcessoInternoTeste.h"
-#include "TelaBaseTeste.h"
 #include "core/UDataSet.h"
 #include "core/ui/UReportPreview.h"
 #include "core/ui/UlstAuxiliar.h"
@@ -24,35 +24,27 @@
 
 namespace {
 
-class RelatorioProcessosTest : public TelaBaseTeste
+class RelatorioProcessosTest : public ModuloTelaTeste
 {
 protected:
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_rptproc"); }
     void prepare() override { CriarModeloProcessos(Schema()); }
     void SetUp() override
     {
-        TelaBaseTeste::SetUp();
+        ModuloTelaTeste::SetUp();
         if (!TestDb::Available()) {
             return;
         }
-        dm = std::make_unique<TDM1>();
-        dm->TimerReconect->stop();
-        ConfigureTestConexao(*dm->ZConnection, Schema());
-        dm->ZConnection->Connect();
-        for (const char *sql : {
-                 "SET FOREIGN_KEY_CHECKS = 0", "DELETE FROM arquivos", "DELETE FROM processos_historico",
-                 "DELETE FROM processos_itens", "DELETE FROM processos", "DELETE FROM setores_por_operador",
-                 "DELETE FROM setores", "DELETE FROM acesso_operadores", "DELETE FROM pessoas",
-                 "SET FOREIGN_KEY_CHECKS = 1",
-                 "INSERT INTO acesso_operadores (idOperador, login, nomeExibicao, tipo, status) VALUES "
-                 "(1, 'ana', 'Ana', 'U', 0), (2, 'bruno', 'Bruno', 'U', 0)",
-                 "INSERT INTO setores (idSetor, nome) VALUES (10, 'ATENDIMENTO'), (20, 'CLINICA')",
-                 "INSERT INTO setores_por_operador (idOperador, idSetor, processos) VALUES (1, 10, 1), (2, 20, 1)",
-                 "INSERT INTO pessoas (idPessoa, razaoSocial, tpCliente) VALUES (50, 'CLIENTE UM', 'S')",
-             }) {
-            Exec(QString::fromUtf8(sql));
-        }
-        dm->ZConnection->Commit();
+        AbrirModulo(Schema(),
+                    {"SET FOREIGN_KEY_CHECKS = 0", "DELETE FROM arquivos", "DELETE FROM processos_historico",
+                     "DELETE FROM processos_itens", "DELETE FROM processos", "DELETE FROM setores_por_operador",
+                     "DELETE FROM setores", "DELETE FROM acesso_operadores", "DELETE FROM pessoas",
+                     "SET FOREIGN_KEY_CHECKS = 1",
+                     "INSERT INTO acesso_operadores (idOperador, login, nomeExibicao, tipo, status) VALUES "
+                     "(1, 'ana', 'Ana', 'U', 0), (2, 'bruno', 'Bruno', 'U', 0)",
+                     "INSERT INTO setores (idSetor, nome) VALUES (10, 'ATENDIMENTO'), (20, 'CLINICA')",
+                     "INSERT INTO setores_por_operador (idOperador, idSetor, processos) VALUES (1, 10, 1), (2, 20, 1)",
+                     "INSERT INTO pessoas (idPessoa, razaoSocial, tpCliente) VALUES (50, 'CLIENTE UM', 'S')"});
         SetReportPreviewHook([this](TReport &r, QWidget *, bool) {
             pdfs << pasta.filePath(QStringLiteral("processos%1.pdf").arg(pdfs.size()));
             r.ExportPDF(pdfs.last());
@@ -62,13 +54,7 @@ protected:
     {
         SetReportPreviewHook(nullptr);
         TrptProcessos::ExecutarBusca = nullptr;
-        TelaBaseTeste::TearDown();
-        dm.reset();
-    }
-    void Exec(const QString &sql)
-    {
-        QSqlQuery q(dm->ZConnection->Db());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        ModuloTelaTeste::TearDown();
     }
     // A process of `dono` for customer 50 opened `diasAtras` days ago; items (praso, concluded).
     qint64 Processo(qint64 dono, int diasAtras, const QList<std::pair<int, bool>> &itens)
@@ -122,7 +108,6 @@ protected:
     }
     QTemporaryDir pasta;
     QStringList pdfs;
-    std::unique_ptr<TDM1> dm;
 };
 
 TEST(RelatorioProcessosValores, DiasCodigoEStatus)

@@ -3,13 +3,10 @@
 // for a second field), the letter-template list and record (tipo 0, upper case), and the
 // contract editor making its template when there is none and staying in editing with the text
 // typed when its save fails.
-#include "TelaBaseTeste.h"
+#include "MalaDiretaTelaTeste.h"
 #include "core/UDataSet.h"
 #include "core/ui/DBEditEx.h"
 #include "database/UDM1.h"
-#include "database/UDefGrupoProcessos.h"
-#include "database/UDefGrupoSistema.h"
-#include "ModeloTeste.h"
 #include "sales/UMalaDireta.h"
 #include "sales/ui/UEditorMalaDireta.h"
 #include "sales/ui/UMontaMalaDireta.h"
@@ -24,44 +21,27 @@
 
 namespace {
 
-class MontaMalaDiretaTest : public TelaBaseTeste
+class MontaMalaDiretaTest : public MalaDiretaTelaTeste
 {
 protected:
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_montamaladireta"); }
-    void prepare() override
-    {
-        CriarModeloTeste(Schema(), [](TDB &db) {
-            DefConfiguracoes(db);
-            DefAcessoOperadores(db);
-            DefMalaDireta(db);
-        });
-    }
+    void prepare() override { CriarModeloMalaDireta(Schema(), false); }
     void SetUp() override
     {
-        TelaBaseTeste::SetUp();
+        MalaDiretaTelaTeste::SetUp();
         if (!TestDb::Available()) {
             return;
         }
-        dm = std::make_unique<TDM1>();
-        dm->TimerReconect->stop();
-        ConfigureTestConexao(*dm->ZConnection, Schema());
-        dm->ZConnection->Connect();
-        Exec(QStringLiteral("DROP TRIGGER IF EXISTS mala_direta_falha"));
-        Exec(QStringLiteral("DELETE FROM mala_direta"));
-        Exec(QStringLiteral("INSERT INTO mala_direta (idMalaDireta, tipo, descricao, texto) VALUES "
-                            "(1, 0, 'PROMOCAO', 'Ola'), (2, 0, 'COBRANCA', 'Pague')"));
-        dm->ZConnection->Commit();
+        AbrirModulo(Schema(), {"DROP TRIGGER IF EXISTS mala_direta_falha", "DELETE FROM mala_direta",
+                               "INSERT INTO mala_direta (idMalaDireta, tipo, descricao, texto) VALUES "
+                               "(1, 0, 'PROMOCAO', 'Ola'), (2, 0, 'COBRANCA', 'Pague')"});
     }
     void TearDown() override
     {
+        // The trigger goes after the screens, on the module's connection, before the module.
         TelaBaseTeste::TearDown();
         Exec(QStringLiteral("DROP TRIGGER IF EXISTS mala_direta_falha"));
         dm.reset();
-    }
-    void Exec(const QString &sql)
-    {
-        QSqlQuery q(dm->ZConnection->Db());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
     }
     // The caret left at a line and column of the text, and the text left.
     static void Deixar(TEditorMalaDireta *e, int linha, int coluna)
@@ -80,7 +60,6 @@ protected:
         QTest::mouseClick(e->lbCampos->viewport(), Qt::LeftButton, {}, p);
         QTest::mouseDClick(e->lbCampos->viewport(), Qt::LeftButton, {}, p);
     }
-    std::unique_ptr<TDM1> dm;
 };
 
 TEST_F(MontaMalaDiretaTest, AFieldGoesWhereTheCaretWasLeft)

@@ -2,16 +2,11 @@
 // type and person, the marks, the letters read back from the PDF (one per marked recipient, a
 // placeholder in lower case filled, a value holding a placeholder printed as it is, an unknown
 // name left as written, "1 por Página" one page each) and the messages when nothing can print.
-#include "TelaBaseTeste.h"
+#include "MalaDiretaTelaTeste.h"
 #include "core/UDataSet.h"
 #include "core/ui/UReportPreview.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
-#include "database/UDefGrupoEmpresa.h"
-#include "database/UDefGrupoPessoas.h"
-#include "database/UDefGrupoProcessos.h"
-#include "database/UDefGrupoSistema.h"
-#include "ModeloTeste.h"
 #include "sales/UMalaDireta.h"
 #include "sales/ui/UrptMalaDireta.h"
 #include "shell/UVariaveisGlobais.h"
@@ -27,47 +22,32 @@
 
 namespace {
 
-class MalaDiretaTelaTest : public TelaBaseTeste
+class MalaDiretaTelaTest : public MalaDiretaTelaTeste
 {
 protected:
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_maladireta_tela"); }
-    void prepare() override
-    {
-        CriarModeloTeste(Schema(), [](TDB &db) {
-            DefConfiguracoes(db);
-            DefAcessoOperadores(db);
-            DefCidades(db);
-            DefPessoas(db);
-            DefPessoasKelmora(db);
-            DefMalaDireta(db);
-        });
-    }
+    void prepare() override { CriarModeloMalaDireta(Schema(), true); }
     void SetUp() override
     {
-        TelaBaseTeste::SetUp();
+        MalaDiretaTelaTeste::SetUp();
         if (!TestDb::Available()) {
             return;
         }
-        dm = std::make_unique<TDM1>();
-        dm->TimerReconect->stop();
-        ConfigureTestConexao(*dm->ZConnection, Schema());
-        dm->ZConnection->Connect();
-        for (const char *sql :
-             {"SET FOREIGN_KEY_CHECKS = 0", "DELETE FROM mala_direta", "DELETE FROM pessoas", "DELETE FROM cidades",
-              "INSERT INTO cidades (codCidade, uf, cidade) VALUES ('3550308', 'SP', 'SAO PAULO'), "
-              "('3304557', 'RJ', 'RIO DE JANEIRO')",
-              "INSERT INTO pessoas (idPessoa, razaoSocial, tipo, status, tpCliente, codCidade, obs) VALUES "
-              "(40, 'ANA LIMA', 'F', 'A', 'S', '3550308', NULL), (41, 'BETO SOUZA', 'J', 'A', 'S', '3304557', '<<OBS>>'), "
-              "(42, 'CARLA DIAS', 'F', 'I', 'S', '3550308', NULL), (43, 'DANI', 'F', 'A', 'S', NULL, 'VIP'), "
-              "(44, 'FORNECEDOR', 'J', 'A', 'N', NULL, NULL)",
-              "INSERT INTO mala_direta (idMalaDireta, tipo, descricao, texto) VALUES "
-              "(1, 0, 'PROMOCAO', 'Prezado(a) <<razao_social>>,\\nCidade: <<Cidade>>/<<UF>> Obs: [<<OBS>>]\\n<<Desconhecido>> tchau'), "
-              "(2, 1, 'CONTRATO DE VENDAS', 'contrato <<Razao_Social>>')",
-              "SET FOREIGN_KEY_CHECKS = 1"}) {
-            QSqlQuery q(dm->ZConnection->Db());
-            EXPECT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << q.lastError().text().toStdString();
-        }
-        dm->ZConnection->Commit();
+        AbrirModulo(Schema(),
+                    {"SET FOREIGN_KEY_CHECKS = 0", "DELETE FROM mala_direta", "DELETE FROM pessoas",
+                     "DELETE FROM cidades",
+                     "INSERT INTO cidades (codCidade, uf, cidade) VALUES ('3550308', 'SP', 'SAO PAULO'), "
+                     "('3304557', 'RJ', 'RIO DE JANEIRO')",
+                     "INSERT INTO pessoas (idPessoa, razaoSocial, tipo, status, tpCliente, codCidade, obs) VALUES "
+                     "(40, 'ANA LIMA', 'F', 'A', 'S', '3550308', NULL), (41, 'BETO SOUZA', 'J', 'A', 'S', '3304557', "
+                     "'<<OBS>>'), "
+                     "(42, 'CARLA DIAS', 'F', 'I', 'S', '3550308', NULL), (43, 'DANI', 'F', 'A', 'S', NULL, 'VIP'), "
+                     "(44, 'FORNECEDOR', 'J', 'A', 'N', NULL, NULL)",
+                     "INSERT INTO mala_direta (idMalaDireta, tipo, descricao, texto) VALUES "
+                     "(1, 0, 'PROMOCAO', 'Prezado(a) <<razao_social>>,\\nCidade: <<Cidade>>/<<UF>> Obs: "
+                     "[<<OBS>>]\\n<<Desconhecido>> tchau'), "
+                     "(2, 1, 'CONTRATO DE VENDAS', 'contrato <<Razao_Social>>')",
+                     "SET FOREIGN_KEY_CHECKS = 1"});
         Empresa.RazaoSocial = QStringLiteral("PET SHOP TESTE LTDA");
         TrptMalaDireta::ExecutarBusca = [this](TlstAuxiliar &d) {
             d.edtConsulta->setText(busca);
@@ -84,8 +64,7 @@ protected:
         SetReportPreviewHook(nullptr);
         TrptMalaDireta::ExecutarBusca = nullptr;
         Empresa = TEmpresa();
-        TelaBaseTeste::TearDown();
-        dm.reset();
+        MalaDiretaTelaTeste::TearDown();
     }
     static QStringList Nomes(TrptMalaDireta *t)
     {
@@ -118,7 +97,6 @@ protected:
         }
         return paginas;
     }
-    std::unique_ptr<TDM1> dm;
     QString busca;
     QTemporaryDir pasta;
     QStringList pdfs;
