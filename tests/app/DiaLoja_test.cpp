@@ -10,7 +10,9 @@
 // the blind count, the closing withdrawal and the session report; the receipts a tenth of the
 // cash customers ask for go to each register's network printer (a listener on 127.0.0.1); six in ten plain cash sales
 // get an NFC-e from the system's own transmitter, sent to the scripted authority on 127.0.0.1 over HTTPS, register 1
-// alone meeting a dropped answer, no answer then a 217 (the note sent again later) and a denial. Then the day is
+// alone meeting a dropped answer, no answer then a 217 (the note sent again later) and a denial; with
+// KELMORA_DIA_CFE=1 the other three in ten get a CF-e from each register's SAT over the stand-in
+// maker's library, one call unanswered and the coupon found by its session at the next close. Then the day is
 // reconciled from the database, the card library's record and the reports alone against figures this test works out
 // from the same seed: stock per product (table and movements), each register's cash, the count's differences, the
 // receivables, the customer's credit, each card confirmed once, each NFC-e authorised once with its key on its sale's
@@ -30,10 +32,12 @@
 #include "core/UUnidadeTrabalho.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
+#include "devices/CuponsTeste.h"
 #include "devices/DispositivosFalsos.h"
 #include "devices/UControleCaixa.h"
 #include "devices/UMiniImpressora.h"
 #include "devices/USangria.h"
+#include "devices/USatACBr.h"
 #include "devices/UTEF.h"
 #include "devices/UTEFFactory.h"
 #include "fiscal/NotaTeste.h"
@@ -111,6 +115,13 @@ struct DiaLoja_Operador
 const DiaLoja_Operador DiaLoja_Operadores[] = {{"MARIA SOUZA", "maria", "Maria#Caixa1"},
                                                {"JOAO PEREIRA", "joao", "Joao#Caixa2"}};
 
+// The CF-e share runs with KELMORA_DIA_CFE=1: the movement's key column (44 characters) does not
+// take the SAT's key ("CFe" and 44 digits) yet, so every CF-e sale stays open with its coupon issued.
+bool DiaLoja_ComCFe()
+{
+    return qEnvironmentVariableIntValue("KELMORA_DIA_CFE") == 1;
+}
+
 // The stand-in card library as built beside the tests.
 QString DiaLoja_FakeDPOS()
 {
@@ -156,7 +167,8 @@ enum class DiaLoja_Tipo {
     Prazo,
     NFCeDerrubada,
     NFCe217,
-    NFCeDenegada
+    NFCeDenegada,
+    CFeSemResposta
 };
 
 struct DiaLoja_Venda
@@ -182,9 +194,16 @@ struct DiaLoja_Venda
     // Six in ten plain cash sales without a receipt ask for an NFC-e; so do the three troubled ones.
     bool NFCe() const
     {
-        return tipo >= DiaLoja_Tipo::NFCeDerrubada ||
-               (tipo == DiaLoja_Tipo::Dinheiro && numero % 10 < 7 && numero % 10 != 3);
+        return Problematica() || (tipo == DiaLoja_Tipo::Dinheiro && numero % 10 < 7 && numero % 10 != 3);
     }
+    // The other three in ten a CF-e from the register's SAT; so does the one whose first call
+    // goes unanswered (found by its session at the next close).
+    bool CFe() const
+    {
+        return DiaLoja_ComCFe() &&
+               (tipo == DiaLoja_Tipo::CFeSemResposta || (tipo == DiaLoja_Tipo::Dinheiro && numero % 10 >= 7));
+    }
+    bool Problematica() const { return tipo >= DiaLoja_Tipo::NFCeDerrubada && tipo <= DiaLoja_Tipo::NFCeDenegada; }
     bool Especial() const { return tipo == DiaLoja_Tipo::Interrompido || tipo >= DiaLoja_Tipo::NFCeDerrubada; }
     // What the drawer takes: the total less the credit used.
     Currency NaGaveta() const
@@ -205,7 +224,7 @@ QList<DiaLoja_Venda> DiaLoja_Dia()
     QRandomGenerator sorte(DiaLoja_Semente);
     QList<DiaLoja_Venda> dia;
     bool recusado = false;
-    for (int n = 0; n <= DiaLoja_Vendas + 4; ++n) {
+    for (int n = 0; n <= DiaLoja_Vendas + 5; ++n) {
         DiaLoja_Venda v;
         v.numero = n;
         const int sorteio = int(sorte.bounded(50));
@@ -288,6 +307,11 @@ public:
         const QString arquivos = QFileInfo(biblioteca).absolutePath();
         qputenv("KELMORA_FAKE_DPOS_CENARIO", QDir(arquivos).filePath(QStringLiteral("cenario.txt")).toUtf8());
         qputenv("KELMORA_FAKE_DPOS_REGISTRO", QDir(arquivos).filePath(QStringLiteral("registro.txt")).toUtf8());
+        const QString sat =
+            QFileInfo(ProcessosTeste::Variavel(QStringLiteral("KELMORA_DIA_SAT_%1").arg(numero).toUtf8().constData()))
+                .absolutePath();
+        qputenv("KELMORA_FAKE_SAT_CENARIO", QDir(sat).filePath(QStringLiteral("cenario.txt")).toUtf8());
+        qputenv("KELMORA_FAKE_SAT_REGISTRO", QDir(sat).filePath(QStringLiteral("registro.txt")).toUtf8());
         SetConfigFileName(QDir(pasta).filePath(QStringLiteral("ZUVO.cfg")));
         TConfigIni::GetInstance()->SetBaixaAutomatica(true);
         TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impNenhuma));
@@ -313,6 +337,8 @@ public:
         }
         TControleCaixa::Telas() = TTelasCaixa();
         TEmissorNFe::DeleteInstance();
+        sat.reset();
+        TSat::DeleteInstance();
         TEmissorACBrNFe::SetDormir({});
         TEmissorNFeFactory::RemoverEmissor(TTipoEmissorNFe::Proprio);
         tef.reset();
@@ -357,7 +383,34 @@ public:
         t->SetCaminhoCupom(pasta);
         t->SetBibliotecaDPOS(biblioteca);
         tef = TTEFFactory::GetTTEF(*dm->ZConnection);
-        return tef != nullptr;
+        // The register's SAT over the maker's library (the stand-in), its folders in the program folder.
+        const auto local = [this](const char *p) { return QDir(pasta).filePath(QLatin1String(p)); };
+        for (const char *p : {"xml/CF-e/Env", "xml/CF-e/Aut", "xml/CF-e/Canc", "in", "out", "log"}) {
+            QDir().mkpath(local(p));
+        }
+        TSat::DeleteInstance();
+        sat = TSatACBr::GetInstance();
+        TConfigSat c;
+        c.Modelo = smDinamico_cdecl;
+        c.NomeDLL = ProcessosTeste::Variavel(QStringLiteral("KELMORA_DIA_SAT_%1").arg(numero).toUtf8().constData());
+        c.ArqLog = local("log/sat.txt");
+        c.CodigoAtivacao = QStringLiteral("ativa-segredo-77");
+        c.Assinatura = QStringLiteral("ASSINATURA-SECRETA-SH");
+        c.ChaveAcessoValidador = QStringLiteral("chave-validador-99");
+        c.CnpjSH = QStringLiteral("16716114000172");
+        c.NumeroCaixa = caixa;
+        c.Emitente.CNPJ = QStringLiteral("14200166000166");
+        c.Emitente.IE = QStringLiteral("111111111111");
+        c.Emitente.RegTrib = rtSimplesNacional;
+        c.versaoDadosEnt = QStringLiteral("0.07");
+        c.EhUTF8 = true;
+        c.DirArquivoEnvio = local("xml/CF-e/Env/");
+        c.DirArquivoAut = local("xml/CF-e/Aut/");
+        c.DirArquivoCanc = local("xml/CF-e/Canc/");
+        c.DirInput = local("in");
+        c.DirOutput = local("out");
+        sat->SetConfigSat(&c);
+        return tef != nullptr && sat != nullptr;
     }
 
     void Manha()
@@ -497,6 +550,11 @@ public:
         e.Titulo = QStringLiteral("Venda");
         e.Tef = tef.get();
         e.ObterEmissor = [this] { return Emissor(); };
+        if (v.CFe()) {
+            CenarioSat(v, guardada > 0);
+            e.Sat = sat;
+            e.EquipamentoSAT = 1;
+        }
         // The window's reset for the next sale ends the card list (after every close).
         e.NovaVenda = [this] { EncerrarTransacoesPendentes(*tef); };
         if (v.tipo == DiaLoja_Tipo::Interrompido) {
@@ -512,9 +570,10 @@ public:
             mini->SetPorta(
                 ProcessosTeste::Variavel(QStringLiteral("KELMORA_DIA_IMPRESSORA_%1").arg(numero).toUtf8().constData()));
         }
-        const FechamentoVendaBalcao::TFimEmissao fim =
-            e.Emitir(v.NFCe() ? TTipoEmissaoDocumento::NFCe : TTipoEmissaoDocumento::dNaoFiscal, v.Recibo(),
-                     !controle.isEmpty());
+        const FechamentoVendaBalcao::TFimEmissao fim = e.Emitir(v.NFCe()  ? TTipoEmissaoDocumento::NFCe
+                                                                : v.CFe() ? TTipoEmissaoDocumento::CFe
+                                                                          : TTipoEmissaoDocumento::dNaoFiscal,
+                                                                v.Recibo(), !controle.isEmpty());
         mini->SetFabricante(int(TImpressoras::impNenhuma));
         EncerrarTransacoesPendentes(*tef);
         Dizer(QStringLiteral("venda=%1|%2|%3|%4|%5")
@@ -524,9 +583,48 @@ public:
                   .arg(DiaLoja_Texto(venda.GetTroco()))
                   .arg(venda.GetIdMovimentacao()));
         ultimaMovimentacao = venda.GetIdMovimentacao();
+        ultimaVenda = venda.GetDados()->IdVenda;
         // What the troubled notes show is told apart from the day's messages.
-        Mensagens(v.tipo >= DiaLoja_Tipo::NFCeDerrubada ? QStringLiteral("aviso") : QStringLiteral("mensagem"));
+        Mensagens(v.Especial() ? QStringLiteral("aviso") : QStringLiteral("mensagem"));
         return fim == FechamentoVendaBalcao::TFimEmissao::Concluida;
+    }
+
+    // The SAT's answer for the next coupon: issued, with a key and number of this sale's own; for
+    // the unanswered one no answer to the sale and the coupon found by its session later.
+    static QString DiaLoja_ChaveCFe(const DiaLoja_Venda &v)
+    {
+        const QString base =
+            QStringLiteral("3524061420016600016659900004019%1%2").arg(v.caixa).arg(v.numero, 5, 10, QLatin1Char('0')) +
+            QStringLiteral("456789");
+        // The check digit: modulo 11 with weights 2 to 9 from the right.
+        int soma = 0;
+        for (qsizetype i = base.size() - 1, peso = 2; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1) {
+            soma += (base[i].unicode() - '0') * peso;
+        }
+        const int dv = 11 - soma % 11;
+        return QStringLiteral("CFe") + base + QString::number(dv >= 10 ? 0 : dv);
+    }
+    void CenarioSat(const DiaLoja_Venda &v, bool consulta)
+    {
+        QString cupom = QString::fromUtf8(CuponsTeste::CupomAutorizado);
+        cupom.replace(QStringLiteral("CFe35240614200166000166599000040190001234567891"), DiaLoja_ChaveCFe(v));
+        cupom.replace(QStringLiteral("<nCFe>000123</nCFe>"),
+                      QStringLiteral("<nCFe>%1%2</nCFe>").arg(v.caixa).arg(v.numero, 5, 10, QLatin1Char('0')));
+        const QString b64 = QString::fromLatin1(cupom.toUtf8().toBase64());
+        QString linha;
+        if (consulta) {
+            linha =
+                QStringLiteral("ConsultarNumeroSessao={sessao}|06000|0000|Emitido com sucesso|||%1|20240603143015|%2|"
+                               "%3||")
+                    .arg(b64, DiaLoja_ChaveCFe(v), v.total.toFixed(2));
+        } else if (v.tipo != DiaLoja_Tipo::CFeSemResposta) {
+            linha =
+                QStringLiteral("EnviarDadosVenda={sessao}|06000|0000|Emitido com sucesso|||%1|20240603143015").arg(b64);
+        }
+        QFile f(qEnvironmentVariable("KELMORA_FAKE_SAT_CENARIO"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(linha.toUtf8() + '\n');
+        }
     }
 
     TEmissorNFe *Emissor() { return TEmissorNFeFactory::GetEmissorNFe(toNFCe, *dm->ZConnection, toEmissao); }
@@ -618,11 +716,13 @@ public:
     const QString biblioteca;
     int operador = 0;
     qint64 ultimaMovimentacao = 0;
+    qint64 ultimaVenda = 0;
     QDateTime agora;
     ScriptedPresenter *tela = nullptr;
     std::unique_ptr<TDM1> dm;
     std::unique_ptr<TUserControl> usuario;
     std::unique_ptr<ATEF> tef;
+    ISat sat;
     TControleCaixa *cc = nullptr;
 };
 
@@ -711,11 +811,16 @@ TEST(DiaLojaEstacao, DISABLED_Interrompida)
     REQUIRE_TEST_DB();
     DiaLoja_Filho(0, [](DiaLoja_Estacao &e, const QList<DiaLoja_Venda> &dia) {
         qint64 pendente = 0;
-        for (int n = DiaLoja_Vendas + 2; n < dia.size(); ++n) {
+        for (int n = DiaLoja_Vendas + 2; n <= DiaLoja_Vendas + 4; ++n) {
             e.Vender(dia[n]);
             pendente = dia[n].tipo == DiaLoja_Tipo::NFCe217 ? e.ultimaMovimentacao : pendente;
         }
         e.Reenviar(pendente);
+        // The CF-e whose call went unanswered: stopped, then closed again from its stored sale.
+        const DiaLoja_Venda &semResposta = dia[DiaLoja_Vendas + 5];
+        if (!e.Vender(semResposta) && semResposta.CFe()) {
+            e.Vender(semResposta, e.ultimaVenda);
+        }
         e.Vender(dia[DiaLoja_Vendas + 1]);
         ADD_FAILURE() << "the close went past the sale's commit";
     });
@@ -775,6 +880,9 @@ protected:
                  QStringLiteral("DELETE FROM aidfs WHERE especie = 'NFCe'"),
                  QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('NFCe', '1', 'NFCE', "
                                 "999999)"),
+                 QStringLiteral("DELETE FROM aidfs WHERE especie = 'CFe'"),
+                 QStringLiteral(
+                     "INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('CFe', '1', 'SAT', 999999)"),
                  QStringLiteral("DELETE FROM tipo_pg"),
                  QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1), "
                                 "('04', 'CARTAO DEBITO', 4), ('05', 'CREDIARIO', 5)"),
@@ -995,8 +1103,10 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     // Each workstation's program folder and card library, kept over its restart.
     std::vector<std::unique_ptr<QTemporaryDir>> pastas;
     std::vector<std::unique_ptr<BibliotecaTeste>> bibliotecas;
+    std::vector<std::unique_ptr<BibliotecaTeste>> sats;
     std::vector<std::unique_ptr<TImpressoraRede>> impressoras;
-    QList<QPair<QString, QString>> variaveis{{QStringLiteral("KELMORA_DIA_SCHEMA"), DiaLoja_Schema()}};
+    QList<QPair<QString, QString>> variaveis{{QStringLiteral("KELMORA_DIA_SCHEMA"), DiaLoja_Schema()},
+                                             {QStringLiteral("KELMORA_DIA_CFE"), DiaLoja_ComCFe() ? "1" : "0"}};
     for (int n = 0; n < 2; ++n) {
         pastas.push_back(
             std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() + QStringLiteral("/diaXXXXXX")));
@@ -1004,6 +1114,8 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
         ASSERT_TRUE(QFile::copy(QDir(home.path()).filePath(QStringLiteral("configuracoes.key")),
                                 QDir(pastas.back()->path()).filePath(QStringLiteral("configuracoes.key"))));
         bibliotecas.push_back(std::make_unique<BibliotecaTeste>(DiaLoja_FakeDPOS()));
+        sats.push_back(std::make_unique<BibliotecaTeste>(QStringLiteral(KELMORA_FAKE_SAT)));
+        variaveis << qMakePair(QStringLiteral("KELMORA_DIA_SAT_%1").arg(n), sats.back()->Caminho());
         impressoras.push_back(std::make_unique<TImpressoraRede>(QByteArray("\x10\x04\x01", 3), QByteArray("\x12", 1)));
         variaveis << qMakePair(QStringLiteral("KELMORA_DIA_IMPRESSORA_%1").arg(n), impressoras.back()->Endereco());
         variaveis << qMakePair(QStringLiteral("KELMORA_DIA_PASTA_%1").arg(n), pastas.back()->path())
@@ -1375,6 +1487,45 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                  QStringLiteral("|%1|").arg(porChave.value(negada.section(QLatin1Char('|'), 4, 4)).size()) +
                  DiaLoja_Texto(Dinheiro(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM livro_caixa WHERE "
                                                        "codContasCaixa = 'EST' AND tipo = 'D'"))));
+
+    // The CF-e: each sale that asked for one sent to its register's SAT once, the unanswered one
+    // found by its session, each coupon's key on its sale's movement.
+    if (DiaLoja_ComCFe()) {
+        QStringList pedidosCFe, chavesCFe;
+        for (const DiaLoja_Venda &v : dia) {
+            if (v.CFe()) {
+                pedidosCFe << vendaDe(v).value(1);
+                chavesCFe << DiaLoja_Estacao::DiaLoja_ChaveCFe(v);
+            }
+        }
+        qint64 envios = 0, consultas = 0;
+        QMap<QString, int> sessoes;
+        for (const auto &b : sats) {
+            for (const QString &l : b->Linhas(QStringLiteral("registro.txt"))) {
+                envios += l.startsWith(QLatin1String("EnviarDadosVenda|"));
+                consultas += l.startsWith(QLatin1String("ConsultarNumeroSessao|"));
+                if (l.startsWith(QLatin1String("EnviarDadosVenda|"))) {
+                    ++sessoes[QString::number(&b - &sats.front()) + l.section(QLatin1Char('|'), 1, 1)];
+                }
+            }
+        }
+        Conferir(QStringLiteral("CF-e: asked for|sent to the SAT|distinct sessions|asked by session"),
+                 QStringLiteral("%1|%1|%1|1").arg(pedidosCFe.size()),
+                 QStringLiteral("%1|%2|%3|%4").arg(pedidosCFe.size()).arg(envios).arg(sessoes.size()).arg(consultas));
+        QSqlQuery k(c.Db());
+        ASSERT_TRUE(k.exec(QStringLiteral("SELECT m.idVenda, m.chaveNFe, v.chaveCFe FROM movimentacao m JOIN vendas v "
+                                          "ON v.idVenda = m.idVenda WHERE m.tpNota = 'CFe' AND m.stMov = 'E'")));
+        qint64 semPedido = 0, chaveErrada = 0, achadas = 0;
+        while (k.next()) {
+            ++achadas;
+            const qsizetype i = pedidosCFe.indexOf(k.value(0).toString());
+            semPedido += i < 0;
+            chaveErrada += i < 0 || k.value(1).toString() != chavesCFe[i] || k.value(2).toString() != chavesCFe[i];
+        }
+        Conferir(QStringLiteral("CF-e: in effect|not asked for|key not the coupon's"),
+                 QStringLiteral("%1|0|0").arg(pedidosCFe.size()),
+                 QStringLiteral("%1|%2|%3").arg(achadas).arg(semPedido).arg(chaveErrada));
+    }
 
     // Stock per product: seeded minus sold, in the stock table and by the movements.
     qint64 tabelaDiverge = 0, movimentosDiverge = 0;
