@@ -16,9 +16,10 @@
 // reconciled from the database, the card library's record and the reports alone against figures this test works out
 // from the same seed: stock per product (table and movements), each register's cash, the count's differences, the
 // receivables, the customer's credit, each card confirmed once, each NFC-e authorised once with its key on its sale's
-// movement and its message valid against the official schema, no sale with two documents, and the cash book's balance
-// of each register and of the safe. The table of what was expected and what was found is printed at the end. The sales
-// carry the real clock's date (they have no clock seam), so a run must not cross midnight.
+// movement and its message valid against the official schema, no sale with two documents, the month's SPED EFD (block
+// C's NFC-e the day's, block 9's counts the file's), and the cash book's balance of each register and of the safe. The
+// table of what was expected and what was found is printed at the end. The sales carry the real clock's date (they have
+// no clock seam), so a run must not cross midnight.
 #include "BibliotecaTeste.h"
 #include "ConexaoTeste.h"
 #include "ProcessosTeste.h"
@@ -57,6 +58,9 @@
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 #include "stock/UMovimentoEstoque.h"
+#include "taxfiles/EFDTeste.h"
+#include "taxfiles/UEFD.h"
+#include "taxfiles/VerificarEFD.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -1547,5 +1551,63 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     Conferir(QStringLiteral("stock rows"), qint64(DiaLoja_Produtos), produtos);
     Conferir(QStringLiteral("stock: products off in the stock table"), qint64(0), tabelaDiverge);
     Conferir(QStringLiteral("stock: products off by their movements"), qint64(0), movimentosDiverge);
+    // The month's SPED EFD written from the day: block C's NFC-e are the day's, and the counts of
+    // block 9 and of each block's closing register are the file's own.
+    {
+        Empresa = EFDTeste::EmpresaTeste();
+        UEFD::TEFD efd(&c);
+        efd.DataInicio = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        efd.DataFim = efd.DataInicio.addMonths(1).addDays(-1);
+        efd.GravarDadosLMC = false; // no fuel in a pet shop
+        EFDTeste::TProgressoGravado progresso;
+        efd.SetProgresso(&progresso);
+        const QString arquivo = QDir(home.path()).filePath(QStringLiteral("EFD.txt"));
+        const QString gravado = efd.Salvar(arquivo);
+        QFile f(arquivo);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        Conferir(QStringLiteral("SPED: written without errors|layout checker's findings"), QStringLiteral("1|0"),
+                 QStringLiteral("%1|%2")
+                     .arg(int(gravado == arquivo && efd.GeradoSemErros()))
+                     .arg(VerificarEFD::Verificar(bytes).size()));
+        QStringList linhas = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QMap<QString, qint64> porRegistro, porBloco;
+        QStringList chavesC100;
+        qint64 declarados = 0, contagensErradas = 0, blocosErrados = 0, total = -1;
+        for (const QString &l : linhas) {
+            const QStringList campos = l.split(QLatin1Char('|'));
+            ++porRegistro[campos.value(1)];
+            ++porBloco[campos.value(1).left(1)];
+            // C100: the note's model (5th field), its situation (6th) and its key (9th).
+            if (campos.value(1) == QLatin1String("C100") && campos.value(5) == QLatin1String("65") &&
+                campos.value(6) == QLatin1String("00")) {
+                chavesC100 << campos.value(9);
+            }
+        }
+        for (const QString &l : linhas) {
+            const QStringList campos = l.split(QLatin1Char('|'));
+            if (campos.value(1) == QLatin1String("9900")) {
+                ++declarados;
+                contagensErradas += campos.value(3).toLongLong() != porRegistro.value(campos.value(2));
+            } else if (campos.value(1).endsWith(QLatin1String("990")) && campos.value(1).size() == 4) {
+                blocosErrados += campos.value(2).toLongLong() != porBloco.value(campos.value(1).left(1));
+            } else if (campos.value(1) == QLatin1String("9999")) {
+                total = campos.value(2).toLongLong();
+            }
+        }
+        QSqlQuery k(c.Db());
+        ASSERT_TRUE(k.exec(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE tpNota = 'NFCe' AND stMov = 'E' "
+                                          "ORDER BY chaveNFe")));
+        QStringList chavesDia;
+        while (k.next()) {
+            chavesDia << k.value(0).toString();
+        }
+        chavesC100.sort();
+        Conferir(QStringLiteral("SPED block C: NFC-e in effect (C100 mod 65 sit 00)|keys the day's"),
+                 QStringLiteral("%1|1").arg(chavesDia.size()),
+                 QStringLiteral("%1|%2").arg(chavesC100.size()).arg(int(chavesC100 == chavesDia)));
+        Conferir(QStringLiteral("SPED 9900: registers declared|counts off|x990 counts off|9999 = lines"),
+                 QStringLiteral("%1|0|0|%2").arg(porRegistro.size()).arg(linhas.size()),
+                 QStringLiteral("%1|%2|%3|%4").arg(declarados).arg(contagensErradas).arg(blocosErrados).arg(total));
+    }
     Imprimir(double(relogio.elapsed()) / 1000.0);
 }
