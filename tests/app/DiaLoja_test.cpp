@@ -10,8 +10,8 @@
 // the blind count, the closing withdrawal and the session report; the receipts a tenth of the
 // cash customers ask for go to each register's network printer (a listener on 127.0.0.1); six in ten plain cash sales
 // get an NFC-e from the system's own transmitter, sent to the scripted authority on 127.0.0.1 over HTTPS, register 1
-// alone meeting a dropped answer, no answer then a 217 (the note sent again later) and a denial; with
-// KELMORA_DIA_CFE=1 the other three in ten get a CF-e from each register's SAT over the stand-in
+// alone meeting a dropped answer, no answer then a 217 (the note sent again later) and a denial; the
+// other three in ten get a CF-e from each register's SAT over the stand-in
 // maker's library, one call unanswered and the coupon found by its session at the next close. Then the day is
 // reconciled from the database, the card library's record and the reports alone against figures this test works out
 // from the same seed: stock per product (table and movements), each register's cash, the count's differences, the
@@ -119,11 +119,10 @@ struct DiaLoja_Operador
 const DiaLoja_Operador DiaLoja_Operadores[] = {{"MARIA SOUZA", "maria", "Maria#Caixa1"},
                                                {"JOAO PEREIRA", "joao", "Joao#Caixa2"}};
 
-// The CF-e share runs with KELMORA_DIA_CFE=1: the movement's key column (44 characters) does not
-// take the SAT's key ("CFe" and 44 digits) yet, so every CF-e sale stays open with its coupon issued.
+// The CF-e share runs unless KELMORA_DIA_CFE=0 leaves the day to NFC-e and receipts alone.
 bool DiaLoja_ComCFe()
 {
-    return qEnvironmentVariableIntValue("KELMORA_DIA_CFE") == 1;
+    return !qEnvironmentVariableIsSet("KELMORA_DIA_CFE") || qEnvironmentVariableIntValue("KELMORA_DIA_CFE") != 0;
 }
 
 // The stand-in card library as built beside the tests.
