@@ -30,7 +30,7 @@ void DefMovimentacao(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "movimentacao",
-        .Versao = 13,
+        .Versao = 14,
         .Campos = {
             // name, type, size, decimals, null, sign, default, key, comment
             {"idMovimentacao",     tpBigInt,   0,    0, AutoInc, Unsigned, "",     PK},
@@ -90,7 +90,7 @@ void DefMovimentacao(TDB &db)
             {"serie",              tpString,   5,    0, Nulo},
             {"aidf",               tpString,   25,   0, Nulo},
             {"docProprio",         tpString,   1,    0, Nulo,    Signed,   "S",    NoKey, "Documento proprio: S-Sim / N-Nao"},
-            {"chaveNFe",           tpString,   44,   0, Nulo},
+            {"chaveNFe",           tpString,   47,   0, Nulo},
             {"motivoCancelamento", tpString,   50,   0, Nulo},
             {"IdTransportador",    tpInteger,  0,    0, Nulo},
             {"modFrete",           tpSmallInt, 0,    0, Nulo,    Signed,   "0",    NoKey, "Por conta do: 0-emitente; 1-destinatario"},
@@ -151,5 +151,7 @@ void DefMovimentacao(TDB &db)
     t.AddExtra(UDefMovimentacao_Tamanho("aidf", "10", "25"));
     t.AddExtra(UDefMovimentacao_Tamanho("complemento", "15", "100"));
     t.AddExtra(UDefMovimentacao_Tamanho("tpNota", "3", "4"));
+    // A CF-e's key is stored with its "CFe" prefix (47 characters), as the sale keeps it.
+    t.AddExtra(UDefMovimentacao_Tamanho("chaveNFe", "44", "47"));
     db.AddTabela(std::move(t), 4, &sql);
 }

@@ -8,12 +8,18 @@
 // evening after a restart of both workstations (the stopped card confirmed then): one parked sale
 // closed from both workstations at the same moment, a stock count that finds two units missing,
 // the blind count, the closing withdrawal and the session report; the receipts a tenth of the
-// cash customers ask for go to each register's network printer (a listener on 127.0.0.1). Then the day is reconciled
-// from the database, the card library's record and the reports alone against figures this test works out from the same
-// seed: stock per product (table and movements), each register's cash, the count's differences, the receivables, the
-// customer's credit, each card confirmed once, and the cash book's balance of each register and of the safe. The table
-// of what was expected and what was found is printed at the end. The sales carry the real clock's date (they have no
-// clock seam), so a run must not cross midnight.
+// cash customers ask for go to each register's network printer (a listener on 127.0.0.1); six in ten plain cash sales
+// get an NFC-e from the system's own transmitter, sent to the scripted authority on 127.0.0.1 over HTTPS, register 1
+// alone meeting a dropped answer, no answer then a 217 (the note sent again later) and a denial; the
+// other three in ten get a CF-e from each register's SAT over the stand-in
+// maker's library, one call unanswered and the coupon found by its session at the next close. Then the day is
+// reconciled from the database, the card library's record and the reports alone against figures this test works out
+// from the same seed: stock per product (table and movements), each register's cash, the count's differences, the
+// receivables, the customer's credit, each card confirmed once, each NFC-e authorised once with its key on its sale's
+// movement and its message valid against the official schema, no sale with two documents, the month's SPED EFD (block
+// C's NFC-e the day's, block 9's counts the file's), and the cash book's balance of each register and of the safe. The
+// table of what was expected and what was found is printed at the end. The sales carry the real clock's date (they have
+// no clock seam), so a run must not cross midnight.
 #include "BibliotecaTeste.h"
 #include "ConexaoTeste.h"
 #include "ProcessosTeste.h"
@@ -27,20 +33,34 @@
 #include "core/UUnidadeTrabalho.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
+#include "devices/CuponsTeste.h"
 #include "devices/DispositivosFalsos.h"
 #include "devices/UControleCaixa.h"
 #include "devices/UMiniImpressora.h"
 #include "devices/USangria.h"
+#include "devices/USatACBr.h"
 #include "devices/UTEF.h"
 #include "devices/UTEFFactory.h"
+#include "fiscal/NotaTeste.h"
+#include "fiscal/PkiTeste.h"
+#include "fiscal/SefazTeste.h"
+#include "fiscal/UEmissorACBrNFe.h"
+#include "fiscal/UEmissorNFeFactory.h"
+#include "fiscal/UXMLNFe.h"
+#include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uDtoVenda.h"
 #include "sales/CaixaBalcao.h"
+#include "sales/EmissaoNFCe.h"
 #include "sales/FechamentoVendaBalcao.h"
 #include "sales/LancamentoItem.h"
+#include "sales/PeerUniNFeTeste.h"
 #include "sales/uVenda.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 #include "stock/UMovimentoEstoque.h"
+#include "taxfiles/EFDTeste.h"
+#include "taxfiles/UEFD.h"
+#include "taxfiles/VerificarEFD.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -99,6 +119,12 @@ struct DiaLoja_Operador
 const DiaLoja_Operador DiaLoja_Operadores[] = {{"MARIA SOUZA", "maria", "Maria#Caixa1"},
                                                {"JOAO PEREIRA", "joao", "Joao#Caixa2"}};
 
+// The CF-e share runs unless KELMORA_DIA_CFE=0 leaves the day to NFC-e and receipts alone.
+bool DiaLoja_ComCFe()
+{
+    return !qEnvironmentVariableIsSet("KELMORA_DIA_CFE") || qEnvironmentVariableIntValue("KELMORA_DIA_CFE") != 0;
+}
+
 // The stand-in card library as built beside the tests.
 QString DiaLoja_FakeDPOS()
 {
@@ -129,8 +155,24 @@ struct DiaLoja_Item
 // How a sale goes: cash with change, a debit card, a card the network declines (then cash), a
 // card approved for a sale whose workstation stops right after the sale's commit, a sale parked
 // and closed later in cash, one parked sale that both workstations open and close at once, a
-// customer paying part from his credit balance (the rest in cash) and a customer buying on account.
-enum class DiaLoja_Tipo { Dinheiro, Cartao, Recusado, Interrompido, Estacionado, Disputado, Credito, Prazo };
+// customer paying part from his credit balance (the rest in cash) and a customer buying on account;
+// three cash sales of register 1 whose NFC-e meet the authority's troubles, sold on their own: the
+// answer dropped after the authorisation, no answer and a 217 to the query (sent again later), and
+// a denial (the sale cancelled).
+enum class DiaLoja_Tipo {
+    Dinheiro,
+    Cartao,
+    Recusado,
+    Interrompido,
+    Estacionado,
+    Disputado,
+    Credito,
+    Prazo,
+    NFCeDerrubada,
+    NFCe217,
+    NFCeDenegada,
+    CFeSemResposta
+};
 
 struct DiaLoja_Venda
 {
@@ -149,8 +191,23 @@ struct DiaLoja_Venda
     }
     bool EmDinheiro() const
     {
-        return tipo != DiaLoja_Tipo::Cartao && tipo != DiaLoja_Tipo::Interrompido && tipo != DiaLoja_Tipo::Prazo;
+        return tipo != DiaLoja_Tipo::Cartao && tipo != DiaLoja_Tipo::Interrompido && tipo != DiaLoja_Tipo::Prazo &&
+               tipo != DiaLoja_Tipo::NFCeDenegada;
     }
+    // Six in ten plain cash sales without a receipt ask for an NFC-e; so do the three troubled ones.
+    bool NFCe() const
+    {
+        return Problematica() || (tipo == DiaLoja_Tipo::Dinheiro && numero % 10 < 7 && numero % 10 != 3);
+    }
+    // The other three in ten a CF-e from the register's SAT; so does the one whose first call
+    // goes unanswered (found by its session at the next close).
+    bool CFe() const
+    {
+        return DiaLoja_ComCFe() &&
+               (tipo == DiaLoja_Tipo::CFeSemResposta || (tipo == DiaLoja_Tipo::Dinheiro && numero % 10 >= 7));
+    }
+    bool Problematica() const { return tipo >= DiaLoja_Tipo::NFCeDerrubada && tipo <= DiaLoja_Tipo::NFCeDenegada; }
+    bool Especial() const { return tipo == DiaLoja_Tipo::Interrompido || tipo >= DiaLoja_Tipo::NFCeDerrubada; }
     // What the drawer takes: the total less the credit used.
     Currency NaGaveta() const
     {
@@ -163,23 +220,24 @@ struct DiaLoja_Venda
 // The day's sales as the seed draws them: a register, one in ten paid by card, one to five
 // distinct products, one to three units of each, one in fifty parked first. Register 1's first
 // card is declined; register 1 parks one more sale that both workstations close in the evening,
-// and one more card sale of register 1 ends the day's selling: its workstation stops after its
-// commit.
+// and its last four end the day's selling: the three troubled NFC-e, then a card sale whose
+// workstation stops after its commit.
 QList<DiaLoja_Venda> DiaLoja_Dia()
 {
     QRandomGenerator sorte(DiaLoja_Semente);
     QList<DiaLoja_Venda> dia;
     bool recusado = false;
-    for (int n = 0; n <= DiaLoja_Vendas + 1; ++n) {
+    for (int n = 0; n <= DiaLoja_Vendas + 5; ++n) {
         DiaLoja_Venda v;
         v.numero = n;
         const int sorteio = int(sorte.bounded(50));
         v.caixa = n >= DiaLoja_Vendas ? 1 : 1 + int(sorte.bounded(2));
-        v.tipo = n == DiaLoja_Vendas  ? DiaLoja_Tipo::Disputado
-                 : n > DiaLoja_Vendas ? DiaLoja_Tipo::Interrompido
-                 : sorteio < 5        ? DiaLoja_Tipo::Cartao
-                 : sorteio == 5       ? DiaLoja_Tipo::Estacionado
-                                      : DiaLoja_Tipo::Dinheiro;
+        v.tipo = n == DiaLoja_Vendas       ? DiaLoja_Tipo::Disputado
+                 : n == DiaLoja_Vendas + 1 ? DiaLoja_Tipo::Interrompido
+                 : n > DiaLoja_Vendas      ? DiaLoja_Tipo(int(DiaLoja_Tipo::NFCeDerrubada) + n - DiaLoja_Vendas - 2)
+                 : sorteio < 5             ? DiaLoja_Tipo::Cartao
+                 : sorteio == 5            ? DiaLoja_Tipo::Estacionado
+                                           : DiaLoja_Tipo::Dinheiro;
         if (v.tipo == DiaLoja_Tipo::Cartao && v.caixa == 1 && !recusado) {
             v.tipo = DiaLoja_Tipo::Recusado;
             recusado = true;
@@ -252,6 +310,11 @@ public:
         const QString arquivos = QFileInfo(biblioteca).absolutePath();
         qputenv("KELMORA_FAKE_DPOS_CENARIO", QDir(arquivos).filePath(QStringLiteral("cenario.txt")).toUtf8());
         qputenv("KELMORA_FAKE_DPOS_REGISTRO", QDir(arquivos).filePath(QStringLiteral("registro.txt")).toUtf8());
+        const QString sat =
+            QFileInfo(ProcessosTeste::Variavel(QStringLiteral("KELMORA_DIA_SAT_%1").arg(numero).toUtf8().constData()))
+                .absolutePath();
+        qputenv("KELMORA_FAKE_SAT_CENARIO", QDir(sat).filePath(QStringLiteral("cenario.txt")).toUtf8());
+        qputenv("KELMORA_FAKE_SAT_REGISTRO", QDir(sat).filePath(QStringLiteral("registro.txt")).toUtf8());
         SetConfigFileName(QDir(pasta).filePath(QStringLiteral("ZUVO.cfg")));
         TConfigIni::GetInstance()->SetBaixaAutomatica(true);
         TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impNenhuma));
@@ -263,6 +326,12 @@ public:
         dm->CriaUpdateSQL();
         cc = TControleCaixa::GetInstance(dm->ZConnection);
         cc->Relogio = [this] { return agora; };
+        // The store's data the notes carry, and the system's own transmitter to the authority
+        // the parent serves (its addresses and certificates are in the settings).
+        PeerUniNFeTeste::PrepararEmpresa(pasta);
+        Empresa.CSC = QStringLiteral("CSC-DE-TESTE-0123456789");
+        TEmissorNFeFactory::RegistrarEmissor(TTipoEmissorNFe::Proprio, &TEmissorACBrNFe::GetInstance);
+        TEmissorACBrNFe::SetDormir([](int) {});
     }
     ~DiaLoja_Estacao()
     {
@@ -270,6 +339,11 @@ public:
             dm->ZConnection->Rollback();
         }
         TControleCaixa::Telas() = TTelasCaixa();
+        TEmissorNFe::DeleteInstance();
+        sat.reset();
+        TSat::DeleteInstance();
+        TEmissorACBrNFe::SetDormir({});
+        TEmissorNFeFactory::RemoverEmissor(TTipoEmissorNFe::Proprio);
         tef.reset();
         usuario.reset();
         TControleCaixa::DeleteInstance();
@@ -284,10 +358,10 @@ public:
         std::printf("dia:%s\n", o.toUtf8().constData());
         std::fflush(stdout);
     }
-    void Mensagens()
+    void Mensagens(const QString &rotulo = QStringLiteral("mensagem"))
     {
         for (const ShownMessage &m : tela->shown) {
-            Dizer(QStringLiteral("mensagem=") + QString(m.text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+            Dizer(rotulo + QLatin1Char('=') + QString(m.text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
         }
         tela->shown.clear();
     }
@@ -312,7 +386,34 @@ public:
         t->SetCaminhoCupom(pasta);
         t->SetBibliotecaDPOS(biblioteca);
         tef = TTEFFactory::GetTTEF(*dm->ZConnection);
-        return tef != nullptr;
+        // The register's SAT over the maker's library (the stand-in), its folders in the program folder.
+        const auto local = [this](const char *p) { return QDir(pasta).filePath(QLatin1String(p)); };
+        for (const char *p : {"xml/CF-e/Env", "xml/CF-e/Aut", "xml/CF-e/Canc", "in", "out", "log"}) {
+            QDir().mkpath(local(p));
+        }
+        TSat::DeleteInstance();
+        sat = TSatACBr::GetInstance();
+        TConfigSat c;
+        c.Modelo = smDinamico_cdecl;
+        c.NomeDLL = ProcessosTeste::Variavel(QStringLiteral("KELMORA_DIA_SAT_%1").arg(numero).toUtf8().constData());
+        c.ArqLog = local("log/sat.txt");
+        c.CodigoAtivacao = QStringLiteral("ativa-segredo-77");
+        c.Assinatura = QStringLiteral("ASSINATURA-SECRETA-SH");
+        c.ChaveAcessoValidador = QStringLiteral("chave-validador-99");
+        c.CnpjSH = QStringLiteral("16716114000172");
+        c.NumeroCaixa = caixa;
+        c.Emitente.CNPJ = QStringLiteral("14200166000166");
+        c.Emitente.IE = QStringLiteral("111111111111");
+        c.Emitente.RegTrib = rtSimplesNacional;
+        c.versaoDadosEnt = QStringLiteral("0.07");
+        c.EhUTF8 = true;
+        c.DirArquivoEnvio = local("xml/CF-e/Env/");
+        c.DirArquivoAut = local("xml/CF-e/Aut/");
+        c.DirArquivoCanc = local("xml/CF-e/Canc/");
+        c.DirInput = local("in");
+        c.DirOutput = local("out");
+        sat->SetConfigSat(&c);
+        return tef != nullptr && sat != nullptr;
     }
 
     void Manha()
@@ -451,6 +552,12 @@ public:
         FechamentoVendaBalcao::TEmissaoVendaBalcao e(venda, *dm->ZConnection);
         e.Titulo = QStringLiteral("Venda");
         e.Tef = tef.get();
+        e.ObterEmissor = [this] { return Emissor(); };
+        if (v.CFe()) {
+            CenarioSat(v, guardada > 0);
+            e.Sat = sat;
+            e.EquipamentoSAT = 1;
+        }
         // The window's reset for the next sale ends the card list (after every close).
         e.NovaVenda = [this] { EncerrarTransacoesPendentes(*tef); };
         if (v.tipo == DiaLoja_Tipo::Interrompido) {
@@ -466,17 +573,76 @@ public:
             mini->SetPorta(
                 ProcessosTeste::Variavel(QStringLiteral("KELMORA_DIA_IMPRESSORA_%1").arg(numero).toUtf8().constData()));
         }
-        const FechamentoVendaBalcao::TFimEmissao fim =
-            e.Emitir(TTipoEmissaoDocumento::dNaoFiscal, v.Recibo(), !controle.isEmpty());
+        const FechamentoVendaBalcao::TFimEmissao fim = e.Emitir(v.NFCe()  ? TTipoEmissaoDocumento::NFCe
+                                                                : v.CFe() ? TTipoEmissaoDocumento::CFe
+                                                                          : TTipoEmissaoDocumento::dNaoFiscal,
+                                                                v.Recibo(), !controle.isEmpty());
         mini->SetFabricante(int(TImpressoras::impNenhuma));
         EncerrarTransacoesPendentes(*tef);
-        Dizer(QStringLiteral("venda=%1|%2|%3|%4")
+        Dizer(QStringLiteral("venda=%1|%2|%3|%4|%5")
                   .arg(v.numero)
                   .arg(int(fim))
                   .arg(venda.GetDados()->IdVenda)
-                  .arg(DiaLoja_Texto(venda.GetTroco())));
-        Mensagens();
+                  .arg(DiaLoja_Texto(venda.GetTroco()))
+                  .arg(venda.GetIdMovimentacao()));
+        ultimaMovimentacao = venda.GetIdMovimentacao();
+        ultimaVenda = venda.GetDados()->IdVenda;
+        // What the troubled notes show is told apart from the day's messages.
+        Mensagens(v.Especial() ? QStringLiteral("aviso") : QStringLiteral("mensagem"));
         return fim == FechamentoVendaBalcao::TFimEmissao::Concluida;
+    }
+
+    // The SAT's answer for the next coupon: issued, with a key and number of this sale's own; for
+    // the unanswered one no answer to the sale and the coupon found by its session later.
+    static QString DiaLoja_ChaveCFe(const DiaLoja_Venda &v)
+    {
+        const QString base =
+            QStringLiteral("3524061420016600016659900004019%1%2").arg(v.caixa).arg(v.numero, 5, 10, QLatin1Char('0')) +
+            QStringLiteral("456789");
+        // The check digit: modulo 11 with weights 2 to 9 from the right.
+        int soma = 0;
+        for (qsizetype i = base.size() - 1, peso = 2; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1) {
+            soma += (base[i].unicode() - '0') * peso;
+        }
+        const int dv = 11 - soma % 11;
+        return QStringLiteral("CFe") + base + QString::number(dv >= 10 ? 0 : dv);
+    }
+    void CenarioSat(const DiaLoja_Venda &v, bool consulta)
+    {
+        QString cupom = QString::fromUtf8(CuponsTeste::CupomAutorizado);
+        cupom.replace(QStringLiteral("CFe35240614200166000166599000040190001234567891"), DiaLoja_ChaveCFe(v));
+        cupom.replace(QStringLiteral("<nCFe>000123</nCFe>"),
+                      QStringLiteral("<nCFe>%1%2</nCFe>").arg(v.caixa).arg(v.numero, 5, 10, QLatin1Char('0')));
+        const QString b64 = QString::fromLatin1(cupom.toUtf8().toBase64());
+        QString linha;
+        if (consulta) {
+            linha =
+                QStringLiteral("ConsultarNumeroSessao={sessao}|06000|0000|Emitido com sucesso|||%1|20240603143015|%2|"
+                               "%3||")
+                    .arg(b64, DiaLoja_ChaveCFe(v), v.total.toFixed(2));
+        } else if (v.tipo != DiaLoja_Tipo::CFeSemResposta) {
+            linha =
+                QStringLiteral("EnviarDadosVenda={sessao}|06000|0000|Emitido com sucesso|||%1|20240603143015").arg(b64);
+        }
+        QFile f(qEnvironmentVariable("KELMORA_FAKE_SAT_CENARIO"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(linha.toUtf8() + '\n');
+        }
+    }
+
+    TEmissorNFe *Emissor() { return TEmissorNFeFactory::GetEmissorNFe(toNFCe, *dm->ZConnection, toEmissao); }
+
+    // A pending note sent again and its movement put into effect, as the stock-exit screen does.
+    void Reenviar(qint64 idMovimentacao)
+    {
+        TUnidadeTrabalho u(*dm->ZConnection);
+        const EmissaoNFCe::TResultado r = EmissaoNFCe::Enviar(*Emissor(), *dm->ZConnection, idMovimentacao, [] {});
+        if (r.Envio == EmissaoNFCe::TEnvio::Autorizada) {
+            uBloMovimentacao::TMovimentacaoBlo(dm->ZConnection).Finalizar(idMovimentacao);
+        }
+        u.Confirmar();
+        Dizer(QStringLiteral("reenvio=%1|%2").arg(int(r.Envio)).arg(r.Mensagem));
+        Mensagens(QStringLiteral("aviso"));
     }
 
     // The afternoon withdrawal, as the withdrawal form's OK posts it.
@@ -552,11 +718,14 @@ public:
     const QString pasta;
     const QString biblioteca;
     int operador = 0;
+    qint64 ultimaMovimentacao = 0;
+    qint64 ultimaVenda = 0;
     QDateTime agora;
     ScriptedPresenter *tela = nullptr;
     std::unique_ptr<TDM1> dm;
     std::unique_ptr<TUserControl> usuario;
     std::unique_ptr<ATEF> tef;
+    ISat sat;
     TControleCaixa *cc = nullptr;
 };
 
@@ -617,7 +786,7 @@ TEST(DiaLojaEstacao, DISABLED_Dia)
         e.Manha();
         QList<QPair<DiaLoja_Venda, qint64>> paradas;
         for (const DiaLoja_Venda &v : dia) {
-            if (v.caixa != e.caixa || v.tipo == DiaLoja_Tipo::Interrompido) {
+            if (v.caixa != e.caixa || v.Especial()) {
                 continue;
             }
             if (v.tipo == DiaLoja_Tipo::Estacionado || v.tipo == DiaLoja_Tipo::Disputado) {
@@ -644,7 +813,18 @@ TEST(DiaLojaEstacao, DISABLED_Interrompida)
 {
     REQUIRE_TEST_DB();
     DiaLoja_Filho(0, [](DiaLoja_Estacao &e, const QList<DiaLoja_Venda> &dia) {
-        e.Vender(dia.last());
+        qint64 pendente = 0;
+        for (int n = DiaLoja_Vendas + 2; n <= DiaLoja_Vendas + 4; ++n) {
+            e.Vender(dia[n]);
+            pendente = dia[n].tipo == DiaLoja_Tipo::NFCe217 ? e.ultimaMovimentacao : pendente;
+        }
+        e.Reenviar(pendente);
+        // The CF-e whose call went unanswered: stopped, then closed again from its stored sale.
+        const DiaLoja_Venda &semResposta = dia[DiaLoja_Vendas + 5];
+        if (!e.Vender(semResposta) && semResposta.CFe()) {
+            e.Vender(semResposta, e.ultimaVenda);
+        }
+        e.Vender(dia[DiaLoja_Vendas + 1]);
         ADD_FAILURE() << "the close went past the sale's commit";
     });
 }
@@ -688,14 +868,24 @@ protected:
             FAIL() << e.message().toStdString();
         }
         for (const QString &sql : {
-                 QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, cstICMS, cstPIS, "
+                 QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, ncm, cstICMS, cstPIS, "
                                 "cstCOFINS, cstIPI, codCfop, pICMS, valVenda) SELECT seq, 1, CONCAT('PRODUTO ', "
-                                "seq), 'UN', '102', '49', '49', '99', '5102', 0, 5 + seq MOD 90 + (seq MOD 4) * 0.25 "
-                                "FROM seq_1_to_%1")
+                                "seq), 'UN', '23091000', '102', '49', '49', '99', '5102', 0, 5 + seq MOD 90 + "
+                                "(seq MOD 4) * 0.25 FROM seq_1_to_%1")
                      .arg(DiaLoja_Produtos),
                  QStringLiteral("UPDATE produtos_estoque SET estoque = %1").arg(DiaLoja_EstoqueInicial),
                  QStringLiteral("INSERT INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5102', NULL, "
                                 "'VENDA', 0)"),
+                 QStringLiteral("INSERT IGNORE INTO ncm (codNcm, descricao, pInternacional, pNacional, pEstadual, "
+                                "pMunicipal) VALUES ('23091000', 'RACAO', 20, 10, 5, 0)"),
+                 QStringLiteral("INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) "
+                                "VALUES (1, 'VENDA DE MERCADORIA', 'S', 'N', 'N')"),
+                 QStringLiteral("DELETE FROM aidfs WHERE especie = 'NFCe'"),
+                 QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('NFCe', '1', 'NFCE', "
+                                "999999)"),
+                 QStringLiteral("DELETE FROM aidfs WHERE especie = 'CFe'"),
+                 QStringLiteral(
+                     "INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('CFe', '1', 'SAT', 999999)"),
                  QStringLiteral("DELETE FROM tipo_pg"),
                  QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1), "
                                 "('04', 'CARTAO DEBITO', 4), ('05', 'CREDIARIO', 5)"),
@@ -725,6 +915,21 @@ protected:
         SetCfgBool(c, Cfg::InfoGeral_ControleDoCaixa, true);
         SetCfgBool(c, Cfg::InfoGeral_BatimentoDoCaixa, true);
         SetCfgBool(c, Cfg::NFCe_ativado, false);
+        // The NFC-e go to the scripted authority on 127.0.0.1 with the test's certificate.
+        sefaz = std::make_unique<SefazTeste::Sefaz>();
+        QFile enderecos(QDir(home.path()).filePath(QStringLiteral("EnderecosNFe.txt")));
+        ASSERT_TRUE(enderecos.open(QIODevice::WriteOnly));
+        enderecos.write(sefaz->TabelaEnderecos());
+        enderecos.close();
+        SetCfgText(c, Cfg::NFe_pastaSchemas, NotaTeste::PastaSchemas());
+        SetCfgCode(c, Cfg::NFCe_natOp, QStringLiteral("1"));
+        SetCfgInt(c, Cfg::NFe_EmissorNFe, 0);
+        SetCfgInt(c, Cfg::NFe_TipoCertificado, 0);
+        SetCfgText(c, Cfg::NFe_CaminhoCertificado, PkiTeste::Arquivo(QStringLiteral("a1.pfx")));
+        SetCfgText(c, Cfg::NFe_SenhaCertificado, PkiTeste::Senha());
+        SetCfgText(c, Cfg::NFe_ArquivoCA, PkiTeste::Arquivo(QStringLiteral("ca.pem")));
+        SetCfgText(c, Cfg::NFe_ArquivoEnderecos, enderecos.fileName());
+        SetCfgInt(c, Cfg::NFe_TimeOut, 800);
         c.Commit();
         // The two operators, with their passwords, as the user control keeps them.
         ScriptedPresenter::Install();
@@ -795,6 +1000,7 @@ protected:
     }
 
     QTemporaryDir home;
+    std::unique_ptr<SefazTeste::Sefaz> sefaz;
     TConexao c;
     QList<QStringList> tabela;
 };
@@ -806,6 +1012,7 @@ struct DiaLoja_Relato
     QMap<int, QString> cartoes;     // number -> control number, empty when declined
     QMap<int, qint64> estacionadas; // number -> key of the parked sale
     qint64 interrompida = 0;        // the key of the sale whose workstation stopped
+    QString reenvio;                // how the pending note's second send ended
     QStringList mensagens;
     QMap<QString, Currency> sistema;
     Currency sangria;
@@ -837,6 +1044,8 @@ void DiaLoja_Ler(const ProcessosTeste::Filho &f, DiaLoja_Relato &r)
         } else if (chave == QLatin1String("estacionada")) {
             r.estacionadas.insert(valor.section(QLatin1Char('|'), 0, 0).toInt(),
                                   valor.section(QLatin1Char('|'), 1).toLongLong());
+        } else if (chave == QLatin1String("reenvio")) {
+            r.reenvio = valor.section(QLatin1Char('|'), 0, 0);
         } else if (chave == QLatin1String("interrompida")) {
             r.interrompida = valor.toLongLong();
         } else if (chave == QLatin1String("mensagem")) {
@@ -897,12 +1106,19 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     // Each workstation's program folder and card library, kept over its restart.
     std::vector<std::unique_ptr<QTemporaryDir>> pastas;
     std::vector<std::unique_ptr<BibliotecaTeste>> bibliotecas;
+    std::vector<std::unique_ptr<BibliotecaTeste>> sats;
     std::vector<std::unique_ptr<TImpressoraRede>> impressoras;
-    QList<QPair<QString, QString>> variaveis{{QStringLiteral("KELMORA_DIA_SCHEMA"), DiaLoja_Schema()}};
+    QList<QPair<QString, QString>> variaveis{{QStringLiteral("KELMORA_DIA_SCHEMA"), DiaLoja_Schema()},
+                                             {QStringLiteral("KELMORA_DIA_CFE"), DiaLoja_ComCFe() ? "1" : "0"}};
     for (int n = 0; n < 2; ++n) {
         pastas.push_back(
             std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() + QStringLiteral("/diaXXXXXX")));
+        // The shop's workstations share the key that keeps the certificate's password.
+        ASSERT_TRUE(QFile::copy(QDir(home.path()).filePath(QStringLiteral("configuracoes.key")),
+                                QDir(pastas.back()->path()).filePath(QStringLiteral("configuracoes.key"))));
         bibliotecas.push_back(std::make_unique<BibliotecaTeste>(DiaLoja_FakeDPOS()));
+        sats.push_back(std::make_unique<BibliotecaTeste>(QStringLiteral(KELMORA_FAKE_SAT)));
+        variaveis << qMakePair(QStringLiteral("KELMORA_DIA_SAT_%1").arg(n), sats.back()->Caminho());
         impressoras.push_back(std::make_unique<TImpressoraRede>(QByteArray("\x10\x04\x01", 3), QByteArray("\x12", 1)));
         variaveis << qMakePair(QStringLiteral("KELMORA_DIA_IMPRESSORA_%1").arg(n), impressoras.back()->Endereco());
         variaveis << qMakePair(QStringLiteral("KELMORA_DIA_PASTA_%1").arg(n), pastas.back()->path())
@@ -918,6 +1134,9 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     for (int n = 0; n < 2; ++n) {
         DiaLoja_Ler(manha[n], relatos[n]);
     }
+    // Register 1 alone sends its three troubled notes (the script goes by the order of the calls).
+    sefaz->Roteiro("nfeAutorizacaoLote",
+                   {SefazTeste::Acao::AutorizarEDerrubar, SefazTeste::Acao::Silencio, SefazTeste::Acao::Denegada});
     const QList<ProcessosTeste::Filho> parada = rodar("Interrompida", 1);
     ASSERT_EQ(1, parada.size());
     DiaLoja_Ler(parada[0], relatos[0]);
@@ -970,7 +1189,13 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     };
     const qint64 contado = DiaLoja_Contado(dia);
     vendido[int(contado)] += DiaLoja_Falta; // what the count found missing
+    // The denied note's sale is cancelled: nothing of it is sold.
+    const auto vendida = [](const DiaLoja_Venda &v) { return v.tipo != DiaLoja_Tipo::NFCeDenegada; };
+    const qint64 vendidas = std::count_if(dia.begin(), dia.end(), vendida);
     for (const DiaLoja_Venda &v : dia) {
+        if (!vendida(v)) {
+            continue;
+        }
         ++porCaixa[v.tipo == DiaLoja_Tipo::Disputado ? ganhou : v.caixa];
         for (const DiaLoja_Item &i : v.itens) {
             vendido[i.produto] += i.qtde;
@@ -997,7 +1222,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
         QStringList controles;
         const QMap<QString, int> confirmacoes = DiaLoja_Confirmacoes(*bibliotecas[n]);
         for (const DiaLoja_Venda &v : dia) {
-            if ((v.tipo == DiaLoja_Tipo::Disputado ? ganhou : v.caixa) != caixa) {
+            if ((v.tipo == DiaLoja_Tipo::Disputado ? ganhou : v.caixa) != caixa || !vendida(v)) {
                 continue;
             }
             vendas += v.total;
@@ -1005,8 +1230,11 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                 concluidas += r.interrompida > 0;
             } else {
                 const QStringList fim = r.vendas.value(v.numero);
-                concluidas += fim.value(0).toInt() == int(FechamentoVendaBalcao::TFimEmissao::Concluida) &&
-                              fim.value(1).toLongLong() > 0;
+                // The note without an answer leaves its sale closed with the note pending.
+                const FechamentoVendaBalcao::TFimEmissao esperado = v.tipo == DiaLoja_Tipo::NFCe217
+                                                                        ? FechamentoVendaBalcao::TFimEmissao::Pendente
+                                                                        : FechamentoVendaBalcao::TFimEmissao::Concluida;
+                concluidas += fim.value(0).toInt() == int(esperado) && fim.value(1).toLongLong() > 0;
                 troco += Currency::fromSql(fim.value(2));
             }
             trocoEsperado += v.EmDinheiro() ? v.pago - v.NaGaveta() : Currency();
@@ -1064,7 +1292,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                          .arg(int(achados == controles));
                  }());
         if (caixa == 1) {
-            const QString parada = dia.last().Controle();
+            const QString parada = dia[DiaLoja_Vendas + 1].Controle();
             Conferir(
                 QStringLiteral("stopped card sale: finished|confirmations before|after the restart"),
                 QStringLiteral("F|0|1"),
@@ -1097,9 +1325,11 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                                       "('BE', 'BS')")
                            .arg(caixa))
                      .toLongLong());
-        Conferir(nome + QStringLiteral("cash book: sales in money"), recebido,
-                 Dinheiro(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM livro_caixa WHERE idCaixa = %1 AND "
-                                         "tipo = 'C' AND codContasCaixa = 'VEN' AND LOCATE('[PgCred]', historico) = 0")
+        Conferir(nome + QStringLiteral("cash book: sales in money less reversals"), recebido,
+                 Dinheiro(QStringLiteral("SELECT COALESCE(SUM(IF(codContasCaixa = 'VEN', valor, -valor)), 0) FROM "
+                                         "livro_caixa WHERE idCaixa = %1 AND ((tipo = 'C' AND codContasCaixa = 'VEN' "
+                                         "AND LOCATE('[PgCred]', historico) = 0) OR (tipo = 'D' AND codContasCaixa = "
+                                         "'EST'))")
                               .arg(caixa)));
         Conferir(nome + QStringLiteral("cash book: balance at the end of the day"), Currency(),
                  Dinheiro(QStringLiteral("SELECT COALESCE(SUM(IF(tipo = 'C', valor, -valor)), 0) FROM livro_caixa "
@@ -1118,9 +1348,9 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
              Dinheiro(QStringLiteral("SELECT COALESCE(SUM(IF(tipo = 'C', valor, -valor)), 0) FROM livro_caixa "
                                      "WHERE idCaixa = %1")
                           .arg(DiaLoja_Cofre)));
-    Conferir(QStringLiteral("sales finished"), qint64(dia.size()),
+    Conferir(QStringLiteral("sales finished"), vendidas,
              Valor(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE status = 'F'")).toLongLong());
-    Conferir(QStringLiteral("sale movements (one per sale)"), QStringLiteral("%1|%1").arg(dia.size()),
+    Conferir(QStringLiteral("sale movements (one per sale)"), QStringLiteral("%1|%1").arg(vendidas),
              Valor(QStringLiteral("SELECT CONCAT(COUNT(*), '|', COUNT(DISTINCT idVenda)) FROM movimentacao WHERE "
                                   "idVenda IS NOT NULL AND stMov <> 'C'"))
                  .toString());
@@ -1146,14 +1376,16 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                                   "tpOrigem = 'MOV' AND codTipoPg = '05' AND status <> 'P' AND idPessoa = %1")
                        .arg(DiaLoja_Cliente))
                  .toString());
-    Conferir(QStringLiteral("sales' receivables (cash settled, cards and on account open)"),
-             QStringLiteral("%1|%2").arg(dia.size() + 1).arg(aprovados + 1),
-             Valor(QStringLiteral("SELECT CONCAT(COUNT(*), '|', SUM(c.status <> 'P')) FROM contas c JOIN movimentacao "
-                                  "m ON c.tpOrigem = 'MOV' AND c.idOrigem = m.idMovimentacao"))
+    Conferir(QStringLiteral("sales' receivables (all|cards and on account open|the denied sale's cancelled)"),
+             QStringLiteral("%1|%2|1").arg(dia.size() + 1).arg(aprovados + 1),
+             Valor(QStringLiteral("SELECT CONCAT(COUNT(*), '|', SUM(c.status = 'A'), '|', SUM(c.status = 'C')) FROM "
+                                  "contas c JOIN movimentacao m ON c.tpOrigem = 'MOV' AND c.idOrigem = "
+                                  "m.idMovimentacao"))
                  .toString());
     Conferir(QStringLiteral("units sold (movement items)"), unidades,
              Valor(QStringLiteral("SELECT ROUND(COALESCE(SUM(i.qtde), 0)) FROM itens i JOIN movimentacao m ON "
-                                  "m.idMovimentacao = i.idMovimentacao WHERE m.idVenda IS NOT NULL"))
+                                  "m.idMovimentacao = i.idMovimentacao WHERE m.idVenda IS NOT NULL AND m.stMov <> "
+                                  "'C'"))
                  .toLongLong());
     Conferir(QStringLiteral("stock count: adjustment out|product's stock"),
              QStringLiteral("%1|%2").arg(DiaLoja_Falta).arg(DiaLoja_EstoqueInicial - vendido.value(int(contado))),
@@ -1163,12 +1395,148 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                        .arg(contado))
                  .toString());
 
+    // The NFC-e: what the authority received and authorised against what the sales asked for.
+    const auto chaveDe = [](const QByteArray &m) { return QString::fromLatin1(m.mid(m.indexOf("Id=\"NFe") + 7, 44)); };
+    const auto vendaDe = [&](const DiaLoja_Venda &v) {
+        const int caixa = v.tipo == DiaLoja_Tipo::Disputado ? ganhou : v.caixa;
+        return relatos[caixa - 1].vendas.value(v.numero);
+    };
+    const auto mov = [&](int numero, const char *campos) {
+        return Valor(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM movimentacao WHERE idMovimentacao = %2")
+                         .arg(QLatin1String(campos))
+                         .arg(vendaDe(dia[numero]).value(3).toLongLong()))
+            .toString();
+    };
+    QStringList pedidas; // the sales that asked for an NFC-e and kept it, by their key
+    for (const DiaLoja_Venda &v : dia) {
+        if (v.NFCe() && vendida(v)) {
+            pedidas << vendaDe(v).value(1);
+        }
+    }
+    const QList<ServidorSefazTeste::Pedido> envios = sefaz->Pedidos("nfeAutorizacaoLote");
+    QMap<QString, QList<QByteArray>> porChave;
+    qint64 foraDoSchema = 0;
+    for (const ServidorSefazTeste::Pedido &p : envios) {
+        porChave[chaveDe(p.Mensagem)] << p.Mensagem;
+        QStringList erros;
+        foraDoSchema += !TValidadorSchemaNFe::Validar(p.Mensagem, NotaTeste::PastaSchemas(),
+                                                      QStringLiteral("enviNFe_v4.00.xsd"), erros);
+    }
+    Conferir(QStringLiteral("NFC-e: asked for|authorised at the authority|in effect with their key"),
+             QStringLiteral("%1|%1|%1").arg(pedidas.size()),
+             QStringLiteral("%1|%2|").arg(pedidas.size()).arg(sefaz->Autorizacoes()) +
+                 Valor(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE tpNota = 'NFCe' AND stMov = 'E' AND "
+                                      "LENGTH(chaveNFe) = 44"))
+                     .toString());
+    // Every note goes once, but the one without an answer, sent again with the same bytes; the
+    // denied one goes once too.
+    qint64 duasVezes = 0, mesmosBytes = 0;
+    for (const auto &[chave, m] : porChave.asKeyValueRange()) {
+        duasVezes += m.size() > 1;
+        mesmosBytes += m.size() == 2 && m[0] == m[1];
+    }
+    Conferir(QStringLiteral("NFC-e: sends|distinct keys|sent twice (same bytes)"),
+             QStringLiteral("%1|%2|1 (1)").arg(pedidas.size() + 2).arg(pedidas.size() + 1),
+             QStringLiteral("%1|%2|%3 (%4)").arg(envios.size()).arg(porChave.size()).arg(duasVezes).arg(mesmosBytes));
+    Conferir(QStringLiteral("NFC-e: sends off the schema (here|at the authority, with signatures)"),
+             QStringLiteral("0|0"), QStringLiteral("%1|%2").arg(foraDoSchema).arg(sefaz->Problemas().size()));
+    {
+        // Each kept note's key on its sale's movement, and sent to the authority.
+        QSqlQuery k(c.Db());
+        ASSERT_TRUE(k.exec(QStringLiteral("SELECT idVenda, chaveNFe FROM movimentacao WHERE tpNota = 'NFCe' AND stMov "
+                                          "= 'E' ORDER BY idVenda")));
+        QStringList achadas;
+        qint64 semEnvio = 0;
+        while (k.next()) {
+            achadas << k.value(0).toString();
+            semEnvio += !porChave.contains(k.value(1).toString());
+        }
+        std::sort(pedidas.begin(), pedidas.end(),
+                  [](const QString &a, const QString &b) { return a.toLongLong() < b.toLongLong(); });
+        Conferir(QStringLiteral("NFC-e: sales whose note is missing|not asked for|key never sent"),
+                 QStringLiteral("0|0|0"),
+                 QStringLiteral("%1|%2|%3")
+                     .arg(std::count_if(pedidas.begin(), pedidas.end(),
+                                        [&](const QString &id) { return !achadas.contains(id); }))
+                     .arg(std::count_if(achadas.begin(), achadas.end(),
+                                        [&](const QString &id) { return !pedidas.contains(id); }))
+                     .arg(semEnvio));
+    }
+    Conferir(QStringLiteral("fiscal documents: sales with two in effect"), qint64(0),
+             Valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT idVenda FROM movimentacao WHERE idVenda IS NOT NULL "
+                                  "AND stMov <> 'C' GROUP BY idVenda HAVING COUNT(*) > 1) d"))
+                 .toLongLong());
+    const QList<ServidorSefazTeste::Pedido> consultas = sefaz->Pedidos("nfeConsultaNF");
+    const int derrubada = DiaLoja_Vendas + 2, semResposta = DiaLoja_Vendas + 3;
+    Conferir(QStringLiteral("NFC-e answer dropped: closed|in effect|sent once|asked by key"), QStringLiteral("0|E|1|1"),
+             vendaDe(dia[derrubada]).value(0) + QLatin1Char('|') + mov(derrubada, "stMov") +
+                 QStringLiteral("|%1|%2")
+                     .arg(porChave.value(mov(derrubada, "chaveNFe")).size())
+                     .arg(int(std::any_of(consultas.begin(), consultas.end(), [&](const ServidorSefazTeste::Pedido &p) {
+                         return p.Mensagem.contains(mov(derrubada, "chaveNFe").toLatin1());
+                     }))));
+    Conferir(QStringLiteral("NFC-e 217 after a time-out: closed pending|sent again|in effect"), QStringLiteral("2|0|E"),
+             vendaDe(dia[semResposta]).value(0) + QLatin1Char('|') + relatos[0].reenvio + QLatin1Char('|') +
+                 mov(semResposta, "stMov"));
+    // The denied note's sale (cancelled, so the close no longer names its keys): found by its note.
+    const QString negada = Valor(QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), MAX(v.status), MAX(m.stMov), "
+                                                "MAX(LEFT(m.motivoCancelamento, 16)), MAX(m.chaveNFe)) FROM "
+                                                "movimentacao m JOIN vendas v ON v.idVenda = m.idVenda WHERE "
+                                                "m.tpNota = 'NFCe' AND m.stMov = 'C'"))
+                               .toString();
+    Conferir(QStringLiteral("NFC-e denied: notes|sale|movement|kept as denied|sent|cash reversed"),
+             QStringLiteral("1|C|C|USO DENEGADO 302|1|") + DiaLoja_Texto(dia[DiaLoja_Vendas + 4].total),
+             negada.section(QLatin1Char('|'), 0, 3) +
+                 QStringLiteral("|%1|").arg(porChave.value(negada.section(QLatin1Char('|'), 4, 4)).size()) +
+                 DiaLoja_Texto(Dinheiro(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM livro_caixa WHERE "
+                                                       "codContasCaixa = 'EST' AND tipo = 'D'"))));
+
+    // The CF-e: each sale that asked for one sent to its register's SAT once, the unanswered one
+    // found by its session, each coupon's key on its sale's movement.
+    if (DiaLoja_ComCFe()) {
+        QStringList pedidosCFe, chavesCFe;
+        for (const DiaLoja_Venda &v : dia) {
+            if (v.CFe()) {
+                pedidosCFe << vendaDe(v).value(1);
+                chavesCFe << DiaLoja_Estacao::DiaLoja_ChaveCFe(v);
+            }
+        }
+        qint64 envios = 0, consultas = 0;
+        QMap<QString, int> sessoes;
+        for (const auto &b : sats) {
+            for (const QString &l : b->Linhas(QStringLiteral("registro.txt"))) {
+                envios += l.startsWith(QLatin1String("EnviarDadosVenda|"));
+                consultas += l.startsWith(QLatin1String("ConsultarNumeroSessao|"));
+                if (l.startsWith(QLatin1String("EnviarDadosVenda|"))) {
+                    ++sessoes[QString::number(&b - &sats.front()) + l.section(QLatin1Char('|'), 1, 1)];
+                }
+            }
+        }
+        Conferir(QStringLiteral("CF-e: asked for|sent to the SAT|distinct sessions|asked by session"),
+                 QStringLiteral("%1|%1|%1|1").arg(pedidosCFe.size()),
+                 QStringLiteral("%1|%2|%3|%4").arg(pedidosCFe.size()).arg(envios).arg(sessoes.size()).arg(consultas));
+        QSqlQuery k(c.Db());
+        ASSERT_TRUE(k.exec(QStringLiteral("SELECT m.idVenda, m.chaveNFe, v.chaveCFe FROM movimentacao m JOIN vendas v "
+                                          "ON v.idVenda = m.idVenda WHERE m.tpNota = 'CFe' AND m.stMov = 'E'")));
+        qint64 semPedido = 0, chaveErrada = 0, achadas = 0;
+        while (k.next()) {
+            ++achadas;
+            const qsizetype i = pedidosCFe.indexOf(k.value(0).toString());
+            semPedido += i < 0;
+            chaveErrada += i < 0 || k.value(1).toString() != chavesCFe[i] || k.value(2).toString() != chavesCFe[i];
+        }
+        Conferir(QStringLiteral("CF-e: in effect|not asked for|key not the coupon's"),
+                 QStringLiteral("%1|0|0").arg(pedidosCFe.size()),
+                 QStringLiteral("%1|%2|%3").arg(achadas).arg(semPedido).arg(chaveErrada));
+    }
+
     // Stock per product: seeded minus sold, in the stock table and by the movements.
     qint64 tabelaDiverge = 0, movimentosDiverge = 0;
     QSqlQuery q(c.Db());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT p.idProduto, ROUND(pe.estoque), ROUND(COALESCE((SELECT SUM(i.qtde) FROM "
-                                      "itens i WHERE i.idProduto = p.idProduto), 0)) FROM produtos p JOIN "
+                                      "itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE "
+                                      "i.idProduto = p.idProduto AND m.stMov <> 'C'), 0)) FROM produtos p JOIN "
                                       "produtos_estoque pe ON pe.idProduto = p.idProduto")))
         << q.lastError().text().toStdString();
     qint64 produtos = 0;
@@ -1182,5 +1550,63 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     Conferir(QStringLiteral("stock rows"), qint64(DiaLoja_Produtos), produtos);
     Conferir(QStringLiteral("stock: products off in the stock table"), qint64(0), tabelaDiverge);
     Conferir(QStringLiteral("stock: products off by their movements"), qint64(0), movimentosDiverge);
+    // The month's SPED EFD written from the day: block C's NFC-e are the day's, and the counts of
+    // block 9 and of each block's closing register are the file's own.
+    {
+        Empresa = EFDTeste::EmpresaTeste();
+        UEFD::TEFD efd(&c);
+        efd.DataInicio = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        efd.DataFim = efd.DataInicio.addMonths(1).addDays(-1);
+        efd.GravarDadosLMC = false; // no fuel in a pet shop
+        EFDTeste::TProgressoGravado progresso;
+        efd.SetProgresso(&progresso);
+        const QString arquivo = QDir(home.path()).filePath(QStringLiteral("EFD.txt"));
+        const QString gravado = efd.Salvar(arquivo);
+        QFile f(arquivo);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        Conferir(QStringLiteral("SPED: written without errors|layout checker's findings"), QStringLiteral("1|0"),
+                 QStringLiteral("%1|%2")
+                     .arg(int(gravado == arquivo && efd.GeradoSemErros()))
+                     .arg(VerificarEFD::Verificar(bytes).size()));
+        QStringList linhas = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QMap<QString, qint64> porRegistro, porBloco;
+        QStringList chavesC100;
+        qint64 declarados = 0, contagensErradas = 0, blocosErrados = 0, total = -1;
+        for (const QString &l : linhas) {
+            const QStringList campos = l.split(QLatin1Char('|'));
+            ++porRegistro[campos.value(1)];
+            ++porBloco[campos.value(1).left(1)];
+            // C100: the note's model (5th field), its situation (6th) and its key (9th).
+            if (campos.value(1) == QLatin1String("C100") && campos.value(5) == QLatin1String("65") &&
+                campos.value(6) == QLatin1String("00")) {
+                chavesC100 << campos.value(9);
+            }
+        }
+        for (const QString &l : linhas) {
+            const QStringList campos = l.split(QLatin1Char('|'));
+            if (campos.value(1) == QLatin1String("9900")) {
+                ++declarados;
+                contagensErradas += campos.value(3).toLongLong() != porRegistro.value(campos.value(2));
+            } else if (campos.value(1).endsWith(QLatin1String("990")) && campos.value(1).size() == 4) {
+                blocosErrados += campos.value(2).toLongLong() != porBloco.value(campos.value(1).left(1));
+            } else if (campos.value(1) == QLatin1String("9999")) {
+                total = campos.value(2).toLongLong();
+            }
+        }
+        QSqlQuery k(c.Db());
+        ASSERT_TRUE(k.exec(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE tpNota = 'NFCe' AND stMov = 'E' "
+                                          "ORDER BY chaveNFe")));
+        QStringList chavesDia;
+        while (k.next()) {
+            chavesDia << k.value(0).toString();
+        }
+        chavesC100.sort();
+        Conferir(QStringLiteral("SPED block C: NFC-e in effect (C100 mod 65 sit 00)|keys the day's"),
+                 QStringLiteral("%1|1").arg(chavesDia.size()),
+                 QStringLiteral("%1|%2").arg(chavesC100.size()).arg(int(chavesC100 == chavesDia)));
+        Conferir(QStringLiteral("SPED 9900: registers declared|counts off|x990 counts off|9999 = lines"),
+                 QStringLiteral("%1|0|0|%2").arg(porRegistro.size()).arg(linhas.size()),
+                 QStringLiteral("%1|%2|%3|%4").arg(declarados).arg(contagensErradas).arg(blocosErrados).arg(total));
+    }
     Imprimir(double(relogio.elapsed()) / 1000.0);
 }
