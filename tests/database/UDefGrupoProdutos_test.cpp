@@ -83,7 +83,7 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
                 << i.Nome.toStdString();
         }
     }
-    EXPECT_EQ(70, versoes);
+    EXPECT_EQ(71, versoes);
     EXPECT_EQ(7, db->Tabela("produtos")->Versao);
 
     struct Case
