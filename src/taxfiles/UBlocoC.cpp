@@ -332,7 +332,7 @@ void TBlocoC::RegC100()
         QStringLiteral("SELECT m.idMovimentacao, m.modoMov, m.stMov, m.docProprio, m.idPessoa, m.serie, m.numNF, "
                        "m.chaveNFe, m.dtEmissao, m.dtMovimentacao, m.totalLiquido, m.valDesconto, m.totalBruto, "
                        "m.valFrete, m.modFrete, m.valSeguro, m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, "
-                       "s.bc, s.v, s.bcst, s.vst, ct.idOrigem "
+                       "s.bc, s.v, s.bcst, s.vst, ct.idOrigem, m.motivoCancelamento "
                        "FROM movimentacao m "
                        "LEFT JOIN (SELECT i.idMovimentacao, SUM(i.bcICMS) AS bc, SUM(i.vICMS) AS v, "
                        "  SUM(i.bcICMSST) AS bcst, SUM(i.vICMSST) AS vst "
@@ -353,6 +353,8 @@ void TBlocoC::RegC100()
         const QString idTexto = QString::number(id);
         const bool entrada = TextoCampo(q, 1) == QLatin1String("E");
         const bool efetivo = TextoCampo(q, 2) == QLatin1String("E");
+        // A note the authority denied stays cancelled with its number and key, marked by its reason.
+        const bool denegado = !efetivo && TextoCampo(q, 25).startsWith(QLatin1String("USO DENEGADO"));
         const bool proprio = TextoCampo(q, 3) == QLatin1String("S");
         const QString idPessoa = TextoCampo(q, 4);
         const QString serie = TextoCampo(q, 5);
@@ -401,7 +403,7 @@ void TBlocoC::RegC100()
         l += GetStrEFD(proprio ? QStringLiteral("0") : QStringLiteral("1"));
         l += GetStrEFD(idPessoa, comParticipante);
         l += GetStrEFD(modelo);
-        l += GetStrEFD(efetivo ? QStringLiteral("00") : QStringLiteral("02"));
+        l += GetStrEFD(efetivo ? QStringLiteral("00") : denegado ? QStringLiteral("04") : QStringLiteral("02"));
         l += GetStrEFD(serie);
         l += GetStrEFD(numNF);
         l += GetStrEFD(chave);

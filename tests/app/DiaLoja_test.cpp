@@ -1570,7 +1570,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                      .arg(VerificarEFD::Verificar(bytes).size()));
         QStringList linhas = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QMap<QString, qint64> porRegistro, porBloco;
-        QStringList chavesC100;
+        QStringList chavesC100, denegadasC100;
         qint64 declarados = 0, contagensErradas = 0, blocosErrados = 0, total = -1;
         for (const QString &l : linhas) {
             const QStringList campos = l.split(QLatin1Char('|'));
@@ -1580,6 +1580,10 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
             if (campos.value(1) == QLatin1String("C100") && campos.value(5) == QLatin1String("65") &&
                 campos.value(6) == QLatin1String("00")) {
                 chavesC100 << campos.value(9);
+            }
+            if (campos.value(1) == QLatin1String("C100") && campos.value(5) == QLatin1String("65") &&
+                campos.value(6) == QLatin1String("04")) {
+                denegadasC100 << campos.value(9);
             }
         }
         for (const QString &l : linhas) {
@@ -1604,6 +1608,10 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
         Conferir(QStringLiteral("SPED block C: NFC-e in effect (C100 mod 65 sit 00)|keys the day's"),
                  QStringLiteral("%1|1").arg(chavesDia.size()),
                  QStringLiteral("%1|%2").arg(chavesC100.size()).arg(int(chavesC100 == chavesDia)));
+        Conferir(QStringLiteral("SPED block C: denied NFC-e (C100 mod 65 sit 04)|its key"), QStringLiteral("1|1"),
+                 QStringLiteral("%1|%2")
+                     .arg(denegadasC100.size())
+                     .arg(int(denegadasC100.value(0) == negada.section(QLatin1Char('|'), 4, 4))));
         Conferir(QStringLiteral("SPED 9900: registers declared|counts off|x990 counts off|9999 = lines"),
                  QStringLiteral("%1|0|0|%2").arg(porRegistro.size()).arg(linhas.size()),
                  QStringLiteral("%1|%2|%3|%4").arg(declarados).arg(contagensErradas).arg(blocosErrados).arg(total));

@@ -106,6 +106,7 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
         const char *frete;
         const char *esperado; // K stands for the key
         int lst;
+        const char *motivo = ""; // the cancel reason the movement keeps
     };
     const Case cases[] = {
         {"saída própria com ICMS e ST", "NFe", "S", "E", "S", true, true, false, "0",
@@ -128,6 +129,10 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
          "|C100|1|0||55|02|1|101|K|||||||||||||||||||||", 0},
         {"saída rasurada", "NFe", "S", "R", "S", true, true, false, "0",
          "|C100|1|0||55|02|1|101|K|||||||||||||||||||||", 0},
+        {"NFC-e denegada: situação 04, número e chave", "NFCe", "S", "C", "S", true, false, false, "0",
+         "|C100|1|0||65|04|1|101|K|||||||||||||||||||||", 0, "USO DENEGADO 302 Uso Denegado"},
+        {"NFC-e cancelada por outro motivo", "NFCe", "S", "C", "S", true, false, false, "0",
+         "|C100|1|0||65|02|1|101|K|||||||||||||||||||||", 0, "ERRO DE DIGITACAO NO VALOR"},
         {"NFC-e", "NFCe", "S", "E", "S", true, true, false, "0",
          "|C100|1|0||65|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00||||||||",
          1},
@@ -147,6 +152,8 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
                      QLatin1String(c.docProprio));
         m.valFrete = QLatin1String(c.frete);
         Mov(m);
+        ExecBind(QStringLiteral("UPDATE movimentacao SET motivoCancelamento = ? WHERE idMovimentacao = 1"),
+                 {QString::fromUtf8(c.motivo)});
         const bool entrada = QLatin1String(c.modoMov) == QLatin1String("E");
         TItemNF i{.idMov = 1, .idProduto = 10, .codCfop = entrada ? "1102" : "5102", .subTotal = "100"};
         if (c.icms) {
