@@ -53,8 +53,10 @@ struct DiaLoja_Titulo
     qint64 idConta = 0;
     Currency valor, juros;
     bool paga = true;
-    QString nossoNumero, digito; // from the remittance file
+    // From the remittance file: the number, its digit, the due date and the interest a day late.
+    QString nossoNumero, digito;
     QDate vencimento;
+    Currency jurosDia;
 };
 
 class DiaLoja_Retaguarda
@@ -195,6 +197,7 @@ public:
                         t.digito = QString::fromLatin1(l.mid(81, 1));
                         t.vencimento = QDate::fromString(QString::fromLatin1(l.mid(120, 6)), QStringLiteral("ddMMyy"))
                                            .addYears(100);
+                        t.jurosDia = Currency::fromRaw(l.mid(160, 13).toLongLong() * 100);
                     }
                 }
             }
@@ -316,6 +319,13 @@ void DiaLoja_Retorno(QList<QStringList> &r, const QString &pasta, Currency cofre
     conferir(
         QStringLiteral("boletos: issued (booklet|single)|remittances|numbered"), QStringLiteral("1|2|2|3"),
         QStringLiteral("%1|%2|%3|%4").arg(b.emitidos.value(0)).arg(b.emitidos.value(1)).arg(b.remessas).arg(comNumero));
+    // The bank charges the remittance's interest a day for each day late.
+    const DiaLoja_Titulo &atrasada = b.titulos[1];
+    conferir(QStringLiteral("boletos: late one's interest a day (remittance)|in all"),
+             DiaLoja_Texto(atrasada.valor * DiaLoja_JurosDia / Currency(100)) + QLatin1Char('|') +
+                 DiaLoja_Texto(atrasada.juros),
+             DiaLoja_Texto(atrasada.jurosDia) + QLatin1Char('|') +
+                 DiaLoja_Texto(atrasada.jurosDia * -DiaLoja_Abertas[0].vencimento));
     conferir(QStringLiteral("boletos: receivables marked with the bank (count|amount)"),
              QStringLiteral("3|") + DiaLoja_Texto(emAberto),
              b.Valor(QStringLiteral(
@@ -325,18 +335,18 @@ void DiaLoja_Retorno(QList<QStringList> &r, const QString &pasta, Currency cofre
 
     // The return screen: the file loaded, written off, "Baixar" pressed again, the file loaded again.
     const QString arquivo = b.Retorno();
-    TBaixaRetorno tela(b.dm.get());
-    const bool lido = tela.CarregarArquivo(arquivo, DiaLoja_CnpjLoja);
+    TBaixaRetorno retorno(b.dm.get());
+    const bool lido = retorno.CarregarArquivo(arquivo, DiaLoja_CnpjLoja);
     QStringList estados;
-    for (const TLinhaRetorno &l : std::as_const(tela.Linhas)) {
+    for (const TLinhaRetorno &l : std::as_const(retorno.Linhas)) {
         estados << l.Status;
     }
     conferir(QStringLiteral("bank return: read|rows' states|charges"),
              QStringLiteral("1|ABERTO,ABERTO,DIFERENÇA NOS VALORES|") + DiaLoja_Texto(tarifas),
              QStringLiteral("%1|%2|").arg(int(lido)).arg(estados.join(QLatin1Char(','))) +
-                 DiaLoja_Texto(tela.Totais.Taxa) + (lido ? QString() : QStringLiteral("|") + tela.Mensage));
-    const int baixadas = b.Baixar(tela);
-    const int outraVez = b.Baixar(tela);
+                 DiaLoja_Texto(retorno.Totais.Taxa) + (lido ? QString() : QStringLiteral("|") + retorno.Mensage));
+    const int baixadas = b.Baixar(retorno);
+    const int outraVez = b.Baixar(retorno);
     TBaixaRetorno deNovo(b.dm.get());
     deNovo.CarregarArquivo(arquivo, DiaLoja_CnpjLoja);
     const int recarregado = b.Baixar(deNovo);
