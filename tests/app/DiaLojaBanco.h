@@ -420,6 +420,15 @@ void DiaLoja_Retorno(QList<QStringList> &r, const QString &pasta, Currency cofre
     conferir(QStringLiteral("cash accounts of the day: receivables|bank charges"),
              DiaLoja_Texto(b.titulos[1].valor + b.titulos[1].juros) + QLatin1Char('|') + DiaLoja_Texto(tarifas),
              posicao.join(QLatin1Char('|')));
+    // The values by payment type of the day: the boletos received today, none due today left open.
+    QString porTipo = QStringLiteral("none");
+    for (const TLinhaValorTipoPg &l : ValoresPorTipoPg(b.C(), filtro.Inicio, filtro.Fim)) {
+        if (l.CodTipoPg == QLatin1String("15")) {
+            porTipo = DiaLoja_Texto(l.Recebido) + QLatin1Char('|') + DiaLoja_Texto(l.EmAberto);
+        }
+    }
+    conferir(QStringLiteral("values by payment type, boleto: received|open"),
+             DiaLoja_Texto(pago) + QStringLiteral("|0.00"), porTipo);
 }
 
 // The reconciliation rows (what, expected, found) of the bank's stage and the cash book of the
