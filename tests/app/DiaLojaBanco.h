@@ -104,7 +104,8 @@ public:
     }
 
     // The bank account, the payment type and cash accounts of the boletos, the payers' documents
-    // and the receivables of earlier days, kept as the record screens keep them.
+    // and the receivables of earlier days, written straight to their tables (the record screens
+    // are not this day's part), with the interest a day late the boletos carry.
     void Cadastrar(qint64 idContaPrazo)
     {
         TUnidadeTrabalho u(C());
@@ -308,14 +309,14 @@ void DiaLoja_Retorno(QList<QStringList> &r, const QString &pasta, Currency cofre
     TControleCaixa::GetInstance(b.dm->ZConnection)->AbrirCaixa(DiaLoja_Banco, b.operador, false);
     b.Emitir(venda);
     qint64 comNumero = 0;
-    Currency pago, juros, emAberto;
+    Currency pago, juros, emAberto, tarifas;
     for (const DiaLoja_Titulo &t : std::as_const(b.titulos)) {
         comNumero += t.nossoNumero.toLongLong() == t.idConta && t.vencimento.isValid();
         emAberto += t.valor;
         pago += t.paga ? t.valor + t.juros : Currency();
         juros += t.juros;
+        tarifas += t.paga ? DiaLoja_Tarifa : Currency();
     }
-    const Currency tarifas = DiaLoja_Tarifa * 2;
     conferir(
         QStringLiteral("boletos: issued (booklet|single)|remittances|numbered"), QStringLiteral("1|2|2|3"),
         QStringLiteral("%1|%2|%3|%4").arg(b.emitidos.value(0)).arg(b.emitidos.value(1)).arg(b.remessas).arg(comNumero));
