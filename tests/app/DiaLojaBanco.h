@@ -25,6 +25,46 @@ struct DiaLoja_Aberta
 const DiaLoja_Aberta DiaLoja_Abertas[] = {{60, "ANA LIMA", "123.456.789-09", "200.00", -5, true},
                                           {61, "BRUNO COSTA", "987.654.321-00", "120.00", 10, false}};
 
+// The bank's return of the day in the back office's folder, named as the bank names it.
+QString DiaLoja_ArquivoRetorno(const QString &pasta)
+{
+    return QDir(pasta).filePath(QDate::currentDate().toString(QStringLiteral("'CB'ddMM'01.RET'")));
+}
+
+// What "Baixar" of the return screen passes: the boleto payment, the bank account as the
+// register (its session open), the charges' cash account, each title on its credit date.
+TPedidoBaixaRetorno DiaLoja_PedidoRetorno(int operador)
+{
+    TPedidoBaixaRetorno p;
+    p.CodTipoPg = QStringLiteral("15");
+    p.IdCaixa = DiaLoja_Banco;
+    p.CodContasCaixaTaxa = QStringLiteral("TXB");
+    p.DataFixa = QDate::currentDate();
+    p.IdOperador = operador;
+    return p;
+}
+
+// "Baixar" in its own unit of work: how many were settled; -1 (the message in `erro`) refused or failed.
+int DiaLoja_BaixarRetorno(TConexao &c, TBaixaRetorno &r, int operador, QString &erro)
+{
+    const TPedidoBaixaRetorno p = DiaLoja_PedidoRetorno(operador);
+    if (!TControleCaixa::GetInstance(&c)->VerificarCaixa(p.IdCaixa, -1, true)) {
+        erro = QStringLiteral("register refused");
+        return -1;
+    }
+    TUnidadeTrabalho u(c);
+    try {
+        const int n = r.Baixar(p);
+        u.Confirmar();
+        return n;
+    } catch (const Exception &e) {
+        u.Desfazer();
+        r.Listar();
+        erro = e.message();
+        return -1;
+    }
+}
+
 // A CNAB 400 line: blanks, with fields put at the layout's positions (1-based).
 class DiaLoja_Cnab
 {
@@ -233,7 +273,7 @@ public:
         DiaLoja_Cnab tr;
         tr.A(1, 7, QStringLiteral("9201237")).N(395, 400, linhas.size() + 1);
         linhas << tr.linha;
-        const QString arquivo = QDir(pasta).filePath(hoje.toString(QStringLiteral("'CB'ddMM'01.RET'")));
+        const QString arquivo = DiaLoja_ArquivoRetorno(pasta);
         QFile f(arquivo);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             f.write(linhas.join("\r\n") + "\r\n");
@@ -241,31 +281,17 @@ public:
         return arquivo;
     }
 
-    // "Baixar" of the return screen: the bank account as the register, its session open.
+    // "Baixar" of the return screen on the back office.
     int Baixar(TBaixaRetorno &r)
     {
-        TPedidoBaixaRetorno p;
-        p.CodTipoPg = QStringLiteral("15");
-        p.IdCaixa = DiaLoja_Banco;
-        p.CodContasCaixaTaxa = QStringLiteral("TXB");
-        p.DataFixa = QDate::currentDate();
-        p.IdOperador = operador;
-        if (!TControleCaixa::GetInstance(dm->ZConnection)->VerificarCaixa(p.IdCaixa, -1, true)) {
-            return -1;
-        }
-        TUnidadeTrabalho u(C());
-        try {
-            const int n = r.Baixar(p);
-            u.Confirmar();
-            return n;
-        } catch (const Exception &e) {
-            u.Desfazer();
-            r.Listar();
+        QString erro;
+        const int n = DiaLoja_BaixarRetorno(C(), r, operador, erro);
+        if (!erro.isEmpty()) {
             ShownMessage m;
-            m.text = e.message();
+            m.text = erro;
             tela->shown << m;
-            return -1;
         }
+        return n;
     }
 
     // The cash book's balances of the day for the registers of `chave`, as its screen shows them.
@@ -289,7 +315,8 @@ public:
 };
 
 // The bank's stage and the cash book of the day, adding the reconciliation rows to `r`.
-void DiaLoja_Retorno(QList<QStringList> &r, const QString &pasta, Currency cofre)
+void DiaLoja_Retorno(QList<QStringList> &r, const QString &pasta, Currency cofre,
+                     const std::function<QList<ProcessosTeste::Filho>()> &estacoes)
 {
     const auto conferir = [&r](const QString &oQue, const QString &esperado, const QString &encontrado) {
         r << QStringList{oQue, esperado, encontrado};
@@ -346,14 +373,55 @@ void DiaLoja_Retorno(QList<QStringList> &r, const QString &pasta, Currency cofre
              QStringLiteral("1|ABERTO,ABERTO,DIFERENÇA NOS VALORES|") + DiaLoja_Texto(tarifas),
              QStringLiteral("%1|%2|").arg(int(lido)).arg(estados.join(QLatin1Char(','))) +
                  DiaLoja_Texto(retorno.Totais.Taxa) + (lido ? QString() : QStringLiteral("|") + retorno.Mensage));
+    // Meanwhile two more back-office workstations write the same file off at the same moment: the
+    // first title's row is held here until both wait, then let go. The screen here, listed
+    // before, then finds them settled; pressed again and reloaded, it settles nothing either.
+    QStringList mensagens;
+    QString aoMesmoTempo = QStringLiteral("not run");
+    if (estacoes) {
+        QSqlDatabase bloqueio = TestDb::SchemaConnection(QStringLiteral("dialoja_banco"), DiaLoja_Schema());
+        QSqlQuery trava(bloqueio);
+        const bool travada =
+            bloqueio.transaction() &&
+            trava.exec(
+                QStringLiteral("SELECT idConta FROM contas WHERE idConta = %1 FOR UPDATE").arg(b.titulos[0].idConta));
+        QList<ProcessosTeste::Filho> filhos;
+        QThread *t = QThread::create([&filhos, &estacoes] { filhos = estacoes(); });
+        t->start();
+        QDeadlineTimer prazo(120000);
+        int esperando = 0;
+        while (travada && (esperando = DiaLoja_Esperando(bloqueio)) < 2 && !prazo.hasExpired()) {
+            QThread::msleep(20);
+        }
+        bloqueio.rollback();
+        t->wait();
+        delete t;
+        QStringList cada;
+        for (const ProcessosTeste::Filho &f : std::as_const(filhos)) {
+            for (const QString &l : f.linhas) {
+                if (l.startsWith(QLatin1String("baixadas="))) {
+                    cada << l.section(QLatin1Char('='), 1);
+                } else if (l.startsWith(QLatin1String("mensagem="))) {
+                    mensagens << l.section(QLatin1Char('='), 1);
+                }
+            }
+            if (f.codigo != 0) {
+                mensagens << f.saida;
+            }
+        }
+        cada.sort();
+        aoMesmoTempo = QStringLiteral("%1|%2").arg(esperando).arg(cada.join(QLatin1Char(',')));
+    }
+    conferir(QStringLiteral("bank return on two workstations at once: waited|settled"), QStringLiteral("2|0,2"),
+             aoMesmoTempo);
     const int baixadas = b.Baixar(retorno);
     const int outraVez = b.Baixar(retorno);
     TBaixaRetorno deNovo(b.dm.get());
     deNovo.CarregarArquivo(arquivo, DiaLoja_CnpjLoja);
     const int recarregado = b.Baixar(deNovo);
-    conferir(QStringLiteral("bank return: written off (run|pressed again|reloaded)"), QStringLiteral("2|0|0"),
+    conferir(QStringLiteral("bank return here: settled (run|pressed again|reloaded)"),
+             estacoes ? QStringLiteral("0|0|0") : QStringLiteral("2|0|0"),
              QStringLiteral("%1|%2|%3").arg(baixadas).arg(outraVez).arg(recarregado));
-    QStringList mensagens;
     for (const ShownMessage &m : std::as_const(b.tela->shown)) {
         mensagens << m.text;
     }
@@ -433,14 +501,42 @@ void DiaLoja_Retorno(QList<QStringList> &r, const QString &pasta, Currency cofre
 }
 
 // The reconciliation rows (what, expected, found) of the bank's stage and the cash book of the
-// day; a failure on the way is a row of its own. `cofre`: what the safe should hold at the end.
-QList<QStringList> DiaLoja_BancoECaixa(const QString &pasta, Currency cofre)
+// day; a failure on the way is a row of its own. `cofre`: what the safe should hold at the end;
+// `estacoes`: runs DISABLED_Retorno on two workstations at once.
+QList<QStringList> DiaLoja_BancoECaixa(const QString &pasta, Currency cofre,
+                                       const std::function<QList<ProcessosTeste::Filho>()> &estacoes)
 {
     QList<QStringList> r;
     try {
-        DiaLoja_Retorno(r, pasta, cofre);
+        DiaLoja_Retorno(r, pasta, cofre, estacoes);
     } catch (const Exception &e) {
         r << QStringList{QStringLiteral("bank stage: failure"), QString(), e.message()};
     }
     return r;
+}
+
+// A back-office workstation's part: the day's return loaded and written off as the return
+// screen does, by the operator of its number.
+TEST(DiaLojaEstacao, DISABLED_Retorno)
+{
+    REQUIRE_TEST_DB();
+    try {
+        DiaLoja_Estacao e(DiaLoja_Numero());
+        const DiaLoja_Operador &o = DiaLoja_Operadores[e.numero];
+        e.usuario = std::make_unique<TUserControl>(*e.dm->ZConnection);
+        ASSERT_TRUE(e.usuario->Login(QString::fromUtf8(o.login), QString::fromUtf8(o.senha)) == TResultadoLogin::Ok);
+        e.operador = e.usuario->IdOperador();
+        IdOperadorLogado = QString::number(e.operador);
+        TBaixaRetorno r(e.dm.get());
+        ASSERT_TRUE(r.CarregarArquivo(ProcessosTeste::Variavel("KELMORA_DIA_RETORNO"), DiaLoja_CnpjLoja))
+            << r.Mensage.toStdString();
+        QString erro;
+        e.Dizer(QStringLiteral("baixadas=%1").arg(DiaLoja_BaixarRetorno(*e.dm->ZConnection, r, e.operador, erro)));
+        if (!erro.isEmpty()) {
+            e.Dizer(QStringLiteral("mensagem=") + erro);
+        }
+        e.Mensagens();
+    } catch (const Exception &ex) {
+        FAIL() << ex.message().toStdString();
+    }
 }
