@@ -228,24 +228,26 @@ void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor
             }
             return;
         }
-        TDataSet q(&conexao);
-        UConfiguracoes_OpenRow(q, g, c);
+        // One statement, not a read then an insert: two workstations saving the same new setting
+        // at once (or one whose transaction read the table before another saved it) both
+        // succeed, the later text kept, instead of the second failing on the key.
+        QSqlQuery q(conexao.Db());
         if (text.isEmpty()) {
             // The column takes no NULL (the text field's form of an empty text): an empty
             // value leaves no row, which reads the same, as the default.
-            if (!q.IsEmpty()) {
-                q.Delete();
-            }
+            q.prepare(QStringLiteral("DELETE FROM configuracoes WHERE grupo = ? AND chave = ?"));
         } else {
-            if (q.IsEmpty()) {
-                q.Append();
-            } else {
-                q.Edit();
-            }
-            q.FieldByName(QStringLiteral("grupo"))->SetAsString(g);
-            q.FieldByName(QStringLiteral("chave"))->SetAsString(c);
-            q.FieldByName(QStringLiteral("valor"))->SetAsString(text);
-            q.Post();
+            q.prepare(QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES (?, ?, ?) "
+                                     "ON DUPLICATE KEY UPDATE grupo = VALUES(grupo), chave = VALUES(chave), "
+                                     "valor = VALUES(valor)"));
+        }
+        q.addBindValue(g);
+        q.addBindValue(c);
+        if (!text.isEmpty()) {
+            q.addBindValue(text);
+        }
+        if (!q.exec()) {
+            throw Exception(SQLErrorText(q.lastError()));
         }
         if (unidade) {
             unidade->Confirmar();

@@ -41,6 +41,10 @@
 #include "devices/USatACBr.h"
 #include "devices/UTEF.h"
 #include "devices/UTEFFactory.h"
+#include "finance/RegrasLivroCaixa.h"
+#include "finance/RelatoriosCaixa.h"
+#include "finance/UEmissaoBoleto.h"
+#include "finance/URetornoBancarioBaixa.h"
 #include "fiscal/NotaTeste.h"
 #include "fiscal/PkiTeste.h"
 #include "fiscal/SefazTeste.h"
@@ -1095,6 +1099,8 @@ QMap<QString, int> DiaLoja_Confirmacoes(const BibliotecaTeste &b)
     return r;
 }
 
+#include "DiaLojaBanco.h"
+
 } // namespace
 
 TEST_F(DiaLojaTest, AShopsDayReconciles)
@@ -1550,6 +1556,14 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     Conferir(QStringLiteral("stock rows"), qint64(DiaLoja_Produtos), produtos);
     Conferir(QStringLiteral("stock: products off in the stock table"), qint64(0), tabelaDiverge);
     Conferir(QStringLiteral("stock: products off by their movements"), qint64(0), movimentosDiverge);
+    // The afternoon's bank return and the cash book of the day, on the back office (DiaLojaBanco.h),
+    // two more workstations writing the return off at once.
+    variaveis << qMakePair(QStringLiteral("KELMORA_DIA_RETORNO"), DiaLoja_ArquivoRetorno(home.path()));
+    for (const QStringList &l :
+         DiaLoja_BancoECaixa(home.path(), dinheiroEsperado(1) + dinheiroEsperado(2) - DiaLoja_Suprimento,
+                             [&rodar] { return rodar("Retorno", 2); })) {
+        Conferir(l[0], l[1], l[2]);
+    }
     // The month's SPED EFD written from the day: block C's NFC-e are the day's, and the counts of
     // block 9 and of each block's closing register are the file's own.
     {

@@ -12,8 +12,13 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 class ConfigTest : public ConexaoFixture
 {
@@ -85,6 +90,77 @@ TEST_F(ConfigTest, SecondSetUpdatesTheSameRow)
     SetConfig(QStringLiteral("VENDAS"), QStringLiteral("limite"), QStringLiteral("2"), true, *conexao);
     EXPECT_EQ(TestDb::ConfigRowCount(), 1);
     EXPECT_EQ(TestDb::StoredConfig(QStringLiteral("VENDAS"), QStringLiteral("LIMITE")).toString(), QStringLiteral("2"));
+}
+
+// Two workstations saving the same setting at once (a new one, or one they both read): the
+// other one has saved it and not committed when this one reads it; this one's save waits for
+// the other's commit and then succeeds, one row left with its own text.
+TEST_F(ConfigTest, TwoWorkstationsSaveTheSameSettingAtOnce)
+{
+    REQUIRE_TEST_DB();
+    const char *const antes[] = {nullptr, "0"};
+    for (const char *valor : antes) {
+        const std::string caso = valor ? valor : "no row";
+        TestDb::Exec(QStringLiteral("DELETE FROM configuracoes"));
+        if (valor) {
+            SetConfig(QStringLiteral("Contas"), QStringLiteral("tipoPgto"), QLatin1String(valor), true, *conexao);
+        }
+        QSqlQuery id(conexao->Db());
+        ASSERT_TRUE(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+        const qulonglong minhaConexao = id.value(0).toULongLong();
+        conexao->Commit();
+
+        std::promise<void> salvo;
+        bool avisado = false;
+        const auto avisar = [&] {
+            if (!avisado) {
+                avisado = true;
+                salvo.set_value();
+            }
+        };
+        std::atomic<bool> terminou{false};
+        QString falhaOutra;
+        std::thread outra([&] {
+            // Qt SQL connections belong to the thread that made them.
+            std::unique_ptr<TConexao> c = MakeTestConexao();
+            try {
+                c->Connect();
+                SetConfig(QStringLiteral("Contas"), QStringLiteral("tipoPgto"), QStringLiteral("15"), false, *c);
+                avisar();
+                // The server refreshes its transaction table only when nobody read it for 0.1 s:
+                // read it less often than that, or no one sees a change.
+                QSqlQuery espera(c->Db());
+                for (int i = 0; i < 200 && !terminou; ++i) {
+                    if (espera.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
+                                                   "trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
+                                        .arg(minhaConexao)) &&
+                        espera.next() && espera.value(0).toInt() > 0) {
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                }
+                c->Commit();
+            } catch (const Exception &e) {
+                falhaOutra = e.message();
+                avisar();
+            }
+        });
+        salvo.get_future().wait();
+        QString falha;
+        try {
+            SetConfig(QStringLiteral("Contas"), QStringLiteral("tipoPgto"), QStringLiteral("16"), true, *conexao);
+        } catch (const Exception &e) {
+            falha = e.message();
+        }
+        terminou = true;
+        outra.join();
+        EXPECT_TRUE(falhaOutra.isEmpty()) << caso << ": " << falhaOutra.toStdString();
+        EXPECT_TRUE(falha.isEmpty()) << caso << ": " << falha.toStdString();
+        EXPECT_EQ(TestDb::ConfigRowCount(), 1) << caso;
+        EXPECT_EQ(TestDb::StoredConfig(QStringLiteral("CONTAS"), QStringLiteral("TIPOPGTO")).toString(),
+                  QStringLiteral("16"))
+            << caso;
+    }
 }
 
 TEST_F(ConfigTest, WithoutCommitARollbackUndoesTheChange)
