@@ -537,6 +537,124 @@ TEST_F(EmissorProprioFixture, CancelamentoECartaDeCorrecao)
     EXPECT_EQ(sefaz->Problemas(), QStringList());
 }
 
+// The cancellation registered and its answer dropped: the request was in the archive before it
+// left; the next attempt asks by key (no answer: nothing sent) and takes the registered event
+// with its protocol without sending it again; a workstation without the pending file sends,
+// is told of the duplicate and asks by key too. The authority holds one cancellation.
+TEST_F(EmissorProprioFixture, CancelamentoSemRespostaPerguntaPelaChaveAntesDeReenviar)
+{
+    Empresa.UF = QStringLiteral("PR");
+    sefaz->RegistrarEventos = true;
+    TEmissorACBrNFe *e = ComNota();
+    ASSERT_TRUE(e);
+    ASSERT_FALSE(e->Enviar(1, false, true).HasError);
+    const QString chave = e->GetACBrNFe()->NotasFiscais.first().Chave();
+    const QString motivo = QStringLiteral("Venda desfeita pelo cliente");
+    const QString pendente = Arquivada(chave, "NFe", "-110111-01-evento-pendente.xml");
+    ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
+    sefaz->Roteiro("nfeRecepcaoEvento", {Acao::AutorizarEDerrubar});
+    TReturnInteger r = e->CancelarNFe(motivo);
+    EXPECT_TRUE(r.HasError);
+    EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("O evento foi enviado, mas a resposta da SEFAZ não chegou."))) << r.Mensage.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pendente));
+    const QByteArray guardado = LerArquivo(pendente);
+    EXPECT_TRUE(sefaz->Pedidos("nfeRecepcaoEvento").first().Mensagem.contains(guardado.mid(guardado.indexOf("<evento"))));
+
+    // The consultation does not answer: nothing is sent, the request stays pending.
+    sefaz->Roteiro("nfeConsultaNF", {Acao::Http500});
+    ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
+    r = e->CancelarNFe(motivo);
+    EXPECT_TRUE(r.HasError);
+    EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("O evento da NFe ") + chave + QStringLiteral(" foi enviado antes")))
+        << r.Mensage.toStdString();
+    EXPECT_EQ(sefaz->Pedidos("nfeRecepcaoEvento").size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(pendente));
+
+    // It answers with the cancellation registered: taken with its protocol, not sent again.
+    ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
+    r = e->CancelarNFe(motivo);
+    EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(r.Value, 135);
+    EXPECT_EQ(sefaz->Pedidos("nfeRecepcaoEvento").size(), 1);
+    EXPECT_EQ(sefaz->Pedidos("nfeConsultaNF").size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(pendente));
+    ASSERT_EQ(e->GetACBrNFe()->Eventos.size(), 1);
+    ASSERT_TRUE(e->GetACBrNFe()->Eventos.first().Retorno);
+    EXPECT_EQ(e->GetACBrNFe()->Eventos.first().Retorno->nProt, QStringLiteral("135240000000088"));
+    EXPECT_EQ(e->GetACBrNFe()->Eventos.first().Retorno->chNFe, chave);
+    ASSERT_TRUE(e->GravarEvento(TTipoEventoNFe::Cancelamento, QString()));
+    const QByteArray arquivado = LerArquivo(Arquivada(chave, "NFe", "-eve-canc.xml"));
+    EXPECT_TRUE(arquivado.contains("<procEventoNFe"));
+    EXPECT_TRUE(arquivado.contains("<nProt>135240000000088</nProt>"));
+    EXPECT_TRUE(VerificarAssinaturaNFe(arquivado, QStringLiteral("infEvento")).Valida);
+
+    // Another workstation, without the pending file, sends: the duplicate sends it to the consultation.
+    ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
+    r = e->CancelarNFe(QStringLiteral("Outro motivo de outra estacao"));
+    EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(e->GetACBrNFe()->Eventos.first().xJust, motivo);
+    EXPECT_EQ(sefaz->Pedidos("nfeRecepcaoEvento").size(), 2);
+    EXPECT_EQ(sefaz->Pedidos("nfeConsultaNF").size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(pendente));
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
+}
+
+// Correction letters whose answers were lost keep their sequence: a registered one is taken from
+// the consultation, an unregistered one goes again with the same bytes, and a retry with another
+// text is told the text the authority holds for that sequence.
+TEST_F(EmissorProprioFixture, CartaDeCorrecaoSemRespostaNaoGastaOutraSequencia)
+{
+    Empresa.UF = QStringLiteral("PR");
+    sefaz->RegistrarEventos = true;
+    TEmissorACBrNFe *e = ComNota();
+    ASSERT_TRUE(e);
+    ASSERT_FALSE(e->Enviar(1, false, true).HasError);
+    const QString chave = e->GetACBrNFe()->NotasFiscais.first().Chave();
+    const QString texto = QStringLiteral("Correção do endereço de entrega: número 50");
+    const QString outro = QStringLiteral("Correção do endereço de entrega: número 52");
+    struct Case
+    {
+        const char *nome;
+        int seq;
+        Acao primeira;   // the first send's fate
+        bool mesmoTexto; // the retry with the same text
+        int envios;      // sends of the retry
+    };
+    const Case cases[] = {
+        {"registrada e derrubada", 1, Acao::AutorizarEDerrubar, true, 0},
+        {"sem resposta e não registrada", 2, Acao::Silencio, true, 1},
+        {"registrada e outro texto na nova tentativa", 3, Acao::AutorizarEDerrubar, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
+        sefaz->Roteiro("nfeRecepcaoEvento", {c.primeira});
+        const int antes = sefaz->Pedidos("nfeRecepcaoEvento").size();
+        EXPECT_TRUE(e->CartaCorrecaoEletronica(c.seq, texto).HasError);
+        const QString pendente =
+            Arquivada(chave, "NFe", QStringLiteral("-110110-%1-evento-pendente.xml").arg(c.seq, 2, 10, QLatin1Char('0')).toUtf8().constData());
+        ASSERT_TRUE(QFileInfo::exists(pendente));
+        ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
+        const TReturnInteger r = e->CartaCorrecaoEletronica(c.seq, c.mesmoTexto ? texto : outro);
+        EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
+        EXPECT_EQ(r.Value, 135);
+        const auto envios = sefaz->Pedidos("nfeRecepcaoEvento");
+        ASSERT_EQ(envios.size() - antes, 1 + c.envios);
+        if (c.envios) {
+            EXPECT_EQ(envios[antes].Mensagem, envios.last().Mensagem);
+        }
+        EXPECT_FALSE(QFileInfo::exists(pendente));
+        ASSERT_EQ(e->GetACBrNFe()->Eventos.size(), 1);
+        const TEventoNFe &ev = e->GetACBrNFe()->Eventos.first();
+        EXPECT_EQ(ev.nSeqEvento, c.seq);
+        // As it went: without accents.
+        EXPECT_EQ(ev.xCorrecao, QStringLiteral("Correcao do endereco de entrega: numero 50"));
+        ASSERT_TRUE(ev.Retorno);
+        EXPECT_EQ(ev.Retorno->nSeqEvento.toInt(), c.seq);
+    }
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
+}
+
 TEST_F(EmissorProprioFixture, InutilizacaoEStatusDoServico)
 {
     Empresa.UF = QStringLiteral("PR");
