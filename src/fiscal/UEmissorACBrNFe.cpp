@@ -718,6 +718,7 @@ TReturnInteger TEmissorACBrNFe::EnviarEvento(TEventoNFe evento, bool aceita155)
     r.Mensage = QStringLiteral("Erro desconhecido");
     TComponenteNFe &comp = *GetACBrNFe();
     comp.Eventos.clear();
+    m_eventoDeEnvioAnterior = false;
     const TReturnString pendente = CaminhoEventoPendente(evento);
     if (pendente.HasError) {
         r.Mensage = pendente.Mensage;
@@ -728,6 +729,7 @@ TReturnInteger TEmissorACBrNFe::EnviarEvento(TEventoNFe evento, bool aceita155)
         comp.Eventos.clear();
         comp.Eventos << registrado;
         QFile::remove(pendente.Value);
+        m_eventoDeEnvioAnterior = true;
         r.Value = registrado.Retorno->cStat.toInt();
         r.Mensage = registrado.Retorno->xMotivo;
         r.HasError = false;

@@ -14,6 +14,8 @@ namespace EventosNota {
 
 // What the column of the cancellation's reason keeps; the event carries the whole reason.
 inline constexpr int TamanhoMotivoGravado = 50;
+// The authority numbers a note's correction letters from 1 to 20.
+inline constexpr int MaximoCCe = 20;
 
 // At least 15 characters.
 bool MotivoValido(const QString &motivo);
