@@ -261,4 +261,59 @@ TEST_F(EventosNotaTest, TheTwentiethLetterIsTheLast)
     EXPECT_EQ(QStringLiteral("20"), Coluna(9, "numCCe"));
 }
 
+// The answer lost: the transmitter took the request and registered the event only after the
+// wait gave up. Nothing is marked then; the next attempt finds the event archived with its
+// protocol and sends nothing again, and a letter keeps its sequence. When the text typed for the
+// retry is not the registered one, the registered text is kept and the user told.
+TEST_F(EventosNotaTest, AnAnswerThatCameTooLateIsTakenWithoutSendingAgain)
+{
+    REQUIRE_TEST_DB();
+    ContaEstorno();
+    struct Case
+    {
+        const char *nome;
+        qint64 id;
+        bool cancelamento;
+        QString nova;            // the retry's reason or text
+        const char *aviso;       // the retry's message
+        const char *stMov, *numCCe;
+        QString gravado;         // the reason or text kept
+    };
+    const QString registrado = QStringLiteral("Correção do endereço de entrega: número 50");
+    const Case cases[] = {
+        {"cancelamento", 11, true, motivo, "", "C", "0", QStringLiteral("Venda desfeita a pedido do cliente")},
+        {"carta com o mesmo texto", 12, false, registrado, "", "E", "1", registrado},
+        {"carta com outro texto", 13, false, QStringLiteral("Endereco de entrega: numero 52"),
+         "A carta de correção 1 enviada antes já estava registrada na SEFAZ com o texto anterior, que foi gravado. "
+         "Gere a nova correção novamente.",
+         "E", "1", registrado},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        const QString chave = Emitida(c.id);
+        peer.modo = Modo::Silencio;
+        const EventosNota::TResultado perdida = c.cancelamento ? Cancelar(c.id, motivo) : Carta(c.id, registrado);
+        EXPECT_EQ(int(TFim::Parada), int(perdida.Fim));
+        EXPECT_TRUE(perdida.Mensagem.contains(QStringLiteral("Tempo de resposta excedido"))) << Mensagens().toStdString();
+        EXPECT_EQ(QStringLiteral("E"), Coluna(c.id, "stMov"));
+        EXPECT_EQ(QStringLiteral("0"), Coluna(c.id, "COALESCE(numCCe, 0)"));
+        ASSERT_EQ(1, peer.recebidos.size());
+        // The transmitter sends it late and archives the authority's answer.
+        peer.modo = Modo::Autorizar;
+        Gravar(Local(Empresa.Enviar) + QLatin1Char('/') + peer.recebidos.first(), peer.conteudos.first().toUtf8());
+        peer.Passo();
+        peer.recebidos.clear();
+
+        const EventosNota::TResultado r = c.cancelamento ? Cancelar(c.id, c.nova) : Carta(c.id, c.nova);
+        ASSERT_EQ(int(TFim::Feita), int(r.Fim)) << Mensagens().toStdString();
+        EXPECT_EQ(QString::fromUtf8(c.aviso), r.Mensagem);
+        EXPECT_EQ(c.cancelamento ? 0 : 1, r.Sequencia);
+        EXPECT_TRUE(peer.recebidos.isEmpty()) << peer.recebidos.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(QString::fromLatin1(c.stMov), Coluna(c.id, "stMov"));
+        EXPECT_EQ(QString::fromLatin1(c.numCCe), Coluna(c.id, "COALESCE(numCCe, 0)"));
+        EXPECT_EQ(c.gravado, Coluna(c.id, c.cancelamento ? "motivoCancelamento" : "textoCCe"));
+        Q_UNUSED(chave);
+    }
+}
+
 } // namespace
