@@ -40,6 +40,7 @@ QSqlQuery UEventosNota_Executar(TConexao &conexao, const QString &sql, const QVa
 struct UEventosNota_Linha
 {
     bool Existe = false;
+    bool Ocupada = false; // another workstation held the row longer than the server waits
     QString Chave, StMov;
     int NumCCe = 0;
 };
@@ -47,11 +48,21 @@ struct UEventosNota_Linha
 // Locked until the unit ends: two workstations never send an event of one note at once.
 UEventosNota_Linha UEventosNota_Travar(TConexao &conexao, qint64 id)
 {
-    QSqlQuery q = UEventosNota_Executar(conexao,
-                                        QStringLiteral("SELECT chaveNFe, stMov, COALESCE(numCCe, 0) FROM movimentacao "
-                                                       "WHERE idMovimentacao = :id FOR UPDATE"),
-                                        {{QStringLiteral("id"), id}});
     UEventosNota_Linha l;
+    QSqlQuery q(conexao.Db());
+    if (!q.prepare(QStringLiteral("SELECT chaveNFe, stMov, COALESCE(numCCe, 0) FROM movimentacao "
+                                  "WHERE idMovimentacao = :id FOR UPDATE"))) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    q.bindValue(QStringLiteral(":id"), id);
+    if (!q.exec()) {
+        // 1205: the row stayed locked by another workstation's event for the whole wait.
+        if (q.lastError().nativeErrorCode() == QLatin1String("1205")) {
+            l.Ocupada = true;
+            return l;
+        }
+        throw Exception(SQLErrorText(q.lastError()));
+    }
     if (q.next()) {
         l.Existe = true;
         l.Chave = q.value(0).toString().trimmed();
@@ -73,6 +84,9 @@ TResultado UEventosNota_Parar(const QString &mensagem, const QString &titulo, in
 
 // The event reaches the server only when its mark can be committed at once: with another
 // screen's work open, the mark would wait for that screen and could be undone with it.
+const QString UEventosNota_EmOutraEstacao =
+    QStringLiteral("Outra estação está enviando um evento desta NFe/NFCe. Aguarde a conclusão e tente novamente.");
+
 const QString UEventosNota_GravacaoAberta =
     QStringLiteral("O evento não foi enviado: há uma gravação em aberto em outra tela. Conclua-a e tente novamente.");
 
@@ -228,6 +242,9 @@ TResultado Cancelar(TConexao &conexao, qint64 idMovimentacao, const QString &mot
     {
         TUnidadeTrabalho u(conexao);
         const UEventosNota_Linha l = UEventosNota_Travar(conexao, idMovimentacao);
+        if (l.Ocupada) {
+            return UEventosNota_Parar(UEventosNota_EmOutraEstacao, titulo, MsgFlags::Information);
+        }
         if (!l.Existe) {
             return {};
         }
@@ -282,6 +299,9 @@ TResultado CartaCorrecao(TConexao &conexao, qint64 idMovimentacao, const QString
     }
     TUnidadeTrabalho u(conexao);
     const UEventosNota_Linha l = UEventosNota_Travar(conexao, idMovimentacao);
+    if (l.Ocupada) {
+        return UEventosNota_Parar(UEventosNota_EmOutraEstacao, titulo, MsgFlags::Information);
+    }
     if (!l.Existe) {
         return {};
     }

@@ -1,7 +1,8 @@
 // The system's own transmitter against a scripted authority on 127.0.0.1: the checks of
 // GetInstance, every operation with its messages, synchronous and polled sending, the
 // certificate checks before signing, the NFC-e QR code, one call at a time, the rule that no
-// note is lost to an answer that never came, a stored NFC-e from the builder to its movement in
+// note is lost to an answer that never came, nor an event sent twice or a letter's sequence
+// spent again after one (asked by key first), a stored NFC-e from the builder to its movement in
 // effect, and a stored NF-e with an FCP-ST item authorised with the layout's vNF.
 #include "EmissorTeste.h"
 #include "NumeracaoTeste.h"

@@ -2,11 +2,15 @@
 // the UniNFe emitter against its folder-exchange stand-in: accepted (marked, committed, open
 // accounts cancelled, the paid one listed), refused (nothing changed), accepted with the
 // accounts step failing (the note committed "C", a retry cancels the accounts), the checks of
-// reason and text, and two letters numbered 1 and 2 with the last text kept.
+// reason and text, two letters numbered 1 and 2 with the last text kept, the twentieth letter
+// the last; two workstations on one note at once (one cancellation leaves, letters 1 and 2, no
+// letter after the other's cancellation), a row held past the server's wait, and an answer that
+// came after the wait gave up taken on the retry without sending again.
 #include "EventosNotaTeste.h"
 #include "core/Exception.h"
 
 #include <QDeadlineTimer>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
@@ -314,6 +318,32 @@ TEST_F(EventosNotaTest, AnAnswerThatCameTooLateIsTakenWithoutSendingAgain)
         EXPECT_EQ(c.gravado, Coluna(c.id, c.cancelamento ? "motivoCancelamento" : "textoCCe"));
         Q_UNUSED(chave);
     }
+}
+
+// Another workstation holds the note's row (its event on the way) longer than the server waits:
+// nothing is sent and the user is told why, for both events.
+TEST_F(EventosNotaTest, ARowHeldByAnotherWorkstationPastTheWaitStopsWithAClearMessage)
+{
+    REQUIRE_TEST_DB();
+    Emitida(14);
+    QSqlDatabase outra = TestDb::SchemaConnection(QStringLiteral("eventos_outra"), schema());
+    ASSERT_TRUE(outra.transaction());
+    QSqlQuery trava(outra);
+    ASSERT_TRUE(trava.exec(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = 14 FOR UPDATE")));
+    QSqlQuery espera(dm->ZConnection->Db());
+    ASSERT_TRUE(espera.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")));
+    const QString aviso =
+        QStringLiteral("Outra estação está enviando um evento desta NFe/NFCe. Aguarde a conclusão e tente novamente.");
+    EventosNota::TResultado r = Cancelar(14, motivo);
+    EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+    EXPECT_EQ(aviso, r.Mensagem);
+    r = Carta(14, QStringLiteral("Endereco de entrega: numero 50"));
+    EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+    EXPECT_EQ(aviso, r.Mensagem);
+    EXPECT_TRUE(peer.recebidos.isEmpty());
+    ASSERT_TRUE(outra.rollback());
+    EXPECT_EQ(QStringLiteral("E"), Coluna(14, "stMov"));
+    EXPECT_EQ(QStringLiteral("0"), Coluna(14, "COALESCE(numCCe, 0)"));
 }
 
 } // namespace
