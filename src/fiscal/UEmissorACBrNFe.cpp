@@ -702,7 +702,8 @@ std::optional<TEventoNFe> TEmissorACBrNFe::EventoRegistrado(const TEventoNFe &ev
         std::optional<TEventoNFe> ev = TEventoNFe::De(*no->Filho(QStringLiteral("evento")));
         if (!aceito || re.chNFe.trimmed() != chave || re.nProt.trimmed().isEmpty() || !ev || ev->chNFe != chave ||
             ev->tpEvento != evento.tpEvento || ev->nSeqEvento != evento.nSeqEvento ||
-            re.tpEvento.trimmed().toInt() != int(evento.tpEvento) || re.nSeqEvento.trimmed().toInt() != evento.nSeqEvento) {
+            re.tpEvento.trimmed().toInt() != int(evento.tpEvento) ||
+            re.nSeqEvento.trimmed().toInt() != evento.nSeqEvento) {
             continue;
         }
         ev->Retorno = re;
@@ -769,6 +770,8 @@ TReturnInteger TEmissorACBrNFe::EnviarEvento(TEventoNFe evento, bool aceita155)
             env.clear();
             lido.reset();
         }
+        // What goes is the earlier attempt's event, with its reason.
+        m_eventoDeEnvioAnterior = lido.has_value();
     }
     if (env.isEmpty()) {
         const TCertificadoNFe *cert = Certificado(erro);

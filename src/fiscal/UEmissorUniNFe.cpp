@@ -727,8 +727,8 @@ TReturnInteger TEmissorUniNFe::Evento(bool cancelamento, int nSeqEvento, const Q
     if (QFileInfo::exists(arquivoAutorizado)) {
         // An earlier attempt whose answer came after it gave up: the event is registered and its
         // protocol archived, so nothing is sent again.
-        r.Mensage = cancelamento ? QStringLiteral("CANCELAMENTO HOMOLOGADO")
-                                 : QStringLiteral("Carta de correção HOMOLOGADA");
+        r.Mensage =
+            cancelamento ? QStringLiteral("CANCELAMENTO HOMOLOGADO") : QStringLiteral("Carta de correção HOMOLOGADA");
         r.HasError = false;
         r.Value = 135;
         LerArquivoEvento(arquivoAutorizado);

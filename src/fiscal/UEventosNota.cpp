@@ -268,8 +268,7 @@ TResultado Cancelar(TConexao &conexao, qint64 idMovimentacao, const QString &mot
         if (!UEventosNota_AceitoParaChave(*e, l.Chave, TTipoEventoNFe::Cancelamento, 1)) {
             return UEventosNota_Parar(UEventosNota_SemResposta(l.Chave), titulo, MsgFlags::Error);
         }
-        const QString registrado =
-            UEventosNota_TextoRegistrado(*e, l.Chave, TTipoEventoNFe::Cancelamento, 1, motivo);
+        const QString registrado = UEventosNota_TextoRegistrado(*e, l.Chave, TTipoEventoNFe::Cancelamento, 1, motivo);
         const bool arquivado = e->GravarEvento(TTipoEventoNFe::Cancelamento, QString());
         // The authority has cancelled the note: it is marked and committed before anything else.
         UEventosNota_Executar(
@@ -315,9 +314,9 @@ TResultado CartaCorrecao(TConexao &conexao, qint64 idMovimentacao, const QString
     }
     const int sequencia = l.NumCCe + 1;
     if (sequencia > MaximoCCe) {
-        return UEventosNota_Parar(QStringLiteral("Esta NF-e já tem %1 cartas de correção, o máximo que a SEFAZ aceita.")
-                                      .arg(MaximoCCe),
-                                  titulo, MsgFlags::Information);
+        return UEventosNota_Parar(
+            QStringLiteral("Esta NF-e já tem %1 cartas de correção, o máximo que a SEFAZ aceita.").arg(MaximoCCe),
+            titulo, MsgFlags::Information);
     }
     TResultado falha;
     TEmissorNFe *e = UEventosNota_Emissor(conexao, l.Chave, validador.Modelo(), titulo, falha);

@@ -2,7 +2,8 @@
 // it checks each request as the real services would (the path and action of the service, the
 // message against the official schemas, the signature and that it is the client's certificate),
 // refuses a note whose totals are not the sums of its items, and answers from the test's
-// script, keeping the notes it authorised.
+// script, keeping the notes it authorised (and, when asked, the events it registered, shown
+// by the consultation of the note).
 #pragma once
 
 #include "NotaTeste.h"
@@ -130,6 +131,12 @@ public:
     {
         QMutexLocker l(&m);
         return autorizacoes;
+    }
+    // A note authorised elsewhere (another transmitter), known to the consultation from now on.
+    void Autorizada(const QByteArray &chave, const QByteArray &digVal = "digest")
+    {
+        QMutexLocker l(&m);
+        autorizadas[chave] = digVal;
     }
     QStringList Problemas() const
     {

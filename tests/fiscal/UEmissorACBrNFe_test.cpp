@@ -2,9 +2,11 @@
 // GetInstance, every operation with its messages, synchronous and polled sending, the
 // certificate checks before signing, the NFC-e QR code, one call at a time, the rule that no
 // note is lost to an answer that never came, nor an event sent twice or a letter's sequence
-// spent again after one (asked by key first), a stored NFC-e from the builder to its movement in
-// effect, and a stored NF-e with an FCP-ST item authorised with the layout's vNF.
+// spent again after one (asked by key first, also through the events of a movement), a stored
+// NFC-e from the builder to its movement in effect, and a stored NF-e with an FCP-ST item
+// authorised with the layout's vNF.
 #include "EmissorTeste.h"
+#include "EventosNotaTeste.h"
 #include "NumeracaoTeste.h"
 #include "SefazTeste.h"
 #include "database/UDefGrupoFinanceiro.h"
@@ -556,10 +558,12 @@ TEST_F(EmissorProprioFixture, CancelamentoSemRespostaPerguntaPelaChaveAntesDeRee
     sefaz->Roteiro("nfeRecepcaoEvento", {Acao::AutorizarEDerrubar});
     TReturnInteger r = e->CancelarNFe(motivo);
     EXPECT_TRUE(r.HasError);
-    EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("O evento foi enviado, mas a resposta da SEFAZ não chegou."))) << r.Mensage.toStdString();
+    EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("O evento foi enviado, mas a resposta da SEFAZ não chegou.")))
+        << r.Mensage.toStdString();
     ASSERT_TRUE(QFileInfo::exists(pendente));
     const QByteArray guardado = LerArquivo(pendente);
-    EXPECT_TRUE(sefaz->Pedidos("nfeRecepcaoEvento").first().Mensagem.contains(guardado.mid(guardado.indexOf("<evento"))));
+    EXPECT_TRUE(
+        sefaz->Pedidos("nfeRecepcaoEvento").first().Mensagem.contains(guardado.mid(guardado.indexOf("<evento"))));
 
     // The consultation does not answer: nothing is sent, the request stays pending.
     sefaz->Roteiro("nfeConsultaNF", {Acao::Http500});
@@ -632,8 +636,9 @@ TEST_F(EmissorProprioFixture, CartaDeCorrecaoSemRespostaNaoGastaOutraSequencia)
         sefaz->Roteiro("nfeRecepcaoEvento", {c.primeira});
         const int antes = sefaz->Pedidos("nfeRecepcaoEvento").size();
         EXPECT_TRUE(e->CartaCorrecaoEletronica(c.seq, texto).HasError);
-        const QString pendente =
-            Arquivada(chave, "NFe", QStringLiteral("-110110-%1-evento-pendente.xml").arg(c.seq, 2, 10, QLatin1Char('0')).toUtf8().constData());
+        const QString pendente = Arquivada(
+            chave, "NFe",
+            QStringLiteral("-110110-%1-evento-pendente.xml").arg(c.seq, 2, 10, QLatin1Char('0')).toUtf8().constData());
         ASSERT_TRUE(QFileInfo::exists(pendente));
         ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
         const TReturnInteger r = e->CartaCorrecaoEletronica(c.seq, c.mesmoTexto ? texto : outro);
@@ -994,6 +999,83 @@ protected:
     QTemporaryDir pasta;
     std::unique_ptr<SefazTeste::Sefaz> sefaz;
 };
+
+class EventosProprioTest : public EventosNotaFixture
+{
+};
+
+const QString UEmissorACBrNFe_Motivo = QStringLiteral("Venda desfeita a pedido do cliente, mercadoria nao entregue");
+
+// The system's own transmitter with the answer dropped after the authority registered the event:
+// nothing is marked; the retry asks by key, finds the event with its protocol, marks the note and
+// sends nothing again, so the authority got one cancellation and the letter kept number 1.
+TEST_F(EventosProprioTest, EventoDerrubadoNaNotaPerguntaPelaChaveEMarcaUmaVez)
+{
+    REQUIRE_TEST_DB();
+    ContaEstorno();
+    const QString chaveCanc = Emitida(15);
+    const QString chaveCCe = Emitida(16);
+    // The notes were emitted through UniNFe; from here on the own transmitter handles them.
+    SefazTeste::Sefaz sefaz;
+    sefaz.RegistrarEventos = true;
+    const QString enderecos = pasta.filePath(QStringLiteral("EnderecosNFe.txt"));
+    Gravar(enderecos, sefaz.TabelaEnderecos());
+    SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 0);
+    SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 0);
+    SetCfgText(*conexao, Cfg::NFe_CaminhoCertificado, PkiTeste::Arquivo(QStringLiteral("a1-legado.pfx")));
+    SetCfgText(*conexao, Cfg::NFe_SenhaCertificado, PkiTeste::Senha());
+    SetCfgText(*conexao, Cfg::NFe_ArquivoCA, PkiTeste::Arquivo(QStringLiteral("ca.pem")));
+    SetCfgText(*conexao, Cfg::NFe_ArquivoEnderecos, enderecos);
+    SetCfgInt(*conexao, Cfg::NFe_TimeOut, 800);
+    conexao->Commit();
+    TEmissorNFe::DeleteInstance();
+    TEmissorNFeFactory::RegistrarEmissor(TTipoEmissorNFe::Proprio, &TEmissorACBrNFe::GetInstance);
+    struct UEventosNota_Proprio
+    {
+        ~UEventosNota_Proprio()
+        {
+            TEmissorNFe::DeleteInstance();
+            TEmissorNFeFactory::RemoverEmissor(TTipoEmissorNFe::Proprio);
+        }
+    } proprio;
+    for (const QString &chave : {chaveCanc, chaveCCe}) {
+        const QString destino = Local(Empresa.Enviadas) + QStringLiteral("/11222333000181/NFe/20") + chave.mid(2, 4) +
+                                QLatin1Char('/') + chave + QStringLiteral("-nfe.xml");
+        QDir().mkpath(QFileInfo(destino).absolutePath());
+        ASSERT_TRUE(QFile::copy(
+            Local(Empresa.Enviadas) + QStringLiteral("/202603/") + chave + QStringLiteral("-procNFe.xml"), destino));
+        sefaz.Autorizada(chave.toLatin1());
+    }
+    const QString texto = QStringLiteral("Endereco de entrega: numero 50");
+    struct Case
+    {
+        const char *nome;
+        qint64 id;
+        bool cancelamento;
+        const char *stMov, *numCCe;
+    };
+    const Case cases[] = {{"cancelamento", 15, true, "C", "0"}, {"carta", 16, false, "E", "1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        const int envios = sefaz.Pedidos("nfeRecepcaoEvento").size();
+        sefaz.Roteiro("nfeRecepcaoEvento", {SefazTeste::Acao::AutorizarEDerrubar});
+        EventosNota::TResultado r = c.cancelamento ? Cancelar(c.id, UEmissorACBrNFe_Motivo) : Carta(c.id, texto);
+        EXPECT_EQ(int(EventosNota::TFim::Parada), int(r.Fim));
+        EXPECT_TRUE(
+            r.Mensagem.startsWith(QStringLiteral("-1 - O evento foi enviado, mas a resposta da SEFAZ não chegou.")))
+            << Mensagens().toStdString();
+        EXPECT_EQ(QStringLiteral("E"), Coluna(c.id, "stMov"));
+        EXPECT_EQ(QStringLiteral("0"), Coluna(c.id, "COALESCE(numCCe, 0)"));
+        r = c.cancelamento ? Cancelar(c.id, UEmissorACBrNFe_Motivo) : Carta(c.id, texto);
+        EXPECT_EQ(int(EventosNota::TFim::Feita), int(r.Fim)) << Mensagens().toStdString();
+        EXPECT_EQ(c.cancelamento ? 0 : 1, r.Sequencia);
+        EXPECT_EQ(envios + 1, sefaz.Pedidos("nfeRecepcaoEvento").size());
+        EXPECT_EQ(QString::fromLatin1(c.stMov), Coluna(c.id, "stMov"));
+        EXPECT_EQ(QString::fromLatin1(c.numCCe), Coluna(c.id, "COALESCE(numCCe, 0)"));
+    }
+    EXPECT_EQ(2, sefaz.Pedidos("nfeConsultaNF").size());
+    EXPECT_EQ(QStringList(), sefaz.Problemas());
+}
 
 } // namespace
 

@@ -170,7 +170,15 @@ TEST_F(EventosNotaTest, TwoWorkstationsOnOneNoteAtOnceSerialiseOnTheNotesRow)
     const Case cases[] = {
         {"duas cancelam", 6, true, true, TFim::Parada, 0, "A NFe/NFCe já foi cancelada.", {"-env-canc.xml"}, "C", "0"},
         {"duas cartas", 7, false, false, TFim::Feita, 2, "", {"-01-env-cce.xml", "-02-env-cce.xml"}, "E", "2"},
-        {"cancela e carta", 8, true, false, TFim::Parada, 0, "A NFe/NFCe já foi cancelada.", {"-env-canc.xml"}, "C",
+        {"cancela e carta",
+         8,
+         true,
+         false,
+         TFim::Parada,
+         0,
+         "A NFe/NFCe já foi cancelada.",
+         {"-env-canc.xml"},
+         "C",
          "0"},
     };
     const QString textoPrimeira = QStringLiteral("Endereco de entrega: numero 50");
@@ -278,10 +286,10 @@ TEST_F(EventosNotaTest, AnAnswerThatCameTooLateIsTakenWithoutSendingAgain)
         const char *nome;
         qint64 id;
         bool cancelamento;
-        QString nova;            // the retry's reason or text
-        const char *aviso;       // the retry's message
+        QString nova;      // the retry's reason or text
+        const char *aviso; // the retry's message
         const char *stMov, *numCCe;
-        QString gravado;         // the reason or text kept
+        QString gravado; // the reason or text kept
     };
     const QString registrado = QStringLiteral("Correção do endereço de entrega: número 50");
     const Case cases[] = {
@@ -298,7 +306,8 @@ TEST_F(EventosNotaTest, AnAnswerThatCameTooLateIsTakenWithoutSendingAgain)
         peer.modo = Modo::Silencio;
         const EventosNota::TResultado perdida = c.cancelamento ? Cancelar(c.id, motivo) : Carta(c.id, registrado);
         EXPECT_EQ(int(TFim::Parada), int(perdida.Fim));
-        EXPECT_TRUE(perdida.Mensagem.contains(QStringLiteral("Tempo de resposta excedido"))) << Mensagens().toStdString();
+        EXPECT_TRUE(perdida.Mensagem.contains(QStringLiteral("Tempo de resposta excedido")))
+            << Mensagens().toStdString();
         EXPECT_EQ(QStringLiteral("E"), Coluna(c.id, "stMov"));
         EXPECT_EQ(QStringLiteral("0"), Coluna(c.id, "COALESCE(numCCe, 0)"));
         ASSERT_EQ(1, peer.recebidos.size());
