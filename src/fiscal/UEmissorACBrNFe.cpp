@@ -8,9 +8,11 @@
 #include "fiscal/UClienteSoapNFe.h"
 #include "fiscal/UEnderecosNFe.h"
 #include "fiscal/USchemasNFe.h"
+#include "fiscal/UXMLNFe.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -645,42 +647,189 @@ TReturnBoolean TEmissorACBrNFe::ConsultaServico()
     return r;
 }
 
+TReturnString TEmissorACBrNFe::CaminhoEventoPendente(const TEventoNFe &evento)
+{
+    TReturnString r = GetCaminhoXML(txNFe, evento.chNFe, QString());
+    if (!r.HasError) {
+        r.Value.replace(r.Value.size() - 8, 8,
+                        QStringLiteral("-%1-%2-evento-pendente.xml")
+                            .arg(int(evento.tpEvento))
+                            .arg(evento.nSeqEvento, 2, 10, QLatin1Char('0')));
+    }
+    return r;
+}
+
+std::optional<TEventoNFe> TEmissorACBrNFe::EventoRegistrado(const TEventoNFe &evento, bool aceita155, bool &respondeu,
+                                                            QString &cStatNota, QString &erro)
+{
+    respondeu = false;
+    cStatNota.clear();
+    const TConfiguracaoNFe &cfg = GetACBrNFe()->Configuracoes;
+    const QString &chave = evento.chNFe;
+    const QByteArray cons = UEmissorACBrNFe::Abertura("consSitNFe", "4.00") + "<tpAmb>" +
+                            QByteArray::number(cfg.Ambiente) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" +
+                            UEmissorACBrNFe::Escapar(chave) + "</chNFe></consSitNFe>";
+    const std::optional<TRetornoNFe> ret =
+        Chamar(QStringLiteral("NFeConsultaProtocolo"), QStringLiteral("NFeConsultaProtocolo4"),
+               QStringLiteral("nfeConsultaNF"), cons, erro, nullptr, chave.mid(20, 2).toInt());
+    if (!ret) {
+        return std::nullopt;
+    }
+    respondeu = true;
+    cStatNota = ret->cStat;
+    if (!ret->chNFe.isEmpty() && ret->chNFe != chave) {
+        return std::nullopt;
+    }
+    const std::optional<TNoXML> raiz = LerXML(m_ultimaResposta);
+    if (!raiz) {
+        return std::nullopt;
+    }
+    // The registered events come as procEventoNFe: the event as it was received and its answer.
+    QList<const TNoXML *> abertos{&*raiz};
+    while (!abertos.isEmpty()) {
+        const TNoXML *no = abertos.takeFirst();
+        for (const auto &f : no->TodosFilhos()) {
+            abertos << f.get();
+        }
+        if (no->Nome != QLatin1String("procEventoNFe") || !no->Filho(QStringLiteral("evento")) ||
+            !no->Filho(QStringLiteral("retEvento"))) {
+            continue;
+        }
+        const TRetEventoNFe re = TRetEventoNFe::De(*no->Filho(QStringLiteral("retEvento")));
+        const QString cStat = re.cStat.trimmed();
+        const bool aceito = cStat == QLatin1String("135") || cStat == QLatin1String("136") ||
+                            (aceita155 && cStat == QLatin1String("155"));
+        std::optional<TEventoNFe> ev = TEventoNFe::De(*no->Filho(QStringLiteral("evento")));
+        if (!aceito || re.chNFe.trimmed() != chave || re.nProt.trimmed().isEmpty() || !ev || ev->chNFe != chave ||
+            ev->tpEvento != evento.tpEvento || ev->nSeqEvento != evento.nSeqEvento ||
+            re.tpEvento.trimmed().toInt() != int(evento.tpEvento) ||
+            re.nSeqEvento.trimmed().toInt() != evento.nSeqEvento) {
+            continue;
+        }
+        ev->Retorno = re;
+        return ev;
+    }
+    return std::nullopt;
+}
+
 TReturnInteger TEmissorACBrNFe::EnviarEvento(TEventoNFe evento, bool aceita155)
 {
     TReturnInteger r;
     r.Value = -1;
     r.Mensage = QStringLiteral("Erro desconhecido");
     TComponenteNFe &comp = *GetACBrNFe();
-    QString erro;
-    const TCertificadoNFe *cert = Certificado(erro);
-    if (!cert) {
-        r.Mensage = erro;
-        return r;
-    }
-    const std::optional<QByteArray> assinado =
-        AssinarXMLNFe(evento.Gravar(comp.Configuracoes.RemoverAcentos), QStringLiteral("infEvento"), *cert, erro);
-    std::optional<TEventoNFe> lido = assinado ? TEventoNFe::Ler(*assinado, &erro) : std::nullopt;
-    if (!lido) {
-        r.Mensage = erro;
-        return r;
-    }
     comp.Eventos.clear();
+    m_eventoDeEnvioAnterior = false;
+    const TReturnString pendente = CaminhoEventoPendente(evento);
+    if (pendente.HasError) {
+        r.Mensage = pendente.Mensage;
+        return r;
+    }
+    // Taken as the answer: the event the authority registered for this key, with its protocol.
+    const auto aceito = [&](const TEventoNFe &registrado) {
+        comp.Eventos.clear();
+        comp.Eventos << registrado;
+        QFile::remove(pendente.Value);
+        m_eventoDeEnvioAnterior = true;
+        r.Value = registrado.Retorno->cStat.toInt();
+        r.Mensage = registrado.Retorno->xMotivo;
+        r.HasError = false;
+        return r;
+    };
+    QString erro;
+    QByteArray env;
+    std::optional<TEventoNFe> lido;
+    if (QFileInfo::exists(pendente.Value)) {
+        // Sent before without a known answer: the authority is asked by key before anything goes.
+        StatusChange(TStatusNFe::Consultando);
+        bool respondeu = false;
+        QString cStatNota;
+        const std::optional<TEventoNFe> registrado = EventoRegistrado(evento, aceita155, respondeu, cStatNota, erro);
+        StatusChange(TStatusNFe::Ocioso);
+        if (registrado) {
+            return aceito(*registrado);
+        }
+        if (!respondeu || cStatNota != QLatin1String("100")) {
+            // No answer, or a note that is no longer just authorised there: nothing is sent blindly.
+            r.Mensage = QStringLiteral("O evento da NFe %1 foi enviado antes e a SEFAZ não confirmou o seu registro; "
+                                       "consulte a situação da nota e tente novamente.\r%2")
+                            .arg(evento.chNFe, respondeu ? cStatNota : erro);
+            return r;
+        }
+        // Not registered: the very bytes of the first attempt go again when they are this request.
+        QFile f(pendente.Value);
+        if (f.open(QIODevice::ReadOnly)) {
+            env = f.read(TamanhoMaximoXML + 1);
+        }
+        const std::optional<TNoXML> raiz = LerXML(env);
+        const TNoXML *no = raiz ? raiz->Filho(QStringLiteral("evento")) : nullptr;
+        lido = no ? TEventoNFe::De(*no) : std::nullopt;
+        if (!lido || lido->chNFe != evento.chNFe || lido->tpEvento != evento.tpEvento ||
+            lido->nSeqEvento != evento.nSeqEvento ||
+            lido->xCorrecao != TextoGravadoXML(evento.xCorrecao, comp.Configuracoes.RemoverAcentos)) {
+            env.clear();
+            lido.reset();
+        }
+        // What goes is the earlier attempt's event, with its reason.
+        m_eventoDeEnvioAnterior = lido.has_value();
+    }
+    if (env.isEmpty()) {
+        const TCertificadoNFe *cert = Certificado(erro);
+        if (!cert) {
+            r.Mensage = erro;
+            return r;
+        }
+        const std::optional<QByteArray> assinado =
+            AssinarXMLNFe(evento.Gravar(comp.Configuracoes.RemoverAcentos), QStringLiteral("infEvento"), *cert, erro);
+        lido = assinado ? TEventoNFe::Ler(*assinado, &erro) : std::nullopt;
+        if (!lido) {
+            r.Mensage = erro;
+            return r;
+        }
+        env = GravarEnvEvento({*lido}, 1);
+        if (!GravarAtomico(pendente.Value, env, &erro)) {
+            r.Mensage = erro;
+            return r;
+        }
+    }
     comp.Eventos << *lido;
-    const QByteArray env = GravarEnvEvento({*lido}, 1);
     StatusChange(evento.tpEvento == TTipoEventoNFe::CCe ? TStatusNFe::CartaCorrecao : TStatusNFe::Cancelando);
+    bool semConexao = true;
     const std::optional<TRetornoNFe> ret =
         Chamar(QStringLiteral("RecepcaoEvento"), QStringLiteral("NFeRecepcaoEvento4"),
-               QStringLiteral("nfeRecepcaoEvento"), env, erro);
+               QStringLiteral("nfeRecepcaoEvento"), env, erro, &semConexao);
     StatusChange(TStatusNFe::Ocioso);
     if (!ret) {
-        r.Mensage = erro;
+        if (semConexao) {
+            // Nothing left the machine.
+            QFile::remove(pendente.Value);
+            r.Mensage = erro;
+        } else {
+            r.Mensage = QStringLiteral("O evento foi enviado, mas a resposta da SEFAZ não chegou. A situação será "
+                                       "consultada na próxima tentativa.\r%1")
+                            .arg(erro);
+        }
         return r;
     }
+    // The authority answered this request: it is no longer pending, whatever it said.
+    QFile::remove(pendente.Value);
     if (ret->Eventos.isEmpty()) {
         r.Mensage = UEmissorACBrNFe::Motivo(ret->cStat, ret->xMotivo);
         return r;
     }
     const TRetEventoNFe &ev = ret->Eventos.first();
+    if (ev.cStat.trimmed() == QLatin1String("573")) {
+        // A duplicate: an earlier attempt (of this or another workstation) may hold the protocol.
+        bool respondeu = false;
+        QString cStatNota, erroConsulta;
+        StatusChange(TStatusNFe::Consultando);
+        const std::optional<TEventoNFe> registrado =
+            EventoRegistrado(evento, aceita155, respondeu, cStatNota, erroConsulta);
+        StatusChange(TStatusNFe::Ocioso);
+        if (registrado) {
+            return aceito(*registrado);
+        }
+    }
     comp.Eventos.first().Retorno = ev;
     r.Value = ev.cStat.toInt();
     r.Mensage = ev.xMotivo;

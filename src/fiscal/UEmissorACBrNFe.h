@@ -80,7 +80,15 @@ private:
                                       const QByteArray &mensagem, QString &erro, bool *semConexao = nullptr,
                                       int modelo = 0);
     TSituacaoNFe Situacao(const TRetornoNFe &ret, const QString &chave);
+    // An event goes as a pending file of its exact request before it leaves; while that file is
+    // there, the next attempt asks the authority by the note's key before anything is sent.
     TReturnInteger EnviarEvento(TEventoNFe evento, bool aceita155);
+    TReturnString CaminhoEventoPendente(const TEventoNFe &evento);
+    // The event as the authority registered it for that key, type and sequence, with its answer,
+    // read from the consultation of the note; nullopt when it is not there (`respondeu` tells
+    // whether the consultation answered at all, `cStatNota` its status, `erro` why not).
+    std::optional<TEventoNFe> EventoRegistrado(const TEventoNFe &evento, bool aceita155, bool &respondeu,
+                                               QString &cStatNota, QString &erro);
     bool AssinarNotas(QString &erro);
 
     QString m_pastaCertificados;

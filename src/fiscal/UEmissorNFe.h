@@ -181,6 +181,10 @@ public:
     // The authority's status code in the last answer about the note of `chave` (its send or a
     // query of it), empty when none came for that key: a denial is told by this code alone.
     QString CStatNota(const QString &chave) const;
+    // Whether the event accepted by the last CancelarNFe or CartaCorrecaoEletronica is the one an
+    // earlier attempt left registered (found by asking the key), so its text may not be the one
+    // just typed.
+    bool EventoDeEnvioAnterior() const { return m_eventoDeEnvioAnterior; }
     virtual TReturnBoolean ConfirmaDestNFe(const QString &chave);
     virtual TReturnString DownloadNFe(const QString &chave);
     virtual TReturnBoolean ConsultaServico() = 0;
@@ -234,6 +238,7 @@ protected:
     // Keeps the status code an answer gave for the note of a key (CStatNota).
     void AnotarCStatNota(const QString &chave, const QString &cStat);
     bool bCarregarLogo = false;
+    bool m_eventoDeEnvioAnterior = false;
 
 private:
     static void Configurar(TEmissorNFe &e, TTipoVendaXML tipoVenda, TConexao &conector, TTipoOperacao tipoOperacao);

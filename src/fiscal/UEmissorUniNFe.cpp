@@ -723,6 +723,18 @@ TReturnInteger TEmissorUniNFe::Evento(bool cancelamento, int nSeqEvento, const Q
     const QString arquivoResposta = TrocaArquivosNFe::Caminho(retorno, nomeResposta + QStringLiteral(".xml"));
     const QString arquivoErro = TrocaArquivosNFe::Caminho(retorno, nomeResposta + QStringLiteral(".err"));
     const QString arquivoRecusado = TrocaArquivosNFe::Caminho(recusadas, pedido);
+    m_eventoDeEnvioAnterior = false;
+    if (QFileInfo::exists(arquivoAutorizado)) {
+        // An earlier attempt whose answer came after it gave up: the event is registered and its
+        // protocol archived, so nothing is sent again.
+        r.Mensage =
+            cancelamento ? QStringLiteral("CANCELAMENTO HOMOLOGADO") : QStringLiteral("Carta de correção HOMOLOGADA");
+        r.HasError = false;
+        r.Value = 135;
+        LerArquivoEvento(arquivoAutorizado);
+        m_eventoDeEnvioAnterior = true;
+        return r;
+    }
     QFile::remove(arquivoRecusado);
     QFile::remove(arquivoResposta);
     QFile::remove(arquivoErro);

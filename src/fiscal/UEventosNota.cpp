@@ -10,6 +10,7 @@
 #include "fiscal/UDocumentoNFe.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/UEmissorNFeFactory.h"
+#include "fiscal/UXMLNFe.h"
 #include "fiscal/uValidarChave.h"
 
 #include <QSqlError>
@@ -39,6 +40,7 @@ QSqlQuery UEventosNota_Executar(TConexao &conexao, const QString &sql, const QVa
 struct UEventosNota_Linha
 {
     bool Existe = false;
+    bool Ocupada = false; // another workstation held the row longer than the server waits
     QString Chave, StMov;
     int NumCCe = 0;
 };
@@ -46,11 +48,21 @@ struct UEventosNota_Linha
 // Locked until the unit ends: two workstations never send an event of one note at once.
 UEventosNota_Linha UEventosNota_Travar(TConexao &conexao, qint64 id)
 {
-    QSqlQuery q = UEventosNota_Executar(conexao,
-                                        QStringLiteral("SELECT chaveNFe, stMov, COALESCE(numCCe, 0) FROM movimentacao "
-                                                       "WHERE idMovimentacao = :id FOR UPDATE"),
-                                        {{QStringLiteral("id"), id}});
     UEventosNota_Linha l;
+    QSqlQuery q(conexao.Db());
+    if (!q.prepare(QStringLiteral("SELECT chaveNFe, stMov, COALESCE(numCCe, 0) FROM movimentacao "
+                                  "WHERE idMovimentacao = :id FOR UPDATE"))) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    q.bindValue(QStringLiteral(":id"), id);
+    if (!q.exec()) {
+        // 1205: the row stayed locked by another workstation's event for the whole wait.
+        if (q.lastError().nativeErrorCode() == QLatin1String("1205")) {
+            l.Ocupada = true;
+            return l;
+        }
+        throw Exception(SQLErrorText(q.lastError()));
+    }
     if (q.next()) {
         l.Existe = true;
         l.Chave = q.value(0).toString().trimmed();
@@ -72,6 +84,9 @@ TResultado UEventosNota_Parar(const QString &mensagem, const QString &titulo, in
 
 // The event reaches the server only when its mark can be committed at once: with another
 // screen's work open, the mark would wait for that screen and could be undone with it.
+const QString UEventosNota_EmOutraEstacao =
+    QStringLiteral("Outra estação está enviando um evento desta NFe/NFCe. Aguarde a conclusão e tente novamente.");
+
 const QString UEventosNota_GravacaoAberta =
     QStringLiteral("O evento não foi enviado: há uma gravação em aberto em outra tela. Conclua-a e tente novamente.");
 
@@ -119,6 +134,26 @@ bool UEventosNota_AceitoParaChave(TEmissorNFe &e, const QString &chave, TTipoEve
         }
     }
     return false;
+}
+
+// The text the authority holds for the accepted event when it is not the one typed: a retry after
+// a lost answer takes the event registered by the first attempt, with that attempt's text.
+QString UEventosNota_TextoRegistrado(TEmissorNFe &e, const QString &chave, TTipoEventoNFe tipo, int sequencia,
+                                     const QString &digitado)
+{
+    if (!e.EventoDeEnvioAnterior()) {
+        return {};
+    }
+    for (const TEventoNFe &ev : e.GetACBrNFe()->Eventos) {
+        if (ev.chNFe.trimmed() != chave || ev.tpEvento != tipo || ev.nSeqEvento != sequencia || !ev.Retorno) {
+            continue;
+        }
+        const QString registrado = tipo == TTipoEventoNFe::CCe ? ev.xCorrecao : ev.xJust;
+        if (!registrado.isEmpty() && TextoGravadoXML(registrado, true) != TextoGravadoXML(digitado, true)) {
+            return registrado;
+        }
+    }
+    return {};
 }
 
 QString UEventosNota_SemResposta(const QString &chave)
@@ -207,6 +242,9 @@ TResultado Cancelar(TConexao &conexao, qint64 idMovimentacao, const QString &mot
     {
         TUnidadeTrabalho u(conexao);
         const UEventosNota_Linha l = UEventosNota_Travar(conexao, idMovimentacao);
+        if (l.Ocupada) {
+            return UEventosNota_Parar(UEventosNota_EmOutraEstacao, titulo, MsgFlags::Information);
+        }
         if (!l.Existe) {
             return {};
         }
@@ -230,13 +268,15 @@ TResultado Cancelar(TConexao &conexao, qint64 idMovimentacao, const QString &mot
         if (!UEventosNota_AceitoParaChave(*e, l.Chave, TTipoEventoNFe::Cancelamento, 1)) {
             return UEventosNota_Parar(UEventosNota_SemResposta(l.Chave), titulo, MsgFlags::Error);
         }
+        const QString registrado = UEventosNota_TextoRegistrado(*e, l.Chave, TTipoEventoNFe::Cancelamento, 1, motivo);
         const bool arquivado = e->GravarEvento(TTipoEventoNFe::Cancelamento, QString());
         // The authority has cancelled the note: it is marked and committed before anything else.
         UEventosNota_Executar(
             conexao,
             QStringLiteral("UPDATE movimentacao SET stMov = 'C', motivoCancelamento = :m "
                            "WHERE idMovimentacao = :id"),
-            {{QStringLiteral("m"), motivo.left(TamanhoMotivoGravado)}, {QStringLiteral("id"), idMovimentacao}});
+            {{QStringLiteral("m"), (registrado.isEmpty() ? motivo : registrado).left(TamanhoMotivoGravado)},
+             {QStringLiteral("id"), idMovimentacao}});
         u.Confirmar();
         if (!arquivado) {
             ShowMessageBox(QStringLiteral("A NFe/NFCe foi cancelada, mas o evento não pôde ser arquivado."), titulo,
@@ -258,14 +298,26 @@ TResultado CartaCorrecao(TConexao &conexao, qint64 idMovimentacao, const QString
     }
     TUnidadeTrabalho u(conexao);
     const UEventosNota_Linha l = UEventosNota_Travar(conexao, idMovimentacao);
+    if (l.Ocupada) {
+        return UEventosNota_Parar(UEventosNota_EmOutraEstacao, titulo, MsgFlags::Information);
+    }
     if (!l.Existe) {
         return {};
+    }
+    if (l.StMov == QLatin1String("C")) {
+        // Cancelled meanwhile, perhaps by another workstation: a letter would only be refused.
+        return UEventosNota_Parar(QStringLiteral("A NFe/NFCe já foi cancelada."), titulo, MsgFlags::Information);
     }
     TValidaChaveNFe validador(l.Chave);
     if (validador.GetResultado().HasError || !validador.GetResultado().Value) {
         return {};
     }
     const int sequencia = l.NumCCe + 1;
+    if (sequencia > MaximoCCe) {
+        return UEventosNota_Parar(
+            QStringLiteral("Esta NF-e já tem %1 cartas de correção, o máximo que a SEFAZ aceita.").arg(MaximoCCe),
+            titulo, MsgFlags::Information);
+    }
     TResultado falha;
     TEmissorNFe *e = UEventosNota_Emissor(conexao, l.Chave, validador.Modelo(), titulo, falha);
     if (!e) {
@@ -279,16 +331,25 @@ TResultado CartaCorrecao(TConexao &conexao, qint64 idMovimentacao, const QString
     if (!UEventosNota_AceitoParaChave(*e, l.Chave, TTipoEventoNFe::CCe, sequencia)) {
         return UEventosNota_Parar(UEventosNota_SemResposta(l.Chave), titulo, MsgFlags::Error);
     }
+    const QString registrado = UEventosNota_TextoRegistrado(*e, l.Chave, TTipoEventoNFe::CCe, sequencia, texto);
     const bool arquivado = e->GravarEvento(TTipoEventoNFe::CCe, QString());
     UEventosNota_Executar(
         conexao, QStringLiteral("UPDATE movimentacao SET numCCe = :n, textoCCe = :t WHERE idMovimentacao = :id"),
-        {{QStringLiteral("n"), sequencia}, {QStringLiteral("t"), texto}, {QStringLiteral("id"), idMovimentacao}});
+        {{QStringLiteral("n"), sequencia},
+         {QStringLiteral("t"), registrado.isEmpty() ? texto : registrado},
+         {QStringLiteral("id"), idMovimentacao}});
     u.Confirmar();
     if (!arquivado) {
         ShowMessageBox(QStringLiteral("A carta de correção foi registrada, mas o evento não pôde ser arquivado."),
                        titulo, MsgFlags::Warning);
     }
     TResultado r;
+    if (!registrado.isEmpty()) {
+        r = UEventosNota_Parar(QStringLiteral("A carta de correção %1 enviada antes já estava registrada na SEFAZ "
+                                              "com o texto anterior, que foi gravado. Gere a nova correção novamente.")
+                                   .arg(sequencia),
+                               titulo, MsgFlags::Information);
+    }
     r.Fim = TFim::Feita;
     r.Sequencia = sequencia;
     return r;

@@ -2,7 +2,10 @@
 // checks of the reason or text, the emitter chosen by the key's model, the archived note loaded,
 // the event sent, and only an answer of the authority for that very key archived and marked on
 // the movement. A cancelled note is committed "C" at once, in a unit of work of its own; its
-// accounts are cancelled in a second one, which may fail and be run again from the list.
+// accounts are cancelled in a second one, which may fail and be run again from the list. The
+// note's row stays locked from the read of its state and letter number to the commit, so two
+// workstations never send an event of one note at once nor give two letters one number; an
+// answer lost on the way is found by the emitter on the retry, which then sends nothing again.
 #pragma once
 
 #include <QString>
@@ -14,6 +17,8 @@ namespace EventosNota {
 
 // What the column of the cancellation's reason keeps; the event carries the whole reason.
 inline constexpr int TamanhoMotivoGravado = 50;
+// The authority numbers a note's correction letters from 1 to 20.
+inline constexpr int MaximoCCe = 20;
 
 // At least 15 characters.
 bool MotivoValido(const QString &motivo);

@@ -316,6 +316,13 @@ SchemaCache &Cache()
 
 } // namespace UXMLNFe
 
+QString TextoGravadoXML(const QString &texto, bool removerAcentos)
+{
+    TOpcoesGravacaoXML o;
+    o.RemoverAcentos = removerAcentos;
+    return UXMLNFe::Preparar(texto, o);
+}
+
 TNoXML::TNoXML(const TNoXML &outro) : Nome(outro.Nome), Texto(outro.Texto), Atributos(outro.Atributos)
 {
     m_filhos.reserve(outro.m_filhos.size());

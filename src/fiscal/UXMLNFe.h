@@ -75,6 +75,9 @@ struct TOpcoesGravacaoXML
 };
 
 QByteArray GravarXML(const TNoXML &raiz, const TOpcoesGravacaoXML &opcoes = {});
+// A field's text as the writer puts it in the file (trimmed, line breaks as spaces, accents
+// removed when asked): what a text read back from a written document is compared with.
+QString TextoGravadoXML(const QString &texto, bool removerAcentos);
 
 // The most a document file or answer may hold; more is refused unread.
 constexpr qsizetype TamanhoMaximoXML = 16 * 1024 * 1024;

@@ -2,7 +2,8 @@
 // it checks each request as the real services would (the path and action of the service, the
 // message against the official schemas, the signature and that it is the client's certificate),
 // refuses a note whose totals are not the sums of its items, and answers from the test's
-// script, keeping the notes it authorised.
+// script, keeping the notes it authorised (and, when asked, the events it registered, shown
+// by the consultation of the note).
 #pragma once
 
 #include "NotaTeste.h"
@@ -16,6 +17,7 @@
 #include <QMutex>
 #include <QPair>
 #include <QStringList>
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <zlib.h>
@@ -37,7 +39,7 @@ enum class Acao {
     Documento137, // no document for a download
     Http500,
     Silencio,
-    AutorizarEDerrubar // authorise the note, then drop the line before the answer
+    AutorizarEDerrubar, // authorise the note (or register the event), then drop the line before the answer
 };
 
 inline QByteArray Campo(const QByteArray &xml, const QByteArray &tag)
@@ -129,6 +131,12 @@ public:
     {
         QMutexLocker l(&m);
         return autorizacoes;
+    }
+    // A note authorised elsewhere (another transmitter), known to the consultation from now on.
+    void Autorizada(const QByteArray &chave, const QByteArray &digVal = "digest")
+    {
+        QMutexLocker l(&m);
+        autorizadas[chave] = digVal;
     }
     QStringList Problemas() const
     {
@@ -318,9 +326,19 @@ private:
                 return Resposta::Ok(Ret("retConsSitNFe", "4.00", Base("656", "Rejeicao: Consumo Indevido")));
             }
             if (a != Acao::Desconhecida && autorizadas.contains(chave)) {
+                const QMap<QByteArray, QByteArray> evs = registrados.value(chave);
+                const bool cancelada = std::any_of(evs.keyBegin(), evs.keyEnd(),
+                                                   [](const QByteArray &k) { return k.startsWith("110111|"); });
+                QByteArray procs;
+                for (const QByteArray &e : evs) {
+                    procs += e;
+                }
                 return Resposta::Ok(Ret("retConsSitNFe", "4.00",
-                                        Base("100", "Autorizado o uso da NF-e") + "<chNFe>" + chave + "</chNFe>" +
-                                            Prot(chave, "100", "Autorizado o uso da NF-e", autorizadas.value(chave))));
+                                        (cancelada ? Base("101", "Cancelamento de NF-e homologado")
+                                                   : Base("100", "Autorizado o uso da NF-e")) +
+                                            "<chNFe>" + chave + "</chNFe>" +
+                                            Prot(chave, "100", "Autorizado o uso da NF-e", autorizadas.value(chave)) +
+                                            procs));
             }
             return Resposta::Ok(Ret("retConsSitNFe", "4.00",
                                     Base("217", "Rejeicao: NF-e nao consta na base de dados da SEFAZ") + "<chNFe>" +
@@ -345,6 +363,7 @@ private:
         }
         if (op == "nfeRecepcaoEvento") {
             const QByteArray tipo = Campo(p.Mensagem, "tpEvento");
+            const QByteArray seq = Campo(p.Mensagem, "nSeqEvento");
             const char *xsd = tipo == "110111"   ? "envEventoCancNFe_v1.00.xsd"
                               : tipo == "110110" ? "envCCe_v1.00.xsd"
                                                  : "envConfRecebto_v1.00.xsd";
@@ -353,7 +372,9 @@ private:
                 TValidadorSchemaNFe::Validar(p.Mensagem, NotaTeste::PastaSchemas(), QString::fromLatin1(xsd), erros);
             // A schema's refusal is the authority's answer (215), not a fault of the test.
             Conferir(p, *s, nullptr, "infEvento");
+            const bool duplicado = RegistrarEventos && schemaOk && registrados[chave].contains(tipo + '|' + seq);
             const char *cStat = !schemaOk                 ? "215"
+                                : duplicado               ? "573"
                                 : a == Acao::Cancelada155 ? "155"
                                 : a == Acao::Rejeicao656  ? "573"
                                                           : "135";
@@ -361,11 +382,23 @@ private:
                 QByteArray("<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE"
                            "</verAplic><cOrgao>35</cOrgao><cStat>") +
                 cStat + "</cStat><xMotivo>" +
-                (schemaOk ? "Evento registrado e vinculado a NF-e" : "Rejeicao: Falha no esquema XML") +
+                (!schemaOk   ? "Rejeicao: Falha no esquema XML"
+                 : duplicado ? "Rejeicao: Duplicidade de evento"
+                             : "Evento registrado e vinculado a NF-e") +
                 "</xMotivo><chNFe>" + chave + "</chNFe><tpEvento>" + tipo +
                 "</tpEvento><xEvento>Evento</xEvento><nSeqEvento>" + Campo(p.Mensagem, "nSeqEvento") +
                 "</nSeqEvento><dhRegEvento>2024-01-16T09:00:05-03:00</dhRegEvento><nProt>"
                 "135240000000088</nProt></infEvento></retEvento>";
+            if (RegistrarEventos && QByteArray(cStat) == "135") {
+                // Kept as the consultation of the note shows it: the event received and its answer.
+                const qsizetype i = p.Mensagem.indexOf("<evento");
+                const qsizetype f = p.Mensagem.indexOf("</evento>", i);
+                registrados[chave][tipo + '|' + seq] =
+                    "<procEventoNFe versao=\"1.00\">" + p.Mensagem.mid(i, f + 9 - i) + ev + "</procEventoNFe>";
+            }
+            if (a == Acao::AutorizarEDerrubar) {
+                return Resposta::Derrubada();
+            }
             return Resposta::Ok(
                 Ret("retEnvEvento", "1.00",
                     "<idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cOrgao>35</cOrgao>"
@@ -394,11 +427,15 @@ private:
     QHash<QByteArray, QByteArray> autorizadas; // key -> digest
     QHash<QByteArray, QByteArray> digests;
     QList<QByteArray> pendentesLote;
+    QHash<QByteArray, QMap<QByteArray, QByteArray>> registrados; // key -> "type|seq" -> procEventoNFe
     int autorizacoes = 0;
     QStringList problemas;
 
 public:
     QList<QByteArray> sincronos; // indSinc of each batch, in order
+    // Events kept per key: a repeat of a type and sequence is refused as a duplicate (573) and
+    // the consultation of the note shows them (101 once cancelled). Set before the first call.
+    bool RegistrarEventos = false;
 };
 
 } // namespace SefazTeste

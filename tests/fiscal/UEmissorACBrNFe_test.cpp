@@ -1,9 +1,12 @@
 // The system's own transmitter against a scripted authority on 127.0.0.1: the checks of
 // GetInstance, every operation with its messages, synchronous and polled sending, the
 // certificate checks before signing, the NFC-e QR code, one call at a time, the rule that no
-// note is lost to an answer that never came, a stored NFC-e from the builder to its movement in
-// effect, and a stored NF-e with an FCP-ST item authorised with the layout's vNF.
+// note is lost to an answer that never came, nor an event sent twice or a letter's sequence
+// spent again after one (asked by key first, also through the events of a movement), a stored
+// NFC-e from the builder to its movement in effect, and a stored NF-e with an FCP-ST item
+// authorised with the layout's vNF.
 #include "EmissorTeste.h"
+#include "EventosNotaTeste.h"
 #include "NumeracaoTeste.h"
 #include "SefazTeste.h"
 #include "database/UDefGrupoFinanceiro.h"
@@ -537,6 +540,127 @@ TEST_F(EmissorProprioFixture, CancelamentoECartaDeCorrecao)
     EXPECT_EQ(sefaz->Problemas(), QStringList());
 }
 
+// The cancellation registered and its answer dropped: the request was in the archive before it
+// left; the next attempt asks by key (no answer: nothing sent) and takes the registered event
+// with its protocol without sending it again; a workstation without the pending file sends,
+// is told of the duplicate and asks by key too. The authority holds one cancellation.
+TEST_F(EmissorProprioFixture, CancelamentoSemRespostaPerguntaPelaChaveAntesDeReenviar)
+{
+    Empresa.UF = QStringLiteral("PR");
+    sefaz->RegistrarEventos = true;
+    TEmissorACBrNFe *e = ComNota();
+    ASSERT_TRUE(e);
+    ASSERT_FALSE(e->Enviar(1, false, true).HasError);
+    const QString chave = e->GetACBrNFe()->NotasFiscais.first().Chave();
+    const QString motivo = QStringLiteral("Venda desfeita pelo cliente");
+    const QString pendente = Arquivada(chave, "NFe", "-110111-01-evento-pendente.xml");
+    ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
+    sefaz->Roteiro("nfeRecepcaoEvento", {Acao::AutorizarEDerrubar});
+    TReturnInteger r = e->CancelarNFe(motivo);
+    EXPECT_TRUE(r.HasError);
+    EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("O evento foi enviado, mas a resposta da SEFAZ não chegou.")))
+        << r.Mensage.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pendente));
+    const QByteArray guardado = LerArquivo(pendente);
+    EXPECT_TRUE(
+        sefaz->Pedidos("nfeRecepcaoEvento").first().Mensagem.contains(guardado.mid(guardado.indexOf("<evento"))));
+
+    // The consultation does not answer: nothing is sent, the request stays pending.
+    sefaz->Roteiro("nfeConsultaNF", {Acao::Http500});
+    ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
+    r = e->CancelarNFe(motivo);
+    EXPECT_TRUE(r.HasError);
+    EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("O evento da NFe ") + chave + QStringLiteral(" foi enviado antes")))
+        << r.Mensage.toStdString();
+    EXPECT_EQ(sefaz->Pedidos("nfeRecepcaoEvento").size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(pendente));
+
+    // It answers with the cancellation registered: taken with its protocol, not sent again.
+    ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
+    r = e->CancelarNFe(motivo);
+    EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(r.Value, 135);
+    EXPECT_EQ(sefaz->Pedidos("nfeRecepcaoEvento").size(), 1);
+    EXPECT_EQ(sefaz->Pedidos("nfeConsultaNF").size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(pendente));
+    ASSERT_EQ(e->GetACBrNFe()->Eventos.size(), 1);
+    ASSERT_TRUE(e->GetACBrNFe()->Eventos.first().Retorno);
+    EXPECT_EQ(e->GetACBrNFe()->Eventos.first().Retorno->nProt, QStringLiteral("135240000000088"));
+    EXPECT_EQ(e->GetACBrNFe()->Eventos.first().Retorno->chNFe, chave);
+    ASSERT_TRUE(e->GravarEvento(TTipoEventoNFe::Cancelamento, QString()));
+    const QByteArray arquivado = LerArquivo(Arquivada(chave, "NFe", "-eve-canc.xml"));
+    EXPECT_TRUE(arquivado.contains("<procEventoNFe"));
+    EXPECT_TRUE(arquivado.contains("<nProt>135240000000088</nProt>"));
+    EXPECT_TRUE(VerificarAssinaturaNFe(arquivado, QStringLiteral("infEvento")).Valida);
+
+    // Another workstation, without the pending file, sends: the duplicate sends it to the consultation.
+    ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
+    r = e->CancelarNFe(QStringLiteral("Outro motivo de outra estacao"));
+    EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(e->GetACBrNFe()->Eventos.first().xJust, motivo);
+    EXPECT_EQ(sefaz->Pedidos("nfeRecepcaoEvento").size(), 2);
+    EXPECT_EQ(sefaz->Pedidos("nfeConsultaNF").size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(pendente));
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
+}
+
+// Correction letters whose answers were lost keep their sequence: a registered one is taken from
+// the consultation, an unregistered one goes again with the same bytes, and a retry with another
+// text is told the text the authority holds for that sequence.
+TEST_F(EmissorProprioFixture, CartaDeCorrecaoSemRespostaNaoGastaOutraSequencia)
+{
+    Empresa.UF = QStringLiteral("PR");
+    sefaz->RegistrarEventos = true;
+    TEmissorACBrNFe *e = ComNota();
+    ASSERT_TRUE(e);
+    ASSERT_FALSE(e->Enviar(1, false, true).HasError);
+    const QString chave = e->GetACBrNFe()->NotasFiscais.first().Chave();
+    const QString texto = QStringLiteral("Correção do endereço de entrega: número 50");
+    const QString outro = QStringLiteral("Correção do endereço de entrega: número 52");
+    struct Case
+    {
+        const char *nome;
+        int seq;
+        Acao primeira;   // the first send's fate
+        bool mesmoTexto; // the retry with the same text
+        int envios;      // sends of the retry
+    };
+    const Case cases[] = {
+        {"registrada e derrubada", 1, Acao::AutorizarEDerrubar, true, 0},
+        {"sem resposta e não registrada", 2, Acao::Silencio, true, 1},
+        {"registrada e outro texto na nova tentativa", 3, Acao::AutorizarEDerrubar, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
+        sefaz->Roteiro("nfeRecepcaoEvento", {c.primeira});
+        const int antes = sefaz->Pedidos("nfeRecepcaoEvento").size();
+        EXPECT_TRUE(e->CartaCorrecaoEletronica(c.seq, texto).HasError);
+        const QString pendente = Arquivada(
+            chave, "NFe",
+            QStringLiteral("-110110-%1-evento-pendente.xml").arg(c.seq, 2, 10, QLatin1Char('0')).toUtf8().constData());
+        ASSERT_TRUE(QFileInfo::exists(pendente));
+        ASSERT_TRUE(e->CarregarPelaChave(txNFe, chave, QString()).Value);
+        const TReturnInteger r = e->CartaCorrecaoEletronica(c.seq, c.mesmoTexto ? texto : outro);
+        EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
+        EXPECT_EQ(r.Value, 135);
+        const auto envios = sefaz->Pedidos("nfeRecepcaoEvento");
+        ASSERT_EQ(envios.size() - antes, 1 + c.envios);
+        if (c.envios) {
+            EXPECT_EQ(envios[antes].Mensagem, envios.last().Mensagem);
+        }
+        EXPECT_FALSE(QFileInfo::exists(pendente));
+        ASSERT_EQ(e->GetACBrNFe()->Eventos.size(), 1);
+        const TEventoNFe &ev = e->GetACBrNFe()->Eventos.first();
+        EXPECT_EQ(ev.nSeqEvento, c.seq);
+        // As it went: without accents.
+        EXPECT_EQ(ev.xCorrecao, QStringLiteral("Correcao do endereco de entrega: numero 50"));
+        ASSERT_TRUE(ev.Retorno);
+        EXPECT_EQ(ev.Retorno->nSeqEvento.toInt(), c.seq);
+    }
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
+}
+
 TEST_F(EmissorProprioFixture, InutilizacaoEStatusDoServico)
 {
     Empresa.UF = QStringLiteral("PR");
@@ -875,6 +999,83 @@ protected:
     QTemporaryDir pasta;
     std::unique_ptr<SefazTeste::Sefaz> sefaz;
 };
+
+class EventosProprioTest : public EventosNotaFixture
+{
+};
+
+const QString UEmissorACBrNFe_Motivo = QStringLiteral("Venda desfeita a pedido do cliente, mercadoria nao entregue");
+
+// The system's own transmitter with the answer dropped after the authority registered the event:
+// nothing is marked; the retry asks by key, finds the event with its protocol, marks the note and
+// sends nothing again, so the authority got one cancellation and the letter kept number 1.
+TEST_F(EventosProprioTest, EventoDerrubadoNaNotaPerguntaPelaChaveEMarcaUmaVez)
+{
+    REQUIRE_TEST_DB();
+    ContaEstorno();
+    const QString chaveCanc = Emitida(15);
+    const QString chaveCCe = Emitida(16);
+    // The notes were emitted through UniNFe; from here on the own transmitter handles them.
+    SefazTeste::Sefaz sefaz;
+    sefaz.RegistrarEventos = true;
+    const QString enderecos = pasta.filePath(QStringLiteral("EnderecosNFe.txt"));
+    Gravar(enderecos, sefaz.TabelaEnderecos());
+    SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 0);
+    SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 0);
+    SetCfgText(*conexao, Cfg::NFe_CaminhoCertificado, PkiTeste::Arquivo(QStringLiteral("a1-legado.pfx")));
+    SetCfgText(*conexao, Cfg::NFe_SenhaCertificado, PkiTeste::Senha());
+    SetCfgText(*conexao, Cfg::NFe_ArquivoCA, PkiTeste::Arquivo(QStringLiteral("ca.pem")));
+    SetCfgText(*conexao, Cfg::NFe_ArquivoEnderecos, enderecos);
+    SetCfgInt(*conexao, Cfg::NFe_TimeOut, 800);
+    conexao->Commit();
+    TEmissorNFe::DeleteInstance();
+    TEmissorNFeFactory::RegistrarEmissor(TTipoEmissorNFe::Proprio, &TEmissorACBrNFe::GetInstance);
+    struct UEventosNota_Proprio
+    {
+        ~UEventosNota_Proprio()
+        {
+            TEmissorNFe::DeleteInstance();
+            TEmissorNFeFactory::RemoverEmissor(TTipoEmissorNFe::Proprio);
+        }
+    } proprio;
+    for (const QString &chave : {chaveCanc, chaveCCe}) {
+        const QString destino = Local(Empresa.Enviadas) + QStringLiteral("/11222333000181/NFe/20") + chave.mid(2, 4) +
+                                QLatin1Char('/') + chave + QStringLiteral("-nfe.xml");
+        QDir().mkpath(QFileInfo(destino).absolutePath());
+        ASSERT_TRUE(QFile::copy(
+            Local(Empresa.Enviadas) + QStringLiteral("/202603/") + chave + QStringLiteral("-procNFe.xml"), destino));
+        sefaz.Autorizada(chave.toLatin1());
+    }
+    const QString texto = QStringLiteral("Endereco de entrega: numero 50");
+    struct Case
+    {
+        const char *nome;
+        qint64 id;
+        bool cancelamento;
+        const char *stMov, *numCCe;
+    };
+    const Case cases[] = {{"cancelamento", 15, true, "C", "0"}, {"carta", 16, false, "E", "1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        const int envios = sefaz.Pedidos("nfeRecepcaoEvento").size();
+        sefaz.Roteiro("nfeRecepcaoEvento", {SefazTeste::Acao::AutorizarEDerrubar});
+        EventosNota::TResultado r = c.cancelamento ? Cancelar(c.id, UEmissorACBrNFe_Motivo) : Carta(c.id, texto);
+        EXPECT_EQ(int(EventosNota::TFim::Parada), int(r.Fim));
+        EXPECT_TRUE(
+            r.Mensagem.startsWith(QStringLiteral("-1 - O evento foi enviado, mas a resposta da SEFAZ não chegou.")))
+            << Mensagens().toStdString();
+        EXPECT_EQ(QStringLiteral("E"), Coluna(c.id, "stMov"));
+        EXPECT_EQ(QStringLiteral("0"), Coluna(c.id, "COALESCE(numCCe, 0)"));
+        r = c.cancelamento ? Cancelar(c.id, UEmissorACBrNFe_Motivo) : Carta(c.id, texto);
+        EXPECT_EQ(int(EventosNota::TFim::Feita), int(r.Fim)) << Mensagens().toStdString();
+        EXPECT_EQ(c.cancelamento ? 0 : 1, r.Sequencia);
+        EXPECT_EQ(envios + 1, sefaz.Pedidos("nfeRecepcaoEvento").size());
+        EXPECT_EQ(QString::fromLatin1(c.stMov), Coluna(c.id, "stMov"));
+        EXPECT_EQ(QString::fromLatin1(c.numCCe), Coluna(c.id, "COALESCE(numCCe, 0)"));
+    }
+    EXPECT_EQ(2, sefaz.Pedidos("nfeConsultaNF").size());
+    EXPECT_EQ(QStringList(), sefaz.Problemas());
+}
 
 } // namespace
 
