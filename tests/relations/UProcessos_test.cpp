@@ -4,6 +4,8 @@
 // base name, and the purge one year after the closing.
 #include "ProcessoInternoTeste.h"
 #include "ScriptedPresenter.h"
+#include "TravaTeste.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/Exception.h"
 #include "relations/UProcessos.h"
 
@@ -254,6 +256,39 @@ TEST_F(ProcessosTest, StatusDescAndItemNumbers)
     Exec(QStringLiteral("DELETE FROM processos_itens WHERE idItem = 2"));
     p.AdicionarItem(id, QStringLiteral("D"), 4);
     EXPECT_EQ(4, Valor(QStringLiteral("SELECT idItem FROM processos_itens WHERE descricao = 'D'")).toInt());
+}
+
+// Two workstations add an item to the same process at once: this one adds it inside its unit and
+// holds the process's row while the other one's addition waits for it; once this one commits,
+// the other takes the next number.
+TEST_F(ProcessosTest, TwoWorkstationsAddingAnItemAtOnceGetDistinctNumbers)
+{
+    const qint64 id = Processo(1, 0, {1, 2});
+    conexao->Commit();
+    const QSqlDatabase outraVista = TestDb::SchemaConnection(QStringLiteral("proc_outra"), schema());
+    {
+        TUnidadeTrabalho esta(*conexao);
+        TProcessos p(*conexao, 1);
+        p.AdicionarItem(id, QStringLiteral("ESTA"), 1);
+        TravaTeste::Estacao outra(schema(), [id](TConexao &c) {
+            TUnidadeTrabalho u(c);
+            TProcessos o(c, 2);
+            o.AdicionarItem(id, QStringLiteral("OUTRA"), 1);
+            return u.Confirmar() ? QStringLiteral("ok") : QStringLiteral("falhou");
+        });
+        EXPECT_TRUE(TravaTeste::AguardarEspera(outraVista, schema()));
+        EXPECT_TRUE(esta.Confirmar());
+        EXPECT_EQ(outra.Fim().toStdString(), "ok");
+    }
+    QSqlQuery q(outraVista);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT idItem, descricao FROM processos_itens WHERE idProcesso = %1 "
+                                      "ORDER BY idItem, idProcessoItem")
+                           .arg(id)));
+    QStringList itens;
+    while (q.next()) {
+        itens << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    }
+    EXPECT_EQ(itens.join(QLatin1Char(';')).toStdString(), "1|ITEM;2|ITEM;3|ESTA;4|OUTRA");
 }
 
 TEST_F(ProcessosTest, DistribuirProcessoTiesSectorAndNone)
