@@ -400,7 +400,15 @@ TEST_F(ProcessosTest, PurgeOneYearAfterTheClosing)
     Historico(reaberto, 3, QStringLiteral("'2024-03-10 10:00:00'"));
     const qint64 aberto = Processo(2, 400, {1});
     TProcessos p(*conexao, 1);
-    const qint64 h = p.InserirNoHistorico(fechado, QStringLiteral("anexo"), QStringLiteral(__FILE__));
+    // An attachment of its own: the source's path is relative to the build folder under ccache.
+    QTemporaryDir pasta;
+    const QString anexo = pasta.filePath(QStringLiteral("anexo.txt"));
+    {
+        QFile f(anexo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("contrato assinado\n");
+    }
+    const qint64 h = p.InserirNoHistorico(fechado, QStringLiteral("anexo"), anexo);
     Exec(QStringLiteral("UPDATE processos_itens SET conclusao = NOW() WHERE idProcesso = %1").arg(reaberto));
     presenter->answers = {MsgResult::Yes};
     EXPECT_TRUE(p.ReabrirItem(Item(reaberto, 1)));
