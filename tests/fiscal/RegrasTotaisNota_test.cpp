@@ -226,12 +226,13 @@ TEST_F(ParcelasNotaTest, TwoFirstRunsLetGoTogetherLeaveOneSet)
     QSqlDatabase bloqueio = TestDb::SchemaConnection(QStringLiteral("parc_bloqueio"), Schema());
     ASSERT_TRUE(bloqueio.transaction());
     QSqlQuery q(bloqueio);
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT idMovimentacao FROM movimentacao WHERE idMovimentacao = 900 FOR UPDATE")));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT idMovimentacao FROM movimentacao WHERE idMovimentacao = 900 FOR UPDATE")));
     QList<ProcessosTeste::Filho> filhos;
     QThread *estacoes = QThread::create([&filhos] {
-        filhos = ProcessosTeste::Rodar(QStringLiteral("ParcelasNotaFilho.DISABLED_Gera"), 2,
-                                       {{QStringLiteral("KELMORA_PARCELAS_SCHEMA"), Schema()}},
-                                       QStringLiteral("parcelas:"));
+        filhos =
+            ProcessosTeste::Rodar(QStringLiteral("ParcelasNotaFilho.DISABLED_Gera"), 2,
+                                  {{QStringLiteral("KELMORA_PARCELAS_SCHEMA"), Schema()}}, QStringLiteral("parcelas:"));
     });
     estacoes->start();
     EXPECT_TRUE(TravaTeste::AguardarEspera(Outra(), Schema(), 2));

@@ -5,8 +5,8 @@
 #include "ProcessoInternoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TravaTeste.h"
-#include "core/UUnidadeTrabalho.h"
 #include "core/Exception.h"
+#include "core/UUnidadeTrabalho.h"
 #include "relations/UProcessos.h"
 
 #include <QDir>
