@@ -1,5 +1,6 @@
 #include "fiscal/RegrasTotaisNota.h"
 
+#include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UConstantes.h"
 #include "core/UDataSet.h"
@@ -8,6 +9,7 @@
 #include "finance/UFinanceiro.h"
 
 #include <QDate>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -210,6 +212,17 @@ QString ContaBaixada(TConexao &conexao, qint64 idMovimentacao, bool saida, bool 
 QString GerarParcelas(TDM1 &dm, const TPedidoParcelas &p)
 {
     TConexao &c = *dm.ZConnection;
+    // The note's row first: a first run has no account rows to lock, and two workstations
+    // rebuilding the same note would each find none and both write their set. Under this lock
+    // the second one waits and then finds the first one's rows to replace.
+    {
+        QSqlQuery trava(c.Db());
+        trava.prepare(QStringLiteral("SELECT idMovimentacao FROM movimentacao WHERE idMovimentacao = :id FOR UPDATE"));
+        trava.bindValue(QStringLiteral(":id"), p.IdMovimentacao);
+        if (!trava.exec()) {
+            throw Exception(QStringLiteral("RegrasTotaisNota.GerarParcelas: ") + trava.lastError().text());
+        }
+    }
     const QString baixada = ContaBaixada(c, p.IdMovimentacao, p.Saida, true);
     if (!baixada.isEmpty()) {
         return baixada;

@@ -31,9 +31,14 @@ namespace ComprasTeste {
 class Fixture : public ::testing::Test
 {
 protected:
-    // One schema per test program: the programs of this folder may run at once.
+    // One schema per test program: the programs of this folder may run at once. A child process
+    // standing for another workstation is given its parent's.
     static QString Schema()
     {
+        const QString dado = QString::fromLocal8Bit(qgetenv("KELMORA_COMPRAS_SCHEMA"));
+        if (!dado.isEmpty()) {
+            return dado;
+        }
         const QString base = TestDb::Connection().database.toLower();
         const QString nome = base + QLatin1Char('_') +
                              QCoreApplication::applicationName().toLower().remove(QStringLiteral("purchasing_"));

@@ -2,10 +2,14 @@
 // the test server: one effective entry with its payables summing to the total, a failure in the
 // payables leaving nothing, the order locked while it is finished and never entered twice.
 #include "ComprasTeste.h"
+#include "ProcessosTeste.h"
+#include "TravaTeste.h"
 #include "core/UUnidadeTrabalho.h"
 #include "purchasing/UCompras.h"
 
 #include <QDate>
+#include <QThread>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -320,6 +324,58 @@ TEST_F(FinalizarCompraTest, AnOrderWithoutItemsGivesAMovementWithoutItemsAndNoPa
     EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM itens WHERE idMovimentacao = %1").arg(id)), "0");
     EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM contas WHERE idOrigem = %1 AND tpOrigem = 'MOV'").arg(id)),
               "0");
+}
+
+// Two workstations finish order 8 at once: this one finishes it inside the window's unit and
+// holds the order's row while the other one (a process of its own) finishes the same order and
+// waits; once this one commits, the other finds it finished: one entry, stock and payables once.
+TEST_F(FinalizarCompraTest, TwoWorkstationsFinishingOneOrderAtOnceEnterItOnce)
+{
+    Pedido(8);
+    const std::string antes = Estoques();
+    const QString movimentos = QString::fromStdString(Linhas(QStringLiteral("SELECT COUNT(*) FROM movimentacao")));
+    QList<ProcessosTeste::Filho> filhos;
+    {
+        TUnidadeTrabalho janela(*dm->ZConnection);
+        const TRespostaFinalizacaoCompra r = FinalizarCompra(*dm, 8, Escolhas());
+        ASSERT_TRUE(r.Finalizada) << r.Mensagem.toStdString();
+        QThread *estacao = QThread::create([&filhos] {
+            filhos = ProcessosTeste::Rodar(QStringLiteral("FinalizarCompraFilho.DISABLED_Finaliza"), 1,
+                                           {{QStringLiteral("KELMORA_COMPRAS_SCHEMA"), Schema()}},
+                                           QStringLiteral("compra:"));
+        });
+        estacao->start();
+        EXPECT_TRUE(TravaTeste::AguardarEspera(Outra(), Schema()));
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT status FROM compras WHERE idCompra = 8")), "A");
+        EXPECT_TRUE(janela.Confirmar());
+        estacao->wait();
+        delete estacao;
+    }
+    ASSERT_EQ(filhos.size(), 1);
+    ASSERT_EQ(filhos[0].codigo, 0) << filhos[0].saida.toStdString();
+    EXPECT_EQ(filhos[0].linhas.join(QLatin1Char(';')).toStdString(), "O Pedido de Compra 8 já está finalizado.")
+        << filhos[0].saida.toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT status, vTotal FROM compras WHERE idCompra = 8")), "F|100.01");
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM movimentacao")),
+              QString::number(movimentos.toInt() + 1).toStdString());
+    EXPECT_EQ(Estoques(), Somado(antes, {2, 3, 5}).toStdString());
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*), SUM(valor) FROM contas WHERE historico = 'Pedido de Compra: 8'")),
+              "4|100.01");
+}
+
+// The child part: the other workstation finishing order 8 on the parent's schema.
+class FinalizarCompraFilho : public FinalizarCompraTest
+{
+protected:
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
+};
+
+TEST_F(FinalizarCompraFilho, DISABLED_Finaliza)
+{
+    const TRespostaFinalizacaoCompra r = FinalizarCompra(*dm, 8, Escolhas());
+    std::printf("compra:%s\n", r.Finalizada ? "ok" : r.Mensagem.toUtf8().constData());
+    std::fflush(stdout);
 }
 
 } // namespace

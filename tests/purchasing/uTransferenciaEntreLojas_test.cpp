@@ -3,8 +3,10 @@
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "TravaTeste.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UUnidadeTrabalho.h"
 #include "database/UDefZUVO.h"
 #include "purchasing/UFornecedorProduto.h"
 #include "purchasing/uTransferenciaEntreLojas.h"
@@ -208,6 +210,39 @@ TEST_F(Transferencia, ExitWrittenThenEnteredOnce)
         << presenter->lastText().toStdString();
     EXPECT_EQ(Lido("SELECT COUNT(*) FROM movimentacao"), "1");
     EXPECT_EQ(Lido("SELECT CAST(estoque AS DECIMAL(12,3)) FROM produtos_estoque WHERE idProduto = 201"), "29.000");
+}
+
+// Two workstations of store B enter the same file at once: this one enters it inside its unit and
+// holds the sending store's row while the other one's receipt waits for it; once this one
+// commits, the other is told the file was received: one entry, the stock moved once.
+TEST_F(Transferencia, TwoWorkstationsReceivingOneFileAtOnceEnterItOnce)
+{
+    QTemporaryDir dir;
+    const QString arquivo = Exportar(dir.filePath(QStringLiteral("envio")));
+    TestDb::ExecOn(Outra(), QStringLiteral("INSERT INTO fornecedor_produtos (idFornecedorProduto, idPessoa, idProduto, "
+                                           "codFornecedor, fatorConversao) VALUES (2, 700, 202, '102', 1)"));
+    qint64 entrada = 0;
+    {
+        TUnidadeTrabalho esta(*conexao);
+        TTransferenciaEntreLojas t(*conexao, LojaB);
+        t.LerArquivo(arquivo);
+        entrada = t.ImportarMovimentacao(3, 0);
+        ASSERT_GT(entrada, 0);
+        TravaTeste::Estacao outra(Schema(), [arquivo](TConexao &c) {
+            TTransferenciaEntreLojas o(c, LojaB);
+            return o.Receber(arquivo, 3, 0) ? QStringLiteral("ok") : QStringLiteral("recusado");
+        });
+        EXPECT_TRUE(TravaTeste::AguardarEspera(Outra(), Schema()));
+        EXPECT_EQ(Lido("SELECT COUNT(*) FROM movimentacao"), "0");
+        EXPECT_TRUE(esta.Confirmar());
+        EXPECT_EQ(outra.Fim().toStdString(), "recusado");
+    }
+    EXPECT_EQ(presenter->lastText().toStdString(),
+              QStringLiteral("Este arquivo de transferência já foi recebido (entrada %1).").arg(entrada).toStdString());
+    EXPECT_EQ(Lido("SELECT COUNT(*), SUM(totalLiquido) FROM movimentacao"), "1|189.75");
+    EXPECT_EQ(Lido("SELECT idProduto, CAST(estoque AS DECIMAL(12,3)) FROM produtos_estoque WHERE idProduto IN (201, "
+                   "202) ORDER BY 1"),
+              "201|29.000;202|3.000");
 }
 
 TEST_F(Transferencia, FilesNotForThisStoreAreRefused)

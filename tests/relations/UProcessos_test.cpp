@@ -4,7 +4,9 @@
 // base name, and the purge one year after the closing.
 #include "ProcessoInternoTeste.h"
 #include "ScriptedPresenter.h"
+#include "TravaTeste.h"
 #include "core/Exception.h"
+#include "core/UUnidadeTrabalho.h"
 #include "relations/UProcessos.h"
 
 #include <QDir>
@@ -256,6 +258,39 @@ TEST_F(ProcessosTest, StatusDescAndItemNumbers)
     EXPECT_EQ(4, Valor(QStringLiteral("SELECT idItem FROM processos_itens WHERE descricao = 'D'")).toInt());
 }
 
+// Two workstations add an item to the same process at once: this one adds it inside its unit and
+// holds the process's row while the other one's addition waits for it; once this one commits,
+// the other takes the next number.
+TEST_F(ProcessosTest, TwoWorkstationsAddingAnItemAtOnceGetDistinctNumbers)
+{
+    const qint64 id = Processo(1, 0, {1, 2});
+    conexao->Commit();
+    const QSqlDatabase outraVista = TestDb::SchemaConnection(QStringLiteral("proc_outra"), schema());
+    {
+        TUnidadeTrabalho esta(*conexao);
+        TProcessos p(*conexao, 1);
+        p.AdicionarItem(id, QStringLiteral("ESTA"), 1);
+        TravaTeste::Estacao outra(schema(), [id](TConexao &c) {
+            TUnidadeTrabalho u(c);
+            TProcessos o(c, 2);
+            o.AdicionarItem(id, QStringLiteral("OUTRA"), 1);
+            return u.Confirmar() ? QStringLiteral("ok") : QStringLiteral("falhou");
+        });
+        EXPECT_TRUE(TravaTeste::AguardarEspera(outraVista, schema()));
+        EXPECT_TRUE(esta.Confirmar());
+        EXPECT_EQ(outra.Fim().toStdString(), "ok");
+    }
+    QSqlQuery q(outraVista);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT idItem, descricao FROM processos_itens WHERE idProcesso = %1 "
+                                      "ORDER BY idItem, idProcessoItem")
+                           .arg(id)));
+    QStringList itens;
+    while (q.next()) {
+        itens << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    }
+    EXPECT_EQ(itens.join(QLatin1Char(';')).toStdString(), "1|ITEM;2|ITEM;3|ESTA;4|OUTRA");
+}
+
 TEST_F(ProcessosTest, DistribuirProcessoTiesSectorAndNone)
 {
     TProcessos p(*conexao, 1);
@@ -365,7 +400,15 @@ TEST_F(ProcessosTest, PurgeOneYearAfterTheClosing)
     Historico(reaberto, 3, QStringLiteral("'2024-03-10 10:00:00'"));
     const qint64 aberto = Processo(2, 400, {1});
     TProcessos p(*conexao, 1);
-    const qint64 h = p.InserirNoHistorico(fechado, QStringLiteral("anexo"), QStringLiteral(__FILE__));
+    // An attachment of its own: the source's path is relative to the build folder under ccache.
+    QTemporaryDir pasta;
+    const QString anexo = pasta.filePath(QStringLiteral("anexo.txt"));
+    {
+        QFile f(anexo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("contrato assinado\n");
+    }
+    const qint64 h = p.InserirNoHistorico(fechado, QStringLiteral("anexo"), anexo);
     Exec(QStringLiteral("UPDATE processos_itens SET conclusao = NOW() WHERE idProcesso = %1").arg(reaberto));
     presenter->answers = {MsgResult::Yes};
     EXPECT_TRUE(p.ReabrirItem(Item(reaberto, 1)));

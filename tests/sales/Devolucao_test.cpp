@@ -5,6 +5,7 @@
 // workstation returned meanwhile; a fault in the credit leaves nothing; the references by kind
 // and the shares of surcharge and discount.
 #include "DevolucaoTeste.h"
+#include "TravaTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,34 @@ TEST_F(DevolucaoTest, AReturnMadeMeanwhileByAnotherWorkstationIsSeenUnderTheLock
     EXPECT_EQ(QStringList{QStringLiteral("4.000")},
               Linhas(QStringLiteral("SELECT qtdeDevolvida FROM itens WHERE idMovimentacao = 100")));
     EXPECT_EQ(2, Contagem("movimentacao"));
+}
+
+// Two workstations return 3 of the 5 units at the very same moment: this one holds the item's
+// lock inside its unit while the other one's return waits for it; once this one commits, the
+// other finds 2 left and is refused, so never more than was sold comes back.
+TEST_F(DevolucaoTest, TwoWorkstationsReturningTheSameItemAtOnceNeverReturnMoreThanWasSold)
+{
+    REQUIRE_TEST_DB();
+    const std::optional<Devolucao::TVenda> venda = Devolucao::LerVenda(*conexao, 100);
+    ASSERT_TRUE(venda);
+    QList<Devolucao::TItem> itens = Devolucao::LerItens(*conexao, 100);
+    ASSERT_EQ(1, itens.size());
+    itens[0].QtdeDevolvida = Currency(3);
+    {
+        TUnidadeTrabalho esta(*conexao);
+        Devolucao::Gerar(*conexao, *venda, itens, Parametros());
+        TravaTeste::Estacao outra(schema(), [&](TConexao &c) { return Gerar(c, *venda, itens); });
+        EXPECT_TRUE(TravaTeste::AguardarEspera(Outra(), schema()));
+        EXPECT_EQ(QStringList{QStringLiteral("0.000")},
+                  Linhas(QStringLiteral("SELECT qtdeDevolvida FROM itens WHERE idMovimentacao = 100")));
+        ASSERT_TRUE(esta.Confirmar());
+        EXPECT_TRUE(outra.Fim().startsWith(QStringLiteral("A quantidade devolvida excede a quantidade vendida.")));
+    }
+    EXPECT_EQ(QStringList{QStringLiteral("3.000")},
+              Linhas(QStringLiteral("SELECT qtdeDevolvida FROM itens WHERE idMovimentacao = 100")));
+    EXPECT_EQ(2, Contagem("movimentacao"));
+    EXPECT_EQ(1, Contagem("comissoes"));
+    EXPECT_EQ(QStringList{QStringLiteral("60.000")}, Linhas(QStringLiteral("SELECT vValor FROM diferenca")));
 }
 
 TEST_F(DevolucaoTest, AFaultInTheCreditLeavesNothing)
