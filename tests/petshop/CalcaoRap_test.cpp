@@ -96,10 +96,11 @@ TEST_F(CalcaoRapTest, TheDepositIsAPaidReceivableOfTheTicketWithItsCashBookEntry
     const TReturnInt64 r = CalcaoRap::Lancar(dm->ZConnection, rap, item, dm);
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     ASSERT_GT(r.Value, 0);
-    EXPECT_EQ(QStringLiteral("VEN|C|P|7|20|80.00|01|Calção de internação RAP 7"),
-              Texto(QStringLiteral("SELECT CONCAT_WS('|', tpOrigem, tipo, status, idOrigem, idPessoa, valor, codTipoPg, "
-                                   "historico) FROM contas WHERE idConta = %1")
-                        .arg(r.Value)));
+    EXPECT_EQ(
+        QStringLiteral("VEN|C|P|7|20|80.00|01|Calção de internação RAP 7"),
+        Texto(QStringLiteral("SELECT CONCAT_WS('|', tpOrigem, tipo, status, idOrigem, idPessoa, valor, codTipoPg, "
+                             "historico) FROM contas WHERE idConta = %1")
+                  .arg(r.Value)));
     EXPECT_EQ(QStringLiteral("1|C|1.01|80.00"),
               Texto(QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), MAX(tipo), MAX(codContasCaixa), SUM(valor)) FROM "
                                    "livro_caixa WHERE idCaixa = 1")));
