@@ -361,6 +361,23 @@ QList<qint64> uBloMovimentacao_Ordenados(const QSet<qint64> &produtos)
     return r;
 }
 
+// Locks the stock rows of `produtos` and of their components, in ascending product order.
+void uBloMovimentacao_TravarProdutos(QSqlQuery &q, QSet<qint64> produtos)
+{
+    if (produtos.isEmpty()) {
+        return;
+    }
+    for (const qint64 c : uBloMovimentacao_PorProdutos(
+             q, QStringLiteral("SELECT DISTINCT idComponente FROM composicao WHERE idComposto IN (%1)"),
+             uBloMovimentacao_Ordenados(produtos))) {
+        produtos.insert(c);
+    }
+    uBloMovimentacao_PorProdutos(
+        q,
+        QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto IN (%1) ORDER BY idProduto FOR UPDATE"),
+        uBloMovimentacao_Ordenados(produtos));
+}
+
 // Locks, in ascending product order, every stock row that the statements of this movement will
 // change through the stock triggers: its items' products and their components, and the
 // products of the sale's earlier movements in effect, which the first statement takes back.
@@ -388,17 +405,7 @@ void uBloMovimentacao_TravarEstoque(TConexao &conexao, const TMovimentacao &m)
             produtos.insert(q.value(0).toLongLong());
         }
     }
-    if (produtos.isEmpty()) {
-        return;
-    }
-    for (const qint64 c : uBloMovimentacao_PorProdutos(
-             q, QStringLiteral("SELECT DISTINCT idComponente FROM composicao WHERE idComposto IN (%1)"),
-             uBloMovimentacao_Ordenados(produtos))) {
-        produtos.insert(c);
-    }
-    uBloMovimentacao_PorProdutos(
-        q, QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto IN (%1) ORDER BY idProduto FOR UPDATE"),
-        uBloMovimentacao_Ordenados(produtos));
+    uBloMovimentacao_TravarProdutos(q, produtos);
 }
 
 } // namespace
@@ -951,6 +958,18 @@ void TMovimentacaoBlo::Finalizar(qint64 id)
         return;
     }
     QSqlQuery q = P::NovaConsulta(*fConector);
+    // The stock rows the trigger of this update changes, locked first in the movements' order: a
+    // wait for a row another workstation holds then happens here, and not inside the trigger's
+    // statement, whose lock on the key counter table (not transactional, so not seen by the
+    // deadlock check) would stop that workstation's next statement until the wait timed out.
+    P::Preparar(q, QStringLiteral("SELECT DISTINCT idProduto FROM itens WHERE idMovimentacao = :id AND idProduto > 0"));
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(id));
+    P::Executar(q);
+    QSet<qint64> produtos;
+    while (q.next()) {
+        produtos.insert(q.value(0).toLongLong());
+    }
+    uBloMovimentacao_TravarProdutos(q, produtos);
     P::Preparar(q, QStringLiteral("UPDATE movimentacao SET stMov = :stMov WHERE idMovimentacao = :id"));
     q.bindValue(QStringLiteral(":stMov"), QStringLiteral("E"));
     q.bindValue(QStringLiteral(":id"), P::Inteiro(id));

@@ -25,6 +25,8 @@
 #include "ProcessosTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "clinic/GravacaoConsulta.h"
+#include "clinic/GravacaoInternacao.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
@@ -53,6 +55,11 @@
 #include "fiscal/UXMLNFe.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uDtoVenda.h"
+#include "petshop/Blo.ItensVendas.Pet.h"
+#include "petshop/Blo.Vendas.h"
+#include "petshop/CalcaoRap.h"
+#include "petshop/RegrasAgendaServ.h"
+#include "petshop/VerificadorAgenda.h"
 #include "sales/CaixaBalcao.h"
 #include "sales/EmissaoNFCe.h"
 #include "sales/FechamentoVendaBalcao.h"
@@ -733,10 +740,12 @@ public:
     TControleCaixa *cc = nullptr;
 };
 
+Currency DiaLoja_ServicosNaGaveta(int caixa); // DiaLojaServicos.h
+
 // What a register is expected to hold in cash at the evening count.
 Currency DiaLoja_DinheiroEsperado(const QList<DiaLoja_Venda> &dia, int caixa)
 {
-    Currency total = caixa == 1 ? DiaLoja_Suprimento : Currency();
+    Currency total = (caixa == 1 ? DiaLoja_Suprimento : Currency()) + DiaLoja_ServicosNaGaveta(caixa);
     for (const DiaLoja_Venda &v : dia) {
         if (v.caixa == caixa && v.tipo != DiaLoja_Tipo::Disputado) {
             total += v.NaGaveta();
@@ -780,6 +789,8 @@ int DiaLoja_Numero()
     return ProcessosTeste::Variavel("KELMORA_FILHO_NUMERO").toInt();
 }
 
+#include "DiaLojaServicos.h"
+
 } // namespace
 
 // The child parts, on the parent's schema. The morning and the sales of a workstation.
@@ -805,6 +816,9 @@ TEST(DiaLojaEstacao, DISABLED_Dia)
         // The parked sales come back to the counter later in the day.
         for (const auto &[v, id] : paradas) {
             e.Vender(v, id);
+        }
+        if (e.caixa == DiaLoja_CaixaServicos) {
+            DiaLoja_Servicos(e);
         }
         if (e.caixa == 2) {
             e.Retirar();
@@ -902,6 +916,9 @@ protected:
                  QStringLiteral("REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA 1'), "
                                 "(2, 'C', 'CAIXA 2'), (3, 'C', 'COFRE')"),
              }) {
+            Exec(sql);
+        }
+        for (const QString &sql : DiaLoja_CadastrosServicos()) {
             Exec(sql);
         }
         for (const char *conta : {"VEN", "SUP", "SAN", "EST", "BE", "BS"}) {
@@ -1195,6 +1212,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     };
     const qint64 contado = DiaLoja_Contado(dia);
     vendido[int(contado)] += DiaLoja_Falta; // what the count found missing
+    vendido[int(DiaLoja_ProdBanho)] += DiaLoja_VendasServicos; // the ticket paid at the counter
     // The denied note's sale is cancelled: nothing of it is sold.
     const auto vendida = [](const DiaLoja_Venda &v) { return v.tipo != DiaLoja_Tipo::NFCeDenegada; };
     const qint64 vendidas = std::count_if(dia.begin(), dia.end(), vendida);
@@ -1318,7 +1336,8 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                      .toString());
         Conferir(nome + QStringLiteral("card money the count expected"), Currency(),
                  r.sistema.value(QStringLiteral("04"), Currency::fromRaw(-1)));
-        Conferir(nome + QStringLiteral("report: total sales"), vendas, r.Total(QStringLiteral("Total vendas:")));
+        Conferir(nome + QStringLiteral("report: total sales"), vendas + DiaLoja_ServicosVendidos(caixa),
+                 r.Total(QStringLiteral("Total vendas:")));
         Conferir(nome + QStringLiteral("report: total receipts"), recebido,
                  r.Total(QStringLiteral("Total recebimentos:")));
         Conferir(nome + QStringLiteral("report: supplies"), caixa == 1 ? DiaLoja_Suprimento : Currency(),
@@ -1354,9 +1373,10 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
              Dinheiro(QStringLiteral("SELECT COALESCE(SUM(IF(tipo = 'C', valor, -valor)), 0) FROM livro_caixa "
                                      "WHERE idCaixa = %1")
                           .arg(DiaLoja_Cofre)));
-    Conferir(QStringLiteral("sales finished"), vendidas,
+    Conferir(QStringLiteral("sales finished"), vendidas + DiaLoja_VendasServicos,
              Valor(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE status = 'F'")).toLongLong());
-    Conferir(QStringLiteral("sale movements (one per sale)"), QStringLiteral("%1|%1").arg(vendidas),
+    Conferir(QStringLiteral("sale movements (one per sale)"),
+             QStringLiteral("%1|%1").arg(vendidas + DiaLoja_VendasServicos),
              Valor(QStringLiteral("SELECT CONCAT(COUNT(*), '|', COUNT(DISTINCT idVenda)) FROM movimentacao WHERE "
                                   "idVenda IS NOT NULL AND stMov <> 'C'"))
                  .toString());
@@ -1383,12 +1403,12 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                        .arg(DiaLoja_Cliente))
                  .toString());
     Conferir(QStringLiteral("sales' receivables (all|cards and on account open|the denied sale's cancelled)"),
-             QStringLiteral("%1|%2|1").arg(dia.size() + 1).arg(aprovados + 1),
+             QStringLiteral("%1|%2|1").arg(dia.size() + 1 + DiaLoja_VendasServicos).arg(aprovados + 1),
              Valor(QStringLiteral("SELECT CONCAT(COUNT(*), '|', SUM(c.status = 'A'), '|', SUM(c.status = 'C')) FROM "
                                   "contas c JOIN movimentacao m ON c.tpOrigem = 'MOV' AND c.idOrigem = "
                                   "m.idMovimentacao"))
                  .toString());
-    Conferir(QStringLiteral("units sold (movement items)"), unidades,
+    Conferir(QStringLiteral("units sold (movement items)"), unidades + DiaLoja_VendasServicos,
              Valor(QStringLiteral("SELECT ROUND(COALESCE(SUM(i.qtde), 0)) FROM itens i JOIN movimentacao m ON "
                                   "m.idMovimentacao = i.idMovimentacao WHERE m.idVenda IS NOT NULL AND m.stMov <> "
                                   "'C'"))
@@ -1536,6 +1556,10 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                  QStringLiteral("%1|%2|%3").arg(achadas).arg(semPedido).arg(chaveErrada));
     }
 
+    // The pet-shop and clinic work of the day.
+    DiaLoja_ConferirServicos([this](const QString &o, const QString &e, const QString &f) { Conferir(o, e, f); },
+                             [this](const QString &sql) { return Valor(sql).toString(); });
+
     // Stock per product: seeded minus sold, in the stock table and by the movements.
     qint64 tabelaDiverge = 0, movimentosDiverge = 0;
     QSqlQuery q(c.Db());
@@ -1553,7 +1577,7 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
         tabelaDiverge += q.value(1).toLongLong() != esperado;
         movimentosDiverge += DiaLoja_EstoqueInicial - q.value(2).toLongLong() != esperado;
     }
-    Conferir(QStringLiteral("stock rows"), qint64(DiaLoja_Produtos), produtos);
+    Conferir(QStringLiteral("stock rows"), qint64(DiaLoja_Produtos + DiaLoja_ProdutosServicos), produtos);
     Conferir(QStringLiteral("stock: products off in the stock table"), qint64(0), tabelaDiverge);
     Conferir(QStringLiteral("stock: products off by their movements"), qint64(0), movimentosDiverge);
     // The afternoon's bank return and the cash book of the day, on the back office (DiaLojaBanco.h),

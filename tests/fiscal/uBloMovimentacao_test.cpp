@@ -4,8 +4,9 @@
 // empty header, a cancelled movement item adding to no total, and totals computed twice.
 // Storing: NF-e and NFC-e numbered from their authorisation with their access key, the last
 // number only growing, a sale stored again, the movement date an hour ahead, referenced
-// documents, loading, putting into effect with the stock it moves, both cancellations, the
-// number check, and two workstations numbering at once.
+// documents, loading, putting into effect with the stock it moves (waiting for a stock row another
+// workstation holds before its triggers run), both cancellations, the number check, and two
+// workstations numbering at once.
 #include "FiscalTeste.h"
 #include "NumeracaoTeste.h"
 #include "core/Exception.h"
@@ -19,6 +20,9 @@
 #include "shell/UVariaveisGlobais.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QSqlQuery>
+#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -514,6 +518,72 @@ TEST_F(MovimentacaoGravarTest, ASaleStoredAgainAndItsMovementsStock)
     EXPECT_EQ(QStringLiteral("-4.000"), Estoque(20));
     EXPECT_EQ(QStringLiteral("E"),
               Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = %1").arg(m.IdMovimentacao)));
+}
+
+// Two workstations putting notes into effect while one holds a stock row the other's note needs:
+// the note waits for the row before its statement fires the stock triggers, so the holder's own
+// note, whose triggers take the key counter table (not transactional, out of the deadlock check's
+// sight), goes on instead of waiting behind it until the lock wait times out.
+TEST_F(MovimentacaoGravarTest, PuttingIntoEffectWaitsForAHeldStockRowBeforeItsTriggers)
+{
+    Aidf(1, "NFCE", "1", "NULL");
+    TMovimentacaoBlo blo(conexao.get());
+    qint64 notas[2] = {0, 0};
+    for (int n = 0; n < 2; ++n) {
+        Preparar(blo, tnNFCe);
+        Item(blo, n == 0 ? 20 : 10, "4");
+        ASSERT_FALSE(blo.Gravar().HasError);
+        notas[n] = blo.Registro()->IdMovimentacao;
+    }
+    conexao->Commit();
+    // The other workstation, in the middle of a sale of product 20.
+    QSqlDatabase outra = TestDb::SchemaConnection(QStringLiteral("efetivar"), NumeracaoTeste::Schema());
+    ASSERT_TRUE(outra.transaction());
+    QSqlQuery trava(outra);
+    ASSERT_TRUE(trava.exec(QStringLiteral("SELECT * FROM produtos_estoque WHERE idProduto = 20 FOR UPDATE")));
+    QString erro = QStringLiteral("not run");
+    std::thread estacao([&erro, nota = notas[0]] {
+        TConexao c;
+        ConfigureTestConexao(c, NumeracaoTeste::Schema());
+        c.Connect();
+        QSqlQuery(c.Db()).exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 20"));
+        try {
+            TMovimentacaoBlo(&c).Finalizar(nota);
+            c.Commit();
+            erro.clear();
+        } catch (const Exception &e) {
+            erro = e.message();
+            c.Rollback();
+        }
+        c.Disconnect();
+    });
+    // Once that note waits, the holder puts its own note into effect and commits.
+    QDeadlineTimer prazo(15000);
+    // Waiting on the row: in its own lock (this fix) or inside the update's triggers.
+    const auto esperando = [&outra] {
+        QSqlQuery q(outra);
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE id <> "
+                                     "CONNECTION_ID() AND db = DATABASE() AND (info LIKE '%produtos_estoque%FOR "
+                                     "UPDATE' OR info LIKE 'UPDATE movimentacao%')")) &&
+               q.next() && q.value(0).toInt() > 0;
+    };
+    while (!prazo.hasExpired() && !esperando()) {
+        QThread::msleep(10);
+    }
+    QSqlQuery propria(outra);
+    EXPECT_TRUE(
+        propria.exec(QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = %1").arg(notas[1])));
+    ASSERT_TRUE(outra.commit());
+    estacao.join();
+    // Without the order the holder's update stops behind the other note until that one times out.
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_EQ(QStringLiteral("-4.000|-4.000"), Estoque(20) + QLatin1Char('|') + Estoque(10));
+    // What was committed here goes, for the next tests.
+    for (const char *sql :
+         {"DELETE FROM itens", "DELETE FROM movimentacao", "DELETE FROM produtos", "DELETE FROM aidfs"}) {
+        Exec(QLatin1String(sql));
+    }
+    conexao->Commit();
 }
 
 TEST_F(MovimentacaoGravarTest, TheMovementDateAndTime)

@@ -20,6 +20,7 @@
 #include "petshop/Blo.AgendaServ.h"
 #include "petshop/Blo.ItensVendas.Pet.h"
 #include "petshop/Blo.Vendas.h"
+#include "petshop/CalcaoRap.h"
 #include "petshop/ui/uFchPets.h"
 #include "petshop/ui/uFchRap.h"
 #include "petshop/ui/uLstRap.h"
@@ -620,53 +621,7 @@ TReturnBoolean TfmdRap::SalvarItens()
 
 TReturnInt64 TfmdRap::LancarCalcao(TItem &aItem)
 {
-    TReturnInt64 r;
-    r.Clear();
-    if (!FmdRap_CaixaLiberado(fConector, -1)) {
-        return r;
-    }
-    if (aItem.IdConta.Value() > 0) {
-        r.HasError = false;
-        r.Value = aItem.IdConta.Value();
-        return r;
-    }
-    const QString codVenda = CfgCode(*fConector, Cfg::InfoGeral_codContasCaixaVenda);
-    const QString codTaxa = CfgCode(*fConector, Cfg::InfoGeral_codContasCaixaTaxaCartao);
-    if (codVenda.trimmed().isEmpty()) {
-        r.Mensage = QStringLiteral("Selecione um plano de contas do caixa em Manutenção >> Configurações livres >> "
-                                   "Vendas >> Conta Caixa padrão.");
-        return r;
-    }
-    if (IdCaixaAtual == 0) {
-        r.Mensage =
-            QStringLiteral("Selecione um caixa em: Manutenção >> Configurações livres >> Vendas >> Caixa padrão.");
-        return r;
-    }
-    try {
-        TLancamento lanc;
-        lanc.SetIdOperador(IdOperadorLogado.toInt());
-        lanc.SetIdVendedor(fDto->IdVendedor.Value());
-        lanc.SetIdCaixa(IdCaixaAtual);
-        lanc.SetCodContasCaixa(codVenda);
-        lanc.SetCodContasCaixaTaxa(codTaxa);
-        lanc.SetOrigem(toVenda);
-        lanc.SetTipo(tcCredito);
-        lanc.SetIdOrigem(fDto->IdVenda.Value());
-        lanc.SetIdPessoa(fDto->IdCliente.Value());
-        lanc.SetHistorico(QStringLiteral("Calção de internação RAP ") + QString::number(fDto->IdVenda.Value()));
-        lanc.SetDtLancamento(QDateTime::currentDateTime());
-        lanc.SetValor(aItem.VCalcao.Value());
-        lanc.SetCodTipoPg(aItem.CodTipoPg.Value());
-        lanc.SetDtVencimento(QDate::currentDate());
-        lanc.SetQtdeParcelas(0);
-        lanc.SetParcela(0);
-        lanc.Lancar(scPago, false);
-        r.HasError = false;
-        r.Value = lanc.IdConta();
-    } catch (const std::exception &) {
-        r.Mensage = BLO::ExceptionText(std::current_exception());
-    }
-    return r;
+    return CalcaoRap::Lancar(fConector, *fDto, aItem);
 }
 
 TReturnBoolean TfmdRap::SalvarAgendaItem(TItem &aItem)
