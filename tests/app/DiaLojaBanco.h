@@ -22,8 +22,8 @@ struct DiaLoja_Aberta
     int vencimento; // days from today
     bool paga;
 };
-const DiaLoja_Aberta DiaLoja_Abertas[] = {{60, "ANA LIMA", "123.456.789-09", "200.00", -5, true},
-                                          {61, "BRUNO COSTA", "987.654.321-00", "120.00", 10, false}};
+const DiaLoja_Aberta DiaLoja_Abertas[] = {{70, "ANA LIMA", "123.456.789-09", "200.00", -5, true},
+                                          {71, "BRUNO COSTA", "987.654.321-00", "120.00", 10, false}};
 
 // The bank's return of the day in the back office's folder, named as the bank names it.
 QString DiaLoja_ArquivoRetorno(const QString &pasta)

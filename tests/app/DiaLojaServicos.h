@@ -1,6 +1,6 @@
 // The day's pet-shop and clinic work, on register 2's workstation before its afternoon
-// withdrawal: a grooming booking on the schedule turned into a service ticket, the ticket's deposit
-// taken in cash and the ticket paid in cash at the counter; a consultation with an exam and a
+// withdrawal: a grooming booking on the schedule turned into a service ticket, the ticket paid in
+// cash at the counter (the ticket takes a deposit only on a hospitalisation item, so none here); a consultation with an exam and a
 // medicine application; a hospitalisation admitted two days ago with its deposit in cash and
 // discharged today, the deposit settling part of the daily rate. Then what the test expects of them,
 // worked out from these figures alone. Included inside the workstation code's anonymous namespace.
@@ -27,16 +27,15 @@ const Currency DiaLoja_PrecoConsulta = Currency(150);
 const Currency DiaLoja_PrecoExame = Currency(45);
 const Currency DiaLoja_PrecoRemedio = Currency::fromRaw(325000); // 32,50 a dose
 const Currency DiaLoja_PrecoDiaria = Currency(180);
-const Currency DiaLoja_CalcaoRap = Currency(40);
 const Currency DiaLoja_CalcaoInternacao = Currency(300);
 constexpr int DiaLoja_DiasInternado = 2;
 // The ticket's payment: the next ten reais above its total.
 const Currency DiaLoja_PagoRap = Currency(90);
 
-// What the services put in the register's drawer: both deposits and the ticket paid.
+// What the services put in the register's drawer: the stay's deposit and the ticket paid.
 Currency DiaLoja_ServicosNaGaveta(int caixa)
 {
-    return caixa == DiaLoja_CaixaServicos ? DiaLoja_CalcaoRap + DiaLoja_PrecoBanho + DiaLoja_CalcaoInternacao
+    return caixa == DiaLoja_CaixaServicos ? DiaLoja_PrecoBanho + DiaLoja_CalcaoInternacao
                                           : Currency();
 }
 // The counter sales the services add to the day (the ticket, one unit of its service, which goes
@@ -90,8 +89,8 @@ void DiaLoja_Falhou(DiaLoja_Estacao &e, const char *passo, const TReturnBoolean 
 }
 
 // The grooming: booked on the schedule for the groomer as the booking dialog books it (its lines
-// from the fields), turned into a ticket as the schedule's "RAP" turns it, the deposit taken as the ticket's save takes
-// it (the item keeping its account), then paid in cash at the counter as a stored sale is paid.
+// from the fields), turned into a ticket as the schedule's "RAP" turns it, then paid in cash at the
+// counter as a stored sale is paid.
 void DiaLoja_Rap(DiaLoja_Estacao &e)
 {
     TConexao &c = *e.dm->ZConnection;
@@ -119,34 +118,6 @@ void DiaLoja_Rap(DiaLoja_Estacao &e)
             RegrasAgendaServ::CriarVendaAgendamento(&c, agenda, IdPessoaOperador, NomePessoaOperador);
         if (r.HasError) {
             return DiaLoja_Falhou(e, "rap", r);
-        }
-        u.Confirmar();
-    }
-    {
-        TUnidadeTrabalho u(c);
-        BloVendas::TVendasBlo vendas(&c);
-        const TReturnCustom<DtoVendas::TVendasDto> rap = vendas.SelectById(agenda.IdVenda.Value());
-        BloItensVendasPet::TItensVendasBlo itens(&c);
-        const TReturnObjLst<DtoItensVendas::TItemVendaDto> lista = itens.SelectByIdVenda(agenda.IdVenda.Value());
-        if (rap.HasError || !rap.Value || lista.HasError || !lista.Value || lista.Value->Count() != 1) {
-            TReturnBoolean r;
-            r.Mensage = rap.Mensage + lista.Mensage;
-            return DiaLoja_Falhou(e, "rap lido", r);
-        }
-        DtoItensVendas::TItemVendaDto &item = *lista.Value->First();
-        item.CodTipoPg.SetValue(QStringLiteral("01"));
-        item.VCalcao.SetValue(DiaLoja_CalcaoRap);
-        const TReturnInt64 conta = CalcaoRap::Lancar(&c, *rap.Value, item, e.dm.get());
-        if (conta.HasError) {
-            TReturnBoolean r;
-            r.Mensage = conta.Mensage;
-            return DiaLoja_Falhou(e, "calcao", r);
-        }
-        item.IdConta.SetValue(conta.Value);
-        itens.SetDto(&item);
-        const TReturnBoolean r = itens.Post();
-        if (r.HasError) {
-            return DiaLoja_Falhou(e, "item do rap", r);
         }
         u.Confirmar();
     }
@@ -292,14 +263,6 @@ void DiaLoja_ConferirServicos(const std::function<void(const QString &, const QS
                                   "itens_vendas i ON i.idVendaItem = a.idVendaItem WHERE i.idVenda = %1)) FROM vendas "
                                   "v WHERE v.idVenda = %1")
                        .arg(rap)));
-    conferir(QStringLiteral("grooming: deposit paid (receivable|cash book on register 2|item keeps it)"),
-             QStringLiteral("P %1|%1|1").arg(t(DiaLoja_CalcaoRap)),
-             valor(QStringLiteral("SELECT CONCAT(c.status, ' ', ROUND(c.valor, 2), '|', (SELECT ROUND(SUM(l.valor), 2) "
-                                  "FROM livro_caixa l WHERE l.docGerador = c.idConta AND l.idCaixa = %2 AND l.tipo = "
-                                  "'C'), '|', (SELECT COUNT(*) FROM itens_vendas i WHERE i.idConta = c.idConta)) FROM "
-                                  "contas c WHERE c.tpOrigem = 'VEN' AND c.idOrigem = %1")
-                       .arg(rap)
-                       .arg(DiaLoja_CaixaServicos)));
     conferir(
         QStringLiteral("grooming: paid at the counter (movement|cash received)"),
         QStringLiteral("%1|%1").arg(t(DiaLoja_PrecoBanho)),

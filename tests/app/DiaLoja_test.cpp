@@ -17,7 +17,11 @@
 // from the same seed: stock per product (table and movements), each register's cash, the count's differences, the
 // receivables, the customer's credit, each card confirmed once, each NFC-e authorised once with its key on its sale's
 // movement and its message valid against the official schema, no sale with two documents, the month's SPED EFD (block
-// C's NFC-e the day's, block 9's counts the file's), and the cash book's balance of each register and of the safe. The
+// C's NFC-e the day's, the denied one with its own situation, block 9's counts the file's), and the cash book's balance
+// of each register and of the safe. Register 2 also takes the day's services (DiaLojaServicos.h: a grooming booking made
+// a ticket and paid at the counter, a consultation with an exam and a medicine, a hospitalisation's deposit and daily
+// rates), and the back office issues boletos and writes the bank's return off, on two more workstations at once
+// (DiaLojaBanco.h), then reads the cash book of the day. The
 // table of what was expected and what was found is printed at the end. The sales carry the real clock's date (they have
 // no clock seam), so a run must not cross midnight.
 #include "BibliotecaTeste.h"
@@ -57,7 +61,6 @@
 #include "fiscal/uDtoVenda.h"
 #include "petshop/Blo.ItensVendas.Pet.h"
 #include "petshop/Blo.Vendas.h"
-#include "petshop/CalcaoRap.h"
 #include "petshop/RegrasAgendaServ.h"
 #include "petshop/VerificadorAgenda.h"
 #include "sales/CaixaBalcao.h"
