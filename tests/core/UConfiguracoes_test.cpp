@@ -3,6 +3,7 @@
 #include "ConexaoTeste.h"
 #include "ConfiguracoesTeste.h"
 #include "TestDatabase.h"
+#include "TravaTeste.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/UConfiguracoes.h"
@@ -127,17 +128,13 @@ TEST_F(ConfigTest, TwoWorkstationsSaveTheSameSettingAtOnce)
                 c->Connect();
                 SetConfig(QStringLiteral("Contas"), QStringLiteral("tipoPgto"), QStringLiteral("15"), false, *c);
                 avisar();
-                // The server refreshes its transaction table only when nobody read it for 0.1 s:
-                // read it less often than that, or no one sees a change.
-                QSqlQuery espera(c->Db());
-                for (int i = 0; i < 200 && !terminou; ++i) {
-                    if (espera.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
-                                                   "trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
-                                        .arg(minhaConexao)) &&
-                        espera.next() && espera.value(0).toInt() > 0) {
+                // The engine's status shows the wait at once (see TravaTeste.h).
+                const QSqlDatabase espera = c->Db();
+                for (int i = 0; i < 600 && !terminou; ++i) {
+                    if (TravaTeste::SessaoEsperando(espera, minhaConexao)) {
                         break;
                     }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
                 c->Commit();
             } catch (const Exception &e) {

@@ -3,6 +3,7 @@
 // freeing their slot, and two workstations booking one professional's slot at once, each on its
 // own connection, served one after the other under the professional's lock.
 #include "PetsTeste.h"
+#include "TravaTeste.h"
 #include "core/Exception.h"
 #include "core/UUnidadeTrabalho.h"
 #include "petshop/Dto.AgendaServ.h"
@@ -204,14 +205,11 @@ TEST_F(VerificadorAgendaTest, ASecondWorkstationWaitsForTheFirstsBooking)
         terminou = true;
     });
     const qint64 idSessao = sessao.get_future().get();
-    // The server refreshes its transaction table only when nobody read it for 0.1 s.
+    // The engine's status shows the wait at once (see TravaTeste.h).
     bool esperou = false;
-    for (int i = 0; i < 200 && !terminou && !esperou; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        esperou = Le(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT' "
-                                    "AND trx_mysql_thread_id = %1")
-                         .arg(idSessao))
-                      .toInt() > 0;
+    for (int i = 0; i < 600 && !terminou && !esperou; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        esperou = TravaTeste::SessaoEsperando(PetsTeste::Outra(), idSessao);
     }
     EXPECT_TRUE(esperou) << "the second booking did not wait for the professional";
     EXPECT_TRUE(u.Confirmar());

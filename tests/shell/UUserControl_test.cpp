@@ -2,6 +2,7 @@
 // logged-in row and the audit variables, the refused logins, the administration refused to
 // others, the password change, the one-time reset code and the notices. The rights on the main
 // menu and on a screen's controls: ui/UUserControl_test.cpp.
+#include "TravaTeste.h"
 #include "UserControlTeste.h"
 #include "core/Exception.h"
 #include "core/USenhaHash.h"
@@ -284,17 +285,13 @@ TEST_F(UUserControlTest, TwoWorkstationsCannotDemoteTheLastTwoAdministratorsAtOn
                 falhaOutra = q.lastError().text();
             }
             demovido.set_value();
-            // The server refreshes its transaction table only when nobody read it for 0.1 s (the
-            // whole server's readers count): read it less often than that, or no one sees a change.
-            QSqlQuery espera(c->Db());
-            for (int i = 0; i < 200 && !terminou; ++i) {
-                if (espera.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
-                                               "trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
-                                    .arg(minhaConexao)) &&
-                    espera.next() && espera.value(0).toInt() > 0) {
+            // The engine's status shows the wait at once (see TravaTeste.h).
+            const QSqlDatabase espera = c->Db();
+            for (int i = 0; i < 600 && !terminou; ++i) {
+                if (TravaTeste::SessaoEsperando(espera, minhaConexao)) {
                     break;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             c->Commit();
         } catch (const Exception &e) {

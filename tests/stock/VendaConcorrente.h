@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ConexaoTeste.h"
+#include "TravaTeste.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
 
@@ -59,18 +60,14 @@ public:
                          .arg(local));
                 escrita.set_value();
                 avisado = true;
-                // The server refreshes its transaction table only when nobody read it for 0.1 s:
-                // read it less often than that, or no one sees a change.
-                QSqlQuery espera(c.Db());
-                for (int i = 0; i < 200 && !m_fim; ++i) {
-                    if (espera.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
-                                                   "trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
-                                        .arg(aguardada)) &&
-                        espera.next() && espera.value(0).toInt() > 0) {
+                // The engine's status shows the wait at once (see TravaTeste.h).
+                const QSqlDatabase espera = c.Db();
+                for (int i = 0; i < 600 && !m_fim; ++i) {
+                    if (TravaTeste::SessaoEsperando(espera, aguardada)) {
                         m_esperou = true;
                         break;
                     }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
                 c.Commit();
             } catch (const Exception &e) {

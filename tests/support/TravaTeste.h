@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <chrono>
 #include <functional>
@@ -27,20 +28,48 @@ inline qint64 IdSessao(const QSqlDatabase &db)
     return q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next() ? q.value(0).toLongLong() : 0;
 }
 
-// How many sessions on `schema` wait for a lock, read on `observador` (auto-commit).
-inline int Esperando(const QSqlDatabase &observador, const QString &schema)
+// The transactions the engine lists in its status, one text each. The status is read rather
+// than information_schema.INNODB_TRX: that table is a cache the server refreshes only once nobody
+// read it for 0.1 s, so with a few tests polling it at once (ctest -j) it never changes and a
+// waiting session is never seen.
+inline QStringList Transacoes(const QSqlDatabase &observador)
 {
     QSqlQuery q(observador);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN "
-                             "information_schema.PROCESSLIST p ON p.ID = t.trx_mysql_thread_id "
-                             "WHERE t.trx_state = 'LOCK WAIT' AND p.DB = :schema"));
-    q.bindValue(QStringLiteral(":schema"), schema);
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    if (!q.exec(QStringLiteral("SHOW ENGINE INNODB STATUS")) || !q.next()) {
+        return {};
+    }
+    QStringList r = q.value(2).toString().split(QStringLiteral("\n---TRANSACTION "));
+    if (!r.isEmpty()) {
+        r.removeFirst();
+    }
+    return r;
+}
+
+// How many sessions on `schema` wait for a row lock of one of its tables.
+inline int Esperando(const QSqlDatabase &observador, const QString &schema)
+{
+    const QString tabela = QLatin1Char('`') + schema + QStringLiteral("`.");
+    int n = 0;
+    for (const QString &t : Transacoes(observador)) {
+        const qsizetype i = t.indexOf(QLatin1String("TRX HAS BEEN WAITING"));
+        n += i >= 0 && t.indexOf(tabela, i) >= 0;
+    }
+    return n;
+}
+
+// Whether the session `idSessao` (its CONNECTION_ID()) waits for a lock.
+inline bool SessaoEsperando(const QSqlDatabase &observador, qint64 idSessao)
+{
+    const QString sessao = QStringLiteral("thread id %1,").arg(idSessao);
+    for (const QString &t : Transacoes(observador)) {
+        if (t.contains(sessao)) {
+            return t.contains(QLatin1String("\nLOCK WAIT ")) || t.contains(QLatin1String("TRX HAS BEEN WAITING"));
+        }
+    }
+    return false;
 }
 
 // Waits until `quantos` sessions on `schema` wait for a lock; false when a minute passed first.
-// The server refreshes its transaction table only when nobody read it for 0.1 s: it is read less
-// often than that.
 inline bool AguardarEspera(const QSqlDatabase &observador, const QString &schema, int quantos = 1)
 {
     QDeadlineTimer prazo(60000);
@@ -48,7 +77,7 @@ inline bool AguardarEspera(const QSqlDatabase &observador, const QString &schema
         if (Esperando(observador, schema) >= quantos) {
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
 }

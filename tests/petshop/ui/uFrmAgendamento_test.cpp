@@ -6,6 +6,7 @@
 // that collides with another of the veterinarian, also one another workstation is saving.
 #include "TelaPendenteTeste.h"
 #include "TelasPetsTeste.h"
+#include "TravaTeste.h"
 #include "core/UConfiguracoes.h"
 #include "core/UUnidadeTrabalho.h"
 #include "core/ui/ButtonEditEx.h"
@@ -477,17 +478,14 @@ TEST_F(FrmAgendamentoTest, TwoWorkstationsBookingOneSlotGetOneBookingAndOneQuest
             }
             agendou.set_value();
             avisado = true;
-            // The server refreshes its transaction table only when nobody read it for 0.1 s.
-            QSqlQuery espera(c.Db());
-            for (int i = 0; i < 200 && !terminou; ++i) {
-                if (espera.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
-                                               "trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %1")
-                                    .arg(estaSessao)) &&
-                    espera.next() && espera.value(0).toInt() > 0) {
+            // The engine's status shows the wait at once (see TravaTeste.h).
+            const QSqlDatabase espera = c.Db();
+            for (int i = 0; i < 600 && !terminou; ++i) {
+                if (TravaTeste::SessaoEsperando(espera, estaSessao)) {
                     esperou = true;
                     break;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             u.Confirmar();
         } catch (const Exception &e) {
