@@ -1,6 +1,7 @@
 #include "core/UConexao.h"
 
 #include "core/Exception.h"
+#include "core/UComandosPreparados.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -50,6 +51,7 @@ TConexao::TConexao(const QString &connectionName)
 
 TConexao::~TConexao()
 {
+    EsquecerComandosPreparados(*this);
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen()) {
@@ -127,6 +129,7 @@ void TConexao::Connect()
         return;
     }
     // A new session starts without a transaction, so without any unit's savepoint.
+    EsquecerComandosPreparados(*this);
     m_unidades.clear();
     m_trabalhoAdiado = false;
     openOrThrow();
@@ -142,6 +145,7 @@ void TConexao::Connect()
 
 void TConexao::Disconnect()
 {
+    EsquecerComandosPreparados(*this);
     m_everOpened = false;
     m_unidades.clear();
     m_trabalhoAdiado = false;
@@ -203,6 +207,7 @@ bool TConexao::Reconnect()
     if (!m_everOpened) {
         return false;
     }
+    EsquecerComandosPreparados(*this);
     Db().close();
     m_unidades.clear();
     m_trabalhoAdiado = false;

@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
+#include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
 #include "fiscal/uSqlParametros.h"
@@ -30,6 +31,7 @@
 #include <exception>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace P = uSqlParametros;
@@ -142,11 +144,37 @@ template <class R, std::size_t N> QString uBloMovimentacao_Set(const uBloMovimen
     return partes.join(QStringLiteral(",\n"));
 }
 
+// INSERT INTO `tabela` of `linhas` rows: the key column first, its value `chave` in each row,
+// then the columns, valued ":<column>_<row>".
 template <class R, std::size_t N>
-void uBloMovimentacao_Ligar(QSqlQuery &q, const R &r, const uBloMovimentacao_Coluna<R> (&colunas)[N])
+QString uBloMovimentacao_Insert(const QString &tabela, const QString &colunaChave, const QString &chave,
+                                const uBloMovimentacao_Coluna<R> (&colunas)[N], qsizetype linhas)
+{
+    QStringList nomes{colunaChave};
+    for (const auto &c : colunas) {
+        nomes << QLatin1String(c.nome);
+    }
+    QStringList valores;
+    for (qsizetype n = 0; n < linhas; ++n) {
+        QStringList v{chave};
+        for (const auto &c : colunas) {
+            v << QStringLiteral(":%1_%2").arg(QLatin1String(c.nome)).arg(n);
+        }
+        valores << QLatin1Char('(') + v.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + nomes.join(QStringLiteral(", ")) +
+           QStringLiteral(")\nVALUES\n") + valores.join(QStringLiteral(",\n"));
+}
+
+// Items inserted by one statement at most.
+constexpr qsizetype uBloMovimentacao_ItensPorInsert = 10;
+
+template <class R, std::size_t N>
+void uBloMovimentacao_Ligar(QSqlQuery &q, const R &r, const uBloMovimentacao_Coluna<R> (&colunas)[N],
+                            const QString &sufixo = QString())
 {
     for (const auto &c : colunas) {
-        q.bindValue(QLatin1Char(':') + QLatin1String(c.nome), uBloMovimentacao_Valor(r, c.membro));
+        q.bindValue(QLatin1Char(':') + QLatin1String(c.nome) + sufixo, uBloMovimentacao_Valor(r, c.membro));
     }
 }
 
@@ -336,15 +364,15 @@ int uBloMovimentacao_Modelo(TTipoNota tipo)
 
 // Runs `sql` with the products bound in place of its one "%1" (a list of placeholders) and
 // returns the first column of its rows.
-QList<qint64> uBloMovimentacao_PorProdutos(QSqlQuery &q, const QString &sql, const QList<qint64> &produtos)
+QList<qint64> uBloMovimentacao_PorProdutos(TConexao &conexao, const QString &sql, const QList<qint64> &produtos)
 {
     QStringList marcas;
     for (qsizetype i = 0; i < produtos.size(); ++i) {
         marcas << QStringLiteral("?");
     }
-    P::Preparar(q, sql.arg(marcas.join(QStringLiteral(", "))));
-    for (const qint64 p : produtos) {
-        q.addBindValue(p);
+    QSqlQuery &q = ComandoPreparado(conexao, sql.arg(marcas.join(QStringLiteral(", "))));
+    for (qsizetype i = 0; i < produtos.size(); ++i) {
+        q.bindValue(int(i), produtos[i]);
     }
     P::Executar(q);
     QList<qint64> r;
@@ -362,18 +390,18 @@ QList<qint64> uBloMovimentacao_Ordenados(const QSet<qint64> &produtos)
 }
 
 // Locks the stock rows of `produtos` and of their components, in ascending product order.
-void uBloMovimentacao_TravarProdutos(QSqlQuery &q, QSet<qint64> produtos)
+void uBloMovimentacao_TravarProdutos(TConexao &conexao, QSet<qint64> produtos)
 {
     if (produtos.isEmpty()) {
         return;
     }
     for (const qint64 c : uBloMovimentacao_PorProdutos(
-             q, QStringLiteral("SELECT DISTINCT idComponente FROM composicao WHERE idComposto IN (%1)"),
+             conexao, QStringLiteral("SELECT DISTINCT idComponente FROM composicao WHERE idComposto IN (%1)"),
              uBloMovimentacao_Ordenados(produtos))) {
         produtos.insert(c);
     }
     uBloMovimentacao_PorProdutos(
-        q,
+        conexao,
         QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto IN (%1) ORDER BY idProduto FOR UPDATE"),
         uBloMovimentacao_Ordenados(produtos));
 }
@@ -383,7 +411,7 @@ void uBloMovimentacao_TravarProdutos(QSqlQuery &q, QSet<qint64> produtos)
 // products of the sale's earlier movements in effect, which the first statement takes back.
 // The triggers alone would take them in the items' own order, and two sales of the same
 // products entered in other orders would deadlock.
-void uBloMovimentacao_TravarEstoque(TConexao &conexao, const TMovimentacao &m)
+void uBloMovimentacao_TravarEstoque(TConexao &conexao, const TMovimentacao &m, bool vendaSemMovimentos)
 {
     QSet<qint64> produtos;
     if (m.StMov == QLatin1String("E")) {
@@ -393,19 +421,17 @@ void uBloMovimentacao_TravarEstoque(TConexao &conexao, const TMovimentacao &m)
             }
         }
     }
-    QSqlQuery q = P::NovaConsulta(conexao);
-    q.setForwardOnly(true);
-    if (m.IdVenda > 0) {
-        P::Preparar(q, QStringLiteral("SELECT DISTINCT i.idProduto FROM itens i\n"
-                                      "  JOIN movimentacao mv ON mv.idMovimentacao = i.idMovimentacao\n"
-                                      "WHERE mv.idVenda = :idVenda AND mv.stMov = 'E'"));
+    if (m.IdVenda > 0 && !vendaSemMovimentos) {
+        QSqlQuery &q = ComandoPreparado(conexao, QStringLiteral("SELECT DISTINCT i.idProduto FROM itens i\n"
+                                                            "  JOIN movimentacao mv ON mv.idMovimentacao = i.idMovimentacao\n"
+                                                            "WHERE mv.idVenda = :idVenda AND mv.stMov = 'E'"));
         q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(m.IdVenda));
         P::Executar(q);
         while (q.next()) {
             produtos.insert(q.value(0).toLongLong());
         }
     }
-    uBloMovimentacao_TravarProdutos(q, produtos);
+    uBloMovimentacao_TravarProdutos(conexao, produtos);
 }
 
 } // namespace
@@ -437,6 +463,7 @@ void TMovimentacaoBlo::SetRegistro(TMovimentacao *registro)
 void TMovimentacaoBlo::Clear()
 {
     fRegistro->Clear();
+    fVendaSemMovimentos = false;
 }
 
 std::optional<TTipoNota> TMovimentacaoBlo::Tipo() const
@@ -598,18 +625,17 @@ QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerProdutos(const QList<qint64> &ids
     // A few hundred keys a statement: one round trip for a whole sale.
     constexpr qsizetype porVez = 500;
     QHash<qint64, QSqlRecord> r;
-    QSqlQuery q = P::NovaConsulta(*fConector);
-    q.setForwardOnly(true);
     for (qsizetype inicio = 0; inicio < ids.size(); inicio += porVez) {
         const QList<qint64> parte = ids.mid(inicio, porVez);
         QStringList marcas;
         for (qsizetype i = 0; i < parte.size(); ++i) {
             marcas << QStringLiteral("?");
         }
-        P::Preparar(q, ColunasProduto() + QStringLiteral("WHERE idProduto IN (") + marcas.join(QLatin1Char(',')) +
-                           QLatin1Char(')'));
-        for (qint64 id : parte) {
-            q.addBindValue(P::Inteiro(id));
+        // Kept prepared: a sale's few products give a few texts, run again for the next sale.
+        QSqlQuery &q = ComandoPreparado(*fConector, ColunasProduto() + QStringLiteral("WHERE idProduto IN (") +
+                                                        marcas.join(QLatin1Char(',')) + QLatin1Char(')'));
+        for (qsizetype i = 0; i < parte.size(); ++i) {
+            q.bindValue(int(i), P::Inteiro(parte[i]));
         }
         P::Executar(q);
         while (q.next()) {
@@ -755,11 +781,10 @@ void TMovimentacaoBlo::Numerar(TTipoNota tipo)
 {
     TMovimentacao &m = *fRegistro;
     const int modelo = uBloMovimentacao_Modelo(tipo);
-    QSqlQuery q = P::NovaConsulta(*fConector);
     if (m.NumNf < 1 || tipo == tnCFe) {
         // The row stays locked until the caller commits or rolls back: a second workstation
         // waits here and then reads the number this one took.
-        P::Preparar(q, QStringLiteral("SELECT aidf, especie, idAidf, serie, ultimoNumero\nFROM aidfs\n"
+        QSqlQuery &q = ComandoPreparado(*fConector, QStringLiteral("SELECT aidf, especie, idAidf, serie, ultimoNumero\nFROM aidfs\n"
                                       "WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal\n"
                                       "ORDER BY serie\nLIMIT 1\nFOR UPDATE"));
         q.bindValue(QStringLiteral(":especie"), TipoNotaToStr(tipo));
@@ -800,6 +825,7 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
     TReturnBoolean r;
     r.Clear();
     TMovimentacao &m = *fRegistro;
+    const bool semMovimentos = std::exchange(fVendaSemMovimentos, false);
     try {
         const std::optional<TTipoNota> tipo = Tipo();
         if (tipo == tnSem) {
@@ -808,11 +834,10 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         if (tipo == tnNFe || tipo == tnNFCe || tipo == tnCFe) {
             Numerar(*tipo);
         }
-        uBloMovimentacao_TravarEstoque(*fConector, m);
-        QSqlQuery q = P::NovaConsulta(*fConector);
-        if (m.IdVenda > 0) {
+        uBloMovimentacao_TravarEstoque(*fConector, m, semMovimentos);
+        if (m.IdVenda > 0 && !semMovimentos) {
             // A note the authority authorised stays: the sale is never replaced under it.
-            P::Preparar(q, QStringLiteral("SELECT tpNota, numNF FROM movimentacao WHERE idVenda = :idVenda AND "
+            QSqlQuery &q = ComandoPreparado(*fConector, QStringLiteral("SELECT tpNota, numNF FROM movimentacao WHERE idVenda = :idVenda AND "
                                           "stMov = 'E' AND tpNota IN ('NFe', 'NFCe', 'CFe') AND "
                                           "COALESCE(chaveNFe, '') <> '' LIMIT 1"));
             q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(m.IdVenda));
@@ -824,10 +849,11 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
                                     .arg(q.value(0).toString(), q.value(1).toString()));
             }
             // A sale finalised again replaces its movement; the triggers reverse one in effect.
-            P::Preparar(q, QStringLiteral("UPDATE movimentacao SET stMov = :stMov WHERE idVenda = :idVenda"));
-            q.bindValue(QStringLiteral(":stMov"), QStringLiteral("C"));
-            q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(m.IdVenda));
-            P::Executar(q);
+            QSqlQuery &c = ComandoPreparado(*fConector,
+                                        QStringLiteral("UPDATE movimentacao SET stMov = :stMov WHERE idVenda = :idVenda"));
+            c.bindValue(QStringLiteral(":stMov"), QStringLiteral("C"));
+            c.bindValue(QStringLiteral(":idVenda"), P::Inteiro(m.IdVenda));
+            P::Executar(c);
         }
         m.IdMovimentacao = P::NovoId(*fConector, QStringLiteral("movimentacao"));
         if (Datas::IsZeroDate(m.DtMovimentacao)) {
@@ -845,48 +871,64 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
                 m.HrMovimentacao = agora.time();
             }
         }
-        P::Preparar(q, QStringLiteral("INSERT INTO movimentacao\nSET\n") + uBloMovimentacao_Set(uBloMovimentacao_Cabecalho) +
-                           QStringLiteral(",\n  finNFe = :finNFe"));
+        static const QString insereCabecalho = QStringLiteral("INSERT INTO movimentacao\nSET\n") +
+                                               uBloMovimentacao_Set(uBloMovimentacao_Cabecalho) +
+                                               QStringLiteral(",\n  finNFe = :finNFe");
+        QSqlQuery &q = ComandoPreparado(*fConector, insereCabecalho);
         uBloMovimentacao_Ligar(q, static_cast<const TMovimentacaoCampos &>(m), uBloMovimentacao_Cabecalho);
         q.bindValue(QStringLiteral(":nomePessoa"), P::Texto(m.NomePessoa.left(45)));
         q.bindValue(QStringLiteral(":finNFe"), int(m.FinNfe));
         P::Executar(q);
 
-        P::Preparar(q, QStringLiteral("UPDATE aidfs SET ultimoNumero = :numNf\n"
-                                      "WHERE idAidf = :idAidf AND :novo > COALESCE(ultimoNumero, 0)"));
-        q.bindValue(QStringLiteral(":numNf"), m.NumNf);
-        q.bindValue(QStringLiteral(":idAidf"), m.IdAidf);
-        q.bindValue(QStringLiteral(":novo"), m.NumNf);
-        P::Executar(q);
-
-        P::Preparar(q, QStringLiteral("INSERT INTO itens\nSET\n  idMovimentacaoItem = getId(\"itens\"),\n") +
-                           uBloMovimentacao_Set(uBloMovimentacao_Item));
-        for (TItemMovimentacaoDto *i : m.Itens) {
-            i->IdMovimentacao = m.IdMovimentacao;
-            uBloMovimentacao_Ligar(q, *i, uBloMovimentacao_Item);
-            P::Executar(q);
+        // Without an authorisation or a number (a counter sale) no row could match.
+        if (m.IdAidf > 0 && m.NumNf > 0) {
+            QSqlQuery &a = ComandoPreparado(*fConector, QStringLiteral("UPDATE aidfs SET ultimoNumero = :numNf\n"
+                                                                   "WHERE idAidf = :idAidf AND :novo > COALESCE(ultimoNumero, 0)"));
+            a.bindValue(QStringLiteral(":numNf"), m.NumNf);
+            a.bindValue(QStringLiteral(":idAidf"), m.IdAidf);
+            a.bindValue(QStringLiteral(":novo"), m.NumNf);
+            P::Executar(a);
         }
 
-        P::Preparar(q, QStringLiteral("INSERT INTO notas_referenciadas\nSET idNotasReferenciadas = :id, "
-                                      "idMovimentacao = :idMovimentacao, tipo = :tipo,\n  refNFe = :refNFe, "
-                                      "cUF = :cUF, dtEmissao = :dtEmissao, CNPJ = :CNPJ, modelo = :modelo,\n  "
-                                      "serie = :serie, nNF = :nNF, nECF = :nECF, nCOO = :nCOO"));
+        // The items in their order, a few rows a statement: each row takes its key from getId in
+        // that order, and the stock triggers run row by row as for single inserts.
+        for (qsizetype inicio = 0; inicio < m.Itens.Count(); inicio += uBloMovimentacao_ItensPorInsert) {
+            const qsizetype linhas = std::min(uBloMovimentacao_ItensPorInsert, m.Itens.Count() - inicio);
+            QSqlQuery &qi = ComandoPreparado(
+                *fConector, uBloMovimentacao_Insert(QStringLiteral("itens"), QStringLiteral("idMovimentacaoItem"),
+                                                    QStringLiteral("getId(\"itens\")"), uBloMovimentacao_Item, linhas));
+            for (qsizetype n = 0; n < linhas; ++n) {
+                TItemMovimentacaoDto *i = m.Itens[inicio + n];
+                i->IdMovimentacao = m.IdMovimentacao;
+                uBloMovimentacao_Ligar(qi, *i, uBloMovimentacao_Item, QStringLiteral("_%1").arg(n));
+            }
+            P::Executar(qi);
+        }
+
+        // Referenced documents are rare: prepared only when there are some.
+        QSqlQuery qn = P::NovaConsulta(*fConector);
+        if (!m.LstNFRef.IsEmpty()) {
+            P::Preparar(qn, QStringLiteral("INSERT INTO notas_referenciadas\nSET idNotasReferenciadas = :id, "
+                                           "idMovimentacao = :idMovimentacao, tipo = :tipo,\n  refNFe = :refNFe, "
+                                           "cUF = :cUF, dtEmissao = :dtEmissao, CNPJ = :CNPJ, modelo = :modelo,\n  "
+                                           "serie = :serie, nNF = :nNF, nECF = :nECF, nCOO = :nCOO"));
+        }
         for (TNotasReferenciadas *n : m.LstNFRef) {
             n->IdMovimentacao = m.IdMovimentacao;
-            q.bindValue(QStringLiteral(":id"), P::Inteiro(n->IdNotasReferenciadas));
-            q.bindValue(QStringLiteral(":idMovimentacao"), P::Inteiro(n->IdMovimentacao));
-            q.bindValue(QStringLiteral(":tipo"), int(n->Tipo));
-            q.bindValue(QStringLiteral(":refNFe"), P::Texto(n->RefNFe));
-            q.bindValue(QStringLiteral(":cUF"), n->CUF);
-            q.bindValue(QStringLiteral(":dtEmissao"),
-                        Datas::IsZeroDate(n->DtEmissao) ? QVariant(QMetaType::fromType<QDate>()) : QVariant(n->DtEmissao));
-            q.bindValue(QStringLiteral(":CNPJ"), P::Texto(n->CNPJ));
-            q.bindValue(QStringLiteral(":modelo"), n->Modelo);
-            q.bindValue(QStringLiteral(":serie"), n->Serie);
-            q.bindValue(QStringLiteral(":nNF"), n->NNF);
-            q.bindValue(QStringLiteral(":nECF"), n->NECF);
-            q.bindValue(QStringLiteral(":nCOO"), n->NCOO);
-            P::Executar(q);
+            qn.bindValue(QStringLiteral(":id"), P::Inteiro(n->IdNotasReferenciadas));
+            qn.bindValue(QStringLiteral(":idMovimentacao"), P::Inteiro(n->IdMovimentacao));
+            qn.bindValue(QStringLiteral(":tipo"), int(n->Tipo));
+            qn.bindValue(QStringLiteral(":refNFe"), P::Texto(n->RefNFe));
+            qn.bindValue(QStringLiteral(":cUF"), n->CUF);
+            qn.bindValue(QStringLiteral(":dtEmissao"),
+                         Datas::IsZeroDate(n->DtEmissao) ? QVariant(QMetaType::fromType<QDate>()) : QVariant(n->DtEmissao));
+            qn.bindValue(QStringLiteral(":CNPJ"), P::Texto(n->CNPJ));
+            qn.bindValue(QStringLiteral(":modelo"), n->Modelo);
+            qn.bindValue(QStringLiteral(":serie"), n->Serie);
+            qn.bindValue(QStringLiteral(":nNF"), n->NNF);
+            qn.bindValue(QStringLiteral(":nECF"), n->NECF);
+            qn.bindValue(QStringLiteral(":nCOO"), n->NCOO);
+            P::Executar(qn);
         }
         r.HasError = false;
         r.Value = true;
@@ -969,7 +1011,7 @@ void TMovimentacaoBlo::Finalizar(qint64 id)
     while (q.next()) {
         produtos.insert(q.value(0).toLongLong());
     }
-    uBloMovimentacao_TravarProdutos(q, produtos);
+    uBloMovimentacao_TravarProdutos(*fConector, produtos);
     P::Preparar(q, QStringLiteral("UPDATE movimentacao SET stMov = :stMov WHERE idMovimentacao = :id"));
     q.bindValue(QStringLiteral(":stMov"), QStringLiteral("E"));
     q.bindValue(QStringLiteral(":id"), P::Inteiro(id));

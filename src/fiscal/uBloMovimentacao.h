@@ -68,6 +68,10 @@ public:
     // number raised (never lowered). On failure HasError and "TMovimentacaoBlo: " with the
     // cause; what was written stays for the caller to roll back.
     TReturnBoolean Gravar();
+    // The sale of Registro was first stored in the caller's open transaction (its key is new,
+    // never committed): no movement can name it yet, so the next Gravar neither looks for its
+    // earlier movements nor cancels them. Gravar and Clear forget it.
+    void SetVendaSemMovimentos(bool semMovimentos) { fVendaSemMovimentos = semMovimentos; }
     // Whether Registro's number is still free in its authorisation.
     TReturnBoolean CanInsertInvoice();
     // Registro cleared and refilled from the stored movement and its items (in item order,
@@ -103,6 +107,7 @@ private:
     TRelogio fRelogio;
     std::unique_ptr<TMovimentacao> fProprio;
     TMovimentacao *fRegistro;
+    bool fVendaSemMovimentos = false;
 };
 
 } // namespace uBloMovimentacao

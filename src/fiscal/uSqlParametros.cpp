@@ -1,6 +1,7 @@
 #include "fiscal/uSqlParametros.h"
 
 #include "core/DateHelpers.h"
+#include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
 #include "core/uBLO.h"
 #include "core/uObjList.h"
@@ -40,8 +41,7 @@ void Executar(QSqlQuery &q, const QString &sql)
 
 qint64 NovoId(TConexao &conexao, const QString &tabela)
 {
-    QSqlQuery q = NovaConsulta(conexao);
-    Preparar(q, QStringLiteral("SELECT getId(:tabela) AS id"));
+    QSqlQuery &q = ComandoPreparado(conexao, QStringLiteral("SELECT getId(:tabela) AS id"));
     q.bindValue(QStringLiteral(":tabela"), tabela);
     Executar(q);
     bool ok = false;

@@ -375,10 +375,11 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
         break;
     }
     default:
+        // Without the hook nothing ran since the commit above: no second commit point.
         if (FinalizarRap) {
             FinalizarRap();
+            commit();
         }
-        commit();
         break;
     }
     imprimirVenda(tipo, imprimir, emissor, tefPendente);

@@ -1,6 +1,7 @@
 #include "sales/uBloVenda.h"
 
 #include "core/Exception.h"
+#include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
 #include "core/UConstantes.h"
 #include "core/UMensagens.h"
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <exception>
 
 namespace P = uSqlParametros;
@@ -109,9 +111,12 @@ void uBloVenda_ParametrosVenda(QSqlQuery &q, const TVendaDto &v)
     b("tipo", P::Texto(v.Tipo));
 }
 
-void uBloVenda_ParametrosItem(QSqlQuery &q, const TItemVendaDto &i, qint64 idVenda)
+// The item's values under the names ":<column><sufixo>" (a row of a multi-row insert has its own).
+void uBloVenda_ParametrosItem(QSqlQuery &q, const TItemVendaDto &i, qint64 idVenda, const QString &sufixo = QString())
 {
-    const auto b = [&q](const char *c, const QVariant &valor) { q.bindValue(QLatin1Char(':') + QLatin1String(c), valor); };
+    const auto b = [&q, &sufixo](const char *c, const QVariant &valor) {
+        q.bindValue(QLatin1Char(':') + QLatin1String(c) + sufixo, valor);
+    };
     b("alturaM2", P::Moeda(i.AlturaM2));
     b("cancelado", P::Texto(i.Cancelado));
     b("cstICMS", P::Texto(i.CstICMS));
@@ -147,6 +152,30 @@ void uBloVenda_ParametrosItem(QSqlQuery &q, const TItemVendaDto &i, qint64 idVen
     b("pComissaoVendedor", P::Moeda(i.PComissaoVendedor));
     b("idAnalisador", P::Inteiro(i.IdAnalisador));
     b("pComissaoAnalisador", P::Moeda(i.PComissaoAnalisador));
+}
+
+// Items inserted by one statement at most: a sale's items go in a few round trips, and the
+// statements kept prepared stay few.
+constexpr qsizetype uBloVenda_ItensPorInsert = 10;
+
+// INSERT INTO itens_vendas of `linhas` rows, each with its key from getId and its values named
+// ":<column>_<row>".
+QString uBloVenda_InsertItens(qsizetype linhas)
+{
+    QStringList colunas{QStringLiteral("idVendaItem")};
+    for (const char *c : uBloVenda_ColunasItem) {
+        colunas << QLatin1String(c);
+    }
+    QStringList valores;
+    for (qsizetype n = 0; n < linhas; ++n) {
+        QStringList v{QStringLiteral("getId(\"itens_vendas\")")};
+        for (const char *c : uBloVenda_ColunasItem) {
+            v << QStringLiteral(":%1_%2").arg(QLatin1String(c)).arg(n);
+        }
+        valores << QLatin1Char('(') + v.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return QStringLiteral("INSERT INTO itens_vendas (") + colunas.join(QStringLiteral(", ")) +
+           QStringLiteral(")\nVALUES\n") + valores.join(QStringLiteral(",\n"));
 }
 
 // The item numbers stored for the sale, in order.
@@ -218,15 +247,19 @@ TReturnBoolean TVendaBlo::Gravar()
             }
         }
 
+        static const QString lista =
+            uBloVenda_ListaSet(uBloVenda_ColunasVenda, qsizetype(std::size(uBloVenda_ColunasVenda)));
+        static const QString sqlInsereVenda = QStringLiteral("INSERT INTO vendas\nSET\n") + lista;
         QString sql;
-        const QString lista = uBloVenda_ListaSet(uBloVenda_ColunasVenda, qsizetype(std::size(uBloVenda_ColunasVenda)));
-        if (NewVenda) {
+        const bool inserir = NewVenda;
+        if (inserir) {
             if (v.IdVenda > 0) {
                 Cancelar();
             }
-            P::Executar(leitura, QStringLiteral("SELECT getId(\"vendas\") AS id"));
+            QSqlQuery &novoId = ComandoPreparado(*fConector, QStringLiteral("SELECT getId(\"vendas\") AS id"));
+            P::Executar(novoId);
             bool ok = false;
-            qint64 id = leitura.next() ? leitura.value(0).toString().toLongLong(&ok) : -1;
+            qint64 id = novoId.next() ? novoId.value(0).toString().toLongLong(&ok) : -1;
             if (!ok) {
                 id = -1;
             }
@@ -235,19 +268,23 @@ TReturnBoolean TVendaBlo::Gravar()
                 r.Mensage = QStringLiteral("Erro ao recuperar ID da venda.");
                 return r;
             }
-            sql = QStringLiteral("INSERT INTO vendas\nSET\n") + lista;
+            sql = sqlInsereVenda;
         } else {
             // Every write counts: a close tells from it that nobody wrote the sale since it was loaded.
             sql = QStringLiteral("UPDATE vendas\nSET\n") + lista +
                   QStringLiteral(",\n  versao = COALESCE(versao, 0) + 1\nWHERE idVenda = :idVendaChave");
         }
-        P::Preparar(cmd, sql);
-        uBloVenda_ParametrosVenda(cmd, v);
-        if (!NewVenda) {
-            cmd.bindValue(QStringLiteral(":idVendaChave"), P::Inteiro(v.IdVenda));
+        QSqlQuery &venda = inserir ? ComandoPreparado(*fConector, sql) : cmd;
+        if (!inserir) {
+            P::Preparar(cmd, sql);
         }
-        P::Executar(cmd);
-        fVersao = uBloVenda_Versao(leitura, v.IdVenda, false);
+        uBloVenda_ParametrosVenda(venda, v);
+        if (!inserir) {
+            venda.bindValue(QStringLiteral(":idVendaChave"), P::Inteiro(v.IdVenda));
+        }
+        P::Executar(venda);
+        // A row inserted now under a new key holds the column's default edit count, and no item.
+        fVersao = inserir ? 0 : uBloVenda_Versao(leitura, v.IdVenda, false);
 
         if (!v.DeleteItems.isEmpty()) {
             P::Preparar(cmd, QStringLiteral("DELETE FROM itens_vendas WHERE idVenda = :idVenda AND idItem = :idItem"));
@@ -258,33 +295,34 @@ TReturnBoolean TVendaBlo::Gravar()
             P::Executar(cmd);
         }
 
-        const QList<int> gravados = uBloVenda_ItensGravados(leitura, v.IdVenda);
+        const QList<int> gravados = inserir ? QList<int>() : uBloVenda_ItensGravados(leitura, v.IdVenda);
         int maior = gravados.isEmpty() ? 0 : gravados.last();
-        const QString listaItem = uBloVenda_ListaSet(uBloVenda_ColunasItem, qsizetype(std::size(uBloVenda_ColunasItem)));
-        const QString sqlUpdate = QStringLiteral("UPDATE itens_vendas\nSET\n") + listaItem +
-                                  QStringLiteral("\nWHERE idVenda = :idVendaChave AND idItem = :idItemChave");
-        const QString sqlInsert = QStringLiteral("INSERT INTO itens_vendas\nSET\n  idVendaItem = getId(\"itens_vendas\"),\n") +
-                                  listaItem;
-        // Each statement is prepared once, on its first item, and run again with the next
-        // item's values.
-        QSqlQuery insere = P::NovaConsulta(*fConector);
-        QSqlQuery atualizaItem = P::NovaConsulta(*fConector);
-        bool inserePronto = false;
-        bool atualizaPronto = false;
+        static const QString listaItem =
+            uBloVenda_ListaSet(uBloVenda_ColunasItem, qsizetype(std::size(uBloVenda_ColunasItem)));
+        static const QString sqlUpdate = QStringLiteral("UPDATE itens_vendas\nSET\n") + listaItem +
+                                         QStringLiteral("\nWHERE idVenda = :idVendaChave AND idItem = :idItemChave");
+        // The statements stay prepared on the connection: a stored item is updated on its own,
+        // the new ones go in, in item order, a few rows a statement (each row takes its key from
+        // getId in that order, and the triggers run row by row as for single inserts).
+        QList<const TItemVendaDto *> novos;
         for (TItemVendaDto *item : v.Itens) {
             item->IdVenda = v.IdVenda;
             item->IdItem = uBloVenda_Numero(item->IdItem, maior);
-            const bool atualiza = gravados.contains(item->IdItem);
-            QSqlQuery &q = atualiza ? atualizaItem : insere;
-            bool &pronto = atualiza ? atualizaPronto : inserePronto;
-            if (!pronto) {
-                P::Preparar(q, atualiza ? sqlUpdate : sqlInsert);
-                pronto = true;
+            if (!gravados.contains(item->IdItem)) {
+                novos << item;
+                continue;
             }
+            QSqlQuery &q = ComandoPreparado(*fConector, sqlUpdate);
             uBloVenda_ParametrosItem(q, *item, v.IdVenda);
-            if (atualiza) {
-                q.bindValue(QStringLiteral(":idVendaChave"), P::Inteiro(v.IdVenda));
-                q.bindValue(QStringLiteral(":idItemChave"), item->IdItem);
+            q.bindValue(QStringLiteral(":idVendaChave"), P::Inteiro(v.IdVenda));
+            q.bindValue(QStringLiteral(":idItemChave"), item->IdItem);
+            P::Executar(q);
+        }
+        for (qsizetype inicio = 0; inicio < novos.size(); inicio += uBloVenda_ItensPorInsert) {
+            const qsizetype linhas = std::min(uBloVenda_ItensPorInsert, novos.size() - inicio);
+            QSqlQuery &q = ComandoPreparado(*fConector, uBloVenda_InsertItens(linhas));
+            for (qsizetype n = 0; n < linhas; ++n) {
+                uBloVenda_ParametrosItem(q, *novos[inicio + n], v.IdVenda, QStringLiteral("_%1").arg(n));
             }
             P::Executar(q);
         }

@@ -1218,6 +1218,7 @@ TReturnBoolean TVenda::PreFinalizar(TTipoEmissaoDocumento TipoEmissao)
         RatearComissaoFormasPgto();
     }
 
+    const bool inserida = fVendaBlo->NewVenda;
     const TReturnBoolean g = fVendaBlo->Gravar();
     if (g.HasError) {
         v.Status = svAberta;
@@ -1239,12 +1240,15 @@ TReturnBoolean TVenda::PreFinalizar(TTipoEmissaoDocumento TipoEmissao)
         fVendaBlo->NewVenda = false;
     } else {
         TReturnBoolean f;
+        fVendaInseridaAgora = inserida;
         try {
             f = Finalizar(TipoEmissao);
         } catch (...) {
+            fVendaInseridaAgora = false;
             v.Status = svAberta; // what raised is the caller's to show and roll back
             throw;
         }
+        fVendaInseridaAgora = false;
         if (f.HasError) {
             v.Status = svAberta;
             return f;
@@ -1298,6 +1302,7 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
         }
         mov.SetModo(mmSaida);
         mov.SetFinalidade(TFinNFe::Normal);
+        mov.SetVendaSemMovimentos(fVendaInseridaAgora && !cfe);
         TMovimentacao &m = *mov.Registro();
         m.StMov = uVenda_StMov(TipoEmissao);
         if (cfe) {

@@ -211,6 +211,9 @@ private:
 
     TConexao *fConector;
     std::unique_ptr<TVendaBlo> fVendaBlo;
+    // While PreFinalizar finalises a sale whose row it has just inserted (a new key, in the
+    // same transaction): no earlier movement can name it.
+    bool fVendaInseridaAgora = false;
     std::unique_ptr<uBloMovimentacao::TMovimentacaoBlo> fMovimentacaoBlo;
     std::unique_ptr<TServicoBlo> fServicoBlo;
     qint64 fIdMov = 0;
