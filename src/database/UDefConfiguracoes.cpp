@@ -2,6 +2,40 @@
 
 #include "database/UDB.h"
 
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+// The tables that take the most keys (a counter sale takes about ten): the information schema
+// finds a table's next auto-increment value by its name alone only when the name is a literal;
+// compared with the function's parameter it reads every table of the database for each key.
+// The name is compared byte for byte, as the table's own name is.
+QStringList UDefConfiguracoes_ProximoAutoIncremento()
+{
+    const char *const frequentes[] = {"vendas",           "itens_vendas", "itens",
+                                      "movimentacao",     "contas",       "livro_caixa",
+                                      "comissoes",        "diferenca",    "entrada_operadores",
+                                      "itens_composicao", "pessoas",      "agenda_serv"};
+    QStringList r;
+    bool primeira = true;
+    for (const char *t : frequentes) {
+        r << QStringLiteral("  %1 _tabela = BINARY '%2' THEN")
+                 .arg(primeira ? QStringLiteral("IF") : QStringLiteral("ELSEIF"), QLatin1String(t))
+          << QStringLiteral("    SET _proximo = (SELECT `AUTO_INCREMENT` FROM information_schema.`TABLES`")
+          << QStringLiteral("                    WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1');")
+                 .arg(QLatin1String(t));
+        primeira = false;
+    }
+    r << QStringLiteral("  ELSE")
+      << QStringLiteral("    SET _proximo = (SELECT `AUTO_INCREMENT` FROM information_schema.`TABLES`")
+      << QStringLiteral("                    WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = _tabela);")
+      << QStringLiteral("  END IF;");
+    return r;
+}
+
+} // namespace
+
 void DefConfiguracoes(TDB &db)
 {
     TTabela t{
@@ -30,7 +64,7 @@ void DefConfiguracoes(TDB &db)
                 TExtras{
                     .Nome = "APAGANDO FUNCAO GETID",
                     .OrdemExecucao = oeDepoisDasFK,
-                    .SQLConsulta = {"SELECT IF(valor <> '3', 1, 0) AS apagar_getid", "FROM `:schema`.`configuracoes`",
+                    .SQLConsulta = {"SELECT IF(valor <> '4', 1, 0) AS apagar_getid", "FROM `:schema`.`configuracoes`",
                                     "WHERE grupo = 'MYSQL'", "  AND chave = 'VERSAO_GETID'"},
                     .CampoRetConsulta = "apagar_getid",
                     .Igualdade = "1",
@@ -66,32 +100,32 @@ void DefConfiguracoes(TDB &db)
                     .Igualdade = "0",
                     .SQLsExecucao =
                         {
-                            {"CREATE FUNCTION `:schema`.`getId`(_tabela VARCHAR(100)) RETURNS BIGINT(20)",
-                             "  READS SQL DATA",
-                             "BEGIN",
-                             "  DECLARE _idServ INT;",
-                             "  DECLARE _qtdeServ INT;",
-                             "  DECLARE _proximo BIGINT;",
-                             "  SET _idServ = COALESCE((SELECT valor FROM `configuracoes`",
-                             "                          WHERE grupo = 'MYSQL' AND chave = 'IDSERV'), 1);",
-                             "  SET _qtdeServ = ABS(COALESCE((SELECT valor FROM `configuracoes`",
-                             "                                WHERE grupo = 'MYSQL' AND chave = 'QTDESERV'), 1));",
-                             "  IF _qtdeServ = 0 THEN",
-                             "    SET _qtdeServ = 1;",
-                             "  END IF;",
-                             "  SET _proximo = (SELECT `AUTO_INCREMENT` FROM information_schema.`TABLES`",
-                             "                  WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = _tabela);",
-                             "  IF _proximo IS NULL THEN",
-                             "    RETURN NULL;",
-                             "  END IF;",
-                             "  INSERT INTO `chaves_geradas` (tabela, ultimo)",
-                             "  VALUES (_tabela, LAST_INSERT_ID(_proximo +",
-                             "          MOD(MOD(_idServ - _proximo, _qtdeServ) + _qtdeServ, _qtdeServ)))",
-                             "  ON DUPLICATE KEY UPDATE ultimo = LAST_INSERT_ID(GREATEST(ultimo + 1, _proximo) +",
-                             "    MOD(MOD(_idServ - GREATEST(ultimo + 1, _proximo), _qtdeServ) + _qtdeServ, _qtdeServ));",
-                             "  RETURN LAST_INSERT_ID();",
-                             "END"},
-                            {"UPDATE `:schema`.`configuracoes`", "SET valor = '3'", "WHERE grupo = 'MYSQL'",
+                            QStringList{
+                                "CREATE FUNCTION `:schema`.`getId`(_tabela VARCHAR(100)) RETURNS BIGINT(20)",
+                                "  READS SQL DATA",
+                                "BEGIN",
+                                "  DECLARE _idServ INT;",
+                                "  DECLARE _qtdeServ INT;",
+                                "  DECLARE _proximo BIGINT;",
+                                "  SET _idServ = COALESCE((SELECT valor FROM `configuracoes`",
+                                "                          WHERE grupo = 'MYSQL' AND chave = 'IDSERV'), 1);",
+                                "  SET _qtdeServ = ABS(COALESCE((SELECT valor FROM `configuracoes`",
+                                "                                WHERE grupo = 'MYSQL' AND chave = 'QTDESERV'), 1));",
+                                "  IF _qtdeServ = 0 THEN",
+                                "    SET _qtdeServ = 1;",
+                                "  END IF;",
+                            } + UDefConfiguracoes_ProximoAutoIncremento() +
+                                QStringList{
+                                    "  IF _proximo IS NULL THEN", "    RETURN NULL;", "  END IF;",
+                                    "  INSERT INTO `chaves_geradas` (tabela, ultimo)",
+                                    "  VALUES (_tabela, LAST_INSERT_ID(_proximo +",
+                                    "          MOD(MOD(_idServ - _proximo, _qtdeServ) + _qtdeServ, _qtdeServ)))",
+                                    "  ON DUPLICATE KEY UPDATE ultimo = LAST_INSERT_ID(GREATEST(ultimo + 1, _proximo) "
+                                    "+",
+                                    "    MOD(MOD(_idServ - GREATEST(ultimo + 1, _proximo), _qtdeServ) + _qtdeServ, "
+                                    "_qtdeServ));",
+                                    "  RETURN LAST_INSERT_ID();", "END"},
+                            {"UPDATE `:schema`.`configuracoes`", "SET valor = '4'", "WHERE grupo = 'MYSQL'",
                              "  AND chave = 'VERSAO_GETID'"},
                         },
                 },

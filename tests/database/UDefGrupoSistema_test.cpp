@@ -101,7 +101,7 @@ TEST_F(UDefGrupoSistemaTest, CreatesTheTablesFromNothingAndASecondRunExecutesNot
                      "ORDER BY TABLE_NAME"));
     EXPECT_EQ(QStringLiteral("1"), Texto("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = "
                                          "'%1' AND SPECIFIC_NAME = 'getId'"));
-    EXPECT_EQ(QStringList({"MYSQL|VERSAO_GETID|3"}), Linhas("SELECT * FROM `%1`.configuracoes"));
+    EXPECT_EQ(QStringList({"MYSQL|VERSAO_GETID|4"}), Linhas("SELECT * FROM `%1`.configuracoes"));
     EXPECT_EQ(13, db->VersaoBD() - 1); // the ten tables; the stand-in of another group adds 1
 
     Migrar(*Sistema());
@@ -166,6 +166,13 @@ TEST_F(UDefGrupoSistemaTest, GetIdNeverHandsTheSameKeyTwice)
     // An insert that does not use getId moves the next key past its own.
     Exec("INSERT INTO `%1`.chaves (id, filho) VALUES (40, -1)");
     EXPECT_EQ(QStringLiteral("42"), Texto("SELECT `%1`.getId('chaves')"));
+    // One of the busiest tables, whose next value the function reads by the literal name: the
+    // same rules.
+    Exec("CREATE TABLE `%1`.vendas (id INT UNSIGNED AUTO_INCREMENT PRIMARY KEY) AUTO_INCREMENT = 10");
+    EXPECT_EQ(QStringLiteral("10"), Texto("SELECT `%1`.getId('vendas')"));
+    Exec("INSERT INTO `%1`.vendas (id) VALUES (40)");
+    EXPECT_EQ(QStringLiteral("42"), Texto("SELECT `%1`.getId('vendas')"));
+    EXPECT_EQ(QStringLiteral("44"), Texto("SELECT `%1`.getId('vendas')"));
 }
 
 // Ten workstations taking 200 keys each at once, each its own process and connection: 2000
@@ -243,7 +250,7 @@ TEST_F(UDefGrupoSistemaTest, AnOutdatedKeyFunctionIsReplaced)
 
     Migrar(*Sistema());
     EXPECT_EQ(QStringLiteral("1"), Texto("SELECT `%1`.getId('mensagens')"));
-    EXPECT_EQ(QStringLiteral("3"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
+    EXPECT_EQ(QStringLiteral("4"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
 }
 
 TEST_F(UDefGrupoSistemaTest, JournalTriggersWriteTheRowAsJson)
