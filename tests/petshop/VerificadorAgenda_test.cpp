@@ -206,11 +206,8 @@ TEST_F(VerificadorAgendaTest, ASecondWorkstationWaitsForTheFirstsBooking)
     });
     const qint64 idSessao = sessao.get_future().get();
     // The engine's status shows the wait at once (see TravaTeste.h).
-    bool esperou = false;
-    for (int i = 0; i < 600 && !terminou && !esperou; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        esperou = TravaTeste::SessaoEsperando(PetsTeste::Outra(), idSessao);
-    }
+    const bool esperou =
+        TravaTeste::AguardarSessao(PetsTeste::Outra(), idSessao, [&] { return bool(terminou); });
     EXPECT_TRUE(esperou) << "the second booking did not wait for the professional";
     EXPECT_TRUE(u.Confirmar());
     outra.join();

@@ -286,13 +286,7 @@ TEST_F(UUserControlTest, TwoWorkstationsCannotDemoteTheLastTwoAdministratorsAtOn
             }
             demovido.set_value();
             // The engine's status shows the wait at once (see TravaTeste.h).
-            const QSqlDatabase espera = c->Db();
-            for (int i = 0; i < 600 && !terminou; ++i) {
-                if (TravaTeste::SessaoEsperando(espera, minhaConexao)) {
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            TravaTeste::AguardarSessao(c->Db(), minhaConexao, [&] { return bool(terminou); });
             c->Commit();
         } catch (const Exception &e) {
             falhaOutra = e.message();

@@ -61,14 +61,7 @@ public:
                 escrita.set_value();
                 avisado = true;
                 // The engine's status shows the wait at once (see TravaTeste.h).
-                const QSqlDatabase espera = c.Db();
-                for (int i = 0; i < 600 && !m_fim; ++i) {
-                    if (TravaTeste::SessaoEsperando(espera, aguardada)) {
-                        m_esperou = true;
-                        break;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
+                m_esperou = TravaTeste::AguardarSessao(c.Db(), aguardada, [this] { return bool(m_fim); });
                 c.Commit();
             } catch (const Exception &e) {
                 m_erro = e.message();

@@ -69,6 +69,20 @@ inline bool SessaoEsperando(const QSqlDatabase &observador, qint64 idSessao)
     return false;
 }
 
+// Waits until the session `idSessao` waits for a lock; false when `acabou()` says the other side
+// ended first, or half a minute passed.
+template <typename Acabou>
+inline bool AguardarSessao(const QSqlDatabase &observador, qint64 idSessao, Acabou acabou)
+{
+    for (int i = 0; i < 600 && !acabou(); ++i) {
+        if (SessaoEsperando(observador, idSessao)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // Waits until `quantos` sessions on `schema` wait for a lock; false when a minute passed first.
 inline bool AguardarEspera(const QSqlDatabase &observador, const QString &schema, int quantos = 1)
 {

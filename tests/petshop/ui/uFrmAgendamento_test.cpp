@@ -479,14 +479,7 @@ TEST_F(FrmAgendamentoTest, TwoWorkstationsBookingOneSlotGetOneBookingAndOneQuest
             agendou.set_value();
             avisado = true;
             // The engine's status shows the wait at once (see TravaTeste.h).
-            const QSqlDatabase espera = c.Db();
-            for (int i = 0; i < 600 && !terminou; ++i) {
-                if (TravaTeste::SessaoEsperando(espera, estaSessao)) {
-                    esperou = true;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            esperou = TravaTeste::AguardarSessao(c.Db(), estaSessao, [&] { return bool(terminou); });
             u.Confirmar();
         } catch (const Exception &e) {
             falhaOutra = e.message();
