@@ -5,8 +5,10 @@
 // withdrawal. Then the bare database writes the same rows: every row the day added, in each
 // table it added rows to, split into as many hand-written transactions as there were
 // sales (plus the stock decrement of each sale's items), on two connections at once as the two
-// registers ran. Prints the sales per second of the close and the day's total time for both, and
-// fails when the day takes more than twice the bare database's time or a sale did not finish.
+// registers ran. The day and its bare counterpart run three times (KELMORA_BENCH_RODADAS), each
+// day on a fresh database. Prints the sales per second of the close and the day's total time for
+// both, and fails when the fastest day takes more than twice the fastest bare run or a sale did
+// not finish.
 //
 // The program runs itself as each workstation: "--caixa <database> <register>" opens the
 // register, closes its sales once it reads a line on its input, closes the register and prints
@@ -468,8 +470,10 @@ bool DlLerLinhas(TConexao &c, const QMap<QString, qint64> &antes, const QMap<QSt
         }
         // The rows before the sales stay behind: only the newest `novas` are the day's.
         const qint64 pular = it.value() - novas;
+        // The record is built anew on each call: asked once, not for each value.
+        const int colunas = q.record().count();
         QStringList marcas;
-        for (int i = 0; i < q.record().count(); ++i) {
+        for (int i = 0; i < colunas; ++i) {
             marcas << QStringLiteral("?");
         }
         t.insert = QStringLiteral("INSERT INTO `b_%1` VALUES (%2)").arg(t.tabela, marcas.join(QLatin1Char(',')));
@@ -479,7 +483,7 @@ bool DlLerLinhas(TConexao &c, const QMap<QString, qint64> &antes, const QMap<QSt
                 continue;
             }
             QVariantList linha;
-            for (int i = 0; i < q.record().count(); ++i) {
+            for (int i = 0; i < colunas; ++i) {
                 linha << q.value(i);
             }
             t.linhas << linha;
@@ -489,6 +493,41 @@ bool DlLerLinhas(TConexao &c, const QMap<QString, qint64> &antes, const QMap<QSt
     return Exec(c, QStringLiteral("CREATE TABLE b_produtos_estoque LIKE produtos_estoque")) &&
            Exec(c, QStringLiteral("INSERT INTO b_produtos_estoque SELECT * FROM produtos_estoque")) &&
            BenchSupport::Confirmar(c);
+}
+
+// One day and its bare counterpart on a database of their own.
+struct DlRodada
+{
+    DlDia_Figuras dia;
+    double banco = 0;
+    qint64 linhas = 0;
+    bool ok = false;
+};
+
+DlRodada DlRodar(const QString &database, bool listarLinhas)
+{
+    DlRodada r;
+    std::unique_ptr<TConexao> c;
+    if (!BenchSupport::CriarBase(c, database) || !DlPreparar(*c)) {
+        BenchSupport::DescartarBase(c, database);
+        return r;
+    }
+    const QMap<QString, qint64> antes = DlContagens(*c, database);
+    BenchSupport::Confirmar(*c);
+    QList<DlLinhas> tabelas;
+    if (DlRodarDia(database, r.dia)) {
+        c->Rollback();
+        const QMap<QString, qint64> depois = DlContagens(*c, database);
+        r.ok = DlLerLinhas(*c, antes, depois, tabelas) && DlRodarBanco(database, tabelas, DlDia(), r.banco);
+    }
+    for (const DlLinhas &t : tabelas) {
+        r.linhas += t.linhas.size();
+        if (listarLinhas) {
+            std::printf("  %-28s %7lld rows\n", qPrintable(t.tabela), qlonglong(t.linhas.size()));
+        }
+    }
+    BenchSupport::DescartarBase(c, database);
+    return r;
 }
 
 } // namespace
@@ -503,46 +542,47 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("KELMORA_HOME", home.path().toUtf8());
     SetConfigFileName(home.filePath(QStringLiteral("ZUVO.cfg")));
-    const QString database = QStringLiteral("kb_dialoja_%1").arg(QCoreApplication::applicationPid());
-    std::unique_ptr<TConexao> c;
-    if (!BenchSupport::CriarBase(c, database) || !DlPreparar(*c)) {
-        BenchSupport::DescartarBase(c, database);
-        return 1;
-    }
-    int rc = 0;
-    const QMap<QString, qint64> antes = DlContagens(*c, database);
-    BenchSupport::Confirmar(*c);
-    DlDia_Figuras dia;
-    QList<DlLinhas> tabelas;
-    double banco = 0;
-    if (!DlRodarDia(database, dia)) {
-        rc = 1;
-    } else {
-        c->Rollback();
-        const QMap<QString, qint64> depois = DlContagens(*c, database);
-        if (!DlLerLinhas(*c, antes, depois, tabelas) || !DlRodarBanco(database, tabelas, DlDia(), banco)) {
-            rc = 1;
-        }
-    }
+    // Both sides run several times, one after the other, each day on a fresh database, and the
+    // fastest run of each is compared: a single run of either side is at the mercy of the
+    // server's background flushing of the run before it.
+    const int rodadas = qEnvironmentVariableIntValue("KELMORA_BENCH_RODADAS") > 0
+                            ? qEnvironmentVariableIntValue("KELMORA_BENCH_RODADAS")
+                            : 3;
+    bool completo = true;
+    double dia = 0, vendas = 0, banco = 0;
     qint64 linhas = 0;
-    for (const DlLinhas &t : tabelas) {
-        linhas += t.linhas.size();
-        std::printf("  %-28s %7lld rows\n", qPrintable(t.tabela), qlonglong(t.linhas.size()));
+    for (int n = 0; n < rodadas && completo; ++n) {
+        const QString database =
+            QStringLiteral("kb_dialoja_%1_%2").arg(QCoreApplication::applicationPid()).arg(n + 1);
+        const DlRodada r = DlRodar(database, n == 0);
+        std::printf("run %d: %d/%d sales finished, %d errors shown; sales %.1f s (%.1f sales/s), whole day %.1f s; "
+                    "bare database %.1f s (%.1f sales/s)\n",
+                    n + 1, r.dia.finalizadas, DlVendas, r.dia.erros, r.dia.vendas,
+                    r.dia.vendas > 0 ? DlVendas / r.dia.vendas : 0.0, r.dia.dia, r.banco,
+                    r.banco > 0 ? DlVendas / r.banco : 0.0);
+        std::fflush(stdout);
+        completo = r.ok && r.dia.finalizadas == DlVendas && r.dia.erros == 0 && r.banco > 0;
+        if (n == 0 || r.dia.dia < dia) {
+            dia = r.dia.dia;
+            vendas = r.dia.vendas;
+        }
+        if (n == 0 || r.banco < banco) {
+            banco = r.banco;
+        }
+        linhas = r.linhas;
     }
-    std::printf("day: %d/%d sales finished, %d errors shown; sales %.1f s (%.1f sales/s), whole day %.1f s\n",
-                dia.finalizadas, DlVendas, dia.erros, dia.vendas, dia.vendas > 0 ? DlVendas / dia.vendas : 0.0,
-                dia.dia);
-    std::printf("bare database, the same %lld rows in %d transactions: %.1f s (%.1f sales/s)\n", qlonglong(linhas),
-                DlVendas, banco, banco > 0 ? DlVendas / banco : 0.0);
-    const double razao = banco > 0 ? dia.dia / banco : 0;
+    std::printf("day, fastest of %d runs: sales %.1f s (%.1f sales/s), whole day %.1f s\n", rodadas, vendas,
+                vendas > 0 ? DlVendas / vendas : 0.0, dia);
+    std::printf("bare database, the same %lld rows in %d transactions, fastest of %d runs: %.1f s (%.1f sales/s)\n",
+                qlonglong(linhas), DlVendas, rodadas, banco, banco > 0 ? DlVendas / banco : 0.0);
+    const double razao = completo && banco > 0 ? dia / banco : 0;
     std::printf("day / bare database: %.2fx (target <= 2x)\n", razao);
-    const bool completo = rc == 0 && dia.finalizadas == DlVendas && dia.erros == 0;
     LinhaTabela("shop's day of 5,000 sales / bare database", razao, "<= 2x, every sale", completo && razao <= 2);
+    int rc = 0;
     if (!completo || razao > 2) {
         std::printf("below the targets\n");
         rc = 1;
     }
-    BenchSupport::DescartarBase(c, database);
     TConfigIni::DeleteInstance();
     return rc;
 }
