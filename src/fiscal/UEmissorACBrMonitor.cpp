@@ -17,6 +17,10 @@ namespace UEmissorACBrMonitor {
 const QString s_ocupado =
     QStringLiteral("Outra operação de NF-e está aguardando o ACBrMonitor; tente novamente ao seu término.");
 
+const QString s_cancelamentoIncerto =
+    QStringLiteral("O cancelamento enviado antes ficou sem resposta e a situação da NF-e não pôde ser confirmada "
+                   "na SEFAZ; nada foi enviado de novo.\r");
+
 int Inteiro(const QString &texto)
 {
     bool ok = false;
@@ -440,12 +444,63 @@ TReturnInteger TEmissorACBrMonitor::CancelarNFe(const QString &motivo)
     }
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
     StatusChange(TStatusNFe::Cancelando);
+    // A mark beside the monitor's files while a cancellation has no answer: the next try asks the
+    // authority by key first and never sends a second cancellation blindly.
+    const QString pasta = TrocaArquivosNFe::PastaLocal(Empresa.Aguardando);
+    const QString marca = TrocaArquivosNFe::Caminho(pasta, chave + QStringLiteral("-canc-pendente.txt"));
+    if (QFileInfo::exists(marca)) {
+        const QString arquivoNota = TrocaArquivosNFe::Caminho(pasta, chave + QStringLiteral("-nfe.xml"));
+        const bool escrita = !QFileInfo::exists(arquivoNota);
+        if (escrita &&
+            !TrocaArquivosNFe::GravarArquivo(arquivoNota, GetACBrNFe()->NotasFiscais.first().Gravar(), &r.Mensage)) {
+            return r;
+        }
+        const TResposta consulta = Consultar(chave);
+        if (escrita) {
+            QFile::remove(arquivoNota);
+        }
+        QString texto;
+        if (Encerrada(consulta, QStringLiteral("ERRO AO TENTAR VERIFICAR NFE: Tempo de resposta excedido."), texto)) {
+            r.Mensage = UEmissorACBrMonitor::s_cancelamentoIncerto + texto;
+            return r;
+        }
+        const int cStat =
+            UEmissorACBrMonitor::Inteiro(Ini(consulta, QStringLiteral("CONSULTA"), QStringLiteral("CStat")));
+        const bool destaNota = Ini(consulta, QStringLiteral("CONSULTA"), QStringLiteral("chNFe")).trimmed() == chave;
+        texto = TrocaArquivosNFe::DecodificarEntidades(
+            Ini(consulta, QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")));
+        Apagar(consulta);
+        if (destaNota && (cStat == 101 || cStat == 151)) {
+            // The earlier cancellation reached the authority: taken as that event's answer (135,
+            // or 155 out of time), with no event file to archive.
+            QFile::remove(marca);
+            GetACBrNFe()->Eventos.clear();
+            r.Value = cStat == 101 ? 135 : 155;
+            r.HasError = false;
+            r.Mensage = texto;
+            return r;
+        }
+        if (!destaNota || cStat != 100) {
+            r.Mensage = UEmissorACBrMonitor::s_cancelamentoIncerto + texto;
+            return r;
+        }
+        // Still authorised: the earlier cancellation never got there, so it goes now.
+    }
+    if (!TrocaArquivosNFe::GravarArquivo(marca, chave.toUtf8(), &r.Mensage)) {
+        return r;
+    }
     const QString comando = QStringLiteral("NFE.CANCELARNFE(\"%1\",\"%2\",\"%3\")")
                                 .arg(chave, TextoComando(RemoveAccents(motivo.trimmed())), cnpj);
     const TResposta resposta = Comando(chave + QStringLiteral("-env-canc"), comando, Espera().ChecagensOutras);
     if (Encerrada(resposta, QStringLiteral("ERRO AO TENTAR CANCELAR: Tempo de resposta excedido."), r.Mensage)) {
+        // Only a command that never reached the monitor is known not to have been sent; after a
+        // time-out or an error text the mark stays.
+        if (resposta.Tipo == TResposta::Falha) {
+            QFile::remove(marca);
+        }
         return r;
     }
+    QFile::remove(marca);
     r.Value = UEmissorACBrMonitor::Inteiro(Ini(resposta, QStringLiteral("CANCELAMENTO"), QStringLiteral("CStat")));
     r.HasError = r.Value != 135 && r.Value != 155;
     if (r.HasError) {

@@ -533,6 +533,45 @@ TReturnInteger TEmissorACBrMonitorMDFe::Evento(bool cancelamento, const QString 
     }
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
     StatusChange(7);
+    // A mark beside the monitor's files while the event has no answer: the next try asks the
+    // authority by key first and never sends the event a second time blindly.
+    const QString marca =
+        uEmissorACBrMonitorMDFe_Em(Empresa.Aguardando, chave + (cancelamento ? QStringLiteral("-canc-pendente.txt")
+                                                                             : QStringLiteral("-ence-pendente.txt")));
+    if (QFileInfo::exists(marca)) {
+        const QString incerto =
+            QStringLiteral("O evento enviado antes ficou sem resposta e a situação do MDFe não pôde "
+                           "ser confirmada na SEFAZ; nada foi enviado de novo.\r");
+        QString erro;
+        const TResposta consulta = Consultar(chave, erro);
+        if (Encerrada(consulta, QStringLiteral("ERRO AO TENTAR VERIFICAR MDFE: Tempo de resposta excedido."), erro)) {
+            r.Mensage = incerto + erro;
+            return r;
+        }
+        const QString cStat = Ini(consulta, QStringLiteral("CONSULTA"), QStringLiteral("CStat")).trimmed();
+        const QString texto = Ini(consulta, QStringLiteral("CONSULTA"), QStringLiteral("XMotivo"));
+        const bool destaChave = Ini(consulta, QStringLiteral("CONSULTA"), QStringLiteral("chMDFe")).trimmed() == chave;
+        QFile::remove(consulta.arquivo);
+        // 101: cancelled, 132: closed, each for this very key.
+        if (destaChave && cStat == (cancelamento ? QLatin1String("101") : QLatin1String("132"))) {
+            // The earlier event reached the authority: taken as its answer, with no event file to archive.
+            QFile::remove(marca);
+            RetornoEvento.clear();
+            Eventos().clear();
+            r.Value = 135;
+            r.HasError = false;
+            r.Mensage = texto;
+            return r;
+        }
+        if (!destaChave || cStat != QLatin1String("100")) {
+            r.Mensage = incerto + texto;
+            return r;
+        }
+        // Still authorised: the earlier event never got there, so it goes now.
+    }
+    if (!TrocaArquivosNFe::GravarArquivo(marca, chave.toUtf8(), &r.Mensage)) {
+        return r;
+    }
     const QString secao = cancelamento ? QStringLiteral("CANCELAMENTO") : QStringLiteral("ENCERRAMENTO");
     // The closing state is checked above but is not part of the command.
     const QString comando =
@@ -547,8 +586,14 @@ TReturnInteger TEmissorACBrMonitorMDFe::Evento(bool cancelamento, const QString 
                   cancelamento ? QStringLiteral("ERRO AO TENTAR CANCELAR: Tempo de resposta excedido.")
                                : QStringLiteral("ERRO AO TENTAR ENCERRAMENTO: Tempo de resposta excedido."),
                   r.Mensage)) {
+        // Only a command that never reached the monitor is known not to have been sent; after a
+        // time-out or an error text the mark stays.
+        if (resposta.Tipo == TResposta::Falha) {
+            QFile::remove(marca);
+        }
         return r;
     }
+    QFile::remove(marca);
     r.Value = uEmissorACBrMonitorMDFe_Inteiro(Ini(resposta, secao, QStringLiteral("CStat")));
     r.HasError = r.Value != 135 && r.Value != 155;
     if (r.HasError) {

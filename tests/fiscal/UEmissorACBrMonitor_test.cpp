@@ -278,6 +278,73 @@ TEST_F(EmissorMonitorTest, TheOtherCommandsAndTheirAnswers)
     EXPECT_EQ(QStringLiteral("ERRO AO TENTAR VERIFICAR NFE: Tempo de resposta excedido."), e->VerificarNFe().Mensage);
 }
 
+// A cancellation whose answer never came is asked by key before anything is sent again: taken
+// when the authority has it, sent when the note is still authorised, and nothing sent while the
+// status is unknown or the answer names another note.
+TEST_F(EmissorMonitorTest, ALostCancellationIsAskedByKeyBeforeAnySecondSend)
+{
+    REQUIRE_TEST_DB();
+    const QString k = Chave();
+    const QString outra = k.left(43) + (k.endsWith(QLatin1Char('0')) ? QStringLiteral("1") : QStringLiteral("0"));
+    const auto consulta = [](int cStat, const QString &chave) {
+        return QStringLiteral("[CONSULTA]\r\nCStat=%1\r\nXMotivo=Situacao %1\r\nchNFe=%2\r\n")
+            .arg(cStat)
+            .arg(chave)
+            .toUtf8();
+    };
+    struct Caso
+    {
+        const char *nome;
+        QByteArray resposta; // empty: the consultation is not answered
+        bool enviada;        // the cancellation went a second time
+        int valor;           // -1: refused
+    };
+    const Caso casos[] = {
+        {"registered", consulta(101, k), false, 135},
+        {"registered out of time", consulta(151, k), false, 155},
+        {"still authorised", consulta(100, k), true, 135},
+        {"no answer", {}, false, -1},
+        {"another note's answer", consulta(101, outra), false, -1},
+    };
+    const QString marca =
+        TrocaArquivosNFe::Caminho(Local(Empresa.Aguardando), k + QStringLiteral("-canc-pendente.txt"));
+    const QString nota = TrocaArquivosNFe::Caminho(Local(Empresa.Aguardando), k + QStringLiteral("-nfe.xml"));
+    const QString motivo = QStringLiteral("Venda desfeita a pedido do cliente");
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TEmissorACBrMonitor *e = ComNota();
+        e->GetACBrNFe()->NotasFiscais.first().Protocolo = NotaTeste::Protocolo(k);
+        peer.respostas.clear();
+        peer.recebidos.clear();
+        EXPECT_EQ(QStringLiteral("ERRO AO TENTAR CANCELAR: Tempo de resposta excedido."),
+                  e->CancelarNFe(motivo).Mensage);
+        EXPECT_TRUE(QFileInfo::exists(marca));
+
+        peer.recebidos.clear();
+        if (!c.resposta.isEmpty()) {
+            peer.respostas[k + QStringLiteral("-ped-sit")] = {c.resposta};
+        }
+        peer.respostas[k + QStringLiteral("-env-canc")] = {
+            "[CANCELAMENTO]\r\nCStat=135\r\nXMotivo=Evento registrado\r\n"};
+        const TReturnInteger r = e->CancelarNFe(motivo);
+        EXPECT_EQ(c.valor, r.Value) << r.Mensage.toStdString();
+        EXPECT_EQ(c.valor < 0, r.HasError);
+        QStringList esperados{k + QStringLiteral("-ped-sit.txt")};
+        if (c.enviada) {
+            esperados << k + QStringLiteral("-env-canc.txt");
+        }
+        EXPECT_EQ(esperados, peer.recebidos);
+        if (c.valor < 0) {
+            EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("O cancelamento enviado antes ficou sem resposta")))
+                << r.Mensage.toStdString();
+        }
+        // The mark stays until the outcome is known; the note file written for the question goes.
+        EXPECT_EQ(c.valor < 0, QFileInfo::exists(marca));
+        EXPECT_FALSE(QFileInfo::exists(nota));
+        QFile::remove(marca);
+    }
+}
+
 TEST_F(EmissorMonitorTest, TheCorrectionLetterGoesAsAnEventFile)
 {
     REQUIRE_TEST_DB();

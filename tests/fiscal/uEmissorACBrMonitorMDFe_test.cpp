@@ -327,6 +327,61 @@ TEST_F(EmissorMonitorMDFeTest, ArgumentsAreRefusedBeforeAnyCommand)
     EXPECT_EQ(0, peer.passos);
 }
 
+// An event whose answer never came is asked by key before anything is sent again: taken when
+// the authority shows the manifest cancelled (or closed), sent when it is still authorised, and
+// nothing sent while the status is unknown or another one.
+TEST_F(EmissorMonitorMDFeTest, ALostEventAnswerIsAskedByKeyBeforeAnySecondSend)
+{
+    REQUIRE_TEST_DB();
+    struct Caso
+    {
+        const char *nome;
+        bool cancelamento;
+        const char *situacao; // nullptr: the consultation is not answered
+        bool enviado;         // the event went a second time
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {"cancellation registered", true, "101", false, true},   {"closure registered", false, "132", false, true},
+        {"cancellation still to go", true, "100", true, true},   {"closure, no answer", false, nullptr, false, false},
+        {"cancellation, but closed", true, "132", false, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TEmissorACBrMonitorMDFe *e = ComManifesto(true);
+        const auto evento = [&] {
+            return c.cancelamento ? e->CancelarMDFe(QStringLiteral("Carga devolvida ao remetente"))
+                                  : e->EncerrarMDFe(33, 3304557);
+        };
+        const QString sufixo = c.cancelamento ? QStringLiteral("-env-canc") : QStringLiteral("-env-ence");
+        const QString marca = Em(Empresa.Aguardando, Chave() + (c.cancelamento ? QStringLiteral("-canc-pendente.txt")
+                                                                               : QStringLiteral("-ence-pendente.txt")));
+        peer.respostas.clear();
+        EXPECT_TRUE(evento().HasError);
+        EXPECT_TRUE(QFileInfo::exists(marca));
+
+        peer.recebidos.clear();
+        if (c.situacao) {
+            Responder(QStringLiteral("-ped-sit"), Consulta(c.situacao));
+        }
+        Responder(sufixo, (c.cancelamento ? QByteArray("[CANCELAMENTO]") : QByteArray("[ENCERRAMENTO]")) +
+                              "\r\nCStat=135\r\nXMotivo=Evento registrado\r\n");
+        const TReturnInteger r = evento();
+        EXPECT_EQ(c.aceito, !r.HasError) << r.Mensage.toStdString();
+        QStringList esperados{Chave() + QStringLiteral("-ped-sit.txt")};
+        if (c.enviado) {
+            esperados << Chave() + sufixo + QStringLiteral(".txt");
+        }
+        EXPECT_EQ(esperados, peer.recebidos);
+        if (!c.aceito) {
+            EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("O evento enviado antes ficou sem resposta")))
+                << r.Mensage.toStdString();
+        }
+        EXPECT_EQ(!c.aceito, QFileInfo::exists(marca));
+        QFile::remove(marca);
+    }
+}
+
 TEST_F(EmissorMonitorMDFeTest, EveryTimeOutTextAfterRoundsOfHalfASecond)
 {
     REQUIRE_TEST_DB();
