@@ -552,8 +552,7 @@ int main(int argc, char **argv)
     double dia = 0, vendas = 0, banco = 0;
     qint64 linhas = 0;
     for (int n = 0; n < rodadas && completo; ++n) {
-        const QString database =
-            QStringLiteral("kb_dialoja_%1_%2").arg(QCoreApplication::applicationPid()).arg(n + 1);
+        const QString database = QStringLiteral("kb_dialoja_%1_%2").arg(QCoreApplication::applicationPid()).arg(n + 1);
         const DlRodada r = DlRodar(database, n == 0);
         std::printf("run %d: %d/%d sales finished, %d errors shown; sales %.1f s (%.1f sales/s), whole day %.1f s; "
                     "bare database %.1f s (%.1f sales/s)\n",

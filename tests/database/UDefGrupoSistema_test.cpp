@@ -183,9 +183,9 @@ TEST_F(UDefGrupoSistemaTest, TenProcessesAtOnceNeverShareAKey)
     Migrar(*Sistema());
     Exec("INSERT INTO `%1`.configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '2')");
     Exec("CREATE TABLE `%1`.chaves (id INT UNSIGNED AUTO_INCREMENT PRIMARY KEY, filho INT) AUTO_INCREMENT = 7");
-    const QList<ProcessosTeste::Filho> filhos = ProcessosTeste::Rodar(
-        QStringLiteral("UDefGrupoSistemaFilho.DISABLED_TomaChaves"), 10,
-        {{QStringLiteral("KELMORA_GETID_SCHEMA"), schema}}, QStringLiteral("chave="));
+    const QList<ProcessosTeste::Filho> filhos =
+        ProcessosTeste::Rodar(QStringLiteral("UDefGrupoSistemaFilho.DISABLED_TomaChaves"), 10,
+                              {{QStringLiteral("KELMORA_GETID_SCHEMA"), schema}}, QStringLiteral("chave="));
     QSet<qint64> chaves;
     int total = 0;
     for (const ProcessosTeste::Filho &f : filhos) {
@@ -219,12 +219,14 @@ TEST(UDefGrupoSistemaFilho, DISABLED_TomaChaves)
         ASSERT_TRUE(db.transaction());
         qint64 chave = 0;
         if (i % 2 == 0) {
-            ASSERT_TRUE(q.exec(QStringLiteral("SELECT getId('chaves')")) && q.next()) << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT getId('chaves')")) && q.next())
+                << q.lastError().text().toStdString();
             chave = q.value(0).toLongLong();
             ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO chaves (id, filho) VALUES (%1, %2)").arg(chave).arg(filho)))
                 << q.lastError().text().toStdString();
         } else {
-            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO chaves (id, filho) VALUES (getId('chaves'), %1)").arg(filho)))
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("INSERT INTO chaves (id, filho) VALUES (getId('chaves'), %1)").arg(filho)))
                 << q.lastError().text().toStdString();
             // Its keys only grow, so its newest row is the one just written.
             ASSERT_TRUE(q.exec(QStringLiteral("SELECT MAX(id) FROM chaves WHERE filho = %1").arg(filho)) && q.next());

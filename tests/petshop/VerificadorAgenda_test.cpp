@@ -206,8 +206,7 @@ TEST_F(VerificadorAgendaTest, ASecondWorkstationWaitsForTheFirstsBooking)
     });
     const qint64 idSessao = sessao.get_future().get();
     // The engine's status shows the wait at once (see TravaTeste.h).
-    const bool esperou =
-        TravaTeste::AguardarSessao(PetsTeste::Outra(), idSessao, [&] { return bool(terminou); });
+    const bool esperou = TravaTeste::AguardarSessao(PetsTeste::Outra(), idSessao, [&] { return bool(terminou); });
     EXPECT_TRUE(esperou) << "the second booking did not wait for the professional";
     EXPECT_TRUE(u.Confirmar());
     outra.join();

@@ -71,8 +71,7 @@ inline bool SessaoEsperando(const QSqlDatabase &observador, qint64 idSessao)
 
 // Waits until the session `idSessao` waits for a lock; false when `acabou()` says the other side
 // ended first, or half a minute passed.
-template <typename Acabou>
-inline bool AguardarSessao(const QSqlDatabase &observador, qint64 idSessao, Acabou acabou)
+template <typename Acabou> inline bool AguardarSessao(const QSqlDatabase &observador, qint64 idSessao, Acabou acabou)
 {
     for (int i = 0; i < 600 && !acabou(); ++i) {
         if (SessaoEsperando(observador, idSessao)) {
