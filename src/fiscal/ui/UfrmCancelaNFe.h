@@ -2,30 +2,18 @@
 // cancellation; a refused or unanswered event keeps the dialog open for another try.
 #pragma once
 
-#include <QDialog>
+#include "fiscal/ui/UfrmEventoNota.h"
 
 class QLineEdit;
-class QPushButton;
-class TConexao;
 
-class TfrmCancelaNFe : public QDialog
+class TfrmCancelaNFe : public TfrmEventoNota
 {
     Q_OBJECT
 public:
     TfrmCancelaNFe(QWidget *parent, TConexao &conexao, qint64 idMovimentacao);
 
-    void FormShow();
-    void btnGerarClick();
+    void FormShow() override;
+    void btnGerarClick() override;
 
-    QLineEdit *edtChave;
     QLineEdit *edtMotivo;
-    QPushButton *btnGerar;
-    QPushButton *btnSair;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    TConexao &m_conexao;
-    qint64 m_id;
 };

@@ -2,31 +2,18 @@
 // sent by the events engine with the next sequence; a refusal keeps the dialog open.
 #pragma once
 
-#include <QDialog>
+#include "fiscal/ui/UfrmEventoNota.h"
 
-class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class TConexao;
 
-class TfrmCartaCorrecao : public QDialog
+class TfrmCartaCorrecao : public TfrmEventoNota
 {
     Q_OBJECT
 public:
     TfrmCartaCorrecao(QWidget *parent, TConexao &conexao, qint64 idMovimentacao);
 
-    void FormShow();
-    void btnGerarClick();
+    void FormShow() override;
+    void btnGerarClick() override;
 
-    QLineEdit *edtChave;
     QPlainTextEdit *mTexto;
-    QPushButton *btnGerar;
-    QPushButton *btnSair;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    TConexao &m_conexao;
-    qint64 m_id;
 };
