@@ -9,12 +9,12 @@
 #include "core/UUnidadeTrabalho.h"
 #include "core/uCustomField.h"
 
-#include <memory>
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <memory>
 
 namespace {
 
@@ -223,6 +223,24 @@ void AssignNewId(TDataSet &dataSet)
         ShowMessageBox(QStringLiteral("Provavelmene falta um campo autoInc\r") + e.message(), dataSet.Name(),
                        MsgFlags::Error);
     }
+}
+
+QSqlQuery ExecBoundQuery(TConexao &conexao, const QString &sql, const QVariantMap &parametros, bool altaPrecisao)
+{
+    QSqlQuery q(conexao.Db());
+    if (altaPrecisao) {
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
+    if (!q.prepare(sql)) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    }
+    if (!q.exec()) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    return q;
 }
 
 QString GetUUID(TConexao &conexao)

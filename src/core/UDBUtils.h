@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -16,6 +17,10 @@ class TDataSet;
 // Connects for the statement when the connection is closed (and disconnects again). With
 // `params`, every ":name" of the text is bound from them. Raises the failure unchanged.
 bool ExecuteSQL(TConexao &conexao, const QString &sql, bool commit, const QVariantMap &params = {});
+// Runs `sql` on the connection with the named values bound (":name"), raising the server's
+// message on a failure; `altaPrecisao` reads decimals exactly (as text).
+QSqlQuery ExecBoundQuery(TConexao &conexao, const QString &sql, const QVariantMap &parametros = {},
+                         bool altaPrecisao = false);
 std::unique_ptr<TDataSet> CreateQuery(TConexao &conexao, const QString &sql, bool open);
 
 // True when the row was posted or nothing was being edited; false after a message.

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 
 #include <QSqlError>
@@ -11,21 +12,6 @@
 namespace RegrasListaMovimentacao {
 
 namespace {
-
-QSqlQuery RegrasListaMovimentacao_Executar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
-{
-    QSqlQuery q(conexao.Db());
-    if (!q.prepare(sql)) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    }
-    if (!q.exec()) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    return q;
-}
 
 void RegrasListaMovimentacao_ExigirModo(const QString &modo, const char *onde)
 {
@@ -158,7 +144,7 @@ bool PodeApagar(const QString &tpNota, const QString &chaveNFe, const QString &s
 
 bool PodeApagarNoBanco(TConexao &conexao, qint64 idMovimentacao)
 {
-    QSqlQuery q = RegrasListaMovimentacao_Executar(
+    QSqlQuery q = ExecBoundQuery(
         conexao,
         QStringLiteral("SELECT tpNota, chaveNFe, stMov FROM movimentacao WHERE idMovimentacao = :id FOR UPDATE"),
         {{QStringLiteral("id"), idMovimentacao}});
@@ -167,7 +153,7 @@ bool PodeApagarNoBanco(TConexao &conexao, qint64 idMovimentacao)
 
 bool ConvertivelEmNFe(TConexao &conexao, qint64 idMovimentacao)
 {
-    QSqlQuery q = RegrasListaMovimentacao_Executar(
+    QSqlQuery q = ExecBoundQuery(
         conexao,
         QStringLiteral("SELECT tpNota, stMov, chaveNFe FROM movimentacao WHERE idMovimentacao = :id FOR UPDATE"),
         {{QStringLiteral("id"), idMovimentacao}});
@@ -183,7 +169,7 @@ int LiberarCuponsEnglobados(TConexao &conexao, qint64 idMovimentacao)
 {
     // One statement over the references themselves: no list of keys to cut short, however
     // many coupons the note grouped.
-    QSqlQuery q = RegrasListaMovimentacao_Executar(
+    QSqlQuery q = ExecBoundQuery(
         conexao,
         QStringLiteral("UPDATE movimentacao SET englobamento = 'N' WHERE chaveNFe IN (SELECT r.refNFe FROM "
                        "notas_referenciadas r WHERE r.idMovimentacao = :id AND r.refNFe IS NOT NULL AND "
@@ -192,7 +178,7 @@ int LiberarCuponsEnglobados(TConexao &conexao, qint64 idMovimentacao)
     int liberados = q.numRowsAffected();
     // ECF coupons have no key: their reference names the COO and the printer's number, which
     // the grouping took from the coupon's series (1 when it holds no number).
-    QSqlQuery cf = RegrasListaMovimentacao_Executar(
+    QSqlQuery cf = ExecBoundQuery(
         conexao,
         QStringLiteral("UPDATE movimentacao m JOIN notas_referenciadas r ON r.idMovimentacao = :id AND r.tipo = 3 "
                        "AND r.nCOO = m.numNF SET m.englobamento = 'N' WHERE m.tpNota = 'CF' AND "
@@ -230,7 +216,7 @@ QString PerguntaMulta()
 
 int ProximoNumeroNF(TConexao &conexao, int idAidf)
 {
-    QSqlQuery q = RegrasListaMovimentacao_Executar(
+    QSqlQuery q = ExecBoundQuery(
         conexao,
         QStringLiteral("SELECT COALESCE(ultimoNumero, 0) AS ultimoNumero FROM aidfs WHERE idAidf = :id FOR UPDATE"),
         {{QStringLiteral("id"), idAidf}});

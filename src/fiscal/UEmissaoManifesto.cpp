@@ -4,6 +4,7 @@
 #include "core/FileUtils.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
+#include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UUnidadeTrabalho.h"
 #include "fiscal/UEmissorMDFe.h"
@@ -22,21 +23,6 @@ namespace EmissaoManifesto {
 
 namespace {
 
-QSqlQuery UEmissaoManifesto_Executar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
-{
-    QSqlQuery q(conexao.Db());
-    if (!q.prepare(sql)) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    }
-    if (!q.exec()) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    return q;
-}
-
 struct UEmissaoManifesto_Linha
 {
     bool Existe = false;
@@ -49,7 +35,7 @@ struct UEmissaoManifesto_Linha
 
 UEmissaoManifesto_Linha UEmissaoManifesto_Ler(TConexao &conexao, qint64 id, bool travar)
 {
-    QSqlQuery q = UEmissaoManifesto_Executar(
+    QSqlQuery q = ExecBoundQuery(
         conexao,
         QStringLiteral("SELECT situacao, chaveMDFe, COALESCE(numMDF, 0), COALESCE(idAidf, 0), dtEmissao, hrEmissao "
                        "FROM manifesto WHERE idManifesto = :id") +
@@ -111,7 +97,7 @@ TEmissorMDFe *UEmissaoManifesto_Emissor(TConexao &conexao, TResultado &falha)
 void UEmissaoManifesto_Gravar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
 {
     TUnidadeTrabalho u(conexao);
-    UEmissaoManifesto_Executar(conexao, sql, parametros);
+    ExecBoundQuery(conexao, sql, parametros);
     u.Confirmar();
 }
 
@@ -184,7 +170,7 @@ QStringList SqlBusca(const TCondicao &c)
 
 int ProximoNumero(TConexao &conexao, int idAidf)
 {
-    QSqlQuery q = UEmissaoManifesto_Executar(
+    QSqlQuery q = ExecBoundQuery(
         conexao, QStringLiteral("SELECT COALESCE(ultimoNumero, 0) FROM aidfs WHERE idAidf = :id FOR UPDATE"),
         {{QStringLiteral("id"), idAidf}});
     return (q.next() ? q.value(0).toInt() : 0) + 1;
@@ -193,8 +179,8 @@ int ProximoNumero(TConexao &conexao, int idAidf)
 int ReservarNumero(TConexao &conexao, int idAidf)
 {
     const int numero = ProximoNumero(conexao, idAidf);
-    UEmissaoManifesto_Executar(conexao, QStringLiteral("UPDATE aidfs SET ultimoNumero = :n WHERE idAidf = :a"),
-                               {{QStringLiteral("n"), numero}, {QStringLiteral("a"), idAidf}});
+    ExecBoundQuery(conexao, QStringLiteral("UPDATE aidfs SET ultimoNumero = :n WHERE idAidf = :a"),
+                   {{QStringLiteral("n"), numero}, {QStringLiteral("a"), idAidf}});
     return numero;
 }
 
@@ -235,7 +221,7 @@ TResultado Emitir(TConexao &conexao, qint64 idManifesto, const QDateTime &agora)
             numero = ReservarNumero(conexao, l.IdAidf);
         }
         const bool manter = pendente && l.Data.isValid();
-        UEmissaoManifesto_Executar(
+        ExecBoundQuery(
             conexao,
             QStringLiteral("UPDATE manifesto SET dtEmissao = :d, hrEmissao = :h, numMDF = :n WHERE idManifesto = :id"),
             {{QStringLiteral("d"), manter ? l.Data : agora.date()},
@@ -373,12 +359,11 @@ TResultado Cancelar(TConexao &conexao, qint64 idManifesto, const QString &motivo
 
 QList<TCidadeEncerramento> CidadesEncerramento(TConexao &conexao, qint64 idManifesto)
 {
-    QSqlQuery q = UEmissaoManifesto_Executar(
-        conexao,
-        QStringLiteral("SELECT c.codCidade, c.uf, c.cidade FROM cidade_manifesto cm "
-                       "JOIN cidades c ON c.codCidade = cm.codCidade "
-                       "WHERE cm.idManifesto = :id AND cm.tipo = 'D' ORDER BY c.uf, c.cidade"),
-        {{QStringLiteral("id"), idManifesto}});
+    QSqlQuery q = ExecBoundQuery(conexao,
+                                 QStringLiteral("SELECT c.codCidade, c.uf, c.cidade FROM cidade_manifesto cm "
+                                                "JOIN cidades c ON c.codCidade = cm.codCidade "
+                                                "WHERE cm.idManifesto = :id AND cm.tipo = 'D' ORDER BY c.uf, c.cidade"),
+                                 {{QStringLiteral("id"), idManifesto}});
     QList<TCidadeEncerramento> cidades;
     while (q.next()) {
         cidades << TCidadeEncerramento{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};

@@ -4,6 +4,7 @@
 #include "core/FileUtils.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
+#include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
@@ -25,21 +26,6 @@ namespace EmissaoNota {
 
 namespace {
 
-QSqlQuery UEmissaoNota_Executar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
-{
-    QSqlQuery q(conexao.Db());
-    if (!q.prepare(sql)) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    }
-    if (!q.exec()) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    return q;
-}
-
 struct UEmissaoNota_Linha
 {
     bool Existe = false;
@@ -51,7 +37,7 @@ struct UEmissaoNota_Linha
 
 UEmissaoNota_Linha UEmissaoNota_Ler(TConexao &conexao, qint64 id, bool travar)
 {
-    QSqlQuery q = UEmissaoNota_Executar(
+    QSqlQuery q = ExecBoundQuery(
         conexao,
         QStringLiteral("SELECT tpNota, stMov, docProprio, modoMov, dtEmissao, dtMovimentacao, COALESCE(idAidf, 0), "
                        "COALESCE(numNF, 0), chaveNFe, emial FROM movimentacao WHERE idMovimentacao = :id") +
@@ -78,7 +64,7 @@ UEmissaoNota_Linha UEmissaoNota_Ler(TConexao &conexao, qint64 id, bool travar)
 bool UEmissaoNota_Gravar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
 {
     TUnidadeTrabalho u(conexao);
-    UEmissaoNota_Executar(conexao, sql, parametros);
+    ExecBoundQuery(conexao, sql, parametros);
     return u.Confirmar();
 }
 
@@ -244,14 +230,14 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
         int numero = l.NumNF;
         if (l.IdAidf > 0 && numero < 1) {
             numero = RegrasListaMovimentacao::ProximoNumeroNF(conexao, l.IdAidf);
-            UEmissaoNota_Executar(conexao, QStringLiteral("UPDATE aidfs SET ultimoNumero = :n WHERE idAidf = :a"),
-                                  {{QStringLiteral("n"), numero}, {QStringLiteral("a"), l.IdAidf}});
+            ExecBoundQuery(conexao, QStringLiteral("UPDATE aidfs SET ultimoNumero = :n WHERE idAidf = :a"),
+                           {{QStringLiteral("n"), numero}, {QStringLiteral("a"), l.IdAidf}});
         }
-        UEmissaoNota_Executar(
-            conexao, QStringLiteral("UPDATE movimentacao SET tpEmissao = :t, numNF = :n WHERE idMovimentacao = :id"),
-            {{QStringLiteral("t"), CfgText(conexao, Cfg::InfoGeral_tpEmissao)},
-             {QStringLiteral("n"), numero < 1 ? QVariant() : QVariant(numero)},
-             {QStringLiteral("id"), idMovimentacao}});
+        ExecBoundQuery(conexao,
+                       QStringLiteral("UPDATE movimentacao SET tpEmissao = :t, numNF = :n WHERE idMovimentacao = :id"),
+                       {{QStringLiteral("t"), CfgText(conexao, Cfg::InfoGeral_tpEmissao)},
+                        {QStringLiteral("n"), numero < 1 ? QVariant() : QVariant(numero)},
+                        {QStringLiteral("id"), idMovimentacao}});
         const bool gravado = u.Confirmar();
         r.Numero = numero < 1 ? 0 : numero;
         if (!gravado) {

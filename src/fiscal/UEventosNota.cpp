@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UConstantes.h"
+#include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
@@ -21,21 +22,6 @@
 namespace EventosNota {
 
 namespace {
-
-QSqlQuery UEventosNota_Executar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
-{
-    QSqlQuery q(conexao.Db());
-    if (!q.prepare(sql)) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    }
-    if (!q.exec()) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    return q;
-}
 
 struct UEventosNota_Linha
 {
@@ -166,10 +152,10 @@ QString UEventosNota_SemResposta(const QString &chave)
 
 TDadosNota Ler(TConexao &conexao, qint64 idMovimentacao)
 {
-    QSqlQuery q = UEventosNota_Executar(conexao,
-                                        QStringLiteral("SELECT chaveNFe, textoCCe, stMov, COALESCE(numCCe, 0) FROM "
-                                                       "movimentacao WHERE idMovimentacao = :id"),
-                                        {{QStringLiteral("id"), idMovimentacao}});
+    QSqlQuery q = ExecBoundQuery(conexao,
+                                 QStringLiteral("SELECT chaveNFe, textoCCe, stMov, COALESCE(numCCe, 0) FROM "
+                                                "movimentacao WHERE idMovimentacao = :id"),
+                                 {{QStringLiteral("id"), idMovimentacao}});
     TDadosNota d;
     if (q.next()) {
         d.Chave = q.value(0).toString().trimmed();
@@ -215,13 +201,13 @@ TResultado CancelarContas(TConexao &conexao, qint64 idMovimentacao, const TAmbie
 
 bool TemContasAbertas(TConexao &conexao, qint64 idMovimentacao)
 {
-    QSqlQuery q = UEventosNota_Executar(conexao,
-                                        QStringLiteral("SELECT COUNT(*) FROM contas WHERE tpOrigem = :o AND idOrigem = "
-                                                       ":id AND status NOT IN (:c, :p)"),
-                                        {{QStringLiteral("o"), TipoOrigemToStr(toMovimentacao)},
-                                         {QStringLiteral("c"), StatusContaToStr(scCancelado)},
-                                         {QStringLiteral("p"), StatusContaToStr(scPago)},
-                                         {QStringLiteral("id"), idMovimentacao}});
+    QSqlQuery q = ExecBoundQuery(conexao,
+                                 QStringLiteral("SELECT COUNT(*) FROM contas WHERE tpOrigem = :o AND idOrigem = "
+                                                ":id AND status NOT IN (:c, :p)"),
+                                 {{QStringLiteral("o"), TipoOrigemToStr(toMovimentacao)},
+                                  {QStringLiteral("c"), StatusContaToStr(scCancelado)},
+                                  {QStringLiteral("p"), StatusContaToStr(scPago)},
+                                  {QStringLiteral("id"), idMovimentacao}});
     return q.next() && q.value(0).toInt() > 0;
 }
 
@@ -271,12 +257,11 @@ TResultado Cancelar(TConexao &conexao, qint64 idMovimentacao, const QString &mot
         const QString registrado = UEventosNota_TextoRegistrado(*e, l.Chave, TTipoEventoNFe::Cancelamento, 1, motivo);
         const bool arquivado = e->GravarEvento(TTipoEventoNFe::Cancelamento, QString());
         // The authority has cancelled the note: it is marked and committed before anything else.
-        UEventosNota_Executar(
-            conexao,
-            QStringLiteral("UPDATE movimentacao SET stMov = 'C', motivoCancelamento = :m "
-                           "WHERE idMovimentacao = :id"),
-            {{QStringLiteral("m"), (registrado.isEmpty() ? motivo : registrado).left(TamanhoMotivoGravado)},
-             {QStringLiteral("id"), idMovimentacao}});
+        ExecBoundQuery(conexao,
+                       QStringLiteral("UPDATE movimentacao SET stMov = 'C', motivoCancelamento = :m "
+                                      "WHERE idMovimentacao = :id"),
+                       {{QStringLiteral("m"), (registrado.isEmpty() ? motivo : registrado).left(TamanhoMotivoGravado)},
+                        {QStringLiteral("id"), idMovimentacao}});
         u.Confirmar();
         if (!arquivado) {
             ShowMessageBox(QStringLiteral("A NFe/NFCe foi cancelada, mas o evento não pôde ser arquivado."), titulo,
@@ -333,11 +318,11 @@ TResultado CartaCorrecao(TConexao &conexao, qint64 idMovimentacao, const QString
     }
     const QString registrado = UEventosNota_TextoRegistrado(*e, l.Chave, TTipoEventoNFe::CCe, sequencia, texto);
     const bool arquivado = e->GravarEvento(TTipoEventoNFe::CCe, QString());
-    UEventosNota_Executar(
-        conexao, QStringLiteral("UPDATE movimentacao SET numCCe = :n, textoCCe = :t WHERE idMovimentacao = :id"),
-        {{QStringLiteral("n"), sequencia},
-         {QStringLiteral("t"), registrado.isEmpty() ? texto : registrado},
-         {QStringLiteral("id"), idMovimentacao}});
+    ExecBoundQuery(conexao,
+                   QStringLiteral("UPDATE movimentacao SET numCCe = :n, textoCCe = :t WHERE idMovimentacao = :id"),
+                   {{QStringLiteral("n"), sequencia},
+                    {QStringLiteral("t"), registrado.isEmpty() ? texto : registrado},
+                    {QStringLiteral("id"), idMovimentacao}});
     u.Confirmar();
     if (!arquivado) {
         ShowMessageBox(QStringLiteral("A carta de correção foi registrada, mas o evento não pôde ser arquivado."),

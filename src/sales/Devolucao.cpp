@@ -21,20 +21,10 @@ namespace Devolucao {
 
 namespace {
 
+// Decimals read exactly.
 QSqlQuery Devolucao_Executar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
 {
-    QSqlQuery q(conexao.Db());
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(sql)) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    }
-    if (!q.exec()) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    return q;
+    return ExecBoundQuery(conexao, sql, parametros, true);
 }
 
 Currency Devolucao_Valor(const QVariant &v)

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UConstantes.h"
+#include "core/UDBUtils.h"
 #include "finance/UFinanceiro.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -16,26 +17,16 @@ namespace RegrasListaVendas {
 
 namespace {
 
+// Decimals read exactly.
+QSqlQuery RegrasListaVendas_Consulta(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
+{
+    return ExecBoundQuery(conexao, sql, parametros, true);
+}
+
 // A settled account that cannot be reversed stops the whole cancellation (the caller rolls back).
 QString RegrasListaVendas_ContasNaoCanceladas()
 {
     return QStringLiteral("As contas baixadas da venda não puderam ser estornadas; o cancelamento não foi feito.");
-}
-
-QSqlQuery RegrasListaVendas_Consulta(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
-{
-    QSqlQuery q(conexao.Db());
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(sql)) {
-        throw Exception(q.lastError().text());
-    }
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    }
-    if (!q.exec()) {
-        throw Exception(q.lastError().text());
-    }
-    return q;
 }
 
 Currency RegrasListaVendas_Dinheiro(const QVariant &v)

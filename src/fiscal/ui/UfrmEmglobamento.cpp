@@ -3,6 +3,7 @@
 #include "core/CodedItems.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/ui/UlstAuxiliar.h"
@@ -41,18 +42,7 @@ QSqlQuery UfrmEmglobamento_Abrir(const UfrmEmglobamento_E::TConsulta &c)
     if (!conexao) {
         throw Exception(QStringLiteral("Sem conexão com o banco de dados."));
     }
-    QSqlQuery q(conexao->Db());
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(c.Sql)) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    for (auto it = c.Parametros.cbegin(); it != c.Parametros.cend(); ++it) {
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    }
-    if (!q.exec()) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    return q;
+    return ExecBoundQuery(*conexao, c.Sql, c.Parametros, true);
 }
 
 void UfrmEmglobamento_Preencher(QStandardItemModel *m, QSqlQuery &q)

@@ -2,20 +2,20 @@
 
 #include "shell/ui/UMenuPrincipal.h"
 
-#include "core/UGancho.h"
-#include "core/ui/CategoryButtonsEx.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
-#include "core/ui/FileUtilsWidgets.h"
-#include "core/ui/MainMenuEx.h"
 #include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
-#include "core/ui/UMDI.h"
+#include "core/UGancho.h"
 #include "core/UMensagens.h"
+#include "core/ui/CategoryButtonsEx.h"
+#include "core/ui/FileUtilsWidgets.h"
+#include "core/ui/MainMenuEx.h"
+#include "core/ui/UMDI.h"
 #include "core/ui/UMenuItemEx.h"
 #include "core/ui/UTButtonCategory.h"
 #include "core/ui/UlstAuxiliar.h"
@@ -62,20 +62,6 @@ QString UPrincipal_SemEComercial(QString texto)
 }
 
 // The menu entry of that caption (without "&"), at any depth.
-
-// A query on the shared connection with bound values; raises the server's message.
-QSqlQuery UPrincipal_Consulta(TConexao &conexao, const QString &sql, const QVariantMap &params = {})
-{
-    QSqlQuery q(conexao.Db());
-    q.prepare(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    }
-    if (!q.exec()) {
-        throw Exception(q.lastError().text());
-    }
-    return q;
-}
 
 } // namespace
 
@@ -310,7 +296,6 @@ void TfrmPrincipal::AtualizarIBPTax()
 }
 
 // --- Menu and buttons --------------------------------------------------------------------------
-
 
 void TfrmPrincipal::MontaBotao()
 {
@@ -586,7 +571,7 @@ void TfrmPrincipal::TimerProcessosPendentesTimer()
     }
     int qtde = 0;
     try {
-        QSqlQuery q = UPrincipal_Consulta(
+        QSqlQuery q = ExecBoundQuery(
             *m_dm.ZConnection,
             QStringList{
                 QStringLiteral("SELECT"),
@@ -631,10 +616,10 @@ void TfrmPrincipal::TimerChkSincronizacaoTimer()
 {
     TimerChkSincronizacao->stop();
     try {
-        QSqlQuery q = UPrincipal_Consulta(*m_dm.ZConnection, QStringLiteral("SELECT\n"
-                                                                            "  min(alterado) AS ultimaSinc,\n"
-                                                                            "  count(*) AS qtdePendentes\n"
-                                                                            "FROM sql_sync"));
+        QSqlQuery q = ExecBoundQuery(*m_dm.ZConnection, QStringLiteral("SELECT\n"
+                                                                       "  min(alterado) AS ultimaSinc,\n"
+                                                                       "  count(*) AS qtdePendentes\n"
+                                                                       "FROM sql_sync"));
         if (q.next() && !q.value(0).isNull()) {
             const QDateTime ultimaSinc = q.value(0).toDateTime();
             const int pendentes = q.value(1).toInt();
