@@ -191,8 +191,11 @@ protected:
                          .arg(QLatin1String(colunas))
                          .arg(t.internacao->IdVendaItem.Value()));
     }
-    static QString Deposito() { return Texto(QStringLiteral("SELECT valor FROM configuracoes WHERE grupo = 'internacao' "
-                                                            "AND chave = 'valor_calcao'")); }
+    static QString Deposito()
+    {
+        return Texto(QStringLiteral("SELECT valor FROM configuracoes WHERE grupo = 'internacao' "
+                                    "AND chave = 'valor_calcao'"));
+    }
 
     ScriptedPresenter *presenter = nullptr;
 };
@@ -207,7 +210,8 @@ TEST_F(GravacaoInternacaoTest, AdmissionPostsTheSaleTheItemAndTheDepositAsAPaidR
     const qint64 item = t.internacao->IdVendaItem.Value();
     ASSERT_GT(venda, 0);
     ASSERT_GT(item, 0);
-    EXPECT_EQ(QStringLiteral("PET|A|20|250.000|%1").arg(QDate::currentDate().toString(Qt::ISODate)),
+    // The sale is dated by the check-in, two hours back (the day before, just after midnight).
+    EXPECT_EQ(QStringLiteral("PET|A|20|250.000|%1").arg(t.internacao->DataHora.Value().date().toString(Qt::ISODate)),
               Texto(QStringLiteral("SELECT CONCAT_WS('|', tipo, status, idCliente, vTotal, dtVenda) FROM vendas "
                                    "WHERE idVenda = %1")
                         .arg(venda)));
@@ -215,10 +219,11 @@ TEST_F(GravacaoInternacaoTest, AdmissionPostsTheSaleTheItemAndTheDepositAsAPaidR
     ASSERT_GT(conta, 0);
     EXPECT_EQ(QStringLiteral("1|1|%1|1|1|250.000|250.000|0.000|250.000").arg(conta),
               Item(t, "idItem, status, idConta, idLeito, estado, valUn, vSubTotal, vDesconto, vTotal"));
-    EXPECT_EQ(QStringLiteral("VEN|C|P|%1|20|700.00|01|Calção de internação: %2").arg(venda).arg(item),
-              Texto(QStringLiteral("SELECT CONCAT_WS('|', tpOrigem, tipo, status, idOrigem, idPessoa, valor, codTipoPg, "
-                                   "historico) FROM contas WHERE idConta = %1")
-                        .arg(conta)));
+    EXPECT_EQ(
+        QStringLiteral("VEN|C|P|%1|20|700.00|01|Calção de internação: %2").arg(venda).arg(item),
+        Texto(QStringLiteral("SELECT CONCAT_WS('|', tpOrigem, tipo, status, idOrigem, idPessoa, valor, codTipoPg, "
+                             "historico) FROM contas WHERE idConta = %1")
+                  .arg(conta)));
     EXPECT_EQ(1, Contar("contas"));
     EXPECT_EQ(1, Contar("livro_caixa"));
     EXPECT_EQ(Currency(700), Currency::fromSql(Texto(QStringLiteral("SELECT valor FROM livro_caixa"))));
@@ -252,8 +257,9 @@ TEST_F(GravacaoInternacaoTest, DischargeUsesTheDepositAsTheDiscountAndCreditsThe
         t.Encerrar(TStatus::Concluida, c.dias);
         const TReturnBoolean r = t.gravacao.Salvar();
         ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
-        EXPECT_EQ(QStringLiteral("2|%1.000|%2|%3|%4").arg(c.dias).arg(QLatin1String(c.desconto), QLatin1String(c.pDesconto),
-                                                       QLatin1String(c.total)),
+        EXPECT_EQ(QStringLiteral("2|%1.000|%2|%3|%4")
+                      .arg(c.dias)
+                      .arg(QLatin1String(c.desconto), QLatin1String(c.pDesconto), QLatin1String(c.total)),
                   Item(t, "status, qtde, vDesconto, pDesconto, vTotal"));
         EXPECT_EQ(c.creditos, Contar("diferenca"));
         if (c.creditos) {
@@ -325,7 +331,8 @@ TEST_F(GravacaoInternacaoTest, AFaultAtAnyStepLeavesNothingAndTheNextSaveWritesI
         if (c.semMensagem) {
             EXPECT_TRUE(r.Mensage.isEmpty()) << r.Mensage.toStdString();
             ASSERT_FALSE(presenter->shown.isEmpty());
-            EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("está fechado"))) << presenter->lastText().toStdString();
+            EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("está fechado")))
+                << presenter->lastText().toStdString();
         } else {
             EXPECT_TRUE(r.Mensage.contains(QStringLiteral("falha planejada"))) << r.Mensage.toStdString();
         }
@@ -364,7 +371,8 @@ TEST_F(GravacaoInternacaoTest, EmptyChartOfAccountsRefusesTheFirstSaveOnly)
     Tela t(1);
     TReturnBoolean r = t.gravacao.Salvar();
     ASSERT_TRUE(r.HasError);
-    EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("Selecione um plano de contas do caixa"))) << r.Mensage.toStdString();
+    EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("Selecione um plano de contas do caixa")))
+        << r.Mensage.toStdString();
     EXPECT_EQ(0, Contar("vendas"));
     SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContasCaixaVenda, QStringLiteral("1.01"), true);
     ASSERT_FALSE(t.gravacao.Salvar().HasError);
@@ -378,7 +386,8 @@ TEST_F(GravacaoInternacaoTest, EmptyChartOfAccountsRefusesTheFirstSaveOnly)
 TEST_F(GravacaoInternacaoTest, TheItemNumberIsTakenUnderTheSaleLock)
 {
     Exec(QStringLiteral("INSERT INTO vendas (idVenda, idCliente, tipo, status) VALUES (500, 20, 'PET', 'A')"));
-    Exec(QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto) VALUES (9001, 500, 1, 105)"));
+    Exec(QStringLiteral(
+        "INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto) VALUES (9001, 500, 1, 105)"));
     Tela t(1);
     BloVendas::TVendasBlo vendas(dm->ZConnection);
     TReturnCustom<DtoVendas::TVendasDto> v = vendas.SelectById(500);
@@ -403,8 +412,9 @@ TEST_F(GravacaoInternacaoTest, TheItemNumberIsTakenUnderTheSaleLock)
     QSqlQuery(dm->ZConnection->Db()).exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
     ASSERT_FALSE(r2.HasError) << r2.Mensage.toStdString();
     EXPECT_EQ(3, t.internacao->IdItem.Value());
-    EXPECT_EQ(QStringLiteral("1,2,3"),
-              Texto(QStringLiteral("SELECT GROUP_CONCAT(idItem ORDER BY idItem) FROM itens_vendas WHERE idVenda = 500")));
+    EXPECT_EQ(
+        QStringLiteral("1,2,3"),
+        Texto(QStringLiteral("SELECT GROUP_CONCAT(idItem ORDER BY idItem) FROM itens_vendas WHERE idVenda = 500")));
 }
 
 TEST_F(GravacaoInternacaoTest, ACutScheduleCancelsTheStoredDosesLeftOverAndKeepsTheApplied)
@@ -505,11 +515,10 @@ TEST_F(GravacaoInternacaoTest, AFollowUpAndItsVitalSignsAreWrittenWithTheStayOnc
     ASSERT_FALSE(t.gravacao.Salvar().HasError);
     EXPECT_EQ(1, Contar("sinais_vitais"));
     ASSERT_GT(sinais.IdSinalVital.Value(), 0);
-    EXPECT_EQ(QStringLiteral("%1|%2|20|3|COMEU BEM")
-                  .arg(t.internacao->IdVendaItem.Value())
-                  .arg(sinais.IdSinalVital.Value()),
-              Texto(QStringLiteral("SELECT CONCAT_WS('|', idVendaItem, idSinalVital, idResponsavel, nivelDor, obs) "
-                                   "FROM acompanhamento")));
+    EXPECT_EQ(
+        QStringLiteral("%1|%2|20|3|COMEU BEM").arg(t.internacao->IdVendaItem.Value()).arg(sinais.IdSinalVital.Value()),
+        Texto(QStringLiteral("SELECT CONCAT_WS('|', idVendaItem, idSinalVital, idResponsavel, nivelDor, obs) "
+                             "FROM acompanhamento")));
     sinais.Peso.SetValue(Currency::fromDouble(4.75));
     ASSERT_FALSE(t.gravacao.Salvar().HasError);
     EXPECT_EQ(1, Contar("sinais_vitais"));
@@ -584,7 +593,8 @@ TEST_F(GravacaoInternacaoTest, TakenOffPrescriptionsAndDosesAreDeletedByTheSaveN
     ASSERT_FALSE(salva.HasError) << salva.Mensage.toStdString();
     EXPECT_EQ(0, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto IN (105, 106)")).toInt());
     EXPECT_EQ(0, Le(QStringLiteral("SELECT COUNT(*) FROM receituario_pet")).toInt());
-    EXPECT_EQ(1, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto = %1")
-                        .arg(GravacaoInternacaoTeste_Diaria))
-                     .toInt());
+    EXPECT_EQ(
+        1,
+        Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto = %1").arg(GravacaoInternacaoTeste_Diaria))
+            .toInt());
 }
