@@ -1,3 +1,4 @@
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -35,15 +36,8 @@ protected:
         if (!TestDb::Available()) {
             return;
         }
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Banco()));
-        TConexao c;
-        ConfigureTestConexao(c, Banco());
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(Banco()); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
     }
     static void TearDownTestSuite()
@@ -90,7 +84,6 @@ protected:
     QString esquema;
     std::unique_ptr<TConexao> conexao;
 };
-
 
 TEST_F(UBaseSistemaTest, CatalogosDoProgramaEnchemABaseEOPrimeiroUsoCopiaDela)
 {

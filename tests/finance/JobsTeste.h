@@ -4,6 +4,7 @@
 // register with its operator, cash-chart accounts of both kinds, and readers of the rows.
 #pragma once
 
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -70,15 +71,8 @@ public:
         home = new QTemporaryDir;
         qputenv("KELMORA_HOME", home->path().toUtf8());
         schema = TestDb::Connection().database.toLower() + QStringLiteral("_jobs");
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-        TConexao c;
-        ConfigureTestConexao(c, schema);
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(schema); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
         for (const char *sql : {
                  "INSERT INTO tipo_pg (codTipoPg, descricao, parcelado, taxa) VALUES ('DI', 'DINHEIRO', 'N', 0), "

@@ -2,6 +2,7 @@
 // running to the last second of its day, and against the real schema on the private server the
 // four balances as a case table, the list's condition on the shared query, the print query with
 // its credit and debit columns, and the account's last meter reading.
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -89,15 +90,8 @@ protected:
         home = std::make_unique<QTemporaryDir>();
         qputenv("KELMORA_HOME", home->path().toUtf8());
         schema = TestDb::Connection().database.toLower() + QStringLiteral("_lcx");
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-        TConexao c;
-        ConfigureTestConexao(c, schema);
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(schema); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
         for (const char *sql : {
                  "INSERT INTO tipo_pg (codTipoPg, descricao) VALUES ('DI', 'DINHEIRO'), ('CC', 'CARTAO')",

@@ -1,6 +1,7 @@
 // The launcher, write-off, reversal and cancellation of accounts against the real schema on the
 // private server (contas, livro_caixa, comissoes and diferenca read back inside the engine's open
 // transaction), the financial lookups and totals, and the sale-price and instalment calculators.
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "ImpressaoQt.h"
 #include "ScriptedPresenter.h"
@@ -25,8 +26,8 @@
 #include <QThread>
 #include <QTimer>
 #include <functional>
-#include <initializer_list>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -63,15 +64,8 @@ protected:
         qputenv("KELMORA_HOME", home->path().toUtf8());
         // The schema driver names databases in lower case: a schema of the suite's own.
         schema = TestDb::Connection().database.toLower() + QStringLiteral("_fin");
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-        TConexao c;
-        ConfigureTestConexao(c, schema);
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(schema); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
         for (const char *sql : {
                  "INSERT INTO pessoas (idPessoa, razaoSocial) VALUES (1, 'CLIENTE'), (2, 'FINANCEIRA'), "

@@ -1,6 +1,7 @@
 // A note's instalments rebuilt on the test server: the rows of a first run are replaced by the
 // next one's, and two workstations rebuilding the same note's instalments at once (a first run
 // included, when there are no rows yet to lock) leave one set, never both.
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "ProcessosTeste.h"
 #include "ScriptedPresenter.h"
@@ -53,15 +54,8 @@ protected:
         }
         home = std::make_unique<QTemporaryDir>();
         qputenv("KELMORA_HOME", home->path().toUtf8());
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        TConexao c;
-        ConfigureTestConexao(c, Schema());
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(Schema()); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
         for (const char *sql : {
                  "INSERT INTO pessoas (idPessoa, tipo, razaoSocial, cpfCnpj, tpCliente) VALUES "

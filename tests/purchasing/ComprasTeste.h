@@ -3,6 +3,7 @@
 // its own connection, another workstation's connection to read back, and rows as "a|b" texts.
 #pragma once
 
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -54,15 +55,8 @@ protected:
         }
         home = std::make_unique<QTemporaryDir>();
         qputenv("KELMORA_HOME", home->path().toUtf8());
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        TConexao c;
-        ConfigureTestConexao(c, Schema());
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(Schema()); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
         for (const char *sql : {
                  "INSERT INTO pessoas (idPessoa, tipo, razaoSocial, cpfCnpj, rgIe, tpFornecedor, logradouro, numero, "

@@ -2,6 +2,7 @@
 // type, an account and a register) and the data module over it, and a folder of note files.
 #pragma once
 
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "NFeFornecedorTeste.h"
 #include "ScriptedPresenter.h"
@@ -25,7 +26,10 @@
 
 namespace ImportarXMLTeste {
 
-inline QDate Hoje() { return QDate(2024, 2, 1); }
+inline QDate Hoje()
+{
+    return QDate(2024, 2, 1);
+}
 
 class Fixture : public ::testing::Test
 {
@@ -40,15 +44,8 @@ protected:
         }
         home = std::make_unique<QTemporaryDir>();
         qputenv("KELMORA_HOME", home->path().toUtf8());
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        TConexao c;
-        ConfigureTestConexao(c, Schema());
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(Schema()); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
         for (const char *sql : {
                  "INSERT INTO pessoas (idPessoa, tipo, razaoSocial, cpfCnpj, tpFornecedor) VALUES "

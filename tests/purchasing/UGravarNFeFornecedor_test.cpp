@@ -1,6 +1,7 @@
 // Writing a supplier's note as a movement, against a migrated schema on the test server: a sale
 // note with three duplicates at factor 12, the same key refused, an own note creating its nature
 // and CFOP, and an unlinked code writing nothing.
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "NFeFornecedorTeste.h"
 #include "ProcessosTeste.h"
@@ -49,15 +50,8 @@ protected:
         }
         home = std::make_unique<QTemporaryDir>();
         qputenv("KELMORA_HOME", home->path().toUtf8());
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        TConexao c;
-        ConfigureTestConexao(c, Schema());
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(Schema()); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
         for (const char *sql : {
                  "INSERT INTO pessoas (idPessoa, tipo, razaoSocial, cpfCnpj, tpFornecedor) VALUES "

@@ -1,5 +1,6 @@
 // A store transfer end to end on the test server: an exit of the sending store written to a file,
 // and the file entered at the receiving store through the links to the sender as supplier.
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -55,15 +56,8 @@ protected:
         }
         home = std::make_unique<QTemporaryDir>();
         qputenv("KELMORA_HOME", home->path().toUtf8());
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        TConexao c;
-        ConfigureTestConexao(c, Schema());
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(Schema()); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
     }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../devices/DispositivosFalsos.h"
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "RecargaTeste.h"
 #include "ScriptedPresenter.h"
@@ -41,15 +42,8 @@ protected:
         }
         ChaveDeTeste();
         schema = TestDb::Connection().database.toLower() + QStringLiteral("_tela");
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-        TConexao c;
-        ConfigureTestConexao(c, schema);
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(schema); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
         for (const char *sql : {
                  "INSERT INTO tipo_pg (codTipoPg, descricao, idPessoa, parcelado, taxa) VALUES "

@@ -3,6 +3,7 @@
 // paid receivable, one cash-book row and the receipt; a sale never pending, a refused and a
 // missing confirmation leave no row and print nothing; the checks before any exchange.
 #include "../devices/DispositivosFalsos.h"
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "RecargaTeste.h"
 #include "ScriptedPresenter.h"
@@ -18,8 +19,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -38,15 +39,8 @@ protected:
         }
         ChaveDeTeste();
         schema = TestDb::Connection().database.toLower() + QStringLiteral("_vrec");
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-        TConexao c;
-        ConfigureTestConexao(c, schema);
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(schema); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
         for (const char *sql : {
                  "INSERT INTO tipo_pg (codTipoPg, descricao, idPessoa, parcelado, taxa) VALUES "

@@ -3,6 +3,7 @@
 // commission and its spread over the lines; then, against the private server with the accounts
 // poster, the receivables, the commission-3 and RT payables and the commission rows, each case
 // rolled back.
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -721,15 +722,8 @@ protected:
         qputenv("KELMORA_HOME", home->path().toUtf8());
         SetConfigFileName(home->filePath(QStringLiteral("ZUVO.cfg")));
         schema = TestDb::Connection().database.toLower() + sufixo;
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-        TConexao c;
-        ConfigureTestConexao(c, schema);
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(schema); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
         QSqlDatabase db = TestDb::SchemaConnection(QStringLiteral("segunda") + sufixo, schema);
         for (const char *sql : {

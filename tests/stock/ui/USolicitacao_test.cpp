@@ -4,6 +4,7 @@
 // stock the triggers move; the page report through pdftotext and the receipt-printer outputs on
 // the recording driver.
 #include "../../devices/DispositivosFalsos.h"
+#include "BaseCompletaTeste.h"
 #include "ConexaoTeste.h"
 #include "MiniImpressoraGravadora.h"
 #include "TelaBaseTeste.h"
@@ -59,15 +60,8 @@ protected:
         qputenv("KELMORA_HOME", home->path().toUtf8());
         SetConfigFileName(home->filePath(QStringLiteral("ZUVO.cfg")));
         TConfigIni::DeleteInstance();
-        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
-        TConexao c;
-        ConfigureTestConexao(c, Schema());
-        try {
-            TDefZUVO def(c, false);
-            def.Eventos().Backup = nullptr;
-            def.CriarBD();
-        } catch (const Exception &e) {
-            FAIL() << e.message().toStdString();
+        if (const QString erro = CriarBaseCompleta(Schema()); !erro.isEmpty()) {
+            FAIL() << erro.toStdString();
         }
     }
     static void TearDownTestSuite()
