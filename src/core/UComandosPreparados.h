@@ -1,5 +1,7 @@
-// Statements kept prepared on a connection's session between runs, for the stores that run the
-// same text for every sale or item (a server-side prepare costs a round trip of its own).
+// Statements kept on a connection between runs, for the stores that run the same text for every
+// sale or item. Prepared in the program: each run sends the text with its values written in,
+// one exchange with the server (a statement prepared on the server needs a reset before each run,
+// a second exchange).
 #pragma once
 
 #include <QString>
@@ -7,11 +9,14 @@
 class QSqlQuery;
 class TConexao;
 
-// The statement of `sql` on the session of `conexao`: the same query for the same text, prepared
-// on its first use and again after a reconnect, with every value set back to NULL on each call
-// (as a fresh one), forward only and decimals as their text. The reference holds until the next
-// call for the connection: bind, run it and read its rows before asking for another. Raises
-// Exception with the server's message when the server refuses to prepare it.
+// The statement of `sql` on the session of `conexao`: the same query for the same text, made on
+// its first use and again after a reconnect, with every value set back to NULL on each call
+// (as a fresh one), forward only and decimals as their text. Values are bound as on any query
+// ("?" or ":name" markers; never inside quotes or comments) and written into the text as literals
+// of their type (text quoted and escaped, NULL for a null value). The reference holds until the
+// next call for the connection: bind, run it and read its rows before asking for another. A text
+// the server refuses fails its run, with the server's message. Raises Exception when the
+// connection is not open.
 QSqlQuery &ComandoPreparado(TConexao &conexao, const QString &sql);
 // Drops the statements of the connection's session: TConexao calls it when the session ends.
 void EsquecerComandosPreparados(const TConexao &conexao);

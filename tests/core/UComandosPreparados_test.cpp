@@ -1,11 +1,16 @@
-// Statements kept prepared on a connection's session: one query per text, values never carried
-// from one run to the next, and a session that ends takes its statements with it.
+// Statements kept on a connection: one query per text, values never carried from one run to the
+// next, values written into the text as their types, and a session that ends takes its
+// statements with it.
 #include "ConexaoTeste.h"
 #include "TestDatabase.h"
 #include "core/Exception.h"
 #include "core/UComandosPreparados.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTime>
 #include <gtest/gtest.h>
 
 class ComandosPreparadosTest : public ConexaoFixture
@@ -85,15 +90,74 @@ TEST_F(ComandosPreparadosTest, AReconnectedOrReopenedSessionPreparesAgain)
     }
 }
 
-TEST_F(ComandosPreparadosTest, ATextTheServerRefusesRaisesItsMessage)
+TEST_F(ComandosPreparadosTest, ATextTheServerRefusesFailsItsRunWithTheServersMessage)
 {
     REQUIRE_TEST_DB();
-    try {
-        ComandoPreparado(*conexao, QStringLiteral("SELECT nada FROM cp_tabela_que_nao_existe"));
-        FAIL() << "no exception";
-    } catch (const Exception &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("cp_tabela_que_nao_existe"))) << e.what();
-    }
+    QSqlQuery &q = ComandoPreparado(*conexao, QStringLiteral("SELECT nada FROM cp_tabela_que_nao_existe WHERE id = ?"));
+    q.bindValue(0, 1);
+    EXPECT_FALSE(q.exec());
+    EXPECT_TRUE(q.lastError().text().contains(QStringLiteral("cp_tabela_que_nao_existe")))
+        << q.lastError().text().toStdString();
+    // Markers and values that do not pair up never reach the server.
+    QSqlQuery &marcas = ComandoPreparado(*conexao, QStringLiteral("SELECT ? + ?"));
+    marcas.bindValue(0, 1);
+    marcas.bindValue(1, 2);
+    marcas.bindValue(2, 3);
+    EXPECT_FALSE(marcas.exec());
     // The connection's other statements are unharmed.
     EXPECT_EQ(linha(1), QStringLiteral("none"));
+}
+
+// Each value written into the text reaches the server as the value the driver's own binding
+// would send; markers inside quotes and comments are text, not markers.
+TEST_F(ComandosPreparadosTest, ValuesReachTheServerAsTheirTypes)
+{
+    REQUIRE_TEST_DB();
+    const struct Case
+    {
+        const char *nome;
+        QVariant valor;
+        const char *comoTexto; // CAST(? AS CHAR) on the server; "-" for NULL
+    } casos[] = {
+        {"quotes, backslash and a marker", QStringLiteral("d'Água \\ \"?\" \\'"), "d'Água \\ \"?\" \\'"},
+        {"NUL and line breaks", QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b\r\n\x1a")), nullptr},
+        {"null text", QVariant(QString()), "-"},
+        {"empty text", QVariant(QStringLiteral("")), ""},
+        {"invalid", QVariant(), "-"},
+        {"typed null", QVariant(QMetaType::fromType<int>()), "-"},
+        {"largest key", QVariant(qint64(9223372036854775807LL)), "9223372036854775807"},
+        {"unsigned", QVariant(quint64(18446744073709551615ULL)), "18446744073709551615"},
+        {"negative", QVariant(-42), "-42"},
+        {"double", QVariant(0.1), "0.1"},
+        {"bool", QVariant(true), "1"},
+        {"date", QVariant(QDate(2026, 12, 18)), "2026-12-18"},
+        {"time with ms", QVariant(QTime(8, 5, 3, 250)), "08:05:03.250"},
+        {"date and time", QVariant(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 58, 7))), "2026-02-28 23:59:58.007"},
+        {"bytes", QVariant(QByteArray("\x00\xff'\\", 4)), nullptr},
+    };
+    for (const Case &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QSqlQuery &q = ComandoPreparado(
+            *conexao, QStringLiteral("SELECT /* ? */ CAST(? AS CHAR), HEX(?), '?', \"?\" -- ?\n, ? IS NULL"));
+        q.bindValue(0, c.valor);
+        q.bindValue(1, c.valor);
+        q.bindValue(2, c.valor);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(2).toString(), QStringLiteral("?"));
+        EXPECT_EQ(q.value(3).toString(), QStringLiteral("?"));
+        const bool nulo = q.value(4).toInt() == 1;
+        if (c.comoTexto && QByteArray(c.comoTexto) == "-") {
+            EXPECT_TRUE(nulo);
+            continue;
+        }
+        ASSERT_FALSE(nulo);
+        if (c.comoTexto) {
+            EXPECT_EQ(q.value(0).toString(), QString::fromUtf8(c.comoTexto));
+        } else if (c.valor.typeId() == QMetaType::QByteArray) {
+            EXPECT_EQ(q.value(1).toString(), QString::fromLatin1(c.valor.toByteArray().toHex().toUpper()));
+        } else {
+            EXPECT_EQ(q.value(1).toString(), QString::fromLatin1(c.valor.toString().toUtf8().toHex().toUpper()));
+        }
+    }
 }
