@@ -390,15 +390,22 @@ QList<qint64> uBloMovimentacao_Ordenados(const QSet<qint64> &produtos)
 }
 
 // Locks the stock rows of `produtos` and of their components, in ascending product order.
-void uBloMovimentacao_TravarProdutos(TConexao &conexao, QSet<qint64> produtos)
+// `semComposicao`: products already read in this store and found without a composition, whose
+// components need not be asked again.
+void uBloMovimentacao_TravarProdutos(TConexao &conexao, QSet<qint64> produtos,
+                                     const QSet<qint64> &semComposicao = QSet<qint64>())
 {
     if (produtos.isEmpty()) {
         return;
     }
-    for (const qint64 c : uBloMovimentacao_PorProdutos(
-             conexao, QStringLiteral("SELECT DISTINCT idComponente FROM composicao WHERE idComposto IN (%1)"),
-             uBloMovimentacao_Ordenados(produtos))) {
-        produtos.insert(c);
+    QSet<qint64> compostos = produtos;
+    compostos.subtract(semComposicao);
+    if (!compostos.isEmpty()) {
+        for (const qint64 c : uBloMovimentacao_PorProdutos(
+                 conexao, QStringLiteral("SELECT DISTINCT idComponente FROM composicao WHERE idComposto IN (%1)"),
+                 uBloMovimentacao_Ordenados(compostos))) {
+            produtos.insert(c);
+        }
     }
     uBloMovimentacao_PorProdutos(
         conexao,
@@ -411,7 +418,8 @@ void uBloMovimentacao_TravarProdutos(TConexao &conexao, QSet<qint64> produtos)
 // products of the sale's earlier movements in effect, which the first statement takes back.
 // The triggers alone would take them in the items' own order, and two sales of the same
 // products entered in other orders would deadlock.
-void uBloMovimentacao_TravarEstoque(TConexao &conexao, const TMovimentacao &m, bool vendaSemMovimentos)
+void uBloMovimentacao_TravarEstoque(TConexao &conexao, const TMovimentacao &m, bool vendaSemMovimentos,
+                                    const QSet<qint64> &semComposicao)
 {
     QSet<qint64> produtos;
     if (m.StMov == QLatin1String("E")) {
@@ -431,7 +439,7 @@ void uBloMovimentacao_TravarEstoque(TConexao &conexao, const TMovimentacao &m, b
             produtos.insert(q.value(0).toLongLong());
         }
     }
-    uBloMovimentacao_TravarProdutos(conexao, produtos);
+    uBloMovimentacao_TravarProdutos(conexao, produtos, semComposicao);
 }
 
 } // namespace
@@ -464,6 +472,7 @@ void TMovimentacaoBlo::Clear()
 {
     fRegistro->Clear();
     fVendaSemMovimentos = false;
+    fSemComposicao.clear();
 }
 
 std::optional<TTipoNota> TMovimentacaoBlo::Tipo() const
@@ -600,7 +609,9 @@ QString TMovimentacaoBlo::ColunasProduto() const
     const bool cupom = tipo == tnNFCe || tipo == tnCFe;
     return QStringLiteral("SELECT idProduto, cstICMS, cstPIS, cstCOFINS, cstIPI, pRedICMS, pICMS, pAgrICMSST, "
                           "pRedICMSST,\n  pICMSST, pPIS, pCOFINS, pIPI, comb_cProdANP, comb_CODIF") +
-           (cupom ? QStringLiteral(", codCFOP") : QString()) + QStringLiteral("\nFROM produtos\n");
+           (cupom ? QStringLiteral(", codCFOP") : QString()) +
+           QStringLiteral(",\n  EXISTS (SELECT 1 FROM composicao c WHERE c.idComposto = produtos.idProduto) AS "
+                          "temComposicao\nFROM produtos\n");
 }
 
 TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item)
@@ -639,7 +650,13 @@ QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerProdutos(const QList<qint64> &ids
         }
         P::Executar(q);
         while (q.next()) {
-            r.insert(P::LerInteiro(q.value(0)), q.record());
+            const qint64 id = P::LerInteiro(q.value(0));
+            r.insert(id, q.record());
+            if (q.value(QStringLiteral("temComposicao")).toInt() == 0) {
+                fSemComposicao.insert(id);
+            } else {
+                fSemComposicao.remove(id);
+            }
         }
     }
     return r;
@@ -834,7 +851,7 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         if (tipo == tnNFe || tipo == tnNFCe || tipo == tnCFe) {
             Numerar(*tipo);
         }
-        uBloMovimentacao_TravarEstoque(*fConector, m, semMovimentos);
+        uBloMovimentacao_TravarEstoque(*fConector, m, semMovimentos, std::exchange(fSemComposicao, {}));
         if (m.IdVenda > 0 && !semMovimentos) {
             // A note the authority authorised stays: the sale is never replaced under it.
             QSqlQuery &q = ComandoPreparado(*fConector, QStringLiteral("SELECT tpNota, numNF FROM movimentacao WHERE idVenda = :idVenda AND "

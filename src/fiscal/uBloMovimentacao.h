@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 
@@ -108,6 +109,9 @@ private:
     std::unique_ptr<TMovimentacao> fProprio;
     TMovimentacao *fRegistro;
     bool fVendaSemMovimentos = false;
+    // Products read for the items being made and found without a composition (the next store's
+    // stock lock needs not ask their components again).
+    mutable QSet<qint64> fSemComposicao;
 };
 
 } // namespace uBloMovimentacao

@@ -42,6 +42,7 @@ inline void DefinirTabelas(TDB &db)
     DefProdutosPet(db);
     DefProdutosBarras(db);
     DefProdutosEstoque(db);
+    DefComposicao(db);
     DefRotas(db);
     DefServicos(db);
     DefServicosItens(db);

@@ -24,7 +24,6 @@ inline QString Schema()
 inline void DefinirTabelas(TDB &db)
 {
     FiscalTeste::DefinirTabelas(db);
-    DefComposicao(db);
     DefAidfs(db);
     DefNatOp(db);
     DefCfops(db);
