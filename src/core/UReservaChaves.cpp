@@ -5,6 +5,7 @@
 #include "core/UDataSet.h"
 #include "core/uCustomField.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,32 +22,68 @@ TReservaChaves *&UReservaChaves_Atual()
 
 } // namespace
 
-TReservaChaves::TReservaChaves(TConexao &conexao, const QStringList &tabelas) : m_conexao(&conexao), m_anterior(nullptr)
+TReservaChaves::TReservaChaves(TConexao &conexao, const QList<TPedido> &pedidos)
+    : m_conexao(&conexao), m_anterior(nullptr)
 {
-    QStringList chamadas;
-    QStringList nomes;
-    for (const QString &t : tabelas) {
-        if (!t.isEmpty() && !nomes.contains(t)) {
-            chamadas << QStringLiteral("getId(%1)").arg(FieldValues::SqlLiteral(t));
-            nomes << t;
-        }
-    }
-    if (!nomes.isEmpty()) {
-        QSqlQuery q(conexao.Db());
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT ") + chamadas.join(QStringLiteral(", "))) || !q.next()) {
-            throw Exception(SQLErrorText(q.lastError()));
-        }
-        for (int i = 0; i < nomes.size(); ++i) {
-            bool ok = false;
-            const qint64 chave = q.value(i).toLongLong(&ok);
-            if (ok && chave > 0) {
-                m_chaves.insert(nomes.at(i), chave);
-            }
-        }
-    }
+    reservar(conexao, pedidos);
     m_anterior = UReservaChaves_Atual();
     UReservaChaves_Atual() = this;
+}
+
+TReservaChaves::TReservaChaves(TConexao &conexao, const QStringList &tabelas) : m_conexao(&conexao), m_anterior(nullptr)
+{
+    QList<TPedido> pedidos;
+    for (const QString &t : tabelas) {
+        pedidos << TPedido{t, 1};
+    }
+    reservar(conexao, pedidos);
+    m_anterior = UReservaChaves_Atual();
+    UReservaChaves_Atual() = this;
+}
+
+void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos)
+{
+    static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9_]+$"));
+    QStringList partes;
+    QStringList nomes;
+    QList<int> quantos;
+    for (const TPedido &p : pedidos) {
+        if (p.Tabela.isEmpty() || p.Quantos < 1 || nomes.contains(p.Tabela)) {
+            continue;
+        }
+        if (!nome.match(p.Tabela).hasMatch()) {
+            throw Exception(QStringLiteral("TReservaChaves: \"%1\" não é o nome de uma tabela.").arg(p.Tabela));
+        }
+        partes << p.Tabela + QLatin1Char(':') + QString::number(p.Quantos);
+        nomes << p.Tabela;
+        quantos << p.Quantos;
+    }
+    if (nomes.isEmpty()) {
+        return;
+    }
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT getIdLote(%1)").arg(FieldValues::SqlLiteral(partes.join(QLatin1Char(','))))) ||
+        !q.next()) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    // "passo,chave,...": each table's first key, the others following it by the step.
+    const QStringList r = q.value(0).toString().split(QLatin1Char(','));
+    bool ok = r.size() == nomes.size() + 1;
+    const qint64 passo = ok ? r.first().toLongLong(&ok) : 0;
+    if (!ok || passo < 1) {
+        throw Exception(QStringLiteral("TReservaChaves: \rA função de chaves não devolveu as chaves pedidas."));
+    }
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        const qint64 primeira = r.at(i + 1).toLongLong(&ok);
+        if (!ok || primeira <= 0) {
+            continue;
+        }
+        QList<qint64> &chaves = m_chaves[nomes.at(i)];
+        for (int k = 0; k < quantos.at(i); ++k) {
+            chaves << primeira + k * passo;
+        }
+    }
 }
 
 TReservaChaves::~TReservaChaves()
@@ -62,13 +99,25 @@ TReservaChaves::~TReservaChaves()
 
 qint64 TReservaChaves::Tomar(const TConexao &conexao, const QString &tabela)
 {
+    const QList<qint64> chave = TomarBloco(conexao, tabela, 1);
+    return chave.isEmpty() ? 0 : chave.first();
+}
+
+QList<qint64> TReservaChaves::TomarBloco(const TConexao &conexao, const QString &tabela, qsizetype quantos)
+{
+    if (quantos < 1) {
+        return {};
+    }
     for (TReservaChaves *r = UReservaChaves_Atual(); r; r = r->m_anterior) {
-        if (r->m_conexao == &conexao) {
-            const qint64 chave = r->m_chaves.take(tabela);
-            if (chave > 0) {
-                return chave;
-            }
+        if (r->m_conexao != &conexao) {
+            continue;
+        }
+        const auto i = r->m_chaves.find(tabela);
+        if (i != r->m_chaves.end() && i->size() >= quantos) {
+            QList<qint64> chaves = i->mid(0, quantos);
+            i->remove(0, quantos);
+            return chaves;
         }
     }
-    return 0;
+    return {};
 }

@@ -1,11 +1,13 @@
 // Keys taken ahead on a connection for the rows one job is about to insert into a few tables (a
-// counter sale: the sale, its movement, its receivable and its cash-book row): one statement
-// takes a key of each table, and while the reserve lives the first key asked of such a table on
-// that connection is the one taken. A key left over when the reserve ends is dropped, a hole like
-// the key of a row rolled back: it is never handed to anyone.
+// counter sale: the sale, its items, its movement and the movement's items, its receivable and
+// its cash-book row): one call of the key function takes them all, and while the reserve lives
+// the first keys asked of such a table on that connection are the ones taken. A key left over
+// when the reserve ends is dropped, a hole like the key of a row rolled back: it is never handed
+// to anyone.
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -15,19 +17,33 @@ class TConexao;
 class TReservaChaves
 {
 public:
-    // Takes one key of each table by the key function. Raises Exception with the server's
-    // message when it refuses them (nothing is reserved then).
+    struct TPedido
+    {
+        QString Tabela;
+        int Quantos = 1;
+    };
+
+    // Takes `Quantos` keys of each table by the key function (a table asked twice, or for no
+    // key, is asked once or not at all). Raises Exception with the server's message when it
+    // refuses them, or for a name that is no table's (nothing is reserved then).
+    TReservaChaves(TConexao &conexao, const QList<TPedido> &pedidos);
+    // One key of each table.
     TReservaChaves(TConexao &conexao, const QStringList &tabelas);
     ~TReservaChaves();
     TReservaChaves(const TReservaChaves &) = delete;
     TReservaChaves &operator=(const TReservaChaves &) = delete;
 
-    // The key reserved for `tabela` on `conexao` by a reserve alive on this thread, taken out of
-    // it; 0 when none is left.
+    // The next key reserved for `tabela` on `conexao` by a reserve alive on this thread, taken
+    // out of it; 0 when none is left.
     static qint64 Tomar(const TConexao &conexao, const QString &tabela);
+    // The next `quantos` keys reserved for `tabela`, in order, taken out of the reserve; empty
+    // (and nothing taken) when fewer are left.
+    static QList<qint64> TomarBloco(const TConexao &conexao, const QString &tabela, qsizetype quantos);
 
 private:
+    void reservar(TConexao &conexao, const QList<TPedido> &pedidos);
+
     const TConexao *m_conexao;
-    QHash<QString, qint64> m_chaves;
+    QHash<QString, QList<qint64>> m_chaves;
     TReservaChaves *m_anterior;
 };

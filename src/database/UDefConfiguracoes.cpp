@@ -34,21 +34,25 @@ QStringList UDefConfiguracoes_ProximoAutoIncremento()
     return r;
 }
 
-// The body of the key functions from the declarations on: this server's number and the number of
-// servers, the next free key of the table, and `_quantos` keys taken past the last one
-// handed out in one atomic statement (LAST_INSERT_ID() is then the last of them).
-QStringList UDefConfiguracoes_TomarChaves()
+// This server's number and the number of servers, in _idServ and _qtdeServ.
+QStringList UDefConfiguracoes_Servidor()
 {
     return QStringList{
-               "  SET _idServ = COALESCE((SELECT valor FROM `configuracoes`",
-               "                          WHERE grupo = 'MYSQL' AND chave = 'IDSERV'), 1);",
-               "  SET _qtdeServ = ABS(COALESCE((SELECT valor FROM `configuracoes`",
-               "                                WHERE grupo = 'MYSQL' AND chave = 'QTDESERV'), 1));",
-               "  IF _qtdeServ = 0 THEN",
-               "    SET _qtdeServ = 1;",
-               "  END IF;",
-           } +
-           UDefConfiguracoes_ProximoAutoIncremento() +
+        "  SET _idServ = COALESCE((SELECT valor FROM `configuracoes`",
+        "                          WHERE grupo = 'MYSQL' AND chave = 'IDSERV'), 1);",
+        "  SET _qtdeServ = ABS(COALESCE((SELECT valor FROM `configuracoes`",
+        "                                WHERE grupo = 'MYSQL' AND chave = 'QTDESERV'), 1));",
+        "  IF _qtdeServ = 0 THEN",
+        "    SET _qtdeServ = 1;",
+        "  END IF;",
+    };
+}
+
+// The next free key of the table and `_quantos` keys taken past the last one handed out, in
+// one atomic statement (LAST_INSERT_ID() is then the last of them).
+QStringList UDefConfiguracoes_TomarDaTabela()
+{
+    return UDefConfiguracoes_ProximoAutoIncremento() +
            QStringList{
                "  IF _proximo IS NULL THEN",
                "    RETURN NULL;",
@@ -61,6 +65,22 @@ QStringList UDefConfiguracoes_TomarChaves()
                "    MOD(MOD(_idServ - GREATEST(ultimo + 1, _proximo), _qtdeServ) + _qtdeServ, _qtdeServ) +",
                "    (_quantos - 1) * _qtdeServ);",
            };
+}
+
+// The body of the key functions from the declarations on, for one table.
+QStringList UDefConfiguracoes_TomarChaves()
+{
+    return UDefConfiguracoes_Servidor() + UDefConfiguracoes_TomarDaTabela();
+}
+
+// Each line once more indented, for a loop's body.
+QStringList UDefConfiguracoes_Recuo(const QStringList &linhas)
+{
+    QStringList r;
+    for (const QString &l : linhas) {
+        r << QStringLiteral("  ") + l;
+    }
+    return r;
 }
 
 } // namespace
@@ -95,12 +115,13 @@ void DefConfiguracoes(TDB &db)
                 TExtras{
                     .Nome = "APAGANDO FUNCAO GETID",
                     .OrdemExecucao = oeDepoisDasFK,
-                    .SQLConsulta = {"SELECT IF(valor <> '5', 1, 0) AS apagar_getid", "FROM `:schema`.`configuracoes`",
+                    .SQLConsulta = {"SELECT IF(valor <> '6', 1, 0) AS apagar_getid", "FROM `:schema`.`configuracoes`",
                                     "WHERE grupo = 'MYSQL'", "  AND chave = 'VERSAO_GETID'"},
                     .CampoRetConsulta = "apagar_getid",
                     .Igualdade = "1",
                     .SQLsExecucao = {{"DROP FUNCTION IF EXISTS `:schema`.`getId`"},
-                                     {"DROP FUNCTION IF EXISTS `:schema`.`getIdBloco`"}},
+                                     {"DROP FUNCTION IF EXISTS `:schema`.`getIdBloco`"},
+                                     {"DROP FUNCTION IF EXISTS `:schema`.`getIdLote`"}},
                 },
                 // The last key handed out per table. Outside the transactions on purpose (MyISAM):
                 // a key once taken is never handed again, even when its sale rolls back, and the
@@ -128,6 +149,10 @@ void DefConfiguracoes(TDB &db)
                 // the key table) and hands the first; each later row's call, with 0, hands the
                 // next of them, in this session's variables. A call with 0 and no key left (or
                 // another table's) takes one key as getId does, so a key is never handed twice.
+                // And getIdLote, the keys of the rows one job is about to write into a few tables
+                // in one call: "tabela:quantos,..." gives "passo,chave,...", the number of servers
+                // and the first of each table's keys (its others follow it by that step), taken
+                // by the same rules; NULL when a table has no next auto-increment value.
                 TExtras{
                     .Nome = "CRIANDO FUNCAO GETID",
                     .OrdemExecucao = oeDepoisDasFK,
@@ -175,7 +200,38 @@ void DefConfiguracoes(TDB &db)
                                     "  RETURN @kelmora_bloco_chave;",
                                     "END",
                                 },
-                            {"UPDATE `:schema`.`configuracoes`", "SET valor = '5'", "WHERE grupo = 'MYSQL'",
+                            {"DROP FUNCTION IF EXISTS `:schema`.`getIdLote`"},
+                            QStringList{
+                                "CREATE FUNCTION `:schema`.`getIdLote`(_pedido VARCHAR(2000)) RETURNS VARCHAR(4000)",
+                                "  READS SQL DATA",
+                                "BEGIN",
+                                "  DECLARE _idServ INT;",
+                                "  DECLARE _qtdeServ INT;",
+                                "  DECLARE _proximo BIGINT;",
+                                "  DECLARE _tabela VARCHAR(100);",
+                                "  DECLARE _quantos INT;",
+                                "  DECLARE _item VARCHAR(2000);",
+                                "  DECLARE _resto VARCHAR(2000) DEFAULT COALESCE(_pedido, '');",
+                                "  DECLARE _r VARCHAR(4000);",
+                            } + UDefConfiguracoes_Servidor() +
+                                QStringList{
+                                    "  SET _r = _qtdeServ;",
+                                    "  WHILE _resto <> '' DO",
+                                    "    SET _item = SUBSTRING_INDEX(_resto, ',', 1);",
+                                    "    SET _resto = SUBSTRING(_resto, CHAR_LENGTH(_item) + 2);",
+                                    "    SET _tabela = SUBSTRING_INDEX(_item, ':', 1);",
+                                    "    SET _quantos = IF(LOCATE(':', _item) > 0,",
+                                    "                      GREATEST(CAST(SUBSTRING_INDEX(_item, ':', -1) AS SIGNED), "
+                                    "1), 1);",
+                                } +
+                                UDefConfiguracoes_Recuo(UDefConfiguracoes_TomarDaTabela()) +
+                                QStringList{
+                                    "    SET _r = CONCAT(_r, ',', LAST_INSERT_ID() - (_quantos - 1) * _qtdeServ);",
+                                    "  END WHILE;",
+                                    "  RETURN _r;",
+                                    "END",
+                                },
+                            {"UPDATE `:schema`.`configuracoes`", "SET valor = '6'", "WHERE grupo = 'MYSQL'",
                              "  AND chave = 'VERSAO_GETID'"},
                         },
                 },

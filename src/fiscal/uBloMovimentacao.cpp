@@ -7,6 +7,7 @@
 #include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
+#include "core/UReservaChaves.h"
 #include "fiscal/uSqlParametros.h"
 #include "fiscal/uValidarChave.h"
 #include "registries/CalcularImpostos.h"
@@ -145,10 +146,11 @@ template <class R, std::size_t N> QString uBloMovimentacao_Set(const uBloMovimen
 }
 
 // INSERT INTO `tabela` of `linhas` rows: the key column first (the keys of all the rows taken at
-// once), then the columns, valued ":<column>_<row>".
+// once, or taken ahead: `reservadas`), then the columns, valued ":<column>_<row>".
 template <class R, std::size_t N>
 QString uBloMovimentacao_Insert(const QString &tabela, const QString &colunaChave,
-                                const uBloMovimentacao_Coluna<R> (&colunas)[N], qsizetype linhas)
+                                const uBloMovimentacao_Coluna<R> (&colunas)[N], qsizetype linhas,
+                                bool reservadas = false)
 {
     QStringList nomes{colunaChave};
     for (const auto &c : colunas) {
@@ -156,7 +158,7 @@ QString uBloMovimentacao_Insert(const QString &tabela, const QString &colunaChav
     }
     QStringList valores;
     for (qsizetype n = 0; n < linhas; ++n) {
-        QStringList v{ChaveLinhaSQL(tabela, n, linhas)};
+        QStringList v{ChaveLinhaSQL(tabela, n, linhas, reservadas)};
         for (const auto &c : colunas) {
             v << QStringLiteral(":%1_%2").arg(QLatin1String(c.nome)).arg(n);
         }
@@ -911,14 +913,16 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         // the stock triggers run row by row as for single inserts.
         for (qsizetype inicio = 0; inicio < m.Itens.Count(); inicio += uBloMovimentacao_ItensPorInsert) {
             const qsizetype linhas = std::min(uBloMovimentacao_ItensPorInsert, m.Itens.Count() - inicio);
-            QSqlQuery &qi = ComandoPreparado(*fConector, uBloMovimentacao_Insert(QStringLiteral("itens"),
-                                                                                 QStringLiteral("idMovimentacaoItem"),
-                                                                                 uBloMovimentacao_Item, linhas));
+            const QList<qint64> chaves = TReservaChaves::TomarBloco(*fConector, QStringLiteral("itens"), linhas);
+            QSqlQuery &qi = ComandoPreparado(
+                *fConector, uBloMovimentacao_Insert(QStringLiteral("itens"), QStringLiteral("idMovimentacaoItem"),
+                                                    uBloMovimentacao_Item, linhas, !chaves.isEmpty()));
             for (qsizetype n = 0; n < linhas; ++n) {
                 TItemMovimentacaoDto *i = m.Itens[inicio + n];
                 i->IdMovimentacao = m.IdMovimentacao;
                 uBloMovimentacao_Ligar(qi, *i, uBloMovimentacao_Item, QStringLiteral("_%1").arg(n));
             }
+            LigarChavesLinhas(qi, chaves);
             P::Executar(qi);
         }
 

@@ -345,15 +345,28 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
     } catch (const Exception &) {
     }
     fVenda.GerarOBS();
-    // The keys of the rows the store writes (a new sale, its movement, its first receivable and
-    // cash-book row) in one exchange; should that fail, each is taken on its own as before.
+    // The keys of the rows the store writes (a new sale and its items, its movement and the
+    // movement's items, its first receivable and cash-book row) in one exchange; should that fail,
+    // each is taken on its own as before. A count that comes out otherwise takes its own keys.
     std::optional<TReservaChaves> chaves;
     try {
-        QStringList tabelas{QStringLiteral("movimentacao"), QStringLiteral("contas"), QStringLiteral("livro_caixa")};
-        if (fVenda.GetDados()->IdVenda == 0) {
-            tabelas.prepend(QStringLiteral("vendas"));
+        const TVendaDto *dados = fVenda.GetDados();
+        int itensVenda = 0;
+        int itensMovimento = 0;
+        for (const uDtoItensVenda::TItemVendaDto *i : dados->Itens) {
+            ++itensVenda;
+            itensMovimento += i->Cancelado != QLatin1String("S") && i->Tipo != QLatin1String("S") ? 1 : 0;
         }
-        chaves.emplace(fConexao, tabelas);
+        QList<TReservaChaves::TPedido> pedidos;
+        if (dados->IdVenda == 0) {
+            pedidos << TReservaChaves::TPedido{QStringLiteral("vendas"), 1}
+                    << TReservaChaves::TPedido{QStringLiteral("itens_vendas"), itensVenda};
+        }
+        pedidos << TReservaChaves::TPedido{QStringLiteral("movimentacao"), 1}
+                << TReservaChaves::TPedido{QStringLiteral("itens"), itensMovimento}
+                << TReservaChaves::TPedido{QStringLiteral("contas"), 1}
+                << TReservaChaves::TPedido{QStringLiteral("livro_caixa"), 1};
+        chaves.emplace(fConexao, pedidos);
     } catch (const Exception &) {
     }
     // What a failed store or finish wrote goes at once, before any later commit.

@@ -160,9 +160,9 @@ void uBloVenda_ParametrosItem(QSqlQuery &q, const TItemVendaDto &i, qint64 idVen
 // statements kept prepared stay few.
 constexpr qsizetype uBloVenda_ItensPorInsert = 10;
 
-// INSERT INTO itens_vendas of `linhas` rows, the keys of all of them taken at once, and the values
-// named ":<column>_<row>".
-QString uBloVenda_InsertItens(qsizetype linhas)
+// INSERT INTO itens_vendas of `linhas` rows, the keys of all of them taken at once (or taken
+// ahead, `reservadas`), and the values named ":<column>_<row>".
+QString uBloVenda_InsertItens(qsizetype linhas, bool reservadas)
 {
     QStringList colunas{QStringLiteral("idVendaItem")};
     for (const char *c : uBloVenda_ColunasItem) {
@@ -170,7 +170,7 @@ QString uBloVenda_InsertItens(qsizetype linhas)
     }
     QStringList valores;
     for (qsizetype n = 0; n < linhas; ++n) {
-        QStringList v{ChaveLinhaSQL(QStringLiteral("itens_vendas"), n, linhas)};
+        QStringList v{ChaveLinhaSQL(QStringLiteral("itens_vendas"), n, linhas, reservadas)};
         for (const char *c : uBloVenda_ColunasItem) {
             v << QStringLiteral(":%1_%2").arg(QLatin1String(c)).arg(n);
         }
@@ -325,10 +325,12 @@ TReturnBoolean TVendaBlo::Gravar()
         }
         for (qsizetype inicio = 0; inicio < novos.size(); inicio += uBloVenda_ItensPorInsert) {
             const qsizetype linhas = std::min(uBloVenda_ItensPorInsert, novos.size() - inicio);
-            QSqlQuery &q = ComandoPreparado(*fConector, uBloVenda_InsertItens(linhas));
+            const QList<qint64> chaves = TReservaChaves::TomarBloco(*fConector, QStringLiteral("itens_vendas"), linhas);
+            QSqlQuery &q = ComandoPreparado(*fConector, uBloVenda_InsertItens(linhas, !chaves.isEmpty()));
             for (qsizetype n = 0; n < linhas; ++n) {
                 uBloVenda_ParametrosItem(q, *novos[inicio + n], v.IdVenda, QStringLiteral("_%1").arg(n));
             }
+            LigarChavesLinhas(q, chaves);
             P::Executar(q);
         }
         r.HasError = false;

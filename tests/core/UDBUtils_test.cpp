@@ -24,6 +24,16 @@ void CreateGetId()
         "BEGIN DECLARE n BIGINT; "
         "INSERT INTO ids (tabela, ultimo) VALUES (pTabela, 1) ON DUPLICATE KEY UPDATE ultimo = ultimo + 1; "
         "SELECT ultimo INTO n FROM ids WHERE tabela = pTabela; RETURN n; END"));
+    // "tabela:quantos,..." -> "1,first key of each"; one server, so the keys of a block follow.
+    TestDb::Exec(QStringLiteral(
+        "CREATE FUNCTION IF NOT EXISTS getIdLote(p VARCHAR(2000)) RETURNS VARCHAR(4000) MODIFIES SQL DATA "
+        "BEGIN DECLARE r VARCHAR(4000) DEFAULT '1'; DECLARE i VARCHAR(200); DECLARE t VARCHAR(64); "
+        "DECLARE n INT; DECLARE u BIGINT; "
+        "WHILE p <> '' DO SET i = SUBSTRING_INDEX(p, ',', 1); SET p = SUBSTRING(p, CHAR_LENGTH(i) + 2); "
+        "SET t = SUBSTRING_INDEX(i, ':', 1); SET n = CAST(SUBSTRING_INDEX(i, ':', -1) AS SIGNED); "
+        "INSERT INTO ids (tabela, ultimo) VALUES (t, n) ON DUPLICATE KEY UPDATE ultimo = ultimo + n; "
+        "SELECT ultimo INTO u FROM ids WHERE tabela = t; SET r = CONCAT(r, ',', u - n + 1); END WHILE; "
+        "RETURN r; END"));
 }
 
 } // namespace
@@ -259,11 +269,27 @@ TEST_F(DBUtilsTest, ReservedKeysServeTheirConnectionOnceAndTheRestIsDropped)
     auto s = CreateQuery(*conexao, QStringLiteral("SELECT *\n\nFROM sobra\n\n\n\n\n"), false);
     EXPECT_EQ(GetNextId(*s), sobra + 1);
 
+    // A block of keys for the rows of one insert: handed in order, a part at a time, never more
+    // than is left; a name that is no table's reserves nothing.
+    {
+        TReservaChaves reserva(
+            *conexao, QList<TReservaChaves::TPedido>{{QStringLiteral("linhas"), 3}, {QStringLiteral("nenhuma"), 0}});
+        const qint64 primeira = ultimo("linhas") - 2;
+        EXPECT_EQ(TReservaChaves::TomarBloco(*conexao, QStringLiteral("linhas"), 2),
+                  QList<qint64>({primeira, primeira + 1}));
+        EXPECT_EQ(TReservaChaves::TomarBloco(*conexao, QStringLiteral("linhas"), 2), QList<qint64>());
+        EXPECT_EQ(TReservaChaves::TomarBloco(*outra, QStringLiteral("linhas"), 1), QList<qint64>());
+        EXPECT_EQ(TReservaChaves::Tomar(*conexao, QStringLiteral("linhas")), primeira + 2);
+        EXPECT_EQ(TReservaChaves::Tomar(*conexao, QStringLiteral("nenhuma")), 0);
+    }
+    EXPECT_THROW(TReservaChaves(*conexao, QList<TReservaChaves::TPedido>{{QStringLiteral("a,b:9"), 1}}), Exception);
+
     // A refused reserve raises and reserves nothing (the sessions end their transactions first,
     // which hold the function).
     conexao->Commit();
     outra->Commit();
     TestDb::Exec(QStringLiteral("DROP FUNCTION getId"));
+    TestDb::Exec(QStringLiteral("DROP FUNCTION getIdLote"));
     EXPECT_THROW(TReservaChaves(*conexao, {QStringLiteral("pessoas")}), Exception);
     CreateGetId();
     EXPECT_EQ(GetNextId(*q), antes + 4);

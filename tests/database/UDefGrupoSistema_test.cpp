@@ -99,9 +99,9 @@ TEST_F(UDefGrupoSistemaTest, CreatesTheTablesFromNothingAndASecondRunExecutesNot
               Linhas("SELECT TABLE_NAME, CONSTRAINT_NAME, REFERENCED_TABLE_NAME, DELETE_RULE, UPDATE_RULE "
                      "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
                      "ORDER BY TABLE_NAME"));
-    EXPECT_EQ(QStringList({"getId", "getIdBloco"}),
+    EXPECT_EQ(QStringList({"getId", "getIdBloco", "getIdLote"}),
               Linhas("SELECT SPECIFIC_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' ORDER BY 1"));
-    EXPECT_EQ(QStringList({"MYSQL|VERSAO_GETID|5"}), Linhas("SELECT * FROM `%1`.configuracoes"));
+    EXPECT_EQ(QStringList({"MYSQL|VERSAO_GETID|6"}), Linhas("SELECT * FROM `%1`.configuracoes"));
     EXPECT_EQ(13, db->VersaoBD() - 1); // the ten tables; the stand-in of another group adds 1
 
     Migrar(*Sistema());
@@ -209,6 +209,39 @@ TEST_F(UDefGrupoSistemaTest, GetIdBlocoTakesTheKeysOfOneInsertAtOnce)
     EXPECT_EQ(QStringLiteral("46"), Texto("SELECT `%1`.getId('chaves')"));
 }
 
+// The keys of a job's rows in a few tables at once: the step (the number of servers) and each
+// table's first key, its others following by the step, by the rules of getId.
+TEST_F(UDefGrupoSistemaTest, GetIdLoteTakesTheKeysOfSeveralTablesAtOnce)
+{
+    REQUIRE_TEST_DB();
+    Migrar(*Sistema());
+    Exec("INSERT INTO `%1`.configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '2')");
+    Exec("CREATE TABLE `%1`.chaves (id INT UNSIGNED AUTO_INCREMENT PRIMARY KEY, n INT) AUTO_INCREMENT = 10");
+    Exec("CREATE TABLE `%1`.outra (id INT UNSIGNED AUTO_INCREMENT PRIMARY KEY) AUTO_INCREMENT = 5");
+    const struct Case
+    {
+        const char *pedido;
+        const char *chaves;
+    } casos[] = {
+        {"chaves:3,outra:1", "2,10,6"},
+        {"chaves:1", "2,16"},         // past the block
+        {"outra:2,chaves", "2,8,18"}, // no count: one key
+        {"", "2"},
+    };
+    for (const Case &c : casos) {
+        SCOPED_TRACE(c.pedido);
+        EXPECT_EQ(QString::fromLatin1(c.chaves),
+                  Texto(QStringLiteral("SELECT `%1`.getIdLote('%2')").arg(schema, QLatin1String(c.pedido))));
+    }
+    // getId goes on past the blocks; a row written past the key table moves the next block.
+    EXPECT_EQ(QStringLiteral("20"), Texto("SELECT `%1`.getId('chaves')"));
+    Exec("INSERT INTO `%1`.chaves (id, n) VALUES (30, 0)");
+    EXPECT_EQ(QStringLiteral("2,32"), Texto("SELECT `%1`.getIdLote('chaves:2')"));
+    EXPECT_EQ(QStringLiteral("36"), Texto("SELECT `%1`.getId('chaves')"));
+    // A name that is no table's gives no keys at all.
+    EXPECT_EQ(QString(), Texto("SELECT `%1`.getIdLote('chaves:1,nenhuma:1')"));
+}
+
 namespace {
 
 // The child's rounds: 200 transactions, keys taken one at a time or three at once, every other
@@ -220,6 +253,12 @@ bool UDefGrupoSistema_Bloco(int i)
     return i % 2 != 0 && i % 3 == 0;
 }
 
+// Three keys reserved ahead by one call, then written with the insert.
+bool UDefGrupoSistema_Lote(int i)
+{
+    return i % 2 != 0 && !UDefGrupoSistema_Bloco(i) && i % 5 == 0;
+}
+
 bool UDefGrupoSistema_Confirma(int i)
 {
     return i % 4 < 2;
@@ -227,8 +266,9 @@ bool UDefGrupoSistema_Confirma(int i)
 
 } // namespace
 
-// Ten workstations taking keys at once, each its own process and connection, one at a time and
-// three for one insert: every key different, and every insert under them went in.
+// Ten workstations taking keys at once, each its own process and connection, one at a time,
+// three for one insert and three reserved ahead: every key different, and every insert under
+// them went in.
 TEST_F(UDefGrupoSistemaTest, TenProcessesAtOnceNeverShareAKey)
 {
     REQUIRE_TEST_DB();
@@ -241,7 +281,7 @@ TEST_F(UDefGrupoSistemaTest, TenProcessesAtOnceNeverShareAKey)
     int porFilho = 0;
     int gravadas = 0;
     for (int i = 0; i < UDefGrupoSistema_Rodadas; ++i) {
-        const int n = UDefGrupoSistema_Bloco(i) ? 3 : 1;
+        const int n = UDefGrupoSistema_Bloco(i) || UDefGrupoSistema_Lote(i) ? 3 : 1;
         porFilho += n;
         gravadas += UDefGrupoSistema_Confirma(i) ? n : 0;
     }
@@ -284,6 +324,20 @@ TEST(UDefGrupoSistemaFilho, DISABLED_TomaChaves)
             chave = q.value(0).toLongLong();
             ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO chaves (id, filho) VALUES (%1, %2)").arg(chave).arg(filho)))
                 << q.lastError().text().toStdString();
+        } else if (UDefGrupoSistema_Lote(i)) {
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT getIdLote('chaves:3')")) && q.next())
+                << q.lastError().text().toStdString();
+            const QStringList r = q.value(0).toString().split(QLatin1Char(','));
+            ASSERT_EQ(2, r.size());
+            const qint64 passo = r[0].toLongLong();
+            chave = r[1].toLongLong();
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO chaves (id, filho) VALUES (%1, %4), (%2, %4), (%3, %4)")
+                                   .arg(chave)
+                                   .arg(chave + passo)
+                                   .arg(chave + 2 * passo)
+                                   .arg(filho)))
+                << q.lastError().text().toStdString();
+            std::printf("chave=%lld\nchave=%lld\n", chave + passo, chave + 2 * passo);
         } else if (!UDefGrupoSistema_Bloco(i)) {
             ASSERT_TRUE(
                 q.exec(QStringLiteral("INSERT INTO chaves (id, filho) VALUES (getId('chaves'), %1)").arg(filho)))
@@ -328,7 +382,7 @@ TEST_F(UDefGrupoSistemaTest, AnOutdatedKeyFunctionIsReplaced)
 
     Migrar(*Sistema());
     EXPECT_EQ(QStringLiteral("1"), Texto("SELECT `%1`.getId('mensagens')"));
-    EXPECT_EQ(QStringLiteral("5"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
+    EXPECT_EQ(QStringLiteral("6"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
 }
 
 TEST_F(UDefGrupoSistemaTest, JournalTriggersWriteTheRowAsJson)
