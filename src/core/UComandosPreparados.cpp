@@ -136,6 +136,9 @@ QString UComandosPreparados_Texto(const QString &sql, const QVariantList &valore
     return r;
 }
 
+// Binary values up to this size go into the text; larger ones as themselves.
+constexpr qsizetype UComandosPreparados_BinarioNoTexto = 256 * 1024;
+
 // A statement prepared in the program: the values go into its text at each run, which the
 // server reads as one plain query. A statement prepared on the server costs a round trip to reset
 // it before every run besides the run itself, and a sale runs a dozen of them; the text costs the
@@ -153,6 +156,14 @@ protected:
     }
     bool exec() override
     {
+        // A large binary value (a picture, a stored file) goes as itself on a statement prepared
+        // on the server: in the text it would take twice its size, near the server's packet limit.
+        const QVariantList valores = boundValues();
+        for (const QVariant &v : valores) {
+            if (v.typeId() == QMetaType::QByteArray && v.toByteArray().size() > UComandosPreparados_BinarioNoTexto) {
+                return executarNoServidor(valores);
+            }
+        }
         QString erro;
         const QString texto = UComandosPreparados_Texto(m_sql, boundValues(), erro);
         if (!erro.isEmpty()) {
@@ -193,6 +204,19 @@ protected:
     void detachFromResultSet() override { m_consulta.finish(); }
 
 private:
+    bool executarNoServidor(const QVariantList &valores)
+    {
+        bool ok = m_consulta.prepare(m_sql);
+        for (qsizetype i = 0; ok && i < valores.size(); ++i) {
+            m_consulta.bindValue(int(i), valores.at(i));
+        }
+        ok = ok && m_consulta.exec();
+        setLastError(ok ? QSqlError() : m_consulta.lastError());
+        setSelect(ok && m_consulta.isSelect());
+        setActive(ok);
+        setAt(QSql::BeforeFirstRow);
+        return ok;
+    }
     bool executar(const QString &texto)
     {
         const bool ok = m_consulta.exec(texto);
@@ -234,6 +258,11 @@ QMutex &UComandosPreparados_Trava()
 
 } // namespace
 
+std::shared_ptr<QSqlQuery> NovaConsultaNoPrograma(const QSqlDatabase &db)
+{
+    return std::make_shared<QSqlQuery>(new UComandosPreparados_Resultado(db));
+}
+
 QSqlQuery &ComandoPreparado(TConexao &conexao, const QString &sql)
 {
     QSqlDatabase db = conexao.Db();
@@ -250,7 +279,7 @@ QSqlQuery &ComandoPreparado(TConexao &conexao, const QString &sql)
         }
         return *atual;
     }
-    auto nova = std::make_shared<QSqlQuery>(new UComandosPreparados_Resultado(db));
+    auto nova = NovaConsultaNoPrograma(db);
     nova->setForwardOnly(true);
     nova->setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.isOpen() || !nova->prepare(sql)) {

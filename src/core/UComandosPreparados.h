@@ -6,8 +6,16 @@
 
 #include <QString>
 
+#include <memory>
+
+class QSqlDatabase;
 class QSqlQuery;
 class TConexao;
+
+// A query on `db` whose prepare is made in the program, as the statements below: bound values go
+// into the text of each run (a binary value past 256 KB goes as itself, on a statement prepared on
+// the server for that run).
+std::shared_ptr<QSqlQuery> NovaConsultaNoPrograma(const QSqlDatabase &db);
 
 // The statement of `sql` on the session of `conexao`: the same query for the same text, made on
 // its first use and again after a reconnect, with every value set back to NULL on each call

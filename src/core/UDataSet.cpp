@@ -1,6 +1,7 @@
 #include "core/UDataSet.h"
 
 #include "core/DateHelpers.h"
+#include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
 #include "core/UMensagens.h"
 
@@ -1291,7 +1292,9 @@ void TDataSet::runStatement(const QStringList &sql, bool inserting, bool checkAf
         TPreparedStatement st;
         st.text = text;
         const QString positional = SQLNamedToPositional(text, &st.names);
-        st.query = std::make_shared<QSqlQuery>(m_connection->Db());
+        // Prepared in the program: a statement kept on the server needs a reset exchange before
+        // each run besides the run.
+        st.query = NovaConsultaNoPrograma(m_connection->Db());
         if (st.names.isEmpty()) {
             ok = st.query->exec(text);
         } else {

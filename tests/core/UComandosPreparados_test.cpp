@@ -161,3 +161,36 @@ TEST_F(ComandosPreparadosTest, ValuesReachTheServerAsTheirTypes)
         }
     }
 }
+
+// A binary value goes whole either way: a small one in the text, a large one (a picture, a stored
+// file) as itself on a statement of the server for that run.
+TEST_F(ComandosPreparadosTest, BinaryValuesArriveWhole)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cp_arquivos (id INT PRIMARY KEY, dados LONGBLOB)"));
+    TestDb::Exec(QStringLiteral("DELETE FROM cp_arquivos"));
+    QByteArray grande(600 * 1024, '\0');
+    for (qsizetype i = 0; i < grande.size(); ++i) {
+        grande[i] = char((i * 7919) % 256);
+    }
+    const QByteArray pequeno("\x00\x01'\\\"\xff", 6);
+    int id = 0;
+    for (const QByteArray &b : {pequeno, grande}) {
+        QSqlQuery &q = ComandoPreparado(*conexao, QStringLiteral("INSERT INTO cp_arquivos (id, dados) VALUES (?, ?)"));
+        q.bindValue(0, ++id);
+        q.bindValue(1, b);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QSqlQuery &l =
+            ComandoPreparado(*conexao, QStringLiteral("SELECT dados, LENGTH(dados) FROM cp_arquivos WHERE id = ?"));
+        l.bindValue(0, id);
+        ASSERT_TRUE(l.exec() && l.next()) << l.lastError().text().toStdString();
+        EXPECT_EQ(l.value(1).toLongLong(), b.size());
+        EXPECT_TRUE(l.value(0).toByteArray() == b);
+    }
+    // The statement goes on in the text after the large value.
+    QSqlQuery &q = ComandoPreparado(*conexao, QStringLiteral("INSERT INTO cp_arquivos (id, dados) VALUES (?, ?)"));
+    q.bindValue(0, ++id);
+    q.bindValue(1, pequeno);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    EXPECT_EQ(q.numRowsAffected(), 1);
+}

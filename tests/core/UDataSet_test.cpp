@@ -535,12 +535,17 @@ TEST_F(DataSetTest, PostErrorHandlerCanRetry)
     EXPECT_EQ(q.FieldByName(QStringLiteral("codBanco"))->AsInteger(), 4);
 }
 
-// The posting statements are prepared once per dataset and run again with the next row's
-// values; one lost with a reconnection is prepared again, and a failed run is still an error.
+// The posting statements are prepared once per dataset, in the program, and run again with the
+// next row's values, one exchange a post (nothing prepared or reset on the server); they survive
+// a reconnection, and a failed run is still an error.
 TEST_F(DataSetTest, PostingStatementsArePreparedOnceAndSurviveAReconnect)
 {
     REQUIRE_TEST_DB();
-    auto prepares = [this] { return StatusDaSessao(*conexao, "Com_stmt_prepare"); };
+    auto prepares = [this] {
+        return StatusDaSessao(*conexao, "Com_stmt_prepare") + StatusDaSessao(*conexao, "Com_stmt_reset") +
+               StatusDaSessao(*conexao, "Com_stmt_execute");
+    };
+    auto comandos = [this] { return StatusDaSessao(*conexao, "Com_insert") + StatusDaSessao(*conexao, "Com_update"); };
     TDataSet q(conexao.get());
     q.SetSQL(BancosLines());
     auto upd = std::make_shared<TUpdateSQL>();
@@ -549,6 +554,7 @@ TEST_F(DataSetTest, PostingStatementsArePreparedOnceAndSurviveAReconnect)
     q.SetUpdateObject(upd);
     q.Open();
     const int antes = prepares();
+    const int comandosAntes = comandos();
     auto inserir = [&q](int codigo, const QString &nome) {
         q.Append();
         q.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(codigo);
@@ -561,7 +567,8 @@ TEST_F(DataSetTest, PostingStatementsArePreparedOnceAndSurviveAReconnect)
     q.Edit();
     q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Alterado"));
     q.Post();
-    EXPECT_EQ(prepares() - antes, 2); // one insert, one update
+    EXPECT_EQ(prepares() - antes, 0);
+    EXPECT_EQ(comandos() - comandosAntes, 6); // five inserts, one update
 
     // A duplicate key fails as before and leaves the statement usable.
     EXPECT_THROW(inserir(10, QStringLiteral("Repetido")), Exception);
