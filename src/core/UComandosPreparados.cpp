@@ -210,16 +210,12 @@ private:
         for (qsizetype i = 0; ok && i < valores.size(); ++i) {
             m_consulta.bindValue(int(i), valores.at(i));
         }
-        ok = ok && m_consulta.exec();
-        setLastError(ok ? QSqlError() : m_consulta.lastError());
-        setSelect(ok && m_consulta.isSelect());
-        setActive(ok);
-        setAt(QSql::BeforeFirstRow);
-        return ok;
+        return concluir(ok && m_consulta.exec());
     }
-    bool executar(const QString &texto)
+    bool executar(const QString &texto) { return concluir(m_consulta.exec(texto)); }
+    // This result follows the inner query's run.
+    bool concluir(bool ok)
     {
-        const bool ok = m_consulta.exec(texto);
         setLastError(ok ? QSqlError() : m_consulta.lastError());
         setSelect(ok && m_consulta.isSelect());
         setActive(ok);

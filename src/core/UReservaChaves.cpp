@@ -20,6 +20,15 @@ TReservaChaves *&UReservaChaves_Atual()
     return atual;
 }
 
+QList<TReservaChaves::TPedido> UReservaChaves_UmaDeCada(const QStringList &tabelas)
+{
+    QList<TReservaChaves::TPedido> pedidos;
+    for (const QString &t : tabelas) {
+        pedidos << TReservaChaves::TPedido{t, 1};
+    }
+    return pedidos;
+}
+
 } // namespace
 
 TReservaChaves::TReservaChaves(TConexao &conexao, const QList<TPedido> &pedidos)
@@ -30,15 +39,9 @@ TReservaChaves::TReservaChaves(TConexao &conexao, const QList<TPedido> &pedidos)
     UReservaChaves_Atual() = this;
 }
 
-TReservaChaves::TReservaChaves(TConexao &conexao, const QStringList &tabelas) : m_conexao(&conexao), m_anterior(nullptr)
+TReservaChaves::TReservaChaves(TConexao &conexao, const QStringList &tabelas)
+    : TReservaChaves(conexao, UReservaChaves_UmaDeCada(tabelas))
 {
-    QList<TPedido> pedidos;
-    for (const QString &t : tabelas) {
-        pedidos << TPedido{t, 1};
-    }
-    reservar(conexao, pedidos);
-    m_anterior = UReservaChaves_Atual();
-    UReservaChaves_Atual() = this;
 }
 
 void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos)
