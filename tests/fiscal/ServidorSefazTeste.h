@@ -14,6 +14,7 @@
 #include <QString>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <netinet/in.h>
@@ -115,8 +116,15 @@ public:
         QMutexLocker l(&m_mutex);
         return m_pedidos;
     }
-    // Connections whose TLS handshake the server refused.
-    int Recusadas() const { return m_recusadas; }
+    // Connections whose TLS handshake the server refused. The client may see the refusal before the
+    // server's thread has counted it, so this waits up to two seconds for at least `minimo`.
+    int Recusadas(int minimo = 0) const
+    {
+        for (int i = 0; i < 200 && m_recusadas < minimo; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return m_recusadas;
+    }
 
 private:
     void laco()

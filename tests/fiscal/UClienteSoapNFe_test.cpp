@@ -131,7 +131,7 @@ TEST(UClienteSoapNFe, ServidorRecusaClienteEstranhoOuSemCertificado)
     EXPECT_FALSE(r.Ok());
     EXPECT_FALSE(ConversaSemCertificado(servidor.Porta));
     EXPECT_TRUE(servidor.Pedidos().isEmpty());
-    EXPECT_GE(servidor.Recusadas(), 2);
+    EXPECT_GE(servidor.Recusadas(2), 2);
 
     cfg.Certificado = nullptr;
     const TRespostaSoapNFe semCert =
