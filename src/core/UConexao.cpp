@@ -4,13 +4,16 @@
 #include "core/UComandosPreparados.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVariant>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <mysql.h>
 
 namespace {
 
@@ -167,13 +170,39 @@ void TConexao::endTransaction(const QString &statement)
     }
 }
 
+bool TConexao::EmTransacao() const
+{
+    const QSqlDatabase db = Db();
+    if (!db.isOpen() || !db.driver()) {
+        return true;
+    }
+    const QVariant handle = db.driver()->handle();
+    // The driver registers the handle under the struct's name or under its typedef's.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "st_mysql*") != 0 && qstrcmp(handle.typeName(), "MYSQL*") != 0)) {
+        return true;
+    }
+    MYSQL *mysql = *static_cast<MYSQL *const *>(handle.constData());
+    unsigned int status = 0;
+    if (!mysql || mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0) {
+        return true;
+    }
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
 void TConexao::Commit()
 {
+    if (Connected() && !EmTransacao()) {
+        return;
+    }
     endTransaction(QStringLiteral("COMMIT"));
 }
 
 void TConexao::Rollback()
 {
+    if (Connected() && !EmTransacao()) {
+        return;
+    }
     endTransaction(QStringLiteral("ROLLBACK"));
 }
 

@@ -46,6 +46,11 @@ public:
     void Savepoint(const QString &name);
     void RollbackToSavepoint(const QString &name);
     void ReleaseSavepoint(const QString &name);
+    // Whether the server reported a transaction open on the session in its last answer (a
+    // statement that read or wrote a table opens one; a commit or rollback ends it). Asked of
+    // the client library, without an exchange; true when the driver cannot tell. Commit and
+    // Rollback send nothing when it is false: there is nothing to end.
+    bool EmTransacao() const;
 
     // False when the connection was never opened or the server does not answer.
     bool Ping();
@@ -73,6 +78,9 @@ private:
         const void *Dono = nullptr;
         bool Viva = true;        // not ended yet
         bool AlheioAcima = false; // another screen's unit kept work after this savepoint
+        // Opened with no transaction on the session: its mark is the start of the next one, so
+        // no savepoint is set, and going back to it is the transaction's rollback.
+        bool NoInicio = false;
     };
     QList<TUnidadeAberta> m_unidades;
     quint64 m_proximaUnidade = 0;

@@ -17,6 +17,18 @@ bool UUnidadeTrabalho_Alheio(const void *abaixo, const void *acima)
     return acima && acima != abaixo;
 }
 
+// Undoes what was written since the unit's mark and drops the mark: the savepoint, or the
+// whole transaction for a unit opened at its start.
+void UUnidadeTrabalho_Voltar(TConexao &conexao, const QString &savepoint, bool noInicio)
+{
+    if (noInicio) {
+        conexao.Rollback();
+        return;
+    }
+    conexao.RollbackToSavepoint(savepoint);
+    conexao.ReleaseSavepoint(savepoint);
+}
+
 } // namespace
 
 TUnidadeTrabalho::TDonoAtual::TDonoAtual(const void *dono) : m_anterior(UUnidadeTrabalho_Dono)
@@ -46,7 +58,12 @@ TUnidadeTrabalho::TUnidadeTrabalho(TConexao &conexao, const void *dono) : m_cone
     u.Id = m_id;
     u.Savepoint = QStringLiteral("kelmora_unidade_%1").arg(m_id);
     u.Dono = dono;
-    conexao.Savepoint(u.Savepoint);
+    // The first unit on a session with no transaction open marks the start of the next one:
+    // going back to it is a rollback, so the savepoint would only cost an exchange.
+    u.NoInicio = conexao.m_unidades.isEmpty() && !conexao.m_trabalhoAdiado && !conexao.EmTransacao();
+    if (!u.NoInicio) {
+        conexao.Savepoint(u.Savepoint);
+    }
     conexao.m_unidades.append(u);
     m_aberta = true;
 }
@@ -99,8 +116,13 @@ void TUnidadeTrabalho::DesfazerNaUnidadeAberta(TConexao &conexao)
         return;
     }
     const QString nome = aberta.Savepoint;
+    const bool noInicio = aberta.NoInicio;
     u.erase(u.begin() + k, u.end());
-    conexao.RollbackToSavepoint(nome);
+    if (noInicio) {
+        conexao.Rollback(); // the unit stays open, marking the start of the next transaction
+    } else {
+        conexao.RollbackToSavepoint(nome);
+    }
 }
 
 bool TUnidadeTrabalho::Pendente(const TConexao &conexao)
@@ -125,10 +147,14 @@ void TUnidadeTrabalho::terminar(bool commit)
     while (k > 0 && !u[k - 1].Viva) {
         --k;
     }
+    // A unit opened at the transaction's start set no savepoint: the first one above it goes.
+    const qsizetype primeira = k < u.size() && u[k].NoInicio ? k + 1 : k;
     if (k < u.size()) {
-        const QString nome = u[k].Savepoint;
+        const QString nome = primeira < u.size() ? u[primeira].Savepoint : QString();
         u.erase(u.begin() + k, u.end());
-        m_conexao.ReleaseSavepoint(nome);
+        if (!nome.isEmpty()) {
+            m_conexao.ReleaseSavepoint(nome);
+        }
     }
 }
 
@@ -171,6 +197,7 @@ bool TUnidadeTrabalho::Confirmar()
     const qsizetype i = indiceNaConexao(QStringLiteral("Confirmar"));
     u[i].Viva = false;
     const QString nome = u[i].Savepoint;
+    const bool noInicio = u[i].NoInicio;
     const bool sozinha = Abertas(m_conexao) == 0;
     if (!sozinha) {
         manterAbaixo(i);
@@ -184,8 +211,7 @@ bool TUnidadeTrabalho::Confirmar()
         u.clear();
         m_conexao.m_trabalhoAdiado = false;
         try {
-            m_conexao.RollbackToSavepoint(nome);
-            m_conexao.ReleaseSavepoint(nome);
+            UUnidadeTrabalho_Voltar(m_conexao, nome, noInicio);
         } catch (const Exception &) {
         }
         throw;
@@ -241,10 +267,10 @@ bool TUnidadeTrabalho::Desfazer()
         return false;
     }
     const QString nome = u[i].Savepoint;
+    const bool noInicio = u[i].NoInicio;
     u.erase(u.begin() + i, u.end());
     try {
-        m_conexao.RollbackToSavepoint(nome);
-        m_conexao.ReleaseSavepoint(nome);
+        UUnidadeTrabalho_Voltar(m_conexao, nome, noInicio);
     } catch (const Exception &) {
         // The savepoint went with the whole transaction (a deadlock undoes it all, a dropped
         // link too): nothing of this unit is left, nor of the others.

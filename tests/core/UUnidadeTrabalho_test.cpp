@@ -1,6 +1,7 @@
 // Units of work on one shared connection against the real server: what each screen's unit
 // commits, keeps or undoes, and what another workstation sees meanwhile.
 #include "ConexaoTeste.h"
+#include "DataSetTeste.h"
 #include "TestDatabase.h"
 #include "core/Exception.h"
 #include "core/UUnidadeTrabalho.h"
@@ -161,6 +162,69 @@ TEST_F(UnidadeTrabalhoTest, AFailingUnitNeverUndoesWhatAnotherScreenKeptAfterIt)
     EXPECT_TRUE(a->Desfazer());
     EXPECT_EQ(aqui(50), 0);
     EXPECT_FALSE(TUnidadeTrabalho::Pendente(*conexao));
+}
+
+// A unit opened with no transaction on the session marks the start of the next one: no
+// savepoint is sent, nor a commit when it wrote nothing; undone, it is the transaction's
+// rollback, which frees its row locks at once. Inside an open transaction it sets its savepoint
+// and keeps what came before it.
+TEST_F(UnidadeTrabalhoTest, AUnitAtTheTransactionsStartCostsNoExchangeOfItsOwn)
+{
+    REQUIRE_TEST_DB();
+    using DataSetTeste::StatusDaSessao;
+    const auto trocas = [this] {
+        return StatusDaSessao(*conexao, "Com_savepoint") + StatusDaSessao(*conexao, "Com_commit") +
+               StatusDaSessao(*conexao, "Com_rollback");
+    };
+    TestDb::Exec(QStringLiteral("INSERT INTO ut_linhas VALUES (61, 'antes')"));
+    conexao->Commit();
+    ASSERT_FALSE(conexao->EmTransacao());
+    int antes = trocas();
+    {
+        TUnidadeTrabalho vazia(*conexao);
+        EXPECT_TRUE(vazia.Confirmar());
+    }
+    EXPECT_EQ(trocas(), antes);
+
+    {
+        TUnidadeTrabalho desfeita(*conexao);
+        QSqlQuery q(conexao->Db());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE ut_linhas SET dono = 'durante' WHERE id = 61")));
+        inserir(60, "x");
+        EXPECT_TRUE(conexao->EmTransacao());
+        EXPECT_TRUE(desfeita.Desfazer());
+    }
+    EXPECT_FALSE(conexao->EmTransacao());
+    EXPECT_EQ(aqui(60), 0);
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT dono FROM ut_linhas WHERE id = 61 FOR UPDATE NOWAIT")).toString(),
+              QStringLiteral("antes"));
+
+    // Kept for a later commit, it waits: the next unit sets its savepoint and commits both.
+    conexao->Commit();
+    {
+        TUnidadeTrabalho passo(*conexao);
+        inserir(64, "passo");
+        passo.Manter();
+    }
+    EXPECT_EQ(gravada(64), 0);
+    {
+        TUnidadeTrabalho fora(*conexao);
+        inserir(65, "fora");
+        EXPECT_TRUE(fora.Confirmar());
+    }
+    EXPECT_EQ(gravada(64) + gravada(65), 2);
+
+    // Work of no unit already in the transaction stays when a unit opened after it is undone.
+    inserir(62, "solta");
+    antes = StatusDaSessao(*conexao, "Com_savepoint");
+    {
+        TUnidadeTrabalho depois(*conexao);
+        EXPECT_EQ(StatusDaSessao(*conexao, "Com_savepoint"), antes + 1);
+        inserir(63, "depois");
+        EXPECT_TRUE(depois.Desfazer());
+    }
+    EXPECT_EQ(aqui(62), 1);
+    EXPECT_EQ(aqui(63), 0);
 }
 
 TEST_F(UnidadeTrabalhoTest, ASavepointLostWithTheSessionIsReportedNotCommitted)
