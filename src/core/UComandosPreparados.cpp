@@ -174,6 +174,19 @@ protected:
         return executar(texto);
     }
     bool reset(const QString &sql) override { return executar(sql); }
+    // A position bound again takes its new value alone: Qt's own binding also files a name for
+    // the position each time, a text made and looked up per value, which a multi-row insert of
+    // hundreds of values pays at every run. Only the values are read here.
+    void bindValue(int pos, const QVariant &val, QSql::ParamType type) override
+    {
+        QList<QVariant> &valores = boundValues();
+        if (type == QSql::In && pos >= 0 && pos < valores.size() && bindValueType(pos) == QSql::In) {
+            valores[pos] = val;
+            return;
+        }
+        QSqlResult::bindValue(pos, val, type);
+    }
+    using QSqlResult::bindValue;
     QVariant data(int i) override { return m_consulta.value(i); }
     bool isNull(int i) override { return m_consulta.isNull(i); }
     bool fetch(int i) override
