@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -510,12 +511,17 @@ const ConfigCase configCases[] = {
 
 TEST_F(UDefZUVOTest, ConfigInicialWritesTheFirstRunSettingsAndBaseRowsOnce)
 {
+    // A reference schema of this test's own: the server is shared with the tests running beside
+    // it, whose first use may read the default one while this test makes and drops it.
+    const QString base = schema + QStringLiteral("_base");
+    qputenv("KELMORA_BASE_SISTEMA", base.toUtf8());
+    const auto restaurar = qScopeGuard([] { qunsetenv("KELMORA_BASE_SISTEMA"); });
     Migrar(schema);
     for (const ConfigCase &cc : configCases) {
         SCOPED_TRACE(cc.nome);
         Exec(QStringLiteral("DELETE FROM `%1`.configuracoes WHERE grupo <> 'MYSQL'").arg(schema));
         Exec(QStringLiteral("DELETE FROM `%1`.bancos").arg(schema));
-        Apagar(QStringLiteral("base_sistema"));
+        Apagar(base);
         QDir(home.path() + QStringLiteral("/Schemas")).removeRecursively();
         if (cc.tpEmissaoAntes) {
             Exec(QStringLiteral("INSERT INTO `%1`.configuracoes VALUES ('INFOGERAL', 'TPEMISSAO', '%2')")
@@ -525,13 +531,14 @@ TEST_F(UDefZUVOTest, ConfigInicialWritesTheFirstRunSettingsAndBaseRowsOnce)
             QDir().mkpath(home.path() + QStringLiteral("/Schemas"));
         }
         if (cc.baseSistema) {
-            Exec(QStringLiteral("CREATE DATABASE base_sistema"));
+            Exec(QStringLiteral("CREATE DATABASE `%1`").arg(base));
             for (const char *t : {"bancos", "cest", "cfops", "cidades", "cnaes", "contas_caixa", "cps", "nat_receita",
                                   "ncm", "paises"}) {
-                Exec(QStringLiteral("CREATE TABLE base_sistema.%2 LIKE `%1`.%2").arg(schema, QString::fromLatin1(t)));
+                Exec(QStringLiteral("CREATE TABLE `%1`.%3 LIKE `%2`.%3").arg(base, schema, QString::fromLatin1(t)));
             }
-            Exec(QStringLiteral("INSERT INTO base_sistema.bancos (codBanco, nome) VALUES ('001', 'BANCO DO BRASIL'), "
-                                "('104', 'CAIXA')"));
+            Exec(QStringLiteral("INSERT INTO `%1`.bancos (codBanco, nome) VALUES ('001', 'BANCO DO BRASIL'), "
+                                "('104', 'CAIXA')")
+                     .arg(base));
         }
 
         auto c = Conexao(schema);
@@ -558,7 +565,7 @@ TEST_F(UDefZUVOTest, ConfigInicialWritesTheFirstRunSettingsAndBaseRowsOnce)
                       QStringLiteral("ALTERADO"));
         }
     }
-    Apagar(QStringLiteral("base_sistema"));
+    Apagar(base);
 }
 
 TEST_F(UDefZUVOTest, SettingsTableMigratesAgainWithoutWaitingOnItsOwnCatalogueRead)
