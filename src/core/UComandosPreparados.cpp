@@ -24,8 +24,41 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
+
+#include <mysql.h>
 
 namespace {
+
+// The text of a value the statement carries as quoted text (text, dates and times, keys, any
+// other type by its text); none when the driver would send NULL.
+std::optional<QString> UComandosPreparados_TextoDoValor(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().isNull() ? std::nullopt : std::optional<QString>(v.toString());
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isNull() ? std::nullopt : std::optional<QString>(d.toString(Qt::ISODate));
+    }
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        return t.isValid() ? std::optional<QString>(t.toString(Qt::ISODateWithMs)) : std::nullopt;
+    }
+    case QMetaType::QDateTime: {
+        // The clock time as written, as the driver's own binding sends it.
+        const QDateTime dt = v.toDateTime();
+        return dt.isValid() ? std::optional<QString>(dt.date().toString(Qt::ISODate) + QLatin1Char(' ') +
+                                                     dt.time().toString(Qt::ISODateWithMs))
+                            : std::nullopt;
+    }
+    case QMetaType::QUuid:
+        return v.toUuid().isNull() ? std::nullopt : std::optional<QString>(v.toString());
+    default:
+        return v.toString();
+    }
+}
 
 // A value as the server reads it in a statement's text: NULL where the driver would send NULL,
 // numbers as numbers, the rest as quoted text (the session never runs with NO_BACKSLASH_ESCAPES).
@@ -53,31 +86,14 @@ QString UComandosPreparados_Literal(const QVariant &v)
         const double d = v.toDouble();
         return std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest) : QStringLiteral("NULL");
     }
-    case QMetaType::QString:
-        return v.toString().isNull() ? QStringLiteral("NULL") : FieldValues::SqlLiteral(v.toString());
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         return b.isNull() ? QStringLiteral("NULL") : QStringLiteral("X'%1'").arg(QString::fromLatin1(b.toHex()));
     }
-    case QMetaType::QDate: {
-        const QDate d = v.toDate();
-        return d.isNull() ? QStringLiteral("NULL") : FieldValues::SqlLiteral(d.toString(Qt::ISODate));
+    default: {
+        const std::optional<QString> texto = UComandosPreparados_TextoDoValor(v);
+        return texto ? FieldValues::SqlLiteral(*texto) : QStringLiteral("NULL");
     }
-    case QMetaType::QTime: {
-        const QTime t = v.toTime();
-        return t.isValid() ? FieldValues::SqlLiteral(t.toString(Qt::ISODateWithMs)) : QStringLiteral("NULL");
-    }
-    case QMetaType::QDateTime: {
-        // The clock time as written, as the driver's own binding sends it.
-        const QDateTime dt = v.toDateTime();
-        return dt.isValid() ? FieldValues::SqlLiteral(dt.date().toString(Qt::ISODate) + QLatin1Char(' ') +
-                                                      dt.time().toString(Qt::ISODateWithMs))
-                            : QStringLiteral("NULL");
-    }
-    case QMetaType::QUuid:
-        return v.toUuid().isNull() ? QStringLiteral("NULL") : FieldValues::SqlLiteral(v.toString());
-    default:
-        return FieldValues::SqlLiteral(v.toString());
     }
 }
 
@@ -136,26 +152,143 @@ QString UComandosPreparados_Texto(const QString &sql, const QVariantList &valore
     return r;
 }
 
+// The values of one run of a statement prepared on the server, each as the kind of literal the
+// text would carry (so the server reads them alike): NULL, an integer, a decimal number (a double
+// in exponent form as a double), a binary string, or text in the connection's character set.
+class UComandosPreparados_Parametros
+{
+public:
+    explicit UComandosPreparados_Parametros(const QVariantList &valores)
+        : m_binds(size_t(valores.size())), m_inteiros(size_t(valores.size())), m_reais(size_t(valores.size())),
+          m_textos(size_t(valores.size())), m_tamanhos(size_t(valores.size()))
+    {
+        for (size_t i = 0; i < size_t(valores.size()); ++i) {
+            ligar(i, valores[qsizetype(i)]);
+        }
+    }
+    MYSQL_BIND *Binds() { return m_binds.empty() ? nullptr : m_binds.data(); }
+
+private:
+    void ligar(size_t i, const QVariant &v)
+    {
+        MYSQL_BIND &b = m_binds[i];
+        if (!v.isValid() || v.isNull()) {
+            b.buffer_type = MYSQL_TYPE_NULL;
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            inteiro(i, v.toBool() ? 1 : 0, false);
+            return;
+        case QMetaType::Int:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::SChar:
+            inteiro(i, v.toLongLong(), false);
+            return;
+        case QMetaType::UInt:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+            inteiro(i, qint64(v.toULongLong()), true);
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            if (!std::isfinite(d)) {
+                b.buffer_type = MYSQL_TYPE_NULL;
+                return;
+            }
+            const QString texto = QString::number(d, 'g', QLocale::FloatingPointShortest);
+            if (texto.contains(QLatin1Char('e'))) {
+                m_reais[i] = d;
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &m_reais[i];
+                return;
+            }
+            texto_(i, texto.toLatin1(), MYSQL_TYPE_NEWDECIMAL);
+            return;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            if (bytes.isNull()) {
+                b.buffer_type = MYSQL_TYPE_NULL;
+                return;
+            }
+            texto_(i, bytes, MYSQL_TYPE_BLOB);
+            return;
+        }
+        default: {
+            const std::optional<QString> texto = UComandosPreparados_TextoDoValor(v);
+            if (!texto) {
+                b.buffer_type = MYSQL_TYPE_NULL;
+                return;
+            }
+            texto_(i, texto->toUtf8(), MYSQL_TYPE_STRING);
+            return;
+        }
+        }
+    }
+    void inteiro(size_t i, qint64 n, bool semSinal)
+    {
+        m_inteiros[i] = n;
+        MYSQL_BIND &b = m_binds[i];
+        b.buffer_type = MYSQL_TYPE_LONGLONG;
+        b.buffer = &m_inteiros[i];
+        b.is_unsigned = semSinal;
+    }
+    void texto_(size_t i, const QByteArray &bytes, enum_field_types tipo)
+    {
+        m_textos[i] = bytes;
+        m_tamanhos[i] = static_cast<unsigned long>(m_textos[i].size());
+        MYSQL_BIND &b = m_binds[i];
+        b.buffer_type = tipo;
+        b.buffer = const_cast<char *>(m_textos[i].constData());
+        b.buffer_length = m_tamanhos[i];
+        b.length = &m_tamanhos[i];
+    }
+
+    std::vector<MYSQL_BIND> m_binds;
+    std::vector<long long> m_inteiros;
+    std::vector<double> m_reais;
+    std::vector<QByteArray> m_textos;
+    std::vector<unsigned long> m_tamanhos;
+};
+
 // Binary values up to this size go into the text; larger ones as themselves.
 constexpr qsizetype UComandosPreparados_BinarioNoTexto = 256 * 1024;
 
 // A statement prepared in the program: the values go into its text at each run, which the
-// server reads as one plain query. A statement prepared on the server costs a round trip to reset
-// it before every run besides the run itself, and a sale runs a dozen of them; the text costs the
-// server a parse instead, far cheaper than the exchange.
+// server reads as one plain query. A statement prepared on the server through the driver costs a
+// round trip to reset it before every run besides the run itself, and a sale runs a dozen of
+// them; the text costs the server a parse instead, far cheaper than the exchange. A statement
+// kept on its connection (`mantido`) that returns no rows (an insert, an update) is prepared once
+// on the server through the client library and then runs there with its values alone, with no
+// reset and no parse per run; the values go as the literals of the text would.
 class UComandosPreparados_Resultado : public QSqlResult
 {
 public:
-    explicit UComandosPreparados_Resultado(const QSqlDatabase &db) : QSqlResult(db.driver()), m_consulta(db) {}
+    UComandosPreparados_Resultado(const QSqlDatabase &db, bool mantido)
+        : QSqlResult(db.driver()), m_consulta(db), m_mantido(mantido)
+    {
+    }
+    ~UComandosPreparados_Resultado() override { fecharComando(); }
+    UComandosPreparados_Resultado(const UComandosPreparados_Resultado &) = delete;
+    UComandosPreparados_Resultado &operator=(const UComandosPreparados_Resultado &) = delete;
 
 protected:
     bool prepare(const QString &sql) override
     {
+        fecharComando();
+        m_soTexto = false;
         m_sql = sql;
         return true;
     }
     bool exec() override
     {
+        m_noComando = false;
         // A large binary value (a picture, a stored file) goes as itself on a statement prepared
         // on the server: in the text it would take twice its size, near the server's packet limit.
         const QVariantList valores = boundValues();
@@ -164,8 +297,13 @@ protected:
                 return executarNoServidor(valores);
             }
         }
+        if (m_mantido && !m_soTexto) {
+            if (const std::optional<bool> r = executarComando(valores)) {
+                return *r;
+            }
+        }
         QString erro;
-        const QString texto = UComandosPreparados_Texto(m_sql, boundValues(), erro);
+        const QString texto = UComandosPreparados_Texto(m_sql, valores, erro);
         if (!erro.isEmpty()) {
             setLastError(QSqlError(erro, erro, QSqlError::StatementError));
             setActive(false);
@@ -187,23 +325,32 @@ protected:
         QSqlResult::bindValue(pos, val, type);
     }
     using QSqlResult::bindValue;
-    QVariant data(int i) override { return m_consulta.value(i); }
-    bool isNull(int i) override { return m_consulta.isNull(i); }
+    QVariant data(int i) override { return m_noComando ? QVariant() : m_consulta.value(i); }
+    bool isNull(int i) override { return m_noComando || m_consulta.isNull(i); }
     bool fetch(int i) override
     {
+        if (m_noComando) {
+            return false;
+        }
         if (i == m_consulta.at()) {
             return true;
         }
         return posicionar(m_consulta.seek(i));
     }
-    bool fetchNext() override { return posicionar(m_consulta.next()); }
-    bool fetchPrevious() override { return posicionar(m_consulta.previous()); }
-    bool fetchFirst() override { return posicionar(m_consulta.at() == 0 || m_consulta.first()); }
-    bool fetchLast() override { return posicionar(m_consulta.last()); }
-    int size() override { return m_consulta.size(); }
-    int numRowsAffected() override { return m_consulta.numRowsAffected(); }
-    QSqlRecord record() const override { return m_consulta.record(); }
-    QVariant lastInsertId() const override { return m_consulta.lastInsertId(); }
+    bool fetchNext() override { return !m_noComando && posicionar(m_consulta.next()); }
+    bool fetchPrevious() override { return !m_noComando && posicionar(m_consulta.previous()); }
+    bool fetchFirst() override { return !m_noComando && posicionar(m_consulta.at() == 0 || m_consulta.first()); }
+    bool fetchLast() override { return !m_noComando && posicionar(m_consulta.last()); }
+    int size() override { return m_noComando ? -1 : m_consulta.size(); }
+    int numRowsAffected() override { return m_noComando ? int(m_afetadas) : m_consulta.numRowsAffected(); }
+    QSqlRecord record() const override { return m_noComando ? QSqlRecord() : m_consulta.record(); }
+    QVariant lastInsertId() const override
+    {
+        if (m_noComando) {
+            return m_ultimoId ? QVariant(m_ultimoId) : QVariant();
+        }
+        return m_consulta.lastInsertId();
+    }
     void setForwardOnly(bool f) override
     {
         QSqlResult::setForwardOnly(f);
@@ -217,6 +364,65 @@ protected:
     void detachFromResultSet() override { m_consulta.finish(); }
 
 private:
+    // The run on the statement of the server kept for this text; none when the text is no
+    // statement of that kind (it returns rows, the server refuses it, its markers and values do
+    // not pair up: the text then runs and reports what the server says of it).
+    std::optional<bool> executarComando(const QVariantList &valores)
+    {
+        MYSQL *mysql = ClienteMariaDB(driver());
+        if (!mysql) {
+            return std::nullopt;
+        }
+        // A statement of a session that ended (a reconnect) is prepared again on the new one.
+        if (m_comando && (m_comandoMysql != mysql || m_comando->mysql != mysql)) {
+            fecharComando();
+        }
+        if (!m_comando) {
+            MYSQL_STMT *stmt = mysql_stmt_init(mysql);
+            if (!stmt) {
+                return std::nullopt;
+            }
+            const QByteArray sql = m_sql.toUtf8();
+            if (mysql_stmt_prepare(stmt, sql.constData(), static_cast<unsigned long>(sql.size())) != 0 ||
+                mysql_stmt_field_count(stmt) != 0 ||
+                mysql_stmt_param_count(stmt) != static_cast<unsigned long>(valores.size())) {
+                mysql_stmt_close(stmt);
+                m_soTexto = true;
+                return std::nullopt;
+            }
+            m_comando = stmt;
+            m_comandoMysql = mysql;
+        }
+        UComandosPreparados_Parametros parametros(valores);
+        if ((!valores.isEmpty() && mysql_stmt_bind_param(m_comando, parametros.Binds())) ||
+            mysql_stmt_execute(m_comando) != 0) {
+            setLastError(QSqlError(QStringLiteral("Unable to execute statement"),
+                                   QString::fromUtf8(mysql_stmt_error(m_comando)), QSqlError::StatementError,
+                                   QString::number(mysql_stmt_errno(m_comando))));
+            // Prepared anew on the next run: a statement whose run failed is not trusted again.
+            fecharComando();
+            setSelect(false);
+            setActive(false);
+            return false;
+        }
+        m_afetadas = qint64(mysql_stmt_affected_rows(m_comando));
+        m_ultimoId = quint64(mysql_stmt_insert_id(m_comando));
+        m_noComando = true;
+        setLastError(QSqlError());
+        setSelect(false);
+        setActive(true);
+        setAt(QSql::BeforeFirstRow);
+        return true;
+    }
+    void fecharComando()
+    {
+        if (m_comando) {
+            // A statement of a closed session is only freed here (the library let go of it).
+            mysql_stmt_close(m_comando);
+            m_comando = nullptr;
+            m_comandoMysql = nullptr;
+        }
+    }
     bool executarNoServidor(const QVariantList &valores)
     {
         bool ok = m_consulta.prepare(m_sql);
@@ -225,7 +431,11 @@ private:
         }
         return concluir(ok && m_consulta.exec());
     }
-    bool executar(const QString &texto) { return concluir(m_consulta.exec(texto)); }
+    bool executar(const QString &texto)
+    {
+        m_noComando = false;
+        return concluir(m_consulta.exec(texto));
+    }
     // This result follows the inner query's run.
     bool concluir(bool ok)
     {
@@ -245,6 +455,13 @@ private:
 
     QSqlQuery m_consulta;
     QString m_sql;
+    const bool m_mantido;
+    MYSQL_STMT *m_comando = nullptr;
+    MYSQL *m_comandoMysql = nullptr;
+    bool m_soTexto = false;   // no statement of the server for this text: it runs as text
+    bool m_noComando = false; // the last run was on the statement of the server
+    qint64 m_afetadas = -1;
+    quint64 m_ultimoId = 0;
 };
 
 using UComandosPreparados_Mapa = QHash<QString, std::shared_ptr<QSqlQuery>>;
@@ -269,7 +486,7 @@ QMutex &UComandosPreparados_Trava()
 
 std::shared_ptr<QSqlQuery> NovaConsultaNoPrograma(const QSqlDatabase &db)
 {
-    return std::make_shared<QSqlQuery>(new UComandosPreparados_Resultado(db));
+    return std::make_shared<QSqlQuery>(new UComandosPreparados_Resultado(db, false));
 }
 
 QSqlQuery &ComandoPreparado(TConexao &conexao, const QString &sql)
@@ -288,7 +505,7 @@ QSqlQuery &ComandoPreparado(TConexao &conexao, const QString &sql)
         }
         return *atual;
     }
-    auto nova = NovaConsultaNoPrograma(db);
+    auto nova = std::make_shared<QSqlQuery>(new UComandosPreparados_Resultado(db, true));
     nova->setForwardOnly(true);
     nova->setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.isOpen() || !nova->prepare(sql)) {

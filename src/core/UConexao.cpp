@@ -170,19 +170,28 @@ void TConexao::endTransaction(const QString &statement)
     }
 }
 
-bool TConexao::EmTransacao() const
+st_mysql *ClienteMariaDB(const QSqlDatabase &db)
 {
-    const QSqlDatabase db = Db();
-    if (!db.isOpen() || !db.driver()) {
-        return true;
+    return db.isOpen() ? ClienteMariaDB(db.driver()) : nullptr;
+}
+
+st_mysql *ClienteMariaDB(const QSqlDriver *driver)
+{
+    if (!driver || !driver->isOpen()) {
+        return nullptr;
     }
-    const QVariant handle = db.driver()->handle();
+    const QVariant handle = driver->handle();
     // The driver registers the handle under the struct's name or under its typedef's.
     if (!handle.isValid() ||
         (qstrcmp(handle.typeName(), "st_mysql*") != 0 && qstrcmp(handle.typeName(), "MYSQL*") != 0)) {
-        return true;
+        return nullptr;
     }
-    MYSQL *mysql = *static_cast<MYSQL *const *>(handle.constData());
+    return *static_cast<MYSQL *const *>(handle.constData());
+}
+
+bool TConexao::EmTransacao() const
+{
+    MYSQL *mysql = ClienteMariaDB(Db());
     unsigned int status = 0;
     if (!mysql || mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0) {
         return true;

@@ -8,6 +8,14 @@
 #include <QString>
 #include <functional>
 
+struct st_mysql;
+class QSqlDriver;
+
+// The client library's handle under a connection opened by Qt's MariaDB/MySQL driver; null for
+// a closed connection or another driver.
+st_mysql *ClienteMariaDB(const QSqlDriver *driver);
+st_mysql *ClienteMariaDB(const QSqlDatabase &db);
+
 class TConexao
 {
 public:

@@ -13,6 +13,8 @@
 #include <QTime>
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 class ComandosPreparadosTest : public ConexaoFixture
 {
 protected:
@@ -108,34 +110,58 @@ TEST_F(ComandosPreparadosTest, ATextTheServerRefusesFailsItsRunWithTheServersMes
     EXPECT_EQ(linha(1), QStringLiteral("none"));
 }
 
+namespace {
+
+struct ValorCase
+{
+    const char *nome;
+    QVariant valor;
+    const char *comoTexto; // CAST(? AS CHAR) on the server; "-" for NULL
+};
+
+const ValorCase valorCases[] = {
+    {"quotes, backslash and a marker", QStringLiteral("d'Água \\ \"?\" \\'"), "d'Água \\ \"?\" \\'"},
+    {"NUL and line breaks", QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b\r\n\x1a")), nullptr},
+    {"null text", QVariant(QString()), "-"},
+    {"empty text", QVariant(QStringLiteral("")), ""},
+    {"invalid", QVariant(), "-"},
+    {"typed null", QVariant(QMetaType::fromType<int>()), "-"},
+    {"largest key", QVariant(qint64(9223372036854775807LL)), "9223372036854775807"},
+    {"unsigned", QVariant(quint64(18446744073709551615ULL)), "18446744073709551615"},
+    {"negative", QVariant(-42), "-42"},
+    {"double", QVariant(0.1), "0.1"},
+    {"bool", QVariant(true), "1"},
+    {"date", QVariant(QDate(2026, 12, 18)), "2026-12-18"},
+    {"time with ms", QVariant(QTime(8, 5, 3, 250)), "08:05:03.250"},
+    {"date and time", QVariant(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 58, 7))), "2026-02-28 23:59:58.007"},
+    {"bytes", QVariant(QByteArray("\x00\xff'\\", 4)), nullptr},
+};
+
+// What the server made of a case's value: its text, its hex and whether it was NULL.
+void ConferirValor(const ValorCase &c, const QByteArray &texto, const QString &hexa, bool nulo)
+{
+    if (c.comoTexto && QByteArray(c.comoTexto) == "-") {
+        EXPECT_TRUE(nulo);
+        return;
+    }
+    ASSERT_FALSE(nulo);
+    if (c.comoTexto) {
+        EXPECT_EQ(QString::fromUtf8(texto), QString::fromUtf8(c.comoTexto));
+    } else if (c.valor.typeId() == QMetaType::QByteArray) {
+        EXPECT_EQ(hexa, QString::fromLatin1(c.valor.toByteArray().toHex().toUpper()));
+    } else {
+        EXPECT_EQ(hexa, QString::fromLatin1(c.valor.toString().toUtf8().toHex().toUpper()));
+    }
+}
+
+} // namespace
+
 // Each value written into the text reaches the server as the value the driver's own binding
 // would send; markers inside quotes and comments are text, not markers.
 TEST_F(ComandosPreparadosTest, ValuesReachTheServerAsTheirTypes)
 {
     REQUIRE_TEST_DB();
-    const struct Case
-    {
-        const char *nome;
-        QVariant valor;
-        const char *comoTexto; // CAST(? AS CHAR) on the server; "-" for NULL
-    } casos[] = {
-        {"quotes, backslash and a marker", QStringLiteral("d'Água \\ \"?\" \\'"), "d'Água \\ \"?\" \\'"},
-        {"NUL and line breaks", QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b\r\n\x1a")), nullptr},
-        {"null text", QVariant(QString()), "-"},
-        {"empty text", QVariant(QStringLiteral("")), ""},
-        {"invalid", QVariant(), "-"},
-        {"typed null", QVariant(QMetaType::fromType<int>()), "-"},
-        {"largest key", QVariant(qint64(9223372036854775807LL)), "9223372036854775807"},
-        {"unsigned", QVariant(quint64(18446744073709551615ULL)), "18446744073709551615"},
-        {"negative", QVariant(-42), "-42"},
-        {"double", QVariant(0.1), "0.1"},
-        {"bool", QVariant(true), "1"},
-        {"date", QVariant(QDate(2026, 12, 18)), "2026-12-18"},
-        {"time with ms", QVariant(QTime(8, 5, 3, 250)), "08:05:03.250"},
-        {"date and time", QVariant(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 58, 7))), "2026-02-28 23:59:58.007"},
-        {"bytes", QVariant(QByteArray("\x00\xff'\\", 4)), nullptr},
-    };
-    for (const Case &c : casos) {
+    for (const ValorCase &c : valorCases) {
         SCOPED_TRACE(c.nome);
         QSqlQuery &q = ComandoPreparado(
             *conexao, QStringLiteral("SELECT /* ? */ CAST(? AS CHAR), HEX(?), '?', \"?\" -- ?\n, ? IS NULL"));
@@ -146,20 +172,70 @@ TEST_F(ComandosPreparadosTest, ValuesReachTheServerAsTheirTypes)
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(2).toString(), QStringLiteral("?"));
         EXPECT_EQ(q.value(3).toString(), QStringLiteral("?"));
-        const bool nulo = q.value(4).toInt() == 1;
-        if (c.comoTexto && QByteArray(c.comoTexto) == "-") {
-            EXPECT_TRUE(nulo);
-            continue;
-        }
-        ASSERT_FALSE(nulo);
-        if (c.comoTexto) {
-            EXPECT_EQ(q.value(0).toString(), QString::fromUtf8(c.comoTexto));
-        } else if (c.valor.typeId() == QMetaType::QByteArray) {
-            EXPECT_EQ(q.value(1).toString(), QString::fromLatin1(c.valor.toByteArray().toHex().toUpper()));
-        } else {
-            EXPECT_EQ(q.value(1).toString(), QString::fromLatin1(c.valor.toString().toUtf8().toHex().toUpper()));
-        }
+        ConferirValor(c, q.value(0).toString().toUtf8(), q.value(1).toString(), q.value(4).toInt() == 1);
     }
+}
+
+// A kept statement that writes runs on a statement of the server, prepared once: the same values
+// arrive as the text would carry them, and its count, key, errors and transaction are the text's.
+TEST_F(ComandosPreparadosTest, AWritingStatementRunsOnTheServerWithTheSameValues)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cp_valores (id INT AUTO_INCREMENT PRIMARY KEY, "
+                                "texto BLOB NULL, hexa TEXT NULL, nulo INT NULL)"));
+    TestDb::Exec(QStringLiteral("DELETE FROM cp_valores"));
+    conexao->Commit();
+    const auto status = [this](const char *nome) {
+        QSqlQuery q(conexao->Db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SHOW SESSION STATUS LIKE '%1'").arg(QLatin1String(nome))) && q.next());
+        return q.value(1).toInt();
+    };
+    const QString insere = QStringLiteral("INSERT INTO cp_valores (texto, hexa, nulo) VALUES (?, HEX(?), ? IS NULL)");
+    const int prepares = status("Com_stmt_prepare"), resets = status("Com_stmt_reset");
+    const int executes = status("Com_stmt_execute");
+    QList<qint64> chaves;
+    for (const ValorCase &c : valorCases) {
+        SCOPED_TRACE(c.nome);
+        QSqlQuery &q = ComandoPreparado(*conexao, insere);
+        q.bindValue(0, c.valor);
+        q.bindValue(1, c.valor);
+        q.bindValue(2, c.valor);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        EXPECT_EQ(q.numRowsAffected(), 1);
+        chaves << q.lastInsertId().toLongLong();
+        EXPECT_GT(chaves.last(), 0);
+        // The server says a transaction is open: the unit that holds this row will commit it.
+        EXPECT_TRUE(conexao->EmTransacao());
+    }
+    EXPECT_EQ(status("Com_stmt_prepare") - prepares, 1);
+    EXPECT_EQ(status("Com_stmt_reset") - resets, 0);
+    EXPECT_EQ(status("Com_stmt_execute") - executes, int(std::size(valorCases)));
+    for (qsizetype i = 0; i < chaves.size(); ++i) {
+        SCOPED_TRACE(valorCases[i].nome);
+        QSqlQuery l(conexao->Db());
+        ASSERT_TRUE(l.exec(QStringLiteral("SELECT texto, hexa, nulo FROM cp_valores WHERE id = %1").arg(chaves[i])));
+        ASSERT_TRUE(l.next());
+        ConferirValor(valorCases[i], l.value(0).toByteArray(), l.value(1).toString(), l.value(2).toInt() == 1);
+    }
+    conexao->Commit();
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM cp_valores")).toInt(), int(std::size(valorCases)));
+
+    // A refused run reports the server's message and code, and the next run goes on.
+    QSqlQuery &duplicada = ComandoPreparado(*conexao, QStringLiteral("INSERT INTO cp_valores (id) VALUES (?)"));
+    duplicada.bindValue(0, chaves.first());
+    EXPECT_FALSE(duplicada.exec());
+    EXPECT_EQ(duplicada.lastError().nativeErrorCode(), QStringLiteral("1062"));
+    EXPECT_TRUE(duplicada.lastError().databaseText().contains(QStringLiteral("Duplicate")))
+        << duplicada.lastError().databaseText().toStdString();
+    duplicada.bindValue(0, 1000000);
+    EXPECT_TRUE(duplicada.exec()) << duplicada.lastError().text().toStdString();
+    EXPECT_EQ(duplicada.lastInsertId().toLongLong(), 1000000);
+    // An update that matches a row but changes nothing still counts it (found rows).
+    QSqlQuery &muda = ComandoPreparado(*conexao, QStringLiteral("UPDATE cp_valores SET nulo = nulo WHERE id = ?"));
+    muda.bindValue(0, 1000000);
+    ASSERT_TRUE(muda.exec());
+    EXPECT_EQ(muda.numRowsAffected(), 1);
+    conexao->Rollback();
 }
 
 // A binary value goes whole either way: a small one in the text, a large one (a picture, a stored
