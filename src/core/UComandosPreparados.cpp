@@ -491,6 +491,11 @@ std::shared_ptr<QSqlQuery> NovaConsultaNoPrograma(const QSqlDatabase &db)
 
 QSqlQuery &ComandoPreparado(TConexao &conexao, const QString &sql)
 {
+    return *ComandoPreparadoPartilhado(conexao, sql);
+}
+
+std::shared_ptr<QSqlQuery> ComandoPreparadoPartilhado(TConexao &conexao, const QString &sql)
+{
     QSqlDatabase db = conexao.Db();
     std::shared_ptr<QSqlQuery> atual;
     {
@@ -503,7 +508,7 @@ QSqlQuery &ComandoPreparado(TConexao &conexao, const QString &sql)
         for (int i = 0; i < n; ++i) {
             atual->bindValue(i, QVariant());
         }
-        return *atual;
+        return atual;
     }
     auto nova = std::make_shared<QSqlQuery>(new UComandosPreparados_Resultado(db, true));
     nova->setForwardOnly(true);
@@ -518,9 +523,8 @@ QSqlQuery &ComandoPreparado(TConexao &conexao, const QString &sql)
         // Texts that vary with a list's length: the server's statements stay bounded.
         soltos.swap(mapa);
     }
-    std::shared_ptr<QSqlQuery> &lugar = mapa[sql];
-    lugar = std::move(nova);
-    return *lugar;
+    mapa[sql] = nova;
+    return nova;
 }
 
 void EsquecerComandosPreparados(const TConexao &conexao)

@@ -1,7 +1,8 @@
 // Statements kept on a connection between runs, for the stores that run the same text for every
-// sale or item. Prepared in the program: each run sends the text with its values written in,
-// one exchange with the server (a statement prepared on the server needs a reset before each run,
-// a second exchange).
+// sale or item: one exchange with the server per run (a statement prepared on the server through
+// the driver needs a reset before each run, a second exchange). One that writes runs on a
+// statement of the server made once; one that returns rows sends its text with its values
+// written in.
 #pragma once
 
 #include <QString>
@@ -26,5 +27,9 @@ std::shared_ptr<QSqlQuery> NovaConsultaNoPrograma(const QSqlDatabase &db);
 // the server refuses fails its run, with the server's message. Raises Exception when the
 // connection is not open.
 QSqlQuery &ComandoPreparado(TConexao &conexao, const QString &sql);
+// The same statement, for a holder that keeps it between its runs (a dataset's posting
+// statements): it stays usable after the connection drops it (a reconnect, past the number kept),
+// preparing itself again on the session it next runs on. Bind every value before each run.
+std::shared_ptr<QSqlQuery> ComandoPreparadoPartilhado(TConexao &conexao, const QString &sql);
 // Drops the statements of the connection's session: TConexao calls it when the session ends.
 void EsquecerComandosPreparados(const TConexao &conexao);

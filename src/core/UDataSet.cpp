@@ -1292,19 +1292,20 @@ void TDataSet::runStatement(const QStringList &sql, bool inserting, bool checkAf
         TPreparedStatement st;
         st.text = text;
         const QString positional = SQLNamedToPositional(text, &st.names);
-        // Prepared in the program: a statement kept on the server needs a reset exchange before
-        // each run besides the run.
-        st.query = NovaConsultaNoPrograma(m_connection->Db());
         if (st.names.isEmpty()) {
+            st.query = NovaConsultaNoPrograma(m_connection->Db());
             ok = st.query->exec(text);
         } else {
+            // The connection's kept statement for the text: prepared once on the session for
+            // every dataset that posts it, one exchange a run.
+            st.query = ComandoPreparadoPartilhado(*m_connection, positional);
             for (const QString &name : std::as_const(st.names)) {
                 const QString lower = name.toLower();
                 const bool old = lower.startsWith(QLatin1String("old_"));
                 const bool prefixed = old || lower.startsWith(QLatin1String("new_"));
                 st.fields.append({FindField(prefixed ? name.mid(4) : name), old});
             }
-            ok = st.query->prepare(positional) && run(st);
+            ok = run(st);
         }
         if (!ok) {
             throw Exception(SQLErrorText(st.query->lastError()));

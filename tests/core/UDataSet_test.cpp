@@ -535,15 +535,19 @@ TEST_F(DataSetTest, PostErrorHandlerCanRetry)
     EXPECT_EQ(q.FieldByName(QStringLiteral("codBanco"))->AsInteger(), 4);
 }
 
-// The posting statements are prepared once per dataset, in the program, and run again with the
-// next row's values, one exchange a post (nothing prepared or reset on the server); they survive
-// a reconnection, and a failed run is still an error.
+// The posting statements are prepared once per connection on the server, for every dataset that
+// posts the same text, and run again with the next row's values, one exchange a post (never a
+// reset); they survive a reconnection, and a failed run is still an error.
 TEST_F(DataSetTest, PostingStatementsArePreparedOnceAndSurviveAReconnect)
 {
     REQUIRE_TEST_DB();
+    struct Contagem
+    {
+        int prepares, resets, executes;
+    };
     auto prepares = [this] {
-        return StatusDaSessao(*conexao, "Com_stmt_prepare") + StatusDaSessao(*conexao, "Com_stmt_reset") +
-               StatusDaSessao(*conexao, "Com_stmt_execute");
+        return Contagem{StatusDaSessao(*conexao, "Com_stmt_prepare"), StatusDaSessao(*conexao, "Com_stmt_reset"),
+                        StatusDaSessao(*conexao, "Com_stmt_execute")};
     };
     auto comandos = [this] { return StatusDaSessao(*conexao, "Com_insert") + StatusDaSessao(*conexao, "Com_update"); };
     TDataSet q(conexao.get());
@@ -553,7 +557,11 @@ TEST_F(DataSetTest, PostingStatementsArePreparedOnceAndSurviveAReconnect)
     upd->ModifySQL = {QStringLiteral("UPDATE bancos SET nome = :new_nome WHERE codBanco = :old_codBanco")};
     q.SetUpdateObject(upd);
     q.Open();
-    const int antes = prepares();
+    TDataSet outro(conexao.get());
+    outro.SetSQL(BancosLines());
+    outro.SetUpdateObject(upd);
+    outro.Open();
+    const Contagem antes = prepares();
     const int comandosAntes = comandos();
     auto inserir = [&q](int codigo, const QString &nome) {
         q.Append();
@@ -567,8 +575,16 @@ TEST_F(DataSetTest, PostingStatementsArePreparedOnceAndSurviveAReconnect)
     q.Edit();
     q.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Alterado"));
     q.Post();
-    EXPECT_EQ(prepares() - antes, 0);
-    EXPECT_EQ(comandos() - comandosAntes, 6); // five inserts, one update
+    // Another dataset posting the same text uses the connection's statement.
+    outro.Append();
+    outro.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(20);
+    outro.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Outro"));
+    outro.Post();
+    const Contagem depois = prepares();
+    EXPECT_EQ(depois.prepares - antes.prepares, 2); // the insert and the update
+    EXPECT_EQ(depois.resets - antes.resets, 0);
+    EXPECT_EQ(depois.executes - antes.executes, 7);
+    EXPECT_EQ(comandos() - comandosAntes, 7); // six inserts, one update
 
     // A duplicate key fails as before and leaves the statement usable.
     EXPECT_THROW(inserir(10, QStringLiteral("Repetido")), Exception);
@@ -587,7 +603,7 @@ TEST_F(DataSetTest, PostingStatementsArePreparedOnceAndSurviveAReconnect)
     EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT GROUP_CONCAT(codBanco ORDER BY codBanco) FROM bancos WHERE "
                                             "codBanco >= 10"))
                   .toString(),
-              QStringLiteral("10,11,12,13,14,15,16"));
+              QStringLiteral("10,11,12,13,14,15,16,20"));
     EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT nome FROM bancos WHERE codBanco = 14")).toString(),
               QStringLiteral("Alterado"));
 }
