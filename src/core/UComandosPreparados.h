@@ -21,8 +21,10 @@ std::shared_ptr<QSqlQuery> NovaConsultaNoPrograma(const QSqlDatabase &db);
 // The statement of `sql` on the session of `conexao`: the same query for the same text, made on
 // its first use and again after a reconnect, with every value set back to NULL on each call
 // (as a fresh one), forward only and decimals as their text. Values are bound as on any query
-// ("?" or ":name" markers; never inside quotes or comments) and written into the text as literals
-// of their type (text quoted and escaped, NULL for a null value). The reference holds until the
+// ("?" or ":name" markers; never inside quotes or comments). A statement that returns rows has
+// them written into its text as literals of their type (text quoted and escaped, NULL for a null
+// value); one that writes is prepared once on the server and sends them as parameters of the same
+// kinds (the server reads both alike). The reference holds until the
 // next call for the connection: bind, run it and read its rows before asking for another. A text
 // the server refuses fails its run, with the server's message. Raises Exception when the
 // connection is not open.
