@@ -60,6 +60,13 @@ std::optional<QString> UComandosPreparados_TextoDoValor(const QVariant &v)
     }
 }
 
+// A finite double as the text writes it, its shortest exact form; none for NaN or infinity (NULL).
+std::optional<QString> UComandosPreparados_Numero(double d)
+{
+    return std::isfinite(d) ? std::optional<QString>(QString::number(d, 'g', QLocale::FloatingPointShortest))
+                            : std::nullopt;
+}
+
 // A value as the server reads it in a statement's text: NULL where the driver would send NULL,
 // numbers as numbers, the rest as quoted text (the session never runs with NO_BACKSLASH_ESCAPES).
 QString UComandosPreparados_Literal(const QVariant &v)
@@ -83,8 +90,7 @@ QString UComandosPreparados_Literal(const QVariant &v)
         return v.toString();
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = v.toDouble();
-        return std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest) : QStringLiteral("NULL");
+        return UComandosPreparados_Numero(v.toDouble()).value_or(QStringLiteral("NULL"));
     }
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
@@ -197,18 +203,18 @@ private:
         case QMetaType::Double:
         case QMetaType::Float: {
             const double d = v.toDouble();
-            if (!std::isfinite(d)) {
+            const std::optional<QString> texto = UComandosPreparados_Numero(d);
+            if (!texto) {
                 b.buffer_type = MYSQL_TYPE_NULL;
                 return;
             }
-            const QString texto = QString::number(d, 'g', QLocale::FloatingPointShortest);
-            if (texto.contains(QLatin1Char('e'))) {
+            if (texto->contains(QLatin1Char('e'))) {
                 m_reais[i] = d;
                 b.buffer_type = MYSQL_TYPE_DOUBLE;
                 b.buffer = &m_reais[i];
                 return;
             }
-            texto_(i, texto.toLatin1(), MYSQL_TYPE_NEWDECIMAL);
+            texto_(i, texto->toLatin1(), MYSQL_TYPE_NEWDECIMAL);
             return;
         }
         case QMetaType::QByteArray: {

@@ -147,9 +147,9 @@ void TUnidadeTrabalho::terminar(bool commit)
     while (k > 0 && !u[k - 1].Viva) {
         --k;
     }
-    // A unit opened at the transaction's start set no savepoint: the first one above it goes.
-    const qsizetype primeira = k < u.size() && u[k].NoInicio ? k + 1 : k;
     if (k < u.size()) {
+        // A unit opened at the transaction's start set no savepoint: the first one above it goes.
+        const qsizetype primeira = u[k].NoInicio ? k + 1 : k;
         const QString nome = primeira < u.size() ? u[primeira].Savepoint : QString();
         u.erase(u.begin() + k, u.end());
         if (!nome.isEmpty()) {
