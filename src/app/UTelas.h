@@ -15,14 +15,14 @@ void RegistrarTelas(TMenuPrincipal &menu);
 // An item that opens a child window of class T through the child-window manager.
 template <class T> void Tela(TMenuPrincipal &menu, const char *item)
 {
-    menu.RegistrarTela(QString::fromLatin1(item), QString::fromLatin1(T::staticMetaObject.className()),
+    menu.RegistrarTela(QString::fromLatin1(item), NomeClasse(T::staticMetaObject),
                        [] { MDI.CriaForm<T>(); });
 }
 
 // The same with a factory for a screen that takes arguments.
 template <class T, class F> void Tela(TMenuPrincipal &menu, const char *item, F fabrica)
 {
-    const QString classe = QString::fromLatin1(T::staticMetaObject.className());
+    const QString classe = NomeClasse(T::staticMetaObject);
     menu.RegistrarTela(QString::fromLatin1(item), classe, [classe, fabrica] {
         MDI.CriaForm(classe, [fabrica] { return static_cast<QWidget *>(fabrica()); });
     });

@@ -8,6 +8,8 @@
 #include <QTime>
 #include <gtest/gtest.h>
 
+namespace Teste_UBaseFortes {
+
 using UBaseFortes::TBaseEFD;
 
 namespace {
@@ -152,3 +154,5 @@ TEST(URegCAB, GerarDuasVezesRefazAsLinhasEGuardaOsErros)
 }
 
 } // namespace
+
+} // namespace Teste_UBaseFortes

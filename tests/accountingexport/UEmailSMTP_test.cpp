@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UEmailSMTP {
+
 namespace {
 
 TEST(TEmailSMTP, ClassePeloNomeDoServidor)
@@ -101,3 +103,5 @@ TEST(TEmailSMTP, ServidorSemTlsNaoRecebeLoginNemSenha)
 }
 
 } // namespace
+
+} // namespace Teste_UEmailSMTP

@@ -13,6 +13,8 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+namespace Teste_UEstoqueFortes {
+
 namespace {
 
 using EstoqueFortes::FiltrarInventario;
@@ -216,3 +218,5 @@ TEST_F(UEstoqueFortes, ArquivoDoInventarioComTrailer)
 }
 
 } // namespace
+
+} // namespace Teste_UEstoqueFortes

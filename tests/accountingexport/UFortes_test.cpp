@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_UFortes {
+
 namespace {
 
 // The file's lines split at CR LF, checked to end with one; a bare LF or CR fails the test.
@@ -284,3 +286,5 @@ TEST(UFortesNome, CodigoComSeparadorEhRecusadoAntesDeEscrever)
 }
 
 } // namespace
+
+} // namespace Teste_UFortes

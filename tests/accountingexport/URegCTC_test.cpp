@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_URegCTC {
+
 namespace {
 
 class URegCTC : public FortesTeste::Fixture
@@ -176,3 +178,5 @@ TEST_F(URegCTC, ParcelaAusenteEncerraOEscritor)
 }
 
 } // namespace
+
+} // namespace Teste_URegCTC

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace Teste_URegNFM {
+
 namespace {
 
 const char *const URegNFM_Chave1234 = "35250311222333000181550010000012341123456783";
@@ -280,3 +282,5 @@ TEST(URegNFMSemBanco, ConversoesDeCST)
 }
 
 } // namespace
+
+} // namespace Teste_URegNFM

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_URegNVC {
+
 namespace {
 
 using FortesTeste::DoTipo;
@@ -413,3 +415,5 @@ TEST_F(URegNVC, OrigemEmBrancoNosItensENosGrupos)
 }
 
 } // namespace
+
+} // namespace Teste_URegNVC

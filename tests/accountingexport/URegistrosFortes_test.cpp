@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_URegistrosFortes {
+
 namespace {
 
 class URegistrosFortes : public FortesTeste::Fixture
@@ -253,3 +255,5 @@ TEST(URegistrosFortesSemBanco, FalhaViraUmaLinhaDoTipo)
 }
 
 } // namespace
+
+} // namespace Teste_URegistrosFortes

@@ -15,6 +15,8 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+namespace Teste_USendSpedFile {
+
 namespace {
 
 class USendSpedFile : public FortesTeste::Fixture
@@ -150,3 +152,5 @@ TEST_F(USendSpedFile, RecusaEmMaiusculasEEnderecoHttp)
 }
 
 } // namespace
+
+} // namespace Teste_USendSpedFile

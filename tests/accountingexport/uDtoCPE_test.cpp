@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_uDtoCPE {
+
 namespace {
 
 using FortesTeste::Registro;
@@ -232,3 +234,5 @@ TEST(uDtoCPE, ValoresCalculados)
 }
 
 } // namespace
+
+} // namespace Teste_uDtoCPE

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_uRegCPE {
+
 namespace {
 
 using FortesTeste::DoTipo;
@@ -371,3 +373,5 @@ TEST_F(uRegCPE, SegundaExecucaoNaoRepeteCupons)
 }
 
 } // namespace
+
+} // namespace Teste_uRegCPE

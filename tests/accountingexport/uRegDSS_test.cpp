@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_uRegDSS {
+
 namespace {
 
 using FortesTeste::DoTipo;
@@ -237,3 +239,5 @@ TEST_F(uRegDSS, PeriodoSemServicosDoModo)
 }
 
 } // namespace
+
+} // namespace Teste_uRegDSS

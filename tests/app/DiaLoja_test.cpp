@@ -107,6 +107,8 @@
 #include <numeric>
 #include <vector>
 
+namespace Teste_DiaLoja {
+
 namespace {
 
 // The day's size; the same seed gives the same day to the test and to each workstation.
@@ -1659,3 +1661,5 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
     }
     Imprimir(double(relogio.elapsed()) / 1000.0);
 }
+
+} // namespace Teste_DiaLoja

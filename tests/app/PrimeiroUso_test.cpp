@@ -80,6 +80,8 @@
 #include <functional>
 #include <memory>
 
+namespace Teste_PrimeiroUso {
+
 namespace {
 
 bool PrimeiroUso_Espera(const std::function<bool()> &cond, int ms = 15000)
@@ -1172,3 +1174,5 @@ void PrimeiroUsoTest::FecharCaixa()
 }
 
 } // namespace
+
+} // namespace Teste_PrimeiroUso

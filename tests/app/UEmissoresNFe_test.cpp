@@ -11,6 +11,8 @@
 #include "fiscal/uEmissorACBrMonitorMDFe.h"
 #include "fiscal/uEmissorUniNFeMDFe.h"
 
+namespace Teste_UEmissoresNFe {
+
 namespace {
 
 class UEmissoresNFeTest : public EmissorFixture
@@ -107,3 +109,5 @@ TEST_F(UEmissoresNFeTest, EachKindChecksItsOwnFoldersThroughTheFactory)
 }
 
 } // namespace
+
+} // namespace Teste_UEmissoresNFe

@@ -51,6 +51,8 @@
 #include <QTableView>
 #include <QTimer>
 
+namespace Teste_UTelasPrograma {
+
 using namespace ProgramaTeste;
 
 namespace {
@@ -611,3 +613,5 @@ TEST_F(TelasProgramaTest, TheTaxMovementProductAndVehicleReportsOpenFromTheirMen
 }
 
 } // namespace
+
+} // namespace Teste_UTelasPrograma

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 
+namespace Teste_UTelas {
+
 namespace {
 
 class UTelasTest : public MenuPrincipalTeste
@@ -293,3 +295,5 @@ TEST_F(UTelasTest, TheGertecItemWritesThePriceCheckFile)
     EXPECT_TRUE(r.HasError);
     EXPECT_EQ(QStringLiteral("pasta não encontrada.\r") + pasta, r.Mensage);
 }
+
+} // namespace Teste_UTelas

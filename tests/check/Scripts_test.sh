@@ -23,6 +23,8 @@ stand_in ctest "" "$WORK/bin/ctest"
 stand_in dpkg-query "echo 'install ok installed'" "$WORK/bin/dpkg-query"
 stand_in locale "echo pt_BR.utf8" "$WORK/bin/locale"
 stand_in kelmora "" "$WORK/build/kelmora"
+# The free space the build folder's disk reports: plenty, unless KELMORA_TEST_LIVRE_KIB says.
+stand_in df "echo 'Filesystem 1024-blocks Used Available Capacity Mounted on'; echo \"/dev/x 1 1 \${KELMORA_TEST_LIVRE_KIB:-999999999} 1% /\"" "$WORK/bin/df"
 touch "$WORK/build/build.ninja"
 
 export PATH="$WORK/bin:$PATH"
@@ -60,6 +62,15 @@ bash "$WORK/root/scripts/test" -R nothing >/dev/null
 expect "the test command builds everything" "^cmake --build $WORK/build -- -j"
 refuse "the test command names no target" "--target"
 expect "the test command runs ctest" "^ctest --output-on-failure -j[0-9]+ -R nothing$"
+
+# A disk too small for the build: a clear message before anything is configured or built.
+: >"$LOG"
+if KELMORA_TEST_LIVRE_KIB=1024 bash "$WORK/root/scripts/test" >"$WORK/disk.out" 2>&1; then
+    echo "FAIL: the test command went on with 1 MiB free"
+    fail=1
+fi
+grep -q "not enough free disk" "$WORK/disk.out" || { echo "FAIL: no message about the disk:"; cat "$WORK/disk.out"; fail=1; }
+refuse "nothing is built on a full disk" "^cmake"
 
 if [ $fail -ne 0 ]; then
     echo "calls of the run command:"; cat "$WORK/run.log"

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace Teste_AgendaAplicacoes {
+
 using DtoAplicacoes::TAplicacoesDto;
 using DtoAplicacoes::TStatus;
 using DtoReceituarioPet::TReceituarioPetDto;
@@ -146,3 +148,5 @@ TEST(AgendaAplicacoes, UrgencyFollowsTheClock)
     }
     EXPECT_EQ(TUrgenciaAplicacao::Normal, UrgenciaAplicacao(TStatus::Pendente, QDateTime(), nove));
 }
+
+} // namespace Teste_AgendaAplicacoes

@@ -8,6 +8,8 @@
 #include <QList>
 #include <algorithm>
 
+namespace Teste_Blo_AmostrasExames {
+
 using BloAmostrasExames::TAmostrasExamesBlo;
 using DtoAmostrasExames::TAmostrasExamesDto;
 using DtoAmostrasExames::TStatus;
@@ -257,3 +259,5 @@ TEST_F(AmostrasExamesBloTest, ASaleKeyBeyondThirtyTwoBitsReadsItsOwnExams)
     EXPECT_EQ(QList<qint64>{201}, BloAmostrasExamesTeste_Chaves(r));
     EXPECT_EQ(grande, r.Value->First()->IdVenda.Value());
 }
+
+} // namespace Teste_Blo_AmostrasExames

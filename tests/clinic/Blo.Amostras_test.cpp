@@ -8,6 +8,8 @@
 
 #include <QDate>
 
+namespace Teste_Blo_Amostras {
+
 using BloAmostras::TAmostrasBlo;
 using DtoAmostras::TAmostrasDto;
 using namespace ClinicaTeste;
@@ -173,3 +175,5 @@ TEST_F(AmostrasBloTest, DeletingASampleDeletesItsExamsAndDeletingTheConsultation
     EXPECT_EQ(0, Conta(QStringLiteral("itens_vendas WHERE idVendaItem IN (102, 103)")));
     EXPECT_EQ(1, Conta(QStringLiteral("amostras WHERE idAmostra = 2")));
 }
+
+} // namespace Teste_Blo_Amostras

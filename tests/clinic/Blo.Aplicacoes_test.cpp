@@ -7,6 +7,8 @@
 #include <QList>
 #include <initializer_list>
 
+namespace Teste_Blo_Aplicacoes {
+
 using BloAplicacoes::TAplicacoesBlo;
 using DtoAplicacoes::TAplicacoesDto;
 using DtoAplicacoes::TStatus;
@@ -215,3 +217,5 @@ TEST_F(AplicacoesBloTest, PendingSelectGivesTheDueDosesOfEverySaleEarliestFirst)
         EXPECT_EQ(QStringLiteral("REX"), a->Pet.Value());
     }
 }
+
+} // namespace Teste_Blo_Aplicacoes

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <initializer_list>
 
+namespace Teste_Blo_Consultas {
+
 using BloConsultas::TConsultasBlo;
 using BloConsultas::TFiltros;
 using DtoConsultas::TConsultasDto;
@@ -265,3 +267,5 @@ TEST_F(ConsultasBloTest, PostingWritesTheStoredFieldsOnlyAndLeavesAnUnsetStatusT
         NaTransacao(QStringLiteral("SELECT idPet FROM itens_vendas WHERE idVendaItem = %1").arg(c.IdVendaItem.Value()))
             .isNull());
 }
+
+} // namespace Teste_Blo_Consultas

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+namespace Teste_Blo_ExamesItens {
+
 using BloExamesItens::TExamesItensBlo;
 using DtoExamesItens::TExamesItensDto;
 using namespace ClinicaTeste;
@@ -124,3 +126,5 @@ TEST_F(ExamesItensBloTest, NameCutAtFiftyUpdateByKeyDeleteAndTheProductsRowTakes
     NaTransacao(QStringLiteral("DELETE FROM produtos WHERE idProduto = %1").arg(ProdExame2));
     EXPECT_EQ(0, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM exames_itens")).toInt());
 }
+
+} // namespace Teste_Blo_ExamesItens

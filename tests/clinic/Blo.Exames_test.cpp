@@ -8,6 +8,8 @@
 #include <QList>
 #include <algorithm>
 
+namespace Teste_Blo_Exames {
+
 using BloExames::TExamesBlo;
 using BloExames::TFiltros;
 using DtoExames::TExamesDto;
@@ -273,3 +275,5 @@ TEST_F(ExamesBloTest, DeletingAnOrderedExamIsRefusedInTheResultAndAFreeOneTakesI
     EXPECT_EQ(0, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM exames_itens WHERE idProduto = 202")).toInt());
     EXPECT_EQ(1, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM exames_itens WHERE idProduto = 201")).toInt());
 }
+
+} // namespace Teste_Blo_Exames

@@ -7,6 +7,8 @@
 #include <QList>
 #include <algorithm>
 
+namespace Teste_Blo_PlanosVacinacaoItens {
+
 using BloPlanosVacinacaoItens::TPlanosVacinacaoItensBlo;
 using DtoPlanosVacinacaoItens::TPlanosVacinacaoItensDto;
 using namespace ClinicaTeste;
@@ -114,3 +116,5 @@ TEST_F(PlanosVacinacaoItensBloTest, AVaccineWithoutAnExistingProductIsRefusedByT
     EXPECT_TRUE(posted.Mensage.contains(QStringLiteral("fk_planosVacinacaoItens_produtos")))
         << posted.Mensage.toStdString();
 }
+
+} // namespace Teste_Blo_PlanosVacinacaoItens

@@ -3,6 +3,8 @@
 #include "ClinicaTeste.h"
 #include "clinic/Blo.PlanosVacinacao.h"
 
+namespace Teste_Blo_PlanosVacinacao {
+
 using BloPlanosVacinacao::TPlanosVacinacaoBlo;
 using DtoPlanosVacinacao::TPlanosVacinacaoDto;
 using namespace ClinicaTeste;
@@ -60,3 +62,5 @@ TEST_F(PlanosVacinacaoBloTest, DeletingAPlanDeletesItsVaccines)
     EXPECT_EQ(0, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM planos_vacinacao_itens WHERE idPlano = 3")).toInt());
     EXPECT_EQ(1, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM planos_vacinacao_itens WHERE idPlano = 4")).toInt());
 }
+
+} // namespace Teste_Blo_PlanosVacinacao

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+namespace Teste_Blo_ReceituarioPet {
+
 using BloReceituarioPet::TReceituarioPetBlo;
 using DtoReceituarioPet::TModoAdmin;
 using DtoReceituarioPet::TReceituarioPetDto;
@@ -129,3 +131,5 @@ TEST_F(ReceituarioPetBloTest, PostingWritesTheStoredFieldsOnlyAndDeletingTakesTh
               NaTransacao(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVendaItem = %1").arg(ItemConsulta))
                   .toInt());
 }
+
+} // namespace Teste_Blo_ReceituarioPet

@@ -4,6 +4,8 @@
 #include "ClinicaTeste.h"
 #include "clinic/Blo.SinaisVitais.h"
 
+namespace Teste_Blo_SinaisVitais {
+
 using BloSinaisVitais::TSinaisVitaisBlo;
 using DtoSinaisVitais::TSinaisVitaisDto;
 using namespace ClinicaTeste;
@@ -135,3 +137,5 @@ TEST_F(SinaisVitaisBloTest, ARecordAConsultationPointsToCannotBeDeleted)
     EXPECT_TRUE(apagado.Mensage.startsWith(QStringLiteral("sinais_vitais: "))) << apagado.Mensage.toStdString();
     EXPECT_EQ(1, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM sinais_vitais WHERE idSinalVital = 5")).toInt());
 }
+
+} // namespace Teste_Blo_SinaisVitais

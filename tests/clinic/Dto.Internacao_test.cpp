@@ -9,6 +9,8 @@
 #include <QTime>
 #include <gtest/gtest.h>
 
+namespace Teste_Dto_Internacao {
+
 using DtoInternacao::TInternacaoDto;
 using DtoInternacao::TStatus;
 
@@ -151,3 +153,5 @@ TEST(InternacaoDtoTest, StatusAndStateNamesByOrdinal)
     d.Status.SetValue(TStatus::Concluida);
     EXPECT_EQ(QStringLiteral("Concluida"), d.Status.AsString());
 }
+
+} // namespace Teste_Dto_Internacao

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_Dto_ReceituarioPet {
+
 using DtoReceituarioPet::TModoAdmin;
 using DtoReceituarioPet::TReceituarioPetDto;
 
@@ -77,3 +79,5 @@ TEST(ReceituarioPetDtoTest, RoutesAreNamedWithoutAccentsByTheirNumbers)
                            "valVenda", "modoAdministracao", "intervaloHoras", "dosagem", "duracaoDias", "dhInicio"}),
               colunas);
 }
+
+} // namespace Teste_Dto_ReceituarioPet

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <memory>
 
+namespace Teste_GravacaoConsulta {
+
 using DtoAmostrasExames::TAmostrasExamesDto;
 using DtoAplicacoes::TAplicacoesDto;
 using DtoReceituarioPet::TReceituarioPetDto;
@@ -382,3 +384,5 @@ TEST_F(GravacaoConsultaTest, TwoWorkstationsAddingToOneSaleNeverShareANumber)
     EXPECT_EQ((QStringList{"1:1", "2:5", "3:55", "4:6", "5:4", "6:55", "7:55"}), GravacaoConsultaTeste_Itens(1));
     EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("agenda_serv")));
 }
+
+} // namespace Teste_GravacaoConsulta

@@ -21,14 +21,12 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <memory>
+#include "ImpressaoQt.h"
+
+namespace Teste_GravacaoInternacao {
 
 using DtoInternacao::TInternacaoDto;
 using DtoInternacao::TStatus;
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -598,3 +596,5 @@ TEST_F(GravacaoInternacaoTest, TakenOffPrescriptionsAndDosesAreDeletedByTheSaveN
         Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto = %1").arg(GravacaoInternacaoTeste_Diaria))
             .toInt());
 }
+
+} // namespace Teste_GravacaoInternacao

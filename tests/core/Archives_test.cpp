@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <zip.h>
 
+namespace Teste_Archives {
+
 using namespace ArquivosTeste;
 
 TEST_F(FileUtilsTest, UpdatePackageWritesEveryEntryUnderItsFileNameAlone)
@@ -261,3 +263,5 @@ TEST_F(FileUtilsTest, ZipFilesWritesAnArchiveThatLibzipReadsBack)
 
     EXPECT_THROW(ZipFiles({path(QStringLiteral("solto.txt"))}, path(QStringLiteral("nao/existe/x.zip")), 0), Exception);
 }
+
+} // namespace Teste_Archives

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace Teste_Base64Pictures {
+
 using namespace ArquivosTeste;
 
 namespace {
@@ -124,3 +126,5 @@ TEST_F(FileUtilsTest, PicturesRoundTripWithinTheirSizeLimit)
     writeFile(path(QStringLiteral("falso.jpg")), "not a picture");
     EXPECT_THROW(SaveImageBase64(QStringLiteral("11"), path(QStringLiteral("falso.jpg")), false, db), Exception);
 }
+
+} // namespace Teste_Base64Pictures

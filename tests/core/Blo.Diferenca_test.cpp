@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace Teste_Blo_Diferenca {
+
 namespace {
 
 class DiferencaTest : public ConexaoFixture
@@ -133,3 +135,5 @@ TEST_F(DiferencaTest, LongHistoryIsStoredCutAndFoundByTheFullText)
 }
 
 } // namespace
+
+} // namespace Teste_Blo_Diferenca

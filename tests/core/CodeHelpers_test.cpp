@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_CodeHelpers {
+
 namespace {
 
 QString u(const char *text)
@@ -86,3 +88,5 @@ TEST(TextHelpers, TellsWhichTaxFieldsACodeUses)
             << c.cst << " " << c.field << " " << c.direction << " " << c.own;
     }
 }
+
+} // namespace Teste_CodeHelpers

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_CodePages {
+
 TEST(CodePages, EachPageGivesItsBytesAndQuestionMarksForTheRest)
 {
     struct Case
@@ -50,3 +52,5 @@ TEST(CodePages, EveryByteReadsBackAsTheCharacterItWasWrittenFrom)
     }
     EXPECT_EQ(DecodificarPagina(QByteArray("A\xc7\x80\x93"), TPaginaCodigo::pc1252), QStringLiteral("AÇ€“"));
 }
+
+} // namespace Teste_CodePages

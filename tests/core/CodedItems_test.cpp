@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_CodedItems {
+
 namespace {
 
 QString u(const char *text)
@@ -102,3 +104,5 @@ TEST(TextHelpers, ListFromQueryBuildsCodedEntries)
         EXPECT_TRUE(e.message().contains(u("nao_existe"))) << e.message().toStdString();
     }
 }
+
+} // namespace Teste_CodedItems

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace Teste_Currency {
+
 TEST(Currency, ParsesFixedAndBrazilianTexts)
 {
     struct Case
@@ -234,3 +236,5 @@ TEST(Datas, ZeroDateAndFixedForms)
     EXPECT_EQ(FromYMD(QStringLiteral("2023-12-31")), QDate(2023, 12, 31));
     EXPECT_EQ(FromHMS(QStringLiteral("23:59:58")), QTime(23, 59, 58));
 }
+
+} // namespace Teste_Currency

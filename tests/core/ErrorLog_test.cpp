@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+namespace Teste_ErrorLog {
+
 using namespace ArquivosTeste;
 
 TEST_F(FileUtilsTest, ErrorLogAppendsAcrossCallsAndShowsWhenAsked)
@@ -44,3 +46,5 @@ TEST_F(FileUtilsTest, SaveToLogFolderWritesTheLines)
     EXPECT_EQ(saved, LogFolder() + QStringLiteral("SQL_CriarTabela.txt"));
     EXPECT_EQ(readFile(saved), QByteArray("CREATE\nTABLE\n"));
 }
+
+} // namespace Teste_ErrorLog

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_FileUtils {
+
 using namespace ArquivosTeste;
 
 TEST_F(FileUtilsTest, ListingAndSearch)
@@ -56,3 +58,5 @@ TEST_F(FileUtilsTest, MachineSerialIsStableCapitalsWithoutBlanks)
             serial.contains(QString::fromLatin1(readFile(QStringLiteral("/etc/machine-id")).trimmed()).toUpper()));
     }
 }
+
+} // namespace Teste_FileUtils

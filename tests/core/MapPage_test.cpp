@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace Teste_MapPage {
+
 using namespace ArquivosTeste;
 
 TEST_F(FileUtilsTest, MapPageEscapesDatabaseTextAndIgnoresLinesThatAreNotCoordinates)
@@ -33,3 +35,5 @@ TEST_F(FileUtilsTest, MapPageEscapesDatabaseTextAndIgnoresLinesThatAreNotCoordin
     EXPECT_EQ(WriteMapPage({}, QStringLiteral("Vazio")), ProgramFolder() + QStringLiteral("mapa.html"));
     EXPECT_EQ(readFile(ProgramFolder() + QStringLiteral("mapa.html")), empty.toUtf8());
 }
+
+} // namespace Teste_MapPage

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_NumberText {
+
 namespace {
 
 QString u(const char *text)
@@ -215,3 +217,5 @@ TEST(TextHelpers, SpellsAmountsInWords)
     EXPECT_THROW(ValueInWords(Currency::fromSql(u("999999999.995")), true), Exception);
     EXPECT_THROW(ValueInWords(Currency::fromSql(u("-1")), true), Exception);
 }
+
+} // namespace Teste_NumberText

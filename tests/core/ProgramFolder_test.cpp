@@ -7,6 +7,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+namespace Teste_ProgramFolder {
+
 using namespace ArquivosTeste;
 
 TEST(FileUtils, CompareVersionsTable)
@@ -42,3 +44,5 @@ TEST_F(FileUtilsTest, ProgramFolderFollowsKelmoraHome)
     EXPECT_EQ(LogFolder(), ProgramFolder() + QStringLiteral("Log/"));
     EXPECT_TRUE(QFileInfo(LogFolder()).isDir());
 }
+
+} // namespace Teste_ProgramFolder

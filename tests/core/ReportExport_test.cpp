@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_ReportExport {
+
 using namespace ReportLeitura;
 
 namespace {
@@ -265,3 +267,5 @@ TEST(ReportExport, ReplacesAFileOnlyWhenConfirmedAndNeverLeavesAHalfFile)
     EXPECT_THROW(ReportWriteFile(dir.filePath(QStringLiteral("nao/existe.csv")), "x"), Exception);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("vendas.csv")});
 }
+
+} // namespace Teste_ReportExport

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace Teste_TestDatabase {
+
 TEST(TestDatabase, CreateInsertReadBackAndRollback)
 {
     REQUIRE_TEST_DB();
@@ -23,3 +25,5 @@ TEST(TestDatabase, CreateInsertReadBackAndRollback)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
 }
+
+} // namespace Teste_TestDatabase

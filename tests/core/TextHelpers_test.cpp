@@ -4,6 +4,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+namespace Teste_TextHelpers {
+
 namespace {
 
 QString u(const char *text)
@@ -137,3 +139,5 @@ TEST(TextHelpers, Cleans)
         EXPECT_EQ(c.got, u(c.expected));
     }
 }
+
+} // namespace Teste_TextHelpers

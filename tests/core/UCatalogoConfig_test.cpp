@@ -19,6 +19,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace Teste_UCatalogoConfig {
+
 TEST(CatalogoConfig, HasEveryEntryOnceWithoutRegardToCase)
 {
     EXPECT_EQ(Cfg::CatalogoCount, 237);
@@ -296,3 +298,5 @@ TEST_F(CatalogoConfigTest, BadTextsAndMisusedEntriesRaise)
     EXPECT_THROW(CfgText(*conexao, {Cfg::IMPRESSORAMATRICIAL_impressora, QString()}), Exception);
     EXPECT_EQ(TestDb::ConfigRowCount(), 5);
 }
+
+} // namespace Teste_UCatalogoConfig

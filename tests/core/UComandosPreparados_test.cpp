@@ -15,6 +15,8 @@
 
 #include <iterator>
 
+namespace Teste_UComandosPreparados {
+
 class ComandosPreparadosTest : public ConexaoFixture
 {
 protected:
@@ -270,3 +272,5 @@ TEST_F(ComandosPreparadosTest, BinaryValuesArriveWhole)
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     EXPECT_EQ(q.numRowsAffected(), 1);
 }
+
+} // namespace Teste_UComandosPreparados

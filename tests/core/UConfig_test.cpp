@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UConfig {
+
 class UConfigTest : public ::testing::Test
 {
 protected:
@@ -364,3 +366,5 @@ TEST_F(UConfigTest, DailySupportCodeDependsOnTheInstallationSecret)
     }
     EXPECT_GE(differentDays, 4);
 }
+
+} // namespace Teste_UConfig

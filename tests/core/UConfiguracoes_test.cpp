@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace Teste_UConfiguracoes {
+
 class ConfigTest : public ConexaoFixture
 {
 protected:
@@ -315,3 +317,5 @@ TEST_F(ConfigTest, FailuresAreRaisedWithTheOperationsName)
         }
     }
 }
+
+} // namespace Teste_UConfiguracoes

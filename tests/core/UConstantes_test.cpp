@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UConstantes {
+
 namespace {
 
 TEST(UConstantes, StoredTextsByOrdinal)
@@ -127,3 +129,5 @@ TEST(UConstantes, UnidadesMedida)
 }
 
 } // namespace
+
+} // namespace Teste_UConstantes

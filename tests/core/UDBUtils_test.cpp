@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace Teste_UDBUtils {
+
 namespace {
 
 void CreateGetId()
@@ -476,3 +478,5 @@ TEST(DateToSQLText, DateAloneOrWithTime)
         EXPECT_EQ(DateToSQLText(QDate(2024, 3, 5), c.time), c.text);
     }
 }
+
+} // namespace Teste_UDBUtils

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace Teste_UDataSet {
+
 using namespace DataSetTeste;
 
 TEST_F(DataSetTest, ConnectionSessionSettings)
@@ -680,3 +682,5 @@ TEST_F(DataSetTest, PreparedStatementKeptBetweenRuns)
 
     EXPECT_THROW(c.Executar(*outra, QStringLiteral("SELECT nada FROM bancos WHERE codBanco = :cod"), {}), Exception);
 }
+
+} // namespace Teste_UDataSet

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UDestinoImpressao {
+
 namespace {
 
 QString LerArquivo(const QString &caminho)
@@ -147,3 +149,5 @@ TEST(UDestinoImpressao, AFailingLpIsAFailureWithItsText)
                                               "lp: The printer or class does not exist."));
     }
 }
+
+} // namespace Teste_UDestinoImpressao

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UIniFile {
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -96,3 +98,5 @@ TEST(UIniFile, ReadsAWindowsCodePageFileAndSaveFailureRaises)
     nowhere.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
     EXPECT_THROW(nowhere.UpdateFile(), Exception);
 }
+
+} // namespace Teste_UIniFile

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UMensagens {
+
 namespace {
 
 class SemTela : public ::testing::Test
@@ -96,3 +98,5 @@ TEST(UMensagens, ScriptedPresenterAnswersInputBoxes)
 }
 
 } // namespace
+
+} // namespace Teste_UMensagens

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace Teste_UUnidadeTrabalho {
+
 class UnidadeTrabalhoTest : public ConexaoFixture
 {
 protected:
@@ -239,3 +241,5 @@ TEST_F(UnidadeTrabalhoTest, ASavepointLostWithTheSessionIsReportedNotCommitted)
     EXPECT_THROW({ TUnidadeTrabalho fechada(*conexao); }, Exception);
     conexao->Connect();
 }
+
+} // namespace Teste_UUnidadeTrabalho

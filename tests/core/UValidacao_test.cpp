@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_UValidacao {
+
 namespace {
 
 enum Tipo { Desconto, Cliente };
@@ -294,3 +296,5 @@ TEST(Validacao, NewTokensAreFourRandomDigits)
     }
     EXPECT_GT(vistos.size(), 150);
 }
+
+} // namespace Teste_UValidacao

@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+namespace Teste_UValidadores {
+
 namespace {
 
 struct IECase
@@ -272,3 +274,5 @@ TEST(UValidadores, RandomTextNeverRaises)
 }
 
 } // namespace
+
+} // namespace Teste_UValidadores

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <gtest/gtest.h>
 
+namespace Teste_uBLO {
+
 namespace {
 
 // A table without required columns, so that a bare object can be inserted.
@@ -481,3 +483,5 @@ TEST_F(BLOTest, RegistroOwnership)
     EXPECT_TRUE(none.HasError);
     EXPECT_FALSE(none.Mensage.isEmpty());
 }
+
+} // namespace Teste_uBLO

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_uBloFormaPgto {
+
 namespace {
 
 QString Schema()
@@ -107,3 +109,5 @@ TEST(uBloFormaPgto, PaymentKindFromTheTextOfTPag)
 }
 
 } // namespace
+
+} // namespace Teste_uBloFormaPgto

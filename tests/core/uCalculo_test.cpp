@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_uCalculo {
+
 namespace {
 
 Currency cur(const char *text)
@@ -342,3 +344,5 @@ TEST(uCalculo, RefusesWhatCannotBeApportioned)
     EXPECT_THROW(r.Ratear(cur("1")), Exception);
     EXPECT_EQ(a, cur("1"));
 }
+
+} // namespace Teste_uCalculo

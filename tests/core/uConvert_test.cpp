@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_uConvert {
+
 namespace uConvertTeste {
 
 enum class TCor : int { Nenhuma = 0, Azul = 1, Verde = 2 };
@@ -42,3 +44,5 @@ TEST(TConvert, PopulateListEnumRefusesATypeThatIsNoEnumeration)
     }
     EXPECT_TRUE(lista.isEmpty());
 }
+
+} // namespace Teste_uConvert

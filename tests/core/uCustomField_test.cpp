@@ -11,6 +11,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace Teste_uCustomField {
+
 namespace {
 
 enum class TCorTeste { Azul, Verde, Vermelho };
@@ -660,3 +662,5 @@ TEST(uCustomField, TextLiteralsAreSafeForAnyText)
     ASSERT_TRUE(count.next());
     EXPECT_EQ(count.value(0).toInt(), id);
 }
+
+} // namespace Teste_uCustomField

@@ -9,6 +9,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace Teste_uDTO {
+
 namespace {
 
 enum class TPorteTeste { Pequeno, Medio, Grande };
@@ -377,10 +379,15 @@ struct TReturnTesteItem
 };
 } // namespace
 
-// A stand-in for the owning list, enough to hold one in a result record.
-template <> class TObjLst<TReturnTesteItem> : public QList<TReturnTesteItem>
+} // namespace Teste_uDTO
+
+// A stand-in for the owning list, enough to hold one in a result record (a specialisation lives in
+// the template's own namespace).
+template <> class TObjLst<Teste_uDTO::TReturnTesteItem> : public QList<Teste_uDTO::TReturnTesteItem>
 {
 };
+
+namespace Teste_uDTO {
 
 TEST(uReturnCustom, ClearLeavesAFailureWithoutMessage)
 {
@@ -412,3 +419,5 @@ TEST(uReturnCustom, ClearLeavesAFailureWithoutMessage)
     const TReturnBoolean fresh;
     EXPECT_TRUE(fresh.HasError && !fresh.Value && fresh.Mensage.isEmpty());
 }
+
+} // namespace Teste_uDTO

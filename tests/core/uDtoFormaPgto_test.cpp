@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_uDtoFormaPgto {
+
 using uDtoFormaPgto::TFormaPgtoDto;
 using uDtoFormaPgto::TListaFormaPgto;
 using uDtoFormaPgto::TTipoFormaPgto;
@@ -236,3 +238,5 @@ TEST(uDtoFormaPgto, ListFindsExactCodesAndChecksIndexes)
 }
 
 } // namespace
+
+} // namespace Teste_uDtoFormaPgto

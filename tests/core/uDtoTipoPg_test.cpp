@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_uDtoTipoPg {
+
 namespace {
 
 TTipoPg *Tipo(const char *codigo, const char *descricao)
@@ -138,3 +140,5 @@ TEST_F(TipoPgTabela, QueryFailureIsRaised)
 }
 
 } // namespace
+
+} // namespace Teste_uDtoTipoPg

@@ -9,6 +9,8 @@
 #include <QItemSelectionModel>
 #include <gtest/gtest.h>
 
+namespace Teste_uObjList {
+
 using namespace ObjListTeste;
 
 namespace {
@@ -332,3 +334,5 @@ TEST(ObjLst, RefusedOperations)
     EXPECT_EQ(message([&] { list.AddRange(other); }), "Função inacessível");
     EXPECT_EQ(list.Count(), 1);
 }
+
+} // namespace Teste_uObjList

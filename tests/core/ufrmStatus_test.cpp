@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace Teste_ufrmStatus {
+
 namespace {
 
 class TStatusGravado : public TStatusPresenter
@@ -57,3 +59,5 @@ TEST(ufrmStatus, TheStartupLineGoesToItsSink)
 }
 
 } // namespace
+
+} // namespace Teste_ufrmStatus

@@ -34,6 +34,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace Teste_UAtualizacao {
+
 namespace {
 
 // A small HTTP/1.0 server on 127.0.0.1 for the update service: one answer per path, every
@@ -636,3 +638,5 @@ TEST_F(UAtualizacaoTest, FolderEncodingAndDownloadRefusals)
 }
 
 } // namespace
+
+} // namespace Teste_UAtualizacao

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UBackupRestore {
+
 namespace {
 
 // Sets an environment variable for the scope of a test and restores it afterwards.
@@ -958,3 +960,5 @@ TEST_F(BackupRestoreTest, ADumpWithAForeignDefinerRestoresWorkingObjects)
 }
 
 } // namespace
+
+} // namespace Teste_UBackupRestore

@@ -17,6 +17,8 @@
 #include <memory>
 #include <thread>
 
+namespace Teste_UBaseSistema {
+
 namespace {
 
 QString UBaseSistemaTeste_Texto(const QString &sql)
@@ -234,3 +236,5 @@ TEST_F(UBaseSistemaTest, PastaSemCatalogosNaoCriaNada)
 }
 
 } // namespace
+
+} // namespace Teste_UBaseSistema

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UDB {
+
 TEST(UDB, AssigningVersaoSetsItAndAddingRaisesIt)
 {
     TTabela t{.Nome = "marcas", .Versao = 4};
@@ -151,3 +153,5 @@ TEST(UDB, PrimaryKeyClauseKeepsColumnOrder)
     EXPECT_EQ(QStringLiteral("PRIMARY KEY (`idProduto`, `idTabela`)"), TMysql::GetSqlChavePrimaria(t));
     EXPECT_EQ(QString(), TMysql::GetSqlChavePrimaria(TTabela{.Nome = "x"}));
 }
+
+} // namespace Teste_UDB

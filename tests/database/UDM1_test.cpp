@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace Teste_UDM1 {
+
 namespace {
 
 struct FakeSchema : ISchemaStart
@@ -883,3 +885,5 @@ TEST_F(DM1Test, AStartDropsTheScratchDatabaseOfAKilledRestore)
 }
 
 } // namespace
+
+} // namespace Teste_UDM1

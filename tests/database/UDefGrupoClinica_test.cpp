@@ -3,6 +3,8 @@
 // consistent, and the journal triggers of synchronised mode.
 #include "UDefServicosClinicaTeste.h"
 
+namespace Teste_UDefGrupoClinica {
+
 namespace {
 
 const QStringList UDefGrupoClinicaTeste_Tabelas = {
@@ -155,3 +157,5 @@ TEST_F(UDefGrupoClinicaTest, JournalledTablesGetTriggersThatWriteTheirPriority)
 }
 
 } // namespace
+
+} // namespace Teste_UDefGrupoClinica

@@ -4,6 +4,8 @@
 #include "UDefGrupoTeste.h"
 #include "database/UDefGrupoEmpresa.h"
 
+namespace Teste_UDefGrupoEmpresa {
+
 namespace {
 
 class UDefGrupoEmpresaTest : public UDefGrupoTeste
@@ -129,3 +131,5 @@ TEST_F(UDefGrupoEmpresaTest, OlderShapesAreUpgradedWithTheirRows)
 }
 
 } // namespace
+
+} // namespace Teste_UDefGrupoEmpresa

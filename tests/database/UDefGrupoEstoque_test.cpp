@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_UDefGrupoEstoque {
+
 namespace {
 
 
@@ -100,3 +102,5 @@ TEST_F(EstoqueGrupoTest, OlderRequestsKeepTheirItems)
 }
 
 } // namespace
+
+} // namespace Teste_UDefGrupoEstoque

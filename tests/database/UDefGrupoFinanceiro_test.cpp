@@ -3,6 +3,8 @@
 // payment types, accounts, the cash book and cash accounts from their older shapes.
 #include "UDefVendasFinanceiroTeste.h"
 
+namespace Teste_UDefGrupoFinanceiro {
+
 namespace {
 
 const QStringList UDefGrupoFinanceiro_Tabelas = {
@@ -224,3 +226,5 @@ TEST_F(UDefGrupoFinanceiroTest, OlderShapesAreUpgradedWithEveryRow)
 }
 
 } // namespace
+
+} // namespace Teste_UDefGrupoFinanceiro

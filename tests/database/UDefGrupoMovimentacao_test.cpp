@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_UDefGrupoMovimentacao {
+
 namespace {
 
 using EsquemaEstoqueTeste::Esquema;
@@ -364,3 +366,5 @@ INSTANTIATE_TEST_SUITE_P(Modos, EstoqueTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Sincronizado" : "Normal"; });
 
 } // namespace
+
+} // namespace Teste_UDefGrupoMovimentacao

@@ -7,6 +7,8 @@
 #include "database/UDefGrupoPessoas.h"
 #include "database/UDefGrupoSistema.h"
 
+namespace Teste_UDefGrupoPessoas {
+
 namespace {
 
 class UDefGrupoPessoasTest : public UDefGrupoTeste
@@ -200,3 +202,5 @@ TEST_F(UDefGrupoPessoasTest, TheUpgradeLeavesTheTriggersOfTheMigrationSuspended)
 }
 
 } // namespace
+
+} // namespace Teste_UDefGrupoPessoas

@@ -4,6 +4,8 @@
 // their master and a number, and the journal triggers of synchronised mode.
 #include "UDefServicosClinicaTeste.h"
 
+namespace Teste_UDefGrupoProcessos {
+
 namespace {
 
 const QStringList UDefGrupoProcessosTeste_Tabelas = {"processos",           "processos_base", "processos_itens",
@@ -198,3 +200,5 @@ TEST_F(UDefGrupoProcessosTest, JournalledTablesGetTriggersThatWriteTheirPriority
 }
 
 } // namespace
+
+} // namespace Teste_UDefGrupoProcessos

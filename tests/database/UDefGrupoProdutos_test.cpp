@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_UDefGrupoProdutos {
+
 namespace {
 
 
@@ -293,3 +295,5 @@ TEST_F(ProdutosUpgradeTest, OlderShapesKeepEveryRowAndLink)
 }
 
 } // namespace
+
+} // namespace Teste_UDefGrupoProdutos

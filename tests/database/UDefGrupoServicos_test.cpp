@@ -4,6 +4,8 @@
 // number, and the journal triggers of synchronised mode.
 #include "UDefServicosClinicaTeste.h"
 
+namespace Teste_UDefGrupoServicos {
+
 namespace {
 
 const QStringList UDefGrupoServicosTeste_Tabelas = {"servicos", "servicos_itens", "rps", "cps"};
@@ -141,3 +143,5 @@ TEST_F(UDefGrupoServicosTest, JournalledTablesGetTriggersThatWriteTheirPriority)
 }
 
 } // namespace
+
+} // namespace Teste_UDefGrupoServicos

@@ -10,6 +10,8 @@
 #include <QSqlDatabase>
 #include <cstdio>
 
+namespace Teste_UDefGrupoSistema {
+
 namespace {
 
 class UDefGrupoSistemaTest : public UDefGrupoTeste
@@ -621,3 +623,5 @@ TEST_F(UDefGrupoSistemaTest, ALogKeyedByUserGetsAKeyOfItsOwnAndKeepsItsRows)
 }
 
 } // namespace
+
+} // namespace Teste_UDefGrupoSistema

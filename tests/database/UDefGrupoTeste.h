@@ -17,16 +17,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include "ImpressaoQt.h"
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{' << l.join(QStringLiteral("\n---\n")).toStdString() << '}';
-}
 QT_END_NAMESPACE
 
 using TDefGrupo = std::function<void(TDB &)>;

@@ -4,6 +4,8 @@
 // shapes that the migration brings up to date, and the journal triggers of synchronised mode.
 #include "UDefServicosClinicaTeste.h"
 
+namespace Teste_UDefGrupoTransporte {
+
 namespace {
 
 const QStringList UDefGrupoTransporteTeste_Tabelas = {
@@ -273,3 +275,5 @@ TEST_F(UDefGrupoTransporteTest, JournalledTablesGetTriggersThatWriteTheirPriorit
 }
 
 } // namespace
+
+} // namespace Teste_UDefGrupoTransporte

@@ -3,6 +3,8 @@
 // new sale item, and the upgrade of sales, sale items and purchase items from their older shapes.
 #include "UDefVendasFinanceiroTeste.h"
 
+namespace Teste_UDefGrupoVendas {
+
 namespace {
 
 const QStringList UDefGrupoVendas_Tabelas = {"vendas",    "itens_vendas",  "plano_vendas", "pontuacao_fidelidade",
@@ -248,3 +250,5 @@ TEST_F(UDefGrupoVendasTest, OlderShapesAreUpgradedWithEveryRow)
 }
 
 } // namespace
+
+} // namespace Teste_UDefGrupoVendas

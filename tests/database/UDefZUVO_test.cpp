@@ -28,13 +28,12 @@
 #include <ostream>
 #include <thread>
 #include <vector>
+#include "ImpressaoQt.h"
+
+namespace Teste_UDefZUVO {
 
 // Readable failure output for Qt texts.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{' << l.join(QLatin1Char('\n')).toStdString() << '}';
-}
 QT_END_NAMESPACE
 
 namespace {
@@ -955,3 +954,5 @@ TEST_F(UDefZUVOTest, FreshSynchronisedMigrationJournalsFromItsFirstStatementAndT
 }
 
 } // namespace
+
+} // namespace Teste_UDefZUVO

@@ -15,17 +15,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include "ImpressaoQt.h"
+
+namespace Teste_USGDB {
 
 // Readable failure output for Qt texts.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{' << l.join(QStringLiteral("\n---\n")).toStdString() << '}';
-}
 QT_END_NAMESPACE
 
 namespace {
@@ -794,3 +789,5 @@ TEST_F(USGDBTest, SynchronisedModeJournalsStatementsWithoutTheDatabaseName)
 }
 
 } // namespace
+
+} // namespace Teste_USGDB

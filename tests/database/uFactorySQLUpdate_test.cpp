@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_uFactorySQLUpdate {
+
 namespace {
 
 class FactorySQLUpdateTest : public ConexaoFixture
@@ -124,3 +126,5 @@ TEST_F(FactorySQLUpdateTest, PostsInsertModifyAndDeleteThroughTheStatements)
 }
 
 } // namespace
+
+} // namespace Teste_uFactorySQLUpdate

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_Blo_ConfigSAT {
+
 // A workstation: its program folder and its settings file, and a connection of its own.
 struct ConfigSATEstacao
 {
@@ -273,3 +275,5 @@ TEST(ConfigSATBlo, DirectConstructionIsRefusedAndOneObjectServesTheProcess)
     EXPECT_EQ(um, TConfigSATBlo::GetInstance());
     TConfigSATBlo::DeleteInstance();
 }
+
+} // namespace Teste_Blo_ConfigSAT

@@ -17,6 +17,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+namespace Teste_CFe {
+
 namespace {
 
 using CuponsTeste::CupomAutorizado;
@@ -924,3 +926,5 @@ TEST(CFe, WhatIsNoCouponIsRefusedAndNoEntityIsResolved)
         // Refusing the document is as good.
     }
 }
+
+} // namespace Teste_CFe

@@ -29,6 +29,7 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
+#include "ImpressaoQt.h"
 
 namespace CaixaTeste {
 
@@ -217,12 +218,3 @@ protected:
 
 } // namespace CaixaTeste
 
-// Readable amounts in failures.
-inline void PrintTo(const Currency &c, std::ostream *os)
-{
-    *os << c.toBrazilian(4, false).toStdString();
-}
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}

@@ -7,6 +7,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace Teste_Dto_SAT {
+
 namespace {
 
 Currency C(const char *texto)
@@ -362,3 +364,5 @@ TEST(SATDto, SaleTotalsAndClear)
     EXPECT_EQ(cofVazio, item.Impostos()->COFINS.CST);
     EXPECT_EQ(omNacional, item.Impostos()->ICMS.orig);
 }
+
+} // namespace Teste_Dto_SAT

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace Teste_UBibliotecaDinamica {
+
 namespace {
 
 TEST(UBibliotecaDinamicaTest, RefusesWhatOthersCouldReplace)
@@ -83,3 +85,5 @@ TEST(UBibliotecaDinamicaTest, LoadsAndFindsExports)
 }
 
 } // namespace
+
+} // namespace Teste_UBibliotecaDinamica

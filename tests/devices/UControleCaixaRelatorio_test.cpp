@@ -7,6 +7,8 @@
 #include "MiniImpressoraGravadora.h"
 #include "core/TextHelpers.h"
 
+namespace Teste_UControleCaixaRelatorio {
+
 using namespace CaixaTeste;
 
 namespace {
@@ -281,3 +283,5 @@ TEST_F(UControleCaixaRelatorioTest, ReciboDeFechamento)
 }
 
 } // namespace
+
+} // namespace Teste_UControleCaixaRelatorio

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <thread>
 
+namespace Teste_UControleCaixa {
+
 using namespace CaixaTeste;
 
 namespace {
@@ -409,3 +411,5 @@ TEST_F(UControleCaixaTest, ReciboDeAberturaNaImpressoraEscPos)
 }
 
 } // namespace
+
+} // namespace Teste_UControleCaixa

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace Teste_UDPOS {
+
 namespace {
 
 class UDPOSTest : public ::testing::Test
@@ -441,3 +443,5 @@ TEST_F(UDPOSTest, MissingLibrary)
 }
 
 } // namespace
+
+} // namespace Teste_UDPOS

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace Teste_UDarumaDLL {
+
 namespace {
 
 const QString UDarumaDLLTeste_Xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -420,3 +422,5 @@ TEST_F(UDarumaDLLTest, ANetworkPortIsWrittenIntoTheLibrarysFileBeforeTheDriverOp
                                              .arg(config.Arquivo(QStringLiteral("DarumaFrameWork.xml"))));
     EXPECT_EQ(LerXml(), QStringLiteral("<DARUMAFRAMEWORK><DUAL/></DARUMAFRAMEWORK>"));
 }
+
+} // namespace Teste_UDarumaDLL

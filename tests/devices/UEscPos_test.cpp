@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UEscPos {
+
 namespace {
 
 using DispositivosFalsos::B;
@@ -213,3 +215,5 @@ TEST(UEscPos, APrinterThatDoesNotAnswerFailsActivation)
         EXPECT_FALSE(impressora.Ativo());
     }
 }
+
+} // namespace Teste_UEscPos

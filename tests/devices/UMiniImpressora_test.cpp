@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UMiniImpressora {
+
 class UMiniImpressoraTest : public ::testing::Test
 {
 protected:
@@ -179,3 +181,5 @@ TEST_F(UMiniImpressoraTest, TheRecordingDriverKeepsLinesStylesAndJobs)
     EXPECT_EQ(spooler->Trabalhos.size(), 1);
     EXPECT_TRUE(spooler->Ultimo().Itens.isEmpty());
 }
+
+} // namespace Teste_UMiniImpressora

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UPortaDispositivo {
+
 namespace {
 
 QString UPortaDispositivoTeste_Tipo(const TPortaDispositivo &porta)
@@ -223,3 +225,5 @@ TEST(UPortaDispositivo, APortThatCannotBeOpenedSaysWhich)
     EXPECT_THROW(serial.Abrir(), Exception);
     EXPECT_THROW(serial.Escrever("x"), Exception);
 }
+
+} // namespace Teste_UPortaDispositivo

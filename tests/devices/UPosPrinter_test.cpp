@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UPosPrinter {
+
 namespace {
 
 using DispositivosFalsos::B;
@@ -453,3 +455,5 @@ TEST_F(UPosPrinterTest, TheFactoryMakesThePresetOnTheConfiguredPortOrSaysWhyNot)
         }
     }
 }
+
+} // namespace Teste_UPosPrinter

@@ -13,6 +13,8 @@
 #include <deque>
 #include <utility>
 
+namespace Teste_USITEF {
+
 namespace {
 
 struct VisorTeste : IVisorTEF
@@ -528,3 +530,5 @@ TEST(UDialogosTEFTest, FieldEntryRules)
 }
 
 } // namespace
+
+} // namespace Teste_USITEF

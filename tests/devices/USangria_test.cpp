@@ -9,6 +9,8 @@
 #include "core/UMensagens.h"
 #include "devices/USangria.h"
 
+namespace Teste_USangria {
+
 using namespace CaixaTeste;
 
 namespace {
@@ -324,3 +326,5 @@ TEST_F(USangriaTest, FalhaNaSangriaDesfazEPrefixa)
 }
 
 } // namespace
+
+} // namespace Teste_USangria

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace Teste_USatACBr {
+
 namespace {
 
 class SatACBrTest : public SatPastasFixture
@@ -339,3 +341,5 @@ TEST_F(SatACBrTest, AnIssuedCouponThatCannotBeArchivedIsAWarning)
     EXPECT_FALSE(venda.Aviso.isEmpty());
     EXPECT_TRUE(venda.Aviso.startsWith(QStringLiteral("O CFe ") + chave)) << venda.Aviso.toStdString();
 }
+
+} // namespace Teste_USatACBr

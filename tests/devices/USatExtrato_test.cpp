@@ -13,6 +13,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace Teste_USatExtrato {
+
 namespace {
 
 class SatExtrato : public SatTeste
@@ -107,3 +109,5 @@ TEST_F(SatExtratoTest, AFailureIsShownWithTheDriversCaption)
         EXPECT_EQ(QLatin1String(c.legenda), respostas.shown.first().caption);
     }
 }
+
+} // namespace Teste_USatExtrato

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_USatFactory {
+
 class SatFactoryTest : public ConexaoFixture
 {
 protected:
@@ -313,3 +315,5 @@ TEST_F(SatFactoryTest, TheProgramsDriversAreRegisteredByEquipment)
             << e.message().toStdString();
     }
 }
+
+} // namespace Teste_USatFactory

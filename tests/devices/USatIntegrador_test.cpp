@@ -11,6 +11,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace Teste_USatIntegrador {
+
 namespace {
 
 QString Base64(const char *texto)
@@ -207,3 +209,5 @@ TEST_F(SatIntegradorTest, TheValidatorExchanges)
     EXPECT_FALSE(log.contains(QStringLiteral("chave-validador-99")));
     EXPECT_FALSE(log.contains(QStringLiteral("123456")));
 }
+
+} // namespace Teste_USatIntegrador

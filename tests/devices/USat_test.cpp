@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_USat {
+
 TEST(SatStatus, TextsOfEveryValue)
 {
     struct CaseEstado
@@ -297,3 +299,5 @@ TEST_F(SatServicosTest, TheStartRemovesOnlyTheIntegratorsOwnFiles)
         EXPECT_THROW(sat->IniciarComum(), ESat) << p.toStdString();
     }
 }
+
+} // namespace Teste_USat

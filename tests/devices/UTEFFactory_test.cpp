@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+namespace Teste_UTEFFactory {
+
 namespace {
 
 class UTEFFactoryTest : public TefTeste
@@ -161,3 +163,5 @@ TEST_F(UTEFFactoryTest, AFailureComesBackWithThePrefixAndNoClient)
 }
 
 } // namespace
+
+} // namespace Teste_UTEFFactory

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace Teste_UTEF {
+
 namespace {
 
 class UTEFTest : public ::testing::Test
@@ -266,3 +268,5 @@ TEST(UTEFFormatacaoTest, ExpiryAndDefaults)
 }
 
 } // namespace
+
+} // namespace Teste_UTEF

@@ -7,6 +7,8 @@
 #include "finance/Blo.Conta.h"
 #include "finance/Blo.LivroCaixa.h"
 
+namespace Teste_Blo_Conta {
+
 using namespace JobsTeste;
 
 namespace {
@@ -176,3 +178,5 @@ TEST_F(ContaBloTest, CashBookRowsOfADocumentWithAnApostropheAndTheGenericInsert)
 }
 
 } // namespace
+
+} // namespace Teste_Blo_Conta

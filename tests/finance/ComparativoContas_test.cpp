@@ -2,13 +2,11 @@
 // payment dates, payments from credit and cash-book entries of accounts left out, the months.
 #include "FinanceiroTeste.h"
 #include "finance/ComparativoContas.h"
+#include "ImpressaoQt.h"
+
+namespace Teste_ComparativoContas {
 
 using namespace FinanceiroTeste;
-
-void PrintTo(const Currency &c, std::ostream *os)
-{
-    *os << c.toPlain().toStdString();
-}
 
 namespace {
 
@@ -114,3 +112,5 @@ TEST_F(ComparativoContasTest, MonthsAcrossYears)
 }
 
 } // namespace
+
+} // namespace Teste_ComparativoContas

@@ -9,6 +9,8 @@
 
 #include <QDate>
 
+namespace Teste_ContasContrato {
+
 using namespace JobsTeste;
 
 namespace {
@@ -267,3 +269,5 @@ TEST_F(ContasContratoTest, MensalidadeSobreContaDeHonorarios)
 }
 
 } // namespace
+
+} // namespace Teste_ContasContrato

@@ -10,6 +10,8 @@
 #include <QSqlDatabase>
 #include <functional>
 
+namespace Teste_CreditoDebito {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -369,3 +371,5 @@ TEST_F(CreditoDebitoTest, TheCustomerStaysLockedUntilTheSettlementEnds)
 }
 
 } // namespace
+
+} // namespace Teste_CreditoDebito

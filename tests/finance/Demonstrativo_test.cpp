@@ -3,13 +3,11 @@
 // costs; every figure worked out by hand. The line formats as a table.
 #include "FinanceiroTeste.h"
 #include "finance/Demonstrativo.h"
+#include "ImpressaoQt.h"
+
+namespace Teste_Demonstrativo {
 
 using namespace FinanceiroTeste;
-
-void PrintTo(const Currency &c, std::ostream *os)
-{
-    *os << c.toPlain().toStdString();
-}
 
 namespace {
 
@@ -375,3 +373,5 @@ TEST(DemonstrativoFormatos, LineLevels)
 }
 
 } // namespace
+
+} // namespace Teste_Demonstrativo

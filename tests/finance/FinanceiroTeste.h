@@ -26,12 +26,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <gtest/gtest.h>
-
-// Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "ImpressaoQt.h"
 
 namespace FinanceiroTeste {
 

@@ -4,13 +4,11 @@
 #include "finance/FluxoCaixa.h"
 
 #include <QRandomGenerator>
+#include "ImpressaoQt.h"
+
+namespace Teste_FluxoCaixa {
 
 using namespace FinanceiroTeste;
-
-void PrintTo(const Currency &c, std::ostream *os)
-{
-    *os << c.toPlain().toStdString();
-}
 
 namespace {
 
@@ -240,3 +238,5 @@ TEST_F(FluxoCaixaTest, TheOpeningBalanceTakesEveryEntryBeforeTheRange)
 }
 
 } // namespace
+
+} // namespace Teste_FluxoCaixa

@@ -10,6 +10,8 @@
 
 #include <QDate>
 
+namespace Teste_GeracaoComissao {
+
 using namespace JobsTeste;
 
 namespace {
@@ -180,3 +182,5 @@ TEST(GeracaoComissaoDatas, VencimentoNoMesCorrente)
 }
 
 } // namespace
+
+} // namespace Teste_GeracaoComissao

@@ -24,16 +24,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-// Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
-}
+#include "ImpressaoQt.h"
 
 namespace JobsTeste {
 

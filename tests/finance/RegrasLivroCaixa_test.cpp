@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_RegrasLivroCaixa {
+
 using namespace RegrasLivroCaixa;
 
 namespace {
@@ -256,3 +258,5 @@ TEST_F(LivroCaixaTest, TheLastReadingOfAnAccount)
 }
 
 } // namespace
+
+} // namespace Teste_RegrasLivroCaixa

@@ -5,13 +5,11 @@
 // an unfinished sale and a type without accounts. Every figure worked out by hand.
 #include "RelatoriosCaixaTeste.h"
 #include "finance/RelatoriosCaixa.h"
+#include "ImpressaoQt.h"
+
+namespace Teste_RelatoriosCaixa {
 
 using namespace FinanceiroTeste;
-
-void PrintTo(const Currency &c, std::ostream *os)
-{
-    *os << c.toPlain().toStdString();
-}
 
 namespace {
 
@@ -104,3 +102,5 @@ TEST_F(ValoresTipoPgTest, ColumnsByPaymentType)
 }
 
 } // namespace
+
+} // namespace Teste_RelatoriosCaixa

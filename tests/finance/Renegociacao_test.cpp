@@ -9,6 +9,8 @@
 
 #include <QDate>
 
+namespace Teste_Renegociacao {
+
 using namespace JobsTeste;
 
 namespace {
@@ -281,3 +283,5 @@ TEST_F(RenegociacaoTest, ContaBaixadaEmOutraEstacaoParaTudo)
 }
 
 } // namespace
+
+} // namespace Teste_Renegociacao

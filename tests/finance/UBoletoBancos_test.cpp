@@ -12,6 +12,8 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+namespace Teste_UBoletoBancos {
+
 namespace {
 
 QString Pasta()
@@ -280,3 +282,5 @@ TEST(RemessasBoleto, SemNomeLivreRecusa)
 }
 
 } // namespace
+
+} // namespace Teste_UBoletoBancos

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+namespace Teste_UBoleto {
+
 namespace {
 
 TTituloBoleto Titulo(const QString &nossoNumero, const QString &carteira)
@@ -308,3 +310,5 @@ TEST(BancosBoleto, CamposDeTextoEDataComoOsConversores)
 }
 
 } // namespace
+
+} // namespace Teste_UBoleto

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_UEmissaoBoleto {
+
 namespace {
 
 using EmissaoBoletoTest = BoletoTeste::Fixture;
@@ -435,3 +437,5 @@ TEST_F(EmissaoBoletoTest, CarneDaVenda)
 }
 
 } // namespace
+
+} // namespace Teste_UEmissaoBoleto

@@ -30,6 +30,8 @@
 #include <initializer_list>
 #include <memory>
 
+namespace Teste_UFinanceiro {
+
 namespace {
 
 // What the launcher wrote, one text per row with '|' between the columns and '-' for NULL.
@@ -2135,3 +2137,5 @@ TEST(CalcularParcelamento, ExamplesAndRefusals)
 }
 
 } // namespace
+
+} // namespace Teste_UFinanceiro

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UNotaPromissoria {
+
 namespace {
 
 TNota UNotaPromissoriaTest_Nota()
@@ -188,3 +190,5 @@ TEST(NotaPromissoria, ReceiptPrinter)
 }
 
 } // namespace
+
+} // namespace Teste_UNotaPromissoria

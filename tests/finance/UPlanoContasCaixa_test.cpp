@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace Teste_UPlanoContasCaixa {
+
 namespace {
 
 const QStringList UPlanoContasCaixaTeste_Plano = {QStringLiteral("1"),       QStringLiteral("1.1"),
@@ -93,3 +95,5 @@ TEST(UPlanoContasCaixa, TheSqlConditionSelectsTheSameAccountsOnTheServer)
 }
 
 } // namespace
+
+} // namespace Teste_UPlanoContasCaixa

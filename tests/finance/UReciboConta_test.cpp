@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UReciboConta {
+
 namespace {
 
 TEST(ReciboConta, StoredKinds)
@@ -93,3 +95,5 @@ TEST(ReciboConta, PartiesValueAndDate)
 }
 
 } // namespace
+
+} // namespace Teste_UReciboConta

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+namespace Teste_URetornoBancario {
+
 namespace {
 
 QString Pasta()
@@ -246,3 +248,5 @@ TEST(RetornoBancario, ArquivosMutiladosSaoErro)
 }
 
 } // namespace
+
+} // namespace Teste_URetornoBancario

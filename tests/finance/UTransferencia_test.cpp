@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UTransferencia {
+
 namespace {
 
 TEST(UTransferencia, TheAmountIsRoundedOnceByTheAbntRule)
@@ -36,3 +38,5 @@ TEST(UTransferencia, HistoriesNameTheOtherRegisterAndFitTheirColumn)
 }
 
 } // namespace
+
+} // namespace Teste_UTransferencia

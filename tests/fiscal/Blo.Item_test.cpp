@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_Blo_Item {
+
 namespace {
 
 const char *const SelectItens = "SELECT\n"
@@ -152,3 +154,5 @@ TEST_F(BloItemTest, SelectByIdItem)
 }
 
 } // namespace
+
+} // namespace Teste_Blo_Item

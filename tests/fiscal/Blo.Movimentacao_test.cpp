@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+namespace Teste_Blo_Movimentacao {
+
 namespace {
 
 using BloMovimentacao::TMovimentacaoBlo;
@@ -258,3 +260,5 @@ TEST_F(BloMovimentacaoTest, DeleteByMovimentacaoTakesItemsAndReferences)
 }
 
 } // namespace
+
+} // namespace Teste_Blo_Movimentacao

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace Teste_Dto_Movimentacao {
+
 namespace {
 
 using namespace DtoMovimentacao;
@@ -136,3 +138,5 @@ TEST(DtoMovimentacaoTest, StoredCodes)
 }
 
 } // namespace
+
+} // namespace Teste_Dto_Movimentacao

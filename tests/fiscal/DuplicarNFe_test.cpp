@@ -10,6 +10,8 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+namespace Teste_DuplicarNFe {
+
 namespace {
 
 class DuplicarNFeTest : public MovimentacaoDtoTeste::Fixture
@@ -172,3 +174,5 @@ TEST_F(DuplicarNFeTest, FailingItemLeavesNothing)
 }
 
 } // namespace
+
+} // namespace Teste_DuplicarNFe

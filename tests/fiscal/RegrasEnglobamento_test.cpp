@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace Teste_RegrasEnglobamento {
+
 namespace {
 
 namespace E = RegrasEnglobamento;
@@ -308,3 +310,5 @@ TEST(RegrasEnglobamentoCorrida, TheSecondWorkstationIsRefused)
 }
 
 } // namespace
+
+} // namespace Teste_RegrasEnglobamento

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <utility>
 
+namespace Teste_RegrasImpostosItem {
+
 namespace {
 
 using namespace RegrasImpostosItem;
@@ -233,3 +235,5 @@ TEST(RegrasImpostosItemTest, TaxasDerivadasDoQueFoiDigitado)
 }
 
 } // namespace
+
+} // namespace Teste_RegrasImpostosItem

@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace Teste_RegrasNfvc {
+
 namespace {
 
 namespace N = RegrasNfvc;
@@ -247,3 +249,5 @@ TEST(RegrasNfvcCorrida, TheSecondSaveOfANumberIsRefused)
 }
 
 } // namespace
+
+} // namespace Teste_RegrasNfvc

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+namespace Teste_RegrasSeriesItem {
+
 namespace {
 
 using namespace RegrasSeriesItem;
@@ -121,3 +123,5 @@ TEST(RegrasSeriesItemTexto, InformacaoComplementar)
 }
 
 } // namespace
+
+} // namespace Teste_RegrasSeriesItem

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_RegrasServicos {
+
 namespace {
 
 Currency C(const char *t)
@@ -119,3 +121,5 @@ TEST(RegrasServicosTest, ProximoItemECpfCnpj)
 }
 
 } // namespace
+
+} // namespace Teste_RegrasServicos

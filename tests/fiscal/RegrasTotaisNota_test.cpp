@@ -31,6 +31,8 @@
 #include <memory>
 #include <string>
 
+namespace Teste_RegrasTotaisNota {
+
 namespace {
 
 // The parent's schema, also in its children (each program has a database of its own).
@@ -256,3 +258,5 @@ TEST_F(ParcelasNotaFilho, DISABLED_Gera)
 }
 
 } // namespace
+
+} // namespace Teste_RegrasTotaisNota

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UAssinaturaNFe {
+
 namespace {
 
 std::unique_ptr<TCertificadoNFe> CertificadoA1()
@@ -169,3 +171,5 @@ TEST(UAssinaturaNFe, RecusaOQueNaoPodeAssinar)
         EXPECT_EQ(erro, QString::fromUtf8(c.mensagem));
     }
 }
+
+} // namespace Teste_UAssinaturaNFe

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UCertificadoNFe {
+
 TEST(UCertificadoNFe, AbreOsDoisFormatosDePKCS12)
 {
     struct Case
@@ -121,3 +123,5 @@ TEST(UCertificadoNFe, AchaNaPastaPeloNumeroDeSerie)
     EXPECT_FALSE(TCertificadoNFe::DaPasta(pasta.path(), QStringLiteral("0BADC0DE"), PkiTeste::Senha(), erro));
     EXPECT_TRUE(erro.startsWith(QStringLiteral("Certificado de número de série 0BADC0DE não encontrado")));
 }
+
+} // namespace Teste_UCertificadoNFe

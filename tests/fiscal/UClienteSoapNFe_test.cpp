@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UClienteSoapNFe {
+
 namespace {
 
 using R = TRespostaSoapNFe::TResultado;
@@ -203,3 +205,5 @@ TEST(UClienteSoapNFe, SoHttps)
     EXPECT_EQ(r.Resultado, R::SemConexao);
     EXPECT_TRUE(r.Erro.startsWith(QStringLiteral("O endereço do serviço da NFe deve ser HTTPS")));
 }
+
+} // namespace Teste_UClienteSoapNFe

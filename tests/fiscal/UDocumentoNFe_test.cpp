@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+namespace Teste_UDocumentoNFe {
+
 namespace {
 
 ::testing::AssertionResult Valido(const QByteArray &xml, const char *xsd)
@@ -270,3 +272,5 @@ TEST(UDocumentoNFe, TheReaderRefusesDtdEntitiesNetworkAndSize)
 }
 
 } // namespace
+
+} // namespace Teste_UDocumentoNFe

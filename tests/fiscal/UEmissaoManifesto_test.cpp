@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UEmissaoManifesto {
+
 namespace {
 
 using namespace EmissaoManifesto;
@@ -325,3 +327,5 @@ TEST_F(EmissaoManifestoTest, CancelAndCloseAnEmittedManifest)
 }
 
 } // namespace
+
+} // namespace Teste_UEmissaoManifesto

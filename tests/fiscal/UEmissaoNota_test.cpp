@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace Teste_UEmissaoNota {
+
 namespace {
 
 using EmissaoNota::TFim;
@@ -342,3 +344,5 @@ TEST_F(EmissaoNotaTest, TheDateWindowsAgainstAnInjectedToday)
 }
 
 } // namespace
+
+} // namespace Teste_UEmissaoNota

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+namespace Teste_UEmissorACBrMDFe {
+
 namespace {
 
 using SefazMDFeTeste::Acao;
@@ -475,3 +477,5 @@ TEST_F(EmissorProprioMDFeFixture, UmManifestoGuardadoEmitidoEEncerradoDeFimAFim)
     SemProblemas();
     TEmissorMDFe::DeleteInstance();
 }
+
+} // namespace Teste_UEmissorACBrMDFe

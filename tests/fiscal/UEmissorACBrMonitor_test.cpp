@@ -11,6 +11,8 @@
 #include <QTimeZone>
 #include <map>
 
+namespace Teste_UEmissorACBrMonitor {
+
 namespace {
 
 QString Local(const QString &valor)
@@ -585,3 +587,5 @@ TEST_F(EmissorMonitorTest, ReadBigIniStringGivesLongValuesWhole)
 }
 
 } // namespace
+
+} // namespace Teste_UEmissorACBrMonitor

@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace Teste_UEmissorACBrNFe {
+
 namespace {
 
 using SefazTeste::Acao;
@@ -1156,3 +1158,5 @@ TEST_F(EmissaoNFCeFixture, NFeComFCPSTChegaAutorizadaComOVNFDoLeiaute)
     EXPECT_TRUE(VerificarAssinaturaNFe(LerArquivo(arquivada), QStringLiteral("infNFe")).Valida);
     EXPECT_EQ(sefaz->Problemas(), QStringList());
 }
+
+} // namespace Teste_UEmissorACBrNFe

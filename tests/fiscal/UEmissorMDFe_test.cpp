@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UEmissorMDFe {
+
 namespace {
 
 class EmissorMDFeTest : public ConexaoFixture
@@ -341,3 +343,5 @@ TEST_F(EmissorMDFeTest, PrintingGoesToTheInstalledFormAndTheEventIsAskedForWhenM
 }
 
 } // namespace
+
+} // namespace Teste_UEmissorMDFe

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UEmissorNFeFactory {
+
 namespace {
 
 class EmissorNFeFactoryTest : public ConexaoFixture
@@ -51,3 +53,5 @@ TEST_F(EmissorNFeFactoryTest, AChoiceThatNamesNoEmitterRaisesWithThePrefix)
 }
 
 } // namespace
+
+} // namespace Teste_UEmissorNFeFactory

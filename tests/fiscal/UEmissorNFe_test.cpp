@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <zlib.h>
 
+namespace Teste_UEmissorNFe {
+
 namespace {
 
 class EmissorNFeTest : public EmissorFixture
@@ -529,3 +531,5 @@ TEST(UEmissorNFe, StatusTexts)
 }
 
 } // namespace
+
+} // namespace Teste_UEmissorNFe

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
+namespace Teste_UEmissorUniNFe {
+
 namespace {
 
 QString LerTexto(const QString &arquivo)
@@ -561,3 +563,5 @@ TEST_F(EmissorUniNFeTest, DhEventoCarriesTheOffsetOfThatMoment)
 }
 
 } // namespace
+
+} // namespace Teste_UEmissorUniNFe

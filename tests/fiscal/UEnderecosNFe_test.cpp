@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UEnderecosNFe {
+
 TEST(UEnderecosNFe, ProcuraPorModeloUFAmbienteEServico)
 {
     TEnderecosNFe t;
@@ -224,3 +226,5 @@ TEST(UEnderecosNFe, ListaPublicadaAusenteOuForaDoFormatoERecusada)
     EXPECT_EQ(t.Url(55, QStringLiteral("SP"), 1, QStringLiteral("NFeAutorizacao")), QStringLiteral("https://sp.exemplo/aut"));
     EXPECT_EQ(t.Url(55, QStringLiteral("ES"), 1, QStringLiteral("NfeConsultaCadastro")), QString());
 }
+
+} // namespace Teste_UEnderecosNFe

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace Teste_UEventosNota {
+
 namespace {
 
 using EventosNota::TFim;
@@ -356,3 +358,5 @@ TEST_F(EventosNotaTest, ARowHeldByAnotherWorkstationPastTheWaitStopsWithAClearMe
 }
 
 } // namespace
+
+} // namespace Teste_UEventosNota

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UFuncoesNFe {
+
 namespace {
 
 TEST(StringListNFeTest, EmptyLinesAreNotAdded)
@@ -16,3 +18,5 @@ TEST(StringListNFeTest, EmptyLinesAreNotAdded)
 }
 
 } // namespace
+
+} // namespace Teste_UFuncoesNFe

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UGerarMovimentacaoRetorno {
+
 namespace {
 
 class GerarRetornoTest : public GerarRetornoFixture
@@ -79,3 +81,5 @@ TEST_F(GerarRetornoTest, ASecondReturnAndTheOtherRefusals)
 }
 
 } // namespace
+
+} // namespace Teste_UGerarMovimentacaoRetorno

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UImportarNFe {
+
 namespace {
 
 const char *const UImportarNFeTest_K1 = "35260311222333000181550010000001011000001018";
@@ -268,3 +270,5 @@ TEST(LerNotaTxtTest, RefusalsNameTheLine)
 }
 
 } // namespace
+
+} // namespace Teste_UImportarNFe

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace Teste_URaizXMLMDFe {
+
 namespace {
 
 QString PastaSchemasTeste()
@@ -537,3 +539,5 @@ TEST(EventoMDFe, CancelAndCloseEventsValidateAndReadBackWithTheirAnswers)
 }
 
 } // namespace
+
+} // namespace Teste_URaizXMLMDFe

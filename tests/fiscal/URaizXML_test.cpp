@@ -32,6 +32,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace Teste_URaizXML {
+
 namespace {
 
 QString RaizSchema()
@@ -1198,3 +1200,5 @@ TEST_F(RaizXMLTest, OutputFolderIsPrivateAndNoLinkIsFollowed)
 }
 
 } // namespace
+
+} // namespace Teste_URaizXML

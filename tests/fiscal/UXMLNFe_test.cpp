@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UXMLNFe {
+
 namespace {
 
 QByteArray Gravado(const TNoXML &no, bool removerAcentos)
@@ -99,3 +101,5 @@ TEST(UXMLNFe, TheReaderGivesBackNamesTextsAndAttributes)
 }
 
 } // namespace
+
+} // namespace Teste_UXMLNFe

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_uArquivosNFSe {
+
 namespace {
 
 QString U(const char *texto)
@@ -67,3 +69,5 @@ TEST(NfseArquivos, EncodingsAndLineEnds)
 }
 
 } // namespace
+
+} // namespace Teste_uArquivosNFSe

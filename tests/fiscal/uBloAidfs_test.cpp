@@ -9,6 +9,8 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+namespace Teste_uBloAidfs {
+
 namespace {
 
 class AidfsBloTest : public NumeracaoTeste::Fixture
@@ -163,3 +165,5 @@ TEST_F(AidfsBloTest, SelectByNumberText)
 }
 
 } // namespace
+
+} // namespace Teste_uBloAidfs

@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace Teste_uBloMovimentacao {
+
 namespace {
 
 using uBloMovimentacao::TMovimentacaoBlo;
@@ -861,3 +863,5 @@ TEST(MovimentacaoCorridaTest, TwoConnectionsNumberTwoHundredDistinctNotes)
 }
 
 } // namespace
+
+} // namespace Teste_uBloMovimentacao

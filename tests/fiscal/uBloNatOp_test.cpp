@@ -8,6 +8,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace Teste_uBloNatOp {
+
 namespace {
 
 class NatOpBloTest : public NumeracaoTeste::Fixture
@@ -129,3 +131,5 @@ TEST_F(NatOpBloTest, FailedStores)
 }
 
 } // namespace
+
+} // namespace Teste_uBloNatOp

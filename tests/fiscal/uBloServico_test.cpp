@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_uBloServico {
+
 namespace {
 
 using uDtoItensVenda::TItemVendaDto;
@@ -199,3 +201,5 @@ TEST_F(ServicoBloTest, FailuresAndArguments)
 }
 
 } // namespace
+
+} // namespace Teste_uBloServico

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace Teste_uControleNfse {
+
 namespace {
 
 QString Schema()
@@ -670,3 +672,5 @@ TEST_F(NfseTest, TwoConnectionsNeverSendADocumentTwice)
 }
 
 } // namespace
+
+} // namespace Teste_uControleNfse

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+namespace Teste_uDtoAidfs {
+
 namespace {
 
 TEST(AidfDtoTest, CanInsertInvoiceBoundsAndOrder)
@@ -59,3 +61,5 @@ TEST(AidfDtoTest, EmptyValidityRefusesEveryRealDate)
 }
 
 } // namespace
+
+} // namespace Teste_uDtoAidfs

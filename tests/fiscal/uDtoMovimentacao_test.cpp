@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace Teste_uDtoMovimentacao {
+
 namespace {
 
 Currency cur(const char *text)
@@ -177,3 +179,5 @@ TEST(uDtoMovimentacao, CloneSharesNothing)
 }
 
 } // namespace
+
+} // namespace Teste_uDtoMovimentacao

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_uDtoVenda {
+
 using uDtoItensVenda::TItemVendaDto;
 using uDtoItensVenda::TListaItensVendaDto;
 
@@ -351,3 +353,5 @@ TEST(uDtoVenda, PlanIntervals)
 }
 
 } // namespace
+
+} // namespace Teste_uDtoVenda

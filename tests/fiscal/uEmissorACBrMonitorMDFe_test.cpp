@@ -8,6 +8,8 @@
 #include <QTimeZone>
 #include <map>
 
+namespace Teste_uEmissorACBrMonitorMDFe {
+
 namespace {
 
 using namespace TrocaMDFeTeste;
@@ -408,3 +410,5 @@ TEST_F(EmissorMonitorMDFeTest, EveryTimeOutTextAfterRoundsOfHalfASecond)
 }
 
 } // namespace
+
+} // namespace Teste_uEmissorACBrMonitorMDFe

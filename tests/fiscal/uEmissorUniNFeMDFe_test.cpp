@@ -8,6 +8,8 @@
 #include <QTimeZone>
 #include <QTimer>
 
+namespace Teste_uEmissorUniNFeMDFe {
+
 namespace {
 
 using namespace TrocaMDFeTeste;
@@ -538,3 +540,5 @@ TEST_F(EmissorUniNFeMDFeTest, TheDefaultPauseLetsEventsThroughWhileItWaits)
 }
 
 } // namespace
+
+} // namespace Teste_uEmissorUniNFeMDFe

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_uNFSe_DTL {
+
 namespace {
 
 Currency M(const char *texto)
@@ -510,3 +512,5 @@ TEST(NfseLinhas, OwningListsReplaceAndFree)
 }
 
 } // namespace
+
+} // namespace Teste_uNFSe_DTL

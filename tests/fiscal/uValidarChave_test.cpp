@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+namespace Teste_uValidarChave {
+
 namespace {
 
 QDate Em2026()
@@ -206,3 +208,5 @@ TEST(GeraChaveNFeTest, PartsWiderThanTheirPlaceAreRefused)
 }
 
 } // namespace
+
+} // namespace Teste_uValidarChave

@@ -6,6 +6,8 @@
 
 #include <QList>
 
+namespace Teste_Blo_AgendaServ {
+
 using DtoItensVendas::TStatus;
 using PetsTeste::Grava;
 using PetsTeste::Pessoa;
@@ -260,3 +262,5 @@ TEST_F(AgendaServBloTest, ObsIsRebuiltOnlyForABookingWithoutSaleItem)
                                          "WHERE idAgenda = 50"))
                   .toString());
 }
+
+} // namespace Teste_Blo_AgendaServ

@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+namespace Teste_Blo_ItensVendas_Pet {
+
 using DtoItensVendas::TItemVendaDto;
 using DtoItensVendas::TStatus;
 using PetsTeste::Grava;
@@ -296,3 +298,5 @@ TEST_F(ItensVendasPetBloTest, DeletingASaleRemovesItsItemsAndTheirScheduleRows)
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ((QSet<qint64>{63}), BloItensVendasPetTeste_Chaves(r));
 }
+
+} // namespace Teste_Blo_ItensVendas_Pet

@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+namespace Teste_Blo_Pets {
+
 using PetsTeste::Dono;
 using PetsTeste::Grava;
 using PetsTeste::Le;
@@ -231,3 +233,5 @@ TEST_F(PetsBloTest, VitalSignsOfAPeriodComeInTimeOrderWithBothEndDaysIncluded)
                      QStringLiteral("2024-03-10 6.125 38.9 130/85 100")}),
         lidas);
 }
+
+} // namespace Teste_Blo_Pets

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace Teste_Blo_Vendas {
+
 using BloVendas::TFiltros;
 using BloVendas::TVendasBlo;
 using DtoVendas::TTipoVenda;
@@ -165,3 +167,5 @@ TEST_F(VendasBloTest, MaxItemNumberUnderALockOfTheSaleRow)
     EXPECT_TRUE(q.exec(QStringLiteral("SELECT idVenda FROM vendas WHERE idVenda = 1 FOR UPDATE NOWAIT")))
         << q.lastError().text().toStdString();
 }
+
+} // namespace Teste_Blo_Vendas

@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+namespace Teste_CalcaoRap {
+
 namespace {
 
 struct CalcaoRapTeste_Sufixo
@@ -150,3 +152,5 @@ TEST_F(CalcaoRapTest, MissingSettingsOrAClosedRegisterPostNothing)
             << c.nome;
     }
 }
+
+} // namespace Teste_CalcaoRap

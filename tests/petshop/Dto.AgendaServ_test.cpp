@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace Teste_Dto_AgendaServ {
+
 namespace {
 
 void DtoAgendaServTeste_Nomes(TAgendaServDto &d, const QString &sufixo)
@@ -92,3 +94,5 @@ TEST(AgendaServDto, ToStringKeepsItsSixLineLayout)
     TAgendaServDto vazio;
     EXPECT_EQ(QStringLiteral("[0]  \r[0] \r[0] \r[0] \r"), vazio.LinhasAgendamento());
 }
+
+} // namespace Teste_Dto_AgendaServ

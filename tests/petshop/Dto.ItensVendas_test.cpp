@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <type_traits>
 
+namespace Teste_Dto_ItensVendas {
+
 using DtoItensVendas::TItemVendaDto;
 using DtoItensVendas::TStatus;
 
@@ -112,3 +114,5 @@ TEST(ItemVendaDto, CalcularCountsWholeDaysOfTheStay)
         EXPECT_TRUE(d.VAcrescimo.IsNull());
     }
 }
+
+} // namespace Teste_Dto_ItensVendas

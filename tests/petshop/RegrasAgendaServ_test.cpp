@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <memory>
 
+namespace Teste_RegrasAgendaServ {
+
 using DtoItensVendas::TStatus;
 using PetsTeste::Grava;
 using PetsTeste::Pessoa;
@@ -396,3 +398,5 @@ TEST_F(RegrasAgendaServDbTest, TheSlotsComeFromTheSettingsTable)
         conexao->Rollback();
     }
 }
+
+} // namespace Teste_RegrasAgendaServ

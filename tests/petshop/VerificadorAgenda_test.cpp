@@ -18,6 +18,8 @@
 #include <latch>
 #include <thread>
 
+namespace Teste_VerificadorAgenda {
+
 using DtoItensVendas::TStatus;
 using PetsTeste::Grava;
 using PetsTeste::Le;
@@ -239,3 +241,5 @@ TEST_F(VerificadorAgendaTest, TwoWorkstationsAtOnceGetOneBooking)
     EXPECT_EQ(QList<qint32>{ganhou.idAgenda}, perdeu.conflitos);
     EXPECT_EQ(1, Agendamentos());
 }
+
+} // namespace Teste_VerificadorAgenda

@@ -4,6 +4,8 @@
 #include "PetsTeste.h"
 #include "petshop/uAniversariantes.h"
 
+namespace Teste_uAniversariantes {
+
 using PetsTeste::Dono;
 using PetsTeste::Grava;
 using PetsTeste::Pessoa;
@@ -181,3 +183,5 @@ TEST_F(AniversariantesTest, AnAddressLongerThanItsColumnIsCut)
             .left(150),
         lista.First()->Endereco.Value());
 }
+
+} // namespace Teste_uAniversariantes

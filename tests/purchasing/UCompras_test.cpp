@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+namespace Teste_UCompras {
+
 namespace {
 
 Currency UCompras_test_C(const char *texto)
@@ -379,3 +381,5 @@ TEST_F(FinalizarCompraFilho, DISABLED_Finaliza)
 }
 
 } // namespace
+
+} // namespace Teste_UCompras

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace Teste_UDownloadXML {
+
 using namespace NFeFornecedorTeste;
 using ServidorHttpsTeste::Pedido;
 using ServidorHttpsTeste::Resposta;
@@ -183,3 +185,5 @@ TEST(DownloadXML, AnUntrustedServerIsRefused)
 }
 
 } // namespace
+
+} // namespace Teste_UDownloadXML

@@ -9,6 +9,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace Teste_UFornecedorProduto {
+
 using namespace FornecedorProduto;
 using Col = TColunaFornecedorProduto;
 
@@ -224,3 +226,5 @@ TEST_F(FornecedorProdutoTest, TheLinkStatementsBindTheirValues)
 }
 
 } // namespace
+
+} // namespace Teste_UFornecedorProduto

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+namespace Teste_UGeracaoCompras {
+
 namespace {
 
 class GeracaoComprasTest : public ComprasTeste::Fixture
@@ -107,3 +109,5 @@ TEST_F(GeracaoComprasTest, NoQuantityWritesNothing)
 }
 
 } // namespace
+
+} // namespace Teste_UGeracaoCompras

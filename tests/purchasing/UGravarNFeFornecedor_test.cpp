@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_UGravarNFeFornecedor {
+
 using namespace NFeFornecedorTeste;
 
 namespace {
@@ -333,3 +335,5 @@ TEST_F(GravarNFeSimultaneoFilho, DISABLED_Importa)
 }
 
 } // namespace
+
+} // namespace Teste_UGravarNFeFornecedor

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSet>
 
+namespace Teste_UImportarXML {
+
 using namespace NFeFornecedorTeste;
 
 namespace {
@@ -261,3 +263,5 @@ TEST_F(ImportarXMLTest, APersonEmitterIsRegisteredAsAPersonAndALetterCnpjInCapit
 }
 
 } // namespace
+
+} // namespace Teste_UImportarXML

@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace Teste_ULeitorNFeFornecedor {
+
 using namespace NFeFornecedorTeste;
 
 namespace {
@@ -222,3 +224,5 @@ TEST(ULeitorNFeFornecedor, FilesOver20MbAreRefusedUnread)
     EXPECT_TRUE(LerArquivoNFeFornecedor(boa, PastaSchemas(), &erro)) << erro.toStdString();
     EXPECT_FALSE(LerArquivoNFeFornecedor(pasta.filePath(QStringLiteral("nada.xml")), PastaSchemas(), &erro));
 }
+
+} // namespace Teste_ULeitorNFeFornecedor

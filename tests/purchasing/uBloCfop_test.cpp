@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_uBloCfop {
+
 namespace {
 
 class CfopBloTest : public NumeracaoTeste::Fixture
@@ -82,3 +84,5 @@ TEST_F(CfopBloTest, RefusalsAndFailures)
 }
 
 } // namespace
+
+} // namespace Teste_uBloCfop

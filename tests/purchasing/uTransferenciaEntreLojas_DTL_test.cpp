@@ -17,6 +17,8 @@
 #include <functional>
 #include <string>
 
+namespace Teste_uTransferenciaEntreLojas_DTL {
+
 using namespace uTransferenciaEntreLojas_DTL;
 
 namespace {
@@ -270,3 +272,5 @@ TEST(TransferenciaDTL, BadLinesStopTheReading)
     grande.close();
     EXPECT_THROW(t.LerArquivo(grande.fileName()), Exception);
 }
+
+} // namespace Teste_uTransferenciaEntreLojas_DTL

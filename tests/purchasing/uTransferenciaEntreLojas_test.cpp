@@ -25,6 +25,8 @@
 #include <memory>
 #include <string>
 
+namespace Teste_uTransferenciaEntreLojas {
+
 using namespace uTransferenciaEntreLojas_DTL;
 
 namespace {
@@ -289,3 +291,5 @@ TEST_F(Transferencia, UnknownStoreAndLinksRefused)
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Produtos não associados."));
     EXPECT_EQ(Lido("SELECT COUNT(*) FROM movimentacao"), "0");
 }
+
+} // namespace Teste_uTransferenciaEntreLojas

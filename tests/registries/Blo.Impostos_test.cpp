@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_Blo_Impostos {
+
 namespace {
 
 const QString DivergeDeUm = QStringLiteral("A quantidade de registros de impostos encontrada diverge de um.");
@@ -295,3 +297,5 @@ TEST_F(ImpostosBloTest, ARulePostedThroughTheTableAccessReadsBackColumnForColumn
 }
 
 } // namespace
+
+} // namespace Teste_Blo_Impostos

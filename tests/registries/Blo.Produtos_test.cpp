@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace Teste_Blo_Produtos {
+
 using Blo::Produtos::TProdutosBlo;
 
 class BloProdutosTest : public ProdutosTeste::Fixture
@@ -211,3 +213,5 @@ TEST_F(BloProdutosTest, DuplicateTakesANewKeyAndStartsItsOwnStock)
     EXPECT_EQ(QStringLiteral("12.500"),
               Texto(QStringLiteral("SELECT estoque FROM produtos_estoque WHERE idProduto = 10")));
 }
+
+} // namespace Teste_Blo_Produtos

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_Blo_SetoresPorOperador {
+
 namespace {
 
 class SetoresPorOperadorBloTest : public PessoasTeste::Fixture
@@ -90,3 +92,5 @@ TEST_F(SetoresPorOperadorBloTest, AFailedSelectIsAnErrorResult)
 }
 
 } // namespace
+
+} // namespace Teste_Blo_SetoresPorOperador

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <type_traits>
 
+namespace Teste_CalcularImpostos {
+
 namespace {
 
 Currency C(const char *text)
@@ -450,3 +452,5 @@ TEST(CalcularImpostosTest, ClearingKeepsTheDocumentsAmountsAndThePisCofinsIpiCod
 }
 
 } // namespace
+
+} // namespace Teste_CalcularImpostos

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+namespace Teste_Cst {
+
 namespace {
 
 // clang-format off
@@ -231,3 +233,5 @@ TEST(CstRegimeTest, TheRegimeIsReadAtEveryCall)
 }
 
 } // namespace
+
+} // namespace Teste_Cst

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <typeinfo>
 
+namespace Teste_Dto_Produtos {
+
 namespace {
 
 enum Classe { I64, Int, Str, Cur, Dat, Enum };
@@ -214,3 +216,5 @@ TEST(ProdutosDto, KindOfProductAsNumberAndName)
     EXPECT_FALSE(p.TipoProd.StrToEnum(QStringLiteral("Banho")));
     EXPECT_EQ(TTipoProd::Exame, p.TipoProd.Value());
 }
+
+} // namespace Teste_Dto_Produtos

@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+namespace Teste_UConsultaCEP {
+
 using ServidorHttpsTeste::Pedido;
 using ServidorHttpsTeste::Resposta;
 using ServidorHttpsTeste::Servidor;
@@ -256,3 +258,5 @@ TEST_F(ConsultaCEPBancoTest, TheRecordTakesTheLastAddressNamingAKnownCity)
 }
 
 } // namespace
+
+} // namespace Teste_UConsultaCEP

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UPesquisaProduto {
+
 namespace {
 
 Currency C(const char *texto)
@@ -167,3 +169,5 @@ TEST(PesquisaProdutoTest, PatternAndOpenEmptyRule)
 }
 
 } // namespace
+
+} // namespace Teste_UPesquisaProduto

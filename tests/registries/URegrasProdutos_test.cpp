@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace Teste_URegrasProdutos {
+
 namespace {
 
 Currency C(const char *texto)
@@ -394,3 +396,5 @@ TEST_F(RegrasProdutosDb, DuplicarProduto)
 }
 
 } // namespace
+
+} // namespace Teste_URegrasProdutos

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_uBloPessoas {
+
 namespace {
 
 class PessoasBloTest : public PessoasTeste::Fixture
@@ -189,3 +191,5 @@ TEST_F(PessoasBloTest, TheImportersOrderGivesAStoredPersonTheCallerKeeps)
 }
 
 } // namespace
+
+} // namespace Teste_uBloPessoas

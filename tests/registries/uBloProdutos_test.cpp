@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_uBloProdutos {
+
 using uBloProdutos::TProdutosBlo;
 
 namespace {
@@ -411,3 +413,5 @@ TEST_F(ProdutosWriterTest, TheRecordOutlivesTheWriter)
     EXPECT_TRUE(r->nome.isEmpty());
     EXPECT_EQ(0, r->ID);
 }
+
+} // namespace Teste_uBloProdutos

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_uDtoOpcional {
+
 TEST(ListaOpcionaisDto, LastReplaceCloneAndIndexErrors)
 {
     TListaOpcionaisDto lista;
@@ -47,3 +49,5 @@ TEST(ListaOpcionaisDto, LastReplaceCloneAndIndexErrors)
     auto fora = std::make_unique<TOpcionalDto>();
     EXPECT_THROW(lista.SetObject(2, fora.get()), EListError);
 }
+
+} // namespace Teste_uDtoOpcional

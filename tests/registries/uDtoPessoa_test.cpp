@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_uDtoPessoa {
+
 namespace {
 
 class PessoaDtoTest : public PessoasTeste::Fixture
@@ -147,3 +149,5 @@ TEST(PessoaDto, TheAddressLeavesOutEmptyParts)
 }
 
 } // namespace
+
+} // namespace Teste_uDtoPessoa

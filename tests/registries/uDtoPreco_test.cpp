@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_uDtoPreco {
+
 TEST(PrecoDto, PriceIsReadWithThreeDecimals)
 {
     struct Case
@@ -81,3 +83,5 @@ TEST(ListaPrecosDto, ReplaceCloneAndIndexErrors)
     EXPECT_THROW(lista.SetObject(-1, fora.get()), EListError);
     EXPECT_EQ(2, lista.Count());
 }
+
+} // namespace Teste_uDtoPreco

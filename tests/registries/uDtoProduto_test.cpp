@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace Teste_uDtoProduto {
+
 namespace {
 
 // Tiers of the given minimums; each price is 100 times its position plus one.
@@ -286,3 +288,5 @@ TEST_F(OpcionaisTest, DatabaseFailureReachesTheCaller)
     EXPECT_TRUE(q.exec(QStringLiteral("SELECT 1")));
     outra->Rollback();
 }
+
+} // namespace Teste_uDtoProduto

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+namespace Teste_UBancoHoras {
+
 TEST(UBancoHorasTest, HoursAsTyped)
 {
     struct Case
@@ -74,3 +76,5 @@ TEST_F(UBancoHorasBancoTest, BalancesOfAPeriod)
     const TSaldosBancoHoras vazio = CalcularSaldosBancoHoras(*conexao, QDate(2020, 1, 1), QDate(2020, 1, 31), 0);
     EXPECT_EQ(0, vazio.Credito + vazio.Debito + vazio.Anterior + vazio.Geral);
 }
+
+} // namespace Teste_UBancoHoras

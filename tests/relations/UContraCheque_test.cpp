@@ -6,6 +6,8 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+namespace Teste_UContraCheque {
+
 TEST(UContraChequeTest, MonthsAndAddress)
 {
     const QList<QDate> meses = MesesContraCheque(QDate(2024, 2, 29));
@@ -88,3 +90,5 @@ TEST_F(UContraChequeBancoTest, LinesOfTheMonth)
     EXPECT_EQ(12, bruno.Linhas.last().codigo);
     EXPECT_EQ(Currency(120), bruno.TotalVencimentos);
 }
+
+} // namespace Teste_UContraCheque

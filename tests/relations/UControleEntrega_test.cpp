@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace Teste_UControleEntrega {
+
 namespace {
 
 class ControleEntregaTest : public EntregaFixture
@@ -214,3 +216,5 @@ TEST_F(ControleEntregaTest, TwoWorkstationsMoveADeliveryOnce)
 }
 
 } // namespace
+
+} // namespace Teste_UControleEntrega

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UEntrega {
+
 namespace {
 
 class EntregaTest : public EntregaFixture
@@ -227,3 +229,5 @@ TEST_F(EntregaTest, TheSalesOfThePeriodAndTheirGenerationInOneUnit)
 }
 
 } // namespace
+
+} // namespace Teste_UEntrega

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UProcessos {
+
 namespace {
 
 class ProcessosTest : public ProcessoInternoFixture
@@ -435,3 +437,5 @@ TEST_F(ProcessosTest, PurgeOneYearAfterTheClosing)
 }
 
 } // namespace
+
+} // namespace Teste_UProcessos

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UProspeccao {
+
 TEST(Prospeccao, Captions)
 {
     const struct
@@ -54,3 +56,5 @@ TEST(Prospeccao, MarkerAndSaleOfAQuote)
     EXPECT_EQ(ConferirVendaProspeccao(QStringLiteral("N"), QVariant()), QString());
     EXPECT_EQ(ConferirVendaProspeccao(QVariant(), QVariant()), QString());
 }
+
+} // namespace Teste_UProspeccao

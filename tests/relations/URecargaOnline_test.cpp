@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace Teste_URecargaOnline {
+
 namespace {
 
 using namespace RecargaTeste;
@@ -504,3 +506,5 @@ TEST_F(RecargaOnlineTest, PendentesMarcadosEEnviados)
 }
 
 } // namespace
+
+} // namespace Teste_URecargaOnline

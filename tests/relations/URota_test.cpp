@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_URota {
+
 namespace {
 
 class RotaTest : public EntregaFixture
@@ -133,3 +135,5 @@ TEST_F(RotaTest, ARouteInUseIsCounted)
 }
 
 } // namespace
+
+} // namespace Teste_URota

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_UVendaRecarga {
+
 namespace {
 
 using namespace RecargaTeste;
@@ -346,3 +348,5 @@ TEST_F(VendaRecargaTest, VerificacoesAntesDeQualquerTroca)
 }
 
 } // namespace
+
+} // namespace Teste_UVendaRecarga

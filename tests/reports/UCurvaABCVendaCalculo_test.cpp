@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UCurvaABCVendaCalculo {
+
 namespace {
 
 struct UCurvaABCTest_Caso
@@ -65,3 +67,5 @@ TEST(CurvaABCVenda, TheFiltersAreBoundValues)
     EXPECT_FALSE(sql.contains(QStringLiteral("2024")));
     EXPECT_FALSE(SqlCurvaABCVenda(TFiltroCurvaABC{}).SQL.join(QString()).contains(QStringLiteral(":idVendedor")));
 }
+
+} // namespace Teste_UCurvaABCVendaCalculo

@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QTime>
 
+namespace Teste_UEstoqueNaData {
+
 using RelatoriosTeste::Base;
 
 class EstoqueNaDataTest : public Base
@@ -117,3 +119,5 @@ TEST_F(EstoqueNaDataTest, TheInventoryListsPositiveBalancesAndThePositionEveryPr
     EXPECT_EQ(Rodar(SqlPosicaoEstoque(f, 1), QStringLiteral("subTotal")),
               (QMap<qint64, QString>{{301, "2016"}, {306, "4"}}));
 }
+
+} // namespace Teste_UEstoqueNaData

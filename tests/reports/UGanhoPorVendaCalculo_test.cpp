@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UGanhoPorVendaCalculo {
+
 namespace {
 
 Currency UGanhoTest_V(const char *texto)
@@ -83,3 +85,5 @@ TEST(GanhoPorVendaCalculo, TotalsAddEveryRowAndStartAgainAtZero)
         EXPECT_EQ(t.ttMC.toSql(), QStringLiteral("7.45"));
     }
 }
+
+} // namespace Teste_UGanhoPorVendaCalculo

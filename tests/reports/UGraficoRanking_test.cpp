@@ -8,6 +8,8 @@
 #include "core/UConfiguracoes.h"
 #include "reports/UGraficoRanking.h"
 
+namespace Teste_UGraficoRanking {
+
 namespace {
 
 struct UGraficoRankingTest_Caso
@@ -271,3 +273,5 @@ TEST_F(GraficoRankingDb, OnTimeAgainstLateWithTolerance)
     EXPECT_EQ(DiasAtrazo(*conexao), 3);
     Segunda(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'CONTAS' AND chave = 'DIASATRAZO'"));
 }
+
+} // namespace Teste_UGraficoRanking

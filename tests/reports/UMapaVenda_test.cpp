@@ -6,6 +6,8 @@
 #include "RelatoriosTeste.h"
 #include "reports/UMapaVenda.h"
 
+namespace Teste_UMapaVenda {
+
 namespace {
 
 const char *const UMapaVendaTest_Dados[] = {
@@ -143,3 +145,5 @@ TEST_F(MapaVendaDb, IndicatorCountsAndTarget)
     EXPECT_EQ(MetaVisita(*conexao), 3);
     Segunda(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'VENDAS' AND chave = 'METAVISITA'"));
 }
+
+} // namespace Teste_UMapaVenda

@@ -6,6 +6,8 @@
 #include "reports/URelatoriosFiscais.h"
 #include "reports/URelatoriosProdutos.h"
 
+namespace Teste_URelatoriosProdutos {
+
 namespace {
 
 Currency C(const char *v)
@@ -89,3 +91,5 @@ TEST_F(RelatoriosCodigosTest, AHostileCodeIsAValueThatMatchesNothing)
     p.Ncm = hostil;
     EXPECT_EQ(Linhas(SqlProdutosTributacao(p)), 0);
 }
+
+} // namespace Teste_URelatoriosProdutos

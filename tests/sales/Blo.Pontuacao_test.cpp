@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+namespace Teste_Blo_Pontuacao {
+
 class PontuacaoBloTest : public VendaTeste::Fixture
 {
 protected:
@@ -229,3 +231,5 @@ TEST_F(PontuacaoBloTest, TwoWorkstationsCreditingOneSaleLeaveOneRow)
     TestDb::ExecOn(outra, QStringLiteral("DELETE FROM vendas WHERE idVenda = 900"));
     TestDb::ExecOn(outra, QStringLiteral("DELETE FROM pessoas WHERE idPessoa IN (10, 11, 12)"));
 }
+
+} // namespace Teste_Blo_Pontuacao

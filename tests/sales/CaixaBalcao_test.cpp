@@ -9,6 +9,8 @@
 #include "core/NumberText.h"
 #include "sales/CaixaBalcao.h"
 
+namespace Teste_CaixaBalcao {
+
 using namespace CaixaTeste;
 using namespace CaixaBalcao;
 
@@ -297,3 +299,5 @@ TEST_F(CaixaBalcaoTest, ARefusedOrFailedPostingLeavesNothingForALaterCommit)
 }
 
 } // namespace
+
+} // namespace Teste_CaixaBalcao

@@ -15,11 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "ImpressaoQt.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+namespace Teste_ContratoVenda {
 
 namespace {
 
@@ -272,3 +270,5 @@ TEST_F(ContratoVendaBancoTest, ReadsTheTemplateValuesAndReceivables)
 
     EXPECT_THROW(LerDadosContrato(*conexao, 999, QString()), Exception);
 }
+
+} // namespace Teste_ContratoVenda

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_Devolucao {
+
 namespace {
 
 class DevolucaoTest : public DevolucaoFixture
@@ -171,3 +173,5 @@ TEST_F(DevolucaoTest, ReferencesByKindAndTheSharesOfSurchargeAndDiscount)
 }
 
 } // namespace
+
+} // namespace Teste_Devolucao

@@ -33,6 +33,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+namespace Teste_EmissaoNFCe {
+
 namespace {
 
 QString EmissaoNFCeTeste_Schema()
@@ -369,3 +371,5 @@ TEST_F(EmissaoNFCeProprioTest, AfterADenialTheNextSaleOfTheDayGetsANewNumberAndK
     EXPECT_EQ(sefaz->Autorizacoes(), 1);
     EXPECT_EQ(sefaz->Problemas(), QStringList());
 }
+
+} // namespace Teste_EmissaoNFCe

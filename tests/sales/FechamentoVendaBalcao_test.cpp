@@ -36,6 +36,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_FechamentoVendaBalcao {
+
 using namespace FechamentoVendaBalcao;
 using T = TTipoEmissaoDocumento;
 
@@ -873,3 +875,5 @@ TEST_F(FechamentoSimultaneoTest, ACardOfACommittedSaleIsConfirmedAfterARestart)
 }
 
 } // namespace
+
+} // namespace Teste_FechamentoVendaBalcao

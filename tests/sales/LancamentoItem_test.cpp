@@ -17,11 +17,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include "ImpressaoQt.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+namespace Teste_LancamentoItem {
 
 class LancamentoItemTest : public EstoqueTeste::Base
 {
@@ -477,3 +475,5 @@ TEST(LancamentoItemTef, PendingCardTransactionsAreEndedBeforeTheFileGoes)
     qunsetenv("KELMORA_FAKE_DPOS_CENARIO");
     qunsetenv("KELMORA_FAKE_DPOS_REGISTRO");
 }
+
+} // namespace Teste_LancamentoItem

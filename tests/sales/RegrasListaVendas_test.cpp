@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_RegrasListaVendas {
+
 namespace {
 
 using namespace RegrasListaVendas;
@@ -92,3 +94,5 @@ TEST(RegrasListaVendasTest, TheNotesValue)
 }
 
 } // namespace
+
+} // namespace Teste_RegrasListaVendas

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace Teste_RegrasPedidos {
+
 using namespace RegrasPedidos;
 using uDtoItensVenda::TItemVendaDto;
 
@@ -222,3 +224,5 @@ TEST_F(RegrasPedidosBancoTest, BeneficiaryCreditStatusAndSellerByBoundKeys)
 }
 
 } // namespace
+
+} // namespace Teste_RegrasPedidos

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_RegrasPlanoVendas {
+
 using namespace RegrasPlanoVendas;
 
 TEST(RegrasPlanoVendasTest, CountsAndTidiesTheIntervalText)
@@ -85,3 +87,5 @@ TEST(RegrasPlanoVendasTest, TheThreeChecksOnExactPercentages)
             << c.nome << " " << c.entradaMin << " " << c.intervalo;
     }
 }
+
+} // namespace Teste_RegrasPlanoVendas

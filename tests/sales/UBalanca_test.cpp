@@ -16,6 +16,8 @@
 #include <memory>
 #include <thread>
 
+namespace Teste_UBalanca {
+
 namespace {
 
 QByteArray UBalancaTest_Quadro(const char *campo)
@@ -335,5 +337,7 @@ TEST_F(UBalancaTest, PortsThatCannotBeOpenedRaiseWithThePrefix)
         }
     }
 }
+
+} // namespace Teste_UBalanca
 
 #include "UBalanca_test.moc"

@@ -24,11 +24,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+#include "ImpressaoQt.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+namespace Teste_UFinalizaVenda {
 
 namespace {
 
@@ -520,3 +518,5 @@ TEST_F(FinalizaVendaTefTest, RefusedAndNotRetriedLocksThePaidLinesAndCancelKeeps
 }
 
 } // namespace
+
+} // namespace Teste_UFinalizaVenda

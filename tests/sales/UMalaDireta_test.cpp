@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+namespace Teste_UMalaDireta {
+
 namespace {
 
 QString UMalaDiretaTeste_Todos(const QStringList &nomes)
@@ -137,3 +139,5 @@ TEST_F(UMalaDiretaBancoTest, TheContractFillsEveryContractField)
     EXPECT_TRUE(texto.contains(QLatin1String("\nSite_Emp=www.x.y\n<<razao_social>>"))) << "the case must match";
     EXPECT_EQ(2, texto.count(QLatin1String("<<")));
 }
+
+} // namespace Teste_UMalaDireta

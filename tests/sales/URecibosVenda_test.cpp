@@ -23,11 +23,9 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
+#include "ImpressaoQt.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+namespace Teste_URecibosVenda {
 
 namespace {
 
@@ -557,3 +555,5 @@ TEST(RecibosVendaQuebraTest, WrapsWithAnIndent)
 }
 
 } // namespace
+
+} // namespace Teste_URecibosVenda

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UVendaImpressao {
+
 namespace {
 
 QString UVendaImpressaoTest_Golden(const QString &nome)
@@ -379,3 +381,5 @@ TEST_F(ReciboVendaTest, OtherSalesAndLongNamesAndNoPrinter)
 }
 
 } // namespace
+
+} // namespace Teste_UVendaImpressao

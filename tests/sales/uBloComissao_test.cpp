@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace Teste_uBloComissao {
+
 namespace {
 
 Currency M(const char *texto)
@@ -126,3 +128,5 @@ TEST_F(ComissaoBloTest, WritesItsValuesBound)
 }
 
 } // namespace
+
+} // namespace Teste_uBloComissao

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_uBloVenda {
+
 namespace {
 
 using uDtoItensVenda::TItemVendaDto;
@@ -283,3 +285,5 @@ TEST_F(VendaBloTest, ThePlanStore)
 }
 
 } // namespace
+
+} // namespace Teste_uBloVenda

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+namespace Teste_uVendaSAT {
+
 namespace {
 
 using uDtoFormaPgto::TFormaPgtoDto;
@@ -358,3 +360,5 @@ TEST_F(VendaSATTest, WithoutAnOpenCFeAuthorisationNothingIsTouched)
 }
 
 } // namespace
+
+} // namespace Teste_uVendaSAT

@@ -34,11 +34,9 @@
 #include <memory>
 #include <random>
 #include <vector>
+#include "ImpressaoQt.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+namespace Teste_uVenda {
 
 namespace {
 
@@ -1783,3 +1781,5 @@ TEST_F(VendaFinalizarTest, ACancellationWhosePaidAccountCannotBeReversedRaises)
               erro);
     dm->ZConnection->Rollback();
 }
+
+} // namespace Teste_uVenda

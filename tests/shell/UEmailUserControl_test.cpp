@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace Teste_UEmailUserControl {
+
 namespace {
 
 class UEmailUserControlTest : public UserControlTeste
@@ -153,3 +155,5 @@ TEST(UEmailUserControl, AServerWithoutTLSGetsNeitherTheLoginNorTheMessage)
 }
 
 } // namespace
+
+} // namespace Teste_UEmailUserControl

@@ -23,6 +23,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace Teste_UIBPTax {
+
 namespace {
 
 // A listening socket on 127.0.0.1 at a free port (0 when it cannot be made).
@@ -380,3 +382,5 @@ TEST_F(UIBPTaxTest, TheDefaultAddressIsTheInstallationsServiceWithTheStatesFile)
 }
 
 } // namespace
+
+} // namespace Teste_UIBPTax

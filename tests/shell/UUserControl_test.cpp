@@ -16,6 +16,8 @@
 #include <thread>
 #include <utility>
 
+namespace Teste_UUserControl {
+
 namespace {
 
 class UUserControlTest : public UserControlTeste
@@ -469,3 +471,5 @@ TEST(USenhaHash, SaltedHashesOfTheirOwnWorkFactor)
 }
 
 } // namespace
+
+} // namespace Teste_UUserControl

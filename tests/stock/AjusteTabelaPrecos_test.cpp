@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace Teste_AjusteTabelaPrecos {
+
 namespace {
 constexpr int Produtos = 60; // 1..60: odd keys in group 901, even keys in group 902, valVenda = key * 1.5
 } // namespace
@@ -237,3 +239,5 @@ TEST_F(AjusteTabelaPrecosTest, MinimumQuantityIsBoundAndChecked)
     EXPECT_EQ(5, Inteiro(QStringLiteral("SELECT COUNT(*) FROM precos WHERE idTabelaPreco = 3 AND qtde = 4")));
     EXPECT_EQ(15, Inteiro(QStringLiteral("SELECT COUNT(*) FROM precos")));
 }
+
+} // namespace Teste_AjusteTabelaPrecos

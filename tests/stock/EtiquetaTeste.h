@@ -22,12 +22,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
-
-// Readable failures.
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << "\n" << l.join(QLatin1Char('\n')).toStdString() << "\n";
-}
+#include "ImpressaoQt.h"
 
 namespace EtiquetaTeste {
 

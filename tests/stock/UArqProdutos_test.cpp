@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+namespace Teste_UArqProdutos {
+
 using namespace UArqProdutos;
 
 namespace {
@@ -133,3 +135,5 @@ TEST_F(ArqProdutosTest, TheActiveProductsMarkedForTheScaleByKey)
     EXPECT_EQ((QStringList{"011000010003000000", "011000011000800002", "011000012000900002", "010000042001250005"}),
               inicio);
 }
+
+} // namespace Teste_UArqProdutos

@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 
+namespace Teste_UEtiquetasJanela {
+
 using namespace EtiquetaTeste;
 
 class EtiquetasJanelaTest : public ConexaoFixture
@@ -465,3 +467,5 @@ TEST_F(EtiquetasJanelaTest, TheDayOfTheLastRun)
                   TestDb::StoredConfig(QStringLiteral("ETIQUETA"), QStringLiteral("ULTIMAATUALIZACAO")).toString());
     }
 }
+
+} // namespace Teste_UEtiquetasJanela

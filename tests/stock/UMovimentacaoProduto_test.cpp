@@ -3,6 +3,8 @@
 #include "RelatoriosTeste.h"
 #include "stock/UMovimentacaoProduto.h"
 
+namespace Teste_UMovimentacaoProduto {
+
 namespace {
 
 using namespace RelatoriosTeste;
@@ -217,3 +219,5 @@ TEST_F(MovimentacaoProduto, DayListFindsByDay)
 }
 
 } // namespace
+
+} // namespace Teste_UMovimentacaoProduto

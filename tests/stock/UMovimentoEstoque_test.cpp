@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UMovimentoEstoque {
+
 namespace {
 
 Currency Valor(const char *texto)
@@ -261,3 +263,5 @@ TEST_F(EstoqueAoGravarTest, TransferLinesSummedPerProductAgainstTheOrigin)
         Segunda(QStringLiteral("DELETE FROM movimentacao WHERE idMovimentacao > 9"));
     }
 }
+
+} // namespace Teste_UMovimentoEstoque

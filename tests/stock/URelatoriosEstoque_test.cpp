@@ -4,6 +4,8 @@
 
 #include <QSqlQuery>
 
+namespace Teste_URelatoriosEstoque {
+
 namespace {
 
 using namespace RelatoriosTeste;
@@ -337,3 +339,5 @@ TEST_F(RelatoriosEstoque, AbcTitleAndCaptions)
 }
 
 } // namespace
+
+} // namespace Teste_URelatoriosEstoque

@@ -15,6 +15,8 @@
 #include <iterator>
 #include <string>
 
+namespace Teste_uEstoque {
+
 using namespace EstoqueTeste;
 
 namespace {
@@ -809,3 +811,5 @@ TEST_F(EstoqueObjetoTest, LookupWithoutDialogsInstalledFailsClearly)
     e.SetIdTabelaPreco(0);
     EXPECT_THROW(e.GetSaida(QString()), Exception);
 }
+
+} // namespace Teste_uEstoque

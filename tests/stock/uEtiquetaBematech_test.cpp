@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <functional>
 
+namespace Teste_uEtiquetaBematech {
+
 using namespace EtiquetaTeste;
 
 namespace {
@@ -169,3 +171,5 @@ TEST(EtiquetaBematechTest, ACupsQueueTakesTheSameJob)
 {
     FilaCups<TEtiquetaBematech>();
 }
+
+} // namespace Teste_uEtiquetaBematech

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <functional>
 
+namespace Teste_uEtiquetaElgin {
+
 using namespace EtiquetaTeste;
 
 namespace {
@@ -167,3 +169,5 @@ TEST(EtiquetaElginTest, ACupsQueueTakesTheSameJob)
 {
     FilaCups<TEtiquetaElgin>();
 }
+
+} // namespace Teste_uEtiquetaElgin

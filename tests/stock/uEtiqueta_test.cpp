@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+namespace Teste_uEtiqueta {
+
 namespace {
 
 // Each row as "[what the layouts drew] x copies +advance".
@@ -270,3 +272,5 @@ TEST_F(ImprimeEtiquetaTest, TextsGoOutInCodePage850WithoutControls)
                                                                           "A\rB\x1b"
                                                                           "C\x7f\u0085\u00E9")));
 }
+
+} // namespace Teste_uEtiqueta

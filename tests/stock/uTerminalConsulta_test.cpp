@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+namespace Teste_uTerminalConsulta {
+
 class TerminalGertecTest : public ArquivosCargaFixture
 {
 };
@@ -50,3 +52,5 @@ TEST_F(TerminalGertecTest, NoFolderOrNoProductWritesNothing)
               r.Mensage);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
+
+} // namespace Teste_uTerminalConsulta

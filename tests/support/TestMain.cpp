@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "TestFilter.h"
+
 namespace TestDb {
 void RegisterEnvironment();
 }
@@ -11,6 +13,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!TestFilter::SelectFile(argc, argv)) {
+        return 1;
+    }
     TestDb::RegisterEnvironment();
     return RUN_ALL_TESTS();
 }

@@ -22,6 +22,8 @@
 
 #include <functional>
 
+namespace Teste_UBaseEFD {
+
 namespace {
 
 class TBaseTeste : public UBaseEFD::TBaseEFD
@@ -309,3 +311,5 @@ TEST(UProgressoEFD, JanelaDoProgramaComAsPausasDadas)
 }
 
 } // namespace
+
+} // namespace Teste_UBaseEFD

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace Teste_UBloco0 {
+
 // The fixtures name only the columns that differ from a movement's defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -304,3 +306,5 @@ TEST_F(Bloco0, NaturezasDeOperacao)
 }
 
 } // namespace
+
+} // namespace Teste_UBloco0

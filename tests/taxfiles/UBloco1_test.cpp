@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UBloco1 {
+
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(Bloco1, TabelaAusenteParaComMensagem)
 }
 
 } // namespace
+
+} // namespace Teste_UBloco1

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace Teste_UBlocoC_ECF {
+
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
@@ -179,3 +181,5 @@ TEST_F(BlocoECF, TabelaAusenteParaComMensagem)
 }
 
 } // namespace
+
+} // namespace Teste_UBlocoC_ECF

@@ -16,6 +16,8 @@
 #include <random>
 #include <tuple>
 
+namespace Teste_UBlocoC {
+
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
@@ -639,3 +641,5 @@ TEST_F(BlocoC, MesAleatorioIgualAReferenciaPorDocumento)
 }
 
 } // namespace
+
+} // namespace Teste_UBlocoC

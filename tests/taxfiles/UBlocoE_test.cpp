@@ -13,6 +13,8 @@
 
 #include <random>
 
+namespace Teste_UBlocoE {
+
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
@@ -290,3 +292,5 @@ TEST_F(BlocoE, DiaDePagamentoAusenteParaComMensagem)
 }
 
 } // namespace
+
+} // namespace Teste_UBlocoE

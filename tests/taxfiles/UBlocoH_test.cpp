@@ -11,6 +11,8 @@
 
 #include <map>
 
+namespace Teste_UBlocoH {
+
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
@@ -213,3 +215,5 @@ TEST_F(BlocoH, NadaEmEstoqueOuNadaEmitido)
 }
 
 } // namespace
+
+} // namespace Teste_UBlocoH

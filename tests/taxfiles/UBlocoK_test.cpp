@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UBlocoK {
+
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
@@ -168,3 +170,5 @@ TEST_F(BlocoK, SemProducaoNenhuma)
 }
 
 } // namespace
+
+} // namespace Teste_UBlocoK

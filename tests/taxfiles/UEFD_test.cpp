@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UEFD {
+
 // The fixtures name only the columns that differ from a movement's defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -267,3 +269,5 @@ TEST_F(EFD, ArquivoComInventarioProducaoECFeConfere)
 }
 
 } // namespace
+
+} // namespace Teste_UEFD

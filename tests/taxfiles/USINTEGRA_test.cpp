@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_USINTEGRA {
+
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
@@ -555,3 +557,5 @@ TEST_F(SintegraEcf, ValorQueNaoCabeERecusado)
 }
 
 } // namespace
+
+} // namespace Teste_USINTEGRA

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_uBlocoC_300 {
+
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
@@ -154,3 +156,5 @@ TEST_F(BlocoNVC, OutroPerfilSemNotasModelo02)
 }
 
 } // namespace
+
+} // namespace Teste_uBlocoC_300

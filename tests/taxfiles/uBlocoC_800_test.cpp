@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace Teste_uBlocoC_800 {
+
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
@@ -209,3 +211,5 @@ TEST_F(BlocoCFe, LeiauteDoVerificador)
 }
 
 } // namespace
+
+} // namespace Teste_uBlocoC_800

@@ -95,6 +95,13 @@ void TMDI::CriaForm(const QString &className, const std::function<QWidget *()> &
     UMDI_DefaultCursor();
 }
 
+QString NomeClasse(const QMetaObject &meta)
+{
+    const QString nome = QString::fromLatin1(meta.className());
+    const qsizetype fim = nome.lastIndexOf(QLatin1String("::"));
+    return fim < 0 ? nome : nome.mid(fim + 2);
+}
+
 bool TMDI::FindForm(const QString &ClassName, const QString &None) const
 {
     Q_UNUSED(None);
@@ -105,7 +112,7 @@ QWidget *TMDI::FindForm(const QString &ClassName) const
 {
     QWidget *found = nullptr;
     for (QWidget *w : Children()) {
-        if (QString::fromLatin1(w->metaObject()->className()) == ClassName) {
+        if (NomeClasse(*w->metaObject()) == ClassName) {
             found = w;
         }
     }

@@ -11,6 +11,11 @@
 
 class QMdiArea;
 
+// A screen's class name as the child windows, the table of screens and the rights know it: the
+// class's own name without any namespace it sits in (the program's screens sit in none; the
+// stand-in screens of the tests do).
+QString NomeClasse(const QMetaObject &meta);
+
 class TMDI
 {
 public:
@@ -22,14 +27,14 @@ public:
     template <class T> void CriaForm()
     {
         static_assert(QtPrivate::HasQ_OBJECT_Macro<T>::Value, "screens need Q_OBJECT: they are told apart by class");
-        CriaForm(QString::fromLatin1(T::staticMetaObject.className()), [] { return static_cast<QWidget *>(new T); });
+        CriaForm(NomeClasse(T::staticMetaObject), [] { return static_cast<QWidget *>(new T); });
     }
     // The same for a class given by name and a factory; the factory may throw.
     void CriaForm(const QString &className, const std::function<QWidget *()> &factory);
 
     template <class T> bool FindForm() const
     {
-        return FindForm(QString::fromLatin1(T::staticMetaObject.className()), QString());
+        return FindForm(NomeClasse(T::staticMetaObject), QString());
     }
     bool FindForm(const QString &ClassName, const QString &None) const;
     // The last open child of that class in the parent's order; nullptr when none.

@@ -90,7 +90,7 @@ void GuardHandler(const QObject *owner, const char *handler, const std::function
     } catch (...) {
         message = QStringLiteral("Erro desconhecido");
     }
-    const QString classe = owner ? QString::fromLatin1(owner->metaObject()->className()) : QString();
+    const QString classe = owner ? NomeClasse(*owner->metaObject()) : QString();
     ShowMessageBox(classe + QLatin1Char('.') + QLatin1String(handler) + QLatin1Char('\r') + message,
                    QStringLiteral("Erro"), MsgFlags::Error);
 }
@@ -605,7 +605,7 @@ void TBaseForm::showEvent(QShowEvent *e)
             sw->installEventFilter(this);
             sw->showMaximized();
         }
-        QString nome = QString::fromLatin1(metaObject()->className());
+        QString nome = NomeClasse(*metaObject());
         if (nome.startsWith(QLatin1Char('T'))) {
             nome.remove(0, 1);
         }

@@ -4,6 +4,8 @@
 // rights object, the bottom button bar, the grid's habits and print, and release on close.
 #pragma once
 
+#include "core/ui/UMDI.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -33,7 +35,7 @@ struct TFormClass
 
     template <class T> static TFormClass Of()
     {
-        return {QString::fromLatin1(T::staticMetaObject.className()), [] { return static_cast<QWidget *>(new T); }};
+        return {NomeClasse(T::staticMetaObject), [] { return static_cast<QWidget *>(new T); }};
     }
     explicit operator bool() const { return bool(Create); }
     // Opens it through MDI and brings it to the front; the new (or already open) screen,

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+namespace Teste_UfrmFortes {
+
 namespace {
 
 QStringList Entradas(const QString &arquivo)
@@ -276,3 +278,5 @@ TEST_F(UfrmFortes, NavegadorDoInventarioEditaGravaCancelaEExcluiSemIncluir)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmFortes

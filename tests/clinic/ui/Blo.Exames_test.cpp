@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+namespace Teste_Blo_Exames {
+
 using BloExames::TExamesBlo;
 using DtoExames::TExamesDto;
 using namespace ClinicaTeste;
@@ -50,3 +52,5 @@ TEST_F(ExamesNoCadastroTest, AnExamIsInTheCatalogueAndNotInTheProductRegister)
     EXPECT_TRUE(ids.contains(QStringLiteral("300"))) << ids.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(ids.contains(idExame)) << ids.join(QLatin1Char('|')).toStdString();
 }
+
+} // namespace Teste_Blo_Exames

@@ -11,6 +11,8 @@
 
 #include <QPushButton>
 
+namespace Teste_uFchConsultasAplicacao {
+
 using namespace ClinicaTeste;
 using BloAplicacoes::TAplicacoesBlo;
 using DtoAplicacoes::TAplicacoesDto;
@@ -365,3 +367,5 @@ TEST_F(ConsultasAplicacaoTest, AConfirmingCallerAdjustsTheEditorsAndADoseOfZeroI
     EXPECT_EQ(int(ClinicaTeste::Receita), pendente->IdReceituarioPet.Value());
     EXPECT_EQ(TState::Update, pendente->State());
 }
+
+} // namespace Teste_uFchConsultasAplicacao

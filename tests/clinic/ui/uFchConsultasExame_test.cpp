@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace Teste_uFchConsultasExame {
+
 using namespace ClinicaTeste;
 using DtoAmostrasExames::TAmostrasExamesDto;
 using DtoAmostrasExames::TStatus;
@@ -159,3 +161,5 @@ TEST_F(ConsultasExameTest, RunModallyTheWindowsCloseGivesCancel)
     QTimer::singleShot(0, &d, [&d] { d.close(); });
     EXPECT_EQ(TfchConsultasDialogo::ResultadoCancel, d.exec());
 }
+
+} // namespace Teste_uFchConsultasExame

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <iterator>
 
+namespace Teste_uFchConsultasPrescricao {
+
 using namespace ClinicaTeste;
 using BloReceituarioPet::TReceituarioPetBlo;
 using DtoReceituarioPet::TModoAdmin;
@@ -259,3 +261,5 @@ TEST_F(ConsultasPrescricaoTest, TypedTextFindsMedicinesByCodeNameOrPriceAndStays
     EXPECT_EQ(QStringLiteral("[0] "), d->edtMedicamento->text());
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
 }
+
+} // namespace Teste_uFchConsultasPrescricao

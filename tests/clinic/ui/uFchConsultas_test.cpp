@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace Teste_uFchConsultas {
+
 using namespace ClinicaTeste;
 using DtoConsultas::TConsultasDto;
 
@@ -455,3 +457,5 @@ TEST_F(FchConsultasTest, TheSideListShowsThePetsOtherConsultationsReadOnlyAndKee
     ASSERT_EQ(1, f->ListaConjunto()->Count());
     EXPECT_EQ(31, f->ListaConjunto()->First()->fDto->IdPet.Value());
 }
+
+} // namespace Teste_uFchConsultas

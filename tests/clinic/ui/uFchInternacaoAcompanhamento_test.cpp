@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace Teste_uFchInternacaoAcompanhamento {
+
 using DtoAcompanhamento::TAcompanhamentoDto;
 using DtoAcompanhamento::TNivelDor;
 
@@ -196,3 +198,5 @@ TEST_F(FchInternacaoAcompanhamentoTest, TheRecordTabKeepsTheVitalSignsUntilTheSt
     dm->ZConnection->Commit();
     EXPECT_EQ(0, FchInternacaoAcompanhamentoTeste_Linhas());
 }
+
+} // namespace Teste_uFchInternacaoAcompanhamento

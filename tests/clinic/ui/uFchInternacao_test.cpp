@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <memory>
 
+namespace Teste_uFchInternacao {
+
 using DtoInternacao::TInternacaoDto;
 
 namespace {
@@ -259,3 +261,5 @@ TEST_F(FchInternacaoApagarTest, EnterInTheBedEditorRunsItsSearch)
     Tecla(f->edtCliente, Qt::Key_Enter);
     EXPECT_EQ(QStringLiteral("Lista auxiliar de Clientes"), buscaTitulo);
 }
+
+} // namespace Teste_uFchInternacao

@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <algorithm>
 
+namespace Teste_uFmdExames {
+
 using namespace ClinicaTeste;
 
 class ExamesTelasTest : public TelasClinicaTeste
@@ -338,3 +340,5 @@ TEST_F(ExamesTelasTest, AStoredExamEditedShowsItsNewValuesInTheListAndTheTable)
     ASSERT_EQ(1, lista->Lista()->Count());
     EXPECT_EQ(QStringLiteral("HEMOGRAMA COMPLETO"), lista->Lista()->First()->Nome.Value());
 }
+
+} // namespace Teste_uFmdExames

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <tuple>
 
+namespace Teste_uFmdLotes {
+
 using namespace ClinicaTeste;
 
 class LotesTelasTest : public TelasClinicaTeste
@@ -521,3 +523,5 @@ TEST_F(LotesTelasTest, AStoredSampleIsDeletedAtOnceAndANewOneOnlyLeavesTheList)
     EXPECT_EQ(0, Contar(QStringLiteral("itens_vendas")));
     EXPECT_EQ(QStringLiteral("45.000"), Le(QStringLiteral("SELECT CONCAT(vTotal) FROM vendas")).toString());
 }
+
+} // namespace Teste_uFmdLotes

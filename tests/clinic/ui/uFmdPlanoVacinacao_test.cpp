@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
+namespace Teste_uFmdPlanoVacinacao {
+
 using namespace ClinicaTeste;
 
 class PlanoVacinacaoTelasTest : public TelasClinicaTeste
@@ -284,3 +286,5 @@ TEST_F(PlanoVacinacaoTelasTest, TheButtonsRightsAreRegisteredUnderThePlansGroup)
                            "fmdPlanoVacinacao.BtnEdit", "fmdPlanoVacinacao.BtnDelete", "fchPlanoVacinacao.BtnOk"}),
               chaves);
 }
+
+} // namespace Teste_uFmdPlanoVacinacao

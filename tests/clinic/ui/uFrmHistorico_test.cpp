@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 
+namespace Teste_uFrmHistorico {
+
 using namespace ClinicaTeste;
 
 class FrmHistoricoTest : public TelasClinicaTeste
@@ -142,3 +144,5 @@ TEST_F(FrmHistoricoTest, TheWeekOfThePetWithItsTextsAndTheRecordsOpenedFromIt)
     EXPECT_EQ(QStringLiteral("[0] Sem"), h->edtPet->text());
     EXPECT_EQ(0, h->fdmHistorico->rowCount());
 }
+
+} // namespace Teste_uFrmHistorico

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <algorithm>
 
+namespace Teste_uLstConsultas {
+
 using namespace ClinicaTeste;
 
 namespace {
@@ -193,3 +195,5 @@ TEST_F(LstConsultasTest, ARecordLeftOpenKeepsItsConsultationWhenTheListCloses)
     EXPECT_EQ(nullptr, f->Lista());
     EXPECT_EQ(qint64(202), f->Dto()->IdVendaItem.Value());
 }
+
+} // namespace Teste_uLstConsultas

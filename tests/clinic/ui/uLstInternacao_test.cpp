@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+namespace Teste_uLstInternacao {
+
 using namespace ClinicaTeste;
 
 namespace {
@@ -157,3 +159,5 @@ TEST_F(LstInternacaoTest, ADoubleClickConfirmsTheDoseWithTheOperatorsPerson)
     EXPECT_TRUE(f->ListaAplicacoes()->IsEmpty());
     EXPECT_TRUE(f->timeListaAplicacoes->isActive());
 }
+
+} // namespace Teste_uLstInternacao

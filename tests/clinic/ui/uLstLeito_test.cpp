@@ -15,6 +15,8 @@
 #include "shell/ui/UMenuPrincipal.h"
 #include "shell/ui/UfrmPermissoes.h"
 
+namespace Teste_uLstLeito {
+
 using namespace ClinicaTeste;
 
 namespace {
@@ -195,3 +197,5 @@ TEST_F(LstLeitoTest, AddEditAndARefusedDeleteFromTheMenu)
 }
 
 } // namespace
+
+} // namespace Teste_uLstLeito

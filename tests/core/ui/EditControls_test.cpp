@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace Teste_EditControls {
+
 // Events (focus, timers) arrive a little later: wait for them, then check as usual.
 #define WAIT_EQ(a, b)                                                                                                  \
     do {                                                                                                               \
@@ -734,3 +736,5 @@ TEST(EditControls, SpinEditAndTreeViewAreToldApartByClass)
 }
 
 } // namespace
+
+} // namespace Teste_EditControls

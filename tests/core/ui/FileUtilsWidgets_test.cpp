@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+namespace Teste_FileUtilsWidgets {
+
 using namespace ArquivosTeste;
 
 TEST_F(FileUtilsTest, UpdatePackageWithProgressWindow)
@@ -27,3 +29,5 @@ TEST_F(FileUtilsTest, StatusTextGoesToTheRememberedLabel)
     ShowStatusText(QStringLiteral("outro"));
     EXPECT_EQ(label.text(), QStringLiteral("Estabelecendo Conexão"));
 }
+
+} // namespace Teste_FileUtilsWidgets

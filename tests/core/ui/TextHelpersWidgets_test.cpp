@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace Teste_TextHelpersWidgets {
+
 namespace {
 
 QString u(const char *text)
@@ -56,3 +58,5 @@ TEST(TextHelpers, FocusGoesOnlyToShowingControls)
     SetFocusSafe(edit);
     EXPECT_EQ(form.focusWidget(), edit);
 }
+
+} // namespace Teste_TextHelpersWidgets

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace Teste_UDataSetModel {
+
 using namespace DataSetTeste;
 
 TEST_F(DataSetTest, GridModelShowsRowsAndEditsThroughPost)
@@ -45,3 +47,5 @@ TEST_F(DataSetTest, GridModelShowsRowsAndEditsThroughPost)
     q.Close();
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+} // namespace Teste_UDataSetModel

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace Teste_UFieldBinding {
+
 namespace {
 
 class FieldBindingTest : public ConexaoFixture
@@ -98,3 +100,5 @@ TEST_F(FieldBindingTest, ScreensReadOnlyChoiceSurvivesRecordMoves)
 }
 
 } // namespace
+
+} // namespace Teste_UFieldBinding

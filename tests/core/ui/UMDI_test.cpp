@@ -9,6 +9,8 @@
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
 
+namespace Teste_UMDI {
+
 namespace {
 
 int g_cursorWhileBuilding = -1;
@@ -152,5 +154,7 @@ TEST(UMDI, ProcessWideManager)
 }
 
 } // namespace
+
+} // namespace Teste_UMDI
 
 #include "UMDI_test.moc"

@@ -15,6 +15,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace Teste_UMensagens {
+
 namespace {
 
 // The real dialogs, with the scripted presenter put back afterwards for the other tests.
@@ -352,3 +354,5 @@ TEST(UMensagens, ScriptedPresenterAnswersBusinessCode)
 }
 
 } // namespace
+
+} // namespace Teste_UMensagens

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+namespace Teste_UMenuItemEx {
+
 class MenuTest : public ::testing::Test
 {
 protected:
@@ -169,3 +171,5 @@ TEST(CategoryButtons, CategoriesAndButtonsOnlyWhenAskedWithColourAndAction)
     act.setEnabled(true);
     EXPECT_TRUE(btn->isEnabled());
 }
+
+} // namespace Teste_UMenuItemEx

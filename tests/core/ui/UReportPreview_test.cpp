@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UReportPreview {
+
 using namespace ReportLeitura;
 
 namespace {
@@ -245,3 +247,5 @@ TEST_F(ReportSaveTest, LandscapePagesAndWrappedTextsInPrint)
     EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {pdf2}).contains(QStringLiteral("595 x 842 pts")));
     EXPECT_FALSE(RunTool(QStringLiteral("pdftotext"), {pdf2, QStringLiteral("-")}).contains(QStringLiteral("toda")));
 }
+
+} // namespace Teste_UReportPreview

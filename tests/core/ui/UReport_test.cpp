@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UReport {
+
 namespace {
 
 // The text of a PDF as pdftotext reads it (layout kept, so a line holds one band).
@@ -699,3 +701,5 @@ TEST_F(ReportHookTest, PageBandsRepeatOnEveryPageAndMeasuredBandsGrow)
     EXPECT_NEAR(linhas[3].top(), 40, 0.1);
     EXPECT_NEAR(linhas[4].top(), 40, 0.1);
 }
+
+} // namespace Teste_UReport

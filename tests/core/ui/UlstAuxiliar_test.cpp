@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace Teste_UlstAuxiliar {
+
 namespace {
 
 const QString LstAuxiliarTemplate = QStringLiteral("SELECT id, nome, cidade FROM lst_pessoas\n"
@@ -336,3 +338,5 @@ TEST_F(LstAuxiliarTest, ALargeResultComesAPageAtATimeAndEveryRowStaysReachable)
     dlg->cbConsulta->click();
     dlg->BtnCancel->click();
 }
+
+} // namespace Teste_UlstAuxiliar

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace Teste_uObjListModel {
+
 using namespace ObjListTeste;
 
 // Typing into the view reaches the object, also after a sort has moved the rows.
@@ -54,3 +56,5 @@ TEST(ObjLst, TypingInATableViewReachesTheObject)
     EXPECT_EQ(list.Items(1)->Nome.Value(), "Bia");
     EXPECT_EQ(list.GetObject(), ana);
 }
+
+} // namespace Teste_uObjListModel

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace Teste_UfrmBackup {
+
 namespace {
 
 // Answers the jobs' file dialogs from a queue and keeps what they were asked.
@@ -344,3 +346,5 @@ TEST_F(BackupScreensTest, ASecondBackupWhileOneRunsIsRefused)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmBackup

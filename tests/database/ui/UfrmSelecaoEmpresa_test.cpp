@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace Teste_UfrmSelecaoEmpresa {
+
 namespace {
 
 class SelecaoEmpresaTest : public ::testing::Test
@@ -152,3 +154,5 @@ TEST_F(SelecaoEmpresaTest, SairCancels)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmSelecaoEmpresa

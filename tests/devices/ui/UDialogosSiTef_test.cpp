@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+namespace Teste_UDialogosSiTef {
+
 namespace {
 
 // Runs `f` on the modal dialog of class T as soon as it is the one on top; the dialog must be
@@ -374,3 +376,5 @@ TEST_F(UDialogosSiTefTest, TheWaitingWindowClosesWithTheOperationsResult)
         }
     }
 }
+
+} // namespace Teste_UDialogosSiTef

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UExtratoCFePagina {
+
 namespace {
 
 QString UExtratoCFePaginaTeste_Texto(const QString &arquivo)
@@ -264,3 +266,5 @@ TEST_F(ExtratoCFePaginaDespachoTest, APageFailureIsShownNeverRaised)
         EXPECT_EQ(c.cancelamento ? QStringLiteral("SAT") : QLatin1String(c.legenda), respostas.shown.first().caption);
     }
 }
+
+} // namespace Teste_UExtratoCFePagina

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UMiniImpressora {
+
 TEST(UMiniImpressoraUi, ThePrinterTabOffersTheDriversLists)
 {
     EXPECT_EQ(ConfigDispositivos::ModelosImpressora(), AMiniImpressora::GetModeloImpressoras());
     EXPECT_EQ(ConfigDispositivos::Bauds(), AMiniImpressora::GetBaud());
     EXPECT_EQ(ConfigDispositivos::DataBits(), AMiniImpressora::GetData());
 }
+
+} // namespace Teste_UMiniImpressora

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_USpooler {
+
 namespace {
 
 QString USpoolerTeste_Pdf(const QString &arquivo)
@@ -188,3 +190,5 @@ TEST_F(USpoolerTest, TheFactoryMakesTheSpoolerDriversOnceRegistered)
     TMiniImpressoraFactory::RegistrarCriador(TImpressoras::impElginSpooler, anterior6);
     TMiniImpressoraFactory::RegistrarListaImpressoras({});
 }
+
+} // namespace Teste_USpooler

@@ -18,6 +18,8 @@
 #include <deque>
 #include <functional>
 
+namespace Teste_UTelasCaixa {
+
 using namespace CaixaTeste;
 
 namespace {
@@ -218,3 +220,5 @@ TEST_F(UTelasCaixaTest, Previa)
 }
 
 } // namespace
+
+} // namespace Teste_UTelasCaixa

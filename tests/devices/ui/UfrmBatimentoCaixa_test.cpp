@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace Teste_UfrmBatimentoCaixa {
+
 using namespace CaixaTeste;
 
 namespace {
@@ -155,3 +157,5 @@ TEST_F(UfrmBatimentoCaixaTest, CancelarRecusa)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmBatimentoCaixa

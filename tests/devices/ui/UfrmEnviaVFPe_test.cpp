@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <type_traits>
 
+namespace Teste_UfrmEnviaVFPe {
+
 namespace {
 
 // The SAT driver of the tests, keeping every fiscal answer it is given.
@@ -399,3 +401,5 @@ TEST_F(EnviaVFPeTest, WhatIsStoredAndAnsweredForEachOutcome)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmEnviaVFPe

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace Teste_UrptFechamentoCaixa {
+
 using namespace CaixaTeste;
 
 namespace {
@@ -133,3 +135,5 @@ TEST_F(UrptFechamentoCaixaTest, SangriaDoMenu)
 }
 
 } // namespace
+
+} // namespace Teste_UrptFechamentoCaixa

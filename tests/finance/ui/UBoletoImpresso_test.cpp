@@ -13,6 +13,8 @@
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
+namespace Teste_UBoletoImpresso {
+
 namespace {
 
 TCedenteBoleto Cedente()
@@ -171,3 +173,5 @@ TEST(BoletoImpresso, LogoDaPastaImagens)
 }
 
 } // namespace
+
+} // namespace Teste_UBoletoImpresso

@@ -16,6 +16,8 @@
 
 #include <QLineEdit>
 
+namespace Teste_UCheques {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -218,3 +220,5 @@ TEST_F(ChequesTest, ReportsByStateAndKind)
 }
 
 } // namespace
+
+} // namespace Teste_UCheques

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+namespace Teste_UDescriminacao {
+
 using namespace JobsTeste;
 
 namespace {
@@ -124,3 +126,5 @@ TEST_F(UDescriminacaoTest, DireitosNoGrupoAdicionais)
 }
 
 } // namespace
+
+} // namespace Teste_UDescriminacao

@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
+namespace Teste_UfchCaixas {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -304,3 +306,5 @@ TEST_F(OperadorCaixaTest, AFailingStatementSavesNothingAndSaysWhy)
 }
 
 } // namespace
+
+} // namespace Teste_UfchCaixas

@@ -17,6 +17,8 @@
 
 #include <QSet>
 
+namespace Teste_UfchCentroCusto {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -128,3 +130,5 @@ TEST_F(CentroCustoTest, TheMenuOpensTheListsAndTheirButtonsHaveTheirRightsGroups
 }
 
 } // namespace
+
+} // namespace Teste_UfchCentroCusto

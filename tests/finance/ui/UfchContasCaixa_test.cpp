@@ -12,6 +12,8 @@
 #include <QFont>
 #include <QTableView>
 
+namespace Teste_UfchContasCaixa {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -146,3 +148,5 @@ TEST_F(ContasCaixaTest, SumAccountsAreBoldAndNeverOfferedAndTheSearchFindsAnAcco
 }
 
 } // namespace
+
+} // namespace Teste_UfchContasCaixa

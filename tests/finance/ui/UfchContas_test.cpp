@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace Teste_UfchContas {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -269,3 +271,5 @@ TEST_F(FichaContasTest, RecalculateTheValueForANewDueDate)
 }
 
 } // namespace
+
+} // namespace Teste_UfchContas

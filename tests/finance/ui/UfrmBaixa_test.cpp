@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+namespace Teste_UfrmBaixa {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -434,3 +436,5 @@ TEST_F(BaixaTest, ABrandSavedWhileTheQuestionWaitsWaitsForTheWriteOff)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmBaixa

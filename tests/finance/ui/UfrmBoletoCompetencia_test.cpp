@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace Teste_UfrmBoletoCompetencia {
+
 using namespace BoletoTeste;
 
 namespace {
@@ -141,3 +143,5 @@ TEST_F(CompetenciaTest, PagadorComDocumentoInvalido)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmBoletoCompetencia

@@ -12,6 +12,8 @@
 #include <QLegendMarker>
 #include <QLineEdit>
 
+namespace Teste_UfrmComparativoContas {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -88,3 +90,5 @@ TEST_F(ComparativoContasTelaTest, TheChartShowsTheMonthTable)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmComparativoContas

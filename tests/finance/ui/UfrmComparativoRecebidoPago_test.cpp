@@ -9,6 +9,8 @@
 #include <QChartView>
 #include <QDateEdit>
 
+namespace Teste_UfrmComparativoRecebidoPago {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -46,3 +48,5 @@ TEST_F(ComparativoRecebidoPagoTelaTest, TheChartShowsReceivedPaidAndBalance)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmComparativoRecebidoPago

@@ -8,6 +8,8 @@
 
 #include <QTableView>
 
+namespace Teste_UfrmControleCaixa {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -128,3 +130,5 @@ TEST_F(ControleCaixaTest, AnOperatorTiedToNoRegisterSeesAnEmptyGridAndTheButtons
 }
 
 } // namespace
+
+} // namespace Teste_UfrmControleCaixa

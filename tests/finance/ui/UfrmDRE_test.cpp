@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+namespace Teste_UfrmDRE {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -146,3 +148,5 @@ TEST_F(DRETelaTest, EscClosesTheScreenMaximised)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmDRE

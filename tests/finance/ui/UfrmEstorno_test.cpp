@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+namespace Teste_UfrmEstorno {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -97,3 +99,5 @@ TEST_F(EstornoTest, PayableOffersCreditAccountsAndLongReasonIsCut)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmEstorno

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QTableView>
 
+namespace Teste_UfrmFluxo {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -111,3 +113,5 @@ TEST_F(FluxoTelaTest, GridChartsPrintAndDrillDown)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmFluxo

@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+namespace Teste_UfrmGeracaoHonorarios {
+
 using namespace JobsTeste;
 
 namespace {
@@ -80,3 +82,5 @@ TEST_F(UfrmGeracaoHonorariosTest, FalhaDesfazTudo)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmGeracaoHonorarios

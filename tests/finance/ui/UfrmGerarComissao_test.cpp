@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QPushButton>
 
+namespace Teste_UfrmGerarComissao {
+
 using namespace JobsTeste;
 
 namespace {
@@ -182,3 +184,5 @@ TEST_F(UfrmGerarComissaoTest, FechamentoAnteriorEImpressao)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmGerarComissao

@@ -7,6 +7,8 @@
 
 #include <QPushButton>
 
+namespace Teste_UfrmGerarMensalidade {
+
 using namespace JobsTeste;
 
 namespace {
@@ -40,3 +42,5 @@ TEST_F(UfrmGerarMensalidadeTest, GeraEConfirma)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmGerarMensalidade

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace Teste_UfrmLancaContas {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -262,3 +264,5 @@ TEST_F(LancaContasTest, AFailedLaunchLeavesNothing)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmLancaContas

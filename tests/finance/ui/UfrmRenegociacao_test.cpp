@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QTableView>
 
+namespace Teste_UfrmRenegociacao {
+
 using namespace JobsTeste;
 
 namespace {
@@ -178,3 +180,5 @@ TEST_F(UfrmRenegociacaoTest, ContaBaixadaEmOutraEstacaoNaoGravaNada)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmRenegociacao

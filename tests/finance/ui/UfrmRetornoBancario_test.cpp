@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace Teste_UfrmRetornoBancario {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -440,3 +442,5 @@ TEST_F(RetornoTest, Impressao)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmRetornoBancario

@@ -10,6 +10,8 @@
 #include "core/ui/EditNumericEx.h"
 #include "finance/ui/UfrmTransferencia.h"
 
+namespace Teste_UfrmTransferencia {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -194,3 +196,5 @@ TEST_F(TransferenciaTest, AFailingSecondRowLeavesNothingAfterALaterCommit)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmTransferencia

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace Teste_UlstContas {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -425,3 +427,5 @@ TEST_F(ListaContasTest, PayablesWindow)
 }
 
 } // namespace
+
+} // namespace Teste_UlstContas

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTableView>
 
+namespace Teste_UlstLivroCaixa {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -333,3 +335,5 @@ TEST_F(LivroCaixaTelaTest, DeleteIsRefusedOnAClosedRegisterAndEveryActionNeedsAn
 }
 
 } // namespace
+
+} // namespace Teste_UlstLivroCaixa

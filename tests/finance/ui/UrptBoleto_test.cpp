@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace Teste_UrptBoleto {
+
 namespace {
 
 class UrptBoletoTest : public BoletoTeste::Fixture
@@ -236,3 +238,5 @@ TEST_F(UrptBoletoTest, FormularioImpressoPeloRelatorio)
 }
 
 } // namespace
+
+} // namespace Teste_UrptBoleto

@@ -22,6 +22,8 @@
 
 #include <ZXing/ReadBarcode.h>
 
+namespace Teste_UrptCarneBloqueto {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -224,3 +226,5 @@ TEST_F(CarneBloquetoTest, NothingToPrintAndIdsRefused)
 }
 
 } // namespace
+
+} // namespace Teste_UrptCarneBloqueto

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+namespace Teste_UrptCobranca {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -178,3 +180,5 @@ TEST_F(RelatoriosReceberTest, EndOfContract)
 }
 
 } // namespace
+
+} // namespace Teste_UrptCobranca

@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 
+namespace Teste_UrptContas {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -166,3 +168,5 @@ TEST_F(RelatorioContasTest, CompetenceFilterAndGrouping)
 }
 
 } // namespace
+
+} // namespace Teste_UrptContas

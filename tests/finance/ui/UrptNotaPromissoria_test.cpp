@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+namespace Teste_UrptNotaPromissoria {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -243,3 +245,5 @@ TEST_F(NotaPromissoriaTest, NoReceiptPrinterOrAFailingOne)
 }
 
 } // namespace
+
+} // namespace Teste_UrptNotaPromissoria

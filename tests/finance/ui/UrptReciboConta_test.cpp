@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+namespace Teste_UrptReciboConta {
+
 
 using namespace FinanceiroTeste;
 
@@ -250,3 +252,5 @@ TEST_F(ReciboContaTest, Refusals)
 }
 
 } // namespace
+
+} // namespace Teste_UrptReciboConta

@@ -13,6 +13,8 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
+namespace Teste_UrptRelatoriosCaixa {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -122,3 +124,5 @@ TEST_F(RelatoriosCaixaTelaTest, ValuesByPaymentType)
 }
 
 } // namespace
+
+} // namespace Teste_UrptRelatoriosCaixa

@@ -9,6 +9,8 @@
 
 #include <QStandardItemModel>
 
+namespace Teste_uFrmCreditoDebito {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -91,3 +93,5 @@ TEST_F(CreditoDebitoTelaTest, AComputedFineIsKeptOrApportionedAndSettled)
 }
 
 } // namespace
+
+} // namespace Teste_uFrmCreditoDebito

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+namespace Teste_uFrmDevolucaoCredito {
+
 using namespace FinanceiroTeste;
 
 namespace {
@@ -163,3 +165,5 @@ TEST_F(DevolucaoCreditoTest, RegisterRefusedByTheCheckWritesNothing)
 }
 
 } // namespace
+
+} // namespace Teste_uFrmDevolucaoCredito

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+namespace Teste_UDAMDFE {
+
 namespace {
 
 QString TextoPDF(const QByteArray &pdf)
@@ -56,3 +58,5 @@ TEST(UDAMDFE, WithoutProtocolTheFormSaysSo)
 }
 
 } // namespace
+
+} // namespace Teste_UDAMDFE

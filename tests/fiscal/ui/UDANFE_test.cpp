@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+namespace Teste_UDANFE {
+
 namespace {
 
 QString TextoPDF(const QByteArray &pdf)
@@ -169,3 +171,5 @@ TEST_F(DANFEEmissorTest, WithoutANoteTheCancelledFileDialogEndsSilently)
 }
 
 } // namespace
+
+} // namespace Teste_UDANFE

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UEmissaoNota {
+
 namespace {
 
 using EmissaoNota::TFim;
@@ -47,3 +49,5 @@ TEST_F(EmissaoNotaCorreioTest, TheAuthorisedNoteIsMailedToTheMovementsAddressOnl
 }
 
 } // namespace
+
+} // namespace Teste_UEmissaoNota

@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+namespace Teste_UEmissorMDFe {
+
 namespace {
 
 class EmailMDFeTest : public ConexaoFixture
@@ -100,3 +102,5 @@ TEST_F(EmailMDFeTest, AServerWithoutTlsNeverSeesTheLogin)
 }
 
 } // namespace
+
+} // namespace Teste_UEmissorMDFe

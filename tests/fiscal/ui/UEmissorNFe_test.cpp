@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+namespace Teste_UEmissorNFe {
+
 namespace {
 
 class EnviarEmailTest : public EmissorFixture
@@ -121,3 +123,5 @@ TEST_F(EnviarEmailTest, AServerWithoutTlsNeverSeesTheLogin)
 }
 
 } // namespace
+
+} // namespace Teste_UEmissorNFe

@@ -40,13 +40,11 @@
 #include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
+#include "ImpressaoQt.h"
+
+namespace Teste_UfchManifesto {
 
 // Texts as texts in the failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 const QString ChaveLivre = QStringLiteral("35260311222333000181550010000001241000000019");
@@ -573,3 +571,5 @@ TEST_F(FmdManifestoTest, AnEmittedManifestOpensReadOnly)
 }
 
 } // namespace
+
+} // namespace Teste_UfchManifesto

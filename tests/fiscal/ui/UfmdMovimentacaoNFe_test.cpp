@@ -47,6 +47,8 @@
 #include <utility>
 #include <vector>
 
+namespace Teste_UfmdMovimentacaoNFe {
+
 namespace {
 
 QPushButton *Botao(QWidget *tela, const char *nome)
@@ -1834,3 +1836,5 @@ TEST_F(NaturezaNotaTest, UmItemQueParaDeixaOsDoisComoEstavam)
         Processar();
     }
 }
+
+} // namespace Teste_UfmdMovimentacaoNFe

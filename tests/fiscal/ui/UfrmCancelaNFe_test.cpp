@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace Teste_UfrmCancelaNFe {
+
 namespace {
 
 class DialogosEventosNotaTest : public EventosNotaFixture
@@ -61,3 +63,5 @@ TEST_F(DialogosEventosNotaTest, LetterDialogStartsFromTheLastLettersText)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmCancelaNFe

@@ -10,6 +10,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+namespace Teste_UfrmEmglobamento {
+
 namespace {
 
 class FrmEmglobamentoTest : public MovimentoTeste::Fixture
@@ -104,3 +106,5 @@ TEST_F(FrmEmglobamentoTest, ChosenCouponsBecomeOneCommittedNote)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmEmglobamento

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 
+namespace Teste_UfrmNfvc {
+
 namespace {
 
 class FrmNfvcTest : public MovimentoTeste::Fixture
@@ -121,3 +123,5 @@ TEST_F(FrmNfvcTest, ItemsCancelledKeepTheirNumbersAndAreLeftOutOfTheTotal)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmNfvc

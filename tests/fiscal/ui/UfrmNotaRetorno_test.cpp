@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+namespace Teste_UfrmNotaRetorno {
+
 namespace {
 
 class FrmNotaRetornoTest : public GerarRetornoFixture
@@ -70,3 +72,5 @@ TEST_F(FrmNotaRetornoTest, GeneratesOnceAndHandsTheNoteToTheNoteScreens)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmNotaRetorno

@@ -41,6 +41,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace Teste_UlstManifesto {
+
 namespace {
 
 using ListaManifestoTeste::EmissorLista;
@@ -375,3 +377,5 @@ TEST_F(LstManifestoTest, MailAsksForAValidAddressAndServiceStateIsShown)
 }
 
 } // namespace
+
+} // namespace Teste_UlstManifesto

@@ -39,6 +39,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
+namespace Teste_UlstMovimentacaoNFe {
+
 namespace {
 
 // A key of 44 digits for coupon or note n.
@@ -1014,3 +1016,5 @@ TEST_F(LstMovimentacaoMenuTest, BothStockEntriesOpenTheListOnceAndSetItsDirectio
 }
 
 } // namespace
+
+} // namespace Teste_UlstMovimentacaoNFe

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QPushButton>
 
+namespace Teste_UrptRomaneio {
+
 using namespace MovimentoTeste;
 
 namespace {
@@ -207,3 +209,5 @@ TEST(Romaneio, TitlesByKindAndMode)
 }
 
 } // namespace
+
+} // namespace Teste_UrptRomaneio

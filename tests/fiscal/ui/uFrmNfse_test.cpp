@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+namespace Teste_uFrmNfse {
+
 namespace {
 
 QString U(const char *t)
@@ -257,3 +259,5 @@ TEST_F(FrmNfseTest, TheMenuEntryOpensTheWindow)
 }
 
 } // namespace
+
+} // namespace Teste_uFrmNfse

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+namespace Teste_uLstServicos {
+
 namespace {
 
 QString U(const char *t)
@@ -528,3 +530,5 @@ TEST_F(LstServicosTest, TheDocumentPrintsTheItemUnderTheCursor)
 }
 
 } // namespace
+
+} // namespace Teste_uLstServicos

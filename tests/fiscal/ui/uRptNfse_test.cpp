@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+namespace Teste_uRptNfse {
+
 namespace {
 
 QString U(const char *t)
@@ -129,3 +131,5 @@ TEST_F(RptNfseTest, ACancelledDocumentPrintsNothing)
 }
 
 } // namespace
+
+} // namespace Teste_uRptNfse

@@ -44,11 +44,7 @@
 #include <QVariant>
 #include <deque>
 #include <memory>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "ImpressaoQt.h"
 
 struct SufixoRap
 {

@@ -19,6 +19,8 @@
 #include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 
+namespace Teste_uFchPets {
+
 using PetsTeste::Dono;
 using PetsTeste::Le;
 using PetsTeste::Pessoa;
@@ -592,3 +594,5 @@ TEST_F(FchPetsTest, TheChartShowsTheChosenWeeksReadingsInTimeOrderOnlyOnceADateC
     Data(f, "dtpInicio")->setDate(QDate(2024, 3, 1));
     EXPECT_EQ(0, g->Serie(QStringLiteral("Peso"))->count());
 }
+
+} // namespace Teste_uFchPets

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace Teste_uFchRap {
+
 using DtoItensVendas::TStatus;
 
 namespace {
@@ -205,3 +207,5 @@ TEST_F(FchRapTeste, TheDepositSettingRidesOnTheTicketsNextCommit)
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i->edtValorCalcao->Value(), 650.0);
 }
+
+} // namespace Teste_uFchRap

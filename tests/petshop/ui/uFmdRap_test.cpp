@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace Teste_uFmdRap {
+
 using DtoItensVendas::TItemVendaDto;
 
 class FmdRapTeste : public RapTeste
@@ -400,3 +402,5 @@ TEST_F(FmdRapAgendaTeste, TheScheduleOpensItsTicketOnItsSaleAndPaysThroughTheHan
     EXPECT_TRUE(Textos().join(QLatin1Char('|')).contains(QStringLiteral("Existe uma venda em andamento")))
         << Textos().join(QLatin1Char('|')).toStdString();
 }
+
+} // namespace Teste_uFmdRap

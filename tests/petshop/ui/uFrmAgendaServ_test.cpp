@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTableView>
 
+namespace Teste_uFrmAgendaServ {
+
 using DtoItensVendas::TStatus;
 using PetsTeste::Dono;
 using PetsTeste::Grava;
@@ -560,3 +562,5 @@ TEST_F(FrmAgendaServTest, AgendarEditsABookingInPlaceAndNeverAServiceRow)
     EXPECT_EQ((QList<qint32>{1, 0, 0}), editadas);
     EXPECT_EQ(antes + 1, t->Carregamentos());
 }
+
+} // namespace Teste_uFrmAgendaServ

@@ -24,6 +24,8 @@
 #include <future>
 #include <thread>
 
+namespace Teste_uFrmAgendamento {
+
 using PetsTeste::Dono;
 using PetsTeste::Grava;
 using PetsTeste::Le;
@@ -503,3 +505,5 @@ TEST_F(FrmAgendamentoTest, TwoWorkstationsBookingOneSlotGetOneBookingAndOneQuest
               Le(QStringLiteral("SELECT SUBSTRING_INDEX(SUBSTRING_INDEX(obs, '\r', 3), '\r', -1) FROM agenda_serv"))
                   .toString());
 }
+
+} // namespace Teste_uFrmAgendamento

@@ -12,6 +12,8 @@
 #include <QDateEdit>
 #include <QRadioButton>
 
+namespace Teste_uFrmAniversariantes {
+
 using PetsTeste::Dono;
 using PetsTeste::Le;
 using PetsTeste::Pessoa;
@@ -179,3 +181,5 @@ TEST_F(FrmAniversariantesTest, ThePrintoutShowsTheGridUnderTheListsTitle)
               impressos[1].colunas);
     EXPECT_EQ(2, impressos[1].linhas);
 }
+
+} // namespace Teste_uFrmAniversariantes

@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+namespace Teste_uLstRap {
+
 class LstRapTeste : public RapTeste
 {
 protected:
@@ -143,3 +145,5 @@ TEST_F(LstRapTeste, PrintoutsCarryTheServicesHeadingAndNeedARow)
     EXPECT_EQ(vistos, (QStringList{QStringLiteral("Proposta de venda|Descrição dos Serviços"),
                                    QStringLiteral("Comprovante de Entrega|Descrição dos Serviços")}));
 }
+
+} // namespace Teste_uLstRap

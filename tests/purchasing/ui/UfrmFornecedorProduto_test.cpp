@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace Teste_UfrmFornecedorProduto {
+
 using Col = TColunaFornecedorProduto;
 
 namespace {
@@ -187,3 +189,5 @@ TEST_F(FrmFornecedorProdutoTest, SairWritesNothing)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmFornecedorProduto

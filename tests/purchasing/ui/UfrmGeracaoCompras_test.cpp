@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QTest>
 
+namespace Teste_UfrmGeracaoCompras {
+
 namespace {
 
 class FrmGeracaoComprasTest : public ComprasTeste::Fixture
@@ -93,3 +95,5 @@ TEST_F(FrmGeracaoComprasTest, WithoutQuantitiesOrAnsweringNoNothingIsGenerated)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmGeracaoCompras

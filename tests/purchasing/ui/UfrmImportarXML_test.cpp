@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace Teste_UfrmImportarXML {
+
 using namespace NFeFornecedorTeste;
 
 namespace {
@@ -107,3 +109,5 @@ TEST_F(FrmImportarXMLTest, TwoFilesOfOneNoteTheFirstCommittedTheSecondRefused)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmImportarXML

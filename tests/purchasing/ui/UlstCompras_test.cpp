@@ -27,6 +27,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+namespace Teste_UlstCompras {
+
 namespace {
 
 class ComprasTelasTest : public ComprasTeste::TelaFixture
@@ -420,3 +422,5 @@ TEST_F(ComprasTelasTest, AnOrderEditedLaterKeepsItsItemNumbersAndClearsTheDownPa
 }
 
 } // namespace
+
+} // namespace Teste_UlstCompras

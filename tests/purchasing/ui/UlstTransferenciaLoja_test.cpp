@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace Teste_UlstTransferenciaLoja {
+
 namespace {
 
 TEmpresa UlstTransferenciaLoja_Loja(const char *cnpj, const char *nome, const char *cidade)
@@ -378,3 +380,5 @@ TEST_F(TransferenciaMenuTest, TheMenuOpensOneListAndRefusesASecond)
 }
 
 } // namespace
+
+} // namespace Teste_UlstTransferenciaLoja

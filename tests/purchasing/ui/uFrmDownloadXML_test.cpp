@@ -37,6 +37,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+namespace Teste_uFrmDownloadXML {
+
 using namespace NFeFornecedorTeste;
 using ServidorHttpsTeste::Pedido;
 using ServidorHttpsTeste::Resposta;
@@ -416,3 +418,5 @@ TEST_F(FrmDownloadXMLTest, TheMenuItemOpensTheImportWindowWithTheDownloadBound)
 }
 
 } // namespace
+
+} // namespace Teste_uFrmDownloadXML

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QLabel>
 
+namespace Teste_UAIDF {
+
 namespace {
 
 // The emitter of the tests: it keeps the arguments it is given and answers as the test set.
@@ -459,3 +461,5 @@ TEST_F(AIDFTest, TheRecordScreenFollowsTheKind)
 }
 
 } // namespace
+
+} // namespace Teste_UAIDF

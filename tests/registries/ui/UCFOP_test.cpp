@@ -20,6 +20,8 @@
 #include "core/ui/UlstAuxiliar.h"
 #include "core/ui/DBGridEx.h"
 
+namespace Teste_UCFOP {
+
 namespace {
 
 class CFOPTest : public ImpostosTeste
@@ -312,3 +314,5 @@ TEST_F(CFOPTest, TheMenuItemOpensTheList)
 }
 
 } // namespace
+
+} // namespace Teste_UCFOP

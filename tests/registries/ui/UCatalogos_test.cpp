@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <functional>
 
+namespace Teste_UCatalogos {
+
 class CatalogosTest : public TelaBaseTeste
 {
 protected:
@@ -595,3 +597,5 @@ TEST_F(CatalogosTest, TheBrandsListIsReachedFromTheMainMenuOnceAndItsFirstBrandA
 }
 
 } // namespace
+
+} // namespace Teste_UCatalogos

@@ -12,6 +12,8 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
+namespace Teste_UGrupoProdutos {
+
 namespace {
 
 class GrupoProdutosTest : public ImpostosTeste
@@ -206,3 +208,5 @@ TEST_F(GrupoProdutosTest, TheTransferMovesTheSelectionWithOneCommitOrNothing)
 }
 
 } // namespace
+
+} // namespace Teste_UGrupoProdutos

@@ -15,6 +15,8 @@
 #include <QMdiSubWindow>
 #include <string>
 
+namespace Teste_UNCM {
+
 namespace {
 
 class NCMTest : public ImpostosTeste
@@ -249,3 +251,5 @@ TEST_F(NCMTest, TheMenuItemOpensTheList)
 }
 
 } // namespace
+
+} // namespace Teste_UNCM

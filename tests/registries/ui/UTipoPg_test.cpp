@@ -24,6 +24,8 @@
 
 #include <QTimer>
 
+namespace Teste_UTipoPg {
+
 namespace {
 
 class TipoPgTest : public TelaBaseTeste
@@ -312,3 +314,5 @@ TEST_F(TipoPgTest, TheMenuItemOpensTheListUnderItsRightsGroup)
 }
 
 } // namespace
+
+} // namespace Teste_UTipoPg

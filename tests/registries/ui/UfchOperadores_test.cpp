@@ -26,6 +26,8 @@
 #include <QHeaderView>
 #include <QTimer>
 
+namespace Teste_UfchOperadores {
+
 namespace {
 
 using PessoasTeste::T;
@@ -293,3 +295,5 @@ TEST_F(OperadoresTest, TheMenuItemOpensTheListAndTheLoginTakesTheFirstLink)
 }
 
 } // namespace
+
+} // namespace Teste_UfchOperadores

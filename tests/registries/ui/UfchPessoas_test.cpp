@@ -25,14 +25,16 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <functional>
+
+namespace Teste_UfchPessoas {
 
 using ServidorHttpsTeste::Pedido;
 using ServidorHttpsTeste::Resposta;
 using ServidorHttpsTeste::Servidor;
 
-#include <QHostAddress>
-#include <QTcpServer>
 
 namespace {
 
@@ -772,3 +774,5 @@ TEST_F(FichaPessoasCEPTest, AFailureIsSwallowedLeavingTheCepAndShownFromTheButto
 }
 
 } // namespace
+
+} // namespace Teste_UfchPessoas

@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <functional>
 
+namespace Teste_UfchProdutos {
+
 namespace {
 
 using FichaProdutosTeste::T;
@@ -819,3 +821,5 @@ TEST_F(FichaProdutosTest, OutroComponenteReabreABusca)
 }
 
 } // namespace
+
+} // namespace Teste_UfchProdutos

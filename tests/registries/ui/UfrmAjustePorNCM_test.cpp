@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
+namespace Teste_UfrmAjustePorNCM {
+
 namespace {
 
 class AjustePorNCMTest : public ImpostosTeste
@@ -191,3 +193,5 @@ TEST_F(AjustePorNCMTest, TheSearchesFillTheCfopAndTheRevenueNatureThatAplicarWri
 }
 
 } // namespace
+
+} // namespace Teste_UfrmAjustePorNCM

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+namespace Teste_UfrmGerencialProdutos {
+
 namespace {
 
 class GerencialProdutosTest : public ImpostosTeste
@@ -205,3 +207,5 @@ TEST_F(GerencialProdutosTest, AFailedWalkIsUndoneWholeAndSaysSo)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmGerencialProdutos

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <algorithm>
 
+namespace Teste_UfrmPesquisaProduto {
+
 namespace {
 
 QString PesquisaSchema()
@@ -399,3 +401,5 @@ TEST_F(PesquisaProdutoTest, OneWindowAtATimeAndThePictureViewer)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmPesquisaProduto

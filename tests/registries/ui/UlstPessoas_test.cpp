@@ -9,6 +9,8 @@
 
 #include <QTimer>
 
+namespace Teste_UlstPessoas {
+
 namespace {
 
 TEST(CondicaoPessoasTest, OnlyTheFixedEntriesAddToTheCondition)
@@ -126,3 +128,5 @@ TEST_F(LstPessoasTest, ProdutosOnlyForASupplier)
 }
 
 } // namespace
+
+} // namespace Teste_UlstPessoas

@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QTimer>
 
+namespace Teste_UlstProtudos {
+
 namespace {
 
 class LstProtudosTest : public ImpostosTeste
@@ -204,3 +206,5 @@ TEST_F(LstProtudosTest, ButtonsOpenTheirScreens)
 }
 
 } // namespace
+
+} // namespace Teste_UlstProtudos

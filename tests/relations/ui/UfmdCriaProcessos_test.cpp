@@ -27,6 +27,8 @@
 #include <QTableView>
 #include <QTimer>
 
+namespace Teste_UfmdCriaProcessos {
+
 namespace {
 
 class CriaProcessosTelaTest : public ModuloTelaTeste
@@ -328,3 +330,5 @@ TEST_F(CriaProcessosTelaTest, DireitosComLegendasEGrupos)
 }
 
 } // namespace
+
+} // namespace Teste_UfmdCriaProcessos

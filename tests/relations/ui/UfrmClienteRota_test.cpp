@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QStandardItemModel>
 
+namespace Teste_UfrmClienteRota {
+
 namespace {
 
 class RotaTelaTest : public TelaBaseTeste
@@ -142,3 +144,5 @@ TEST_F(RotaTelaTest, TheCustomersOfARouteInTheirOrder)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmClienteRota

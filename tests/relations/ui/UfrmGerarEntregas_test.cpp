@@ -10,6 +10,8 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
+namespace Teste_UfrmGerarEntregas {
+
 namespace {
 
 class GerarEntregasTest : public TelaBaseTeste
@@ -93,3 +95,5 @@ TEST_F(GerarEntregasTest, GeneratesTheTickedSalesWithinTheLimits)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmGerarEntregas

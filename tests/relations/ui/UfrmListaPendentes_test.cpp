@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QTest>
 
+namespace Teste_UfrmListaPendentes {
+
 namespace {
 
 using namespace RecargaTeste;
@@ -156,3 +158,5 @@ TEST_F(ListaPendentesTelaTest, ErroDaRedeDeixaAListaVazia)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmListaPendentes

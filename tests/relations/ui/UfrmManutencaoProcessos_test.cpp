@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace Teste_UfrmManutencaoProcessos {
+
 namespace {
 
 class ManutencaoProcessosTelaTest : public ModuloTelaTeste
@@ -342,3 +344,5 @@ TEST_F(ManutencaoProcessosTelaTest, TextoDoItemSoComODireito)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmManutencaoProcessos

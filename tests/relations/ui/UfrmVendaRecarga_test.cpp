@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace Teste_UfrmVendaRecarga {
+
 namespace {
 
 using namespace RecargaTeste;
@@ -327,3 +329,5 @@ TEST_F(VendaRecargaTelaTest, MenuRecargaAbreAsTelas)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmVendaRecarga

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace Teste_UlstBancoHoras {
+
 namespace {
 
 class BancoHorasTelaTest : public ModuloTelaTeste
@@ -208,3 +210,5 @@ TEST_F(BancoHorasTelaTest, TheRecordChecksInOrderAndRefusesHoursTheColumnCannotH
 }
 
 } // namespace
+
+} // namespace Teste_UlstBancoHoras

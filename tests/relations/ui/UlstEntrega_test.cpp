@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace Teste_UlstEntrega {
+
 namespace {
 
 class ListaEntregaTest : public TelaBaseTeste
@@ -198,3 +200,5 @@ TEST_F(ListaEntregaTest, RecordsSearchStateMenuAndTheRouteReceipt)
 }
 
 } // namespace
+
+} // namespace Teste_UlstEntrega

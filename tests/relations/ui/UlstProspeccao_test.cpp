@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace Teste_UlstProspeccao {
+
 namespace {
 
 class ProspeccaoTelaTest : public TelaBaseTeste
@@ -296,3 +298,5 @@ TEST_F(ProspeccaoTelaTest, TheReportPerSeller)
 }
 
 } // namespace
+
+} // namespace Teste_UlstProspeccao

@@ -18,6 +18,8 @@
 
 #include <ZXing/ReadBarcode.h>
 
+namespace Teste_UrptComprovanteEntregaParcial {
+
 namespace {
 
 class ComprovanteTest : public TelaBaseTeste
@@ -203,3 +205,5 @@ TEST_F(ComprovanteTest, SummaryChoicesAndTheSettingsFile)
 }
 
 } // namespace
+
+} // namespace Teste_UrptComprovanteEntregaParcial

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QTemporaryDir>
 
+namespace Teste_UrptContraCheque {
+
 namespace {
 
 class ContraChequeTelaTest : public ModuloTelaTeste
@@ -154,3 +156,5 @@ TEST_F(ContraChequeTelaTest, NoEmployeeIsAWarning)
 }
 
 } // namespace
+
+} // namespace Teste_UrptContraCheque

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace Teste_UrptProcessos {
+
 namespace {
 
 class RelatorioProcessosTest : public ModuloTelaTeste
@@ -274,3 +276,5 @@ TEST_F(RelatorioProcessosTest, EntradasPorProprietarioNoPeriodo)
 }
 
 } // namespace
+
+} // namespace Teste_UrptProcessos

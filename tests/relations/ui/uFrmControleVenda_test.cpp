@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 
+namespace Teste_uFrmControleVenda {
+
 namespace {
 
 class ControleVendaTest : public MovimentoTeste::Fixture
@@ -152,3 +154,5 @@ TEST_F(ControleVendaTest, AFailedReSaveShowsItsMessageAndLeavesNothingOfTheAttem
 }
 
 } // namespace
+
+} // namespace Teste_uFrmControleVenda

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QStandardItemModel>
 
+namespace Teste_uFrmControle {
+
 namespace {
 
 class ControleTelaTest : public TelaBaseTeste
@@ -158,3 +160,5 @@ TEST_F(ControleTelaTest, ConfirmaMovesOneStepAndHandsTheSaleOver)
 }
 
 } // namespace
+
+} // namespace Teste_uFrmControle

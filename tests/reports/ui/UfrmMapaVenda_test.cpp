@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+namespace Teste_UfrmMapaVenda {
+
 namespace {
 
 class MapaVendaTelaTest : public RelatoriosTeste::TelaMenu
@@ -123,3 +125,5 @@ TEST_F(MapaVendaTelaTest, IndicatorPiesAndWeeklyTarget)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmMapaVenda

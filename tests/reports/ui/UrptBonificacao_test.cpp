@@ -9,6 +9,8 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
+namespace Teste_UrptBonificacao {
+
 class RptBonificacaoTest : public RelatoriosTeste::Tela
 {
 protected:
@@ -79,3 +81,5 @@ TEST(RelatoriosVendas, TheSummaryLinesArePaddedAndNothingIsCut)
     EXPECT_EQ(l[5], QString(53, QLatin1Char(' ')) + QStringLiteral("123468,00") + QString(12, QLatin1Char(' ')) +
                         QStringLiteral("    2,23"));
 }
+
+} // namespace Teste_UrptBonificacao

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+namespace Teste_UrptClienteClassificacao {
+
 class RptClienteClassificacaoTest : public RelatoriosTeste::TelaMenu
 {
 };
@@ -93,3 +95,5 @@ TEST_F(RptClienteClassificacaoTest, ADatabaseErrorIsShownWrappedWithTheCaption)
         << presenter->lastText().toStdString();
     EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("classificacao")));
 }
+
+} // namespace Teste_UrptClienteClassificacao

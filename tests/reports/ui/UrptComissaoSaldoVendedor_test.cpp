@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace Teste_UrptComissaoSaldoVendedor {
+
 class RptComissaoSaldoVendedorTest : public RelatoriosTeste::TelaMenu
 {
 protected:
@@ -144,3 +146,5 @@ TEST_F(RptComissaoSaldoVendedorTest, AManagerWhoseTeamPassesAThousandCharactersK
                                                                Valor(Currency(n)));
     EXPECT_EQ(Linha(texto, QStringLiteral("= TOTAL")), QStringLiteral("= TOTAL ") + Valor(Currency(n)));
 }
+
+} // namespace Teste_UrptComissaoSaldoVendedor

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace Teste_UrptCurvaABCVenda {
+
 class RptCurvaABCVendaTest : public RelatoriosTeste::TelaMenu
 {
 protected:
@@ -79,3 +81,5 @@ TEST_F(RptCurvaABCVendaTest, TheRankingWithSharesAndClasses)
     EXPECT_TRUE(Imprimir(*rpt).isEmpty());
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
 }
+
+} // namespace Teste_UrptCurvaABCVenda

@@ -8,6 +8,8 @@
 
 #include <QLineEdit>
 
+namespace Teste_UrptDetalhesDaVenda {
+
 class RptDetalhesDaVendaTest : public RelatoriosTeste::TelaMenu
 {
 protected:
@@ -86,3 +88,5 @@ TEST(RelatoriosVendas, TheInstalmentLineIsPaddedAndAnUnpaidOneHasBlanks)
     EXPECT_EQ(LinhaParcelaDetalhe(p), QStringLiteral("000000000012 01/03     1234,50    10/05/2024") +
                                           QString(14, QLatin1Char(' ')) + QStringLiteral("    PIX"));
 }
+
+} // namespace Teste_UrptDetalhesDaVenda

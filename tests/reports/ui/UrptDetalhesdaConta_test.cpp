@@ -8,6 +8,8 @@
 
 #include <QDateTimeEdit>
 
+namespace Teste_UrptDetalhesdaConta {
+
 class RptDetalhesdaContaTest : public RelatoriosTeste::TelaMenu
 {
 };
@@ -49,3 +51,5 @@ TEST_F(RptDetalhesdaContaTest, TheItemsBehindTheFoldedAccountsPerProduct)
     EXPECT_TRUE(Imprimir(*rpt).isEmpty());
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
 }
+
+} // namespace Teste_UrptDetalhesdaConta

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace Teste_UrptFichaCliente {
+
 class RptFichaClienteTest : public RelatoriosTeste::TelaMenu
 {
 protected:
@@ -100,3 +102,5 @@ TEST_F(RptFichaClienteTest, TheCardWithAndWithoutTheDetails)
     EXPECT_EQ(rpt->IdCliente, 0);
     EXPECT_TRUE(rpt->edtPessoas->text().isEmpty());
 }
+
+} // namespace Teste_UrptFichaCliente

@@ -8,6 +8,8 @@
 
 #include <QRadioButton>
 
+namespace Teste_UrptGanhoPorVenda {
+
 class RptGanhoPorVendaTest : public RelatoriosTeste::TelaMenu
 {
 protected:
@@ -93,3 +95,5 @@ TEST_F(RptGanhoPorVendaTest, OneSaleThroughTheSalesScreensHook)
         << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("inf")));
 }
+
+} // namespace Teste_UrptGanhoPorVenda

@@ -26,6 +26,8 @@
 #include <QTableView>
 #include <QTest>
 
+namespace Teste_UrptGraficoPizza {
+
 namespace {
 
 class RptGraficosTest : public RelatoriosTeste::TelaMenu
@@ -212,3 +214,5 @@ TEST_F(RptGraficosTest, CustomersPerAccountantWithMensalista)
 }
 
 } // namespace
+
+} // namespace Teste_UrptGraficoPizza

@@ -11,6 +11,8 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
+namespace Teste_UrptInventario {
+
 class RptInventarioTest : public RelatoriosTeste::Tela
 {
 };
@@ -79,3 +81,5 @@ TEST_F(RptInventarioTest, TheStockPositionNowAtAPriceTable)
     EXPECT_FALSE(texto.contains(QStringLiteral("FARINHA")));
     EXPECT_EQ(Linha(texto, QStringLiteral("Total Geral")), QStringLiteral("Total Geral 2.016,00"));
 }
+
+} // namespace Teste_UrptInventario

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace Teste_UrptMovimentacaoAnalitico {
+
 namespace {
 
 Currency C(const char *v)
@@ -211,3 +213,5 @@ TEST_F(RptMovimentacaoAnaliticoTest, APersonWithoutMovementsOfTheChoiceGivesTheW
     EXPECT_TRUE(texto.contains(QStringLiteral("2001")));
     EXPECT_FALSE(texto.contains(QStringLiteral("1001")));
 }
+
+} // namespace Teste_UrptMovimentacaoAnalitico

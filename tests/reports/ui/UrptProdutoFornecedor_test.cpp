@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace Teste_UrptProdutoFornecedor {
+
 namespace {
 
 Currency C(const char *v)
@@ -264,3 +266,5 @@ TEST_F(RptProdutosTest, AFailedPrintSaysWhichReportFailed)
     }
     dm->ZConnection->Connect();
 }
+
+} // namespace Teste_UrptProdutoFornecedor

@@ -10,6 +10,8 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
+namespace Teste_UrptProdutosVenda {
+
 class RptProdutosVendaTest : public RelatoriosTeste::TelaMenu
 {
 };
@@ -69,3 +71,5 @@ TEST_F(RptProdutosVendaTest, TheSalesPerProductWithTheirGroups)
     EXPECT_TRUE(Imprimir(*rpt).isEmpty());
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
 }
+
+} // namespace Teste_UrptProdutosVenda

@@ -7,6 +7,8 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
+namespace Teste_UrptServicosEmitidosNoDia {
+
 class RptServicosEmitidosNoDiaTest : public RelatoriosTeste::TelaMenu
 {
 };
@@ -49,3 +51,5 @@ TEST_F(RptServicosEmitidosNoDiaTest, TodaysServicesAndOneSeller)
     EXPECT_TRUE(Imprimir(*rpt).isEmpty());
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
 }
+
+} // namespace Teste_UrptServicosEmitidosNoDia

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace Teste_UrptTributacaoPisCofins {
+
 namespace {
 
 const QDate Inicio(2025, 3, 1);
@@ -225,3 +227,5 @@ TEST_F(RptTributacaoTest, ProductsByTaxationFilteredByCodesOrOneProduct)
     EXPECT_TRUE(Imprimir(rpt).isEmpty());
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
 }
+
+} // namespace Teste_UrptTributacaoPisCofins

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 
+namespace Teste_UrptVendasPeriodo {
+
 class RptVendasPeriodoTest : public RelatoriosTeste::TelaMenu
 {
 protected:
@@ -180,3 +182,5 @@ TEST_F(RptVendasPeriodoTest, WithTheRightAnySellerAndTheSupervisedFigures)
     EXPECT_EQ(presenter->shown.size(), pedidos);
     EXPECT_FALSE(Imprimir(*rpt).contains(QStringLiteral("Custo Total")));
 }
+
+} // namespace Teste_UrptVendasPeriodo

@@ -8,6 +8,8 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
+namespace Teste_UrptVendasnoDiaProdutos {
+
 class RptVendasnoDiaProdutosTest : public RelatoriosTeste::TelaMenu
 {
 };
@@ -56,3 +58,5 @@ TEST_F(RptVendasnoDiaProdutosTest, TodaysExitsPerMovementDate)
     EXPECT_TRUE(Imprimir(*rpt).isEmpty());
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
 }
+
+} // namespace Teste_UrptVendasnoDiaProdutos

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QTextBlock>
 
+namespace Teste_UMontaMalaDireta {
+
 namespace {
 
 class MontaMalaDiretaTest : public MalaDiretaTelaTeste
@@ -146,3 +148,5 @@ TEST_F(MontaMalaDiretaTest, TheContractEditorMakesItsTemplateAndKeepsTheTextWhen
 }
 
 } // namespace
+
+} // namespace Teste_UMontaMalaDireta

@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <functional>
 
+namespace Teste_UfchPlanoVendas {
+
 namespace {
 
 class PlanoVendasTest : public MovimentoTeste::Fixture
@@ -269,3 +271,5 @@ TEST_F(PlanoVendasTest, TheListShowsItsColumnsAndFindsAPlan)
 }
 
 } // namespace
+
+} // namespace Teste_UfchPlanoVendas

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+namespace Teste_UfchVendas {
+
 using uDtoItensVenda::TItemVendaDto;
 
 namespace {
@@ -317,3 +319,5 @@ TEST_F(FichaItemTest, TheSaleLevelDiscountIsSpreadAgainAfterAnItemIsAdded)
     EXPECT_EQ(venda->GetDados()->GetPDescontoTotal(), Currency(10));
     EXPECT_EQ(venda->GetDados()->GetVDescontoTotal(), Currency(5));
 }
+
+} // namespace Teste_UfchVendas

@@ -29,6 +29,8 @@
 #include <QTableView>
 #include <functional>
 
+namespace Teste_UfmdVendas {
+
 using uDtoItensVenda::TItemVendaDto;
 
 namespace {
@@ -934,3 +936,5 @@ TEST_F(FmdVendasSalvarTest, DirectSaleFromTheMenuStartsOnASaleOfItsOwn)
 }
 
 } // namespace
+
+} // namespace Teste_UfmdVendas

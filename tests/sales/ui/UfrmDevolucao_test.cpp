@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace Teste_UfrmDevolucao {
+
 namespace {
 
 class FrmDevolucaoTest : public DevolucaoFixture
@@ -94,3 +96,5 @@ TEST_F(FrmDevolucaoTest, ChecksTheInputAndGeneratesTheReturn)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmDevolucao

@@ -21,13 +21,11 @@
 #include <QRadioButton>
 #include <QTest>
 #include <vector>
+#include "ImpressaoQt.h"
+
+namespace Teste_UfrmEntradaManual {
 
 // Texts as themselves in failure output.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 const auto UfrmEntradaManualTest_NaoFiscal = TTipoEmissaoDocumento(0);
@@ -759,3 +757,5 @@ TEST_F(EntradaManualTest, AScaleThatDoesNotAnswerStartsAtZero)
     EXPECT_EQ(d->Produto()->Quantidade, Currency::fromRaw(8000));
     balanca->Desconectar();
 }
+
+} // namespace Teste_UfrmEntradaManual

@@ -26,11 +26,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include "ImpressaoQt.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+namespace Teste_UfrmEnviarPagamento {
 
 namespace {
 
@@ -327,3 +325,5 @@ TEST_F(EnviarPagamentoTest, TheValidatorWindowReachesItThroughTheHook)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmEnviarPagamento

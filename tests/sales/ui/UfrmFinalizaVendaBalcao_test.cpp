@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_UfrmFinalizaVendaBalcao {
+
 namespace {
 
 using uDtoFormaPgto::TFormaPgtoDto;
@@ -239,3 +241,5 @@ TEST_F(FinalizaVendaBalcaoTest, WithoutTefTheCardLineGoesToThePosDialog)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmFinalizaVendaBalcao

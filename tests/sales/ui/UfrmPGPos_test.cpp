@@ -23,11 +23,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include "ImpressaoQt.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+namespace Teste_UfrmPGPos {
 
 namespace {
 
@@ -191,3 +189,5 @@ TEST_F(PGPosTest, TheTerminalChoice)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmPGPos

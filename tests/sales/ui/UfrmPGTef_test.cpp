@@ -20,11 +20,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include "ImpressaoQt.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+namespace Teste_UfrmPGTef {
 
 namespace {
 
@@ -239,3 +237,5 @@ TEST_F(PGTefTest, TheSiTefKindShowsItsMessagePanel)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmPGTef

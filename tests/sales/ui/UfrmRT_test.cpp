@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <functional>
 
+namespace Teste_UfrmRT {
+
 namespace {
 
 class FrmRTTest : public EstoqueTeste::Base
@@ -165,3 +167,5 @@ TEST_F(FrmRTTest, TheLookupListsOnlyBeneficiaries)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmRT

@@ -18,6 +18,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace Teste_UfrmReimprimir {
+
 namespace {
 
 // Answers the next question shown with `botao` ("btnSim" or "btnNao"), after `verificar` looked
@@ -97,3 +99,5 @@ TEST_F(UfrmReimprimirTest, SimTriesTheReprintAgain)
                            QStringLiteral("GetImpressao()")}),
               tef.Chamadas);
 }
+
+} // namespace Teste_UfrmReimprimir

@@ -60,11 +60,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include "ImpressaoQt.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+namespace Teste_UfrmVendaBalcao {
 
 struct SufixoVendaBalcao
 {
@@ -1618,3 +1616,5 @@ TEST_F(FuncoesADMTest, AFailedPostingKeepsTheDialogOpenWithWhatWasTyped)
                             "TfrmSangria.BtnOkClick\rTControleCaixa.LancaSuprimentoSangria\rImpressora desligada")});
     EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Suprimento"));
 }
+
+} // namespace Teste_UfrmVendaBalcao

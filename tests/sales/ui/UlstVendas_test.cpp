@@ -25,6 +25,8 @@
 #include <QProcess>
 #include <QPushButton>
 
+namespace Teste_UlstVendas {
+
 namespace {
 
 class LstVendasTest : public MovimentoTeste::Fixture
@@ -478,3 +480,5 @@ TEST_F(LstVendasTest, AnOperatorLinkedToASellerSeesHisSalesUntilLimpar)
 }
 
 } // namespace
+
+} // namespace Teste_UlstVendas

@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+namespace Teste_UrptMalaDireta {
+
 namespace {
 
 class MalaDiretaTelaTest : public MalaDiretaTelaTeste
@@ -210,3 +212,5 @@ TEST_F(MalaDiretaTelaTest, OneLetterPerMarkedRecipient)
 }
 
 } // namespace
+
+} // namespace Teste_UrptMalaDireta

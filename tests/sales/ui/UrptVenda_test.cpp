@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace Teste_UrptVenda {
+
 namespace {
 
 QString UrptVendaTest_Executar(const QString &programa, const QStringList &args)
@@ -305,3 +307,5 @@ TEST_F(RptVendaTest, TheDeliveryReceiptAndTheServiceHeadingAndSalvarPDF)
 }
 
 } // namespace
+
+} // namespace Teste_UrptVenda

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace Teste_uFrmPagamento {
+
 namespace {
 
 struct uFrmPagamentoTest_Resultado
@@ -94,3 +96,5 @@ TEST(uFrmPagamentoTest, TheEntryIsFreightPlusDownPaymentToTwoDecimals)
 }
 
 } // namespace
+
+} // namespace Teste_uFrmPagamento

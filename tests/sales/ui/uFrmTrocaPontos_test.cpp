@@ -19,6 +19,8 @@
 #include <atomic>
 #include <thread>
 
+namespace Teste_uFrmTrocaPontos {
+
 namespace {
 
 class TrocaPontosTest : public MovimentoTeste::Fixture
@@ -472,3 +474,5 @@ TEST_F(TrocaPontosTest, TwoWorkstationsCannotSpendOneBalanceTwice)
     EXPECT_EQ(erro, "");
     EXPECT_EQ(saldoSegunda, 20) << "the second sees what the first spent: 80 more points are refused";
 }
+
+} // namespace Teste_uFrmTrocaPontos

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_uRptContratoVenda {
+
 class uRptContratoVendaTest : public ContratoTeste::Fixture
 {
 protected:
@@ -144,3 +146,5 @@ TEST_F(uRptContratoVendaTest, PrintsOnThePrinterChosenOrSaysWhyNot)
     }
     qputenv("PATH", path);
 }
+
+} // namespace Teste_uRptContratoVenda

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+namespace Teste_uRptPontuacaoCliente {
+
 namespace {
 
 class RptPontuacaoTest : public MovimentoTeste::Fixture
@@ -158,3 +160,5 @@ TEST_F(RptPontuacaoTest, WithoutACustomerThereIsNothingToShow)
     EXPECT_TRUE(pdf.isEmpty());
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
 }
+
+} // namespace Teste_uRptPontuacaoCliente

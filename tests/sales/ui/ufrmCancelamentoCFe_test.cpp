@@ -17,6 +17,8 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+namespace Teste_ufrmCancelamentoCFe {
+
 struct SufixoCupons
 {
     static constexpr const char *Nome = "_cupons";
@@ -161,3 +163,5 @@ TEST_F(CuponsTest, ReprintOpensOnTheMonthAndFollowsThePickers)
     d.btnOKClick();
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Não há Nota Fiscal de Consumidor Eletrônico para Reimpressão."));
 }
+
+} // namespace Teste_ufrmCancelamentoCFe

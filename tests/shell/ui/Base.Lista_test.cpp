@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <functional>
 
+namespace Teste_Base_Lista {
+
 class TMarcaBaseDto : public TDto
 {
 public:
@@ -488,5 +490,7 @@ TEST_F(BaseDtoTest, MasterDetailKeysPressTheirButtons)
     Tecla(m->edtNome, Qt::Key_Escape);
     EXPECT_FALSE(Aberto<TfmdContaBase>());
 }
+
+} // namespace Teste_Base_Lista
 
 #include "Base.Lista_test.moc"

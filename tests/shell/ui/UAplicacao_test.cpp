@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+namespace Teste_UAplicacao {
+
 namespace {
 
 // An object whose handling of a user event runs what the test gives it.
@@ -121,3 +123,5 @@ TEST_F(UAplicacaoTest, AClickHandlerThatRaisesDoesNotEndTheProgram)
 }
 
 } // namespace
+
+} // namespace Teste_UAplicacao

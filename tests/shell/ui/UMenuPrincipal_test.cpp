@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+namespace Teste_UMenuPrincipal {
+
 // Screens standing in for those of later subsystems; the guards know them by class name.
 QString g_tipoContaNoConstrutor;
 bool g_baixadasNoConstrutor = false;
@@ -134,7 +136,7 @@ protected:
 
     template <class T> void Vincula(const char *item)
     {
-        m->RegistrarTela(QString::fromLatin1(item), QString::fromLatin1(T::staticMetaObject.className()),
+        m->RegistrarTela(QString::fromLatin1(item), NomeClasse(T::staticMetaObject),
                          [] { MDI.CriaForm<T>(); });
     }
 
@@ -682,5 +684,7 @@ TEST(UfrmSobre, ShowsTheVersionAndTheHistory)
 }
 
 } // namespace
+
+} // namespace Teste_UMenuPrincipal
 
 #include "UMenuPrincipal_test.moc"

@@ -44,6 +44,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace Teste_UPrincipal {
+
 namespace {
 
 
@@ -636,3 +638,5 @@ TEST_F(UPrincipalTest, FourFailedLoginsEndTheProgramWithoutTheQuestion)
 }
 
 } // namespace
+
+} // namespace Teste_UPrincipal

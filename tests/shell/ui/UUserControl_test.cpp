@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 
+namespace Teste_UUserControl {
+
 namespace {
 
 class UUserControlTest : public UserControlTeste
@@ -128,3 +130,5 @@ TEST_F(UUserControlTest, AScreensControlsFollowTheExtraRightsAndTheActionChecksT
 }
 
 } // namespace
+
+} // namespace Teste_UUserControl

@@ -11,6 +11,8 @@
 
 #include <QPlainTextEdit>
 
+namespace Teste_UfchBase {
+
 // The shared query the record screen works on, as a list would leave it.
 static TDataSet *g_zqMarcasFch = nullptr;
 
@@ -301,5 +303,7 @@ TEST_F(UfchBaseTest, WithoutTheRightSalvarDoesNothing)
     EXPECT_EQ(TDataSetState::dsEdit, zq->State());
     EXPECT_EQ(QStringLiteral("RACAO"), Gravado(QStringLiteral("SELECT descricao FROM marcas_fch")).toString());
 }
+
+} // namespace Teste_UfchBase
 
 #include "UfchBase_test.moc"

@@ -8,6 +8,8 @@
 #include "shell/ui/UfchBase.h"
 #include "shell/ui/UfchMestreDetalhe.h"
 
+namespace Teste_UfchMestreDetalhe {
+
 static TDataSet *g_zqComprasMd = nullptr;
 static TDataSet *g_zqItensMd = nullptr;
 
@@ -211,5 +213,7 @@ TEST_F(UfchMestreDetalheTest, EditingWithoutDetailRowsSaysSo)
     EXPECT_EQ(QStringList{QStringLiteral("Não existe registro para exibir.")}, Mensagens());
     EXPECT_FALSE(Aberto<TfchItensMd>());
 }
+
+} // namespace Teste_UfchMestreDetalhe
 
 #include "UfchMestreDetalhe_test.moc"

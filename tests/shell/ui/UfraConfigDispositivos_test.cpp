@@ -39,6 +39,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_UfraConfigDispositivos {
+
 namespace {
 
 class UfraConfigDispositivosTest : public ::testing::Test
@@ -799,3 +801,5 @@ TEST_F(UfraConfigDispositivosTest, TheCashChartListTakesLeavesByEntryTypeAndTran
 }
 
 } // namespace
+
+} // namespace Teste_UfraConfigDispositivos

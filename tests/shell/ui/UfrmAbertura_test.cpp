@@ -12,6 +12,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace Teste_UfrmAbertura {
+
 namespace {
 
 TEST(UfrmAbertura, TheAnimationPlaysOnceAndStopsAtItsLastFrame)
@@ -54,3 +56,5 @@ TEST(UfrmAbertura, FloatingPointExceptionsAreMasked)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmAbertura

@@ -39,6 +39,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_UfrmConfiguracoesLivres {
+
 namespace {
 
 class UfrmConfiguracoesLivresTest : public ::testing::Test
@@ -676,3 +678,5 @@ TEST_F(UfrmConfiguracoesLivresTest, StoredValuesComeBackAndRulesFollowTheChecks)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmConfiguracoesLivres

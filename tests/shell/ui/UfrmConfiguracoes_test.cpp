@@ -45,6 +45,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace Teste_UfrmConfiguracoes {
+
 namespace {
 
 const QString CnpjValido = QStringLiteral("11.222.333/0001-81");
@@ -793,3 +795,5 @@ TEST_F(ConfiguracoesTest, TheNfseTabFollowsTheCityAndKeepsTheSecondaryCodes)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmConfiguracoes

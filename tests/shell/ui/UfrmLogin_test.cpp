@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace Teste_UfrmLogin {
+
 namespace {
 
 class UfrmLoginTest : public UserControlTeste
@@ -171,3 +173,5 @@ TEST_F(UfrmLoginTest, ForgottenPasswordGoesThroughTheMailedCode)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmLogin

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+namespace Teste_UfrmUsuarios {
+
 namespace {
 
 class UfrmUsuariosTest : public UserControlTeste
@@ -191,3 +193,5 @@ TEST_F(UfrmUsuariosTest, TheLoggedInUsersAndTheLogGrids)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmUsuarios

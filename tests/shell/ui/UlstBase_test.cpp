@@ -12,6 +12,8 @@
 #include <QPrintPreviewDialog>
 #include <QTimer>
 
+namespace Teste_UlstBase {
+
 static TDataSet *g_zqMarcasLst = nullptr;
 
 class TfchMarcasLst : public TfchBase
@@ -336,5 +338,7 @@ TEST_F(UlstBaseTest, AnErrorInAHandlerNamesTheScreenAndTheHandler)
         << presenter->lastText().toStdString();
     EXPECT_FALSE(Aberto<TfchMarcasLst>());
 }
+
+} // namespace Teste_UlstBase
 
 #include "UlstBase_test.moc"

@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace Teste_UrptFiltrado {
+
 namespace {
 
 void DeclararColunas(TReport &r)
@@ -357,5 +359,7 @@ TEST_F(UrptFiltradoTest, TheSimpleReportPrintsWithAPreviewThatIsNotModal)
 }
 
 } // namespace
+
+} // namespace Teste_UrptFiltrado
 
 #include "UrptFiltrado_test.moc"

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <functional>
 
+namespace Teste_UEstoqueDialogos {
+
 using namespace EstoqueTeste;
 
 namespace {
@@ -225,3 +227,5 @@ TEST_F(EscolhaTabelaTest, LookupThroughTheRealDialogs)
     EXPECT_EQ(e.IdTabelaPreco(), 1);
     SetEstoqueDialogos(nullptr);
 }
+
+} // namespace Teste_UEstoqueDialogos

@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QTest>
 
+namespace Teste_UEstoques {
+
 using namespace MovimentoTeste;
 
 namespace {
@@ -82,3 +84,5 @@ TEST_F(EstoquesTest, TheTransferOpensOnTheChosenLocation)
     Processar();
     EXPECT_FALSE(MDI.FindForm(QStringLiteral("TfrmTransferenciaEstoque")));
 }
+
+} // namespace Teste_UEstoques

@@ -37,6 +37,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace Teste_URelatoriosEstoque {
+
 namespace {
 
 using namespace RelatoriosTeste;
@@ -356,3 +358,5 @@ TEST_F(RelatoriosEstoqueTela, AbcCurveShowsSheetAndPieAndPrintsBoth)
 }
 
 } // namespace
+
+} // namespace Teste_URelatoriosEstoque

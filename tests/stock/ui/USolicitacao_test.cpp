@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace Teste_USolicitacao {
+
 namespace {
 
 class SolicitacaoTest : public TelaBaseTeste
@@ -804,3 +806,5 @@ TEST_F(SolicitacaoTest, TheTicketReachesANetworkReceiptPrinter)
 }
 
 } // namespace
+
+} // namespace Teste_USolicitacao

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <functional>
 
+namespace Teste_UTabelaPrecos {
+
 class TabelaPrecosTest : public TelaBaseTeste
 {
 protected:
@@ -273,3 +275,5 @@ TEST_F(TabelaPrecosTest, RightsGroupOfBothScreens)
                            "lstTabelaPrecos.Button1", "fchTabelasPrecos.BtnOk"}),
               l);
 }
+
+} // namespace Teste_UTabelaPrecos

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <deque>
 
+namespace Teste_UfrmAjuste {
+
 using namespace MovimentoTeste;
 
 namespace {
@@ -321,3 +323,5 @@ TEST_F(AjusteTest, ACountSavedAfterASaleLeavesTheStockAtTheCount)
         Segunda(QStringLiteral("DELETE FROM movimentacao WHERE idMovimentacao > %1").arg(ultimoAntes));
     }
 }
+
+} // namespace Teste_UfrmAjuste

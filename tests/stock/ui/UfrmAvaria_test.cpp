@@ -17,6 +17,8 @@
 #include <QTest>
 #include <deque>
 
+namespace Teste_UfrmAvaria {
+
 using namespace MovimentoTeste;
 
 namespace {
@@ -180,3 +182,5 @@ TEST_F(AvariaTest, PackingListWithMotives)
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
     EXPECT_TRUE(pdf.isEmpty());
 }
+
+} // namespace Teste_UfrmAvaria

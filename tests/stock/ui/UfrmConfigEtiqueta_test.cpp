@@ -15,6 +15,8 @@
 #include <QFrame>
 #include <QLabel>
 
+namespace Teste_UfrmConfigEtiqueta {
+
 class ConfigEtiquetaTest : public TelaBaseTeste
 {
 protected:
@@ -260,3 +262,5 @@ TEST_F(ConfigEtiquetaTest, AFailingKeyLeavesNoKeyWritten)
     cfg->Rollback(); // the trigger's table is free again
     TestDb::Exec(QStringLiteral("DROP TRIGGER ") + T("etq_recusa"));
 }
+
+} // namespace Teste_UfrmConfigEtiqueta

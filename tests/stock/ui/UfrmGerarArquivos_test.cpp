@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+namespace Teste_UfrmGerarArquivos {
+
 class GerarArquivosTest : public TelaBaseTeste
 {
 protected:
@@ -102,3 +104,5 @@ TEST_F(GerarArquivosTest, NothingCheckedNoFolderOrNoProduct)
     EXPECT_EQ(QStringLiteral("Arquivo gerado."), presenter->lastText());
     EXPECT_EQ(QByteArray(), ArquivosCargaFixture::Ler(QDir(dir.path()).filePath(QStringLiteral("CADASTRO.TXT"))));
 }
+
+} // namespace Teste_UfrmGerarArquivos

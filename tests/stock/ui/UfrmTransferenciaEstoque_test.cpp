@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QTest>
 
+namespace Teste_UfrmTransferenciaEstoque {
+
 using namespace MovimentoTeste;
 
 namespace {
@@ -342,3 +344,5 @@ TEST_F(TransferenciaTest, TheOriginIsCheckedPerProductWhenSaving)
         Segunda(QStringLiteral("DELETE FROM movimentacao WHERE idMovimentacao > %1").arg(ultimoAntes));
     }
 }
+
+} // namespace Teste_UfrmTransferenciaEstoque

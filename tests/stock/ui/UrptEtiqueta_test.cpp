@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <ZXing/ReadBarcode.h>
 
+namespace Teste_UrptEtiqueta {
+
 class RptEtiquetaTest : public TelaBaseTeste
 {
 protected:
@@ -358,3 +360,5 @@ TEST_F(RptEtiquetaTest, ConfigurarEtiquetaOpensTheStoredSettings)
     EXPECT_EQ(QStringLiteral("2"), f->cbQtdeColunas->GetCode().toString());
     EXPECT_TRUE(f->cbQtdeColunas->isEnabled());
 }
+
+} // namespace Teste_UrptEtiqueta

@@ -21,16 +21,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
-
-// Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
-}
+#include "ImpressaoQt.h"
 
 class TelaBaseTeste : public ::testing::Test
 {

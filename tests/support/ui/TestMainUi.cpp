@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "TestFilter.h"
+
 namespace TestDb {
 void RegisterEnvironment();
 }
@@ -18,6 +20,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     InstallQtPresenters();
     ::testing::InitGoogleTest(&argc, argv);
+    if (!TestFilter::SelectFile(argc, argv)) {
+        return 1;
+    }
     TestDb::RegisterEnvironment();
     return RUN_ALL_TESTS();
 }

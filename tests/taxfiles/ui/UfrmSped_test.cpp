@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+namespace Teste_UfrmSped {
+
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
@@ -332,3 +334,5 @@ TEST_F(UfrmSped, ErrosDoEfdParamAntesDoArquivo)
 }
 
 } // namespace
+
+} // namespace Teste_UfrmSped
