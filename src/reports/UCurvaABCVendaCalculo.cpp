@@ -10,10 +10,10 @@ void ClassificarCurvaABC(QList<TLinhaCurvaABC> &linhas)
     Currency acumulado;
     for (TLinhaCurvaABC &l : linhas) {
         if (total.isZero()) {
-            // Nothing to divide by: no share and no class rather than an error.
+            // Nothing to divide by: every share is 0, so every product sits in class A.
             l.pSimples = Currency();
             l.pAcumulado = acumulado;
-            l.tipo = -1;
+            l.tipo = 0;
             continue;
         }
         l.pSimples = (l.Total * cem / total).rounded(4);

@@ -24,7 +24,7 @@ struct TLinhaCurvaABC
     Currency Lucro;
     Currency pSimples;   // percent of the period's total
     Currency pAcumulado; // running percent up to this product
-    int tipo = -1;       // 0 A, 1 B, 2 C; -1 when the period's total is zero (no share, no class)
+    int tipo = -1;       // 0 A, 1 B, 2 C (a zero total: every share 0, class A)
 };
 
 // Fills the shares and classes of rows already in ranking order. A product holding the whole

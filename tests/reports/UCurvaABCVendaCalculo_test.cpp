@@ -1,5 +1,5 @@
 // The ABC ranking as a case table: the bounds 80 and 95 inclusive, a first product already over
-// 80, a product holding the whole total, a zero total (no division, no class) and a share that
+// 80, a product holding the whole total, a zero total (no division, every product class A) and a share that
 // is not a whole number; and the statement's bound filters.
 #include "reports/UCurvaABCVendaCalculo.h"
 
@@ -22,7 +22,7 @@ const UCurvaABCTest_Caso UCurvaABCTest_Casos[] = {
     {"50/30/15/5", {500, 300, 150, 50}, {"50", "30", "15", "5"}, {"50", "80", "95", "100"}, {0, 0, 1, 2}},
     {"85/15", {85, 15}, {"85", "15"}, {"85", "100"}, {1, 2}},
     {"one product", {42}, {"100"}, {"100"}, {0}},
-    {"zero total", {0, 0}, {"0", "0"}, {"0", "0"}, {-1, -1}},
+    {"zero total", {0, 0}, {"0", "0"}, {"0", "0"}, {0, 0}},
     {"thirds", {1, 1, 1}, {"33.3333", "33.3333", "33.3333"}, {"33.3333", "66.6666", "99.9999"}, {0, 0, 2}},
 };
 

@@ -88,6 +88,13 @@ void TlstContasCaixa::FormShow()
             q->Open();
         }
         TfchContasCaixa::Rotular(q);
+        // The grid shows the statements' flag in words ("Sim"/"Não", the dataset's DRG1).
+        if (TField *drg = q->FindField(QStringLiteral("drg"))) {
+            drg->Visible = false;
+        }
+        if (TField *drg1 = q->FindField(QStringLiteral("DRG1"))) {
+            drg1->SetDisplayLabel(QStringLiteral("DRG"));
+        }
         SetZQMestre(q);
     });
 }
