@@ -138,6 +138,7 @@
 #include "sales/ui/UrptVenda.h"
 #include "sales/ui/uFrmTrocaPontos.h"
 #include "sales/ui/uRptPontuacaoCliente.h"
+#include "shell/USenhaSuporte.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UBaseForm.h"
@@ -831,14 +832,23 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Manutenção
     Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1",
                                   [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
-    // The system settings are the support's: the day's support password first. Before any login
-    // they are the one screen of the menu, for the connection a login needs.
+    // The system settings ask their password first: the shop's own, set by its first
+    // administrator, else the day's support code. Before any login they are the one screen of the
+    // menu, for the connection a login needs.
     m.RegistrarTela(QStringLiteral("Configuracoes1"),
-                    QString::fromLatin1(TfrmConfiguracoes::staticMetaObject.className()), [] {
+                    QString::fromLatin1(TfrmConfiguracoes::staticMetaObject.className()), [&m] {
                         QString senha;
-                        if (!InputPasswordBox(QStringLiteral("Configurações"),
-                                              QStringLiteral("Por favor digite a senha."), QString(), senha) ||
-                            senha.isEmpty() || senha != GetDailySupportPassword()) {
+                        const bool digitada = InputPasswordBox(QStringLiteral("Configurações"),
+                                                               QStringLiteral("Por favor digite a senha."),
+                                                               QString(), senha);
+                        bool confere = false;
+                        try {
+                            confere = digitada && SenhaSuporteConfere(m.ConexaoAtual(), senha);
+                        } catch (const Exception &) {
+                            // No connection set yet: only the day's support code can open them.
+                            confere = digitada && !senha.isEmpty() && senha == GetDailySupportPassword();
+                        }
+                        if (!confere) {
                             ShowMessageBox(QStringLiteral("Somente o suporte técnico tem acesso."),
                                            QStringLiteral("Acesso restrito"), MsgFlags::Error);
                             return;

@@ -53,7 +53,9 @@ public:
     TStringField Tipo{this, QStringLiteral("tipo"), QString(), TKeyField::Normal, QString(), -1};
     TCurrencyField Qtde{this, QStringLiteral("qtde"), QString(), TKeyField::Normal, Currency(), 3};
     // Whole millilitres.
-    TIntegerField Dosagem{this, QStringLiteral("dosagem"), QStringLiteral("Dosagem"), TKeyField::Normal, 0};
+    // Millilitres with two decimals, as prescribed.
+    TCurrencyField Dosagem{this, QStringLiteral("dosagem"), QStringLiteral("Dosagem"), TKeyField::Normal, Currency(),
+                           2};
     TEnumField<DtoReceituarioPet::TModoAdmin> ModoAdministracao{this,
                                                                 QStringLiteral("modoAdministracao"),
                                                                 QStringLiteral("Adminnistar"),

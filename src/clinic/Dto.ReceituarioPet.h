@@ -61,7 +61,9 @@ public:
                                              TModoAdminNomes()};
     TIntegerField IntervaloHoras{this, QStringLiteral("intervaloHoras"), QStringLiteral("Intervalo"), TKeyField::Normal,
                                  0};
-    TIntegerField Dosagem{this, QStringLiteral("dosagem"), QStringLiteral("Dosagem"), TKeyField::Normal, 0};
+    // Millilitres with the two decimals the prescription offers (2,50).
+    TCurrencyField Dosagem{this, QStringLiteral("dosagem"), QStringLiteral("Dosagem"), TKeyField::Normal, Currency(),
+                           2};
     TIntegerField DuracaoDias{this, QStringLiteral("duracaoDias"), QStringLiteral("Duração"), TKeyField::Normal, 0};
     TDateTimeField DhInicio{this, QStringLiteral("dhInicio"), QStringLiteral("Inicio"), TKeyField::Normal, QDateTime()};
 

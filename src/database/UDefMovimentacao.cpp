@@ -30,7 +30,7 @@ void DefMovimentacao(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "movimentacao",
-        .Versao = 14,
+        .Versao = 15,
         .Campos = {
             // name, type, size, decimals, null, sign, default, key, comment
             {"idMovimentacao",     tpBigInt,   0,    0, AutoInc, Unsigned, "",     PK},
@@ -62,7 +62,7 @@ void DefMovimentacao(TDB &db)
             {"numero",             tpString,   6,    0, Nulo},
             {"complemento",        tpString,   100,  0, Nulo},
             {"cep",                tpString,   10,   0, Nulo},
-            {"telefone",           tpString,   13,   0, Nulo},
+            {"telefone",           tpString,   15,   0, Nulo},
             {"emial",              tpString,   100,  0, Nulo},
             {"totalBruto",         tpDecimal,  10,   2, Nulo,    Signed,   "0",    NoKey, "somatório dos subTotais dos itens"},
             {"valAcrecimo",        tpDecimal,  10,   2, Nulo,    Signed,   "0"},
@@ -150,6 +150,8 @@ void DefMovimentacao(TDB &db)
     }
     t.AddExtra(UDefMovimentacao_Tamanho("aidf", "10", "25"));
     t.AddExtra(UDefMovimentacao_Tamanho("complemento", "15", "100"));
+    // The person's phone as typed, "(11) 98888-7777".
+    t.AddExtra(UDefMovimentacao_Tamanho("telefone", "13", "15"));
     t.AddExtra(UDefMovimentacao_Tamanho("tpNota", "3", "4"));
     // A CF-e's key is stored with its "CFe" prefix (47 characters), as the sale keeps it.
     t.AddExtra(UDefMovimentacao_Tamanho("chaveNFe", "44", "47"));

@@ -7,7 +7,7 @@ void DefPessoas(TDB &db)
 {
     TTabela t{
         .Nome = "pessoas",
-        .Versao = 4,
+        .Versao = 5,
         .Campos =
             {
                 // clang-format off
@@ -41,8 +41,8 @@ void DefPessoas(TDB &db)
                 {"numero",             tpString,  5,   0, Nulo},
                 {"complemento",        tpString,  100, 0, Nulo},
                 {"cep",                tpString,  10,  0, Nulo},
-                {"tel",                tpString,  13,  0, Nulo},
-                {"cel",                tpString,  13,  0, Nulo},
+                {"tel",                tpString,  15,  0, Nulo},
+                {"cel",                tpString,  15,  0, Nulo},
                 {"email",              tpString,  100, 0, Nulo},
                 {"idGerente",          tpInteger, 0,   0, Nulo,    Unsigned, "",    NoKey, "Indica quem é o gerente de vendas responsável pelo vendedor"},
                 {"tpGerente",          tpString,  1,   0, Nulo,    Signed,   "N",   NoKey, "Indica que a pessoa é um gerente de vendas"},
@@ -123,6 +123,19 @@ void DefPessoas(TDB &db)
         .CampoRetConsulta = "tipo",
         .Igualdade = "int(10) unsigned",
         .SQLsExecucao = {{"ALTER TABLE `:schema`.`pessoas` MODIFY COLUMN `idPlanoVenda` INT(10) DEFAULT NULL"}},
+    });
+
+    // Phones as typed with their mask: "(11) 98888-7777" has 15 characters, and 13 cut its last two.
+    t.AddExtra(TExtras{
+        .Nome = "TAMANHO DOS TELEFONES DE pessoas",
+        .OrdemExecucao = oeDepoisDasFK,
+        .SQLConsulta = {"SELECT CHARACTER_MAXIMUM_LENGTH AS tamanho", "FROM information_schema.COLUMNS",
+                        "WHERE TABLE_SCHEMA = ':schema'", "  AND TABLE_NAME = 'pessoas'", "  AND COLUMN_NAME = 'tel'"},
+        .CampoRetConsulta = "tamanho",
+        .Igualdade = "13",
+        .SQLsExecucao = {{"ALTER TABLE `:schema`.`pessoas`",
+                          "  MODIFY COLUMN `tel` VARCHAR(15) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL,",
+                          "  MODIFY COLUMN `cel` VARCHAR(15) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL"}},
     });
 
     // The former birthday column stays until the clean-up of a new version removes it.

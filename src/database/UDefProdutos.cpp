@@ -9,7 +9,7 @@ void DefProdutos(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "produtos",
-        .Versao = 6,
+        .Versao = 7,
         .Campos = {
             // name, type, size, decimals, null, sign, default, key, comment
             {"idProduto",                tpBigInt,  0,   0, AutoInc, Unsigned, "",   PK},
@@ -128,6 +128,16 @@ void DefProdutos(TDB &db)
         .SQLsExecucao = {{"INSERT INTO `:schema`.`produtos_estoque` (`idProduto`)",
                           "SELECT p.`idProduto` FROM `:schema`.`produtos` p",
                           "WHERE p.`idProduto` NOT IN (SELECT `idProduto` FROM `:schema`.`produtos_estoque`)"}},
+    });
+    // Products made on the product screen before its inserts took the columns' defaults were
+    // stored with "automatico" NULL, and the product list (automatico = 'N') lost them.
+    t.AddExtra(TExtras{
+        .Nome = "Produtos sem automatico",
+        .OrdemExecucao = oeDepoisDasFK,
+        .SQLConsulta = {"SELECT COUNT(*) > 0 AS nulos", "FROM `:schema`.`produtos`", "WHERE `automatico` IS NULL"},
+        .CampoRetConsulta = "nulos",
+        .Igualdade = "1",
+        .SQLsExecucao = {{"UPDATE `:schema`.`produtos` SET `automatico` = 'N'", "WHERE `automatico` IS NULL"}},
     });
     // The stock row of a new product: in synchronised mode inside the journal trigger.
     const TSQL sql = SQLTriggersProdutos();

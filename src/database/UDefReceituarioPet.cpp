@@ -7,7 +7,7 @@ void DefReceituarioPet(TDB &db)
     // clang-format off
     db.AddTabela(TTabela{
         .Nome = "receituario_pet",
-        .Versao = 1,
+        .Versao = 2,
         .Campos = {
             // name               type        size dec null     sign      default key    comment
             {"idReceituarioPet",  tpInteger,  0,   0,  AutoInc, Unsigned, "",     PK},
@@ -16,7 +16,7 @@ void DefReceituarioPet(TDB &db)
             {"idProduto",         tpBigInt,   0,   0,  Nulo,    Unsigned},
             {"modoAdministracao", tpSmallInt, 0,   0,  Nulo,    Unsigned, "0",    NoKey, "Sem, Auricular, Endovenosa, Intradérmica, Intramuscular, Intranasal, Ocular, Oral, Parenteral, Respiratória, Retal, Subcutânea, Sublingual"},
             {"IntervaloHoras",    tpSmallInt, 0,   0,  Nulo,    Unsigned, "0",    NoKey, "0, 1, 2, 3, 4, 6, 8, 12"},
-            {"dosagem",           tpSmallInt, 0,   0,  Nulo,    Unsigned, "0"},
+            {"dosagem",           tpDecimal,  7,   2,  Nulo,    Unsigned, "0",    NoKey, "ml, com os decimais da ficha"},
             {"duracaoDias",       tpSmallInt, 0,   0,  Nulo,    Unsigned, "0"},
             {"dhInicio",          tpDateTime, 0,   0,  Nulo},
         },
@@ -24,6 +24,25 @@ void DefReceituarioPet(TDB &db)
             {"fk_receituarioPet_itens_vendas", "itens_vendas", {{"idVendaItem", "idVendaItem"}}, Cascade, Cascade},
             {"fk_receituarioPet_pessoas", "pessoas", {{"idPrescritor", "idPessoa"}}, NoAction, Cascade},
             {"fk_receituarioPet_produtos", "produtos", {{"idProduto", "idProduto"}}, NoAction, Cascade},
+        },
+        // Doses were whole millilitres: 2,50 ml was kept as 2. The whole numbers stored keep
+        // their value.
+        .Extras = {
+            TExtras{
+                .Nome = "DECIMAIS DA DOSAGEM DE receituario_pet",
+                .OrdemExecucao = oeAntesDasTabelas,
+                .SQLConsulta = {"SELECT DATA_TYPE",
+                                "FROM information_schema.COLUMNS",
+                                "WHERE TABLE_SCHEMA = ':schema'",
+                                "  AND TABLE_NAME = 'receituario_pet'",
+                                "  AND COLUMN_NAME = 'dosagem'"},
+                .CampoRetConsulta = "DATA_TYPE",
+                .Igualdade = "smallint",
+                .SQLsExecucao = {
+                    {"ALTER TABLE `:schema`.`receituario_pet`",
+                     "  MODIFY COLUMN `dosagem` DECIMAL(7,2) UNSIGNED DEFAULT '0.00' COMMENT 'ml, com os decimais da ficha'"},
+                },
+            },
         },
     }, 0);
     // clang-format on

@@ -29,7 +29,7 @@ void DefItensVendasPet(TDB &db)
         {"estado",                 tpSmallInt, 0,  0, Nulo,    Unsigned, "0", NoKey, "Sem, Normal, Requer Atenção, Grave, Gravíssimo"},
         {"dhFim",                  tpDateTime, 0,  0, Nulo,    Signed,   "",  NoKey, "data e hora do checkout"},
         {"idReceituarioPet",       tpInteger,  0,  0, Nulo,    Unsigned},
-        {"dosagem",                tpInteger,  0,  0, Nulo,    Unsigned, "0"},
+        {"dosagem",                tpDecimal,  7,  2, Nulo,    Unsigned, "0", NoKey, "ml aplicados, com os decimais da prescrição"},
         {"idAmostra",              tpInteger,  0,  0, Nulo,    Unsigned},
         {"idAnalisador",           tpInteger,  0,  0, Nulo,    Unsigned},
         {"pComissaoAnalisador",    tpDecimal,  6,  3, Nulo,    Unsigned, "0", NoKey, "percentual pago ao patologista"},
@@ -43,6 +43,22 @@ void DefItensVendasPet(TDB &db)
         {"fk_itensVendas_amostras", "amostras", {{"idAmostra", "idAmostra"}}, Cascade, Cascade},
     };
     const QList<TExtras> extras{
+        // An application's dose was whole millilitres, cutting the prescription's 2,50 ml to 2.
+        TExtras{
+            .Nome = "DECIMAIS DA DOSAGEM DE itens_vendas",
+            .OrdemExecucao = oeAntesDasTabelas,
+            .SQLConsulta = {"SELECT DATA_TYPE",
+                            "FROM information_schema.COLUMNS",
+                            "WHERE TABLE_SCHEMA = ':schema'",
+                            "  AND TABLE_NAME = 'itens_vendas'",
+                            "  AND COLUMN_NAME = 'dosagem'"},
+            .CampoRetConsulta = "DATA_TYPE",
+            .Igualdade = "int",
+            .SQLsExecucao = {
+                {"ALTER TABLE `:schema`.`itens_vendas`",
+                 "  MODIFY COLUMN `dosagem` DECIMAL(7,2) UNSIGNED DEFAULT '0.00' COMMENT 'ml aplicados, com os decimais da prescrição'"},
+            },
+        },
         TExtras{
             .Nome = "ALTERANDO pDesconto DE itens_vendas",
             .OrdemExecucao = oeAntesDasTabelas,

@@ -43,8 +43,13 @@ QStringList TFactorySQLUpdate::CatalogSQL()
     return {QStringLiteral("SELECT"),
             QStringLiteral("  COLUMN_NAME,"),
             QStringLiteral("  IF(POSITION(\"PRI\" IN COLUMN_KEY) > 0, \"S\", \"N\") AS pk,"),
-            QStringLiteral("  IF(POSITION(\"auto_increment\" IN EXTRA) > 0, \"S\", \"N\") AS autoInc"),
-            QStringLiteral("FROM information_schema.`COLUMNS`"),
+            QStringLiteral("  IF(POSITION(\"auto_increment\" IN EXTRA) > 0, \"S\", \"N\") AS autoInc,"),
+            // A column that refers to another table keeps an unset field NULL: its default (the "0"
+            // of contas.codContasCaixa) names no row there and the foreign key would refuse it.
+            QStringLiteral("  IF(COLUMN_DEFAULT IS NULL OR COLUMN_DEFAULT = \"NULL\" OR COLUMN_NAME IN (SELECT"),
+            QStringLiteral("    k.COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE k WHERE k.TABLE_SCHEMA = :schema"),
+            QStringLiteral("    AND k.TABLE_NAME = :tabela AND k.REFERENCED_TABLE_NAME IS NOT NULL), \"N\", \"S\") AS padrao"),
+            QStringLiteral("FROM information_schema.`COLUMNS` c"),
             QStringLiteral("WHERE"),
             QStringLiteral("  TABLE_SCHEMA = :schema"),
             QStringLiteral("  AND TABLE_NAME = :tabela"),
@@ -77,7 +82,14 @@ QStringList TFactorySQLUpdate::InsertSQL(const QString &table, const QList<TFiel
     lines << QStringLiteral(") VALUES (");
     QStringList values;
     for (const TFieldsForUpdateSQL &f : fields) {
-        values << QStringLiteral("  :new_") + f.fName + QLatin1Char(',');
+        // Every column is listed, so the server never applies a default by itself: an unset
+        // field (NULL) takes the column's default here ("automatico" 'N' of a new product).
+        if (f.fDefault && !f.fAutoInc) {
+            values << QStringLiteral("  COALESCE(:new_") + f.fName + QStringLiteral(", DEFAULT(") + f.fName +
+                          QStringLiteral(")),");
+        } else {
+            values << QStringLiteral("  :new_") + f.fName + QLatin1Char(',');
+        }
     }
     if (!values.isEmpty()) {
         values.last().chop(1);
@@ -114,7 +126,8 @@ void TFactorySQLUpdate::Create(TDataSet *query)
                  [&](const QString &name) { return name == QLatin1String("schema") ? conexao->Database : table; });
     while (q.next()) {
         fields << TFieldsForUpdateSQL(q.value(0).toString(), q.value(2).toString() == QLatin1String("S"),
-                                      q.value(1).toString() == QLatin1String("S"));
+                                      q.value(1).toString() == QLatin1String("S"),
+                                      q.value(3).toString() == QLatin1String("S"));
     }
     auto update = std::make_shared<TUpdateSQL>();
     update->DeleteSQL = DeleteSQL(table, fields);

@@ -1,6 +1,6 @@
 // The insert, update and delete statements of a shared dataset, generated from the database's
 // column catalogue of its main table: key columns identify the row (":old_"), every column
-// but "alterado" is written (":new_").
+// but "alterado" is written (":new_"), a column with a default taking it when the field is unset.
 #pragma once
 
 #include <QList>
@@ -13,17 +13,24 @@ class TFieldsForUpdateSQL
 {
 public:
     TFieldsForUpdateSQL() { Clear(); }
-    TFieldsForUpdateSQL(const QString &name, bool autoInc, bool pk) : fName(name), fPK(pk), fAutoInc(autoInc) {}
+    TFieldsForUpdateSQL(const QString &name, bool autoInc, bool pk, bool hasDefault = false)
+        : fName(name), fPK(pk), fAutoInc(autoInc), fDefault(hasDefault)
+    {
+    }
     void Clear()
     {
         fName.clear();
         fPK = false;
         fAutoInc = false;
+        fDefault = false;
     }
 
     QString fName;
     bool fPK = false;
     bool fAutoInc = false;
+    // The column has a default of its own (not merely NULL): an insert with the field unset
+    // stores that default, as an insert that leaves the column out would.
+    bool fDefault = false;
 };
 
 class TFactorySQLUpdate

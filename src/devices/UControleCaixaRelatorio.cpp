@@ -110,16 +110,29 @@ std::vector<TLinhaRelatorioCaixa> TControleCaixa::LinhasCaixa(int IdEntrada, int
     contas.insert(QStringLiteral("bs"), bs);
     contas.insert(QStringLiteral("est"), est);
 
-    // The sales of a register in the period, the conditions of the sales columns.
+    // The sales of a register in the period as rows "sv" (payment type, value, sale): the
+    // receivables of movements issued in the period, and those of sales made of services only,
+    // which are receivables of the service ticket ("SER"), launched in the period.
     const QStringList vendasDoPeriodo = {
-        QStringLiteral("FROM contas c"),
-        QStringLiteral("JOIN movimentacao m ON(m.idMovimentacao = c.idOrigem)"),
-        QStringLiteral("WHERE c.tpOrigem = 'MOV'"),
-        QStringLiteral("AND c.`status` <> 'C'"),
-        QStringLiteral("AND m.stMov <> 'C'"),
-        QStringLiteral("AND c.idCaixa = :idCaixa"),
-        QStringLiteral("AND ADDTIME(m.dtEmissao, m.hrEmissao) BETWEEN :inicio AND :fim"),
-        QStringLiteral("AND LOCATE('RST:', COALESCE(c.historico, '')) = 0")};
+        QStringLiteral("FROM (SELECT c.codTipoPg, c.valor, m.idVenda"),
+        QStringLiteral("  FROM contas c"),
+        QStringLiteral("  JOIN movimentacao m ON(m.idMovimentacao = c.idOrigem)"),
+        QStringLiteral("  WHERE c.tpOrigem = 'MOV'"),
+        QStringLiteral("  AND c.`status` <> 'C'"),
+        QStringLiteral("  AND m.stMov <> 'C'"),
+        QStringLiteral("  AND c.idCaixa = :idCaixa"),
+        QStringLiteral("  AND ADDTIME(m.dtEmissao, m.hrEmissao) BETWEEN :inicio AND :fim"),
+        QStringLiteral("  AND LOCATE('RST:', COALESCE(c.historico, '')) = 0"),
+        QStringLiteral("  UNION ALL"),
+        QStringLiteral("  SELECT c.codTipoPg, c.valor, s.idVenda"),
+        QStringLiteral("  FROM contas c"),
+        QStringLiteral("  JOIN servicos s ON(s.idServico = c.idOrigem)"),
+        QStringLiteral("  WHERE c.tpOrigem = 'SER'"),
+        QStringLiteral("  AND c.`status` <> 'C'"),
+        QStringLiteral("  AND COALESCE(s.cancelado, 'N') <> 'S'"),
+        QStringLiteral("  AND c.idCaixa = :idCaixa"),
+        QStringLiteral("  AND c.dtLancamento BETWEEN :inicio AND :fim"),
+        QStringLiteral("  AND LOCATE('RST:', COALESCE(c.historico, '')) = 0) sv")};
     const QString assinado = QStringLiteral("COALESCE(SUM(CASE WHEN l.tipo = 'C' THEN l.valor ELSE -l.valor END), 0)");
     const QString recebimentos = QStringLiteral(
         "FROM livro_caixa l WHERE l.idCaixa = :idCaixa AND l.codTipoPg = t.codTipoPg "
@@ -130,9 +143,9 @@ std::vector<TLinhaRelatorioCaixa> TControleCaixa::LinhasCaixa(int IdEntrada, int
                        "AND l.codContasCaixa IN (:be, :bs) AND l.dtLancamento BETWEEN :inicio AND :fim");
     auto tipos =
         Consulta(QStringList{QStringLiteral("SELECT t.codTipoPg, t.descricao,"),
-                             QStringLiteral("  (SELECT COALESCE(SUM(c.valor), 0)")}
+                             QStringLiteral("  (SELECT COALESCE(SUM(sv.valor), 0)")}
                      << vendasDoPeriodo
-                     << QStringList{QStringLiteral("     AND c.codTipoPg = t.codTipoPg) AS Vendas,"),
+                     << QStringList{QStringLiteral("     WHERE sv.codTipoPg = t.codTipoPg) AS Vendas,"),
                                     QStringLiteral("  (SELECT ") + assinado + QLatin1Char(' ') + recebimentos +
                                         QStringLiteral(
                                             " AND LOCATE('[PgCred]', COALESCE(l.historico, '')) = 0) AS Recebimentos,"),
@@ -331,12 +344,11 @@ std::vector<TLinhaRelatorioCaixa> TControleCaixa::LinhasCaixa(int IdEntrada, int
     // 10. Sales per seller, on the page only.
     if (W == 70) {
         auto vendedores = Consulta(
-            QStringList{QStringLiteral("SELECT v.idVendedor, p.razaoSocial, COALESCE(SUM(c.valor), 0) AS Vendas")}
-                << vendasDoPeriodo.mid(0, 2)
-                << QStringList{QStringLiteral("JOIN vendas v ON(v.idVenda = m.idVenda)"),
-                               QStringLiteral("JOIN pessoas p ON(p.idPessoa = v.idVendedor)")}
-                << vendasDoPeriodo.mid(2)
-                << QStringList{QStringLiteral("GROUP BY v.idVendedor"), QStringLiteral("ORDER BY v.idVendedor")},
+            QStringList{QStringLiteral("SELECT v.idVendedor, p.razaoSocial, COALESCE(SUM(sv.valor), 0) AS Vendas")}
+                << vendasDoPeriodo
+                << QStringList{QStringLiteral("JOIN vendas v ON(v.idVenda = sv.idVenda)"),
+                               QStringLiteral("JOIN pessoas p ON(p.idPessoa = v.idVendedor)"),
+                               QStringLiteral("GROUP BY v.idVendedor"), QStringLiteral("ORDER BY v.idVendedor")},
             periodo);
         add(QString());
         add(QStringLiteral("Vendedores.:"));

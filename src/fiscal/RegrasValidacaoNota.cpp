@@ -101,7 +101,11 @@ TFalha RegrasValidacaoNota_Preparar(RegrasValidacaoNota_Nota &n, TDataSet &m, co
         n.Set("uuId", GetUUID(*m.Connection()));
     }
     const QDateTime agora = c.Agora.isValid() ? c.Agora : QDateTime::currentDateTime();
-    n.Set("hrEmissao", agora.time());
+    // An own note is issued now; a received note keeps its issuer's emission time, also when it
+    // is opened again to be put into effect.
+    if (n.S("docProprio") != QLatin1String("N") || n.Vazio("hrEmissao")) {
+        n.Set("hrEmissao", agora.time());
+    }
     if (c.AbaImportacao) {
         const QDate dDI = n.Data("dDI");
         if (n.Vazio("nDI") || !dDI.isValid() || dDI == QDate(1899, 12, 30) || n.Vazio("xLocDesemb") ||

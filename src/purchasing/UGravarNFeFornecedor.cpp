@@ -284,7 +284,10 @@ TReturnBoolean GravarNotaFornecedor(TDM1 &dm, const TNFeFornecedor &nota, const 
     UGravarNFeFornecedor_Valor(m, "valPIS", nota.vPIS);
     UGravarNFeFornecedor_Valor(m, "valCOFINS", nota.vCOFINS);
     UGravarNFeFornecedor_Valor(m, "valIPI", nota.vIPI);
-    m.FieldByName(QStringLiteral("modFrete"))->SetAsInteger(propria ? nota.modFrete : 9);
+    // The note's own freight mode, for a received note too: the EFD ICMS/IPI reports an entry's
+    // freight indicator as its document gives it (Guia Prático, register C100, field IND_FRT),
+    // and "9" (no freight) for every received note lost the supplier's choice.
+    m.FieldByName(QStringLiteral("modFrete"))->SetAsInteger(nota.modFrete);
     if (nota.Volume) {
         UGravarNFeFornecedor_Texto(m, "qtdeVolumes", nota.Volume->qVol);
         UGravarNFeFornecedor_Texto(m, "especieVolumes", nota.Volume->esp);

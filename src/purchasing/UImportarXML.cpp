@@ -322,5 +322,25 @@ TResultadoImportacao ImportarNotas(TDM1 &dm, const QList<const TNFeFornecedor *>
 
 QString MensagemImportacao(int gravadas)
 {
-    return QString::number(gravadas) + QStringLiteral(" NFe(s) importada(s) com sucesso.");
+    QString texto = QString::number(gravadas) + QStringLiteral(" NFe(s) importada(s) com sucesso.");
+    if (gravadas > 0) {
+        // The notes are written in the situation "M": nothing tells the user otherwise that the
+        // goods are not in stock yet.
+        texto += QStringLiteral("\rAs notas importadas aguardam na situação \"M\" (montando) e o estoque ainda não "
+                                "foi movimentado: abra cada nota em \"Entrada no Estoque\" e passe-a para a "
+                                "situação \"E\" para dar entrada no estoque.");
+    }
+    return texto;
+}
+
+QString MensagemArquivosRecusados(const QList<TArquivoRecusado> &recusados)
+{
+    if (recusados.isEmpty()) {
+        return QString();
+    }
+    QStringList linhas{QStringLiteral("%1 arquivo(s) não foram carregados:").arg(recusados.size())};
+    for (const TArquivoRecusado &a : recusados) {
+        linhas << a.Arquivo + QStringLiteral(": ") + a.Motivo;
+    }
+    return linhas.join(QLatin1Char('\r'));
 }

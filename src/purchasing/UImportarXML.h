@@ -85,5 +85,8 @@ TResultadoImportacao ImportarNotas(TDM1 &dm, const QList<const TNFeFornecedor *>
                                    const TEscolhasImportacaoNFe &escolhas,
                                    const std::function<bool(TListaFornecedorProduto &)> &vincular);
 
-// The message of a run that wrote every ticked note.
+// The message of a run that wrote every ticked note: the count written followed by " NFe(s) importada(s) com sucesso.", and when any was written,
+// that the notes wait in the situation "M" with the stock not moved yet.
 QString MensagemImportacao(int gravadas);
+// The refused files of a scan, one line each with its reason; empty when none was refused.
+QString MensagemArquivosRecusados(const QList<TArquivoRecusado> &recusados);

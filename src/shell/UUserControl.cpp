@@ -8,6 +8,7 @@
 #include "core/USenhaHash.h"
 #include "core/UUnidadeTrabalho.h"
 #include "shell/UEmailUserControl.h"
+#include "shell/USenhaSuporte.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -177,7 +178,7 @@ bool TUserControl::ExisteUsuario()
 }
 
 TReturnInteger TUserControl::CriarPrimeiroAdministrador(const QString &nome, const QString &login, const QString &email,
-                                                        const QString &senha)
+                                                        const QString &senha, const QString &senhaSuporte)
 {
     TReturnInteger r;
     try {
@@ -202,6 +203,9 @@ TReturnInteger TUserControl::CriarPrimeiroAdministrador(const QString &nome, con
                           {QStringLiteral("login"), login.trimmed()},
                           {QStringLiteral("senha"), HashSenha(senha)},
                           {QStringLiteral("email"), email.trimmed()}});
+        if (!senhaSuporte.isEmpty()) {
+            GravarSenhaSuporte(m_conexao, senhaSuporte);
+        }
         unidade.Confirmar();
         if (Login(login, senha) != TResultadoLogin::Ok) {
             r.Mensage = QStringLiteral("Falha ao entrar com o administrador criado.");

@@ -84,9 +84,11 @@ public:
 
     // True when `acesso_operadores` holds any operator (profiles do not count).
     bool ExisteUsuario();
-    // Only on a database without operators: creates the first master operator and logs in.
+    // Only on a database without operators: creates the first master operator and logs in. A
+    // `senhaSuporte` given becomes the shop's password of the system settings (in the same unit
+    // of work); without one the day's support code stays in use.
     TReturnInteger CriarPrimeiroAdministrador(const QString &nome, const QString &login, const QString &email,
-                                              const QString &senha);
+                                              const QString &senha, const QString &senhaSuporte = QString());
     // Checks login and password; on success records the session in `acesso_logados`, names
     // the operator in the connection's audit variables and logs the login. Raises on
     // database failures.

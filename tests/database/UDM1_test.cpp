@@ -615,7 +615,7 @@ protected:
                            "parcela INT, qtdeParcelas INT, codContasCaixa VARCHAR(12), idCaixa INT, idCentroCusto "
                            "INT, dtVencimento DATE, valor DECIMAL(15,2)) ENGINE=InnoDB"),
             QStringLiteral("CREATE TABLE contas_caixa (codContasCaixa VARCHAR(12) NOT NULL PRIMARY KEY, descricao "
-                           "VARCHAR(45)) ENGINE=InnoDB"),
+                           "VARCHAR(45), drg CHAR(1) DEFAULT 'N') ENGINE=InnoDB"),
             QStringLiteral("CREATE TABLE centro_custo (idCentroCusto INT NOT NULL PRIMARY KEY, descricao "
                            "VARCHAR(45)) ENGINE=InnoDB"),
             QStringLiteral("CREATE TABLE caixas (idCaixa INT NOT NULL PRIMARY KEY, descricao VARCHAR(45)) "

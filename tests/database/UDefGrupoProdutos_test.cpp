@@ -85,8 +85,8 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
                 << i.Nome.toStdString();
         }
     }
-    EXPECT_EQ(71, versoes);
-    EXPECT_EQ(7, db->Tabela("produtos")->Versao);
+    EXPECT_EQ(73, versoes);
+    EXPECT_EQ(8, db->Tabela("produtos")->Versao);
 
     struct Case
     {

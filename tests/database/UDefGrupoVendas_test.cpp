@@ -164,7 +164,7 @@ TEST_F(UDefGrupoVendasTest, ANewSaleItemHasTheDefaults)
     Exec("INSERT INTO `%1`.produtos (idProduto) VALUES (1)");
     Exec("INSERT INTO `%1`.vendas (idVenda) VALUES (1)");
     Exec("INSERT INTO `%1`.itens_vendas (idVenda, idItem, idProduto) VALUES (1, 1, 1)");
-    EXPECT_EQ(QStringLiteral("UN,0,0,0,N"),
+    EXPECT_EQ(QStringLiteral("UN,0,0,0.00,N"),
               Texto("SELECT CONCAT_WS(',', un, status, estado, dosagem, cancelado) FROM `%1`.itens_vendas"));
     EXPECT_EQ(QStringLiteral("NOR,A,1,N"), Texto("SELECT CONCAT_WS(',', tipo, status, tipoFrete, entrada) FROM "
                                                  "`%1`.vendas"));

@@ -16,6 +16,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// In a namespace of its own: a test file's helpers of the same names stay its own in a batch.
+namespace UniNFeFalsoTeste {
+
 inline void Gravar(const QString &arquivo, const QByteArray &dados)
 {
     QDir().mkpath(QFileInfo(arquivo).absolutePath());
@@ -188,3 +191,7 @@ private:
         }
     }
 };
+
+} // namespace UniNFeFalsoTeste
+
+using namespace UniNFeFalsoTeste;

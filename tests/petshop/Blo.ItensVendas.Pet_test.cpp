@@ -276,7 +276,7 @@ TEST_F(ItensVendasPetBloTest, PostingWritesOnlyTheMappedColumns)
     const QString onde50 = QStringLiteral(" FROM itens_vendas WHERE idVendaItem = 50");
     EXPECT_EQ(2, NaTransacao(QStringLiteral("SELECT status") + onde50).toInt());
     EXPECT_EQ(
-        QStringLiteral("TOSSE|HA 3 DIAS|2.50|4"),
+        QStringLiteral("TOSSE|HA 3 DIAS|2.50|4.00"),
         NaTransacao(QStringLiteral("SELECT CONCAT_WS('|', queixa, anamnese, pComissaoGrupoProdutos, dosagem)") + onde50)
             .toString());
 }

@@ -173,7 +173,7 @@ TEST_F(GravarNFeTest, ASupplierSaleNoteBecomesAnEntryWithItemsReferencesAndPayab
     ASSERT_EQ(mov.size(), 1);
     const QString id = mov[0].section(QLatin1Char('|'), 0, 0);
     EXPECT_EQ(mov[0].section(QLatin1Char('|'), 1),
-              "M|E|NFe|N|NFE|NFE|1001|2|500|1|2024-01-16|00:00:00|2024-01-15|9|292.50|DISTRIBUIDORA PET SUL LTDA|PEDIDO 4455");
+              "M|E|NFe|N|NFE|NFE|1001|2|500|1|2024-01-16|00:00:00|2024-01-15|1|292.50|DISTRIBUIDORA PET SUL LTDA|PEDIDO 4455");
     EXPECT_EQ(Linhas(QStringLiteral("SELECT idItem, idProduto, idEstoque, tipo, qtde, valUn, subTotal, codCfop, orig, "
                                     "cstICMS, cstPIS FROM itens WHERE idMovimentacao = %1 ORDER BY idItem")
                          .arg(id)),

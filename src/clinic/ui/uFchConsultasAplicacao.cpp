@@ -33,8 +33,9 @@ TfchConsultasAplicacao::TfchConsultasAplicacao(QWidget *parent)
     edtDataHora->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     edtQuantidade = new TEditNumericEx;
     edtQuantidade->setObjectName(QStringLiteral("edtQuantidade"));
-    edtQuantidade->SetDecimais(0);
-    // The dose column is an unsigned 16-bit number.
+    // Millilitres with the two decimals of the prescription (2,50).
+    edtQuantidade->SetDecimais(2);
+    // Kept within the whole millilitres an older dose column held.
     LimitarA16Bits(edtQuantidade);
     edtValor = new TEditNumericEx;
     edtValor->setObjectName(QStringLiteral("edtValor"));
@@ -78,7 +79,7 @@ void TfchConsultasAplicacao::SetDto(TAplicacao *aDto)
     if (fDto->DataHora.Value().isValid()) {
         edtDataHora->setDateTime(fDto->DataHora.Value());
     }
-    edtQuantidade->SetValue(fDto->Dosagem.Value());
+    edtQuantidade->SetValue(fDto->Dosagem.Value().toDouble());
     edtValor->SetValue(fDto->ValUn.Value().toDouble());
     // An application of a prescription keeps its medicine, and its responsible when it has one.
     const bool livre = fDto->IdReceituarioPet.IsNull();
@@ -190,6 +191,11 @@ TReturnBoolean TfchConsultasAplicacao::ValidarAplicacao()
     if (!(edtQuantidade->Value() > 0)) {
         return falha(QStringLiteral("A quantidade deve ser maior que zero."), edtQuantidade);
     }
+    // The dose is kept with two decimals: a third is refused, never cut.
+    if (const qsizetype virgula = edtQuantidade->text().trimmed().indexOf(QLatin1Char(','));
+        virgula >= 0 && edtQuantidade->text().trimmed().size() - virgula - 1 > 2) {
+        return falha(QStringLiteral("Informe a quantidade com no máximo duas casas decimais."), edtQuantidade);
+    }
     if (ListaReceituario && fDto->IdReceituarioPet.IsNull() && !m_idReceituarioPet) {
         for (const TReceituario *r : *ListaReceituario) {
             if (r->IdProduto.Value() != produto) {
@@ -204,7 +210,7 @@ TReturnBoolean TfchConsultasAplicacao::ValidarAplicacao()
             }
             m_idReceituarioPet = r->IdReceituarioPet.Value();
             edtResponsavel->setText(r->IdPrescritor.ToKey() + r->Prescritor.Value());
-            edtQuantidade->SetValue(r->Dosagem.Value());
+            edtQuantidade->SetValue(r->Dosagem.Value().toDouble());
             edtValor->SetValue(r->ValUn.Value().toDouble());
             liResponsavel->setEnabled(false);
             liProduto->setEnabled(false);
@@ -234,8 +240,8 @@ void TfchConsultasAplicacao::BtnOkClick()
     fDto->DataHora.SetValue(edtDataHora->dateTime());
     fDto->Status.SetValue(DtoAplicacoes::TStatus(cbStatus->currentIndex()));
     fDto->Qtde.SetValue(Currency::fromRaw(Currency::Scale));
-    // Whole millilitres, cut toward zero.
-    fDto->Dosagem.SetValue(qint32(std::trunc(edtQuantidade->Value())));
+    // The dose as typed, with its two decimals.
+    fDto->Dosagem.SetValue(Currency::fromDouble(edtQuantidade->Value()).rounded(2));
     const Currency valor = Currency::fromDouble(edtValor->Value()).rounded(4);
     fDto->ValUn.SetValue(valor);
     fDto->VSubTotal.SetValue(valor);

@@ -112,7 +112,7 @@ void TfchConsultasPrescricao::SetDto(TReceituario *aDto)
     }
     cbIntervalo->SetItems(intervalos);
     cbIntervalo->SetIndexByCode(QString::number(horas), 0);
-    edtDosagem->SetValue(fDto->Dosagem.Value());
+    edtDosagem->SetValue(fDto->Dosagem.Value().toDouble());
     edtDuracao->SetValue(fDto->DuracaoDias.Value());
     if (fDto->DhInicio.Value().isValid()) {
         edtInicioTratamento->setDateTime(fDto->DhInicio.Value());
@@ -188,8 +188,14 @@ TReturnBoolean TfchConsultasPrescricao::ValidarPrescricao()
     if (cbIntervalo->currentIndex() < 0) {
         return falha(QStringLiteral("Selecione um intervalo de aplicação."), cbIntervalo);
     }
-    if (edtDosagem->Value() < 1) {
+    // Any dose above zero (0,50 ml) is a dose.
+    if (!(edtDosagem->Value() > 0)) {
         return falha(QStringLiteral("Informe a dosagem."), edtDosagem);
+    }
+    // The dose is kept with two decimals: a third is refused, never cut.
+    if (const qsizetype virgula = edtDosagem->text().indexOf(QLatin1Char(','));
+        virgula >= 0 && edtDosagem->text().size() - virgula - 1 > 2) {
+        return falha(QStringLiteral("Informe a dosagem com no máximo duas casas decimais."), edtDosagem);
     }
     if (edtDuracao->Value() < 1) {
         return falha(QStringLiteral("Informe a duração em dias."), edtDuracao);
@@ -214,8 +220,8 @@ void TfchConsultasPrescricao::BtnOkClick()
     fDto->Nome.SetValue(TextWithoutBracketCode(edtMedicamento->text()));
     fDto->ModoAdministracao.SetValue(TModoAdmin(cbAdministrar->currentIndex()));
     fDto->IntervaloHoras.SetValue(qint32(ConsultasDialogo_Codigo(cbIntervalo->currentText())));
-    // Whole millilitres and days, cut toward zero.
-    fDto->Dosagem.SetValue(qint32(std::trunc(edtDosagem->Value())));
+    // The dose as typed, with its two decimals; whole days (the edit takes no decimals).
+    fDto->Dosagem.SetValue(Currency::fromDouble(edtDosagem->Value()).rounded(2));
     fDto->DuracaoDias.SetValue(qint32(std::trunc(edtDuracao->Value())));
     fDto->DhInicio.SetValue(edtInicioTratamento->dateTime());
     if (m_valorMedicamento) {

@@ -175,6 +175,8 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
     edtValorCalcao = fchInternacao_Numero(area, "edtValorCalcao", 2);
     edtCheckin = fchInternacao_DataHora(area, "edtCheckin");
     edtCheckout = fchInternacao_DataHora(area, "edtCheckout");
+    // No checkout yet shows an empty box, not the editor's earliest date (14/09/1752).
+    edtCheckout->setSpecialValueText(QStringLiteral(" "));
     edtValUn = fchInternacao_Numero(area, "edtValUn", 2);
     edtValUn->setReadOnly(true);
     edtQtde = fchInternacao_Numero(area, "edtQtde", 0);

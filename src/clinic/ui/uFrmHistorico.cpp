@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -164,7 +165,14 @@ void TfrmHistorico::CarregarHistorico()
                 it->setData(q.FieldByName(QLatin1String(campo))->Value(), Qt::DisplayRole);
                 return it;
             };
-            fdmHistorico->appendRow({valor("idVenda"), valor("dataHora"), texto("statusServico"), texto("cliente"),
+            // The date and time as the shop reads them ("16/12/2026 10:00"), kept as a date for sorting.
+            auto dataHora = [&q] {
+                const QDateTime dh = q.FieldByName(QStringLiteral("dataHora"))->AsDateTime();
+                auto *it = new QStandardItem(dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString());
+                it->setData(dh, Qt::UserRole);
+                return it;
+            };
+            fdmHistorico->appendRow({valor("idVenda"), dataHora(), texto("statusServico"), texto("cliente"),
                                      texto("pet"), texto("servico"), texto("funcionario"), texto("obs"),
                                      valor("idVendaItem"), valor("tipoProd")});
         }

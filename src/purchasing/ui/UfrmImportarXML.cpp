@@ -272,11 +272,16 @@ void TfrmImportarXML::CarregarPasta(const QString &pasta)
         return;
     }
     Limpar(false);
-    m_notas = CarregarPastaXML(UfrmImportarXML_Conexao(), pasta, Empresa.CNPJ, pastaSchemas());
+    QList<TArquivoRecusado> recusados;
+    m_notas = CarregarPastaXML(UfrmImportarXML_Conexao(), pasta, Empresa.CNPJ, pastaSchemas(), &recusados);
     for (const TNFeFornecedor &n : m_notas) {
         auto *item = new QListWidgetItem(n.Chave, clbNotas);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
+    }
+    // A refused note (an unsigned one, say) would otherwise leave an empty list and no word why.
+    if (!recusados.isEmpty()) {
+        ShowMessageBox(MensagemArquivosRecusados(recusados), UfrmImportarXML_Caption, MsgFlags::Warning);
     }
 }
 

@@ -763,9 +763,16 @@ void TfchPessoas::btnCidadeClick()
         if (r != QDialog::Accepted || !d->Active() || d->IsEmpty()) {
             return;
         }
-        Gravar(QStringLiteral("codCidade"), d->FieldByName(QStringLiteral("Cod. Cidade"))->AsString());
+        const QString codigo = d->FieldByName(QStringLiteral("Cod. Cidade"))->AsString();
+        Gravar(QStringLiteral("codCidade"), codigo);
         Gravar(QStringLiteral("uf"), d->FieldByName(QStringLiteral("UF"))->AsString());
         Gravar(QStringLiteral("cidade"), d->FieldByName(QStringLiteral("Cidade"))->AsString());
+        // A city of the list is Brazilian (but the one that stands for abroad): its country is
+        // Brazil, as the CEP lookup gives it, so the country is never left empty.
+        if (codigo != QLatin1String("9999999")) {
+            Gravar(QStringLiteral("codPais"), QStringLiteral("1058"));
+            Gravar(QStringLiteral("pais"), QStringLiteral("Brasil"));
+        }
     });
 }
 
@@ -890,6 +897,11 @@ bool TfchPessoas::Validar()
     }
     Gravar(QStringLiteral("status"), UfchPessoas_Codigo(cbStatus));
     Gravar(QStringLiteral("idRota"), codigoOuZero(cbRota));
+    // The CEP is kept as its eight digits: "01001-000" typed with its hyphen broke the receipt's
+    // address line (the check above reads the digits already).
+    if (const QString cep = valor("cep"); !cep.isEmpty() && OnlyDigits(cep) != cep) {
+        Gravar(QStringLiteral("cep"), OnlyDigits(cep));
+    }
     FichaPessoaGravada = true;
     ContinuarFicha = !fCadastroVenda;
     return true;

@@ -284,6 +284,10 @@ void TBaseForm::AddCampo(const QString &caption, QWidget *control, int span)
     const int row = m_proximoCampo / 4 * 2;
     const int col = m_proximoCampo % 4;
     auto *label = new QLabel(caption, m_campos->parentWidget());
+    // Named after its control ("lbl" and the control's name), so tests and people find it.
+    if (!control->objectName().isEmpty()) {
+        label->setObjectName(QStringLiteral("lbl") + control->objectName());
+    }
     label->setBuddy(control);
     m_campos->addWidget(label, row, col, 1, span);
     m_campos->addWidget(control, row + 1, col, 1, span);

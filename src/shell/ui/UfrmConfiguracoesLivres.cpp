@@ -939,9 +939,11 @@ void TfrmConfiguracoesLivres::carregar()
     // 8. Accounts of sales and the sales checks
     const QStringList creditos = UfrmConfiguracoesLivres_ContasCaixa(c, "C", 2);
     const QStringList debitos = UfrmConfiguracoesLivres_ContasCaixa(c, "D", 2);
+    // An account never set shows empty: the first account of the chart in its place was stored by
+    // the next "Salvar" as if chosen.
     const auto conta = [&](TComboBoxEx2 *cb, const QStringList &itens, const TCfgChave &k) {
         cb->SetItems(itens);
-        cb->SetIndexByCode(texto(k, QString()), 0);
+        cb->SetIndexByCode(texto(k, QString()), -1);
     };
     conta(cbContaCaixaVenda, creditos, Cfg::InfoGeral_codContasCaixaVenda);
     conta(cbContaCaixaFrete, debitos, Cfg::InfoGeral_codContaCaixaFrete);
@@ -1092,6 +1094,13 @@ void TfrmConfiguracoesLivres::gravarTabela()
     TConexao &c = m_conexao;
     const auto grava = [&](const TCfgChave &k, const QString &t) { UfrmConfiguracoesLivres_Grava(c, k, t); };
     const auto check = [&](const TCfgChave &k, const QCheckBox *cb) { grava(k, UfrmConfiguracoesLivres_Booleano(cb)); };
+    // An account combo that shows none (never set, or an account no longer in the chart) leaves
+    // its setting as it is: nothing is stored that the user did not choose.
+    const auto conta = [&](const TCfgChave &k, const TComboBoxEx2 *cb) {
+        if (cb->currentIndex() >= 0) {
+            grava(k, UfrmConfiguracoesLivres_Codigo(cb));
+        }
+    };
 
     // Page "Geral" and the emission and certificate settings of page "NFe".
     check(Cfg::InfoGeral_AlterarPrecoCompra, cbAlterarPrecoCompra);
@@ -1146,19 +1155,19 @@ void TfrmConfiguracoesLivres::gravarTabela()
     grava(Cfg::InfoGeral_ModoVenda, UfrmConfiguracoesLivres_Codigo(cbModoVenda));
     grava(Cfg::InfoGeral_idEstoquePadraoVenda, UfrmConfiguracoesLivres_Codigo(cbEstoquePadraoVenda));
     grava(Cfg::InfoGeral_idPrecoPadraoVenda, UfrmConfiguracoesLivres_CodigoOuZero(cbTabelaPrecoPadrao));
-    grava(Cfg::InfoGeral_codContasCaixaVenda, UfrmConfiguracoesLivres_Codigo(cbContaCaixaVenda));
-    grava(Cfg::InfoGeral_codContaCaixaFrete, UfrmConfiguracoesLivres_Codigo(cbContaCaixaFrete));
-    grava(Cfg::InfoGeral_codContaCaixaComissaoTerceiros, UfrmConfiguracoesLivres_Codigo(cbContaCaixaComissaoTerceiros));
-    grava(Cfg::InfoGeral_codContaCaixaEstorno, UfrmConfiguracoesLivres_Codigo(cbContaCaixaEstorno));
-    grava(Cfg::InfoGeral_codContasCaixaSuprimento, UfrmConfiguracoesLivres_Codigo(cbContaCaixaSuprimento));
-    grava(Cfg::InfoGeral_codContasCaixaBatEntrada, UfrmConfiguracoesLivres_Codigo(cbContaCaixaBatEntrada));
+    conta(Cfg::InfoGeral_codContasCaixaVenda, cbContaCaixaVenda);
+    conta(Cfg::InfoGeral_codContaCaixaFrete, cbContaCaixaFrete);
+    conta(Cfg::InfoGeral_codContaCaixaComissaoTerceiros, cbContaCaixaComissaoTerceiros);
+    conta(Cfg::InfoGeral_codContaCaixaEstorno, cbContaCaixaEstorno);
+    conta(Cfg::InfoGeral_codContasCaixaSuprimento, cbContaCaixaSuprimento);
+    conta(Cfg::InfoGeral_codContasCaixaBatEntrada, cbContaCaixaBatEntrada);
     grava(Cfg::vendas_clienteVendaBalcaoPadrao, edtClienteVendaBalcao->text());
-    grava(Cfg::InfoGeral_codContasCaixaRT, UfrmConfiguracoesLivres_Codigo(cbContaCaixaRT));
+    conta(Cfg::InfoGeral_codContasCaixaRT, cbContaCaixaRT);
     grava(Cfg::InfoGeral_idCaixaSuprimentoSangria, UfrmConfiguracoesLivres_Codigo(cbCaixaSuprimentoSangria));
-    grava(Cfg::InfoGeral_codContasCaixaSangria, UfrmConfiguracoesLivres_Codigo(cbContaCaixaSangria));
-    grava(Cfg::InfoGeral_codContasCaixaBatSaida, UfrmConfiguracoesLivres_Codigo(cbContaCaixaBatSaida));
+    conta(Cfg::InfoGeral_codContasCaixaSangria, cbContaCaixaSangria);
+    conta(Cfg::InfoGeral_codContasCaixaBatSaida, cbContaCaixaBatSaida);
     grava(Cfg::InfoGeral_TipoComissao, UfrmConfiguracoesLivres_Codigo(cbTipoComissao, QStringLiteral("-1")));
-    grava(Cfg::InfoGeral_codContasCaixaTaxaCartao, UfrmConfiguracoesLivres_Codigo(cbContaCaixaTaxaCartao));
+    conta(Cfg::InfoGeral_codContasCaixaTaxaCartao, cbContaCaixaTaxaCartao);
     check(Cfg::vendas_HabilitarDadosVeiculo, cbHabilitarDadosVeiculo);
     check(Cfg::vendas_GerarCarnePromissoria, cbGerarCarnePromissoria);
     grava(Cfg::vendas_ObsAdicional, mmObsAdicional->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));

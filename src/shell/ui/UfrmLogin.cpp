@@ -59,6 +59,8 @@ void TfrmLoginWindow::montar()
     edtUsuario = UfrmLoginCampo(this, QStringLiteral("edtUsuario"), false, 30);
     edtSenha = UfrmLoginCampo(this, QStringLiteral("edtSenha"), true, 100);
     edtConfirmaSenha = UfrmLoginCampo(this, QStringLiteral("edtConfirmaSenha"), true, 100);
+    edtSenhaSuporte = UfrmLoginCampo(this, QStringLiteral("edtSenhaSuporte"), true, 100);
+    edtConfirmaSenhaSuporte = UfrmLoginCampo(this, QStringLiteral("edtConfirmaSenhaSuporte"), true, 100);
     if (m_primeiro) {
         form->addRow(QStringLiteral("Nome"), edtNome);
         form->addRow(QStringLiteral("Email"), edtEmail);
@@ -70,8 +72,13 @@ void TfrmLoginWindow::montar()
     form->addRow(QStringLiteral("Senha"), edtSenha);
     if (m_primeiro) {
         form->addRow(QStringLiteral("Confirme a senha"), edtConfirmaSenha);
+        // The shop's own password of "Configurações"; left empty, the day's support code opens it.
+        form->addRow(QStringLiteral("Senha das configurações (opcional)"), edtSenhaSuporte);
+        form->addRow(QStringLiteral("Confirme a senha das configurações"), edtConfirmaSenhaSuporte);
     } else {
         edtConfirmaSenha->hide();
+        edtSenhaSuporte->hide();
+        edtConfirmaSenhaSuporte->hide();
     }
     layout->addLayout(form);
 
@@ -122,8 +129,16 @@ void TfrmLoginWindow::Entrar()
                 edtConfirmaSenha->setFocus();
                 return;
             }
-            const TReturnInteger r = m_uc->CriarPrimeiroAdministrador(edtNome->text(), edtUsuario->text(),
-                                                                      edtEmail->text(), edtSenha->text());
+            if (edtSenhaSuporte->text() != edtConfirmaSenhaSuporte->text()) {
+                ShowMessageBox(QStringLiteral("As senhas das configurações não conferem."), windowTitle(),
+                               MsgFlags::Warning);
+                edtConfirmaSenhaSuporte->clear();
+                edtConfirmaSenhaSuporte->setFocus();
+                return;
+            }
+            const TReturnInteger r =
+                m_uc->CriarPrimeiroAdministrador(edtNome->text(), edtUsuario->text(), edtEmail->text(),
+                                                 edtSenha->text(), edtSenhaSuporte->text());
             if (r.HasError) {
                 ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
                 return;

@@ -48,6 +48,8 @@ private:
     QLineEdit *edtUsuario;
     QLineEdit *edtSenha;
     QLineEdit *edtConfirmaSenha;
+    QLineEdit *edtSenhaSuporte;
+    QLineEdit *edtConfirmaSenhaSuporte;
     QPushButton *btnEntrar;
     QPushButton *btnEsqueciSenha;
     QPushButton *btnSair;

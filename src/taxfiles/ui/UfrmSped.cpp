@@ -9,6 +9,7 @@
 #include "core/UGancho.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
+#include "core/ui/UMDI.h"
 #include "database/UDM1.h"
 #include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UBaseForm.h"
@@ -29,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -137,7 +139,14 @@ TfrmSped::TfrmSped(QWidget *parent) : QWidget(parent)
     connect(cbGerarInventario, &QCheckBox::clicked, this, habilitar);
     connect(cbIncluirXML, &QCheckBox::clicked, this, habilitar);
     connect(btnGerar, &QPushButton::clicked, this, Protegido(this, "btnSalvarClick", [this] { btnGerarClick(); }));
-    connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
+    // Inside the main window the child window goes with the screen: closing the screen alone left
+    // an empty frame behind.
+    connect(btnSair, &QPushButton::clicked, this, [this] {
+        close();
+        if (qobject_cast<QMdiSubWindow *>(parentWidget())) {
+            MDI.ApagaForm(this);
+        }
+    });
 }
 
 TfrmSped::~TfrmSped() = default;
@@ -329,7 +338,12 @@ void TfrmSped::Gerar()
 
     // 7.5 The upload.
     TReturnBoolean envio;
-    if (EnviarArquivo) {
+    if (EnviarArquivo && CfgText(c, Cfg::InfoGeral_url).trimmed().isEmpty()) {
+        // No address to send to: the files stay where they were written, and the user is told.
+        envio.HasError = true;
+        envio.Mensage = QStringLiteral("O endereço de envio do arquivo não está configurado.\rO arquivo ") +
+                        QDir::toNativeSeparators(arquivo) + QStringLiteral(" foi gerado e não foi enviado.");
+    } else if (EnviarArquivo) {
         EnviarArquivo(arquivo, fim.toString(QStringLiteral("MM/yyyy")), c, envio);
     } else {
         envio.HasError = true;

@@ -197,7 +197,7 @@ TEST_F(ConsultasAplicacaoTest, SalvarCopiesThePicksAndTheEditorsInOrder)
     EXPECT_EQ(QDateTime(QDate(2024, 2, 29), QTime(9, 15, 30)), aplicacao.DataHora.Value());
     EXPECT_EQ(TStatus::Concluida, aplicacao.Status.Value());
     EXPECT_EQ(QStringLiteral("1.0000"), aplicacao.Qtde.Value().toFixed(4));
-    EXPECT_EQ(2, aplicacao.Dosagem.Value());
+    EXPECT_EQ(QStringLiteral("2.70"), aplicacao.Dosagem.Value().toFixed(2)); // as typed, never cut
     EXPECT_EQ(QStringLiteral("7.3500"), aplicacao.ValUn.Value().toFixed(4));
     EXPECT_EQ(QStringLiteral("7.3500"), aplicacao.VSubTotal.Value().toFixed(4));
     EXPECT_EQ(QStringLiteral("7.3500"), aplicacao.VTotal.Value().toFixed(4));

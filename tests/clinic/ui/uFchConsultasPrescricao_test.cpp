@@ -70,7 +70,9 @@ TEST_F(ConsultasPrescricaoTest, ChecksComeInOrderEachInAnErrorBoxOnItsControl)
         {"SEM CODIGO", 7, 5, "2", "5", "Selectione um medicamento.", "edtMedicamento"},
         {"[6] ANTIBIOTICO", 0, 5, "2", "5", "Selecione uma via de administração.", "cbAdministrar"},
         {"[6] ANTIBIOTICO", 7, -1, "2", "5", "Selecione um intervalo de aplicação.", "cbIntervalo"},
-        {"[6] ANTIBIOTICO", 7, 5, "0,5", "5", "Informe a dosagem.", "edtDosagem"},
+        {"[6] ANTIBIOTICO", 7, 5, "0", "5", "Informe a dosagem.", "edtDosagem"},
+        {"[6] ANTIBIOTICO", 7, 5, "-1", "5", "Informe a dosagem.", "edtDosagem"},
+        {"[6] ANTIBIOTICO", 7, 5, "2,555", "5", "Informe a dosagem com no máximo duas casas decimais.", "edtDosagem"},
         {"[6] ANTIBIOTICO", 7, 5, "", "5", "Informe a dosagem.", "edtDosagem"},
         {"[6] ANTIBIOTICO", 7, 5, "2", "0", "Informe a duração em dias.", "edtDuracao"},
     };
@@ -97,7 +99,7 @@ TEST_F(ConsultasPrescricaoTest, ChecksComeInOrderEachInAnErrorBoxOnItsControl)
     }
 }
 
-TEST_F(ConsultasPrescricaoTest, SalvarCopiesTheEditorsCuttingDoseAndDurationTowardZero)
+TEST_F(ConsultasPrescricaoTest, SalvarCopiesTheEditorsWithTheDoseAsTyped)
 {
     REQUIRE_TEST_DB();
     TReceituarioPetDto receita;
@@ -121,7 +123,7 @@ TEST_F(ConsultasPrescricaoTest, SalvarCopiesTheEditorsCuttingDoseAndDurationTowa
 
     d->cbAdministrar->setCurrentIndex(int(TModoAdmin::Subcutanea));
     d->cbIntervalo->setCurrentIndex(6);
-    Digita(d.get(), "edtDosagem", QStringLiteral("2,9"));
+    Digita(d.get(), "edtDosagem", QStringLiteral("2,5"));
     Digita(d.get(), "edtDuracao", QStringLiteral("7"));
     d->edtInicioTratamento->setDateTime(QDateTime(QDate(2026, 12, 18), QTime(8, 0, 0)));
     d->BtnOk->click();
@@ -133,7 +135,7 @@ TEST_F(ConsultasPrescricaoTest, SalvarCopiesTheEditorsCuttingDoseAndDurationTowa
     EXPECT_EQ(QStringLiteral("VERMIFUGO"), receita.Nome.Value());
     EXPECT_EQ(TModoAdmin::Subcutanea, receita.ModoAdministracao.Value());
     EXPECT_EQ(12, receita.IntervaloHoras.Value());
-    EXPECT_EQ(2, receita.Dosagem.Value());
+    EXPECT_EQ(QStringLiteral("2.50"), receita.Dosagem.Value().toFixed(2));
     EXPECT_EQ(7, receita.DuracaoDias.Value());
     EXPECT_EQ(QDateTime(QDate(2026, 12, 18), QTime(8, 0, 0)), receita.DhInicio.Value());
     EXPECT_EQ(QStringLiteral("7.3500"), receita.ValUn.Value().toFixed(4));
@@ -219,7 +221,7 @@ TEST_F(ConsultasPrescricaoTest, NumericBoxesTakeNoValueBeyondTheUnsigned16BitCol
     d->cbAdministrar->setCurrentIndex(7);
     d->BtnOk->click();
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
-    EXPECT_EQ(65535, receita.Dosagem.Value());
+    EXPECT_EQ(QStringLiteral("65535.90"), receita.Dosagem.Value().toFixed(2));
     EXPECT_EQ(65535, receita.DuracaoDias.Value());
 }
 

@@ -444,7 +444,8 @@ TEST_F(FichaPessoasTest, ANewRowSavedWithOnlyWhatIsRequired)
                                "idClassificacao, idContador, COALESCE(idFaixaPreco, 'null'), idRota, tpVendedor, "
                                "COALESCE(ufVeiculo, 'null'), COALESCE(tpFornecedor, 'null'))") +
                 onde);
-    EXPECT_EQ(QStringLiteral("J|A|So|0|0|0|0|null|0|N|null|null"), linha);
+    // tpFornecedor never ticked: its column's default "N".
+    EXPECT_EQ(QStringLiteral("J|A|So|0|0|0|0|null|0|N|null|N"), linha);
 }
 
 TEST_F(FichaPessoasTest, AStoredPersonShowsItsChoicesAndSavesThem)

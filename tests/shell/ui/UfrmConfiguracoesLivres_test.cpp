@@ -276,10 +276,11 @@ TEST_F(UfrmConfiguracoesLivresTest, AFreshDatabaseAndSettingsFileShowTheScreensD
         {"cbTabelaPrecoPadrao", "- Padrão"},
         {"cbEstoqueUSO", "- Todos"},
         {"cbEstoquePadraoVenda", "[1]  GERAL"},
-        {"cbContaCaixaVenda", "[1.01]  VENDAS"},
-        {"cbContaCaixaFrete", "[2.01]  FRETE"},
-        {"cbContaCaixaSuprimento", "[1.09]  SUPRIMENTO"},
-        {"cbContaCaixaSangria", "[2.09]  SANGRIA"},
+        // An account never set shows empty, not the first account of the chart.
+        {"cbContaCaixaVenda", ""},
+        {"cbContaCaixaFrete", ""},
+        {"cbContaCaixaSuprimento", ""},
+        {"cbContaCaixaSangria", ""},
         {"cbCaixaSuprimentoSangria", "[1]  CAIXA 1"},
         {"cbCaixaPadrao", ""},
         {"cbPrimeiroAgendamento", "08:00:00"},
@@ -330,8 +331,11 @@ TEST_F(UfrmConfiguracoesLivresTest, AFreshDatabaseAndSettingsFileShowTheScreensD
         {"NFE", "ESTOQUEPADRAOUSO", "0"},
         {"NFE", "ESTOQUEPADRAOSAIDA", "0"},
         {"INFOGERAL", "IDESTOQUEPADRAOVENDA", "1"},
-        {"INFOGERAL", "CODCONTASCAIXAVENDA", "1.01"},
-        {"INFOGERAL", "CODCONTACAIXAFRETE", "2.01"},
+        // Accounts never chosen stay unset.
+        {"INFOGERAL", "CODCONTASCAIXAVENDA", ""},
+        {"INFOGERAL", "CODCONTACAIXAFRETE", ""},
+        {"INFOGERAL", "CODCONTASCAIXASUPRIMENTO", ""},
+        {"INFOGERAL", "CODCONTASCAIXASANGRIA", ""},
         {"INFOGERAL", "IDCAIXASUPRIMENTOSANGRIA", "1"},
         {"NFE", "TIPOCERTIFICADO", "1"},
         {"INFOGERAL", "MOSTRARPRECOCUSTO", "1"},
@@ -646,7 +650,7 @@ TEST_F(UfrmConfiguracoesLivresTest, StoredValuesComeBackAndRulesFollowTheChecks)
     EXPECT_FALSE(w->cbTpEmissao->isEnabled());                                      // not the UniNFe emitter
     EXPECT_TRUE(w->edtArqConfigUniNFe->isReadOnly());
     EXPECT_EQ(-1, w->cbPrimeiroAgendamento->currentIndex());
-    EXPECT_EQ(QStringLiteral("[1.01]  VENDAS"), w->cbContaCaixaVenda->currentText()); // gone account: the first
+    EXPECT_EQ(QString(), w->cbContaCaixaVenda->currentText()); // an account no longer in the chart: none
     EXPECT_EQ(QStringLiteral("[2]  CAIXA 2"), w->cbCaixaPadrao->currentText());
     EXPECT_EQ(QStringLiteral("[T] Todos"), w->cbTabelaPrecoPadrao->currentText());
     EXPECT_EQ(4, w->cbTabelaPrecoPadrao->count());
@@ -666,7 +670,8 @@ TEST_F(UfrmConfiguracoesLivresTest, StoredValuesComeBackAndRulesFollowTheChecks)
 
     w->cbCaixaPadrao->SetIndexByCode(QStringLiteral("1"), -1);
     ASSERT_TRUE(w->Salvar()) << presenter->lastText().toStdString();
-    EXPECT_EQ(QStringLiteral("1.01"), Valor(QStringLiteral("INFOGERAL"), QStringLiteral("CODCONTASCAIXAVENDA")));
+    // The account no longer in the chart, shown as none, is not overwritten.
+    EXPECT_EQ(QStringLiteral("9.99"), Valor(QStringLiteral("INFOGERAL"), QStringLiteral("CODCONTASCAIXAVENDA")));
     EXPECT_EQ(QStringLiteral("3"), Valor(QStringLiteral("CARTAOFIDELIDADE"), QStringLiteral("NATOP")));
     EXPECT_EQ(QStringLiteral("-1"), Valor(QStringLiteral("CARTAOFIDELIDADE"), QStringLiteral("CFOP")));
     EXPECT_EQ(QStringLiteral("T"), Valor(QStringLiteral("INFOGERAL"), QStringLiteral("IDPRECOPADRAOVENDA")));

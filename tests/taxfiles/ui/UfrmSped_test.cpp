@@ -120,6 +120,8 @@ protected:
         tela->fConector = conexao.get();
         tela->GravarDadosECF = false;
         tela->GravarDadosLMC = false;
+        // The upload's address: without one nothing is sent (see SemEnderecoNadaEEnviado).
+        SetCfgText(*conexao, Cfg::InfoGeral_url, QStringLiteral("https://127.0.0.1/sped"));
     }
     void TearDown() override
     {
@@ -304,6 +306,23 @@ TEST_F(UfrmSped, UploadRecusadoNaoAvisa)
                               m.text == QStringLiteral("Não foi possível enviar o arquivo, servidor não responde."));
     }
     EXPECT_TRUE(mostrou);
+    EXPECT_TRUE(QFile::exists(tela->UltimoArquivo));
+}
+
+TEST_F(UfrmSped, SemEnderecoNadaEEnviado)
+{
+    SetCfgText(*conexao, Cfg::InfoGeral_url, QString());
+    Janeiro();
+    tela->cbEfd->setChecked(false);
+    tela->cbSintegra->setChecked(true);
+    tela->btnGerar->click();
+    EXPECT_TRUE(enviado.isEmpty()) << enviado.toStdString(); // no upload tried to an empty address
+    bool disse = false;
+    for (const ShownMessage &m : presenter->shown) {
+        disse = disse || (m.kind == QStringLiteral("timed") &&
+                          m.text.startsWith(QStringLiteral("O endereço de envio do arquivo não está configurado.")));
+    }
+    EXPECT_TRUE(disse);
     EXPECT_TRUE(QFile::exists(tela->UltimoArquivo));
 }
 

@@ -1,0 +1,105 @@
+// The pet history shows its dates as the shop reads them, day first ("16/12/2026 10:00"), never the
+// machine form ("2026-12-16T10:00:00").
+#include "TelasClinicaTeste.h"
+#include "clinic/ui/uFchConsultas.h"
+#include "clinic/ui/uFrmHistorico.h"
+#include "core/UConexao.h"
+#include "core/ui/ButtonEditEx.h"
+#include "core/ui/DBGridEx.h"
+#include "core/ui/DateEditEx.h"
+#include "core/ui/UMDI.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+namespace Teste_uFrmHistoricoDatas {
+
+using namespace ClinicaTeste;
+
+namespace {
+
+class UfrmHistoricoDatas_Fixture : public TelasClinicaTeste
+{
+protected:
+    void prepare() override
+    {
+        TelasClinicaTeste::prepare();
+        Grava(QStringLiteral("DELETE FROM pets_proprietarios"));
+        Pessoa(Cliente, QStringLiteral("MARIA CLIENTE"));
+        Pessoa(Veterinario, QStringLiteral("DRA. ANA"));
+        Pet(PetRex, QStringLiteral("REX"));
+        Pet(31, QStringLiteral("MIMI"));
+        Grava(QStringLiteral("INSERT INTO pets_proprietarios (idPet, idPessoa) VALUES (30, 10), (31, 10)"));
+        Produto(ProdConsulta, 3, QStringLiteral("CONSULTA"));
+        Produto(ProdExame, 5, QStringLiteral("HEMOGRAMA"));
+        Produto(ProdInternacao, 4, QStringLiteral("DIARIA"));
+        Venda(1, QString::number(Cliente));
+        const struct
+        {
+            qint64 item, produto;
+            int pet;
+            const char *dataHora;
+            int status;
+            const char *vendedor;
+        } itens[] = {
+            {401, ProdConsulta, PetRex, "2026-12-14 00:00:00", 1, "20"},
+            {402, ProdExame, PetRex, "2026-12-15 09:00:00", 4, "NULL"},
+            {403, ProdInternacao, PetRex, "2026-12-16 10:00:00", 2, "20"},
+            {404, ProdConsulta, PetRex, "2026-12-20 23:30:00", 3, "20"},
+            {405, ProdConsulta, PetRex, "2026-12-21 00:00:00", 1, "20"},
+            {406, ProdConsulta, 31, "2026-12-16 10:00:00", 1, "20"},
+        };
+        int n = 0;
+        for (const auto &i : itens) {
+            Item(i.item, 1, ++n, i.produto, QStringLiteral(", idPet, dataHora, status, idVendedor"),
+                 QStringLiteral(", %1, '%2', %3, %4")
+                     .arg(i.pet)
+                     .arg(QLatin1String(i.dataHora))
+                     .arg(i.status)
+                     .arg(QLatin1String(i.vendedor)));
+        }
+    }
+    void SetUp() override
+    {
+        TelasClinicaTeste::SetUp();
+        TfrmHistorico::Hoje = [] { return QDate(2026, 12, 16); };
+        TfrmHistorico::AbrirInternacaoPorItem = [this](qint64 item) { internacoes << item; };
+    }
+    void TearDown() override
+    {
+        TfrmHistorico::Hoje = nullptr;
+        TfrmHistorico::ExecutarBusca = nullptr;
+        TfrmHistorico::AbrirInternacaoPorItem = nullptr;
+        TelasClinicaTeste::TearDown();
+    }
+    static QStringList Coluna(TfrmHistorico *h, int coluna)
+    {
+        QStringList l;
+        for (int i = 0; i < h->fdmHistorico->rowCount(); ++i) {
+            l << h->fdmHistorico->index(i, coluna).data().toString();
+        }
+        return l;
+    }
+    static void Enter(TfrmHistorico *h, int linha)
+    {
+        h->cxGrid1->setCurrentIndex(h->fdmHistorico->index(linha, 0));
+        Tecla(h->cxGrid1, Qt::Key_Return);
+    }
+    QList<qint64> internacoes;
+};
+
+TEST_F(UfrmHistoricoDatas_Fixture, DatesShowDayFirst)
+{
+    REQUIRE_TEST_DB();
+    TfrmHistorico *h = Abrir<TfrmHistorico>();
+    ASSERT_NE(nullptr, h);
+    TfrmHistorico::ExecutarBusca = Escolher(PetRex);
+    h->edtPetPropertiesButtonClick();
+    EXPECT_EQ((QStringList{"14/12/2026 00:00", "15/12/2026 09:00", "16/12/2026 10:00", "20/12/2026 23:30"}),
+              Coluna(h, TfrmHistorico::colDataHora));
+}
+
+} // namespace
+
+} // namespace Teste_uFrmHistoricoDatas

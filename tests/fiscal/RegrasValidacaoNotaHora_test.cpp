@@ -1,0 +1,61 @@
+// The note check fills the emission time: an own note is issued now, a received note opened again
+// to be put into effect keeps its supplier's time (and its freight mode).
+#include "ConexaoTeste.h"
+#include "ScriptedPresenter.h"
+#include "core/UDataSet.h"
+#include "fiscal/RegrasValidacaoNota.h"
+
+#include <QTime>
+#include <gtest/gtest.h>
+
+namespace Teste_RegrasValidacaoNotaHora {
+
+namespace {
+
+class RegrasValidacaoNotaHora_Fixture : public ConexaoFixture
+{
+protected:
+    void prepare() override
+    {
+        ScriptedPresenter::Install();
+        TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS k143_movimentacao"));
+        TestDb::Exec(QStringLiteral("CREATE TABLE k143_movimentacao (idMovimentacao INT NOT NULL PRIMARY KEY, "
+                                    "docProprio CHAR(1), hrEmissao TIME, modFrete INT, uuId VARCHAR(40), "
+                                    "idOperador INT) ENGINE=InnoDB"));
+        TestDb::Exec(QStringLiteral("INSERT INTO k143_movimentacao (idMovimentacao, docProprio, hrEmissao, modFrete) "
+                                    "VALUES (1, 'N', '10:42:17', 1), (2, 'S', '10:42:17', 0), (3, 'N', NULL, 9)"));
+    }
+};
+
+TEST_F(RegrasValidacaoNotaHora_Fixture, AReceivedNoteKeepsItsEmissionTime)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        int id;
+        QTime esperada;
+        int modFrete;
+    };
+    const QTime agora(15, 0, 1);
+    const Case cases[] = {{1, QTime(10, 42, 17), 1}, {2, agora, 0}, {3, agora, 9}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        TDataSet ds(conexao.get());
+        ds.setObjectName(QStringLiteral("zqMovimentacao"));
+        ds.SetSQL(QStringLiteral("SELECT *\nFROM k143_movimentacao\nWHERE idMovimentacao = %1").arg(c.id));
+        ds.Open();
+        ds.Edit();
+        RegrasValidacaoNota::TContexto ctx;
+        ctx.TipoMovimento = QStringLiteral("E");
+        ctx.Agora = QDateTime(QDate(2026, 12, 19), agora);
+        ctx.PosicaoFrete = c.modFrete == 9 ? 5 : c.modFrete;
+        RegrasValidacaoNota::Validar(ds, ctx);
+        EXPECT_EQ(c.esperada, ds.FieldByName(QStringLiteral("hrEmissao"))->Value().toTime());
+        EXPECT_EQ(c.modFrete, ds.FieldByName(QStringLiteral("modFrete"))->AsInteger());
+        ds.Cancel();
+    }
+}
+
+} // namespace
+
+} // namespace Teste_RegrasValidacaoNotaHora
