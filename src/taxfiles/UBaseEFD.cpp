@@ -300,4 +300,47 @@ void TBaseEFD::Detalhe(const QString &texto)
     }
 }
 
+const QList<TVersaoLeiaute> &VersoesLeiaute()
+{
+    static const QList<TVersaoLeiaute> t = [] {
+        QList<TVersaoLeiaute> v;
+        // One layout per calendar year from 2019 (013) to 2026 (020).
+        for (int ano = 2019; ano <= 2026; ++ano) {
+            v.append({13 + (ano - 2019), QDate(ano, 1, 1), QDate(ano, 12, 31)});
+        }
+        return v;
+    }();
+    return t;
+}
+
+int VersaoLeiaute(const QDate &inicio)
+{
+    for (const TVersaoLeiaute &v : VersoesLeiaute()) {
+        if (inicio.isValid() && inicio >= v.Inicio && inicio <= v.Fim) {
+            return v.Codigo;
+        }
+    }
+    return 0;
+}
+
+QString CodVersao(int versao)
+{
+    return QString::number(versao).rightJustified(3, QLatin1Char('0'));
+}
+
+int ExigirVersaoLeiaute(const QDate &inicio, const QDate &fim)
+{
+    const int v = VersaoLeiaute(inicio);
+    if (v == 0) {
+        throw Exception(QStringLiteral("Não há versão do leiaute da EFD ICMS/IPI para o período de ") +
+                        inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+                        fim.toString(QStringLiteral("dd/MM/yyyy")) +
+                        QStringLiteral(": o arquivo só pode ser gerado para períodos iniciados de ") +
+                        VersoesLeiaute().first().Inicio.toString(QStringLiteral("dd/MM/yyyy")) +
+                        QStringLiteral(" a ") + VersoesLeiaute().last().Fim.toString(QStringLiteral("dd/MM/yyyy")) +
+                        QLatin1Char('.'));
+    }
+    return v;
+}
+
 } // namespace UBaseEFD

@@ -101,7 +101,7 @@ TEST_F(EFD, ArquivoInteiroConfereByteAByte)
     EXPECT_TRUE(bytes.contains("|0150|2|Alfa|1058|12ABC34501DE35||"));
     EXPECT_TRUE(bytes.contains("|0200|10|Ra\xE7\xE3o 10kg|"));
     EXPECT_TRUE(bytes.contains("|0210|10|1,0000|11,1111|\r\n"));
-    EXPECT_TRUE(bytes.startsWith("|0000|013|0|01012024|31012024|"));
+    EXPECT_TRUE(bytes.startsWith("|0000|018|0|01012024|31012024|"));
     EXPECT_FALSE(QFile::exists(UEFD::TEFD::NomeArquivoErros(Arquivo())));
     // The checker itself sees a wrong total.
     QByteArray errado = bytes;
@@ -210,6 +210,21 @@ TEST_F(EFD, ErrosDeixamOArquivoAntigoIntacto)
     EXPECT_TRUE(e->GeradoSemErros());
     EXPECT_TRUE(e->ArquivoErros().isEmpty());
     EXPECT_EQ(Verificar(Ler(Arquivo())), QStringList());
+}
+
+TEST_F(EFD, PeriodoSemLeiauteERecusadoComONome)
+{
+    auto e = Novo();
+    e->DataInicio = QDate(2018, 12, 1);
+    e->DataFim = QDate(2018, 12, 31);
+    try {
+        e->Salvar(Arquivo());
+        ADD_FAILURE() << "período sem leiaute gerou arquivo";
+    } catch (const Exception &x) {
+        EXPECT_TRUE(x.message().startsWith(QStringLiteral("TEFD.Salvar\r"))) << x.message().toStdString();
+        EXPECT_TRUE(x.message().contains(QStringLiteral("01/12/2018 a 31/12/2018"))) << x.message().toStdString();
+    }
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(EFD, FalhaAoGravarSobeComoTEFDSalvar)

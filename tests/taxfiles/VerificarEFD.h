@@ -48,6 +48,19 @@ inline const QHash<QString, TLeiaute> &Leiaute()
     return t;
 }
 
+// The field count of a register in the layout version the file declares (Guia Prático: 1010
+// gains IND_REST_RESSARC_COMPL_ICMS in layout 014, 1310 gains CAP_TANQUE in layout 020).
+inline int CamposNaVersao(const QString &reg, int campos, int versao)
+{
+    if (reg == QLatin1String("1010") && versao >= 14) {
+        return 14;
+    }
+    if (reg == QLatin1String("1310") && versao >= 20) {
+        return 11;
+    }
+    return campos;
+}
+
 // Everything found wrong with the file's bytes; empty for a sound file.
 inline QStringList Verificar(const QByteArray &bytes)
 {
@@ -69,6 +82,7 @@ inline QStringList Verificar(const QByteArray &bytes)
     QHash<QChar, QStringList> porBloco;
     QList<QString> ordemTipos;
     QHash<QString, qint64> contagem;
+    int versao = 0;
     for (const QString &l : linhas) {
         if (!l.startsWith(QLatin1Char('|')) || !l.endsWith(QLatin1Char('|')) || l.size() < 6) {
             falhas << QStringLiteral("linha mal formada: ") + l;
@@ -85,9 +99,12 @@ inline QStringList Verificar(const QByteArray &bytes)
         }
         porBloco[bloco] << l;
         const auto it = leiaute.constFind(reg);
+        if (reg == QLatin1String("0000")) {
+            versao = l.section(QLatin1Char('|'), 2, 2).toInt();
+        }
         if (it == leiaute.constEnd()) {
             falhas << QStringLiteral("registro fora do leiaute: ") + l;
-        } else if (l.count(QLatin1Char('|')) - 1 != it->campos) {
+        } else if (l.count(QLatin1Char('|')) - 1 != CamposNaVersao(reg, it->campos, versao)) {
             falhas << QStringLiteral("campos de %1: %2").arg(reg).arg(l.count(QLatin1Char('|')) - 1);
         }
     }
