@@ -5,6 +5,7 @@
 #include "core/UValidadores.h"
 #include "fiscal/uValidarChave.h"
 #include "shell/UVariaveisGlobais.h"
+#include "taxfiles/UCreditoICMS.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -248,7 +249,40 @@ void TBlocoC::CarregarC190()
         // Cents x hundredths of a percent: 1e-6 of the amount.
         g.RedBcIcms = Currency::fromRaw(Currency::roundedQuotient(UBlocoC_Inteiro(q, 17), 100));
         g.ValIpi = DecimalCampo(q, 11);
-        fGrupos[q.value(0).toLongLong()].append(g);
+        // On entries the tax values are informed only where the buyer has the right to the
+        // credit (Guia Prático, C170/C190): the rate goes with them, as on the C170 lines.
+        if (UCreditoICMS::Entrada(g.Cfop)) {
+            if (!UCreditoICMS::CreditaIcms(g.Cfop, g.Cst)) {
+                g.PIcms = Currency();
+                g.BcIcms = Currency();
+                g.ValIcms = Currency();
+                g.RedBcIcms = Currency();
+            }
+            if (!UCreditoICMS::CreditaSt(g.Cfop, g.Cst)) {
+                g.BcIcmsSt = Currency();
+                g.ValIcmsSt = Currency();
+            }
+        }
+        // Groups that met once their rate was cleared become one.
+        QList<TGrupoC190> &grupos = fGrupos[q.value(0).toLongLong()];
+        bool unido = false;
+        for (TGrupoC190 &o : grupos) {
+            if (o.Cst == g.Cst && o.Cfop == g.Cfop && o.PIcms == g.PIcms) {
+                o.VlOpr += g.VlOpr;
+                o.BcIcms += g.BcIcms;
+                o.ValIcms += g.ValIcms;
+                o.BcIcmsSt += g.BcIcmsSt;
+                o.ValIcmsSt += g.ValIcmsSt;
+                o.RedBcIcms += g.RedBcIcms;
+                o.ValIpi += g.ValIpi;
+                o.Fcp += g.Fcp;
+                unido = true;
+                break;
+            }
+        }
+        if (!unido) {
+            grupos.append(g);
+        }
     }
 }
 
@@ -299,6 +333,10 @@ void TBlocoC::CarregarC170()
         it.BcCofins = DecimalCampo(q, 26);
         it.PCofins = DecimalCampo(q, 27);
         it.VCofins = DecimalCampo(q, 28);
+        if (UCreditoICMS::Entrada(it.Cfop)) {
+            it.CreditoIcms = UCreditoICMS::CreditaIcms(it.Cfop, it.CstIcms);
+            it.CreditoSt = UCreditoICMS::CreditaSt(it.Cfop, it.CstIcms);
+        }
         fItens[q.value(0).toLongLong()].append(it);
     }
     if (!GravarDadosLMC) {
@@ -390,6 +428,21 @@ void TBlocoC::RegC100()
                         QStringLiteral(" sem registro 0150 no bloco 0 (falta o CPF/CNPJ)."));
         }
 
+        // A CFOP or CST outside the tables cannot be classed as debit, credit or retention.
+        if (efetivo) {
+            for (const TGrupoC190 &g : fGrupos.value(id)) {
+                if (!UCreditoICMS::CfopConhecido(g.Cfop)) {
+                    AddErro(QStringLiteral("C190"), idTexto,
+                            QStringLiteral("CFOP \"") + g.Cfop + QStringLiteral("\" desconhecido na nota ") + numNF +
+                                QStringLiteral(" série ") + serie);
+                }
+                if (!UCreditoICMS::CstConhecido(g.Cst)) {
+                    AddErro(QStringLiteral("C190"), idTexto,
+                            QStringLiteral("CST do ICMS \"") + g.Cst + QStringLiteral("\" desconhecido na nota ") +
+                                numNF + QStringLiteral(" série ") + serie);
+                }
+            }
+        }
         const UBaseEFD::TC190 totais = efetivo ? RegC190(id, false) : UBaseEFD::TC190();
         const bool icms =
             efetivo && (entrada || (DecimalCampo(q, 20) > Currency() && DecimalCampo(q, 21) > Currency()));
@@ -448,8 +501,8 @@ void TBlocoC::RegC170(qint64 idMovimentacao)
     const Currency zero;
     int numero = 0;
     for (const TItemC170 &i : it.value()) {
-        const bool icms = i.BcIcms > zero && i.VIcms > zero;
-        const bool st = i.BcIcmsSt > zero && i.VIcmsSt > zero;
+        const bool icms = i.CreditoIcms && i.BcIcms > zero && i.VIcms > zero;
+        const bool st = i.CreditoSt && i.BcIcmsSt > zero && i.VIcmsSt > zero;
         if (Declarados) {
             if (!Declarados->Itens.contains(UBaseEFD::TextoEFD(i.IdProduto))) {
                 AddErro(QStringLiteral("C170"), idTexto,

@@ -72,6 +72,9 @@ private:
         QString CstCofins;
         QVariant IndMov;
         QVariant IdNatOp;
+        // The entry gives the right to credit its ICMS / its ST (always true on exits).
+        bool CreditoIcms = true;
+        bool CreditoSt = true;
         Currency Qtde, SubTotal, ValDesconto, BcIcms, PIcms, VIcms, BcIcmsSt, PIcmsSt, VIcmsSt, BcIpi, PIpi, VIpi,
             BcPis, PPis, VPis, BcCofins, PCofins, VCofins;
     };

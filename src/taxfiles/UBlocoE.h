@@ -7,6 +7,8 @@
 #include "taxfiles/UBaseEFD.h"
 
 #include <QDate>
+#include <QHash>
+#include <QString>
 
 namespace UBlocoE {
 
@@ -18,8 +20,11 @@ public:
 
     QDate DataInicio;
     QDate DataFim;
-    // Block C's list, borrowed for the run (not owned).
+    // Block C's list, borrowed for the run (not owned). The ST is assessed from the items by
+    // CFOP and CST (the documents' totals cannot tell an entry's credit from an exit's retention).
     TObjLst<UBaseEFD::TC190> *LstC190 = nullptr;
+    // Where the CSTs that decide the credits come from, as in block C.
+    UBaseEFD::TOrigemCSTs OrigemCSTs = UBaseEFD::TOrigemCSTs::cstProdutos;
 
     // The due date of ICMS for a first taxed sale on `primeiraVenda`: day `dia` of its month, or
     // of the next month when the sale is on that day or later; a day beyond the month's length
@@ -32,6 +37,23 @@ private:
     void RegE116(Currency saldo);
     void RegE200();
     void RegE210(const QString &uf);
+    void CarregarSt();
+    QString ColunaCst() const;
+
+    // The ST of one state: retained on exits, and the entries' credits by their E210 field.
+    struct TSt
+    {
+        Currency Retencao;
+        Currency Devolucao;
+        Currency Ressarcimento;
+        Currency OutrosCreditos;
+        bool Movimento() const
+        {
+            return Retencao > Currency() || Devolucao > Currency() || Ressarcimento > Currency() ||
+                   OutrosCreditos > Currency();
+        }
+    };
+    QHash<QString, TSt> fSt;
     Currency Somar(const QString &sql, const QVariantList &valores);
 };
 

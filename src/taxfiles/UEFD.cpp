@@ -111,6 +111,7 @@ void TEFD::Gerar(UProgressoEFD::TProgressoEFD &progresso)
     FBlocoC->OrigemCSTs = OrigemCSTs;
     FBlocoE->DataInicio = DataInicio;
     FBlocoE->DataFim = DataFim;
+    FBlocoE->OrigemCSTs = OrigemCSTs;
     if (GerarInventario) {
         FBlocoH->DataFim = DataInventario;
     }

@@ -290,6 +290,22 @@ TEST_F(BlocoC, C190ComFcpPorItemEC191PorEstado)
     }
 }
 
+// A CFOP or CST the tables do not know cannot be classed as debit, credit or retention: an error
+// line names the document, and the errors file replaces the EFD file.
+TEST_F(BlocoC, CfopOuCstDesconhecidoViraErroComODocumento)
+{
+    Mov(Doc(1, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    ItemNF({.idMov = 1, .idProduto = 10, .codCfop = "9999", .cstICMS = "000", .subTotal = "10"});
+    Mov(Doc(2, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    ItemNF({.idMov = 2, .idProduto = 10, .codCfop = "5102", .cstICMS = "099", .subTotal = "10"});
+    auto b = Novo();
+    b->OrigemCSTs = UBaseEFD::TOrigemCSTs::cstMovimentacao;
+    b->GetStrings();
+    EXPECT_EQ(b->GetErros(),
+              QStringList({QStringLiteral("C190:            1 - CFOP \"9999\" desconhecido na nota 101 série 1"),
+                           QStringLiteral("C190:            2 - CST do ICMS \"099\" desconhecido na nota 102 série 1")}));
+}
+
 TEST_F(BlocoC, ItensTanquesEOrigemDosCSTs)
 {
     TMov m = Doc(1, QStringLiteral("NFe"), QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("N"));
@@ -337,7 +353,7 @@ TEST_F(BlocoC, ItensTanquesEOrigemDosCSTs)
                 .arg(cst1, pis),
             QStringLiteral("|C171|1|2|"),
             QStringLiteral("|C171|2|5|"),
-            QStringLiteral("|C170|2|11|Petisco|1,50|UN|30,00|0,00|0|%1|1403|3|0,00|0,00|0,00|40,00|18,00|2,00|0|50||"
+            QStringLiteral("|C170|2|11|Petisco|1,50|UN|30,00|0,00|0|%1|1403|3|0,00|0,00|0,00|0,00|0,00|0,00|0|50||"
                            "30,00|5,00|0,00|%2|30,00|1,65|||0,00|%2|30,00|7,60|||0,00|0|0|")
                 .arg(cst2, pis),
             QStringLiteral("|C171|0|2|"),
@@ -354,7 +370,8 @@ TEST_F(BlocoC, ItensTanquesEOrigemDosCSTs)
         ASSERT_EQ(b->LstC190.Count(), 1);
         EXPECT_EQ(b->LstC190[0]->Uf, QStringLiteral("MG"));
         EXPECT_EQ(b->LstC190[0]->BcIcms, Currency::fromSql("100"));
-        EXPECT_EQ(b->LstC190[0]->ValIcmsSt, Currency::fromSql("2"));
+        // Goods bought under ST (1403): the supplier retained the tax, the buyer credits none.
+        EXPECT_EQ(b->LstC190[0]->ValIcmsSt, Currency());
     }
     auto semLmc = Novo();
     semLmc->GravarDadosLMC = false;
@@ -380,6 +397,30 @@ TEST_F(BlocoC, ContasSoNoSegundoDocumentoEOrdemEntradaSaida)
 }
 
 // ---- The reference: every document read on its own, as the documents come. ----
+
+// Guia Prático, C170/C190: on entries the ICMS is informed only where the buyer may credit it:
+// never for use and consumption, fixed assets or goods bought under ST (CFOP 1403/2403, CST 10,
+// 60, CSOSN 500). Exits keep their values.
+bool ReferenciaC_Credita(const QString &cfop, const QString &cst)
+{
+    if (!cfop.startsWith(QLatin1Char('1')) && !cfop.startsWith(QLatin1Char('2')) &&
+        !cfop.startsWith(QLatin1Char('3'))) {
+        return true;
+    }
+    static const QStringList sem{"1551", "2551", "3551", "1406", "2406", "1556",
+                                 "2556", "3556", "1407", "2407", "1403", "2403"};
+    return !sem.contains(cfop) && cst.right(2) != QLatin1String("10") && cst.right(2) != QLatin1String("60") &&
+           cst != QLatin1String("500");
+}
+
+// The returns of goods sold under ST, whose ST is the seller's credit (E210 field 04), and the
+// refund 1603/2603.
+bool ReferenciaC_Devolucao(const QString &cfop)
+{
+    static const QStringList d{"1410", "1411", "1414", "1415", "1660", "1661", "1662", "2410",
+                               "2411", "2414", "2415", "2660", "2661", "2662", "1603", "2603"};
+    return d.contains(cfop);
+}
 
 class TReferenciaC : public UBaseEFD::TBaseEFD
 {
@@ -408,27 +449,32 @@ public:
             QString uf;
             Currency opr, bc, v, bcst, vst, ipi;
             __int128 red = 0, fcp = 0;
+            bool semIcms = false;
         };
         std::map<std::tuple<QString, QString, qint64>, G> grupos;
         while (q.next()) {
-            G &g = grupos[{T(q, 0), T(q, 1), D(q, 2).raw()}];
+            // On entries the rate and tax values stay only where the buyer may credit them.
+            const bool semIcms = !ReferenciaC_Credita(T(q, 1), T(q, 0));
+            const bool semSt = semIcms && !ReferenciaC_Devolucao(T(q, 1));
+            G &g = grupos[{T(q, 0), T(q, 1), semIcms ? 0 : D(q, 2).raw()}];
             g.uf = T(q, 3);
             g.opr += D(q, 4) - D(q, 5) + D(q, 6) + D(q, 7) + D(q, 8) + D(q, 9) + D(q, 10) + D(q, 11);
-            g.bc += D(q, 12);
-            g.v += D(q, 13);
-            g.bcst += D(q, 14);
-            if (D(q, 14) > Currency()) {
+            g.bc += semIcms ? Currency() : D(q, 12);
+            g.v += semIcms ? Currency() : D(q, 13);
+            g.bcst += semSt ? Currency() : D(q, 14);
+            if (D(q, 14) > Currency() && !semSt) {
                 g.vst += D(q, 11);
             }
             g.ipi += D(q, 10);
-            g.red += __int128(D(q, 12).raw()) * D(q, 15).raw();
+            g.red += semIcms ? 0 : __int128(D(q, 12).raw()) * D(q, 15).raw();
             g.fcp += __int128(D(q, 12).raw()) * D(q, 16).raw();
+            g.semIcms = semIcms;
         }
         UBaseEFD::TC190 t;
         for (const auto &[k, g] : grupos) {
             const Currency fcp = Currency::fromRaw(Currency::roundedQuotient(g.fcp, 1000000));
             const Currency red = Currency::fromRaw(Currency::roundedQuotient(g.red, 1000000));
-            const Currency v = g.v + fcp;
+            const Currency v = g.semIcms ? Currency() : g.v + fcp;
             const bool icms = g.bc > Currency() && v > Currency();
             const bool st = g.bcst > Currency() && g.vst > Currency();
             t.Uf = g.uf;
@@ -468,8 +514,9 @@ public:
                         {id});
         int n = 0;
         while (q.next()) {
-            const bool icms = D(q, 10) > Currency() && D(q, 12) > Currency();
-            const bool st = D(q, 13) > Currency() && D(q, 15) > Currency();
+            const bool credito = ReferenciaC_Credita(T(q, 8), T(q, 7));
+            const bool icms = credito && D(q, 10) > Currency() && D(q, 12) > Currency();
+            const bool st = (credito || ReferenciaC_Devolucao(T(q, 8))) && D(q, 13) > Currency() && D(q, 15) > Currency();
             const auto k = [&](bool manter, int i) { return GetStrEFD(manter ? D(q, i) : Currency(), 2); };
             Add(QStringLiteral("|C170|") + GetStrEFD(++n) + GetStrEFD(T(q, 0)) + GetStrEFD(T(q, 1)) +
                 GetStrEFD(D(q, 2), 2) + GetStrEFD(T(q, 3)) + GetStrEFD(D(q, 4), 2) + GetStrEFD(D(q, 5), 2) +

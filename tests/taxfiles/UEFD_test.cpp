@@ -37,6 +37,7 @@ protected:
         Grupo(2, QStringLiteral("04"));
         Produto(10, QStringLiteral("Ração 10kg"), QStringLiteral("KG"), 1);
         Produto(11, QStringLiteral("Petisco"), QStringLiteral("UN"), 2, QStringLiteral("P"));
+        ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = '000'"), {});
         Pessoa(1, QStringLiteral("12345678000195"));
         Pessoa(2, QStringLiteral("12ABC34501DE35"));
         ExecBind(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo) VALUES (3, 'Compra', 'E')"), {});
@@ -151,7 +152,7 @@ TEST_F(EFD, MesComDocumentosDeclaraOQueOBlocoCUsa)
     EXPECT_EQ(Verificar(bytes), QStringList());
     for (const char *linha :
          {"|0150|1|Fornecedor|1058|12345678000195|", "|0190|KG|", "|0200|10|", "|C100|0|1|1|55|00|1|501|",
-          "|C170|1|10|Ra\xE7\xE3o 10kg|3,00|KG|30,00|", "|C190||1102|12,00|30,00|30,00|3,60|",
+          "|C170|1|10|Ra\xE7\xE3o 10kg|3,00|KG|30,00|", "|C190|000|1102|12,00|30,00|30,00|3,60|",
           "|C191|0,00|0,00|0,00|\r\n", "|C100|1|0|2|55|00|1|78|", "|E110|9,00|0,00|0,00|0,00|3,60|",
           "|E116|000|5,40|10022024|", "|9900|C100|3|\r\n", "|9900|C190|2|\r\n", "|9900|E210|1|\r\n"}) {
         EXPECT_TRUE(bytes.contains(linha)) << linha;
