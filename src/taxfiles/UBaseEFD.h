@@ -57,6 +57,10 @@ public:
     Currency BcIcmsSt;
     Currency ValIcmsSt;
     Currency ValIpi;
+    // The EC 87/15 share of an interstate sale to a final consumer who pays no ICMS, as written in
+    // C101: the destination state's FCP and ICMS (block E assesses them in E300/E310).
+    Currency FcpUfDest;
+    Currency IcmsUfDest;
 };
 
 // The codes block 0 declared, as their fields read in the file: the participants of 0150, the

@@ -225,7 +225,10 @@ void TBlocoC::CarregarC190()
                                          "SUM(i.bcICMS), SUM(i.vICMS), SUM(i.bcICMSST), "
                                          "SUM(CASE WHEN i.bcICMSST > 0 THEN i.vICMSST END), "
                                          "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pRedICMS * 100)), "
-                                         "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pFCPUFDest * 1000)) "
+                                         "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pFCPUFDest * 1000)), "
+                                         "SUM(ROUND(i.bcICMS * 100) * "
+                                         "  ROUND(GREATEST(COALESCE(i.pICMSUFDest, 0) - COALESCE(i.pICMS, 0), 0) * 1000)), "
+                                         "SUM(i.vFCP), SUM(i.vFCPST), SUM(i.vFCPSTRet) "
                                          "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                                          "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
                           UBlocoC_Filtro + QStringLiteral(" AND m.stMov = ? GROUP BY i.idMovimentacao, ") + cst +
@@ -239,11 +242,18 @@ void TBlocoC::CarregarC190()
         g.PIcms = DecimalCampo(q, 3);
         g.Uf = TextoCampo(q, 4);
         // Cents x thousandths of a percent: 1e-7 of the amount, to four decimals.
+        // The EC 87/15 shares belong to the destination state: they go in C101 and E300/E310,
+        // never in the operation's own ICMS of C190 (Guia Prático, C101 and C190).
         g.Fcp = Currency::fromRaw(Currency::roundedQuotient(UBlocoC_Inteiro(q, 18), 1000));
+        g.Difal = Currency::fromRaw(Currency::roundedQuotient(UBlocoC_Inteiro(q, 19), 1000));
+        g.VFcp = DecimalCampo(q, 20);
+        g.VFcpSt = DecimalCampo(q, 21);
+        g.VFcpRet = DecimalCampo(q, 22);
+        // VL_OPR: goods, charges, ST, FCP-ST and IPI, less discounts.
         g.VlOpr = DecimalCampo(q, 5) - DecimalCampo(q, 6) + DecimalCampo(q, 7) + DecimalCampo(q, 8) +
-                  DecimalCampo(q, 9) + DecimalCampo(q, 10) + DecimalCampo(q, 11) + DecimalCampo(q, 12) + g.Fcp;
+                  DecimalCampo(q, 9) + DecimalCampo(q, 10) + DecimalCampo(q, 11) + DecimalCampo(q, 12) + g.VFcpSt;
         g.BcIcms = DecimalCampo(q, 13);
-        g.ValIcms = DecimalCampo(q, 14) + g.Fcp;
+        g.ValIcms = DecimalCampo(q, 14);
         g.BcIcmsSt = DecimalCampo(q, 15);
         g.ValIcmsSt = DecimalCampo(q, 16);
         // Cents x hundredths of a percent: 1e-6 of the amount.
@@ -276,6 +286,10 @@ void TBlocoC::CarregarC190()
                 o.RedBcIcms += g.RedBcIcms;
                 o.ValIpi += g.ValIpi;
                 o.Fcp += g.Fcp;
+                o.Difal += g.Difal;
+                o.VFcp += g.VFcp;
+                o.VFcpSt += g.VFcpSt;
+                o.VFcpRet += g.VFcpRet;
                 unido = true;
                 break;
             }
@@ -482,11 +496,15 @@ void TBlocoC::RegC100()
         l += GetStrEFD(zero, 2, comParticipante);
         Add(l);
 
-        if (!proprio && mod55) {
+        // A cancelled, denied or voided document (COD_SIT 02 to 05) takes no child register.
+        if (efetivo && mod55 && !entrada) {
+            RegC101(id);
+        }
+        if (efetivo && !proprio && mod55) {
             RegC170(id);
         }
         if (efetivo) {
-            RegC190(id, true);
+            RegC190(id, true, mod55);
         }
     } while (q.next());
 }
@@ -572,7 +590,23 @@ void TBlocoC::RegC171(qint64 idMovimentacao, const QString &idProduto)
     }
 }
 
-UBaseEFD::TC190 TBlocoC::RegC190(qint64 idMovimentacao, bool gravar)
+void TBlocoC::RegC101(qint64 idMovimentacao)
+{
+    Currency fcp;
+    Currency difal;
+    for (const TGrupoC190 &g : fGrupos.value(idMovimentacao)) {
+        fcp += g.Fcp;
+        difal += g.Difal;
+    }
+    if (fcp.isZero() && difal.isZero()) {
+        return;
+    }
+    // Since 2019 the whole difference belongs to the destination state (EC 87/15, art. 99 ADCT):
+    // the origin state's share is zero.
+    Add(QStringLiteral("|C101|") + GetStrEFD(fcp, 2) + GetStrEFD(difal, 2) + GetStrEFD(Currency(), 2));
+}
+
+UBaseEFD::TC190 TBlocoC::RegC190(qint64 idMovimentacao, bool gravar, bool mod55)
 {
     UBaseEFD::TC190 totais;
     const auto it = fGrupos.constFind(idMovimentacao);
@@ -593,6 +627,8 @@ UBaseEFD::TC190 TBlocoC::RegC190(qint64 idMovimentacao, bool gravar)
         totais.BcIcmsSt += bcst;
         totais.ValIcmsSt += vst;
         totais.ValIpi += g.ValIpi;
+        totais.FcpUfDest += g.Fcp;
+        totais.IcmsUfDest += g.Difal;
         if (!gravar) {
             continue;
         }
@@ -609,7 +645,10 @@ UBaseEFD::TC190 TBlocoC::RegC190(qint64 idMovimentacao, bool gravar)
         l += GetStrEFD(g.ValIpi, 2);
         l += QStringLiteral("|");
         Add(l);
-        RegC191(g);
+        // C191 is a child of the NF-e's C190 only (model 55).
+        if (mod55) {
+            RegC191(g);
+        }
     }
     if (gravar) {
         LstC190.Add(new UBaseEFD::TC190(totais));
@@ -623,8 +662,15 @@ void TBlocoC::RegC191(const TGrupoC190 &g)
     if (uf == QLatin1String("PI") || uf == QLatin1String("RN")) {
         return;
     }
+    // Only a group with FCP of its own operation; each field only for the CSTs the Guia lists
+    // for it (VL_FCP_OP x00/x10/x20/x51/x70/x90, VL_FCP_ST x10/x30/x70/x90, VL_FCP_RET x60).
     const Currency zero;
-    Add(QStringLiteral("|C191|") + GetStrEFD(g.Fcp, 2) + GetStrEFD(zero, 2) + GetStrEFD(zero, 2));
+    if (g.VFcp <= zero && g.VFcpSt <= zero && g.VFcpRet <= zero) {
+        return;
+    }
+    Add(QStringLiteral("|C191|") + GetStrEFD(g.VFcp, 2, UCreditoICMS::AceitaFcpOp(g.Cst)) +
+        GetStrEFD(g.VFcpSt, 2, UCreditoICMS::AceitaFcpSt(g.Cst)) +
+        GetStrEFD(g.VFcpRet, 2, UCreditoICMS::AceitaFcpRet(g.Cst)));
 }
 
 void TBlocoC::RegC300()

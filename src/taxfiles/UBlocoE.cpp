@@ -5,6 +5,8 @@
 #include "shell/UVariaveisGlobais.h"
 #include "taxfiles/UCreditoICMS.h"
 
+#include <QMap>
+#include <QPair>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -54,6 +56,8 @@ const QStringList &TBlocoE::GetStrings()
     RegE110();
     Detalhe(QStringLiteral("Gerando Registro E200"));
     RegE200();
+    Detalhe(QStringLiteral("Gerando Registro E300"));
+    RegE300();
     Detalhe(QStringLiteral("Gerando Registro E990"));
     FecharBloco(QStringLiteral("E"));
     return Linhas();
@@ -240,6 +244,67 @@ void TBlocoE::RegE210(const QString &uf)
     l += GetStrEFD(transportar, 2);
     l += GetStrEFD(zero, 2);
     Add(l);
+}
+
+void TBlocoE::RegE300()
+{
+    // The EC 87/15 shares of block C's C101 lines, by the destination state.
+    QMap<QString, QPair<Currency, Currency>> porUf;
+    if (LstC190) {
+        for (const UBaseEFD::TC190 *c : *LstC190) {
+            if (c->FcpUfDest > Currency() || c->IcmsUfDest > Currency()) {
+                porUf[c->Uf].first += c->IcmsUfDest;
+                porUf[c->Uf].second += c->FcpUfDest;
+            }
+        }
+    }
+    for (auto it = porUf.cbegin(); it != porUf.cend(); ++it) {
+        Add(QStringLiteral("|E300|") + GetStrEFD(it.key()) + GetStrEFD(DataInicio, UBlocoE_Data) +
+            GetStrEFD(DataFim, UBlocoE_Data));
+        RegE310(it.value().first, it.value().second);
+    }
+}
+
+void TBlocoE::RegE310(Currency difal, Currency fcp)
+{
+    // Guia Prático, E310: the debits are the C101 values of the state; with no credits, the
+    // balance is the amount to pay (fields 08/10 and 18/20).
+    const Currency zero;
+    QString l = QStringLiteral("|E310|1|");
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(difal, 2);
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(difal, 2);
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(difal, 2);
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(fcp, 2);
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(fcp, 2);
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(fcp, 2);
+    l += GetStrEFD(zero, 2);
+    l += GetStrEFD(zero, 2);
+    Add(l);
+    // E316: the obligations of the state, ICMS of the difference (COD_OR 000) and the additional
+    // rate of the FCP (006), with the GNRE revenue codes 100102 and 100129, due on the period's
+    // last day (the sale to a final consumer of another state pays by operation).
+    const auto obrigacao = [&](const char *codigo, Currency valor, const char *receita) {
+        if (valor <= zero) {
+            return;
+        }
+        Add(QStringLiteral("|E316|") + GetStrEFD(QString::fromLatin1(codigo)) + GetStrEFD(valor, 2) +
+            GetStrEFD(DataFim, UBlocoE_Data) + GetStrEFD(QString::fromLatin1(receita)) + QStringLiteral("||||") +
+            GetStrEFD(DataInicio, QStringLiteral("mmyyyy")));
+    };
+    obrigacao("000", difal, "100102");
+    obrigacao("006", fcp, "100129");
 }
 
 } // namespace UBlocoE

@@ -38,6 +38,8 @@ private:
     void RegE200();
     void RegE210(const QString &uf);
     void CarregarSt();
+    void RegE300();
+    void RegE310(Currency difal, Currency fcp);
     QString ColunaCst() const;
 
     // The ST of one state: retained on exits, and the entries' credits by their E210 field.

@@ -174,8 +174,9 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
         EXPECT_EQ(b->GetErros(), QStringList());
         EXPECT_EQ(b->LstC190.Count(), c.lst);
         EXPECT_EQ(Registros(linhas, QStringLiteral("C190")).size(), c.lst);
+        // Items only under an effective third-party NF-e: COD_SIT 02 to 05 take no child register.
         EXPECT_EQ(Registros(linhas, QStringLiteral("C170")).size(),
-                  QLatin1String(c.docProprio) == QLatin1String("N") ? 1 : 0);
+                  QLatin1String(c.docProprio) == QLatin1String("N") && c.lst ? 1 : 0);
         EXPECT_EQ(linhas.first(), QStringLiteral("|C001|0|"));
         EXPECT_EQ(linhas.last(), QStringLiteral("|C990|%1|").arg(linhas.size()));
     }
@@ -238,54 +239,71 @@ TEST_F(BlocoC, PeriodoSemDocumentos)
 
 // Two items of one group with different FCP rates get the sum of their shares; a second group
 // without FCP still gets its C191 outside PI and RN.
-TEST_F(BlocoC, C190ComFcpPorItemEC191PorEstado)
+// An interstate sale to a final consumer (EC 87/15): the destination state's FCP and ICMS go in
+// C101, not in the C190's own ICMS; C191 only for a group with FCP of the operation, each field
+// only for the CSTs the Guia lists for it, and not at all in PI and RN.
+TEST_F(BlocoC, Ec87EmC101EC191SoComFcpDaOperacao)
 {
-    Mov(Doc(1, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    TMov m = Doc(1, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S"));
+    m.uf = QStringLiteral("MG");
+    Mov(m);
     ItemNF({.idMov = 1,
             .idProduto = 10,
-            .codCfop = "5102",
+            .codCfop = "6108",
+            .cstICMS = "000",
             .subTotal = "100",
             .bcICMS = "100",
-            .pICMS = "18",
-            .vICMS = "18",
+            .pICMS = "12",
+            .vICMS = "12",
             .pFCPUFDest = "2",
             .pRedICMS = "10"});
     ItemNF({.idMov = 1,
             .idProduto = 11,
-            .codCfop = "5102",
+            .codCfop = "6108",
+            .cstICMS = "000",
             .subTotal = "50",
             .bcICMS = "50",
-            .pICMS = "18",
-            .vICMS = "9",
+            .pICMS = "12",
+            .vICMS = "6",
             .pFCPUFDest = "1.5",
             .valDesconto = "3",
             .vIPI = "1"});
-    ItemNF({.idMov = 1, .idProduto = 11, .codCfop = "5405", .subTotal = "20", .bcICMSST = "30", .vICMSST = "4"});
+    ItemNF({.idMov = 1,
+            .idProduto = 11,
+            .codCfop = "6403",
+            .cstICMS = "010",
+            .subTotal = "20",
+            .bcICMSST = "30",
+            .vICMSST = "4"});
+    ExecBind(QStringLiteral("UPDATE itens SET pICMSUFDest = 18 WHERE codCfop = '6108'"), {});
+    ExecBind(QStringLiteral("UPDATE itens SET vFCP = 0.30, vFCPST = 0.60 WHERE codCfop = '6403'"), {});
     for (const char *uf : {"SP", "PI", "RN"}) {
         SCOPED_TRACE(uf);
         Empresa.UF = QLatin1String(uf);
         auto b = Novo();
+        b->OrigemCSTs = UBaseEFD::TOrigemCSTs::cstMovimentacao;
         const QStringList linhas = b->GetStrings();
-        // 100 x 2% + 50 x 1.5% = 2.75.
-        QStringList esperado{QStringLiteral("|C190|000|5102|18,00|150,75|150,00|29,75|0,00|0,00|10,00|1,00||")};
+        // FCP 100 x 2% + 50 x 1.5% = 2.75; difference 150 x (18% - 12%) = 9.00.
+        QStringList esperado{QStringLiteral("|C101|2,75|9,00|0,00|"),
+                             QStringLiteral("|C190|000|6108|12,00|148,00|150,00|18,00|0,00|0,00|10,00|1,00||"),
+                             QStringLiteral("|C190|010|6403|0,00|24,60|0,00|0,00|30,00|4,00|0,00|0,00||")};
         if (Empresa.UF == QLatin1String("SP")) {
-            esperado << QStringLiteral("|C191|2,75|0,00|0,00|");
+            esperado << QStringLiteral("|C191|0,30|0,60||");
         }
-        esperado << QStringLiteral("|C190|000|5405|0,00|24,00|0,00|0,00|30,00|4,00|0,00|0,00||");
-        if (Empresa.UF == QLatin1String("SP")) {
-            esperado << QStringLiteral("|C191|0,00|0,00|0,00|");
-        }
-        EXPECT_EQ(linhas.mid(2, esperado.size()), esperado);
+        esperado << QStringLiteral("|C990|%1|").arg(esperado.size() + 3);
+        EXPECT_EQ(linhas.mid(2), esperado);
         const QString c100 = Registros(linhas, QStringLiteral("C100")).value(0);
-        EXPECT_TRUE(c100.contains(QStringLiteral("|150,00|29,75|30,00|4,00|"))) << c100.toStdString();
+        EXPECT_TRUE(c100.contains(QStringLiteral("|150,00|18,00|30,00|4,00|"))) << c100.toStdString();
         ASSERT_EQ(b->LstC190.Count(), 1);
         const UBaseEFD::TC190 *t = b->LstC190[0];
-        EXPECT_EQ(t->Uf, QStringLiteral("SP"));
+        EXPECT_EQ(t->Uf, QStringLiteral("MG"));
         EXPECT_EQ(t->BcIcms, Currency::fromSql("150"));
-        EXPECT_EQ(t->ValIcms, Currency::fromSql("29.75"));
+        EXPECT_EQ(t->ValIcms, Currency::fromSql("18"));
         EXPECT_EQ(t->BcIcmsSt, Currency::fromSql("30"));
         EXPECT_EQ(t->ValIcmsSt, Currency::fromSql("4"));
         EXPECT_EQ(t->ValIpi, Currency::fromSql("1"));
+        EXPECT_EQ(t->FcpUfDest, Currency::fromSql("2.75"));
+        EXPECT_EQ(t->IcmsUfDest, Currency::fromSql("9"));
         EXPECT_TRUE(t->CodCfop.isEmpty());
     }
 }
@@ -439,7 +457,9 @@ public:
         QSqlQuery q = Q(QStringLiteral("SELECT ") + cst +
                             QStringLiteral("cstICMS, i.codCfop, i.pICMS, m.uf, i.subTotal, i.valDesconto, "
                                            "i.valAcrecimo, i.valFrete, i.valSeguro, i.valOutrasDespesas, i.vIPI, "
-                                           "i.vICMSST, i.bcICMS, i.vICMS, i.bcICMSST, i.pRedICMS, i.pFCPUFDest "
+                                           "i.vICMSST, i.bcICMS, i.vICMS, i.bcICMSST, i.pRedICMS, i.pFCPUFDest, "
+                                           "i.pICMSUFDest, i.vFCP, i.vFCPST, i.vFCPSTRet, "
+                                           "SUBSTRING(m.chaveNFe, 21, 2) "
                                            "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                                            "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
                                            "WHERE i.idMovimentacao = ?"),
@@ -447,10 +467,11 @@ public:
         struct G
         {
             QString uf;
-            Currency opr, bc, v, bcst, vst, ipi;
-            __int128 red = 0, fcp = 0;
+            Currency opr, bc, v, bcst, vst, ipi, vfcp, vfcpst, vfcpret;
+            __int128 red = 0, fcp = 0, difal = 0;
             bool semIcms = false;
         };
+        bool mod55 = false;
         std::map<std::tuple<QString, QString, qint64>, G> grupos;
         while (q.next()) {
             // On entries the rate and tax values stay only where the buyer may credit them.
@@ -458,7 +479,13 @@ public:
             const bool semSt = semIcms && !ReferenciaC_Devolucao(T(q, 1));
             G &g = grupos[{T(q, 0), T(q, 1), semIcms ? 0 : D(q, 2).raw()}];
             g.uf = T(q, 3);
-            g.opr += D(q, 4) - D(q, 5) + D(q, 6) + D(q, 7) + D(q, 8) + D(q, 9) + D(q, 10) + D(q, 11);
+            g.opr += D(q, 4) - D(q, 5) + D(q, 6) + D(q, 7) + D(q, 8) + D(q, 9) + D(q, 10) + D(q, 11) + D(q, 19);
+            g.vfcp += D(q, 18);
+            g.vfcpst += D(q, 19);
+            g.vfcpret += D(q, 20);
+            const Currency dif = D(q, 17) - D(q, 2);
+            g.difal += __int128(D(q, 12).raw()) * (dif > Currency() ? dif.raw() : 0);
+            mod55 = T(q, 21) == QLatin1String("55");
             g.bc += semIcms ? Currency() : D(q, 12);
             g.v += semIcms ? Currency() : D(q, 13);
             g.bcst += semSt ? Currency() : D(q, 14);
@@ -474,7 +501,11 @@ public:
         for (const auto &[k, g] : grupos) {
             const Currency fcp = Currency::fromRaw(Currency::roundedQuotient(g.fcp, 1000000));
             const Currency red = Currency::fromRaw(Currency::roundedQuotient(g.red, 1000000));
-            const Currency v = g.semIcms ? Currency() : g.v + fcp;
+            // The EC 87/15 FCP is the destination state's: C101, not the C190's ICMS.
+            const Currency v = g.semIcms ? Currency() : g.v;
+            const Currency difal = Currency::fromRaw(Currency::roundedQuotient(g.difal, 1000000));
+            t.FcpUfDest += fcp;
+            t.IcmsUfDest += difal;
             const bool icms = g.bc > Currency() && v > Currency();
             const bool st = g.bcst > Currency() && g.vst > Currency();
             t.Uf = g.uf;
@@ -485,11 +516,18 @@ public:
             t.ValIpi += g.ipi;
             if (gravar) {
                 Add(QStringLiteral("|C190|") + GetStrEFD(std::get<0>(k)) + GetStrEFD(std::get<1>(k)) +
-                    GetStrEFD(Currency::fromRaw(std::get<2>(k)), 2) + GetStrEFD(g.opr + fcp, 2) +
+                    GetStrEFD(Currency::fromRaw(std::get<2>(k)), 2) + GetStrEFD(g.opr, 2) +
                     GetStrEFD(icms ? g.bc : Currency(), 2) + GetStrEFD(icms ? v : Currency(), 2) +
                     GetStrEFD(st ? g.bcst : Currency(), 2) + GetStrEFD(st ? g.vst : Currency(), 2) + GetStrEFD(red, 2) +
                     GetStrEFD(g.ipi, 2) + QStringLiteral("|"));
-                Add(QStringLiteral("|C191|") + GetStrEFD(fcp, 2) + QStringLiteral("0,00|0,00|"));
+                // C191 only under an NF-e, only with FCP of the operation, each field for its CSTs.
+                const QString trib = std::get<0>(k).right(2);
+                if (mod55 && (g.vfcp > Currency() || g.vfcpst > Currency() || g.vfcpret > Currency())) {
+                    const QStringList op{"00", "10", "20", "51", "70", "90"}, st{"10", "30", "70", "90"};
+                    Add(QStringLiteral("|C191|") + GetStrEFD(g.vfcp, 2, op.contains(trib)) +
+                        GetStrEFD(g.vfcpst, 2, st.contains(trib)) +
+                        GetStrEFD(g.vfcpret, 2, trib == QLatin1String("60")));
+                }
             }
         }
         if (gravar && !grupos.empty()) {
@@ -578,7 +616,12 @@ public:
                 dec(16, ef) + GetStrEFD(t.BcIcms, 2, icms) + GetStrEFD(t.ValIcms, 2, icms) +
                 GetStrEFD(t.BcIcmsSt, 2, st) + GetStrEFD(t.ValIcmsSt, 2, st) + dec(17, ef && m55) + dec(18, ef && m55) +
                 dec(19, ef && m55) + GetStrEFD(Currency(), 2, ef && m55) + GetStrEFD(Currency(), 2, ef && m55));
-            if (T(q, 3) == QLatin1String("N") && m55) {
+            if (ef && m55 && !ent && (t.FcpUfDest > Currency() || t.IcmsUfDest > Currency())) {
+                Add(QStringLiteral("|C101|") + GetStrEFD(t.FcpUfDest, 2) + GetStrEFD(t.IcmsUfDest, 2) +
+                    QStringLiteral("0,00|"));
+            }
+            // No child register under a cancelled or denied document.
+            if (ef && T(q, 3) == QLatin1String("N") && m55) {
                 C170(id, lmc);
             }
             if (ef) {
@@ -656,6 +699,12 @@ TEST_F(BlocoC, MesAleatorioIgualAReferenciaPorDocumento)
             i.cancelado = n(0, 9) ? QStringLiteral("N") : QStringLiteral("S");
             i.idTanque = n(0, 2) == 0 ? QVariant() : QVariant(n(0, 2));
             ItemNF(i);
+            if (n(0, 3) == 0) {
+                ExecBind(QStringLiteral("UPDATE itens SET vFCP = ?, vFCPST = ?, vFCPSTRet = ?, pICMSUFDest = ? "
+                                        "WHERE idMovimentacao = ? AND vFCP = 0 LIMIT 1"),
+                         {valor(3), n(0, 1) ? valor(2) : QStringLiteral("0"), n(0, 1) ? valor(1) : QStringLiteral("0"),
+                          QLatin1String(n(0, 1) ? "18" : "0"), id});
+            }
         }
     }
     for (const bool itemCst : {false, true}) {
@@ -675,8 +724,10 @@ TEST_F(BlocoC, MesAleatorioIgualAReferenciaPorDocumento)
             for (qsizetype i = 0; i < ref.lst.size(); ++i) {
                 const UBaseEFD::TC190 *a = b->LstC190[i];
                 const UBaseEFD::TC190 &r = ref.lst[i];
-                EXPECT_EQ(std::tie(a->Uf, a->BcIcms, a->ValIcms, a->BcIcmsSt, a->ValIcmsSt, a->ValIpi),
-                          std::tie(r.Uf, r.BcIcms, r.ValIcms, r.BcIcmsSt, r.ValIcmsSt, r.ValIpi));
+                EXPECT_EQ(std::tie(a->Uf, a->BcIcms, a->ValIcms, a->BcIcmsSt, a->ValIcmsSt, a->ValIpi, a->FcpUfDest,
+                                   a->IcmsUfDest),
+                          std::tie(r.Uf, r.BcIcms, r.ValIcms, r.BcIcmsSt, r.ValIcmsSt, r.ValIpi, r.FcpUfDest,
+                                   r.IcmsUfDest));
             }
             EXPECT_GT(Registros(linhas, QStringLiteral("C170")).size(), 5);
             EXPECT_GT(Registros(linhas, QStringLiteral("C190")).size(), 20);

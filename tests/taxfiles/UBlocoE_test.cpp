@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -303,6 +304,42 @@ TEST_F(BlocoE, StRetidoNaSaidaEDevidoECreditosSoComDireito)
     EXPECT_EQ(l.value(5), QStringLiteral("|E210|1|0,00|5,56|0,00|0,00|0,00|55,66|0,00|0,00|50,10|0,00|50,10|0,00|"
                                          "0,00|"));
     EXPECT_EQ(l.size(), 7);
+}
+
+// The EC 87/15 values of block C's C101 lines are assessed per destination state in E300/E310
+// (debits, balance and amount to pay of the difference and of the FCP) with their E316
+// obligations (Guia Prático, E300 to E316).
+TEST_F(BlocoE, Ec87ApuradoEmE300PorEstado)
+{
+    TObjLst<UBaseEFD::TC190> lst(true);
+    for (const auto &[uf, fcp, difal] :
+         {std::tuple{"MG", "2.75", "9"}, {"SP", "0", "0"}, {"BA", "1", "3.50"}, {"MG", "0.25", "1"}}) {
+        auto *c = new UBaseEFD::TC190;
+        c->Uf = QLatin1String(uf);
+        c->FcpUfDest = Currency::fromSql(QLatin1String(fcp));
+        c->IcmsUfDest = Currency::fromSql(QLatin1String(difal));
+        lst.Add(c);
+    }
+    auto b = Novo(&lst);
+    const QStringList l = b->GetStrings();
+    const auto e310 = [](const char *difal, const char *fcp) {
+        const QString d = QLatin1String(difal) + QLatin1Char('|');
+        const QString f = QLatin1String(fcp) + QLatin1Char('|');
+        return QStringLiteral("|E310|1|0,00|") + d + Zeros(3) + d + QStringLiteral("0,00|") + d + Zeros(3) + f +
+               Zeros(3) + f + QStringLiteral("0,00|") + f + Zeros(2);
+    };
+    const QStringList esperado{
+        QStringLiteral("|E300|BA|01012024|31012024|"),
+        e310("3,50", "1,00"),
+        QStringLiteral("|E316|000|3,50|31012024|100102|||||012024|"),
+        QStringLiteral("|E316|006|1,00|31012024|100129|||||012024|"),
+        QStringLiteral("|E300|MG|01012024|31012024|"),
+        e310("10,00", "3,00"),
+        QStringLiteral("|E316|000|10,00|31012024|100102|||||012024|"),
+        QStringLiteral("|E316|006|3,00|31012024|100129|||||012024|"),
+        QStringLiteral("|E990|14|"),
+    };
+    EXPECT_EQ(l.mid(5), esperado);
 }
 
 TEST_F(BlocoE, Vencimento)
