@@ -936,11 +936,12 @@ void TBlocoC::RegC400()
                 QStringLiteral(" + COALESCE(i.valAcrecimo, 0) - COALESCE(i.valDesconto, 0)), SUM(i.vPIS), "
                                "SUM(i.vCOFINS) FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                                "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
-                               "WHERE i.cancelado = ? AND m.dtMovimentacao BETWEEN ? AND ? "
+                               "WHERE i.cancelado = ? AND m.stMov = ? AND m.dtMovimentacao BETWEEN ? AND ? "
                                "GROUP BY m.dtMovimentacao, i.codAliquota, i.idProduto "
                                "ORDER BY m.dtMovimentacao, i.codAliquota, i.idProduto"),
-            {QStringLiteral("N"), DataInicio, DataFim});
+            {QStringLiteral("N"), QStringLiteral("E"), DataInicio, DataFim});
         while (q.next()) {
+            // Items of cancelled coupons are no sale of the totalizer (Guia Prático, C425).
             c425[qMakePair(q.value(0).toDate(), TextoCampo(q, 1))].append(
                 QStringLiteral("|C425|") + GetStrEFD(q.value(2).toLongLong()) + GetStrEFD(DecimalCampo(q, 3), 3) +
                 GetStrEFD(TextoCampo(q, 4)) + GetStrEFD(DecimalCampo(q, 5), 2) + GetStrEFD(DecimalCampo(q, 6), 2) +
@@ -1212,9 +1213,12 @@ void TBlocoC::RegC890()
     QSqlQuery q = AbrirConsulta(
         fConector,
         QStringLiteral("SELECT m.numFabricacao, m.dtMovimentacao, ") + UBlocoC_ItensCFe + UBlocoC_FiltroCFe +
-            QStringLiteral(" GROUP BY m.numFabricacao, m.dtMovimentacao, i.cstICMS, i.codCfop, i.pICMS "
+            // The day's summary sums the sales made: cancelled CF-e are left out (their numbers
+            // stay inside DOC_INI..DOC_FIM of C860); the items are read as C850 reads them.
+            QStringLiteral(" AND m.stMov = ? "
+                           "GROUP BY m.numFabricacao, m.dtMovimentacao, i.cstICMS, i.codCfop, i.pICMS "
                            "ORDER BY m.numFabricacao, m.dtMovimentacao, i.cstICMS, i.codCfop, i.pICMS"),
-        UBlocoC_ValoresCFe(DataInicio, DataFim));
+        UBlocoC_ValoresCFe(DataInicio, DataFim) << QStringLiteral("E"));
     while (q.next()) {
         uBlocoC_860::TC860 *c = porDia.value(qMakePair(TextoCampo(q, 0), q.value(1).toDate()));
         if (!c) {

@@ -409,7 +409,7 @@ void TSINTEGRA::Reg60D(const QDate &dia, const QString &data, const QString &fab
         fConector,
         QStringLiteral("SELECT i.idProduto, i.qtde, i.subTotal, i.bcICMS, i.vICMS, i.codAliquota, m.stMov, "
                        "i.cancelado FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
-                       "WHERE m.tpNota = 'CF' AND m.stMov IN ('E', 'C') AND m.numFabricacao = ? "
+                       "WHERE m.tpNota = 'CF' AND m.stMov = 'E' AND i.cancelado = 'N' AND m.numFabricacao = ? "
                        "AND DATE(m.dtMovimentacao) = ? ORDER BY i.idProduto, i.idMovimentacao, i.idItem"),
         {fabricacao, dia});
     struct TGrupo
@@ -423,10 +423,9 @@ void TSINTEGRA::Reg60D(const QDate &dia, const QString &data, const QString &fab
         if (grupos.isEmpty() || grupos.last().produto != produto) {
             // The code comes from the group's first row.
             const QString aliquota = USINTEGRA_Texto(q, 5).trimmed();
-            QString codigo = aliquota.size() == 5 ? aliquota.mid(1, 4) : aliquota.left(1);
-            if (USINTEGRA_Texto(q, 6) == QLatin1String("C") || USINTEGRA_Texto(q, 7) != QLatin1String("N")) {
-                codigo = QStringLiteral("CANC");
-            }
+            // Only the sales made: cancelled coupons and items are the 60A's "CANC" totalizer
+            // (Convênio ICMS 57/95, record 60D), never items of the day's summary.
+            const QString codigo = aliquota.size() == 5 ? aliquota.mid(1, 4) : aliquota.left(1);
             grupos.append(TGrupo{produto, codigo, {}, {}, {}, {}});
         }
         TGrupo &g = grupos.last();

@@ -489,15 +489,16 @@ TEST_F(SintegraEcf, ReducoesComTotalizadoresEItens)
     Conferir(sessenta[2], {{"codigo", "CANC"}, {"valor", "000000000500"}});
     Conferir(sessenta[3], {{"codigo", "DESC"}, {"valor", "000000000200"}});
     Conferir(sessenta[4], {{"codigo", "F"}, {"valor", "000000005000"}});
-    // Products in order; a group whose first row is a cancelled coupon's would read CANC.
+    // Products in order, the sales made only: the cancelled coupon's items are no part of the
+    // day's summary (they are the CANC totalizer of 60A).
     Conferir(sessenta[5], {{"sub", "D"},
                            {"produto", "10"},
-                           {"qtde", "0000000003000"},
-                           {"valor", "0000000000003000"},
-                           {"base", "0000000000003000"},
+                           {"qtde", "0000000002000"},
+                           {"valor", "0000000000002000"},
+                           {"base", "0000000000002000"},
                            {"codigo", "1800"},
-                           {"icms", "0000000000540"}});
-    Conferir(sessenta[6], {{"produto", "11"}, {"codigo", "F"}, {"valor", "0000000000001200"}});
+                           {"icms", "0000000000360"}});
+    Conferir(sessenta[6], {{"produto", "11"}, {"codigo", "F"}, {"valor", "0000000000000500"}});
     // The day without coupons takes both numbers from the last coupon before it; it has no
     // totalizers and no items.
     Conferir(sessenta[7], {{"sub", "M"}, {"data", "20240111"}, {"cooInicial", "001002"}, {"cooFinal", "001002"},
@@ -508,7 +509,7 @@ TEST_F(SintegraEcf, ReducoesComTotalizadoresEItens)
     }
 }
 
-TEST_F(SintegraEcf, CanceladoLevaCanc)
+TEST_F(SintegraEcf, ItemCanceladoFicaForaDo60D)
 {
     ExecBind(QStringLiteral("UPDATE itens SET cancelado = 'S' WHERE idMovimentacao = 20 AND idItem = 2"), {});
     Exec(QStringLiteral("DELETE FROM reducoes WHERE idReducao <> 1"));
@@ -519,8 +520,8 @@ TEST_F(SintegraEcf, CanceladoLevaCanc)
             d << linha;
         }
     }
-    ASSERT_EQ(d.size(), 2);
-    Conferir(d[1], {{"produto", "11"}, {"codigo", "CANC"}});
+    ASSERT_EQ(d.size(), 1);
+    Conferir(d[0], {{"produto", "10"}});
 }
 
 TEST_F(SintegraEcf, ValorQueNaoCabeERecusado)
