@@ -313,6 +313,12 @@ const QList<TVersaoLeiaute> &VersoesLeiaute()
     return t;
 }
 
+bool Denegado(const QString &stMov, const QString &motivoCancelamento)
+{
+    return stMov == QLatin1String("C") &&
+           motivoCancelamento.trimmed().startsWith(QLatin1String("USO DENEGADO"), Qt::CaseInsensitive);
+}
+
 int VersaoLeiaute(const QDate &inicio)
 {
     for (const TVersaoLeiaute &v : VersoesLeiaute()) {

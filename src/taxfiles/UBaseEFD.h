@@ -36,6 +36,10 @@ struct TVersaoLeiaute
     QDate Fim;    // last period start served
 };
 const QList<TVersaoLeiaute> &VersoesLeiaute();
+// A note the authority denied: cancelled with its number and key, its reason starting "USO
+// DENEGADO" (as the emitters record it). EFD COD_SIT 04, SINTEGRA situation "2".
+bool Denegado(const QString &stMov, const QString &motivoCancelamento);
+
 // The version a period starting on `inicio` requires; 0 when the table has none.
 int VersaoLeiaute(const QDate &inicio);
 // COD_VER as written: three digits ("018").

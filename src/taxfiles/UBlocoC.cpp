@@ -406,7 +406,7 @@ void TBlocoC::RegC100()
         const bool entrada = TextoCampo(q, 1) == QLatin1String("E");
         const bool efetivo = TextoCampo(q, 2) == QLatin1String("E");
         // A note the authority denied stays cancelled with its number and key, marked by its reason.
-        const bool denegado = !efetivo && TextoCampo(q, 25).startsWith(QLatin1String("USO DENEGADO"));
+        const bool denegado = UBaseEFD::Denegado(TextoCampo(q, 2), TextoCampo(q, 25));
         const bool proprio = TextoCampo(q, 3) == QLatin1String("S");
         const QString idPessoa = TextoCampo(q, 4);
         const QString serie = TextoCampo(q, 5);
