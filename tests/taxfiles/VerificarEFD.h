@@ -4,6 +4,8 @@
 // 9's counts of every register type with its 9990 and 9999 totals.
 #pragma once
 
+#include "ValidadorEFD.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -163,6 +165,8 @@ inline QStringList Verificar(const QByteArray &bytes)
         b9.last() != QStringLiteral("|9999|%1|").arg(linhas.size())) {
         falhas << QStringLiteral("9990/9999");
     }
+    // The figures, by the Guia's own rules.
+    falhas += ValidadorEFD::Validar(linhas);
     return falhas;
 }
 
