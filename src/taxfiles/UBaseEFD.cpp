@@ -179,7 +179,15 @@ void ExigirTabelas(TConexao *conexao, const QList<QPair<QString, QString>> &exig
 
 QString TextoEFD(const QString &value)
 {
-    QString s = RemoveSpecialChars(UBaseEFD_Aparar(value), false);
+    // No control character inside a field (Guia Prático, chapter III, field formats): a line
+    // break or tab would break the register, the code page would write "?" for the others.
+    QString t = value;
+    for (QChar &c : t) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) {
+            c = QLatin1Char(' ');
+        }
+    }
+    QString s = RemoveSpecialChars(UBaseEFD_Aparar(t), false);
     s.replace(QLatin1Char('|'), QLatin1Char(' '));
     return s;
 }

@@ -471,7 +471,13 @@ void TBlocoC::RegC100()
         l += GetStrEFD(idPessoa, comParticipante);
         l += GetStrEFD(modelo);
         l += GetStrEFD(efetivo ? QStringLiteral("00") : denegado ? QStringLiteral("04") : QStringLiteral("02"));
-        l += GetStrEFD(serie);
+        // SER of an NF-e or NFC-e in its three positions, as in the access key ("001").
+        const bool serieNumerica = !serie.trimmed().isEmpty() && serie.trimmed().size() <= 3 &&
+                                   serie.trimmed().toInt() >= 0 &&
+                                   serie.trimmed() == QString::number(serie.trimmed().toInt());
+        l += GetStrEFD((mod55 || modelo == QLatin1String("65")) && serieNumerica
+                           ? serie.trimmed().rightJustified(3, QLatin1Char('0'))
+                           : serie);
         l += GetStrEFD(numNF);
         l += GetStrEFD(chave);
         l += GetStrEFD(q.value(8).toDate(), UBlocoC_Data, efetivo);
@@ -489,7 +495,8 @@ void TBlocoC::RegC100()
         l += GetStrEFD(totais.ValIcms, 2, icms);
         l += GetStrEFD(totais.BcIcmsSt, 2, st);
         l += GetStrEFD(totais.ValIcmsSt, 2, st);
-        l += GetStrEFD(DecimalCampo(q, 17), 2, comParticipante);
+        // VL_IPI is the sum of the C190's VL_IPI (Guia Prático, C100 field 25).
+        l += GetStrEFD(totais.ValIpi, 2, comParticipante);
         l += GetStrEFD(DecimalCampo(q, 18), 2, comParticipante);
         l += GetStrEFD(DecimalCampo(q, 19), 2, comParticipante);
         l += GetStrEFD(zero, 2, comParticipante);

@@ -134,7 +134,9 @@ void TBlocoE::RegE116(Currency saldo)
                                 QStringLiteral("SELECT MIN(m.dtMovimentacao) ") + UBlocoE_ItensEmitidos +
                                     QStringLiteral(" AND i.vICMS > 0 AND i.bcICMS > 0"),
                                 {QStringLiteral("N"), QStringLiteral("S"), QStringLiteral("E"), DataInicio, DataFim});
-    if (!q.next() || q.value(0).isNull()) {
+    // E116 only for an amount to pay (Guia Prático: the sum of E116 is VL_ICMS_RECOLHER + DEB_ESP,
+    // and an obligation of 0,00 is none).
+    if (saldo <= Currency() || !q.next() || q.value(0).isNull()) {
         return;
     }
     const QDate primeira = q.value(0).toDate();

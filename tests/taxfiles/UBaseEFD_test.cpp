@@ -77,6 +77,9 @@ TEST(UBaseEFD, Formatadores)
          },
          "ok"},
         {"texto não informado", [&] { return b.GetStrEFD(QStringLiteral("abc"), false); }, "|"},
+        // No control character inside a field: a line break would split the register.
+        {"controles viram espaço", [&] { return b.GetStrEFD(QStringLiteral("Rua\tA\r\nfundos\x7f")); },
+         "Rua A  fundos|"},
         {"inteiro", [&] { return b.GetStrEFD(qint64(1234)); }, "1234|"},
         {"inteiro negativo", [&] { return b.GetStrEFD(qint64(-15)); }, "-15|"},
         {"inteiro zero", [&] { return b.GetStrEFD(0); }, "0|"},

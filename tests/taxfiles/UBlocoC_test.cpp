@@ -110,38 +110,38 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
     };
     const Case cases[] = {
         {"saída própria com ICMS e ST", "NFe", "S", "E", "S", true, true, false, "0",
-         "|C100|1|0|1|55|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|50,00|"
+         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|50,00|"
          "9,00|2,00|1,10|3,30|0,00|0,00|",
          1},
         {"com contas a receber e frete", "NFe", "S", "E", "S", true, true, true, "7.5",
-         "|C100|1|0|1|55|00|1|101|K|15012024|15012024|110,00|1|5,00|0,00|115,00|1|7,50|0,00|0,00|100,00|18,00|50,00|"
+         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|1|5,00|0,00|115,00|1|7,50|0,00|0,00|100,00|18,00|50,00|"
          "9,00|2,00|1,10|3,30|0,00|0,00|",
          1},
         {"saída com ICMS sem ST", "NFe", "S", "E", "S", true, false, false, "0",
-         "|C100|1|0|1|55|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|||2,00|"
+         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|||2,00|"
          "1,10|3,30|0,00|0,00|",
          1},
         {"saída sem base de ICMS: nem ICMS nem ST", "NFe", "S", "E", "S", false, true, false, "0",
-         "|C100|1|0|1|55|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|||||2,00|1,10|3,30|"
+         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|||||2,00|1,10|3,30|"
          "0,00|0,00|",
          1},
         {"saída cancelada", "NFe", "S", "C", "S", true, true, true, "0",
-         "|C100|1|0||55|02|1|101|K|||||||||||||||||||||", 0},
+         "|C100|1|0||55|02|001|101|K|||||||||||||||||||||", 0},
         {"saída rasurada", "NFe", "S", "R", "S", true, true, false, "0",
-         "|C100|1|0||55|02|1|101|K|||||||||||||||||||||", 0},
+         "|C100|1|0||55|02|001|101|K|||||||||||||||||||||", 0},
         {"NFC-e denegada: situação 04, número e chave", "NFCe", "S", "C", "S", true, false, false, "0",
-         "|C100|1|0||65|04|1|101|K|||||||||||||||||||||", 0, "USO DENEGADO 302 Uso Denegado"},
+         "|C100|1|0||65|04|001|101|K|||||||||||||||||||||", 0, "USO DENEGADO 302 Uso Denegado"},
         {"NFC-e cancelada por outro motivo", "NFCe", "S", "C", "S", true, false, false, "0",
-         "|C100|1|0||65|02|1|101|K|||||||||||||||||||||", 0, "ERRO DE DIGITACAO NO VALOR"},
+         "|C100|1|0||65|02|001|101|K|||||||||||||||||||||", 0, "ERRO DE DIGITACAO NO VALOR"},
         {"NFC-e", "NFCe", "S", "E", "S", true, true, false, "0",
-         "|C100|1|0||65|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00||||||||",
+         "|C100|1|0||65|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00||||||||",
          1},
         {"entrada de terceiro sem ICMS", "NFe", "E", "E", "N", false, false, false, "0",
-         "|C100|0|1|1|55|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
+         "|C100|0|1|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
          "2,00|1,10|3,30|0,00|0,00|",
          1},
         {"entrada de terceiro cancelada", "NFe", "E", "C", "N", true, false, false, "0",
-         "|C100|0|1||55|02|1|101|K|||||||||||||||||||||", 0},
+         "|C100|0|1||55|02|001|101|K|||||||||||||||||||||", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
@@ -156,6 +156,8 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
                  {QString::fromUtf8(c.motivo)});
         const bool entrada = QLatin1String(c.modoMov) == QLatin1String("E");
         TItemNF i{.idMov = 1, .idProduto = 10, .codCfop = entrada ? "1102" : "5102", .subTotal = "100"};
+        // The note's IPI is its items' (C100 VL_IPI is the sum of its C190s).
+        i.vIPI = QStringLiteral("2");
         if (c.icms) {
             i.bcICMS = "100", i.pICMS = "18", i.vICMS = "18";
         }
@@ -608,13 +610,15 @@ public:
             Add(QStringLiteral("|C100|") + (ent ? QStringLiteral("0|") : QStringLiteral("1|")) +
                 (T(q, 3) == QLatin1String("S") ? QStringLiteral("0|") : QStringLiteral("1|")) +
                 GetStrEFD(T(q, 4), ef && m55) + GetStrEFD(mod) + (ef ? QStringLiteral("00|") : QStringLiteral("02|")) +
-                GetStrEFD(T(q, 5)) + GetStrEFD(T(q, 6)) + GetStrEFD(T(q, 7)) +
+                GetStrEFD(T(q, 5).isEmpty() ? T(q, 5) : T(q, 5).rightJustified(3, QLatin1Char('0'))) +
+                GetStrEFD(T(q, 6)) + GetStrEFD(T(q, 7)) +
                 GetStrEFD(q.value(8).toDate(), QStringLiteral("ddmmyyyy"), ef) +
                 GetStrEFD(q.value(9).toDate(), QStringLiteral("ddmmyyyy"), ef) + dec(10, ef) +
                 GetStrEFD(q.value(24).toInt(), ef) + dec(11, ef) + GetStrEFD(Currency(), 2, ef) + dec(12, ef) +
                 GetStrEFD(D(q, 13).isZero() ? QStringLiteral("9") : T(q, 14), ef) + dec(13, ef) + dec(15, ef) +
                 dec(16, ef) + GetStrEFD(t.BcIcms, 2, icms) + GetStrEFD(t.ValIcms, 2, icms) +
-                GetStrEFD(t.BcIcmsSt, 2, st) + GetStrEFD(t.ValIcmsSt, 2, st) + dec(17, ef && m55) + dec(18, ef && m55) +
+                GetStrEFD(t.BcIcmsSt, 2, st) + GetStrEFD(t.ValIcmsSt, 2, st) + GetStrEFD(t.ValIpi, 2, ef && m55) +
+                dec(18, ef && m55) +
                 dec(19, ef && m55) + GetStrEFD(Currency(), 2, ef && m55) + GetStrEFD(Currency(), 2, ef && m55));
             if (ef && m55 && !ent && (t.FcpUfDest > Currency() || t.IcmsUfDest > Currency())) {
                 Add(QStringLiteral("|C101|") + GetStrEFD(t.FcpUfDest, 2) + GetStrEFD(t.IcmsUfDest, 2) +

@@ -196,8 +196,11 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
     esperado << QStringLiteral("|E110|") + F(d) + Zeros(3) + F(c) + Zeros(4) + F(s) + QStringLiteral("0,00|") + F(s) +
                     F(k) + QStringLiteral("0,00|");
     const QDate venc = primeira.day() >= 10 ? QDate(2024, 2, 10) : QDate(2024, 1, 10);
-    esperado << QStringLiteral("|E116|000|") + F(s) + venc.toString(QStringLiteral("ddMMyyyy")) +
-                    QStringLiteral("|1210|||||012024|");
+    // The obligation only for an amount to pay.
+    if (s > Currency()) {
+        esperado << QStringLiteral("|E116|000|") + F(s) + venc.toString(QStringLiteral("ddMMyyyy")) +
+                        QStringLiteral("|1210|||||012024|");
+    }
     // E210 by the Guia: ST retained on NF-e exits (5xxx, 6xxx) is due; of the entries, returns of
     // goods sold under ST (field 04), the refund 1603/2603 (05) and entries with the right to
     // credit (06) are credits; an entry whose ST the supplier retained is none.
@@ -260,7 +263,7 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
 }
 
 // 1605 on an exit is a debit, 5605 on an entry a credit, 1605 on an entry neither; credits above
-// debits carry the excess and the obligation is still written, with zero.
+// debits carry the excess and no obligation of 0,00 is written.
 TEST_F(BlocoE, CfopsDeEstornoECreditoATransportar)
 {
     Empresa.CodigoReceita = QStringLiteral("0462");
@@ -273,7 +276,8 @@ TEST_F(BlocoE, CfopsDeEstornoECreditoATransportar)
     const QStringList l = b->GetStrings();
     EXPECT_EQ(l.value(2), QStringLiteral("|E110|1,80|") + Zeros(3) + QStringLiteral("3,00|") + Zeros(4) +
                               QStringLiteral("0,00|0,00|0,00|1,20|0,00|"));
-    EXPECT_EQ(l.value(3), QStringLiteral("|E116|000|0,00|10012024|0462|||||012024|"));
+    // Nothing to pay: no obligation line.
+    EXPECT_EQ(l.value(3), QStringLiteral("|E200|SP|01012024|31012024|"));
 }
 
 // The shop's own sale as ST substitute (5403) retains ST that is due in E210, and no credit

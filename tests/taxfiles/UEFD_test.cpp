@@ -151,9 +151,9 @@ TEST_F(EFD, MesComDocumentosDeclaraOQueOBlocoCUsa)
     const QByteArray bytes = Ler(Arquivo());
     EXPECT_EQ(Verificar(bytes), QStringList());
     for (const char *linha :
-         {"|0150|1|Fornecedor|1058|12345678000195|", "|0190|KG|", "|0200|10|", "|C100|0|1|1|55|00|1|501|",
+         {"|0150|1|Fornecedor|1058|12345678000195|", "|0190|KG|", "|0200|10|", "|C100|0|1|1|55|00|001|501|",
           "|C170|1|10|Ra\xE7\xE3o 10kg|3,00|KG|30,00|", "|C190|000|1102|12,00|30,00|30,00|3,60|",
-"|C100|1|0|2|55|00|1|78|", "|E110|9,00|0,00|0,00|0,00|3,60|",
+"|C100|1|0|2|55|00|001|78|", "|E110|9,00|0,00|0,00|0,00|3,60|",
           "|E116|000|5,40|10022024|", "|9900|C100|3|\r\n", "|9900|C190|2|\r\n", "|9900|E210|1|\r\n"}) {
         EXPECT_TRUE(bytes.contains(linha)) << linha;
     }
