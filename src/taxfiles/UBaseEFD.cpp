@@ -327,6 +327,24 @@ bool Denegado(const QString &stMov, const QString &motivoCancelamento)
            motivoCancelamento.trimmed().startsWith(QLatin1String("USO DENEGADO"), Qt::CaseInsensitive);
 }
 
+QString CodigoAliquotaECF(const QString &codigo)
+{
+    const QString c = codigo.trimmed().toUpper();
+    QString digitos;
+    for (const QChar ch : c) {
+        if (ch.isDigit()) {
+            digitos += ch;
+        }
+    }
+    const bool taxado = (c.size() == 5 && c.at(2) == QLatin1Char('.') && digitos.size() == 4) ||
+                        (c.size() == 4 && digitos.size() == 4) ||
+                        (c.contains(QLatin1Char('T')) && digitos.size() >= 4 && c.right(4) == digitos.right(4));
+    if (taxado) {
+        return digitos.right(4);
+    }
+    return c.left(1);
+}
+
 int VersaoLeiaute(const QDate &inicio)
 {
     for (const TVersaoLeiaute &v : VersoesLeiaute()) {

@@ -40,6 +40,11 @@ const QList<TVersaoLeiaute> &VersoesLeiaute();
 // DENEGADO" (as the emitters record it). EFD COD_SIT 04, SINTEGRA situation "2".
 bool Denegado(const QString &stMov, const QString &motivoCancelamento);
 
+// A fiscal printer's rate code in one form, whichever form the item or the totalizer holds it
+// in: a taxed rate as its four digits ("18.00", "1800", "T1800", "01T1800" give "1800"), any
+// other code as its first letter in capitals ("F1" gives "F"). C425 and SINTEGRA 60D both read it.
+QString CodigoAliquotaECF(const QString &codigo);
+
 // The version a period starting on `inicio` requires; 0 when the table has none.
 int VersaoLeiaute(const QDate &inicio);
 // COD_VER as written: three digits ("018").

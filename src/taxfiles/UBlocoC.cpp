@@ -949,7 +949,7 @@ void TBlocoC::RegC400()
             {QStringLiteral("N"), QStringLiteral("E"), DataInicio, DataFim});
         while (q.next()) {
             // Items of cancelled coupons are no sale of the totalizer (Guia Prático, C425).
-            c425[qMakePair(q.value(0).toDate(), TextoCampo(q, 1))].append(
+            c425[qMakePair(q.value(0).toDate(), UBaseEFD::CodigoAliquotaECF(TextoCampo(q, 1)))].append(
                 QStringLiteral("|C425|") + GetStrEFD(q.value(2).toLongLong()) + GetStrEFD(DecimalCampo(q, 3), 3) +
                 GetStrEFD(TextoCampo(q, 4)) + GetStrEFD(DecimalCampo(q, 5), 2) + GetStrEFD(DecimalCampo(q, 6), 2) +
                 GetStrEFD(DecimalCampo(q, 7), 2));
@@ -1079,11 +1079,8 @@ void TBlocoC::RegC400()
                                       (codigo.contains(QLatin1Char('T')) || codigo.contains(QLatin1Char('F')) ||
                                        codigo.contains(QLatin1Char('I')) || codigo.contains(QLatin1Char('N')));
                 if (perfilB && comItens) {
-                    QString aliquota = codigo;
-                    if (codigo.contains(QLatin1Char('T'))) {
-                        aliquota = codigo.right(4);
-                        aliquota.insert(2, QLatin1Char('.'));
-                    }
+                    // The items' rate codes and the totalizer's, read in one form.
+                    const QString aliquota = UBaseEFD::CodigoAliquotaECF(codigo);
                     for (const QString &l : c425.value(qMakePair(z.Dia, aliquota))) {
                         Add(l);
                     }

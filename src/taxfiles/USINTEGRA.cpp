@@ -467,7 +467,7 @@ void TSINTEGRA::Reg60D(const QDate &dia, const QString &data, const QString &fab
             const QString aliquota = USINTEGRA_Texto(q, 5).trimmed();
             // Only the sales made: cancelled coupons and items are the 60A's "CANC" totalizer
             // (Convênio ICMS 57/95, record 60D), never items of the day's summary.
-            const QString codigo = aliquota.size() == 5 ? aliquota.mid(1, 4) : aliquota.left(1);
+            const QString codigo = UBaseEFD::CodigoAliquotaECF(aliquota);
             grupos.append(TGrupo{produto, codigo, {}, {}, {}, {}});
         }
         TGrupo &g = grupos.last();

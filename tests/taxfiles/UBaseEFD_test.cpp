@@ -150,6 +150,19 @@ TEST(UBaseEFD, VersaoDoLeiautePorPeriodo)
     }
 }
 
+// The rate code of a fiscal printer read in one form by C425 and SINTEGRA 60D, whichever form
+// the item or the totalizer holds.
+TEST(UBaseEFD, CodigoDeAliquotaDoEcfNumaForma)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"18.00", "1800"}, {"1800", "1800"}, {"T1800", "1800"}, {"01T1800", "1800"}, {"07.00", "0700"},
+        {"F1", "F"},       {"ff", "F"},      {"I1", "I"},       {"N1", "N"},         {"", ""},
+    };
+    for (const auto &[codigo, esperado] : casos) {
+        EXPECT_EQ(UBaseEFD::CodigoAliquotaECF(QLatin1String(codigo)), QLatin1String(esperado)) << codigo;
+    }
+}
+
 TEST(UBaseEFD, NuloNaVarianteViraLinhaDeErro)
 {
     TConexao c;
