@@ -42,6 +42,10 @@ QVariantList UBlocoC_Valores(const QDate &inicio, const QDate &fim)
             QStringLiteral("E")};
 }
 
+// An NF-e or NFC-e holds no cancelled item: its registers sum the items of the note, as block E
+// and the SINTEGRA file do (a literal, no bound value).
+const QString UBlocoC_ItemValido = QStringLiteral(" AND i.cancelado = 'N'");
+
 // The third-party NF-e (key model 55) whose items are listed, on top of the filter above.
 const QString UBlocoC_FiltroTerceiros = QStringLiteral(" AND m.docProprio = ? AND SUBSTRING(m.chaveNFe, 21, 2) = ?");
 
@@ -231,7 +235,8 @@ void TBlocoC::CarregarC190()
                                          "SUM(i.vFCP), SUM(i.vFCPST), SUM(i.vFCPSTRet) "
                                          "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                                          "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
-                          UBlocoC_Filtro + QStringLiteral(" AND m.stMov = ? GROUP BY i.idMovimentacao, ") + cst +
+                          UBlocoC_Filtro + UBlocoC_ItemValido +
+                          QStringLiteral(" AND m.stMov = ? GROUP BY i.idMovimentacao, ") + cst +
                           QStringLiteral(", i.codCfop, i.pICMS ORDER BY i.idMovimentacao, ") + cst +
                           QStringLiteral(", i.codCfop, i.pICMS"),
                       UBlocoC_Valores(DataInicio, DataFim) << QStringLiteral("E"));
@@ -314,7 +319,7 @@ void TBlocoC::CarregarC170()
                            "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                            "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
                            "JOIN cfops cf ON cf.codCfop = i.codCfop WHERE ") +
-            UBlocoC_Filtro + UBlocoC_FiltroTerceiros +
+            UBlocoC_Filtro + UBlocoC_ItemValido + UBlocoC_FiltroTerceiros +
             QStringLiteral(" ORDER BY i.idMovimentacao, i.idMovimentacaoItem"),
         UBlocoC_ValoresTerceiros(DataInicio, DataFim));
     while (q.next()) {
@@ -361,7 +366,7 @@ void TBlocoC::CarregarC170()
                                 QStringLiteral("SELECT i.idMovimentacao, i.idProduto, COALESCE(i.idTanque, 0), "
                                                "SUM(i.qtde) FROM itens i "
                                                "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
-                                    UBlocoC_Filtro + UBlocoC_FiltroTerceiros +
+                                    UBlocoC_Filtro + UBlocoC_ItemValido + UBlocoC_FiltroTerceiros +
                                     QStringLiteral(" GROUP BY i.idMovimentacao, i.idProduto, i.idTanque "
                                                    "ORDER BY i.idMovimentacao, i.idProduto, i.idTanque"),
                                 UBlocoC_ValoresTerceiros(DataInicio, DataFim));
@@ -389,7 +394,7 @@ void TBlocoC::RegC100()
                        "LEFT JOIN (SELECT i.idMovimentacao, SUM(i.bcICMS) AS bc, SUM(i.vICMS) AS v, "
                        "  SUM(i.bcICMSST) AS bcst, SUM(i.vICMSST) AS vst "
                        "  FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
-            UBlocoC_Filtro +
+            UBlocoC_Filtro + UBlocoC_ItemValido +
             QStringLiteral("  GROUP BY i.idMovimentacao) s ON s.idMovimentacao = m.idMovimentacao "
                            "LEFT JOIN (SELECT idOrigem FROM contas WHERE tpOrigem = ? AND idOrigem IS NOT NULL "
                            "  GROUP BY idOrigem) ct ON ct.idOrigem = m.idMovimentacao WHERE ") +

@@ -165,7 +165,7 @@ void TBlocoE::CarregarSt()
         QStringLiteral("SELECT m.uf, m.modoMov, i.codCfop, ") + ColunaCst() +
             QStringLiteral(", SUM(i.vICMSST) FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
                            "LEFT JOIN produtos p ON p.idProduto = i.idProduto "
-                           "WHERE m.tpNota = ? AND m.stMov = ? AND m.modoMov IN (?, ?) "
+                           "WHERE i.cancelado = 'N' AND m.tpNota = ? AND m.stMov = ? AND m.modoMov IN (?, ?) "
                            "AND m.dtMovimentacao BETWEEN ? AND ? AND i.bcICMSST > 0 AND i.vICMSST > 0 "
                            "GROUP BY m.uf, m.modoMov, i.codCfop, ") +
             ColunaCst(),

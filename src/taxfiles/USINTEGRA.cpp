@@ -248,7 +248,8 @@ void TSINTEGRA::Reg50()
             QStringLiteral("SELECT codCfop, pICMS, SUM(subTotal), SUM(valFrete), SUM(valSeguro), "
                            "SUM(valOutrasDespesas), SUM(bcICMS), SUM(vICMS), SUM(valDesconto), SUM(vIPI), "
                            "SUM(CASE WHEN bcICMSST > 0 THEN vICMSST END), SUM(CASE WHEN bcICMSST > 0 THEN bcICMSST END) "
-                           "FROM itens WHERE idMovimentacao = ? GROUP BY codCfop, pICMS ORDER BY codCfop, pICMS"),
+                           "FROM itens WHERE idMovimentacao = ? AND cancelado = 'N' "
+                           "GROUP BY codCfop, pICMS ORDER BY codCfop, pICMS"),
             {c.m.Id});
         while (g.next()) {
             const QString onde = Onde(QStringLiteral("50"), origem);
@@ -319,7 +320,8 @@ void TSINTEGRA::Reg54(const QList<TMovimento> &movimentos)
         QSqlQuery q = UBaseEFD::AbrirConsulta(
             fConector,
             QStringLiteral("SELECT idItem, codCfop, cstICMS, idProduto, qtde, subTotal, valDesconto, bcICMS, "
-                           "bcICMSST, pICMS, vIPI FROM itens WHERE idMovimentacao = ? ORDER BY idItem"),
+                           "bcICMSST, pICMS, vIPI FROM itens WHERE idMovimentacao = ? AND cancelado = 'N' "
+                           "ORDER BY idItem"),
             {m.Id});
         QString inicio; // positions 1-31 of the last item, for the charge records
         while (q.next()) {

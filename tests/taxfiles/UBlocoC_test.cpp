@@ -464,7 +464,7 @@ public:
                                            "SUBSTRING(m.chaveNFe, 21, 2) "
                                            "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                                            "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
-                                           "WHERE i.idMovimentacao = ?"),
+                                           "WHERE i.idMovimentacao = ? AND i.cancelado = 'N'"),
                         {id});
         struct G
         {
@@ -550,7 +550,7 @@ public:
                                            "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                                            "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
                                            "JOIN cfops cf ON cf.codCfop = i.codCfop WHERE i.idMovimentacao = ? "
-                                           "ORDER BY i.idMovimentacaoItem"),
+                                           "AND i.cancelado = 'N' ORDER BY i.idMovimentacaoItem"),
                         {id});
         int n = 0;
         while (q.next()) {
@@ -569,7 +569,8 @@ public:
                 QStringLiteral("0|0|"));
             if (lmc) {
                 QSqlQuery t = Q(QStringLiteral("SELECT idTanque, SUM(qtde) FROM itens WHERE idMovimentacao = ? "
-                                               "AND idProduto = ? GROUP BY idTanque ORDER BY idTanque"),
+                                               "AND idProduto = ? AND cancelado = 'N' GROUP BY idTanque "
+                                               "ORDER BY idTanque"),
                                 {id, q.value(0)});
                 while (t.next()) {
                     Add(QStringLiteral("|C171|") + GetStrEFD(t.value(0).toInt()) +
@@ -586,10 +587,10 @@ public:
                                        "m.serie, m.numNF, m.chaveNFe, m.dtEmissao, m.dtMovimentacao, m.totalLiquido, "
                                        "m.valDesconto, m.totalBruto, m.valFrete, m.modFrete, m.valSeguro, "
                                        "m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, "
-                                       "(SELECT SUM(bcICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao), "
-                                       "(SELECT SUM(vICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao), "
-                                       "(SELECT SUM(bcICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao), "
-                                       "(SELECT SUM(vICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao), "
+                                       "(SELECT SUM(bcICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
+                                       "(SELECT SUM(vICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
+                                       "(SELECT SUM(bcICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
+                                       "(SELECT SUM(vICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
                                        "EXISTS (SELECT 1 FROM contas c WHERE c.tpOrigem = 'MOV' "
                                        "  AND c.idOrigem = m.idMovimentacao) "
                                        "FROM movimentacao m WHERE m.tpNota IN ('NFe', 'NFCe') "

@@ -121,6 +121,9 @@ protected:
         saida(6, "NFe", "E", QStringLiteral("2024-02-12"), 4, "SP", "400");
         ItemNF({.idMov = 6, .idProduto = 10, .codCfop = "5102", .cstICMS = "000", .qtde = "8", .subTotal = "400",
                 .bcICMS = "400", .pICMS = "18", .vICMS = "72"});
+        // An item cancelled before the note left is no part of it, in any register.
+        ItemNF({.idMov = 6, .idProduto = 11, .codCfop = "5102", .cstICMS = "000", .subTotal = "80", .bcICMS = "80",
+                .pICMS = "18", .vICMS = "14.40", .cancelado = "S"});
         // As ST substitute: the ST retained is due.
         saida(7, "NFe", "E", QStringLiteral("2024-02-13"), 4, "SP", "109");
         ItemNF({.idMov = 7, .idProduto = 11, .codCfop = "5403", .cstICMS = "010", .qtde = "10", .subTotal = "100",
