@@ -368,9 +368,8 @@ int ExigirVersaoLeiaute(const QDate &inicio, const QDate &fim)
                         inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
                         fim.toString(QStringLiteral("dd/MM/yyyy")) +
                         QStringLiteral(": o arquivo só pode ser gerado para períodos iniciados de ") +
-                        VersoesLeiaute().first().Inicio.toString(QStringLiteral("dd/MM/yyyy")) +
-                        QStringLiteral(" a ") + VersoesLeiaute().last().Fim.toString(QStringLiteral("dd/MM/yyyy")) +
-                        QLatin1Char('.'));
+                        VersoesLeiaute().first().Inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+                        VersoesLeiaute().last().Fim.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('.'));
     }
     return v;
 }

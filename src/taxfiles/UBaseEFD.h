@@ -31,7 +31,7 @@ namespace UBaseEFD {
 // 2025.001, Ato COTEPE/ICMS 79/2025). A period that starts outside the table has no layout.
 struct TVersaoLeiaute
 {
-    int Codigo;  // 13 for "013"
+    int Codigo;   // 13 for "013"
     QDate Inicio; // first period start served
     QDate Fim;    // last period start served
 };

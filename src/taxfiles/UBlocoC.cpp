@@ -220,26 +220,25 @@ void TBlocoC::CarregarC190()
     const QString cst = ColunaCst("cstICMS");
     // The FCP and the base reduction are summed item by item as exact integers (cents times
     // thousandths or hundredths), so a group mixing rates gets the sum of its items' shares.
-    QSqlQuery q =
-        AbrirConsulta(fConector,
-                      QStringLiteral("SELECT i.idMovimentacao, ") + cst +
-                          QStringLiteral(", i.codCfop, i.pICMS, MAX(m.uf), "
-                                         "SUM(i.subTotal), SUM(i.valDesconto), SUM(i.valAcrecimo), SUM(i.valFrete), "
-                                         "SUM(i.valSeguro), SUM(i.valOutrasDespesas), SUM(i.vIPI), SUM(i.vICMSST), "
-                                         "SUM(i.bcICMS), SUM(i.vICMS), SUM(i.bcICMSST), "
-                                         "SUM(CASE WHEN i.bcICMSST > 0 THEN i.vICMSST END), "
-                                         "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pRedICMS * 100)), "
-                                         "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pFCPUFDest * 1000)), "
-                                         "SUM(ROUND(i.bcICMS * 100) * "
-                                         "  ROUND(GREATEST(COALESCE(i.pICMSUFDest, 0) - COALESCE(i.pICMS, 0), 0) * 1000)), "
-                                         "SUM(i.vFCP), SUM(i.vFCPST), SUM(i.vFCPSTRet) "
-                                         "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
-                                         "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
-                          UBlocoC_Filtro + UBlocoC_ItemValido +
-                          QStringLiteral(" AND m.stMov = ? GROUP BY i.idMovimentacao, ") + cst +
-                          QStringLiteral(", i.codCfop, i.pICMS ORDER BY i.idMovimentacao, ") + cst +
-                          QStringLiteral(", i.codCfop, i.pICMS"),
-                      UBlocoC_Valores(DataInicio, DataFim) << QStringLiteral("E"));
+    QSqlQuery q = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT i.idMovimentacao, ") + cst +
+            QStringLiteral(", i.codCfop, i.pICMS, MAX(m.uf), "
+                           "SUM(i.subTotal), SUM(i.valDesconto), SUM(i.valAcrecimo), SUM(i.valFrete), "
+                           "SUM(i.valSeguro), SUM(i.valOutrasDespesas), SUM(i.vIPI), SUM(i.vICMSST), "
+                           "SUM(i.bcICMS), SUM(i.vICMS), SUM(i.bcICMSST), "
+                           "SUM(CASE WHEN i.bcICMSST > 0 THEN i.vICMSST END), "
+                           "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pRedICMS * 100)), "
+                           "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pFCPUFDest * 1000)), "
+                           "SUM(ROUND(i.bcICMS * 100) * "
+                           "  ROUND(GREATEST(COALESCE(i.pICMSUFDest, 0) - COALESCE(i.pICMS, 0), 0) * 1000)), "
+                           "SUM(i.vFCP), SUM(i.vFCPST), SUM(i.vFCPSTRet) "
+                           "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
+                           "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
+            UBlocoC_Filtro + UBlocoC_ItemValido + QStringLiteral(" AND m.stMov = ? GROUP BY i.idMovimentacao, ") + cst +
+            QStringLiteral(", i.codCfop, i.pICMS ORDER BY i.idMovimentacao, ") + cst +
+            QStringLiteral(", i.codCfop, i.pICMS"),
+        UBlocoC_Valores(DataInicio, DataFim) << QStringLiteral("E"));
     while (q.next()) {
         TGrupoC190 g;
         g.Cst = TextoCampo(q, 1);

@@ -71,7 +71,7 @@ void TBlocoE::RegE100()
 QString TBlocoE::ColunaCst() const
 {
     return OrigemCSTs == UBaseEFD::TOrigemCSTs::cstMovimentacao ? QStringLiteral("i.cstICMS")
-                                                                 : QStringLiteral("p.cstICMS");
+                                                                : QStringLiteral("p.cstICMS");
 }
 
 void TBlocoE::RegE110()

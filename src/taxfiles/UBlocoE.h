@@ -1,6 +1,7 @@
 // Block E of the EFD file (the ICMS and ICMS-ST assessment of the period): the company's own
-// ICMS balance with its obligation to pay, then the ST balance of its own state and of every
-// other state with ST operations, whose credits include the ST of block C's document totals.
+// ICMS balance with its obligation to pay, the ST balance of its own state and of every other
+// state with ST operations, and the EC 87/15 difference and FCP of block C's C101 lines by
+// destination state (E300/E310/E316).
 #pragma once
 
 #include "core/uObjList.h"
@@ -20,8 +21,9 @@ public:
 
     QDate DataInicio;
     QDate DataFim;
-    // Block C's list, borrowed for the run (not owned). The ST is assessed from the items by
-    // CFOP and CST (the documents' totals cannot tell an entry's credit from an exit's retention).
+    // Block C's list, borrowed for the run (not owned): its C101 values feed E300/E310. The ST is
+    // assessed from the items by CFOP and CST (a document's totals cannot tell an entry's credit
+    // from an exit's retention).
     TObjLst<UBaseEFD::TC190> *LstC190 = nullptr;
     // Where the CSTs that decide the credits come from, as in block C.
     UBaseEFD::TOrigemCSTs OrigemCSTs = UBaseEFD::TOrigemCSTs::cstProdutos;

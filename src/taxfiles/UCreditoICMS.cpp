@@ -19,10 +19,9 @@ bool UCreditoICMS_Digitos(const QString &s)
 
 const QSet<QString> &UCreditoICMS_Normal()
 {
-    static const QSet<QString> t{QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"),
-                                 QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("41"),
-                                 QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("53"),
-                                 QStringLiteral("60"), QStringLiteral("61"), QStringLiteral("70"),
+    static const QSet<QString> t{QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
+                                 QStringLiteral("40"), QStringLiteral("41"), QStringLiteral("50"), QStringLiteral("51"),
+                                 QStringLiteral("53"), QStringLiteral("60"), QStringLiteral("61"), QStringLiteral("70"),
                                  QStringLiteral("90"), QStringLiteral("02"), QStringLiteral("15")};
     return t;
 }

@@ -133,9 +133,9 @@ TEST(UBaseEFD, VersaoDoLeiautePorPeriodo)
         int versao;
     };
     const Caso casos[] = {
-        {QDate(2018, 12, 1), 0},  {QDate(2019, 1, 1), 13},  {QDate(2019, 12, 1), 13}, {QDate(2020, 1, 1), 14},
-        {QDate(2021, 6, 1), 15},  {QDate(2022, 1, 1), 16},  {QDate(2023, 12, 1), 17}, {QDate(2024, 2, 1), 18},
-        {QDate(2025, 1, 1), 19},  {QDate(2026, 12, 1), 20}, {QDate(2027, 1, 1), 0},   {QDate(), 0},
+        {QDate(2018, 12, 1), 0}, {QDate(2019, 1, 1), 13},  {QDate(2019, 12, 1), 13}, {QDate(2020, 1, 1), 14},
+        {QDate(2021, 6, 1), 15}, {QDate(2022, 1, 1), 16},  {QDate(2023, 12, 1), 17}, {QDate(2024, 2, 1), 18},
+        {QDate(2025, 1, 1), 19}, {QDate(2026, 12, 1), 20}, {QDate(2027, 1, 1), 0},   {QDate(), 0},
     };
     for (const Caso &c : casos) {
         EXPECT_EQ(UBaseEFD::VersaoLeiaute(c.inicio), c.versao) << c.inicio.toString().toStdString();

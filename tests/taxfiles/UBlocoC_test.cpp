@@ -321,9 +321,10 @@ TEST_F(BlocoC, CfopOuCstDesconhecidoViraErroComODocumento)
     auto b = Novo();
     b->OrigemCSTs = UBaseEFD::TOrigemCSTs::cstMovimentacao;
     b->GetStrings();
-    EXPECT_EQ(b->GetErros(),
-              QStringList({QStringLiteral("C190:            1 - CFOP \"9999\" desconhecido na nota 101 série 1"),
-                           QStringLiteral("C190:            2 - CST do ICMS \"099\" desconhecido na nota 102 série 1")}));
+    EXPECT_EQ(
+        b->GetErros(),
+        QStringList({QStringLiteral("C190:            1 - CFOP \"9999\" desconhecido na nota 101 série 1"),
+                     QStringLiteral("C190:            2 - CST do ICMS \"099\" desconhecido na nota 102 série 1")}));
 }
 
 TEST_F(BlocoC, ItensTanquesEOrigemDosCSTs)
@@ -556,7 +557,8 @@ public:
         while (q.next()) {
             const bool credito = ReferenciaC_Credita(T(q, 8), T(q, 7));
             const bool icms = credito && D(q, 10) > Currency() && D(q, 12) > Currency();
-            const bool st = (credito || ReferenciaC_Devolucao(T(q, 8))) && D(q, 13) > Currency() && D(q, 15) > Currency();
+            const bool st =
+                (credito || ReferenciaC_Devolucao(T(q, 8))) && D(q, 13) > Currency() && D(q, 15) > Currency();
             const auto k = [&](bool manter, int i) { return GetStrEFD(manter ? D(q, i) : Currency(), 2); };
             Add(QStringLiteral("|C170|") + GetStrEFD(++n) + GetStrEFD(T(q, 0)) + GetStrEFD(T(q, 1)) +
                 GetStrEFD(D(q, 2), 2) + GetStrEFD(T(q, 3)) + GetStrEFD(D(q, 4), 2) + GetStrEFD(D(q, 5), 2) +
@@ -583,21 +585,23 @@ public:
     void Gerar(bool lmc)
     {
         Add(QStringLiteral("|C001|1|"));
-        QSqlQuery q = Q(QStringLiteral("SELECT m.idMovimentacao, m.modoMov, m.stMov, m.docProprio, m.idPessoa, "
-                                       "m.serie, m.numNF, m.chaveNFe, m.dtEmissao, m.dtMovimentacao, m.totalLiquido, "
-                                       "m.valDesconto, m.totalBruto, m.valFrete, m.modFrete, m.valSeguro, "
-                                       "m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, "
-                                       "(SELECT SUM(bcICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
-                                       "(SELECT SUM(vICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
-                                       "(SELECT SUM(bcICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
-                                       "(SELECT SUM(vICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
-                                       "EXISTS (SELECT 1 FROM contas c WHERE c.tpOrigem = 'MOV' "
-                                       "  AND c.idOrigem = m.idMovimentacao) "
-                                       "FROM movimentacao m WHERE m.tpNota IN ('NFe', 'NFCe') "
-                                       "AND m.stMov IN ('E', 'C', 'R') AND m.modoMov IN ('S', 'E') "
-                                       "AND m.dtMovimentacao BETWEEN '2024-01-01' AND '2024-01-31' "
-                                       "ORDER BY m.modoMov, m.dtMovimentacao, m.idMovimentacao"),
-                        {});
+        QSqlQuery q =
+            Q(QStringLiteral(
+                  "SELECT m.idMovimentacao, m.modoMov, m.stMov, m.docProprio, m.idPessoa, "
+                  "m.serie, m.numNF, m.chaveNFe, m.dtEmissao, m.dtMovimentacao, m.totalLiquido, "
+                  "m.valDesconto, m.totalBruto, m.valFrete, m.modFrete, m.valSeguro, "
+                  "m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, "
+                  "(SELECT SUM(bcICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
+                  "(SELECT SUM(vICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
+                  "(SELECT SUM(bcICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
+                  "(SELECT SUM(vICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
+                  "EXISTS (SELECT 1 FROM contas c WHERE c.tpOrigem = 'MOV' "
+                  "  AND c.idOrigem = m.idMovimentacao) "
+                  "FROM movimentacao m WHERE m.tpNota IN ('NFe', 'NFCe') "
+                  "AND m.stMov IN ('E', 'C', 'R') AND m.modoMov IN ('S', 'E') "
+                  "AND m.dtMovimentacao BETWEEN '2024-01-01' AND '2024-01-31' "
+                  "ORDER BY m.modoMov, m.dtMovimentacao, m.idMovimentacao"),
+              {});
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
             const bool ent = T(q, 1) == QLatin1String("E");
@@ -619,8 +623,8 @@ public:
                 GetStrEFD(D(q, 13).isZero() ? QStringLiteral("9") : T(q, 14), ef) + dec(13, ef) + dec(15, ef) +
                 dec(16, ef) + GetStrEFD(t.BcIcms, 2, icms) + GetStrEFD(t.ValIcms, 2, icms) +
                 GetStrEFD(t.BcIcmsSt, 2, st) + GetStrEFD(t.ValIcmsSt, 2, st) + GetStrEFD(t.ValIpi, 2, ef && m55) +
-                dec(18, ef && m55) +
-                dec(19, ef && m55) + GetStrEFD(Currency(), 2, ef && m55) + GetStrEFD(Currency(), 2, ef && m55));
+                dec(18, ef && m55) + dec(19, ef && m55) + GetStrEFD(Currency(), 2, ef && m55) +
+                GetStrEFD(Currency(), 2, ef && m55));
             if (ef && m55 && !ent && (t.FcpUfDest > Currency() || t.IcmsUfDest > Currency())) {
                 Add(QStringLiteral("|C101|") + GetStrEFD(t.FcpUfDest, 2) + GetStrEFD(t.IcmsUfDest, 2) +
                     QStringLiteral("0,00|"));
@@ -729,10 +733,10 @@ TEST_F(BlocoC, MesAleatorioIgualAReferenciaPorDocumento)
             for (qsizetype i = 0; i < ref.lst.size(); ++i) {
                 const UBaseEFD::TC190 *a = b->LstC190[i];
                 const UBaseEFD::TC190 &r = ref.lst[i];
-                EXPECT_EQ(std::tie(a->Uf, a->BcIcms, a->ValIcms, a->BcIcmsSt, a->ValIcmsSt, a->ValIpi, a->FcpUfDest,
-                                   a->IcmsUfDest),
-                          std::tie(r.Uf, r.BcIcms, r.ValIcms, r.BcIcmsSt, r.ValIcmsSt, r.ValIpi, r.FcpUfDest,
-                                   r.IcmsUfDest));
+                EXPECT_EQ(
+                    std::tie(a->Uf, a->BcIcms, a->ValIcms, a->BcIcmsSt, a->ValIcmsSt, a->ValIpi, a->FcpUfDest,
+                             a->IcmsUfDest),
+                    std::tie(r.Uf, r.BcIcms, r.ValIcms, r.BcIcmsSt, r.ValIcmsSt, r.ValIpi, r.FcpUfDest, r.IcmsUfDest));
             }
             EXPECT_GT(Registros(linhas, QStringLiteral("C170")).size(), 5);
             EXPECT_GT(Registros(linhas, QStringLiteral("C190")).size(), 20);

@@ -131,9 +131,10 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
     QList<TLinha> rows;
     QSqlQuery q(conexao->Db());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT m.modoMov, m.stMov, m.tpNota, m.uf, i.codCfop, i.cancelado, "
-                                      "m.dtMovimentacao, i.vICMS, i.bcICMS, i.bcICMSST, i.vICMSST, m.valICMSST, i.cstICMS "
-                                      "FROM movimentacao m LEFT JOIN itens i ON i.idMovimentacao = m.idMovimentacao")));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT m.modoMov, m.stMov, m.tpNota, m.uf, i.codCfop, i.cancelado, "
+                              "m.dtMovimentacao, i.vICMS, i.bcICMS, i.bcICMSST, i.vICMSST, m.valICMSST, i.cstICMS "
+                              "FROM movimentacao m LEFT JOIN itens i ON i.idMovimentacao = m.idMovimentacao")));
     while (q.next()) {
         TLinha r{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                  q.value(4).toString(), q.value(5).toString(), q.value(6).toDate()};
@@ -287,14 +288,26 @@ TEST_F(BlocoE, CfopsDeEstornoECreditoATransportar)
 TEST_F(BlocoE, StRetidoNaSaidaEDevidoECreditosSoComDireito)
 {
     Mov({.id = 1, .dt = QStringLiteral("2024-01-05")});
-    ItemNF({.idMov = 1, .idProduto = 10, .codCfop = "5403", .cstICMS = "010", .bcICMS = "500", .vICMS = "90",
-            .bcICMSST = "600", .vICMSST = "55.66"});
+    ItemNF({.idMov = 1,
+            .idProduto = 10,
+            .codCfop = "5403",
+            .cstICMS = "010",
+            .bcICMS = "500",
+            .vICMS = "90",
+            .bcICMSST = "600",
+            .vICMSST = "55.66"});
     Mov({.id = 2, .modoMov = QStringLiteral("E"), .dt = QStringLiteral("2024-01-06")});
     ItemNF({.idMov = 2, .idProduto = 10, .codCfop = "1102", .cstICMS = "000", .bcICMS = "100", .vICMS = "18"});
     ItemNF({.idMov = 2, .idProduto = 10, .codCfop = "1556", .cstICMS = "000", .bcICMS = "100", .vICMS = "18"});
     ItemNF({.idMov = 2, .idProduto = 10, .codCfop = "1551", .cstICMS = "000", .bcICMS = "100", .vICMS = "18"});
-    ItemNF({.idMov = 2, .idProduto = 10, .codCfop = "1403", .cstICMS = "010", .bcICMS = "100", .vICMS = "18",
-            .bcICMSST = "120", .vICMSST = "7.20"});
+    ItemNF({.idMov = 2,
+            .idProduto = 10,
+            .codCfop = "1403",
+            .cstICMS = "010",
+            .bcICMS = "100",
+            .vICMS = "18",
+            .bcICMSST = "120",
+            .vICMSST = "7.20"});
     ItemNF({.idMov = 2, .idProduto = 10, .codCfop = "1102", .cstICMS = "060", .bcICMSST = "50", .vICMSST = "3"});
     // A return of an own sale under ST: its ST is the seller's credit again.
     Mov({.id = 3, .modoMov = QStringLiteral("E"), .dt = QStringLiteral("2024-01-07")});

@@ -77,9 +77,9 @@ TEST(UCreditoICMS, CamposDoFcpPorCst)
         bool op, st, ret;
     };
     const Caso casos[] = {
-        {"000", true, false, false}, {"010", true, true, false},  {"020", true, false, false},
+        {"000", true, false, false}, {"010", true, true, false},   {"020", true, false, false},
         {"030", false, true, false}, {"040", false, false, false}, {"051", true, false, false},
-        {"060", false, false, true}, {"070", true, true, false},  {"090", true, true, false},
+        {"060", false, false, true}, {"070", true, true, false},   {"090", true, true, false},
         {"41", false, false, false},
     };
     for (const Caso &c : casos) {

@@ -169,8 +169,11 @@ inline QStringList Validar(const QStringList &linhas)
             {
                 int c100, c190;
                 const char *nome;
-            } pares[] = {{21, 6, "VL_BC_ICMS"}, {22, 7, "VL_ICMS"}, {23, 8, "VL_BC_ICMS_ST"},
-                         {24, 9, "VL_ICMS_ST"}, {25, 11, "VL_IPI"}};
+            } pares[] = {{21, 6, "VL_BC_ICMS"},
+                         {22, 7, "VL_ICMS"},
+                         {23, 8, "VL_BC_ICMS_ST"},
+                         {24, 9, "VL_ICMS_ST"},
+                         {25, 11, "VL_IPI"}};
             for (const auto &p : pares) {
                 qint64 v = 0;
                 if (!Centavos(f.value(p.c100), v) || c190.isEmpty()) {
@@ -192,7 +195,8 @@ inline QStringList Validar(const QStringList &linhas)
             if (!c170.isEmpty()) {
                 QMap<QString, QPair<qint64, qint64>> porChave;
                 for (const QStringList &it : c170) {
-                    auto &s = porChave[it.value(10) + QLatin1Char('/') + it.value(11) + QLatin1Char('/') + it.value(14)];
+                    auto &s =
+                        porChave[it.value(10) + QLatin1Char('/') + it.value(11) + QLatin1Char('/') + it.value(14)];
                     s.first += C(it, 13);
                     s.second += C(it, 15);
                     if (SemCredito(it.value(11), it.value(10)) && (C(it, 15) != 0 || C(it, 13) != 0)) {
@@ -249,7 +253,8 @@ inline QStringList Validar(const QStringList &linhas)
             if (C(f, 6) != creditos) {
                 falhas << QStringLiteral("E110 VL_TOT_CREDITOS %1 <> bloco C %2").arg(C(f, 6)).arg(creditos);
             }
-            const qint64 saldo = C(f, 2) + C(f, 3) + C(f, 4) + C(f, 5) - (C(f, 6) + C(f, 7) + C(f, 8) + C(f, 9) + C(f, 10));
+            const qint64 saldo =
+                C(f, 2) + C(f, 3) + C(f, 4) + C(f, 5) - (C(f, 6) + C(f, 7) + C(f, 8) + C(f, 9) + C(f, 10));
             if (C(f, 11) != (saldo > 0 ? saldo : 0) || C(f, 14) != (saldo < 0 ? -saldo : 0) ||
                 C(f, 13) != C(f, 11) - C(f, 12)) {
                 falhas << QStringLiteral("E110: saldos não conferem");
@@ -261,7 +266,9 @@ inline QStringList Validar(const QStringList &linhas)
                 }
             }
             if (obrigacoes != C(f, 13) + C(f, 15)) {
-                falhas << QStringLiteral("E116 %1 <> VL_ICMS_RECOLHER + DEB_ESP %2").arg(obrigacoes).arg(C(f, 13) + C(f, 15));
+                falhas << QStringLiteral("E116 %1 <> VL_ICMS_RECOLHER + DEB_ESP %2")
+                              .arg(obrigacoes)
+                              .arg(C(f, 13) + C(f, 15));
             }
         }
     }
@@ -304,7 +311,11 @@ inline QStringList Validar(const QStringList &linhas)
         }
     }
     if (e310Difal != c101Difal || e310Fcp != c101Fcp) {
-        falhas << QStringLiteral("E310 DIFAL/FCP %1/%2 <> C101 %3/%4").arg(e310Difal).arg(e310Fcp).arg(c101Difal).arg(c101Fcp);
+        falhas << QStringLiteral("E310 DIFAL/FCP %1/%2 <> C101 %3/%4")
+                      .arg(e310Difal)
+                      .arg(e310Fcp)
+                      .arg(c101Difal)
+                      .arg(c101Fcp);
     }
     // H005 against its H010s.
     for (qsizetype i = 0; i < regs.size(); ++i) {

@@ -83,24 +83,67 @@ protected:
         };
         // Resale: the supplier's ICMS is a credit.
         entrada(1, "E", "700");
-        ItemNF({.idMov = 1, .idProduto = 10, .codCfop = "1102", .cstICMS = "000", .qtde = "10", .subTotal = "500",
-                .bcICMS = "500", .pICMS = "18", .vICMS = "90"});
-        ItemNF({.idMov = 1, .idProduto = 11, .codCfop = "1102", .cstICMS = "000", .qtde = "20", .subTotal = "200",
-                .bcICMS = "200", .pICMS = "18", .vICMS = "36"});
+        ItemNF({.idMov = 1,
+                .idProduto = 10,
+                .codCfop = "1102",
+                .cstICMS = "000",
+                .qtde = "10",
+                .subTotal = "500",
+                .bcICMS = "500",
+                .pICMS = "18",
+                .vICMS = "90"});
+        ItemNF({.idMov = 1,
+                .idProduto = 11,
+                .codCfop = "1102",
+                .cstICMS = "000",
+                .qtde = "20",
+                .subTotal = "200",
+                .bcICMS = "200",
+                .pICMS = "18",
+                .vICMS = "36"});
         // Use and consumption, fixed asset, goods under ST retained by the supplier: no credit.
         entrada(2, "E", "100");
-        ItemNF({.idMov = 2, .idProduto = 13, .codCfop = "1556", .cstICMS = "000", .qtde = "5", .subTotal = "100",
-                .bcICMS = "100", .pICMS = "18", .vICMS = "18"});
+        ItemNF({.idMov = 2,
+                .idProduto = 13,
+                .codCfop = "1556",
+                .cstICMS = "000",
+                .qtde = "5",
+                .subTotal = "100",
+                .bcICMS = "100",
+                .pICMS = "18",
+                .vICMS = "18"});
         entrada(3, "E", "1000");
-        ItemNF({.idMov = 3, .idProduto = 14, .codCfop = "1551", .cstICMS = "000", .subTotal = "1000",
-                .bcICMS = "1000", .pICMS = "12", .vICMS = "120"});
+        ItemNF({.idMov = 3,
+                .idProduto = 14,
+                .codCfop = "1551",
+                .cstICMS = "000",
+                .subTotal = "1000",
+                .bcICMS = "1000",
+                .pICMS = "12",
+                .vICMS = "120"});
         entrada(4, "E", "318");
-        ItemNF({.idMov = 4, .idProduto = 12, .codCfop = "1403", .cstICMS = "010", .qtde = "30", .subTotal = "300",
-                .bcICMS = "300", .pICMS = "18", .vICMS = "54", .bcICMSST = "400", .pICMSST = "18", .vICMSST = "18"});
+        ItemNF({.idMov = 4,
+                .idProduto = 12,
+                .codCfop = "1403",
+                .cstICMS = "010",
+                .qtde = "30",
+                .subTotal = "300",
+                .bcICMS = "300",
+                .pICMS = "18",
+                .vICMS = "54",
+                .bcICMSST = "400",
+                .pICMSST = "18",
+                .vICMSST = "18"});
         // A supplier note cancelled after it was recorded: its items go nowhere.
         entrada(5, "C", "50");
-        ItemNF({.idMov = 5, .idProduto = 10, .codCfop = "1102", .cstICMS = "000", .subTotal = "50", .bcICMS = "50",
-                .pICMS = "18", .vICMS = "9"});
+        ItemNF({.idMov = 5,
+                .idProduto = 10,
+                .codCfop = "1102",
+                .cstICMS = "000",
+                .subTotal = "50",
+                .bcICMS = "50",
+                .pICMS = "18",
+                .vICMS = "9"});
         const auto saida = [&](qint64 id, const char *tp, const char *st, const QString &dia, const QVariant &pessoa,
                                const char *uf, const char *total) {
             const bool nfce = QLatin1String(tp) == QLatin1String("NFCe");
@@ -119,23 +162,61 @@ protected:
                  .totalBruto = QLatin1String(total)});
         };
         saida(6, "NFe", "E", QStringLiteral("2024-02-12"), 4, "SP", "400");
-        ItemNF({.idMov = 6, .idProduto = 10, .codCfop = "5102", .cstICMS = "000", .qtde = "8", .subTotal = "400",
-                .bcICMS = "400", .pICMS = "18", .vICMS = "72"});
+        ItemNF({.idMov = 6,
+                .idProduto = 10,
+                .codCfop = "5102",
+                .cstICMS = "000",
+                .qtde = "8",
+                .subTotal = "400",
+                .bcICMS = "400",
+                .pICMS = "18",
+                .vICMS = "72"});
         // An item cancelled before the note left is no part of it, in any register.
-        ItemNF({.idMov = 6, .idProduto = 11, .codCfop = "5102", .cstICMS = "000", .subTotal = "80", .bcICMS = "80",
-                .pICMS = "18", .vICMS = "14.40", .cancelado = "S"});
+        ItemNF({.idMov = 6,
+                .idProduto = 11,
+                .codCfop = "5102",
+                .cstICMS = "000",
+                .subTotal = "80",
+                .bcICMS = "80",
+                .pICMS = "18",
+                .vICMS = "14.40",
+                .cancelado = "S"});
         // As ST substitute: the ST retained is due.
         saida(7, "NFe", "E", QStringLiteral("2024-02-13"), 4, "SP", "109");
-        ItemNF({.idMov = 7, .idProduto = 11, .codCfop = "5403", .cstICMS = "010", .qtde = "10", .subTotal = "100",
-                .bcICMS = "100", .pICMS = "18", .vICMS = "18", .bcICMSST = "150", .pICMSST = "18", .vICMSST = "9"});
+        ItemNF({.idMov = 7,
+                .idProduto = 11,
+                .codCfop = "5403",
+                .cstICMS = "010",
+                .qtde = "10",
+                .subTotal = "100",
+                .bcICMS = "100",
+                .pICMS = "18",
+                .vICMS = "18",
+                .bcICMSST = "150",
+                .pICMSST = "18",
+                .vICMSST = "9"});
         // To a final consumer of Minas Gerais: 200 x (18% - 12%) and 2% of FCP to that state.
         saida(8, "NFe", "E", QStringLiteral("2024-02-14"), 3, "MG", "200");
-        ItemNF({.idMov = 8, .idProduto = 10, .codCfop = "6108", .cstICMS = "000", .qtde = "4", .subTotal = "200",
-                .bcICMS = "200", .pICMS = "12", .vICMS = "24", .pFCPUFDest = "2"});
+        ItemNF({.idMov = 8,
+                .idProduto = 10,
+                .codCfop = "6108",
+                .cstICMS = "000",
+                .qtde = "4",
+                .subTotal = "200",
+                .bcICMS = "200",
+                .pICMS = "12",
+                .vICMS = "24",
+                .pFCPUFDest = "2"});
         ExecBind(QStringLiteral("UPDATE itens SET pICMSUFDest = 18 WHERE idMovimentacao = 8"), {});
         saida(9, "NFCe", "E", QStringLiteral("2024-02-15"), QVariant(), "SP", "50");
-        ItemNF({.idMov = 9, .idProduto = 10, .codCfop = "5102", .cstICMS = "000", .subTotal = "50", .bcICMS = "50",
-                .pICMS = "18", .vICMS = "9"});
+        ItemNF({.idMov = 9,
+                .idProduto = 10,
+                .codCfop = "5102",
+                .cstICMS = "000",
+                .subTotal = "50",
+                .bcICMS = "50",
+                .pICMS = "18",
+                .vICMS = "9"});
         saida(10, "NFCe", "C", QStringLiteral("2024-02-15"), QVariant(), "SP", "30");
         ItemNF({.idMov = 10, .idProduto = 10, .codCfop = "5102", .cstICMS = "000", .subTotal = "30"});
         ExecBind(QStringLiteral("UPDATE movimentacao SET motivoCancelamento = 'USO DENEGADO 302 Uso Denegado' "
@@ -143,8 +224,9 @@ protected:
                  {});
         saida(11, "NFCe", "C", QStringLiteral("2024-02-16"), QVariant(), "SP", "20");
         ItemNF({.idMov = 11, .idProduto = 10, .codCfop = "5102", .cstICMS = "000", .subTotal = "20"});
-        ExecBind(QStringLiteral("UPDATE movimentacao SET motivoCancelamento = 'ERRO NO VALOR' WHERE idMovimentacao = 11"),
-                 {});
+        ExecBind(
+            QStringLiteral("UPDATE movimentacao SET motivoCancelamento = 'ERRO NO VALOR' WHERE idMovimentacao = 11"),
+            {});
         // CF-e of the SAT: one sold, one cancelled.
         for (const auto &[id, st] : {std::pair{12, "E"}, {13, "C"}}) {
             Mov({.id = id,
@@ -161,7 +243,10 @@ protected:
                      {id, 9000 + id});
         }
         // The stock of the year before, for the inventory.
-        Mov({.id = 20, .modoMov = QStringLiteral("E"), .docProprio = QStringLiteral("N"), .dt = QStringLiteral("2023-12-20")});
+        Mov({.id = 20,
+             .modoMov = QStringLiteral("E"),
+             .docProprio = QStringLiteral("N"),
+             .dt = QStringLiteral("2023-12-20")});
         Item(20, 10, QStringLiteral("100"), QStringLiteral("N"), QStringLiteral("1102"));
         ExecBind(QStringLiteral("UPDATE produtos SET valCompra = 50 WHERE idProduto = 10"), {});
         // Items numbered within their note, as the notes number them.
@@ -207,8 +292,8 @@ TEST_F(ValidadorEFD_Mes, MesDaLojaPassaNoValidadorNosDoisPerfis)
                                               "0,00|0,00|")))
             << l.filter(QStringLiteral("|E110|")).join(QLatin1Char(' ')).toStdString();
         // The ST retained as substitute is due, the supplier's ST is no credit.
-        EXPECT_TRUE(l.contains(
-            QStringLiteral("|E210|1|0,00|0,00|0,00|0,00|0,00|9,00|0,00|0,00|9,00|0,00|9,00|0,00|0,00|")));
+        EXPECT_TRUE(
+            l.contains(QStringLiteral("|E210|1|0,00|0,00|0,00|0,00|0,00|9,00|0,00|0,00|9,00|0,00|9,00|0,00|0,00|")));
         EXPECT_TRUE(l.contains(QStringLiteral("|C101|4,00|12,00|0,00|")));
         EXPECT_TRUE(l.contains(QStringLiteral("|E300|MG|01022024|29022024|")));
         EXPECT_TRUE(l.contains(QStringLiteral("|H005|31122023|5000,00|01|")));
@@ -236,40 +321,45 @@ TEST_F(ValidadorEFD_Mes, CadaRegraQuebradaEVista)
         }
     };
     const Caso casos[] = {
-        {"versão de outro ano", [&](QStringList &x) { x[0].replace(QStringLiteral("|0000|018|"), QStringLiteral("|0000|013|")); }},
-        {"E110 sem o débito", [&](QStringList &x) {
+        {"versão de outro ano",
+         [&](QStringList &x) { x[0].replace(QStringLiteral("|0000|018|"), QStringLiteral("|0000|013|")); }},
+        {"E110 sem o débito",
+         [&](QStringList &x) {
              for (QString &s : x) {
                  if (s.startsWith(QLatin1String("|E110|"))) {
                      s.replace(QStringLiteral("|E110|128,40|"), QStringLiteral("|E110|100,00|"));
                  }
              }
          }},
-        {"crédito do uso e consumo", [&](QStringList &x) {
+        {"crédito do uso e consumo",
+         [&](QStringList &x) {
              for (QString &s : x) {
                  if (s.startsWith(QLatin1String("|C190|000|1556|"))) {
                      s = QStringLiteral("|C190|000|1556|18,00|100,00|100,00|18,00|0,00|0,00|0,00|0,00||");
                  }
              }
          }},
-        {"filho sob nota cancelada", [&](QStringList &x) {
+        {"filho sob nota cancelada",
+         [&](QStringList &x) {
              const qsizetype i = x.indexOf(x.filter(QStringLiteral("|C100|0|1||55|02|")).value(0));
              ASSERT_GE(i, 0);
              x.insert(i + 1, QStringLiteral("|C190|000|1102|18,00|50,00|50,00|9,00|0,00|0,00|0,00|0,00||"));
          }},
-        {"ST da saída como crédito", [&](QStringList &x) {
+        {"ST da saída como crédito",
+         [&](QStringList &x) {
              trocar(x, QStringLiteral("|E210|1|"),
                     QStringLiteral("|E210|0|0,00|0,00|0,00|9,00|0,00|9,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"));
          }},
-        {"FCP do EC 87 no C190", [&](QStringList &x) {
+        {"FCP do EC 87 no C190",
+         [&](QStringList &x) {
              for (QString &s : x) {
                  if (s.startsWith(QLatin1String("|C101|"))) {
                      s = QStringLiteral("|C101|0,00|12,00|0,00|");
                  }
              }
          }},
-        {"inventário com outro total", [&](QStringList &x) {
-             trocar(x, QStringLiteral("|H005|"), QStringLiteral("|H005|31122023|4999,00|01|"));
-         }},
+        {"inventário com outro total",
+         [&](QStringList &x) { trocar(x, QStringLiteral("|H005|"), QStringLiteral("|H005|31122023|4999,00|01|")); }},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
