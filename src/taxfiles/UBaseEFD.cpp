@@ -179,7 +179,15 @@ void ExigirTabelas(TConexao *conexao, const QList<QPair<QString, QString>> &exig
 
 QString TextoEFD(const QString &value)
 {
-    QString s = RemoveSpecialChars(UBaseEFD_Aparar(value), false);
+    // No control character inside a field (Guia Prático, chapter III, field formats): a line
+    // break or tab would break the register, the code page would write "?" for the others.
+    QString t = value;
+    for (QChar &c : t) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) {
+            c = QLatin1Char(' ');
+        }
+    }
+    QString s = RemoveSpecialChars(UBaseEFD_Aparar(t), false);
     s.replace(QLatin1Char('|'), QLatin1Char(' '));
     return s;
 }
@@ -298,6 +306,72 @@ void TBaseEFD::Detalhe(const QString &texto)
     if (fProgresso) {
         fProgresso->Mostrar(QString(), texto);
     }
+}
+
+const QList<TVersaoLeiaute> &VersoesLeiaute()
+{
+    static const QList<TVersaoLeiaute> t = [] {
+        QList<TVersaoLeiaute> v;
+        // One layout per calendar year from 2019 (013) to 2026 (020).
+        for (int ano = 2019; ano <= 2026; ++ano) {
+            v.append({13 + (ano - 2019), QDate(ano, 1, 1), QDate(ano, 12, 31)});
+        }
+        return v;
+    }();
+    return t;
+}
+
+bool Denegado(const QString &stMov, const QString &motivoCancelamento)
+{
+    return stMov == QLatin1String("C") &&
+           motivoCancelamento.trimmed().startsWith(QLatin1String("USO DENEGADO"), Qt::CaseInsensitive);
+}
+
+QString CodigoAliquotaECF(const QString &codigo)
+{
+    const QString c = codigo.trimmed().toUpper();
+    QString digitos;
+    for (const QChar ch : c) {
+        if (ch.isDigit()) {
+            digitos += ch;
+        }
+    }
+    const bool taxado = (c.size() == 5 && c.at(2) == QLatin1Char('.') && digitos.size() == 4) ||
+                        (c.size() == 4 && digitos.size() == 4) ||
+                        (c.contains(QLatin1Char('T')) && digitos.size() >= 4 && c.right(4) == digitos.right(4));
+    if (taxado) {
+        return digitos.right(4);
+    }
+    return c.left(1);
+}
+
+int VersaoLeiaute(const QDate &inicio)
+{
+    for (const TVersaoLeiaute &v : VersoesLeiaute()) {
+        if (inicio.isValid() && inicio >= v.Inicio && inicio <= v.Fim) {
+            return v.Codigo;
+        }
+    }
+    return 0;
+}
+
+QString CodVersao(int versao)
+{
+    return QString::number(versao).rightJustified(3, QLatin1Char('0'));
+}
+
+int ExigirVersaoLeiaute(const QDate &inicio, const QDate &fim)
+{
+    const int v = VersaoLeiaute(inicio);
+    if (v == 0) {
+        throw Exception(QStringLiteral("Não há versão do leiaute da EFD ICMS/IPI para o período de ") +
+                        inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+                        fim.toString(QStringLiteral("dd/MM/yyyy")) +
+                        QStringLiteral(": o arquivo só pode ser gerado para períodos iniciados de ") +
+                        VersoesLeiaute().first().Inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+                        VersoesLeiaute().last().Fim.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('.'));
+    }
+    return v;
 }
 
 } // namespace UBaseEFD

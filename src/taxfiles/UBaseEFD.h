@@ -24,8 +24,33 @@ class TProgressoEFD;
 
 namespace UBaseEFD {
 
-// The version of the file layout written in 0000 (COD_VER): one place for a later layout.
-inline constexpr const char *VersaoLeiaute = "013";
+// The layout versions of the EFD ICMS/IPI file (COD_VER of 0000), each by the first day of the
+// periods it serves, as the Ato COTEPE/ICMS 44/2018 and its later acts publish them: 013 from
+// 2019 (Guia Prático 3.0.x), 014 2020, 015 2021, 016 2022, 017 2023, 018 2024 (Guia 3.1.4 to
+// 3.1.6, NT 2023.001), 019 2025 (Guia 3.1.7/3.1.8, NT 2024.001), 020 2026 (Guia 3.1.9, NT
+// 2025.001, Ato COTEPE/ICMS 79/2025). A period that starts outside the table has no layout.
+struct TVersaoLeiaute
+{
+    int Codigo;   // 13 for "013"
+    QDate Inicio; // first period start served
+    QDate Fim;    // last period start served
+};
+const QList<TVersaoLeiaute> &VersoesLeiaute();
+// A note the authority denied: cancelled with its number and key, its reason starting "USO
+// DENEGADO" (as the emitters record it). EFD COD_SIT 04, SINTEGRA situation "2".
+bool Denegado(const QString &stMov, const QString &motivoCancelamento);
+
+// A fiscal printer's rate code in one form, whichever form the item or the totalizer holds it
+// in: a taxed rate as its four digits ("18.00", "1800", "T1800", "01T1800" give "1800"), any
+// other code as its first letter in capitals ("F1" gives "F"). C425 and SINTEGRA 60D both read it.
+QString CodigoAliquotaECF(const QString &codigo);
+
+// The version a period starting on `inicio` requires; 0 when the table has none.
+int VersaoLeiaute(const QDate &inicio);
+// COD_VER as written: three digits ("018").
+QString CodVersao(int versao);
+// The version of the period, or an exception naming the period when the table has none.
+int ExigirVersaoLeiaute(const QDate &inicio, const QDate &fim);
 
 // Where the CST codes of the documents' registers come from.
 enum class TOrigemCSTs { cstProdutos, cstMovimentacao };
@@ -41,6 +66,10 @@ public:
     Currency BcIcmsSt;
     Currency ValIcmsSt;
     Currency ValIpi;
+    // The EC 87/15 share of an interstate sale to a final consumer who pays no ICMS, as written in
+    // C101: the destination state's FCP and ICMS (block E assesses them in E300/E310).
+    Currency FcpUfDest;
+    Currency IcmsUfDest;
 };
 
 // The codes block 0 declared, as their fields read in the file: the participants of 0150, the

@@ -95,7 +95,8 @@ void TBloco0::Reg0000()
 {
     const TEmpresa &e = ::Empresa;
     QString l = QStringLiteral("|0000|");
-    l += GetStrEFD(QString::fromLatin1(UBaseEFD::VersaoLeiaute));
+    // The period's own layout: a file declared in another version is refused at this line.
+    l += GetStrEFD(UBaseEFD::CodVersao(UBaseEFD::ExigirVersaoLeiaute(DataInicio, DataFim)));
     l += GetStrEFD(QStringLiteral("0"));
     l += GetStrEFD(DataInicio, UBloco0_Data);
     l += GetStrEFD(DataFim, UBloco0_Data);

@@ -102,6 +102,11 @@ void TBloco1::Reg1010()
     for (int i = 0; i < 9; ++i) {
         l += QStringLiteral("N|");
     }
+    // From layout 014 (2020) the register has a 14th field, IND_REST_RESSARC_COMPL_ICMS: this
+    // system keeps no restitution, refund or complement of ST, so "N".
+    if (UBaseEFD::ExigirVersaoLeiaute(DataInicio, DataFim) >= 14) {
+        l += QStringLiteral("N|");
+    }
     Add(l);
 }
 
@@ -232,7 +237,10 @@ void TBloco1::Reg1300()
                 continue;
             }
             const UBloco1_Livro lt = UBloco1_Calcular(leitura->first, rec, ven, leitura->second);
-            Add(QStringLiteral("|1310|") + GetStrEFD(tanque) + valores(lt));
+            // Layout 020 (2026) adds CAP_TANQUE as field 11; the tank tables hold no capacity,
+            // so the field is there and empty.
+            Add(QStringLiteral("|1310|") + GetStrEFD(tanque) + valores(lt) +
+                (UBaseEFD::VersaoLeiaute(DataInicio) >= 20 ? QStringLiteral("|") : QString()));
             for (const TBico &n : bicos.value(qMakePair(tanque, dia))) {
                 const Currency afericao = afericoes.value(qMakePair(n.Bico, dia));
                 const QString interv = intervencoes.value(qMakePair(n.Bico, dia));

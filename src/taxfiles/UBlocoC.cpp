@@ -5,6 +5,7 @@
 #include "core/UValidadores.h"
 #include "fiscal/uValidarChave.h"
 #include "shell/UVariaveisGlobais.h"
+#include "taxfiles/UCreditoICMS.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -40,6 +41,10 @@ QVariantList UBlocoC_Valores(const QDate &inicio, const QDate &fim)
             QStringLiteral("S"),
             QStringLiteral("E")};
 }
+
+// An NF-e or NFC-e holds no cancelled item: its registers sum the items of the note, as block E
+// and the SINTEGRA file do (a literal, no bound value).
+const QString UBlocoC_ItemValido = QStringLiteral(" AND i.cancelado = 'N'");
 
 // The third-party NF-e (key model 55) whose items are listed, on top of the filter above.
 const QString UBlocoC_FiltroTerceiros = QStringLiteral(" AND m.docProprio = ? AND SUBSTRING(m.chaveNFe, 21, 2) = ?");
@@ -215,22 +220,25 @@ void TBlocoC::CarregarC190()
     const QString cst = ColunaCst("cstICMS");
     // The FCP and the base reduction are summed item by item as exact integers (cents times
     // thousandths or hundredths), so a group mixing rates gets the sum of its items' shares.
-    QSqlQuery q =
-        AbrirConsulta(fConector,
-                      QStringLiteral("SELECT i.idMovimentacao, ") + cst +
-                          QStringLiteral(", i.codCfop, i.pICMS, MAX(m.uf), "
-                                         "SUM(i.subTotal), SUM(i.valDesconto), SUM(i.valAcrecimo), SUM(i.valFrete), "
-                                         "SUM(i.valSeguro), SUM(i.valOutrasDespesas), SUM(i.vIPI), SUM(i.vICMSST), "
-                                         "SUM(i.bcICMS), SUM(i.vICMS), SUM(i.bcICMSST), "
-                                         "SUM(CASE WHEN i.bcICMSST > 0 THEN i.vICMSST END), "
-                                         "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pRedICMS * 100)), "
-                                         "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pFCPUFDest * 1000)) "
-                                         "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
-                                         "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
-                          UBlocoC_Filtro + QStringLiteral(" AND m.stMov = ? GROUP BY i.idMovimentacao, ") + cst +
-                          QStringLiteral(", i.codCfop, i.pICMS ORDER BY i.idMovimentacao, ") + cst +
-                          QStringLiteral(", i.codCfop, i.pICMS"),
-                      UBlocoC_Valores(DataInicio, DataFim) << QStringLiteral("E"));
+    QSqlQuery q = AbrirConsulta(
+        fConector,
+        QStringLiteral("SELECT i.idMovimentacao, ") + cst +
+            QStringLiteral(", i.codCfop, i.pICMS, MAX(m.uf), "
+                           "SUM(i.subTotal), SUM(i.valDesconto), SUM(i.valAcrecimo), SUM(i.valFrete), "
+                           "SUM(i.valSeguro), SUM(i.valOutrasDespesas), SUM(i.vIPI), SUM(i.vICMSST), "
+                           "SUM(i.bcICMS), SUM(i.vICMS), SUM(i.bcICMSST), "
+                           "SUM(CASE WHEN i.bcICMSST > 0 THEN i.vICMSST END), "
+                           "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pRedICMS * 100)), "
+                           "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pFCPUFDest * 1000)), "
+                           "SUM(ROUND(i.bcICMS * 100) * "
+                           "  ROUND(GREATEST(COALESCE(i.pICMSUFDest, 0) - COALESCE(i.pICMS, 0), 0) * 1000)), "
+                           "SUM(i.vFCP), SUM(i.vFCPST), SUM(i.vFCPSTRet) "
+                           "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
+                           "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
+            UBlocoC_Filtro + UBlocoC_ItemValido + QStringLiteral(" AND m.stMov = ? GROUP BY i.idMovimentacao, ") + cst +
+            QStringLiteral(", i.codCfop, i.pICMS ORDER BY i.idMovimentacao, ") + cst +
+            QStringLiteral(", i.codCfop, i.pICMS"),
+        UBlocoC_Valores(DataInicio, DataFim) << QStringLiteral("E"));
     while (q.next()) {
         TGrupoC190 g;
         g.Cst = TextoCampo(q, 1);
@@ -238,17 +246,61 @@ void TBlocoC::CarregarC190()
         g.PIcms = DecimalCampo(q, 3);
         g.Uf = TextoCampo(q, 4);
         // Cents x thousandths of a percent: 1e-7 of the amount, to four decimals.
+        // The EC 87/15 shares belong to the destination state: they go in C101 and E300/E310,
+        // never in the operation's own ICMS of C190 (Guia Prático, C101 and C190).
         g.Fcp = Currency::fromRaw(Currency::roundedQuotient(UBlocoC_Inteiro(q, 18), 1000));
+        g.Difal = Currency::fromRaw(Currency::roundedQuotient(UBlocoC_Inteiro(q, 19), 1000));
+        g.VFcp = DecimalCampo(q, 20);
+        g.VFcpSt = DecimalCampo(q, 21);
+        g.VFcpRet = DecimalCampo(q, 22);
+        // VL_OPR: goods, charges, ST, FCP-ST and IPI, less discounts.
         g.VlOpr = DecimalCampo(q, 5) - DecimalCampo(q, 6) + DecimalCampo(q, 7) + DecimalCampo(q, 8) +
-                  DecimalCampo(q, 9) + DecimalCampo(q, 10) + DecimalCampo(q, 11) + DecimalCampo(q, 12) + g.Fcp;
+                  DecimalCampo(q, 9) + DecimalCampo(q, 10) + DecimalCampo(q, 11) + DecimalCampo(q, 12) + g.VFcpSt;
         g.BcIcms = DecimalCampo(q, 13);
-        g.ValIcms = DecimalCampo(q, 14) + g.Fcp;
+        g.ValIcms = DecimalCampo(q, 14);
         g.BcIcmsSt = DecimalCampo(q, 15);
         g.ValIcmsSt = DecimalCampo(q, 16);
         // Cents x hundredths of a percent: 1e-6 of the amount.
         g.RedBcIcms = Currency::fromRaw(Currency::roundedQuotient(UBlocoC_Inteiro(q, 17), 100));
         g.ValIpi = DecimalCampo(q, 11);
-        fGrupos[q.value(0).toLongLong()].append(g);
+        // On entries the tax values are informed only where the buyer has the right to the
+        // credit (Guia Prático, C170/C190): the rate goes with them, as on the C170 lines.
+        if (UCreditoICMS::Entrada(g.Cfop)) {
+            if (!UCreditoICMS::CreditaIcms(g.Cfop, g.Cst)) {
+                g.PIcms = Currency();
+                g.BcIcms = Currency();
+                g.ValIcms = Currency();
+                g.RedBcIcms = Currency();
+            }
+            if (!UCreditoICMS::CreditaSt(g.Cfop, g.Cst)) {
+                g.BcIcmsSt = Currency();
+                g.ValIcmsSt = Currency();
+            }
+        }
+        // Groups that met once their rate was cleared become one.
+        QList<TGrupoC190> &grupos = fGrupos[q.value(0).toLongLong()];
+        bool unido = false;
+        for (TGrupoC190 &o : grupos) {
+            if (o.Cst == g.Cst && o.Cfop == g.Cfop && o.PIcms == g.PIcms) {
+                o.VlOpr += g.VlOpr;
+                o.BcIcms += g.BcIcms;
+                o.ValIcms += g.ValIcms;
+                o.BcIcmsSt += g.BcIcmsSt;
+                o.ValIcmsSt += g.ValIcmsSt;
+                o.RedBcIcms += g.RedBcIcms;
+                o.ValIpi += g.ValIpi;
+                o.Fcp += g.Fcp;
+                o.Difal += g.Difal;
+                o.VFcp += g.VFcp;
+                o.VFcpSt += g.VFcpSt;
+                o.VFcpRet += g.VFcpRet;
+                unido = true;
+                break;
+            }
+        }
+        if (!unido) {
+            grupos.append(g);
+        }
     }
 }
 
@@ -266,7 +318,7 @@ void TBlocoC::CarregarC170()
                            "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                            "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
                            "JOIN cfops cf ON cf.codCfop = i.codCfop WHERE ") +
-            UBlocoC_Filtro + UBlocoC_FiltroTerceiros +
+            UBlocoC_Filtro + UBlocoC_ItemValido + UBlocoC_FiltroTerceiros +
             QStringLiteral(" ORDER BY i.idMovimentacao, i.idMovimentacaoItem"),
         UBlocoC_ValoresTerceiros(DataInicio, DataFim));
     while (q.next()) {
@@ -299,6 +351,10 @@ void TBlocoC::CarregarC170()
         it.BcCofins = DecimalCampo(q, 26);
         it.PCofins = DecimalCampo(q, 27);
         it.VCofins = DecimalCampo(q, 28);
+        if (UCreditoICMS::Entrada(it.Cfop)) {
+            it.CreditoIcms = UCreditoICMS::CreditaIcms(it.Cfop, it.CstIcms);
+            it.CreditoSt = UCreditoICMS::CreditaSt(it.Cfop, it.CstIcms);
+        }
         fItens[q.value(0).toLongLong()].append(it);
     }
     if (!GravarDadosLMC) {
@@ -309,7 +365,7 @@ void TBlocoC::CarregarC170()
                                 QStringLiteral("SELECT i.idMovimentacao, i.idProduto, COALESCE(i.idTanque, 0), "
                                                "SUM(i.qtde) FROM itens i "
                                                "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
-                                    UBlocoC_Filtro + UBlocoC_FiltroTerceiros +
+                                    UBlocoC_Filtro + UBlocoC_ItemValido + UBlocoC_FiltroTerceiros +
                                     QStringLiteral(" GROUP BY i.idMovimentacao, i.idProduto, i.idTanque "
                                                    "ORDER BY i.idMovimentacao, i.idProduto, i.idTanque"),
                                 UBlocoC_ValoresTerceiros(DataInicio, DataFim));
@@ -337,7 +393,7 @@ void TBlocoC::RegC100()
                        "LEFT JOIN (SELECT i.idMovimentacao, SUM(i.bcICMS) AS bc, SUM(i.vICMS) AS v, "
                        "  SUM(i.bcICMSST) AS bcst, SUM(i.vICMSST) AS vst "
                        "  FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
-            UBlocoC_Filtro +
+            UBlocoC_Filtro + UBlocoC_ItemValido +
             QStringLiteral("  GROUP BY i.idMovimentacao) s ON s.idMovimentacao = m.idMovimentacao "
                            "LEFT JOIN (SELECT idOrigem FROM contas WHERE tpOrigem = ? AND idOrigem IS NOT NULL "
                            "  GROUP BY idOrigem) ct ON ct.idOrigem = m.idMovimentacao WHERE ") +
@@ -354,7 +410,7 @@ void TBlocoC::RegC100()
         const bool entrada = TextoCampo(q, 1) == QLatin1String("E");
         const bool efetivo = TextoCampo(q, 2) == QLatin1String("E");
         // A note the authority denied stays cancelled with its number and key, marked by its reason.
-        const bool denegado = !efetivo && TextoCampo(q, 25).startsWith(QLatin1String("USO DENEGADO"));
+        const bool denegado = UBaseEFD::Denegado(TextoCampo(q, 2), TextoCampo(q, 25));
         const bool proprio = TextoCampo(q, 3) == QLatin1String("S");
         const QString idPessoa = TextoCampo(q, 4);
         const QString serie = TextoCampo(q, 5);
@@ -390,6 +446,21 @@ void TBlocoC::RegC100()
                         QStringLiteral(" sem registro 0150 no bloco 0 (falta o CPF/CNPJ)."));
         }
 
+        // A CFOP or CST outside the tables cannot be classed as debit, credit or retention.
+        if (efetivo) {
+            for (const TGrupoC190 &g : fGrupos.value(id)) {
+                if (!UCreditoICMS::CfopConhecido(g.Cfop)) {
+                    AddErro(QStringLiteral("C190"), idTexto,
+                            QStringLiteral("CFOP \"") + g.Cfop + QStringLiteral("\" desconhecido na nota ") + numNF +
+                                QStringLiteral(" série ") + serie);
+                }
+                if (!UCreditoICMS::CstConhecido(g.Cst)) {
+                    AddErro(QStringLiteral("C190"), idTexto,
+                            QStringLiteral("CST do ICMS \"") + g.Cst + QStringLiteral("\" desconhecido na nota ") +
+                                numNF + QStringLiteral(" série ") + serie);
+                }
+            }
+        }
         const UBaseEFD::TC190 totais = efetivo ? RegC190(id, false) : UBaseEFD::TC190();
         const bool icms =
             efetivo && (entrada || (DecimalCampo(q, 20) > Currency() && DecimalCampo(q, 21) > Currency()));
@@ -404,7 +475,13 @@ void TBlocoC::RegC100()
         l += GetStrEFD(idPessoa, comParticipante);
         l += GetStrEFD(modelo);
         l += GetStrEFD(efetivo ? QStringLiteral("00") : denegado ? QStringLiteral("04") : QStringLiteral("02"));
-        l += GetStrEFD(serie);
+        // SER of an NF-e or NFC-e in its three positions, as in the access key ("001").
+        const bool serieNumerica = !serie.trimmed().isEmpty() && serie.trimmed().size() <= 3 &&
+                                   serie.trimmed().toInt() >= 0 &&
+                                   serie.trimmed() == QString::number(serie.trimmed().toInt());
+        l += GetStrEFD((mod55 || modelo == QLatin1String("65")) && serieNumerica
+                           ? serie.trimmed().rightJustified(3, QLatin1Char('0'))
+                           : serie);
         l += GetStrEFD(numNF);
         l += GetStrEFD(chave);
         l += GetStrEFD(q.value(8).toDate(), UBlocoC_Data, efetivo);
@@ -422,18 +499,23 @@ void TBlocoC::RegC100()
         l += GetStrEFD(totais.ValIcms, 2, icms);
         l += GetStrEFD(totais.BcIcmsSt, 2, st);
         l += GetStrEFD(totais.ValIcmsSt, 2, st);
-        l += GetStrEFD(DecimalCampo(q, 17), 2, comParticipante);
+        // VL_IPI is the sum of the C190's VL_IPI (Guia Prático, C100 field 25).
+        l += GetStrEFD(totais.ValIpi, 2, comParticipante);
         l += GetStrEFD(DecimalCampo(q, 18), 2, comParticipante);
         l += GetStrEFD(DecimalCampo(q, 19), 2, comParticipante);
         l += GetStrEFD(zero, 2, comParticipante);
         l += GetStrEFD(zero, 2, comParticipante);
         Add(l);
 
-        if (!proprio && mod55) {
+        // A cancelled, denied or voided document (COD_SIT 02 to 05) takes no child register.
+        if (efetivo && mod55 && !entrada) {
+            RegC101(id);
+        }
+        if (efetivo && !proprio && mod55) {
             RegC170(id);
         }
         if (efetivo) {
-            RegC190(id, true);
+            RegC190(id, true, mod55);
         }
     } while (q.next());
 }
@@ -448,8 +530,8 @@ void TBlocoC::RegC170(qint64 idMovimentacao)
     const Currency zero;
     int numero = 0;
     for (const TItemC170 &i : it.value()) {
-        const bool icms = i.BcIcms > zero && i.VIcms > zero;
-        const bool st = i.BcIcmsSt > zero && i.VIcmsSt > zero;
+        const bool icms = i.CreditoIcms && i.BcIcms > zero && i.VIcms > zero;
+        const bool st = i.CreditoSt && i.BcIcmsSt > zero && i.VIcmsSt > zero;
         if (Declarados) {
             if (!Declarados->Itens.contains(UBaseEFD::TextoEFD(i.IdProduto))) {
                 AddErro(QStringLiteral("C170"), idTexto,
@@ -519,7 +601,23 @@ void TBlocoC::RegC171(qint64 idMovimentacao, const QString &idProduto)
     }
 }
 
-UBaseEFD::TC190 TBlocoC::RegC190(qint64 idMovimentacao, bool gravar)
+void TBlocoC::RegC101(qint64 idMovimentacao)
+{
+    Currency fcp;
+    Currency difal;
+    for (const TGrupoC190 &g : fGrupos.value(idMovimentacao)) {
+        fcp += g.Fcp;
+        difal += g.Difal;
+    }
+    if (fcp.isZero() && difal.isZero()) {
+        return;
+    }
+    // Since 2019 the whole difference belongs to the destination state (EC 87/15, art. 99 ADCT):
+    // the origin state's share is zero.
+    Add(QStringLiteral("|C101|") + GetStrEFD(fcp, 2) + GetStrEFD(difal, 2) + GetStrEFD(Currency(), 2));
+}
+
+UBaseEFD::TC190 TBlocoC::RegC190(qint64 idMovimentacao, bool gravar, bool mod55)
 {
     UBaseEFD::TC190 totais;
     const auto it = fGrupos.constFind(idMovimentacao);
@@ -540,6 +638,8 @@ UBaseEFD::TC190 TBlocoC::RegC190(qint64 idMovimentacao, bool gravar)
         totais.BcIcmsSt += bcst;
         totais.ValIcmsSt += vst;
         totais.ValIpi += g.ValIpi;
+        totais.FcpUfDest += g.Fcp;
+        totais.IcmsUfDest += g.Difal;
         if (!gravar) {
             continue;
         }
@@ -556,7 +656,10 @@ UBaseEFD::TC190 TBlocoC::RegC190(qint64 idMovimentacao, bool gravar)
         l += GetStrEFD(g.ValIpi, 2);
         l += QStringLiteral("|");
         Add(l);
-        RegC191(g);
+        // C191 is a child of the NF-e's C190 only (model 55).
+        if (mod55) {
+            RegC191(g);
+        }
     }
     if (gravar) {
         LstC190.Add(new UBaseEFD::TC190(totais));
@@ -570,8 +673,15 @@ void TBlocoC::RegC191(const TGrupoC190 &g)
     if (uf == QLatin1String("PI") || uf == QLatin1String("RN")) {
         return;
     }
+    // Only a group with FCP of its own operation; each field only for the CSTs the Guia lists
+    // for it (VL_FCP_OP x00/x10/x20/x51/x70/x90, VL_FCP_ST x10/x30/x70/x90, VL_FCP_RET x60).
     const Currency zero;
-    Add(QStringLiteral("|C191|") + GetStrEFD(g.Fcp, 2) + GetStrEFD(zero, 2) + GetStrEFD(zero, 2));
+    if (g.VFcp <= zero && g.VFcpSt <= zero && g.VFcpRet <= zero) {
+        return;
+    }
+    Add(QStringLiteral("|C191|") + GetStrEFD(g.VFcp, 2, UCreditoICMS::AceitaFcpOp(g.Cst)) +
+        GetStrEFD(g.VFcpSt, 2, UCreditoICMS::AceitaFcpSt(g.Cst)) +
+        GetStrEFD(g.VFcpRet, 2, UCreditoICMS::AceitaFcpRet(g.Cst)));
 }
 
 void TBlocoC::RegC300()
@@ -837,12 +947,13 @@ void TBlocoC::RegC400()
                 QStringLiteral(" + COALESCE(i.valAcrecimo, 0) - COALESCE(i.valDesconto, 0)), SUM(i.vPIS), "
                                "SUM(i.vCOFINS) FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                                "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
-                               "WHERE i.cancelado = ? AND m.dtMovimentacao BETWEEN ? AND ? "
+                               "WHERE i.cancelado = ? AND m.stMov = ? AND m.dtMovimentacao BETWEEN ? AND ? "
                                "GROUP BY m.dtMovimentacao, i.codAliquota, i.idProduto "
                                "ORDER BY m.dtMovimentacao, i.codAliquota, i.idProduto"),
-            {QStringLiteral("N"), DataInicio, DataFim});
+            {QStringLiteral("N"), QStringLiteral("E"), DataInicio, DataFim});
         while (q.next()) {
-            c425[qMakePair(q.value(0).toDate(), TextoCampo(q, 1))].append(
+            // Items of cancelled coupons are no sale of the totalizer (Guia Prático, C425).
+            c425[qMakePair(q.value(0).toDate(), UBaseEFD::CodigoAliquotaECF(TextoCampo(q, 1)))].append(
                 QStringLiteral("|C425|") + GetStrEFD(q.value(2).toLongLong()) + GetStrEFD(DecimalCampo(q, 3), 3) +
                 GetStrEFD(TextoCampo(q, 4)) + GetStrEFD(DecimalCampo(q, 5), 2) + GetStrEFD(DecimalCampo(q, 6), 2) +
                 GetStrEFD(DecimalCampo(q, 7), 2));
@@ -972,11 +1083,8 @@ void TBlocoC::RegC400()
                                       (codigo.contains(QLatin1Char('T')) || codigo.contains(QLatin1Char('F')) ||
                                        codigo.contains(QLatin1Char('I')) || codigo.contains(QLatin1Char('N')));
                 if (perfilB && comItens) {
-                    QString aliquota = codigo;
-                    if (codigo.contains(QLatin1Char('T'))) {
-                        aliquota = codigo.right(4);
-                        aliquota.insert(2, QLatin1Char('.'));
-                    }
+                    // The items' rate codes and the totalizer's, read in one form.
+                    const QString aliquota = UBaseEFD::CodigoAliquotaECF(codigo);
                     for (const QString &l : c425.value(qMakePair(z.Dia, aliquota))) {
                         Add(l);
                     }
@@ -1113,9 +1221,12 @@ void TBlocoC::RegC890()
     QSqlQuery q = AbrirConsulta(
         fConector,
         QStringLiteral("SELECT m.numFabricacao, m.dtMovimentacao, ") + UBlocoC_ItensCFe + UBlocoC_FiltroCFe +
-            QStringLiteral(" GROUP BY m.numFabricacao, m.dtMovimentacao, i.cstICMS, i.codCfop, i.pICMS "
+            // The day's summary sums the sales made: cancelled CF-e are left out (their numbers
+            // stay inside DOC_INI..DOC_FIM of C860); the items are read as C850 reads them.
+            QStringLiteral(" AND m.stMov = ? "
+                           "GROUP BY m.numFabricacao, m.dtMovimentacao, i.cstICMS, i.codCfop, i.pICMS "
                            "ORDER BY m.numFabricacao, m.dtMovimentacao, i.cstICMS, i.codCfop, i.pICMS"),
-        UBlocoC_ValoresCFe(DataInicio, DataFim));
+        UBlocoC_ValoresCFe(DataInicio, DataFim) << QStringLiteral("E"));
     while (q.next()) {
         uBlocoC_860::TC860 *c = porDia.value(qMakePair(TextoCampo(q, 0), q.value(1).toDate()));
         if (!c) {

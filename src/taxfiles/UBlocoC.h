@@ -56,7 +56,13 @@ public:
         Currency ValIcmsSt;
         Currency RedBcIcms;
         Currency ValIpi;
+        // EC 87/15 (C101): the destination state's FCP and ICMS of the group's items.
         Currency Fcp;
+        Currency Difal;
+        // The FCP of the operation itself (C191): own, ST and retained before.
+        Currency VFcp;
+        Currency VFcpSt;
+        Currency VFcpRet;
     };
 
 private:
@@ -72,6 +78,9 @@ private:
         QString CstCofins;
         QVariant IndMov;
         QVariant IdNatOp;
+        // The entry gives the right to credit its ICMS / its ST (always true on exits).
+        bool CreditoIcms = true;
+        bool CreditoSt = true;
         Currency Qtde, SubTotal, ValDesconto, BcIcms, PIcms, VIcms, BcIcmsSt, PIcmsSt, VIcmsSt, BcIpi, PIpi, VIpi,
             BcPis, PPis, VPis, BcCofins, PCofins, VCofins;
     };
@@ -82,8 +91,10 @@ private:
     void RegC171(qint64 idMovimentacao, const QString &idProduto);
     // The document's totals from its groups; with `gravar` also its C190 and C191 lines and its
     // entry in LstC190.
-    UBaseEFD::TC190 RegC190(qint64 idMovimentacao, bool gravar);
+    UBaseEFD::TC190 RegC190(qint64 idMovimentacao, bool gravar, bool mod55 = true);
     void RegC191(const TGrupoC190 &g);
+    // The EC 87/15 values of an own NF-e exit, from its groups.
+    void RegC101(qint64 idMovimentacao);
     // The families of model-02 notes, fiscal-printer coupons and CF-e SAT, in their places.
     // Model-02 notes: daily groups (profile "B") or every note (profile "A").
     void RegC300();

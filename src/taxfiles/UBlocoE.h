@@ -1,12 +1,15 @@
 // Block E of the EFD file (the ICMS and ICMS-ST assessment of the period): the company's own
-// ICMS balance with its obligation to pay, then the ST balance of its own state and of every
-// other state with ST operations, whose credits include the ST of block C's document totals.
+// ICMS balance with its obligation to pay, the ST balance of its own state and of every other
+// state with ST operations, and the EC 87/15 difference and FCP of block C's C101 lines by
+// destination state (E300/E310/E316).
 #pragma once
 
 #include "core/uObjList.h"
 #include "taxfiles/UBaseEFD.h"
 
 #include <QDate>
+#include <QHash>
+#include <QString>
 
 namespace UBlocoE {
 
@@ -18,8 +21,12 @@ public:
 
     QDate DataInicio;
     QDate DataFim;
-    // Block C's list, borrowed for the run (not owned).
+    // Block C's list, borrowed for the run (not owned): its C101 values feed E300/E310. The ST is
+    // assessed from the items by CFOP and CST (a document's totals cannot tell an entry's credit
+    // from an exit's retention).
     TObjLst<UBaseEFD::TC190> *LstC190 = nullptr;
+    // Where the CSTs that decide the credits come from, as in block C.
+    UBaseEFD::TOrigemCSTs OrigemCSTs = UBaseEFD::TOrigemCSTs::cstProdutos;
 
     // The due date of ICMS for a first taxed sale on `primeiraVenda`: day `dia` of its month, or
     // of the next month when the sale is on that day or later; a day beyond the month's length
@@ -32,6 +39,25 @@ private:
     void RegE116(Currency saldo);
     void RegE200();
     void RegE210(const QString &uf);
+    void CarregarSt();
+    void RegE300();
+    void RegE310(Currency difal, Currency fcp);
+    QString ColunaCst() const;
+
+    // The ST of one state: retained on exits, and the entries' credits by their E210 field.
+    struct TSt
+    {
+        Currency Retencao;
+        Currency Devolucao;
+        Currency Ressarcimento;
+        Currency OutrosCreditos;
+        bool Movimento() const
+        {
+            return Retencao > Currency() || Devolucao > Currency() || Ressarcimento > Currency() ||
+                   OutrosCreditos > Currency();
+        }
+    };
+    QHash<QString, TSt> fSt;
     Currency Somar(const QString &sql, const QVariantList &valores);
 };
 

@@ -56,15 +56,9 @@ void TBlocoH::RegH001()
 
 void TBlocoH::RegH005()
 {
-    QSqlQuery d = AbrirConsulta(fConector,
-                                QStringLiteral("SELECT MAX(dtMovimentacao) FROM movimentacao "
-                                               "WHERE stMov = ? AND dtMovimentacao <= ?"),
-                                {QStringLiteral("E"), DataFim});
-    // With nothing emitted up to the date the inventory is dated the day it was asked for.
-    QDate dtInv = DataFim;
-    if (d.next() && !d.value(0).isNull()) {
-        dtInv = d.value(0).toDate();
-    }
+    // DT_INV is the date of the inventory (Guia Prático, H005 field 02: the stock's date, as a
+    // rule the last day of the year), the date asked, not the last movement before it.
+    const QDate dtInv = DataFim;
     QSqlQuery q = AbrirConsulta(
         fConector, UBlocoH_Saldos,
         {QStringLiteral("E"), QStringLiteral("N"), QStringLiteral("E"), DataFim, QStringLiteral(""), 0, DataFim});

@@ -95,6 +95,8 @@ void TEFD::Gravar(const QString &nome, const QStringList &linhas)
 
 void TEFD::Gerar(UProgressoEFD::TProgressoEFD &progresso)
 {
+    // A period without a layout of its own is refused before any block runs.
+    UBaseEFD::ExigirVersaoLeiaute(DataInicio, DataFim);
     // What each block needs, all before the first one runs.
     FBloco0->DataInicio = DataInicio;
     FBloco0->DataFim = DataFim;
@@ -109,6 +111,7 @@ void TEFD::Gerar(UProgressoEFD::TProgressoEFD &progresso)
     FBlocoC->OrigemCSTs = OrigemCSTs;
     FBlocoE->DataInicio = DataInicio;
     FBlocoE->DataFim = DataFim;
+    FBlocoE->OrigemCSTs = OrigemCSTs;
     if (GerarInventario) {
         FBlocoH->DataFim = DataInventario;
     }

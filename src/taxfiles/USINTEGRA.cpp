@@ -197,7 +197,8 @@ void TSINTEGRA::Reg50()
     QSqlQuery mov = UBaseEFD::AbrirConsulta(
         fConector,
         QStringLiteral("SELECT idMovimentacao, cpfCnpj, rgIe, dtMovimentacao, uf, serie, numNF, docProprio, stMov, "
-                       "valFrete, valSeguro, valPIS, valCOFINS, valOutrasDespesas FROM movimentacao "
+                       "valFrete, valSeguro, valPIS, valCOFINS, valOutrasDespesas, motivoCancelamento "
+                       "FROM movimentacao "
                        "WHERE tpNota = 'NFe' AND modoMov IN ('S', 'E') AND stMov IN ('E', 'C', 'R') "
                        "AND DATE(dtMovimentacao) BETWEEN ? AND ? ORDER BY modoMov, dtMovimentacao, idMovimentacao"),
         {DataInicio, DataFim});
@@ -205,7 +206,7 @@ void TSINTEGRA::Reg50()
     struct TCabecalho
     {
         TMovimento m;
-        QString rgIe, uf, docProprio, stMov;
+        QString rgIe, uf, docProprio, stMov, motivo;
         QDate dt;
     };
     QList<TCabecalho> cabecalhos;
@@ -224,20 +225,30 @@ void TSINTEGRA::Reg50()
         c.m.Seguro = USINTEGRA_Valor(mov, 10);
         c.m.PisCofins = USINTEGRA_Valor(mov, 11) + USINTEGRA_Valor(mov, 12);
         c.m.Outras = USINTEGRA_Valor(mov, 13);
+        c.motivo = USINTEGRA_Texto(mov, 14);
         cabecalhos.append(c);
-        movimentos.append(c.m);
     }
-    for (const TCabecalho &c : cabecalhos) {
+    QList<T53> st;
+    for (TCabecalho &c : cabecalhos) {
+        // The charges of the 54 records are those the 50 records sum, the items' own.
+        c.m.Frete = Currency();
+        c.m.Seguro = Currency();
+        c.m.Outras = Currency();
         const QString origem = QStringLiteral("movimentação ") + QString::number(c.m.Id);
         const QString ie = IsValidCNPJ(c.m.CpfCnpj) && !c.rgIe.trimmed().isEmpty() ? USINTEGRA_Limpo(c.rgIe)
                                                                                   : QStringLiteral("ISENTO");
-        const QString situacao = c.stMov == QLatin1String("E")   ? QStringLiteral("N")
-                                 : c.stMov == QLatin1String("C") ? QStringLiteral("S")
-                                                                 : QStringLiteral("4");
+        // Convênio ICMS 57/95, record 50 field 17: "N" normal, "S" cancelled, "2" denied (the same
+        // rule as the EFD's COD_SIT 04), "4" voided.
+        const QString situacao = c.stMov == QLatin1String("E") ? QStringLiteral("N")
+                                 : UBaseEFD::Denegado(c.stMov, c.motivo) ? QStringLiteral("2")
+                                 : c.stMov == QLatin1String("C")         ? QStringLiteral("S")
+                                                                         : QStringLiteral("4");
         QSqlQuery g = UBaseEFD::AbrirConsulta(
             fConector,
             QStringLiteral("SELECT codCfop, pICMS, SUM(subTotal), SUM(valFrete), SUM(valSeguro), "
-                           "SUM(valOutrasDespesas), SUM(bcICMS), SUM(vICMS) FROM itens WHERE idMovimentacao = ? "
+                           "SUM(valOutrasDespesas), SUM(bcICMS), SUM(vICMS), SUM(valDesconto), SUM(vIPI), "
+                           "SUM(CASE WHEN bcICMSST > 0 THEN vICMSST END), SUM(CASE WHEN bcICMSST > 0 THEN bcICMSST END) "
+                           "FROM itens WHERE idMovimentacao = ? AND cancelado = 'N' "
                            "GROUP BY codCfop, pICMS ORDER BY codCfop, pICMS"),
             {c.m.Id});
         while (g.next()) {
@@ -253,8 +264,19 @@ void TSINTEGRA::Reg50()
                 }
                 return t;
             };
-            const Currency total = soma({2, 3, 4, 5});
+            // Field 12, the note's value of the group (the NF-e's vNF): goods less discount, plus
+            // freight, insurance, other charges, IPI and the ST retained (whose base and value
+            // also go in record 53).
+            const Currency stRetido = soma({10});
+            const Currency total = soma({2}) - soma({8}) + soma({3}) + soma({4}) + soma({5}) + soma({9}) + stRetido;
             const Currency outras = soma({3, 4, 5});
+            c.m.Frete += soma({3});
+            c.m.Seguro += soma({4});
+            c.m.Outras += soma({5});
+            if (stRetido > Currency()) {
+                st.append(T53{c.m, ie, c.dt, c.uf, USINTEGRA_Texto(g, 0), c.docProprio, situacao, soma({11}),
+                              stRetido});
+            }
             Add(QStringLiteral("50"),
                 QStringLiteral("50") + CampoN(c.m.CpfCnpj, 14, QStringLiteral("CNPJ/CPF"), onde, true) +
                     CampoX(ie, 14) + USINTEGRA_Data(c.dt) + CampoX(c.uf, 2) + QStringLiteral("55") +
@@ -267,8 +289,28 @@ void TSINTEGRA::Reg50()
                     CampoN(outras, 2, 13, QStringLiteral("outras"), onde) +
                     CampoN(USINTEGRA_Valor(g, 1), 2, 4, QStringLiteral("alíquota"), onde) + situacao);
         }
+        movimentos.append(c.m);
     }
+    USINTEGRA_Passo("Reg53", [&] { Reg53(st); });
     USINTEGRA_Passo("Reg54", [&] { Reg54(movimentos); });
+}
+
+void TSINTEGRA::Reg53(const QList<T53> &st)
+{
+    // Convênio ICMS 57/95, record 53 (ST): one per note and CFOP with ST retained, so that the
+    // note's value of record 50 is its 54 records plus the ST.
+    for (const T53 &r : st) {
+        const QString onde = Onde(QStringLiteral("53"), QStringLiteral("movimentação ") + QString::number(r.m.Id));
+        Add(QStringLiteral("53"),
+            QStringLiteral("53") + CampoN(r.m.CpfCnpj, 14, QStringLiteral("CNPJ/CPF"), onde, true) + CampoX(r.ie, 14) +
+                USINTEGRA_Data(r.dt) + CampoX(r.uf, 2) + QStringLiteral("55") + CampoX(r.m.Serie, 3) +
+                CampoN(r.m.NumNF, 6, QStringLiteral("número"), onde) +
+                CampoN(r.cfop, 4, QStringLiteral("CFOP"), onde) +
+                (r.docProprio == QLatin1String("S") ? QStringLiteral("P") : QStringLiteral("T")) +
+                CampoN(r.base, 2, 13, QStringLiteral("base de cálculo ST"), onde) +
+                CampoN(r.icms, 2, 13, QStringLiteral("ICMS retido"), onde) + QString(13, QLatin1Char('0')) +
+                r.situacao + QLatin1Char(' ') + USINTEGRA_Blanks(29));
+    }
 }
 
 void TSINTEGRA::Reg54(const QList<TMovimento> &movimentos)
@@ -278,7 +320,8 @@ void TSINTEGRA::Reg54(const QList<TMovimento> &movimentos)
         QSqlQuery q = UBaseEFD::AbrirConsulta(
             fConector,
             QStringLiteral("SELECT idItem, codCfop, cstICMS, idProduto, qtde, subTotal, valDesconto, bcICMS, "
-                           "bcICMSST, pICMS FROM itens WHERE idMovimentacao = ? ORDER BY idItem"),
+                           "bcICMSST, pICMS, vIPI FROM itens WHERE idMovimentacao = ? AND cancelado = 'N' "
+                           "ORDER BY idItem"),
             {m.Id});
         QString inicio; // positions 1-31 of the last item, for the charge records
         while (q.next()) {
@@ -295,13 +338,14 @@ void TSINTEGRA::Reg54(const QList<TMovimento> &movimentos)
                     CampoN(USINTEGRA_Valor(q, 6), 2, 12, QStringLiteral("desconto"), onde) +
                     CampoN(USINTEGRA_Valor(q, 7), 2, 12, QStringLiteral("base de cálculo"), onde) +
                     CampoN(USINTEGRA_Valor(q, 8), 2, 12, QStringLiteral("base de cálculo ST"), onde) +
-                    QString(12, QLatin1Char('0')) + CampoN(USINTEGRA_Valor(q, 9), 2, 4, QStringLiteral("alíquota"), onde));
+                    CampoN(USINTEGRA_Valor(q, 10), 2, 12, QStringLiteral("IPI"), onde) +
+                    CampoN(USINTEGRA_Valor(q, 9), 2, 4, QStringLiteral("alíquota"), onde));
         }
         if (inicio.isEmpty()) {
             continue;
         }
-        const std::pair<const char *, Currency> encargos[] = {
-            {"991", m.Frete}, {"992", m.Seguro}, {"993", m.PisCofins}, {"999", m.Outras}};
+        // PIS and COFINS are inside the NF-e's value, never added to it: no 993 record.
+        const std::pair<const char *, Currency> encargos[] = {{"991", m.Frete}, {"992", m.Seguro}, {"999", m.Outras}};
         for (const auto &[item, valor] : encargos) {
             if (valor > Currency()) {
                 const QString onde = Onde(QStringLiteral("54"), origem);
@@ -409,7 +453,7 @@ void TSINTEGRA::Reg60D(const QDate &dia, const QString &data, const QString &fab
         fConector,
         QStringLiteral("SELECT i.idProduto, i.qtde, i.subTotal, i.bcICMS, i.vICMS, i.codAliquota, m.stMov, "
                        "i.cancelado FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
-                       "WHERE m.tpNota = 'CF' AND m.stMov IN ('E', 'C') AND m.numFabricacao = ? "
+                       "WHERE m.tpNota = 'CF' AND m.stMov = 'E' AND i.cancelado = 'N' AND m.numFabricacao = ? "
                        "AND DATE(m.dtMovimentacao) = ? ORDER BY i.idProduto, i.idMovimentacao, i.idItem"),
         {fabricacao, dia});
     struct TGrupo
@@ -423,10 +467,9 @@ void TSINTEGRA::Reg60D(const QDate &dia, const QString &data, const QString &fab
         if (grupos.isEmpty() || grupos.last().produto != produto) {
             // The code comes from the group's first row.
             const QString aliquota = USINTEGRA_Texto(q, 5).trimmed();
-            QString codigo = aliquota.size() == 5 ? aliquota.mid(1, 4) : aliquota.left(1);
-            if (USINTEGRA_Texto(q, 6) == QLatin1String("C") || USINTEGRA_Texto(q, 7) != QLatin1String("N")) {
-                codigo = QStringLiteral("CANC");
-            }
+            // Only the sales made: cancelled coupons and items are the 60A's "CANC" totalizer
+            // (Convênio ICMS 57/95, record 60D), never items of the day's summary.
+            const QString codigo = UBaseEFD::CodigoAliquotaECF(aliquota);
             grupos.append(TGrupo{produto, codigo, {}, {}, {}, {}});
         }
         TGrupo &g = grupos.last();

@@ -69,6 +69,16 @@ private:
     void Reg10();
     void Reg11();
     void Reg50();
+    // Record 53: the ST of one note and CFOP.
+    struct T53
+    {
+        TMovimento m;
+        QString ie;
+        QDate dt;
+        QString uf, cfop, docProprio, situacao;
+        Currency base, icms;
+    };
+    void Reg53(const QList<T53> &st);
     void Reg54(const QList<TMovimento> &movimentos);
     void Reg60M();
     void Reg60A(qint64 idReducao, const QString &data, const QString &fabricacao);

@@ -79,6 +79,9 @@ TEST(UBaseEFD, Formatadores)
          },
          "ok"},
         {"texto não informado", [&] { return b.GetStrEFD(QStringLiteral("abc"), false); }, "|"},
+        // No control character inside a field: a line break would split the register.
+        {"controles viram espaço", [&] { return b.GetStrEFD(QStringLiteral("Rua\tA\r\nfundos\x7f")); },
+         "Rua A  fundos|"},
         {"inteiro", [&] { return b.GetStrEFD(qint64(1234)); }, "1234|"},
         {"inteiro negativo", [&] { return b.GetStrEFD(qint64(-15)); }, "-15|"},
         {"inteiro zero", [&] { return b.GetStrEFD(0); }, "0|"},
@@ -120,6 +123,46 @@ TEST(UBaseEFD, Formatadores)
         EXPECT_EQ(c.f(), QString::fromUtf8(c.esperado)) << c.nome;
     }
     EXPECT_TRUE(b.GetErros().isEmpty());
+}
+
+// COD_VER by the period's first day, as the Atos COTEPE publish each year's layout; outside the
+// table there is no version and the file is refused naming the period.
+TEST(UBaseEFD, VersaoDoLeiautePorPeriodo)
+{
+    struct Caso
+    {
+        QDate inicio;
+        int versao;
+    };
+    const Caso casos[] = {
+        {QDate(2018, 12, 1), 0}, {QDate(2019, 1, 1), 13},  {QDate(2019, 12, 1), 13}, {QDate(2020, 1, 1), 14},
+        {QDate(2021, 6, 1), 15}, {QDate(2022, 1, 1), 16},  {QDate(2023, 12, 1), 17}, {QDate(2024, 2, 1), 18},
+        {QDate(2025, 1, 1), 19}, {QDate(2026, 12, 1), 20}, {QDate(2027, 1, 1), 0},   {QDate(), 0},
+    };
+    for (const Caso &c : casos) {
+        EXPECT_EQ(UBaseEFD::VersaoLeiaute(c.inicio), c.versao) << c.inicio.toString().toStdString();
+    }
+    EXPECT_EQ(UBaseEFD::CodVersao(18), QStringLiteral("018"));
+    EXPECT_EQ(UBaseEFD::ExigirVersaoLeiaute(QDate(2024, 2, 1), QDate(2024, 2, 29)), 18);
+    try {
+        UBaseEFD::ExigirVersaoLeiaute(QDate(2018, 12, 1), QDate(2018, 12, 31));
+        ADD_FAILURE() << "período sem leiaute aceito";
+    } catch (const Exception &x) {
+        EXPECT_TRUE(x.message().contains(QStringLiteral("01/12/2018 a 31/12/2018"))) << x.message().toStdString();
+    }
+}
+
+// The rate code of a fiscal printer read in one form by C425 and SINTEGRA 60D, whichever form
+// the item or the totalizer holds.
+TEST(UBaseEFD, CodigoDeAliquotaDoEcfNumaForma)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"18.00", "1800"}, {"1800", "1800"}, {"T1800", "1800"}, {"01T1800", "1800"}, {"07.00", "0700"},
+        {"F1", "F"},       {"ff", "F"},      {"I1", "I"},       {"N1", "N"},         {"", ""},
+    };
+    for (const auto &[codigo, esperado] : casos) {
+        EXPECT_EQ(UBaseEFD::CodigoAliquotaECF(QLatin1String(codigo)), QLatin1String(esperado)) << codigo;
+    }
 }
 
 TEST(UBaseEFD, NuloNaVarianteViraLinhaDeErro)

@@ -88,7 +88,7 @@ TEST_F(Bloco0, CabecalhoDaEmpresaEDoContador)
 {
     const QStringList l = Gerar();
     ASSERT_GE(l.size(), 5);
-    EXPECT_EQ(l.at(0), QStringLiteral("|0000|013|0|01012024|31012024|Pet Feliz Comércio Ltda|12345678000195||SP|"
+    EXPECT_EQ(l.at(0), QStringLiteral("|0000|018|0|01012024|31012024|Pet Feliz Comércio Ltda|12345678000195||SP|"
                                       "110042490114|3550308|1234|123456789|A|1|"));
     EXPECT_EQ(l.at(1), QStringLiteral("|0001|0|"));
     EXPECT_EQ(l.at(2), QStringLiteral("|0005|Pet Feliz|01001000|Rua A|10|Sala 2|Centro|0033334444||loja@pet.com.br|"));
@@ -122,18 +122,18 @@ TEST_F(Bloco0, VariantesDaEmpresa)
     };
     const Case cases[] = {
         {"só CPF", [](TEmpresa &e) { e.CNPJ.clear(); }, 0,
-         "|0000|013|0|01012024|31012024|Pet Feliz Comércio "
+         "|0000|018|0|01012024|31012024|Pet Feliz Comércio "
          "Ltda||12345678909|SP|110042490114|3550308|1234|123456789|A|1|"},
         {"CNPJ curto", [](TEmpresa &e) { e.CNPJ = QStringLiteral("1234567890123"); }, 0,
-         "|0000|013|0|01012024|31012024|Pet Feliz Comércio "
+         "|0000|018|0|01012024|31012024|Pet Feliz Comércio "
          "Ltda||12345678909|SP|110042490114|3550308|1234|123456789|A|1|"},
         {"CNPJ alfanumérico", [&](TEmpresa &e) { e.CNPJ = alfa; }, 0,
-         "|0000|013|0|01012024|31012024|Pet Feliz Comércio "
+         "|0000|018|0|01012024|31012024|Pet Feliz Comércio "
          "Ltda|12ABC34501DE35||SP|110042490114|3550308|1234|123456789|A|1|"},
         {"Suframa de 8", [](TEmpresa &e) { e.Suframa = QStringLiteral("12345678"); }, 0,
-         "|0000|013|0|01012024|31012024|Pet Feliz Comércio Ltda|12345678000195||SP|110042490114|3550308|1234||A|1|"},
+         "|0000|018|0|01012024|31012024|Pet Feliz Comércio Ltda|12345678000195||SP|110042490114|3550308|1234||A|1|"},
         {"Suframa de 10", [](TEmpresa &e) { e.Suframa = QStringLiteral("1234567890"); }, 0,
-         "|0000|013|0|01012024|31012024|Pet Feliz Comércio Ltda|12345678000195||SP|110042490114|3550308|1234||A|1|"},
+         "|0000|018|0|01012024|31012024|Pet Feliz Comércio Ltda|12345678000195||SP|110042490114|3550308|1234||A|1|"},
         {"telefone vazio", [](TEmpresa &e) { e.Tel.clear(); }, 2,
          "|0005|Pet Feliz|01001000|Rua A|10|Sala 2|Centro|0000000000||loja@pet.com.br|"},
         {"e-mail sem limpeza", [](TEmpresa &e) { e.Email = QStringLiteral(" a-b@c.com"); }, 2,

@@ -102,7 +102,10 @@ protected:
         *erros = b.GetErros();
         const auto &leiaute = VerificarEFD::Leiaute();
         for (const QString &linha : l) {
-            EXPECT_EQ(linha.count(QLatin1Char('|')) - 1, leiaute.value(linha.mid(1, 4)).campos) << linha.toStdString();
+            const QString reg = linha.mid(1, 4);
+            EXPECT_EQ(linha.count(QLatin1Char('|')) - 1,
+                      VerificarEFD::CamposNaVersao(reg, leiaute.value(reg).campos, 18))
+                << linha.toStdString();
         }
         return l;
     }
@@ -113,7 +116,7 @@ TEST_F(Bloco1, LivroDeCombustiveisEBombas)
     QStringList erros;
     const QStringList esperado{
         QStringLiteral("|1001|0|"),
-        QStringLiteral("|1010|N|N|S|N|N|N|N|N|N|N|N|N|"),
+        QStringLiteral("|1010|N|N|S|N|N|N|N|N|N|N|N|N|N|"),
         // Book 1000,000 against 998,500 measured over both tanks; the calibration and the
         // cancelled sale are not sold.
         QStringLiteral("|1300|100|10012024|1000,000|500,000|1500,000|500,000|1000,000|1,500|0,000|998,500|"),
@@ -143,7 +146,7 @@ TEST_F(Bloco1, SemLivroDeCombustiveis)
 {
     QStringList erros;
     EXPECT_EQ(Gerar(false, &erros),
-              QStringList({QStringLiteral("|1001|0|"), QStringLiteral("|1010|N|N|N|N|N|N|N|N|N|N|N|N|"),
+              QStringList({QStringLiteral("|1001|0|"), QStringLiteral("|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|"),
                            QStringLiteral("|1990|3|")}));
     EXPECT_EQ(erros, QStringList());
 }

@@ -128,8 +128,9 @@ TEST_F(BlocoECF, PerfilBTotalizadoresComItens)
     QStringList esperado = Inicio;
     esperado << QStringLiteral("|C420|01S0500|10,00|1||")
              << QStringLiteral("|C420|01T1800|150,00|1||")
-             // 2,5 x 3,10 of the coupon and 1 x 1 of the other document: items of rate 18.00.
-             << QStringLiteral("|C425|10|3,500|KG|8,75|0,00|0,00|") << QStringLiteral("|C420|Can-T|5,00|||")
+             // 2,5 x 3,10 of the coupon: the valid items of rate 18.00 of emitted documents only
+             // (the pending document 4 and cancelled coupons sold nothing).
+             << QStringLiteral("|C425|10|2,500|KG|7,75|0,00|0,00|") << QStringLiteral("|C420|Can-T|5,00|||")
              << QStringLiteral("|C420|F1|50,00|||") << QStringLiteral("|C425|11|1,000|UN|50,00|0,00|0,00|");
     esperado += Resumo;
     esperado << QStringLiteral("|C990|%1|").arg(esperado.size() + 1);

@@ -112,38 +112,38 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
     };
     const Case cases[] = {
         {"saída própria com ICMS e ST", "NFe", "S", "E", "S", true, true, false, "0",
-         "|C100|1|0|1|55|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|50,00|"
+         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|50,00|"
          "9,00|2,00|1,10|3,30|0,00|0,00|",
          1},
         {"com contas a receber e frete", "NFe", "S", "E", "S", true, true, true, "7.5",
-         "|C100|1|0|1|55|00|1|101|K|15012024|15012024|110,00|1|5,00|0,00|115,00|1|7,50|0,00|0,00|100,00|18,00|50,00|"
+         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|1|5,00|0,00|115,00|1|7,50|0,00|0,00|100,00|18,00|50,00|"
          "9,00|2,00|1,10|3,30|0,00|0,00|",
          1},
         {"saída com ICMS sem ST", "NFe", "S", "E", "S", true, false, false, "0",
-         "|C100|1|0|1|55|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|||2,00|"
+         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|||2,00|"
          "1,10|3,30|0,00|0,00|",
          1},
         {"saída sem base de ICMS: nem ICMS nem ST", "NFe", "S", "E", "S", false, true, false, "0",
-         "|C100|1|0|1|55|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|||||2,00|1,10|3,30|"
+         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|||||2,00|1,10|3,30|"
          "0,00|0,00|",
          1},
         {"saída cancelada", "NFe", "S", "C", "S", true, true, true, "0",
-         "|C100|1|0||55|02|1|101|K|||||||||||||||||||||", 0},
+         "|C100|1|0||55|02|001|101|K|||||||||||||||||||||", 0},
         {"saída rasurada", "NFe", "S", "R", "S", true, true, false, "0",
-         "|C100|1|0||55|02|1|101|K|||||||||||||||||||||", 0},
+         "|C100|1|0||55|02|001|101|K|||||||||||||||||||||", 0},
         {"NFC-e denegada: situação 04, número e chave", "NFCe", "S", "C", "S", true, false, false, "0",
-         "|C100|1|0||65|04|1|101|K|||||||||||||||||||||", 0, "USO DENEGADO 302 Uso Denegado"},
+         "|C100|1|0||65|04|001|101|K|||||||||||||||||||||", 0, "USO DENEGADO 302 Uso Denegado"},
         {"NFC-e cancelada por outro motivo", "NFCe", "S", "C", "S", true, false, false, "0",
-         "|C100|1|0||65|02|1|101|K|||||||||||||||||||||", 0, "ERRO DE DIGITACAO NO VALOR"},
+         "|C100|1|0||65|02|001|101|K|||||||||||||||||||||", 0, "ERRO DE DIGITACAO NO VALOR"},
         {"NFC-e", "NFCe", "S", "E", "S", true, true, false, "0",
-         "|C100|1|0||65|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00||||||||",
+         "|C100|1|0||65|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00||||||||",
          1},
         {"entrada de terceiro sem ICMS", "NFe", "E", "E", "N", false, false, false, "0",
-         "|C100|0|1|1|55|00|1|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
+         "|C100|0|1|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
          "2,00|1,10|3,30|0,00|0,00|",
          1},
         {"entrada de terceiro cancelada", "NFe", "E", "C", "N", true, false, false, "0",
-         "|C100|0|1||55|02|1|101|K|||||||||||||||||||||", 0},
+         "|C100|0|1||55|02|001|101|K|||||||||||||||||||||", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
@@ -158,6 +158,8 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
                  {QString::fromUtf8(c.motivo)});
         const bool entrada = QLatin1String(c.modoMov) == QLatin1String("E");
         TItemNF i{.idMov = 1, .idProduto = 10, .codCfop = entrada ? "1102" : "5102", .subTotal = "100"};
+        // The note's IPI is its items' (C100 VL_IPI is the sum of its C190s).
+        i.vIPI = QStringLiteral("2");
         if (c.icms) {
             i.bcICMS = "100", i.pICMS = "18", i.vICMS = "18";
         }
@@ -176,8 +178,9 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
         EXPECT_EQ(b->GetErros(), QStringList());
         EXPECT_EQ(b->LstC190.Count(), c.lst);
         EXPECT_EQ(Registros(linhas, QStringLiteral("C190")).size(), c.lst);
+        // Items only under an effective third-party NF-e: COD_SIT 02 to 05 take no child register.
         EXPECT_EQ(Registros(linhas, QStringLiteral("C170")).size(),
-                  QLatin1String(c.docProprio) == QLatin1String("N") ? 1 : 0);
+                  QLatin1String(c.docProprio) == QLatin1String("N") && c.lst ? 1 : 0);
         EXPECT_EQ(linhas.first(), QStringLiteral("|C001|0|"));
         EXPECT_EQ(linhas.last(), QStringLiteral("|C990|%1|").arg(linhas.size()));
     }
@@ -240,56 +243,90 @@ TEST_F(BlocoC, PeriodoSemDocumentos)
 
 // Two items of one group with different FCP rates get the sum of their shares; a second group
 // without FCP still gets its C191 outside PI and RN.
-TEST_F(BlocoC, C190ComFcpPorItemEC191PorEstado)
+// An interstate sale to a final consumer (EC 87/15): the destination state's FCP and ICMS go in
+// C101, not in the C190's own ICMS; C191 only for a group with FCP of the operation, each field
+// only for the CSTs the Guia lists for it, and not at all in PI and RN.
+TEST_F(BlocoC, Ec87EmC101EC191SoComFcpDaOperacao)
 {
-    Mov(Doc(1, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    TMov m = Doc(1, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S"));
+    m.uf = QStringLiteral("MG");
+    Mov(m);
     ItemNF({.idMov = 1,
             .idProduto = 10,
-            .codCfop = "5102",
+            .codCfop = "6108",
+            .cstICMS = "000",
             .subTotal = "100",
             .bcICMS = "100",
-            .pICMS = "18",
-            .vICMS = "18",
+            .pICMS = "12",
+            .vICMS = "12",
             .pFCPUFDest = "2",
             .pRedICMS = "10"});
     ItemNF({.idMov = 1,
             .idProduto = 11,
-            .codCfop = "5102",
+            .codCfop = "6108",
+            .cstICMS = "000",
             .subTotal = "50",
             .bcICMS = "50",
-            .pICMS = "18",
-            .vICMS = "9",
+            .pICMS = "12",
+            .vICMS = "6",
             .pFCPUFDest = "1.5",
             .valDesconto = "3",
             .vIPI = "1"});
-    ItemNF({.idMov = 1, .idProduto = 11, .codCfop = "5405", .subTotal = "20", .bcICMSST = "30", .vICMSST = "4"});
+    ItemNF({.idMov = 1,
+            .idProduto = 11,
+            .codCfop = "6403",
+            .cstICMS = "010",
+            .subTotal = "20",
+            .bcICMSST = "30",
+            .vICMSST = "4"});
+    ExecBind(QStringLiteral("UPDATE itens SET pICMSUFDest = 18 WHERE codCfop = '6108'"), {});
+    ExecBind(QStringLiteral("UPDATE itens SET vFCP = 0.30, vFCPST = 0.60 WHERE codCfop = '6403'"), {});
     for (const char *uf : {"SP", "PI", "RN"}) {
         SCOPED_TRACE(uf);
         Empresa.UF = QLatin1String(uf);
         auto b = Novo();
+        b->OrigemCSTs = UBaseEFD::TOrigemCSTs::cstMovimentacao;
         const QStringList linhas = b->GetStrings();
-        // 100 x 2% + 50 x 1.5% = 2.75.
-        QStringList esperado{QStringLiteral("|C190|000|5102|18,00|150,75|150,00|29,75|0,00|0,00|10,00|1,00||")};
+        // FCP 100 x 2% + 50 x 1.5% = 2.75; difference 150 x (18% - 12%) = 9.00.
+        QStringList esperado{QStringLiteral("|C101|2,75|9,00|0,00|"),
+                             QStringLiteral("|C190|000|6108|12,00|148,00|150,00|18,00|0,00|0,00|10,00|1,00||"),
+                             QStringLiteral("|C190|010|6403|0,00|24,60|0,00|0,00|30,00|4,00|0,00|0,00||")};
         if (Empresa.UF == QLatin1String("SP")) {
-            esperado << QStringLiteral("|C191|2,75|0,00|0,00|");
+            esperado << QStringLiteral("|C191|0,30|0,60||");
         }
-        esperado << QStringLiteral("|C190|000|5405|0,00|24,00|0,00|0,00|30,00|4,00|0,00|0,00||");
-        if (Empresa.UF == QLatin1String("SP")) {
-            esperado << QStringLiteral("|C191|0,00|0,00|0,00|");
-        }
-        EXPECT_EQ(linhas.mid(2, esperado.size()), esperado);
+        esperado << QStringLiteral("|C990|%1|").arg(esperado.size() + 3);
+        EXPECT_EQ(linhas.mid(2), esperado);
         const QString c100 = Registros(linhas, QStringLiteral("C100")).value(0);
-        EXPECT_TRUE(c100.contains(QStringLiteral("|150,00|29,75|30,00|4,00|"))) << c100.toStdString();
+        EXPECT_TRUE(c100.contains(QStringLiteral("|150,00|18,00|30,00|4,00|"))) << c100.toStdString();
         ASSERT_EQ(b->LstC190.Count(), 1);
         const UBaseEFD::TC190 *t = b->LstC190[0];
-        EXPECT_EQ(t->Uf, QStringLiteral("SP"));
+        EXPECT_EQ(t->Uf, QStringLiteral("MG"));
         EXPECT_EQ(t->BcIcms, Currency::fromSql("150"));
-        EXPECT_EQ(t->ValIcms, Currency::fromSql("29.75"));
+        EXPECT_EQ(t->ValIcms, Currency::fromSql("18"));
         EXPECT_EQ(t->BcIcmsSt, Currency::fromSql("30"));
         EXPECT_EQ(t->ValIcmsSt, Currency::fromSql("4"));
         EXPECT_EQ(t->ValIpi, Currency::fromSql("1"));
+        EXPECT_EQ(t->FcpUfDest, Currency::fromSql("2.75"));
+        EXPECT_EQ(t->IcmsUfDest, Currency::fromSql("9"));
         EXPECT_TRUE(t->CodCfop.isEmpty());
     }
+}
+
+// A CFOP or CST the tables do not know cannot be classed as debit, credit or retention: an error
+// line names the document, and the errors file replaces the EFD file.
+TEST_F(BlocoC, CfopOuCstDesconhecidoViraErroComODocumento)
+{
+    Mov(Doc(1, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    ItemNF({.idMov = 1, .idProduto = 10, .codCfop = "9999", .cstICMS = "000", .subTotal = "10"});
+    Mov(Doc(2, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    ItemNF({.idMov = 2, .idProduto = 10, .codCfop = "5102", .cstICMS = "099", .subTotal = "10"});
+    auto b = Novo();
+    b->OrigemCSTs = UBaseEFD::TOrigemCSTs::cstMovimentacao;
+    b->GetStrings();
+    EXPECT_EQ(
+        b->GetErros(),
+        QStringList({QStringLiteral("C190:            1 - CFOP \"9999\" desconhecido na nota 101 série 1"),
+                     QStringLiteral("C190:            2 - CST do ICMS \"099\" desconhecido na nota 102 série 1")}));
 }
 
 TEST_F(BlocoC, ItensTanquesEOrigemDosCSTs)
@@ -339,7 +376,7 @@ TEST_F(BlocoC, ItensTanquesEOrigemDosCSTs)
                 .arg(cst1, pis),
             QStringLiteral("|C171|1|2|"),
             QStringLiteral("|C171|2|5|"),
-            QStringLiteral("|C170|2|11|Petisco|1,50|UN|30,00|0,00|0|%1|1403|3|0,00|0,00|0,00|40,00|18,00|2,00|0|50||"
+            QStringLiteral("|C170|2|11|Petisco|1,50|UN|30,00|0,00|0|%1|1403|3|0,00|0,00|0,00|0,00|0,00|0,00|0|50||"
                            "30,00|5,00|0,00|%2|30,00|1,65|||0,00|%2|30,00|7,60|||0,00|0|0|")
                 .arg(cst2, pis),
             QStringLiteral("|C171|0|2|"),
@@ -356,7 +393,8 @@ TEST_F(BlocoC, ItensTanquesEOrigemDosCSTs)
         ASSERT_EQ(b->LstC190.Count(), 1);
         EXPECT_EQ(b->LstC190[0]->Uf, QStringLiteral("MG"));
         EXPECT_EQ(b->LstC190[0]->BcIcms, Currency::fromSql("100"));
-        EXPECT_EQ(b->LstC190[0]->ValIcmsSt, Currency::fromSql("2"));
+        // Goods bought under ST (1403): the supplier retained the tax, the buyer credits none.
+        EXPECT_EQ(b->LstC190[0]->ValIcmsSt, Currency());
     }
     auto semLmc = Novo();
     semLmc->GravarDadosLMC = false;
@@ -383,6 +421,30 @@ TEST_F(BlocoC, ContasSoNoSegundoDocumentoEOrdemEntradaSaida)
 
 // ---- The reference: every document read on its own, as the documents come. ----
 
+// Guia Prático, C170/C190: on entries the ICMS is informed only where the buyer may credit it:
+// never for use and consumption, fixed assets or goods bought under ST (CFOP 1403/2403, CST 10,
+// 60, CSOSN 500). Exits keep their values.
+bool ReferenciaC_Credita(const QString &cfop, const QString &cst)
+{
+    if (!cfop.startsWith(QLatin1Char('1')) && !cfop.startsWith(QLatin1Char('2')) &&
+        !cfop.startsWith(QLatin1Char('3'))) {
+        return true;
+    }
+    static const QStringList sem{"1551", "2551", "3551", "1406", "2406", "1556",
+                                 "2556", "3556", "1407", "2407", "1403", "2403"};
+    return !sem.contains(cfop) && cst.right(2) != QLatin1String("10") && cst.right(2) != QLatin1String("60") &&
+           cst != QLatin1String("500");
+}
+
+// The returns of goods sold under ST, whose ST is the seller's credit (E210 field 04), and the
+// refund 1603/2603.
+bool ReferenciaC_Devolucao(const QString &cfop)
+{
+    static const QStringList d{"1410", "1411", "1414", "1415", "1660", "1661", "1662", "2410",
+                               "2411", "2414", "2415", "2660", "2661", "2662", "1603", "2603"};
+    return d.contains(cfop);
+}
+
 class TReferenciaC : public UBaseEFD::TBaseEFD
 {
 public:
@@ -400,37 +462,55 @@ public:
         QSqlQuery q = Q(QStringLiteral("SELECT ") + cst +
                             QStringLiteral("cstICMS, i.codCfop, i.pICMS, m.uf, i.subTotal, i.valDesconto, "
                                            "i.valAcrecimo, i.valFrete, i.valSeguro, i.valOutrasDespesas, i.vIPI, "
-                                           "i.vICMSST, i.bcICMS, i.vICMS, i.bcICMSST, i.pRedICMS, i.pFCPUFDest "
+                                           "i.vICMSST, i.bcICMS, i.vICMS, i.bcICMSST, i.pRedICMS, i.pFCPUFDest, "
+                                           "i.pICMSUFDest, i.vFCP, i.vFCPST, i.vFCPSTRet, "
+                                           "SUBSTRING(m.chaveNFe, 21, 2) "
                                            "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                                            "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
-                                           "WHERE i.idMovimentacao = ?"),
+                                           "WHERE i.idMovimentacao = ? AND i.cancelado = 'N'"),
                         {id});
         struct G
         {
             QString uf;
-            Currency opr, bc, v, bcst, vst, ipi;
-            __int128 red = 0, fcp = 0;
+            Currency opr, bc, v, bcst, vst, ipi, vfcp, vfcpst, vfcpret;
+            __int128 red = 0, fcp = 0, difal = 0;
+            bool semIcms = false;
         };
+        bool mod55 = false;
         std::map<std::tuple<QString, QString, qint64>, G> grupos;
         while (q.next()) {
-            G &g = grupos[{T(q, 0), T(q, 1), D(q, 2).raw()}];
+            // On entries the rate and tax values stay only where the buyer may credit them.
+            const bool semIcms = !ReferenciaC_Credita(T(q, 1), T(q, 0));
+            const bool semSt = semIcms && !ReferenciaC_Devolucao(T(q, 1));
+            G &g = grupos[{T(q, 0), T(q, 1), semIcms ? 0 : D(q, 2).raw()}];
             g.uf = T(q, 3);
-            g.opr += D(q, 4) - D(q, 5) + D(q, 6) + D(q, 7) + D(q, 8) + D(q, 9) + D(q, 10) + D(q, 11);
-            g.bc += D(q, 12);
-            g.v += D(q, 13);
-            g.bcst += D(q, 14);
-            if (D(q, 14) > Currency()) {
+            g.opr += D(q, 4) - D(q, 5) + D(q, 6) + D(q, 7) + D(q, 8) + D(q, 9) + D(q, 10) + D(q, 11) + D(q, 19);
+            g.vfcp += D(q, 18);
+            g.vfcpst += D(q, 19);
+            g.vfcpret += D(q, 20);
+            const Currency dif = D(q, 17) - D(q, 2);
+            g.difal += __int128(D(q, 12).raw()) * (dif > Currency() ? dif.raw() : 0);
+            mod55 = T(q, 21) == QLatin1String("55");
+            g.bc += semIcms ? Currency() : D(q, 12);
+            g.v += semIcms ? Currency() : D(q, 13);
+            g.bcst += semSt ? Currency() : D(q, 14);
+            if (D(q, 14) > Currency() && !semSt) {
                 g.vst += D(q, 11);
             }
             g.ipi += D(q, 10);
-            g.red += __int128(D(q, 12).raw()) * D(q, 15).raw();
+            g.red += semIcms ? 0 : __int128(D(q, 12).raw()) * D(q, 15).raw();
             g.fcp += __int128(D(q, 12).raw()) * D(q, 16).raw();
+            g.semIcms = semIcms;
         }
         UBaseEFD::TC190 t;
         for (const auto &[k, g] : grupos) {
             const Currency fcp = Currency::fromRaw(Currency::roundedQuotient(g.fcp, 1000000));
             const Currency red = Currency::fromRaw(Currency::roundedQuotient(g.red, 1000000));
-            const Currency v = g.v + fcp;
+            // The EC 87/15 FCP is the destination state's: C101, not the C190's ICMS.
+            const Currency v = g.semIcms ? Currency() : g.v;
+            const Currency difal = Currency::fromRaw(Currency::roundedQuotient(g.difal, 1000000));
+            t.FcpUfDest += fcp;
+            t.IcmsUfDest += difal;
             const bool icms = g.bc > Currency() && v > Currency();
             const bool st = g.bcst > Currency() && g.vst > Currency();
             t.Uf = g.uf;
@@ -441,11 +521,18 @@ public:
             t.ValIpi += g.ipi;
             if (gravar) {
                 Add(QStringLiteral("|C190|") + GetStrEFD(std::get<0>(k)) + GetStrEFD(std::get<1>(k)) +
-                    GetStrEFD(Currency::fromRaw(std::get<2>(k)), 2) + GetStrEFD(g.opr + fcp, 2) +
+                    GetStrEFD(Currency::fromRaw(std::get<2>(k)), 2) + GetStrEFD(g.opr, 2) +
                     GetStrEFD(icms ? g.bc : Currency(), 2) + GetStrEFD(icms ? v : Currency(), 2) +
                     GetStrEFD(st ? g.bcst : Currency(), 2) + GetStrEFD(st ? g.vst : Currency(), 2) + GetStrEFD(red, 2) +
                     GetStrEFD(g.ipi, 2) + QStringLiteral("|"));
-                Add(QStringLiteral("|C191|") + GetStrEFD(fcp, 2) + QStringLiteral("0,00|0,00|"));
+                // C191 only under an NF-e, only with FCP of the operation, each field for its CSTs.
+                const QString trib = std::get<0>(k).right(2);
+                if (mod55 && (g.vfcp > Currency() || g.vfcpst > Currency() || g.vfcpret > Currency())) {
+                    const QStringList op{"00", "10", "20", "51", "70", "90"}, st{"10", "30", "70", "90"};
+                    Add(QStringLiteral("|C191|") + GetStrEFD(g.vfcp, 2, op.contains(trib)) +
+                        GetStrEFD(g.vfcpst, 2, st.contains(trib)) +
+                        GetStrEFD(g.vfcpret, 2, trib == QLatin1String("60")));
+                }
             }
         }
         if (gravar && !grupos.empty()) {
@@ -466,12 +553,14 @@ public:
                                            "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                                            "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
                                            "JOIN cfops cf ON cf.codCfop = i.codCfop WHERE i.idMovimentacao = ? "
-                                           "ORDER BY i.idMovimentacaoItem"),
+                                           "AND i.cancelado = 'N' ORDER BY i.idMovimentacaoItem"),
                         {id});
         int n = 0;
         while (q.next()) {
-            const bool icms = D(q, 10) > Currency() && D(q, 12) > Currency();
-            const bool st = D(q, 13) > Currency() && D(q, 15) > Currency();
+            const bool credito = ReferenciaC_Credita(T(q, 8), T(q, 7));
+            const bool icms = credito && D(q, 10) > Currency() && D(q, 12) > Currency();
+            const bool st =
+                (credito || ReferenciaC_Devolucao(T(q, 8))) && D(q, 13) > Currency() && D(q, 15) > Currency();
             const auto k = [&](bool manter, int i) { return GetStrEFD(manter ? D(q, i) : Currency(), 2); };
             Add(QStringLiteral("|C170|") + GetStrEFD(++n) + GetStrEFD(T(q, 0)) + GetStrEFD(T(q, 1)) +
                 GetStrEFD(D(q, 2), 2) + GetStrEFD(T(q, 3)) + GetStrEFD(D(q, 4), 2) + GetStrEFD(D(q, 5), 2) +
@@ -484,7 +573,8 @@ public:
                 QStringLiteral("0|0|"));
             if (lmc) {
                 QSqlQuery t = Q(QStringLiteral("SELECT idTanque, SUM(qtde) FROM itens WHERE idMovimentacao = ? "
-                                               "AND idProduto = ? GROUP BY idTanque ORDER BY idTanque"),
+                                               "AND idProduto = ? AND cancelado = 'N' GROUP BY idTanque "
+                                               "ORDER BY idTanque"),
                                 {id, q.value(0)});
                 while (t.next()) {
                     Add(QStringLiteral("|C171|") + GetStrEFD(t.value(0).toInt()) +
@@ -497,21 +587,23 @@ public:
     void Gerar(bool lmc)
     {
         Add(QStringLiteral("|C001|1|"));
-        QSqlQuery q = Q(QStringLiteral("SELECT m.idMovimentacao, m.modoMov, m.stMov, m.docProprio, m.idPessoa, "
-                                       "m.serie, m.numNF, m.chaveNFe, m.dtEmissao, m.dtMovimentacao, m.totalLiquido, "
-                                       "m.valDesconto, m.totalBruto, m.valFrete, m.modFrete, m.valSeguro, "
-                                       "m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, "
-                                       "(SELECT SUM(bcICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao), "
-                                       "(SELECT SUM(vICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao), "
-                                       "(SELECT SUM(bcICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao), "
-                                       "(SELECT SUM(vICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao), "
-                                       "EXISTS (SELECT 1 FROM contas c WHERE c.tpOrigem = 'MOV' "
-                                       "  AND c.idOrigem = m.idMovimentacao) "
-                                       "FROM movimentacao m WHERE m.tpNota IN ('NFe', 'NFCe') "
-                                       "AND m.stMov IN ('E', 'C', 'R') AND m.modoMov IN ('S', 'E') "
-                                       "AND m.dtMovimentacao BETWEEN '2024-01-01' AND '2024-01-31' "
-                                       "ORDER BY m.modoMov, m.dtMovimentacao, m.idMovimentacao"),
-                        {});
+        QSqlQuery q =
+            Q(QStringLiteral(
+                  "SELECT m.idMovimentacao, m.modoMov, m.stMov, m.docProprio, m.idPessoa, "
+                  "m.serie, m.numNF, m.chaveNFe, m.dtEmissao, m.dtMovimentacao, m.totalLiquido, "
+                  "m.valDesconto, m.totalBruto, m.valFrete, m.modFrete, m.valSeguro, "
+                  "m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, "
+                  "(SELECT SUM(bcICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
+                  "(SELECT SUM(vICMS) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
+                  "(SELECT SUM(bcICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
+                  "(SELECT SUM(vICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
+                  "EXISTS (SELECT 1 FROM contas c WHERE c.tpOrigem = 'MOV' "
+                  "  AND c.idOrigem = m.idMovimentacao) "
+                  "FROM movimentacao m WHERE m.tpNota IN ('NFe', 'NFCe') "
+                  "AND m.stMov IN ('E', 'C', 'R') AND m.modoMov IN ('S', 'E') "
+                  "AND m.dtMovimentacao BETWEEN '2024-01-01' AND '2024-01-31' "
+                  "ORDER BY m.modoMov, m.dtMovimentacao, m.idMovimentacao"),
+              {});
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
             const bool ent = T(q, 1) == QLatin1String("E");
@@ -525,15 +617,22 @@ public:
             Add(QStringLiteral("|C100|") + (ent ? QStringLiteral("0|") : QStringLiteral("1|")) +
                 (T(q, 3) == QLatin1String("S") ? QStringLiteral("0|") : QStringLiteral("1|")) +
                 GetStrEFD(T(q, 4), ef && m55) + GetStrEFD(mod) + (ef ? QStringLiteral("00|") : QStringLiteral("02|")) +
-                GetStrEFD(T(q, 5)) + GetStrEFD(T(q, 6)) + GetStrEFD(T(q, 7)) +
+                GetStrEFD(T(q, 5).isEmpty() ? T(q, 5) : T(q, 5).rightJustified(3, QLatin1Char('0'))) +
+                GetStrEFD(T(q, 6)) + GetStrEFD(T(q, 7)) +
                 GetStrEFD(q.value(8).toDate(), QStringLiteral("ddmmyyyy"), ef) +
                 GetStrEFD(q.value(9).toDate(), QStringLiteral("ddmmyyyy"), ef) + dec(10, ef) +
                 GetStrEFD(q.value(24).toInt(), ef) + dec(11, ef) + GetStrEFD(Currency(), 2, ef) + dec(12, ef) +
                 GetStrEFD(D(q, 13).isZero() ? QStringLiteral("9") : T(q, 14), ef) + dec(13, ef) + dec(15, ef) +
                 dec(16, ef) + GetStrEFD(t.BcIcms, 2, icms) + GetStrEFD(t.ValIcms, 2, icms) +
-                GetStrEFD(t.BcIcmsSt, 2, st) + GetStrEFD(t.ValIcmsSt, 2, st) + dec(17, ef && m55) + dec(18, ef && m55) +
-                dec(19, ef && m55) + GetStrEFD(Currency(), 2, ef && m55) + GetStrEFD(Currency(), 2, ef && m55));
-            if (T(q, 3) == QLatin1String("N") && m55) {
+                GetStrEFD(t.BcIcmsSt, 2, st) + GetStrEFD(t.ValIcmsSt, 2, st) + GetStrEFD(t.ValIpi, 2, ef && m55) +
+                dec(18, ef && m55) + dec(19, ef && m55) + GetStrEFD(Currency(), 2, ef && m55) +
+                GetStrEFD(Currency(), 2, ef && m55));
+            if (ef && m55 && !ent && (t.FcpUfDest > Currency() || t.IcmsUfDest > Currency())) {
+                Add(QStringLiteral("|C101|") + GetStrEFD(t.FcpUfDest, 2) + GetStrEFD(t.IcmsUfDest, 2) +
+                    QStringLiteral("0,00|"));
+            }
+            // No child register under a cancelled or denied document.
+            if (ef && T(q, 3) == QLatin1String("N") && m55) {
                 C170(id, lmc);
             }
             if (ef) {
@@ -611,6 +710,12 @@ TEST_F(BlocoC, MesAleatorioIgualAReferenciaPorDocumento)
             i.cancelado = n(0, 9) ? QStringLiteral("N") : QStringLiteral("S");
             i.idTanque = n(0, 2) == 0 ? QVariant() : QVariant(n(0, 2));
             ItemNF(i);
+            if (n(0, 3) == 0) {
+                ExecBind(QStringLiteral("UPDATE itens SET vFCP = ?, vFCPST = ?, vFCPSTRet = ?, pICMSUFDest = ? "
+                                        "WHERE idMovimentacao = ? AND vFCP = 0 LIMIT 1"),
+                         {valor(3), n(0, 1) ? valor(2) : QStringLiteral("0"), n(0, 1) ? valor(1) : QStringLiteral("0"),
+                          QLatin1String(n(0, 1) ? "18" : "0"), id});
+            }
         }
     }
     for (const bool itemCst : {false, true}) {
@@ -630,8 +735,10 @@ TEST_F(BlocoC, MesAleatorioIgualAReferenciaPorDocumento)
             for (qsizetype i = 0; i < ref.lst.size(); ++i) {
                 const UBaseEFD::TC190 *a = b->LstC190[i];
                 const UBaseEFD::TC190 &r = ref.lst[i];
-                EXPECT_EQ(std::tie(a->Uf, a->BcIcms, a->ValIcms, a->BcIcmsSt, a->ValIcmsSt, a->ValIpi),
-                          std::tie(r.Uf, r.BcIcms, r.ValIcms, r.BcIcmsSt, r.ValIcmsSt, r.ValIpi));
+                EXPECT_EQ(
+                    std::tie(a->Uf, a->BcIcms, a->ValIcms, a->BcIcmsSt, a->ValIcmsSt, a->ValIpi, a->FcpUfDest,
+                             a->IcmsUfDest),
+                    std::tie(r.Uf, r.BcIcms, r.ValIcms, r.BcIcmsSt, r.ValIcmsSt, r.ValIpi, r.FcpUfDest, r.IcmsUfDest));
             }
             EXPECT_GT(Registros(linhas, QStringLiteral("C170")).size(), 5);
             EXPECT_GT(Registros(linhas, QStringLiteral("C190")).size(), 20);

@@ -1,6 +1,6 @@
 // Block E on the test server: an empty month, a seeded month recomputed here from the rows by
-// the CFOP rules (own ICMS, its balance and carry, ST per state with block C's totals), the
-// due-date table and the obligation line.
+// the CFOP and CST rules (own ICMS credit only where the entry gives it, ST per state by its E210
+// field), the due-date table and the obligation line.
 
 #include "EFDTeste.h"
 #include "core/Currency.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 namespace Teste_UBlocoE {
 
@@ -85,8 +86,9 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
     const char *sts[] = {"E", "E", "C", "M"};
     const char *tipos[] = {"NFe", "NFe", "NFCe", "CF"};
     const char *ufs[] = {"SP", "RJ", "MG", "BA"};
-    const char *cfops[] = {"5102", "6102", "7102", "1605", "5605", "1102",
-                           "2102", "3102", "1603", "2603", "5405", "9999"};
+    const char *cfops[] = {"5102", "6102", "7102", "1605", "5605", "1102", "2102", "3102", "1603",
+                           "2603", "5405", "9999", "1556", "2551", "1403", "1410", "2411", "6403"};
+    const char *csts[] = {"000", "020", "010", "060", "090", "500"};
     for (int id = 1; id <= 120; ++id) {
         TMov m{.id = id,
                .tpNota = QLatin1String(tipos[n(0, 3)]),
@@ -98,7 +100,8 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
         m.valICMSST = n(0, 3) == 0 ? valor(20) : QStringLiteral("0");
         Mov(m);
         for (int k = n(0, 4); k > 0; --k) {
-            TItemNF i{.idMov = id, .idProduto = 10, .codCfop = QLatin1String(cfops[n(0, 11)])};
+            TItemNF i{.idMov = id, .idProduto = 10, .codCfop = QLatin1String(cfops[n(0, 17)])};
+            i.cstICMS = QLatin1String(csts[n(0, 5)]);
             i.cancelado = n(0, 5) ? QStringLiteral("N") : QStringLiteral("S");
             if (n(0, 2)) {
                 i.bcICMS = valor(300);
@@ -125,13 +128,15 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
         QString modo, st, tp, uf, cfop, canc;
         QDate dt;
         Currency vIcms, bcIcms, bcSt, vSt, movSt;
+        QString cst;
     };
     QList<TLinha> rows;
     QSqlQuery q(conexao->Db());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT m.modoMov, m.stMov, m.tpNota, m.uf, i.codCfop, i.cancelado, "
-                                      "m.dtMovimentacao, i.vICMS, i.bcICMS, i.bcICMSST, i.vICMSST, m.valICMSST "
-                                      "FROM movimentacao m LEFT JOIN itens i ON i.idMovimentacao = m.idMovimentacao")));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT m.modoMov, m.stMov, m.tpNota, m.uf, i.codCfop, i.cancelado, "
+                              "m.dtMovimentacao, i.vICMS, i.bcICMS, i.bcICMSST, i.vICMSST, m.valICMSST, i.cstICMS "
+                              "FROM movimentacao m LEFT JOIN itens i ON i.idMovimentacao = m.idMovimentacao")));
     while (q.next()) {
         TLinha r{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                  q.value(4).toString(), q.value(5).toString(), q.value(6).toDate()};
@@ -140,6 +145,7 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
         r.bcSt = UBaseEFD::DecimalCampo(q, 9);
         r.vSt = UBaseEFD::DecimalCampo(q, 10);
         r.movSt = UBaseEFD::DecimalCampo(q, 11);
+        r.cst = q.value(12).toString();
         rows << r;
     }
     const auto noMes = [](const TLinha &r) { return r.dt >= QDate(2024, 1, 1) && r.dt <= QDate(2024, 1, 31); };
@@ -147,20 +153,27 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
         return c.startsWith(QLatin1Char('5')) || c.startsWith(QLatin1Char('6')) || c.startsWith(QLatin1Char('7')) ||
                c == QLatin1String("1605");
     };
-    const auto credito = [](const QString &c) {
-        return (c != QLatin1String("1605") &&
-                (c.startsWith(QLatin1Char('1')) || c.startsWith(QLatin1Char('2')) || c.startsWith(QLatin1Char('3')))) ||
-               c == QLatin1String("5605");
+    // Guia Prático: no credit for use and consumption, fixed assets (CIAP) or goods bought under
+    // ST (CFOP 1403/2403, CST 10 or 60, CSOSN 500).
+    const QStringList semCredito{"1551", "2551", "3551", "1406", "2406", "1556",
+                                 "2556", "3556", "1407", "2407", "1403", "2403"};
+    const auto temCredito = [&](const QString &c, const QString &cst) {
+        const bool entrada =
+            c.startsWith(QLatin1Char('1')) || c.startsWith(QLatin1Char('2')) || c.startsWith(QLatin1Char('3'));
+        return entrada && !semCredito.contains(c) && cst.right(2) != QLatin1String("10") &&
+               cst.right(2) != QLatin1String("60") && cst != QLatin1String("500");
     };
+    const auto credito = [&](const QString &c, const QString &cst) {
+        return (c != QLatin1String("1605") && temCredito(c, cst)) || c == QLatin1String("5605");
+    };
+    const QStringList devolucoes{"1410", "1411", "1414", "1415", "1660", "1661", "1662",
+                                 "2410", "2411", "2414", "2415", "2660", "2661", "2662"};
     Currency d, c;
     QDate primeira;
     QMap<QString, bool> estados;
     for (const TLinha &r : rows) {
         if (!noMes(r)) {
             continue;
-        }
-        if (r.movSt > Currency() && r.uf != QLatin1String("SP")) {
-            estados[r.uf] = true;
         }
         if (r.cfop.isEmpty() || r.canc != QLatin1String("N") || r.st != QLatin1String("E")) {
             continue;
@@ -172,7 +185,7 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
             if (r.vIcms > Currency() && r.bcIcms > Currency() && (!primeira.isValid() || r.dt < primeira)) {
                 primeira = r.dt;
             }
-        } else if (r.modo == QLatin1String("E") && credito(r.cfop)) {
+        } else if (r.modo == QLatin1String("E") && credito(r.cfop, r.cst)) {
             c += r.vIcms;
         }
     }
@@ -186,41 +199,57 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
     esperado << QStringLiteral("|E110|") + F(d) + Zeros(3) + F(c) + Zeros(4) + F(s) + QStringLiteral("0,00|") + F(s) +
                     F(k) + QStringLiteral("0,00|");
     const QDate venc = primeira.day() >= 10 ? QDate(2024, 2, 10) : QDate(2024, 1, 10);
-    esperado << QStringLiteral("|E116|000|") + F(s) + venc.toString(QStringLiteral("ddMMyyyy")) +
-                    QStringLiteral("|1210|||||012024|");
+    // The obligation only for an amount to pay.
+    if (s > Currency()) {
+        esperado << QStringLiteral("|E116|000|") + F(s) + venc.toString(QStringLiteral("ddMMyyyy")) +
+                        QStringLiteral("|1210|||||012024|");
+    }
+    // E210 by the Guia: ST retained on NF-e exits (5xxx, 6xxx) is due; of the entries, returns of
+    // goods sold under ST (field 04), the refund 1603/2603 (05) and entries with the right to
+    // credit (06) are credits; an entry whose ST the supplier retained is none.
+    struct TSt
+    {
+        Currency t, dev, res, out;
+        bool mov() const { return t > Currency() || dev > Currency() || res > Currency() || out > Currency(); }
+    };
+    QMap<QString, TSt> st;
+    for (const TLinha &r : rows) {
+        if (!noMes(r) || r.cfop.isEmpty() || r.tp != QLatin1String("NFe") || r.st != QLatin1String("E") ||
+            !(r.bcSt > Currency() && r.vSt > Currency())) {
+            continue;
+        }
+        if (r.modo == QLatin1String("S")) {
+            if (r.cfop.startsWith(QLatin1Char('5')) || r.cfop.startsWith(QLatin1Char('6'))) {
+                st[r.uf].t += r.vSt;
+            }
+        } else if (r.modo == QLatin1String("E")) {
+            if (devolucoes.contains(r.cfop)) {
+                st[r.uf].dev += r.vSt;
+            } else if (r.cfop == QLatin1String("1603") || r.cfop == QLatin1String("2603")) {
+                st[r.uf].res += r.vSt;
+            } else if (temCredito(r.cfop, r.cst)) {
+                st[r.uf].out += r.vSt;
+            }
+        }
+    }
+    for (auto it = st.cbegin(); it != st.cend(); ++it) {
+        if (it.key() != QLatin1String("SP") && it.value().mov()) {
+            estados[it.key()] = true;
+        }
+    }
     bool comSt = false;
     QStringList ordem{QStringLiteral("SP")};
     ordem += estados.keys();
     for (const QString &uf : ordem) {
-        Currency r1, t;
-        for (const TLinha &r : rows) {
-            if (!noMes(r) || r.cfop.isEmpty() || r.uf != uf || r.tp != QLatin1String("NFe") ||
-                r.st != QLatin1String("E")) {
-                continue;
-            }
-            if (r.modo != QLatin1String("-") && r.bcSt > Currency() && r.vSt > Currency() &&
-                (r.cfop == QLatin1String("1603") || r.cfop == QLatin1String("2603"))) {
-                r1 += r.vSt;
-            }
-            if (r.modo == QLatin1String("S")) {
-                t += r.vSt;
-            }
-        }
-        Currency r2;
-        for (const UBaseEFD::TC190 *e : lst) {
-            if (e->Uf == uf) {
-                r2 += e->ValIcmsSt;
-            }
-        }
-        const Currency o = r1 + r2;
-        const Currency bs = t - o;
+        const TSt e = st.value(uf);
+        const Currency bs = e.t - (e.dev + e.res + e.out);
         const Currency ss = bs > Currency() ? bs : Currency();
         const Currency ks = bs > Currency() ? Currency() : bs.abs();
-        comSt = comSt || t > Currency() || r1 > Currency();
+        comSt = comSt || e.t > Currency();
         esperado << QStringLiteral("|E200|%1|01012024|31012024|").arg(uf);
-        esperado << QStringLiteral("|E210|") + (t > Currency() ? QStringLiteral("1|") : QStringLiteral("0|")) +
-                        Zeros(3) + F(o) + QStringLiteral("0,00|") + F(t) + Zeros(2) + F(ss) + QStringLiteral("0,00|") +
-                        F(ss) + F(ks) + QStringLiteral("0,00|");
+        esperado << QStringLiteral("|E210|") + (e.mov() ? QStringLiteral("1|") : QStringLiteral("0|")) +
+                        QStringLiteral("0,00|") + F(e.dev) + F(e.res) + F(e.out) + QStringLiteral("0,00|") + F(e.t) +
+                        Zeros(2) + F(ss) + QStringLiteral("0,00|") + F(ss) + F(ks) + QStringLiteral("0,00|");
     }
     esperado << QStringLiteral("|E990|%1|").arg(esperado.size() + 1);
     ASSERT_GE(ordem.size(), 3);
@@ -228,6 +257,7 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
     EXPECT_FALSE(ordem.contains(QStringLiteral("AM")));
 
     auto bloco = Novo(&lst);
+    bloco->OrigemCSTs = UBaseEFD::TOrigemCSTs::cstMovimentacao;
     const QStringList linhas = bloco->GetStrings();
     EXPECT_EQ(linhas, esperado);
     // A second run gives the same lines; the list is only read.
@@ -236,7 +266,7 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
 }
 
 // 1605 on an exit is a debit, 5605 on an entry a credit, 1605 on an entry neither; credits above
-// debits carry the excess and the obligation is still written, with zero.
+// debits carry the excess and no obligation of 0,00 is written.
 TEST_F(BlocoE, CfopsDeEstornoECreditoATransportar)
 {
     Empresa.CodigoReceita = QStringLiteral("0462");
@@ -249,7 +279,86 @@ TEST_F(BlocoE, CfopsDeEstornoECreditoATransportar)
     const QStringList l = b->GetStrings();
     EXPECT_EQ(l.value(2), QStringLiteral("|E110|1,80|") + Zeros(3) + QStringLiteral("3,00|") + Zeros(4) +
                               QStringLiteral("0,00|0,00|0,00|1,20|0,00|"));
-    EXPECT_EQ(l.value(3), QStringLiteral("|E116|000|0,00|10012024|0462|||||012024|"));
+    // Nothing to pay: no obligation line.
+    EXPECT_EQ(l.value(3), QStringLiteral("|E200|SP|01012024|31012024|"));
+}
+
+// The shop's own sale as ST substitute (5403) retains ST that is due in E210, and no credit
+// cancels it; a purchase for resale credits its ICMS, one for use and consumption, one of
+// fixed assets and one of goods under ST already retained credit nothing (Guia Prático, E110
+// field 06 and E210 fields 04 to 08).
+TEST_F(BlocoE, StRetidoNaSaidaEDevidoECreditosSoComDireito)
+{
+    Mov({.id = 1, .dt = QStringLiteral("2024-01-05")});
+    ItemNF({.idMov = 1,
+            .idProduto = 10,
+            .codCfop = "5403",
+            .cstICMS = "010",
+            .bcICMS = "500",
+            .vICMS = "90",
+            .bcICMSST = "600",
+            .vICMSST = "55.66"});
+    Mov({.id = 2, .modoMov = QStringLiteral("E"), .dt = QStringLiteral("2024-01-06")});
+    ItemNF({.idMov = 2, .idProduto = 10, .codCfop = "1102", .cstICMS = "000", .bcICMS = "100", .vICMS = "18"});
+    ItemNF({.idMov = 2, .idProduto = 10, .codCfop = "1556", .cstICMS = "000", .bcICMS = "100", .vICMS = "18"});
+    ItemNF({.idMov = 2, .idProduto = 10, .codCfop = "1551", .cstICMS = "000", .bcICMS = "100", .vICMS = "18"});
+    ItemNF({.idMov = 2,
+            .idProduto = 10,
+            .codCfop = "1403",
+            .cstICMS = "010",
+            .bcICMS = "100",
+            .vICMS = "18",
+            .bcICMSST = "120",
+            .vICMSST = "7.20"});
+    ItemNF({.idMov = 2, .idProduto = 10, .codCfop = "1102", .cstICMS = "060", .bcICMSST = "50", .vICMSST = "3"});
+    // A return of an own sale under ST: its ST is the seller's credit again.
+    Mov({.id = 3, .modoMov = QStringLiteral("E"), .dt = QStringLiteral("2024-01-07")});
+    ItemNF({.idMov = 3, .idProduto = 10, .codCfop = "1411", .cstICMS = "010", .bcICMSST = "60", .vICMSST = "5.56"});
+    auto b = Novo();
+    b->OrigemCSTs = UBaseEFD::TOrigemCSTs::cstMovimentacao;
+    const QStringList l = b->GetStrings();
+    EXPECT_EQ(l.value(2), QStringLiteral("|E110|90,00|") + Zeros(3) + QStringLiteral("18,00|") + Zeros(4) +
+                              QStringLiteral("72,00|0,00|72,00|0,00|0,00|"));
+    EXPECT_EQ(l.value(4), QStringLiteral("|E200|SP|01012024|31012024|"));
+    EXPECT_EQ(l.value(5), QStringLiteral("|E210|1|0,00|5,56|0,00|0,00|0,00|55,66|0,00|0,00|50,10|0,00|50,10|0,00|"
+                                         "0,00|"));
+    EXPECT_EQ(l.size(), 7);
+}
+
+// The EC 87/15 values of block C's C101 lines are assessed per destination state in E300/E310
+// (debits, balance and amount to pay of the difference and of the FCP) with their E316
+// obligations (Guia Prático, E300 to E316).
+TEST_F(BlocoE, Ec87ApuradoEmE300PorEstado)
+{
+    TObjLst<UBaseEFD::TC190> lst(true);
+    for (const auto &[uf, fcp, difal] :
+         {std::tuple{"MG", "2.75", "9"}, {"SP", "0", "0"}, {"BA", "1", "3.50"}, {"MG", "0.25", "1"}}) {
+        auto *c = new UBaseEFD::TC190;
+        c->Uf = QLatin1String(uf);
+        c->FcpUfDest = Currency::fromSql(QLatin1String(fcp));
+        c->IcmsUfDest = Currency::fromSql(QLatin1String(difal));
+        lst.Add(c);
+    }
+    auto b = Novo(&lst);
+    const QStringList l = b->GetStrings();
+    const auto e310 = [](const char *difal, const char *fcp) {
+        const QString d = QLatin1String(difal) + QLatin1Char('|');
+        const QString f = QLatin1String(fcp) + QLatin1Char('|');
+        return QStringLiteral("|E310|1|0,00|") + d + Zeros(3) + d + QStringLiteral("0,00|") + d + Zeros(3) + f +
+               Zeros(3) + f + QStringLiteral("0,00|") + f + Zeros(2);
+    };
+    const QStringList esperado{
+        QStringLiteral("|E300|BA|01012024|31012024|"),
+        e310("3,50", "1,00"),
+        QStringLiteral("|E316|000|3,50|31012024|100102|||||012024|"),
+        QStringLiteral("|E316|006|1,00|31012024|100129|||||012024|"),
+        QStringLiteral("|E300|MG|01012024|31012024|"),
+        e310("10,00", "3,00"),
+        QStringLiteral("|E316|000|10,00|31012024|100102|||||012024|"),
+        QStringLiteral("|E316|006|3,00|31012024|100129|||||012024|"),
+        QStringLiteral("|E990|14|"),
+    };
+    EXPECT_EQ(l.mid(5), esperado);
 }
 
 TEST_F(BlocoE, Vencimento)

@@ -187,11 +187,11 @@ TEST_F(BlocoH, IgualAoCalculoDaRegraEmVariasDatas)
     struct Case
     {
         QDate data;
-        const char *dtInv; // the last emitted movement up to the date
+        const char *dtInv; // the inventory date asked, not the last movement before it
     };
     const Case cases[] = {
-        {QDate(2024, 1, 5), "05012024"},  {QDate(2024, 1, 11), "10012024"}, {QDate(2024, 1, 30), "20012024"},
-        {QDate(2024, 1, 31), "31012024"}, {QDate(2024, 2, 15), "01022024"},
+        {QDate(2024, 1, 5), "05012024"},  {QDate(2024, 1, 11), "11012024"}, {QDate(2024, 1, 30), "30012024"},
+        {QDate(2024, 1, 31), "31012024"}, {QDate(2024, 2, 15), "15022024"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.data.toString(Qt::ISODate).toStdString());

@@ -39,6 +39,7 @@ protected:
         Grupo(2, QStringLiteral("04"));
         Produto(10, QStringLiteral("Ração 10kg"), QStringLiteral("KG"), 1);
         Produto(11, QStringLiteral("Petisco"), QStringLiteral("UN"), 2, QStringLiteral("P"));
+        ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = '000'"), {});
         Pessoa(1, QStringLiteral("12345678000195"));
         Pessoa(2, QStringLiteral("12ABC34501DE35"));
         ExecBind(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo) VALUES (3, 'Compra', 'E')"), {});
@@ -103,7 +104,7 @@ TEST_F(EFD, ArquivoInteiroConfereByteAByte)
     EXPECT_TRUE(bytes.contains("|0150|2|Alfa|1058|12ABC34501DE35||"));
     EXPECT_TRUE(bytes.contains("|0200|10|Ra\xE7\xE3o 10kg|"));
     EXPECT_TRUE(bytes.contains("|0210|10|1,0000|11,1111|\r\n"));
-    EXPECT_TRUE(bytes.startsWith("|0000|013|0|01012024|31012024|"));
+    EXPECT_TRUE(bytes.startsWith("|0000|018|0|01012024|31012024|"));
     EXPECT_FALSE(QFile::exists(UEFD::TEFD::NomeArquivoErros(Arquivo())));
     // The checker itself sees a wrong total.
     QByteArray errado = bytes;
@@ -152,12 +153,14 @@ TEST_F(EFD, MesComDocumentosDeclaraOQueOBlocoCUsa)
     const QByteArray bytes = Ler(Arquivo());
     EXPECT_EQ(Verificar(bytes), QStringList());
     for (const char *linha :
-         {"|0150|1|Fornecedor|1058|12345678000195|", "|0190|KG|", "|0200|10|", "|C100|0|1|1|55|00|1|501|",
-          "|C170|1|10|Ra\xE7\xE3o 10kg|3,00|KG|30,00|", "|C190||1102|12,00|30,00|30,00|3,60|",
-          "|C191|0,00|0,00|0,00|\r\n", "|C100|1|0|2|55|00|1|78|", "|E110|9,00|0,00|0,00|0,00|3,60|",
-          "|E116|000|5,40|10022024|", "|9900|C100|3|\r\n", "|9900|C190|2|\r\n", "|9900|E210|1|\r\n"}) {
+         {"|0150|1|Fornecedor|1058|12345678000195|", "|0190|KG|", "|0200|10|", "|C100|0|1|1|55|00|001|501|",
+          "|C170|1|10|Ra\xE7\xE3o 10kg|3,00|KG|30,00|", "|C190|000|1102|12,00|30,00|30,00|3,60|",
+          "|C100|1|0|2|55|00|001|78|", "|E110|9,00|0,00|0,00|0,00|3,60|", "|E116|000|5,40|10022024|",
+          "|9900|C100|3|\r\n", "|9900|C190|2|\r\n", "|9900|E210|1|\r\n"}) {
         EXPECT_TRUE(bytes.contains(linha)) << linha;
     }
+    // No FCP in the month: no C191.
+    EXPECT_FALSE(bytes.contains("|C191|"));
 }
 
 // A participant without CPF/CNPJ and an item of no product group would make a file the
@@ -212,6 +215,21 @@ TEST_F(EFD, ErrosDeixamOArquivoAntigoIntacto)
     EXPECT_TRUE(e->GeradoSemErros());
     EXPECT_TRUE(e->ArquivoErros().isEmpty());
     EXPECT_EQ(Verificar(Ler(Arquivo())), QStringList());
+}
+
+TEST_F(EFD, PeriodoSemLeiauteERecusadoComONome)
+{
+    auto e = Novo();
+    e->DataInicio = QDate(2018, 12, 1);
+    e->DataFim = QDate(2018, 12, 31);
+    try {
+        e->Salvar(Arquivo());
+        ADD_FAILURE() << "período sem leiaute gerou arquivo";
+    } catch (const Exception &x) {
+        EXPECT_TRUE(x.message().startsWith(QStringLiteral("TEFD.Salvar\r"))) << x.message().toStdString();
+        EXPECT_TRUE(x.message().contains(QStringLiteral("01/12/2018 a 31/12/2018"))) << x.message().toStdString();
+    }
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(EFD, FalhaAoGravarSobeComoTEFDSalvar)

@@ -46,6 +46,11 @@ const QMap<QString, QList<TCampo>> &Leiaute()
           {"modelo", 41, 2, 'N'}, {"serie", 43, 3, 'X'}, {"numero", 46, 6, 'N'}, {"cfop", 52, 4, 'N'},
           {"emitente", 56, 1, 'X'}, {"total", 57, 13, 'N'}, {"base", 70, 13, 'N'}, {"icms", 83, 13, 'N'},
           {"isenta", 96, 13, 'N'}, {"outras", 109, 13, 'N'}, {"aliquota", 122, 4, 'N'}, {"situacao", 126, 1, 'X'}}},
+        {QStringLiteral("53"),
+         {{"tipo", 1, 2, 'N'}, {"cnpj", 3, 14, 'N'}, {"ie", 17, 14, 'X'}, {"data", 31, 8, 'N'}, {"uf", 39, 2, 'X'},
+          {"modelo", 41, 2, 'N'}, {"serie", 43, 3, 'X'}, {"numero", 46, 6, 'N'}, {"cfop", 52, 4, 'N'},
+          {"emitente", 56, 1, 'X'}, {"baseST", 57, 13, 'N'}, {"icmsRetido", 70, 13, 'N'}, {"despesas", 83, 13, 'N'},
+          {"situacao", 96, 1, 'X'}, {"antecipacao", 97, 1, 'X'}, {"brancos", 98, 29, 'X'}}},
         {QStringLiteral("54"),
          {{"tipo", 1, 2, 'N'}, {"cnpj", 3, 14, 'N'}, {"modelo", 17, 2, 'N'}, {"serie", 19, 3, 'X'},
           {"numero", 22, 6, 'N'}, {"cfop", 28, 4, 'N'}, {"cst", 32, 3, 'X'}, {"item", 35, 3, 'N'},
@@ -243,6 +248,54 @@ TEST_F(Sintegra, NumeroSemNumeroComComplemento)
     Conferir(l[1], {{"numero", "00000"}, {"complemento", "Galpão 3"}});
 }
 
+// Convênio ICMS 57/95: record 50's total is the note's value (goods less discount, plus charges,
+// IPI and ST), equal to its 54 records (goods less discount plus IPI, and the charge records)
+// plus the ST of record 53; a denied note is situation "2", as the EFD's COD_SIT 04.
+TEST_F(Sintegra, TotalDaNotaIgualAos54MaisO53EDenegada)
+{
+    Produto(10, QStringLiteral("Ração 10kg"), QStringLiteral("KG"));
+    Mov(TMov{.id = 1,
+             .cpfCnpj = QStringLiteral("11.222.333/0001-81"),
+             .rgIe = QStringLiteral("123456789110"),
+             .serie = QStringLiteral("1"),
+             .numNF = 77,
+             .totalLiquido = QStringLiteral("131.40"),
+             .valFrete = QStringLiteral("10")});
+    It(1, 1, 10, "5403", "010", "2", "100", "100", "18", "18", "10", "120", "0", "5");
+    ExecBind(QStringLiteral("UPDATE itens SET vIPI = 4.40, vICMSST = 22 WHERE idMovimentacao = 1"), {});
+    Mov(TMov{.id = 2, .stMov = QStringLiteral("C"), .serie = QStringLiteral("1"), .numNF = 78});
+    ExecBind(QStringLiteral("UPDATE movimentacao SET motivoCancelamento = 'USO DENEGADO 302' WHERE idMovimentacao = 2"),
+             {});
+    It(2, 1, 10, "5102", "000", "1", "10", "10", "18", "1.80");
+    const QStringList l = Gerar(QDate(2024, 1, 1), QDate(2024, 1, 31));
+    QMap<QString, QStringList> por;
+    for (const QString &r : l) {
+        por[r.left(2)] << r;
+    }
+    ASSERT_EQ(por.value(QStringLiteral("50")).size(), 2);
+    // 100 - 5 + 10 freight + 4,40 IPI + 22 ST = 131,40, the note's vNF.
+    Conferir(por[QStringLiteral("50")][0], {{"total", "0000000013140"}, {"outras", "0000000001000"}, {"situacao", "N"}});
+    Conferir(por[QStringLiteral("50")][1], {{"situacao", "2"}});
+    ASSERT_EQ(por.value(QStringLiteral("53")).size(), 1);
+    Conferir(por[QStringLiteral("53")][0], {{"numero", "000077"},
+                                            {"cfop", "5403"},
+                                            {"emitente", "P"},
+                                            {"baseST", "0000000012000"},
+                                            {"icmsRetido", "0000000002200"},
+                                            {"situacao", "N"}});
+    // The 54 records of note 77: its item (IPI in place) and the freight; no PIS/COFINS record.
+    qint64 soma54 = 0;
+    for (const QString &r : por.value(QStringLiteral("54"))) {
+        if (r.mid(21, 6) != QLatin1String("000077")) {
+            continue;
+        }
+        EXPECT_NE(r.mid(34, 3), QStringLiteral("993"));
+        soma54 += r.mid(62, 12).toLongLong() - r.mid(74, 12).toLongLong() + r.mid(110, 12).toLongLong();
+    }
+    EXPECT_EQ(soma54 + por[QStringLiteral("53")][0].mid(69, 13).toLongLong(),
+              por[QStringLiteral("50")][0].mid(56, 13).toLongLong());
+}
+
 TEST_F(Sintegra, DocumentosItensEProdutosDeJaneiro)
 {
     Janeiro();
@@ -265,7 +318,8 @@ TEST_F(Sintegra, DocumentosItensEProdutosDeJaneiro)
                     {"outras", "0000000000000"},
                     {"aliquota", "1200"},
                     {"situacao", "S"}});
-    Conferir(l[3], {{"cfop", "1102"}, {"total", "0000000002000"}, {"aliquota", "1800"}});
+    // The note's value: goods of 20,00 less the item's discount of 2,00.
+    Conferir(l[3], {{"cfop", "1102"}, {"total", "0000000001800"}, {"aliquota", "1800"}});
     // The exit: two CFOPs at one rate, each total with its freight.
     Conferir(l[4], {{"cnpj", "11222333000181"},
                     {"ie", "123456789110"},
@@ -491,15 +545,16 @@ TEST_F(SintegraEcf, ReducoesComTotalizadoresEItens)
     Conferir(sessenta[2], {{"codigo", "CANC"}, {"valor", "000000000500"}});
     Conferir(sessenta[3], {{"codigo", "DESC"}, {"valor", "000000000200"}});
     Conferir(sessenta[4], {{"codigo", "F"}, {"valor", "000000005000"}});
-    // Products in order; a group whose first row is a cancelled coupon's would read CANC.
+    // Products in order, the sales made only: the cancelled coupon's items are no part of the
+    // day's summary (they are the CANC totalizer of 60A).
     Conferir(sessenta[5], {{"sub", "D"},
                            {"produto", "10"},
-                           {"qtde", "0000000003000"},
-                           {"valor", "0000000000003000"},
-                           {"base", "0000000000003000"},
+                           {"qtde", "0000000002000"},
+                           {"valor", "0000000000002000"},
+                           {"base", "0000000000002000"},
                            {"codigo", "1800"},
-                           {"icms", "0000000000540"}});
-    Conferir(sessenta[6], {{"produto", "11"}, {"codigo", "F"}, {"valor", "0000000000001200"}});
+                           {"icms", "0000000000360"}});
+    Conferir(sessenta[6], {{"produto", "11"}, {"codigo", "F"}, {"valor", "0000000000000500"}});
     // The day without coupons takes both numbers from the last coupon before it; it has no
     // totalizers and no items.
     Conferir(sessenta[7], {{"sub", "M"}, {"data", "20240111"}, {"cooInicial", "001002"}, {"cooFinal", "001002"},
@@ -510,7 +565,7 @@ TEST_F(SintegraEcf, ReducoesComTotalizadoresEItens)
     }
 }
 
-TEST_F(SintegraEcf, CanceladoLevaCanc)
+TEST_F(SintegraEcf, ItemCanceladoFicaForaDo60D)
 {
     ExecBind(QStringLiteral("UPDATE itens SET cancelado = 'S' WHERE idMovimentacao = 20 AND idItem = 2"), {});
     Exec(QStringLiteral("DELETE FROM reducoes WHERE idReducao <> 1"));
@@ -521,8 +576,8 @@ TEST_F(SintegraEcf, CanceladoLevaCanc)
             d << linha;
         }
     }
-    ASSERT_EQ(d.size(), 2);
-    Conferir(d[1], {{"produto", "11"}, {"codigo", "CANC"}});
+    ASSERT_EQ(d.size(), 1);
+    Conferir(d[0], {{"produto", "10"}});
 }
 
 TEST_F(SintegraEcf, ValorQueNaoCabeERecusado)

@@ -4,6 +4,8 @@
 // 9's counts of every register type with its 9990 and 9999 totals.
 #pragma once
 
+#include "ValidadorEFD.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -34,6 +36,7 @@ inline const QHash<QString, TLeiaute> &Leiaute()
             {"C350", {3, 12, "C001"}}, {"C370", {1, 7, "C350"}},  {"C390", {2, 9, "C350"}},  {"C850", {1, 8, "C800"}},
             {"C860", {7, 6, "C001"}},  {"C890", {1, 8, "C860"}},  {"H005", {1, 4, "H001"}},  {"K100", {1, 3, "K001"}},
             {"K200", {1, 6, "K100"}},  {"K230", {2, 6, "K100"}},  {"K235", {1, 5, "K230"}},  {"1010", {1, 13, "1001"}},
+            {"C101", {0, 4, "C100"}},  {"E300", {3, 4, "E001"}},  {"E310", {1, 22, "E300"}}, {"E316", {1, 10, "E310"}},
             {"1300", {2, 11, "1001"}}, {"1310", {1, 10, "1300"}}, {"1320", {1, 11, "1310"}}, {"1350", {3, 5, "1001"}},
             {"1360", {1, 3, "1350"}},  {"1370", {2, 4, "1350"}},  {"H010", {1, 11, "H005"}}, {"E100", {1, 3, "E001"}},
             {"E110", {1, 15, "E100"}}, {"E116", {1, 10, "E110"}}, {"E200", {2, 4, "E001"}},  {"E210", {1, 15, "E200"}},
@@ -46,6 +49,19 @@ inline const QHash<QString, TLeiaute> &Leiaute()
         return h;
     }();
     return t;
+}
+
+// The field count of a register in the layout version the file declares (Guia Prático: 1010
+// gains IND_REST_RESSARC_COMPL_ICMS in layout 014, 1310 gains CAP_TANQUE in layout 020).
+inline int CamposNaVersao(const QString &reg, int campos, int versao)
+{
+    if (reg == QLatin1String("1010") && versao >= 14) {
+        return 14;
+    }
+    if (reg == QLatin1String("1310") && versao >= 20) {
+        return 11;
+    }
+    return campos;
 }
 
 // Everything found wrong with the file's bytes; empty for a sound file.
@@ -69,6 +85,7 @@ inline QStringList Verificar(const QByteArray &bytes)
     QHash<QChar, QStringList> porBloco;
     QList<QString> ordemTipos;
     QHash<QString, qint64> contagem;
+    int versao = 0;
     for (const QString &l : linhas) {
         if (!l.startsWith(QLatin1Char('|')) || !l.endsWith(QLatin1Char('|')) || l.size() < 6) {
             falhas << QStringLiteral("linha mal formada: ") + l;
@@ -85,9 +102,12 @@ inline QStringList Verificar(const QByteArray &bytes)
         }
         porBloco[bloco] << l;
         const auto it = leiaute.constFind(reg);
+        if (reg == QLatin1String("0000")) {
+            versao = l.section(QLatin1Char('|'), 2, 2).toInt();
+        }
         if (it == leiaute.constEnd()) {
             falhas << QStringLiteral("registro fora do leiaute: ") + l;
-        } else if (l.count(QLatin1Char('|')) - 1 != it->campos) {
+        } else if (l.count(QLatin1Char('|')) - 1 != CamposNaVersao(reg, it->campos, versao)) {
             falhas << QStringLiteral("campos de %1: %2").arg(reg).arg(l.count(QLatin1Char('|')) - 1);
         }
     }
@@ -146,6 +166,8 @@ inline QStringList Verificar(const QByteArray &bytes)
         b9.last() != QStringLiteral("|9999|%1|").arg(linhas.size())) {
         falhas << QStringLiteral("9990/9999");
     }
+    // The figures, by the Guia's own rules.
+    falhas += ValidadorEFD::Validar(linhas);
     return falhas;
 }
 

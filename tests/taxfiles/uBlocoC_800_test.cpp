@@ -170,9 +170,9 @@ TEST_F(BlocoCFe, PerfilBPorDiaDeEquipamento)
     auto b = Novo(QStringLiteral("B"));
     const QStringList esperado{
         QStringLiteral("|C001|0|"),
-        // The cancelled coupon 6 counts in DOC_FIM and in the sums.
+        // The cancelled coupon 6 counts in DOC_FIM but not in the sums: it sold nothing.
         QStringLiteral("|C860|59|123456|10012024|5|6|"), QStringLiteral("|C890|000|5102|0,00|10,50|10,50|1,89||"),
-        QStringLiteral("|C890|060|5405|18,00|12,75|0,00|0,00||"), QStringLiteral("|C860|59|987|10012024|1|1|"),
+        QStringLiteral("|C890|060|5405|18,00|8,75|0,00|0,00||"), QStringLiteral("|C860|59|987|10012024|1|1|"),
         QStringLiteral("|C890|000|540|12,00|5,00|5,00|0,60||"), QStringLiteral("|C990|7|")};
     EXPECT_EQ(b->GetStrings(), esperado);
     EXPECT_EQ(b->GetErros(),

@@ -1,0 +1,336 @@
+// A checker of the EFD ICMS/IPI file's figures, written from the Guia Prático (versions 3.0.x to
+// 3.1.9, layouts 013 to 020) and independent of the writers: the layout version the period
+// requires, the children a document's situation allows, and the totals the government validator
+// recomputes: C100 against its C190s, C170 against C190, the entry credits, C191's fields, block
+// E against block C (E110, E116, E210, E310) and H005 against its H010s. Header only; the
+// structure (field counts per version, parents, order, 9900 counts) is VerificarEFD's.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace ValidadorEFD {
+
+// The layout version (COD_VER) of periods starting in a year: 013 in 2019 up to 020 in 2026, as
+// the Atos COTEPE/ICMS publish them; 0 for a year outside.
+inline int VersaoDoAno(int ano)
+{
+    return ano >= 2019 && ano <= 2026 ? 13 + (ano - 2019) : 0;
+}
+
+// An amount field in cents; an empty field is absent.
+inline bool Centavos(const QString &campo, qint64 &valor)
+{
+    if (campo.isEmpty()) {
+        return false;
+    }
+    QString s = campo;
+    const bool negativo = s.startsWith(QLatin1Char('-'));
+    if (negativo) {
+        s.remove(0, 1);
+    }
+    const qsizetype v = s.indexOf(QLatin1Char(','));
+    const QString inteiro = v < 0 ? s : s.left(v);
+    QString fracao = v < 0 ? QString() : s.mid(v + 1);
+    fracao = (fracao + QStringLiteral("00")).left(2);
+    valor = inteiro.toLongLong() * 100 + fracao.toLongLong();
+    if (negativo) {
+        valor = -valor;
+    }
+    return true;
+}
+
+inline qint64 C(const QStringList &f, int i)
+{
+    qint64 v = 0;
+    Centavos(f.value(i), v);
+    return v;
+}
+
+inline bool Entrada(const QString &cfop)
+{
+    return cfop.startsWith(QLatin1Char('1')) || cfop.startsWith(QLatin1Char('2')) || cfop.startsWith(QLatin1Char('3'));
+}
+
+inline bool Saida(const QString &cfop)
+{
+    return cfop.startsWith(QLatin1Char('5')) || cfop.startsWith(QLatin1Char('6')) || cfop.startsWith(QLatin1Char('7'));
+}
+
+// Guia Prático, C170/C190: entries whose ICMS the buyer may not credit (use and consumption,
+// fixed assets, goods bought under ST, CST x10/x60, CSOSN 500) carry no ICMS values.
+inline bool SemCredito(const QString &cfop, const QString &cst)
+{
+    static const QSet<QString> cfops{"1551", "2551", "3551", "1406", "2406", "1556",
+                                     "2556", "3556", "1407", "2407", "1403", "2403"};
+    if (!Entrada(cfop)) {
+        return false;
+    }
+    const QString t = cst.right(2);
+    return cfops.contains(cfop) || cst.endsWith(QLatin1String("500")) ||
+           (cst != QLatin1String("500") && (t == QLatin1String("10") || t == QLatin1String("60")));
+}
+
+// E210 fields 04 (returns of goods sold under ST) and 05 (the ST refund).
+inline bool DevolucaoSt(const QString &cfop)
+{
+    static const QSet<QString> d{"1410", "1411", "1414", "1415", "1660", "1661", "1662",
+                                 "2410", "2411", "2414", "2415", "2660", "2661", "2662"};
+    return d.contains(cfop);
+}
+
+inline bool RessarcimentoSt(const QString &cfop)
+{
+    return cfop == QLatin1String("1603") || cfop == QLatin1String("2603");
+}
+
+// Everything found wrong with the figures of the file's lines; empty for a sound file.
+inline QStringList Validar(const QStringList &linhas)
+{
+    QStringList falhas;
+    QList<QStringList> regs;
+    for (const QString &l : linhas) {
+        QStringList f = l.split(QLatin1Char('|'));
+        if (f.size() < 3) {
+            continue;
+        }
+        regs << f;
+    }
+    // 0000: the period's own layout.
+    for (const QStringList &f : regs) {
+        if (f.value(1) == QLatin1String("0000")) {
+            const int ano = f.value(4).right(4).toInt();
+            const int esperada = VersaoDoAno(ano);
+            if (esperada == 0 || f.value(2) != QString::number(esperada).rightJustified(3, QLatin1Char('0'))) {
+                falhas << QStringLiteral("0000: COD_VER %1 para o período de %2").arg(f.value(2), f.value(4));
+            }
+        }
+    }
+
+    // Block C: per document.
+    qint64 debitos = 0, creditos = 0;
+    qint64 stRetido = 0, stDevolucao = 0, stRessarcimento = 0, stOutros = 0;
+    qint64 c101Difal = 0, c101Fcp = 0;
+    const auto somaApuracao = [&](const QString &cfop, qint64 icms) {
+        if ((Saida(cfop) && cfop != QLatin1String("5605")) || cfop == QLatin1String("1605")) {
+            debitos += icms;
+        } else if ((Entrada(cfop) && cfop != QLatin1String("1605")) || cfop == QLatin1String("5605")) {
+            creditos += icms;
+        }
+    };
+    for (qsizetype i = 0; i < regs.size(); ++i) {
+        const QStringList &f = regs[i];
+        const QString reg = f.value(1);
+        if (reg == QLatin1String("C100")) {
+            const QString sit = f.value(6);
+            const bool mod55 = f.value(5) == QLatin1String("55");
+            QList<QStringList> c190, c170, c191;
+            qsizetype j = i + 1;
+            for (; j < regs.size(); ++j) {
+                const QString r = regs[j].value(1);
+                if (!(r.startsWith(QLatin1String("C1")) && r != QLatin1String("C100"))) {
+                    break;
+                }
+                if (sit != QLatin1String("00") && sit != QLatin1String("01") && sit != QLatin1String("06") &&
+                    sit != QLatin1String("07") && sit != QLatin1String("08")) {
+                    falhas << QStringLiteral("%1 sob documento de COD_SIT %2 (%3)").arg(r, sit, f.value(9));
+                }
+                if (r == QLatin1String("C190")) {
+                    c190 << regs[j];
+                } else if (r == QLatin1String("C170")) {
+                    c170 << regs[j];
+                } else if (r == QLatin1String("C191")) {
+                    c191 << regs[j];
+                    if (!mod55) {
+                        falhas << QStringLiteral("C191 sob documento de modelo %1 (%2)").arg(f.value(5), f.value(9));
+                    }
+                    // VL_FCP_OP for x00/x10/x20/x51/x70/x90, VL_FCP_ST for x10/x30/x70/x90,
+                    // VL_FCP_RET for x60 only.
+                    const QString t = regs[j - 1].value(2).right(2);
+                    const QStringList op{"00", "10", "20", "51", "70", "90"}, st{"10", "30", "70", "90"};
+                    if ((!regs[j].value(2).isEmpty() && !op.contains(t)) ||
+                        (!regs[j].value(3).isEmpty() && !st.contains(t)) ||
+                        (!regs[j].value(4).isEmpty() && t != QLatin1String("60"))) {
+                        falhas << QStringLiteral("C191 com campo de FCP para o CST %1 (%2)")
+                                      .arg(regs[j - 1].value(2), f.value(9));
+                    }
+                } else if (r == QLatin1String("C101")) {
+                    c101Fcp += C(regs[j], 2);
+                    c101Difal += C(regs[j], 3);
+                }
+            }
+            // C100 against its C190s (Guia: the sums of VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST,
+            // VL_ICMS_ST and VL_IPI of C190).
+            const struct
+            {
+                int c100, c190;
+                const char *nome;
+            } pares[] = {{21, 6, "VL_BC_ICMS"},
+                         {22, 7, "VL_ICMS"},
+                         {23, 8, "VL_BC_ICMS_ST"},
+                         {24, 9, "VL_ICMS_ST"},
+                         {25, 11, "VL_IPI"}};
+            for (const auto &p : pares) {
+                qint64 v = 0;
+                if (!Centavos(f.value(p.c100), v) || c190.isEmpty()) {
+                    continue;
+                }
+                qint64 soma = 0;
+                for (const QStringList &g : c190) {
+                    soma += C(g, p.c190);
+                }
+                if (soma != v) {
+                    falhas << QStringLiteral("C100 %1 %2 <> soma dos C190 %3 (%4)")
+                                  .arg(QLatin1String(p.nome))
+                                  .arg(v)
+                                  .arg(soma)
+                                  .arg(f.value(9));
+                }
+            }
+            // C170 against C190 by CST, CFOP and rate.
+            if (!c170.isEmpty()) {
+                QMap<QString, QPair<qint64, qint64>> porChave;
+                for (const QStringList &it : c170) {
+                    auto &s =
+                        porChave[it.value(10) + QLatin1Char('/') + it.value(11) + QLatin1Char('/') + it.value(14)];
+                    s.first += C(it, 13);
+                    s.second += C(it, 15);
+                    if (SemCredito(it.value(11), it.value(10)) && (C(it, 15) != 0 || C(it, 13) != 0)) {
+                        falhas << QStringLiteral("C170 com ICMS em entrada sem direito a crédito: CFOP %1 CST %2 (%3)")
+                                      .arg(it.value(11), it.value(10), f.value(9));
+                    }
+                }
+                for (const QStringList &g : c190) {
+                    const QString chave = g.value(2) + QLatin1Char('/') + g.value(3) + QLatin1Char('/') + g.value(4);
+                    const auto s = porChave.value(chave);
+                    if (porChave.contains(chave) && (s.first != C(g, 6) || s.second != C(g, 7))) {
+                        falhas << QStringLiteral("C190 %1 <> soma dos C170 (%2)").arg(chave, f.value(9));
+                    }
+                }
+            }
+            for (const QStringList &g : c190) {
+                const QString cfop = g.value(3);
+                somaApuracao(cfop, C(g, 7));
+                if (SemCredito(cfop, g.value(2)) && (C(g, 7) != 0 || C(g, 6) != 0)) {
+                    falhas << QStringLiteral("C190 com ICMS em entrada sem direito a crédito: CFOP %1 CST %2 (%3)")
+                                  .arg(cfop, g.value(2), f.value(9));
+                }
+                const qint64 st = C(g, 9);
+                if (cfop.startsWith(QLatin1Char('5')) || cfop.startsWith(QLatin1Char('6'))) {
+                    stRetido += st;
+                } else if (DevolucaoSt(cfop)) {
+                    stDevolucao += st;
+                } else if (RessarcimentoSt(cfop)) {
+                    stRessarcimento += st;
+                } else if (Entrada(cfop)) {
+                    if (SemCredito(cfop, g.value(2)) && st != 0) {
+                        falhas << QStringLiteral("C190 com ST creditado em entrada com ST já retido: CFOP %1 (%2)")
+                                      .arg(cfop, f.value(9));
+                    }
+                    stOutros += st;
+                }
+            }
+            i = j - 1;
+        } else if (reg == QLatin1String("C320") || reg == QLatin1String("C390") || reg == QLatin1String("C490") ||
+                   reg == QLatin1String("C850") || reg == QLatin1String("C890")) {
+            // The summaries of the other document families count in E110 by their CFOP.
+            somaApuracao(f.value(3), C(f, 7));
+        }
+    }
+
+    // E110 and E116.
+    for (qsizetype i = 0; i < regs.size(); ++i) {
+        const QStringList &f = regs[i];
+        const QString reg = f.value(1);
+        if (reg == QLatin1String("E110")) {
+            if (C(f, 2) != debitos) {
+                falhas << QStringLiteral("E110 VL_TOT_DEBITOS %1 <> bloco C %2").arg(C(f, 2)).arg(debitos);
+            }
+            if (C(f, 6) != creditos) {
+                falhas << QStringLiteral("E110 VL_TOT_CREDITOS %1 <> bloco C %2").arg(C(f, 6)).arg(creditos);
+            }
+            const qint64 saldo =
+                C(f, 2) + C(f, 3) + C(f, 4) + C(f, 5) - (C(f, 6) + C(f, 7) + C(f, 8) + C(f, 9) + C(f, 10));
+            if (C(f, 11) != (saldo > 0 ? saldo : 0) || C(f, 14) != (saldo < 0 ? -saldo : 0) ||
+                C(f, 13) != C(f, 11) - C(f, 12)) {
+                falhas << QStringLiteral("E110: saldos não conferem");
+            }
+            qint64 obrigacoes = 0;
+            for (qsizetype j = i + 1; j < regs.size() && regs[j].value(1).startsWith(QLatin1String("E11")); ++j) {
+                if (regs[j].value(1) == QLatin1String("E116")) {
+                    obrigacoes += C(regs[j], 3);
+                }
+            }
+            if (obrigacoes != C(f, 13) + C(f, 15)) {
+                falhas << QStringLiteral("E116 %1 <> VL_ICMS_RECOLHER + DEB_ESP %2")
+                              .arg(obrigacoes)
+                              .arg(C(f, 13) + C(f, 15));
+            }
+        }
+    }
+    // E210: all states together against block C (the state of each document is the file's
+    // participant's, which the totals do not need).
+    qint64 e210[15] = {};
+    for (const QStringList &f : regs) {
+        if (f.value(1) == QLatin1String("E210")) {
+            for (int k = 3; k <= 15; ++k) {
+                e210[k - 1] += C(f, k);
+            }
+            const qint64 saldo = C(f, 8) + C(f, 9) + C(f, 10) - (C(f, 3) + C(f, 4) + C(f, 5) + C(f, 6) + C(f, 7));
+            if (C(f, 11) != (saldo > 0 ? saldo : 0) || C(f, 14) != (saldo < 0 ? -saldo : 0) ||
+                C(f, 13) != C(f, 11) - C(f, 12)) {
+                falhas << QStringLiteral("E210 %1: saldos não conferem").arg(f.join(QLatin1Char('|')));
+            }
+            const bool comSt = C(f, 4) || C(f, 5) || C(f, 6) || C(f, 8);
+            if (f.value(2) != (comSt ? QLatin1String("1") : QLatin1String("0"))) {
+                falhas << QStringLiteral("E210 IND_MOV_ST %1").arg(f.value(2));
+            }
+        }
+    }
+    if (e210[7] != stRetido || e210[3] != stDevolucao || e210[4] != stRessarcimento || e210[5] != stOutros) {
+        falhas << QStringLiteral("E210 retenção/devolução/ressarcimento/outros %1/%2/%3/%4 <> bloco C %5/%6/%7/%8")
+                      .arg(e210[7])
+                      .arg(e210[3])
+                      .arg(e210[4])
+                      .arg(e210[5])
+                      .arg(stRetido)
+                      .arg(stDevolucao)
+                      .arg(stRessarcimento)
+                      .arg(stOutros);
+    }
+    // E310 against C101.
+    qint64 e310Difal = 0, e310Fcp = 0;
+    for (const QStringList &f : regs) {
+        if (f.value(1) == QLatin1String("E310")) {
+            e310Difal += C(f, 4);
+            e310Fcp += C(f, 14);
+        }
+    }
+    if (e310Difal != c101Difal || e310Fcp != c101Fcp) {
+        falhas << QStringLiteral("E310 DIFAL/FCP %1/%2 <> C101 %3/%4")
+                      .arg(e310Difal)
+                      .arg(e310Fcp)
+                      .arg(c101Difal)
+                      .arg(c101Fcp);
+    }
+    // H005 against its H010s.
+    for (qsizetype i = 0; i < regs.size(); ++i) {
+        if (regs[i].value(1) != QLatin1String("H005")) {
+            continue;
+        }
+        qint64 soma = 0;
+        for (qsizetype j = i + 1; j < regs.size() && regs[j].value(1) == QLatin1String("H010"); ++j) {
+            soma += C(regs[j], 6);
+        }
+        if (soma != C(regs[i], 3)) {
+            falhas << QStringLiteral("H005 VL_INV %1 <> soma dos H010 %2").arg(C(regs[i], 3)).arg(soma);
+        }
+    }
+    return falhas;
+}
+
+} // namespace ValidadorEFD

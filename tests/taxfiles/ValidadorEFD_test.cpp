@@ -1,0 +1,413 @@
+// A realistic month of a São Paulo pet shop (February 2024): supplier NF-e for resale, for use
+// and consumption, of a fixed asset and of goods under ST, a cancelled supplier note, own NF-e
+// with ICMS, as ST substitute and to a consumer of another state (EC 87/15), NFC-e in effect,
+// denied and cancelled, CF-e in effect and cancelled, and the inventory of the year before.
+// Both profiles' EFD files are checked by the Guia's checker, which must also see each broken
+// rule; the SINTEGRA file of the month agrees with the EFD (documents, totals, situations).
+
+#include "EFDTeste.h"
+#include "ValidadorEFD.h"
+#include "VerificarEFD.h"
+#include "taxfiles/UEFD.h"
+#include "taxfiles/USINTEGRA.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+using EFDTeste::TItemNF;
+using EFDTeste::TMov;
+
+QByteArray ValidadorEFD_Ler(const QString &nome)
+{
+    QFile f(nome);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList ValidadorEFD_Linhas(const QByteArray &bytes)
+{
+    QStringList l = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    l.removeLast();
+    return l;
+}
+
+class ValidadorEFD_Mes : public EFDTeste::Fixture
+{
+protected:
+    void Fevereiro()
+    {
+        Empresa.CRT = 3;
+        Empresa.DiaPagamentoICMS = 10;
+        Empresa.Cidade = QStringLiteral("São Paulo");
+        Grupo(1, QStringLiteral("00"));
+        Grupo(7, QStringLiteral("07"));
+        Grupo(8, QStringLiteral("08"));
+        Produto(10, QStringLiteral("Ração 10kg"), QStringLiteral("KG"), 1);
+        Produto(11, QStringLiteral("Petisco"), QStringLiteral("UN"), 1);
+        Produto(12, QStringLiteral("Shampoo"), QStringLiteral("UN"), 1);
+        Produto(13, QStringLiteral("Material de limpeza"), QStringLiteral("UN"), 7);
+        Produto(14, QStringLiteral("Balcão refrigerado"), QStringLiteral("UN"), 8);
+        ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = '000', cstPIS = '01', cstCOFINS = '01'"), {});
+        Pessoa(1, QStringLiteral("12345678000195"));
+        Pessoa(3, QStringLiteral("11144477735"));
+        Pessoa(4, QStringLiteral("11222333000181"));
+        ExecBind(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo) VALUES (3, 'Compra', 'E')"), {});
+        for (const char *c : {"1102", "1556", "1551", "1403", "5102", "5403", "6108"}) {
+            Cfop(QLatin1String(c), QLatin1String(c) == QLatin1String("1556") ? 1 : 0);
+        }
+        int numero = 500;
+        const auto entrada = [&](qint64 id, const char *st, const char *total) {
+            Mov({.id = id,
+                 .modoMov = QStringLiteral("E"),
+                 .stMov = QLatin1String(st),
+                 .docProprio = QStringLiteral("N"),
+                 .dt = QStringLiteral("2024-02-0%1").arg(id),
+                 .idPessoa = 1,
+                 .cpfCnpj = QStringLiteral("12345678000195"),
+                 .nomePessoa = QStringLiteral("Distribuidora Pet"),
+                 .rgIe = QStringLiteral("110042490114"),
+                 .idNatOp = 3,
+                 .serie = QStringLiteral("1"),
+                 .numNF = ++numero,
+                 .chaveNFe = EFDTeste::Chave(QStringLiteral("55"), numero),
+                 .totalLiquido = QLatin1String(total),
+                 .totalBruto = QLatin1String(total)});
+        };
+        // Resale: the supplier's ICMS is a credit.
+        entrada(1, "E", "700");
+        ItemNF({.idMov = 1,
+                .idProduto = 10,
+                .codCfop = "1102",
+                .cstICMS = "000",
+                .qtde = "10",
+                .subTotal = "500",
+                .bcICMS = "500",
+                .pICMS = "18",
+                .vICMS = "90"});
+        ItemNF({.idMov = 1,
+                .idProduto = 11,
+                .codCfop = "1102",
+                .cstICMS = "000",
+                .qtde = "20",
+                .subTotal = "200",
+                .bcICMS = "200",
+                .pICMS = "18",
+                .vICMS = "36"});
+        // Use and consumption, fixed asset, goods under ST retained by the supplier: no credit.
+        entrada(2, "E", "100");
+        ItemNF({.idMov = 2,
+                .idProduto = 13,
+                .codCfop = "1556",
+                .cstICMS = "000",
+                .qtde = "5",
+                .subTotal = "100",
+                .bcICMS = "100",
+                .pICMS = "18",
+                .vICMS = "18"});
+        entrada(3, "E", "1000");
+        ItemNF({.idMov = 3,
+                .idProduto = 14,
+                .codCfop = "1551",
+                .cstICMS = "000",
+                .subTotal = "1000",
+                .bcICMS = "1000",
+                .pICMS = "12",
+                .vICMS = "120"});
+        entrada(4, "E", "318");
+        ItemNF({.idMov = 4,
+                .idProduto = 12,
+                .codCfop = "1403",
+                .cstICMS = "010",
+                .qtde = "30",
+                .subTotal = "300",
+                .bcICMS = "300",
+                .pICMS = "18",
+                .vICMS = "54",
+                .bcICMSST = "400",
+                .pICMSST = "18",
+                .vICMSST = "18"});
+        // A supplier note cancelled after it was recorded: its items go nowhere.
+        entrada(5, "C", "50");
+        ItemNF({.idMov = 5,
+                .idProduto = 10,
+                .codCfop = "1102",
+                .cstICMS = "000",
+                .subTotal = "50",
+                .bcICMS = "50",
+                .pICMS = "18",
+                .vICMS = "9"});
+        const auto saida = [&](qint64 id, const char *tp, const char *st, const QString &dia, const QVariant &pessoa,
+                               const char *uf, const char *total) {
+            const bool nfce = QLatin1String(tp) == QLatin1String("NFCe");
+            Mov({.id = id,
+                 .tpNota = QLatin1String(tp),
+                 .stMov = QLatin1String(st),
+                 .dt = dia,
+                 .idPessoa = pessoa,
+                 .cpfCnpj = pessoa.isNull() ? QString() : QStringLiteral("11222333000181"),
+                 .nomePessoa = QStringLiteral("Cliente"),
+                 .serie = QStringLiteral("1"),
+                 .numNF = id + 1000,
+                 .chaveNFe = EFDTeste::Chave(nfce ? QStringLiteral("65") : QStringLiteral("55"), int(id + 1000)),
+                 .uf = QLatin1String(uf),
+                 .totalLiquido = QLatin1String(total),
+                 .totalBruto = QLatin1String(total)});
+        };
+        saida(6, "NFe", "E", QStringLiteral("2024-02-12"), 4, "SP", "400");
+        ItemNF({.idMov = 6,
+                .idProduto = 10,
+                .codCfop = "5102",
+                .cstICMS = "000",
+                .qtde = "8",
+                .subTotal = "400",
+                .bcICMS = "400",
+                .pICMS = "18",
+                .vICMS = "72"});
+        // An item cancelled before the note left is no part of it, in any register.
+        ItemNF({.idMov = 6,
+                .idProduto = 11,
+                .codCfop = "5102",
+                .cstICMS = "000",
+                .subTotal = "80",
+                .bcICMS = "80",
+                .pICMS = "18",
+                .vICMS = "14.40",
+                .cancelado = "S"});
+        // As ST substitute: the ST retained is due.
+        saida(7, "NFe", "E", QStringLiteral("2024-02-13"), 4, "SP", "109");
+        ItemNF({.idMov = 7,
+                .idProduto = 11,
+                .codCfop = "5403",
+                .cstICMS = "010",
+                .qtde = "10",
+                .subTotal = "100",
+                .bcICMS = "100",
+                .pICMS = "18",
+                .vICMS = "18",
+                .bcICMSST = "150",
+                .pICMSST = "18",
+                .vICMSST = "9"});
+        // To a final consumer of Minas Gerais: 200 x (18% - 12%) and 2% of FCP to that state.
+        saida(8, "NFe", "E", QStringLiteral("2024-02-14"), 3, "MG", "200");
+        ItemNF({.idMov = 8,
+                .idProduto = 10,
+                .codCfop = "6108",
+                .cstICMS = "000",
+                .qtde = "4",
+                .subTotal = "200",
+                .bcICMS = "200",
+                .pICMS = "12",
+                .vICMS = "24",
+                .pFCPUFDest = "2"});
+        ExecBind(QStringLiteral("UPDATE itens SET pICMSUFDest = 18 WHERE idMovimentacao = 8"), {});
+        saida(9, "NFCe", "E", QStringLiteral("2024-02-15"), QVariant(), "SP", "50");
+        ItemNF({.idMov = 9,
+                .idProduto = 10,
+                .codCfop = "5102",
+                .cstICMS = "000",
+                .subTotal = "50",
+                .bcICMS = "50",
+                .pICMS = "18",
+                .vICMS = "9"});
+        saida(10, "NFCe", "C", QStringLiteral("2024-02-15"), QVariant(), "SP", "30");
+        ItemNF({.idMov = 10, .idProduto = 10, .codCfop = "5102", .cstICMS = "000", .subTotal = "30"});
+        ExecBind(QStringLiteral("UPDATE movimentacao SET motivoCancelamento = 'USO DENEGADO 302 Uso Denegado' "
+                                "WHERE idMovimentacao = 10"),
+                 {});
+        saida(11, "NFCe", "C", QStringLiteral("2024-02-16"), QVariant(), "SP", "20");
+        ItemNF({.idMov = 11, .idProduto = 10, .codCfop = "5102", .cstICMS = "000", .subTotal = "20"});
+        ExecBind(
+            QStringLiteral("UPDATE movimentacao SET motivoCancelamento = 'ERRO NO VALOR' WHERE idMovimentacao = 11"),
+            {});
+        // CF-e of the SAT: one sold, one cancelled.
+        for (const auto &[id, st] : {std::pair{12, "E"}, {13, "C"}}) {
+            Mov({.id = id,
+                 .tpNota = QStringLiteral("CFe"),
+                 .stMov = QLatin1String(st),
+                 .dt = QStringLiteral("2024-02-20"),
+                 .numNF = id,
+                 .chaveNFe = QStringLiteral("CFe3524021234567800019559000123456%1").arg(id, 6, 10, QLatin1Char('0')),
+                 .totalBruto = QStringLiteral("30")});
+            ExecBind(QStringLiteral("UPDATE movimentacao SET numFabricacao = '123456' WHERE idMovimentacao = ?"), {id});
+            ExecBind(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, cstICMS, codCfop, pICMS, "
+                                    "qtde, valUn, subTotal, bcICMS, vICMS, cancelado) "
+                                    "VALUES (?, ?, 10, '000', '5102', 18, 1, 30, 30, 30, 5.40, 'N')"),
+                     {id, 9000 + id});
+        }
+        // The stock of the year before, for the inventory.
+        Mov({.id = 20,
+             .modoMov = QStringLiteral("E"),
+             .docProprio = QStringLiteral("N"),
+             .dt = QStringLiteral("2023-12-20")});
+        Item(20, 10, QStringLiteral("100"), QStringLiteral("N"), QStringLiteral("1102"));
+        ExecBind(QStringLiteral("UPDATE produtos SET valCompra = 50 WHERE idProduto = 10"), {});
+        // Items numbered within their note, as the notes number them.
+        ExecBind(QStringLiteral("UPDATE itens i JOIN (SELECT idMovimentacaoItem, ROW_NUMBER() OVER "
+                                "(PARTITION BY idMovimentacao ORDER BY idMovimentacaoItem) AS n FROM itens) x "
+                                "ON x.idMovimentacaoItem = i.idMovimentacaoItem SET i.idItem = x.n"),
+                 {});
+    }
+
+    QByteArray Efd(const QString &perfil)
+    {
+        Empresa.Perfil = perfil;
+        UEFD::TEFD e(conexao.get());
+        e.DataInicio = QDate(2024, 2, 1);
+        e.DataFim = QDate(2024, 2, 29);
+        e.GerarInventario = true;
+        e.DataInventario = QDate(2023, 12, 31);
+        e.GravarDadosLMC = false;
+        e.GravarDadosECF = false;
+        e.OrigemCSTs = UBaseEFD::TOrigemCSTs::cstMovimentacao;
+        e.SetProgresso(&progresso);
+        const QString arquivo = pasta.filePath(QStringLiteral("EFD_20240201_20240229.txt"));
+        const QString salvo = e.Salvar(arquivo);
+        EXPECT_EQ(salvo, arquivo) << ValidadorEFD_Ler(e.ArquivoErros()).toStdString();
+        return ValidadorEFD_Ler(arquivo);
+    }
+
+    QTemporaryDir pasta;
+    EFDTeste::TProgressoGravado progresso;
+};
+
+TEST_F(ValidadorEFD_Mes, MesDaLojaPassaNoValidadorNosDoisPerfis)
+{
+    Fevereiro();
+    for (const char *perfil : {"A", "B"}) {
+        SCOPED_TRACE(perfil);
+        const QByteArray bytes = Efd(QLatin1String(perfil));
+        EXPECT_EQ(VerificarEFD::Verificar(bytes), QStringList());
+        const QStringList l = ValidadorEFD_Linhas(bytes);
+        EXPECT_TRUE(l.first().startsWith(QLatin1String("|0000|018|0|01022024|29022024|")));
+        // Debits 72 + 18 + 24 + 9 (NFC-e) + 5,40 (CF-e); credits only the resale's 126.
+        EXPECT_TRUE(l.contains(QStringLiteral("|E110|128,40|0,00|0,00|0,00|126,00|0,00|0,00|0,00|0,00|2,40|0,00|2,40|"
+                                              "0,00|0,00|")))
+            << l.filter(QStringLiteral("|E110|")).join(QLatin1Char(' ')).toStdString();
+        // The ST retained as substitute is due, the supplier's ST is no credit.
+        EXPECT_TRUE(
+            l.contains(QStringLiteral("|E210|1|0,00|0,00|0,00|0,00|0,00|9,00|0,00|0,00|9,00|0,00|9,00|0,00|0,00|")));
+        EXPECT_TRUE(l.contains(QStringLiteral("|C101|4,00|12,00|0,00|")));
+        EXPECT_TRUE(l.contains(QStringLiteral("|E300|MG|01022024|29022024|")));
+        EXPECT_TRUE(l.contains(QStringLiteral("|H005|31122023|5000,00|01|")));
+        EXPECT_EQ(l.filter(QStringLiteral("|C191|")), QStringList());
+    }
+}
+
+// The checker is no rubber stamp: each rule broken on the month's file is seen.
+TEST_F(ValidadorEFD_Mes, CadaRegraQuebradaEVista)
+{
+    Fevereiro();
+    const QStringList l = ValidadorEFD_Linhas(Efd(QStringLiteral("A")));
+    ASSERT_EQ(ValidadorEFD::Validar(l), QStringList());
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(QStringList &)> quebra;
+    };
+    const auto trocar = [](QStringList &linhas, const QString &de, const QString &para) {
+        for (QString &s : linhas) {
+            if (s.startsWith(de)) {
+                s = para;
+                return;
+            }
+        }
+    };
+    const Caso casos[] = {
+        {"versão de outro ano",
+         [&](QStringList &x) { x[0].replace(QStringLiteral("|0000|018|"), QStringLiteral("|0000|013|")); }},
+        {"E110 sem o débito",
+         [&](QStringList &x) {
+             for (QString &s : x) {
+                 if (s.startsWith(QLatin1String("|E110|"))) {
+                     s.replace(QStringLiteral("|E110|128,40|"), QStringLiteral("|E110|100,00|"));
+                 }
+             }
+         }},
+        {"crédito do uso e consumo",
+         [&](QStringList &x) {
+             for (QString &s : x) {
+                 if (s.startsWith(QLatin1String("|C190|000|1556|"))) {
+                     s = QStringLiteral("|C190|000|1556|18,00|100,00|100,00|18,00|0,00|0,00|0,00|0,00||");
+                 }
+             }
+         }},
+        {"filho sob nota cancelada",
+         [&](QStringList &x) {
+             const qsizetype i = x.indexOf(x.filter(QStringLiteral("|C100|0|1||55|02|")).value(0));
+             ASSERT_GE(i, 0);
+             x.insert(i + 1, QStringLiteral("|C190|000|1102|18,00|50,00|50,00|9,00|0,00|0,00|0,00|0,00||"));
+         }},
+        {"ST da saída como crédito",
+         [&](QStringList &x) {
+             trocar(x, QStringLiteral("|E210|1|"),
+                    QStringLiteral("|E210|0|0,00|0,00|0,00|9,00|0,00|9,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"));
+         }},
+        {"FCP do EC 87 no C190",
+         [&](QStringList &x) {
+             for (QString &s : x) {
+                 if (s.startsWith(QLatin1String("|C101|"))) {
+                     s = QStringLiteral("|C101|0,00|12,00|0,00|");
+                 }
+             }
+         }},
+        {"inventário com outro total",
+         [&](QStringList &x) { trocar(x, QStringLiteral("|H005|"), QStringLiteral("|H005|31122023|4999,00|01|")); }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QStringList x = l;
+        c.quebra(x);
+        EXPECT_FALSE(ValidadorEFD::Validar(x).isEmpty());
+    }
+}
+
+// The SINTEGRA file of the month agrees with the EFD: the same NF-e, each note's record 50
+// totals summing to its C100 VL_DOC, and the same situations (00 N, 02 S, 04 2).
+TEST_F(ValidadorEFD_Mes, SintegraConcordaComAEfd)
+{
+    Fevereiro();
+    const QStringList efd = ValidadorEFD_Linhas(Efd(QStringLiteral("A")));
+    USINTEGRA::TSINTEGRA s(conexao.get());
+    s.DataInicio = QDate(2024, 2, 1);
+    s.DataFim = QDate(2024, 2, 29);
+    s.GravarDadosECF = false;
+    s.Salvar(pasta.filePath(USINTEGRA::TSINTEGRA::NomeArquivo(s.DataInicio, s.DataFim)));
+    QMap<QString, QPair<qint64, QString>> c100; // number: VL_DOC, situation
+    for (const QString &l : efd) {
+        const QStringList f = l.split(QLatin1Char('|'));
+        if (f.value(1) == QLatin1String("C100") && f.value(5) == QLatin1String("55")) {
+            qint64 v = 0;
+            ValidadorEFD::Centavos(f.value(12), v);
+            const QString sit = f.value(6) == QLatin1String("00")   ? QStringLiteral("N")
+                                : f.value(6) == QLatin1String("04") ? QStringLiteral("2")
+                                                                    : QStringLiteral("S");
+            c100.insert(f.value(8).right(6).rightJustified(6, QLatin1Char('0')), qMakePair(v, sit));
+        }
+    }
+    QMap<QString, QPair<qint64, QString>> r50;
+    for (const QString &l : s.Linhas()) {
+        if (l.startsWith(QLatin1String("50"))) {
+            auto &r = r50[l.mid(45, 6)];
+            r.first += l.mid(56, 13).toLongLong();
+            r.second = l.mid(125, 1);
+        }
+    }
+    ASSERT_EQ(c100.keys(), r50.keys());
+    for (auto it = c100.cbegin(); it != c100.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_EQ(r50.value(it.key()).second, it.value().second);
+        if (it.value().second == QLatin1String("N")) {
+            EXPECT_EQ(r50.value(it.key()).first, it.value().first);
+        }
+    }
+}
+
+} // namespace
