@@ -481,6 +481,7 @@ void TMovimentacaoBlo::Clear()
 {
     fRegistro->Clear();
     fVendaSemMovimentos = false;
+    fNumerarNaEmissao = false;
     fSemComposicao.clear();
 }
 
@@ -803,10 +804,29 @@ void TMovimentacaoBlo::CalcularTotais()
 
 namespace uBloMovimentacao {
 
-void TMovimentacaoBlo::Numerar(TTipoNota tipo)
+void TMovimentacaoBlo::Numerar(TTipoNota tipo, bool semNumero)
 {
     TMovimentacao &m = *fRegistro;
     const int modelo = uBloMovimentacao_Modelo(tipo);
+    if (semNumero && tipo != tnCFe) {
+        // The series only: the number and the key are drawn when the note is emitted.
+        QSqlQuery &q = ComandoPreparado(
+            *fConector, QStringLiteral("SELECT aidf, especie, idAidf, serie\nFROM aidfs\n"
+                                       "WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal\n"
+                                       "ORDER BY serie\nLIMIT 1"));
+        q.bindValue(QStringLiteral(":especie"), TipoNotaToStr(tipo));
+        P::Executar(q);
+        if (!q.next()) {
+            throw Exception(QStringLiteral("Cadastre a AIDF ") + TipoNotaToStr(tipo));
+        }
+        m.Aidf = P::LerTexto(q.value(QStringLiteral("aidf")));
+        m.Especie = P::LerTexto(q.value(QStringLiteral("especie")));
+        m.IdAidf = int(P::LerInteiro(q.value(QStringLiteral("idAidf"))));
+        m.Serie = P::LerTexto(q.value(QStringLiteral("serie")));
+        m.NumNf = 0;
+        m.ChaveNfe.clear();
+        return;
+    }
     if (m.NumNf < 1 || tipo == tnCFe) {
         // The row stays locked until the caller commits or rolls back: a second workstation
         // waits here and then reads the number this one took.
@@ -858,8 +878,9 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         if (tipo == tnSem) {
             throw Exception(QStringLiteral("Informe o tipo da nota"));
         }
+        const bool naEmissao = std::exchange(fNumerarNaEmissao, false);
         if (tipo == tnNFe || tipo == tnNFCe || tipo == tnCFe) {
-            Numerar(*tipo);
+            Numerar(*tipo, naEmissao && m.NumNf < 1);
         }
         uBloMovimentacao_TravarEstoque(*fConector, m, semMovimentos, std::exchange(fSemComposicao, {}));
         if (m.IdVenda > 0 && !semMovimentos) {
