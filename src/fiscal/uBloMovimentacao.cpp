@@ -929,8 +929,9 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         q.bindValue(QStringLiteral(":finNFe"), int(m.FinNfe));
         P::Executar(q);
 
-        // Without an authorisation or a number (a counter sale) no row could match.
-        if (m.IdAidf > 0 && m.NumNf > 0) {
+        // Without an authorisation or a number (a counter sale) no row could match; another
+        // emitter's note never moves the company's own series.
+        if (m.IdAidf > 0 && m.NumNf > 0 && m.DocProprio != QLatin1String("N")) {
             QSqlQuery &a = ComandoPreparado(
                 *fConector, QStringLiteral("UPDATE aidfs SET ultimoNumero = :numNf\n"
                                            "WHERE idAidf = :idAidf AND :novo > COALESCE(ultimoNumero, 0)"));
