@@ -35,8 +35,9 @@ TDuplicacaoNFe DuplicarNFe(TConexao &conexao, qint64 idMovimentacao, const QStri
         MsgResult::Yes) {
         return result;
     }
+    // "Não" is the default: a duplicate keeps its direction unless the user says otherwise.
     result.Invertida = ShowMessageBox(QStringLiteral("Deseja inverter a operação da NFe?"), DuplicarNFe_Titulo,
-                                      MsgFlags::Question) == MsgResult::Yes;
+                                      MsgFlags::Question, false) == MsgResult::Yes;
 
     BloMovimentacao::TMovimentacaoBlo movBlo(&conexao);
     const TReturnObjLst<TMovimentacaoDto> movs = movBlo.SelectBy(QStringLiteral("idMovimentacao"), idMovimentacao);

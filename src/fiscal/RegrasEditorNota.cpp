@@ -4,11 +4,12 @@
 #include "core/UConfiguracoes.h"
 #include "core/UDataSet.h"
 #include "core/UUnidadeTrabalho.h"
+#include "finance/UFinanceiro.h"
 #include "fiscal/RegrasImpostosItem.h"
+#include "fiscal/URegimeICMS.h"
+#include "fiscal/uValidarChave.h"
 #include "registries/Blo.Impostos.h"
 #include "shell/UVariaveisGlobais.h"
-#include "finance/UFinanceiro.h"
-#include "fiscal/uValidarChave.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -151,7 +152,8 @@ QStringList RegrasEditorNota_Pessoas(bool entrada, bool porId)
     } else {
         l << QStringLiteral("  AND (p.idPessoa LIKE '%%' OR p.tipo LIKE '%%' OR p.razaoSocial LIKE '%%'")
           << QStringLiteral("    OR p.nomeFantasia LIKE '%%' OR p.cpfCnpj LIKE '%%' OR p.rgIe LIKE '%%'")
-          << QStringLiteral("    OR c.uf LIKE '%%' OR c.cidade LIKE '%%' OR p.codCidade LIKE '%%' OR p.bairro LIKE '%%'")
+          << QStringLiteral(
+                 "    OR c.uf LIKE '%%' OR c.cidade LIKE '%%' OR p.codCidade LIKE '%%' OR p.bairro LIKE '%%'")
           << QStringLiteral("    OR p.logradouro LIKE '%%' OR p.numero LIKE '%%' OR p.complemento LIKE '%%'")
           << QStringLiteral("    OR p.cep LIKE '%%' OR p.tel LIKE '%%' OR p.email LIKE '%%')");
     }
@@ -236,7 +238,8 @@ QStringList SqlBuscaItens()
         QStringLiteral("LEFT JOIN produtos p ON p.idProduto = i.idProduto"),
         QStringLiteral("WHERE i.idMovimentacao = :idMovimentacao"),
         QStringLiteral("  AND (i.idItem LIKE '%%' OR i.idProduto LIKE '%%' OR p.nome LIKE '%%' OR p.ncm LIKE '%%'"),
-        QStringLiteral("    OR i.codCfop LIKE '%%' OR i.qtde LIKE '%%' OR i.valUn LIKE '%%' OR i.valDesconto LIKE '%%'"),
+        QStringLiteral(
+            "    OR i.codCfop LIKE '%%' OR i.qtde LIKE '%%' OR i.valUn LIKE '%%' OR i.valDesconto LIKE '%%'"),
         QStringLiteral("    OR i.subTotal LIKE '%%' OR i.valFrete LIKE '%%' OR i.valSeguro LIKE '%%'"),
         QStringLiteral("    OR i.valOutrasDespesas LIKE '%%' OR i.cstICMS LIKE '%%' OR i.cstPIS LIKE '%%'"),
         QStringLiteral("    OR i.cstCOFINS LIKE '%%' OR i.pIPI LIKE '%%' OR i.cancelado LIKE '%%')"),
@@ -370,13 +373,14 @@ void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcula
                 {QStringLiteral("idProduto"), idProduto},
             };
             QSqlQuery u(conexao.Db());
-            ExecNamedSQL(u,
-                         QStringLiteral("UPDATE produtos SET dtCadastro = COALESCE(dtCadastro, :hoje), "
-                                        "dtAtualizacao = :hoje, valCompra = :valCompra, pDescontoComp = :pDescontoComp, "
-                                        "pImpCompra = :pImpCompra, pFrete = :pFrete, pSeguro = :pSeguro, "
-                                        "pOutrDesp = :pOutrDesp, pIPIEnt = :pIPIEnt, valAquisicao = :valAquisicao, "
-                                        "custo = :custo, valVenda = :valVenda WHERE idProduto = :idProduto"),
-                         [&v](const QString &n) { return v.value(n); });
+            ExecNamedSQL(
+                u,
+                QStringLiteral("UPDATE produtos SET dtCadastro = COALESCE(dtCadastro, :hoje), "
+                               "dtAtualizacao = :hoje, valCompra = :valCompra, pDescontoComp = :pDescontoComp, "
+                               "pImpCompra = :pImpCompra, pFrete = :pFrete, pSeguro = :pSeguro, "
+                               "pOutrDesp = :pOutrDesp, pIPIEnt = :pIPIEnt, valAquisicao = :valAquisicao, "
+                               "custo = :custo, valVenda = :valVenda WHERE idProduto = :idProduto"),
+                [&v](const QString &n) { return v.value(n); });
         }
         if (alterarCompra) {
             const QVariantMap v{{QStringLiteral("hoje"), QDate::currentDate()},
@@ -463,11 +467,31 @@ TTrocaNatureza RegrasEditorNota_Item(TDataSet &itens, const QString &cfop, const
         return r;
     }
     const TImpostosDto &d = *regra.Value;
-    const auto texto = [&itens](const char *c, const QString &v) { itens.FieldByName(QString::fromLatin1(c))->SetValue(v); };
+    const auto texto = [&itens](const char *c, const QString &v) {
+        itens.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    };
     const auto taxa = [&itens](const char *c, const Currency &v) {
         itens.FieldByName(QString::fromLatin1(c))->SetAsCurrency(v);
     };
-    texto("cstICMS", d.CstICMS.Value());
+    // The rule keeps a bare CST ("00") or a CSOSN; the item stores it in its regime's form, under
+    // CRT 3 behind the item's own origin ("100"). A code the regime has no entry for is not
+    // stored: the pass stops on that item and says which.
+    {
+        TField *fCst = itens.FieldByName(QStringLiteral("cstICMS"));
+        TField *fOrig = itens.FieldByName(QStringLiteral("orig"));
+        const RegimeICMS::TCodigo atual = RegimeICMS::Ler(Empresa.CRT, fCst->AsString(), fOrig->AsString());
+        const QString origem = atual.Valido ? QString::number(atual.Origem) : fOrig->AsString();
+        const QString composto = RegimeICMS::Compor(Empresa.CRT, d.CstICMS.Value(), origem);
+        if (composto.isEmpty()) {
+            const RegimeICMS::TCodigo regra = RegimeICMS::Ler(Empresa.CRT, d.CstICMS.Value(), origem);
+            r.Ok = false;
+            r.Erro = true;
+            r.Mensagem = RegimeICMS::Mensagem(itens.FieldByName(QStringLiteral("idItem"))->AsString(), regra) +
+                         QStringLiteral(" (regra de impostos do CFOP %1)").arg(cfop);
+            return r;
+        }
+        texto("cstICMS", composto);
+    }
     taxa("pRedICMS", d.PRedICMS.Value());
     taxa("pICMS", d.PICMS.Value());
     taxa("pAgrICMSST", d.PAgrICMSST.Value());
@@ -503,8 +527,8 @@ TTrocaNatureza TrocarNatureza(TDataSet &movimentacao, TDataSet &itens, qint64 id
         TImpostosBlo blo(&c);
         return blo.SelectByCfop(cfop);
     };
-    const QString cfop = CfopDaNatureza(conexao, idNatOp, movimentacao.FieldByName(QStringLiteral("uf"))->AsString(),
-                                        ufEmpresa);
+    const QString cfop =
+        CfopDaNatureza(conexao, idNatOp, movimentacao.FieldByName(QStringLiteral("uf"))->AsString(), ufEmpresa);
     // Every tax of the rule is written, on entries and exits alike: the nature decides them all.
     RegrasImpostosItem::TNota nota;
     nota.Entrada = false;
@@ -600,8 +624,11 @@ void InformacoesNatureza(TDataSet &movimentacao, qint64 idNatOp, int crt, const 
     a.SetParam(QStringLiteral("especie"), QStringLiteral("NFe"));
     a.Open();
     const bool achou = !a.IsEmpty();
-    const auto texto2 = [&](const char *coluna) { return achou ? a.FieldByName(QString::fromLatin1(coluna))->AsString() : QString(); };
-    movimentacao.FieldByName(QStringLiteral("idAidf"))->SetValue(achou ? a.FieldByName(QStringLiteral("idAIDF"))->AsInt64() : 0);
+    const auto texto2 = [&](const char *coluna) {
+        return achou ? a.FieldByName(QString::fromLatin1(coluna))->AsString() : QString();
+    };
+    movimentacao.FieldByName(QStringLiteral("idAidf"))
+        ->SetValue(achou ? a.FieldByName(QStringLiteral("idAIDF"))->AsInt64() : 0);
     movimentacao.FieldByName(QStringLiteral("especie"))->SetValue(texto2("especie"));
     movimentacao.FieldByName(QStringLiteral("serie"))->SetValue(texto2("serie"));
     movimentacao.FieldByName(QStringLiteral("aidf"))->SetValue(texto2("AIDF"));

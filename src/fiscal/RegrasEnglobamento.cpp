@@ -6,7 +6,9 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/uCalculo.h"
+#include "fiscal/URegimeICMS.h"
 #include "fiscal/uSqlParametros.h"
+#include "shell/UVariaveisGlobais.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -424,7 +426,8 @@ TNotaEnglobada Gerar(TConexao &conexao, const TEnglobamento &dados)
             Currency valor;
             int cst;
         };
-        const int cstIcms = p.value(QStringLiteral("cstICMS")).toString().trimmed().toInt();
+        // Read as the company's regime keeps it: under CRT 3 "100" is origin 1 with CST 00.
+        const int cstIcms = RegimeICMS::Numero(Empresa.CRT, p.value(QStringLiteral("cstICMS")).toString());
         const int cstPis = p.value(QStringLiteral("cstPIS")).toString().trimmed().toInt();
         const int cstCofins = p.value(QStringLiteral("cstCOFINS")).toString().trimmed().toInt();
         const Campo campos[] = {

@@ -76,9 +76,19 @@ bool ControlaSerie(TConexao &conexao, qint64 idProduto)
 
 QString ConferirQtdeSeries(const QList<TSerie> &series, const Currency &qtde, bool entrada)
 {
+    // A serial number is one unit: typed twice it would count two units and be kept once.
     qint64 n = 0;
+    QSet<QString> vistos;
     for (const TSerie &s : series) {
-        n += (entrada || s.Chk) ? 1 : 0;
+        if (!entrada && !s.Chk) {
+            continue;
+        }
+        const QString numero = s.NumSerie.trimmed();
+        if (vistos.contains(numero)) {
+            return QStringLiteral("O número de série ") + numero + QStringLiteral(" foi informado mais de uma vez.");
+        }
+        vistos.insert(numero);
+        ++n;
     }
     if (qtde.raw() % Currency::Scale != 0 || qtde != Currency(n)) {
         return QStringLiteral("A quantidade de núremos de série diverge da quantidade do produto.");
@@ -98,8 +108,8 @@ QString GravarSeries(TConexao &conexao, qint64 idMovimentacao, qint64 idProduto,
         const auto it = linhas.constFind(numero);
         if (entrada) {
             if (it != linhas.cend() && it->Entrada != idMovimentacao) {
-                return QStringLiteral("O número de série ") + numero + QStringLiteral(" já foi adicionado na nota ID ") +
-                       QString::number(it->Entrada);
+                return QStringLiteral("O número de série ") + numero +
+                       QStringLiteral(" já foi adicionado na nota ID ") + QString::number(it->Entrada);
             }
         } else if (s.Chk && (it == linhas.cend() || (it->Saida != 0 && it->Saida != idMovimentacao))) {
             return QStringLiteral("O número de série ") + numero + QStringLiteral(" não está mais em estoque.");
@@ -109,7 +119,8 @@ QString GravarSeries(TConexao &conexao, qint64 idMovimentacao, qint64 idProduto,
         for (auto it = linhas.cbegin(); it != linhas.cend(); ++it) {
             if (it->Entrada == idMovimentacao && it->Saida == 0 && !listados.contains(it.key())) {
                 QSqlQuery d(conexao.Db());
-                d.prepare(QStringLiteral("DELETE FROM num_series WHERE idProduto = :idProduto AND numSerie = :numSerie"));
+                d.prepare(
+                    QStringLiteral("DELETE FROM num_series WHERE idProduto = :idProduto AND numSerie = :numSerie"));
                 d.bindValue(QStringLiteral(":idProduto"), idProduto);
                 d.bindValue(QStringLiteral(":numSerie"), it.key());
                 RegrasSeriesItem_Exec(d);
@@ -138,7 +149,8 @@ QString GravarSeries(TConexao &conexao, qint64 idMovimentacao, qint64 idProduto,
         QSqlQuery u(conexao.Db());
         u.prepare(QStringLiteral("UPDATE num_series SET idMovimentacaoSaida = :saida WHERE idProduto = :idProduto AND "
                                  "numSerie = :numSerie"));
-        u.bindValue(QStringLiteral(":saida"), s.Chk ? QVariant(idMovimentacao) : QVariant(QMetaType(QMetaType::LongLong)));
+        u.bindValue(QStringLiteral(":saida"),
+                    s.Chk ? QVariant(idMovimentacao) : QVariant(QMetaType(QMetaType::LongLong)));
         u.bindValue(QStringLiteral(":idProduto"), idProduto);
         u.bindValue(QStringLiteral(":numSerie"), numero);
         RegrasSeriesItem_Exec(u);

@@ -1,5 +1,6 @@
 #include "fiscal/UDocumentoMDFe.h"
 
+#include "core/Currency.h"
 #include "core/DataFolder.h"
 #include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
@@ -407,6 +408,17 @@ bool ValidarRegrasMDFe(const TComponenteMDFe &componente, QString &Erros)
                     const QString pg = d->Valor(QStringLiteral("CNPJPg"));
                     if (!pg.isEmpty() && !UDocumentoMDFe_CNPJValido(pg)) {
                         erros << QStringLiteral("Vale-pedágio: CNPJ do responsável inválido ") + pg;
+                    }
+                    const QString cpfPg = d->Valor(QStringLiteral("CPFPg"));
+                    if (!cpfPg.isEmpty() && !(UDocumentoMDFe_SoDigitos(cpfPg) && IsValidCPF(cpfPg))) {
+                        erros << QStringLiteral("Vale-pedágio: CPF do responsável inválido ") + cpfPg;
+                    }
+                    // The device's value is what the toll costs on the trip: a voucher of
+                    // nothing is a voucher not bought (layout 3.00a, vValePed).
+                    const QString valor = d->Valor(QStringLiteral("vValePed"));
+                    if (valor.isEmpty() || Currency::fromSql(valor) <= Currency()) {
+                        erros << QStringLiteral("Vale-pedágio %1: informe o valor do vale (vValePed).")
+                                     .arg(d->Valor(QStringLiteral("nCompra")));
                     }
                 }
             }

@@ -101,6 +101,58 @@ void UEmissaoManifesto_Gravar(TConexao &conexao, const QString &sql, const QVari
     u.Confirmar();
 }
 
+// One workstation emits a manifest at a time. The claim is a named lock of the server, held by
+// this connection from before the number and key are set until the outcome is stored; it is not
+// part of any transaction, so the commits in between keep it, and the server lets it go when the
+// connection drops.
+class UEmissaoManifesto_Reserva
+{
+public:
+    UEmissaoManifesto_Reserva(TConexao &conexao, qint64 id) : m_conexao(conexao), m_id(id)
+    {
+        QSqlQuery q =
+            ExecBoundQuery(m_conexao, QStringLiteral("SELECT GET_LOCK(CONCAT(DATABASE(), '.manifesto.', :id), 0)"),
+                           {{QStringLiteral("id"), m_id}});
+        m_obtida = q.next() && !q.value(0).isNull() && q.value(0).toInt() == 1;
+    }
+    ~UEmissaoManifesto_Reserva()
+    {
+        if (!m_obtida) {
+            return;
+        }
+        try {
+            ExecBoundQuery(m_conexao, QStringLiteral("SELECT RELEASE_LOCK(CONCAT(DATABASE(), '.manifesto.', :id))"),
+                           {{QStringLiteral("id"), m_id}});
+        } catch (...) {
+            // A lost connection has let the lock go already.
+        }
+    }
+    UEmissaoManifesto_Reserva(const UEmissaoManifesto_Reserva &) = delete;
+    UEmissaoManifesto_Reserva &operator=(const UEmissaoManifesto_Reserva &) = delete;
+    bool Obtida() const { return m_obtida; }
+
+private:
+    TConexao &m_conexao;
+    qint64 m_id;
+    bool m_obtida = false;
+};
+
+// A write of the emission that holds only while the row is still open for emission; false when
+// another workstation has stored an outcome meanwhile.
+bool UEmissaoManifesto_GravarSeAberto(TConexao &conexao, const QString &sets, const QVariantMap &parametros,
+                                      const QString &condicao = QString())
+{
+    TUnidadeTrabalho u(conexao);
+    QSqlQuery q = ExecBoundQuery(
+        conexao,
+        QStringLiteral("UPDATE manifesto SET ") + sets +
+            QStringLiteral(" WHERE idManifesto = :id AND COALESCE(situacao, 'M') NOT IN ('A', 'C', 'E')") + condicao,
+        parametros);
+    const bool feito = q.numRowsAffected() > 0;
+    u.Confirmar();
+    return feito;
+}
+
 bool UEmissaoManifesto_ChaveValida(const QString &chave)
 {
     static const QRegularExpression padrao(QStringLiteral("^[0-9]{44}$"));
@@ -194,6 +246,10 @@ TResultado Emitir(TConexao &conexao, qint64 idManifesto, const QDateTime &agora)
     if (!recusa.isEmpty()) {
         return UEmissaoManifesto_Mensagem(recusa, false);
     }
+    const UEmissaoManifesto_Reserva reserva(conexao, idManifesto);
+    if (!reserva.Obtida()) {
+        return UEmissaoManifesto_Mensagem(QStringLiteral("O MDFe está sendo emitido em outro terminal."), false);
+    }
     // The key names a file only when it is a key: anything else could point elsewhere.
     if (CfgInt(conexao, Cfg::NFe_EmissorNFe) == 1 && UEmissaoManifesto_ChaveValida(lida.Chave) &&
         !Empresa.Aguardando.isEmpty() &&
@@ -240,8 +296,15 @@ TResultado Emitir(TConexao &conexao, qint64 idManifesto, const QDateTime &agora)
     } catch (const Exception &e) {
         return UEmissaoManifesto_Mensagem(e.message(), true);
     }
-    UEmissaoManifesto_Gravar(conexao, QStringLiteral("UPDATE manifesto SET chaveMDFe = :c WHERE idManifesto = :id"),
-                             {{QStringLiteral("c"), construtor.ChaveMDFe()}, {QStringLiteral("id"), idManifesto}});
+    const QString chave = construtor.ChaveMDFe();
+    if (!UEmissaoManifesto_GravarSeAberto(conexao, QStringLiteral("chaveMDFe = :c"),
+                                          {{QStringLiteral("c"), chave}, {QStringLiteral("id"), idManifesto}})) {
+        return UEmissaoManifesto_Mensagem(UEmissaoManifesto_Ler(conexao, idManifesto, false).Situacao ==
+                                                  QLatin1String("A")
+                                              ? QStringLiteral("O MDFe já foi Emitido.")
+                                              : QStringLiteral("O MDFe foi alterado em outro terminal."),
+                                          false);
+    }
     const TReturnBoolean lido = emissor->LerArquivoXML(construtor.FileName());
     if (lido.HasError) {
         return UEmissaoManifesto_Mensagem(lido.Mensage, true);
@@ -261,8 +324,15 @@ TResultado Emitir(TConexao &conexao, qint64 idManifesto, const QDateTime &agora)
         }
     }
     emissor->GravarXML(QString());
-    UEmissaoManifesto_Gravar(conexao, QStringLiteral("UPDATE manifesto SET situacao = 'A' WHERE idManifesto = :id"),
-                             {{QStringLiteral("id"), idManifesto}});
+    // Authorised under the key this attempt stored: a row that has moved on keeps what it holds.
+    if (!UEmissaoManifesto_GravarSeAberto(conexao, QStringLiteral("situacao = 'A'"),
+                                          {{QStringLiteral("c"), chave}, {QStringLiteral("id"), idManifesto}},
+                                          QStringLiteral(" AND chaveMDFe = :c"))) {
+        return UEmissaoManifesto_Mensagem(QStringLiteral("O MDFe foi alterado em outro terminal durante a emissão; "
+                                                         "consulte a situação da chave ") +
+                                              chave + QLatin1Char('.'),
+                                          true);
+    }
     TResultado ok;
     ok.Ok = true;
     return ok;

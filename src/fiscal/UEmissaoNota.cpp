@@ -178,6 +178,44 @@ bool ChecarDatas(const QString &modoMov, const QDate &dtEmissao, const QDate &dt
     return true;
 }
 
+namespace {
+
+// A number drawn by an attempt whose note could not be built, given back under the series' lock
+// when no later note took one: the series' last number and the note's number go back together.
+// False (the number stays the note's, to be voided) when another note has drawn since.
+bool UEmissaoNota_DevolverNumero(TConexao &conexao, qint64 idMovimentacao, int idAidf, int numero)
+{
+    if (numero < 1) {
+        return false;
+    }
+    try {
+        TUnidadeTrabalho u(conexao);
+        QSqlQuery q = ExecBoundQuery(
+            conexao, QStringLiteral("SELECT COALESCE(ultimoNumero, 0) FROM aidfs WHERE idAidf = :a FOR UPDATE"),
+            {{QStringLiteral("a"), idAidf}});
+        if (!q.next() || q.value(0).toInt() != numero) {
+            u.Desfazer();
+            return false;
+        }
+        QSqlQuery m = ExecBoundQuery(
+            conexao,
+            QStringLiteral("UPDATE movimentacao SET numNF = NULL WHERE idMovimentacao = :id AND numNF = :n AND "
+                           "COALESCE(chaveNFe, '') = '' AND COALESCE(stMov, '') <> 'E'"),
+            {{QStringLiteral("id"), idMovimentacao}, {QStringLiteral("n"), numero}});
+        if (m.numRowsAffected() < 1) {
+            u.Desfazer();
+            return false;
+        }
+        ExecBoundQuery(conexao, QStringLiteral("UPDATE aidfs SET ultimoNumero = :n WHERE idAidf = :a"),
+                       {{QStringLiteral("n"), numero - 1}, {QStringLiteral("a"), idAidf}});
+        return u.Confirmar();
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
 TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &ambiente)
 {
     const QString &titulo = ambiente.Titulo;
@@ -210,6 +248,17 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
         }
     }
 
+    // The items' codes are checked before anything is numbered: a code outside its table stops the
+    // emission naming the item, and no number is spent on a note that cannot be built.
+    try {
+        const QString erro = ConferirCodigosItensNFe(conexao, idMovimentacao);
+        if (!erro.isEmpty()) {
+            return UEmissaoNota_Parar(erro, titulo, MsgFlags::Error);
+        }
+    } catch (const Exception &e) {
+        return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error);
+    }
+
     // The emission type and the number, under the locks of the movement and of its numbering, in
     // a unit of work of their own: committed, the number stays the note's whatever comes next.
     TResultado r;
@@ -217,6 +266,7 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
     if (TUnidadeTrabalho::Abertas(conexao) > 0) {
         return UEmissaoNota_Parar(UEmissaoNota_GravacaoAberta, titulo, MsgFlags::Error, r);
     }
+    int idAidfNovo = 0; // the series a number was drawn from by this attempt
     try {
         TUnidadeTrabalho u(conexao);
         const UEmissaoNota_Linha l = UEmissaoNota_Ler(conexao, idMovimentacao, true);
@@ -232,6 +282,7 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
             numero = RegrasListaMovimentacao::ProximoNumeroNF(conexao, l.IdAidf);
             ExecBoundQuery(conexao, QStringLiteral("UPDATE aidfs SET ultimoNumero = :n WHERE idAidf = :a"),
                            {{QStringLiteral("n"), numero}, {QStringLiteral("a"), l.IdAidf}});
+            idAidfNovo = l.IdAidf;
         }
         ExecBoundQuery(conexao,
                        QStringLiteral("UPDATE movimentacao SET tpEmissao = :t, numNF = :n WHERE idMovimentacao = :id"),
@@ -271,6 +322,11 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
                 return r;
             }
         } catch (const Exception &e) {
+            // Nothing left: the number this attempt drew goes back when it is still the series'
+            // last one, in one unit with the note's own number.
+            if (idAidfNovo > 0 && UEmissaoNota_DevolverNumero(conexao, idMovimentacao, idAidfNovo, r.Numero)) {
+                r.Numero = 0;
+            }
             return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error, r);
         }
         r.Chave = construtor.ChaveNfe();

@@ -5,6 +5,7 @@
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "fiscal/URegimeICMS.h"
 #include "registries/Blo.Impostos.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -151,8 +152,19 @@ TReturnBoolean TGerarMovimentacaoRetorno::Gerar()
     if (!regra.HasError && regra.Value) {
         for (qsizetype i = 0; i < r->Itens.Count(); ++i) {
             TItemMovimentacaoDto *item = r->Itens.GetObject(i);
+            // The rule's bare CST goes into the regime's form behind the item's own origin
+            // (under CRT 3 "100"); a code the regime has no entry for stops the return.
+            const RegimeICMS::TCodigo atual = RegimeICMS::Ler(Empresa.CRT, item->CstIcms, QString::number(item->Orig));
+            const QString origem = atual.Valido ? QString::number(atual.Origem) : QString::number(item->Orig);
+            const QString cst = RegimeICMS::Compor(Empresa.CRT, regra.Value->CstICMS.Value(), origem);
+            if (cst.isEmpty()) {
+                return UGerarMovimentacaoRetorno_Falha(
+                    RegimeICMS::Mensagem(QString::number(item->IdItem),
+                                         RegimeICMS::Ler(Empresa.CRT, regra.Value->CstICMS.Value(), origem)) +
+                    QStringLiteral(" (regra de impostos do CFOP %1)").arg(cfop));
+            }
             item->CodCfop = regra.Value->CodCfop.Value();
-            item->CstIcms = regra.Value->CstICMS.Value();
+            item->CstIcms = cst;
             item->CstPis = regra.Value->CstPIS.Value();
             item->CstCofins = regra.Value->CstCOFINS.Value();
             item->CstIpi = regra.Value->CstIPI.Value();

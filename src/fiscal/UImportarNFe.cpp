@@ -473,7 +473,17 @@ TReturnBoolean TImportarNFe::ImportarNota(const QStringList &linhas, int primeir
     const bool saida = n.B[QStringLiteral("tpNF")].trimmed() == QLatin1String("1");
     TMovimentacao &m = *fBlo->Registro();
     const int idNatOp = LocalizarNatureza(n);
-    LocalizarAidf(n);
+    // Only the company's own notes belong to its numbering series: another emitter's number
+    // (a supplier's note 50000) must not move the series the company numbers its notes from.
+    const bool propria = RemoveSpecialChars(UImportarNFe_Documento(n.EmitCnpj), true).toUpper() ==
+                         RemoveSpecialChars(Empresa.CNPJ, true).toUpper();
+    if (propria) {
+        LocalizarAidf(n);
+    } else {
+        m.IdAidf = 0;
+        m.Especie = QStringLiteral("NFE");
+        m.Aidf.clear();
+    }
     const int idPessoa = LocalizarPessoa(n, saida);
     const int idTransportador = UImportarNFe_Documento(n.TranspDoc).isEmpty() ? 0 : LocalizarTransportador(n);
 
@@ -491,10 +501,7 @@ TReturnBoolean TImportarNFe::ImportarNota(const QStringList &linhas, int primeir
     m.NumNf = UImportarNFe_Inteiro(nNF);
     m.Serie = QString::number(UImportarNFe_Inteiro(n.B[QStringLiteral("serie")]));
     m.IdNatOp = idNatOp;
-    m.DocProprio = RemoveSpecialChars(UImportarNFe_Documento(n.EmitCnpj), true).toUpper() ==
-                           RemoveSpecialChars(Empresa.CNPJ, true).toUpper()
-                       ? QStringLiteral("S")
-                       : QStringLiteral("N");
+    m.DocProprio = propria ? QStringLiteral("S") : QStringLiteral("N");
     m.ChaveNfe = chave;
     if (idPessoa > 0) {
         TPessoasBlo pessoas(fConexao);
@@ -881,7 +888,10 @@ qint64 TImportarNFe::LocalizarProduto(const TItemTxt &item, bool saida)
 void TImportarNFe::VincularCfopNatureza(const QString &cfop, int idNatOp)
 {
     QSqlQuery q = P::NovaConsulta(*fConexao);
-    P::Preparar(q, QStringLiteral("UPDATE cfops SET idNatOp = :idNatOp WHERE codCfop = :codCfop"));
+    // A CFOP is linked to the imported nature only while no nature has it: one the shop's natures
+    // already use stays theirs, or their notes would find no CFOP of their own.
+    P::Preparar(q, QStringLiteral("UPDATE cfops SET idNatOp = :idNatOp WHERE codCfop = :codCfop AND "
+                                  "(idNatOp IS NULL OR idNatOp = 0 OR idNatOp NOT IN (SELECT idNatOp FROM nat_op))"));
     q.bindValue(QStringLiteral(":idNatOp"), idNatOp);
     q.bindValue(QStringLiteral(":codCfop"), cfop);
     P::Executar(q);

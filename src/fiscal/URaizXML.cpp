@@ -5,6 +5,7 @@
 #include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
+#include "core/UDBUtils.h"
 #include "core/UValidadores.h"
 #include "core/uBLO.h"
 #include "core/uCalculo.h"
@@ -12,6 +13,7 @@
 #include "fiscal/UDocumentoNFe.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/UPastaPrivada.h"
+#include "fiscal/URegimeICMS.h"
 #include "fiscal/USchemasNFe.h"
 #include "fiscal/uSqlParametros.h"
 #include "shell/UVariaveisGlobais.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,6 +32,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -62,7 +66,6 @@ Currency URaizXML_Percentual(Currency valor, Currency taxa)
     const qint64 centavos = qint64((2 * a + divisor) / (2 * divisor));
     return Currency::fromRaw((negativo ? -centavos : centavos) * (Currency::Scale / 100));
 }
-
 
 namespace P = uSqlParametros;
 
@@ -359,24 +362,6 @@ void URaizXML_DecOpc(TNoXML &no, const QString &nome, Currency v)
     }
 }
 
-const QStringList &URaizXML_ListaCST()
-{
-    static const QStringList l = {
-        QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("40"),
-        QStringLiteral("41"), QStringLiteral("45"), QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("60"),
-        QStringLiteral("70"), QStringLiteral("80"), QStringLiteral("81"), QStringLiteral("90")};
-    return l;
-}
-
-const QStringList &URaizXML_ListaCSOSN()
-{
-    static const QStringList l = {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
-                                  QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203"),
-                                  QStringLiteral("300"), QStringLiteral("400"), QStringLiteral("500"),
-                                  QStringLiteral("900")};
-    return l;
-}
-
 const QStringList &URaizXML_ListaIPI()
 {
     static const QStringList l = {
@@ -566,6 +551,58 @@ struct URaizXML_Contexto
     QString ufDest;
     int ano = 0;
 };
+
+// The codes of one item against their tables, as the company's regime reads them: the first
+// fault as "Item n: ..." (empty when the item passes). Run by the builder and, before a number is
+// drawn, by the emission.
+QString URaizXML_ConferirItem(const std::function<QString(const char *)> &texto, const Currency &vICMS,
+                              const Currency &bcICMS)
+{
+    const QString item = texto("idItem");
+    const QString cst = texto("cstICMS").trimmed();
+    bool ok = false;
+    cst.toLongLong(&ok);
+    if (!ok) {
+        return (QStringLiteral(" CstICMS inválido"));
+    }
+    // Read as the company's regime keeps it: under CRT 3 origin and CST ("100"), else the CSOSN.
+    const RegimeICMS::TCodigo codigo = RegimeICMS::Ler(Empresa.CRT, cst, texto("orig"));
+    // Codes of the list that layout 4.00 has no ICMS group for.
+    if (codigo.CST && (codigo.Codigo == QLatin1String("45") || codigo.Codigo == QLatin1String("80") ||
+                       codigo.Codigo == QLatin1String("81"))) {
+        return (QStringLiteral("Item %1: a situação tributária do ICMS \"%2\" não existe no leiaute 4.00 "
+                               "da NF-e.")
+                    .arg(item, cst));
+    }
+    if (!codigo.Valido) {
+        return (RegimeICMS::Mensagem(item, codigo));
+    }
+    // A group that carries the ICMS with its base carries no value without the base.
+    const int v = codigo.Numero();
+    if ((v == 0 || v == 10 || v == 20 || v == 51 || v == 70 || v == 90 || v == 900) && !vICMS.isZero() &&
+        bcICMS.isZero()) {
+        return (
+            QStringLiteral("Item %1: valor do ICMS sem base de cálculo na situação tributária \"%2\".").arg(item, cst));
+    }
+    const QString ipi = texto("cstIPI").trimmed();
+    const qint64 vipi = ipi.toLongLong(&ok);
+    if (ok && vipi != -1 && (vipi < 0 || !URaizXML_ListaIPI().contains(URaizXML_Dois(vipi)))) {
+        return (QStringLiteral("Item %1: situação tributária do IPI \"%2\" fora da tabela.").arg(item, ipi));
+    }
+    for (const char *col : {"cstPIS", "cstCOFINS"}) {
+        const QString c = texto(col).trimmed();
+        if (!URaizXML_ListaPISCOFINS().contains(c)) {
+            return (QStringLiteral("Item %1: situação tributária do %2 \"%3\" fora da tabela.")
+                        .arg(item, QString::fromLatin1(col + 3), c));
+        }
+    }
+    const QString cfop = texto("codCfop").trimmed();
+    static const QRegularExpression formatoCfop(QStringLiteral("^[123567][0-9]{3}$"));
+    if (!cfop.isEmpty() && !formatoCfop.match(cfop).hasMatch()) {
+        return QStringLiteral("Item %1: CFOP \"%2\" fora da tabela.").arg(item, cfop);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -779,43 +816,10 @@ void TRaizXML::Construir()
 
     // Codes outside their lists are refused before anything is built.
     for (const URaizXML_Linha &i : itens) {
-        const QString item = i.Texto(QStringLiteral("idItem"));
-        const QString cst = i.Texto(QStringLiteral("cstICMS")).trimmed();
-        bool ok = false;
-        const qint64 v = cst.toLongLong(&ok);
-        if (ok) {
-            const bool valido = v < 100 ? (v >= 0 && URaizXML_ListaCST().contains(URaizXML_Dois(v)))
-                                        : URaizXML_ListaCSOSN().contains(cst);
-            if (!valido) {
-                throw Exception(
-                    QStringLiteral("Item %1: situação tributária do ICMS \"%2\" fora da tabela.").arg(item, cst));
-            }
-            // Codes of the list that layout 4.00 has no ICMS group for.
-            if (v == 45 || v == 80 || v == 81) {
-                throw Exception(
-                    QStringLiteral("Item %1: a situação tributária do ICMS \"%2\" não existe no leiaute 4.00 "
-                                   "da NF-e.")
-                        .arg(item, cst));
-            }
-        }
-        // A group that carries the ICMS with its base carries no value without the base.
-        if (ok && (v == 0 || v == 10 || v == 20 || v == 51 || v == 70 || v == 90 || v == 900) &&
-            !i.Moeda(QStringLiteral("vICMS")).isZero() && i.Moeda(QStringLiteral("bcICMS")).isZero()) {
-            throw Exception(QStringLiteral("Item %1: valor do ICMS sem base de cálculo na situação tributária \"%2\".")
-                                .arg(item, cst));
-        }
-        const QString ipi = i.Texto(QStringLiteral("cstIPI")).trimmed();
-        const qint64 vipi = ipi.toLongLong(&ok);
-        if (ok && vipi != -1 && (vipi < 0 || !URaizXML_ListaIPI().contains(URaizXML_Dois(vipi)))) {
-            throw Exception(
-                QStringLiteral("Item %1: situação tributária do IPI \"%2\" fora da tabela.").arg(item, ipi));
-        }
-        for (const char *col : {"cstPIS", "cstCOFINS"}) {
-            const QString c = i.Texto(QString::fromLatin1(col)).trimmed();
-            if (!URaizXML_ListaPISCOFINS().contains(c)) {
-                throw Exception(QStringLiteral("Item %1: situação tributária do %2 \"%3\" fora da tabela.")
-                                    .arg(item, QString::fromLatin1(col + 3), c));
-            }
+        const QString erro = URaizXML_ConferirItem([&i](const char *c) { return i.Texto(QLatin1String(c)); },
+                                                   i.Moeda(QStringLiteral("vICMS")), i.Moeda(QStringLiteral("bcICMS")));
+        if (!erro.isEmpty()) {
+            throw Exception(erro);
         }
     }
     for (const ContaLida &c : contas) {
@@ -1218,22 +1222,22 @@ void TRaizXML::Construir()
         URaizXML_DecOpc(imp, QStringLiteral("vTotTrib"), vTotTrib);
 
         const QString cstTexto = i.Texto(QStringLiteral("cstICMS")).trimmed();
-        const qint64 vcst = URaizXML_Inteiro(cstTexto, QStringLiteral("CstICMS"));
+        const RegimeICMS::TCodigo codigoIcms = RegimeICMS::Ler(Empresa.CRT, cstTexto, i.Texto(QStringLiteral("orig")));
         QString cst, csosn;
-        if (vcst < 100) {
-            cst = URaizXML_Dois(vcst);
+        if (codigoIcms.CST) {
+            cst = codigoIcms.Codigo;
         } else {
-            csosn = cstTexto;
+            csosn = codigoIcms.Codigo;
         }
         const bool repasse = !ctx.nfce && cst == QLatin1String("60") && !cProdANP.isEmpty() &&
                              URaizXML_InteiroOu(cProdANP, 0) != 0 && URaizXML_CombustivelRepasse(cProdANP);
-        const qint64 orig = URaizXML_Inteiro(i.Texto(QStringLiteral("orig")), QStringLiteral("Orig"));
+        const qint64 orig = codigoIcms.Origem;
         const Currency bcICMS = i.Moeda(QStringLiteral("bcICMS"));
         const Currency pRedICMS = i.Moeda(QStringLiteral("pRedICMS"));
         Currency pICMS = i.Moeda(QStringLiteral("pICMS"));
         Currency vICMS = i.Moeda(QStringLiteral("vICMS"));
         const Currency pCredSN = pICMS, vCredSN = vICMS;
-        if (cstTexto == QLatin1String("101")) {
+        if (csosn == QLatin1String("101")) {
             pICMS = Currency();
             vICMS = Currency();
         }
@@ -1637,4 +1641,36 @@ void TRaizXML::Construir()
     }
     f.setAutoRemove(false);
     fFileName = arquivo;
+}
+
+QString ConferirCodigosItensNFe(TConexao &conexao, qint64 idMovimentacao)
+{
+    QSqlQuery q = ExecBoundQuery(
+        conexao,
+        QStringLiteral("SELECT idItem, codCfop, orig, cstICMS, cstIPI, cstPIS, cstCOFINS, CAST(vICMS AS CHAR), "
+                       "CAST(bcICMS AS CHAR) FROM itens WHERE idMovimentacao = :id AND COALESCE(cancelado, 'N') "
+                       "<> 'S' ORDER BY idItem"),
+        {{QStringLiteral("id"), idMovimentacao}});
+    static const char *const colunas[] = {"idItem", "codCfop", "orig", "cstICMS", "cstIPI", "cstPIS", "cstCOFINS"};
+    while (q.next()) {
+        const auto texto = [&q](const char *c) {
+            for (int n = 0; n < 7; ++n) {
+                if (qstrcmp(colunas[n], c) == 0) {
+                    return q.value(n).isNull() ? QString() : q.value(n).toString();
+                }
+            }
+            return QString();
+        };
+        const auto moeda = [&q](int n) {
+            return q.value(n).isNull() ? Currency() : Currency::fromSql(q.value(n).toString());
+        };
+        QString erro = URaizXML_ConferirItem(texto, moeda(7), moeda(8));
+        if (erro == QLatin1String(" CstICMS inválido")) {
+            erro = QStringLiteral("Item %1: situação tributária do ICMS não informada.").arg(texto("idItem"));
+        }
+        if (!erro.isEmpty()) {
+            return erro;
+        }
+    }
+    return {};
 }

@@ -93,3 +93,8 @@ private:
     std::function<QDateTime()> fRelogio;
     QString fPastaTemporaria;
 };
+
+// The codes of the note's items (not cancelled) against their tables, as the company's regime
+// reads them (CST, CSOSN, origin, CFOP, IPI, PIS, COFINS): the first fault naming its item, empty
+// when all pass. The emission runs it before a number is drawn.
+QString ConferirCodigosItensNFe(TConexao &conexao, qint64 idMovimentacao);

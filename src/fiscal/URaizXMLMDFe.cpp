@@ -96,7 +96,10 @@ bool URaizXMLMDFe_UFEm(const QString &uf, std::initializer_list<const char *> uf
     return false;
 }
 
-// The owner group of a vehicle row that has one.
+// The owner group of a vehicle row that has one. The road modal's schema (mdfeModalRodoviario
+// 3.00, `prop`) takes `IE` and `UF` together or not at all, and `IE` is a state registration or
+// "ISENTO". A person's `rgIe` holds the identity card, never an IE: a CPF owner goes as
+// "ISENTO" with the owner's state; a company without IE too; without the state neither is sent.
 void URaizXMLMDFe_Proprietario(TNoXML &veiculo, const QSqlRecord &r)
 {
     if (r.value(QStringLiteral("idPessoa")).isNull()) {
@@ -105,13 +108,20 @@ void URaizXMLMDFe_Proprietario(TNoXML &veiculo, const QSqlRecord &r)
     const qint64 tpProp =
         URaizXMLMDFe_Codigo(URaizXMLMDFe_Texto(r, QStringLiteral("tipoProp")), QStringLiteral("Tipo proprietário"));
     const QString doc = URaizXMLMDFe_Documento(URaizXMLMDFe_Texto(r, QStringLiteral("cpfCnpj")));
+    const bool cpf = doc.size() == 11;
+    const QString uf = URaizXMLMDFe_Texto(r, QStringLiteral("ufPes")).trimmed().toUpper();
+    QString ie = cpf ? QString() : URaizXMLMDFe_Documento(URaizXMLMDFe_Texto(r, QStringLiteral("rgIe")));
+    if (ie.isEmpty()) {
+        ie = QStringLiteral("ISENTO");
+    }
     TNoXML &prop = veiculo.Grupo(QStringLiteral("prop"));
-    prop.Campo(doc.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"), doc)
+    prop.Campo(cpf ? QStringLiteral("CPF") : QStringLiteral("CNPJ"), doc)
         .Campo(QStringLiteral("RNTRC"), URaizXMLMDFe_Texto(r, QStringLiteral("rntc")).trimmed())
-        .Campo(QStringLiteral("xNome"), URaizXMLMDFe_Texto(r, QStringLiteral("razaoSocial")).trimmed())
-        .Campo(QStringLiteral("IE"), URaizXMLMDFe_Documento(URaizXMLMDFe_Texto(r, QStringLiteral("rgIe"))))
-        .Campo(QStringLiteral("UF"), URaizXMLMDFe_Texto(r, QStringLiteral("ufPes")).trimmed())
-        .Campo(QStringLiteral("tpProp"), QString::number(tpProp));
+        .Campo(QStringLiteral("xNome"), URaizXMLMDFe_Texto(r, QStringLiteral("razaoSocial")).trimmed());
+    if (!uf.isEmpty()) {
+        prop.Campo(QStringLiteral("IE"), ie).Campo(QStringLiteral("UF"), uf);
+    }
+    prop.Campo(QStringLiteral("tpProp"), QString::number(tpProp));
 }
 
 QDateTime URaizXMLMDFe_DataHora(const QVariant &data, const QVariant &hora)
@@ -352,12 +362,16 @@ void TRaizXMLMDFe::Construir()
         if (!vales.isEmpty()) {
             TNoXML &vale = antt.Grupo(QStringLiteral("valePed"));
             for (const QSqlRecord &v : vales) {
+                // Layout 3.00a: the payer is a CNPJ or a CPF, and every device carries its value.
+                const QString pg = URaizXMLMDFe_Documento(URaizXMLMDFe_Texto(v, QStringLiteral("CNPJPg")));
+                const QString valor = URaizXMLMDFe_Texto(v, QStringLiteral("vValePed")).trimmed();
                 vale.Grupo(QStringLiteral("disp"))
                     .Campo(QStringLiteral("CNPJForn"),
                            URaizXMLMDFe_Documento(URaizXMLMDFe_Texto(v, QStringLiteral("CNPJForn"))))
-                    .Campo(QStringLiteral("CNPJPg"),
-                           URaizXMLMDFe_Documento(URaizXMLMDFe_Texto(v, QStringLiteral("CNPJPg"))))
-                    .Campo(QStringLiteral("nCompra"), URaizXMLMDFe_Texto(v, QStringLiteral("nCompra")).trimmed());
+                    .Campo(pg.size() == 11 ? QStringLiteral("CPFPg") : QStringLiteral("CNPJPg"), pg)
+                    .Campo(QStringLiteral("nCompra"), URaizXMLMDFe_Texto(v, QStringLiteral("nCompra")).trimmed())
+                    .Dec(QStringLiteral("vValePed"), Currency::fromSql(valor.isEmpty() ? QStringLiteral("0") : valor),
+                         2);
             }
         }
         if (tracao.isEmpty()) {

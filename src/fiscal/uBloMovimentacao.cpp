@@ -8,6 +8,7 @@
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
 #include "core/UReservaChaves.h"
+#include "fiscal/URegimeICMS.h"
 #include "fiscal/uSqlParametros.h"
 #include "fiscal/uValidarChave.h"
 #include "registries/CalcularImpostos.h"
@@ -19,8 +20,8 @@
 #include <QHash>
 #include <QList>
 #include <QMetaType>
-#include <QSet>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -59,7 +60,6 @@ QString uBloMovimentacao_CodigoNumerico(int numero)
     }
 }
 
-
 // The CST of a product as the base rule reads it: not a number counts as 0.
 int uBloMovimentacao_Cst(const QString &cst)
 {
@@ -71,6 +71,12 @@ int uBloMovimentacao_Cst(const QString &cst)
 bool uBloMovimentacao_UsaBase(const QString &cst, int campo)
 {
     return CSTUsesField(uBloMovimentacao_Cst(cst), campo, QStringLiteral("S"), false);
+}
+
+// The ICMS code as the company's regime keeps it: under CRT 3 "100" is origin 1 with CST 00.
+int uBloMovimentacao_CstIcms(const QString &cst)
+{
+    return RegimeICMS::Numero(Empresa.CRT, cst);
 }
 
 // The product x quantity of a weight, four decimals with halves to the even digit.
@@ -432,9 +438,10 @@ void uBloMovimentacao_TravarEstoque(TConexao &conexao, const TMovimentacao &m, b
         }
     }
     if (m.IdVenda > 0 && !vendaSemMovimentos) {
-        QSqlQuery &q = ComandoPreparado(conexao, QStringLiteral("SELECT DISTINCT i.idProduto FROM itens i\n"
-                                                            "  JOIN movimentacao mv ON mv.idMovimentacao = i.idMovimentacao\n"
-                                                            "WHERE mv.idVenda = :idVenda AND mv.stMov = 'E'"));
+        QSqlQuery &q =
+            ComandoPreparado(conexao, QStringLiteral("SELECT DISTINCT i.idProduto FROM itens i\n"
+                                                     "  JOIN movimentacao mv ON mv.idMovimentacao = i.idMovimentacao\n"
+                                                     "WHERE mv.idVenda = :idVenda AND mv.stMov = 'E'"));
         q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(m.IdVenda));
         P::Executar(q);
         while (q.next()) {
@@ -474,6 +481,7 @@ void TMovimentacaoBlo::Clear()
 {
     fRegistro->Clear();
     fVendaSemMovimentos = false;
+    fNumerarNaEmissao = false;
     fSemComposicao.clear();
 }
 
@@ -729,14 +737,14 @@ TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item, const QSqlR
     item->CstIcms = P::LerTexto(v("cstICMS"));
     // CST 51 and 90 carry their ICMS with its base: the value is written whatever the code,
     // and a value without its base would be refused.
-    const int cstIcms = uBloMovimentacao_Cst(item->CstIcms);
-    if (uBloMovimentacao_UsaBase(item->CstIcms, 1) || cstIcms == 51 || cstIcms == 90) {
+    const int cstIcms = uBloMovimentacao_CstIcms(item->CstIcms);
+    if (CSTUsesField(cstIcms, 1, QStringLiteral("S"), false) || cstIcms == 51 || cstIcms == 90) {
         item->BcIcms = calc.ICMS().BC;
     }
     item->PRedicms = calc.ICMS().PercentRed;
     item->PIcms = calc.ICMS().Aliquota;
     item->VIcms = calc.ICMS().Valor;
-    if (uBloMovimentacao_UsaBase(item->CstIcms, 6)) {
+    if (CSTUsesField(cstIcms, 6, QStringLiteral("S"), false)) {
         item->BcIcmsSt = calc.ICMSST().BC;
     }
     item->PRedicmsSt = calc.ICMSST().PercentRed;
@@ -796,16 +804,36 @@ void TMovimentacaoBlo::CalcularTotais()
 
 namespace uBloMovimentacao {
 
-void TMovimentacaoBlo::Numerar(TTipoNota tipo)
+void TMovimentacaoBlo::Numerar(TTipoNota tipo, bool semNumero)
 {
     TMovimentacao &m = *fRegistro;
     const int modelo = uBloMovimentacao_Modelo(tipo);
+    if (semNumero && tipo != tnCFe) {
+        // The series only: the number and the key are drawn when the note is emitted.
+        QSqlQuery &q = ComandoPreparado(
+            *fConector, QStringLiteral("SELECT aidf, especie, idAidf, serie\nFROM aidfs\n"
+                                       "WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal\n"
+                                       "ORDER BY serie\nLIMIT 1"));
+        q.bindValue(QStringLiteral(":especie"), TipoNotaToStr(tipo));
+        P::Executar(q);
+        if (!q.next()) {
+            throw Exception(QStringLiteral("Cadastre a AIDF ") + TipoNotaToStr(tipo));
+        }
+        m.Aidf = P::LerTexto(q.value(QStringLiteral("aidf")));
+        m.Especie = P::LerTexto(q.value(QStringLiteral("especie")));
+        m.IdAidf = int(P::LerInteiro(q.value(QStringLiteral("idAidf"))));
+        m.Serie = P::LerTexto(q.value(QStringLiteral("serie")));
+        m.NumNf = 0;
+        m.ChaveNfe.clear();
+        return;
+    }
     if (m.NumNf < 1 || tipo == tnCFe) {
         // The row stays locked until the caller commits or rolls back: a second workstation
         // waits here and then reads the number this one took.
-        QSqlQuery &q = ComandoPreparado(*fConector, QStringLiteral("SELECT aidf, especie, idAidf, serie, ultimoNumero\nFROM aidfs\n"
-                                      "WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal\n"
-                                      "ORDER BY serie\nLIMIT 1\nFOR UPDATE"));
+        QSqlQuery &q = ComandoPreparado(
+            *fConector, QStringLiteral("SELECT aidf, especie, idAidf, serie, ultimoNumero\nFROM aidfs\n"
+                                       "WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal\n"
+                                       "ORDER BY serie\nLIMIT 1\nFOR UPDATE"));
         q.bindValue(QStringLiteral(":especie"), TipoNotaToStr(tipo));
         P::Executar(q);
         if (!q.next()) {
@@ -850,15 +878,17 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         if (tipo == tnSem) {
             throw Exception(QStringLiteral("Informe o tipo da nota"));
         }
+        const bool naEmissao = std::exchange(fNumerarNaEmissao, false);
         if (tipo == tnNFe || tipo == tnNFCe || tipo == tnCFe) {
-            Numerar(*tipo);
+            Numerar(*tipo, naEmissao && m.NumNf < 1);
         }
         uBloMovimentacao_TravarEstoque(*fConector, m, semMovimentos, std::exchange(fSemComposicao, {}));
         if (m.IdVenda > 0 && !semMovimentos) {
             // A note the authority authorised stays: the sale is never replaced under it.
-            QSqlQuery &q = ComandoPreparado(*fConector, QStringLiteral("SELECT tpNota, numNF FROM movimentacao WHERE idVenda = :idVenda AND "
-                                          "stMov = 'E' AND tpNota IN ('NFe', 'NFCe', 'CFe') AND "
-                                          "COALESCE(chaveNFe, '') <> '' LIMIT 1"));
+            QSqlQuery &q = ComandoPreparado(
+                *fConector, QStringLiteral("SELECT tpNota, numNF FROM movimentacao WHERE idVenda = :idVenda AND "
+                                           "stMov = 'E' AND tpNota IN ('NFe', 'NFCe', 'CFe') AND "
+                                           "COALESCE(chaveNFe, '') <> '' LIMIT 1"));
             q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(m.IdVenda));
             P::Executar(q);
             if (q.next()) {
@@ -868,8 +898,8 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
                                     .arg(q.value(0).toString(), q.value(1).toString()));
             }
             // A sale finalised again replaces its movement; the triggers reverse one in effect.
-            QSqlQuery &c = ComandoPreparado(*fConector,
-                                        QStringLiteral("UPDATE movimentacao SET stMov = :stMov WHERE idVenda = :idVenda"));
+            QSqlQuery &c = ComandoPreparado(
+                *fConector, QStringLiteral("UPDATE movimentacao SET stMov = :stMov WHERE idVenda = :idVenda"));
             c.bindValue(QStringLiteral(":stMov"), QStringLiteral("C"));
             c.bindValue(QStringLiteral(":idVenda"), P::Inteiro(m.IdVenda));
             P::Executar(c);
@@ -899,10 +929,12 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         q.bindValue(QStringLiteral(":finNFe"), int(m.FinNfe));
         P::Executar(q);
 
-        // Without an authorisation or a number (a counter sale) no row could match.
-        if (m.IdAidf > 0 && m.NumNf > 0) {
-            QSqlQuery &a = ComandoPreparado(*fConector, QStringLiteral("UPDATE aidfs SET ultimoNumero = :numNf\n"
-                                                                   "WHERE idAidf = :idAidf AND :novo > COALESCE(ultimoNumero, 0)"));
+        // Without an authorisation or a number (a counter sale) no row could match; another
+        // emitter's note never moves the company's own series.
+        if (m.IdAidf > 0 && m.NumNf > 0 && m.DocProprio != QLatin1String("N")) {
+            QSqlQuery &a = ComandoPreparado(
+                *fConector, QStringLiteral("UPDATE aidfs SET ultimoNumero = :numNf\n"
+                                           "WHERE idAidf = :idAidf AND :novo > COALESCE(ultimoNumero, 0)"));
             a.bindValue(QStringLiteral(":numNf"), m.NumNf);
             a.bindValue(QStringLiteral(":idAidf"), m.IdAidf);
             a.bindValue(QStringLiteral(":novo"), m.NumNf);
@@ -941,8 +973,9 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
             qn.bindValue(QStringLiteral(":tipo"), int(n->Tipo));
             qn.bindValue(QStringLiteral(":refNFe"), P::Texto(n->RefNFe));
             qn.bindValue(QStringLiteral(":cUF"), n->CUF);
-            qn.bindValue(QStringLiteral(":dtEmissao"),
-                         Datas::IsZeroDate(n->DtEmissao) ? QVariant(QMetaType::fromType<QDate>()) : QVariant(n->DtEmissao));
+            qn.bindValue(QStringLiteral(":dtEmissao"), Datas::IsZeroDate(n->DtEmissao)
+                                                           ? QVariant(QMetaType::fromType<QDate>())
+                                                           : QVariant(n->DtEmissao));
             qn.bindValue(QStringLiteral(":CNPJ"), P::Texto(n->CNPJ));
             qn.bindValue(QStringLiteral(":modelo"), n->Modelo);
             qn.bindValue(QStringLiteral(":serie"), n->Serie);

@@ -73,6 +73,9 @@ public:
     // never committed): no movement can name it yet, so the next Gravar neither looks for its
     // earlier movements nor cancels them. Gravar and Clear forget it.
     void SetVendaSemMovimentos(bool semMovimentos) { fVendaSemMovimentos = semMovimentos; }
+    // The next Gravar of an NF-e draft takes the authorisation and series but no number and no
+    // key: the emission numbers it (a draft deleted or never emitted leaves no number to void).
+    void SetNumerarNaEmissao(bool naEmissao) { fNumerarNaEmissao = naEmissao; }
     // Whether Registro's number is still free in its authorisation.
     TReturnBoolean CanInsertInvoice();
     // Registro cleared and refilled from the stored movement and its items (in item order,
@@ -96,7 +99,7 @@ public:
     void SetRelogio(TRelogio relogio) { fRelogio = std::move(relogio); }
 
 private:
-    void Numerar(TTipoNota tipo);
+    void Numerar(TTipoNota tipo, bool semNumero = false);
     // The select list and table of the products' tax columns for Registro's kind of note.
     QString ColunasProduto() const;
     // Those columns of the products of the keys, by key; a key without a product is missing.
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<TMovimentacao> fProprio;
     TMovimentacao *fRegistro;
     bool fVendaSemMovimentos = false;
+    bool fNumerarNaEmissao = false;
     // Products read for the items being made and found without a composition (the next store's
     // stock lock needs not ask their components again).
     mutable QSet<qint64> fSemComposicao;

@@ -163,9 +163,23 @@ void TEnvio::LerNoBD()
                 r->SetRegimeTributacao(uEnvio_Regime(fPrestador.TributacaoIss));
                 r->SetRPSNumero(P::LerInteiro(itens.value(QStringLiteral("numRps"))));
                 r->SetServicoCodigo(uEnvio_Texto(itens, "codServico"));
-                r->SetDescricao(uEnvio_Texto(itens, "nome"));
-                r->SetQuantidade(uEnvio_Moeda(itens, "qtde").rounded(0).raw() / Currency::Scale);
-                r->SetValorUnitario(uEnvio_Moeda(itens, "valUn"));
+                // The batch carries a whole quantity and a unit value of two decimals. A
+                // fractional quantity (or a finer unit value) goes as one service of the item's
+                // value, the real figures in the description: 1,4 x 120,005 is 1 x 168,01, never
+                // 1 x 120,01.
+                const Currency qtde = uEnvio_Moeda(itens, "qtde");
+                const Currency valUn = uEnvio_Moeda(itens, "valUn");
+                QString descricao = uEnvio_Texto(itens, "nome");
+                if (qtde.raw() % Currency::Scale == 0 && valUn.rounded(2) == valUn) {
+                    r->SetQuantidade(int(qtde.raw() / Currency::Scale));
+                    r->SetValorUnitario(valUn);
+                } else {
+                    descricao +=
+                        QStringLiteral(" (%1 x %2)").arg(qtde.toBrazilian(3, false), valUn.toBrazilian(4, false));
+                    r->SetQuantidade(1);
+                    r->SetValorUnitario((qtde * valUn).rounded(2));
+                }
+                r->SetDescricao(descricao);
                 TTomadorDTL &t = r->Tomador();
                 t.SetBairro(uEnvio_Texto(itens, "bairro"));
                 t.SetCEP(uEnvio_Texto(itens, "cep"));

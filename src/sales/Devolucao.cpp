@@ -6,6 +6,7 @@
 #include "core/UConstantes.h"
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
+#include "fiscal/URegimeICMS.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "registries/CalcularImpostos.h"
 #include "sales/uBloComissao.h"
@@ -53,6 +54,11 @@ QList<TItem> Devolucao_Devolvidos(const QList<TItem> &itens)
 Currency TItem::VTotal() const
 {
     return VUn * Qtde + ValAcrecimo - ValDesconto;
+}
+
+Currency TItem::QtdeBase() const
+{
+    return QtdeVendida > Currency() ? QtdeVendida : Qtde;
 }
 
 namespace {
@@ -125,7 +131,7 @@ QList<TItem> LerItens(TConexao &conexao, qint64 idMovimentacao)
         QStringLiteral("SELECT i.idItem, i.tipo, i.idProduto, (i.qtde - COALESCE(i.qtdeDevolvida, 0)) AS qtde, "
                        "i.valUn, i.valAcrecimo, i.valDesconto, i.med_nLote, p.nome, p.cstICMSEnt, p.pRedICMSEnt, "
                        "p.pICMSEnt, p.pAgrICMSSTEnt, p.pRedICMSSTEnt, p.pICMSSTEnt, p.cstPISEnt, p.pPISEnt, "
-                       "p.cstCOFINSEnt, p.pCOFINSEnt, p.cstIPIEnt, p.pIPIEnt "
+                       "p.cstCOFINSEnt, p.pCOFINSEnt, p.cstIPIEnt, p.pIPIEnt, i.qtde AS qtdeVendida, p.origemEnt "
                        "FROM itens i LEFT JOIN produtos p ON p.idProduto = i.idProduto "
                        "WHERE i.idMovimentacao = :id AND i.cancelado = 'N' ORDER BY i.idItem"),
         {{QStringLiteral("id"), idMovimentacao}});
@@ -156,6 +162,11 @@ QList<TItem> LerItens(TConexao &conexao, qint64 idMovimentacao)
         i.PCOFINS = Devolucao_Valor(q.value(18));
         i.CstIPI = Devolucao_Texto(q.value(19));
         i.PIPI = Devolucao_Valor(q.value(20));
+        i.QtdeVendida = Devolucao_Valor(q.value(21));
+        i.Origem = Devolucao_Texto(q.value(22)).trimmed();
+        if (i.Origem.isEmpty()) {
+            i.Origem = QStringLiteral("0");
+        }
         itens << i;
     }
     return itens;
@@ -208,10 +219,12 @@ TNotasReferenciadas Referencia(const TVenda &venda)
 Currency Credito(const QList<TItem> &devolvidos)
 {
     Currency total;
+    // The surcharge and the discount are of the sold quantity: each returned unit takes its share
+    // of them, whichever return it comes in.
     for (const TItem &i : devolvidos) {
         total += i.QtdeDevolvida * i.VUn;
-        if (i.Qtde > Currency()) {
-            total += i.QtdeDevolvida * (i.ValAcrecimo - i.ValDesconto) / i.Qtde;
+        if (i.QtdeBase() > Currency()) {
+            total += i.QtdeDevolvida * (i.ValAcrecimo - i.ValDesconto) / i.QtdeBase();
         }
     }
     return total;
@@ -225,10 +238,12 @@ Currency ComissaoEstornada(const TVenda &venda, const QList<TItem> &devolvidos)
     }
     Currency total;
     for (const TItem &i : devolvidos) {
-        if (i.Qtde <= Currency()) {
+        const Currency vendida = i.QtdeBase();
+        if (vendida <= Currency()) {
             continue;
         }
-        const Currency unitario = i.VTotal() / i.Qtde;
+        // The unit value of the sold item, surcharge and discount included.
+        const Currency unitario = (i.VUn * vendida + i.ValAcrecimo - i.ValDesconto) / vendida;
         total += i.QtdeDevolvida * unitario * venda.Comissao / venda.TotalLiquido;
     }
     return total;
@@ -284,8 +299,8 @@ TResultado Gerar(TConexao &conexao, const TVenda &venda, const QList<TItem> &ite
     }
     for (const TItem &i : devolvidos) {
         const Currency q = i.QtdeDevolvida;
-        const Currency acrescimo = q * i.ValAcrecimo / i.Qtde;
-        const Currency desconto = q * i.ValDesconto / i.Qtde;
+        const Currency acrescimo = q * i.ValAcrecimo / i.QtdeBase();
+        const Currency desconto = q * i.ValDesconto / i.QtdeBase();
         TcalcularImpostos calc;
         calc.SetQtde(q);
         calc.SetValorUnit(i.VUn);
@@ -320,7 +335,10 @@ TResultado Gerar(TConexao &conexao, const TVenda &venda, const QList<TItem> &ite
         item->ValDesconto = desconto;
         item->Subtotal = calc.GetSubTotal();
         item->MedNLote = i.MedNLote;
-        item->CstIcms = i.CstICMS;
+        // The product's entry code in the regime's form (under CRT 3 behind its entry origin).
+        const QString icms = RegimeICMS::Compor(p.Crt, i.CstICMS, i.Origem);
+        item->CstIcms = icms.isEmpty() ? i.CstICMS : icms;
+        item->Orig = i.Origem.toInt();
         item->PRedicms = i.PRedICMS;
         item->PIcms = i.PICMS;
         item->VIcms = calc.ICMS().Valor;
@@ -345,6 +363,9 @@ TResultado Gerar(TConexao &conexao, const TVenda &venda, const QList<TItem> &ite
     blo.SetTipo(tnNFe);
     blo.SetModo(mmEntrada);
     blo.SetFinalidade(TFinNFe::Devolucao);
+    // The draft takes its number and key when it is emitted from the note list: one deleted or
+    // never emitted leaves no number to void.
+    blo.SetNumerarNaEmissao(true);
     blo.CalcularTotais();
     const TReturnBoolean g = blo.Gravar();
     if (g.HasError) {

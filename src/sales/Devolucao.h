@@ -45,14 +45,19 @@ struct TItem
     qint64 IdProduto = 0;
     QString Nome;
     Currency Qtde;                          // sold minus already returned
+    Currency QtdeVendida;                   // sold: what the surcharge and discount are of
     Currency QtdeDevolvida;                 // returned now
     Currency VUn, ValAcrecimo, ValDesconto; // the surcharge and discount of the whole sold quantity
     QString MedNLote;
     QString CstICMS, CstPIS, CstCOFINS, CstIPI;
+    QString Origem = QStringLiteral("0"); // the product's entry origin (0 to 8)
     Currency PRedICMS, PICMS, PAgrICMSST, PRedICMSST, PICMSST, PPIS, PCOFINS, PIPI;
 
     // Unit value times the remaining quantity, plus surcharge, less discount.
     Currency VTotal() const;
+    // The quantity the surcharge and the discount belong to: the sold one (the remaining one when
+    // the sold one is not known). A second partial return shares them over what was sold.
+    Currency QtdeBase() const;
 };
 
 std::optional<TVenda> LerVenda(TConexao &conexao, qint64 idMovimentacao);

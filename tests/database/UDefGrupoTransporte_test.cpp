@@ -38,7 +38,7 @@ TEST_F(UDefGrupoTransporteTest, CreatesEveryTableWithItsKeysAndForeignKeys)
         {"motorista", "idMotorista", "idMotorista,idManifesto,idPessoa"},
         {"veiculos", "idVeiculo",
          "idVeiculo,idManifesto,idPessoa,tipo,tipoProp,cInt,UF,placaVeiculo,RENAVAM,tara,capKG,capM3,tpRod,tpCar"},
-        {"vales_ped", "idValesPed", "idValesPed,idManifesto,CNPJForn,CNPJPg,nCompra"},
+        {"vales_ped", "idValesPed", "idValesPed,idManifesto,CNPJForn,CNPJPg,nCompra,vValePed"},
         {"conhecimento_transporte", "idConhecimentoTransporte",
          "idConhecimentoTransporte,operacao,especie,serie,subserie,numero,dtEmissao,dtEntrada,frete,remetente,cfop,"
          "valorTotal,cstICMS,bCalcICMS,pAliquICMS,vICMS,vIsentas,vOutras,ufColeta,codCidadeColeta,difAliquotas,"

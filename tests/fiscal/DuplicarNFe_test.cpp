@@ -69,6 +69,8 @@ TEST_F(DuplicarNFeTest, CopiesTheNoteByListModeAndInversion)
         EXPECT_EQ("Deseja duplicar essa NFe?", presenter->shown.at(0).text);
         EXPECT_EQ(MsgFlags::Question, presenter->shown.at(0).flags);
         EXPECT_EQ("Deseja inverter a operação da NFe?", presenter->shown.at(1).text);
+        // "Não" is the default answer of the inversion: Enter keeps the direction.
+        EXPECT_EQ(MsgFlags::Question | MsgFlags::DefaultButton2, presenter->shown.at(1).flags);
         EXPECT_EQ("NFe duplicada com sucesso.", presenter->shown.at(2).text);
         const qint64 id = r.IdMovimentacao;
         ASSERT_GT(id, 106);

@@ -50,6 +50,8 @@ public:
     // What the authority answers each send and each consult: 'A' authorised (with the key
     // asked), 'R' refused, '-' no answer, '?' the key unknown.
     QString respostas, consultasRoteiro;
+    // Runs while a manifest is on its way (another workstation acting meanwhile).
+    std::function<void()> aoTransmitir;
 
 protected:
     static TSituacaoMDFe Resposta(QChar c, const QString &chave)
@@ -70,6 +72,9 @@ protected:
     TSituacaoMDFe TransmitirMDFe(const TManifestoMDFe &m, const QByteArray &xml, int lote) override
     {
         ManifestoTeste::EmissorScript::TransmitirMDFe(m, xml, lote);
+        if (aoTransmitir) {
+            aoTransmitir();
+        }
         const QChar c = respostas.isEmpty() ? QLatin1Char('-') : respostas.at(0);
         respostas.remove(0, 1);
         return Resposta(c, m.Chave());

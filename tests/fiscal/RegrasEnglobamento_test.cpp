@@ -8,6 +8,7 @@
 #include "core/UConexao.h"
 #include "fiscal/RegrasEnglobamento.h"
 #include "fiscal/RegrasListaMovimentacao.h"
+#include "shell/UVariaveisGlobais.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -307,6 +308,28 @@ TEST(RegrasEnglobamentoCorrida, TheSecondWorkstationIsRefused)
     EXPECT_EQ(0, q.value(1).toInt());
     a.Disconnect();
     b.Disconnect();
+}
+
+} // namespace
+
+namespace {
+
+// Normal regime (CRT 3): a product kept as origin 1 with CST 10 ("110") is grouped with its ICMS
+// and substitution bases, as CST 10 carries them (the same figures as its national twin "10").
+TEST_F(RegrasEnglobamentoTest, NormalRegimeOriginAndCstKeepTheirIcms)
+{
+    const int crt = Empresa.CRT;
+    Empresa.CRT = 3;
+    Exec(QStringLiteral("UPDATE produtos SET cstICMS = '110' WHERE idProduto = 10"));
+    const E::TNotaEnglobada n = E::Gerar(*conexao, RegrasEnglobamentoTest_Pedido({103, 101, 105, 102, 104}));
+    Empresa.CRT = crt;
+    ASSERT_EQ(3, n.Itens);
+    EXPECT_EQ(QStringLiteral("110"), Item(n.IdMovimentacao, 1, "cstICMS"));
+    EXPECT_DOUBLE_EQ(51.50, Item(n.IdMovimentacao, 1, "bcICMS").toDouble());
+    EXPECT_DOUBLE_EQ(9.27, Item(n.IdMovimentacao, 1, "vICMS").toDouble());
+    EXPECT_DOUBLE_EQ(50.00, Item(n.IdMovimentacao, 1, "bcICMSST").toDouble());
+    EXPECT_DOUBLE_EQ(11.00, Item(n.IdMovimentacao, 2, "bcICMS").toDouble());
+    EXPECT_DOUBLE_EQ(1.98, Item(n.IdMovimentacao, 2, "vICMS").toDouble());
 }
 
 } // namespace

@@ -124,4 +124,41 @@ TEST(RegrasSeriesItemTexto, InformacaoComplementar)
 
 } // namespace
 
+namespace {
+
+// The same serial typed twice for two units is refused before anything is written: one serial
+// is one unit. Blanks around a number do not make it another; on an exit only the checked rows
+// count.
+TEST(RegrasSeriesItemRepetidos, OMesmoNumeroDuasVezesERecusado)
+{
+    const auto lista = [](std::initializer_list<std::pair<const char *, bool>> l) {
+        QList<TSerie> s;
+        for (const auto &[n, chk] : l) {
+            TSerie x;
+            x.NumSerie = QLatin1String(n);
+            x.Chk = chk;
+            s << x;
+        }
+        return s;
+    };
+    struct Case
+    {
+        QList<TSerie> series;
+        bool entrada;
+        const char *erro;
+    };
+    const Case cases[] = {
+        {lista({{"SN-1", false}, {"SN-1", false}}), true, "O número de série SN-1 foi informado mais de uma vez."},
+        {lista({{"SN-1", false}, {" SN-1 ", false}}), true, "O número de série SN-1 foi informado mais de uma vez."},
+        {lista({{"SN-1", true}, {"SN-1", true}}), false, "O número de série SN-1 foi informado mais de uma vez."},
+        {lista({{"SN-1", true}, {"SN-2", true}}), false, ""},
+        {lista({{"SN-1", true}, {"SN-1", false}, {"SN-2", true}}), false, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ConferirQtdeSeries(c.series, Currency(2), c.entrada), QString::fromUtf8(c.erro));
+    }
+}
+
+} // namespace
+
 } // namespace Teste_RegrasSeriesItem

@@ -328,4 +328,75 @@ TEST_F(EmissaoManifestoTest, CancelAndCloseAnEmittedManifest)
 
 } // namespace
 
+namespace {
+
+// Two workstations emitting one manifest: while the first has it on its way, the second is told
+// and sends nothing, draws no number and writes no key; the first stores its outcome.
+TEST_F(EmissaoManifestoTest, SecondWorkstationIsToldWhileTheFirstSends)
+{
+    REQUIRE_TEST_DB();
+    Manifesto(1);
+    conexao->Commit();
+    TConexao outra;
+    ConfigureTestConexao(outra, schema());
+    outra.Connect();
+    EmissorLista *e = Emissor();
+    ASSERT_NE(e, nullptr);
+    e->respostas = QStringLiteral("A");
+    TResultado segunda;
+    QString chaveDuranteEnvio;
+    e->aoTransmitir = [&] {
+        chaveDuranteEnvio = Texto(QStringLiteral("SELECT chaveMDFe FROM manifesto WHERE idManifesto = 1"));
+        segunda = Emitir(outra, 1, agora.addSecs(5));
+    };
+    const TResultado primeira = Emitir(*conexao, 1, agora);
+    e->aoTransmitir = nullptr;
+    EXPECT_TRUE(primeira.Ok) << primeira.Mensagem.toStdString();
+    EXPECT_FALSE(segunda.Ok);
+    EXPECT_EQ(segunda.Mensagem, QStringLiteral("O MDFe está sendo emitido em outro terminal."));
+    EXPECT_EQ(e->bytesEnviados.size(), 1);
+    conexao->Rollback();
+    EXPECT_EQ(Coluna(1, "situacao"), QStringLiteral("A"));
+    EXPECT_EQ(Coluna(1, "numMDF"), QStringLiteral("42"));
+    EXPECT_EQ(Coluna(1, "chaveMDFe"), chaveDuranteEnvio);
+    EXPECT_EQ(Coluna(1, "hrEmissao"), QStringLiteral("14:03:22"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ultimoNumero FROM aidfs WHERE idAidf = 50")), QStringLiteral("42"));
+    // Once the first is done the manifest is free again: the second is told it is emitted.
+    EXPECT_EQ(Emitir(outra, 1, agora).Mensagem, QStringLiteral("O MDFe já foi Emitido."));
+    outra.Rollback();
+}
+
+// A row that another workstation has stored as authorised meanwhile (under another key) keeps
+// what it holds: this attempt's answer is reported, never written over it.
+TEST_F(EmissaoManifestoTest, OutcomeIsStoredOnlyOnTheRowThisAttemptClaimed)
+{
+    REQUIRE_TEST_DB();
+    Manifesto(1);
+    conexao->Commit();
+    TConexao outra;
+    ConfigureTestConexao(outra, schema());
+    outra.Connect();
+    EmissorLista *e = Emissor();
+    ASSERT_NE(e, nullptr);
+    e->respostas = QStringLiteral("A");
+    const QString alheia = QStringLiteral("35260311222333000181580010000000421999999990");
+    e->aoTransmitir = [&] {
+        QSqlQuery q(outra.Db());
+        q.prepare(QStringLiteral("UPDATE manifesto SET situacao = 'A', chaveMDFe = ? WHERE idManifesto = 1"));
+        q.addBindValue(alheia);
+        ASSERT_TRUE(q.exec());
+        outra.Commit();
+    };
+    const TResultado r = Emitir(*conexao, 1, agora);
+    e->aoTransmitir = nullptr;
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Erro);
+    EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("outro terminal"))) << r.Mensagem.toStdString();
+    conexao->Rollback();
+    EXPECT_EQ(Coluna(1, "chaveMDFe"), alheia);
+    EXPECT_EQ(Coluna(1, "situacao"), QStringLiteral("A"));
+}
+
+} // namespace
+
 } // namespace Teste_UEmissaoManifesto

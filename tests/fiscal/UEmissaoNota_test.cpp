@@ -345,4 +345,69 @@ TEST_F(EmissaoNotaTest, TheDateWindowsAgainstAnInjectedToday)
 
 } // namespace
 
+namespace {
+
+// A code outside its table stops the emission naming the item before anything is numbered: under
+// the normal regime (CRT 3) "102" is origin 1 with CST 02, which the CST table lacks; an origin 9
+// and a CFOP that no operation starts with are refused the same way.
+TEST_F(EmissaoNotaTest, AnUnknownCodeNamesTheItemAndDrawsNoNumber)
+{
+    REQUIRE_TEST_DB();
+    Empresa.CRT = 3;
+    struct Case
+    {
+        const char *item;
+        const char *mensagem;
+    };
+    const Case cases[] = {
+        {"cstICMS = '102'", "Item 1: situação tributária do ICMS \"102\" (origem 1, CST 02) fora da tabela."},
+        {"cstICMS = '900'", "Item 1: origem da mercadoria \"9\" fora da tabela."},
+        {"cstICMS = '000', orig = 9", ""},
+        {"cstICMS = '00', orig = 9", "Item 1: origem da mercadoria \"9\" fora da tabela."},
+        {"cstICMS = '000', codCfop = '4102'", "Item 1: CFOP \"4102\" fora da tabela."},
+    };
+    qint64 id = 60;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        Nota(++id);
+        Exec(QStringLiteral("UPDATE itens SET %1 WHERE idMovimentacao = %2").arg(QLatin1String(c.item)).arg(id));
+        conexao->Commit();
+        const EmissaoNota::TResultado r = Emitir(id);
+        if (*c.mensagem == '\0') {
+            // The origin the code carries is the item's: "000" is origin 0 whatever `orig` holds.
+            EXPECT_EQ(int(TFim::Autorizada), int(r.Fim)) << Mensagens().toStdString();
+            continue;
+        }
+        EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+        EXPECT_EQ(QString::fromUtf8(c.mensagem), Mensagens());
+        EXPECT_EQ(QStringLiteral("<null>"), Coluna(id, "numNF"));
+        EXPECT_EQ(QStringLiteral("<null>"), Coluna(id, "chaveNFe"));
+        EXPECT_TRUE(peer.recebidos.isEmpty());
+    }
+    EXPECT_EQ(QStringLiteral("42"), UltimoNumero());
+}
+
+// A note the builder refuses after its number was drawn gives the number back, in one unit with
+// the series; a number another note drew after it stays, for that note's sake.
+TEST_F(EmissaoNotaTest, ARefusedBuildGivesItsNumberBack)
+{
+    REQUIRE_TEST_DB();
+    Nota(70, QStringLiteral("nomePessoa = NULL"));
+    EmissaoNota::TResultado r = Emitir(70);
+    EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+    EXPECT_TRUE(Mensagens().contains(QStringLiteral("Informe o destinatário"))) << Mensagens().toStdString();
+    EXPECT_EQ(0, r.Numero);
+    EXPECT_EQ(QStringLiteral("<null>"), Coluna(70, "numNF"));
+    EXPECT_EQ(QStringLiteral("41"), UltimoNumero());
+    // Mended, the note takes the number the refused attempt had drawn.
+    Exec(QStringLiteral("UPDATE movimentacao SET nomePessoa = 'MARIA DA SILVA' WHERE idMovimentacao = 70"));
+    conexao->Commit();
+    r = Emitir(70);
+    EXPECT_EQ(int(TFim::Autorizada), int(r.Fim)) << Mensagens().toStdString();
+    EXPECT_EQ(QStringLiteral("42"), Coluna(70, "numNF"));
+    EXPECT_EQ(QStringLiteral("42"), UltimoNumero());
+}
+
+} // namespace
+
 } // namespace Teste_UEmissaoNota

@@ -82,4 +82,32 @@ TEST_F(GerarRetornoTest, ASecondReturnAndTheOtherRefusals)
 
 } // namespace
 
+namespace {
+
+// Normal regime (CRT 3): the return takes the rule's bare CST behind the item's own origin, the
+// form the item editor reads ("241" is origin 2 with CST 41); a rule whose code the regime has no
+// entry for stops the return naming the item, instead of storing a code nobody chose.
+TEST_F(GerarRetornoTest, NormalRegimeKeepsTheOriginBeforeTheRulesCst)
+{
+    REQUIRE_TEST_DB();
+    Empresa.CRT = 3;
+    Remessa(1020, "SP", 60);
+    Exec(QStringLiteral("UPDATE itens SET orig = 2, cstICMS = '200' WHERE idMovimentacao = 1020"));
+    qint64 novo = 0;
+    ASSERT_EQ(std::string(), Retornar(1020, 2, &novo).toStdString());
+    EXPECT_EQ(Linha(QStringLiteral("SELECT codCfop, orig, cstICMS FROM itens WHERE idMovimentacao = ") +
+                    QString::number(novo)),
+              QStringLiteral("1916|2|241"));
+
+    Exec(QStringLiteral("UPDATE impostos SET cstICMS = '102' WHERE codCfop = '2916'"));
+    Remessa(1021, "RJ", 61);
+    Exec(QStringLiteral("UPDATE itens SET orig = 0, cstICMS = '000' WHERE idMovimentacao = 1021"));
+    EXPECT_EQ(Retornar(1021, 2).toStdString(),
+              "Item 1: situação tributária do ICMS \"102\" (origem 1, CST 02) fora da tabela. (regra de impostos do "
+              "CFOP 2916)");
+    Empresa.CRT = 0;
+}
+
+} // namespace
+
 } // namespace Teste_UGerarMovimentacaoRetorno

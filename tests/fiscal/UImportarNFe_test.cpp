@@ -271,4 +271,35 @@ TEST(LerNotaTxtTest, RefusalsNameTheLine)
 
 } // namespace
 
+namespace {
+
+// Another emitter's note (a supplier's number 50000) does not move the company's own NF-e series,
+// and a CFOP the shop's own sales nature holds stays with it: that nature still finds its 5102.
+TEST_F(ImportarNFeTest, ASuppliersNoteLeavesTheOwnSeriesAndTheShopsCfops)
+{
+    Exec(QStringLiteral("INSERT INTO aidfs (idAidf, especie, serie, aidf, ultimoNumero) VALUES "
+                        "(7, 'NFE', '1', 'NFe', 41)"));
+    Exec(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo) VALUES (90, 'VENDA DA LOJA', 'S')"));
+    Exec(QStringLiteral("UPDATE cfops SET idNatOp = 90 WHERE codCfop = '5102'"));
+    QStringList linhas = UImportarNFeTest_Nota(UImportarNFeTest_K1, 50000, QStringLiteral("10"),
+                                               QStringLiteral("N02|0|00|3|31.00|18.00|5.58|"), false);
+    for (QString &l : linhas) {
+        if (l.startsWith(QLatin1String("B|"))) {
+            l.replace(QStringLiteral("|1|1|3550308|"), QStringLiteral("|0|1|3550308|")); // tpNF 0: entry
+        } else if (l.startsWith(QLatin1String("C02|"))) {
+            l = QStringLiteral("C02|99888777000166|");
+        }
+    }
+    TImportarNFe imp(conexao.get());
+    TReturnBoolean r;
+    imp.Importar(Arquivo(linhas), r);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(QStringLiteral("41"), Texto(QStringLiteral("SELECT GROUP_CONCAT(ultimoNumero) FROM aidfs")));
+    EXPECT_EQ(QStringLiteral("N|0"), Texto(QStringLiteral("SELECT CONCAT_WS('|', docProprio, COALESCE(idAidf, 0)) "
+                                                          "FROM movimentacao WHERE numNF = 50000")));
+    EXPECT_EQ(QStringLiteral("90"), Texto(QStringLiteral("SELECT idNatOp FROM cfops WHERE codCfop = '5102'")));
+}
+
+} // namespace
+
 } // namespace Teste_UImportarNFe

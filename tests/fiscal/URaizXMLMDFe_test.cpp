@@ -482,6 +482,71 @@ TEST_F(RaizXMLMDFeTest, RefusalsAndTheirMessages)
     EXPECT_EQ(Construir(40), QStringLiteral("TRaizXMLMDFe.Salvar\r Tipo de Rodado inválido"));
 }
 
+// The road modal's schema (mdfeModalRodoviario 3.00, `prop`) takes the owner's IE and UF as a
+// pair or not at all, the IE being digits, "ISENTO" or PR and digits. A person's identity card is
+// no IE: a CPF owner goes as ISENTO of its state; an owner without a state sends neither.
+TEST_F(RaizXMLMDFeTest, OwnerIeAndStateFollowTheRoadModalSchema)
+{
+    struct Case
+    {
+        const char *nome, *cpfCnpj, *rgIe, *codCidade;
+        const char *ie, *uf; // expected; nullptr: the tag left out
+    };
+    const Case cases[] = {
+        {"AUTONOMO COM RG", "111.444.777-35", "12.345.678-9", "4106902", "ISENTO", "PR"},
+        {"AUTONOMO SEM RG", "529.982.247-25", "", "3304557", "ISENTO", "RJ"},
+        {"AUTONOMO ISENTO", "111.444.777-35", "ISENTO", "3550308", "ISENTO", "SP"},
+        {"EMPRESA COM IE", "11.444.777/0001-61", "0123456789", "4106902", "0123456789", "PR"},
+        {"EMPRESA SEM IE", "11.444.777/0001-61", "", "3550308", "ISENTO", "SP"},
+        {"AUTONOMO SEM CIDADE", "111.444.777-35", "12.345.678-9", nullptr, nullptr, nullptr},
+    };
+    qint64 id = 60;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        ++id;
+        Manifesto(id);
+        const qint64 pessoa = 1000 + id;
+        Exec(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, cpfCnpj, rgIe, rntc, codCidade) VALUES "
+                            "(%1, '%2', '%3', '%4', '11223344', %5)")
+                 .arg(pessoa)
+                 .arg(QLatin1String(c.nome), QLatin1String(c.cpfCnpj), QLatin1String(c.rgIe),
+                      c.codCidade ? QStringLiteral("'%1'").arg(QLatin1String(c.codCidade)) : QStringLiteral("NULL")));
+        Exec(QStringLiteral("UPDATE veiculos SET idPessoa = %1, tipoProp = 1 WHERE idVeiculo = %2")
+                 .arg(pessoa)
+                 .arg(id * 10 + 1));
+        ASSERT_EQ(Construir(id), QString());
+        const TNoXML *prop = Inf().Filho(QStringLiteral("infModal/rodo/veicTracao/prop"));
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->Filho(QStringLiteral("IE")) ? prop->Valor(QStringLiteral("IE")) : QString(),
+                  c.ie ? QString::fromLatin1(c.ie) : QString());
+        EXPECT_EQ(prop->Filho(QStringLiteral("UF")) ? prop->Valor(QStringLiteral("UF")) : QString(),
+                  c.uf ? QString::fromLatin1(c.uf) : QString());
+        EXPECT_EQ(prop->Filho(QStringLiteral("IE")) == nullptr, prop->Filho(QStringLiteral("UF")) == nullptr);
+        Validar();
+    }
+}
+
+// Layout 3.00a: every toll device carries its value (`vValePed`, two decimals); a payer with a CPF
+// goes as `CPFPg`. The manifest with vouchers passes the official schemas.
+TEST_F(RaizXMLMDFeTest, VouchersCarryTheirValueAndValidate)
+{
+    Completo(70);
+    Exec(QStringLiteral("UPDATE vales_ped SET vValePed = 35.7 WHERE idManifesto = 70"));
+    Exec(QStringLiteral("INSERT INTO vales_ped (idManifesto, CNPJForn, CNPJPg, nCompra, vValePed) VALUES "
+                        "(70, '11444777000161', '11144477735', '5566', 1234.05)"));
+    ASSERT_EQ(Construir(70), QString());
+    const TNoXML *vale = Inf().Filho(QStringLiteral("infModal/rodo/infANTT/valePed"));
+    ASSERT_NE(vale, nullptr);
+    const auto disp = vale->Filhos(QStringLiteral("disp"));
+    ASSERT_EQ(disp.size(), 2);
+    EXPECT_EQ(disp.at(0)->Valor(QStringLiteral("vValePed")), QStringLiteral("35.70"));
+    EXPECT_EQ(disp.at(0)->Valor(QStringLiteral("CNPJPg")), QStringLiteral("11222333000181"));
+    EXPECT_EQ(disp.at(1)->Valor(QStringLiteral("CPFPg")), QStringLiteral("11144477735"));
+    EXPECT_EQ(disp.at(1)->Filho(QStringLiteral("CNPJPg")), nullptr);
+    EXPECT_EQ(disp.at(1)->Valor(QStringLiteral("vValePed")), QStringLiteral("1234.05"));
+    Validar();
+}
+
 TEST_F(RaizXMLMDFeTest, AlphanumericIssuerIsKeyedWithAsciiValues)
 {
     Manifesto(50);

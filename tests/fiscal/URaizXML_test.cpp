@@ -785,6 +785,67 @@ TEST_F(RaizXMLTest, TotalsRecomputedOverDetAndCancelledItemsLeftOut)
     Validar();
 }
 
+// Normal regime (CRT 3): the item keeps its origin digit before the CST, as the item editor
+// stores it. Every origin of table A (0 to 8) with every CST of table B that layout 4.00 carries
+// builds, goes out with that origin and CST in its group, carries the ICMS worked out here (base
+// times 18 %), and passes the schema and the rule check.
+TEST_F(RaizXMLTest, NormalRegimeEveryOriginWithEveryCstBuildsAndValidates)
+{
+    struct Case
+    {
+        const char *cst;
+        const char *grupo;
+        const char *item; // the item's own ICMS and substitution
+        int base;         // the ICMS base (0: no own ICMS)
+    };
+    const QString st = QStringLiteral(", pAgrICMSST = 30, bcICMSST = 130, pICMSST = 18, vICMSST = 5.40");
+    const Case cases[] = {
+        {"00", "ICMS00", "bcICMS = 100", 100},
+        {"10", "ICMS10", "bcICMS = 100{ST}", 100},
+        {"20", "ICMS20", "pRedICMS = 10, bcICMS = 90", 90},
+        {"30", "ICMS30", "bcICMS = 0{ST}", 0},
+        {"40", "ICMS40", "bcICMS = 0", 0},
+        {"41", "ICMS40", "bcICMS = 0", 0},
+        {"50", "ICMS40", "bcICMS = 0", 0},
+        {"51", "ICMS51", "pRedICMS = 20, bcICMS = 80", 80},
+        {"60", "ICMS60", "bcICMS = 0", 0},
+        {"70", "ICMS70", "pRedICMS = 10, bcICMS = 90{ST}", 90},
+        {"90", "ICMS90", "bcICMS = 100{ST}", 100},
+    };
+    const int crt = Empresa.CRT;
+    Empresa.CRT = 3;
+    qint64 id = 2000;
+    for (int origem = 0; origem <= 8; ++origem) {
+        for (const Case &c : cases) {
+            const QString codigo = QString::number(origem) + QLatin1String(c.cst);
+            SCOPED_TRACE(codigo.toStdString());
+            ++id;
+            // The hand computation: 18 % of the base, to the cent.
+            const Currency vICMS = Currency(c.base) * Currency(18) / Currency(100);
+            Movimento(id, "NFe");
+            QString item = QString::fromLatin1(c.item).replace(QLatin1String("{ST}"), st);
+            item += QStringLiteral(", orig = %1, cstICMS = '%2', pICMS = %3, vICMS = %4")
+                        .arg(origem)
+                        .arg(codigo)
+                        .arg(c.base ? QStringLiteral("18") : QStringLiteral("0"))
+                        .arg(vICMS.toSql());
+            Item(id, 1, item);
+            ASSERT_EQ(Construir(id), QString());
+            const QString g = QStringLiteral("det/imposto/ICMS/") + QLatin1String(c.grupo);
+            ASSERT_NE(Inf().Filho(g), nullptr);
+            EXPECT_EQ(Val(g + QStringLiteral("/orig")), QString::number(origem));
+            EXPECT_EQ(Val(g + QStringLiteral("/CST")), QLatin1String(c.cst));
+            if (c.base) {
+                EXPECT_EQ(Val(g + QStringLiteral("/vBC")), Currency(c.base).toFixed(2));
+                EXPECT_EQ(Val(g + QStringLiteral("/vICMS")), vICMS.toFixed(2));
+            }
+            EXPECT_EQ(Val(QStringLiteral("total/ICMSTot/vICMS")), vICMS.toFixed(2));
+            Validar();
+        }
+    }
+    Empresa.CRT = crt;
+}
+
 TEST_F(RaizXMLTest, EveryIcmsGroupTotalsAsTheAuthoritySumsTheItems)
 {
     QString erro;

@@ -673,4 +673,30 @@ TEST_F(NfseTest, TwoConnectionsNeverSendADocumentTwice)
 
 } // namespace
 
+namespace {
+
+// The batch line takes a whole quantity and a unit value of two decimals (fields 18 and 19): a
+// fractional quantity goes as one service of the item's value, 1,4 x 120,005 = 168,007, declared
+// as 1 x 168,01 with the real figures in the description; a whole quantity goes as it is.
+TEST_F(NfseTest, AFractionalQuantityDeclaresTheItemsValue)
+{
+    Documento(1, "2026-03-05", 2, 1);
+    TestDb::ExecOn(outra, QStringLiteral("UPDATE servicos_itens SET qtde = 1.4, valUn = 120.005 WHERE idItem = 1"));
+    TestDb::ExecOn(outra, QStringLiteral("UPDATE servicos_itens SET qtde = 3, valUn = 50 WHERE idItem = 2"));
+    ASSERT_EQ(2, controle->EnviarLoteRPS(QString()));
+    const QStringList linhas = LinhasLote(QStringLiteral("RPS_de_0000001_a_0000002.txt"));
+    ASSERT_EQ(3, linhas.size());
+    const QStringList fracionado = linhas.at(1).split('|');
+    const QStringList inteiro = linhas.at(2).split('|');
+    ASSERT_EQ(40, fracionado.size());
+    ASSERT_EQ(40, inteiro.size());
+    EXPECT_EQ(QStringLiteral("1"), fracionado[18]);
+    EXPECT_EQ(QStringLiteral("168.01"), fracionado[19]);
+    EXPECT_TRUE(fracionado[20].endsWith(QStringLiteral(" (1,400 x 120,0050)"))) << fracionado[20].toStdString();
+    EXPECT_EQ(QStringLiteral("3"), inteiro[18]);
+    EXPECT_EQ(QStringLiteral("50.00"), inteiro[19]);
+}
+
+} // namespace
+
 } // namespace Teste_uControleNfse

@@ -513,4 +513,20 @@ TEST(NfseLinhas, OwningListsReplaceAndFree)
 
 } // namespace
 
+namespace {
+
+// "&" in a taker's name or a service description stays: "PET & CIA" is not "PET   CIA". Accents
+// go as before; the separator still becomes a blank.
+TEST(NfseLinhas, AmpersandInNameAndDescriptionStays)
+{
+    TTomadorDTL t;
+    t.SetNome(U("Pet & Cia Ração"));
+    EXPECT_EQ(QStringLiteral("Pet & Cia Racao"), t.Nome());
+    TRpsDTL r;
+    r.SetDescricao(U("Banho & tosa|médio"));
+    EXPECT_EQ(QStringLiteral("Banho & tosa medio"), r.Descricao());
+}
+
+} // namespace
+
 } // namespace Teste_uNFSe_DTL

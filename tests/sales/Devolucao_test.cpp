@@ -24,17 +24,20 @@ TEST_F(DevolucaoTest, TwoOfFiveUnitsWriteTheNoteCommissionCreditAndReturnedQuant
     ASSERT_EQ(QString(), Devolver("2", *conexao, &r));
     ASSERT_GT(r.IdMovimentacao, 100);
     const QString id = QString::number(r.IdMovimentacao);
+    // A draft: the series is known, number and key come at emission (none is spent on a draft).
     EXPECT_EQ(Linhas(QStringLiteral("SELECT finNFe, stMov, tpNota, modoMov, idNatOp, docProprio, dtEmissao, "
-                                    "infAdFisco, numNF FROM movimentacao WHERE idMovimentacao = ") +
+                                    "infAdFisco, COALESCE(numNF, 0), idAidf, COALESCE(chaveNFe, '') FROM "
+                                    "movimentacao WHERE idMovimentacao = ") +
                      id),
-              QStringList{QStringLiteral("4|M|NFe|E|2|S|2026-03-20|DEVOLUÇÃO REFERENTE A NFe: 42 ITEM(S): 1|11")});
+              QStringList{QStringLiteral("4|M|NFe|E|2|S|2026-03-20|DEVOLUÇÃO REFERENTE A NFe: 42 ITEM(S): 1|0|1|")});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ultimoNumero FROM aidfs WHERE idAidf = 1")), QStringList{"10"});
     EXPECT_EQ(Linhas(QStringLiteral("SELECT tipo, refNFe FROM notas_referenciadas WHERE idMovimentacao = ") + id),
               QStringList{QStringLiteral("1|35260311222333000181550010000000421000000421")});
     // 2 x 20.00 = 40.00 at the entry rates: ICMS 18% 7.20, PIS 1.65% 0.66, COFINS 7.6% 3.04.
     EXPECT_EQ(Linhas(QStringLiteral("SELECT idItem, idEstoque, codCfop, qtde, valUn, subTotal, cstICMS, pICMS, "
                                     "vICMS, cstPIS, vPIS, cstCOFINS, vCOFINS FROM itens WHERE idMovimentacao = ") +
                      id),
-              QStringList{QStringLiteral("1|1|1202|2.000|20.000|40.00|00|18.00|7.20|01|0.66|01|3.04")});
+              QStringList{QStringLiteral("1|1|1202|2.000|20.000|40.00|000|18.00|7.20|01|0.66|01|3.04")});
     // Commission 5.00 of a 100.00 sale: 2 x 20.00 x 5 / 100 = 2.00, a debit due a month later.
     EXPECT_EQ(Linhas(QStringLiteral("SELECT idVendedor, dtBase, tipo, status, vValor, historico FROM comissoes")),
               QStringList{QStringLiteral("6|2026-04-20|D|A|2.000|Devolução Venda: 7")});
@@ -170,6 +173,34 @@ TEST_F(DevolucaoTest, ReferencesByKindAndTheSharesOfSurchargeAndDiscount)
     EXPECT_FALSE(Devolucao::ChecarQuantidade(i).isEmpty());
     i.QtdeDevolvida = Currency(4);
     EXPECT_TRUE(Devolucao::ChecarQuantidade(i).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A second partial return of a discounted and surcharged item shares the surcharge, the discount,
+// the credit and the commission over the quantity sold, whatever was returned before. Worked by
+// hand: 4 sold at 20.00 with a surcharge of 2.00 and a discount of 1.00 (total 81.00), commission
+// 5.00 of a 100.00 sale. Each returned unit: surcharge 0.50, discount 0.25, credit
+// 20.00 + (2.00 - 1.00) / 4 = 20.25, commission 20.25 x 5 / 100 = 1.0125.
+TEST_F(DevolucaoTest, ASecondPartialReturnSharesOverTheQuantitySold)
+{
+    REQUIRE_TEST_DB();
+    Segunda(QStringLiteral("UPDATE itens SET qtde = 4, subTotal = 80, valAcrecimo = 2, valDesconto = 1 WHERE "
+                           "idMovimentacao = 100"));
+    Devolucao::TResultado primeira, segunda;
+    ASSERT_EQ(QString(), Devolver("1", *conexao, &primeira));
+    ASSERT_EQ(QString(), Devolver("2", *conexao, &segunda));
+    EXPECT_EQ(Currency::fromSql(QStringLiteral("20.25")), primeira.Credito);
+    EXPECT_EQ(Currency::fromSql(QStringLiteral("40.50")), segunda.Credito);
+    EXPECT_EQ(Currency::fromSql(QStringLiteral("1.0125")), primeira.Comissao);
+    EXPECT_EQ(Currency::fromSql(QStringLiteral("2.025")), segunda.Comissao);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT qtde, valAcrecimo, valDesconto FROM itens WHERE idMovimentacao = ") +
+                     QString::number(segunda.IdMovimentacao)),
+              QStringList{QStringLiteral("2.000|1.00|0.50")});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT qtdeDevolvida FROM itens WHERE idMovimentacao = 100")),
+              QStringList{QStringLiteral("3.000")});
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Teste_UCreditoICMS {
+
 namespace {
 
 using UCreditoICMS::TDestinoSt;
@@ -91,3 +93,5 @@ TEST(UCreditoICMS, CamposDoFcpPorCst)
 }
 
 } // namespace
+
+} // namespace Teste_UCreditoICMS

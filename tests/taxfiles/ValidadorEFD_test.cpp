@@ -19,6 +19,8 @@
 
 #include <functional>
 
+namespace Teste_ValidadorEFD {
+
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
@@ -411,3 +413,5 @@ TEST_F(ValidadorEFD_Mes, SintegraConcordaComAEfd)
 }
 
 } // namespace
+
+} // namespace Teste_ValidadorEFD

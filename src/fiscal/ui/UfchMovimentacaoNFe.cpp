@@ -1,20 +1,21 @@
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
 
 #include "core/CodedItems.h"
+#include "core/IFieldBinding.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConfiguracoes.h"
 #include "core/UConstantes.h"
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
+#include "core/UFieldBinding.h"
 #include "core/UMensagens.h"
 #include "core/ui/DBEditEx.h"
-#include "core/IFieldBinding.h"
-#include "core/UFieldBinding.h"
 #include "database/UDM1.h"
 #include "fiscal/RegrasEditorNota.h"
 #include "fiscal/RegrasImpostosItem.h"
 #include "fiscal/RegrasSeriesItem.h"
+#include "fiscal/URegimeICMS.h"
 #include "registries/Blo.Impostos.h"
 #include "registries/Cst.h"
 #include "registries/uDtoProduto.h"
@@ -22,20 +23,20 @@
 #include "stock/uEstoque.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QLabel>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QVBoxLayout>
 #include <QFocusEvent>
-#include <algorithm>
-#include <utility>
-#include <QPushButton>
+#include <QGridLayout>
 #include <QHash>
+#include <QLabel>
+#include <QPushButton>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -167,24 +168,36 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
     AddCampo(QStringLiteral("CST PIS"), cbCST_PIS, 2);
     cbCST_COFINS = UfchMovimentacaoNFe_Lista(Campos, "cbCST_COFINS");
     AddCampo(QStringLiteral("CST COFINS"), cbCST_COFINS, 2);
-    for (const auto &[nome, legenda, coluna] :
-         {std::tuple{"dbepRedICMS", "% Red. ICMS", "pRedICMS"}, std::tuple{"dbebcICMS", "Base ICMS", "bcICMS"},
-          std::tuple{"dbepICMS", "% ICMS", "pICMS"}, std::tuple{"dbevICMS", "Valor ICMS", "vICMS"},
-          std::tuple{"dbepRedICMSST", "% Redução ST", "pRedICMSST"},
-          std::tuple{"dbepAgrICMSST", "% Agreg. ST", "pAgrICMSST"},
-          std::tuple{"dbebcICMSST", "Base ICMS ST", "bcICMSST"}, std::tuple{"dbepICMSST", "% ICMS ST", "pICMSST"},
-          std::tuple{"dbevICMSST", "Valor ICMS ST", "vICMSST"}, std::tuple{"dbebcFCP", "Base de C. FCP", "bcFCP"},
-          std::tuple{"dbepFCP", "% FCP", "pFCP"}, std::tuple{"dbevFCP", "Valor FCP", "vFCP"},
-          std::tuple{"dbebcFCPST", "Base C. FCP ST", "bcFCPST"}, std::tuple{"dbepFCPST", "% FCP ST", "pFCPST"},
-          std::tuple{"dbevFCPST", "Valor FCP ST", "vFCPST"}, std::tuple{"dbebcFCPSTRet", "Base C. FCP Ret", "bcFCPSTRet"},
-          std::tuple{"dbepFCPSTRet", "% FCP Ret", "pFCPSTRet"}, std::tuple{"dbevFCPSTRet", "Valor FCP Ret", "vFCPSTRet"},
-          std::tuple{"dbebcIPI", "Base IPI", "bcIPI"},
-          std::tuple{"dbepIPI", "% IPI", "pIPI"}, std::tuple{"dbevIPI", "Valor IPI", "vIPI"},
-          std::tuple{"dbebcPIS", "Base PIS", "bcPIS"}, std::tuple{"dbepPIS", "% PIS", "pPIS"},
-          std::tuple{"dbevPIS", "Valor PIS", "vPIS"}, std::tuple{"dbebcCOFINS", "Base COFINS", "bcCOFINS"},
-          std::tuple{"dbepCOFINS", "% COFINS", "pCOFINS"}, std::tuple{"dbevCOFINS", "Valor COFINS", "vCOFINS"}}) {
+    for (const auto &[nome, legenda, coluna] : {std::tuple{"dbepRedICMS", "% Red. ICMS", "pRedICMS"},
+                                                std::tuple{"dbebcICMS", "Base ICMS", "bcICMS"},
+                                                std::tuple{"dbepICMS", "% ICMS", "pICMS"},
+                                                std::tuple{"dbevICMS", "Valor ICMS", "vICMS"},
+                                                std::tuple{"dbepRedICMSST", "% Redução ST", "pRedICMSST"},
+                                                std::tuple{"dbepAgrICMSST", "% Agreg. ST", "pAgrICMSST"},
+                                                std::tuple{"dbebcICMSST", "Base ICMS ST", "bcICMSST"},
+                                                std::tuple{"dbepICMSST", "% ICMS ST", "pICMSST"},
+                                                std::tuple{"dbevICMSST", "Valor ICMS ST", "vICMSST"},
+                                                std::tuple{"dbebcFCP", "Base de C. FCP", "bcFCP"},
+                                                std::tuple{"dbepFCP", "% FCP", "pFCP"},
+                                                std::tuple{"dbevFCP", "Valor FCP", "vFCP"},
+                                                std::tuple{"dbebcFCPST", "Base C. FCP ST", "bcFCPST"},
+                                                std::tuple{"dbepFCPST", "% FCP ST", "pFCPST"},
+                                                std::tuple{"dbevFCPST", "Valor FCP ST", "vFCPST"},
+                                                std::tuple{"dbebcFCPSTRet", "Base C. FCP Ret", "bcFCPSTRet"},
+                                                std::tuple{"dbepFCPSTRet", "% FCP Ret", "pFCPSTRet"},
+                                                std::tuple{"dbevFCPSTRet", "Valor FCP Ret", "vFCPSTRet"},
+                                                std::tuple{"dbebcIPI", "Base IPI", "bcIPI"},
+                                                std::tuple{"dbepIPI", "% IPI", "pIPI"},
+                                                std::tuple{"dbevIPI", "Valor IPI", "vIPI"},
+                                                std::tuple{"dbebcPIS", "Base PIS", "bcPIS"},
+                                                std::tuple{"dbepPIS", "% PIS", "pPIS"},
+                                                std::tuple{"dbevPIS", "Valor PIS", "vPIS"},
+                                                std::tuple{"dbebcCOFINS", "Base COFINS", "bcCOFINS"},
+                                                std::tuple{"dbepCOFINS", "% COFINS", "pCOFINS"},
+                                                std::tuple{"dbevCOFINS", "Valor COFINS", "vCOFINS"}}) {
         TDBEditEx *e = AddDBEdit(QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(coluna));
-        auto vinculo = std::make_shared<UfchMovimentacaoNFe_Vinculo>(DataSetFieldBinding(DM1->zqItens, QString::fromLatin1(coluna)));
+        auto vinculo = std::make_shared<UfchMovimentacaoNFe_Vinculo>(
+            DataSetFieldBinding(DM1->zqItens, QString::fromLatin1(coluna)));
         e->SetField(vinculo);
         m_vinculos.insert(e, vinculo.get());
         e->setToolTip(UfchMovimentacaoNFe_Dica(coluna));
@@ -195,7 +208,8 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
     AddCampo(QStringLiteral("Local do Estoque"), cbEstoque, 2);
     // The import data of a CFOP beginning with 3.
     for (const auto &[nome, legenda, coluna] :
-         {std::tuple{"dbenAdicao", "Número Adição ", "nAdicao"}, std::tuple{"dbenSeqAdic", "Número Sequen.", "nSeqAdic"},
+         {std::tuple{"dbenAdicao", "Número Adição ", "nAdicao"},
+          std::tuple{"dbenSeqAdic", "Número Sequen.", "nSeqAdic"},
           std::tuple{"dbecFabricante", "Código Fabric.", "cFabricante"},
           std::tuple{"dbebcII", "Base Cálculo II", "bcII"}, std::tuple{"dbevDespAdu", "V. Desp. Adu.", "vDespAdu"},
           std::tuple{"dbevII", "Valor II", "vII"}, std::tuple{"dbevIOF", "Valor IOF", "vIOF"}}) {
@@ -238,8 +252,9 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
               std::tuple{"dbeCodMarcaModelo", "Cód. Marca Modelo", "veic_codMarcaModelo"},
               std::tuple{"dbeDistEntreEixos", "Dist. Entre Eixos", "veic_distEntreEixos"},
               std::tuple{"dbeAnoFabricacao", "Ano Fabricação", "veic_anoFabricacao"},
-              std::tuple{"dbeNumMotor", "Núm. Motor", "veic_numMotor"}, std::tuple{"dbeChassi", "Chassi", "veic_chassi"},
-              std::tuple{"dbeCmt", "CMT", "veic_cmt"}, std::tuple{"dbeNumSerie", "Núm. Série", "veic_numSerie"},
+              std::tuple{"dbeNumMotor", "Núm. Motor", "veic_numMotor"},
+              std::tuple{"dbeChassi", "Chassi", "veic_chassi"}, std::tuple{"dbeCmt", "CMT", "veic_cmt"},
+              std::tuple{"dbeNumSerie", "Núm. Série", "veic_numSerie"},
               std::tuple{"dbePotencia", "Potência", "veic_potencia"},
               std::tuple{"dbeCilindrada", "Cilindrada", "veic_cilindrada"},
               std::tuple{"dbeCodCor", "Cód. Cor", "veic_codCor"}, std::tuple{"dbeLotacao", "Lotação", "veic_lotacao"},
@@ -272,13 +287,15 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
              QStringLiteral("[08] GASOL / GAS NATURAL COMBUSTIVEL"),
              QStringLiteral("[09] ETANOL / GAS NATURAL COMBUSTIVEL"),
              QStringLiteral("[10] DIESEL / GAS NATURAL COMBUSTIVEL"), QStringLiteral("[11] VIDE / CAMPO / OBSERVACAO"),
-             QStringLiteral("[12] ALCOOL / GAS NATURAL VEICULAR"), QStringLiteral("[13] GASOLINA / GAS NATURAL VEICULAR"),
+             QStringLiteral("[12] ALCOOL / GAS NATURAL VEICULAR"),
+             QStringLiteral("[13] GASOLINA / GAS NATURAL VEICULAR"),
              QStringLiteral("[14] DIESEL / GAS NATURAL VEICULAR"), QStringLiteral("[15] GAS NATURAL VEICULAR"),
              QStringLiteral("[16] ALCOOL / GASOLINA"), QStringLiteral("[17] GASOLINA / ALCOOL / GAS NATURAL"),
              QStringLiteral("[18] GASOLINA / ELETRICO")});
         colocar(g, n++, QStringLiteral("Combustível"), cbTpCombustivel);
         cbTpPintura = UfchMovimentacaoNFe_Lista(p, "cbTpPintura");
-        cbTpPintura->addItems({QStringLiteral("[S] Sólida"), QStringLiteral("[F] Fosca"), QStringLiteral("[M] Metálica")});
+        cbTpPintura->addItems(
+            {QStringLiteral("[S] Sólida"), QStringLiteral("[F] Fosca"), QStringLiteral("[M] Metálica")});
         colocar(g, n++, QStringLiteral("Tipo pintura"), cbTpPintura);
         cbCorDENATRAN = UfchMovimentacaoNFe_Lista(p, "cbCorDENATRAN");
         cbCorDENATRAN->addItems(
@@ -306,7 +323,8 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
         for (const auto &[nome, legenda, coluna] :
              {std::tuple{"dbeCProdANP", "Código ANP", "comb_cProdANP"},
               std::tuple{"dbeCODIF", "Código CODIF", "comb_CODIF"}, std::tuple{"dbeQTemp", "Qtde. Temp.", "comb_qTemp"},
-              std::tuple{"dbeQBCprod", "BC CIDE", "comb_qBCprod"}, std::tuple{"dbeVAliqProd", "Alíq. CIDE", "comb_vAliqProd"},
+              std::tuple{"dbeQBCprod", "BC CIDE", "comb_qBCprod"},
+              std::tuple{"dbeVAliqProd", "Alíq. CIDE", "comb_vAliqProd"},
               std::tuple{"dbeVCIDE", "Valor CIDE", "comb_vCIDE"}, std::tuple{"dbePGLP", "% GLP", "comb_pGLP"},
               std::tuple{"dbePGNn", "% GNn", "comb_pGNn"}, std::tuple{"dbePGNi", "% GNi", "comb_pGNi"}}) {
             TDBEditEx *e = editar(p, g, n++, nome, legenda, coluna);
@@ -384,7 +402,8 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
             w->installEventFilter(this);
         }
     }
-    for (const char *nome : {"dbebcICMS", "dbebcICMSST", "dbebcFCP", "dbebcFCPST", "dbebcFCPSTRet", "dbevIPI", "dbevIOF"}) {
+    for (const char *nome :
+         {"dbebcICMS", "dbebcICMSST", "dbebcFCP", "dbebcFCPST", "dbebcFCPSTRet", "dbevIPI", "dbevIOF"}) {
         if (QWidget *w = findChild<TDBEditEx *>(QLatin1String(nome))) {
             w->installEventFilter(this);
         }
@@ -544,8 +563,8 @@ void TfchMovimentacaoNFe::saiu(TDBEditEx *e)
         return;
     }
     const QString coluna = e->property("coluna").toString();
-    if (coluna == QLatin1String("bcICMS") || coluna == QLatin1String("bcICMSST") || e->objectName() == QLatin1String("dbevIPI") ||
-        e->objectName() == QLatin1String("dbevIOF")) {
+    if (coluna == QLatin1String("bcICMS") || coluna == QLatin1String("bcICMSST") ||
+        e->objectName() == QLatin1String("dbevIPI") || e->objectName() == QLatin1String("dbevIOF")) {
         const RegrasImpostosItem::TNota n = notaImpostos();
         if (e->objectName() == QLatin1String("dbevIPI") || e->objectName() == QLatin1String("dbevIOF")) {
             if (n.Entrada) {
@@ -567,7 +586,8 @@ void TfchMovimentacaoNFe::saiu(TDBEditEx *e)
         CalcularImpostosItem();
         return;
     }
-    if (coluna == QLatin1String("bcFCP") || coluna == QLatin1String("bcFCPST") || coluna == QLatin1String("bcFCPSTRet")) {
+    if (coluna == QLatin1String("bcFCP") || coluna == QLatin1String("bcFCPST") ||
+        coluna == QLatin1String("bcFCPSTRet")) {
         const RegrasImpostosItem::TManuais m = RegrasImpostosItem::LerManuais(c);
         if ((coluna == QLatin1String("bcFCPST") && m.FcpSt) || (coluna == QLatin1String("bcFCPSTRet") && m.FcpStRet)) {
             return;
@@ -643,7 +663,8 @@ bool TfchMovimentacaoNFe::GravarSeries()
     TDataSet &i = *ZQMestre();
     const bool entrada = nota("modoMov") == QLatin1String("E");
     const QList<RegrasSeriesItem::TSerie> l = Series();
-    QString erro = RegrasSeriesItem::ConferirQtdeSeries(l, i.FieldByName(QStringLiteral("qtde"))->AsCurrency(), entrada);
+    QString erro =
+        RegrasSeriesItem::ConferirQtdeSeries(l, i.FieldByName(QStringLiteral("qtde"))->AsCurrency(), entrada);
     if (erro.isEmpty()) {
         erro = RegrasSeriesItem::GravarSeries(
             *i.Connection(), DM1->zqMovimentacao->FieldByName(QStringLiteral("idMovimentacao"))->AsInt64(),
@@ -659,7 +680,8 @@ bool TfchMovimentacaoNFe::GravarSeries()
     }
     m.FieldByName(QStringLiteral("infCpl"))
         ->SetValue(RegrasSeriesItem::AtualizarInfCplSeries(m.FieldByName(QStringLiteral("infCpl"))->AsString(),
-                                                           i.FieldByName(QStringLiteral("nome"))->AsString(), l, entrada));
+                                                           i.FieldByName(QStringLiteral("nome"))->AsString(), l,
+                                                           entrada));
     return true;
 }
 
@@ -752,14 +774,17 @@ void TfchMovimentacaoNFe::posicionarListas()
 {
     TDataSet &i = *ZQMestre();
     const auto valor = [&i](const char *c) { return i.FieldByName(QString::fromLatin1(c))->AsString(); };
-    UfchMovimentacaoNFe_Posicionar(cbOrigem, valor("orig"), 0);
+    const QString icms = valor("cstICMS").trimmed();
+    // Read as the regime keeps it (under CRT 3 "100" is origin 1 and CST 00; a bare "00" is CST 00
+    // of the item's origin). Only an item without a code opens on the default; a stored code the
+    // list lacks leaves the list unchosen, so that "Salvar" asks for one instead of storing
+    // another.
+    const RegimeICMS::TCodigo codigo = RegimeICMS::Ler(Empresa.CRT, icms, valor("orig"));
+    const bool comOrigem = RegimeICMS::UsaCST(Empresa.CRT) && icms.size() == 3 && codigo.Origem >= 0;
+    UfchMovimentacaoNFe_Posicionar(cbOrigem, comOrigem ? QString::number(codigo.Origem) : valor("orig"), 0);
     UfchMovimentacaoNFe_Posicionar(cbCFOP, valor("codCfop"), 0);
-    const QString icms = valor("cstICMS");
-    if (Empresa.CRT == 3) {
-        UfchMovimentacaoNFe_Posicionar(cbCST_ICMS, icms.mid(1, 2), 4);
-    } else {
-        UfchMovimentacaoNFe_Posicionar(cbCST_ICMS, icms, 7);
-    }
+    const int padrao = icms.isEmpty() ? (RegimeICMS::UsaCST(Empresa.CRT) ? 4 : 7) : -1;
+    UfchMovimentacaoNFe_Posicionar(cbCST_ICMS, codigo.Codigo.isEmpty() ? icms : codigo.Codigo, padrao);
     UfchMovimentacaoNFe_Posicionar(cbCST_PIS, valor("cstPIS"), 4);
     UfchMovimentacaoNFe_Posicionar(cbCST_COFINS, valor("cstCOFINS"), 4);
     UfchMovimentacaoNFe_Posicionar(cbCST_IPI, valor("cstIPI"), cbCST_IPI->count() > 6 ? 6 : -1);
@@ -952,13 +977,20 @@ void TfchMovimentacaoNFe::cbCFOPChange()
     const auto setC = [&i](const char *c, const Currency &v) {
         i.FieldByName(QString::fromLatin1(c))->SetAsCurrency(v);
     };
-    set("cstICMS", r.CstICMS.Value());
+    // The rule's code in the regime's form, behind the item's origin under CRT 3.
+    const QString origem = BracketCode(cbOrigem->currentText());
+    const QString icms = RegimeICMS::Compor(Empresa.CRT, r.CstICMS.Value(), origem);
+    const RegimeICMS::TCodigo codigoIcms = RegimeICMS::Ler(Empresa.CRT, r.CstICMS.Value(), origem);
+    if (!icms.isEmpty()) {
+        set("cstICMS", icms);
+    }
     setC("pRedICMS", r.PRedICMS.Value());
     setC("pICMS", r.PICMS.Value());
     setC("pAgrICMSST", r.PAgrICMSST.Value());
     setC("pRedICMSST", r.PRedICMSST.Value());
     setC("pICMSST", r.PICMSST.Value());
-    UfchMovimentacaoNFe_Posicionar(cbCST_ICMS, r.CstICMS.Value(), cbCST_ICMS->currentIndex());
+    UfchMovimentacaoNFe_Posicionar(cbCST_ICMS, icms.isEmpty() ? r.CstICMS.Value() : codigoIcms.Codigo,
+                                   cbCST_ICMS->currentIndex());
     set("cstPIS", r.CstPIS.Value());
     setC("pPIS", r.PPIS.Value());
     UfchMovimentacaoNFe_Posicionar(cbCST_PIS, r.CstPIS.Value(), cbCST_PIS->currentIndex());
@@ -994,7 +1026,7 @@ bool TfchMovimentacaoNFe::ValidarItem()
     const QString orig = BracketCode(cbOrigem->currentText());
     gravar("orig", orig);
     const QString icms = BracketCode(cbCST_ICMS->currentText());
-    gravar("cstICMS", Empresa.CRT == 3 && !icms.isEmpty() ? orig + icms : icms);
+    gravar("cstICMS", RegimeICMS::UsaCST(Empresa.CRT) && !icms.isEmpty() ? orig + icms : icms);
     gravar("cstIPI", BracketCode(cbCST_IPI->currentText()));
     gravar("cstPIS", BracketCode(cbCST_PIS->currentText()));
     gravar("cstCOFINS", BracketCode(cbCST_COFINS->currentText()));

@@ -1,10 +1,12 @@
 #include "fiscal/ui/UfchValePedagio.h"
 
+#include "core/Currency.h"
 #include "core/UDataSet.h"
 #include "core/ui/DBEditEx.h"
 #include "database/UDM1.h"
 
 #include <QRegularExpression>
+#include <QString>
 
 TfchValePedagio::TfchValePedagio()
 {
@@ -14,6 +16,8 @@ TfchValePedagio::TfchValePedagio()
     CNPJPg = AddDBEdit(QStringLiteral("CNPJPg"), QString::fromUtf8("CNPJ do Responsável"), QStringLiteral("CNPJPg"));
     nCompra = AddDBEdit(QStringLiteral("nCompra"), QString::fromUtf8("Número do Comprovante da Compra"),
                         QStringLiteral("nCompra"), 2);
+    vValePed =
+        AddDBEdit(QStringLiteral("vValePed"), QStringLiteral("Valor do Vale Pedágio"), QStringLiteral("vValePed"));
 }
 
 bool TfchValePedagio::Validar()
@@ -33,6 +37,15 @@ bool TfchValePedagio::Validar()
         Aviso(QString::fromUtf8("Digite o Número de Comprovante de Compra."));
         return false;
     }
+    // Layout 3.00a requires each device's value (vValePed).
+    const QString valor = FichasManifesto::Texto(q, "vValePed").trimmed();
+    bool ok = false;
+    const Currency v = Currency::fromSql(QString(valor).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    if (!ok || v <= Currency()) {
+        Aviso(QString::fromUtf8("Digite o valor do Vale Pedágio."));
+        return false;
+    }
+    q->FieldByName(QStringLiteral("vValePed"))->SetValue(v.toFixed(2));
     q->FieldByName(QStringLiteral("idManifesto"))
         ->SetValue(DM1->zqManifesto->FieldByName(QStringLiteral("idManifesto"))->Value());
     return true;

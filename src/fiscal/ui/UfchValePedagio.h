@@ -1,4 +1,4 @@
-// A toll voucher of the manifest: the supplier's CNPJ and the purchase number are required.
+// A toll voucher of the manifest: the supplier's CNPJ, the purchase number and the value are required.
 #pragma once
 
 #include "fiscal/ui/UfchFilhoManifesto.h"
@@ -13,6 +13,7 @@ public:
     TDBEditEx *CNPJForn;
     TDBEditEx *CNPJPg;
     TDBEditEx *nCompra;
+    TDBEditEx *vValePed;
 
 protected:
     bool Validar() override;

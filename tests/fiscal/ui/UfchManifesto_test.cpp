@@ -19,6 +19,7 @@
 #include "fiscal/ui/UfchNFeManifesto.h"
 #include "fiscal/ui/UfchPercuso.h"
 #include "fiscal/ui/UfchUnidTransp.h"
+#include "fiscal/ui/UfchValePedagio.h"
 #include "fiscal/ui/UfchVeiculoReboque.h"
 #include "fiscal/ui/UlstManifesto.h"
 #include "shell/UVariaveisGlobais.h"
@@ -539,6 +540,46 @@ TEST_F(FmdManifestoTest, RowFormsOfAStoredManifestRefuseAndDeleteAsTheySay)
     presenter->answers.push_back(MsgResult::Yes);
     Clicar(ed, "BtnCancel");
     EXPECT_FALSE(MDI.FindForm<TfmdManifesto>());
+}
+
+// A toll voucher is saved with its value (layout 3.00a requires `vValePed`): without it the form
+// says so and keeps the row; the value typed in the form is what is stored.
+TEST_F(FmdManifestoTest, TollVoucherIsSavedWithItsValue)
+{
+    Exec(QStringLiteral("INSERT INTO manifesto (idManifesto, dtEmissao, hrEmissao, situacao, tpEmit, idAidf, aidf, "
+                        "serie, numMDF, UFFim) VALUES (6, CURDATE(), '09:00:00', 'M', 2, 50, 'MDFE', '1', 43, 'RJ')"));
+    dm->ZConnection->Commit();
+    MDI.CriaForm<TlstManifesto>();
+    Processar();
+    TlstManifesto *lista = MDI.FormCriado<TlstManifesto>();
+    ASSERT_TRUE(lista);
+    TDataSet *m = dm->zqManifesto;
+    for (m->First(); !m->Eof() && m->FieldByName(QStringLiteral("idManifesto"))->AsInt64() != 6; m->Next()) {
+    }
+    ASSERT_FALSE(m->Eof());
+    auto *ed = Clicar<TfmdManifesto>(lista, "BtnEdit");
+    ASSERT_TRUE(ed);
+    auto *vale = Clicar<TfchValePedagio>(ed, "btnAddVale");
+    ASSERT_TRUE(vale);
+    ASSERT_TRUE(vale->findChild<TDBEditEx *>(QStringLiteral("vValePed")));
+    TDataSet *q = dm->zqValesPed;
+    q->FieldByName(QStringLiteral("CNPJForn"))->SetValue(QStringLiteral("11.444.777/0001-61"));
+    q->FieldByName(QStringLiteral("nCompra"))->SetValue(QStringLiteral("778899"));
+    Salvar(vale);
+    EXPECT_EQ(Ultima(), QString::fromUtf8("Digite o valor do Vale Pedágio."));
+    ASSERT_TRUE(MDI.FindForm<TfchValePedagio>());
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM vales_ped WHERE idManifesto = 6")), QStringLiteral("0"));
+    vale->vValePed->setFocus();
+    vale->vValePed->selectAll();
+    QTest::keyClicks(vale->vValePed, QStringLiteral("35,70"));
+    vale->nCompra->setFocus();
+    Processar();
+    Salvar(vale);
+    EXPECT_FALSE(MDI.FindForm<TfchValePedagio>()) << Ultima().toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CNPJForn, nCompra, CAST(vValePed AS CHAR) FROM vales_ped WHERE idManifesto = 6")),
+              QStringLiteral("11444777000161|778899|35.70"));
+    presenter->answers.push_back(MsgResult::Yes);
+    Clicar(ed, "BtnCancel");
 }
 
 TEST_F(FmdManifestoTest, AnEmittedManifestOpensReadOnly)

@@ -1782,6 +1782,59 @@ TEST_F(NaturezaNotaTest, CadaItemTomaOCfopDoDestinoEOsImpostosDaSuaRegra)
     }
 }
 
+// Normal regime (CRT 3): the items keep their origin before the rule's CST ("100" is origin 1,
+// CST 00), the item editor opens on that CST and origin, and "Salvar" stores it with its ICMS;
+// never the exempt "[40]" nobody chose.
+TEST_F(NaturezaNotaTest, RegimeNormalGuardaOrigemECstDaRegra)
+{
+    REQUIRE_TEST_DB();
+    const int crt = Empresa.CRT;
+    Empresa.CRT = 3;
+    NaturezaTransferencia = false;
+    qint64 id = Nota("S", "SP", 802);
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, codCfop, "
+                           "orig, cstICMS, pICMS, bcICMS, vICMS, cstPIS, cstCOFINS, cancelado) VALUES "
+                           "(%1, 1, 120, 2, 10, 20, '5910', 1, '141', 0, 0, 0, '07', '07', 'N')")
+                .arg(id));
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    presenter->shown.clear();
+    Escolher(nota->cbNatOp, QStringLiteral("[805]"));
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(Itens(), QStringList{"5152|100|18.00|20.00|3.60|0.33"});
+    dm->zqItens->First();
+    Botao(nota, "BtnEdit")->click();
+    Processar();
+    TfchMovimentacaoNFe *item = MDI.FormCriado<TfchMovimentacaoNFe>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->cbCST_ICMS->currentText().left(4), QStringLiteral("[00]"));
+    EXPECT_EQ(item->cbOrigem->currentText().left(3), QStringLiteral("[1]"));
+    presenter->shown.clear();
+    Botao(item, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(MDI.FormCriado<TfchMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    EXPECT_EQ(Itens(), QStringList{"5152|100|18.00|20.00|3.60|0.33"});
+    // A stored code the list lacks opens unchosen: "Salvar" asks for one instead of storing another.
+    dm->zqItens->First();
+    dm->zqItens->Edit();
+    dm->zqItens->FieldByName(QStringLiteral("cstICMS"))->SetValue(QStringLiteral("145"));
+    dm->zqItens->Post();
+    Botao(nota, "BtnEdit")->click();
+    Processar();
+    item = MDI.FormCriado<TfchMovimentacaoNFe>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->cbCST_ICMS->currentIndex(), -1);
+    presenter->shown.clear();
+    EXPECT_FALSE(item->ValidarItem());
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Selecione o CST do ICMS."));
+    Botao(item, "BtnCancel")->click();
+    Processar();
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    Empresa.CRT = crt;
+}
+
 TEST_F(NaturezaNotaTest, UmItemQueParaDeixaOsDoisComoEstavam)
 {
     REQUIRE_TEST_DB();

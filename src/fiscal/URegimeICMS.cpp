@@ -1,0 +1,128 @@
+#include "fiscal/URegimeICMS.h"
+
+#include <QStringList>
+
+namespace RegimeICMS {
+
+namespace {
+
+bool URegimeICMS_Digitos(const QString &s)
+{
+    if (s.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool UsaCST(int crt)
+{
+    return crt == 3;
+}
+
+int TCodigo::Numero() const
+{
+    return Valido ? Codigo.toInt() : -1;
+}
+
+// Table of the ICMS tax situation (Ajuste SINIEF 07/05, table B of the CST).
+bool CSTValido(const QString &cst)
+{
+    static const QStringList l = {QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"),
+                                  QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("41"),
+                                  QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("60"),
+                                  QStringLiteral("70"), QStringLiteral("90")};
+    return l.contains(cst);
+}
+
+bool CSOSNValido(const QString &csosn)
+{
+    static const QStringList l = {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
+                                  QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203"),
+                                  QStringLiteral("300"), QStringLiteral("400"), QStringLiteral("500"),
+                                  QStringLiteral("900")};
+    return l.contains(csosn);
+}
+
+// Table A of the CST: origins 0 to 8.
+bool OrigemValida(const QString &orig)
+{
+    const QString o = orig.trimmed();
+    return o.size() == 1 && o.at(0) >= QLatin1Char('0') && o.at(0) <= QLatin1Char('8');
+}
+
+TCodigo Ler(int crt, const QString &cstICMS, const QString &orig)
+{
+    TCodigo r;
+    const QString c = cstICMS.trimmed();
+    const QString o = orig.trimmed();
+    if (!URegimeICMS_Digitos(c) || c.size() > 3) {
+        r.Erro = c.isEmpty() ? QStringLiteral("situação tributária do ICMS não informada.")
+                             : QStringLiteral("situação tributária do ICMS \"%1\" fora da tabela.").arg(c);
+        return r;
+    }
+    QString origem = o;
+    // Outside the normal regime a code below 100 is a CST as earlier notes kept it ("060"); no
+    // CSOSN starts with 0.
+    if (UsaCST(crt) || c.toInt() < 100) {
+        r.CST = true;
+        if (UsaCST(crt) && c.size() == 3) {
+            origem = c.left(1);
+            r.Codigo = c.mid(1);
+        } else {
+            r.Codigo = QString::number(c.toInt()).rightJustified(2, QLatin1Char('0'));
+        }
+        if (!CSTValido(r.Codigo)) {
+            r.Erro = UsaCST(crt) && c.size() == 3
+                         ? QStringLiteral("situação tributária do ICMS \"%1\" (origem %2, CST %3) fora da tabela.")
+                               .arg(c, origem, r.Codigo)
+                         : QStringLiteral("situação tributária do ICMS \"%1\" fora da tabela.").arg(c);
+            return r;
+        }
+    } else {
+        r.Codigo = c;
+        if (!CSOSNValido(c)) {
+            r.Erro = QStringLiteral("situação tributária do ICMS \"%1\" fora da tabela.").arg(c);
+            return r;
+        }
+    }
+    if (!OrigemValida(origem)) {
+        r.Erro = origem.isEmpty() ? QStringLiteral("origem da mercadoria não informada.")
+                                  : QStringLiteral("origem da mercadoria \"%1\" fora da tabela.").arg(origem);
+        return r;
+    }
+    r.Origem = origem.toInt();
+    r.Valido = true;
+    return r;
+}
+
+int Numero(int crt, const QString &cstICMS)
+{
+    return Ler(crt, cstICMS, QStringLiteral("0")).Numero();
+}
+
+QString Compor(int crt, const QString &codigo, const QString &orig)
+{
+    const TCodigo c = Ler(crt, codigo, orig);
+    if (!c.Valido) {
+        return {};
+    }
+    if (!c.CST) {
+        return c.Codigo;
+    }
+    // A bare CST takes the item's own origin; a composed one keeps the origin it carries.
+    return UsaCST(crt) ? QString::number(c.Origem) + c.Codigo : c.Codigo;
+}
+
+QString Mensagem(const QString &item, const TCodigo &c)
+{
+    return QStringLiteral("Item %1: %2").arg(item, c.Erro);
+}
+
+} // namespace RegimeICMS
