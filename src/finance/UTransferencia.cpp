@@ -163,6 +163,14 @@ TRespostaTransferencia TTransferencia::Transferir(TDM1 &dm, const TPedidoTransfe
             throw Exception(QStringLiteral("O livro caixa do módulo de dados não foi criado."));
         }
         TUnidadeTrabalho unidade(*dm.ZConnection);
+        // Both registers again, locked inside this unit and after the question: another
+        // workstation may have closed one while the dialog waited.
+        const QString recusa = controle->RecusaCaixasTravados({origem, destino});
+        if (!recusa.isEmpty()) {
+            unidade.Desfazer();
+            TControleCaixa::MostrarRecusaCaixa(recusa);
+            return r;
+        }
         // A closed cash book is opened without rows for the appends and closed again after.
         const bool fechado = !livro->Active();
         if (fechado && !AddSQLCondition(*livro, QStringLiteral("(1=2)"), true)) {
