@@ -125,7 +125,8 @@ TRespostaTransferencia TTransferencia::Validar(const TPedidoTransferencia &pedid
         return UTransferencia_Recusa(QStringLiteral("O caixa de Origem e Destino devem ser diferentes."),
                                      TFocoTransferencia::CaixaDestino, caption);
     }
-    if (pedido.Valor <= Currency()) {
+    // Checked as it will be written: 0,005 rounds to 0,00 and would post two empty rows.
+    if (ValorLancado(pedido.Valor) <= Currency()) {
         return UTransferencia_Recusa(QStringLiteral("O valor transferido deve ser maior que zero."),
                                      TFocoTransferencia::CaixaOrigem, caption);
     }

@@ -115,6 +115,26 @@ TEST_F(CaixaFechadoLancamento_Fixture, TransferFromOrIntoARegisterClosedDuringTh
               (QStringList{QStringLiteral("1|D|50.00"), QStringLiteral("2|C|50.00")}));
 }
 
+TEST_F(CaixaFechadoLancamento_Fixture, AnAmountThatRoundsToNothingIsRefusedAsZero)
+{
+    for (const char *digitado : {"0.005", "0.0049", "0"}) {
+        SCOPED_TRACE(digitado);
+        presenter->shown.clear();
+        TPedidoTransferencia p;
+        p.CaixaOrigem = QStringLiteral("[1] CAIXA BALCAO");
+        p.ContaOrigem = QStringLiteral("2.09");
+        p.CaixaDestino = QStringLiteral("[2] CAIXA DOIS");
+        p.ContaDestino = QStringLiteral("1.09");
+        p.CodTipoPg = QStringLiteral("01");
+        p.Valor = Currency::fromSql(QString::fromLatin1(digitado));
+        const TRespostaTransferencia r = TTransferencia::Transferir(*dm, p, Operador, QStringLiteral("Transferência"));
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Foco, TFocoTransferencia::CaixaOrigem);
+        EXPECT_EQ(presenter->lastText(), QStringLiteral("O valor transferido deve ser maior que zero."));
+        EXPECT_EQ(Contar(QStringLiteral("livro_caixa")), 0);
+    }
+}
+
 TEST_F(CaixaFechadoLancamento_Fixture, MultipleReceiptIntoARegisterClosedDuringTheQuestionWritesNothing)
 {
     const qint64 id =
