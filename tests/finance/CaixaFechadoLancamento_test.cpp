@@ -5,6 +5,7 @@
 #include "core/UMensagens.h"
 #include "finance/CreditoDebito.h"
 #include "finance/UBaixaConta.h"
+#include "finance/UDevolucaoCredito.h"
 #include "finance/UFinanceiro.h"
 #include "finance/UTransferencia.h"
 
@@ -174,6 +175,28 @@ TEST_F(CaixaFechadoLancamento_Fixture, WriteOffIntoARegisterClosedDuringTheQuest
     EXPECT_NE(TBaixaConta::Baixar(*dm, baixa, p, QStringLiteral("Baixa")).Fim, TFimBaixa::Baixada);
     RecusadoComAMensagem();
     EXPECT_EQ(Ler(QStringLiteral("SELECT status FROM contas WHERE idConta = %1").arg(id)), QStringLiteral("A"));
+}
+
+// The credit refund leaves from the register it names, which another workstation closed while
+// the workstation's own register stays open: refused, nothing written, the credit kept.
+TEST_F(CaixaFechadoLancamento_Fixture, ACreditRefundFromARegisterClosedElsewhereWritesNothing)
+{
+    Credito(Cliente, QStringLiteral("50.00"));
+    NaOutra(QStringLiteral("UPDATE entrada_operadores SET dtHrSaida = NOW() WHERE idCaixa = 2"));
+    TPedidoDevolucao p;
+    p.IdPessoa = Cliente;
+    p.IdCaixa = 2;
+    p.CodContasCaixa = QStringLiteral("2.01");
+    p.CodTipoPg = QStringLiteral("01");
+    p.Credito = Currency(50);
+    p.Valor = Currency(20);
+    presenter->shown.clear();
+    EXPECT_FALSE(TDevolucaoCredito::Lancar(*dm, p, QStringLiteral("Devolução de Crédito")).Ok);
+    EXPECT_EQ(presenter->lastText(),
+              QStringLiteral("O Caixa \"2 - CAIXA DOIS\" está fechado, por favor execute a abertura do caixa."));
+    EXPECT_EQ(Contar(QStringLiteral("livro_caixa")), 0);
+    EXPECT_EQ(Contar(QStringLiteral("contas")), 0);
+    EXPECT_EQ(Contar(QStringLiteral("diferenca")), 1);
 }
 
 } // namespace
