@@ -254,6 +254,11 @@ TReturnBoolean TGravacaoInternacao::LancarCalcao()
     if (Internacao->IdConta.Value() > 0) {
         return GravacaoInternacao_Ok();
     }
+    // Again under the register's lock inside the save: another workstation may be closing it.
+    if (const QString recusa = TControleCaixa::GetInstance(fConector)->RecusaCaixaTravado(IdCaixaAtual);
+        !recusa.isEmpty()) {
+        return GravacaoInternacao_Falha(recusa);
+    }
     const QString codVenda = CfgCode(*fConector, Cfg::InfoGeral_codContasCaixaVenda);
     if (codVenda.trimmed().isEmpty()) {
         return GravacaoInternacao_Falha(QStringLiteral(
@@ -318,6 +323,10 @@ TReturnBoolean TGravacaoInternacao::EstornarCalcao()
     }
     if (!TControleCaixa::GetInstance(fConector)->VerificarCaixa(IdCaixaAtual, -1, true)) {
         return GravacaoInternacao_Falha(QString());
+    }
+    if (const QString recusa = TControleCaixa::GetInstance(fConector)->RecusaCaixaTravado(IdCaixaAtual);
+        !recusa.isEmpty()) {
+        return GravacaoInternacao_Falha(recusa);
     }
     const QString codEstorno = CfgCode(*fConector, Cfg::InfoGeral_codContaCaixaEstorno);
     if (IdCaixaAtual == 0) {

@@ -706,3 +706,39 @@ TEST_F(GravacaoInternacaoTest, AStayWithMoneyOnItMayNotBeDeleted)
         unidade.Desfazer();
     }
 }
+
+// The admission's deposit while another workstation closes the register, holding its row as the
+// closing does: the save waits, sees the register closed and writes nothing.
+TEST_F(GravacaoInternacaoTest, TheDepositWaitsForAClosingAndIsRefusedByIt)
+{
+    SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, true, true);
+    Exec(QStringLiteral("INSERT INTO entrada_operadores (idEntradaOperador, idCaixa, idOprAbertura, dtHrEntrada) "
+                        "VALUES (getId('entrada_operadores'), 1, 1, NOW())"));
+    Tela t(2);
+    const qint64 nossa = TravaTeste::IdSessao(dm->ZConnection->Db());
+    std::atomic<bool> travado{false};
+    std::atomic<bool> acabou{false};
+    TravaTeste::Estacao fechamento(Schema(), [&](TConexao &c) {
+        QSqlQuery q(c.Db());
+        if (!q.exec(QStringLiteral("SELECT idCaixa FROM caixas WHERE idCaixa = 1 FOR UPDATE"))) {
+            return QStringLiteral("lock failed");
+        }
+        travado = true;
+        const bool esperou = TravaTeste::AguardarSessao(c.Db(), nossa, [&] { return acabou.load(); });
+        q.exec(QStringLiteral("UPDATE entrada_operadores SET dtHrSaida = NOW() WHERE idCaixa = 1"));
+        c.Commit();
+        return esperou ? QStringLiteral("waited") : QStringLiteral("not waited");
+    });
+    while (!travado) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const TReturnBoolean salva = t.gravacao.Salvar();
+    acabou = true;
+    EXPECT_EQ(QStringLiteral("waited"), fechamento.Fim());
+    EXPECT_TRUE(salva.HasError);
+    EXPECT_EQ(QStringLiteral("O Caixa \"1 - CAIXA BALCAO\" está fechado, por favor execute a abertura do caixa."),
+              salva.Mensage);
+    EXPECT_EQ(0, Contar("contas"));
+    EXPECT_EQ(0, Contar("livro_caixa"));
+    EXPECT_EQ(0, Contar("itens_vendas"));
+}
