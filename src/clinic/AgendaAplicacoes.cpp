@@ -2,7 +2,9 @@
 
 #include "core/Currency.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QtGlobal>
 #include <memory>
 
@@ -39,7 +41,34 @@ void GerarAplicacoes(TObjLst<TAplicacoesDto> &aAplicacoes, const TReceituarioPet
         }
     }
     const qint32 esperadas = aReceita.GetQtdeAplicacoes();
-    for (qint32 k = qint32(proprias.size()); k < esperadas; ++k) {
+    // The missing doses count on from the live ones, skipping a time a live dose already holds
+    // (a dose cancelled by hand earlier in the schedule frees its turn, not the last one's);
+    // what is still missing then takes the earlier times left free. So no two live doses of
+    // one prescription fall at one time.
+    QSet<QDateTime> ocupadas;
+    for (const TAplicacoesDto *a : std::as_const(proprias)) {
+        ocupadas.insert(a->DataHora.Value());
+    }
+    const qint32 contadas = qint32(proprias.size());
+    qint32 vivas = contadas;
+    QList<qint32> turnos;
+    for (qint32 k = contadas; k < esperadas; ++k) {
+        turnos << k;
+    }
+    for (qint32 k = 0; k < contadas && k < esperadas; ++k) {
+        turnos << k;
+    }
+    for (const qint32 k : std::as_const(turnos)) {
+        if (vivas >= esperadas) {
+            break;
+        }
+        const QDateTime quando =
+            aReceita.DhInicio.Value().addSecs(qint64(k) * aReceita.IntervaloHoras.Value() * 3600);
+        if (ocupadas.contains(quando)) {
+            continue;
+        }
+        ocupadas.insert(quando);
+        ++vivas;
         auto a = std::make_unique<TAplicacoesDto>();
         a->IdReceituarioPet.SetValue(AgendaAplicacoes_Chave(aReceita.IdReceituarioPet));
         a->IdProduto.SetValue(aReceita.IdProduto.Value());
@@ -48,7 +77,7 @@ void GerarAplicacoes(TObjLst<TAplicacoesDto> &aAplicacoes, const TReceituarioPet
         a->Cliente.SetValue(aInternacao.Cliente.Value());
         a->IdPet.SetValue(aInternacao.IdPet.Value());
         a->Pet.SetValue(aInternacao.Pet.Value());
-        a->DataHora.SetValue(aReceita.DhInicio.Value().addSecs(qint64(k) * aReceita.IntervaloHoras.Value() * 3600));
+        a->DataHora.SetValue(quando);
         a->Status.SetValue(TStatus::Pendente);
         a->Qtde.SetValue(Currency(1));
         a->Dosagem.SetValue(aReceita.Dosagem.Value());

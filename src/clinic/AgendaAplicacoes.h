@@ -18,7 +18,7 @@ bool PertenceReceita(const DtoAplicacoes::TAplicacoesDto &aAplicacao,
 
 // Brings the prescription's scheduled doses in aAplicacoes in line with GetQtdeAplicacoes: the
 // missing ones are appended at the start plus k intervals (k counting on from the doses it
-// already has), pending, one unit each, at the prescription's dose and price, with the stay's
+// already has, a time a live dose holds skipped, then the earlier free times), pending, one unit each, at the prescription's dose and price, with the stay's
 // customer and pet; the surplus is taken away from the end of the list. An applied dose is never
 // taken away, and neither counts nor goes a cancelled one. A taken-away dose that is stored moves
 // to aDescartadas, for the save to cancel it (so that it leaves the doses due); one never stored

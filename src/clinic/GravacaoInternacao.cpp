@@ -9,6 +9,7 @@
 #include "clinic/Blo.SinaisVitais.h"
 #include "core/Blo.Diferenca.h"
 #include "core/Dto.Diferenca.h"
+#include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConstantes.h"
@@ -24,6 +25,7 @@
 #include <QSqlQuery>
 #include <exception>
 #include <initializer_list>
+#include <optional>
 
 using DtoAmostrasExames::TAmostrasExamesDto;
 using DtoAplicacoes::TAplicacoesDto;
@@ -55,6 +57,22 @@ TReturnBoolean GravacaoInternacao_Ok()
     return r;
 }
 
+// A stored dose's status as the database holds it now, its row locked until the commit (the
+// board applies and cancels doses on other workstations); none when the row is gone.
+std::optional<DtoAplicacoes::TStatus> GravacaoInternacao_StatusTravado(TConexao &aConector, qint64 aIdVendaItem)
+{
+    QSqlQuery q(aConector.Db());
+    q.prepare(QStringLiteral("SELECT status FROM itens_vendas WHERE idVendaItem = ? FOR UPDATE"));
+    q.addBindValue(aIdVendaItem);
+    if (!q.exec()) {
+        throw Exception(QStringLiteral("SQL Error: ") + BLO::ErrorText(q));
+    }
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    return DtoAplicacoes::TStatus(q.value(0).toInt());
+}
+
 const QString &GravacaoInternacao_SemCaixa()
 {
     static const QString texto =
@@ -65,6 +83,35 @@ const QString &GravacaoInternacao_SemCaixa()
 } // namespace
 
 TGravacaoInternacao::TGravacaoInternacao(TConexao *aConector, TDM1 *aDM) : fConector(aConector), fDM(aDM) {}
+
+QString TGravacaoInternacao::RecusaApagar(TConexao &aConector, qint64 aIdVendaItem)
+{
+    QSqlQuery item(aConector.Db());
+    item.prepare(QStringLiteral("SELECT idConta FROM itens_vendas WHERE idVendaItem = ? FOR UPDATE"));
+    item.addBindValue(aIdVendaItem);
+    if (!item.exec()) {
+        throw Exception(QStringLiteral("SQL Error: ") + BLO::ErrorText(item));
+    }
+    if (!item.next()) {
+        return QString();
+    }
+    QSqlQuery dinheiro(aConector.Db());
+    dinheiro.prepare(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM contas WHERE idConta = ? AND `status` <> 'C') + "
+        "(SELECT COUNT(*) FROM itens_vendas a JOIN receituario_pet r ON (r.idReceituarioPet = a.idReceituarioPet) "
+        "WHERE r.idVendaItem = ? AND a.status = ?)"));
+    dinheiro.addBindValue(item.value(0).isNull() ? qint64(0) : item.value(0).toLongLong());
+    dinheiro.addBindValue(aIdVendaItem);
+    dinheiro.addBindValue(qint32(DtoAplicacoes::TStatus::Concluida));
+    if (!dinheiro.exec() || !dinheiro.next()) {
+        throw Exception(QStringLiteral("SQL Error: ") + BLO::ErrorText(dinheiro));
+    }
+    if (dinheiro.value(0).toInt() == 0) {
+        return QString();
+    }
+    return QStringLiteral("A internação possui calção ou aplicações concluídas e não pode ser apagada. "
+                          "Cancele a internação na ficha para estornar o calção.");
+}
 
 QString TGravacaoInternacao::HistoricoCalcao(qint64 aIdVendaItem)
 {
@@ -207,6 +254,11 @@ TReturnBoolean TGravacaoInternacao::LancarCalcao()
     if (Internacao->IdConta.Value() > 0) {
         return GravacaoInternacao_Ok();
     }
+    // Again under the register's lock inside the save: another workstation may be closing it.
+    if (const QString recusa = TControleCaixa::GetInstance(fConector)->RecusaCaixaTravado(IdCaixaAtual);
+        !recusa.isEmpty()) {
+        return GravacaoInternacao_Falha(recusa);
+    }
     const QString codVenda = CfgCode(*fConector, Cfg::InfoGeral_codContasCaixaVenda);
     if (codVenda.trimmed().isEmpty()) {
         return GravacaoInternacao_Falha(QStringLiteral(
@@ -271,6 +323,10 @@ TReturnBoolean TGravacaoInternacao::EstornarCalcao()
     }
     if (!TControleCaixa::GetInstance(fConector)->VerificarCaixa(IdCaixaAtual, -1, true)) {
         return GravacaoInternacao_Falha(QString());
+    }
+    if (const QString recusa = TControleCaixa::GetInstance(fConector)->RecusaCaixaTravado(IdCaixaAtual);
+        !recusa.isEmpty()) {
+        return GravacaoInternacao_Falha(recusa);
     }
     const QString codEstorno = CfgCode(*fConector, Cfg::InfoGeral_codContaCaixaEstorno);
     if (IdCaixaAtual == 0) {
@@ -482,8 +538,25 @@ TReturnInteger TGravacaoInternacao::SalvarAplicacoes(qint32 aContador)
         }
         return !post.HasError;
     };
+    // A stored dose whose status this save would change is read again under its lock: when
+    // another workstation changed it since the record was opened (applied or cancelled it on the
+    // board), what it wrote stands and this copy takes it.
+    const auto statusAlheio = [this](const TAplicacoesDto &a) -> std::optional<DtoAplicacoes::TStatus> {
+        if (GravacaoInternacao_Novo(a) || a.IdVendaItem.Value() < 1 || a.Status.Value() == a.Status.RecordedValue()) {
+            return std::nullopt;
+        }
+        const std::optional<DtoAplicacoes::TStatus> gravado =
+            GravacaoInternacao_StatusTravado(*fConector, a.IdVendaItem.Value());
+        if (gravado && *gravado != a.Status.RecordedValue()) {
+            return gravado;
+        }
+        return std::nullopt;
+    };
     if (Aplicacoes) {
         for (TAplicacoesDto *a : *Aplicacoes) {
+            if (const auto alheio = statusAlheio(*a)) {
+                a->Status.SetValue(*alheio);
+            }
             if (a->IdItem.Value() < 1) {
                 a->IdItem.SetValue(++aContador);
             }
@@ -514,6 +587,13 @@ TReturnInteger TGravacaoInternacao::SalvarAplicacoes(qint32 aContador)
     if (AplicacoesDescartadas) {
         for (TAplicacoesDto *a : *AplicacoesDescartadas) {
             if (a->Status.Value() == DtoAplicacoes::TStatus::Concluida) {
+                continue;
+            }
+            // An applied dose is never cancelled by a shorter schedule, also when it was applied
+            // after this record was opened; one changed elsewhere in any way is left as it is.
+            const std::optional<DtoAplicacoes::TStatus> gravado =
+                GravacaoInternacao_StatusTravado(*fConector, a->IdVendaItem.Value());
+            if (!gravado || *gravado != a->Status.RecordedValue() || *gravado == DtoAplicacoes::TStatus::Concluida) {
                 continue;
             }
             a->Status.SetValue(DtoAplicacoes::TStatus::Cancelada);

@@ -87,6 +87,13 @@ public:
     TReturnBoolean SalvarReceituario();
     TReturnInteger SalvarAplicacoes(qint32 aContador);
 
+    // Why the board may not delete the stay now, read under the lock of its item row inside the
+    // caller's unit; empty when it may. A stay with money on it (a deposit account not cancelled,
+    // a dose applied) is refused: deleting its row would erase its prescriptions and doses and
+    // leave the deposit naming an item that no longer exists. Cancelling it in the record screen
+    // reverses the deposit first.
+    static QString RecusaApagar(TConexao &aConector, qint64 aIdVendaItem);
+
     // The histories that tie the deposit account and the discharge credit to the stay's item.
     static QString HistoricoCalcao(qint64 aIdVendaItem);
     static QString HistoricoCredito(qint64 aIdVendaItem);

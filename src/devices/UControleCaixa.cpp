@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QVariantMap>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -307,6 +308,48 @@ bool TControleCaixa::VerificarCaixa(int Caixa, int Operador, bool ExibirMsg)
         MensagemCaixaFechado(s ? s->Caixa : QString::number(Caixa) + QStringLiteral(" - ") + nome.Value);
     }
     return false;
+}
+
+QString TControleCaixa::RecusaCaixaTravado(int Caixa)
+{
+    if (!CfgBool(*FConexao, Cfg::InfoGeral_ControleDoCaixa)) {
+        return QString();
+    }
+    if (Caixa == 0) {
+        return QStringLiteral("Caixa informado inválido.");
+    }
+    auto linha = Consulta({QStringLiteral("SELECT idCaixa, CONCAT(idCaixa, ' - ', COALESCE(descricao, '')) AS Caixa"),
+                           QStringLiteral("FROM caixas WHERE idCaixa = :idCaixa"), QStringLiteral("FOR UPDATE")},
+                          {{QStringLiteral("idCaixa"), Caixa}});
+    if (linha->IsEmpty()) {
+        return QStringLiteral("O Caixa \"%1\" não existe.").arg(Caixa);
+    }
+    // Read after the lock: a closing committed meanwhile is seen (the connection reads what is committed).
+    const std::optional<TSessao> s = UltimaSessao(Caixa);
+    if (s && s->Aberta()) {
+        return QString();
+    }
+    return QStringLiteral("O Caixa \"%1\" está fechado, por favor execute a abertura do caixa.")
+        .arg(linha->FieldByName(QStringLiteral("Caixa"))->AsString());
+}
+
+QString TControleCaixa::RecusaCaixasTravados(QList<int> Caixas)
+{
+    // One order for every workstation: two entries on the same two registers never wait on each other.
+    std::sort(Caixas.begin(), Caixas.end());
+    Caixas.erase(std::unique(Caixas.begin(), Caixas.end()), Caixas.end());
+    for (int caixa : std::as_const(Caixas)) {
+        const QString recusa = RecusaCaixaTravado(caixa);
+        if (!recusa.isEmpty()) {
+            return recusa;
+        }
+    }
+    return QString();
+}
+
+void TControleCaixa::MostrarRecusaCaixa(const QString &recusa)
+{
+    ShowMessageBox(recusa, UControleCaixa_Aviso, MsgFlags::Error);
 }
 
 bool TControleCaixa::AbrirCaixa(int Caixa, int Operador, bool Imprimir)
@@ -682,6 +725,14 @@ bool TControleCaixa::LancaSuprimentoSangria(TSuprimentoSangria Tipo, const QStri
                            MsgFlags::Error);
             return false;
         }
+        // The workstation's register (where a supply arrives, whence a withdrawal leaves) must
+        // still be open now, inside the caller's unit: another workstation may have closed it.
+        const QString recusa =
+            RecusaCaixaTravado(Tipo == TSuprimentoSangria::ssSuprimento ? CaixaDestino : CaixaOrigem);
+        if (!recusa.isEmpty()) {
+            MostrarRecusaCaixa(recusa);
+            return false;
+        }
         QDateTime momento;
         const std::function<void()> restaurar = AbrirLivroCaixa();
         try {
@@ -714,6 +765,11 @@ bool TControleCaixa::LancaDespesa(const QString &ContasCaixa, const QString &For
                                   const QString &DescricaoPG)
 {
     try {
+        const QString recusa = RecusaCaixaTravado(CaixaOrigem);
+        if (!recusa.isEmpty()) {
+            MostrarRecusaCaixa(recusa);
+            return false;
+        }
         const QDateTime agora = GetDataHora();
         const std::function<void()> restaurar = AbrirLivroCaixa();
         try {

@@ -10,6 +10,7 @@
 #include "core/uReturnCustom.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -104,6 +105,16 @@ public:
     bool AbrirCaixa(int Caixa, int Operador, bool Imprimir);
     bool FecharCaixa(int Caixa, int Operador, bool Imprimir, TSistemaOrigem SistemaOrigem = TSistemaOrigem::soTodos);
     bool VerificarCaixa(int Caixa, int Operador, bool ExibirMsg);
+    // The check an entry into the register makes inside its own writing transaction, after every
+    // question to the user: the register's row is locked (the opening and the closing lock it
+    // too, so a closing waits for the entry or the entry sees it closed) and its last session read
+    // again. Empty when the register takes entries (or register control is off); else the refusal
+    // to show, the closed-register message, once the caller has undone its work.
+    QString RecusaCaixaTravado(int Caixa);
+    // RecusaCaixaTravado for each register, locked in ascending order; the first refusal.
+    QString RecusaCaixasTravados(QList<int> Caixas);
+    // Shows a refusal of RecusaCaixaTravado the way the register checks show theirs.
+    static void MostrarRecusaCaixa(const QString &recusa);
     TReturnString GetNomeCaixa(int Caixa);
     TReturnInteger GetIdEntradaOperador(int Caixa);
     // The open session's opening moment; the zero date when the register is closed (after the message).
@@ -115,7 +126,9 @@ public:
     Currency LimiteSangriaDespesa(const QString &FormaPG, int CaixaOrigem);
     void VerificarNFCePendentes(int Caixa, const QDateTime &DtAbertura, const QDateTime &DtFechamento);
 
-    // Postings to the cash book through the data module's shared dataset; none commits.
+    // Postings to the cash book through the data module's shared dataset; none commits. Each
+    // refuses (false, after the closed-register message) when the workstation's register was
+    // closed meanwhile (RecusaCaixaTravado); the caller undoes its unit.
     bool LancaSuprimentoSangria(TSuprimentoSangria Tipo, const QString &FormaPG, Currency Valor, int CaixaOrigem,
                                 int CaixaDestino, int Operador, const QString &Login, const QString &DescricaoPG);
     // One pair of rows (origin debit, destination credit); the moment they carry.

@@ -295,6 +295,14 @@ TRespostaCreditoDebito TCreditoDebito::Lancar(TDM1 &dm, TBaixa &baixa, const TPe
 
     TRespostaCreditoDebito r;
     TUnidadeTrabalho unidade(conexao);
+    // The register again, locked inside this unit and after the question: another workstation
+    // may have closed it meanwhile.
+    const QString recusa = TControleCaixa::GetInstance(&conexao)->RecusaCaixaTravado(idCaixa);
+    if (!recusa.isEmpty()) {
+        unidade.Desfazer();
+        TControleCaixa::MostrarRecusaCaixa(recusa);
+        return r;
+    }
     try {
         SetCfgCode(conexao, Cfg::frmCreditoDebito_cbCaixa, QString::number(idCaixa));
         SetCfgCode(conexao, Cfg::frmCreditoDebito_cbContaCaixa, pedido.CodContasCaixa);

@@ -115,22 +115,48 @@ void TDemonstrativo::LerPlano()
     m_planoLido = true;
 }
 
-Currency TDemonstrativo::SomaFonte(const QString &codigo, const QDate &inicio, const QDate &fim, int drgBase)
+QString TDemonstrativo::NaturezaConta(const QString &codigo)
 {
-    const QString chave = codigo + QLatin1Char('|') + QString::number(drgBase) + QLatin1Char('|') +
-                          inicio.toString(Qt::ISODate) + QLatin1Char('|') + fim.toString(Qt::ISODate);
+    LerPlano();
+    for (const TContaPlano &c : std::as_const(m_plano)) {
+        if (c.Codigo == codigo) {
+            return c.TipoLancamento;
+        }
+    }
+    return QString();
+}
+
+QString TDemonstrativo::SomaLivroPorNatureza(const QString &natureza, QVariantList &valores)
+{
+    // A cash book's debit on a revenue account (a refund, a reversal) takes away what its credits
+    // brought, and a credit on an expense account (money given back) lowers the expense: a sum
+    // that ignored the kind counted both as the account's own, which is plainly wrong.
+    if (natureza != QLatin1String("C") && natureza != QLatin1String("D")) {
+        return QStringLiteral("COALESCE(SUM(l.valor), 0)");
+    }
+    valores.prepend(natureza);
+    return QStringLiteral("COALESCE(SUM(IF(l.tipo = ?, l.valor, -l.valor)), 0)");
+}
+
+Currency TDemonstrativo::SomaFonte(const QString &codigo, const QDate &inicio, const QDate &fim, int drgBase,
+                                   const QString &natureza)
+{
+    const QString chave = codigo + QLatin1Char('|') + QString::number(drgBase) + QLatin1Char('|') + natureza +
+                          QLatin1Char('|') + inicio.toString(Qt::ISODate) + QLatin1Char('|') +
+                          fim.toString(Qt::ISODate);
     if (drgBase == 3) {
         ContasVendas.insert(codigo);
     }
     if (const auto it = m_somas.constFind(chave); it != m_somas.constEnd()) {
         return it.value();
     }
-    const Currency soma = SomaFonteLida(codigo, inicio, fim, drgBase);
+    const Currency soma = SomaFonteLida(codigo, inicio, fim, drgBase, natureza);
     m_somas.insert(chave, soma);
     return soma;
 }
 
-Currency TDemonstrativo::SomaFonteLida(const QString &codigo, const QDate &inicio, const QDate &fim, int drgBase)
+Currency TDemonstrativo::SomaFonteLida(const QString &codigo, const QDate &inicio, const QDate &fim, int drgBase,
+                                       const QString &natureza)
 {
     const QDateTime de(inicio, QTime(0, 0, 0)), ate(fim, QTime(23, 59, 59));
     QString sql;
@@ -145,12 +171,13 @@ Currency TDemonstrativo::SomaFonteLida(const QString &codigo, const QDate &inici
     case 2:
         // An entry an account generated counts once that account is paid; the account is found by
         // its number, and entries made by hand (null or empty) count as they are.
-        sql = QStringLiteral("SELECT COALESCE(SUM(l.valor), 0) AS totalContas FROM livro_caixa AS l LEFT JOIN contas "
+        valores = {codigo, codigo, de, ate};
+        sql = QStringLiteral("SELECT %3 AS totalContas FROM livro_caixa AS l LEFT JOIN contas "
                              "AS c ON (NOT (%1) AND c.idConta = CAST(l.docGerador AS UNSIGNED)) WHERE %2 AND "
                              "l.dtLancamento BETWEEN ? AND ? AND (c.idConta IS NULL OR c.`status` = 'P')")
                   .arg(SQLLancamentoManual(QStringLiteral("l.docGerador")),
-                       SQLContaPertence2(QStringLiteral("l.codContasCaixa"), QStringLiteral("?"), QStringLiteral("?")));
-        valores = {codigo, codigo, de, ate};
+                       SQLContaPertence2(QStringLiteral("l.codContasCaixa"), QStringLiteral("?"), QStringLiteral("?")),
+                       SomaLivroPorNatureza(natureza, valores));
         break;
     case 3:
         sql = QStringLiteral("SELECT COALESCE(SUM(vTotal), 0) AS TotalVenda FROM vendas WHERE `status` = 'F' AND "
@@ -184,7 +211,7 @@ Currency TDemonstrativo::TotalConta(const QString &codigo, TSecaoDRE secao, cons
     if (temAbaixo) {
         return soma;
     }
-    const Currency v = SomaFonte(codigo, inicio, fim, drgBase);
+    const Currency v = SomaFonte(codigo, inicio, fim, drgBase, tipoLancamento);
     const bool inverte = (secao == TSecaoDRE::Receita && tipoLancamento == QLatin1String("D")) ||
                          (secao == TSecaoDRE::Despesa && tipoLancamento == QLatin1String("C"));
     return inverte ? -v : v;
@@ -384,11 +411,18 @@ Currency TDemonstrativoGerencial::SomaFonteGerencial(const QString &codigo, cons
                   .arg(QString(pertence).replace(QStringLiteral("%1"), QStringLiteral("c")),
                        secao == QLatin1String("C") ? QStringLiteral("dtLancamento") : QStringLiteral("dtVencimento"));
         break;
-    case 2:
-        sql = QStringLiteral("SELECT COALESCE(SUM(l.valor), 0) AS totalContas FROM livro_caixa AS l WHERE %1 AND "
+    case 2: {
+        // Signed by the account's own nature, the section's when the chart gives none.
+        QString natureza = NaturezaConta(codigo);
+        if (natureza.isEmpty()) {
+            natureza = secao;
+        }
+        sql = QStringLiteral("SELECT %2 AS totalContas FROM livro_caixa AS l WHERE %1 AND "
                              "l.dtLancamento BETWEEN ? AND ?")
-                  .arg(QString(pertence).replace(QStringLiteral("%1"), QStringLiteral("l")));
+                  .arg(QString(pertence).replace(QStringLiteral("%1"), QStringLiteral("l")),
+                       SomaLivroPorNatureza(natureza, valores));
         break;
+    }
     case 3:
         sql = QStringLiteral("SELECT COALESCE(SUM(vTotal), 0) AS TotalVenda FROM vendas WHERE `status` = 'F' AND "
                              "dtVenda BETWEEN ? AND ?");

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
 class TConexao;
 
@@ -92,8 +93,16 @@ protected:
         int DrgBase = 0;
     };
     void LerPlano();
-    Currency SomaFonte(const QString &codigo, const QDate &inicio, const QDate &fim, int drgBase);
-    Currency SomaFonteLida(const QString &codigo, const QDate &inicio, const QDate &fim, int drgBase);
+    // `natureza` is the account's entry kind ("C" or "D"): cash-book entries of that kind add,
+    // those of the other kind take away.
+    Currency SomaFonte(const QString &codigo, const QDate &inicio, const QDate &fim, int drgBase,
+                       const QString &natureza);
+    Currency SomaFonteLida(const QString &codigo, const QDate &inicio, const QDate &fim, int drgBase,
+                           const QString &natureza);
+    // The entry kind of an account of the statements; empty when the chart has none.
+    QString NaturezaConta(const QString &codigo);
+    // The sum of the cash-book entries `l` by the nature (see SomaFonte), and its values.
+    static QString SomaLivroPorNatureza(const QString &natureza, QVariantList &valores);
 
     TConexao &m_conexao;
     QList<TContaPlano> m_plano; // accounts with drg "S", by code
@@ -117,7 +126,8 @@ public:
     // "Lucratividade: -12,345 %", or "Lucratividade: - %" without revenue.
     static QString TextoLucratividade(Currency lucro, Currency receita);
 
-    // No sign at any level; section "C" or "D".
+    // No sign of the section at any level (cash-book entries count by the account's nature);
+    // section "C" or "D".
     Currency TotalContaGerencial(const QString &codigo, const QString &secao, const QDate &inicio, const QDate &fim,
                                  int drgBase);
     void AdicionaLinhaGerencial(const QString &codigo, const QString &descricao, Currency valor, const QString &secao,

@@ -232,6 +232,13 @@ TRespostaBaixa TBaixaConta::Baixar(TDM1 &dm, TBaixa &baixa, const TPedidoBaixa &
         MsgResult::Yes) {
         return {};
     }
+    // The register again, locked inside this unit and after the question.
+    const QString recusa = TControleCaixa::GetInstance(&conexao)->RecusaCaixaTravado(pedido.IdCaixa);
+    if (!recusa.isEmpty()) {
+        UBaixaConta_Desfazer(unidade);
+        TControleCaixa::MostrarRecusaCaixa(recusa);
+        return {};
+    }
     const TCalculoBaixa calculo =
         Recalcular(pedido.Valor, pedido.Desconto, pedido.Multa, pedido.Juros, pedido.ValPago);
     baixa.CodContasCaixa = pedido.CodContasCaixa;
@@ -297,6 +304,12 @@ TRespostaBaixa TBaixaConta::Estornar(TDM1 &dm, const TPedidoEstorno &pedido, con
     TRespostaBaixa r;
     r.Fim = TFimBaixa::Fecha;
     TUnidadeTrabalho unidade(conexao);
+    const QString recusa = TControleCaixa::GetInstance(&conexao)->RecusaCaixaTravado(pedido.IdCaixa);
+    if (!recusa.isEmpty()) {
+        UBaixaConta_Desfazer(unidade);
+        TControleCaixa::MostrarRecusaCaixa(recusa);
+        return {};
+    }
     try {
         TEstorno estorno(&dm);
         estorno.DtEstorno = UBaixaConta_Momento(QDate::currentDate());

@@ -104,6 +104,11 @@ TRespostaDevolucao TDevolucaoCredito::Lancar(TDM1 &dm, const TPedidoDevolucao &p
         }
         // What follows is undone alone when it fails (the unit's destructor on the way out).
         TUnidadeTrabalho unidade(conexao);
+        // The register the refund leaves from, locked inside this unit: it must be open now.
+        const QString recusa = TControleCaixa::GetInstance(&conexao)->RecusaCaixaTravado(pedido.IdCaixa);
+        if (!recusa.isEmpty()) {
+            throw Exception(recusa);
+        }
         UDevolucaoCredito_TravarPessoa(conexao, pedido.IdPessoa);
         TDiferencaBlo diferencas(&conexao);
         const Currency saldo = diferencas.GetSaldo(pedido.IdPessoa);

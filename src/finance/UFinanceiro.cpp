@@ -22,6 +22,7 @@
 #include <QVariant>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -608,6 +609,33 @@ bool UFinanceiro_Localizar(TDataSet &contas, qint64 idConta)
     return false;
 }
 
+// Whether the open dataset holds the account; its cursor stays where it was when it does not.
+bool UFinanceiro_NaLista(TDataSet &contas, qint64 idConta)
+{
+    const int antes = contas.RecNo();
+    if (UFinanceiro_Localizar(contas, idConta)) {
+        return true;
+    }
+    if (antes > 0) {
+        contas.SetRecNo(antes);
+    }
+    return false;
+}
+
+// The account alone, by its key, in a dataset of its own over the shared one's select and statements.
+std::unique_ptr<TDataSet> UFinanceiro_ContaPropria(const TDataSet &compartilhada, qint64 idConta)
+{
+    auto ds = std::make_unique<TDataSet>(compartilhada.Connection());
+    ds->SetSQL(compartilhada.SQL());
+    if (compartilhada.UpdateObject()) {
+        ds->SetUpdateObject(std::make_shared<TUpdateSQL>(*compartilhada.UpdateObject()));
+    }
+    if (!AddSQLCondition(*ds, QStringLiteral("c.idConta = %1").arg(idConta), true)) {
+        throw Exception(QStringLiteral("Não foi possível abrir a conta %1.").arg(idConta));
+    }
+    return ds;
+}
+
 void UFinanceiro_ContaNaoEncontrada()
 {
     ShowMessageBox(QStringLiteral("Conta não encontrada"), QStringLiteral("Financeiro"), MsgFlags::Information);
@@ -740,8 +768,16 @@ void TBaixa::baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito, b
 
     TDataSet *zqContas = dm.zqContas;
     const bool estavaAberto = zqContas && zqContas->Active();
-    TDataSet &contas = datasets.Usar(zqContas, QStringLiteral("c.idConta = %1").arg(IdConta));
-    if (!estavaAberto && contas.RecordCount() != 1) {
+    // The account is found by its key in the database whatever the list shows: when the shared
+    // accounts dataset is open on another screen's filter without it, the write-off reads it into
+    // a dataset of its own with the same statements (the list is left as it is).
+    std::unique_ptr<TDataSet> propria;
+    if (estavaAberto && !UFinanceiro_NaLista(*zqContas, IdConta)) {
+        propria = UFinanceiro_ContaPropria(*zqContas, IdConta);
+    }
+    TDataSet &contas =
+        propria ? *propria : datasets.Usar(zqContas, QStringLiteral("c.idConta = %1").arg(IdConta));
+    if ((!estavaAberto || propria) && contas.RecordCount() != 1) {
         UFinanceiro_ContaNaoEncontrada();
         datasets.Fechar();
         return;
@@ -868,7 +904,11 @@ void TBaixa::baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito, b
         lancamento.SetCodContasCaixa(codContasCaixa);
         lancamento.SetIdCentroCusto(idCentroCusto);
         lancamento.SetTipo(StrToTipoConta(tipo));
-        lancamento.SetHistorico(QStringLiteral("RST:%1 %2").arg(IdConta).arg(historicoGravado));
+        // The remainder is owed in full: the credit's marker stays on the part the credit paid, so
+        // that what is later paid of the remainder in money counts as money.
+        QString historicoResto = historicoGravado;
+        historicoResto.remove(QStringLiteral("[PgCred] ")).remove(QStringLiteral("[PgCred]"));
+        lancamento.SetHistorico(QStringLiteral("RST:%1 %2").arg(IdConta).arg(historicoResto));
         lancamento.SetDtVencimento(DtVencimento);
         lancamento.SetValor(resto);
         lancamento.SetCodTipoPg(CodTipoPg);

@@ -211,8 +211,9 @@ public:
     Currency GetJuros();
     // PerMulta percent of Valor once, when the days late exceed DesconciderarDias.
     Currency GetMulta();
-    // Settles IdConta. With localizarConta the account is looked for in an open zqContas;
-    // without it an open zqContas must stand on the account. A rest left unpaid becomes a new
+    // Settles IdConta. An open zqContas that holds the account is moved onto it (and shows the
+    // settling); one that does not (another screen's filter) is left alone and the account is
+    // read by its key into the write-off's own dataset. A rest left unpaid becomes a new
     // instalment when ForcarNovaParcela or the setting contas/NovaParcela says so, otherwise
     // when the user answers Yes. With Credito the amount is paid from the customer's credit.
     // False (after a message) when the account is not found. True when settled, and also when

@@ -125,7 +125,8 @@ TRespostaTransferencia TTransferencia::Validar(const TPedidoTransferencia &pedid
         return UTransferencia_Recusa(QStringLiteral("O caixa de Origem e Destino devem ser diferentes."),
                                      TFocoTransferencia::CaixaDestino, caption);
     }
-    if (pedido.Valor <= Currency()) {
+    // Checked as it will be written: 0,005 rounds to 0,00 and would post two empty rows.
+    if (ValorLancado(pedido.Valor) <= Currency()) {
         return UTransferencia_Recusa(QStringLiteral("O valor transferido deve ser maior que zero."),
                                      TFocoTransferencia::CaixaOrigem, caption);
     }
@@ -163,6 +164,14 @@ TRespostaTransferencia TTransferencia::Transferir(TDM1 &dm, const TPedidoTransfe
             throw Exception(QStringLiteral("O livro caixa do módulo de dados não foi criado."));
         }
         TUnidadeTrabalho unidade(*dm.ZConnection);
+        // Both registers again, locked inside this unit and after the question: another
+        // workstation may have closed one while the dialog waited.
+        const QString recusa = controle->RecusaCaixasTravados({origem, destino});
+        if (!recusa.isEmpty()) {
+            unidade.Desfazer();
+            TControleCaixa::MostrarRecusaCaixa(recusa);
+            return r;
+        }
         // A closed cash book is opened without rows for the appends and closed again after.
         const bool fechado = !livro->Active();
         if (fechado && !AddSQLCondition(*livro, QStringLiteral("(1=2)"), true)) {

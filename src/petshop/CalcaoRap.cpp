@@ -41,6 +41,13 @@ TReturnInt64 Lancar(TConexao *aConector, const DtoVendas::TVendasDto &aRap, cons
             QStringLiteral("Selecione um caixa em: Manutenção >> Configurações livres >> Vendas >> Caixa padrão.");
         return r;
     }
+    // Again under the register's lock inside the caller's save: another workstation may be
+    // closing it.
+    if (const QString recusa = TControleCaixa::GetInstance(aConector)->RecusaCaixaTravado(IdCaixaAtual);
+        !recusa.isEmpty()) {
+        r.Mensage = recusa;
+        return r;
+    }
     try {
         TLancamento lanc(aDM);
         lanc.SetIdOperador(IdOperadorLogado.toInt());

@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFont>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 
 namespace {
@@ -115,6 +117,13 @@ TVendaRecarga::TFim TVendaRecarga::Vender(const QString &valorTexto)
     if (!m_pedido) {
         Preparar();
     }
+    // A purchase whose confirmation got no answer is settled first: its status decides whether
+    // it is this sale (confirmed, or confirmed now) or whether a new one may be sold.
+    if (m_pendente && m_venda) {
+        if (const std::optional<TFim> fim = resolverPendente()) {
+            return *fim;
+        }
+    }
     bool ok = false;
     const Currency valor = Currency::fromBrazilian(valorTexto.trimmed(), &ok);
     if (!ok) {
@@ -208,21 +217,46 @@ TVendaRecarga::TFim TVendaRecarga::Vender(const QString &valorTexto)
         return TFim::Continua;
     }
 
+    return confirmar(valor);
+}
+
+TVendaRecarga::TFim TVendaRecarga::confirmar(Currency valor)
+{
+    const auto simples = [](const QString &t) { ShowMessageBox(t, QString(), 0); };
     std::unique_ptr<TRVRetorno> fim = m_pedido->Finalizar(TRVAcaoFinalizar::ConfirmarVenda);
-    if (!fim) {
+    const auto *erro = dynamic_cast<TRVRetornoErro *>(fim.get());
+    const auto *resultado = dynamic_cast<TRVResultadoTransacao *>(fim.get());
+    if (!erro && !resultado) {
+        // No answer (a timeout, a server failure, a text that is no answer): the top-up may
+        // stand confirmed at the network. The purchase stays pending on this screen, named, and
+        // the next "Vender" asks its status before anything else is sold.
+        m_pendente = TPendente{m_pedido->Compra, valor};
+        simples(MensagemPendente(m_pedido->Compra));
         return TFim::Continua;
     }
-    if (auto *erro = dynamic_cast<TRVRetornoErro *>(fim.get())) {
+    m_pendente.reset();
+    if (erro) {
         simples(QStringLiteral("Erro ao confirmar venda: \r\n") + erro->Mensagem);
         return TFim::FechaTelaELista;
     }
-    const auto *resultado = dynamic_cast<TRVResultadoTransacao *>(fim.get());
-    if (!resultado || resultado->Resultado != TRVStatusTransacao::Confirmada) {
+    if (resultado->Resultado != TRVStatusTransacao::Confirmada) {
         simples(QStringLiteral("Venda não foi confirmada."));
         return TFim::FechaTelaELista;
     }
+    return concluir(valor);
+}
 
-    const bool lancada = lancarConta(valor);
+TVendaRecarga::TFim TVendaRecarga::concluir(Currency valor)
+{
+    const auto simples = [](const QString &t) { ShowMessageBox(t, QString(), 0); };
+    // One receivable per purchase number, however often its status is asked.
+    bool lancada = m_lancadas.contains(m_pedido->Compra);
+    if (!lancada) {
+        lancada = lancarConta(valor);
+        if (lancada) {
+            m_lancadas.insert(m_pedido->Compra);
+        }
+    }
     simples(QStringLiteral("Venda Confirmada!\r\nAguarde a impressão do comprovante."));
     try {
         imprimir(valor);
@@ -233,6 +267,43 @@ TVendaRecarga::TFim TVendaRecarga::Vender(const QString &valorTexto)
     return lancada ? TFim::FechaTelaELista : TFim::FechaTela;
 }
 
+std::optional<TVendaRecarga::TFim> TVendaRecarga::resolverPendente()
+{
+    const auto simples = [](const QString &t) { ShowMessageBox(t, QString(), 0); };
+    const TPendente pendente = *m_pendente;
+    TRVConsultaStatus status(*m_dm.ZConnection);
+    status.Compra = m_venda->Codigo;
+    status.CodOnline = m_venda->CodOnline;
+    const std::unique_ptr<TRetorno> s = m_recarga.ConsultaStatus(status);
+    const auto *st = dynamic_cast<const TRVRetornoStatus *>(s.get());
+    if (!st) {
+        simples(QStringLiteral("Não foi possível consultar a situação da compra %1.\r\nNenhuma outra recarga foi "
+                               "vendida.")
+                    .arg(pendente.Compra));
+        return TFim::Continua;
+    }
+    switch (st->Status) {
+    case TRVStatusTransacao::Confirmada:
+        m_pendente.reset();
+        return concluir(pendente.Valor);
+    case TRVStatusTransacao::Pendente:
+        return confirmar(pendente.Valor);
+    default:
+        // Not sold at the network: a new sale with a purchase number of its own may follow.
+        m_pendente.reset();
+        m_venda.reset();
+        simples(QStringLiteral("A compra %1 não foi concluída na rede de recarga.").arg(pendente.Compra));
+        return std::nullopt;
+    }
+}
+
+QString TVendaRecarga::MensagemPendente(int compra)
+{
+    return QStringLiteral("A confirmação da compra %1 ficou sem resposta.\r\nA compra %1 está pendente: a próxima "
+                          "venda consultará sua situação antes de vender outra recarga.")
+        .arg(compra);
+}
+
 bool TVendaRecarga::lancarConta(Currency valor)
 {
     TConexao &conexao = *m_dm.ZConnection;
@@ -241,6 +312,20 @@ bool TVendaRecarga::lancarConta(Currency valor)
     {
         TUnidadeTrabalho unidade(conexao);
         try {
+            const QString historico = QStringLiteral("Venda de recarga: ") + Produto->Nome +
+                                      QStringLiteral(" | COD ONLINE: ") + QString::number(m_venda->CodOnline);
+            // One receivable per sale at the network, also when its status was asked again.
+            QSqlQuery ja(conexao.Db());
+            ja.prepare(QStringLiteral("SELECT COUNT(*) FROM contas WHERE historico = ? AND `status` <> 'C'"));
+            ja.addBindValue(historico);
+            if (!ja.exec() || !ja.next()) {
+                throw Exception(ja.lastError().text());
+            }
+            if (ja.value(0).toInt() > 0) {
+                unidade.Confirmar();
+                tipos.Close();
+                return true;
+            }
             tipos.Close();
             tipos.Open();
             TLancamento l(&m_dm);
@@ -251,8 +336,7 @@ bool TVendaRecarga::lancarConta(Currency valor)
             l.SetStatus(QStringLiteral("A"));
             l.SetParcela(0);
             l.SetQtdeParcelas(0);
-            l.SetHistorico(QStringLiteral("Venda de recarga: ") + Produto->Nome + QStringLiteral(" | COD ONLINE: ") +
-                           QString::number(m_venda->CodOnline));
+            l.SetHistorico(historico);
             l.SetCodContasCaixa(CfgCode(conexao, Cfg::Regarga_ContasCaixaRegarca));
             l.SetDtLancamento(QDateTime::currentDateTime());
             l.SetDtVencimento(QDate::currentDate());

@@ -5,9 +5,11 @@
 
 #include "relations/URecargaOnline.h"
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TDM1;
 class AMiniImpressora;
@@ -55,10 +57,30 @@ public:
     const TRVRetornoVenda *UltimaVenda() const { return m_venda.get(); }
     TRVVenda *Pedido() const { return m_pedido.get(); }
 
+    // The purchase number whose confirmation got no answer, while its status is not known.
+    std::optional<int> CompraPendente() const
+    {
+        return m_pendente ? std::optional<int>(m_pendente->Compra) : std::nullopt;
+    }
+    // The message of a confirmation left without answer, naming the purchase.
+    static QString MensagemPendente(int compra);
+
     // The receipt's lines into a printer (48 columns).
     void MontarComprovante(AMiniImpressora &imp, const TRVRetornoVenda &venda, Currency valor) const;
 
 private:
+    struct TPendente
+    {
+        int Compra = 0;
+        Currency Valor;
+    };
+    // The confirmation of the current purchase and what follows it.
+    TFim confirmar(Currency valor);
+    // The receivable (once per purchase), the message and the receipt of a confirmed top-up.
+    TFim concluir(Currency valor);
+    // Asks the network the status of the pending purchase; an end of the attempt, or none when
+    // a new sale may follow (the purchase was not sold).
+    std::optional<TFim> resolverPendente();
     // The paid receivable and its cash-book row; true when committed.
     bool lancarConta(Currency valor);
     void imprimir(Currency valor);
@@ -68,4 +90,6 @@ private:
     std::unique_ptr<TRVVenda> m_pedido;
     std::unique_ptr<TRVRetornoVenda> m_venda;
     QString m_telefone;
+    std::optional<TPendente> m_pendente;
+    QSet<int> m_lancadas;
 };

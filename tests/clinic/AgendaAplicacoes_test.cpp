@@ -52,6 +52,9 @@ TEST(AgendaAplicacoes, TheScheduleFollowsTheIntervalAndTheDuration)
         {"a cut below the applied keeps them", 24, 2, 0, true, 1, -1, "2 08:00", 1},
         // The cancelled 20:00 stays in the list and a new one takes its turn.
         {"a cancelled dose does not count", 12, 1, 2, true, -1, 1, "1 08:00 1 20:00 1 20:00 2 08:00 2 20:00", 0},
+        // The cancelled 08:00 frees its own turn: never a second live dose at 20:00.
+        {"a dose cancelled early is given again at its own time", 12, 1, 2, true, -1, 0,
+         "1 08:00 1 20:00 2 08:00 2 20:00 1 08:00", 0},
         {"every 24 h for 5 days", 24, 5, -1, false, -1, -1, "1 08:00 2 08:00 3 08:00 4 08:00 5 08:00", 0},
         {"interval 0 gives none", 0, 3, -1, false, -1, -1, "", 0},
     };

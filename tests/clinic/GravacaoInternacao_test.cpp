@@ -6,6 +6,7 @@
 #include "ProgramaCaixaTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "TravaTeste.h"
 #include "clinic/AgendaAplicacoes.h"
 #include "clinic/Blo.Acompanhamento.h"
 #include "clinic/Blo.Aplicacoes.h"
@@ -20,7 +21,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include "ImpressaoQt.h"
 
 namespace Teste_GravacaoInternacao {
@@ -595,6 +599,146 @@ TEST_F(GravacaoInternacaoTest, TakenOffPrescriptionsAndDosesAreDeletedByTheSaveN
         1,
         Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto = %1").arg(GravacaoInternacaoTeste_Diaria))
             .toInt());
+}
+
+// The board of another workstation applies the fifth dose, holding its row as a save does,
+// while a record opened before cuts the treatment to one day and saves: the save waits for the
+// board, reads the dose again and leaves it applied.
+TEST_F(GravacaoInternacaoTest, ACutSavedFromAnOlderRecordNeverCancelsADoseAppliedMeanwhile)
+{
+    Tela t(2);
+    auto *receita = new DtoReceituarioPet::TReceituarioPetDto;
+    receita->IdPrescritor.SetValue(GravacaoInternacaoTeste_Cliente);
+    receita->IdProduto.SetValue(106);
+    receita->Nome.SetValue(QStringLiteral("DIPIRONA"));
+    receita->IntervaloHoras.SetValue(8);
+    receita->DuracaoDias.SetValue(2);
+    receita->DhInicio.SetValue(QDateTime::currentDateTime().addSecs(-3600));
+    t.receitas.Add(receita);
+    TObjLst<DtoAplicacoes::TAplicacoesDto> descartadas;
+    t.gravacao.AplicacoesDescartadas = &descartadas;
+    GerarAplicacoes(t.aplicacoes, *receita, *t.internacao, descartadas);
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    const auto situacao = [] {
+        return Texto(QStringLiteral(
+            "SELECT GROUP_CONCAT(status ORDER BY idItem SEPARATOR '') FROM itens_vendas WHERE idProduto = 106"));
+    };
+    ASSERT_EQ(QStringLiteral("111111"), situacao());
+
+    receita->DuracaoDias.SetValue(1);
+    GerarAplicacoes(t.aplicacoes, *receita, *t.internacao, descartadas);
+    ASSERT_EQ(3, descartadas.Count());
+
+    const qint64 quinta =
+        Le(QStringLiteral("SELECT idVendaItem FROM itens_vendas WHERE idProduto = 106 ORDER BY idItem LIMIT 4, 1"))
+            .toLongLong();
+    const qint64 nossa = TravaTeste::IdSessao(dm->ZConnection->Db());
+    std::atomic<bool> travado{false};
+    std::atomic<bool> acabou{false};
+    TravaTeste::Estacao quadro(Schema(), [&](TConexao &c) {
+        QSqlQuery q(c.Db());
+        if (!q.exec(QStringLiteral("SELECT status FROM itens_vendas WHERE idVendaItem = %1 FOR UPDATE").arg(quinta))) {
+            return QStringLiteral("lock failed");
+        }
+        travado = true;
+        const bool esperou = TravaTeste::AguardarSessao(c.Db(), nossa, [&] { return acabou.load(); });
+        q.exec(QStringLiteral("UPDATE itens_vendas SET status = 2 WHERE idVendaItem = %1").arg(quinta));
+        c.Commit();
+        return esperou ? QStringLiteral("waited") : QStringLiteral("not waited");
+    });
+    while (!travado) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const TReturnBoolean salva = t.gravacao.Salvar();
+    acabou = true;
+    EXPECT_EQ(QStringLiteral("waited"), quadro.Fim());
+    ASSERT_FALSE(salva.HasError) << salva.Mensage.toStdString();
+    EXPECT_EQ(QStringLiteral("111323"), situacao());
+}
+
+// A dose the board applied after the record was opened, which the record then marks cancelled:
+// the save keeps the board's status.
+TEST_F(GravacaoInternacaoTest, TheSaveKeepsTheStatusTheBoardWroteMeanwhile)
+{
+    Tela t(2);
+    auto *receita = new DtoReceituarioPet::TReceituarioPetDto;
+    receita->IdPrescritor.SetValue(GravacaoInternacaoTeste_Cliente);
+    receita->IdProduto.SetValue(106);
+    receita->Nome.SetValue(QStringLiteral("DIPIRONA"));
+    receita->IntervaloHoras.SetValue(12);
+    receita->DuracaoDias.SetValue(1);
+    receita->DhInicio.SetValue(QDateTime::currentDateTime().addSecs(-3600));
+    t.receitas.Add(receita);
+    TObjLst<DtoAplicacoes::TAplicacoesDto> descartadas;
+    t.gravacao.AplicacoesDescartadas = &descartadas;
+    GerarAplicacoes(t.aplicacoes, *receita, *t.internacao, descartadas);
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    TestDb::ExecOn(Outra(), QStringLiteral("UPDATE itens_vendas SET status = 2 WHERE idVendaItem = %1")
+                                .arg(t.aplicacoes[0]->IdVendaItem.Value()));
+    t.aplicacoes[0]->Status.SetValue(DtoAplicacoes::TStatus::Cancelada);
+    t.aplicacoes[1]->Status.SetValue(DtoAplicacoes::TStatus::Cancelada);
+    const TReturnBoolean salva = t.gravacao.Salvar();
+    ASSERT_FALSE(salva.HasError) << salva.Mensage.toStdString();
+    EXPECT_EQ(QStringLiteral("23"), Texto(QStringLiteral("SELECT GROUP_CONCAT(status ORDER BY idItem SEPARATOR '') "
+                                                         "FROM itens_vendas WHERE idProduto = 106")));
+    EXPECT_EQ(DtoAplicacoes::TStatus::Concluida, t.aplicacoes[0]->Status.Value());
+}
+
+// What the board may delete: a stay with a deposit or an applied dose is refused, one whose
+// deposit was reversed by the cancellation may go.
+TEST_F(GravacaoInternacaoTest, AStayWithMoneyOnItMayNotBeDeleted)
+{
+    Tela t(2);
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    const qint64 item = t.internacao->IdVendaItem.Value();
+    {
+        TUnidadeTrabalho unidade(*dm->ZConnection);
+        EXPECT_FALSE(TGravacaoInternacao::RecusaApagar(*dm->ZConnection, item).isEmpty());
+        unidade.Desfazer();
+    }
+    t.Encerrar(TStatus::Cancelada, 0);
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    {
+        TUnidadeTrabalho unidade(*dm->ZConnection);
+        EXPECT_EQ(QString(), TGravacaoInternacao::RecusaApagar(*dm->ZConnection, item));
+        unidade.Desfazer();
+    }
+}
+
+// The admission's deposit while another workstation closes the register, holding its row as the
+// closing does: the save waits, sees the register closed and writes nothing.
+TEST_F(GravacaoInternacaoTest, TheDepositWaitsForAClosingAndIsRefusedByIt)
+{
+    SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, true, true);
+    Exec(QStringLiteral("INSERT INTO entrada_operadores (idEntradaOperador, idCaixa, idOprAbertura, dtHrEntrada) "
+                        "VALUES (getId('entrada_operadores'), 1, 1, NOW())"));
+    Tela t(2);
+    const qint64 nossa = TravaTeste::IdSessao(dm->ZConnection->Db());
+    std::atomic<bool> travado{false};
+    std::atomic<bool> acabou{false};
+    TravaTeste::Estacao fechamento(Schema(), [&](TConexao &c) {
+        QSqlQuery q(c.Db());
+        if (!q.exec(QStringLiteral("SELECT idCaixa FROM caixas WHERE idCaixa = 1 FOR UPDATE"))) {
+            return QStringLiteral("lock failed");
+        }
+        travado = true;
+        const bool esperou = TravaTeste::AguardarSessao(c.Db(), nossa, [&] { return acabou.load(); });
+        q.exec(QStringLiteral("UPDATE entrada_operadores SET dtHrSaida = NOW() WHERE idCaixa = 1"));
+        c.Commit();
+        return esperou ? QStringLiteral("waited") : QStringLiteral("not waited");
+    });
+    while (!travado) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const TReturnBoolean salva = t.gravacao.Salvar();
+    acabou = true;
+    EXPECT_EQ(QStringLiteral("waited"), fechamento.Fim());
+    EXPECT_TRUE(salva.HasError);
+    EXPECT_EQ(QStringLiteral("O Caixa \"1 - CAIXA BALCAO\" está fechado, por favor execute a abertura do caixa."),
+              salva.Mensage);
+    EXPECT_EQ(0, Contar("contas"));
+    EXPECT_EQ(0, Contar("livro_caixa"));
+    EXPECT_EQ(0, Contar("itens_vendas"));
 }
 
 } // namespace Teste_GravacaoInternacao

@@ -79,7 +79,10 @@ protected:
         QSqlQuery q(Con()->Db());
         q.prepare(QStringLiteral("INSERT INTO livro_caixa (dtLancamento, dtCadastro, tipo, valor, historico, "
                                  "codContasCaixa, caixa, idCaixa, codTipoPg, leitura, docGerador) VALUES "
-                                 "('2026-03-20 10:00:00', NOW(), 'C', ?, 'x', ?, 1, 1, '01', 0, ?)"));
+                                 "('2026-03-20 10:00:00', NOW(), (SELECT tipoLancamento FROM contas_caixa WHERE "
+                                 "codContasCaixa = ?), ?, 'x', ?, 1, 1, '01', 0, ?)"));
+        // Each entry of the kind of its account, as the cash book writes them.
+        q.addBindValue(QString::fromLatin1(conta));
         q.addBindValue(QString::fromLatin1(valor));
         q.addBindValue(QString::fromLatin1(conta));
         q.addBindValue(gerador);

@@ -4,6 +4,7 @@
 #include "ProgramaCaixaTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "TravaTeste.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "database/UDM1.h"
@@ -13,6 +14,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace Teste_CalcaoRap {
 
@@ -151,6 +155,45 @@ TEST_F(CalcaoRapTest, MissingSettingsOrAClosedRegisterPostNothing)
                                        "livro_caixa))")))
             << c.nome;
     }
+}
+
+// The deposit while another workstation closes the register, holding its row as the closing does:
+// the deposit waits, sees the register closed and posts nothing.
+TEST_F(CalcaoRapTest, TheDepositWaitsForAClosingAndIsRefusedByIt)
+{
+    SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, true, true);
+    Exec(QStringLiteral("DELETE FROM entrada_operadores"));
+    Exec(QStringLiteral("REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES (1, 'Maria', "
+                        "'maria')"));
+    Exec(QStringLiteral("INSERT INTO entrada_operadores (idEntradaOperador, idCaixa, idOprAbertura, dtHrEntrada) "
+                        "VALUES (getId('entrada_operadores'), 1, 1, NOW())"));
+    const qint64 nossa = TravaTeste::IdSessao(dm->ZConnection->Db());
+    std::atomic<bool> travado{false};
+    std::atomic<bool> acabou{false};
+    TravaTeste::Estacao fechamento(Schema(), [&](TConexao &c) {
+        QSqlQuery q(c.Db());
+        if (!q.exec(QStringLiteral("SELECT idCaixa FROM caixas WHERE idCaixa = 1 FOR UPDATE"))) {
+            return QStringLiteral("lock failed");
+        }
+        travado = true;
+        const bool esperou = TravaTeste::AguardarSessao(c.Db(), nossa, [&] { return acabou.load(); });
+        q.exec(QStringLiteral("UPDATE entrada_operadores SET dtHrSaida = NOW() WHERE idCaixa = 1"));
+        c.Commit();
+        return esperou ? QStringLiteral("waited") : QStringLiteral("not waited");
+    });
+    while (!travado) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const TReturnInt64 r = CalcaoRap::Lancar(dm->ZConnection, rap, item, dm);
+    acabou = true;
+    EXPECT_EQ(QStringLiteral("waited"), fechamento.Fim());
+    EXPECT_TRUE(r.HasError);
+    EXPECT_EQ(QStringLiteral("O Caixa \"1 - CAIXA BALCAO\" está fechado, por favor execute a abertura do caixa."),
+              r.Mensage);
+    EXPECT_EQ(QStringLiteral("0|0"), Texto(QStringLiteral("SELECT CONCAT((SELECT COUNT(*) FROM contas), '|', "
+                                                          "(SELECT COUNT(*) FROM livro_caixa))")));
+    dm->ZConnection->Rollback();
+    Exec(QStringLiteral("DELETE FROM entrada_operadores"));
 }
 
 } // namespace Teste_CalcaoRap

@@ -22,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace Teste_UVendaRecarga {
 
@@ -278,7 +280,7 @@ TEST_F(VendaRecargaTest, FalhasNaoLancamNemImprimem)
              r.Responder(6, Status(1, 9001, 2));
              r.Responder(7, QByteArray());
          },
-         TVendaRecarga::TFim::Continua, "Erro: A resposta do servidor de recarga está vazia."},
+         TVendaRecarga::TFim::Continua, "A confirmação da compra 4 ficou sem resposta."},
         {"venda com erro",
          [](Rede &r) { r.Responder(5, Erro(31, "Saldo insuficiente")); },
          TVendaRecarga::TFim::FechaTela, "Erro ao enviar venda!\r\nSaldo insuficiente"},
@@ -345,6 +347,96 @@ TEST_F(VendaRecargaTest, VerificacoesAntesDeQualquerTroca)
     EXPECT_EQ(presenter->lastText(),
               QStringLiteral("Valor: R$ 12,50\rNúmero: (11)98765-4321\rConfirma uma recarga?"));
     EXPECT_TRUE(rede.Corpos().isEmpty());
+}
+
+
+// A confirmation without answer (an empty body, a text that is no answer, a server that does not
+// know the request) leaves the purchase pending and named; the next "Vender" asks its status
+// first and never sells a second top-up for it: confirmed at the network, it is this sale (one
+// receivable); still pending, it is confirmed again; not sold, a new sale follows with a number
+// of its own; with no status answer nothing is sold.
+TEST_F(VendaRecargaTest, AConfirmationWithoutAnswerIsAskedBeforeTheNextSale)
+{
+    struct Caso
+    {
+        const char *nome;
+        // The network's answers in order: the sale, the wait's status, the lost confirmation,
+        // then what the second "Vender" meets.
+        std::function<void(Rede &)> roteiro;
+        TVendaRecarga::TFim fim;
+        int vendas;           // sale requests (code 5) in all
+        int consultas;        // status requests (code 6) in all
+        int contas;           // receivables in all
+        const char *mensagem; // the last message
+    };
+    const char *confirmada = "Venda Confirmada!\r\nAguarde a impressão do comprovante.";
+    const Caso casos[] = {
+        {"confirmed meanwhile, empty answer",
+         [](Rede &r) {
+             r.Responder(5, RecargaTeste::Venda(5, 1, 9001));
+             r.Responder(6, Status(1, 9001, 2));
+             r.Responder(6, Status(1, 9001, 0));
+             r.Responder(7, QByteArray());
+         },
+         TVendaRecarga::TFim::FechaTelaELista, 1, 2, 1, confirmada},
+        {"still pending, broken answer",
+         [](Rede &r) {
+             r.Responder(5, RecargaTeste::Venda(5, 1, 9001));
+             r.Responder(6, Status(1, 9001, 2));
+             r.Responder(7, QByteArray("<cellcard><codigo"));
+             r.Responder(7, Confirmacao(1, 9001, 0));
+         },
+         TVendaRecarga::TFim::FechaTelaELista, 1, 2, 1, confirmada},
+        {"never sold, broken answer",
+         [](Rede &r) {
+             r.Responder(5, RecargaTeste::Venda(5, 1, 9001));
+             r.Responder(5, RecargaTeste::Venda(5, 2, 9002));
+             r.Responder(6, Status(1, 9001, 2));
+             r.Responder(6, Status(1, 9001, 1));
+             r.Responder(6, Status(2, 9002, 2));
+             r.Responder(7, QByteArray("<cellcard><codigo"));
+             r.Responder(7, Confirmacao(2, 9002, 0));
+         },
+         TVendaRecarga::TFim::FechaTelaELista, 2, 3, 1, confirmada},
+        {"unknown request, then no status answer",
+         [](Rede &r) {
+             r.Responder(5, RecargaTeste::Venda(5, 1, 9001));
+             r.Responder(6, Status(1, 9001, 2));
+             r.Responder(6, QByteArray());
+         },
+         TVendaRecarga::TFim::Continua, 1, 2, 0,
+         "Não foi possível consultar a situação da compra 1.\r\nNenhuma outra recarga foi vendida."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char *t : {"livro_caixa", "contas", "configuracoes"}) {
+            Segunda(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        }
+        Rede local;
+        TConexao &con = *dm->ZConnection;
+        local.Configurar(con);
+        SetCfgText(con, Cfg::Regarga_LoginLoja, QStringLiteral("LOJA1"));
+        SetCfgText(con, Cfg::Regarga_SenhaPrimaria, QStringLiteral("s&nha"));
+        SetCfgCode(con, Cfg::Regarga_CaixaRecarga, QStringLiteral("2"));
+        SetCfgCode(con, Cfg::Regarga_ContasCaixaRegarca, QStringLiteral("1.05"));
+        con.Commit();
+        c.roteiro(local);
+        presenter->shown.clear();
+        auto v = Venda(plano, TModeloRecarga::mrOnline, "11987654321");
+        ASSERT_EQ(v->Vender(QStringLiteral("20,00")), TVendaRecarga::TFim::Continua) << Mostradas().toStdString();
+        EXPECT_EQ(presenter->lastText(), TVendaRecarga::MensagemPendente(1));
+        EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("compra 1 ")));
+        EXPECT_EQ(v->CompraPendente(), std::optional<int>(1));
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM contas")), QStringList{QStringLiteral("0")});
+
+        presenter->shown.clear();
+        EXPECT_EQ(v->Vender(QStringLiteral("20,00")), c.fim) << Mostradas().toStdString();
+        EXPECT_EQ(presenter->lastText(), QString::fromUtf8(c.mensagem)) << Mostradas().toStdString();
+        EXPECT_EQ(local.CorposDe(5).size(), c.vendas);
+        EXPECT_EQ(local.CorposDe(6).size(), c.consultas);
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM contas")), QStringList{QString::number(c.contas)});
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM livro_caixa")), QStringList{QString::number(c.contas)});
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "clinic/AgendaAplicacoes.h"
 #include "clinic/Blo.Aplicacoes.h"
 #include "clinic/Blo.Internacao.h"
+#include "clinic/GravacaoInternacao.h"
 #include "clinic/ui/uFchConsultasAplicacao.h"
 #include "clinic/ui/uFchConsultasDialogo.h"
 #include "clinic/ui/uFchInternacao.h"
@@ -517,6 +518,12 @@ void TlstInternacao::BtnDeleteClick()
         // The list's object stays as it was when the database refuses.
         const std::unique_ptr<TDto> alvo = atual->Clone();
         TUnidadeTrabalho unidade(*fConector);
+        const QString recusa = TGravacaoInternacao::RecusaApagar(*fConector, atual->IdVendaItem.Value());
+        if (!recusa.isEmpty()) {
+            unidade.Desfazer();
+            ShowMessageBox(recusa, windowTitle(), MsgFlags::Error);
+            return;
+        }
         BloInternacao::TInternacaoBlo blo(fConector);
         blo.SetDto(static_cast<TInternacao *>(alvo.get()));
         const TReturnBoolean r = blo.Delete();

@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 
@@ -231,13 +232,28 @@ void TfchLivroCaixa::BtnOkClick()
     if (!valido) {
         return;
     }
+    m_recusaCaixa.clear();
     TfchBase::BtnOkClick();
+    if (!m_recusaCaixa.isEmpty()) {
+        TControleCaixa::MostrarRecusaCaixa(std::exchange(m_recusaCaixa, QString()));
+        return;
+    }
     Guard("BtnOkClick", [this] {
         TDataSet *q = ZQMestre();
         if (q && q->State() == TDataSetState::dsInsert) {
             datasSeNulas();
         }
     });
+}
+
+bool TfchLivroCaixa::PostarJunto()
+{
+    // After the question on the date, inside the write: another workstation may have closed the
+    // register since the check above.
+    TDataSet *q = ZQMestre();
+    m_recusaCaixa = TControleCaixa::GetInstance(q->Connection())
+                        ->RecusaCaixaTravado(q->FieldByName(QStringLiteral("idCaixa"))->AsInteger());
+    return m_recusaCaixa.isEmpty();
 }
 
 bool TfchLivroCaixa::FormKeyDown(QKeyEvent *event, QWidget *focused)

@@ -38,8 +38,13 @@ public:
 protected:
     void FormCreate() override;
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
+    // The register checked again inside the save's unit, under its lock.
+    bool PostarJunto() override;
 
 private:
     bool editando() const;
     void datasSeNulas();
+
+    // Why the save's own check refused the register; shown once the save is undone.
+    QString m_recusaCaixa;
 };

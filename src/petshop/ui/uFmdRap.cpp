@@ -21,6 +21,7 @@
 #include "petshop/Blo.ItensVendas.Pet.h"
 #include "petshop/Blo.Vendas.h"
 #include "petshop/CalcaoRap.h"
+#include "petshop/VerificadorAgenda.h"
 #include "petshop/ui/uFchPets.h"
 #include "petshop/ui/uFchRap.h"
 #include "petshop/ui/uLstRap.h"
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 using DtoItensVendas::TStatus;
 
@@ -643,6 +645,40 @@ TReturnBoolean TfmdRap::SalvarAgendaItem(TItem &aItem)
         blo.SetDto(linha);
         return blo.Post();
     };
+    // The professional's slot again, under the professional's lock inside this save: the item
+    // dialog looked when it closed, and another workstation may have booked the slot since. A
+    // booking whose time is unchanged since it was stored is not looked at again.
+    const qint32 profissional = aItem.IdVendedor.Value();
+    if (profissional > 0) {
+        VerificadorAgenda::TravarProfissional(*fConector, profissional);
+    }
+    const auto ocupado = [&](const QDateTime &quando, const QDateTime &gravado,
+                             const QString &onde) -> std::optional<QString> {
+        if (profissional < 1 || !quando.isValid() || gravado == quando) {
+            return std::nullopt;
+        }
+        const QList<VerificadorAgenda::TConflito> conflitos =
+            VerificadorAgenda::Conflitos(*fConector, quando, profissional, aItem.IdVendaItem.Value());
+        if (conflitos.isEmpty()) {
+            return std::nullopt;
+        }
+        return QStringLiteral("O funcionário ") + aItem.Vendedor.Value() + QStringLiteral(" já está ocupado na ") +
+               onde + QLatin1Char(' ') + quando.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QStringLiteral(": ") +
+               VerificadorAgenda::Descrever(conflitos.first());
+    };
+    const bool temEntrega = !aItem.Entrega.IsNull() && aItem.Entrega.Value().isValid();
+    if (const std::optional<QString> m =
+            ocupado(aItem.Agenda.Value(), n > 0 ? linhas.Value->First()->DataHora.Value() : QDateTime(),
+                    QStringLiteral("hora"))) {
+        return FmdRap_Falha(*m);
+    }
+    if (temEntrega) {
+        if (const std::optional<QString> m =
+                ocupado(aItem.Entrega.Value(), n >= 2 ? linhas.Value->Last()->DataHora.Value() : QDateTime(),
+                        QStringLiteral("hora de entrega"))) {
+            return FmdRap_Falha(*m);
+        }
+    }
     std::unique_ptr<TAgendaServDto> novaServico;
     TAgendaServDto *servico = n > 0 ? linhas.Value->First() : (novaServico = std::make_unique<TAgendaServDto>()).get();
     TReturnBoolean r = postar(servico, aItem.Agenda.Value());

@@ -15,7 +15,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPair>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -273,18 +275,24 @@ QStringList TfrmAjuste::Recontar(TConexao &conexao)
         estoque.insert(local, EstoqueAtual(conexao, produtos, local, MultiplosEstoques));
     }
     QStringList avisos;
+    // A product counted on two rows of one location: each row brings the stock to its count in
+    // turn, so the stock ends at the last count (not lowered or raised once per row).
+    QSet<QPair<qint32, qint64>> vistos;
     for (TLinhaAjusteEstoque &l : Linhas) {
-        const QHash<qint64, Currency> &local = estoque[l.IdEstoque];
-        const auto lido = local.constFind(l.Id);
-        if (lido == local.constEnd()) {
+        QHash<qint64, Currency> &local = estoque[l.IdEstoque];
+        const auto lido = local.find(l.Id);
+        if (lido == local.end()) {
             continue; // no such product any more: its write fails on its own
         }
         const Currency era = l.QtdeFinal - l.Ajuste;
         const Currency agora = lido.value();
         l.Ajuste = l.QtdeFinal - agora;
-        if (agora != era) {
+        const bool primeira = !vistos.contains({l.IdEstoque, l.Id});
+        vistos.insert({l.IdEstoque, l.Id});
+        if (primeira && agora != era) {
             avisos << AvisoEstoqueMudou(l.Produto, era, agora, l.Ajuste);
         }
+        lido.value() = l.QtdeFinal;
     }
     return avisos;
 }

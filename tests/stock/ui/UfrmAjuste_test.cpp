@@ -324,4 +324,41 @@ TEST_F(AjusteTest, ACountSavedAfterASaleLeavesTheStockAtTheCount)
     }
 }
 
+// One product counted on two rows of the adjustment (4, then 4 again, then 6 on another try),
+// while another workstation sold two before the save: the stock ends at the last count.
+TEST_F(AjusteTest, AProductOnTwoRowsEndsAtItsLastCount)
+{
+    struct Case
+    {
+        const char *nome;
+        const char *primeira;
+        const char *segunda;
+        Currency fim;
+    };
+    const Case cases[] = {
+        {"the same count twice", "4", "4", Currency(4)},
+        {"a higher count after", "4", "6", Currency(6)},
+        {"a lower count after", "4", "1", Currency(1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_EQ(Local(120, 1), Currency(5));
+        TfrmAjuste *a = Abrir();
+        ASSERT_NE(a, nullptr);
+        Adicionar(a, {{1, 120, c.primeira}, {1, 120, c.segunda}});
+        ASSERT_EQ(a->Linhas.size(), 2);
+        {
+            EstoqueTeste::VendaConcorrente venda(Schema(), EstoqueTeste::IdSessao(*dm->ZConnection), 120,
+                                                 QStringLiteral("2"), 1);
+            venda.Fim();
+            EXPECT_TRUE(venda.Erro().isEmpty()) << venda.Erro().toStdString();
+        }
+        Salvar(a);
+        EXPECT_FALSE(Aberta()) << Mensagens().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Local(120, 1), c.fim);
+        Segunda(QStringLiteral("DELETE FROM itens WHERE idMovimentacao > %1").arg(ultimoAntes));
+        Segunda(QStringLiteral("DELETE FROM movimentacao WHERE idMovimentacao > %1").arg(ultimoAntes));
+    }
+}
+
 } // namespace Teste_UfrmAjuste

@@ -1,0 +1,108 @@
+// The cash-book record screen when another workstation closes the register while the launch
+// date's question waits: the save checks the register again inside its own write, writes
+// nothing, says the register is closed and keeps the form open with what was typed.
+#include "CadastrosCaixaTeste.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DBRadioGroupEx.h"
+#include "finance/ui/UfchLivroCaixa.h"
+#include "finance/ui/UlstLivroCaixa.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace Teste_UfchLivroCaixaTrava {
+
+using namespace FinanceiroTeste;
+
+namespace {
+
+class UfchLivroCaixaTrava_Presenter : public ScriptedPresenter
+{
+public:
+    std::function<void()> AoPerguntar;
+
+    int messageBox(const QString &text, const QString &caption, int flags) override
+    {
+        if ((flags & 0x0F) == 4 && AoPerguntar) {
+            std::exchange(AoPerguntar, nullptr)();
+        }
+        return ScriptedPresenter::messageBox(text, caption, flags);
+    }
+};
+
+class UfchLivroCaixaTrava_Fixture : public CadastrosFixture
+{
+protected:
+    void SetUp() override
+    {
+        CadastrosFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped()) {
+            return;
+        }
+        auto p = std::make_unique<UfchLivroCaixaTrava_Presenter>();
+        perguntas = p.get();
+        presenter = p.get();
+        SetMessagePresenter(std::move(p));
+        if (dm->zqLivroCaixa->Active()) {
+            dm->zqLivroCaixa->Close();
+        }
+    }
+    static void Escolher(TComboBoxEx2 *c, const char *inicio)
+    {
+        for (int i = 0; i < c->count(); ++i) {
+            if (c->itemText(i).startsWith(QString::fromUtf8(inicio))) {
+                c->setCurrentIndex(i);
+                return;
+            }
+        }
+        ADD_FAILURE() << inicio;
+    }
+    UfchLivroCaixaTrava_Presenter *perguntas = nullptr;
+};
+
+TEST_F(UfchLivroCaixaTrava_Fixture, AnEntryIntoARegisterClosedDuringTheDateQuestionIsRefused)
+{
+    auto *l = AbrirRelatorio<TlstLivroCaixa>();
+    ASSERT_NE(nullptr, l);
+    l->findChild<QPushButton *>(QStringLiteral("BtnAdd"))->click();
+    Processar();
+    TfchLivroCaixa *f = Tela<TfchLivroCaixa>();
+    ASSERT_NE(nullptr, f);
+    f->DBRadioGroup1->Button(1)->click(); // Débito
+    Escolher(f->cbContaCaixa, "[2.02]");
+    Escolher(f->cbCaixa, "[1]");
+    dm->zqLivroCaixa->FieldByName(QStringLiteral("valor"))->SetValue(QStringLiteral("25"));
+    dm->zqLivroCaixa->FieldByName(QStringLiteral("historico"))->SetValue(QStringLiteral("AGUA"));
+    dm->zqLivroCaixa->FieldByName(QStringLiteral("dtLancamento"))
+        ->SetAsDateTime(QDateTime(QDate::currentDate().addDays(-1), QTime(9, 0)));
+    perguntas->AoPerguntar = [] {
+        NaOutra(QStringLiteral("UPDATE entrada_operadores SET dtHrSaida = NOW() WHERE idCaixa = 1"));
+    };
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    f->BtnOkClick();
+    Processar();
+    EXPECT_EQ(Contar(QStringLiteral("livro_caixa")), 0);
+    EXPECT_EQ(Mensagens().value(1),
+              QStringLiteral("O Caixa \"1 - CAIXA BALCAO\" está fechado, por favor execute a abertura do caixa."))
+        << Mensagens().join(QLatin1Char('\n')).toStdString();
+    // The form stays with the row as typed.
+    EXPECT_EQ(Tela<TfchLivroCaixa>(), f);
+    EXPECT_EQ(dm->zqLivroCaixa->FieldByName(QStringLiteral("historico"))->AsString(), QStringLiteral("AGUA"));
+
+    // Opened again, the same save goes through.
+    NaOutra(QStringLiteral("UPDATE entrada_operadores SET dtHrSaida = NULL"));
+    presenter->answers = {MsgResult::Yes, MsgResult::No};
+    f->BtnOkClick();
+    Processar();
+    EXPECT_EQ(Ler(QStringLiteral("SELECT CONCAT_WS('|', tipo, valor, idCaixa) FROM livro_caixa")),
+              QStringLiteral("D|25.00|1"))
+        << Mensagens().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+} // namespace Teste_UfchLivroCaixaTrava
