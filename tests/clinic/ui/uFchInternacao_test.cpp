@@ -262,4 +262,20 @@ TEST_F(FchInternacaoApagarTest, EnterInTheBedEditorRunsItsSearch)
     EXPECT_EQ(QStringLiteral("Lista auxiliar de Clientes"), buscaTitulo);
 }
 
+// A stay without a checkout shows its "Checkout" box empty, never the editor's earliest date.
+TEST_F(FchInternacaoTest, ANewStayShowsNoCheckoutDate)
+{
+    REQUIRE_TEST_DB();
+    ClinicaTeste::Grava(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao) VALUES ('01', 'DINHEIRO')"));
+    TObjLst<TInternacaoDto> lista(true, true);
+    TfchInternacao *f = Abrir<TfchInternacao>();
+    ASSERT_NE(nullptr, f);
+    f->Execute(&lista, new TInternacaoDto);
+    EXPECT_TRUE(f->edtCheckout->text().trimmed().isEmpty()) << f->edtCheckout->text().toStdString();
+    EXPECT_FALSE(f->edtCheckout->text().contains(QLatin1String("1752")));
+    // Concluded, the checkout takes a date that shows as such.
+    f->cbStatus->setCurrentIndex(int(DtoInternacao::TStatus::Concluida));
+    EXPECT_TRUE(f->edtCheckout->text().contains(QLatin1Char('/'))) << f->edtCheckout->text().toStdString();
+}
+
 } // namespace Teste_uFchInternacao

@@ -145,4 +145,17 @@ TEST_F(FrmHistoricoTest, TheWeekOfThePetWithItsTextsAndTheRecordsOpenedFromIt)
     EXPECT_EQ(0, h->fdmHistorico->rowCount());
 }
 
+// Its dates as the shop reads them, day first ("16/12/2026 10:00"), never the machine form
+// ("2026-12-16T10:00:00").
+TEST_F(FrmHistoricoTest, DatesShowDayFirst)
+{
+    REQUIRE_TEST_DB();
+    TfrmHistorico *h = Abrir<TfrmHistorico>();
+    ASSERT_NE(nullptr, h);
+    TfrmHistorico::ExecutarBusca = Escolher(PetRex);
+    h->edtPetPropertiesButtonClick();
+    EXPECT_EQ((QStringList{"14/12/2026 00:00", "15/12/2026 09:00", "16/12/2026 10:00", "20/12/2026 23:30"}),
+              Coluna(h, TfrmHistorico::colDataHora));
+}
+
 } // namespace Teste_uFrmHistorico
