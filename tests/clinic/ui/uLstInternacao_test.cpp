@@ -4,6 +4,7 @@
 // clock, and a double click confirming a dose with the operator's person, the card leaving.
 #include "TelasClinicaTeste.h"
 #include "clinic/ui/uFchConsultasAplicacao.h"
+#include "clinic/ui/uLstConsultas.h"
 #include "clinic/ui/uLstInternacao.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/ComboBoxEx2.h"
@@ -57,10 +58,10 @@ protected:
     }
 };
 
-TEST_F(LstInternacaoTest, TheBoardShowsTheStaysInBothViewsAndTheDosesOnlyOnActivation)
+TEST_F(LstInternacaoTest, TheBoardShowsTheStaysInBothViewsAndTheDosesOnActivation)
 {
     REQUIRE_TEST_DB();
-    TlstInternacao *f = Abrir<TlstInternacao>();
+    TlstInternacao *f = AbrirPeloMenu<TlstInternacao>("Internacao1");
     ASSERT_NE(nullptr, f);
     EXPECT_EQ(QStringLiteral("Lista de internações"), f->windowTitle());
     ASSERT_EQ(1, f->Lista()->Count()) << presenter->lastText().toStdString();
@@ -78,12 +79,29 @@ TEST_F(LstInternacaoTest, TheBoardShowsTheStaysInBothViewsAndTheDosesOnlyOnActiv
     EXPECT_TRUE(f->cxGrid1DBCardView1->isHidden());
     EXPECT_FALSE(f->findChild<QWidget *>(QStringLiteral("cxGrid1"))->isHidden());
 
-    EXPECT_TRUE(f->ListaAplicacoes()->IsEmpty());
-    EXPECT_FALSE(f->timeListaAplicacoes->isActive());
-    f->FormActivate();
+    // Opened in front: the doses due are read and the ten-minute reload runs.
     ASSERT_EQ(1, f->ListaAplicacoes()->Count()) << presenter->lastText().toStdString();
     EXPECT_TRUE(f->timeListaAplicacoes->isActive());
     EXPECT_EQ(600000, f->timeListaAplicacoes->interval());
+
+    // Another screen in front, a new dose prescribed meanwhile: back on the board it is there.
+    auto *consultas = AbrirPeloMenu<TlstConsultas>("Consultas1");
+    ASSERT_NE(nullptr, consultas);
+    Item(3, 1, 3, 106, QStringLiteral(", idPet, status, dataHora, qtde, dosagem, valUn, cancelado"),
+         QStringLiteral(", 1, 1, '%1', 1, 2, 12, 'N'").arg(LstInternacaoTeste_Dose.toString(Qt::ISODate)));
+    EXPECT_EQ(1, f->ListaAplicacoes()->Count()) << "read only when the board is in front";
+    Ativar(f);
+    EXPECT_EQ(2, f->ListaAplicacoes()->Count()) << presenter->lastText().toStdString();
+    EXPECT_TRUE(f->timeListaAplicacoes->isActive());
+    // Its menu item brings it to the front the same way; and so does the main window getting the
+    // focus back, with a dose applied at another workstation.
+    Ativar(consultas);
+    EXPECT_EQ(f, AbrirPeloMenu<TlstInternacao>("Internacao1"));
+    Grava(QStringLiteral("UPDATE itens_vendas SET status = 2 WHERE idVendaItem = 3"));
+    SairEVoltar();
+    EXPECT_EQ(1, f->ListaAplicacoes()->Count()) << presenter->lastText().toStdString();
+    consultas->Fechar();
+    Processar();
 
     // The display choice is kept for the next opening.
     f->close();
@@ -95,9 +113,8 @@ TEST_F(LstInternacaoTest, TheBoardShowsTheStaysInBothViewsAndTheDosesOnlyOnActiv
 TEST_F(LstInternacaoTest, ADoseCardIsColouredByTheClock)
 {
     REQUIRE_TEST_DB();
-    TlstInternacao *f = Abrir<TlstInternacao>();
+    TlstInternacao *f = AbrirPeloMenu<TlstInternacao>("Internacao1");
     ASSERT_NE(nullptr, f);
-    f->FormActivate();
     ASSERT_EQ(1, f->ListaAplicacoes()->Count());
     struct Caso
     {
@@ -128,9 +145,8 @@ TEST_F(LstInternacaoTest, ADoseCardIsColouredByTheClock)
 TEST_F(LstInternacaoTest, ADoubleClickConfirmsTheDoseWithTheOperatorsPerson)
 {
     REQUIRE_TEST_DB();
-    TlstInternacao *f = Abrir<TlstInternacao>();
+    TlstInternacao *f = AbrirPeloMenu<TlstInternacao>("Internacao1");
     ASSERT_NE(nullptr, f);
-    f->FormActivate();
     ASSERT_EQ(1, f->ListaAplicacoes()->Count());
 
     // Cancelled in the dialog: nothing changes.
