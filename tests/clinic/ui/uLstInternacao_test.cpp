@@ -2,12 +2,18 @@
 // the table and in cards with a "Grave" stay coloured in both, the doses due loaded only on
 // activation with the ten-minute timer started after each load, their colours under a fixed
 // clock, and a double click confirming a dose with the operator's person, the card leaving.
+#include "ModeloTeste.h"
 #include "TelasClinicaTeste.h"
 #include "clinic/ui/uFchConsultasAplicacao.h"
+#include "clinic/ui/uFchInternacao.h"
 #include "clinic/ui/uLstConsultas.h"
 #include "clinic/ui/uLstInternacao.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/ComboBoxEx2.h"
+#include "database/UDefGrupoFinanceiro.h"
+#include "database/UDefGrupoEmpresa.h"
+#include "database/UDefGrupoPessoas.h"
+#include "core/ui/EditNumericEx.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QPushButton>
@@ -172,4 +178,48 @@ TEST_F(LstInternacaoTest, ADoubleClickConfirmsTheDoseWithTheOperatorsPerson)
                   .toString());
     EXPECT_TRUE(f->ListaAplicacoes()->IsEmpty());
     EXPECT_TRUE(f->timeListaAplicacoes->isActive());
+}
+
+TEST_F(LstInternacaoTest, AStayEditedWhileTheBoardIsReadAgainGoesBackToItsRowByKey)
+{
+    REQUIRE_TEST_DB();
+    Grava(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao) VALUES ('01', 'DINHEIRO')"));
+    // The journal table the save writes, made as the system defines it.
+    {
+        const QString modelo = ClinicaTeste::Schema() + QStringLiteral("_diferenca");
+        TDB db;
+        PrepararModeloTeste(db, modelo);
+        DefCidades(db);
+        DefPessoas(db);
+        DefDiferenca(db);
+        db.CriarDB();
+        TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `%1`.diferenca LIKE `%2`.diferenca")
+                         .arg(ClinicaTeste::Schema(), modelo));
+        TestDb::Exec(QStringLiteral("DROP DATABASE `%1`").arg(modelo));
+    }
+    // Its deposit already charged: the save writes no account.
+    Grava(QStringLiteral("UPDATE itens_vendas SET idConta = 1 WHERE idVendaItem = 1"));
+    TlstInternacao *f = AbrirPeloMenu<TlstInternacao>("Internacao1");
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(1, f->Lista()->Count());
+    f->rbTabela->setChecked(true);
+    Clica(f, "BtnEdit");
+    auto *ficha = qobject_cast<TfchInternacao *>(MDI.FindForm(QStringLiteral("TfchInternacao")));
+    ASSERT_NE(nullptr, ficha);
+    ASSERT_EQ(qint64(1), ficha->Dto()->IdVendaItem.Value());
+    ficha->cbEstadoGeral->setCurrentIndex(int(DtoInternacao::TEstado::Normal));
+    ficha->cbTipoPg->setCurrentIndex(ficha->cbTipoPg->findText(QStringLiteral("DINHEIRO"), Qt::MatchContains));
+    // The board read again under the open record: the stay it handed over is freed.
+    Ativar(f);
+    f->cbEstado->setCurrentIndex(1);
+    f->cbEstado->setCurrentIndex(0);
+    ASSERT_EQ(1, f->Lista()->Count());
+    Ativar(ficha);
+    presenter->shown.clear();
+    Clica(ficha, "BtnOk");
+    Processar();
+    EXPECT_FALSE(MDI.FindForm(QStringLiteral("TfchInternacao"))) << Mensagens().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(QStringLiteral("1"), Le(QStringLiteral("SELECT estado FROM itens_vendas WHERE idVendaItem = 1")).toString());
+    ASSERT_EQ(1, f->Lista()->Count());
+    EXPECT_EQ(DtoInternacao::TEstado::Normal, f->Lista()->Items(0)->Estado.Value());
 }

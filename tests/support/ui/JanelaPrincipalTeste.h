@@ -10,6 +10,7 @@
 #include "core/ui/MainMenuEx.h"
 #include "core/ui/UMDI.h"
 #include "core/ui/UMenuItemEx.h"
+#include "shell/UUserControl.h"
 #include "shell/ui/UMenuPrincipal.h"
 #include "shell/ui/UfrmPermissoes.h"
 
@@ -89,6 +90,10 @@ public:
             m_menu->Montar();
             RegistrarTelas(*m_menu);
             m_menu->AplicarDireitos();
+            // The screens' buttons allowed too: without a logged-in operator a catalogued control
+            // is closed, so the catalogue the table filled is emptied (a test of rights registers
+            // its own after this).
+            TUserControl::LimparCatalogoExtras();
         }
         return *m_menu;
     }
