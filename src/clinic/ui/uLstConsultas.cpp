@@ -135,9 +135,8 @@ void TlstConsultas::AbrirConsulta(const TConsulta &aDto)
     TrazerParaFrente(ficha);
     // One connection per record screen, whatever opened it before.
     disconnect(ficha, &TfchConsultas::ConsultaGravada, this, nullptr);
-    connect(ficha, &TfchConsultas::ConsultaGravada, this, [this](qint64 chave) {
-        Guard("ConsultaGravada", [this, chave] { ConsultaGravada(chave); });
-    });
+    connect(ficha, &TfchConsultas::ConsultaGravada, this,
+            [this](qint64 chave) { Guard("ConsultaGravada", [this, chave] { ConsultaGravada(chave); }); });
     ficha->Execute(fLista.get(), &aDto);
 }
 

@@ -565,11 +565,10 @@ int TReport::Prepare(QPagedPaintDevice &device)
         }
         // A drawn band of the exact height left still fits (its millimetres round to pixels).
         const double slack = bands[b].kind == UReport_BandKind::Livre ? 0.5 : 0;
-        const bool novaPagina =
-            ((bands[b].kind == UReport_BandKind::Livre && Bandas[size_t(bands[b].item)].NovaPagina &&
-              bands[b].linha == 0) ||
-             bands[b].breakBefore) &&
-            y > top + 0.5;
+        const bool novaPagina = ((bands[b].kind == UReport_BandKind::Livre &&
+                                  Bandas[size_t(bands[b].item)].NovaPagina && bands[b].linha == 0) ||
+                                 bands[b].breakBefore) &&
+                                y > top + 0.5;
         if (!d->pages.back().empty() && (pageDone || bands[b].page || novaPagina || y + need > bottom + slack)) {
             d->pages.emplace_back();
             y = top;

@@ -370,8 +370,8 @@ void TrptComprovanteEntregaParcial::montarBandas()
         // The goods, a memo line per item with a blank for the refused quantity: the heading, then
         // one band per item, so that a long list runs on over the next pages.
         QuickRep.AddBandaLivre(9, [](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
-            UrptComprovanteEntregaParcial_Linha(p, UrptComprovanteEntregaParcial_Arial(info, 10, true), r.left(), r.top(),
-                                                r.width(), QStringLiteral("Descrição dos Produtos"));
+            UrptComprovanteEntregaParcial_Linha(p, UrptComprovanteEntregaParcial_Arial(info, 10, true), r.left(),
+                                                r.top(), r.width(), QStringLiteral("Descrição dos Produtos"));
             const QString cabecalho = QStringLiteral("ITEM") + QStringLiteral(" PRODUTO").leftJustified(50) +
                                       QStringLiteral("  UN") + QStringLiteral("QTDE").rightJustified(10) +
                                       QStringLiteral("VAL. UN").rightJustified(10) + QStringLiteral(" RECUSADO");

@@ -109,7 +109,7 @@ QString UrptMalaDireta_Codigo(const QString &texto)
 
 constexpr double UrptMalaDireta_Fonte = 10;        // points
 
-constexpr double UrptMalaDireta_LinhaMm = 4.5;     // a printed line of the letter
+constexpr double UrptMalaDireta_LinhaMm = 4.5;      // a printed line of the letter
 constexpr int UrptMalaDireta_LinhasEntreCartas = 2; // blank lines after each letter
 
 // A paragraph broken into the lines that fit `largura` millimetres, between words where it can

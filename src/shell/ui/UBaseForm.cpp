@@ -598,16 +598,15 @@ void TBaseForm::VerificarAtivacao()
         // Shown while the activation still counts as running: the box taking the focus and
         // giving it back is not a new activation.
         m_falhaAtivacao = falha;
-        ShowMessageBox(QStringLiteral("Não foi possível atualizar a tela.\r") + falha, windowTitle(),
-                       MsgFlags::Error);
+        ShowMessageBox(QStringLiteral("Não foi possível atualizar a tela.\r") + falha, windowTitle(), MsgFlags::Error);
     }
     m_ativando = false;
 }
 
 bool TBaseForm::eventFilter(QObject *watched, QEvent *e)
 {
-    if (auto *sw = qobject_cast<QMdiSubWindow *>(parentWidget()); sw && m_criado && watched == window() &&
-                                                                  watched != sw) {
+    if (auto *sw = qobject_cast<QMdiSubWindow *>(parentWidget());
+        sw && m_criado && watched == window() && watched != sw) {
         // The main window losing the focus ends the activation (unless the activation work
         // itself showed a dialog); getting it back starts a new one.
         if (e->type() == QEvent::WindowDeactivate && !m_ativando) {

@@ -382,5 +382,6 @@ TEST_F(ExamesTelasTest, EveryExamEditedWhileTheListIsReadAgainLeavesTheListAsThe
         EXPECT_FALSE(Aberto<TfmdExames>()) << presenter->lastText().toStdString();
         EXPECT_EQ(daTabela(), daLista());
     }
-    EXPECT_EQ(6, Le(QStringLiteral("SELECT COUNT(*) FROM produtos WHERE tipoProd = 5 AND nome LIKE 'EXAME %'")).toInt());
+    EXPECT_EQ(6,
+              Le(QStringLiteral("SELECT COUNT(*) FROM produtos WHERE tipoProd = 5 AND nome LIKE 'EXAME %'")).toInt());
 }

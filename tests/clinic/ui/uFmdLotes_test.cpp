@@ -543,8 +543,9 @@ TEST_F(LotesTelasTest, EveryBatchEditedWhileTheListIsReadAgainLeavesTheListAsThe
         return l.join(QLatin1Char(' '));
     };
     const auto daTabela = [] {
-        return Linhas(QStringLiteral("SELECT CONCAT(idVenda, ':', CAST(vTotal AS DOUBLE)) FROM vendas WHERE tipo = 'LOT' AND "
-                                     "status = 'A' ORDER BY idVenda"));
+        return Linhas(
+            QStringLiteral("SELECT CONCAT(idVenda, ':', CAST(vTotal AS DOUBLE)) FROM vendas WHERE tipo = 'LOT' AND "
+                           "status = 'A' ORDER BY idVenda"));
     };
     ASSERT_EQ(daTabela(), daLista());
     auto *grade = lista->findChild<TDBGridEx *>(QStringLiteral("cxGrid1"));

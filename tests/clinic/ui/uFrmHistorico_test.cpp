@@ -154,7 +154,8 @@ TEST_F(FrmHistoricoTest, AnOpenRecordWithTypingIsDroppedOnlyWhenTheOperatorSaysS
     ASSERT_GE(l->Lista()->Count(), 1);
     for (int i = 0; i < l->Lista()->Count(); ++i) {
         if (l->Lista()->Items(i)->IdVendaItem.Value() == 401) {
-            l->findChild<TDBGridEx *>(QStringLiteral("cxGrid1"))->setCurrentIndex(l->Lista()->FDMenTable()->index(i, 0));
+            l->findChild<TDBGridEx *>(QStringLiteral("cxGrid1"))
+                ->setCurrentIndex(l->Lista()->FDMenTable()->index(i, 0));
         }
     }
     Clica(l, "BtnEdit");

@@ -106,7 +106,10 @@ protected:
         }
         return r;
     }
-    static TfchConsultas *Ficha() { return qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas"))); }
+    static TfchConsultas *Ficha()
+    {
+        return qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas")));
+    }
     // What Salvar asks of a new consultation: the service chosen in its search, the customer,
     // the pet, the day and the hour.
     void Preencher(TfchConsultas *f)

@@ -10,10 +10,10 @@
 #include "clinic/ui/uLstInternacao.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/ComboBoxEx2.h"
-#include "database/UDefGrupoFinanceiro.h"
-#include "database/UDefGrupoEmpresa.h"
-#include "database/UDefGrupoPessoas.h"
 #include "core/ui/EditNumericEx.h"
+#include "database/UDefGrupoEmpresa.h"
+#include "database/UDefGrupoFinanceiro.h"
+#include "database/UDefGrupoPessoas.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QPushButton>
@@ -218,8 +218,10 @@ TEST_F(LstInternacaoTest, AStayEditedWhileTheBoardIsReadAgainGoesBackToItsRowByK
     presenter->shown.clear();
     Clica(ficha, "BtnOk");
     Processar();
-    EXPECT_FALSE(MDI.FindForm(QStringLiteral("TfchInternacao"))) << Mensagens().join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(QStringLiteral("1"), Le(QStringLiteral("SELECT estado FROM itens_vendas WHERE idVendaItem = 1")).toString());
+    EXPECT_FALSE(MDI.FindForm(QStringLiteral("TfchInternacao")))
+        << Mensagens().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(QStringLiteral("1"),
+              Le(QStringLiteral("SELECT estado FROM itens_vendas WHERE idVendaItem = 1")).toString());
     ASSERT_EQ(1, f->Lista()->Count());
     EXPECT_EQ(DtoInternacao::TEstado::Normal, f->Lista()->Items(0)->Estado.Value());
 }

@@ -9,11 +9,11 @@
 #include "core/ui/DBGridEx.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditEx.h"
+#include "core/ui/EditNumericEx.h"
 #include "core/ui/UMDI.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "finance/ui/UfrmBaixa.h"
 #include "finance/ui/UlstContas.h"
-#include "core/ui/EditNumericEx.h"
 #include "shell/UUserControl.h"
 
 #include <QApplication>
