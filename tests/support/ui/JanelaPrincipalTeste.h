@@ -42,6 +42,7 @@ public:
         m_botoes->setFixedWidth(90);
         m_area = new QMdiArea(centro);
         m_area->setObjectName(QStringLiteral("MdiArea"));
+        m_area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
         linha->addWidget(m_botoes);
         linha->addWidget(m_area, 1);
         janela.setCentralWidget(centro);
