@@ -31,9 +31,12 @@
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QList>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -311,25 +314,59 @@ TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
     duplo(gridExames, btnExamesEdit);
     duplo(gridReceituario, btnReceiruarioEdtit);
     duplo(gridAplicacoes, btnAplicacoesEdit);
+    VigiarAlteracoes();
 }
 
 TfchConsultas::~TfchConsultas() = default;
 
-void TfchConsultas::SoltarLista(std::unique_ptr<TConsulta> aDono)
+void TfchConsultas::VigiarAlteracoes()
 {
-    fLista = nullptr;
-    if (aDono) {
-        fDono = std::move(aDono);
+    // Whatever changes an editor or an item list while the screen is not filling them itself is
+    // the operator's work (typing, a search chosen, an item added).
+    const auto marcar = [this] {
+        if (!m_carregando && m_mostrado == 0) {
+            m_alterada = true;
+        }
+    };
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        connect(e, &QLineEdit::textChanged, this, marcar);
+    }
+    for (QPlainTextEdit *e : findChildren<QPlainTextEdit *>()) {
+        connect(e, &QPlainTextEdit::textChanged, this, marcar);
+    }
+    for (QComboBox *c : findChildren<QComboBox *>()) {
+        connect(c, &QComboBox::currentIndexChanged, this, marcar);
+    }
+    for (QDateTimeEdit *d : findChildren<QDateTimeEdit *>()) {
+        connect(d, &QDateTimeEdit::dateTimeChanged, this, marcar);
+    }
+    for (TObjLstModel *m :
+         {fListaAExames->FDMenTable(), fListaReceituario->FDMenTable(), fListaAplicacoes->FDMenTable()}) {
+        if (m) {
+            connect(m, &QAbstractItemModel::rowsInserted, this, marcar);
+            connect(m, &QAbstractItemModel::rowsRemoved, this, marcar);
+            connect(m, &QAbstractItemModel::dataChanged, this, marcar);
+        }
     }
 }
 
-void TfchConsultas::Execute(TObjLst<TConsulta> *aLista, TConsulta *aDto)
+void TfchConsultas::SoltarLista()
+{
+    fLista = nullptr;
+}
+
+void TfchConsultas::Execute(TObjLst<TConsulta> *aLista, const TConsulta *aDto)
 {
     if (!aDto) {
         throw EParamError(QStringLiteral("Informe o Dto"));
     }
-    fDto = aDto;
+    // The screen edits its own copy: the caller's object may be freed by a reload of its list,
+    // a deletion or its screen closing while this one is open.
+    fDono.reset(static_cast<TConsulta *>(aDto->Clone().release()));
+    fDto = fDono.get();
     fLista = aLista;
+    m_editavel = aLista != nullptr;
+    m_carregando = true;
     const bool novo = fchConsultas_Novo(*fDto);
     if (novo) {
         fDto->Status.SetValue(DtoConsultas::TStatus::Pendente);
@@ -346,15 +383,18 @@ void TfchConsultas::Execute(TObjLst<TConsulta> *aLista, TConsulta *aDto)
     if (novo) {
         edtVeterinario->setText(fchConsultas_Codificado(IdPessoaOperador, NomePessoaOperador));
     }
-    if (fLista) {
+    // The screen is one instance: a viewing-only opening must not leave the next one without
+    // Salvar and the side list.
+    lbConsultas->setVisible(m_editavel);
+    BtnOk->setVisible(m_editavel);
+    if (m_editavel) {
         CarregarHistoricoPet();
-    } else {
-        lbConsultas->setVisible(false);
-        BtnOk->setVisible(false);
     }
     if (edtNumReg->isVisible() && edtNumReg->isEnabled()) {
         edtNumReg->setFocus(Qt::OtherFocusReason);
     }
+    m_carregando = false;
+    m_alterada = false;
 }
 
 void TfchConsultas::CarregarVenda()
@@ -603,11 +643,14 @@ void TfchConsultas::CarregarConsulta(int aIndex)
         return;
     }
     m_mostrado = 0;
+    const bool carregando = m_carregando;
+    m_carregando = true;
     MostrarEditores(*fDto, fDtoSV.get(), fDtoSVRet.get());
     Vincular(*fListaAExames, *fListaReceituario, *fListaAplicacoes, *fListaOutros);
+    m_carregando = carregando;
     const bool vendaAberta = fDtoVenda && fDtoVenda->Status.Value() == QLatin1String("A");
     const bool pendente = fDto->Status.Value() == DtoConsultas::TStatus::Pendente;
-    Habilitar(pendente && fLista && !m_somenteLeitura, vendaAberta && fLista && !m_somenteLeitura);
+    Habilitar(pendente && m_editavel && !m_somenteLeitura, vendaAberta && m_editavel && !m_somenteLeitura);
     // A read that failed leaves nothing to save.
     BtnOk->setEnabled(!m_somenteLeitura);
 }
@@ -820,9 +863,24 @@ void TfchConsultas::BtnOkClick()
             ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
             return;
         }
-        if (fLista && !fLista->Contains(fDto)) {
-            fLista->Add(fDto);
+        // The saved result goes back to the list by key: its object of that key takes the
+        // values, or a copy joins it.
+        const qint64 chave = fDto->IdVendaItem.Value();
+        if (fLista) {
+            TConsulta *daLista = nullptr;
+            for (TConsulta *c : *fLista) {
+                if (!fchConsultas_Novo(*c) && c->IdVendaItem.Value() == chave) {
+                    daLista = c;
+                }
+            }
+            if (daLista) {
+                daLista->Assign(*fDto);
+            } else {
+                fLista->Add(static_cast<TConsulta *>(fDto->Clone().release()));
+            }
         }
+        m_alterada = false;
+        emit ConsultaGravada(chave);
         Fechar();
     });
 }

@@ -76,10 +76,13 @@ public:
     static inline std::function<int(QDialog &)> ExecutarDialogo;
     static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
 
-    // Shows aDto (edited in place, not owned); with aLista the consultation can be saved and a new
-    // one joins the list after its save; without, it is for viewing only. Raises EParamError
-    // "Informe o Dto".
-    void Execute(TObjLst<TConsulta> *aLista, TConsulta *aDto);
+    // Shows a copy of aDto, which the screen owns and edits (aDto stays the caller's and may be
+    // freed at once). With aLista the consultation can be saved: the list's object of the same
+    // key takes the saved values, or the saved consultation joins the list, and ConsultaGravada
+    // tells its key; without, it is for viewing only. Raises EParamError "Informe o Dto".
+    void Execute(TObjLst<TConsulta> *aLista, const TConsulta *aDto);
+    // Whether something was typed or changed since the consultation was shown.
+    bool Alterada() const { return m_alterada; }
 
     // Index 0 the consultation of the screen; k of 1 or more the side list's bundle k - 1,
     // read-only.
@@ -109,12 +112,11 @@ public:
     // The consultation's date and hour: the date at the chosen hour, at 00:00 with none chosen.
     QDateTime DataHoraConsulta() const;
 
+    // The screen's own copy of the consultation.
     TConsulta *Dto() const { return fDto; }
     const TObjLst<TConsulta> *Lista() const { return fLista; }
-    // The list screen closes under the record: the record keeps the consultation it shows (aDono,
-    // the object taken out of the list, or null when the list never held it) and saves on without
-    // a list to add it to.
-    void SoltarLista(std::unique_ptr<TConsulta> aDono);
+    // The list closes under the record: the record saves on without a list to hand the result to.
+    void SoltarLista();
     TObjLst<TExame> *ListaExames() const { return fListaAExames.get(); }
     TObjLst<TReceituario> *ListaReceituario() const { return fListaReceituario.get(); }
     TObjLst<TAplicacao> *ListaAplicacoes() const { return fListaAplicacoes.get(); }
@@ -163,6 +165,10 @@ public:
     QPushButton *btnAplicacoesDelete;
     QPushButton *btnAplicacoesEdit;
 
+signals:
+    // A save went through: the key of the consultation saved.
+    void ConsultaGravada(qint64 aIdVendaItem);
+
 protected:
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -186,8 +192,15 @@ private:
                    const std::function<void(class TDataSet &)> &aEscolha);
     void Refrescar();
 
+    void VigiarAlteracoes();
+
     TConsulta *fDto = nullptr;
     TObjLst<TConsulta> *fLista = nullptr;
+    // Whether the consultation can be saved (opened with a list), what was changed since it was
+    // shown, and whether the screen itself is filling its editors.
+    bool m_editavel = false;
+    bool m_alterada = false;
+    bool m_carregando = false;
     std::shared_ptr<DtoVendas::TVendasDto> fDtoVenda;
     std::shared_ptr<DtoSinaisVitais::TSinaisVitaisDto> fDtoSV;
     std::shared_ptr<DtoSinaisVitais::TSinaisVitaisDto> fDtoSVRet;

@@ -306,10 +306,8 @@ void TfchInternacao::SoltarLista()
     if (!fLista) {
         return;
     }
+    // Saved on into a list of its own.
     m_listaPropria = std::make_unique<TObjLst<TInternacao>>(true);
-    if (m_original && fLista->Contains(m_original)) {
-        m_listaPropria->Add(fLista->Extract(m_original));
-    }
     fLista = m_listaPropria.get();
 }
 
@@ -365,10 +363,10 @@ void TfchInternacao::Execute(TObjLst<TInternacao> *aLista, TInternacao *aDto)
     }
     fLista = aLista;
     if (aLista && aLista->Contains(aDto)) {
-        m_original = aDto;
+        m_chaveOriginal = aDto->IdVendaItem.Value();
         m_proprio.reset();
     } else {
-        m_original = nullptr;
+        m_chaveOriginal = 0;
         m_proprio.reset(aDto);
     }
     fDto.reset(static_cast<TInternacao *>(aDto->Clone().release()));
@@ -708,14 +706,20 @@ void TfchInternacao::BtnOkClick()
             }
             return;
         }
-        if (m_original) {
-            m_original->Assign(*fDto);
-        } else {
-            TInternacao *novo = m_proprio.release();
-            novo->Assign(*fDto);
-            if (!fLista->Contains(novo)) {
-                fLista->Add(novo);
+        // The saved stay goes back to the list by key: its object of that key takes the values,
+        // a new one joins it (a stored one the list no longer shows does not come back).
+        TInternacao *daLista = nullptr;
+        for (qsizetype i = 0; fLista && i < fLista->Count(); ++i) {
+            if (fLista->Items(i)->IdVendaItem.Value() == fDto->IdVendaItem.Value()) {
+                daLista = fLista->Items(i);
             }
+        }
+        if (daLista) {
+            daLista->Assign(*fDto);
+        } else if (!m_chaveOriginal && fLista) {
+            TInternacao *novo = m_proprio ? m_proprio.release() : static_cast<TInternacao *>(fDto->Create().release());
+            novo->Assign(*fDto);
+            fLista->Add(novo);
         }
         Fechar();
     });

@@ -156,8 +156,10 @@ private:
     QDate DiaDeHoje() const;
 
     TObjLst<TInternacao> *fLista = nullptr;
-    // The caller's object; fDto is the screen's copy of it.
-    TInternacao *m_original = nullptr;
+    // The key of the list's stay the screen was opened on (0: a new one); fDto is the screen's
+    // copy of it. The list's object is found again by this key: a reload of the list may have
+    // freed the one handed over.
+    qint64 m_chaveOriginal = 0;
     std::unique_ptr<TInternacao> m_proprio;
     std::unique_ptr<TInternacao> fDto;
     std::unique_ptr<DtoVendas::TVendasDto> fDtoVenda;

@@ -105,10 +105,10 @@ void TfmdExames::Execute(const std::shared_ptr<TListaExames> &aLista, TExame *aD
     }
     fLista = aLista;
     if (aLista && aLista->Contains(aDto)) {
-        m_original = aDto;
+        m_chaveOriginal = aDto->IdProduto.Value();
         fDto.reset(static_cast<TExame *>(aDto->Clone().release()));
     } else {
-        m_original = nullptr;
+        m_chaveOriginal = 0;
         fDto.reset(aDto);
     }
     CarregarGrupos();
@@ -342,8 +342,13 @@ TReturnBoolean TfmdExames::SalvarExame()
     // The list screen shows the saved exam: a new one as its last row, a stored one in its row.
     if (const std::shared_ptr<TListaExames> lista = fLista.lock()) {
         // A stored exam deleted from the list meanwhile does not come back into it.
-        const qsizetype i = m_original ? lista->IndexOf(m_original) : -1;
-        if (i >= 0 || !m_original) {
+        qsizetype i = -1;
+        for (qsizetype j = 0; j < lista->Count(); ++j) {
+            if (lista->Items(j)->IdProduto.Value() == fDto->IdProduto.Value()) {
+                i = j;
+            }
+        }
+        if (i >= 0 || !m_chaveOriginal) {
             auto *copia = static_cast<TExame *>(fDto->Clone().release());
             if (i >= 0) {
                 lista->Delete(i);
@@ -351,8 +356,8 @@ TReturnBoolean TfmdExames::SalvarExame()
             } else {
                 lista->Add(copia);
             }
-            m_original = copia;
         }
+        m_chaveOriginal = fDto->IdProduto.Value();
     }
     result.HasError = false;
     result.Value = true;

@@ -77,7 +77,9 @@ private:
 
     std::weak_ptr<TListaExames> fLista;
     // The list's exam this screen's copy stands for; none for a new exam not yet saved.
-    const TExame *m_original = nullptr;
+    // The key of the stored exam the screen was opened on (0: a new one); its row in the list is
+    // found again by it, never by the address of an object a reload may have freed.
+    qint64 m_chaveOriginal = 0;
     std::unique_ptr<TExame> fDto;
     std::shared_ptr<TListaItens> fListaItens;
 };

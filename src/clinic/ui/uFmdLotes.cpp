@@ -90,10 +90,10 @@ void TfmdLotes::Execute(const std::shared_ptr<TListaLotes> &aLista, TLote *aDto)
     }
     fLista = aLista;
     if (aLista && aLista->Contains(aDto)) {
-        m_original = aDto;
+        m_chaveOriginal = aDto->IdVenda.Value();
         fDto.reset(static_cast<TLote *>(aDto->Clone().release()));
     } else {
-        m_original = nullptr;
+        m_chaveOriginal = 0;
         fDto.reset(aDto);
     }
     if (uFmdLotes_Novo(*fDto)) {
@@ -417,8 +417,13 @@ TReturnBoolean TfmdLotes::SalvarLote()
     }
     // The list screen shows the saved batch: a new one as its last row, a stored one in its row.
     if (const std::shared_ptr<TListaLotes> lista = fLista.lock()) {
-        const qsizetype i = m_original ? lista->IndexOf(m_original) : -1;
-        if (i >= 0 || !m_original) {
+        qsizetype i = -1;
+        for (qsizetype j = 0; j < lista->Count(); ++j) {
+            if (lista->Items(j)->IdVenda.Value() == fDto->IdVenda.Value()) {
+                i = j;
+            }
+        }
+        if (i >= 0 || !m_chaveOriginal) {
             auto *copia = static_cast<TLote *>(fDto->Clone().release());
             if (i >= 0) {
                 lista->Delete(i);
@@ -426,8 +431,8 @@ TReturnBoolean TfmdLotes::SalvarLote()
             } else {
                 lista->Add(copia);
             }
-            m_original = copia;
         }
+        m_chaveOriginal = fDto->IdVenda.Value();
     }
     result.HasError = false;
     result.Value = true;

@@ -77,7 +77,9 @@ private:
 
     std::weak_ptr<TListaLotes> fLista;
     // The list's batch this screen's copy stands for; none for a new batch not yet saved.
-    const TLote *m_original = nullptr;
+    // The key of the stored batch the screen was opened on (0: a new one); its row in the list is
+    // found again by it, never by the address of an object a reload may have freed.
+    qint64 m_chaveOriginal = 0;
     std::unique_ptr<TLote> fDto;
     std::shared_ptr<TListaAmostras> fListaAmostras;
 };

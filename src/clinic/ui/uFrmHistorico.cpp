@@ -31,18 +31,6 @@ namespace {
 const QString frmHistorico_Titulo = QStringLiteral("Histórico");
 
 // Keeps a consultation opened for viewing as long as the record screen that shows it.
-class frmHistorico_Guarda : public QObject
-{
-public:
-    frmHistorico_Guarda(QObject *aDono, std::unique_ptr<DtoConsultas::TConsultasDto> aDto)
-        : QObject(aDono), m_dto(std::move(aDto))
-    {
-    }
-
-private:
-    std::unique_ptr<DtoConsultas::TConsultasDto> m_dto;
-};
-
 } // namespace
 
 TfrmHistorico::TfrmHistorico(QWidget *parent) : TBaseForm(parent)
@@ -221,15 +209,25 @@ void TfrmHistorico::AbrirConsulta()
             return;
         }
         std::unique_ptr<DtoConsultas::TConsultasDto> dto(r.Value->Extract(r.Value->First()));
+        // The record screen is one instance: what is being typed in an open one is dropped only
+        // when the operator says so.
+        if (auto *aberta = qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas")));
+            aberta && aberta->Alterada()) {
+            TrazerParaFrente(aberta);
+            if (ShowMessageBox(QStringLiteral("A ficha de consulta aberta tem alterações não salvas.\r"
+                                              "Deseja descartá-las e abrir esta consulta?"),
+                               frmHistorico_Titulo, MsgFlags::Question) != MsgResult::Yes) {
+                return;
+            }
+        }
         MDI.CriaForm<TfchConsultas>();
         auto *ficha = MDI.FormCriado<TfchConsultas>();
         if (!ficha) {
             return; // the manager said why
         }
         TrazerParaFrente(ficha);
-        DtoConsultas::TConsultasDto *mostrada = dto.get();
-        new frmHistorico_Guarda(ficha, std::move(dto));
-        ficha->Execute(nullptr, mostrada);
+        // The record shows a copy of its own.
+        ficha->Execute(nullptr, dto.get());
     });
 }
 

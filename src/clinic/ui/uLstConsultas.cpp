@@ -97,21 +97,10 @@ TlstConsultas::TlstConsultas(QWidget *parent) : TbaseLista(parent)
 
 TlstConsultas::~TlstConsultas()
 {
-    // A new consultation the record saved belongs to the list by now.
-    if (fNova && fLista->Contains(fNova.get())) {
-        fNova.release();
-    }
-    // A record still open on this list keeps its consultation and goes on without the list.
+    // A record still open on this list keeps its own copy and goes on without the list.
     auto *ficha = qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas")));
     if (ficha && ficha->Lista() == fLista.get()) {
-        TConsulta *mostrada = ficha->Dto();
-        std::unique_ptr<TConsulta> dono;
-        if (mostrada && fLista->Contains(mostrada)) {
-            dono.reset(fLista->Extract(mostrada));
-        } else if (mostrada && mostrada == fNova.get()) {
-            dono = std::move(fNova);
-        }
-        ficha->SoltarLista(std::move(dono));
+        ficha->SoltarLista();
     }
 }
 
@@ -136,7 +125,7 @@ void TlstConsultas::CarregarConsultas()
     }
 }
 
-void TlstConsultas::AbrirConsulta(TConsulta *aDto)
+void TlstConsultas::AbrirConsulta(const TConsulta &aDto)
 {
     MDI.CriaForm<TfchConsultas>();
     auto *ficha = MDI.FormCriado<TfchConsultas>();
@@ -144,7 +133,22 @@ void TlstConsultas::AbrirConsulta(TConsulta *aDto)
         return; // the manager said why
     }
     TrazerParaFrente(ficha);
-    ficha->Execute(fLista.get(), aDto);
+    // One connection per record screen, whatever opened it before.
+    disconnect(ficha, &TfchConsultas::ConsultaGravada, this, nullptr);
+    connect(ficha, &TfchConsultas::ConsultaGravada, this,
+            [this](qint64 chave) { Guard("ConsultaGravada", [this, chave] { ConsultaGravada(chave); }); });
+    ficha->Execute(fLista.get(), &aDto);
+}
+
+void TlstConsultas::ConsultaGravada(qint64 aIdVendaItem)
+{
+    CarregarConsultas();
+    for (qsizetype i = 0; i < fLista->Count(); ++i) {
+        if (fLista->Items(i)->IdVendaItem.Value() == aIdVendaItem) {
+            cxGrid1->setCurrentIndex(fLista->FDMenTable()->index(int(i), 0));
+            return;
+        }
+    }
 }
 
 void TlstConsultas::BtnAddClick()
@@ -153,20 +157,15 @@ void TlstConsultas::BtnAddClick()
         if (!PodeAgir(BtnAdd)) {
             return;
         }
-        // The record screen is one instance: one open on an unsaved new consultation takes the
-        // new one over, and the earlier new object is then no one's.
-        if (MDI.FindForm<TfchConsultas>()) {
-            auto *aberta = qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas")));
-            if (aberta && fNova && aberta->Dto() == fNova.get()) {
-                TrazerParaFrente(aberta);
-                return;
-            }
+        // The record screen is one instance: one open on an unsaved new consultation of this list
+        // is only brought to the front.
+        auto *aberta = qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas")));
+        if (aberta && aberta->Lista() == fLista.get() && aberta->Dto() && aberta->Dto()->IdVendaItem.Value() == 0) {
+            TrazerParaFrente(aberta);
+            return;
         }
-        if (fNova && fLista->Contains(fNova.get())) {
-            fNova.release();
-        }
-        fNova = std::make_unique<TConsulta>();
-        AbrirConsulta(fNova.get());
+        const TConsulta nova;
+        AbrirConsulta(nova);
     });
 }
 
@@ -177,7 +176,7 @@ void TlstConsultas::BtnEditClick()
             return;
         }
         if (TConsulta *atual = fLista->GetObject()) {
-            AbrirConsulta(atual);
+            AbrirConsulta(*atual);
         }
     });
 }
@@ -192,9 +191,9 @@ void TlstConsultas::BtnDeleteClick()
         if (!atual) {
             return;
         }
-        // The record works on this very object: it must not be left with a freed one.
+        // A record open on this consultation would save it again after its deletion.
         auto *aberta = qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas")));
-        if (aberta && aberta->Dto() == atual) {
+        if (aberta && aberta->Dto() && aberta->Dto()->IdVendaItem.Value() == atual->IdVendaItem.Value()) {
             ShowMessageBox(QStringLiteral("Feche a ficha desta consulta antes de apagá-la."), windowTitle(),
                            MsgFlags::Error);
             return;

@@ -52,10 +52,10 @@ public:
     TButtonEditEx *edtPet;
 
 private:
-    void AbrirConsulta(TConsulta *aDto);
+    // The record screen on a copy of aDto; its save reloads the list.
+    void AbrirConsulta(const TConsulta &aDto);
+    // After a save: the list read again, the saved consultation (by its key) the current row.
+    void ConsultaGravada(qint64 aIdVendaItem);
 
     std::unique_ptr<TObjLst<TConsulta>> fLista;
-    // A new consultation handed to the record: it joins fLista once saved, and is freed with the
-    // list screen otherwise.
-    std::unique_ptr<TConsulta> fNova;
 };

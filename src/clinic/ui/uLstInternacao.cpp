@@ -385,13 +385,20 @@ void TlstInternacao::CarregarInternacoes()
 
 void TlstInternacao::CarregarAplicacoesPendentes()
 {
+    const QString falha = LerAplicacoesPendentes();
+    if (!falha.isEmpty()) {
+        ShowMessageBox(falha, windowTitle(), MsgFlags::Error);
+    }
+}
+
+QString TlstInternacao::LerAplicacoesPendentes()
+{
     BloAplicacoes::TAplicacoesBlo blo(fConector);
     blo.SetCreateDataSet(false);
     blo.SetObjectsOwnInList(false);
     const TReturnObjLst<TAplicacao> r = blo.SelectPendentes();
     if (r.HasError || !r.Value) {
-        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-        return;
+        return r.Mensage.isEmpty() ? QStringLiteral("Erro ao ler as aplicações pendentes.") : r.Mensage;
     }
     fListaAplicacoes->Clear();
     for (TAplicacao *a : *r.Value) {
@@ -400,6 +407,7 @@ void TlstInternacao::CarregarAplicacoesPendentes()
     if (!fListaAplicacoes->IsEmpty()) {
         gridAplicacoes->setCurrentIndex(fListaAplicacoes->FDMenTable()->index(0, 0));
     }
+    return QString();
 }
 
 void TlstInternacao::timeListaAplicacoesTimer()
@@ -411,16 +419,13 @@ void TlstInternacao::timeListaAplicacoesTimer()
 
 void TlstInternacao::FormActivate()
 {
-    timeListaAplicacoesTimer();
-}
-
-bool TlstInternacao::event(QEvent *e)
-{
-    const bool r = TbaseLista::event(e);
-    if (e->type() == QEvent::WindowActivate) {
-        FormActivate();
+    // The reload runs on even when this read fails: the next one may find the server back.
+    timeListaAplicacoes->stop();
+    timeListaAplicacoes->start();
+    const QString falha = LerAplicacoesPendentes();
+    if (!falha.isEmpty()) {
+        throw Exception(falha);
     }
-    return r;
 }
 
 void TlstInternacao::FormClose()

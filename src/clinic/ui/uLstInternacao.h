@@ -70,7 +70,8 @@ public:
 
     void CarregarInternacoes();
     void CarregarAplicacoesPendentes();
-    void FormActivate();
+    // The doses due read again and the ten-minute reload started over, on every activation.
+    void FormActivate() override;
     void timeListaAplicacoesTimer();
     void ConfirmarAplicacao();
     void BtnAddClick();
@@ -94,10 +95,11 @@ public:
 
 protected:
     void FormClose() override;
-    bool event(QEvent *e) override;
 
 private:
     QDateTime AgoraAtual() const;
+    // The doses due into their list; the failure's message, empty when read.
+    QString LerAplicacoesPendentes();
     void AbrirFicha(TInternacao *aDto);
     int Exibicao() const;
 

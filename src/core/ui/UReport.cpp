@@ -150,6 +150,7 @@ struct UReport_Band
     int first = -1; // a labelled value: the first row it sums up
     int item = -1;  // a labelled value's or a free band's index
     int col = 0;    // a free band's column
+    int linha = 0;  // the line of a block drawn a line at a time
     bool page = false;  // a free band that is a whole page
     bool shade = false; // a shaded detail line
     bool breakBefore = false; // a group header whose group starts a new page
@@ -397,6 +398,27 @@ int TReport::Prepare(QPagedPaintDevice &device)
     int freeCol = 0;
     const auto addFree = [&](size_t idx, int row) {
         const TReportBandaLivre &fb = Bandas[idx];
+        if (fb.Linhas && fb.DesenharLinha) {
+            // One band per line of the block: the pages break between its lines.
+            TReportDesenhoInfo info;
+            info.Row = TReportRow{m_rows.get(), row};
+            info.PxPorMm = m.mm;
+            info.Dispositivo = &device;
+            const int linhas = std::max(0, fb.Linhas(info));
+            const double h = std::max(0.0, fb.AlturaMm) * m.mm;
+            if (h > area + 0.5) {
+                throw Exception(QStringLiteral("TReport.Prepare: \rA página não comporta o relatório."));
+            }
+            for (int k = 0; k < linhas; ++k) {
+                UReport_Band b{UReport_BandKind::Livre, 0, row, {}, 0};
+                b.item = int(idx);
+                b.h = h;
+                b.linha = k;
+                bands.push_back(b);
+            }
+            freeCol = 0;
+            return;
+        }
         UReport_Band b{UReport_BandKind::Livre, 0, row, {}, 0};
         b.item = int(idx);
         b.page = fb.AlturaMm <= 0 && !fb.Altura;
@@ -416,14 +438,14 @@ int TReport::Prepare(QPagedPaintDevice &device)
     };
     const auto addFrees = [&](TReportBandaLugar lugar, int row) {
         for (size_t k = 0; k < Bandas.size(); ++k) {
-            if (Bandas[k].Lugar == lugar && Bandas[k].Desenhar) {
+            if (Bandas[k].Lugar == lugar && (Bandas[k].Desenhar || (Bandas[k].Linhas && Bandas[k].DesenharLinha))) {
                 addFree(k, row);
             }
         }
     };
     bool rowBands = false;
     for (const TReportBandaLivre &fb : Bandas) {
-        rowBands = rowBands || (fb.Lugar == TReportBandaLugar::PorLinha && fb.Desenhar);
+        rowBands = rowBands || (fb.Lugar == TReportBandaLugar::PorLinha && (fb.Desenhar || fb.DesenharLinha));
     }
     const bool detailLines = !Columns.empty() || !rowBands;
     std::vector<int> groupFirst(Groups.size(), 0);
@@ -543,10 +565,10 @@ int TReport::Prepare(QPagedPaintDevice &device)
         }
         // A drawn band of the exact height left still fits (its millimetres round to pixels).
         const double slack = bands[b].kind == UReport_BandKind::Livre ? 0.5 : 0;
-        const bool novaPagina =
-            ((bands[b].kind == UReport_BandKind::Livre && Bandas[size_t(bands[b].item)].NovaPagina) ||
-             bands[b].breakBefore) &&
-            y > top + 0.5;
+        const bool novaPagina = ((bands[b].kind == UReport_BandKind::Livre &&
+                                  Bandas[size_t(bands[b].item)].NovaPagina && bands[b].linha == 0) ||
+                                 bands[b].breakBefore) &&
+                                y > top + 0.5;
         if (!d->pages.back().empty() && (pageDone || bands[b].page || novaPagina || y + need > bottom + slack)) {
             d->pages.emplace_back();
             y = top;
@@ -640,7 +662,8 @@ void TReport::PaintPage(QPainter &p, int page)
         }
     };
 
-    const auto drawFree = [&](const TReportBandaLivre &fb, const TReportRow &r, int col, double top, double h) {
+    const auto drawFree = [&](const TReportBandaLivre &fb, const TReportRow &r, int col, double top, double h,
+                              int linha) {
         const int cols = fb.Lugar == TReportBandaLugar::PorLinha ? std::max(1, fb.Colunas) : 1;
         const double gap = fb.EspacoColunasMm * m.mm;
         const double w = std::max(0.0, (m.width - gap * (cols - 1)) / cols);
@@ -650,6 +673,7 @@ void TReport::PaintPage(QPainter &p, int page)
         info.Pagina = page;
         info.Paginas = total;
         info.Coluna = col;
+        info.Linha = linha;
         info.PxPorMm = m.mm;
         info.Dispositivo = device;
         const QRectF rect(x / m.mm, top / m.mm, w / m.mm, h / m.mm);
@@ -659,7 +683,11 @@ void TReport::PaintPage(QPainter &p, int page)
         p.setPen(QPen(Qt::black, 0));
         p.setBrush(Qt::NoBrush);
         p.setFont(info.Fonte(8));
-        fb.Desenhar(p, rect, info);
+        if (fb.DesenharLinha && fb.Linhas) {
+            fb.DesenharLinha(p, rect, info);
+        } else {
+            fb.Desenhar(p, rect, info);
+        }
         p.restore();
     };
 
@@ -711,7 +739,7 @@ void TReport::PaintPage(QPainter &p, int page)
         if (fb.Lugar == TReportBandaLugar::Cabecalho && fb.Desenhar) {
             const TReportRow none{m_rows.get(), -1};
             const double h = UReport_AlturaLivre(fb, none, *device, m.mm);
-            drawFree(fb, none, 0, y, h);
+            drawFree(fb, none, 0, y, h, 0);
             y += h;
         }
     }
@@ -763,7 +791,7 @@ void TReport::PaintPage(QPainter &p, int page)
             break;
         }
         case UReport_BandKind::Livre:
-            drawFree(Bandas[size_t(b.item)], r, b.col, b.y, b.h);
+            drawFree(Bandas[size_t(b.item)], r, b.col, b.y, b.h, b.linha);
             break;
         }
     }

@@ -137,6 +137,7 @@ struct TReportDesenhoInfo
     int Pagina = 0;      // 0-based page it falls on
     int Paginas = 1;     // pages of the report
     int Coluna = 0;      // 0-based column of a band laid out in columns
+    int Linha = 0;       // 0-based line of a block drawn a line at a time (TReportBandaLivre::Linhas)
     double PxPorMm = 1;  // device pixels in a millimetre (the painter is already scaled)
     // The device laid out or painted on: measure texts with QFontMetricsF(Fonte(...), Dispositivo).
     const QPaintDevice *Dispositivo = nullptr;
@@ -172,6 +173,11 @@ struct TReportBandaLivre
     std::function<double(const TReportDesenhoInfo &info)> Altura;
     // The band starts at the top of a page: a new one when something already stands on the current.
     bool NovaPagina = false;
+    // A block that grows with its row, drawn a line at a time instead of by Desenhar: the row's
+    // block is Linhas lines of AlturaMm each, every line a band of its own, so that a block
+    // longer than a page runs on over the next pages (info.Linha tells DesenharLinha which one).
+    std::function<int(const TReportDesenhoInfo &info)> Linhas;
+    TReportDesenho DesenharLinha;
 };
 
 // The paper of a report.

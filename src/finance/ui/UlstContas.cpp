@@ -311,13 +311,12 @@ void TlstContas::FormShow()
     edtCodigo->setFocus(Qt::OtherFocusReason);
 }
 
-bool TlstContas::event(QEvent *e)
+void TlstContas::FormActivate()
 {
-    if (e->type() == QEvent::WindowActivate && bCalcular) {
+    if (bCalcular) {
         bCalcular = false;
-        Guard("FormActivate", [this] { CalcularContas(); });
+        CalcularContas();
     }
-    return TlstBase::event(e);
 }
 
 bool TlstContas::FormKeyDown(QKeyEvent *e, QWidget *focused)

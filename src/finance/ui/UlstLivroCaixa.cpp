@@ -231,13 +231,12 @@ void TlstLivroCaixa::FormShow()
     TlstBase::FormShow();
 }
 
-bool TlstLivroCaixa::event(QEvent *e)
+void TlstLivroCaixa::FormActivate()
 {
-    if (e->type() == QEvent::WindowActivate && bCalcular) {
+    if (bCalcular) {
         bCalcular = false;
-        Guard("FormActivate", [this] { CalcularSaldos(ChaveCaixa()); });
+        CalcularSaldos(ChaveCaixa());
     }
-    return TlstBase::event(e);
 }
 
 bool TlstLivroCaixa::FormKeyDown(QKeyEvent *e, QWidget *focused)

@@ -72,7 +72,7 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
-    bool event(QEvent *event) override;
+    void FormActivate() override;
 
 private:
     int executar(QDialog &dialogo);

@@ -781,23 +781,12 @@ void TfmdMovimentacaoNFe::btnGerarPercelasClick()
     AbrirParcelas();
 }
 
-bool TfmdMovimentacaoNFe::event(QEvent *e)
-{
-    const bool r = TfmdMestreDetalhe::event(e);
-    if (e->type() == QEvent::WindowActivate) {
-        activateEvent();
-    }
-    return r;
-}
-
-void TfmdMovimentacaoNFe::activateEvent()
+void TfmdMovimentacaoNFe::FormActivate()
 {
     // Back from the item editor: the totals follow the items.
-    Guard("FormActivate", [this] {
-        if (ZQMestre() && ZQMestre()->Active()) {
-            AtualizarTotais();
-        }
-    });
+    if (ZQMestre() && ZQMestre()->Active()) {
+        AtualizarTotais();
+    }
 }
 
 void TfmdMovimentacaoNFe::cbDocProprioChange()

@@ -102,8 +102,7 @@ public:
 protected:
     void FormCreate() override;
     void FormClose() override;
-    void activateEvent();
-    bool event(QEvent *e) override;
+    void FormActivate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -156,12 +156,9 @@ bool TfmdRap::FormKeyDown(QKeyEvent *event, QWidget *focused)
     return TbaseMestreDetalhe::FormKeyDown(event, focused);
 }
 
-bool TfmdRap::event(QEvent *event)
+void TfmdRap::FormActivate()
 {
-    if (event->type() == QEvent::WindowActivate) {
-        AtualizarTotal();
-    }
-    return TbaseMestreDetalhe::event(event);
+    AtualizarTotal();
 }
 
 void TfmdRap::FecharItem()

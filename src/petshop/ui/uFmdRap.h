@@ -94,7 +94,7 @@ public:
 protected:
     void FormClose() override;
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
-    bool event(QEvent *event) override;
+    void FormActivate() override;
 
 private:
     void AbrirItem(TItem *aItem);

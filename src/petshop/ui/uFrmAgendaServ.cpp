@@ -338,20 +338,6 @@ void TfrmAgendaServ::FormCreate()
     cbFuncionario->SetItemIndex(0);
     connect(cbFuncionario, &QComboBox::currentIndexChanged, this,
             Protegido(this, "cbFuncionarioChange", [this] { PreencherAgendaDiaria(); }));
-    m_criado = true;
-    FormActivate();
-}
-
-void TfrmAgendaServ::FormShow()
-{
-    // Back from the ticket, the counter sale or another screen: the schedule is read again.
-    if (auto *sw = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        connect(sw, &QMdiSubWindow::aboutToActivate, this, Protegido(this, "FormActivate", [this] {
-                    if (m_criado) {
-                        FormActivate();
-                    }
-                }));
-    }
 }
 
 void TfrmAgendaServ::FormActivate()

@@ -107,7 +107,7 @@ public:
     static inline std::function<int(TfrmAgendamento &)> ExecutarAgendamento;
 
     // What the screen does each time it becomes the active child window.
-    void FormActivate();
+    void FormActivate() override;
     void CarregarAgenda();
     void OrdenarAgenda();
     void AtualizarGrades();
@@ -135,7 +135,6 @@ public:
 protected:
     void FormCreate() override;
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
-    void FormShow() override;
 
 private:
     RegrasAgendaServ::TEstiloAgenda EstiloDe(qint32 aIdAgenda) const;
@@ -145,7 +144,6 @@ private:
     TTipoAgenda fAgendaExibida = TTipoAgenda::Semanal;
     std::unique_ptr<TObjLst<TAgendaServDto>> m_lista;
     int m_carregamentos = 0;
-    bool m_criado = false;
 
     QPushButton *btnAnterior;
     QLabel *lLegenda;

@@ -387,13 +387,9 @@ void TfmdTransferenciaLoja::FormShow()
     Guard("FormShow", [this] { CalcularTotais(); });
 }
 
-bool TfmdTransferenciaLoja::event(QEvent *e)
+void TfmdTransferenciaLoja::FormActivate()
 {
-    const bool r = TfmdMestreDetalhe::event(e);
-    if (e->type() == QEvent::WindowActivate) {
-        Guard("FormActivate", [this] { CalcularTotais(); });
-    }
-    return r;
+    CalcularTotais();
 }
 
 void TfmdTransferenciaLoja::editar()

@@ -95,7 +95,7 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
-    bool event(QEvent *event) override;
+    void FormActivate() override;
 
 private:
     void editar();

@@ -836,13 +836,11 @@ void TfchProdutos::FormClose()
     TfchCatalogo::FormClose();
 }
 
-bool TfchProdutos::event(QEvent *e)
+void TfchProdutos::FormActivate()
 {
-    const bool r = TfchCatalogo::event(e);
-    if (e->type() == QEvent::WindowActivate && m_mostrado) {
-        Guard("FormActivate", [this] { CalcularCustoComposicao(); });
+    if (m_mostrado) {
+        CalcularCustoComposicao();
     }
-    return r;
 }
 
 // --- Loading -----------------------------------------------------------------------------------

@@ -89,7 +89,7 @@ protected:
     void FormShow() override;
     void FormClose() override;
     bool Validar() override;
-    bool event(QEvent *event) override;
+    void FormActivate() override;
 
 private:
     void Montar();

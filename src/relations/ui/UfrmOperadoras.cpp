@@ -270,10 +270,7 @@ bool TfrmOperadoras::FormKeyDown(QKeyEvent *event, QWidget *focused)
     }
 }
 
-bool TfrmOperadoras::event(QEvent *e)
+void TfrmOperadoras::FormActivate()
 {
-    if (e->type() == QEvent::WindowActivate) {
-        lbOperadoras->setFocus(Qt::OtherFocusReason);
-    }
-    return TBaseForm::event(e);
+    lbOperadoras->setFocus(Qt::OtherFocusReason);
 }

@@ -41,7 +41,7 @@ public:
 protected:
     void FormShow() override;
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
-    bool event(QEvent *e) override;
+    void FormActivate() override;
 
 private:
     void escolherDaLista();

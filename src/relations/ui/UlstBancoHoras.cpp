@@ -172,13 +172,12 @@ void TlstBancoHoras::FormShow()
     Guard("FormShow", [this] { Filtrar(); });
 }
 
-bool TlstBancoHoras::event(QEvent *e)
+void TlstBancoHoras::FormActivate()
 {
-    if (e->type() == QEvent::WindowActivate && m_calcular) {
+    if (m_calcular) {
         m_calcular = false;
-        Guard("FormActivate", [this] { Calcular(); });
+        Calcular();
     }
-    return TlstBase::event(e);
 }
 
 void TlstBancoHoras::Filtrar()

@@ -45,7 +45,7 @@ public:
 
 protected:
     void FormShow() override;
-    bool event(QEvent *e) override;
+    void FormActivate() override;
 
 private:
     void escolherFuncionario(qint64 id, const QString &nome);

@@ -367,24 +367,27 @@ void TrptComprovanteEntregaParcial::montarBandas()
             UrptComprovanteEntregaParcial_Linha(p, f, r.left(), r.top() + 15, w, QStringLiteral("Entrada: ") + textoEntrada);
             UrptComprovanteEntregaParcial_Linha(p, f, meio, r.top() + 15, w, QStringLiteral("Parcelas: ") + textoParcelas);
         });
-        // The goods, a memo line per item with a blank for the refused quantity.
-        TReportBandaLivre &itens = QuickRep.AddBandaLivre(0, [this](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
-            UrptComprovanteEntregaParcial_Linha(p, UrptComprovanteEntregaParcial_Arial(info, 10, true), r.left(), r.top(),
-                                                r.width(), QStringLiteral("Descrição dos Produtos"));
-            const QFont f = UrptComprovanteEntregaParcial_Memo(info);
+        // The goods, a memo line per item with a blank for the refused quantity: the heading, then
+        // one band per item, so that a long list runs on over the next pages.
+        QuickRep.AddBandaLivre(9, [](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
+            UrptComprovanteEntregaParcial_Linha(p, UrptComprovanteEntregaParcial_Arial(info, 10, true), r.left(),
+                                                r.top(), r.width(), QStringLiteral("Descrição dos Produtos"));
             const QString cabecalho = QStringLiteral("ITEM") + QStringLiteral(" PRODUTO").leftJustified(50) +
                                       QStringLiteral("  UN") + QStringLiteral("QTDE").rightJustified(10) +
                                       QStringLiteral("VAL. UN").rightJustified(10) + QStringLiteral(" RECUSADO");
-            UrptComprovanteEntregaParcial_Linha(p, f, r.left(), r.top() + 5, r.width(), cabecalho);
-            const QStringList linhas = m_itens.value(info.Row[QStringLiteral("idEntrega")].toLongLong());
-            for (qsizetype i = 0; i < linhas.size(); ++i) {
-                UrptComprovanteEntregaParcial_Linha(p, f, r.left(), r.top() + 9 + i * UrptComprovanteEntregaParcial_LinhaMemo,
-                                                    r.width(), linhas[i]);
-            }
+            UrptComprovanteEntregaParcial_Linha(p, UrptComprovanteEntregaParcial_Memo(info), r.left(), r.top() + 5,
+                                                r.width(), cabecalho);
         });
-        itens.Altura = [this](const TReportDesenhoInfo &info) {
-            return 10 + UrptComprovanteEntregaParcial_LinhaMemo *
-                            double(m_itens.value(info.Row[QStringLiteral("idEntrega")].toLongLong()).size());
+        TReportBandaLivre &itens = QuickRep.AddBandaLivre(UrptComprovanteEntregaParcial_LinhaMemo, {});
+        itens.Linhas = [this](const TReportDesenhoInfo &info) {
+            return int(m_itens.value(info.Row[QStringLiteral("idEntrega")].toLongLong()).size());
+        };
+        itens.DesenharLinha = [this](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
+            const QStringList linhas = m_itens.value(info.Row[QStringLiteral("idEntrega")].toLongLong());
+            if (info.Linha >= 0 && info.Linha < linhas.size()) {
+                UrptComprovanteEntregaParcial_Linha(p, UrptComprovanteEntregaParcial_Memo(info), r.left(), r.top(),
+                                                    r.width(), linhas.at(info.Linha));
+            }
         };
         // The total and the customer's signature.
         QuickRep.AddBandaLivre(26, [](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
@@ -466,18 +469,16 @@ void TrptComprovanteEntregaParcial::montarBandas()
         }
         return r;
     };
-    TReportBandaLivre &pagamentos = QuickRep.AddBandaLivre(
-        0,
-        [linhasPagamento](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
-            const QStringList linhas = linhasPagamento();
-            for (qsizetype i = 0; i < linhas.size(); ++i) {
-                UrptComprovanteEntregaParcial_Linha(p, UrptComprovanteEntregaParcial_Memo(info), r.left(),
-                                                    r.top() + i * UrptComprovanteEntregaParcial_LinhaMemo, r.width(), linhas[i]);
-            }
-        },
-        TReportBandaLugar::Fim);
-    pagamentos.Altura = [linhasPagamento](const TReportDesenhoInfo &) {
-        return UrptComprovanteEntregaParcial_LinhaMemo * double(linhasPagamento().size());
+    // The payments, one band per line.
+    TReportBandaLivre &pagamentos =
+        QuickRep.AddBandaLivre(UrptComprovanteEntregaParcial_LinhaMemo, {}, TReportBandaLugar::Fim);
+    pagamentos.Linhas = [linhasPagamento](const TReportDesenhoInfo &) { return int(linhasPagamento().size()); };
+    pagamentos.DesenharLinha = [linhasPagamento](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
+        const QStringList linhas = linhasPagamento();
+        if (info.Linha >= 0 && info.Linha < linhas.size()) {
+            UrptComprovanteEntregaParcial_Linha(p, UrptComprovanteEntregaParcial_Memo(info), r.left(), r.top(),
+                                                r.width(), linhas.at(info.Linha));
+        }
     };
     QuickRep.AddBandaLivre(
         8,

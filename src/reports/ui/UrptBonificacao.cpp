@@ -62,20 +62,17 @@ TrptBonificacao::TrptBonificacao(QWidget *parent) : TrptGerencial(SqlBonificacao
             return QVariant(Currency::fromSql(r[QStringLiteral("vRT")].toString()).toBrazilian(2) + QLatin1Char('$'));
         };
     QuickRep.AddColumn(QStringLiteral("Data"), 25, QStringLiteral("dtVenda"), TReportFormat::Date);
-    // The summary block in a fixed-width font, so that its padded columns line up.
-    TReportBandaLivre &b = QuickRep.AddBandaLivre(
-        0,
-        [this](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
-            p.setFont(info.Fonte(10, false, QStringLiteral("Courier New")));
-            double y = r.top() + 2;
-            for (const QString &l : m_resumo) {
-                p.drawText(QRectF(r.left(), y, r.width() * 2, UrptBonificacao_LinhaMm),
-                           Qt::AlignLeft | Qt::AlignVCenter, l);
-                y += UrptBonificacao_LinhaMm;
-            }
-        },
-        TReportBandaLugar::Fim);
-    b.Altura = [this](const TReportDesenhoInfo &) { return 4 + UrptBonificacao_LinhaMm * m_resumo.size(); };
+    // The summary block in a fixed-width font, so that its padded columns line up; one band per
+    // line, so that a summary of many beneficiaries runs on over the next pages.
+    TReportBandaLivre &b = QuickRep.AddBandaLivre(UrptBonificacao_LinhaMm, {}, TReportBandaLugar::Fim);
+    b.Linhas = [this](const TReportDesenhoInfo &) { return int(m_resumo.size()); };
+    b.DesenharLinha = [this](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
+        if (info.Linha < 0 || info.Linha >= int(m_resumo.size())) {
+            return;
+        }
+        p.setFont(info.Fonte(10, false, QStringLiteral("Courier New")));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, m_resumo.at(info.Linha));
+    };
 }
 
 void TrptBonificacao::btnBeneficiarioClick()

@@ -59,21 +59,19 @@ TrptComissaoSaldoVendedor::TrptComissaoSaldoVendedor(QWidget *parent)
     dtpInicio->setTime(QTime(0, 0));
     dtpFim->setTime(QTime(0, 0));
 
-    TReportBandaLivre &b = QuickRep.AddBandaLivre(
-        0,
-        [this](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
-            double y = r.top() + 1;
-            for (const QString &l : Bloco(info.Row)) {
-                const bool negrito = l.startsWith(UrptComissaoSaldo_Negrito);
-                p.setFont(info.Fonte(8, negrito, QStringLiteral("Courier New")));
-                p.drawText(QRectF(r.left(), y, r.width(), UrptComissaoSaldo_LinhaMm), Qt::AlignLeft | Qt::AlignVCenter,
-                           negrito ? l.mid(1) : l);
-                y += UrptComissaoSaldo_LinhaMm;
-            }
-        },
-        TReportBandaLugar::PorLinha);
-    b.Altura = [this](const TReportDesenhoInfo &info) {
-        return 2 + UrptComissaoSaldo_LinhaMm * Bloco(info.Row).size();
+    // A person's block grows with the purchases and advances: one band per line, so that a long
+    // block runs on over the next pages.
+    TReportBandaLivre &b = QuickRep.AddBandaLivre(UrptComissaoSaldo_LinhaMm, {}, TReportBandaLugar::PorLinha);
+    b.Linhas = [this](const TReportDesenhoInfo &info) { return int(Bloco(info.Row).size()); };
+    b.DesenharLinha = [this](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
+        const QStringList &bloco = Bloco(info.Row);
+        if (info.Linha < 0 || info.Linha >= bloco.size()) {
+            return;
+        }
+        const QString &l = bloco.at(info.Linha);
+        const bool negrito = l.startsWith(UrptComissaoSaldo_Negrito);
+        p.setFont(info.Fonte(8, negrito, QStringLiteral("Courier New")));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, negrito ? l.mid(1) : l);
     };
 }
 

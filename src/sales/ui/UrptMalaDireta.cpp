@@ -107,18 +107,39 @@ QString UrptMalaDireta_Codigo(const QString &texto)
     return QString();
 }
 
-constexpr double UrptMalaDireta_EspacoCartas = 8; // mm after each letter
 constexpr double UrptMalaDireta_Fonte = 10;        // points
 
-double UrptMalaDireta_AlturaTexto(const QString &texto, const TReportDesenhoInfo &info, double largura)
+constexpr double UrptMalaDireta_LinhaMm = 4.5;      // a printed line of the letter
+constexpr int UrptMalaDireta_LinhasEntreCartas = 2; // blank lines after each letter
+
+// A paragraph broken into the lines that fit `largura` millimetres, between words where it can
+// (a word wider than the line is cut); an empty paragraph is one empty line.
+QStringList UrptMalaDireta_Quebrar(const QString &paragrafo, const QFontMetricsF &fm, double largura)
 {
-    const QFontMetricsF fm(info.Fonte(UrptMalaDireta_Fonte), info.Dispositivo);
-    double h = 0;
-    for (const QString &linha : texto.split(QLatin1Char('\n'))) {
-        h += linha.isEmpty() ? fm.height()
-                             : fm.boundingRect(QRectF(0, 0, largura, 1e6), Qt::TextWordWrap, linha).height();
+    QStringList linhas;
+    QString atual;
+    const auto cabe = [&fm, largura](const QString &t) { return fm.horizontalAdvance(t) <= largura; };
+    for (const QString &palavra : paragrafo.split(QLatin1Char(' '))) {
+        const QString junto = atual.isEmpty() ? palavra : atual + QLatin1Char(' ') + palavra;
+        if (cabe(junto)) {
+            atual = junto;
+            continue;
+        }
+        if (!atual.isEmpty()) {
+            linhas << atual;
+        }
+        atual = palavra;
+        while (!atual.isEmpty() && !cabe(atual)) {
+            int n = int(atual.size()) - 1;
+            while (n > 1 && !cabe(atual.left(n))) {
+                --n;
+            }
+            linhas << atual.left(n);
+            atual = atual.mid(n);
+        }
     }
-    return h;
+    linhas << atual;
+    return linhas;
 }
 
 } // namespace
@@ -424,6 +445,7 @@ void TrptMalaDireta::BtnPrintClick()
         return;
     }
     m_cartas.clear();
+    m_linhasCartas.clear();
     m_ordem.clear();
     montarRelatorio();
     TrptFiltrado::BtnPrintClick();
@@ -444,6 +466,24 @@ void TrptMalaDireta::Filtrar()
         AddSQL(QStringLiteral("  AND p.idPessoa IN (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')'));
     }
     AddSQL(QStringLiteral("ORDER BY p.razaoSocial, p.idPessoa"));
+}
+
+const QStringList &TrptMalaDireta::linhasCarta(qint64 idPessoa, const TReportDesenhoInfo &info, double largura)
+{
+    auto it = m_linhasCartas.find(idPessoa);
+    if (it != m_linhasCartas.end()) {
+        return *it;
+    }
+    const QFontMetricsF fm(info.Fonte(UrptMalaDireta_Fonte), info.Dispositivo);
+    QStringList linhas;
+    for (const QString &paragrafo : carta(idPessoa).split(QLatin1Char('\n'))) {
+        linhas << UrptMalaDireta_Quebrar(paragrafo, fm, largura);
+    }
+    // The space after each letter.
+    for (int i = 0; i < UrptMalaDireta_LinhasEntreCartas; ++i) {
+        linhas << QString();
+    }
+    return *m_linhasCartas.insert(idPessoa, linhas);
 }
 
 QString TrptMalaDireta::carta(qint64 idPessoa)
@@ -494,25 +534,19 @@ void TrptMalaDireta::montarRelatorio()
         },
         TReportBandaLugar::Cabecalho);
     const double largura = (QuickRep.Paisagem ? 297 : 210) - 2 * QuickRep.MarginMm;
-    TReportBandaLivre &b = QuickRep.AddBandaLivre(
-        0,
-        [this](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
-            const QString texto = carta(info.Row[QStringLiteral("idPessoa")].toLongLong());
-            p.setFont(info.Fonte(UrptMalaDireta_Fonte));
-            const QFontMetricsF fm(p.font(), info.Dispositivo);
-            double y = r.top();
-            for (const QString &linha : texto.split(QLatin1Char('\n'))) {
-                const double h = linha.isEmpty()
-                                     ? fm.height()
-                                     : fm.boundingRect(QRectF(0, 0, r.width(), 1e6), Qt::TextWordWrap, linha).height();
-                p.drawText(QRectF(r.left(), y, r.width(), h), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, linha);
-                y += h;
-            }
-        },
-        TReportBandaLugar::PorLinha);
-    b.Altura = [this, largura](const TReportDesenhoInfo &info) {
-        const QString texto = carta(info.Row[QStringLiteral("idPessoa")].toLongLong());
-        return UrptMalaDireta_AlturaTexto(texto, info, largura) + UrptMalaDireta_EspacoCartas;
+    // A letter is one band per printed line, so that a letter longer than a page runs on over
+    // the next pages instead of failing the whole run.
+    TReportBandaLivre &b = QuickRep.AddBandaLivre(UrptMalaDireta_LinhaMm, {}, TReportBandaLugar::PorLinha);
+    b.Linhas = [this, largura](const TReportDesenhoInfo &info) {
+        return int(linhasCarta(info.Row[QStringLiteral("idPessoa")].toLongLong(), info, largura).size());
+    };
+    b.DesenharLinha = [this, largura](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
+        const QStringList &linhas = linhasCarta(info.Row[QStringLiteral("idPessoa")].toLongLong(), info, largura);
+        if (info.Linha < 0 || info.Linha >= linhas.size()) {
+            return;
+        }
+        p.setFont(info.Fonte(UrptMalaDireta_Fonte));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, linhas.at(info.Linha));
     };
     b.NovaPagina = cbUmPorPagina->isChecked();
 }

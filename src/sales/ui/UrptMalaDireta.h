@@ -19,6 +19,7 @@ class QTableView;
 class TDataSet;
 class TlstAuxiliar;
 class TrptMalaDireta_Modelo;
+struct TReportDesenhoInfo;
 
 class TrptMalaDireta : public TrptFiltrado
 {
@@ -70,6 +71,8 @@ private:
     void montarRelatorio();
     // The letter of a recipient, read and filled at the first ask of each print.
     QString carta(qint64 idPessoa);
+    // The letter as printed lines, wrapped to the page's width on the device laid out on.
+    const QStringList &linhasCarta(qint64 idPessoa, const TReportDesenhoInfo &info, double largura);
 
     TrptMalaDireta_Modelo *m_modelo = nullptr;
     QSet<qint64> m_marcados;
@@ -78,6 +81,7 @@ private:
     qint64 m_idPessoa = 0;
     QString m_codCidade;
     QHash<qint64, QString> m_cartas;
+    QHash<qint64, QStringList> m_linhasCartas;
     QList<qint64> m_ordem;
     bool m_carregando = false;
 };

@@ -568,11 +568,62 @@ bool TBaseForm::event(QEvent *e)
     return QWidget::event(e);
 }
 
+void TBaseForm::VerificarAtivacao()
+{
+    auto *sw = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sw || !m_criado || m_fechado || m_ativando) {
+        return;
+    }
+    QMdiArea *area = sw->mdiArea();
+    if (!area || area->activeSubWindow() != sw || !sw->isVisible()) {
+        m_ativa = false;
+        return;
+    }
+    if (m_ativa) {
+        return;
+    }
+    m_ativa = true;
+    m_ativando = true;
+    QString falha;
+    try {
+        TUnidadeTrabalho::TDonoAtual dono(this);
+        FormActivate();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        falha = e.message();
+    } catch (const std::exception &e) {
+        falha = QString::fromUtf8(e.what());
+    } catch (...) {
+        falha = QStringLiteral("Erro desconhecido");
+    }
+    if (falha.isEmpty()) {
+        m_falhaAtivacao.clear();
+    } else if (falha != m_falhaAtivacao) {
+        // Shown while the activation still counts as running: the box taking the focus and
+        // giving it back is not a new activation.
+        m_falhaAtivacao = falha;
+        ShowMessageBox(QStringLiteral("Não foi possível atualizar a tela.\r") + falha, windowTitle(), MsgFlags::Error);
+    }
+    m_ativando = false;
+}
+
 bool TBaseForm::eventFilter(QObject *watched, QEvent *e)
 {
+    if (auto *sw = qobject_cast<QMdiSubWindow *>(parentWidget());
+        sw && m_criado && watched == window() && watched != sw) {
+        // The main window losing the focus ends the activation (unless the activation work
+        // itself showed a dialog); getting it back starts a new one.
+        if (e->type() == QEvent::WindowDeactivate && !m_ativando) {
+            m_ativa = false;
+        } else if (e->type() == QEvent::WindowActivate) {
+            VerificarAtivacao();
+        }
+    }
     if (auto *sw = qobject_cast<QMdiSubWindow *>(parentWidget()); sw && watched == sw) {
+        // Only the child window in front: maximising one behind would bring it to the front
+        // whenever the main window gets the focus back.
         if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn) {
-            if (!sw->isMaximized()) {
+            if (!sw->isMaximized() && sw->mdiArea() && sw->mdiArea()->activeSubWindow() == sw) {
                 sw->showMaximized();
             }
         }
@@ -617,6 +668,12 @@ void TBaseForm::showEvent(QShowEvent *e)
         m_uc = new TUCControls(this, nome);
         QWidget::showEvent(e);
         Guard("FormShow", [this] { FormShow(); });
+        if (auto *sw = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+            if (QMdiArea *area = sw->mdiArea()) {
+                connect(area, &QMdiArea::subWindowActivated, this, [this] { VerificarAtivacao(); });
+            }
+        }
+        VerificarAtivacao();
         return;
     }
     QWidget::showEvent(e);

@@ -119,6 +119,12 @@ protected:
     virtual void FormShow() {}
     // Runs once when the screen closes, before it is released through MDI.
     virtual void FormClose() {}
+    // The screen's activation work (reloads, totals, timers). A child window of the main
+    // window's area gets no window activation of its own, so the base runs this whenever the
+    // screen's child window becomes the active one: opened, brought back from another child
+    // window, or the main window given the focus again; once per activation. An error it raises
+    // is shown once (until an activation succeeds again) and the screen stays open.
+    virtual void FormActivate() {}
 
     // Runs `body`; an error in it is shown as "<class>.<handler>\r<message>" in the error box.
     void Guard(const char *handler, const std::function<void()> &body) { GuardHandler(this, handler, body); }
@@ -187,6 +193,9 @@ protected:
 
 private:
     QPushButton *AddButton(const QString &name, const QString &caption, const QString &hint);
+    // Runs FormActivate when the screen's child window is the active one and has not been
+    // since it last stopped being so.
+    void VerificarAtivacao();
     QHBoxLayout *m_barra = nullptr;
     QHash<const QPushButton *, std::function<void()>> m_acoes;
     QGridLayout *m_campos = nullptr;
@@ -197,4 +206,9 @@ private:
     std::unique_ptr<TUnidadeTrabalho> m_gravacao;
     bool m_criado = false;
     bool m_fechado = false;
+    // The activation: whether its work ran for the current one, whether it is running, and the
+    // last failure shown (not shown again while it repeats).
+    bool m_ativa = false;
+    bool m_ativando = false;
+    QString m_falhaAtivacao;
 };

@@ -113,6 +113,9 @@ TfrmPrincipal::TfrmPrincipal(TDM1 &dm, QWidget *parent) : QMainWindow(parent), m
     linha->addWidget(m_painelBotoes);
     m_mdi = new QMdiArea(centro);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    // A child window closed gives the front back to the one the operator came from (a note back
+    // from its item editor), which then runs its activation work.
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     linha->addWidget(m_mdi, 1);
     setCentralWidget(centro);
 

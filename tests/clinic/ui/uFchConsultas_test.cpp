@@ -149,8 +149,11 @@ TEST_F(FchConsultasTest, ANewConsultationThroughItsTabsIsSavedWholeAndNumberedOn
 
     Botao(f, "BtnOk")->click();
     ASSERT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
-    ASSERT_TRUE(lista.Contains(nova.get()));
-    TConsultasDto *salva = nova.release();
+    // The record saved its own copy and handed it to the list; the caller's object is as it was.
+    ASSERT_EQ(1, lista.Count());
+    EXPECT_FALSE(lista.Contains(nova.get()));
+    EXPECT_EQ(0, nova->IdVendaItem.Value());
+    TConsultasDto *salva = lista.First();
     Processar();
     const qint64 venda = salva->IdVenda.Value();
     ASSERT_GT(venda, 1);
@@ -442,8 +445,10 @@ TEST_F(FchConsultasTest, TheSideListShowsThePetsOtherConsultationsReadOnlyAndKee
     EXPECT_EQ(4.5, f->edtPeso->Value());
     f->lbConsultas->setCurrentRow(1);
     EXPECT_EQ(QStringLiteral("D09"), f->mDiagnostico->toPlainText());
-    EXPECT_EQ(QStringLiteral("TYPED"), editada->Diagnostico.Value());
-    EXPECT_EQ(QStringLiteral("TOSSE"), editada->Queixa.Value());
+    // What was typed is kept in the record's own copy; the list's object stays as read.
+    EXPECT_EQ(QStringLiteral("TYPED"), f->Dto()->Diagnostico.Value());
+    EXPECT_EQ(QStringLiteral("TOSSE"), f->Dto()->Queixa.Value());
+    EXPECT_NE(QStringLiteral("TYPED"), editada->Diagnostico.Value());
 
     f->lbConsultas->setCurrentRow(0);
     EXPECT_EQ(QStringLiteral("TYPED"), f->mDiagnostico->toPlainText());

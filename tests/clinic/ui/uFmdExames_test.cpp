@@ -341,4 +341,51 @@ TEST_F(ExamesTelasTest, AStoredExamEditedShowsItsNewValuesInTheListAndTheTable)
     EXPECT_EQ(QStringLiteral("HEMOGRAMA COMPLETO"), lista->Lista()->First()->Nome.Value());
 }
 
+TEST_F(ExamesTelasTest, EveryExamEditedWhileTheListIsReadAgainLeavesTheListAsTheTable)
+{
+    REQUIRE_TEST_DB();
+    const char *const nomes[] = {"HEMOGRAMA", "URINA", "GLICOSE", "UREIA", "CREATININA", "COLESTEROL"};
+    qint64 id = 500;
+    for (const char *n : nomes) {
+        Exame(++id, QString::fromLatin1(n), 2, false, false);
+    }
+    auto *lista = AbrirPeloMenu<TlstExames>("Exames1");
+    ASSERT_NE(nullptr, lista);
+    const auto daLista = [lista] {
+        QStringList l;
+        for (const TlstExames::TExame *e : *lista->Lista()) {
+            l << QStringLiteral("%1:%2").arg(e->IdProduto.Value()).arg(e->Nome.Value());
+        }
+        l.sort();
+        return l;
+    };
+    const auto daTabela = [] {
+        return Le(QStringLiteral("SELECT GROUP_CONCAT(idProduto, ':', nome ORDER BY idProduto) FROM produtos WHERE "
+                                 "tipoProd = 5"))
+            .toString()
+            .split(QLatin1Char(','));
+    };
+    ASSERT_EQ(daTabela(), daLista());
+    auto *grade = lista->findChild<TDBGridEx *>(QStringLiteral("cxGrid1"));
+    ASSERT_NE(nullptr, grade);
+    for (int linha = 0; linha < 6; ++linha) {
+        SCOPED_TRACE(linha);
+        grade->setCurrentIndex(grade->model()->index(linha, 0));
+        Clica(lista, "BtnEdit");
+        auto *exame = MDI.FormCriado<TfmdExames>();
+        ASSERT_NE(nullptr, exame);
+        Digita(exame, "edtNome", QStringLiteral("EXAME %1").arg(linha));
+        // The list read again under the open exam: every object it held is freed.
+        Ativar(lista);
+        lista->cbTipoExame->setCurrentIndex(1);
+        lista->cbTipoExame->setCurrentIndex(0);
+        Ativar(exame);
+        Clica(exame, "BtnOk");
+        EXPECT_FALSE(Aberto<TfmdExames>()) << presenter->lastText().toStdString();
+        EXPECT_EQ(daTabela(), daLista());
+    }
+    EXPECT_EQ(6,
+              Le(QStringLiteral("SELECT COUNT(*) FROM produtos WHERE tipoProd = 5 AND nome LIKE 'EXAME %'")).toInt());
+}
+
 } // namespace Teste_uFmdExames

@@ -10,6 +10,7 @@
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/CheckListBoxEx.h"
 #include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DBGridEx.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditEx.h"
 #include "shell/UUserControl.h"
@@ -522,6 +523,53 @@ TEST_F(LotesTelasTest, AStoredSampleIsDeletedAtOnceAndANewOneOnlyLeavesTheList)
     EXPECT_EQ(0, Contar(QStringLiteral("amostras")));
     EXPECT_EQ(0, Contar(QStringLiteral("itens_vendas")));
     EXPECT_EQ(QStringLiteral("45.000"), Le(QStringLiteral("SELECT CONCAT(vTotal) FROM vendas")).toString());
+}
+
+TEST_F(LotesTelasTest, EveryBatchEditedWhileTheListIsReadAgainLeavesTheListAsTheTable)
+{
+    REQUIRE_TEST_DB();
+    for (qint64 id = 910; id <= 913; ++id) {
+        Venda(id, QStringLiteral("10"), QStringLiteral("LOT"), QStringLiteral("A"));
+        Grava(QStringLiteral("UPDATE vendas SET dtVenda = CURDATE(), idVendedor = 20, razaoSocial = 'CLINICA "
+                             "CLIENTE' WHERE idVenda = %1")
+                  .arg(id));
+    }
+    auto *lista = AbrirPeloMenu<TlstLotes>("Lotes1");
+    ASSERT_NE(nullptr, lista);
+    const auto daLista = [lista] {
+        QStringList l;
+        for (const TlstLotes::TLote *v : *lista->Lista()) {
+            l << QStringLiteral("%1:%2").arg(v->IdVenda.Value()).arg(v->VTotal.Value().toDouble());
+        }
+        l.sort();
+        return l.join(QLatin1Char(' '));
+    };
+    const auto daTabela = [] {
+        return Linhas(
+            QStringLiteral("SELECT CONCAT(idVenda, ':', CAST(vTotal AS DOUBLE)) FROM vendas WHERE tipo = 'LOT' AND "
+                           "status = 'A' ORDER BY idVenda"));
+    };
+    ASSERT_EQ(daTabela(), daLista());
+    auto *grade = lista->findChild<TDBGridEx *>(QStringLiteral("cxGrid1"));
+    ASSERT_NE(nullptr, grade);
+    for (int linha = 0; linha < 4; ++linha) {
+        SCOPED_TRACE(linha);
+        grade->setCurrentIndex(grade->model()->index(linha, 0));
+        TfmdLotes *lote = EditarPrimeiro(lista);
+        ASSERT_NE(nullptr, lote);
+        // A sample added: the batch's total changes.
+        AdicionarAmostra(lote, QStringLiteral("R%1").arg(linha), {502});
+        // The list read again under the open batch: every object it held is freed.
+        Ativar(lista);
+        lista->cbStatus->setCurrentIndex(0);
+        lista->cbStatus->setCurrentIndex(1);
+        Ativar(lote);
+        Clica(lote, "BtnOk");
+        EXPECT_FALSE(Aberto<TfmdLotes>()) << presenter->lastText().toStdString();
+        EXPECT_EQ(daTabela(), daLista());
+    }
+    EXPECT_EQ(QStringLiteral("20.000 20.000 20.000 20.000"),
+              Linhas(QStringLiteral("SELECT CONCAT(vTotal) FROM vendas WHERE tipo = 'LOT' ORDER BY idVenda")));
 }
 
 } // namespace Teste_uFmdLotes

@@ -4,6 +4,7 @@
 #include "TelasClinicaTeste.h"
 #include "clinic/ui/uFchConsultas.h"
 #include "clinic/ui/uFrmHistorico.h"
+#include "clinic/ui/uLstConsultas.h"
 #include "core/UConexao.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/DBGridEx.h"
@@ -11,6 +12,7 @@
 #include "core/ui/UMDI.h"
 
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 
@@ -143,6 +145,58 @@ TEST_F(FrmHistoricoTest, TheWeekOfThePetWithItsTextsAndTheRecordsOpenedFromIt)
     h->edtPetPropertiesButtonClick();
     EXPECT_EQ(QStringLiteral("[0] Sem"), h->edtPet->text());
     EXPECT_EQ(0, h->fdmHistorico->rowCount());
+}
+
+TEST_F(FrmHistoricoTest, AnOpenRecordWithTypingIsDroppedOnlyWhenTheOperatorSaysSo)
+{
+    REQUIRE_TEST_DB();
+    TlstConsultas::Hoje = [] { return QDate(2026, 12, 15); };
+    TlstConsultas *l = AbrirPeloMenu<TlstConsultas>("Consultas1");
+    ASSERT_NE(nullptr, l);
+    ASSERT_GE(l->Lista()->Count(), 1);
+    for (int i = 0; i < l->Lista()->Count(); ++i) {
+        if (l->Lista()->Items(i)->IdVendaItem.Value() == 401) {
+            l->findChild<TDBGridEx *>(QStringLiteral("cxGrid1"))
+                ->setCurrentIndex(l->Lista()->FDMenTable()->index(i, 0));
+        }
+    }
+    Clica(l, "BtnEdit");
+    auto *f = qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas")));
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(qint64(401), f->Dto()->IdVendaItem.Value());
+    EXPECT_FALSE(f->Alterada());
+    f->mDiagnostico->setPlainText(QStringLiteral("DIGITADO"));
+    EXPECT_TRUE(f->Alterada());
+
+    TfrmHistorico *h = AbrirPeloMenu<TfrmHistorico>("HistoricodosPets1");
+    ASSERT_NE(nullptr, h);
+    TfrmHistorico::ExecutarBusca = Escolher(PetRex);
+    h->edtPetPropertiesButtonClick();
+    ASSERT_EQ(QStringLiteral("404"), Coluna(h, TfrmHistorico::colIDVendaItem).value(3));
+
+    // Answered No: the record keeps its consultation and what was typed, in front.
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::No};
+    Enter(h, 3);
+    ASSERT_EQ(1, presenter->shown.size());
+    EXPECT_EQ(MsgFlags::Question, presenter->shown.first().flags);
+    EXPECT_EQ(qint64(401), f->Dto()->IdVendaItem.Value());
+    EXPECT_EQ(QStringLiteral("DIGITADO"), f->mDiagnostico->toPlainText());
+    EXPECT_EQ(f, principal->Ativa());
+
+    // Answered Yes: the history's consultation is shown, for viewing only.
+    Ativar(h);
+    presenter->answers = {MsgResult::Yes};
+    Enter(h, 3);
+    EXPECT_EQ(qint64(404), f->Dto()->IdVendaItem.Value());
+    EXPECT_TRUE(Botao(f, "BtnOk")->isHidden());
+    // Nothing typed there: the next opening asks nothing.
+    presenter->shown.clear();
+    Ativar(h);
+    Enter(h, 0);
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(qint64(401), f->Dto()->IdVendaItem.Value());
+    TlstConsultas::Hoje = nullptr;
 }
 
 // Its dates as the shop reads them, day first ("16/12/2026 10:00"), never the machine form

@@ -1,6 +1,8 @@
 // The list of consultations on the real tables under the offscreen platform: the starting period
 // under a fixed date with its whole last day, the status and pet filters with the pet search, the
-// record opened from the list, and "Apagar" with its refusals and its own commit.
+// record opened from the list, and "Apagar" with its refusals and its own commit; the record on a
+// copy of its own, so that saves, reloads, deletions and the list closing in any order leave the
+// list showing exactly the table's rows.
 #include "TelasClinicaTeste.h"
 #include "clinic/ui/uFchConsultas.h"
 #include "clinic/ui/uLstConsultas.h"
@@ -9,6 +11,9 @@
 #include "core/ui/DBGridEx.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/UMDI.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QPlainTextEdit>
 
 #include <QListWidget>
 #include <QPushButton>
@@ -35,6 +40,7 @@ protected:
         Grava(QStringLiteral("DELETE FROM pets_proprietarios"));
         Pessoa(Cliente, QStringLiteral("MARIA CLIENTE"));
         Pessoa(Joao, QStringLiteral("JOAO DONO"));
+        Pessoa(Veterinario, QStringLiteral("DRA. ANA"));
         Pet(PetRex, QStringLiteral("REX"));
         Pet(Mimi, QStringLiteral("MIMI"));
         Grava(QStringLiteral("INSERT INTO pets_proprietarios (idPet, idPessoa) VALUES (30, 10), (30, 11), (31, 10)"));
@@ -63,11 +69,18 @@ protected:
     {
         TelasClinicaTeste::SetUp();
         TlstConsultas::Hoje = [] { return LstConsultasTeste_Hoje; };
+        TfchConsultas::Hoje = [] { return LstConsultasTeste_Hoje; };
+        IdPessoaOperador = Veterinario;
+        NomePessoaOperador = QStringLiteral("DRA. ANA");
     }
     void TearDown() override
     {
         TlstConsultas::Hoje = nullptr;
         TlstConsultas::ExecutarBusca = nullptr;
+        TfchConsultas::Hoje = nullptr;
+        TfchConsultas::ExecutarBusca = nullptr;
+        IdPessoaOperador = 0;
+        NomePessoaOperador.clear();
         TelasClinicaTeste::TearDown();
     }
 
@@ -80,6 +93,45 @@ protected:
         std::sort(r.begin(), r.end());
         return r;
     }
+    // The consultations of the table the list's filters choose (period 13 to 21/12/2026, status
+    // 0 for all), as another workstation reads them.
+    static QList<qint64> DaTabela(int status)
+    {
+        QList<qint64> r;
+        const QString sql =
+            QStringLiteral("SELECT GROUP_CONCAT(i.idVendaItem ORDER BY i.idVendaItem) FROM itens_vendas i JOIN "
+                           "produtos p ON p.idProduto = i.idProduto WHERE p.tipoProd = 3 AND i.dataHora >= "
+                           "'2026-12-13' AND i.dataHora < '2026-12-22'%1")
+                .arg(status ? QStringLiteral(" AND i.status = %1").arg(status) : QString());
+        for (const QString &t : Le(sql).toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            r << t.toLongLong();
+        }
+        return r;
+    }
+    static TfchConsultas *Ficha()
+    {
+        return qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas")));
+    }
+    // What Salvar asks of a new consultation: the service chosen in its search, the customer,
+    // the pet, the day and the hour.
+    void Preencher(TfchConsultas *f)
+    {
+        TfchConsultas::ExecutarBusca = Escolher(ProdConsulta);
+        f->edtProdutoPropertiesButtonClick();
+        f->edtCliente->setText(QStringLiteral("[10] MARIA CLIENTE"));
+        f->edtPet->setText(QStringLiteral("[30] REX"));
+        f->edtData->setDate(LstConsultasTeste_Hoje);
+        f->cbHora->SetItemIndex(3);
+    }
+    // Salvar pressed; true when the record saved and closed.
+    bool Salvar(TfchConsultas *f)
+    {
+        presenter->shown.clear();
+        Clica(f, "BtnOk");
+        Processar();
+        return presenter->shown.isEmpty() && !Ficha();
+    }
+
     static void Linha(TlstConsultas *l, qint64 item)
     {
         auto *grade = l->findChild<TDBGridEx *>(QStringLiteral("cxGrid1"));
@@ -131,7 +183,8 @@ TEST_F(LstConsultasTest, EditarOpensTheRecordOnTheListsOwnConsultation)
     Clica(l, "BtnEdit");
     auto *f = qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas")));
     ASSERT_NE(nullptr, f);
-    EXPECT_EQ(l->Lista()->GetObject(), f->Dto());
+    // A copy of the list's consultation, the list's own object untouched by what is typed there.
+    EXPECT_NE(l->Lista()->GetObject(), f->Dto());
     EXPECT_EQ(qint64(202), f->Dto()->IdVendaItem.Value());
     EXPECT_FALSE(f->lbConsultas->isHidden());
 }
@@ -194,6 +247,117 @@ TEST_F(LstConsultasTest, ARecordLeftOpenKeepsItsConsultationWhenTheListCloses)
     ASSERT_FALSE(MDI.FindForm<TlstConsultas>());
     EXPECT_EQ(nullptr, f->Lista());
     EXPECT_EQ(qint64(202), f->Dto()->IdVendaItem.Value());
+    // And saves on without it.
+    f->mDiagnostico->setPlainText(QStringLiteral("OTITE"));
+    f->cbHora->SetItemIndex(3);
+    f->edtVeterinario->setText(QStringLiteral("[20] DRA. ANA"));
+    ASSERT_TRUE(Salvar(f)) << Mensagens().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(QStringLiteral("OTITE"),
+              Le(QStringLiteral("SELECT diagnostico FROM itens_vendas WHERE idVendaItem = 202")).toString());
+}
+
+TEST_F(LstConsultasTest, ANewConsultationSavedThenTheListReloadedDeletedOrClosed)
+{
+    REQUIRE_TEST_DB();
+    TlstConsultas *l = AbrirPeloMenu<TlstConsultas>("Consultas1");
+    ASSERT_NE(nullptr, l);
+    Clica(l, "BtnAdd");
+    TfchConsultas *f = Ficha();
+    ASSERT_NE(nullptr, f);
+    Preencher(f);
+    ASSERT_TRUE(Salvar(f)) << Mensagens().join(QStringLiteral(" | ")).toStdString();
+    const QList<qint64> pendentes = DaTabela(1);
+    ASSERT_EQ(4, pendentes.size());
+    EXPECT_EQ(pendentes, Itens(l));
+    const qint64 primeira = pendentes.last();
+    EXPECT_EQ(primeira, l->Lista()->GetObject()->IdVendaItem.Value()) << "the saved one is the current row";
+
+    // The filter reloads the list, and Adicionar works on.
+    l->cbStatus->setCurrentIndex(0);
+    EXPECT_EQ(DaTabela(0), Itens(l));
+    Clica(l, "BtnAdd");
+    f = Ficha();
+    ASSERT_NE(nullptr, f);
+    Preencher(f);
+    ASSERT_TRUE(Salvar(f)) << Mensagens().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(DaTabela(0), Itens(l));
+    EXPECT_EQ(6, Itens(l).size());
+
+    // The first new one deleted, another Adicionar, and the list closed under the record.
+    Linha(l, primeira);
+    presenter->answers = {MsgResult::Yes};
+    Clica(l, "BtnDelete");
+    EXPECT_EQ(DaTabela(0), Itens(l));
+    EXPECT_FALSE(Itens(l).contains(primeira));
+    Clica(l, "BtnAdd");
+    f = Ficha();
+    ASSERT_NE(nullptr, f);
+    l->Fechar();
+    Processar();
+    ASSERT_FALSE(MDI.FindForm<TlstConsultas>());
+    Preencher(f);
+    ASSERT_TRUE(Salvar(f)) << Mensagens().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(6, DaTabela(0).size());
+
+    // Opened again, the list shows the table.
+    l = AbrirPeloMenu<TlstConsultas>("Consultas1");
+    ASSERT_NE(nullptr, l);
+    EXPECT_EQ(DaTabela(1), Itens(l));
+}
+
+TEST_F(LstConsultasTest, AnEditWithTheListReloadedMeanwhileSavesTheRecordsOwnCopy)
+{
+    REQUIRE_TEST_DB();
+    TlstConsultas *l = AbrirPeloMenu<TlstConsultas>("Consultas1");
+    ASSERT_NE(nullptr, l);
+    Linha(l, 202);
+    Clica(l, "BtnEdit");
+    TfchConsultas *f = Ficha();
+    ASSERT_NE(nullptr, f);
+    f->mDiagnostico->setPlainText(QStringLiteral("DERMATITE"));
+    f->cbHora->SetItemIndex(3);
+    f->edtVeterinario->setText(QStringLiteral("[20] DRA. ANA"));
+    // The list read again (its objects freed) while the record is open, twice.
+    Ativar(l);
+    l->cbStatus->setCurrentIndex(2);
+    EXPECT_EQ(DaTabela(2), Itens(l));
+    l->cbStatus->setCurrentIndex(1);
+    Ativar(f);
+    ASSERT_TRUE(Salvar(f)) << Mensagens().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(QStringLiteral("DERMATITE"),
+              Le(QStringLiteral("SELECT diagnostico FROM itens_vendas WHERE idVendaItem = 202")).toString());
+    EXPECT_EQ(DaTabela(1), Itens(l));
+    EXPECT_EQ(qint64(202), l->Lista()->GetObject()->IdVendaItem.Value());
+    EXPECT_EQ(QStringLiteral("DERMATITE"), l->Lista()->GetObject()->Diagnostico.Value());
+}
+
+TEST_F(LstConsultasTest, AViewingOnlyOpeningLeavesTheNextOneWithSalvarAndItsSideList)
+{
+    REQUIRE_TEST_DB();
+    TlstConsultas *l = AbrirPeloMenu<TlstConsultas>("Consultas1");
+    ASSERT_NE(nullptr, l);
+    // As the pet's history opens one: without a list, its object freed at once.
+    {
+        MDI.CriaForm<TfchConsultas>();
+        auto vista = std::make_unique<DtoConsultas::TConsultasDto>();
+        vista->Assign(*l->Lista()->Items(0));
+        Ficha()->Execute(nullptr, vista.get());
+    }
+    TfchConsultas *f = Ficha();
+    ASSERT_NE(nullptr, f);
+    EXPECT_TRUE(Botao(f, "BtnOk")->isHidden());
+    EXPECT_TRUE(f->lbConsultas->isHidden());
+    Ativar(l);
+    Linha(l, 202);
+    Clica(l, "BtnEdit");
+    ASSERT_EQ(f, Ficha());
+    EXPECT_EQ(qint64(202), f->Dto()->IdVendaItem.Value());
+    EXPECT_FALSE(Botao(f, "BtnOk")->isHidden());
+    EXPECT_FALSE(f->lbConsultas->isHidden());
+    EXPECT_TRUE(f->edtData->isEnabled());
+    f->cbHora->SetItemIndex(3);
+    f->edtVeterinario->setText(QStringLiteral("[20] DRA. ANA"));
+    EXPECT_TRUE(Salvar(f)) << Mensagens().join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace Teste_uLstConsultas

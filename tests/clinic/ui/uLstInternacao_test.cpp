@@ -2,11 +2,18 @@
 // the table and in cards with a "Grave" stay coloured in both, the doses due loaded only on
 // activation with the ten-minute timer started after each load, their colours under a fixed
 // clock, and a double click confirming a dose with the operator's person, the card leaving.
+#include "ModeloTeste.h"
 #include "TelasClinicaTeste.h"
 #include "clinic/ui/uFchConsultasAplicacao.h"
+#include "clinic/ui/uFchInternacao.h"
+#include "clinic/ui/uLstConsultas.h"
 #include "clinic/ui/uLstInternacao.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/ComboBoxEx2.h"
+#include "core/ui/EditNumericEx.h"
+#include "database/UDefGrupoEmpresa.h"
+#include "database/UDefGrupoFinanceiro.h"
+#include "database/UDefGrupoPessoas.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QPushButton>
@@ -59,10 +66,10 @@ protected:
     }
 };
 
-TEST_F(LstInternacaoTest, TheBoardShowsTheStaysInBothViewsAndTheDosesOnlyOnActivation)
+TEST_F(LstInternacaoTest, TheBoardShowsTheStaysInBothViewsAndTheDosesOnActivation)
 {
     REQUIRE_TEST_DB();
-    TlstInternacao *f = Abrir<TlstInternacao>();
+    TlstInternacao *f = AbrirPeloMenu<TlstInternacao>("Internacao1");
     ASSERT_NE(nullptr, f);
     EXPECT_EQ(QStringLiteral("Lista de internações"), f->windowTitle());
     ASSERT_EQ(1, f->Lista()->Count()) << presenter->lastText().toStdString();
@@ -80,12 +87,29 @@ TEST_F(LstInternacaoTest, TheBoardShowsTheStaysInBothViewsAndTheDosesOnlyOnActiv
     EXPECT_TRUE(f->cxGrid1DBCardView1->isHidden());
     EXPECT_FALSE(f->findChild<QWidget *>(QStringLiteral("cxGrid1"))->isHidden());
 
-    EXPECT_TRUE(f->ListaAplicacoes()->IsEmpty());
-    EXPECT_FALSE(f->timeListaAplicacoes->isActive());
-    f->FormActivate();
+    // Opened in front: the doses due are read and the ten-minute reload runs.
     ASSERT_EQ(1, f->ListaAplicacoes()->Count()) << presenter->lastText().toStdString();
     EXPECT_TRUE(f->timeListaAplicacoes->isActive());
     EXPECT_EQ(600000, f->timeListaAplicacoes->interval());
+
+    // Another screen in front, a new dose prescribed meanwhile: back on the board it is there.
+    auto *consultas = AbrirPeloMenu<TlstConsultas>("Consultas1");
+    ASSERT_NE(nullptr, consultas);
+    Item(3, 1, 3, 106, QStringLiteral(", idPet, status, dataHora, qtde, dosagem, valUn, cancelado"),
+         QStringLiteral(", 1, 1, '%1', 1, 2, 12, 'N'").arg(LstInternacaoTeste_Dose.toString(Qt::ISODate)));
+    EXPECT_EQ(1, f->ListaAplicacoes()->Count()) << "read only when the board is in front";
+    Ativar(f);
+    EXPECT_EQ(2, f->ListaAplicacoes()->Count()) << presenter->lastText().toStdString();
+    EXPECT_TRUE(f->timeListaAplicacoes->isActive());
+    // Its menu item brings it to the front the same way; and so does the main window getting the
+    // focus back, with a dose applied at another workstation.
+    Ativar(consultas);
+    EXPECT_EQ(f, AbrirPeloMenu<TlstInternacao>("Internacao1"));
+    Grava(QStringLiteral("UPDATE itens_vendas SET status = 2 WHERE idVendaItem = 3"));
+    SairEVoltar();
+    EXPECT_EQ(1, f->ListaAplicacoes()->Count()) << presenter->lastText().toStdString();
+    consultas->Fechar();
+    Processar();
 
     // The display choice is kept for the next opening.
     f->close();
@@ -97,9 +121,8 @@ TEST_F(LstInternacaoTest, TheBoardShowsTheStaysInBothViewsAndTheDosesOnlyOnActiv
 TEST_F(LstInternacaoTest, ADoseCardIsColouredByTheClock)
 {
     REQUIRE_TEST_DB();
-    TlstInternacao *f = Abrir<TlstInternacao>();
+    TlstInternacao *f = AbrirPeloMenu<TlstInternacao>("Internacao1");
     ASSERT_NE(nullptr, f);
-    f->FormActivate();
     ASSERT_EQ(1, f->ListaAplicacoes()->Count());
     struct Caso
     {
@@ -130,9 +153,8 @@ TEST_F(LstInternacaoTest, ADoseCardIsColouredByTheClock)
 TEST_F(LstInternacaoTest, ADoubleClickConfirmsTheDoseWithTheOperatorsPerson)
 {
     REQUIRE_TEST_DB();
-    TlstInternacao *f = Abrir<TlstInternacao>();
+    TlstInternacao *f = AbrirPeloMenu<TlstInternacao>("Internacao1");
     ASSERT_NE(nullptr, f);
-    f->FormActivate();
     ASSERT_EQ(1, f->ListaAplicacoes()->Count());
 
     // Cancelled in the dialog: nothing changes.
@@ -158,6 +180,52 @@ TEST_F(LstInternacaoTest, ADoubleClickConfirmsTheDoseWithTheOperatorsPerson)
                   .toString());
     EXPECT_TRUE(f->ListaAplicacoes()->IsEmpty());
     EXPECT_TRUE(f->timeListaAplicacoes->isActive());
+}
+
+TEST_F(LstInternacaoTest, AStayEditedWhileTheBoardIsReadAgainGoesBackToItsRowByKey)
+{
+    REQUIRE_TEST_DB();
+    Grava(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao) VALUES ('01', 'DINHEIRO')"));
+    // The journal table the save writes, made as the system defines it.
+    {
+        const QString modelo = ClinicaTeste::Schema() + QStringLiteral("_diferenca");
+        TDB db;
+        PrepararModeloTeste(db, modelo);
+        DefCidades(db);
+        DefPessoas(db);
+        DefDiferenca(db);
+        db.CriarDB();
+        TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `%1`.diferenca LIKE `%2`.diferenca")
+                         .arg(ClinicaTeste::Schema(), modelo));
+        TestDb::Exec(QStringLiteral("DROP DATABASE `%1`").arg(modelo));
+    }
+    // Its deposit already charged: the save writes no account.
+    Grava(QStringLiteral("UPDATE itens_vendas SET idConta = 1 WHERE idVendaItem = 1"));
+    TlstInternacao *f = AbrirPeloMenu<TlstInternacao>("Internacao1");
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(1, f->Lista()->Count());
+    f->rbTabela->setChecked(true);
+    Clica(f, "BtnEdit");
+    auto *ficha = qobject_cast<TfchInternacao *>(MDI.FindForm(QStringLiteral("TfchInternacao")));
+    ASSERT_NE(nullptr, ficha);
+    ASSERT_EQ(qint64(1), ficha->Dto()->IdVendaItem.Value());
+    ficha->cbEstadoGeral->setCurrentIndex(int(DtoInternacao::TEstado::Normal));
+    ficha->cbTipoPg->setCurrentIndex(ficha->cbTipoPg->findText(QStringLiteral("DINHEIRO"), Qt::MatchContains));
+    // The board read again under the open record: the stay it handed over is freed.
+    Ativar(f);
+    f->cbEstado->setCurrentIndex(1);
+    f->cbEstado->setCurrentIndex(0);
+    ASSERT_EQ(1, f->Lista()->Count());
+    Ativar(ficha);
+    presenter->shown.clear();
+    Clica(ficha, "BtnOk");
+    Processar();
+    EXPECT_FALSE(MDI.FindForm(QStringLiteral("TfchInternacao")))
+        << Mensagens().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(QStringLiteral("1"),
+              Le(QStringLiteral("SELECT estado FROM itens_vendas WHERE idVendaItem = 1")).toString());
+    ASSERT_EQ(1, f->Lista()->Count());
+    EXPECT_EQ(DtoInternacao::TEstado::Normal, f->Lista()->Items(0)->Estado.Value());
 }
 
 } // namespace Teste_uLstInternacao

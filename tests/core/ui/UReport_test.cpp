@@ -702,4 +702,52 @@ TEST_F(ReportHookTest, PageBandsRepeatOnEveryPageAndMeasuredBandsGrow)
     EXPECT_NEAR(linhas[4].top(), 40, 0.1);
 }
 
+TEST_F(ReportHookTest, ABlockDrawnALineAtATimeRunsOnOverThePagesItNeeds)
+{
+    // Three rows; the second's block is far longer than a page, and a letter that must start a
+    // page starts only its first line there.
+    const std::vector<Venda> vendas = UReportTest_Vendas();
+    ASSERT_GE(vendas.size(), 3u);
+    TReport r;
+    DeclareVendas(r);
+    r.SetRows(VendasRows(vendas));
+    const auto linhas = [](int row) { return row == 1 ? 180 : 3; };
+    TReportBandaLivre &b = r.AddBandaLivre(4, {});
+    b.NovaPagina = true;
+    b.Linhas = [linhas](const TReportDesenhoInfo &info) { return linhas(info.Row.index); };
+    b.DesenharLinha = [](QPainter &p, const QRectF &rect, const TReportDesenhoInfo &info) {
+        p.setFont(info.Fonte(8));
+        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Bloco %1 linha %2").arg(info.Row.index).arg(info.Linha, 3, 10, QLatin1Char('0')));
+    };
+    const QString text = PdfText(Print(r, QStringLiteral("bloco.pdf")));
+    ASSERT_GE(r.PageCount(), 3);
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), r.PageCount());
+    for (int p = 0; p < r.PageCount(); ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(r.PageCount()))) << p;
+    }
+    qsizetype at = 0;
+    for (int row = 0; row < int(vendas.size()); ++row) {
+        for (int l = 0; l < linhas(row); ++l) {
+            const QString s = QStringLiteral("Bloco %1 linha %2").arg(row).arg(l, 3, 10, QLatin1Char('0'));
+            EXPECT_EQ(1, text.count(s)) << s.toStdString();
+            const qsizetype found = text.indexOf(s);
+            EXPECT_GE(found, at) << s.toStdString();
+            at = std::max(at, found);
+        }
+    }
+    const auto pagina = [&pages](const QString &s) {
+        for (int p = 0; p < pages.size(); ++p) {
+            if (pages[p].contains(s)) {
+                return p;
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(pagina(QStringLiteral("Bloco 1 linha 000")), pagina(QStringLiteral("Bloco 1 linha 001")));
+    EXPECT_GT(pagina(QStringLiteral("Bloco 1 linha 000")), pagina(QStringLiteral("Bloco 0 linha 002")));
+    EXPECT_GT(pagina(QStringLiteral("Bloco 2 linha 000")), pagina(QStringLiteral("Bloco 1 linha 179")));
+}
+
 } // namespace Teste_UReport

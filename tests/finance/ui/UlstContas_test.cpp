@@ -3,16 +3,17 @@
 // held in the handlers, paying from credit at the balance's edges, the cancellation reason, and
 // the payables window with its captions, hidden buttons and supplier search.
 #include "FinanceiroTeste.h"
+#include "JanelaPrincipalTeste.h"
 #include "core/UDataSet.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditEx.h"
+#include "core/ui/EditNumericEx.h"
 #include "core/ui/UMDI.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "finance/ui/UfrmBaixa.h"
 #include "finance/ui/UlstContas.h"
-#include "core/ui/EditNumericEx.h"
 #include "shell/UUserControl.h"
 
 #include <QApplication>
@@ -427,5 +428,30 @@ TEST_F(ListaContasTest, PayablesWindow)
 }
 
 } // namespace
+
+TEST_F(ListaContasTest, TheTotalsAreReadAgainWhenTheListComesBackToTheFront)
+{
+    const QDate hoje = QDate::currentDate();
+    const QDate fimMes(hoje.year(), hoje.month(), hoje.daysInMonth());
+    Conta("C", Cliente, "100.00", fimMes, "Venda 1");
+    Con()->Commit();
+    TJanelaPrincipalTeste principal(*janela, area);
+    auto *l = principal.AbrirPeloMenu<TlstContas>("ContasaReceber1", Con());
+    ASSERT_NE(nullptr, l);
+    EXPECT_EQ(Totais(l), (QStringList{"0,00", "100,00", "0,00", "100,00"}));
+    // Adicionar opens the record in front; another account is posted meanwhile.
+    QTest::mouseClick(l->findChild<QPushButton *>(QStringLiteral("BtnAdd")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QWidget *ficha = principal.Ativa();
+    ASSERT_NE(nullptr, ficha);
+    ASSERT_NE(l, ficha);
+    Conta("C", Cliente, "50.00", fimMes, "Venda 2");
+    Con()->Commit();
+    EXPECT_EQ(Totais(l), (QStringList{"0,00", "100,00", "0,00", "100,00"})) << "behind the record";
+    // Back to the list: its totals are read again.
+    principal.Ativar(l);
+    EXPECT_EQ(Totais(l), (QStringList{"0,00", "150,00", "0,00", "150,00"}));
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+}
 
 } // namespace Teste_UlstContas

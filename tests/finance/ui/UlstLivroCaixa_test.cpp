@@ -242,10 +242,9 @@ TEST_F(LivroCaixaTelaTest, TheRecordScreensChecksInOrderTheDateQuestionAndTheLas
                                  "codTipoPg, leitura, DATE(dtCadastro) = CURDATE()) FROM livro_caixa WHERE "
                                  "historico = 'CONTA DE LUZ'")),
               QStringLiteral("D|12.34|CONTA DE LUZ|2.02|1|1|01|5.000|1"));
-    // The balances are read again when the list is activated.
-    EXPECT_TRUE(l->bCalcular);
-    QEvent ativar(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(l, &ativar);
+    // The record gone, the list is the active child window again and reads its balances.
+    ASSERT_NE(nullptr, area->activeSubWindow());
+    EXPECT_EQ(area->activeSubWindow()->widget(), l);
     EXPECT_FALSE(l->bCalcular);
     EXPECT_EQ(l->edtSaldoAcumulado->text(), QStringLiteral("817,66"));
 }

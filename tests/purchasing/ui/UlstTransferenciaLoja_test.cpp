@@ -124,6 +124,9 @@ protected:
 TEST_F(TransferenciaTelasTest, AnExitTypedExportedAndEnteredAtTheOtherStore)
 {
     REQUIRE_TEST_DB();
+    // The child windows ordered as the main window orders them: a closed one gives the front back
+    // to the one it was opened from.
+    area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     TlstTransferenciaLoja *l = AbrirLista("S");
     ASSERT_NE(nullptr, l);
     EXPECT_EQ(l->windowTitle(), QStringLiteral("Lista de Transferência de Estoque entre Lojas - Saídas"));
@@ -151,6 +154,10 @@ TEST_F(TransferenciaTelasTest, AnExitTypedExportedAndEnteredAtTheOtherStore)
     ASSERT_EQ(nullptr, Tela<TfchTransferenciaLoja>()) << presenter->lastText().toStdString();
     const qint64 id = dm->zqTransferenciaLoja->FieldByName(QStringLiteral("idMovimentacao"))->AsInt64();
     ASSERT_GT(id, 0);
+    // The item record gone, the transfer is in front again and its totals follow the items.
+    ASSERT_NE(nullptr, area->activeSubWindow());
+    EXPECT_EQ(f, area->activeSubWindow()->widget());
+    EXPECT_EQ(dm->zqTransferenciaLoja->FieldByName(QStringLiteral("totalBruto"))->AsCurrency(), Currency(60));
 
     // Second item of the same product: 3 more refused (2 left counting the first), 2 taken.
     dialogos->produtos = {101};
@@ -169,6 +176,7 @@ TEST_F(TransferenciaTelasTest, AnExitTypedExportedAndEnteredAtTheOtherStore)
     Clica(i, "BtnOk");
     Processar();
     ASSERT_EQ(nullptr, Tela<TfchTransferenciaLoja>()) << presenter->lastText().toStdString();
+    EXPECT_EQ(dm->zqTransferenciaLoja->FieldByName(QStringLiteral("totalBruto"))->AsCurrency(), Currency(100));
 
     // Saved effective: the exit leaves the stock.
     f->cbSituacao->SetItemIndex(1);

@@ -209,6 +209,29 @@ TEST_F(BancoHorasTelaTest, TheRecordChecksInOrderAndRefusesHoursTheColumnCannotH
     EXPECT_EQ(Totais(t), (QStringList{"3,5", "1,5", "1,5", "3,5"})); // dated today, not in March 2026
 }
 
+TEST_F(BancoHorasTelaTest, TheTotalsAreReadAgainWhenTheListComesBackToTheFront)
+{
+    auto *t = AbrirPeloMenu<TlstBancoHoras>("BancodeHoras1");
+    ASSERT_NE(nullptr, t);
+    t->dtpInicio->setDate(QDate(2026, 3, 1));
+    t->dtpFim->setDate(QDate(2026, 3, 31));
+    EXPECT_EQ(Totais(t), (QStringList{"3,5", "1,5", "1,5", "3,5"}));
+    // Adicionar puts the record in front; an entry is posted meanwhile.
+    Clica(t, "BtnAdd");
+    QWidget *ficha = principal->Ativa();
+    ASSERT_NE(nullptr, ficha);
+    ASSERT_NE(t, ficha);
+    Exec(QStringLiteral("INSERT INTO banco_horas (idBancoHora, idFuncionario, dtLancamento, tipo, horas, historico, "
+                        "idOperador) VALUES (7, 31, '2026-03-15', 'C', 2.0, 'NOVA', 2)"));
+    EXPECT_EQ(Totais(t), (QStringList{"3,5", "1,5", "1,5", "3,5"})) << "behind the record";
+    // Back to the list: the totals follow the table.
+    Ativar(t);
+    EXPECT_EQ(Totais(t), (QStringList{"5,5", "1,5", "1,5", "5,5"}));
+    // Once per activation: the main window leaving and coming back reads nothing it must not.
+    SairEVoltar();
+    EXPECT_EQ(Totais(t), (QStringList{"5,5", "1,5", "1,5", "5,5"}));
+}
+
 } // namespace
 
 } // namespace Teste_UlstBancoHoras

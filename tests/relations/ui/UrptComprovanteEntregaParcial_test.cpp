@@ -204,6 +204,42 @@ TEST_F(ComprovanteTest, SummaryChoicesAndTheSettingsFile)
     EXPECT_EQ(pdfs.size(), 1);
 }
 
+TEST_F(ComprovanteTest, ADeliveryOfHundredsOfItemsPrintsEveryItem)
+{
+    // 150 items on delivery 42: far more than a page holds.
+    QStringList itens;
+    QStringList entregues;
+    for (int i = 3; i <= 152; ++i) {
+        itens << QStringLiteral("(500, %1, 1, 'ITEM %1', 'UN', 1, 1, 1, 1)").arg(i);
+        entregues << QStringLiteral("(42, %1, 1, 'ITEM %1', 'UN', 1, 0)").arg(i);
+    }
+    for (const QString &sql :
+         {QStringLiteral("INSERT INTO itens_vendas (idVenda, idItem, idProduto, nome, un, qtde, valUn, vSubTotal, "
+                         "vTotal) VALUES ") +
+              itens.join(QStringLiteral(", ")),
+          QStringLiteral("INSERT INTO entrega_itens (idEntrega, idItem, idProduto, nome, un, qtde, qtdeDevolvida) "
+                         "VALUES ") +
+              entregues.join(QStringLiteral(", "))}) {
+        QSqlQuery q(dm->ZConnection->Db());
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    dm->ZConnection->Commit();
+    auto *t = Abrir<TrptComprovanteEntregaParcial>();
+    ASSERT_NE(nullptr, t);
+    t->cbRota->setCurrentIndex(0);
+    Clica(t, "BtnPrint");
+    ASSERT_EQ(pdfs.size(), 1) << presenter->lastText().toStdString();
+    const QString s = Texto(pdfs.last());
+    for (int i = 3; i <= 152; ++i) {
+        // (the summary per product names product 1 by one of its items)
+        EXPECT_EQ(1, s.count(QStringLiteral("%1 00001-ITEM %2 ").arg(i, 4, 10, QLatin1Char('0')).arg(i))) << i;
+    }
+    // Both receipts whole: ANA's total after her last item, BETO's receipt too.
+    EXPECT_TRUE(s.contains(QStringLiteral("12-BETO")));
+    EXPECT_LT(s.indexOf(QStringLiteral("0152 00001-ITEM 152 ")), s.lastIndexOf(QStringLiteral("TOTAL: 350,00")));
+    EXPECT_GE(s.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), 4);
+}
+
 } // namespace
 
 } // namespace Teste_UrptComprovanteEntregaParcial

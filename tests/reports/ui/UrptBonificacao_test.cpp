@@ -82,4 +82,40 @@ TEST(RelatoriosVendas, TheSummaryLinesArePaddedAndNothingIsCut)
                         QStringLiteral("    2,23"));
 }
 
+TEST_F(RptBonificacaoTest, ASummaryOfThreeHundredBeneficiariesRunsOnOverTheNextPagesWhole)
+{
+    const int n = 300;
+    QStringList pessoas;
+    QStringList vendas;
+    for (int i = 0; i < n; ++i) {
+        pessoas << QStringLiteral("(%1, 'BENEF N%2', 'N', 'S')").arg(2000 + i).arg(i);
+        vendas << QStringLiteral("(%1, 'F', CURDATE(), '10:00:00', 10, 50, 1, %2, 'BENEF N%3', 1, 'CLIENTE N')")
+                      .arg(5000 + i)
+                      .arg(2000 + i)
+                      .arg(i);
+    }
+    Segunda(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, tpVendedor, tpBeneficiario) VALUES ") +
+            pessoas.join(QStringLiteral(", ")));
+    Segunda(QStringLiteral("INSERT INTO vendas (idVenda, status, dtVenda, hrVenda, vTotal, idVendedor, idPlanoVenda, "
+                           "idPessoaRT, nomeRT, vRT, razaoSocial) VALUES ") +
+            vendas.join(QStringLiteral(", ")));
+    TrptBonificacao rpt;
+    rpt.show();
+    const QString texto = Imprimir(rpt);
+    Segunda(QStringLiteral("DELETE FROM vendas WHERE idVenda >= 5000"));
+    Segunda(QStringLiteral("DELETE FROM pessoas WHERE idPessoa >= 2000"));
+    ASSERT_FALSE(texto.isEmpty()) << presenter->lastText().toStdString();
+    // Every beneficiary's summary line, once, and the grand total after them.
+    for (int i = 0; i < n; ++i) {
+        const QString linha = QStringLiteral("%1-BENEF N%2 ").arg(2000 + i, 5, 10, QLatin1Char('0')).arg(i);
+        EXPECT_EQ(Linha(texto, linha), linha + QStringLiteral("10,00 1,00$")) << i;
+    }
+    EXPECT_EQ(Linha(texto, QStringLiteral("3190,00")), QStringLiteral("3190,00 311,50"));
+    const qsizetype paginas = texto.count(QStringLiteral("Página "));
+    ASSERT_GE(paginas, 3);
+    for (int p = 1; p <= paginas; ++p) {
+        EXPECT_TRUE(texto.contains(QStringLiteral("Página %1 de %2").arg(p).arg(paginas))) << p;
+    }
+}
+
 } // namespace Teste_UrptBonificacao

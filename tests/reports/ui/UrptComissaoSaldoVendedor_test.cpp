@@ -147,4 +147,44 @@ TEST_F(RptComissaoSaldoVendedorTest, AManagerWhoseTeamPassesAThousandCharactersK
     EXPECT_EQ(Linha(texto, QStringLiteral("= TOTAL")), QStringLiteral("= TOTAL ") + Valor(Currency(n)));
 }
 
+TEST_F(RptComissaoSaldoVendedorTest, ABlockLongerThanAPageRunsOnOverTheNextPagesWhole)
+{
+    const int n = 200;
+    QStringList contas;
+    for (int i = 0; i < n; ++i) {
+        contas << QStringLiteral("(%1, 'MOV', 'C', 'A', 20, 64, 1, 1, CURDATE(), CURDATE(), 1, NULL, 'XCOMPRA %2', "
+                                 "'01', 0, NULL)")
+                      .arg(1000 + i)
+                      .arg(i);
+    }
+    Segunda(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, status, tpVendedor, tpGerente, idGerente, "
+                           "comissaoGerente, salarioFixo) VALUES (64, 'MUITAS COMPRAS', 'A', 'S', 'N', NULL, 0, 500)"));
+    Segunda(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idPessoa, parcela, "
+                           "qtdeParcelas, dtLancamento, dtVencimento, valor, dtBaixa, historico, codTipoPg, idCaixa, "
+                           "codContasCaixa) VALUES ") +
+            contas.join(QStringLiteral(", ")));
+    auto *rpt = Abrir<TrptComissaoSaldoVendedor>("ComissaoSaldoVendedor1");
+    ASSERT_NE(rpt, nullptr);
+    escolha = QStringLiteral("64");
+    rpt->btnCidade->click();
+    const QString texto = Imprimir(*rpt);
+    Segunda(QStringLiteral("DELETE FROM contas WHERE idPessoa = 64"));
+    Segunda(QStringLiteral("DELETE FROM pessoas WHERE idPessoa = 64"));
+    ASSERT_FALSE(texto.isEmpty()) << presenter->lastText().toStdString();
+    // Every purchase, once, and the summary after them.
+    for (int i = 0; i < n; ++i) {
+        const QString numero = QStringLiteral("%1").arg(1000 + i, 8, 10, QLatin1Char('0'));
+        EXPECT_EQ(1, texto.count(numero)) << numero.toStdString();
+    }
+    EXPECT_EQ(Linha(texto, QStringLiteral("= TOTAL")), QStringLiteral("= TOTAL ") + Valor(Currency(500 - n)));
+    // 200 lines of 3,8 mm run over several A4 pages, numbered 1 to the last of the same count.
+    const qsizetype paginas = texto.count(QStringLiteral("Página "));
+    ASSERT_GE(paginas, 3);
+    for (int p = 1; p <= paginas; ++p) {
+        EXPECT_TRUE(texto.contains(QStringLiteral("Página %1 de %2").arg(p).arg(paginas))) << p;
+    }
+    EXPECT_LT(texto.indexOf(QStringLiteral("%1").arg(1000 + n - 1, 8, 10, QLatin1Char('0'))),
+              texto.indexOf(QStringLiteral("= TOTAL")));
+}
+
 } // namespace Teste_UrptComissaoSaldoVendedor

@@ -211,6 +211,57 @@ TEST_F(MalaDiretaTelaTest, OneLetterPerMarkedRecipient)
     }
 }
 
+TEST_F(MalaDiretaTelaTest, ALetterOfThreePagesPrintsWholeAndTheNextStartsAfterIt)
+{
+    // 130 numbered lines and a paragraph that wraps: three pages of one letter.
+    QStringList linhas;
+    for (int i = 1; i <= 130; ++i) {
+        linhas << QStringLiteral("Linha %1 da carta de <<razao_social>>").arg(i, 3, 10, QLatin1Char('0'));
+    }
+    QStringList palavras;
+    for (int i = 1; i <= 120; ++i) {
+        palavras << QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
+    }
+    linhas << palavras.join(QLatin1Char(' ')) << QStringLiteral("FIM DA CARTA");
+    Exec(QStringLiteral("INSERT INTO mala_direta (idMalaDireta, tipo, descricao, texto) VALUES (3, 0, 'LONGA', '%1')")
+             .arg(linhas.join(QStringLiteral("\\n"))));
+    dm->ZConnection->Commit();
+    auto *t = Abrir<TrptMalaDireta>();
+    ASSERT_NE(nullptr, t);
+    busca = QStringLiteral("LONGA");
+    Clica(t, "btnMalaDireta");
+    ASSERT_EQ(Texto(t, "edtDescMalaDireta"), QStringLiteral("LONGA"));
+    ASSERT_EQ(Nomes(t), (QStringList{"ANA LIMA", "BETO SOUZA", "DANI"}));
+    t->AlternarMarca(1);
+    t->AlternarMarca(2);
+    Clica(t, "BtnPrint");
+    ASSERT_EQ(pdfs.size(), 1) << Mensagens().join(QLatin1Char('|')).toStdString();
+    const QStringList paginas = Paginas();
+    ASSERT_GE(paginas.size(), 5) << "two letters of about three pages each";
+    const QString texto = paginas.join(QLatin1Char('\f'));
+    for (const char *nome : {"BETO SOUZA", "DANI"}) {
+        for (int i = 1; i <= 130; ++i) {
+            const QString l =
+                QStringLiteral("Linha %1 da carta de %2").arg(i, 3, 10, QLatin1Char('0')).arg(QLatin1String(nome));
+            EXPECT_EQ(1, texto.count(l)) << l.toStdString();
+        }
+    }
+    // Every word of the wrapped paragraph, in order, twice.
+    qsizetype desde = 0;
+    for (const QString &p : palavras) {
+        const qsizetype i = texto.indexOf(p, desde);
+        ASSERT_GE(i, 0) << p.toStdString();
+        desde = i + p.size();
+    }
+    EXPECT_EQ(2, texto.count(QStringLiteral("p120")));
+    EXPECT_EQ(2, texto.count(QStringLiteral("FIM DA CARTA")));
+    EXPECT_LT(texto.indexOf(QStringLiteral("FIM DA CARTA")), texto.indexOf(QStringLiteral("carta de DANI")));
+    // Every page with the company header.
+    for (const QString &p : paginas) {
+        EXPECT_TRUE(p.contains(QStringLiteral("PET SHOP TESTE LTDA")));
+    }
+}
+
 } // namespace
 
 } // namespace Teste_UrptMalaDireta

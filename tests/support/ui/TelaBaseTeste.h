@@ -1,14 +1,17 @@
-// What the tests of the base screens share: a main window with its child-window area as the
-// manager's parent, a connection on the test program's database (rolled back after each test),
+// What the tests of the base screens share: the main window as the program builds it (its
+// child-window area the manager's parent; the menu with the table of screens on the first opening
+// by menu, JanelaPrincipalTeste.h), a connection on the test program's database (rolled back after each test),
 // scripted dialogs, no logged-in operator and an empty rights catalogue, and small helpers to
 // open screens, find, type into and click their controls, and send keys to a control.
 #pragma once
 
 #include "ConexaoTeste.h"
+#include "JanelaPrincipalTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "core/UConexao.h"
 #include "core/ui/UMDI.h"
+#include "database/UDM1.h"
 #include "shell/UUserControl.h"
 
 #include <QApplication>
@@ -42,12 +45,8 @@ protected:
         SetUserControlAtual(nullptr);
         TUserControl::LimparCatalogoExtras();
         janela = std::make_unique<QMainWindow>();
-        area = new QMdiArea(janela.get());
-        janela->setCentralWidget(area);
-        janela->resize(1000, 700);
-        janela->show();
-        QApplication::setActiveWindow(janela.get());
-        MDI.SetFormPai(janela.get());
+        principal = std::make_unique<TJanelaPrincipalTeste>(*janela);
+        area = principal->Area();
     }
 
     void TearDown() override
@@ -55,10 +54,7 @@ protected:
         if (!TestDb::Available()) {
             return;
         }
-        for (QMdiSubWindow *sw : area->subWindowList()) {
-            sw->close();
-        }
-        Processar();
+        principal.reset();
         if (conexao->Connected()) {
             conexao->Rollback();
         }
@@ -90,6 +86,20 @@ protected:
         QApplication::setActiveWindow(janela.get());
         return t;
     }
+    // The screen as the operator opens it: a click on its item of the main menu (the table of
+    // screens bound on the first call); the screen of class T opened or brought to the front.
+    template <class T> T *AbrirPeloMenu(const char *item)
+    {
+        // The items work on the data module's connection where the test made one.
+        T *t = principal->AbrirPeloMenu<T>(item, DM1 ? nullptr : Conexao());
+        EXPECT_NE(nullptr, t) << item << ": " << presenter->lastText().toStdString();
+        return t;
+    }
+    // Another screen brought to the front, and the main window leaving for another program and
+    // coming back.
+    void Ativar(QWidget *tela) { principal->Ativar(tela); }
+    void SairEVoltar() { principal->SairEVoltar(); }
+
     template <class T> bool Aberto()
     {
         Processar();
@@ -174,5 +184,6 @@ protected:
     ScriptedPresenter *presenter = nullptr;
     std::unique_ptr<TConexao> conexao;
     std::unique_ptr<QMainWindow> janela;
+    std::unique_ptr<TJanelaPrincipalTeste> principal;
     QMdiArea *area = nullptr;
 };
