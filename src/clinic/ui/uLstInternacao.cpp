@@ -444,7 +444,8 @@ void TlstInternacao::cbTipoDataPropertiesChange()
     const bool periodo = cbTipoData->currentIndex() > 0;
     for (QWidget *w : {static_cast<QWidget *>(edtDhInicio), static_cast<QWidget *>(edtDhFim)}) {
         w->setVisible(periodo);
-        if (QWidget *titulo = lgFiltros->findChild<QWidget *>(w->objectName() + QStringLiteral("_caption"))) {
+        // The base form names each field's caption "lbl" and its control's name.
+        if (QWidget *titulo = findChild<QWidget *>(QStringLiteral("lbl") + w->objectName())) {
             titulo->setVisible(periodo);
         }
     }

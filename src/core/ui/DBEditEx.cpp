@@ -1,5 +1,6 @@
 #include "core/ui/DBEditEx.h"
 
+#include "core/DateHelpers.h"
 #include "core/Exception.h"
 #include "core/IFieldBinding.h"
 
@@ -67,6 +68,11 @@ void TDBEditEx::Refresh()
         setMaxLength(tamanho);
     }
     const QVariant v = m_field->value();
+    // Dates show in the Brazilian form whatever the machine's locale; the kind is known from the
+    // value's type even when it is null, so a typed date goes back as a date.
+    m_tipoData = v.typeId() == QMetaType::QDate       ? TipoData::Data
+                 : v.typeId() == QMetaType::QDateTime ? TipoData::DataHora
+                                                      : TipoData::Nenhum;
     bool decimal = false;
     if (IsNumeric() && v.typeId() == QMetaType::QString) {
         // An exact decimal arrives as its text ("39.9"): it shows as any amount does ("39,90").
@@ -74,11 +80,16 @@ void TDBEditEx::Refresh()
     }
     if (v.isNull() || !v.isValid()) {
         setText(QString());
+    } else if (m_tipoData == TipoData::Data) {
+        setText(Datas::IsZeroDate(v.toDate()) ? QString() : Datas::ToBR(v.toDate()));
+    } else if (m_tipoData == TipoData::DataHora) {
+        setText(Datas::IsZeroDateTime(v.toDateTime()) ? QString() : Datas::ToBRDateTime(v.toDateTime()));
     } else if (IsNumeric() && (v.typeId() == QMetaType::Double || decimal)) {
         setText(EditEx_FormatNumber(v.toString().toDouble(), FDecimais));
     } else {
         setText(v.toString());
     }
+    m_textoMostrado = text();
     ApplyReadOnly();
 }
 
@@ -201,8 +212,16 @@ void TDBEditEx::WriteToField()
     }
     m_writing = true;
     try {
-        if (text().trimmed().isEmpty()) {
+        if (m_tipoData != TipoData::Nenhum && text() == m_textoMostrado) {
+            // A date left as shown keeps its stored value (seconds and all).
+        } else if (text().trimmed().isEmpty()) {
             m_field->setValue(QVariant());
+        } else if (m_tipoData == TipoData::Data && Datas::FromBR(text()).isValid()) {
+            m_field->setValue(Datas::FromBR(text()));
+        } else if (m_tipoData == TipoData::DataHora && Datas::FromBRDateTime(text()).isValid()) {
+            m_field->setValue(Datas::FromBRDateTime(text()));
+        } else if (m_tipoData == TipoData::DataHora && Datas::FromBR(text()).isValid()) {
+            m_field->setValue(QDateTime(Datas::FromBR(text()), QTime(0, 0)));
         } else if (IsNumeric()) {
             m_field->setValue(EditEx_ParseNumber(text()));
         } else {

@@ -1,7 +1,7 @@
 // The program's data-aware text edit, bound to one field through IFieldBinding: upper case, the
-// shared colours and, for numeric fields, decimals, bounds, a key filter and a range check that
-// says what it corrected in a balloon. Read-only is the screen's choice or the field's flag:
-// a screen that locks the edit keeps it locked across record moves and refreshes.
+// shared colours, dates as dd/MM/yyyy (dd/MM/yyyy HH:mm:ss with a time) and, for numeric fields,
+// decimals, bounds, a key filter and a range check that says what it corrected in a balloon. Read-only is the screen's
+// choice or the field's flag: a screen that locks the edit keeps it locked across record moves and refreshes.
 #pragma once
 
 #include "core/ui/EditEx.h"
@@ -50,7 +50,11 @@ private:
     // Replaces the text by a bound and tells why; false when the value was inside.
     bool CheckBound(bool upper);
 
+    enum class TipoData { Nenhum, Data, DataHora };
+
     TFieldLink m_field;
+    TipoData m_tipoData = TipoData::Nenhum; // what the field's value was at the last refresh
+    QString m_textoMostrado;                // the text that refresh showed
     bool m_writing = false;
     bool m_readOnlyTela = false; // what the screen chose
     bool m_applyingReadOnly = false;

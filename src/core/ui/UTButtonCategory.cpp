@@ -1,9 +1,52 @@
 #include "core/ui/UTButtonCategory.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// A panel button whose caption always fits the narrow strip: when it is wider than the button,
+// the button's letters get smaller (down to a legible minimum) instead of being cut.
+class UTButtonCategory_Botao : public QToolButton
+{
+public:
+    explicit UTButtonCategory_Botao(QWidget *parent) : QToolButton(parent), m_pontos(font().pointSizeF()) {}
+
+    void Ajustar()
+    {
+        // What is drawn: a single "&" marks the shortcut, "&&" is one "&".
+        QString visivel = text();
+        visivel.replace(QStringLiteral("&&"), QString(QChar(1))).remove(QLatin1Char('&'));
+        visivel.replace(QChar(1), QLatin1Char('&'));
+        const int largura = contentsRect().width() - 6;
+        QFont f = font();
+        double pontos = m_pontos > 0 ? m_pontos : 9.0;
+        f.setPointSizeF(pontos);
+        while (largura > 0 && pontos > 6.0 && QFontMetrics(f).horizontalAdvance(visivel) > largura) {
+            pontos -= 0.5;
+            f.setPointSizeF(pontos);
+        }
+        if (f != font()) {
+            setFont(f);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QToolButton::resizeEvent(event);
+        Ajustar();
+    }
+
+private:
+    double m_pontos; // the size the style gives, the largest the caption takes
+};
+
+} // namespace
 
 TButtonCategoryEx::TButtonCategoryEx(const QString &caption, QWidget *parent) : QWidget(parent), m_caption(caption)
 {
@@ -29,7 +72,7 @@ QToolButton *TButtonCategoryEx::AddItem(const QString &Cap, QAction *act, bool a
     if (!add) {
         return nullptr;
     }
-    auto *btn = new QToolButton(this);
+    auto *btn = new UTButtonCategory_Botao(this);
     btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     btn->setAutoRaise(true);
     btn->setToolTip(Cap);
@@ -41,6 +84,7 @@ QToolButton *TButtonCategoryEx::AddItem(const QString &Cap, QAction *act, bool a
             btn->setText(act->text());
             btn->setIcon(act->icon());
             btn->setEnabled(act->isEnabled());
+            btn->Ajustar();
         };
         sync();
         connect(act, &QAction::changed, btn, sync);
@@ -51,6 +95,7 @@ QToolButton *TButtonCategoryEx::AddItem(const QString &Cap, QAction *act, bool a
         });
     } else {
         btn->setText(Cap);
+        btn->Ajustar();
     }
     auto *column = static_cast<QVBoxLayout *>(m_buttons);
     column->insertWidget(column->count() - 1, btn);

@@ -112,7 +112,16 @@ void TfchCaixas::Rotular(TDataSet *query)
                 {QStringLiteral("modalidade"), QStringLiteral("Modalidade")},
                 {QStringLiteral("aceite"), QStringLiteral("Aceite")},
                 {QStringLiteral("vCusto"), QStringLiteral("Custo")},
-                {QStringLiteral("obsDoBoleto"), QStringLiteral("OBS")}});
+                {QStringLiteral("obsDoBoleto"), QStringLiteral("OBS")},
+                {QStringLiteral("codBanco"), QStringLiteral("Banco")},
+                {QStringLiteral("layout"), QStringLiteral("Layout")},
+                {QStringLiteral("cnpj"), QStringLiteral("CNPJ")},
+                {QStringLiteral("codCidade"), QStringLiteral("Cod. Cidade")},
+                {QStringLiteral("uf"), QStringLiteral("UF")},
+                {QStringLiteral("cidade"), QStringLiteral("Cidade")},
+                {QStringLiteral("bairro"), QStringLiteral("Bairro")},
+                {QStringLiteral("logradouro"), QStringLiteral("Logradouro")},
+                {QStringLiteral("numero"), QStringLiteral("Número")}});
     if (TField *f = query ? query->FindField(QStringLiteral("cnpj")) : nullptr) {
         f->EditMask = MascaraCNPJ();
     }
