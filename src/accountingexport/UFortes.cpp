@@ -321,7 +321,7 @@ QString TFortes::Salvar(const QString &Caminho)
     fonte.setPixelSize(16);
     ShowTimedMessage(QStringLiteral("O sistema encontrou ERROS na exportação.") + QStringLiteral("\r") +
                          QStringLiteral("O arquivo do SPED NÂO foi gerado."),
-                     QStringLiteral("Arquivo de Erros"), 5, &fonte);
+                     QStringLiteral("Arquivo de Erros"), 5, &fonte, tmAviso, false, QColor(Qt::red));
     if (ShowMessageBox(QStringLiteral("Deseja ver o arquivo de ERROS?"), QStringLiteral("Arquivo de ERROS"),
                        MsgFlags::Warning | 4) == MsgResult::Yes) {
         ShowInExplorer(arquivoErros);

@@ -76,8 +76,11 @@ int ShowMessageBox(const QString &text, const QString &caption, int flags, bool 
 }
 
 int ShowTimedMessage(const QString &message, const QString &caption, unsigned interval, const QFont *font, int kind,
-                     bool lockCancel)
+                     bool lockCancel, const QColor &color)
 {
+    if (color.isValid()) {
+        return MessagePresenter().timedMessageColorida(message, caption, interval, font, color, kind, lockCancel);
+    }
     return MessagePresenter().timedMessage(message, caption, interval, font, kind, lockCancel);
 }
 

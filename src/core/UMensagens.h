@@ -4,6 +4,7 @@
 // (core/ui/UMensagensQt.h), tests install a scripted one. No widgets here.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -38,6 +39,13 @@ public:
     virtual int messageBox(const QString &text, const QString &caption, int flags) = 0;
     virtual int timedMessage(const QString &message, const QString &caption, unsigned interval, const QFont *font,
                              int kind, bool lockCancel) = 0;
+    // The same with the text in a colour; a presenter that draws no colours shows it as above.
+    virtual int timedMessageColorida(const QString &message, const QString &caption, unsigned interval,
+                                     const QFont *font, const QColor &color, int kind, bool lockCancel)
+    {
+        Q_UNUSED(color);
+        return timedMessage(message, caption, interval, font, kind, lockCancel);
+    }
     // True when confirmed; `value` holds the initial text and receives the typed one.
     virtual bool passwordQuery(const QString &caption, const QString &prompt, QString &value) = 0;
     // The input box: a text as typed. True when confirmed; `value` holds the initial text and
@@ -54,8 +62,9 @@ void SetDefaultMessagePresenter(TMessagePresenterFactory factory);
 TMessagePresenter &MessagePresenter();
 
 int ShowMessageBox(const QString &text, const QString &caption, int flags, bool firstButtonDefault = true);
+// `color`: the text's colour (an invalid colour, the default, keeps the window's own).
 int ShowTimedMessage(const QString &message, const QString &caption, unsigned interval, const QFont *font = nullptr,
-                     int kind = tmAviso, bool lockCancel = false);
+                     int kind = tmAviso, bool lockCancel = false, const QColor &color = QColor());
 bool InputPasswordBox(const QString &caption, const QString &prompt, const QString &initial, QString &value);
 bool InputPasswordQuery(const QString &caption, const QString &prompt, QString &value);
 // True when confirmed, with the typed text in `value`; a cancelled box leaves `value` alone.

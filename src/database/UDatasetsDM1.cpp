@@ -709,8 +709,10 @@ const QList<TDatasetDM1> &DatasetsDM1()
           QStringLiteral("ORDER BY idMarca"),
           QString()}},
         {&TDM1::zqNFeMDF, &TDM1::dsNFeMDF, "zqNFeMDF", "dsNFeMDF", &TDM1::zqCidadeDescarregamento, UDatasetsDM1_NovoId,
-         {QStringLiteral("SELECT n.*,"),
-          QStringLiteral("  m.numNF, m.dtEmissao"),
+         // The grid shows the addressee after the key; the generated statements write only the
+         // table's own columns (they read its catalogue), so the joined ones are never written.
+         {QStringLiteral("SELECT n.idNfeManifesto, n.idCidadeManifesto, n.idMovimentacao, n.chaveNFe, m.nomePessoa,"),
+          QStringLiteral("  n.totalNFe, n.pesoNFe, m.numNF, m.dtEmissao"),
           QStringLiteral("FROM nfe_manifesto n"),
           QStringLiteral("LEFT JOIN movimentacao m ON m.idMovimentacao = n.idMovimentacao"),
           QStringLiteral("WHERE n.idCidadeManifesto = :idCidadeManifesto"),

@@ -91,10 +91,15 @@ TSqlRelatorio SqlSaldosEstoque(const TFiltroSaldo &f, bool apenasPositivos, std:
     }
     // Items of own production count only when the setting says so (read here, at every run);
     // the components they consumed are subtracted either way, as the triggers do.
+    // The stock position counts items only of products in a group that is not a service group.
+    const QString grupo = f.SoGruposDeProdutos
+                              ? QStringLiteral("g.idgrupoProduto IS NOT NULL AND COALESCE(g.tipo, '') <> 'S' AND ")
+                              : QString();
     const QString saldo =
-        QStringLiteral("IF(COALESCE((SELECT c.valor FROM configuracoes c WHERE c.grupo = 'ESTOQUE' AND "
-                       "c.chave = 'CALCULAR_PRODUCAO_PROPRIA'), 'N') = 'S' OR COALESCE(p.tpManufatura, '') = 'T', "
-                       "COALESCE(a.qtde, 0), 0) - COALESCE(b.qtde, 0)");
+        QStringLiteral("IF(%1(COALESCE((SELECT c.valor FROM configuracoes c WHERE c.grupo = 'ESTOQUE' AND "
+                       "c.chave = 'CALCULAR_PRODUCAO_PROPRIA'), 'N') = 'S' OR COALESCE(p.tpManufatura, '') = 'T'), "
+                       "COALESCE(a.qtde, 0), 0) - COALESCE(b.qtde, 0)")
+            .arg(grupo);
 
     r.SQL << QStringLiteral("SELECT grupo, idProduto, nome, un, valCompra, valVenda, EstoqueMin, estoqueCalc,")
           << QStringLiteral("       ROUND(estoqueCalc * valVenda, 4) AS subTotal")
@@ -139,6 +144,7 @@ TSqlRelatorio SqlPosicaoEstoque(const TFiltroSaldo &filtro, std::optional<qint32
     f.Instante.reset();
     f.Cfops.clear();
     f.Csts.clear();
+    f.SoGruposDeProdutos = true;
     return SqlSaldosEstoque(f, false, idTabelaPreco);
 }
 

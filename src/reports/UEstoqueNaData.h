@@ -30,6 +30,9 @@ struct TFiltroSaldo
     std::optional<qint32> IdGrupo;
     std::optional<qint32> IdMarca;
     QString Status; // "A", "I" or empty for every product
+    // Items count only for a product of a group that is not a service group ("S"); a product
+    // without a group then counts none (its balance is minus what it consumed). The stock position.
+    bool SoGruposDeProdutos = false;
 };
 
 // Per product: grupo, idProduto, nome, un, valCompra, valVenda, EstoqueMin and `estoqueCalc`, the
@@ -41,7 +44,8 @@ TSqlRelatorio SqlSaldosEstoque(const TFiltroSaldo &filtro, bool apenasPositivos,
 
 // The inventory at an instant: only positive balances.
 TSqlRelatorio SqlInventario(const TFiltroSaldo &filtro);
-// The stock position now (no instant, no code lists): every product that passes the filters.
+// The stock position now (no instant, no code lists, items only of products in a group that is
+// not a service group): every product that passes the filters.
 TSqlRelatorio SqlPosicaoEstoque(const TFiltroSaldo &filtro, std::optional<qint32> idTabelaPreco);
 
 // The codes of coded entries ("[5102] VENDA" gives "5102"), in order; entries without a code are left out.

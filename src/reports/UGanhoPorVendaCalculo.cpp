@@ -20,7 +20,10 @@ TGanhoLinha CalcularGanho(const TItemGanho &i)
         r.cmv = i.qtde * i.vAquisicao;
         r.pCmv = r.cmv / i.vtotal;
     }
-    r.impostos = i.vtotal * i.pImpVenda / Currency(100);
+    // vtotal x pImpVenda / 100 taken exactly and rounded once: a product rounded to four decimals
+    // before the division would round the taxes twice.
+    r.impostos = Currency::fromRaw(
+        Currency::roundedQuotient(__int128(i.vtotal.raw()) * i.pImpVenda.raw(), __int128(Currency::Scale) * 100));
     if (i.totalVenda > Currency()) {
         r.pComissao = i.comissao / i.totalVenda;
         r.comissao = i.vtotal * r.pComissao;

@@ -1,5 +1,7 @@
 #include "reports/UGraficoRanking.h"
 
+#include "reports/UFormatosRelatorio.h"
+
 #include "core/NumberText.h"
 #include "core/UConexao.h"
 #include "core/UConfiguracoes.h"
@@ -129,7 +131,7 @@ int UGraficoRanking_Limite(TGraficoRanking g, const TFiltroGrafico &f)
 
 Currency UGraficoRanking_Valor(const QVariant &v)
 {
-    return v.isNull() ? Currency() : Currency::fromSql(v.toString());
+    return v.isNull() ? Currency() : DinheiroDoBanco(v);
 }
 
 QSqlQuery UGraficoRanking_Abrir(TConexao &conexao, const TSqlRelatorio &sql)
@@ -137,7 +139,8 @@ QSqlQuery UGraficoRanking_Abrir(TConexao &conexao, const TSqlRelatorio &sql)
     QSqlQuery q(conexao.Db());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    ExecNamedSQL(q, sql.SQL.join(QLatin1Char('\n')), [&sql](const QString &nome) { return sql.Parametros.value(nome); });
+    ExecNamedSQL(q, sql.SQL.join(QLatin1Char('\n')),
+                 [&sql](const QString &nome) { return sql.Parametros.value(nome); });
     return q;
 }
 
@@ -154,7 +157,8 @@ TSqlRelatorio SqlRanking(TGraficoRanking g, const TFiltroGrafico &f)
         r.SQL << QStringLiteral(" ORDER BY medida DESC, iv.idProduto");
         break;
     case TGraficoRanking::ClientesVendas:
-        r.SQL << QStringLiteral("SELECT v.idCliente AS id, MAX(v.razaoSocial) AS nome, '' AS un, SUM(v.vTotal) AS medida");
+        r.SQL << QStringLiteral(
+            "SELECT v.idCliente AS id, MAX(v.razaoSocial) AS nome, '' AS un, SUM(v.vTotal) AS medida");
         r.SQL << UGraficoRanking_Corpo(g, f, r) << QStringLiteral(" GROUP BY v.idCliente");
         r.SQL << QStringLiteral(" ORDER BY medida DESC, v.idCliente");
         break;
@@ -174,8 +178,8 @@ TSqlRelatorio SqlRanking(TGraficoRanking g, const TFiltroGrafico &f)
     case TGraficoRanking::Contadores: {
         QStringList contagem{QStringLiteral("(SELECT COUNT(*) FROM pessoas c WHERE c.idContador = f.idPessoa")};
         UGraficoRanking_Mensalista(contagem, f, r, QStringLiteral("c"));
-        r.SQL << QStringLiteral("SELECT f.idPessoa AS id, f.razaoSocial AS nome, '' AS un, ") + contagem.join(QString()) +
-                     QStringLiteral(") AS medida");
+        r.SQL << QStringLiteral("SELECT f.idPessoa AS id, f.razaoSocial AS nome, '' AS un, ") +
+                     contagem.join(QString()) + QStringLiteral(") AS medida");
         r.SQL << QStringLiteral("  FROM pessoas f") << QStringLiteral(" WHERE f.tpCredenciada = 'S'");
         if (f.IdFirma) {
             r.SQL << QStringLiteral("   AND f.idPessoa = :idFirma");

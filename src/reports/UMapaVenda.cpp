@@ -1,5 +1,7 @@
 #include "reports/UMapaVenda.h"
 
+#include "reports/UFormatosRelatorio.h"
+
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UConfiguracoes.h"
@@ -15,13 +17,14 @@ QSqlQuery UMapaVenda_Abrir(TConexao &conexao, const TSqlRelatorio &sql)
     QSqlQuery q(conexao.Db());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    ExecNamedSQL(q, sql.SQL.join(QLatin1Char('\n')), [&sql](const QString &nome) { return sql.Parametros.value(nome); });
+    ExecNamedSQL(q, sql.SQL.join(QLatin1Char('\n')),
+                 [&sql](const QString &nome) { return sql.Parametros.value(nome); });
     return q;
 }
 
 Currency UMapaVenda_Valor(const QVariant &v)
 {
-    return v.isNull() ? Currency() : Currency::fromSql(v.toString()).rounded(4);
+    return v.isNull() ? Currency() : DinheiroDoBanco(v).rounded(4);
 }
 
 } // namespace
@@ -40,8 +43,7 @@ TDiaMapaVenda MedidasMapaVenda(const QDate &dia, Currency totalVendas, qint64 at
         d.ItensAdicionados = Currency::fromRaw(Currency::roundedQuotient(__int128(totalItens.raw()), vendas));
     }
     if (atendimentos >= 1) {
-        d.taxaConversao =
-            Currency::fromRaw(Currency::roundedQuotient(__int128(vendas) * 100 * 10000, atendimentos));
+        d.taxaConversao = Currency::fromRaw(Currency::roundedQuotient(__int128(vendas) * 100 * 10000, atendimentos));
     }
     if (totalItens > Currency()) {
         d.PrecoMedio = totalVendas / totalItens;
@@ -80,8 +82,7 @@ TSqlRelatorio SqlDiaMapaVenda(const QDate &dia, std::optional<qint64> idVendedor
     return r;
 }
 
-TMapaVenda CalcularMapaVenda(TConexao &conexao, const QDate &inicio, const QDate &fim,
-                             std::optional<qint64> idVendedor)
+TMapaVenda CalcularMapaVenda(TConexao &conexao, const QDate &inicio, const QDate &fim, std::optional<qint64> idVendedor)
 {
     ConferirPeriodoMapa(inicio, fim);
     TMapaVenda m;

@@ -51,9 +51,12 @@ TSqlRelatorio SqlItensVendasPeriodo(qint64 idVenda)
     TSqlRelatorio r;
     r.SQL << QStringLiteral("SELECT iv.idItem, pr.nome, pr.un, iv.qtde, iv.valUn, iv.vDesconto, iv.vTotal,")
           << QStringLiteral("       iv.qtde * COALESCE(iv.vAquisicao, 0) AS CustoTotal,")
-          << QStringLiteral("       ROUND(iv.qtde * (iv.valUn - COALESCE(iv.vAquisicao, 0) - COALESCE(iv.custoUn, 0)")
+          // Exact in SQL (the division by 100 only moves the point): the report rounds the
+          // amounts once as it reads them, an exact half to the even decimal, where ROUND would
+          // take it away from zero.
+          << QStringLiteral("       iv.qtde * (iv.valUn - COALESCE(iv.vAquisicao, 0) - COALESCE(iv.custoUn, 0)")
           << QStringLiteral(
-                 "             - iv.valUn * COALESCE(pr.pImpVenda, 0) / 100) - COALESCE(iv.vDesconto, 0), 4)")
+                 "             - iv.valUn * COALESCE(pr.pImpVenda, 0) / 100) - COALESCE(iv.vDesconto, 0)")
           << QStringLiteral("         AS LUCROREAL,")
           << QStringLiteral("       iv.qtde * COALESCE(iv.custoUn, 0) AS CustoEmpresa")
           << QStringLiteral("  FROM itens_vendas iv")

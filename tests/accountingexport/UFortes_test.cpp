@@ -220,6 +220,7 @@ TEST_F(UFortes, ErroDeUmEscritorDeixaOsArquivosEDaOArquivoDeErros)
     EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Arquivo de Erros"));
     EXPECT_EQ(presenter->shown[0].text, QStringLiteral("O sistema encontrou ERROS na exportação.\rO arquivo do SPED "
                                                        "NÂO foi gerado."));
+    EXPECT_EQ(presenter->shown[0].color, QColor(Qt::red));
     EXPECT_EQ(presenter->shown[1].caption, QStringLiteral("Arquivo de ERROS"));
     EXPECT_EQ(presenter->shown[1].text, QStringLiteral("Deseja ver o arquivo de ERROS?"));
 }

@@ -99,7 +99,46 @@ TEST_F(EstoqueNaDataTest, TheBalanceNowIsWhatTheTriggersKeep)
         SCOPED_TRACE(valor);
         ProducaoPropria(QString::fromLatin1(valor));
         EXPECT_EQ(Rodar(SqlSaldosEstoque(TFiltroSaldo{}, false)), Guardados());
-        EXPECT_EQ(Rodar(SqlPosicaoEstoque(TFiltroSaldo{}, std::nullopt), QStringLiteral("estoqueCalc")), Guardados());
+        // The position agrees with the triggers for the products of the goods groups.
+        const QMap<qint64, QString> posicao = Rodar(SqlPosicaoEstoque(TFiltroSaldo{}, std::nullopt));
+        for (qint64 id : {301, 302, 303, 306}) {
+            EXPECT_EQ(posicao.value(id), Guardados().value(id)) << id;
+        }
+    }
+}
+
+// The stock position counts items only of a product whose group is not a service group; the
+// product without a group (305, seven units in) and the bath of the service group (307, one unit
+// in) count none. Expected balances worked by hand from the fixture's movements.
+TEST_F(EstoqueNaDataTest, ThePositionCountsNoItemsOfServicesNorOfProductsWithoutAGroup)
+{
+    struct CasoPosicao
+    {
+        const char *nome;
+        const char *producaoPropria;
+        int idEstoque; // 0: every location
+        QMap<qint64, QString> esperado;
+    };
+    const CasoPosicao casos[] = {
+        // 301: 100 - 3 - 5 + 20; 303: 50 + 6 + 1 less the 10 the bread consumed.
+        {"every location", "", 0, {{301, "112"}, {302, "0"}, {303, "47"}, {305, "0"}, {306, "2"}, {307, "0"}}},
+        // The bread's own production counts: 10 - 4 - 1.
+        {"own production", "S", 0, {{301, "112"}, {302, "5"}, {303, "47"}, {305, "0"}, {306, "2"}, {307, "0"}}},
+        // Location 2 holds the bread's exit of one (two of flour consumed) and 305's seven.
+        {"location 2", "S", 2, {{301, "0"}, {302, "-1"}, {303, "-2"}, {305, "0"}, {306, "0"}, {307, "0"}}},
+    };
+    for (const CasoPosicao &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ProducaoPropria(QString::fromLatin1(c.producaoPropria));
+        TFiltroSaldo f;
+        if (c.idEstoque) {
+            f.IdEstoque = c.idEstoque;
+        }
+        EXPECT_EQ(Rodar(SqlPosicaoEstoque(f, std::nullopt)), c.esperado);
+        // The inventory keeps counting them.
+        const QMap<qint64, QString> saldos = Rodar(SqlSaldosEstoque(f, false));
+        EXPECT_EQ(saldos.value(305), QStringLiteral("7"));
+        EXPECT_EQ(saldos.value(307), c.idEstoque == 0 ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 

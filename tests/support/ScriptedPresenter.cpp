@@ -34,6 +34,14 @@ int ScriptedPresenter::timedMessage(const QString &message, const QString &capti
     return MsgResult::Yes;
 }
 
+int ScriptedPresenter::timedMessageColorida(const QString &message, const QString &caption, unsigned interval,
+                                            const QFont *font, const QColor &color, int kind, bool lockCancel)
+{
+    const int r = timedMessage(message, caption, interval, font, kind, lockCancel);
+    shown.last().color = color;
+    return r;
+}
+
 bool ScriptedPresenter::passwordQuery(const QString &caption, const QString &prompt, QString &value)
 {
     shown.append({QStringLiteral("password"), caption, prompt, 0});

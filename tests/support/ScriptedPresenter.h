@@ -4,6 +4,7 @@
 
 #include "core/UMensagens.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <deque>
@@ -15,6 +16,7 @@ struct ShownMessage
     QString text; // the message, or the prompt of a password or input box
     int flags = 0;
     QString initial; // the text an input box started with
+    QColor color;    // a timed message's colour, when one was asked for
 };
 
 class ScriptedPresenter : public TMessagePresenter
@@ -32,6 +34,8 @@ public:
     int messageBox(const QString &text, const QString &caption, int flags) override;
     int timedMessage(const QString &message, const QString &caption, unsigned interval, const QFont *font, int kind,
                      bool lockCancel) override;
+    int timedMessageColorida(const QString &message, const QString &caption, unsigned interval, const QFont *font,
+                             const QColor &color, int kind, bool lockCancel) override;
     bool passwordQuery(const QString &caption, const QString &prompt, QString &value) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
 

@@ -1,7 +1,7 @@
 #include "core/ui/UMensagensQt.h"
 
-#include "core/ui/EditEx.h"
 #include "core/UMensagens.h"
+#include "core/ui/EditEx.h"
 #include "core/ui/UfrmMensagemTime.h"
 #include "core/ui/ufrmStatusQt.h"
 
@@ -126,6 +126,12 @@ public:
                      bool lockCancel) override
     {
         return TfrmMensagemTime::Executar(message, caption, interval, font, kind, lockCancel);
+    }
+
+    int timedMessageColorida(const QString &message, const QString &caption, unsigned interval, const QFont *font,
+                             const QColor &color, int kind, bool lockCancel) override
+    {
+        return TfrmMensagemTime::Executar(message, caption, interval, font, kind, lockCancel, color);
     }
 
     bool passwordQuery(const QString &caption, const QString &prompt, QString &value) override

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -226,7 +227,7 @@ TfrmMensagemTime *TfrmMensagemTime::Atual()
 }
 
 int TfrmMensagemTime::Executar(const QString &message, const QString &caption, unsigned interval, const QFont *font,
-                               int kind, bool lockCancel)
+                               int kind, bool lockCancel, const QColor &color)
 {
     if (UfrmMensagemTime_Current()) {
         return 0;
@@ -249,6 +250,11 @@ int TfrmMensagemTime::Executar(const QString &message, const QString &caption, u
         frm.FTipo = (kind >= 0 && kind <= 3) ? TTipoMensagem(kind) : tmAviso;
         if (font) {
             frm.lMensagem->setFont(*font);
+        }
+        if (color.isValid()) {
+            QPalette cores = frm.lMensagem->palette();
+            cores.setColor(QPalette::WindowText, color);
+            frm.lMensagem->setPalette(cores);
         }
         const int r = frm.exec();
         result = r == QDialog::Accepted ? MsgResult::Yes : r == QDialog::Rejected ? MsgResult::No : MsgResult::Cancel;

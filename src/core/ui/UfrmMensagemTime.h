@@ -4,6 +4,7 @@
 
 #include "core/UMensagens.h"
 
+#include <QColor>
 #include <QDialog>
 
 class QLabel;
@@ -25,8 +26,9 @@ public:
 
     // The whole call: 6 for Ok, 7 for Cancelar or Sair, 2 otherwise; 0 when a timed message is
     // already on screen or the window fails.
+    // `color`: the message's colour when valid.
     static int Executar(const QString &message, const QString &caption, unsigned interval, const QFont *font, int kind,
-                        bool lockCancel);
+                        bool lockCancel, const QColor &color = QColor());
     // The window of the running call, if any.
     static TfrmMensagemTime *Atual();
 

@@ -131,7 +131,7 @@ const UfchManifesto_Grade UfchManifesto_Grades[] = {
       {"TipoProprietario", "Tipo de Proprietário"}}},
     {"Vale", "dbgVales", {{"CNPJForn", "CNPJ Forn."}, {"CNPJPg", "CNPJ Resp."}, {"nCompra", "Número"}, {"vValePed", "Valor"}}},
     {"Descarregamento", "dbgDescarregamento", {{"uf", "UF"}, {"cidade", "Cidade"}}},
-    {"NFe", "dbgNFe", {{"chaveNFe", "Chave NFe"}, {"totalNFe", "Valor NFe"}, {"pesoNFe", "Peso NFe"}}},
+    {"NFe", "dbgNFe", {{"chaveNFe", "Chave NFe"}, {"nomePessoa", "Razão Social"}, {"totalNFe", "Valor NFe"}, {"pesoNFe", "Peso NFe"}}},
     {"UnidTransp", "dbgUnidadeTransporte", {{"Tipounid", "Tipo da Unidade"}, {"identiUnidTransp", "Identificação"}}},
     {"LacresUnidTransp", "dbgLacresUnidades", {{"nLacre", "Lacre"}}},
 };

@@ -29,10 +29,10 @@ TfchNFeManifesto::TfchNFeManifesto()
     AddCampo(QStringLiteral("Chave da NFe"), linha, 4);
     pesoNFe = AddDBEdit(QStringLiteral("pesoNFe"), QStringLiteral("Peso Bruto"), QStringLiteral("pesoNFe"));
     totalNFe = AddDBEdit(QStringLiteral("totalNFe"), QStringLiteral("Total da Nota"), QStringLiteral("totalNFe"));
-    nomePessoa = new QLineEdit(Campos);
-    nomePessoa->setObjectName(QStringLiteral("nomePessoa"));
+    // The NF-e's addressee, read with the row from its movement; never written to the table.
+    nomePessoa = AddDBEdit(QStringLiteral("nomePessoa"), QStringLiteral("Nome"), QStringLiteral("nomePessoa"), 2);
     nomePessoa->setReadOnly(true);
-    AddCampo(QStringLiteral("Nome"), nomePessoa, 2);
+    nomePessoa->setFocusPolicy(Qt::NoFocus);
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
 }
 
@@ -98,7 +98,7 @@ void TfchNFeManifesto::BitBtn3Click()
         q->FieldByName(QStringLiteral("chaveNFe"))->SetValue(de("Chave NF-e"));
         q->FieldByName(QStringLiteral("pesoNFe"))->SetValue(de("Peso Bruto"));
         q->FieldByName(QStringLiteral("totalNFe"))->SetValue(de("Total Líquido"));
-        nomePessoa->setText(de("Nome").toString());
+        q->FieldByName(QStringLiteral("nomePessoa"))->SetValue(de("Nome"));
         travar(true);
         BtnOk->setFocus(Qt::OtherFocusReason);
     });

@@ -5,7 +5,6 @@
 
 #include "fiscal/ui/UfchFilhoManifesto.h"
 
-class QLineEdit;
 class QPushButton;
 class TDBEditEx;
 
@@ -23,7 +22,7 @@ public:
     TDBEditEx *chaveNFe;
     TDBEditEx *pesoNFe;
     TDBEditEx *totalNFe;
-    QLineEdit *nomePessoa;
+    TDBEditEx *nomePessoa;
     QPushButton *BitBtn3;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
+#include "core/UDataSetModel.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/IrParaLinha.h"
 #include "core/ui/UlstAuxiliar.h"
@@ -15,6 +16,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,15 +31,21 @@ TDataSet *UlstBancoHoras_Query()
     return DM1 ? DM1->zqBancoHoras : nullptr;
 }
 
+// The grid's columns in the order they are shown.
+const char *const UlstBancoHoras_Rotulos[][2] = {{"idBancoHora", "ID"},
+                                                 {"idFuncionario", "Cód. Funcionário"},
+                                                 {"nomeFuncionario", "Funcionário"},
+                                                 {"dtLancamento", "Dt. Lançamento"},
+                                                 {"tipo", "Tipo"},
+                                                 {"horas", "Horas"},
+                                                 {"historico", "Histórico"}};
+
 void UlstBancoHoras_Rotular(TDataSet *q)
 {
     if (!q || !q->Active()) {
         return;
     }
-    const char *const rotulos[][2] = {{"idBancoHora", "ID"},          {"idFuncionario", "Cód. Funcionário"},
-                                      {"nomeFuncionario", "Funcionário"}, {"dtLancamento", "Dt. Lançamento"},
-                                      {"tipo", "Tipo"},                {"horas", "Horas"},
-                                      {"historico", "Histórico"}};
+    const auto &rotulos = UlstBancoHoras_Rotulos;
     for (int i = 0; i < q->FieldCount(); ++i) {
         TField *f = q->Fields(i);
         f->Visible = false;
@@ -45,6 +53,25 @@ void UlstBancoHoras_Rotular(TDataSet *q)
             if (f->FieldName() == QLatin1String(r[0])) {
                 f->SetDisplayLabel(QString::fromUtf8(r[1]));
                 f->Visible = true;
+            }
+        }
+    }
+}
+
+// The dataset reads the employee's name after the entry's own columns; the view shows it third.
+void UlstBancoHoras_Ordenar(QTableView *grade)
+{
+    auto *modelo = grade ? qobject_cast<TDataSetModel *>(grade->model()) : nullptr;
+    if (!modelo) {
+        return;
+    }
+    QHeaderView *cabecalho = grade->horizontalHeader();
+    int destino = 0;
+    for (const auto &r : UlstBancoHoras_Rotulos) {
+        for (int c = 0; c < modelo->columnCount(); ++c) {
+            if (TField *f = modelo->FieldAt(c); f && f->FieldName() == QLatin1String(r[0])) {
+                cabecalho->moveSection(cabecalho->visualIndex(c), destino++);
+                break;
             }
         }
     }
@@ -83,11 +110,13 @@ QLabel *UlstBancoHoras_Total(QWidget *pai, QHBoxLayout *linha, const QString &ro
 void RegistrarDireitosBancoHoras()
 {
     const QString grupo = QStringLiteral("Banco de Horas");
-    for (const auto &b : {std::pair{"BtnAdd", "Adicionar"}, std::pair{"BtnEdit", "Editar"}, std::pair{"BtnDelete", "Apagar"}}) {
+    for (const auto &b :
+         {std::pair{"BtnAdd", "Adicionar"}, std::pair{"BtnEdit", "Editar"}, std::pair{"BtnDelete", "Apagar"}}) {
         TUserControl::RegistrarDireitoExtra(
             {QStringLiteral("lstBancoHoras"), QString::fromLatin1(b.first), QString::fromLatin1(b.second), grupo});
     }
-    TUserControl::RegistrarDireitoExtra({QStringLiteral("fchBancoHoras"), QStringLiteral("BtnOk"), QStringLiteral("Salvar"), grupo});
+    TUserControl::RegistrarDireitoExtra(
+        {QStringLiteral("fchBancoHoras"), QStringLiteral("BtnOk"), QStringLiteral("Salvar"), grupo});
 }
 
 TlstBancoHoras::TlstBancoHoras()
@@ -137,11 +166,13 @@ TlstBancoHoras::TlstBancoHoras()
     auto *l2 = new QHBoxLayout(totais);
     l2->setContentsMargins(0, 0, 0, 0);
     l2->addStretch(1);
-    lblCredito = UlstBancoHoras_Total(totais, l2, QStringLiteral("Crédito"), "lblCredito", QStringLiteral("green"), false);
+    lblCredito =
+        UlstBancoHoras_Total(totais, l2, QStringLiteral("Crédito"), "lblCredito", QStringLiteral("green"), false);
     lblDebito = UlstBancoHoras_Total(totais, l2, QStringLiteral("Débito"), "lblDebito", QStringLiteral("red"), false);
-    lblSaldoAnterior =
-        UlstBancoHoras_Total(totais, l2, QStringLiteral("Saldo Anterior"), "lblSaldoAnterior", QStringLiteral("blue"), false);
-    lblSaldoGeral = UlstBancoHoras_Total(totais, l2, QStringLiteral("Saldo Geral"), "lblSaldoGeral", QStringLiteral("blue"), true);
+    lblSaldoAnterior = UlstBancoHoras_Total(totais, l2, QStringLiteral("Saldo Anterior"), "lblSaldoAnterior",
+                                            QStringLiteral("blue"), false);
+    lblSaldoGeral =
+        UlstBancoHoras_Total(totais, l2, QStringLiteral("Saldo Geral"), "lblSaldoGeral", QStringLiteral("blue"), true);
     if (m_layout) {
         m_layout->insertWidget(0, filtros);
         m_layout->insertWidget(m_layout->indexOf(cxGrid1) + 1, totais);
@@ -154,9 +185,11 @@ TlstBancoHoras::TlstBancoHoras()
     };
     connect(dtpInicio, &QDateEdit::dateChanged, this, filtrar);
     connect(dtpFim, &QDateEdit::dateChanged, this, filtrar);
-    connect(btnClentes, &QPushButton::clicked, this, [this] { Guard("btnClentesClick", [this] { btnClentesClick(); }); });
+    connect(btnClentes, &QPushButton::clicked, this,
+            [this] { Guard("btnClentesClick", [this] { btnClentesClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guard("Button1Click", [this] { Button1Click(); }); });
-    connect(BtnLocalizar, &QPushButton::clicked, this, [this] { Guard("BtnLocalizarClick", [this] { BtnLocalizarClick(); }); });
+    connect(BtnLocalizar, &QPushButton::clicked, this,
+            [this] { Guard("BtnLocalizarClick", [this] { BtnLocalizarClick(); }); });
     // After the base's handlers: the record screen saves while it is open, so the totals are
     // computed again when the list is active again; a delete is done when its handler returns.
     connect(BtnAdd, &QPushButton::clicked, this, [this] { m_calcular = true; });
@@ -193,6 +226,7 @@ void TlstBancoHoras::Filtrar()
     SetSQLOrder(*q, QStringLiteral("b.idBancoHora"));
     UlstBancoHoras_Rotular(q);
     SetZQMestre(q);
+    UlstBancoHoras_Ordenar(cxGrid1);
     Calcular();
 }
 
@@ -229,8 +263,7 @@ void TlstBancoHoras::btnClentesClick()
         QStringLiteral("SELECT p.idPessoa AS `Id. Pessoa`, p.razaoSocial AS `Razão Social`, p.nomeFantasia"),
         QStringLiteral("FROM pessoas p"),
         QStringLiteral("WHERE p.tpFuncionario = 'S' AND (p.idPessoa LIKE '%%' OR p.razaoSocial LIKE '%%'"),
-        QStringLiteral("  OR p.nomeFantasia LIKE '%%')"),
-        QStringLiteral("ORDER BY p.razaoSocial")});
+        QStringLiteral("  OR p.nomeFantasia LIKE '%%')"), QStringLiteral("ORDER BY p.razaoSocial")});
     const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
     TDataSet *d = busca.zrqAuxiliar;
     if (r != QDialog::Accepted || !d->Active() || d->IsEmpty()) {
@@ -256,12 +289,15 @@ void TlstBancoHoras::BtnLocalizarClick()
     TDataSet *z = busca.zrqAuxiliar;
     const auto sql = [&] {
         return QStringList{
-            QStringLiteral("SELECT b.idBancoHora AS `ID`, b.idFuncionario AS `Cód. Funcionário`, p.razaoSocial AS `Funcionário`,"),
-            QStringLiteral("  b.dtLancamento AS `Dt. Lançamento`, b.tipo AS `Tipo`, b.horas AS `Horas`, b.historico AS `Histórico`"),
+            QStringLiteral(
+                "SELECT b.idBancoHora AS `ID`, b.idFuncionario AS `Cód. Funcionário`, p.razaoSocial AS `Funcionário`,"),
+            QStringLiteral("  b.dtLancamento AS `Dt. Lançamento`, b.tipo AS `Tipo`, b.horas AS `Horas`, b.historico AS "
+                           "`Histórico`"),
             QStringLiteral("FROM banco_horas b LEFT JOIN pessoas p ON p.idPessoa = b.idFuncionario"),
             QStringLiteral("WHERE ") + UlstBancoHoras_Condicao(*z, dtpInicio->date(), dtpFim->date(), m_idFuncionario),
             QStringLiteral("  AND (b.idBancoHora LIKE '%%' OR b.idFuncionario LIKE '%%' OR p.razaoSocial LIKE '%%'"),
-            QStringLiteral("  OR b.dtLancamento LIKE '%%' OR b.tipo LIKE '%%' OR b.horas LIKE '%%' OR b.historico LIKE '%%')"),
+            QStringLiteral(
+                "  OR b.dtLancamento LIKE '%%' OR b.tipo LIKE '%%' OR b.horas LIKE '%%' OR b.historico LIKE '%%')"),
             QStringLiteral("ORDER BY b.idBancoHora")};
     };
     z->SetSQL(sql());
@@ -271,6 +307,7 @@ void TlstBancoHoras::BtnLocalizarClick()
     if (r != QDialog::Accepted || !z->Active() || z->IsEmpty() || !q->Active()) {
         return;
     }
-    IrParaLinha(*q, q->FieldByName(QStringLiteral("idBancoHora")), z->FieldByName(QStringLiteral("ID"))->AsString(), cxGrid1);
+    IrParaLinha(*q, q->FieldByName(QStringLiteral("idBancoHora")), z->FieldByName(QStringLiteral("ID"))->AsString(),
+                cxGrid1);
     cxGrid1->setFocus();
 }

@@ -13,7 +13,7 @@ namespace {
 
 Currency UrptAlmoxarifado_V(const TReportRow &r, const char *campo)
 {
-    return Currency::fromSql(r[QLatin1String(campo)].toString());
+    return DinheiroDoBanco(r[QLatin1String(campo)]);
 }
 
 } // namespace
@@ -36,7 +36,7 @@ TrptAlmoxarifado::TrptAlmoxarifado(QWidget *parent) : TrptGerencial({}, parent)
                         [](const TReportRows &rows, int a, int b) {
                             Currency t;
                             for (int i = a; i <= b; ++i) {
-                                t += Currency::fromSql(rows.Value(i, QStringLiteral("SubTotal")).toString()).rounded(4);
+                                t += DinheiroDoBanco(rows.Value(i, QStringLiteral("SubTotal"))).rounded(4);
                             }
                             return QVariant(QStringLiteral("R$") + t.toFixed(2, QLatin1Char(',')));
                         },

@@ -59,7 +59,7 @@ TrptBonificacao::TrptBonificacao(QWidget *parent) : TrptGerencial(SqlBonificacao
     QuickRep.AddColumn(QStringLiteral("Cliente"), 60, QStringLiteral("cliente"));
     QuickRep.AddColumn(QStringLiteral("Comissão"), 25, QString(), TReportFormat::Text, direita).Getter =
         [](const TReportRow &r) {
-            return QVariant(Currency::fromSql(r[QStringLiteral("vRT")].toString()).toBrazilian(2) + QLatin1Char('$'));
+            return QVariant(DinheiroDoBanco(r[QStringLiteral("vRT")]).toBrazilian(2) + QLatin1Char('$'));
         };
     QuickRep.AddColumn(QStringLiteral("Data"), 25, QStringLiteral("dtVenda"), TReportFormat::Date);
     // The summary block in a fixed-width font, so that its padded columns line up; one band per
@@ -121,8 +121,8 @@ void TrptBonificacao::Filtrar()
     for (q.First(); !q.Eof(); q.Next()) {
         linhas << TResumoBeneficiario{q.FieldByName(QStringLiteral("idPessoaRT"))->AsInt64(),
                                       q.FieldByName(QStringLiteral("nomeRT"))->AsString(),
-                                      q.FieldByName(QStringLiteral("vendas"))->AsCurrency(),
-                                      q.FieldByName(QStringLiteral("comissao"))->AsCurrency()};
+                                      DinheiroDoBanco(q.FieldByName(QStringLiteral("vendas"))->Value()),
+                                      DinheiroDoBanco(q.FieldByName(QStringLiteral("comissao"))->Value())};
     }
     m_resumo = LinhasResumoBonificacao(linhas);
 

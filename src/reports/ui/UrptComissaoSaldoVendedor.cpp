@@ -35,7 +35,7 @@ TContaComissao UrptComissaoSaldo_Conta(TDataSet &q)
     c.Pagamento = q.FieldByName(QStringLiteral("pagamento"))->AsDate();
     c.Historico = q.FieldByName(QStringLiteral("historico"))->AsString();
     c.Parcela = q.FieldByName(QStringLiteral("parcela"))->AsString();
-    c.Valor = q.FieldByName(QStringLiteral("valor"))->AsCurrency();
+    c.Valor = DinheiroDoBanco(q.FieldByName(QStringLiteral("valor"))->Value());
     return c;
 }
 
@@ -119,7 +119,7 @@ const QStringList &TrptComissaoSaldoVendedor::Bloco(const TReportRow &linha)
     const QDate fim = dtpFim->date();
     const QString dois(2, QLatin1Char(' '));
     TSaldoComissao s;
-    s.SalarioFixo = Currency::fromSql(linha[QStringLiteral("salarioFixo")].toString());
+    s.SalarioFixo = DinheiroDoBanco(linha[QStringLiteral("salarioFixo")]);
     QStringList l;
     l << UrptComissaoSaldo_Negrito + linha[QStringLiteral("label")].toString();
 
@@ -131,10 +131,10 @@ const QStringList &TrptComissaoSaldoVendedor::Bloco(const TReportRow &linha)
         TDataSet q(zqMestre->Connection());
         UrptComissaoSaldo_Abrir(
             q, SqlComissaoVendas(id, linha[QStringLiteral("tpGerente")].toString() == QLatin1String("S"),
-                                 Currency::fromSql(linha[QStringLiteral("comissaoGerente")].toString()), inicio, fim));
+                                 DinheiroDoBanco(linha[QStringLiteral("comissaoGerente")]), inicio, fim));
         for (q.First(); !q.Eof(); q.Next()) {
-            const Currency total = q.FieldByName(QStringLiteral("total"))->AsCurrency();
-            const Currency comissao = q.FieldByName(QStringLiteral("comissao"))->AsCurrency();
+            const Currency total = DinheiroDoBanco(q.FieldByName(QStringLiteral("total"))->Value());
+            const Currency comissao = DinheiroDoBanco(q.FieldByName(QStringLiteral("comissao"))->Value());
             l << LinhaVendaComissao(q.FieldByName(QStringLiteral("plano"))->AsString(),
                                     q.FieldByName(QStringLiteral("qtde"))->AsInteger(), total, comissao);
             s.Vendido += total;

@@ -106,8 +106,8 @@ void TrptComposicao::BtnPrintClick()
                 TLinhaRelatorio linha{
                     &UrptComposicao_Produto,
                     {mestre.FieldByName(QStringLiteral("Produto"))->AsString(),
-                     UrptComposicao_M(mestre.FieldByName(QStringLiteral("valAquisicao"))->AsCurrency()),
-                     UrptComposicao_M(mestre.FieldByName(QStringLiteral("valVenda"))->AsCurrency())}};
+                     UrptComposicao_M(DinheiroDoBanco(mestre.FieldByName(QStringLiteral("valAquisicao"))->Value())),
+                     UrptComposicao_M(DinheiroDoBanco(mestre.FieldByName(QStringLiteral("valVenda"))->Value()))}};
                 linha.Negrito = true;
                 m_linhas << linha;
                 TLinhaRelatorio cab{&UrptComposicao_Componente,
@@ -122,15 +122,15 @@ void TrptComposicao::BtnPrintClick()
                 Currency total;
                 bool cinza = gZebrado;
                 for (itens.First(); !itens.Eof(); itens.Next()) {
-                    const Currency q = itens.FieldByName(QStringLiteral("qtde"))->AsCurrency();
-                    const Currency s = itens.FieldByName(QStringLiteral("subTotal"))->AsCurrency();
+                    const Currency q = DinheiroDoBanco(itens.FieldByName(QStringLiteral("qtde"))->Value());
+                    const Currency s = DinheiroDoBanco(itens.FieldByName(QStringLiteral("subTotal"))->Value());
                     ++n;
                     qtde += q;
                     total += s;
                     m_linhas << TLinhaRelatorio{
                         &UrptComposicao_Componente,
                         {itens.FieldByName(QStringLiteral("Produto"))->AsString(), UrptComposicao_M(q),
-                         UrptComposicao_M(itens.FieldByName(QStringLiteral("valAquisicao"))->AsCurrency()),
+                         UrptComposicao_M(DinheiroDoBanco(itens.FieldByName(QStringLiteral("valAquisicao"))->Value())),
                          UrptComposicao_M(s)},
                         cinza};
                     cinza = !cinza;

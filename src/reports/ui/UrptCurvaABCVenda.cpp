@@ -180,10 +180,10 @@ void TrptCurvaABCVenda::BtnPrintClick()
             l.Grupo = q.FieldByName(QStringLiteral("Grupo"))->AsString().left(25);
             l.Nome = q.FieldByName(QStringLiteral("Nome"))->AsString().left(50);
             l.UN = q.FieldByName(QStringLiteral("UN"))->AsString().left(3);
-            l.Qtde = q.FieldByName(QStringLiteral("qtde"))->AsCurrency();
-            l.Total = q.FieldByName(QStringLiteral("total"))->AsCurrency();
-            l.Custo = q.FieldByName(QStringLiteral("custo"))->AsCurrency();
-            l.Lucro = q.FieldByName(QStringLiteral("lucro"))->AsCurrency();
+            l.Qtde = DinheiroDoBanco(q.FieldByName(QStringLiteral("qtde"))->Value());
+            l.Total = DinheiroDoBanco(q.FieldByName(QStringLiteral("total"))->Value());
+            l.Custo = DinheiroDoBanco(q.FieldByName(QStringLiteral("custo"))->Value());
+            l.Lucro = DinheiroDoBanco(q.FieldByName(QStringLiteral("lucro"))->Value());
             fdmMestre << l;
         }
         q.Close();

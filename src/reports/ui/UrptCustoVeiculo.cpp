@@ -17,8 +17,8 @@ TCustoVeiculo UrptCustoVeiculo_Calcular(const TReportRows &rows, int a, int b)
     QList<Currency> valores;
     for (int i = a; i <= b; ++i) {
         const QVariant l = rows.Value(i, QStringLiteral("leitura"));
-        leituras << (l.isNull() ? std::nullopt : std::optional<Currency>(Currency::fromSql(l.toString())));
-        valores << Currency::fromSql(rows.Value(i, QStringLiteral("valor")).toString());
+        leituras << (l.isNull() ? std::nullopt : std::optional<Currency>(DinheiroDoBanco(l)));
+        valores << DinheiroDoBanco(rows.Value(i, QStringLiteral("valor")));
     }
     return CalcularCustoVeiculo(leituras, valores);
 }
@@ -49,11 +49,11 @@ TrptCustoVeiculo::TrptCustoVeiculo(QWidget *parent) : TrptGerencial({}, parent)
         [](const TReportRow &r) {
             // A reading lower than the one before stands as it was recorded.
             const QVariant l = r[QStringLiteral("leitura")];
-            return QVariant(l.isNull() ? QString() : Currency::fromSql(l.toString()).toBrazilian(3));
+            return QVariant(l.isNull() ? QString() : DinheiroDoBanco(l).toBrazilian(3));
         };
     QuickRep.AddColumn(QStringLiteral("Valor"), 28, QString(), TReportFormat::Text, direita).Getter =
         [](const TReportRow &r) {
-            return QVariant(UrptCustoVeiculo_Reais(Currency::fromSql(r[QStringLiteral("valor")].toString())));
+            return QVariant(UrptCustoVeiculo_Reais(DinheiroDoBanco(r[QStringLiteral("valor")])));
         };
     QuickRep.AddResumo(
         QStringLiteral("Total KM"),

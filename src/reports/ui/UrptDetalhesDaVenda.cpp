@@ -1,5 +1,7 @@
 #include "reports/ui/UrptDetalhesDaVenda.h"
 
+#include "reports/UFormatosRelatorio.h"
+
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/ui/UReportPreview.h"
@@ -184,9 +186,9 @@ void TrptDetalhesDaVenda::BtnPrintClick()
         TItem it;
         it.Produto = q.FieldByName(QStringLiteral("idProduto"))->AsString() + QStringLiteral(" - ") +
                      q.FieldByName(QStringLiteral("nome"))->AsString();
-        it.Qtde = q.FieldByName(QStringLiteral("qtde"))->AsCurrency();
-        it.ValUn = q.FieldByName(QStringLiteral("valUn"))->AsCurrency();
-        it.SubTotal = q.FieldByName(QStringLiteral("subTotal"))->AsCurrency();
+        it.Qtde = DinheiroDoBanco(q.FieldByName(QStringLiteral("qtde"))->Value());
+        it.ValUn = DinheiroDoBanco(q.FieldByName(QStringLiteral("valUn"))->Value());
+        it.SubTotal = DinheiroDoBanco(q.FieldByName(QStringLiteral("subTotal"))->Value());
         it.Cancelado = q.FieldByName(QStringLiteral("cancelado"))->AsString() == QLatin1String("S");
         if (!it.Cancelado) {
             ++QtdeItens;
@@ -202,7 +204,7 @@ void TrptDetalhesDaVenda::BtnPrintClick()
         pd.IdConta = c.FieldByName(QStringLiteral("idConta"))->AsInt64();
         pd.Parcela = c.FieldByName(QStringLiteral("parcela"))->AsInteger();
         pd.QtdeParcelas = c.FieldByName(QStringLiteral("qtdeParcelas"))->AsInteger();
-        pd.Valor = c.FieldByName(QStringLiteral("valor"))->AsCurrency();
+        pd.Valor = DinheiroDoBanco(c.FieldByName(QStringLiteral("valor"))->Value());
         pd.Vencimento = c.FieldByName(QStringLiteral("dtVencimento"))->AsDate();
         if (!c.FieldByName(QStringLiteral("dtBaixa"))->IsNull()) {
             pd.Baixa = c.FieldByName(QStringLiteral("dtBaixa"))->AsDate();

@@ -16,7 +16,7 @@ namespace {
 
 Currency UrptEstoque_Valor(const TReportRow &r, const char *campo)
 {
-    return Currency::fromSql(r[QLatin1String(campo)].toString());
+    return DinheiroDoBanco(r[QLatin1String(campo)]);
 }
 
 Currency UrptEstoque_Somar(const TReportRows &rows, int primeira, int ultima)

@@ -133,10 +133,11 @@ void TrptFichaCliente::BtnPrintClick()
                                   UrptFichaCliente_Campo(cliente, "Cel:", "cel") + tres +
                                   UrptFichaCliente_Campo(cliente, "Email:", "email")};
         const QDate ultima = cliente.FieldByName(QStringLiteral("ultimaCompra"))->AsDate();
-        m_linhas << TLinha{0, QStringLiteral("Última Compra: ") +
-                                  (ultima.isValid() ? ultima.toString(QStringLiteral("dd/MM/yyyy")) : QString()) +
-                                  tres + QStringLiteral("Lim. Crédito: ") +
-                                  cliente.FieldByName(QStringLiteral("limiteCredito"))->AsCurrency().toBrazilian(2)};
+        m_linhas << TLinha{
+            0, QStringLiteral("Última Compra: ") +
+                   (ultima.isValid() ? ultima.toString(QStringLiteral("dd/MM/yyyy")) : QString()) + tres +
+                   QStringLiteral("Lim. Crédito: ") +
+                   DinheiroDoBanco(cliente.FieldByName(QStringLiteral("limiteCredito"))->Value()).toBrazilian(2)};
         m_linhas << TLinha{0, UrptFichaCliente_Campo(cliente, "Obs.:", "obs")};
     }
     if (!cliente.IsEmpty() && cbDetalhamento->isChecked()) {
@@ -151,10 +152,10 @@ void TrptFichaCliente::BtnPrintClick()
                 compras << TCompraFicha{q.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64(),
                                         q.FieldByName(QStringLiteral("dtMovimentacao"))->AsDate(),
                                         q.FieldByName(QStringLiteral("nome"))->AsString(),
-                                        q.FieldByName(QStringLiteral("qtde"))->AsCurrency(),
-                                        q.FieldByName(QStringLiteral("valUn"))->AsCurrency(),
-                                        q.FieldByName(QStringLiteral("subTotal"))->AsCurrency(),
-                                        q.FieldByName(QStringLiteral("desconto"))->AsCurrency()};
+                                        DinheiroDoBanco(q.FieldByName(QStringLiteral("qtde"))->Value()),
+                                        DinheiroDoBanco(q.FieldByName(QStringLiteral("valUn"))->Value()),
+                                        DinheiroDoBanco(q.FieldByName(QStringLiteral("subTotal"))->Value()),
+                                        DinheiroDoBanco(q.FieldByName(QStringLiteral("desconto"))->Value())};
             }
         }
         QList<TContaFicha> contas;
@@ -166,9 +167,9 @@ void TrptFichaCliente::BtnPrintClick()
                                       q.FieldByName(QStringLiteral("historico"))->AsString(),
                                       q.FieldByName(QStringLiteral("status"))->AsString(),
                                       q.FieldByName(QStringLiteral("dtVencimento"))->AsDate(),
-                                      q.FieldByName(QStringLiteral("valor"))->AsCurrency(),
+                                      DinheiroDoBanco(q.FieldByName(QStringLiteral("valor"))->Value()),
                                       q.FieldByName(QStringLiteral("dtBaixa"))->AsDate(),
-                                      q.FieldByName(QStringLiteral("valBaixa"))->AsCurrency()};
+                                      DinheiroDoBanco(q.FieldByName(QStringLiteral("valBaixa"))->Value())};
             }
         }
         const QString seis(6, QLatin1Char(' '));

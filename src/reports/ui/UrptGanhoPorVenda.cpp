@@ -17,8 +17,7 @@ namespace {
 
 Currency UrptGanhoPorVenda_V(const TReportRow &r, const char *campo)
 {
-    const QVariant v = r[QLatin1String(campo)];
-    return v.isNull() ? Currency() : Currency::fromSql(v.toString());
+    return DinheiroDoBanco(r[QLatin1String(campo)]);
 }
 
 TItemGanho UrptGanhoPorVenda_Item(const TReportRow &r)

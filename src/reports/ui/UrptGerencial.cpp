@@ -132,7 +132,7 @@ TReportColumn &TrptGerencial::AddColunaReais(const QString &titulo, double largu
     TReportColumn &c =
         QuickRep.AddColumn(titulo, largura, QString(), TReportFormat::Text, Qt::AlignRight | Qt::AlignVCenter);
     c.Getter = [campo, decimais](const TReportRow &r) {
-        return QVariant(TextoReais(Currency::fromSql(r[campo].toString()), decimais));
+        return QVariant(TextoReais(DinheiroDoBanco(r[campo]), decimais));
     };
     return c;
 }

@@ -22,7 +22,7 @@ namespace {
 
 Currency UrptInventario_Valor(const TReportRow &r, const char *campo)
 {
-    return Currency::fromSql(r[QLatin1String(campo)].toString());
+    return DinheiroDoBanco(r[QLatin1String(campo)]);
 }
 
 // estoqueCalc x valCompra, to the nearest ten-thousandth.

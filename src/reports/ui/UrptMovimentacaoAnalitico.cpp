@@ -28,7 +28,7 @@ const TColunasLinha UrptMovimentacaoAnalitico_Pgto{{10, 30, 45, 70, 95, 120, 145
 
 Currency UrptMovimentacaoAnalitico_V(TDataSet &q, const char *campo)
 {
-    return q.FieldByName(QLatin1String(campo))->AsCurrency();
+    return DinheiroDoBanco(q.FieldByName(QLatin1String(campo))->Value());
 }
 
 QString UrptMovimentacaoAnalitico_D(TDataSet &q, const char *campo)

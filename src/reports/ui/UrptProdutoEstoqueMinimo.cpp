@@ -11,7 +11,7 @@ namespace {
 
 QString UrptProdutoEstoqueMinimo_Qtde(const TReportRow &r, const char *campo)
 {
-    return Currency::fromSql(r[QLatin1String(campo)].toString()).toBrazilian(3);
+    return DinheiroDoBanco(r[QLatin1String(campo)]).toBrazilian(3);
 }
 
 TReportResumo UrptProdutoEstoqueMinimo_Contagem(const QString &rotulo)

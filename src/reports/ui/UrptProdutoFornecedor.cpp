@@ -21,13 +21,9 @@ TrptProdutoFornecedor::TrptProdutoFornecedor(QWidget *parent) : TrptGerencial({}
     QuickRep.AddColumn(QStringLiteral("Cód. Produto"), 22, QStringLiteral("idProduto"), TReportFormat::Text);
     QuickRep.AddColumn(QStringLiteral("Produto"), 90, QStringLiteral("nome"));
     QuickRep.AddColumn(QStringLiteral("Estoque"), 25, QString(), TReportFormat::Text, direita).Getter =
-        [](const TReportRow &r) {
-            return QVariant(Currency::fromSql(r[QStringLiteral("estoque")].toString()).toBrazilian(3));
-        };
+        [](const TReportRow &r) { return QVariant(DinheiroDoBanco(r[QStringLiteral("estoque")]).toBrazilian(3)); };
     QuickRep.AddColumn(QStringLiteral("Estoq. Min"), 25, QString(), TReportFormat::Text, direita).Getter =
-        [](const TReportRow &r) {
-            return QVariant(Currency::fromSql(r[QStringLiteral("EstoqueMin")].toString()).toBrazilian(3));
-        };
+        [](const TReportRow &r) { return QVariant(DinheiroDoBanco(r[QStringLiteral("EstoqueMin")]).toBrazilian(3)); };
     AddColunaReais(QStringLiteral("Val. Compra"), 28, QStringLiteral("valCompra"), 3);
 }
 

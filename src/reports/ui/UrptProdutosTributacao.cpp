@@ -46,7 +46,7 @@ QString UrptProdutosTributacao_T(const TReportRow &r, const char *campo)
 
 QString UrptProdutosTributacao_Taxa(const TReportRow &r, const char *campo)
 {
-    return Currency::fromSql(r[QLatin1String(campo)].toString()).toBrazilian(2, true);
+    return DinheiroDoBanco(r[QLatin1String(campo)]).toBrazilian(2, true);
 }
 
 // One "label value" pair at x, y (millimetres from the band's corner).
@@ -129,12 +129,10 @@ TrptProdutosTributacao::TrptProdutosTributacao(QWidget *parent) : TrptGerencial(
                                        UrptProdutosTributacao_T(l, "Grupo"));
             UrptProdutosTributacao_Par(p, r, info, 0, 4.5, QStringLiteral("Un:"), UrptProdutosTributacao_T(l, "un"));
             UrptProdutosTributacao_Par(p, r, info, 30, 4.5, QStringLiteral("NCM:"), UrptProdutosTributacao_T(l, "ncm"));
-            UrptProdutosTributacao_Par(
-                p, r, info, 80, 4.5, QStringLiteral("Val. Compra:"),
-                Currency::fromSql(l[QStringLiteral("valCompra")].toString()).toBrazilian(3, true));
-            UrptProdutosTributacao_Par(
-                p, r, info, 140, 4.5, QStringLiteral("Val. Venda:"),
-                Currency::fromSql(l[QStringLiteral("valVenda")].toString()).toBrazilian(2, true));
+            UrptProdutosTributacao_Par(p, r, info, 80, 4.5, QStringLiteral("Val. Compra:"),
+                                       DinheiroDoBanco(l[QStringLiteral("valCompra")]).toBrazilian(3, true));
+            UrptProdutosTributacao_Par(p, r, info, 140, 4.5, QStringLiteral("Val. Venda:"),
+                                       DinheiroDoBanco(l[QStringLiteral("valVenda")]).toBrazilian(2, true));
             p.setFont(info.Fonte(8, true));
             p.drawText(QRectF(r.left(), r.top() + 9, 60, 4.5), int(Qt::AlignLeft | Qt::AlignVCenter),
                        QStringLiteral("Tributação"));

@@ -1,5 +1,7 @@
 #include "reports/ui/UrptRelacaoSimplesProduto.h"
 
+#include "reports/UFormatosRelatorio.h"
+
 #include "core/CodedItems.h"
 #include "core/UConexao.h"
 #include "core/ui/ComboBoxEx2.h"
@@ -36,7 +38,7 @@ TrptRelacaoSimplesProduto::TrptRelacaoSimplesProduto(QWidget *parent) : TrptGere
     QuickRep
         .AddColumn(QStringLiteral("Val. Venda"), 30, QString(), TReportFormat::Text, Qt::AlignRight | Qt::AlignVCenter)
         .Getter = [](const TReportRow &r) {
-        return QVariant(Currency::fromSql(r[QStringLiteral("valVenda")].toString()).toBrazilian(3));
+        return QVariant(DinheiroDoBanco(r[QStringLiteral("valVenda")]).toBrazilian(3));
     };
     QuickRep.AddResumo(
         QStringLiteral("Qtde.:"),

@@ -22,7 +22,7 @@ const TColunasLinha UrptTotalPorCFOP_Nota{{5, 27, 45, 60, 80, 160, 190}, {false,
 
 QString UrptTotalPorCFOP_Valor(TDataSet &q)
 {
-    return TextoMascara(q.FieldByName(QStringLiteral("valor"))->AsCurrency(), 2, 4);
+    return TextoMascara(DinheiroDoBanco(q.FieldByName(QStringLiteral("valor"))->Value()), 2, 4);
 }
 
 } // namespace

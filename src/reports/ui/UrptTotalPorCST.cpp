@@ -23,7 +23,7 @@ const TColunasLinha UrptTotalPorCST_Item{{10, 90, 110, 130, 160, 190}, {false, f
 
 QString UrptTotalPorCST_M(TDataSet &q, const char *campo, int minimo)
 {
-    return TextoMascara(q.FieldByName(QLatin1String(campo))->AsCurrency(), minimo, 4);
+    return TextoMascara(DinheiroDoBanco(q.FieldByName(QLatin1String(campo))->Value()), minimo, 4);
 }
 
 TLinhaRelatorio UrptTotalPorCST_Cab(const TColunasLinha &c, const QStringList &textos)

@@ -65,12 +65,10 @@ TrptTributacaoPisCofins::TrptTributacaoPisCofins(QWidget *parent) : TrptGerencia
     QuickRep.AddColumn(QStringLiteral("Produto"), 100, QStringLiteral("produto"));
     QuickRep.AddColumn(QStringLiteral("NCM"), 25, QStringLiteral("ncm"));
     QuickRep.AddColumn(QStringLiteral("Quantidade"), 30, QString(), TReportFormat::Text, direita).Getter =
-        [](const TReportRow &r) {
-            return QVariant(TextoMascara(Currency::fromSql(r[QStringLiteral("qtde")].toString()), 3, 4));
-        };
+        [](const TReportRow &r) { return QVariant(TextoMascara(DinheiroDoBanco(r[QStringLiteral("qtde")]), 3, 4)); };
     QuickRep.AddColumn(QStringLiteral("Sub total"), 30, QString(), TReportFormat::Text, direita).Getter =
         [](const TReportRow &r) {
-            return QVariant(TextoMascara(Currency::fromSql(r[QStringLiteral("subTotal")].toString()), 2, 4));
+            return QVariant(TextoMascara(DinheiroDoBanco(r[QStringLiteral("subTotal")]), 2, 4));
         };
     QuickRep.Summary = false;
     QuickRep.AddResumo(

@@ -48,7 +48,7 @@ QString UrptVendasPeriodo_Rs(Currency v, int casas = 2)
 
 Currency UrptVendasPeriodo_V(TDataSet &q, const char *campo)
 {
-    return q.FieldByName(QString::fromLatin1(campo))->AsCurrency().rounded(4);
+    return DinheiroDoBanco(q.FieldByName(QString::fromLatin1(campo))->Value());
 }
 
 void UrptVendasPeriodo_Celulas(QPainter &p, const QRectF &r, const double *x, int n, const QStringList &c,

@@ -1,6 +1,6 @@
 #include "core/UMensagens.h"
-#include "core/ui/UfrmMensagemTime.h"
 #include "core/ufrmStatus.h"
+#include "core/ui/UfrmMensagemTime.h"
 
 #include "ScriptedPresenter.h"
 
@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -163,6 +164,25 @@ TEST_F(RealDialogs, SecondTimedMessageReturnsZero)
     });
     EXPECT_EQ(ShowTimedMessage(QStringLiteral("Uma"), QStringLiteral("Aviso"), 0, nullptr, tmAviso), MsgResult::No);
     EXPECT_EQ(inner, 0);
+}
+
+// A colour asked for paints the message's text; without one the window keeps its own.
+TEST_F(RealDialogs, TimedMessageTakesTheColourAskedFor)
+{
+    for (const QColor &cor : {QColor(Qt::red), QColor()}) {
+        QColor vista;
+        QColor padrao;
+        WhenShown([&] {
+            TfrmMensagemTime *frm = TfrmMensagemTime::Atual();
+            ASSERT_NE(frm, nullptr);
+            auto *texto = frm->findChild<QLabel *>(QStringLiteral("lMensagem"));
+            vista = texto->palette().color(QPalette::WindowText);
+            padrao = frm->palette().color(QPalette::WindowText);
+            QTest::keyClick(frm, Qt::Key_Return);
+        });
+        ShowTimedMessage(QStringLiteral("Erro"), QStringLiteral("Aviso"), 0, nullptr, tmAviso, false, cor);
+        EXPECT_EQ(vista, cor.isValid() ? cor : padrao) << cor.name().toStdString();
+    }
 }
 
 TEST_F(RealDialogs, MessageBoxIconsButtonsAndDefault)

@@ -24,6 +24,7 @@
 #include "fiscal/ui/UlstManifesto.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include "ImpressaoQt.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -41,7 +42,6 @@
 #include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
-#include "ImpressaoQt.h"
 
 namespace Teste_UfchManifesto {
 
@@ -383,6 +383,7 @@ TEST_F(FmdManifestoTest, ANewManifestPutTogetherThenSavedAfterEachCheck)
              EXPECT_EQ(listados.last(),
                        (QStringList{QStringLiteral("1|") + ChaveLivre, QStringLiteral("3|") + ChaveCancelada}));
              EXPECT_TRUE(nfe->chaveNFe->isReadOnly());
+             EXPECT_EQ(nfe->nomePessoa->text(), QStringLiteral("CLIENTE 1"));
              Salvar(nfe);
          }},
     };
@@ -424,6 +425,54 @@ TEST_F(FmdManifestoTest, ANewManifestPutTogetherThenSavedAfterEachCheck)
               QStringLiteral("LAC001"));
 }
 
+// A stored NF-e of a manifest shows its addressee, read from its movement, in the grid and in its
+// form; saving the form writes the table's own columns only (a new row, which takes the name
+// from the search, is saved the same way in the test above).
+TEST_F(FmdManifestoTest, AStoredNFeOfAManifestShowsItsName)
+{
+    Exec(QStringLiteral("INSERT INTO manifesto (idManifesto, dtEmissao, hrEmissao, situacao, tpEmit, idAidf, aidf, "
+                        "serie, numMDF, UFFim) VALUES (6, CURDATE(), '09:00:00', 'M', 2, 50, 'MDFE', '1', 43, 'RJ')"));
+    Exec(QStringLiteral("INSERT INTO cidade_manifesto (idCidadeManifesto, idManifesto, codCidade, tipo) VALUES "
+                        "(61, 6, '3550308', 'C'), (62, 6, '3304557', 'D')"));
+    Exec(QStringLiteral("INSERT INTO nfe_manifesto (idCidadeManifesto, idMovimentacao, chaveNFe, totalNFe, pesoNFe) "
+                        "VALUES (62, 1, '%1', 1500.50, 320.125)")
+             .arg(ChaveLivre));
+    dm->ZConnection->Commit();
+    MDI.CriaForm<TlstManifesto>();
+    Processar();
+    TlstManifesto *lista = MDI.FormCriado<TlstManifesto>();
+    ASSERT_TRUE(lista);
+    TDataSet *m = dm->zqManifesto;
+    for (m->First(); !m->Eof() && m->FieldByName(QStringLiteral("idManifesto"))->AsInt64() != 6; m->Next()) {
+    }
+    ASSERT_FALSE(m->Eof());
+    auto *ed = Clicar<TfmdManifesto>(lista, "BtnEdit");
+    ASSERT_TRUE(ed);
+    auto *grade = ed->findChild<QAbstractItemView *>(QStringLiteral("dbgNFe"));
+    ASSERT_TRUE(grade);
+    ASSERT_EQ(grade->model()->rowCount(), 1);
+    int coluna = -1;
+    for (int i = 0; i < grade->model()->columnCount(); ++i) {
+        if (grade->model()->headerData(i, Qt::Horizontal).toString() == QString::fromUtf8("Razão Social")) {
+            coluna = i;
+        }
+    }
+    ASSERT_EQ(coluna, 1);
+    EXPECT_EQ(grade->model()->index(0, coluna).data().toString(), QStringLiteral("CLIENTE 1"));
+    auto *nfe = Clicar<TfchNFeManifesto>(ed, "btnEditNFe");
+    ASSERT_TRUE(nfe);
+    EXPECT_EQ(nfe->nomePessoa->text(), QStringLiteral("CLIENTE 1"));
+    EXPECT_TRUE(nfe->nomePessoa->isReadOnly());
+    Salvar(nfe);
+    EXPECT_FALSE(MDI.FindForm<TfchNFeManifesto>()) << Ultima().toStdString();
+    dm->ZConnection->Commit();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT idMovimentacao, CAST(pesoNFe AS CHAR) FROM nfe_manifesto WHERE "
+                                   "idCidadeManifesto = 62")),
+              QStringLiteral("1|320.125"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT nomePessoa FROM movimentacao WHERE idMovimentacao = 1")),
+              QStringLiteral("CLIENTE 1"));
+}
+
 TEST_F(FmdManifestoTest, RowFormsOfAStoredManifestRefuseAndDeleteAsTheySay)
 {
     Exec(QStringLiteral("INSERT INTO manifesto (idManifesto, dtEmissao, hrEmissao, situacao, tpEmit, idAidf, aidf, "
@@ -456,8 +505,8 @@ TEST_F(FmdManifestoTest, RowFormsOfAStoredManifestRefuseAndDeleteAsTheySay)
     for (int i = 0; i < grade->model()->columnCount(); ++i) {
         colunas << grade->model()->headerData(i, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(colunas,
-              (QStringList{QStringLiteral("Chave NFe"), QStringLiteral("Valor NFe"), QStringLiteral("Peso NFe")}));
+    EXPECT_EQ(colunas, (QStringList{QStringLiteral("Chave NFe"), QString::fromUtf8("Razão Social"),
+                                    QStringLiteral("Valor NFe"), QStringLiteral("Peso NFe")}));
 
     // A traction vehicle of another manifest is reused with its owner.
     Exec(QStringLiteral("INSERT INTO veiculos (idManifesto, tipo, cInt, UF, placaVeiculo, RENAVAM, tara, capKG, capM3, "
@@ -576,8 +625,9 @@ TEST_F(FmdManifestoTest, TollVoucherIsSavedWithItsValue)
     Processar();
     Salvar(vale);
     EXPECT_FALSE(MDI.FindForm<TfchValePedagio>()) << Ultima().toStdString();
-    EXPECT_EQ(Texto(QStringLiteral("SELECT CNPJForn, nCompra, CAST(vValePed AS CHAR) FROM vales_ped WHERE idManifesto = 6")),
-              QStringLiteral("11444777000161|778899|35.70"));
+    EXPECT_EQ(
+        Texto(QStringLiteral("SELECT CNPJForn, nCompra, CAST(vValePed AS CHAR) FROM vales_ped WHERE idManifesto = 6")),
+        QStringLiteral("11444777000161|778899|35.70"));
     presenter->answers.push_back(MsgResult::Yes);
     Clicar(ed, "BtnCancel");
 }

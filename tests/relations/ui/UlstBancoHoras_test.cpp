@@ -13,6 +13,7 @@
 #include "shell/UVariaveisGlobais.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlError>
@@ -93,6 +94,20 @@ TEST_F(BancoHorasTelaTest, TheTotalsOfAPeriodForEveryEmployeeAndForOne)
     auto *t = AbrirMarco();
     ASSERT_NE(nullptr, t);
     EXPECT_EQ(t->windowTitle(), QStringLiteral("Lista de Banco de Horas"));
+    // The grid's columns as they are shown, left to right.
+    auto *grade = t->findChild<QTableView *>(QStringLiteral("cxGrid1"));
+    ASSERT_NE(nullptr, grade);
+    QStringList colunas;
+    QHeaderView *cabecalho = grade->horizontalHeader();
+    for (int v = 0; v < cabecalho->count(); ++v) {
+        const int c = cabecalho->logicalIndex(v);
+        if (!grade->isColumnHidden(c)) {
+            colunas << grade->model()->headerData(c, Qt::Horizontal).toString();
+        }
+    }
+    EXPECT_EQ(colunas, (QStringList{QStringLiteral("ID"), QString::fromUtf8("Cód. Funcionário"),
+                                    QString::fromUtf8("Funcionário"), QString::fromUtf8("Dt. Lançamento"),
+                                    QStringLiteral("Tipo"), QStringLiteral("Horas"), QString::fromUtf8("Histórico")}));
     // Both ends of the period count; what came before only in the balances.
     EXPECT_EQ(Ids(), (QStringList{"3", "4", "5"}));
     // Crédito, Débito, Saldo Anterior, Saldo Geral.
@@ -124,8 +139,8 @@ TEST_F(BancoHorasTelaTest, TheTotalsOfAPeriodForEveryEmployeeAndForOne)
     t->dtpFim->setDate(QDate(2026, 3, 31));
     ASSERT_EQ(Ids(), (QStringList{"3", "4", "5"}));
     dm->zqBancoHoras->SetRecNo(2);
-    t->findChild<QTableView *>(QStringLiteral("cxGrid1"))->setCurrentIndex(
-        t->findChild<QTableView *>(QStringLiteral("cxGrid1"))->model()->index(1, 0));
+    t->findChild<QTableView *>(QStringLiteral("cxGrid1"))
+        ->setCurrentIndex(t->findChild<QTableView *>(QStringLiteral("cxGrid1"))->model()->index(1, 0));
     presenter->answers = {MsgResult::Yes};
     Clica(t, "BtnDelete");
     EXPECT_EQ(Ids(), (QStringList{"3", "5"})) << Mensagens().join(QLatin1Char('|')).toStdString();
@@ -199,11 +214,12 @@ TEST_F(BancoHorasTelaTest, TheRecordChecksInOrderAndRefusesHoursTheColumnCannotH
     presenter->answers = {MsgResult::No};
     Clica(f, "BtnOk");
     EXPECT_EQ(contar(), 7) << Mensagens().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(Gravado(QStringLiteral("SELECT CONCAT(idFuncionario, '|', tipo, '|', horas, '|', historico, '|', idOperador) "
-                                     "FROM `%1`.banco_horas WHERE idBancoHora > 6")
-                          .arg(Schema()))
-                  .toString(),
-              QStringLiteral("31|D|2.5|SAIDA CEDO|2"));
+    EXPECT_EQ(
+        Gravado(QStringLiteral("SELECT CONCAT(idFuncionario, '|', tipo, '|', horas, '|', historico, '|', idOperador) "
+                               "FROM `%1`.banco_horas WHERE idBancoHora > 6")
+                    .arg(Schema()))
+            .toString(),
+        QStringLiteral("31|D|2.5|SAIDA CEDO|2"));
     EXPECT_FALSE(Aberto<TfchBancoHoras>());
     t->Calcular();
     EXPECT_EQ(Totais(t), (QStringList{"3,5", "1,5", "1,5", "3,5"})); // dated today, not in March 2026
