@@ -772,6 +772,25 @@ TReturnInt64 TVenda::LancarContasVenda(TTipoOrigem origem, qint64 idOrigem)
             }
         }
     }
+    // The customer's credit is read again with the customer's row locked until the close
+    // commits, and the debits below are written under that lock: a second register paying from
+    // the same credit waits here and then sees what this sale used.
+    Currency doCredito;
+    if (fLstFormaPgto) {
+        for (const TFormaPgtoDto *f : *fLstFormaPgto) {
+            if (f->Tipo == uDtoFormaPgto::tfpCredito && f->Valor > Currency()) {
+                doCredito += f->Valor;
+            }
+        }
+    }
+    if (doCredito > Currency()) {
+        const qint32 cliente = v.Cliente ? v.Cliente->Idpessoa() : 0;
+        const Currency saldo = SaldoCreditoTravado(c, cliente);
+        if (doCredito > saldo) {
+            r.Mensage = MensagemSaldoCredito(saldo);
+            return r;
+        }
+    }
     const QString contaTaxa = CfgCode(c, Cfg::InfoGeral_codContasCaixaTaxaCartao);
     const QString historico =
         (PagamentoParcial && v.GetTotal(true, true, true) > GetValorFormasPgto() ? QStringLiteral("Pgto Parcial Venda ")
