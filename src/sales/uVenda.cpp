@@ -135,10 +135,12 @@ bool uVenda_SemCodigo(const QString &codigo)
 }
 
 // The payment kinds (the consumer invoice's tPag) that the receivables know how to post.
+// 17 is the authority's code for PIX (tPag table of the NF-e/NFC-e, NT 2020.006): posted like the
+// other electronic payments, open and due today, with its transaction id as the authorisation.
 bool uVenda_CodigoLancavel(int codigo)
 {
     return codigo == 1 || codigo == 2 || codigo == 3 || codigo == 4 || codigo == 5 || (codigo >= 10 && codigo <= 13) ||
-           codigo == 99;
+           codigo == 17 || codigo == 99;
 }
 
 const QString &uVenda_MsgSemCaixa()
