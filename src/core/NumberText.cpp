@@ -151,6 +151,21 @@ Currency TextToCurrency(const QString &text)
     return ok ? value : Currency();
 }
 
+bool TextToCurrencyOk(const QString &text, Currency *value)
+{
+    QString s = text.trimmed();
+    s.remove(QLatin1Char('.'));
+    if (s.isEmpty()) {
+        return false;
+    }
+    bool ok = false;
+    const Currency lido = Currency::fromBrazilian(s, &ok);
+    if (ok && value) {
+        *value = lido;
+    }
+    return ok;
+}
+
 int TextToInteger(const QString &text)
 {
     bool ok = false;

@@ -24,6 +24,9 @@ QString CurrencyToText(Currency amount); // "1234,5"
 QString CurrencyToTextF(Currency amount, TFloatFormat format, int digits);
 QString CurrencyToSQL(Currency amount);       // "1234.5"
 Currency TextToCurrency(const QString &text); // "1.234,5" -> 1234,5; 0 when not an amount
+// The same reading, told apart from a text that is no amount (letters, an exponent, more digits
+// than an amount holds, nothing at all): false then, and `value` is left alone.
+bool TextToCurrencyOk(const QString &text, Currency *value);
 int TextToInteger(const QString &text);       // raises EConvertError
 int TextToIntegerDef(const QString &text);
 qint64 TextToInt64(const QString &text);

@@ -291,6 +291,21 @@ void UFinanceiro_Diferenca(TConexao *conexao, qint32 pessoa, const QString &tipo
 
 } // namespace
 
+Currency SaldoCreditoTravado(TConexao &conexao, qint32 idPessoa)
+{
+    QSqlQuery trava = SQLFinanceiro::Executar(
+        conexao, QStringLiteral("SELECT idPessoa FROM pessoas WHERE idPessoa = ? FOR UPDATE"), {idPessoa});
+    if (!trava.next()) {
+        throw Exception(QStringLiteral("O cliente %1 não foi encontrado.").arg(idPessoa));
+    }
+    return TDiferencaBlo(&conexao).GetSaldo(idPessoa);
+}
+
+QString MensagemSaldoCredito(Currency saldo)
+{
+    return QStringLiteral("Cliente sem saldo suficiente! Saldo disponível: %1").arg(saldo.toBrazilian(2));
+}
+
 // ---------------------------------------------------------------- TLancamento
 
 TLancamento::TLancamento(TDM1 *aDM) : m_dm(aDM ? aDM : DM1), ListaTipoPg(std::make_unique<TListaTipoPg>())
@@ -826,18 +841,10 @@ void TBaixa::baixar(bool localizarConta, bool ForcarNovaParcela, bool Credito, b
     }
 
     if (Credito && ConferirSaldo) {
-        // The customer's credit is read again with the customer's row locked until the commit:
-        // a second payment from the same credit waits here and then sees what this one used.
         const qint32 pessoa = contas.FieldByName(QStringLiteral("idPessoa"))->AsInteger();
-        QSqlQuery trava = UFinanceiro_Executar(
-            conexao, QStringLiteral("SELECT idPessoa FROM pessoas WHERE idPessoa = ? FOR UPDATE"), {pessoa});
-        if (!trava.next()) {
-            throw Exception(QStringLiteral("O cliente %1 não foi encontrado.").arg(pessoa));
-        }
-        TDiferencaBlo diferenca(dm.ZConnection);
-        const Currency saldo = diferenca.GetSaldo(pessoa);
+        const Currency saldo = SaldoCreditoTravado(conexao, pessoa);
         if (ValBaixa > saldo) {
-            throw Exception(QStringLiteral("Cliente sem saldo suficiente! Saldo disponível: %1").arg(saldo.toBrazilian(2)));
+            throw Exception(MensagemSaldoCredito(saldo));
         }
     }
 

@@ -340,6 +340,13 @@ Currency GetSaldoAnterior(const QString &aCaixas, const QString &aCodTipoPg, con
 Currency GetSaldoPeriodo(const QString &aCaixas, const QString &aCodTipoPg, const QDateTime &aInicio,
                          const QDateTime &aFim);
 
+// The customer's credit balance read with the customer's row locked until the caller's
+// transaction ends: a second payment from the same credit waits there and then sees what the
+// first one used. Raises when the customer does not exist.
+Currency SaldoCreditoTravado(TConexao &conexao, qint32 idPessoa);
+// The refusal of a payment from credit larger than the balance left.
+QString MensagemSaldoCredito(Currency saldo);
+
 // Open accounts of one kind falling due from the later of today and the start up to the end.
 Currency GetTotalContasAVencer(const QString &aTipo, const QString &aIdPessoa, const QString &aCodTipoPg,
                                const QDateTime &aInicio, const QDateTime &aFim);

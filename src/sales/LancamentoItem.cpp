@@ -38,6 +38,18 @@ Currency LancamentoItem_Numero(const QString &texto)
     return v;
 }
 
+// The most a sale's item holds: itens_vendas.qtde is DECIMAL(9,3).
+const Currency LancamentoItem_QtdeMaxima = Currency::fromRaw(Q_INT64_C(9999999990));
+
+// A quantity the item can hold, or the cashier is told why not before anything is added.
+void LancamentoItem_ConferirQtde(const Currency &qtde)
+{
+    if (qtde > LancamentoItem_QtdeMaxima) {
+        throw Exception(QStringLiteral("Quantidade inválida: %1 passa do máximo de %2 por item.")
+                            .arg(qtde.toBrazilian(3), LancamentoItem_QtdeMaxima.toBrazilian(3)));
+    }
+}
+
 // The label's value field: digits only.
 Currency LancamentoItem_Campo(const QString &campo)
 {
@@ -567,9 +579,18 @@ TLancamentoItem::TResultado TLancamentoItem::LancarItem(const QString &texto, co
         const bool balanca =
             p->un.toUpper() == QLatin1String("KG") && Balanca && Balanca->GetSituacao() != tsNaoConfigurado;
         if (!balanca) {
-            qtde = TextToCurrency(textoQtde);
-            if (qtde <= Currency()) {
-                qtde = Currency(1);
+            // An empty field sells one unit; a text that is no number is told, never taken as 1.
+            const QString t = textoQtde.trimmed();
+            qtde = Currency(1);
+            if (!t.isEmpty()) {
+                Currency lida;
+                if (!TextToCurrencyOk(t, &lida)) {
+                    throw Exception(
+                        QStringLiteral("Quantidade inválida: \"%1\" não é um número.").arg(t.left(30)));
+                }
+                if (lida > Currency()) {
+                    qtde = lida;
+                }
             }
         } else {
             Balanca->LerPeso();
@@ -639,6 +660,7 @@ TLancamentoItem::TResultado TLancamentoItem::LancarItem(const QString &texto, co
         break;
     }
     }
+    LancamentoItem_ConferirQtde(p->Quantidade);
     if (!regrasEstoque(*p)) {
         return r;
     }
@@ -654,6 +676,11 @@ bool TLancamentoItem::LancarQuantidade(std::unique_ptr<TProdutoDto> &produto)
     }
     if (produto->Quantidade <= Currency()) {
         erro(QStringLiteral("Informe a quantidade a ser vendida."));
+        return false;
+    }
+    if (produto->Quantidade > LancamentoItem_QtdeMaxima) {
+        erro(QStringLiteral("Quantidade inválida: %1 passa do máximo de %2 por item.")
+                 .arg(produto->Quantidade.toBrazilian(3), LancamentoItem_QtdeMaxima.toBrazilian(3)));
         return false;
     }
     const LancamentoItem_Configuracoes configuracoes(fConexao);

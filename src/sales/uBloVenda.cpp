@@ -11,8 +11,12 @@
 #include "registries/uDtoPessoa.h"
 #include "sales/uBloPlanoVendas.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QSet>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -71,9 +75,13 @@ QString uBloVenda_ListaSet(const char *const *colunas, qsizetype n)
     return partes.join(QStringLiteral(",\n"));
 }
 
-void uBloVenda_ParametrosVenda(QSqlQuery &q, const TVendaDto &v)
+// A row's values by column, in the order they are bound.
+using uBloVenda_Valores = QList<QPair<const char *, QVariant>>;
+
+uBloVenda_Valores uBloVenda_ValoresVenda(const TVendaDto &v)
 {
-    const auto b = [&q](const char *c, const QVariant &valor) { q.bindValue(QLatin1Char(':') + QLatin1String(c), valor); };
+    uBloVenda_Valores valores;
+    const auto b = [&valores](const char *c, const QVariant &valor) { valores.append({c, valor}); };
     b("chassiVeiculo", P::Texto(v.ChassiVeiculo));
     b("comissao", P::Moeda(v.Comissao));
     b("cpfCnpj", P::Texto(v.Cliente ? v.Cliente->Cpfcnpj : QString()));
@@ -111,14 +119,20 @@ void uBloVenda_ParametrosVenda(QSqlQuery &q, const TVendaDto &v)
     b("vRT", P::Moeda(v.VRT));
     b("vTotal", P::Moeda(v.GetTotal(true, true, true) + v.GetTotalPagoAntecipado()));
     b("tipo", P::Texto(v.Tipo));
+    return valores;
 }
 
-// The item's values under the names ":<column><sufixo>" (a row of a multi-row insert has its own).
-void uBloVenda_ParametrosItem(QSqlQuery &q, const TItemVendaDto &i, qint64 idVenda, const QString &sufixo = QString())
+void uBloVenda_ParametrosVenda(QSqlQuery &q, const TVendaDto &v)
 {
-    const auto b = [&q, &sufixo](const char *c, const QVariant &valor) {
-        q.bindValue(QLatin1Char(':') + QLatin1String(c) + sufixo, valor);
-    };
+    for (const auto &[coluna, valor] : uBloVenda_ValoresVenda(v)) {
+        q.bindValue(QLatin1Char(':') + QLatin1String(coluna), valor);
+    }
+}
+
+uBloVenda_Valores uBloVenda_ValoresItem(const TItemVendaDto &i, qint64 idVenda)
+{
+    uBloVenda_Valores valores;
+    const auto b = [&valores](const char *c, const QVariant &valor) { valores.append({c, valor}); };
     b("alturaM2", P::Moeda(i.AlturaM2));
     b("cancelado", P::Texto(i.Cancelado));
     b("cstICMS", P::Texto(i.CstICMS));
@@ -154,6 +168,137 @@ void uBloVenda_ParametrosItem(QSqlQuery &q, const TItemVendaDto &i, qint64 idVen
     b("pComissaoVendedor", P::Moeda(i.PComissaoVendedor));
     b("idAnalisador", P::Inteiro(i.IdAnalisador));
     b("pComissaoAnalisador", P::Moeda(i.PComissaoAnalisador));
+    return valores;
+}
+
+// The item's values under the names ":<column><sufixo>" (a row of a multi-row insert has its own).
+void uBloVenda_ParametrosItem(QSqlQuery &q, const TItemVendaDto &i, qint64 idVenda, const QString &sufixo = QString())
+{
+    for (const auto &[coluna, valor] : uBloVenda_ValoresItem(i, idVenda)) {
+        q.bindValue(QLatin1Char(':') + QLatin1String(coluna) + sufixo, valor);
+    }
+}
+
+// What a column of the installed table holds: the whole digits and decimals of a DECIMAL, or
+// the characters (and bytes) of a text.
+struct uBloVenda_Limite
+{
+    bool decimal = false;
+    bool semSinal = false;
+    int inteiros = 0;
+    int decimais = 0;
+    qint64 caracteres = -1;
+    qint64 bytes = -1;
+    bool porBytes = false;
+};
+
+// The limits of a table, read once per server, database and table: the columns change only with
+// the schema's migration at the start, and the close must not ask the catalogue on every sale.
+QHash<QString, uBloVenda_Limite> uBloVenda_LimitesLidos(QSqlQuery &q, const QString &tabela);
+
+QHash<QString, uBloVenda_Limite> uBloVenda_Limites(QSqlQuery &q, const TConexao &conexao, const QString &tabela)
+{
+    static QMutex guarda;
+    static QHash<QString, QHash<QString, uBloVenda_Limite>> lidos;
+    const QSqlDatabase db = conexao.Db();
+    const QString chave = db.hostName() + QLatin1Char(':') + QString::number(db.port()) + QLatin1Char('/') +
+                          conexao.Database + QLatin1Char('.') + tabela;
+    {
+        QMutexLocker trava(&guarda);
+        const auto it = lidos.constFind(chave);
+        if (it != lidos.constEnd()) {
+            return *it;
+        }
+    }
+    QHash<QString, uBloVenda_Limite> r = uBloVenda_LimitesLidos(q, tabela);
+    if (!r.isEmpty()) {
+        QMutexLocker trava(&guarda);
+        lidos.insert(chave, r);
+    }
+    return r;
+}
+
+QHash<QString, uBloVenda_Limite> uBloVenda_LimitesLidos(QSqlQuery &q, const QString &tabela)
+{
+    P::Preparar(q, QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, NUMERIC_PRECISION, NUMERIC_SCALE, "
+                                  "CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH, COLUMN_TYPE "
+                                  "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                  "AND TABLE_NAME = :tabela"));
+    q.bindValue(QStringLiteral(":tabela"), tabela);
+    P::Executar(q);
+    QHash<QString, uBloVenda_Limite> r;
+    while (q.next()) {
+        uBloVenda_Limite l;
+        const QString tipo = q.value(1).toString().toLower();
+        if (tipo == QLatin1String("decimal")) {
+            l.decimal = true;
+            l.decimais = q.value(3).toInt();
+            l.inteiros = q.value(2).toInt() - l.decimais;
+            l.semSinal = q.value(6).toString().contains(QLatin1String("unsigned"), Qt::CaseInsensitive);
+        } else if (!q.value(4).isNull()) {
+            l.caracteres = q.value(4).toLongLong();
+            l.bytes = q.value(5).toLongLong();
+            // A TEXT column counts bytes; a CHAR or VARCHAR counts characters.
+            l.porBytes = tipo.endsWith(QLatin1String("text"));
+        } else {
+            continue;
+        }
+        r.insert(q.value(0).toString().toLower(), l);
+    }
+    return r;
+}
+
+// A value the table cannot hold, told in the cashier's words before the server is asked, so
+// that its own text ("Data too long", "Out of range") never reaches the screen; empty when all fit.
+QString uBloVenda_ForaDoLimite(const QHash<QString, uBloVenda_Limite> &limites, const uBloVenda_Valores &valores,
+                               const QString &onde)
+{
+    for (const auto &[coluna, valor] : valores) {
+        const auto it = limites.constFind(QString::fromLatin1(coluna).toLower());
+        if (it == limites.constEnd() || valor.isNull()) {
+            continue;
+        }
+        const uBloVenda_Limite &l = *it;
+        if (l.decimal) {
+            if (l.inteiros < 1 || l.inteiros > 14) {
+                continue;
+            }
+            bool ok = false;
+            const Currency v = Currency::fromSql(valor.toString(), &ok);
+            if (!ok) {
+                continue;
+            }
+            qint64 inteiro = 1;
+            for (int k = 0; k < l.inteiros; ++k) {
+                inteiro *= 10;
+            }
+            const int casas = qBound(0, l.decimais, 4);
+            qint64 passo = 1;
+            for (int k = casas; k < 4; ++k) {
+                passo *= 10;
+            }
+            const Currency maximo = Currency::fromRaw(inteiro * 10000 - passo);
+            const Currency arredondado = v.rounded(casas);
+            if (arredondado > maximo || (l.semSinal && arredondado < Currency()) ||
+                (!l.semSinal && arredondado < Currency() - maximo)) {
+                return QStringLiteral("%1: o valor %2 em \"%3\" está fora do limite aceito (%4%5).\rNada foi gravado.")
+                    .arg(onde, v.toBrazilian(casas), QString::fromLatin1(coluna),
+                         l.semSinal ? QStringLiteral("de 0 a ") : QStringLiteral("até "), maximo.toBrazilian(casas));
+            }
+        } else {
+            const QString texto = valor.toString();
+            const qint64 tamanho = l.porBytes ? texto.toUtf8().size() : qint64(texto.size());
+            const qint64 maximo = l.porBytes ? l.bytes : l.caracteres;
+            if (maximo >= 0 && tamanho > maximo) {
+                return QStringLiteral("%1: o texto de \"%2\" tem %3 %4; o máximo é %5.\rNada foi gravado.")
+                    .arg(onde, QString::fromLatin1(coluna))
+                    .arg(tamanho)
+                    .arg(l.porBytes ? QStringLiteral("bytes") : QStringLiteral("caracteres"))
+                    .arg(maximo);
+            }
+        }
+    }
+    return QString();
 }
 
 // Items inserted by one statement at most: a sale's items go in a few round trips, and the
@@ -246,6 +391,28 @@ TReturnBoolean TVendaBlo::Gravar()
                     return r;
                 }
                 vistos.insert(n);
+            }
+        }
+
+        // Every value is checked against what its column holds before anything is written.
+        // The items first: the sale's totals come from them, and an item's fault is the nearer cause.
+        {
+            QString fora;
+            const QHash<QString, uBloVenda_Limite> doItem = uBloVenda_Limites(leitura, *fConector, QStringLiteral("itens_vendas"));
+            for (const TItemVendaDto *item : v.Itens) {
+                fora = uBloVenda_ForaDoLimite(doItem, uBloVenda_ValoresItem(*item, v.IdVenda),
+                                              QStringLiteral("Item %1 - %2").arg(item->IdProduto).arg(item->Nome));
+                if (!fora.isEmpty()) {
+                    break;
+                }
+            }
+            if (fora.isEmpty()) {
+                const QHash<QString, uBloVenda_Limite> daVenda = uBloVenda_Limites(leitura, *fConector, QStringLiteral("vendas"));
+                fora = uBloVenda_ForaDoLimite(daVenda, uBloVenda_ValoresVenda(v), QStringLiteral("Venda"));
+            }
+            if (!fora.isEmpty()) {
+                r.Mensage = fora;
+                return r;
             }
         }
 

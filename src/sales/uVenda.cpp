@@ -135,10 +135,12 @@ bool uVenda_SemCodigo(const QString &codigo)
 }
 
 // The payment kinds (the consumer invoice's tPag) that the receivables know how to post.
+// 17 is the authority's code for PIX (tPag table of the NF-e/NFC-e, NT 2020.006): posted like the
+// other electronic payments, open and due today, with its transaction id as the authorisation.
 bool uVenda_CodigoLancavel(int codigo)
 {
     return codigo == 1 || codigo == 2 || codigo == 3 || codigo == 4 || codigo == 5 || (codigo >= 10 && codigo <= 13) ||
-           codigo == 99;
+           codigo == 17 || codigo == 99;
 }
 
 const QString &uVenda_MsgSemCaixa()
@@ -770,6 +772,25 @@ TReturnInt64 TVenda::LancarContasVenda(TTipoOrigem origem, qint64 idOrigem)
                 r.Mensage = erro;
                 return r;
             }
+        }
+    }
+    // The customer's credit is read again with the customer's row locked until the close
+    // commits, and the debits below are written under that lock: a second register paying from
+    // the same credit waits here and then sees what this sale used.
+    Currency doCredito;
+    if (fLstFormaPgto) {
+        for (const TFormaPgtoDto *f : *fLstFormaPgto) {
+            if (f->Tipo == uDtoFormaPgto::tfpCredito && f->Valor > Currency()) {
+                doCredito += f->Valor;
+            }
+        }
+    }
+    if (doCredito > Currency()) {
+        const qint32 cliente = v.Cliente ? v.Cliente->Idpessoa() : 0;
+        const Currency saldo = SaldoCreditoTravado(c, cliente);
+        if (doCredito > saldo) {
+            r.Mensage = MensagemSaldoCredito(saldo);
+            return r;
         }
     }
     const QString contaTaxa = CfgCode(c, Cfg::InfoGeral_codContasCaixaTaxaCartao);

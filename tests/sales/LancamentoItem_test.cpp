@@ -188,6 +188,18 @@ TEST_F(LancamentoItemTest, TheFormsOfTheCodeField)
         {"789", 0, "", nullptr, 0, "1", "4", "4", "", true},
         {"9000000007956", 0, "", nullptr, 0, "1", "7", "7", "", true},
         {"A1", 0, "", nullptr, 0, "1", "9", "9", "", true},
+        // A quantity field that holds no number is told, never sold as one unit.
+        {"789", 0, "2a", "Quantidade inválida: \"2a\" não é um número.", 0, "", "", "", ""},
+        {"789", 0, "dois", "Quantidade inválida: \"dois\" não é um número.", 0, "", "", "", ""},
+        {"7891234567895", 0, "1e18", "Quantidade inválida: \"1e18\" não é um número.", 0, "", "", "", ""},
+        {"7891234567895", 0, "1234567890123456789",
+         "Quantidade inválida: \"1234567890123456789\" não é um número.", 0, "", "", "", ""},
+        // More than an item holds (itens_vendas.qtde, DECIMAL(9,3)), in either field.
+        {"99999999999*789", 0, "", "Quantidade inválida: 99.999.999.999,000 passa do máximo de 999.999,999 por item.",
+         0, "", "", "", ""},
+        {"7891234567895", 0, "1.000.000",
+         "Quantidade inválida: 1.000.000,000 passa do máximo de 999.999,999 por item.", 0, "", "", "", ""},
+        {"1e18*789", 0, "", "'1e18' não é um valor monetário válido", 0, "", "", "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.texto);

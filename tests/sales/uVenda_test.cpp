@@ -905,6 +905,26 @@ TEST_F(VendaContasTest, ReceivablesByPaymentKind)
     }
 }
 
+// PIX, the authority's payment code 17 (NFC-e tPag): taken as a payment line and posted like
+// the other electronic payments, open and due today, its transaction id kept as the account's
+// authorisation.
+TEST_F(VendaContasTest, APixLineIsPostedWithItsTransactionId)
+{
+    QSqlQuery tipo(dm->ZConnection->Db());
+    ASSERT_TRUE(tipo.exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('17', 'PIX', 17)")))
+        << tipo.lastError().text().toStdString();
+    const QString id = QStringLiteral("PIX20261219160512345");
+    auto venda = Venda("100");
+    TFormaPgtoDto *f = Linha(Entrada, 17, "100", "17");
+    f->NumeroAutorizacaoRede = id;
+    venda->GetListaFormaPgto()->Add(f);
+    const TReturnInt64 r = venda->LancarContasVenda(toVenda, 900);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(QStringList{QStringLiteral("C|A|VEN|900|20|1/1|Venda 77|1.01|0|100.00|17")}, Contas());
+    EXPECT_EQ(QStringList{id}, Linhas(QStringLiteral("SELECT NumeroAutorizacaoRede FROM contas")));
+    EXPECT_EQ(0, Contar("livro_caixa"));
+}
+
 TEST_F(VendaContasTest, CardDataAndCommissionGoToTheAccounts)
 {
     auto venda = Venda("100");
