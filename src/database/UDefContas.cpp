@@ -8,7 +8,7 @@ void DefContas(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "contas",
-        .Versao = 8,
+        .Versao = 9,
         .Campos = {
             {"idConta",               tpBigInt,      0,    0, AutoInc, Unsigned, "",  PK},
             {"tpOrigem",              tpString,      10,   0, NaoNulo, Signed,   "-", NoKey, "DNF: Doc Nao Fiscal; MOV: movimentacao; -: não informado"},
@@ -45,7 +45,7 @@ void DefContas(TDB &db)
             {"NumeroControle",        tpString,      6,    0, Nulo},
             {"CNPJRedeAdquirente",    tpString,      14,   0, Nulo},
             {"CodigoBandeira",        tpInteger,     0,    0, Nulo,    Unsigned, "",  NoKey, "01: Visa;  02: Mastercard; 03: American Express; 04: Sorocred; 05: Diners Club; 06: Elo; 07: Hipercard; 08: Aura; 09: Cabal; 99: Outros"},
-            {"NumeroAutorizacaoRede", tpString,      20,   0, Nulo},
+            {"NumeroAutorizacaoRede", tpString,     128,   0, Nulo},
             {"IdFila",                tpString,      9,    0, Nulo},
             {"BinCartao",             tpString,      6,    0, Nulo},
             {"DonoCartao",            tpString,      45,   0, Nulo},
@@ -108,6 +108,23 @@ void DefContas(TDB &db)
                 .SQLsExecucao = {
                     {"ALTER TABLE `:schema`.`contas`",
                      "  MODIFY COLUMN `historico` VARCHAR(1000) DEFAULT NULL"},
+                },
+            },
+            // A PIX transaction id (32 characters) and the NFC-e's cAut (up to 128,
+            // leiauteNFe_v4.00.xsd) did not fit the card network's 20.
+            TExtras{
+                .Nome = "AUTORIZACAO REDE DE contas",
+                .OrdemExecucao = oeDepoisDasFK,
+                .SQLConsulta = {"SELECT CHARACTER_MAXIMUM_LENGTH",
+                                "FROM information_schema.COLUMNS",
+                                "WHERE TABLE_SCHEMA = ':schema'",
+                                "  AND TABLE_NAME = 'contas'",
+                                "  AND COLUMN_NAME = 'NumeroAutorizacaoRede'"},
+                .CampoRetConsulta = "CHARACTER_MAXIMUM_LENGTH",
+                .Igualdade = "20",
+                .SQLsExecucao = {
+                    {"ALTER TABLE `:schema`.`contas`",
+                     "  MODIFY COLUMN `NumeroAutorizacaoRede` VARCHAR(128) DEFAULT NULL"},
                 },
             },
             TExtras{

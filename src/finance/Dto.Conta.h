@@ -67,7 +67,7 @@ public:
     TIntegerField CodigoBandeira{this, QStringLiteral("codigoBandeira"), QStringLiteral("codigoBandeira"),
                                  TKeyField::Normal, 0};
     TStringField NumeroAutorizacaoRede{this, QStringLiteral("numeroAutorizacaoRede"),
-                                       QStringLiteral("numeroAutorizacaoRede"), TKeyField::Normal, QString(), 20};
+                                       QStringLiteral("numeroAutorizacaoRede"), TKeyField::Normal, QString(), 128};
     TStringField IdFila{this, QStringLiteral("idFila"), QStringLiteral("idFila"), TKeyField::Normal, QString(), 9};
     TStringField BinCartao{this, QStringLiteral("binCartao"), QStringLiteral("binCartao"), TKeyField::Normal, QString(),
                            6};
