@@ -808,13 +808,9 @@ void TMovimentacaoBlo::Numerar(TTipoNota tipo, bool semNumero)
 {
     TMovimentacao &m = *fRegistro;
     const int modelo = uBloMovimentacao_Modelo(tipo);
-    if (semNumero && tipo != tnCFe) {
-        // The series only: the number and the key are drawn when the note is emitted.
-        QSqlQuery &q = ComandoPreparado(
-            *fConector, QStringLiteral("SELECT aidf, especie, idAidf, serie\nFROM aidfs\n"
-                                       "WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal\n"
-                                       "ORDER BY serie\nLIMIT 1"));
-        q.bindValue(QStringLiteral(":especie"), TipoNotaToStr(tipo));
+    // The series row found (AIDF, kind, id, series) goes into the movement the same way whether
+    // its number is drawn now or at the emission.
+    const auto serieLida = [&m, tipo](QSqlQuery &q) {
         P::Executar(q);
         if (!q.next()) {
             throw Exception(QStringLiteral("Cadastre a AIDF ") + TipoNotaToStr(tipo));
@@ -823,6 +819,15 @@ void TMovimentacaoBlo::Numerar(TTipoNota tipo, bool semNumero)
         m.Especie = P::LerTexto(q.value(QStringLiteral("especie")));
         m.IdAidf = int(P::LerInteiro(q.value(QStringLiteral("idAidf"))));
         m.Serie = P::LerTexto(q.value(QStringLiteral("serie")));
+    };
+    if (semNumero && tipo != tnCFe) {
+        // The series only: the number and the key are drawn when the note is emitted.
+        QSqlQuery &q = ComandoPreparado(
+            *fConector, QStringLiteral("SELECT aidf, especie, idAidf, serie\nFROM aidfs\n"
+                                       "WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal\n"
+                                       "ORDER BY serie\nLIMIT 1"));
+        q.bindValue(QStringLiteral(":especie"), TipoNotaToStr(tipo));
+        serieLida(q);
         m.NumNf = 0;
         m.ChaveNfe.clear();
         return;
@@ -835,14 +840,7 @@ void TMovimentacaoBlo::Numerar(TTipoNota tipo, bool semNumero)
                                        "WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal\n"
                                        "ORDER BY serie\nLIMIT 1\nFOR UPDATE"));
         q.bindValue(QStringLiteral(":especie"), TipoNotaToStr(tipo));
-        P::Executar(q);
-        if (!q.next()) {
-            throw Exception(QStringLiteral("Cadastre a AIDF ") + TipoNotaToStr(tipo));
-        }
-        m.Aidf = P::LerTexto(q.value(QStringLiteral("aidf")));
-        m.Especie = P::LerTexto(q.value(QStringLiteral("especie")));
-        m.IdAidf = int(P::LerInteiro(q.value(QStringLiteral("idAidf"))));
-        m.Serie = P::LerTexto(q.value(QStringLiteral("serie")));
+        serieLida(q);
         if (tipo != tnCFe) {
             m.NumNf = int(P::LerInteiro(q.value(QStringLiteral("ultimoNumero")))) + 1;
         }
