@@ -109,7 +109,7 @@ TEST_F(FotosClinicaTest, TheHospitalisationBoardWithADoseDue)
     auto *l = Abrir<TlstInternacao>();
     ASSERT_NE(nullptr, l);
     l->rbCartao->setChecked(true);
-    l->FormActivate();
+    SairEVoltar(); // the board reads its doses due again, as when the shop comes back to the program
     ASSERT_GE(l->ListaAplicacoes()->Count(), 1) << presenter->lastText().toStdString();
     const std::optional<TEstiloLinha> e = l->gridAplicacoes->EstiloLinha(0);
     ASSERT_TRUE(e.has_value());
