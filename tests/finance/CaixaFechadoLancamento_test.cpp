@@ -20,21 +20,6 @@ using namespace FinanceiroTeste;
 
 namespace {
 
-// A presenter whose first Yes/No question lets another workstation act before it is answered.
-class CaixaFechadoLancamento_Presenter : public ScriptedPresenter
-{
-public:
-    std::function<void()> AoPerguntar;
-
-    int messageBox(const QString &text, const QString &caption, int flags) override
-    {
-        if ((flags & 0x0F) == 4 && AoPerguntar) {
-            std::exchange(AoPerguntar, nullptr)();
-        }
-        return ScriptedPresenter::messageBox(text, caption, flags);
-    }
-};
-
 const QString CaixaFechadoLancamento_Msg =
     QStringLiteral("O Caixa \"1 - CAIXA BALCAO\" está fechado, por favor execute a abertura do caixa.");
 
@@ -44,7 +29,7 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        auto p = std::make_unique<CaixaFechadoLancamento_Presenter>();
+        auto p = std::make_unique<PerguntaComAcao>();
         perguntas = p.get();
         presenter = p.get();
         SetMessagePresenter(std::move(p));
@@ -74,7 +59,7 @@ protected:
         EXPECT_EQ(Contar(QStringLiteral("livro_caixa")), 0);
     }
 
-    CaixaFechadoLancamento_Presenter *perguntas = nullptr;
+    PerguntaComAcao *perguntas = nullptr;
 };
 
 TEST_F(CaixaFechadoLancamento_Fixture, TransferFromOrIntoARegisterClosedDuringTheQuestionWritesNothing)

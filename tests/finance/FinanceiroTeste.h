@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
+#include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 #include "ImpressaoQt.h"
 
@@ -181,6 +183,22 @@ protected:
     }
 
     ScriptedPresenter *presenter = nullptr;
+};
+
+// A presenter whose first Yes/No question lets another workstation act before it is answered
+// (a register closed elsewhere while the operator reads the question).
+class PerguntaComAcao : public ScriptedPresenter
+{
+public:
+    std::function<void()> AoPerguntar;
+
+    int messageBox(const QString &text, const QString &caption, int flags) override
+    {
+        if ((flags & 0x0F) == 4 && AoPerguntar) {
+            std::exchange(AoPerguntar, nullptr)();
+        }
+        return ScriptedPresenter::messageBox(text, caption, flags);
+    }
 };
 
 } // namespace FinanceiroTeste

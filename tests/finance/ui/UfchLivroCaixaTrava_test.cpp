@@ -19,20 +19,6 @@ using namespace FinanceiroTeste;
 
 namespace {
 
-class UfchLivroCaixaTrava_Presenter : public ScriptedPresenter
-{
-public:
-    std::function<void()> AoPerguntar;
-
-    int messageBox(const QString &text, const QString &caption, int flags) override
-    {
-        if ((flags & 0x0F) == 4 && AoPerguntar) {
-            std::exchange(AoPerguntar, nullptr)();
-        }
-        return ScriptedPresenter::messageBox(text, caption, flags);
-    }
-};
-
 class UfchLivroCaixaTrava_Fixture : public CadastrosFixture
 {
 protected:
@@ -42,7 +28,7 @@ protected:
         if (HasFatalFailure() || IsSkipped()) {
             return;
         }
-        auto p = std::make_unique<UfchLivroCaixaTrava_Presenter>();
+        auto p = std::make_unique<PerguntaComAcao>();
         perguntas = p.get();
         presenter = p.get();
         SetMessagePresenter(std::move(p));
@@ -60,7 +46,7 @@ protected:
         }
         ADD_FAILURE() << inicio;
     }
-    UfchLivroCaixaTrava_Presenter *perguntas = nullptr;
+    PerguntaComAcao *perguntas = nullptr;
 };
 
 TEST_F(UfchLivroCaixaTrava_Fixture, AnEntryIntoARegisterClosedDuringTheDateQuestionIsRefused)
