@@ -246,7 +246,8 @@ void TEmissorNFe::Configurar(TEmissorNFe &e, TTipoVendaXML tipoVenda, TConexao &
     if (Empresa.Ambiente != 1 && Empresa.Ambiente != 2) {
         throw Exception(QStringLiteral("Informe o tipo do ambiente."));
     }
-    if (Empresa.CRT < 1 || Empresa.CRT > 3) {
+    // CRT 4 is the MEI of Simples Nacional (CRT table of layout 4.00, PL_010).
+    if (Empresa.CRT < 1 || Empresa.CRT > 4) {
         throw Exception(QStringLiteral("Informe o regime tributário."));
     }
     // A stale setting would pick the NFC-e layout 3.10, which no authority takes any more: the

@@ -23,7 +23,7 @@ bool URegimeICMS_Digitos(const QString &s)
 
 bool UsaCST(int crt)
 {
-    return crt == 3;
+    return crt == 2 || crt == 3;
 }
 
 int TCodigo::Numero() const
@@ -68,6 +68,16 @@ TCodigo Ler(int crt, const QString &cstICMS, const QString &orig)
         return r;
     }
     QString origem = o;
+    // CRT 2 once kept the CSOSN: a code of that table that is no origin and CST of the item is
+    // such a code, and the authority refuses it from CRT 2.
+    if (crt == 2 && c.size() == 3 && CSOSNValido(c) &&
+        (!CSTValido(c.mid(1)) || !OrigemValida(c.left(1)) || (!o.isEmpty() && o != c.left(1)))) {
+        r.Codigo = c;
+        r.Erro = QStringLiteral("CSOSN \"%1\" não é aceito no regime do CRT 2 (Simples Nacional com excesso de "
+                                "sublimite); informe o CST do ICMS.")
+                     .arg(c);
+        return r;
+    }
     // Outside the normal regime a code below 100 is a CST as earlier notes kept it ("060"); no
     // CSOSN starts with 0.
     if (UsaCST(crt) || c.toInt() < 100) {
@@ -104,7 +114,9 @@ TCodigo Ler(int crt, const QString &cstICMS, const QString &orig)
 
 int Numero(int crt, const QString &cstICMS)
 {
-    return Ler(crt, cstICMS, QStringLiteral("0")).Numero();
+    // Whatever its origin: a composed code is taken with its own digit as the item's origin.
+    const QString c = cstICMS.trimmed();
+    return Ler(crt, c, UsaCST(crt) && c.size() == 3 ? c.left(1) : QStringLiteral("0")).Numero();
 }
 
 QString Compor(int crt, const QString &codigo, const QString &orig)

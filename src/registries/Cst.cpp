@@ -190,11 +190,20 @@ template <std::size_t N> QStringList CstListaPisCofins(const CstItem (&aItens)[N
     return CstLista(aItens, CstRegimeEhNormal() ? N - 1 : N);
 }
 
+// The ICMS codes the authority takes from the regime: a CSOSN only from CRT 1 (Simples Nacional)
+// and CRT 4 (its MEI); CRT 2 (Simples Nacional over its gross-revenue sub-limit) and CRT 3 give
+// origin and CST of the normal regime (NF-e Manual de Orientação do Contribuinte, rejections 590
+// and 591; CRT table of layout 4.00, PL_010).
+bool CstIcmsPorCST()
+{
+    return Empresa.CRT == 2 || Empresa.CRT == CstRegimeNormal;
+}
+
 } // namespace
 
 QStringList TCst::Icms()
 {
-    return CstRegimeEhNormal() ? CstLista(CstIcmsNormal) : CstLista(CstIcmsSimples);
+    return CstIcmsPorCST() ? CstLista(CstIcmsNormal) : CstLista(CstIcmsSimples);
 }
 
 QStringList TCst::Origem()

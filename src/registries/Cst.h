@@ -10,7 +10,8 @@ class TCst
 {
 public:
     TCst() = delete;
-    // ICMS situation: the CST list when the company's CRT is 3 (normal regime), else the CSOSN list.
+    // ICMS situation: the CST list when the company's CRT is 2 or 3 (the authority takes a CSOSN
+    // only from CRT 1 and 4), else the CSOSN list.
     static QStringList Icms();
     // Origin of the goods, codes 0 to 8.
     static QStringList Origem();

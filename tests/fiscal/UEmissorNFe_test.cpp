@@ -71,7 +71,7 @@ TEST_F(EmissorNFeTest, TheFactoryChoosesByTheStoredKindAndChecksTheCompany)
         {"SP", 0, 1, "Informe o tipo do ambiente."},
         {"SP", 3, 1, "Informe o tipo do ambiente."},
         {"SP", 1, 0, "Informe o regime tributário."},
-        {"SP", 2, 4, "Informe o regime tributário."},
+        {"SP", 2, 5, "Informe o regime tributário."},
         {"", 1, 1, "Informe a UF (sigla do estado) do destinatário."},
         {"XX", 1, 1, "Informe a UF (sigla do estado) do destinatário."},
     };

@@ -897,10 +897,20 @@ TEST_F(RaizXMLTest, EveryIcmsGroupTotalsAsTheAuthoritySumsTheItems)
          "117.75"},
     };
     qint64 id = 1000;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.cst);
+    // Each CST under CRT 3 and CRT 2 (Simples Nacional over its sub-limit, which the authority
+    // holds to the normal regime's CST: rejection 591), each CSOSN under CRT 1 and CRT 4 (MEI).
+    std::vector<std::pair<const Case *, int>> rodadas;
+    for (const bool segundo : {false, true}) {
+        for (const Case &c : cases) {
+            const bool porCST = QByteArray(c.cst).toInt() < 100;
+            rodadas.emplace_back(&c, porCST ? (segundo ? 2 : 3) : (segundo ? 4 : 1));
+        }
+    }
+    for (const auto &[caso, crt] : rodadas) {
+        const Case &c = *caso;
+        SCOPED_TRACE(std::string(c.cst) + " CRT " + std::to_string(crt));
         ++id;
-        Empresa.CRT = QByteArray(c.cst).toInt() < 100 ? 3 : 1;
+        Empresa.CRT = crt;
         Movimento(id, "NFe");
         QString item = comum + QStringLiteral(", cstICMS = '%1'").arg(QLatin1String(c.cst));
         const QString extra = QString::fromLatin1(c.item).replace(QLatin1String("{ST}"), st);
@@ -914,6 +924,7 @@ TEST_F(RaizXMLTest, EveryIcmsGroupTotalsAsTheAuthoritySumsTheItems)
         ASSERT_EQ(Construir(id), QString());
         const TNotaNFe &nota = componente->NotasFiscais.first();
         EXPECT_NE(Inf().Filho(QStringLiteral("det/imposto/ICMS/") + QLatin1String(c.grupo)), nullptr);
+        EXPECT_EQ(Val("emit/CRT"), QString::number(crt));
 
         // Every total is the sum of what the items' own groups carry.
         for (const auto &[total, caminho] : TotaisEspelhados()) {

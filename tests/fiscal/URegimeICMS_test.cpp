@@ -1,7 +1,8 @@
 // The ICMS code of an item by the company's regime, against the tables of the CST (Ajuste SINIEF
 // 07/05, table A: origins 0 to 8; table B: the ICMS situations) and the CSOSN table of Simples
-// Nacional: every origin with every CST under CRT 3, the bare CST of a tax rule put behind the
-// item's origin, the CSOSN of CRT 1, and what falls outside.
+// Nacional: every origin with every CST under CRT 2 and 3, the bare CST of a tax rule put behind
+// the item's origin, the CSOSN of CRT 1 and 4 (the authority refuses a CSOSN from any other CRT,
+// rejection 591 of the NF-e Manual de Orientação do Contribuinte), and what falls outside.
 #include "fiscal/URegimeICMS.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,27 @@ const char *const URegimeICMSTest_CSOSN[] = {"101", "102", "103", "201", "202", 
 
 TEST(RegimeICMS, EveryOriginWithEveryCstUnderTheNormalRegime)
 {
-    for (int origem = 0; origem <= 8; ++origem) {
-        for (const char *cst : URegimeICMSTest_TabelaB) {
-            const QString codigo = QString::number(origem) + QLatin1String(cst);
-            SCOPED_TRACE(codigo.toStdString());
-            // The origin column says otherwise: the code's own digit is the item's origin.
-            const RegimeICMS::TCodigo c = RegimeICMS::Ler(3, codigo, QStringLiteral("0"));
-            ASSERT_TRUE(c.Valido) << c.Erro.toStdString();
-            EXPECT_TRUE(c.CST);
-            EXPECT_EQ(c.Origem, origem);
-            EXPECT_EQ(c.Codigo, QLatin1String(cst));
-            EXPECT_EQ(c.Numero(), QByteArray(cst).toInt());
-            EXPECT_EQ(RegimeICMS::Numero(3, codigo), QByteArray(cst).toInt());
-            // A rule's bare CST goes behind the item's origin; a composed code keeps its own.
-            EXPECT_EQ(RegimeICMS::Compor(3, QLatin1String(cst), QString::number(origem)), codigo);
-            EXPECT_EQ(RegimeICMS::Compor(3, codigo, QStringLiteral("5")), codigo);
+    for (const int crt : {2, 3}) {
+        SCOPED_TRACE(crt);
+        for (int origem = 0; origem <= 8; ++origem) {
+            for (const char *cst : URegimeICMSTest_TabelaB) {
+                const QString codigo = QString::number(origem) + QLatin1String(cst);
+                SCOPED_TRACE(codigo.toStdString());
+                // Under CRT 3 the origin column may say otherwise: the code's own digit is the
+                // item's origin. Under CRT 2, where "300" may also be an earlier CSOSN, the column
+                // agrees with the code as the item editor writes them.
+                const QString coluna = crt == 3 ? QStringLiteral("0") : QString::number(origem);
+                const RegimeICMS::TCodigo c = RegimeICMS::Ler(crt, codigo, coluna);
+                ASSERT_TRUE(c.Valido) << c.Erro.toStdString();
+                EXPECT_TRUE(c.CST);
+                EXPECT_EQ(c.Origem, origem);
+                EXPECT_EQ(c.Codigo, QLatin1String(cst));
+                EXPECT_EQ(c.Numero(), QByteArray(cst).toInt());
+                EXPECT_EQ(RegimeICMS::Numero(crt, codigo), QByteArray(cst).toInt());
+                // A rule's bare CST goes behind the item's origin; a composed code keeps its own.
+                EXPECT_EQ(RegimeICMS::Compor(crt, QLatin1String(cst), QString::number(origem)), codigo);
+                EXPECT_EQ(RegimeICMS::Compor(crt, codigo, crt == 3 ? QStringLiteral("5") : coluna), codigo);
+            }
         }
     }
 }
@@ -38,7 +45,7 @@ TEST(RegimeICMS, SimplesNacionalKeepsTheCsosnAndTheOriginApart)
 {
     for (const char *csosn : URegimeICMSTest_CSOSN) {
         SCOPED_TRACE(csosn);
-        for (const int crt : {1, 2}) {
+        for (const int crt : {1, 4}) {
             const RegimeICMS::TCodigo c = RegimeICMS::Ler(crt, QLatin1String(csosn), QStringLiteral("2"));
             ASSERT_TRUE(c.Valido) << c.Erro.toStdString();
             EXPECT_FALSE(c.CST);
@@ -88,8 +95,42 @@ TEST(RegimeICMS, CodesOutsideTheirTablesSayWhat)
     }
     EXPECT_EQ(RegimeICMS::Numero(3, QStringLiteral("102")), -1);
     EXPECT_FALSE(RegimeICMS::UsaCST(1));
-    EXPECT_FALSE(RegimeICMS::UsaCST(2));
+    EXPECT_TRUE(RegimeICMS::UsaCST(2));
     EXPECT_TRUE(RegimeICMS::UsaCST(3));
+    EXPECT_FALSE(RegimeICMS::UsaCST(4));
+}
+
+// A CRT 2 item stored with a CSOSN before the regime wrote CSTs is recognised and refused with a
+// message naming it; the same digits as origin and CST of the item are read as such.
+TEST(RegimeICMS, TheCsosnOfAnEarlierCrt2ItemIsToldNotSent)
+{
+    struct Case
+    {
+        const char *codigo, *orig;
+        bool valido;
+        const char *cst;
+        int origem;
+    };
+    const Case cases[] = {
+        {"102", "0", false, "", -1}, {"101", "", false, "", -1},  {"900", "0", false, "", -1},
+        {"500", "0", false, "", -1}, {"500", "5", true, "00", 5}, {"500", "", true, "00", 5},
+        {"300", "3", true, "00", 3}, {"060", "1", true, "60", 0}, {"60", "2", true, "60", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.codigo) + "/" + c.orig);
+        const RegimeICMS::TCodigo r = RegimeICMS::Ler(2, QLatin1String(c.codigo), QLatin1String(c.orig));
+        EXPECT_EQ(r.Valido, c.valido);
+        if (c.valido) {
+            EXPECT_TRUE(r.CST);
+            EXPECT_EQ(r.Codigo, QLatin1String(c.cst));
+            EXPECT_EQ(r.Origem, c.origem);
+        } else {
+            EXPECT_EQ(r.Erro, QStringLiteral("CSOSN \"%1\" não é aceito no regime do CRT 2 (Simples Nacional com "
+                                             "excesso de sublimite); informe o CST do ICMS.")
+                                  .arg(QLatin1String(c.codigo)));
+            EXPECT_TRUE(RegimeICMS::Compor(2, QLatin1String(c.codigo), QLatin1String(c.orig)).isEmpty());
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The tax situation code lists as golden tables, entry for entry and letter for letter, under
-// the normal regime (CRT 3) and the Simples Nacional (CRT 1 and 2); the regime read at every
-// call; two calls giving lists that do not share changes.
+// the normal regime (CRT 3) and the Simples Nacional (CRT 1 and 2; the ICMS list of CRT 2 is the
+// normal regime's CST, which the authority requires of it); the regime read at every call; two
+// calls giving lists that do not share changes.
 #include "registries/Cst.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -166,7 +167,8 @@ struct Case
 const Case cases[] = {
     {"IcmsCRT3", &TCst::Icms, 3, Lista(IcmsNormal)},
     {"IcmsCRT1", &TCst::Icms, 1, Lista(IcmsSimples)},
-    {"IcmsCRT2", &TCst::Icms, 2, Lista(IcmsSimples)},
+    {"IcmsCRT2", &TCst::Icms, 2, Lista(IcmsNormal)},
+    {"IcmsCRT4", &TCst::Icms, 4, Lista(IcmsSimples)},
     {"OrigemCRT3", &TCst::Origem, 3, Lista(Origem)},
     {"OrigemCRT1", &TCst::Origem, 1, Lista(Origem)},
     // Code 99 closes the PIS and COFINS lists only outside the normal regime.

@@ -161,7 +161,7 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
     cbOrigem = UfchMovimentacaoNFe_Lista(Campos, "cbOrigem");
     AddCampo(QStringLiteral("Origem"), cbOrigem, 2);
     cbCST_ICMS = UfchMovimentacaoNFe_Lista(Campos, "cbCST_ICMS");
-    AddCampo(Empresa.CRT == 3 ? QStringLiteral("CST ICMS") : QStringLiteral("CSOSN"), cbCST_ICMS, 2);
+    AddCampo(RegimeICMS::UsaCST(Empresa.CRT) ? QStringLiteral("CST ICMS") : QStringLiteral("CSOSN"), cbCST_ICMS, 2);
     cbCST_IPI = UfchMovimentacaoNFe_Lista(Campos, "cbCST_IPI");
     AddCampo(QStringLiteral("CST IPI"), cbCST_IPI, 2);
     cbCST_PIS = UfchMovimentacaoNFe_Lista(Campos, "cbCST_PIS");
