@@ -297,11 +297,11 @@ TNotaEnglobada Gerar(TConexao &conexao, const TEnglobamento &dados)
     }
 
     // 4. The products' tax profile, and the nature's first CFOP.
-    P::Preparar(q,
-                QStringLiteral("SELECT g.tipo, p.nome, p.un, p.ncm, p.cstICMS, p.pRedICMS, p.pICMS, p.pAgrICMSST, "
-                               "p.pRedICMSST, p.pICMSST, p.cstPIS, p.pPIS, p.cstCOFINS, p.pCOFINS, p.cstIPI, p.pIPI, "
-                               "p.comb_cProdANP, p.comb_CODIF FROM produtos p LEFT JOIN grupo_produtos g ON "
-                               "g.idgrupoProduto = p.idgrupoProduto WHERE p.idProduto = :id"));
+    P::Preparar(
+        q, QStringLiteral("SELECT g.tipo, p.nome, p.un, p.ncm, p.origem, p.cstICMS, p.pRedICMS, p.pICMS, p.pAgrICMSST, "
+                          "p.pRedICMSST, p.pICMSST, p.cstPIS, p.pPIS, p.cstCOFINS, p.pCOFINS, p.cstIPI, p.pIPI, "
+                          "p.comb_cProdANP, p.comb_CODIF FROM produtos p LEFT JOIN grupo_produtos g ON "
+                          "g.idgrupoProduto = p.idgrupoProduto WHERE p.idProduto = :id"));
     QHash<qint64, QSqlRecord> produtos;
     for (RegrasEnglobamento_Grupo &g : grupos) {
         if (!produtos.contains(g.IdProduto)) {
@@ -391,10 +391,10 @@ TNotaEnglobada Gerar(TConexao &conexao, const TEnglobamento &dados)
     // 8. The items with their taxes.
     P::Preparar(q, QStringLiteral(
                        "INSERT INTO itens (idMovimentacao, idItem, tipo, idProduto, codCfop, qtde, valUn, subTotal, "
-                       "valOutrasDespesas, valDesconto, cstICMS, pRedICMS, bcICMS, pICMS, vICMS, pAgrICMSST, "
+                       "valOutrasDespesas, valDesconto, orig, cstICMS, pRedICMS, bcICMS, pICMS, vICMS, pAgrICMSST, "
                        "pRedICMSST, bcICMSST, pICMSST, vICMSST, cstIPI, pIPI, cstPIS, bcPIS, pPIS, vPIS, cstCOFINS, "
                        "bcCOFINS, pCOFINS, vCOFINS, comb_cProdANP, comb_CODIF, cancelado) VALUES (:id, :idItem, "
-                       ":tipo, :idProduto, :codCfop, :qtde, :valUn, :subTotal, :outras, :desconto, :cstICMS, "
+                       ":tipo, :idProduto, :codCfop, :qtde, :valUn, :subTotal, :outras, :desconto, :orig, :cstICMS, "
                        ":pRedICMS, :bcICMS, :pICMS, :vICMS, :pAgrICMSST, :pRedICMSST, :bcICMSST, :pICMSST, :vICMSST, "
                        ":cstIPI, :pIPI, :cstPIS, :bcPIS, :pPIS, :vPIS, :cstCOFINS, :bcCOFINS, :pCOFINS, :vCOFINS, "
                        ":anp, :codif, 'N')"));
@@ -426,8 +426,15 @@ TNotaEnglobada Gerar(TConexao &conexao, const TEnglobamento &dados)
             Currency valor;
             int cst;
         };
-        // Read as the company's regime keeps it: under CRT 3 "100" is origin 1 with CST 00.
+        // Read as the company's regime keeps it: under CRT 3 "100" is origin 1 with CST 00, and that
+        // digit is the item's origin; a bare code takes the product's own.
+        const QString origemProduto = p.value(QStringLiteral("origem")).toString().trimmed();
+        const RegimeICMS::TCodigo codigoIcms =
+            RegimeICMS::Ler(Empresa.CRT, p.value(QStringLiteral("cstICMS")).toString(), origemProduto);
         const int cstIcms = RegimeICMS::Numero(Empresa.CRT, p.value(QStringLiteral("cstICMS")).toString());
+        const QVariant orig = codigoIcms.Origem >= 0                    ? QVariant(codigoIcms.Origem)
+                              : RegimeICMS::OrigemValida(origemProduto) ? QVariant(origemProduto.toInt())
+                                                                        : QVariant();
         const int cstPis = p.value(QStringLiteral("cstPIS")).toString().trimmed().toInt();
         const int cstCofins = p.value(QStringLiteral("cstCOFINS")).toString().trimmed().toInt();
         const Campo campos[] = {
@@ -461,6 +468,7 @@ TNotaEnglobada Gerar(TConexao &conexao, const TEnglobamento &dados)
         q.bindValue(QStringLiteral(":subTotal"), P::Moeda(subTotal));
         q.bindValue(QStringLiteral(":outras"), P::Moeda(g.Outras + g.Acrescimo));
         q.bindValue(QStringLiteral(":desconto"), P::Moeda(g.Desconto));
+        q.bindValue(QStringLiteral(":orig"), orig);
         q.bindValue(QStringLiteral(":cstICMS"), p.value(QStringLiteral("cstICMS")));
         q.bindValue(QStringLiteral(":cstIPI"), p.value(QStringLiteral("cstIPI")));
         q.bindValue(QStringLiteral(":pIPI"), P::Moeda(moeda("pIPI")));

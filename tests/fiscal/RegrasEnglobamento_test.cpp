@@ -320,16 +320,33 @@ TEST_F(RegrasEnglobamentoTest, NormalRegimeOriginAndCstKeepTheirIcms)
 {
     const int crt = Empresa.CRT;
     Empresa.CRT = 3;
-    Exec(QStringLiteral("UPDATE produtos SET cstICMS = '110' WHERE idProduto = 10"));
+    Exec(QStringLiteral("UPDATE produtos SET cstICMS = '110', origem = '1' WHERE idProduto = 10"));
     const E::TNotaEnglobada n = E::Gerar(*conexao, RegrasEnglobamentoTest_Pedido({103, 101, 105, 102, 104}));
     Empresa.CRT = crt;
     ASSERT_EQ(3, n.Itens);
     EXPECT_EQ(QStringLiteral("110"), Item(n.IdMovimentacao, 1, "cstICMS"));
+    // The note's orig of each item is the origin its code carries (the layout's det/imposto/ICMS/*/orig).
+    EXPECT_EQ(QStringLiteral("1"), Item(n.IdMovimentacao, 1, "orig"));
     EXPECT_DOUBLE_EQ(51.50, Item(n.IdMovimentacao, 1, "bcICMS").toDouble());
     EXPECT_DOUBLE_EQ(9.27, Item(n.IdMovimentacao, 1, "vICMS").toDouble());
     EXPECT_DOUBLE_EQ(50.00, Item(n.IdMovimentacao, 1, "bcICMSST").toDouble());
     EXPECT_DOUBLE_EQ(11.00, Item(n.IdMovimentacao, 2, "bcICMS").toDouble());
     EXPECT_DOUBLE_EQ(1.98, Item(n.IdMovimentacao, 2, "vICMS").toDouble());
+}
+
+// Simples Nacional (CRT 1): the CSOSN carries no origin; each item takes its product's own.
+TEST_F(RegrasEnglobamentoTest, SimplesNacionalItemsTakeTheirProductsOrigin)
+{
+    const int crt = Empresa.CRT;
+    Empresa.CRT = 1;
+    Exec(QStringLiteral("UPDATE produtos SET origem = '2' WHERE idProduto = 10"));
+    Exec(QStringLiteral("UPDATE produtos SET origem = '0' WHERE idProduto <> 10"));
+    const E::TNotaEnglobada n = E::Gerar(*conexao, RegrasEnglobamentoTest_Pedido({103, 101, 105, 102, 104}));
+    Empresa.CRT = crt;
+    ASSERT_EQ(3, n.Itens);
+    EXPECT_EQ(QStringLiteral("2"), Item(n.IdMovimentacao, 1, "orig"));
+    EXPECT_EQ(QStringLiteral("2"), Item(n.IdMovimentacao, 2, "orig"));
+    EXPECT_EQ(QStringLiteral("0"), Item(n.IdMovimentacao, 3, "orig"));
 }
 
 } // namespace
