@@ -443,6 +443,25 @@ TReturnInteger TEmissorACBrMonitor::CancelarNFe(const QString &motivo)
         return r;
     }
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
+    {
+        // The monitor builds the event from the command; the same event is checked against the
+        // cancellation's schema before the command goes.
+        const TNotaNFe &nota = GetACBrNFe()->NotasFiscais.first();
+        TEventoNFe e;
+        e.cOrgao = chave.left(2).toInt();
+        e.tpAmb = GetACBrNFe()->Configuracoes.Ambiente;
+        e.CNPJ = cnpj;
+        e.chNFe = chave;
+        e.dhEvento = Espera().Momento();
+        e.tpEvento = TTipoEventoNFe::Cancelamento;
+        e.nProt = nota.Protocolo ? nota.Protocolo->nProt : QString();
+        e.xJust = TextoComando(RemoveAccents(motivo.trimmed()));
+        const QString schema = ConferirSchemaEvento(GravarEnvEvento({e}, 1), GetACBrNFe()->Configuracoes.PastaSchemas);
+        if (!schema.isEmpty()) {
+            r.Mensage = schema;
+            return r;
+        }
+    }
     StatusChange(TStatusNFe::Cancelando);
     // A mark beside the monitor's files while a cancellation has no answer: the next try asks the
     // authority by key first and never sends a second cancellation blindly.
@@ -559,8 +578,15 @@ TReturnInteger TEmissorACBrMonitor::CartaCorrecaoEletronica(int nSeqEvento, cons
     e.nSeqEvento = nSeqEvento;
     e.xCorrecao = texto;
     GetACBrNFe()->Eventos = {e};
+    // Checked against the event's schema before the monitor gets it.
+    const QByteArray envEvento = GravarEnvEvento({e}, 1);
+    const QString schema = ConferirSchemaEvento(envEvento, GetACBrNFe()->Configuracoes.PastaSchemas);
+    if (!schema.isEmpty()) {
+        r.Mensage = schema;
+        return r;
+    }
     const QString caminho = CaminhoMonitor(nomeEvento);
-    if (caminho.isEmpty() || !TrocaArquivosNFe::GravarArquivo(arquivoEvento, GravarEnvEvento({e}, 1), &r.Mensage)) {
+    if (caminho.isEmpty() || !TrocaArquivosNFe::GravarArquivo(arquivoEvento, envEvento, &r.Mensage)) {
         return r;
     }
     const TResposta resposta =
@@ -613,8 +639,15 @@ TReturnBoolean TEmissorACBrMonitor::ConfirmaDestNFe(const QString &chave)
     e.tpEvento = TTipoEventoNFe::Ciencia;
     e.nSeqEvento = 1;
     GetACBrNFe()->Eventos = {e};
+    // Checked against the event's schema before the monitor gets it.
+    const QByteArray envEvento = GravarEnvEvento({e}, 1);
+    const QString schema = ConferirSchemaEvento(envEvento, GetACBrNFe()->Configuracoes.PastaSchemas);
+    if (!schema.isEmpty()) {
+        r.Mensage = schema;
+        return r;
+    }
     const QString caminho = CaminhoMonitor(nomeEvento);
-    if (caminho.isEmpty() || !TrocaArquivosNFe::GravarArquivo(arquivoEvento, GravarEnvEvento({e}, 1), &r.Mensage)) {
+    if (caminho.isEmpty() || !TrocaArquivosNFe::GravarArquivo(arquivoEvento, envEvento, &r.Mensage)) {
         return r;
     }
     const TResposta resposta =

@@ -787,6 +787,12 @@ TReturnInteger TEmissorACBrNFe::EnviarEvento(TEventoNFe evento, bool aceita155)
             return r;
         }
         env = GravarEnvEvento({*lido}, 1);
+        // Checked against the event's schema before it is kept as pending and sent.
+        const QString schema = ConferirSchemaEvento(env, comp.Configuracoes.PastaSchemas);
+        if (!schema.isEmpty()) {
+            r.Mensage = schema;
+            return r;
+        }
         if (!GravarAtomico(pendente.Value, env, &erro)) {
             r.Mensage = erro;
             return r;

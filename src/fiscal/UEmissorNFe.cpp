@@ -644,6 +644,64 @@ bool TEmissorNFe::GravarEvento(TTipoEventoNFe TipoEvento, const QString &PathNom
     return true;
 }
 
+QString ConferirSchemaEvento(const QByteArray &envEvento, const QString &pastaSchemas)
+{
+    QString erro;
+    const std::optional<TNoXML> raiz = LerXML(envEvento, &erro);
+    if (!raiz || raiz->Nome != QLatin1String("envEvento")) {
+        return QStringLiteral("O pedido de evento não é um XML de envio de eventos (envEvento); nada foi enviado.") +
+               (erro.isEmpty() ? QString() : QStringLiteral("\r") + erro);
+    }
+    const QList<const TNoXML *> eventos = raiz->Filhos(QStringLiteral("evento"));
+    if (eventos.isEmpty()) {
+        return QStringLiteral("O pedido de evento não tem nenhum evento; nada foi enviado.");
+    }
+    // One schema per kind of event; a batch holds events of one kind.
+    const QString tipo = eventos.first()->Valor(QStringLiteral("infEvento/tpEvento")).trimmed();
+    QString xsd, nome;
+    if (tipo == QLatin1String("110111")) {
+        xsd = QStringLiteral("envEventoCancNFe_v1.00.xsd");
+        nome = QStringLiteral("cancelamento");
+    } else if (tipo == QLatin1String("110110")) {
+        xsd = QStringLiteral("envCCe_v1.00.xsd");
+        nome = QStringLiteral("carta de correção");
+    } else if (tipo == QLatin1String("210200") || tipo == QLatin1String("210210") || tipo == QLatin1String("210220") ||
+               tipo == QLatin1String("210240")) {
+        xsd = QStringLiteral("envConfRecebto_v1.00.xsd");
+        nome = QStringLiteral("manifestação do destinatário");
+    } else {
+        return QStringLiteral("Tipo de evento \"%1\" sem schema conhecido; nada foi enviado.").arg(tipo);
+    }
+    // The very bytes that leave are checked; an unsigned event gets the placeholder of its
+    // signature where the signer puts it, last in the element.
+    QByteArray xml = envEvento;
+    qsizetype de = 0;
+    for (const TNoXML *ev : eventos) {
+        const qsizetype fim = xml.indexOf("</evento>", de);
+        if (fim < 0) {
+            break;
+        }
+        de = fim + 9;
+        const TNoXML *inf = ev->Filho(QStringLiteral("infEvento"));
+        if (inf && !ev->Filho(QStringLiteral("Signature"))) {
+            QByteArray assinatura =
+                GravarXML(GrupoAssinatura(inf->ValorAtributo(QStringLiteral("Id")), QStringLiteral("AAAA"),
+                                          QStringLiteral("AAAA"), QStringLiteral("AAAA")));
+            if (assinatura.startsWith("<?xml")) {
+                assinatura = assinatura.mid(assinatura.indexOf("?>") + 2).trimmed();
+            }
+            xml.insert(fim, assinatura);
+            de += assinatura.size();
+        }
+    }
+    QStringList erros;
+    if (TValidadorSchemaNFe::Validar(xml, pastaSchemas, xsd, erros)) {
+        return {};
+    }
+    return QStringLiteral("O evento de %1 não passou na validação do schema %2 e não foi enviado:\r%3")
+        .arg(nome, xsd, erros.join(QStringLiteral("\r")));
+}
+
 bool ValidarRegrasNFe(const TComponenteNFe &componente, QString &Erros)
 {
     Erros.clear();
@@ -1040,10 +1098,16 @@ TReturnBoolean TEmissorNFe::ConfirmaDestNFe(const QString &chave)
         r.Mensage = QStringLiteral("O serviço web da NFe não está disponível.");
         return r;
     }
+    const QByteArray envEvento = GravarEnvEvento({e}, 1);
+    const QString schema = ConferirSchemaEvento(envEvento, m_componente.Configuracoes.PastaSchemas);
+    if (!schema.isEmpty()) {
+        r.Mensage = schema;
+        return r;
+    }
     StatusChange(TStatusNFe::Evento);
     QString erro;
     const std::optional<QByteArray> resposta =
-        UEmissorNFe::s_servico->RecepcaoEvento(m_componente.Configuracoes, GravarEnvEvento({e}, 1), erro);
+        UEmissorNFe::s_servico->RecepcaoEvento(m_componente.Configuracoes, envEvento, erro);
     StatusChange(TStatusNFe::Ocioso);
     if (!resposta) {
         return r;

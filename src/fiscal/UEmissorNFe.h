@@ -96,6 +96,14 @@ public:
 // dates, CNPJ, CPF and state registrations); false with the errors, one a line.
 bool ValidarRegrasNFe(const TComponenteNFe &componente, QString &Erros);
 
+// An event request (envEvento) against its event's own official schema before anything leaves:
+// the cancellation (110111) against envEventoCancNFe, the correction letter (110110) against
+// envCCe and the recipient's events (210200 to 210240) against envConfRecebto, all version 1.00
+// of the package in `pastaSchemas`. An unsigned request, which the transmitter signs, is checked
+// with a placeholder of the signature. Empty when it passes; otherwise a message in Portuguese
+// naming the event and the schema's errors, and the caller sends nothing.
+QString ConferirSchemaEvento(const QByteArray &envEvento, const QString &pastaSchemas);
+
 // The authority's view of a key, as a transmitter's status query answers it.
 struct TSituacaoNFe
 {

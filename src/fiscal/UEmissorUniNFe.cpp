@@ -633,6 +633,15 @@ TReturnBoolean TEmissorUniNFe::ConsultaServico()
 
 namespace UEmissorUniNFe {
 
+// The layout's text types take no line break inside a value (the pattern of xJust and xCorrecao,
+// leiauteEventoCancNFe and leiauteCCe 1.00): a break typed in the text goes as a blank.
+QString UmaLinha(QString texto)
+{
+    texto.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    texto.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return texto.replace(QLatin1Char('\t'), QLatin1Char(' '));
+}
+
 // The event request: cancellation (110111) or correction letter (110110), one element a line.
 QString PedidoEvento(qint64 lote, const QString &id, const QString &chave, const QString &cnpj, const QString &dhEvento,
                      bool cancelamento, int nSeqEvento, const QString &nProt, const QString &texto)
@@ -656,10 +665,10 @@ QString PedidoEvento(qint64 lote, const QString &id, const QString &chave, const
     if (cancelamento) {
         x += Elemento(QStringLiteral("descEvento"), QStringLiteral("Cancelamento"));
         x += Elemento(QStringLiteral("nProt"), nProt);
-        x += Elemento(QStringLiteral("xJust"), RemoveAccents(texto.trimmed()));
+        x += Elemento(QStringLiteral("xJust"), RemoveAccents(UmaLinha(texto).trimmed()));
     } else {
         x += Elemento(QStringLiteral("descEvento"), QStringLiteral("Carta de Correcao"));
-        x += Elemento(QStringLiteral("xCorrecao"), RemoveAccents(texto.trimmed()));
+        x += Elemento(QStringLiteral("xCorrecao"), RemoveAccents(UmaLinha(texto).trimmed()));
         x += Elemento(QStringLiteral("xCondUso"), CondicaoUsoCCe);
     }
     x += QStringLiteral("</detEvento>") + s_fimLinha + QStringLiteral("</infEvento>") + s_fimLinha +
@@ -741,6 +750,12 @@ TReturnInteger TEmissorUniNFe::Evento(bool cancelamento, int nSeqEvento, const Q
     const QString xml =
         UEmissorUniNFe::PedidoEvento(lote, id, chave, cnpj, DhEvento(Espera().Momento()), cancelamento, nSeqEvento,
                                      nota.Protocolo ? nota.Protocolo->nProt : QString(), texto);
+    // Checked against the event's schema before the transmitter gets it.
+    const QString schema = ConferirSchemaEvento(xml.toUtf8(), GetACBrNFe()->Configuracoes.PastaSchemas);
+    if (!schema.isEmpty()) {
+        r.Mensage = schema;
+        return r;
+    }
     if (!TrocaArquivosNFe::GravarArquivo(TrocaArquivosNFe::Caminho(enviar, pedido), xml.toUtf8(), &r.Mensage)) {
         return r;
     }

@@ -492,12 +492,16 @@ TEST_F(EmissorProprioFixture, CancelamentoECartaDeCorrecao)
         bool hasError;
         const char *mensagem;
         bool enviado;
+        const char *erroSchema = nullptr; // the schema's element named after the message's start
     };
+    const char *const foraDoSchema =
+        "O evento de cancelamento não passou na validação do schema envEventoCancNFe_v1.00.xsd e não foi enviado:\r";
     const Case cases[] = {
         {"motivo de 14", true, 1, QString(14, QLatin1Char('a')), Acao::Padrao, -1, true,
          "O motivo para cancelamento da NFe deve ter no mínimo 15 caracteres.", false},
-        {"motivo de 2000 vai e o serviço decide", true, 1, QString(2000, QLatin1Char('a')), Acao::Padrao, 215, true,
-         "Rejeicao: Falha no esquema XML", true},
+        // xJust holds at most 255 characters (leiauteEventoCancNFe_v1.00): refused before it leaves.
+        {"motivo de 2000 fora do schema", true, 1, QString(2000, QLatin1Char('a')), Acao::Padrao, -1, true,
+         foraDoSchema, false, "xJust"},
         {"cancelada", true, 1, QStringLiteral("Venda desfeita pelo cliente"), Acao::Padrao, 135, false,
          "Evento registrado e vinculado a NF-e", true},
         {"cancelada fora do prazo", true, 1, QStringLiteral("Venda desfeita pelo cliente"), Acao::Cancelada155, 155,
@@ -525,7 +529,13 @@ TEST_F(EmissorProprioFixture, CancelamentoECartaDeCorrecao)
         const TReturnInteger r = c.cancelamento ? e->CancelarNFe(c.texto) : e->CartaCorrecaoEletronica(c.seq, c.texto);
         EXPECT_EQ(r.Value, c.value);
         EXPECT_EQ(r.HasError, c.hasError);
-        EXPECT_EQ(r.Mensage, QString::fromUtf8(c.mensagem));
+        if (c.erroSchema) {
+            EXPECT_TRUE(r.Mensage.startsWith(QString::fromUtf8(c.mensagem))) << r.Mensage.toStdString();
+            EXPECT_TRUE(r.Mensage.contains(QLatin1String(c.erroSchema))) << r.Mensage.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(Arquivada(chave, "NFe", "-110111-01-evento-pendente.xml")));
+        } else {
+            EXPECT_EQ(r.Mensage, QString::fromUtf8(c.mensagem));
+        }
         EXPECT_EQ(sefaz->Pedidos("nfeRecepcaoEvento").size() - antes, c.enviado ? 1 : 0);
         if (!r.HasError) {
             const TTipoEventoNFe tipo = c.cancelamento ? TTipoEventoNFe::Cancelamento : TTipoEventoNFe::CCe;
