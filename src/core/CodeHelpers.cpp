@@ -118,6 +118,19 @@ bool CSTUsesField(int cst, int fieldIndex, const QString &direction, bool ownDoc
         return ownDocument ? CodeHelpers_In(cst, {10, 30, 70, 90, 201, 202, 203, 900})
                            : CodeHelpers_In(cst, {10, 30, 40, 41, 50, 60, 70, 90, 201, 202, 203, 300, 400, 500, 900});
     }
+    // The poverty fund (FCP) fields follow the ICMS groups of NF-e layout 4.00 that carry them,
+    // whatever the direction (leiauteNFe_v4.00, PL_010): the fund on the ICMS itself in ICMS00
+    // (its base being the ICMS base), 10, 20, 51, 70 and 90; on the substitution in ICMS10, 30,
+    // 70, 90 and ICMSSN201, 202/203 and 900; the one retained earlier in ICMS60 and ICMSSN500.
+    if (fieldIndex >= 9 && fieldIndex <= 11) {
+        return CodeHelpers_In(cst, {0, 10, 20, 51, 70, 90});
+    }
+    if (fieldIndex >= 12 && fieldIndex <= 14) {
+        return CodeHelpers_In(cst, {10, 30, 70, 90, 201, 202, 203, 900});
+    }
+    if (fieldIndex >= 15 && fieldIndex <= 17) {
+        return CodeHelpers_In(cst, {60, 500});
+    }
     if (fieldIndex >= 18 && fieldIndex <= 20) {
         return ownDocument ? CodeHelpers_In(cst, {0, 49, 50, 99})
                            : CodeHelpers_Between(cst, 0, 5) || CodeHelpers_Between(cst, 49, 55) || cst == 99;

@@ -1427,10 +1427,15 @@ void TRaizXML::Construir()
         if (ctx.idDest == 2 && ctx.indFinal == 1 && ctx.indIEDest == 9) {
             const Currency pFCPUFDest = i.Moeda(QStringLiteral("pFCPUFDest"));
             const Currency pICMSUFDest = i.Moeda(QStringLiteral("pICMSUFDest"));
-            const bool sete = URaizXML_UFEm(ufEmpresa, {"ES", "MG", "RJ", "SP", "PR", "RS", "SC"}) &&
+            // The interstate rate: 4 % on imported goods and those of import content (origins 1, 2,
+            // 3 and 8, Resolução do Senado Federal 13/2012); 7 % from the South and the Southeast but
+            // Espírito Santo to the North, Northeast, Centre-West and Espírito Santo (Resolução do
+            // Senado Federal 22/1989); 12 % otherwise.
+            const bool importado = orig == 1 || orig == 2 || orig == 3 || orig == 8;
+            const bool sete = URaizXML_UFEm(ufEmpresa, {"MG", "RJ", "SP", "PR", "RS", "SC"}) &&
                               URaizXML_UFEm(ufDest, {"AC", "AM", "AP", "PA", "RO", "RR", "TO", "AL", "BA", "CE", "MA",
-                                                     "PB", "PE", "PI", "RN", "SE", "GO", "MS", "MT"});
-            const Currency pInter = sete ? Currency(7) : Currency(12);
+                                                     "PB", "PE", "PI", "RN", "SE", "DF", "GO", "MS", "MT", "ES"});
+            const Currency pInter = importado ? Currency(4) : sete ? Currency(7) : Currency(12);
             const Currency part = URaizXML_PartilhaAno(ctx.ano);
             const Currency vFCPUF = pFCPUFDest * bcICMS / Currency(100);
             Currency vUFDest, vUFRemet;

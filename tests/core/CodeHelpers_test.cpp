@@ -76,7 +76,7 @@ TEST(TextHelpers, TellsWhichTaxFieldsACodeUses)
         {60, 7, "S", false, false},  {500, 4, "E", false, true}, {500, 4, "E", true, false},
         {0, 0, "S", false, true},    {90, 1, "S", false, false}, {90, 1, "E", true, true},
         {101, 2, "E", true, true},   {101, 1, "E", true, false}, {101, 3, "S", false, false},
-        {40, 3, "E", false, true},   {60, 8, "E", false, true},  {10, 9, "S", false, false}, // 9 to 17 name no field
+        {40, 3, "E", false, true},   {60, 8, "E", false, true},  {10, 9, "S", false, true},
         {5, 19, "S", false, true},   {5, 19, "E", true, false},  {50, 20, "E", true, true},
         {56, 18, "S", false, false}, {56, 22, "E", true, true},  {57, 26, "S", false, false},
         {75, 21, "S", false, true},  {98, 27, "S", false, true}, {3, 21, "S", false, false},
@@ -86,6 +86,37 @@ TEST(TextHelpers, TellsWhichTaxFieldsACodeUses)
     for (const Case &c : cases) {
         EXPECT_EQ(CSTUsesField(c.cst, c.field, u(c.direction), c.own), c.expected)
             << c.cst << " " << c.field << " " << c.direction << " " << c.own;
+    }
+}
+
+// The poverty fund's fields (9 to 11 FCP, 12 to 14 FCP ST, 15 to 17 FCP ST retained) against the
+// ICMS groups of NF-e layout 4.00 that carry vFCP, vFCPST and vFCPSTRet (leiauteNFe_v4.00,
+// PL_010 v1.30), in either direction.
+TEST(TextHelpers, ThePovertyFundFieldsFollowTheLayoutsIcmsGroups)
+{
+    struct Case
+    {
+        int cst;
+        bool fcp, fcpSt, fcpStRet;
+    };
+    const Case cases[] = {
+        {0, true, false, false},    {10, true, true, false},    {20, true, false, false},   {30, false, true, false},
+        {40, false, false, false},  {41, false, false, false},  {50, false, false, false},  {51, true, false, false},
+        {60, false, false, true},   {70, true, true, false},    {90, true, true, false},    {101, false, false, false},
+        {102, false, false, false}, {103, false, false, false}, {201, false, true, false},  {202, false, true, false},
+        {203, false, true, false},  {300, false, false, false}, {400, false, false, false}, {500, false, false, true},
+        {900, false, true, false},
+    };
+    for (const Case &c : cases) {
+        for (const char *direcao : {"S", "E"}) {
+            for (const bool proprio : {false, true}) {
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_EQ(CSTUsesField(c.cst, 9 + i, u(direcao), proprio), c.fcp) << c.cst << " " << 9 + i;
+                    EXPECT_EQ(CSTUsesField(c.cst, 12 + i, u(direcao), proprio), c.fcpSt) << c.cst << " " << 12 + i;
+                    EXPECT_EQ(CSTUsesField(c.cst, 15 + i, u(direcao), proprio), c.fcpStRet) << c.cst << " " << 15 + i;
+                }
+            }
+        }
     }
 }
 

@@ -90,8 +90,45 @@ TEST(RegrasImpostosItemTest, RecalculoDeSaidaPorCodigo)
         for (const auto &[coluna, valor] : c.esperado) {
             EXPECT_EQ(v.value(QString::fromLatin1(coluna)), C(valor)) << c.nome << " " << coluna;
         }
-        // The FCP fields are never editable here: always 0.
+        // No FCP rate: no FCP base.
         EXPECT_EQ(v.value(QStringLiteral("bcFCP")), Currency()) << c.nome;
+    }
+}
+
+// The poverty fund by hand: base = subtotal - discount, value = base x rate / 100, on the codes
+// whose layout group carries it; on the others the fields are read-only and go as 0.
+TEST(RegrasImpostosItemTest, FundoDePobrezaPeloCodigo)
+{
+    const CasoRecalculo casos[] = {
+        {"CST 00 com FCP",
+         0,
+         53,
+         {{"qtde", "3"}, {"valUn", "40"}, {"valDesconto", "6"}, {"pICMS", "18"}, {"pFCP", "2"}},
+         {{"bcICMS", "114"}, {"vICMS", "20.52"}, {"bcFCP", "114"}, {"vFCP", "2.28"}}},
+        {"CST 10 com FCP ST",
+         10,
+         53,
+         {{"qtde", "1"}, {"valUn", "100"}, {"pICMS", "18"}, {"pAgrICMSST", "40"}, {"pICMSST", "18"}, {"pFCPST", "2"}},
+         {{"bcICMSST", "140"}, {"vICMSST", "7.2"}, {"bcFCPST", "100"}, {"vFCPST", "2"}}},
+        {"CST 40 sem FCP",
+         40,
+         53,
+         {{"qtde", "1"}, {"valUn", "100"}, {"pFCP", "2"}, {"pFCPST", "2"}},
+         {{"bcFCP", "0"}, {"pFCP", "0"}, {"vFCP", "0"}, {"bcFCPST", "0"}, {"vFCPST", "0"}}},
+        {"CST 60 com FCP retido",
+         60,
+         53,
+         {{"qtde", "1"}, {"valUn", "50"}, {"pFCPSTRet", "2"}},
+         {{"bcFCPSTRet", "50"}, {"vFCPSTRet", "1"}, {"bcFCP", "0"}}},
+    };
+    for (const CasoRecalculo &c : casos) {
+        TValores v = Item(c.entrada);
+        TNota nota;
+        nota.ModFrete = 9;
+        EXPECT_EQ(Recalcular(v, nota, SomenteLeitura(c.icms, c.ipi, 1, 1, false)), QString()) << c.nome;
+        for (const auto &[coluna, valor] : c.esperado) {
+            EXPECT_EQ(v.value(QString::fromLatin1(coluna)), C(valor)) << c.nome << " " << coluna;
+        }
     }
 }
 

@@ -377,6 +377,28 @@ TEST_F(RaizXMLTest, ItemCases)
          {{"imposto/ICMSUFDest/vFCPUFDest", "2.00"},
           {"imposto/ICMSUFDest/vICMSUFDest", "0.00"},
           {"imposto/ICMSUFDest/vICMSUFRemet", "0.00"}}},
+        // Imported goods go at 4 % between states (Resolução do Senado Federal 13/2012): the
+        // destination's share is 100 x (18 - 4) / 100.
+        {"SP to BA, imported goods", "NFe", "SP", "codcidade = '2927408', uf = 'BA', cidade = 'Salvador'",
+         "cstICMS = '00', orig = 1, bcICMS = 100, pICMS = 4, vICMS = 4, pICMSUFDest = 18, pFCPUFDest = 2",
+         1,
+         {{"imposto/ICMS/ICMS00/orig", "1"},
+          {"imposto/ICMSUFDest/vBCUFDest", "100.00"},
+          {"imposto/ICMSUFDest/pICMSInter", "4.00"},
+          {"imposto/ICMSUFDest/vFCPUFDest", "2.00"},
+          {"imposto/ICMSUFDest/vICMSUFDest", "14.00"}}},
+        // From the Southeast to Espírito Santo and to the Centre-West (the Federal District) at 7 %
+        // (Resolução do Senado Federal 22/1989): 100 x (17 - 7) / 100 and 250 x (20 - 7) / 100.
+        {"SP to ES", "NFe", "SP", "codcidade = '3205309', uf = 'ES', cidade = 'Vitoria'",
+         "cstICMS = '000', bcICMS = 100, pICMS = 7, vICMS = 7, pICMSUFDest = 17",
+         1,
+         {{"imposto/ICMSUFDest/pICMSInter", "7.00"}, {"imposto/ICMSUFDest/vICMSUFDest", "10.00"}}},
+        {"SP to DF", "NFe", "SP", "codcidade = '5300108', uf = 'DF', cidade = 'Brasilia'",
+         "cstICMS = '000', bcICMS = 250, pICMS = 7, vICMS = 17.50, pICMSUFDest = 20, pFCPUFDest = 1.5",
+         1,
+         {{"imposto/ICMSUFDest/pICMSInter", "7.00"},
+          {"imposto/ICMSUFDest/vFCPUFDest", "3.75"},
+          {"imposto/ICMSUFDest/vICMSUFDest", "32.50"}}},
         {"BA to SP", "NFe", "BA", "", "cstICMS = '000', bcICMS = 100, pICMS = 12, vICMS = 12, pICMSUFDest = 18",
          1,
          {{"imposto/ICMSUFDest/pICMSInter", "12.00"}, {"imposto/ICMSUFDest/vICMSUFDest", "6.00"}}},

@@ -204,6 +204,13 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
         e->setProperty("coluna", QString::fromLatin1(coluna));
         m_impostos << e;
     }
+    // The destination state's rates of an interstate sale to a final consumer who pays no ICMS
+    // (the note's ICMSUFDest group); they follow the operation, not the item's code.
+    for (const auto &[nome, legenda, coluna] : {std::tuple{"dbepFCPUFDest", "% FCP Dest.", "pFCPUFDest"},
+                                                std::tuple{"dbepICMSUFDest", "% ICMS Dest.", "pICMSUFDest"}}) {
+        TDBEditEx *e = AddDBEdit(QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(coluna));
+        e->setProperty("coluna", QString::fromLatin1(coluna));
+    }
     cbEstoque = UfchMovimentacaoNFe_Lista(Campos, "cbEstoque");
     AddCampo(QStringLiteral("Local do Estoque"), cbEstoque, 2);
     // The import data of a CFOP beginning with 3.
@@ -375,7 +382,7 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
     m_sairQtde = {dbEdtQtde, findChild<TDBEditEx *>(QStringLiteral("dbEdtFrete")),
                   findChild<TDBEditEx *>(QStringLiteral("dbEdtSeguro")),
                   findChild<TDBEditEx *>(QStringLiteral("dbEdtOutras"))};
-    m_sairQtde << m_combustivelQtde;
+    m_sairQtde << m_combustivelQtde << findChild<TDBEditEx *>(QStringLiteral("dbepFCPUFDest"));
     for (TDBEditEx *e : m_importacao) {
         const QString c = e->objectName();
         if (c != QLatin1String("dbevIOF")) {
@@ -402,8 +409,8 @@ TfchMovimentacaoNFe::TfchMovimentacaoNFe()
             w->installEventFilter(this);
         }
     }
-    for (const char *nome :
-         {"dbebcICMS", "dbebcICMSST", "dbebcFCP", "dbebcFCPST", "dbebcFCPSTRet", "dbevIPI", "dbevIOF"}) {
+    for (const char *nome : {"dbebcICMS", "dbebcICMSST", "dbebcFCP", "dbebcFCPST", "dbebcFCPSTRet", "dbevIPI",
+                             "dbevIOF", "dbepICMSUFDest"}) {
         if (QWidget *w = findChild<TDBEditEx *>(QLatin1String(nome))) {
             w->installEventFilter(this);
         }
@@ -563,8 +570,10 @@ void TfchMovimentacaoNFe::saiu(TDBEditEx *e)
         return;
     }
     const QString coluna = e->property("coluna").toString();
-    if (coluna == QLatin1String("bcICMS") || coluna == QLatin1String("bcICMSST") ||
-        e->objectName() == QLatin1String("dbevIPI") || e->objectName() == QLatin1String("dbevIOF")) {
+    // Leaving "% ICMS Dest." runs the ICMS base's rule.
+    const bool baseIcms = coluna == QLatin1String("bcICMS") || coluna == QLatin1String("pICMSUFDest");
+    if (baseIcms || coluna == QLatin1String("bcICMSST") || e->objectName() == QLatin1String("dbevIPI") ||
+        e->objectName() == QLatin1String("dbevIOF")) {
         const RegrasImpostosItem::TNota n = notaImpostos();
         if (e->objectName() == QLatin1String("dbevIPI") || e->objectName() == QLatin1String("dbevIOF")) {
             if (n.Entrada) {
@@ -573,7 +582,7 @@ void TfchMovimentacaoNFe::saiu(TDBEditEx *e)
         }
         const RegrasImpostosItem::TValores antes = RegrasImpostosItem::LerValores(i);
         RegrasImpostosItem::TValores v = antes;
-        if (coluna == QLatin1String("bcICMS")) {
+        if (baseIcms) {
             RegrasImpostosItem::DerivarReducaoIcms(v, n);
         } else if (coluna == QLatin1String("bcICMSST")) {
             if (!RegrasImpostosItem::DerivarIcmsSt(v, n)) {

@@ -1835,6 +1835,72 @@ TEST_F(NaturezaNotaTest, RegimeNormalGuardaOrigemECstDaRegra)
     Empresa.CRT = crt;
 }
 
+// The poverty fund's fields open by the item's code as the layout's ICMS groups carry them (CST
+// 00: the fund on the ICMS; not its substitution; CST 40: none), and the destination state's
+// "% FCP Dest." and "% ICMS Dest." are typed and stored: FCP = 100 x 2 / 100.
+TEST_F(NaturezaNotaTest, FundoDePobrezaEPartilhaDoDestinoNoItem)
+{
+    REQUIRE_TEST_DB();
+    const int crt = Empresa.CRT;
+    Empresa.CRT = 3;
+    NaturezaTransferencia = false;
+    const qint64 id = Nota("S", "SP", 802);
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, codCfop, "
+                           "orig, cstICMS, pICMS, bcICMS, vICMS, cstIPI, cstPIS, cstCOFINS, cancelado) VALUES "
+                           "(%1, 1, 120, 2, 50, 100, '5910', 0, '000', 12, 100, 12, '53', '07', '07', 'N')")
+                .arg(id));
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    dm->zqItens->First();
+    Botao(nota, "BtnEdit")->click();
+    Processar();
+    TfchMovimentacaoNFe *item = MDI.FormCriado<TfchMovimentacaoNFe>();
+    ASSERT_NE(item, nullptr);
+    const auto campo = [item](const char *nome) { return item->findChild<TDBEditEx *>(QLatin1String(nome)); };
+    ASSERT_NE(campo("dbepFCPUFDest"), nullptr);
+    ASSERT_NE(campo("dbepICMSUFDest"), nullptr);
+    EXPECT_EQ(Legenda(item, "dbepFCPUFDest"), QStringLiteral("% FCP Dest."));
+    EXPECT_EQ(Legenda(item, "dbepICMSUFDest"), QStringLiteral("% ICMS Dest."));
+    EXPECT_FALSE(campo("dbepFCP")->isReadOnly());
+    EXPECT_FALSE(campo("dbevFCP")->isReadOnly());
+    EXPECT_TRUE(campo("dbepFCPST")->isReadOnly());
+    EXPECT_TRUE(campo("dbepFCPSTRet")->isReadOnly());
+    campo("dbepFCP")->setText(QStringLiteral("2,00"));
+    Sair(campo("dbepFCP"));
+    campo("dbepFCPUFDest")->setText(QStringLiteral("2,000"));
+    Sair(campo("dbepFCPUFDest"));
+    campo("dbepICMSUFDest")->setText(QStringLiteral("18,000"));
+    Sair(campo("dbepICMSUFDest"));
+    presenter->shown.clear();
+    Botao(item, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(MDI.FormCriado<TfchMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT cstICMS, bcFCP, pFCP, vFCP, pFCPUFDest, pICMSUFDest FROM itens WHERE "
+                                    "idMovimentacao = %1")
+                         .arg(id)),
+              QStringList{"000|100.00|2.00|2.00|2.000|18.000"});
+    // Exempt: the fund's fields close and go as 0; the destination's rates stay as typed.
+    dm->zqItens->First();
+    Botao(nota, "BtnEdit")->click();
+    Processar();
+    item = MDI.FormCriado<TfchMovimentacaoNFe>();
+    ASSERT_NE(item, nullptr);
+    item->cbCST_ICMS->setCurrentIndex(item->cbCST_ICMS->findText(QStringLiteral("[40]"), Qt::MatchStartsWith));
+    EXPECT_TRUE(item->findChild<TDBEditEx *>(QStringLiteral("dbepFCP"))->isReadOnly());
+    presenter->shown.clear();
+    Botao(item, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(MDI.FormCriado<TfchMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT cstICMS, bcFCP, pFCP, vFCP, pFCPUFDest, pICMSUFDest FROM itens WHERE "
+                                    "idMovimentacao = %1")
+                         .arg(id)),
+              QStringList{"040|0.00|0.00|0.00|2.000|18.000"});
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    Empresa.CRT = crt;
+}
+
 TEST_F(NaturezaNotaTest, UmItemQueParaDeixaOsDoisComoEstavam)
 {
     REQUIRE_TEST_DB();
