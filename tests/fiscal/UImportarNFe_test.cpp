@@ -6,6 +6,7 @@
 #include "NumeracaoTeste.h"
 #include "core/Exception.h"
 #include "core/UUnidadeTrabalho.h"
+#include "fiscal/RegrasEditorNota.h"
 #include "fiscal/UImportarNFe.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -298,6 +299,11 @@ TEST_F(ImportarNFeTest, ASuppliersNoteLeavesTheOwnSeriesAndTheShopsCfops)
     EXPECT_EQ(QStringLiteral("N|0"), Texto(QStringLiteral("SELECT CONCAT_WS('|', docProprio, COALESCE(idAidf, 0)) "
                                                           "FROM movimentacao WHERE numNF = 50000")));
     EXPECT_EQ(QStringLiteral("90"), Texto(QStringLiteral("SELECT idNatOp FROM cfops WHERE codCfop = '5102'")));
+    // The note editor's CFOP list of the shop's sales nature, as a new sale within the state reads it.
+    const QStringList lista = RegrasEditorNota::ListaCfops(*conexao, 90, QStringLiteral("SP"), QStringLiteral("SP"));
+    EXPECT_EQ(1, lista.size());
+    EXPECT_TRUE(!lista.isEmpty() && lista.first().startsWith(QLatin1String("[5102]")))
+        << lista.join(u'|').toStdString();
 }
 
 } // namespace
