@@ -1,6 +1,7 @@
 #include "core/ui/UReport.h"
 
 #include "core/DateHelpers.h"
+#include "core/DinheiroDoBanco.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "core/UDataSet.h"
@@ -45,7 +46,10 @@ QVariant TDataSetRows::Value(int row, const QString &field) const
 
 namespace {
 
-// A value as an exact amount: Currency itself, the exact text of a DECIMAL, whole numbers.
+// A value as an exact amount: Currency itself, whole numbers, and the exact text of a DECIMAL
+// (or a double's shortest text) rounded once to four decimals by the rule every report reads its
+// money with (DinheiroDoBanco: an exact half to the even last decimal), so that a field, its
+// group total and a report's own sum of it never round differently.
 Currency UReport_ToCurrency(const QVariant &v)
 {
     if (v.isNull() || !v.isValid()) {
@@ -62,16 +66,21 @@ Currency UReport_ToCurrency(const QVariant &v)
         return Currency(qint64(v.toLongLong()));
     case QMetaType::Double:
     case QMetaType::Float:
-        return Currency::fromDouble(v.toDouble());
+        return DinheiroDoBanco(v);
     default:
         break;
     }
-    bool ok = false;
     const QString text = v.toString().trimmed();
-    Currency c = Currency::fromSql(text, &ok);
-    if (!ok) {
-        c = Currency::fromBrazilian(text, &ok);
+    if (text.isEmpty()) {
+        return Currency();
     }
+    try {
+        return DinheiroDoTexto(text);
+    } catch (const EConvertError &) {
+        // A text already in the Brazilian form ("1.234,56").
+    }
+    bool ok = false;
+    const Currency c = Currency::fromBrazilian(text, &ok);
     return ok ? c : Currency();
 }
 
