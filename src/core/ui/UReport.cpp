@@ -979,6 +979,7 @@ TReportTable TReport::Table()
     for (const TReportColumn &c : Columns) {
         t.Columns.push_back({c.Caption, c.Width, bool(c.Align & Qt::AlignRight), UReport_Kind(c.Format), c.Decimals});
     }
+    qsizetype colunasLivres = 0;
     for (int page = 0; page < int(d->pages.size()); ++page) {
         for (const UReport_Band &b : d->pages[size_t(page)]) {
             const TReportRow r{m_rows.get(), b.row};
@@ -999,8 +1000,27 @@ TReportTable TReport::Table()
                     l.Cells.push_back({UReport_Typed(v, c.Format, c.Decimals), ReportFormatValue(v, c.Format, c.Decimals)});
                 }
                 break;
-            case UReport_BandKind::Livre:
-                continue; // a drawing: no line in the table
+            case UReport_BandKind::Livre: {
+                // A drawing leaves no line, unless the band gives its cells.
+                const TReportBandaLivre &fb = Bandas[size_t(b.item)];
+                if (!fb.Celulas || b.linha > 0) {
+                    continue;
+                }
+                const QStringList celulas = fb.Celulas(b.row);
+                bool vazia = true;
+                for (const QString &c : celulas) {
+                    vazia = vazia && c.trimmed().isEmpty();
+                }
+                if (vazia) {
+                    continue;
+                }
+                l.Kind = TReportLineKind::Detail;
+                for (const QString &c : celulas) {
+                    l.Cells.push_back({c.isEmpty() ? QVariant() : QVariant(c), c});
+                }
+                colunasLivres = std::max(colunasLivres, celulas.size());
+                break;
+            }
             case UReport_BandKind::Resumo: {
                 const TReportResumo &item =
                     b.level < 0 ? Resumo[size_t(b.item)] : Groups[size_t(b.level)].Resumo[size_t(b.item)];
@@ -1025,6 +1045,18 @@ TReportTable TReport::Table()
                 break;
             }
             t.Lines.push_back(std::move(l));
+        }
+    }
+    // A report of free lines only gets plain text columns as wide as its widest line; every detail
+    // line then holds a cell per column.
+    if (t.Columns.empty()) {
+        for (qsizetype c = 0; c < colunasLivres; ++c) {
+            t.Columns.push_back({QString(), 30, false, TReportCellKind::Text, 0});
+        }
+    }
+    for (TReportLine &l : t.Lines) {
+        if (l.Kind == TReportLineKind::Detail) {
+            l.Cells.resize(t.Columns.size());
         }
     }
     return t;

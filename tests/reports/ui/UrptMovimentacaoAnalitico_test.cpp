@@ -2,6 +2,7 @@
 // the PDF: the listed movements and the ENTRADA/SAÍDA rows, the instant of a movement without
 // times, the items of one product with the totals of its live items only, the payments of a
 // payment type, the per-product summary block, and the empty result's warning.
+#include "../ExportacaoTeste.h"
 #include "../RelatoriosFiscaisTeste.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "reports/UMovimentacaoAnalitico.h"
@@ -156,6 +157,28 @@ TEST_F(RptMovimentacaoAnaliticoTest, OneProductsItemsGiveTheTotalsFromItsLiveIte
               QStringLiteral("3 402 COLEIRA K UN 2,000 12,000 24,000"));
     EXPECT_EQ(LinhaS(todos, QStringLiteral("1 401 RACAO K")), QStringLiteral("1 401 RACAO K KG 10,000 10,000 100,000"));
     EXPECT_EQ(LinhaS(todos, QStringLiteral("SAÍDA")), Linha6("SAÍDA", Soma(Nota2001, Nota2002)));
+}
+
+// Saved as CSV and as XLSX, the analytic report keeps every movement with its items under it.
+TEST_F(RptMovimentacaoAnaliticoTest, TheItemsUnderEachMovementGoIntoTheCsvAndXlsxFiles)
+{
+    TrptMovimentacaoAnalitico rpt;
+    Marco(rpt);
+    rpt.cbDetalhamento->click();
+    ExportacaoTeste::Exportar exportar(home->path());
+    rpt.BtnPrint->click();
+    ASSERT_EQ(exportar.previas, 1) << presenter->lastText().toStdString();
+    const QString nota = QStringLiteral("2001 CLIENTE GAMA 10/03/2025 NFe S 94,00 82,00 14,76 0,00 0,00 96,00");
+    for (const auto &[forma, linhas] : {std::pair{"CSV", ExportacaoTeste::LerCsv(exportar.csv)},
+                                        std::pair{"XLSX", ExportacaoTeste::LerXlsx(exportar.xlsx)}}) {
+        SCOPED_TRACE(forma);
+        const int movimento = ExportacaoTeste::Indice(linhas, nota);
+        ASSERT_GE(movimento, 0);
+        EXPECT_GT(ExportacaoTeste::Indice(linhas, QStringLiteral("3 402 COLEIRA K UN 2,000 12,000 24,000")), movimento);
+        EXPECT_GT(ExportacaoTeste::Indice(linhas, QStringLiteral("4 402 COLEIRA K UN 1,000 12,000 12,000")), movimento);
+        EXPECT_EQ(ExportacaoTeste::Contar(linhas, QStringLiteral("1 401 RACAO K KG 10,000 10,000 100,000")), 1);
+        EXPECT_EQ(ExportacaoTeste::Contar(linhas, Linha6("SAÍDA", Soma(Nota2001, Nota2002))), 1);
+    }
 }
 
 TEST_F(RptMovimentacaoAnaliticoTest, APaymentTypeListsTheMovementsWithItAndAllTheirAccounts)
