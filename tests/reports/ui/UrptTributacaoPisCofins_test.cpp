@@ -5,6 +5,7 @@
 #include "../ExportacaoTeste.h"
 #include "../RelatoriosFiscaisTeste.h"
 #include "core/ui/ComboBoxEx2.h"
+#include "core/ui/UlstAuxiliar.h"
 #include "reports/UFormatosRelatorio.h"
 #include "reports/ui/UrptProdutosTributacao.h"
 #include "reports/ui/UrptTotalPorCFOP.h"
@@ -219,6 +220,43 @@ TEST_F(RptTributacaoTest, TheCstReportsNotesAndItemsGoIntoTheCsvAndXlsxFiles)
         EXPECT_LT(a, item);
         EXPECT_LT(item, b);
     }
+}
+
+// The product search of the products-by-taxation window looks in the id, the name, the group,
+// the reference and both prices: each case a text that only one of them holds for the product.
+TEST_F(RptTributacaoTest, TheProductSearchLooksInEveryColumnItSearches)
+{
+    QString texto;
+    QList<qint64> achados;
+    ExecutarBuscaRelatorio = [&](TlstAuxiliar &busca) {
+        busca.edtConsulta->setText(texto);
+        busca.Pesquisar(false);
+        achados.clear();
+        TDataSet &q = *busca.zrqAuxiliar;
+        for (q.First(); !q.Eof(); q.Next()) {
+            achados << q.Fields(0)->AsInt64();
+        }
+        return int(QDialog::Rejected);
+    };
+    TrptProdutosTributacao rpt;
+    rpt.show();
+    struct Caso
+    {
+        const char *texto;
+        qint64 id;
+    };
+    const Caso casos[] = {
+        {"402", 402},    {"COLEIRA", 402}, {"PET K", 402}, // id, name, group
+        {"C1", 402},     {"5.000", 402},   {"12.000", 402}, // reference, purchase and sale prices
+        {"PRODUCAO", 403},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        texto = QLatin1String(c.texto);
+        rpt.BitBtn1->click();
+        EXPECT_TRUE(achados.contains(c.id)) << achados.size();
+    }
+    ExecutarBuscaRelatorio = nullptr;
 }
 
 TEST_F(RptTributacaoTest, ProductsByTaxationFilteredByCodesOrOneProduct)
