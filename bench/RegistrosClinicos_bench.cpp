@@ -190,7 +190,7 @@ int RegistrosClinicos_LerBruto(QSqlQuery &q, qint64 &soma)
     return q.lastError().type() == QSqlError::NoError ? linhas : -1;
 }
 
-void BM_ConsultasSemanaBruta(benchmark::State &state)
+void BM_RegistrosClinicos_ConsultasSemanaBruta(benchmark::State &state)
 {
     BloConsultas::TConsultasBlo blo(g_conexao.get());
     QStringList sql = blo.GetDefaultSelect();
@@ -217,7 +217,7 @@ void BM_ConsultasSemanaBruta(benchmark::State &state)
     }
 }
 
-void BM_ConsultasSemanaSelect(benchmark::State &state)
+void BM_RegistrosClinicos_ConsultasSemanaSelect(benchmark::State &state)
 {
     BloConsultas::TConsultasBlo blo(g_conexao.get());
     const BloConsultas::TFiltros f = RegistrosClinicos_Semana();
@@ -231,7 +231,7 @@ void BM_ConsultasSemanaSelect(benchmark::State &state)
     }
 }
 
-void BM_PendentesBruta(benchmark::State &state)
+void BM_RegistrosClinicos_PendentesBruta(benchmark::State &state)
 {
     BloAplicacoes::TAplicacoesBlo blo(g_conexao.get());
     QStringList sql = blo.GetDefaultSelect();
@@ -256,7 +256,7 @@ void BM_PendentesBruta(benchmark::State &state)
     }
 }
 
-void BM_PendentesSelect(benchmark::State &state)
+void BM_RegistrosClinicos_PendentesSelect(benchmark::State &state)
 {
     BloAplicacoes::TAplicacoesBlo blo(g_conexao.get());
     for (auto _ : state) {
@@ -271,10 +271,10 @@ void BM_PendentesSelect(benchmark::State &state)
 
 // Each is run several times and the ratio taken of the fastest runs, so that other work on the
 // machine weighs as little as possible.
-BENCHMARK(BM_ConsultasSemanaBruta)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
-BENCHMARK(BM_ConsultasSemanaSelect)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
-BENCHMARK(BM_PendentesBruta)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
-BENCHMARK(BM_PendentesSelect)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_RegistrosClinicos_ConsultasSemanaBruta)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_RegistrosClinicos_ConsultasSemanaSelect)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_RegistrosClinicos_PendentesBruta)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_RegistrosClinicos_PendentesSelect)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 
 } // namespace
 
@@ -282,18 +282,21 @@ int main(int argc, char **argv)
 {
     return BenchSupport::Main(
         argc, argv, RegistrosClinicos_Preparar, RegistrosClinicos_Limpar, [](RatioReporter &reporter) {
-            const double semanaBruta = reporter.TimeOf("BM_ConsultasSemanaBruta");
-            const double semana = reporter.TimeOf("BM_ConsultasSemanaSelect");
-            const double pendentesBruta = reporter.TimeOf("BM_PendentesBruta");
-            const double pendentes = reporter.TimeOf("BM_PendentesSelect");
-            if (semanaBruta <= 0 || semana <= 0 || pendentesBruta <= 0 || pendentes <= 0) {
-                std::printf("ratio not available\n");
+            const double semanaBruta = reporter.TimeOf("BM_RegistrosClinicos_ConsultasSemanaBruta");
+            const double semana = reporter.TimeOf("BM_RegistrosClinicos_ConsultasSemanaSelect");
+            const double pendentesBruta = reporter.TimeOf("BM_RegistrosClinicos_PendentesBruta");
+            const double pendentes = reporter.TimeOf("BM_RegistrosClinicos_PendentesSelect");
+            const double razaoSemana = semanaBruta > 0 && semana > 0 ? semana / semanaBruta : 0;
+            const double razaoPendentes = pendentesBruta > 0 && pendentes > 0 ? pendentes / pendentesBruta : 0;
+            std::printf("TConsultasBlo.Select of one week (%d consultations of %d items) / bare query: %.2fx\n",
+                        g_consultasDaSemana, RegistrosClinicos_Itens, razaoSemana);
+            std::printf("TAplicacoesBlo.SelectPendentes (%d doses due of %d items) / bare query: %.2fx\n",
+                        RegistrosClinicos_Pendentes, RegistrosClinicos_Itens, razaoPendentes);
+            LinhaTabela("consultations of a week / bare query", razaoSemana, "<= 2x", razaoSemana <= 2.0);
+            LinhaTabela("doses due / bare query", razaoPendentes, "<= 2x", razaoPendentes <= 2.0);
+            if (razaoSemana <= 0 || razaoPendentes <= 0) {
                 return 1;
             }
-            std::printf("TConsultasBlo.Select of one week (%d consultations of %d items) / bare query: %.2fx\n",
-                        g_consultasDaSemana, RegistrosClinicos_Itens, semana / semanaBruta);
-            std::printf("TAplicacoesBlo.SelectPendentes (%d doses due of %d items) / bare query: %.2fx\n",
-                        RegistrosClinicos_Pendentes, RegistrosClinicos_Itens, pendentes / pendentesBruta);
             return 0;
         });
 }

@@ -57,9 +57,9 @@ TSqlRelatorio SqlComissaoVendas(qint64 idPessoa, bool gerente, Currency comissao
     TSqlRelatorio r;
     r.SQL << QStringLiteral("SELECT CONCAT('[', pl.idPlanoVenda, '] ', COALESCE(MAX(pl.nome), '')) AS plano,")
           << QStringLiteral("       IF(MAX(pl.entradaMin) = 100, 'S', 'N') AS aVista, COUNT(*) AS qtde,")
-          << QStringLiteral("       ROUND(SUM(IF(v.idVendedor = :idPessoa, COALESCE(v.comissao, 0),")
+          << QStringLiteral("       SUM(IF(v.idVendedor = :idPessoa, COALESCE(v.comissao, 0),")
           << QStringLiteral("           ") + UComissaoSaldo_Liquido +
-                 QStringLiteral(" * CAST(:comissaoGerente AS DECIMAL(15, 4)) / 100)), 4) AS comissao,")
+                 QStringLiteral(" * CAST(:comissaoGerente AS DECIMAL(15, 4)) / 100)) AS comissao,")
           << QStringLiteral("       SUM(") + UComissaoSaldo_Liquido + QStringLiteral(") AS total")
           << QStringLiteral("  FROM vendas v")
           << QStringLiteral("  JOIN plano_vendas pl ON pl.idPlanoVenda = v.idPlanoVenda")

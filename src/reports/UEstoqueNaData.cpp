@@ -102,7 +102,7 @@ TSqlRelatorio SqlSaldosEstoque(const TFiltroSaldo &f, bool apenasPositivos, std:
             .arg(grupo);
 
     r.SQL << QStringLiteral("SELECT grupo, idProduto, nome, un, valCompra, valVenda, EstoqueMin, estoqueCalc,")
-          << QStringLiteral("       ROUND(estoqueCalc * valVenda, 4) AS subTotal")
+          << QStringLiteral("       estoqueCalc * valVenda AS subTotal")
           << QStringLiteral("  FROM (SELECT COALESCE(g.descricao, '') AS grupo, p.idProduto, p.nome, p.un,")
           << QStringLiteral("               p.valCompra, %1 AS valVenda, p.EstoqueMin,").arg(preco)
           << QStringLiteral("               %1 AS estoqueCalc").arg(saldo)

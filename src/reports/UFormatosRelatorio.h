@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/DinheiroDoBanco.h" // every report reads its money through it
 
 #include <QDateTime>
 #include <QString>
@@ -20,12 +21,3 @@ QDateTime FimDoMes(const QDate &dia);
 QString Zeros(qint64 numero, int digitos);
 // "R$" and the amount with thousands separators and `decimais` places ("R$#,##0.00").
 QString TextoReais(Currency valor, int decimais = 2);
-
-// Money read from the database (a DECIMAL column, or a product of columns with more places than
-// four): the exact decimal value brought once to four decimals by the ABNT NBR 5891 rule, as the
-// money type's own products do: above one half up, below down, an exact half to the even last
-// decimal. A NULL or an empty text is zero. Every report reads its amounts through here, so that no amount is
-// rounded twice or half away from zero on the way. Raises EConvertError for a text that is no
-// number.
-Currency DinheiroDoBanco(const QVariant &valor);
-Currency DinheiroDoTexto(const QString &texto);

@@ -134,8 +134,7 @@ TSqlRelatorio SqlItensDaNotaPorProduto(qint64 idMovimentacao)
           << QStringLiteral("       COALESCE(p.ncm, '') AS ncm, SUM(COALESCE(i.qtde, 0)) AS qtde,")
           << QStringLiteral("       IF(SUM(COALESCE(i.qtde, 0)) = 0, MAX(COALESCE(i.valUn, 0)),")
           << QStringLiteral(
-                 "          ROUND(SUM(COALESCE(i.qtde, 0) * COALESCE(i.valUn, 0)) / SUM(COALESCE(i.qtde, 0)), 4)) "
-                 "AS valUn,")
+                 "          SUM(COALESCE(i.qtde, 0) * COALESCE(i.valUn, 0)) / SUM(COALESCE(i.qtde, 0))) AS valUn,")
           << QStringLiteral("       SUM(%1) AS valor").arg(QLatin1String(URelatoriosFiscais_ValorItem))
           << QStringLiteral("  FROM itens i") << QStringLiteral("  LEFT JOIN produtos p ON p.idProduto = i.idProduto")
           << QStringLiteral(" WHERE i.idMovimentacao = :idMovimentacao")

@@ -28,8 +28,8 @@ TSqlRelatorio SqlProdutoEstoqueMinimo(std::optional<qint64> idFornecedor)
           << QStringLiteral("       p.EstoqueMin, p.valCompra, pe.estoque,")
           << QStringLiteral("       COALESCE(p.EstoqueMin, 0) - COALESCE(pe.estoque, 0) AS FaltaEstoque,")
           << QStringLiteral(
-                 "       ROUND((COALESCE(p.EstoqueMin, 0) - COALESCE(pe.estoque, 0)) * COALESCE(p.valCompra, 0), "
-                 "4) AS FaltaPreco,")
+                 "       (COALESCE(p.EstoqueMin, 0) - COALESCE(pe.estoque, 0)) * COALESCE(p.valCompra, 0) "
+                 "AS FaltaPreco,")
           << QStringLiteral("       COALESCE(f.razaoSocial, 'SEM FORNECEDOR') AS Fornecedor, f.tel")
           << QStringLiteral("  FROM produtos p")
           << QStringLiteral("  JOIN produtos_estoque pe ON pe.idProduto = p.idProduto")
@@ -90,7 +90,7 @@ TSqlRelatorio SqlComponentes(qint64 idComposto)
     r.SQL << QStringLiteral("SELECT c.idComponente, CONCAT(LPAD(c.idComponente, 13, '0'), ' - ', COALESCE(p.nome, '')) "
                             "AS Produto,")
           << QStringLiteral("       c.qtde, p.valAquisicao,")
-          << QStringLiteral("       ROUND(COALESCE(c.qtde, 0) * COALESCE(p.valAquisicao, 0), 4) AS subTotal")
+          << QStringLiteral("       COALESCE(c.qtde, 0) * COALESCE(p.valAquisicao, 0) AS subTotal")
           << QStringLiteral("  FROM composicao c")
           << QStringLiteral("  LEFT JOIN produtos p ON p.idProduto = c.idComponente")
           << QStringLiteral(" WHERE c.idComposto = :idComposto") << QStringLiteral(" ORDER BY c.idComponente");
@@ -107,7 +107,7 @@ TSqlRelatorio SqlSaidaPorSetor(std::optional<qint32> idSetor, const QDate &inici
           << QStringLiteral("       CONCAT(si.idProduto, ' - ', COALESCE(p.nome, '')) AS Produto, p.nome,")
           << QStringLiteral("       MAX(s.idSolicitacao) AS idSolicitacao, SUM(COALESCE(si.qtde, 0)) AS Qtde,")
           << QStringLiteral(
-                 "       p.valCompra, ROUND(SUM(COALESCE(si.qtde, 0)) * COALESCE(p.valCompra, 0), 4) AS SubTotal,")
+                 "       p.valCompra, SUM(COALESCE(si.qtde, 0)) * COALESCE(p.valCompra, 0) AS SubTotal,")
           << QStringLiteral("       MAX(s.dtResposta) AS dtResposta,")
           << QStringLiteral(
                  "       SUBSTRING_INDEX(GROUP_CONCAT(CONCAT(s.idSolicitante, ' - ', COALESCE(s.nomeSolicitante, "

@@ -6,8 +6,12 @@
 #include "ImpressaoQt.h"
 #include "RelatoriosTeste.h"
 #include "core/uCalculo.h"
+#include "reports/UComissaoSaldoVendedor.h"
+#include "reports/UEstoqueNaData.h"
 #include "reports/UFormatosRelatorio.h"
 #include "reports/UGanhoPorVendaCalculo.h"
+#include "reports/URelatoriosFiscais.h"
+#include "reports/URelatoriosProdutos.h"
 #include "reports/UVendasPeriodo.h"
 
 namespace Teste_DinheiroDoBanco {
@@ -193,6 +197,85 @@ TEST_F(DinheiroDoBancoTest, TheGainPerSaleNetValuesRoundTheirHalvesToEven)
     const auto r = Ler(sql, {QStringLiteral("vtotal"), QStringLiteral("totalVenda")});
     EXPECT_EQ(r.at(QStringLiteral("vtotal")), QStringLiteral("0.9998"));
     EXPECT_EQ(r.at(QStringLiteral("totalVenda")), QStringLiteral("0.9998"));
+}
+
+// The statements of the commission, stock, tax and product reports hand the exact product of their
+// columns to the reading above: no rounding of their own in the database (whose ROUND takes an
+// exact half away from zero), so an amount that falls on a half is rounded once, to even.
+TEST_F(DinheiroDoBancoTest, TheReportsStatementsLeaveTheirProductsToTheOneReading)
+{
+    auto exec = [this](const char *sql) {
+        QSqlQuery q(conexao->Db());
+        ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << ": " << q.lastError().text().toStdString();
+    };
+    // 1,250 x 0,001 = 0,00125 everywhere: 0,0012 (half away from zero would give 0,0013).
+    exec("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, status, tpManufatura, valCompra, valVenda, "
+         "valAquisicao, EstoqueMin) VALUES (390, 10, 'MEIO', 'UN', 'A', 'T', 0.001, 0.001, 0.001, 0), "
+         "(391, 10, 'COMPONENTE', 'UN', 'A', 'T', 0.001, 0.001, 0.001, 2.5), "
+         "(392, 10, 'VARIOS PRECOS', 'UN', 'A', 'T', 0, 0, 0, 0)");
+    exec("INSERT INTO composicao (idComposto, idComponente, qtde) VALUES (390, 391, 1.25)");
+    exec("INSERT INTO movimentacao (idMovimentacao, stMov, modoMov, tpNota, dtMovimentacao, dtEmissao) VALUES "
+         "(990, 'E', 'E', 'AJU', CURDATE() - INTERVAL 1 DAY, CURDATE() - INTERVAL 1 DAY)");
+    // The note's unit price of 390, weighted: (3 x 0,001 + 1 x 0,002) / 4 = 0,00125.
+    exec("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, idEstoque, codCfop, cancelado) VALUES "
+         "(990, 1, 390, 1.25, 0, 1, NULL, 'N'), (990, 2, 392, 3, 0.001, 1, NULL, 'N'), "
+         "(990, 3, 392, 1, 0.002, 1, NULL, 'N')");
+    // 391 is missing 2,5 - 1,25 of its minimum.
+    exec("INSERT INTO produtos_estoque (idProduto, estoque) VALUES (391, 1.25) "
+         "ON DUPLICATE KEY UPDATE estoque = 1.25");
+    // A seller of the manager's team sells 0,250: the manager's 0,5 % is 0,00125.
+    exec("INSERT INTO pessoas (idPessoa, razaoSocial, tpVendedor) VALUES (880, 'GERENTE', 'S')");
+    exec("INSERT INTO pessoas (idPessoa, razaoSocial, tpVendedor, idGerente) VALUES (881, 'VENDEDOR', 'S', 880)");
+    exec("SET FOREIGN_KEY_CHECKS = 0"); // the plan's payment types are not what is tested
+    exec("INSERT INTO plano_vendas (idPlanoVenda, nome, entradaMin, codTipoPgEnt, codTipoPgPar) "
+         "VALUES (880, 'A VISTA', 100, '01', '01')");
+    exec("INSERT INTO vendas (idVenda, status, dtVenda, idVendedor, idPlanoVenda, subtotal, vDesconto, vAcrescimo, "
+         "comissao, vTotal) VALUES (991, 'F', CURDATE(), 881, 880, 0.25, 0, 0, 0, 0.25)");
+    exec("SET FOREIGN_KEY_CHECKS = 1");
+
+    TFiltroSaldo grupo;
+    grupo.IdGrupo = 10;
+    struct Caso
+    {
+        const char *nome;
+        TSqlRelatorio sql;
+        const char *chave; // the key column of the row read, and its value
+        qint64 valorChave;
+        const char *campo;
+    };
+    const Caso casos[] = {
+        {"stock position: balance x sale price", SqlPosicaoEstoque(grupo, std::nullopt), "idProduto", 390, "subTotal"},
+        {"composition: quantity x acquisition price", SqlComponentes(390), "idComponente", 391, "subTotal"},
+        {"minimum stock: missing quantity x purchase price", SqlProdutoEstoqueMinimo(std::nullopt), "idProduto", 391,
+         "FaltaPreco"},
+        {"total by CST, items: weighted unit price", SqlItensDaNotaPorProduto(990), "idProduto", 392, "valUn"},
+        {"commission of the manager over his team",
+         SqlComissaoVendas(880, true, Currency::fromSql(QStringLiteral("0.5")), QDate::currentDate(),
+                           QDate::currentDate()),
+         nullptr, 0, "comissao"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDataSet q(conexao.get());
+        q.SetSQL(c.sql.SQL);
+        for (auto it = c.sql.Parametros.cbegin(); it != c.sql.Parametros.cend(); ++it) {
+            q.SetParam(it.key(), it.value());
+        }
+        try {
+            q.Open();
+        } catch (const Exception &e) {
+            ADD_FAILURE() << e.message().toStdString();
+            continue;
+        }
+        QString lido = QStringLiteral("<no row>");
+        for (q.First(); !q.Eof(); q.Next()) {
+            if (!c.chave || q.FieldByName(QLatin1String(c.chave))->AsInt64() == c.valorChave) {
+                lido = DinheiroDoBanco(q.FieldByName(QLatin1String(c.campo))->Value()).toSql();
+                break;
+            }
+        }
+        EXPECT_EQ(lido, QStringLiteral("0.0012"));
+    }
 }
 
 } // namespace Teste_DinheiroDoBanco

@@ -1,6 +1,7 @@
 #include "core/ui/UReport.h"
 
 #include "core/DateHelpers.h"
+#include "core/DinheiroDoBanco.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "core/UDataSet.h"
@@ -45,7 +46,10 @@ QVariant TDataSetRows::Value(int row, const QString &field) const
 
 namespace {
 
-// A value as an exact amount: Currency itself, the exact text of a DECIMAL, whole numbers.
+// A value as an exact amount: Currency itself, whole numbers, and the exact text of a DECIMAL
+// (or a double's shortest text) rounded once to four decimals by the rule every report reads its
+// money with (DinheiroDoBanco: an exact half to the even last decimal), so that a field, its
+// group total and a report's own sum of it never round differently.
 Currency UReport_ToCurrency(const QVariant &v)
 {
     if (v.isNull() || !v.isValid()) {
@@ -62,16 +66,21 @@ Currency UReport_ToCurrency(const QVariant &v)
         return Currency(qint64(v.toLongLong()));
     case QMetaType::Double:
     case QMetaType::Float:
-        return Currency::fromDouble(v.toDouble());
+        return DinheiroDoBanco(v);
     default:
         break;
     }
-    bool ok = false;
     const QString text = v.toString().trimmed();
-    Currency c = Currency::fromSql(text, &ok);
-    if (!ok) {
-        c = Currency::fromBrazilian(text, &ok);
+    if (text.isEmpty()) {
+        return Currency();
     }
+    try {
+        return DinheiroDoTexto(text);
+    } catch (const EConvertError &) {
+        // A text already in the Brazilian form ("1.234,56").
+    }
+    bool ok = false;
+    const Currency c = Currency::fromBrazilian(text, &ok);
     return ok ? c : Currency();
 }
 
@@ -970,6 +979,7 @@ TReportTable TReport::Table()
     for (const TReportColumn &c : Columns) {
         t.Columns.push_back({c.Caption, c.Width, bool(c.Align & Qt::AlignRight), UReport_Kind(c.Format), c.Decimals});
     }
+    qsizetype colunasLivres = 0;
     for (int page = 0; page < int(d->pages.size()); ++page) {
         for (const UReport_Band &b : d->pages[size_t(page)]) {
             const TReportRow r{m_rows.get(), b.row};
@@ -990,8 +1000,27 @@ TReportTable TReport::Table()
                     l.Cells.push_back({UReport_Typed(v, c.Format, c.Decimals), ReportFormatValue(v, c.Format, c.Decimals)});
                 }
                 break;
-            case UReport_BandKind::Livre:
-                continue; // a drawing: no line in the table
+            case UReport_BandKind::Livre: {
+                // A drawing leaves no line, unless the band gives its cells.
+                const TReportBandaLivre &fb = Bandas[size_t(b.item)];
+                if (!fb.Celulas || b.linha > 0) {
+                    continue;
+                }
+                const QStringList celulas = fb.Celulas(b.row);
+                bool vazia = true;
+                for (const QString &c : celulas) {
+                    vazia = vazia && c.trimmed().isEmpty();
+                }
+                if (vazia) {
+                    continue;
+                }
+                l.Kind = TReportLineKind::Detail;
+                for (const QString &c : celulas) {
+                    l.Cells.push_back({c.isEmpty() ? QVariant() : QVariant(c), c});
+                }
+                colunasLivres = std::max(colunasLivres, celulas.size());
+                break;
+            }
             case UReport_BandKind::Resumo: {
                 const TReportResumo &item =
                     b.level < 0 ? Resumo[size_t(b.item)] : Groups[size_t(b.level)].Resumo[size_t(b.item)];
@@ -1016,6 +1045,18 @@ TReportTable TReport::Table()
                 break;
             }
             t.Lines.push_back(std::move(l));
+        }
+    }
+    // A report of free lines only gets plain text columns as wide as its widest line; every detail
+    // line then holds a cell per column.
+    if (t.Columns.empty()) {
+        for (qsizetype c = 0; c < colunasLivres; ++c) {
+            t.Columns.push_back({QString(), 30, false, TReportCellKind::Text, 0});
+        }
+    }
+    for (TReportLine &l : t.Lines) {
+        if (l.Kind == TReportLineKind::Detail) {
+            l.Cells.resize(t.Columns.size());
         }
     }
     return t;

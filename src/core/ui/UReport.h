@@ -178,6 +178,10 @@ struct TReportBandaLivre
     // longer than a page runs on over the next pages (info.Linha tells DesenharLinha which one).
     std::function<int(const TReportDesenhoInfo &info)> Linhas;
     TReportDesenho DesenharLinha;
+    // The band's line in the table forms (CSV, text, the spreadsheets, HTML, RTF): its cells for
+    // the row it shows (-1 when it shows none). Without it a free band is a drawing only and
+    // leaves no line there; a line of no text is left out.
+    std::function<QStringList(int row)> Celulas;
 };
 
 // The paper of a report.

@@ -1,6 +1,7 @@
 #include "relations/ui/UfrmOperadoras.h"
 
 #include "core/Exception.h"
+#include "core/ProgramFolder.h"
 #include "core/UMensagens.h"
 #include "core/ui/UMDI.h"
 #include "database/UDM1.h"
@@ -8,13 +9,17 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -33,32 +38,60 @@ TConexao &UfrmOperadoras_Conexao()
     return *DM1->ZConnection;
 }
 
-// The operator's logo: its name in white on its colour.
-QPixmap UfrmOperadoras_Logo(const QString &nome, const QColor &cor)
+// The logos are pictures the shop installs in the program folder's "Imagens", one per operator
+// ("operadora_claro.png", or .jpg, .bmp, .svg); the system carries none of its own.
+QString UfrmOperadoras_Arquivo(const QString &chave)
+{
+    for (const char *ext : {".png", ".jpg", ".jpeg", ".bmp", ".svg"}) {
+        const QString arquivo = ProgramFolder() + QStringLiteral("Imagens/operadora_") + chave + QLatin1String(ext);
+        if (QFileInfo::exists(arquivo)) {
+            return arquivo;
+        }
+    }
+    return QString();
+}
+
+// The installed picture fitted into the square, its proportions kept, or, when none is installed
+// (or it cannot be read), a plain grey square with a dashed border and the operator's name: a
+// placeholder that is plainly not a logo.
+QPixmap UfrmOperadoras_Logo(const QString &chave, const QString &nome, bool &instalado)
 {
     QPixmap p(UfrmOperadoras_Lado, UfrmOperadoras_Lado);
     p.fill(Qt::transparent);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
-    g.setBrush(cor);
-    g.setPen(Qt::NoPen);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QString arquivo = UfrmOperadoras_Arquivo(chave);
+    const QImage imagem = arquivo.isEmpty() ? QImage() : QImageReader(arquivo).read();
+    instalado = !imagem.isNull();
+    if (instalado) {
+        const QImage ajustada =
+            imagem.scaled(UfrmOperadoras_Lado, UfrmOperadoras_Lado, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        g.drawImage((UfrmOperadoras_Lado - ajustada.width()) / 2, (UfrmOperadoras_Lado - ajustada.height()) / 2,
+                    ajustada);
+        return p;
+    }
+    g.setBrush(QColor(0xee, 0xee, 0xee));
+    g.setPen(QPen(QColor(0x99, 0x99, 0x99), 2, Qt::DashLine));
     g.drawRoundedRect(QRectF(4, 4, UfrmOperadoras_Lado - 8, UfrmOperadoras_Lado - 8), 24, 24);
     QFont f;
-    f.setPixelSize(48);
+    f.setPixelSize(40);
     f.setBold(true);
     g.setFont(f);
-    g.setPen(Qt::white);
+    g.setPen(QColor(0x55, 0x55, 0x55));
     g.drawText(QRect(0, 0, UfrmOperadoras_Lado, UfrmOperadoras_Lado), Qt::AlignCenter, nome);
     return p;
 }
 
-QToolButton *UfrmOperadoras_Botao(QWidget *pai, const char *nome, const QString &texto, const QColor &cor)
+QToolButton *UfrmOperadoras_Botao(QWidget *pai, const char *nome, const QString &chave, const QString &texto)
 {
     auto *b = new QToolButton(pai);
     b->setObjectName(QLatin1String(nome));
     b->setFixedSize(UfrmOperadoras_Lado, UfrmOperadoras_Lado);
-    b->setIcon(UfrmOperadoras_Logo(texto, cor));
+    bool instalado = false;
+    b->setIcon(UfrmOperadoras_Logo(chave, texto, instalado));
     b->setIconSize(QSize(UfrmOperadoras_Lado, UfrmOperadoras_Lado));
+    b->setProperty("logoInstalado", instalado);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
@@ -80,10 +113,10 @@ TfrmOperadoras::TfrmOperadoras()
     setWindowTitle(QStringLiteral("Recarga"));
 
     auto *logos = new QGridLayout;
-    imgClaro = UfrmOperadoras_Botao(this, "imgClaro", QStringLiteral("Claro"), QColor(0xda, 0x29, 0x1c));
-    imgOi = UfrmOperadoras_Botao(this, "imgOi", QStringLiteral("Oi"), QColor(0xf5, 0xa6, 0x23));
-    imgTim = UfrmOperadoras_Botao(this, "imgTim", QStringLiteral("TIM"), QColor(0x00, 0x4a, 0x98));
-    imgVivo = UfrmOperadoras_Botao(this, "imgVivo", QStringLiteral("Vivo"), QColor(0x66, 0x00, 0x99));
+    imgClaro = UfrmOperadoras_Botao(this, "imgClaro", QStringLiteral("claro"), QStringLiteral("Claro"));
+    imgOi = UfrmOperadoras_Botao(this, "imgOi", QStringLiteral("oi"), QStringLiteral("Oi"));
+    imgTim = UfrmOperadoras_Botao(this, "imgTim", QStringLiteral("tim"), QStringLiteral("TIM"));
+    imgVivo = UfrmOperadoras_Botao(this, "imgVivo", QStringLiteral("vivo"), QStringLiteral("Vivo"));
     logos->addWidget(imgClaro, 0, 0);
     logos->addWidget(imgOi, 0, 1);
     logos->addWidget(imgTim, 1, 0);

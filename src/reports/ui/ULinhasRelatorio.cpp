@@ -44,7 +44,10 @@ void InstalarLinhas(TReport &relatorio, const QList<TLinhaRelatorio> &linhas, do
                 p.drawLine(QPointF(r.left(), r.bottom() - 0.2), QPointF(r.right(), r.bottom() - 0.2));
             }
         },
-        TReportBandaLugar::PorLinha);
+        TReportBandaLugar::PorLinha)
+        .Celulas = [fonte](int row) {
+            return row >= 0 && row < fonte->size() ? fonte->at(row).Celulas : QStringList();
+        };
 }
 
 void AbrirSqlRelatorio(TDataSet &q, const TSqlRelatorio &sql)

@@ -249,6 +249,36 @@ TEST_F(ReportTest, AGroupWithNovaPaginaStartsEachOfItsGroupsButTheFirstOnANewPag
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Carla")));
 }
 
+// A DECIMAL's exact text with more places than four (a product of columns) is read once by the
+// ABNT NBR 5891 rule of the money type: an exact half to the even fourth decimal, past a half up.
+// The field as shown, its sum and the report's own sums read it the same way.
+TEST(ReportMoney, ExactHalvesGoToTheEvenDecimalInFieldsAndSums)
+{
+    struct Case
+    {
+        QVariant value;
+        const char *lido; // the amount read, four decimals
+    };
+    const Case cases[] = {
+        {QStringLiteral("0.00125"), "0.0012"},   {QStringLiteral("0.00135"), "0.0014"},
+        {QStringLiteral("1.000050"), "1"},       {QStringLiteral("1.0000500001"), "1.0001"},
+        {QStringLiteral("-2.34565"), "-2.3456"}, {QStringLiteral("-2.34575"), "-2.3458"},
+        {QStringLiteral("7.525"), "7.525"},      {QStringLiteral("0.000049"), "0"},
+        {QVariant(0.00125), "0.0012"},           {QVariant(-0.00375), "-0.0038"},
+    };
+    Currency esperado;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        const Currency lido = Currency::fromSql(QLatin1String(c.lido));
+        esperado += lido;
+        EXPECT_EQ(ReportFormatValue(c.value, TReportFormat::Decimal, 4), lido.toBrazilian(4, false));
+    }
+    const int n = int(std::size(cases));
+    TFuncRows rows([n] { return n; }, [&cases](int row, const QString &) { return cases[row].value; });
+    EXPECT_EQ(ReportSomar(rows, QStringLiteral("valor"), 0, n - 1), esperado);
+    EXPECT_EQ(esperado, Currency::fromSql(QStringLiteral("4.8337")));
+}
+
 TEST(ReportEmpty, NoRowsGivesTheWarningAndNoPages)
 {
     ScriptedPresenter &p = ScriptedPresenter::Install();

@@ -18,11 +18,15 @@
 #include "shell/ui/UfrmPermissoes.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -76,6 +80,64 @@ protected:
     }
     int esperas = 0;
 };
+
+// The logos are the pictures the shop put in the program folder's "Imagens", fitted into their
+// squares with their proportions; an operator without one shows a grey placeholder with its name.
+TEST_F(VendaRecargaTelaTest, LogosInstaladosPelaLojaOuMarcadorCinza)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Imagens")));
+    QImage claro(100, 50, QImage::Format_RGB32);
+    claro.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(claro.save(home.filePath(QStringLiteral("Imagens/operadora_claro.png"))));
+    QImage tim(40, 40, QImage::Format_RGB32);
+    tim.fill(QColor(0, 160, 0));
+    ASSERT_TRUE(tim.save(home.filePath(QStringLiteral("Imagens/operadora_tim.bmp"))));
+    // A file that is no picture counts as none.
+    QFile vivo(home.filePath(QStringLiteral("Imagens/operadora_vivo.png")));
+    ASSERT_TRUE(vivo.open(QIODevice::WriteOnly));
+    vivo.write("nada");
+    vivo.close();
+    const QByteArray antes = qgetenv("KELMORA_HOME");
+    qputenv("KELMORA_HOME", home.path().toUtf8());
+    TfrmOperadoras *op = AbrirOperadoras();
+    if (antes.isEmpty()) {
+        qunsetenv("KELMORA_HOME");
+    } else {
+        qputenv("KELMORA_HOME", antes);
+    }
+    ASSERT_TRUE(op) << Mostradas().toStdString();
+
+    const auto imagem = [](QToolButton *b) { return b->icon().pixmap(QSize(210, 210)).toImage(); };
+    struct Caso
+    {
+        QToolButton *botao;
+        bool instalado;
+        QColor centro, faixa; // the middle, and a point 30 pixels from the top in the middle column
+    };
+    const QColor cinza(0xee, 0xee, 0xee);
+    const Caso casos[] = {
+        // 100 x 50 fitted to 210 x 105, centred: the band above it stays empty.
+        {op->imgClaro, true, QColor(0, 0, 255), QColor(0, 0, 0, 0)},
+        {op->imgTim, true, QColor(0, 160, 0), QColor(0, 160, 0)},
+        {op->imgOi, false, QColor(), cinza},
+        {op->imgVivo, false, QColor(), cinza},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.botao->objectName().toStdString());
+        EXPECT_EQ(c.botao->property("logoInstalado").toBool(), c.instalado);
+        EXPECT_EQ(c.botao->size(), QSize(210, 210));
+        EXPECT_EQ(c.botao->cursor().shape(), Qt::PointingHandCursor);
+        const QImage i = imagem(c.botao);
+        ASSERT_EQ(i.size(), QSize(210, 210));
+        if (c.centro.isValid()) {
+            EXPECT_EQ(i.pixelColor(105, 105), c.centro);
+        }
+        EXPECT_EQ(i.pixelColor(30, 30).rgba(), c.faixa.rgba());
+    }
+    EXPECT_EQ(op->imgOi->toolTip(), QStringLiteral("Oi"));
+}
 
 TEST_F(VendaRecargaTelaTest, OperadorasPorLogoTeclaENome)
 {

@@ -2,8 +2,10 @@
 // the PDF: the listed movements and the ENTRADA/SAÍDA rows, the instant of a movement without
 // times, the items of one product with the totals of its live items only, the payments of a
 // payment type, the per-product summary block, and the empty result's warning.
+#include "../ExportacaoTeste.h"
 #include "../RelatoriosFiscaisTeste.h"
 #include "core/ui/ComboBoxEx2.h"
+#include "core/ui/UlstAuxiliar.h"
 #include "reports/UMovimentacaoAnalitico.h"
 #include "reports/ui/UrptMovimentacaoAnalitico.h"
 
@@ -156,6 +158,89 @@ TEST_F(RptMovimentacaoAnaliticoTest, OneProductsItemsGiveTheTotalsFromItsLiveIte
               QStringLiteral("3 402 COLEIRA K UN 2,000 12,000 24,000"));
     EXPECT_EQ(LinhaS(todos, QStringLiteral("1 401 RACAO K")), QStringLiteral("1 401 RACAO K KG 10,000 10,000 100,000"));
     EXPECT_EQ(LinhaS(todos, QStringLiteral("SAÍDA")), Linha6("SAÍDA", Soma(Nota2001, Nota2002)));
+}
+
+// Saved as CSV and as XLSX, the analytic report keeps every movement with its items under it.
+TEST_F(RptMovimentacaoAnaliticoTest, TheItemsUnderEachMovementGoIntoTheCsvAndXlsxFiles)
+{
+    TrptMovimentacaoAnalitico rpt;
+    Marco(rpt);
+    rpt.cbDetalhamento->click();
+    ExportacaoTeste::Exportar exportar(home->path());
+    rpt.BtnPrint->click();
+    ASSERT_EQ(exportar.previas, 1) << presenter->lastText().toStdString();
+    const QString nota = QStringLiteral("2001 CLIENTE GAMA 10/03/2025 NFe S 94,00 82,00 14,76 0,00 0,00 96,00");
+    for (const auto &[forma, linhas] : {std::pair{"CSV", ExportacaoTeste::LerCsv(exportar.csv)},
+                                        std::pair{"XLSX", ExportacaoTeste::LerXlsx(exportar.xlsx)}}) {
+        SCOPED_TRACE(forma);
+        const int movimento = ExportacaoTeste::Indice(linhas, nota);
+        ASSERT_GE(movimento, 0);
+        EXPECT_GT(ExportacaoTeste::Indice(linhas, QStringLiteral("3 402 COLEIRA K UN 2,000 12,000 24,000")), movimento);
+        EXPECT_GT(ExportacaoTeste::Indice(linhas, QStringLiteral("4 402 COLEIRA K UN 1,000 12,000 12,000")), movimento);
+        EXPECT_EQ(ExportacaoTeste::Contar(linhas, QStringLiteral("1 401 RACAO K KG 10,000 10,000 100,000")), 1);
+        EXPECT_EQ(ExportacaoTeste::Contar(linhas, Linha6("SAÍDA", Soma(Nota2001, Nota2002))), 1);
+    }
+}
+
+// The person and product searches look in every column they show: each case a text that only
+// one column of the row holds.
+TEST_F(RptMovimentacaoAnaliticoTest, TheSearchDialogsLookInEveryColumnTheyShow)
+{
+    Segunda(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+    Segunda(QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, tpCliente, tpFornecedor, tipo, codPais, "
+                           "codCidade, cpfCnpj, rgIe, bairro, logradouro, numero, complemento, cep, tel, email) "
+                           "VALUES (891, 'QQQ ZZZ', 'S', 'N', 'J', '7777', '8888881', '', '', '', '', '', '', '', '', "
+                           "'')"));
+    Segunda(QStringLiteral("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo, tpFracionado, "
+                           "tpRestaurante) VALUES (89, 'QQQ', 'V', '00', 'N', 'N')"));
+    Segunda(QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, status, tpManufatura, codBarras, "
+                           "referencia, cstICMS, valVenda, valAquisicao, pICMS, custo) VALUES "
+                           "(892, 89, 'ZZZ QQQ', 'XQZ', 'A', 'T', '', '', '090', 7.654, 5.432, 13.57, 9.876)"));
+    Segunda(QStringLiteral("INSERT INTO produtos_estoque (idProduto, estoque) VALUES (892, 3.21) "
+                           "ON DUPLICATE KEY UPDATE estoque = 3.21"));
+    Segunda(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
+    QString texto;
+    QList<qint64> achados;
+    ExecutarBuscaRelatorio = [&](TlstAuxiliar &busca) {
+        busca.edtConsulta->setText(texto);
+        busca.Pesquisar(false);
+        achados.clear();
+        TDataSet &q = *busca.zrqAuxiliar;
+        for (q.First(); !q.Eof(); q.Next()) {
+            achados << q.Fields(0)->AsInt64();
+        }
+        return int(QDialog::Rejected);
+    };
+    TrptMovimentacaoAnalitico rpt;
+    Marco(rpt);
+    rpt.cbDetalhamento->click();
+    struct Caso
+    {
+        QPushButton *botao;
+        const char *texto;
+        qint64 id;
+    };
+    const Caso casos[] = {
+        {rpt.btnDestinatario, "J", 891},     {rpt.btnDestinatario, "7777", 891},   // Tipo, Cod. País
+        {rpt.btnDestinatario, "8888881", 891},                                    // Cod. Cidade
+        {rpt.btnDestinatario, "QQQ ZZZ", 891},                                    // Razão Social
+        {rpt.btnProdutos, "V", 892},        {rpt.btnProdutos, "XQZ", 892},         // tipo, Unid.
+        {rpt.btnProdutos, "7.654", 892},    {rpt.btnProdutos, "3.21", 892},        // Val. Venda, Estoque
+        {rpt.btnProdutos, "090", 892},      {rpt.btnProdutos, "5.432", 892},       // cstICMS, vAquisicao
+        {rpt.btnProdutos, "13.57", 892},    {rpt.btnProdutos, "9.876", 892},       // pICMS, Custo
+        {rpt.btnProdutos, "ZZZ QQQ", 892},                                         // Nome
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        texto = QLatin1String(c.texto);
+        c.botao->click();
+        EXPECT_TRUE(achados.contains(c.id)) << achados.size();
+    }
+    ExecutarBuscaRelatorio = nullptr;
+    Segunda(QStringLiteral("DELETE FROM produtos_estoque WHERE idProduto = 892"));
+    Segunda(QStringLiteral("DELETE FROM produtos WHERE idProduto = 892"));
+    Segunda(QStringLiteral("DELETE FROM grupo_produtos WHERE idgrupoProduto = 89"));
+    Segunda(QStringLiteral("DELETE FROM pessoas WHERE idPessoa = 891"));
 }
 
 TEST_F(RptMovimentacaoAnaliticoTest, APaymentTypeListsTheMovementsWithItAndAllTheirAccounts)

@@ -4,6 +4,7 @@
 // with their component costs, consumption per sector from authorised requests, and the cost
 // per kilometre with a reading lower than the one before, a single reading and no account; and
 // a print that fails on the database named with its report.
+#include "../ExportacaoTeste.h"
 #include "../RelatoriosFiscaisTeste.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "reports/UFormatosRelatorio.h"
@@ -120,6 +121,33 @@ TEST_F(RptProdutosTest, TheSimpleListTakesInactiveProductsAtTheChosenTable)
     EXPECT_TRUE(LinhaS(texto, QStringLiteral("Grupo de Produto:")).endsWith(QStringLiteral("PET K")));
     rpt.cbTabelaPrecos->SetItemIndex(0);
     EXPECT_EQ(LinhaS(Imprimir(rpt), QStringLiteral("RACAO K")), QStringLiteral("00000401 - RACAO K PET K KG 20,000"));
+}
+
+// Saved as CSV and as XLSX, the composition keeps each product with its components and footer.
+TEST_F(RptProdutosTest, TheComponentsOfEachProductGoIntoTheCsvAndXlsxFiles)
+{
+    TrptComposicao rpt;
+    rpt.show();
+    rpt.cbGrupo->SetIndexByCode(QStringLiteral("14"), 0);
+    ExportacaoTeste::Exportar exportar(home->path());
+    rpt.BtnPrint->click();
+    ASSERT_EQ(exportar.previas, 1) << presenter->lastText().toStdString();
+    for (const auto &[forma, linhas] : {std::pair{"CSV", ExportacaoTeste::LerCsv(exportar.csv)},
+                                        std::pair{"XLSX", ExportacaoTeste::LerXlsx(exportar.xlsx)}}) {
+        SCOPED_TRACE(forma);
+        const int produto = ExportacaoTeste::Indice(linhas, QStringLiteral("0000000000403 - PETISCO K 0,000 30,000"));
+        ASSERT_GE(produto, 0);
+        const int racao = ExportacaoTeste::Indice(linhas, QStringLiteral("0000000000401 - RACAO K 2,000 11,000 ") +
+                                                              TextoMascara(C("2") * C("11"), 3, 4));
+        const int coleira =
+            ExportacaoTeste::Indice(linhas, QStringLiteral("0000000000402 - COLEIRA K 0,500 6,000 3,000"));
+        const int rodape = ExportacaoTeste::Indice(
+            linhas, QStringLiteral("Qtde 2 2,500 ") + TextoMascara(C("2") * C("11") + C("0.5") * C("6"), 3, 4));
+        EXPECT_LT(produto, racao);
+        EXPECT_LT(racao, coleira);
+        EXPECT_LT(coleira, rodape);
+        EXPECT_EQ(ExportacaoTeste::Contar(linhas, QStringLiteral("Qtde 0 0,000 0,000")), 1);
+    }
 }
 
 TEST_F(RptProdutosTest, CompositionsWithTheCostOfTheirComponents)

@@ -2,8 +2,10 @@
 // the PIS/COFINS quantities per product (cancelled lines counted, the CST required), the totals
 // per CFOP (quantity x unit price) and per CST (the items' subtotals) with their notes and items,
 // and the products by taxation with a chosen product ignoring the other filters.
+#include "../ExportacaoTeste.h"
 #include "../RelatoriosFiscaisTeste.h"
 #include "core/ui/ComboBoxEx2.h"
+#include "core/ui/UlstAuxiliar.h"
 #include "reports/UFormatosRelatorio.h"
 #include "reports/ui/UrptProdutosTributacao.h"
 #include "reports/ui/UrptTotalPorCFOP.h"
@@ -185,6 +187,76 @@ TEST_F(RptTributacaoTest, TotalsPerCstOnTheSubtotalsWithEveryItemOfTheNotes)
     EXPECT_FALSE(saida.contains(QStringLiteral("1001")));
     EXPECT_FALSE(saida.contains(QStringLiteral("COLEIRA")));
     EXPECT_TRUE(Linha(saida, QStringLiteral("Operação:")).startsWith(QStringLiteral("Operação: Saída Periodo de:")));
+}
+
+// Saved as CSV and as XLSX, the CST report keeps its nested lines: each code, its notes and the
+// items of each note, in the order printed.
+TEST_F(RptTributacaoTest, TheCstReportsNotesAndItemsGoIntoTheCsvAndXlsxFiles)
+{
+    TrptTotalPorCST rpt;
+    Marco(rpt);
+    rpt.cbDetalheItens->setChecked(true);
+    ExportacaoTeste::Exportar exportar(home->path());
+    rpt.BtnPrint->click();
+    ASSERT_EQ(exportar.previas, 1) << presenter->lastText().toStdString();
+    const Currency cst000 = C("98") + C("5") + C("60") + C("2") + C("22") + C("40") + C("1.5");
+    const Currency cst060 = C("20") + C("24") + C("12");
+    const QString mestre000 = QStringLiteral("000 Tributada integralmente ") + M(cst000);
+    const QString mestre060 = QStringLiteral("060 Cobrado anteriormente por substituição tributária ") + M(cst060);
+    const QString racao = QStringLiteral("401 - RACAO K 23091000 4,00 20,500 84,00");
+    const QString coleira = QStringLiteral("402 - COLEIRA K 42010000 3,00 12,000 36,00");
+    for (const auto &[forma, linhas] : {std::pair{"CSV", ExportacaoTeste::LerCsv(exportar.csv)},
+                                        std::pair{"XLSX", ExportacaoTeste::LerXlsx(exportar.xlsx)}}) {
+        SCOPED_TRACE(forma);
+        EXPECT_EQ(ExportacaoTeste::Contar(linhas, mestre000), 1);
+        EXPECT_EQ(ExportacaoTeste::Contar(linhas, mestre060), 1);
+        // Note 2001 under each code with all its items.
+        EXPECT_EQ(ExportacaoTeste::Contar(linhas, racao), 2);
+        EXPECT_EQ(ExportacaoTeste::Contar(linhas, coleira), 2);
+        EXPECT_GE(ExportacaoTeste::Contar(linhas, QStringLiteral("Produto NCM Qtde. Val. UN Valor")), 2);
+        const int a = ExportacaoTeste::Indice(linhas, mestre000);
+        const int b = ExportacaoTeste::Indice(linhas, mestre060);
+        const int item = ExportacaoTeste::Indice(linhas, racao);
+        EXPECT_LT(a, item);
+        EXPECT_LT(item, b);
+    }
+}
+
+// The product search of the products-by-taxation window looks in the id, the name, the group,
+// the reference and both prices: each case a text that only one of them holds for the product.
+TEST_F(RptTributacaoTest, TheProductSearchLooksInEveryColumnItSearches)
+{
+    QString texto;
+    QList<qint64> achados;
+    ExecutarBuscaRelatorio = [&](TlstAuxiliar &busca) {
+        busca.edtConsulta->setText(texto);
+        busca.Pesquisar(false);
+        achados.clear();
+        TDataSet &q = *busca.zrqAuxiliar;
+        for (q.First(); !q.Eof(); q.Next()) {
+            achados << q.Fields(0)->AsInt64();
+        }
+        return int(QDialog::Rejected);
+    };
+    TrptProdutosTributacao rpt;
+    rpt.show();
+    struct Caso
+    {
+        const char *texto;
+        qint64 id;
+    };
+    const Caso casos[] = {
+        {"402", 402},    {"COLEIRA", 402}, {"PET K", 402}, // id, name, group
+        {"C1", 402},     {"5.000", 402},   {"12.000", 402}, // reference, purchase and sale prices
+        {"PRODUCAO", 403},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        texto = QLatin1String(c.texto);
+        rpt.BitBtn1->click();
+        EXPECT_TRUE(achados.contains(c.id)) << achados.size();
+    }
+    ExecutarBuscaRelatorio = nullptr;
 }
 
 TEST_F(RptTributacaoTest, ProductsByTaxationFilteredByCodesOrOneProduct)
