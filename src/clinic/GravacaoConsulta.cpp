@@ -33,6 +33,12 @@ qint32 GravacaoConsulta_Inteiro(double aValor)
 }
 
 template <class R> R GravacaoConsulta_Falha(const QString &aMensagem)
+// A blood pressure keeps the one decimal typed (12,9 stays 12,9).
+Currency GravacaoConsulta_Pressao(double aValor)
+{
+    return Currency::fromDouble(aValor).rounded(1);
+}
+
 {
     R r;
     r.Clear();
@@ -120,8 +126,8 @@ TReturnBoolean TGravacaoConsulta::SalvarSinaisVitais()
     SinaisVitais->DataHora.SetValue(Campos.DataHora());
     SinaisVitais->Peso.SetValue(Campos.Peso);
     SinaisVitais->Temp.SetValue(Campos.Temp);
-    SinaisVitais->PressaoSis.SetValue(GravacaoConsulta_Inteiro(Campos.PressaoSis));
-    SinaisVitais->PressaoDia.SetValue(GravacaoConsulta_Inteiro(Campos.PressaoDia));
+    SinaisVitais->PressaoSis.SetValue(GravacaoConsulta_Pressao(Campos.PressaoSis));
+    SinaisVitais->PressaoDia.SetValue(GravacaoConsulta_Pressao(Campos.PressaoDia));
     SinaisVitais->FC.SetValue(GravacaoConsulta_Inteiro(Campos.FC));
     blo.SetDto(SinaisVitais);
     result = blo.Post();
@@ -135,8 +141,8 @@ TReturnBoolean TGravacaoConsulta::SalvarSinaisVitais()
     SinaisVitaisRet->DataHora.SetValue(Campos.Retorno);
     SinaisVitaisRet->Peso.SetValue(Campos.PesoRet);
     SinaisVitaisRet->Temp.SetValue(Campos.TempRet);
-    SinaisVitaisRet->PressaoSis.SetValue(GravacaoConsulta_Inteiro(Campos.PressaoSisRet));
-    SinaisVitaisRet->PressaoDia.SetValue(GravacaoConsulta_Inteiro(Campos.PressaoDiaRet));
+    SinaisVitaisRet->PressaoSis.SetValue(GravacaoConsulta_Pressao(Campos.PressaoSisRet));
+    SinaisVitaisRet->PressaoDia.SetValue(GravacaoConsulta_Pressao(Campos.PressaoDiaRet));
     SinaisVitaisRet->FC.SetValue(GravacaoConsulta_Inteiro(Campos.FCRet));
     blo.SetDto(SinaisVitaisRet);
     return blo.Post();
@@ -387,6 +393,17 @@ TReturnBoolean TGravacaoConsulta::Salvar()
         if (falhou) {
             unidade.Desfazer();
             Restaurar();
+    QString pressao = BloSinaisVitais::ConferirPressoes(Campos.PressaoSis, Campos.PressaoDia);
+    if (pressao.isEmpty() && Campos.TemRetorno()) {
+        pressao = BloSinaisVitais::ConferirPressoes(Campos.PressaoSisRet, Campos.PressaoDiaRet);
+        if (!pressao.isEmpty()) {
+            pressao = QStringLiteral("Retorno: ") + pressao;
+        }
+    }
+    if (!pressao.isEmpty()) {
+        result.Mensage = pressao;
+        return result;
+    }
             result.Mensage = erro.isEmpty() ? QStringLiteral("Erro ao salvar a consulta") : erro;
             return result;
         }

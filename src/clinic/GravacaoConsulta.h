@@ -86,10 +86,11 @@ public:
     TObjLst<DtoItensVendas::TItemVendaDto> *Outros = nullptr;
     TCamposConsulta Campos;
 
-    // Every step in order in one unit of work, then kept (committed when no other window's work
-    // is pending). On failure the unit is undone and every object the save touched is put back
-    // as it was before, keys and states included, so that the next save redoes exactly what was
-    // lost; the result carries the failing operation's message.
+    // Blood pressures out of range are refused before anything is written. Then every step in
+    // order in one unit of work, then kept (committed when no other window's work is pending). On
+    // failure the unit is undone and every object the save touched is put back as it was before,
+    // keys and states included, so that the next save redoes exactly what was lost; the result
+    // carries the failing operation's message.
     TReturnBoolean Salvar();
 
     // The steps; each needs the unit of Salvar around it. The counter is the number the last

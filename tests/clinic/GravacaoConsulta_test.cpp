@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <memory>
+#include <string>
 
 namespace Teste_GravacaoConsulta {
 
@@ -177,7 +178,7 @@ protected:
                       .toStdString());
         EXPECT_EQ((QStringList{"1:1", "2:5", "3:55", "4:6"}), GravacaoConsultaTeste_Itens(venda));
         EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("sinais_vitais")));
-        EXPECT_EQ(QStringLiteral("12.400|120|2026-03-05 09:30:00").toStdString(),
+        EXPECT_EQ(QStringLiteral("12.400|120.9|2026-03-05 09:30:00").toStdString(),
                   Le(QStringLiteral("SELECT CONCAT_WS('|', s.peso, s.pressaoSis, s.dataHora) FROM sinais_vitais s "
                                     "JOIN itens_vendas i ON i.idSinalVital = s.idSinalVital WHERE i.idItem = 1"))
                       .toString()
@@ -383,6 +384,58 @@ TEST_F(GravacaoConsultaTest, TwoWorkstationsAddingToOneSaleNeverShareANumber)
     EXPECT_EQ(7, b.exames.First()->IdItem.Value());
     EXPECT_EQ((QStringList{"1:1", "2:5", "3:55", "4:6", "5:4", "6:55", "7:55"}), GravacaoConsultaTeste_Itens(1));
     EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("agenda_serv")));
+}
+
+// Blood pressures keep the decimal typed; one that does not fit, or a diastolic above the
+// systolic, is refused with its reason before anything is written.
+TEST_F(GravacaoConsultaTest, BloodPressuresKeepTheirDecimalAndOutOfRangeOnesAreRefused)
+{
+    struct Caso
+    {
+        double sis, dia;
+        bool retorno;
+        double sisRet, diaRet;
+        const char *mensagem; // empty: stored
+        const char *gravado;  // pressaoSis|pressaoDia as the column holds them
+    };
+    const Caso casos[] = {
+        {12.9, 8.5, false, 0, 0, "", "12.9|8.5"},
+        {129.5, 85, false, 0, 0, "", "129.5|85.0"},
+        {999.9, 0, false, 0, 0, "", "999.9|0.0"},
+        {-0.1, 8, false, 0, 0, "A pressão sistólica deve estar entre 0 e 999,9.", ""},
+        {1000, 8, false, 0, 0, "A pressão sistólica deve estar entre 0 e 999,9.", ""},
+        {12, -1, false, 0, 0, "A pressão diastólica deve estar entre 0 e 999,9.", ""},
+        {12, 1200, false, 0, 0, "A pressão diastólica deve estar entre 0 e 999,9.", ""},
+        {8, 12, false, 0, 0, "A pressão diastólica não pode ser maior que a sistólica.", ""},
+        {12, 8, true, 8, 12, "Retorno: A pressão diastólica não pode ser maior que a sistólica.", ""},
+        {12, 8, true, 1000.5, 8, "Retorno: A pressão sistólica deve estar entre 0 e 999,9.", ""},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(std::to_string(caso.sis) + "/" + std::to_string(caso.dia));
+        Limpar();
+        GravacaoConsultaTeste_Cadastros();
+        GravacaoConsultaTeste_Tela t(conexao.get());
+        t.gravacao.Campos.PressaoSis = caso.sis;
+        t.gravacao.Campos.PressaoDia = caso.dia;
+        if (caso.retorno) {
+            t.gravacao.Campos.Retorno = QDateTime(QDate(2026, 3, 12), QTime(14, 0));
+            t.gravacao.Campos.PressaoSisRet = caso.sisRet;
+            t.gravacao.Campos.PressaoDiaRet = caso.diaRet;
+        }
+        const TReturnBoolean r = t.gravacao.Salvar();
+        if (QLatin1String(caso.mensagem).isEmpty()) {
+            ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+            EXPECT_EQ(std::string(caso.gravado),
+                      Le(QStringLiteral("SELECT CONCAT_WS('|', pressaoSis, pressaoDia) FROM sinais_vitais"))
+                          .toString()
+                          .toStdString());
+        } else {
+            ASSERT_TRUE(r.HasError);
+            EXPECT_EQ(std::string(caso.mensagem), r.Mensage.toStdString());
+            EXPECT_EQ(0, GravacaoConsultaTeste_Conta(QStringLiteral("vendas")));
+            EXPECT_EQ(0, GravacaoConsultaTeste_Conta(QStringLiteral("sinais_vitais")));
+        }
+    }
 }
 
 } // namespace Teste_GravacaoConsulta
