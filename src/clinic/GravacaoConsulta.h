@@ -95,6 +95,10 @@ public:
 
     // The steps; each needs the unit of Salvar around it. The counter is the number the last
     // numbered item took.
+    // The first step: the stored sale and consultation locked and read again. Refused when the
+    // sale is no longer open, or when another workstation wrote either of them since this one
+    // read them (its work is not overwritten).
+    TReturnBoolean ConferirGravados();
     TReturnInteger SalvarVenda();
     TReturnBoolean SalvarSinaisVitais();
     TReturnInteger SalvarConsulta(qint32 aContador);
