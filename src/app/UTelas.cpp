@@ -782,30 +782,42 @@ void RegistrarTelas(TMenuPrincipal &m)
     Tela<TrptContraCheque>(m, "ContraCheque1");
     Tela<TfrmControle>(m, "Controledeentregas1");
     Tela<TrptComprovanteEntregaParcial>(m, "ImprimirRota1");
+    // Asked before the delivery's step: the screen shows one sale at a time and holds what it
+    // read, so a sale open there could not follow its delivery.
+    TfrmControle::RecusaSalvarVenda = [](qint64 idVenda) {
+        return MDI.FindForm<TfmdVendas>()
+                   ? QStringLiteral("A ficha de vendas está aberta: feche-a para confirmar a entrega da venda %1.")
+                         .arg(idVenda)
+                   : QString();
+    };
     TfrmControle::SalvarVenda = [&m](qint64 idVenda) {
         auto venda = std::make_unique<TVenda>(&m.ConexaoAtual(), TModoVenda::Pedidos);
         if (!venda->SelectVenda(idVenda, false)) {
             ShowMessageBox(QStringLiteral("A venda %1 não foi encontrada.").arg(idVenda), QStringLiteral("Controle de entregas"),
                            MsgFlags::Error);
-            return;
-        }
-        if (MDI.FindForm<TfmdVendas>()) {
-            ShowMessageBox(QStringLiteral("A ficha de vendas está aberta: a venda %1 não foi gravada novamente.").arg(idVenda),
-                           QStringLiteral("Controle de entregas"), MsgFlags::Error);
-            return;
+            return false;
         }
         venda->CalcularPlanoVenda(false);
         MDI.CriaForm<TfmdVendas>();
         auto *tela = MDI.FormCriado<TfmdVendas>();
         if (!tela) {
-            return;
+            return false;
         }
         // The sale object lives as long as the screen that shows it.
         TVenda *v = venda.release();
         QObject::connect(tela, &QObject::destroyed, [v] { delete v; });
         tela->ConfirmacaoManual = false;
         tela->Execute(v, false);
-        tela->SalvarPeloChamador();
+        const QPointer<TfmdVendas> aberta(tela);
+        if (tela->SalvarPeloChamador()) {
+            return true;
+        }
+        // The delivery's unit is undone with the sale: the screen would show items that are no
+        // longer stored.
+        if (aberta) {
+            aberta->Fechar();
+        }
+        return false;
     };
     // The accounts' printouts of a sale, opened by the sale-order screen and the sale list.
     DocumentosVenda::ImprimirCarneBloqueto = [&m](QWidget *pai, const QString &idVenda) {

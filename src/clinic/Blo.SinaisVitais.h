@@ -4,9 +4,14 @@
 #include "clinic/Dto.SinaisVitais.h"
 #include "core/uBLO.h"
 
+#include <QString>
 #include <QtGlobal>
 
 namespace BloSinaisVitais {
+
+// Blood pressures as typed (one decimal; 0 is "not measured"): empty when both fit their columns,
+// else the message that names the wrong one. A diastolic above the systolic is a typing slip.
+QString ConferirPressoes(double aSistolica, double aDiastolica);
 
 class TSinaisVitaisBlo : public TBLO<DtoSinaisVitais::TSinaisVitaisDto>
 {

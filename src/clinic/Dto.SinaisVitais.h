@@ -12,7 +12,8 @@
 namespace DtoSinaisVitais {
 
 // No field has a caption: no list grid shows them. Weight and temperature keep two decimals when
-// set (the columns hold three and one); a value read back is the stored one.
+// set (the columns hold three and one); a value read back is the stored one. The blood pressures
+// keep one decimal, as their columns.
 class TSinaisVitaisDto : public TDto
 {
 public:
@@ -21,8 +22,8 @@ public:
     TDateTimeField DataHora{this, QStringLiteral("dataHora"), QString(), TKeyField::Normal, QDateTime()};
     TCurrencyField Peso{this, QStringLiteral("peso"), QString(), TKeyField::Normal, Currency(), 2};
     TCurrencyField Temp{this, QStringLiteral("temp"), QString(), TKeyField::Normal, Currency(), 2};
-    TIntegerField PressaoSis{this, QStringLiteral("pressaoSis"), QString(), TKeyField::Normal, 0};
-    TIntegerField PressaoDia{this, QStringLiteral("pressaoDia"), QString(), TKeyField::Normal, 0};
+    TCurrencyField PressaoSis{this, QStringLiteral("pressaoSis"), QString(), TKeyField::Normal, Currency(), 1};
+    TCurrencyField PressaoDia{this, QStringLiteral("pressaoDia"), QString(), TKeyField::Normal, Currency(), 1};
     TIntegerField FC{this, QStringLiteral("fc"), QString(), TKeyField::Normal, 0};
 
     QString GetTableName() const override;

@@ -6,6 +6,7 @@
 #include "clinic/Blo.Consultas.h"
 #include "clinic/Blo.ReceituarioPet.h"
 #include "clinic/Blo.SinaisVitais.h"
+#include "clinic/TravaRegistro.h"
 #include "core/UConexao.h"
 #include "core/UUnidadeTrabalho.h"
 #include "core/uBLO.h"
@@ -30,6 +31,12 @@ bool GravacaoConsulta_Novo(const TDto &aDto)
 qint32 GravacaoConsulta_Inteiro(double aValor)
 {
     return qint32(std::trunc(aValor));
+}
+
+// A blood pressure keeps the one decimal typed (12,9 stays 12,9).
+Currency GravacaoConsulta_Pressao(double aValor)
+{
+    return Currency::fromDouble(aValor).rounded(1);
 }
 
 template <class R> R GravacaoConsulta_Falha(const QString &aMensagem)
@@ -84,6 +91,31 @@ Currency TGravacaoConsulta::Total() const
     return total;
 }
 
+TReturnBoolean TGravacaoConsulta::ConferirGravados()
+{
+    using TravaRegistro::TEstado;
+    const QString alterada = QStringLiteral("Esta consulta foi alterada em outra estação. Nada foi gravado; feche a "
+                                            "ficha e abra a consulta novamente.");
+    DtoVendas::TVendasDto venda;
+    const TEstado estadoVenda = TravaRegistro::Conferir<BloVendas::TVendasBlo>(fConector, *Venda, &venda);
+    if (estadoVenda == TEstado::Ausente) {
+        return GravacaoConsulta_Falha<TReturnBoolean>(
+            QStringLiteral("A venda desta consulta foi apagada em outra estação. Nada foi gravado."));
+    }
+    if (!GravacaoConsulta_Novo(*Venda) && venda.Status.Value() != QLatin1String("A")) {
+        return GravacaoConsulta_Falha<TReturnBoolean>(QStringLiteral("Esta venda já foi finalizada em outra estação."));
+    }
+    if (estadoVenda == TEstado::Alterado ||
+        TravaRegistro::Conferir<BloConsultas::TConsultasBlo>(fConector, *Consulta) != TEstado::Igual) {
+        return GravacaoConsulta_Falha<TReturnBoolean>(alterada);
+    }
+    TReturnBoolean result;
+    result.Clear();
+    result.HasError = false;
+    result.Value = true;
+    return result;
+}
+
 TReturnInteger TGravacaoConsulta::SalvarVenda()
 {
     TReturnInteger result;
@@ -120,8 +152,8 @@ TReturnBoolean TGravacaoConsulta::SalvarSinaisVitais()
     SinaisVitais->DataHora.SetValue(Campos.DataHora());
     SinaisVitais->Peso.SetValue(Campos.Peso);
     SinaisVitais->Temp.SetValue(Campos.Temp);
-    SinaisVitais->PressaoSis.SetValue(GravacaoConsulta_Inteiro(Campos.PressaoSis));
-    SinaisVitais->PressaoDia.SetValue(GravacaoConsulta_Inteiro(Campos.PressaoDia));
+    SinaisVitais->PressaoSis.SetValue(GravacaoConsulta_Pressao(Campos.PressaoSis));
+    SinaisVitais->PressaoDia.SetValue(GravacaoConsulta_Pressao(Campos.PressaoDia));
     SinaisVitais->FC.SetValue(GravacaoConsulta_Inteiro(Campos.FC));
     blo.SetDto(SinaisVitais);
     result = blo.Post();
@@ -135,8 +167,8 @@ TReturnBoolean TGravacaoConsulta::SalvarSinaisVitais()
     SinaisVitaisRet->DataHora.SetValue(Campos.Retorno);
     SinaisVitaisRet->Peso.SetValue(Campos.PesoRet);
     SinaisVitaisRet->Temp.SetValue(Campos.TempRet);
-    SinaisVitaisRet->PressaoSis.SetValue(GravacaoConsulta_Inteiro(Campos.PressaoSisRet));
-    SinaisVitaisRet->PressaoDia.SetValue(GravacaoConsulta_Inteiro(Campos.PressaoDiaRet));
+    SinaisVitaisRet->PressaoSis.SetValue(GravacaoConsulta_Pressao(Campos.PressaoSisRet));
+    SinaisVitaisRet->PressaoDia.SetValue(GravacaoConsulta_Pressao(Campos.PressaoDiaRet));
     SinaisVitaisRet->FC.SetValue(GravacaoConsulta_Inteiro(Campos.FCRet));
     blo.SetDto(SinaisVitaisRet);
     return blo.Post();
@@ -361,6 +393,17 @@ TReturnBoolean TGravacaoConsulta::Salvar()
         result.Mensage = QStringLiteral("Consulta sem venda ou sinais vitais para salvar");
         return result;
     }
+    QString pressao = BloSinaisVitais::ConferirPressoes(Campos.PressaoSis, Campos.PressaoDia);
+    if (pressao.isEmpty() && Campos.TemRetorno()) {
+        pressao = BloSinaisVitais::ConferirPressoes(Campos.PressaoSisRet, Campos.PressaoDiaRet);
+        if (!pressao.isEmpty()) {
+            pressao = QStringLiteral("Retorno: ") + pressao;
+        }
+    }
+    if (!pressao.isEmpty()) {
+        result.Mensage = pressao;
+        return result;
+    }
     Fotografar();
     try {
         TUnidadeTrabalho unidade(*fConector);
@@ -381,7 +424,7 @@ TReturnBoolean TGravacaoConsulta::Salvar()
             return !falhou;
         };
         // Each step runs only while the ones before it succeeded.
-        contar(SalvarVenda()) && passo(SalvarSinaisVitais()) && contar(SalvarConsulta(contador)) &&
+        passo(ConferirGravados()) && contar(SalvarVenda()) && passo(SalvarSinaisVitais()) && contar(SalvarConsulta(contador)) &&
             passo(SalvarAgenda()) && contar(SalvarExames(contador)) && passo(SalvarReceituario()) &&
             contar(SalvarAplicacoes(contador));
         if (falhou) {

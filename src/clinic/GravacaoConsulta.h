@@ -86,14 +86,19 @@ public:
     TObjLst<DtoItensVendas::TItemVendaDto> *Outros = nullptr;
     TCamposConsulta Campos;
 
-    // Every step in order in one unit of work, then kept (committed when no other window's work
-    // is pending). On failure the unit is undone and every object the save touched is put back
-    // as it was before, keys and states included, so that the next save redoes exactly what was
-    // lost; the result carries the failing operation's message.
+    // Blood pressures out of range are refused before anything is written. Then every step in
+    // order in one unit of work, then kept (committed when no other window's work is pending). On
+    // failure the unit is undone and every object the save touched is put back as it was before,
+    // keys and states included, so that the next save redoes exactly what was lost; the result
+    // carries the failing operation's message.
     TReturnBoolean Salvar();
 
     // The steps; each needs the unit of Salvar around it. The counter is the number the last
     // numbered item took.
+    // The first step: the stored sale and consultation locked and read again. Refused when the
+    // sale is no longer open, or when another workstation wrote either of them since this one
+    // read them (its work is not overwritten).
+    TReturnBoolean ConferirGravados();
     TReturnInteger SalvarVenda();
     TReturnBoolean SalvarSinaisVitais();
     TReturnInteger SalvarConsulta(qint32 aContador);

@@ -59,8 +59,8 @@ TReturnList<TSinalVitalLeitura> TSinaisVitaisPet::Selecionar(TConector *aConecto
             l.Data = q.value(0).toDate();
             l.Peso = SinaisVitaisPet_Decimal(q.value(1));
             l.Temp = SinaisVitaisPet_Decimal(q.value(2));
-            l.PressaoSis = q.value(3).toInt();
-            l.PressaoDia = q.value(4).toInt();
+            l.PressaoSis = SinaisVitaisPet_Decimal(q.value(3));
+            l.PressaoDia = SinaisVitaisPet_Decimal(q.value(4));
             l.FC = q.value(5).toInt();
             leituras->append(l);
         }

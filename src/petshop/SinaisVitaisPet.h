@@ -14,8 +14,8 @@ struct TSinalVitalLeitura
     QDate Data; // the day of the reading
     Currency Peso;
     Currency Temp;
-    qint32 PressaoSis = 0;
-    qint32 PressaoDia = 0;
+    Currency PressaoSis; // one decimal, as stored
+    Currency PressaoDia;
     qint32 FC = 0;
 };
 

@@ -258,8 +258,11 @@ void ExcluirVinculo(TConexao &conexao, qint64 idPessoa, qint64 idProduto, const 
 {
     TUnidadeTrabalho unidade(conexao);
     QSqlQuery q = P::NovaConsulta(conexao);
+    // The code compared exactly (the column's collation ignores case): another code of the
+    // supplier that differs only in case keeps its own link.
     P::Preparar(q, QStringLiteral("DELETE FROM fornecedor_produtos\n"
-                                  "WHERE idPessoa = :pessoa AND idProduto = :produto AND codFornecedor = :codigo"));
+                                  "WHERE idPessoa = :pessoa AND idProduto = :produto\n"
+                                  "  AND codFornecedor COLLATE utf8mb4_bin = :codigo"));
     q.bindValue(QStringLiteral(":pessoa"), idPessoa);
     q.bindValue(QStringLiteral(":produto"), idProduto);
     q.bindValue(QStringLiteral(":codigo"), P::Texto(codigo.left(60)));

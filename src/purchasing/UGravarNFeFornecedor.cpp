@@ -143,7 +143,10 @@ TReturnBoolean GravarNotaFornecedor(TDM1 &dm, const TNFeFornecedor &nota, const 
     P::Executar(v);
     QHash<QString, UGravarNFeFornecedor_Vinculo> vinculos;
     while (v.next()) {
-        const QString codigo = P::LerTexto(v.value(0)).toUpper();
+        // Exactly as the supplier writes it, as the import lists the codes still to be linked:
+        // "ab1" and "AB1" are two codes (cProd is free text in the NF-e layout), each with its
+        // own product.
+        const QString codigo = P::LerTexto(v.value(0));
         if (vinculos.contains(codigo)) {
             continue; // the first row found counts
         }
@@ -161,7 +164,7 @@ TReturnBoolean GravarNotaFornecedor(TDM1 &dm, const TNFeFornecedor &nota, const 
         vinculos.insert(codigo, l);
     }
     for (const TNFeFornecedorItem &it : nota.Itens) {
-        const auto l = vinculos.constFind(it.cProd.toUpper());
+        const auto l = vinculos.constFind(it.cProd);
         if (l == vinculos.constEnd()) {
             r.Mensage = QStringLiteral("O produto %1 (%2) da NFe %3 não está vinculado a um produto cadastrado.")
                             .arg(it.cProd, it.xProd)
@@ -308,7 +311,7 @@ TReturnBoolean GravarNotaFornecedor(TDM1 &dm, const TNFeFornecedor &nota, const 
     i.Open();
     int numero = 0;
     for (const TNFeFornecedorItem &it : nota.Itens) {
-        const UGravarNFeFornecedor_Vinculo &l = vinculos[it.cProd.toUpper()];
+        const UGravarNFeFornecedor_Vinculo &l = vinculos[it.cProd];
         const Currency qtde = it.qCom * l.fator;
         i.Append();
         AplicarPadroesColunas(i, c, QStringLiteral("itens"));

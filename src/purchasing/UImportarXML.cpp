@@ -14,8 +14,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 #include <exception>
+#include <utility>
 
 namespace P = uSqlParametros;
 
@@ -188,6 +190,75 @@ TCampoImportacao VerificarImportacao(const TEscolhasImportacaoNFe &e, const QStr
     return TCampoImportacao::Nenhum;
 }
 
+namespace {
+
+// Named locks are the server's, shared by every database on it: the name carries the database.
+const QString UImportarXML_NomeTrava =
+    QStringLiteral("LEFT(CONCAT('fornecedor:', :doc, ':', DATABASE()), 64)");
+
+// The suppliers' locks an import holds until its suppliers are kept or taken back.
+class UImportarXML_Travas
+{
+public:
+    explicit UImportarXML_Travas(const QSqlDatabase &db) : m_db(db) {}
+    ~UImportarXML_Travas()
+    {
+        for (const QString &doc : std::as_const(m_docs)) {
+            try {
+                LiberarCadastroFornecedor(m_db, doc);
+            } catch (...) {
+                // the session's end releases it all the same
+            }
+        }
+    }
+    UImportarXML_Travas(const UImportarXML_Travas &) = delete;
+    UImportarXML_Travas &operator=(const UImportarXML_Travas &) = delete;
+    // False when another workstation holds one of them; those taken stay until the end.
+    bool Travar(const QList<const TNFeFornecedor *> &notas, QString &recusa)
+    {
+        QStringList docs;
+        for (const TNFeFornecedor *n : notas) {
+            docs << DocumentoImportacao(n->CnpjEmitente);
+        }
+        // One order for every workstation.
+        docs.sort();
+        docs.removeDuplicates();
+        for (const QString &doc : std::as_const(docs)) {
+            if (!TravarCadastroFornecedor(m_db, doc)) {
+                recusa = QStringLiteral("O fornecedor de CNPJ/CPF %1 está sendo cadastrado por outra estação. "
+                                        "Nada foi importado; tente novamente quando ela terminar a importação.")
+                             .arg(doc);
+                return false;
+            }
+            m_docs << doc;
+        }
+        return true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    QStringList m_docs;
+};
+
+} // namespace
+
+bool TravarCadastroFornecedor(const QSqlDatabase &db, const QString &doc)
+{
+    QSqlQuery q(db);
+    P::Preparar(q, QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(UImportarXML_NomeTrava));
+    q.bindValue(QStringLiteral(":doc"), doc);
+    P::Executar(q);
+    return q.next() && q.value(0).toInt() == 1;
+}
+
+void LiberarCadastroFornecedor(const QSqlDatabase &db, const QString &doc)
+{
+    QSqlQuery q(db);
+    P::Preparar(q, QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(UImportarXML_NomeTrava));
+    q.bindValue(QStringLiteral(":doc"), doc);
+    P::Executar(q);
+}
+
 void CadastrarFornecedores(TDM1 &dm, const QList<const TNFeFornecedor *> &notas)
 {
     TDataSet &p = *dm.zqPessoas;
@@ -295,6 +366,14 @@ TResultadoImportacao ImportarNotas(TDM1 &dm, const QList<const TNFeFornecedor *>
                                    const std::function<bool(TListaFornecedorProduto &)> &vincular)
 {
     TResultadoImportacao r;
+    // Another workstation importing notes of the same new supplier holds its registration until
+    // its suppliers are kept or taken back: this run is refused before anything is written, and
+    // once that one has ended it finds the supplier already registered (the search below runs
+    // after the lock).
+    UImportarXML_Travas travas(dm.ZConnection->Db());
+    if (!travas.Travar(notas, r.Mensagem)) {
+        return r;
+    }
     {
         // The suppliers and the links wait here: a run abandoned at the link window takes back
         // the suppliers it registered.

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -61,6 +62,13 @@ enum class TCampoImportacao { Nenhum, Natureza, Cfop, Caixa, FormaPgto, ContaCai
 // message). Nenhum when the run may go on.
 TCampoImportacao VerificarImportacao(const TEscolhasImportacaoNFe &escolhas, const QString &caption,
                                      const std::function<bool(int idCaixa)> &caixaAberto);
+
+// The server's lock on the registration of the supplier of document `doc` (as
+// DocumentoImportacao gives it), for the session of `db` until it releases it or ends: false at
+// once when another session holds it. Two workstations importing notes of one new supplier
+// take turns on it, so the second finds the first's supplier instead of registering it again.
+bool TravarCadastroFornecedor(const QSqlDatabase &db, const QString &doc);
+void LiberarCadastroFornecedor(const QSqlDatabase &db, const QString &doc);
 
 // Appends and posts on zqPessoas, filtered by CNPJ, a supplier for each emitter of `notas` who
 // is no person yet. Nothing is committed here. The filter is removed at the end.

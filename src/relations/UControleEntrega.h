@@ -54,7 +54,8 @@ public:
     // quantity is above what it carried (or below zero); empty when none.
     QString VerificarDevolucoes() const;
 
-    // One step, committed as one unit of work (undone whole on any failure, and then raised):
+    // One step, as one unit of work (undone whole on any failure, and then raised; committed here
+    // unless the caller holds a unit of its own, as the counter does for the sale's re-save):
     // A gets S with the operator and the server's date and time of leaving; S gets R when some
     // row came back (the returned quantities written and, on an open or reserved sale, each
     // returned quantity taken off its sale item with the item's totals recomputed) or E

@@ -373,6 +373,13 @@ bool TProcessos::MarcarComoLido(qint64 idProcesso)
         return false;
     }
     TUnidadeTrabalho unidade(m_conexao);
+    // Another workstation may have read it since the check above: looked at again with the
+    // process's row held, so the entry is written once.
+    travarProcesso(idProcesso);
+    if (temStatus(idProcesso, shVisualizacao)) {
+        unidade.Desfazer();
+        return false;
+    }
     inserirHistorico(idProcesso, shVisualizacao, QStringLiteral("Leitura do processo"));
     unidade.Confirmar();
     return true;
@@ -461,6 +468,19 @@ bool TProcessos::EncerrarProcesso(qint64 idProcesso)
         return false;
     }
     TUnidadeTrabalho unidade(m_conexao);
+    // After the question, with the process's row held: another workstation may have closed it,
+    // or reopened one of its items, meanwhile.
+    travarProcesso(idProcesso);
+    if (temStatus(idProcesso, shEncerramento)) {
+        unidade.Desfazer();
+        return false;
+    }
+    UProcessos_Executar(q, QStringLiteral("EncerrarProcesso"));
+    if (q.next()) {
+        unidade.Desfazer();
+        ShowMessageBox(QStringLiteral("Um ou mais itens não foram concluídos"), m_caption, MsgFlags::Information);
+        return false;
+    }
     inserirHistorico(idProcesso, shEncerramento, QVariant());
     unidade.Confirmar();
     return true;

@@ -76,10 +76,34 @@ void TRota::gravarOrdem(qint64 idPessoa, int ordem)
     URota_Executar(q);
 }
 
+void TRota::conferirSemOutraRota(qint64 idPessoa)
+{
+    // The customers' list shows those on no route as it read them; another workstation may have
+    // placed one on its route since: he is not taken off it.
+    QSqlQuery q(m_conexao.Db());
+    q.prepare(QStringLiteral("SELECT p.razaoSocial, p.idRota, r.nome FROM pessoas p "
+                             "LEFT JOIN rotas r ON r.idRota = p.idRota WHERE p.idPessoa = :idPessoa FOR UPDATE"));
+    q.bindValue(QStringLiteral(":idPessoa"), idPessoa);
+    URota_Executar(q);
+    if (!q.next()) {
+        throw Exception(QStringLiteral("O cliente %1 não foi encontrado.").arg(idPessoa));
+    }
+    const qint64 rota = q.value(1).toLongLong();
+    if (rota > 0 && rota != m_idRota) {
+        throw Exception(QStringLiteral("O cliente %1 - %2 já está na rota %3 - %4 (colocado por outra estação) e não "
+                                       "foi adicionado a esta.")
+                            .arg(idPessoa)
+                            .arg(q.value(0).toString())
+                            .arg(rota)
+                            .arg(q.value(2).toString()));
+    }
+}
+
 int TRota::Adicionar(qint64 idPessoa)
 {
     TUnidadeTrabalho unidade(m_conexao);
     travar();
+    conferirSemOutraRota(idPessoa);
     QSqlQuery q(m_conexao.Db());
     q.prepare(QStringLiteral("SELECT ordem FROM pessoas WHERE idRota = :idRota AND ordem IS NOT NULL "
                              "AND idPessoa <> :idPessoa ORDER BY ordem"));
@@ -111,6 +135,7 @@ void TRota::AdicionarTodos(const QList<qint64> &idPessoas)
     URota_Executar(q);
     int ordem = q.next() ? q.value(0).toInt() : 0;
     for (const qint64 id : idPessoas) {
+        conferirSemOutraRota(id);
         gravarOrdem(id, ++ordem);
     }
     unidade.Confirmar();

@@ -24,9 +24,11 @@ public:
     static qint64 ChaveDoTexto(const QString &texto);
 
     // The customer into the lowest free place (1, 2, 4 give 3; an empty route gives 1). Value:
-    // the place.
+    // the place. A customer placed on another route meanwhile (by another workstation) is
+    // refused with core's exception naming that route, nothing written.
     int Adicionar(qint64 idPessoa);
-    // The customers, in the given order, after the route's last place.
+    // The customers, in the given order, after the route's last place; refused whole, as
+    // Adicionar, when one of them is on another route.
     void AdicionarTodos(const QList<qint64> &idPessoas);
     // The customer, or every customer of the route, out of it (route and place emptied).
     void Remover(qint64 idPessoa);
@@ -45,6 +47,8 @@ private:
     // Renumbers 1..n; the customers in their new order.
     QList<qint64> renumerar();
     void gravarOrdem(qint64 idPessoa, int ordem);
+    // Locks the customer's row; raises when he is on another route.
+    void conferirSemOutraRota(qint64 idPessoa);
     int mover(qint64 idPessoa, int passo);
 
     TConexao &m_conexao;

@@ -157,7 +157,19 @@ TRespostaCaixa ConfirmarDespesa(TConexao &conexao, const TPedidoDespesa &pedido,
         if (valor <= Currency()) {
             return recusa(QStringLiteral("O valor da depesa deve ser maior que zero."), TFocoCaixa::Valor);
         }
+        // The register's money is read again with its row locked, inside this unit: an entry of
+        // another workstation into the register waits for it, so the limit checked is the one
+        // the expense is written against.
+        TControleCaixa *controle = TControleCaixa::GetInstance(&conexao);
+        if (const QString fechado = controle->RecusaCaixaTravado(pedido.Caixa); !fechado.isEmpty()) {
+            unidade.Desfazer();
+            TControleCaixa::MostrarRecusaCaixa(fechado);
+            r.Fechar = true;
+            return r;
+        }
+        limite = controle->LimiteSangriaDespesa(forma, pedido.Caixa);
         if (valor > limite) {
+            unidade.Desfazer();
             return recusa(QStringLiteral("O valor da despesa não deve exceder ") + CurrencyToText(limite) +
                               QLatin1Char('.'),
                           TFocoCaixa::Valor);

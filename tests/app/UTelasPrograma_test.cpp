@@ -503,6 +503,7 @@ TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
                                   QStringLiteral("TfrmTrocaPontos::AbrirNotas"),
                                   QStringLiteral("TfrmHistorico::AbrirInternacaoPorItem"),
                                   QStringLiteral("TfrmControle::SalvarVenda"),
+                                  QStringLiteral("TfrmControle::RecusaSalvarVenda"),
                                   QStringLiteral("TlstProtudos::AbrirGeracaoCompras"),
                                   QStringLiteral("TlstMovimentacaoNFe::ImportarTxt"),
                                   QStringLiteral("TlstMovimentacaoNFe::NotaModelo2"),

@@ -62,8 +62,8 @@ TEST_F(SinaisVitaisBloTest, SelectByIdGivesTheRecordNoObjectForNoRowAndRefusesTw
     // Read as stored: three decimals of weight, although the object keeps two when one is set.
     EXPECT_EQ(Currency::fromSql(QStringLiteral("6.125")), um.Value->Peso.Value());
     EXPECT_EQ(Currency::fromSql(QStringLiteral("38.9")), um.Value->Temp.Value());
-    EXPECT_EQ(130, um.Value->PressaoSis.Value());
-    EXPECT_EQ(85, um.Value->PressaoDia.Value());
+    EXPECT_EQ(Currency(130), um.Value->PressaoSis.Value());
+    EXPECT_EQ(Currency(85), um.Value->PressaoDia.Value());
     EXPECT_EQ(100, um.Value->FC.Value());
 
     // The key 0 of a consultation without return, and a key no row has.

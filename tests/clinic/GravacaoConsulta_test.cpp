@@ -10,7 +10,9 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace Teste_GravacaoConsulta {
 
@@ -131,6 +133,9 @@ QStringList GravacaoConsultaTeste_Itens(qint64 aIdVenda)
     return itens;
 }
 
+const QString GravacaoConsultaTeste_Alterada = QStringLiteral(
+    "Esta consulta foi alterada em outra estação. Nada foi gravado; feche a ficha e abra a consulta novamente.");
+
 qint64 GravacaoConsultaTeste_Conta(const QString &aTabela)
 {
     return Le(QStringLiteral("SELECT COUNT(*) FROM ") + aTabela).toLongLong();
@@ -177,7 +182,7 @@ protected:
                       .toStdString());
         EXPECT_EQ((QStringList{"1:1", "2:5", "3:55", "4:6"}), GravacaoConsultaTeste_Itens(venda));
         EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("sinais_vitais")));
-        EXPECT_EQ(QStringLiteral("12.400|120|2026-03-05 09:30:00").toStdString(),
+        EXPECT_EQ(QStringLiteral("12.400|120.9|2026-03-05 09:30:00").toStdString(),
                   Le(QStringLiteral("SELECT CONCAT_WS('|', s.peso, s.pressaoSis, s.dataHora) FROM sinais_vitais s "
                                     "JOIN itens_vendas i ON i.idSinalVital = s.idSinalVital WHERE i.idItem = 1"))
                       .toString()
@@ -378,11 +383,149 @@ TEST_F(GravacaoConsultaTest, TwoWorkstationsAddingToOneSaleNeverShareANumber)
 
     pendente->Confirmar();
     pendente.reset();
+    // The first's save rewrote the sale's total: the second's copy is old, and saving it would
+    // put back a total without the first's exam. It is told, and writes nothing.
     const TReturnBoolean rb2 = b.gravacao.Salvar();
-    ASSERT_FALSE(rb2.HasError) << rb2.Mensage.toStdString();
-    EXPECT_EQ(7, b.exames.First()->IdItem.Value());
+    ASSERT_TRUE(rb2.HasError);
+    EXPECT_EQ(GravacaoConsultaTeste_Alterada.toStdString(), rb2.Mensage.toStdString());
+    EXPECT_EQ((QStringList{"1:1", "2:5", "3:55", "4:6", "5:4", "6:55"}), GravacaoConsultaTeste_Itens(1));
+
+    // Opened again, it numbers on after the first's item.
+    GravacaoConsultaTeste_Tela b2(segunda.get());
+    abre(segunda.get(), b2);
+    const TReturnBoolean rb3 = b2.gravacao.Salvar();
+    ASSERT_FALSE(rb3.HasError) << rb3.Mensage.toStdString();
+    EXPECT_EQ(7, b2.exames.First()->IdItem.Value());
     EXPECT_EQ((QStringList{"1:1", "2:5", "3:55", "4:6", "5:4", "6:55", "7:55"}), GravacaoConsultaTeste_Itens(1));
     EXPECT_EQ(1, GravacaoConsultaTeste_Conta(QStringLiteral("agenda_serv")));
+}
+
+// Two workstations on one stored consultation: the one that saves second, with the copy it
+// read before the first's save, is told and overwrites nothing; and a sale finalised by another
+// workstation after the screen read it keeps its total and its consultation.
+TEST_F(GravacaoConsultaTest, ASaleWrittenOrFinalisedElsewhereSinceItWasReadIsNotOverwritten)
+{
+    GravacaoConsultaTeste_Tela t(conexao.get());
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    const qint64 venda = t.venda->IdVenda.Value();
+    const qint64 item = t.consulta->IdVendaItem.Value();
+    auto abre = [venda, item](TConexao *c, GravacaoConsultaTeste_Tela &u) {
+        BloVendas::TVendasBlo vendas(c);
+        TReturnCustom<DtoVendas::TVendasDto> v = vendas.SelectById(venda);
+        ASSERT_TRUE(v.Value);
+        u.venda->Assign(*v.Value);
+        BloConsultas::TConsultasBlo consultas(c);
+        TReturnObjLst<DtoConsultas::TConsultasDto> lc =
+            consultas.SelectBy(QStringLiteral("itens_vendas.idVendaItem"), QVariant(item));
+        ASSERT_FALSE(lc.HasError) << lc.Mensage.toStdString();
+        ASSERT_EQ(1, lc.Value->Count());
+        u.consulta->Assign(*lc.Value->First());
+    };
+    std::unique_ptr<TConexao> segunda = MakeTestConexao();
+    segunda->Database = Schema();
+    segunda->Connect();
+
+    struct Caso
+    {
+        const char *nome;
+        // What the other workstation commits after both screens read the consultation.
+        std::function<void(GravacaoConsultaTeste_Tela &)> outra;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"the same consultation saved first by another workstation",
+         [](GravacaoConsultaTeste_Tela &b) {
+             b.gravacao.Campos.Diagnostico = QStringLiteral("GRIPE");
+             const TReturnBoolean r = b.gravacao.Salvar();
+             ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+         },
+         GravacaoConsultaTeste_Alterada},
+        {"the sale finalised by another workstation",
+         [venda](GravacaoConsultaTeste_Tela &) {
+             Grava(QStringLiteral("UPDATE vendas SET status = 'F' WHERE idVenda = %1").arg(venda));
+         },
+         QStringLiteral("Esta venda já foi finalizada em outra estação.")},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Grava(QStringLiteral("UPDATE vendas SET status = 'A' WHERE idVenda = %1").arg(venda));
+        GravacaoConsultaTeste_Tela a(conexao.get());
+        GravacaoConsultaTeste_Tela b(segunda.get());
+        abre(conexao.get(), a);
+        abre(segunda.get(), b);
+        caso.outra(b);
+        const QString antes = Le(QStringLiteral("SELECT CONCAT_WS('|', v.status, v.vTotal, i.diagnostico, i.queixa) "
+                                                "FROM vendas v JOIN itens_vendas i ON i.idVenda = v.idVenda "
+                                                "WHERE i.idVendaItem = %1")
+                                     .arg(item))
+                                  .toString();
+        a.gravacao.Campos.Queixa = QStringLiteral("VOMITO");
+        a.Exame(ProdExame, 45, true);
+        const TReturnBoolean r = a.gravacao.Salvar();
+        ASSERT_TRUE(r.HasError);
+        EXPECT_EQ(caso.mensagem.toStdString(), r.Mensage.toStdString());
+        EXPECT_EQ(0, TUnidadeTrabalho::Abertas(*conexao));
+        EXPECT_EQ(antes.toStdString(),
+                  Le(QStringLiteral("SELECT CONCAT_WS('|', v.status, v.vTotal, i.diagnostico, i.queixa) "
+                                    "FROM vendas v JOIN itens_vendas i ON i.idVenda = v.idVenda "
+                                    "WHERE i.idVendaItem = %1")
+                         .arg(item))
+                      .toString()
+                      .toStdString());
+        EXPECT_EQ(0, GravacaoConsultaTeste_Conta(QStringLiteral("itens_vendas WHERE idProduto = 5")));
+    }
+}
+
+// Blood pressures keep the decimal typed; one that does not fit, or a diastolic above the
+// systolic, is refused with its reason before anything is written.
+TEST_F(GravacaoConsultaTest, BloodPressuresKeepTheirDecimalAndOutOfRangeOnesAreRefused)
+{
+    struct Caso
+    {
+        double sis, dia;
+        bool retorno;
+        double sisRet, diaRet;
+        const char *mensagem; // empty: stored
+        const char *gravado;  // pressaoSis|pressaoDia as the column holds them
+    };
+    const Caso casos[] = {
+        {12.9, 8.5, false, 0, 0, "", "12.9|8.5"},
+        {129.5, 85, false, 0, 0, "", "129.5|85.0"},
+        {999.9, 0, false, 0, 0, "", "999.9|0.0"},
+        {-0.1, 8, false, 0, 0, "A pressão sistólica deve estar entre 0 e 999,9.", ""},
+        {1000, 8, false, 0, 0, "A pressão sistólica deve estar entre 0 e 999,9.", ""},
+        {12, -1, false, 0, 0, "A pressão diastólica deve estar entre 0 e 999,9.", ""},
+        {12, 1200, false, 0, 0, "A pressão diastólica deve estar entre 0 e 999,9.", ""},
+        {8, 12, false, 0, 0, "A pressão diastólica não pode ser maior que a sistólica.", ""},
+        {12, 8, true, 8, 12, "Retorno: A pressão diastólica não pode ser maior que a sistólica.", ""},
+        {12, 8, true, 1000.5, 8, "Retorno: A pressão sistólica deve estar entre 0 e 999,9.", ""},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(std::to_string(caso.sis) + "/" + std::to_string(caso.dia));
+        Limpar();
+        GravacaoConsultaTeste_Cadastros();
+        GravacaoConsultaTeste_Tela t(conexao.get());
+        t.gravacao.Campos.PressaoSis = caso.sis;
+        t.gravacao.Campos.PressaoDia = caso.dia;
+        if (caso.retorno) {
+            t.gravacao.Campos.Retorno = QDateTime(QDate(2026, 3, 12), QTime(14, 0));
+            t.gravacao.Campos.PressaoSisRet = caso.sisRet;
+            t.gravacao.Campos.PressaoDiaRet = caso.diaRet;
+        }
+        const TReturnBoolean r = t.gravacao.Salvar();
+        if (QLatin1String(caso.mensagem).isEmpty()) {
+            ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+            EXPECT_EQ(std::string(caso.gravado),
+                      Le(QStringLiteral("SELECT CONCAT_WS('|', pressaoSis, pressaoDia) FROM sinais_vitais"))
+                          .toString()
+                          .toStdString());
+        } else {
+            ASSERT_TRUE(r.HasError);
+            EXPECT_EQ(std::string(caso.mensagem), r.Mensage.toStdString());
+            EXPECT_EQ(0, GravacaoConsultaTeste_Conta(QStringLiteral("vendas")));
+            EXPECT_EQ(0, GravacaoConsultaTeste_Conta(QStringLiteral("sinais_vitais")));
+        }
+    }
 }
 
 } // namespace Teste_GravacaoConsulta

@@ -525,7 +525,7 @@ TEST_F(GravacaoInternacaoTest, AFollowUpAndItsVitalSignsAreWrittenWithTheStayOnc
     ASSERT_FALSE(t.gravacao.Salvar().HasError);
     EXPECT_EQ(1, Contar("sinais_vitais"));
     EXPECT_EQ(1, Contar("acompanhamento"));
-    EXPECT_EQ(QStringLiteral("4.750|12"), Texto(QStringLiteral("SELECT CONCAT_WS('|', peso, pressaoSis) FROM "
+    EXPECT_EQ(QStringLiteral("4.750|12.0"), Texto(QStringLiteral("SELECT CONCAT_WS('|', peso, pressaoSis) FROM "
                                                                "sinais_vitais")));
 
     BloAcompanhamento::TAcompanhamentoBlo blo(dm->ZConnection);

@@ -156,6 +156,35 @@ TEST_F(UDefGrupoClinicaTest, JournalledTablesGetTriggersThatWriteTheirPriority)
     ConferirPrioridades(casos);
 }
 
+// A database whose blood pressures were whole numbers keeps its readings, now with a decimal.
+TEST_F(UDefGrupoClinicaTest, WholeBloodPressuresBecomeDecimalsKeepingTheStoredReadings)
+{
+    REQUIRE_TEST_DB();
+    const TCasoAtualizacao casos[] = {
+        {"sinais_vitais",
+         {
+             "CREATE TABLE pets (idPet INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY)",
+             "CREATE TABLE sinais_vitais (idSinalVital INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+             "idPet INT UNSIGNED DEFAULT NULL, dataHora DATETIME DEFAULT NULL, peso DECIMAL(7,3) DEFAULT 0, "
+             "temp DECIMAL(3,1) DEFAULT 0, pressaoSis SMALLINT DEFAULT NULL, pressaoDia SMALLINT DEFAULT NULL, "
+             "fc SMALLINT DEFAULT NULL, CONSTRAINT fk_pets_sinaisVitais FOREIGN KEY (idPet) REFERENCES pets (idPet) "
+             "ON UPDATE CASCADE)",
+             "INSERT INTO pets VALUES (1)",
+             "INSERT INTO sinais_vitais (idSinalVital, idPet, pressaoSis, pressaoDia, fc) VALUES (1, 1, 120, 80, 90), "
+             "(2, 1, NULL, NULL, NULL)",
+         },
+         "SELECT GROUP_CONCAT(CONCAT_WS('/', idSinalVital, pressaoSis, pressaoDia, fc) ORDER BY idSinalVital) "
+         "FROM sinais_vitais",
+         "1/120.0/80.0/90,2",
+         "sinais_vitais",
+         "idSinalVital",
+         "pressaoSis",
+         "decimal(4,1) YES NULL",
+         {"fk_pets_sinaisVitais"}},
+    };
+    ConferirAtualizacoes(casos);
+}
+
 } // namespace
 
 } // namespace Teste_UDefGrupoClinica

@@ -223,8 +223,7 @@ TEST_F(PetsBloTest, VitalSignsOfAPeriodComeInTimeOrderWithBothEndDaysIncluded)
     for (const TSinalVitalLeitura &l : *r.Value) {
         lidas << QStringLiteral("%1 %2 %3 %4/%5 %6")
                      .arg(l.Data.toString(Qt::ISODate), l.Peso.toSql(), l.Temp.toSql())
-                     .arg(l.PressaoSis)
-                     .arg(l.PressaoDia)
+                     .arg(l.PressaoSis.toSql(), l.PressaoDia.toSql())
                      .arg(l.FC);
     }
     EXPECT_EQ(

@@ -225,6 +225,19 @@ TEST_F(FornecedorProdutoTest, TheLinkStatementsBindTheirValues)
     EXPECT_EQ(Lido(QStringLiteral("SELECT COUNT(*) FROM pessoas WHERE idPessoa IN (500, 501)")), "2");
 }
 
+// A supplier's codes that differ only in case are two codes (as the import lists them): writing
+// the link of one takes the other's link away no more.
+TEST_F(FornecedorProdutoTest, CodesDifferingOnlyInCaseKeepTheirOwnLinks)
+{
+    GravarVinculo(*conexao, 500, 101, Currency(1), QStringLiteral("ab-1"));
+    GravarVinculo(*conexao, 500, 101, Currency(2), QStringLiteral("AB-1"));
+    ExcluirVinculo(*conexao, 500, 101, QStringLiteral("AB-1"));
+    GravarVinculo(*conexao, 500, 101, Currency(3), QStringLiteral("AB-1"));
+    EXPECT_EQ(Lido(QStringLiteral("SELECT CONCAT(BINARY codFornecedor), fatorConversao FROM fornecedor_produtos "
+                                    "ORDER BY idFornecedorProduto")),
+              "ab-1|1.000;AB-1|3.000");
+}
+
 } // namespace
 
 } // namespace Teste_UFornecedorProduto

@@ -63,8 +63,10 @@ protected:
                  "cstICMSEnt, cstPISEnt, cstCOFINSEnt, cstIPIEnt) VALUES "
                  "(101, 10, 'RACAO GATOS UN', 'UN', 'A', 'T', '2', '090', '50', '50', '49'), "
                  "(102, 10, 'AREIA', 'KG', 'A', 'T', '0', '060', '70', '70', '03')",
+                 // Two codes of the supplier that differ only in case are two codes: the note's
+                 // "ar-77" is the sand, whatever product "AR-77" (linked first) stands for.
                  "INSERT INTO fornecedor_produtos (idPessoa, idProduto, codFornecedor, fatorConversao) VALUES "
-                 "(500, 101, 'CX-RACAO', 12), (500, 102, 'AR-77', 1)",
+                 "(500, 101, 'CX-RACAO', 12), (500, 101, 'AR-77', 1), (500, 102, 'ar-77', 1)",
                  "INSERT INTO configuracoes (grupo, chave, valor) VALUES ('INFOGERAL', 'ESTOQUEPADRAOENT', '3'), "
                  "('INFOGERAL', 'ESTOQUEPADRAOSAIDA', '4')",
                  "INSERT INTO tipo_pg (codTipoPg, descricao) VALUES ('99', 'BOLETO')",

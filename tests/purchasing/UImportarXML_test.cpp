@@ -211,6 +211,54 @@ TEST_F(ImportarXMLTest, AnAbandonedLinkStepTakesBackTheNewSuppliers)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE numNF = 3001")), QStringList{"0"});
 }
 
+// Two workstations importing notes of one new supplier: while the other holds the supplier's
+// registration (its link window open), this one is refused before writing anything; once the
+// other has registered the supplier and ended, this one finds it and registers nobody again.
+TEST_F(ImportarXMLTest, TwoWorkstationsImportingANewSupplierRegisterItOnce)
+{
+    Nota n;
+    n.nNF = 3002;
+    n.cnpjEmitente = QStringLiteral("04252011000110");
+    const std::optional<TNFeFornecedor> nota = Ler(n);
+    ASSERT_TRUE(nota);
+    const QString doc = QStringLiteral("04252011000110");
+    const auto fornecedores = [&] {
+        return Linhas(QStringLiteral("SELECT COUNT(*) FROM pessoas WHERE cpfCnpj = '%1'").arg(doc));
+    };
+    ASSERT_TRUE(TravarCadastroFornecedor(Outra(), doc));
+    bool vinculou = false;
+    const TResultadoImportacao r = ImportarNotas(*dm, {&*nota}, Escolhas(), [&](TListaFornecedorProduto &) {
+        vinculou = true;
+        return false;
+    });
+    EXPECT_FALSE(vinculou);
+    EXPECT_EQ(r.Gravadas, 0);
+    EXPECT_EQ(r.Mensagem, QStringLiteral("O fornecedor de CNPJ/CPF 04252011000110 está sendo cadastrado por outra "
+                                         "estação. Nada foi importado; tente novamente quando ela terminar a "
+                                         "importação."));
+    dm->ZConnection->Commit();
+    EXPECT_EQ(fornecedores(), QStringList{"0"});
+
+    // The other workstation registers the supplier, commits and ends.
+    TestDb::ExecOn(Outra(), QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, cpfCnpj, tpFornecedor, tipo) "
+                                           "VALUES (getId('pessoas'), 'DISTRIBUIDORA PET SUL LTDA', '%1', 'S', 'J')")
+                                .arg(doc));
+    LiberarCadastroFornecedor(Outra(), doc);
+    const QString id = Linhas(QStringLiteral("SELECT idPessoa FROM pessoas WHERE cpfCnpj = '%1'").arg(doc)).value(0);
+    const TResultadoImportacao r2 = ImportarNotas(*dm, {&*nota}, Escolhas(), [&](TListaFornecedorProduto &lista) {
+        vinculou = true;
+        EXPECT_EQ(QString::number(lista[0]->fIdFor), id);
+        return false;
+    });
+    EXPECT_TRUE(vinculou);
+    EXPECT_TRUE(r2.Abandonada);
+    dm->ZConnection->Commit();
+    EXPECT_EQ(fornecedores(), QStringList{"1"});
+    // The run released the supplier: another workstation may take it now.
+    EXPECT_TRUE(TravarCadastroFornecedor(Outra(), doc));
+    LiberarCadastroFornecedor(Outra(), doc);
+}
+
 TEST_F(ImportarXMLTest, TwoNotesCommittedOneByOneTheSecondRefusedLeavesTheFirst)
 {
     Nota n;

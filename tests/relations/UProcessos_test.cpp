@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace Teste_UProcessos {
@@ -291,6 +292,49 @@ TEST_F(ProcessosTest, TwoWorkstationsAddingAnItemAtOnceGetDistinctNumbers)
         itens << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
     }
     EXPECT_EQ(itens.join(QLatin1Char(';')).toStdString(), "1|ITEM;2|ITEM;3|ESTA;4|OUTRA");
+}
+
+// Two workstations reading, or closing, one process at once: the second waits for the first's
+// entry, sees it once that one commits, and writes none of its own.
+TEST_F(ProcessosTest, TwoWorkstationsReadingOrClosingAtOnceWriteTheEntryOnce)
+{
+    struct Caso
+    {
+        const char *nome;
+        int status;
+        std::function<bool(TProcessos &, qint64)> passo;
+    };
+    const Caso casos[] = {
+        {"read", 2, [](TProcessos &p, qint64 id) { return p.MarcarComoLido(id); }},
+        {"closed", 3, [](TProcessos &p, qint64 id) { return p.EncerrarProcesso(id); }},
+    };
+    const QSqlDatabase outraVista = TestDb::SchemaConnection(QStringLiteral("proc_outra"), schema());
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qint64 id = Processo(1, 0, {1});
+        Exec(QStringLiteral("UPDATE processos_itens SET conclusao = NOW() WHERE idProcesso = %1").arg(id));
+        conexao->Commit();
+        presenter->answers = {MsgResult::Yes, MsgResult::Yes};
+        {
+            TUnidadeTrabalho esta(*conexao);
+            TProcessos p(*conexao, 1);
+            ASSERT_TRUE(c.passo(p, id));
+            const auto passo = c.passo;
+            TravaTeste::Estacao outra(schema(), [id, passo](TConexao &con) {
+                TProcessos o(con, 2);
+                return passo(o, id) ? QStringLiteral("escreveu") : QStringLiteral("nada");
+            });
+            EXPECT_TRUE(TravaTeste::AguardarEspera(outraVista, schema()));
+            EXPECT_TRUE(esta.Confirmar());
+            EXPECT_EQ(outra.Fim().toStdString(), "nada");
+        }
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM processos_historico WHERE idProcesso = :id AND "
+                                       "status = %1")
+                            .arg(c.status),
+                        id)
+                      .toInt(),
+                  1);
+    }
 }
 
 TEST_F(ProcessosTest, DistribuirProcessoTiesSectorAndNone)

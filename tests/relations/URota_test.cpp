@@ -126,6 +126,37 @@ TEST_F(RotaTest, NoRouteChosenIsRefused)
     EXPECT_EQ(TRota::ChaveDoTexto(QString()), -1);
 }
 
+// The customers' list showed 12 and 13 on no route; another workstation has since put 12 on
+// route 2: adding him (alone or with others) to route 1 is refused naming his route, and he
+// stays where the other put him.
+TEST_F(RotaTest, ACustomerPlacedOnAnotherRouteMeanwhileIsNotTakenOffIt)
+{
+    // What the other workstation committed.
+    Exec(QStringLiteral("UPDATE pessoas SET idRota = 2, ordem = 1 WHERE idPessoa = 12"));
+    conexao->Commit();
+    TRota r(*conexao, 1);
+    const QString recusa =
+        QStringLiteral("O cliente 12 - C12 já está na rota 2 - SUL (colocado por outra estação) e não foi adicionado a esta.");
+    try {
+        r.Adicionar(12);
+        ADD_FAILURE() << "added";
+    } catch (const Exception &ex) {
+        EXPECT_EQ(ex.message(), recusa);
+    }
+    try {
+        r.AdicionarTodos({13, 12});
+        ADD_FAILURE() << "added";
+    } catch (const Exception &ex) {
+        EXPECT_EQ(ex.message(), recusa);
+    }
+    conexao->Commit();
+    EXPECT_TRUE(Rota().isEmpty());
+    EXPECT_EQ(Rota(2), QStringList{"12:1"});
+    // A customer of this route itself, or of none, is placed as before.
+    EXPECT_EQ(r.Adicionar(13), 1);
+    EXPECT_EQ(r.Adicionar(13), 1);
+}
+
 TEST_F(RotaTest, ARouteInUseIsCounted)
 {
     EXPECT_EQ(TRota::Clientes(*conexao, 1), 0);

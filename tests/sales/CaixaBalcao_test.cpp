@@ -9,6 +9,14 @@
 #include "core/NumberText.h"
 #include "sales/CaixaBalcao.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
 namespace Teste_CaixaBalcao {
 
 using namespace CaixaTeste;
@@ -243,6 +251,70 @@ TEST_F(CaixaBalcaoTest, ExpenseChecksInTheirOrderAndTheLimitToTheCent)
         EXPECT_TRUE(bytes.contains(t)) << t << "\n" << bytes.toStdString();
     }
     SemImpressora();
+}
+
+// Another workstation posts 80,00 out of register 1 (holding the register's row as every entry
+// does) while this one confirms an expense of 50,00 against the 100,00 the register held: the
+// limit is read only once the other's entry is committed, so the expense is refused at 20,00 and
+// the register never pays out more than it holds.
+TEST_F(CaixaBalcaoTest, TheExpenseLimitIsReadUnderTheRegistersLockAfterAnotherWorkstationsEntry)
+{
+    const QString schema = Con()->Db().databaseName();
+    std::promise<void> travado;
+    std::future<void> travadoF = travado.get_future();
+    std::string erroOutra;
+    std::thread outra([&] {
+        {
+            // A connection of this thread's own: another workstation.
+            const TestDb::Params &p = TestDb::Connection();
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("caixa_balcao_outra"));
+            db.setHostName(p.host);
+            db.setPort(p.port);
+            db.setUserName(p.user);
+            db.setPassword(p.password);
+            db.setDatabaseName(schema);
+            if (!p.socket.isEmpty()) {
+                db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + p.socket);
+            }
+            if (!db.open()) {
+                erroOutra = db.lastError().text().toStdString();
+            }
+            QSqlQuery q(db);
+            const auto exec = [&](const QString &sql) {
+                if (erroOutra.empty() && !q.exec(sql)) {
+                    erroOutra = sql.toStdString() + ": " + q.lastError().text().toStdString();
+                }
+            };
+            exec(QStringLiteral("START TRANSACTION"));
+            exec(QStringLiteral("SELECT idCaixa FROM caixas WHERE idCaixa = 1 FOR UPDATE"));
+            exec(QStringLiteral("INSERT INTO livro_caixa (idLivroCaixa, dtLancamento, dtCadastro, tipo, valor, "
+                                "historico, codContasCaixa, caixa, idCaixa, codTipoPg) VALUES (getId('livro_caixa'), "
+                                "'2026-03-10 11:00:00', '2026-03-10 11:00:00', 'D', 80, 'OUTRA ESTACAO', '2.01', 2, "
+                                "1, '01')"));
+            travado.set_value();
+            // Until this workstation's statement waits for the register's row (or gives up).
+            for (int i = 0; i < 3000 && erroOutra.empty(); ++i) {
+                exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                                    "AND INFO LIKE '%FROM caixas WHERE idCaixa%FOR UPDATE%'"));
+                if (q.next() && q.value(0).toInt() > 0) {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            exec(QStringLiteral("COMMIT"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("caixa_balcao_outra"));
+    });
+    travadoF.wait();
+    Currency limite;
+    presenter->shown.clear();
+    const TRespostaCaixa r = ConfirmarDespesa(*Con(), Despesa("50"), QStringLiteral("Lançamento de Despesas"), limite);
+    outra.join();
+    ASSERT_TRUE(erroOutra.empty()) << erroOutra;
+    EXPECT_FALSE(r.Lancado);
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("O valor da despesa não deve exceder 20."));
+    EXPECT_EQ(limite, Moeda("20,00"));
+    EXPECT_EQ(Livro(), QStringList{QStringLiteral("1|D|80.00|01|2.01|OUTRA ESTACAO|2")});
 }
 
 TEST_F(CaixaBalcaoTest, ARefusedOrFailedPostingLeavesNothingForALaterCommit)

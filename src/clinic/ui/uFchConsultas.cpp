@@ -209,8 +209,8 @@ TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
     edtPeso = fchConsultas_Numero(area, "edtPeso", 3);
     edtTemperatura = fchConsultas_Numero(area, "edtTemperatura", 1);
     edtFreqCard = fchConsultas_Numero(area, "edtFreqCard", 0);
-    edtPressaoSistolica = fchConsultas_Numero(area, "edtPressaoSistolica", 0);
-    edtPressaoDiastolica = fchConsultas_Numero(area, "edtPressaoDiastolica", 0);
+    edtPressaoSistolica = fchConsultas_Numero(area, "edtPressaoSistolica", 1);
+    edtPressaoDiastolica = fchConsultas_Numero(area, "edtPressaoDiastolica", 1);
     mDiagnostico = fchConsultas_Memo(area, "mDiagnostico");
 
     AddCampo(QStringLiteral("Consultas"), lbConsultas);
@@ -245,8 +245,8 @@ TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
     edtRetornoDataHora->setSpecialValueText(QStringLiteral(" "));
     edtRetornoPeso = fchConsultas_Numero(retorno, "edtRetornoPeso", 3);
     edtRetornoTemperatura = fchConsultas_Numero(retorno, "edtRetornoTemperatura", 1);
-    edtRetornoPressaoSis = fchConsultas_Numero(retorno, "edtRetornoPressaoSis", 0);
-    edtRetornoPressaoDia = fchConsultas_Numero(retorno, "edtRetornoPressaoDia", 0);
+    edtRetornoPressaoSis = fchConsultas_Numero(retorno, "edtRetornoPressaoSis", 1);
+    edtRetornoPressaoDia = fchConsultas_Numero(retorno, "edtRetornoPressaoDia", 1);
     edtRetornoFreqCard = fchConsultas_Numero(retorno, "edtRetornoFreqCard", 0);
     mRetornoAnamnese = fchConsultas_Memo(retorno, "mRetornoAnamnese");
     for (QWidget *w : std::initializer_list<QWidget *>{edtRetornoDataHora, edtRetornoPeso, edtRetornoTemperatura,
@@ -617,8 +617,8 @@ void TfchConsultas::GuardarEditores()
         sv->Peso.SetValue(Currency::fromDouble(peso->Value()));
         sv->Temp.SetValue(Currency::fromDouble(temp->Value()));
         sv->FC.SetValue(qint32(fc->Value()));
-        sv->PressaoSis.SetValue(qint32(sis->Value()));
-        sv->PressaoDia.SetValue(qint32(dia->Value()));
+        sv->PressaoSis.SetValue(Currency::fromDouble(sis->Value()).rounded(1));
+        sv->PressaoDia.SetValue(Currency::fromDouble(dia->Value()).rounded(1));
     };
     guardar(fDtoSV.get(), edtPeso, edtTemperatura, edtFreqCard, edtPressaoSistolica, edtPressaoDiastolica);
     guardar(fDtoSVRet.get(), edtRetornoPeso, edtRetornoTemperatura, edtRetornoFreqCard, edtRetornoPressaoSis,
@@ -689,8 +689,8 @@ void TfchConsultas::MostrarEditores(const TConsulta &aDto, const DtoSinaisVitais
     if (aSV) {
         edtPeso->SetValue(aSV->Peso.Value().toDouble());
         edtTemperatura->SetValue(aSV->Temp.Value().toDouble());
-        edtPressaoSistolica->SetValue(aSV->PressaoSis.Value());
-        edtPressaoDiastolica->SetValue(aSV->PressaoDia.Value());
+        edtPressaoSistolica->SetValue(aSV->PressaoSis.Value().toDouble());
+        edtPressaoDiastolica->SetValue(aSV->PressaoDia.Value().toDouble());
         edtFreqCard->SetValue(aSV->FC.Value());
     }
     const QDateTime ret = aDto.DhRetorno.Value();
@@ -698,8 +698,8 @@ void TfchConsultas::MostrarEditores(const TConsulta &aDto, const DtoSinaisVitais
     if (aSVRet) {
         edtRetornoPeso->SetValue(aSVRet->Peso.Value().toDouble());
         edtRetornoTemperatura->SetValue(aSVRet->Temp.Value().toDouble());
-        edtRetornoPressaoSis->SetValue(aSVRet->PressaoSis.Value());
-        edtRetornoPressaoDia->SetValue(aSVRet->PressaoDia.Value());
+        edtRetornoPressaoSis->SetValue(aSVRet->PressaoSis.Value().toDouble());
+        edtRetornoPressaoDia->SetValue(aSVRet->PressaoDia.Value().toDouble());
         edtRetornoFreqCard->SetValue(aSVRet->FC.Value());
     }
     mRetornoAnamnese->setPlainText(aDto.AnamneseRet.Value());
@@ -793,6 +793,18 @@ TReturnBoolean TfchConsultas::ValidarConsulta()
     }
     if (fchConsultas_Codigo(edtPet) < 1) {
         return falha(QStringLiteral("Selecione um pet,"), edtPet);
+    }
+    if (const QString m =
+            BloSinaisVitais::ConferirPressoes(edtPressaoSistolica->Value(), edtPressaoDiastolica->Value());
+        !m.isEmpty()) {
+        return falha(m, edtPressaoSistolica);
+    }
+    if (edtRetornoDataHora->dateTime() > fchConsultas_SemData) {
+        if (const QString m =
+                BloSinaisVitais::ConferirPressoes(edtRetornoPressaoSis->Value(), edtRetornoPressaoDia->Value());
+            !m.isEmpty()) {
+            return falha(QStringLiteral("Retorno: ") + m, edtRetornoPressaoSis);
+        }
     }
     result.HasError = false;
     result.Value = true;

@@ -54,8 +54,8 @@ TfchInternacaoAcompanhamento::TfchInternacaoAcompanhamento(QWidget *parent)
     cbNivelDor->setObjectName(QStringLiteral("cbNivelDor"));
     edtPeso = fchInternacaoAcompanhamento_Numero("edtPeso", 3);
     edtTemperatura = fchInternacaoAcompanhamento_Numero("edtTemperatura", 2);
-    edtPressaoSistolica = fchInternacaoAcompanhamento_Numero("edtPressaoSistolica", 0);
-    edtPressaoDiastolica = fchInternacaoAcompanhamento_Numero("edtPressaoDiastolica", 0);
+    edtPressaoSistolica = fchInternacaoAcompanhamento_Numero("edtPressaoSistolica", 1);
+    edtPressaoDiastolica = fchInternacaoAcompanhamento_Numero("edtPressaoDiastolica", 1);
     edtFreqCard = fchInternacaoAcompanhamento_Numero("edtFreqCard", 0);
     mObservacoes = new QPlainTextEdit;
     mObservacoes->setObjectName(QStringLiteral("mObservacoes"));
@@ -126,8 +126,8 @@ void TfchInternacaoAcompanhamento::SetDto(TAcompanhamento *aDto)
     }
     edtPeso->SetValue(m_sinais->Peso.Value().toDouble());
     edtTemperatura->SetValue(m_sinais->Temp.Value().toDouble());
-    edtPressaoSistolica->SetValue(m_sinais->PressaoSis.Value());
-    edtPressaoDiastolica->SetValue(m_sinais->PressaoDia.Value());
+    edtPressaoSistolica->SetValue(m_sinais->PressaoSis.Value().toDouble());
+    edtPressaoDiastolica->SetValue(m_sinais->PressaoDia.Value().toDouble());
     edtFreqCard->SetValue(m_sinais->FC.Value());
 }
 
@@ -149,6 +149,11 @@ TReturnBoolean TfchInternacaoAcompanhamento::ValidarAcompanhamento()
     if (ConsultasDialogo_Codigo(edtResponsavel->text()) < 1) {
         return fchInternacaoAcompanhamento_Falha(QStringLiteral("Selecione um responsavel"), edtResponsavel);
     }
+    if (const QString m =
+            BloSinaisVitais::ConferirPressoes(edtPressaoSistolica->Value(), edtPressaoDiastolica->Value());
+        !m.isEmpty()) {
+        return fchInternacaoAcompanhamento_Falha(m, edtPressaoSistolica);
+    }
     TReturnBoolean r;
     r.Clear();
     r.HasError = false;
@@ -162,8 +167,8 @@ void TfchInternacaoAcompanhamento::SalvarSinaisVitais(TSinaisVitais &aSinais)
     aSinais.DataHora.SetValue(edtDataHora->dateTime());
     aSinais.Peso.SetValue(Currency::fromDouble(edtPeso->Value()));
     aSinais.Temp.SetValue(Currency::fromDouble(edtTemperatura->Value()));
-    aSinais.PressaoSis.SetValue(qint32(std::trunc(edtPressaoSistolica->Value())));
-    aSinais.PressaoDia.SetValue(qint32(std::trunc(edtPressaoDiastolica->Value())));
+    aSinais.PressaoSis.SetValue(Currency::fromDouble(edtPressaoSistolica->Value()).rounded(1));
+    aSinais.PressaoDia.SetValue(Currency::fromDouble(edtPressaoDiastolica->Value()).rounded(1));
     aSinais.FC.SetValue(qint32(std::trunc(edtFreqCard->Value())));
 }
 

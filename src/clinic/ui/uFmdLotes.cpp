@@ -2,6 +2,7 @@
 
 #include "clinic/Blo.Amostras.h"
 #include "clinic/Blo.AmostrasExames.h"
+#include "clinic/TravaRegistro.h"
 #include "clinic/ui/uFchLotes.h"
 #include "core/CodedItems.h"
 #include "core/Currency.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStringList>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -81,6 +83,27 @@ bool TfmdLotes::Aberto(const TLote &aLote)
 {
     const QString status = aLote.Status.Value();
     return status.isEmpty() || status == QLatin1String("A");
+}
+
+QString TfmdLotes::ConferirGravado(TConector *aConector, const TLote &aLote, const QString &aAcao)
+{
+    using TravaRegistro::TEstado;
+    try {
+        TLote lido;
+        const TEstado estado = TravaRegistro::Conferir<TVendasBlo>(aConector, aLote, &lido);
+        if (estado == TEstado::Ausente) {
+            return QStringLiteral("O lote foi apagado em outra estação.");
+        }
+        if (estado != TEstado::Igual && !Aberto(lido)) {
+            return QStringLiteral("O lote foi finalizado em outra estação e não pode ser %1.").arg(aAcao);
+        }
+        if (estado == TEstado::Alterado) {
+            return QStringLiteral("O lote foi alterado em outra estação; nada foi feito. Abra o lote novamente.");
+        }
+        return QString();
+    } catch (...) {
+        return BLO::ExceptionText(std::current_exception());
+    }
 }
 
 void TfmdLotes::Execute(const std::shared_ptr<TListaLotes> &aLista, TLote *aDto)
@@ -349,6 +372,11 @@ TReturnBoolean TfmdLotes::SalvarLote()
                 }
                 return r.HasError;
             };
+            // The status this screen read may be old: checked again on the locked row.
+            if (const QString m = ConferirGravado(fConector, *fDto, QStringLiteral("alterado")); !m.isEmpty()) {
+                result.Mensage = m;
+                return false;
+            }
             // A stored batch keeps its parties, status and dates whatever the editors show.
             if (uFmdLotes_Novo(*fDto)) {
                 const QDateTime agora = uFmdLotes_Agora();

@@ -44,6 +44,10 @@ public:
 
     // Open for changes: status "A", or none yet (a new batch).
     static bool Aberto(const TLote &aLote);
+    // Inside the caller's unit: the stored batch locked and read again. Empty when it is still
+    // open and holds what aLote was read with (or aLote is new); else why it may not be
+    // aAcao ("apagado", "alterado"): deleted, no longer open, or written by another workstation.
+    static QString ConferirGravado(TConector *aConector, const TLote &aLote, const QString &aAcao);
 
     TLote *Dto() const { return fDto.get(); }
     TListaAmostras *ListaAmostras() const { return fListaAmostras.get(); }

@@ -160,10 +160,15 @@ void TlstLotes::BtnDeleteClick()
         // items (by cascade), in the same transaction as the sale.
         const std::unique_ptr<TDto> alvo = atual->Clone();
         TUnidadeTrabalho unidade(*fConector);
+        // The status the list showed may be old: the stored sale is locked and read again, and
+        // one finalised or written by another workstation meanwhile is not deleted.
+        QString erro = TfmdLotes::ConferirGravado(fConector, *atual, QStringLiteral("apagado"));
         BloAmostras::TAmostrasBlo amostras(fConector);
-        const TReturnObjLst<DtoAmostras::TAmostrasDto> lidas =
-            amostras.SelectBy(QStringLiteral("amostras.idVenda"), QVariant(atual->IdVenda.Value()));
-        QString erro = lidas.HasError || !lidas.Value ? lidas.Mensage : QString();
+        TReturnObjLst<DtoAmostras::TAmostrasDto> lidas;
+        if (erro.isEmpty()) {
+            lidas = amostras.SelectBy(QStringLiteral("amostras.idVenda"), QVariant(atual->IdVenda.Value()));
+            erro = lidas.HasError || !lidas.Value ? lidas.Mensage : QString();
+        }
         if (erro.isEmpty()) {
             for (DtoAmostras::TAmostrasDto *a : *lidas.Value) {
                 amostras.SetDto(a);

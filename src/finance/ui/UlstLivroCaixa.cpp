@@ -1,6 +1,7 @@
 #include "finance/ui/UlstLivroCaixa.h"
 
 #include "core/Currency.h"
+#include "core/Exception.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/ui/ComboBoxEx2.h"
@@ -381,11 +382,43 @@ void TlstLivroCaixa::BtnDeleteClickLivro()
         if (atual.isValid() && atual.row() + 1 != q->RecNo()) {
             q->SetRecNo(atual.row() + 1);
         }
-        const int caixa = q->FieldByName(QStringLiteral("idCaixa"))->AsInteger();
-        if (!TControleCaixa::GetInstance(q->Connection())->VerificarCaixa(caixa, -1, true)) {
+        if (!PodeAgir(BtnDelete)) {
+            ShowMessageBox(QStringLiteral("Não é possivel Apagar registros"), QStringLiteral("Erro"), MsgFlags::Error);
             return;
         }
-        BtnDeleteClick();
+        const int caixa = q->FieldByName(QStringLiteral("idCaixa"))->AsInteger();
+        TControleCaixa *controle = TControleCaixa::GetInstance(q->Connection());
+        if (!controle->VerificarCaixa(caixa, -1, true)) {
+            return;
+        }
+        if (ShowMessageBox(QStringLiteral("Deseja apagar o registro atual?"), QStringLiteral("Apagar registro"),
+                           MsgFlags::Question) != MsgResult::Yes) {
+            return;
+        }
+        // Another workstation may have closed the register while the question waited: the
+        // register's row is locked and its session read again in the delete's own transaction.
+        QString recusa;
+        const TDataSet::TSnapshot antes = q->Snapshot();
+        ExecutarGravacao(
+            q->Connection(),
+            [&] {
+                recusa = controle->RecusaCaixaTravado(caixa);
+                if (!recusa.isEmpty()) {
+                    return false;
+                }
+                try {
+                    q->Delete();
+                    q->Refresh();
+                } catch (const Exception &e) {
+                    ShowMessageBox(e.message(), QStringLiteral("Apagar registro"), MsgFlags::Error);
+                    return false;
+                }
+                return true;
+            },
+            [q, &antes] { q->Restore(antes); }, true);
+        if (!recusa.isEmpty()) {
+            TControleCaixa::MostrarRecusaCaixa(recusa);
+        }
         CalcularSaldos(ChaveCaixa());
     });
 }

@@ -33,9 +33,9 @@ double GraficoSinaisVitais_Valor(const TSinalVitalLeitura &l, int serie)
     case 1:
         return l.Temp.toDouble();
     case 2:
-        return l.PressaoDia;
+        return l.PressaoDia.toDouble();
     case 3:
-        return l.PressaoSis;
+        return l.PressaoSis.toDouble();
     default:
         return l.FC;
     }

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/UGancho.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "relations/UControleEntrega.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -263,16 +264,37 @@ void TfrmControle::BtnConfirmaClick()
         return;
     }
     const qint64 idVenda = m_controle->IdVenda();
-    // One unit of work: on a failure nothing stays and the screen keeps what was typed.
-    const QString nova = m_controle->Confirmar(IdOperadorLogado.toLongLong());
-    Resetar();
-    if (nova == QLatin1String("E") || nova == QLatin1String("R")) {
+    // A delivery that ends lowers its sale's items, and the sale must be saved again with them:
+    // asked before anything is written, so that a sale that cannot be saved now keeps its
+    // delivery where it was.
+    const bool termina = m_controle->Situacao() == QLatin1String("S");
+    if (termina) {
         if (!SalvarVenda) {
             AvisarGanchoAusente(QStringLiteral("A gravação da venda"), uFrmControle_Caption);
             return;
         }
-        SalvarVenda(idVenda);
+        if (const QString recusa = RecusaSalvarVenda ? RecusaSalvarVenda(idVenda) : QString(); !recusa.isEmpty()) {
+            ShowMessageBox(recusa, uFrmControle_Caption, MsgFlags::Error);
+            return;
+        }
     }
+    // The step and the sale's re-save are one unit of work: on any failure nothing of either
+    // stays (the unit's destructor undoes it when an error is raised) and the screen keeps what
+    // was typed.
+    TConexao *c = ConexaoCompartilhada();
+    if (!c) {
+        return;
+    }
+    TUnidadeTrabalho unidade(*c);
+    const QString nova = m_controle->Confirmar(IdOperadorLogado.toLongLong());
+    if ((nova == QLatin1String("E") || nova == QLatin1String("R")) && !SalvarVenda(idVenda)) {
+        unidade.Desfazer();
+        ShowMessageBox(QStringLiteral("A venda %1 não foi gravada novamente: a entrega não foi alterada.").arg(idVenda),
+                       uFrmControle_Caption, MsgFlags::Error);
+        return;
+    }
+    unidade.Confirmar();
+    Resetar();
 }
 
 bool TfrmControle::FormKeyDown(QKeyEvent *event, QWidget *focused)

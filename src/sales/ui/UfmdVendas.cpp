@@ -1197,31 +1197,31 @@ void TfmdVendas::BtnOkClick()
     salvar();
 }
 
-void TfmdVendas::SalvarPeloChamador()
+bool TfmdVendas::SalvarPeloChamador()
 {
     if (!fVenda) {
-        return;
+        return false;
     }
     // A finished or cancelled sale is read-only here: there is nothing to store again.
     const TStatusVenda status = dados().Status;
     if (status == svFinalizada || status == svCancelada) {
         Fechar();
-        return;
+        return true;
     }
-    salvar();
+    return salvar();
 }
 
-void TfmdVendas::salvar()
+bool TfmdVendas::salvar()
 {
     BtnOk->setFocus(Qt::OtherFocusReason);
     bool salvo = false;
     try {
         if (!fVenda) {
-            return;
+            return false;
         }
         if (!VerificarStatus()) {
             Fechar();
-            return;
+            return false;
         }
         salvo = Salvo();
     } catch (const Exception &e) {
@@ -1231,10 +1231,10 @@ void TfmdVendas::salvar()
         // Salvo's unit undid what it wrote; another screen's pending work stays.
         restaurarPessoas();
         BtnCancelClick();
-        return;
+        return false;
     }
     if (!salvo) {
-        return;
+        return false;
     }
     // The sale is committed: a printout that fails is told, and the sale stays as it was saved.
     try {
@@ -1252,6 +1252,7 @@ void TfmdVendas::salvar()
     }
     restaurarPessoas();
     Guard("BtnOkClick", [this] { proximaVenda(); });
+    return true;
 }
 
 void TfmdVendas::BtnCancelClick()

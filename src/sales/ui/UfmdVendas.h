@@ -71,7 +71,9 @@ public:
     // confirmation off): the button's own save, run whatever the button's state and the
     // operator's right on it, because the caller has already changed the sale's items and the
     // sale must follow them. A finished or cancelled sale is not stored again: the screen closes.
-    void SalvarPeloChamador();
+    // True when the sale was stored (or there was nothing to store); false after the refusal's
+    // or failure's message, the screen left open.
+    bool SalvarPeloChamador();
     void BtnCancelClick();
     void BtnPrintClick();
     void BtnCEntregaClick();
@@ -167,7 +169,7 @@ private:
     void imprimirVenda(bool comprovante);
     void imprimirCarneNota();
     // What "Salvar" does once allowed: the save, the printouts, then the next sale or closing.
-    void salvar();
+    bool salvar();
     // After a completed save: the next sale in direct-sale mode, otherwise the screen closes.
     void proximaVenda();
 

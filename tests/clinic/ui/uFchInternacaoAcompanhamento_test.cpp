@@ -14,6 +14,8 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <memory>
 
 namespace Teste_uFchInternacaoAcompanhamento {
 
@@ -85,7 +87,7 @@ TEST_F(FchInternacaoAcompanhamentoTest, ANewFollowUpIsFilledOnSalvarAndNothingIs
     EXPECT_EQ(3, s->IdPet.Value());
     EXPECT_EQ(quando, s->DataHora.Value());
     EXPECT_EQ(Currency::fromDouble(4.25), s->Peso.Value());
-    EXPECT_EQ(12, s->PressaoSis.Value());
+    EXPECT_EQ(Currency(12), s->PressaoSis.Value());
     EXPECT_EQ(90, s->FC.Value());
     EXPECT_EQ(0, FchInternacaoAcompanhamentoTeste_Linhas());
 }
@@ -124,6 +126,61 @@ TEST_F(FchInternacaoAcompanhamentoTest, TheDateLimitsAndTheResponsibleAreChecked
             EXPECT_EQ(QString::fromUtf8(c.mensagem), r.Mensage);
         }
     }
+}
+
+// A blood pressure typed with its decimal (12,9 in cmHg) is kept as typed, not rounded to 13;
+// one outside what the record holds, or a diastolic above the systolic, is refused on Salvar
+// with its reason, and the dialog stays open.
+TEST_F(FchInternacaoAcompanhamentoTest, BloodPressuresKeepTheirDecimalAndBadOnesAreRefused)
+{
+    REQUIRE_TEST_DB();
+    TAcompanhamentoDto a;
+    a.IdResponsavel.SetValue(7);
+    a.Responsavel.SetValue(QStringLiteral("JOAO"));
+    a.DataHora.SetValue(QDateTime(FchInternacaoAcompanhamentoTeste_Hoje, QTime(10, 30)));
+    {
+        TfchInternacaoAcompanhamento d;
+        d.fConector = dm->ZConnection;
+        d.IdPet = 3;
+        d.SetDto(&a);
+        d.edtPressaoSistolica->selectAll();
+        QTest::keyClicks(d.edtPressaoSistolica, QStringLiteral("12,9"));
+        d.edtPressaoDiastolica->selectAll();
+        QTest::keyClicks(d.edtPressaoDiastolica, QStringLiteral("8,5"));
+        EXPECT_EQ(12.9, d.edtPressaoSistolica->Value());
+        d.BtnOk->click();
+        EXPECT_EQ(TfchConsultasDialogo::ResultadoOk, d.result()) << presenter->lastText().toStdString();
+        const std::unique_ptr<DtoSinaisVitais::TSinaisVitaisDto> s = d.TakeSinaisVitais();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(Currency::fromSql(QStringLiteral("12.9")), s->PressaoSis.Value());
+        EXPECT_EQ(Currency::fromSql(QStringLiteral("8.5")), s->PressaoDia.Value());
+    }
+    struct Caso
+    {
+        double sis, dia;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {-1, 8, "A pressão sistólica deve estar entre 0 e 999,9."},
+        {1000, 8, "A pressão sistólica deve estar entre 0 e 999,9."},
+        {12, -0.5, "A pressão diastólica deve estar entre 0 e 999,9."},
+        {12, 1000, "A pressão diastólica deve estar entre 0 e 999,9."},
+        {8, 12.5, "A pressão diastólica não pode ser maior que a sistólica."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        TfchInternacaoAcompanhamento d;
+        d.fConector = dm->ZConnection;
+        d.IdPet = 3;
+        d.SetDto(&a);
+        d.edtPressaoSistolica->SetValue(c.sis);
+        d.edtPressaoDiastolica->SetValue(c.dia);
+        presenter->shown.clear();
+        d.BtnOk->click();
+        EXPECT_NE(TfchConsultasDialogo::ResultadoOk, d.result());
+        EXPECT_EQ(QString::fromUtf8(c.mensagem).toStdString(), presenter->lastText().toStdString());
+    }
+    EXPECT_EQ(0, FchInternacaoAcompanhamentoTeste_Linhas());
 }
 
 TEST_F(FchInternacaoAcompanhamentoTest, StoredVitalSignsAreShownAndCancelarChangesNothing)

@@ -243,6 +243,85 @@ TEST_F(LotesTelasTest, AFinalisedBatchIsReadOnlyAndRefusesDeletionsAndSaving)
     EXPECT_FALSE(ficha->clbExames->isEnabled());
 }
 
+// The list and the record read the batch's status when they loaded it; another workstation
+// that finalises, saves or deletes the batch after that is found on the locked row at the delete
+// or the save: nothing is deleted or overwritten, and the user is told why.
+struct LotesTelasTeste_Outra
+{
+    const char *outra; // what the other workstation commits after this one read the batch
+    bool apagar;       // deleting from the list, else saving the record with a new sample
+    const char *mensagem;
+    const char *total; // the stored total afterwards; empty: no batch
+};
+
+class LotesOutraEstacaoTest : public LotesTelasTest
+{
+protected:
+    void Confere(const LotesTelasTeste_Outra &caso)
+    {
+        LoteGravado(900, QStringLiteral("A"), {1});
+        auto *lista = Abrir<TlstLotes>();
+        ASSERT_EQ(1, lista->Lista()->Count());
+        presenter->shown.clear();
+        if (caso.apagar) {
+            Grava(QLatin1String(caso.outra));
+            Clica(lista, "BtnDelete");
+            EXPECT_EQ(QString::fromUtf8(caso.mensagem).toStdString(), presenter->lastText().toStdString());
+            EXPECT_EQ(1, lista->Lista()->Count());
+        } else {
+            TfmdLotes *lote = EditarPrimeiro(lista);
+            ASSERT_NE(nullptr, lote);
+            AdicionarAmostra(lote, QStringLiteral("R2"), {502});
+            Grava(QLatin1String(caso.outra));
+            presenter->shown.clear();
+            Clica(lote, "BtnOk");
+            EXPECT_EQ(QString::fromUtf8(caso.mensagem).toStdString(), presenter->lastText().toStdString());
+            EXPECT_TRUE(Aberto<TfmdLotes>());
+            EXPECT_EQ(0, Contar(QStringLiteral("amostras WHERE refExterna = 'R2'")));
+        }
+        EXPECT_EQ(QString::fromUtf8(caso.total).toStdString(),
+                  Linhas(QStringLiteral("SELECT CONCAT(vTotal) FROM vendas")).toStdString());
+        if (caso.total[0]) {
+            EXPECT_EQ(1, Contar(QStringLiteral("itens_vendas")));
+            EXPECT_EQ(1, Contar(QStringLiteral("amostras")));
+        }
+    }
+};
+
+TEST_F(LotesOutraEstacaoTest, FinalisedElsewhereIsNotDeleted)
+{
+    REQUIRE_TEST_DB();
+    Confere({"UPDATE vendas SET status = 'F' WHERE idVenda = 900", true,
+             "O lote foi finalizado em outra estação e não pode ser apagado.", "45.000"});
+}
+
+TEST_F(LotesOutraEstacaoTest, SavedElsewhereIsNotDeleted)
+{
+    REQUIRE_TEST_DB();
+    Confere({"UPDATE vendas SET vTotal = 90 WHERE idVenda = 900", true,
+             "O lote foi alterado em outra estação; nada foi feito. Abra o lote novamente.", "90.000"});
+}
+
+TEST_F(LotesOutraEstacaoTest, FinalisedElsewhereIsNotSaved)
+{
+    REQUIRE_TEST_DB();
+    Confere({"UPDATE vendas SET status = 'F' WHERE idVenda = 900", false,
+             "O lote foi finalizado em outra estação e não pode ser alterado.", "45.000"});
+}
+
+TEST_F(LotesOutraEstacaoTest, SavedElsewhereIsNotOverwritten)
+{
+    REQUIRE_TEST_DB();
+    Confere({"UPDATE vendas SET vTotal = 90 WHERE idVenda = 900", false,
+             "O lote foi alterado em outra estação; nada foi feito. Abra o lote novamente.", "90.000"});
+}
+
+TEST_F(LotesOutraEstacaoTest, DeletedElsewhereIsNotWrittenAgain)
+{
+    REQUIRE_TEST_DB();
+    Confere({"DELETE FROM vendas WHERE idVenda = 900", false, "O lote foi apagado em outra estação.", ""});
+}
+
 TEST_F(LotesTelasTest, TheSampleWindowsDateLimitsUnderAFixedDayAndTheEmptyReference)
 {
     REQUIRE_TEST_DB();

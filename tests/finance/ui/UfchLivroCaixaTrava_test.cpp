@@ -89,6 +89,44 @@ TEST_F(UfchLivroCaixaTrava_Fixture, AnEntryIntoARegisterClosedDuringTheDateQuest
         << Mensagens().join(QLatin1Char('\n')).toStdString();
 }
 
+// The list's delete: the register was open when "Apagar" was pressed and is closed by another
+// workstation while the question waits; the delete checks it again with the register's row
+// locked, in its own transaction, and deletes nothing.
+TEST_F(UfchLivroCaixaTrava_Fixture, ADeleteFromARegisterClosedDuringTheQuestionIsRefused)
+{
+    const QDate hoje = QDate::currentDate();
+    Exec(QStringLiteral("INSERT INTO livro_caixa (dtLancamento, dtCadastro, tipo, valor, historico, codContasCaixa, "
+                        "caixa, idCaixa, codTipoPg, leitura) VALUES ('%1 10:00:00', NOW(), 'D', 25, 'AGUA', '2.02', "
+                        "1, 1, '01', 0)")
+             .arg(QDate(hoje.year(), hoje.month(), 1).toString(Qt::ISODate)));
+    Con()->Commit();
+    auto *l = AbrirRelatorio<TlstLivroCaixa>();
+    ASSERT_NE(nullptr, l);
+    ASSERT_EQ(dm->zqLivroCaixa->RecordCount(), 1);
+    perguntas->AoPerguntar = [] {
+        NaOutra(QStringLiteral("UPDATE entrada_operadores SET dtHrSaida = NOW() WHERE idCaixa = 1"));
+    };
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    l->findChild<QPushButton *>(QStringLiteral("BtnDelete"))->click();
+    Processar();
+    EXPECT_EQ(Mensagens().value(0), QStringLiteral("Deseja apagar o registro atual?"));
+    EXPECT_EQ(Mensagens().value(1),
+              QStringLiteral("O Caixa \"1 - CAIXA BALCAO\" está fechado, por favor execute a abertura do caixa."))
+        << Mensagens().join(QLatin1Char('\n')).toStdString();
+    Con()->Commit();
+    EXPECT_EQ(Contar(QStringLiteral("livro_caixa")), 1);
+    EXPECT_EQ(dm->zqLivroCaixa->RecordCount(), 1);
+
+    // Opened again, the same delete goes through.
+    NaOutra(QStringLiteral("UPDATE entrada_operadores SET dtHrSaida = NULL"));
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    l->findChild<QPushButton *>(QStringLiteral("BtnDelete"))->click();
+    Processar();
+    EXPECT_EQ(Contar(QStringLiteral("livro_caixa")), 0) << Mensagens().join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace
 
 } // namespace Teste_UfchLivroCaixaTrava

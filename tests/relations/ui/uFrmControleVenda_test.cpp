@@ -6,6 +6,7 @@
 #include "app/UTelas.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/ui/MainMenuEx.h"
 #include "devices/UControleCaixa.h"
@@ -131,26 +132,51 @@ TEST_F(ControleVendaTest, ARefusalFinishesTheSaleWithTheReturnedQuantityTakenOff
     EXPECT_FALSE(MDI.FindForm<TfmdVendas>());
 }
 
-// The re-save that fails half-way (no cash account for the receivables) says why and leaves the
-// sale as it was stored, reserved with its old total and nothing of the finalisation; the
-// delivery's own step and the lowered item were committed before and stay.
-TEST_F(ControleVendaTest, AFailedReSaveShowsItsMessageAndLeavesNothingOfTheAttempt)
+// The re-save that fails half-way (no cash account for the receivables) says why, and the
+// delivery's step goes back with it: one unit of work, so the sale, its lowered item and the
+// delivery are all as they were stored, and the sale-order screen that showed the lowered item
+// is closed.
+TEST_F(ControleVendaTest, AFailedReSaveUndoesTheDeliveryStepWithIt)
 {
     REQUIRE_TEST_DB();
     SetCfgCode(*dm->ZConnection, Cfg::InfoGeral_codContasCaixaVenda, QString(), true);
     ASSERT_NO_FATAL_FAILURE(Recusar());
     EXPECT_TRUE(Mostradas().contains(QStringLiteral("Selecione um plano de contas do caixa")))
         << Mostradas().toStdString();
+    EXPECT_TRUE(Mostradas().contains(
+        QStringLiteral("A venda 9801 não foi gravada novamente: a entrega não foi alterada.")))
+        << Mostradas().toStdString();
     EXPECT_EQ(Linhas(QStringLiteral("SELECT CONCAT_WS('|', status, vTotal) FROM vendas WHERE idVenda = 9801")),
               QStringList{QStringLiteral("R|50.000")});
     EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE idVenda = 9801")),
               QStringList{QStringLiteral("0")});
     EXPECT_EQ(Linhas(QStringLiteral("SELECT CONCAT_WS('|', qtde, vTotal) FROM itens_vendas WHERE idVenda = 9801")),
-              QStringList{QStringLiteral("4.000|40.000")});
+              QStringList{QStringLiteral("5.000|50.000")});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT CONCAT_WS('|', situacao, COALESCE(qtdeDevolvida, 0)) FROM entrega e "
+                                    "JOIN entrega_itens i ON i.idEntrega = e.idEntrega ORDER BY e.idEntrega")),
+              (QStringList{QStringLiteral("S|0.000"), QStringLiteral("E|0.000")}));
+    EXPECT_FALSE(MDI.FindForm<TfmdVendas>());
+    EXPECT_EQ(0, TUnidadeTrabalho::Abertas(*dm->ZConnection));
+}
+
+// A sale-order screen already open elsewhere in the program: the refusal is refused before
+// anything is written, saying why, so the sale's total never stays behind its items.
+TEST_F(ControleVendaTest, ARefusalWhileASaleOrderScreenIsOpenWritesNothing)
+{
+    REQUIRE_TEST_DB();
+    MDI.CriaForm<TfmdVendas>();
+    ASSERT_TRUE(MDI.FindForm<TfmdVendas>());
+    presenter->shown.clear();
+    ASSERT_NO_FATAL_FAILURE(Recusar());
+    EXPECT_TRUE(
+        Mostradas().contains(QStringLiteral("A ficha de vendas está aberta: feche-a para confirmar a entrega da venda 9801.")))
+        << Mostradas().toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT CONCAT_WS('|', status, vTotal) FROM vendas WHERE idVenda = 9801")),
+              QStringList{QStringLiteral("R|50.000")});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT CONCAT_WS('|', qtde, vTotal) FROM itens_vendas WHERE idVenda = 9801")),
+              QStringList{QStringLiteral("5.000|50.000")});
     EXPECT_EQ(Linhas(QStringLiteral("SELECT situacao FROM entrega ORDER BY idEntrega")),
-              (QStringList{QStringLiteral("R"), QStringLiteral("E")}));
-    // The screen stays as it was, for the operator to cancel or save again.
-    EXPECT_TRUE(MDI.FindForm<TfmdVendas>());
+              (QStringList{QStringLiteral("S"), QStringLiteral("E")}));
 }
 
 } // namespace

@@ -44,7 +44,10 @@ protected:
         }
         dm->ZConnection->Commit();
         IdOperadorLogado = QStringLiteral("7");
-        TfrmControle::SalvarVenda = [this](qint64 id) { salvas << id; };
+        TfrmControle::SalvarVenda = [this](qint64 id) {
+            salvas << id;
+            return true;
+        };
     }
     void TearDown() override
     {
