@@ -246,6 +246,7 @@ void UConfigSet(TBaseConfig &cfg, const char *section, const char *key, const QV
     X(TBalanca, HandShake, m_handShake, "BALANCA", "HandShake", IntStrict, 0)                                          \
     X(TNFe, UsarUniDANFE, m_usarUniDANFE, "NFE", "UsarUniDANFE", Bool, false)                                          \
     X(TNFe, CaminhoUniDANFE, m_caminhoUniDANFE, "NFE", "CaminhoUniDANFE", Text, QString())                             \
+    X(TNFe, ImpressoraDAMDFE, m_impressoraDAMDFE, "NFE", "ImpressoraDAMDFE", Text, QString())                          \
     X(TAcessoREST, Usuario, m_usuario, "AcessoREST", "Usuario", Text, restDefault)                                     \
     X(TAcessoREST, Senha, m_senha, "AcessoREST", "Senha", Text, restDefault)                                           \
     X(TAcessoREST, Porta, m_porta, "AcessoREST", "Porta", IntStrict, 8082)                                             \

@@ -362,11 +362,15 @@ public:
     void SetUsarUniDANFE(bool value);
     QString CaminhoUniDANFE() const { return m_caminhoUniDANFE; }
     void SetCaminhoUniDANFE(const QString &value);
+    // The print-system queue the DAMDFE goes straight to; empty: the preview, where a printer is chosen.
+    QString ImpressoraDAMDFE() const { return m_impressoraDAMDFE; }
+    void SetImpressoraDAMDFE(const QString &value);
 
 private:
     friend class TConfigIni;
     bool m_usarUniDANFE = false;
     QString m_caminhoUniDANFE;
+    QString m_impressoraDAMDFE;
 };
 
 class TAcessoREST : public TBaseConfig

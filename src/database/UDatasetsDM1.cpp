@@ -537,7 +537,7 @@ const QList<TDatasetDM1> &DatasetsDM1()
           QString()}},
         {&TDM1::zqVeiculoReboque, &TDM1::dsVeiculoReboque, "zqVeiculoReboque", "dsVeiculoReboque", &TDM1::zqManifesto, UDatasetsDM1_NovoId,
          {QStringLiteral("SELECT v.*,"),
-          QStringLiteral("  p.razaoSocial, c.cidade, c.uf"),
+          QStringLiteral("  p.razaoSocial, p.cpfCnpj, p.rgIe, p.rntc, c.cidade, c.uf, c.uf AS ufPes"),
           QStringLiteral("FROM veiculos v"),
           QStringLiteral("LEFT JOIN pessoas p ON p.idPessoa = v.idPessoa LEFT JOIN cidades c ON c.codCidade = p.codCidade"),
           QStringLiteral("WHERE v.tipo = \"R\" AND v.idManifesto = :idManifesto"),

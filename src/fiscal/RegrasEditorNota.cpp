@@ -592,6 +592,35 @@ bool NaturezaDeTransferencia(TConexao &conexao, qint64 idNatOp)
     return idNatOp > 0 && RegrasEditorNota_Natureza(conexao, idNatOp, "transferencia") == QLatin1String("S");
 }
 
+bool ProdutoTemTanques(TConexao &conexao, qint64 idProduto)
+{
+    QSqlQuery t(conexao.Db());
+    t.setForwardOnly(true);
+    ExecNamedSQL(t,
+                 QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                                "TABLE_NAME = 'tanques'"),
+                 [](const QString &) { return QVariant(); });
+    if (!t.next() || t.value(0).toInt() == 0) {
+        return false;
+    }
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    ExecNamedSQL(q, QStringLiteral("SELECT COUNT(*) FROM tanques WHERE idProduto = :p"),
+                 [idProduto](const QString &) { return QVariant(idProduto); });
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+QString AvisoSemTanque(const QStringList &itens)
+{
+    if (itens.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("A lista de tanques não é mantida: ") +
+           (itens.size() == 1 ? QStringLiteral("item de combustível %1 gravado sem tanque.")
+                              : QStringLiteral("itens de combustível %1 gravados sem tanque."))
+               .arg(itens.join(QStringLiteral(", ")));
+}
+
 QString SubstituirMacros(const QString &texto, const QDate &hoje)
 {
     QString t = texto;

@@ -127,6 +127,13 @@ void AplicarNatureza(TDataSet &movimentacao, qint64 idNatOp);
 // Whether a nature is a transfer (`transferencia` "S"); false for none.
 bool NaturezaDeTransferencia(TConexao &conexao, qint64 idNatOp);
 
+// Whether the product has fuel tanks to choose from: false when the database keeps no tank list
+// (no `tanques` table) or none for the product, so a fuel item of it is saved without a tank.
+bool ProdutoTemTanques(TConexao &conexao, qint64 idProduto);
+// The note's check of a fuel item without tank when its product has none: "A lista de tanques
+// não é mantida: " and the items saved so ("item de combustível 3 gravado sem tanque.").
+QString AvisoSemTanque(const QStringList &itens);
+
 // Every "@dataAtual" (exact case) replaced by `hoje` as dd/mm/yyyy.
 QString SubstituirMacros(const QString &texto, const QDate &hoje);
 // The note's additional information rebuilt (the "InfoGeral"/"infCplNFe" setting, its default

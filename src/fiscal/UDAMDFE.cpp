@@ -11,6 +11,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -194,4 +196,47 @@ QByteArray GerarPDFDAMDFE(const TManifestoMDFe &manifesto, bool cancelado)
     }
     buffer.close();
     return pdf;
+}
+
+void ImprimirDAMDFENaFila(const TManifestoMDFe &manifesto, bool cancelado, const QString &fila)
+{
+    // A queue name as CUPS accepts it (lpadmin(8): 1 to 127 printable characters, none of "/",
+    // "#" or a blank); one that begins with "-" would read as an option of lp.
+    static const QRegularExpression nomeValido(
+        QStringLiteral("^[^\\s\\p{Cc}/#\\\\'\"\\-][^\\s\\p{Cc}/#\\\\'\"]{0,126}$"));
+    if (!fila.isEmpty() && !nomeValido.match(fila).hasMatch()) {
+        throw Exception(QStringLiteral("Nome de fila de impressão inválido: \"%1\".").arg(fila));
+    }
+    const QByteArray pdf = GerarPDFDAMDFE(manifesto, cancelado);
+    if (pdf.isEmpty()) {
+        throw Exception(QStringLiteral("Não foi possível gerar o PDF do DAMDFE."));
+    }
+    QStringList argumentos;
+    if (!fila.isEmpty()) {
+        argumentos << QStringLiteral("-d") << fila;
+    }
+    // No file named: lp reads the job from its standard input.
+    argumentos << QStringLiteral("-t") << QStringLiteral("DAMDFE ") + manifesto.Chave();
+    const QString destino = fila.isEmpty() ? QStringLiteral("padrão") : QLatin1Char('"') + fila + QLatin1Char('"');
+    QProcess lp;
+    lp.setProgram(QStringLiteral("lp"));
+    lp.setArguments(argumentos);
+    lp.start();
+    if (!lp.waitForStarted(15000)) {
+        throw Exception(QStringLiteral("Não foi possível executar o comando lp do sistema de impressão (CUPS): %1")
+                            .arg(lp.errorString()));
+    }
+    lp.write(pdf);
+    lp.closeWriteChannel();
+    if (!lp.waitForFinished(120000)) {
+        lp.kill();
+        lp.waitForFinished(5000);
+        throw Exception(
+            QStringLiteral("O sistema de impressão não respondeu ao enviar o DAMDFE para a fila %1.").arg(destino));
+    }
+    const QString saida = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
+    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
+        throw Exception(QStringLiteral("A fila de impressão %1 recusou o DAMDFE%2")
+                            .arg(destino, saida.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + saida));
+    }
 }

@@ -14,3 +14,6 @@ class QPagedPaintDevice;
 void PintarDAMDFE(const TManifestoMDFe &manifesto, bool cancelado, QPagedPaintDevice &dispositivo);
 // The form as a PDF file's bytes; empty when it cannot be made.
 QByteArray GerarPDFDAMDFE(const TManifestoMDFe &manifesto, bool cancelado = false);
+// Sends the form as a PDF to the print-system (CUPS) queue `fila` through the `lp` command, or to
+// its default destination when `fila` is empty; raises with the reason when the job is not taken.
+void ImprimirDAMDFENaFila(const TManifestoMDFe &manifesto, bool cancelado, const QString &fila);

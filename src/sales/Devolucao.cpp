@@ -66,7 +66,8 @@ namespace {
 const char *const Devolucao_SqlVenda =
     "SELECT m.idMovimentacao, COALESCE(m.idVenda, 0), COALESCE(m.idPessoa, 0), COALESCE(v.idVendedor, 0), "
     "v.comissao, m.totalLiquido, m.tpNota, COALESCE(m.especie, m.tpNota), m.chaveNFe, m.codCidade, m.cpfCnpj, "
-    "m.serie, COALESCE(m.numNF, 0), m.dtEmissao, m.dtMovimentacao, m.nomePessoa, pv.razaoSocial "
+    "m.serie, COALESCE(m.numNF, 0), m.dtEmissao, m.dtMovimentacao, m.nomePessoa, pv.razaoSocial, m.rgIe, m.uf, "
+    "m.cidade, m.bairro, m.logradouro, m.numero "
     "FROM movimentacao m LEFT JOIN vendas v ON v.idVenda = m.idVenda "
     "LEFT JOIN pessoas pv ON pv.idPessoa = v.idVendedor ";
 
@@ -90,6 +91,12 @@ TVenda Devolucao_Venda(const QSqlQuery &q)
     v.DtMovimentacao = q.value(14).toDate();
     v.NomePessoa = Devolucao_Texto(q.value(15));
     v.NomeVendedor = Devolucao_Texto(q.value(16));
+    v.RgIe = Devolucao_Texto(q.value(17));
+    v.Uf = Devolucao_Texto(q.value(18));
+    v.Cidade = Devolucao_Texto(q.value(19));
+    v.Bairro = Devolucao_Texto(q.value(20));
+    v.Logradouro = Devolucao_Texto(q.value(21));
+    v.Numero = Devolucao_Texto(q.value(22));
     return v;
 }
 

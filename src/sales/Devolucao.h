@@ -35,6 +35,7 @@ struct TVenda
     // Shown by the sale list.
     QDate DtMovimentacao;
     QString NomePessoa, NomeVendedor;
+    QString RgIe, Uf, Cidade, Bairro, Logradouro, Numero;
 };
 
 // One item of the sale with what may still be returned, and what is returned now.

@@ -369,7 +369,8 @@ int TReport::Prepare(QPagedPaintDevice &device)
     if (Empresa.isEmpty() && Logo.isNull()) {
         m.headerH = 0;
     }
-    m.titleH = lineOf(UReport_Font(12, true)) + lineOf(UReport_Font(8)) * (Filtro.isEmpty() ? 1 : 2) + 2 * m.mm;
+    m.titleH = lineOf(UReport_Font(TamanhoFonteTitulo, true)) + lineOf(UReport_Font(8)) * (Filtro.isEmpty() ? 1 : 2) +
+               2 * m.mm;
     bool anyCaption = false;
     for (const TReportColumn &c : Columns) {
         anyCaption = anyCaption || !c.Caption.isEmpty();
@@ -719,7 +720,7 @@ void TReport::PaintPage(QPainter &p, int page)
     }
     // Title band: title, date and time, page n of N, filter line.
     if (CabecalhoPagina) {
-        p.setFont(UReport_Font(12, true));
+        p.setFont(UReport_Font(TamanhoFonteTitulo, true));
         const double th = QFontMetricsF(p.font(), device).height() * 1.15;
         UReport_Text(p, QRectF(0, y, m.width, th), Qt::AlignHCenter, Titulo);
         y += th;

@@ -218,6 +218,7 @@ public:
 
     // Declaration.
     QString Titulo = QStringLiteral("Nome do relatorio");
+    double TamanhoFonteTitulo = 12; // points, bold
     QString Filtro;      // the filter line under the title
     QStringList Empresa; // the company block (ReportCompanyLines)
     QImage Logo;         // shown at the left of the company block when not null

@@ -25,37 +25,76 @@ void GraficosFinanceiro_Limpar(QChart *grafico)
     }
 }
 
-// A click on a legend marker hides or shows its series, the marker dimmed while hidden.
-void GraficosFinanceiro_Marcadores(QChart *grafico)
+// Whether a marker's series (or bar set) is shown.
+bool GraficosFinanceiro_Visivel(QLegendMarker *m)
+{
+    if (auto *b = qobject_cast<QBarLegendMarker *>(m)) {
+        return b->barset()->property("guardados").toList().isEmpty();
+    }
+    return m->series()->isVisible();
+}
+
+// Shows or hides a marker's series. Bar sets share one series: a hidden set's values go to 0
+// and come back.
+void GraficosFinanceiro_Mostrar(QLegendMarker *m, bool mostrar)
+{
+    if (GraficosFinanceiro_Visivel(m) == mostrar) {
+        return;
+    }
+    if (auto *b = qobject_cast<QBarLegendMarker *>(m)) {
+        QBarSet *set = b->barset();
+        if (!mostrar) {
+            QVariantList v;
+            for (int i = 0; i < set->count(); ++i) {
+                v << set->at(i);
+                set->replace(i, 0);
+            }
+            set->setProperty("guardados", v);
+        } else {
+            const QVariantList guardados = set->property("guardados").toList();
+            for (int i = 0; i < guardados.size() && i < set->count(); ++i) {
+                set->replace(i, guardados[i].toDouble());
+            }
+            set->setProperty("guardados", QVariant());
+        }
+    } else {
+        m->series()->setVisible(mostrar);
+        m->setVisible(true);
+    }
+}
+
+// Each marker's text begins with its box: ticked while its series shows.
+void GraficosFinanceiro_Rotulos(QChart *grafico, TLegendaGrafico estilo)
 {
     for (QLegendMarker *m : grafico->legend()->markers()) {
-        QObject::connect(m, &QLegendMarker::clicked, m, [m] {
-            if (auto *b = qobject_cast<QBarLegendMarker *>(m)) {
-                // Bar sets share one series: a hidden set's values go to 0 and come back.
-                QBarSet *set = b->barset();
-                const QVariantList guardados = set->property("guardados").toList();
-                if (guardados.isEmpty()) {
-                    QVariantList v;
-                    for (int i = 0; i < set->count(); ++i) {
-                        v << set->at(i);
-                        set->replace(i, 0);
-                    }
-                    set->setProperty("guardados", v);
-                } else {
-                    for (int i = 0; i < guardados.size() && i < set->count(); ++i) {
-                        set->replace(i, guardados[i].toDouble());
-                    }
-                    set->setProperty("guardados", QVariant());
+        const QString nome = m->property("nome").toString();
+        const bool visivel = GraficosFinanceiro_Visivel(m);
+        const QString caixa = estilo == TLegendaGrafico::Radio
+                                  ? (visivel ? QStringLiteral("\u25C9 ") : QStringLiteral("\u25CB "))
+                                  : (visivel ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 "));
+        m->setLabel(caixa + nome);
+    }
+}
+
+// A click on a legend marker: with check boxes it hides or shows its series; with radio boxes
+// its series becomes the only one shown.
+void GraficosFinanceiro_Marcadores(QChart *grafico, TLegendaGrafico estilo)
+{
+    const QList<QLegendMarker *> marcadores = grafico->legend()->markers();
+    for (QLegendMarker *m : marcadores) {
+        m->setProperty("nome", m->label());
+        QObject::connect(m, &QLegendMarker::clicked, m, [grafico, m, estilo] {
+            if (estilo == TLegendaGrafico::Radio) {
+                for (QLegendMarker *outro : grafico->legend()->markers()) {
+                    GraficosFinanceiro_Mostrar(outro, outro == m);
                 }
             } else {
-                m->series()->setVisible(!m->series()->isVisible());
-                m->setVisible(true);
+                GraficosFinanceiro_Mostrar(m, !GraficosFinanceiro_Visivel(m));
             }
-            QFont f = m->font();
-            f.setStrikeOut(!f.strikeOut());
-            m->setFont(f);
+            GraficosFinanceiro_Rotulos(grafico, estilo);
         });
     }
+    GraficosFinanceiro_Rotulos(grafico, estilo);
 }
 
 void GraficosFinanceiro_Eixos(QChart *grafico, QAbstractSeries *serie, const QStringList &categorias)
@@ -83,7 +122,7 @@ QChartView *CriarGraficoFinanceiro(QWidget *parent, const QString &nome, const Q
 }
 
 void MostrarBarras(QChart *grafico, const QStringList &categorias, const QList<TSerieGrafico> &series,
-                   const QString &formato)
+                   const QString &formato, TLegendaGrafico legenda)
 {
     GraficosFinanceiro_Limpar(grafico);
     auto *barras = new QBarSeries(grafico);
@@ -100,10 +139,11 @@ void MostrarBarras(QChart *grafico, const QStringList &categorias, const QList<T
     barras->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     grafico->addSeries(barras);
     GraficosFinanceiro_Eixos(grafico, barras, categorias);
-    GraficosFinanceiro_Marcadores(grafico);
+    GraficosFinanceiro_Marcadores(grafico, legenda);
 }
 
-void MostrarLinhas(QChart *grafico, const QStringList &categorias, const QList<TSerieGrafico> &series)
+void MostrarLinhas(QChart *grafico, const QStringList &categorias, const QList<TSerieGrafico> &series,
+                   TLegendaGrafico legenda)
 {
     GraficosFinanceiro_Limpar(grafico);
     auto *x = new QBarCategoryAxis(grafico);
@@ -125,5 +165,5 @@ void MostrarLinhas(QChart *grafico, const QStringList &categorias, const QList<T
         linha->attachAxis(x);
         linha->attachAxis(y);
     }
-    GraficosFinanceiro_Marcadores(grafico);
+    GraficosFinanceiro_Marcadores(grafico, legenda);
 }

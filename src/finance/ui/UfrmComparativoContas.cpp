@@ -161,5 +161,5 @@ void TfrmComparativoContas::Desenhar()
                     UfrmComparativoContas_Valores(m_meses, &TMesComparativo::Recebido)},
                    {QStringLiteral("RECEBER"), QColor(Qt::blue),
                     UfrmComparativoContas_Valores(m_meses, &TMesComparativo::Receber)}},
-                  QStringLiteral("@value"));
+                  QStringLiteral("@value"), TLegendaGrafico::Radio);
 }

@@ -46,5 +46,6 @@ void TfrmComparativoRecebidoPago::Desenhar()
                    {QStringLiteral("PAGO"), QColor(Qt::red),
                     UfrmComparativoRecebidoPago_Valores(m_meses, &TMesComparativo::Pago)},
                    {QStringLiteral("SALDO"), QColor(Qt::blue),
-                    UfrmComparativoRecebidoPago_Valores(m_meses, &TMesComparativo::Saldo)}});
+                    UfrmComparativoRecebidoPago_Valores(m_meses, &TMesComparativo::Saldo)}},
+                  QStringLiteral("@value"), TLegendaGrafico::Radio);
 }

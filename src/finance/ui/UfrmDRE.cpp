@@ -201,7 +201,7 @@ void TfrmDRE::MostrarGrafico()
                   {{QStringLiteral("RECEITAS"), QColor(Qt::blue), receita},
                    {QStringLiteral("DESPESAS"), QColor(Qt::red), despesas},
                    {QStringLiteral("LUCRO"), QColor(Qt::green), lucro}},
-                  QStringLiteral("@value"));
+                  QStringLiteral("@value"), TLegendaGrafico::Radio);
 }
 
 QStringList TfrmDRE::LinhasArvore() const

@@ -1,6 +1,7 @@
 #include "fiscal/ui/UDANFEImpressao.h"
 
 #include "core/Exception.h"
+#include "core/UConfig.h"
 #include "fiscal/UDAMDFE.h"
 #include "fiscal/UEmissorMDFe.h"
 #include "fiscal/UEmissorNFe.h"
@@ -58,6 +59,11 @@ void ImprimirPaginasDANFE(const TDocumentoDANFE &doc, const TDestinoDANFE &desti
 
 void ImprimirDAMDFE(const TManifestoMDFe &manifesto, bool cancelado)
 {
+    // A workstation that names its DAMDFE queue prints there at once, as the other fiscal forms do.
+    if (TConfigIni *ini = TConfigIni::GetInstance(); ini && ini->NFE() && !ini->NFE()->ImpressoraDAMDFE().isEmpty()) {
+        ImprimirDAMDFENaFila(manifesto, cancelado, ini->NFE()->ImpressoraDAMDFE());
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("DAMDFE"));
     QPrintPreviewDialog dlg(&printer, QApplication::activeWindow());

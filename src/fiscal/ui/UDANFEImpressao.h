@@ -8,7 +8,8 @@
 
 // Prints the page form; with `destino.Previsualizar` the preview opens first.
 void ImprimirPaginasDANFE(const TDocumentoDANFE &doc, const TDestinoDANFE &destino);
-// The manifest's printed form in the preview, whose print goes to the print system.
+// The manifest's printed form straight to the DAMDFE queue the workstation's settings file names,
+// otherwise in the preview, whose print goes to the print system.
 void ImprimirDAMDFE(const TManifestoMDFe &manifesto, bool cancelado);
 // Installs the page printing and the file dialog for the emitter (called by the program's start).
 void InstalarImpressaoDANFE();

@@ -36,6 +36,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -127,11 +128,19 @@ const UfchManifesto_Grade UfchManifesto_Grades[] = {
       {"capKG", "Capacidade (KG)"},
       {"capM3", "Capacidade (M3)"},
       {"Propriedade", "Propriedade"},
+      {"rntc", "RNTRC"},
       {"razaoSocial", "Nome"},
+      {"cpfCnpj", "CPF/CNPJ"},
+      {"rgIe", "IE"},
+      {"ufPes", "UF"},
       {"TipoProprietario", "Tipo de Proprietário"}}},
-    {"Vale", "dbgVales", {{"CNPJForn", "CNPJ Forn."}, {"CNPJPg", "CNPJ Resp."}, {"nCompra", "Número"}, {"vValePed", "Valor"}}},
+    {"Vale",
+     "dbgVales",
+     {{"CNPJForn", "CNPJ Forn."}, {"CNPJPg", "CNPJ Resp."}, {"nCompra", "Número"}, {"vValePed", "Valor"}}},
     {"Descarregamento", "dbgDescarregamento", {{"uf", "UF"}, {"cidade", "Cidade"}}},
-    {"NFe", "dbgNFe", {{"chaveNFe", "Chave NFe"}, {"nomePessoa", "Razão Social"}, {"totalNFe", "Valor NFe"}, {"pesoNFe", "Peso NFe"}}},
+    {"NFe",
+     "dbgNFe",
+     {{"chaveNFe", "Chave NFe"}, {"nomePessoa", "Razão Social"}, {"totalNFe", "Valor NFe"}, {"pesoNFe", "Peso NFe"}}},
     {"UnidTransp", "dbgUnidadeTransporte", {{"Tipounid", "Tipo da Unidade"}, {"identiUnidTransp", "Identificação"}}},
     {"LacresUnidTransp", "dbgLacresUnidades", {{"nLacre", "Lacre"}}},
 };
@@ -146,9 +155,11 @@ const UfchManifesto_Grade *UfchManifesto_GradeDe(const QString &lista)
     return nullptr;
 }
 
-// Only the listed columns show, under their captions; the model reads them again.
-void UfchManifesto_Colunas(TDataSet *q, QAbstractItemModel *modelo, const UfchManifesto_Grade *g)
+// Only the listed columns show, under their captions and in the listed order; the model reads
+// them again.
+void UfchManifesto_Colunas(TDataSet *q, QTableView *grade, const UfchManifesto_Grade *g)
 {
+    QAbstractItemModel *modelo = grade ? grade->model() : nullptr;
     if (!q || !q->Active() || !g) {
         return;
     }
@@ -161,8 +172,22 @@ void UfchManifesto_Colunas(TDataSet *q, QAbstractItemModel *modelo, const UfchMa
             f->SetDisplayLabel(QString::fromUtf8(titulo));
         }
     }
-    if (auto *m = qobject_cast<TDataSetModel *>(modelo)) {
-        m->SetDataSet(q);
+    auto *m = qobject_cast<TDataSetModel *>(modelo);
+    if (!m) {
+        return;
+    }
+    m->SetDataSet(q);
+    // The dataset's order is the query's (the table's columns, then the joined and computed ones).
+    QHeaderView *cabecalho = grade->horizontalHeader();
+    int destino = 0;
+    for (const auto &colunaListada : g->colunas) {
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (TField *f = m->FieldAt(c);
+                f && f->FieldName().compare(QLatin1String(colunaListada.first), Qt::CaseInsensitive) == 0) {
+                cabecalho->moveSection(cabecalho->visualIndex(c), destino++);
+                break;
+            }
+        }
     }
 }
 
@@ -619,7 +644,7 @@ void TfmdManifesto::reabrirFilhas()
         }
     }
     for (TLista *l : m_listas) {
-        UfchManifesto_Colunas(l->Query, l->Grade->model(), UfchManifesto_GradeDe(l->Nome));
+        UfchManifesto_Colunas(l->Query, l->Grade, UfchManifesto_GradeDe(l->Nome));
     }
 }
 

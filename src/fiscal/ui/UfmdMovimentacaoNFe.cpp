@@ -1240,6 +1240,7 @@ bool TfmdMovimentacaoNFe::conferirItens()
     }
     const QString tpNota = campo("tpNota");
     const QString uf = campo("uf");
+    QStringList semTanque;
     for (i.First(); !i.Eof(); i.Next()) {
         const QString item = i.FieldByName(QStringLiteral("idItem"))->AsString();
         const QString cfop = i.FieldByName(QStringLiteral("codCfop"))->AsString();
@@ -1255,11 +1256,19 @@ bool TfmdMovimentacaoNFe::conferirItens()
         if (i.FieldByName(QStringLiteral("tipo"))->AsString() == QLatin1String("C")) {
             const int tanque = i.FieldByName(QStringLiteral("idTanque"))->AsInteger();
             if (tanque < 1 || tanque > 1000) {
-                ShowMessageBox(QStringLiteral("Selecione o Tanque do item ") + item, windowTitle(),
-                               MsgFlags::Information);
-                return false;
+                // Only a product that has tanks to choose from can be asked for one.
+                if (RegrasEditorNota::ProdutoTemTanques(*i.Connection(),
+                                                        i.FieldByName(QStringLiteral("idProduto"))->AsInt64())) {
+                    ShowMessageBox(QStringLiteral("Selecione o Tanque do item ") + item, windowTitle(),
+                                   MsgFlags::Information);
+                    return false;
+                }
+                semTanque << item;
             }
         }
+    }
+    if (!semTanque.isEmpty()) {
+        ShowMessageBox(RegrasEditorNota::AvisoSemTanque(semTanque), windowTitle(), MsgFlags::Information);
     }
     return true;
 }

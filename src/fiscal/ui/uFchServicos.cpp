@@ -2,7 +2,9 @@
 
 #include "core/CodedItems.h"
 #include "core/Currency.h"
+#include "core/Exception.h"
 #include "core/UDataSet.h"
+#include "core/UFieldBinding.h"
 #include "core/UMensagens.h"
 #include "core/ui/DBEditEx.h"
 #include "core/ui/UlstAuxiliar.h"
@@ -13,8 +15,15 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+
+#include <memory>
 
 namespace {
 
@@ -65,6 +74,47 @@ void uFchServicos_Selecionar(QComboBox *c, const QString &codigo, int padrao)
     }
     const int i = codigo.isEmpty() ? -1 : IndexOfBracketCode(itens, codigo, -1, false);
     c->setCurrentIndex(i >= 0 ? i : qMin(padrao, c->count() - 1));
+}
+
+// A memo bound to a text column of the dataset: it shows the current row's text and writes
+// what is typed back (the row goes into edit when it was only browsed).
+void uFchServicos_Memo(QPlainTextEdit *memo, TDataSet *q, const QString &campo)
+{
+    if (!q) {
+        return;
+    }
+    auto escrevendo = std::make_shared<bool>(false);
+    auto carregar = [memo, q, campo, escrevendo] {
+        if (*escrevendo) {
+            return;
+        }
+        const TField *f = q->Active() ? q->FindField(campo) : nullptr;
+        const QString texto = f ? f->AsString() : QString();
+        if (memo->toPlainText() != texto) {
+            const QSignalBlocker bloqueio(memo);
+            memo->setPlainText(texto);
+        }
+    };
+    QObject::connect(q, &TDataSet::RecordChanged, memo, carregar);
+    QObject::connect(q, &TDataSet::DataReset, memo, carregar);
+    QObject::connect(q, &TDataSet::StateChanged, memo, carregar);
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, q, campo, escrevendo] {
+        TField *f = q->Active() && !q->IsEmpty() ? q->FindField(campo) : nullptr;
+        if (!f || memo->isReadOnly() || f->AsString() == memo->toPlainText()) {
+            return;
+        }
+        *escrevendo = true;
+        try {
+            if (q->State() == TDataSetState::dsBrowse) {
+                q->Edit();
+            }
+            q->FieldByName(campo)->SetValue(memo->toPlainText());
+        } catch (const Exception &e) {
+            ShowMessageBox(e.message(), memo->window()->windowTitle(), MsgFlags::Error);
+        }
+        *escrevendo = false;
+    });
+    carregar();
 }
 
 } // namespace
@@ -124,6 +174,31 @@ TfchServicos::TfchServicos()
     AddDBEdit(QStringLiteral("dbeNumRps"), QString::fromUtf8("Número"), QStringLiteral("numRps"))->setReadOnly(true);
     AddDBEdit(QStringLiteral("dbeCodVerRps"), QString::fromUtf8("Cód. Verificação"), QStringLiteral("codVerRps"))
         ->setReadOnly(true);
+    // Filled by the sale and by the municipality's return, never typed here.
+    AddDBEdit(QStringLiteral("dbeVIRRF"), QStringLiteral("Val. IRRF"), QStringLiteral("vIRRF"))->setReadOnly(true);
+    AddDBEdit(QStringLiteral("dbeVINSS"), QStringLiteral("Val. INSS"), QStringLiteral("vINSS"))->setReadOnly(true);
+    AddDBEdit(QStringLiteral("dbeVCSLL"), QStringLiteral("Val. CSLL"), QStringLiteral("vCSLL"))->setReadOnly(true);
+    auto *grupoNfse = new QGroupBox(QStringLiteral("NFSe"), Campos);
+    grupoNfse->setObjectName(QStringLiteral("gbNfse"));
+    auto *gn = new QGridLayout(grupoNfse);
+    auto *dbeNumNfse = new TDBEditEx(grupoNfse);
+    dbeNumNfse->setObjectName(QStringLiteral("dbeNumNfse"));
+    dbeNumNfse->SetField(DataSetFieldBinding(q, QStringLiteral("numNfse")));
+    dbeNumNfse->setReadOnly(true);
+    auto *dbeCodVerNfse = new TDBEditEx(grupoNfse);
+    dbeCodVerNfse->setObjectName(QStringLiteral("dbeCodVerNfse"));
+    dbeCodVerNfse->SetField(DataSetFieldBinding(q, QStringLiteral("codVerNfse")));
+    dbeCodVerNfse->setReadOnly(true);
+    gn->addWidget(new QLabel(QString::fromUtf8("Número"), grupoNfse), 0, 0);
+    gn->addWidget(new QLabel(QString::fromUtf8("Cód. Verificação"), grupoNfse), 0, 1);
+    gn->addWidget(dbeNumNfse, 1, 0);
+    gn->addWidget(dbeCodVerNfse, 1, 1);
+    AddCampo(QString(), grupoNfse, 2);
+    mmObs = new QPlainTextEdit(Campos);
+    mmObs->setObjectName(QStringLiteral("mmObs"));
+    mmObs->setMaximumHeight(60);
+    AddCampo(QString::fromUtf8("Observações"), mmObs, 4);
+    uFchServicos_Memo(mmObs, q, QStringLiteral("obs"));
 
     disconnect(BtnOk, &QPushButton::clicked, this, nullptr);
     connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkServicoClick(); });

@@ -6,6 +6,7 @@
 #include "shell/ui/UfchBase.h"
 
 class QComboBox;
+class QPlainTextEdit;
 class QPushButton;
 class TDBEditEx;
 
@@ -27,6 +28,7 @@ public:
     QComboBox *cbCST_PIS;
     QComboBox *cbCST_COFINS;
     QComboBox *cbCancelado;
+    QPlainTextEdit *mmObs;
     TDBEditEx *dbeQuantidade;
     TDBEditEx *dbeValUn;
     TDBEditEx *dbeAliquotaISS;

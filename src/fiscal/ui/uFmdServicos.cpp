@@ -23,8 +23,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
+
+#include <memory>
 
 namespace {
 
@@ -77,6 +80,47 @@ QComboBox *uFmdServicos_Combo(QWidget *pai, const char *nome)
     return c;
 }
 
+// A memo bound to a text column of the dataset: it shows the current row's text and writes
+// what is typed back (the row goes into edit when it was only browsed).
+void uFmdServicos_Memo(QPlainTextEdit *memo, TDataSet *q, const QString &campo)
+{
+    if (!q) {
+        return;
+    }
+    auto escrevendo = std::make_shared<bool>(false);
+    auto carregar = [memo, q, campo, escrevendo] {
+        if (*escrevendo) {
+            return;
+        }
+        const TField *f = q->Active() ? q->FindField(campo) : nullptr;
+        const QString texto = f ? f->AsString() : QString();
+        if (memo->toPlainText() != texto) {
+            const QSignalBlocker bloqueio(memo);
+            memo->setPlainText(texto);
+        }
+    };
+    QObject::connect(q, &TDataSet::RecordChanged, memo, carregar);
+    QObject::connect(q, &TDataSet::DataReset, memo, carregar);
+    QObject::connect(q, &TDataSet::StateChanged, memo, carregar);
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, q, campo, escrevendo] {
+        TField *f = q->Active() && !q->IsEmpty() ? q->FindField(campo) : nullptr;
+        if (!f || memo->isReadOnly() || f->AsString() == memo->toPlainText()) {
+            return;
+        }
+        *escrevendo = true;
+        try {
+            if (q->State() == TDataSetState::dsBrowse) {
+                q->Edit();
+            }
+            q->FieldByName(campo)->SetValue(memo->toPlainText());
+        } catch (const Exception &e) {
+            ShowMessageBox(e.message(), memo->window()->windowTitle(), MsgFlags::Error);
+        }
+        *escrevendo = false;
+    });
+    carregar();
+}
+
 } // namespace
 
 TfmdServicos::TfmdServicos()
@@ -121,6 +165,29 @@ TfmdServicos::TfmdServicos()
               QStringLiteral("motivoCancelamento"), 2);
     AddDBEdit(QStringLiteral("edtVTotal"), QStringLiteral("Total"), QStringLiteral("vTotal"));
     AddDBEdit(QStringLiteral("edtCodServio"), QString::fromUtf8("Cód. Serviço"), QStringLiteral("codServio"));
+    // The federal figures of the document: taxed revenues and what the taker withheld at source.
+    static const char *const federais[][3] = {
+        {"edtVRecTribCofins", "Rec. Trib. COFINS", "vRecTribCofins"},
+        {"edtVRecTribPis", "Rec. Trib.  PIS", "vRecTribPis"},
+        {"edtVRecTribCsl", "Rec. Trib. CSL", "vRecTribCsl"},
+        {"edtVRecTribIrpj", "Rec. Trib.  IRPJ", "vRecTribIrpj"},
+        {"edtVCofinsRetFonte", "COFINS Ret Fonte", "vCofinsRetFonte"},
+        {"edtVPisRetFonte", "PIS Ret. Fonte", "vPisRetFonte"},
+        {"edtVCslRetFonte", "CSL Ret. Fonte", "vCslRetFonte"},
+        {"edtVIrpjRetFonte", "IRPJ Ret. Fonte", "vIrpjRetFonte"},
+        {"edtVInssRetFonte", "INSS Ret. Fonte", "vInssRetFonte"},
+        {"edtVIrrfRetFonte", "IRRF Ret. Fonte", "vIrrfRetFonte"},
+    };
+    for (const auto &f : federais) {
+        AddDBEdit(QLatin1String(f[0]), QLatin1String(f[1]), QLatin1String(f[2]))->SetDecimais(2);
+    }
+    AddDBEdit(QStringLiteral("edtAMIDF"), QStringLiteral("AMIDF"), QStringLiteral("AMIDF"));
+    AddDBEdit(QStringLiteral("edtVSus"), QStringLiteral("Val SUS"), QStringLiteral("vSus"))->SetDecimais(2);
+    mmObs = new QPlainTextEdit(Campos);
+    mmObs->setObjectName(QStringLiteral("mmObs"));
+    mmObs->setMaximumHeight(60);
+    AddCampo(QStringLiteral("OBS"), mmObs, 4);
+    uFmdServicos_Memo(mmObs, ZQMestre(), QStringLiteral("obs"));
 
     for (QPushButton *b : {BtnAdd, BtnDelete, BtnOk, BtnPrint}) {
         disconnect(b, &QPushButton::clicked, this, nullptr);

@@ -8,6 +8,7 @@
 #include "shell/ui/UfchMestreDetalhe.h"
 
 class QComboBox;
+class QPlainTextEdit;
 class QPushButton;
 
 class TfmdServicos : public TfmdMestreDetalhe
@@ -33,6 +34,7 @@ public:
     QComboBox *cbFContinuo;
     QComboBox *cbIssRetido;
     QComboBox *cbCancelado;
+    QPlainTextEdit *mmObs;
 
 protected:
     void FormCreate() override;

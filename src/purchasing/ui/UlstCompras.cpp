@@ -354,6 +354,7 @@ TfmdCompras::TfmdCompras()
     connect(BtnAdd, &QPushButton::clicked, this, &TfmdCompras::BtnAddClickCompras);
     DefinirAcao(BtnAdd, [this] { BtnAddClickCompras(); });
     connect(btnFornecedor, &QPushButton::clicked, this, &TfmdCompras::btnFornecedorClick);
+    connect(BtnLocalizar, &QPushButton::clicked, this, &TfmdCompras::BtnLocalizarClickCompras);
     connect(cbEntrada, &QComboBox::currentIndexChanged, this,
             [this] { Guard("cbEntradaChange", [this] { entradaAlterada(); }); });
     connect(spnParcelas, &QSpinBox::valueChanged, this, [this](int n) {
@@ -599,6 +600,39 @@ void TfmdCompras::BtnAddClickCompras()
     if (valido) {
         TfmdMestreDetalhe::BtnAddClick();
     }
+}
+
+void TfmdCompras::BtnLocalizarClickCompras()
+{
+    Guard("BtnLocalizarClick", [this] {
+        TDataSet *m = ZQMestre();
+        TDataSet *d = ZQDetalhe();
+        if (!m || !d || !m->Active() || !d->Active() || !m->Connection()) {
+            return;
+        }
+        TField *chave = m->FindField(QStringLiteral("idCompra"));
+        if (!chave || chave->IsNull()) {
+            return;
+        }
+        TlstAuxiliar busca(this, *m->Connection());
+        busca.setWindowTitle(QStringLiteral("Busca"));
+        TDataSet *z = busca.zrqAuxiliar;
+        // The order's key is the database's own integer; the typed text reaches the query only as
+        // the dialog's bound parameter.
+        z->SetSQL(QStringList{
+            QStringLiteral("SELECT i.idItem AS `Item`, i.idProduto AS `Id Produto`, p.nome AS `Nome`,"),
+            QStringLiteral("  i.qtde AS `Qtde.`, i.valUn AS `V. Unid.`, i.subTotal AS `Subtotal`"),
+            QStringLiteral("FROM itens_compras i JOIN produtos p ON p.idProduto = i.idProduto"),
+            QStringLiteral("WHERE i.idCompra = %1 AND (i.idItem LIKE '%%' OR i.idProduto LIKE '%%' OR")
+                .arg(chave->AsInt64()),
+            QStringLiteral("  p.nome LIKE '%%' OR i.qtde LIKE '%%' OR i.valUn LIKE '%%' OR i.subTotal LIKE '%%')"),
+            QStringLiteral("ORDER BY i.idItem")});
+        if (UlstCompras_Busca(busca) != QDialog::Accepted || !z->Active() || z->IsEmpty()) {
+            return;
+        }
+        IrParaLinha(*d, d->FindField(QStringLiteral("idItem")), z->FieldByName(QStringLiteral("Item"))->AsString(),
+                    DBGridEx);
+    });
 }
 
 void TfmdCompras::btnFornecedorClick()

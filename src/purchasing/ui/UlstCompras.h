@@ -61,6 +61,8 @@ public:
     void Salvar();
     void btnFornecedorClick();
     void BtnAddClickCompras();
+    // Search over this order's items; the grid moves to the chosen one.
+    void BtnLocalizarClickCompras();
     bool SomenteLeitura() const { return FSomenteLeitura; }
 
     QRadioButton *rbAberto;

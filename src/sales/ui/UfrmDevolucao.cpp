@@ -3,9 +3,12 @@
 #include "core/CodedItems.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UDBUtils.h"
+#include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
 #include "core/ui/DateEditEx.h"
+#include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "sales/ui/uFrmTrocaPontos.h"
 #include "shell/UVariaveisGlobais.h"
@@ -17,9 +20,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -32,12 +37,16 @@ public:
     {
         return p.isValid() ? 0 : int(m_tela->m_vendas.size());
     }
-    int columnCount(const QModelIndex &p = QModelIndex()) const override { return p.isValid() ? 0 : 8; }
+    enum { Colunas = 15 };
+    int columnCount(const QModelIndex &p = QModelIndex()) const override { return p.isValid() ? 0 : Colunas; }
     QVariant headerData(int s, Qt::Orientation o, int papel) const override
     {
-        static const char *const titulos[] = {"ID Movimentação", "ID Venda", "Dt. Movimentação", "NF/COO",
-                                              "ID Cliente",      "Cliente",  "Vendedor",         "Total"};
-        if (o != Qt::Horizontal || papel != Qt::DisplayRole || s < 0 || s >= 8) {
+        static const char *const titulos[] = {"ID Movimentação", "ID Venda",   "Dt. Movimentação",
+                                              "NF/COO",          "ID Cliente", "Cliente",
+                                              "CPF/CNPJ",        "RG/IE",      "UF",
+                                              "Cidade",          "Bairro",     "Logradouro",
+                                              "Número",          "Vendedor",   "Total"};
+        if (o != Qt::Horizontal || papel != Qt::DisplayRole || s < 0 || s >= Colunas) {
             return QAbstractTableModel::headerData(s, o, papel);
         }
         return QString::fromUtf8(titulos[s]);
@@ -62,8 +71,22 @@ public:
         case 5:
             return v.NomePessoa;
         case 6:
-            return v.NomeVendedor;
+            return v.CpfCnpj;
         case 7:
+            return v.RgIe;
+        case 8:
+            return v.Uf;
+        case 9:
+            return v.Cidade;
+        case 10:
+            return v.Bairro;
+        case 11:
+            return v.Logradouro;
+        case 12:
+            return v.Numero;
+        case 13:
+            return v.NomeVendedor;
+        case 14:
             return v.TotalLiquido.toBrazilian(2);
         default:
             return {};
@@ -176,6 +199,9 @@ TfrmDevolucao::TfrmDevolucao(QWidget *parent) : TBaseForm(parent)
     btnSolicitante->setObjectName(QStringLiteral("btnSolicitante"));
     BitBtn1 = new QPushButton(QStringLiteral("Limpar"), conteudo);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    auto *buscar = new QPushButton(QStringLiteral("Buscar"), conteudo);
+    buscar->setObjectName(QStringLiteral("BtnLocalizar"));
+    buscar->setToolTip(QStringLiteral("Localizar (F3)"));
     cbNatop = new QComboBox(conteudo);
     cbNatop->setObjectName(QStringLiteral("cbNatop"));
     cbEstoque = new QComboBox(conteudo);
@@ -188,6 +214,7 @@ TfrmDevolucao::TfrmDevolucao(QWidget *parent) : TBaseForm(parent)
     filtro->addWidget(edtCliente, 0, 5);
     filtro->addWidget(btnSolicitante, 0, 6);
     filtro->addWidget(BitBtn1, 0, 7);
+    filtro->addWidget(buscar, 0, 8);
     filtro->addWidget(new QLabel(QStringLiteral("Natureza de Operação"), conteudo), 1, 0);
     filtro->addWidget(cbNatop, 1, 1, 1, 3);
     filtro->addWidget(new QLabel(QStringLiteral("Estoque"), conteudo), 1, 4);
@@ -221,6 +248,7 @@ TfrmDevolucao::TfrmDevolucao(QWidget *parent) : TBaseForm(parent)
     botoes->addWidget(btnSair);
     v->addLayout(botoes);
     MontarTela(conteudo, TBarra::FichaDto);
+    BtnLocalizar = buscar;
     BtnOk->hide();
     BtnCancel->hide();
 
@@ -242,6 +270,7 @@ TfrmDevolucao::TfrmDevolucao(QWidget *parent) : TBaseForm(parent)
     connect(btnSolicitante, &QPushButton::clicked, this, &TfrmDevolucao::btnSolicitanteClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmDevolucao::BitBtn1Click);
     connect(btnGerar, &QPushButton::clicked, this, &TfrmDevolucao::btnGerarClick);
+    connect(BtnLocalizar, &QPushButton::clicked, this, &TfrmDevolucao::BtnLocalizarClick);
     connect(btnSair, &QPushButton::clicked, this, [this] { Fechar(); });
     connect(dbgMovimentacao->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Guard("zqMovimentacaoAfterScroll", [this] { CarregarItensVenda(); }); });
@@ -306,6 +335,67 @@ void TfrmDevolucao::btnSolicitanteClick()
         edtCliente->setText(TextWithoutBracketCode(escolhido).trimmed());
         dtpInicioChange();
     });
+}
+
+void TfrmDevolucao::BtnLocalizarClick()
+{
+    Guard("BtnLocalizarClick", [this] {
+        TlstAuxiliar busca(this, *DM1->ZConnection);
+        busca.setWindowTitle(QStringLiteral("Busca"));
+        // The period's dates as SQL literals and the customer's key as a number; the typed text
+        // only as the dialog's bound parameter.
+        QString condicao =
+            QStringLiteral("WHERE m.stMov = 'E' AND m.modoMov = 'S' AND m.dtMovimentacao BETWEEN %1 AND %2")
+                .arg(DateToSQLText(dtpInicio->date()), DateToSQLText(dtpFim->date()));
+        if (sIdCliente.toInt() > 0) {
+            condicao += QStringLiteral(" AND m.idPessoa = %1").arg(sIdCliente.toInt());
+        }
+        busca.zrqAuxiliar->SetSQL(QStringList{
+            QStringLiteral("SELECT m.idMovimentacao, m.idVenda, m.dtMovimentacao, m.numNF AS `NF/COO`, m.idPessoa,"),
+            QStringLiteral("  m.nomePessoa, m.cpfCnpj, m.rgIe, m.uf, m.cidade, m.bairro, m.logradouro, m.numero,"),
+            QStringLiteral("  pv.razaoSocial AS nomeVendedor, m.totalLiquido"),
+            QStringLiteral("FROM movimentacao m LEFT JOIN vendas v ON v.idVenda = m.idVenda"),
+            QStringLiteral("LEFT JOIN pessoas pv ON pv.idPessoa = v.idVendedor"), condicao,
+            QStringLiteral("AND (m.idMovimentacao LIKE '%%' OR m.idVenda LIKE '%%' OR m.dtMovimentacao LIKE '%%' OR"),
+            QStringLiteral(
+                "  m.numNF LIKE '%%' OR m.idPessoa LIKE '%%' OR m.nomePessoa LIKE '%%' OR m.cpfCnpj LIKE '%%' OR"),
+            QStringLiteral("  m.rgIe LIKE '%%' OR m.uf LIKE '%%' OR m.cidade LIKE '%%' OR m.bairro LIKE '%%' OR"),
+            QStringLiteral("  m.logradouro LIKE '%%' OR m.numero LIKE '%%' OR pv.razaoSocial LIKE '%%' OR"),
+            QStringLiteral("  m.totalLiquido LIKE '%%')"), QStringLiteral("ORDER BY m.dtMovimentacao")});
+        const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
+        TDataSet *z = busca.zrqAuxiliar;
+        if (r != QDialog::Accepted || !z->Active() || z->IsEmpty()) {
+            return;
+        }
+        const qint64 id = z->FieldByName(QStringLiteral("idMovimentacao"))->AsInt64();
+        for (int k = 0; k < m_vendas.size(); ++k) {
+            if (m_vendas.at(k).IdMovimentacao == id) {
+                SelecionarVenda(k);
+                break;
+            }
+        }
+        dbgMovimentacao->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool TfrmDevolucao::FormKeyDown(QKeyEvent *event, QWidget *focused)
+{
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        BtnLocalizar->click();
+        return true;
+    }
+    if (!focused || (focused != dbgMovimentacao && !dbgMovimentacao->isAncestorOf(focused))) {
+        return false;
+    }
+    bool usada = false;
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        // The row stays; the grid shows the columns further left or right.
+        dbgMovimentacao->horizontalScrollBar()->triggerAction(
+            event->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+        usada = true;
+    }
+    Guard("dbgMovimentacaoKeyDown", [this] { CarregarItensVenda(); });
+    return usada;
 }
 
 void TfrmDevolucao::BitBtn1Click()

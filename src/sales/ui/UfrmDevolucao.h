@@ -8,7 +8,10 @@
 
 #include <QList>
 
+#include <functional>
+
 class QComboBox;
+class TlstAuxiliar;
 class QLineEdit;
 class QTableView;
 class TDateEditEx;
@@ -25,6 +28,10 @@ public:
     void btnSolicitanteClick();
     void BitBtn1Click();
     void btnGerarClick();
+    // "Buscar" (F3): a search over the sale list's conditions; the chosen sale is selected.
+    void BtnLocalizarClick();
+    // How the search dialog runs: exec() unless a test answers it.
+    static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
     // The returned quantity of a row of the item table; false after the message when it is
     // above what remains.
     bool DefinirQtdeDevolvida(int linha, const Currency &qtde);
@@ -37,8 +44,14 @@ public:
     TDateEditEx *dtpInicio, *dtpFim;
     QLineEdit *edtCliente;
     QPushButton *btnSolicitante, *BitBtn1, *btnGerar, *btnSair;
+    // BtnLocalizar ("Buscar") is the base's member.
     QComboBox *cbNatop, *cbEstoque;
     QTableView *dbgMovimentacao, *dbgItens;
+
+protected:
+    // F3 searches; on the sale grid Left and Right scroll it sideways and every key reads the
+    // selected sale's items again.
+    bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
 
 private:
     friend class TDevolucaoVendasModelo;

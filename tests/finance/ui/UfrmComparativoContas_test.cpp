@@ -76,13 +76,21 @@ TEST_F(ComparativoContasTelaTest, TheChartShowsTheMonthTable)
     EXPECT_EQ(Barras(t->DBChart1),
               (QStringList{QStringLiteral("RECEBIDO:40,100"), QStringLiteral("RECEBER:140,107.5")}));
 
-    // A legend marker switches its set off and on again.
-    QLegendMarker *recebido = t->DBChart1->chart()->legend()->markers().value(0);
-    ASSERT_NE(recebido, nullptr);
+    // The legend's radio boxes: a click shows that set alone.
+    const QList<QLegendMarker *> marcadores = t->DBChart1->chart()->legend()->markers();
+    ASSERT_EQ(marcadores.size(), 2);
+    QLegendMarker *recebido = marcadores.value(0);
+    QLegendMarker *receber = marcadores.value(1);
+    EXPECT_EQ(recebido->label(), QStringLiteral("\u25C9 RECEBIDO"));
+    EXPECT_EQ(receber->label(), QStringLiteral("\u25C9 RECEBER"));
+    emit receber->clicked();
+    EXPECT_EQ(Barras(t->DBChart1), (QStringList{QStringLiteral("RECEBIDO:0,0"), QStringLiteral("RECEBER:140,107.5")}));
+    EXPECT_EQ(recebido->label(), QStringLiteral("\u25CB RECEBIDO"));
+    EXPECT_EQ(receber->label(), QStringLiteral("\u25C9 RECEBER"));
     emit recebido->clicked();
-    EXPECT_EQ(Barras(t->DBChart1).value(0), QStringLiteral("RECEBIDO:0,0"));
-    emit recebido->clicked();
-    EXPECT_EQ(Barras(t->DBChart1).value(0), QStringLiteral("RECEBIDO:40,100"));
+    EXPECT_EQ(Barras(t->DBChart1), (QStringList{QStringLiteral("RECEBIDO:40,100"), QStringLiteral("RECEBER:0,0")}));
+    EXPECT_EQ(recebido->label(), QStringLiteral("\u25C9 RECEBIDO"));
+    EXPECT_EQ(receber->label(), QStringLiteral("\u25CB RECEBER"));
 
     t->edtContas->setText(QStringLiteral("[1.02] SERVICOS"));
     t->btnCalcularGrafico->click();

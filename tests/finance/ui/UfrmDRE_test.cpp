@@ -1,6 +1,7 @@
 // The income statement screen under offscreen against the private server: the tree and the
 // break-even label, the month chart, the print read back from its PDF, and a period without
 // revenue.
+#include "JanelaPrincipalTeste.h"
 #include "RelatorioFinanceiroTeste.h"
 #include "finance/ui/UfrmDRE.h"
 
@@ -12,6 +13,11 @@
 #include <QChartView>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -131,6 +137,84 @@ TEST_F(DRETelaTest, PeriodWithoutRevenue)
     ASSERT_FALSE(presenter->shown.isEmpty());
     EXPECT_EQ(presenter->shown.last().text, QStringLiteral("O periodo informado não possui receita."));
     EXPECT_EQ(t->tvDO->topLevelItemCount(), 0);
+}
+
+// The height pdftotext gives the first word that matches, in points.
+double AlturaPalavra(const QString &pdf, const QString &palavra)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000)) {
+        return -1;
+    }
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"[^\"]+\" yMin=\"([^\"]+)\" xMax=\"[^\"]+\" yMax=\"([^\"]+)\">([^<]*)</word>"));
+    auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(3) == palavra) {
+            return m.captured(2).toDouble() - m.captured(1).toDouble();
+        }
+    }
+    return -1;
+}
+
+TEST_F(DRETelaTest, ThroughTheMenuMaximisedOnActivationRadioLegendAndTheTitleOfThePrint)
+{
+    TJanelaPrincipalTeste principal(*janela, area);
+    auto *dre = principal.AbrirPeloMenu<TfrmDRE>("DRE1", Con());
+    ASSERT_NE(dre, nullptr);
+    auto *drg = principal.AbrirPeloMenu<TfrmDRG>("DRG1", Con());
+    ASSERT_NE(drg, nullptr);
+    EXPECT_EQ(principal.Ativa(), drg);
+    // The statement behind, restored; brought to the front it is maximised again.
+    auto *sw = qobject_cast<QMdiSubWindow *>(dre->parentWidget());
+    ASSERT_NE(sw, nullptr);
+    sw->showNormal();
+    QCoreApplication::processEvents();
+    principal.Ativar(dre);
+    EXPECT_EQ(principal.Ativa(), dre);
+    EXPECT_TRUE(sw->isMaximized());
+
+    // The chart's legend: radio boxes, a click shows that series alone.
+    dre->dtpInicioGrafico->setDate(QDate(2025, 3, 1));
+    dre->dtpFimGrafico->setDate(QDate(2025, 3, 31));
+    dre->btnCalcularGrafico->click();
+    const QList<QLegendMarker *> marcadores = dre->DBChart1->chart()->legend()->markers();
+    ASSERT_EQ(marcadores.size(), 3);
+    QStringList rotulos;
+    for (QLegendMarker *m : marcadores) {
+        rotulos << m->label();
+    }
+    EXPECT_EQ(rotulos, (QStringList{QStringLiteral("\u25C9 RECEITAS"), QStringLiteral("\u25C9 DESPESAS"),
+                                    QStringLiteral("\u25C9 LUCRO")}));
+    emit marcadores.value(1)->clicked();
+    rotulos.clear();
+    for (QLegendMarker *m : marcadores) {
+        rotulos << m->label();
+    }
+    EXPECT_EQ(rotulos, (QStringList{QStringLiteral("\u25CB RECEITAS"), QStringLiteral("\u25C9 DESPESAS"),
+                                    QStringLiteral("\u25CB LUCRO")}));
+    const auto barras = qobject_cast<QBarSeries *>(dre->DBChart1->chart()->series().value(0));
+    ASSERT_NE(barras, nullptr);
+    QStringList sets;
+    for (QBarSet *b : barras->barSets()) {
+        sets << QStringLiteral("%1:%2").arg(b->label()).arg(b->at(0));
+    }
+    EXPECT_EQ(sets,
+              (QStringList{QStringLiteral("RECEITAS:0"), QStringLiteral("DESPESAS:100"), QStringLiteral("LUCRO:0")}));
+
+    // The print's title is of 16 points over the statement's 10-point lines.
+    dre->dtpInicioDRG->setDate(QDate(2025, 3, 1));
+    dre->dtpFimDRG->setDate(QDate(2025, 3, 31));
+    dre->btnCalcularDRG->click();
+    dre->Imprimir()->click();
+    const QString pdf = dir.filePath(QStringLiteral("relatorio%1.pdf").arg(previas));
+    const double titulo = AlturaPalavra(pdf, QStringLiteral("Demonstrativo"));
+    const double linha = AlturaPalavra(pdf, QStringLiteral("SERVICOS"));
+    ASSERT_GT(titulo, 0);
+    ASSERT_GT(linha, 0);
+    EXPECT_NEAR(titulo / linha, 1.6, 0.08) << titulo << " / " << linha;
 }
 
 TEST_F(DRETelaTest, EscClosesTheScreenMaximised)

@@ -13,6 +13,8 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -79,6 +81,19 @@ TEST_F(FluxoTelaTest, GridChartsPrintAndDrillDown)
     }
     EXPECT_EQ(sets, (QStringList{QStringLiteral("Debito Previsto:0,20"), QStringLiteral("Crédito Previsto:70,0"),
                                  QStringLiteral("Débito Realizado:0,15"), QStringLiteral("Crédito Realizado:0,0")}));
+    // The legend's check boxes: each series switched off and on by its own.
+    QLegendMarker *debito = t->DBChartCredDeb->chart()->legend()->markers().value(0);
+    ASSERT_NE(debito, nullptr);
+    EXPECT_EQ(debito->label(), QStringLiteral("\u2611 Debito Previsto"));
+    emit debito->clicked();
+    EXPECT_EQ(debito->label(), QStringLiteral("\u2610 Debito Previsto"));
+    EXPECT_EQ(barras->barSets().value(0)->at(1), 0);
+    EXPECT_EQ(barras->barSets().value(2)->at(1), 15);
+    EXPECT_EQ(t->DBChartCredDeb->chart()->legend()->markers().value(2)->label(),
+              QStringLiteral("\u2611 Débito Realizado"));
+    emit debito->clicked();
+    EXPECT_EQ(debito->label(), QStringLiteral("\u2611 Debito Previsto"));
+    EXPECT_EQ(barras->barSets().value(0)->at(1), 20);
     QStringList linhas;
     for (QAbstractSeries *s : t->DBChartSaldo->chart()->series()) {
         auto *l = qobject_cast<QLineSeries *>(s);

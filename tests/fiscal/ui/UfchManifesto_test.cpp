@@ -3,6 +3,7 @@
 // city search, route states numbered in order, drivers, traction and trailer, the NF-e search
 // leaving out NF-e of live manifests, seals), Salvar refused at each check in order, then saved;
 // and an emitted manifest that opens read-only.
+#include "JanelaPrincipalTeste.h"
 #include "NumeracaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "core/ui/DBEditEx.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -38,6 +40,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -471,6 +474,48 @@ TEST_F(FmdManifestoTest, AStoredNFeOfAManifestShowsItsName)
               QStringLiteral("1|320.125"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT nomePessoa FROM movimentacao WHERE idMovimentacao = 1")),
               QStringLiteral("CLIENTE 1"));
+}
+
+TEST_F(FmdManifestoTest, TheTrailerGridShowsItsOwner)
+{
+    Exec(QStringLiteral("INSERT INTO manifesto (idManifesto, dtEmissao, hrEmissao, situacao, tpEmit, idAidf, aidf, "
+                        "serie, numMDF, UFFim) VALUES (6, CURDATE(), '09:00:00', 'M', 2, 50, 'MDFE', '1', 43, 'RJ')"));
+    Exec(QStringLiteral("INSERT INTO veiculos (idManifesto, idPessoa, tipo, tipoProp, cInt, UF, placaVeiculo, "
+                        "RENAVAM, tara, capKG, capM3, tpCar) VALUES (6, 904, 'R', 1, '7', 'SP', 'ABC1D23', "
+                        "'12345678901', 5000, 20000, 60, '2'), (6, NULL, 'R', NULL, '8', 'MG', 'XYZ9K87', '', 4000, "
+                        "0, 0, '1')"));
+    dm->ZConnection->Commit();
+    TJanelaPrincipalTeste principal(*janela, area);
+    auto *lista = principal.AbrirPeloMenu<TlstManifesto>("ManifestoEletronico1", dm->ZConnection);
+    ASSERT_TRUE(lista);
+    TDataSet *m = dm->zqManifesto;
+    for (m->First(); !m->Eof() && m->FieldByName(QStringLiteral("idManifesto"))->AsInt64() != 6; m->Next()) {
+    }
+    ASSERT_FALSE(m->Eof());
+    auto *ed = Clicar<TfmdManifesto>(lista, "BtnEdit");
+    ASSERT_TRUE(ed);
+    auto *grade = ed->findChild<QTableView *>(QStringLiteral("dbgReboque"));
+    ASSERT_TRUE(grade);
+    ASSERT_EQ(grade->model()->rowCount(), 2);
+    // The columns as the grid shows them, left to right, and the two rows' cells under them.
+    QStringList titulos, terceiro, proprio;
+    QHeaderView *h = grade->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (h->isSectionHidden(c)) {
+            continue;
+        }
+        titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
+        terceiro << grade->model()->index(0, c).data().toString();
+        proprio << grade->model()->index(1, c).data().toString();
+    }
+    EXPECT_EQ(titulos, (QStringList{"Cód. Interno", "Placa", "RENAVAM", "Tipo de Carroceria", "UF Licenciamento",
+                                    "Tara (KG)", "Capacidade (KG)", "Capacidade (M3)", "Propriedade", "RNTRC", "Nome",
+                                    "CPF/CNPJ", "IE", "UF", "Tipo de Proprietário"}));
+    EXPECT_EQ(terceiro, (QStringList{"7", "ABC1D23", "12345678901", "Fechada/Baú", "SP", "5000", "20000", "60",
+                                     "Terceiros", "12345678", "TRANSPORTES ALFA LTDA", "11222333000181", "110042490114",
+                                     "RJ", "TAC Independente"}));
+    EXPECT_EQ(proprio.mid(8), (QStringList{"Próprio", "", "", "", "", "", ""}));
 }
 
 TEST_F(FmdManifestoTest, RowFormsOfAStoredManifestRefuseAndDeleteAsTheySay)

@@ -4,20 +4,21 @@
 // split into its components, the stock check of an exit item (the stock row locked while the
 // item saves) and an opening that changes nothing.
 #include "../../stock/MovimentoTeste.h"
+#include "JanelaPrincipalTeste.h"
 #include "app/UTelas.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UDBUtils.h"
 #include "core/ui/CategoryButtonsEx.h"
+#include "core/ui/DBEditEx.h"
 #include "core/ui/MainMenuEx.h"
 #include "core/ui/UMenuItemEx.h"
 #include "core/ui/UlstAuxiliar.h"
-#include "core/ui/DBEditEx.h"
 #include "devices/UControleCaixa.h"
 #include "finance/UFinanceiro.h"
-#include "fiscal/uValidarChave.h"
 #include "fiscal/RegrasEditorNota.h"
 #include "fiscal/RegrasTotaisNota.h"
 #include "fiscal/RegrasValidacaoNota.h"
+#include "fiscal/uValidarChave.h"
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
 #include "fiscal/ui/UfchNFReferenciada.h"
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
@@ -29,20 +30,21 @@
 #include "shell/ui/UMenuPrincipal.h"
 #include "shell/ui/UfrmPermissoes.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QGroupBox>
-#include <QPlainTextEdit>
-#include <QTabWidget>
-#include <QTableWidget>
 #include <QLabel>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -568,6 +570,76 @@ TEST_F(FmdMovimentacaoTest, AbrirUmaNotaNaoMudaNada)
               QStringList{"5949"});
     EXPECT_EQ(Escalar(QStringLiteral("SELECT idNatOp FROM movimentacao WHERE idMovimentacao = %1").arg(id)).toInt(),
               801);
+}
+
+TEST_F(FmdMovimentacaoTest, ItemDeCombustivelSemTanquesEGravadoComAviso)
+{
+    REQUIRE_TEST_DB();
+    const qint64 id = Nota("S");
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, tipo, qtde, valUn, subTotal, "
+                           "codCfop, cancelado) VALUES (%1, 1, 120, 'C', 10, 6, 60, '5949', 'N'), (%1, 2, 120, 'C', 5, "
+                           "6, 30, '5949', 'N')")
+                .arg(id));
+    TJanelaPrincipalTeste principal(*janela, area);
+    // Opened as the operator does: the list of exits from the menu, Editar on the note.
+    auto abrir = [&]() -> TfmdMovimentacaoNFe * {
+        auto *lista = principal.AbrirPeloMenu<TlstMovimentacaoNFe>("SaidanoEstoque1", dm->ZConnection);
+        if (!lista) {
+            return nullptr;
+        }
+        TDataSet *q = lista->ZQMestre();
+        auto *grade = lista->findChild<QAbstractItemView *>(QStringLiteral("cxGrid1"));
+        int linha = 0;
+        for (q->First(); !q->Eof() && q->FieldByName(QStringLiteral("idMovimentacao"))->AsInt64() != id; q->Next()) {
+            ++linha;
+        }
+        if (q->Eof()) {
+            ADD_FAILURE() << "no row " << id;
+            return nullptr;
+        }
+        grade->setCurrentIndex(grade->model()->index(linha, 0));
+        q->SetRecNo(linha + 1);
+        Botao(lista, "BtnEdit")->click();
+        Processar();
+        return MDI.FormCriado<TfmdMovimentacaoNFe>();
+    };
+    TfmdMovimentacaoNFe *nota = abrir();
+    ASSERT_NE(nota, nullptr);
+    presenter->shown.clear();
+    Botao(nota, "BtnOk")->click();
+    Processar();
+    // The database keeps no tank list: the items are saved, and the operator is told so.
+    EXPECT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    QStringList textos;
+    for (const auto &m : presenter->shown) {
+        textos << m.text;
+    }
+    EXPECT_TRUE(textos.contains(QStringLiteral("A lista de tanques não é mantida: itens de combustível 1, 2 gravados "
+                                               "sem tanque.")))
+        << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT CONCAT(idItem, '|', tipo, '|', COALESCE(idTanque, 0)) FROM itens WHERE "
+                                    "idMovimentacao = %1 ORDER BY idItem")
+                         .arg(id)),
+              (QStringList{"1|C|0", "2|C|0"}));
+
+    // Where the database does keep tanks and the product has one, the tank is still asked for.
+    Segunda(QStringLiteral("CREATE TABLE IF NOT EXISTS tanques (idTanque INT UNSIGNED NOT NULL PRIMARY KEY, "
+                           "idProduto BIGINT UNSIGNED NOT NULL)"));
+    Segunda(QStringLiteral("INSERT INTO tanques (idTanque, idProduto) VALUES (1, 120)"));
+    nota = abrir();
+    ASSERT_NE(nota, nullptr);
+    presenter->shown.clear();
+    Botao(nota, "BtnOk")->click();
+    Processar();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Selecione o Tanque do item 1"));
+    EXPECT_NE(MDI.FormCriado<TfmdMovimentacaoNFe>(), nullptr);
+    EXPECT_EQ(RegrasEditorNota::AvisoSemTanque({QStringLiteral("3")}),
+              QStringLiteral("A lista de tanques não é mantida: item de combustível 3 gravado sem tanque."));
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    // The table stays (the editor's connection may still hold it); without rows it keeps no tank.
+    Segunda(QStringLiteral("DELETE FROM tanques"));
 }
 
 TEST_F(FmdMovimentacaoTest, SituacaoCanceladoCancelaAsContasAbertasESalva)

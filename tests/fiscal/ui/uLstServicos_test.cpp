@@ -2,6 +2,7 @@
 // their captions, the week's filter and the refused second window; the situation filter as a
 // case table; the document's next item, the numbered item cancelled instead of deleted and sent
 // as a cancellation line; numbering on save committed once; the item's calculations and checks.
+#include "JanelaPrincipalTeste.h"
 #include "ServicosTeste.h"
 #include "app/UTelas.h"
 #include "core/ui/CategoryButtonsEx.h"
@@ -24,8 +25,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace Teste_uLstServicos {
 
@@ -153,6 +158,96 @@ TEST_F(LstServicosTest, BothMenuEntriesWithTheirCaptionsAndTheWeek)
     Processar();
     TfrmPermissoes::SetMenuPrincipal(nullptr);
     TUserControl::LimparCatalogoExtras();
+}
+
+TEST_F(LstServicosTest, TheDocumentKeepsItsFederalFiguresAndTheItemShowsItsWithholdingsAndNfse)
+{
+    Documento(1, QStringLiteral("S"), Hoje(), 1);
+    TestDb::ExecOn(outra, QStringLiteral("UPDATE servicos_itens SET vIRRF = 1.50, vINSS = 11, vCSLL = 1, numNfse = "
+                                         "345, codVerNfse = 'AB12CD34', obs = 'primeira' WHERE idServico = 1"));
+    TJanelaPrincipalTeste principal(*janela, area);
+    auto *l = principal.AbrirPeloMenu<TlstServicos>("SaidadeServicos1", dm->ZConnection);
+    ASSERT_TRUE(l);
+    TfmdServicos *f = Editar(l, 1);
+    ASSERT_TRUE(f);
+    // Each figure typed in its own edit, under its caption, reaches its own column.
+    struct Caso
+    {
+        const char *edit, *rotulo, *digitado, *coluna, *gravado;
+    };
+    const Caso casos[] = {
+        {"edtVRecTribCofins", "Rec. Trib. COFINS", "1000,00", "vRecTribCofins", "1000.00"},
+        {"edtVRecTribPis", "Rec. Trib.  PIS", "1000,01", "vRecTribPis", "1000.01"},
+        {"edtVRecTribCsl", "Rec. Trib. CSL", "900,00", "vRecTribCsl", "900.00"},
+        {"edtVRecTribIrpj", "Rec. Trib.  IRPJ", "800,00", "vRecTribIrpj", "800.00"},
+        {"edtVCofinsRetFonte", "COFINS Ret Fonte", "30,00", "vCofinsRetFonte", "30.00"},
+        {"edtVPisRetFonte", "PIS Ret. Fonte", "6,50", "vPisRetFonte", "6.50"},
+        {"edtVCslRetFonte", "CSL Ret. Fonte", "10,00", "vCslRetFonte", "10.00"},
+        {"edtVIrpjRetFonte", "IRPJ Ret. Fonte", "4,80", "vIrpjRetFonte", "4.80"},
+        {"edtVInssRetFonte", "INSS Ret. Fonte", "110,00", "vInssRetFonte", "110.00"},
+        {"edtVIrrfRetFonte", "IRRF Ret. Fonte", "15,00", "vIrrfRetFonte", "15.00"},
+        {"edtAMIDF", "AMIDF", "AM12345", "AMIDF", "AM12345"},
+        {"edtVSus", "Val SUS", "2,25", "vSus", "2.25"},
+    };
+    for (const Caso &c : casos) {
+        auto *e = f->findChild<QLineEdit *>(QLatin1String(c.edit));
+        ASSERT_TRUE(e) << c.edit;
+        auto *rotulo = f->findChild<QLabel *>(QStringLiteral("lbl") + QLatin1String(c.edit));
+        ASSERT_TRUE(rotulo) << c.edit;
+        EXPECT_EQ(QString::fromUtf8(c.rotulo), rotulo->text());
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QString::fromUtf8(c.digitado));
+    }
+    ASSERT_TRUE(f->mmObs);
+    f->mmObs->setFocus();
+    f->mmObs->setPlainText(QStringLiteral("Retenções conforme contrato\nsegunda linha"));
+    presenter->answers = {MsgResult::No}; // no numbering
+    f->findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
+    Processar();
+    EXPECT_FALSE(MDI.FindForm<TfmdServicos>()) << presenter->lastText().toStdString();
+    for (const Caso &c : casos) {
+        EXPECT_EQ(QString::fromUtf8(c.gravado),
+                  Texto(QStringLiteral("SELECT %1 FROM servicos WHERE idServico = 1").arg(QLatin1String(c.coluna))))
+            << c.coluna;
+    }
+    EXPECT_EQ(U("Retenções conforme contrato\nsegunda linha"),
+              Texto(QStringLiteral("SELECT obs FROM servicos WHERE idServico = 1")));
+
+    // The item: the federal withholdings and the NFS-e shown read only; its notes kept.
+    f = Editar(l, 1);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(U("Retenções conforme contrato\nsegunda linha"), f->mmObs->toPlainText());
+    Item(f, 1);
+    f->findChild<QPushButton *>(QStringLiteral("BtnEdit"))->click();
+    Processar();
+    TfchServicos *i = MDI.FormCriado<TfchServicos>();
+    ASSERT_TRUE(i);
+    struct Mostrado
+    {
+        const char *edit, *texto;
+    };
+    for (const Mostrado &m : {Mostrado{"dbeVIRRF", "1,50"}, Mostrado{"dbeVINSS", "11,00"}, Mostrado{"dbeVCSLL", "1,00"},
+                              Mostrado{"dbeNumNfse", "345"}, Mostrado{"dbeCodVerNfse", "AB12CD34"}}) {
+        auto *e = i->findChild<QLineEdit *>(QLatin1String(m.edit));
+        ASSERT_TRUE(e) << m.edit;
+        EXPECT_EQ(QLatin1String(m.texto), e->text()) << m.edit;
+        EXPECT_TRUE(e->isReadOnly()) << m.edit;
+    }
+    EXPECT_EQ(QStringLiteral("NFSe"), i->findChild<QGroupBox *>(QStringLiteral("gbNfse"))->title());
+    ASSERT_TRUE(i->mmObs);
+    EXPECT_EQ(QStringLiteral("primeira"), i->mmObs->toPlainText());
+    i->mmObs->setFocus();
+    i->mmObs->setPlainText(QStringLiteral("troca do horário"));
+    presenter->answers = {MsgResult::No};
+    i->findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
+    Processar();
+    EXPECT_FALSE(MDI.FindForm<TfchServicos>()) << presenter->lastText().toStdString();
+    presenter->answers = {MsgResult::No};
+    f->findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
+    Processar();
+    EXPECT_EQ(U("troca do horário"), Texto(QStringLiteral("SELECT obs FROM servicos_itens WHERE idServico = 1")));
 }
 
 TEST_F(LstServicosTest, SituationFilter)
