@@ -644,17 +644,20 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Pet shop: the service tickets, paid at the counter-sale window and printed as sales.
     RegistrarDireitosRap();
     Tela<TlstRap>(m, "RAPs1");
-    // The schedule's ticket: the booking's sale on the ticket screen, which does not own it; the
-    // screen's own connection to its destruction keeps the sale alive as long as the screen.
+    // The schedule's ticket: the ticket screen shows a copy of the booking's sale (what is typed in
+    // an open one is dropped only when the operator says so).
     TfrmAgendaServ::AbrirRap = [](QWidget *, std::shared_ptr<DtoVendas::TVendasDto> venda) {
+        if (auto *aberta = qobject_cast<TfmdRap *>(MDI.FindForm(QStringLiteral("TfmdRap")));
+            aberta && !aberta->PodeDescartar(QStringLiteral("Agenda"))) {
+            return;
+        }
         MDI.CriaForm<TfmdRap>();
         auto *ficha = MDI.FormCriado<TfmdRap>();
         if (!ficha || !venda) {
             return; // the manager said why
         }
-        QObject::connect(ficha, &QObject::destroyed, [venda] {});
         TrazerParaFrente(ficha);
-        ficha->Execute(nullptr, venda.get());
+        ficha->Execute(venda.get());
         ficha->ConfigForTouch();
     };
     // The schedule's "Pagar": the tickets' hand-over, whose refusal is told here.

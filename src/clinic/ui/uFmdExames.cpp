@@ -9,6 +9,7 @@
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
+#include "core/uObjListModel.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBGridEx.h"
@@ -17,6 +18,7 @@
 #include "core/ui/UMDI.h"
 #include "core/ui/UlstAuxiliar.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -75,6 +77,34 @@ TfmdExames::TfmdExames(QWidget *parent) : TbaseMestreDetalhe(parent)
 }
 
 TfmdExames::~TfmdExames() = default;
+
+QStringList TfmdExames::Editores() const
+{
+    return {edtAnalisador->text(),
+            edtNome->text(),
+            cbGrupoProduto->currentText(),
+            QString::number(cbTipoExame->currentIndex()),
+            QString::number(cbLaudar->isChecked()),
+            QString::number(cbRapido->isChecked()),
+            edtValor->text(),
+            mTextoPadronizado->toPlainText()};
+}
+
+bool TfmdExames::Alterada() const
+{
+    return fDto && (m_itensAlterados || Editores() != m_mostrado);
+}
+
+bool TfmdExames::PodeDescartar(const QString &aTitulo)
+{
+    if (!Alterada()) {
+        return true;
+    }
+    TrazerParaFrente(this);
+    return ShowMessageBox(QStringLiteral("A ficha de exame aberta tem alterações não salvas.\r"
+                                         "Deseja descartá-las?"),
+                          aTitulo, MsgFlags::Question) == MsgResult::Yes;
+}
 
 void TfmdExames::CarregarGrupos()
 {
@@ -139,6 +169,14 @@ void TfmdExames::Execute(const std::shared_ptr<TListaExames> &aLista, TExame *aD
     }
     ApplyLayout(cxGrid1, itens->FDMenTable());
     fListaItens = itens;
+    m_itensAlterados = false;
+    if (TObjLstModel *m = itens->FDMenTable()) {
+        const auto marcar = [this] { m_itensAlterados = true; };
+        connect(m, &QAbstractItemModel::rowsInserted, this, marcar);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, marcar);
+        connect(m, &QAbstractItemModel::dataChanged, this, marcar);
+    }
+    m_mostrado = Editores();
     if (fDto->State() == TState::New || fDto->State() == TState::Insert) {
         edtAnalisadorPropertiesButtonClick();
     }
@@ -185,6 +223,21 @@ void TfmdExames::edtAnalisadorPropertiesButtonClick()
 void TfmdExames::AbrirItem(TItem *aItem)
 {
     std::unique_ptr<TItem> novo(fListaItens->Contains(aItem) ? nullptr : aItem);
+    // The item window is one instance and an open one holds what is typed there until its OK:
+    // Adicionar with a new item open only brings it to the front; another item replaces it only
+    // when the operator says so.
+    if (auto *aberto = qobject_cast<TfchExames *>(MDI.FindForm(QStringLiteral("TfchExames")));
+        aberto && aberto->Dto()) {
+        const TState estado = aberto->Dto()->State();
+        TrazerParaFrente(aberto);
+        if (novo && (estado == TState::New || estado == TState::Insert)) {
+            return;
+        }
+        if (ShowMessageBox(QStringLiteral("A ficha do item aberta não foi salva.\rDeseja descartá-la?"), windowTitle(),
+                           MsgFlags::Question) != MsgResult::Yes) {
+            return;
+        }
+    }
     MDI.CriaForm<TfchExames>();
     auto *ficha = MDI.FormCriado<TfchExames>();
     if (!ficha) {
@@ -241,7 +294,13 @@ void TfmdExames::BtnDeleteClick()
             }
             unidade.Confirmar();
         }
+        // A stored item's deletion is committed already: nothing of it waits for Salvar.
+        const bool alterados = m_itensAlterados;
+        const bool gravado = atual->State() != TState::New && atual->State() != TState::Insert;
         fListaItens->Remove(atual);
+        if (gravado) {
+            m_itensAlterados = alterados;
+        }
     });
 }
 
@@ -359,6 +418,8 @@ TReturnBoolean TfmdExames::SalvarExame()
         }
         m_chaveOriginal = fDto->IdProduto.Value();
     }
+    m_mostrado = Editores();
+    m_itensAlterados = false;
     result.HasError = false;
     result.Value = true;
     return result;

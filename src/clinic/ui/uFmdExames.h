@@ -15,6 +15,7 @@
 #include "core/uReturnCustom.h"
 #include "shell/ui/Base.MestreDetalhe.h"
 
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -47,6 +48,11 @@ public:
 
     TExame *Dto() const { return fDto.get(); }
     TListaItens *ListaItens() const { return fListaItens.get(); }
+    // Whether something was typed or an item changed since the exam was shown or saved.
+    bool Alterada() const;
+    // Before the screen is put on another exam: true when nothing typed would be lost, or the
+    // operator, with the screen brought to the front, agrees to drop it.
+    bool PodeDescartar(const QString &aTitulo);
 
     // How the search dialog is run when it is shown: exec() unless a test answers it.
     static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
@@ -74,6 +80,8 @@ public:
 private:
     void CarregarGrupos();
     void AbrirItem(TItem *aItem);
+    // What the editors show, to tell a typed change from the exam as shown.
+    QStringList Editores() const;
 
     std::weak_ptr<TListaExames> fLista;
     // The list's exam this screen's copy stands for; none for a new exam not yet saved.
@@ -82,4 +90,6 @@ private:
     qint64 m_chaveOriginal = 0;
     std::unique_ptr<TExame> fDto;
     std::shared_ptr<TListaItens> fListaItens;
+    QStringList m_mostrado;
+    bool m_itensAlterados = false;
 };

@@ -6,10 +6,12 @@
 #include "core/Exception.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
+#include "core/uObjListModel.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/EditEx.h"
 #include "core/ui/UMDI.h"
 
+#include <QAbstractItemModel>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,6 +44,27 @@ TfmdPlanoVacinacao::TfmdPlanoVacinacao(QWidget *parent) : TbaseMestreDetalhe(par
 
 TfmdPlanoVacinacao::~TfmdPlanoVacinacao() = default;
 
+QStringList TfmdPlanoVacinacao::Editores() const
+{
+    return {edtNome->text(), mDescricao->toPlainText()};
+}
+
+bool TfmdPlanoVacinacao::Alterada() const
+{
+    return fDto && (m_itensAlterados || Editores() != m_mostrado);
+}
+
+bool TfmdPlanoVacinacao::PodeDescartar(const QString &aTitulo)
+{
+    if (!Alterada()) {
+        return true;
+    }
+    TrazerParaFrente(this);
+    return ShowMessageBox(QStringLiteral("A ficha do plano aberta tem alterações não salvas.\r"
+                                         "Deseja descartá-las?"),
+                          aTitulo, MsgFlags::Question) == MsgResult::Yes;
+}
+
 void TfmdPlanoVacinacao::Execute(const std::shared_ptr<TListaPlanos> &aLista, TPlano *aDto)
 {
     if (!aDto) {
@@ -73,6 +96,14 @@ void TfmdPlanoVacinacao::Execute(const std::shared_ptr<TListaPlanos> &aLista, TP
     }
     ApplyLayout(cxGrid1, itens->FDMenTable());
     fListaItens = itens;
+    m_itensAlterados = false;
+    if (TObjLstModel *m = itens->FDMenTable()) {
+        const auto marcar = [this] { m_itensAlterados = true; };
+        connect(m, &QAbstractItemModel::rowsInserted, this, marcar);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, marcar);
+        connect(m, &QAbstractItemModel::dataChanged, this, marcar);
+    }
+    m_mostrado = Editores();
     if (r.HasError || !r.Value) {
         ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
         return;
@@ -87,6 +118,21 @@ void TfmdPlanoVacinacao::Execute(const std::shared_ptr<TListaPlanos> &aLista, TP
 void TfmdPlanoVacinacao::AbrirItem(TItem *aItem)
 {
     std::unique_ptr<TItem> novo(fListaItens->Contains(aItem) ? nullptr : aItem);
+    // The vaccine dialog is one instance and an open one holds what is typed there until its OK:
+    // Adicionar with a new vaccine open only brings it to the front; another vaccine replaces it
+    // only when the operator says so.
+    if (auto *aberto = qobject_cast<TfchPlanoVacinacao *>(MDI.FindForm(QStringLiteral("TfchPlanoVacinacao")));
+        aberto && aberto->Dto()) {
+        const TState estado = aberto->Dto()->State();
+        TrazerParaFrente(aberto);
+        if (novo && (estado == TState::New || estado == TState::Insert)) {
+            return;
+        }
+        if (ShowMessageBox(QStringLiteral("A ficha do item aberta não foi salva.\rDeseja descartá-la?"), windowTitle(),
+                           MsgFlags::Question) != MsgResult::Yes) {
+            return;
+        }
+    }
     MDI.CriaForm<TfchPlanoVacinacao>();
     auto *ficha = MDI.FormCriado<TfchPlanoVacinacao>();
     if (!ficha) {
@@ -143,7 +189,13 @@ void TfmdPlanoVacinacao::BtnDeleteClick()
             }
             unidade.Confirmar();
         }
+        // A stored item's deletion is committed already: nothing of it waits for Salvar.
+        const bool alterados = m_itensAlterados;
+        const bool gravado = atual->IdPlanoItem.Value() > 0;
         fListaItens->Remove(atual);
+        if (gravado) {
+            m_itensAlterados = alterados;
+        }
     });
 }
 
@@ -231,6 +283,8 @@ TReturnBoolean TfmdPlanoVacinacao::SalvarPlano()
             m_original = copia;
         }
     }
+    m_mostrado = Editores();
+    m_itensAlterados = false;
     result.HasError = false;
     result.Value = true;
     return result;

@@ -17,6 +17,7 @@
 #include "core/uReturnCustom.h"
 #include "shell/ui/Base.MestreDetalhe.h"
 
+#include <QStringList>
 #include <memory>
 
 class QPlainTextEdit;
@@ -43,6 +44,11 @@ public:
 
     TPlano *Dto() const { return fDto.get(); }
     TListaItens *ListaItens() const { return fListaItens.get(); }
+    // Whether something was typed or a vaccine changed since the plan was shown or saved.
+    bool Alterada() const;
+    // Before the screen is put on another plan: true when nothing typed would be lost, or the
+    // operator, with the screen brought to the front, agrees to drop it.
+    bool PodeDescartar(const QString &aTitulo);
 
     TReturnBoolean ValidarPlano();
     TReturnBoolean SalvarPlano();
@@ -57,10 +63,14 @@ public:
 
 private:
     void AbrirItem(TItem *aItem);
+    // What the editors show, to tell a typed change from the plan as shown.
+    QStringList Editores() const;
 
     std::weak_ptr<TListaPlanos> fLista;
     // The list's plan this screen's copy stands for; none for a new plan not yet saved.
     const TPlano *m_original = nullptr;
     std::unique_ptr<TPlano> fDto;
     std::shared_ptr<TListaItens> fListaItens;
+    QStringList m_mostrado;
+    bool m_itensAlterados = false;
 };

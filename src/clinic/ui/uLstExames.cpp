@@ -89,6 +89,18 @@ void TlstExames::CarregarExames()
 void TlstExames::AbrirExame(TExame *aExame)
 {
     std::unique_ptr<TExame> novo(fLista->Contains(aExame) ? nullptr : aExame);
+    // The exam record is one instance: one open on a new exam not saved yet is only brought to the
+    // front by Adicionar, and what is typed in it is dropped only when the operator says so.
+    if (auto *aberta = qobject_cast<TfmdExames *>(MDI.FindForm(QStringLiteral("TfmdExames")));
+        aberta && aberta->Dto()) {
+        if (novo && aberta->Dto()->IdProduto.Value() == 0) {
+            TrazerParaFrente(aberta);
+            return;
+        }
+        if (!aberta->PodeDescartar(windowTitle())) {
+            return;
+        }
+    }
     MDI.CriaForm<TfmdExames>();
     auto *ficha = MDI.FormCriado<TfmdExames>();
     if (!ficha) {

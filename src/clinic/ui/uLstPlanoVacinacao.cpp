@@ -60,6 +60,18 @@ void TlstPlanoVacinacao::CarregarPlanos()
 void TlstPlanoVacinacao::AbrirPlano(TPlano *aPlano)
 {
     std::unique_ptr<TPlano> novo(fLista->Contains(aPlano) ? nullptr : aPlano);
+    // The plan screen is one instance: one open on a new plan not saved yet is only brought to the
+    // front by Adicionar, and what is typed in it is dropped only when the operator says so.
+    if (auto *aberta = qobject_cast<TfmdPlanoVacinacao *>(MDI.FindForm(QStringLiteral("TfmdPlanoVacinacao")));
+        aberta && aberta->Dto()) {
+        if (novo && aberta->Dto()->IdPlano.Value() == 0) {
+            TrazerParaFrente(aberta);
+            return;
+        }
+        if (!aberta->PodeDescartar(windowTitle())) {
+            return;
+        }
+    }
     MDI.CriaForm<TfmdPlanoVacinacao>();
     auto *plano = MDI.FormCriado<TfmdPlanoVacinacao>();
     if (!plano) {

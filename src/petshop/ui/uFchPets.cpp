@@ -9,6 +9,7 @@
 #include "core/ui/DBGridEx.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditEx.h"
+#include "core/ui/UMDI.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "petshop/Blo.Pets.h"
 #include "petshop/Blo.PetsProprietarios.h"
@@ -348,6 +349,35 @@ void TfchPets::Execute(const std::shared_ptr<TObjLst<TPetsDto>> &aLista, TPetsDt
     m_excluidos = std::make_unique<TObjLst<TPetsProprietariosDto>>(true);
     CarregarProprietarios();
     cxgSinais->Carregar({});
+    m_mostrado = Editores();
+}
+
+QStringList TfchPets::Editores() const
+{
+    QStringList l{edtNome->text(),
+                  edtEspecie->text(),
+                  edtRaca->text(),
+                  cbSexo->currentText(),
+                  edtChip->text(),
+                  edtNascimento->date().toString(Qt::ISODate),
+                  edtObito->date().toString(Qt::ISODate),
+                  edtPelagem->text()};
+    if (fListaProprietarios) {
+        for (const TPetsProprietariosDto *p : *fListaProprietarios) {
+            l << QString::number(p->IdPessoa.Value());
+        }
+    }
+    return l;
+}
+
+bool TfchPets::PodeDescartar(const QString &aTitulo)
+{
+    if (!Alterada()) {
+        return true;
+    }
+    TrazerParaFrente(this);
+    return ShowMessageBox(QStringLiteral("A ficha do pet aberta tem alterações não salvas.\rDeseja descartá-las?"),
+                          aTitulo, MsgFlags::Question) == MsgResult::Yes;
 }
 
 void TfchPets::CarregarProprietarios()

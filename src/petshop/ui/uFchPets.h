@@ -59,6 +59,11 @@ public:
     TPetsDto *Dto() const { return fDto.get(); }
     TObjLst<TPetsProprietariosDto> *Proprietarios() const { return fListaProprietarios.get(); }
     TGraficoSinaisVitais *Grafico() const { return cxgSinais; }
+    // Whether something was typed or an owner added or removed since the pet was shown.
+    bool Alterada() const { return fDto && Editores() != m_mostrado; }
+    // Before the window is put on another pet: true when nothing typed would be lost, or the
+    // operator, with the window brought to the front, agrees to drop it.
+    bool PodeDescartar(const QString &aTitulo);
 
     // How the search dialogs are run: exec() unless a test answers them.
     static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
@@ -81,6 +86,8 @@ private:
     TReturnBoolean ValidarFicha();
     // The pet as typed, on a copy of the pet being edited.
     std::unique_ptr<TPetsDto> PetDigitado() const;
+    // What the editors and the owners' grid show, to tell a typed change from the pet as shown.
+    QStringList Editores() const;
 
     TEditEx *edtId;
     TEditEx *edtNome;
@@ -106,4 +113,5 @@ private:
     // Stored owner links removed from the grid: deleted by the next "Salvar".
     std::unique_ptr<TObjLst<TPetsProprietariosDto>> m_excluidos;
     QWidget *m_focoRecusa = nullptr;
+    QStringList m_mostrado;
 };

@@ -120,6 +120,10 @@ TfmdRap::TfmdRap(QWidget *parent) : TbaseMestreDetalhe(parent)
         connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { AtualizarTotal(); });
         connect(m, &QAbstractItemModel::dataChanged, this, [this] { AtualizarTotal(); });
         connect(m, &QAbstractItemModel::modelReset, this, [this] { AtualizarTotal(); });
+        for (auto sinal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+            connect(m, sinal, this, [this] { m_alterada = m_alterada || !m_carregando; });
+        }
+        connect(m, &QAbstractItemModel::dataChanged, this, [this] { m_alterada = m_alterada || !m_carregando; });
     }
 
     connect(BtnAdd, &QPushButton::clicked, this, &TfmdRap::BtnAddClick);
@@ -132,6 +136,9 @@ TfmdRap::TfmdRap(QWidget *parent) : TbaseMestreDetalhe(parent)
     connect(edtCliente, &TButtonEditEx::ButtonClick, this, &TfmdRap::edtClientePropertiesButtonClick);
     connect(edtVendedor, &QLineEdit::returnPressed, this, &TfmdRap::edtVendedorPropertiesButtonClick);
     connect(edtCliente, &QLineEdit::returnPressed, this, &TfmdRap::edtClientePropertiesButtonClick);
+    for (TButtonEditEx *e : {edtVendedor, edtCliente}) {
+        connect(e, &QLineEdit::textChanged, this, [this] { m_alterada = m_alterada || !m_carregando; });
+    }
 }
 
 TfmdRap::~TfmdRap()
@@ -168,24 +175,44 @@ void TfmdRap::FecharItem()
     }
 }
 
+bool TfmdRap::PodeDescartar(const QString &aTitulo)
+{
+    if (!m_alterada) {
+        return true;
+    }
+    TrazerParaFrente(this);
+    return ShowMessageBox(QStringLiteral("A ficha do RAP aberta tem alterações não salvas.\r"
+                                         "Deseja descartá-las?"),
+                          aTitulo, MsgFlags::Question) == MsgResult::Yes;
+}
+
 bool TfmdRap::VendaAberta() const
 {
     return fDto && (fDto->Status.Value().isEmpty() || fDto->Status.Value() == QLatin1String("A"));
 }
 
-void TfmdRap::Execute(const std::shared_ptr<TListaRap> &aLista, TRap *aDto)
+void TfmdRap::Execute(const TRap *aDto)
 {
     if (!aDto) {
         throw EParamError(QStringLiteral("Informe o Dto"));
     }
     FecharItem();
-    if (m_proprio.get() != aDto) {
-        m_proprio.reset(aLista && !aLista->Contains(aDto) ? aDto : nullptr);
-    }
-    fDto = aDto;
-    fLista = aLista;
+    // The copy is taken before the one shown goes: aDto may be this screen's own.
+    std::unique_ptr<TRap> copia(static_cast<TRap *>(aDto->Clone().release()));
+    m_proprio = std::move(copia);
+    fDto = m_proprio.get();
     m_salvoRap.reset();
     m_salvoItens.clear();
+    m_carregando = true;
+    struct Fim
+    {
+        TfmdRap &t;
+        ~Fim()
+        {
+            t.m_carregando = false;
+            t.m_alterada = false;
+        }
+    } fim{*this};
     const TRap &d = *fDto;
     edtNumReg->setText(QString::number(d.IdVenda.Value()));
     edtDtVenda->setText(d.DtVenda.Value().toString(FmdRap_FormatoData));
@@ -318,6 +345,21 @@ void TfmdRap::edtClientePropertiesButtonClick()
 void TfmdRap::AbrirItem(TItem *aItem)
 {
     std::unique_ptr<TItem> novo(fListaItens->Contains(aItem) ? nullptr : aItem);
+    // The item dialog is one instance and an open one holds what is typed there until its OK:
+    // Adicionar with a new item open, or Editar of the item it shows, only bring it to the front;
+    // another item replaces it only when the operator says so.
+    if (auto *aberto = qobject_cast<TfchRap *>(MDI.FindForm(QStringLiteral("TfchRap"))); aberto && aberto->Dto()) {
+        const bool abertoNovo = !fListaItens->Contains(aberto->Dto());
+        if ((novo && abertoNovo) || aberto->Dto() == aItem) {
+            TrazerParaFrente(aberto);
+            return;
+        }
+        TrazerParaFrente(aberto);
+        if (ShowMessageBox(QStringLiteral("A ficha do item aberta não foi salva.\rDeseja descartá-la?"), windowTitle(),
+                           MsgFlags::Question) != MsgResult::Yes) {
+            return;
+        }
+    }
     MDI.CriaForm<TfchRap>();
     auto *ficha = MDI.FormCriado<TfchRap>();
     if (!ficha) {
@@ -460,14 +502,7 @@ void TfmdRap::Confirmado(qsizetype aItensConfirmados)
     for (qsizetype i = 0; i < aItensConfirmados && i < qsizetype(m_salvoItens.size()); ++i) {
         m_salvoItens[size_t(i)].second = m_salvoItens[size_t(i)].first->Clone();
     }
-    AdicionarNaLista();
-}
-
-void TfmdRap::AdicionarNaLista()
-{
-    if (fLista && !fLista->Contains(fDto)) {
-        fLista->Add(m_proprio.get() == fDto ? m_proprio.release() : fDto);
-    }
+    m_confirmou = true;
 }
 
 void TfmdRap::Desfazer()
@@ -491,12 +526,6 @@ void TfmdRap::Refrescar()
         m->BeginReset();
         m->EndReset();
     }
-    if (fLista) {
-        if (TObjLstModel *m = fLista->FDMenTable()) {
-            m->BeginReset();
-            m->EndReset();
-        }
-    }
     edtNumReg->setText(QString::number(fDto->IdVenda.Value()));
 }
 
@@ -511,6 +540,19 @@ TReturnBoolean TfmdRap::SalvarRap()
     for (TItem *i : *fListaItens) {
         m_salvoItens.emplace_back(i, i->Clone());
     }
+    m_confirmou = false;
+    // A list showing the ticket reads its rows again once whatever was committed is committed.
+    struct Aviso
+    {
+        TfmdRap &t;
+        ~Aviso()
+        {
+            if (t.m_confirmou && t.fDto) {
+                t.m_confirmou = false;
+                emit t.RapGravado(t.fDto->IdVenda.Value());
+            }
+        }
+    } aviso{*this};
     TReturnBoolean r;
     try {
         m_unidade = std::make_unique<TUnidadeTrabalho>(*fConector);
@@ -537,6 +579,7 @@ TReturnBoolean TfmdRap::SalvarRap()
         return r;
     }
     Refrescar();
+    m_alterada = false;
     return FmdRap_Ok();
 }
 

@@ -35,10 +35,17 @@ public:
 
     TConector *fConector = ConexaoCompartilhada();
 
-    // Shows ticket aDto (a new, empty object for a new ticket) and loads its items. aLista is the
-    // list screen's list of tickets, or none (the schedule): a new ticket joins it at its first
-    // commit and, until then, belongs to this screen. Raises EParamError "Informe o Dto".
-    void Execute(const std::shared_ptr<TListaRap> &aLista, TRap *aDto);
+    // Shows a copy of ticket aDto (a new, empty object for a new ticket), which the screen owns and
+    // edits (aDto stays the caller's and may be freed at once), and loads its items. After a save
+    // that committed anything RapGravado tells the ticket's key, so that a list reads its rows
+    // again. Raises EParamError "Informe o Dto".
+    void Execute(const TRap *aDto);
+    // Whether something was typed or changed on the ticket or its items since it was shown or
+    // last saved.
+    bool Alterada() const { return m_alterada; }
+    // Before the screen is put on another ticket: true when nothing typed would be lost, or the
+    // operator, with the screen brought to the front, agrees to drop it.
+    bool PodeDescartar(const QString &aTitulo);
     // The touch-layout hook; nothing to do here.
     void ConfigForTouch() {}
 
@@ -91,6 +98,10 @@ public:
     TEditEx *edtTotal;
     QPushButton *btnComprovanteEntrega;
 
+signals:
+    // A save committed the ticket (or part of it) under this key.
+    void RapGravado(qint64 aIdVenda);
+
 protected:
     void FormClose() override;
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
@@ -104,12 +115,15 @@ private:
     // joins the list it was opened from.
     void Confirmado(qsizetype aItensConfirmados);
     void Desfazer();
-    void AdicionarNaLista();
     void Refrescar();
 
-    std::shared_ptr<TListaRap> fLista;
+    // The ticket shown: this screen's own copy.
     TRap *fDto = nullptr;
     std::unique_ptr<TRap> m_proprio;
+    // Whether the save in progress committed anything, and whether anything is unsaved.
+    bool m_confirmou = false;
+    bool m_alterada = false;
+    bool m_carregando = false;
     std::unique_ptr<TObjLst<TItem>> fListaItens;
     // The objects as they were at the last commit, for the undo of a failed save.
     std::unique_ptr<TDto> m_salvoRap;

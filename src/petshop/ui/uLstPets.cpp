@@ -88,6 +88,17 @@ void TlstPets::CarregarPets()
 
 void TlstPets::AbrirFicha(TPetsDto *aDto, std::unique_ptr<TPetsDto> aNovo)
 {
+    // The record is one instance: one open on a new pet not saved yet is only brought to the front
+    // by Adicionar, and what is typed in it is dropped only when the operator says so.
+    if (auto *aberta = qobject_cast<TfchPets *>(MDI.FindForm(QStringLiteral("TfchPets"))); aberta && aberta->Dto()) {
+        if (aNovo && aberta->Dto()->IdPet.Value() == 0) {
+            TrazerParaFrente(aberta);
+            return;
+        }
+        if (!aberta->PodeDescartar(windowTitle())) {
+            return;
+        }
+    }
     auto *ficha = qobject_cast<TfchPets *>(Ficha.Abrir());
     if (!ficha) {
         return; // the manager said why

@@ -89,17 +89,40 @@ void TlstRap::Carregar()
     });
 }
 
-void TlstRap::AbrirFicha(TVendasDto *aDto)
+void TlstRap::AbrirFicha(const TVendasDto &aDto)
 {
-    std::unique_ptr<TVendasDto> novo(fLista->Contains(aDto) ? nullptr : aDto);
+    // The ticket screen is one instance: what is typed in it is dropped only when the operator
+    // says so.
+    if (auto *aberta = qobject_cast<TfmdRap *>(MDI.FindForm(QStringLiteral("TfmdRap")))) {
+        if (!aberta->PodeDescartar(windowTitle())) {
+            return;
+        }
+    }
     MDI.CriaForm<TfmdRap>();
     auto *ficha = MDI.FormCriado<TfmdRap>();
     if (!ficha) {
         return; // the manager said why
     }
     TrazerParaFrente(ficha);
-    novo.release(); // the ticket screen keeps a new ticket until its first commit
-    ficha->Execute(fLista, aDto);
+    // The ticket screen edits its own copy; a save tells its key and the rows are read again.
+    disconnect(ficha, &TfmdRap::RapGravado, this, nullptr);
+    connect(ficha, &TfmdRap::RapGravado, this,
+            [this](qint64 chave) { Guard("RapGravado", [this, chave] { RapGravado(chave); }); });
+    ficha->Execute(&aDto);
+}
+
+void TlstRap::RapGravado(qint64 aIdVenda)
+{
+    Carregar();
+    if (!fLista) {
+        return;
+    }
+    for (qsizetype i = 0; i < fLista->Count(); ++i) {
+        if (fLista->Items(i)->IdVenda.Value() == aIdVenda) {
+            cxGrid1->setCurrentIndex(fLista->FDMenTable()->index(int(i), 0));
+            return;
+        }
+    }
 }
 
 void TlstRap::BtnAddClick()
@@ -108,7 +131,14 @@ void TlstRap::BtnAddClick()
         if (!fLista || !PodeAgir(BtnAdd)) {
             return;
         }
-        AbrirFicha(new TVendasDto);
+        // A ticket screen open on a new ticket not saved yet is only brought to the front.
+        auto *aberta = qobject_cast<TfmdRap *>(MDI.FindForm(QStringLiteral("TfmdRap")));
+        if (aberta && aberta->Dto() && aberta->Dto()->IdVenda.Value() == 0) {
+            TrazerParaFrente(aberta);
+            return;
+        }
+        const TVendasDto novo;
+        AbrirFicha(novo);
     });
 }
 
@@ -118,8 +148,8 @@ void TlstRap::BtnEditClick()
         if (!fLista || !PodeAgir(BtnEdit) || fLista->IsEmpty()) {
             return;
         }
-        if (TVendasDto *atual = fLista->GetObject()) {
-            AbrirFicha(atual);
+        if (const TVendasDto *atual = fLista->GetObject()) {
+            AbrirFicha(*atual);
         }
     });
 }
@@ -135,9 +165,9 @@ void TlstRap::BtnDeleteClick()
                                      MsgFlags::Question) != MsgResult::Yes) {
             return;
         }
-        // The ticket screen may be working on this very object.
+        // The ticket screen may be working on this very ticket: it would save it again.
         if (auto *ficha = qobject_cast<TfmdRap *>(MDI.FindForm(QStringLiteral("TfmdRap")))) {
-            if (ficha->Dto() == atual) {
+            if (ficha->Dto() && ficha->Dto()->IdVenda.Value() == atual->IdVenda.Value()) {
                 ShowMessageBox(QStringLiteral("Feche a ficha do RAP antes de apagá-lo."), windowTitle(),
                                MsgFlags::Error);
                 return;

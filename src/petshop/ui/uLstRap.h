@@ -23,8 +23,8 @@ public:
     explicit TlstRap(QWidget *parent = nullptr);
 
     TConector *fConector = ConexaoCompartilhada();
-    // The tickets shown; a reload puts a new list in its place, so that a ticket screen still
-    // working on a ticket of the old one keeps it alive.
+    // The tickets shown (a ticket screen opened from here edits a copy and finds its row again by
+    // key after a save).
     TListaRap *Lista() const { return fLista.get(); }
 
     void Carregar();
@@ -40,7 +40,9 @@ public:
     QPushButton *btnComprovanteEntrega;
 
 private:
-    void AbrirFicha(DtoVendas::TVendasDto *aDto);
+    void AbrirFicha(const DtoVendas::TVendasDto &aDto);
+    // After a save on the ticket screen: the rows read again, the saved ticket's selected.
+    void RapGravado(qint64 aIdVenda);
     void Imprimir(bool aComprovante);
 
     std::shared_ptr<TListaRap> fLista;

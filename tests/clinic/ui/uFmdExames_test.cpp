@@ -388,4 +388,72 @@ TEST_F(ExamesTelasTest, EveryExamEditedWhileTheListIsReadAgainLeavesTheListAsThe
               Le(QStringLiteral("SELECT COUNT(*) FROM produtos WHERE tipoProd = 5 AND nome LIKE 'EXAME %'")).toInt());
 }
 
+// What is typed on the open exam record or its item window is dropped only when the operator says
+// so: Adicionar with a new one open only brings it to the front, another exam or item asks first.
+TEST_F(ExamesTelasTest, WhatIsTypedOnAnOpenExamOrItemIsDroppedOnlyWhenTheOperatorSaysSo)
+{
+    REQUIRE_TEST_DB();
+    Exame(501, QStringLiteral("HEMOGRAMA"), 1, false, false);
+    auto *lista = AbrirPeloMenu<TlstExames>("Exames1");
+    ASSERT_NE(nullptr, lista);
+    TfmdExames *exame = NovoExame(lista, 1);
+    ASSERT_NE(nullptr, exame);
+    AdicionarItem(exame, QStringLiteral("1"), QStringLiteral("HEMACIAS"), QString());
+    ASSERT_EQ(1, exame->ListaItens()->Count());
+    // Adicionar on the list again: the new exam comes to the front as it was.
+    Ativar(lista);
+    presenter->shown.clear();
+    Clica(lista, "BtnAdd");
+    Processar();
+    EXPECT_EQ(exame, principal->Ativa());
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("HEMOGRAMA"), Texto(exame, "edtNome"));
+    EXPECT_EQ(1, exame->ListaItens()->Count());
+    // Editar of the stored exam asks; No keeps what was typed.
+    Ativar(lista);
+    presenter->answers = {MsgResult::No};
+    Clica(lista, "BtnEdit");
+    Processar();
+    EXPECT_EQ(QStringLiteral("A ficha de exame aberta tem alterações não salvas.\rDeseja descartá-las?"),
+              presenter->lastText());
+    EXPECT_EQ(exame, principal->Ativa());
+    EXPECT_EQ(0, exame->Dto()->IdProduto.Value());
+    EXPECT_EQ(QStringLiteral("HEMOGRAMA"), Texto(exame, "edtNome"));
+
+    // The item window open on a new item: Adicionar brings it back with what was typed.
+    Clica(exame, "BtnAdd");
+    auto *item = MDI.FormCriado<TfchExames>();
+    ASSERT_NE(nullptr, item);
+    Digita(item, "edtNome", QStringLiteral("LEUCOCITOS"));
+    Ativar(exame);
+    presenter->shown.clear();
+    Clica(exame, "BtnAdd");
+    Processar();
+    EXPECT_EQ(item, principal->Ativa());
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("LEUCOCITOS"), Texto(item, "edtNome"));
+    // Editar of the stored item asks; No keeps the window as it was.
+    Ativar(exame);
+    auto *grade = exame->findChild<QTableView *>(QStringLiteral("cxGrid1"));
+    grade->setCurrentIndex(grade->model()->index(0, 0));
+    presenter->answers = {MsgResult::No};
+    Clica(exame, "BtnEdit");
+    Processar();
+    EXPECT_EQ(QStringLiteral("A ficha do item aberta não foi salva.\rDeseja descartá-la?"), presenter->lastText());
+    EXPECT_EQ(item, principal->Ativa());
+    EXPECT_EQ(QStringLiteral("LEUCOCITOS"), Texto(item, "edtNome"));
+    Clica(item, "BtnCancel");
+    Processar();
+
+    // Yes: the stored exam replaces the typed one.
+    Ativar(lista);
+    presenter->answers = {MsgResult::Yes};
+    Clica(lista, "BtnEdit");
+    Processar();
+    EXPECT_EQ(exame, principal->Ativa());
+    EXPECT_EQ(501, exame->Dto()->IdProduto.Value());
+    EXPECT_EQ(QStringLiteral("HEMOGRAMA"), Texto(exame, "edtNome"));
+    EXPECT_EQ(0, Contar(QStringLiteral("produtos WHERE idProduto <> 501")));
+}
+
 } // namespace Teste_uFmdExames

@@ -287,4 +287,58 @@ TEST_F(PlanoVacinacaoTelasTest, TheButtonsRightsAreRegisteredUnderThePlansGroup)
               chaves);
 }
 
+// What is typed on the open plan or its vaccine dialog is dropped only when the operator says so:
+// Adicionar with a new one open only brings it to the front, another plan or vaccine asks first.
+TEST_F(PlanoVacinacaoTelasTest, WhatIsTypedOnAnOpenPlanOrVaccineIsDroppedOnlyWhenTheOperatorSaysSo)
+{
+    REQUIRE_TEST_DB();
+    Grava(QStringLiteral("INSERT INTO planos_vacinacao (idPlano, Nome, descricao) VALUES (5, 'GATOS', '')"));
+    auto *lista = AbrirPeloMenu<TlstPlanoVacinacao>("PlanoVacinacao1");
+    ASSERT_NE(nullptr, lista);
+    TfmdPlanoVacinacao *plano = NovoPlano(lista);
+    ASSERT_NE(nullptr, plano);
+    Digita(plano, "edtNome", QStringLiteral("FILHOTES"));
+    // Adicionar on the list again: the new plan comes to the front as it was.
+    Ativar(lista);
+    presenter->shown.clear();
+    Clica(lista, "BtnAdd");
+    Processar();
+    EXPECT_EQ(plano, principal->Ativa());
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("FILHOTES"), Texto(plano, "edtNome"));
+    // Editar of the stored plan asks; No keeps what was typed.
+    Ativar(lista);
+    presenter->answers = {MsgResult::No};
+    Clica(lista, "BtnEdit");
+    Processar();
+    EXPECT_EQ(QStringLiteral("A ficha do plano aberta tem alterações não salvas.\rDeseja descartá-las?"),
+              presenter->lastText());
+    EXPECT_EQ(plano, principal->Ativa());
+    EXPECT_EQ(QStringLiteral("FILHOTES"), Texto(plano, "edtNome"));
+
+    // The vaccine dialog open on a new vaccine: Adicionar brings it back with what was typed.
+    Clica(plano, "BtnAdd");
+    auto *vacina = MDI.FormCriado<TfchPlanoVacinacao>();
+    ASSERT_NE(nullptr, vacina);
+    Digita(vacina, "edtIntervalo", QStringLiteral("21"));
+    Ativar(plano);
+    presenter->shown.clear();
+    Clica(plano, "BtnAdd");
+    Processar();
+    EXPECT_EQ(vacina, principal->Ativa());
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("21"), Texto(vacina, "edtIntervalo"));
+    Clica(vacina, "BtnCancel");
+    Processar();
+
+    // Yes: the stored plan replaces the typed one.
+    Ativar(lista);
+    presenter->answers = {MsgResult::Yes};
+    Clica(lista, "BtnEdit");
+    Processar();
+    EXPECT_EQ(plano, principal->Ativa());
+    EXPECT_EQ(QStringLiteral("5"), Texto(plano, "edtNumReg"));
+    EXPECT_EQ(QStringLiteral("GATOS"), Texto(plano, "edtNome"));
+}
+
 } // namespace Teste_uFmdPlanoVacinacao

@@ -35,6 +35,8 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QTableView>
 #include <QLabel>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -2026,6 +2028,56 @@ TEST_F(NaturezaNotaTest, UmItemQueParaDeixaOsDoisComoEstavam)
         Botao(nota, "BtnCancel")->click();
         Processar();
     }
+}
+
+// The editor as the main window runs it: opened from the exits list of the menu, its totals
+// follow an item another workstation changed once the editor comes back to the front from the
+// list, and again after the main window regains the focus.
+TEST_F(FmdMovimentacaoTest, TheTotalsAreReadAgainWhenTheEditorComesBackToTheFront)
+{
+    REQUIRE_TEST_DB();
+    area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    const qint64 id = Nota("S");
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, codCfop, "
+                           "cancelado) VALUES (%1, 1, 120, 1, 18, 18, '5949', 'N')")
+                .arg(id));
+    TJanelaPrincipalTeste principal(*janela, area);
+    auto *l = principal.AbrirPeloMenu<TlstMovimentacaoNFe>("SaidanoEstoque1", dm->ZConnection);
+    ASSERT_NE(l, nullptr) << presenter->lastText().toStdString();
+    TDataSet &m = *l->ZQMestre();
+    int linha = -1;
+    for (int i = 0; i < m.RecordCount(); ++i) {
+        if (m.RowValue(i, m.FieldByName(QStringLiteral("idMovimentacao"))).toLongLong() == id) {
+            linha = i;
+        }
+    }
+    ASSERT_GE(linha, 0);
+    l->findChild<QTableView *>(QStringLiteral("cxGrid1"))->selectRow(linha);
+    Botao(l, "BtnEdit")->click();
+    Processar();
+    auto *nota = principal.Tela<TfmdMovimentacaoNFe>();
+    ASSERT_NE(nota, nullptr) << presenter->lastText().toStdString();
+    EXPECT_EQ(principal.Ativa(), nota);
+    const auto total = [&] { return dm->zqMovimentacao->FieldByName(QStringLiteral("totalBruto"))->AsCurrency(); };
+    EXPECT_EQ(total(), Currency(18));
+    // Another workstation changes the item while the editor is in front: nothing yet.
+    Segunda(QStringLiteral("UPDATE itens SET qtde = 2, subTotal = 36 WHERE idMovimentacao = %1").arg(id));
+    EXPECT_EQ(total(), Currency(18));
+    // To the list and back: the totals are read again.
+    principal.Ativar(l);
+    EXPECT_EQ(principal.Ativa(), l);
+    principal.Ativar(nota);
+    EXPECT_EQ(total(), Currency(36));
+    auto *edt = nota->findChild<QLineEdit *>(QStringLiteral("edtTotalBruto"));
+    ASSERT_NE(edt, nullptr);
+    EXPECT_EQ(edt->text(), QStringLiteral("36,00"));
+    // The operator leaves for another program and comes back.
+    Segunda(QStringLiteral("UPDATE itens SET qtde = 3, subTotal = 54 WHERE idMovimentacao = %1").arg(id));
+    principal.SairEVoltar();
+    EXPECT_EQ(total(), Currency(54));
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
 }
 
 } // namespace Teste_UfmdMovimentacaoNFe

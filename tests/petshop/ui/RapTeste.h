@@ -249,8 +249,8 @@ protected:
         return f;
     }
 
-    // A new ticket screen as the schedule opens it (no list), or on a list.
-    TfmdRap *NovaFicha(const std::shared_ptr<TObjLst<DtoVendas::TVendasDto>> &lista = nullptr)
+    // A new ticket screen as the schedule opens it (no list).
+    TfmdRap *NovaFicha()
     {
         MDI.CriaForm<TfmdRap>();
         auto *f = MDI.FormCriado<TfmdRap>();
@@ -258,12 +258,8 @@ protected:
         if (!f) {
             return nullptr;
         }
-        if (!lista) {
-            rapSemLista = std::make_unique<DtoVendas::TVendasDto>();
-            f->Execute(nullptr, rapSemLista.get());
-        } else {
-            f->Execute(lista, new DtoVendas::TVendasDto);
-        }
+        rapSemLista = std::make_unique<DtoVendas::TVendasDto>();
+        f->Execute(rapSemLista.get());
         escolhas = {QStringLiteral("10"), QStringLiteral("20")};
         f->edtVendedorPropertiesButtonClick();
         f->edtClientePropertiesButtonClick();

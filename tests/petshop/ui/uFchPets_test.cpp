@@ -595,4 +595,48 @@ TEST_F(FchPetsTest, TheChartShowsTheChosenWeeksReadingsInTimeOrderOnlyOnceADateC
     EXPECT_EQ(0, g->Serie(QStringLiteral("Peso"))->count());
 }
 
+// What is typed on the open pet record is dropped only when the operator says so: Adicionar with a
+// new pet open only brings it to the front, another pet asks first.
+TEST_F(FchPetsTest, WhatIsTypedOnAnOpenPetIsDroppedOnlyWhenTheOperatorSaysSo)
+{
+    REQUIRE_TEST_DB();
+    Pet(1, QStringLiteral("REX"));
+    auto *l = AbrirPeloMenu<TlstPets>("Pets1");
+    ASSERT_NE(nullptr, l);
+    Clica(l, "BtnAdd");
+    TfchPets *f = Ficha();
+    ASSERT_NE(nullptr, f);
+    Digita(f, "edtNome", QStringLiteral("toby"));
+    // Adicionar on the list again: the new pet comes to the front as it was.
+    Ativar(l);
+    presenter->shown.clear();
+    Clica(l, "BtnAdd");
+    EXPECT_EQ(f, principal->Ativa());
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("TOBY"), Texto(f, "edtNome"));
+    // Editar of the stored pet asks; No keeps what was typed.
+    Ativar(l);
+    Grade(l)->setCurrentIndex(Grade(l)->model()->index(0, 1));
+    presenter->answers = {MsgResult::No};
+    Clica(l, "BtnEdit");
+    EXPECT_EQ(QStringLiteral("A ficha do pet aberta tem alterações não salvas.\rDeseja descartá-las?"),
+              presenter->lastText());
+    EXPECT_EQ(f, principal->Ativa());
+    EXPECT_EQ(QStringLiteral("TOBY"), Texto(f, "edtNome"));
+    // Yes: the stored pet replaces the typed one.
+    Ativar(l);
+    presenter->answers = {MsgResult::Yes};
+    Clica(l, "BtnEdit");
+    EXPECT_EQ(f, principal->Ativa());
+    EXPECT_EQ(QStringLiteral("1"), Texto(f, "edtId"));
+    EXPECT_EQ(QStringLiteral("REX"), Texto(f, "edtNome"));
+    // Nothing typed on it: another pet replaces it without a question.
+    presenter->shown.clear();
+    Ativar(l);
+    Clica(l, "BtnAdd");
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("0"), Texto(f, "edtId"));
+    EXPECT_EQ(0, Le(QStringLiteral("SELECT COUNT(*) FROM pets WHERE idPet <> 1")).toInt());
+}
+
 } // namespace Teste_uFchPets

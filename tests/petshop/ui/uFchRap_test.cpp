@@ -173,7 +173,7 @@ TEST_F(FchRapTeste, AStoredItemIsNotBusyWithItselfAndStaysConcluded)
     const TReturnBoolean r = f->SalvarRap();
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     Exec(QStringLiteral("UPDATE itens_vendas SET status = 2"));
-    f->Execute(nullptr, f->Dto());
+    f->Execute(f->Dto());
     ASSERT_EQ(f->ListaItens()->Count(), 1);
     ASSERT_EQ(f->ListaItens()->First()->Status.Value(), TStatus::Concluida);
     f->BtnEditClick();

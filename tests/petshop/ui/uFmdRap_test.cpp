@@ -70,8 +70,12 @@ TEST_F(FmdRapTeste, AFirstSaveGivesKindStatusDateAndNumberAndJoinsTheList)
     EXPECT_EQ(d->Status.Value(), QStringLiteral("A"));
     EXPECT_EQ(d->DtVenda.Value(), QDate::currentDate());
     EXPECT_EQ(d->VTotal.Value(), Currency(30));
+    // The list reads its rows again and shows the stored ticket (its own object, found by key).
     EXPECT_EQ(l->Lista()->Count(), antes + 1);
-    EXPECT_TRUE(l->Lista()->Contains(d));
+    const DtoVendas::TVendasDto *listado = l->Lista()->Find(QStringLiteral("IdVenda"), d->IdVenda.Value());
+    ASSERT_NE(listado, nullptr);
+    EXPECT_NE(listado, d);
+    EXPECT_EQ(listado->VTotal.Value(), Currency(30));
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE tipo = 'PET' AND status = 'A' AND idVendedor "
                                     "= 10 AND idCliente = 20")),
               1);
@@ -107,7 +111,7 @@ TEST_F(FmdRapTeste, ATransportKeepsOneOrTwoScheduleRows)
     }
     EXPECT_EQ(Valor(QStringLiteral("SELECT MAX(dataHora) FROM agenda_serv")).toDateTime(),
               QDateTime(QDate::currentDate().addDays(1), QTime(12, 0)));
-    EXPECT_TRUE(rapSemLista->IdVenda.Value() > 0) << "the schedule's ticket object gets the number";
+    EXPECT_TRUE(f->Dto()->IdVenda.Value() > 0) << "the ticket gets its number";
 }
 
 TEST_F(FmdRapTeste, ADepositIsPostedOnceAndReversedWithItsItem)
@@ -204,7 +208,7 @@ TEST_F(FmdRapTeste, ARolledBackSaveLeavesTheDepositToTheNextSaveOnce)
     EXPECT_TRUE(f->Dto()->State() == TState::New || f->Dto()->State() == TState::Insert);
     EXPECT_EQ(f->Dto()->IdVenda.Value(), 0);
     EXPECT_EQ(f->ListaItens()->First()->IdConta.Value(), 0);
-    EXPECT_FALSE(l->Lista()->Contains(f->Dto())) << "a ticket never committed is not listed";
+    EXPECT_TRUE(l->Lista()->IsEmpty()) << "a ticket never committed is not listed";
     Exec(QStringLiteral("DROP TRIGGER tg_rap_falha"));
     r = f->SalvarRap();
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
@@ -214,7 +218,7 @@ TEST_F(FmdRapTeste, ARolledBackSaveLeavesTheDepositToTheNextSaveOnce)
                   .toString()
                   .toDouble(),
               700.0);
-    EXPECT_TRUE(l->Lista()->Contains(f->Dto()));
+    EXPECT_NE(l->Lista()->Find(QStringLiteral("IdVenda"), id), nullptr);
 }
 
 TEST_F(FmdRapTeste, AClosedTicketIsReadOnly)
@@ -225,7 +229,7 @@ TEST_F(FmdRapTeste, AClosedTicketIsReadOnly)
     ASSERT_TRUE(Item(f, QStringLiteral("1"), QStringLiteral("104"), QString(), 0, "10:00:00"));
     ASSERT_FALSE(f->SalvarRap().HasError);
     f->Dto()->Status.SetValue(QStringLiteral("F"));
-    f->Execute(nullptr, f->Dto());
+    f->Execute(f->Dto());
     EXPECT_FALSE(f->findChild<QPushButton *>(QStringLiteral("BtnOk"))->isEnabled());
     EXPECT_FALSE(f->findChild<QPushButton *>(QStringLiteral("BtnAdd"))->isEnabled());
     EXPECT_FALSE(f->findChild<QPushButton *>(QStringLiteral("BtnDelete"))->isEnabled());
@@ -327,7 +331,7 @@ TEST_F(FmdRapTeste, PrintingSavesTheOpenTicketFirst)
     TfmdRap *f = MDI.FormCriado<TfmdRap>();
     ASSERT_NE(f, nullptr);
     rapSemLista = std::make_unique<DtoVendas::TVendasDto>();
-    f->Execute(nullptr, rapSemLista.get());
+    f->Execute(rapSemLista.get());
     presenter->shown.clear();
     f->btnComprovanteEntregaClick();
     EXPECT_EQ(presenter->lastText(), QStringLiteral("Selecione um vendedor"));
@@ -339,8 +343,9 @@ TEST_F(FmdRapTeste, PrintingSavesTheOpenTicketFirst)
     f->btnComprovanteEntregaClick();
     f->BtnPrintClick();
     TfmdRap::ImprimirVenda = anterior;
-    const qint64 id = rapSemLista->IdVenda.Value();
+    const qint64 id = f->Dto()->IdVenda.Value();
     EXPECT_GT(id, 0);
+    EXPECT_EQ(rapSemLista->IdVenda.Value(), 0) << "the caller's object stays as it was";
     EXPECT_EQ(impressos, (QList<QPair<qint64, bool>>{{id, true}, {id, false}}));
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVenda = %1").arg(id)), 1);
 }
@@ -352,7 +357,7 @@ TEST_F(FmdRapTeste, EnterInTheSellerFieldSearchesInsteadOfSaving)
     TfmdRap *f = MDI.FormCriado<TfmdRap>();
     ASSERT_NE(f, nullptr);
     rapSemLista = std::make_unique<DtoVendas::TVendasDto>();
-    f->Execute(nullptr, rapSemLista.get());
+    f->Execute(rapSemLista.get());
     presenter->shown.clear();
     escolhas = {QStringLiteral("10")};
     f->edtVendedor->setFocus();
@@ -363,9 +368,52 @@ TEST_F(FmdRapTeste, EnterInTheSellerFieldSearchesInsteadOfSaving)
     EXPECT_TRUE(presenter->shown.isEmpty()) << "no save was tried: " << presenter->lastText().toStdString();
 }
 
-// The schedule's two hooks as the table of screens sets them: its ticket is the ticket screen over
-// the booking's sale, which that screen does not own (the sale lives as long as the screen and no
-// longer), and its "Pagar" is the tickets' hand-over, whose refusal it tells.
+// The ticket as the main window runs it: opened from the list's menu item, its total follows an
+// item changed in the item dialog once the ticket is back in front, and stays right when the
+// operator switches to the list and back.
+TEST_F(FmdRapTeste, TheTotalIsReadAgainWhenTheTicketComesBackToTheFront)
+{
+    REQUIRE_TEST_DB();
+    area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    Exec(QStringLiteral("INSERT INTO vendas (idVenda, tipo, status, dtVenda, idCliente, razaoSocial, idVendedor, "
+                        "vTotal) VALUES (1, 'PET', 'A', CURDATE(), 20, 'ANA CLIENTE', 10, 30)"));
+    Exec(QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto, nome, qtde, valUn, "
+                        "vSubTotal, vTotal, status, idPet) VALUES (11, 1, 1, 104, 'RACAO', 1, 30, 30, 30, 1, 1)"));
+    TlstRap *l = AbrirLista();
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->Lista()->Count(), 1);
+    Grade(l)->selectRow(0);
+    QTest::mouseClick(l->findChild<QPushButton *>(QStringLiteral("BtnEdit")), Qt::LeftButton);
+    Processar();
+    TfmdRap *f = Aberta<TfmdRap>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->edtTotal->text(), QStringLiteral("30,00"));
+    Grade(f)->selectRow(0);
+    QTest::mouseClick(f->findChild<QPushButton *>(QStringLiteral("BtnEdit")), Qt::LeftButton);
+    Processar();
+    TfchRap *i = Aberta<TfchRap>();
+    ASSERT_NE(i, nullptr);
+    i->edtQuantidade->setFocus();
+    i->edtQuantidade->selectAll();
+    QTest::keyClicks(i->edtQuantidade, QStringLiteral("3"));
+    QTest::mouseClick(i->findChild<QPushButton *>(QStringLiteral("BtnOk")), Qt::LeftButton);
+    Processar();
+    ASSERT_EQ(Aberta<TfchRap>(), nullptr) << Textos().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(area->activeSubWindow(), nullptr);
+    EXPECT_EQ(area->activeSubWindow()->widget(), f);
+    EXPECT_EQ(f->edtTotal->text(), QStringLiteral("90,00"));
+    // Away to the list and back.
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(l->parentWidget()));
+    Processar();
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(f->parentWidget()));
+    Processar();
+    EXPECT_EQ(f->edtTotal->text(), QStringLiteral("90,00"));
+    EXPECT_TRUE(presenter->shown.isEmpty()) << Textos().join(QLatin1Char('|')).toStdString();
+}
+
+// The schedule's two hooks as the table of screens sets them: its ticket is the ticket screen on a
+// copy of the booking's sale (the schedule's object may go at once), and its "Pagar" is the
+// tickets' hand-over, whose refusal it tells.
 class FmdRapAgendaTeste : public FmdRapTeste
 {
 };
@@ -375,17 +423,18 @@ TEST_F(FmdRapAgendaTeste, TheScheduleOpensItsTicketOnItsSaleAndPaysThroughTheHan
     REQUIRE_TEST_DB();
     ASSERT_TRUE(TfrmAgendaServ::AbrirRap && TfrmAgendaServ::PagarVenda);
     auto venda = std::make_shared<DtoVendas::TVendasDto>();
+    venda->IdCliente.SetValue(20);
+    venda->RazaoSocial.SetValue(QStringLiteral("ANA CLIENTE"));
     const std::weak_ptr<DtoVendas::TVendasDto> fraca = venda;
     TfrmAgendaServ::AbrirRap(janela.get(), venda);
     venda.reset();
+    EXPECT_TRUE(fraca.expired()) << "the ticket screen keeps a copy";
     TfmdRap *f = Aberta<TfmdRap>();
     ASSERT_NE(f, nullptr);
-    ASSERT_FALSE(fraca.expired());
-    EXPECT_EQ(f->Dto(), fraca.lock().get());
+    EXPECT_EQ(f->edtCliente->text(), QStringLiteral("[20] ANA CLIENTE"));
     f->close();
     Processar();
     EXPECT_EQ(Aberta<TfmdRap>(), nullptr);
-    EXPECT_TRUE(fraca.expired());
 
     TfmdRap *g = NovaFicha();
     ASSERT_NE(g, nullptr);

@@ -219,7 +219,6 @@ TEST_F(FrmAgendaServTest, TheDailyGridOfTheChosenEmployee)
         c.dados();
         TfrmAgendaServ *t = Agenda();
         ASSERT_NE(nullptr, t);
-        t->FormActivate();
         Aba(t, 1);
         Funcionario(t, c.funcionario);
         EXPECT_EQ(c.esperado, Dia(t)) << c.nome;

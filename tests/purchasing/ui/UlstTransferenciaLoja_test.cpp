@@ -4,6 +4,7 @@
 // exported to a file, then entered at the other store through the import dialog and the engine
 // (quantities times the link's factor, stock raised once, the same file refused), and the
 // menu entries opening one list only.
+#include "JanelaPrincipalTeste.h"
 #include "../../stock/MovimentoTeste.h"
 #include "ComprasTelaTeste.h"
 #include "app/UTelas.h"
@@ -31,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -385,6 +387,57 @@ TEST_F(TransferenciaMenuTest, TheMenuOpensOneListAndRefusesASecond)
     Processar();
     TfrmPermissoes::SetMenuPrincipal(nullptr);
     TUserControl::LimparCatalogoExtras();
+}
+
+// A stored transfer as the main window runs it: opened from the exits list of the menu, its
+// totals follow an item another workstation changed once the transfer comes back to the front from
+// the list, and again after the main window regains the focus.
+TEST_F(TransferenciaTelasTest, TheTotalsAreReadAgainWhenTheTransferComesBackToTheFront)
+{
+    REQUIRE_TEST_DB();
+    area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    Exec(QStringLiteral("INSERT INTO movimentacao (stMov, tpNota, modoMov, idNatOp, idPessoa, nomePessoa, "
+                        "dtMovimentacao, dtEmissao, totalBruto, totalLiquido, docProprio) VALUES ('M', 'TRA', 'S', "
+                        "801, 701, 'PET FILIAL LTDA', CURDATE(), CURDATE(), 60, 60, 'S')"));
+    const qint64 id = QString::fromStdString(Linhas(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao")))
+                          .toLongLong();
+    ASSERT_GT(id, 0);
+    Exec(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, idEstoque, "
+                        "cancelado) VALUES (%1, 1, 101, 3, 20, 60, 1, 'N')")
+             .arg(id));
+    TJanelaPrincipalTeste principal(*janela, area);
+    auto *l = principal.AbrirPeloMenu<TlstTransferenciaLoja>("Saidas1", dm->ZConnection);
+    ASSERT_NE(nullptr, l) << presenter->lastText().toStdString();
+    TDataSet *q = l->ZQMestre();
+    ASSERT_NE(nullptr, q);
+    int linha = -1;
+    for (int r = 0; r < q->RecordCount(); ++r) {
+        if (q->RowValue(r, q->FieldByName(QStringLiteral("idMovimentacao"))).toLongLong() == id) {
+            linha = r;
+        }
+    }
+    ASSERT_GE(linha, 0);
+    l->findChild<QTableView *>(QStringLiteral("cxGrid1"))->selectRow(linha);
+    Clica(l, "BtnEdit");
+    Processar();
+    TfmdTransferenciaLoja *f = Tela<TfmdTransferenciaLoja>();
+    ASSERT_NE(nullptr, f) << presenter->lastText().toStdString();
+    EXPECT_EQ(principal.Ativa(), f);
+    const auto total = [&] { return dm->zqTransferenciaLoja->FieldByName(QStringLiteral("totalBruto"))->AsCurrency(); };
+    EXPECT_EQ(total(), Currency(60));
+    // Another workstation changes the item while the transfer is in front: nothing yet.
+    Exec(QStringLiteral("UPDATE itens SET qtde = 4, subTotal = 80 WHERE idMovimentacao = %1").arg(id));
+    EXPECT_EQ(total(), Currency(60));
+    // To the list and back: the totals are read again.
+    principal.Ativar(l);
+    EXPECT_EQ(principal.Ativa(), l);
+    principal.Ativar(f);
+    EXPECT_EQ(total(), Currency(80));
+    EXPECT_EQ(dm->zqTransferenciaLoja->FieldByName(QStringLiteral("totalLiquido"))->AsCurrency(), Currency(80));
+    // The operator leaves for another program and comes back.
+    Exec(QStringLiteral("UPDATE itens SET qtde = 5, subTotal = 100 WHERE idMovimentacao = %1").arg(id));
+    principal.SairEVoltar();
+    EXPECT_EQ(total(), Currency(100));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "registries/ui/UfchCodigoBarras.h"
 #include "registries/ui/UfchComposicao.h"
 #include "registries/ui/UfchProdutos.h"
+#include "registries/ui/UlstProtudos.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QCheckBox>
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -818,6 +820,52 @@ TEST_F(FichaProdutosTest, OutroComponenteReabreABusca)
     EXPECT_FALSE(Aberto<TfchComposicao>());
     EXPECT_EQ(Gravado(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idComposto = 140").arg(T("composicao"))),
               QStringLiteral("2"));
+}
+
+// The record as the main window runs it: opened from the product list of the menu, the
+// composition's cost follows a component's cost another workstation changed once the record
+// comes back to the front from the list, and again after the main window regains the focus.
+TEST_F(FichaProdutosTest, TheCompositionCostIsReadAgainWhenTheRecordComesBackToTheFront)
+{
+    REQUIRE_TEST_DB();
+    Produto(101);
+    Produto(102);
+    TestDb::Exec(QStringLiteral("UPDATE %1 SET automatico = 'N', tpManufatura = IF(idProduto = 101, 'P', 'T'),"
+                                " valAquisicao = 4 WHERE idProduto IN (101, 102)")
+                     .arg(T("produtos")));
+    TestDb::Exec(QStringLiteral("INSERT INTO %1 (idComposto, idComponente, qtde, perda) VALUES (101, 102, 2, 0)")
+                     .arg(T("composicao")));
+    auto *l = AbrirPeloMenu<TlstProtudos>("Produtos1");
+    ASSERT_NE(nullptr, l);
+    TDataSet *q = l->ZQMestre();
+    int linha = -1;
+    for (int i = 0; i < q->RecordCount(); ++i) {
+        if (q->RowValue(i, q->FieldByName(QStringLiteral("idProduto"))).toLongLong() == 101) {
+            linha = i;
+        }
+    }
+    ASSERT_GE(linha, 0);
+    l->findChild<QTableView *>(QStringLiteral("cxGrid1"))->selectRow(linha);
+    Clica(l, "BtnEdit");
+    Processar();
+    auto *f = principal->Tela<TfchProdutos>();
+    ASSERT_NE(nullptr, f) << presenter->lastText().toStdString();
+    EXPECT_EQ(principal->Ativa(), f);
+    EXPECT_EQ(C_<QLabel>(f, "lblCustoComposicao")->text(), QStringLiteral("8,00"));
+    // Another workstation changes the component's cost while the record is in front: nothing yet.
+    TestDb::Exec(QStringLiteral("UPDATE %1 SET valAquisicao = 5 WHERE idProduto = 102").arg(T("produtos")));
+    EXPECT_EQ(C_<QLabel>(f, "lblCustoComposicao")->text(), QStringLiteral("8,00"));
+    // To the list and back: the cost is read again.
+    Ativar(l);
+    EXPECT_EQ(principal->Ativa(), l);
+    Ativar(f);
+    EXPECT_EQ(C_<QLabel>(f, "lblCustoComposicao")->text(), QStringLiteral("10,00"));
+    EXPECT_EQ(C_<QLabel>(f, "lblCustoKit")->text(), QStringLiteral("10,00"));
+    // The operator leaves for another program and comes back.
+    TestDb::Exec(QStringLiteral("UPDATE %1 SET valAquisicao = 6 WHERE idProduto = 102").arg(T("produtos")));
+    SairEVoltar();
+    EXPECT_EQ(C_<QLabel>(f, "lblCustoComposicao")->text(), QStringLiteral("12,00"));
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
 }
 
 } // namespace

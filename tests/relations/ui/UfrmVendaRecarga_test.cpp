@@ -4,6 +4,7 @@
 // ending in one paid receivable, one cash-book row and the receipt with both screens closed, a
 // PIN sale never pending leaving the sale screen open, the credit query, a network without an
 // answer closing the operator screen, and the menu items of "Recarga".
+#include "JanelaPrincipalTeste.h"
 #include "TelaRecargaTeste.h"
 #include "app/UTelas.h"
 #include "core/ui/CategoryButtonsEx.h"
@@ -388,6 +389,38 @@ TEST_F(VendaRecargaTelaTest, MenuRecargaAbreAsTelas)
     Processar();
     EXPECT_TRUE(Aberta<TfrmListaPendentes>());
     TfrmPermissoes::SetMenuPrincipal(nullptr);
+}
+
+// The operator screen as the main window runs it: opened from its menu item, the list of all
+// operators takes the focus whenever the screen comes back to the front (from the plan list, or
+// the main window regaining the focus), so that a key typed at once chooses by name.
+TEST_F(VendaRecargaTelaTest, TheListTakesTheFocusWhenTheScreenComesBackToTheFront)
+{
+    area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    rede.Responder(1, Produtos());
+    TJanelaPrincipalTeste principal(*janela, area);
+    auto *op = principal.AbrirPeloMenu<TfrmOperadoras>("Venda1", dm->ZConnection);
+    ASSERT_TRUE(op) << Mostradas().toStdString();
+    EXPECT_EQ(principal.Ativa(), op);
+    EXPECT_EQ(QApplication::focusWidget(), op->lbOperadoras);
+    // A logo opens the plans in front.
+    op->imgClaro->click();
+    Processar();
+    auto *planos = Aberta<TfrmListaProdutos>();
+    ASSERT_TRUE(planos);
+    EXPECT_EQ(principal.Ativa(), planos);
+    // The operator clicks elsewhere on the operator screen, goes back to the plans, then returns.
+    principal.Ativar(op);
+    op->btnLimiteCredito->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), op->btnLimiteCredito);
+    principal.Ativar(planos);
+    principal.Ativar(op);
+    EXPECT_EQ(QApplication::focusWidget(), op->lbOperadoras);
+    // Away to another program and back.
+    op->btnLimiteCredito->setFocus();
+    principal.SairEVoltar();
+    EXPECT_EQ(QApplication::focusWidget(), op->lbOperadoras);
+    EXPECT_EQ(rede.CorposDe(1).size(), 1) << "the operators are loaded once";
 }
 
 } // namespace
