@@ -215,8 +215,11 @@ bool TMysql::run(const QString &sql, TTipoComando tipo, Falha *falha, const QStr
     }
     QSqlQuery q(m_connector->Db());
     if (q.exec(sql)) {
+        catalogoMudou(sql);
         return true;
     }
+    // A statement that failed half-way may still have changed something.
+    catalogoMudou(sql);
     if (falha) {
         falha->nativeCode = q.lastError().nativeErrorCode();
         // ER_LOCK_WAIT_TIMEOUT, for a metadata lock as for a row lock.
@@ -316,14 +319,207 @@ void TMysql::lerCatalogo(const QString &sql, QSet<QString> &pares, QSet<QString>
     }
 }
 
+void TMysql::lerColunas()
+{
+    m_atributos.clear();
+    m_colunasLidas = false;
+    if (m_schema.isEmpty()) {
+        return; // before CriarDB the catalogue shows nothing
+    }
+    const QString sql = QStringLiteral("SELECT * FROM information_schema.`COLUMNS` WHERE TABLE_SCHEMA = :schema");
+    if (m_eventos.Comando) {
+        m_eventos.Comando(tcConsulta, sql);
+    }
+    QSqlQuery q(m_connector->Db());
+    q.setForwardOnly(true);
+    // Decimals as the server prints them, as a check of its own would read them.
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql)) {
+        throw Exception(failureText(q.lastError()));
+    }
+    q.bindValue(USGDB_Schema, m_schema);
+    if (!q.exec()) {
+        throw Exception(failureText(q.lastError()));
+    }
+    const QSqlRecord rec = q.record();
+    QStringList nomes;
+    for (int i = 0; i < rec.count(); ++i) {
+        nomes << rec.fieldName(i).toUpper();
+    }
+    const int iTabela = int(nomes.indexOf(QStringLiteral("TABLE_NAME")));
+    const int iColuna = int(nomes.indexOf(QStringLiteral("COLUMN_NAME")));
+    if (iTabela < 0 || iColuna < 0) {
+        throw Exception(QStringLiteral("Catálogo de colunas sem TABLE_NAME ou COLUMN_NAME."));
+    }
+    while (q.next()) {
+        QHash<QString, QString> &a =
+            m_atributos[par(q.value(iTabela).toString(), q.value(iColuna).toString())];
+        for (int i = 0; i < nomes.size(); ++i) {
+            a.insert(nomes[i], q.value(i).toString());
+        }
+    }
+    m_colunasLidas = true;
+}
+
+void TMysql::lerTriggers()
+{
+    m_triggersLidas.clear();
+    m_triggersLidos = false;
+    if (m_schema.isEmpty()) {
+        return;
+    }
+    const QString sql = QStringLiteral(
+        "SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.`TRIGGERS` WHERE TRIGGER_SCHEMA = :schema");
+    if (m_eventos.Comando) {
+        m_eventos.Comando(tcConsulta, sql);
+    }
+    QSqlQuery q(m_connector->Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        throw Exception(failureText(q.lastError()));
+    }
+    q.bindValue(USGDB_Schema, m_schema);
+    if (!q.exec()) {
+        throw Exception(failureText(q.lastError()));
+    }
+    while (q.next()) {
+        m_triggersLidas[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
+    }
+    m_triggersLidos = true;
+}
+
+void TMysql::catalogoMudou(const QString &sql)
+{
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sql).hasMatch()) {
+        m_colunasLidas = false;
+        m_triggersLidos = false;
+        m_indicesLidos = false;
+    }
+}
+
+bool TMysql::respostaDoCatalogo(const QString &sql, const QString &campo, QString &valor)
+{
+    // The checks the table definitions write: one attribute (or the count) of one column, perhaps
+    // with the attribute among some values; the count of one table, perhaps without one column;
+    // the count of one trigger (of one table); all of this database.
+    static const QRegularExpression coluna(
+        QStringLiteral("^\\s*SELECT\\s+(?:(COUNT\\(\\*\\))|(\\w+))(?:\\s+AS\\s+(\\w+))?\\s+FROM\\s+"
+                       "information_schema\\.COLUMNS\\s+WHERE\\s+TABLE_SCHEMA\\s*=\\s*'([^']*)'\\s+AND\\s+"
+                       "TABLE_NAME\\s*=\\s*'([^']*)'\\s+AND\\s+COLUMN_NAME\\s*=\\s*'([^']*)'"
+                       "(?:\\s+AND\\s+(\\w+)\\s+IN\\s*\\(((?:\\s*'[^']*'\\s*,)*\\s*'[^']*'\\s*)\\))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tabela(
+        QStringLiteral("^\\s*SELECT\\s+COUNT\\(\\*\\)\\s+AS\\s+(\\w+)\\s+FROM\\s+information_schema\\.TABLES\\s+"
+                       "WHERE\\s+TABLE_SCHEMA\\s*=\\s*'([^']*)'\\s+AND\\s+TABLE_NAME\\s*=\\s*'([^']*)'"
+                       "(?:\\s+AND\\s+NOT\\s+EXISTS\\s*\\(\\s*SELECT\\s+1\\s+FROM\\s+information_schema\\.COLUMNS\\s+"
+                       "WHERE\\s+TABLE_SCHEMA\\s*=\\s*'([^']*)'\\s+AND\\s+TABLE_NAME\\s*=\\s*'([^']*)'\\s+AND\\s+"
+                       "COLUMN_NAME\\s*=\\s*'([^']*)'\\s*\\))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression trigger(
+        QStringLiteral("^\\s*SELECT\\s+COALESCE\\(COUNT\\(\\*\\),\\s*0\\)\\s+AS\\s+(\\w+)\\s+FROM\\s+"
+                       "information_schema\\.TRIGGERS\\s+WHERE\\s+TRIGGER_SCHEMA\\s*=\\s*'([^']*)'"
+                       "(?:\\s+AND\\s+EVENT_OBJECT_TABLE\\s*=\\s*'([^']*)')?\\s+AND\\s+TRIGGER_NAME\\s*=\\s*'([^']*)'\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression literal(QStringLiteral("'([^']*)'"));
+    const auto desteBanco = [this](const QString &schema) {
+        return !m_schema.isEmpty() && schema.compare(m_schema, Qt::CaseInsensitive) == 0;
+    };
+    const auto mesmoCampo = [&campo](const QString &nome) { return campo.compare(nome, Qt::CaseInsensitive) == 0; };
+    const auto temTabela = [this](const QString &nome) {
+        // Every table and view has at least one column.
+        const QString prefixo = nome.toLower() + QLatin1Char('\n');
+        for (auto it = m_atributos.cbegin(); it != m_atributos.cend(); ++it) {
+            if (it.key().startsWith(prefixo)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QRegularExpressionMatch m = coluna.match(sql);
+    if (m.hasMatch()) {
+        const bool contagem = !m.captured(1).isEmpty();
+        const QString atributo = m.captured(2).toUpper();
+        const QString nome = m.captured(3).isEmpty() ? m.captured(2) : m.captured(3);
+        if (!desteBanco(m.captured(4)) || nome.isEmpty() || !mesmoCampo(nome)) {
+            return false;
+        }
+        if (!m_colunasLidas) {
+            lerColunas();
+        }
+        auto it = m_atributos.constFind(par(m.captured(5), m.captured(6)));
+        if (it != m_atributos.cend() && !m.captured(7).isEmpty()) {
+            const auto filtro = it->constFind(m.captured(7).toUpper());
+            if (filtro == it->cend()) {
+                return false;
+            }
+            bool entre = false;
+            for (auto l = literal.globalMatch(m.captured(8)); l.hasNext() && !entre;) {
+                // The catalogue's texts compare without case.
+                entre = l.next().captured(1).compare(*filtro, Qt::CaseInsensitive) == 0;
+            }
+            if (!entre) {
+                it = m_atributos.cend();
+            }
+        }
+        if (contagem) {
+            valor = it == m_atributos.cend() ? QStringLiteral("0") : QStringLiteral("1");
+            return true;
+        }
+        if (it == m_atributos.cend()) {
+            valor.clear(); // no row: the check reads nothing
+            return true;
+        }
+        const auto a = it->constFind(atributo);
+        if (a == it->cend()) {
+            return false;
+        }
+        valor = *a;
+        return true;
+    }
+    m = tabela.match(sql);
+    if (m.hasMatch()) {
+        const bool semColuna = !m.captured(6).isEmpty();
+        if (!desteBanco(m.captured(2)) || !mesmoCampo(m.captured(1)) || (semColuna && !desteBanco(m.captured(4)))) {
+            return false;
+        }
+        if (!m_colunasLidas) {
+            lerColunas();
+        }
+        const bool existe = temTabela(m.captured(3)) &&
+                            !(semColuna && m_atributos.contains(par(m.captured(5), m.captured(6))));
+        valor = existe ? QStringLiteral("1") : QStringLiteral("0");
+        return true;
+    }
+    m = trigger.match(sql);
+    if (m.hasMatch()) {
+        if (!desteBanco(m.captured(2)) || !mesmoCampo(m.captured(1))) {
+            return false;
+        }
+        if (!m_triggersLidos) {
+            lerTriggers();
+        }
+        const QSet<QString> tabelas = m_triggersLidas.value(m.captured(4).toLower());
+        const QString daTabela = m.captured(3);
+        const qsizetype n = daTabela.isEmpty() ? tabelas.size() : tabelas.contains(daTabela.toLower()) ? 1 : 0;
+        valor = QString::number(n);
+        return true;
+    }
+    return false;
+}
+
 void TMysql::RefreshTabelasCampos()
 {
-    lerCatalogo(QStringList{QStringLiteral("SELECT"), QStringLiteral("  TABLE_NAME,"), QStringLiteral("  COLUMN_NAME"),
-                            QStringLiteral("FROM `COLUMNS`"), QStringLiteral("WHERE"),
-                            QStringLiteral("  TABLE_SCHEMA= :schema"), QStringLiteral("ORDER BY"),
-                            QStringLiteral("  TABLE_NAME,"), QStringLiteral("  COLUMN_NAME")}
-                    .join(USGDB_Lf),
-                m_campos, &m_tabelas);
+    if (!m_colunasLidas) {
+        lerColunas();
+    }
+    m_campos.clear();
+    m_tabelas.clear();
+    for (auto it = m_atributos.cbegin(); it != m_atributos.cend(); ++it) {
+        m_campos.insert(it.key());
+        m_tabelas.insert(it.key().section(QLatin1Char('\n'), 0, 0));
+    }
 }
 
 void TMysql::RefreshFK()
@@ -339,12 +535,18 @@ void TMysql::RefreshFK()
 
 void TMysql::RefreshIndices()
 {
+    // Read again only after a statement that may have changed it (a foreign key makes an index
+    // of its name where none serves it).
+    if (m_indicesLidos) {
+        return;
+    }
     lerCatalogo(QStringList{QStringLiteral("SELECT"), QStringLiteral("  DISTINCT INDEX_NAME,"),
                             QStringLiteral("  TABLE_NAME"), QStringLiteral("FROM STATISTICS"), QStringLiteral("WHERE"),
                             QStringLiteral("  TABLE_SCHEMA= :schema"), QStringLiteral("ORDER BY TABLE_NAME,"),
                             QStringLiteral("         INDEX_NAME")}
                     .join(USGDB_Lf),
                 m_indices, nullptr);
+    m_indicesLidos = !m_schema.isEmpty();
 }
 
 QString TMysql::GetSqlCampo(const TCampo &c)
@@ -647,6 +849,8 @@ void TMysql::ExecutaExtras(const TExtras &extra)
         QString valor;
         if (!extra.SQLConsulta.isEmpty()) {
             emMao = comSchema(extra.SQLConsulta.join(USGDB_Lf));
+        }
+        if (!extra.SQLConsulta.isEmpty() && !respostaDoCatalogo(emMao, extra.CampoRetConsulta, valor)) {
             if (m_eventos.Comando) {
                 m_eventos.Comando(tcConsulta, emMao);
             }
