@@ -388,14 +388,42 @@ void TMysql::lerTriggers()
     m_triggersLidos = true;
 }
 
+void TMysql::lerVersoes()
+{
+    m_versoes.clear();
+    m_versoesLidas = false;
+    if (m_schema.isEmpty()) {
+        return;
+    }
+    const QString sql = QStringLiteral("SELECT chave, valor FROM ") + QuoteIdentifier(m_schema) +
+                        QStringLiteral(".`configuracoes` WHERE grupo = 'MYSQL'");
+    if (m_eventos.Comando) {
+        m_eventos.Comando(tcConsulta, sql);
+    }
+    QSqlQuery q(m_connector->Db());
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        throw Exception(failureText(q.lastError()));
+    }
+    while (q.next()) {
+        m_versoes.insert(q.value(0).toString().toUpper(), q.value(1).toString());
+    }
+    m_versoesLidas = true;
+}
+
 void TMysql::catalogoMudou(const QString &sql)
 {
     static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression leitura(QStringLiteral("^\\s*(SELECT|SET)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
     if (ddl.match(sql).hasMatch()) {
         m_colunasLidas = false;
         m_triggersLidos = false;
         m_indicesLidos = false;
+        m_versoesLidas = false;
+    } else if (!leitura.match(sql).hasMatch() && sql.contains(QLatin1String("configuracoes"), Qt::CaseInsensitive)) {
+        m_versoesLidas = false;
     }
 }
 
@@ -490,6 +518,37 @@ bool TMysql::respostaDoCatalogo(const QString &sql, const QString &campo, QStrin
         const bool existe = temTabela(m.captured(3)) &&
                             !(semColuna && m_atributos.contains(par(m.captured(5), m.captured(6))));
         valor = existe ? QStringLiteral("1") : QStringLiteral("0");
+        return true;
+    }
+    // The version check of a data fix (SQLVerificarVersao): 0 when the record, read as the
+    // server casts it to a number, is the version; 1 otherwise or when it is missing.
+    static const QRegularExpression versao(
+        QStringLiteral("^\\s*SELECT\\s+COALESCE\\(\\(SELECT\\s+IF\\(CAST\\(valor\\s+AS\\s+SIGNED\\)\\s*=\\s*(-?\\d+),\\s*0,"
+                       "\\s*1\\)\\s+FROM\\s+`([^`]*)`\\.`configuracoes`\\s+WHERE\\s+grupo\\s*=\\s*'MYSQL'\\s+AND\\s+"
+                       "chave\\s*=\\s*'([^'\\\\]*)'\\),\\s*1\\)\\s+AS\\s+(\\w+)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    m = versao.match(sql);
+    if (m.hasMatch()) {
+        if (!desteBanco(m.captured(2)) || !mesmoCampo(m.captured(4))) {
+            return false;
+        }
+        if (!m_versoesLidas) {
+            lerVersoes();
+        }
+        const auto it = m_versoes.constFind(m.captured(3).toUpper());
+        if (it == m_versoes.cend()) {
+            valor = QStringLiteral("1");
+            return true;
+        }
+        // CAST(... AS SIGNED) of a text: its leading integer, 0 without one.
+        static const QRegularExpression inteiro(QStringLiteral("^\\s*([+-]?\\d+)"));
+        const QRegularExpressionMatch n = inteiro.match(*it);
+        bool ok = false;
+        const qlonglong numero = n.hasMatch() ? n.captured(1).toLongLong(&ok) : 0;
+        if (n.hasMatch() && !ok) {
+            return false; // out of range: the server's answer
+        }
+        valor = numero == m.captured(1).toLongLong() ? QStringLiteral("0") : QStringLiteral("1");
         return true;
     }
     m = trigger.match(sql);

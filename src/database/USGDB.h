@@ -90,12 +90,13 @@ private:
     // The columns catalogue of the database, every attribute of every column, in one statement.
     void lerColunas();
     void lerTriggers();
+    void lerVersoes();
     // The answer of an extra's check that asks about one column, one table or one trigger of
-    // this database, from the catalogue as read once; false for a check of any other kind,
+    // this database, or compares one version record, from the catalogue as read once; false for a check of any other kind,
     // which goes to the server as written.
     bool respostaDoCatalogo(const QString &sql, const QString &campo, QString &valor);
-    // A statement that may change the catalogue (ALTER, CREATE, DROP, RENAME) makes the next
-    // check read it again.
+    // A statement that may change the catalogue (ALTER, CREATE, DROP, RENAME), or that writes the
+    // settings table, makes the next check read it again.
     void catalogoMudou(const QString &sql);
     static QString par(const QString &a, const QString &b);
     static QString failureText(const QSqlError &e);
@@ -120,6 +121,8 @@ private:
     bool m_triggersLidos = false;
     QHash<QString, QSet<QString>> m_triggersLidas; // trigger -> its tables, lower case
     bool m_indicesLidos = false;
+    bool m_versoesLidas = false;
+    QHash<QString, QString> m_versoes; // the MYSQL settings rows: key in upper case -> value
     QStringList m_syncPendentes; // journal texts written before the journal table existed
     bool m_syncExiste = false;   // the journal table is there (known once seen)
 };

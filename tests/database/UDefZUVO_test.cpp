@@ -246,7 +246,8 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
 }
 
 // An up-to-date start asks the server about each catalogue once: the columns, the triggers and
-// the indexes each in one statement, whatever the checks of the tables ask.
+// the indexes each in one statement, and the version records once, whatever the checks of the
+// tables ask.
 TEST_F(UDefZUVOTest, UpToDateStartReadsEachCatalogueOnce)
 {
     for (bool sincronizar : {false, true}) {
@@ -277,6 +278,9 @@ TEST_F(UDefZUVOTest, UpToDateStartReadsEachCatalogueOnce)
         EXPECT_EQ(quantas("TRIGGERS").size(), sincronizar ? 0 : 1)
             << quantas("TRIGGERS").join(QStringLiteral("\n---\n")).toStdString();
         EXPECT_EQ(quantas("STATISTICS").size(), 1);
+        // The version records the journal's triggers compare, read once too (none without them).
+        EXPECT_EQ(quantas("CAST").size(), 0) << quantas("CAST").join(QStringLiteral("\n---\n")).toStdString();
+        EXPECT_LE(quantas("chave, valor").size(), 1);
         for (const QString &sql : std::as_const(executados)) {
             EXPECT_TRUE(sql.startsWith(QLatin1String("SET @exec_trigger"))) << sql.toStdString();
         }
