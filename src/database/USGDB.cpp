@@ -319,6 +319,22 @@ void TMysql::lerCatalogo(const QString &sql, QSet<QString> &pares, QSet<QString>
     }
 }
 
+namespace {
+
+// The column attributes the catalogue read keeps, in the order of its statement.
+const QStringList &USGDB_Atributos()
+{
+    static const QStringList nomes = {
+        QStringLiteral("COLUMN_KEY"),    QStringLiteral("EXTRA"),
+        QStringLiteral("IS_NULLABLE"),   QStringLiteral("DATA_TYPE"),
+        QStringLiteral("COLUMN_TYPE"),   QStringLiteral("COLUMN_DEFAULT"),
+        QStringLiteral("CHARACTER_MAXIMUM_LENGTH"), QStringLiteral("NUMERIC_PRECISION"),
+        QStringLiteral("NUMERIC_SCALE")};
+    return nomes;
+}
+
+} // namespace
+
 void TMysql::lerColunas()
 {
     m_atributos.clear();
@@ -326,7 +342,9 @@ void TMysql::lerColunas()
     if (m_schema.isEmpty()) {
         return; // before CriarDB the catalogue shows nothing
     }
-    const QString sql = QStringLiteral("SELECT * FROM information_schema.`COLUMNS` WHERE TABLE_SCHEMA = :schema");
+    // The attributes the tables' checks ask about; a check of another one goes to the server.
+    const QString sql = QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, ") + USGDB_Atributos().join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM information_schema.`COLUMNS` WHERE TABLE_SCHEMA = :schema");
     if (m_eventos.Comando) {
         m_eventos.Comando(tcConsulta, sql);
     }
@@ -341,22 +359,14 @@ void TMysql::lerColunas()
     if (!q.exec()) {
         throw Exception(failureText(q.lastError()));
     }
-    const QSqlRecord rec = q.record();
-    QStringList nomes;
-    for (int i = 0; i < rec.count(); ++i) {
-        nomes << rec.fieldName(i).toUpper();
-    }
-    const int iTabela = int(nomes.indexOf(QStringLiteral("TABLE_NAME")));
-    const int iColuna = int(nomes.indexOf(QStringLiteral("COLUMN_NAME")));
-    if (iTabela < 0 || iColuna < 0) {
-        throw Exception(QStringLiteral("Catálogo de colunas sem TABLE_NAME ou COLUMN_NAME."));
-    }
+    const int n = int(USGDB_Atributos().size());
     while (q.next()) {
-        QHash<QString, QString> &a =
-            m_atributos[par(q.value(iTabela).toString(), q.value(iColuna).toString())];
-        for (int i = 0; i < nomes.size(); ++i) {
-            a.insert(nomes[i], q.value(i).toString());
+        QStringList valores;
+        valores.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            valores << q.value(2 + i).toString();
         }
+        m_atributos.insert(par(q.value(0).toString(), q.value(1).toString()), valores);
     }
     m_colunasLidas = true;
 }
@@ -478,14 +488,15 @@ bool TMysql::respostaDoCatalogo(const QString &sql, const QString &campo, QStrin
         }
         auto it = m_atributos.constFind(par(m.captured(5), m.captured(6)));
         if (it != m_atributos.cend() && !m.captured(7).isEmpty()) {
-            const auto filtro = it->constFind(m.captured(7).toUpper());
-            if (filtro == it->cend()) {
+            const qsizetype i = USGDB_Atributos().indexOf(m.captured(7).toUpper());
+            if (i < 0) {
                 return false;
             }
+            const QString filtro = it->at(i);
             bool entre = false;
             for (auto l = literal.globalMatch(m.captured(8)); l.hasNext() && !entre;) {
                 // The catalogue's texts compare without case.
-                entre = l.next().captured(1).compare(*filtro, Qt::CaseInsensitive) == 0;
+                entre = l.next().captured(1).compare(filtro, Qt::CaseInsensitive) == 0;
             }
             if (!entre) {
                 it = m_atributos.cend();
@@ -499,11 +510,11 @@ bool TMysql::respostaDoCatalogo(const QString &sql, const QString &campo, QStrin
             valor.clear(); // no row: the check reads nothing
             return true;
         }
-        const auto a = it->constFind(atributo);
-        if (a == it->cend()) {
+        const qsizetype a = USGDB_Atributos().indexOf(atributo);
+        if (a < 0) {
             return false;
         }
-        valor = *a;
+        valor = it->at(a);
         return true;
     }
     m = tabela.match(sql);

@@ -117,7 +117,7 @@ private:
     QSet<QString> m_criadas; // tables created in this pass, lower case
     // The catalogue as read for the checks, until a statement may have changed it.
     bool m_colunasLidas = false;
-    QHash<QString, QHash<QString, QString>> m_atributos; // "table\ncolumn" -> ATTRIBUTE -> text
+    QHash<QString, QStringList> m_atributos; // "table\ncolumn" -> its attributes as the read lists them
     bool m_triggersLidos = false;
     QHash<QString, QSet<QString>> m_triggersLidas; // trigger -> its tables, lower case
     bool m_indicesLidos = false;
