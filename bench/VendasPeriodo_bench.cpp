@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int BenchVendas = 60000;   // a year, about 164 a day
+constexpr int BenchVendas = 60000; // a year, about 164 a day
 constexpr int BenchItensPorVenda = 3;
 const QDateTime BenchInicio(QDate(2025, 6, 1), QTime(0, 0));
 const QDateTime BenchFim(QDate(2025, 6, 30), QTime(23, 59, 59));
@@ -123,8 +123,8 @@ qsizetype LerVenda(TDataSet &v)
 qsizetype LerItem(TDataSet &i)
 {
     qsizetype n = 0;
-    for (const char *campo : {"idItem", "nome", "un", "qtde", "valUn", "vDesconto", "vTotal", "CustoTotal",
-                              "LUCROREAL", "CustoEmpresa"}) {
+    for (const char *campo :
+         {"idItem", "nome", "un", "qtde", "valUn", "vDesconto", "vTotal", "CustoTotal", "LUCROREAL", "CustoEmpresa"}) {
         n += i.FieldByName(QLatin1String(campo))->AsString().size();
     }
     return n;
@@ -261,7 +261,8 @@ void Plano()
     while (q.next()) {
         const QSqlRecord r = q.record();
         if (r.value(QStringLiteral("table")).toString() == QLatin1String("v")) {
-            std::printf("plan of the sales: type=%s key=%s rows=%s\n", qPrintable(r.value(QStringLiteral("type")).toString()),
+            std::printf("plan of the sales: type=%s key=%s rows=%s\n",
+                        qPrintable(r.value(QStringLiteral("type")).toString()),
                         qPrintable(r.value(QStringLiteral("key")).toString()),
                         qPrintable(r.value(QStringLiteral("rows")).toString()));
         }

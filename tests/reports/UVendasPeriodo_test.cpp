@@ -23,15 +23,14 @@ protected:
         if (!TestDb::Available()) {
             return;
         }
-        Segunda(QStringLiteral(
-            "INSERT INTO vendas (idVenda, status, dtVenda, hrVenda, vDesconto, vTotal) VALUES "
-            "(7001, 'F', '2019-02-01', '00:00:00', 0, 10), "
-            "(7002, 'F', '2019-02-28', '23:59:59', 1, 20), "
-            "(7003, 'F', '2019-01-31', '23:59:59', 0, 30), "
-            "(7004, 'F', '2019-03-01', '00:00:00', 0, 40), "
-            "(7005, 'F', '2019-02-15', NULL, 0, 50), "
-            "(7006, 'A', '2019-02-10', '12:00:00', 0, 60), "
-            "(7007, 'F', '2019-02-28', '12:00:00', 0, 70)"));
+        Segunda(QStringLiteral("INSERT INTO vendas (idVenda, status, dtVenda, hrVenda, vDesconto, vTotal) VALUES "
+                               "(7001, 'F', '2019-02-01', '00:00:00', 0, 10), "
+                               "(7002, 'F', '2019-02-28', '23:59:59', 1, 20), "
+                               "(7003, 'F', '2019-01-31', '23:59:59', 0, 30), "
+                               "(7004, 'F', '2019-03-01', '00:00:00', 0, 40), "
+                               "(7005, 'F', '2019-02-15', NULL, 0, 50), "
+                               "(7006, 'A', '2019-02-10', '12:00:00', 0, 60), "
+                               "(7007, 'F', '2019-02-28', '12:00:00', 0, 70)"));
         Segunda(QStringLiteral(
             "INSERT INTO itens_vendas (idVenda, idItem, idProduto, nome, qtde, valUn, vDesconto, vTotal, cancelado, "
             "vAquisicao, custoUn) VALUES "
@@ -107,13 +106,21 @@ TEST_F(VendasPeriodoTest, TheSalesOfAPeriodAreThoseOfItsMomentsEdgesIncluded)
         QList<qint64> vendas;
     };
     const Caso casos[] = {
-        {"the month", QDateTime(QDate(2019, 2, 1), QTime(0, 0)), QDateTime(QDate(2019, 2, 28), QTime(23, 59, 59)),
+        {"the month",
+         QDateTime(QDate(2019, 2, 1), QTime(0, 0)),
+         QDateTime(QDate(2019, 2, 28), QTime(23, 59, 59)),
          {7001, 7002, 7005, 7007}},
-        {"inside its last day", QDateTime(QDate(2019, 2, 28), QTime(12, 0)),
-         QDateTime(QDate(2019, 2, 28), QTime(23, 59, 58)), {7007}},
-        {"its last second", QDateTime(QDate(2019, 2, 28), QTime(23, 59, 59)),
-         QDateTime(QDate(2019, 3, 1), QTime(0, 0)), {7002, 7004}},
-        {"the day before", QDateTime(QDate(2019, 1, 31), QTime(0, 0)), QDateTime(QDate(2019, 1, 31), QTime(23, 59, 59)),
+        {"inside its last day",
+         QDateTime(QDate(2019, 2, 28), QTime(12, 0)),
+         QDateTime(QDate(2019, 2, 28), QTime(23, 59, 58)),
+         {7007}},
+        {"its last second",
+         QDateTime(QDate(2019, 2, 28), QTime(23, 59, 59)),
+         QDateTime(QDate(2019, 3, 1), QTime(0, 0)),
+         {7002, 7004}},
+        {"the day before",
+         QDateTime(QDate(2019, 1, 31), QTime(0, 0)),
+         QDateTime(QDate(2019, 1, 31), QTime(23, 59, 59)),
          {7003}},
     };
     for (const Caso &c : casos) {
