@@ -1,6 +1,6 @@
-// Building and signing a 500-item NF-e: the builder over a stored movement (TRaizXML.Salvar,
-// which reads the movement, items and accounts and writes the file), loading the file, the schema
-// check and the signature, against the same rows read by one bare SELECT plus the finished
+// Building and signing a 500-item NF-e: the builder over a stored movement (TRaizXML.Montar,
+// which reads the movement, items and accounts and builds the note in memory) and the signature
+// of the note in memory (AssinarNotaNFe), with and without the schema check, against the same rows read by one bare SELECT plus the finished
 // document signed by a bare signing call, in the same run. Prints the ratio with and without the
 // schema check (target: at most 2x without it).
 #include "core/Exception.h"
@@ -16,7 +16,6 @@
 
 #include "BenchSupport.h"
 #include <QCoreApplication>
-#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -151,9 +150,8 @@ bool Prepare()
     g_componente->Configuracoes.Modelo = 55;
     try {
         TRaizXML raiz(c, g_componente.get());
-        raiz.SetPastaTemporaria(g_pasta->path());
         raiz.SetMovimentacao(BenchMovimento);
-        raiz.Salvar();
+        raiz.Montar();
         g_documento = g_componente->NotasFiscais.first().GravarNFe(true);
     } catch (const Exception &e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
@@ -170,29 +168,18 @@ void Cleanup()
     g_pasta.reset();
 }
 
-// The system's path: build from the stored movement, load the file, check, sign.
+// The system's path: the note built from the stored movement in memory and signed there (the
+// note takes the signature and keeps the signed bytes, which the emission stores and sends).
 void Emitir(benchmark::State &state, bool comSchema)
 {
     for (auto _ : state) {
         try {
             TRaizXML raiz(*g_conexao, g_componente.get());
-            raiz.SetPastaTemporaria(g_pasta->path());
             raiz.SetMovimentacao(BenchMovimento);
-            raiz.Salvar();
-            QFile f(raiz.FileName());
-            if (!f.open(QIODevice::ReadOnly)) {
-                state.SkipWithError("file");
-                break;
-            }
-            const std::optional<TNotaNFe> nota = TNotaNFe::Ler(f.read(TamanhoMaximoXML + 1));
-            if (!nota) {
-                state.SkipWithError("load");
-                break;
-            }
-            const QByteArray xml = nota->GravarNFe(true);
+            raiz.Montar();
             QString erro;
             const std::optional<QByteArray> assinado =
-                AssinarXMLNFe(xml, QStringLiteral("infNFe"), *g_certificado, erro);
+                AssinarNotaNFe(g_componente->NotasFiscais.first(), *g_certificado, true, erro);
             if (!assinado) {
                 state.SkipWithError("sign");
                 break;
@@ -271,7 +258,7 @@ int main(int argc, char **argv)
             std::printf("ratio not available\n");
             return 1;
         }
-        std::printf("%d-item NF-e built from the stored movement, loaded and signed / one SELECT and the bare "
+        std::printf("%d-item NF-e built from the stored movement and signed in memory / one SELECT and the bare "
                     "signature (fastest runs): %.2fx without the schema check (target <= 2x), %.2fx with it\n",
                     BenchItensNFe, sem / piso, com / piso);
         return 0;

@@ -328,6 +328,8 @@ void TDM1::TimerSPEDTimer()
 void TDM1::CriaUpdateSQL()
 {
     ShowStatusText(QStringLiteral("Carregando Componentes"));
+    // The columns catalogue read once for every dataset.
+    const TCatalogoColunas catalogo = TCatalogoColunas::Ler(*ZConnection);
     for (TDataSet *ds : Datasets()) {
         for (int i = 0; i < ds->FieldCount(); ++i) {
             TField *f = ds->Fields(i);
@@ -336,7 +338,7 @@ void TDM1::CriaUpdateSQL()
                 f->DisplayWidth = label;
             }
         }
-        TFactorySQLUpdate::Create(ds);
+        TFactorySQLUpdate::Create(ds, catalogo);
     }
 }
 

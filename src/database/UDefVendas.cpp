@@ -8,7 +8,7 @@ void DefVendas(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "vendas",
-        .Versao = 6,
+        .Versao = 7,
         .Campos = {
             {"idVenda",        tpBigInt,  0,   0, AutoInc, Unsigned, "",    PK},
             {"idCliente",      tpInteger, 0,   0, Nulo,    Unsigned},
@@ -56,6 +56,10 @@ void DefVendas(TDB &db)
             {"sessaoCFe",      tpInteger, 0,   0, Nulo,    Unsigned},
             // Counts the writes of the sale's row: a close refuses a sale written since it was loaded.
             {"versao",         tpInteger, 0,   0, Nulo,    Unsigned, "0"},
+        },
+        // The period filters of the lists and reports read a range of days.
+        .Indices = {
+            {"IDX_vendas_dtVenda", ikIndex, {"dtVenda"}},
         },
         .ChavesEstrangeiras = {
             {"FK_vendas_pessoas_1", "pessoas", {{"idCliente", "idPessoa"}}, NoAction, Cascade},

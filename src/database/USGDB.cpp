@@ -215,8 +215,11 @@ bool TMysql::run(const QString &sql, TTipoComando tipo, Falha *falha, const QStr
     }
     QSqlQuery q(m_connector->Db());
     if (q.exec(sql)) {
+        catalogoMudou(sql);
         return true;
     }
+    // A statement that failed half-way may still have changed something.
+    catalogoMudou(sql);
     if (falha) {
         falha->nativeCode = q.lastError().nativeErrorCode();
         // ER_LOCK_WAIT_TIMEOUT, for a metadata lock as for a row lock.
@@ -316,14 +319,277 @@ void TMysql::lerCatalogo(const QString &sql, QSet<QString> &pares, QSet<QString>
     }
 }
 
+namespace {
+
+// The column attributes the catalogue read keeps, in the order of its statement.
+const QStringList &USGDB_Atributos()
+{
+    static const QStringList nomes = {
+        QStringLiteral("COLUMN_KEY"),    QStringLiteral("EXTRA"),
+        QStringLiteral("IS_NULLABLE"),   QStringLiteral("DATA_TYPE"),
+        QStringLiteral("COLUMN_TYPE"),   QStringLiteral("COLUMN_DEFAULT"),
+        QStringLiteral("CHARACTER_MAXIMUM_LENGTH"), QStringLiteral("NUMERIC_PRECISION"),
+        QStringLiteral("NUMERIC_SCALE")};
+    return nomes;
+}
+
+} // namespace
+
+void TMysql::lerColunas()
+{
+    m_atributos.clear();
+    m_colunasLidas = false;
+    if (m_schema.isEmpty()) {
+        return; // before CriarDB the catalogue shows nothing
+    }
+    // The attributes the tables' checks ask about; a check of another one goes to the server.
+    const QString sql = QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, ") + USGDB_Atributos().join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM information_schema.`COLUMNS` WHERE TABLE_SCHEMA = :schema");
+    if (m_eventos.Comando) {
+        m_eventos.Comando(tcConsulta, sql);
+    }
+    QSqlQuery q(m_connector->Db());
+    q.setForwardOnly(true);
+    // Decimals as the server prints them, as a check of its own would read them.
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql)) {
+        throw Exception(failureText(q.lastError()));
+    }
+    q.bindValue(USGDB_Schema, m_schema);
+    if (!q.exec()) {
+        throw Exception(failureText(q.lastError()));
+    }
+    const int n = int(USGDB_Atributos().size());
+    while (q.next()) {
+        QStringList valores;
+        valores.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            valores << q.value(2 + i).toString();
+        }
+        m_atributos.insert(par(q.value(0).toString(), q.value(1).toString()), valores);
+    }
+    m_colunasLidas = true;
+}
+
+void TMysql::lerTriggers()
+{
+    m_triggersLidas.clear();
+    m_triggersLidos = false;
+    if (m_schema.isEmpty()) {
+        return;
+    }
+    const QString sql = QStringLiteral(
+        "SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.`TRIGGERS` WHERE TRIGGER_SCHEMA = :schema");
+    if (m_eventos.Comando) {
+        m_eventos.Comando(tcConsulta, sql);
+    }
+    QSqlQuery q(m_connector->Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        throw Exception(failureText(q.lastError()));
+    }
+    q.bindValue(USGDB_Schema, m_schema);
+    if (!q.exec()) {
+        throw Exception(failureText(q.lastError()));
+    }
+    while (q.next()) {
+        m_triggersLidas[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
+    }
+    m_triggersLidos = true;
+}
+
+void TMysql::lerVersoes()
+{
+    m_versoes.clear();
+    m_versoesLidas = false;
+    if (m_schema.isEmpty()) {
+        return;
+    }
+    const QString sql = QStringLiteral("SELECT chave, valor FROM ") + QuoteIdentifier(m_schema) +
+                        QStringLiteral(".`configuracoes` WHERE grupo = 'MYSQL'");
+    if (m_eventos.Comando) {
+        m_eventos.Comando(tcConsulta, sql);
+    }
+    QSqlQuery q(m_connector->Db());
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        throw Exception(failureText(q.lastError()));
+    }
+    while (q.next()) {
+        m_versoes.insert(q.value(0).toString().toUpper(), q.value(1).toString());
+    }
+    m_versoesLidas = true;
+}
+
+void TMysql::catalogoMudou(const QString &sql)
+{
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression leitura(QStringLiteral("^\\s*(SELECT|SET)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sql).hasMatch()) {
+        m_colunasLidas = false;
+        m_triggersLidos = false;
+        m_indicesLidos = false;
+        m_versoesLidas = false;
+    } else if (!leitura.match(sql).hasMatch() && sql.contains(QLatin1String("configuracoes"), Qt::CaseInsensitive)) {
+        m_versoesLidas = false;
+    }
+}
+
+bool TMysql::respostaDoCatalogo(const QString &sql, const QString &campo, QString &valor)
+{
+    // The checks the table definitions write: one attribute (or the count) of one column, perhaps
+    // with the attribute among some values; the count of one table, perhaps without one column;
+    // the count of one trigger (of one table); all of this database.
+    static const QRegularExpression coluna(
+        QStringLiteral("^\\s*SELECT\\s+(?:(COUNT\\(\\*\\))|(\\w+))(?:\\s+AS\\s+(\\w+))?\\s+FROM\\s+"
+                       "information_schema\\.COLUMNS\\s+WHERE\\s+TABLE_SCHEMA\\s*=\\s*'([^']*)'\\s+AND\\s+"
+                       "TABLE_NAME\\s*=\\s*'([^']*)'\\s+AND\\s+COLUMN_NAME\\s*=\\s*'([^']*)'"
+                       "(?:\\s+AND\\s+(\\w+)\\s+IN\\s*\\(((?:\\s*'[^']*'\\s*,)*\\s*'[^']*'\\s*)\\))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tabela(
+        QStringLiteral("^\\s*SELECT\\s+COUNT\\(\\*\\)\\s+AS\\s+(\\w+)\\s+FROM\\s+information_schema\\.TABLES\\s+"
+                       "WHERE\\s+TABLE_SCHEMA\\s*=\\s*'([^']*)'\\s+AND\\s+TABLE_NAME\\s*=\\s*'([^']*)'"
+                       "(?:\\s+AND\\s+NOT\\s+EXISTS\\s*\\(\\s*SELECT\\s+1\\s+FROM\\s+information_schema\\.COLUMNS\\s+"
+                       "WHERE\\s+TABLE_SCHEMA\\s*=\\s*'([^']*)'\\s+AND\\s+TABLE_NAME\\s*=\\s*'([^']*)'\\s+AND\\s+"
+                       "COLUMN_NAME\\s*=\\s*'([^']*)'\\s*\\))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression trigger(
+        QStringLiteral("^\\s*SELECT\\s+COALESCE\\(COUNT\\(\\*\\),\\s*0\\)\\s+AS\\s+(\\w+)\\s+FROM\\s+"
+                       "information_schema\\.TRIGGERS\\s+WHERE\\s+TRIGGER_SCHEMA\\s*=\\s*'([^']*)'"
+                       "(?:\\s+AND\\s+EVENT_OBJECT_TABLE\\s*=\\s*'([^']*)')?\\s+AND\\s+TRIGGER_NAME\\s*=\\s*'([^']*)'\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression literal(QStringLiteral("'([^']*)'"));
+    const auto desteBanco = [this](const QString &schema) {
+        return !m_schema.isEmpty() && schema.compare(m_schema, Qt::CaseInsensitive) == 0;
+    };
+    const auto mesmoCampo = [&campo](const QString &nome) { return campo.compare(nome, Qt::CaseInsensitive) == 0; };
+    const auto temTabela = [this](const QString &nome) {
+        // Every table and view has at least one column.
+        const QString prefixo = nome.toLower() + QLatin1Char('\n');
+        for (auto it = m_atributos.cbegin(); it != m_atributos.cend(); ++it) {
+            if (it.key().startsWith(prefixo)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QRegularExpressionMatch m = coluna.match(sql);
+    if (m.hasMatch()) {
+        const bool contagem = !m.captured(1).isEmpty();
+        const QString atributo = m.captured(2).toUpper();
+        const QString nome = m.captured(3).isEmpty() ? m.captured(2) : m.captured(3);
+        if (!desteBanco(m.captured(4)) || nome.isEmpty() || !mesmoCampo(nome)) {
+            return false;
+        }
+        if (!m_colunasLidas) {
+            lerColunas();
+        }
+        auto it = m_atributos.constFind(par(m.captured(5), m.captured(6)));
+        if (it != m_atributos.cend() && !m.captured(7).isEmpty()) {
+            const qsizetype i = USGDB_Atributos().indexOf(m.captured(7).toUpper());
+            if (i < 0) {
+                return false;
+            }
+            const QString filtro = it->at(i);
+            bool entre = false;
+            for (auto l = literal.globalMatch(m.captured(8)); l.hasNext() && !entre;) {
+                // The catalogue's texts compare without case.
+                entre = l.next().captured(1).compare(filtro, Qt::CaseInsensitive) == 0;
+            }
+            if (!entre) {
+                it = m_atributos.cend();
+            }
+        }
+        if (contagem) {
+            valor = it == m_atributos.cend() ? QStringLiteral("0") : QStringLiteral("1");
+            return true;
+        }
+        if (it == m_atributos.cend()) {
+            valor.clear(); // no row: the check reads nothing
+            return true;
+        }
+        const qsizetype a = USGDB_Atributos().indexOf(atributo);
+        if (a < 0) {
+            return false;
+        }
+        valor = it->at(a);
+        return true;
+    }
+    m = tabela.match(sql);
+    if (m.hasMatch()) {
+        const bool semColuna = !m.captured(6).isEmpty();
+        if (!desteBanco(m.captured(2)) || !mesmoCampo(m.captured(1)) || (semColuna && !desteBanco(m.captured(4)))) {
+            return false;
+        }
+        if (!m_colunasLidas) {
+            lerColunas();
+        }
+        const bool existe = temTabela(m.captured(3)) &&
+                            !(semColuna && m_atributos.contains(par(m.captured(5), m.captured(6))));
+        valor = existe ? QStringLiteral("1") : QStringLiteral("0");
+        return true;
+    }
+    // The version check of a data fix (SQLVerificarVersao): 0 when the record, read as the
+    // server casts it to a number, is the version; 1 otherwise or when it is missing.
+    static const QRegularExpression versao(
+        QStringLiteral("^\\s*SELECT\\s+COALESCE\\(\\(SELECT\\s+IF\\(CAST\\(valor\\s+AS\\s+SIGNED\\)\\s*=\\s*(-?\\d+),\\s*0,"
+                       "\\s*1\\)\\s+FROM\\s+`([^`]*)`\\.`configuracoes`\\s+WHERE\\s+grupo\\s*=\\s*'MYSQL'\\s+AND\\s+"
+                       "chave\\s*=\\s*'([^'\\\\]*)'\\),\\s*1\\)\\s+AS\\s+(\\w+)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    m = versao.match(sql);
+    if (m.hasMatch()) {
+        if (!desteBanco(m.captured(2)) || !mesmoCampo(m.captured(4))) {
+            return false;
+        }
+        if (!m_versoesLidas) {
+            lerVersoes();
+        }
+        const auto it = m_versoes.constFind(m.captured(3).toUpper());
+        if (it == m_versoes.cend()) {
+            valor = QStringLiteral("1");
+            return true;
+        }
+        // CAST(... AS SIGNED) of a text: its leading integer, 0 without one.
+        static const QRegularExpression inteiro(QStringLiteral("^\\s*([+-]?\\d+)"));
+        const QRegularExpressionMatch n = inteiro.match(*it);
+        bool ok = false;
+        const qlonglong numero = n.hasMatch() ? n.captured(1).toLongLong(&ok) : 0;
+        if (n.hasMatch() && !ok) {
+            return false; // out of range: the server's answer
+        }
+        valor = numero == m.captured(1).toLongLong() ? QStringLiteral("0") : QStringLiteral("1");
+        return true;
+    }
+    m = trigger.match(sql);
+    if (m.hasMatch()) {
+        if (!desteBanco(m.captured(2)) || !mesmoCampo(m.captured(1))) {
+            return false;
+        }
+        if (!m_triggersLidos) {
+            lerTriggers();
+        }
+        const QSet<QString> tabelas = m_triggersLidas.value(m.captured(4).toLower());
+        const QString daTabela = m.captured(3);
+        const qsizetype n = daTabela.isEmpty() ? tabelas.size() : tabelas.contains(daTabela.toLower()) ? 1 : 0;
+        valor = QString::number(n);
+        return true;
+    }
+    return false;
+}
+
 void TMysql::RefreshTabelasCampos()
 {
-    lerCatalogo(QStringList{QStringLiteral("SELECT"), QStringLiteral("  TABLE_NAME,"), QStringLiteral("  COLUMN_NAME"),
-                            QStringLiteral("FROM `COLUMNS`"), QStringLiteral("WHERE"),
-                            QStringLiteral("  TABLE_SCHEMA= :schema"), QStringLiteral("ORDER BY"),
-                            QStringLiteral("  TABLE_NAME,"), QStringLiteral("  COLUMN_NAME")}
-                    .join(USGDB_Lf),
-                m_campos, &m_tabelas);
+    if (!m_colunasLidas) {
+        lerColunas();
+    }
+    m_campos.clear();
+    m_tabelas.clear();
+    for (auto it = m_atributos.cbegin(); it != m_atributos.cend(); ++it) {
+        m_campos.insert(it.key());
+        m_tabelas.insert(it.key().section(QLatin1Char('\n'), 0, 0));
+    }
 }
 
 void TMysql::RefreshFK()
@@ -339,12 +605,18 @@ void TMysql::RefreshFK()
 
 void TMysql::RefreshIndices()
 {
+    // Read again only after a statement that may have changed it (a foreign key makes an index
+    // of its name where none serves it).
+    if (m_indicesLidos) {
+        return;
+    }
     lerCatalogo(QStringList{QStringLiteral("SELECT"), QStringLiteral("  DISTINCT INDEX_NAME,"),
                             QStringLiteral("  TABLE_NAME"), QStringLiteral("FROM STATISTICS"), QStringLiteral("WHERE"),
                             QStringLiteral("  TABLE_SCHEMA= :schema"), QStringLiteral("ORDER BY TABLE_NAME,"),
                             QStringLiteral("         INDEX_NAME")}
                     .join(USGDB_Lf),
                 m_indices, nullptr);
+    m_indicesLidos = !m_schema.isEmpty();
 }
 
 QString TMysql::GetSqlCampo(const TCampo &c)
@@ -647,6 +919,8 @@ void TMysql::ExecutaExtras(const TExtras &extra)
         QString valor;
         if (!extra.SQLConsulta.isEmpty()) {
             emMao = comSchema(extra.SQLConsulta.join(USGDB_Lf));
+        }
+        if (!extra.SQLConsulta.isEmpty() && !respostaDoCatalogo(emMao, extra.CampoRetConsulta, valor)) {
             if (m_eventos.Comando) {
                 m_eventos.Comando(tcConsulta, emMao);
             }

@@ -1,5 +1,5 @@
 // The MySQL schema driver: on an auto-commit connection of its own it reads the live
-// catalogue (information_schema) once per pass and creates the database, tables, columns,
+// catalogue (information_schema) once per pass, one statement per catalogue, and creates the database, tables, columns,
 // primary keys, indexes and foreign keys that the model has and the database lacks, runs
 // the extras whose check gives the expected text, and journals its statements in
 // synchronised mode. It never alters or drops anything by itself.
@@ -7,6 +7,7 @@
 
 #include "database/ISGDB.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,17 @@ private:
     // none to take or the statement fails.
     bool criarTabelaCompleta(const TTabela &tabela, const QStringList &colunas);
     void lerCatalogo(const QString &sql, QSet<QString> &pares, QSet<QString> *tabelas);
+    // The columns catalogue of the database, every attribute of every column, in one statement.
+    void lerColunas();
+    void lerTriggers();
+    void lerVersoes();
+    // The answer of an extra's check that asks about one column, one table or one trigger of
+    // this database, or compares one version record, from the catalogue as read once; false for a check of any other kind,
+    // which goes to the server as written.
+    bool respostaDoCatalogo(const QString &sql, const QString &campo, QString &valor);
+    // A statement that may change the catalogue (ALTER, CREATE, DROP, RENAME), or that writes the
+    // settings table, makes the next check read it again.
+    void catalogoMudou(const QString &sql);
     static QString par(const QString &a, const QString &b);
     static QString failureText(const QSqlError &e);
 
@@ -103,6 +115,14 @@ private:
     QSet<QString> m_chaves;  // "table\nconstraint", lower case
     QSet<QString> m_indices; // "table\nindex", lower case
     QSet<QString> m_criadas; // tables created in this pass, lower case
+    // The catalogue as read for the checks, until a statement may have changed it.
+    bool m_colunasLidas = false;
+    QHash<QString, QStringList> m_atributos; // "table\ncolumn" -> its attributes as the read lists them
+    bool m_triggersLidos = false;
+    QHash<QString, QSet<QString>> m_triggersLidas; // trigger -> its tables, lower case
+    bool m_indicesLidos = false;
+    bool m_versoesLidas = false;
+    QHash<QString, QString> m_versoes; // the MYSQL settings rows: key in upper case -> value
     QStringList m_syncPendentes; // journal texts written before the journal table existed
     bool m_syncExiste = false;   // the journal table is there (known once seen)
 };

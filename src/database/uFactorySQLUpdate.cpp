@@ -5,6 +5,7 @@
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <memory>
 
@@ -107,6 +108,73 @@ QStringList TFactorySQLUpdate::ModifySQL(const QString &table, const QList<TFiel
     return QStringList{QStringLiteral("UPDATE ") + table, QStringLiteral("SET")} +
            uFactorySQLUpdate_ColumnLines(fields, QStringLiteral("  "), QStringLiteral(" = :new_")) +
            QStringList{QStringLiteral("WHERE")} + keys;
+}
+
+TCatalogoColunas TCatalogoColunas::Ler(TConexao &conexao)
+{
+    TCatalogoColunas c;
+    c.m_conexao = &conexao;
+    // A column that refers to another table keeps an unset field NULL: its default (the "0" of
+    // contas.codContasCaixa) names no row there and the foreign key would refuse it.
+    QSet<QString> referencias;
+    {
+        QSqlQuery q(conexao.Db());
+        q.setForwardOnly(true);
+        ExecNamedSQL(q,
+                     QStringLiteral("SELECT DISTINCT TABLE_NAME, COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
+                                    "WHERE TABLE_SCHEMA = :schema AND REFERENCED_TABLE_NAME IS NOT NULL"),
+                     [&](const QString &) { return conexao.Database; });
+        while (q.next()) {
+            referencias.insert(q.value(0).toString().toLower() + QLatin1Char('\n') + q.value(1).toString().toLower());
+        }
+    }
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    ExecNamedSQL(q,
+                 QStringList{QStringLiteral("SELECT"), QStringLiteral("  TABLE_NAME,"), QStringLiteral("  COLUMN_NAME,"),
+                             QStringLiteral("  IF(POSITION(\"PRI\" IN COLUMN_KEY) > 0, \"S\", \"N\") AS pk,"),
+                             QStringLiteral("  IF(POSITION(\"auto_increment\" IN EXTRA) > 0, \"S\", \"N\") AS autoInc,"),
+                             QStringLiteral("  IF(COLUMN_DEFAULT IS NULL OR COLUMN_DEFAULT = \"NULL\", \"N\", \"S\") AS padrao"),
+                             QStringLiteral("FROM information_schema.`COLUMNS`"), QStringLiteral("WHERE"),
+                             QStringLiteral("  TABLE_SCHEMA = :schema"), QStringLiteral("  AND COLUMN_NAME <> \"alterado\""),
+                             QStringLiteral("ORDER BY"), QStringLiteral("  TABLE_NAME,"), QStringLiteral("  pk DESC,"),
+                             QStringLiteral("  autoInc DESC,"), QStringLiteral("  COLUMN_NAME")}
+                     .join(QLatin1Char('\n')),
+                 [&](const QString &) { return conexao.Database; });
+    while (q.next()) {
+        const QString tabela = q.value(0).toString().toLower();
+        const QString coluna = q.value(1).toString();
+        const bool padrao = q.value(4).toString() == QLatin1String("S") &&
+                            !referencias.contains(tabela + QLatin1Char('\n') + coluna.toLower());
+        c.m_tabelas[tabela] << TFieldsForUpdateSQL(coluna, q.value(3).toString() == QLatin1String("S"),
+                                                   q.value(2).toString() == QLatin1String("S"), padrao);
+    }
+    return c;
+}
+
+const QList<TFieldsForUpdateSQL> *TCatalogoColunas::Campos(const QString &tabela) const
+{
+    const auto it = m_tabelas.constFind(tabela.toLower());
+    return it == m_tabelas.cend() ? nullptr : &*it;
+}
+
+void TFactorySQLUpdate::Create(TDataSet *query, const TCatalogoColunas &catalogo)
+{
+    if (!query) {
+        throw Exception(QStringLiteral("Informe o objeto query"));
+    }
+    const QList<TFieldsForUpdateSQL> *fields =
+        query->Connection() == catalogo.Conexao() ? catalogo.Campos(GetTableFromSQL(*query)) : nullptr;
+    if (!fields) {
+        Create(query);
+        return;
+    }
+    const QString table = GetTableFromSQL(*query);
+    auto update = std::make_shared<TUpdateSQL>();
+    update->DeleteSQL = DeleteSQL(table, *fields);
+    update->InsertSQL = InsertSQL(table, *fields);
+    update->ModifySQL = ModifySQL(table, *fields);
+    query->SetUpdateObject(std::move(update));
 }
 
 void TFactorySQLUpdate::Create(TDataSet *query)

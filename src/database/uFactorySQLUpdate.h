@@ -3,10 +3,12 @@
 // but "alterado" is written (":new_"), a column with a default taking it when the field is unset.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+class TConexao;
 class TDataSet;
 
 class TFieldsForUpdateSQL
@@ -33,12 +35,30 @@ public:
     bool fDefault = false;
 };
 
+// What Create reads of a table, for every table of the connection's database at once: the
+// columns catalogue and the foreign keys' columns, one statement each.
+class TCatalogoColunas
+{
+public:
+    static TCatalogoColunas Ler(TConexao &conexao);
+    TConexao *Conexao() const { return m_conexao; }
+    // The table's columns in catalogue order; nullptr for a table the catalogue did not show.
+    const QList<TFieldsForUpdateSQL> *Campos(const QString &tabela) const;
+
+private:
+    TConexao *m_conexao = nullptr;
+    QHash<QString, QList<TFieldsForUpdateSQL>> m_tabelas; // table in lower case
+};
+
 class TFactorySQLUpdate
 {
 public:
     // Reads the catalogue of the query's table on the query's connection and makes the update
     // object through which the query posts. Raises "Informe o objeto query" without a query.
     static void Create(TDataSet *query);
+    // The same from a catalogue read once for many datasets; a dataset of another connection, or
+    // of a table the catalogue did not show, reads its own.
+    static void Create(TDataSet *query, const TCatalogoColunas &catalogo);
 
     // The catalogue query (the schema and the table are bound parameters).
     static QStringList CatalogSQL();

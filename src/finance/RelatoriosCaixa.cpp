@@ -171,9 +171,10 @@ QList<TLinhaValorTipoPg> ValoresPorTipoPg(TConexao &conexao, const QDateTime &in
     {
         QSqlQuery q = RelatoriosCaixa_Exec(
             conexao,
-            QStringLiteral("SELECT SUM(vTotal) FROM vendas WHERE `status` = 'F' AND ADDTIME(dtVenda, "
-                           "COALESCE(hrVenda, '00:00:00')) BETWEEN ? AND ?"),
-            {inicio, fim});
+            QStringLiteral("SELECT SUM(vTotal) FROM vendas WHERE `status` = 'F' AND dtVenda >= DATE(?) AND "
+                           "dtVenda < DATE(?) + INTERVAL 1 DAY AND ADDTIME(dtVenda, COALESCE(hrVenda, '00:00:00')) "
+                           "BETWEEN ? AND ?"),
+            {inicio, fim, inicio, fim});
         if (q.next()) {
             vendido = RelatoriosCaixa_Valor(q.value(0));
         }

@@ -1,6 +1,7 @@
 #include "fiscal/UAssinaturaNFe.h"
 
 #include "fiscal/UCertificadoNFe.h"
+#include "fiscal/UDocumentoNFe.h"
 #include "fiscal/UXMLNFe.h"
 
 #include <QMutex>
@@ -318,4 +319,34 @@ TVerificacaoAssinatura VerificarAssinaturaNFe(const QByteArray &xml, const QStri
         v.Erro = QStringLiteral("A assinatura digital não confere.");
     }
     return v;
+}
+
+std::optional<QByteArray> AssinarNotaNFe(TNotaNFe &nota, const TCertificadoNFe &cert, bool removerAcentos,
+                                         QString &erro)
+{
+    std::optional<QByteArray> assinado =
+        AssinarXMLNFe(nota.GravarNFe(removerAcentos), QStringLiteral("infNFe"), cert, erro);
+    if (!assinado) {
+        return std::nullopt;
+    }
+    // The Signature is the NFe's last child: only it is read back into the note.
+    qsizetype inicio = assinado->size();
+    do {
+        inicio = assinado->lastIndexOf("<Signature", inicio - 1);
+    } while (inicio >= 0 && inicio + 10 < assinado->size() && assinado->at(inicio + 10) != ' ' &&
+             assinado->at(inicio + 10) != '>');
+    const QByteArray fecho("</Signature>");
+    const qsizetype fim = assinado->lastIndexOf(fecho);
+    if (inicio < 0 || fim < inicio) {
+        erro = QStringLiteral("A NF-e assinada não traz a assinatura.");
+        return std::nullopt;
+    }
+    std::optional<TNoXML> assinatura = LerXML(assinado->mid(inicio, fim + fecho.size() - inicio), &erro);
+    if (!assinatura) {
+        return std::nullopt;
+    }
+    nota.Raiz.Remover(QStringLiteral("Signature"));
+    nota.Raiz.Anexar(*assinatura);
+    nota.Assinado = *assinado;
+    return assinado;
 }

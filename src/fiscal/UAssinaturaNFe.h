@@ -9,6 +9,7 @@
 #include <optional>
 
 class TCertificadoNFe;
+class TNotaNFe;
 
 namespace AssinaturaNFe {
 // The layout fixes these algorithms; they are named here only, so that a crypto policy that
@@ -23,6 +24,12 @@ extern const char *const MetodoDigest;     // http://www.w3.org/2000/09/xmldsig#
 // with the reason: not well formed, a DTD, no such element or no Id, or the signer's failure.
 std::optional<QByteArray> AssinarXMLNFe(const QByteArray &xml, const QString &elemento, const TCertificadoNFe &cert,
                                         QString &erro);
+
+// Signs the note as it writes itself (GravarNFe) and returns the signed document; the note takes
+// the Signature read from it (not the whole document again) and keeps the signed bytes in
+// Assinado, which are what is stored and sent. nullopt with the reason, the note unchanged.
+std::optional<QByteArray> AssinarNotaNFe(TNotaNFe &nota, const TCertificadoNFe &cert, bool removerAcentos,
+                                         QString &erro);
 
 // What a check of a signature found.
 struct TVerificacaoAssinatura

@@ -44,6 +44,9 @@ public:
     TNoXML Raiz;
     // The protocol when the note was read from, or is to be written as, an nfeProc.
     std::optional<TProtNFe> Protocolo;
+    // The document as signed (AssinarNotaNFe), the bytes that are stored and sent; empty for a
+    // note not signed here, or changed since.
+    QByteArray Assinado;
 
     TNoXML &InfNFe();
     const TNoXML &InfNFe() const;

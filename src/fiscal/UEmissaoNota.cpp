@@ -312,15 +312,13 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
     // A send of the stored key still without a definite answer binds the note to that key: a
     // rebuild that came out with another one would leave the first send unaccounted for.
     const bool pendente = TrocaArquivosNFe::ChaveValida(lida.Chave) && emissor->EnvioSemResposta(lida.Chave);
-    QString arquivo;
     {
+        // Built in the emitter's holder: signed, stored and sent from memory.
         TRaizXML construtor(conexao, emissor->GetACBrNFe());
         construtor.SetRelogio([agora] { return agora; });
         construtor.SetMovimentacao(idMovimentacao);
         try {
-            if (!construtor.Salvar()) {
-                return r;
-            }
+            construtor.Montar();
         } catch (const Exception &e) {
             // Nothing left: the number this attempt drew goes back when it is still the series'
             // last one, in one unit with the note's own number.
@@ -330,7 +328,6 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
             return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error, r);
         }
         r.Chave = construtor.ChaveNfe();
-        arquivo = construtor.FileName();
     }
     if (pendente && r.Chave != lida.Chave) {
         r.Chave = lida.Chave;
@@ -350,7 +347,7 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
         return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error, r);
     }
 
-    const TReturnBoolean lido = emissor->LerArquivoXML(arquivo);
+    const TReturnBoolean lido = emissor->UsarNotaMontada();
     if (lido.HasError) {
         return UEmissaoNota_Parar(lido.Mensage, titulo, MsgFlags::Error, r);
     }

@@ -342,39 +342,34 @@ bool TEmissorACBrNFe::AssinarNotas(QString &erro)
         if (!cert) {
             return false;
         }
-        const std::optional<QByteArray> assinado =
-            AssinarXMLNFe(nota.GravarNFe(cfg.RemoverAcentos), QStringLiteral("infNFe"), *cert, erro);
-        if (!assinado) {
+        // Signed in memory: the note takes the signature and keeps the signed bytes to send.
+        if (!AssinarNotaNFe(nota, *cert, cfg.RemoverAcentos, erro)) {
             return false;
         }
-        std::optional<TNotaNFe> lida = TNotaNFe::Ler(*assinado, &erro);
-        if (!lida) {
-            return false;
-        }
-        if (lida->Modelo() == 65) {
+        if (nota.Modelo() == 65) {
             // The QR code follows the signature: its offline form carries the digest.
             const QString urlQR = Url(QStringLiteral("QRCode"), erro);
             const QString urlChave = urlQR.isEmpty() ? QString() : Url(QStringLiteral("urlChave"), erro);
             if (urlQR.isEmpty() || urlChave.isEmpty()) {
                 return false;
             }
-            const TNoXML *assinatura = lida->Raiz.Filho(QStringLiteral("Signature"));
+            const TNoXML *assinatura = nota.Raiz.Filho(QStringLiteral("Signature"));
             if (!assinatura) {
                 erro = QStringLiteral("A NFC-e assinada não traz a assinatura.");
                 return false;
             }
             const TNoXML copia = *assinatura;
             TNoXML supl(QStringLiteral("infNFeSupl"));
-            supl.Campo(QStringLiteral("qrCode"), QRCodeNFCe(*lida, urlQR, cfg.IdToken, cfg.CSC));
+            supl.Campo(QStringLiteral("qrCode"), QRCodeNFCe(nota, urlQR, cfg.IdToken, cfg.CSC));
             supl.Campo(QStringLiteral("urlChave"), urlChave);
             // infNFe, infNFeSupl, Signature: the layout's order.
-            lida->Raiz.Remover(QStringLiteral("Signature"));
-            lida->Raiz.Remover(QStringLiteral("infNFeSupl"));
-            lida->Raiz.Anexar(supl);
-            lida->Raiz.Anexar(copia);
+            nota.Raiz.Remover(QStringLiteral("Signature"));
+            nota.Raiz.Remover(QStringLiteral("infNFeSupl"));
+            nota.Raiz.Anexar(supl);
+            nota.Raiz.Anexar(copia);
+            // The supplement lies outside what was signed: the note is written again with it.
+            nota.Assinado.clear();
         }
-        lida->Protocolo = nota.Protocolo;
-        nota = *lida;
     }
     return true;
 }

@@ -472,7 +472,8 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
             r.Mensage = erros;
             return r;
         }
-        xml = nota.GravarNFe(m_componente.Configuracoes.RemoverAcentos);
+        // The bytes signed in memory, as they are; a note not signed here is written now.
+        xml = !nota.Assinado.isEmpty() ? nota.Assinado : nota.GravarNFe(m_componente.Configuracoes.RemoverAcentos);
         QString erro;
         if (!GravarAtomico(pendente.Value, xml, &erro)) {
             r.Mensage = erro;
@@ -550,6 +551,19 @@ TReturnBoolean TEmissorNFe::LerArquivoXML(const QString &fileName)
     r.HasError = false;
     r.Value = true;
     r.Mensage.clear();
+    return r;
+}
+
+TReturnBoolean TEmissorNFe::UsarNotaMontada()
+{
+    UEmissorNFe::s_arquivoXML.clear();
+    TReturnBoolean r;
+    if (m_componente.NotasFiscais.size() != 1) {
+        r.Mensage = QStringLiteral("Nenhuma NFe carregada para envio.");
+        return r;
+    }
+    r.HasError = false;
+    r.Value = true;
     return r;
 }
 

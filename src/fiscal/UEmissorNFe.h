@@ -199,6 +199,8 @@ public:
     virtual TReturnList<QString> GetXMLsPeriodo(const QDate &aInicio, const QDate &aFim);
 
     TReturnBoolean LerArquivoXML(const QString &fileName);
+    // The one note the builder made in this emitter's holder, taken as loaded, with no file.
+    TReturnBoolean UsarNotaMontada();
     TReturnBoolean LerArquivoEvento(const QString &fileName);
     TReturnBoolean CarregarPelaChave(TTipoXML TipoXML, const QString &chave, const QString &numCCe);
     // The schema of the loaded notes and the rule table (key and check digit, totals, dates,

@@ -715,14 +715,24 @@ QString TRaizXML::PastaSaida() const
 bool TRaizXML::Salvar()
 {
     try {
-        Construir();
+        Construir(true);
     } catch (const std::exception &e) {
         throw Exception(QStringLiteral("TRaizXML.Salvar\r") + P::Mensagem(e));
     }
     return true;
 }
 
-void TRaizXML::Construir()
+void TRaizXML::Montar()
+{
+    try {
+        Construir(false);
+    } catch (const std::exception &e) {
+        // The message the emission has always shown for a note that cannot be built.
+        throw Exception(QStringLiteral("TRaizXML.Salvar\r") + P::Mensagem(e));
+    }
+}
+
+void TRaizXML::Construir(bool gravarArquivo)
 {
     if (FMov < 1) {
         throw Exception(QStringLiteral("Informe a ID da movimentação."));
@@ -1626,6 +1636,10 @@ void TRaizXML::Construir()
     QString erro;
     if (!nota.GerarChave(erro)) {
         throw Exception(erro);
+    }
+    fFileName.clear();
+    if (!gravarArquivo) {
+        return;
     }
     const QString arquivo = PastaSaida() + QLatin1Char('/') + nota.Chave() + QStringLiteral("-nfe.xml");
     // A temporary file of the folder renamed over the name: a reader sees the old file or the whole

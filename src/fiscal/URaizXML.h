@@ -65,6 +65,9 @@ public:
     // Builds the note of the movement and writes its file; raises "TRaizXML.Salvar" + CR + the
     // reason on any failure, and then no file is written.
     bool Salvar();
+    // Builds the note in the holder only, with no file: the emission signs and keeps it from
+    // memory. Raises as Salvar does.
+    void Montar();
     // The 44-character key of the note held; empty without one.
     QString GetChaveNfe() const;
     QString ChaveNfe() const { return GetChaveNfe(); }
@@ -83,7 +86,7 @@ public:
     QString PastaSaida() const;
 
 private:
-    void Construir();
+    void Construir(bool gravarArquivo);
 
     bool bDestruirACBr = false;
     QString fFileName;

@@ -65,7 +65,8 @@ TSqlRelatorio SqlCurvaABCVenda(const TFiltroCurvaABC &f)
         r.SQL << QStringLiteral("   AND p.idgrupoProduto = :idGrupo");
         r.Parametros.insert(QStringLiteral("idGrupo"), *f.IdGrupo);
     }
-    r.SQL << QStringLiteral("   AND TIMESTAMP(v.dtVenda, COALESCE(v.hrVenda, '00:00:00')) BETWEEN :inicio AND :fim")
+    r.SQL << QStringLiteral("   AND v.dtVenda >= DATE(:inicio) AND v.dtVenda < DATE(:fim) + INTERVAL 1 DAY")
+          << QStringLiteral("   AND TIMESTAMP(v.dtVenda, COALESCE(v.hrVenda, '00:00:00')) BETWEEN :inicio AND :fim")
           << QStringLiteral(" GROUP BY iv.idProduto") << QStringLiteral(" ORDER BY total DESC, iv.idProduto");
     r.Parametros.insert(QStringLiteral("inicio"), f.Inicio);
     r.Parametros.insert(QStringLiteral("fim"), f.Fim);

@@ -72,6 +72,7 @@ TSqlRelatorio SqlGanhoPorVendaCondicoes(const TFiltroGanho &f)
         return r;
     }
     r.SQL << QStringLiteral(" WHERE v.vTotal > 0")
+          << QStringLiteral("   AND v.dtVenda >= DATE(:inicio) AND v.dtVenda < DATE(:fim) + INTERVAL 1 DAY")
           << QStringLiteral("   AND TIMESTAMP(v.dtVenda, COALESCE(v.hrVenda, '00:00:00')) BETWEEN :inicio AND :fim")
           << QStringLiteral("   AND iv.cancelado = 'N'");
     r.Parametros.insert(QStringLiteral("inicio"), f.Inicio);

@@ -40,6 +40,7 @@ QStringList UGraficoRanking_Corpo(TGraficoRanking g, const TFiltroGrafico &f, TS
           << QStringLiteral("  JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto")
           << QStringLiteral(" WHERE v.status = 'F' AND g.tipo <> 'S' AND iv.cancelado = 'N'")
           // A sale without its time has no moment and stays out.
+          << QStringLiteral("   AND v.dtVenda >= DATE(:inicio) AND v.dtVenda < DATE(:fim) + INTERVAL 1 DAY")
           << QStringLiteral("   AND TIMESTAMP(v.dtVenda, v.hrVenda) BETWEEN :inicio AND :fim");
         UGraficoRanking_Periodo(r, f, false);
         if (f.IdVendedor) {
@@ -50,6 +51,7 @@ QStringList UGraficoRanking_Corpo(TGraficoRanking g, const TFiltroGrafico &f, TS
     case TGraficoRanking::ClientesVendas:
         s << QStringLiteral("  FROM vendas v") << QStringLiteral("  JOIN pessoas p ON p.idPessoa = v.idCliente")
           << QStringLiteral(" WHERE v.status = 'F'")
+          << QStringLiteral("   AND v.dtVenda >= DATE(:inicio) AND v.dtVenda < DATE(:fim) + INTERVAL 1 DAY")
           << QStringLiteral("   AND TIMESTAMP(v.dtVenda, v.hrVenda) BETWEEN :inicio AND :fim");
         UGraficoRanking_Periodo(r, f, false);
         if (f.IdVendedor) {

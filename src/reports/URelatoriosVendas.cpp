@@ -8,6 +8,7 @@ QStringList URelatoriosVendas_CondBonificacao(std::optional<qint32> id, const QD
     QStringList l{
         QStringLiteral(" WHERE v.idPessoaRT > 0"),
         QStringLiteral("   AND v.status = 'F'"),
+        QStringLiteral("   AND v.dtVenda >= DATE(:inicio) AND v.dtVenda < DATE(:fim) + INTERVAL 1 DAY"),
         QStringLiteral("   AND TIMESTAMP(v.dtVenda, COALESCE(v.hrVenda, '00:00:00')) BETWEEN :inicio AND :fim"),
     };
     par.insert(QStringLiteral("inicio"), inicio);
@@ -306,7 +307,8 @@ TSqlRelatorio SqlProdutosVendaCondicoes(const TFiltroProdutosVenda &f)
         r.SQL << QStringLiteral("   AND pc.idClassificacao = :idClassificacao");
         r.Parametros.insert(QStringLiteral("idClassificacao"), *f.IdClassificacao);
     }
-    r.SQL << QStringLiteral("   AND TIMESTAMP(v.dtVenda, COALESCE(v.hrVenda, '00:00:00')) BETWEEN :inicio AND :fim");
+    r.SQL << QStringLiteral("   AND v.dtVenda >= DATE(:inicio) AND v.dtVenda < DATE(:fim) + INTERVAL 1 DAY")
+          << QStringLiteral("   AND TIMESTAMP(v.dtVenda, COALESCE(v.hrVenda, '00:00:00')) BETWEEN :inicio AND :fim");
     r.Parametros.insert(QStringLiteral("inicio"), f.Inicio);
     r.Parametros.insert(QStringLiteral("fim"), f.Fim);
     r.SQL << QStringLiteral(" GROUP BY iv.idProduto, v.idVenda");

@@ -1,18 +1,19 @@
 #include "reports/UVendasPeriodo.h"
 
-TSqlRelatorio SqlVendasPeriodo(const TFiltroVendasPeriodo &f)
+namespace {
+
+// The sale with its customer, seller and plan, as the conditions and the sales' columns read them.
+void UVendasPeriodo_Filtro(TSqlRelatorio &r)
 {
-    TSqlRelatorio r;
-    r.SQL << QStringLiteral("SELECT v.idVenda, v.idCliente, c.razaoSocial AS Cliente, c.tel, c.cel, v.idVendedor,")
-          << QStringLiteral(
-                 "       vd.razaoSocial AS Vendedor, v.comissao, v.idPlanoVenda, pl.nome AS plano, v.status,")
-          << QStringLiteral(
-                 "       v.dtVenda, v.pDesconto, v.vDesconto, v.vEntrada, v.qtdeParcelas, v.vParcela, v.subtotal,")
-          << QStringLiteral("       v.vTotal") << QStringLiteral("  FROM vendas v")
-          << QStringLiteral("  LEFT JOIN pessoas c ON c.idPessoa = v.idCliente")
+    r.SQL << QStringLiteral("  FROM vendas v") << QStringLiteral("  LEFT JOIN pessoas c ON c.idPessoa = v.idCliente")
           << QStringLiteral("  LEFT JOIN pessoas vd ON vd.idPessoa = v.idVendedor")
-          << QStringLiteral("  LEFT JOIN plano_vendas pl ON pl.idPlanoVenda = v.idPlanoVenda")
-          << QStringLiteral(" WHERE v.status = 'F'") << QStringLiteral("   AND v.vTotal > 0");
+          << QStringLiteral("  LEFT JOIN plano_vendas pl ON pl.idPlanoVenda = v.idPlanoVenda");
+}
+
+// The report's conditions, for the sales and for their items alike.
+void UVendasPeriodo_Condicoes(const TFiltroVendasPeriodo &f, TSqlRelatorio &r)
+{
+    r.SQL << QStringLiteral(" WHERE v.status = 'F'") << QStringLiteral("   AND v.vTotal > 0");
     if (f.IdVendedor) {
         r.SQL << QStringLiteral("   AND v.idVendedor = :idVendedor");
         r.Parametros.insert(QStringLiteral("idVendedor"), *f.IdVendedor);
@@ -39,17 +40,17 @@ TSqlRelatorio SqlVendasPeriodo(const TFiltroVendasPeriodo &f)
     case TFiltroVendasPeriodo::Todos:
         break;
     }
-    r.SQL << QStringLiteral("   AND TIMESTAMP(v.dtVenda, COALESCE(v.hrVenda, '00:00:00')) BETWEEN :inicio AND :fim")
-          << QStringLiteral(" ORDER BY v.idVenda");
+    // The days as a plain range of the column (its index), the moment inside them.
+    r.SQL << QStringLiteral("   AND v.dtVenda >= DATE(:inicio) AND v.dtVenda < DATE(:fim) + INTERVAL 1 DAY")
+          << QStringLiteral("   AND TIMESTAMP(v.dtVenda, COALESCE(v.hrVenda, '00:00:00')) BETWEEN :inicio AND :fim");
     r.Parametros.insert(QStringLiteral("inicio"), f.Inicio);
     r.Parametros.insert(QStringLiteral("fim"), f.Fim);
-    return r;
 }
 
-TSqlRelatorio SqlItensVendasPeriodo(qint64 idVenda)
+// The item columns of the report.
+void UVendasPeriodo_ColunasItem(TSqlRelatorio &r)
 {
-    TSqlRelatorio r;
-    r.SQL << QStringLiteral("SELECT iv.idItem, pr.nome, pr.un, iv.qtde, iv.valUn, iv.vDesconto, iv.vTotal,")
+    r.SQL << QStringLiteral("       iv.idItem, pr.nome, pr.un, iv.qtde, iv.valUn, iv.vDesconto, iv.vTotal,")
           << QStringLiteral("       iv.qtde * COALESCE(iv.vAquisicao, 0) AS CustoTotal,")
           // Exact in SQL (the division by 100 only moves the point): the report rounds the
           // amounts once as it reads them, an exact half to the even decimal, where ROUND would
@@ -58,8 +59,45 @@ TSqlRelatorio SqlItensVendasPeriodo(qint64 idVenda)
           << QStringLiteral(
                  "             - iv.valUn * COALESCE(pr.pImpVenda, 0) / 100) - COALESCE(iv.vDesconto, 0)")
           << QStringLiteral("         AS LUCROREAL,")
-          << QStringLiteral("       iv.qtde * COALESCE(iv.custoUn, 0) AS CustoEmpresa")
-          << QStringLiteral("  FROM itens_vendas iv")
+          << QStringLiteral("       iv.qtde * COALESCE(iv.custoUn, 0) AS CustoEmpresa");
+}
+
+} // namespace
+
+TSqlRelatorio SqlVendasPeriodo(const TFiltroVendasPeriodo &f)
+{
+    TSqlRelatorio r;
+    r.SQL << QStringLiteral("SELECT v.idVenda, v.idCliente, c.razaoSocial AS Cliente, c.tel, c.cel, v.idVendedor,")
+          << QStringLiteral(
+                 "       vd.razaoSocial AS Vendedor, v.comissao, v.idPlanoVenda, pl.nome AS plano, v.status,")
+          << QStringLiteral(
+                 "       v.dtVenda, v.pDesconto, v.vDesconto, v.vEntrada, v.qtdeParcelas, v.vParcela, v.subtotal,")
+          << QStringLiteral("       v.vTotal");
+    UVendasPeriodo_Filtro(r);
+    UVendasPeriodo_Condicoes(f, r);
+    r.SQL << QStringLiteral(" ORDER BY v.idVenda");
+    return r;
+}
+
+TSqlRelatorio SqlItensVendasPeriodo(const TFiltroVendasPeriodo &f)
+{
+    TSqlRelatorio r;
+    r.SQL << QStringLiteral("SELECT v.idVenda,");
+    UVendasPeriodo_ColunasItem(r);
+    UVendasPeriodo_Filtro(r);
+    r.SQL << QStringLiteral("  JOIN itens_vendas iv ON iv.idVenda = v.idVenda")
+          << QStringLiteral("  LEFT JOIN produtos pr ON pr.idProduto = iv.idProduto");
+    UVendasPeriodo_Condicoes(f, r);
+    r.SQL << QStringLiteral(" ORDER BY v.idVenda, iv.idItem");
+    return r;
+}
+
+TSqlRelatorio SqlItensVendasPeriodo(qint64 idVenda)
+{
+    TSqlRelatorio r;
+    r.SQL << QStringLiteral("SELECT");
+    UVendasPeriodo_ColunasItem(r);
+    r.SQL << QStringLiteral("  FROM itens_vendas iv")
           << QStringLiteral("  LEFT JOIN produtos pr ON pr.idProduto = iv.idProduto")
           << QStringLiteral(" WHERE iv.idVenda = :idVenda") << QStringLiteral(" ORDER BY iv.idItem");
     r.Parametros.insert(QStringLiteral("idVenda"), idVenda);

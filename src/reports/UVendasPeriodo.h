@@ -27,6 +27,9 @@ TSqlRelatorio SqlVendasPeriodo(const TFiltroVendasPeriodo &f);
 // Every item of the sale (the cancelled ones too): idItem, nome, un, qtde, valUn, vDesconto,
 // vTotal, CustoTotal, LUCROREAL, CustoEmpresa.
 TSqlRelatorio SqlItensVendasPeriodo(qint64 idVenda);
+// The items of every sale SqlVendasPeriodo(f) gives, in one statement: idVenda and the columns
+// above, by sale and item.
+TSqlRelatorio SqlItensVendasPeriodo(const TFiltroVendasPeriodo &f);
 // The sellers linked to the operator in `setores_por_operador`: idPessoa, razaoSocial.
 TSqlRelatorio SqlVendedorDoOperador(qint32 idOperador);
 // "5,00% 5,00$": the commission's share of the sale's total and the commission.

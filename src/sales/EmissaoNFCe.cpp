@@ -46,11 +46,8 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
     try {
         // A failed store is undone alone (the unit's destructor), before any later commit.
         TUnidadeTrabalho unidade(conexao);
-        if (!raiz.Salvar()) {
-            unidade.Manter();
-            r.Envio = TEnvio::NaoGerada;
-            return r;
-        }
+        // Built in the emitter's holder: signed, stored and sent from memory.
+        raiz.Montar();
         // The movement keeps the key of the note built, stored with its number before it leaves.
         QSqlQuery q(conexao.Db());
         q.prepare(QStringLiteral("UPDATE movimentacao SET chaveNFe = :chave WHERE idMovimentacao = :id AND "
@@ -66,7 +63,7 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
         return r;
     }
     commit();
-    const TReturnBoolean lido = emissor.LerArquivoXML(raiz.FileName());
+    const TReturnBoolean lido = emissor.UsarNotaMontada();
     if (lido.HasError) {
         r.Envio = TEnvio::Rejeitada;
         r.Mensagem = lido.Mensage;

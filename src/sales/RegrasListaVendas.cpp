@@ -138,7 +138,11 @@ TCondicao Condicao(const TFiltro &f)
         c.Linhas << QStringLiteral("v.idCliente = :fCliente");
         c.Parametros.insert(QStringLiteral("fCliente"), f.IdCliente);
     } else {
-        c.Linhas << QStringLiteral("ADDTIME(v.dtVenda, v.hrVenda) BETWEEN :fInicio AND :fFim");
+        // The days as a plain range (the index), the moment inside them.
+        c.Linhas << QStringLiteral("v.dtVenda >= :fDiaInicio AND v.dtVenda < :fDiaSeguinte AND "
+                                   "ADDTIME(v.dtVenda, v.hrVenda) BETWEEN :fInicio AND :fFim");
+        c.Parametros.insert(QStringLiteral("fDiaInicio"), f.Inicio.date().toString(Qt::ISODate));
+        c.Parametros.insert(QStringLiteral("fDiaSeguinte"), f.Fim.date().addDays(1).toString(Qt::ISODate));
         c.Parametros.insert(QStringLiteral("fInicio"), f.Inicio.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         c.Parametros.insert(QStringLiteral("fFim"), f.Fim.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     }

@@ -132,7 +132,7 @@ void TBloco1::Reg1300()
         QStringLiteral("SELECT iv.idProduto, DATE(v.dtVenda), SUM(iv.qtde) FROM itens_vendas iv "
                        "JOIN vendas v ON v.idVenda = iv.idVenda "
                        "WHERE iv.cancelado = ? AND COALESCE(v.status, ?) NOT IN (?, ?) "
-                       "AND DATE(v.dtVenda) BETWEEN ? AND ? "
+                       "AND v.dtVenda BETWEEN ? AND ? "
                        "GROUP BY iv.idProduto, DATE(v.dtVenda)"),
         {QStringLiteral("N"), QStringLiteral(""), QStringLiteral("1"), QStringLiteral("C"), DataInicio, DataFim});
     while (s.next()) {
@@ -167,7 +167,7 @@ void TBloco1::Reg1300()
         fConector,
         QStringLiteral("SELECT bc.idTanque, v.idBico, DATE(v.dtVenda), MIN(v.encerranteInicial), "
                        "MAX(v.encerranteFinal) FROM vendas v JOIN bicos bc ON bc.idBico = v.idBico "
-                       "WHERE DATE(v.dtVenda) BETWEEN ? AND ? GROUP BY bc.idTanque, v.idBico, DATE(v.dtVenda) "
+                       "WHERE v.dtVenda BETWEEN ? AND ? GROUP BY bc.idTanque, v.idBico, DATE(v.dtVenda) "
                        "ORDER BY v.idBico"),
         periodo);
     while (b.next()) {
@@ -178,7 +178,7 @@ void TBloco1::Reg1300()
     QSqlQuery a = AbrirConsulta(fConector,
                                 QStringLiteral("SELECT v.idBico, DATE(v.dtVenda), SUM(iv.qtde) FROM vendas v "
                                                "JOIN itens_vendas iv ON iv.idVenda = v.idVenda "
-                                               "WHERE v.status = ? AND DATE(v.dtVenda) BETWEEN ? AND ? "
+                                               "WHERE v.status = ? AND v.dtVenda BETWEEN ? AND ? "
                                                "GROUP BY v.idBico, DATE(v.dtVenda)"),
                                 {QStringLiteral("1"), DataInicio, DataFim});
     while (a.next()) {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
@@ -241,6 +242,48 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
         EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'")
                             .arg(schema)),
                   triggers);
+    }
+}
+
+// An up-to-date start asks the server about each catalogue once: the columns, the triggers and
+// the indexes each in one statement, and the version records once, whatever the checks of the
+// tables ask.
+TEST_F(UDefZUVOTest, UpToDateStartReadsEachCatalogueOnce)
+{
+    for (bool sincronizar : {false, true}) {
+        SCOPED_TRACE(sincronizar);
+        Apagar(schema);
+        Migrar(schema, sincronizar);
+        auto c = Conexao(schema);
+        TDefZUVO def(*c, sincronizar);
+        def.Eventos().Backup = nullptr;
+        QStringList consultas;
+        QStringList executados;
+        def.Eventos().Comando = [&](TTipoComando tipo, const QString &sql) {
+            (tipo == tcConsulta ? consultas : executados) << sql;
+        };
+        def.CriarBD();
+        const auto quantas = [&consultas](const char *catalogo) {
+            const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(QLatin1String(catalogo)));
+            QStringList lidas;
+            for (const QString &sql : std::as_const(consultas)) {
+                if (re.match(sql).hasMatch()) {
+                    lidas << sql;
+                }
+            }
+            return lidas;
+        };
+        EXPECT_EQ(quantas("COLUMNS").size(), 1) << quantas("COLUMNS").join(QStringLiteral("\n---\n")).toStdString();
+        // The journal's triggers are checked by the version records alone.
+        EXPECT_EQ(quantas("TRIGGERS").size(), sincronizar ? 0 : 1)
+            << quantas("TRIGGERS").join(QStringLiteral("\n---\n")).toStdString();
+        EXPECT_EQ(quantas("STATISTICS").size(), 1);
+        // The version records the journal's triggers compare, read once too (none without them).
+        EXPECT_EQ(quantas("CAST").size(), 0) << quantas("CAST").join(QStringLiteral("\n---\n")).toStdString();
+        EXPECT_LE(quantas("chave, valor").size(), 1);
+        for (const QString &sql : std::as_const(executados)) {
+            EXPECT_TRUE(sql.startsWith(QLatin1String("SET @exec_trigger"))) << sql.toStdString();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // the defaults of every other column: checked over every table of the whole schema that has a
 // column with a default, on the real server.
 #include "BaseCompletaTeste.h"
+#include "ImpressaoQt.h"
 #include "ConexaoTeste.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
@@ -224,6 +225,44 @@ TEST_F(UFactoryDefaults_Fixture, UnsetFieldsTakeTheColumnsDefaultInEveryTable)
     EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(nulos.isEmpty()) << "stored NULL over a default: " << nulos.join(QStringLiteral(", ")).toStdString();
     EXPECT_GT(verificadas, 20);
+}
+
+// The columns catalogue read once for every table gives each dataset the statements its own
+// read of the catalogue gives; a table the catalogue did not show reads its own.
+TEST_F(UFactoryDefaults_Fixture, TheCatalogueReadOnceGivesEveryTableItsOwnStatements)
+{
+    QStringList tabelas;
+    {
+        QSqlQuery q(conexao->Db());
+        q.prepare(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND "
+                                 "TABLE_TYPE = 'BASE TABLE' ORDER BY 1"));
+        q.addBindValue(Banco());
+        ASSERT_TRUE(q.exec());
+        while (q.next()) {
+            tabelas << q.value(0).toString();
+        }
+    }
+    ASSERT_GT(tabelas.size(), 50);
+    const TCatalogoColunas catalogo = TCatalogoColunas::Ler(*conexao);
+    TestDb::Exec(QStringLiteral("CREATE TABLE `%1`.tabela_depois (id INT PRIMARY KEY, nome VARCHAR(10) DEFAULT 'X')")
+                     .arg(Banco()));
+    tabelas << QStringLiteral("tabela_depois");
+    for (const QString &tabela : std::as_const(tabelas)) {
+        SCOPED_TRACE(tabela.toStdString());
+        TDataSet so(conexao.get());
+        so.SetSQL(QStringLiteral("SELECT *\nFROM %1\nWHERE 1 = 0").arg(tabela));
+        TFactorySQLUpdate::Create(&so);
+        TDataSet todos(conexao.get());
+        todos.SetSQL(QStringLiteral("SELECT *\nFROM %1\nWHERE 1 = 0").arg(tabela));
+        TFactorySQLUpdate::Create(&todos, catalogo);
+        ASSERT_NE(so.UpdateObject(), nullptr);
+        ASSERT_NE(todos.UpdateObject(), nullptr);
+        EXPECT_EQ(todos.UpdateObject()->InsertSQL, so.UpdateObject()->InsertSQL);
+        EXPECT_EQ(todos.UpdateObject()->ModifySQL, so.UpdateObject()->ModifySQL);
+        EXPECT_EQ(todos.UpdateObject()->DeleteSQL, so.UpdateObject()->DeleteSQL);
+    }
+    EXPECT_EQ(catalogo.Campos(QStringLiteral("tabela_depois")), nullptr);
+    TestDb::Exec(QStringLiteral("DROP TABLE `%1`.tabela_depois").arg(Banco()));
 }
 
 // The product of the product screen: "automatico" is never typed, and the product list shows

@@ -148,6 +148,39 @@ TEST(UAssinaturaNFe, NotaAssinadaLidaEGravadaDeNovoContinuaValida)
     EXPECT_EQ(outra->count("<Signature xmlns"), 1);
 }
 
+// Signed in memory: the bytes returned are the ones the note keeps, they pass the schema and the
+// outside verifier, and the note (which took only the Signature) writes what a full read of the
+// signed bytes writes, the nfeProc with its protocol still valid.
+TEST(UAssinaturaNFe, NotaAssinadaEmMemoriaGuardaOsBytesAssinados)
+{
+    auto cert = CertificadoA1();
+    ASSERT_TRUE(cert);
+    for (const int modelo : {55, 65}) {
+        SCOPED_TRACE(modelo);
+        TNotaNFe nota = NotaTeste::Nota(modelo, 78);
+        QString erro;
+        const std::optional<QByteArray> assinado = AssinarNotaNFe(nota, *cert, true, erro);
+        ASSERT_TRUE(assinado) << erro.toStdString();
+        EXPECT_EQ(nota.Assinado, *assinado);
+        QStringList errosSchema;
+        EXPECT_TRUE(TValidadorSchemaNFe::Validar(*assinado, NotaTeste::PastaSchemas(), QStringLiteral("nfe_v4.00.xsd"),
+                                                 errosSchema))
+            << errosSchema.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(VerificaXmlsec1(*assinado, QStringLiteral("infNFe")));
+        const std::optional<TNotaNFe> lida = TNotaNFe::Ler(*assinado, &erro);
+        ASSERT_TRUE(lida) << erro.toStdString();
+        EXPECT_EQ(nota.GravarNFe(true), lida->GravarNFe(true));
+        EXPECT_EQ(nota.Raiz.Filhos(QStringLiteral("Signature")).size(), 1);
+        EXPECT_TRUE(VerificaXmlsec1(nota.GravarNFe(true), QStringLiteral("infNFe")));
+        nota.Protocolo = NotaTeste::Protocolo(nota.Chave());
+        EXPECT_TRUE(VerificaXmlsec1(nota.GravarProc(true), QStringLiteral("infNFe")));
+        // Signed again: one signature still.
+        ASSERT_TRUE(AssinarNotaNFe(nota, *cert, true, erro)) << erro.toStdString();
+        EXPECT_EQ(nota.Raiz.Filhos(QStringLiteral("Signature")).size(), 1);
+        EXPECT_EQ(nota.Assinado.count("<Signature xmlns"), 1);
+    }
+}
+
 TEST(UAssinaturaNFe, RecusaOQueNaoPodeAssinar)
 {
     auto cert = CertificadoA1();

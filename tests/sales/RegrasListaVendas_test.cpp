@@ -45,7 +45,11 @@ TEST(RegrasListaVendasTest, TheFilterLinesBindEveryValue)
     f.Inicio = QDateTime(QDate(2026, 3, 1), QTime(0, 0));
     f.Fim = QDateTime(QDate(2026, 3, 2), QTime(10, 5, 9));
     TCondicao c = Condicao(f);
-    EXPECT_EQ(c.Linhas, QStringList{QStringLiteral("ADDTIME(v.dtVenda, v.hrVenda) BETWEEN :fInicio AND :fFim")});
+    // The days as a plain range of the column (its index), the moment inside them.
+    EXPECT_EQ(c.Linhas, QStringList{QStringLiteral("v.dtVenda >= :fDiaInicio AND v.dtVenda < :fDiaSeguinte AND "
+                                                   "ADDTIME(v.dtVenda, v.hrVenda) BETWEEN :fInicio AND :fFim")});
+    EXPECT_EQ(c.Parametros.value(QStringLiteral("fDiaInicio")).toString(), QStringLiteral("2026-03-01"));
+    EXPECT_EQ(c.Parametros.value(QStringLiteral("fDiaSeguinte")).toString(), QStringLiteral("2026-03-03"));
     EXPECT_EQ(c.Parametros.value(QStringLiteral("fInicio")).toString(), QStringLiteral("2026-03-01 00:00:00"));
     EXPECT_EQ(c.Parametros.value(QStringLiteral("fFim")).toString(), QStringLiteral("2026-03-02 10:05:09"));
 

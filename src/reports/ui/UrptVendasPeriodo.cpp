@@ -260,6 +260,12 @@ void TrptVendasPeriodo::BtnPrintClick()
     m_linhas.clear();
     TDataSet vendas(zqMestre->Connection());
     UrptVendasPeriodo_Abrir(vendas, SqlVendasPeriodo(f));
+    // The items of the whole period in one statement, by sale as the sales come.
+    TDataSet itens(zqMestre->Connection());
+    if (detalhar || markup) {
+        UrptVendasPeriodo_Abrir(itens, SqlItensVendasPeriodo(f));
+        itens.First();
+    }
     for (vendas.First(); !vendas.Eof(); vendas.Next()) {
         const Currency vTotal = UrptVendasPeriodo_V(vendas, "vTotal");
         const Currency vDesconto = UrptVendasPeriodo_V(vendas, "vDesconto");
@@ -283,8 +289,10 @@ void TrptVendasPeriodo::BtnPrintClick()
             continue;
         }
         ++ItensLidos;
-        TDataSet itens(zqMestre->Connection());
-        UrptVendasPeriodo_Abrir(itens, SqlItensVendasPeriodo(vendas.FieldByName(QStringLiteral("idVenda"))->AsInt64()));
+        const qint64 idVenda = vendas.FieldByName(QStringLiteral("idVenda"))->AsInt64();
+        while (!itens.Eof() && itens.FieldByName(QStringLiteral("idVenda"))->AsInt64() < idVenda) {
+            itens.Next();
+        }
         Currency descItens, custo, lucro, custoEmp;
         if (detalhar) {
             m_linhas << TLinha{1,
@@ -293,7 +301,7 @@ void TrptVendasPeriodo::BtnPrintClick()
                                 QStringLiteral("Sub. Total")},
                                false};
         }
-        for (itens.First(); !itens.Eof(); itens.Next()) {
+        for (; !itens.Eof() && itens.FieldByName(QStringLiteral("idVenda"))->AsInt64() == idVenda; itens.Next()) {
             const Currency c = UrptVendasPeriodo_V(itens, "CustoTotal");
             const Currency l = UrptVendasPeriodo_V(itens, "LUCROREAL");
             const Currency e = UrptVendasPeriodo_V(itens, "CustoEmpresa");
