@@ -220,6 +220,11 @@ int TSatACBr::ConsultarVendaDaSessao(int Numero, TSATDto *Venda)
     const int codigo =
         Guardar("ConsultarNumeroSessao", sessao,
                 Biblioteca().ConsultarNumeroSessao(sessao, Codificar(sCodAtiv), Numero), frPadrao);
+    // The coupon of the session asked, and of no other: a reply that names another session
+    // (a device that reused the number) decides nothing.
+    if (codigo == 6000 && m_resposta.RetornoLst().value(0).trimmed().toInt() != Numero) {
+        return 0;
+    }
     if (codigo == 6000) {
         PreencherCupomEmitido(m_resposta.RetornoLst(), m_resposta.Dados(), Venda);
     }

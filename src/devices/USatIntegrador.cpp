@@ -300,6 +300,12 @@ int TSatIntegrador::ConsultarVendaDaSessao(int Numero, TSATDto *Venda)
         } else {
             NovaResposta(TSatIntegradorStatus::RetornoPadrao(campos));
         }
+        // The coupon of the session asked, and of no other: a reply that names another session
+        // (a device that reused the number) decides nothing.
+        if (c == 6000 && campos[0].trimmed().toInt() != Numero) {
+            codigo = 0;
+            return true;
+        }
         if (c == 6000) {
             PreencherCupomEmitido(Resposta->RetornoLst(), Resposta->Dados(), Venda);
         }

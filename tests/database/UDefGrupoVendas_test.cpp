@@ -21,7 +21,7 @@ TEST_F(UDefGrupoVendasTest, CreatesEveryColumnAndKeyFromNothing)
     auto modelo = Modelo();
     const int versoes = ConfereTabelas(*modelo, UDefGrupoVendas_Tabelas);
     EXPECT_EQ(55, modelo->Tabela("itens_vendas")->Campos.size());
-    EXPECT_EQ(6 + 7 + 2 + 1 + 1 + 2 + 1 + 4, versoes);
+    EXPECT_EQ(7 + 7 + 2 + 1 + 1 + 2 + 1 + 4, versoes);
 
     ConfereTipos({
         {"vendas", "idVenda", "bigint(20) unsigned NO - auto_increment"},
