@@ -1148,6 +1148,40 @@ TEST_F(FechamentoSimultaneoTest, SessionNumbersOfTwoRegistersNeverMeet)
     }
 }
 
+// At the next start a card of a sale is settled by what the database says of the sale: confirmed
+// when the sale was committed with it or holds the CF-e its device issued (the goods left with
+// that coupon), left pending while the sale's CF-e is in a device that has not answered, undone
+// otherwise.
+TEST_F(FechamentoSimultaneoTest, APendingCardIsKeptForASaleThatHoldsItsCoupon)
+{
+    struct Case
+    {
+        const char *colunas; // of the sale, besides its key
+        bool gravada, indecisa;
+    };
+    const Case cases[] = {
+        {"status = 'A', chaveCFe = 'CFe35240614200166000166599000000010000011234567'", true, false},
+        {"status = 'A', sessaoCFe = 41, equipamentoCFe = '14200166000166/001'", false, true},
+        {"status = 'A'", false, false},
+        {"status = 'C', chaveCFe = 'CFe35240614200166000166599000000010000021234567'", false, false},
+    };
+    FvbSim_Caixa caixa;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.colunas);
+        TestDb::ExecOn(Outra(), QStringLiteral("INSERT INTO vendas (tipo, dtVenda, hrVenda, vTotal) VALUES "
+                                               "('NOR', CURDATE(), CURTIME(), 10)"));
+        const qint64 id = Um(QStringLiteral("SELECT MAX(idVenda) FROM vendas")).toLongLong();
+        TestDb::ExecOn(
+            Outra(),
+            QStringLiteral("UPDATE vendas SET %1 WHERE idVenda = %2").arg(QString::fromLatin1(c.colunas)).arg(id));
+        TTransacaoEfetuada t;
+        t.SetIdVenda(id);
+        t.SetNumeroControle(QStringLiteral("000777"));
+        EXPECT_EQ(c.gravada, VendaGravadaComTransacao(*caixa.dm->ZConnection, t));
+        EXPECT_EQ(c.indecisa, VendaIndecisaComTransacao(*caixa.dm->ZConnection, t));
+    }
+}
+
 } // namespace
 
 } // namespace Teste_FechamentoVendaBalcao
