@@ -699,6 +699,11 @@ void TVendaBlo::Cancelar()
         return;
     }
     QSqlQuery q = P::NovaConsulta(*fConector);
+    // A coupon may be issued in another register's device for this sale: not cancelled from here.
+    const QString emOutro = uBloVenda_CFeEmOutroEquipamento(q, fRegistro->IdVenda, EquipamentoCFe);
+    if (!emOutro.isEmpty()) {
+        throw Exception(emOutro);
+    }
     P::Preparar(q, QStringLiteral("UPDATE vendas\nSET status = :status\nWHERE idVenda = :idVenda"));
     q.bindValue(QStringLiteral(":status"), StatusVendaToStr(svCancelada));
     q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(fRegistro->IdVenda));

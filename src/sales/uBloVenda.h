@@ -46,7 +46,8 @@ public:
     // outra estação." otherwise, or why its CF-e holds it on another device. A sale about to be
     // inserted passes.
     QString TravarParaFinalizar();
-    // Marks the record's sale cancelled ("C"); nothing when it has no key.
+    // Marks the record's sale cancelled ("C"); nothing when it has no key. Raises, leaving it,
+    // while its CF-e is in another device that has not answered (see EquipamentoCFe).
     void Cancelar();
     // Marks cancelled the sale a fiscal movement was made from; nothing for key 0.
     void Cancelar(qint64 IdMovimentacao);

@@ -12,6 +12,7 @@
 #include "ProcessosTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"
 #include "core/UDataSet.h"
@@ -1092,6 +1093,18 @@ TEST_F(FechamentoSimultaneoTest, ASaleWhoseCFeIsInOneRegistersDeviceIsClosedOnly
         SCOPED_TRACE("register 2 after device A's answer was lost");
         caixa2(nullptr);
         caixa2(dispositivoB);
+    }
+    {
+        SCOPED_TRACE("register 2 cancelling the sale");
+        FvbSim_Caixa caixa;
+        TVenda outra(caixa.dm->ZConnection, TModoVenda::VendaBalcao);
+        ASSERT_TRUE(outra.SelectVenda(id, false));
+        try {
+            outra.CancelarVenda();
+            ADD_FAILURE() << "cancelled while its coupon may be in device A";
+        } catch (const Exception &e) {
+            EXPECT_EQ(retida, e.message());
+        }
     }
     EXPECT_EQ(QStringList(), dispositivoB->Registro()) << "register 2's device is never called";
     const QString vendaDaConta = QStringLiteral("SELECT COUNT(*) FROM contas c JOIN movimentacao m ON c.tpOrigem = "
