@@ -277,8 +277,8 @@ public:
     // session issued a coupon (Venda is then filled as by EnviarVenda); 6001-6099 for a sale it
     // refused and 11003 for a session it never had (sending again is safe); 0 or less without an
     // answer, or any other code: nothing is known. A driver that cannot ask answers 0. A 6000
-    // whose reply names another session than `Numero` is not this sale's coupon: nothing is
-    // known then (0).
+    // whose reply names a session other than `Numero` (or the look-up's own) is not this sale's
+    // coupon: nothing is known then (0).
     virtual int ConsultarVendaDaSessao(int Numero, TSATDto *Venda);
     // Whether a session look-up's code says the sale may be sent again.
     static bool SessaoSemCupom(int aCodigo);

@@ -300,9 +300,10 @@ int TSatIntegrador::ConsultarVendaDaSessao(int Numero, TSATDto *Venda)
         } else {
             NovaResposta(TSatIntegradorStatus::RetornoPadrao(campos));
         }
-        // The coupon of the session asked, and of no other: a reply that names another session
-        // (a device that reused the number) decides nothing.
-        if (c == 6000 && campos[0].trimmed().toInt() != Numero) {
+        // The coupon of the session asked, and of no other: a reply that names a session other
+        // than the one asked or the look-up's own decides nothing.
+        const int nomeada = campos[0].trimmed().toInt();
+        if (c == 6000 && nomeada != Numero && nomeada != sessao) {
             codigo = 0;
             return true;
         }
