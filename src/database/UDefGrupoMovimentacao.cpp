@@ -6,4 +6,5 @@ void DefGrupoMovimentacao(TDB &db)
     DefItensComposicao(db);
     DefMovimentacao(db);
     DefNotasReferenciadas(db);
+    DefNFeEnvios(db);
 }

@@ -9,6 +9,8 @@ void DefItens(TDB &db);
 void DefItensComposicao(TDB &db);
 void DefMovimentacao(TDB &db);
 void DefNotasReferenciadas(TDB &db);
+// The notes sent without a definite answer yet (their keys and bytes).
+void DefNFeEnvios(TDB &db);
 
 // The group's tables in the order of work.
 void DefGrupoMovimentacao(TDB &db);

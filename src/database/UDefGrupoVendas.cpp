@@ -11,4 +11,5 @@ void DefGrupoVendas(TDB &db)
     DefMaquinetaPOS(db);
     DefCompras(db);
     DefItensCompras(db);
+    DefSessoesCFe(db);
 }

@@ -1,5 +1,5 @@
 // The tables of sales and sale orders with their items, sale plans, loyalty points,
-// commissions, card terminals and purchase orders, one definition function each.
+// commissions, card terminals, purchase orders and the SAT sessions, one definition function each.
 #pragma once
 
 class TDB;
@@ -13,6 +13,7 @@ void DefComissoes(TDB &db);
 void DefMaquinetaPOS(TDB &db);
 void DefCompras(TDB &db);
 void DefItensCompras(TDB &db);
+void DefSessoesCFe(TDB &db);
 
 // All of the above, in this order.
 void DefGrupoVendas(TDB &db);

@@ -54,12 +54,17 @@ void DefVendas(TDB &db)
             // The SAT session the sale was last sent under, committed before the call: asked first
             // before the sale is sent again.
             {"sessaoCFe",      tpInteger, 0,   0, Nulo,    Unsigned},
+            // The SAT or MF-e that session went to: only that device can tell what became of it,
+            // and no other register closes the sale while it has not told.
+            {"equipamentoCFe", tpString,  60,  0, Nulo},
             // Counts the writes of the sale's row: a close refuses a sale written since it was loaded.
             {"versao",         tpInteger, 0,   0, Nulo,    Unsigned, "0"},
         },
-        // The period filters of the lists and reports read a range of days.
         .Indices = {
+            // The period filters of the lists and reports read a range of days.
             {"IDX_vendas_dtVenda", ikIndex, {"dtVenda"}},
+            // One sale per coupon: the close looks the key up before it takes a coupon.
+            {"IDX_vendas_chaveCFe", ikIndex, {"chaveCFe"}},
         },
         .ChavesEstrangeiras = {
             {"FK_vendas_pessoas_1", "pessoas", {{"idCliente", "idPessoa"}}, NoAction, Cascade},

@@ -413,7 +413,8 @@ bool TSITEF::FinalizaTransacao()
     });
 }
 
-void TSITEF::RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)> &vendaGravada)
+void TSITEF::RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)> &vendaGravada,
+                              const std::function<bool(const TTransacaoEfetuada &)> &indecisa)
 {
     USITEF::Protegido("RetomarPendentes", [&] {
         TListaTransacoesEfetuadas &lista = fTransacoesEfetuadas;
@@ -429,12 +430,18 @@ void TSITEF::RetomarPendentes(const std::function<bool(const TTransacaoEfetuada 
             // The cards of one document paid one sale: they are ended together.
             std::vector<int> doDocumento;
             bool confirmar = false;
+            bool manter = false;
             for (int j = i; j < lista.Count(); ++j) {
                 const TTransacaoEfetuada &outra = lista.Items(j);
                 if (!outra.ImpressoCCD() && documento(outra) == documento(t)) {
                     doDocumento.push_back(j);
                     confirmar = confirmar || (vendaGravada && vendaGravada(outra));
+                    manter = manter || (indecisa && indecisa(outra));
                 }
+            }
+            // A sale that may still be finished with its coupon: its document stays pending.
+            if (!confirmar && manter) {
+                continue;
             }
             fCliSiTef->FinalizarDocumento(confirmar, t.CupomFiscal(), t.DataFiscal(), t.HoraFiscal());
             if (confirmar) {

@@ -38,7 +38,8 @@ public:
     // Each document of the file with a transaction not yet confirmed is confirmed when the sale
     // of its transactions was committed and undone otherwise; a transaction filed without its
     // document is left as it is.
-    void RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)> &vendaGravada) override;
+    void RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)> &vendaGravada,
+                          const std::function<bool(const TTransacaoEfetuada &)> &indecisa = {}) override;
 
     TCliSiTef &CliSiTef() { return *fCliSiTef; }
     // The authorising networks, "code=name", by five-digit code.

@@ -197,8 +197,33 @@ bool ArquivoDoIntegrador(const QString &nome)
 
 } // namespace USatServicos
 
+std::function<int()> &TSat::geradorSessao()
+{
+    static std::function<int()> gerador;
+    return gerador;
+}
+
+void TSat::SetGeradorSessao(std::function<int()> gerador)
+{
+    geradorSessao() = std::move(gerador);
+}
+
+QString TSat::IdentificacaoEquipamento() const
+{
+    QString cnpj;
+    for (const QChar c : fConfig.Emitente.CNPJ) {
+        if (c.isLetterOrNumber()) {
+            cnpj += c.toUpper();
+        }
+    }
+    return QStringLiteral("%1/%2").arg(cnpj).arg(fConfig.NumeroCaixa, 3, 10, QLatin1Char('0'));
+}
+
 int TSat::ProximoNumeroSessao()
 {
+    if (const std::function<int()> &gerador = geradorSessao()) {
+        return gerador();
+    }
     TSATIni *sat = TConfigIni::GetInstance()->SAT();
     int numero = sat->NumeroSessao() + 1;
     if (numero > 999999 || numero < 1) {

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TSATDto;
@@ -264,10 +265,20 @@ public:
     // A session number for a sale about to be sent, taken from the stored sequence: the caller
     // stores it with the sale before the sale leaves, to ask for it should no answer come.
     int ReservarNumeroSessao();
+    // Where every session number of the process comes from once set: the database's one
+    // sequence, which every register draws from, so that no two operations of any device ever
+    // share a number. Unset (tests of a driver alone), the settings file's counter.
+    static void SetGeradorSessao(std::function<int()> gerador);
+    // The device as the sales name it: the issuer's CNPJ and the register number the settings
+    // give the equipment, "<cnpj>/<caixa>". Only this device can say what became of a session
+    // that went to it.
+    QString IdentificacaoEquipamento() const;
     // Asks the equipment what became of the session `Numero`. The reply's code: 6000 when that
     // session issued a coupon (Venda is then filled as by EnviarVenda); 6001-6099 for a sale it
     // refused and 11003 for a session it never had (sending again is safe); 0 or less without an
-    // answer, or any other code: nothing is known. A driver that cannot ask answers 0.
+    // answer, or any other code: nothing is known. A driver that cannot ask answers 0. A 6000
+    // whose reply names a session other than `Numero` (or the look-up's own) is not this sale's
+    // coupon: nothing is known then (0).
     virtual int ConsultarVendaDaSessao(int Numero, TSATDto *Venda);
     // Whether a session look-up's code says the sale may be sent again.
     static bool SessaoSemCupom(int aCodigo);
@@ -331,7 +342,8 @@ protected:
 
     enum TTipoDocumento { tdEnvio, tdEnvioCancelamento, tdAutorizado, tdCancelamento };
 
-    // The stored session number plus one (1 after 999999), written back before it is returned.
+    // The next session number of the installed source (SetGeradorSessao); without one, the
+    // stored session number plus one (1 after 999999), written back before it is returned.
     static int ProximoNumeroSessao();
     // Writes the document into the month folder (yyyymm) of its archive folder and returns the
     // file's path. Requests are named by the moment and never overwrite one another (a suffix
@@ -410,4 +422,5 @@ protected:
 
 private:
     static ISat &instanciaAtual();
+    static std::function<int()> &geradorSessao();
 };

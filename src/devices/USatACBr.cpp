@@ -220,6 +220,12 @@ int TSatACBr::ConsultarVendaDaSessao(int Numero, TSATDto *Venda)
     const int codigo =
         Guardar("ConsultarNumeroSessao", sessao,
                 Biblioteca().ConsultarNumeroSessao(sessao, Codificar(sCodAtiv), Numero), frPadrao);
+    // The coupon of the session asked, and of no other: a reply that names a session other than
+    // the one asked or the look-up's own (devices differ in which they repeat) decides nothing.
+    const int nomeada = m_resposta.RetornoLst().value(0).trimmed().toInt();
+    if (codigo == 6000 && nomeada != Numero && nomeada != sessao) {
+        return 0;
+    }
     if (codigo == 6000) {
         PreencherCupomEmitido(m_resposta.RetornoLst(), m_resposta.Dados(), Venda);
     }

@@ -2,12 +2,17 @@
 
 #include "core/Exception.h"
 #include "core/TextHelpers.h"
+#include "core/UConexao.h"
+#include "core/UUnidadeTrabalho.h"
 #include "devices/Blo.ConfigSAT.h"
 #include "devices/USatACBr.h"
 #include "devices/USatIntegrador.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QDateTime>
 #include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace USatFactory {
 
@@ -85,6 +90,8 @@ class TSatAtual : public ISatAtual, public ISatMenu
 {
 public:
     explicit TSatAtual(ISat sat) : m_sat(std::move(sat)) {}
+    // The sessions were drawn on the connection the holder was made for: none after it.
+    ~TSatAtual() override { TSat::SetGeradorSessao({}); }
 
     const ISat &Sat() const { return m_sat; }
 
@@ -193,13 +200,44 @@ void RegistrarDriversSat()
     TSatFactory::RegistrarDriver(2, [] { return TSatIntegrador::GetInstance(); });
 }
 
+int NovaSessaoCFe(TConexao &conexao, const QString &equipamento)
+{
+    TUnidadeTrabalho unidade(conexao);
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("INSERT INTO sessoes_cfe (equipamento, dtHora) VALUES (:equipamento, :agora)"));
+    q.bindValue(QStringLiteral(":equipamento"), equipamento.left(60));
+    q.bindValue(QStringLiteral(":agora"), QDateTime::currentDateTime());
+    if (!q.exec()) {
+        throw Exception(QStringLiteral("Não foi possível obter o número da sessão do SAT: ") + q.lastError().text());
+    }
+    const qint64 id = q.lastInsertId().toLongLong();
+    if (id <= 0) {
+        throw Exception(QStringLiteral("Não foi possível obter o número da sessão do SAT."));
+    }
+    // The key is never handed twice; the device takes six digits, so the sequence goes round.
+    unidade.Confirmar();
+    return int((id - 1) % 999999) + 1;
+}
+
 void InstalarFabricaSat()
 {
     FabricaSat = [](TConexao &conexao) -> std::unique_ptr<ISatAtual> {
-        ISat sat = TSatFactory::GetTSat(&conexao);
+        // Every session of this process from the database's sequence, named after the device
+        // once it is known (the start's own status query goes before that).
+        auto equipamento = std::make_shared<QString>();
+        TSat::SetGeradorSessao([&conexao, equipamento] { return NovaSessaoCFe(conexao, *equipamento); });
+        ISat sat;
+        try {
+            sat = TSatFactory::GetTSat(&conexao);
+        } catch (...) {
+            TSat::SetGeradorSessao({});
+            throw;
+        }
         if (!sat) {
+            TSat::SetGeradorSessao({});
             return nullptr;
         }
+        *equipamento = sat->IdentificacaoEquipamento();
         return std::make_unique<USatFactory::TSatAtual>(std::move(sat));
     };
 }

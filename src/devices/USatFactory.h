@@ -30,6 +30,11 @@ public:
 // Registers the SAT device driver (1) and the MF-e integrator driver (2).
 void RegistrarDriversSat();
 
+// A SAT session number from the database's one sequence (table sessoes_cfe), the row naming the
+// device; in a unit of work of its own, whose number stays taken even when it is undone. Raises
+// with the database's message.
+int NovaSessaoCFe(TConexao &conexao, const QString &equipamento);
+
 // Installs the factory as the shell's FabricaSat: the main window keeps the driver as SatAtual
 // and gives it to the main menu as its SAT operations.
 void InstalarFabricaSat();

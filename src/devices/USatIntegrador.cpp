@@ -300,6 +300,13 @@ int TSatIntegrador::ConsultarVendaDaSessao(int Numero, TSATDto *Venda)
         } else {
             NovaResposta(TSatIntegradorStatus::RetornoPadrao(campos));
         }
+        // The coupon of the session asked, and of no other: a reply that names a session other
+        // than the one asked or the look-up's own decides nothing.
+        const int nomeada = campos[0].trimmed().toInt();
+        if (c == 6000 && nomeada != Numero && nomeada != sessao) {
+            codigo = 0;
+            return true;
+        }
         if (c == 6000) {
             PreencherCupomEmitido(Resposta->RetornoLst(), Resposta->Dados(), Venda);
         }

@@ -308,13 +308,19 @@ void ATEF::RegistrarTransacaoEfetuada(const TTransacao &transacao, const QString
     TipoImpressao = tiVenda;
 }
 
-void ATEF::RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)> &vendaGravada)
+void ATEF::RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)> &vendaGravada,
+                            const std::function<bool(const TTransacaoEfetuada &)> &indecisa)
 {
     // Confirmed first, each marked in the file at once: the undo that follows ends only what
     // no committed sale paid.
+    bool manter = false;
     for (int i = 0; i < fTransacoesEfetuadas.Count(); ++i) {
         TTransacaoEfetuada &t = fTransacoesEfetuadas.Items(i);
-        if (t.ImpressoCCD() || !vendaGravada || !vendaGravada(t)) {
+        if (t.ImpressoCCD()) {
+            continue;
+        }
+        if (!vendaGravada || !vendaGravada(t)) {
+            manter = manter || (indecisa && indecisa(t));
             continue;
         }
         if (!Confirmacao(t.Tipo(), t.NumeroControle())) {
@@ -325,7 +331,11 @@ void ATEF::RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)
         t.SetImpressoCCD(true);
         fTransacoesEfetuadas.GravarArquivo();
     }
-    FinalizaTransacao();
+    // The client undoes everything it holds at once: a card whose sale may still be finished
+    // with its coupon keeps the whole client pending.
+    if (!manter) {
+        FinalizaTransacao();
+    }
 }
 
 bool VendaGravadaComTransacao(TConexao &conexao, const TTransacaoEfetuada &transacao)
@@ -347,6 +357,32 @@ bool VendaGravadaComTransacao(TConexao &conexao, const TTransacaoEfetuada &trans
     q.addBindValue(TipoOrigemToStr(toMovimentacao));
     q.addBindValue(transacao.IdVenda());
     q.addBindValue(TipoOrigemToStr(toServico));
+    q.addBindValue(transacao.IdVenda());
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
+    if (q.next() && q.value(0).toLongLong() > 0) {
+        return true;
+    }
+    // Issued with its coupon: the sale is finished with it (on any register), never refunded.
+    QSqlQuery cfe(conexao.Db());
+    cfe.prepare(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE idVenda = ? AND COALESCE(chaveCFe, '') <> '' "
+                               "AND COALESCE(status, '') <> 'C'"));
+    cfe.addBindValue(transacao.IdVenda());
+    if (!cfe.exec()) {
+        throw Exception(cfe.lastError().text());
+    }
+    return cfe.next() && cfe.value(0).toLongLong() > 0;
+}
+
+bool VendaIndecisaComTransacao(TConexao &conexao, const TTransacaoEfetuada &transacao)
+{
+    if (transacao.IdVenda() <= 0) {
+        return false;
+    }
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE idVenda = ? AND COALESCE(sessaoCFe, 0) > 0 AND "
+                             "COALESCE(chaveCFe, '') = '' AND status = 'A'"));
     q.addBindValue(transacao.IdVenda());
     if (!q.exec()) {
         throw Exception(q.lastError().text());

@@ -157,7 +157,13 @@ private:
 // Whether the sale a pending transaction paid was committed with it: a receivable of that sale
 // (directly, or through its movement or service) carries the transaction's control number. False
 // when the transaction names no sale; raises with the database's message when it cannot tell.
+// A sale whose CF-e the SAT issued (its coupon stored on the sale) counts as committed with its
+// cards too: the goods left with that coupon, and the sale is finished with it.
 bool VendaGravadaComTransacao(TConexao &conexao, const TTransacaoEfetuada &transacao);
+// Whether that sale cannot be decided yet: not committed with the transaction, but its CF-e was
+// sent to a SAT or MF-e that has not said whether it issued the coupon. Such a card is neither
+// confirmed nor undone until the sale is closed again.
+bool VendaIndecisaComTransacao(TConexao &conexao, const TTransacaoEfetuada &transacao);
 
 // Where a running transaction shows its messages: the card dialog (or the waiting window of an
 // administrative operation) implements it over its labels, panels and cancel button.
@@ -211,8 +217,10 @@ public:
     // transaction not yet confirmed whose sale `vendaGravada` says was committed is confirmed
     // (and marked so in the file); whatever else the client holds is undone. The list stays as
     // it is until the next sale drops it. A confirmation or a question that fails raises, and
-    // then nothing is undone.
-    virtual void RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)> &vendaGravada);
+    // then nothing is undone. A transaction `indecisa` names is left pending: then nothing of its
+    // document (SiTef) or of the client (other clients, which undo all at once) is undone.
+    virtual void RetomarPendentes(const std::function<bool(const TTransacaoEfetuada &)> &vendaGravada,
+                                  const std::function<bool(const TTransacaoEfetuada &)> &indecisa = {});
 
     QString GetNumControle() const { return FNumeroControle; }
     void SetNumControle(const QString &valor) { FNumeroControle = valor; }

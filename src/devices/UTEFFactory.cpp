@@ -23,13 +23,29 @@ std::unique_ptr<ATEF> TTEFFactory::GetTTEF(TConexao &conexao)
         const auto vendaGravada = [&conexao](const TTransacaoEfetuada &t) {
             return VendaGravadaComTransacao(conexao, t);
         };
+        // One whose sale's CF-e is still in a device that has not answered stays pending, and the
+        // operator is told which.
+        QStringList indecisas;
+        const auto indecisa = [&conexao, &indecisas](const TTransacaoEfetuada &t) {
+            const bool r = VendaIndecisaComTransacao(conexao, t);
+            if (r && !indecisas.contains(t.NumeroControle())) {
+                indecisas << t.NumeroControle();
+                ShowMessageBox(QStringLiteral("A transação TEF %1 da venda %2 ficou pendente: o CF-e da venda foi "
+                                              "enviado ao SAT/MFe, que ainda não informou se o emitiu.\rFinalize a "
+                                              "venda para que a transação seja confirmada ou desfeita.")
+                                   .arg(t.NumeroControle())
+                                   .arg(t.IdVenda()),
+                               QStringLiteral("TEF"), MsgFlags::Warning);
+            }
+            return r;
+        };
         switch (tef->Tipo()) {
         case 0: {
             auto cliente = std::make_unique<TDPOS>();
             // The file first: what a committed sale paid is confirmed, then the library undoes
             // whatever else it still holds of a sale that a stop interrupted.
             cliente->GetTransacoesEfetuadas().LerArquivo();
-            cliente->RetomarPendentes(vendaGravada);
+            cliente->RetomarPendentes(vendaGravada, indecisa);
             cliente->InicializaDia();
             cliente->IdentificacaoAutomacaoComercial(softwareHouse, versao);
             return cliente;
@@ -43,7 +59,7 @@ std::unique_ptr<ATEF> TTEFFactory::GetTTEF(TConexao &conexao)
             cliente->IdentificacaoAutomacaoComercial(softwareHouse, versao);
             cliente->InicializaDia();
             cliente->GetTransacoesEfetuadas().LerArquivo();
-            cliente->RetomarPendentes(vendaGravada);
+            cliente->RetomarPendentes(vendaGravada, indecisa);
             return cliente;
         }
         default:

@@ -389,11 +389,24 @@ QList<LinhaNFCe> LinhasNFCe(const TDocumentoDANFE &doc, int colunas)
     }
     l << LinhaNFCe{par(QStringLiteral("Valor a Pagar R$"), Moeda(inf.Valor(QStringLiteral("total/ICMSTot/vNF")))), true};
     l << LinhaNFCe{par(QStringLiteral("FORMA PAGAMENTO"), QStringLiteral("VALOR PAGO R$")), true};
-    static const QHash<QString, QString> formas = {
-        {QStringLiteral("01"), QStringLiteral("Dinheiro")},          {QStringLiteral("02"), QStringLiteral("Cheque")},
-        {QStringLiteral("03"), QStringLiteral("Cartão de Crédito")}, {QStringLiteral("04"), QStringLiteral("Cartão de Débito")},
-        {QStringLiteral("05"), QStringLiteral("Crédito Loja")},      {QStringLiteral("17"), QStringLiteral("PIX")},
-        {QStringLiteral("90"), QStringLiteral("Sem pagamento")},     {QStringLiteral("99"), QStringLiteral("Outros")}};
+    // The payment means of the authority's tPag table for the NF-e 4.00, each by its name.
+    static const QHash<QString, QString> formas = {{QStringLiteral("01"), QStringLiteral("Dinheiro")},
+                                                   {QStringLiteral("02"), QStringLiteral("Cheque")},
+                                                   {QStringLiteral("03"), QStringLiteral("Cartão de Crédito")},
+                                                   {QStringLiteral("04"), QStringLiteral("Cartão de Débito")},
+                                                   {QStringLiteral("05"), QStringLiteral("Crédito Loja")},
+                                                   {QStringLiteral("10"), QStringLiteral("Vale Alimentação")},
+                                                   {QStringLiteral("11"), QStringLiteral("Vale Refeição")},
+                                                   {QStringLiteral("12"), QStringLiteral("Vale Presente")},
+                                                   {QStringLiteral("13"), QStringLiteral("Vale Combustível")},
+                                                   {QStringLiteral("15"), QStringLiteral("Boleto Bancário")},
+                                                   {QStringLiteral("16"), QStringLiteral("Depósito Bancário")},
+                                                   {QStringLiteral("17"), QStringLiteral("PIX")},
+                                                   {QStringLiteral("18"), QStringLiteral("Transferência Bancária")},
+                                                   {QStringLiteral("19"), QStringLiteral("Programa de Fidelidade")},
+                                                   {QStringLiteral("20"), QStringLiteral("PIX Estático")},
+                                                   {QStringLiteral("90"), QStringLiteral("Sem pagamento")},
+                                                   {QStringLiteral("99"), QStringLiteral("Outros")}};
     if (const TNoXML *pag = inf.Filho(QStringLiteral("pag"))) {
         for (const TNoXML *d : pag->Filhos(QStringLiteral("detPag"))) {
             const QString t = d->Valor(QStringLiteral("tPag"));

@@ -371,6 +371,8 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
                     .arg(r.Chave),
                 titulo, MsgFlags::Error, r);
         }
+        // Answered for good: no workstation asks about this send again.
+        emissor->EsquecerEnvio(r.Chave);
     }
     const bool arquivado = emissor->GravarXML(QString());
     try {

@@ -4,8 +4,10 @@
 #include "core/Exception.h"
 #include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
 #include "core/UConfig.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/UValidadores.h"
 #include "core/ufrmStatus.h"
 #include "devices/Blo.ConfigSAT.h"
@@ -15,6 +17,7 @@
 #include "shell/UEmailUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +25,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace UEmissorNFe {
 
@@ -153,6 +160,115 @@ QByteArray LerLimitado(const QString &arquivo)
     return f.read(TamanhoMaximoXML + 1);
 }
 
+// ---- The sends without a definite answer, known to every workstation (table nfe_envios).
+
+// The shared connection by the name it was registered under, when it is still open (the emitter
+// outlives the connections it was configured with).
+std::optional<QSqlDatabase> Banco(const QString &nome)
+{
+    if (nome.isEmpty() || !QSqlDatabase::contains(nome)) {
+        return std::nullopt;
+    }
+    QSqlDatabase db = QSqlDatabase::database(nome, false);
+    if (!db.isOpen()) {
+        return std::nullopt;
+    }
+    return db;
+}
+
+// A connection of its own with the shared one's settings: what it writes is committed at once,
+// whatever the shared connection's open work does afterwards.
+std::unique_ptr<TConexao> ConexaoPropria(const QSqlDatabase &db)
+{
+    auto p = std::make_unique<TConexao>();
+    p->HostName = db.hostName();
+    p->Port = db.port();
+    p->Database = db.databaseName();
+    p->User = db.userName();
+    p->Password = db.password();
+    for (const QString &opcao : db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (opcao.trimmed().startsWith(QLatin1String("UNIX_SOCKET="))) {
+            p->Socket = opcao.trimmed().mid(12);
+        }
+    }
+    p->Connect();
+    return p;
+}
+
+// The bytes of a send of `chave` that another attempt (this workstation's or another's) left
+// without an answer; none when there is none or the database cannot tell.
+std::optional<QByteArray> EnvioPendente(const QString &conexao, const QString &chave)
+{
+    const std::optional<QSqlDatabase> db = Banco(conexao);
+    if (!db || chave.isEmpty()) {
+        return std::nullopt;
+    }
+    QSqlQuery q(*db);
+    q.prepare(QStringLiteral("SELECT xml FROM nfe_envios WHERE chaveNFe = :chave"));
+    q.bindValue(QStringLiteral(":chave"), chave);
+    if (!q.exec() || !q.next()) {
+        return std::nullopt;
+    }
+    return q.value(0).toByteArray();
+}
+
+// Writes the send about to leave, committed before it does; false with the reason.
+bool GravarEnvio(const QString &conexao, const QString &chave, const QByteArray &xml, QString *erro)
+{
+    const std::optional<QSqlDatabase> db = Banco(conexao);
+    if (!db) {
+        return true;
+    }
+    try {
+        const std::unique_ptr<TConexao> propria = ConexaoPropria(*db);
+        TUnidadeTrabalho u(*propria);
+        QSqlQuery q(propria->Db());
+        q.prepare(QStringLiteral("INSERT INTO nfe_envios (chaveNFe, xml, dtEnvio) VALUES (:chave, :xml, :agora) "
+                                 "ON DUPLICATE KEY UPDATE xml = VALUES(xml), dtEnvio = VALUES(dtEnvio)"));
+        q.bindValue(QStringLiteral(":chave"), chave);
+        q.bindValue(QStringLiteral(":xml"), xml);
+        q.bindValue(QStringLiteral(":agora"), QDateTime::currentDateTime());
+        if (!q.exec()) {
+            // A schema without the table (a partial one of a tool or a test): the pending file is
+            // the only mark, as before the table existed.
+            if (q.lastError().nativeErrorCode() == QLatin1String("1146")) {
+                return true;
+            }
+            throw Exception(q.lastError().text());
+        }
+        u.Confirmar();
+        return true;
+    } catch (const Exception &e) {
+        if (erro) {
+            *erro =
+                QStringLiteral("O envio da NFe %1 não pôde ser registrado no banco de dados; ela não foi enviada.\r%2")
+                    .arg(chave, e.message());
+        }
+        return false;
+    }
+}
+
+// The send of `chave` was answered for good: its mark goes, at once.
+void ApagarEnvio(const QString &conexao, const QString &chave)
+{
+    const std::optional<QSqlDatabase> db = Banco(conexao);
+    if (!db || chave.isEmpty()) {
+        return;
+    }
+    try {
+        const std::unique_ptr<TConexao> propria = ConexaoPropria(*db);
+        TUnidadeTrabalho u(*propria);
+        QSqlQuery q(propria->Db());
+        q.prepare(QStringLiteral("DELETE FROM nfe_envios WHERE chaveNFe = :chave"));
+        q.bindValue(QStringLiteral(":chave"), chave);
+        if (q.exec()) {
+            u.Confirmar();
+        }
+    } catch (const Exception &) {
+        // The mark stays: the next attempt asks the authority first, which is only slower.
+    }
+}
+
 } // namespace UEmissorNFe
 
 TEmissorNFe *TEmissorNFe::s_instancia = nullptr;
@@ -255,6 +371,7 @@ void TEmissorNFe::Configurar(TEmissorNFe &e, TTipoVendaXML tipoVenda, TConexao &
     if (tipoVenda != toNFe && uf == QLatin1String("CE") && CfgInt(conector, Cfg::NFe_VersaoNFe) == 0) {
         throw Exception(QStringLiteral("O leiaute 3.10 da NFC-e não é mais aceito; use o leiaute 4.00."));
     }
+    e.m_conexao = conector.ConnectionName();
     TConfiguracaoNFe &c = e.m_componente.Configuracoes;
     c.ServidorSMTP = CfgText(conector, Cfg::Email_ServidorSMTP);
     c.PortaEmail = CfgText(conector, Cfg::Email_PortaEmail).trimmed().toInt();
@@ -416,15 +533,21 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
         return r;
     }
     QByteArray xml;
-    if (QFileInfo::exists(pendente.Value)) {
-        // A send of this key whose outcome was never known: the authority is asked first.
+    // A send of this key whose outcome was never known, from this workstation (its pending file) or
+    // from any other (the database): the authority is asked first.
+    const std::optional<QByteArray> doBanco = UEmissorNFe::EnvioPendente(m_conexao, chave);
+    if (doBanco || QFileInfo::exists(pendente.Value)) {
         StatusChange(TStatusNFe::Consultando);
         const TSituacaoNFe s = ConsultarSituacao(chave);
         StatusChange(TStatusNFe::Ocioso);
         AnotarCStatNota(chave, s.cStat);
-        QFile f(pendente.Value);
-        if (f.open(QIODevice::ReadOnly)) {
-            xml = f.read(TamanhoMaximoXML + 1);
+        if (doBanco && !doBanco->isEmpty()) {
+            xml = doBanco->left(TamanhoMaximoXML + 1);
+        } else {
+            QFile f(pendente.Value);
+            if (f.open(QIODevice::ReadOnly)) {
+                xml = f.read(TamanhoMaximoXML + 1);
+            }
         }
         const std::optional<TNotaNFe> guardada = TNotaNFe::Ler(xml);
         switch (s.Estado) {
@@ -437,7 +560,7 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
                 r.Mensage = QStringLiteral("A NFe está autorizada, mas o arquivo não pôde ser gravado.");
                 return r;
             }
-            QFile::remove(pendente.Value);
+            EsquecerEnvio(chave);
             r.HasError = false;
             r.Value = true;
             r.Mensage = s.xMotivo;
@@ -449,7 +572,7 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
             return r;
         case TSituacaoNFe::TEstado::Encerrada:
             // Denied or cancelled at the authority: sending again would change nothing.
-            QFile::remove(pendente.Value);
+            EsquecerEnvio(chave);
             r.Mensage = s.cStat.isEmpty() ? s.xMotivo : s.cStat + QStringLiteral(" - ") + s.xMotivo;
             return r;
         case TSituacaoNFe::TEstado::Desconhecida:
@@ -480,6 +603,14 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
             return r;
         }
     }
+    {
+        // Known to every workstation before the note leaves: any later attempt asks first.
+        QString erro;
+        if (!UEmissorNFe::GravarEnvio(m_conexao, chave, xml, &erro)) {
+            r.Mensage = erro;
+            return r;
+        }
+    }
     StatusChange(TStatusNFe::Enviando);
     const TSituacaoNFe s = TransmitirNota(nota, xml, ALote, Sincrono);
     StatusChange(TStatusNFe::Ocioso);
@@ -492,7 +623,7 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
             r.Mensage = QStringLiteral("A NFe foi autorizada, mas o arquivo não pôde ser gravado.");
             return r;
         }
-        QFile::remove(pendente.Value);
+        EsquecerEnvio(chave);
         r.HasError = false;
         r.Value = true;
         r.Mensage = s.xMotivo;
@@ -500,7 +631,7 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
     case TSituacaoNFe::TEstado::Encerrada:
     case TSituacaoNFe::TEstado::Desconhecida:
         if (UEmissorNFe::Definitivo(s.cStat)) {
-            QFile::remove(pendente.Value);
+            EsquecerEnvio(chave);
         }
         r.Mensage = s.cStat.isEmpty() ? s.xMotivo : s.cStat + QStringLiteral(" - ") + s.xMotivo;
         break;
@@ -528,7 +659,17 @@ void TEmissorNFe::AnotarCStatNota(const QString &chave, const QString &cStat)
 bool TEmissorNFe::EnvioSemResposta(const QString &chave)
 {
     const TReturnString pendente = GetCaminhoPendente(chave);
-    return !pendente.HasError && QFileInfo::exists(pendente.Value);
+    return (!pendente.HasError && QFileInfo::exists(pendente.Value)) ||
+           UEmissorNFe::EnvioPendente(m_conexao, chave).has_value();
+}
+
+void TEmissorNFe::EsquecerEnvio(const QString &chave)
+{
+    const TReturnString pendente = GetCaminhoPendente(chave);
+    if (!pendente.HasError) {
+        QFile::remove(pendente.Value);
+    }
+    UEmissorNFe::ApagarEnvio(m_conexao, chave);
 }
 
 TReturnBoolean TEmissorNFe::LerArquivoXML(const QString &fileName)

@@ -168,7 +168,8 @@ public:
     virtual TReturnInteger CancelarNFe(const QString &motivo) = 0;
     virtual TReturnInteger CartaCorrecaoEletronica(int nSeqEvento, const QString &texto) = 0;
     // Sends the loaded notes. Before a note leaves, its exact bytes are written to the archive
-    // as a pending file; the caller must have committed the movement with its number and key.
+    // as a pending file and, committed on a connection of their own, to the database's table
+    // nfe_envios; the caller must have committed the movement with its number and key.
     // An answer that decides nothing keeps the pending file; the next Enviar of that key asks
     // the authority first and sends again only when it does not know the note.
     virtual TReturnBoolean Enviar(int ALote, bool Imprimir, bool Sincrono);
@@ -184,8 +185,12 @@ public:
     virtual TReturnBoolean VerificarNFe() = 0;
     virtual bool DuplicidadeNFe() = 0;
     // Whether a send of the key is still waiting for a definite answer (its pending file is
-    // there): a failed Enviar with this true was not a rejection, and the note may be authorised.
+    // there, or any workstation's send of it is in the database's table nfe_envios): a failed
+    // Enviar with this true was not a rejection, and the note may be authorised.
     bool EnvioSemResposta(const QString &chave);
+    // The send of the key has its definite answer (the authorisation a status query brought,
+    // say): its pending file and its mark in the database go.
+    void EsquecerEnvio(const QString &chave);
     // The authority's status code in the last answer about the note of `chave` (its send or a
     // query of it), empty when none came for that key: a denial is told by this code alone.
     QString CStatNota(const QString &chave) const;
@@ -257,6 +262,9 @@ private:
     bool GarantirEvento();
 
     static TEmissorNFe *s_instancia;
+    // The name of the shared connection the emitter was last configured with (the sends without
+    // an answer are kept there); empty before.
+    QString m_conexao;
     TComponenteNFe m_componente;
     QString m_chaveCStat, m_cStatNota;
 };

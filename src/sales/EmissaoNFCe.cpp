@@ -100,6 +100,8 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
     // Sent before, or no answer: the authority is asked by key before anything else.
     const TReturnBoolean consulta = emissor.VerificarNFe();
     if (!consulta.HasError && consulta.Value && EmissaoNFCe_ProtocoloAutorizado(emissor, chave)) {
+        // Answered for good: no workstation asks about this send again.
+        emissor.EsquecerEnvio(chave);
         r.Envio = TEnvio::Autorizada;
         r.Mensagem.clear();
         return r;

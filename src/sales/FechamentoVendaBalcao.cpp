@@ -9,6 +9,7 @@
 #include "core/UValidadores.h"
 #include "core/ufrmStatus.h"
 #include "devices/Dto.SAT.h"
+#include "devices/USatFactory.h"
 #include "devices/UTEF.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uDtoMovimentacao.h"
@@ -16,6 +17,7 @@
 #include "registries/uDtoPessoa.h"
 #include "sales/EmissaoNFCe.h"
 #include "sales/URecibosVenda.h"
+#include "sales/uBloVenda.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -173,7 +175,8 @@ bool MotivoValido(const QString &motivo)
 TCFeEmitido CFeEmitido(TConexao &conexao, qint64 idVenda)
 {
     QSqlQuery q(conexao.Db());
-    q.prepare(QStringLiteral("SELECT chaveCFe, numCFe, serieCFe, sessaoCFe FROM vendas WHERE idVenda = :idVenda"));
+    q.prepare(QStringLiteral(
+        "SELECT chaveCFe, numCFe, serieCFe, sessaoCFe, equipamentoCFe FROM vendas WHERE idVenda = :idVenda"));
     q.bindValue(QStringLiteral(":idVenda"), idVenda);
     if (!q.exec()) {
         throw Exception(q.lastError().text());
@@ -184,15 +187,31 @@ TCFeEmitido CFeEmitido(TConexao &conexao, qint64 idVenda)
         r.Numero = q.value(1).toInt();
         r.Serie = q.value(2).toLongLong();
         r.Sessao = q.value(3).toInt();
+        r.Equipamento = q.value(4).toString();
     }
     return r;
 }
 
-void GravarSessaoCFe(TConexao &conexao, qint64 idVenda, int sessao)
+qint64 VendaDoCFe(TConexao &conexao, const QString &chave, qint64 idVenda)
 {
     QSqlQuery q(conexao.Db());
-    q.prepare(QStringLiteral("UPDATE vendas SET sessaoCFe = :sessao WHERE idVenda = :idVenda"));
-    q.bindValue(QStringLiteral(":sessao"), sessao);
+    q.prepare(QStringLiteral("SELECT idVenda FROM vendas WHERE chaveCFe = :chave AND idVenda <> :idVenda "
+                             "ORDER BY idVenda LIMIT 1 FOR UPDATE"));
+    q.bindValue(QStringLiteral(":chave"), chave);
+    q.bindValue(QStringLiteral(":idVenda"), idVenda);
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+void GravarSessaoCFe(TConexao &conexao, qint64 idVenda, int sessao, const QString &equipamento)
+{
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral(
+        "UPDATE vendas SET sessaoCFe = :sessao, equipamentoCFe = :equipamento WHERE idVenda = :idVenda"));
+    q.bindValue(QStringLiteral(":sessao"), sessao > 0 ? QVariant(sessao) : QVariant());
+    q.bindValue(QStringLiteral(":equipamento"), sessao > 0 ? QVariant(equipamento) : QVariant());
     q.bindValue(QStringLiteral(":idVenda"), idVenda);
     if (!q.exec()) {
         throw Exception(q.lastError().text());
@@ -204,6 +223,10 @@ void GravarSessaoCFe(TConexao &conexao, qint64 idVenda, int sessao)
 
 void GravarCFeEmitido(TConexao &conexao, qint64 idVenda, const TCFeEmitido &cfe)
 {
+    // One sale per coupon.
+    if (const qint64 outra = VendaDoCFe(conexao, cfe.Chave, idVenda)) {
+        throw Exception(QStringLiteral("O CFe %1 já pertence à venda %2.").arg(cfe.Chave).arg(outra));
+    }
     QSqlQuery q(conexao.Db());
     q.prepare(QStringLiteral("UPDATE vendas SET chaveCFe = :chave, numCFe = :numero, serieCFe = :serie "
                              "WHERE idVenda = :idVenda"));
@@ -322,10 +345,19 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
             return TFimEmissao::Parada;
         }
     }
-    // A stored sale that holds an issued CF-e is finished with it, whatever this workstation emits.
+    // This workstation's SAT or MF-e: a sale whose CF-e went to another device that has not
+    // answered is neither stored nor finished here.
+    const QString equipamento = Sat ? Sat->IdentificacaoEquipamento() : QString();
+    if (TVendaBlo *blo = fVenda.GetVendaBlo()) {
+        blo->EquipamentoCFe = equipamento;
+    }
+    // A stored sale that holds an issued CF-e is finished with it, whatever this workstation emits;
+    // one sent to this workstation's device without an answer asks the device first.
     if (tipo != TTipoEmissaoDocumento::CFe && fVenda.GetDados()->IdVenda != 0) {
         try {
-            if (!CFeEmitido(fConexao, fVenda.GetDados()->IdVenda).Chave.isEmpty()) {
+            const TCFeEmitido emitido = CFeEmitido(fConexao, fVenda.GetDados()->IdVenda);
+            if (!emitido.Chave.isEmpty() ||
+                (emitido.Sessao > 0 && !equipamento.isEmpty() && emitido.Equipamento == equipamento)) {
                 tipo = TTipoEmissaoDocumento::CFe;
                 emissor = nullptr;
             }
@@ -492,6 +524,7 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
                QStringLiteral("Emitindo CF-e..."));
     TSATDto *sat = fVenda.GetSAT();
     const qint64 idVenda = fVenda.GetDados()->IdVenda;
+    const QString equipamento = Sat ? Sat->IdentificacaoEquipamento() : QString();
     TCFeEmitido emitido;
     try {
         emitido = CFeEmitido(fConexao, idVenda);
@@ -516,10 +549,32 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
             // Sent before without an answer (or refused): the SAT is asked by that session first,
             // and a coupon it issued finishes the sale; it is sent again only when the session
             // certainly issued none.
+            if (emitido.Sessao > 0 && !emitido.Equipamento.isEmpty() && emitido.Equipamento != equipamento) {
+                HideStatus();
+                ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\rO CF-e desta venda foi enviado ao SAT/MFe %1 "
+                                              "(sessão %2), que ainda não informou o resultado.\rFinalize a "
+                                              "venda no caixa desse equipamento.")
+                                   .arg(emitido.Equipamento)
+                                   .arg(emitido.Sessao),
+                               Titulo, MsgFlags::Error);
+                return TFimEmissao::Parada;
+            }
             if (emitido.Sessao > 0) {
                 const int codigo = Sat->ConsultarVendaDaSessao(emitido.Sessao, sat);
                 if (codigo == 6000 && !sat->Chave.isEmpty()) {
                     enviado = true;
+                    // The coupon of this sale's session: never one that another sale holds.
+                    if (const qint64 outra = VendaDoCFe(fConexao, sat->Chave, idVenda)) {
+                        HideStatus();
+                        ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\rO SAT/MFe informou o CFe %1 para a sessão "
+                                                      "%2, mas esse cupom pertence à venda %3.")
+                                           .arg(sat->Chave)
+                                           .arg(emitido.Sessao)
+                                           .arg(outra),
+                                       Titulo, MsgFlags::Error);
+                        rollback();
+                        return TFimEmissao::Parada;
+                    }
                 } else if (!TSat::SessaoSemCupom(codigo)) {
                     HideStatus();
                     ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\rO SAT/MFe não informou o resultado da "
@@ -531,10 +586,19 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
                 }
             }
             if (!enviado) {
-                // The session is stored with the sale before the sale leaves.
-                sat->NumeroSessao = Sat->ReservarNumeroSessao();
+                // The session, from the one sequence of every register, is stored with the sale
+                // and its device before the sale leaves, and only while the sale is still open and
+                // unwritten since this close stored it (its row locked to that commit).
                 try {
-                    GravarSessaoCFe(fConexao, idVenda, sat->NumeroSessao);
+                    const QString travada = fVenda.GetVendaBlo()->TravarParaFinalizar();
+                    if (!travada.isEmpty()) {
+                        rollback();
+                        HideStatus();
+                        ShowMessageBox(travada, Titulo, MsgFlags::Error);
+                        return TFimEmissao::Parada;
+                    }
+                    sat->NumeroSessao = NovaSessaoCFe(fConexao, equipamento);
+                    GravarSessaoCFe(fConexao, idVenda, sat->NumeroSessao, equipamento);
                     commit();
                 } catch (const Exception &) {
                     rollback();
@@ -549,6 +613,16 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
         }
         if (!enviado) {
             const std::unique_ptr<TResposta> r = Sat->GetResposta();
+            // Refused by the device: it holds no coupon of this sale, which any register may
+            // close again. Without an answer the sale stays bound to this device.
+            if (r && TSat::SessaoSemCupom(r->CodigoDeRetorno())) {
+                try {
+                    GravarSessaoCFe(fConexao, idVenda, 0, QString());
+                    commit();
+                } catch (const Exception &) {
+                    rollback();
+                }
+            }
             HideStatus();
             ShowMessageBox(QStringLiteral("Erro ao Emitir CFe\r") +
                                (r ? QString::number(r->CodigoDeRetorno()) + QStringLiteral(" - ") + r->MensagemRetorno()
@@ -563,7 +637,7 @@ TFimEmissao TEmissaoVendaBalcao::emitirCFe()
         }
         // The coupon exists from now on: it is committed with the sale before anything can fail,
         // so a failed finish, a crash or another workstation finishes the sale with it.
-        emitido = TCFeEmitido{sat->Chave, sat->NumCFe, sat->NumSerie, sat->NumeroSessao};
+        emitido = TCFeEmitido{sat->Chave, sat->NumCFe, sat->NumSerie, sat->NumeroSessao, equipamento};
         try {
             GravarCFeEmitido(fConexao, idVenda, emitido);
             commit();

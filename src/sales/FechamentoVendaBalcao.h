@@ -64,14 +64,21 @@ struct TCFeEmitido
     QString Chave;
     int Numero = 0;
     qint64 Serie = 0;
-    // The SAT session the sale was last sent under; 0 when it never left.
+    // The SAT session the sale was last sent under and the device it went to
+    // (TSat::IdentificacaoEquipamento); 0 and empty when it never left or the device said it
+    // issued nothing.
     int Sessao = 0;
+    QString Equipamento;
 };
 TCFeEmitido CFeEmitido(TConexao &conexao, qint64 idVenda);
-// Writes it on the sale's row (the caller commits); raises with the database's message.
+// The sale other than `idVenda` that holds the coupon `chave`, 0 when none (read under lock).
+qint64 VendaDoCFe(TConexao &conexao, const QString &chave, qint64 idVenda);
+// Writes it on the sale's row (the caller commits); raises with the database's message, and
+// when another sale already holds that coupon.
 void GravarCFeEmitido(TConexao &conexao, qint64 idVenda, const TCFeEmitido &cfe);
-// Writes the session a sale is about to be sent under (the caller commits before sending).
-void GravarSessaoCFe(TConexao &conexao, qint64 idVenda, int sessao);
+// Writes the session a sale is about to be sent under and its device (the caller commits before
+// sending); session 0 frees the sale of a device that said it issued nothing.
+void GravarSessaoCFe(TConexao &conexao, qint64 idVenda, int sessao, const QString &equipamento);
 
 // How the emission ended: the sale done and the window reset; stopped with the sale kept in the
 // window; the sale stored with its coupon still to be issued, or cancelled (the window reset).

@@ -231,6 +231,11 @@ void TRecibosVenda::MontarRecibo(AMiniImpressora &imp) const
             }
             texto(URecibosVenda_R(f->Descricao().left(34), 34) + QStringLiteral(": ") +
                   URecibosVenda_R(URecibosVenda_Moeda(valor), 12));
+            // A PIX is told by its transaction id, whole (up to 128 characters, over lines).
+            if (f->TipoNFCe() == 17 && !f->NumeroAutorizacaoRede.trimmed().isEmpty()) {
+                linhas(QuebrarRecibo(QStringLiteral("ID PIX: ") + f->NumeroAutorizacaoRede.trimmed(),
+                                     URecibosVenda_Largura, 8));
+            }
             impresso += valor;
         }
     }

@@ -338,6 +338,29 @@ QList<int> uBloVenda_ItensGravados(QSqlQuery &q, qint64 idVenda)
     return r;
 }
 
+// Why a stored sale may not be written by this workstation now, empty when it may: its CF-e went
+// to a SAT or MF-e that has not told what became of it (sent under a session, no coupon stored)
+// and this workstation's equipment is another one (or none). Read under the row's lock.
+QString uBloVenda_CFeEmOutroEquipamento(QSqlQuery &q, qint64 idVenda, const QString &equipamento)
+{
+    P::Preparar(q, QStringLiteral("SELECT COALESCE(sessaoCFe, 0), COALESCE(equipamentoCFe, ''), "
+                                  "COALESCE(chaveCFe, '') FROM vendas WHERE idVenda = :idVenda FOR UPDATE"));
+    q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(idVenda));
+    P::Executar(q);
+    if (!q.next()) {
+        return QString();
+    }
+    const qint64 sessao = q.value(0).toLongLong();
+    const QString dono = q.value(1).toString();
+    if (sessao <= 0 || !q.value(2).toString().isEmpty() || dono.isEmpty() || dono == equipamento) {
+        return QString();
+    }
+    return QStringLiteral("O CF-e desta venda foi enviado ao SAT/MFe %1 (sessão %2), que ainda não informou o "
+                          "resultado.\rFinalize a venda no caixa desse equipamento.")
+        .arg(dono)
+        .arg(sessao);
+}
+
 // The number an item of the list gets by the numbering rule, moving `maior` on.
 int uBloVenda_Numero(int idItem, int &maior)
 {
@@ -371,6 +394,15 @@ TReturnBoolean TVendaBlo::Gravar()
         QSqlQuery cmd = P::NovaConsulta(*fConector);
         QSqlQuery leitura = P::NovaConsulta(*fConector);
         leitura.setForwardOnly(true);
+
+        // A sale whose coupon may be in another register's device is not rewritten from here.
+        if (!NewVenda && v.IdVenda > 0) {
+            const QString emOutro = uBloVenda_CFeEmOutroEquipamento(leitura, v.IdVenda, EquipamentoCFe);
+            if (!emOutro.isEmpty()) {
+                r.Mensage = emOutro;
+                return r;
+            }
+        }
 
         // One number must never name two rows: the numbering is worked out first over the rows
         // that will remain, and a sale whose items would share a number is not written at all.
@@ -653,6 +685,10 @@ QString TVendaBlo::TravarParaFinalizar()
     if (versao < 0 || !aberta || (fVersao >= 0 && versao != fVersao)) {
         return QStringLiteral("Esta venda já foi finalizada em outra estação.");
     }
+    const QString emOutro = uBloVenda_CFeEmOutroEquipamento(q, fRegistro->IdVenda, EquipamentoCFe);
+    if (!emOutro.isEmpty()) {
+        return emOutro;
+    }
     fVersao = versao;
     return QString();
 }
@@ -663,6 +699,11 @@ void TVendaBlo::Cancelar()
         return;
     }
     QSqlQuery q = P::NovaConsulta(*fConector);
+    // A coupon may be issued in another register's device for this sale: not cancelled from here.
+    const QString emOutro = uBloVenda_CFeEmOutroEquipamento(q, fRegistro->IdVenda, EquipamentoCFe);
+    if (!emOutro.isEmpty()) {
+        throw Exception(emOutro);
+    }
     P::Preparar(q, QStringLiteral("UPDATE vendas\nSET status = :status\nWHERE idVenda = :idVenda"));
     q.bindValue(QStringLiteral(":status"), StatusVendaToStr(svCancelada));
     q.bindValue(QStringLiteral(":idVenda"), P::Inteiro(fRegistro->IdVenda));

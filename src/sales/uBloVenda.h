@@ -24,6 +24,10 @@ public:
     // True while the next save inserts a new sale. A successful insert leaves it true: the
     // sale object sets it false, so that its next save updates.
     bool NewVenda = true;
+    // The SAT or MF-e of this workstation as the sales name it (TSat::IdentificacaoEquipamento),
+    // empty without one: a stored sale whose CF-e went to another device that has not answered
+    // is neither rewritten (Gravar) nor finalised (TravarParaFinalizar) from here.
+    QString EquipamentoCFe;
 
     void Clear();
     // Inserts (NewVenda) or updates the header, deletes the items of DeleteItems, numbers the
@@ -39,9 +43,11 @@ public:
     // Locks the stored sale's row for a close (SELECT ... FOR UPDATE, held to the caller's commit
     // or rollback) and tells whether it may be finalised: empty when still open (or reserved)
     // and not written since this object loaded or wrote it; "Esta venda já foi finalizada em
-    // outra estação." otherwise. A sale about to be inserted passes.
+    // outra estação." otherwise, or why its CF-e holds it on another device. A sale about to be
+    // inserted passes.
     QString TravarParaFinalizar();
-    // Marks the record's sale cancelled ("C"); nothing when it has no key.
+    // Marks the record's sale cancelled ("C"); nothing when it has no key. Raises, leaving it,
+    // while its CF-e is in another device that has not answered (see EquipamentoCFe).
     void Cancelar();
     // Marks cancelled the sale a fiscal movement was made from; nothing for key 0.
     void Cancelar(qint64 IdMovimentacao);

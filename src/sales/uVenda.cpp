@@ -1291,6 +1291,13 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
 
     if (cfe) {
         fVendaBlo->NewVenda = false;
+        // The sale is finished with its coupon only while it is still open and nobody wrote it
+        // since this close stored it (held locked to the caller's commit).
+        const QString travada = fVendaBlo->TravarParaFinalizar();
+        if (!travada.isEmpty()) {
+            r.Mensage = travada;
+            return r;
+        }
         v.Status = svFinalizada;
         v.DtVenda = QDate::currentDate();
         v.HrVenda = QTime::currentTime();

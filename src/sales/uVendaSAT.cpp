@@ -21,9 +21,32 @@ using uDtoItensVenda::TItemVendaDto;
 
 namespace {
 
+// The CF-e's payment means of a payment kind of the NFC-e table: the CF-e-SAT layout 0.08 (its
+// MP/cMP list) knows 01-05, 10-13 and 99 only, so PIX (17) and the other later codes (15, 16,
+// 18, 19, 20, 90) go as 99, "Outros"; their transaction ids go in the coupon's infCpl.
+quint8 uVendaSAT_MeioCFe(quint8 tipo)
+{
+    switch (tipo) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 99:
+        return tipo;
+    default:
+        return 99;
+    }
+}
+
 // The entry of that payment kind, the first from the start; a new one of value 0 when none.
 TFormaPgtoSATDto *uVendaSAT_Grupo(TListaFormaPgtoSATDto &grupos, quint8 tipo)
 {
+    tipo = uVendaSAT_MeioCFe(tipo);
     for (TFormaPgtoSATDto *g : grupos) {
         if (g->Codigo == qint16(tipo)) {
             return g;
@@ -103,6 +126,11 @@ TVendaSAT::TVendaSAT(TConexao *conector, TSATDto *dtoSAT, const TVendaDto *dtoVe
             }
             TFormaPgtoSATDto *g = uVendaSAT_Grupo(grupos, f->TipoNFCe());
             g->SetValor(g->Valor() + f->Valor);
+            // A PIX is told on the coupon by its transaction id, which the layout has no field for.
+            if (f->TipoNFCe() == 17 && !f->NumeroAutorizacaoRede.trimmed().isEmpty()) {
+                dtoSAT->InfCpl += (dtoSAT->InfCpl.isEmpty() ? QString() : QStringLiteral(" ")) +
+                                  QStringLiteral("PIX: ") + f->NumeroAutorizacaoRede.trimmed();
+            }
         }
     }
     for (const TPgtoAntecipado *a : dtoVenda->LstPgtoParcial) {

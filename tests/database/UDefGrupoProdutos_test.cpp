@@ -51,7 +51,7 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
     esquema->Migrar(GetParam());
     auto db = esquema->Modelo(GetParam());
     const QStringList tabelas = TabelasDosGrupos(GetParam());
-    EXPECT_EQ(23, tabelas.size());
+    EXPECT_EQ(24, tabelas.size());
     int versoes = 0;
     for (const QString &nome : tabelas) {
         SCOPED_TRACE(nome.toStdString());
@@ -85,7 +85,7 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
                 << i.Nome.toStdString();
         }
     }
-    EXPECT_EQ(73, versoes);
+    EXPECT_EQ(74, versoes);
     EXPECT_EQ(8, db->Tabela("produtos")->Versao);
 
     struct Case

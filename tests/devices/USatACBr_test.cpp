@@ -315,6 +315,14 @@ TEST_F(SatACBrTest, ALostAnswerIsFoundByTheSessionTheSaleWentUnder)
     EXPECT_TRUE(Registro().endsWith(QStringLiteral("|ativa-segredo-77|%1").arg(venda.NumeroSessao)))
         << Registro().right(80).toStdString();
 
+    // A coupon the reply names under a third session is not this sale's: nothing is known.
+    Cenario(QStringLiteral("ConsultarNumeroSessao=%1|06000|0000|Emitido com sucesso|||%2|20240603143015|%3|10.00||\n")
+                .arg(venda.NumeroSessao + 7)
+                .arg(Base64(CuponsTeste::CupomAutorizado), chave));
+    TSATDto outra;
+    EXPECT_EQ(0, sat->ConsultarVendaDaSessao(venda.NumeroSessao, &outra));
+    EXPECT_TRUE(outra.Chave.isEmpty());
+
     Cenario(QStringLiteral("ConsultarNumeroSessao={sessao}|11003|Sessão não existe||\n"));
     TSATDto nenhuma;
     const int codigo = sat->ConsultarVendaDaSessao(venda.NumeroSessao + 50, &nenhuma);

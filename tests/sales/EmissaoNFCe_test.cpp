@@ -13,7 +13,9 @@
 #include "ScriptedPresenter.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
 #include "core/UConfig.h"
+#include "core/UUnidadeTrabalho.h"
 #include "database/UDefGrupoEmpresa.h"
 #include "database/UDefGrupoFinanceiro.h"
 #include "devices/Blo.ConfigSAT.h"
@@ -79,7 +81,8 @@ protected:
         espera.Agora = [] { return QDateTime(QDate(2026, 3, 10), QTime(10, 20, 30), QTimeZone(-3 * 3600)); };
         SetCfgText(*conexao, Cfg::NFe_pastaSchemas, NotaTeste::PastaSchemas());
         // A send commits its movement, as the counter sale does: what an earlier case left goes first.
-        for (const char *t : {"contas", "itens", "movimentacao", "produtos_estoque", "produtos", "ncm", "tipo_pg"}) {
+        for (const char *t :
+             {"contas", "itens", "movimentacao", "produtos_estoque", "produtos", "ncm", "tipo_pg", "nfe_envios"}) {
             Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         }
         for (const char *sql : {
@@ -276,6 +279,84 @@ TEST_F(EmissaoNFCeProprioTest, ASilentSendAndANotFoundQueryLeaveTheNotePending)
     EXPECT_EQ(envios[0].Mensagem, envios[1].Mensagem) << "the same bytes went again";
     EXPECT_EQ(sefaz->Autorizacoes(), 1);
     EXPECT_EQ(sefaz->Problemas(), QStringList());
+}
+
+// A send whose answer was lost (the authority authorised the note and the line dropped, or it
+// never received it) and whose status query on that workstation got no answer either: the note is
+// pending in the database. Another workstation (its own connection and archive folder, without
+// the first one's pending file) asks the authority by key before anything else, finds the note
+// authorised without sending it again, or sends the very bytes of the first attempt when the
+// authority does not know it; once answered, no workstation holds it pending.
+TEST_F(EmissaoNFCeProprioTest, ALostAnswerIsAskedByKeyFromAnotherWorkstationBeforeAnyResend)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        SefazTeste::Acao envio;
+        int envios; // sends the authority got in all
+    };
+    const Case cases[] = {{SefazTeste::Acao::AutorizarEDerrubar, 1}, {SefazTeste::Acao::Silencio, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.envios);
+        sefaz = std::make_unique<SefazTeste::Sefaz>();
+        {
+            QFile t(pasta.filePath(QStringLiteral("EnderecosNFe.txt")));
+            ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            t.write(sefaz->TabelaEnderecos());
+        }
+        const qint64 id = NotaDaVenda(QTime(10, 0, 0).addSecs(c.envios * 60));
+        sefaz->Roteiro("nfeAutorizacaoLote", {c.envio});
+        sefaz->Roteiro("nfeConsultaNF", {SefazTeste::Acao::Silencio});
+        Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
+        const EmissaoNFCe::TResultado primeira = EnviarProprio(id);
+        EXPECT_EQ(primeira.Envio, EmissaoNFCe::TEnvio::Pendente) << primeira.Mensagem.toStdString();
+        const QString chave =
+            Texto(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1").arg(id));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios WHERE chaveNFe = '%1'").arg(chave)),
+                  QStringLiteral("1"));
+        const int consultas = int(sefaz->Pedidos("nfeConsultaNF").size());
+
+        // The other workstation, which sees what the first one committed.
+        TUnidadeTrabalho(*conexao).Confirmar();
+        TConexao outra;
+        ConfigureTestConexao(outra, schema());
+        ASSERT_NO_THROW(outra.Connect());
+        QDir().mkpath(pasta.filePath(QStringLiteral("Enviadas2")));
+        Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas2")) + QLatin1Char('\\');
+        TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, outra, toEmissao);
+        ASSERT_NE(e, nullptr);
+        const EmissaoNFCe::TResultado segunda = EmissaoNFCe::Enviar(*e, outra, id, [] {});
+        EXPECT_EQ(segunda.Envio, EmissaoNFCe::TEnvio::Autorizada) << segunda.Mensagem.toStdString();
+        const QList<ServidorSefazTeste::Pedido> envios = sefaz->Pedidos("nfeAutorizacaoLote");
+        ASSERT_EQ(int(envios.size()), c.envios);
+        EXPECT_EQ(int(sefaz->Pedidos("nfeConsultaNF").size()), consultas + 1) << "asked by key first";
+        if (c.envios == 2) {
+            EXPECT_EQ(envios[0].Mensagem, envios[1].Mensagem) << "the same bytes went again";
+        }
+        EXPECT_EQ(ChaveEnviada(envios.last()), chave);
+        EXPECT_EQ(sefaz->Autorizacoes(), 1);
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios")), QStringLiteral("0"));
+        Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
+        TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
+        outra.Disconnect();
+    }
+}
+
+// A lost answer found authorised by the status query of the same close: the note is authorised
+// with its protocol, and no pending mark of it stays, neither the file nor the database's row.
+TEST_F(EmissaoNFCeProprioTest, ASendFoundAuthorisedByTheQueryLeavesNothingPending)
+{
+    REQUIRE_TEST_DB();
+    sefaz->Roteiro("nfeAutorizacaoLote", {SefazTeste::Acao::AutorizarEDerrubar});
+    const EmissaoNFCe::TResultado r = EnviarProprio();
+    EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Autorizada) << r.Mensagem.toStdString();
+    EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), 1);
+    QDirIterator arquivos(pasta.filePath(QStringLiteral("Enviadas")), QDir::Files, QDirIterator::Subdirectories);
+    while (arquivos.hasNext()) {
+        const QString n = QFileInfo(arquivos.next()).fileName();
+        EXPECT_FALSE(n.endsWith(QStringLiteral("-nfe-pendente.xml"))) << n.toStdString();
+    }
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios")), QStringLiteral("0"));
 }
 
 // A denial spends the number: the note is reported denied, not refused, and the movement keeps

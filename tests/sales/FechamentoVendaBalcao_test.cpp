@@ -5,16 +5,20 @@
 // same products in opposite orders (each its own process), one parked sale closed from two
 // workstations at the same moment, a store that meets a deadlock, a failed store followed by a
 // second close, and a workstation that stops between a sale's commit and its card's confirmation.
+#include "../devices/SatTeste.h"
 #include "BaseCompletaTeste.h"
 #include "BibliotecaTeste.h"
 #include "ConexaoTeste.h"
 #include "ProcessosTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"
 #include "core/UDataSet.h"
 #include "database/UDM1.h"
+#include "devices/Dto.SAT.h"
+#include "devices/USatFactory.h"
 #include "devices/UTEF.h"
 #include "devices/UTEFFactory.h"
 #include "fiscal/uDtoVenda.h"
@@ -24,7 +28,10 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -225,6 +232,110 @@ struct FvbSim_Fim
     qint64 conflitos = 0;
 };
 
+// A SAT device whose memory is a folder of its own, shared by the processes of a test: each sale
+// sent is issued as a coupon numbered after those the folder holds and kept under its session
+// (sessao-<n>.txt: the key). While the file "segurar" is in the folder the device holds its answer;
+// with "perder" there the answer is lost after the coupon was issued. Every call is written to
+// registro.txt; a session look-up answers from the folder, 11003 for a session it never had.
+class FvbSim_Sat : public SatTeste
+{
+public:
+    explicit FvbSim_Sat(TCriacao c) : SatTeste(c) {}
+    static std::shared_ptr<FvbSim_Sat> Novo(const QString &pasta, int caixa)
+    {
+        auto s = std::make_shared<FvbSim_Sat>(TCriacao{});
+        s->m_pasta = pasta;
+        TConfigSat c;
+        c.Emitente.CNPJ = QStringLiteral("14.200.166/0001-66");
+        c.NumeroCaixa = caixa;
+        s->GuardarConfigSat(c);
+        return s;
+    }
+    bool EnviarVenda(TSATDto *v) override
+    {
+        registrar(QStringLiteral("EnviarVenda|%1").arg(v->NumeroSessao));
+        const int numero = int(QDir(m_pasta).entryList({QStringLiteral("sessao-*.txt")}, QDir::Files).size()) + 1;
+        const QString chave = QStringLiteral("CFe352406142001660001665990000000%1%2%3")
+                                  .arg(m_caixa())
+                                  .arg(numero, 6, 10, QLatin1Char('0'))
+                                  .arg(QStringLiteral("1234567"));
+        escrever(QStringLiteral("sessao-%1.txt").arg(v->NumeroSessao), chave);
+        QDeadlineTimer prazo(60000);
+        while (QFileInfo::exists(arquivo(QStringLiteral("segurar"))) && !prazo.hasExpired()) {
+            QThread::msleep(20);
+        }
+        if (QFileInfo::exists(arquivo(QStringLiteral("perder")))) {
+            m_codigo = 0;
+            return false;
+        }
+        m_codigo = 6000;
+        preencher(v, chave);
+        return true;
+    }
+    int ConsultarVendaDaSessao(int numero, TSATDto *v) override
+    {
+        registrar(QStringLiteral("ConsultarVendaDaSessao|%1").arg(numero));
+        QFile f(arquivo(QStringLiteral("sessao-%1.txt").arg(numero)));
+        if (!f.open(QIODevice::ReadOnly)) {
+            return 11003;
+        }
+        preencher(v, QString::fromUtf8(f.readAll()).trimmed());
+        return 6000;
+    }
+    std::unique_ptr<TResposta> GetResposta() override
+    {
+        return std::make_unique<TResposta>(0, QString(), m_codigo, 0,
+                                           m_codigo == 0 ? QStringLiteral("Sem resposta do SAT/MFe.") : QString(), 0,
+                                           QString(), QStringList(), QString(), QString());
+    }
+    QStringList Registro() const
+    {
+        QFile f(arquivo(QStringLiteral("registro.txt")));
+        if (!f.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QStringList Cupons() const
+    {
+        QStringList r;
+        for (const QString &n : QDir(m_pasta).entryList({QStringLiteral("sessao-*.txt")}, QDir::Files, QDir::Name)) {
+            QFile f(arquivo(n));
+            if (f.open(QIODevice::ReadOnly)) {
+                r << QString::fromUtf8(f.readAll()).trimmed();
+            }
+        }
+        return r;
+    }
+
+private:
+    QString arquivo(const QString &nome) const { return QDir(m_pasta).filePath(nome); }
+    QString m_caixa() const { return QString::number(GetConfigSatCaixa() % 10); }
+    int GetConfigSatCaixa() const { return fConfig.NumeroCaixa; }
+    void registrar(const QString &linha) const
+    {
+        QFile f(arquivo(QStringLiteral("registro.txt")));
+        if (f.open(QIODevice::Append)) {
+            f.write((linha + QLatin1Char('\n')).toUtf8());
+        }
+    }
+    void escrever(const QString &nome, const QString &texto) const
+    {
+        QFile f(arquivo(nome));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(texto.toUtf8());
+        }
+    }
+    static void preencher(TSATDto *v, const QString &chave)
+    {
+        v->Chave = chave;
+        v->NumSerie = chave.mid(3 + 22, 9).toLongLong();
+        v->NumCFe = chave.mid(3 + 31, 6).toInt();
+    }
+    QString m_pasta;
+    int m_codigo = 0;
+};
+
 // A register of its own (data module, connection, operator 9 on register 5).
 class FvbSim_Caixa
 {
@@ -286,6 +397,21 @@ public:
         }
         venda->SetPagamento(Dinheiro(valor));
         return fechar();
+    }
+    // The sale `id` another screen stored, loaded here, paid 10.00 in cash and closed as a CF-e
+    // through `sat` (none: the cash close of a workstation without a device).
+    FvbSim_Fim FecharGuardadaCFe(qint64 id, const ISat &sat)
+    {
+        venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::VendaBalcao);
+        if (!venda->SelectVenda(id, false)) {
+            FvbSim_Fim r;
+            r.mensagens << QStringLiteral("venda %1 não carregada").arg(id);
+            return r;
+        }
+        venda->SetPagamento(Dinheiro(Currency::fromSql(QStringLiteral("10"))));
+        return fechar(
+            nullptr, [&sat](FechamentoVendaBalcao::TEmissaoVendaBalcao &e) { e.Sat = sat; },
+            sat ? TTipoEmissaoDocumento::CFe : TTipoEmissaoDocumento::dNaoFiscal);
     }
     // A sale of one unit of `produto` at 10.00 parked (stored open) and committed; its key.
     qint64 Estacionar(qint64 produto)
@@ -350,7 +476,8 @@ public:
     }
 
     FvbSim_Fim fechar(ATEF *tef = nullptr,
-                      const std::function<void(FechamentoVendaBalcao::TEmissaoVendaBalcao &)> &preparar = {})
+                      const std::function<void(FechamentoVendaBalcao::TEmissaoVendaBalcao &)> &preparar = {},
+                      TTipoEmissaoDocumento tipo = TTipoEmissaoDocumento::dNaoFiscal)
     {
         ScriptedPresenter &tela = ScriptedPresenter::Install();
         const qint64 antes = ConflitosDeBloqueio();
@@ -361,7 +488,7 @@ public:
             preparar(e);
         }
         FvbSim_Fim r;
-        r.fim = int(e.Emitir(TTipoEmissaoDocumento::dNaoFiscal, false, tef != nullptr));
+        r.fim = int(e.Emitir(tipo, false, tef != nullptr));
         r.idVenda = venda->GetDados()->IdVenda;
         for (const ShownMessage &m : tela.shown) {
             r.mensagens << m.text;
@@ -433,6 +560,7 @@ protected:
                  "('1.01', 'VENDAS', 'L', 'C')",
                  "INSERT INTO caixas (idCaixa, tipo, descricao) VALUES (5, 'C', 'CAIXA 5')",
                  "INSERT INTO acesso_operadores (idOperador, nomeExibicao) VALUES (9, 'NOVE')",
+                 "INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('CFe', '1', 'SAT', 999999)",
                  // A receivable refused while `falhas` counts down; outside the transactions, so the
                  // count survives the close's rollback.
                  "CREATE TABLE teste_falhas (erro INT NOT NULL, falhas INT NOT NULL) ENGINE = MyISAM",
@@ -871,6 +999,199 @@ TEST_F(FechamentoSimultaneoTest, ACardOfACommittedSaleIsConfirmedAfterARestart)
         }
         qunsetenv(variavel + "CENARIO");
         qunsetenv(variavel + "REGISTRO");
+    }
+}
+
+// The child part of a register with a SAT: it loads the sale KELMORA_FVB_VENDA and closes it as
+// a CF-e through the device whose folder is KELMORA_FVB_SAT (register number KELMORA_FVB_CAIXA).
+TEST(FechamentoSimultaneoFilho, DISABLED_FechaVendaComCFe)
+{
+    REQUIRE_TEST_DB();
+    FvbSim_Caixa caixa;
+    const ISat sat = FvbSim_Sat::Novo(ProcessosTeste::Variavel("KELMORA_FVB_SAT"),
+                                      ProcessosTeste::Variavel("KELMORA_FVB_CAIXA").toInt());
+    const FvbSim_Fim r = caixa.FecharGuardadaCFe(ProcessosTeste::Variavel("KELMORA_FVB_VENDA").toLongLong(), sat);
+    std::printf("fvb:fim=%d\nfvb:venda=%lld\nfvb:conflitos=%lld\n", r.fim, r.idVenda, r.conflitos);
+    for (const QString &m : r.mensagens) {
+        std::printf("fvb:mensagem=%s\n", QString(m).replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8().constData());
+    }
+    std::fflush(stdout);
+}
+
+// A parked sale sent as a CF-e by register 1, whose device holds its answer and then loses it:
+// meanwhile and afterwards register 2 can close it neither in cash nor through its own SAT (it is
+// told which device holds it), and its device is never called. Register 1 closes it again later:
+// its device is asked by the session first and the sale is finished with the coupon it issued,
+// once: one coupon, one sale holding its key, one receivable.
+TEST_F(FechamentoSimultaneoTest, ASaleWhoseCFeIsInOneRegistersDeviceIsClosedOnlyThereWithThatCoupon)
+{
+    qint64 id = 0;
+    {
+        FvbSim_Caixa balcao;
+        id = balcao.Estacionar(2);
+    }
+    ASSERT_GT(id, 0);
+    QTemporaryDir satA;
+    QTemporaryDir satB;
+    ASSERT_TRUE(satA.isValid() && satB.isValid());
+    const auto marcar = [&satA](const char *nome, bool ligado) {
+        QFile f(QDir(satA.path()).filePath(QString::fromLatin1(nome)));
+        if (ligado) {
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        } else {
+            f.remove();
+        }
+    };
+    marcar("segurar", true);
+
+    QList<ProcessosTeste::Filho> filhos;
+    QThread *caixa1 = QThread::create([&filhos, id, &satA] {
+        filhos = ProcessosTeste::Rodar(QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaVendaComCFe"), 1,
+                                       {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
+                                        {QStringLiteral("KELMORA_FVB_VENDA"), QString::number(id)},
+                                        {QStringLiteral("KELMORA_FVB_SAT"), satA.path()},
+                                        {QStringLiteral("KELMORA_FVB_CAIXA"), QStringLiteral("1")}},
+                                       QStringLiteral("fvb:"));
+    });
+    caixa1->start();
+    const auto dispositivoA = FvbSim_Sat::Novo(satA.path(), 1);
+    const auto dispositivoB = FvbSim_Sat::Novo(satB.path(), 2);
+    // The sale is in device A, which holds its answer.
+    QDeadlineTimer prazo(60000);
+    while (dispositivoA->Registro().isEmpty() && !prazo.hasExpired()) {
+        QThread::msleep(20);
+    }
+    ASSERT_EQ(1, dispositivoA->Registro().size());
+    const QString sessao = dispositivoA->Registro()[0].section(QLatin1Char('|'), 1);
+    EXPECT_EQ(
+        sessao + QStringLiteral("|") + dispositivoA->IdentificacaoEquipamento(),
+        Um(QStringLiteral("SELECT CONCAT(sessaoCFe, '|', equipamentoCFe) FROM vendas WHERE idVenda = %1").arg(id)));
+
+    const QString retida = QStringLiteral("O CF-e desta venda foi enviado ao SAT/MFe 14200166000166/001 (sessão %1), "
+                                          "que ainda não informou o resultado.\rFinalize a venda no caixa desse "
+                                          "equipamento.")
+                               .arg(sessao);
+    const auto caixa2 = [&](const ISat &sat) {
+        FvbSim_Caixa caixa;
+        const FvbSim_Fim r = caixa.FecharGuardadaCFe(id, sat);
+        EXPECT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Parada), r.fim);
+        EXPECT_EQ(QStringList{retida}, r.mensagens);
+    };
+    {
+        SCOPED_TRACE("register 2 while device A holds its answer");
+        caixa2(nullptr);
+        caixa2(dispositivoB);
+    }
+    marcar("perder", true);
+    marcar("segurar", false);
+    caixa1->wait();
+    delete caixa1;
+    ASSERT_EQ(1, filhos.size());
+    ASSERT_EQ(0, filhos[0].codigo) << filhos[0].saida.toStdString();
+    EXPECT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Parada), Ler(filhos[0]).fim) << filhos[0].saida.toStdString();
+    {
+        SCOPED_TRACE("register 2 after device A's answer was lost");
+        caixa2(nullptr);
+        caixa2(dispositivoB);
+    }
+    {
+        SCOPED_TRACE("register 2 cancelling the sale");
+        FvbSim_Caixa caixa;
+        TVenda outra(caixa.dm->ZConnection, TModoVenda::VendaBalcao);
+        ASSERT_TRUE(outra.SelectVenda(id, false));
+        try {
+            outra.CancelarVenda();
+            ADD_FAILURE() << "cancelled while its coupon may be in device A";
+        } catch (const Exception &e) {
+            EXPECT_EQ(retida, e.message());
+        }
+    }
+    EXPECT_EQ(QStringList(), dispositivoB->Registro()) << "register 2's device is never called";
+    const QString vendaDaConta = QStringLiteral("SELECT COUNT(*) FROM contas c JOIN movimentacao m ON c.tpOrigem = "
+                                                "'MOV' AND c.idOrigem = m.idMovimentacao WHERE m.idVenda = %1")
+                                     .arg(id);
+    EXPECT_EQ(QStringLiteral("0"), Um(vendaDaConta));
+    EXPECT_EQ(QStringLiteral("A"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(id)));
+
+    // Register 1 again: the coupon its device issued under that session finishes the sale.
+    marcar("perder", false);
+    {
+        FvbSim_Caixa caixa;
+        const FvbSim_Fim r = caixa.FecharGuardadaCFe(id, dispositivoA);
+        EXPECT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Concluida), r.fim)
+            << r.mensagens.join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(QStringList(), r.mensagens);
+    }
+    EXPECT_EQ(
+        (QStringList{QStringLiteral("EnviarVenda|") + sessao, QStringLiteral("ConsultarVendaDaSessao|") + sessao}),
+        dispositivoA->Registro());
+    ASSERT_EQ(1, dispositivoA->Cupons().size());
+    const QString cupom = dispositivoA->Cupons()[0];
+    EXPECT_EQ(QStringLiteral("F|") + cupom,
+              Um(QStringLiteral("SELECT CONCAT(status, '|', chaveCFe) FROM vendas WHERE idVenda = %1").arg(id)));
+    EXPECT_EQ(QStringLiteral("1"), Um(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE chaveCFe = '%1'").arg(cupom)));
+    EXPECT_EQ(QStringLiteral("1"), Um(vendaDaConta));
+    EXPECT_EQ(cupom, Um(QStringLiteral("SELECT chaveNfe FROM movimentacao WHERE idVenda = %1").arg(id)));
+    {
+        SCOPED_TRACE("register 2 after the sale was finished");
+        FvbSim_Caixa caixa;
+        const FvbSim_Fim r = caixa.FecharGuardadaCFe(id, nullptr);
+        EXPECT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Parada), r.fim);
+        EXPECT_EQ(QStringList{QStringLiteral("Esta venda já foi finalizada em outra estação.")}, r.mensagens);
+    }
+    EXPECT_EQ(QStringLiteral("1"), Um(vendaDaConta));
+}
+
+// Session numbers come from one sequence of the database, whichever register draws them: two
+// registers drawing at once never get the same number.
+TEST_F(FechamentoSimultaneoTest, SessionNumbersOfTwoRegistersNeverMeet)
+{
+    FvbSim_Caixa caixa1;
+    FvbSim_Caixa caixa2;
+    QSet<int> vistos;
+    for (int i = 0; i < 20; ++i) {
+        const int a = NovaSessaoCFe(*caixa1.dm->ZConnection, QStringLiteral("A"));
+        const int b = NovaSessaoCFe(*caixa2.dm->ZConnection, QStringLiteral("B"));
+        EXPECT_FALSE(vistos.contains(a));
+        vistos.insert(a);
+        EXPECT_FALSE(vistos.contains(b));
+        vistos.insert(b);
+        EXPECT_GE(a, 1);
+        EXPECT_LE(b, 999999);
+    }
+}
+
+// At the next start a card of a sale is settled by what the database says of the sale: confirmed
+// when the sale was committed with it or holds the CF-e its device issued (the goods left with
+// that coupon), left pending while the sale's CF-e is in a device that has not answered, undone
+// otherwise.
+TEST_F(FechamentoSimultaneoTest, APendingCardIsKeptForASaleThatHoldsItsCoupon)
+{
+    struct Case
+    {
+        const char *colunas; // of the sale, besides its key
+        bool gravada, indecisa;
+    };
+    const Case cases[] = {
+        {"status = 'A', chaveCFe = 'CFe35240614200166000166599000000010000011234567'", true, false},
+        {"status = 'A', sessaoCFe = 41, equipamentoCFe = '14200166000166/001'", false, true},
+        {"status = 'A'", false, false},
+        {"status = 'C', chaveCFe = 'CFe35240614200166000166599000000010000021234567'", false, false},
+    };
+    FvbSim_Caixa caixa;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.colunas);
+        TestDb::ExecOn(Outra(), QStringLiteral("INSERT INTO vendas (tipo, dtVenda, hrVenda, vTotal) VALUES "
+                                               "('NOR', CURDATE(), CURTIME(), 10)"));
+        const qint64 id = Um(QStringLiteral("SELECT MAX(idVenda) FROM vendas")).toLongLong();
+        TestDb::ExecOn(
+            Outra(),
+            QStringLiteral("UPDATE vendas SET %1 WHERE idVenda = %2").arg(QString::fromLatin1(c.colunas)).arg(id));
+        TTransacaoEfetuada t;
+        t.SetIdVenda(id);
+        t.SetNumeroControle(QStringLiteral("000777"));
+        EXPECT_EQ(c.gravada, VendaGravadaComTransacao(*caixa.dm->ZConnection, t));
+        EXPECT_EQ(c.indecisa, VendaIndecisaComTransacao(*caixa.dm->ZConnection, t));
     }
 }
 

@@ -220,6 +220,24 @@ TEST_F(RecibosVendaTest, TheReceiptOfACashSaleWithChange)
     EXPECT_TRUE(presenter->shown.isEmpty()) << Caixas().join(QLatin1Char('|')).toStdString();
 }
 
+// A PIX line is followed by its transaction id, whole, over as many lines as it takes.
+TEST_F(RecibosVendaTest, APixLinePrintsItsTransactionIdWhole)
+{
+    TFormaPgtoDto *pix = URecibosVendaTest_Linha(uDtoFormaPgto::tfpEntrada, 17, "80", "PIX");
+    const QString id = QStringLiteral("E18208336202612191605") + QString(59, QLatin1Char('7'));
+    pix->NumeroAutorizacaoRede = id;
+    Pagar({pix});
+    TImpressoraDeTeste impressora;
+    TRecibosVenda(venda).Imprimir();
+    const QStringList t = impressora->Ultimo().Textos();
+    const qsizetype i = t.indexOf(QStringLiteral("                               PIX:     R$ 80,00"));
+    ASSERT_GE(i, 0) << t.join(QLatin1Char('|')).toStdString();
+    const QString todo = QStringLiteral("ID PIX: ") + id;
+    EXPECT_EQ(todo.left(48), t.value(i + 1));
+    EXPECT_EQ(QStringLiteral("        ") + todo.mid(48, 40), t.value(i + 2));
+    EXPECT_TRUE(t.value(i + 3).contains(QStringLiteral("TROCO:"))) << t.value(i + 3).toStdString();
+}
+
 TEST_F(RecibosVendaTest, ReceiptVariants)
 {
     struct Case

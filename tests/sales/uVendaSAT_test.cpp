@@ -179,6 +179,26 @@ TEST_F(VendaSATTest, PaymentGroupsByKindWithAdvancesAndTheChange)
     }
 }
 
+// The CF-e-SAT layout 0.08 lists the payment means 01-05, 10-13 and 99: a PIX (17) and the other
+// codes of the NFC-e table go as 99 ("Outros"), joined with the sale's other "Outros", and each
+// PIX's transaction id is told in the coupon's complementary information after the sale's own.
+TEST_F(VendaSATTest, PixAndTheLaterPaymentCodesGoAsOthersWithThePixIdInTheCoupon)
+{
+    Item(1, "1", "100");
+    venda.Obs = QStringLiteral("Caixa: 1");
+    pagamentos.Clear();
+    TFormaPgtoDto *pix = Linha(17, "40");
+    pix->NumeroAutorizacaoRede = QStringLiteral("E1820833620261219160512345ABCDEF");
+    pagamentos.Add(Linha(1, "20"));
+    pagamentos.Add(pix);
+    pagamentos.Add(Linha(15, "25"));
+    pagamentos.Add(Linha(99, "15"));
+    TSATDto sat;
+    ASSERT_EQ(QString(), Montar(sat));
+    EXPECT_EQ((QStringList{QStringLiteral("1:20.00"), QStringLiteral("99:80.00")}), Grupos(sat));
+    EXPECT_EQ(QStringLiteral("Caixa: 1 PIX: E1820833620261219160512345ABCDEF"), sat.InfCpl);
+}
+
 TEST_F(VendaSATTest, ItemsBalancedAgainstTheSaleItemTotal)
 {
     struct Case

@@ -72,6 +72,31 @@ TEST(UDANFE, TheFormsCarryKeyItemsTotalsAndProtocol)
     }
 }
 
+// The NFC-e form names each payment means of the authority's tPag table, not only the first few.
+TEST(UDANFE, TheNFCeFormNamesEveryPaymentMeansOfTheTable)
+{
+    const struct
+    {
+        const char *tPag, *nome;
+    } cases[] = {{"10", "Vale Alimentação"},
+                 {"13", "Vale Combustível"},
+                 {"15", "Boleto Bancário"},
+                 {"16", "Depósito Bancário"},
+                 {"17", "PIX"},
+                 {"18", "Transferência Bancária"},
+                 {"19", "Programa de Fidelidade"},
+                 {"20", "PIX Estático"}};
+    for (const auto &c : cases) {
+        TNotaNFe nota = Autorizada(65);
+        TNoXML *tPag = nota.InfNFe().Filho(QStringLiteral("pag/detPag/tPag"));
+        ASSERT_NE(tPag, nullptr);
+        tPag->Texto = QLatin1String(c.tPag);
+        const QString texto =
+            TextoPDF(GerarPDFDANFE(TDocumentoDANFE{&nota, nullptr, false}, TDestinoDANFE::TForma::NFCe80mm));
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.nome))) << c.tPag << "\n" << texto.toStdString();
+    }
+}
+
 TEST(UDANFE, TheCorrectionLetterPrintsItsText)
 {
     const TNotaNFe nota = Autorizada(55);

@@ -915,9 +915,10 @@ TEST_F(FechamentoVendaBalcaoTest, ACFeIsIssuedOnceAndItsKeyFinishesTheSale)
     f->AbrirVenda(idVenda, false, false);
     EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
     fechar();
-    EXPECT_EQ(UfrmVendaBalcaoTeste_Sat::Registro,
-              (QStringList{QStringLiteral("EnviarVenda"), QStringLiteral("ConsultarVendaDaSessao"),
-                           QStringLiteral("EnviarVenda"), QStringLiteral("ImprimirCFe:")}));
+    // The refused session freed the sale: the device was not asked about it again.
+    EXPECT_EQ(
+        UfrmVendaBalcaoTeste_Sat::Registro,
+        (QStringList{QStringLiteral("EnviarVenda"), QStringLiteral("EnviarVenda"), QStringLiteral("ImprimirCFe:")}));
     // One sale throughout: the retries updated the stored row.
     EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(idVenda, status)) FROM vendas"))
                   .toString(),
