@@ -483,6 +483,7 @@ void TMovimentacaoBlo::Clear()
     fVendaSemMovimentos = false;
     fNumerarNaEmissao = false;
     fSemComposicao.clear();
+    fSemComposicaoGravado.clear();
 }
 
 std::optional<TTipoNota> TMovimentacaoBlo::Tipo() const
@@ -880,7 +881,8 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         if (tipo == tnNFe || tipo == tnNFCe || tipo == tnCFe) {
             Numerar(*tipo, naEmissao && m.NumNf < 1);
         }
-        uBloMovimentacao_TravarEstoque(*fConector, m, semMovimentos, std::exchange(fSemComposicao, {}));
+        fSemComposicaoGravado = std::exchange(fSemComposicao, {});
+        uBloMovimentacao_TravarEstoque(*fConector, m, semMovimentos, fSemComposicaoGravado);
         if (m.IdVenda > 0 && !semMovimentos) {
             // A note the authority authorised stays: the sale is never replaced under it.
             QSqlQuery &q = ComandoPreparado(
@@ -1068,6 +1070,29 @@ void TMovimentacaoBlo::Finalizar(qint64 id)
     q.bindValue(QStringLiteral(":stMov"), QStringLiteral("E"));
     q.bindValue(QStringLiteral(":id"), P::Inteiro(id));
     P::Executar(q);
+}
+
+void TMovimentacaoBlo::Efetivar()
+{
+    TMovimentacao &m = *fRegistro;
+    if (m.IdMovimentacao <= 0) {
+        return;
+    }
+    QSet<qint64> produtos;
+    for (const TItemMovimentacaoDto *i : m.Itens) {
+        if (i->IdProduto > 0) {
+            produtos.insert(i->IdProduto);
+        }
+    }
+    // Taken here, before the update: its trigger also names the key function, whose counter table
+    // is not transactional and stays locked while the statement runs, so a wait for another
+    // workstation's stock row inside it would stop every other workstation's keys.
+    uBloMovimentacao_TravarProdutos(*fConector, produtos, std::exchange(fSemComposicaoGravado, {}));
+    QSqlQuery &q =
+        ComandoPreparado(*fConector, QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = :id"));
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(m.IdMovimentacao));
+    P::Executar(q);
+    m.StMov = QStringLiteral("E");
 }
 
 void TMovimentacaoBlo::Cancelar(bool devolverNumero)

@@ -84,6 +84,12 @@ public:
     TMovimentacao *Select(qint64 id);
     // The stored movement in effect (state "E"); the stock triggers apply its items.
     void Finalizar(qint64 id);
+    // Registro, stored by Gravar while being assembled, put in effect as the last step of the
+    // caller's unit: the stock rows of its items' products and their components locked in
+    // product order by one statement, then its state set to "E" (the trigger of that update moves
+    // the stock, one row per product). A close that writes everything else first holds those
+    // rows only for its last statement and the commit.
+    void Efetivar();
     // The stored movement of Registro cancelled as a counter sale without number, key or
     // authorisation; its number goes back to the authorisation only when it was the last and
     // `devolverNumero` (a note that left the shop keeps its number spent). A movement stored as
@@ -116,6 +122,8 @@ private:
     // Products read for the items being made and found without a composition (the next store's
     // stock lock needs not ask their components again).
     mutable QSet<qint64> fSemComposicao;
+    // The same, kept by the last Gravar for Efetivar.
+    QSet<qint64> fSemComposicaoGravado;
 };
 
 } // namespace uBloMovimentacao
