@@ -174,8 +174,9 @@ QString uBloMovimentacao_Insert(const QString &tabela, const QString &colunaChav
            QStringLiteral(")\nVALUES\n") + valores.join(QStringLiteral(",\n"));
 }
 
-// Items inserted by one statement at most.
-constexpr qsizetype uBloMovimentacao_ItensPorInsert = 10;
+// Items inserted by one statement at most: a counter sale of up to twenty items goes in one
+// round trip, and the statements kept prepared stay few.
+constexpr qsizetype uBloMovimentacao_ItensPorInsert = 20;
 
 template <class R, std::size_t N>
 void uBloMovimentacao_Ligar(QSqlQuery &q, const R &r, const uBloMovimentacao_Coluna<R> (&colunas)[N],
