@@ -200,8 +200,8 @@ std::string VsTexto(const QString &s)
 
 // One sale as the close writes it: the keys by the key function in one call, the finished sale
 // and its items, the movement (being assembled) and its items, the receivable paid in cash and its
-// cash-book row; then the stock rows of its products locked in product order and the movement put
-// in effect (its trigger moves the stock), and the commit. 0 when committed, else the server's
+// cash-book row; then the movement put in effect, whose trigger takes the stock rows of its
+// products (none with a composition) one by one in product order, and the commit. 0 when committed, else the server's
 // error number (rolled back).
 unsigned VsVendaCru(VsCru &c, int caixa, const std::vector<int> &produtos)
 {
@@ -247,13 +247,6 @@ unsigned VsVendaCru(VsCru &c, int caixa, const std::vector<int> &produtos)
                  ", " + item + ", 1, 'P', " + p + ", 1, " + v + ", '5102', " + v + ", '102', '99', " + v + ", '49', " +
                  v + ", '49', " + v + ", 'N')";
     }
-    std::vector<int> ordem = produtos;
-    std::sort(ordem.begin(), ordem.end());
-    ordem.erase(std::unique(ordem.begin(), ordem.end()), ordem.end());
-    std::string lista;
-    for (const int p : ordem) {
-        lista += (lista.empty() ? "" : ", ") + std::to_string(p);
-    }
     const std::string historico = "'Venda " + std::to_string(idVenda) + "'";
     const std::string cx = std::to_string(caixa);
     const std::string comandos[] = {
@@ -280,7 +273,6 @@ unsigned VsVendaCru(VsCru &c, int caixa, const std::vector<int> &produtos)
         "caixa, idCaixa, docGerador, codTipoPg) VALUES (" +
             std::to_string(idLivro) + ", NOW(), NOW(), 'C', " + t + ", " + historico + ", '1.01', " + cx + ", " + cx +
             ", " + std::to_string(idMov) + ", '01')",
-        "SELECT idProduto FROM produtos_estoque WHERE idProduto IN (" + lista + ") ORDER BY idProduto FOR UPDATE",
         "UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = " + std::to_string(idMov),
     };
     // With KELMORA_BENCH_DUMP set, each statement's time goes to stderr, to say where a close's time goes.
@@ -385,6 +377,7 @@ struct VsRodada
     bool exata = false;  // every figure checked against the database
     double segundos = 0;
     std::vector<double> tempos;
+    std::vector<qint64> esperas; // row-lock waits, their ms, table-lock waits
     double vendasPorSegundo() const { return segundos > 0 ? finalizadas / segundos : 0.0; }
 };
 
@@ -428,11 +421,26 @@ VsConferencia Conferir(TConexao &c)
     return r;
 }
 
+// The server's lock waits so far: row-lock waits and their milliseconds, and waits for a whole
+// table's lock (the non-transactional key table), to say where a round's time went.
+std::vector<qint64> Esperas(TConexao &c)
+{
+    std::vector<qint64> r;
+    QSqlQuery q(c.Db());
+    for (const char *nome : {"Innodb_row_lock_waits", "Innodb_row_lock_time", "Table_locks_waited"}) {
+        r.push_back(q.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE '%1'").arg(QLatin1String(nome))) && q.next()
+                        ? q.value(1).toLongLong()
+                        : 0);
+    }
+    return r;
+}
+
 // W workstations at once, started together once all are connected; `cru`: the bare side.
 bool Rodar(const QString &database, TConexao &c, int caixas, bool cru, VsRodada &r)
 {
     r.caixas = caixas;
     const VsConferencia antes = Conferir(c);
+    const std::vector<qint64> esperas = Esperas(c);
     std::vector<std::unique_ptr<QProcess>> filhos;
     for (int i = 0; i < caixas; ++i) {
         auto p = std::make_unique<QProcess>();
@@ -479,6 +487,10 @@ bool Rodar(const QString &database, TConexao &c, int caixas, bool cru, VsRodada 
         }
     }
     const VsConferencia depois = Conferir(c);
+    const std::vector<qint64> esperasDepois = Esperas(c);
+    for (size_t i = 0; i < esperas.size(); ++i) {
+        r.esperas.push_back(esperasDepois[i] - esperas[i]);
+    }
     r.finalizadas = depois.finalizadas - antes.finalizadas;
     r.exata =
         depois.estoqueExato && depois.movimentos && depois.unidades - antes.unidades == r.unidades && r.unidades > 0;
@@ -488,10 +500,11 @@ bool Rodar(const QString &database, TConexao &c, int caixas, bool cru, VsRodada 
 void Imprimir(const char *lado, const VsRodada &r)
 {
     std::printf("%s W=%2d: %4d/%4d sales finished, %3d errors, %7.1f sales/s, close median %.1f ms, p90 %.1f ms, "
-                "%lld units out of the stock, %s\n",
+                "%lld units out of the stock, %s; lock waits: %lld rows (%lld ms), %lld tables\n",
                 lado, r.caixas, r.finalizadas, r.caixas * VsVendas, r.erros, r.vendasPorSegundo(),
                 Percentil(r.tempos, 0.5), Percentil(r.tempos, 0.9), r.unidades,
-                r.exata ? "stock exact" : "STOCK NOT EXACT");
+                r.exata ? "stock exact" : "STOCK NOT EXACT", r.esperas.size() > 0 ? r.esperas[0] : 0,
+                r.esperas.size() > 1 ? r.esperas[1] : 0, r.esperas.size() > 2 ? r.esperas[2] : 0);
     std::fflush(stdout);
 }
 

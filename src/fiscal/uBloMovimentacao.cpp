@@ -20,8 +20,11 @@
 #include <QHash>
 #include <QList>
 #include <QMetaType>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -420,6 +423,37 @@ void uBloMovimentacao_TravarProdutos(TConexao &conexao, QSet<qint64> produtos,
         conexao,
         QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto IN (%1) ORDER BY idProduto FOR UPDATE"),
         uBloMovimentacao_Ordenados(produtos));
+}
+
+// Whether the stock trigger of a movement put in effect names the key function (a synchronised
+// database): such a statement locks the function's counter table, which is not transactional,
+// whole while it runs. Read once per server and database; an unreadable catalogue counts as yes.
+bool uBloMovimentacao_EfetivarTravaChaves(TConexao &conexao)
+{
+    static QMutex guarda;
+    static QHash<QString, bool> lidos;
+    const QSqlDatabase db = conexao.Db();
+    const QString chave =
+        db.hostName() + QLatin1Char(':') + QString::number(db.port()) + QLatin1Char('/') + conexao.Database;
+    {
+        QMutexLocker trava(&guarda);
+        const auto it = lidos.constFind(chave);
+        if (it != lidos.constEnd()) {
+            return *it;
+        }
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+                               "AND EVENT_OBJECT_TABLE = 'movimentacao' AND EVENT_MANIPULATION = 'UPDATE' "
+                               "AND ACTION_STATEMENT LIKE '%getId%'")) ||
+        !q.next()) {
+        return true;
+    }
+    const bool r = q.value(0).toInt() > 0;
+    QMutexLocker trava(&guarda);
+    lidos.insert(chave, r);
+    return r;
 }
 
 // Locks, in ascending product order, every stock row that the statements of this movement will
@@ -1085,10 +1119,16 @@ void TMovimentacaoBlo::Efetivar()
             produtos.insert(i->IdProduto);
         }
     }
-    // Taken here, before the update: its trigger also names the key function, whose counter table
-    // is not transactional and stays locked while the statement runs, so a wait for another
-    // workstation's stock row inside it would stop every other workstation's keys.
-    uBloMovimentacao_TravarProdutos(*fConector, produtos, std::exchange(fSemComposicaoGravado, {}));
+    const QSet<qint64> semComposicao = std::exchange(fSemComposicaoGravado, {});
+    // The update's trigger changes the stock one product at a time in product order, by key: for
+    // products without a composition it takes its rows in that order by itself, one statement.
+    // Components would come after their composed product, out of that order, and a trigger that
+    // names the key function keeps its counter table locked while it runs, so that a wait for
+    // another workstation's stock row inside it would stop every other workstation's keys: then
+    // the rows are locked first, in product order, by a statement of their own.
+    if (!semComposicao.contains(produtos) || uBloMovimentacao_EfetivarTravaChaves(*fConector)) {
+        uBloMovimentacao_TravarProdutos(*fConector, produtos, semComposicao);
+    }
     QSqlQuery &q =
         ComandoPreparado(*fConector, QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = :id"));
     q.bindValue(QStringLiteral(":id"), P::Inteiro(m.IdMovimentacao));

@@ -725,18 +725,18 @@ TEST_F(FechamentoSimultaneoTest, TheStockRowsAreTakenLastAndOnlyTheCloseOwn)
     while (Esperando() < 1 && !prazo.hasExpired()) {
         QThread::msleep(50);
     }
-    // The waiting transaction, as the engine lists it: its statement is the stock lock, and the
-    // sale, its movement and its receivable are written (undo entries) before it.
+    // The waiting transaction, as the engine lists it: it waits in the stock change of the movement
+    // put in effect (the trigger's statement), and the sale, its movement and its receivable are
+    // written (undo entries) before it.
     QSqlQuery status(Outra());
     ASSERT_TRUE(status.exec(QStringLiteral("SHOW ENGINE INNODB STATUS"))) << status.lastError().text().toStdString();
     ASSERT_TRUE(status.next());
     const QString texto = status.value(2).toString();
     const QRegularExpression espera(
-        QStringLiteral("undo log entries (\\d+)\n(?:[^\n]*\n){0,6}?[^\n]*\n(SELECT[^\n]*)\n------- TRX HAS BEEN WAITING"));
+        QStringLiteral("undo log entries (\\d+)\n((?:(?!---TRANSACTION)[\\s\\S])*?)------- TRX HAS BEEN WAITING"));
     const QRegularExpressionMatch m = espera.match(texto);
     EXPECT_TRUE(m.hasMatch()) << texto.toStdString();
-    EXPECT_TRUE(m.captured(2).startsWith(QLatin1String("SELECT idProduto FROM produtos_estoque"))) << texto.toStdString();
-    EXPECT_TRUE(m.captured(2).contains(QLatin1String("FOR UPDATE"))) << texto.toStdString();
+    EXPECT_TRUE(m.captured(2).contains(QLatin1String("UPDATE `produtos_estoque`"))) << texto.toStdString();
     EXPECT_GE(m.captured(1).toInt(), 5) << texto.toStdString();
     ASSERT_TRUE(bloqueio.rollback());
     registro->wait();
