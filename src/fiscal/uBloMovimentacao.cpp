@@ -460,19 +460,22 @@ bool uBloMovimentacao_EfetivarTravaChaves(TConexao &conexao)
 // change through the stock triggers: its items' products and their components, and the
 // products of the sale's earlier movements in effect, which the first statement takes back.
 // The triggers alone would take them in the items' own order, and two sales of the same
-// products entered in other orders would deadlock.
+// products entered in other orders would deadlock. A movement stored being assembled changes no
+// stock here: its items are locked only with earlier movements to take back (`efetivarDepois`,
+// put in effect later in the same unit), so that both sets are taken in one order.
 void uBloMovimentacao_TravarEstoque(TConexao &conexao, const TMovimentacao &m, bool vendaSemMovimentos,
-                                    const QSet<qint64> &semComposicao)
+                                    const QSet<qint64> &semComposicao, bool efetivarDepois)
 {
+    const bool anteriores = m.IdVenda > 0 && !vendaSemMovimentos;
     QSet<qint64> produtos;
-    if (m.StMov == QLatin1String("E")) {
+    if (m.StMov == QLatin1String("E") || (efetivarDepois && anteriores)) {
         for (const TItemMovimentacaoDto *i : m.Itens) {
             if (i->IdProduto > 0) {
                 produtos.insert(i->IdProduto);
             }
         }
     }
-    if (m.IdVenda > 0 && !vendaSemMovimentos) {
+    if (anteriores) {
         QSqlQuery &q =
             ComandoPreparado(conexao, QStringLiteral("SELECT DISTINCT i.idProduto FROM itens i\n"
                                                      "  JOIN movimentacao mv ON mv.idMovimentacao = i.idMovimentacao\n"
@@ -516,6 +519,7 @@ void TMovimentacaoBlo::Clear()
 {
     fRegistro->Clear();
     fVendaSemMovimentos = false;
+    fEfetivarDepois = false;
     fNumerarNaEmissao = false;
     fSemComposicao.clear();
     fSemComposicaoGravado.clear();
@@ -917,7 +921,8 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
             Numerar(*tipo, naEmissao && m.NumNf < 1);
         }
         fSemComposicaoGravado = std::exchange(fSemComposicao, {});
-        uBloMovimentacao_TravarEstoque(*fConector, m, semMovimentos, fSemComposicaoGravado);
+        uBloMovimentacao_TravarEstoque(*fConector, m, semMovimentos, fSemComposicaoGravado,
+                                       std::exchange(fEfetivarDepois, false));
         if (m.IdVenda > 0 && !semMovimentos) {
             // A note the authority authorised stays: the sale is never replaced under it.
             QSqlQuery &q = ComandoPreparado(

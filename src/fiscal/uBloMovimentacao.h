@@ -73,6 +73,10 @@ public:
     // never committed): no movement can name it yet, so the next Gravar neither looks for its
     // earlier movements nor cancels them. Gravar and Clear forget it.
     void SetVendaSemMovimentos(bool semMovimentos) { fVendaSemMovimentos = semMovimentos; }
+    // The next Gravar stores Registro being assembled for Efetivar to put in effect. The stock
+    // rows of the sale's earlier movements in effect, which it takes back, are then locked
+    // together with its items' products, in one product order. Gravar and Clear forget it.
+    void SetEfetivarDepois(bool depois) { fEfetivarDepois = depois; }
     // The next Gravar of an NF-e draft takes the authorisation and series but no number and no
     // key: the emission numbers it (a draft deleted or never emitted leaves no number to void).
     void SetNumerarNaEmissao(bool naEmissao) { fNumerarNaEmissao = naEmissao; }
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<TMovimentacao> fProprio;
     TMovimentacao *fRegistro;
     bool fVendaSemMovimentos = false;
+    bool fEfetivarDepois = false;
     bool fNumerarNaEmissao = false;
     // Products read for the items being made and found without a composition (the next store's
     // stock lock needs not ask their components again).

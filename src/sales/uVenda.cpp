@@ -1333,6 +1333,7 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
         efetivarMovimento = m.StMov == SituacaoMovToStr(TSituacaoMov::Emitida);
         if (efetivarMovimento) {
             m.StMov = SituacaoMovToStr(TSituacaoMov::Montando);
+            mov.SetEfetivarDepois(true);
         }
         if (cfe) {
             m.NumFabricacao = QString::number(fSatDto->NumSerie);
