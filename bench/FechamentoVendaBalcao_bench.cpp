@@ -1,8 +1,9 @@
 // A 50-item non-fiscal counter sale closed through the window's close (F6: the close dialog pays
 // the total in cash, the receipt question answered No, so nothing prints), against the same rows
 // (the finished sale, its items, the stock movement with its items, the receivable and the
-// cash-book row) written by one hand-written transaction on the same connection. Prints the ratio
-// and the time per sale.
+// cash-book row, the stock changed last) written by one hand-written transaction on the same
+// connection. The items' operation code moves stock: both sides are checked to take the fifty
+// units out. Prints the ratio and the time per sale.
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
@@ -82,6 +83,12 @@ QString FvbCodigo(int k)
     return QStringLiteral("1*") + QString::number(FvbProduto(k));
 }
 
+// The units in stock of the sale's products, in all.
+QString FvbEstoque()
+{
+    return QStringLiteral("SELECT ROUND(SUM(estoque)) FROM produtos_estoque");
+}
+
 qint64 FvbValor(const QString &sql)
 {
     QSqlQuery q(g_fvbDm->ZConnection->Db());
@@ -115,6 +122,9 @@ bool Prepare()
                                "FROM seq_1_to_%1")
                     .arg(FvbProdutos)) &&
         Exec(c, QStringLiteral("UPDATE produtos_estoque SET estoque = 1000000")) &&
+        // The operation code of the close's items moves stock, as a shop registers it.
+        Exec(c, QStringLiteral("INSERT INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5102', NULL, "
+                               "'VENDA', 0)")) &&
         Exec(c, QStringLiteral("REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA BALCAO')")) &&
         Exec(c, QStringLiteral("REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES "
                                "(1, 'MARIA', 'maria')")) &&
@@ -129,6 +139,7 @@ bool Prepare()
     }
     SetCfgCode(c, Cfg::InfoGeral_codContasCaixaVenda, QStringLiteral("1.01"));
     SetCfgCode(c, Cfg::InfoGeral_codContaCaixaEstorno, QStringLiteral("1.02"));
+    SetCfgCode(c, Cfg::NFCe_cfop, QStringLiteral("5102"));
     if (!VendaBalcaoBench::Configurar(c, false, QStringLiteral("0"))) {
         return false;
     }
@@ -173,8 +184,8 @@ void FvbContar(const char *onde, const QList<qint64> &antes)
         return;
     }
     const QList<qint64> depois = FvbContadores();
-    std::printf("%s: statements %lld, commits %lld, selects %lld, inserts %lld, updates %lld, prepares %lld\n",
-                onde, depois[0] - antes[0] - 6, depois[1] - antes[1], depois[2] - antes[2], depois[3] - antes[3],
+    std::printf("%s: statements %lld, commits %lld, selects %lld, inserts %lld, updates %lld, prepares %lld\n", onde,
+                depois[0] - antes[0] - 6, depois[1] - antes[1], depois[2] - antes[2], depois[3] - antes[3],
                 depois[4] - antes[4], depois[5] - antes[5]);
 }
 
@@ -207,6 +218,7 @@ void BM_Janela(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const qint64 antes = FvbValor(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE status = 'F'"));
+        const qint64 estoque = FvbValor(FvbEstoque());
         for (int k = 0; k < FvbItens; ++k) {
             janela.edtLancamento->setText(FvbCodigo(k));
             try {
@@ -229,6 +241,10 @@ void BM_Janela(benchmark::State &state)
         const qint64 depois = FvbValor(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE status = 'F'"));
         if (depois != antes + 1 || janela.ItensVenda()->rowCount() != 0) {
             state.SkipWithError(qPrintable(QStringLiteral("the sale was not finished: ") + g_fvbAviso));
+            return;
+        }
+        if (FvbValor(FvbEstoque()) != estoque - FvbItens) {
+            state.SkipWithError("the close did not take its units out of the stock");
             return;
         }
         if (!qEnvironmentVariableIsEmpty("KELMORA_BENCH_DUMP") && antes == 0) {
@@ -277,6 +293,7 @@ void BM_Direto(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const qint64 antes = FvbValor(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE status = 'F'"));
+        const qint64 estoque = FvbValor(FvbEstoque());
         const QList<qint64> contadores = FvbContadores();
         state.ResumeTiming();
         // The connection runs without auto-commit: everything below is one transaction.
@@ -295,7 +312,7 @@ void BM_Direto(benchmark::State &state)
         mov.prepare(QStringLiteral(
             "INSERT INTO movimentacao (idMovimentacao, idVenda, uuId, stMov, tpNota, modoMov, englobamento, "
             "dtMovimentacao, hrMovimentacao, tpEmissao, dtEmissao, hrEmissao, numNF, idPessoa, nomePessoa, "
-            "totalBruto, totalLiquido, docProprio, infCpl, finNFe, idOperador) VALUES (?, ?, UUID(), 'E', 'VB', "
+            "totalBruto, totalLiquido, docProprio, infCpl, finNFe, idOperador) VALUES (?, ?, UUID(), 'M', 'VB', "
             "'S', 'N', CURDATE(), CURTIME(), 1, CURDATE(), CURTIME(), 0, 0, '', ?, ?, 'S', ?, 1, ?)"));
         itemMov.prepare(QStringLiteral(
             "INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idEstoque, tipo, idProduto, qtde, valUn, "
@@ -329,12 +346,24 @@ void BM_Direto(benchmark::State &state)
         for (int k = 0; ok && k < FvbItens; ++k) {
             const qint64 p = FvbProduto(k);
             const qint64 valor = 10 + p % 300;
-            ok = FvbExecutar(state, item, {idVenda, k + 1, p, QStringLiteral("RACAO %1").arg(p), valor, valor, valor}) &&
-                 FvbExecutar(state, itemMov, {idMov, k + 1, p, valor, valor, valor, valor, valor});
+            ok =
+                FvbExecutar(state, item, {idVenda, k + 1, p, QStringLiteral("RACAO %1").arg(p), valor, valor, valor}) &&
+                FvbExecutar(state, itemMov, {idMov, k + 1, p, valor, valor, valor, valor, valor});
         }
-        ok = ok &&
-             FvbExecutar(state, conta, {idConta, idMov, historico, FvbCaixa, FvbCaixa, total, FvbCaixa, total}) &&
+        ok = ok && FvbExecutar(state, conta, {idConta, idMov, historico, FvbCaixa, FvbCaixa, total, FvbCaixa, total}) &&
              FvbExecutar(state, livro, {idLivro, total, historico, FvbCaixa, FvbCaixa, idMov});
+        // Last, as the close does: the stock rows locked in product order, then the movement put in
+        // effect (its trigger takes the units out).
+        QSqlQuery trava(db), efetiva(db);
+        QStringList produtos;
+        for (int k = 0; k < FvbItens; ++k) {
+            produtos << QString::number(FvbProduto(k));
+        }
+        trava.prepare(QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto IN (%1) ORDER BY "
+                                     "idProduto FOR UPDATE")
+                          .arg(produtos.join(QStringLiteral(", "))));
+        efetiva.prepare(QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = ?"));
+        ok = ok && FvbExecutar(state, trava, {}) && FvbExecutar(state, efetiva, {idMov});
         if (!ok) {
             c.Rollback();
             return;
@@ -343,8 +372,14 @@ void BM_Direto(benchmark::State &state)
         state.PauseTiming();
         FvbContar("hand-written", contadores);
         const qint64 depois = FvbValor(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE status = 'F'"));
-        const qint64 itens = FvbValor(QStringLiteral("SELECT COUNT(*) FROM itens WHERE idMovimentacao = %1").arg(idMov));
+        const qint64 itens =
+            FvbValor(QStringLiteral("SELECT COUNT(*) FROM itens WHERE idMovimentacao = %1").arg(idMov));
+        const qint64 estoqueDepois = FvbValor(FvbEstoque());
         state.ResumeTiming();
+        if (estoqueDepois != estoque - FvbItens) {
+            state.SkipWithError("the hand-written rows did not take their units out of the stock");
+            return;
+        }
         if (depois != antes + 1 || itens != FvbItens) {
             state.SkipWithError("the hand-written rows were not stored");
             return;

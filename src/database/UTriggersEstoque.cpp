@@ -58,7 +58,13 @@ QString UTriggersEstoque_Sinal(const QString &modoMov)
 // Records the component rows that the cursor `selecao` yields (item, movement, stock
 // location, component, quantity). One INSERT per row: getId inside INSERT ... SELECT may hand
 // every row the same key, since the catalogue's next value is read before the rows go in.
-QStringList UTriggersEstoque_RegistrarComponentes(const QStringList &selecao)
+// Only a synchronised database (several servers) takes the keys by the key function, whose
+// keys follow each server's number. On one server the table's own auto-increment gives them:
+// naming the key function here would make every statement that fires this trigger (each
+// insert of items, each movement put in effect) lock the function's counter table, which is
+// not transactional and locked whole for the statement, and every workstation's close would
+// wait for every other's.
+QStringList UTriggersEstoque_RegistrarComponentes(const QStringList &selecao, bool sincronizado)
 {
     QStringList l{
         QStringLiteral("BEGIN"),
@@ -83,8 +89,8 @@ QStringList UTriggersEstoque_RegistrarComponentes(const QStringList &selecao)
         QStringLiteral(
             "    INSERT INTO `itens_composicao` (`idItemComposicao`, `idMovimentacao`, `idMovimentacaoItem`, "
             "`idEstoque`, `idProduto`, `qtde`)"),
-        QStringLiteral("    VALUES (getId('itens_composicao'), vCompMov, vCompItem, vCompEstoque, vCompProduto, "
-                       "vCompQtde);"),
+        QStringLiteral("    VALUES (%1, vCompMov, vCompItem, vCompEstoque, vCompProduto, vCompQtde);")
+            .arg(sincronizado ? QStringLiteral("getId('itens_composicao')") : QStringLiteral("NULL")),
         QStringLiteral("  END LOOP;"),
         QStringLiteral("  CLOSE cComp;"),
         QStringLiteral("END;"),
@@ -155,7 +161,7 @@ QStringList UTriggersEstoque_EstoqueItem(const QString &x, const QString &s, QCh
     };
 }
 
-QStringList UTriggersEstoque_AplicarItem(const QString &x, const QString &s)
+QStringList UTriggersEstoque_AplicarItem(const QString &x, const QString &s, bool sincronizado)
 {
     QStringList selecao{
         QStringLiteral("SELECT %1.`idMovimentacaoItem`, %1.`idMovimentacao`, %1.`idEstoque`, c.`idComponente`,").arg(x),
@@ -169,7 +175,7 @@ QStringList UTriggersEstoque_AplicarItem(const QString &x, const QString &s)
     QStringList l{QStringLiteral("IF %1 THEN").arg(UTriggersEstoque_ItemQualifica(x, s))};
     l << UTriggersEstoque_Recuo(UTriggersEstoque_EstoqueItem(x, s, QLatin1Char('+')), 1);
     l << QStringLiteral("  IF COALESCE(vModoMov%1, '') = vModo AND COALESCE(vManufatura%1, '') = 'P' THEN").arg(s);
-    l << UTriggersEstoque_Recuo(UTriggersEstoque_RegistrarComponentes(selecao), 2);
+    l << UTriggersEstoque_Recuo(UTriggersEstoque_RegistrarComponentes(selecao, sincronizado), 2);
     l << QStringLiteral("  END IF;") << QStringLiteral("END IF;");
     return l;
 }
@@ -193,22 +199,44 @@ QString UTriggersEstoque_ItemDoMovimentoQualifica()
     return QStringLiteral("COALESCE(i.`cancelado`, '') = 'N' AND ") + UTriggersEstoque_CfopMove(QStringLiteral("i"));
 }
 
-// Every product of the movement's qualifying items, by the signed sum of their quantities.
+// Every product of the movement's qualifying items, by the signed sum of their quantities: one
+// product at a time, in product order, each stock row changed by its key. A join of the stock
+// table to the grouped items lets the server scan the stock table on a small catalogue and lock
+// every row of it, so two workstations selling different products would wait on each other.
 QStringList UTriggersEstoque_EstoqueMovimento(const QString &mov, const QString &modoMov, QChar sinal)
 {
+    const QString rotulo = sinal == QLatin1Char('+') ? QStringLiteral("aplicarEst") : QStringLiteral("desfazerEst");
     return {
-        QStringLiteral("UPDATE `produtos_estoque` pe"),
-        QStringLiteral("  JOIN (SELECT i.`idProduto`, SUM(COALESCE(i.`qtde`, 0)) AS qtde"),
-        QStringLiteral("          FROM `itens` i"),
-        QStringLiteral("          JOIN `produtos` p ON p.`idProduto` = i.`idProduto`"),
-        QStringLiteral("         WHERE i.`idMovimentacao` = %1").arg(mov),
-        QStringLiteral("           AND ") + UTriggersEstoque_ItemDoMovimentoQualifica(),
-        QStringLiteral("           AND (vCalcPropria = 'S' OR COALESCE(p.`tpManufatura`, '') = 'T')"),
-        QStringLiteral("         GROUP BY i.`idProduto`) q ON q.`idProduto` = pe.`idProduto`"),
-        QStringLiteral("   SET pe.`estoque` = COALESCE(pe.`estoque`, 0) %1 %2 * q.qtde")
+        QStringLiteral("BEGIN"),
+        QStringLiteral("  DECLARE vFimEst INT DEFAULT 0;"),
+        QStringLiteral("  DECLARE vEstProduto BIGINT UNSIGNED;"),
+        QStringLiteral("  DECLARE vEstQtde DECIMAL(20, 3);"),
+        QStringLiteral("  DECLARE cEst CURSOR FOR"),
+        QStringLiteral("    SELECT i.`idProduto`, SUM(COALESCE(i.`qtde`, 0))"),
+        QStringLiteral("      FROM `itens` i"),
+        QStringLiteral("      JOIN `produtos` p ON p.`idProduto` = i.`idProduto`"),
+        QStringLiteral("     WHERE i.`idMovimentacao` = %1").arg(mov),
+        QStringLiteral("       AND ") + UTriggersEstoque_ItemDoMovimentoQualifica(),
+        QStringLiteral("       AND (vCalcPropria = 'S' OR COALESCE(p.`tpManufatura`, '') = 'T')"),
+        QStringLiteral("     GROUP BY i.`idProduto`"),
+        QStringLiteral("     ORDER BY i.`idProduto`;"),
+        QStringLiteral("  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vFimEst = 1;"),
+        QStringLiteral("  OPEN cEst;"),
+        QStringLiteral("  %1: LOOP").arg(rotulo),
+        QStringLiteral("    FETCH cEst INTO vEstProduto, vEstQtde;"),
+        QStringLiteral("    IF vFimEst = 1 THEN"),
+        QStringLiteral("      LEAVE %1;").arg(rotulo),
+        QStringLiteral("    END IF;"),
+        QStringLiteral("    IF vEstQtde <> 0 THEN"),
+        QStringLiteral("      UPDATE `produtos_estoque`"),
+        QStringLiteral("         SET `estoque` = COALESCE(`estoque`, 0) %1 %2 * vEstQtde")
             .arg(sinal)
             .arg(UTriggersEstoque_Sinal(modoMov)),
-        QStringLiteral(" WHERE q.qtde <> 0;"),
+        QStringLiteral("       WHERE `idProduto` = vEstProduto;"),
+        QStringLiteral("    END IF;"),
+        QStringLiteral("  END LOOP;"),
+        QStringLiteral("  CLOSE cEst;"),
+        QStringLiteral("END;"),
     };
 }
 
@@ -221,7 +249,7 @@ QString UTriggersEstoque_ApagarComponentesMovimento(const QString &mov)
         .arg(mov);
 }
 
-QStringList UTriggersEstoque_ComponentesMovimento(const QString &mov)
+QStringList UTriggersEstoque_ComponentesMovimento(const QString &mov, bool sincronizado)
 {
     QStringList selecao{
         QStringLiteral("SELECT i.`idMovimentacaoItem`, i.`idMovimentacao`, i.`idEstoque`, c.`idComponente`,"),
@@ -234,7 +262,7 @@ QStringList UTriggersEstoque_ComponentesMovimento(const QString &mov)
             << QStringLiteral("  AND ") + UTriggersEstoque_ItemDoMovimentoQualifica()
             << QStringLiteral("  AND COALESCE(p.`tpManufatura`, '') = 'P' AND COALESCE(g.`tipo`, '') <> 'S'")
             << QStringLiteral("ORDER BY i.`idMovimentacaoItem`, c.`idComponente`");
-    return UTriggersEstoque_RegistrarComponentes(selecao);
+    return UTriggersEstoque_RegistrarComponentes(selecao, sincronizado);
 }
 
 // Wraps a body in the suspension test and a block of its own for its declarations.
@@ -269,7 +297,7 @@ TSQL SQLTriggersProdutosEstoque()
                 }};
 }
 
-TSQL SQLTriggersMovimentacao()
+TSQL SQLTriggersMovimentacao(bool sincronizado)
 {
     // An emitted movement whose direction stays the same has moved its stock already; one
     // whose direction changes while emitted is taken back by the old direction and applied
@@ -293,7 +321,8 @@ TSQL SQLTriggersMovimentacao()
                                                                        QLatin1Char('+')),
                                      1);
     update << QStringLiteral("  IF COALESCE(NEW.`modoMov`, '') = vModo THEN");
-    update << UTriggersEstoque_Recuo(UTriggersEstoque_ComponentesMovimento(QStringLiteral("NEW.`idMovimentacao`")), 2);
+    update << UTriggersEstoque_Recuo(
+        UTriggersEstoque_ComponentesMovimento(QStringLiteral("NEW.`idMovimentacao`"), sincronizado), 2);
     update << QStringLiteral("  END IF;") << QStringLiteral("END IF;");
 
     QStringList del{QStringLiteral("IF COALESCE(OLD.`stMov`, '') = 'E' THEN")};
@@ -311,7 +340,7 @@ TSQL SQLTriggersMovimentacao()
     };
 }
 
-TSQL SQLTriggersItens()
+TSQL SQLTriggersItens(bool sincronizado)
 {
     const QString novo = QStringLiteral("NEW");
     const QString velho = QStringLiteral("OLD");
@@ -320,12 +349,12 @@ TSQL SQLTriggersItens()
 
     QStringList decl = UTriggersEstoque_Configuracoes() + UTriggersEstoque_DeclararItem(sNovo);
     QStringList insert = UTriggersEstoque_LerConfiguracoes() + UTriggersEstoque_LerItem(novo, sNovo);
-    insert << UTriggersEstoque_AplicarItem(novo, sNovo);
+    insert << UTriggersEstoque_AplicarItem(novo, sNovo, sincronizado);
 
     QStringList declUpdate = decl + UTriggersEstoque_DeclararItem(sVelho);
     QStringList update = UTriggersEstoque_LerConfiguracoes() + UTriggersEstoque_LerItem(velho, sVelho) +
                          UTriggersEstoque_LerItem(novo, sNovo);
-    update << UTriggersEstoque_DesfazerItem(velho, sVelho) << UTriggersEstoque_AplicarItem(novo, sNovo);
+    update << UTriggersEstoque_DesfazerItem(velho, sVelho) << UTriggersEstoque_AplicarItem(novo, sNovo, sincronizado);
 
     QStringList declDelete = UTriggersEstoque_Configuracoes() + UTriggersEstoque_DeclararItem(sVelho);
     QStringList del = UTriggersEstoque_LerConfiguracoes() + UTriggersEstoque_LerItem(velho, sVelho);

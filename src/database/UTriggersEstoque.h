@@ -15,10 +15,11 @@ TSQL SQLTriggersProdutos();
 // `produtos_estoque`, synchronised mode only: every update journals the stock difference.
 TSQL SQLTriggersProdutosEstoque();
 // `movimentacao`: a whole movement becoming effective, stopping being effective, changing its
-// direction while effective (update), or being deleted (delete).
-TSQL SQLTriggersMovimentacao();
+// direction while effective (update), or being deleted (delete). `sincronizado`: the database
+// is synchronised with other servers, and component rows take their keys by the key function.
+TSQL SQLTriggersMovimentacao(bool sincronizado);
 // `itens`: one item inserted, changed or deleted.
-TSQL SQLTriggersItens();
+TSQL SQLTriggersItens(bool sincronizado);
 // `itens_composicao`: component rows consume stock, whatever the movement's direction.
 TSQL SQLTriggersItensComposicao();
 

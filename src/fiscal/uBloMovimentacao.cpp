@@ -20,8 +20,11 @@
 #include <QHash>
 #include <QList>
 #include <QMetaType>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -174,8 +177,9 @@ QString uBloMovimentacao_Insert(const QString &tabela, const QString &colunaChav
            QStringLiteral(")\nVALUES\n") + valores.join(QStringLiteral(",\n"));
 }
 
-// Items inserted by one statement at most.
-constexpr qsizetype uBloMovimentacao_ItensPorInsert = 10;
+// Items inserted by one statement at most: a counter sale of up to twenty items goes in one
+// round trip, and the statements kept prepared stay few.
+constexpr qsizetype uBloMovimentacao_ItensPorInsert = 20;
 
 template <class R, std::size_t N>
 void uBloMovimentacao_Ligar(QSqlQuery &q, const R &r, const uBloMovimentacao_Coluna<R> (&colunas)[N],
@@ -421,23 +425,57 @@ void uBloMovimentacao_TravarProdutos(TConexao &conexao, QSet<qint64> produtos,
         uBloMovimentacao_Ordenados(produtos));
 }
 
+// Whether the stock trigger of a movement put in effect names the key function (a synchronised
+// database): such a statement locks the function's counter table, which is not transactional,
+// whole while it runs. Read once per server and database; an unreadable catalogue counts as yes.
+bool uBloMovimentacao_EfetivarTravaChaves(TConexao &conexao)
+{
+    static QMutex guarda;
+    static QHash<QString, bool> lidos;
+    const QSqlDatabase db = conexao.Db();
+    const QString chave =
+        db.hostName() + QLatin1Char(':') + QString::number(db.port()) + QLatin1Char('/') + conexao.Database;
+    {
+        QMutexLocker trava(&guarda);
+        const auto it = lidos.constFind(chave);
+        if (it != lidos.constEnd()) {
+            return *it;
+        }
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+                               "AND EVENT_OBJECT_TABLE = 'movimentacao' AND EVENT_MANIPULATION = 'UPDATE' "
+                               "AND ACTION_STATEMENT LIKE '%getId%'")) ||
+        !q.next()) {
+        return true;
+    }
+    const bool r = q.value(0).toInt() > 0;
+    QMutexLocker trava(&guarda);
+    lidos.insert(chave, r);
+    return r;
+}
+
 // Locks, in ascending product order, every stock row that the statements of this movement will
 // change through the stock triggers: its items' products and their components, and the
 // products of the sale's earlier movements in effect, which the first statement takes back.
 // The triggers alone would take them in the items' own order, and two sales of the same
-// products entered in other orders would deadlock.
+// products entered in other orders would deadlock. A movement stored being assembled changes no
+// stock here: its items are locked only with earlier movements to take back (`efetivarDepois`,
+// put in effect later in the same unit), so that both sets are taken in one order.
 void uBloMovimentacao_TravarEstoque(TConexao &conexao, const TMovimentacao &m, bool vendaSemMovimentos,
-                                    const QSet<qint64> &semComposicao)
+                                    const QSet<qint64> &semComposicao, bool efetivarDepois)
 {
+    const bool anteriores = m.IdVenda > 0 && !vendaSemMovimentos;
     QSet<qint64> produtos;
-    if (m.StMov == QLatin1String("E")) {
+    if (m.StMov == QLatin1String("E") || (efetivarDepois && anteriores)) {
         for (const TItemMovimentacaoDto *i : m.Itens) {
             if (i->IdProduto > 0) {
                 produtos.insert(i->IdProduto);
             }
         }
     }
-    if (m.IdVenda > 0 && !vendaSemMovimentos) {
+    if (anteriores) {
         QSqlQuery &q =
             ComandoPreparado(conexao, QStringLiteral("SELECT DISTINCT i.idProduto FROM itens i\n"
                                                      "  JOIN movimentacao mv ON mv.idMovimentacao = i.idMovimentacao\n"
@@ -481,8 +519,10 @@ void TMovimentacaoBlo::Clear()
 {
     fRegistro->Clear();
     fVendaSemMovimentos = false;
+    fEfetivarDepois = false;
     fNumerarNaEmissao = false;
     fSemComposicao.clear();
+    fSemComposicaoGravado.clear();
 }
 
 std::optional<TTipoNota> TMovimentacaoBlo::Tipo() const
@@ -880,7 +920,9 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         if (tipo == tnNFe || tipo == tnNFCe || tipo == tnCFe) {
             Numerar(*tipo, naEmissao && m.NumNf < 1);
         }
-        uBloMovimentacao_TravarEstoque(*fConector, m, semMovimentos, std::exchange(fSemComposicao, {}));
+        fSemComposicaoGravado = std::exchange(fSemComposicao, {});
+        uBloMovimentacao_TravarEstoque(*fConector, m, semMovimentos, fSemComposicaoGravado,
+                                       std::exchange(fEfetivarDepois, false));
         if (m.IdVenda > 0 && !semMovimentos) {
             // A note the authority authorised stays: the sale is never replaced under it.
             QSqlQuery &q = ComandoPreparado(
@@ -1068,6 +1110,35 @@ void TMovimentacaoBlo::Finalizar(qint64 id)
     q.bindValue(QStringLiteral(":stMov"), QStringLiteral("E"));
     q.bindValue(QStringLiteral(":id"), P::Inteiro(id));
     P::Executar(q);
+}
+
+void TMovimentacaoBlo::Efetivar()
+{
+    TMovimentacao &m = *fRegistro;
+    if (m.IdMovimentacao <= 0) {
+        return;
+    }
+    QSet<qint64> produtos;
+    for (const TItemMovimentacaoDto *i : m.Itens) {
+        if (i->IdProduto > 0) {
+            produtos.insert(i->IdProduto);
+        }
+    }
+    const QSet<qint64> semComposicao = std::exchange(fSemComposicaoGravado, {});
+    // The update's trigger changes the stock one product at a time in product order, by key: for
+    // products without a composition it takes its rows in that order by itself, one statement.
+    // Components would come after their composed product, out of that order, and a trigger that
+    // names the key function keeps its counter table locked while it runs, so that a wait for
+    // another workstation's stock row inside it would stop every other workstation's keys: then
+    // the rows are locked first, in product order, by a statement of their own.
+    if (!semComposicao.contains(produtos) || uBloMovimentacao_EfetivarTravaChaves(*fConector)) {
+        uBloMovimentacao_TravarProdutos(*fConector, produtos, semComposicao);
+    }
+    QSqlQuery &q =
+        ComandoPreparado(*fConector, QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = :id"));
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(m.IdMovimentacao));
+    P::Executar(q);
+    m.StMov = QStringLiteral("E");
 }
 
 void TMovimentacaoBlo::Cancelar(bool devolverNumero)

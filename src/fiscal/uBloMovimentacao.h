@@ -73,6 +73,10 @@ public:
     // never committed): no movement can name it yet, so the next Gravar neither looks for its
     // earlier movements nor cancels them. Gravar and Clear forget it.
     void SetVendaSemMovimentos(bool semMovimentos) { fVendaSemMovimentos = semMovimentos; }
+    // The next Gravar stores Registro being assembled for Efetivar to put in effect. The stock
+    // rows of the sale's earlier movements in effect, which it takes back, are then locked
+    // together with its items' products, in one product order. Gravar and Clear forget it.
+    void SetEfetivarDepois(bool depois) { fEfetivarDepois = depois; }
     // The next Gravar of an NF-e draft takes the authorisation and series but no number and no
     // key: the emission numbers it (a draft deleted or never emitted leaves no number to void).
     void SetNumerarNaEmissao(bool naEmissao) { fNumerarNaEmissao = naEmissao; }
@@ -84,6 +88,12 @@ public:
     TMovimentacao *Select(qint64 id);
     // The stored movement in effect (state "E"); the stock triggers apply its items.
     void Finalizar(qint64 id);
+    // Registro, stored by Gravar while being assembled, put in effect as the last step of the
+    // caller's unit: the stock rows of its items' products and their components locked in
+    // product order by one statement, then its state set to "E" (the trigger of that update moves
+    // the stock, one row per product). A close that writes everything else first holds those
+    // rows only for its last statement and the commit.
+    void Efetivar();
     // The stored movement of Registro cancelled as a counter sale without number, key or
     // authorisation; its number goes back to the authorisation only when it was the last and
     // `devolverNumero` (a note that left the shop keeps its number spent). A movement stored as
@@ -112,10 +122,13 @@ private:
     std::unique_ptr<TMovimentacao> fProprio;
     TMovimentacao *fRegistro;
     bool fVendaSemMovimentos = false;
+    bool fEfetivarDepois = false;
     bool fNumerarNaEmissao = false;
     // Products read for the items being made and found without a composition (the next store's
     // stock lock needs not ask their components again).
     mutable QSet<qint64> fSemComposicao;
+    // The same, kept by the last Gravar for Efetivar.
+    QSet<qint64> fSemComposicaoGravado;
 };
 
 } // namespace uBloMovimentacao

@@ -301,9 +301,9 @@ QString uBloVenda_ForaDoLimite(const QHash<QString, uBloVenda_Limite> &limites, 
     return QString();
 }
 
-// Items inserted by one statement at most: a sale's items go in a few round trips, and the
-// statements kept prepared stay few.
-constexpr qsizetype uBloVenda_ItensPorInsert = 10;
+// Items inserted by one statement at most: a counter sale of up to twenty items goes in one
+// round trip, and the statements kept prepared stay few.
+constexpr qsizetype uBloVenda_ItensPorInsert = 20;
 
 // INSERT INTO itens_vendas of `linhas` rows, the keys of all of them taken at once (or taken
 // ahead, `reservadas`), and the values named ":<column>_<row>".

@@ -1309,6 +1309,7 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
 
     TTipoOrigem origem = toSem;
     qint64 idOrigem = 0;
+    bool efetivarMovimento = false;
     // A writer that cannot build its document from the sale leaves nothing of this
     // finalisation for the caller to commit.
     const auto naoMontou = [this, &r](const QString &mensagem) {
@@ -1333,6 +1334,14 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
         mov.SetVendaSemMovimentos(fVendaInseridaAgora && !cfe);
         TMovimentacao &m = *mov.Registro();
         m.StMov = uVenda_StMov(TipoEmissao);
+        // A movement in effect at once is stored being assembled and put in effect as the last
+        // statement of this finalisation: the stock rows it changes are held only from there to
+        // the caller's commit, never while the rest is written.
+        efetivarMovimento = m.StMov == SituacaoMovToStr(TSituacaoMov::Emitida);
+        if (efetivarMovimento) {
+            m.StMov = SituacaoMovToStr(TSituacaoMov::Montando);
+            mov.SetEfetivarDepois(true);
+        }
         if (cfe) {
             m.NumFabricacao = QString::number(fSatDto->NumSerie);
             m.NumNf = fSatDto->NumCFe;
@@ -1429,6 +1438,16 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
         const TReturnBoolean p = pontos.AddCredito(v.IdVenda, idCliente, v.GetTotal(true, true, true));
         if (p.HasError) {
             return p;
+        }
+    }
+
+    if (efetivarMovimento) {
+        try {
+            fMovimentacaoBlo->Efetivar();
+        } catch (const std::exception &e) {
+            r.Clear();
+            r.Mensage = QStringLiteral("TMovimentacaoBlo: ") + QString::fromUtf8(e.what());
+            return r;
         }
     }
 

@@ -25,8 +25,9 @@ protected:
             return;
         }
         esquema->Migrar(GetParam());
-        // Two servers: getId hands out odd keys on this one, so that a key taken from the
-        // catalogue twice shows up as a duplicate.
+        // Two servers: getId hands out odd keys on this one (the synchronised mode's component
+        // rows take theirs from it), so that a key taken from the catalogue twice shows up as a
+        // duplicate.
         Exec("REPLACE INTO configuracoes VALUES ('MYSQL', 'QTDESERV', '2'), ('MYSQL', 'IDSERV', '1')");
         Exec("INSERT INTO cfops (codCfop, estoque) VALUES ('5102', 0), ('5949', 1)");
         Exec("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo) VALUES (2, 'SERVICOS', 'S')");
@@ -201,8 +202,16 @@ TEST_P(EstoqueTest, CompositionsOfProducedProducts)
             EXPECT_EQ(QString::number(c.linhas), esquema->Texto(linhas));
             EXPECT_EQ(QString::number(c.linhas),
                       esquema->Texto(QStringLiteral("SELECT COUNT(DISTINCT idItemComposicao) FROM itens_composicao "
-                                                    "WHERE idMovimentacao = %1 AND MOD(idItemComposicao, 2) = 1")
+                                                    "WHERE idMovimentacao = %1")
                                          .arg(mov)));
+            // Synchronised, the keys follow this server's number (odd); on one server they are the
+            // table's own auto-increment.
+            if (GetParam()) {
+                EXPECT_EQ(QString::number(c.linhas),
+                          esquema->Texto(QStringLiteral("SELECT COUNT(*) FROM itens_composicao WHERE idMovimentacao "
+                                                        "= %1 AND MOD(idItemComposicao, 2) = 1")
+                                             .arg(mov)));
+            }
 
             // Cancelling the movement gives everything back and removes the component rows.
             Exec(QStringLiteral("UPDATE movimentacao SET stMov = 'C' WHERE idMovimentacao = %1").arg(mov));

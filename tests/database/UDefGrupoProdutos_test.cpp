@@ -85,7 +85,7 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
                 << i.Nome.toStdString();
         }
     }
-    EXPECT_EQ(74, versoes);
+    EXPECT_EQ(76, versoes);
     EXPECT_EQ(8, db->Tabela("produtos")->Versao);
 
     struct Case

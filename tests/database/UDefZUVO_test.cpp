@@ -194,7 +194,7 @@ TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
         TDefZUVO def(*c, sincronizar);
         ASSERT_NE(def.DadosTabela(), nullptr);
         EXPECT_EQ(def.DadosTabela()->CountTabela(), 106) << sincronizar;
-        EXPECT_EQ(def.VersaoBDPrograma(), 210) << sincronizar;
+        EXPECT_EQ(def.VersaoBDPrograma(), 212) << sincronizar;
         EXPECT_EQ(def.DadosTabela()->Nome, schema);
         EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
     }
@@ -222,7 +222,7 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
         EXPECT_EQ(
             Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                       .arg(schema)),
-            QStringLiteral("210"));
+            QStringLiteral("212"));
         for (const TTabela &t : def.DadosTabela()->Tabelas()) {
             EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = "
                                            "'VERSAO_BD_%2'")
@@ -307,8 +307,8 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     ASSERT_FALSE(fksAntes.isEmpty());
     ASSERT_FALSE(triggersAntes.isEmpty());
 
-    // An older database: itens recorded at 13, with a column the model no longer has.
-    Exec(QStringLiteral("UPDATE `%1`.configuracoes SET valor = '13' WHERE grupo = 'MYSQL' AND chave = "
+    // An older database: itens recorded at 14, with a column the model no longer has.
+    Exec(QStringLiteral("UPDATE `%1`.configuracoes SET valor = '14' WHERE grupo = 'MYSQL' AND chave = "
                         "'VERSAO_BD_ITENS'")
              .arg(schema));
     Exec(QStringLiteral("ALTER TABLE `%1`.itens ADD COLUMN coluna_antiga INT").arg(schema));
@@ -335,7 +335,7 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     EXPECT_EQ(
         Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD_ITENS'")
                   .arg(schema)),
-        QStringLiteral("14"));
+        QStringLiteral("15"));
     // With an equal version sum a table outside the model keeps its trigger.
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND "
                                    "TRIGGER_NAME = 'fora_tr'")
@@ -354,7 +354,7 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.fora_do_modelo").arg(schema)), QStringLiteral("1"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                         .arg(schema)),
-              QStringLiteral("210"));
+              QStringLiteral("212"));
 }
 
 // A database of the program before the barcode indexes: its tables recorded one version lower and

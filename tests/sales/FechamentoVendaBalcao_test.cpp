@@ -820,6 +820,70 @@ TEST_F(FechamentoSimultaneoTest, OppositeOrdersOfTheSameProductsBothFinish)
     EXPECT_EQ(antes[3].toInt() - 1, depois[3].toInt());
 }
 
+// The stock rows come last and only the close's own: while another connection holds product 4's
+// stock row, a close of products 1 and 2 finishes at once; a close of products 3 and 4 waits for
+// that row only in its stock statement, with the rest of the sale already written, and finishes
+// once the row is let go. Each sale takes exactly its units.
+TEST_F(FechamentoSimultaneoTest, TheStockRowsAreTakenLastAndOnlyTheCloseOwn)
+{
+    const QString estoques = Estoques();
+    QSqlDatabase bloqueio = TestDb::SchemaConnection(QStringLiteral("fvbsim_bloqueio"), FvbSim_Schema());
+    ASSERT_TRUE(bloqueio.transaction());
+    QSqlQuery q(bloqueio);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT * FROM produtos_estoque WHERE idProduto = 4 FOR UPDATE")));
+
+    FvbSim_Fim outros;
+    {
+        FvbSim_Caixa caixa;
+        outros = caixa.Fechar({2, 1});
+    }
+    EXPECT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Concluida), outros.fim);
+    EXPECT_EQ(QStringList(), outros.mensagens);
+    EXPECT_EQ(0, outros.conflitos) << "the close waited on a stock row it does not change";
+
+    QList<ProcessosTeste::Filho> filhos;
+    QThread *registro = QThread::create([&filhos] {
+        filhos = ProcessosTeste::Rodar(QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaUmaVenda"), 1,
+                                       {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
+                                        {QStringLiteral("KELMORA_FVB_PRODUTOS_0"), QStringLiteral("4,3")}},
+                                       QStringLiteral("fvb:"));
+    });
+    registro->start();
+    QDeadlineTimer prazo(60000);
+    while (Esperando() < 1 && !prazo.hasExpired()) {
+        QThread::msleep(50);
+    }
+    // The waiting transaction, as the engine lists it: it waits in the stock change of the movement
+    // put in effect (the trigger's statement), and the sale, its movement and its receivable are
+    // written (undo entries) before it.
+    QSqlQuery status(Outra());
+    ASSERT_TRUE(status.exec(QStringLiteral("SHOW ENGINE INNODB STATUS"))) << status.lastError().text().toStdString();
+    ASSERT_TRUE(status.next());
+    const QString texto = status.value(2).toString();
+    const QRegularExpression espera(
+        QStringLiteral("undo log entries (\\d+)\n((?:(?!---TRANSACTION)[\\s\\S])*?)------- TRX HAS BEEN WAITING"));
+    const QRegularExpressionMatch m = espera.match(texto);
+    EXPECT_TRUE(m.hasMatch()) << texto.toStdString();
+    EXPECT_TRUE(m.captured(2).contains(QLatin1String("UPDATE `produtos_estoque`"))) << texto.toStdString();
+    EXPECT_GE(m.captured(1).toInt(), 5) << texto.toStdString();
+    ASSERT_TRUE(bloqueio.rollback());
+    registro->wait();
+    delete registro;
+
+    ASSERT_EQ(1, filhos.size());
+    ASSERT_EQ(0, filhos[0].codigo) << filhos[0].saida.toStdString();
+    const FvbSim_Fim r = Ler(filhos[0]);
+    EXPECT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Concluida), r.fim) << filhos[0].saida.toStdString();
+    EXPECT_EQ(QStringList(), r.mensagens);
+    EXPECT_EQ(0, r.conflitos);
+    const QStringList antes = estoques.split(QLatin1Char(','));
+    const QStringList depois = Estoques().split(QLatin1Char(','));
+    ASSERT_EQ(4, depois.size());
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(antes[p].toInt() - 1, depois[p].toInt()) << p + 1;
+    }
+}
+
 // A store refused by the server for a lock conflict runs again by itself and finishes, the
 // cashier shown nothing; one that keeps meeting conflicts stops with a message of the program's
 // own, never the server's text, and leaves nothing.
