@@ -403,7 +403,7 @@ QString TSat::CodigoBandeira(const QString &aTexto)
     return QStringLiteral("99");
 }
 
-int TSat::CodigoMP(int aCodigo)
+bool TSat::CodigoMPAceito(int aCodigo)
 {
     switch (aCodigo) {
     case 1:
@@ -416,10 +416,18 @@ int TSat::CodigoMP(int aCodigo)
     case 12:
     case 13:
     case 99:
-        return aCodigo;
+        return true;
     default:
+        return false;
+    }
+}
+
+int TSat::CodigoMP(int aCodigo)
+{
+    if (!CodigoMPAceito(aCodigo)) {
         throw ESat(QStringLiteral("Meio de pagamento %1 não é aceito no CF-e.").arg(aCodigo));
     }
+    return aCodigo;
 }
 
 TReturnList<QString> TSat::GetXMLsPeriodo(const QDate &aInicio, const QDate &aFim)

@@ -241,6 +241,9 @@ protected:
     };
 
 public:
+    // The codes of the CF-e layout's list of payment means (MP/cMP).
+    static bool CodigoMPAceito(int aCodigo);
+
     // Refused: a driver comes from its GetInstance.
     TSat();
     explicit TSat(TCriacao);

@@ -6,6 +6,7 @@
 #include "core/UValidadores.h"
 #include "core/uDtoFormaPgto.h"
 #include "devices/Dto.SAT.h"
+#include "devices/USat.h"
 #include "fiscal/uDtoItensVenda.h"
 #include "fiscal/uDtoVenda.h"
 #include "fiscal/uSqlParametros.h"
@@ -26,21 +27,7 @@ namespace {
 // 18, 19, 20, 90) go as 99, "Outros"; their transaction ids go in the coupon's infCpl.
 quint8 uVendaSAT_MeioCFe(quint8 tipo)
 {
-    switch (tipo) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 99:
-        return tipo;
-    default:
-        return 99;
-    }
+    return TSat::CodigoMPAceito(tipo) ? tipo : quint8(99);
 }
 
 // The entry of that payment kind, the first from the start; a new one of value 0 when none.

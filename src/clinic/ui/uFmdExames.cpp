@@ -97,13 +97,7 @@ bool TfmdExames::Alterada() const
 
 bool TfmdExames::PodeDescartar(const QString &aTitulo)
 {
-    if (!Alterada()) {
-        return true;
-    }
-    TrazerParaFrente(this);
-    return ShowMessageBox(QStringLiteral("A ficha de exame aberta tem alterações não salvas.\r"
-                                         "Deseja descartá-las?"),
-                          aTitulo, MsgFlags::Question) == MsgResult::Yes;
+    return PodeDescartarAlteracoes(this, Alterada(), QStringLiteral("de exame"), aTitulo);
 }
 
 void TfmdExames::CarregarGrupos()
@@ -229,12 +223,11 @@ void TfmdExames::AbrirItem(TItem *aItem)
     if (auto *aberto = qobject_cast<TfchExames *>(MDI.FindForm(QStringLiteral("TfchExames")));
         aberto && aberto->Dto()) {
         const TState estado = aberto->Dto()->State();
-        TrazerParaFrente(aberto);
         if (novo && (estado == TState::New || estado == TState::Insert)) {
+            TrazerParaFrente(aberto);
             return;
         }
-        if (ShowMessageBox(QStringLiteral("A ficha do item aberta não foi salva.\rDeseja descartá-la?"), windowTitle(),
-                           MsgFlags::Question) != MsgResult::Yes) {
+        if (!PodeDescartarItemAberto(aberto, windowTitle())) {
             return;
         }
     }

@@ -56,13 +56,7 @@ bool TfmdPlanoVacinacao::Alterada() const
 
 bool TfmdPlanoVacinacao::PodeDescartar(const QString &aTitulo)
 {
-    if (!Alterada()) {
-        return true;
-    }
-    TrazerParaFrente(this);
-    return ShowMessageBox(QStringLiteral("A ficha do plano aberta tem alterações não salvas.\r"
-                                         "Deseja descartá-las?"),
-                          aTitulo, MsgFlags::Question) == MsgResult::Yes;
+    return PodeDescartarAlteracoes(this, Alterada(), QStringLiteral("do plano"), aTitulo);
 }
 
 void TfmdPlanoVacinacao::Execute(const std::shared_ptr<TListaPlanos> &aLista, TPlano *aDto)
@@ -124,12 +118,11 @@ void TfmdPlanoVacinacao::AbrirItem(TItem *aItem)
     if (auto *aberto = qobject_cast<TfchPlanoVacinacao *>(MDI.FindForm(QStringLiteral("TfchPlanoVacinacao")));
         aberto && aberto->Dto()) {
         const TState estado = aberto->Dto()->State();
-        TrazerParaFrente(aberto);
         if (novo && (estado == TState::New || estado == TState::Insert)) {
+            TrazerParaFrente(aberto);
             return;
         }
-        if (ShowMessageBox(QStringLiteral("A ficha do item aberta não foi salva.\rDeseja descartá-la?"), windowTitle(),
-                           MsgFlags::Question) != MsgResult::Yes) {
+        if (!PodeDescartarItemAberto(aberto, windowTitle())) {
             return;
         }
     }

@@ -3,11 +3,17 @@
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
 #include "core/IFieldBinding.h"
+#include "core/UDataSet.h"
+#include "core/UMensagens.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QToolTip>
+
+#include <memory>
 
 namespace {
 
@@ -239,4 +245,43 @@ void TDBEditEx::ShowBalloon(const QString &message)
     QApplication::beep();
     const QPoint at = mapToGlobal(QPoint(width() / 2, height()));
     QToolTip::showText(at, QStringLiteral("<b>Alerta</b><br>") + message.toHtmlEscaped(), this, QRect(), 2000);
+}
+
+void LigarMemoAoCampo(QPlainTextEdit *memo, TDataSet *q, const QString &campo)
+{
+    if (!q) {
+        return;
+    }
+    auto escrevendo = std::make_shared<bool>(false);
+    auto carregar = [memo, q, campo, escrevendo] {
+        if (*escrevendo) {
+            return;
+        }
+        const TField *f = q->Active() ? q->FindField(campo) : nullptr;
+        const QString texto = f ? f->AsString() : QString();
+        if (memo->toPlainText() != texto) {
+            const QSignalBlocker bloqueio(memo);
+            memo->setPlainText(texto);
+        }
+    };
+    QObject::connect(q, &TDataSet::RecordChanged, memo, carregar);
+    QObject::connect(q, &TDataSet::DataReset, memo, carregar);
+    QObject::connect(q, &TDataSet::StateChanged, memo, carregar);
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, q, campo, escrevendo] {
+        TField *f = q->Active() && !q->IsEmpty() ? q->FindField(campo) : nullptr;
+        if (!f || memo->isReadOnly() || f->AsString() == memo->toPlainText()) {
+            return;
+        }
+        *escrevendo = true;
+        try {
+            if (q->State() == TDataSetState::dsBrowse) {
+                q->Edit();
+            }
+            q->FieldByName(campo)->SetValue(memo->toPlainText());
+        } catch (const Exception &e) {
+            ShowMessageBox(e.message(), memo->window()->windowTitle(), MsgFlags::Error);
+        }
+        *escrevendo = false;
+    });
+    carregar();
 }

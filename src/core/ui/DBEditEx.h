@@ -10,6 +10,10 @@
 
 #include <memory>
 
+class QPlainTextEdit;
+class QString;
+class TDataSet;
+
 class TDBEditEx : public TTextEditBaseEx
 {
     Q_OBJECT
@@ -63,3 +67,7 @@ private:
     double FMaxValue = 0;
     QString m_lastBalloon;
 };
+
+// A memo bound to a text column of the dataset: it shows the current row's text and writes
+// what is typed back (the row goes into edit when it was only browsed).
+void LigarMemoAoCampo(QPlainTextEdit *memo, TDataSet *q, const QString &campo);

@@ -76,46 +76,6 @@ void uFchServicos_Selecionar(QComboBox *c, const QString &codigo, int padrao)
     c->setCurrentIndex(i >= 0 ? i : qMin(padrao, c->count() - 1));
 }
 
-// A memo bound to a text column of the dataset: it shows the current row's text and writes
-// what is typed back (the row goes into edit when it was only browsed).
-void uFchServicos_Memo(QPlainTextEdit *memo, TDataSet *q, const QString &campo)
-{
-    if (!q) {
-        return;
-    }
-    auto escrevendo = std::make_shared<bool>(false);
-    auto carregar = [memo, q, campo, escrevendo] {
-        if (*escrevendo) {
-            return;
-        }
-        const TField *f = q->Active() ? q->FindField(campo) : nullptr;
-        const QString texto = f ? f->AsString() : QString();
-        if (memo->toPlainText() != texto) {
-            const QSignalBlocker bloqueio(memo);
-            memo->setPlainText(texto);
-        }
-    };
-    QObject::connect(q, &TDataSet::RecordChanged, memo, carregar);
-    QObject::connect(q, &TDataSet::DataReset, memo, carregar);
-    QObject::connect(q, &TDataSet::StateChanged, memo, carregar);
-    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, q, campo, escrevendo] {
-        TField *f = q->Active() && !q->IsEmpty() ? q->FindField(campo) : nullptr;
-        if (!f || memo->isReadOnly() || f->AsString() == memo->toPlainText()) {
-            return;
-        }
-        *escrevendo = true;
-        try {
-            if (q->State() == TDataSetState::dsBrowse) {
-                q->Edit();
-            }
-            q->FieldByName(campo)->SetValue(memo->toPlainText());
-        } catch (const Exception &e) {
-            ShowMessageBox(e.message(), memo->window()->windowTitle(), MsgFlags::Error);
-        }
-        *escrevendo = false;
-    });
-    carregar();
-}
 
 } // namespace
 
@@ -198,7 +158,7 @@ TfchServicos::TfchServicos()
     mmObs->setObjectName(QStringLiteral("mmObs"));
     mmObs->setMaximumHeight(60);
     AddCampo(QString::fromUtf8("Observações"), mmObs, 4);
-    uFchServicos_Memo(mmObs, q, QStringLiteral("obs"));
+    LigarMemoAoCampo(mmObs, q, QStringLiteral("obs"));
 
     disconnect(BtnOk, &QPushButton::clicked, this, nullptr);
     connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkServicoClick(); });

@@ -80,46 +80,6 @@ QComboBox *uFmdServicos_Combo(QWidget *pai, const char *nome)
     return c;
 }
 
-// A memo bound to a text column of the dataset: it shows the current row's text and writes
-// what is typed back (the row goes into edit when it was only browsed).
-void uFmdServicos_Memo(QPlainTextEdit *memo, TDataSet *q, const QString &campo)
-{
-    if (!q) {
-        return;
-    }
-    auto escrevendo = std::make_shared<bool>(false);
-    auto carregar = [memo, q, campo, escrevendo] {
-        if (*escrevendo) {
-            return;
-        }
-        const TField *f = q->Active() ? q->FindField(campo) : nullptr;
-        const QString texto = f ? f->AsString() : QString();
-        if (memo->toPlainText() != texto) {
-            const QSignalBlocker bloqueio(memo);
-            memo->setPlainText(texto);
-        }
-    };
-    QObject::connect(q, &TDataSet::RecordChanged, memo, carregar);
-    QObject::connect(q, &TDataSet::DataReset, memo, carregar);
-    QObject::connect(q, &TDataSet::StateChanged, memo, carregar);
-    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, q, campo, escrevendo] {
-        TField *f = q->Active() && !q->IsEmpty() ? q->FindField(campo) : nullptr;
-        if (!f || memo->isReadOnly() || f->AsString() == memo->toPlainText()) {
-            return;
-        }
-        *escrevendo = true;
-        try {
-            if (q->State() == TDataSetState::dsBrowse) {
-                q->Edit();
-            }
-            q->FieldByName(campo)->SetValue(memo->toPlainText());
-        } catch (const Exception &e) {
-            ShowMessageBox(e.message(), memo->window()->windowTitle(), MsgFlags::Error);
-        }
-        *escrevendo = false;
-    });
-    carregar();
-}
 
 } // namespace
 
@@ -187,7 +147,7 @@ TfmdServicos::TfmdServicos()
     mmObs->setObjectName(QStringLiteral("mmObs"));
     mmObs->setMaximumHeight(60);
     AddCampo(QStringLiteral("OBS"), mmObs, 4);
-    uFmdServicos_Memo(mmObs, ZQMestre(), QStringLiteral("obs"));
+    LigarMemoAoCampo(mmObs, ZQMestre(), QStringLiteral("obs"));
 
     for (QPushButton *b : {BtnAdd, BtnDelete, BtnOk, BtnPrint}) {
         disconnect(b, &QPushButton::clicked, this, nullptr);

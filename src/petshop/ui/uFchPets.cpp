@@ -372,12 +372,7 @@ QStringList TfchPets::Editores() const
 
 bool TfchPets::PodeDescartar(const QString &aTitulo)
 {
-    if (!Alterada()) {
-        return true;
-    }
-    TrazerParaFrente(this);
-    return ShowMessageBox(QStringLiteral("A ficha do pet aberta tem alterações não salvas.\rDeseja descartá-las?"),
-                          aTitulo, MsgFlags::Question) == MsgResult::Yes;
+    return PodeDescartarAlteracoes(this, Alterada(), QStringLiteral("do pet"), aTitulo);
 }
 
 void TfchPets::CarregarProprietarios()

@@ -177,13 +177,7 @@ void TfmdRap::FecharItem()
 
 bool TfmdRap::PodeDescartar(const QString &aTitulo)
 {
-    if (!m_alterada) {
-        return true;
-    }
-    TrazerParaFrente(this);
-    return ShowMessageBox(QStringLiteral("A ficha do RAP aberta tem alterações não salvas.\r"
-                                         "Deseja descartá-las?"),
-                          aTitulo, MsgFlags::Question) == MsgResult::Yes;
+    return PodeDescartarAlteracoes(this, m_alterada, QStringLiteral("do RAP"), aTitulo);
 }
 
 bool TfmdRap::VendaAberta() const
@@ -354,9 +348,7 @@ void TfmdRap::AbrirItem(TItem *aItem)
             TrazerParaFrente(aberto);
             return;
         }
-        TrazerParaFrente(aberto);
-        if (ShowMessageBox(QStringLiteral("A ficha do item aberta não foi salva.\rDeseja descartá-la?"), windowTitle(),
-                           MsgFlags::Question) != MsgResult::Yes) {
+        if (!PodeDescartarItemAberto(aberto, windowTitle())) {
             return;
         }
     }

@@ -110,6 +110,23 @@ void TrazerParaFrente(QWidget *tela)
     tela->activateWindow();
 }
 
+bool PodeDescartarAlteracoes(QWidget *tela, bool alterada, const QString &ficha, const QString &titulo)
+{
+    if (!alterada) {
+        return true;
+    }
+    TrazerParaFrente(tela);
+    return ShowMessageBox(QStringLiteral("A ficha %1 aberta tem alterações não salvas.\rDeseja descartá-las?").arg(ficha),
+                          titulo, MsgFlags::Question) == MsgResult::Yes;
+}
+
+bool PodeDescartarItemAberto(QWidget *aberto, const QString &titulo)
+{
+    TrazerParaFrente(aberto);
+    return ShowMessageBox(QStringLiteral("A ficha do item aberta não foi salva.\rDeseja descartá-la?"), titulo,
+                          MsgFlags::Question) == MsgResult::Yes;
+}
+
 QWidget *TFormClass::Abrir() const
 {
     if (!Create) {

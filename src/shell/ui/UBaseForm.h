@@ -60,6 +60,13 @@ template <class F> auto Protegido(const QObject *owner, const char *handler, F b
 }
 // Brings a screen (its child window) to the front.
 void TrazerParaFrente(QWidget *tela);
+// A record screen with typed changes is brought to the front and the operator asked whether they
+// go: "A ficha <ficha> aberta tem alterações não salvas." (ficha: "do pet", "de exame"...). True
+// when nothing was changed or the operator said yes.
+bool PodeDescartarAlteracoes(QWidget *tela, bool alterada, const QString &ficha, const QString &titulo);
+// The one item window of a record holds what is typed there until its OK: brought to the front,
+// it is replaced only when the operator says so.
+bool PodeDescartarItemAberto(QWidget *aberto, const QString &titulo);
 
 class TBaseForm : public QWidget
 {
