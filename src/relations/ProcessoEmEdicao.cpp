@@ -5,6 +5,7 @@
 #include "relations/UProcessos.h"
 
 #include <QHash>
+#include <QPair>
 #include <QSqlError>
 #include <QSqlQuery>
 
