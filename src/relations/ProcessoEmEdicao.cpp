@@ -86,6 +86,9 @@ qint64 TProcessoEmEdicao::GuardarItem(const TItemProcessoEdicao &item)
             return i.chave;
         }
     }
+    if (item.chave > 0) {
+        return 0; // deleted from the edit meanwhile: not brought back as a new item
+    }
     TItemProcessoEdicao novo = item;
     novo.chave = ++m_ultimaChave;
     novo.idProcessoItem = 0;

@@ -42,7 +42,8 @@ public:
     const TItemProcessoEdicao *Item(qint64 chave) const;
     bool TemItens() const { return !m_itens.isEmpty(); }
     // Keeps an item: a new one (chave 0) gets the next number, above every number this process
-    // has had, deleted ones included, so a number is never given twice. Value: its key.
+    // has had, deleted ones included, so a number is never given twice. Value: its key; 0 when
+    // the item was deleted from the edit meanwhile (nothing is kept then).
     qint64 GuardarItem(const TItemProcessoEdicao &item);
     void ApagarItem(qint64 chave);
 

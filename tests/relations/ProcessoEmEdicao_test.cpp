@@ -44,13 +44,20 @@ TEST_F(ProcessoEmEdicaoTest, NumerosNuncaRepetidosEGravacaoUnica)
     const qint64 c = e.GuardarItem(Novo(QStringLiteral("C"), 4));
     // The highest one deleted: its number is not given again.
     e.ApagarItem(c);
-    const qint64 d = e.GuardarItem(Novo(QStringLiteral("D"), 5));
+    qint64 d = e.GuardarItem(Novo(QStringLiteral("D"), 5));
     ASSERT_NE(nullptr, e.Item(d));
     EXPECT_EQ(e.Item(d)->idItem, 4);
     TItemProcessoEdicao mudado = *e.Item(a);
     mudado.descricao = QStringLiteral("A2");
     EXPECT_EQ(e.GuardarItem(mudado), a);
     EXPECT_EQ(e.Item(a)->idItem, 1);
+    // An item deleted while its record was open is not brought back.
+    TItemProcessoEdicao apagado = *e.Item(d);
+    e.ApagarItem(d);
+    EXPECT_EQ(e.GuardarItem(apagado), 0);
+    EXPECT_EQ(e.Itens().size(), 2);
+    d = e.GuardarItem(Novo(QStringLiteral("D"), 5));
+    EXPECT_EQ(e.Item(d)->idItem, 5);
 
     TMestreProcessoEdicao mestre;
     mestre.idCriador = 1;
@@ -62,7 +69,7 @@ TEST_F(ProcessoEmEdicaoTest, NumerosNuncaRepetidosEGravacaoUnica)
         id = e.Gravar(*conexao, processos, mestre);
         u.Confirmar();
     }
-    EXPECT_EQ(Itens(id), QStringLiteral("1:A2:2,2:B:3,4:D:5"));
+    EXPECT_EQ(Itens(id), QStringLiteral("1:A2:2,2:B:3,5:D:5"));
 
     // Read again: a stored item changed, one deleted, one added after the highest number.
     TProcessoEmEdicao s;
@@ -72,13 +79,13 @@ TEST_F(ProcessoEmEdicaoTest, NumerosNuncaRepetidosEGravacaoUnica)
     b.praso = 9;
     s.GuardarItem(b);
     s.ApagarItem(s.Itens().at(2).chave);
-    EXPECT_EQ(s.Item(s.GuardarItem(Novo(QStringLiteral("E"), 1)))->idItem, 5);
+    EXPECT_EQ(s.Item(s.GuardarItem(Novo(QStringLiteral("E"), 1)))->idItem, 6);
     {
         TUnidadeTrabalho u(*conexao);
         EXPECT_EQ(s.Gravar(*conexao, processos, mestre), id);
         u.Confirmar();
     }
-    EXPECT_EQ(Itens(id), QStringLiteral("1:A2:2,2:B:9,5:E:1"));
+    EXPECT_EQ(Itens(id), QStringLiteral("1:A2:2,2:B:9,6:E:1"));
     EXPECT_EQ(
         Valor(QStringLiteral("SELECT COUNT(*) FROM processos_historico WHERE idProcesso = :id AND status = 1"), id)
             .toInt(),

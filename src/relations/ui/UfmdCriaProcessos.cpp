@@ -658,6 +658,11 @@ void TfchCriaProcessos::BtnOkClick()
     item.idProcessoBase = m_idProcessoBase;
     const bool novo = m_chave <= 0;
     m_chave = m_dono->GuardarItem(item);
+    if (m_chave <= 0) {
+        // The item was deleted on the creation screen while this record was open.
+        Fechar();
+        return;
+    }
     if (const TItemProcessoEdicao *i = m_dono->Item(m_chave)) {
         edtItem->setText(TProcessos::NumeroItem(i->idItem));
     }
