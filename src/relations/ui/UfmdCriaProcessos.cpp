@@ -4,9 +4,9 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
-#include "core/UUnidadeTrabalho.h"
 #include "core/ui/UMDI.h"
 #include "core/ui/UlstAuxiliar.h"
+#include "relations/ProcessoEmEdicao.h"
 #include "relations/UProcessos.h"
 #include "relations/ui/TelasProcessos.h"
 #include "relations/ui/UfrmInserirNoHistorico.h"
@@ -24,11 +24,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,8 +46,6 @@ QLineEdit *UfmdCriaProcessos_Leitura(QWidget *pai, const char *nome)
     return e;
 }
 
-const QVariant UfmdCriaProcessos_Nulo = QVariant(QMetaType(QMetaType::LongLong));
-
 } // namespace
 
 // ---- TfmdCriaProcessos ----
@@ -57,6 +56,7 @@ TfmdCriaProcessos::TfmdCriaProcessos(bool rapida) : m_rapida(rapida)
     setWindowTitle(QStringLiteral("Ficha de Criação de Processos"));
     m_idCriador = IdOperadorLogado.toLongLong();
     m_processos = std::make_unique<TProcessos>(TelasProcessos_Conexao(), m_idCriador, windowTitle());
+    m_edicao = std::make_unique<TProcessoEmEdicao>();
 
     auto *conteudo = new QWidget(this);
     auto *v = new QVBoxLayout(conteudo);
@@ -107,7 +107,8 @@ TfmdCriaProcessos::TfmdCriaProcessos(bool rapida) : m_rapida(rapida)
     v->addLayout(mestre);
 
     fdmItens = new QStandardItemModel(0, 3, this);
-    fdmItens->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Conclusão"), QStringLiteral("Descrição")});
+    fdmItens->setHorizontalHeaderLabels(
+        {QStringLiteral("Item"), QStringLiteral("Conclusão"), QStringLiteral("Descrição")});
     dbgItens = new QTableView(conteudo);
     dbgItens->setObjectName(QStringLiteral("dbgItens"));
     dbgItens->setModel(fdmItens);
@@ -172,7 +173,8 @@ TfmdCriaProcessos::TfmdCriaProcessos(bool rapida) : m_rapida(rapida)
         const int l = dbgHistorico->currentIndex().row();
         const QString nome = l >= 0 ? fdmHistorico->item(l, 3)->text() : QString();
         dbtArquivo->setText(nome);
-        dbtArquivo->setEnabled(!nome.isEmpty() && (!UCControls() || UCControls()->Permitido(QStringLiteral("dbtArquivo"))));
+        dbtArquivo->setEnabled(!nome.isEmpty() &&
+                               (!UCControls() || UCControls()->Permitido(QStringLiteral("dbtArquivo"))));
     });
 }
 
@@ -231,6 +233,7 @@ void TfmdCriaProcessos::Carregar(qint64 idProcesso)
         cbSetor->setCurrentIndex(s > 0 ? s : 0);
     }
     carregarProprietarios(q.value(3).toLongLong());
+    m_edicao->Carregar(TelasProcessos_Conexao(), m_id);
     CarregarItens();
     CarregarHistorico();
 }
@@ -241,25 +244,22 @@ qint64 TfmdCriaProcessos::ItemAtual() const
     return l >= 0 && l < fdmItens->rowCount() ? fdmItens->item(l, 0)->data(Qt::UserRole).toLongLong() : 0;
 }
 
-void TfmdCriaProcessos::CarregarItens()
+void TfmdCriaProcessos::CarregarItens(qint64 atual)
 {
-    const qint64 atual = ItemAtual();
-    fdmItens->removeRows(0, fdmItens->rowCount());
-    if (m_id <= 0) {
-        return;
+    if (atual <= 0) {
+        atual = ItemAtual();
     }
-    QSqlQuery q = TelasProcessos_Abrir(
-        QStringLiteral(
-            "SELECT idProcessoItem, idItem, conclusao, descricao FROM processos_itens WHERE idProcesso = :id "
-            "ORDER BY idItem"),
-        {{QStringLiteral(":id"), m_id}});
+    fdmItens->removeRows(0, fdmItens->rowCount());
+    QList<TItemProcessoEdicao> itens = m_edicao->Itens();
+    std::stable_sort(itens.begin(), itens.end(),
+                     [](const TItemProcessoEdicao &x, const TItemProcessoEdicao &y) { return x.idItem < y.idItem; });
     int linha = -1;
-    while (q.next()) {
-        QList<QStandardItem *> l{TelasProcessos_Celula(TProcessos::NumeroItem(q.value(1).toInt())),
-                                 TelasProcessos_Celula(UfmdCriaProcessos_Momento(q.value(2))),
-                                 TelasProcessos_Celula(q.value(3).toString().simplified())};
-        l[0]->setData(q.value(0).toLongLong(), Qt::UserRole);
-        if (q.value(0).toLongLong() == atual) {
+    for (const TItemProcessoEdicao &i : itens) {
+        QList<QStandardItem *> l{TelasProcessos_Celula(TProcessos::NumeroItem(i.idItem)),
+                                 TelasProcessos_Celula(UfmdCriaProcessos_Momento(i.conclusao)),
+                                 TelasProcessos_Celula(i.descricao.simplified())};
+        l[0]->setData(i.chave, Qt::UserRole);
+        if (i.chave == atual) {
             linha = fdmItens->rowCount();
         }
         fdmItens->appendRow(l);
@@ -267,6 +267,18 @@ void TfmdCriaProcessos::CarregarItens()
     if (fdmItens->rowCount() > 0) {
         dbgItens->setCurrentIndex(fdmItens->index(linha >= 0 ? linha : fdmItens->rowCount() - 1, 0));
     }
+}
+
+const TItemProcessoEdicao *TfmdCriaProcessos::Item(qint64 chave) const
+{
+    return m_edicao->Item(chave);
+}
+
+qint64 TfmdCriaProcessos::GuardarItem(const TItemProcessoEdicao &item)
+{
+    const qint64 chave = m_edicao->GuardarItem(item);
+    CarregarItens(chave);
+    return chave;
 }
 
 void TfmdCriaProcessos::CarregarHistorico()
@@ -285,39 +297,33 @@ void TfmdCriaProcessos::CarregarHistorico()
     }
 }
 
-bool TfmdCriaProcessos::postar(qint64 idProprietario)
+bool TfmdCriaProcessos::gravar(bool distribuir)
 {
     TConexao &c = TelasProcessos_Conexao();
-    return ExecutarGravacao(
-        &c,
-        [this, &c, idProprietario] {
-            QSqlQuery q(c.Db());
-            q.prepare(m_id > 0 ? QStringLiteral("UPDATE processos SET idCliente = :cli, idProprietario = :dono, "
-                                                "descricao = :descricao WHERE idProcesso = :id")
-                               : QStringLiteral("INSERT INTO processos (idCriador, idCliente, idProprietario, descricao) "
-                                                "VALUES (:criador, :cli, :dono, :descricao)"));
-            q.bindValue(QStringLiteral(":cli"), m_idCliente > 0 ? QVariant(m_idCliente) : UfmdCriaProcessos_Nulo);
-            q.bindValue(QStringLiteral(":dono"), idProprietario > 0 ? QVariant(idProprietario) : UfmdCriaProcessos_Nulo);
-            q.bindValue(QStringLiteral(":descricao"), edtDescricao->text().toUpper());
-            if (m_id > 0) {
-                q.bindValue(QStringLiteral(":id"), m_id);
-            } else {
-                q.bindValue(QStringLiteral(":criador"), m_idCriador > 0 ? QVariant(m_idCriador) : UfmdCriaProcessos_Nulo);
-            }
-            if (!q.exec()) {
-                throw Exception(q.lastError().text());
-            }
-            if (m_id <= 0) {
-                m_id = q.lastInsertId().toLongLong();
-            }
-            return true;
-        },
-        [this, novo = m_id <= 0] {
-            if (novo) {
-                m_id = 0;
-            }
-        },
-        false);
+    TMestreProcessoEdicao mestre;
+    mestre.idCriador = m_idCriador;
+    mestre.idCliente = m_idCliente;
+    mestre.idProprietario = cbProprietario->currentData().toLongLong();
+    mestre.descricao = edtDescricao->text().toUpper();
+    const qint64 setor = cbSetor->currentData().toLongLong();
+    qint64 gravado = 0;
+    // One short unit: the owner's choice, the process, its items and the creation entry reach the
+    // server together at its commit, or nothing does.
+    if (!ExecutarGravacao(
+            &c,
+            [&] {
+                if (distribuir && mestre.idProprietario <= 0) {
+                    mestre.idProprietario = m_processos->DistribuirProcesso(setor).idOperador;
+                }
+                gravado = m_edicao->Gravar(c, *m_processos, mestre);
+                return true;
+            },
+            {}, true)) {
+        return false;
+    }
+    m_id = gravado;
+    DBENumReg->setText(QString::number(m_id));
+    return true;
 }
 
 void TfmdCriaProcessos::BtnAddClick()
@@ -325,10 +331,6 @@ void TfmdCriaProcessos::BtnAddClick()
     if (!TelasProcessos_PodeAgir(*this, BtnAdd, QStringLiteral("inserir"))) {
         return;
     }
-    if (!postar(cbProprietario->currentData().toLongLong())) {
-        return;
-    }
-    DBENumReg->setText(QString::number(m_id));
     if (auto *f = qobject_cast<TfchCriaProcessos *>(TFormClass::Of<TfchCriaProcessos>().Abrir())) {
         f->Preparar(this, 0);
     }
@@ -357,19 +359,8 @@ void TfmdCriaProcessos::BtnDeleteClick()
     if (!TelasProcessos_ConfirmarApagar(item)) {
         return;
     }
-    TConexao &c = TelasProcessos_Conexao();
-    ExecutarGravacao(
-        &c,
-        [&c, item] {
-            QSqlQuery q(c.Db());
-            q.prepare(QStringLiteral("DELETE FROM processos_itens WHERE idProcessoItem = :id"));
-            q.bindValue(QStringLiteral(":id"), item);
-            if (!q.exec()) {
-                throw Exception(q.lastError().text());
-            }
-            return true;
-        },
-        {}, false);
+    // Deleted from the edit; from the database at Salvar. Its number is not given again.
+    m_edicao->ApagarItem(item);
     CarregarItens();
 }
 
@@ -385,17 +376,30 @@ QString TfmdCriaProcessos::buscar(TlstAuxiliar &busca)
 
 void TfmdCriaProcessos::BtnLocalizarClick()
 {
-    if (m_id <= 0) {
+    const QList<TItemProcessoEdicao> &itens = m_edicao->Itens();
+    if (itens.isEmpty()) {
         return;
+    }
+    // The items as edited here (some not yet stored), as rows of bound values; each cast to a
+    // type of known length, which the driver needs to read a bound value back.
+    QStringList linhas;
+    for (qsizetype k = 0; k < itens.size(); ++k) {
+        linhas << QStringLiteral("SELECT CAST(:c%1 AS SIGNED) AS chave, CAST(:n%1 AS CHAR(10)) AS `Item`, "
+                                 "CAST(:d%1 AS CHAR(16383)) AS `Descrição`")
+                      .arg(k);
     }
     TlstAuxiliar busca(this, TelasProcessos_Conexao());
     busca.setWindowTitle(QStringLiteral("Lista auxiliar de Clientes"));
-    busca.zrqAuxiliar->SetSQL(QStringList{
-        QStringLiteral("SELECT i.idProcessoItem, LPAD(i.idItem, 3, '0') AS `Item`, i.descricao AS `Descrição`"),
-        QStringLiteral("FROM processos_itens i WHERE i.idProcesso = :idProcesso"),
-        QStringLiteral("  AND (i.idItem LIKE '%%' OR i.descricao LIKE '%%')"), QStringLiteral("ORDER BY i.idItem")});
-    busca.zrqAuxiliar->SetParam(QStringLiteral("idProcesso"), m_id);
-    busca.SetOcultarCampo(QStringLiteral("idProcessoItem"));
+    busca.zrqAuxiliar->SetSQL(QStringList{QStringLiteral("SELECT i.chave, i.`Item`, i.`Descrição` FROM ("),
+                                          linhas.join(QStringLiteral(" UNION ALL ")),
+                                          QStringLiteral(") i WHERE (i.`Item` LIKE '%%' OR i.`Descrição` LIKE '%%')"),
+                                          QStringLiteral("ORDER BY i.`Item`")});
+    for (qsizetype k = 0; k < itens.size(); ++k) {
+        busca.zrqAuxiliar->SetParam(QStringLiteral("c%1").arg(k), itens[k].chave);
+        busca.zrqAuxiliar->SetParam(QStringLiteral("n%1").arg(k), TProcessos::NumeroItem(itens[k].idItem));
+        busca.zrqAuxiliar->SetParam(QStringLiteral("d%1").arg(k), itens[k].descricao);
+    }
+    busca.SetOcultarCampo(QStringLiteral("chave"));
     const qint64 escolhido = buscar(busca).toLongLong();
     for (int l = 0; l < fdmItens->rowCount(); ++l) {
         if (fdmItens->item(l, 0)->data(Qt::UserRole).toLongLong() == escolhido) {
@@ -406,21 +410,23 @@ void TfmdCriaProcessos::BtnLocalizarClick()
 
 void TfmdCriaProcessos::btnInserirHistoricoClick()
 {
-    if (!PodeAgir(btnInserirHistorico) || !postar(cbProprietario->currentData().toLongLong())) {
+    // The process is written (with its creation entry) and committed first, so the dialog
+    // holds no lock while it is open; its entry is committed on its own.
+    if (!PodeAgir(btnInserirHistorico) || !gravar(false)) {
         return;
     }
-    DBENumReg->setText(QString::number(m_id));
     TConexao &c = TelasProcessos_Conexao();
+    // The stored rows now stand for the edit (new items got their row keys).
+    m_edicao->Carregar(c, m_id);
+    CarregarItens();
     const qint64 id = m_id;
     ExecutarGravacao(
         &c,
         [this, id] {
-            m_processos->HistoricoCriacao(id);
             const auto dialogo = InserirNoHistorico ? InserirNoHistorico : TfrmInserirNoHistorico::Executar;
-            dialogo(this, *m_processos, id);
-            return true;
+            return dialogo(this, *m_processos, id);
         },
-        {}, false);
+        {}, true);
     CarregarHistorico();
 }
 
@@ -430,31 +436,16 @@ void TfmdCriaProcessos::BtnOkClick()
         return;
     }
     BtnOk->setFocus(Qt::OtherFocusReason);
+    if (!m_edicao->TemItens()) {
+        ShowMessageBox(QStringLiteral("Adicione um Processo!"), windowTitle(), MsgFlags::Error);
+        return;
+    }
     try {
-        if (!m_processos->ChecaDados(m_id)) {
-            return;
-        }
-        qint64 dono = cbProprietario->currentData().toLongLong();
-        if (dono <= 0) {
-            const TOperadorProcesso o = m_processos->DistribuirProcesso(cbSetor->currentData().toLongLong());
-            dono = o.idOperador;
-        }
-        if (!postar(dono)) {
-            return;
-        }
-        TConexao &c = TelasProcessos_Conexao();
-        const qint64 id = m_id;
-        if (!ExecutarGravacao(
-                &c,
-                [this, id] {
-                    m_processos->HistoricoCriacao(id);
-                    return true;
-                },
-                {}, false)) {
+        if (!gravar(true)) {
             return;
         }
     } catch (const Exception &e) {
-        // The record stays in editing with what was typed.
+        // Nothing was written; the screen stays with what was typed and its items.
         ShowMessageBox(QStringLiteral("TfmdCriaProcessos.BtnOkClick\r") + e.message(), windowTitle(), MsgFlags::Error);
         return;
     }
@@ -468,14 +459,6 @@ void TfmdCriaProcessos::BtnCancelClick()
         return;
     }
     Fechar();
-}
-
-void TfmdCriaProcessos::FormClose()
-{
-    // What the screen posted (the process, its items, its history) stays.
-    if (TConexao *c = ConexaoCompartilhada()) {
-        Confirmar(c);
-    }
 }
 
 void TfmdCriaProcessos::btnProprietarioClick()
@@ -518,7 +501,8 @@ void TfmdCriaProcessos::btnClienteClick()
         QStringLiteral("  c.uf AS `UF`, c.cidade AS `Cidade`, p.bairro AS `Bairro`, p.logradouro AS `Logradouro`,"),
         QStringLiteral("  p.numero AS `Número`, p.complemento AS `Complemento`, p.cep AS `cep`"),
         QStringLiteral("FROM pessoas p LEFT JOIN cidades c ON c.codCidade = p.codCidade"),
-        QStringLiteral("WHERE p.tpCliente = 'S' AND (p.idPessoa LIKE '%%' OR p.tipo LIKE '%%' OR p.razaoSocial LIKE '%%'"),
+        QStringLiteral(
+            "WHERE p.tpCliente = 'S' AND (p.idPessoa LIKE '%%' OR p.tipo LIKE '%%' OR p.razaoSocial LIKE '%%'"),
         QStringLiteral("  OR p.nomeFantasia LIKE '%%' OR p.cpfCnpj LIKE '%%' OR p.rgIe LIKE '%%' OR c.uf LIKE '%%'"),
         QStringLiteral("  OR c.cidade LIKE '%%' OR p.bairro LIKE '%%' OR p.logradouro LIKE '%%' OR p.numero LIKE '%%'"),
         QStringLiteral("  OR p.complemento LIKE '%%' OR p.cep LIKE '%%')"), QStringLiteral("ORDER BY p.razaoSocial")});
@@ -613,7 +597,7 @@ void TfchCriaProcessos::FormShow()
 
 void TfchCriaProcessos::limpar()
 {
-    m_idItem = 0;
+    m_chave = 0;
     m_idProcessoBase = 0;
     edtItem->clear();
     sePraso->setValue(1);
@@ -621,26 +605,20 @@ void TfchCriaProcessos::limpar()
     dbmDescricao->clear();
 }
 
-void TfchCriaProcessos::Preparar(TfmdCriaProcessos *dono, qint64 idProcessoItem)
+void TfchCriaProcessos::Preparar(TfmdCriaProcessos *dono, qint64 chave)
 {
     m_dono = dono;
     limpar();
-    if (idProcessoItem <= 0) {
+    const TItemProcessoEdicao *i = dono && chave > 0 ? dono->Item(chave) : nullptr;
+    if (!i) {
         return;
     }
-    QSqlQuery q = TelasProcessos_Abrir(
-        QStringLiteral("SELECT idItem, praso, conclusao, descricao, idProcessoBase FROM processos_itens "
-                       "WHERE idProcessoItem = :id"),
-        {{QStringLiteral(":id"), idProcessoItem}});
-    if (!q.next()) {
-        return;
-    }
-    m_idItem = idProcessoItem;
-    edtItem->setText(TProcessos::NumeroItem(q.value(0).toInt()));
-    sePraso->setValue(q.value(1).toInt() < 1 ? 1 : q.value(1).toInt());
-    edtConclusao->setText(UfmdCriaProcessos_Momento(q.value(2)));
-    dbmDescricao->setPlainText(q.value(3).toString());
-    m_idProcessoBase = q.value(4).toLongLong();
+    m_chave = chave;
+    edtItem->setText(TProcessos::NumeroItem(i->idItem));
+    sePraso->setValue(i->praso < 1 ? 1 : i->praso);
+    edtConclusao->setText(UfmdCriaProcessos_Momento(i->conclusao));
+    dbmDescricao->setPlainText(i->descricao);
+    m_idProcessoBase = i->idProcessoBase;
 }
 
 void TfchCriaProcessos::btnSelecionarDescricaoClick()
@@ -650,11 +628,11 @@ void TfchCriaProcessos::btnSelecionarDescricaoClick()
     }
     TlstAuxiliar busca(this, TelasProcessos_Conexao());
     busca.setWindowTitle(QStringLiteral("Lista auxiliar de Descrições"));
-    busca.zrqAuxiliar->SetSQL(QStringList{
-        QStringLiteral("SELECT idProcessoBase AS `ID`, descricao AS `Descrição`, praso AS `Praso`"),
-        QStringLiteral("FROM processos_base"),
-        QStringLiteral("WHERE (idProcessoBase LIKE '%%' OR descricao LIKE '%%' OR praso LIKE '%%')"),
-        QStringLiteral("ORDER BY idProcessoBase")});
+    busca.zrqAuxiliar->SetSQL(
+        QStringList{QStringLiteral("SELECT idProcessoBase AS `ID`, descricao AS `Descrição`, praso AS `Praso`"),
+                    QStringLiteral("FROM processos_base"),
+                    QStringLiteral("WHERE (idProcessoBase LIKE '%%' OR descricao LIKE '%%' OR praso LIKE '%%')"),
+                    QStringLiteral("ORDER BY idProcessoBase")});
     const int r = TfmdCriaProcessos::ExecutarBusca ? TfmdCriaProcessos::ExecutarBusca(busca) : busca.exec();
     TDataSet *z = busca.zrqAuxiliar;
     if (r != QDialog::Accepted || !z->Active() || z->IsEmpty()) {
@@ -668,43 +646,26 @@ void TfchCriaProcessos::btnSelecionarDescricaoClick()
 
 void TfchCriaProcessos::BtnOkClick()
 {
-    if (!PodeAgir(BtnOk) || !m_dono || m_dono->IdProcesso() <= 0) {
+    if (!PodeAgir(BtnOk) || !m_dono) {
         return;
     }
     BtnOk->setFocus(Qt::OtherFocusReason);
-    TConexao &c = TelasProcessos_Conexao();
-    const bool novo = m_idItem <= 0;
-    const qint64 idProcesso = m_dono->IdProcesso();
-    const bool gravado = ExecutarGravacao(
-        &c,
-        [&] {
-            if (novo) {
-                // The highest number + 1, under the process's lock.
-                m_idItem = m_dono->Processos().AdicionarItem(idProcesso, dbmDescricao->toPlainText(), sePraso->value(),
-                                                              m_idProcessoBase);
-                return true;
-            }
-            QSqlQuery q(c.Db());
-            q.prepare(QStringLiteral("UPDATE processos_itens SET descricao = :d, praso = :p, idProcessoBase = :b "
-                                     "WHERE idProcessoItem = :id"));
-            q.bindValue(QStringLiteral(":d"), dbmDescricao->toPlainText());
-            q.bindValue(QStringLiteral(":p"), sePraso->value());
-            q.bindValue(QStringLiteral(":b"), m_idProcessoBase > 0 ? QVariant(m_idProcessoBase) : UfmdCriaProcessos_Nulo);
-            q.bindValue(QStringLiteral(":id"), m_idItem);
-            if (!q.exec()) {
-                throw Exception(q.lastError().text());
-            }
-            return true;
-        },
-        [this, novo] {
-            if (novo) {
-                m_idItem = 0;
-            }
-        });
-    if (!gravado) {
+    // Kept in the creation screen's edit; written with the process at its Salvar.
+    TItemProcessoEdicao item;
+    item.chave = m_chave;
+    item.descricao = dbmDescricao->toPlainText();
+    item.praso = sePraso->value();
+    item.idProcessoBase = m_idProcessoBase;
+    const bool novo = m_chave <= 0;
+    m_chave = m_dono->GuardarItem(item);
+    if (m_chave <= 0) {
+        // The item was deleted on the creation screen while this record was open.
+        Fechar();
         return;
     }
-    m_dono->CarregarItens();
+    if (const TItemProcessoEdicao *i = m_dono->Item(m_chave)) {
+        edtItem->setText(TProcessos::NumeroItem(i->idItem));
+    }
     if (novo && ShowMessageBox(QStringLiteral("Deseja inserir outro registro?"), windowTitle(), MsgFlags::Question) ==
                     MsgResult::Yes) {
         limpar();

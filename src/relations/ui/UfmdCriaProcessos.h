@@ -1,6 +1,7 @@
 // The creation screen of a process: its owner (chosen or distributed), customer and title, its
-// items edited in the item record, and its history with the attachments. What the screen posts
-// is committed when it closes.
+// items edited in the item record, and its history with the attachments. The process and its
+// items are edited in memory and written in one short unit of work at Salvar (or before the
+// history dialog), so nothing stays locked while the operator types.
 #pragma once
 
 #include "shell/ui/UBaseForm.h"
@@ -17,7 +18,9 @@ class QSpinBox;
 class QStandardItemModel;
 class QTableView;
 class TlstAuxiliar;
+class TProcessoEmEdicao;
 class TProcessos;
+struct TItemProcessoEdicao;
 
 class TfmdCriaProcessos : public TBaseForm
 {
@@ -38,13 +41,20 @@ public:
 
     // Shows a stored process (the list's Editar).
     void Carregar(qint64 idProcesso);
+    // The stored process's key; 0 for a new one until it is written.
     qint64 IdProcesso() const { return m_id; }
     bool Rapida() const { return m_rapida; }
+    // The key (within the edit) of the current item; 0 without one.
     qint64 ItemAtual() const;
-    // The items and the history read again.
-    void CarregarItens();
+    // The items as edited (the one of key `atual` made current, else the current one kept), and
+    // the history read again.
+    void CarregarItens(qint64 atual = 0);
     void CarregarHistorico();
     TProcessos &Processos() const { return *m_processos; }
+    // The item record's view of the edit: an item by key (null when gone), and an item kept
+    // (a new one when its key is 0; numbered then). Value: its key.
+    const TItemProcessoEdicao *Item(qint64 chave) const;
+    qint64 GuardarItem(const TItemProcessoEdicao &item);
 
     void BtnAddClick();
     void BtnEditClick();
@@ -76,16 +86,18 @@ public:
 
 protected:
     void FormShow() override;
-    void FormClose() override;
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
 
 private:
     void carregarProprietarios(qint64 manter);
-    // The process row written from the screen (inserted the first time), kept for the close.
-    bool postar(qint64 idProprietario);
+    // The process as shown written and committed in one unit of work (the owner distributed
+    // when `distribuir` and the list shows "Automático"); an error is raised with nothing
+    // written and the edit as it was. False after a refusal already shown.
+    bool gravar(bool distribuir);
     QString buscar(TlstAuxiliar &busca);
 
     std::unique_ptr<TProcessos> m_processos;
+    std::unique_ptr<TProcessoEmEdicao> m_edicao;
     bool m_rapida;
     bool m_existente = false; // opened on a stored process
     qint64 m_id = 0;
@@ -100,9 +112,9 @@ class TfchCriaProcessos : public TBaseForm
 public:
     TfchCriaProcessos();
 
-    // The item to edit (0: a new one) of the creation screen's process.
-    void Preparar(TfmdCriaProcessos *dono, qint64 idProcessoItem);
-    qint64 IdProcessoItem() const { return m_idItem; }
+    // The item to edit (its key in the creation screen's edit; 0: a new one).
+    void Preparar(TfmdCriaProcessos *dono, qint64 chave);
+    qint64 Chave() const { return m_chave; }
 
     void btnSelecionarDescricaoClick();
     void BtnOkClick();
@@ -121,6 +133,6 @@ private:
     void limpar();
 
     QPointer<TfmdCriaProcessos> m_dono;
-    qint64 m_idItem = 0;
+    qint64 m_chave = 0;
     qint64 m_idProcessoBase = 0;
 };
