@@ -286,6 +286,26 @@ QString TMysql::par(const QString &a, const QString &b)
     return a.toLower() + QLatin1Char('\n') + b.toLower();
 }
 
+QSqlQuery TMysql::consultarCatalogo(const QString &sql, bool altaPrecisao)
+{
+    if (m_eventos.Comando) {
+        m_eventos.Comando(tcConsulta, sql);
+    }
+    QSqlQuery q(m_connector->Db());
+    q.setForwardOnly(true);
+    if (altaPrecisao) {
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
+    if (!q.prepare(sql)) {
+        throw Exception(failureText(q.lastError()));
+    }
+    q.bindValue(USGDB_Schema, m_schema);
+    if (!q.exec()) {
+        throw Exception(failureText(q.lastError()));
+    }
+    return q;
+}
+
 void TMysql::lerCatalogo(const QString &sql, QSet<QString> &pares, QSet<QString> *tabelas)
 {
     pares.clear();
@@ -295,18 +315,7 @@ void TMysql::lerCatalogo(const QString &sql, QSet<QString> &pares, QSet<QString>
     if (m_schema.isEmpty()) {
         return; // before CriarDB the catalogue shows nothing
     }
-    if (m_eventos.Comando) {
-        m_eventos.Comando(tcConsulta, sql);
-    }
-    QSqlQuery q(m_connector->Db());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        throw Exception(failureText(q.lastError()));
-    }
-    q.bindValue(USGDB_Schema, m_schema);
-    if (!q.exec()) {
-        throw Exception(failureText(q.lastError()));
-    }
+    QSqlQuery q = consultarCatalogo(sql);
     const QSqlRecord rec = q.record();
     const int iTabela = rec.indexOf(QStringLiteral("TABLE_NAME"));
     const int iOutro = iTabela == 0 ? 1 : 0;
@@ -345,20 +354,8 @@ void TMysql::lerColunas()
     // The attributes the tables' checks ask about; a check of another one goes to the server.
     const QString sql = QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, ") + USGDB_Atributos().join(QStringLiteral(", ")) +
                         QStringLiteral(" FROM information_schema.`COLUMNS` WHERE TABLE_SCHEMA = :schema");
-    if (m_eventos.Comando) {
-        m_eventos.Comando(tcConsulta, sql);
-    }
-    QSqlQuery q(m_connector->Db());
-    q.setForwardOnly(true);
     // Decimals as the server prints them, as a check of its own would read them.
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(sql)) {
-        throw Exception(failureText(q.lastError()));
-    }
-    q.bindValue(USGDB_Schema, m_schema);
-    if (!q.exec()) {
-        throw Exception(failureText(q.lastError()));
-    }
+    QSqlQuery q = consultarCatalogo(sql, true);
     const int n = int(USGDB_Atributos().size());
     while (q.next()) {
         QStringList valores;
@@ -380,18 +377,7 @@ void TMysql::lerTriggers()
     }
     const QString sql = QStringLiteral(
         "SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.`TRIGGERS` WHERE TRIGGER_SCHEMA = :schema");
-    if (m_eventos.Comando) {
-        m_eventos.Comando(tcConsulta, sql);
-    }
-    QSqlQuery q(m_connector->Db());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        throw Exception(failureText(q.lastError()));
-    }
-    q.bindValue(USGDB_Schema, m_schema);
-    if (!q.exec()) {
-        throw Exception(failureText(q.lastError()));
-    }
+    QSqlQuery q = consultarCatalogo(sql);
     while (q.next()) {
         m_triggersLidas[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
     }

@@ -18,6 +18,7 @@ struct TChaveEstrangeira;
 struct TIndice;
 class TConexao;
 class QSqlError;
+class QSqlQuery;
 
 class TMysql : public ISGDB
 {
@@ -86,6 +87,8 @@ private:
     // A new table with its keys and indexes in one CREATE; false (nothing changed) when it has
     // none to take or the statement fails.
     bool criarTabelaCompleta(const TTabela &tabela, const QStringList &colunas);
+    // A catalogue statement of this schema (its :schema bound), said to the journal and run.
+    QSqlQuery consultarCatalogo(const QString &sql, bool altaPrecisao = false);
     void lerCatalogo(const QString &sql, QSet<QString> &pares, QSet<QString> *tabelas);
     // The columns catalogue of the database, every attribute of every column, in one statement.
     void lerColunas();
