@@ -3,6 +3,7 @@
 #include "clinic/Blo.Exames.h"
 #include "clinic/Blo.ExamesItens.h"
 #include "clinic/ui/uFchExames.h"
+#include "clinic/ui/FichaItemUnica.h"
 #include "core/CodedItems.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
@@ -216,29 +217,7 @@ void TfmdExames::edtAnalisadorPropertiesButtonClick()
 
 void TfmdExames::AbrirItem(TItem *aItem)
 {
-    std::unique_ptr<TItem> novo(fListaItens->Contains(aItem) ? nullptr : aItem);
-    // The item window is one instance and an open one holds what is typed there until its OK:
-    // Adicionar with a new item open only brings it to the front; another item replaces it only
-    // when the operator says so.
-    if (auto *aberto = qobject_cast<TfchExames *>(MDI.FindForm(QStringLiteral("TfchExames")));
-        aberto && aberto->Dto()) {
-        const TState estado = aberto->Dto()->State();
-        if (novo && (estado == TState::New || estado == TState::Insert)) {
-            TrazerParaFrente(aberto);
-            return;
-        }
-        if (!PodeDescartarItemAberto(aberto, windowTitle())) {
-            return;
-        }
-    }
-    MDI.CriaForm<TfchExames>();
-    auto *ficha = MDI.FormCriado<TfchExames>();
-    if (!ficha) {
-        return; // the manager said why
-    }
-    TrazerParaFrente(ficha);
-    novo.release();
-    ficha->Execute(fListaItens, aItem);
+    AbrirFichaItemUnica<TfchExames>(this, fListaItens, aItem);
 }
 
 void TfmdExames::BtnAddClick()

@@ -2,6 +2,7 @@
 
 #include "clinic/Blo.PlanosVacinacao.h"
 #include "clinic/Blo.PlanosVacinacaoItens.h"
+#include "clinic/ui/FichaItemUnica.h"
 #include "clinic/ui/uFchPlanoVacinacao.h"
 #include "core/Exception.h"
 #include "core/UMensagens.h"
@@ -111,29 +112,7 @@ void TfmdPlanoVacinacao::Execute(const std::shared_ptr<TListaPlanos> &aLista, TP
 
 void TfmdPlanoVacinacao::AbrirItem(TItem *aItem)
 {
-    std::unique_ptr<TItem> novo(fListaItens->Contains(aItem) ? nullptr : aItem);
-    // The vaccine dialog is one instance and an open one holds what is typed there until its OK:
-    // Adicionar with a new vaccine open only brings it to the front; another vaccine replaces it
-    // only when the operator says so.
-    if (auto *aberto = qobject_cast<TfchPlanoVacinacao *>(MDI.FindForm(QStringLiteral("TfchPlanoVacinacao")));
-        aberto && aberto->Dto()) {
-        const TState estado = aberto->Dto()->State();
-        if (novo && (estado == TState::New || estado == TState::Insert)) {
-            TrazerParaFrente(aberto);
-            return;
-        }
-        if (!PodeDescartarItemAberto(aberto, windowTitle())) {
-            return;
-        }
-    }
-    MDI.CriaForm<TfchPlanoVacinacao>();
-    auto *ficha = MDI.FormCriado<TfchPlanoVacinacao>();
-    if (!ficha) {
-        return; // the manager said why
-    }
-    TrazerParaFrente(ficha);
-    novo.release();
-    ficha->Execute(fListaItens, aItem);
+    AbrirFichaItemUnica<TfchPlanoVacinacao>(this, fListaItens, aItem);
 }
 
 void TfmdPlanoVacinacao::BtnAddClick()
