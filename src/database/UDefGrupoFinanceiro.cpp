@@ -15,4 +15,5 @@ void DefGrupoFinanceiro(TDB &db)
     DefOperadorCaixa(db);
     DefBancos(db);
     DefBancoHoras(db);
+    DefRemessasBoleto(db);
 }

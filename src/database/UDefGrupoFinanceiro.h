@@ -1,6 +1,6 @@
 // The financial tables: accounts with their itemisation, the cash book, customer credit,
 // cash and bank accounts, the chart of cash accounts, cheques, payment types, cost centres,
-// cash-register openings and permissions, banks and the bank of hours.
+// cash-register openings and permissions, banks, the bank of hours and the boleto remittance files.
 #pragma once
 
 class TDB;
@@ -18,6 +18,7 @@ void DefEntradaOperadores(TDB &db);
 void DefOperadorCaixa(TDB &db);
 void DefBancos(TDB &db);
 void DefBancoHoras(TDB &db);
+void DefRemessasBoleto(TDB &db);
 
 // All of the above, in this order.
 void DefGrupoFinanceiro(TDB &db);

@@ -192,27 +192,28 @@ QString TBancoBoleto::CodigoBarras(const TCedenteBoleto &cedente, const TTituloB
     return Febraban::CodigoBarras(Numero(), titulo.Vencimento, titulo.ValorDocumento, CampoLivre(cedente, titulo));
 }
 
-QStringList TBancoBoleto::NomesArquivoRemessa(const TCedenteBoleto &, int numero, const QDateTime &agora) const
+QString TBancoBoleto::NomeArquivoRemessa(const TCedenteBoleto &, int numero, const QDateTime &agora,
+                                         int sequencia) const
 {
-    // The number is in the name; a file of the same number (the count set back) gets a suffix.
+    // The number is in the name; a second file of the same number (the count set back) gets a suffix.
     const QString base = QStringLiteral("%1_%2_%3")
                              .arg(Numero(), agora.date().toString(QStringLiteral("yyyyMMdd")))
                              .arg(numero, 6, 10, QLatin1Char('0'));
-    QStringList r{base + QStringLiteral(".REM")};
-    for (int i = 2; i <= 99; ++i) {
-        r << QStringLiteral("%1-%2.REM").arg(base).arg(i);
+    if (sequencia == 1) {
+        return base + QStringLiteral(".REM");
     }
-    return r;
+    return sequencia >= 2 && sequencia <= 99 ? QStringLiteral("%1-%2.REM").arg(base).arg(sequencia) : QString();
 }
 
 QString GravarRemessa(const TBancoBoleto &banco, const TCedenteBoleto &cedente, const QList<TTituloBoleto> &titulos,
-                      int numero, const QString &pasta, const QDateTime &agora)
+                      int numero, const QString &pasta, const QDateTime &agora, int sequencia, int *usada)
 {
-    return GravarLinhasRemessa(banco, cedente, banco.Remessa(cedente, titulos, numero, agora), numero, pasta, agora);
+    return GravarLinhasRemessa(banco, cedente, banco.Remessa(cedente, titulos, numero, agora), numero, pasta, agora,
+                               sequencia, usada);
 }
 
 QString GravarLinhasRemessa(const TBancoBoleto &banco, const TCedenteBoleto &cedente, const QStringList &linhas,
-                            int numero, const QString &pasta, const QDateTime &agora)
+                            int numero, const QString &pasta, const QDateTime &agora, int sequencia, int *usada)
 {
     QDir dir(pasta);
     if (!dir.exists() && !dir.mkpath(QStringLiteral("."))) {
@@ -223,8 +224,16 @@ QString GravarLinhasRemessa(const TBancoBoleto &banco, const TCedenteBoleto &ced
         dados += l.toLatin1();
         dados += "\r\n";
     }
-    const QStringList nomes = banco.NomesArquivoRemessa(cedente, numero, agora);
-    for (const QString &nome : nomes) {
+    QString primeiro, ultimo;
+    for (int n = qMax(1, sequencia);; ++n) {
+        const QString nome = banco.NomeArquivoRemessa(cedente, numero, agora, n);
+        if (nome.isEmpty()) {
+            break;
+        }
+        if (primeiro.isEmpty()) {
+            primeiro = nome;
+        }
+        ultimo = nome;
         // Created only when no file has the name (another workstation's remittance included).
         QFile f(dir.filePath(nome));
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -246,11 +255,19 @@ QString GravarLinhasRemessa(const TBancoBoleto &banco, const TCedenteBoleto &ced
             f.remove();
             UBoleto_Erro("GravarRemessa", QStringLiteral("não foi possível gravar %1: %2").arg(f.fileName(), erro));
         }
+        if (usada) {
+            *usada = n;
+        }
         return nome;
+    }
+    if (primeiro.isEmpty()) {
+        UBoleto_Erro("GravarRemessa", QStringLiteral("o %1 não aceita mais um arquivo de remessa hoje: os nomes de "
+                                                     "arquivo do dia já foram usados.")
+                                          .arg(banco.Nome()));
     }
     UBoleto_Erro("GravarRemessa", QStringLiteral("o %1 não aceita mais um arquivo de remessa hoje: os nomes %2 a %3 "
                                                  "já existem em %4.")
-                                      .arg(banco.Nome(), nomes.value(0), nomes.value(nomes.size() - 1), pasta));
+                                      .arg(banco.Nome(), primeiro, ultimo, pasta));
 }
 
 QString InscricaoBoleto(const QString &cpfCnpj)

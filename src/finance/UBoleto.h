@@ -130,9 +130,10 @@ public:
     // The remittance file's lines (without line ends) for `numero`, written on `agora`.
     virtual QStringList Remessa(const TCedenteBoleto &cedente, const QList<TTituloBoleto> &titulos, int numero,
                                 const QDateTime &agora) const = 0;
-    // The file names the bank allows for the remittance `numero` written on `agora`, in the
-    // order they are tried: the first one not yet in the folder is taken.
-    virtual QStringList NomesArquivoRemessa(const TCedenteBoleto &cedente, int numero, const QDateTime &agora) const;
+    // The file name of the remittance `numero` written on `agora` as the beneficiary's
+    // `sequencia`-th file of that day (from 1); empty when the bank names no such file.
+    virtual QString NomeArquivoRemessa(const TCedenteBoleto &cedente, int numero, const QDateTime &agora,
+                                       int sequencia) const;
 };
 
 // The bank object of a kind: Banco do Brasil, Santander, Caixa Econômica (SIGCB), Bradesco,
@@ -141,14 +142,17 @@ public:
 std::unique_ptr<TBancoBoleto> CriarBancoBoleto(TTipoCobranca tipo);
 
 // Writes the remittance of `titulos` into `pasta` (created when missing) with CR LF line ends,
-// in ASCII, all or nothing, under the first of the bank's names that no file in the folder has
-// yet (an existing file is never replaced); returns the file's name (without the folder).
-// Raises Exception, also when the bank allows no further name.
+// in ASCII, all or nothing, as the day's `sequencia`-th file, or the next place of the day whose
+// name no file in the folder has yet (an existing file is never replaced); returns the file's
+// name (without the folder) and, in `usada`, the place taken. Raises Exception, also when the
+// bank names no further file that day.
 QString GravarRemessa(const TBancoBoleto &banco, const TCedenteBoleto &cedente, const QList<TTituloBoleto> &titulos,
-                      int numero, const QString &pasta, const QDateTime &agora = QDateTime::currentDateTime());
+                      int numero, const QString &pasta, const QDateTime &agora = QDateTime::currentDateTime(),
+                      int sequencia = 1, int *usada = nullptr);
 // The same with the lines already built by `banco.Remessa`.
 QString GravarLinhasRemessa(const TBancoBoleto &banco, const TCedenteBoleto &cedente, const QStringList &linhas,
-                            int numero, const QString &pasta, const QDateTime &agora);
+                            int numero, const QString &pasta, const QDateTime &agora, int sequencia = 1,
+                            int *usada = nullptr);
 
 // The inscription (CPF or CNPJ) as the files and the form write it: punctuation dropped,
 // letters in upper case (the alphanumeric CNPJ).

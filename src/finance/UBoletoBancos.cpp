@@ -162,14 +162,19 @@ public:
             d.N(1, 1, sete ? 7 : 1).N(2, 3, UBoletoBancos_TipoInscricaoCedente(c)).I(4, 17, c.CNPJCPF).N(18, 21, ag);
             d.A(22, 22, c.AgenciaDigito).N(23, 30, cc).A(31, 31, c.ContaDigito);
             const QString variacao = UBoletoBancos_Num(c.Modalidade, 3, QStringLiteral("Variação da carteira"), Nome());
+            // Banco do Brasil, "Leiaute de Arquivo – Padrão CNAB 400" (CBR641): the detail record of
+            // type 7 for agreements of 7 positions, of type 1 for agreements up to 6 positions.
             if (sete) {
                 d.N(32, 38, conv).A(39, 63, t.NumeroDocumento).N(64, 80, nn);
                 d.Z(81, 82).Z(83, 84).B(85, 87).B(88, 88).B(89, 91).N(92, 94, variacao);
                 d.N(95, 95, 0).Z(96, 101).B(102, 106);
             } else {
-                // The type-1 record: the 11-digit number with its digit, then prestação, group of
-                // value, message indicator, prefix, variation, caução, responsibility code with its
-                // digit and the bordereau, each a few positions ahead of the type-7 record.
+                // The type-1 record: the 6-position agreement (a 4-digit one zero-filled) at 32-37,
+                // the company's 25 positions at 38-62, the 11-digit nosso número at 63-73 and its
+                // digit at 74; then prestação, group of value, message indicator, prefix, variation,
+                // caução, responsibility code with its digit and the bordereau, which take the six
+                // positions the shorter agreement and number leave, so that from 102 on both
+                // records agree.
                 d.N(32, 37, conv).A(38, 62, t.NumeroDocumento).N(63, 73, nn).A(74, 74, DigitoNossoNumero(c, t));
                 d.Z(75, 76).Z(77, 78).B(79, 81).B(82, 82).B(83, 85).N(86, 88, variacao);
                 d.N(89, 89, 0).Z(90, 94).Z(95, 95).Z(96, 101).B(102, 106);
@@ -428,16 +433,16 @@ public:
         return UBoletoBancos_Num(c.Agencia, 4, QStringLiteral("Agência"), Nome()) + Carteira(t) + NossoNumero(c, t) +
                UBoletoBancos_Num(c.Conta, 7, QStringLiteral("Conta"), Nome()) + QLatin1Char('0');
     }
-    QStringList NomesArquivoRemessa(const TCedenteBoleto &, int, const QDateTime &agora) const override
+    QString NomeArquivoRemessa(const TCedenteBoleto &, int, const QDateTime &agora, int sequencia) const override
     {
-        // "CB", day, month and the file's sequence of the day, 01 to 99.
-        QStringList r;
-        for (int i = 1; i <= 99; ++i) {
-            r << QStringLiteral("CB%1%2.REM")
-                     .arg(agora.date().toString(QStringLiteral("ddMM")))
-                     .arg(i, 2, 10, QLatin1Char('0'));
+        // "CB", day, month and the file's place among the day's files, 01 to 99: the name
+        // "CBDDMM??.REM" of Bradesco's CNAB 400 remittance layout, "??" telling the day's files apart.
+        if (sequencia < 1 || sequencia > 99) {
+            return QString();
         }
-        return r;
+        return QStringLiteral("CB%1%2.REM")
+            .arg(agora.date().toString(QStringLiteral("ddMM")))
+            .arg(sequencia, 2, 10, QLatin1Char('0'));
     }
     QStringList Remessa(const TCedenteBoleto &c, const QList<TTituloBoleto> &titulos, int numero,
                         const QDateTime &agora) const override
@@ -598,18 +603,18 @@ public:
                           Benef(c) + (t.ValorDocumento.isZero() ? QLatin1Char('0') : QLatin1Char('1')) + QLatin1Char('0');
         return s + QString::number(UBoletoBancos_Dv11(s));
     }
-    QStringList NomesArquivoRemessa(const TCedenteBoleto &c, int, const QDateTime &agora) const override
+    QString NomeArquivoRemessa(const TCedenteBoleto &c, int, const QDateTime &agora, int sequencia) const override
     {
         // Beneficiary code, the month (1 to 9, O, N, D) and the day; the day's first file ends in
-        // ".CRM", the next ones in ".RM2" to ".RM9".
+        // ".CRM", the second to the ninth in ".RM2" to ".RM9" (the naming of remittance files in
+        // Sicredi's CNAB 400 collection manual).
+        if (sequencia < 1 || sequencia > 9) {
+            return QString();
+        }
         const int mes = agora.date().month();
         const QString m = mes < 10 ? QString::number(mes) : QString(QLatin1Char("OND"[mes - 10]));
         const QString base = Benef(c) + m + agora.date().toString(QStringLiteral("dd"));
-        QStringList r{base + QStringLiteral(".CRM")};
-        for (int i = 2; i <= 9; ++i) {
-            r << base + QStringLiteral(".RM%1").arg(i);
-        }
-        return r;
+        return base + (sequencia == 1 ? QStringLiteral(".CRM") : QStringLiteral(".RM%1").arg(sequencia));
     }
     QStringList Remessa(const TCedenteBoleto &c, const QList<TTituloBoleto> &titulos, int numero,
                         const QDateTime &agora) const override

@@ -158,6 +158,17 @@ int UEmissaoBoleto_TravarNumeroRemessa(TConexao &c)
     return CfgInt(c, Cfg::InfoGeral_NumeroRemessa);
 }
 
+// The bank account's next place among the day's remittance files. Read under the remittance
+// number's row lock, which every workstation's remittance takes first, so no other one can take
+// the same place before this one's commit.
+int UEmissaoBoleto_SequenciaDoDia(TConexao &c, int idCaixa, const QDate &dia)
+{
+    QSqlQuery q = UEmissaoBoleto_Exec(
+        c, QStringLiteral("SELECT COALESCE(MAX(sequenciaDia), 0) FROM remessas_boleto WHERE idCaixa = ? AND dia = ?"),
+        {idCaixa, dia});
+    return q.next() ? q.value(0).toInt() + 1 : 1;
+}
+
 } // namespace
 
 TEmissaoBoleto::TEmissaoBoleto(TConexao &conexao) : m_conexao(conexao) {}
@@ -433,8 +444,14 @@ bool TEmissaoBoleto::Executar()
             SetCfgText(m_conexao, Cfg::InfoGeral_CaminhoBoletoBanco, CaminhoBanco);
             SetCfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa, n + 1);
             SetCfgBool(m_conexao, Cfg::InfoGeral_GerarRemessa, GerarRemessa);
-            const QString nome = GravarLinhasRemessa(*Banco, cedente, linhas, n, DirArqRemessa, agora);
+            int sequencia = UEmissaoBoleto_SequenciaDoDia(m_conexao, IdCaixa, agora.date());
+            const QString nome =
+                GravarLinhasRemessa(*Banco, cedente, linhas, n, DirArqRemessa, agora, sequencia, &sequencia);
             arquivo = DirArqRemessa + nome;
+            UEmissaoBoleto_Exec(m_conexao,
+                                QStringLiteral("INSERT INTO remessas_boleto (numero, idCaixa, codBanco, dia, "
+                                               "sequenciaDia, arquivo, dtGeracao) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                {n, IdCaixa, codBanco, agora.date(), sequencia, nome, agora});
             emissao.Confirmar();
             NumeroRemessa = n;
             ArqRemessa = nome;

@@ -58,7 +58,7 @@ protected:
         SetMessagePresenter(std::move(p));
         for (const char *sql : {
                  "DELETE FROM descriminacao", "DELETE FROM contas", "DELETE FROM movimentacao",
-                 "DELETE FROM caixas", "DELETE FROM pessoas", "DELETE FROM configuracoes",
+                 "DELETE FROM caixas", "DELETE FROM pessoas", "DELETE FROM configuracoes", "DELETE FROM remessas_boleto",
                  "INSERT IGNORE INTO cidades (codCidade, uf, cidade) VALUES ('3550308', 'SP', 'São Paulo')",
                  "INSERT IGNORE INTO tipo_pg (codTipoPg, descricao, parcelado) VALUES ('BO', 'BOLETO', 'N')",
                  "INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao, tipo) VALUES ('1.01', 'VENDAS', 'L')",

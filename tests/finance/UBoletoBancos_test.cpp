@@ -260,6 +260,50 @@ TEST(RemessasBoleto, DuasRemessasNoMesmoDia)
     }
 }
 
+// The name of the day's n-th file as the banks' manuals give it: Bradesco "CB", day, month and
+// the file of the day 01 to 99; Sicredi beneficiary, month code, day and ".CRM" for the day's
+// first file, ".RM2" to ".RM9" for the next ones; the others carry the remittance number.
+TEST(RemessasBoleto, NomeDoArquivoPeloLugarNoDia)
+{
+    struct Case
+    {
+        TTipoCobranca tipo;
+        TCedenteBoleto cedente;
+        QDate dia;
+        int numero;
+        int sequencia;
+        const char *nome; // "" when the bank names no such file
+    };
+    const TCedenteBoleto bradesco = Cedente("1234", "5", "0012345", "6", "4567890", "", "");
+    const TCedenteBoleto sicredi = Cedente("0710", "07", "12345", "", "12345", "", "");
+    const TCedenteBoleto itau = Cedente("1234", "", "12345", "", "", "", "");
+    const Case cases[] = {
+        {cobBradesco, bradesco, QDate(2026, 10, 5), 3, 1, "CB051001.REM"},
+        {cobBradesco, bradesco, QDate(2026, 10, 5), 3, 7, "CB051007.REM"},
+        {cobBradesco, bradesco, QDate(2026, 10, 5), 3, 99, "CB051099.REM"},
+        {cobBradesco, bradesco, QDate(2026, 10, 5), 3, 100, ""},
+        {cobSicred, sicredi, QDate(2026, 10, 5), 3, 1, "12345O05.CRM"},
+        {cobSicred, sicredi, QDate(2026, 11, 5), 3, 2, "12345N05.RM2"},
+        {cobSicred, sicredi, QDate(2026, 12, 31), 3, 9, "12345D31.RM9"},
+        {cobSicred, sicredi, QDate(2026, 1, 5), 3, 10, ""},
+        {cobItau, itau, QDate(2026, 10, 5), 42, 1, "341_20261005_000042.REM"},
+        {cobItau, itau, QDate(2026, 10, 5), 42, 2, "341_20261005_000042-2.REM"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.tipo) << " " << c.sequencia);
+        const auto banco = CriarBancoBoleto(c.tipo);
+        EXPECT_EQ(banco->NomeArquivoRemessa(c.cedente, c.numero, QDateTime(c.dia, QTime(9, 0)), c.sequencia),
+                  QLatin1String(c.nome));
+    }
+    // Written as the day's seventh file into an empty folder.
+    QTemporaryDir dir;
+    int usada = 0;
+    const QString nome = GravarRemessa(*CriarBancoBoleto(cobBradesco), bradesco, Titulos(false), 3, dir.path(),
+                                       QDateTime(QDate(2026, 10, 5), QTime(9, 0)), 7, &usada);
+    EXPECT_EQ(nome, QStringLiteral("CB051007.REM"));
+    EXPECT_EQ(usada, 7);
+}
+
 // Sicredi names nine files a day (.CRM, .RM2 to .RM9): the tenth is refused, and nothing of it is left.
 TEST(RemessasBoleto, SemNomeLivreRecusa)
 {

@@ -324,6 +324,7 @@ TEST_F(EmissaoBoletoTest, RemessaQueFalhaNadaMarcaNemImprime)
     }
     EXPECT_EQ(QDir(pasta->filePath(QStringLiteral("Remessa/237"))).entryList(QDir::Files).size(), 99);
     EXPECT_TRUE(QDir(pasta->filePath(QStringLiteral("Remessa/033"))).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM remessas_boleto")).toInt(), 0);
 }
 
 // Boletos are issued only for open accounts: a paid or cancelled one among the chosen ones, or
@@ -409,6 +410,53 @@ TEST_F(EmissaoBoletoTest, DuasEstacoesNuncaUmNumero)
     EXPECT_EQ(numero, 7);
     conexao->Commit();
     EXPECT_EQ(Config("NumeroRemessa"), QStringLiteral("8"));
+    outra->Disconnect();
+}
+
+// The banks that name a file by its place among the day's files take that place from the
+// database: a second workstation with a folder of its own, and a folder emptied after the
+// upload, still get the day's next name, never the first one again (Bradesco "CBDDMMnn.REM";
+// Sicredi ".CRM", then ".RM2"); a new day starts again from the first.
+TEST_F(EmissaoBoletoTest, NomeDoDiaVemDoBancoDeDados)
+{
+    Exec(QStringLiteral("INSERT INTO caixas (idCaixa, tipo, descricao, codBanco, layout, agencia, conta, "
+                        "codigoCedente, convenio, carteira, modalidade, aceite, razaoSocial, cnpj) VALUES "
+                        "(9, 'B', 'SICREDI', '748', 0, '0710-07', '12345', '12345', '', '1', '', 'N', "
+                        "'Pet Feliz Ltda', '11.222.333/0001-81')"));
+    conexao->Commit();
+    auto outra = MakeTestConexao();
+    outra->Database = schema;
+    outra->Connect();
+    QTemporaryDir pastaOutra;
+    QDateTime quando = Agora;
+    auto emitir = [&](TConexao &c, const QString &banco, const QString &caminho) {
+        TEmissaoBoleto e(c);
+        e.Caption = QStringLiteral("Único de Boleto");
+        e.BancoItem = banco;
+        e.IDs = QStringLiteral("101");
+        e.GerarRemessa = true;
+        e.CaminhoBanco = caminho;
+        e.Agora = [&] { return quando; };
+        EXPECT_TRUE(e.Executar());
+        EXPECT_TRUE(QFile::exists(e.DirArqRemessa + e.ArqRemessa)) << e.ArqRemessa.toStdString();
+        return e.ArqRemessa;
+    };
+    const QString bradesco = QStringLiteral("[1] BRADESCO"), sicredi = QStringLiteral("[9] SICREDI");
+    EXPECT_EQ(emitir(*conexao, bradesco, pasta->path()), QStringLiteral("CB020301.REM"));
+    EXPECT_EQ(emitir(*outra, bradesco, pastaOutra.path()), QStringLiteral("CB020302.REM"));
+    // The upload took the first workstation's file away.
+    ASSERT_TRUE(QDir(pasta->filePath(QStringLiteral("Remessa/237"))).removeRecursively());
+    EXPECT_EQ(emitir(*conexao, bradesco, pasta->path()), QStringLiteral("CB020303.REM"));
+    EXPECT_EQ(emitir(*outra, sicredi, pastaOutra.path()), QStringLiteral("12345302.CRM"));
+    EXPECT_EQ(emitir(*conexao, sicredi, pasta->path()), QStringLiteral("12345302.RM2"));
+    quando = Agora.addDays(1);
+    EXPECT_EQ(emitir(*conexao, bradesco, pasta->path()), QStringLiteral("CB030301.REM"));
+    conexao->Commit();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(numero, ':', idCaixa, ':', sequenciaDia, ':', arquivo) "
+                                   "ORDER BY idRemessa SEPARATOR ' ') FROM remessas_boleto"))
+                  .toString(),
+              QStringLiteral("0:1:1:CB020301.REM 1:1:2:CB020302.REM 2:1:3:CB020303.REM 3:9:1:12345302.CRM "
+                             "4:9:2:12345302.RM2 5:1:1:CB030301.REM"));
     outra->Disconnect();
 }
 
