@@ -127,14 +127,6 @@ void TcalcularImpostos::Calcular()
         h->BC = CalcImpSoma({{1, GetSubTotal()}, {-1, fValorDesconto}});
         h->Valor = CalcImpPercentual(h->BC, h->Aliquota);
     }
-    // An FCP kind without a rate keeps the base and value it had.
-    for (TFCP *h : {&fFCP, &fFCPST, &fFCPSTRet}) {
-        if (h->Aliquota > Currency()) {
-            h->BC = CalcImpSoma({{1, GetSubTotal()}, {-1, fValorDesconto}});
-            h->Valor = CalcImpPercentual(h->BC, h->Aliquota);
-        }
-    }
-
     // B - B x reduction / 100, taken as B x (100 - reduction) / 100 in one exact step.
     fICMS.BC = CalcImpPercentual(BaseBrutaICMS(), Currency(100) - fICMS.PercentRed);
     fICMS.Valor = CalcImpPercentual(fICMS.BC, fICMS.Aliquota);
@@ -144,6 +136,24 @@ void TcalcularImpostos::Calcular()
     fICMSST.BC = CalcImpPercentual(baseST, Currency(100) + fICMSST.PercentAgr - fICMSST.PercentRed);
     const Currency st = CalcImpSoma({{1, CalcImpPercentual(fICMSST.BC, fICMSST.Aliquota)}, {-1, fICMS.Valor}});
     fICMSST.Valor = st < Currency() ? Currency() : st;
+
+    // FCP is an additional rate on the ICMS (ADCT art. 82, EC 31/2000), so it is taken on the
+    // finished ICMS bases: NF-e layout 4.00 with NT 2016.002 has vBCFCP = vBC (after its
+    // reduction) and vBCFCPST = vBCST (margin and reduction applied), vFCP = vBCFCP x pFCP.
+    // The retained kind belongs to an ST charged on an earlier operation, whose base this
+    // calculator does not know; it keeps the item's subtotal less the discount.
+    // An FCP kind without a rate keeps the base and value it had.
+    const std::pair<TFCP *, Currency> fcps[] = {
+        {&fFCP, fICMS.BC},
+        {&fFCPST, fICMSST.BC},
+        {&fFCPSTRet, CalcImpSoma({{1, GetSubTotal()}, {-1, fValorDesconto}})},
+    };
+    for (const auto &[h, base] : fcps) {
+        if (h->Aliquota > Currency()) {
+            h->BC = base;
+            h->Valor = CalcImpPercentual(h->BC, h->Aliquota);
+        }
+    }
 }
 
 void TcalcularImpostos::Limpar()

@@ -43,7 +43,8 @@ struct TPisCofinsIpi
     QString CST;
 };
 
-// FCP, FCP ST or FCP ST retained.
+// FCP, FCP ST or FCP ST retained. FCP is taken on the ICMS base, FCP ST on the ICMS ST base,
+// the retained kind on the subtotal less the discount.
 struct TFCP
 {
     Currency Valor;

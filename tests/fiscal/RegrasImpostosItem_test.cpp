@@ -95,8 +95,10 @@ TEST(RegrasImpostosItemTest, RecalculoDeSaidaPorCodigo)
     }
 }
 
-// The poverty fund by hand: base = subtotal - discount, value = base x rate / 100, on the codes
-// whose layout group carries it; on the others the fields are read-only and go as 0.
+// The poverty fund by hand, on the codes whose layout group carries it (on the others the fields
+// are read-only and go as 0): FCP on the ICMS base after its reduction, FCP ST on the ICMS ST
+// base with its margin (vBCFCP and vBCFCPST of NF-e layout 4.00, NT 2016.002), value = base x
+// rate / 100; the retained kind on the subtotal less the discount.
 TEST(RegrasImpostosItemTest, FundoDePobrezaPeloCodigo)
 {
     const CasoRecalculo casos[] = {
@@ -109,7 +111,12 @@ TEST(RegrasImpostosItemTest, FundoDePobrezaPeloCodigo)
          10,
          53,
          {{"qtde", "1"}, {"valUn", "100"}, {"pICMS", "18"}, {"pAgrICMSST", "40"}, {"pICMSST", "18"}, {"pFCPST", "2"}},
-         {{"bcICMSST", "140"}, {"vICMSST", "7.2"}, {"bcFCPST", "100"}, {"vFCPST", "2"}}},
+         {{"bcICMSST", "140"}, {"vICMSST", "7.2"}, {"bcFCPST", "140"}, {"vFCPST", "2.8"}}},
+        {"CST 20 com FCP na base reduzida",
+         20,
+         53,
+         {{"qtde", "1"}, {"valUn", "100"}, {"valDesconto", "5"}, {"pRedICMS", "20"}, {"pICMS", "18"}, {"pFCP", "2"}},
+         {{"bcICMS", "76"}, {"vICMS", "13.68"}, {"bcFCP", "76"}, {"vFCP", "1.52"}}},
         {"CST 40 sem FCP",
          40,
          53,

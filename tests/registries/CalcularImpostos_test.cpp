@@ -135,6 +135,49 @@ Entrada ReducaoICMS()
     return e;
 }
 
+// 2 x 50.00 less 4.00, other costs 1.00, insurance 0.50, freight 6.00 under modality 0, ICMS 18 %
+// on a base reduced by 20 %, FCP 2 %.
+Entrada FCPComReducaoEFrete()
+{
+    Entrada e = Simples("50.00");
+    e.qtde = "2";
+    e.desconto = "4.00";
+    e.outras = "1.00";
+    e.seguro = "0.50";
+    e.frete = "6.00";
+    e.redICMS = "20";
+    e.icms = "18";
+    e.fcp = "2";
+    return e;
+}
+
+// 200.00 with IPI 10 %, ICMS 12 %, ST 18 % with a margin of 50 % and a reduction of 10 %, FCP
+// 1 % and FCP ST 2 %; freight under modality 1 stays out.
+Entrada FCPSTComMargemEIPI()
+{
+    Entrada e = Simples("200.00");
+    e.modFrete = 1;
+    e.frete = "10.00";
+    e.ipi = "10";
+    e.icms = "12";
+    e.agrST = "50";
+    e.redST = "10";
+    e.st = "18";
+    e.fcp = "1";
+    e.fcpST = "2";
+    return e;
+}
+
+// Bases of ICMS and ST filled, no FCP rate above zero: every FCP kind stays at zero.
+Entrada FCPSemAliquotaComBasesDoICMS()
+{
+    Entrada e = FCPSTComMargemEIPI();
+    e.fcp = "0";
+    e.fcpST = "-2";
+    e.fcpSTRet = "0";
+    return e;
+}
+
 Entrada QuaseMetade()
 {
     // 0.53 % of 2.83 is 0.014999: below the half, whatever a four-decimal product would say.
@@ -222,6 +265,43 @@ const Case cases[] = {
      QuaseMetade(),
      {"2.83", {"2.83", "0.01"}, {"2.83", "0"}, {"2.83", "0"}, {}, {}, {}, {"2.83", "0"}, {"2.83", "0"}}},
     {"ValorUnitarioZero", Simples("0"), {"0", {}, {}, {}, {}, {}, {}, {}, {}}},
+    // FCP rides on the ICMS base as reduced: B = 100 + 1 + 0.50 - 4 + 6 = 103.50, ICMS base
+    // 103.50 x 0.8 = 82.80, ICMS 14.904 -> 14.90, FCP 2 % of 82.80 = 1.656 -> 1.66.
+    {"FCPSobreABaseReduzidaDoICMS",
+     FCPComReducaoEFrete(),
+     {"100.00",
+      {"96.00", "0"},
+      {"96.00", "0"},
+      {"96.00", "0"},
+      {"82.80", "1.66"},
+      {},
+      {},
+      {"82.80", "14.90"},
+      {"103.50", "0"}}},
+    // IPI 20.00; ST base (200 + 20) x (100 + 50 - 10) % = 308.00, ST 55.44 - 24.00 = 31.44;
+    // FCP ST 2 % of 308.00 = 6.16; FCP 1 % of the ICMS base 200.00 = 2.00.
+    {"FCPSTSobreABaseDoICMSST",
+     FCPSTComMargemEIPI(),
+     {"200.00",
+      {"200.00", "0"},
+      {"200.00", "0"},
+      {"200.00", "20.00"},
+      {"200.00", "2.00"},
+      {"308.00", "6.16"},
+      {},
+      {"200.00", "24.00"},
+      {"308.00", "31.44"}}},
+    {"FCPSemAliquotaNaoTomaAsBasesDoICMS",
+     FCPSemAliquotaComBasesDoICMS(),
+     {"200.00",
+      {"200.00", "0"},
+      {"200.00", "0"},
+      {"200.00", "20.00"},
+      {},
+      {},
+      {},
+      {"200.00", "24.00"},
+      {"308.00", "31.44"}}},
 };
 
 class CalcularTest : public ::testing::TestWithParam<Case>
@@ -395,6 +475,22 @@ TEST_P(RecusaTest, RaisesItsMessageAndKeepsWhatWasStored)
 
 INSTANTIATE_TEST_SUITE_P(Setters, RecusaTest, ::testing::ValuesIn(recusas),
                          [](const ::testing::TestParamInfo<Recusa> &i) { return std::string(i.param.nome); });
+
+// A kind with no rate keeps what the caller left in it; a kind with a rate is taken afresh.
+TEST(CalcularImpostosTest, AnFCPKindWithoutARateKeepsItsBaseAndValue)
+{
+    TcalcularImpostos c;
+    Preparar(c, FCPSTComMargemEIPI());
+    c.FCP().Aliquota = Currency();
+    c.FCP().BC = C("7.00");
+    c.FCP().Valor = C("0.14");
+    c.FCPST().BC = C("7.00");
+    c.Calcular();
+    EXPECT_EQ(C("7.00"), c.FCP().BC);
+    EXPECT_EQ(C("0.14"), c.FCP().Valor);
+    EXPECT_EQ(C("308.00"), c.FCPST().BC);
+    EXPECT_EQ(C("6.16"), c.FCPST().Valor);
+}
 
 TEST(CalcularImpostosTest, ZeroAmountsAreAccepted)
 {
