@@ -1,5 +1,7 @@
 #include "fiscal/URegimeICMS.h"
 
+#include "core/RegimeCRT.h"
+
 #include <QStringList>
 
 namespace RegimeICMS {
@@ -23,7 +25,7 @@ bool URegimeICMS_Digitos(const QString &s)
 
 bool UsaCST(int crt)
 {
-    return crt == 2 || crt == 3;
+    return RegimeCRT::UsaCST(crt);
 }
 
 int TCodigo::Numero() const
@@ -31,30 +33,19 @@ int TCodigo::Numero() const
     return Valido ? Codigo.toInt() : -1;
 }
 
-// Table of the ICMS tax situation (Ajuste SINIEF 07/05, table B of the CST).
 bool CSTValido(const QString &cst)
 {
-    static const QStringList l = {QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"),
-                                  QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("41"),
-                                  QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("60"),
-                                  QStringLiteral("70"), QStringLiteral("90")};
-    return l.contains(cst);
+    return RegimeCRT::CSTValido(cst);
 }
 
 bool CSOSNValido(const QString &csosn)
 {
-    static const QStringList l = {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
-                                  QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203"),
-                                  QStringLiteral("300"), QStringLiteral("400"), QStringLiteral("500"),
-                                  QStringLiteral("900")};
-    return l.contains(csosn);
+    return RegimeCRT::CSOSNValido(csosn);
 }
 
-// Table A of the CST: origins 0 to 8.
 bool OrigemValida(const QString &orig)
 {
-    const QString o = orig.trimmed();
-    return o.size() == 1 && o.at(0) >= QLatin1Char('0') && o.at(0) <= QLatin1Char('8');
+    return RegimeCRT::OrigemValida(orig);
 }
 
 TCodigo Ler(int crt, const QString &cstICMS, const QString &orig)
@@ -70,8 +61,7 @@ TCodigo Ler(int crt, const QString &cstICMS, const QString &orig)
     QString origem = o;
     // CRT 2 once kept the CSOSN: a code of that table that is no origin and CST of the item is
     // such a code, and the authority refuses it from CRT 2.
-    if (crt == 2 && c.size() == 3 && CSOSNValido(c) &&
-        (!CSTValido(c.mid(1)) || !OrigemValida(c.left(1)) || (!o.isEmpty() && o != c.left(1)))) {
+    if (RegimeCRT::CSOSNForaDoRegime(crt, c, o)) {
         r.Codigo = c;
         r.Erro = QStringLiteral("CSOSN \"%1\" não é aceito no regime do CRT 2 (Simples Nacional com excesso de "
                                 "sublimite); informe o CST do ICMS.")

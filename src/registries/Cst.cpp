@@ -1,5 +1,6 @@
 #include "registries/Cst.h"
 
+#include "core/RegimeCRT.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <cstddef>
@@ -196,7 +197,7 @@ template <std::size_t N> QStringList CstListaPisCofins(const CstItem (&aItens)[N
 // and 591; CRT table of layout 4.00, PL_010).
 bool CstIcmsPorCST()
 {
-    return Empresa.CRT == 2 || Empresa.CRT == CstRegimeNormal;
+    return RegimeCRT::UsaCST(Empresa.CRT);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/CodeHelpers.h"
 #include "core/Exception.h"
+#include "core/RegimeCRT.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UUnidadeTrabalho.h"
@@ -210,28 +211,48 @@ Currency CustoComposicao(TConexao &conexao, qint64 idProduto)
 
 QString CstIcmsArmazenado(int crt, const QString &origem, const QString &codigo)
 {
-    if (codigo.isEmpty()) {
+    const QString c = codigo.trimmed();
+    if (c.isEmpty()) {
         return QString();
     }
-    return crt == 3 ? origem.left(1) + codigo.right(2).rightJustified(2, QLatin1Char('0')) : codigo;
+    if (!RegimeCRT::UsaCST(crt)) {
+        return c;
+    }
+    // Only a two-digit CST of the table is composed: a CSOSN never reaches the row under CRT 2 or
+    // 3, where the authority refuses it. An origin not yet chosen is the list's default, 0.
+    const QString cst = c.size() <= 2 ? c.rightJustified(2, QLatin1Char('0')) : QString();
+    const QString o = origem.trimmed().isEmpty() ? QStringLiteral("0") : origem.trimmed().left(1);
+    if (!RegimeCRT::CSTValido(cst) || !RegimeCRT::OrigemValida(o)) {
+        return QString();
+    }
+    return o + cst;
 }
 
-QString CstIcmsExibido(int crt, const QString &armazenado)
+QString CstIcmsExibido(int crt, const QString &armazenado, const QString &origem)
 {
-    return crt == 3 ? armazenado.mid(1, 2) : armazenado;
+    const QString v = armazenado.trimmed();
+    if (!RegimeCRT::UsaCST(crt)) {
+        return v;
+    }
+    if (CstIcmsDeOutroRegime(crt, v, origem)) {
+        return QString();
+    }
+    // A bare CST (as a rule keeps it) is shown as it is.
+    return v.size() == 3 ? v.mid(1, 2) : v;
+}
+
+bool CstIcmsDeOutroRegime(int crt, const QString &armazenado, const QString &origem)
+{
+    return RegimeCRT::CSOSNForaDoRegime(crt, armazenado, origem);
 }
 
 QString CstIcmsDaRegra(int crt, const QString &armazenado)
 {
     const QString v = armazenado.trimmed();
-    if (crt != 3 || v.size() != 3 || v.at(0) < QLatin1Char('0') || v.at(0) > QLatin1Char('8')) {
+    if (!RegimeCRT::UsaCST(crt) || v.size() != 3 || !RegimeCRT::OrigemValida(v.left(1))) {
         return v;
     }
-    static const QStringList csosn{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
-                                   QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203"),
-                                   QStringLiteral("300"), QStringLiteral("400"), QStringLiteral("500"),
-                                   QStringLiteral("900")};
-    return csosn.contains(v) ? v : v.mid(1, 2);
+    return RegimeCRT::CSOSNValido(v) ? v : v.mid(1, 2);
 }
 
 TCamposIcms CamposIcms(const QString &codigo, const QString &direcao)

@@ -90,16 +90,24 @@ Currency CustoComposicao(TConexao &conexao, qint64 idProduto);
 
 // --- Tax codes ---------------------------------------------------------------------------------
 
-// The ICMS column's text for a chosen code: under CRT 3 the origin digit and the two-digit CST
-// ("0" and "60" give "060"), else the CSOSN alone. Empty for no code.
+// The ICMS column's text for a chosen code. Where the regime writes CSTs (CRT 2 and 3) the origin
+// digit and the two-digit CST ("0" and "60" give "060"; an origin not chosen counts as 0), and
+// nothing for a code that is no CST, so that no CSOSN is stored there; under CRT 1 and 4 the
+// CSOSN alone. Empty for no code.
 QString CstIcmsArmazenado(int crt, const QString &origem, const QString &codigo);
-// The code the ICMS list shows for a stored value: under CRT 3 its characters 2 and 3, else
-// the whole value.
-QString CstIcmsExibido(int crt, const QString &armazenado);
+// The code the ICMS list shows for a stored value: under CRT 2 and 3 its characters 2 and 3 (a
+// bare two-digit CST as it is), else the whole value. Under CRT 2 a CSOSN kept from before the
+// regime wrote CSTs shows nothing (see CstIcmsDeOutroRegime); `origem` is the product's origin
+// column for the same direction.
+QString CstIcmsExibido(int crt, const QString &armazenado, const QString &origem = QString());
+// Whether the stored value is a CSOSN the regime no longer takes (CRT 2: "102"; "500" beside an
+// origin other than 5). The list then shows no code at all, not its default, so the user chooses
+// the CST instead of finding another code chosen for them.
+bool CstIcmsDeOutroRegime(int crt, const QString &armazenado, const QString &origem);
 // The ICMS code of a tax rule by CFOP or NCM (table impostos), which stores the code alone: the
-// two-digit CST under CRT 3, else the CSOSN. Under CRT 3 a rule written with the product's
-// origin digit in front ("060") reads as its CST ("60"); a CSOSN of the other regime stays as
-// stored, so the screens show it as not listed.
+// two-digit CST under CRT 2 and 3, else the CSOSN. Under CRT 2 and 3 a rule written with the
+// product's origin digit in front ("060") reads as its CST ("60"); a CSOSN of the other regime
+// stays as stored, so the screens show it as not listed.
 QString CstIcmsDaRegra(int crt, const QString &armazenado);
 
 // Which ICMS rates a code unlocks (direction "E" or "S"), and whether the rate reads "% ICMS SN".

@@ -12,6 +12,7 @@
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace Teste_URegrasProdutos {
 
@@ -123,18 +124,61 @@ TEST(RegrasProdutos, CodigoBarrasInterno)
 
 TEST(RegrasProdutos, CstIcmsGuardadoEExibido)
 {
+    // The authority takes origin and CST from CRT 2 and 3 and the CSOSN only from CRT 1 and 4
+    // (rejections 590 and 591): what the product row holds for a code chosen in the list, and the
+    // code the list shows again for it.
     struct Case
     {
         int crt;
         const char *origem, *codigo, *armazenado;
     };
-    const Case cases[] = {{3, "0", "60", "060"}, {3, "2", "00", "200"}, {1, "0", "500", "500"}, {2, "1", "101", "101"}};
+    const Case cases[] = {
+        {3, "0", "60", "060"},  {3, "2", "00", "200"},  {2, "2", "00", "200"},
+        {2, "0", "60", "060"},  {2, "8", "90", "890"},  {1, "0", "500", "500"},
+        {1, "2", "102", "102"}, {4, "2", "102", "102"}, {4, "0", "900", "900"},
+    };
     for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.crt) + " " + c.origem + " " + c.codigo);
         const QString gravado = CstIcmsArmazenado(c.crt, QLatin1String(c.origem), QLatin1String(c.codigo));
         EXPECT_EQ(gravado, QLatin1String(c.armazenado));
-        EXPECT_EQ(CstIcmsExibido(c.crt, gravado), QLatin1String(c.codigo));
+        EXPECT_EQ(CstIcmsExibido(c.crt, gravado, QLatin1String(c.origem)), QLatin1String(c.codigo));
+        EXPECT_FALSE(CstIcmsDeOutroRegime(c.crt, gravado, QLatin1String(c.origem)));
     }
     EXPECT_TRUE(CstIcmsArmazenado(3, QStringLiteral("0"), QString()).isEmpty());
+    EXPECT_TRUE(CstIcmsArmazenado(2, QStringLiteral("0"), QString()).isEmpty());
+    // No CSOSN is ever stored where the regime writes CSTs.
+    for (int crt : {2, 3}) {
+        for (const char *csosn : {"101", "102", "500", "900"}) {
+            SCOPED_TRACE(std::to_string(crt) + " " + csosn);
+            EXPECT_TRUE(CstIcmsArmazenado(crt, QStringLiteral("0"), QLatin1String(csosn)).isEmpty());
+        }
+    }
+}
+
+TEST(RegrasProdutos, CsosnGuardadoAntesDoCrt2NaoMostraOutroCodigo)
+{
+    // A CRT 2 product stored before the regime wrote CSTs holds a CSOSN; the list shows no code
+    // for it (never the CST that its last two digits happen to spell), and no default either.
+    struct Case
+    {
+        int crt;
+        const char *armazenado, *origem;
+        bool outroRegime;
+        const char *exibido;
+    };
+    const Case cases[] = {
+        {2, "102", "0", true, ""},     {2, "101", "", true, ""},     {2, "900", "0", true, ""},
+        {2, "500", "0", true, ""},     {2, "300", "1", true, ""},    {2, "500", "5", false, "00"}, // origin 5, CST 00
+        {2, "400", "", false, "00"},   {2, "00", "0", false, "00"},  {2, "060", "0", false, "60"},
+        {3, "102", "0", false, "02"},  {3, "500", "0", false, "00"}, {1, "102", "0", false, "102"},
+        {4, "500", "0", false, "500"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.crt) + " " + c.armazenado + " " + c.origem);
+        EXPECT_EQ(CstIcmsDeOutroRegime(c.crt, QLatin1String(c.armazenado), QLatin1String(c.origem)), c.outroRegime);
+        EXPECT_EQ(CstIcmsExibido(c.crt, QLatin1String(c.armazenado), QLatin1String(c.origem)),
+                  QLatin1String(c.exibido));
+    }
 }
 
 TEST(RegrasProdutos, CstIcmsDaRegraEmQualquerFormaGravada)

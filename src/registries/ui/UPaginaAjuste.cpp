@@ -1,6 +1,7 @@
 #include "registries/ui/UPaginaAjuste.h"
 
 #include "core/CodedItems.h"
+#include "core/RegimeCRT.h"
 #include "core/uCalculo.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/EditEx.h"
@@ -179,7 +180,8 @@ QList<TAjusteCampo> TPaginaAjuste::Campos(const TLinhaAjuste &l, int crt) const
     case TTipoLinhaAjuste::CstIcms: {
         const QString codigo =
             UPaginaAjuste_Texto(TPainelImpostos::Codigo(m_pagina->findChild<TComboBoxEx2 *>(l.Controle)));
-        if (crt != 3 || codigo.isEmpty()) {
+        // Under CRT 2 and 3 the ICMS column carries the origin digit before the CST.
+        if (!RegimeCRT::UsaCST(crt) || codigo.isEmpty()) {
             return {UPaginaAjuste_Campo(l.Coluna, codigo)};
         }
         // The origin chosen on the page, or each product's own.

@@ -22,7 +22,7 @@ enum class TTipoLinhaAjuste {
     Numero,      // a quantity, four decimals
     Aumento,     // a percentage by which the stored value grows
     Codigo,      // the bracketed code of a combo's entry, empty when it shows none
-    CstIcms,     // an ICMS code: under CRT 3 with the origin digit in front
+    CstIcms,     // an ICMS code: under CRT 2 and 3 with the origin digit in front
     Texto,       // digits typed, up to Tamanho
     NatReceita,  // a revenue nature's key and code, filled by its search
     Busca,       // a code filled by its search (CFOP, NCM, CEST)
@@ -50,7 +50,7 @@ public:
     // when the ". . ." of a NatReceita or Busca row is. The control.
     QWidget *Adicionar(const TLinhaAjuste &linha, std::function<void(const TLinhaAjuste &)> aplicar,
                        std::function<void(const TLinhaAjuste &)> buscar = {});
-    // The column assignments the row writes now; under `crt` 3 an ICMS code carries its origin.
+    // The column assignments the row writes now; under `crt` 2 and 3 an ICMS code carries its origin.
     QList<TAjusteCampo> Campos(const TLinhaAjuste &linha, int crt) const;
 
     QWidget *Controle(const QString &nome) const;
@@ -67,7 +67,7 @@ private:
 };
 
 // The rows of a tax page ("Impostos de entrada" or "Impostos de saída") with their lists: with
-// `comOrigem` an "Origem" row first, whose chosen origin goes before the ICMS code under CRT 3;
+// `comOrigem` an "Origem" row first, whose chosen origin goes before the ICMS code under CRT 2 and 3;
 // without it each product keeps its own origin there. The exit page ends with "Simples
 // Nacional", "Ex. IPI" and "CFOP".
 QList<TLinhaAjuste> LinhasImpostosAjuste(bool entrada, bool comOrigem);

@@ -3,6 +3,7 @@
 #include "core/Base64Pictures.h"
 #include "core/CodedItems.h"
 #include "core/Exception.h"
+#include "core/RegimeCRT.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConstantes.h"
@@ -1093,14 +1094,21 @@ void TfchProdutos::AjustarPorTipoGrupo()
 void TfchProdutos::CarregarImpostos()
 {
     const int crt = Empresa.CRT;
-    const bool normal = crt == 3;
+    const bool cst = RegimeCRT::UsaCST(crt);
+    // A CSOSN kept from before CRT 2 wrote CSTs selects nothing: never another code in its place.
+    const auto icms = [this, crt](TComboBoxEx2 *cb, const QString &coluna, const QString &origem,
+                                  const QString &padrao) {
+        const QString v = Valor(coluna);
+        const QString o = Valor(origem);
+        UfchProdutos_Selecionar(cb, CstIcmsExibido(crt, v, o), CstIcmsDeOutroRegime(crt, v, o) ? QString() : padrao);
+    };
     m_carregando = true;
     UfchProdutos_Selecionar(cbOrigemEnt, Valor(QStringLiteral("origemEnt")), QStringLiteral("0"));
     UfchProdutos_Selecionar(cbOrigem, Valor(QStringLiteral("origem")), QStringLiteral("0"));
-    UfchProdutos_Selecionar(cbCstICMSEnt, CstIcmsExibido(crt, Valor(QStringLiteral("cstICMSEnt"))),
-                            normal ? QStringLiteral("50") : QStringLiteral("300"));
-    UfchProdutos_Selecionar(cbCstICMS, CstIcmsExibido(crt, Valor(QStringLiteral("cstICMS"))),
-                            normal ? QStringLiteral("41") : QStringLiteral("300"));
+    icms(cbCstICMSEnt, QStringLiteral("cstICMSEnt"), QStringLiteral("origemEnt"),
+         cst ? QStringLiteral("50") : QStringLiteral("300"));
+    icms(cbCstICMS, QStringLiteral("cstICMS"), QStringLiteral("origem"),
+         cst ? QStringLiteral("41") : QStringLiteral("300"));
     UfchProdutos_Selecionar(cbCstPISEnt, Valor(QStringLiteral("cstPISEnt")), QString());
     UfchProdutos_Selecionar(cbCstCOFINSEnt, Valor(QStringLiteral("cstCOFINSEnt")), QString());
     UfchProdutos_Selecionar(cbCstPIS, Valor(QStringLiteral("cstPIS")), QString());

@@ -363,6 +363,98 @@ TEST_F(FichaProdutosTest, CsosnNoSimples)
     EXPECT_EQ(Codigo(g, "cbCstICMS"), QStringLiteral("500"));
 }
 
+TEST_F(FichaProdutosTest, IcmsPeloRegimeDaEmpresa)
+{
+    REQUIRE_TEST_DB();
+    // The authority takes origin and CST from CRT 2 and 3, the CSOSN only from CRT 1 and 4
+    // (NF-e Manual de Orientação, rejections 590 and 591): the list each regime shows, its
+    // default, what the row stores for a choice and what the list shows again on reopening.
+    Config(Cfg::InfoGeral_ObrigadoSPEDA, false);
+    struct Case
+    {
+        int crt;
+        const char *primeiro, *padrao; // the list's first code and a new product's code
+        const char *origem, *codigo, *gravado;
+    };
+    const Case cases[] = {
+        {1, "101", "300", "2", "102", "102"},
+        {2, "00", "41", "2", "00", "200"},
+        {3, "00", "41", "2", "00", "200"},
+        {4, "101", "300", "2", "500", "500"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.crt);
+        Empresa.CRT = c.crt;
+        TfchProdutos *f = Novo();
+        ASSERT_NE(nullptr, f);
+        for (const char *lista : {"cbCstICMS", "cbCstICMSEnt"}) {
+            auto *cb = C_<TComboBoxEx2>(f, lista);
+            ASSERT_GT(cb->count(), 0);
+            EXPECT_EQ(TComboBoxEx2::CodeOf(cb->itemText(0)).toString(), QLatin1String(c.primeiro)) << lista;
+        }
+        EXPECT_EQ(Codigo(f, "cbCstICMS"), QLatin1String(c.padrao));
+        Valido(f);
+        Escolhe(f, "cbOrigem", QLatin1String(c.origem));
+        Escolhe(f, "cbCstICMS", QLatin1String(c.codigo));
+        EXPECT_EQ(Salvar(f), QStringList());
+        const QString id = V("idProduto");
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_EQ(Gravado(QStringLiteral("SELECT cstICMS FROM %1 WHERE idProduto = %2").arg(T("produtos"), id)),
+                  QLatin1String(c.gravado));
+        TfchProdutos *g = Editar(id.toLongLong());
+        ASSERT_NE(nullptr, g);
+        EXPECT_EQ(Codigo(g, "cbOrigem"), QLatin1String(c.origem));
+        EXPECT_EQ(Codigo(g, "cbCstICMS"), QLatin1String(c.codigo));
+        for (QMdiSubWindow *sw : area->subWindowList()) {
+            sw->close();
+        }
+        Processar();
+        if (Q().State() != TDataSetState::dsBrowse) {
+            Q().Cancel();
+        }
+    }
+}
+
+TEST_F(FichaProdutosTest, Crt2ComCsosnGuardadoNaoMostraNemGravaOutroCodigo)
+{
+    REQUIRE_TEST_DB();
+    Empresa.CRT = 2;
+    // Products stored while CRT 2 still kept the CSOSN: 102 and 500 beside origin 0.
+    Produto(71);
+    Produto(72);
+    TestDb::Exec(QStringLiteral("UPDATE %1 SET cstICMS = '102', cstICMSEnt = '500', origem = '0', origemEnt = '0'"
+                                " WHERE idProduto IN (71, 72)")
+                     .arg(T("produtos")));
+    const auto coluna = [this](const char *c, int id) {
+        return Gravado(QStringLiteral("SELECT %1 FROM %2 WHERE idProduto = %3")
+                           .arg(QLatin1String(c), T("produtos"), QString::number(id)));
+    };
+
+    // With SPED the save asks for each CST; nothing is chosen for the user.
+    Config(Cfg::InfoGeral_ObrigadoSPEDA, true);
+    TfchProdutos *f = Editar(71);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(Codigo(f, "cbCstICMSEnt"), QString());
+    EXPECT_EQ(Codigo(f, "cbCstICMS"), QString());
+    EXPECT_EQ(Salvar(f), QStringList{QStringLiteral("Informe o CST do ICMS de entrada.")});
+    Escolhe(f, "cbCstICMSEnt", QStringLiteral("60"));
+    EXPECT_EQ(Salvar(f), QStringList{QStringLiteral("Informe o CST do ICMS de venda.")});
+    EXPECT_EQ(coluna("cstICMS", 71), QStringLiteral("102"));
+    Escolhe(f, "cbCstICMS", QStringLiteral("00"));
+    EXPECT_EQ(Salvar(f), QStringList());
+    EXPECT_EQ(coluna("cstICMSEnt", 71), QStringLiteral("060"));
+    EXPECT_EQ(coluna("cstICMS", 71), QStringLiteral("000"));
+
+    // Without SPED a save that chose nothing leaves no code rather than the refused CSOSN.
+    Config(Cfg::InfoGeral_ObrigadoSPEDA, false);
+    TfchProdutos *g = Editar(72);
+    ASSERT_NE(nullptr, g);
+    EXPECT_EQ(Codigo(g, "cbCstICMS"), QString());
+    EXPECT_EQ(Salvar(g), QStringList());
+    EXPECT_EQ(coluna("cstICMSEnt", 72), QStringLiteral("<null>"));
+    EXPECT_EQ(coluna("cstICMS", 72), QStringLiteral("<null>"));
+}
+
 TEST_F(FichaProdutosTest, RegrasDoPisDeSaida)
 {
     REQUIRE_TEST_DB();

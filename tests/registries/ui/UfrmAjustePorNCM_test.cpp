@@ -1,8 +1,8 @@
 // The adjustment of product taxes by NCM position against the real products table: the
 // position as text reaching chapters 01 to 09, one committed update per "Aplicar" that changes
 // only the matching products and their update date, the ICMS code built on each product's own
-// origin under CRT 3, an empty code written as empty, the Simples Nacional rate by regime, and
-// the searches that fill the CFOP and the revenue nature.
+// origin under CRT 2 and 3 (the CSOSN alone under CRT 1 and 4), an empty code written as empty,
+// the Simples Nacional rate by regime, and the searches that fill the CFOP and the revenue nature.
 #include "ImpostosTeste.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "registries/ui/UfrmAjustePorNCM.h"
@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <string>
 
 namespace Teste_UfrmAjustePorNCM {
 
@@ -109,9 +110,13 @@ TEST_F(AjustePorNCMTest, TheIcmsCodeKeepsEachProductsOwnOriginUnderTheNormalRegi
         {3, "cbCstICMS", "btnAplicar_cstICMS", "60", "cstICMS", "260", "060"},
         {3, "cbCstICMSEnt", "btnAplicar_cstICMSEnt", "50", "cstICMSEnt", "150", "050"},
         {1, "cbCstICMS", "btnAplicar_cstICMS", "102", "cstICMS", "102", "102"},
+        // CRT 2 pays ICMS by the normal regime: origin and CST; CRT 4 (the MEI) the CSOSN.
+        {2, "cbCstICMS", "btnAplicar_cstICMS", "20", "cstICMS", "220", "020"},
+        {2, "cbCstICMSEnt", "btnAplicar_cstICMSEnt", "60", "cstICMSEnt", "160", "060"},
+        {4, "cbCstICMS", "btnAplicar_cstICMS", "102", "cstICMS", "102", "102"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.botao);
+        SCOPED_TRACE(std::to_string(c.crt) + " " + c.botao);
         Empresa.CRT = c.crt;
         TfrmAjustePorNCM d(nullptr, *dm->ZConnection);
         d.show();

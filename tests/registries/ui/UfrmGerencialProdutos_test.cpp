@@ -92,12 +92,22 @@ TEST_F(GerencialProdutosTest, EachAplicarIsOneUpdateOfTheGroupOrOfItsSuppliersPr
              Escolhe(d, QStringLiteral("cbCstICMSEnt"), QStringLiteral("50"));
          },
          "cstICMSEnt", "150|150|150|040"},
-        {"CSOSN 102 under CRT 1", 1, false, [](QWidget *d) { Escolhe(d, QStringLiteral("cbCstICMS"), QStringLiteral("102")); },
-         "cstICMS", "102|102|102|040"},
+        {"CSOSN 102 under CRT 1", 1, false,
+         [](QWidget *d) { Escolhe(d, QStringLiteral("cbCstICMS"), QStringLiteral("102")); }, "cstICMS",
+         "102|102|102|040"},
+        {"CST ICMS 00 of origin 2 under CRT 2", 2, false,
+         [](QWidget *d) {
+             Escolhe(d, QStringLiteral("cbOrigem"), QStringLiteral("2"));
+             Escolhe(d, QStringLiteral("cbCstICMS"), QStringLiteral("00"));
+         },
+         "cstICMS", "200|200|200|040"},
+        {"CSOSN 500 under CRT 4", 4, false,
+         [](QWidget *d) { Escolhe(d, QStringLiteral("cbCstICMS"), QStringLiteral("500")); }, "cstICMS",
+         "500|500|500|040"},
         {"% ICMS 18 of the supplier's products", 3, true, [](QWidget *d) { Valor(d, QStringLiteral("edtPICMS"), 18); },
          "pICMS", "0.00|18.00|0.00|0.00"},
-        {"Unidade KG", 3, false, [](QWidget *d) { Escolhe(d, QStringLiteral("cbUnidade"), QStringLiteral("KG")); }, "un",
-         "KG|KG|KG|UN"},
+        {"Unidade KG", 3, false, [](QWidget *d) { Escolhe(d, QStringLiteral("cbUnidade"), QStringLiteral("KG")); },
+         "un", "KG|KG|KG|UN"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
