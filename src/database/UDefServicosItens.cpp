@@ -8,7 +8,7 @@ void DefServicosItens(TDB &db)
     // clang-format off
     db.AddTabela(TTabela{
         .Nome = "servicos_itens",
-        .Versao = 3,
+        .Versao = 4,
         .Campos = {
             // name                type       size dec null     sign      default key    comment
             {"idServicoItem",      tpInteger, 0,   0,  AutoInc, Unsigned, "",     PK},
@@ -47,6 +47,9 @@ void DefServicosItens(TDB &db)
             {"retencoesFederais",  tpDecimal, 9,   2,  Nulo,    Unsigned, "0"},
             {"outrasRetencoes",    tpDecimal, 9,   2,  Nulo,    Unsigned, "0"},
             {"vTotal",             tpDecimal, 9,   2,  Nulo,    Unsigned, "0"},
+            // An item numbered after its document's receipts went out: its receipt still waits
+            // for a batch of its own ("S" until then).
+            {"rpsPendente",        tpString,  1,   0,  Nulo,    Signed,   "",     NoKey, "S: RPS numerado apos o envio do documento, aguardando lote"},
         },
         .ChavesEstrangeiras = {
             {"FK_servicosItens_servicos", "servicos", {{"idServico", "idServico"}}, Cascade, Cascade},

@@ -144,8 +144,12 @@ void TControleNfse::AtribuirRPS(const QString &idServico)
         Mensagem(QStringLiteral("Atribuindo RPS"));
         ConfigurarProgresso(0, int(itens.size()), 0);
         QSqlQuery item = P::NovaConsulta(*fConector);
-        P::Preparar(item, QStringLiteral("UPDATE servicos_itens SET numRPS = :numRPS, codVerRps = :codVerRps "
-                                         "WHERE idServicoItem = :idServicoItem AND numRps IS NULL"));
+        // An item of a document whose receipts already went out waits for a batch of its own:
+        // the batch takes a sent document's items only when so marked.
+        P::Preparar(item, QStringLiteral("UPDATE servicos_itens i JOIN servicos s ON (s.idServico = i.idServico) "
+                                         "SET i.numRPS = :numRPS, i.codVerRps = :codVerRps, "
+                                         "i.rpsPendente = IF(s.statusRps = 'A', NULL, 'S') "
+                                         "WHERE i.idServicoItem = :idServicoItem AND i.numRps IS NULL"));
         QSqlQuery rps = P::NovaConsulta(*fConector);
         P::Preparar(rps, QStringLiteral("UPDATE rps SET disponivel = 'N' WHERE numero = :numRPS AND disponivel = 'S'"));
         for (qsizetype n = 0; n < itens.size(); ++n) {

@@ -73,21 +73,28 @@ void TEnvio::LerNoBD()
         QSqlQuery q = P::NovaConsulta(*fConector);
         // A second workstation sending at the same moment waits here and then finds these
         // documents sent: no document goes into two batches.
-        P::Executar(q, QStringLiteral("SELECT idServico FROM servicos WHERE statusRps = 'A' ORDER BY idServico "
+        // A document waiting, or a sent one with an item numbered after it went out (that item's
+        // receipt alone goes in this batch; the ones already sent never go twice).
+        P::Executar(q, QStringLiteral("SELECT s.idServico FROM servicos s WHERE s.statusRps = 'A' OR "
+                                      "(s.statusRps IN ('E', 'R') AND EXISTS (SELECT 1 FROM servicos_itens i WHERE "
+                                      "i.idServico = s.idServico AND i.rpsPendente = 'S')) ORDER BY s.idServico "
                                       "FOR UPDATE"));
-        P::Executar(q, QStringLiteral("SELECT\n  i.idServico\n  ,s.dtEmissao\n  ,COUNT(*) qtdeItens\n"
+        P::Executar(q, QStringLiteral("SELECT\n  i.idServico\n  ,s.dtEmissao\n  ,COUNT(*) qtdeItens\n  ,s.statusRps\n"
                                       "FROM servicos_itens i\n  JOIN servicos s ON (s.idServico = i.idServico)\n"
-                                      "WHERE\n  s.statusRps = 'A'\n  AND i.numRps IS NOT NULL\n"
+                                      "WHERE\n  (s.statusRps = 'A' OR (s.statusRps IN ('E', 'R') AND "
+                                      "i.rpsPendente = 'S'))\n  AND i.numRps IS NOT NULL\n"
                                       "GROUP BY i.idServico\nORDER BY i.idServico"));
         struct Documento
         {
             qint64 id;
             QDate emissao;
             int itens;
+            bool enviado; // sent before: only its pending items go
         };
         QList<Documento> documentos;
         while (q.next()) {
-            documentos.append({P::LerInteiro(q.value(0)), P::LerData(q.value(1)), int(P::LerInteiro(q.value(2)))});
+            documentos.append({P::LerInteiro(q.value(0)), P::LerData(q.value(1)), int(P::LerInteiro(q.value(2))),
+                               P::LerTexto(q.value(3)) != QLatin1String("A")});
         }
 
         QSqlQuery itens = P::NovaConsulta(*fConector);
@@ -102,13 +109,19 @@ void TEnvio::LerNoBD()
                        "FROM servicos_itens si\n  JOIN servicos se ON (se.idservico = si.idServico)\n"
                        "  JOIN produtos pr ON (pr.idProduto = si.idProduto)\n"
                        "  JOIN pessoas  pe ON (pe.idPessoa = se.idPessoa)\n"
-                       "WHERE si.idServico = :idServico\nORDER BY si.numRps"));
+                       "WHERE si.idServico = :idServico AND (:todos = 1 OR si.rpsPendente = 'S')\n"
+                       "ORDER BY si.numRps"));
 
         Mensagem(QStringLiteral("Lendo NFSe(s) pendente(s)"));
         ConfigurarProgresso(0, int(documentos.size()), 0);
         QDate primeira;
         QDate ultima;
-        QList<qint64> tomados;
+        struct Tomado
+        {
+            qint64 id;
+            int pendentes; // the pending items of a sent document; 0 for a waiting one
+        };
+        QList<Tomado> tomados;
         for (const Documento &d : documentos) {
             if (Datas::IsZeroDate(d.emissao)) {
                 ShowMessageBox(QStringLiteral("A data de emissão do serviço de ID ") + QString::number(d.id) +
@@ -132,6 +145,7 @@ void TEnvio::LerNoBD()
                 ultima = d.emissao;
             }
             itens.bindValue(QStringLiteral(":idServico"), P::Inteiro(d.id));
+            itens.bindValue(QStringLiteral(":todos"), d.enviado ? 0 : 1);
             P::Executar(itens);
             while (itens.next()) {
                 auto r = std::make_unique<TRpsDTL>();
@@ -156,7 +170,8 @@ void TEnvio::LerNoBD()
                 const QString cidadeTomador = uEnvio_Texto(itens, "codCidade");
                 r->SetNaturezaOperacao(cidadeTomador == fPrestador.CodCidade ? TTributacao::tNoMunicipio
                                                                              : TTributacao::tForaMunicipio);
-                r->SetSimplesNacional(fPrestador.CRT == 1 || fPrestador.CRT == 2);
+                // CRT 1 and 2 are in the Simples Nacional, and so is CRT 4, its MEI.
+                r->SetSimplesNacional(fPrestador.CRT == 1 || fPrestador.CRT == 2 || fPrestador.CRT == 4);
                 r->SetObservacao(uEnvio_Texto(itens, "obs"));
                 r->SetOutrasRetencoes(uEnvio_Moeda(itens, "outrasRetencoes"));
                 r->SetPIS(uEnvio_Moeda(itens, "vPIS"));
@@ -194,7 +209,7 @@ void TEnvio::LerNoBD()
                 t.SetUF(cidadeTomador.left(2));
                 fListaRPS.Add(r.release());
             }
-            tomados.append(d.id);
+            tomados.append({d.id, d.enviado ? d.itens : 0});
             Passo();
         }
         if (fListaRPS.IsEmpty()) {
@@ -205,11 +220,22 @@ void TEnvio::LerNoBD()
         QSqlQuery marca = P::NovaConsulta(*fConector);
         P::Preparar(marca, QStringLiteral("UPDATE servicos SET statusRps = 'E' WHERE idServico = :idServico "
                                           "AND statusRps = 'A'"));
-        for (qint64 id : tomados) {
-            marca.bindValue(QStringLiteral(":idServico"), P::Inteiro(id));
-            P::Executar(marca);
-            if (marca.numRowsAffected() != 1) {
-                throw Exception(QStringLiteral("O serviço de ID %1 não aguarda mais o envio.").arg(id));
+        QSqlQuery pendentes = P::NovaConsulta(*fConector);
+        P::Preparar(pendentes, QStringLiteral("UPDATE servicos_itens SET rpsPendente = NULL WHERE idServico = "
+                                              ":idServico AND rpsPendente = 'S' AND numRps IS NOT NULL"));
+        // A sent document with a new receipt waits again for its answer.
+        QSqlQuery reenviado = P::NovaConsulta(*fConector);
+        P::Preparar(reenviado, QStringLiteral("UPDATE servicos SET statusRps = 'E' WHERE idServico = :idServico"));
+        for (const Tomado &t : tomados) {
+            QSqlQuery &u = t.pendentes > 0 ? pendentes : marca;
+            u.bindValue(QStringLiteral(":idServico"), P::Inteiro(t.id));
+            P::Executar(u);
+            if (u.numRowsAffected() != (t.pendentes > 0 ? t.pendentes : 1)) {
+                throw Exception(QStringLiteral("O serviço de ID %1 não aguarda mais o envio.").arg(t.id));
+            }
+            if (t.pendentes > 0) {
+                reenviado.bindValue(QStringLiteral(":idServico"), P::Inteiro(t.id));
+                P::Executar(reenviado);
             }
         }
 

@@ -32,7 +32,7 @@ TEST_F(UDefGrupoServicosTest, CreatesEveryTableWithItsKeysAndForeignKeys)
          "idServicoItem,idServico,idItem,cancelado,motivoCancelamento,idProduto,valUn,qtde,vSubTotal,codigoISS,"
          "atividade,bcISS,aliquotaISS,vISS,cstPIS,bcPIS,pPIS,vPIS,cstCOFINS,bcCOFINS,pCOFINS,vCOFINS,obs,vIRRF,vINSS,"
          "vCSLL,numRps,codVerRps,numNfse,codVerNfse,deducoes,descCondicional,descIncondicional,retencoesFederais,"
-         "outrasRetencoes,vTotal"},
+         "outrasRetencoes,vTotal,rpsPendente"},
         {"rps", "numero", "numero,codVer,disponivel"},
         {"cps", "codServico", "codServico,descricao"},
     };

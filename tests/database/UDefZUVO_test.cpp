@@ -194,7 +194,7 @@ TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
         TDefZUVO def(*c, sincronizar);
         ASSERT_NE(def.DadosTabela(), nullptr);
         EXPECT_EQ(def.DadosTabela()->CountTabela(), 107) << sincronizar;
-        EXPECT_EQ(def.VersaoBDPrograma(), 213) << sincronizar;
+        EXPECT_EQ(def.VersaoBDPrograma(), 214) << sincronizar;
         EXPECT_EQ(def.DadosTabela()->Nome, schema);
         EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
     }
@@ -222,7 +222,7 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
         EXPECT_EQ(
             Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                       .arg(schema)),
-            QStringLiteral("213"));
+            QStringLiteral("214"));
         for (const TTabela &t : def.DadosTabela()->Tabelas()) {
             EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = "
                                            "'VERSAO_BD_%2'")
@@ -354,7 +354,7 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.fora_do_modelo").arg(schema)), QStringLiteral("1"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                         .arg(schema)),
-              QStringLiteral("213"));
+              QStringLiteral("214"));
 }
 
 // A database of the program before the barcode indexes: its tables recorded one version lower and

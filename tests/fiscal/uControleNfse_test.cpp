@@ -697,6 +697,49 @@ TEST_F(NfseTest, AFractionalQuantityDeclaresTheItemsValue)
     EXPECT_EQ(QStringLiteral("50.00"), inteiro[19]);
 }
 
+// An item added to a document whose receipts already went out, sent or answered, gets its
+// number and goes in the next batch alone: the receipts sent before never go twice.
+TEST_F(NfseTest, AnItemNumberedAfterTheBatchGoesInTheNextOne)
+{
+    Rps(1, 5, "S");
+    Documento(1, "2026-03-05", 2);
+    controle->AtribuirRPS(QString());
+    ASSERT_EQ(2, controle->EnviarLoteRPS(QString()));
+    EXPECT_EQ(QStringLiteral("E"), Estados());
+
+    auto acrescentar = [&](int item) {
+        TestDb::ExecOn(outra, QStringLiteral("INSERT INTO servicos_itens (idServico, idItem, idProduto, valUn, qtde) "
+                                             "VALUES (1, %1, 1, 30, 1)")
+                                  .arg(item));
+        controle->AtribuirRPS(QString());
+    };
+    acrescentar(3);
+    EXPECT_EQ(QStringLiteral("3|S"), Texto(QStringLiteral("SELECT CONCAT_WS('|', numRps, rpsPendente) FROM "
+                                                           "servicos_itens WHERE idItem = 3")));
+    ASSERT_EQ(1, controle->EnviarLoteRPS(QString()));
+    QStringList lote = LinhasLote(QStringLiteral("RPS_de_0000003_a_0000003.txt"));
+    ASSERT_EQ(2, lote.size());
+    EXPECT_EQ(QStringLiteral("A|1.0.0|2026-03-05|2026-03-05|1|P"), lote[0]);
+    EXPECT_TRUE(lote[1].startsWith(QStringLiteral("N|3|CODE0003|2026-03-05|"))) << lote[1].toStdString();
+    EXPECT_EQ(QStringLiteral("<null>"),
+              Texto(QStringLiteral("SELECT MAX(rpsPendente) FROM servicos_itens WHERE idServico = 1")));
+    EXPECT_EQ(0, controle->EnviarLoteRPS(QString()));
+
+    // Answered (an NFS-e came back for RPS 1), then one more item: it goes, and the document
+    // waits again for that answer.
+    EXPECT_EQ(1, controle->ConciliarNFSe(Arquivo(QStringLiteral("ret.txt"),
+                                                 {QStringLiteral("R|1.0|501|1"), LinhaRetorno(501, 1, "NFSEV501", "46.15")})));
+    EXPECT_EQ(QStringLiteral("R"), Estados());
+    acrescentar(4);
+    ASSERT_EQ(1, controle->EnviarLoteRPS(QString()));
+    lote = LinhasLote(QStringLiteral("RPS_de_0000004_a_0000004.txt"));
+    ASSERT_EQ(2, lote.size());
+    EXPECT_TRUE(lote[1].startsWith(QStringLiteral("N|4|CODE0004|"))) << lote[1].toStdString();
+    EXPECT_EQ(QStringLiteral("E"), Estados());
+    EXPECT_EQ(0, controle->EnviarLoteRPS(QString()));
+    EXPECT_EQ(3, Pasta().size());
+}
+
 } // namespace
 
 } // namespace Teste_uControleNfse
