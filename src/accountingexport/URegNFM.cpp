@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "core/UConfiguracoes.h"
 #include "core/UDataSet.h"
+#include "fiscal/URegimeICMS.h"
 #include "fiscal/uValidarChave.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -380,7 +381,11 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
 {
     try {
         const QList<UBaseFortes::TLinhaFortes> itens = m_lotePNM.Linhas(idMovimentacao.toLongLong());
+        // Normal: the federal regime (PIS and COFINS, the income tax), in which CRT 2 is still the
+        // Simples Nacional. The ICMS code on exits follows the form the regime stores instead:
+        // origin and CST under CRT 2 and 3 (RegimeICMS::UsaCST).
         const bool normal = Empresa.CRT == 3;
+        const bool cstComOrigem = RegimeICMS::UsaCST(Empresa.CRT);
         const Currency zero;
 
         for (const UBaseFortes::TLinhaFortes &l : itens) {
@@ -412,7 +417,7 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
             const Currency total = l.Decimal(QStringLiteral("total"));
             const QString cfop = l.Texto(QStringLiteral("codCfop"));
 
-            const bool origemPresente = entrada || normal;
+            const bool origemPresente = entrada || cstComOrigem;
             const bool icmsPresente = entrada || (bcICMS > zero && pICMS > zero);
             const bool stPresente = entrada || (icmsPresente && bcICMSST > zero);
             const bool cstPresente = !(normal && entrada && Empresa.Lucro == QLatin1String("P"));
@@ -497,7 +502,10 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
 void TNFM::GerarINM(const QString &idMovimentacao, const QString &uf)
 {
     try {
+        // As in the consumer notes' groups: the Simples Nacional's fields (14, 23, 24) by the federal
+        // regime, the CSOSN's (20, 21) only when the regime stores CSOSNs.
         const bool simples = Empresa.CRT != 3;
+        const bool cstComOrigem = RegimeICMS::UsaCST(Empresa.CRT);
         const QList<UBaseFortes::TLinhaFortes> grupos = m_loteINM.Linhas(idMovimentacao.toLongLong());
         const Currency zero;
 
@@ -529,8 +537,8 @@ void TNFM::GerarINM(const QString &idMovimentacao, const QString &uf)
             s += GetStrVazios(3);                                           // 15 to 17
             s += GetStrFortes(cst.Origem);                                  // 18
             s += GetStrFortes(ConverterCSOSN(QString::number(cst.Numero))); // 19
-            s += GetStrFortes(cst.Origem, simples);                         // 20
-            s += GetStrFortes(cst.Numero, simples);                         // 21
+            s += GetStrFortes(cst.Origem, !cstComOrigem);                   // 20
+            s += GetStrFortes(cst.Numero, !cstComOrigem);                   // 21
             s += GetStrVazios(1);                                           // 22
             s += GetStrFortes(cofins04 ? "S" : "N", simples);               // 23
             s += GetStrFortes(pis04 ? "S" : "N", simples);                  // 24
