@@ -79,6 +79,15 @@ URegNFM_CST URegNFM_LerCST(const QString &origem, const QString &cstICMS)
     return c;
 }
 
+// The two-digit CST the accounting system takes. A code the company stored itself under CRT 2 and
+// 3 (its exits) is origin and CST: "300" is origin 3 with CST 00, never the CSOSN 300 that
+// ConverterCSOSN would make 41 (likewise 400 and 500). An entry may keep a supplier's CSOSN, so
+// entries go through ConverterCSOSN.
+QString URegNFM_Cst2(const URegNFM_CST &c, bool origemECst)
+{
+    return origemECst ? QString::number(c.CstB) : ConverterCSOSN(QString::number(c.Numero));
+}
+
 } // namespace
 
 TNFM::TNFM(TConexao &conexao) : m_conexao(conexao) {}
@@ -436,7 +445,7 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
             s += GetStrFortes(cfop);                                                        // 2
             s += GetStrVazios(1);                                                           // 3
             s += GetStrFortes(cst.Origem, origemPresente);                                  // 4
-            s += GetStrFortes(ConverterCSOSN(QString::number(cst.Numero)), origemPresente); // 5
+            s += GetStrFortes(URegNFM_Cst2(cst, cstComOrigem && !entrada), origemPresente); // 5
             s += GetStrFortes(l.Texto(QStringLiteral("un")));                               // 6
             s += GetStrFortes(l.Decimal(QStringLiteral("qtde")), 2);                        // 7
             s += GetStrFortes(l.Decimal(QStringLiteral("subTotal")), 2);                    // 8
@@ -506,6 +515,7 @@ void TNFM::GerarINM(const QString &idMovimentacao, const QString &uf)
         // regime, the CSOSN's (20, 21) only when the regime stores CSOSNs.
         const bool simples = Empresa.CRT != 3;
         const bool cstComOrigem = RegimeICMS::UsaCST(Empresa.CRT);
+        const bool saida = ModoMovimentacao == QLatin1String("S");
         const QList<UBaseFortes::TLinhaFortes> grupos = m_loteINM.Linhas(idMovimentacao.toLongLong());
         const Currency zero;
 
@@ -536,7 +546,7 @@ void TNFM::GerarINM(const QString &idMovimentacao, const QString &uf)
             s += GetStrFortes(CFOPsST.contains(cfop) ? "S" : "N", simples); // 14
             s += GetStrVazios(3);                                           // 15 to 17
             s += GetStrFortes(cst.Origem);                                  // 18
-            s += GetStrFortes(ConverterCSOSN(QString::number(cst.Numero))); // 19
+            s += GetStrFortes(URegNFM_Cst2(cst, cstComOrigem && saida));    // 19
             s += GetStrFortes(cst.Origem, !cstComOrigem);                   // 20
             s += GetStrFortes(cst.Numero, !cstComOrigem);                   // 21
             s += GetStrVazios(1);                                           // 22

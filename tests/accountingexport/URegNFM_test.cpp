@@ -239,6 +239,31 @@ TEST_F(URegNFM, SaidasComCSTsDoProdutoPorRegime)
     }
 }
 
+// Under CRT 2 and 3 the company's own code "300" is origin 3 with CST 00, not the CSOSN 300: PNM
+// 5 and INM 19 carry CST 00 (written 0), not the 41 a CSOSN 300 converts to.
+TEST_F(URegNFM, OrigemTresComCst00NaSaidaNaoEhCsosn)
+{
+    Exec(QStringLiteral("UPDATE produtos SET origem = '3', cstICMS = '300' WHERE idProduto = 203"));
+    OrigemCSTs("0");
+    for (const int crt : {3, 2}) {
+        SCOPED_TRACE(crt);
+        Empresa.CRT = crt;
+        const QStringList linhas = Gerar("S");
+        EXPECT_EQ(*nfm->GetStrErros(), QStringList());
+        const QStringList itens = DoTipo(linhas, "PNM");
+        ASSERT_EQ(itens.size(), 3);
+        EXPECT_EQ(itens.at(2).section(QLatin1Char('|'), 1, 5), QStringLiteral("203|5102||3|0"));
+        EXPECT_EQ(itens.at(2).section(QLatin1Char('|'), 10, 10), QStringLiteral("1"));
+        EXPECT_EQ(itens.at(2).section(QLatin1Char('|'), 48, 49), QStringLiteral("3|300"));
+        if (crt == 2) {
+            // Grouped by PIS and COFINS too, the item is a group of its own.
+            const QStringList grupos = DoTipo(linhas, "INM");
+            ASSERT_EQ(grupos.size(), 3);
+            EXPECT_EQ(grupos.at(1).section(QLatin1Char('|'), 18, 21), QStringLiteral("3|0||"));
+        }
+    }
+}
+
 TEST_F(URegNFM, EntradasNormalLucroPresumido)
 {
     Empresa.CRT = 3;
