@@ -47,7 +47,8 @@ QList<TLinhaInventario> FiltrarInventario(TConexao &conexao, const QDate &data, 
                                           bool cstCadastro, bool precoCusto);
 
 // The inventory list of the rows, or the message of the first row whose value or stock is not
-// above zero. The establishment is characters 9 to 12 of `cnpj`.
+// above zero. The establishment is characters 9 to 12 of `cnpj`. `empresaEhSimples`: the stored
+// codes are CSOSNs (RegimeICMS::UsaCST false: CRT 1 and 4), written in the records' CSOSN fields.
 TReturnObjLst<TIivDto> MontarListaIIV(const QList<TLinhaInventario> &linhas, bool empresaEhSimples, const QString &cnpj,
                                       const QDate &data, const QString &motivo);
 

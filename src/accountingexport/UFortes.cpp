@@ -20,6 +20,7 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UMensagens.h"
 #include "core/ufrmStatus.h"
+#include "fiscal/URegimeICMS.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QCoreApplication>
@@ -184,6 +185,7 @@ void TFortes::SalvarSaidasNF()
     CPE->DtFim = DataFim;
     CPE->Estabelecimento = Estabelecimento;
     CPE->EhSimples = Empresa.CRT != 3;
+    CPE->CstComOrigem = RegimeICMS::UsaCST(Empresa.CRT);
     CPE->UFEmpresa = Empresa.UF;
     Passo(QStringLiteral("Gerando Notas Fiscais de Saída"));
     NFM->Gerar();

@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "core/UConfiguracoes.h"
 #include "core/UDataSet.h"
+#include "fiscal/URegimeICMS.h"
 #include "fiscal/uValidarChave.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -76,6 +77,15 @@ URegNFM_CST URegNFM_LerCST(const QString &origem, const QString &cstICMS)
     c.CstB = TextToInteger(cstICMS.mid(1, 2));
     c.Numero = TextToInteger(cstICMS);
     return c;
+}
+
+// The two-digit CST the accounting system takes. A code the company stored itself under CRT 2 and
+// 3 (its exits) is origin and CST: "300" is origin 3 with CST 00, never the CSOSN 300 that
+// ConverterCSOSN would make 41 (likewise 400 and 500). An entry may keep a supplier's CSOSN, so
+// entries go through ConverterCSOSN.
+QString URegNFM_Cst2(const URegNFM_CST &c, bool origemECst)
+{
+    return origemECst ? QString::number(c.CstB) : ConverterCSOSN(QString::number(c.Numero));
 }
 
 } // namespace
@@ -380,7 +390,11 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
 {
     try {
         const QList<UBaseFortes::TLinhaFortes> itens = m_lotePNM.Linhas(idMovimentacao.toLongLong());
+        // Normal: the federal regime (PIS and COFINS, the income tax), in which CRT 2 is still the
+        // Simples Nacional. The ICMS code on exits follows the form the regime stores instead:
+        // origin and CST under CRT 2 and 3 (RegimeICMS::UsaCST).
         const bool normal = Empresa.CRT == 3;
+        const bool cstComOrigem = RegimeICMS::UsaCST(Empresa.CRT);
         const Currency zero;
 
         for (const UBaseFortes::TLinhaFortes &l : itens) {
@@ -412,7 +426,7 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
             const Currency total = l.Decimal(QStringLiteral("total"));
             const QString cfop = l.Texto(QStringLiteral("codCfop"));
 
-            const bool origemPresente = entrada || normal;
+            const bool origemPresente = entrada || cstComOrigem;
             const bool icmsPresente = entrada || (bcICMS > zero && pICMS > zero);
             const bool stPresente = entrada || (icmsPresente && bcICMSST > zero);
             const bool cstPresente = !(normal && entrada && Empresa.Lucro == QLatin1String("P"));
@@ -431,7 +445,7 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
             s += GetStrFortes(cfop);                                                        // 2
             s += GetStrVazios(1);                                                           // 3
             s += GetStrFortes(cst.Origem, origemPresente);                                  // 4
-            s += GetStrFortes(ConverterCSOSN(QString::number(cst.Numero)), origemPresente); // 5
+            s += GetStrFortes(URegNFM_Cst2(cst, cstComOrigem && !entrada), origemPresente); // 5
             s += GetStrFortes(l.Texto(QStringLiteral("un")));                               // 6
             s += GetStrFortes(l.Decimal(QStringLiteral("qtde")), 2);                        // 7
             s += GetStrFortes(l.Decimal(QStringLiteral("subTotal")), 2);                    // 8
@@ -497,7 +511,11 @@ void TNFM::GerarPNM(const QString &idMovimentacao)
 void TNFM::GerarINM(const QString &idMovimentacao, const QString &uf)
 {
     try {
+        // As in the consumer notes' groups: the Simples Nacional's fields (14, 23, 24) by the federal
+        // regime, the CSOSN's (20, 21) only when the regime stores CSOSNs.
         const bool simples = Empresa.CRT != 3;
+        const bool cstComOrigem = RegimeICMS::UsaCST(Empresa.CRT);
+        const bool saida = ModoMovimentacao == QLatin1String("S");
         const QList<UBaseFortes::TLinhaFortes> grupos = m_loteINM.Linhas(idMovimentacao.toLongLong());
         const Currency zero;
 
@@ -528,9 +546,9 @@ void TNFM::GerarINM(const QString &idMovimentacao, const QString &uf)
             s += GetStrFortes(CFOPsST.contains(cfop) ? "S" : "N", simples); // 14
             s += GetStrVazios(3);                                           // 15 to 17
             s += GetStrFortes(cst.Origem);                                  // 18
-            s += GetStrFortes(ConverterCSOSN(QString::number(cst.Numero))); // 19
-            s += GetStrFortes(cst.Origem, simples);                         // 20
-            s += GetStrFortes(cst.Numero, simples);                         // 21
+            s += GetStrFortes(URegNFM_Cst2(cst, cstComOrigem && saida));    // 19
+            s += GetStrFortes(cst.Origem, !cstComOrigem);                   // 20
+            s += GetStrFortes(cst.Numero, !cstComOrigem);                   // 21
             s += GetStrVazios(1);                                           // 22
             s += GetStrFortes(cofins04 ? "S" : "N", simples);               // 23
             s += GetStrFortes(pis04 ? "S" : "N", simples);                  // 24

@@ -6,6 +6,7 @@
 #include "core/NumberText.h"
 #include "core/UConfiguracoes.h"
 #include "core/UDataSet.h"
+#include "fiscal/URegimeICMS.h"
 #include "shell/UVariaveisGlobais.h"
 
 namespace {
@@ -253,7 +254,9 @@ void TNVC::GerarPNC(const QString &idMovimentacao)
         }
         // The first item in product order decides for every item of the document.
         const bool positivo = itens.first().Decimal(QStringLiteral("totalLiquido")) > Currency();
-        const bool normal = Empresa.CRT == 3;
+        // Fields 3 and 4 take origin and CST, 29 and 30 origin and CSOSN: which pair is the form the
+        // regime stores (CRT 2 and 3 origin and CST, RegimeICMS::UsaCST), not the federal regime.
+        const bool cstComOrigem = RegimeICMS::UsaCST(Empresa.CRT);
 
         for (const UBaseFortes::TLinhaFortes &l : itens) {
             const QString modoMov = l.Texto(QStringLiteral("modoMov"));
@@ -285,8 +288,8 @@ void TNVC::GerarPNC(const QString &idMovimentacao)
                 s += GetStrFortes("0", positivo && entrada);  // 3
                 s += GetStrFortes("90", positivo && entrada); // 4
             } else {
-                s += GetStrFortes(cst.Origem, positivo && normal); // 3
-                s += GetStrFortes(cst.CstB, positivo && normal);   // 4
+                s += GetStrFortes(cst.Origem, positivo && cstComOrigem); // 3
+                s += GetStrFortes(cst.CstB, positivo && cstComOrigem);   // 4
             }
             s += GetStrFortes(l.Texto(QStringLiteral("un")));                                        // 5
             s += GetStrFortes(l.Decimal(QStringLiteral("qtde")), 2);                                 // 6
@@ -308,8 +311,8 @@ void TNVC::GerarPNC(const QString &idMovimentacao)
             s += GetStrFortes(l.Decimal(QStringLiteral("valDesconto")), 2);                          // 26
             s += GetStrFortes(l.Decimal(QStringLiteral("valFrete")), 2);                             // 27
             s += GetStrFortes(l.Decimal(QStringLiteral("valSeguro")), 2);                            // 28
-            s += GetStrFortes(cst.Origem, !normal);                                                  // 29
-            s += GetStrFortes(cst.Numero, !normal);                                                  // 30
+            s += GetStrFortes(cst.Origem, !cstComOrigem);                                            // 29
+            s += GetStrFortes(cst.Numero, !cstComOrigem);                                            // 30
             s += GetStrFortes(l.Decimal(QStringLiteral("valOutrasDespesas")), 2);                    // 31
             append(s);
         }
@@ -319,7 +322,11 @@ void TNVC::GerarPNC(const QString &idMovimentacao)
 void TNVC::GerarIVC(const QString &idMovimentacao)
 {
     Proteger(QStringLiteral("IVC"), [&]() {
+        // The Simples Nacional's own fields (ST, single-phase PIS and COFINS) follow the federal
+        // regime, where CRT 2 is still the Simples Nacional; the ICMS code's fields follow the form
+        // the regime stores: origin and CST (12, 13) under CRT 2 and 3, the CSOSN (14, 15) otherwise.
         const bool simples = Empresa.CRT != 3;
+        const bool cstComOrigem = RegimeICMS::UsaCST(Empresa.CRT);
         const QList<UBaseFortes::TLinhaFortes> grupos = m_loteIVC.Linhas(idMovimentacao.toLongLong());
 
         for (const UBaseFortes::TLinhaFortes &l : grupos) {
@@ -344,10 +351,10 @@ void TNVC::GerarIVC(const QString &idMovimentacao)
             s += GetStrFortes(l.Decimal(QStringLiteral("outros")), 2);      // 8
             s += GetStrFortes(CFOPsST.contains(cfop) ? "S" : "N", simples); // 9
             s += GetStrVazios(2);                                           // 10, 11
-            s += GetStrFortes(cst.Origem, !simples);                        // 12
-            s += GetStrFortes(cst.CstB, !simples);                          // 13
-            s += GetStrFortes("0", simples);                                // 14
-            s += GetStrFortes(cst.Numero, simples);                         // 15
+            s += GetStrFortes(cst.Origem, cstComOrigem);                    // 12
+            s += GetStrFortes(cst.CstB, cstComOrigem);                      // 13
+            s += GetStrFortes("0", !cstComOrigem);                          // 14
+            s += GetStrFortes(cst.Numero, !cstComOrigem);                   // 15
             s += GetStrFortes(cst.Cofins == 4 ? "S" : "N", simples);        // 16
             s += GetStrFortes(cst.Pis == 4 ? "S" : "N", simples);           // 17
             append(s);

@@ -12,7 +12,11 @@
 class TCfiDto : public UBaseFortes::TBaseFortesDto
 {
 public:
+    // As TPceDto: `EhSimples` the federal regime (fields 9 to 11, 16 and 17 of the Simples
+    // Nacional), `CstComOrigem` the stored code's form (origin and CST in fields 12 and 13, else
+    // the CSOSN in 14 and 15).
     explicit TCfiDto(bool EhSimples);
+    TCfiDto(bool EhSimples, bool CstComOrigem);
 
     int CstPis = 0;
     int CstCofins = 0;
@@ -35,6 +39,7 @@ public:
     bool PisMonofasico = false;
 
     bool EhSimples() const { return fEhSimples; }
+    bool CstComOrigem() const { return fCstComOrigem; }
 
     std::unique_ptr<QStringList> GetRegistros() override;
     void Clear() override;
@@ -42,6 +47,7 @@ public:
 
 private:
     bool fEhSimples;
+    bool fCstComOrigem;
 };
 
 class TListCFI : public TObjLst<TCfiDto>

@@ -12,7 +12,8 @@
 class TIivDto : public UBaseFortes::TBaseFortesDto
 {
 public:
-    // `EmpresaEhSimples`: the company is not in the normal regime (its CRT is not 3).
+    // `EmpresaEhSimples`: the company's codes are CSOSNs (CRT 1 and 4; CRT 2 stores origin and CST),
+    // which fields 14 and 15 carry.
     explicit TIivDto(bool EmpresaEhSimples);
 
     QString Estabelecimento;

@@ -7,7 +7,9 @@ bool CstIcmsTributado(int cstB)
     return cstB == 0 || cstB == 20 || cstB == 101 || cstB == 201;
 }
 
-TPceDto::TPceDto(bool EhSimples) : fEhSimples(EhSimples)
+TPceDto::TPceDto(bool EhSimples) : TPceDto(EhSimples, !EhSimples) {}
+
+TPceDto::TPceDto(bool EhSimples, bool CstComOrigem) : fEhSimples(EhSimples), fCstComOrigem(CstComOrigem)
 {
     Clear();
 }
@@ -48,10 +50,10 @@ std::unique_ptr<QStringList> TPceDto::GetRegistros()
     s += GetStrFortes(Valordesconto, 2);                        // 6
     s += GetStrFortes(OutrasDespesas, 2);                       // 7
     s += GetStrFortes(Acrescimo, 2);                            // 8
-    s += GetStrFortes(qint64(Origem), simples);                 // 9
-    s += GetStrFortes(qint64(Csosn), simples);                  // 10
-    s += GetStrFortes(qint64(Origem), normal);                  // 11
-    s += GetStrFortes(qint64(CstB), 2, normal);                 // 12
+    s += GetStrFortes(qint64(Origem), !fCstComOrigem);          // 9
+    s += GetStrFortes(qint64(Csosn), !fCstComOrigem);           // 10
+    s += GetStrFortes(qint64(Origem), fCstComOrigem);           // 11
+    s += GetStrFortes(qint64(CstB), 2, fCstComOrigem);          // 12
     s += GetStrFortes(Basecalculo, 2, tributado);               // 13
     s += GetStrFortes(Aliquota, 2, tributado);                  // 14
     s += GetStrFortes(qint64(CstCofins), 2, normal);            // 15
@@ -83,5 +85,5 @@ void TPceDto::Clear()
 
 std::unique_ptr<UBaseFortes::TBaseFortesDto> TPceDto::Create() const
 {
-    return std::make_unique<TPceDto>(fEhSimples);
+    return std::make_unique<TPceDto>(fEhSimples, fCstComOrigem);
 }

@@ -13,7 +13,12 @@ enum class TTipoCalculoPce { Sem, Percentual, Valor };
 class TPceDto : public UBaseFortes::TBaseFortesDto
 {
 public:
+    // `EhSimples`: the company is in the Simples Nacional for the federal taxes (CRT other than 3):
+    // fields 15 to 17 and 21 to 28 (COFINS and PIS) are left out. `CstComOrigem`: the stored ICMS
+    // code is origin and CST (CRT 2 and 3, RegimeICMS::UsaCST), written in fields 11 and 12; else a
+    // CSOSN, in fields 9 and 10. Without it, the code follows the federal regime as it did.
     explicit TPceDto(bool EhSimples);
+    TPceDto(bool EhSimples, bool CstComOrigem);
 
     qint64 Produto = 0;
     Currency Quantidade;
@@ -43,6 +48,7 @@ public:
     int CodigoContabil = 0;
 
     bool EhSimples() const { return fEhSimples; }
+    bool CstComOrigem() const { return fCstComOrigem; }
     // The item's ICMS: rate x base rounded to cents, only for the taxed CSTs.
     Currency GetValorIcms() const;
     Currency GetValorLiquido() const;
@@ -53,6 +59,7 @@ public:
 
 private:
     bool fEhSimples;
+    bool fCstComOrigem;
 };
 
 // The two-digit ICMS CSTs whose ICMS is debited on the coupon.

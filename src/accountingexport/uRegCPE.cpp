@@ -155,7 +155,7 @@ void TCPE::GerarPCE(TCpeDto &cupom)
         if (l.Texto(QStringLiteral("cstCOFINS")).isEmpty()) {
             throw Exception(QStringLiteral("Informe o CST COFINS do CF-e ") + sufixo);
         }
-        auto item = std::make_unique<TPceDto>(EhSimples);
+        auto item = std::make_unique<TPceDto>(EhSimples, CstComOrigem);
         item->Produto = l.Inteiro(QStringLiteral("idProduto"));
         item->Quantidade = l.Decimal(QStringLiteral("qtde"));
         item->Unidademedida = l.Texto(QStringLiteral("un"));
@@ -195,7 +195,7 @@ void TCPE::GerarCFI(TCpeDto &cupom)
             grupo = grupos.Find(item->Cfop);
         }
         if (!grupo) {
-            auto novo = std::make_unique<TCfiDto>(EhSimples);
+            auto novo = std::make_unique<TCfiDto>(EhSimples, CstComOrigem);
             novo->CstPis = item->CstPis;
             novo->CstCofins = item->CstCofins;
             novo->CFOP = item->Cfop;

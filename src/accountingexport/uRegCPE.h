@@ -18,7 +18,10 @@ public:
     explicit TCPE(TConexao &conexao);
     ~TCPE() override;
 
+    // The Simples Nacional for the federal taxes (CRT other than 3): groups by PIS, COFINS and rate.
     bool EhSimples = false;
+    // The stored ICMS codes are origin and CST (CRT 2 and 3, RegimeICMS::UsaCST), not CSOSNs.
+    bool CstComOrigem = true;
     QString UFEmpresa;
     QDate DtFim;
     QDate DtInicio;

@@ -16,13 +16,13 @@ QString UEstoqueNaData_Lista(const QString &prefixo, const QStringList &valores,
     return nomes.join(QStringLiteral(", "));
 }
 
-// A stored tax situation code against the checked ones: without the origin digit under the
-// normal regime, whole otherwise.
+// A stored tax situation code against the checked ones: without the origin digit when the regime
+// stores origin and CST (CRT 2 and 3), whole otherwise.
 QString UEstoqueNaData_Cst(const QString &coluna, const TFiltroSaldo &f, QVariantMap &parametros,
                            const QString &prefixo)
 {
     const QString lista = UEstoqueNaData_Lista(prefixo, f.Csts, parametros);
-    if (f.Crt3) {
+    if (f.CstComOrigem) {
         return QStringLiteral("SUBSTRING(COALESCE(%1, ''), 2, 2) IN (%2)").arg(coluna, lista);
     }
     return QStringLiteral("COALESCE(%1, '') IN (%2)").arg(coluna, lista);

@@ -24,8 +24,9 @@ struct TFiltroSaldo
     // Checked tax situation codes; on the products' own code when CstDoCadastro, else on the items'.
     QStringList Csts;
     bool CstDoCadastro = true;
-    // The company's regime is 3: a stored code matches by its last two characters (no origin digit).
-    bool Crt3 = false;
+    // The stored codes are the origin digit and the CST (RegimeICMS::UsaCST of the company's CRT:
+    // 2 and 3): a stored code matches by its last two characters; false: CSOSNs, matched whole.
+    bool CstComOrigem = false;
     // Conditions on the product.
     std::optional<qint32> IdGrupo;
     std::optional<qint32> IdMarca;

@@ -102,8 +102,8 @@ TSqlRelatorio SqlTotalPorCst(const TFiltroTotalCst &f)
           << QStringLiteral(" WHERE i.cstICMS IS NOT NULL AND i.cstICMS <> '' AND ") + URelatoriosFiscais_CondCst(r, f);
     if (!f.Cst.isEmpty()) {
         r.Parametros.insert(QStringLiteral("cst"), f.Cst);
-        r.SQL << (f.Crt3 ? QStringLiteral("   AND SUBSTRING(i.cstICMS, 2, 2) = :cst")
-                         : QStringLiteral("   AND i.cstICMS = :cst"));
+        r.SQL << (f.CstComOrigem ? QStringLiteral("   AND SUBSTRING(i.cstICMS, 2, 2) = :cst")
+                                 : QStringLiteral("   AND i.cstICMS = :cst"));
     }
     r.SQL << QStringLiteral(" GROUP BY i.cstICMS") << QStringLiteral(" ORDER BY i.cstICMS");
     return r;
@@ -148,7 +148,7 @@ QString DescricaoCstIcms(const QString &codigo, bool *conhecido)
     QString chave = codigo;
     bool ok = true;
     if (lista.isEmpty() || BracketCode(lista.first()).size() == 2) {
-        // The normal regime: an origin digit 0 to 8 and the CST.
+        // CRT 2 and 3: an origin digit 0 to 8 and the CST.
         ok = codigo.size() == 3 && codigo.at(0) >= QLatin1Char('0') && codigo.at(0) <= QLatin1Char('8');
         chave = codigo.mid(1);
     }
@@ -198,8 +198,8 @@ TSqlRelatorio SqlProdutosTributacao(const TFiltroProdutosTributacao &f)
     }
     if (!f.CstIcms.isEmpty()) {
         par.insert(QStringLiteral("cstIcms"), f.CstIcms);
-        r.SQL << (f.Crt3 ? QStringLiteral("   AND SUBSTRING(p.cstICMS, 2, 2) = :cstIcms")
-                         : QStringLiteral("   AND p.cstICMS = :cstIcms"));
+        r.SQL << (f.CstComOrigem ? QStringLiteral("   AND SUBSTRING(p.cstICMS, 2, 2) = :cstIcms")
+                                 : QStringLiteral("   AND p.cstICMS = :cstIcms"));
     }
     if (!f.CstPis.isEmpty()) {
         par.insert(QStringLiteral("cstPis"), f.CstPis);

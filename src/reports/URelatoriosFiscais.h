@@ -27,9 +27,11 @@ struct TFiltroTotalCst
 {
     QDate Inicio;
     QDate Fim;
-    QString ModoMov;  // "E", "S" or empty for both
-    QString Cst;      // the chosen code or empty for all
-    bool Crt3 = true; // normal regime: stored codes carry the origin digit in front
+    QString ModoMov; // "E", "S" or empty for both
+    QString Cst;     // the chosen code or empty for all
+    // The stored codes are the origin digit and the two-digit CST (RegimeICMS::UsaCST of the
+    // company's CRT: 2 and 3); false: they are CSOSNs, compared whole.
+    bool CstComOrigem = true;
 };
 // Per stored ICMS code of the emitted items: codCst, valor = sum of subTotal plus freight,
 // insurance and other expenses; by code. Only codes of the catalogue (CatalogoCstIcms) are
@@ -43,8 +45,8 @@ TSqlRelatorio SqlNotasPorCst(const QString &codigo, const TFiltroTotalCst &filtr
 // valor (qtde x valUn plus freight, insurance and other expenses, summed).
 TSqlRelatorio SqlItensDaNotaPorProduto(qint64 idMovimentacao);
 
-// The ICMS catalogue of the company's regime: under the normal regime the CSTs with an origin
-// digit in front ("000" to "890"), otherwise the CSOSNs. The description of a stored code, and
+// The ICMS catalogue of the company's regime: under CRT 2 and 3 the CSTs with an origin digit in
+// front ("000" to "890"), otherwise the CSOSNs. The description of a stored code, and
 // whether the catalogue holds it.
 QString DescricaoCstIcms(const QString &codigo, bool *conhecido = nullptr);
 
@@ -58,7 +60,7 @@ struct TFiltroProdutosTributacao
     QString CstIcms;
     QString CstPis;
     QString CstCofins;
-    bool Crt3 = true;
+    bool CstComOrigem = true; // as in TFiltroTotalCst
     std::optional<qint32> IdTabelaPreco;
 };
 // Per product: idProduto, nome, Produto, Grupo, idgrupoProduto, descricao, status, ncm, un, the

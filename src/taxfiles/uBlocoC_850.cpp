@@ -1,5 +1,6 @@
 #include "taxfiles/uBlocoC_850.h"
 
+#include "fiscal/URegimeICMS.h"
 #include "shell/UVariaveisGlobais.h"
 
 namespace uBlocoC_850 {
@@ -21,9 +22,13 @@ void TC850::Clear()
     CodObs.clear();
 }
 
-bool TC850::RegimeNormal() const
+// CST_ICMS of C850 is the origin and the CST (table 4.3.1 of the Guia Prático da EFD ICMS/IPI);
+// a company under CRT 2 pays ICMS by the normal regime and its coupons carry that CST as CRT 3's
+// do, so the CST checks apply to it as well. Under CRT 1 and 4 the code is a CSOSN ("500" is not
+// CST 00) and is left unchecked.
+bool TC850::CstComOrigem() const
 {
-    return ::Empresa.CRT == 3;
+    return RegimeICMS::UsaCST(::Empresa.CRT);
 }
 
 void TC850::ConferirZero(Currency value, const QString &cauda)
@@ -50,7 +55,7 @@ void TC850::SetCfop(const QString &value)
 void TC850::SetAliqIcms(Currency value)
 {
     fAliqIcms = value;
-    if (!RegimeNormal()) {
+    if (!CstComOrigem()) {
         return;
     }
     const QString c = Cst2();
@@ -63,7 +68,7 @@ void TC850::SetAliqIcms(Currency value)
 void TC850::SetVlBcIcms(Currency value)
 {
     fVlBcIcms = value;
-    if (RegimeNormal()) {
+    if (CstComOrigem()) {
         ConferirZero(value, QStringLiteral(" que está com base de cálculo do ICMS ZERADO."));
     }
 }
@@ -71,7 +76,7 @@ void TC850::SetVlBcIcms(Currency value)
 void TC850::SetVlIcms(Currency value)
 {
     fVlIcms = value;
-    if (RegimeNormal()) {
+    if (CstComOrigem()) {
         ConferirZero(value, QStringLiteral(" está com valor do ICMS ZERADO."));
     }
 }

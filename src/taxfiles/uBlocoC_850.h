@@ -1,6 +1,6 @@
-// One summary of a CF-e (by CST, CFOP and rate). Its setters pad the CST and, for a company in
-// the normal regime, check the zero ICMS values; their errors gather in its own error list, which
-// block C takes over.
+// One summary of a CF-e (by CST, CFOP and rate). Its setters pad the CST and, for a company whose
+// coupons carry origin and CST (CRT 2 and 3), check the zero ICMS values; their errors gather in
+// its own error list, which block C takes over.
 #pragma once
 
 #include "core/Currency.h"
@@ -36,8 +36,9 @@ public:
     QString CodObs;
 
 private:
-    // The last two characters of the padded CST, when the company is in the normal regime.
-    bool RegimeNormal() const;
+    // The stored code is origin and CST, not a CSOSN (RegimeICMS::UsaCST: CRT 2 and 3); then the
+    // CST is the last two characters of the padded code.
+    bool CstComOrigem() const;
     QString Cst2() const { return fCstIcms.right(2); }
     void ConferirZero(Currency value, const QString &cauda);
 

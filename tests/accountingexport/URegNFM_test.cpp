@@ -1,5 +1,5 @@
 // The goods-invoice records against a seeded schema: documents of both directions and states,
-// items from the product register or from the movement, both tax regimes.
+// items from the product register or from the movement, the tax regimes (CRT 1, 2 and 3).
 #include "FortesTeste.h"
 #include "ImpressaoQt.h"
 #include "accountingexport/URegNFM.h"
@@ -157,51 +157,111 @@ TEST_F(URegNFM, SaidasSimplesComCSTsDoMovimento)
     EXPECT_EQ(linhas.at(7), NFM11);
 }
 
-TEST_F(URegNFM, SaidasNormalComCSTsDoProduto)
+// CRT 3 and CRT 2 (Simples Nacional over its sub-limit) both store origin and CST, so both write
+// the exits' ICMS code in PNM 4 and 5 and never a CSOSN in INM 20 and 21; CRT 2 is still the
+// Simples Nacional for the federal taxes: its groups split by PIS and COFINS CST and rate, with
+// the Simples Nacional's INM 14, 23 and 24, and no revenue or credit natures.
+TEST_F(URegNFM, SaidasComCSTsDoProdutoPorRegime)
 {
-    Empresa.CRT = 3;
-    OrigemCSTs("0");
-    const QStringList linhas = Gerar("S");
-    EXPECT_EQ(*nfm->GetStrErros(), QStringList());
-    EXPECT_EQ(DoTipo(linhas, "NFM"), (QStringList{NFM14, NFM10, NFM11}));
-    EXPECT_EQ(DoTipo(linhas, "PNM"),
-              (QStringList{
-                  "PNM|201|5102||0|0|UN|2.00|100.00|0.00|1|100.00|18.00|||0|1|0.00|0.00|0.00|0.00|||||||||||3|0.00|0.00"
-                  "|0.00|99|01|01|103.50|103.50|5.00|0.00|2.50|103.50|||||0|0|1||||1|||||||1.00||0||||||||0.00||||||||",
-                  "PNM|202|5405||0|60|kg|1.50|150.00|0.00|3|||||0|1|0.00|0.00|0.00|0.00|||||||||||3|0.00|0.00|0.00|99|0"
-                  "4|04|152.00|152.00|5.00|0.00|3.00|152.00|404|403|||||1||||1|||||||0.00||0||||||||0.00||||||||",
-                  "PNM|203|5102||0|0|UN|1.00|50.00|0.00|1|50.00|18.00|||0|1|0.00|0.00|0.00|0.00|||||||||||3|0.00|0.00|0"
-                  ".00|99|49|49|||0.00|0.00|0.00|50.00|||||0|0|1||||1|||||||0.00||0||||||||0.00||||||||",
-              }));
-    EXPECT_EQ(DoTipo(linhas, "INM"),
-              (QStringList{
-                  "INM|153.50|RJ|5102||150.00|18.00|27.00|00|3.50|0.00|0.00|0.00|0.00|||||0|0|||||",
-                  "INM|164.34|RJ|5405||0.00|0.00|0.00|00|164.34|0.00|0.00|0.00|0.00|||||0|60|||||",
-              }));
+    struct Caso
+    {
+        int crt;
+        QStringList pnm;
+        QStringList inm;
+        const char *creditos; // PNM 64 to 67 of the third item on a return CFOP
+    };
+    const Caso casos[] = {
+        {3,
+         {
+             "PNM|201|5102||0|0|UN|2.00|100.00|0.00|1|100.00|18.00|||0|1|0.00|0.00|0.00|0.00|||||||||||3|0.00|0.00"
+             "|0.00|99|01|01|103.50|103.50|5.00|0.00|2.50|103.50|||||0|0|1||||1|||||||1.00||0||||||||0.00||||||||",
+             "PNM|202|5405||0|60|kg|1.50|150.00|0.00|3|||||0|1|0.00|0.00|0.00|0.00|||||||||||3|0.00|0.00|0.00|99|0"
+             "4|04|152.00|152.00|5.00|0.00|3.00|152.00|404|403|||||1||||1|||||||0.00||0||||||||0.00||||||||",
+             "PNM|203|5102||0|0|UN|1.00|50.00|0.00|1|50.00|18.00|||0|1|0.00|0.00|0.00|0.00|||||||||||3|0.00|0.00|0"
+             ".00|99|49|49|||0.00|0.00|0.00|50.00|||||0|0|1||||1|||||||0.00||0||||||||0.00||||||||",
+         },
+         {
+             "INM|153.50|RJ|5102||150.00|18.00|27.00|00|3.50|0.00|0.00|0.00|0.00|||||0|0|||||",
+             "INM|164.34|RJ|5405||0.00|0.00|0.00|00|164.34|0.00|0.00|0.00|0.00|||||0|60|||||",
+         },
+         "||102|101"},
+        {2,
+         {
+             "PNM|201|5102||0|0|UN|2.00|100.00|0.00|1|100.00|18.00|||0|1|0.00|0.00|0.00|0.00|||||||||||3|0.00|0.00"
+             "|0.00|99|01|01|103.50|103.50|5.00|0.00|2.50|103.50|||||0|0|1||||1|||||||1.00||0||||||||0.00||||||||",
+             "PNM|202|5405||0|60|kg|1.50|150.00|0.00|3|||||0|1|0.00|0.00|0.00|0.00|||||||||||3|0.00|0.00|0.00|99|0"
+             "4|04|152.00|152.00|5.00|0.00|3.00|152.00|||||||1||||1|||||||0.00||0||||||||0.00||||||||",
+             "PNM|203|5102||0|0|UN|1.00|50.00|0.00|1|50.00|18.00|||0|1|0.00|0.00|0.00|0.00|||||||||||3|0.00|0.00|0"
+             ".00|99|49|49|||0.00|0.00|0.00|50.00|||||0|0|1||||1|||||||0.00||0||||||||0.00||||||||",
+         },
+         {
+             "INM|103.50|RJ|5102||100.00|18.00|18.00|00|3.50|0.00|0.00|0.00|0.00|N||||0|0||||N|N",
+             "INM|50.00|RJ|5102||50.00|18.00|9.00|00|0.00|0.00|0.00|0.00|0.00|N||||0|0||||N|N",
+             "INM|164.34|RJ|5405||0.00|0.00|0.00|00|164.34|0.00|0.00|0.00|0.00|S||||0|60||||S|S",
+         },
+         "|||"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.crt);
+        Empresa.CRT = c.crt;
+        OrigemCSTs("0");
+        Exec(QStringLiteral("UPDATE cfops SET descricao = 'Venda de mercadoria' WHERE codCfop = '5102'"));
+        const QStringList linhas = Gerar("S");
+        EXPECT_EQ(*nfm->GetStrErros(), QStringList());
+        EXPECT_EQ(DoTipo(linhas, "NFM"), (QStringList{NFM14, NFM10, NFM11}));
+        EXPECT_EQ(DoTipo(linhas, "PNM"), c.pnm);
+        EXPECT_EQ(DoTipo(linhas, "INM"), c.inm);
 
-    // The groups' operation values, bases and ICMS add up to the document's items.
-    Currency operacao, base, icms;
-    for (const QString &l : DoTipo(linhas, "INM")) {
-        operacao += Currency::fromSql(l.section(QLatin1Char('|'), 1, 1));
-        base += Currency::fromSql(l.section(QLatin1Char('|'), 5, 5));
-        icms += Currency::fromSql(l.section(QLatin1Char('|'), 7, 7));
+        // The groups' operation values, bases and ICMS add up to the document's items.
+        Currency operacao, base, icms;
+        for (const QString &l : DoTipo(linhas, "INM")) {
+            operacao += Currency::fromSql(l.section(QLatin1Char('|'), 1, 1));
+            base += Currency::fromSql(l.section(QLatin1Char('|'), 5, 5));
+            icms += Currency::fromSql(l.section(QLatin1Char('|'), 7, 7));
+        }
+        QSqlQuery q(conexao->Db());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        ASSERT_TRUE(
+            q.exec("SELECT SUM(subTotal + valFrete + valSeguro + valOutrasDespesas + vIPI + vICMSST - valDesconto), "
+                   "SUM(IF(vICMS > 0, bcICMS, 0)), SUM(vICMS) FROM itens WHERE idMovimentacao = 10"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(operacao, Currency::fromSql(q.value(0).toString()));
+        EXPECT_EQ(base, Currency::fromSql(q.value(1).toString()));
+        EXPECT_EQ(icms, Currency::fromSql(q.value(2).toString()));
+
+        // On a return CFOP the credit natures of an exit item with PIS and COFINS CST 49 are written
+        // under the normal regime only.
+        Exec(QStringLiteral("UPDATE cfops SET descricao = 'Devolução de compra' WHERE codCfop = '5102'"));
+        const QStringList itens = DoTipo(Gerar("S"), "PNM");
+        ASSERT_EQ(itens.size(), 3);
+        EXPECT_EQ(itens.at(0).section(QLatin1Char('|'), 64, 67), "|||");
+        EXPECT_EQ(itens.at(2).section(QLatin1Char('|'), 64, 67), QLatin1String(c.creditos));
     }
-    QSqlQuery q(conexao->Db());
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    ASSERT_TRUE(
-        q.exec("SELECT SUM(subTotal + valFrete + valSeguro + valOutrasDespesas + vIPI + vICMSST - valDesconto), "
-               "SUM(IF(vICMS > 0, bcICMS, 0)), SUM(vICMS) FROM itens WHERE idMovimentacao = 10"));
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(operacao, Currency::fromSql(q.value(0).toString()));
-    EXPECT_EQ(base, Currency::fromSql(q.value(1).toString()));
-    EXPECT_EQ(icms, Currency::fromSql(q.value(2).toString()));
+}
 
-    // On a return CFOP the credit natures of an exit item with PIS and COFINS CST 49 are written.
-    Exec(QStringLiteral("UPDATE cfops SET descricao = 'Devolução de compra' WHERE codCfop = '5102'"));
-    const QStringList itens = DoTipo(Gerar("S"), "PNM");
-    ASSERT_EQ(itens.size(), 3);
-    EXPECT_EQ(itens.at(0).section(QLatin1Char('|'), 64, 67), "|||");
-    EXPECT_EQ(itens.at(2).section(QLatin1Char('|'), 64, 67), "||102|101");
+// Under CRT 2 and 3 the company's own code "300" is origin 3 with CST 00, not the CSOSN 300: PNM
+// 5 and INM 19 carry CST 00 (written 0), not the 41 a CSOSN 300 converts to.
+TEST_F(URegNFM, OrigemTresComCst00NaSaidaNaoEhCsosn)
+{
+    Exec(QStringLiteral("UPDATE produtos SET origem = '3', cstICMS = '300' WHERE idProduto = 203"));
+    OrigemCSTs("0");
+    for (const int crt : {3, 2}) {
+        SCOPED_TRACE(crt);
+        Empresa.CRT = crt;
+        const QStringList linhas = Gerar("S");
+        EXPECT_EQ(*nfm->GetStrErros(), QStringList());
+        const QStringList itens = DoTipo(linhas, "PNM");
+        ASSERT_EQ(itens.size(), 3);
+        EXPECT_EQ(itens.at(2).section(QLatin1Char('|'), 1, 5), QStringLiteral("203|5102||3|0"));
+        EXPECT_EQ(itens.at(2).section(QLatin1Char('|'), 10, 10), QStringLiteral("1"));
+        EXPECT_EQ(itens.at(2).section(QLatin1Char('|'), 48, 49), QStringLiteral("3|300"));
+        if (crt == 2) {
+            // Grouped by PIS and COFINS too, the item is a group of its own.
+            const QStringList grupos = DoTipo(linhas, "INM");
+            ASSERT_EQ(grupos.size(), 3);
+            EXPECT_EQ(grupos.at(1).section(QLatin1Char('|'), 18, 21), QStringLiteral("3|0||"));
+        }
+    }
 }
 
 TEST_F(URegNFM, EntradasNormalLucroPresumido)

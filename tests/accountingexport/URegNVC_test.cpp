@@ -1,6 +1,6 @@
 // The consumer-invoice records against a seeded month: NFVC and NFC-e in force and cancelled, a
-// document whose first item is worth nothing, a series with a space, both regimes and both
-// sources of the CSTs.
+// document whose first item is worth nothing, a series with a space, the regimes (CRT 1, 2 and 3)
+// and both sources of the CSTs.
 #include "FortesTeste.h"
 #include "ImpressaoQt.h"
 #include "accountingexport/URegNVC.h"
@@ -99,6 +99,18 @@ protected:
     std::unique_ptr<TNVC> nvc;
 };
 
+// A group of the CRT 3 layout as CRT 2 writes it: with the Simples Nacional's fields 9 (ST CFOP),
+// 16 and 17 (single-phase COFINS and PIS), here all three alike.
+QString Ivc(int crt, const char *simples, const QString &linha)
+{
+    if (crt == 3) {
+        return linha;
+    }
+    QStringList f = linha.split(QLatin1Char('|'));
+    f[9] = f[16] = f[17] = QLatin1String(simples);
+    return f.join(QLatin1Char('|'));
+}
+
 const QString NVC20 = Registro("NVC", 44, {{1, "0001"},    {2, "AIDF0001"},  {3, "1"},
                                            {4, "A"},       {5, "500"},       {9, "20250310"},
                                            {10, "0"},      {11, "20250310"}, {12, "150.00"},
@@ -131,163 +143,177 @@ const QString NVC23 =
                          {22, "0.00"}, {23, "0.00"},     {24, "0.00"},  {25, "0.00"},  {28, "NFVC"},
                          {29, "0.00"}, {30, "0.00"},     {31, "0.00"},  {32, "40.00"}, {36, "1"}});
 
-TEST_F(URegNVC, SaidasNoRegimeNormalComCSTsDoProduto)
+// CRT 3 and CRT 2 (Simples Nacional over its sub-limit) both store origin and CST: the items'
+// fields 3 and 4 and the groups' 12 and 13 carry it, the CSOSN's fields stay empty. CRT 2 is still
+// the Simples Nacional for the federal taxes, so its groups also carry the Simples Nacional's
+// fields 9, 16 and 17 (ST CFOP, single-phase COFINS and PIS).
+TEST_F(URegNVC, SaidasComCSTsDoProdutoPorRegime)
 {
-    OrigemCSTs("0");
-    const QStringList linhas = Gerar("S");
-    EXPECT_EQ(*nvc->GetStrErros(), QStringList());
-    EXPECT_EQ(DoTipo(linhas, "NVC"), (QStringList{NVC20, NVC21, NVC22, NVC23}));
-    EXPECT_EQ(
-        DoTipo(linhas, "PNC"),
-        (QStringList{
-            // 20: a taxed item (CST 000: fields 3 and 4 only on entries), a substituted one (060).
-            Registro("PNC", 31,
-                     {{1, "201"},
-                      {2, "5102"},
-                      {5, "UN"},
-                      {6, "2.00"},
-                      {7, "90.00"},
-                      {8, "1"},
-                      {9, "90.00"},
-                      {10, "18.00"},
-                      {11, "90.00"},
-                      {12, "90.00"},
-                      {13, "01"},
-                      {14, "01"},
-                      {17, "1"},
-                      {21, "1"},
-                      {25, "100.00"},
-                      {26, "10.00"},
-                      {27, "0.00"},
-                      {28, "0.00"},
-                      {31, "0.00"}}),
-            Registro("PNC", 31, {{1, "202"},    {2, "5405"},  {3, "0"},     {4, "60"},    {5, "kg"},     {6, "1.00"},
-                                 {7, "50.00"},  {8, "3"},     {9, "0.00"},  {10, "0.00"}, {11, "50.00"}, {12, "50.00"},
-                                 {13, "04"},    {14, "04"},   {15, "404"},  {16, "403"},  {17, "1"},     {21, "1"},
-                                 {25, "50.00"}, {26, "0.00"}, {27, "0.00"}, {28, "0.00"}, {31, "0.00"}}),
-            // 21: CST 06 gives the revenue natures.
-            Registro("PNC", 31, {{1, "203"},   {2, "5102"},   {5, "UN"},     {6, "1.00"},   {7, "30.00"},  {8, "1"},
-                                 {9, "30.00"}, {10, "18.00"}, {11, "30.00"}, {12, "30.00"}, {13, "06"},    {14, "06"},
-                                 {15, "406"},  {16, "405"},   {17, "1"},     {21, "1"},     {25, "30.00"}, {26, "0.00"},
-                                 {27, "0.00"}, {28, "0.00"},  {31, "0.00"}}),
-            // 23: the first item is worth nothing, so fields 3, 4 and 9 to 17 of every item are empty.
-            Registro("PNC", 31,
-                     {{1, "201"},
-                      {2, "5102"},
-                      {5, "UN"},
-                      {6, "1.00"},
-                      {7, "0.00"},
-                      {8, "1"},
-                      {25, "10.00"},
-                      {26, "10.00"},
-                      {27, "0.00"},
-                      {28, "0.00"},
-                      {31, "0.00"}}),
-            Registro("PNC", 31,
-                     {{1, "202"},
-                      {2, "5405"},
-                      {5, "kg"},
-                      {6, "1.00"},
-                      {7, "40.00"},
-                      {8, "3"},
-                      {25, "40.00"},
-                      {26, "0.00"},
-                      {27, "0.00"},
-                      {28, "0.00"},
-                      {31, "0.00"}}),
-        }));
-    EXPECT_EQ(DoTipo(linhas, "IVC"), (QStringList{
-                                         // The documents without a state take the company's.
-                                         Registro("IVC", 17,
-                                                  {{1, "SP"},
-                                                   {2, "5102"},
-                                                   {3, "90.00"},
-                                                   {4, "90.00"},
-                                                   {5, "18.00"},
-                                                   {6, "16.20"},
-                                                   {7, "00"},
-                                                   {8, "0.00"},
-                                                   {12, "0"},
-                                                   {13, "0"}}),
-                                         Registro("IVC", 17,
-                                                  {{1, "SP"},
-                                                   {2, "5405"},
-                                                   {3, "50.00"},
-                                                   {4, "0.00"},
-                                                   {5, "0.00"},
-                                                   {6, "0.00"},
-                                                   {7, "00"},
-                                                   {8, "50.00"},
-                                                   {12, "0"},
-                                                   {13, "60"}}),
-                                         Registro("IVC", 17,
-                                                  {{1, "RJ"},
-                                                   {2, "5102"},
-                                                   {3, "30.00"},
-                                                   {4, "30.00"},
-                                                   {5, "18.00"},
-                                                   {6, "5.40"},
-                                                   {7, "00"},
-                                                   {8, "0.00"},
-                                                   {12, "0"},
-                                                   {13, "0"}}),
-                                         Registro("IVC", 17,
-                                                  {{1, "SP"},
-                                                   {2, "5102"},
-                                                   {3, "0.00"},
-                                                   {4, "0.00"},
-                                                   {5, "0.00"},
-                                                   {6, "0.00"},
-                                                   {7, "00"},
-                                                   {8, "0.00"},
-                                                   {12, "0"},
-                                                   {13, "0"}}),
-                                         Registro("IVC", 17,
-                                                  {{1, "SP"},
-                                                   {2, "5405"},
-                                                   {3, "40.00"},
-                                                   {4, "0.00"},
-                                                   {5, "0.00"},
-                                                   {6, "0.00"},
-                                                   {7, "00"},
-                                                   {8, "40.00"},
-                                                   {12, "0"},
-                                                   {13, "60"}}),
-                                     }));
-    // Each document in force is followed by its items, then its groups; the cancelled one by nothing.
-    ASSERT_EQ(linhas.size(), 14);
-    EXPECT_EQ(linhas.at(0), NVC20);
-    EXPECT_TRUE(linhas.at(1).startsWith(QLatin1String("PNC|201|")));
-    EXPECT_TRUE(linhas.at(3).startsWith(QLatin1String("IVC|")));
-    EXPECT_EQ(linhas.at(5), NVC21);
-    EXPECT_EQ(linhas.at(8), NVC22);
-    EXPECT_EQ(linhas.at(9), NVC23);
+    for (const int crt : {3, 2}) {
+        SCOPED_TRACE(crt);
+        Empresa.CRT = crt;
+        OrigemCSTs("0");
+        const QStringList linhas = Gerar("S");
+        EXPECT_EQ(*nvc->GetStrErros(), QStringList());
+        EXPECT_EQ(DoTipo(linhas, "NVC"), (QStringList{NVC20, NVC21, NVC22, NVC23}));
+        EXPECT_EQ(DoTipo(linhas, "PNC"),
+                  (QStringList{
+                      // 20: a taxed item (CST 000: fields 3 and 4 only on entries), a substituted one (060).
+                      Registro("PNC", 31,
+                               {{1, "201"},
+                                {2, "5102"},
+                                {5, "UN"},
+                                {6, "2.00"},
+                                {7, "90.00"},
+                                {8, "1"},
+                                {9, "90.00"},
+                                {10, "18.00"},
+                                {11, "90.00"},
+                                {12, "90.00"},
+                                {13, "01"},
+                                {14, "01"},
+                                {17, "1"},
+                                {21, "1"},
+                                {25, "100.00"},
+                                {26, "10.00"},
+                                {27, "0.00"},
+                                {28, "0.00"},
+                                {31, "0.00"}}),
+                      Registro("PNC", 31,
+                               {{1, "202"},    {2, "5405"},  {3, "0"},     {4, "60"},    {5, "kg"},     {6, "1.00"},
+                                {7, "50.00"},  {8, "3"},     {9, "0.00"},  {10, "0.00"}, {11, "50.00"}, {12, "50.00"},
+                                {13, "04"},    {14, "04"},   {15, "404"},  {16, "403"},  {17, "1"},     {21, "1"},
+                                {25, "50.00"}, {26, "0.00"}, {27, "0.00"}, {28, "0.00"}, {31, "0.00"}}),
+                      // 21: CST 06 gives the revenue natures.
+                      Registro("PNC", 31,
+                               {{1, "203"},   {2, "5102"},   {5, "UN"},     {6, "1.00"},   {7, "30.00"},  {8, "1"},
+                                {9, "30.00"}, {10, "18.00"}, {11, "30.00"}, {12, "30.00"}, {13, "06"},    {14, "06"},
+                                {15, "406"},  {16, "405"},   {17, "1"},     {21, "1"},     {25, "30.00"}, {26, "0.00"},
+                                {27, "0.00"}, {28, "0.00"},  {31, "0.00"}}),
+                      // 23: the first item is worth nothing, so fields 3, 4 and 9 to 17 of every item are empty.
+                      Registro("PNC", 31,
+                               {{1, "201"},
+                                {2, "5102"},
+                                {5, "UN"},
+                                {6, "1.00"},
+                                {7, "0.00"},
+                                {8, "1"},
+                                {25, "10.00"},
+                                {26, "10.00"},
+                                {27, "0.00"},
+                                {28, "0.00"},
+                                {31, "0.00"}}),
+                      Registro("PNC", 31,
+                               {{1, "202"},
+                                {2, "5405"},
+                                {5, "kg"},
+                                {6, "1.00"},
+                                {7, "40.00"},
+                                {8, "3"},
+                                {25, "40.00"},
+                                {26, "0.00"},
+                                {27, "0.00"},
+                                {28, "0.00"},
+                                {31, "0.00"}}),
+                  }));
+        EXPECT_EQ(DoTipo(linhas, "IVC"), (QStringList{
+                                             // The documents without a state take the company's.
+                                             Ivc(crt, "N",
+                                                 Registro("IVC", 17,
+                                                          {{1, "SP"},
+                                                           {2, "5102"},
+                                                           {3, "90.00"},
+                                                           {4, "90.00"},
+                                                           {5, "18.00"},
+                                                           {6, "16.20"},
+                                                           {7, "00"},
+                                                           {8, "0.00"},
+                                                           {12, "0"},
+                                                           {13, "0"}})),
+                                             Ivc(crt, "S",
+                                                 Registro("IVC", 17,
+                                                          {{1, "SP"},
+                                                           {2, "5405"},
+                                                           {3, "50.00"},
+                                                           {4, "0.00"},
+                                                           {5, "0.00"},
+                                                           {6, "0.00"},
+                                                           {7, "00"},
+                                                           {8, "50.00"},
+                                                           {12, "0"},
+                                                           {13, "60"}})),
+                                             Ivc(crt, "N",
+                                                 Registro("IVC", 17,
+                                                          {{1, "RJ"},
+                                                           {2, "5102"},
+                                                           {3, "30.00"},
+                                                           {4, "30.00"},
+                                                           {5, "18.00"},
+                                                           {6, "5.40"},
+                                                           {7, "00"},
+                                                           {8, "0.00"},
+                                                           {12, "0"},
+                                                           {13, "0"}})),
+                                             Ivc(crt, "N",
+                                                 Registro("IVC", 17,
+                                                          {{1, "SP"},
+                                                           {2, "5102"},
+                                                           {3, "0.00"},
+                                                           {4, "0.00"},
+                                                           {5, "0.00"},
+                                                           {6, "0.00"},
+                                                           {7, "00"},
+                                                           {8, "0.00"},
+                                                           {12, "0"},
+                                                           {13, "0"}})),
+                                             Ivc(crt, "S",
+                                                 Registro("IVC", 17,
+                                                          {{1, "SP"},
+                                                           {2, "5405"},
+                                                           {3, "40.00"},
+                                                           {4, "0.00"},
+                                                           {5, "0.00"},
+                                                           {6, "0.00"},
+                                                           {7, "00"},
+                                                           {8, "40.00"},
+                                                           {12, "0"},
+                                                           {13, "60"}})),
+                                         }));
+        // Each document in force is followed by its items, then its groups; the cancelled one by nothing.
+        ASSERT_EQ(linhas.size(), 14);
+        EXPECT_EQ(linhas.at(0), NVC20);
+        EXPECT_TRUE(linhas.at(1).startsWith(QLatin1String("PNC|201|")));
+        EXPECT_TRUE(linhas.at(3).startsWith(QLatin1String("IVC|")));
+        EXPECT_EQ(linhas.at(5), NVC21);
+        EXPECT_EQ(linhas.at(8), NVC22);
+        EXPECT_EQ(linhas.at(9), NVC23);
 
-    // The items' net values and the groups' operation values add up per document to plain SQL sums.
-    QSqlQuery q(conexao->Db());
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    const std::pair<const char *, QString> documentos[] = {{"20", NVC20}, {"21", NVC21}, {"23", NVC23}};
-    for (const auto &[id, nvcLinha] : documentos) {
-        SCOPED_TRACE(id);
-        const QStringList doc = linhas.mid(linhas.indexOf(nvcLinha) + 1);
-        Currency itens, grupos;
-        for (const QString &l : doc) {
-            if (l.startsWith(QLatin1String("NVC|"))) {
-                break;
+        // The items' net values and the groups' operation values add up per document to plain SQL sums.
+        QSqlQuery q(conexao->Db());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        const std::pair<const char *, QString> documentos[] = {{"20", NVC20}, {"21", NVC21}, {"23", NVC23}};
+        for (const auto &[id, nvcLinha] : documentos) {
+            SCOPED_TRACE(id);
+            const QStringList doc = linhas.mid(linhas.indexOf(nvcLinha) + 1);
+            Currency itens, grupos;
+            for (const QString &l : doc) {
+                if (l.startsWith(QLatin1String("NVC|"))) {
+                    break;
+                }
+                if (l.startsWith(QLatin1String("PNC|"))) {
+                    itens += Currency::fromSql(l.section(QLatin1Char('|'), 7, 7));
+                } else {
+                    grupos += Currency::fromSql(l.section(QLatin1Char('|'), 3, 3));
+                }
             }
-            if (l.startsWith(QLatin1String("PNC|"))) {
-                itens += Currency::fromSql(l.section(QLatin1Char('|'), 7, 7));
-            } else {
-                grupos += Currency::fromSql(l.section(QLatin1Char('|'), 3, 3));
-            }
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT SUM(subTotal - valDesconto + valOutrasDespesas), "
+                                              "SUM(subTotal + valAcrecimo - valDesconto) FROM itens WHERE "
+                                              "idMovimentacao = ") +
+                               QLatin1String(id)));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(itens, Currency::fromSql(q.value(0).toString()));
+            EXPECT_EQ(grupos, Currency::fromSql(q.value(1).toString()));
         }
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT SUM(subTotal - valDesconto + valOutrasDespesas), "
-                                          "SUM(subTotal + valAcrecimo - valDesconto) FROM itens WHERE "
-                                          "idMovimentacao = ") +
-                           QLatin1String(id)));
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(itens, Currency::fromSql(q.value(0).toString()));
-        EXPECT_EQ(grupos, Currency::fromSql(q.value(1).toString()));
     }
 }
 

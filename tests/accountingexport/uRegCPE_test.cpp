@@ -5,6 +5,7 @@
 #include "accountingexport/uRegCPE.h"
 #include "core/Currency.h"
 #include "core/UConfiguracoes.h"
+#include "fiscal/URegimeICMS.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -70,10 +71,12 @@ protected:
         });
         SetConfig(QStringLiteral("fortes"), QStringLiteral("OrigemCSTs"), QStringLiteral("1"), false, *conexao);
     }
-    QStringList Gerar(bool simples)
+    // A run as the export driver sets it for the company's CRT.
+    QStringList Gerar(int crt)
     {
         cpe = std::make_unique<TCPE>(*conexao);
-        cpe->EhSimples = simples;
+        cpe->EhSimples = crt != 3;
+        cpe->CstComOrigem = RegimeICMS::UsaCST(crt);
         cpe->UFEmpresa = QStringLiteral("SP");
         cpe->DtInicio = QDate(2025, 3, 1);
         cpe->DtFim = QDate(2025, 3, 31);
@@ -105,7 +108,7 @@ protected:
 
 TEST_F(uRegCPE, CuponsDoPeriodoNoRegimeNormal)
 {
-    const QStringList linhas = Gerar(false);
+    const QStringList linhas = Gerar(3);
     EXPECT_EQ(*cpe->GetStrErros(),
               (QStringList{
                   QStringLiteral("CPE 33 Número de série do MFe em branco"),
@@ -232,33 +235,72 @@ TEST_F(uRegCPE, CuponsDoPeriodoNoRegimeNormal)
     }
 }
 
+// The Simples Nacional (CRT 1, and CRT 2 over its sub-limit, for the federal taxes) groups by CFOP,
+// PIS and COFINS substitution and rate, with its own fields 9 to 11, 16 and 17. The ICMS code goes
+// where its form belongs: CRT 2 stores origin and CST (CFI 12 and 13, PCE 11 and 12), CRT 1 the
+// CSOSN (CFI 14 and 15, PCE 9 and 10).
 TEST_F(uRegCPE, GruposNoSimples)
 {
-    const QStringList linhas = Gerar(true);
-    // By CFOP and rate: the two items of 5102 at 18 and 12 are two groups.
-    EXPECT_EQ(DoTipo(DoCupom(linhas, "CFe30"), "CFI"),
-              (QStringList{QStringLiteral("CFI|30.00|SP|5102|30.00|18.00|5.40|0.00|0.00|N|N|N|||0|0|N|N"),
-                           QStringLiteral("CFI|12.00|SP|5102|12.00|12.00|1.44|0.00|0.00|N|N|N|||0|0|N|N")}));
-    // PIS and COFINS CST 6 never find the group they opened.
-    EXPECT_EQ(DoTipo(DoCupom(linhas, "CFe34"), "CFI"),
-              (QStringList{QStringLiteral("CFI|10.00|SP|5102||||0.00|10.00|N|N|N|||0|40|N|N"),
-                           QStringLiteral("CFI|10.00|SP|5102||||0.00|10.00|N|N|N|||0|40|N|N")}));
-    // 5405 sets the ICMS substitution flag; CST 04 the single-phase ones.
-    EXPECT_EQ(DoTipo(DoCupom(linhas, "CFe33"), "CFI"),
-              QStringList{QStringLiteral("CFI|10.00|SP|5405||||0.00|10.00|S|S|S|||0|60|S|S")});
-    EXPECT_EQ(DoTipo(DoCupom(linhas, "CFe30"), "PCE").first(), Registro("PCE", 29,
-                                                                        {{1, "201"},
-                                                                         {2, "1.00"},
-                                                                         {3, "UN"},
-                                                                         {4, "5102"},
-                                                                         {5, "30.00"},
-                                                                         {6, "0.00"},
-                                                                         {7, "0.00"},
-                                                                         {8, "0.00"},
-                                                                         {9, "0"},
-                                                                         {10, "0"},
-                                                                         {13, "30.00"},
-                                                                         {14, "18.00"}}));
+    struct Caso
+    {
+        int crt;
+        const char *icms30; // CFI 12 to 15 of the 5102 groups of 30
+        const char *icms34;
+        const char *icms33;
+        QString pce30;
+    };
+    const Caso casos[] = {
+        {1, "||0|0", "||0|40", "||0|60",
+         Registro("PCE", 29,
+                  {{1, "201"},
+                   {2, "1.00"},
+                   {3, "UN"},
+                   {4, "5102"},
+                   {5, "30.00"},
+                   {6, "0.00"},
+                   {7, "0.00"},
+                   {8, "0.00"},
+                   {9, "0"},
+                   {10, "0"},
+                   {13, "30.00"},
+                   {14, "18.00"}})},
+        {2, "0|0||", "0|40||", "0|60||",
+         Registro("PCE", 29,
+                  {{1, "201"},
+                   {2, "1.00"},
+                   {3, "UN"},
+                   {4, "5102"},
+                   {5, "30.00"},
+                   {6, "0.00"},
+                   {7, "0.00"},
+                   {8, "0.00"},
+                   {11, "0"},
+                   {12, "00"},
+                   {13, "30.00"},
+                   {14, "18.00"}})},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.crt);
+        const QStringList linhas = Gerar(c.crt);
+        const QString i30 = QLatin1String(c.icms30);
+        const QString i34 = QLatin1String(c.icms34);
+        // By CFOP and rate: the two items of 5102 at 18 and 12 are two groups.
+        EXPECT_EQ(
+            DoTipo(DoCupom(linhas, "CFe30"), "CFI"),
+            (QStringList{
+                QStringLiteral("CFI|30.00|SP|5102|30.00|18.00|5.40|0.00|0.00|N|N|N|") + i30 + QStringLiteral("|N|N"),
+                QStringLiteral("CFI|12.00|SP|5102|12.00|12.00|1.44|0.00|0.00|N|N|N|") + i30 + QStringLiteral("|N|N")}));
+        // PIS and COFINS CST 6 never find the group they opened.
+        EXPECT_EQ(
+            DoTipo(DoCupom(linhas, "CFe34"), "CFI"),
+            (QStringList{QStringLiteral("CFI|10.00|SP|5102||||0.00|10.00|N|N|N|") + i34 + QStringLiteral("|N|N"),
+                         QStringLiteral("CFI|10.00|SP|5102||||0.00|10.00|N|N|N|") + i34 + QStringLiteral("|N|N")}));
+        // 5405 sets the ICMS substitution flag; CST 04 the single-phase ones.
+        EXPECT_EQ(DoTipo(DoCupom(linhas, "CFe33"), "CFI"),
+                  QStringList{QStringLiteral("CFI|10.00|SP|5405||||0.00|10.00|S|S|S|") + QLatin1String(c.icms33) +
+                              QStringLiteral("|S|S")});
+        EXPECT_EQ(DoTipo(DoCupom(linhas, "CFe30"), "PCE").first(), c.pce30);
+    }
 }
 
 TEST_F(uRegCPE, Pagamentos)
@@ -316,7 +358,7 @@ TEST_F(uRegCPE, Pagamentos)
                      .arg(QLatin1String(k.tipoPg), QLatin1String(k.valor), QLatin1String(k.bandeira)));
         }
         Exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
-        const QStringList cupom = DoCupom(Gerar(false), "CFe30");
+        const QStringList cupom = DoCupom(Gerar(3), "CFe30");
         EXPECT_EQ(DoTipo(cupom, "FPC"), c.fpc);
         EXPECT_EQ(cupom.first().section(QLatin1Char('|'), 13, 13), QLatin1String(c.trocoEscrito));
         EXPECT_FALSE(cpe->GetStrErros()->join(QLatin1Char('\n')).contains(QLatin1String("FPC")));
@@ -326,7 +368,7 @@ TEST_F(uRegCPE, Pagamentos)
 TEST_F(uRegCPE, CSTsDoProdutoComOrigemZero)
 {
     SetConfig(QStringLiteral("fortes"), QStringLiteral("OrigemCSTs"), QStringLiteral("0"), false, *conexao);
-    const QStringList linhas = Gerar(false);
+    const QStringList linhas = Gerar(3);
     // The product's codes as they are now: 203 is 060 with PIS and COFINS 04 on every coupon.
     const QStringList itens = DoTipo(DoCupom(linhas, "CFe33"), "PCE");
     ASSERT_EQ(itens.size(), 2);
@@ -347,7 +389,7 @@ TEST_F(uRegCPE, CodigoEmBrancoInterrompeOsItensDoCupom)
             "UPDATE itens SET cstICMS = '000', cstPIS = '01', cstCOFINS = '01' WHERE idMovimentacao = 30"));
         Exec(QStringLiteral("UPDATE itens SET %1 = '' WHERE idMovimentacao = 30 AND idItem = 1")
                  .arg(QLatin1String(coluna)));
-        const QStringList cupom = DoCupom(Gerar(false), "CFe30");
+        const QStringList cupom = DoCupom(Gerar(3), "CFe30");
         EXPECT_TRUE(cpe->GetStrErros()->contains(QString::fromUtf8(linha)));
         // No item comes before the first one, so the coupon has no items; its groups and payments
         // are still built: the card takes the change and is balanced down to nothing plus the change.

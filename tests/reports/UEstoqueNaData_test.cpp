@@ -88,7 +88,7 @@ TEST_F(EstoqueNaDataTest, BalancesAtAnInstantFollowTheTriggersRule)
         f.Cfops = c.cfops;
         f.Csts = c.csts;
         f.CstDoCadastro = c.cstDoCadastro;
-        f.Crt3 = true;
+        f.CstComOrigem = true;
         EXPECT_EQ(Rodar(SqlSaldosEstoque(f, false)), c.esperado);
     }
 }

@@ -125,21 +125,26 @@ TEST_F(BlocoCFe, PerfilAPorRegime)
         QStringList linhas;
         QStringList erros;
     };
+    // CRT 2 (Simples Nacional over its sub-limit) writes its CF-e with the CST like CRT 3, so the
+    // stored code is origin and CST and the CST checks apply to it too.
+    const QStringList linhasCst{QStringLiteral("|C001|0|"),
+                                QStringLiteral("|C800|59|00|5|10012024|19,25|0,50|2,30|12345678909|000123456|") +
+                                    Digitos1 + QStringLiteral("|0,50|19,25|0,25|1,89|0,00|0,00|"),
+                                QStringLiteral("|C850|000|5102|0,00|10,50|10,50|1,89||"),
+                                QStringLiteral("|C850|060|5405|0,00|8,75|0,00|0,00||"),
+                                cancelado,
+                                c800_8,
+                                QStringLiteral("|C850|000|540|12,00|5,00|5,00|0,60||"),
+                                QStringLiteral("|C990|8|")};
+    const QStringList errosCst{
+        Erro("C800", "3", QStringLiteral("O número de fabricação do MFE não é um número: 12A4")),
+        Erro("C800", "4", semFab),
+        Erro("C850", "1",
+             QStringLiteral("Na movimentação exite um item com CST ICMS 000 que está com percentual do ICMS ZERADO.")),
+        Erro("C850", "8", QStringLiteral("Inform os CFOPs."))};
     const Case cases[] = {
-        {"regime normal",
-         3,
-         {QStringLiteral("|C001|0|"),
-          QStringLiteral("|C800|59|00|5|10012024|19,25|0,50|2,30|12345678909|000123456|") + Digitos1 +
-              QStringLiteral("|0,50|19,25|0,25|1,89|0,00|0,00|"),
-          QStringLiteral("|C850|000|5102|0,00|10,50|10,50|1,89||"),
-          QStringLiteral("|C850|060|5405|0,00|8,75|0,00|0,00||"), cancelado, c800_8,
-          QStringLiteral("|C850|000|540|12,00|5,00|5,00|0,60||"), QStringLiteral("|C990|8|")},
-         {Erro("C800", "3", QStringLiteral("O número de fabricação do MFE não é um número: 12A4")),
-          Erro("C800", "4", semFab),
-          Erro(
-              "C850", "1",
-              QStringLiteral("Na movimentação exite um item com CST ICMS 000 que está com percentual do ICMS ZERADO.")),
-          Erro("C850", "8", QStringLiteral("Inform os CFOPs."))}},
+        {"regime normal", 3, linhasCst, errosCst},
+        {"Simples Nacional over its sub-limit", 2, linhasCst, errosCst},
         {"Simples Nacional",
          1,
          {QStringLiteral("|C001|0|"),

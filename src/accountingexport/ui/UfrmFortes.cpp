@@ -11,6 +11,7 @@
 #include "core/UUnidadeTrabalho.h"
 #include "core/ui/NavegadorGrade.h"
 #include "database/UDM1.h"
+#include "fiscal/URegimeICMS.h"
 #include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UBaseForm.h"
 
@@ -373,7 +374,9 @@ void TfrmFortes::Execute()
     edtLocalIIV->setText(edtLocal->text());
 
     clbCSTs->clear();
-    const bool normal = Empresa.CRT == 3;
+    // The codes are compared with the stored ones, so the list is the form the regime stores:
+    // origin and CST under CRT 2 and 3 (RegimeICMS::UsaCST), the CSOSN otherwise.
+    const bool normal = RegimeICMS::UsaCST(Empresa.CRT);
     lblCSTs->setText(normal ? QStringLiteral("CST") : QStringLiteral("CSOSN"));
     const QStringList cst = {
         QStringLiteral("[000] Tributada integralmente"),
@@ -609,7 +612,10 @@ void TfrmFortes::btnFiltrarClick()
 TReturnObjLst<TIivDto> TfrmFortes::MontarListaIIV()
 {
     const QString motivo = QStringLiteral("0%1").arg(rgMotivo->checkedId() + 1);
-    return EstoqueFortes::MontarListaIIV(m_modelo->linhas, Empresa.CRT != 3, Empresa.CNPJ, dtpFimIIV->date(), motivo);
+    // The CSOSN fields only when the stored codes are CSOSNs (CRT 1 and 4): under CRT 2 they are
+    // origin and CST, which go in fields 8 and 9 as under CRT 3.
+    return EstoqueFortes::MontarListaIIV(m_modelo->linhas, !RegimeICMS::UsaCST(Empresa.CRT), Empresa.CNPJ,
+                                         dtpFimIIV->date(), motivo);
 }
 
 void TfrmFortes::btnIIVClick()

@@ -6,6 +6,7 @@
 #include "core/ui/CheckListBoxEx.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "database/UDM1.h"
+#include "fiscal/URegimeICMS.h"
 #include "registries/Cst.h"
 #include "reports/UFormatosRelatorio.h"
 #include "shell/UVariaveisGlobais.h"
@@ -78,7 +79,8 @@ TrptInventario::TrptInventario(QWidget *parent) : TrptGerencial({}, parent)
     cbUtilizarCSTCadastro->setObjectName(QStringLiteral("cbUtilizarCSTCadastro"));
     cbUtilizarCSTCadastro->setChecked(true);
     lyFiltros->addRow(QString(), cbUtilizarCSTCadastro);
-    lblCST = new QLabel(Empresa.CRT == 3 ? QStringLiteral("CST") : QStringLiteral("CSOSN"), this);
+    // The list is the one TCst::Icms gives for the regime: CSTs under CRT 2 and 3, CSOSNs otherwise.
+    lblCST = new QLabel(RegimeICMS::UsaCST(Empresa.CRT) ? QStringLiteral("CST") : QStringLiteral("CSOSN"), this);
     clbCST = new TCheckListBoxEx(this);
     clbCST->setObjectName(QStringLiteral("clbCST"));
     clbCST->SetItems(TCst::Icms());
@@ -146,7 +148,7 @@ void TrptInventario::Filtrar()
     f.Cfops = UrptInventario_Marcados(clbCfopEntrada) + UrptInventario_Marcados(clbCfopSaida);
     f.Csts = UrptInventario_Marcados(clbCST);
     f.CstDoCadastro = cbUtilizarCSTCadastro->isChecked();
-    f.Crt3 = Empresa.CRT == 3;
+    f.CstComOrigem = RegimeICMS::UsaCST(Empresa.CRT);
     if (cbGrupo->currentIndex() > 0) {
         f.IdGrupo = cbGrupo->GetCode().toInt();
     }

@@ -5,6 +5,7 @@
 #include "core/UDataSet.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "database/UDM1.h"
+#include "fiscal/URegimeICMS.h"
 #include "registries/Cst.h"
 #include "reports/UFormatosRelatorio.h"
 #include "reports/URelatoriosFiscais.h"
@@ -232,7 +233,7 @@ void TrptProdutosTributacao::Button1Click()
 void TrptProdutosTributacao::Filtrar()
 {
     TFiltroProdutosTributacao f;
-    f.Crt3 = Empresa.CRT == 3;
+    f.CstComOrigem = RegimeICMS::UsaCST(Empresa.CRT);
     if (edtProduto->text() != QLatin1String("TODOS")) {
         f.IdProduto = BracketCode(edtProduto->text()).toLongLong();
     }

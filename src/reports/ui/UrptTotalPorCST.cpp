@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/UDataSet.h"
 #include "core/ui/UReportPreview.h"
+#include "fiscal/URegimeICMS.h"
 #include "registries/Cst.h"
 #include "reports/UFormatosRelatorio.h"
 #include "reports/URelatoriosFiscais.h"
@@ -88,7 +89,7 @@ void TrptTotalPorCST::BtnPrintClick()
         TFiltroTotalCst f;
         f.Inicio = dtpInicio->date();
         f.Fim = dtpFim->date();
-        f.Crt3 = Empresa.CRT == 3;
+        f.CstComOrigem = RegimeICMS::UsaCST(Empresa.CRT);
         if (cbOperacao->currentIndex() > 0) {
             f.ModoMov = BracketCode(cbOperacao->currentText());
         }

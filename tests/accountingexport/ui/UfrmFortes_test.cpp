@@ -4,6 +4,7 @@
 #include "ScriptedPresenter.h"
 #include "accountingexport/UEstoqueFortes.h"
 #include "accountingexport/UFortes.h"
+#include "accountingexport/uDtoIIV.h"
 #include "accountingexport/ui/UfrmFortes.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UMensagens.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -275,6 +277,68 @@ TEST_F(UfrmFortes, NavegadorDoInventarioEditaGravaCancelaEExcluiSemIncluir)
     EXPECT_EQ(tela->Inventario().at(1).IdProduto, 3);
     EXPECT_EQ(linha(), 1);
     EXPECT_EQ(tela->lblTotal->text(), total());
+}
+
+// The inventory's code list is the form the regime stores, compared whole with the products'
+// codes: CRT 2 (Simples Nacional over its sub-limit) and 3 list origin and CST, CRT 1 the CSOSNs.
+// The records carry origin and CST in fields 8 and 9, and fields 14 and 15 only for a CSOSN.
+TEST_F(UfrmFortes, ListaDoInventarioEhAFormaQueORegimeGuarda)
+{
+    if (!conexao) {
+        GTEST_SKIP();
+    }
+    ExecTodos({
+        "INSERT INTO cfops (codCfop, descricao, estoque) VALUES ('1102', 'Compra', 0)",
+        "INSERT INTO produtos (idProduto, nome, un, cstICMS, pICMS, valCompra) VALUES "
+        "(1, 'Racao', 'UN', '000', 18, 5.5), (2, 'Areia', 'KG', '060', 0, 2), (3, 'Petisco', 'UN', '500', 0, 3)",
+        "INSERT INTO movimentacao (idMovimentacao, tpNota, stMov, modoMov, dtEmissao, dtMovimentacao) VALUES "
+        "(10, 'NFe', 'E', 'E', '2019-12-01', '2019-12-01')",
+        "INSERT INTO itens (idMovimentacao, idItem, idProduto, codCfop, qtde, subTotal, cstICMS, cancelado) VALUES "
+        "(10, 1, 1, '1102', 10, 55, '000', 'N'), (10, 2, 2, '1102', 6, 12, '060', 'N'), "
+        "(10, 3, 3, '1102', 4, 12, '500', 'N')",
+    });
+    struct Caso
+    {
+        int crt;
+        const char *rotulo;
+        const char *primeiro; // the list's first entry
+        const char *codigo;   // the entry checked
+        qint64 produto;       // the one product listed
+        const char *cst;      // fields 8 and 9 of its record
+        const char *csosn;    // fields 14 and 15
+    };
+    const Caso casos[] = {
+        {1, "CSOSN", "[101]", "[500]", 3, "5|00", "0|500"},
+        {2, "CST", "[000]", "[060]", 2, "0|60", "|"},
+        {3, "CST", "[000]", "[060]", 2, "0|60", "|"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.crt);
+        Empresa.CRT = c.crt;
+        tela->Execute();
+        EXPECT_EQ(tela->lblCSTs->text(), QLatin1String(c.rotulo));
+        ASSERT_GT(tela->clbCSTs->count(), 0);
+        EXPECT_TRUE(tela->clbCSTs->item(0)->text().startsWith(QLatin1String(c.primeiro)));
+        bool achou = false;
+        for (int i = 0; i < tela->clbCSTs->count(); ++i) {
+            QListWidgetItem *item = tela->clbCSTs->item(i);
+            const bool este = item->text().startsWith(QLatin1String(c.codigo));
+            item->setCheckState(este ? Qt::Checked : Qt::Unchecked);
+            achou = achou || este;
+        }
+        ASSERT_TRUE(achou);
+        tela->cbCSTCadastro->setChecked(true);
+        tela->dtpFimIIV->setDate(QDate(2019, 12, 31));
+        tela->btnFiltrarClick();
+        ASSERT_EQ(tela->Inventario().size(), 1);
+        EXPECT_EQ(tela->Inventario().at(0).IdProduto, c.produto);
+        const auto lista = tela->MontarListaIIV();
+        ASSERT_FALSE(lista.HasError) << lista.Mensage.toStdString();
+        ASSERT_EQ(lista.Value->Count(), 1);
+        const QString registro = (*lista.Value)[0]->GetRegistros()->at(0);
+        EXPECT_EQ(registro.section(QLatin1Char('|'), 8, 9), QLatin1String(c.cst)) << registro.toStdString();
+        EXPECT_EQ(registro.section(QLatin1Char('|'), 14, 15), QLatin1String(c.csosn)) << registro.toStdString();
+    }
 }
 
 } // namespace

@@ -1,20 +1,37 @@
 // The stock-at-a-date windows under offscreen against the real triggers' data: the inventory
 // at today's midnight (later movements of today left out, positive balances only, by group with
 // the totals) and the stock position now with a brand chosen in the search dialog and a price
-// table, read back from the PDF with pdftotext; and the empty result's warning.
+// table, read back from the PDF with pdftotext; the code list by the regime; and the empty
+// result's warning.
 #include "../RelatoriosTelaTeste.h"
+#include "core/ui/CheckListBoxEx.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "reports/ui/UrptEstoque.h"
 #include "reports/ui/UrptInventario.h"
+#include "shell/UVariaveisGlobais.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace Teste_UrptInventario {
 
 class RptInventarioTest : public RelatoriosTeste::Tela
 {
+protected:
+    void SetUp() override
+    {
+        Tela::SetUp();
+        crt = Empresa.CRT;
+    }
+    void TearDown() override
+    {
+        Empresa.CRT = crt;
+        Tela::TearDown();
+    }
+    int crt = 0;
 };
 
 TEST_F(RptInventarioTest, TheInventoryAtMidnightByGroupWithItsTotals)
@@ -47,6 +64,56 @@ TEST_F(RptInventarioTest, TheInventoryAtMidnightByGroupWithItsTotals)
     const QString tarde = Imprimir(rpt);
     EXPECT_EQ(Linha(tarde, QStringLiteral("RACAO")), QStringLiteral("301 RACAO KG 112,00 10,500 1176,000"));
     EXPECT_TRUE(tarde.contains(QStringLiteral("23:00:00")));
+}
+
+// The code list and its caption follow what the regime stores: CRT 2 (Simples Nacional over its
+// sub-limit) and 3 keep origin and CST ("060"), so a checked CST matches without the origin digit;
+// CRT 1 keeps CSOSNs, which the suite's CSTs never equal.
+TEST_F(RptInventarioTest, TheCodeListAndItsMatchFollowTheRegime)
+{
+    struct Caso
+    {
+        int crt;
+        const char *rotulo;
+        const char *primeiro; // the list's first entry
+        const char *codigo;   // the entry checked
+        const char *farinha;  // the flour's line, empty: nothing listed
+    };
+    const Caso casos[] = {
+        {1, "CSOSN", "[101]", "[500]", ""},
+        {2, "CST", "[00]", "[60]", "303 FARINHA KG 46,00 2,125 97,750"},
+        {3, "CST", "[00]", "[60]", "303 FARINHA KG 46,00 2,125 97,750"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.crt);
+        Empresa.CRT = c.crt;
+        TrptInventario rpt;
+        rpt.show();
+        EXPECT_EQ(rpt.lblCST->text(), QString::fromLatin1(c.rotulo));
+        const QStringList itens = rpt.clbCST->GetItems();
+        ASSERT_FALSE(itens.isEmpty());
+        EXPECT_TRUE(itens.first().startsWith(QLatin1String(c.primeiro))) << itens.first().toStdString();
+        int i = 0;
+        while (i < itens.size() && !itens.at(i).startsWith(QLatin1String(c.codigo))) {
+            ++i;
+        }
+        ASSERT_LT(i, itens.size());
+        rpt.clbCST->SetChecked(i, true);
+        // The products' own code, then the items' codes (the flour's items are all "060").
+        for (const bool cadastro : {true, false}) {
+            SCOPED_TRACE(cadastro);
+            rpt.cbUtilizarCSTCadastro->setChecked(cadastro);
+            const QString texto = Imprimir(rpt);
+            if (*c.farinha == 0) {
+                EXPECT_TRUE(texto.isEmpty());
+                EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
+                continue;
+            }
+            ASSERT_FALSE(texto.isEmpty()) << presenter->lastText().toStdString();
+            EXPECT_EQ(Linha(texto, QStringLiteral("FARINHA")), QString::fromLatin1(c.farinha));
+            EXPECT_FALSE(texto.contains(QStringLiteral("RACAO")));
+        }
+    }
 }
 
 TEST_F(RptInventarioTest, NothingToShowGivesTheWarning)

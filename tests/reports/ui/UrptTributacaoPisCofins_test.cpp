@@ -189,6 +189,63 @@ TEST_F(RptTributacaoTest, TotalsPerCstOnTheSubtotalsWithEveryItemOfTheNotes)
     EXPECT_TRUE(Linha(saida, QStringLiteral("Operação:")).startsWith(QStringLiteral("Operação: Saída Periodo de:")));
 }
 
+// The ICMS code chosen in the CST report and in the products by taxation follows the form the
+// regime stores: CRT 2 (Simples Nacional over its sub-limit) and CRT 3 keep the origin digit and
+// the CST ("060"), which the chosen CST matches without its origin; CRT 1 keeps CSOSNs, compared
+// whole, which the fixture's CSTs never equal.
+TEST_F(RptTributacaoTest, TheChosenIcmsCodeMatchesTheFormTheRegimeStores)
+{
+    struct Caso
+    {
+        int crt;
+        const char *codigo; // the entry chosen
+        bool encontra;
+    };
+    const Caso casos[] = {{1, "[500]", false}, {2, "[60]", true}, {3, "[60]", true}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.crt);
+        Empresa.CRT = c.crt;
+        {
+            TrptTotalPorCST rpt;
+            Marco(rpt);
+            rpt.cbOperacao->setCurrentIndex(2);
+            const int i = rpt.cbCST->findText(QLatin1String(c.codigo), Qt::MatchStartsWith);
+            ASSERT_GT(i, 0);
+            rpt.cbCST->setCurrentIndex(i);
+            const QString texto = Imprimir(rpt);
+            if (!c.encontra) {
+                EXPECT_TRUE(texto.isEmpty());
+                EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
+            } else {
+                ASSERT_FALSE(texto.isEmpty()) << presenter->lastText().toStdString();
+                EXPECT_EQ(LinhaS(texto, QStringLiteral("060 Cobrado")),
+                          QStringLiteral("060 Cobrado anteriormente por substituição tributária ") + M(C("36")));
+                EXPECT_FALSE(texto.contains(QStringLiteral("000 Tributada")));
+            }
+        }
+        {
+            TrptProdutosTributacao rpt;
+            rpt.show();
+            const int i = rpt.cbICMS->findText(QLatin1String(c.codigo), Qt::MatchStartsWith);
+            ASSERT_GT(i, 0);
+            rpt.cbICMS->setCurrentIndex(i);
+            const QString texto = Imprimir(rpt);
+            if (!c.encontra) {
+                EXPECT_TRUE(texto.isEmpty());
+                EXPECT_EQ(presenter->lastText(), QStringLiteral("Não existe dados para exibir."));
+            } else {
+                ASSERT_FALSE(texto.isEmpty()) << presenter->lastText().toStdString();
+                // The suite's two products stored with "060".
+                EXPECT_TRUE(texto.contains(QStringLiteral("00000402 - COLEIRA K")));
+                EXPECT_TRUE(texto.contains(QStringLiteral("00000303 - FARINHA")));
+                EXPECT_FALSE(texto.contains(QStringLiteral("RACAO K")));
+                EXPECT_EQ(Linha(texto, QStringLiteral("Quantidade de Produtos:")),
+                          QStringLiteral("Quantidade de Produtos: 2"));
+            }
+        }
+    }
+}
+
 // Saved as CSV and as XLSX, the CST report keeps its nested lines: each code, its notes and the
 // items of each note, in the order printed.
 TEST_F(RptTributacaoTest, TheCstReportsNotesAndItemsGoIntoTheCsvAndXlsxFiles)
