@@ -7,13 +7,16 @@
 #include "core/uDtoFormaPgto.h"
 #include "devices/Dto.SAT.h"
 #include "devices/USat.h"
+#include "fiscal/URegimeICMS.h"
 #include "fiscal/uDtoItensVenda.h"
 #include "fiscal/uDtoVenda.h"
 #include "fiscal/uSqlParametros.h"
 #include "registries/uDtoPessoa.h"
+#include "shell/UVariaveisGlobais.h"
 
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -43,6 +46,36 @@ TFormaPgtoSATDto *uVendaSAT_Grupo(TListaFormaPgtoSATDto &grupos, quint8 tipo)
     novo->Codigo = qint16(tipo);
     novo->SetValor(Currency());
     return novo;
+}
+
+// The CF-e knows two regimes only (emit/cRegTrib of the CF-e-SAT layout 0.08: 1 Simples Nacional,
+// 3 Regime Normal), and the device fills that field from its own activation. A company of CRT 2
+// (Simples Nacional over its gross-revenue sub-limit) pays ICMS by the normal regime and writes
+// CSTs, so its coupon is one of the normal regime; CRT 1 and 4 write CSOSNs as Simples Nacional.
+// The ICMS groups of each: ICMS00 (CST 00, 20, 90) and ICMS40 (CST 40, 41, 50, 60) under the
+// normal regime, ICMSSN102 (CSOSN 102, 300, 400, 500) and ICMSSN900 (CSOSN 900) under the
+// Simples Nacional; any other code has no group to go in. Empty when the code fits; otherwise why.
+QString uVendaSAT_ForaDoCFe(const RegimeICMS::TCodigo &c, bool normal)
+{
+    if (!c.Valido) {
+        return c.Erro;
+    }
+    if (c.CST != normal) {
+        return normal ? QStringLiteral("o regime normal informa o CST do ICMS, não o CSOSN.")
+                      : QStringLiteral("o Simples Nacional informa o CSOSN, não o CST do ICMS.");
+    }
+    static const QStringList cst = {QStringLiteral("00"), QStringLiteral("20"), QStringLiteral("90"),
+                                    QStringLiteral("40"), QStringLiteral("41"), QStringLiteral("50"),
+                                    QStringLiteral("60")};
+    static const QStringList csosn = {QStringLiteral("102"), QStringLiteral("300"), QStringLiteral("400"),
+                                      QStringLiteral("500"), QStringLiteral("900")};
+    if (normal && !cst.contains(c.Codigo)) {
+        return QStringLiteral("o CF-e do regime normal aceita os CST 00, 20, 40, 41, 50, 60 e 90.");
+    }
+    if (!normal && !csosn.contains(c.Codigo)) {
+        return QStringLiteral("o CF-e do Simples Nacional aceita os CSOSN 102, 300, 400, 500 e 900.");
+    }
+    return {};
 }
 
 } // namespace
@@ -166,7 +199,7 @@ TReturnInteger TVendaSAT::AddItem(TSATDto *dtoSAT, const TItemVendaDto *item, in
 
     QSqlQuery q = P::NovaConsulta(*fConector);
     P::Preparar(q, QStringLiteral("SELECT p.codCfop, p.cstCOFINS, p.cstICMS, p.cstPIS, p.pCOFINS, p.pICMS, p.pPIS,\n"
-                                  "  p.codBarras, p.ncm, n.pNacional, n.pEstadual, n.pMunicipal\n"
+                                  "  p.codBarras, p.ncm, p.origem, n.pNacional, n.pEstadual, n.pMunicipal\n"
                                   "FROM produtos p\nLEFT JOIN ncm n ON n.codNcm = p.ncm\n"
                                   "WHERE p.idProduto = :idProduto"));
     q.bindValue(QStringLiteral(":idProduto"), P::Inteiro(item->IdProduto));
@@ -194,8 +227,19 @@ TReturnInteger TVendaSAT::AddItem(TSATDto *dtoSAT, const TItemVendaDto *item, in
         r.Mensage = QStringLiteral("Informe o CFOP para CF-e do produto ") + produto;
         return r;
     }
-    // A code outside the device's tables would go out as no code at all: refused here, named.
-    const int icms = TICMSSATDto::StringToCst(cstICMS.toString());
+    // The ICMS code read as the company's regime keeps it: under CRT 2 and 3 origin and CST ("200"
+    // is origin 2, CST 00), under CRT 1 and 4 the CSOSN with the origin in `origem`. A product
+    // whose origin was never set is national, as its record shows it.
+    const bool normal = RegimeICMS::UsaCST(Empresa.CRT);
+    const QString origem = P::LerTexto(coluna("origem")).trimmed();
+    const RegimeICMS::TCodigo codigo =
+        RegimeICMS::Ler(Empresa.CRT, cstICMS.toString(), origem.isEmpty() ? QStringLiteral("0") : origem);
+    // A code outside the regime or the coupon's groups would be refused or go out as no code at
+    // all: refused here, named, before anything is sent.
+    const QString foraDoCFe = uVendaSAT_ForaDoCFe(codigo, normal);
+    const int icms = foraDoCFe.isEmpty()
+                         ? TICMSSATDto::StringToCst(codigo.CST ? QStringLiteral("0") + codigo.Codigo : codigo.Codigo)
+                         : -1;
     const int pis = TPISSATDto::StringToCst(cstPIS.toString());
     const int cofins = TCOFINSSATDto::StringToCst(cstCOFINS.toString());
     if (icms < 0 || pis < 0 || cofins < 0) {
@@ -203,6 +247,9 @@ TReturnInteger TVendaSAT::AddItem(TSATDto *dtoSAT, const TItemVendaDto *item, in
                              : pis < 0 ? QStringLiteral("PIS ") + cstPIS.toString()
                                        : QStringLiteral("COFINS ") + cstCOFINS.toString();
         r.Mensage = QStringLiteral("O CST ") + qual + QStringLiteral(" não é aceito no CF-e: produto ") + produto;
+        if (icms < 0 && !foraDoCFe.isEmpty()) {
+            r.Mensage += QStringLiteral(". ") + foraDoCFe.left(1).toUpper() + foraDoCFe.mid(1);
+        }
         return r;
     }
 
@@ -235,7 +282,7 @@ TReturnInteger TVendaSAT::AddItem(TSATDto *dtoSAT, const TItemVendaDto *item, in
     const Currency base = prod->GetTotal();
 
     auto imp = std::make_unique<TImpostosSATDto>();
-    imp->ICMS.orig = omNacional;
+    imp->ICMS.orig = static_cast<TOrigemMercadoria>(codigo.Origem);
     imp->ICMS.CST = static_cast<TCstCsosn>(icms);
     imp->ICMS.Percentual = P::LerMoeda(coluna("pICMS"));
     imp->PIS.CST = static_cast<TCstPis>(pis);

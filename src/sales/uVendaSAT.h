@@ -32,7 +32,8 @@ public:
     TVendaSAT &operator=(const TVendaSAT &) = delete;
 
     // One CF-e item numbered idItem from one sale item, appended to dtoSAT.Itens; Value its
-    // index, -1 (HasError, with the reason) when the product lacks a tax code or a CFOP.
+    // index, -1 (HasError, with the reason) when the product lacks a tax code or a CFOP, or its
+    // ICMS code is not one the company's regime (Empresa.CRT) sends in a CF-e.
     TReturnInteger AddItem(TSATDto *dtoSAT, const uDtoItensVenda::TItemVendaDto *item, int idItem);
 
 private:

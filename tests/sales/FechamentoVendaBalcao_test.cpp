@@ -402,6 +402,8 @@ public:
     // through `sat` (none: the cash close of a workstation without a device).
     FvbSim_Fim FecharGuardadaCFe(qint64 id, const ISat &sat)
     {
+        // The products keep the normal regime's origin and CST ("000"), which the coupon reads by CRT.
+        Empresa.CRT = 3;
         venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::VendaBalcao);
         if (!venda->SelectVenda(id, false)) {
             FvbSim_Fim r;
