@@ -657,8 +657,8 @@ QString TMovimentacaoBlo::ColunasProduto() const
 {
     const std::optional<TTipoNota> tipo = Tipo();
     const bool cupom = tipo == tnNFCe || tipo == tnCFe;
-    return QStringLiteral("SELECT idProduto, cstICMS, cstPIS, cstCOFINS, cstIPI, pRedICMS, pICMS, pAgrICMSST, "
-                          "pRedICMSST,\n  pICMSST, pPIS, pCOFINS, pIPI, comb_cProdANP, comb_CODIF") +
+    return QStringLiteral("SELECT idProduto, cstICMS, origem, cstPIS, cstCOFINS, cstIPI, pRedICMS, pICMS, "
+                          "pAgrICMSST, pRedICMSST,\n  pICMSST, pPIS, pCOFINS, pIPI, comb_cProdANP, comb_CODIF") +
            (cupom ? QStringLiteral(", codCFOP") : QString()) +
            QStringLiteral(",\n  EXISTS (SELECT 1 FROM composicao c WHERE c.idComposto = produtos.idProduto) AS "
                           "temComposicao\nFROM produtos\n");
@@ -775,6 +775,11 @@ TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item, const QSqlR
 
     item->Subtotal = calc.GetSubTotal();
     item->CstIcms = P::LerTexto(v("cstICMS"));
+    // The goods' origin is the product's: under CRT 1 and 4 the note's `orig` is the only place
+    // it goes (the code is a bare CSOSN), so an imported product never leaves as national.
+    if (const QString origem = P::LerTexto(v("origem")).trimmed(); RegimeICMS::OrigemValida(origem)) {
+        item->Orig = origem.toInt();
+    }
     // CST 51 and 90 carry their ICMS with its base: the value is written whatever the code,
     // and a value without its base would be refused.
     const int cstIcms = uBloMovimentacao_CstIcms(item->CstIcms);

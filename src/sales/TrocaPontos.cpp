@@ -113,7 +113,7 @@ QStringList SqlProdutosTrocaPontos()
         QStringLiteral("  ROUND(p.valVenda * CAST(:%1 AS DECIMAL(15,4)), 0) AS Pontos,")
             .arg(QLatin1String(ParamPontosPorValor)),
         QStringLiteral("  p.cstCOFINS, p.cstICMS, p.cstIPI, p.cstPIS, p.pAgrICMSST, p.pCOFINS, p.pICMS, p.pICMSST,"),
-        QStringLiteral("  p.pIPI, p.pPIS, p.pRedICMS, p.pRedICMSST, p.valVenda"),
+        QStringLiteral("  p.pIPI, p.pPIS, p.pRedICMS, p.pRedICMSST, p.valVenda, p.origem"),
         QStringLiteral("FROM produtos p"),
         QStringLiteral("LEFT JOIN grupo_produtos g ON g.idGrupoProduto = p.idGrupoProduto"),
         QStringLiteral("WHERE p.status = 'A'"),
@@ -292,6 +292,9 @@ qint64 TTrocaPontos::gravar(qint32 idCliente, const QList<TItemTrocaPontos> &ite
         TrocaPontos_Valor(i, "valUn", item.vUn);
         TrocaPontos_Valor(i, "subTotal", calc.GetSubTotal());
         TrocaPontos_Texto(i, "cstICMS", item.cstICMS);
+        if (TField *orig = i.FindField(QStringLiteral("orig"))) {
+            orig->SetAsInteger(item.Origem);
+        }
         TrocaPontos_Valor(i, "pRedICMS", item.pRedICMS);
         TrocaPontos_Valor(i, "pICMS", item.pICMS);
         TrocaPontos_Valor(i, "vICMS", calc.ICMS().Valor);

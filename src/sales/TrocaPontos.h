@@ -24,6 +24,7 @@ struct TItemTrocaPontos
     qint32 Quantidade = 1;
     Currency vUn; // the product's sale price
     QString cstICMS;
+    int Origem = 0; // the product's origin of the goods, 0 to 8
     Currency pRedICMS;
     Currency pICMS;
     Currency pAgrICMSST;

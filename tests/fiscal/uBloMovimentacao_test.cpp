@@ -244,6 +244,26 @@ TEST_F(MovimentacaoBloTest, ASaleBecomesItsDocument)
     EXPECT_EQ(M("12.5"), m.TotalLiquido); // 10 - 2, then 3 + 1 + 0.5
 }
 
+// The goods' origin comes from the product: under CRT 1 an imported product's CSOSN item says
+// origin 2 (its code carries none); a product without an origin is national.
+TEST_F(MovimentacaoBloTest, TheItemCarriesTheProductsOrigin)
+{
+    Empresa.CRT = 1;
+    Exec(QStringLiteral("INSERT INTO produtos (idProduto, nome, cstICMS, origem, cstPIS, cstCOFINS, cstIPI, codCfop, "
+                        "idgrupoProduto) VALUES (20, 'IMPORTADO', '102', 2, '49', '49', '99', '5102', 1), "
+                        "(21, 'NACIONAL', '102', NULL, '49', '49', '99', '5102', 1)"));
+    ItemVenda(20, "IMPORTADO", "1", "10");
+    ItemVenda(21, "NACIONAL", "1", "10");
+    TMovimentacaoBlo blo(conexao.get());
+    const TReturnBoolean r = blo.SetVenda(&venda, tnNFCe);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    const TMovimentacao &m = *blo.Registro();
+    ASSERT_EQ(2, m.Itens.Count());
+    EXPECT_EQ(2, m.Itens[0]->Orig);
+    EXPECT_EQ(QStringLiteral("102"), m.Itens[0]->CstIcms);
+    EXPECT_EQ(0, m.Itens[1]->Orig);
+}
+
 TEST_F(MovimentacaoBloTest, SaleSettingsAndALegalPerson)
 {
     Empresa.CRT = 1;

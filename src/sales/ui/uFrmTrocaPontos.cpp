@@ -259,7 +259,7 @@ void TfrmTrocaPontos::SelecionarProduto(TModoSelecao modo)
     busca.zrqAuxiliar->SetParam(QLatin1String(ParamPontosPorValor),
                                 PontosPorValorDeVenda(*DM1->ZConnection).toFixed(4));
     for (const char *c : {"cstCOFINS", "cstICMS", "cstIPI", "cstPIS", "pAgrICMSST", "pCOFINS", "pICMS", "pICMSST",
-                          "pIPI", "pPIS", "pRedICMS", "pRedICMSST", "valVenda"}) {
+                          "pIPI", "pPIS", "pRedICMS", "pRedICMSST", "valVenda", "origem"}) {
         busca.SetOcultarCampo(QLatin1String(c));
     }
     busca.Open();
@@ -275,6 +275,9 @@ void TfrmTrocaPontos::SelecionarProduto(TModoSelecao modo)
     item.Quantidade = 1;
     item.vUn = uFrmTrocaPontos_Valor(q, "valVenda");
     item.cstICMS = q.FieldByName(QStringLiteral("cstICMS"))->AsString();
+    if (const TField *origem = q.FindField(QStringLiteral("origem")); origem && !origem->IsNull()) {
+        item.Origem = qBound(0, origem->AsInteger(), 8);
+    }
     item.pRedICMS = uFrmTrocaPontos_Valor(q, "pRedICMS");
     item.pICMS = uFrmTrocaPontos_Valor(q, "pICMS");
     item.pAgrICMSST = uFrmTrocaPontos_Valor(q, "pAgrICMSST");

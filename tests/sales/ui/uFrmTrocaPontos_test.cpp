@@ -43,11 +43,13 @@ protected:
             "(702, 'FORNECEDOR', 'FORN', 'J', 'N', '', '', '', '', '', '', '', '', 'A')"));
         Segunda(QStringLiteral(
             "INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, nome, un, codBarras, status, tpManufatura, "
-            "valVenda, valCompra, cstICMS, pICMS, cstPIS, pPIS, cstCOFINS, pCOFINS, cstIPI, pIPI) VALUES "
-            "(140, 10, 1, 'BRINQUEDO BOLINHA', 'UN', '', 'A', 'T', 12.49, 5, '00', 18, '01', 1.65, '01', 7.6, '99', 0), "
-            "(141, 10, 1, 'BRINQUEDO CORDA', 'UN', '', 'A', 'T', 12.50, 5, '00', 18, '01', 1.65, '01', 7.6, '99', 0), "
+            "valVenda, valCompra, cstICMS, pICMS, cstPIS, pPIS, cstCOFINS, pCOFINS, cstIPI, pIPI, origem) VALUES "
+            "(140, 10, 1, 'BRINQUEDO BOLINHA', 'UN', '', 'A', 'T', 12.49, 5, '00', 18, '01', 1.65, '01', 7.6, '99', 0, "
+            "NULL), "
+            // Imported goods (origin 2): the note says so.
+            "(141, 10, 1, 'BRINQUEDO CORDA', 'UN', '', 'A', 'T', 12.50, 5, '00', 18, '01', 1.65, '01', 7.6, '99', 0, 2), "
             "(142, 10, 1, 'COMEDOURO INOX', 'UN', '', 'A', 'T', "
-            "3, 1, '00', 12, '01', 1.65, '01', 7.6, '99', 0)"));
+            "3, 1, '00', 12, '01', 1.65, '01', 7.6, '99', 0, 0)"));
     }
 
     void SetUp() override
@@ -367,13 +369,13 @@ TEST_F(TrocaPontosTest, AnExchangeWritesTheNoteBeingAssembledAndTheDebit)
                                            "DIREITO A CRÉDITO FISCAL DE ICMS."));
         EXPECT_EQ(m.mid(19).join(QLatin1Char('|')), QStringLiteral("1|1|1"));
         EXPECT_EQ(Linhas(QStringLiteral("SELECT idItem, idProduto, idEstoque, codCfop, qtde, valUn, subTotal, cstICMS, "
-                                        "pICMS, vICMS, cstPIS, vPIS, vCOFINS FROM itens WHERE idMovimentacao = %1 "
+                                        "pICMS, vICMS, cstPIS, vPIS, vCOFINS, orig FROM itens WHERE idMovimentacao = %1 "
                                         "ORDER BY idItem")
                              .arg(id)),
                   (QStringList{
-                      QStringLiteral("1|140|1|5910|1.000|12.490|12.49|00|18.00|2.25|01|0.21|0.95"),
-                      QStringLiteral("2|141|1|5910|2.000|12.500|25.00|00|18.00|4.50|01|0.41|1.90"),
-                      QStringLiteral("3|142|1|5910|1.000|3.000|3.00|00|12.00|0.36|01|0.05|0.23"),
+                      QStringLiteral("1|140|1|5910|1.000|12.490|12.49|00|18.00|2.25|01|0.21|0.95|0"),
+                      QStringLiteral("2|141|1|5910|2.000|12.500|25.00|00|18.00|4.50|01|0.41|1.90|2"),
+                      QStringLiteral("3|142|1|5910|1.000|3.000|3.00|00|12.00|0.36|01|0.05|0.23|0"),
                   }));
         EXPECT_EQ(Linhas(QStringLiteral("SELECT idCliente, tipo, pontos, dtLancamento = CURDATE() FROM "
                                         "pontuacao_fidelidade WHERE idMovimentacao = %1")
