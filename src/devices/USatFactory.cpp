@@ -1,6 +1,7 @@
 #include "devices/USatFactory.h"
 
 #include "core/Exception.h"
+#include "core/RegimeCRT.h"
 #include "core/TextHelpers.h"
 #include "core/UConexao.h"
 #include "core/UUnidadeTrabalho.h"
@@ -40,7 +41,12 @@ std::unique_ptr<TConfigSat> ConfigSat(ConfigSAT::TSatConfig &cfg)
     c->Emitente.CNPJ = Empresa.CNPJ.trimmed().toUpper();
     c->Emitente.IE = PadLeft(Empresa.IE, QStringLiteral("0"), 12);
     c->Emitente.IM = Empresa.IM;
-    c->Emitente.RegTrib = cfg.RegTrib();
+    // The coupon's ICMS groups follow the codes the company's regime stores (CSTs under CRT 2 and
+    // 3, CSOSNs under CRT 1 and 4), also where the stored setting was written before CRT 2 took
+    // CSTs; only without a regime in the company record does the setting decide.
+    const int crt = Empresa.CRT;
+    c->Emitente.RegTrib = crt >= 1 && crt <= 4 ? (RegimeCRT::UsaCST(crt) ? rtNormal : rtSimplesNacional)
+                                               : cfg.RegTrib();
     c->Emitente.RegTribIssqn = cfg.RegTribIssqn();
     c->Emitente.RateioIssqn = cfg.IndRateioIssqn();
     c->CnpjSH = cfg.CnpjSoftwareHousePara(c->Emitente.CNPJ);

@@ -182,6 +182,37 @@ TEST_F(SatFactoryTest, TheRegisteredDriverIsConfiguredInOrderAndStarted)
     EXPECT_EQ(QStringLiteral("16716114000172"), dynamic_cast<SatTeste *>(novo.get())->ConfigSat.CnpjSH);
 }
 
+// The coupon's regime follows the codes the company's CRT stores, whatever the setting kept:
+// CSTs (the normal regime) under CRT 2 and 3, CSOSNs (the Simples Nacional) under CRT 1 and 4;
+// without a CRT the setting decides.
+TEST_F(SatFactoryTest, TheCouponsRegimeFollowsTheCompanysCrt)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        int crt;
+        TRegimeTributario guardado;
+        TRegimeTributario esperado;
+    };
+    const Case cases[] = {
+        {1, rtNormal, rtSimplesNacional},          {2, rtSimplesNacional, rtNormal},
+        {3, rtSimplesNacional, rtNormal},          {4, rtNormal, rtSimplesNacional},
+        {0, rtNormal, rtNormal},                   {0, rtSimplesNacional, rtSimplesNacional},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.crt);
+        TSat::DeleteInstance();
+        Empresa.CRT = c.crt;
+        config().SetEquipamentoSAT(1);
+        config().SetRegTrib(c.guardado);
+        ISat sat = TSatFactory::GetTSat(conexao.get());
+        ASSERT_TRUE(sat);
+        auto *d = dynamic_cast<SatTeste *>(sat.get());
+        ASSERT_NE(nullptr, d);
+        EXPECT_EQ(c.esperado, d->ConfigSat.Emitente.RegTrib);
+    }
+}
+
 TEST_F(SatFactoryTest, EquipmentWithoutADriverIsRefusedAndNoDriverIsHandedOut)
 {
     REQUIRE_TEST_DB();

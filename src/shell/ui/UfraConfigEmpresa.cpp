@@ -1,5 +1,6 @@
 #include "shell/ui/UfraConfigEmpresa.h"
 
+#include "core/RegimeCRT.h"
 #include "core/ui/EditEx.h"
 #include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
@@ -140,10 +141,12 @@ void TfraConfigEmpresa::Gravar()
     UfraConfig_Gravar(*m_empresa, QStringLiteral("lucro"), UfraConfig_Codigo(cbLucro));
     UfraConfig_Gravar(*m_empresa, QStringLiteral("cnpj"), RemoveSpecialChars(edtCNPJ->text(), false));
 
-    // The SAT settings that follow the company's regime: Simples Nacional (with or without
-    // excess) is 0, the normal regime 1; no regime chosen keeps what is stored.
+    // The SAT settings that follow the company's regime: the CF-e knows the Simples Nacional (0,
+    // written with CSOSNs) and the normal regime (1, with CSTs). A company over the Simples
+    // sub-limit (CRT 2) writes CSTs like the normal regime, so it is 1 too; no regime chosen
+    // keeps what is stored.
     if (!crt.isEmpty()) {
-        SetCfgInt(m_conexao, Cfg::SAT_Sat_RegTrib, crt == QLatin1String("3") ? 1 : 0);
+        SetCfgInt(m_conexao, Cfg::SAT_Sat_RegTrib, RegimeCRT::UsaCST(crt.toInt()) ? 1 : 0);
     }
     SetCfgInt(m_conexao, Cfg::SAT_Sat_RegTribIssqn,
               cbRegTribIssqn->currentIndex() < 0 ? cbRegTribIssqn->count() - 1 : cbRegTribIssqn->currentIndex());

@@ -428,7 +428,7 @@ TEST_F(ConfiguracoesTest, ValuesLandInTheirStores)
         {"NFCE", "NATOP", "7"},
         {"NFE", "SSLTYPE", "5"},
         {"INFOGERAL", "PRASOCANCELAMENTO", "120"},
-        {"SAT", "SAT_REGTRIB", "0"},
+        {"SAT", "SAT_REGTRIB", "1"}, // CRT 2 writes CSTs: the CF-e's normal regime
         {"SAT", "SAT_REGTRIBISSQN", "4"},
         {"SAT", "SAT_INDRATEIO", "True"},
     };
