@@ -134,6 +134,9 @@ public:
     // `sequencia`-th file of that day (from 1); empty when the bank names no such file.
     virtual QString NomeArquivoRemessa(const TCedenteBoleto &cedente, int numero, const QDateTime &agora,
                                        int sequencia) const;
+    // Whether the name tells the day's files apart by their place (Bradesco, Sicredi) rather than
+    // by the remittance number it carries.
+    virtual bool NomePeloLugarNoDia() const { return false; }
 };
 
 // The bank object of a kind: Banco do Brasil, Santander, Caixa Econômica (SIGCB), Bradesco,

@@ -433,6 +433,7 @@ public:
         return UBoletoBancos_Num(c.Agencia, 4, QStringLiteral("Agência"), Nome()) + Carteira(t) + NossoNumero(c, t) +
                UBoletoBancos_Num(c.Conta, 7, QStringLiteral("Conta"), Nome()) + QLatin1Char('0');
     }
+    bool NomePeloLugarNoDia() const override { return true; }
     QString NomeArquivoRemessa(const TCedenteBoleto &, int, const QDateTime &agora, int sequencia) const override
     {
         // "CB", day, month and the file's place among the day's files, 01 to 99: the name
@@ -603,6 +604,7 @@ public:
                           Benef(c) + (t.ValorDocumento.isZero() ? QLatin1Char('0') : QLatin1Char('1')) + QLatin1Char('0');
         return s + QString::number(UBoletoBancos_Dv11(s));
     }
+    bool NomePeloLugarNoDia() const override { return true; }
     QString NomeArquivoRemessa(const TCedenteBoleto &c, int, const QDateTime &agora, int sequencia) const override
     {
         // Beneficiary code, the month (1 to 9, O, N, D) and the day; the day's first file ends in

@@ -444,9 +444,14 @@ bool TEmissaoBoleto::Executar()
             SetCfgText(m_conexao, Cfg::InfoGeral_CaminhoBoletoBanco, CaminhoBanco);
             SetCfgInt(m_conexao, Cfg::InfoGeral_NumeroRemessa, n + 1);
             SetCfgBool(m_conexao, Cfg::InfoGeral_GerarRemessa, GerarRemessa);
+            // The day's place of the file; the banks whose name carries the remittance number
+            // start from their plain name whatever the place.
             int sequencia = UEmissaoBoleto_SequenciaDoDia(m_conexao, IdCaixa, agora.date());
-            const QString nome =
-                GravarLinhasRemessa(*Banco, cedente, linhas, n, DirArqRemessa, agora, sequencia, &sequencia);
+            int usada = Banco->NomePeloLugarNoDia() ? sequencia : 1;
+            const QString nome = GravarLinhasRemessa(*Banco, cedente, linhas, n, DirArqRemessa, agora, usada, &usada);
+            if (Banco->NomePeloLugarNoDia()) {
+                sequencia = usada;
+            }
             arquivo = DirArqRemessa + nome;
             UEmissaoBoleto_Exec(m_conexao,
                                 QStringLiteral("INSERT INTO remessas_boleto (numero, idCaixa, codBanco, dia, "

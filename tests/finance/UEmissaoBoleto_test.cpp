@@ -449,6 +449,10 @@ TEST_F(EmissaoBoletoTest, NomeDoDiaVemDoBancoDeDados)
     EXPECT_EQ(emitir(*conexao, bradesco, pasta->path()), QStringLiteral("CB020303.REM"));
     EXPECT_EQ(emitir(*outra, sicredi, pastaOutra.path()), QStringLiteral("12345302.CRM"));
     EXPECT_EQ(emitir(*conexao, sicredi, pasta->path()), QStringLiteral("12345302.RM2"));
+    // A bank whose name carries the remittance number keeps its plain name on the day's second file.
+    const QString caixa = QStringLiteral("[2] CAIXA");
+    EXPECT_EQ(emitir(*conexao, caixa, pasta->path()), QStringLiteral("104_20260302_000005.REM"));
+    EXPECT_EQ(emitir(*outra, caixa, pastaOutra.path()), QStringLiteral("104_20260302_000006.REM"));
     quando = Agora.addDays(1);
     EXPECT_EQ(emitir(*conexao, bradesco, pasta->path()), QStringLiteral("CB030301.REM"));
     conexao->Commit();
@@ -456,7 +460,8 @@ TEST_F(EmissaoBoletoTest, NomeDoDiaVemDoBancoDeDados)
                                    "ORDER BY idRemessa SEPARATOR ' ') FROM remessas_boleto"))
                   .toString(),
               QStringLiteral("0:1:1:CB020301.REM 1:1:2:CB020302.REM 2:1:3:CB020303.REM 3:9:1:12345302.CRM "
-                             "4:9:2:12345302.RM2 5:1:1:CB030301.REM"));
+                             "4:9:2:12345302.RM2 5:2:1:104_20260302_000005.REM 6:2:2:104_20260302_000006.REM "
+                             "7:1:1:CB030301.REM"));
     outra->Disconnect();
 }
 
