@@ -1,5 +1,6 @@
 #include "fiscal/RegrasEditorNota.h"
 
+#include "core/Currency.h"
 #include "core/UConexao.h"
 #include "core/UConfiguracoes.h"
 #include "core/UDataSet.h"
@@ -332,6 +333,9 @@ void AtualizarProdutosEntrada(TConexao &conexao, TDataSet &itens, bool recalcula
     const int atual = itens.RecNo();
     const auto c = [&itens](const char *nome) { return itens.FieldByName(QString::fromLatin1(nome))->AsCurrency(); };
     for (itens.First(); !itens.Eof(); itens.Next()) {
+        if (c("qtde") <= Currency()) {
+            continue; // a complement's value without quantity gives no unit price
+        }
         const qint64 idProduto = itens.FieldByName(QStringLiteral("idProduto"))->AsInt64();
         TDataSet p(&conexao);
         p.SetSQL(QStringList{

@@ -1,6 +1,7 @@
 #include "fiscal/RegrasListaMovimentacao.h"
 
 #include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
@@ -218,9 +219,49 @@ int ProximoNumeroNF(TConexao &conexao, int idAidf)
 {
     QSqlQuery q = ExecBoundQuery(
         conexao,
-        QStringLiteral("SELECT COALESCE(ultimoNumero, 0) AS ultimoNumero FROM aidfs WHERE idAidf = :id FOR UPDATE"),
+        QStringLiteral(
+            "SELECT COALESCE(ultimoNumero, 0) AS ultimoNumero, serie FROM aidfs WHERE idAidf = :id FOR UPDATE"),
         {{QStringLiteral("id"), idAidf}});
-    return (q.next() ? q.value(0).toInt() : 0) + 1;
+    if (!q.next()) {
+        return 1;
+    }
+    const QString outro = SerieDeOutroServidor(conexao, q.value(1).toString());
+    if (!outro.isEmpty()) {
+        throw Exception(outro);
+    }
+    return q.value(0).toInt() + 1;
+}
+
+TServidores Servidores(TConexao &conexao)
+{
+    TServidores s;
+    s.Qtde = qMax(1, CfgInt(conexao, Cfg::MYSQL_QTDESERV));
+    s.Id = CfgInt(conexao, Cfg::MYSQL_IDSERV);
+    return s;
+}
+
+QString SerieDeOutroServidor(TConexao &conexao, const QString &serie)
+{
+    const TServidores s = Servidores(conexao);
+    if (s.Qtde <= 1) {
+        return QString();
+    }
+    const QString numero = serie.trimmed();
+    bool ok = !numero.isEmpty();
+    for (const QChar c : numero) {
+        ok = ok && c.isDigit() && c.unicode() < 128;
+    }
+    const int resto = ((s.Id % s.Qtde) + s.Qtde) % s.Qtde;
+    if (ok && numero.toLongLong() % s.Qtde == resto) {
+        return QString();
+    }
+    return QStringLiteral("A série \"%1\" é numerada por outro servidor: com %2 servidores, este (servidor %3) "
+                          "numera só as séries cujo número, dividido por %2, deixa resto %4. Cadastre uma série "
+                          "deste servidor.")
+        .arg(serie)
+        .arg(s.Qtde)
+        .arg(s.Id)
+        .arg(resto);
 }
 
 } // namespace RegrasListaMovimentacao

@@ -91,6 +91,23 @@ QString PerguntaMulta();
 // The next number of a numbering: its last number plus 1 (1 when none was given). Reads the
 // numbering's row under a lock held until the caller's transaction ends, so that two workstations
 // never take the same number. Raises the database's message.
+// Refuses (raises) a series another server owns: see SerieDeOutroServidor.
 int ProximoNumeroNF(TConexao &conexao, int idAidf);
+
+// A company on several servers (MYSQL/QTDESERV above 1) shares the journalled numbering rows, so
+// two servers numbering on one series would give one number twice and the replay of their
+// journals would collapse the last number: each server numbers only on its own series, those
+// whose number, divided by the count of servers, leaves the remainder of this server's number
+// (MYSQL/IDSERV), the rule of the key function getId. Empty when this server may number on
+// `serie`; else the message that refuses it. With one server every series is its own.
+QString SerieDeOutroServidor(TConexao &conexao, const QString &serie);
+
+// The servers' figures that SerieDeOutroServidor reads: this server's number and their count.
+struct TServidores
+{
+    int Id = 1;
+    int Qtde = 1;
+};
+TServidores Servidores(TConexao &conexao);
 
 } // namespace RegrasListaMovimentacao

@@ -103,6 +103,23 @@ Currency TotalLiquido(const TTotais &t, bool somaIcmsSt)
     return total;
 }
 
+TBaseParcelas BaseDasParcelas(TConexao &conexao, qint64 idMovimentacao, const QString &especie, bool somaIcmsSt,
+                              const Currency &totalLiquido)
+{
+    const QString e = especie.trimmed().toUpper();
+    if (somaIcmsSt || (e != QLatin1String("NFE") && e != QLatin1String("NFCE"))) {
+        return {totalLiquido, QString()};
+    }
+    const Currency daNFe = TotalLiquido(LerTotais(conexao, idMovimentacao), true);
+    if (daNFe == totalLiquido) {
+        return {totalLiquido, QString()};
+    }
+    return {daNFe, QStringLiteral("Com \"Somar ICMS ST ao Total\" em \"NÃO\" o total da nota é R$ %1, mas a NF-e "
+                                  "soma o ICMS ST ao seu total: ela será emitida com R$ %2, e as parcelas são geradas "
+                                  "sobre R$ %2.")
+                       .arg(totalLiquido.toBrazilian(2), daNFe.toBrazilian(2))};
+}
+
 void AtualizarTotais(TDataSet &movimentacao, const QString &tipoMovimento)
 {
     TDataSet &m = movimentacao;

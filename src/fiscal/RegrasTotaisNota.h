@@ -19,8 +19,8 @@ namespace RegrasTotaisNota {
 // The sums of a note's items (0 for a note without items).
 struct TTotais
 {
-    Currency Qtde, Produtos, Desconto, Acrescimo, OutrasDespesas, Frete, Seguro, Pis, Cofins, Ipi, Ii, BaseIcms,
-        Icms, BaseIcmsSt, IcmsSt, PesoBruto, PesoLiquido, Fcp, FcpSt, FcpStRet;
+    Currency Qtde, Produtos, Desconto, Acrescimo, OutrasDespesas, Frete, Seguro, Pis, Cofins, Ipi, Ii, BaseIcms, Icms,
+        BaseIcmsSt, IcmsSt, PesoBruto, PesoLiquido, Fcp, FcpSt, FcpStRet;
 };
 TTotais LerTotais(TConexao &conexao, qint64 idMovimentacao);
 
@@ -40,6 +40,19 @@ void AtualizarVolumes(TDataSet &movimentacao, const QString &tipoMovimento);
 // `total` in `partes` shares of whole cents, the last one taking what the others leave, so that
 // they sum to `total` exactly. Empty for no parts.
 QList<Currency> Dividir(const Currency &total, int partes);
+
+// The figure a note's receivables (or payables) are written from, and what to tell the user when
+// it is not the stored total. An NF-e always carries its ICMS ST and FCP ST in vNF (layout 4.00,
+// group W02: vNF is the sum with vST and vFCPST, and a differing vNF is refused, rejection 610),
+// so with "Somar ICMS ST ao Total" on "NÃO" the instalments follow the total the file carries,
+// and its duplicates are the receivables.
+struct TBaseParcelas
+{
+    Currency Valor;
+    QString Aviso; // empty when the stored total is the base
+};
+TBaseParcelas BaseDasParcelas(TConexao &conexao, qint64 idMovimentacao, const QString &especie, bool somaIcmsSt,
+                              const Currency &totalLiquido);
 
 struct TPedidoParcelas
 {

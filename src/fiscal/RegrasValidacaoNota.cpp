@@ -1,6 +1,7 @@
 #include "fiscal/RegrasValidacaoNota.h"
 
 #include "core/CodedItems.h"
+#include "core/Currency.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
@@ -290,7 +291,9 @@ TFalha Validar(TDataSet &m, const TContexto &c)
                 return falha("CEP inválido.", "edtCep");
             }
         }
-        const int frete = c.PosicaoFrete;
+        // The carrier and the volumes are the issuer's to give: a third party's note is taken as
+        // the authority authorised it, whatever it says of them.
+        const int frete = terceiro ? -1 : c.PosicaoFrete;
         if (frete >= 0 && frete <= 2 && n.Vazio("cpfCnpjTransp")) {
             return falha("Informe o CPF/CNPJ do transportador.", "edtCpfCnpjTransp", MsgFlags::Information,
                          RegrasValidacaoNota_AbaTransp);
@@ -308,6 +311,16 @@ TFalha Validar(TDataSet &m, const TContexto &c)
                 }
             }
         }
+    }
+    // "[9] Sem frete" keeps the items' freight out of the ICMS bases while the total still adds
+    // it: the note would charge a freight it says does not exist.
+    if (!terceiro && n.S("modFrete").trimmed() == QLatin1String("9") && n.F("valFrete") &&
+        n.F("valFrete")->AsCurrency() > Currency()) {
+        return RegrasValidacaoNota_Falha(
+            QStringLiteral("A nota está marcada \"[9] Sem frete\", mas os itens têm R$ %1 de frete. Escolha a "
+                           "modalidade do frete ou retire o frete dos itens.")
+                .arg(n.F("valFrete")->AsCurrency().toBrazilian(2)),
+            "cbFrete", MsgFlags::Information, RegrasValidacaoNota_AbaTransp);
     }
     if (entrada && terceiro) {
         if (n.Vazio("numNF")) {

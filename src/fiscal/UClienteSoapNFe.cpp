@@ -2,6 +2,7 @@
 
 #include "fiscal/UCertificadoNFe.h"
 
+#include <QUrl>
 #include <curl/curl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -235,7 +236,6 @@ TRespostaSoapNFe TClienteSoapNFe::Postar(const TConfigSoapNFe &cfg, const QStrin
     cab = curl_slist_append(cab, "Expect:");
     UClienteSoapNFe::Recepcao rec;
     rec.limite = cfg.TamanhoMaximo;
-    char mensagemErro[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
@@ -258,7 +258,6 @@ TRespostaSoapNFe TClienteSoapNFe::Postar(const TConfigSoapNFe &cfg, const QStrin
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, cfg.TimeOutMs)));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &UClienteSoapNFe::Receber);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &rec);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, mensagemErro);
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.StatusHttp);
@@ -266,7 +265,9 @@ TRespostaSoapNFe TClienteSoapNFe::Postar(const TConfigSoapNFe &cfg, const QStrin
     curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &enviados);
     curl_slist_free_all(cab);
     curl_easy_cleanup(c);
-    const QString detalhe = QString::fromUtf8(mensagemErro).trimmed();
+    // libcurl's own texts are English and name its internals: the operator reads what failed and
+    // what to do, in one sentence, and libcurl's code for support.
+    const QString host = QUrl(url).host();
     switch (rc) {
     case CURLE_OK:
         break;
@@ -277,24 +278,33 @@ TRespostaSoapNFe TClienteSoapNFe::Postar(const TConfigSoapNFe &cfg, const QStrin
     case CURLE_WRITE_ERROR:
         r.Resultado = rec.excedeu ? R::Invalida : R::Interrompida;
         r.Erro = rec.excedeu ? QStringLiteral("A resposta da SEFAZ passou do tamanho máximo aceito.")
-                             : QStringLiteral("A resposta da SEFAZ foi interrompida: %1").arg(detalhe);
+                             : QStringLiteral("A resposta da SEFAZ foi interrompida (código %1).").arg(int(rc));
         return r;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
+        r.Resultado = enviados > 0 ? R::Interrompida : R::SemConexao;
+        r.Erro =
+            QStringLiteral("Não foi possível conectar à SEFAZ (%1); verifique a conexão com a internet.").arg(host);
+        return r;
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
+        r.Resultado = enviados > 0 ? R::Interrompida : R::SemConexao;
+        r.Erro = QStringLiteral("O endereço do serviço da SEFAZ é inválido: %1").arg(url);
+        return r;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
         r.Resultado = enviados > 0 ? R::Interrompida : R::SemConexao;
-        r.Erro = QStringLiteral("Não foi possível conectar com segurança ao serviço da SEFAZ: %1").arg(detalhe);
+        r.Erro = QStringLiteral("Não foi possível conectar com segurança à SEFAZ (%1): confira o certificado digital "
+                                "e o arquivo de autoridades certificadoras (código %2).")
+                     .arg(host)
+                     .arg(int(rc));
         return r;
     default:
         // A TLS alert after the handshake (a client certificate refused under TLS 1.3), a reset
         // or a cut answer: what the server did with the request is not known.
         r.Resultado = enviados > 0 ? R::Interrompida : R::SemConexao;
-        r.Erro = QStringLiteral("Falha na comunicação com a SEFAZ: %1")
-                     .arg(detalhe.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : detalhe);
+        r.Erro = QStringLiteral("Falha na comunicação com a SEFAZ (%1, código %2).").arg(host).arg(int(rc));
         return r;
     }
     if (r.StatusHttp != 200) {

@@ -32,8 +32,8 @@ bool UDocumentoMDFe_CNPJValido(const QString &cnpj)
     return cnpj.size() == 14 && IsValidCNPJ(cnpj);
 }
 
-// Accents (and the ampersand) removed from every value but the QR code's address, whose "&"
-// separates its parameters.
+// Accents removed from every value (letters only: "&", "º" and "ª" stay as typed, escaped by
+// the writer) but the QR code's address, which is sent exactly as built.
 void UDocumentoMDFe_SemAcentos(TNoXML &no)
 {
     if (no.Nome == QLatin1String("qrCodMDFe")) {

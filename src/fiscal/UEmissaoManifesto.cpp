@@ -7,6 +7,7 @@
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UUnidadeTrabalho.h"
+#include "fiscal/RegrasListaMovimentacao.h"
 #include "fiscal/UEmissorMDFe.h"
 #include "fiscal/UEmissorMDFeFactory.h"
 #include "fiscal/URaizXMLMDFe.h"
@@ -18,6 +19,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 
 namespace EmissaoManifesto {
 
@@ -139,8 +141,9 @@ private:
 
 // A write of the emission that holds only while the row is still open for emission; false when
 // another workstation has stored an outcome meanwhile.
+// `junto` runs in the same unit when the row changed.
 bool UEmissaoManifesto_GravarSeAberto(TConexao &conexao, const QString &sets, const QVariantMap &parametros,
-                                      const QString &condicao = QString())
+                                      const QString &condicao = QString(), const std::function<void()> &junto = {})
 {
     TUnidadeTrabalho u(conexao);
     QSqlQuery q = ExecBoundQuery(
@@ -149,6 +152,9 @@ bool UEmissaoManifesto_GravarSeAberto(TConexao &conexao, const QString &sets, co
             QStringLiteral(" WHERE idManifesto = :id AND COALESCE(situacao, 'M') NOT IN ('A', 'C', 'E')") + condicao,
         parametros);
     const bool feito = q.numRowsAffected() > 0;
+    if (feito && junto) {
+        junto();
+    }
     u.Confirmar();
     return feito;
 }
@@ -223,9 +229,17 @@ QStringList SqlBusca(const TCondicao &c)
 int ProximoNumero(TConexao &conexao, int idAidf)
 {
     QSqlQuery q = ExecBoundQuery(
-        conexao, QStringLiteral("SELECT COALESCE(ultimoNumero, 0) FROM aidfs WHERE idAidf = :id FOR UPDATE"),
+        conexao, QStringLiteral("SELECT COALESCE(ultimoNumero, 0), serie FROM aidfs WHERE idAidf = :id FOR UPDATE"),
         {{QStringLiteral("id"), idAidf}});
-    return (q.next() ? q.value(0).toInt() : 0) + 1;
+    if (!q.next()) {
+        return 1;
+    }
+    // On several servers each numbers its own series only, as the notes do.
+    const QString outro = RegrasListaMovimentacao::SerieDeOutroServidor(conexao, q.value(1).toString());
+    if (!outro.isEmpty()) {
+        throw Exception(outro);
+    }
+    return q.value(0).toInt() + 1;
 }
 
 int ReservarNumero(TConexao &conexao, int idAidf)
@@ -274,7 +288,12 @@ TResultado Emitir(TConexao &conexao, qint64 idManifesto, const QDateTime &agora)
         }
         int numero = l.Numero;
         if (l.IdAidf != 0 && numero < 1) {
-            numero = ReservarNumero(conexao, l.IdAidf);
+            try {
+                numero = ReservarNumero(conexao, l.IdAidf);
+            } catch (const Exception &e) {
+                u.Desfazer();
+                return UEmissaoManifesto_Mensagem(e.message(), false);
+            }
         }
         const bool manter = pendente && l.Data.isValid();
         ExecBoundQuery(
@@ -323,16 +342,29 @@ TResultado Emitir(TConexao &conexao, qint64 idManifesto, const QDateTime &agora)
             return UEmissaoManifesto_Mensagem(verificado.Mensage, true);
         }
     }
+    // Recorded as authorised only with the authority's protocol of this very key: any other
+    // answer leaves the manifest pending with its mark, and the next attempt asks by key first.
+    if (!emissor->AutorizadoPelaChave(chave)) {
+        return UEmissaoManifesto_Mensagem(
+            QStringLiteral("A SEFAZ não devolveu a autorização do MDFe de chave %1; o manifesto segue pendente e "
+                           "será consultado pela chave na próxima tentativa.")
+                .arg(chave),
+            true);
+    }
     emissor->GravarXML(QString());
     // Authorised under the key this attempt stored: a row that has moved on keeps what it holds.
+    // The send's mark ends in the same unit, so a workstation that dies before its commit leaves
+    // it, and the next attempt asks by key.
     if (!UEmissaoManifesto_GravarSeAberto(conexao, QStringLiteral("situacao = 'A'"),
                                           {{QStringLiteral("c"), chave}, {QStringLiteral("id"), idManifesto}},
-                                          QStringLiteral(" AND chaveMDFe = :c"))) {
+                                          QStringLiteral(" AND chaveMDFe = :c"),
+                                          [&] { TEmissorMDFe::EncerrarEnvio(conexao, chave); })) {
         return UEmissaoManifesto_Mensagem(QStringLiteral("O MDFe foi alterado em outro terminal durante a emissão; "
                                                          "consulte a situação da chave ") +
                                               chave + QLatin1Char('.'),
                                           true);
     }
+    emissor->EsquecerEnvio(chave);
     TResultado ok;
     ok.Ok = true;
     return ok;

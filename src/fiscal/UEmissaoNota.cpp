@@ -29,7 +29,7 @@ namespace {
 struct UEmissaoNota_Linha
 {
     bool Existe = false;
-    QString TpNota, StMov, DocProprio, ModoMov, Chave, Email;
+    QString TpNota, StMov, DocProprio, ModoMov, Chave, Email, NomePessoa;
     QDate DtEmissao, DtMovimentacao;
     int IdAidf = 0;
     int NumNF = 0;
@@ -40,7 +40,7 @@ UEmissaoNota_Linha UEmissaoNota_Ler(TConexao &conexao, qint64 id, bool travar)
     QSqlQuery q = ExecBoundQuery(
         conexao,
         QStringLiteral("SELECT tpNota, stMov, docProprio, modoMov, dtEmissao, dtMovimentacao, COALESCE(idAidf, 0), "
-                       "COALESCE(numNF, 0), chaveNFe, emial FROM movimentacao WHERE idMovimentacao = :id") +
+                       "COALESCE(numNF, 0), chaveNFe, emial, nomePessoa FROM movimentacao WHERE idMovimentacao = :id") +
             (travar ? QStringLiteral(" FOR UPDATE") : QString()),
         {{QStringLiteral("id"), id}});
     UEmissaoNota_Linha l;
@@ -56,6 +56,7 @@ UEmissaoNota_Linha UEmissaoNota_Ler(TConexao &conexao, qint64 id, bool travar)
         l.NumNF = q.value(7).toInt();
         l.Chave = q.value(8).toString().trimmed();
         l.Email = q.value(9).toString().trimmed();
+        l.NomePessoa = q.value(10).toString().trimmed();
     }
     return l;
 }
@@ -93,21 +94,6 @@ TResultado UEmissaoNota_Parar(const QString &mensagem, const QString &titulo, in
     r.Fim = TFim::Parada;
     r.Mensagem = mensagem;
     return r;
-}
-
-// Only a protocol of authorised use (100, or 150 when it came late) for the very key counts.
-bool UEmissaoNota_AutorizadaParaChave(TEmissorNFe &emissor, const QString &chave)
-{
-    const TComponenteNFe *c = emissor.GetACBrNFe();
-    if (c->NotasFiscais.isEmpty()) {
-        return false;
-    }
-    const TNotaNFe &nota = c->NotasFiscais.first();
-    if (nota.Chave() != chave || !nota.Protocolo) {
-        return false;
-    }
-    const QString cStat = nota.Protocolo->cStat.trimmed();
-    return nota.Protocolo->chNFe.trimmed() == chave && (cStat == QLatin1String("100") || cStat == QLatin1String("150"));
 }
 
 } // namespace
@@ -248,6 +234,12 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
         }
     }
 
+    // An NF-e names its recipient (group E of the layout; without it the note also reads as
+    // interstate against its CFOP): refused before a number is drawn, blank as well as missing.
+    if (lida.TpNota == QLatin1String("NFe") && lida.NomePessoa.isEmpty()) {
+        return UEmissaoNota_Parar(QStringLiteral("Informe o destinatário/Remetente."), titulo, MsgFlags::Information);
+    }
+
     // The items' codes are checked before anything is numbered: a code outside its table stops the
     // emission naming the item, and no number is spent on a note that cannot be built.
     try {
@@ -364,22 +356,29 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
         if (verificado.HasError) {
             return UEmissaoNota_Parar(verificado.Mensage, titulo, MsgFlags::Error, r);
         }
-        if (!UEmissaoNota_AutorizadaParaChave(*emissor, r.Chave)) {
-            return UEmissaoNota_Parar(
-                QStringLiteral("A SEFAZ já tem uma nota com a chave %1, mas a consulta não trouxe a autorização "
-                               "dessa chave.")
-                    .arg(r.Chave),
-                titulo, MsgFlags::Error, r);
-        }
-        // Answered for good: no workstation asks about this send again.
-        emissor->EsquecerEnvio(r.Chave);
+    }
+    // In effect only with the authority's protocol of this very key: any other answer leaves the
+    // note pending with its mark, and the next attempt asks by key first.
+    if (!emissor->AutorizadaPelaChave(r.Chave)) {
+        return UEmissaoNota_Parar(
+            QStringLiteral("A SEFAZ não devolveu a autorização da NFe/NFCe de chave %1; a nota segue pendente e será "
+                           "consultada pela chave na próxima tentativa.%2")
+                .arg(r.Chave, enviado.Mensage.isEmpty() ? QString() : QStringLiteral("\r") + enviado.Mensage),
+            titulo, MsgFlags::Error, r);
     }
     const bool arquivado = emissor->GravarXML(QString());
     try {
-        UEmissaoNota_Gravar(conexao,
-                            QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = :id AND "
-                                           "COALESCE(stMov, '') <> 'E'"),
-                            {{QStringLiteral("id"), idMovimentacao}});
+        // The movement in effect and the end of the send's mark in one unit: a workstation that dies
+        // before its commit leaves both as they were, and the next attempt asks by key.
+        TUnidadeTrabalho u(conexao);
+        ExecBoundQuery(conexao,
+                       QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = :id AND "
+                                      "COALESCE(stMov, '') <> 'E'"),
+                       {{QStringLiteral("id"), idMovimentacao}});
+        TEmissorNFe::EncerrarEnvio(conexao, r.Chave);
+        if (u.Confirmar()) {
+            emissor->EsquecerEnvio(r.Chave);
+        }
     } catch (const Exception &e) {
         return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error, r);
     }

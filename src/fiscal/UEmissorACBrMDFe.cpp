@@ -331,8 +331,9 @@ TSituacaoMDFe TEmissorACBrMDFe::TransmitirMDFe(const TManifestoMDFe &manifesto, 
     const std::optional<TNoXML> ret =
         Chamar(QStringLiteral("MDFeRecepcao"), QStringLiteral("mdfeRecepcaoLote"), lote, erro, &semConexao);
     if (!ret) {
-        // Never left: nothing is known to the authority, but the pending file stays all the same.
+        // Never left: nothing is known to the authority, and the send flow drops its mark.
         s.Estado = semConexao ? TSituacaoMDFe::TEstado::Desconhecida : TSituacaoMDFe::TEstado::Indefinida;
+        s.NaoEnviada = semConexao;
         s.xMotivo = erro;
         return s;
     }
@@ -345,9 +346,8 @@ TSituacaoMDFe TEmissorACBrMDFe::TransmitirMDFe(const TManifestoMDFe &manifesto, 
     }
     const QString nRec = ret->Valor(QStringLiteral("infRec/nRec"));
     const TConfiguracaoNFe &c = GetACBrMDFe()->Configuracoes;
-    const QByteArray consulta = UEmissorACBrMDFe_Abertura("consReciMDFe") + "<tpAmb>" +
-                                QByteArray::number(c.Ambiente) + "</tpAmb><nRec>" + nRec.toUtf8() +
-                                "</nRec></consReciMDFe>";
+    const QByteArray consulta = UEmissorACBrMDFe_Abertura("consReciMDFe") + "<tpAmb>" + QByteArray::number(c.Ambiente) +
+                                "</tpAmb><nRec>" + nRec.toUtf8() + "</nRec></consReciMDFe>";
     s.Estado = TSituacaoMDFe::TEstado::Indefinida;
     const int tentativas = qMax(1, c.Tentativas);
     for (int i = 0; i < tentativas; ++i) {
@@ -386,7 +386,8 @@ TSituacaoMDFe TEmissorACBrMDFe::ConsultarSituacao(const QString &chave)
     const QByteArray msg = UEmissorACBrMDFe_Abertura("consSitMDFe") + "<tpAmb>" + QByteArray::number(c.Ambiente) +
                            "</tpAmb><xServ>CONSULTAR</xServ><chMDFe>" + chave.toUtf8() + "</chMDFe></consSitMDFe>";
     QString erro;
-    const std::optional<TNoXML> ret = Chamar(QStringLiteral("MDFeConsulta"), QStringLiteral("mdfeConsultaMDF"), msg, erro);
+    const std::optional<TNoXML> ret =
+        Chamar(QStringLiteral("MDFeConsulta"), QStringLiteral("mdfeConsultaMDF"), msg, erro);
     if (!ret) {
         s.xMotivo = erro;
         return s;
@@ -437,10 +438,7 @@ TReturnBoolean TEmissorACBrMDFe::VerificarMDFe()
             r.Mensage = QStringLiteral("O MDFe está autorizado, mas o arquivo não pôde ser gravado.");
             return r;
         }
-        const TReturnString pendente = CaminhoPendente(chave);
-        if (!pendente.HasError) {
-            QFile::remove(pendente.Value);
-        }
+        // The mark stays until the manifest is recorded authorised (EncerrarEnvio).
         r.HasError = false;
         r.Value = true;
         return r;
@@ -522,9 +520,8 @@ TReturnInteger TEmissorACBrMDFe::EnviarEvento(TEventoMDFe evento)
     }
     evento.Assinatura.reset();
     evento.Retorno.reset();
-    const std::optional<QByteArray> assinado =
-        AssinarXMLNFe(evento.Gravar(GetACBrMDFe()->Configuracoes.RemoverAcentos), QStringLiteral("infEvento"), *cert,
-                      erro);
+    const std::optional<QByteArray> assinado = AssinarXMLNFe(evento.Gravar(GetACBrMDFe()->Configuracoes.RemoverAcentos),
+                                                             QStringLiteral("infEvento"), *cert, erro);
     if (!assinado) {
         r.Mensage = erro;
         return r;

@@ -384,20 +384,13 @@ TSituacaoNFe TEmissorACBrMonitor::ConsultarSituacao(const QString &chave)
 TReturnBoolean TEmissorACBrMonitor::VerificarNFe()
 {
     TReturnBoolean r;
-    if (GetACBrNFe()->NotasFiscais.size() != 1) {
-        r.Mensage = QStringLiteral("Informe uma NFe para verificar");
-        return r;
-    }
-    if (!Ocupar(r.Mensage)) {
+    TNotaNFe *const carregada = NotaParaVerificar(r);
+    if (!carregada || !Ocupar(r.Mensage)) {
         return r;
     }
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
-    TNotaNFe &nota = GetACBrNFe()->NotasFiscais.first();
+    TNotaNFe &nota = *carregada;
     const QString chave = nota.Chave();
-    if (!TrocaArquivosNFe::ChaveValida(chave)) {
-        r.Mensage = QStringLiteral("A chave de acesso da NF-e é inválida.");
-        return r;
-    }
     StatusChange(TStatusNFe::Consultando);
     const TResposta resposta = Consultar(chave);
     const QString arquivoNota =
@@ -415,10 +408,7 @@ TReturnBoolean TEmissorACBrMonitor::VerificarNFe()
         nota.Protocolo = UEmissorACBrMonitor::ProtocoloConsulta(
             [&](const char *k) { return Ini(resposta, QStringLiteral("CONSULTA"), QString::fromLatin1(k)); },
             r.Mensage);
-        const TReturnString pendente = GetCaminhoPendente(chave);
-        if (!pendente.HasError) {
-            QFile::remove(pendente.Value);
-        }
+        // The pending mark stays until the movement is in effect (TEmissorNFe::EncerrarEnvio).
     }
     QFile::remove(arquivoNota);
     Apagar(resposta);

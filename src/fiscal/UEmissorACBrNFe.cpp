@@ -431,8 +431,9 @@ TSituacaoNFe TEmissorACBrNFe::Situacao(const TRetornoNFe &ret, const QString &ch
 {
     TSituacaoNFe s;
     const TProtNFe *prot = nullptr;
+    // Only the protocol of this very key speaks for the note; another key's says nothing of it.
     for (const TProtNFe &p : ret.Protocolos) {
-        if (p.chNFe == chave || !prot) {
+        if (p.chNFe.trimmed() == chave) {
             prot = &p;
         }
     }
@@ -480,6 +481,7 @@ TSituacaoNFe TEmissorACBrNFe::TransmitirNota(const TNotaNFe &nota, const QByteAr
     if (!ret) {
         // Nothing left the machine: the note is as unsent as before. Otherwise nobody knows.
         s.Estado = semConexao ? TSituacaoNFe::TEstado::Desconhecida : TSituacaoNFe::TEstado::Indefinida;
+        s.NaoEnviada = semConexao;
         s.xMotivo = erro;
         return s;
     }
@@ -595,7 +597,7 @@ TReturnBoolean TEmissorACBrNFe::VerificarNFe()
     const TSituacaoNFe s = ConsultarSituacao(nota.Chave());
     StatusChange(TStatusNFe::Ocioso);
     AnotarCStatNota(nota.Chave(), s.cStat);
-    r.Value = s.Estado == TSituacaoNFe::TEstado::Autorizada;
+    r.Value = s.Estado == TSituacaoNFe::TEstado::Autorizada && ProtocoloDaChave(s.Protocolo, nota.Chave());
     r.Mensage = s.xMotivo;
     r.HasError = false;
     if (r.Value) {

@@ -2,11 +2,14 @@
 
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
 #include "core/UConfig.h"
 #include "core/UMensagens.h"
 #include "core/UValidadores.h"
 #include "core/ufrmStatus.h"
 #include "fiscal/UDAMDFE.h"
+#include "fiscal/UFluxoEnvio.h"
+#include "fiscal/UTrocaArquivosNFe.h"
 #include "shell/UEmailUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -32,44 +35,6 @@ const QStringList &UEmissorMDFe_SiglasUF()
                        "SC SP SE TO")
             .split(QLatin1Char(' '));
     return ufs;
-}
-
-// A folder setting as the settings screen stores it (it may end in a backslash).
-QString UEmissorMDFe_Pasta(const QString &valor)
-{
-    QString p = valor.trimmed();
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) {
-        p.chop(1);
-    }
-    return p;
-}
-
-QString UEmissorMDFe_CnpjPasta()
-{
-    QString r;
-    for (QChar c : Empresa.CNPJ) {
-        if (c.unicode() < 128 && c.isLetterOrNumber()) {
-            r += c.toUpper();
-        }
-    }
-    return r;
-}
-
-bool UEmissorMDFe_Dentro(const QString &base, const QString &caminho)
-{
-    const QString b = QDir::cleanPath(QDir(base).absolutePath());
-    const QString c = QDir::cleanPath(QFileInfo(caminho).absoluteFilePath());
-    return c.startsWith(b + QLatin1Char('/'));
-}
-
-QByteArray UEmissorMDFe_LerLimitado(const QString &arquivo)
-{
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return f.read(TamanhoMaximoXML + 1);
 }
 
 // Answers that decide nothing about the manifest: batch received or in process, service out,
@@ -130,50 +95,12 @@ TEmissorMDFe *TEmissorMDFe::GetInstance(TConexao &conector, TTipoOperacao tipoOp
     if (Empresa.Ambiente != 1 && Empresa.Ambiente != 2) {
         throw Exception(QStringLiteral("Informe o tipo do ambiente."));
     }
+    // The sends without a definite answer are kept in this connection's database.
+    s_instancia->m_conexao = conector.ConnectionName();
     TConfiguracaoNFe &c = s_instancia->m_componente.Configuracoes;
-    // Mail: only over verified TLS (the sender refuses a server that does not offer it).
-    c.ServidorSMTP = CfgText(conector, Cfg::Email_ServidorSMTP);
-    c.PortaEmail = CfgText(conector, Cfg::Email_PortaEmail).trimmed().toInt();
-    c.UsuarioEmail = CfgText(conector, Cfg::Email_UsuarioEmail);
-    c.SenhaEmail = CfgText(conector, Cfg::Email_SenhaEmail);
-    c.EmailRemetente = CfgText(conector, Cfg::Email_EmailRemetente);
-    c.NomeRemetente = CfgText(conector, Cfg::Email_NomeRemetente);
-    c.ArquivoCAEmail = CfgText(conector, Cfg::Email_ArquivoCA);
-    // Web services.
-    c.UF = uf;
-    c.Ambiente = Empresa.Ambiente;
-    c.AjustarAguardar = CfgBool(conector, Cfg::NFe_AjustarAguardarEmissao);
-    c.Aguardar = CfgInt(conector, Cfg::NFe_AguardarEmissao);
-    c.Tentativas = CfgInt(conector, Cfg::NFe_TentativaEmissao);
-    c.Intervalo = CfgInt(conector, Cfg::NFe_IntervaloEmissao);
-    c.TimeOut = CfgInt(conector, Cfg::NFe_TimeOut);
-    // Files.
-    c.PastaEnviadas = UEmissorMDFe_Pasta(Empresa.Enviadas);
-    c.PastaRetorno = UEmissorMDFe_Pasta(Empresa.Retorno);
-    c.PastaSchemas = UEmissorMDFe_Pasta(PastaSchemasMDFe(conector));
-    // General.
-    c.RemoverAcentos = true;
-    const int tpEmissao = CfgText(conector, Cfg::InfoGeral_tpEmissao).trimmed().toInt();
-    c.tpEmis = tpEmissao >= 1 && tpEmissao <= 9 ? tpEmissao : 1;
+    FluxoEnvio::Configurar(c, conector, uf, PastaSchemasMDFe(conector), tipoOperacao);
     c.Modelo = 58;
     c.Versao = VersaoMDFe;
-    c.SalvarArquivos = tipoOperacao == toEmissao;
-    // Below TLS 1.2 nothing is offered, whatever the stored value asks.
-    c.SSLType = qMax(5, CfgInt(conector, Cfg::NFe_SSLType));
-    c.ArquivoCA = CfgText(conector, Cfg::NFe_ArquivoCA);
-    const int tipoCert = CfgInt(conector, Cfg::NFe_TipoCertificado);
-    if (tipoCert == 0) {
-        c.TipoCertificado = 0;
-        c.CaminhoCertificado = CfgText(conector, Cfg::NFe_CaminhoCertificado);
-        c.SenhaCertificado = CfgText(conector, Cfg::NFe_SenhaCertificado);
-        c.NumeroSerieCertificado.clear();
-    } else if (tipoCert == 1) {
-        c.TipoCertificado = 1;
-        c.HttpAlternativo = CfgBool(conector, Cfg::NFe_httpIndy);
-        c.CaminhoCertificado.clear();
-        c.SenhaCertificado.clear();
-        c.NumeroSerieCertificado = CfgText(conector, Cfg::NFe_numeroSerieCertificado);
-    }
     // The manifest always goes to the web services directly, never through the integrator.
     c.UsarIntegrador = false;
     UEmissorMDFe_arquivoXML.clear();
@@ -195,7 +122,7 @@ TReturnString TEmissorMDFe::CaminhoPelaChave(TTipoXMLMDFe TipoXML, const QString
         return r;
     }
     const QString base = m_componente.Configuracoes.PastaEnviadas;
-    const QString cnpj = UEmissorMDFe_CnpjPasta();
+    const QString cnpj = FluxoEnvio::CnpjPasta();
     if (base.isEmpty() || cnpj.isEmpty()) {
         r.Mensage = QStringLiteral("Informe a pasta de enviadas e o CNPJ da empresa.");
         return r;
@@ -205,7 +132,7 @@ TReturnString TEmissorMDFe::CaminhoPelaChave(TTipoXMLMDFe TipoXML, const QString
                                                                      : QStringLiteral("-eve-ence.xml");
     const QString caminho = base + QLatin1Char('/') + cnpj + QStringLiteral("/MDFe/20") + chave.mid(2, 2) +
                             chave.mid(4, 2) + QLatin1Char('/') + chave + sufixo;
-    if (!UEmissorMDFe_Dentro(base, caminho)) {
+    if (!FluxoEnvio::Dentro(base, caminho)) {
         r.Mensage = QStringLiteral("O caminho do arquivo sai da pasta de enviadas.");
         return r;
     }
@@ -227,21 +154,114 @@ TReturnString TEmissorMDFe::CaminhoPendente(const QString &chave)
 bool TEmissorMDFe::EnvioSemResposta(const QString &chave)
 {
     const TReturnString p = CaminhoPendente(chave);
-    return !p.HasError && QFileInfo::exists(p.Value);
+    return (!p.HasError && QFileInfo::exists(p.Value)) || FluxoEnvio::EnvioPendente(m_conexao, chave).has_value();
+}
+
+void TEmissorMDFe::EsquecerEnvio(const QString &chave)
+{
+    const TReturnString p = CaminhoPendente(chave);
+    if (!p.HasError) {
+        QFile::remove(p.Value);
+    }
+    FluxoEnvio::ApagarEnvio(m_conexao, chave);
+}
+
+void TEmissorMDFe::EncerrarEnvio(TConexao &conexao, const QString &chave)
+{
+    FluxoEnvio::EncerrarEnvio(conexao, chave);
+}
+
+bool TEmissorMDFe::AutorizadoPelaChave(const QString &chave) const
+{
+    if (m_componente.Manifestos.isEmpty()) {
+        return false;
+    }
+    const TManifestoMDFe &m = m_componente.Manifestos.first();
+    return m.Chave() == chave && m.Protocolo &&
+           FluxoEnvio::ProtocoloAutoriza(m.Protocolo->chMDFe, m.Protocolo->nProt, m.Protocolo->cStat, chave);
+}
+
+TManifestoMDFe *TEmissorMDFe::ManifestoParaVerificar(TReturnBoolean &r)
+{
+    if (m_componente.Manifestos.size() != 1) {
+        r.Mensage = QStringLiteral("Informe um MDFe para verificar");
+        return nullptr;
+    }
+    TManifestoMDFe &m = m_componente.Manifestos.first();
+    if (!TrocaArquivosNFe::ChaveMDFeValida(m.Chave())) {
+        r.Mensage = QStringLiteral("A chave de acesso do MDF-e é inválida.");
+        return nullptr;
+    }
+    return &m;
+}
+
+TReturnBoolean TEmissorMDFe::EnviarPorTroca(int ALote, const TTrocaEnvio &troca)
+{
+    TReturnBoolean r;
+    r.Clear();
+    if (m_componente.Manifestos.isEmpty()) {
+        r.Mensage = QStringLiteral("Adicione no mínimo um MDF-e");
+        return r;
+    }
+    if (!TrocaArquivosNFe::ChaveMDFeValida(m_componente.Manifestos.first().Chave())) {
+        r.Mensage = QStringLiteral("A chave de acesso do MDF-e é inválida.");
+        return r;
+    }
+    if (!troca.Ocupar(r.Mensage)) {
+        return r;
+    }
+    TOcupacaoTrocaNFe ocupacao(*troca.Ocupado);
+    *troca.Transmitiu = false;
+    troca.TextoEnvio->clear();
+    // The pending file, the question before a second send and its outcome are the common flow's.
+    r = TEmissorMDFe::Enviar(ALote, false);
+    if (!r.HasError) {
+        troca.Autorizado(r);
+    } else if (*troca.Transmitiu) {
+        r.Mensage = *troca.TextoEnvio;
+    }
+    return r;
+}
+
+QString TEmissorMDFe::RecusaPedidoEvento(bool cancelamento, const QString &justificativa, int UF, int Cidade)
+{
+    if (m_componente.Manifestos.size() != 1) {
+        return cancelamento ? QStringLiteral("Informe um MDFe para cancelamento")
+                            : QStringLiteral("Informe um MDFe para encerramento");
+    }
+    if (cancelamento) {
+        // The layout's xJust holds 15 to 255 characters: anything else would only be refused.
+        if (justificativa.size() < 15 || justificativa.size() > 255) {
+            return QStringLiteral("O motivo para cancelamento da MDFe deve ter no mínimo 15 caracteres e no "
+                                  "máximo 255 caracteres.");
+        }
+    } else if (UF <= 10) {
+        return QStringLiteral("Informe o UF de encerramento.");
+    } else if (Cidade <= 1099999) {
+        return QStringLiteral("Informe a Cidade de encerramento.");
+    }
+    return {};
+}
+
+QString TEmissorMDFe::RecusaManifestoEvento(bool comProtocolo)
+{
+    const TManifestoMDFe &m = m_componente.Manifestos.first();
+    const QString nProt = m.Protocolo ? m.Protocolo->nProt.trimmed() : QString();
+    if (!TrocaArquivosNFe::ChaveMDFeValida(m.Chave())) {
+        return QStringLiteral("A chave de acesso do MDF-e é inválida.");
+    }
+    if (TrocaArquivosNFe::CnpjLimpo(Empresa.CNPJ).isEmpty()) {
+        return QStringLiteral("O CNPJ da empresa é inválido.");
+    }
+    if (comProtocolo && (!TrocaArquivosNFe::SoDigitos(nProt) || nProt.size() > 20)) {
+        return QStringLiteral("O MDFe não tem o protocolo de autorização.");
+    }
+    return {};
 }
 
 bool TEmissorMDFe::GravarAtomico(const QString &arquivo, const QByteArray &dados, QString *erro)
 {
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    // QSaveFile writes a temporary file, syncs it to disk and renames it over the target.
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit()) {
-        if (erro) {
-            *erro = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString());
-        }
-        return false;
-    }
-    return true;
+    return FluxoEnvio::GravarAtomico(arquivo, dados, erro);
 }
 
 TReturnBoolean TEmissorMDFe::CarregarPelaChave(TTipoXMLMDFe TipoXML, const QString &chave)
@@ -265,7 +285,7 @@ TReturnBoolean TEmissorMDFe::LerArquivoXML(const QString &fileName)
         r.Mensage = QStringLiteral("Arquivo não encontrado.");
         return r;
     }
-    const std::optional<TManifestoMDFe> m = TManifestoMDFe::Ler(UEmissorMDFe_LerLimitado(fileName));
+    const std::optional<TManifestoMDFe> m = TManifestoMDFe::Ler(FluxoEnvio::LerLimitado(fileName));
     if (!m) {
         r.Mensage = QStringLiteral("Arquivo não é válido.");
         return r;
@@ -287,7 +307,7 @@ TReturnBoolean TEmissorMDFe::LerArquivoEvento(const QString &fileName)
         r.Mensage = QStringLiteral("Arquivo não encontrado.");
         return r;
     }
-    const QByteArray xml = UEmissorMDFe_LerLimitado(fileName);
+    const QByteArray xml = FluxoEnvio::LerLimitado(fileName);
     const std::optional<TNoXML> no = LerXML(xml);
     if (!no || (no->Nome != QLatin1String("procEventoMDFe") && no->Nome != QLatin1String("eventoMDFe"))) {
         r.Mensage = QStringLiteral("Arquivo não é válido.");
@@ -353,174 +373,93 @@ TReturnBoolean TEmissorMDFe::Enviar(int ALote, bool Imprimir)
         r.Mensage = QStringLiteral("Nenhum MDFe carregado para envio.");
         return r;
     }
-    TManifestoMDFe &m = m_componente.Manifestos.first();
-    const QString chave = m.Chave();
-    const TReturnString pendente = CaminhoPendente(chave);
-    if (pendente.HasError) {
-        r.Mensage = pendente.Mensage;
-        return r;
-    }
-    QByteArray xml;
-    if (QFileInfo::exists(pendente.Value)) {
-        // A send of this key whose outcome was never known: the authority is asked first.
-        StatusChange(4);
-        const TSituacaoMDFe s = ConsultarSituacao(chave);
-        StatusChange(0);
-        xml = UEmissorMDFe_LerLimitado(pendente.Value);
-        const std::optional<TManifestoMDFe> guardado = TManifestoMDFe::Ler(xml);
-        switch (s.Estado) {
-        case TSituacaoMDFe::TEstado::Autorizada:
-            // The protocol goes with the bytes that were sent, never with a rebuilt manifest.
-            if (!guardado || guardado->Chave() != chave || !s.Protocolo || s.Protocolo->chMDFe != chave) {
-                r.Mensage =
-                    QStringLiteral("O MDFe %1 consta como autorizado, mas o arquivo enviado não confere.").arg(chave);
-                return r;
+
+    // The manifest as the send flow sees it.
+    class TTipoMDFe final : public TTipoEnvioDocumento<TManifestoMDFe, TSituacaoMDFe>
+    {
+    public:
+        TTipoMDFe(TEmissorMDFe &e, TManifestoMDFe &m, int lote, bool imprimir)
+            : TTipoEnvioDocumento(m, e.m_conexao), m_e(e), m_lote(lote), m_imprimir(imprimir)
+        {
+        }
+        const TTextosEnvio &Textos() const override
+        {
+            static const TTextosEnvio t =
+                TTextosEnvio::De(QStringLiteral("MDFe"), false, QStringLiteral("o manifesto"));
+            return t;
+        }
+        TReturnString CaminhoPendente() override { return m_e.CaminhoPendente(Chave()); }
+        // The protocol goes with the bytes that were sent, never with a rebuilt manifest.
+        bool ExigeGuardado() const override { return true; }
+        QString Conferir() override
+        {
+            TComponenteMDFe conferido;
+            conferido.Configuracoes = m_e.m_componente.Configuracoes;
+            conferido.Manifestos = {m_documento};
+            QString erros;
+            return ValidarRegrasMDFe(conferido, erros) ? QString() : erros;
+        }
+        QByteArray Bytes() override
+        {
+            m_documento.Protocolo.reset();
+            return m_documento.GravarMDFe(m_e.m_componente.Configuracoes.RemoverAcentos);
+        }
+        bool Definitivo(const QString &cStat) const override { return UEmissorMDFe_Definitivo(cStat); }
+        void Etapa(TEtapaEnvio etapa) override
+        {
+            // The status window's lines: hidden, asking, sending.
+            static const int linha[] = {0, 4, 2};
+            m_e.StatusChange(linha[int(etapa)]);
+        }
+        void Autorizado() override
+        {
+            if (m_imprimir) {
+                m_e.Imprimir();
             }
-            m = *guardado;
-            m.Protocolo = s.Protocolo;
-            if (!GravarXML(QString())) {
-                r.Mensage = QStringLiteral("O MDFe está autorizado, mas o arquivo não pôde ser gravado.");
-                return r;
-            }
-            QFile::remove(pendente.Value);
-            r.HasError = false;
-            r.Value = true;
-            r.Mensage = s.xMotivo;
-            return r;
-        case TSituacaoMDFe::TEstado::Indefinida:
-            r.Mensage = QStringLiteral("O MDFe %1 foi enviado antes e a SEFAZ ainda não confirmou seu recebimento; "
-                                       "tente novamente em instantes.\r%2")
-                            .arg(chave, s.xMotivo);
-            return r;
-        case TSituacaoMDFe::TEstado::Encerrada:
-            QFile::remove(pendente.Value);
-            r.Mensage = s.cStat.isEmpty() ? s.xMotivo : s.cStat + QStringLiteral(" - ") + s.xMotivo;
-            return r;
-        case TSituacaoMDFe::TEstado::Desconhecida:
-            // Sent again with the very bytes of the first attempt, when they still hold the key.
-            if (!guardado || guardado->Chave() != chave) {
-                xml.clear();
-            } else {
-                m = *guardado;
-            }
-            break;
         }
-    }
-    if (xml.isEmpty()) {
-        // A manifest the rule check flags would only be refused: it neither leaves nor is kept.
-        TComponenteMDFe conferido;
-        conferido.Configuracoes = m_componente.Configuracoes;
-        conferido.Manifestos << m;
-        QString erros;
-        if (!ValidarRegrasMDFe(conferido, erros)) {
-            r.Mensage = erros;
-            return r;
+
+    protected:
+        TSituacaoMDFe TransmitirPeloCanal(const QByteArray &xml) override
+        {
+            return m_e.TransmitirMDFe(m_documento, xml, m_lote);
         }
-        m.Protocolo.reset();
-        xml = m.GravarMDFe(m_componente.Configuracoes.RemoverAcentos);
-        QString erro;
-        if (!GravarAtomico(pendente.Value, xml, &erro)) {
-            r.Mensage = erro;
-            return r;
-        }
-    }
-    StatusChange(2);
-    const TSituacaoMDFe s = TransmitirMDFe(m, xml, ALote);
-    StatusChange(0);
-    switch (s.Estado) {
-    case TSituacaoMDFe::TEstado::Autorizada:
-        if (!s.Protocolo || s.Protocolo->chMDFe != chave) {
-            r.Mensage = QStringLiteral("A resposta de autorização não traz o protocolo da chave %1.").arg(chave);
-            return r;
-        }
-        m.Protocolo = s.Protocolo;
-        if (!GravarXML(QString())) {
-            r.Mensage = QStringLiteral("O MDFe foi autorizado, mas o arquivo não pôde ser gravado.");
-            return r;
-        }
-        QFile::remove(pendente.Value);
-        r.HasError = false;
-        r.Value = true;
-        r.Mensage = s.xMotivo;
-        if (Imprimir) {
-            this->Imprimir();
-        }
-        break;
-    case TSituacaoMDFe::TEstado::Encerrada:
-    case TSituacaoMDFe::TEstado::Desconhecida:
-        if (UEmissorMDFe_Definitivo(s.cStat)) {
-            QFile::remove(pendente.Value);
-        }
-        r.Mensage = s.cStat.isEmpty() ? s.xMotivo : s.cStat + QStringLiteral(" - ") + s.xMotivo;
-        break;
-    case TSituacaoMDFe::TEstado::Indefinida:
-        r.Mensage = QStringLiteral("O MDFe foi enviado, mas a resposta da SEFAZ não chegou. O envio será conferido "
-                                   "na próxima tentativa.\r%1")
-                        .arg(s.xMotivo);
-        break;
-    }
-    return r;
+        TSituacaoMDFe ConsultarPeloCanal() override { return m_e.ConsultarSituacao(Chave()); }
+        bool GravarArquivo() override { return m_e.GravarXML(QString()); }
+
+    private:
+        TEmissorMDFe &m_e;
+        const int m_lote;
+        const bool m_imprimir;
+    };
+
+    TTipoMDFe tipo(*this, m_componente.Manifestos.first(), ALote, Imprimir);
+    return FluxoEnvio::Enviar(tipo);
 }
 
 TReturnBoolean TEmissorMDFe::EnviarEmail(const QString &xml, const QString &email)
 {
-    TReturnBoolean r;
-    if (!xml.isEmpty()) {
-        const TReturnBoolean lido = LerArquivoXML(xml);
-        if (lido.HasError) {
-            return lido;
-        }
-    } else if (m_componente.Manifestos.isEmpty()) {
-        r.Mensage = QStringLiteral("Informe a xml.");
-        return r;
-    }
-    r = TReturnBoolean{};
-    if (email.trimmed().isEmpty()) {
-        r.Mensage = QStringLiteral("Informe o Email.");
-        return r;
-    }
-    if (!IsValidEmail(email.trimmed(), false)) {
-        r.Mensage = QStringLiteral("Email inválido.");
-        return r;
-    }
     const TConfiguracaoNFe &c = m_componente.Configuracoes;
-    if (c.ServidorSMTP.isEmpty() || c.PortaEmail <= 0 || c.UsuarioEmail.isEmpty() || c.SenhaEmail.isEmpty() ||
-        c.EmailRemetente.isEmpty() || c.NomeRemetente.isEmpty()) {
-        r.Mensage = QStringLiteral("Dados do servidor de email inválido.");
-        return r;
-    }
-    const TManifestoMDFe &m = m_componente.Manifestos.first();
-    const QString numero = QString::number(m.Numero());
-    const QString texto = QStringLiteral("Segue em anexo o manifesto eletrônica MDF: ") + numero +
-                          QStringLiteral(" Chave de Acesso: ") + m.Chave();
-    const QString assunto = Empresa.RazaoSocial + QStringLiteral(" - Manifesto Eletrônico MDF: ") + numero;
-    QList<TAnexoEmail> anexos;
-    anexos << TAnexoEmail{m.Chave() + QStringLiteral("-mdfe.xml"), QByteArrayLiteral("application/xml"),
-                          m.Gravar(c.RemoverAcentos)};
-    const QByteArray pdf = GerarPDFDAMDFE(m);
-    if (pdf.isEmpty()) {
-        r.Mensage = QStringLiteral("Não foi possível gerar o PDF do DAMDFE.");
-        return r;
-    }
-    anexos << TAnexoEmail{m.Chave() + QStringLiteral(".pdf"), QByteArrayLiteral("application/pdf"), pdf};
-    TConfigEmail cfg;
-    cfg.Servidor = c.ServidorSMTP;
-    cfg.Porta = c.PortaEmail;
-    cfg.Usuario = c.UsuarioEmail;
-    cfg.Senha = c.SenhaEmail;
-    cfg.EmailRemetente = c.EmailRemetente;
-    cfg.NomeRemetente = c.NomeRemetente;
-    cfg.ArquivoCA = c.ArquivoCAEmail;
-    StatusChange(6);
-    const TReturnBoolean enviado = EnviarEmailSMTP(cfg, email.trimmed(), assunto, texto, anexos);
-    StatusChange(0);
-    if (enviado.HasError) {
-        r.Mensage = enviado.Mensage;
-        return r;
-    }
-    r.HasError = false;
-    r.Value = true;
-    return r;
+    const auto montar = [&]() {
+        const TManifestoMDFe &manifesto = m_componente.Manifestos.first();
+        const QString numero = QString::number(manifesto.Numero());
+        FluxoEnvio::TEmailDocumento m{Empresa.RazaoSocial + QStringLiteral(" - Manifesto Eletrônico MDF: ") + numero,
+                                      QStringLiteral("Segue em anexo o manifesto eletrônica MDF: ") + numero +
+                                          QStringLiteral(" Chave de Acesso: ") + manifesto.Chave(),
+                                      {}};
+        const QByteArray pdf = GerarPDFDAMDFE(manifesto);
+        if (!pdf.isEmpty()) {
+            m.Anexos = {
+                TAnexoEmail{manifesto.Chave() + QStringLiteral("-mdfe.xml"), QByteArrayLiteral("application/xml"),
+                            manifesto.Gravar(c.RemoverAcentos)},
+                TAnexoEmail{manifesto.Chave() + QStringLiteral(".pdf"), QByteArrayLiteral("application/pdf"), pdf}};
+        }
+        return m;
+    };
+    return FluxoEnvio::EnviarEmail(
+        c, xml, email, [this](const QString &arquivo) { return LerArquivoXML(arquivo); },
+        [this] { return !m_componente.Manifestos.isEmpty(); }, montar,
+        QStringLiteral("Não foi possível gerar o PDF do DAMDFE."),
+        [this](bool mostrar) { StatusChange(mostrar ? 6 : 0); });
 }
 
 void TEmissorMDFe::ImprimirUniDANFE(const QString &arquivo)

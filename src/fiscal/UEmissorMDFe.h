@@ -26,6 +26,8 @@ struct TSituacaoMDFe
     TEstado Estado = TEstado::Indefinida;
     std::optional<TProtMDFe> Protocolo;
     QString cStat, xMotivo;
+    // The request never left this machine (see TSituacaoNFe).
+    bool NaoEnviada = false;
 };
 
 class TEmissorMDFe
@@ -54,9 +56,11 @@ public:
 
     virtual TReturnInteger CancelarMDFe(const QString &motivo) = 0;
     virtual TReturnInteger EncerrarMDFe(int UF, int Cidade) = 0;
-    // Sends the first loaded manifest. Its exact bytes are in the archive as a pending file
-    // before it leaves (the caller has committed number and key); an answer that decides
-    // nothing keeps it, and the next Enviar of that key asks the authority first.
+    // Sends the first loaded manifest through the fiscal send flow (UFluxoEnvio.h): its exact
+    // bytes are a pending file and a mark in nfe_envios before it leaves (the caller has
+    // committed number and key); success only with the protocol of its own key; the mark stays
+    // until the caller's unit records the manifest authorised (EncerrarEnvio), and the next
+    // Enviar of a marked key asks the authority first.
     virtual TReturnBoolean Enviar(int ALote, bool Imprimir);
     virtual TReturnBoolean VerificarMDFe() = 0;
     virtual bool DuplicidadeMDFe() = 0;
@@ -96,8 +100,17 @@ public:
     // The archive path of a key's file. The key must be 44 characters of the key's alphabet and
     // the joined path must lie inside the archive.
     virtual TReturnString CaminhoPelaChave(TTipoXMLMDFe TipoXML, const QString &chave);
-    // Whether a send of the key still waits for a definite answer (its pending file is there).
+    // Whether a send of the key still has its mark (its pending file, or any workstation's row
+    // in nfe_envios): it waits for a definite answer, or for the manifest to be recorded.
     bool EnvioSemResposta(const QString &chave);
+    // The mark of the key is needed no more: its pending file and its row go.
+    void EsquecerEnvio(const QString &chave);
+    // In the unit of work open on `conexao` that records the manifest authorised: the mark goes
+    // with that unit's commit. Raises when it cannot.
+    static void EncerrarEnvio(TConexao &conexao, const QString &chave);
+    // Whether the first loaded manifest is `chave` with the authority's protocol of that key
+    // (numbered, authorised).
+    bool AutorizadoPelaChave(const QString &chave) const;
 
 protected:
     TEmissorMDFe();
@@ -108,11 +121,38 @@ protected:
     // Asks the authority what it knows of a key.
     virtual TSituacaoMDFe ConsultarSituacao(const QString &chave) = 0;
     virtual TReturnString CaminhoPendente(const QString &chave);
+    // The one loaded manifest a status query asks about, of a valid key; none with the reason
+    // in `r` ("Informe um MDFe para verificar", an invalid key).
+    TManifestoMDFe *ManifestoParaVerificar(TReturnBoolean &r);
+    // What a back-end through an outside program gives its send: taking the program (false with
+    // the reason), its busy flag, whether the manifest reached the program and the program's text
+    // then, and what completes an authorisation (the program's own copy of the manifest).
+    struct TTrocaEnvio
+    {
+        std::function<bool(QString &)> Ocupar;
+        bool *Ocupado = nullptr;
+        bool *Transmitiu = nullptr;
+        QString *TextoEnvio = nullptr;
+        std::function<void(TReturnBoolean &)> Autorizado;
+    };
+    // A send through an outside program: a manifest loaded, of a valid key, the program taken
+    // while the common send runs; a failure after the manifest reached the program reports the
+    // program's text.
+    TReturnBoolean EnviarPorTroca(int ALote, const TTrocaEnvio &troca);
+    // The checks of a cancellation (`cancelamento`) or a close before the back-end is taken: one
+    // manifest loaded, a reason of 15 to 255 characters, or the state and city of the close.
+    // Empty when they pass, else the message.
+    QString RecusaPedidoEvento(bool cancelamento, const QString &justificativa, int UF, int Cidade);
+    // The checks of the loaded manifest for an event: its key, the company's CNPJ and, when
+    // `comProtocolo`, its authorisation protocol. Empty when they pass, else the message.
+    QString RecusaManifestoEvento(bool comProtocolo);
     static bool GravarAtomico(const QString &arquivo, const QByteArray &dados, QString *erro = nullptr);
 
 private:
     bool GarantirManifesto();
     static TEmissorMDFe *s_instancia;
+    // The name of the shared connection last configured (the marks of sends live there).
+    QString m_conexao;
     TComponenteMDFe m_componente;
     QList<QByteArray> m_eventos;
 };

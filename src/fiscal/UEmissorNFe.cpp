@@ -12,7 +12,9 @@
 #include "core/ufrmStatus.h"
 #include "devices/Blo.ConfigSAT.h"
 #include "fiscal/UDANFE.h"
+#include "fiscal/UFluxoEnvio.h"
 #include "fiscal/USchemasNFe.h"
+#include "fiscal/UTrocaArquivosNFe.h"
 #include "fiscal/uValidarChave.h"
 #include "shell/UEmailUserControl.h"
 #include "shell/UVariaveisGlobais.h"
@@ -25,8 +27,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,46 +41,14 @@ std::shared_ptr<IServicoWebNFe> s_servico;
 
 const QStringList &SiglasUF()
 {
-    static const QStringList ufs = {QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"),
-                                    QStringLiteral("AM"), QStringLiteral("BA"), QStringLiteral("CE"),
-                                    QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"),
-                                    QStringLiteral("MA"), QStringLiteral("MT"), QStringLiteral("MS"),
-                                    QStringLiteral("MG"), QStringLiteral("PA"), QStringLiteral("PB"),
-                                    QStringLiteral("PR"), QStringLiteral("PE"), QStringLiteral("PI"),
-                                    QStringLiteral("RJ"), QStringLiteral("RN"), QStringLiteral("RS"),
-                                    QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("SC"),
-                                    QStringLiteral("SP"), QStringLiteral("SE"), QStringLiteral("TO")};
+    static const QStringList ufs = {
+        QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"), QStringLiteral("AM"), QStringLiteral("BA"),
+        QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
+        QStringLiteral("MT"), QStringLiteral("MS"), QStringLiteral("MG"), QStringLiteral("PA"), QStringLiteral("PB"),
+        QStringLiteral("PR"), QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("RJ"), QStringLiteral("RN"),
+        QStringLiteral("RS"), QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("SC"), QStringLiteral("SP"),
+        QStringLiteral("SE"), QStringLiteral("TO")};
     return ufs;
-}
-
-// A folder setting as the settings screen stores it (it may end in a backslash).
-QString Pasta(const QString &valor)
-{
-    QString p = valor.trimmed();
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) {
-        p.chop(1);
-    }
-    return p;
-}
-
-// The company's CNPJ as a folder name: its digits and letters only.
-QString CnpjPasta()
-{
-    QString r;
-    for (QChar c : Empresa.CNPJ) {
-        if (c.unicode() < 128 && c.isLetterOrNumber()) {
-            r += c.toUpper();
-        }
-    }
-    return r;
-}
-
-bool Dentro(const QString &base, const QString &caminho)
-{
-    const QString b = QDir::cleanPath(QDir(base).absolutePath());
-    const QString c = QDir::cleanPath(QFileInfo(caminho).absoluteFilePath());
-    return c.startsWith(b + QLatin1Char('/'));
 }
 
 Currency Valor(const TNoXML &no, const QString &campo)
@@ -148,125 +116,6 @@ const QList<QPair<QString, QString>> &TotaisDosItens()
         {QStringLiteral("vOutro"), QStringLiteral("prod/vOutro")},
     };
     return t;
-}
-
-// A file's bytes up to one more than the cap (so that a larger file is refused by the reader).
-QByteArray LerLimitado(const QString &arquivo)
-{
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return f.read(TamanhoMaximoXML + 1);
-}
-
-// ---- The sends without a definite answer, known to every workstation (table nfe_envios).
-
-// The shared connection by the name it was registered under, when it is still open (the emitter
-// outlives the connections it was configured with).
-std::optional<QSqlDatabase> Banco(const QString &nome)
-{
-    if (nome.isEmpty() || !QSqlDatabase::contains(nome)) {
-        return std::nullopt;
-    }
-    QSqlDatabase db = QSqlDatabase::database(nome, false);
-    if (!db.isOpen()) {
-        return std::nullopt;
-    }
-    return db;
-}
-
-// A connection of its own with the shared one's settings: what it writes is committed at once,
-// whatever the shared connection's open work does afterwards.
-std::unique_ptr<TConexao> ConexaoPropria(const QSqlDatabase &db)
-{
-    auto p = std::make_unique<TConexao>();
-    p->HostName = db.hostName();
-    p->Port = db.port();
-    p->Database = db.databaseName();
-    p->User = db.userName();
-    p->Password = db.password();
-    for (const QString &opcao : db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (opcao.trimmed().startsWith(QLatin1String("UNIX_SOCKET="))) {
-            p->Socket = opcao.trimmed().mid(12);
-        }
-    }
-    p->Connect();
-    return p;
-}
-
-// The bytes of a send of `chave` that another attempt (this workstation's or another's) left
-// without an answer; none when there is none or the database cannot tell.
-std::optional<QByteArray> EnvioPendente(const QString &conexao, const QString &chave)
-{
-    const std::optional<QSqlDatabase> db = Banco(conexao);
-    if (!db || chave.isEmpty()) {
-        return std::nullopt;
-    }
-    QSqlQuery q(*db);
-    q.prepare(QStringLiteral("SELECT xml FROM nfe_envios WHERE chaveNFe = :chave"));
-    q.bindValue(QStringLiteral(":chave"), chave);
-    if (!q.exec() || !q.next()) {
-        return std::nullopt;
-    }
-    return q.value(0).toByteArray();
-}
-
-// Writes the send about to leave, committed before it does; false with the reason.
-bool GravarEnvio(const QString &conexao, const QString &chave, const QByteArray &xml, QString *erro)
-{
-    const std::optional<QSqlDatabase> db = Banco(conexao);
-    if (!db) {
-        return true;
-    }
-    try {
-        const std::unique_ptr<TConexao> propria = ConexaoPropria(*db);
-        TUnidadeTrabalho u(*propria);
-        QSqlQuery q(propria->Db());
-        q.prepare(QStringLiteral("INSERT INTO nfe_envios (chaveNFe, xml, dtEnvio) VALUES (:chave, :xml, :agora) "
-                                 "ON DUPLICATE KEY UPDATE xml = VALUES(xml), dtEnvio = VALUES(dtEnvio)"));
-        q.bindValue(QStringLiteral(":chave"), chave);
-        q.bindValue(QStringLiteral(":xml"), xml);
-        q.bindValue(QStringLiteral(":agora"), QDateTime::currentDateTime());
-        if (!q.exec()) {
-            // A schema without the table (a partial one of a tool or a test): the pending file is
-            // the only mark, as before the table existed.
-            if (q.lastError().nativeErrorCode() == QLatin1String("1146")) {
-                return true;
-            }
-            throw Exception(q.lastError().text());
-        }
-        u.Confirmar();
-        return true;
-    } catch (const Exception &e) {
-        if (erro) {
-            *erro =
-                QStringLiteral("O envio da NFe %1 não pôde ser registrado no banco de dados; ela não foi enviada.\r%2")
-                    .arg(chave, e.message());
-        }
-        return false;
-    }
-}
-
-// The send of `chave` was answered for good: its mark goes, at once.
-void ApagarEnvio(const QString &conexao, const QString &chave)
-{
-    const std::optional<QSqlDatabase> db = Banco(conexao);
-    if (!db || chave.isEmpty()) {
-        return;
-    }
-    try {
-        const std::unique_ptr<TConexao> propria = ConexaoPropria(*db);
-        TUnidadeTrabalho u(*propria);
-        QSqlQuery q(propria->Db());
-        q.prepare(QStringLiteral("DELETE FROM nfe_envios WHERE chaveNFe = :chave"));
-        q.bindValue(QStringLiteral(":chave"), chave);
-        if (q.exec()) {
-            u.Confirmar();
-        }
-    } catch (const Exception &) {
-        // The mark stays: the next attempt asks the authority first, which is only slower.
-    }
 }
 
 } // namespace UEmissorNFe
@@ -373,29 +222,7 @@ void TEmissorNFe::Configurar(TEmissorNFe &e, TTipoVendaXML tipoVenda, TConexao &
     }
     e.m_conexao = conector.ConnectionName();
     TConfiguracaoNFe &c = e.m_componente.Configuracoes;
-    c.ServidorSMTP = CfgText(conector, Cfg::Email_ServidorSMTP);
-    c.PortaEmail = CfgText(conector, Cfg::Email_PortaEmail).trimmed().toInt();
-    c.UsuarioEmail = CfgText(conector, Cfg::Email_UsuarioEmail);
-    c.SenhaEmail = CfgText(conector, Cfg::Email_SenhaEmail);
-    c.EmailRemetente = CfgText(conector, Cfg::Email_EmailRemetente);
-    c.NomeRemetente = CfgText(conector, Cfg::Email_NomeRemetente);
-    c.ArquivoCAEmail = CfgText(conector, Cfg::Email_ArquivoCA);
-
-    c.UF = uf;
-    c.Ambiente = Empresa.Ambiente;
-    c.AjustarAguardar = CfgBool(conector, Cfg::NFe_AjustarAguardarEmissao);
-    c.Aguardar = CfgInt(conector, Cfg::NFe_AguardarEmissao);
-    c.Tentativas = CfgInt(conector, Cfg::NFe_TentativaEmissao);
-    c.Intervalo = CfgInt(conector, Cfg::NFe_IntervaloEmissao);
-    c.TimeOut = CfgInt(conector, Cfg::NFe_TimeOut);
-
-    c.PastaEnviadas = UEmissorNFe::Pasta(Empresa.Enviadas);
-    c.PastaRetorno = UEmissorNFe::Pasta(Empresa.Retorno);
-    c.PastaSchemas = UEmissorNFe::Pasta(PastaSchemasNFe(conector));
-    c.RemoverAcentos = true;
-    const int tpEmissao = CfgText(conector, Cfg::InfoGeral_tpEmissao).trimmed().toInt();
-    c.tpEmis = tpEmissao >= 1 && tpEmissao <= 9 ? tpEmissao : 1;
-
+    FluxoEnvio::Configurar(c, conector, uf, PastaSchemasNFe(conector), tipoOperacao);
     if (tipoVenda == toNFe) {
         c.Modelo = 55;
         c.Versao = QStringLiteral("4.00");
@@ -409,24 +236,6 @@ void TEmissorNFe::Configurar(TEmissorNFe &e, TTipoVendaXML tipoVenda, TConexao &
     c.IdToken = Empresa.IdToken;
     // The code is a protected setting; a company that still has it in its row reads it there.
     c.CSC = CfgCscNFCe(conector, Empresa.CSC);
-    c.SalvarArquivos = tipoOperacao == toEmissao;
-
-    // Below TLS 1.2 nothing is offered, whatever the stored value asks.
-    c.SSLType = qMax(5, CfgInt(conector, Cfg::NFe_SSLType));
-    c.ArquivoCA = CfgText(conector, Cfg::NFe_ArquivoCA);
-    const int tipoCert = CfgInt(conector, Cfg::NFe_TipoCertificado);
-    if (tipoCert == 0) {
-        c.TipoCertificado = 0;
-        c.CaminhoCertificado = CfgText(conector, Cfg::NFe_CaminhoCertificado);
-        c.SenhaCertificado = CfgText(conector, Cfg::NFe_SenhaCertificado);
-        c.NumeroSerieCertificado.clear();
-    } else if (tipoCert == 1) {
-        c.TipoCertificado = 1;
-        c.HttpAlternativo = CfgBool(conector, Cfg::NFe_httpIndy);
-        c.CaminhoCertificado.clear();
-        c.SenhaCertificado.clear();
-        c.NumeroSerieCertificado = CfgText(conector, Cfg::NFe_numeroSerieCertificado);
-    }
 
     try {
         ConfigSAT::TSatConfig *sat = TConfigSATBlo::GetInstance(&conector)->Sat();
@@ -467,7 +276,7 @@ TReturnString TEmissorNFe::GetCaminhoXML(TTipoXML TipoXML, const QString &chave,
         return r;
     }
     const QString base = m_componente.Configuracoes.PastaEnviadas;
-    const QString cnpj = UEmissorNFe::CnpjPasta();
+    const QString cnpj = FluxoEnvio::CnpjPasta();
     if (base.isEmpty() || cnpj.isEmpty()) {
         r.Mensage = QStringLiteral("Informe a pasta de notas enviadas e o CNPJ da empresa.");
         return r;
@@ -476,8 +285,9 @@ TReturnString TEmissorNFe::GetCaminhoXML(TTipoXML TipoXML, const QString &chave,
                            : TipoXML == txCancelamento ? QStringLiteral("-eve-canc.xml")
                                                        : QStringLiteral("-eve-cce.xml");
     const QString caminho = base + QLatin1Char('/') + cnpj + QLatin1Char('/') + pastaModelo + QLatin1Char('/') +
-                            QStringLiteral("20") + chave.mid(2, 2) + chave.mid(4, 2) + QLatin1Char('/') + chave + sufixo;
-    if (!UEmissorNFe::Dentro(base, caminho)) {
+                            QStringLiteral("20") + chave.mid(2, 2) + chave.mid(4, 2) + QLatin1Char('/') + chave +
+                            sufixo;
+    if (!FluxoEnvio::Dentro(base, caminho)) {
         r.Mensage = QStringLiteral("O caminho do arquivo sai da pasta de notas enviadas.");
         return r;
     }
@@ -496,25 +306,32 @@ TReturnString TEmissorNFe::GetCaminhoPendente(const QString &chave)
     return r;
 }
 
+TNotaNFe *TEmissorNFe::NotaParaVerificar(TReturnBoolean &r)
+{
+    if (m_componente.NotasFiscais.size() != 1) {
+        r.Mensage = QStringLiteral("Informe uma NFe para verificar");
+        return nullptr;
+    }
+    TNotaNFe &nota = m_componente.NotasFiscais.first();
+    if (!TrocaArquivosNFe::ChaveValida(nota.Chave())) {
+        r.Mensage = QStringLiteral("A chave de acesso da NF-e é inválida.");
+        return nullptr;
+    }
+    return &nota;
+}
+
 bool TEmissorNFe::GravarAtomico(const QString &arquivo, const QByteArray &dados, QString *erro)
 {
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    QSaveFile f(arquivo);
-    // QSaveFile writes a temporary file, syncs it to disk and renames it over the target.
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit()) {
-        if (erro) {
-            *erro = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString());
-        }
-        return false;
-    }
-    return true;
+    return FluxoEnvio::GravarAtomico(arquivo, dados, erro);
 }
 
 TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
 {
+    Q_UNUSED(Imprimir);
     TReturnBoolean r;
     r.Mensage = QStringLiteral("Erro desconhecido");
     MensagemUltimoEnvio.clear();
+    m_naoEnviada = false;
     if (m_componente.NotasFiscais.isEmpty()) {
         r.Mensage = QStringLiteral("Nenhuma NFe carregada para envio.");
         return r;
@@ -522,127 +339,72 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
     TNotaNFe &nota = m_componente.NotasFiscais.first();
     if (nota.Versao() != QLatin1String("4.00")) {
         // The authorities take only layout 4.00.
-        r.Mensage = QStringLiteral("A NFe está no leiaute %1, que a SEFAZ não aceita mais; gere a nota no leiaute 4.00.")
-                        .arg(nota.Versao());
+        r.Mensage =
+            QStringLiteral("A NFe está no leiaute %1, que a SEFAZ não aceita mais; gere a nota no leiaute 4.00.")
+                .arg(nota.Versao());
         return r;
     }
-    const QString chave = nota.Chave();
-    const TReturnString pendente = GetCaminhoPendente(chave);
-    if (pendente.HasError) {
-        r.Mensage = pendente.Mensage;
-        return r;
-    }
-    QByteArray xml;
-    // A send of this key whose outcome was never known, from this workstation (its pending file) or
-    // from any other (the database): the authority is asked first.
-    const std::optional<QByteArray> doBanco = UEmissorNFe::EnvioPendente(m_conexao, chave);
-    if (doBanco || QFileInfo::exists(pendente.Value)) {
-        StatusChange(TStatusNFe::Consultando);
-        const TSituacaoNFe s = ConsultarSituacao(chave);
-        StatusChange(TStatusNFe::Ocioso);
-        AnotarCStatNota(chave, s.cStat);
-        if (doBanco && !doBanco->isEmpty()) {
-            xml = doBanco->left(TamanhoMaximoXML + 1);
-        } else {
-            QFile f(pendente.Value);
-            if (f.open(QIODevice::ReadOnly)) {
-                xml = f.read(TamanhoMaximoXML + 1);
-            }
-        }
-        const std::optional<TNotaNFe> guardada = TNotaNFe::Ler(xml);
-        switch (s.Estado) {
-        case TSituacaoNFe::TEstado::Autorizada:
-            if (guardada) {
-                nota = *guardada;
-            }
-            nota.Protocolo = s.Protocolo;
-            if (!GravarXML(QString())) {
-                r.Mensage = QStringLiteral("A NFe está autorizada, mas o arquivo não pôde ser gravado.");
-                return r;
-            }
-            EsquecerEnvio(chave);
-            r.HasError = false;
-            r.Value = true;
-            r.Mensage = s.xMotivo;
-            return r;
-        case TSituacaoNFe::TEstado::Indefinida:
-            r.Mensage = QStringLiteral("A NFe %1 foi enviada antes e a SEFAZ ainda não confirmou seu recebimento; "
-                                       "tente novamente em instantes.\r%2")
-                            .arg(chave, s.xMotivo);
-            return r;
-        case TSituacaoNFe::TEstado::Encerrada:
-            // Denied or cancelled at the authority: sending again would change nothing.
-            EsquecerEnvio(chave);
-            r.Mensage = s.cStat.isEmpty() ? s.xMotivo : s.cStat + QStringLiteral(" - ") + s.xMotivo;
-            return r;
-        case TSituacaoNFe::TEstado::Desconhecida:
-            // Sent again with the very bytes of the first attempt, when they still hold the key.
-            if (!guardada || guardada->Chave() != chave) {
-                xml.clear();
-            } else {
-                nota = *guardada;
-            }
-            break;
-        }
-    }
-    if (xml.isEmpty()) {
-        // A note the rule check flags would only be refused: it neither leaves nor is kept.
-        TComponenteNFe conferida;
-        conferida.Configuracoes = m_componente.Configuracoes;
-        conferida.NotasFiscais << nota;
-        QString erros;
-        if (!ValidarRegrasNFe(conferida, erros)) {
-            r.Mensage = erros;
-            return r;
-        }
-        // The bytes signed in memory, as they are; a note not signed here is written now.
-        xml = !nota.Assinado.isEmpty() ? nota.Assinado : nota.GravarNFe(m_componente.Configuracoes.RemoverAcentos);
-        QString erro;
-        if (!GravarAtomico(pendente.Value, xml, &erro)) {
-            r.Mensage = erro;
-            return r;
-        }
-    }
+
+    // The note as the send flow sees it.
+    class TTipoNFe final : public TTipoEnvioDocumento<TNotaNFe, TSituacaoNFe>
     {
-        // Known to every workstation before the note leaves: any later attempt asks first.
-        QString erro;
-        if (!UEmissorNFe::GravarEnvio(m_conexao, chave, xml, &erro)) {
-            r.Mensage = erro;
-            return r;
+    public:
+        TTipoNFe(TEmissorNFe &e, TNotaNFe &nota, int lote, bool sincrono)
+            : TTipoEnvioDocumento(nota, e.m_conexao), m_e(e), m_lote(lote), m_sincrono(sincrono)
+        {
         }
-    }
-    StatusChange(TStatusNFe::Enviando);
-    const TSituacaoNFe s = TransmitirNota(nota, xml, ALote, Sincrono);
-    StatusChange(TStatusNFe::Ocioso);
-    MensagemUltimoEnvio = s.xMotivo;
-    AnotarCStatNota(chave, s.cStat);
-    switch (s.Estado) {
-    case TSituacaoNFe::TEstado::Autorizada:
-        nota.Protocolo = s.Protocolo;
-        if (!GravarXML(QString())) {
-            r.Mensage = QStringLiteral("A NFe foi autorizada, mas o arquivo não pôde ser gravado.");
-            return r;
+        const TTextosEnvio &Textos() const override
+        {
+            static const TTextosEnvio t = TTextosEnvio::De(QStringLiteral("NFe"), true, QStringLiteral("a nota"));
+            return t;
         }
-        EsquecerEnvio(chave);
-        r.HasError = false;
-        r.Value = true;
-        r.Mensage = s.xMotivo;
-        break;
-    case TSituacaoNFe::TEstado::Encerrada:
-    case TSituacaoNFe::TEstado::Desconhecida:
-        if (UEmissorNFe::Definitivo(s.cStat)) {
-            EsquecerEnvio(chave);
+        TReturnString CaminhoPendente() override { return m_e.GetCaminhoPendente(Chave()); }
+        QString Conferir() override
+        {
+            TComponenteNFe conferida;
+            conferida.Configuracoes = m_e.m_componente.Configuracoes;
+            conferida.NotasFiscais << m_documento;
+            QString erros;
+            return ValidarRegrasNFe(conferida, erros) ? QString() : erros;
         }
-        r.Mensage = s.cStat.isEmpty() ? s.xMotivo : s.cStat + QStringLiteral(" - ") + s.xMotivo;
-        break;
-    case TSituacaoNFe::TEstado::Indefinida:
-        r.Mensage = QStringLiteral("A NFe foi enviada, mas a resposta da SEFAZ não chegou. O envio será conferido "
-                                   "na próxima tentativa.\r%1")
-                        .arg(s.xMotivo);
-        break;
-    }
-    Q_UNUSED(Imprimir);
-    return r;
+        QByteArray Bytes() override
+        {
+            // The bytes signed in memory, as they are; a note not signed here is written now.
+            return !m_documento.Assinado.isEmpty()
+                       ? m_documento.Assinado
+                       : m_documento.GravarNFe(m_e.m_componente.Configuracoes.RemoverAcentos);
+        }
+        bool Definitivo(const QString &cStat) const override { return UEmissorNFe::Definitivo(cStat); }
+        void Etapa(TEtapaEnvio etapa) override
+        {
+            static const TStatusNFe status[] = {TStatusNFe::Ocioso, TStatusNFe::Consultando, TStatusNFe::Enviando};
+            m_e.StatusChange(status[int(etapa)]);
+        }
+        void Anotar(const TRespostaEnvio &s) override
+        {
+            // Another key's status code says nothing of this note.
+            m_e.AnotarCStatNota(Chave(), s.ComProtocolo && s.chProtocolo.trimmed() != Chave() ? QString() : s.cStat);
+        }
+
+    protected:
+        TSituacaoNFe TransmitirPeloCanal(const QByteArray &xml) override
+        {
+            const TSituacaoNFe s = m_e.TransmitirNota(m_documento, xml, m_lote, m_sincrono);
+            m_e.MensagemUltimoEnvio = s.xMotivo;
+            m_e.m_naoEnviada = s.NaoEnviada;
+            return s;
+        }
+        TSituacaoNFe ConsultarPeloCanal() override { return m_e.ConsultarSituacao(Chave()); }
+        bool GravarArquivo() override { return m_e.GravarXML(QString()); }
+
+    private:
+        TEmissorNFe &m_e;
+        const int m_lote;
+        const bool m_sincrono;
+    };
+
+    TTipoNFe tipo(*this, nota, ALote, Sincrono);
+    return FluxoEnvio::Enviar(tipo);
 }
 
 QString TEmissorNFe::CStatNota(const QString &chave) const
@@ -660,7 +422,7 @@ bool TEmissorNFe::EnvioSemResposta(const QString &chave)
 {
     const TReturnString pendente = GetCaminhoPendente(chave);
     return (!pendente.HasError && QFileInfo::exists(pendente.Value)) ||
-           UEmissorNFe::EnvioPendente(m_conexao, chave).has_value();
+           FluxoEnvio::EnvioPendente(m_conexao, chave).has_value();
 }
 
 void TEmissorNFe::EsquecerEnvio(const QString &chave)
@@ -669,7 +431,26 @@ void TEmissorNFe::EsquecerEnvio(const QString &chave)
     if (!pendente.HasError) {
         QFile::remove(pendente.Value);
     }
-    UEmissorNFe::ApagarEnvio(m_conexao, chave);
+    FluxoEnvio::ApagarEnvio(m_conexao, chave);
+}
+
+void TEmissorNFe::EncerrarEnvio(TConexao &conexao, const QString &chave)
+{
+    FluxoEnvio::EncerrarEnvio(conexao, chave);
+}
+
+bool TEmissorNFe::ProtocoloDaChave(const std::optional<TProtNFe> &protocolo, const QString &chave)
+{
+    return protocolo && FluxoEnvio::ProtocoloAutoriza(protocolo->chNFe, protocolo->nProt, protocolo->cStat, chave);
+}
+
+bool TEmissorNFe::AutorizadaPelaChave(const QString &chave) const
+{
+    if (m_componente.NotasFiscais.isEmpty()) {
+        return false;
+    }
+    const TNotaNFe &nota = m_componente.NotasFiscais.first();
+    return nota.Chave() == chave && ProtocoloDaChave(nota.Protocolo, chave);
 }
 
 TReturnBoolean TEmissorNFe::LerArquivoXML(const QString &fileName)
@@ -682,7 +463,7 @@ TReturnBoolean TEmissorNFe::LerArquivoXML(const QString &fileName)
         r.Mensage = QStringLiteral("Arquivo não encontrado.");
         return r;
     }
-    const std::optional<TNotaNFe> nota = TNotaNFe::Ler(UEmissorNFe::LerLimitado(fileName));
+    const std::optional<TNotaNFe> nota = TNotaNFe::Ler(FluxoEnvio::LerLimitado(fileName));
     if (!nota) {
         r.Mensage = QStringLiteral("Arquivo não é válido.");
         return r;
@@ -718,7 +499,7 @@ TReturnBoolean TEmissorNFe::LerArquivoEvento(const QString &fileName)
         r.Mensage = QStringLiteral("Arquivo não encontrado.");
         return r;
     }
-    const std::optional<TEventoNFe> evento = TEventoNFe::Ler(UEmissorNFe::LerLimitado(fileName));
+    const std::optional<TEventoNFe> evento = TEventoNFe::Ler(FluxoEnvio::LerLimitado(fileName));
     if (!evento) {
         r.Mensage = QStringLiteral("Arquivo não é válido.");
         return r;
@@ -779,9 +560,8 @@ bool TEmissorNFe::GravarEvento(TTipoEventoNFe TipoEvento, const QString &PathNom
     if (m_componente.NotasFiscais.isEmpty() || m_componente.Eventos.isEmpty()) {
         return false;
     }
-    const TReturnString c =
-        GetCaminhoXML(TipoEvento == TTipoEventoNFe::CCe ? txCCe : txCancelamento, m_componente.NotasFiscais.first().Chave(),
-                      QString());
+    const TReturnString c = GetCaminhoXML(TipoEvento == TTipoEventoNFe::CCe ? txCCe : txCancelamento,
+                                          m_componente.NotasFiscais.first().Chave(), QString());
     if (c.HasError) {
         return false;
     }
@@ -874,8 +654,8 @@ bool ValidarRegrasNFe(const TComponenteNFe &componente, QString &Erros)
             copia.Raiz.Anexar(GrupoAssinatura(QStringLiteral("NFe") + nota.Chave(), QStringLiteral("AAAA"),
                                               QStringLiteral("AAAA"), QStringLiteral("AAAA")));
         }
-        const QString xsd = nota.Versao() == QLatin1String("3.10") ? QStringLiteral("nfe_v3.10.xsd")
-                                                                    : QStringLiteral("nfe_v4.00.xsd");
+        const QString xsd =
+            nota.Versao() == QLatin1String("3.10") ? QStringLiteral("nfe_v3.10.xsd") : QStringLiteral("nfe_v4.00.xsd");
         QStringList errosSchema;
         if (!TValidadorSchemaNFe::Validar(copia.GravarNFe(cfg.RemoverAcentos), cfg.PastaSchemas, xsd, errosSchema)) {
             erros << errosSchema;
@@ -906,8 +686,26 @@ bool ValidarRegrasNFe(const TComponenteNFe &componente, QString &Erros)
                 erros << QStringLiteral("O dígito verificador (cDV) não corresponde à chave de acesso.");
             }
         }
+        // The numeric code is never the note's number nor a run the authority refuses (MOC rule
+        // B03-10, rejection 897), and an NFC-e carries no IPI group (rule O01-10, rejection 742).
+        const QString cNF = inf.Valor(QStringLiteral("ide/cNF"));
+        if (!CodigoNumericoAceito(cNF, inf.Valor(QStringLiteral("ide/nNF")).toLongLong())) {
+            erros << QStringLiteral("Código numérico da chave (cNF) \"%1\" recusado pela SEFAZ: igual ao número "
+                                    "da nota ou uma sequência (rejeição 897).")
+                         .arg(cNF);
+        }
+        if (nota.Modelo() == 65) {
+            for (const TNoXML *det : nota.Itens()) {
+                if (det->Filho(QStringLiteral("imposto/IPI"))) {
+                    erros << QStringLiteral("Item %1: NFC-e com grupo do IPI (rejeição 742).")
+                                 .arg(det->ValorAtributo(QStringLiteral("nItem")));
+                }
+            }
+        }
         if (nota.Modelo() != cfg.Modelo) {
-            erros << QStringLiteral("O modelo da nota (%1) não é o modelo configurado (%2).").arg(nota.Modelo()).arg(cfg.Modelo);
+            erros << QStringLiteral("O modelo da nota (%1) não é o modelo configurado (%2).")
+                         .arg(nota.Modelo())
+                         .arg(cfg.Modelo);
         }
         // Dates.
         const QDateTime dhEmi = nota.DataEmissao();
@@ -1001,14 +799,14 @@ TReturnList<QString> TEmissorNFe::GetXMLsPeriodo(const QDate &aInicio, const QDa
 {
     TReturnList<QString> r;
     r.Value = std::make_shared<QList<QString>>();
-    const QString base = m_componente.Configuracoes.PastaEnviadas + QLatin1Char('/') + UEmissorNFe::CnpjPasta() +
-                         QLatin1Char('/');
+    const QString base =
+        m_componente.Configuracoes.PastaEnviadas + QLatin1Char('/') + FluxoEnvio::CnpjPasta() + QLatin1Char('/');
     QDate mes(aInicio.year(), aInicio.month(), 1);
     const QDate ate(aFim.year(), aFim.month(), 1);
     while (mes <= ate) {
         for (const char *modelo : {"NFe", "NFCe", "MDFe"}) {
-            const QString pasta = base + QString::fromLatin1(modelo) + QLatin1Char('/') + mes.toString(QStringLiteral("yyyyMM")) +
-                                  QLatin1Char('/');
+            const QString pasta = base + QString::fromLatin1(modelo) + QLatin1Char('/') +
+                                  mes.toString(QStringLiteral("yyyyMM")) + QLatin1Char('/');
             if (QFileInfo(pasta).isDir()) {
                 r.Value->append(pasta);
             }
@@ -1156,9 +954,9 @@ void TEmissorNFe::ImprimirForma(int qual)
         if (qual != 0 && !GarantirEvento()) {
             return;
         }
-        const TDocumentoDANFE doc{&m_componente.NotasFiscais.first(),
-                                  qual == 2 && !m_componente.Eventos.isEmpty() ? &m_componente.Eventos.first() : nullptr,
-                                  qual == 1};
+        const TDocumentoDANFE doc{
+            &m_componente.NotasFiscais.first(),
+            qual == 2 && !m_componente.Eventos.isEmpty() ? &m_componente.Eventos.first() : nullptr, qual == 1};
         ImprimirDANFE(doc, destino);
     } catch (const std::exception &) {
         ShowMessageBox(QStringLiteral("Erro ao imprimir, por favor verifique a impressora."), QStringLiteral("NFe"),
@@ -1168,66 +966,30 @@ void TEmissorNFe::ImprimirForma(int qual)
 
 TReturnBoolean TEmissorNFe::EnviarEmail(const QString &xml, const QString &email)
 {
-    TReturnBoolean r;
-    if (!xml.isEmpty()) {
-        const TReturnBoolean lido = LerArquivoXML(xml);
-        if (lido.HasError) {
-            return lido;
-        }
-    } else if (m_componente.NotasFiscais.isEmpty()) {
-        r.Mensage = QStringLiteral("Informe a xml.");
-        return r;
-    }
-    r = TReturnBoolean{};
-    if (email.trimmed().isEmpty()) {
-        r.Mensage = QStringLiteral("Informe o Email.");
-        return r;
-    }
-    if (!IsValidEmail(email.trimmed(), false)) {
-        r.Mensage = QStringLiteral("Email inválido.");
-        return r;
-    }
     const TConfiguracaoNFe &c = m_componente.Configuracoes;
-    if (c.ServidorSMTP.isEmpty() || c.PortaEmail <= 0 || c.UsuarioEmail.isEmpty() || c.SenhaEmail.isEmpty() ||
-        c.EmailRemetente.isEmpty() || c.NomeRemetente.isEmpty()) {
-        r.Mensage = QStringLiteral("Dados do servidor de email inválido.");
-        return r;
-    }
-    const TNotaNFe &nota = m_componente.NotasFiscais.first();
-    const QString numero = QString::number(nota.Numero());
-    const QString texto = QStringLiteral("Segue em anexo a nota fiscal eletrônica NF: ") + numero +
-                          QStringLiteral(" Chave de Acesso: ") + nota.Chave();
-    const QString assunto = Empresa.RazaoSocial + QStringLiteral(" - Nota Fiscal NF: ") + numero;
-    TDestinoDANFE destino;
-    destino.Forma = c.Modelo == 55 ? TDestinoDANFE::TForma::A4 : TDestinoDANFE::TForma::NFCe80mm;
-    bCarregarLogo = false;
-    const QByteArray pdf = GerarPDFDANFE(TDocumentoDANFE{&nota, nullptr, false}, destino.Forma);
-    QList<TAnexoEmail> anexos;
-    anexos << TAnexoEmail{nota.Chave() + QStringLiteral("-nfe.xml"), QByteArrayLiteral("application/xml"),
-                          nota.Gravar(c.RemoverAcentos)};
-    if (pdf.isEmpty()) {
-        r.Mensage = QStringLiteral("Não foi possível gerar o PDF do DANFE.");
-        return r;
-    }
-    anexos << TAnexoEmail{nota.Chave() + QStringLiteral(".pdf"), QByteArrayLiteral("application/pdf"), pdf};
-    TConfigEmail cfg;
-    cfg.Servidor = c.ServidorSMTP;
-    cfg.Porta = c.PortaEmail;
-    cfg.Usuario = c.UsuarioEmail;
-    cfg.Senha = c.SenhaEmail;
-    cfg.EmailRemetente = c.EmailRemetente;
-    cfg.NomeRemetente = c.NomeRemetente;
-    cfg.ArquivoCA = c.ArquivoCAEmail;
-    StatusChange(TStatusNFe::EnviandoEmail);
-    const TReturnBoolean enviado = EnviarEmailSMTP(cfg, email.trimmed(), assunto, texto, anexos);
-    StatusChange(TStatusNFe::Ocioso);
-    if (enviado.HasError) {
-        r.Mensage = enviado.Mensage;
-        return r;
-    }
-    r.HasError = false;
-    r.Value = true;
-    return r;
+    const auto montar = [&]() {
+        const TNotaNFe &nota = m_componente.NotasFiscais.first();
+        const QString numero = QString::number(nota.Numero());
+        FluxoEnvio::TEmailDocumento m{Empresa.RazaoSocial + QStringLiteral(" - Nota Fiscal NF: ") + numero,
+                                      QStringLiteral("Segue em anexo a nota fiscal eletrônica NF: ") + numero +
+                                          QStringLiteral(" Chave de Acesso: ") + nota.Chave(),
+                                      {}};
+        bCarregarLogo = false;
+        const QByteArray pdf =
+            GerarPDFDANFE(TDocumentoDANFE{&nota, nullptr, false},
+                          c.Modelo == 55 ? TDestinoDANFE::TForma::A4 : TDestinoDANFE::TForma::NFCe80mm);
+        if (!pdf.isEmpty()) {
+            m.Anexos = {TAnexoEmail{nota.Chave() + QStringLiteral("-nfe.xml"), QByteArrayLiteral("application/xml"),
+                                    nota.Gravar(c.RemoverAcentos)},
+                        TAnexoEmail{nota.Chave() + QStringLiteral(".pdf"), QByteArrayLiteral("application/pdf"), pdf}};
+        }
+        return m;
+    };
+    return FluxoEnvio::EnviarEmail(
+        c, xml, email, [this](const QString &arquivo) { return LerArquivoXML(arquivo); },
+        [this] { return !m_componente.NotasFiscais.isEmpty(); }, montar,
+        QStringLiteral("Não foi possível gerar o PDF do DANFE."),
+        [this](bool mostrar) { StatusChange(mostrar ? TStatusNFe::EnviandoEmail : TStatusNFe::Ocioso); });
 }
 
 void TEmissorNFe::SetServicoWeb(std::shared_ptr<IServicoWebNFe> servico)
@@ -1243,7 +1005,7 @@ TReturnBoolean TEmissorNFe::ConfirmaDestNFe(const QString &chave)
     TEventoNFe e;
     e.cOrgao = 91;
     e.tpAmb = m_componente.Configuracoes.Ambiente;
-    e.CNPJ = UEmissorNFe::CnpjPasta();
+    e.CNPJ = FluxoEnvio::CnpjPasta();
     e.chNFe = chave;
     e.dhEvento = QDateTime::currentDateTime();
     e.tpEvento = TTipoEventoNFe::Ciencia;
@@ -1297,8 +1059,8 @@ TReturnString TEmissorNFe::DownloadNFe(const QString &chave)
     dist.Atributo(QStringLiteral("versao"), QStringLiteral("1.01"));
     dist.Campo(QStringLiteral("tpAmb"), m_componente.Configuracoes.Ambiente)
         .Campo(QStringLiteral("cUFAutor"), valida.UF().toInt())
-        .Campo(UEmissorNFe::CnpjPasta().size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"),
-               UEmissorNFe::CnpjPasta());
+        .Campo(FluxoEnvio::CnpjPasta().size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"),
+               FluxoEnvio::CnpjPasta());
     dist.Grupo(QStringLiteral("consChNFe")).Campo(QStringLiteral("chNFe"), chave.trimmed().toUpper());
     QString erro;
     const std::optional<QByteArray> resposta =

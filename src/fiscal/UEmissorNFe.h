@@ -108,14 +108,17 @@ QString ConferirSchemaEvento(const QByteArray &envEvento, const QString &pastaSc
 struct TSituacaoNFe
 {
     enum class TEstado {
-        Autorizada,  // the protocol is filled
+        Autorizada,   // the protocol is filled
         Desconhecida, // the authority holds no note of the key: it may be sent
-        Encerrada,   // refused or denied for good: the pending file may go
-        Indefinida   // no answer (time-out, service down): nothing is decided
+        Encerrada,    // refused or denied for good: the pending file may go
+        Indefinida    // no answer (time-out, service down): nothing is decided
     };
     TEstado Estado = TEstado::Indefinida;
     std::optional<TProtNFe> Protocolo;
     QString cStat, xMotivo;
+    // The request never left this machine (no address, no connection, no TLS session): the
+    // authority cannot have received it.
+    bool NaoEnviada = false;
 };
 
 // The authority's web services as the shared operations reach them (the recipient's events and
@@ -148,8 +151,8 @@ public:
 
     // Makes the singleton of class T when there is none (the class of the first call stays for
     // the run), then configures it for the model and purpose.
-    template <class T> static TEmissorNFe *CreateInstance(TTipoVendaXML tipoVenda, TConexao &conector,
-                                                          TTipoOperacao tipoOperacao)
+    template <class T>
+    static TEmissorNFe *CreateInstance(TTipoVendaXML tipoVenda, TConexao &conector, TTipoOperacao tipoOperacao)
     {
         if (!s_instancia) {
             s_instancia = new T();
@@ -170,8 +173,11 @@ public:
     // Sends the loaded notes. Before a note leaves, its exact bytes are written to the archive
     // as a pending file and, committed on a connection of their own, to the database's table
     // nfe_envios; the caller must have committed the movement with its number and key.
-    // An answer that decides nothing keeps the pending file; the next Enviar of that key asks
-    // the authority first and sends again only when it does not know the note.
+    // Success only with the authority's protocol of the note's own key (100 or 150, numbered):
+    // an answer that names another key, has no nProt or decides nothing keeps the pending file.
+    // The mark stays after an authorisation too, until the unit that puts the movement in effect
+    // ends it (EncerrarEnvio); the next Enviar of a marked key asks the authority first and sends
+    // again only when it does not know the note.
     virtual TReturnBoolean Enviar(int ALote, bool Imprimir, bool Sincrono);
     virtual bool GravarXML(const QString &PathNomeArquivo);
     virtual bool GravarEvento(TTipoEventoNFe TipoEvento, const QString &PathNomeArquivo);
@@ -184,16 +190,31 @@ public:
                                                int ASerie, int ANumeroInicial, int ANumeroFinal) = 0;
     virtual TReturnBoolean VerificarNFe() = 0;
     virtual bool DuplicidadeNFe() = 0;
-    // Whether a send of the key is still waiting for a definite answer (its pending file is
-    // there, or any workstation's send of it is in the database's table nfe_envios): a failed
-    // Enviar with this true was not a rejection, and the note may be authorised.
+    // Whether a send of the key still has its mark (its pending file is there, or any
+    // workstation's send of it is in the database's table nfe_envios): it waits for a definite
+    // answer, or it was authorised and its movement is not yet in effect. A failed Enviar with
+    // this true was not a rejection, and the note may be authorised.
     bool EnvioSemResposta(const QString &chave);
-    // The send of the key has its definite answer (the authorisation a status query brought,
-    // say): its pending file and its mark in the database go.
+    // The send of the key has its definite answer and nothing depends on the mark any more (its
+    // movement is in effect, or the note was refused for good): its pending file and its mark in
+    // the database go.
     void EsquecerEnvio(const QString &chave);
+    // The movement of `chave` is put in effect in the unit of work open on `conexao`: the send's
+    // mark in the database goes with that unit's commit, so a workstation that dies before it
+    // leaves the mark and the next attempt asks the authority first. The pending file goes with
+    // EsquecerEnvio once the unit is committed. Raises when the mark cannot be ended.
+    static void EncerrarEnvio(TConexao &conexao, const QString &chave);
+    // Whether the protocol is the authority's authorisation of `chave`: that very key, authorised
+    // in time or late (100, 150) and numbered (nProt).
+    static bool ProtocoloDaChave(const std::optional<TProtNFe> &protocolo, const QString &chave);
+    // Whether the first loaded note is `chave` and carries that authorisation.
+    bool AutorizadaPelaChave(const QString &chave) const;
     // The authority's status code in the last answer about the note of `chave` (its send or a
     // query of it), empty when none came for that key: a denial is told by this code alone.
     QString CStatNota(const QString &chave) const;
+    // Whether the last Enviar ended with a request that never left this machine (no address,
+    // no connection): the authority cannot hold the note, and no mark of it was kept.
+    bool NaoEnviadaNoUltimoEnvio() const { return m_naoEnviada; }
     // Whether the event accepted by the last CancelarNFe or CartaCorrecaoEletronica is the one an
     // earlier attempt left registered (found by asking the key), so its text may not be the one
     // just typed.
@@ -246,6 +267,9 @@ protected:
     // The pending file of a key (beside the note's archive file; a kind whose archive belongs to
     // an outside program keeps it elsewhere).
     virtual TReturnString GetCaminhoPendente(const QString &chave);
+    // The one loaded note a status query asks about, of a valid key; none with the reason in
+    // `r` ("Informe uma NFe para verificar", an invalid key).
+    TNotaNFe *NotaParaVerificar(TReturnBoolean &r);
     // Writes bytes atomically and flushed to disk; false with the reason.
     static bool GravarAtomico(const QString &arquivo, const QByteArray &dados, QString *erro = nullptr);
 
@@ -267,4 +291,5 @@ private:
     QString m_conexao;
     TComponenteNFe m_componente;
     QString m_chaveCStat, m_cStatNota;
+    bool m_naoEnviada = false;
 };

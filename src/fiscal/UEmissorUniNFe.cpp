@@ -539,20 +539,13 @@ TSituacaoNFe TEmissorUniNFe::ConsultarSituacao(const QString &chave)
 TReturnBoolean TEmissorUniNFe::VerificarNFe()
 {
     TReturnBoolean r;
-    if (GetACBrNFe()->NotasFiscais.size() != 1) {
-        r.Mensage = QStringLiteral("Informe uma NFe para verificar");
-        return r;
-    }
-    if (!Ocupar(r.Mensage)) {
+    TNotaNFe *const carregada = NotaParaVerificar(r);
+    if (!carregada || !Ocupar(r.Mensage)) {
         return r;
     }
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
-    TNotaNFe &nota = GetACBrNFe()->NotasFiscais.first();
+    TNotaNFe &nota = *carregada;
     const QString chave = nota.Chave();
-    if (!TrocaArquivosNFe::ChaveValida(chave)) {
-        r.Mensage = QStringLiteral("A chave de acesso da NF-e é inválida.");
-        return r;
-    }
     StatusChange(TStatusNFe::Consultando);
     const int tpEmis = qBound(1, nota.InfNFe().Valor(QStringLiteral("ide/tpEmis")).toInt(), 9);
     const TConsultaArquivo c = Consultar(chave, tpEmis);
@@ -573,11 +566,7 @@ TReturnBoolean TEmissorUniNFe::VerificarNFe()
         r.Mensage = erro;
         return r;
     }
-    // The note is now known to be authorised: an earlier send that never got its answer is settled.
-    const TReturnString pendente = GetCaminhoPendente(chave);
-    if (!pendente.HasError) {
-        QFile::remove(pendente.Value);
-    }
+    // The pending mark stays until the movement is in effect (TEmissorNFe::EncerrarEnvio).
     return r;
 }
 

@@ -16,6 +16,7 @@
 #include "fiscal/URegimeICMS.h"
 #include "fiscal/USchemasNFe.h"
 #include "fiscal/uSqlParametros.h"
+#include "fiscal/uValidarChave.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QDir>
@@ -55,16 +56,14 @@ QString URaizXML_UnitarioExato(Currency vProd, Currency q, Currency valUn)
     return QString::number(inteiro) + QLatin1Char('.') + QString::number(fracao).rightJustified(10, QLatin1Char('0'));
 }
 
-// taxa % of valor rounded to the cent once, half up (both given with the money type's four places).
+// taxa % of valor rounded to the cent once, by the money type's ABNT rule (NBR 5891: an exact
+// half goes to the even cent), as every other tax figure of the note (both given with the money
+// type's four places).
 Currency URaizXML_Percentual(Currency valor, Currency taxa)
 {
     // valor x taxa / 100 in cents is the product of the raw values over 10^8.
-    const __int128 p = __int128(valor.raw()) * taxa.raw();
-    const __int128 divisor = 100000000LL;
-    const bool negativo = p < 0;
-    const __int128 a = negativo ? -p : p;
-    const qint64 centavos = qint64((2 * a + divisor) / (2 * divisor));
-    return Currency::fromRaw((negativo ? -centavos : centavos) * (Currency::Scale / 100));
+    const qint64 centavos = Currency::roundedQuotient(__int128(valor.raw()) * taxa.raw(), 100000000LL);
+    return Currency::fromRaw(centavos * (Currency::Scale / 100));
 }
 
 namespace P = uSqlParametros;
@@ -577,6 +576,15 @@ QString URaizXML_ConferirItem(const std::function<QString(const char *)> &texto,
     if (!codigo.Valido) {
         return (RegimeICMS::Mensagem(item, codigo));
     }
+    // The Simples Nacional (CRT 1, and its MEI's CRT 4) writes the CSOSN: a CST is refused (MOC rule
+    // N12-10, rejection 590 "Informado CST para emissor do Simples Nacional"), so an item kept with
+    // a CST from another regime is named before a number is drawn.
+    if (codigo.CST && !RegimeICMS::UsaCST(Empresa.CRT)) {
+        return QStringLiteral("Item %1: a situação tributária do ICMS \"%2\" é um CST, que a SEFAZ recusa do "
+                              "Simples Nacional (CRT %3); informe o CSOSN.")
+            .arg(item, cst)
+            .arg(Empresa.CRT);
+    }
     // A group that carries the ICMS with its base carries no value without the base.
     const int v = codigo.Numero();
     if ((v == 0 || v == 10 || v == 20 || v == 51 || v == 70 || v == 90 || v == 900) && !vICMS.isZero() &&
@@ -779,7 +787,7 @@ void TRaizXML::Construir(bool gravarArquivo)
     ctx.ano = (fRelogio ? fRelogio() : QDateTime::currentDateTime()).date().year();
 
     // Checks, in order.
-    if (!ctx.nfce && mo.Nulo(QStringLiteral("nomePessoa"))) {
+    if (!ctx.nfce && mo.Texto(QStringLiteral("nomePessoa")).trimmed().isEmpty()) {
         throw Exception(QStringLiteral("Informe o destinatário/Remetente."));
     }
     if (mo.Nulo(QStringLiteral("idAidf"))) {
@@ -857,25 +865,21 @@ void TRaizXML::Construir(bool gravarArquivo)
         }
     }
 
-    // The numeric code: the stored key's when it is of the emission month, else server and time.
+    // The numeric code: the stored key's when it is of the emission month (a note built again keeps
+    // the key it was given), else drawn at random, never the note's number nor a code the
+    // authority refuses (MOC rule B03-10, rejection 897): a code from the server and the clock
+    // could be guessed, and two notes of the same second would share it.
     const QDate dtEmissao = mo.Data(QStringLiteral("dtEmissao"));
     const QTime hrEmissao = mo.Hora(QStringLiteral("hrEmissao"));
-    qint64 cNF = 0;
+    const qint64 nNF = URaizXML_Inteiro(mo.Texto(QStringLiteral("numNF")), QStringLiteral("Número NF"));
+    QString cNF;
     {
         const QString chave = mo.Texto(QStringLiteral("chaveNFe"));
-        if (chave.size() == 44 && chave.mid(4, 2) == dtEmissao.toString(QStringLiteral("MM"))) {
-            cNF = URaizXML_InteiroOu(chave.mid(35, 8), 0);
-        }
-        if (cNF == 0) {
-            // The server's number is read only when the stored key does not give the code.
-            const qint64 nIdServidor = URaizXML_InteiroOu(CfgText(cx, Cfg::MYSQL_IDSERV), 1);
-            const QString codigo = QString::number(nIdServidor) + hrEmissao.toString(QStringLiteral("hhmmss"));
-            if (codigo.size() > 8) {
-                throw Exception(QStringLiteral("O código numérico da nota passaria de 8 dígitos: o número do servidor "
-                                               "(MYSQL/IDSERV = %1) deve ficar abaixo de 100.")
-                                    .arg(nIdServidor));
-            }
-            cNF = codigo.toLongLong();
+        if (chave.size() == 44 && chave.mid(4, 2) == dtEmissao.toString(QStringLiteral("MM")) &&
+            CodigoNumericoAceito(chave.mid(35, 8), nNF)) {
+            cNF = chave.mid(35, 8);
+        } else {
+            cNF = SortearCodigoNumerico(nNF);
         }
     }
 
@@ -935,14 +939,14 @@ void TRaizXML::Construir(bool gravarArquivo)
     const int finNFe = int(URaizXML_Inteiro(mo.Texto(QStringLiteral("finNFe")), QStringLiteral("Finalidade")));
     TNoXML &ide = nota.Grupo(QStringLiteral("ide"));
     ide.Campo(QStringLiteral("cUF"), Empresa.CodCidade.trimmed().left(2).toInt())
-        .Campo(QStringLiteral("cNF"), QString::number(cNF).rightJustified(8, QLatin1Char('0')))
+        .Campo(QStringLiteral("cNF"), cNF)
         .Campo(QStringLiteral("natOp"), mo.Texto(QStringLiteral("natOp")));
     if (v310) {
         ide.Campo(QStringLiteral("indPag"), contas.isEmpty() ? 0 : 1);
     }
     ide.Campo(QStringLiteral("mod"), ctx.nfce ? 65 : 55)
         .Campo(QStringLiteral("serie"), URaizXML_Inteiro(mo.Texto(QStringLiteral("serie")), QStringLiteral("Série")))
-        .Campo(QStringLiteral("nNF"), URaizXML_Inteiro(mo.Texto(QStringLiteral("numNF")), QStringLiteral("Número NF")));
+        .Campo(QStringLiteral("nNF"), nNF);
     ide.Campo(QStringLiteral("dhEmi"), DataHoraNFe(QDateTime(dtEmissao, hrEmissao)));
     if (!ctx.nfce) {
         // The NFC-e carries no exit date.
@@ -1071,7 +1075,9 @@ void TRaizXML::Construir(bool gravarArquivo)
         const QString cProd = i.Texto(QStringLiteral("idProduto"));
         const QString xProd = i.Texto(QStringLiteral("nome"));
         const QString barras = i.Texto(QStringLiteral("codBarras")).trimmed();
-        const QString cEAN = IsValidGTIN(barras, false) ? barras : (v310 ? QString() : QStringLiteral("SEM GTIN"));
+        // A GTIN of a trade item, ISBN and ISSN included; "SEM GTIN" for the system's own codes and
+        // GS1's restricted circulation (NT 2021.003: prefixes the authority refuses, 882).
+        const QString cEAN = IsValidCEAN(barras) ? barras : (v310 ? QString() : QStringLiteral("SEM GTIN"));
         const Currency qCom = i.Moeda(QStringLiteral("qtde"));
         const Currency vUnCom = i.Moeda(QStringLiteral("valUn"));
         QString uTrib = i.Texto(QStringLiteral("un"));
@@ -1241,7 +1247,12 @@ void TRaizXML::Construir(bool gravarArquivo)
         }
         const bool repasse = !ctx.nfce && cst == QLatin1String("60") && !cProdANP.isEmpty() &&
                              URaizXML_InteiroOu(cProdANP, 0) != 0 && URaizXML_CombustivelRepasse(cProdANP);
-        const qint64 orig = codigoIcms.Origem;
+        // The goods' origin is the item's own `orig` (table A of the CST, Ajuste SINIEF 07/05), under
+        // every CRT: it decides the 4 % interstate rate of imported goods (Resolução do Senado
+        // Federal 13/2012), so an imported item whose stored code reads "000" never leaves as
+        // national. The stored code's own digit stands in only for an item without a valid origin.
+        const QString origItem = i.Texto(QStringLiteral("orig")).trimmed();
+        const qint64 orig = RegimeICMS::OrigemValida(origItem) ? origItem.toLongLong() : codigoIcms.Origem;
         const Currency bcICMS = i.Moeda(QStringLiteral("bcICMS"));
         const Currency pRedICMS = i.Moeda(QStringLiteral("pRedICMS"));
         Currency pICMS = i.Moeda(QStringLiteral("pICMS"));
@@ -1377,9 +1388,11 @@ void TRaizXML::Construir(bool gravarArquivo)
             }
         }
 
-        // IPI.
+        // IPI. Model 65 carries no IPI group (MOC rule O01-10, rejection 742 "NFC-e com grupo do
+        // IPI"), whatever code the product keeps for its NF-e.
         Currency vIPI;
-        const qint64 cstIPI = URaizXML_Inteiro(i.Texto(QStringLiteral("cstIPI")), QStringLiteral("CstIPI"));
+        const qint64 cstIPI =
+            ctx.nfce ? -1 : URaizXML_Inteiro(i.Texto(QStringLiteral("cstIPI")), QStringLiteral("CstIPI"));
         if (cstIPI != -1) {
             const QString c = URaizXML_Dois(cstIPI);
             TNoXML &ipi = imp.Grupo(QStringLiteral("IPI"));

@@ -73,11 +73,11 @@ void Escapar(QByteArray &saida, const QString &texto, bool atributo)
     Anexar(saida, QStringView(texto).mid(inicio));
 }
 
-// True when RemoveAccents has something to change: it maps only letters above ASCII and '&'.
+// True when RemoveAccents may have something to change: it maps only letters above ASCII.
 bool TemAcento(const QString &texto)
 {
     for (const QChar c : texto) {
-        if (c.unicode() >= 0x80 || c == QLatin1Char('&')) {
+        if (c.unicode() >= 0x80) {
             return true;
         }
     }

@@ -8,6 +8,8 @@
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
 #include "core/UReservaChaves.h"
+#include "core/uCalculo.h"
+#include "fiscal/RegrasListaMovimentacao.h"
 #include "fiscal/URegimeICMS.h"
 #include "fiscal/uSqlParametros.h"
 #include "fiscal/uValidarChave.h"
@@ -22,7 +24,6 @@
 #include <QMetaType>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -45,23 +46,6 @@ using uDtoItensVenda::TItemVendaDto;
 namespace uBloMovimentacao {
 
 namespace {
-
-// Eight random digits from the system's cryptographic source, never the note's number nor a
-// code of one repeated digit or a plain ascending or descending run (the authority refuses them).
-QString uBloMovimentacao_CodigoNumerico(int numero)
-{
-    static const QStringList recusados = {QStringLiteral("12345678"), QStringLiteral("23456789"),
-                                          QStringLiteral("87654321"), QStringLiteral("98765432"),
-                                          QStringLiteral("01234567"), QStringLiteral("76543210")};
-    const QString nNF = QString::number(numero).rightJustified(8, QLatin1Char('0')).right(8);
-    for (;;) {
-        const QString c =
-            QString::number(QRandomGenerator::system()->bounded(100000000U)).rightJustified(8, QLatin1Char('0'));
-        if (c != nNF && c.count(c.at(0)) != c.size() && !recusados.contains(c)) {
-            return c;
-        }
-    }
-}
 
 // The CST of a product as the base rule reads it: not a number counts as 0.
 int uBloMovimentacao_Cst(const QString &cst)
@@ -744,7 +728,11 @@ TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item, const QSqlR
             return falha("Informe o CST COFINS do produto ");
         }
     }
-    if (v("cstIPI").isNull() && CfgBool(*fConector, Cfg::InfoGeral_ObrigadoSPEDA)) {
+    // An NFC-e carries no IPI (MOC rule O01-10, rejection 742 "NFC-e com grupo do IPI"): the IPI
+    // code the EFD asks for concerns the NF-e, and the NFC-e's item takes no IPI into its values or
+    // its totals.
+    const bool semIpi = tipo == tnNFCe;
+    if (!semIpi && v("cstIPI").isNull() && CfgBool(*fConector, Cfg::InfoGeral_ObrigadoSPEDA)) {
         return falha("Informe o CST IPI do produto ");
     }
     if (cupom) {
@@ -770,10 +758,15 @@ TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item, const QSqlR
     calc.ICMSST().Aliquota = P::LerMoeda(v("pICMSST"));
     calc.PIS().Aliquota = P::LerMoeda(v("pPIS"));
     calc.COMFINS().Aliquota = P::LerMoeda(v("pCOFINS"));
-    calc.IPI().Aliquota = P::LerMoeda(v("pIPI"));
+    calc.IPI().Aliquota = semIpi ? Currency() : P::LerMoeda(v("pIPI"));
     calc.Calcular();
 
-    item->Subtotal = calc.GetSubTotal();
+    // A fuel item (kind "C") is truncated, as the sale item and the movement item total take it
+    // (and as a pump shows it): the note's vProd is the amount the sale charged, not a cent more.
+    // The note writes the unit price that gives this vProd (its exact vUnCom).
+    item->Subtotal = item->Tipo.toUpper() == QLatin1String("C")
+                         ? TCalculo::TruncamentoProduto(item->Qtde, item->ValUn, -2)
+                         : calc.GetSubTotal();
     item->CstIcms = P::LerTexto(v("cstICMS"));
     // The goods' origin is the product's: under CRT 1 and 4 the note's `orig` is the only place
     // it goes (the code is a bare CSOSN), so an imported product never leaves as national.
@@ -809,7 +802,7 @@ TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item, const QSqlR
     item->PCofins = calc.COMFINS().Aliquota;
     item->VCofins = calc.COMFINS().Valor;
     item->CstIpi = P::LerTexto(v("cstIPI"));
-    if (uBloMovimentacao_UsaBase(item->CstIpi, 18)) {
+    if (!semIpi && uBloMovimentacao_UsaBase(item->CstIpi, 18)) {
         item->BcIpi = calc.IPI().BC;
     }
     item->PIpi = calc.IPI().Aliquota;
@@ -865,13 +858,26 @@ void TMovimentacaoBlo::Numerar(TTipoNota tipo, bool semNumero)
         m.IdAidf = int(P::LerInteiro(q.value(QStringLiteral("idAidf"))));
         m.Serie = P::LerTexto(q.value(QStringLiteral("serie")));
     };
+    // On several servers this server's own series come first (RegrasListaMovimentacao::SerieDeOutroServidor).
+    const RegrasListaMovimentacao::TServidores servidores = RegrasListaMovimentacao::Servidores(*fConector);
+    const QString propriasPrimeiro = QStringLiteral(
+        "ORDER BY (:qtde1 <= 1 OR (TRIM(serie) REGEXP '^[0-9]+$' AND MOD(CAST(TRIM(serie) AS UNSIGNED), :qtde2) = "
+        "MOD(:idServ, :qtde3))) DESC, serie\nLIMIT 1");
+    const auto ligarServidores = [&servidores](QSqlQuery &q) {
+        q.bindValue(QStringLiteral(":qtde1"), servidores.Qtde);
+        q.bindValue(QStringLiteral(":qtde2"), servidores.Qtde);
+        q.bindValue(QStringLiteral(":qtde3"), servidores.Qtde);
+        q.bindValue(QStringLiteral(":idServ"), servidores.Id);
+    };
     if (semNumero && tipo != tnCFe) {
         // The series only: the number and the key are drawn when the note is emitted.
-        QSqlQuery &q = ComandoPreparado(
-            *fConector, QStringLiteral("SELECT aidf, especie, idAidf, serie\nFROM aidfs\n"
-                                       "WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal\n"
-                                       "ORDER BY serie\nLIMIT 1"));
+        QSqlQuery &q =
+            ComandoPreparado(*fConector, QStringLiteral("SELECT aidf, especie, idAidf, serie\nFROM aidfs\n"
+                                                        "WHERE especie = :especie AND COALESCE(ultimoNumero, "
+                                                        "0) < numFinal\n") +
+                                             propriasPrimeiro);
         q.bindValue(QStringLiteral(":especie"), TipoNotaToStr(tipo));
+        ligarServidores(q);
         serieLida(q);
         m.NumNf = 0;
         m.ChaveNfe.clear();
@@ -882,11 +888,17 @@ void TMovimentacaoBlo::Numerar(TTipoNota tipo, bool semNumero)
         // waits here and then reads the number this one took.
         QSqlQuery &q = ComandoPreparado(
             *fConector, QStringLiteral("SELECT aidf, especie, idAidf, serie, ultimoNumero\nFROM aidfs\n"
-                                       "WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal\n"
-                                       "ORDER BY serie\nLIMIT 1\nFOR UPDATE"));
+                                       "WHERE especie = :especie AND COALESCE(ultimoNumero, 0) < numFinal\n") +
+                            propriasPrimeiro + QStringLiteral("\nFOR UPDATE"));
         q.bindValue(QStringLiteral(":especie"), TipoNotaToStr(tipo));
+        ligarServidores(q);
         serieLida(q);
         if (tipo != tnCFe) {
+            // The CF-e's number comes from the SAT device; a note's from the series, this server's only.
+            const QString outro = RegrasListaMovimentacao::SerieDeOutroServidor(*fConector, m.Serie);
+            if (!outro.isEmpty()) {
+                throw Exception(outro);
+            }
             m.NumNf = int(P::LerInteiro(q.value(QStringLiteral("ultimoNumero")))) + 1;
         }
     }
@@ -903,7 +915,7 @@ void TMovimentacaoBlo::Numerar(TTipoNota tipo, bool semNumero)
     g.tpEmis = 1;
     // A random numeric code (the note builder keeps the key whose code it is): a key can never be
     // guessed from the note's data, and a note built again keeps the key it was given.
-    g.cNF = uBloMovimentacao_CodigoNumerico(m.NumNf);
+    g.cNF = SortearCodigoNumerico(m.NumNf);
     if (!g.GeraID()) {
         throw Exception(g.Erro);
     }

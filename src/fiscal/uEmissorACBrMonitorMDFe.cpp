@@ -250,25 +250,8 @@ QString TEmissorACBrMonitorMDFe::GarantirArquivoManifesto(const QString &chave, 
 TReturnBoolean TEmissorACBrMonitorMDFe::Enviar(int ALote, bool Imprimir)
 {
     Q_UNUSED(Imprimir);
-    TReturnBoolean r;
-    r.Clear();
-    if (GetACBrMDFe()->Manifestos.isEmpty()) {
-        r.Mensage = QStringLiteral("Adicione no mínimo um MDF-e");
-        return r;
-    }
-    if (!Ocupar(r.Mensage)) {
-        return r;
-    }
-    if (!TrocaArquivosNFe::ChaveMDFeValida(GetACBrMDFe()->Manifestos.first().Chave())) {
-        r.Mensage = uEmissorACBrMonitorMDFe_chaveInvalida;
-        return r;
-    }
-    TOcupacaoTrocaNFe ocupacao(m_ocupado);
-    m_transmitiu = false;
-    m_textoEnvio.clear();
     m_autorizado.reset();
-    r = TEmissorMDFe::Enviar(ALote, false);
-    if (!r.HasError) {
+    const auto autorizado = [this](TReturnBoolean &r) {
         if (m_autorizado && m_autorizado->Chave() == GetACBrMDFe()->Manifestos.first().Chave()) {
             // The manifest as the outside program signed it goes to the archive.
             GetACBrMDFe()->Manifestos.first() = *m_autorizado;
@@ -276,12 +259,9 @@ TReturnBoolean TEmissorACBrMonitorMDFe::Enviar(int ALote, bool Imprimir)
                 r.Mensage = QStringLiteral("O MDFe foi autorizado, mas o arquivo não pôde ser gravado.");
             }
         }
-        return r;
-    }
-    if (m_transmitiu) {
-        r.Mensage = m_textoEnvio;
-    }
-    return r;
+    };
+    return EnviarPorTroca(
+        ALote, {[this](QString &m) { return Ocupar(m); }, &m_ocupado, &m_transmitiu, &m_textoEnvio, autorizado});
 }
 
 TSituacaoMDFe TEmissorACBrMonitorMDFe::TransmitirMDFe(const TManifestoMDFe &manifesto, const QByteArray &xml, int ALote)
@@ -407,19 +387,12 @@ TReturnBoolean TEmissorACBrMonitorMDFe::VerificarMDFe()
 {
     TReturnBoolean r;
     r.Clear();
-    if (GetACBrMDFe()->Manifestos.size() != 1) {
-        r.Mensage = QStringLiteral("Informe um MDFe para verificar");
+    TManifestoMDFe *const carregado = ManifestoParaVerificar(r);
+    if (!carregado || !Ocupar(r.Mensage)) {
         return r;
     }
-    if (!Ocupar(r.Mensage)) {
-        return r;
-    }
-    TManifestoMDFe &m = GetACBrMDFe()->Manifestos.first();
+    TManifestoMDFe &m = *carregado;
     const QString chave = m.Chave();
-    if (!TrocaArquivosNFe::ChaveMDFeValida(chave)) {
-        r.Mensage = uEmissorACBrMonitorMDFe_chaveInvalida;
-        return r;
-    }
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
     StatusChange(4);
     QString erro;
@@ -441,11 +414,8 @@ TReturnBoolean TEmissorACBrMonitorMDFe::VerificarMDFe()
             r.Mensage = QStringLiteral("A resposta da consulta não traz o protocolo da chave %1.").arg(chave);
         } else {
             m.Protocolo = p;
-            // Definite now: the pending bytes and the copy the command named are settled.
-            const TReturnString pendente = CaminhoPendente(chave);
-            if (!pendente.HasError) {
-                QFile::remove(pendente.Value);
-            }
+            // Definite now: the copy the command named goes; the mark stays until the manifest is
+            // recorded authorised (EncerrarEnvio).
             QFile::remove(uEmissorACBrMonitorMDFe_Em(Empresa.Aguardando, chave + QStringLiteral("-mdfe.xml")));
         }
     }
@@ -493,44 +463,18 @@ TReturnInteger TEmissorACBrMonitorMDFe::Evento(bool cancelamento, const QString 
     r.Value = -1;
     r.Mensage = QStringLiteral("Erro desconhecido");
     const QString justificativa = uEmissorACBrMonitorMDFe_Texto(RemoveAccents(motivo.trimmed())).trimmed();
-    if (GetACBrMDFe()->Manifestos.size() != 1) {
-        r.Mensage = cancelamento ? QStringLiteral("Informe um MDFe para cancelamento")
-                                 : QStringLiteral("Informe um MDFe para encerramento");
+    r.Mensage = RecusaPedidoEvento(cancelamento, justificativa, UF, Cidade);
+    if (!r.Mensage.isEmpty() || !Ocupar(r.Mensage)) {
         return r;
     }
-    if (cancelamento) {
-        // The layout's xJust holds 15 to 255 characters: anything else would only be refused.
-        if (justificativa.size() < 15 || justificativa.size() > 255) {
-            r.Mensage = QStringLiteral("O motivo para cancelamento da MDFe deve ter no mínimo 15 caracteres e no "
-                                       "máximo 255 caracteres.");
-            return r;
-        }
-    } else if (UF <= 10) {
-        r.Mensage = QStringLiteral("Informe o UF de encerramento.");
-        return r;
-    } else if (Cidade <= 1099999) {
-        r.Mensage = QStringLiteral("Informe a Cidade de encerramento.");
-        return r;
-    }
-    if (!Ocupar(r.Mensage)) {
+    r.Mensage = RecusaManifestoEvento(!cancelamento);
+    if (!r.Mensage.isEmpty()) {
         return r;
     }
     const TManifestoMDFe &m = GetACBrMDFe()->Manifestos.first();
     const QString chave = m.Chave();
     const QString cnpj = TrocaArquivosNFe::CnpjLimpo(Empresa.CNPJ);
     const QString nProt = m.Protocolo ? m.Protocolo->nProt.trimmed() : QString();
-    if (!TrocaArquivosNFe::ChaveMDFeValida(chave)) {
-        r.Mensage = uEmissorACBrMonitorMDFe_chaveInvalida;
-        return r;
-    }
-    if (cnpj.isEmpty()) {
-        r.Mensage = QStringLiteral("O CNPJ da empresa é inválido.");
-        return r;
-    }
-    if (!cancelamento && (!TrocaArquivosNFe::SoDigitos(nProt) || nProt.size() > 20)) {
-        r.Mensage = QStringLiteral("O MDFe não tem o protocolo de autorização.");
-        return r;
-    }
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
     StatusChange(7);
     // A mark beside the monitor's files while the event has no answer: the next try asks the

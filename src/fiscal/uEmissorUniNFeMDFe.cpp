@@ -269,26 +269,8 @@ bool TEmissorUniNFeMDFe::GravarEvento(TTipoEventoMDFe TipoEvento, const QString 
 TReturnBoolean TEmissorUniNFeMDFe::Enviar(int ALote, bool Imprimir)
 {
     Q_UNUSED(Imprimir);
-    TReturnBoolean r;
-    r.Clear();
-    if (GetACBrMDFe()->Manifestos.isEmpty()) {
-        r.Mensage = QStringLiteral("Adicione no mínimo um MDF-e");
-        return r;
-    }
-    if (!Ocupar(r.Mensage)) {
-        return r;
-    }
-    if (!TrocaArquivosNFe::ChaveMDFeValida(GetACBrMDFe()->Manifestos.first().Chave())) {
-        r.Mensage = uEmissorUniNFeMDFe_chaveInvalida;
-        return r;
-    }
-    TOcupacaoTrocaNFe ocupacao(m_ocupado);
-    m_transmitiu = false;
-    m_textoEnvio.clear();
     m_arquivoAutorizado.clear();
-    // The pending file, the question before a second send and its outcome are the common part's.
-    r = TEmissorMDFe::Enviar(ALote, false);
-    if (!r.HasError) {
+    const auto autorizado = [this](TReturnBoolean &r) {
         if (!m_arquivoAutorizado.isEmpty()) {
             // The component holds the authorised manifest as the outside program archived it.
             const TReturnBoolean lido = LerArquivoXML(m_arquivoAutorizado);
@@ -296,12 +278,9 @@ TReturnBoolean TEmissorUniNFeMDFe::Enviar(int ALote, bool Imprimir)
                 r.Mensage = lido.Mensage;
             }
         }
-        return r;
-    }
-    if (m_transmitiu) {
-        r.Mensage = m_textoEnvio;
-    }
-    return r;
+    };
+    return EnviarPorTroca(
+        ALote, {[this](QString &m) { return Ocupar(m); }, &m_ocupado, &m_transmitiu, &m_textoEnvio, autorizado});
 }
 
 TSituacaoMDFe TEmissorUniNFeMDFe::TransmitirMDFe(const TManifestoMDFe &manifesto, const QByteArray &xml, int ALote)
@@ -390,7 +369,10 @@ TSituacaoMDFe TEmissorUniNFeMDFe::TransmitirMDFe(const TManifestoMDFe &manifesto
     return s;
 }
 
-TEmissorUniNFeMDFe::TConsultaArquivo TEmissorUniNFeMDFe::Consultar(const QString &chave, int tpEmis)
+// The situation is asked by key whatever the emission type: consSitMDFe 3.00 takes tpAmb, xServ
+// and chMDFe only (a tpEmis makes the request invalid), and the request is checked against that
+// schema before it leaves, as every other request is.
+TEmissorUniNFeMDFe::TConsultaArquivo TEmissorUniNFeMDFe::Consultar(const QString &chave, int /*tpEmis*/)
 {
     TConsultaArquivo c;
     const QString resposta = uEmissorUniNFeMDFe_Em(Empresa.Retorno, chave + QStringLiteral("-sit.xml"));
@@ -404,9 +386,16 @@ TEmissorUniNFeMDFe::TConsultaArquivo TEmissorUniNFeMDFe::Consultar(const QString
             QStringLiteral("<consSitMDFe xmlns=\"%1\" versao=\"%2\">").arg(NamespaceMDFe, VersaoMDFe)) +
         uEmissorUniNFeMDFe_Elemento(QStringLiteral("tpAmb"), QString::number(Empresa.Ambiente), quatro) +
         uEmissorUniNFeMDFe_Elemento(QStringLiteral("xServ"), QStringLiteral("CONSULTAR"), quatro) +
-        uEmissorUniNFeMDFe_Elemento(QStringLiteral("tpEmis"), QString::number(tpEmis), quatro) +
         uEmissorUniNFeMDFe_Elemento(QStringLiteral("chMDFe"), chave, quatro) +
         uEmissorUniNFeMDFe_Linha(QStringLiteral("</consSitMDFe>"));
+    const QString pastaSchemas = GetACBrMDFe()->Configuracoes.PastaSchemas;
+    QStringList errosSchema;
+    if (!TValidadorSchemaNFe::Validar(pedido.toUtf8(), pastaSchemas.isEmpty() ? PastaSchemasMDFePadrao() : pastaSchemas,
+                                      QStringLiteral("consSitMDFe_v3.00.xsd"), errosSchema)) {
+        c.Fim = TConsultaArquivo::Falha;
+        c.xMotivo = QStringLiteral("Pedido de consulta do MDFe inválido:\r") + errosSchema.join(QLatin1Char('\r'));
+        return c;
+    }
     if (!TrocaArquivosNFe::GravarArquivo(uEmissorUniNFeMDFe_Em(Empresa.Enviar, chave + QStringLiteral("-ped-sit.xml")),
                                          pedido.toUtf8(), &c.xMotivo)) {
         c.Fim = TConsultaArquivo::Falha;
@@ -529,19 +518,12 @@ TReturnBoolean TEmissorUniNFeMDFe::VerificarMDFe()
 {
     TReturnBoolean r;
     r.Clear();
-    if (GetACBrMDFe()->Manifestos.size() != 1) {
-        r.Mensage = QStringLiteral("Informe um MDFe para verificar");
+    TManifestoMDFe *const carregado = ManifestoParaVerificar(r);
+    if (!carregado || !Ocupar(r.Mensage)) {
         return r;
     }
-    if (!Ocupar(r.Mensage)) {
-        return r;
-    }
-    TManifestoMDFe &m = GetACBrMDFe()->Manifestos.first();
+    TManifestoMDFe &m = *carregado;
     const QString chave = m.Chave();
-    if (!TrocaArquivosNFe::ChaveMDFeValida(chave)) {
-        r.Mensage = uEmissorUniNFeMDFe_chaveInvalida;
-        return r;
-    }
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
     StatusChange(4);
     const TConsultaArquivo c = Consultar(chave, uEmissorUniNFeMDFe_TpEmis(m));
@@ -565,11 +547,8 @@ TReturnBoolean TEmissorUniNFeMDFe::VerificarMDFe()
         if (!guardado || guardado->Chave() != chave) {
             enviado.clear();
         }
+        // The mark stays until the manifest is recorded authorised (EncerrarEnvio).
         erro = Arquivar(m, enviado, p);
-        if (erro.isEmpty() && !pendente.HasError) {
-            // Known to be authorised now: an earlier send that never got its answer is settled.
-            QFile::remove(pendente.Value);
-        }
     }
     if (!erro.isEmpty()) {
         r.HasError = true;
@@ -646,44 +625,18 @@ TReturnInteger TEmissorUniNFeMDFe::Evento(bool cancelamento, const QString &moti
     r.Value = -1;
     r.Mensage = QStringLiteral("Erro desconhecido");
     const QString justificativa = uEmissorUniNFeMDFe_Justificativa(motivo);
-    if (GetACBrMDFe()->Manifestos.size() != 1) {
-        r.Mensage = cancelamento ? QStringLiteral("Informe um MDFe para cancelamento")
-                                 : QStringLiteral("Informe um MDFe para encerramento");
+    r.Mensage = RecusaPedidoEvento(cancelamento, justificativa, UF, Cidade);
+    if (!r.Mensage.isEmpty() || !Ocupar(r.Mensage)) {
         return r;
     }
-    if (cancelamento) {
-        // The layout's xJust holds 15 to 255 characters: anything else would only be refused.
-        if (justificativa.size() < 15 || justificativa.size() > 255) {
-            r.Mensage = QStringLiteral("O motivo para cancelamento da MDFe deve ter no mínimo 15 caracteres e no "
-                                       "máximo 255 caracteres.");
-            return r;
-        }
-    } else if (UF <= 10) {
-        r.Mensage = QStringLiteral("Informe o UF de encerramento.");
-        return r;
-    } else if (Cidade <= 1099999) {
-        r.Mensage = QStringLiteral("Informe a Cidade de encerramento.");
-        return r;
-    }
-    if (!Ocupar(r.Mensage)) {
+    r.Mensage = RecusaManifestoEvento(true);
+    if (!r.Mensage.isEmpty()) {
         return r;
     }
     const TManifestoMDFe &m = GetACBrMDFe()->Manifestos.first();
     const QString chave = m.Chave();
     const QString cnpj = TrocaArquivosNFe::CnpjLimpo(Empresa.CNPJ);
     const QString nProt = m.Protocolo ? m.Protocolo->nProt.trimmed() : QString();
-    if (!TrocaArquivosNFe::ChaveMDFeValida(chave)) {
-        r.Mensage = uEmissorUniNFeMDFe_chaveInvalida;
-        return r;
-    }
-    if (cnpj.isEmpty()) {
-        r.Mensage = QStringLiteral("O CNPJ da empresa é inválido.");
-        return r;
-    }
-    if (!TrocaArquivosNFe::SoDigitos(nProt) || nProt.size() > 20) {
-        r.Mensage = QStringLiteral("O MDFe não tem o protocolo de autorização.");
-        return r;
-    }
     TOcupacaoTrocaNFe ocupacao(m_ocupado);
     StatusChange(7);
     const QDateTime agora = Espera().Momento();

@@ -28,17 +28,6 @@ QString uNFSe_DTL_Limpo(const QString &value)
     return r.trimmed();
 }
 
-// Accents removed, and nothing else: the shared helper turns "&" into a blank, which would
-// change a name ("PET & CIA" is not "PET   CIA"); the batch is a text file where "&" is plain.
-QString uNFSe_DTL_SemAcentos(const QString &value)
-{
-    QStringList partes = value.split(QLatin1Char('&'));
-    for (QString &p : partes) {
-        p = RemoveAccents(p);
-    }
-    return partes.join(QLatin1Char('&'));
-}
-
 QString uNFSe_DTL_SemSimbolos(const QString &value)
 {
     return RemoveSpecialChars(uNFSe_DTL_Limpo(value), false).trimmed();
@@ -184,7 +173,7 @@ void TTomadorDTL::SetCpfCnpj(const QString &value)
 
 void TTomadorDTL::SetNome(const QString &value)
 {
-    fTNom = uNFSe_DTL_AteMaximo(uNFSe_DTL_SemAcentos(uNFSe_DTL_Limpo(value)), 100, "Tamanho inválido do Nome");
+    fTNom = uNFSe_DTL_AteMaximo(RemoveAccents(uNFSe_DTL_Limpo(value)), 100, "Tamanho inválido do Nome");
 }
 
 void TTomadorDTL::SetInscricaoMuni(const QString &value)
@@ -363,8 +352,8 @@ void ANfseDTL::SetValorUnitario(Currency value)
 
 void ANfseDTL::SetDescricao(const QString &value)
 {
-    fSrvDsc = uNFSe_DTL_AteMaximo(uNFSe_DTL_SemAcentos(uNFSe_DTL_Limpo(value)), 1000,
-                                  "Tamanho inválido da descrição do serviço");
+    fSrvDsc =
+        uNFSe_DTL_AteMaximo(RemoveAccents(uNFSe_DTL_Limpo(value)), 1000, "Tamanho inválido da descrição do serviço");
 }
 
 void ANfseDTL::SetLogradouro(const QString &value)

@@ -4,6 +4,7 @@
 #include "core/UValidadores.h"
 
 #include <QChar>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <iterator>
@@ -181,4 +182,34 @@ void TValidaChaveNFe::Validar()
     }
     fResultado.HasError = false;
     fResultado.Value = true;
+}
+
+bool CodigoNumericoAceito(const QString &cNF, qint64 nNF)
+{
+    if (cNF.size() != 8 || !uValidarChave_Digitos(cNF) || cNF.toLongLong() == nNF) {
+        return false;
+    }
+    // One digit repeated, or each digit one above the one before it (9 followed by 0).
+    bool repetido = true, ascendente = true;
+    for (qsizetype i = 1; i < cNF.size(); ++i) {
+        const int antes = cNF.at(i - 1).digitValue(), agora = cNF.at(i).digitValue();
+        repetido = repetido && agora == antes;
+        ascendente = ascendente && agora == (antes + 1) % 10;
+    }
+    return !repetido && !ascendente;
+}
+
+QString SortearCodigoNumerico(qint64 nNF)
+{
+    for (;;) {
+        const QString c =
+            QString::number(QRandomGenerator::system()->bounded(100000000U)).rightJustified(8, QLatin1Char('0'));
+        bool descendente = true;
+        for (qsizetype i = 1; i < c.size(); ++i) {
+            descendente = descendente && c.at(i).digitValue() == (c.at(i - 1).digitValue() + 9) % 10;
+        }
+        if (CodigoNumericoAceito(c, nNF) && !descendente) {
+            return c;
+        }
+    }
 }

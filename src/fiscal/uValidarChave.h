@@ -18,6 +18,15 @@
 // right; remainders 0 and 1 give 0).
 int DigitoChaveNFe(const QString &parte43);
 
+// Whether the authority takes `cNF` as the numeric code of the note numbered `nNF`: eight
+// digits, not the note's number, none of the codes of one repeated digit nor the ascending runs
+// ("12345678" ... "01234567") (MOC rule B03-10, rejection 897 "Código numérico em formato
+// inválido").
+bool CodigoNumericoAceito(const QString &cNF, qint64 nNF);
+// Eight random digits from the system's cryptographic source that CodigoNumericoAceito takes for
+// `nNF`; also never a descending run, which only looks guessable.
+QString SortearCodigoNumerico(qint64 nNF);
+
 class TGeraChaveNFe
 {
 public:

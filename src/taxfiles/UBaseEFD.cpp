@@ -355,6 +355,19 @@ int VersaoLeiaute(const QDate &inicio)
     return 0;
 }
 
+QString ColunaCst(TOrigemCSTs origem, const char *coluna)
+{
+    const QString c = QLatin1String(coluna);
+    if (origem == TOrigemCSTs::cstMovimentacao) {
+        return QStringLiteral("i.") + c;
+    }
+    // An entry is booked with the buyer's codes, never the product's exit ones: the product's
+    // entry column, or the code the supplier's note brought when the product has none (Guia
+    // Prático EFD ICMS/IPI, tables 4.3.3/4.3.4: an acquisition's PIS/COFINS CST is 50 to 99).
+    return QStringLiteral("(CASE WHEN LEFT(i.codCfop, 1) IN ('1', '2', '3') THEN COALESCE(NULLIF(p.") + c +
+           QStringLiteral("Ent, ''), i.") + c + QStringLiteral(") ELSE p.") + c + QStringLiteral(" END)");
+}
+
 QString CodVersao(int versao)
 {
     return QString::number(versao).rightJustified(3, QLatin1Char('0'));

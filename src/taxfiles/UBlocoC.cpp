@@ -135,8 +135,7 @@ TBlocoC::TBlocoC(TConexao *conector) : TBaseEFD(conector) {}
 
 QString TBlocoC::ColunaCst(const char *coluna) const
 {
-    return (OrigemCSTs == UBaseEFD::TOrigemCSTs::cstMovimentacao ? QStringLiteral("i.") : QStringLiteral("p.")) +
-           QLatin1String(coluna);
+    return UBaseEFD::ColunaCst(OrigemCSTs, coluna);
 }
 
 const QStringList &TBlocoC::GetStrings()
@@ -266,7 +265,7 @@ void TBlocoC::CarregarC190()
         // On entries the tax values are informed only where the buyer has the right to the
         // credit (Guia Prático, C170/C190): the rate goes with them, as on the C170 lines.
         if (UCreditoICMS::Entrada(g.Cfop)) {
-            if (!UCreditoICMS::CreditaIcms(g.Cfop, g.Cst)) {
+            if (!UCreditoICMS::CreditaIcms(g.Cfop, g.Cst, ::Empresa.CRT)) {
                 g.PIcms = Currency();
                 g.BcIcms = Currency();
                 g.ValIcms = Currency();
@@ -352,7 +351,7 @@ void TBlocoC::CarregarC170()
         it.PCofins = DecimalCampo(q, 27);
         it.VCofins = DecimalCampo(q, 28);
         if (UCreditoICMS::Entrada(it.Cfop)) {
-            it.CreditoIcms = UCreditoICMS::CreditaIcms(it.Cfop, it.CstIcms);
+            it.CreditoIcms = UCreditoICMS::CreditaIcms(it.Cfop, it.CstIcms, ::Empresa.CRT);
             it.CreditoSt = UCreditoICMS::CreditaSt(it.Cfop, it.CstIcms);
         }
         fItens[q.value(0).toLongLong()].append(it);
@@ -379,24 +378,25 @@ void TBlocoC::CarregarC170()
 void TBlocoC::RegC100()
 {
     // The item sums decide whether the ICMS and ST fields of an exit are shown; the receivables
-    // give IND_PGTO. Both are joined once for the whole period.
-    QVariantList valores = UBlocoC_Valores(DataInicio, DataFim);
-    valores << QStringLiteral("MOV");
+    // give IND_PGTO. The sums are joined once for the period; the receivables are looked up by
+    // origin per document of the period, so the statement reads the month, not every receivable
+    // the shop ever had.
+    QVariantList valores{QStringLiteral("MOV")};
+    valores += UBlocoC_Valores(DataInicio, DataFim);
     valores += UBlocoC_Valores(DataInicio, DataFim);
     QSqlQuery q = AbrirConsulta(
         fConector,
         QStringLiteral("SELECT m.idMovimentacao, m.modoMov, m.stMov, m.docProprio, m.idPessoa, m.serie, m.numNF, "
                        "m.chaveNFe, m.dtEmissao, m.dtMovimentacao, m.totalLiquido, m.valDesconto, m.totalBruto, "
                        "m.valFrete, m.modFrete, m.valSeguro, m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, "
-                       "s.bc, s.v, s.bcst, s.vst, ct.idOrigem, m.motivoCancelamento "
+                       "s.bc, s.v, s.bcst, s.vst, EXISTS (SELECT 1 FROM contas ct WHERE ct.tpOrigem = ? "
+                       "  AND ct.idOrigem = m.idMovimentacao), m.motivoCancelamento "
                        "FROM movimentacao m "
                        "LEFT JOIN (SELECT i.idMovimentacao, SUM(i.bcICMS) AS bc, SUM(i.vICMS) AS v, "
                        "  SUM(i.bcICMSST) AS bcst, SUM(i.vICMSST) AS vst "
                        "  FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
             UBlocoC_Filtro + UBlocoC_ItemValido +
-            QStringLiteral("  GROUP BY i.idMovimentacao) s ON s.idMovimentacao = m.idMovimentacao "
-                           "LEFT JOIN (SELECT idOrigem FROM contas WHERE tpOrigem = ? AND idOrigem IS NOT NULL "
-                           "  GROUP BY idOrigem) ct ON ct.idOrigem = m.idMovimentacao WHERE ") +
+            QStringLiteral("  GROUP BY i.idMovimentacao) s ON s.idMovimentacao = m.idMovimentacao WHERE ") +
             UBlocoC_Filtro + QStringLiteral(" ORDER BY m.modoMov, m.dtMovimentacao, m.idMovimentacao"),
         valores);
     if (!q.next()) {
@@ -464,8 +464,11 @@ void TBlocoC::RegC100()
         const UBaseEFD::TC190 totais = efetivo ? RegC190(id, false) : UBaseEFD::TC190();
         const bool icms =
             efetivo && (entrada || (DecimalCampo(q, 20) > Currency() && DecimalCampo(q, 21) > Currency()));
+        // The ST pair of an exit stands whenever its items carry ST, own ICMS or not (CSOSN 201 to
+        // 203, CST x30): C100's fields 23 and 24 are the sums of its C190's (Guia Prático, C100).
         const bool st =
-            (entrada ? efetivo : icms && DecimalCampo(q, 22) > Currency() && DecimalCampo(q, 23) > Currency()) && mod55;
+            (entrada ? efetivo : efetivo && DecimalCampo(q, 22) > Currency() && DecimalCampo(q, 23) > Currency()) &&
+            mod55;
         const Currency frete = DecimalCampo(q, 13);
         const Currency zero;
 
@@ -487,7 +490,7 @@ void TBlocoC::RegC100()
         l += GetStrEFD(q.value(8).toDate(), UBlocoC_Data, efetivo);
         l += GetStrEFD(q.value(9).toDate(), UBlocoC_Data, efetivo);
         l += GetStrEFD(DecimalCampo(q, 10), 2, efetivo);
-        l += GetStrEFD(q.value(24).isNull() ? 0 : 1, efetivo);
+        l += GetStrEFD(q.value(24).toInt() == 0 ? 0 : 1, efetivo);
         l += GetStrEFD(DecimalCampo(q, 11), 2, efetivo);
         l += GetStrEFD(zero, 2, efetivo);
         l += GetStrEFD(DecimalCampo(q, 12), 2, efetivo);

@@ -26,17 +26,19 @@ const QString UBlocoE_ItensEmitidos =
 
 } // namespace
 
-QDate TBlocoE::Vencimento(const QDate &primeiraVenda, int dia)
+// The ICMS of a month is due on the state's day of the following month (the states' calendars
+// set a day after the period assessed, never inside it: the 20th where the company sets none);
+// a day the month does not have is its last.
+QDate TBlocoE::Vencimento(const QDate &fimPeriodo, int dia)
 {
-    if (dia <= 0) {
-        throw Exception(QStringLiteral("O dia de pagamento do ICMS (diaPagamentoICMS) não está informado no cadastro "
-                                       "da empresa."));
+    if (dia > 31) {
+        throw Exception(QStringLiteral("O dia de pagamento do ICMS (diaPagamentoICMS) do cadastro da empresa, %1, não "
+                                       "é um dia do mês.")
+                            .arg(dia));
     }
-    QDate mes(primeiraVenda.year(), primeiraVenda.month(), 1);
-    if (primeiraVenda.day() >= dia) {
-        mes = mes.addMonths(1);
-    }
-    return QDate(mes.year(), mes.month(), std::min(dia, mes.daysInMonth()));
+    const int d = dia > 0 ? dia : 20;
+    const QDate mes = QDate(fimPeriodo.year(), fimPeriodo.month(), 1).addMonths(1);
+    return QDate(mes.year(), mes.month(), std::min(d, mes.daysInMonth()));
 }
 
 Currency TBlocoE::Somar(const QString &sql, const QVariantList &valores)
@@ -70,8 +72,7 @@ void TBlocoE::RegE100()
 
 QString TBlocoE::ColunaCst() const
 {
-    return OrigemCSTs == UBaseEFD::TOrigemCSTs::cstMovimentacao ? QStringLiteral("i.cstICMS")
-                                                                : QStringLiteral("p.cstICMS");
+    return UBaseEFD::ColunaCst(OrigemCSTs, "cstICMS");
 }
 
 void TBlocoE::RegE110()
@@ -100,7 +101,7 @@ void TBlocoE::RegE110()
     while (q.next()) {
         const QString cfop = UBaseEFD::TextoCampo(q, 0);
         // 5605 (a transfer of a credit balance received) is a credit by its nature.
-        if (cfop == QLatin1String("5605") || UCreditoICMS::CreditaIcms(cfop, UBaseEFD::TextoCampo(q, 1))) {
+        if (cfop == QLatin1String("5605") || UCreditoICMS::CreditaIcms(cfop, UBaseEFD::TextoCampo(q, 1), ::Empresa.CRT)) {
             creditos += UBaseEFD::DecimalCampo(q, 2);
         }
     }
@@ -140,7 +141,7 @@ void TBlocoE::RegE116(Currency saldo)
         return;
     }
     const QDate primeira = q.value(0).toDate();
-    const QDate vencimento = Vencimento(primeira, ::Empresa.DiaPagamentoICMS);
+    const QDate vencimento = Vencimento(DataFim, ::Empresa.DiaPagamentoICMS);
     const QString receita =
         ::Empresa.CodigoReceita.trimmed().isEmpty() ? QStringLiteral("1210") : ::Empresa.CodigoReceita;
     QString l = QStringLiteral("|E116|");

@@ -28,10 +28,10 @@ public:
     // Where the CSTs that decide the credits come from, as in block C.
     UBaseEFD::TOrigemCSTs OrigemCSTs = UBaseEFD::TOrigemCSTs::cstProdutos;
 
-    // The due date of ICMS for a first taxed sale on `primeiraVenda`: day `dia` of its month, or
-    // of the next month when the sale is on that day or later; a day beyond the month's length
-    // is the month's last day. Raises a message naming the setting when `dia` is not above 0.
-    static QDate Vencimento(const QDate &primeiraVenda, int dia);
+    // The due date of the ICMS of the period ending on `fimPeriodo`: day `dia` (the company's
+    // setting, 20 when not set) of the month after it; a day beyond that month's length is its
+    // last day. Raises a message naming the setting for a day above 31.
+    static QDate Vencimento(const QDate &fimPeriodo, int dia);
 
 private:
     void RegE100();

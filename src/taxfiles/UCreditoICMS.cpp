@@ -110,11 +110,17 @@ bool Saida(const QString &cfop)
     return !c.isEmpty() && (c.at(0) == QLatin1Char('5') || c.at(0) == QLatin1Char('6') || c.at(0) == QLatin1Char('7'));
 }
 
-bool CreditaIcms(const QString &cfop, const QString &cst)
+bool CreditaIcms(const QString &cfop, const QString &cst, int crt)
 {
     const QString c = cfop.trimmed();
-    if (!Entrada(c) || UCreditoICMS_SemCredito().contains(c)) {
+    if (!RegimeCredita(crt) || !Entrada(c) || UCreditoICMS_SemCredito().contains(c)) {
         return false;
+    }
+    // A customer's return of goods the shop sold under ST gives back the shop's own ICMS of that
+    // sale (its ST goes to E210 as VL_DEVOL_ST): its CST x10 is the shop's own, no supplier's
+    // retention.
+    if (UCreditoICMS_Devolucoes().contains(c)) {
+        return true;
     }
     return !UCreditoICMS_CstComStRetido().contains(Tributacao(cst));
 }
@@ -131,7 +137,7 @@ TDestinoSt DestinoStEntrada(const QString &cfop, const QString &cst)
     if (c == QLatin1String("1603") || c == QLatin1String("2603")) {
         return TDestinoSt::Ressarcimento;
     }
-    return CreditaIcms(c, cst) ? TDestinoSt::OutrosCreditos : TDestinoSt::Nenhum;
+    return CreditaIcms(c, cst, 3) ? TDestinoSt::OutrosCreditos : TDestinoSt::Nenhum;
 }
 
 bool AceitaFcpOp(const QString &cst)

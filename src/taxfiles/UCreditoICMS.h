@@ -24,8 +24,12 @@ bool Saida(const QString &cfop);
 // credit; LC 87/96 arts. 20 and 33). Not for goods for use and consumption (1556, 2556, 3556,
 // 1407, 2407), fixed assets (1551, 2551, 3551, 1406, 2406: their credit is the CIAP's, block
 // G, never E110), goods bought under ST (1403, 2403, CST x10/x60 or CSOSN 201 to 203 and 500:
-// the tax of the chain was retained by the supplier). Exits are never credits here.
-bool CreditaIcms(const QString &cfop, const QString &cst);
+// the tax of the chain was retained by the supplier). A return of goods the shop sold (1410,
+// 1411, 1414, 1415, 1660 to 1662 and their 2xxx) credits the own ICMS of that sale whatever its
+// CST. Exits are never credits here.
+// A company of the Simples Nacional (CRT 1, or 4 for the MEI) takes no ICMS credit at all (LC
+// 123/2006 art. 23): `crt` is the company's.
+bool CreditaIcms(const QString &cfop, const QString &cst, int crt);
 
 // Where the ST of an entry goes in E210 (Guia Prático, E210 fields 04 to 06): returns of goods
 // sold under ST (1410, 1411, 1414, 1415, 1660 to 1662 and their 2xxx) to VL_DEVOL_ST; the ST
@@ -38,6 +42,12 @@ TDestinoSt DestinoStEntrada(const QString &cfop, const QString &cst);
 inline bool CreditaSt(const QString &cfop, const QString &cst)
 {
     return DestinoStEntrada(cfop, cst) != TDestinoSt::Nenhum;
+}
+
+// The company's regime gives it the right to ICMS credits (the normal regime, CRT 2 and 3).
+inline bool RegimeCredita(int crt)
+{
+    return crt != 1 && crt != 4;
 }
 
 // C191 (Guia Prático, layout 013 on): VL_FCP_OP only for CST x00, x10, x20, x51, x70 and x90;

@@ -6,6 +6,7 @@
 #include "core/ufrmStatus.h"
 #include "shell/UVariaveisGlobais.h"
 #include "taxfiles/UBaseEFD.h"
+#include "taxfiles/UCreditoICMS.h"
 #include "taxfiles/UEFD.h"
 
 #include <QMap>
@@ -243,26 +244,62 @@ void TSINTEGRA::Reg50()
                                  : UBaseEFD::Denegado(c.stMov, c.motivo) ? QStringLiteral("2")
                                  : c.stMov == QLatin1String("C")         ? QStringLiteral("S")
                                                                          : QStringLiteral("4");
+        const QString cst = UBaseEFD::ColunaCst(OrigemCSTs, "cstICMS");
         QSqlQuery g = UBaseEFD::AbrirConsulta(
             fConector,
-            QStringLiteral("SELECT codCfop, pICMS, SUM(subTotal), SUM(valFrete), SUM(valSeguro), "
-                           "SUM(valOutrasDespesas), SUM(bcICMS), SUM(vICMS), SUM(valDesconto), SUM(vIPI), "
-                           "SUM(CASE WHEN bcICMSST > 0 THEN vICMSST END), SUM(CASE WHEN bcICMSST > 0 THEN bcICMSST END) "
-                           "FROM itens WHERE idMovimentacao = ? AND cancelado = 'N' "
-                           "GROUP BY codCfop, pICMS ORDER BY codCfop, pICMS"),
+            QStringLiteral("SELECT i.codCfop, i.pICMS, SUM(i.subTotal), SUM(i.valFrete), SUM(i.valSeguro), "
+                           "SUM(i.valOutrasDespesas), SUM(i.bcICMS), SUM(i.vICMS), SUM(i.valDesconto), SUM(i.vIPI), "
+                           "SUM(CASE WHEN i.bcICMSST > 0 THEN i.vICMSST END), "
+                           "SUM(CASE WHEN i.bcICMSST > 0 THEN i.bcICMSST END), ") +
+                cst +
+                QStringLiteral(" FROM itens i LEFT JOIN produtos p ON p.idProduto = i.idProduto "
+                               "WHERE i.idMovimentacao = ? AND i.cancelado = 'N' "
+                               "GROUP BY i.codCfop, i.pICMS, ") +
+                cst + QStringLiteral(" ORDER BY i.codCfop, i.pICMS"),
             {c.m.Id});
+        // One record per CFOP and rate; the CSTs within it decide, entry by entry, what may be
+        // credited, as in the EFD's C190 (UCreditoICMS): a return of a sale credits its own ICMS,
+        // goods bought under ST none.
+        struct TGrupo50
+        {
+            QString cfop;
+            Currency aliquota;
+            Currency v[12];
+            bool nulo[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
+        };
+        QList<TGrupo50> grupos;
         while (g.next()) {
+            const QString cfop = USINTEGRA_Texto(g, 0);
+            if (grupos.isEmpty() || grupos.back().cfop != cfop ||
+                USINTEGRA_Valor(g, 1) != grupos.back().aliquota) {
+                grupos.append(TGrupo50{cfop, USINTEGRA_Valor(g, 1), {}});
+            }
+            TGrupo50 &t = grupos.back();
+            const bool semCredito = UCreditoICMS::Entrada(cfop) && !UCreditoICMS::CreditaIcms(cfop, USINTEGRA_Texto(g, 12), Empresa.CRT);
+            for (int col = 2; col <= 11; ++col) {
+                if (g.value(col).isNull()) {
+                    continue;
+                }
+                if (semCredito && (col == 6 || col == 7)) {
+                    t.nulo[col] = false;
+                    continue;
+                }
+                t.v[col] += UBaseEFD::DecimalCampo(g, col);
+                t.nulo[col] = false;
+            }
+        }
+        for (const TGrupo50 &t : grupos) {
             const QString onde = Onde(QStringLiteral("50"), origem);
             // A sum over nothing but nulls makes its whole expression zero.
-            auto soma = [&g](std::initializer_list<int> colunas) {
-                Currency t;
+            auto soma = [&t](std::initializer_list<int> colunas) {
+                Currency r;
                 for (int col : colunas) {
-                    if (g.value(col).isNull()) {
+                    if (t.nulo[col]) {
                         return Currency();
                     }
-                    t += UBaseEFD::DecimalCampo(g, col);
+                    r += t.v[col];
                 }
-                return t;
+                return r;
             };
             // Field 12, the note's value of the group (the NF-e's vNF): goods less discount, plus
             // freight, insurance, other charges, IPI and the ST retained (whose base and value
@@ -274,20 +311,19 @@ void TSINTEGRA::Reg50()
             c.m.Seguro += soma({4});
             c.m.Outras += soma({5});
             if (stRetido > Currency()) {
-                st.append(T53{c.m, ie, c.dt, c.uf, USINTEGRA_Texto(g, 0), c.docProprio, situacao, soma({11}),
-                              stRetido});
+                st.append(T53{c.m, ie, c.dt, c.uf, t.cfop, c.docProprio, situacao, soma({11}), stRetido});
             }
             Add(QStringLiteral("50"),
                 QStringLiteral("50") + CampoN(c.m.CpfCnpj, 14, QStringLiteral("CNPJ/CPF"), onde, true) +
                     CampoX(ie, 14) + USINTEGRA_Data(c.dt) + CampoX(c.uf, 2) + QStringLiteral("55") +
                     CampoX(c.m.Serie, 3) + CampoN(c.m.NumNF, 6, QStringLiteral("número"), onde) +
-                    CampoN(USINTEGRA_Texto(g, 0), 4, QStringLiteral("CFOP"), onde) +
+                    CampoN(t.cfop, 4, QStringLiteral("CFOP"), onde) +
                     (c.docProprio == QLatin1String("S") ? QStringLiteral("P") : QStringLiteral("T")) +
                     CampoN(total, 2, 13, QStringLiteral("valor total"), onde) +
                     CampoN(soma({6}), 2, 13, QStringLiteral("base de cálculo"), onde) +
                     CampoN(soma({7}), 2, 13, QStringLiteral("ICMS"), onde) + QString(13, QLatin1Char('0')) +
                     CampoN(outras, 2, 13, QStringLiteral("outras"), onde) +
-                    CampoN(USINTEGRA_Valor(g, 1), 2, 4, QStringLiteral("alíquota"), onde) + situacao);
+                    CampoN(t.aliquota, 2, 4, QStringLiteral("alíquota"), onde) + situacao);
         }
         movimentos.append(c.m);
     }

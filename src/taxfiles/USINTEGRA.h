@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "taxfiles/UBaseEFD.h"
 
 #include <QDate>
 #include <QList>
@@ -33,6 +34,9 @@ public:
     QDate DataFim;
     // Off: no record 60 of any kind. On: the fiscal-printer tables must exist.
     bool GravarDadosECF = true;
+    // Where the ICMS CST of an item is read (the EFD's setting): an entry's base and ICMS are
+    // those the buyer may credit, by the same rule as the EFD's.
+    UBaseEFD::TOrigemCSTs OrigemCSTs = UBaseEFD::TOrigemCSTs::cstProdutos;
 
     // Writes the records after the lines already held and saves them to `arquivo` (through a
     // temporary file renamed into place), returning that name. Any failure raises

@@ -102,7 +102,7 @@ TEST_F(DuplicarNFeTest, CopiesTheNoteByListModeAndInversion)
                         "totalLiquido, idAidf, especie, serie, idOperador)",
                         id));
         EXPECT_EQ(
-            "1|1102|1.255|20.000|25.10|primeiro|0.00|0.00|0.00|N;2|1102|1.000|0.000|0.00|segundo|0.00|0.00|0.00|N",
+            "1|1102|1.255|20.0000|25.10|primeiro|0.00|0.00|0.00|N;2|1102|1.000|0.0000|0.00|segundo|0.00|0.00|0.00|N",
             Texto(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('|', idProduto, codCfop, qtde, valUn, "
                                  "subTotal, infAdicionais, bcFCP, pFCP, vFCP, cancelado) ORDER BY idItem "
                                  "SEPARATOR ';') FROM itens WHERE idMovimentacao = %1")

@@ -35,7 +35,8 @@ struct ItemTeste
     Currency unitario;
 };
 
-// A note of model 55 or 65, number `numero`, issued on 2024-01-15, of two items by default.
+// A note of model 55 or 65, number `numero`, issued on 2024-01-15, of two items by default; its
+// numeric code is one the authority takes (not a run of rule B03-10).
 inline TNotaNFe Nota(int modelo = 55, int numero = 123,
                  const QList<ItemTeste> &itens = {{QStringLiteral("001"), QStringLiteral("RAÇÃO CÃES 15KG"),
                                                    Currency(2), Currency::fromRaw(1999000)},
@@ -45,7 +46,7 @@ inline TNotaNFe Nota(int modelo = 55, int numero = 123,
     TNotaNFe n;
     TNoXML &ide = n.Grupo(QStringLiteral("ide"));
     ide.Campo(QStringLiteral("cUF"), 35)
-        .Campo(QStringLiteral("cNF"), QStringLiteral("12345678"))
+        .Campo(QStringLiteral("cNF"), QStringLiteral("40817263"))
         .Campo(QStringLiteral("natOp"), QStringLiteral("VENDA DE MERCADORIA"))
         .Campo(QStringLiteral("mod"), modelo)
         .Campo(QStringLiteral("serie"), 1)

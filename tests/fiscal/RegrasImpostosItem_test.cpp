@@ -66,10 +66,12 @@ TEST(RegrasImpostosItemTest, RecalculoDeSaidaPorCodigo)
         {"CST 10", 10, 53,
          {{"qtde", "1"}, {"valUn", "100"}, {"pICMS", "12"}, {"pAgrICMSST", "40"}, {"pICMSST", "18"}},
          {{"bcICMS", "100"}, {"vICMS", "12"}, {"bcICMSST", "140"}, {"vICMSST", "13.2"}}},
+        // ST base 100 x 1.30 x 0.90 = 117.00 (the reduction on the base the margin gave); ST
+        // 117.00 x 18 % = 21.06 less the own ICMS 10.80 = 10.26.
         {"CST 70", 70, 53,
          {{"qtde", "1"}, {"valUn", "100"}, {"pRedICMS", "10"}, {"pICMS", "12"}, {"pAgrICMSST", "30"},
           {"pRedICMSST", "10"}, {"pICMSST", "18"}},
-         {{"bcICMS", "90"}, {"vICMS", "10.8"}, {"bcICMSST", "120"}, {"vICMSST", "10.8"}}},
+         {{"bcICMS", "90"}, {"vICMS", "10.8"}, {"bcICMSST", "117"}, {"vICMSST", "10.26"}}},
         {"CSOSN 101", 101, 53, {{"qtde", "1"}, {"valUn", "100"}, {"pICMS", "2"}},
          {{"subTotal", "100"}, {"bcICMS", "0"}, {"pICMS", "0"}, {"vICMS", "0"}}},
         {"CSOSN 500", 500, 53, {{"qtde", "1"}, {"valUn", "100"}, {"pICMS", "18"}, {"pICMSST", "18"}},

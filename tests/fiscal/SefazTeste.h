@@ -1,13 +1,15 @@
 // A scripted authority for the tests of the system's own transmitter, on the local HTTPS stand-in:
 // it checks each request as the real services would (the path and action of the service, the
 // message against the official schemas, the signature and that it is the client's certificate),
-// refuses a note whose totals are not the sums of its items, and answers from the test's
+// refuses a note that breaks one of the authority's rule checks (RegrasNFeTeste: totals against
+// the items, IPI in an NFC-e, payments, codes, key), and answers from the test's
 // script, keeping the notes it authorised (and, when asked, the events it registered, shown
 // by the consultation of the note).
 #pragma once
 
 #include "NotaTeste.h"
 #include "PkiTeste.h"
+#include "RegrasNFeTeste.h"
 #include "ServidorSefazTeste.h"
 #include "fiscal/UAssinaturaNFe.h"
 #include "fiscal/UXMLNFe.h"
@@ -40,6 +42,8 @@ enum class Acao {
     Http500,
     Silencio,
     AutorizarEDerrubar, // authorise the note (or register the event), then drop the line before the answer
+    OutraChave,         // answer a batch with the authorisation protocol of another key (the note is not held)
+    SemProtocolo,       // authorise the note and answer with its protocol without nProt
 };
 
 inline QByteArray Campo(const QByteArray &xml, const QByteArray &tag)
@@ -186,48 +190,28 @@ private:
         }
     }
 
-    // The authority's own sums over a note's items: its refusal (cStat and reason), or empty.
-    static QPair<QByteArray, QByteArray> RecusaDosTotais(const QByteArray &enviNFe)
+    // The authority's rule checks of the notes of a batch (RegrasNFeTeste): the first refusal
+    // (cStat and reason), or empty; every broken rule is one of the problems the test sees.
+    QPair<QByteArray, QByteArray> RecusaDasRegras(const QByteArray &enviNFe)
     {
-        const std::optional<TNoXML> envi = LerXML(enviNFe);
-        const TNoXML *inf = envi ? envi->Filho(QStringLiteral("NFe/infNFe")) : nullptr;
-        const TNoXML *tot = inf ? inf->Filho(QStringLiteral("total/ICMSTot")) : nullptr;
-        if (!tot) {
+        const QList<RegrasNFeTeste::Falha> falhas = RegrasNFeTeste::ConferirDocumento(enviNFe);
+        for (const RegrasNFeTeste::Falha &f : falhas) {
+            problemas << QStringLiteral("regra ") + f.Linha();
+        }
+        if (falhas.isEmpty()) {
             return {};
         }
-        const auto v = [](const TNoXML *no, const QString &campo) {
-            const QString t = no ? no->Valor(campo) : QString();
-            return t.isEmpty() ? Currency() : Currency::fromSql(t);
-        };
-        Currency vBC, vICMS;
-        for (const TNoXML *det : inf->Filhos(QStringLiteral("det"))) {
-            if (const TNoXML *icms = det->Filho(QStringLiteral("imposto/ICMS"))) {
-                for (const auto &g : icms->TodosFilhos()) {
-                    vBC += v(g.get(), QStringLiteral("vBC"));
-                    vICMS += v(g.get(), QStringLiteral("vICMS"));
-                }
-            }
-        }
-        if (vBC != v(tot, QStringLiteral("vBC"))) {
-            return {"531", "Rejeicao: Total da BC ICMS difere do somatorio dos itens"};
-        }
-        if (vICMS != v(tot, QStringLiteral("vICMS"))) {
-            return {"532", "Rejeicao: Total do ICMS difere do somatorio dos itens"};
-        }
-        const auto t = [&](const char *campo) { return v(tot, QLatin1String(campo)); };
-        const Currency vNF = t("vProd") - t("vDesc") - t("vICMSDeson") + t("vST") + t("vFCPST") + t("vFrete") +
-                             t("vSeg") + t("vOutro") + t("vII") + t("vIPI") + t("vIPIDevol") +
-                             v(inf, QStringLiteral("total/ISSQNtot/vServ"));
-        if (vNF != t("vNF")) {
-            return {"610", "Rejeicao: Total da NF difere do somatorio dos Valores compoe o valor Total da NF."};
-        }
-        return {};
+        const QByteArray cStat = falhas.first().cStat == QLatin1String("-") ? QByteArray("999")
+                                                                             : falhas.first().cStat.toLatin1();
+        return {cStat, "Rejeicao: " + falhas.first().texto.toUtf8()};
     }
 
-    static QByteArray Prot(const QByteArray &chave, const char *cStat, const char *xMotivo, const QByteArray &digVal)
+    static QByteArray Prot(const QByteArray &chave, const char *cStat, const char *xMotivo, const QByteArray &digVal,
+                           bool comNProt = true)
     {
         return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><chNFe>" + chave +
-               "</chNFe><dhRecbto>2024-01-15T10:30:05-03:00</dhRecbto><nProt>135240000000077</nProt><digVal>" + digVal +
+               "</chNFe><dhRecbto>2024-01-15T10:30:05-03:00</dhRecbto>" +
+               (comNProt ? QByteArray("<nProt>135240000000077</nProt>") : QByteArray()) + "<digVal>" + digVal +
                "</digVal><cStat>" + cStat + "</cStat><xMotivo>" + xMotivo + "</xMotivo></infProt></protNFe>";
     }
     static QByteArray Ret(const char *elemento, const char *versao, const QByteArray &corpo)
@@ -269,19 +253,22 @@ private:
             Conferir(p, *s, "enviNFe_v4.00.xsd", "infNFe");
             sincronos << Campo(p.Mensagem, "indSinc");
             const QByteArray digVal = Campo(p.Mensagem, "DigestValue");
-            const QPair<QByteArray, QByteArray> recusa = RecusaDosTotais(p.Mensagem);
+            const QPair<QByteArray, QByteArray> recusa = RecusaDasRegras(p.Mensagem);
             if (!recusa.first.isEmpty()) {
                 return Resposta::Ok(Ret("retEnviNFe", "4.00",
                                         Base("104", "Lote processado") +
                                             Prot(chave, recusa.first.constData(), recusa.second.constData(), digVal)));
             }
             switch (a) {
-            case Acao::Lote103:
-                pendentesLote << chave;
+            case Acao::Lote103: {
+                // Each batch its own receipt, and its poll answers for that batch alone.
+                const QByteArray nRec = QByteArray::number(351000000000077LL + pendentesLote.size() + lotesRespondidos);
+                pendentesLote[nRec] = chave;
                 digests[chave] = digVal;
                 return Resposta::Ok(Ret("retEnviNFe", "4.00",
-                                        Base("103", "Lote recebido com sucesso") +
-                                            "<infRec><nRec>351000000000077</nRec><tMed>2</tMed></infRec>"));
+                                        Base("103", "Lote recebido com sucesso") + "<infRec><nRec>" + nRec +
+                                            "</nRec><tMed>2</tMed></infRec>"));
+            }
             case Acao::Duplicidade:
                 return Resposta::Ok(
                     Ret("retEnviNFe", "4.00",
@@ -295,6 +282,17 @@ private:
                 ++autorizacoes;
                 autorizadas[chave] = digVal;
                 return Resposta::Derrubada();
+            case Acao::OutraChave:
+                return Resposta::Ok(
+                    Ret("retEnviNFe", "4.00",
+                        Base("104", "Lote processado") + Prot(chave.left(25) + "999999999" + chave.mid(34), "100",
+                                                              "Autorizado o uso da NF-e", digVal)));
+            case Acao::SemProtocolo:
+                ++autorizacoes;
+                autorizadas[chave] = digVal;
+                return Resposta::Ok(Ret("retEnviNFe", "4.00",
+                                        Base("104", "Lote processado") +
+                                            Prot(chave, "100", "Autorizado o uso da NF-e", digVal, false)));
             default:
                 ++autorizacoes;
                 autorizadas[chave] = digVal;
@@ -305,19 +303,23 @@ private:
         }
         if (op == "nfeRetAutorizacaoLote") {
             Conferir(p, *s, "consReciNFe_v4.00.xsd", nullptr);
-            if (a == Acao::Processando || pendentesLote.isEmpty()) {
-                return Resposta::Ok(Ret("retConsReciNFe", "4.00",
-                                        "<tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><nRec>351000000000077</nRec>"
-                                        "<cStat>105</cStat><xMotivo>Lote em processamento</xMotivo><cUF>35</cUF>"
-                                        "<dhRecbto>2024-01-15T10:30:05-03:00</dhRecbto>"));
+            const QByteArray nRec = Campo(p.Mensagem, "nRec");
+            const QByteArray recibo = nRec.isEmpty() ? QByteArray("351000000000077") : nRec;
+            if (a == Acao::Processando || !pendentesLote.contains(nRec)) {
+                return Resposta::Ok(
+                    Ret("retConsReciNFe", "4.00",
+                        "<tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><nRec>" + recibo +
+                            "</nRec><cStat>105</cStat><xMotivo>Lote em processamento</xMotivo><cUF>35</cUF>"
+                            "<dhRecbto>2024-01-15T10:30:05-03:00</dhRecbto>"));
             }
-            const QByteArray k = pendentesLote.takeFirst();
+            const QByteArray k = pendentesLote.take(nRec);
+            ++lotesRespondidos;
             ++autorizacoes;
             autorizadas[k] = digests.value(k);
             return Resposta::Ok(Ret("retConsReciNFe", "4.00",
-                                    "<tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><nRec>351000000000077</nRec>"
-                                    "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
-                                    "<dhRecbto>2024-01-15T10:30:05-03:00</dhRecbto>" +
+                                    "<tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><nRec>" + recibo +
+                                        "</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+                                        "<dhRecbto>2024-01-15T10:30:05-03:00</dhRecbto>" +
                                         Prot(k, "100", "Autorizado o uso da NF-e", digests.value(k))));
         }
         if (op == "nfeConsultaNF") {
@@ -426,7 +428,8 @@ private:
     QMap<QByteArray, std::deque<Acao>> roteiro;
     QHash<QByteArray, QByteArray> autorizadas; // key -> digest
     QHash<QByteArray, QByteArray> digests;
-    QList<QByteArray> pendentesLote;
+    QMap<QByteArray, QByteArray> pendentesLote; // receipt -> key
+    int lotesRespondidos = 0;
     QHash<QByteArray, QMap<QByteArray, QByteArray>> registrados; // key -> "type|seq" -> procEventoNFe
     int autorizacoes = 0;
     QStringList problemas;

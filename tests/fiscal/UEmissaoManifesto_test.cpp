@@ -149,6 +149,35 @@ TEST_F(EmissaoManifestoTest, AuthorisedTakesTheNextNumberAndCommitsEverything)
     EXPECT_EQ(e->bytesEnviados.size(), 2);
 }
 
+// On several servers a manifest is numbered only on a series of its own server: another
+// server's series is refused before anything is drawn or sent.
+TEST_F(EmissaoManifestoTest, ASeriesOfAnotherServerIsRefusedBeforeAnyNumberIsDrawn)
+{
+    REQUIRE_TEST_DB();
+    Manifesto(1);
+    EmissorLista *e = Emissor();
+    ASSERT_NE(e, nullptr);
+    e->respostas = QStringLiteral("A");
+    const QString serie = Texto(QStringLiteral("SELECT serie FROM aidfs WHERE idAidf = 50"));
+    const int outroServidor = serie.toInt() % 2 == 1 ? 2 : 1;
+    Exec(QStringLiteral("REPLACE INTO configuracoes VALUES ('MYSQL', 'IDSERV', '%1'), ('MYSQL', 'QTDESERV', '2')")
+             .arg(outroServidor));
+    conexao->Commit();
+    const TResultado r = Emitir(*conexao, 1, agora);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("é numerada por outro servidor"))) << r.Mensagem.toStdString();
+    EXPECT_EQ(e->bytesEnviados.size(), 0);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ultimoNumero FROM aidfs WHERE idAidf = 50")), QStringLiteral("41"));
+    EXPECT_EQ(Coluna(1, "numMDF"), QStringLiteral("<null>"));
+    // Its own server numbers it.
+    Exec(QStringLiteral("REPLACE INTO configuracoes VALUES ('MYSQL', 'IDSERV', '%1')").arg(3 - outroServidor));
+    conexao->Commit();
+    EXPECT_TRUE(Emitir(*conexao, 1, agora).Ok);
+    EXPECT_EQ(Coluna(1, "numMDF"), QStringLiteral("42"));
+    Exec(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'MYSQL' AND chave IN ('IDSERV', 'QTDESERV')"));
+    conexao->Commit();
+}
+
 TEST_F(EmissaoManifestoTest, RefusedKeepsNumberAndKeyAndTheNextAttemptTakesNewDate)
 {
     REQUIRE_TEST_DB();

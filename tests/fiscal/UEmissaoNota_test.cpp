@@ -3,14 +3,22 @@
 // refused, a duplicate whose consultation authorises this key or does not, no answer and then a
 // second emission that asks first and sends nothing, the number committed in every case, two
 // connections drawing from one numbering, the checks that stop before a number is drawn, and the
-// date windows against an injected today.
+// date windows against an injected today; with the system's own transmitter against the scripted
+// authority over HTTPS, answers that authorise nothing of the note's own key keep it pending and
+// the retry from another workstation asks by key first.
 #include "EmissaoNotaTeste.h"
+#include "PkiTeste.h"
+#include "SefazTeste.h"
 #include "core/UUnidadeTrabalho.h"
 #include "fiscal/RegrasListaMovimentacao.h"
+#include "fiscal/UEmissorACBrNFe.h"
 #include "fiscal/UXMLNFe.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace Teste_UEmissaoNota {
 
@@ -181,7 +189,9 @@ TEST_F(EmissaoNotaTest, TwoConnectionsOnOneNumberingGetDistinctNumbers)
     EXPECT_EQ(42, RegrasListaMovimentacao::ProximoNumeroNF(outra, 1));
     EmissaoNota::TResultado r = Emitir(30);
     EXPECT_EQ(int(TFim::Parada), int(r.Fim));
-    EXPECT_TRUE(Mensagens().contains(QStringLiteral("Lock wait timeout"))) << Mensagens().toStdString();
+    // The server's refusal in Portuguese.
+    EXPECT_TRUE(Mensagens().contains(QStringLiteral("Os dados estão em uso em outra estação")))
+        << Mensagens().toStdString();
     EXPECT_EQ(QStringLiteral("<null>"), Coluna(30, "numNF"));
     outra.Rollback();
     // Each emission on its own connection: one numbering, two numbers.
@@ -219,6 +229,11 @@ TEST_F(EmissaoNotaTest, TheChecksBeforeTheNumberStopWithTheirMessageAndDrawNothi
          MsgFlags::Information},
         {QStringLiteral("dtEmissao = '2026-03-11', dtMovimentacao = '2026-03-11'"), TFim::Parada,
          "A data de emissão não pode ser superior a data atual.", MsgFlags::Information},
+        // A return note left without its customer: missing or blank, the same refusal.
+        {QStringLiteral("nomePessoa = NULL, cpfCnpj = NULL, uf = NULL"), TFim::Parada,
+         "Informe o destinatário/Remetente.", MsgFlags::Information},
+        {QStringLiteral("finNFe = 4, nomePessoa = '', cpfCnpj = '', uf = ''"), TFim::Parada,
+         "Informe o destinatário/Remetente.", MsgFlags::Information},
     };
     qint64 id = 40;
     for (const Case &c : cases) {
@@ -392,20 +407,145 @@ TEST_F(EmissaoNotaTest, AnUnknownCodeNamesTheItemAndDrawsNoNumber)
 TEST_F(EmissaoNotaTest, ARefusedBuildGivesItsNumberBack)
 {
     REQUIRE_TEST_DB();
-    Nota(70, QStringLiteral("nomePessoa = NULL"));
+    // A refusal of the builder itself (the emitter's city): a note without a recipient stops
+    // before any number is drawn.
+    Nota(70);
+    Empresa.CodCidade.clear();
     EmissaoNota::TResultado r = Emitir(70);
+    Empresa.CodCidade = QStringLiteral("3550308");
     EXPECT_EQ(int(TFim::Parada), int(r.Fim));
-    EXPECT_TRUE(Mensagens().contains(QStringLiteral("Informe o destinatário"))) << Mensagens().toStdString();
+    EXPECT_TRUE(Mensagens().contains(QStringLiteral("Informe a cidade do emitente"))) << Mensagens().toStdString();
     EXPECT_EQ(0, r.Numero);
     EXPECT_EQ(QStringLiteral("<null>"), Coluna(70, "numNF"));
     EXPECT_EQ(QStringLiteral("41"), UltimoNumero());
     // Mended, the note takes the number the refused attempt had drawn.
-    Exec(QStringLiteral("UPDATE movimentacao SET nomePessoa = 'MARIA DA SILVA' WHERE idMovimentacao = 70"));
-    conexao->Commit();
     r = Emitir(70);
     EXPECT_EQ(int(TFim::Autorizada), int(r.Fim)) << Mensagens().toStdString();
     EXPECT_EQ(QStringLiteral("42"), Coluna(70, "numNF"));
     EXPECT_EQ(QStringLiteral("42"), UltimoNumero());
+}
+
+// The note list's emission with the system's own transmitter against the scripted authority.
+class EmissaoNotaProprioTest : public EmissaoNotaFixture
+{
+protected:
+    void SetUp() override
+    {
+        EmissaoNotaFixture::SetUp();
+        if (!conexao) {
+            return;
+        }
+        Exec(QStringLiteral("DELETE FROM nfe_envios"));
+        conexao->Commit();
+        SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 0);
+        SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 0);
+        SetCfgText(*conexao, Cfg::NFe_CaminhoCertificado, PkiTeste::Arquivo(QStringLiteral("a1.pfx")));
+        SetCfgText(*conexao, Cfg::NFe_SenhaCertificado, PkiTeste::Senha());
+        SetCfgText(*conexao, Cfg::NFe_ArquivoCA, PkiTeste::Arquivo(QStringLiteral("ca.pem")));
+        SetCfgText(*conexao, Cfg::NFe_ArquivoEnderecos, pasta.filePath(QStringLiteral("EnderecosNFe.txt")));
+        SetCfgInt(*conexao, Cfg::NFe_TimeOut, 800);
+        conexao->Commit();
+        TEmissorNFeFactory::RegistrarEmissor(TTipoEmissorNFe::Proprio, &TEmissorACBrNFe::GetInstance);
+        TEmissorACBrNFe::SetDormir([](int) {});
+        NovaSefaz();
+    }
+    void TearDown() override
+    {
+        TEmissorACBrNFe::SetDormir({});
+        TEmissorNFeFactory::RemoverEmissor(TTipoEmissorNFe::Proprio);
+        EmissaoNotaFixture::TearDown();
+    }
+    void NovaSefaz()
+    {
+        sefaz = std::make_unique<SefazTeste::Sefaz>();
+        QFile t(pasta.filePath(QStringLiteral("EnderecosNFe.txt")));
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        t.write(sefaz->TabelaEnderecos());
+    }
+    // The notes archived as authorised (not the pending files) under an archive folder.
+    QStringList Autorizadas(const QString &pastaEnviadas, const QString &chave = QString()) const
+    {
+        QStringList r;
+        QDirIterator it(pasta.filePath(pastaEnviadas), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString n = it.next();
+            if (n.endsWith(QStringLiteral("-nfe.xml")) &&
+                (chave.isEmpty() || QFileInfo(n).fileName().startsWith(chave))) {
+                r << n;
+            }
+        }
+        return r;
+    }
+
+    std::unique_ptr<SefazTeste::Sefaz> sefaz;
+};
+
+// An answer that does not authorise the note's own key (a protocol of another key, one without
+// nProt, or none because the answer was lost) leaves the note pending: not in effect, no stock
+// moved, nothing archived as authorised, its mark kept. Another workstation (its own connection,
+// an archive folder without the first one's pending file) asks the authority by key before
+// anything leaves, and puts the note in effect only with the protocol of its key.
+TEST_F(EmissaoNotaProprioTest, OnlyTheProtocolOfItsOwnKeyPutsItInEffectAndTheRetryAsksByKeyFirst)
+{
+    REQUIRE_TEST_DB();
+    using SefazTeste::Acao;
+    struct Case
+    {
+        const char *nome;
+        Acao envio;
+        int envios; // sends the authority got in all
+    };
+    const Case cases[] = {{"protocolo de outra chave", Acao::OutraChave, 2},
+                          {"protocolo sem nProt", Acao::SemProtocolo, 1},
+                          {"resposta perdida", Acao::AutorizarEDerrubar, 1}};
+    const QString estoque =
+        QStringLiteral("SELECT COALESCE(SUM(estoque), 0) FROM produtos_estoque WHERE idProduto = 1");
+    qint64 id = 80;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        NovaSefaz();
+        Nota(++id);
+        const QString antes = Texto(estoque);
+        Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
+        sefaz->Roteiro("nfeAutorizacaoLote", {c.envio});
+        const EmissaoNota::TResultado r = Emitir(id);
+        EXPECT_EQ(int(TFim::Parada), int(r.Fim)) << Mensagens().toStdString();
+        ASSERT_EQ(44, r.Chave.size());
+        EXPECT_EQ(QStringLiteral("M"), Coluna(id, "stMov"));
+        EXPECT_EQ(antes, Texto(estoque));
+        EXPECT_EQ(QStringList(), Autorizadas(QStringLiteral("Enviadas")));
+        EXPECT_EQ(QStringLiteral("1"),
+                  Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios WHERE chaveNFe = '%1'").arg(r.Chave)));
+        const int pedidos = int(sefaz->servidor.Pedidos().size());
+
+        TConexao outra;
+        ConfigureTestConexao(outra, schema());
+        ASSERT_NO_THROW(outra.Connect());
+        QDir().mkpath(pasta.filePath(QStringLiteral("Enviadas2")));
+        Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas2")) + QLatin1Char('\\');
+        const EmissaoNota::TResultado depois = Emitir(id, &outra);
+        EXPECT_EQ(int(TFim::Autorizada), int(depois.Fim)) << Mensagens().toStdString();
+        EXPECT_EQ(r.Chave, depois.Chave);
+        const QList<ServidorSefazTeste::Pedido> todos = sefaz->servidor.Pedidos();
+        ASSERT_GT(todos.size(), pedidos);
+        EXPECT_TRUE(todos[pedidos].Acao.endsWith("/nfeConsultaNF")) << "asked by key first";
+        EXPECT_EQ(SefazTeste::Campo(todos[pedidos].Mensagem, "chNFe"), r.Chave.toLatin1());
+        EXPECT_EQ(c.envios, int(sefaz->Pedidos("nfeAutorizacaoLote").size()));
+        EXPECT_EQ(1, sefaz->Autorizacoes());
+        EXPECT_EQ(QStringLiteral("E"), Coluna(id, "stMov"));
+        EXPECT_EQ(Currency::fromSql(antes) - Currency(1), Currency::fromSql(Texto(estoque)));
+        EXPECT_EQ(QStringLiteral("0"), Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios")));
+        const QStringList arquivadas = Autorizadas(QStringLiteral("Enviadas2"), r.Chave);
+        ASSERT_EQ(1, arquivadas.size());
+        QFile f(arquivadas.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray xml = f.readAll();
+        EXPECT_EQ(SefazTeste::Campo(xml, "chNFe"), r.Chave.toLatin1());
+        EXPECT_TRUE(xml.contains("<nProt>135240000000077</nProt>"));
+        EXPECT_EQ(sefaz->Problemas(), QStringList());
+        outra.Disconnect();
+        TEmissorNFeFactory::GetEmissorNFe(toNFe, *conexao, toEmissao);
+    }
 }
 
 } // namespace

@@ -188,6 +188,9 @@ TEST_F(EmissorProprioMDFeFixture, EnviarAssinaEAutorizaPeloRecibo)
         const QByteArray arquivado = UEmissorACBrMDFeTeste_Ler(Arquivada());
         EXPECT_TRUE(arquivado.contains("<mdfeProc")) << arquivado.left(200).toStdString();
         EXPECT_TRUE(arquivado.contains("<nProt>935260000000077</nProt>"));
+        // Authorised, the mark stays until the manifest is recorded; then it goes.
+        EXPECT_TRUE(QFileInfo::exists(Arquivada("-mdfe-pendente.xml")));
+        e->EsquecerEnvio(Chave());
         EXPECT_FALSE(QFileInfo::exists(Arquivada("-mdfe-pendente.xml")));
         // The manifest that left is the signed one, and xmlsec1 agrees; a touched copy fails.
         const QByteArray enviado = sefaz->Mensagens("mdfeRecepcaoLote").value(0);
@@ -266,7 +269,7 @@ TEST_F(EmissorProprioMDFeFixture, RespostaDerrubadaOProximoEnvioConsultaEArquiva
     const QByteArray arquivado = UEmissorACBrMDFeTeste_Ler(Arquivada());
     const QByteArray assinatura = pendente.mid(pendente.indexOf("<Signature"));
     EXPECT_TRUE(arquivado.contains(assinatura.left(assinatura.indexOf("</Signature>"))));
-    EXPECT_FALSE(QFileInfo::exists(Arquivada("-mdfe-pendente.xml")));
+    EXPECT_TRUE(QFileInfo::exists(Arquivada("-mdfe-pendente.xml"))) << "kept until the manifest is recorded";
     SemProblemas();
 }
 
@@ -298,7 +301,7 @@ TEST_F(EmissorProprioMDFeFixture, VerificarSoAceitaOProtocoloDoDocumentoAssinado
         EXPECT_EQ(r.Value, c.valor);
         EXPECT_EQ(QFileInfo::exists(Arquivada()), c.arquivado);
     }
-    EXPECT_FALSE(e->EnvioSemResposta(Chave()));
+    EXPECT_TRUE(e->EnvioSemResposta(Chave())) << "kept until the manifest is recorded";
     EXPECT_TRUE(UEmissorACBrMDFeTeste_Ler(Arquivada()).contains("<nProt>935260000000077</nProt>"));
 }
 
@@ -476,6 +479,126 @@ TEST_F(EmissorProprioMDFeFixture, UmManifestoGuardadoEmitidoEEncerradoDeFimAFim)
     EXPECT_EQ(sefaz->Mensagens("mdfeRecepcaoEvento").size(), 1);
     SemProblemas();
     TEmissorMDFe::DeleteInstance();
+}
+
+// A stored manifest whose answer was lost (authorised and the line dropped, or never received)
+// is not recorded authorised and keeps its mark in the database; another workstation (its own
+// connection and archive folder, without the first one's pending file) asks the authority by key
+// before anything leaves, records it with the protocol of its key, sending the very bytes of the
+// first attempt again only when the authority does not know it; then no mark stays.
+TEST_F(EmissorProprioMDFeFixture, ALostAnswerIsAskedByKeyFromAnotherWorkstationBeforeAnyResend)
+{
+    const QString schema = TestDb::Connection().database.toLower() + QStringLiteral("_mdfe2w");
+    CriarModeloTeste(schema, [](TDB &db) {
+        NumeracaoTeste::DefinirTabelas(db);
+        DefManifesto(db);
+        DefCidadeManifesto(db);
+        DefNfeManifesto(db);
+        DefUnidadesTransporte(db);
+        DefLacres(db);
+        DefPercuso(db);
+        DefMotorista(db);
+        DefVeiculos(db);
+        DefValesPed(db);
+    });
+    struct Case
+    {
+        const char *nome;
+        Acao envio;
+        int envios; // sends the authority got in all
+    };
+    const Case cases[] = {{"perdida depois de autorizar", Acao::AutorizarEDerrubar, 1},
+                          {"perdida antes de chegar", Acao::Silencio, 2}};
+    int id = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        ++id;
+        sefaz = std::make_unique<SefazMDFeTeste::Sefaz>();
+        {
+            QFile t(Arquivo(QStringLiteral("EnderecosNFe.txt")));
+            ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            t.write(sefaz->TabelaEnderecos());
+        }
+        TConexao primeira;
+        ConfigureTestConexao(primeira, schema);
+        primeira.Connect();
+        auto exec = [&primeira](const QString &sql) {
+            QSqlQuery q(primeira.Db());
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        };
+        auto texto = [&primeira](const QString &sql) {
+            primeira.Rollback();
+            QSqlQuery q(primeira.Db());
+            q.exec(sql);
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        exec(QStringLiteral("INSERT IGNORE INTO cidades (codCidade, uf, cidade) VALUES ('3550308', 'SP', 'São "
+                            "Paulo'), ('3304557', 'RJ', 'Rio de Janeiro')"));
+        exec(QStringLiteral("INSERT IGNORE INTO aidfs (idAidf, especie, serie, aidf, ultimoNumero) VALUES (50, "
+                            "'MDFE', '1', 'MDFE', 41)"));
+        exec(QStringLiteral("INSERT IGNORE INTO pessoas (idPessoa, razaoSocial, cpfCnpj, rgIe, rntc, codCidade) "
+                            "VALUES (903, 'CARLOS MOTORISTA', '529.982.247-25', '', '', '3550308')"));
+        ListaManifestoTeste::Manifesto(exec, id);
+        SetCfgInt(primeira, Cfg::NFe_EmissorNFe, 0);
+        SetCfgText(primeira, Cfg::NFe_pastaSchemas, ManifestoTeste::PastaSchemas());
+        SetCfgInt(primeira, Cfg::NFe_TipoCertificado, 0);
+        SetCfgText(primeira, Cfg::NFe_CaminhoCertificado, PkiTeste::Arquivo(QStringLiteral("a1-legado.pfx")));
+        SetCfgText(primeira, Cfg::NFe_SenhaCertificado, PkiTeste::Senha());
+        SetCfgText(primeira, Cfg::NFe_ArquivoCA, PkiTeste::Arquivo(QStringLiteral("ca.pem")));
+        SetCfgText(primeira, Cfg::NFe_ArquivoEnderecos, Arquivo(QStringLiteral("EnderecosNFe.txt")));
+        SetCfgInt(primeira, Cfg::NFe_TimeOut, 800);
+        Empresa.CodCidade = QStringLiteral("3550308");
+        Empresa.IE = QStringLiteral("110.042.490.114");
+        Empresa.Logradouro = QStringLiteral("Rua das Flores");
+        Empresa.Numero = QStringLiteral("100");
+        Empresa.Bairro = QStringLiteral("Centro");
+        Empresa.Cidade = QStringLiteral("São Paulo");
+        Empresa.CEP = QStringLiteral("01001-000");
+        Empresa.Enviadas = Arquivo(QStringLiteral("Enviadas")) + QLatin1Char('\\');
+        primeira.Commit();
+        TEmissorMDFe::DeleteInstance();
+
+        const QDateTime agora(QDate(2026, 3, 10), QTime(14, 3, 22));
+        sefaz->Roteiro("mdfeRecepcaoLote", {c.envio});
+        const EmissaoManifesto::TResultado r = EmissaoManifesto::Emitir(primeira, id, agora);
+        EXPECT_FALSE(r.Ok);
+        const QString manifesto = QStringLiteral(" FROM manifesto WHERE idManifesto = %1").arg(id);
+        EXPECT_NE(texto(QStringLiteral("SELECT COALESCE(situacao, 'M')") + manifesto), QStringLiteral("A"));
+        const QString chave = texto(QStringLiteral("SELECT chaveMDFe") + manifesto);
+        ASSERT_EQ(chave.size(), 44);
+        EXPECT_EQ(texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios WHERE chaveNFe = '%1'").arg(chave)),
+                  QStringLiteral("1"));
+        const int pedidos = int(sefaz->servidor.Pedidos().size());
+        TEmissorMDFe::DeleteInstance();
+
+        TConexao outra;
+        ConfigureTestConexao(outra, schema);
+        outra.Connect();
+        QDir().mkpath(Arquivo(QStringLiteral("Enviadas2")));
+        Empresa.Enviadas = Arquivo(QStringLiteral("Enviadas2")) + QLatin1Char('\\');
+        const EmissaoManifesto::TResultado depois = EmissaoManifesto::Emitir(outra, id, agora.addSecs(60));
+        EXPECT_TRUE(depois.Ok) << depois.Mensagem.toStdString();
+        const QList<ServidorSefazTeste::Pedido> todos = sefaz->servidor.Pedidos();
+        ASSERT_GT(todos.size(), pedidos);
+        EXPECT_TRUE(todos[pedidos].Acao.endsWith("/mdfeConsultaMDF")) << "asked by key first";
+        const QList<QByteArray> envios = sefaz->Mensagens("mdfeRecepcaoLote");
+        ASSERT_EQ(int(envios.size()), c.envios);
+        if (c.envios == 2) {
+            EXPECT_EQ(envios[0], envios[1]) << "the same bytes went again";
+        }
+        EXPECT_EQ(sefaz->Autorizacoes(), 1);
+        EXPECT_EQ(texto(QStringLiteral("SELECT situacao") + manifesto), QStringLiteral("A"));
+        EXPECT_EQ(texto(QStringLiteral("SELECT chaveMDFe") + manifesto), chave);
+        EXPECT_EQ(texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios")), QStringLiteral("0"));
+        const QByteArray arquivado = UEmissorACBrMDFeTeste_Ler(
+            Arquivo(QStringLiteral("Enviadas2/11222333000181/MDFe/202603/") + chave + QStringLiteral("-mdfe.xml")));
+        EXPECT_TRUE(arquivado.contains("<nProt>935260000000077</nProt>")) << arquivado.left(200).toStdString();
+        SemProblemas();
+        TEmissorMDFe::DeleteInstance();
+        outra.Disconnect();
+        primeira.Disconnect();
+    }
+    Empresa.Enviadas = Arquivo(QStringLiteral("Enviadas")) + QLatin1Char('\\');
 }
 
 } // namespace Teste_UEmissorACBrMDFe

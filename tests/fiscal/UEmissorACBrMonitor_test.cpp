@@ -159,6 +159,8 @@ TEST_F(EmissorMonitorTest, TheSynchronousFlagByState)
             "XMotivo=Autorizado o uso da NF-e\r\nnProt=135240000012345\r\n"};
         const TReturnBoolean r = e->Enviar(1, false, c.sincrono);
         ASSERT_FALSE(r.HasError) << c.uf << r.Mensage.toStdString();
+        // The movement put in effect: the next case's send of the same key starts clean.
+        e->EsquecerEnvio(Chave());
         ASSERT_FALSE(peer.comandos.isEmpty());
         const QString xml = Empresa.Aguardando + QLatin1Char('\\') + Chave() + QStringLiteral("-nfe.xml");
         EXPECT_EQ(QStringLiteral("NFE.ENVIARNFE(\"%1\",1,1,0,1,%2)").arg(xml, QString::fromLatin1(c.flag)),
@@ -179,7 +181,7 @@ TEST_F(EmissorMonitorTest, TheSendAnswers)
     };
     const Case cases[] = {
         {"[ENVIO]\r\nCStat=103\r\nXMotivo=Lote recebido\r\n[NFE28]\r\nCStat=100\r\nXMotivo=Autorizado o uso da "
-         "NF-e\r\n",
+         "NF-e\r\nnProt=135240000012345\r\n",
          false, "Autorizado o uso da NF-e", false},
         {"[ENVIO]\r\nCStat=103\r\nXMotivo=Lote recebido\r\n[NFE28]\r\nCStat=204\r\nXMotivo=Rejei&#231;&#227;o: "
          "Duplicidade de NF-e\r\n",
@@ -214,7 +216,7 @@ TEST_F(EmissorMonitorTest, ASilentMonitorEndsWithTheTimeOutAndTheNextSendAsksFir
     peer.respostas[Chave() + QStringLiteral("-ped-sit")] = {
         "[CONSULTA]\r\nCStat=217\r\nXMotivo=Rejeicao: NF-e nao consta na base\r\n"};
     peer.respostas[Chave() + QStringLiteral("-nfe")] = {
-        "[ENVIO]\r\nCStat=100\r\n[NFE28]\r\nCStat=100\r\nXMotivo=Autorizado\r\n"};
+        "[ENVIO]\r\nCStat=100\r\n[NFE28]\r\nCStat=100\r\nXMotivo=Autorizado\r\nnProt=135240000012345\r\n"};
     e->GetACBrNFe()->NotasFiscais = {NotaTeste::Nota()};
     const TReturnBoolean r = e->Enviar(1, false, false);
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();

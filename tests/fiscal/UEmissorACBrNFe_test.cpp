@@ -8,6 +8,7 @@
 #include "EmissorTeste.h"
 #include "EventosNotaTeste.h"
 #include "NumeracaoTeste.h"
+#include "RegrasNFeTeste.h"
 #include "SefazTeste.h"
 #include "database/UDefGrupoFinanceiro.h"
 #include "fiscal/UAssinaturaNFe.h"
@@ -123,7 +124,8 @@ TEST_F(EmissorProprioFixture, GetInstanceConfereAsPastasEOCertificado)
         {"schemas do programa",
          [this] {
              SetCfgText(*conexao, Cfg::NFe_pastaSchemas, QString());
-             qputenv("KELMORA_DATA_DIR", QDir(NotaTeste::PastaSchemas() + QStringLiteral("/../../..")).absolutePath().toUtf8());
+             qputenv("KELMORA_DATA_DIR",
+                     QDir(NotaTeste::PastaSchemas() + QStringLiteral("/../../..")).absolutePath().toUtf8());
          },
          toEmissao, ""},
         {"programa sem schemas",
@@ -223,11 +225,14 @@ TEST_F(EmissorProprioFixture, EnviaSincronoOuConsultaOLoteConformeAUF)
             EXPECT_EQ(pausas, (QList<int>{2000, 700}));
         }
         EXPECT_TRUE(QFileInfo::exists(Arquivada(chave)));
-        EXPECT_FALSE(QFileInfo::exists(Pendente(chave)));
+        // Authorised, the mark stays until the movement is in effect.
+        EXPECT_TRUE(QFileInfo::exists(Pendente(chave)));
+        e->EsquecerEnvio(chave);
         const QByteArray arquivado = LerArquivo(Arquivada(chave));
         EXPECT_TRUE(arquivado.contains("<nfeProc"));
         EXPECT_TRUE(arquivado.contains("<nProt>135240000000077</nProt>"));
         EXPECT_TRUE(VerificarAssinaturaNFe(arquivado, QStringLiteral("infNFe")).Valida);
+        EXPECT_EQ(RegrasNFeTeste::ConferirAutorizada(arquivado), QStringList());
     }
     EXPECT_EQ(sefaz->Problemas(), QStringList());
 }
@@ -255,14 +260,16 @@ TEST_F(EmissorProprioFixture, LoteQueNaoSaiDoProcessamentoFicaPendente)
     const auto envios = sefaz->Pedidos("nfeAutorizacaoLote");
     ASSERT_EQ(envios.size(), 2);
     EXPECT_EQ(envios[0].Mensagem, envios[1].Mensagem);
-    EXPECT_FALSE(QFileInfo::exists(Pendente(chave)));
+    EXPECT_TRUE(QFileInfo::exists(Pendente(chave))) << "kept until the movement is in effect";
+    e->EsquecerEnvio(chave);
 
     // Without the adjustment the setting's wait stands.
     SetCfgBool(*conexao, Cfg::NFe_AjustarAguardarEmissao, false);
     e = ComNota(toNFe, 322);
     sefaz->Roteiro("nfeAutorizacaoLote", {Acao::Lote103});
     pausas.clear();
-    EXPECT_FALSE(e->Enviar(1, false, true).HasError);
+    const TReturnBoolean terceiro = e->Enviar(1, false, true);
+    EXPECT_FALSE(terceiro.HasError) << terceiro.Mensage.toStdString();
     EXPECT_EQ(pausas, (QList<int>{1500}));
 }
 
@@ -279,7 +286,8 @@ TEST_F(EmissorProprioFixture, RespostasDoEnvio)
         const char *inicioMensagem;
     };
     const Case cases[] = {
-        {"autorizada", {Acao::Padrao}, {}, true, false, false, "Autorizado o uso da NF-e"},
+        // Authorised, the mark stays until the movement is in effect.
+        {"autorizada", {Acao::Padrao}, {}, true, true, false, "Autorizado o uso da NF-e"},
         {"denegada", {Acao::Denegada}, {}, false, false, false, "302 - Uso Denegado"},
         {"duplicidade que a consulta não resolve", {Acao::Duplicidade}, {Acao::Padrao}, false, true, true, "204 - "},
         {"HTTP 500", {Acao::Http500}, {}, false, true, false, "A NFe foi enviada, mas a resposta da SEFAZ não chegou"},
@@ -337,11 +345,13 @@ TEST_F(EmissorProprioFixture, RespostaDerrubadaNaoPerdeANota)
     EXPECT_EQ(sefaz->Pedidos("nfeConsultaNF").size(), 1);
     EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), 1);
     EXPECT_EQ(sefaz->Autorizacoes(), 1);
-    EXPECT_FALSE(QFileInfo::exists(Pendente(chave)));
+    EXPECT_TRUE(QFileInfo::exists(Pendente(chave))) << "kept until the movement is in effect";
     const QByteArray arquivado = LerArquivo(Arquivada(chave));
     EXPECT_TRUE(arquivado.contains("<nfeProc"));
     EXPECT_TRUE(arquivado.contains("<nProt>135240000000077</nProt>"));
     EXPECT_TRUE(VerificarAssinaturaNFe(arquivado, QStringLiteral("infNFe")).Valida);
+    // Authorised after the consultation: the protocol is of this very key.
+    EXPECT_EQ(RegrasNFeTeste::ConferirAutorizada(arquivado), QStringList());
     EXPECT_EQ(sefaz->Problemas(), QStringList());
 }
 

@@ -162,6 +162,9 @@ TEST_F(EmissorMDFeTest, PendingFileIsThereBeforeSendingAndGoesWithTheProtocol)
     const TReturnBoolean r = e->Enviar(1, false);
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     ASSERT_EQ(e->pendenteAoEnviar, QList<bool>{true});
+    // Authorised, the mark stays until the manifest is recorded; then it goes.
+    EXPECT_TRUE(e->EnvioSemResposta(m.Chave()));
+    e->EsquecerEnvio(m.Chave());
     EXPECT_FALSE(e->EnvioSemResposta(m.Chave()));
     // The archive holds the manifest with its protocol.
     const QString arquivo = e->CaminhoPelaChave(TTipoXMLMDFe::txMDFe, m.Chave()).Value;
@@ -216,7 +219,7 @@ TEST_F(EmissorMDFeTest, TimeOutKeepsThePendingBytesAndTheNextSendAsksFirst)
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ(e->nConsultas, 1);
     EXPECT_EQ(e->bytesEnviados.size(), 1);
-    EXPECT_FALSE(e->EnvioSemResposta(m.Chave()));
+    EXPECT_TRUE(e->EnvioSemResposta(m.Chave())) << "kept until the manifest is recorded";
     EXPECT_EQ(e->GetACBrMDFe()->Manifestos.first().GravarMDFe(), primeiros);
     EXPECT_EQ(e->GetACBrMDFe()->Manifestos.first().InfMDFe().Valor(QStringLiteral("tot/vCarga")), "100.00");
 }

@@ -83,7 +83,8 @@ TEST_F(EmissorNFeTest, TheFactoryChoosesByTheStoredKindAndChecksTheCompany)
             TEmissorNFeFactory::GetEmissorNFe(toNFe, *conexao, toEmissao);
             ADD_FAILURE() << c.mensagem;
         } catch (const Exception &e) {
-            EXPECT_EQ(QStringLiteral("TEmissorNFeFactory.GetEmissorNFe: ") + QString::fromUtf8(c.mensagem), e.message());
+            EXPECT_EQ(QStringLiteral("TEmissorNFeFactory.GetEmissorNFe: ") + QString::fromUtf8(c.mensagem),
+                      e.message());
         }
     }
 }
@@ -338,8 +339,11 @@ TEST_F(EmissorNFeTest, ANoteIsPendingUntilTheAnswerIsDefinite)
     EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
     ASSERT_EQ(2, e->enviados.size());
     EXPECT_EQ(e->enviados[0], e->enviados[1]);
-    EXPECT_FALSE(QFileInfo::exists(pendente));
     EXPECT_TRUE(Ler(arquivo).contains(QStringLiteral("<nProt>135240000012345</nProt>")));
+    // Authorised, the mark stays until the caller has put the movement in effect.
+    EXPECT_TRUE(QFileInfo::exists(pendente));
+    e->EsquecerEnvio(chave);
+    EXPECT_FALSE(QFileInfo::exists(pendente));
 }
 
 TEST_F(EmissorNFeTest, APendingNoteTheAuthorityAuthorisedIsNotSentAgain)
@@ -354,8 +358,14 @@ TEST_F(EmissorNFeTest, APendingNoteTheAuthorityAuthorisedIsNotSentAgain)
     const TReturnBoolean r = e->Enviar(1, false, true);
     EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ(1, e->enviados.size());
-    EXPECT_FALSE(QFileInfo::exists(e->GetCaminhoPendente(nota.Chave()).Value));
     EXPECT_TRUE(QFileInfo::exists(e->GetCaminhoXML(txNFe, nota.Chave(), QString()).Value));
+    // Found authorised, the mark stays until the movement is in effect: another try asks again.
+    EXPECT_TRUE(QFileInfo::exists(e->GetCaminhoPendente(nota.Chave()).Value));
+    e->respostasConsulta = {Situacao(TSituacaoNFe::TEstado::Autorizada, QStringLiteral("100"), nota.Chave())};
+    EXPECT_FALSE(e->Enviar(1, false, true).HasError);
+    EXPECT_EQ(1, e->enviados.size());
+    e->EsquecerEnvio(nota.Chave());
+    EXPECT_FALSE(QFileInfo::exists(e->GetCaminhoPendente(nota.Chave()).Value));
 
     // A pending note the authority denied is not sent again and its pending file goes.
     TNotaNFe negada = NotaTeste::Nota(55, 776);

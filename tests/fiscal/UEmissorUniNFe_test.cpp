@@ -227,6 +227,9 @@ TEST_F(EmissorUniNFeTest, AfterATimeOutTheNextSendAsksTheAuthorityFirst)
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ((QStringList{Chave() + QStringLiteral("-ped-sit.xml"), Chave() + QStringLiteral("-nfe.xml")}),
               peer.recebidos);
+    // Authorised, the mark stays until the movement is in effect, and then goes.
+    EXPECT_TRUE(QFileInfo::exists(pendente));
+    e->EsquecerEnvio(Chave());
     EXPECT_FALSE(QFileInfo::exists(pendente));
 
     // An authorised answer to the question settles the earlier send without a second note.
@@ -303,7 +306,7 @@ TEST_F(EmissorUniNFeTest, TheCancellationRequestAndItsBatchNumber)
                        "<detEvento versao=\"1.00\">\r\n"
                        "<descEvento>Cancelamento</descEvento>\r\n"
                        "<nProt>135240000012345</nProt>\r\n"
-                       "<xJust>Venda desfeita &lt;a pedido&gt;   acao</xJust>\r\n"
+                       "<xJust>Venda desfeita &lt;a pedido&gt; &amp; acao</xJust>\r\n"
                        "</detEvento>\r\n"
                        "</infEvento>\r\n"
                        "</evento>\r\n"

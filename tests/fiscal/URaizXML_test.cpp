@@ -12,10 +12,12 @@
 #include "NotaTeste.h"
 #include "NumeracaoTeste.h"
 #include "PkiTeste.h"
+#include "RegrasNFeTeste.h"
 #include "core/Exception.h"
 #include "core/UConfiguracoes.h"
 #include "database/UDefGrupoEmpresa.h"
 #include "database/UDefGrupoFinanceiro.h"
+#include "fiscal/RegrasTotaisNota.h"
 #include "fiscal/UAssinaturaNFe.h"
 #include "fiscal/UCertificadoNFe.h"
 #include "fiscal/UEmissorNFe.h"
@@ -26,6 +28,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPair>
+#include <QSet>
+#include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -207,6 +212,7 @@ protected:
     QString Construir(qint64 id, int modelo = 55)
     {
         componente->Configuracoes.Modelo = modelo;
+        ultimo = id;
         TRaizXML raiz(*conexao, componente.get());
         raiz.SetRelogio([] { return QDateTime(QDate(2026, 3, 10), QTime(12, 0)); });
         raiz.SetPastaTemporaria(pasta->path());
@@ -223,21 +229,41 @@ protected:
     const TNoXML &Inf() const { return componente->NotasFiscais.first().InfNFe(); }
     QString Val(const QString &caminho) const { return Inf().Valor(caminho); }
 
-    // The schema and the rule check of the note held.
+    // The schema and the rule check of the note held, and the authority's rules.
     void Validar()
     {
         QString erros;
         EXPECT_TRUE(ValidarRegrasNFe(*componente, erros)) << erros.toStdString();
+        ValidarRegrasAutoridade(componente->NotasFiscais.first().GravarNFe(true));
     }
-    // The schema alone, for notes of other states' companies.
+    // The schema and the authority's rules, for notes of other states' companies too.
     void ValidarSchema()
     {
         TNotaNFe copia = componente->NotasFiscais.first();
         copia.Raiz.Anexar(NotaTeste::Assinatura(QStringLiteral("NFe") + copia.Chave()));
         QStringList erros;
-        EXPECT_TRUE(TValidadorSchemaNFe::Validar(copia.GravarNFe(true), NotaTeste::PastaSchemas(),
-                                                 QStringLiteral("nfe_v4.00.xsd"), erros))
+        const QByteArray xml = copia.GravarNFe(true);
+        EXPECT_TRUE(
+            TValidadorSchemaNFe::Validar(xml, NotaTeste::PastaSchemas(), QStringLiteral("nfe_v4.00.xsd"), erros))
             << erros.join(QLatin1Char('\n')).toStdString();
+        ValidarRegrasAutoridade(xml);
+    }
+    // The authority's rule checks (RegrasNFeTeste), each item's origin as the movement's item keeps
+    // it (the items not cancelled, in their order).
+    void ValidarRegrasAutoridade(const QByteArray &xml)
+    {
+        QMap<int, int> origens;
+        QSqlQuery q(conexao->Db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT orig FROM itens WHERE idMovimentacao = %1 AND "
+                                          "COALESCE(cancelado, 'N') <> 'S' ORDER BY idItem")
+                               .arg(ultimo)));
+        for (int n = 1; q.next(); ++n) {
+            if (!q.value(0).isNull()) {
+                origens.insert(n, q.value(0).toInt());
+            }
+        }
+        const QStringList falhas = RegrasNFeTeste::Conferir(xml, origens);
+        EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QLatin1Char('\n')).toStdString();
     }
     QStringList Pagamentos() const
     {
@@ -252,6 +278,7 @@ protected:
     std::unique_ptr<QTemporaryDir> pasta;
     std::unique_ptr<TComponenteNFe> componente;
     QString arquivo, chave;
+    qint64 ultimo = 0; // the movement last built
 };
 
 TEST_F(RaizXMLTest, NfceCashSaleSettledOnTheDay)
@@ -305,6 +332,47 @@ TEST_F(RaizXMLTest, NfeWithThreeReceivablesAddsUpToTheNote)
     for (const QString &p : Pagamentos()) {
         EXPECT_TRUE(p.startsWith(QStringLiteral("1 15 "))) << p.toStdString();
     }
+    Validar();
+}
+
+// "Somar ICMS ST ao Total" on "NÃO": the stored total leaves the ST out, the NF-e's vNF adds it;
+// the receivables written from the figure the note carries are its duplicates and payments as
+// they are, none spread again.
+TEST_F(RaizXMLTest, StKeptOutOfTheStoredTotalReceivablesAreTheDuplicates)
+{
+    Movimento(60, "NFe", QStringLiteral("somaICMSST = 'N', totalLiquido = 160.70, valICMSST = 6.70"));
+    Item(60, 1,
+         QStringLiteral("valUn = 160.70, subTotal = 160.70, cstICMS = '202', pAgrICMSST = 30, bcICMSST = 37.22, "
+                        "pICMSST = 18, vICMSST = 6.70"));
+    const RegrasTotaisNota::TBaseParcelas base =
+        RegrasTotaisNota::BaseDasParcelas(*conexao, 60, QStringLiteral("NFe"), false, V(QStringLiteral("160.70")));
+    EXPECT_EQ(base.Valor, V(QStringLiteral("167.40")));
+    EXPECT_TRUE(base.Aviso.contains(QStringLiteral("R$ 167,40"))) << base.Aviso.toStdString();
+    // The ST inside the stored total, or a paper note: nothing to say.
+    EXPECT_EQ(
+        RegrasTotaisNota::BaseDasParcelas(*conexao, 60, QStringLiteral("NFe"), true, V(QStringLiteral("167.40"))).Aviso,
+        QString());
+    EXPECT_EQ(RegrasTotaisNota::BaseDasParcelas(*conexao, 60, QStringLiteral("NF1"), false, V(QStringLiteral("160.70")))
+                  .Valor,
+              V(QStringLiteral("160.70")));
+
+    const QList<Currency> partes = RegrasTotaisNota::Dividir(base.Valor, 3);
+    QStringList contas;
+    for (int i = 0; i < partes.size(); ++i) {
+        Conta(600 + i, 60, "BO", partes[i].toSql().toLatin1().constData(), false,
+              QStringLiteral("dtVencimento = '2026-0%1-10'").arg(4 + i));
+        contas << partes[i].toFixed(2);
+    }
+    ASSERT_EQ(Construir(60), QString());
+    EXPECT_EQ(Val("total/ICMSTot/vST"), "6.70");
+    EXPECT_EQ(Val("total/ICMSTot/vNF"), "167.40");
+    QStringList dups;
+    for (const TNoXML *d : Inf().Filho(QStringLiteral("cobr"))->Filhos(QStringLiteral("dup"))) {
+        dups << d->Valor(QStringLiteral("vDup"));
+    }
+    EXPECT_EQ(dups, contas);
+    EXPECT_EQ(Pagamentos(), (QStringList{"1 15 " + contas[0], "1 15 " + contas[1], "1 15 " + contas[2]}));
+    ValidarSchema();
     Validar();
 }
 
@@ -430,6 +498,16 @@ TEST_F(RaizXMLTest, ItemCases)
          1,
          {{"imposto/II/vII", ""}, {"imposto/vTotTrib", "25.00"}}},
         {"CFOP 5102 at the national rate", "NFe", "SP", "", "", 1, {{"imposto/vTotTrib", "15.00"}}},
+        // 15 % of 0.30 is 0.045 and of 0.10 is 0.015: exact halves go to the even cent (ABNT NBR
+        // 5891), not always up.
+        {"vTotTrib of an exact half down to the even cent", "NFe", "SP", "", "valUn = 0.30, subTotal = 0.30", 1,
+         {{"imposto/vTotTrib", "0.04"}}},
+        {"vTotTrib of an exact half up to the even cent", "NFe", "SP", "", "valUn = 0.10, subTotal = 0.10", 1,
+         {{"imposto/vTotTrib", "0.02"}}},
+        // Model 65 carries no IPI group (MOC rule O01-10, rejection 742), whatever the item keeps.
+        {"IPI 50 on an NFC-e", "NFCe", "SP", "", "cstIPI = '50', bcIPI = 100, pIPI = 5, vIPI = 5", 1,
+         {{"imposto/IPI/cEnq", ""}, {"imposto/IPI/IPITrib/vIPI", ""}, {"imposto/ICMS/ICMSSN102/CSOSN", "102"}}},
+        {"no IPI code on an NFC-e", "NFCe", "SP", "", "cstIPI = NULL", 1, {{"imposto/IPI/cEnq", ""}}},
         {"a price per kilo on a weighed quantity", "NFCe", "SP", "", "qtde = 12.345, valUn = 9.99, subTotal = 123.32",
          1,
          {{"prod/qCom", "12.3450"},
@@ -490,6 +568,9 @@ TEST_F(RaizXMLTest, ItemCases)
             Empresa.UF = QStringLiteral("SP");
             Empresa.CodCidade = QStringLiteral("3550308");
         }
+        // An item kept with a CST belongs to a company of the normal regime: the authority refuses a
+        // CST from the Simples Nacional (rejection 590).
+        Empresa.CRT = QLatin1String(c.item).contains(QLatin1String("cstICMS = '0")) ? 3 : 1;
         Movimento(id, c.especie, QLatin1String(c.movimento));
         Item(id, 1, QLatin1String(c.item), c.produto);
         const bool nfce = QLatin1String(c.especie) == QLatin1String("NFCe");
@@ -499,6 +580,100 @@ TEST_F(RaizXMLTest, ItemCases)
         }
         ValidarSchema();
     }
+}
+
+// The goods' origin sent is the item's `orig` under every regime (table A of the CST, Ajuste
+// SINIEF 07/05), never the first digit of the stored code: under CRT 2 and 3 an item kept as
+// "000" with `orig` 1 is imported goods, and between states goes at 4 % (Resolução do Senado
+// Federal 13/2012). Only an item without a valid origin falls back to the code's digit.
+TEST_F(RaizXMLTest, TheOriginSentIsTheItemsUnderEveryRegime)
+{
+    struct Case
+    {
+        int crt;
+        const char *cst, *orig; // orig "NULL" for none
+        const char *grupo, *cstXml, *origXml, *pICMSInter;
+    };
+    const Case cases[] = {
+        {3, "000", "1", "ICMS00", "00", "1", "4.00"},    {3, "000", "8", "ICMS00", "00", "8", "4.00"},
+        {3, "000", "6", "ICMS00", "00", "6", "7.00"},    {2, "000", "3", "ICMS00", "00", "3", "4.00"},
+        {3, "100", "0", "ICMS00", "00", "0", "7.00"},    {3, "020", "2", "ICMS20", "20", "2", "4.00"},
+        {3, "100", "NULL", "ICMS00", "00", "1", "4.00"}, {1, "102", "1", "ICMSSN102", "", "1", "4.00"},
+    };
+    qint64 id = 1300;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.crt) + " " + c.cst + " " + c.orig);
+        ++id;
+        Empresa.CRT = c.crt;
+        Movimento(id, "NFe", QStringLiteral("codcidade = '2927408', uf = 'BA', cidade = 'Salvador'"));
+        Item(id, 1,
+             QStringLiteral("cstICMS = '%1', orig = %2, bcICMS = 100, pICMS = 4, vICMS = 4, pICMSUFDest = 18")
+                 .arg(QLatin1String(c.cst), QLatin1String(c.orig)));
+        ASSERT_EQ(Construir(id), QString());
+        const QString g = QStringLiteral("det/imposto/ICMS/") + QLatin1String(c.grupo);
+        EXPECT_EQ(Val(g + QStringLiteral("/orig")), QLatin1String(c.origXml));
+        EXPECT_EQ(Val(g + QStringLiteral("/CST")), QLatin1String(c.cstXml));
+        EXPECT_EQ(Val(QStringLiteral("det/imposto/ICMSUFDest/pICMSInter")), QLatin1String(c.pICMSInter));
+        ValidarSchema();
+    }
+}
+
+// cEAN and cEANTrib carry a trade item's GTIN, books and magazines included (ISBN 978 and 979, ISSN
+// 977), and "SEM GTIN" for the system's own codes ("9", the key in eleven digits), GS1's restricted
+// circulation (prefix 2: scale labels, in-store codes; NT 2021.003, rejection 882) and a wrong
+// check digit.
+TEST_F(RaizXMLTest, TheBarcodeOfTheItemInCEAN)
+{
+    const char *const cases[][2] = {
+        {"7891000315507", "7891000315507"}, {"9788535902778", "9788535902778"}, {"9771234567003", "9771234567003"},
+        {"9000000000018", "SEM GTIN"},      {"2000012345678", "SEM GTIN"},      {"7891000315508", "SEM GTIN"},
+    };
+    qint64 id = 1400;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c[0]);
+        ++id;
+        Exec(QStringLiteral("UPDATE produtos SET codBarras = '%1' WHERE idProduto = 1").arg(QLatin1String(c[0])));
+        Movimento(id, "NFe");
+        Item(id, 1);
+        ASSERT_EQ(Construir(id), QString());
+        EXPECT_EQ(Val("det/prod/cEAN"), QLatin1String(c[1]));
+        EXPECT_EQ(Val("det/prod/cEANTrib"), QLatin1String(c[1]));
+        ValidarSchema();
+    }
+}
+
+// The pre-send rule check refuses what the authority would: an IPI group in an NFC-e (MOC rule
+// O01-10, rejection 742) and a numeric code equal to the note's number or one of the runs of rule
+// B03-10 (rejection 897).
+TEST_F(RaizXMLTest, TheRuleCheckRefusesIpiInAnNfceAndARefusedNumericCode)
+{
+    Movimento(1450, "NFCe");
+    Item(1450, 1);
+    ASSERT_EQ(Construir(1450, 65), QString());
+    Validar();
+    const auto erros = [this] {
+        QString e;
+        EXPECT_FALSE(ValidarRegrasNFe(*componente, e));
+        return e;
+    };
+    {
+        TNotaNFe copia = componente->NotasFiscais.first();
+        TNoXML *imposto = componente->NotasFiscais.first().InfNFe().Filho(QStringLiteral("det/imposto"));
+        ASSERT_TRUE(imposto);
+        imposto->Grupo(QStringLiteral("IPI")).Campo(QStringLiteral("cEnq"), QStringLiteral("999"));
+        const QString e = erros();
+        EXPECT_TRUE(e.contains(QStringLiteral("Item 1: NFC-e com grupo do IPI (rejeição 742)."))) << e.toStdString();
+        componente->NotasFiscais.first() = copia;
+    }
+    for (const char *cNF : {"00001450", "12345678", "77777777", "90123456"}) {
+        SCOPED_TRACE(cNF);
+        TNotaNFe copia = componente->NotasFiscais.first();
+        componente->NotasFiscais.first().InfNFe().Filho(QStringLiteral("ide/cNF"))->Texto = QLatin1String(cNF);
+        const QString e = erros();
+        EXPECT_TRUE(e.contains(QStringLiteral("(rejeição 897)"))) << e.toStdString();
+        componente->NotasFiscais.first() = copia;
+    }
+    Validar();
 }
 
 TEST_F(RaizXMLTest, ReferencedDocumentsByType)
@@ -609,43 +784,62 @@ TEST_F(RaizXMLTest, ResponsibleTechnicianForSomeStates)
     ValidarSchema();
 }
 
-TEST_F(RaizXMLTest, NumericCodeKeptFromTheMonthsKeyOrDerived)
+// The numeric code of the key (cNF): the stored key's when it is of the emission month and one the
+// authority takes, else eight random digits that are neither the note's number nor a code of one
+// repeated digit or an ascending run (MOC rule B03-10, rejection 897), and never the same for two
+// notes of the same second.
+TEST_F(RaizXMLTest, NumericCodeKeptFromTheMonthsKeyOrDrawnAtRandom)
 {
+    // The authority's own refusal, written from the rule: the number, a digit repeated, or each
+    // digit one above the one before it.
+    const auto recusado = [](const QString &c, qint64 nNF) {
+        if (c.size() != 8 || c.toLongLong() == nNF) {
+            return true;
+        }
+        static const QStringList sequencias = {"00000000", "11111111", "22222222", "33333333", "44444444",
+                                               "55555555", "66666666", "77777777", "88888888", "99999999",
+                                               "12345678", "23456789", "34567890", "45678901", "56789012",
+                                               "67890123", "78901234", "89012345", "90123456", "01234567"};
+        return sequencias.contains(c);
+    };
     struct Case
     {
         const char *caso;
         const char *chave;
-        const char *servidor;
-        const char *cNF; // "" for a refused build
+        const char *cNF; // the code kept; "" for one drawn
     };
     const Case cases[] = {
-        {"key of the month", "35260311222333000181550010000000011234567891", "2", "23456789"},
-        {"key of another month", "35260211222333000181550010000000011234567891", "2", "02080509"},
-        {"key of 43 characters", "3526031122233300018155001000000001123456789", "2", "02080509"},
-        {"key with a zero code", "35260311222333000181550010000000011000000001", "2", "02080509"},
-        {"no key, server 99", "", "99", "99080509"},
+        {"key of the month", "35260311222333000181550010000004011408172631", "40817263"},
+        {"key of another month", "35260211222333000181550010000004021408172631", ""},
+        {"key of 43 characters", "3526031122233300018155001000000403140817263", ""},
+        {"key of the month with an ascending run", "35260311222333000181550010000004041234567891", ""},
+        {"key of the month with the note's number", "35260311222333000181550010000004051000004051", ""},
+        {"no key", "", ""},
+        {"no key, same second", "", ""},
     };
     qint64 id = 400;
+    QSet<QString> sorteados;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caso);
         ++id;
-        SetConfig(QStringLiteral("MYSQL"), QStringLiteral("IDSERV"), QString::fromLatin1(c.servidor), false, *conexao);
         Movimento(id, "NFe", QStringLiteral("chaveNFe = '%1', hrEmissao = '08:05:09'").arg(QLatin1String(c.chave)));
         Item(id, 1);
         ASSERT_EQ(Construir(id), QString());
-        EXPECT_EQ(Val("ide/cNF"), QLatin1String(c.cNF));
+        const QString cNF = Val("ide/cNF");
+        if (*c.cNF) {
+            EXPECT_EQ(cNF, QLatin1String(c.cNF));
+        } else {
+            EXPECT_FALSE(recusado(cNF, id)) << cNF.toStdString();
+            EXPECT_NE(cNF, QString::fromLatin1(c.chave).mid(35, 8));
+            EXPECT_FALSE(sorteados.contains(cNF)) << cNF.toStdString();
+            sorteados.insert(cNF);
+        }
+        EXPECT_EQ(Val("ide/nNF"), QString::number(id));
         // The key given is the key of the note built, with its emission type and code.
         EXPECT_EQ(chave, componente->NotasFiscais.first().Chave());
         EXPECT_EQ(chave.mid(34, 1), "1");
-        EXPECT_EQ(chave.mid(35, 8), QLatin1String(c.cNF));
+        EXPECT_EQ(chave.mid(35, 8), cNF);
     }
-    // A server id that would make the code longer than 8 digits is refused.
-    SetConfig(QStringLiteral("MYSQL"), QStringLiteral("IDSERV"), QStringLiteral("100"), false, *conexao);
-    Movimento(420, "NFe");
-    Item(420, 1);
-    const QString erro = Construir(420);
-    EXPECT_TRUE(erro.startsWith(QStringLiteral("TRaizXML.Salvar\r"))) << erro.toStdString();
-    EXPECT_TRUE(erro.contains(QStringLiteral("MYSQL/IDSERV"))) << erro.toStdString();
 }
 
 TEST_F(RaizXMLTest, ModelRecipientAndChecks)
@@ -669,6 +863,8 @@ TEST_F(RaizXMLTest, ModelRecipientAndChecks)
     };
     const Case cases[] = {
         {"NF-e without recipient", "nomePessoa = NULL", "", "Informe o destinatário/Remetente."},
+        {"NF-e with a blank recipient", "nomePessoa = '  ', cpfCnpj = '', uf = ''", "",
+         "Informe o destinatário/Remetente."},
         {"no authorisation", "idAidf = NULL", "", "Informe o AIDF."},
         {"item without CFOP", "", "codCfop = ''", "Informe CFOP do item 1"},
         {"empty ICMS situation", "", "cstICMS = ''", " CstICMS inválido"},
@@ -696,11 +892,17 @@ TEST_F(RaizXMLTest, ModelRecipientAndChecks)
          "Item 1: valor do ICMS sem base de cálculo na situação tributária \"090\"."},
         {"CST 00 with its value and no base", "", "cstICMS = '000', pICMS = 18, vICMS = 18",
          "Item 1: valor do ICMS sem base de cálculo na situação tributária \"000\"."},
+        // A CST from the Simples Nacional: rule N12-10, rejection 590.
+        {"CST under the Simples Nacional", "", "cstICMS = '060'",
+         "Item 1: a situação tributária do ICMS \"060\" é um CST, que a SEFAZ recusa do Simples Nacional (CRT 1); "
+         "informe o CSOSN."},
     };
     qint64 id = 510;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caso);
         ++id;
+        // The codes with their bases are of the normal regime's CSTs.
+        Empresa.CRT = QLatin1String(c.caso).contains(QLatin1String("no base")) ? 3 : 1;
         Movimento(id, "NFe", QLatin1String(c.movimento));
         Item(id, 1, QLatin1String(c.item));
         EXPECT_EQ(Construir(id), QStringLiteral("TRaizXML.Salvar\r") + QString::fromUtf8(c.erro));
@@ -773,7 +975,7 @@ TEST_F(RaizXMLTest, TotalsRecomputedOverDetAndCancelledItemsLeftOut)
 {
     Movimento(700, "NFe");
     Item(700, 1,
-         QStringLiteral("subTotal = 50, valUn = 50, valDesconto = 5, valFrete = 2, cstICMS = '010', bcICMSST = 30, "
+         QStringLiteral("subTotal = 50, valUn = 50, valDesconto = 5, valFrete = 2, cstICMS = '202', bcICMSST = 30, "
                         "pICMSST = 10, vICMSST = 3, cstIPI = '50', bcIPI = 20, pIPI = 5, vIPI = 1"));
     Item(700, 2, QStringLiteral("cancelado = 'S', subTotal = 999, valUn = 999"));
     Item(700, 3, QStringLiteral("subTotal = 10, valUn = 10"));
@@ -1086,6 +1288,9 @@ TEST_F(RaizXMLTest, IcmsGroupsByCode)
         const QString item = QString::fromLatin1(c.item).replace(QLatin1String("{P}"), proprio).replace(QLatin1String("{ST}"), st);
         SCOPED_TRACE(item.toStdString());
         ++id;
+        // A CST is of the normal regime, a CSOSN of the Simples Nacional: the authority refuses
+        // either from the other (rejections 590 and 591).
+        Empresa.CRT = item.startsWith(QLatin1String("cstICMS = '0")) ? 3 : 1;
         Movimento(id, "NFe");
         Item(id, 1, item);
         ASSERT_EQ(Construir(id), QString());

@@ -31,9 +31,9 @@ TEST(UXMLNFe, ValuesAreWrittenEscapedTrimmedAndWithoutAccentsOnRequest)
         {"v", "\"q\" 'p' & <b>", false, "<a k=\"&quot;q&quot; &#39;p&#39; &amp; &lt;b&gt;\">v</a>"},
         {" linha1\r\nlinha2\tfim\n", nullptr, false, "<a>linha1 linha2 fim</a>"},
         {"Ração & Cia", nullptr, false, "<a>Ração &amp; Cia</a>"},
-        // The accent table turns '&' into a space, after the edges were trimmed.
-        {"  Ração & Cia ", nullptr, true, "<a>Racao   Cia</a>"},
-        {"AÇÚCAR ÀS 10º", "Ã", true, "<a k=\"A\">ACUCAR AS 10 </a>"},
+        // Only letters lose their accents, after the edges were trimmed: '&' and 'º' stay as typed.
+        {"  Ração & Cia ", nullptr, true, "<a>Racao &amp; Cia</a>"},
+        {"AÇÚCAR ÀS 10º", "Ã", true, "<a k=\"A\">ACUCAR AS 10º</a>"},
         {"preço 10 €", nullptr, true, "<a>preco 10 €</a>"},
         {"€ <b>", nullptr, false, "<a>€ &lt;b&gt;</a>"},
         {"", "1", false, "<a k=\"1\"></a>"},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "NotaTeste.h"
+#include "RegrasNFeTeste.h"
 #include "fiscal/UTrocaArquivosNFe.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -89,6 +90,10 @@ private:
         if (nome.endsWith(QStringLiteral("-nfe.xml"))) {
             switch (modo) {
             case Modo::Autorizar: {
+                // The authority authorises only a note that passes its rule checks.
+                const QStringList falhas = RegrasNFeTeste::Conferir(dados);
+                EXPECT_TRUE(falhas.isEmpty())
+                    << nome.toStdString() << ": " << falhas.join(QLatin1Char('\n')).toStdString();
                 std::optional<TNotaNFe> nota = TNotaNFe::Ler(dados);
                 ASSERT_TRUE(nota);
                 nota->Protocolo = NotaTeste::Protocolo(chave);

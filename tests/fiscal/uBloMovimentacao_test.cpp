@@ -12,6 +12,7 @@
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConstantes.h"
+#include "fiscal/RegrasListaMovimentacao.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uDtoMovimentacao.h"
 #include "fiscal/uDtoVenda.h"
@@ -59,6 +60,7 @@ protected:
             "(7, 'ISENTO', '40', '07', '07', '99', '5405', 18, 1.65, 7.6, 0)",
             "(8, 'DIFERIDO', '51', '01', '01', '99', '5405', 18, 1.65, 7.6, 0)",
             "(9, 'OUTRAS', '90', '01', '01', '99', '5405', 18, 1.65, 7.6, 0)",
+            "(10, 'COM IPI', '00', '01', '01', '50', '5405', 18, 1.65, 7.6, 10)",
         };
         for (const char *p : produtos) {
             Exec(QStringLiteral("INSERT INTO produtos (idProduto, nome, cstICMS, cstPIS, cstCOFINS, cstIPI, codCfop, "
@@ -119,6 +121,10 @@ TEST_F(MovimentacaoBloTest, ProductChecksByDocumentKind)
         {tnNFCe, 4, true, "Informe o CST COFINS do produto 4 - P4", ""},
         {tnVB, 5, true, "Informe o CST IPI do produto 5 - P5", ""},
         {tnVB, 5, false, "", "5102"},
+        {tnNFe, 5, true, "Informe o CST IPI do produto 5 - P5", ""},
+        // Model 65 carries no IPI (MOC rule O01-10, rejection 742): no IPI code is asked for it.
+        {tnNFCe, 5, true, "", "5405"},
+        {tnCFe, 5, true, "Informe o CST IPI do produto 5 - P5", ""},
         {tnNFCe, 6, true, "Informe o CFOP para NFC-e/CF-e do produto 6 - P6", ""},
         {tnNFe, 6, true, "", "5102"},
         {tnSem, 2, true, "Informe o CST ICMS do produto 2 - P2", ""}, // a cleared header checks as a document
@@ -176,6 +182,34 @@ TEST_F(MovimentacaoBloTest, TaxesAndBasesByCst)
         ASSERT_FALSE(blo.AddItem(c.release()).HasError);
         EXPECT_EQ(M("20"), pc->BcIcms);
         EXPECT_EQ(M("3.6"), pc->VIcms);
+    }
+}
+
+// An NF-e carries the product's IPI into the item and the totals; an NFC-e none (MOC rule O01-10),
+// so its total is the goods' less discounts, as the sale's.
+TEST_F(MovimentacaoBloTest, IpiOnlyOnTheNFe)
+{
+    struct Case
+    {
+        TTipoNota tipo;
+        const char *bcIpi, *vIpi, *liquido;
+    };
+    const Case cases[] = {
+        {tnNFe, "20", "2", "22"},
+        {tnNFCe, "0", "0", "20"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(TipoNotaToStr(c.tipo).toStdString());
+        TMovimentacaoBlo blo(conexao.get());
+        blo.SetTipo(c.tipo);
+        auto a = ItemMov(10, "2", "10");
+        auto *pa = a.get();
+        ASSERT_FALSE(blo.AddItem(a.release()).HasError);
+        EXPECT_EQ(QStringLiteral("50"), pa->CstIpi);
+        EXPECT_EQ(M(c.bcIpi), pa->BcIpi);
+        EXPECT_EQ(M(c.vIpi), pa->VIpi);
+        EXPECT_EQ(M(c.vIpi), blo.Registro()->ValIpi);
+        EXPECT_EQ(M(c.liquido), blo.Registro()->TotalLiquido);
     }
 }
 
@@ -278,8 +312,10 @@ TEST_F(MovimentacaoBloTest, SaleSettingsAndALegalPerson)
     EXPECT_EQ(QStringLiteral("999888"), m.Rgie);
     EXPECT_EQ(3, m.IdNatOp);
     EXPECT_EQ(QStringLiteral("5405"), m.Itens[0]->CodCfop);
-    EXPECT_EQ(QStringLiteral("EMPRESA OPTANTE PELO SIMPLES NACIONAL.\r\nDOCUMENTO FISCAL NÃO GERA DIREITO A CRÉDITO FISCAL DE ICMS."),
-              m.InfCpl);
+    EXPECT_EQ(
+        QStringLiteral(
+            "EMPRESA OPTANTE PELO SIMPLES NACIONAL.\r\nDOCUMENTO FISCAL NÃO GERA DIREITO A CRÉDITO FISCAL DE ICMS."),
+        m.InfCpl);
     // The sale's notes come first.
     venda.Obs = QStringLiteral("ENTREGAR A TARDE");
     ASSERT_FALSE(blo.SetVenda(&venda, tnVB).HasError);
@@ -494,7 +530,8 @@ TEST_F(MovimentacaoGravarTest, TheLastNumberOnlyGrowsAndKeysRefuseWideParts)
     blo.Registro()->Serie = QStringLiteral("1000");
     const TReturnBoolean r = blo.Gravar();
     EXPECT_TRUE(r.HasError);
-    EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("TMovimentacaoBlo: Série maior que 999"))) << r.Mensage.toStdString();
+    EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("TMovimentacaoBlo: Série maior que 999")))
+        << r.Mensage.toStdString();
     EXPECT_EQ(QStringLiteral("2"), Texto("SELECT COUNT(*) FROM movimentacao"));
 }
 
@@ -785,12 +822,12 @@ TEST_F(MovimentacaoGravarTest, CancellingByKeyAndNumber)
         const char *estados; // of movements 1 to 5 afterwards
     };
     const Case cases[] = {
-        {"  ", 0, "", true, 0, "MMMMM"},       // nothing to go by
-        {"", 50, "2", false, 2, "MCMMM"},      // the series named
-        {"", 50, "", false, 1, "CCMMM"},       // own NF-e and NFC-e only
-        {"K5", 0, "", false, 5, "CCMMC"},      // by key
-        {"K3", 50, "", false, 3, "CCCMC"},     // key and number: a supplier's note by its key
-        {"NENHUMA", 0, "", true, 0, "CCCMC"},  // no such key
+        {"  ", 0, "", true, 0, "MMMMM"},      // nothing to go by
+        {"", 50, "2", false, 2, "MCMMM"},     // the series named
+        {"", 50, "", false, 1, "CCMMM"},      // own NF-e and NFC-e only
+        {"K5", 0, "", false, 5, "CCMMC"},     // by key
+        {"K3", 50, "", false, 3, "CCCMC"},    // key and number: a supplier's note by its key
+        {"NENHUMA", 0, "", true, 0, "CCCMC"}, // no such key
         {"", 99, "", true, 0, "CCCMC"},
     };
     TMovimentacaoBlo blo(conexao.get());
@@ -820,6 +857,61 @@ TEST_F(MovimentacaoGravarTest, NumberCheckInTheAuthorisation)
     EXPECT_EQ(QStringLiteral("Já existe uma movimentação com o número 5 no AIDF NFE-3 série 3"), r.Mensage);
     blo.Registro()->NumNf = 6;
     EXPECT_TRUE(blo.CanInsertInvoice().Value);
+}
+
+// Several servers share the journalled numbering rows: each numbers only on its own series (the
+// series' number modulo the count of servers is its server's number), first among the series of
+// the kind; a series of another server is refused before anything is written.
+TEST_F(MovimentacaoGravarTest, OnSeveralServersEachServerNumbersOnItsOwnSeriesOnly)
+{
+    Aidf(1, "NFCE", "1", "10");
+    Aidf(2, "NFCE", "2", "20");
+    Aidf(3, "NFE", "1", "5");
+    struct Case
+    {
+        const char *passo;
+        int idServ;
+        int qtdeServ;
+        TTipoNota tipo;
+        int idAidf;   // expected series row; 0: refused
+        int esperado; // number
+    };
+    const Case cases[] = {
+        {"one server: the first series", 1, 1, tnNFCe, 1, 11},
+        {"main server of two: its odd series", 1, 2, tnNFCe, 1, 12},
+        {"second server of two: its even series, though series 1 sorts first", 2, 2, tnNFCe, 2, 21},
+        {"second server of two, no NF-e series of its own: refused", 2, 2, tnNFe, 0, 0},
+        {"third server of three: series 0, 3, 6 ... only", 3, 3, tnNFCe, 0, 0},
+    };
+    TMovimentacaoBlo blo(conexao.get());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.passo);
+        Exec(QStringLiteral("REPLACE INTO configuracoes VALUES ('MYSQL', 'IDSERV', '%1'), ('MYSQL', 'QTDESERV', '%2')")
+                 .arg(c.idServ)
+                 .arg(c.qtdeServ));
+        const QString antes = Texto("SELECT GROUP_CONCAT(ultimoNumero ORDER BY idAidf), COUNT(*) FROM aidfs");
+        const QString movimentos = Texto("SELECT COUNT(*) FROM movimentacao");
+        Preparar(blo, c.tipo);
+        const TReturnBoolean r = blo.Gravar();
+        if (c.idAidf == 0) {
+            EXPECT_TRUE(r.HasError);
+            EXPECT_TRUE(r.Mensage.contains(QStringLiteral("é numerada por outro servidor"))) << r.Mensage.toStdString();
+            EXPECT_EQ(antes, Texto("SELECT GROUP_CONCAT(ultimoNumero ORDER BY idAidf), COUNT(*) FROM aidfs"));
+            EXPECT_EQ(movimentos, Texto("SELECT COUNT(*) FROM movimentacao"));
+            continue;
+        }
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        EXPECT_EQ(c.idAidf, blo.Registro()->IdAidf);
+        EXPECT_EQ(c.esperado, blo.Registro()->NumNf);
+        EXPECT_EQ(QString::number(c.esperado), Ultimo(c.idAidf));
+    }
+    // The number drawn at the emission (a note stored without one, replayed from the main server)
+    // is refused on the second server as well.
+    Exec(QStringLiteral("REPLACE INTO configuracoes VALUES ('MYSQL', 'IDSERV', '2'), ('MYSQL', 'QTDESERV', '2')"));
+    EXPECT_THROW(RegrasListaMovimentacao::ProximoNumeroNF(*conexao, 1), Exception);
+    EXPECT_EQ(22, RegrasListaMovimentacao::ProximoNumeroNF(*conexao, 2));
+    Exec(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'MYSQL' AND chave IN ('IDSERV', 'QTDESERV')"));
+    EXPECT_EQ(13, RegrasListaMovimentacao::ProximoNumeroNF(*conexao, 1));
 }
 
 // Two workstations numbering NFC-e at the same moment, each committing every note: the
@@ -877,9 +969,9 @@ TEST(MovimentacaoCorridaTest, TwoConnectionsNumberTwoHundredDistinctNotes)
     EXPECT_EQ(1, q.value(2).toInt());
     EXPECT_EQ(2 * porConexao, q.value(3).toInt());
     EXPECT_EQ(2 * porConexao, q.value(4).toInt());
-    EXPECT_EQ(QVariant(2 * porConexao).toString(),
-              ScalarOnSecond(QStringLiteral("SELECT ultimoNumero FROM `%1`.aidfs WHERE idAidf = 1").arg(schema))
-                  .toString());
+    EXPECT_EQ(
+        QVariant(2 * porConexao).toString(),
+        ScalarOnSecond(QStringLiteral("SELECT ultimoNumero FROM `%1`.aidfs WHERE idAidf = 1").arg(schema)).toString());
 }
 
 } // namespace

@@ -179,11 +179,14 @@ TEST_F(EmissorMonitorMDFeTest, A103AnswerDecidesByTheManifestsSection)
     EXPECT_TRUE(r.Value);
     EXPECT_EQ(QStringLiteral("Autorizado o uso do MDF-e"), r.Mensage);
     EXPECT_FALSE(e->DuplicidadeMDFe());
-    EXPECT_FALSE(QFileInfo::exists(Pendente()));
     EXPECT_FALSE(QFileInfo::exists(Local(NoMonitor())));
     const std::optional<TManifestoMDFe> arquivado = TManifestoMDFe::Ler(Ler(Arquivado()));
     ASSERT_TRUE(arquivado && arquivado->Protocolo);
     EXPECT_EQ(QStringLiteral("935260000000001"), arquivado->Protocolo->nProt);
+    // Authorised, the mark stays until the manifest is recorded; then it goes.
+    EXPECT_TRUE(QFileInfo::exists(Pendente()));
+    e->EsquecerEnvio(Chave());
+    EXPECT_FALSE(QFileInfo::exists(Pendente()));
 
     // 204 through the manifest's section: a duplicate, and the bytes stay pending for the question.
     TEmissorMDFe::DeleteInstance();
@@ -242,7 +245,7 @@ TEST_F(EmissorMonitorMDFeTest, AConsultThatDecidesNothingKeepsTheManifestForTheN
     EXPECT_EQ(QStringLiteral("935260000000088"), e->GetACBrMDFe()->Manifestos.first().Protocolo->nProt);
     // The monitor writes the workstation's local time.
     EXPECT_EQ(QStringLiteral("2026-03-10T14:05:00"), e->GetACBrMDFe()->Manifestos.first().Protocolo->dhRecbto.left(19));
-    EXPECT_FALSE(QFileInfo::exists(Pendente()));
+    EXPECT_TRUE(QFileInfo::exists(Pendente())) << "kept until the manifest is recorded";
     EXPECT_FALSE(QFileInfo::exists(Local(NoMonitor())));
 }
 
@@ -257,7 +260,7 @@ TEST_F(EmissorMonitorMDFeTest, AfterATimeOutTheNextSendAsksFirst)
     const TReturnBoolean r = e->Enviar(1, false);
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ(QStringList{Chave() + QStringLiteral("-ped-sit.txt")}, peer.recebidos);
-    EXPECT_FALSE(QFileInfo::exists(Pendente()));
+    EXPECT_TRUE(QFileInfo::exists(Pendente())) << "kept until the manifest is recorded";
     EXPECT_TRUE(QFileInfo::exists(Arquivado()));
 }
 

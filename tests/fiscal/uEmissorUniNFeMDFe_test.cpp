@@ -3,6 +3,8 @@
 // the emitter's pause between two checks, so every run is the same and takes no time.
 #include "TrocaMDFeTeste.h"
 #include "core/Exception.h"
+#include "fiscal/UDocumentoNFe.h"
+#include "fiscal/UXMLNFe.h"
 #include "fiscal/uEmissorUniNFeMDFe.h"
 
 #include <QTimeZone>
@@ -285,7 +287,7 @@ TEST_F(EmissorUniNFeMDFeTest, AnAuthorisedFileThatAppearsLateAndUnreadableOnceEn
     ASSERT_TRUE(e->GetACBrMDFe()->Manifestos.first().Protocolo);
     EXPECT_EQ(QStringLiteral("935260000000001"), e->GetACBrMDFe()->Manifestos.first().Protocolo->nProt);
     EXPECT_EQ(Arquivado("-procMDFe.xml"), TEmissorMDFe::ArquivoXMLAtual());
-    EXPECT_FALSE(QFileInfo::exists(Pendente()));
+    EXPECT_TRUE(QFileInfo::exists(Pendente())) << "kept until the manifest is recorded";
     EXPECT_FALSE(e->DuplicidadeMDFe());
 }
 
@@ -336,10 +338,13 @@ TEST_F(EmissorUniNFeMDFeTest, AfterATimeOutTheNextSendAsksFirstAndArchivesWithou
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_EQ(QStringList{Chave() + QStringLiteral("-ped-sit.xml")}, peer.recebidos);
     EXPECT_EQ(enviado, Ler(Arquivado("-mdfe.xml")));
-    EXPECT_FALSE(QFileInfo::exists(Pendente()));
     ASSERT_TRUE(e->GetACBrMDFe()->Manifestos.first().Protocolo);
     EXPECT_EQ(QStringLiteral("935260000000077"), e->GetACBrMDFe()->Manifestos.first().Protocolo->nProt);
     EXPECT_EQ(Arquivado("-procMDFe.xml"), TEmissorMDFe::ArquivoXMLAtual());
+    // Authorised, the mark stays until the manifest is recorded; then it goes.
+    EXPECT_TRUE(QFileInfo::exists(Pendente()));
+    e->EsquecerEnvio(Chave());
+    EXPECT_FALSE(QFileInfo::exists(Pendente()));
 
     // Unknown to the authority: the very same bytes go again.
     QFile::remove(Arquivado("-procMDFe.xml"));
@@ -381,9 +386,112 @@ TEST_F(EmissorUniNFeMDFeTest, EveryRequestIsTheGoldenFileByteForByte)
         ASSERT_FALSE(esperado.isEmpty()) << golden[i];
         EXPECT_EQ(esperado, peer.conteudos[i]) << golden[i];
     }
+    // The situation query is the official one (no emission type in it).
+    QStringList erros;
+    EXPECT_TRUE(TValidadorSchemaNFe::Validar(peer.conteudos[2], ManifestoTeste::PastaSchemas(),
+                                             QStringLiteral("consSitMDFe_v3.00.xsd"), erros))
+        << erros.join(QLatin1Char('\n')).toStdString();
     // The offset is the zone's: UTC-3, then UTC.
     EXPECT_TRUE(peer.conteudos[0].contains("<dhEvento>2026-03-12T09:15:00-03:00</dhEvento>\r\n"));
     EXPECT_TRUE(peer.conteudos[1].contains("<dhEvento>2026-03-12T12:15:00+00:00</dhEvento>\r\n"));
+}
+
+// A stand-in enveloped signature before the closing tag of the root: the outside program signs
+// what it gets, and the official schema wants the signature in its place.
+QByteArray UniNFeMDFeTeste_Assinado(const QByteArray &xml, const char *raiz)
+{
+    TOpcoesGravacaoXML o;
+    o.Declaracao = false;
+    const qsizetype id = xml.indexOf("Id=\"") + 4;
+    const QString uri = QString::fromUtf8(xml.mid(id, xml.indexOf('"', id) - id));
+    const QByteArray assinatura =
+        GravarXML(GrupoAssinatura(uri, QStringLiteral("AAAA"), QStringLiteral("AAAA"), QStringLiteral("AAAA")), o);
+    QByteArray r = xml;
+    const QByteArray fim = QByteArray("</") + raiz + '>';
+    const qsizetype at = r.lastIndexOf(fim);
+    EXPECT_GE(at, 0) << raiz;
+    return at < 0 ? r : r.insert(at, assinatura);
+}
+
+// A group of a request (its first occurrence) as a document of its own schema's namespace.
+QByteArray UniNFeMDFeTeste_Grupo(const QByteArray &xml, const char *nome)
+{
+    const QByteArray abre = QByteArray("<") + nome;
+    const QByteArray fecha = QByteArray("</") + nome + '>';
+    const qsizetype a = xml.indexOf(abre);
+    const qsizetype b = xml.indexOf(fecha);
+    EXPECT_TRUE(a >= 0 && b > a) << nome;
+    if (a < 0 || b <= a) {
+        return {};
+    }
+    QByteArray g = xml.mid(a, b + fecha.size() - a);
+    return g.insert(abre.size(), " xmlns=\"http://www.portalfiscal.inf.br/mdfe\"");
+}
+
+// Names, places and reasons leave as typed, only their letters without accents: "&", "º" and "ª"
+// are no blanks. Every request the outside program gets is valid against its official schema:
+// the manifest and its road modal, the cancellation and the closing with their details, and the
+// situation query.
+TEST_F(EmissorUniNFeMDFeTest, TextsLeaveAsTypedAndEveryRequestKeepsItsSchema)
+{
+    REQUIRE_TEST_DB();
+    TEmissorUniNFeMDFe *e = Emissor();
+    TManifestoMDFe m = ManifestoTeste::Manifesto();
+    m.InfMDFe()
+        .Filho(QStringLiteral("emit"))
+        ->Definir(QStringLiteral("xNome"), QStringLiteral("PET & CIA AMIGO FIEL LTDA"), {});
+    m.InfMDFe()
+        .Filho(QStringLiteral("infModal/rodo/veicTracao/condutor"))
+        ->Definir(QStringLiteral("xNome"), QStringLiteral("JOSÉ Nº 2 & FILHOS"), {});
+    m.InfMDFe()
+        .Filho(QStringLiteral("ide/infMunCarrega"))
+        ->Definir(QStringLiteral("xMunCarrega"), QStringLiteral("São Paulo"), {});
+    e->GetACBrMDFe()->Manifestos = {m};
+    const TReturnBoolean enviado = e->Enviar(1, false);
+    ASSERT_FALSE(enviado.HasError) << enviado.Mensage.toStdString();
+    ASSERT_FALSE(e->CancelarMDFe(QStringLiteral("Carga devolvida: nota nº 1 & 2ª via")).HasError);
+    ASSERT_FALSE(e->EncerrarMDFe(33, 3304557).HasError);
+    ASSERT_FALSE(e->VerificarMDFe().HasError);
+    const QString chave = Chave();
+    ASSERT_EQ((QStringList{chave + QStringLiteral("-mdfe.xml"), chave + QStringLiteral("-env-canc.xml"),
+                           chave + QStringLiteral("-eve.xml"), chave + QStringLiteral("-ped-sit.xml")}),
+              peer.recebidos);
+
+    struct Caso
+    {
+        int pedido;
+        const char *raiz; // signed by the outside program; nullptr: sent as it is
+        const char *xsd;
+        const char *grupo; // a group checked by a schema of its own, or nullptr
+        const char *xsdGrupo;
+        const char *textos; // what the request carries, "|" between texts
+    };
+    const Caso casos[] = {
+        {0, "MDFe", "mdfe_v3.00.xsd", "rodo", "mdfeModalRodoviario_v3.00.xsd",
+         "<xNome>PET &amp; CIA AMIGO FIEL LTDA</xNome>|<xNome>JOSE Nº 2 &amp; FILHOS</xNome>|"
+         "<xMunCarrega>Sao Paulo</xMunCarrega>"},
+        {1, "eventoMDFe", "eventoMDFe_v3.00.xsd", "evCancMDFe", "evCancMDFe_v3.00.xsd",
+         "<xJust>Carga devolvida: nota nº 1 &amp; 2ª via</xJust>"},
+        {2, "eventoMDFe", "eventoMDFe_v3.00.xsd", "evEncMDFe", "evEncMDFe_v3.00.xsd", "<cMun>3304557</cMun>"},
+        {3, nullptr, "consSitMDFe_v3.00.xsd", nullptr, nullptr, "<chMDFe>"},
+    };
+    const QString pastaXsd = ManifestoTeste::PastaSchemas();
+    for (const Caso &c : casos) {
+        const QByteArray pedido = peer.conteudos.at(c.pedido);
+        QStringList erros;
+        EXPECT_TRUE(TValidadorSchemaNFe::Validar(c.raiz ? UniNFeMDFeTeste_Assinado(pedido, c.raiz) : pedido, pastaXsd,
+                                                 QString::fromLatin1(c.xsd), erros))
+            << c.xsd << ": " << erros.join(QLatin1Char('\n')).toStdString();
+        if (c.grupo) {
+            erros.clear();
+            EXPECT_TRUE(TValidadorSchemaNFe::Validar(UniNFeMDFeTeste_Grupo(pedido, c.grupo), pastaXsd,
+                                                     QString::fromLatin1(c.xsdGrupo), erros))
+                << c.xsdGrupo << ": " << erros.join(QLatin1Char('\n')).toStdString();
+        }
+        for (const QString &t : QString::fromUtf8(c.textos).split(QLatin1Char('|'))) {
+            EXPECT_TRUE(pedido.contains(t.toUtf8())) << c.xsd << " " << t.toStdString() << "\n" << pedido.toStdString();
+        }
+    }
 }
 
 TEST_F(EmissorUniNFeMDFeTest, TheEventAnswersInTheirOrder)

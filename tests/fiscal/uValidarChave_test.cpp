@@ -207,6 +207,37 @@ TEST(GeraChaveNFeTest, PartsWiderThanTheirPlaceAreRefused)
     }
 }
 
+// The numeric code against MOC rule B03-10 (rejection 897): the twenty codes it lists, the note's
+// own number, and codes that only look alike; a drawn code is never one the rule refuses.
+TEST(CodigoNumerico, TheAuthoritysRefusedCodesAndTheNotesNumber)
+{
+    const char *listados[] = {"00000000", "11111111", "22222222", "33333333", "44444444", "55555555", "66666666",
+                              "77777777", "88888888", "99999999", "12345678", "23456789", "34567890", "45678901",
+                              "56789012", "67890123", "78901234", "89012345", "90123456", "01234567"};
+    for (const char *c : listados) {
+        EXPECT_FALSE(CodigoNumericoAceito(QLatin1String(c), 1)) << c;
+    }
+    struct Case
+    {
+        const char *cNF;
+        qint64 nNF;
+        bool aceito;
+    };
+    const Case cases[] = {
+        {"00000123", 123, false}, {"00000123", 124, true}, {"12345679", 1, true},
+        {"87654321", 1, true},    {"11111112", 1, true},   {"1234567", 1, false},
+        {"123456789", 1, false},  {"1234567A", 1, false},  {"40817263", 40817263, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CodigoNumericoAceito(QLatin1String(c.cNF), c.nNF), c.aceito) << c.cNF << " " << c.nNF;
+    }
+    for (int i = 0; i < 200; ++i) {
+        const QString c = SortearCodigoNumerico(7);
+        ASSERT_EQ(c.size(), 8);
+        EXPECT_TRUE(CodigoNumericoAceito(c, 7)) << c.toStdString();
+    }
+}
+
 } // namespace
 
 } // namespace Teste_uValidarChave

@@ -123,9 +123,10 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
          "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|||2,00|"
          "1,10|3,30|0,00|0,00|",
          1},
-        {"saída sem base de ICMS: nem ICMS nem ST", "NFe", "S", "E", "S", false, true, false, "0",
-         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|||||2,00|1,10|3,30|"
-         "0,00|0,00|",
+        // ST without own ICMS (CSOSN 201 to 203, CST x30): C100 still carries the ST its C190 does.
+        {"saída sem base de ICMS: só o ST", "NFe", "S", "E", "S", false, true, false, "0",
+         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|||50,00|9,00|2,00|"
+         "1,10|3,30|0,00|0,00|",
          1},
         {"saída cancelada", "NFe", "S", "C", "S", true, true, true, "0",
          "|C100|1|0||55|02|001|101|K|||||||||||||||||||||", 0},
@@ -160,6 +161,10 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
         TItemNF i{.idMov = 1, .idProduto = 10, .codCfop = entrada ? "1102" : "5102", .subTotal = "100"};
         // The note's IPI is its items' (C100 VL_IPI is the sum of its C190s).
         i.vIPI = QStringLiteral("2");
+        // A supplier's item comes with its codes: an entry reads them, not the product's exit ones.
+        if (entrada) {
+            i.cstICMS = QStringLiteral("000");
+        }
         if (c.icms) {
             i.bcICMS = "100", i.pICMS = "18", i.vICMS = "18";
         }
@@ -239,6 +244,45 @@ TEST_F(BlocoC, PeriodoSemDocumentos)
     EXPECT_EQ(b->GetStrings(), (QStringList{QStringLiteral("|C001|1|"), QStringLiteral("|C990|2|")}));
     EXPECT_EQ(b->GetErros(), QStringList());
     EXPECT_EQ(b->LstC190.Count(), 0);
+}
+
+// IND_PGTO comes from the document's own receivables: another origin's with the same key does
+// not count. The receivables of a year of other documents are not read whole to find the
+// month's (the server's row reads stay a small fraction of them).
+TEST_F(BlocoC, ContasDoC100PorDocumento)
+{
+    Mov(Doc(1, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    Mov(Doc(2, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    for (qint64 id : {1, 2}) {
+        ItemNF(TItemNF{.idMov = id, .idProduto = 10, .codCfop = "5102", .subTotal = "100"});
+    }
+    Conta(1, 1);
+    // Document 2's key as the origin of a receivable of another kind.
+    Conta(2, 2);
+    ExecBind(QStringLiteral("UPDATE contas SET tpOrigem = 'VEN' WHERE idConta = 2"), {});
+    constexpr int outras = 5000;
+    ExecBind(QStringLiteral("INSERT INTO contas (idConta, idPessoa, tipo, status, tpOrigem, idOrigem, parcela, "
+                            "qtdeParcelas, historico, dtLancamento, dtVencimento, valor, idCaixa, codTipoPg) "
+                            "SELECT 100 + seq, 1, 'C', 'P', 'MOV', 1000 + seq, 1, 1, 'Venda', '2023-06-01', "
+                            "'2023-07-01', 10, 1, '01' FROM seq_1_to_%1")
+                 .arg(outras),
+             {});
+    const auto leituras = [this] {
+        QSqlQuery q(conexao->Db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT SUM(VARIABLE_VALUE) FROM information_schema.SESSION_STATUS "
+                                          "WHERE VARIABLE_NAME IN ('HANDLER_READ_RND_NEXT', 'HANDLER_READ_NEXT', "
+                                          "'HANDLER_READ_KEY', 'HANDLER_READ_FIRST', 'HANDLER_READ_LAST', "
+                                          "'HANDLER_READ_PREV', 'HANDLER_READ_RND')")));
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    auto b = Novo();
+    const qint64 antes = leituras();
+    const QStringList c100 = Registros(b->GetStrings(), QStringLiteral("C100"));
+    const qint64 lidas = leituras() - antes;
+    ASSERT_EQ(c100.size(), 2);
+    EXPECT_EQ(c100[0].split(QLatin1Char('|')).value(13), QStringLiteral("1"));
+    EXPECT_EQ(c100[1].split(QLatin1Char('|')).value(13), QStringLiteral("0"));
+    EXPECT_LT(lidas, outras / 5);
 }
 
 // Two items of one group with different FCP rates get the sum of their shares; a second group
@@ -362,27 +406,35 @@ TEST_F(BlocoC, ItensTanquesEOrigemDosCSTs)
             .idTanque = 2});
     // An item whose CFOP is not registered is left out of C170 but not of C190.
     ItemNF({.idMov = 1, .idProduto = 10, .codCfop = "1949", .cstICMS = "020", .subTotal = "5", .idTanque = 2});
+    ExecBind(QStringLiteral("UPDATE itens SET cstPIS = '50', cstCOFINS = '50' WHERE idMovimentacao = 1"), {});
+    // The products' exit codes are no entry's: the food has its entry codes, the treat none, so
+    // from the register the food takes its entry codes and the treat the supplier's.
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = '000', cstPIS = '01', cstCOFINS = '01'"), {});
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMSEnt = '090', cstPISEnt = '70', cstCOFINSEnt = '70' "
+                            "WHERE idProduto = 10"),
+             {});
     for (const bool item : {false, true}) {
         SCOPED_TRACE(item ? "CSTs da movimentação" : "CSTs do cadastro");
         auto b = Novo();
         b->OrigemCSTs = item ? UBaseEFD::TOrigemCSTs::cstMovimentacao : UBaseEFD::TOrigemCSTs::cstProdutos;
         const QStringList linhas = b->GetStrings();
-        const QString cst1 = item ? QStringLiteral("020") : QStringLiteral("000");
-        const QString cst2 = item ? QStringLiteral("060") : QStringLiteral("000");
-        const QString pis = item ? QStringLiteral("01") : QStringLiteral("50");
+        const QString cst1 = item ? QStringLiteral("020") : QStringLiteral("090");
+        const QString cst2 = QStringLiteral("060");
+        const QString pis1 = item ? QStringLiteral("50") : QStringLiteral("70");
+        const QString pis2 = QStringLiteral("50");
         const QStringList esperado{
             QStringLiteral("|C170|1|10|Ração 10kg|2,00|KG|100,00|0,00|0|%1|1102|3|100,00|12,00|12,00|0,00|0,00|0,00|0|"
                            "50||100,00|5,00|0,00|%2|100,00|1,65|||0,00|%2|100,00|7,60|||0,00|0|0|")
-                .arg(cst1, pis),
+                .arg(cst1, pis1),
             QStringLiteral("|C171|1|2|"),
             QStringLiteral("|C171|2|5|"),
             QStringLiteral("|C170|2|11|Petisco|1,50|UN|30,00|0,00|0|%1|1403|3|0,00|0,00|0,00|0,00|0,00|0,00|0|50||"
                            "30,00|5,00|0,00|%2|30,00|1,65|||0,00|%2|30,00|7,60|||0,00|0|0|")
-                .arg(cst2, pis),
+                .arg(cst2, pis2),
             QStringLiteral("|C171|0|2|"),
             QStringLiteral("|C170|3|10|Ração 10kg|3,60|KG|50,00|0,00|0|%1|1102|3|0,00|0,00|0,00|0,00|0,00|0,00|0|50||"
                            "50,00|5,00|0,00|%2|50,00|1,65|||0,00|%2|50,00|7,60|||0,00|0|0|")
-                .arg(cst1, pis),
+                .arg(cst1, pis1),
             QStringLiteral("|C171|1|2|"),
             QStringLiteral("|C171|2|5|"),
         };
@@ -453,14 +505,25 @@ public:
     QList<UBaseEFD::TC190> lst;
 
     QSqlQuery Q(const QString &sql, const QVariantList &v) { return UBaseEFD::AbrirConsulta(fConector, sql, v); }
+    // From the register, an entry (CFOP 1/2/3) reads the product's entry code, or the note's
+    // when the product has none; an exit reads the product's own.
+    QString Cst(const char *c) const
+    {
+        const QString n = QLatin1String(c);
+        if (m_itemCst) {
+            return QStringLiteral("i.") + n;
+        }
+        return QStringLiteral("IF(SUBSTRING(i.codCfop, 1, 1) BETWEEN '1' AND '3', IF(COALESCE(p.%1Ent, '') = '', "
+                              "i.%1, p.%1Ent), p.%1)")
+            .arg(n);
+    }
     Currency D(const QSqlQuery &q, int i) { return UBaseEFD::DecimalCampo(q, i); }
     QString T(const QSqlQuery &q, int i) { return UBaseEFD::TextoCampo(q, i); }
 
     UBaseEFD::TC190 C190(qint64 id, bool gravar)
     {
-        const QString cst = m_itemCst ? QStringLiteral("i.") : QStringLiteral("p.");
-        QSqlQuery q = Q(QStringLiteral("SELECT ") + cst +
-                            QStringLiteral("cstICMS, i.codCfop, i.pICMS, m.uf, i.subTotal, i.valDesconto, "
+        QSqlQuery q = Q(QStringLiteral("SELECT ") + Cst("cstICMS") +
+                            QStringLiteral(", i.codCfop, i.pICMS, m.uf, i.subTotal, i.valDesconto, "
                                            "i.valAcrecimo, i.valFrete, i.valSeguro, i.valOutrasDespesas, i.vIPI, "
                                            "i.vICMSST, i.bcICMS, i.vICMS, i.bcICMSST, i.pRedICMS, i.pFCPUFDest, "
                                            "i.pICMSUFDest, i.vFCP, i.vFCPST, i.vFCPSTRet, "
@@ -543,13 +606,12 @@ public:
 
     void C170(qint64 id, bool lmc)
     {
-        const QString cst = m_itemCst ? QStringLiteral("i.") : QStringLiteral("p.");
         QSqlQuery q = Q(QStringLiteral("SELECT i.idProduto, p.nome, i.qtde, p.un, i.subTotal, i.valDesconto, "
                                        "cf.estoque, ") +
-                            cst + QStringLiteral("cstICMS, i.codCfop, m.idNatOp, i.bcICMS, i.pICMS, i.vICMS, ") +
+                            Cst("cstICMS") + QStringLiteral(", i.codCfop, m.idNatOp, i.bcICMS, i.pICMS, i.vICMS, ") +
                             QStringLiteral("i.bcICMSST, i.pICMSST, i.vICMSST, i.cstIPI, i.bcIPI, i.pIPI, i.vIPI, ") +
-                            cst + QStringLiteral("cstPIS, i.bcPIS, i.pPIS, i.vPIS, ") + cst +
-                            QStringLiteral("cstCOFINS, i.bcCOFINS, i.pCOFINS, i.vCOFINS "
+                            Cst("cstPIS") + QStringLiteral(", i.bcPIS, i.pPIS, i.vPIS, ") + Cst("cstCOFINS") +
+                            QStringLiteral(", i.bcCOFINS, i.pCOFINS, i.vCOFINS "
                                            "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                                            "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
                                            "JOIN cfops cf ON cf.codCfop = i.codCfop WHERE i.idMovimentacao = ? "
@@ -660,8 +722,12 @@ TEST_F(BlocoC, MesAleatorioIgualAReferenciaPorDocumento)
     for (int p = 20; p < 40; ++p) {
         Produto(p, QStringLiteral("Produto %1").arg(p), p % 3 ? QStringLiteral("UN") : QStringLiteral("KG"), 1);
     }
-    ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = IF(idProduto % 2 = 0, '000', '060'), cstPIS = '50', "
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = IF(idProduto % 2 = 0, '000', '060'), cstPIS = '01', "
                             "cstCOFINS = '01'"),
+             {});
+    // A third of the products have entry codes of their own; the others take the note's.
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMSEnt = IF(idProduto % 2 = 0, '090', '010'), "
+                            "cstPISEnt = '50', cstCOFINSEnt = '70' WHERE idProduto % 3 = 0"),
              {});
     const char *tipos[] = {"NFe", "NFe", "NFCe", "CF"};
     const char *sts[] = {"E", "E", "E", "C", "R", "M"};

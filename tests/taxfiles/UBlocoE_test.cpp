@@ -157,17 +157,19 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
     // ST (CFOP 1403/2403, CST 10 or 60, CSOSN 500).
     const QStringList semCredito{"1551", "2551", "3551", "1406", "2406", "1556",
                                  "2556", "3556", "1407", "2407", "1403", "2403"};
+    const QStringList devolucoes{"1410", "1411", "1414", "1415", "1660", "1661", "1662",
+                                 "2410", "2411", "2414", "2415", "2660", "2661", "2662"};
     const auto temCredito = [&](const QString &c, const QString &cst) {
         const bool entrada =
             c.startsWith(QLatin1Char('1')) || c.startsWith(QLatin1Char('2')) || c.startsWith(QLatin1Char('3'));
         return entrada && !semCredito.contains(c) && cst.right(2) != QLatin1String("10") &&
                cst.right(2) != QLatin1String("60") && cst != QLatin1String("500");
     };
+    // A return of a sale gives back the sale's own ICMS whatever its CST.
     const auto credito = [&](const QString &c, const QString &cst) {
-        return (c != QLatin1String("1605") && temCredito(c, cst)) || c == QLatin1String("5605");
+        return (c != QLatin1String("1605") && (temCredito(c, cst) || devolucoes.contains(c))) ||
+               c == QLatin1String("5605");
     };
-    const QStringList devolucoes{"1410", "1411", "1414", "1415", "1660", "1661", "1662",
-                                 "2410", "2411", "2414", "2415", "2660", "2661", "2662"};
     Currency d, c;
     QDate primeira;
     QMap<QString, bool> estados;
@@ -198,7 +200,7 @@ TEST_F(BlocoE, MesAleatorioIgualAoCalculoIndependente)
     QStringList esperado{QStringLiteral("|E001|0|"), QStringLiteral("|E100|01012024|31012024|")};
     esperado << QStringLiteral("|E110|") + F(d) + Zeros(3) + F(c) + Zeros(4) + F(s) + QStringLiteral("0,00|") + F(s) +
                     F(k) + QStringLiteral("0,00|");
-    const QDate venc = primeira.day() >= 10 ? QDate(2024, 2, 10) : QDate(2024, 1, 10);
+    const QDate venc(2024, 2, 10); // the 10th of the month after January
     // The obligation only for an amount to pay.
     if (s > Currency()) {
         esperado << QStringLiteral("|E116|000|") + F(s) + venc.toString(QStringLiteral("ddMMyyyy")) +
@@ -369,35 +371,42 @@ TEST_F(BlocoE, Vencimento)
         int dia;
         QDate esperado;
     };
+    // The period's end; the tax of a month is always due in the next one, never inside the
+    // month assessed.
     const Case cases[] = {
-        {QDate(2024, 1, 3), 10, QDate(2024, 1, 10)},   {QDate(2024, 1, 10), 10, QDate(2024, 2, 10)},
-        {QDate(2024, 1, 25), 10, QDate(2024, 2, 10)},  {QDate(2024, 4, 5), 31, QDate(2024, 4, 30)},
-        {QDate(2024, 1, 31), 31, QDate(2024, 2, 29)},  {QDate(2023, 1, 31), 31, QDate(2023, 2, 28)},
-        {QDate(2024, 12, 20), 10, QDate(2025, 1, 10)}, {QDate(2024, 12, 1), 31, QDate(2024, 12, 31)},
+        {QDate(2024, 1, 31), 10, QDate(2024, 2, 10)},  {QDate(2024, 2, 29), 20, QDate(2024, 3, 20)},
+        {QDate(2024, 3, 31), 31, QDate(2024, 4, 30)},  {QDate(2024, 1, 31), 31, QDate(2024, 2, 29)},
+        {QDate(2023, 1, 31), 31, QDate(2023, 2, 28)},  {QDate(2024, 12, 31), 10, QDate(2025, 1, 10)},
+        {QDate(2024, 11, 30), 31, QDate(2024, 12, 31)}, {QDate(2024, 2, 29), 0, QDate(2024, 3, 20)},
+        {QDate(2024, 2, 29), -1, QDate(2024, 3, 20)},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(UBlocoE::TBlocoE::Vencimento(c.venda, c.dia), c.esperado) << c.venda.toString().toStdString();
     }
-    for (int dia : {0, -1}) {
-        try {
-            UBlocoE::TBlocoE::Vencimento(QDate(2024, 1, 3), dia);
-            ADD_FAILURE() << "aceitou o dia " << dia;
-        } catch (const Exception &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("diaPagamentoICMS"))) << e.message().toStdString();
-        }
+    try {
+        UBlocoE::TBlocoE::Vencimento(QDate(2024, 1, 31), 32);
+        ADD_FAILURE() << "aceitou o dia 32";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("diaPagamentoICMS"))) << e.message().toStdString();
     }
 }
 
-TEST_F(BlocoE, DiaDePagamentoAusenteParaComMensagem)
+TEST_F(BlocoE, SemDiaDePagamentoVenceNoDia20DoMesSeguinte)
 {
     Empresa.DiaPagamentoICMS = 0;
     Mov({.id = 1, .dt = QStringLiteral("2024-01-03")});
     ItemNF({.idMov = 1, .idProduto = 10, .codCfop = "5102", .bcICMS = "10", .vICMS = "1.80"});
     auto b = Novo();
+    bool achou = false;
+    for (const QString &l : b->GetStrings()) {
+        if (l.startsWith(QStringLiteral("|E116|"))) {
+            EXPECT_EQ(l.section(QLatin1Char('|'), 4, 4), QStringLiteral("20022024")) << l.toStdString();
+            achou = true;
+        }
+    }
+    EXPECT_TRUE(achou);
+    Empresa.DiaPagamentoICMS = 40;
     EXPECT_THROW(b->GetStrings(), Exception);
-    // Without a taxed sale the day is not needed.
-    ExecBind(QStringLiteral("UPDATE itens SET vICMS = 0"), {});
-    EXPECT_EQ(b->GetStrings().size(), 6);
 }
 
 } // namespace

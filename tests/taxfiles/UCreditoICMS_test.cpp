@@ -40,9 +40,11 @@ TEST(UCreditoICMS, CreditoDoIcmsNaEntrada)
         {"1102", "10", false, TDestinoSt::Nenhum},
         {"1102", "0500", false, TDestinoSt::Nenhum},
         {"1102", "500", false, TDestinoSt::Nenhum},
-        // Returns of sales made under ST and the ST refund: their ST is the seller's credit.
-        {"1411", "010", false, TDestinoSt::Devolucao},
-        {"2410", "010", false, TDestinoSt::Devolucao},
+        // Returns of sales made under ST and the ST refund: their ST is the seller's credit, and
+        // a return gives back the own ICMS of the sale too.
+        {"1411", "010", true, TDestinoSt::Devolucao},
+        {"2410", "010", true, TDestinoSt::Devolucao},
+        {"1410", "000", true, TDestinoSt::Devolucao},
         {"1603", "090", true, TDestinoSt::Ressarcimento},
         // Exits are never credits.
         {"5102", "000", false, TDestinoSt::Nenhum},
@@ -50,7 +52,11 @@ TEST(UCreditoICMS, CreditoDoIcmsNaEntrada)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.cfop) + "/" + c.cst);
-        EXPECT_EQ(UCreditoICMS::CreditaIcms(QLatin1String(c.cfop), QLatin1String(c.cst)), c.credita);
+        EXPECT_EQ(UCreditoICMS::CreditaIcms(QLatin1String(c.cfop), QLatin1String(c.cst), 3), c.credita);
+        EXPECT_EQ(UCreditoICMS::CreditaIcms(QLatin1String(c.cfop), QLatin1String(c.cst), 2), c.credita);
+        // The Simples Nacional takes no ICMS credit, whatever the entry.
+        EXPECT_FALSE(UCreditoICMS::CreditaIcms(QLatin1String(c.cfop), QLatin1String(c.cst), 1));
+        EXPECT_FALSE(UCreditoICMS::CreditaIcms(QLatin1String(c.cfop), QLatin1String(c.cst), 4));
         EXPECT_EQ(UCreditoICMS::DestinoStEntrada(QLatin1String(c.cfop), QLatin1String(c.cst)), c.st);
     }
 }

@@ -62,7 +62,9 @@ protected:
                 .subTotal = "30",
                 .bcICMS = "30",
                 .pICMS = "12",
-                .vICMS = "3.60"});
+                .vICMS = "3.60",
+                .cstPIS = "50",
+                .cstCOFINS = "50"});
         Mov({.id = 2, .tpNota = QStringLiteral("PRO"), .modoMov = QStringLiteral("E")});
         Item(2, 11, QStringLiteral("4"));
         Mov({.id = 3,

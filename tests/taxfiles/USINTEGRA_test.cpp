@@ -296,6 +296,52 @@ TEST_F(Sintegra, TotalDaNotaIgualAos54MaisO53EDenegada)
               por[QStringLiteral("50")][0].mid(56, 13).toLongLong());
 }
 
+// Record 50 carries the ICMS the EFD's C190 does for the same note (Convênio 57/95 and the
+// Guia Prático read alike): an entry of goods bought under ST credits nothing, a customer's
+// return of a sale made under ST credits the sale's own ICMS, whichever CST the EFD reads.
+TEST_F(Sintegra, EntradasComOMesmoCreditoDoEfd)
+{
+    Produto(10, QStringLiteral("Ração 10kg"), QStringLiteral("KG"));
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = '010' WHERE idProduto = 10"), {});
+    Mov(TMov{.id = 1,
+             .modoMov = QStringLiteral("E"),
+             .docProprio = QStringLiteral("N"),
+             .cpfCnpj = QStringLiteral("11.222.333/0001-81"),
+             .rgIe = QStringLiteral("123456789110"),
+             .serie = QStringLiteral("1"),
+             .numNF = 500});
+    It(1, 1, 10, "1403", "010", "10", "895", "895", "12", "107.40");
+    Mov(TMov{.id = 2,
+             .modoMov = QStringLiteral("E"),
+             .cpfCnpj = QStringLiteral("11.222.333/0001-81"),
+             .serie = QStringLiteral("1"),
+             .numNF = 79});
+    It(2, 1, 10, "1411", "010", "1", "75", "75", "18", "13.50");
+    // The same goods bought for resale from a supplier who retained the ST: no credit by its CST.
+    Mov(TMov{.id = 3,
+             .modoMov = QStringLiteral("E"),
+             .docProprio = QStringLiteral("N"),
+             .cpfCnpj = QStringLiteral("11.222.333/0001-81"),
+             .rgIe = QStringLiteral("123456789110"),
+             .serie = QStringLiteral("1"),
+             .numNF = 501});
+    It(3, 1, 10, "1102", "060", "1", "50", "50", "18", "9");
+    const QStringList l = Gerar(QDate(2024, 1, 1), QDate(2024, 1, 31));
+    QMap<QString, QString> porNumero;
+    for (const QString &r : l) {
+        if (r.startsWith(QLatin1String("50"))) {
+            porNumero[r.mid(45, 6)] = r;
+        }
+    }
+    ASSERT_EQ(porNumero.size(), 3) << l.join(QLatin1Char('\n')).toStdString();
+    Conferir(porNumero[QStringLiteral("000500")],
+             {{"cfop", "1403"}, {"total", "0000000089500"}, {"base", "0000000000000"}, {"icms", "0000000000000"}});
+    Conferir(porNumero[QStringLiteral("000079")],
+             {{"cfop", "1411"}, {"total", "0000000007500"}, {"base", "0000000007500"}, {"icms", "0000000001350"}});
+    // Under the product's CST (the EFD's default) as under the item's.
+    Conferir(porNumero[QStringLiteral("000501")], {{"cfop", "1102"}, {"base", "0000000000000"}, {"icms", "0000000000000"}});
+}
+
 TEST_F(Sintegra, DocumentosItensEProdutosDeJaneiro)
 {
     Janeiro();

@@ -1,8 +1,9 @@
 // A checker of the EFD ICMS/IPI file's figures, written from the Guia Prático (versions 3.0.x to
 // 3.1.9, layouts 013 to 020) and independent of the writers: the layout version the period
 // requires, the children a document's situation allows, and the totals the government validator
-// recomputes: C100 against its C190s, C170 against C190, the entry credits, C191's fields, block
-// E against block C (E110, E116, E210, E310) and H005 against its H010s. Header only; the
+// recomputes: C100 against its C190s, C170 against C190, the entry credits and an entry's PIS/COFINS
+// CST, C191's fields, block E against block C (E110, E116, E210, E310) and H005 against its
+// H010s. Header only; the
 // structure (field counts per version, parents, order, 9900 counts) is VerificarEFD's.
 #pragma once
 
@@ -61,13 +62,16 @@ inline bool Saida(const QString &cfop)
     return cfop.startsWith(QLatin1Char('5')) || cfop.startsWith(QLatin1Char('6')) || cfop.startsWith(QLatin1Char('7'));
 }
 
+inline bool DevolucaoSt(const QString &cfop);
+
 // Guia Prático, C170/C190: entries whose ICMS the buyer may not credit (use and consumption,
-// fixed assets, goods bought under ST, CST x10/x60, CSOSN 500) carry no ICMS values.
+// fixed assets, goods bought under ST, CST x10/x60, CSOSN 500) carry no ICMS values. A return of
+// goods the shop sold is no purchase: it gives back the own ICMS of the sale (LC 87/96 art. 20).
 inline bool SemCredito(const QString &cfop, const QString &cst)
 {
     static const QSet<QString> cfops{"1551", "2551", "3551", "1406", "2406", "1556",
                                      "2556", "3556", "1407", "2407", "1403", "2403"};
-    if (!Entrada(cfop)) {
+    if (!Entrada(cfop) || DevolucaoSt(cfop)) {
         return false;
     }
     const QString t = cst.right(2);
@@ -199,6 +203,20 @@ inline QStringList Validar(const QStringList &linhas)
                         porChave[it.value(10) + QLatin1Char('/') + it.value(11) + QLatin1Char('/') + it.value(14)];
                     s.first += C(it, 13);
                     s.second += C(it, 15);
+                    // Tables 4.3.3 and 4.3.4: 01 to 49 are exit codes, an acquisition's PIS and
+                    // COFINS CST is 50 to 99.
+                    if (Entrada(it.value(11))) {
+                        for (const int campo : {25, 31}) {
+                            bool ok = false;
+                            const int cst = it.value(campo).toInt(&ok);
+                            if (!ok || it.value(campo).size() != 2 || cst < 50 || cst > 99) {
+                                falhas << QStringLiteral("C170 de entrada com %1 %2: CFOP %3 (%4)")
+                                              .arg(campo == 25 ? QStringLiteral("CST_PIS")
+                                                               : QStringLiteral("CST_COFINS"),
+                                                   it.value(campo), it.value(11), f.value(9));
+                            }
+                        }
+                    }
                     if (SemCredito(it.value(11), it.value(10)) && (C(it, 15) != 0 || C(it, 13) != 0)) {
                         falhas << QStringLiteral("C170 com ICMS em entrada sem direito a crédito: CFOP %1 CST %2 (%3)")
                                       .arg(it.value(11), it.value(10), f.value(9));
@@ -260,9 +278,25 @@ inline QStringList Validar(const QStringList &linhas)
                 falhas << QStringLiteral("E110: saldos não conferem");
             }
             qint64 obrigacoes = 0;
+            // The period E100 assesses: an obligation of it falls due after its end (the states'
+            // calendars set a day of a later month), never inside the month assessed.
+            QString fimPeriodo;
+            for (qsizetype j = i - 1; j >= 0; --j) {
+                if (regs[j].value(1) == QLatin1String("E100")) {
+                    fimPeriodo = regs[j].value(3);
+                    break;
+                }
+            }
+            const auto ymd = [](const QString &ddmmaaaa) {
+                return ddmmaaaa.mid(4, 4) + ddmmaaaa.mid(2, 2) + ddmmaaaa.left(2);
+            };
             for (qsizetype j = i + 1; j < regs.size() && regs[j].value(1).startsWith(QLatin1String("E11")); ++j) {
                 if (regs[j].value(1) == QLatin1String("E116")) {
                     obrigacoes += C(regs[j], 3);
+                    if (fimPeriodo.size() == 8 && ymd(regs[j].value(4)) <= ymd(fimPeriodo)) {
+                        falhas << QStringLiteral("E116 DT_VCTO %1 dentro do período apurado (até %2)")
+                                      .arg(regs[j].value(4), fimPeriodo);
+                    }
                 }
             }
             if (obrigacoes != C(f, 13) + C(f, 15)) {

@@ -251,6 +251,13 @@ protected:
              .dt = QStringLiteral("2023-12-20")});
         Item(20, 10, QStringLiteral("100"), QStringLiteral("N"), QStringLiteral("1102"));
         ExecBind(QStringLiteral("UPDATE produtos SET valCompra = 50 WHERE idProduto = 10"), {});
+        // The suppliers' notes as the shop books them: an acquisition's PIS/COFINS CST, 50 with
+        // the right to credit, 70 without (use and consumption, fixed asset).
+        ExecBind(QStringLiteral("UPDATE itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                                "SET i.cstPIS = IF(i.codCfop IN ('1551', '1556'), '70', '50'), "
+                                "i.cstCOFINS = IF(i.codCfop IN ('1551', '1556'), '70', '50') "
+                                "WHERE m.modoMov = 'E'"),
+                 {});
         // Items numbered within their note, as the notes number them.
         ExecBind(QStringLiteral("UPDATE itens i JOIN (SELECT idMovimentacaoItem, ROW_NUMBER() OVER "
                                 "(PARTITION BY idMovimentacao ORDER BY idMovimentacaoItem) AS n FROM itens) x "
@@ -268,7 +275,7 @@ protected:
         e.DataInventario = QDate(2023, 12, 31);
         e.GravarDadosLMC = false;
         e.GravarDadosECF = false;
-        e.OrigemCSTs = UBaseEFD::TOrigemCSTs::cstMovimentacao;
+        e.OrigemCSTs = origem;
         e.SetProgresso(&progresso);
         const QString arquivo = pasta.filePath(QStringLiteral("EFD_20240201_20240229.txt"));
         const QString salvo = e.Salvar(arquivo);
@@ -278,6 +285,7 @@ protected:
 
     QTemporaryDir pasta;
     EFDTeste::TProgressoGravado progresso;
+    UBaseEFD::TOrigemCSTs origem = UBaseEFD::TOrigemCSTs::cstMovimentacao;
 };
 
 TEST_F(ValidadorEFD_Mes, MesDaLojaPassaNoValidadorNosDoisPerfis)
@@ -360,6 +368,30 @@ TEST_F(ValidadorEFD_Mes, CadaRegraQuebradaEVista)
                  }
              }
          }},
+        {"CST de saída do PIS numa entrada",
+         [&](QStringList &x) {
+             for (QString &s : x) {
+                 if (s.startsWith(QLatin1String("|C170|")) && s.contains(QLatin1String("|1102|"))) {
+                     QStringList f = s.split(QLatin1Char('|'));
+                     f[25] = QStringLiteral("49");
+                     s = f.join(QLatin1Char('|'));
+                     return;
+                 }
+             }
+             FAIL() << "sem C170 de revenda";
+         }},
+        {"CST de saída da COFINS numa entrada",
+         [&](QStringList &x) {
+             for (QString &s : x) {
+                 if (s.startsWith(QLatin1String("|C170|")) && s.contains(QLatin1String("|1556|"))) {
+                     QStringList f = s.split(QLatin1Char('|'));
+                     f[31] = QStringLiteral("01");
+                     s = f.join(QLatin1Char('|'));
+                     return;
+                 }
+             }
+             FAIL() << "sem C170 de uso e consumo";
+         }},
         {"inventário com outro total",
          [&](QStringList &x) { trocar(x, QStringLiteral("|H005|"), QStringLiteral("|H005|31122023|4999,00|01|")); }},
     };
@@ -373,6 +405,178 @@ TEST_F(ValidadorEFD_Mes, CadaRegraQuebradaEVista)
 
 // The SINTEGRA file of the month agrees with the EFD: the same NF-e, each note's record 50
 // totals summing to its C100 VL_DOC, and the same situations (00 N, 02 S, 04 2).
+// An exit with ST and no own ICMS (CST x30) and a customer's return of a sale made under ST
+// (1411, CST 010): the file passes the checker, C100 carries its C190's ST, the return credits the
+// sale's own ICMS in E110 and its ST in E210, and record 50 of SINTEGRA gives each note the same
+// ICMS as the EFD.
+TEST_F(ValidadorEFD_Mes, StSemIcmsProprioEDevolucaoDeVendaComSt)
+{
+    Fevereiro();
+    for (const char *c : {"5405", "1411"}) {
+        Cfop(QLatin1String(c), 0);
+    }
+    Mov({.id = 30,
+         .dt = QStringLiteral("2024-02-21"),
+         .idPessoa = 4,
+         .cpfCnpj = QStringLiteral("11222333000181"),
+         .nomePessoa = QStringLiteral("Cliente"),
+         .serie = QStringLiteral("1"),
+         .numNF = 1030,
+         .chaveNFe = EFDTeste::Chave(QStringLiteral("55"), 1030),
+         .totalLiquido = QStringLiteral("112"),
+         .totalBruto = QStringLiteral("100")});
+    ItemNF({.idMov = 30,
+            .idProduto = 11,
+            .codCfop = "5405",
+            .cstICMS = "030",
+            .subTotal = "100",
+            .bcICMSST = "140",
+            .pICMSST = "18",
+            .vICMSST = "12"});
+    Mov({.id = 31,
+         .modoMov = QStringLiteral("E"),
+         .dt = QStringLiteral("2024-02-22"),
+         .idPessoa = 4,
+         .cpfCnpj = QStringLiteral("11222333000181"),
+         .nomePessoa = QStringLiteral("Cliente"),
+         .serie = QStringLiteral("1"),
+         .numNF = 1031,
+         .chaveNFe = EFDTeste::Chave(QStringLiteral("55"), 1031),
+         .totalLiquido = QStringLiteral("81.75"),
+         .totalBruto = QStringLiteral("75")});
+    ItemNF({.idMov = 31,
+            .idProduto = 11,
+            .codCfop = "1411",
+            .cstICMS = "010",
+            .subTotal = "75",
+            .bcICMS = "75",
+            .pICMS = "18",
+            .vICMS = "13.50",
+            .bcICMSST = "105",
+            .pICMSST = "18",
+            .vICMSST = "6.75",
+            .cstPIS = "98",
+            .cstCOFINS = "98"});
+    ExecBind(QStringLiteral("UPDATE itens SET idItem = 1 WHERE idMovimentacao IN (30, 31)"), {});
+    const QStringList l = ValidadorEFD_Linhas(Efd(QStringLiteral("A")));
+    EXPECT_EQ(ValidadorEFD::Validar(l), QStringList());
+    const auto linha = [&l](const QString &inicio) {
+        const QStringList f = l.filter(inicio);
+        return f.isEmpty() ? QString() : f.first();
+    };
+    // C100 of the exit: no own ICMS, its ST 140,00 / 12,00 as in its C190.
+    const QStringList saida = linha(QStringLiteral("|1030|")).split(QLatin1Char('|'));
+    EXPECT_EQ(saida.value(21), QString());
+    EXPECT_EQ(saida.value(23), QStringLiteral("140,00"));
+    EXPECT_EQ(saida.value(24), QStringLiteral("12,00"));
+    // Credits: the resale's 126,00 and the return's 13,50.
+    EXPECT_EQ(linha(QStringLiteral("|E110|")).section(QLatin1Char('|'), 6, 6), QStringLiteral("139,50"));
+    // E210 of SP: 9,00 + 12,00 retained, 6,75 returned.
+    EXPECT_TRUE(
+        l.contains(QStringLiteral("|E210|1|0,00|6,75|0,00|0,00|0,00|21,00|0,00|0,00|14,25|0,00|14,25|0,00|0,00|")))
+        << l.filter(QStringLiteral("|E210|")).join(QLatin1Char(' ')).toStdString();
+
+    USINTEGRA::TSINTEGRA s(conexao.get());
+    s.DataInicio = QDate(2024, 2, 1);
+    s.DataFim = QDate(2024, 2, 29);
+    s.GravarDadosECF = false;
+    s.OrigemCSTs = UBaseEFD::TOrigemCSTs::cstMovimentacao;
+    s.Salvar(pasta.filePath(USINTEGRA::TSINTEGRA::NomeArquivo(s.DataInicio, s.DataFim)));
+    QMap<QString, qint64> icmsEfd;
+    QString numero;
+    for (const QString &x : l) {
+        const QStringList f = x.split(QLatin1Char('|'));
+        if (f.value(1) == QLatin1String("C100")) {
+            numero = f.value(5) == QLatin1String("55") && f.value(6) == QLatin1String("00")
+                         ? f.value(8).right(6).rightJustified(6, QLatin1Char('0'))
+                         : QString();
+        } else if (f.value(1) == QLatin1String("C190") && !numero.isEmpty()) {
+            qint64 v = 0;
+            ValidadorEFD::Centavos(f.value(7), v);
+            icmsEfd[numero] += v;
+        }
+    }
+    QMap<QString, qint64> icms50;
+    for (const QString &x : s.Linhas()) {
+        if (x.startsWith(QLatin1String("50")) && x.mid(125, 1) == QLatin1String("N")) {
+            icms50[x.mid(45, 6)] += x.mid(82, 13).toLongLong();
+        }
+    }
+    EXPECT_EQ(icms50, icmsEfd);
+    EXPECT_EQ(icms50.value(QStringLiteral("001031")), 1350);
+}
+
+// A company of the Simples Nacional takes no ICMS credit (LC 123/2006 art. 23): the month's
+// resale entries credit nothing in E110 and their C190 carry no ICMS, and the file still passes.
+TEST_F(ValidadorEFD_Mes, SimplesNacionalNaoCreditaIcms)
+{
+    Fevereiro();
+    const int crt = Empresa.CRT;
+    Empresa.CRT = 1;
+    const QStringList l = ValidadorEFD_Linhas(Efd(QStringLiteral("A")));
+    Empresa.CRT = crt;
+    EXPECT_EQ(ValidadorEFD::Validar(l), QStringList());
+    EXPECT_EQ(l.filter(QStringLiteral("|E110|")).value(0).section(QLatin1Char('|'), 6, 6), QStringLiteral("0,00"));
+    for (const QString &x : l.filter(QStringLiteral("|C190|"))) {
+        const QStringList f = x.split(QLatin1Char('|'));
+        if (ValidadorEFD::Entrada(f.value(3))) {
+            EXPECT_EQ(f.value(7), QStringLiteral("0,00")) << x.toStdString();
+        }
+    }
+}
+
+// A Simples Nacional shop whose codes come from the register: the products carry their exit
+// codes (CSOSN 102, PIS/COFINS 49) and their entry codes (the supplier's CST 000, 70 without
+// credit); the entries' C170 and C190 carry the entry codes, never the exit ones, the month
+// passes the checker and E110 credits nothing.
+TEST_F(ValidadorEFD_Mes, SimplesNacionalEntradasComCodigosDeEntradaDoCadastro)
+{
+    Fevereiro();
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = '102', cstPIS = '49', cstCOFINS = '49', "
+                            "cstICMSEnt = '000', cstPISEnt = '70', cstCOFINSEnt = '70'"),
+             {});
+    // The goods bought under ST have no entry codes of their own: the note's are taken.
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMSEnt = NULL, cstPISEnt = '', cstCOFINSEnt = NULL "
+                            "WHERE idProduto = 12"),
+             {});
+    const int crt = Empresa.CRT;
+    Empresa.CRT = 1;
+    origem = UBaseEFD::TOrigemCSTs::cstProdutos;
+    const QByteArray bytes = Efd(QStringLiteral("A"));
+    Empresa.CRT = crt;
+    EXPECT_EQ(VerificarEFD::Verificar(bytes), QStringList());
+    const QStringList l = ValidadorEFD_Linhas(bytes);
+    EXPECT_EQ(ValidadorEFD::Validar(l), QStringList());
+    EXPECT_EQ(l.filter(QStringLiteral("|E110|")).value(0).section(QLatin1Char('|'), 6, 6), QStringLiteral("0,00"));
+    int entradas = 0;
+    for (const QString &x : l) {
+        const QStringList f = x.split(QLatin1Char('|'));
+        if (f.value(1) != QLatin1String("C170")) {
+            continue;
+        }
+        ASSERT_TRUE(ValidadorEFD::Entrada(f.value(11))) << x.toStdString();
+        ++entradas;
+        const bool st = f.value(11) == QLatin1String("1403");
+        EXPECT_EQ(f.value(10), st ? QStringLiteral("010") : QStringLiteral("000")) << x.toStdString();
+        EXPECT_EQ(f.value(25), st ? QStringLiteral("50") : QStringLiteral("70")) << x.toStdString();
+        EXPECT_EQ(f.value(31), st ? QStringLiteral("50") : QStringLiteral("70")) << x.toStdString();
+        EXPECT_EQ(f.value(15), QStringLiteral("0,00")) << x.toStdString();
+    }
+    EXPECT_EQ(entradas, 5);
+    for (const QString &x : l) {
+        const QStringList f = x.split(QLatin1Char('|'));
+        if (f.value(1) != QLatin1String("C190")) {
+            continue;
+        }
+        if (ValidadorEFD::Entrada(f.value(3))) {
+            EXPECT_NE(f.value(2), QStringLiteral("102")) << x.toStdString();
+            EXPECT_EQ(f.value(7), QStringLiteral("0,00")) << x.toStdString();
+        } else {
+            EXPECT_EQ(f.value(2), QStringLiteral("102")) << x.toStdString();
+        }
+    }
+}
+
 TEST_F(ValidadorEFD_Mes, SintegraConcordaComAEfd)
 {
     Fevereiro();

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/UConfig.h"
+#include "core/ui/UReportPreview.h"
 #include "fiscal/UDAMDFE.h"
 #include "fiscal/UEmissorMDFe.h"
 #include "fiscal/UEmissorNFe.h"
@@ -43,6 +44,7 @@ void ImprimirPaginasDANFE(const TDocumentoDANFE &doc, const TDestinoDANFE &desti
     QPrintPreviewDialog dlg(&printer, QApplication::activeWindow());
     dlg.setObjectName(QStringLiteral("DANFEPreview"));
     dlg.setWindowTitle(QStringLiteral("DANFE"));
+    EnquadrarPreview(dlg, QApplication::activeWindow());
     QString erro;
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter *p) {
         try {
@@ -69,6 +71,7 @@ void ImprimirDAMDFE(const TManifestoMDFe &manifesto, bool cancelado)
     QPrintPreviewDialog dlg(&printer, QApplication::activeWindow());
     dlg.setObjectName(QStringLiteral("DAMDFEPreview"));
     dlg.setWindowTitle(QStringLiteral("DAMDFE"));
+    EnquadrarPreview(dlg, QApplication::activeWindow());
     QString erro;
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter *p) {
         try {

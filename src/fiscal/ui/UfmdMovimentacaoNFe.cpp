@@ -9,6 +9,7 @@
 #include "core/UDataSetModel.h"
 #include "core/UMensagens.h"
 #include "core/ui/DBEditEx.h"
+#include "core/ui/EditEx.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/TextHelpersWidgets.h"
 #include "core/ui/UlstAuxiliar.h"
@@ -261,7 +262,7 @@ TfmdMovimentacaoNFe::TfmdMovimentacaoNFe()
     AddDBEdit(QStringLiteral("edtCep"), QStringLiteral("CEP"), QStringLiteral("cep"));
     AddDBEdit(QStringLiteral("edtComplemento"), QStringLiteral("Complemento"), QStringLiteral("complemento"));
     AddDBEdit(QStringLiteral("edtTelefone"), QStringLiteral("Telefone"), QStringLiteral("telefone"));
-    AddDBEdit(QStringLiteral("edtEmail"), QStringLiteral("E-mail"), QStringLiteral("emial"));
+    EditEx_KeepTypedCase(AddDBEdit(QStringLiteral("edtEmail"), QStringLiteral("E-mail"), QStringLiteral("emial")));
     cbFrete = new QComboBox(Campos);
     cbFrete->setObjectName(QStringLiteral("cbFrete"));
     AddCampo(QStringLiteral("Frete:"), cbFrete, 2);
@@ -722,7 +723,11 @@ void TfmdMovimentacaoNFe::btnGerarPercelasClick()
     RegrasTotaisNota::TPedidoParcelas p;
     p.IdMovimentacao = m.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64();
     p.Saida = TipoMovimentoAtual != QLatin1String("E");
-    p.TotalLiquido = m.FieldByName(QStringLiteral("totalLiquido"))->AsCurrency();
+    const RegrasTotaisNota::TBaseParcelas base =
+        RegrasTotaisNota::BaseDasParcelas(c, p.IdMovimentacao, m.FieldByName(QStringLiteral("especie"))->AsString(),
+                                          m.FieldByName(QStringLiteral("somaICMSST"))->AsString() != QLatin1String("N"),
+                                          m.FieldByName(QStringLiteral("totalLiquido"))->AsCurrency());
+    p.TotalLiquido = base.Valor;
     p.Entrada = cbEntrada->currentText() == QLatin1String("SIM");
     p.QtdeParcelas = edtQtdeParcelas->value();
     p.Intervalo = edtIntervalo->value();
@@ -758,6 +763,9 @@ void TfmdMovimentacaoNFe::btnGerarPercelasClick()
     if (!baixada.isEmpty()) {
         ShowMessageBox(baixada, windowTitle(), MsgFlags::Information);
         return;
+    }
+    if (!base.Aviso.isEmpty()) {
+        ShowMessageBox(base.Aviso, windowTitle(), MsgFlags::Information);
     }
     if (ShowMessageBox(QStringLiteral("Deseja gerar o parcelamento dessa movimentação?"), windowTitle(),
                        MsgFlags::Question) != MsgResult::Yes) {

@@ -265,10 +265,7 @@ void TfrmSped::Gerar()
         efd.DataFim = fim;
         efd.DataInventario = dtpInventario->date();
         efd.GerarInventario = cbGerarInventario->isChecked();
-        const QString item = cbCSTs->currentText();
-        bool ok = false;
-        const int origem = item.mid(1, item.indexOf(QLatin1Char(']')) - 1).toInt(&ok);
-        efd.OrigemCSTs = ok && origem == 1 ? UBaseEFD::TOrigemCSTs::cstMovimentacao : UBaseEFD::TOrigemCSTs::cstProdutos;
+        efd.OrigemCSTs = OrigemCSTsEscolhida();
         if (ProgressoEFD) {
             efd.SetProgresso(ProgressoEFD);
         }
@@ -291,6 +288,7 @@ void TfrmSped::Gerar()
         sintegra.GravarDadosECF = GravarDadosECF;
         sintegra.DataInicio = inicio;
         sintegra.DataFim = fim;
+        sintegra.OrigemCSTs = OrigemCSTsEscolhida();
         lista << sintegra.Salvar(pasta + QStringLiteral("SINTEGRA_") + periodo);
     }
 
@@ -368,6 +366,14 @@ void TfrmSped::Gerar()
             ShowInExplorer(arquivo);
         }
     }
+}
+
+UBaseEFD::TOrigemCSTs TfrmSped::OrigemCSTsEscolhida() const
+{
+    const QString item = cbCSTs->currentText();
+    bool ok = false;
+    const int origem = item.mid(1, item.indexOf(QLatin1Char(']')) - 1).toInt(&ok);
+    return ok && origem == 1 ? UBaseEFD::TOrigemCSTs::cstMovimentacao : UBaseEFD::TOrigemCSTs::cstProdutos;
 }
 
 void TfrmSped::Avisar(TConexao &c)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/uReturnCustom.h"
+#include "taxfiles/UBaseEFD.h"
 
 #include <QDate>
 #include <QList>
@@ -79,4 +80,6 @@ private:
     TConexao &Conexao() const;
     void Gerar();
     void Avisar(TConexao &c);
+    // Where both files read the CSTs from: the product or the document's item.
+    UBaseEFD::TOrigemCSTs OrigemCSTsEscolhida() const;
 };

@@ -1063,6 +1063,11 @@ TEST_F(FmdMovimentacaoTest, EntradaEfetivaAtualizaOsPrecos)
                            "codCfop, pPIS, pCOFINS, pICMS, pIPI, cancelado) VALUES "
                            "(%1, 1, 125, 10, 2.5, 25, 1.85, '1101', 1, 2, 12, 0, 'N')")
                 .arg(id));
+    // A complement's line (value without quantity) gives its product no unit price.
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, codCfop, "
+                           "cancelado) VALUES (%1, 2, 120, 0, 0, 6.4, '1101', 'N')")
+                .arg(id));
+    const QStringList antes = Linhas(QStringLiteral("SELECT valCompra, valVenda FROM produtos WHERE idProduto = 120"));
     TfmdMovimentacaoNFe *nota = Abrir(id);
     ASSERT_NE(nota, nullptr);
     nota->cbSituacao->setCurrentIndex(1); // [E] Normal
@@ -1077,6 +1082,7 @@ TEST_F(FmdMovimentacaoTest, EntradaEfetivaAtualizaOsPrecos)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT valCompra, pDescontoComp, pImpCompra, valVenda, dtAtualizacao = CURDATE() "
                                     "FROM produtos WHERE idProduto = 125")),
               QStringList{QStringLiteral("2.500|7.00|15.00|%1|1").arg(esperado.PrecoVenda().toFixed(3, QLatin1Char('.')))});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT valCompra, valVenda FROM produtos WHERE idProduto = 120")), antes);
     SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_RecalcPrecoVenda, false, true);
     SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_AlterarPrecoCompra, false, true);
 }
@@ -1263,6 +1269,15 @@ TEST_F(FmdMovimentacaoTest, ValidacaoParaNaPrimeiraFalhaComSeuCampo)
         const char *foco; // nullptr: the focus is not moved
         int aba = -1;
     };
+    // The carrier and the volumes are asked of the shop's own notes only: a third party's note
+    // comes as its issuer made it.
+    const auto propria = [](Mudar mudar) -> Mudar {
+        return [mudar](TfmdMovimentacaoNFe *n, TDataSet &m) {
+            n->cbDocProprio->setCurrentIndex(n->cbDocProprio->findText(QStringLiteral("[S]"), Qt::MatchStartsWith));
+            m.FieldByName(QStringLiteral("docProprio"))->SetValue(QStringLiteral("S"));
+            mudar(n, m);
+        };
+    };
     const int info = MsgFlags::Information;
     const std::vector<Caso> casos{
         {"IE da empresa", [](TfmdMovimentacaoNFe *, TDataSet &) { Empresa.IE = QStringLiteral("123"); },
@@ -1295,26 +1310,34 @@ TEST_F(FmdMovimentacaoTest, ValidacaoParaNaPrimeiraFalhaComSeuCampo)
         {"numero S/N", campo("numero", "S/N"), "O campo número NÃO deve conter letras.", info, "edtNumero"},
         {"email", campo("emial", "a@"), "Email inválido.", info, "edtEmail"},
         {"cep invalido", campo("cep", "123"), "CEP inválido.", info, "edtCep"},
-        {"transportador",
-         [](TfmdMovimentacaoNFe *n, TDataSet &m) {
+        {"transportador", propria([](TfmdMovimentacaoNFe *n, TDataSet &m) {
              n->cbFrete->setCurrentIndex(0);
              m.FieldByName(QStringLiteral("cpfCnpjTransp"))->SetValue(QString());
-         },
+         }),
          "Informe o CPF/CNPJ do transportador.", info, "edtCpfCnpjTransp", 2},
         // A person abroad needs no document or address, but the carrier of a contracted freight.
-        {"exterior",
-         [](TfmdMovimentacaoNFe *n, TDataSet &m) {
+        {"exterior", propria([](TfmdMovimentacaoNFe *n, TDataSet &m) {
              for (const char *c : {"cpfCnpj", "rgIe", "cep", "bairro", "logradouro", "numero", "cpfCnpjTransp"}) {
                  m.FieldByName(QLatin1String(c))->SetValue(QString());
              }
              m.FieldByName(QStringLiteral("codcidade"))->SetValue(9999999);
              n->cbFrete->setCurrentIndex(1);
-         },
+         }),
          "Informe o CPF/CNPJ do transportador.", info, "edtCpfCnpjTransp", 2},
-        {"volumes", campo("qtdeVolumes", QVariant()), "Informe a quantidade de volumes.", info, "edtQtdeVolumes", 2},
-        {"numeracao", campo("numeracaoVolumes", ""), "Informe a numeração do(s) volume(s).", info,
+        {"volumes", propria(campo("qtdeVolumes", QVariant())), "Informe a quantidade de volumes.", info,
+         "edtQtdeVolumes", 2},
+        {"numeracao", propria(campo("numeracaoVolumes", "")), "Informe a numeração do(s) volume(s).", info,
          "edtNumeracaoVolumes", 2},
-        {"peso liquido", campo("pesoL", QVariant()), "Informe peso liquido.", info, "edtPesoL", 2},
+        {"peso liquido", propria(campo("pesoL", QVariant())), "Informe peso liquido.", info, "edtPesoL", 2},
+        // Freight on the items of a note without freight: the bases leave it out, the total would
+        // charge it.
+        {"frete sem modalidade", propria([](TfmdMovimentacaoNFe *n, TDataSet &m) {
+             n->cbFrete->setCurrentIndex(5);
+             m.FieldByName(QStringLiteral("valFrete"))->SetValue(4.5);
+         }),
+         QStringLiteral("A nota está marcada \"[9] Sem frete\", mas os itens têm R$ 4,50 de frete. Escolha a "
+                        "modalidade do frete ou retire o frete dos itens."),
+         info, "cbFrete", 2},
         {"numero da NF", campo("numNF", QVariant()), "Informe o número da NF.", info, "edtNumNF"},
         {"numero repetido",
          [this](TfmdMovimentacaoNFe *, TDataSet &) {
@@ -1627,6 +1650,51 @@ TEST_F(FmdMovimentacaoTest, GerarParcelasEmPartesQueSomamOTotal)
                   QStringLiteral("%1|%2|C|A").arg(caso.esperado.size()).arg(QLatin1String(caso.total)));
         Segunda(QStringLiteral("DELETE FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1").arg(id));
     }
+}
+
+// With the ICMS ST kept out of the stored total (160,70) an NF-e still carries it in its own
+// (167,40): the user is told, and the receivables are shares of what the note's duplicates will be.
+TEST_F(FmdMovimentacaoTest, GerarParcelasComStForaDoTotalSegueOTotalDaNFe)
+{
+    REQUIRE_TEST_DB();
+    const qint64 id = Nota("S");
+    // Abroad: the address checks of a domestic recipient do not apply; no freight.
+    Segunda(QStringLiteral("UPDATE movimentacao SET especie = 'NFe', idPessoa = 15, codcidade = '9999999', "
+                           "somaICMSST = 'N', modFrete = 9, finNFe = 1 WHERE idMovimentacao = %1")
+                .arg(id));
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, cstICMS, "
+                           "bcICMSST, pICMSST, vICMSST, cancelado) VALUES (%1, 1, 120, 1, 160.70, 160.70, '202', "
+                           "37.22, 18, 6.70, 'N')")
+                .arg(id));
+    Segunda(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao) VALUES ('DI', 'DINHEIRO')"));
+    Segunda(QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
+    SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, false, true);
+    TfmdMovimentacaoNFe *nota = Abrir(id);
+    ASSERT_NE(nota, nullptr);
+    nota->AtualizarTotais();
+    EXPECT_EQ(dm->zqMovimentacao->FieldByName(QStringLiteral("totalLiquido"))->AsCurrency().toFixed(2), "160.70");
+    Opcoes(nota);
+    Escolher(nota->cbEntrada, QStringLiteral("NÃO"));
+    nota->edtQtdeParcelas->setValue(3);
+    Escolher(nota->cbCaixa, QStringLiteral("[1]"));
+    Escolher(nota->cbFormaPagamento, QStringLiteral("[DI]"));
+    Escolher(nota->cbContaCaixa, QStringLiteral("[1.01]"));
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Ok, MsgResult::Yes};
+    nota->btnGerarPercelas->click();
+    Processar();
+    ASSERT_EQ(presenter->shown.size(), 2);
+    EXPECT_EQ(presenter->shown[0].text,
+              QStringLiteral("Com \"Somar ICMS ST ao Total\" em \"NÃO\" o total da nota é R$ 160,70, mas a NF-e soma "
+                             "o ICMS ST ao seu total: ela será emitida com R$ 167,40, e as parcelas são geradas sobre "
+                             "R$ 167,40."));
+    const QString numNF = dm->zqMovimentacao->FieldByName(QStringLiteral("numNF"))->AsString();
+    EXPECT_EQ(Parcelas(nota),
+              (QStringList{"1|3|55.80|NFe: " + numNF, "2|3|55.80|NFe: " + numNF, "3|3|55.80|NFe: " + numNF}));
+    presenter->answers = {MsgResult::Yes};
+    Botao(nota, "BtnCancel")->click();
+    Processar();
+    Segunda(QStringLiteral("DELETE FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1").arg(id));
 }
 
 TEST_F(FmdMovimentacaoTest, GerarParcelasConfereAntesERecusaUmaParcelaBaixada)
