@@ -363,9 +363,17 @@ bool TControleCaixa::AbrirCaixa(int Caixa, int Operador, bool Imprimir)
         TUnidadeTrabalho unidade(*FConexao);
         // The register's row stays locked until this transaction ends, so that two workstations
         // opening the same register take turns: the second reads the first one's session.
-        Consulta({QStringLiteral("SELECT idCaixa FROM caixas"), QStringLiteral("WHERE idCaixa = :idCaixa"),
-                  QStringLiteral("FOR UPDATE")},
-                 {{QStringLiteral("idCaixa"), Caixa}});
+        const bool existe = !Consulta({QStringLiteral("SELECT idCaixa FROM caixas"),
+                                       QStringLiteral("WHERE idCaixa = :idCaixa"), QStringLiteral("FOR UPDATE")},
+                                      {{QStringLiteral("idCaixa"), Caixa}})
+                                 ->IsEmpty();
+        if (!existe) {
+            // Said before the session's row would meet the server's foreign key.
+            unidade.Confirmar();
+            ShowMessageBox(QStringLiteral("O Caixa \"%1\" não existe.").arg(Caixa), UControleCaixa_Aviso,
+                           MsgFlags::Error);
+            return false;
+        }
         const std::optional<TSessao> s = UltimaSessao(Caixa);
         if (s && s->Aberta()) {
             // Nothing was written: ending the unit only lets the lock go.
@@ -603,14 +611,21 @@ bool TControleCaixa::BatimentoCaixa(int Caixa, int Operador, const QDateTime &Dt
                            UControleCaixa_Aviso, MsgFlags::Error);
             return false;
         }
-        auto tipos = Consulta({QStringLiteral("SELECT"), QStringLiteral("t.codTipoPg,"), QStringLiteral("t.descricao"),
-                               QStringLiteral("FROM tipo_pg t"), QStringLiteral("GROUP BY t.codTipoPg")});
+        // The count is of what the drawer holds: cash and cheques. Cards, PIX, boletos and sales on
+        // term are receivables the register never holds; asking for them turned every slip the
+        // operator counted into a surplus booked as money.
+        auto tipos = Consulta({QStringLiteral("SELECT"), QStringLiteral("t.codTipoPg,"), QStringLiteral("t.descricao,"),
+                               QStringLiteral("MAX(t.tPag) AS tPag"), QStringLiteral("FROM tipo_pg t"),
+                               QStringLiteral("WHERE t.tPag IN (1, 2)"), QStringLiteral("GROUP BY t.codTipoPg")});
         TBatimentoCaixa linhas;
         for (tipos->First(); !tipos->Eof(); tipos->Next()) {
             TLinhaBatimento l;
             l.codTipopg = tipos->FieldByName(QStringLiteral("codTipoPg"))->AsString();
             l.descricao = tipos->FieldByName(QStringLiteral("descricao"))->AsString();
             l.ValorSistema = LimiteSangriaDespesa(l.codTipopg, Caixa);
+            if (tipos->FieldByName(QStringLiteral("tPag"))->AsInteger() == 2) {
+                l.ValorSistema += ChequesEmAberto(l.codTipopg, Caixa, DtAbertura, DtFechamento);
+            }
             linhas.push_back(l);
         }
         if (!Telas().Batimento) {
@@ -639,13 +654,28 @@ bool TControleCaixa::BatimentoCaixa(int Caixa, int Operador, const QDateTime &Dt
             throw;
         }
         restaurar();
-        Q_UNUSED(DtAbertura);
         unidade.Manter(); // the closing commits the count with itself
         return true;
     } catch (const std::exception &e) {
         const QString msg = UControleCaixa_Texto(e);
         throw Exception(QStringLiteral("TControleCaixa.BatimentoCaixa\r") + msg);
     }
+}
+
+// A cheque taken at a sale is an open receivable, not a cash-book entry, yet it lies in the
+// drawer: the cheques this register took in the session still open count as expected.
+Currency TControleCaixa::ChequesEmAberto(const QString &FormaPG, int Caixa, const QDateTime &DtAbertura,
+                                         const QDateTime &DtFechamento)
+{
+    auto q = Consulta({QStringLiteral("SELECT COALESCE(SUM(c.valor), 0) AS total FROM contas c"),
+                       QStringLiteral("WHERE c.tipo = 'C' AND c.`status` = 'A' AND c.idCaixa = :idCaixa"),
+                       QStringLiteral("AND c.codTipoPg = :codTipoPg"),
+                       QStringLiteral("AND c.dtLancamento BETWEEN :abertura AND :fechamento")},
+                      {{QStringLiteral("idCaixa"), Caixa},
+                       {QStringLiteral("codTipoPg"), FormaPG},
+                       {QStringLiteral("abertura"), UControleCaixa_Momento(DtAbertura)},
+                       {QStringLiteral("fechamento"), UControleCaixa_Momento(DtFechamento)}});
+    return q->FieldByName(QStringLiteral("total"))->AsCurrency();
 }
 
 // ---- postings ----

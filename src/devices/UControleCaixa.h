@@ -160,6 +160,8 @@ private:
     explicit TControleCaixa(TConexao *conexao);
 
     bool BatimentoCaixa(int Caixa, int Operador, const QDateTime &DtAbertura, const QDateTime &DtFechamento);
+    Currency ChequesEmAberto(const QString &FormaPG, int Caixa, const QDateTime &DtAbertura,
+                             const QDateTime &DtFechamento);
 
     struct TSessao
     {

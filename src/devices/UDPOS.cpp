@@ -656,6 +656,29 @@ bool TDPOS::EfetuaTransacao(TTransacao &Transacao)
     if (nRetorno != 0) {
         throw Exception(QStringLiteral("Transação não aprovada pelo TEF (código %1).").arg(nRetorno));
     }
+    // An approval without its control number can never be confirmed, reprinted or cancelled,
+    // and the network undoes it unconfirmed: it is no payment, and nothing is listed. The
+    // library's undo takes every unconfirmed approval: alone, it is undone now, while the
+    // library is loaded; after cards of this sale already listed, by the undo that ends the
+    // sale once those are confirmed (or by the one that abandons it).
+    if (FNumeroControle.isEmpty()) {
+        if (!fTransacoesEfetuadas.IsEmpty()) {
+            RegistrarFalhaTEF(QStringLiteral("TDPOS.EfetuaTransacao: aprovação sem número de controle; desfeita ao "
+                                             "fim da venda."));
+            throw Exception(QStringLiteral("O TEF aprovou a transação sem número de controle: ela não vale como "
+                                           "pagamento e será desfeita ao fim da venda. Passe o cartão novamente."));
+        }
+        const int desfeita = m_fn->FinalizaTransacao ? m_fn->FinalizaTransacao() : UDPOS::RetornoNaoEfetuada;
+        RegistrarFalhaTEF(QStringLiteral("TDPOS.EfetuaTransacao: aprovação sem número de controle; desfeita "
+                                         "(código %1).")
+                              .arg(desfeita));
+        throw Exception(desfeita == 0 ? QStringLiteral("O TEF aprovou a transação sem número de controle: ela foi "
+                                                       "desfeita e o cartão não foi cobrado. Passe o cartão novamente.")
+                                      : QStringLiteral("O TEF aprovou a transação sem número de controle e não a "
+                                                       "desfez (código %1): ela não vale como pagamento e será "
+                                                       "desfeita quando o sistema for aberto novamente.")
+                                            .arg(desfeita));
+    }
 
     GetDadosTransacao();
     QString comprovante;

@@ -585,7 +585,26 @@ bool TSITEF::EfetuaTransacao(TTransacao &Transacao)
         const std::vector<TRespostaCliSiTef> &pendentes = c.RespostasPendentes();
         const size_t posicao = qMin(size_t(fTransacoesEfetuadas.Count()), pendentes.size() - 1);
         RespostaTEF = pendentes[posicao];
-        FNumeroControle = RightText(RespostaTEF->NSU, 6);
+        FNumeroControle = RightText(RespostaTEF->NSU.trimmed(), 6);
+        // Without an NSU nothing can confirm, reprint or cancel this charge: it is no payment.
+        // The client undoes its document now, and nothing is listed. A document is confirmed or
+        // undone whole: the cards of this sale already listed go with it, out of the list too.
+        if (FNumeroControle.isEmpty()) {
+            const TRespostaCliSiTef perdida = *RespostaTEF;
+            RespostaTEF.reset();
+            RegistrarFalhaTEF(QStringLiteral("TSITEF.EfetuaTransacao: aprovação sem NSU; desfeita."));
+            c.CancelarTransacoesPendentes();
+            const int outros =
+                fTransacoesEfetuadas.RemoverDocumento(perdida.CupomFiscal, perdida.DataFiscal, perdida.HoraFiscal);
+            if (outros > 0) {
+                fTransacoesEfetuadas.GravarArquivo();
+                throw Exception(QStringLiteral("O TEF aprovou a transação sem número de controle: ela e os cartões "
+                                               "já aprovados nesta venda foram desfeitos e nada foi cobrado. Passe "
+                                               "os cartões novamente."));
+            }
+            throw Exception(QStringLiteral("O TEF aprovou a transação sem número de controle: ela foi desfeita e o "
+                                           "cartão não foi cobrado. Passe o cartão novamente."));
+        }
         RegistrarTransacaoEfetuada(Transacao, RespostaTEF->Comprovante1Via, RespostaTEF->Comprovante2Via,
                                    RespostaTEF->Desconto, RespostaTEF->CupomFiscal, RespostaTEF->DataFiscal,
                                    RespostaTEF->HoraFiscal);

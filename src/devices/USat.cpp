@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
+#include <initializer_list>
 
 // ---- TSatStatus
 
@@ -160,6 +162,16 @@ bool TSat::InstanceIsNull()
 // ---- Shared services
 
 namespace USatServicos {
+
+// Digits only, in one of the sizes given.
+bool Digitos(const QString &texto, std::initializer_list<qsizetype> tamanhos)
+{
+    if (std::find(tamanhos.begin(), tamanhos.end(), texto.size()) == tamanhos.end()) {
+        return false;
+    }
+    return std::all_of(texto.begin(), texto.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
 
 QString SatComBarra(const QString &pasta)
 {
@@ -313,8 +325,7 @@ void TSat::PreencherCupomEmitido(const QStringList &aCampos, const QString &aDad
         Venda->Chave = campoChave;
         Venda->NumSerie = m.captured(1).mid(22, 9).toLongLong();
         Venda->NumCFe = m.captured(1).mid(31, 6).toInt();
-        const QDateTime quando =
-            QDateTime::fromString(aCampos.value(7).trimmed(), QStringLiteral("yyyyMMddHHmmss"));
+        const QDateTime quando = QDateTime::fromString(aCampos.value(7).trimmed(), QStringLiteral("yyyyMMddHHmmss"));
         if (quando.isValid()) {
             Venda->Data = quando.date();
             Venda->Hora = quando.time();
@@ -485,6 +496,43 @@ void TSat::ValidarVenda(const TSATDto *Venda)
     }
     if (Venda->Itens.Count() == 0) {
         throw ESat(QStringLiteral("Informe no mínimo um item."));
+    }
+    // The item fields the CF-e layout (0.07 and 0.08) gives a size or form, refused here with the
+    // item named: the equipment would refuse the coupon, or the value would go out wrong (a
+    // quantity its setter refused stays 0).
+    int posicao = 0;
+    for (const TItemSATDto *item : Venda->Itens) {
+        ++posicao;
+        const TProdutoSATDto &p = *item->Produto();
+        const QString qual = QStringLiteral("Item %1 (%2): ")
+                                 .arg(item->Item > 0 ? item->Item : posicao)
+                                 .arg(p.Nome.trimmed().isEmpty() ? p.Codigo : p.Nome.trimmed());
+        const auto falha = [&qual](const QString &motivo) { throw ESat(qual + motivo); };
+        if (p.Codigo.trimmed().isEmpty() || p.Codigo.size() > 60) {
+            falha(QStringLiteral("o código do produto deve ter de 1 a 60 caracteres."));
+        }
+        if (p.Nome.trimmed().isEmpty() || p.Nome.size() > 120) {
+            falha(QStringLiteral("a descrição do produto deve ter de 1 a 120 caracteres."));
+        }
+        if (!p.EAN.isEmpty() && !USatServicos::Digitos(p.EAN, {8, 12, 13, 14})) {
+            falha(QStringLiteral("o código de barras \"%1\" deve ter 8, 12, 13 ou 14 dígitos.").arg(p.EAN));
+        }
+        if (!p.NCM.isEmpty() && !USatServicos::Digitos(p.NCM, {2, 8})) {
+            falha(QStringLiteral("o NCM \"%1\" deve ter 8 dígitos (ou 2, o gênero).").arg(p.NCM));
+        }
+        if (!USatServicos::Digitos(p.CFOP, {4})) {
+            falha(QStringLiteral("o CFOP \"%1\" deve ter 4 dígitos.").arg(p.CFOP));
+        }
+        if (p.Unidade.trimmed().isEmpty() || p.Unidade.size() > 6) {
+            falha(QStringLiteral("a unidade deve ter de 1 a 6 caracteres."));
+        }
+        if (p.Quantidade() <= Currency()) {
+            falha(QStringLiteral("a quantidade deve ser maior que zero."));
+        }
+        // qCom has 11 integer places, vUnCom 13.
+        if (p.Quantidade() >= Currency(100000000000LL) || p.ValUnitario() >= Currency(10000000000000LL)) {
+            falha(QStringLiteral("a quantidade ou o valor unitário passa do tamanho do campo do CF-e."));
+        }
     }
     if (Venda->GetTotalPago() < Venda->GetTotal()) {
         throw ESat(QStringLiteral("Valor pago inferior ao valor da venda"));

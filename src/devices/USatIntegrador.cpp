@@ -33,6 +33,30 @@ QString Campo(const QStringList &c, int i)
     return c[i];
 }
 
+// The MF-e takes its texts without accents: the letters are mapped in the document's fields
+// before it is written, so "&", "<" and "º" stay as typed and the writer escapes them (a pass
+// over the written XML would also touch its markup and entities).
+void SemAcentos(TCFe &cfe)
+{
+    const auto mapear = [](QString &t) { t = RemoveAccents(t); };
+    mapear(cfe.Dest.xNome);
+    for (QString *t :
+         {&cfe.Entrega.xLgr, &cfe.Entrega.nro, &cfe.Entrega.xCpl, &cfe.Entrega.xBairro, &cfe.Entrega.xMun}) {
+        mapear(*t);
+    }
+    for (TCFeDet &d : cfe.Det) {
+        mapear(d.Prod.cProd);
+        mapear(d.Prod.xProd);
+        mapear(d.Prod.uCom);
+        mapear(d.infAdProd);
+        for (TCFeObsFiscoDet &o : d.Prod.obsFiscoDet) {
+            mapear(o.xCampoDet);
+            mapear(o.xTextoDet);
+        }
+    }
+    mapear(cfe.InfAdic.infCpl);
+}
+
 std::unique_ptr<TResposta> Vazia(const QStringList &c)
 {
     return std::make_unique<TResposta>(0, QString(), 0, 0, SemResposta(), 0, QString(), c, QString(), QString());
@@ -255,9 +279,9 @@ bool TSatIntegrador::EnviarVenda(TSATDto *Venda)
             CodigoMP(linha->Codigo);
         }
         fCFe->PreencherVenda(*Venda, fConfig);
+        USatIntegrador::SemAcentos(*fCFe);
         QString xml = fCFe->GerarXML();
         xml.remove(QStringLiteral("\r\n"));
-        xml = RemoveAccents(xml);
         const QString arquivo = SalvarXML(xml, QString(), tdEnvio);
         const int sessao = Venda->NumeroSessao > 0 ? Venda->NumeroSessao : ProximoNumeroSessao();
         const QStringList campos = Chamar("EnviarDadosVenda", sessao, {{QStringLiteral("dadosVenda"), xml}}, true);
@@ -288,8 +312,8 @@ int TSatIntegrador::ConsultarVendaDaSessao(int Numero, TSATDto *Venda)
     int codigo = 0;
     Proteger([this, Numero, Venda, &codigo] {
         const int sessao = ProximoNumeroSessao();
-        const QStringList campos = Chamar("ConsultarNumeroSessao", sessao,
-                                          {{QStringLiteral("cNumeroDeSessao"), QString::number(Numero)}});
+        const QStringList campos =
+            Chamar("ConsultarNumeroSessao", sessao, {{QStringLiteral("cNumeroDeSessao"), QString::number(Numero)}});
         if (campos.isEmpty()) {
             return false;
         }

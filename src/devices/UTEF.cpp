@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <vector>
 
 namespace UTEF {
 
@@ -188,6 +189,13 @@ TTransacaoEfetuada &TListaTransacoesEfetuadas::Add(std::unique_ptr<TTransacaoEfe
 {
     m_itens.push_back(std::move(item));
     return *m_itens.back();
+}
+
+int TListaTransacoesEfetuadas::RemoverDocumento(const QString &cupom, const QString &data, const QString &hora)
+{
+    return int(std::erase_if(m_itens, [&](const std::unique_ptr<TTransacaoEfetuada> &t) {
+        return t->CupomFiscal() == cupom && t->DataFiscal() == data && t->HoraFiscal() == hora;
+    }));
 }
 
 void TListaTransacoesEfetuadas::definirArquivo()

@@ -134,6 +134,8 @@ public:
     const TTransacaoEfetuada &Items(int i) const { return *m_itens.at(size_t(i)); }
     TTransacaoEfetuada &Add(std::unique_ptr<TTransacaoEfetuada> item);
     void Clear() { m_itens.clear(); }
+    // Drops the transactions of that document (coupon, date, time); how many went.
+    int RemoverDocumento(const QString &cupom, const QString &data, const QString &hora);
 
     // Empty until the first read or write.
     QString ArquivoDeDados() const { return fArquivo; }

@@ -153,8 +153,15 @@ public:
         h.N(1, 1, 0).N(2, 2, 1).A(3, 9, QStringLiteral("REMESSA")).N(10, 11, 1).A(12, 19, QStringLiteral("COBRANCA"));
         h.B(20, 26).N(27, 30, ag).A(31, 31, c.AgenciaDigito).N(32, 39, cc).A(40, 40, c.ContaDigito);
         h.N(41, 46, sete ? QString() : conv).A(47, 76, c.Nome).A(77, 94, QStringLiteral("001BANCODOBRASIL"));
-        h.D(95, 100, agora.date(), "ddMMyy").N(101, 107, numero).B(108, 129).N(130, 136, sete ? conv : QString());
-        h.B(137, 394).N(395, 400, 1);
+        h.D(95, 100, agora.date(), "ddMMyy").N(101, 107, numero);
+        // CBR641: only the header of 7-position agreements carries the leading agreement at
+        // 130-136; for agreements of 4 and 6 positions 108 to 394 are blanks.
+        if (sete) {
+            h.B(108, 129).N(130, 136, conv).B(137, 394);
+        } else {
+            h.B(108, 394);
+        }
+        h.N(395, 400, 1);
         r << h.Texto();
         for (const TTituloBoleto &t : titulos) {
             const QString nn = NossoNumero(c, t);

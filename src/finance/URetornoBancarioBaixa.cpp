@@ -9,6 +9,7 @@
 #include "finance/UFinanceiro.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
@@ -114,15 +115,30 @@ qint64 TBaixaRetorno::IdContaDoNossoNumero(const QString &nossoNumero)
 
 bool TBaixaRetorno::CarregarArquivo(const QString &caminho, const QString &cnpjEmpresa)
 {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const auto recusar = [&](const QString &motivo) {
         Retorno = TRetornoBancario();
         Linhas.clear();
         Totais = TTotaisRetorno();
-        Mensage = QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, f.errorString());
+        Mensage = motivo;
         return false;
+    };
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return recusar(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, f.errorString()));
     }
-    return Carregar(f.readAll(), cnpjEmpresa);
+    // The size is checked before the file is read, and no more than the cap is ever read (a
+    // file that grows meanwhile is refused the same).
+    const QString grande = QStringLiteral("O arquivo %1 passa de 20 MB e não é lido: não é um arquivo de retorno "
+                                          "do banco.")
+                               .arg(QFileInfo(caminho).fileName());
+    if (f.size() > TamanhoMaximoArquivo) {
+        return recusar(grande);
+    }
+    const QByteArray dados = f.read(TamanhoMaximoArquivo + 1);
+    if (dados.size() > TamanhoMaximoArquivo) {
+        return recusar(grande);
+    }
+    return Carregar(dados, cnpjEmpresa);
 }
 
 bool TBaixaRetorno::Carregar(const QByteArray &dados, const QString &cnpjEmpresa)
@@ -339,7 +355,7 @@ void TBaixaRetorno::Listar()
             } else if (c->status == QLatin1String("P")) {
                 l.Status = StBaixadoAnteriormente;
                 // Settled on this title's credit date with its amount: by an earlier run over this
-                // very file, which booked the file's fee debits then.
+                // very file, which booked the file's charges then.
                 if (t.DataCredito.isValid() && c->dtBaixa == t.DataCredito && c->valBaixa == t.ValorRecebido) {
                     m_taxaAvulsaLancada = true;
                 }
@@ -402,15 +418,18 @@ int TBaixaRetorno::Baixar(const TPedidoBaixaRetorno &pedido)
             continue;
         }
         l.Status = StBaixado;
-        taxa += l.Tarifa;
         ++baixadas;
     }
-    const bool comAvulsa = baixadas > 0 && !m_taxaAvulsaLancada;
-    if (comAvulsa) {
-        taxa += m_taxaAvulsa;
+    // The bank debits its charge of every title the file lists, settled here or not (a short
+    // payment, a cancelled account), and its fee records: the file's "Taxa". The first run that
+    // settles a title of the file books all of it, once (Bradesco, Manual de Procedimentos
+    // 4008.524.0121 v08, return detail 176-188; the other banks' returns alike).
+    const bool lancarTaxas = baixadas > 0 && !m_taxaAvulsaLancada;
+    if (lancarTaxas) {
+        taxa = Totais.Taxa;
     }
 
-    if (baixadas > 0 && taxa > Currency()) {
+    if (lancarTaxas && taxa > Currency()) {
         TDataSet *livro = dm.zqLivroCaixa;
         if (!livro) {
             throw Exception(QStringLiteral("O livro caixa do módulo de dados não foi criado."));
@@ -446,7 +465,7 @@ int TBaixaRetorno::Baixar(const TPedidoBaixaRetorno &pedido)
             SQLRemoveWhere(*livro, false);
         }
     }
-    if (comAvulsa) {
+    if (lancarTaxas) {
         m_taxaAvulsaLancada = true;
     }
     return baixadas;

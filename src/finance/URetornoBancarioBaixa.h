@@ -33,7 +33,7 @@ struct TLinhaRetorno
     Currency Recebido;
     QString NossoNumero; // as used for matching
     QString CodContasCaixa;
-    Currency Tarifa; // the bank's charge for this title, booked when the title is settled
+    Currency Tarifa; // the bank's charge for this title, part of the file's charges
 };
 
 struct TTotaisRetorno
@@ -74,16 +74,20 @@ public:
     // of the company (`cnpjEmpresa`), and lists its titles. False, with the reason in Mensage
     // and nothing listed, when the file cannot be read or is not the shop's.
     bool Carregar(const QByteArray &dados, const QString &cnpjEmpresa);
+    // A file over TamanhoMaximoArquivo is refused before a byte of it is read.
     bool CarregarArquivo(const QString &caminho, const QString &cnpjEmpresa);
+    // 20 MB, as the supplier XML reader: some 50,000 titles of CNAB 400 or 80,000 of CNAB 240,
+    // far beyond a shop's day.
+    static constexpr qint64 TamanhoMaximoArquivo = 20 * 1024 * 1024;
 
     // Matches the titles of the loaded file to their accounts again, as the database has them.
     void Listar();
 
-    // Settles every row in "ABERTO" in order with one write-off object, and books the charges
-    // when something was settled: the charges of the titles this run settles, and the file's
-    // fee debits with the first run that settles anything, unless a title of the file was
-    // already settled on its credit date with its amount (an earlier run over this file). A
-    // second run or a reload books no charge twice. A row without a credit date is left, as
+    // Settles every row in "ABERTO" in order with one write-off object, and books the file's
+    // charges (Totais.Taxa: the charge of every listed title, settled or not, and the fee
+    // debits) with the first run that settles anything, unless a title of the file was already
+    // settled on its credit date with its amount (an earlier run over this file). A second run
+    // or a reload books no charge twice. A row without a credit date is left, as
     // "SEM DATA DE CRÉDITO", unless a fixed date is used. Raises on any failure; the caller
     // rolls back and calls Listar. Returns how many accounts were settled.
     int Baixar(const TPedidoBaixaRetorno &pedido);
@@ -107,7 +111,8 @@ private:
     TConexao &Conexao() const;
     TDM1 *m_dm;
     TConexao *m_conexao;
-    // The fee debits of the file (records of no title) and whether a run booked them.
+    // The fee debits of the file (records of no title), and whether a run booked the file's
+    // charges.
     Currency m_taxaAvulsa;
     bool m_taxaAvulsaLancada = false;
 };

@@ -171,7 +171,10 @@ TReturnBoolean GravarNotaFornecedor(TDM1 &dm, const TNFeFornecedor &nota, const 
                             .arg(nota.nNF);
             return r;
         }
-        if (it.qCom <= Currency() || (it.qCom * l->fator) <= Currency()) {
+        // A complementary note (finNFe 2) adds a price or tax value to goods already received:
+        // its lines may carry no quantity, and become value without stock.
+        const bool semQuantidade = nota.finNFe == 2 && it.qCom == Currency();
+        if (!semQuantidade && (it.qCom <= Currency() || (it.qCom * l->fator) <= Currency())) {
             r.Mensage = QStringLiteral("O produto %1 (%2) da NFe %3 não tem quantidade.").arg(it.cProd, it.xProd).arg(nota.nNF);
             return r;
         }
@@ -252,11 +255,15 @@ TReturnBoolean GravarNotaFornecedor(TDM1 &dm, const TNFeFornecedor &nota, const 
     m.FieldByName(QStringLiteral("idPessoa"))->SetAsInt64(idPessoa);
     m.FieldByName(QStringLiteral("idNatOp"))->SetAsInteger(idNatOp);
     UGravarNFeFornecedor_Texto(m, "chaveNFe", nota.Chave);
-    m.FieldByName(QStringLiteral("dtMovimentacao"))->SetValue(nota.DataHoraMovimentacao().date());
-    const QTime hora = nota.HoraSaidaEntrada.isValid() ? nota.HoraSaidaEntrada : QTime(0, 0);
-    m.FieldByName(QStringLiteral("hrMovimentacao"))->SetValue(hora);
+    // The times as the note gives them: dhSaiEnt and dhEmi carry theirs since layout 3.10 (the
+    // issuer's local time, as its dates), and midnight for them lost the supplier's 09:30. The
+    // older layout's only time is hSaiEnt, which both take as before.
+    const QDateTime movimento = nota.DataHoraMovimentacao();
+    m.FieldByName(QStringLiteral("dtMovimentacao"))->SetValue(movimento.date());
+    m.FieldByName(QStringLiteral("hrMovimentacao"))->SetValue(movimento.time());
     m.FieldByName(QStringLiteral("dtEmissao"))->SetValue(nota.DataEmissao());
-    m.FieldByName(QStringLiteral("hrEmissao"))->SetValue(hora);
+    m.FieldByName(QStringLiteral("hrEmissao"))
+        ->SetValue(nota.HoraSaidaEntrada.isValid() ? nota.HoraSaidaEntrada : nota.DataHoraEmissao.time());
     UGravarNFeFornecedor_Texto(m, "serie", QString::number(nota.serie));
     m.FieldByName(QStringLiteral("finNFe"))->SetAsInteger(nota.finNFe);
     UGravarNFeFornecedor_Texto(m, "cpfCnpj", pessoa(1));
@@ -322,8 +329,9 @@ TReturnBoolean GravarNotaFornecedor(TDM1 &dm, const TNFeFornecedor &nota, const 
         UGravarNFeFornecedor_Texto(i, "tipo", l.tipo);
         UGravarNFeFornecedor_Valor(i, "qtde", qtde);
         UGravarNFeFornecedor_Texto(i, "codCfop", propria ? it.CFOP : escolhas.CodCfop);
-        // The exact quotient brought once to four decimals, ties to even (the ABNT rule).
-        UGravarNFeFornecedor_Valor(i, "valUn", it.vProd / qtde);
+        // The exact quotient brought once to four decimals, ties to even (the ABNT rule); a
+        // complement's line without quantity keeps its value in the line total alone.
+        UGravarNFeFornecedor_Valor(i, "valUn", qtde > Currency() ? it.vProd / qtde : Currency());
         UGravarNFeFornecedor_Valor(i, "subTotal", it.vProd);
         UGravarNFeFornecedor_Valor(i, "valFrete", it.vFrete);
         UGravarNFeFornecedor_Valor(i, "valSeguro", it.vSeg);

@@ -1,9 +1,11 @@
 #include "purchasing/ULeitorNFeFornecedor.h"
 
+#include "core/ErrorLog.h"
 #include "fiscal/UXMLNFe.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QStringView>
 #include <utility>
@@ -154,7 +156,54 @@ bool ULeitorNFeFornecedor_Hostil(const QByteArray &xml, QString &erro)
         erro = QStringLiteral("O arquivo não está em UTF-8.");
         return true;
     }
+    // The NF-e is written in UTF-8 (Manual de Orientação do Contribuinte, padrão de documento
+    // XML): a note that declares another encoding is not one the authority received as such.
+    const qsizetype inicio = xml.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (xml.mid(inicio, 5) == "<?xml") {
+        const qsizetype fim = xml.indexOf("?>", inicio);
+        static const QRegularExpression codificacao(QStringLiteral("\\bencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+        const QRegularExpressionMatch m =
+            codificacao.match(QString::fromLatin1(xml.mid(inicio, fim < 0 ? 200 : fim - inicio).left(200)));
+        if (m.hasMatch() && m.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) {
+            erro = QStringLiteral("A NF-e declara a codificação %1, mas o leiaute da NF-e exige UTF-8.")
+                       .arg(m.captured(1).left(30));
+            return true;
+        }
+    }
     return false;
+}
+
+// The parser's own words go to the error log; the user reads what happened in his.
+QString ULeitorNFeFornecedor_XmlInvalido(const QString &tecnico)
+{
+    WriteErrorLog(QStringLiteral("Leitura da NF-e do fornecedor: ") + tecnico);
+    static const QRegularExpression linha(QStringLiteral("\\bline (\\d+)"));
+    const QRegularExpressionMatch m = linha.match(tecnico);
+    return QStringLiteral("O arquivo não é um XML válido: está incompleto ou malformado") +
+           (m.hasMatch() ? QStringLiteral(" (linha %1).").arg(m.captured(1)) : QStringLiteral("."));
+}
+
+QString ULeitorNFeFornecedor_SchemaInvalido(const QString &xsd, const QStringList &erros)
+{
+    WriteErrorLog(QStringLiteral("Validação da NF-e do fornecedor pelo schema %1: %2")
+                      .arg(xsd, erros.mid(0, 5).join(QStringLiteral(" | "))));
+    const QString primeiro = erros.value(0);
+    static const QRegularExpression elemento(QStringLiteral("Element '(?:\\{[^}]*\\})?([A-Za-z0-9_.:-]+)'"));
+    const QRegularExpressionMatch m = elemento.match(primeiro);
+    QString oque = QStringLiteral("a nota não segue o leiaute");
+    if (m.hasMatch()) {
+        const QString campo = m.captured(1);
+        if (primeiro.contains(QLatin1String("Missing child element"))) {
+            oque = QStringLiteral("falta um campo obrigatório dentro de %1").arg(campo);
+        } else if (primeiro.contains(QLatin1String("not expected"))) {
+            oque = QStringLiteral("o campo %1 não é esperado nessa posição").arg(campo);
+        } else if (primeiro.contains(QLatin1String("attribute"))) {
+            oque = QStringLiteral("um atributo de %1 não segue o leiaute").arg(campo);
+        } else {
+            oque = QStringLiteral("o valor do campo %1 não é aceito").arg(campo);
+        }
+    }
+    return QStringLiteral("A NF-e não é válida pelo schema %1: %2.").arg(xsd, oque);
 }
 
 bool ULeitorNFeFornecedor_Validar(const QByteArray &xml, const QString &versao, bool proc, const QString &pasta,
@@ -165,7 +214,7 @@ bool ULeitorNFeFornecedor_Validar(const QByteArray &xml, const QString &versao, 
     if (TValidadorSchemaNFe::Validar(xml, pasta, xsd, erros)) {
         return true;
     }
-    erro = QStringLiteral("A NF-e não é válida pelo schema %1:\n%2").arg(xsd, erros.mid(0, 5).join(QLatin1Char('\n')));
+    erro = ULeitorNFeFornecedor_SchemaInvalido(xsd, erros);
     return false;
 }
 
@@ -262,7 +311,7 @@ std::optional<TNFeFornecedor> LerNFeFornecedor(const QByteArray &xml, const QStr
     }
     std::optional<TNoXML> raiz = LerXML(xml, &motivo);
     if (!raiz) {
-        return recusar(QStringLiteral("O arquivo não é um XML válido: ") + motivo);
+        return recusar(ULeitorNFeFornecedor_XmlInvalido(motivo));
     }
     const bool proc = raiz->Nome == QLatin1String("nfeProc");
     const TNoXML *nfe = proc ? raiz->Filho(QStringLiteral("NFe")) : &*raiz;

@@ -313,7 +313,9 @@ TResultado Gerar(TConexao &conexao, const TVenda &venda, const QList<TItem> &ite
         calc.SetValorUnit(i.VUn);
         calc.SetValorDesconto(desconto);
         calc.SetValorSeguro(Currency());
-        calc.SetValorOutrasDespesas(Currency());
+        // The sale's surcharge share is an accessory cost of the goods, as the sale's own note
+        // carried it (vOutro): the return note then totals what the customer is credited.
+        calc.SetValorOutrasDespesas(acrescimo);
         calc.SetFrete(9, Currency());
         calc.ICMS().PercentRed = i.PRedICMS;
         calc.ICMS().Aliquota = i.PICMS;
@@ -338,7 +340,7 @@ TResultado Gerar(TConexao &conexao, const TVenda &venda, const QList<TItem> &ite
         item->CodCfop = cfop;
         item->Qtde = q;
         item->ValUn = i.VUn;
-        item->ValAcrescimo = acrescimo;
+        item->ValOutrasDespesas = acrescimo;
         item->ValDesconto = desconto;
         item->Subtotal = calc.GetSubTotal();
         item->MedNLote = i.MedNLote;

@@ -8,28 +8,9 @@
 #include "fiscal/URaizXML.h"
 
 #include <QFile>
-#include <QStringList>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <optional>
-
-namespace {
-
-// Whether the emitter's loaded note carries the authority's authorisation of `chave`: a protocol
-// of that very key, authorised (in time or late) and numbered. An answer without one ("not
-// found", a query that decided nothing) never makes a note authorised.
-bool EmissaoNFCe_ProtocoloAutorizado(TEmissorNFe &emissor, const QString &chave)
-{
-    const TComponenteNFe *c = emissor.GetACBrNFe();
-    if (!c || c->NotasFiscais.isEmpty()) {
-        return false;
-    }
-    const std::optional<TProtNFe> &p = c->NotasFiscais.first().Protocolo;
-    return p && !chave.isEmpty() && p->chNFe == chave && !p->nProt.trimmed().isEmpty() &&
-           (p->cStat == QLatin1String("100") || p->cStat == QLatin1String("150"));
-}
-
-} // namespace
+#include <QStringList>
 
 namespace EmissaoNFCe {
 
@@ -46,8 +27,13 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
     try {
         // A failed store is undone alone (the unit's destructor), before any later commit.
         TUnidadeTrabalho unidade(conexao);
-        // Built in the emitter's holder: signed, stored and sent from memory.
-        raiz.Montar();
+        // Built in the emitter's holder: signed, stored and sent from memory. A note that cannot be
+        // built left nothing: the message says so and why, and the sale's note stays pending.
+        try {
+            raiz.Montar();
+        } catch (const Exception &e) {
+            throw Exception(QStringLiteral("A NFC-e não foi gerada e nada foi enviado à SEFAZ:\r") + e.message());
+        }
         // The movement keeps the key of the note built, stored with its number before it leaves.
         QSqlQuery q(conexao.Db());
         q.prepare(QStringLiteral("UPDATE movimentacao SET chaveNFe = :chave WHERE idMovimentacao = :id AND "
@@ -76,13 +62,21 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
         return r;
     }
     const QString chave = raiz.GetChaveNfe();
+    r.Chave = chave;
     r.Enviada = true;
     const TReturnBoolean envio = emissor.Enviar(1, false, true);
-    if (!envio.HasError && EmissaoNFCe_ProtocoloAutorizado(emissor, chave)) {
+    if (!envio.HasError && emissor.AutorizadaPelaChave(chave)) {
         r.Envio = TEnvio::Autorizada;
         return r;
     }
     r.Mensagem = envio.Mensage;
+    if (envio.HasError && emissor.NaoEnviadaNoUltimoEnvio() && !emissor.EnvioSemResposta(chave)) {
+        // Provably never reached the authority: no query (it could not reach it either), and
+        // nothing is refused; the sale waits for the connection.
+        r.Envio = TEnvio::NaoEnviada;
+        r.Enviada = false;
+        return r;
+    }
     if (!envio.HasError) {
         // Reported sent without the key's authorisation: nothing is decided.
         r.Envio = TEnvio::Pendente;
@@ -99,9 +93,8 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
     }
     // Sent before, or no answer: the authority is asked by key before anything else.
     const TReturnBoolean consulta = emissor.VerificarNFe();
-    if (!consulta.HasError && consulta.Value && EmissaoNFCe_ProtocoloAutorizado(emissor, chave)) {
-        // Answered for good: no workstation asks about this send again.
-        emissor.EsquecerEnvio(chave);
+    if (!consulta.HasError && consulta.Value && emissor.AutorizadaPelaChave(chave)) {
+        // The mark stays until the movement is in effect (Efetivar).
         r.Envio = TEnvio::Autorizada;
         r.Mensagem.clear();
         return r;
@@ -137,6 +130,19 @@ void GravarDenegada(TConexao &conexao, qint64 idMovimentacao, const QString &men
     if (!q.exec()) {
         throw Exception(q.lastError().text());
     }
+}
+
+void Efetivar(TEmissorNFe &emissor, TConexao &conexao, const QString &chave, const std::function<void()> &efetivar,
+              const std::function<void()> &commit)
+{
+    {
+        TUnidadeTrabalho unidade(conexao);
+        efetivar();
+        TEmissorNFe::EncerrarEnvio(conexao, chave);
+        unidade.Manter(); // committed by the caller's commit below
+    }
+    commit();
+    emissor.EsquecerEnvio(chave);
 }
 
 void Arquivar(TEmissorNFe &emissor, const QString &email)

@@ -23,7 +23,8 @@ enum class TEnvio {
     NaoGerada,  // the builder wrote no note
     Rejeitada,  // refused for good, or not loaded or not valid: nothing left the shop as sent
     Pendente,   // not known to be refused: the note stays pending and is never offered for cancelling
-    Denegada    // the authority denied its use: the number is spent, the note is kept as denied
+    Denegada,   // the authority denied its use: the number is spent, the note is kept as denied
+    NaoEnviada  // the authority could not be reached and nothing left: the note may go again without a query
 };
 struct TResultado
 {
@@ -32,6 +33,8 @@ struct TResultado
     // Whether the note was sent (or may have reached the authority): its number is then never
     // given back.
     bool Enviada = false;
+    // The key of the note built (stored in the movement before it left); empty when none.
+    QString Chave;
 };
 // Whether the authority's status code of a note is a denial of use: 110, 205, 301, 302, 303
 // and 307, the denial codes of the NF-e manual.
@@ -41,6 +44,12 @@ bool Denegacao(const QString &cStat);
 void GravarDenegada(TConexao &conexao, qint64 idMovimentacao, const QString &mensagem);
 // `commit` commits the shared connection; it runs once the note is built and before it leaves.
 TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao, const std::function<void()> &commit);
+// Puts the authorised note's movement in effect: `efetivar` (the movement writer's Finalizar)
+// and the end of the send's mark in one unit of work, then `commit`; the pending file goes only
+// once that is done. A workstation that dies before the commit leaves the mark, so the next
+// attempt asks the authority by key before anything leaves. Raises what `efetivar` raises.
+void Efetivar(TEmissorNFe &emissor, TConexao &conexao, const QString &chave, const std::function<void()> &efetivar,
+              const std::function<void()> &commit);
 // After authorisation: the authorised XML archived (default place) and the note mailed to a
 // non-empty address (its result ignored).
 void Arquivar(TEmissorNFe &emissor, const QString &email);

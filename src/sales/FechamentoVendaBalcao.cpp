@@ -16,8 +16,10 @@
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
 #include "sales/EmissaoNFCe.h"
+#include "sales/PrerequisitosNFCe.h"
 #include "sales/URecibosVenda.h"
 #include "sales/uBloVenda.h"
+#include "shell/UVariaveisGlobais.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -43,6 +45,13 @@ constexpr int FechamentoVendaBalcao_PausaMaximaMs = 200;
 QString FechamentoVendaBalcao_Pendente()
 {
     return QStringLiteral("Vá em Estoque >> Saída no Estoque, para emitir o NFCe pendente.");
+}
+
+QString FechamentoVendaBalcao_NaoEnviada()
+{
+    return QStringLiteral(
+        "Não foi possível conectar à SEFAZ e a NFC-e não foi enviada: a venda ficou pendente e a nota "
+        "pode ser emitida em Estoque >> Saída no Estoque quando a conexão voltar.");
 }
 
 } // namespace
@@ -324,8 +333,8 @@ QString TEmissaoVendaBalcao::tentarGravacao(const std::function<TReturnBoolean()
             return QStringLiteral("Outro caixa está gravando uma venda com os mesmos produtos e esta não pôde ser "
                                   "gravada agora.\rNada foi gravado: feche a venda novamente.");
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(
-            QRandomGenerator::global()->bounded(FechamentoVendaBalcao_PausaMinimaMs, FechamentoVendaBalcao_PausaMaximaMs)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(
+            FechamentoVendaBalcao_PausaMinimaMs, FechamentoVendaBalcao_PausaMaximaMs)));
     }
 }
 
@@ -334,6 +343,31 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
     const FechamentoVendaBalcao_Escopo escopo(fUnidade, fConexao);
     TEmissorNFe *emissor = nullptr;
     if (tipo == TTipoEmissaoDocumento::NFCe) {
+        // Everything a first NFC-e still lacks, in one message, before the emitter stops at the
+        // first of them. A stored sale that holds its CF-e is finished with it, and a partial
+        // payment with a non-fiscal coupon: neither needs them.
+        try {
+            QList<qint64> produtos;
+            for (const uDtoItensVenda::TItemVendaDto *i : fVenda.GetDados()->Itens) {
+                if (i->Cancelado != QLatin1String("S") && i->Tipo != QLatin1String("S") &&
+                    !produtos.contains(i->IdProduto)) {
+                    produtos << i->IdProduto;
+                }
+            }
+            const QString falta =
+                PrerequisitosNFCe::Mensagem(PrerequisitosNFCe::Pendencias(fConexao, Empresa, produtos));
+            if (!falta.isEmpty() && !fVenda.PagamentoParcial) {
+                const qint64 idVenda = fVenda.GetDados()->IdVenda;
+                const bool comCFe = idVenda != 0 && !CFeEmitido(fConexao, idVenda).Chave.isEmpty();
+                if (!comCFe) {
+                    ShowMessageBox(falta, Titulo, MsgFlags::Error);
+                    return TFimEmissao::Parada;
+                }
+            }
+        } catch (const Exception &e) {
+            ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
+            return TFimEmissao::Parada;
+        }
         try {
             emissor = ObterEmissor ? ObterEmissor() : nullptr;
         } catch (const Exception &e) {
@@ -465,6 +499,14 @@ TFimEmissao TEmissaoVendaBalcao::emitirNFCe(TEmissorNFe &emissor, bool imprimir,
             ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
         }
         return falhaEmissao(QStringLiteral("A SEFAZ denegou o uso da NFC-e.\r") + r.Mensagem, tefPendente, true);
+    case EmissaoNFCe::TEnvio::NaoEnviada:
+        // The authority was out of reach and nothing left: the sale stays stored with its note to
+        // send, found where every pending note is, and sent there without a query first.
+        ShowMessageBox(FechamentoVendaBalcao_NaoEnviada(), Titulo, MsgFlags::Warning);
+        ConfirmarTransacoesTEF(tefPendente);
+        commit();
+        NovaVenda();
+        return TFimEmissao::Pendente;
     case EmissaoNFCe::TEnvio::Pendente:
         // Not known to be refused: the note waits for the stock-exit screen, never cancelled here.
         ShowMessageBox(QStringLiteral("Ocorreu um erro ao emitir NFCe\r") + r.Mensagem + QStringLiteral("\r") +
@@ -479,8 +521,8 @@ TFimEmissao TEmissaoVendaBalcao::emitirNFCe(TEmissorNFe &emissor, bool imprimir,
     }
     try {
         uBloMovimentacao::TMovimentacaoBlo *mov = fVenda.GetMovimentancaoBlo();
-        mov->Finalizar(fVenda.GetIdMovimentacao());
-        commit();
+        EmissaoNFCe::Efetivar(
+            emissor, fConexao, r.Chave, [&] { mov->Finalizar(fVenda.GetIdMovimentacao()); }, [this] { commit(); });
         EmissaoNFCe::Arquivar(emissor, mov->Registro() ? mov->Registro()->Emial : QString());
     } catch (const Exception &e) {
         // The note is authorised: the movement is put into effect from the stock-exit screen.

@@ -18,6 +18,7 @@
 #include "stock/uEstoque.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -139,7 +140,10 @@ TCodigoLancamento InterpretarCodigo(const QString &texto, int TipoBalanca)
     TCodigoLancamento c;
     const qsizetype asterisco = texto.indexOf(QLatin1Char('*'));
     const qsizetype barra = texto.indexOf(QLatin1Char('/'));
-    if (texto.size() == 13 && texto.startsWith(QLatin1Char('2'))) {
+    // A scale label is an EAN-13 of prefix 2: thirteen digits. "2*789/1234,56" is a quantity,
+    // a code and a value, however long.
+    static const QRegularExpression etiqueta(QStringLiteral("^2[0-9]{12}$"));
+    if (etiqueta.match(texto).hasMatch()) {
         c.Forma = TFormaCodigo::Etiqueta;
         // The 13th character, the label's check digit, is not read.
         if (TipoBalanca == 0) {

@@ -55,7 +55,7 @@ struct TCodigoLancamento
     bool CampoEtiqueta = false; // a label of a known layout: Valor holds its value field
 };
 
-// The forms in their order: a label (13 characters beginning with "2"; its code and value field
+// The forms in their order: a label (13 digits beginning with "2"; its code and value field
 // by `TipoBalanca` 0, 1 or 2, no code for another layout), "*" and "/" together, "*" alone, "/"
 // alone, a plain code. The numbers before "*" and "/" are read exactly, with the decimal comma
 // (points ignored); one that is no number raises EConvertError. The value after "/" counts as 0

@@ -576,6 +576,28 @@ TFinalizaVenda::TFimConfirmacao TFinalizaVenda::Confirmar(const QString &titulo)
                 Prazo[size_t(i - r)].Valor = Texto2(f.Valor);
             }
         }
+        // A card line is paid only while the client still lists its transaction: one that undid a
+        // whole document since (a later card of the sale approved without its number) took the
+        // earlier cards with it, and the sale is not closed on them.
+        for (qsizetype i = 0; cliente && i < lst.Count(); ++i) {
+            const TFormaPgtoDto &f = *lst.Items(i);
+            if (!f.TEF || !f.TrasacaoEfetuada || f.TipoIntegracao != 1) {
+                continue;
+            }
+            const TListaTransacoesEfetuadas &feitas = cliente->GetTransacoesEfetuadas();
+            bool listada = false;
+            for (int k = 0; k < feitas.Count() && !listada; ++k) {
+                listada = feitas.Items(k).NumeroControle() == f.NumeroControle;
+            }
+            if (!listada) {
+                ShowMessageBox(QStringLiteral("O pagamento com cartão de %1 foi desfeito pelo TEF.\rCancele o "
+                                              "fechamento e passe os cartões novamente.")
+                                   .arg(Texto2(f.Valor)),
+                               titulo, MsgFlags::Error);
+                Modo = mSomenteRepetir;
+                return fcAberto;
+            }
+        }
         AtualizaTotais(cxNenhuma);
         // Hand-over; undone on the sale when any step fails.
         estado = std::make_unique<TEstadoVenda>(*fVenda);

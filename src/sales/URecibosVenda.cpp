@@ -110,6 +110,17 @@ void URecibosVenda_Enviar(AMiniImpressora &imp)
     }
 }
 
+// A postal code as it is written, "00000-000" (the records keep its digits or the form typed);
+// anything that is not eight digits goes as it came.
+QString URecibosVenda_Cep(const QString &cep)
+{
+    const QString digitos = OnlyDigits(cep);
+    if (digitos.size() == 8) {
+        return digitos.left(5) + QLatin1Char('-') + digitos.mid(5);
+    }
+    return cep.trimmed();
+}
+
 } // namespace
 
 TRelogioRecibos SetRelogioRecibos(TRelogioRecibos relogio)
@@ -182,12 +193,21 @@ void TRecibosVenda::MontarRecibo(AMiniImpressora &imp) const
             texto(QStringLiteral("FONES:    ") + c.Cel +
                   (!c.Tel.isEmpty() && !c.Cel.isEmpty() ? QStringLiteral(" / ") : QString()) + c.Tel);
         }
-        QString rua = QStringLiteral("RUA: ") + c.Logradouro + QStringLiteral(", ") + c.Numero + QStringLiteral(", ") +
-                      c.Bairro + QStringLiteral(", ") + c.Cidade + QStringLiteral("-") + c.Uf;
-        if (!c.Cep.isEmpty()) {
-            rua += QStringLiteral(" CEP: ") + c.Cep;
+        const QString rua = QStringLiteral("RUA: ") + c.Logradouro + QStringLiteral(", ") + c.Numero +
+                            QStringLiteral(", ") + c.Bairro + QStringLiteral(", ") + c.Cidade + QStringLiteral("-") +
+                            c.Uf;
+        QStringList endereco = QuebrarRecibo(rua, URecibosVenda_Largura, 10);
+        // The postal code is read whole: it follows the address on its last line when it fits
+        // there, else it opens a line of its own.
+        if (!c.Cep.trimmed().isEmpty()) {
+            const QString cep = QStringLiteral("CEP: ") + URecibosVenda_Cep(c.Cep);
+            if (endereco.last().size() + 1 + cep.size() <= URecibosVenda_Largura) {
+                endereco.last() += QLatin1Char(' ') + cep;
+            } else {
+                endereco << QString(10, QLatin1Char(' ')) + cep;
+            }
         }
-        linhas(QuebrarRecibo(rua, URecibosVenda_Largura, 10));
+        linhas(endereco);
         texto(QString());
     }
     texto(QStringLiteral("ITENS"), &cabecalho);

@@ -137,10 +137,13 @@ bool uVenda_SemCodigo(const QString &codigo)
 // The payment kinds (the consumer invoice's tPag) that the receivables know how to post.
 // 17 is the authority's code for PIX (tPag table of the NF-e/NFC-e, NT 2020.006): posted like the
 // other electronic payments, open and due today, with its transaction id as the authorisation.
+// 15 to 22 (boleto, deposit, transfer, loyalty credit, static PIX, store credit, an electronic
+// payment not identified; NT 2020.006 and NT 2023.004) are money the shop receives later: an
+// open receivable, the one a boleto is issued from.
 bool uVenda_CodigoLancavel(int codigo)
 {
     return codigo == 1 || codigo == 2 || codigo == 3 || codigo == 4 || codigo == 5 || (codigo >= 10 && codigo <= 13) ||
-           codigo == 17 || codigo == 99;
+           (codigo >= 15 && codigo <= 22) || codigo == 99;
 }
 
 const QString &uVenda_MsgSemCaixa()
@@ -405,8 +408,13 @@ void TVenda::ratear(Currency valor, bool Zerar, TCampoRateio campo, bool percent
     QList<TItemVendaDto *> vivos;
     QList<Currency> bases;
     uVenda_Vivos(v, vivos, bases);
+    // Shares in cents, whatever Zerar says: a share of three decimals leaves item totals whose
+    // rounded sum differs from the sale's by a cent (10.00 over three items of 10.00 gave items
+    // of 6.666/6.667/6.667, a sale of 20.01 against a movement and receivable of 20.00 and a note
+    // whose vDesc and vNF disagreed with both). In cents, with the remainder on one item, the
+    // items, the sale, the movement, the receivable and the note's vDesc/vNF are the same money.
     const QList<Currency> partes =
-        uVenda_Ratear(bases, valor, Zerar ? 3 : 2, percentual,
+        uVenda_Ratear(bases, valor, 2, percentual,
                       desconto ? QStringLiteral("Não há itens com valor para ratear o desconto.")
                                : QStringLiteral("Não há itens com valor para ratear o acréscimo."));
     for (qsizetype k = 0; k < vivos.size(); ++k) {

@@ -123,15 +123,13 @@ void TEtiquetasJanela::ImprimirSimples1(const TItemEtiqueta &r)
 {
     const int T = altura, S = mrgS, H = borda + mrgE, W = largura, B = borda;
     switch (lingua()) {
-    case etqPpla: {
-        QString nome = r.nome.left(30);
-        nome.replace(QLatin1Char('\''), QStringLiteral("''"));
-        texto(2, 2, 2, T - S, H, QLatin1Char('\'') + nome + QLatin1Char('\''));
+    case etqPpla:
+        // A PPLA text runs to the end of its line: the name goes as it is, quotes would be printed.
+        texto(2, 2, 2, T - S, H, r.nome.left(30));
         texto(2, 1, 1, T - S - 3, H, r.referencia.left(60));
         texto(3, 2, 2, T - S - 11, H + 50, UEtiquetasJanela_Preco10(r.valVenda));
         barras(3, 3, T - S - 16, H, r.codBarras, 8);
         break;
-    }
     case etqPplb:
         texto(2, 2, 2, S, H, r.nome.left(30));
         texto(2, 1, 1, S + 5, H, r.referencia.left(60));

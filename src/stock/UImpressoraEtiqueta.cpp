@@ -4,8 +4,47 @@
 #include "core/CodePages.h"
 #include "core/Exception.h"
 #include "core/UDestinoImpressao.h"
+#include "devices/UPortaDispositivo.h"
 
 #include <cmath>
+
+namespace {
+
+// A network label printer: "tcp:host:porta" as the receipt printer takes it, or "host:porta"
+// (a queue name never holds a colon, a device path starts with "/").
+bool UImpressoraEtiqueta_DeRede(const QString &porta, QString *host, quint16 *numero)
+{
+    const QString p = porta.trimmed();
+    if (!p.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive) &&
+        (p.startsWith(QLatin1Char('/')) || !p.contains(QLatin1Char(':')))) {
+        return false;
+    }
+    return EnderecoDeRede(p, host, numero);
+}
+
+// The job as one raw stream to the printer's port (9100 unless given), the way such printers
+// take it; the connection is closed at the end, which ends the job on the printer's side.
+void UImpressoraEtiqueta_EnviarRede(const QString &host, quint16 numero, const QByteArray &trabalho)
+{
+    TPortaRede rede(host, numero);
+    try {
+        rede.Abrir();
+    } catch (const Exception &) {
+        throw Exception(QStringLiteral("Não foi possível conectar à impressora de etiquetas em %1. Verifique se ela "
+                                       "está ligada e na rede: nenhuma etiqueta foi impressa.")
+                            .arg(rede.Descricao()));
+    }
+    try {
+        rede.Escrever(trabalho);
+    } catch (const Exception &) {
+        throw Exception(QStringLiteral("A impressora de etiquetas em %1 não recebeu as etiquetas inteiras. Confira o "
+                                       "que saiu antes de imprimir de novo.")
+                            .arg(rede.Descricao()));
+    }
+    rede.Fechar();
+}
+
+} // namespace
 
 int TEtqConfig::PontosPorPolegada() const
 {
@@ -129,8 +168,12 @@ void TImpressoraEtiqueta::Desativar()
     m_trabalho.clear();
     m_elementos.clear();
     m_ativo = false;
+    QString host;
+    quint16 numero = 0;
     if (EnviarTrabalho) {
         EnviarTrabalho(Porta, trabalho);
+    } else if (UImpressoraEtiqueta_DeRede(Porta, &host, &numero)) {
+        UImpressoraEtiqueta_EnviarRede(host, numero, trabalho);
     } else {
         TDestinoImpressao::EnviarPara(Porta, trabalho);
     }

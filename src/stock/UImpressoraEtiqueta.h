@@ -2,8 +2,8 @@
 // temperature, back-feed, unit, memory clearing and speed, and the drawing of text and
 // barcode elements on the current label, printed a row at a time with copies and advance.
 // The commands of a print run are collected into one job and handed to the printer target
-// of the port (core's TDestinoImpressao: a character device or a CUPS queue) when the printer
-// is deactivated. Each language is a TEtqLinguagem that turns
+// of the port (core's TDestinoImpressao: a character device or a CUPS queue; or a network
+// printer's raw port, "tcp:host:porta") when the printer is deactivated. Each language is a TEtqLinguagem that turns
 // the settings and the elements into bytes; PPLA, PPLB, ZPL II and EPL2 are built in.
 #pragma once
 
@@ -147,7 +147,8 @@ public:
     void Imprimir(int copias = 1, int avanco = 0);
 
     // Where a finished job goes when set; otherwise to the port's printer target (a character
-    // device or a CUPS queue), which refuses any other port before a byte is written.
+    // device, a CUPS queue, or "tcp:host:porta" / "host:porta", a network printer's raw port,
+    // 9100 unless given), which refuses any other port before a byte is written.
     static inline std::function<void(const QString &porta, const QByteArray &trabalho)> EnviarTrabalho;
 
 private:

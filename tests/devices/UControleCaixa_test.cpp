@@ -138,6 +138,8 @@ const CasoSessao casosSessao[] = {
     {"abrir caixa 0", true, Estado::Nenhuma, Acao::Abrir, 0, 1, true, false, "Caixa informado inválido.",
      MsgFlags::Error, 0},
     {"abrir sem sessão", true, Estado::Nenhuma, Acao::Abrir, 1, 1, true, true, "", 0, 1},
+    {"abrir caixa inexistente", true, Estado::Nenhuma, Acao::Abrir, 77, 1, true, false, "O Caixa \"77\" não existe.",
+     MsgFlags::Error, 0},
     {"abrir após fechada", true, Estado::Fechada, Acao::Abrir, 1, 2, true, true, "", 0, 1},
     {"abrir aberto, mesmo operador", true, Estado::AbertaPor1, Acao::Abrir, 1, 1, true, false,
      "O Caixa \"1 - CAIXA BALCAO\" está aberto.", MsgFlags::Information, 1},

@@ -259,6 +259,87 @@ TEST_F(UDPOSTest, OnlyCodeZeroApproves)
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("ListaTransacoesEfetuadas.ini"))));
 }
 
+TEST_F(UDPOSTest, AnApprovalWithoutControlNumberIsUndoneAndNotListed)
+{
+    struct Case
+    {
+        const char *nome;
+        QStringList cenario;
+        TTipoTransacao tipo;
+        QString mensagem;
+    };
+    const QString desfeita = QStringLiteral(
+        "O TEF aprovou a transação sem número de controle: ela foi desfeita e o cartão não foi cobrado. Passe o "
+        "cartão novamente.");
+    const Case cases[] = {
+        {"crédito sem número", {QStringLiteral("controle=")}, ttCredito, desfeita},
+        {"crédito com brancos", {QStringLiteral("controle=      ")}, ttCredito, desfeita},
+        {"débito", {QStringLiteral("controle=")}, ttDebito, desfeita},
+        {"voucher", {QStringLiteral("controle=")}, ttVoucher, desfeita},
+        {"desfazer recusado",
+         {QStringLiteral("controle="), QStringLiteral("retorno.FinalizaTransacao=11")},
+         ttCredito,
+         QStringLiteral("O TEF aprovou a transação sem número de controle e não a desfez (código 11): ela não vale "
+                        "como pagamento e será desfeita quando o sistema for aberto novamente.")},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(biblioteca->Arquivo(QStringLiteral("registro.txt")));
+        Cenario(c.cenario);
+        TTransacao t = Credito(Currency(10), UTEF::toAV, 1);
+        t.Tipo = c.tipo;
+        try {
+            dpos->EfetuaTransacao(t);
+            ADD_FAILURE() << c.nome;
+        } catch (const Exception &e) {
+            EXPECT_EQ(c.mensagem, e.message()) << c.nome;
+        }
+        // Undone while the library was loaded, nothing confirmed, nothing listed or kept.
+        const QStringList registro = biblioteca->Linhas(QStringLiteral("registro.txt"));
+        const qsizetype undo = registro.indexOf(QStringLiteral("FinalizaTransacao"));
+        ASSERT_GT(undo, 0) << c.nome;
+        EXPECT_EQ(QStringLiteral("liberada"), registro.last()) << c.nome;
+        EXPECT_GT(registro.indexOf(QStringLiteral("liberada")), undo) << c.nome;
+        for (const char *confirma : {"ConfirmaCartaoCredito", "ConfirmaCartaoDebito", "ConfirmaCartaoVoucher"}) {
+            EXPECT_TRUE(ChamadasDe(QString::fromLatin1(confirma)).isEmpty()) << c.nome;
+        }
+        EXPECT_EQ(0, dpos->GetTransacoesEfetuadas().Count()) << c.nome;
+        EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("ListaTransacoesEfetuadas.ini")))) << c.nome;
+    }
+    EXPECT_TRUE(ErrorLog().contains(QStringLiteral("aprovação sem número de controle"))) << ErrorLog().toStdString();
+}
+
+// After a card of the sale already listed, the library's undo would take that card too: the
+// approval without control number is left out and undone by the undo that ends the sale, after
+// the listed card is confirmed.
+TEST_F(UDPOSTest, AnApprovalWithoutControlNumberAfterAListedCardIsUndoneAtTheSalesEnd)
+{
+    TTransacao primeiro = Credito(Currency(10), UTEF::toAV, 1);
+    ASSERT_TRUE(dpos->EfetuaTransacao(primeiro));
+    Cenario({QStringLiteral("controle=")});
+    QFile::remove(biblioteca->Arquivo(QStringLiteral("registro.txt")));
+    TTransacao segundo = Credito(Currency(20), UTEF::toAV, 1);
+    try {
+        dpos->EfetuaTransacao(segundo);
+        ADD_FAILURE() << "approved";
+    } catch (const Exception &e) {
+        EXPECT_EQ(QStringLiteral("O TEF aprovou a transação sem número de controle: ela não vale como pagamento e "
+                                 "será desfeita ao fim da venda. Passe o cartão novamente."),
+                  e.message());
+    }
+    EXPECT_TRUE(ChamadasDe(QStringLiteral("FinalizaTransacao")).isEmpty());
+    TListaTransacoesEfetuadas &lista = dpos->GetTransacoesEfetuadas();
+    ASSERT_EQ(1, lista.Count());
+    EXPECT_EQ(QStringLiteral("000123"), lista.Items(0).NumeroControle());
+    EXPECT_EQ(Currency(10), lista.Items(0).ValorOperacao());
+
+    // The sale's end: the listed card confirmed, then the undo.
+    QFile::remove(biblioteca->Arquivo(QStringLiteral("registro.txt")));
+    ASSERT_TRUE(dpos->Confirmacao(ttCredito, lista.Items(0).NumeroControle()));
+    ASSERT_TRUE(dpos->FinalizaTransacao());
+    EXPECT_EQ((QStringList{QStringLiteral("ConfirmaCartaoCredito|000123"), QStringLiteral("FinalizaTransacao")}),
+              Chamadas());
+}
+
 TEST_F(UDPOSTest, PrivateLabelIsNeverSent)
 {
     TTransacao t = Credito(Currency(10), UTEF::toAV, 1);

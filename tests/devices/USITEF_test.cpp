@@ -333,8 +333,9 @@ TEST_F(USITEFTest, OtherFieldsGoToTheFieldDialog)
     dialogos->campos.push_back({IDialogosSiTef::drVoltar, QString()});
     dialogos->campos.push_back({IDialogosSiTef::drConfirmar, QStringLiteral("1234")});
     dialogos->campos.push_back({IDialogosSiTef::drCancelar, QString()});
-    Iniciar(Aprovada(QStringLiteral("1"), {QStringLiteral("30|500|4|6|1|Senha"), QStringLiteral("34|130|1|12|1|Valor")}) +
-            Transacao({QStringLiteral("35|0|0|48|1|Codigo de barras")}, -2));
+    Iniciar(
+        Aprovada(QStringLiteral("1"), {QStringLiteral("30|500|4|6|1|Senha"), QStringLiteral("34|130|1|12|1|Valor")}) +
+        Transacao({QStringLiteral("35|0|0|48|1|Codigo de barras")}, -2));
     TTransacao t = Cartao(ttCredito, UTEF::toAV, 1);
     ASSERT_TRUE(cliente->EfetuaTransacao(t));
     ASSERT_EQ(2, dialogos->camposPedidos.size());
@@ -445,6 +446,82 @@ TEST_F(USITEFTest, ASecondCardTakesTheSecondResponseAndBothAreSettledTogether)
     ASSERT_TRUE(cliente->EfetuaTransacao(c));
     EXPECT_EQ(QStringLiteral("333333"), cliente->GetNumControle());
     EXPECT_EQ(3, lista.Count());
+}
+
+TEST_F(USITEFTest, AnApprovalWithoutNSUIsUndoneAndNotListed)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        const char *nome;
+        QStringList comandos;
+        TTipoTransacao tipo;
+        UTEF::TTipoOperacao modo;
+    };
+    const QStringList vias{QStringLiteral("0|121|0|0|1|VIA CLIENTE"), QStringLiteral("0|122|0|0|1|VIA LOJA")};
+    const Case cases[] = {
+        {"crédito sem NSU", vias, ttCredito, UTEF::toAV},
+        {"débito com NSU em branco", QStringList{QStringLiteral("0|134|0|0|1|      ")} + vias, ttDebito, UTEF::toAV},
+        {"voucher sem NSU", vias, ttVoucher, UTEF::toAV},
+    };
+    for (const Case &c : cases) {
+        cliente.reset();
+        QFile::remove(sitef->Arquivo(QStringLiteral("registro.txt")));
+        Iniciar(Transacao(c.comandos));
+        TTransacao t = Cartao(c.tipo, c.modo, 1);
+        try {
+            cliente->EfetuaTransacao(t);
+            ADD_FAILURE() << c.nome;
+        } catch (const Exception &e) {
+            EXPECT_EQ(QStringLiteral("TSITEF.EfetuaTransacao\rO TEF aprovou a transação sem número de controle: ela "
+                                     "foi desfeita e o cartão não foi cobrado. Passe o cartão novamente."),
+                      e.message())
+                << c.nome;
+        }
+        // The client undid the document at once; nothing was confirmed, listed or kept.
+        const QStringList inicia = RegistroDe(QStringLiteral("Inicia|"));
+        ASSERT_EQ(1, inicia.size()) << c.nome;
+        EXPECT_EQ(
+            QStringList{QStringLiteral("Finaliza|0|") + inicia[0].section(QLatin1Char('|'), 3, 5) + QLatin1Char('|')},
+            RegistroDe(QStringLiteral("Finaliza|")))
+            << c.nome;
+        EXPECT_TRUE(cliente->CliSiTef().RespostasPendentes().empty()) << c.nome;
+        EXPECT_EQ(0, cliente->GetTransacoesEfetuadas().Count()) << c.nome;
+        EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("ListaTransacoesEfetuadas.ini")))) << c.nome;
+        EXPECT_TRUE(cliente->GetNumControle().isEmpty()) << c.nome;
+    }
+    EXPECT_TRUE(ErrorLog().contains(QStringLiteral("aprovação sem NSU"))) << ErrorLog().toStdString();
+}
+
+// The document is undone whole: a card of this sale already listed goes with the approval that
+// came without its NSU, out of the list and its file too.
+TEST_F(USITEFTest, AnApprovalWithoutNSUAfterAListedCardUndoesTheSalesCards)
+{
+    REQUIRE_TEST_DB();
+    Iniciar(Aprovada(QStringLiteral("000000111111")) +
+            Transacao({QStringLiteral("0|121|0|0|1|VIA CLIENTE"), QStringLiteral("0|122|0|0|1|VIA LOJA")}));
+    TTransacao a = Cartao(ttCredito, UTEF::toAV, 1, Currency(10));
+    ASSERT_TRUE(cliente->EfetuaTransacao(a));
+    TTransacao b = Cartao(ttDebito, UTEF::toAV, 1, Currency(20));
+    try {
+        cliente->EfetuaTransacao(b);
+        ADD_FAILURE() << "approved";
+    } catch (const Exception &e) {
+        EXPECT_EQ(QStringLiteral("TSITEF.EfetuaTransacao\rO TEF aprovou a transação sem número de controle: ela e os "
+                                 "cartões já aprovados nesta venda foram desfeitos e nada foi cobrado. Passe os "
+                                 "cartões novamente."),
+                  e.message());
+    }
+    const QStringList inicia = RegistroDe(QStringLiteral("Inicia|"));
+    ASSERT_EQ(2, inicia.size());
+    EXPECT_EQ(QStringList{QStringLiteral("Finaliza|0|") + inicia[0].section(QLatin1Char('|'), 3, 5) + QLatin1Char('|')},
+              RegistroDe(QStringLiteral("Finaliza|")));
+    EXPECT_TRUE(cliente->CliSiTef().RespostasPendentes().empty());
+    EXPECT_EQ(0, cliente->GetTransacoesEfetuadas().Count());
+    // The file says so too.
+    TListaTransacoesEfetuadas lida;
+    lida.LerArquivo();
+    EXPECT_EQ(0, lida.Count());
 }
 
 TEST_F(USITEFTest, AdministrativeOperationsCollectTheirReceipts)

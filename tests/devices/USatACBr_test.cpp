@@ -11,7 +11,11 @@
 #include "devices/USatACBr.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Teste_USatACBr {
 
@@ -59,20 +63,67 @@ TEST_F(SatACBrTest, SaleRefusalsComeBeforeAnythingIsArchived)
     TSATDto vazia;
     TSATDto curta;
     VendaSimples(curta, QStringLiteral("RAÇÃO"), Currency::fromRaw(99900));
+    // Item fields outside the CF-e layout's sizes and forms.
+    std::vector<std::unique_ptr<TSATDto>> foraDoLeiaute;
+    const auto item = [&foraDoLeiaute](const std::function<void(TProdutoSATDto &)> &mudar) {
+        foraDoLeiaute.push_back(std::make_unique<TSATDto>());
+        VendaSimples(*foraDoLeiaute.back(), QStringLiteral("RAÇÃO"), Currency(10));
+        for (TItemSATDto *i : foraDoLeiaute.back()->Itens) {
+            mudar(*i->Produto());
+        }
+        return foraDoLeiaute.back().get();
+    };
     struct Case
     {
         TSATDto *venda;
-        const char *mensagem;
+        std::string mensagem;
     };
-    const Case cases[] = {{nullptr, "Informe o número da venda."},
-                          {&vazia, "Informe no mínimo um item."},
-                          {&curta, "Valor pago inferior ao valor da venda"}};
+    const Case cases[] = {
+        {nullptr, "Informe o número da venda."},
+        {&vazia, "Informe no mínimo um item."},
+        {&curta, "Valor pago inferior ao valor da venda"},
+        {item([](TProdutoSATDto &p) { p.NCM = QStringLiteral("2309"); }),
+         "Item 1 (RAÇÃO): o NCM \"2309\" deve ter 8 dígitos (ou 2, o gênero)."},
+        {item([](TProdutoSATDto &p) { p.NCM = QStringLiteral("2309100A"); }),
+         "Item 1 (RAÇÃO): o NCM \"2309100A\" deve ter 8 dígitos (ou 2, o gênero)."},
+        {item([](TProdutoSATDto &p) { p.CFOP = QStringLiteral("51"); }),
+         "Item 1 (RAÇÃO): o CFOP \"51\" deve ter 4 dígitos."},
+        {item([](TProdutoSATDto &p) { p.CFOP.clear(); }), "Item 1 (RAÇÃO): o CFOP \"\" deve ter 4 dígitos."},
+        {item([](TProdutoSATDto &p) { p.SetQuantidade(Currency()); }),
+         "Item 1 (RAÇÃO): a quantidade deve ser maior que zero."},
+        // The setter refuses a negative quantity: a product whose quantity it never took holds 0.
+        {item([](TProdutoSATDto &p) {
+             TProdutoSATDto novo;
+             EXPECT_THROW(novo.SetQuantidade(Currency(-2)), ESat);
+             p.SetQuantidade(novo.Quantidade());
+         }),
+         "Item 1 (RAÇÃO): a quantidade deve ser maior que zero."},
+        {item([](TProdutoSATDto &p) { p.SetQuantidade(Currency(100000000000LL)); }),
+         "Item 1 (RAÇÃO): a quantidade ou o valor unitário passa do tamanho do campo do CF-e."},
+        {item([](TProdutoSATDto &p) {
+             p.Unidade = QStringLiteral("PACOTE");
+             p.Unidade += QLatin1Char('S');
+         }),
+         "Item 1 (RAÇÃO): a unidade deve ter de 1 a 6 caracteres."},
+        {item([](TProdutoSATDto &p) {
+             p.EAN = QStringLiteral("789100031550");
+             p.EAN.chop(1);
+         }),
+         "Item 1 (RAÇÃO): o código de barras \"78910003155\" deve ter 8, 12, 13 ou 14 dígitos."},
+        {item([](TProdutoSATDto &p) { p.Nome = QString(121, QLatin1Char('X')); }),
+         "Item 1 (" + std::string(121, 'X') + "): a descrição do produto deve ter de 1 a 120 caracteres."},
+        {item([](TProdutoSATDto &p) {
+             p.Codigo.clear();
+             p.Nome.clear();
+         }),
+         "Item 1 (): o código do produto deve ter de 1 a 60 caracteres."},
+    };
     for (const Case &c : cases) {
         try {
             sat->EnviarVenda(c.venda);
             ADD_FAILURE() << c.mensagem;
         } catch (const ESat &e) {
-            EXPECT_EQ(QString::fromUtf8(c.mensagem), e.message());
+            EXPECT_EQ(QString::fromStdString(c.mensagem), e.message());
         }
     }
     EXPECT_TRUE(Arquivados(QStringLiteral("Env")).isEmpty());
@@ -310,7 +361,8 @@ TEST_F(SatACBrTest, ALostAnswerIsFoundByTheSessionTheSaleWentUnder)
     EXPECT_EQ(900004019, achada.NumSerie);
     EXPECT_TRUE(achada.Aviso.isEmpty()) << achada.Aviso.toStdString();
     const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
-    EXPECT_EQ(QStringList{mes + QLatin1Char('/') + chave + QStringLiteral("-cfe.xml")}, Arquivados(QStringLiteral("Aut")));
+    EXPECT_EQ(QStringList{mes + QLatin1Char('/') + chave + QStringLiteral("-cfe.xml")},
+              Arquivados(QStringLiteral("Aut")));
     EXPECT_EQ(1, Registro().count(QStringLiteral("EnviarDadosVenda|"))) << "the sale went once";
     EXPECT_TRUE(Registro().endsWith(QStringLiteral("|ativa-segredo-77|%1").arg(venda.NumeroSessao)))
         << Registro().right(80).toStdString();

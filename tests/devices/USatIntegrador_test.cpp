@@ -3,12 +3,14 @@
 // accents and line breaks, the status of 27 and 28 fields, the catching operations with the
 // folders missing, the validator's exchanges, and the folder clearing of the start.
 #include "CuponsTeste.h"
+#include "LayoutCFe.h"
 #include "SatDriverTeste.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "devices/USatIntegrador.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace Teste_USatIntegrador {
@@ -119,6 +121,91 @@ TEST_F(SatIntegradorTest, AnAuthorisedSaleIsArchivedAndFillsTheSale)
     EXPECT_FALSE(enviado.contains(QStringLiteral("\r\n")));
     EXPECT_TRUE(integrador->Requisicoes().first().contains(QStringLiteral("RACAO PAO")));
     EXPECT_FALSE(integrador->Requisicoes().first().contains(QStringLiteral("RAÇÃO")));
+}
+
+// The texts of the request keep what was typed but the accents: "&", "<", "º" and "ª" reach the
+// integrator (and the archive) as characters escaped by the writer, never as blanks or loose
+// pieces of entities; the request keeps the CF-e layout.
+TEST_F(SatIntegradorTest, TextsAreSentAsTypedWithTheAccentsMapped)
+{
+    integrador->Retorno(QStringLiteral("EnviarDadosVenda"),
+                        QStringLiteral("{sessao}|06000|0000|Emitido com sucesso|||") +
+                            Base64(CuponsTeste::CupomAutorizado));
+    TSATDto venda;
+    VendaSimples(venda, QStringLiteral("RAÇÃO CÃES & GATOS Nº 1 <PREMIUM>"), Currency(10));
+    venda.Destinatario.CnpjCpf = QStringLiteral("14808815893");
+    venda.Destinatario.Nome = QStringLiteral("Conceição & Filhos 2ª <Pet>");
+    venda.InfCpl = QStringLiteral("Entrega nº 3 & <frágil> §2");
+    ASSERT_TRUE(sat->EnviarVenda(&venda)) << sat->GetResposta()->MensagemRetorno().toStdString();
+
+    const QStringList env = Arquivados(QStringLiteral("Env"));
+    ASSERT_EQ(1, env.size());
+    const QString enviado = Ler(Caminho(QStringLiteral("xml/CF-e/Env/") + env.first()));
+    EXPECT_EQ(QStringList(), LayoutCFe::Verificar(enviado, LayoutCFe::LayoutVenda()));
+    EXPECT_TRUE(integrador->Requisicoes().first().contains(enviado));
+
+    struct Caso
+    {
+        const char *campo, *esperado;
+    };
+    const Caso casos[] = {
+        {"xProd", "RACAO CAES & GATOS Nº 1 <PREMIUM>"},
+        {"xNome", "Conceicao & Filhos 2ª <Pet>"},
+        {"infCpl", "Entrega nº 3 & <fragil> §2"},
+    };
+    const QByteArray bytes = enviado.toUtf8();
+    xmlDoc *doc = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+    ASSERT_NE(nullptr, doc);
+    for (const Caso &c : casos) {
+        QStringList lidos;
+        std::function<void(const xmlNode *)> procurar = [&](const xmlNode *n) {
+            for (; n; n = n->next) {
+                if (n->type == XML_ELEMENT_NODE && LayoutCFe::Nome(n) == QLatin1String(c.campo)) {
+                    lidos << LayoutCFe::Conteudo(n);
+                }
+                procurar(n->children);
+            }
+        };
+        procurar(xmlDocGetRootElement(doc));
+        EXPECT_EQ(QStringList{QString::fromUtf8(c.esperado)}, lidos) << c.campo;
+    }
+    xmlFreeDoc(doc);
+}
+
+// An item outside the layout is refused before anything reaches the integrator; the layout's
+// edges (an NCM of 2 digits, the genre; no NCM; no barcode) go out and keep the layout.
+TEST_F(SatIntegradorTest, ItemsOutsideTheLayoutNeverReachTheIntegrator)
+{
+    integrador->Retorno(QStringLiteral("EnviarDadosVenda"),
+                        QStringLiteral("{sessao}|06000|0000|Emitido com sucesso|||") +
+                            Base64(CuponsTeste::CupomAutorizado));
+    TSATDto fora;
+    VendaSimples(fora, QStringLiteral("RAÇÃO"), Currency(10));
+    for (TItemSATDto *i : fora.Itens) {
+        i->Produto()->NCM = QStringLiteral("2309");
+    }
+    EXPECT_FALSE(sat->EnviarVenda(&fora));
+    EXPECT_TRUE(sat->GetResposta()->MensagemRetorno().contains(
+        QStringLiteral("Item 1 (RAÇÃO): o NCM \"2309\" deve ter 8 dígitos (ou 2, o gênero).")))
+        << sat->GetResposta()->MensagemRetorno().toStdString();
+    EXPECT_TRUE(integrador->Requisicoes().isEmpty());
+    EXPECT_TRUE(Arquivados(QStringLiteral("Env")).isEmpty());
+
+    for (const char *ncm : {"23", ""}) {
+        SCOPED_TRACE(ncm);
+        TSATDto borda;
+        VendaSimples(borda, QStringLiteral("RAÇÃO"), Currency(10));
+        for (TItemSATDto *i : borda.Itens) {
+            i->Produto()->NCM = QString::fromLatin1(ncm);
+        }
+        ASSERT_TRUE(sat->EnviarVenda(&borda)) << sat->GetResposta()->MensagemRetorno().toStdString();
+    }
+    const QStringList env = Arquivados(QStringLiteral("Env"));
+    ASSERT_EQ(2, env.size());
+    for (const QString &a : env) {
+        EXPECT_EQ(QStringList(),
+                  LayoutCFe::Verificar(Ler(Caminho(QStringLiteral("xml/CF-e/Env/") + a)), LayoutCFe::LayoutVenda()));
+    }
 }
 
 TEST_F(SatIntegradorTest, ARejectionAndASilenceReturnFalse)

@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace Teste_UBoletoBancos {
 
@@ -159,6 +162,11 @@ TEST(RemessasBoleto, ArquivosDeReferencia)
             const QByteArray b = e.value(k.linha - 1).mid(k.inicio - 1, k.fim - k.inicio + 1);
             EXPECT_EQ(a.toStdString(), b.toStdString())
                 << "linha " << k.linha << ", " << k.nome.toStdString() << " (" << k.inicio << "-" << k.fim << ")";
+            // What the layout gives as blanks is blanks, whatever the reference file holds.
+            if (k.nome == QLatin1String("brancos")) {
+                EXPECT_EQ(std::string(size_t(k.fim - k.inicio + 1), ' '), a.toStdString())
+                    << "linha " << k.linha << " (" << k.inicio << "-" << k.fim << ")";
+            }
         }
         EXPECT_EQ(g, e);
     }
@@ -167,6 +175,60 @@ TEST(RemessasBoleto, ArquivosDeReferencia)
 } // namespace
 
 namespace {
+
+// The Banco do Brasil header by agreement length, from the layout of the bank's CNAB 400
+// remittance (CBR641, one manual for agreements up to 6 positions, one for 7): the agreement
+// at 41-46 and blanks from 108 to 394 up to 6 positions; zeros at 41-46, blanks at 108-129,
+// the leading agreement at 130-136 and blanks at 137-394 with 7. The detail of 4 and 6 stays
+// type 1 with the nosso número at 63-73 and its digit at 74.
+TEST(RemessasBoleto, CabecalhoDoBancoDoBrasilPorConvenio)
+{
+    struct Campo
+    {
+        int inicio;
+        int fim;
+        const char *valor; // nullptr: blanks
+    };
+    struct Case
+    {
+        const char *convenio;
+        QList<Campo> cabecalho;
+        char tipoDetalhe;
+    };
+    const Case cases[] = {
+        {"1234", {{41, 46, "001234"}, {108, 394, nullptr}}, '1'},
+        {"123456", {{41, 46, "123456"}, {108, 394, nullptr}}, '1'},
+        {"1234567", {{41, 46, "000000"}, {108, 129, nullptr}, {130, 136, "1234567"}, {137, 394, nullptr}}, '7'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.convenio);
+        const auto banco = CriarBancoBoleto(cobBancoDoBrasil);
+        QList<TTituloBoleto> titulos = Titulos(true);
+        for (TTituloBoleto &t : titulos) {
+            t.Carteira = QStringLiteral("17");
+        }
+        const QStringList linhas =
+            banco->Remessa(Cedente("1234", "5", "00056789", "0", "", c.convenio, "019"), titulos, 3, Agora);
+        ASSERT_GE(linhas.size(), 2);
+        const QString h = linhas.first();
+        ASSERT_EQ(400, h.size());
+        EXPECT_EQ(QStringLiteral("01REMESSA01COBRANCA"), h.left(19));
+        EXPECT_EQ(QStringLiteral("001BANCODOBRASIL"), h.mid(76, 18).trimmed());
+        EXPECT_EQ(QStringLiteral("000001"), h.mid(394, 6));
+        for (const Campo &k : c.cabecalho) {
+            const QString campo = h.mid(k.inicio - 1, k.fim - k.inicio + 1);
+            const QString esperado = k.valor ? QLatin1String(k.valor) : QString(k.fim - k.inicio + 1, QLatin1Char(' '));
+            EXPECT_EQ(esperado, campo) << k.inicio << "-" << k.fim;
+        }
+        const QString d = linhas.at(1);
+        EXPECT_EQ(QLatin1Char(c.tipoDetalhe), d.at(0));
+        if (c.tipoDetalhe == '1') {
+            EXPECT_EQ(QStringLiteral("%1").arg(QLatin1String(c.convenio), 6, QLatin1Char('0')), d.mid(31, 6));
+            EXPECT_EQ(11, d.mid(62, 11).count(QRegularExpression(QStringLiteral("[0-9]"))));
+            EXPECT_FALSE(d.at(73).isSpace());
+        }
+    }
+}
 
 // The beneficiary's kind of inscription follows its document in every bank's detail record
 // that carries it: "01" and the CPF, "02" and the CNPJ.

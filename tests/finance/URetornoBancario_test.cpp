@@ -3,10 +3,12 @@
 // agreement, CPF/CNPJ) and its titles' fields; then a bounded loop of truncated and mutated
 // copies of every file, each bad one an error result and none a crash.
 #include "finance/URetornoBancario.h"
+#include "finance/URetornoBancarioBaixa.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace Teste_URetornoBancario {
@@ -245,6 +247,42 @@ TEST(RetornoBancario, ArquivosMutiladosSaoErro)
         }
     }
     EXPECT_GT(ruins, 10000);
+}
+
+// A file over the cap is refused before it is read: a sparse file of 120 MB takes no memory.
+TEST(URetornoBancario, AFileOverTwentyMegabytesIsRefusedUnread)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    struct Caso
+    {
+        qint64 tamanho;
+        bool recusado;
+    };
+    const Caso casos[] = {{120 * 1024 * 1024, true}, {TBaixaRetorno::TamanhoMaximoArquivo + 1, true}};
+    for (const Caso &c : casos) {
+        const QString arquivo = pasta.filePath(QStringLiteral("grande.ret"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(f.resize(c.tamanho)); // sparse: nothing is written
+        f.close();
+        TBaixaRetorno baixa(nullptr, nullptr);
+        EXPECT_FALSE(baixa.CarregarArquivo(arquivo, QStringLiteral("12345678000195")));
+        EXPECT_EQ(baixa.Mensage,
+                  QStringLiteral("O arquivo grande.ret passa de 20 MB e não é lido: não é um arquivo de retorno do "
+                                 "banco."));
+        EXPECT_TRUE(baixa.Linhas.isEmpty());
+    }
+    // A small file goes on to the reader, which gives its own reason.
+    const QString pequeno = pasta.filePath(QStringLiteral("pequeno.ret"));
+    QFile g(pequeno);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("lixo\r\n");
+    g.close();
+    TBaixaRetorno baixa(nullptr, nullptr);
+    EXPECT_FALSE(baixa.CarregarArquivo(pequeno, QStringLiteral("12345678000195")));
+    EXPECT_TRUE(baixa.Mensage.startsWith(QStringLiteral("O arquivo de retorno não pode ser lido.")))
+        << baixa.Mensage.toStdString();
 }
 
 } // namespace

@@ -47,6 +47,10 @@ struct Nota
                                            {QStringLiteral("2024-04-15"), QStringLiteral("92.50")}};
     QString refNFe;  // a referenced key, when set
     QString vNF = QStringLiteral("292.50");
+    int finNFe = 1;
+    // The emission and exit times of layouts 3.10 and later, with the issuer's offset.
+    QString dhEmi = QStringLiteral("2024-01-15T10:30:00-03:00");
+    QString dhSaiEnt = QStringLiteral("2024-01-16T08:05:00-03:00");
 };
 
 inline TNotaNFe Montar(const Nota &o)
@@ -66,8 +70,10 @@ inline TNotaNFe Montar(const Nota &o)
             .Campo(QStringLiteral("dSaiEnt"), QStringLiteral("2011-05-11"))
             .Campo(QStringLiteral("hSaiEnt"), QStringLiteral("14:30:00"));
     } else {
-        ide.Campo(QStringLiteral("dhEmi"), QStringLiteral("2024-01-15T10:30:00-03:00"))
-            .Campo(QStringLiteral("dhSaiEnt"), QStringLiteral("2024-01-16T08:05:00-03:00"));
+        ide.Campo(QStringLiteral("dhEmi"), o.dhEmi);
+        if (!o.dhSaiEnt.isEmpty()) {
+            ide.Campo(QStringLiteral("dhSaiEnt"), o.dhSaiEnt);
+        }
     }
     ide.Campo(QStringLiteral("tpNF"), o.tpNF);
     if (!v2) {
@@ -77,7 +83,7 @@ inline TNotaNFe Montar(const Nota &o)
         .Campo(QStringLiteral("tpImp"), 1)
         .Campo(QStringLiteral("tpEmis"), 1)
         .Campo(QStringLiteral("tpAmb"), 2)
-        .Campo(QStringLiteral("finNFe"), 1);
+        .Campo(QStringLiteral("finNFe"), o.finNFe);
     if (!v2) {
         ide.Campo(QStringLiteral("indFinal"), 0).Campo(QStringLiteral("indPres"), 9);
     }

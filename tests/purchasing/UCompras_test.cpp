@@ -217,7 +217,7 @@ TEST_F(FinalizarCompraTest, AnOrderBecomesOneEffectiveEntryWithPayablesSummingTo
     EXPECT_EQ(Linhas(QStringLiteral("SELECT idItem, idProduto, idEstoque, qtde, valUn, valFrete, subTotal FROM itens "
                                     "WHERE idMovimentacao = %1 ORDER BY idItem")
                          .arg(id)),
-              "1|101|4|2.000|10.000|0.00|20.00;2|102|4|3.000|10.000|0.00|30.00;3|103|4|5.000|10.000|1.00|49.01");
+              "1|101|4|2.000|10.0000|0.00|20.00;2|102|4|3.000|10.0000|0.00|30.00;3|103|4|5.000|10.0000|1.00|49.01");
     EXPECT_EQ(QString::fromStdString(Estoques()), Somado(antes, {2, 3, 5}));
     EXPECT_EQ(
         Linhas(QStringLiteral("SELECT tipo, tpOrigem, status, parcela, qtdeParcelas, dtVencimento, valor, codTipoPg, "

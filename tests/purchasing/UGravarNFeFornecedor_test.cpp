@@ -93,8 +93,8 @@ protected:
         dm->TimerReconect->stop();
         ConfigureTestConexao(*dm->ZConnection, Schema());
         dm->ZConnection->Connect();
-        for (TDataSet *ds : {dm->zqMovimentacao, dm->zqItens, dm->zqNotasReferenciadas, dm->zqContas,
-                             dm->zqLivroCaixa, dm->zqComissoes}) {
+        for (TDataSet *ds : {dm->zqMovimentacao, dm->zqItens, dm->zqNotasReferenciadas, dm->zqContas, dm->zqLivroCaixa,
+                             dm->zqComissoes}) {
             TFactorySQLUpdate::Create(ds);
         }
         Empresa.CNPJ = QStringLiteral("11.222.333/0001-81");
@@ -167,39 +167,43 @@ TEST_F(GravarNFeTest, ASupplierSaleNoteBecomesAnEntryWithItemsReferencesAndPayab
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     EXPECT_TRUE(r.Value);
 
-    const QStringList mov = LinhasL(QStringLiteral(
-        "SELECT idMovimentacao, stMov, modoMov, tpNota, docProprio, especie, aidf, numNF, serie, idPessoa, idNatOp, "
-        "dtMovimentacao, hrMovimentacao, dtEmissao, modFrete, totalLiquido, nomePessoa, infCpl "
-        "FROM movimentacao WHERE chaveNFe = '%1'")
-                                          .arg(nota.Chave));
+    const QStringList mov =
+        LinhasL(QStringLiteral(
+                    "SELECT idMovimentacao, stMov, modoMov, tpNota, docProprio, especie, aidf, numNF, serie, idPessoa, "
+                    "idNatOp, "
+                    "dtMovimentacao, hrMovimentacao, dtEmissao, hrEmissao, modFrete, totalLiquido, nomePessoa, infCpl "
+                    "FROM movimentacao WHERE chaveNFe = '%1'")
+                    .arg(nota.Chave));
     ASSERT_EQ(mov.size(), 1);
     const QString id = mov[0].section(QLatin1Char('|'), 0, 0);
     EXPECT_EQ(mov[0].section(QLatin1Char('|'), 1),
-              "M|E|NFe|N|NFE|NFE|1001|2|500|1|2024-01-16|00:00:00|2024-01-15|1|292.50|DISTRIBUIDORA PET SUL LTDA|PEDIDO 4455");
+              "M|E|NFe|N|NFE|NFE|1001|2|500|1|2024-01-16|08:05:00|2024-01-15|10:30:00|1|292.50|DISTRIBUIDORA PET SUL "
+              "LTDA|PEDIDO 4455");
     EXPECT_EQ(Linhas(QStringLiteral("SELECT idItem, idProduto, idEstoque, tipo, qtde, valUn, subTotal, codCfop, orig, "
                                     "cstICMS, cstPIS FROM itens WHERE idMovimentacao = %1 ORDER BY idItem")
                          .arg(id)),
-              "1|101|3|P|24.000|10.000|240.00|1102|1|100|01;2|102|3|P|3.500|15.000|52.50|1102|0|102|01");
+              "1|101|3|P|24.000|10.0000|240.00|1102|1|100|01;2|102|3|P|3.500|15.0000|52.50|1102|0|102|01");
     EXPECT_EQ(Linhas(QStringLiteral("SELECT tipo, refNFe FROM notas_referenciadas WHERE idMovimentacao = %1").arg(id)),
               ("1|" + n.refNFe).toStdString());
     EXPECT_EQ(Linhas(QStringLiteral("SELECT tipo, tpOrigem, status, parcela, dtVencimento, valor, historico, idPessoa "
                                     "FROM contas WHERE idOrigem = %1 AND tpOrigem = 'MOV' ORDER BY parcela")
                          .arg(id)),
-              "D|MOV|A|1|2024-02-15|100.00|NFe: 1001|500;D|MOV|A|2|2024-03-15|100.00|NFe: 1001|500;D|MOV|A|3|2024-04-15|92.50|NFe: 1001|500");
+              "D|MOV|A|1|2024-02-15|100.00|NFe: 1001|500;D|MOV|A|2|2024-03-15|100.00|NFe: "
+              "1001|500;D|MOV|A|3|2024-04-15|92.50|NFe: 1001|500");
 
     // The same key again.
     const TReturnBoolean de = GravarNotaFornecedor(*dm, nota, Escolhas());
     EXPECT_TRUE(de.HasError);
     EXPECT_EQ(de.Mensage, "NFe já importada.");
-    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE chaveNFe = '%1'").arg(nota.Chave)),
-              "1");
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE chaveNFe = '%1'").arg(nota.Chave)), "1");
 }
 
 TEST_F(GravarNFeTest, AnUnlinkedCodeWritesNothing)
 {
     Nota n;
     n.nNF = 1002;
-    n.itens.append({QStringLiteral("NOVO-1"), QStringLiteral("PETISCO"), QStringLiteral("1.0000"), QStringLiteral("9.90")});
+    n.itens.append(
+        {QStringLiteral("NOVO-1"), QStringLiteral("PETISCO"), QStringLiteral("1.0000"), QStringLiteral("9.90")});
     const TNFeFornecedor nota = Ler(n);
     const TReturnBoolean r = GravarNotaFornecedor(*dm, nota, Escolhas());
     EXPECT_TRUE(r.HasError);
@@ -217,8 +221,8 @@ TEST_F(GravarNFeTest, AReceivedEntryNoteIsAnExitWithoutPayablesAndTaxCodesMayCom
     e.ImpostosDoCadastro = true;
     const TReturnBoolean r = GravarNotaFornecedor(*dm, nota, e);
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
-    const QStringList mov =
-        LinhasL(QStringLiteral("SELECT idMovimentacao, modoMov FROM movimentacao WHERE chaveNFe = '%1'").arg(nota.Chave));
+    const QStringList mov = LinhasL(
+        QStringLiteral("SELECT idMovimentacao, modoMov FROM movimentacao WHERE chaveNFe = '%1'").arg(nota.Chave));
     ASSERT_EQ(mov.size(), 1);
     const QString id = mov[0].section(QLatin1Char('|'), 0, 0);
     EXPECT_EQ(mov[0].section(QLatin1Char('|'), 1), "S");
@@ -230,6 +234,110 @@ TEST_F(GravarNFeTest, AReceivedEntryNoteIsAnExitWithoutPayablesAndTaxCodesMayCom
               "0");
 }
 
+// A supplier's complement of price or tax: lines without quantity, its charge in the duplicates.
+// The same lines on a normal note are refused, and nothing of it is written.
+TEST_F(GravarNFeTest, AComplementaryNoteIsValueWithoutStockAndItsDuplicatesArePayables)
+{
+    struct Caso
+    {
+        const char *nome;
+        int nNF;
+        int finNFe;
+        bool aceita;
+    };
+    for (const Caso &k : {Caso{"complement", 1020, 2, true}, Caso{"normal note", 1021, 1, false}}) {
+        SCOPED_TRACE(k.nome);
+        Nota n;
+        n.nNF = k.nNF;
+        n.finNFe = k.finNFe;
+        n.refNFe = QStringLiteral("35240111444777000161550020000010011102030405");
+        n.itens = {{QStringLiteral("CX-RACAO"), QStringLiteral("COMPLEMENTO DE PRECO"), QStringLiteral("0.0000"),
+                    QStringLiteral("36.40")}};
+        n.dups = {{QStringLiteral("2024-02-20"), QStringLiteral("36.40")}};
+        n.vNF = QStringLiteral("36.40");
+        const TNFeFornecedor nota = Ler(n);
+        const TReturnBoolean r = GravarNotaFornecedor(*dm, nota, Escolhas());
+        if (!k.aceita) {
+            EXPECT_TRUE(r.HasError);
+            EXPECT_TRUE(r.Mensage.contains(QStringLiteral("não tem quantidade"))) << r.Mensage.toStdString();
+            EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE numNF = %1").arg(k.nNF)), "0");
+            continue;
+        }
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        const QStringList mov =
+            LinhasL(QStringLiteral(
+                        "SELECT idMovimentacao, finNFe, modoMov, totalLiquido FROM movimentacao WHERE chaveNFe = '%1'")
+                        .arg(nota.Chave));
+        ASSERT_EQ(mov.size(), 1);
+        const QString id = mov[0].section(QLatin1Char('|'), 0, 0);
+        EXPECT_EQ(mov[0].section(QLatin1Char('|'), 1), "2|E|36.40");
+        EXPECT_EQ(
+            Linhas(
+                QStringLiteral("SELECT idProduto, qtde, valUn, subTotal FROM itens WHERE idMovimentacao = %1").arg(id)),
+            "101|0.000|0.0000|36.40");
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT tipo, status, parcela, dtVencimento, valor, historico FROM contas "
+                                        "WHERE idOrigem = %1 AND tpOrigem = 'MOV'")
+                             .arg(id)),
+                  "D|A|1|2024-02-20|36.40|NFe: 1020");
+    }
+}
+
+// The times of the movement and of the emission as each layout gives them.
+TEST_F(GravarNFeTest, TheTimesAreTheNotesInEveryLayout)
+{
+    struct Caso
+    {
+        const char *nome;
+        QString versao;
+        QString dhSaiEnt;
+        int nNF;
+        const char *esperado; // dtMovimentacao|hrMovimentacao|dtEmissao|hrEmissao
+    };
+    const Caso casos[] = {
+        {"4.00 with an exit time", QStringLiteral("4.00"), QStringLiteral("2024-01-16T08:05:00-03:00"), 1030,
+         "2024-01-16|08:05:00|2024-01-15|10:30:00"},
+        {"4.00 without one", QStringLiteral("4.00"), QString(), 1031, "2024-01-15|10:30:00|2024-01-15|10:30:00"},
+        {"3.10", QStringLiteral("3.10"), QStringLiteral("2024-01-16T08:05:00-03:00"), 1032,
+         "2024-01-16|08:05:00|2024-01-15|10:30:00"},
+        {"2.00: hSaiEnt its only time", QStringLiteral("2.00"), QString(), 1033,
+         "2011-05-11|14:30:00|2011-05-10|14:30:00"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        Nota n;
+        n.versao = k.versao;
+        n.dhSaiEnt = k.dhSaiEnt;
+        n.nNF = k.nNF;
+        const TNFeFornecedor nota = Ler(n);
+        const TReturnBoolean r = GravarNotaFornecedor(*dm, nota, Escolhas(false));
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT dtMovimentacao, hrMovimentacao, dtEmissao, hrEmissao FROM movimentacao "
+                                        "WHERE chaveNFe = '%1'")
+                             .arg(nota.Chave)),
+                  k.esperado);
+    }
+}
+
+// 100,00 for 3 units is 33,3333 a unit, and the line stays the supplier's 100,00.
+TEST_F(GravarNFeTest, UnitValuesKeepFourDecimalsAndTheLineTotalIsTheSuppliers)
+{
+    Nota n;
+    n.nNF = 1022;
+    n.itens = {{QStringLiteral("ar-77"), QStringLiteral("AREIA HIGIENICA"), QStringLiteral("3.0000"),
+                QStringLiteral("100.00")},
+               {QStringLiteral("CX-RACAO"), QStringLiteral("RACAO GATOS CX 12UN"), QStringLiteral("1.0000"),
+                QStringLiteral("99.99")}};
+    n.dups.clear();
+    n.vNF = QStringLiteral("199.99");
+    const TNFeFornecedor nota = Ler(n);
+    const TReturnBoolean r = GravarNotaFornecedor(*dm, nota, Escolhas(false));
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT i.qtde, i.valUn, i.subTotal FROM itens i JOIN movimentacao m ON "
+                                    "m.idMovimentacao = i.idMovimentacao WHERE m.chaveNFe = '%1' ORDER BY i.idItem")
+                         .arg(nota.Chave)),
+              "3.000|33.3333|100.00;12.000|8.3325|99.99");
+}
+
 TEST_F(GravarNFeTest, AnOwnNoteCreatesItsNatureAndCfop)
 {
     Nota n;
@@ -239,18 +347,21 @@ TEST_F(GravarNFeTest, AnOwnNoteCreatesItsNatureAndCfop)
     n.natOp = QStringLiteral("REMESSA PARA CONSERTO");
     n.itens = {{QStringLiteral("CX-RACAO"), QStringLiteral("RACAO"), QStringLiteral("1.0000"), QStringLiteral("10.00"),
                 QStringLiteral("5915")}};
-    TestDb::ExecOn(Outra(), QStringLiteral("INSERT IGNORE INTO pessoas (idPessoa, tipo, razaoSocial, cpfCnpj, "
-                                          "tpFornecedor) VALUES (501, 'J', 'PET SHOP AMIGO FIEL', '11222333000181', 'S')"));
-    TestDb::ExecOn(Outra(), QStringLiteral("INSERT IGNORE INTO fornecedor_produtos (idPessoa, idProduto, codFornecedor, "
-                                          "fatorConversao) VALUES (501, 101, 'CX-RACAO', 1)"));
+    TestDb::ExecOn(Outra(),
+                   QStringLiteral("INSERT IGNORE INTO pessoas (idPessoa, tipo, razaoSocial, cpfCnpj, "
+                                  "tpFornecedor) VALUES (501, 'J', 'PET SHOP AMIGO FIEL', '11222333000181', 'S')"));
+    TestDb::ExecOn(Outra(),
+                   QStringLiteral("INSERT IGNORE INTO fornecedor_produtos (idPessoa, idProduto, codFornecedor, "
+                                  "fatorConversao) VALUES (501, 101, 'CX-RACAO', 1)"));
     TestDb::ExecOn(Outra(), QStringLiteral("DELETE FROM cfops WHERE codCfop = '5915'"));
     const TNFeFornecedor nota = Ler(n);
     const TReturnBoolean r = GravarNotaFornecedor(*dm, nota, Escolhas());
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
-    const QStringList nat = LinhasL(QStringLiteral("SELECT n.idNatOp, n.tipo, n.alteraProduto, m.docProprio, m.modoMov, "
-                                                  "m.modFrete FROM movimentacao m JOIN nat_op n ON n.idNatOp = m.idNatOp "
-                                                  "WHERE m.chaveNFe = '%1'")
-                                       .arg(nota.Chave));
+    const QStringList nat =
+        LinhasL(QStringLiteral("SELECT n.idNatOp, n.tipo, n.alteraProduto, m.docProprio, m.modoMov, "
+                               "m.modFrete FROM movimentacao m JOIN nat_op n ON n.idNatOp = m.idNatOp "
+                               "WHERE m.chaveNFe = '%1'")
+                    .arg(nota.Chave));
     ASSERT_EQ(nat.size(), 1);
     const QString idNat = nat[0].section(QLatin1Char('|'), 0, 0);
     EXPECT_EQ(nat[0].section(QLatin1Char('|'), 1), "S|S|S|S|1");
@@ -259,7 +370,6 @@ TEST_F(GravarNFeTest, AnOwnNoteCreatesItsNatureAndCfop)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT idNatOp, estoque FROM cfops WHERE codCfop = '5915'")),
               (idNat + QStringLiteral("|0")).toStdString());
 }
-
 
 // Two workstations import one note at the very same moment, each on its own connection, both
 // held on the numbering row until they are let go together: one movement, and the other
@@ -281,8 +391,8 @@ TEST_F(GravarNFeTest, TwoWorkstationsImportingOneNoteAtOnceWriteItOnce)
         if (!s.exec(QStringLiteral("SHOW ENGINE INNODB STATUS")) || !s.next()) {
             return 0;
         }
-        const QRegularExpression espera(QStringLiteral("TRX HAS BEEN WAITING[^\n]*\n[^\n]*`%1`\\.")
-                                            .arg(QRegularExpression::escape(Schema())));
+        const QRegularExpression espera(
+            QStringLiteral("TRX HAS BEEN WAITING[^\n]*\n[^\n]*`%1`\\.").arg(QRegularExpression::escape(Schema())));
         int n = 0;
         for (auto it = espera.globalMatch(s.value(2).toString()); it.hasNext(); it.next()) {
             ++n;

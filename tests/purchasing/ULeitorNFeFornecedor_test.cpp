@@ -181,6 +181,45 @@ TEST(ULeitorNFeFornecedor, RefusesHostileBrokenAndInvalidFiles)
     }
 }
 
+// What the user reads is in Portuguese; the parser's and the validator's English goes to the log.
+// A note that declares another encoding than the layout's UTF-8 is refused.
+TEST(ULeitorNFeFornecedor, RefusalsSpeakPortugueseAndAnotherEncodingIsRefused)
+{
+    const QByteArray boa = Xml(Nota{});
+    QByteArray modelo = boa;
+    modelo.replace("<mod>55</mod>", "<mod>99</mod>");
+    QByteArray corpo = boa;
+    if (corpo.startsWith("<?xml")) {
+        corpo = corpo.mid(corpo.indexOf("?>") + 2);
+    }
+    struct Caso
+    {
+        const char *nome;
+        QByteArray xml;
+        const char *trecho;
+    };
+    const Caso casos[] = {
+        {"truncado no ICMSTot", boa.left(boa.indexOf("<ICMSTot>") + 12),
+         "O arquivo não é um XML válido: está incompleto ou malformado (linha 1)."},
+        {"schema", modelo, "A NF-e não é válida pelo schema procNFe_v4.00.xsd: o valor do campo mod não é aceito."},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + corpo,
+         "A NF-e declara a codificação ISO-8859-1, mas o leiaute da NF-e exige UTF-8."},
+        {"windows-1252 com BOM", "\xEF\xBB\xBF<?xml version='1.0' encoding='windows-1252' ?>" + corpo,
+         "codificação windows-1252"},
+    };
+    for (const Caso &c : casos) {
+        QString erro;
+        EXPECT_FALSE(Ler(c.xml, &erro)) << c.nome;
+        EXPECT_TRUE(erro.contains(QString::fromUtf8(c.trecho))) << c.nome << ": " << erro.toStdString();
+        for (const char *ingles : {"Premature", "element", "Element", "line", "tag", "expected"}) {
+            EXPECT_FALSE(erro.contains(QLatin1String(ingles))) << c.nome << ": " << erro.toStdString();
+        }
+    }
+    // Declared UTF-8, in any case, reads.
+    QString erro;
+    EXPECT_TRUE(Ler("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + corpo, &erro)) << erro.toStdString();
+}
+
 TEST(ULeitorNFeFornecedor, ADoctypePointingToTheNetworkIsRefusedWithoutAConnection)
 {
     Ouvinte ouvinte;

@@ -194,7 +194,7 @@ TEST_F(Transferencia, ExitWrittenThenEnteredOnce)
                    "totalBruto, totalLiquido, infCpl FROM movimentacao"),
               "E|TRA|E|700|PET CENTRO LTDA|1234|3|2019-03-05|189.75|189.75|Entrega de terça");
     EXPECT_EQ(Lido("SELECT idItem, idProduto, qtde, valUn, subTotal FROM itens ORDER BY idItem"),
-              "1|201|24.000|7.500|180.00;2|202|3.000|3.250|9.75");
+              "1|201|24.000|7.5000|180.00;2|202|3.000|3.2500|9.75");
     const std::string estoque =
         Lido("SELECT idProduto, CAST(estoque AS DECIMAL(12,3)) FROM produtos_estoque WHERE idProduto IN (201, 202) "
              "ORDER BY 1");

@@ -37,7 +37,7 @@ TEST_F(DevolucaoTest, TwoOfFiveUnitsWriteTheNoteCommissionCreditAndReturnedQuant
     EXPECT_EQ(Linhas(QStringLiteral("SELECT idItem, idEstoque, codCfop, qtde, valUn, subTotal, cstICMS, pICMS, "
                                     "vICMS, cstPIS, vPIS, cstCOFINS, vCOFINS FROM itens WHERE idMovimentacao = ") +
                      id),
-              QStringList{QStringLiteral("1|1|1202|2.000|20.000|40.00|000|18.00|7.20|01|0.66|01|3.04")});
+              QStringList{QStringLiteral("1|1|1202|2.000|20.0000|40.00|000|18.00|7.20|01|0.66|01|3.04")});
     // Commission 5.00 of a 100.00 sale: 2 x 20.00 x 5 / 100 = 2.00, a debit due a month later.
     EXPECT_EQ(Linhas(QStringLiteral("SELECT idVendedor, dtBase, tipo, status, vValor, historico FROM comissoes")),
               QStringList{QStringLiteral("6|2026-04-20|D|A|2.000|Devolução Venda: 7")});
@@ -196,9 +196,18 @@ TEST_F(DevolucaoTest, ASecondPartialReturnSharesOverTheQuantitySold)
     EXPECT_EQ(Currency::fromSql(QStringLiteral("40.50")), segunda.Credito);
     EXPECT_EQ(Currency::fromSql(QStringLiteral("1.0125")), primeira.Comissao);
     EXPECT_EQ(Currency::fromSql(QStringLiteral("2.025")), segunda.Comissao);
-    EXPECT_EQ(Linhas(QStringLiteral("SELECT qtde, valAcrecimo, valDesconto FROM itens WHERE idMovimentacao = ") +
+    // The surcharge share is the note item's other costs, which the note's total counts: each
+    // return note totals what its customer is credited.
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT qtde, valAcrecimo, valOutrasDespesas, valDesconto FROM itens WHERE "
+                                    "idMovimentacao = ") +
                      QString::number(segunda.IdMovimentacao)),
-              QStringList{QStringLiteral("2.000|1.00|0.50")});
+              QStringList{QStringLiteral("2.000|0.00|1.00|0.50")});
+    for (const Devolucao::TResultado *r : {&primeira, &segunda}) {
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT totalLiquido, valOutrasDespesas FROM movimentacao WHERE "
+                                        "idMovimentacao = ") +
+                         QString::number(r->IdMovimentacao)),
+                  QStringList{r->Credito.toFixed(2) + QLatin1Char('|') + (r == &primeira ? "0.50" : "1.00")});
+    }
     EXPECT_EQ(Linhas(QStringLiteral("SELECT qtdeDevolvida FROM itens WHERE idMovimentacao = 100")),
               QStringList{QStringLiteral("3.000")});
 }

@@ -31,9 +31,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace Teste_EmissaoNFCe {
 
@@ -42,6 +47,25 @@ namespace {
 QString EmissaoNFCeTeste_Schema()
 {
     return TestDb::Connection().database.toLower() + QStringLiteral("_emnfce");
+}
+
+// A port of this machine nobody listens on: taken from the system, then closed again.
+int EmissaoNFCeTeste_PortaFechada()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int porta = 1;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0) {
+        porta = ntohs(a.sin_port);
+    }
+    if (s >= 0) {
+        ::close(s);
+    }
+    return porta;
 }
 
 } // namespace
@@ -85,6 +109,9 @@ protected:
              {"contas", "itens", "movimentacao", "produtos_estoque", "produtos", "ncm", "tipo_pg", "nfe_envios"}) {
             Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         }
+        // Committed at once: an uncommitted delete of a mark would hold its row against the send's
+        // own connection, which writes the mark of the same key.
+        TUnidadeTrabalho(*conexao).Confirmar();
         for (const char *sql : {
                  "INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
                  "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N')",
@@ -141,6 +168,21 @@ TEST_F(EmissaoNFCeTest, AuthorisedAfterTheMovementIsCommitted)
     EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Autorizada) << r.Mensagem.toStdString();
     EXPECT_EQ(commits, 1);
     EXPECT_EQ(peer.recebidos, QStringList{QStringLiteral("-nfe.xml")});
+}
+
+// A note that cannot be built (an item's code outside its table) sends nothing and is not reported
+// as an unanswered send: the message says it was not built and why.
+TEST_F(EmissaoNFCeTest, ANoteThatCannotBeBuiltSaysSoAndWhy)
+{
+    REQUIRE_TEST_DB();
+    Exec(QStringLiteral("UPDATE itens SET cstICMS = '104' WHERE idMovimentacaoItem = 101"));
+    const EmissaoNFCe::TResultado r = Enviar();
+    EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Pendente);
+    EXPECT_FALSE(r.Enviada);
+    EXPECT_EQ(r.Mensagem, QStringLiteral("A NFC-e não foi gerada e nada foi enviado à SEFAZ:\rTRaizXML.Salvar\r"
+                                         "Item 1: situação tributária do ICMS \"104\" fora da tabela."));
+    EXPECT_EQ(commits, 0);
+    EXPECT_TRUE(peer.recebidos.isEmpty());
 }
 
 TEST_F(EmissaoNFCeTest, ARefusalForGoodIsARejection)
@@ -208,8 +250,7 @@ protected:
     {
         TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
         EXPECT_NE(dynamic_cast<TEmissorACBrNFe *>(e), nullptr);
-        return e ? EmissaoNFCe::Enviar(*e, *conexao, idMovimentacao, [this] { ++commits; })
-                 : EmissaoNFCe::TResultado{};
+        return e ? EmissaoNFCe::Enviar(*e, *conexao, idMovimentacao, [this] { ++commits; }) : EmissaoNFCe::TResultado{};
     }
     // A counter sale's note of 100.00 in cash, numbered and keyed by the movement writer as the
     // sale's close stores it, at that time of 10 March 2026.
@@ -292,24 +333,33 @@ TEST_F(EmissaoNFCeProprioTest, ALostAnswerIsAskedByKeyFromAnotherWorkstationBefo
     REQUIRE_TEST_DB();
     struct Case
     {
+        const char *nome;
         SefazTeste::Acao envio;
         int envios; // sends the authority got in all
     };
-    const Case cases[] = {{SefazTeste::Acao::AutorizarEDerrubar, 1}, {SefazTeste::Acao::Silencio, 2}};
+    // An answer that names another key, or has no nProt, authorises nothing: the note stays
+    // pending with its mark, exactly as when the answer is lost.
+    const Case cases[] = {{"perdida depois de autorizar", SefazTeste::Acao::AutorizarEDerrubar, 1},
+                          {"perdida antes de chegar", SefazTeste::Acao::Silencio, 2},
+                          {"protocolo de outra chave", SefazTeste::Acao::OutraChave, 2},
+                          {"protocolo sem nProt", SefazTeste::Acao::SemProtocolo, 1}};
+    int minuto = 0;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.envios);
+        SCOPED_TRACE(c.nome);
         sefaz = std::make_unique<SefazTeste::Sefaz>();
         {
             QFile t(pasta.filePath(QStringLiteral("EnderecosNFe.txt")));
             ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
             t.write(sefaz->TabelaEnderecos());
         }
-        const qint64 id = NotaDaVenda(QTime(10, 0, 0).addSecs(c.envios * 60));
+        const qint64 id = NotaDaVenda(QTime(10, 0, 0).addSecs(++minuto * 60));
         sefaz->Roteiro("nfeAutorizacaoLote", {c.envio});
         sefaz->Roteiro("nfeConsultaNF", {SefazTeste::Acao::Silencio});
         Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
         const EmissaoNFCe::TResultado primeira = EnviarProprio(id);
         EXPECT_EQ(primeira.Envio, EmissaoNFCe::TEnvio::Pendente) << primeira.Mensagem.toStdString();
+        EXPECT_EQ(Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = %1").arg(id)),
+                  QStringLiteral("A"));
         const QString chave =
             Texto(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1").arg(id));
         EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios WHERE chaveNFe = '%1'").arg(chave)),
@@ -335,6 +385,11 @@ TEST_F(EmissaoNFCeProprioTest, ALostAnswerIsAskedByKeyFromAnotherWorkstationBefo
         }
         EXPECT_EQ(ChaveEnviada(envios.last()), chave);
         EXPECT_EQ(sefaz->Autorizacoes(), 1);
+        // The mark stays until the unit that puts the movement in effect, and goes with it.
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios WHERE chaveNFe = '%1'").arg(chave)),
+                  QStringLiteral("1"));
+        EmissaoNFCe::Efetivar(
+            *e, outra, chave, [] {}, [&outra] { TUnidadeTrabalho(outra).Confirmar(); });
         EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios")), QStringLiteral("0"));
         Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
         TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
@@ -342,8 +397,59 @@ TEST_F(EmissaoNFCeProprioTest, ALostAnswerIsAskedByKeyFromAnotherWorkstationBefo
     }
 }
 
+// The authority out of reach (its address a closed port of this machine): nothing leaves, so
+// the note is no "sent before" one; the operator reads one Portuguese sentence, no mark is kept,
+// and once the authority answers the note goes at once, without a query, and is authorised once.
+TEST_F(EmissaoNFCeProprioTest, AnUnreachableAuthorityLeavesNoMarkAndTheNoteGoesOnceItAnswers)
+{
+    REQUIRE_TEST_DB();
+    const QString enderecos = pasta.filePath(QStringLiteral("EnderecosNFe.txt"));
+    const auto gravarTabela = [&](const QByteArray &t) {
+        QFile f(enderecos);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(t);
+    };
+    QByteArray fora = sefaz->TabelaEnderecos();
+    fora.replace(QByteArray("https://127.0.0.1:") + QByteArray::number(sefaz->servidor.Porta),
+                 QByteArray("https://127.0.0.1:") + QByteArray::number(EmissaoNFCeTeste_PortaFechada()));
+    gravarTabela(fora);
+    const auto semPendente = [&] {
+        QDirIterator arquivos(pasta.filePath(QStringLiteral("Enviadas")), QDir::Files, QDirIterator::Subdirectories);
+        while (arquivos.hasNext()) {
+            const QString n = QFileInfo(arquivos.next()).fileName();
+            EXPECT_FALSE(n.endsWith(QStringLiteral("-nfe-pendente.xml"))) << n.toStdString();
+        }
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios")), QStringLiteral("0"));
+    };
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        SCOPED_TRACE(tentativa);
+        const EmissaoNFCe::TResultado r = EnviarProprio();
+        EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::NaoEnviada) << r.Mensagem.toStdString();
+        EXPECT_FALSE(r.Enviada);
+        EXPECT_FALSE(r.Mensagem.contains(QStringLiteral("antes"))) << r.Mensagem.toStdString();
+        EXPECT_FALSE(r.Mensagem.contains(QStringLiteral("Could"), Qt::CaseInsensitive)) << r.Mensagem.toStdString();
+        EXPECT_FALSE(r.Mensagem.contains(QLatin1Char('\r'))) << "one sentence: " << r.Mensagem.toStdString();
+        EXPECT_EQ(r.Mensagem.count(QStringLiteral("conectar")), 1) << r.Mensagem.toStdString();
+        EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("A NFe não foi enviada: não foi possível conectar à SEFAZ")))
+            << r.Mensagem.toStdString();
+        EXPECT_FALSE(r.Mensagem.contains(QStringLiteral(". "))) << "one sentence: " << r.Mensagem.toStdString();
+        semPendente();
+    }
+    EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), 0);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = 1")), QStringLiteral("A"));
+
+    gravarTabela(sefaz->TabelaEnderecos());
+    const EmissaoNFCe::TResultado r = EnviarProprio();
+    EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Autorizada) << r.Mensagem.toStdString();
+    EXPECT_EQ(sefaz->Pedidos("nfeConsultaNF").size(), 0) << "nothing had left: no query first";
+    EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), 1);
+    EXPECT_EQ(sefaz->Autorizacoes(), 1);
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
+}
+
 // A lost answer found authorised by the status query of the same close: the note is authorised
-// with its protocol, and no pending mark of it stays, neither the file nor the database's row.
+// with its protocol; its mark stays until the movement is in effect, and then no pending mark of
+// it stays, neither the file nor the database's row.
 TEST_F(EmissaoNFCeProprioTest, ASendFoundAuthorisedByTheQueryLeavesNothingPending)
 {
     REQUIRE_TEST_DB();
@@ -351,12 +457,160 @@ TEST_F(EmissaoNFCeProprioTest, ASendFoundAuthorisedByTheQueryLeavesNothingPendin
     const EmissaoNFCe::TResultado r = EnviarProprio();
     EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Autorizada) << r.Mensagem.toStdString();
     EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), 1);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios")), QStringLiteral("1"));
+    TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
+    ASSERT_NE(e, nullptr);
+    EmissaoNFCe::Efetivar(
+        *e, *conexao, r.Chave, [] {}, [this] { TUnidadeTrabalho(*conexao).Confirmar(); });
     QDirIterator arquivos(pasta.filePath(QStringLiteral("Enviadas")), QDir::Files, QDirIterator::Subdirectories);
     while (arquivos.hasNext()) {
         const QString n = QFileInfo(arquivos.next()).fileName();
         EXPECT_FALSE(n.endsWith(QStringLiteral("-nfe-pendente.xml"))) << n.toStdString();
     }
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios")), QStringLiteral("0"));
+}
+
+// The workstation of a counter sale dies (SIGKILL: its connection drops with the open work, its
+// memory goes, its archive folder stays behind) at every step of the NFC-e's emission: before
+// the key's commit, during the send (the answer lost), after the authorisation, between it and
+// the close's commit, and after that commit. Another workstation then finishes the note. Counted
+// from the authority's request log: no stored key is ever sent again without a status query of
+// it since its last send, the authority authorises the note once, and the movement ends in
+// effect with the key that was authorised and no mark left.
+TEST_F(EmissaoNFCeProprioTest, AWorkstationKilledAtAnyStepNeverLeadsToABlindResend)
+{
+    REQUIRE_TEST_DB();
+    enum class Passo {
+        CommitDaChave,
+        DuranteOEnvio,
+        DepoisDaAutorizacao,
+        AntesDoCommitDoFechamento,
+        DepoisDoCommitDoFechamento
+    };
+    struct Morte
+    {
+    };
+    struct Case
+    {
+        const char *nome;
+        Passo passo;
+    };
+    const Case cases[] = {{"antes do commit da chave", Passo::CommitDaChave},
+                          {"durante o envio", Passo::DuranteOEnvio},
+                          {"logo depois da autorização", Passo::DepoisDaAutorizacao},
+                          {"entre a autorização e o commit do fechamento", Passo::AntesDoCommitDoFechamento},
+                          {"depois do commit do fechamento", Passo::DepoisDoCommitDoFechamento}};
+    int minuto = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        sefaz = std::make_unique<SefazTeste::Sefaz>();
+        {
+            QFile t(pasta.filePath(QStringLiteral("EnderecosNFe.txt")));
+            ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            t.write(sefaz->TabelaEnderecos());
+        }
+        const qint64 id = NotaDaVenda(QTime(11, 0, 0).addSecs(++minuto * 60));
+        TUnidadeTrabalho(*conexao).Confirmar();
+        const QString pastaCaixa = QStringLiteral("Caixa%1").arg(minuto);
+        QDir().mkpath(pasta.filePath(pastaCaixa));
+        Empresa.Enviadas = pasta.filePath(pastaCaixa) + QLatin1Char('\\');
+
+        {
+            // The register that dies.
+            TConexao caixa;
+            ConfigureTestConexao(caixa, schema());
+            ASSERT_NO_THROW(caixa.Connect());
+            TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, caixa, toEmissao);
+            ASSERT_NE(e, nullptr);
+            if (c.passo == Passo::DuranteOEnvio) {
+                sefaz->Roteiro("nfeAutorizacaoLote", {SefazTeste::Acao::AutorizarEDerrubar});
+                sefaz->Roteiro("nfeConsultaNF", {SefazTeste::Acao::Silencio});
+            }
+            try {
+                const EmissaoNFCe::TResultado r = EmissaoNFCe::Enviar(*e, caixa, id, [&] {
+                    if (c.passo == Passo::CommitDaChave) {
+                        throw Morte{};
+                    }
+                    TUnidadeTrabalho(caixa).Confirmar();
+                });
+                if (c.passo == Passo::DuranteOEnvio) {
+                    EXPECT_EQ(r.Envio, EmissaoNFCe::TEnvio::Pendente) << r.Mensagem.toStdString();
+                    throw Morte{};
+                }
+                ASSERT_EQ(r.Envio, EmissaoNFCe::TEnvio::Autorizada) << r.Mensagem.toStdString();
+                if (c.passo == Passo::DepoisDaAutorizacao) {
+                    throw Morte{};
+                }
+                uBloMovimentacao::TMovimentacaoBlo mov(&caixa);
+                EmissaoNFCe::Efetivar(
+                    *e, caixa, r.Chave, [&] { mov.Finalizar(id); },
+                    [&] {
+                        if (c.passo == Passo::AntesDoCommitDoFechamento) {
+                            throw Morte{};
+                        }
+                        TUnidadeTrabalho(caixa).Confirmar();
+                        if (c.passo == Passo::DepoisDoCommitDoFechamento) {
+                            throw Morte{};
+                        }
+                    });
+                ADD_FAILURE() << "the register did not die";
+            } catch (const Morte &) {
+            }
+            // Killed: the server rolls back what the connection left open; the memory goes.
+            caixa.Disconnect();
+            TEmissorNFe::DeleteInstance();
+        }
+
+        // Another workstation, with its own connection and archive folder, finishes the note.
+        conexao->Rollback();
+        TConexao outra;
+        ConfigureTestConexao(outra, schema());
+        ASSERT_NO_THROW(outra.Connect());
+        const QString pastaOutra = pastaCaixa + QStringLiteral("b");
+        QDir().mkpath(pasta.filePath(pastaOutra));
+        Empresa.Enviadas = pasta.filePath(pastaOutra) + QLatin1Char('\\');
+        if (Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = %1").arg(id)) !=
+            QLatin1String("E")) {
+            TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, outra, toEmissao);
+            ASSERT_NE(e, nullptr);
+            const EmissaoNFCe::TResultado r =
+                EmissaoNFCe::Enviar(*e, outra, id, [&outra] { TUnidadeTrabalho(outra).Confirmar(); });
+            ASSERT_EQ(r.Envio, EmissaoNFCe::TEnvio::Autorizada) << r.Mensagem.toStdString();
+            uBloMovimentacao::TMovimentacaoBlo mov(&outra);
+            EmissaoNFCe::Efetivar(
+                *e, outra, r.Chave, [&] { mov.Finalizar(id); }, [&outra] { TUnidadeTrabalho(outra).Confirmar(); });
+        }
+        outra.Disconnect();
+        TEmissorNFe::DeleteInstance();
+
+        conexao->Rollback();
+        const QString chave =
+            Texto(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1").arg(id));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT stMov FROM movimentacao WHERE idMovimentacao = %1").arg(id)),
+                  QStringLiteral("E"));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios")), QStringLiteral("0"));
+        EXPECT_EQ(sefaz->Autorizacoes(), 1);
+        // The request log, in order: a key sent again must have been asked about since its last send.
+        QHash<QString, bool> enviada, consultada;
+        int cegos = 0;
+        QStringList autorizadas;
+        for (const ServidorSefazTeste::Pedido &p : sefaz->servidor.Pedidos()) {
+            if (p.Acao.endsWith("/nfeAutorizacaoLote")) {
+                const QString k = ChaveEnviada(p);
+                cegos += enviada.value(k) && !consultada.value(k) ? 1 : 0;
+                enviada[k] = true;
+                consultada[k] = false;
+                autorizadas << k;
+            } else if (p.Acao.endsWith("/nfeConsultaNF")) {
+                consultada[QString::fromLatin1(SefazTeste::Campo(p.Mensagem, "chNFe"))] = true;
+            }
+        }
+        EXPECT_EQ(cegos, 0);
+        ASSERT_FALSE(autorizadas.isEmpty());
+        EXPECT_EQ(autorizadas.last(), chave);
+        EXPECT_EQ(sefaz->Problemas(), QStringList());
+    }
+    Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
 }
 
 // A denial spends the number: the note is reported denied, not refused, and the movement keeps
@@ -381,9 +635,10 @@ TEST_F(EmissaoNFCeProprioTest, ADeniedNoteKeepsItsNumberAndKeyAsDenied)
     blo.Registro()->IdAidf = 1;
     blo.Registro()->NumNf = 1;
     blo.Cancelar();
-    EXPECT_EQ(Texto(QStringLiteral("SELECT CONCAT_WS('|', stMov, tpNota, numNF, chaveNFe, LEFT(motivoCancelamento, 16)) "
-                                   "FROM movimentacao WHERE idMovimentacao = 1")),
-              QStringLiteral("C|NFCe|1|") + enviada + QStringLiteral("|USO DENEGADO 302"));
+    EXPECT_EQ(
+        Texto(QStringLiteral("SELECT CONCAT_WS('|', stMov, tpNota, numNF, chaveNFe, LEFT(motivoCancelamento, 16)) "
+                             "FROM movimentacao WHERE idMovimentacao = 1")),
+        QStringLiteral("C|NFCe|1|") + enviada + QStringLiteral("|USO DENEGADO 302"));
 }
 
 // Only the authority's denial codes make a denial, whatever a message says.
@@ -392,8 +647,8 @@ TEST(EmissaoNFCe, DenialIsToldByTheAuthoritysCode)
     for (const char *c : {"110", "205", "301", "302", "303", "307", " 302 "}) {
         EXPECT_TRUE(EmissaoNFCe::Denegacao(QLatin1String(c))) << c;
     }
-    for (const char *c : {"", "100", "150", "204", "217", "225", "304", "305", "539", "999", "302 - Uso Denegado",
-                          "Uso Denegado"}) {
+    for (const char *c :
+         {"", "100", "150", "204", "217", "225", "304", "305", "539", "999", "302 - Uso Denegado", "Uso Denegado"}) {
         EXPECT_FALSE(EmissaoNFCe::Denegacao(QLatin1String(c))) << c;
     }
 }
@@ -412,7 +667,8 @@ TEST_F(EmissaoNFCeProprioTest, AfterADenialTheNextSaleOfTheDayGetsANewNumberAndK
     const QTime hora(10, 0);
     const qint64 negada = NotaDaVenda(hora);
     ASSERT_GT(negada, 0);
-    const QString chaveNegada = Texto(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1").arg(negada));
+    const QString chaveNegada =
+        Texto(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1").arg(negada));
     ASSERT_EQ(chaveNegada.size(), 44);
 
     sefaz->Roteiro("nfeAutorizacaoLote", {SefazTeste::Acao::Denegada});
@@ -431,7 +687,8 @@ TEST_F(EmissaoNFCeProprioTest, AfterADenialTheNextSaleOfTheDayGetsANewNumberAndK
     EXPECT_EQ(Texto(QStringLiteral("SELECT ultimoNumero FROM aidfs WHERE idAidf = 7")), QStringLiteral("41"));
 
     const qint64 seguinte = NotaDaVenda(hora);
-    const QString chave = Texto(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1").arg(seguinte));
+    const QString chave =
+        Texto(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1").arg(seguinte));
     EXPECT_EQ(Texto(QStringLiteral("SELECT numNF FROM movimentacao WHERE idMovimentacao = %1").arg(seguinte)),
               QStringLiteral("42"));
     ASSERT_EQ(chave.size(), 44);

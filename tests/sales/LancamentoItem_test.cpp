@@ -124,6 +124,54 @@ TEST(LancamentoItemGramatica, CommandsAndCharacters)
     }
 }
 
+// A scale label is thirteen digits beginning with "2"; any other text of thirteen characters
+// beginning with "2" takes the form its "*" and "/" give.
+TEST(LancamentoItemGramatica, AScaleLabelIsThirteenDigits)
+{
+    struct Case
+    {
+        const char *texto;
+        int tipoBalanca;
+        TFormaCodigo forma;
+        const char *codigo;
+        const char *quantidade; // "" when the form has none
+        const char *valor;
+    };
+    const Case cases[] = {
+        {"2000420005009", 0, TFormaCodigo::Etiqueta, "00042", "", "500"},
+        {"2014000012500", 1, TFormaCodigo::Etiqueta, "0140", "", "1250"},
+        {"2014000012500", 2, TFormaCodigo::Etiqueta, "0140", "", "1250"},
+        {"2*789/1234,56", 0, TFormaCodigo::QtdeCodigoValor, "789", "2", "1234.56"},
+        {"2000,5*789/10", 1, TFormaCodigo::QtdeCodigoValor, "789", "2000.5", "10"},
+        {"2*78912345678", 0, TFormaCodigo::QtdeCodigo, "78912345678", "2", ""},
+        {"20/7891234567", 0, TFormaCodigo::ValorCodigo, "7891234567", "", "20"},
+        {"200042000500A", 0, TFormaCodigo::Codigo, "200042000500A", "", ""},
+        {"2000420 05009", 0, TFormaCodigo::Codigo, "2000420 05009", "", ""},
+        {"1000420005009", 0, TFormaCodigo::Codigo, "1000420005009", "", ""},
+        {"200042000500", 0, TFormaCodigo::Codigo, "200042000500", "", ""},
+        {"20004200050091", 0, TFormaCodigo::Codigo, "20004200050091", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.texto);
+        TCodigoLancamento r;
+        try {
+            r = InterpretarCodigo(QString::fromUtf8(c.texto), c.tipoBalanca);
+        } catch (const Exception &e) {
+            ADD_FAILURE() << e.message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(int(c.forma), int(r.Forma));
+        EXPECT_EQ(QString::fromLatin1(c.codigo), r.Codigo);
+        EXPECT_EQ(c.forma == TFormaCodigo::Etiqueta, r.CampoEtiqueta);
+        if (*c.quantidade) {
+            EXPECT_EQ(QString::fromLatin1(c.quantidade), r.Quantidade.toSql());
+        }
+        if (*c.valor) {
+            EXPECT_EQ(QString::fromLatin1(c.valor), r.Valor.toSql());
+        }
+    }
+}
+
 TEST(LancamentoItemGramatica, QuantityFromValue)
 {
     struct Case
@@ -173,6 +221,8 @@ TEST_F(LancamentoItemTest, TheFormsOfTheCodeField)
         {"X/789", 0, "", "'X' não é um valor monetário válido", 0, "", "", "", ""},
         {"2*789/15", 0, "", nullptr, 789, "2", "7.5", "15", "001|789 - RACAO 789|2,000|7,50|15,00"},
         {"2*789/ABC", 0, "", "Valor inválido.", 0, "", "", "", ""},
+        // Thirteen characters beginning with "2" that are no label.
+        {"2*789/1234,56", 0, "", nullptr, 789, "2", "617.28", "1234.56", "001|789 - RACAO 789|2,000|617,28|1.234,56"},
         // Labels: code and value field by the scale's layout.
         {"2000420005009", 0, "", nullptr, 42, "500", "20", "10000", "001|42 - AREIA SANITARIA|500,000|20,00|10.000,00"},
         {"2001400005000", 0, "", nullptr, 140, "0.5", "5", "2.5", "001|140 - QUEIJO MINAS|0,500|5,00|2,50"},

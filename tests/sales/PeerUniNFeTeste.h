@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../fiscal/NotaTeste.h"
+#include "../fiscal/RegrasNFeTeste.h"
 #include "fiscal/UTrocaArquivosNFe.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -83,6 +84,9 @@ private:
             std::optional<TNotaNFe> nota = TNotaNFe::Ler(dados);
             ASSERT_TRUE(nota);
             if (modo == TModo::Autorizar) {
+                // The authority authorises only a note that passes its rule checks.
+                const QStringList falhas = RegrasNFeTeste::Conferir(dados);
+                EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QLatin1Char('\n')).toStdString();
                 nota->Protocolo = NotaTeste::Protocolo(chave);
                 const QString mes = nota->InfNFe().Valor(QStringLiteral("ide/dhEmi")).left(7).remove(QLatin1Char('-'));
                 PeerUniNFeTeste_Gravar(

@@ -483,6 +483,40 @@ TEST_F(FinalizaVendaTefTest, ARetryChargesOnlyTheLineLeftAndCancelEndsTheApprove
     EXPECT_TRUE(tef->GetTransacoesEfetuadas().IsEmpty());
 }
 
+// A card line charged earlier whose transaction the client no longer lists (it undid the whole
+// document when a later card came without its number) stops the close: the sale is never
+// stored on it; Cancel then ends what is left.
+TEST_F(FinalizaVendaTefTest, ACardLineTheClientNoLongerListsStopsTheClose)
+{
+    REQUIRE_TEST_DB();
+    Cenario({QStringLiteral("retorno.TransacaoCartaoDebitoCompleta=11")});
+    Nova({"100"});
+    DialogoSimples();
+    Digitar(F::cxValRec1, "0");
+    Digitar(2, "60,00");
+    Digitar(3, "40,00");
+    presenter->answers = {MsgResult::Yes, MsgResult::Yes}; // pay, try again
+    ASSERT_EQ(F::fcAberto, fin->Confirmar(QLatin1String(Titulo)));
+    ASSERT_EQ(1, tef->GetTransacoesEfetuadas().Count());
+    // The client undid the document of the sale: the credit's transaction is gone.
+    tef->GetTransacoesEfetuadas().Clear();
+    Cenario({QStringLiteral("controle=000456")});
+    presenter->shown.clear();
+    EXPECT_EQ(F::fcAberto, fin->Confirmar(QLatin1String(Titulo)));
+    EXPECT_EQ(QStringLiteral("O pagamento com cartão de 60,00 foi desfeito pelo TEF.\rCancele o fechamento e passe "
+                             "os cartões novamente."),
+              presenter->lastText());
+    EXPECT_EQ(F::mSomenteRepetir, fin->Modo);
+    EXPECT_EQ(QStringLiteral("<none>"), Entregues()) << "nothing handed to the sale";
+    // Again: still refused, nothing charged twice.
+    EXPECT_EQ(F::fcAberto, fin->Confirmar(QLatin1String(Titulo)));
+    EXPECT_EQ(2, Chamadas(QStringLiteral("TransacaoCartaoDebitoCompleta")).size());
+    presenter->answers = {MsgResult::Yes};
+    EXPECT_TRUE(fin->Cancelar(QLatin1String(Titulo)));
+    EXPECT_EQ(1, Chamadas(QStringLiteral("FinalizaTransacao")).size());
+    EXPECT_TRUE(tef->GetTransacoesEfetuadas().IsEmpty());
+}
+
 TEST_F(FinalizaVendaTefTest, RefusedAndNotRetriedLocksThePaidLinesAndCancelKeepsThem)
 {
     REQUIRE_TEST_DB();

@@ -19,11 +19,11 @@
 #include "sales/uVenda.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include "ImpressaoQt.h"
 #include <QStringList>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
-#include "ImpressaoQt.h"
 
 namespace Teste_URecibosVenda {
 
@@ -161,7 +161,8 @@ TEST_F(RecibosVendaTest, TheReceiptOfACashSaleWithChange)
     TImpressoraDeTeste impressora;
     TRecibosVenda(venda).Imprimir();
     ASSERT_EQ(1, impressora->Trabalhos.size());
-    const QString rua = QStringLiteral("RUA: Rua das Flores, 45, Centro, Campinas-SP CEP: 13000-000");
+    // The postal code does not fit after the address: it opens a line of its own, whole.
+    const QString rua = QStringLiteral("RUA: Rua das Flores, 45, Centro, Campinas-SP");
     const QString h(48, QLatin1Char('#'));
     const QStringList esperado{
         QStringLiteral("PET SHOP AMIGO LTDA"),
@@ -179,8 +180,8 @@ TEST_F(RecibosVendaTest, TheReceiptOfACashSaleWithChange)
         QStringLiteral("          ") + nome60.mid(38),
         QStringLiteral("CPF:      123.456.789-09"),
         QStringLiteral("FONES:    (19)99999-0000 / (19)3232-1000"),
-        rua.left(48),
-        QStringLiteral("          ") + rua.mid(48),
+        rua,
+        QStringLiteral("          CEP: 13000-000"),
         QString(),
         QStringLiteral("ITENS"),
         QStringLiteral("ITEM PRODUTO"),
@@ -236,6 +237,61 @@ TEST_F(RecibosVendaTest, APixLinePrintsItsTransactionIdWhole)
     EXPECT_EQ(todo.left(48), t.value(i + 1));
     EXPECT_EQ(QStringLiteral("        ") + todo.mid(48, 40), t.value(i + 2));
     EXPECT_TRUE(t.value(i + 3).contains(QStringLiteral("TROCO:"))) << t.value(i + 3).toStdString();
+}
+
+// The customer's postal code is printed whole, "00000-000", on the address's last line when it fits
+// there, else on a line of its own; never cut between two lines.
+TEST_F(RecibosVendaTest, ThePostalCodeIsNeverCutBetweenTwoLines)
+{
+    struct Caso
+    {
+        const char *nome;
+        QString logradouro;
+        QString cep;
+        QStringList linhas; // from "RUA:" to the blank line after the address
+    };
+    const QString recuo(10, QLatin1Char(' '));
+    const Caso casos[] = {
+        {"a short address takes it on its line",
+         QStringLiteral("R"),
+         QStringLiteral("13000000"),
+         {QStringLiteral("RUA: R, 45, Centro, Campinas-SP CEP: 13000-000")}},
+        {"the code typed with its dash",
+         QStringLiteral("R"),
+         QStringLiteral("13000-000"),
+         {QStringLiteral("RUA: R, 45, Centro, Campinas-SP CEP: 13000-000")}},
+        // 33 + 15 = 48: the last column.
+        {"exactly the line's width",
+         QStringLiteral("R X"),
+         QStringLiteral("13000000"),
+         {QStringLiteral("RUA: R X, 45, Centro, Campinas-SP CEP: 13000-000")}},
+        {"one character more opens a line",
+         QStringLiteral("R XY"),
+         QStringLiteral("13000000"),
+         {QStringLiteral("RUA: R XY, 45, Centro, Campinas-SP"), recuo + QStringLiteral("CEP: 13000-000")}},
+        {"a wrapped address: after its last line",
+         QStringLiteral("Avenida Doutor Joao Batista de Oliveira"),
+         QStringLiteral("13000000"),
+         {QStringLiteral("RUA: Avenida Doutor Joao Batista de Oliveira, 45"),
+          recuo + QStringLiteral(", Centro, Campinas-SP CEP: 13000-000")}},
+        {"no postal code",
+         QStringLiteral("Rua XY"),
+         QString(),
+         {QStringLiteral("RUA: Rua XY, 45, Centro, Campinas-SP")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        venda.GetDados()->Cliente->Logradouro = c.logradouro;
+        venda.GetDados()->Cliente->Cep = c.cep;
+        Pagar({URecibosVendaTest_Linha(uDtoFormaPgto::tfpEntrada, 1, "80", "DINHEIRO")});
+        TImpressoraDeTeste impressora;
+        TRecibosVenda(venda).Imprimir();
+        const QStringList t = impressora->Ultimo().Textos();
+        const qsizetype i = t.indexOf(c.linhas.first());
+        ASSERT_GE(i, 0) << t.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(c.linhas, t.mid(i, c.linhas.size())) << t.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(QString(), t.value(i + c.linhas.size()));
+    }
 }
 
 TEST_F(RecibosVendaTest, ReceiptVariants)

@@ -16,12 +16,17 @@
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 #include "devices/Dto.SAT.h"
+#include "fiscal/UEmissorNFe.h"
+#include "fiscal/URaizXML.h"
+#include "fiscal/UXMLNFe.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
+#include "sales/RegrasPedidos.h"
 #include "sales/uBloVenda.h"
 #include "sales/uVenda.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include "ImpressaoQt.h"
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,9 +37,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
-#include "ImpressaoQt.h"
 
 namespace Teste_uVenda {
 
@@ -216,13 +221,21 @@ TEST_F(VendaTest, SpreadsOverTheLiveItems)
     } const casos[] = {
         {"30/30/40 with 10.00", {"30", "30", "40"}, {}, Op::ValDesc, "10", false, {"3", "3", "4"}, nullptr},
         {"three of 1.00 with 0.10", {"1", "1", "1"}, {}, Op::ValDesc, "0.10", false, {"0.04", "0.03", "0.03"}, nullptr},
-        {"Zerar: three decimals",
+        {"Zerar: in cents too, the remainder on the first",
          {"10", "10", "10"},
          {},
          Op::ValDesc,
          "10",
          true,
-         {"3.334", "3.333", "3.333"},
+         {"3.34", "3.33", "3.33"},
+         nullptr},
+        {"Zerar by percentage: in cents",
+         {"10", "10", "10"},
+         {},
+         Op::PerDesc,
+         "33.33",
+         true,
+         {"3.34", "3.33", "3.33"},
          nullptr},
         {"the whole subtotal", {"30", "30", "40"}, {}, Op::ValDesc, "100", false, {"30", "30", "40"}, nullptr},
         {"one cent above the subtotal",
@@ -359,7 +372,7 @@ TEST_F(VendaTest, SpreadsOverTheLiveItems)
     }
 }
 
-// Random sales: the shares of every spread add up to its value and none is below 0.
+// Random sales: the shares of every spread are whole cents, add up to its value and none is below 0.
 TEST_F(VendaTest, SharesAlwaysAddUpAndAreNeverNegative)
 {
     std::mt19937 gerador(20260316);
@@ -398,8 +411,7 @@ TEST_F(VendaTest, SharesAlwaysAddUpAndAreNeverNegative)
             valor = Currency::fromRaw(qint64(pequeno(gerador) + 1) * 100);
         }
         Aplicar(venda, op, valor, zerar);
-        const Currency alvo =
-            percentual ? TCalculo::ArredondamentoProduto(valor, base / Currency(100), zerar ? 3 : 2) : valor;
+        const Currency alvo = percentual ? TCalculo::ArredondamentoProduto(valor, base / Currency(100), 2) : valor;
         Currency soma;
         for (const TItemVendaDto *i : v.Itens) {
             if (!i->EmVigor()) {
@@ -407,6 +419,7 @@ TEST_F(VendaTest, SharesAlwaysAddUpAndAreNeverNegative)
             }
             const Currency parte = EhDesconto(op) ? i->VDesRateio : i->VAcrRateio;
             EXPECT_GE(parte, Currency()) << "round " << rodada;
+            EXPECT_EQ(0, parte.raw() % 100) << "round " << rodada << ": a share in whole cents";
             soma += parte;
         }
         EXPECT_EQ(alvo, soma) << "round " << rodada << " value " << valor.toSql().toStdString();
@@ -903,6 +916,64 @@ TEST_F(VendaContasTest, ReceivablesByPaymentKind)
         dm->ZConnection->Rollback();
         Configurar();
     }
+}
+
+// Every payment code the payment-type screen offers is taken at the counter: cash and
+// "Outros" paid into the cash book, the rest an open receivable (a boleto's is the one the
+// boleto is issued from); a code outside the table is still refused.
+TEST_F(VendaContasTest, EveryOfferedPaymentCodeIsPosted)
+{
+    const QDate mes = QDate::currentDate().addMonths(1);
+    struct Caso
+    {
+        int tPag;
+        QString conta; // status, instalment and days to the due date
+        int livro;
+    } const casos[] = {
+        {1, QStringLiteral("P|1/0|0"), 1},
+        {2, QStringLiteral("A|1/0|0"), 0},
+        {3, QStringLiteral("A|1/1|") + Dias(mes), 0},
+        {4, QStringLiteral("A|1/1|0"), 0},
+        {5, QStringLiteral("A|1/1|0"), 0},
+        {10, QStringLiteral("A|1/1|0"), 0},
+        {11, QStringLiteral("A|1/1|0"), 0},
+        {12, QStringLiteral("A|1/1|0"), 0},
+        {13, QStringLiteral("A|1/1|0"), 0},
+        {15, QStringLiteral("A|1/1|0"), 0},
+        {16, QStringLiteral("A|1/1|0"), 0},
+        {17, QStringLiteral("A|1/1|0"), 0},
+        {18, QStringLiteral("A|1/1|0"), 0},
+        {19, QStringLiteral("A|1/1|0"), 0},
+        {20, QStringLiteral("A|1/1|0"), 0},
+        {21, QStringLiteral("A|1/1|0"), 0},
+        {22, QStringLiteral("A|1/1|0"), 0},
+        {99, QStringLiteral("P|1/0|0"), 1},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tPag);
+        const QByteArray cod = QByteArray::number(c.tPag).rightJustified(2, '0');
+        QSqlQuery tipo(dm->ZConnection->Db());
+        ASSERT_TRUE(tipo.exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('%1', 'FORMA "
+                                             "%1', %2) ON DUPLICATE KEY UPDATE tPag = %2")
+                                  .arg(QString::fromLatin1(cod))
+                                  .arg(c.tPag)))
+            << tipo.lastError().text().toStdString();
+        auto venda = Venda("100");
+        venda->GetListaFormaPgto()->Add(Linha(Entrada, c.tPag, "100", cod.constData()));
+        const TReturnInt64 r = venda->LancarContasVenda(toVenda, 900);
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        EXPECT_EQ(QStringList{c.conta + QStringLiteral("|100.00|") + QString::fromLatin1(cod)},
+                  Linhas(QStringLiteral("SELECT status, CONCAT(parcela, '/', qtdeParcelas), "
+                                        "DATEDIFF(dtVencimento, CURDATE()), valor, codTipoPg FROM contas")));
+        EXPECT_EQ(c.livro, Contar("livro_caixa"));
+        dm->ZConnection->Rollback();
+        Configurar();
+    }
+    auto fora = Venda("100");
+    fora->GetListaFormaPgto()->Add(Linha(Entrada, 14, "100", "14"));
+    EXPECT_EQ(fora->LancarContasVenda(toVenda, 900).Mensage,
+              QStringLiteral("O tipo de pagamento \"14 - FORMA 14\" não tem um lançamento de contas para a venda "
+                             "(código de pagamento 14)."));
 }
 
 // PIX, the authority's payment code 17 (NFC-e tPag): taken as a payment line and posted like
@@ -1800,6 +1871,165 @@ TEST_F(VendaFinalizarTest, ACancellationWhosePaidAccountCannotBeReversedRaises)
                              "não foi feito."),
               erro);
     dm->ZConnection->Rollback();
+}
+
+// A sale-level discount of the order screens (spread with the items' own discounts cleared) over
+// any number of items ends in a sale, a movement, its items and a receivable that are the same
+// money to the cent: the total is the items' sum less the discount, worked out here by hand.
+TEST_F(VendaFinalizarTest, ASaleLevelDiscountEndsInDocumentsThatAgreeToTheCent)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::vector<const char *> precos;
+        const char *desconto;
+        bool percentual;
+        const char *total;     // the items' sum less the discount
+        const char *desconto2; // the discount in money
+    };
+    const Caso casos[] = {
+        {"10.00 over three of 10.00", {"10", "10", "10"}, "10", false, "20.00", "10.00"},
+        {"one item", {"10"}, "3.33", false, "6.67", "3.33"},
+        {"0.10 over seven of 1.01",
+         {"1.01", "1.01", "1.01", "1.01", "1.01", "1.01", "1.01"},
+         "0.10",
+         false,
+         "6.97",
+         "0.10"},
+        {"uneven prices", {"0.99", "12.35", "7.77", "100.01", "3.10"}, "11.11", false, "113.11", "11.11"},
+        {"33.33 % over three of 10.00", {"10", "10", "10"}, "33.33", true, "20.00", "10.00"},
+        {"12.5 % over two of 0.99 and one of 10.01", {"0.99", "0.99", "10.01"}, "12.5", true, "10.49", "1.50"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::Pedidos);
+        venda->NewVenda();
+        venda->SetCliente(Cliente);
+        venda->SetVendedor(Vendedor);
+        venda->SetTipoComissao(TTipoComissao::Item);
+        for (const char *p : c.precos) {
+            Adicionar(*venda, 1, "P", "1", p);
+        }
+        ASSERT_TRUE(RegrasPedidos::AplicarNaVenda(*venda, RegrasPedidos::TLado::Desconto, c.percentual, M(c.desconto)));
+        QSqlQuery plano(dm->ZConnection->Db());
+        ASSERT_TRUE(plano.exec(QStringLiteral("INSERT INTO plano_vendas (idPlanoVenda, nome, codTipoPgEnt, "
+                                              "codTipoPgPar) VALUES (1, 'PLANO', '01', '02')")))
+            << plano.lastError().text().toStdString();
+        // One instalment in 30 days, by cheque.
+        auto plano30 = Plano("0", "0", "30");
+        plano30->CodTipoPgPar = QStringLiteral("02");
+        venda->SetPlanoVenda(plano30);
+        const TReturnBoolean r = venda->PreFinalizar(TTipoEmissaoDocumento::NFCe);
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        const qint64 id = venda->GetDados()->IdVenda;
+        const qint64 mov = venda->GetIdMovimentacao();
+        ASSERT_GT(mov, 0);
+        const Currency total = M(c.total);
+        const Currency desconto = M(c.desconto2);
+        // The sale.
+        EXPECT_EQ(QStringList{QStringLiteral("%1|%2").arg(total.toFixed(3), desconto.toFixed(3))},
+                  Linhas(QStringLiteral("SELECT vTotal, vDesconto FROM vendas WHERE idVenda = %1").arg(id)));
+        // The movement's header and its items.
+        EXPECT_EQ(QStringList{QStringLiteral("%1|%2").arg(total.toFixed(2), desconto.toFixed(2))},
+                  Linhas(QStringLiteral("SELECT totalLiquido, valDesconto FROM movimentacao WHERE idMovimentacao = %1")
+                             .arg(mov)));
+        EXPECT_EQ(QStringList{QStringLiteral("%1|%2").arg(total.toFixed(2), desconto.toFixed(2))},
+                  Linhas(QStringLiteral("SELECT SUM(subTotal + valAcrecimo - valDesconto), SUM(valDesconto) FROM itens "
+                                        "WHERE idMovimentacao = %1")
+                             .arg(mov)));
+        // The receivable.
+        EXPECT_EQ(QStringList{total.toFixed(2)},
+                  Linhas(QStringLiteral("SELECT SUM(valor) FROM contas WHERE (tpOrigem = 'MOV' AND idOrigem = %1) OR "
+                                        "(tpOrigem = 'VEN' AND idOrigem = %2)")
+                             .arg(mov)
+                             .arg(id)));
+        // The NFC-e built from the movement, read back from its bytes: vDesc and vNF, the items'
+        // vProd less their vDesc, and the payments.
+        TComponenteNFe componente;
+        TRaizXML raiz(*dm->ZConnection, &componente);
+        raiz.SetMovimentacao(mov);
+        ASSERT_NO_THROW(raiz.Montar());
+        ASSERT_EQ(1, componente.NotasFiscais.size());
+        QString erro;
+        const std::optional<TNoXML> nfe = LerXML(componente.NotasFiscais.first().GravarNFe(true), &erro);
+        ASSERT_TRUE(nfe) << erro.toStdString();
+        const TNoXML *inf = nfe->Filho(QStringLiteral("infNFe"));
+        ASSERT_NE(nullptr, inf);
+        EXPECT_EQ(desconto.toFixed(2), inf->Valor(QStringLiteral("total/ICMSTot/vDesc")));
+        EXPECT_EQ(total.toFixed(2), inf->Valor(QStringLiteral("total/ICMSTot/vNF")));
+        Currency itens;
+        for (const TNoXML *det : inf->Filhos(QStringLiteral("det"))) {
+            itens += M(det->Valor(QStringLiteral("prod/vProd")).toLatin1().constData()) -
+                     M(det->Valor(QStringLiteral("prod/vDesc")).toLatin1().constData());
+        }
+        EXPECT_EQ(total, itens);
+        Currency pago;
+        for (const TNoXML *det : inf->Filho(QStringLiteral("pag"))->Filhos(QStringLiteral("detPag"))) {
+            pago += M(det->Valor(QStringLiteral("vPag")).toLatin1().constData());
+        }
+        EXPECT_EQ(total, pago);
+        dm->ZConnection->Rollback();
+        ConfigurarFinal();
+    }
+}
+
+// A fuel item (kind "C") is truncated in the sale and in the note alike: 3 x 3.333 is 9.99 in the
+// sale, the movement item, the receivable and the NFC-e's vProd and vNF, whose exact unit price
+// gives that vProd; another kind rounds it to 10.00 everywhere.
+TEST_F(VendaFinalizarTest, AFuelItemIsTruncatedInTheSaleAndInTheNote)
+{
+    struct Caso
+    {
+        const char *tipo;
+        const char *total;
+    };
+    const Caso casos[] = {{"C", "9.99"}, {"c", "9.99"}, {"P", "10.00"}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        QSqlQuery q(dm->ZConnection->Db());
+        for (const char *sql : {"INSERT INTO simp (comb_cProdANP, produto) VALUES ('320102001', 'GASOLINA C COMUM')",
+                                "UPDATE produtos SET comb_cProdANP = '320102001' WHERE idProduto = 1"}) {
+            ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << ": " << q.lastError().text().toStdString();
+        }
+        auto venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::VendaBalcao);
+        venda->NewVenda();
+        venda->SetCliente(Cliente);
+        venda->SetVendedor(Vendedor);
+        venda->SetTipoComissao(TTipoComissao::Item);
+        Adicionar(*venda, 1, c.tipo, "3", "3.333");
+        Pagar(*venda, c.total);
+        const Currency total = M(c.total);
+        EXPECT_EQ(total, venda->GetDados()->GetSubTotal(true));
+        const TReturnBoolean r = venda->PreFinalizar(TTipoEmissaoDocumento::NFCe);
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        const qint64 mov = venda->GetIdMovimentacao();
+        EXPECT_EQ(QStringList{QStringLiteral("%1|%1").arg(total.toFixed(2))},
+                  Linhas(QStringLiteral("SELECT i.subTotal, m.totalLiquido FROM itens i JOIN movimentacao m ON "
+                                        "m.idMovimentacao = i.idMovimentacao WHERE i.idMovimentacao = %1")
+                             .arg(mov)));
+        EXPECT_EQ(QStringList{QStringLiteral("C|P|%1|Venda %2").arg(total.toFixed(2)).arg(venda->GetDados()->IdVenda)},
+                  ContasDe("MOV", mov));
+        TComponenteNFe componente;
+        TRaizXML raiz(*dm->ZConnection, &componente);
+        raiz.SetMovimentacao(mov);
+        ASSERT_NO_THROW(raiz.Montar());
+        ASSERT_EQ(1, componente.NotasFiscais.size());
+        QString erro;
+        const std::optional<TNoXML> nfe = LerXML(componente.NotasFiscais.first().GravarNFe(true), &erro);
+        ASSERT_TRUE(nfe) << erro.toStdString();
+        const TNoXML *inf = nfe->Filho(QStringLiteral("infNFe"));
+        ASSERT_NE(nullptr, inf);
+        const TNoXML *det = inf->Filho(QStringLiteral("det"));
+        ASSERT_NE(nullptr, det);
+        EXPECT_EQ(total.toFixed(2), det->Valor(QStringLiteral("prod/vProd")));
+        EXPECT_EQ(total.toFixed(2), inf->Valor(QStringLiteral("total/ICMSTot/vNF")));
+        // qCom x vUnCom gives vProd (to the cent, by the ABNT rule).
+        const double produto =
+            det->Valor(QStringLiteral("prod/qCom")).toDouble() * det->Valor(QStringLiteral("prod/vUnCom")).toDouble();
+        EXPECT_NEAR(total.toDouble(), produto, 0.005) << det->Valor(QStringLiteral("prod/vUnCom")).toStdString();
+        dm->ZConnection->Rollback();
+        ConfigurarFinal();
+    }
 }
 
 } // namespace Teste_uVenda

@@ -3,7 +3,7 @@
 // real settings table: every layout in ZPL II and EPL2, the conversions of the layout fields for
 // each language, model 0 through the EPL2 branch, the clothing tags' columns and turned tags,
 // the PPLA and PPLB cases of the layouts, texts that would open printer commands, and the
-// choice of path by the stored model.
+// choice of path by the stored model, and a network printer on its raw port.
 #include "ConexaoTeste.h"
 #include "ConfiguracoesTeste.h"
 #include "EtiquetaTeste.h"
@@ -13,7 +13,10 @@
 #include "stock/UEtiquetasJanela.h"
 
 #include <QDate>
+#include <QHostAddress>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <functional>
 #include <map>
 
@@ -375,11 +378,12 @@ TEST_F(EtiquetasJanelaTest, EveryLayoutAsThePrinterReceivesIt)
 TEST_F(EtiquetasJanelaTest, TheCasesOfTheLayouts)
 {
     REQUIRE_TEST_DB();
-    // PPLA's one-column price label: the name between apostrophes, one inside doubled.
+    // PPLA's one-column price label: the name printed as it is (a PPLA text runs to the end of
+    // its line, so quotes around it would be printed), an apostrophe of the name kept single.
     TItemEtiqueta obrien = Item();
     obrien.nome = QStringLiteral("O'BRIEN");
     QStringList l = Rodar(1, Simples, 1, {obrien});
-    EXPECT_TRUE(l.contains(QStringLiteral("122200001900050'O''BRIEN'"))) << l.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("122200001900050O'BRIEN"))) << l.join(QLatin1Char('|')).toStdString();
 
     // PPLB's three-column price label loses the first point of the price; a second one stays.
     TItemEtiqueta mil = Item(1);
@@ -466,6 +470,60 @@ TEST_F(EtiquetasJanelaTest, TheDayOfTheLastRun)
                               : QStringLiteral("01/01/2020"),
                   TestDb::StoredConfig(QStringLiteral("ETIQUETA"), QStringLiteral("ULTIMAATUALIZACAO")).toString());
     }
+}
+
+// A network label printer, typed as the receipt printer's ("tcp:host:porta"), gets the job on its
+// raw port: a listener of the test on 127.0.0.1 stands for it. One that does not answer is told in
+// a sentence, and the day of the last run stays.
+TEST_F(EtiquetasJanelaTest, ANetworkPrinterGetsTheJobOnItsRawPort)
+{
+    REQUIRE_TEST_DB();
+    QTcpServer impressora;
+    ASSERT_TRUE(impressora.listen(QHostAddress::LocalHost));
+    Config("modelo", 3);
+    Config("tipo", Simples);
+    Config("qtdeColunas", 3);
+    Config("inverter", false);
+    for (const QString &porta : {QStringLiteral("tcp:127.0.0.1:%1"), QStringLiteral("127.0.0.1:%1")}) {
+        SCOPED_TRACE(porta.toStdString());
+        Config("porta", porta.arg(impressora.serverPort()));
+        TEtiquetasJanela janela(*conexao);
+        const TReturnBoolean r = ImprimirEtiquetas(*conexao, janela, {Item()});
+        EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
+        ASSERT_TRUE(impressora.waitForNewConnection(5000));
+        QTcpSocket *s = impressora.nextPendingConnection();
+        ASSERT_NE(nullptr, s);
+        QByteArray recebido = s->readAll();
+        while (s->state() == QAbstractSocket::ConnectedState && s->waitForReadyRead(5000)) {
+            recebido += s->readAll();
+        }
+        recebido += s->readAll();
+        const QStringList l = Linhas(recebido, '\n', '\r');
+        EXPECT_TRUE(l.contains(QStringLiteral("^XA"))) << recebido.toStdString();
+        EXPECT_TRUE(l.contains(QStringLiteral("^FO40,8^A0N,40,25^FH_^FDRACAO PREMIUM CAES A^FS")))
+            << recebido.toStdString();
+        EXPECT_EQ(1, l.count(QStringLiteral("^XZ"))) << recebido.toStdString();
+        delete s;
+    }
+
+    // Nobody listens there any more.
+    const quint16 fechada = impressora.serverPort();
+    impressora.close();
+    Config("porta", QStringLiteral("tcp:127.0.0.1:%1").arg(fechada));
+    Config("UltimaAtualizacao", QDate(2020, 1, 1));
+    TEtiquetasJanela janela(*conexao);
+    QString mensagem;
+    try {
+        ImprimirEtiquetas(*conexao, janela, {Item()});
+    } catch (const Exception &e) {
+        mensagem = e.message();
+    }
+    EXPECT_EQ(QStringLiteral("Não foi possível conectar à impressora de etiquetas em 127.0.0.1:%1. Verifique se ela "
+                             "está ligada e na rede: nenhuma etiqueta foi impressa.")
+                  .arg(fechada),
+              mensagem);
+    EXPECT_EQ(QVariant(QStringLiteral("01/01/2020")),
+              TestDb::StoredConfig(QStringLiteral("ETIQUETA"), QStringLiteral("ULTIMAATUALIZACAO")));
 }
 
 } // namespace Teste_UEtiquetasJanela

@@ -2,8 +2,10 @@
 
 #include "core/Exception.h"
 #include "core/UMensagens.h"
+#include "core/ui/UReportPreview.h"
 #include "devices/CFe.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
@@ -208,6 +210,7 @@ void TExtratoCFePagina::Imprimir() const
     QPrintPreviewDialog dlg(&printer);
     dlg.setObjectName(QStringLiteral("ExtratoPreview"));
     dlg.setWindowTitle(QStringLiteral("Extrato CF-e"));
+    EnquadrarPreview(dlg, QApplication::activeWindow());
     // An error must not cross the dialog's event loop: it is shown there.
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [this](QPrinter *p) {
         try {

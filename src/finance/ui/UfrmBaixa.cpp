@@ -186,8 +186,7 @@ bool TfrmBaixa::Carregar(const QString &idConta)
 {
     try {
         if (idConta.trimmed().isEmpty()) {
-            ShowMessageBox(QStringLiteral("Por favor informe o número da conta"), windowTitle(),
-                           MsgFlags::Information);
+            ShowMessageBox(QStringLiteral("Por favor informe o número da conta"), windowTitle(), MsgFlags::Information);
             return false;
         }
         TDM1 &d = dm();
@@ -316,6 +315,17 @@ void TfrmBaixa::BtnOkClick()
     TRespostaBaixa r;
     try {
         Recalcular();
+        // Change above the largest banknote (R$ 200,00) is no change a customer asks for: most
+        // likely a mistyped amount, so it is asked before anything is written.
+        if (troco > Currency(200) &&
+            ShowMessageBox(QStringLiteral("O valor pago (%1) passa muito do valor a pagar (%2): o troco seria de %3. "
+                                          "Confirma o valor pago?")
+                               .arg(CurrencyToTextF(valPago, ffCurrency, 2), CurrencyToTextF(valPagar, ffCurrency, 2),
+                                    CurrencyToTextF(troco, ffCurrency, 2)),
+                           windowTitle(), MsgFlags::Question) != MsgResult::Yes) {
+            edtValPago->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         TPedidoBaixa p;
         p.CodTipoPg = cbTipoPag->currentIndex() >= 0 ? cbTipoPag->GetCode().toString() : QString();
         p.CodContasCaixa = cbContaCaixa->currentIndex() >= 0 ? cbContaCaixa->GetCode().toString() : QString();

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QSignalBlocker>
 #include <QTime>
 
 namespace {
@@ -274,6 +275,17 @@ QString TlstLivroCaixa::ChaveCaixa() const
     return CadastrosFinanceiro_Chave(cbCaixa);
 }
 
+// A bare end date (00:00:00) is summed to the end of that day: the edit shows that end, so the
+// totals on the screen are always those of the period it shows.
+void TlstLivroCaixa::MostrarFimSomado()
+{
+    const QDateTime fim = RegrasLivroCaixa::FimDoPeriodo(dpFim->dateTime());
+    if (dpFim->dateTime().isValid() && fim != dpFim->dateTime()) {
+        const QSignalBlocker b(dpFim);
+        dpFim->setDateTime(fim);
+    }
+}
+
 RegrasLivroCaixa::TFiltro TlstLivroCaixa::Filtro(const QString &chave) const
 {
     RegrasLivroCaixa::TFiltro f;
@@ -287,6 +299,7 @@ RegrasLivroCaixa::TFiltro TlstLivroCaixa::Filtro(const QString &chave) const
 
 void TlstLivroCaixa::FiltrarLancamentos(const QString &chave)
 {
+    MostrarFimSomado();
     TDataSet *q = ZQMestre();
     if (!q) {
         return;
@@ -461,6 +474,7 @@ void TlstLivroCaixa::BtnPrintClickLivro()
             ShowMessageBox(QStringLiteral("Selecione um caixa"), windowTitle(), MsgFlags::Information);
             return;
         }
+        MostrarFimSomado();
         const RegrasLivroCaixa::TFiltro f = Filtro(ChaveCaixa());
         const RegrasLivroCaixa::TConsulta c = RegrasLivroCaixa::SQLImpressao(f);
         TrptMovimentacaoCaixa rpt(this);

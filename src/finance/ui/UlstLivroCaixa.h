@@ -38,6 +38,7 @@ public:
     // The key of the chosen register item (empty for the keyless "Geral").
     QString ChaveCaixa() const;
     void FiltrarLancamentos(const QString &chave);
+    void MostrarFimSomado();
     void CalcularSaldos(const QString &chave);
     // The print query of the controls' choice.
     RegrasLivroCaixa::TConsulta MontarSQLImpressao() const;

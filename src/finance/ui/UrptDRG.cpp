@@ -12,7 +12,7 @@ TrptDRG::TrptDRG(QWidget *parent) : TrptSimples({}, parent)
 {
     setWindowTitle(QRLabel2);
     QuickRep.Summary = false;
-    QuickRep.FonteDetalhe = QStringLiteral("Courier New");
+    QuickRep.FonteDetalhe = FonteImpressao::Monoespacada();
     QuickRep.TamanhoFonteDetalhe = 10;
     QuickRep.AddColumn(QString(), 190, QStringLiteral("linha"));
     QuickRep.TamanhoFonteTitulo = 16;

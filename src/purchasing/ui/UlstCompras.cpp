@@ -38,6 +38,7 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTime>
+#include <QTimer>
 
 namespace {
 
@@ -52,7 +53,8 @@ int UlstCompras_Busca(TlstAuxiliar &busca)
 }
 
 // The intervals field takes only what an intervals text can hold; keys that type nothing
-// (moving, deleting, shortcuts) pass.
+// (moving, deleting, shortcuts) pass. Entering it selects the intervals shown, so that typing
+// replaces the pre-filled "30" instead of making it "3030".
 class UlstCompras_FiltroIntervalo : public QObject
 {
 public:
@@ -61,6 +63,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched == m_edit && event->type() == QEvent::FocusIn && !m_edit->isReadOnly()) {
+            // After the click that gave the focus has placed the cursor.
+            QTimer::singleShot(0, m_edit, [e = m_edit] {
+                if (e->hasFocus()) {
+                    e->selectAll();
+                }
+            });
+        }
         if (watched == m_edit && event->type() == QEvent::KeyPress) {
             const QString t = static_cast<QKeyEvent *>(event)->text();
             if (!t.isEmpty() && t.at(0).isPrint() && !TeclaAceitaIntervaloCompra(m_edit->text(), t.at(0))) {
@@ -246,7 +256,8 @@ void TlstCompras::BtnLocalizarClick()
         TDataSet *z = busca.zrqAuxiliar;
         z->SetSQL(QStringList{
             QStringLiteral("SELECT c.idCompra AS `Código`, c.idPessoa AS `Cód. Fornecedor`, c.status AS `Status`,"),
-            QStringLiteral("  p.razaoSocial AS `Razão Social`, c.dtEmissao AS `Dt. Emissão`, c.hrEmissao AS `Hr. Emissão`,"),
+            QStringLiteral(
+                "  p.razaoSocial AS `Razão Social`, c.dtEmissao AS `Dt. Emissão`, c.hrEmissao AS `Hr. Emissão`,"),
             QStringLiteral("  p.logradouro AS `Logradouro`, p.bairro AS `Bairro`, p.numero AS `Número`,"),
             QStringLiteral("  p.complemento AS `Complemento`, p.cep AS `Cep`, ci.cidade AS `Cidade`, ci.uf AS `UF`,"),
             QStringLiteral("  p.email AS `Email`, p.tel AS `Tel`, p.cel AS `Cel`, c.vTotal AS `Total`"),
@@ -261,8 +272,8 @@ void TlstCompras::BtnLocalizarClick()
         if (UlstCompras_Busca(busca) != QDialog::Accepted || !z->Active() || z->IsEmpty()) {
             return;
         }
-        IrParaLinha(*q, q->FieldByName(QStringLiteral("idCompra")), z->FieldByName(QStringLiteral("Código"))->AsString(),
-                    cxGrid1);
+        IrParaLinha(*q, q->FieldByName(QStringLiteral("idCompra")),
+                    z->FieldByName(QStringLiteral("Código"))->AsString(), cxGrid1);
     });
 }
 
@@ -532,7 +543,8 @@ void TfmdCompras::CalcularTotais()
         const TField *st = d->FieldByName(QStringLiteral("subTotal"));
         const TField *fr = d->FieldByName(QStringLiteral("valFrete"));
         for (int i = 0; i < d->RecordCount(); ++i) {
-            total += Currency::fromSql(d->RowValue(i, st).toString()) + Currency::fromSql(d->RowValue(i, fr).toString());
+            total +=
+                Currency::fromSql(d->RowValue(i, st).toString()) + Currency::fromSql(d->RowValue(i, fr).toString());
         }
     }
     const int n = m->FieldByName(QStringLiteral("qtdeParcelas"))->AsInteger();
@@ -651,7 +663,8 @@ void TfmdCompras::btnFornecedorClick()
         }
         editar();
         q->FieldByName(QStringLiteral("idPessoa"))->SetValue(z->FieldByName(QStringLiteral("Id. Fornecedor"))->Value());
-        q->FieldByName(QStringLiteral("razaoSocial"))->SetValue(z->FieldByName(QStringLiteral("Razão Social"))->Value());
+        q->FieldByName(QStringLiteral("razaoSocial"))
+            ->SetValue(z->FieldByName(QStringLiteral("Razão Social"))->Value());
         q->FieldByName(QStringLiteral("cidade"))->SetValue(z->FieldByName(QStringLiteral("Cidade"))->Value());
         q->FieldByName(QStringLiteral("uf"))->SetValue(z->FieldByName(QStringLiteral("UF"))->Value());
         if (BtnAdd->isEnabled()) {
@@ -908,8 +921,8 @@ void TfchCompras::Salvar()
             return;
         }
         if (q->Connection()) {
-            SetConfig(QStringLiteral("TfchCompras"), QStringLiteral("cbInfoValorUn"), cbInfoValorUn->isChecked(),
-                      false, *q->Connection());
+            SetConfig(QStringLiteral("TfchCompras"), QStringLiteral("cbInfoValorUn"), cbInfoValorUn->isChecked(), false,
+                      *q->Connection());
         }
         if (TDataSet *m = q->MasterSource(); m && q->FieldByName(QStringLiteral("idCompra"))->IsNull()) {
             q->FieldByName(QStringLiteral("idCompra"))->SetValue(m->FieldByName(QStringLiteral("idCompra"))->Value());

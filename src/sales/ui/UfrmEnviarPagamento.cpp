@@ -1,5 +1,6 @@
 #include "sales/ui/UfrmEnviarPagamento.h"
 
+#include "core/ErrorLog.h"
 #include "core/Exception.h"
 #include "core/NumberText.h"
 #include "core/UCatalogoConfig.h"
@@ -257,6 +258,23 @@ void TfrmEnviarPagamento::TimerRetornoPagamentoTimer()
         QString mensagem;
         if (Sat->VerificarStatusValidador(EditIdPagamento->text(), mensagem)) {
             const TRespVPFE &r = *Sat->GetRespVPFE();
+            // Without its NSU the charge can be neither reported nor cancelled: it is no payment,
+            // and nothing of it is taken into the line.
+            if (r.CodigoPagamento.trimmed().isEmpty()) {
+                const QString aviso = QStringLiteral(
+                    "O validador informou a aprovação sem o NSU: ela não vale como pagamento. Cancele a operação "
+                    "na maquininha e cancele este envio.");
+                try {
+                    WriteErrorLog(QStringLiteral("TfrmEnviarPagamento.TimerRetornoPagamentoTimer: aprovação sem NSU "
+                                                 "(pagamento %1).")
+                                      .arg(EditIdPagamento->text()));
+                } catch (const Exception &) {
+                    // The operator is told below; the log is a record only.
+                }
+                edtRetorno->setText(aviso);
+                ShowMessageBox(aviso, windowTitle(), MsgFlags::Error);
+                return;
+            }
             edtCodigoAutorizacao->setText(r.CodigoAutorizacao);
             edtCodigoPagamento->setText(r.CodigoPagamento);
             seParcelas->setValue(r.NumParcelas);

@@ -36,11 +36,11 @@ struct UrptVenda_Ampulheta
     ~UrptVenda_Ampulheta() { QApplication::restoreOverrideCursor(); }
 };
 
-const QString UrptVenda_Arial = QStringLiteral("Arial");
-const QString UrptVenda_Courier = QStringLiteral("Courier New");
+const QString UrptVenda_Arial = FonteImpressao::Proporcional();
+const QString UrptVenda_Courier = FonteImpressao::Monoespacada();
 
-// The report's font; where the machine has no Arial the sans face that stands in for it is
-// wider, so it is narrowed to keep the captions inside their places.
+// The report's font; where the machine lacks the installed sans face the one that stands in for
+// it may be wider, so it is narrowed to keep the captions inside their places.
 QFont UrptVenda_Fonte(const TReportDesenhoInfo &info, double pt, bool negrito, const QString &familia)
 {
     QFont f = info.Fonte(pt, negrito, familia);

@@ -1,6 +1,7 @@
 #include "stock/ui/UrptEtiqueta.h"
 
 #include "core/CodedItems.h"
+#include "core/ErrorLog.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UConfiguracoes.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -38,6 +40,14 @@ QPushButton *UrptEtiqueta_Botao(QWidget *pai, const char *nome, const QString &t
     auto *b = new QPushButton(texto, pai);
     b->setObjectName(QString::fromLatin1(nome));
     return b;
+}
+
+// A printing failure as the operator reads it: the reason alone, without the names of the code
+// it passed through ("TImpressoraEtiqueta.Ativar: " and the like, kept in the error log).
+QString UrptEtiqueta_Motivo(const QString &mensagem)
+{
+    static const QRegularExpression origem(QStringLiteral("^(?:\\s*T\\w+(?:\\.\\w+)?:\\s*[\\r\\n]+)+"));
+    return QString(mensagem).remove(origem).trimmed();
 }
 
 // The busy cursor while a print lasts.
@@ -315,6 +325,11 @@ void TrptEtiqueta::Filtrar()
         condicao += QStringLiteral(" AND p.dtAtualizacao > :etqDtAtualizacao");
         q->SetParam(QStringLiteral("etqDtAtualizacao"), UrptEtiqueta_UltimaAtualizacao(conexao()));
     }
+    // Every product the condition names: the product list's page limit (a line after the query's
+    // eight) is the list's own.
+    if (q->SQL().size() > 8) {
+        q->SetSQL(q->SQL().mid(0, 8));
+    }
     if (AddSQLCondition(*q, condicao)) {
         q->First();
         sincronizarGrade();
@@ -509,7 +524,15 @@ void TrptEtiqueta::BtnPrintClick()
         if (!m_janela) {
             m_janela = std::make_unique<TEtiquetasJanela>(c);
         }
-        r = ImprimirEtiquetas(c, *m_janela, itens);
+        try {
+            r = ImprimirEtiquetas(c, *m_janela, itens);
+        } catch (const EAbort &) {
+            throw;
+        } catch (const Exception &e) {
+            WriteErrorLog(QStringLiteral("TrptEtiqueta.BtnPrintClick: ") + e.message());
+            r.HasError = true;
+            r.Mensage = QStringLiteral("Não foi possível imprimir as etiquetas.\r") + UrptEtiqueta_Motivo(e.message());
+        }
     }
     if (r.HasError) {
         ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);

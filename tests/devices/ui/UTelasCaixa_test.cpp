@@ -60,7 +60,8 @@ protected:
         Fixture::TearDown();
     }
 
-    // The count: 95 in cash (5 short), 0 in cheques, 25 in cards (5 over), with reasons.
+    // The count of what the drawer holds: 95 in cash (5 short), 5 in cheques (5 over), with
+    // reasons; the card sale is a receivable and is not asked.
     void ContarCaixa()
     {
         respostas.push_back([this](QWidget *w) {
@@ -71,13 +72,12 @@ protected:
                 return;
             }
             TBatimentoCaixaModel *m = f->cdsBatimentoCaixa;
-            EXPECT_EQ(m->rowCount(), 3);
+            EXPECT_EQ(m->rowCount(), 2);
             m->setData(m->index(0, TBatimentoCaixaModel::colValorInformado), QStringLiteral("95,00"));
-            m->setData(m->index(1, TBatimentoCaixaModel::colValorInformado), QStringLiteral("0"));
-            m->setData(m->index(2, TBatimentoCaixaModel::colValorInformado), QStringLiteral("25,00"));
+            m->setData(m->index(1, TBatimentoCaixaModel::colValorInformado), QStringLiteral("5,00"));
             f->BtnSalvar->click();
             m->setData(m->index(0, TBatimentoCaixaModel::colMotivo), QStringLiteral("faltou troco"));
-            m->setData(m->index(2, TBatimentoCaixaModel::colMotivo), QStringLiteral("gorjeta"));
+            m->setData(m->index(1, TBatimentoCaixaModel::colMotivo), QStringLiteral("gorjeta"));
             f->BtnSalvar->click();
             contou = f->result() == QDialog::Accepted;
         });
@@ -135,13 +135,14 @@ TEST_F(UTelasCaixaTest, FechamentoComBatimentoESangriaTotal)
                                         "1 AND dtLancamento = '2026-03-10 18:00:00'")),
               1);
     EXPECT_EQ(LivroVisto(QStringLiteral("idCaixa = 1 AND codContasCaixa = 'BE' AND tipo = 'C' AND valor = 5 AND "
-                                        "codTipoPg = '03' AND historico = 'Batimento Caixa: GORJETA'")),
+                                        "codTipoPg = '02' AND historico = 'Batimento Caixa: GORJETA'")),
               1);
-    EXPECT_EQ(LivroVisto(QStringLiteral("idCaixa = 1 AND codContasCaixa = 'SAN' AND ((codTipoPg = '01' AND valor = "
-                                        "95) OR (codTipoPg = '03' AND valor = 25))")),
-              2);
-    EXPECT_EQ(LivroVisto(QStringLiteral("idCaixa = 2 AND codContasCaixa = 'SUP'")), 2);
-    EXPECT_EQ(LivroVisto(QStringLiteral("codTipoPg = '02'")), 0);
+    EXPECT_EQ(
+        LivroVisto(QStringLiteral("idCaixa = 1 AND codContasCaixa = 'SAN' AND ((codTipoPg = '01' AND valor = "
+                                  "95) OR (codTipoPg = '02' AND valor = 5) OR (codTipoPg = '03' AND valor = 20))")),
+        3);
+    EXPECT_EQ(LivroVisto(QStringLiteral("idCaixa = 2 AND codContasCaixa = 'SUP'")), 3);
+    EXPECT_EQ(LivroVisto(QStringLiteral("codContasCaixa IN ('BE', 'BS') AND codTipoPg = '03'")), 0);
     QSqlQuery q(TestDb::SchemaConnection(QStringLiteral("outra_estacao"), Schema()));
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT idOprFechamento, dtHrSaida FROM entrada_operadores WHERE idCaixa = 1")));
     ASSERT_TRUE(q.next());
@@ -156,6 +157,53 @@ TEST_F(UTelasCaixaTest, FechamentoComBatimentoESangriaTotal)
     EXPECT_TRUE(fechamento.contains(QStringLiteral("                   Total sangrias:     R$ 120,00")));
     EXPECT_TRUE(fechamento.contains(QStringLiteral("                      Total Geral:       R$ 0,00")))
         << fechamento.join(QLatin1Char('\n')).toStdString();
+}
+
+// A day of cash, a sale on term, a boleto sale and a cheque sale: the count asks for cash and
+// cheques only, the drawer matches, and the cash book of the session holds the cash and nothing
+// of the receivables.
+TEST_F(UTelasCaixaTest, BatimentoContaSoODinheiroEOsCheques)
+{
+    Exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('04', 'CREDIARIO', 5), "
+                        "('05', 'BOLETO', 15)"));
+    Venda(1, Dia(11), "39.90", "04");
+    Venda(1, Dia(12), "80.00", "05");
+    Venda(1, Dia(13), "50.00", "02");
+    Con()->Commit();
+    QStringList pedidos;
+    respostas.push_back([&pedidos](QWidget *w) {
+        auto *f = qobject_cast<TfrmBatimentoCaixa *>(w);
+        if (!f) {
+            ADD_FAILURE() << "not the count form";
+            w->close();
+            return;
+        }
+        TBatimentoCaixaModel *m = f->cdsBatimentoCaixa;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            pedidos << m->index(r, TBatimentoCaixaModel::colCodTipoPg).data().toString();
+        }
+        m->setData(m->index(0, TBatimentoCaixaModel::colValorInformado), QStringLiteral("100,00"));
+        m->setData(m->index(1, TBatimentoCaixaModel::colValorInformado), QStringLiteral("50,00"));
+        f->BtnSalvar->click();
+        f->BtnSalvar->click();
+    });
+    respostas.push_back([](QWidget *w) {
+        auto *f = qobject_cast<TfrmSangria *>(w);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->ValorTotal, Moeda("120,00"));
+        f->BtnOk->click();
+    });
+    ASSERT_TRUE(cc->FecharCaixa(1, 1, true, TSistemaOrigem::soTodos));
+    EXPECT_EQ(pedidos, (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
+    EXPECT_EQ(LivroVisto(QStringLiteral("codContasCaixa IN ('BE', 'BS')")), 0);
+    EXPECT_EQ(LivroVisto(QStringLiteral("codTipoPg IN ('04', '05')")), 0);
+    QSqlQuery q(TestDb::SchemaConnection(QStringLiteral("outra_estacao"), Schema()));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT SUM(IF(tipo = 'C', valor, 0)), SUM(IF(tipo = 'D', valor, 0)) FROM "
+                                      "livro_caixa WHERE idCaixa = 1 AND codTipoPg = '01'")));
+    ASSERT_TRUE(q.next());
+    // The cash that came in is the cash counted, and all of it went to the safe.
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 100.0);
 }
 
 TEST_F(UTelasCaixaTest, CancelarASangriaDesfazOBatimento)
@@ -214,8 +262,8 @@ TEST_F(UTelasCaixaTest, Previa)
     });
     cc->ExibirPrevia(1, TSistemaOrigem::soTodos);
     const int id = cc->GetIdEntradaOperador(1).Value;
-    EXPECT_EQ(mostrado,
-              cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TControleCaixa::TTipoImpressao::tiMiniImpressora).join(QLatin1Char('\n')));
+    EXPECT_EQ(mostrado, cc->ImprimirCaixa(id, TSistemaOrigem::soTodos, TControleCaixa::TTipoImpressao::tiMiniImpressora)
+                            .join(QLatin1Char('\n')));
     EXPECT_TRUE(mostrado.contains(QStringLiteral("MOVIMENTAÇÃO DO CAIXA ATUAL")));
 }
 

@@ -4,6 +4,8 @@
 // and its receipt captured through the preview hook; the loading refusals; an operator without a
 // register; and an account settled by another workstation meanwhile.
 #include "FinanceiroTeste.h"
+#include "TelaPendenteTeste.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditEx.h"
@@ -11,10 +13,8 @@
 #include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
 #include "finance/UFinanceiro.h"
-#include "core/UUnidadeTrabalho.h"
 #include "finance/ui/UfrmBaixa.h"
 #include "registries/ui/UMarcas.h"
-#include "TelaPendenteTeste.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace Teste_UfrmBaixa {
 
@@ -105,20 +106,20 @@ TEST_F(BaixaTest, WriteOffTable)
         int restos;          // open remainders launched
     };
     const Case cases[] = {
-        {"three days late", "C", 3, "Venda 1", "Venda 1", "103,50", "Atraso (Dias)", "3", "2|0,5|0",
-         "0,00|2,00|1,50", "103,50", "0,00", UfrmBaixaTest_Cor::Neutra, "103.50", 0},
-        {"on the due date", "C", 0, "Venda 2", "Venda 2", "100", "Atraso (Dias)", "0", "2|0,5|0",
-         "0,00|0,00|0,00", "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
+        {"three days late", "C", 3, "Venda 1", "Venda 1", "103,50", "Atraso (Dias)", "3", "2|0,5|0", "0,00|2,00|1,50",
+         "103,50", "0,00", UfrmBaixaTest_Cor::Neutra, "103.50", 0},
+        {"on the due date", "C", 0, "Venda 2", "Venda 2", "100", "Atraso (Dias)", "0", "2|0,5|0", "0,00|0,00|0,00",
+         "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
         {"payable at zero rates", "D", 3, "Compra 3", "Compra 3", "100", "Atraso (Dias)", "3", "0,00|0,00|0,00",
          "0,00|0,00|0,00", "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
         {"change in green", "D", 0, "Compra 4", "Compra 4", "120", "Atraso (Dias)", "0", "0,00|0,00|0,00",
          "0,00|0,00|0,00", "100,00", "20,00", UfrmBaixaTest_Cor::Verde, "100.00", 0},
         {"short payment in red", "D", -2, "Compra 5", "Compra 5", "60", "Antec. (Dias)", "2", "0,00|0,00|0,00",
          "0,00|0,00|0,00", "100,00", "-40,00", UfrmBaixaTest_Cor::Vermelha, "60.00", 1},
-        {"credit marker removed", "C", 0, "[PGCRED] Venda 6", " Venda 6", "100", "Atraso (Dias)", "0",
-         "2|0,5|0", "0,00|0,00|0,00", "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
-        {"other spelling kept", "C", 0, "[PgCred] Venda 7", "[PgCred] Venda 7", "100", "Atraso (Dias)", "0",
-         "2|0,5|0", "0,00|0,00|0,00", "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
+        {"credit marker removed", "C", 0, "[PGCRED] Venda 6", " Venda 6", "100", "Atraso (Dias)", "0", "2|0,5|0",
+         "0,00|0,00|0,00", "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
+        {"other spelling kept", "C", 0, "[PgCred] Venda 7", "[PgCred] Venda 7", "100", "Atraso (Dias)", "0", "2|0,5|0",
+         "0,00|0,00|0,00", "100,00", "0,00", UfrmBaixaTest_Cor::Neutra, "100.00", 0},
     };
     SetCfgInt(*Con(), Cfg::contas_DiasAtrazo, 2);
     SetCfgDecimal(*Con(), Cfg::contas_multa, Currency(2));
@@ -132,8 +133,8 @@ TEST_F(BaixaTest, WriteOffTable)
                                 QDate::currentDate().addDays(-c.diasAntesDeHoje), QString::fromUtf8(c.historico));
         ASSERT_TRUE(Abrir(id));
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Baixa"));
-        EXPECT_EQ(form->edtNome->text(), pessoa == Cliente ? QStringLiteral("JOÃO DA SILVA")
-                                                           : QStringLiteral("RAÇÕES NORTE LTDA"));
+        EXPECT_EQ(form->edtNome->text(),
+                  pessoa == Cliente ? QStringLiteral("JOÃO DA SILVA") : QStringLiteral("RAÇÕES NORTE LTDA"));
         EXPECT_EQ(form->edtHistorico->text(), QString::fromUtf8(c.historicoExibido));
         EXPECT_EQ(form->LabelDiasParaOPgto->text(), QLatin1String(c.rotulo));
         EXPECT_EQ(form->edtDiasAtraso->text(), QLatin1String(c.dias));
@@ -167,15 +168,16 @@ TEST_F(BaixaTest, WriteOffTable)
         EXPECT_EQ(form->result(), QDialog::Accepted);
         EXPECT_EQ(Ler(QStringLiteral("SELECT CONCAT(status, '|', valBaixa) FROM contas WHERE idConta = %1").arg(id)),
                   QStringLiteral("P|") + QLatin1String(c.baixado));
-        EXPECT_EQ(Ler(QStringLiteral("SELECT COUNT(*) FROM contas WHERE status = 'A' AND historico LIKE 'RST:%1 %'")
-                          .arg(id))
-                      .toInt(),
-                  c.restos);
+        EXPECT_EQ(
+            Ler(QStringLiteral("SELECT COUNT(*) FROM contas WHERE status = 'A' AND historico LIKE 'RST:%1 %'").arg(id))
+                .toInt(),
+            c.restos);
         // The receipt was printed at once.
         ASSERT_EQ(recibos, antes + 1);
         const QString t = TextoRecibo();
         EXPECT_TRUE(t.contains(QStringLiteral("Nº: %1").arg(id, 7, 10, QLatin1Char('0')))) << t.toStdString();
-        EXPECT_TRUE(t.contains(QStringLiteral("VALOR: R$ ") + QString::fromLatin1(c.baixado).replace(QLatin1Char('.'), QLatin1Char(','))))
+        EXPECT_TRUE(t.contains(QStringLiteral("VALOR: R$ ") +
+                               QString::fromLatin1(c.baixado).replace(QLatin1Char('.'), QLatin1Char(','))))
             << t.toStdString();
     }
 }
@@ -200,8 +202,8 @@ TEST_F(BaixaTest, LoadingRefusals)
 
 TEST_F(BaixaTest, ChecksBeforeSettling)
 {
-    const qint64 id = Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(),
-                            QStringLiteral("Venda"));
+    const qint64 id =
+        Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(), QStringLiteral("Venda"));
     ASSERT_TRUE(Abrir(id));
     form->cbTipoPag->setCurrentIndex(-1);
     form->BtnOk->click();
@@ -224,11 +226,50 @@ TEST_F(BaixaTest, ChecksBeforeSettling)
     EXPECT_EQ(recibos, 0);
 }
 
+// "39,90" typed in front of the "0,00" shown is 39,90, never 39.900,00; a payment whose change
+// passes the largest banknote is asked before anything is written.
+TEST_F(BaixaTest, AnAmountTypedInFrontAndAPaymentFarAboveTheDue)
+{
+    const qint64 id =
+        Conta(QStringLiteral("C"), Cliente, QStringLiteral("39.90"), QDate::currentDate(), QStringLiteral("Venda"));
+    ASSERT_TRUE(Abrir(id));
+    QApplication::setActiveWindow(form.get());
+    form->edtValPago->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(form->edtValPago->selectedText(), QStringLiteral("0,00"));
+    form->edtValPago->setCursorPosition(0);
+    QTest::keyClicks(form->edtValPago, QStringLiteral("39,90"));
+    EXPECT_EQ(form->edtValPago->text(), QStringLiteral("39,90"));
+
+    Pagar(QStringLiteral("39900,00"));
+    EXPECT_EQ(form->edtTroco->text(), QStringLiteral("39860,10"));
+    presenter->answers.push_back(MsgResult::No);
+    form->BtnOk->click();
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("O valor pago (R$ 39.900,00) passa muito do valor a pagar "
+                                                    "(R$ 39,90): o troco seria de R$ 39.860,10. Confirma o valor "
+                                                    "pago?"));
+    EXPECT_EQ(presenter->shown.last().flags, MsgFlags::Question);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Ler(QStringLiteral("SELECT status FROM contas WHERE idConta = %1").arg(id)), QStringLiteral("A"));
+    EXPECT_EQ(Contar(QStringLiteral("livro_caixa")), 0);
+
+    // Change a customer may get (a R$ 200,00 note for 39,90) is not asked.
+    Pagar(QStringLiteral("200,00"));
+    const int perguntas = int(presenter->shown.size());
+    presenter->answers.push_back(MsgResult::Yes);
+    form->BtnOk->click();
+    ASSERT_GT(int(presenter->shown.size()), perguntas);
+    EXPECT_EQ(presenter->shown[perguntas].text, QStringLiteral("Deseja dar BAIXA nessa conta?"));
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(Ler(QStringLiteral("SELECT CONCAT(status, '|', valBaixa) FROM contas WHERE idConta = %1").arg(id)),
+              QStringLiteral("P|39.90"));
+}
+
 TEST_F(BaixaTest, OperatorWithoutRegister)
 {
     IdOperadorLogado = QString::number(OperadorSemCaixa);
-    const qint64 id = Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(),
-                            QStringLiteral("Venda"));
+    const qint64 id =
+        Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(), QStringLiteral("Venda"));
     ASSERT_TRUE(Abrir(id));
     EXPECT_EQ(form->cbCaixa->count(), 0);
     Pagar(QStringLiteral("100"));
@@ -240,12 +281,12 @@ TEST_F(BaixaTest, OperatorWithoutRegister)
 
 TEST_F(BaixaTest, SettledElsewhereMeanwhile)
 {
-    const qint64 id = Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(),
-                            QStringLiteral("Venda"));
+    const qint64 id =
+        Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(), QStringLiteral("Venda"));
     ASSERT_TRUE(Abrir(id));
     Pagar(QStringLiteral("100"));
-    NaOutra(QStringLiteral("UPDATE contas SET status = 'P', valBaixa = 100, dtBaixa = NOW() WHERE idConta = %1")
-                .arg(id));
+    NaOutra(
+        QStringLiteral("UPDATE contas SET status = 'P', valBaixa = 100, dtBaixa = NOW() WHERE idConta = %1").arg(id));
     form->BtnOk->click();
     EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("Esta conta já foi baixada em outra estação")))
         << presenter->lastText().toStdString();
@@ -259,8 +300,8 @@ TEST_F(BaixaTest, RegisterClosedStopsTheWriteOff)
 {
     Exec(QStringLiteral("UPDATE entrada_operadores SET dtHrSaida = NOW(), idOprFechamento = 1"));
     Con()->Commit();
-    const qint64 id = Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(),
-                            QStringLiteral("Venda"));
+    const qint64 id =
+        Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(), QStringLiteral("Venda"));
     ASSERT_TRUE(Abrir(id));
     Pagar(QStringLiteral("100"));
     form->BtnOk->click();
@@ -276,8 +317,8 @@ namespace {
 TEST_F(BaixaTest, PayFromCredit)
 {
     Credito(Cliente, QStringLiteral("100"));
-    const qint64 id = Conta(QStringLiteral("C"), Cliente, QStringLiteral("60"), QDate::currentDate(),
-                            QStringLiteral("Venda 8"));
+    const qint64 id =
+        Conta(QStringLiteral("C"), Cliente, QStringLiteral("60"), QDate::currentDate(), QStringLiteral("Venda 8"));
     form = std::make_unique<TfrmBaixa>(nullptr, dm);
     // As the accounts list does: the mode, the amount and its read-only state before showing.
     form->fPagoSaldo = true;
@@ -320,15 +361,17 @@ TEST_F(BaixaTest, AnOpenCompositionSurvivesTheWriteOffAndItsRefusal)
     int componente = 902;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
-        const qint64 id = Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(),
-                                QStringLiteral("Venda"));
+        const qint64 id =
+            Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(), QStringLiteral("Venda"));
         ASSERT_TRUE(Abrir(id));
         Pagar(QStringLiteral("100"));
         const QString composicao =
-            QStringLiteral("SELECT COUNT(*) FROM composicao WHERE idComposto = 901 AND idComponente = %1").arg(componente);
+            QStringLiteral("SELECT COUNT(*) FROM composicao WHERE idComposto = 901 AND idComponente = %1")
+                .arg(componente);
         TTelaPendenteTeste produto(*Con());
-        ASSERT_TRUE(produto.Editar(
-            QStringLiteral("INSERT INTO composicao (idComposto, idComponente, qtde) VALUES (901, %1, 2)").arg(componente)));
+        ASSERT_TRUE(
+            produto.Editar(QStringLiteral("INSERT INTO composicao (idComposto, idComponente, qtde) VALUES (901, %1, 2)")
+                               .arg(componente)));
         if (c.baixadaNaOutra) {
             NaOutra(QStringLiteral("UPDATE contas SET status = 'P', valBaixa = 100, dtBaixa = NOW() WHERE idConta = %1")
                         .arg(id));
@@ -389,8 +432,8 @@ TEST_F(BaixaTest, ABrandSavedWhileTheQuestionWaitsWaitsForTheWriteOff)
     ASSERT_NE(DM1, nullptr);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
-        const qint64 id = Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(),
-                                QStringLiteral("Venda"));
+        const qint64 id =
+            Conta(QStringLiteral("C"), Cliente, QStringLiteral("100"), QDate::currentDate(), QStringLiteral("Venda"));
         auto p = std::make_unique<UfrmBaixaTest_Presenter>();
         UfrmBaixaTest_Presenter &pres = *p;
         SetMessagePresenter(std::move(p));
@@ -425,9 +468,9 @@ TEST_F(BaixaTest, ABrandSavedWhileTheQuestionWaitsWaitsForTheWriteOff)
         };
         form->BtnOk->click();
         EXPECT_TRUE(salva);
-        EXPECT_EQ(abertasAntes, 1);    // the write-off's own unit, open while its question waits
+        EXPECT_EQ(abertasAntes, 1);                   // the write-off's own unit, open while its question waits
         EXPECT_EQ(vistaDurante, QStringLiteral("0")); // the brand's save did not commit the write-off's unit
-        EXPECT_EQ(abertasDepois, 1);   // nor undo it
+        EXPECT_EQ(abertasDepois, 1);                  // nor undo it
         EXPECT_EQ(Ler(lerMarca), QStringLiteral("1"));
         EXPECT_EQ(Ler(QStringLiteral("SELECT status FROM contas WHERE idConta = %1").arg(id)), QLatin1String(c.status));
         EXPECT_FALSE(TUnidadeTrabalho::Pendente(*Con()));

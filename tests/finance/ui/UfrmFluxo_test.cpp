@@ -5,6 +5,8 @@
 #include "finance/ui/UfrmFluxo.h"
 #include "finance/ui/UlstContas.h"
 #include "finance/ui/UlstLivroCaixa.h"
+#include "shell/UUserControl.h"
+#include "ui/JanelaPrincipalTeste.h"
 
 #include <QAction>
 #include <QBarSeries>
@@ -16,6 +18,7 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -125,6 +128,54 @@ TEST_F(FluxoTelaTest, GridChartsPrintAndDrillDown)
     ASSERT_NE(livro, nullptr);
     EXPECT_EQ(livro->dpInicio->date(), QDate(2025, 3, 1));
     EXPECT_EQ(livro->dpFim->date(), QDate(2025, 3, 31));
+}
+
+// An operator with the cash flow alone: its menu opens neither the accounts nor the cash book,
+// in any mode; with the rights it opens each.
+TEST_F(FluxoTelaTest, TheDrillDownOpensOnlyWhatTheOperatorHasTheRightTo)
+{
+    TJanelaPrincipalTeste principal(*janela, area);
+    TMenuPrincipal &menu = principal.Menu(Con());
+    QSet<QString> direitos{QStringLiteral("FluxodoCaixa1")};
+    menu.Direitos = [&direitos](const QString &item) { return direitos.contains(item); };
+    menu.Executar(QStringLiteral("FluxodoCaixa1"));
+    auto *t = principal.Tela<TfrmFluxoCaixa>();
+    ASSERT_NE(t, nullptr);
+    t->dtpInicio->setDate(QDate(2025, 2, 1));
+    t->dtpFim->setDate(QDate(2025, 3, 31));
+    t->btnMes->click();
+    ASSERT_EQ(t->cdsFluxo->rowCount(), 2);
+    t->cxGrid1->setCurrentIndex(t->cdsFluxo->index(1, 0));
+    struct Case
+    {
+        QAction *acao;
+        const char *direito;
+        const char *classe;
+    };
+    const Case cases[] = {
+        {t->ContasaPagar1, "ContasaPagar1", "TlstContas"},     {t->ContasPagas1, "ContasaPagar1", "TlstContas"},
+        {t->ContasaReceber1, "ContasaReceber1", "TlstContas"}, {t->ContasRecebidas1, "ContasaReceber1", "TlstContas"},
+        {t->LivroCaixa1, "LivroCaixa1", "TlstLivroCaixa"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.direito);
+        presenter->shown.clear();
+        c.acao->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MDI.FindForm(QString::fromLatin1(c.classe)), nullptr);
+        ASSERT_EQ(presenter->shown.size(), 1);
+        EXPECT_EQ(presenter->lastText(), TUserControl::TextoSemPermissao());
+    }
+    // The receivables' right opens the receivables only: the payables stay shut.
+    direitos << QStringLiteral("ContasaReceber1") << QStringLiteral("LivroCaixa1");
+    presenter->shown.clear();
+    t->ContasaPagar1->trigger();
+    EXPECT_EQ(MDI.FindForm(QStringLiteral("TlstContas")), nullptr);
+    EXPECT_EQ(presenter->lastText(), TUserControl::TextoSemPermissao());
+    t->ContasaReceber1->trigger();
+    EXPECT_NE(MDI.FindForm(QStringLiteral("TlstContas")), nullptr);
+    t->LivroCaixa1->trigger();
+    EXPECT_NE(MDI.FindForm(QStringLiteral("TlstLivroCaixa")), nullptr);
 }
 
 } // namespace

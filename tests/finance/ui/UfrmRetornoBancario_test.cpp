@@ -188,7 +188,7 @@ const Caso casos[] = {
      {"BAIXADO|00000000101|101", "DIFERENÇA NOS VALORES|00000000102|102", "BAIXADO|00000000103|103",
       "CANCELADO|00000000104|104", "BAIXADO ANTERIORMENTE|00000000105|105", "DIFERENÇA NOS VALORES|00000000107|107"},
      {"101|P", "102|A", "103|P", "104|C", "105|P", "107|A"},
-     {"D|7.00|01|2.01|1|1"},
+     {"D|7.30|01|2.01|1|1"},
      nullptr},
     {"bb, convênio em 41-46", "bancodobrasil6.ret", 11, {"ABERTO|00108|108"},
      {"1", "R$ 40,00", "R$ 0,00", "R$ 40,00", "R$ 1,20"}, {"BAIXADO|00108|108"}, {"108|P"}, {"D|1.20|01|2.01|1|1"},
@@ -274,26 +274,61 @@ TEST_F(RetornoTest, SegundaBaixaERecarga)
                                     "valJuros FROM contas WHERE idConta IN (101, 103) ORDER BY idConta")));
 }
 
-// The charges are booked once per title: the first run books the charges of the titles it
-// settles and the file's fee debit (2,00 + 5,00; not the 0,30 of the title with a difference);
-// once that account is mended, a reload settles it and books its 0,30 alone (the fee debit went
-// with the first run, which settled 101 on its credit date).
-TEST_F(RetornoTest, TaxasUmaVezPorTitulo)
+// What the bank debited for a return file, read from the file by the layout of Bradesco's
+// return (Manual de Procedimentos 4008.524.0121, version 08, detail record type 1): the charge
+// at 176-188 of every title's record and, for a fee-debit record (occurrence 28 at 109-110),
+// its amount at 254-266; a change of due date (occurrence 14) is no title of the listing.
+Currency DebitadoPeloBanco(const char *arquivo)
 {
+    QFile f(Retorno(arquivo));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo;
+    Currency total;
+    for (const QByteArray &linha : f.readAll().split('\n')) {
+        if (!linha.startsWith('1') || linha.trimmed().size() != 400) {
+            continue;
+        }
+        const QByteArray ocorrencia = linha.mid(108, 2);
+        const auto centavos = [&](int inicio, int fim) {
+            return Currency::fromRaw(linha.mid(inicio - 1, fim - inicio + 1).toLongLong() * (Currency::Scale / 100));
+        };
+        if (ocorrencia == "28") {
+            total += centavos(254, 266);
+        } else if (ocorrencia != "14") {
+            total += centavos(176, 188);
+        }
+    }
+    return total;
+}
+
+// The cash book holds what the bank debited for a file, once: the first run books the charge
+// of every title the file lists (also the 0,30 of the short-paid 102, which stays open) and its
+// fee debit; once that account is mended, a reload settles it and books nothing more (the first
+// run settled 101 on its credit date, so it was over this file); a reload that settles nothing
+// books nothing.
+TEST_F(RetornoTest, TaxasUmaVezPorArquivo)
+{
+    const auto livro = [] {
+        return Ler(QStringLiteral("SELECT COALESCE(SUM(valor), 0) FROM livro_caixa "
+                                  "WHERE historico = 'COBRANÇA TAXA BOLETO' AND tipo = 'D'"));
+    };
+    const Currency debitado = DebitadoPeloBanco("bradesco.ret");
+    ASSERT_EQ(Currency::fromSql(QStringLiteral("7.30")), debitado);
     Carregar("bradesco.ret");
+    EXPECT_EQ(QStringLiteral("R$ 7,30"), tela->lTaxa->text());
     Baixar();
-    EXPECT_EQ(QStringList({"D|7.00|01|2.01|1|1"}), TaxasGravadas());
+    EXPECT_EQ(QStringLiteral("A"), StatusGravado(102));
+    EXPECT_EQ(debitado, Currency::fromSql(livro()));
+    EXPECT_EQ(QStringList({"D|7.30|01|2.01|1|1"}), TaxasGravadas());
     Exec(QStringLiteral("UPDATE contas SET valor = 79.99 WHERE idConta = 102"));
     Con()->Commit();
     Carregar("bradesco.ret");
     EXPECT_EQ(QStringLiteral("ABERTO|00000000102|102"), Grade().value(1));
     Baixar();
     EXPECT_EQ(QStringLiteral("P"), StatusGravado(102));
-    EXPECT_EQ(QStringList({"D|7.00|01|2.01|1|1", "D|0.30|01|2.01|1|1"}), TaxasGravadas());
-    // A reload that settles nothing books nothing.
+    EXPECT_EQ(debitado, Currency::fromSql(livro()));
     Carregar("bradesco.ret");
     Baixar();
-    EXPECT_EQ(2, TaxasGravadas().size());
+    EXPECT_EQ(1, TaxasGravadas().size());
 }
 
 // A failure in the middle of the run (an account cancelled by another workstation after the

@@ -128,6 +128,8 @@ TEST_F(LivroCaixaTelaTest, TheBalancesOfEachChoiceTheSearchAndThePrint)
     l->btnFiltrar->click();
     EXPECT_EQ(Saldos(l), QStringLiteral("500,00|370,00|40,00|830,00"));
     EXPECT_EQ(dm->zqLivroCaixa->RecordCount(), 3);
+    // The edit shows the end the totals were summed to: the whole of that day.
+    EXPECT_EQ(l->dpFim->dateTime(), QDateTime(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()), QTime(23, 59, 59)));
 
     textoBusca = QStringLiteral("TARDE");
     l->findChild<QPushButton *>(QStringLiteral("BtnLocalizar"))->click();

@@ -5,11 +5,19 @@
 #include "core/UConfiguracoes.h"
 #include "core/ui/CheckListBoxEx.h"
 #include "core/ui/ComboBoxEx2.h"
+#include "core/ui/UMDI.h"
+#include "fiscal/ui/UfmdMovimentacaoNFe.h"
+#include "purchasing/UGravarNFeFornecedor.h"
 #include "purchasing/ui/UfrmImportarXML.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -173,6 +181,74 @@ TEST_F(FrmImportarXMLTest, AfterTheImportTheNoteWaitsInSituationMAndTheStockHasN
               QStringList{"M"});
     EXPECT_EQ(Linhas(QStringLiteral("SELECT GROUP_CONCAT(estoque ORDER BY idProduto) FROM produtos_estoque")),
               estoqueAntes);
+}
+
+// A supplier's authorised note is put into effect as it came: its freight by the recipient
+// without a carrier, its 09:30 emission and 11:15 exit kept, nothing asked of it.
+TEST_F(FrmImportarXMLTest, ASupplierNoteImportedIsMadeEffectiveUnchangedWithItsTimes)
+{
+    TestDb::ExecOn(Outra(), QStringLiteral("UPDATE pessoas SET codCidade = '3550308', bairro = 'DISTRITO INDUSTRIAL', "
+                                           "logradouro = 'RUA DO COMERCIO', numero = '900', cep = '04001000', "
+                                           "rgIe = '110042490114' WHERE idPessoa = 500"));
+    const QString hoje = QDate::currentDate().toString(Qt::ISODate);
+    Nota n;
+    n.nNF = 7004;
+    n.dhEmi = hoje + QStringLiteral("T09:30:00-03:00");
+    n.dhSaiEnt = hoje + QStringLiteral("T11:15:00-03:00");
+    n.dups.clear();
+    QString erro;
+    const auto nota = LerNFeFornecedor(Xml(n), PastaSchemas(), &erro);
+    ASSERT_TRUE(nota) << erro.toStdString();
+    TEscolhasImportacaoNFe e;
+    e.IdNatOp = 1;
+    e.CodCfop = QStringLiteral("1102");
+    e.ImpostosDoCadastro = false;
+    const TReturnBoolean r = GravarNotaFornecedor(*dm, *nota, e);
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    const QString sql =
+        QStringLiteral("SELECT stMov, dtEmissao = CURDATE(), hrEmissao, hrMovimentacao, modFrete, "
+                       "COALESCE(IdTransportador, 0), CONCAT(totalLiquido) FROM movimentacao WHERE chaveNFe = '%1'")
+            .arg(nota->Chave);
+    ASSERT_EQ(Linhas(sql), QStringList{QStringLiteral("M|1|09:30:00|11:15:00|1|0|292.50")});
+
+    Empresa.UF = QStringLiteral("SP");
+    Empresa.IE = QStringLiteral("110042490114");
+    Empresa.CEP = QStringLiteral("01001000");
+    TipoMovimentoAtual = QStringLiteral("E");
+    QMainWindow janela;
+    auto *area = new QMdiArea(&janela);
+    janela.setCentralWidget(area);
+    janela.resize(1000, 700);
+    janela.show();
+    MDI.SetFormPai(&janela);
+    TDataSet &m = *dm->zqMovimentacao;
+    m.Open();
+    bool achou = false;
+    for (m.First(); !m.Eof() && !achou; m.Next()) {
+        achou = m.FieldByName(QStringLiteral("chaveNFe"))->AsString() == nota->Chave;
+        if (achou) {
+            m.Edit();
+        }
+    }
+    ASSERT_TRUE(achou);
+    MDI.CriaForm<TfmdMovimentacaoNFe>();
+    QApplication::processEvents();
+    auto *editor = MDI.FormCriado<TfmdMovimentacaoNFe>();
+    ASSERT_NE(editor, nullptr);
+    editor->cbSituacao->setCurrentIndex(1); // [E] Normal
+    presenter->shown.clear();
+    editor->findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(MDI.FormCriado<TfmdMovimentacaoNFe>(), nullptr)
+        << (presenter->shown.empty() ? std::string() : presenter->shown.back().text.toStdString());
+    EXPECT_EQ(Linhas(sql), QStringList{QStringLiteral("E|1|09:30:00|11:15:00|1|0|292.50")});
+    for (QMdiSubWindow *sw : area->subWindowList()) {
+        sw->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Empresa.IE.clear();
+    Empresa.CEP.clear();
 }
 
 } // namespace

@@ -251,6 +251,16 @@ TEST_F(ComprasTelasTest, IntervalsTypedAfterTheItemsSetTheInstalmentsAndTheSpinR
     f->spnParcelas->setValue(3);
     EXPECT_EQ(f->edtIntervalo->text(), "30\\30\\30");
     EXPECT_EQ(c.FieldByName(QStringLiteral("vParcela"))->AsCurrency(), Currency::fromSql(QStringLiteral("8.33")));
+    // Entering the pre-filled intervals selects them: what is typed replaces the "30".
+    f->spnParcelas->setValue(1);
+    EXPECT_EQ(f->edtIntervalo->text(), "30");
+    f->spnParcelas->setFocus(Qt::OtherFocusReason);
+    QTest::qWaitFor([&] { return f->spnParcelas->hasFocus(); }, 2000);
+    f->edtIntervalo->setFocus(Qt::TabFocusReason);
+    QTest::qWaitFor([&] { return f->edtIntervalo->selectedText() == QStringLiteral("30"); }, 2000);
+    QTest::keyClicks(f->edtIntervalo, QStringLiteral("45"));
+    EXPECT_EQ(f->edtIntervalo->text(), "45");
+    EXPECT_EQ(f->spnParcelas->value(), 1);
     Digita(f, "edtIntervalo", QStringLiteral("30\\60"));
     EXPECT_EQ(f->spnParcelas->value(), 2);
 
@@ -330,9 +340,10 @@ TEST_F(ComprasTelasTest, TheListOfOrdersByPeriodSituationAndSupplier)
     EXPECT_TRUE(texto.contains(periodo)) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("ID St. Fornecedor Dt. Emissão Tel Cel Email Cidade Total")))
         << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("21 A DISTRIBUIDORA PET SUL LTDA ") + inicio.toString(QStringLiteral(
-                                   "dd/MM/yyyy")) + QStringLiteral(" 1140041234 51999990000 vendas@petsul.com.br "
-                                                                   "PORTO ALEGRE - RS 1.234,50")))
+    EXPECT_TRUE(texto.contains(QStringLiteral("21 A DISTRIBUIDORA PET SUL LTDA ") +
+                               inicio.toString(QStringLiteral("dd/MM/yyyy")) +
+                               QStringLiteral(" 1140041234 51999990000 vendas@petsul.com.br "
+                                              "PORTO ALEGRE - RS 1.234,50")))
         << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("22 F ATACADO NORTE"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("23 F DISTRIBUIDORA"))) << texto.toStdString();

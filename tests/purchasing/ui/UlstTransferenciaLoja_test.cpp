@@ -193,7 +193,7 @@ TEST_F(TransferenciaTelasTest, AnExitTypedExportedAndEnteredAtTheOtherStore)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT idItem, idProduto, qtde, valUn, subTotal, idEstoque, cancelado FROM itens "
                                     "WHERE idMovimentacao = %1 ORDER BY idItem")
                          .arg(id)),
-              "1|101|3.000|20.000|60.00|1|N;2|101|2.000|20.000|40.00|1|N");
+              "1|101|3.000|20.0000|60.00|1|N;2|101|2.000|20.0000|40.00|1|N");
     EXPECT_EQ(
         Linhas(QStringLiteral("SELECT CAST(estoque AS DECIMAL(12,3)) FROM produtos_estoque WHERE idProduto = 101")),
         "0.000");

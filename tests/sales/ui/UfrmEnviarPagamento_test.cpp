@@ -176,6 +176,45 @@ TEST_F(EnviarPagamentoTest, IntegratedPollsUntilTheCardDataCome)
     EXPECT_EQ(Currency::fromRaw(12345000), linha.Valor);
 }
 
+// The integrated terminal's approval that comes without its NSU is no payment: the operator is
+// told, OK stays off and nothing of it reaches the line; Cancel then ends the send.
+TEST_F(EnviarPagamentoTest, AnIntegratedApprovalWithoutNSUIsNoPayment)
+{
+    REQUIRE_TEST_DB();
+    const QStringList semNSU = {
+        QStringLiteral("<CodigoAutorizacao>20551</CodigoAutorizacao><Bin>123456</Bin>"
+                       "<InstituicaoFinanceira>STONE</InstituicaoFinanceira><Parcelas>1</Parcelas>"
+                       "<Tipo>MasterCard</Tipo><ValorPagamento>10.50</ValorPagamento>"),
+        QStringLiteral("<CodigoAutorizacao>20551</CodigoAutorizacao><CodigoPagamento>   </CodigoPagamento>"
+                       "<Tipo>MasterCard</Tipo><ValorPagamento>10.50</ValorPagamento>"),
+    };
+    for (const QString &resposta : semNSU) {
+        SCOPED_TRACE(resposta.toStdString());
+        linha.NumeroControle.clear();
+        linha.NumeroAutorizacaoRede.clear();
+        presenter->shown.clear();
+        auto d = Dialogo(tePOSIntegrado, &terminal);
+        d->TimerEnviaPagamentoTimer();
+        ASSERT_EQ(QStringLiteral("4711"), d->EditIdPagamento->text());
+        integrador->Resposta(QStringLiteral("VerificarStatusValidador"), QStringLiteral("AP"), QStringLiteral("ok"),
+                             resposta);
+        d->TimerRetornoPagamentoTimer();
+        EXPECT_FALSE(d->BtnOk->isEnabled());
+        EXPECT_FALSE(d->TimerRetornoPagamento->isActive());
+        ASSERT_EQ(1, presenter->shown.size());
+        EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("O validador informou a aprovação sem o NSU")))
+            << presenter->lastText().toStdString();
+        d->BtnOkClick();
+        EXPECT_NE(int(QDialog::Accepted), d->result());
+        EXPECT_TRUE(linha.NumeroControle.isEmpty());
+        EXPECT_TRUE(linha.NumeroAutorizacaoRede.isEmpty());
+        presenter->answers = {MsgResult::Yes};
+        d->BtnCancelarClick();
+        EXPECT_EQ(int(QDialog::Rejected), d->result());
+        EXPECT_TRUE(linha.IdPagamento.isEmpty());
+    }
+}
+
 TEST_F(EnviarPagamentoTest, ManualModesCheckAndCompleteTheTypedData)
 {
     REQUIRE_TEST_DB();

@@ -12,14 +12,18 @@
 
 #include "../../devices/DispositivosFalsos.h"
 #include "../../devices/SatTeste.h"
+#include "../../fiscal/PkiTeste.h"
+#include "../../fiscal/SefazTeste.h"
 #include "../../stock/EstoqueTeste.h"
 #include "../PeerUniNFeTeste.h"
 #include "../TefVendaTeste.h"
 #include "ProgramaCaixaTeste.h"
 #include "app/UTelas.h"
+#include "core/ErrorLog.h"
 #include "core/Exception.h"
 #include "core/NumberText.h"
 #include "core/UCatalogoConfig.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/MainMenuEx.h"
@@ -29,10 +33,14 @@
 #include "devices/Dto.SAT.h"
 #include "devices/UMiniImpressora.h"
 #include "devices/ui/UfrmSangria.h"
+#include "fiscal/UEmissorACBrNFe.h"
+#include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/UEmissorUniNFe.h"
+#include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
 #include "sales/CaixaBalcao.h"
+#include "sales/EmissaoNFCe.h"
 #include "sales/LancamentoItem.h"
 #include "sales/UBalanca.h"
 #include "sales/ui/UfrmFinalizaVendaBalcao.h"
@@ -46,8 +54,12 @@
 #include "shell/ui/UfrmPermissoes.h"
 #include "stock/uEstoque.h"
 
+#include "ImpressaoQt.h"
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -60,7 +72,10 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include "ImpressaoQt.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace Teste_UfrmVendaBalcao {
 
@@ -399,6 +414,78 @@ TEST_F(VendaBalcaoTest, StockRefusalCancelItemAndEscWithItems)
     EXPECT_EQ(q.value(0).toInt(), 0) << "nothing of the sale was stored";
 }
 
+// A command of the code field that fails runs once: told once, under the window's caption and
+// with its message alone, the screen and handler in the error log, and nothing of a second run
+// (an empty code field opens the manual entry) ever seen; then the window goes on selling, is
+// left for another window and brought back, and closes.
+TEST_F(VendaBalcaoTest, AFailingCommandRunsOnceAndIsToldUnderTheWindowsCaption)
+{
+    REQUIRE_TEST_DB();
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    // Any dialog that opens is noted and closed.
+    QStringList dialogos;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialogos << d->objectName();
+            d->reject();
+        }
+    });
+    vigia.start();
+    struct Case
+    {
+        const char *texto;
+        const char *mensagem;
+    };
+    const Case cases[] = {
+        {"0*789", "Quantidade inválida."},
+        {"*789", "'' não é um valor monetário válido"},
+        {"A/789", "'A' não é um valor monetário válido"},
+        {"2*789/ABC", "Valor inválido."},
+    };
+    // Sixteen bad entries, each told once.
+    for (int vez = 0; vez < 4; ++vez) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.texto);
+            presenter->shown.clear();
+            Entrar(f->edtLancamento, QString::fromUtf8(c.texto));
+            Processar();
+            ASSERT_EQ(1, presenter->shown.size()) << Textos().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(QString::fromUtf8(c.mensagem), presenter->shown[0].text);
+            EXPECT_EQ(QStringLiteral("Venda Balcão"), presenter->shown[0].caption);
+            EXPECT_EQ(int(MsgFlags::Error), int(presenter->shown[0].flags));
+        }
+    }
+    vigia.stop();
+    EXPECT_TRUE(dialogos.isEmpty()) << dialogos.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    QFile log(ErrorLogFileName(QDate::currentDate()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString registro = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(registro.contains(QStringLiteral("TfrmVendaBalcao.FormKeyDown: Quantidade inválida.")))
+        << registro.toStdString();
+
+    // The window goes on: a good entry, another window in front and back, and the close.
+    presenter->shown.clear();
+    Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+    auto *outra = area->addSubWindow(new QWidget);
+    outra->show();
+    area->setActiveSubWindow(outra);
+    Processar();
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(f->parentWidget()));
+    Processar();
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    presenter->answers = {MsgResult::Yes};
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_Escape);
+    Processar();
+    EXPECT_FALSE(MDI.FindForm(QStringLiteral("TfrmVendaBalcao")));
+    outra->close();
+}
+
 TEST_F(VendaBalcaoTest, PriceTablesPanelsAndCustomerFields)
 {
     REQUIRE_TEST_DB();
@@ -499,6 +586,25 @@ TEST_F(VendaBalcaoTest, CustomerAndCitySearches)
 }
 
 namespace {
+
+// A port of this machine nobody listens on: taken from the system, then closed again.
+int UfrmVendaBalcaoTeste_PortaFechada()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int porta = 1;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0) {
+        porta = ntohs(a.sin_port);
+    }
+    if (s >= 0) {
+        ::close(s);
+    }
+    return porta;
+}
 
 QVariant UfrmVendaBalcaoTeste_Valor(const QString &sql)
 {
@@ -1072,6 +1178,57 @@ TEST_F(FechamentoVendaBalcaoTest, AnNFCeWorkstationNotPrintingFinishesTheSaleAsN
     Config(Cfg::NFCe_ativado, false);
 }
 
+// A shop that turned NFC-e on and set nothing else: F12 tells everything still missing in one
+// message, before any emitter is wanted, and the sale stays on the screen unstored; once all is
+// set the close goes on to the emitter.
+TEST_F(FechamentoVendaBalcaoTest, AFirstNFCeListsEverythingStillMissingInOneMessage)
+{
+    REQUIRE_TEST_DB();
+    const TEmpresa empresa = Empresa;
+    Empresa.Ambiente = 0;
+    Exec(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'NFe' AND chave = 'EmissorNFe'"));
+    Exec(QStringLiteral("UPDATE produtos SET codCfop = NULL WHERE idProduto = 789"));
+    Config(Cfg::NFCe_natOp, "0");
+    Config(Cfg::NFCe_ativado, true);
+    int emissores = 0;
+    TfrmVendaBalcao::ObterEmissorNFCe = [&](TConexao &) -> TEmissorNFe * {
+        ++emissores;
+        return nullptr;
+    };
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::NFCe);
+    Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes, MsgResult::Yes}; // "Deseja pagar?", "Deseja Imprimir o comprovante?"
+    f->FinalizarVenda();
+    const QStringList falta = Textos().filter(QStringLiteral("Para emitir a NFC-e ainda é preciso:"));
+    ASSERT_EQ(falta.size(), 1) << Textos().join(QLatin1Char('|')).toStdString();
+    for (const char *item : {"escolher o emissor da NFC-e", "escolher o ambiente", "natureza de operação",
+                             "CFOP da NFC-e no cadastro do produto: 789"}) {
+        EXPECT_TRUE(falta.first().contains(QString::fromUtf8(item))) << item << ": " << falta.first().toStdString();
+    }
+    EXPECT_EQ(emissores, 0);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 0);
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+
+    // Everything set (the outside program chosen): the close goes on to the emitter.
+    Empresa.Ambiente = 2;
+    SetCfgInt(*dm->ZConnection, Cfg::NFe_EmissorNFe, 1, true);
+    Exec(QStringLiteral("UPDATE produtos SET codCfop = '5102' WHERE idProduto = 789"));
+    Exec(QStringLiteral("INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
+                        "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N')"));
+    Config(Cfg::NFCe_natOp, "1");
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes, MsgResult::Yes};
+    f->FinalizarVenda();
+    EXPECT_TRUE(Textos().filter(QStringLiteral("Para emitir a NFC-e")).isEmpty())
+        << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(emissores, 1);
+    Empresa = empresa;
+    Config(Cfg::NFCe_ativado, false);
+}
+
 // The NFC-e through the window with the folder-exchange emitter and the outside program played by
 // the test: a refusal offers the cancel and Yes cancels the sale; a send without an answer is
 // asked by key at once, never sent again, and leaves the sale finished with its note pending.
@@ -1096,6 +1253,8 @@ TEST_F(FechamentoVendaBalcaoTest, AnNFCeRefusedIsOfferedForCancellingAndASilentO
                         "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N')"));
     Config(Cfg::NFCe_natOp, "1");
     Config(Cfg::NFCe_ativado, true);
+    // The shop chose the outside program (the counter asks for a choice, not the default).
+    SetCfgInt(*dm->ZConnection, Cfg::NFe_EmissorNFe, 1, true);
     TfrmVendaBalcao::ObterEmissorNFCe = [](TConexao &c) -> TEmissorNFe * {
         return TEmissorUniNFe::GetInstance(toNFCe, c, toEmissao);
     };
@@ -1141,6 +1300,152 @@ TEST_F(FechamentoVendaBalcaoTest, AnNFCeRefusedIsOfferedForCancellingAndASilentO
     espera.Dormir = nullptr;
     espera.Agora = nullptr;
     TEmissorNFe::DeleteInstance();
+    Config(Cfg::NFCe_ativado, false);
+    Config(Cfg::NFCe_natOp, "0");
+    Empresa = empresa;
+}
+
+// An NFC-e sale at the counter, the program's own emitter and the authority out of reach (its
+// address a closed port of this machine): one Portuguese sentence says the note did not go and
+// where the sale waits; the sale stays stored with its note pending, the stock unmoved and no
+// mark of a send; finished later with the authority answering, the note is authorised once,
+// without a query first, and the stock moves once.
+TEST_F(FechamentoVendaBalcaoTest, AnNFCeThatCannotReachTheAuthorityLeavesAPendingSaleFinishedOnceLater)
+{
+    REQUIRE_TEST_DB();
+    const TEmpresa empresa = Empresa;
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    PeerUniNFeTeste::PrepararEmpresa(pasta.path());
+    Empresa.CSC = QStringLiteral("CSC-DE-TESTE-0123456789");
+    Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
+    Empresa.Retorno = pasta.filePath(QStringLiteral("Retorno")) + QLatin1Char('\\');
+    QDir().mkpath(pasta.filePath(QStringLiteral("Enviadas")));
+    QDir().mkpath(pasta.filePath(QStringLiteral("Retorno")));
+    SefazTeste::Sefaz sefaz;
+    const QString enderecos = pasta.filePath(QStringLiteral("EnderecosNFe.txt"));
+    const auto gravarTabela = [&](const QByteArray &t) {
+        QFile f(enderecos);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(t);
+    };
+    QByteArray fora = sefaz.TabelaEnderecos();
+    fora.replace(QByteArray("https://127.0.0.1:") + QByteArray::number(sefaz.servidor.Porta),
+                 QByteArray("https://127.0.0.1:") + QByteArray::number(UfrmVendaBalcaoTeste_PortaFechada()));
+    gravarTabela(fora);
+    SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, NotaTeste::PastaSchemas(), true);
+    SetCfgInt(*dm->ZConnection, Cfg::NFe_EmissorNFe, 0, true);
+    SetCfgInt(*dm->ZConnection, Cfg::NFe_TipoCertificado, 0, true);
+    SetCfgText(*dm->ZConnection, Cfg::NFe_CaminhoCertificado, PkiTeste::Arquivo(QStringLiteral("a1.pfx")), true);
+    SetCfgText(*dm->ZConnection, Cfg::NFe_SenhaCertificado, PkiTeste::Senha(), true);
+    SetCfgText(*dm->ZConnection, Cfg::NFe_ArquivoCA, PkiTeste::Arquivo(QStringLiteral("ca.pem")), true);
+    SetCfgText(*dm->ZConnection, Cfg::NFe_ArquivoEnderecos, enderecos, true);
+    SetCfgInt(*dm->ZConnection, Cfg::NFe_TimeOut, 800, true);
+    TEmissorNFeFactory::RegistrarEmissor(TTipoEmissorNFe::Proprio, &TEmissorACBrNFe::GetInstance);
+    TEmissorACBrNFe::SetDormir([](int) {});
+    Exec(QStringLiteral("DELETE FROM aidfs WHERE especie = 'NFCe'"));
+    Exec(QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('NFCe', '1', 'NFCE', 999999)"));
+    Exec(QStringLiteral("INSERT IGNORE INTO ncm (codNcm, descricao, pInternacional, pNacional, pEstadual, pMunicipal) "
+                        "VALUES ('23091000', 'RACAO', 20, 10, 5, 0)"));
+    Exec(QStringLiteral("UPDATE produtos SET ncm = '23091000' WHERE idProduto = 789"));
+    Exec(QStringLiteral("INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
+                        "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N')"));
+    // A sale's CFOP that moves the stock.
+    Exec(
+        QStringLiteral("INSERT IGNORE INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5102', NULL, 'VENDA', "
+                       "0)"));
+    Config(Cfg::NFCe_natOp, "1");
+    Config(Cfg::NFCe_ativado, true);
+    TfrmVendaBalcao::ObterEmissorNFCe = [](TConexao &c) -> TEmissorNFe * {
+        return TEmissorNFeFactory::GetEmissorNFe(toNFCe, c, toEmissao);
+    };
+    const int estoqueAntes = Contar("SELECT CAST(estoque AS SIGNED) FROM produtos_estoque WHERE idProduto = 789");
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::NFCe);
+    Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    ASSERT_EQ(f->ItensVenda()->rowCount(), 1) << Textos().join(QLatin1Char('|')).toStdString();
+    presenter->shown.clear();
+    // "Deseja pagar?", "Deseja Imprimir o comprovante?"; a cancel question would be refused.
+    presenter->answers = {MsgResult::Yes, MsgResult::Yes, MsgResult::No};
+    f->FinalizarVenda();
+
+    // The movement of this sale (a case before may have left notes of its own).
+    const qint64 idMov = UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao WHERE "
+                                                                   "tpNota = 'NFCe'"))
+                             .toLongLong();
+    ASSERT_GT(idMov, 0);
+    const auto daVenda = [idMov](const char *sql) {
+        return Contar(QString::fromUtf8(sql).arg(idMov).toUtf8().constData());
+    };
+    const QStringList textos = Textos();
+    EXPECT_TRUE(textos.filter(QStringLiteral("Deseja cancelar a operação?")).isEmpty())
+        << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos.filter(QStringLiteral("antes")).isEmpty()) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos.filter(QStringLiteral("Could"), Qt::CaseInsensitive).isEmpty())
+        << textos.join(QLatin1Char('|')).toStdString();
+    const QString aviso = presenter->lastText();
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("Não foi possível conectar à SEFAZ e a NFC-e não foi enviada")))
+        << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QLatin1Char('\r'))) << "one sentence: " << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Estoque >> Saída no Estoque"))) << aviso.toStdString();
+    EXPECT_EQ(sefaz.Pedidos("nfeAutorizacaoLote").size(), 0);
+    EXPECT_EQ(daVenda("SELECT COUNT(*) FROM nfe_envios e JOIN movimentacao m ON m.chaveNFe = e.chaveNFe WHERE "
+                      "m.idMovimentacao = %1"),
+              0)
+        << "nothing left: no mark to ask about";
+    // Visible as pending where pending notes are finished: numbered and keyed, not in effect.
+    EXPECT_EQ(daVenda("SELECT COUNT(*) FROM movimentacao WHERE idMovimentacao = %1 AND stMov <> 'E' AND "
+                      "COALESCE(chaveNFe, '') <> ''"),
+              1);
+    EXPECT_EQ(daVenda("SELECT COUNT(*) FROM movimentacao WHERE idMovimentacao = %1 AND stMov = 'E'"), 0);
+    EXPECT_EQ(Contar("SELECT CAST(estoque AS SIGNED) FROM produtos_estoque WHERE idProduto = 789"), estoqueAntes)
+        << "the stock waits for the note";
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+    f->Fechar();
+    Processar();
+
+    // The connection is back: the pending note sent and its movement put in effect, as the
+    // stock-exit screen finishes it; twice, as a second click or workstation would.
+    gravarTabela(sefaz.TabelaEnderecos());
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const bool emEfeito =
+            Contar(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE stMov = 'E' AND idMovimentacao = %1")
+                       .arg(idMov)
+                       .toUtf8()
+                       .constData()) == 1;
+        if (emEfeito) {
+            continue; // the stock-exit screen offers no send for a note in effect
+        }
+        TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, *dm->ZConnection, toEmissao);
+        ASSERT_NE(e, nullptr);
+        const EmissaoNFCe::TResultado r =
+            EmissaoNFCe::Enviar(*e, *dm->ZConnection, idMov, [] { TUnidadeTrabalho(*dm->ZConnection).Confirmar(); });
+        ASSERT_EQ(r.Envio, EmissaoNFCe::TEnvio::Autorizada) << r.Mensagem.toStdString();
+        EmissaoNFCe::Efetivar(
+            *e, *dm->ZConnection, r.Chave,
+            [idMov] { uBloMovimentacao::TMovimentacaoBlo(dm->ZConnection).Finalizar(idMov); },
+            [] { TUnidadeTrabalho(*dm->ZConnection).Confirmar(); });
+    }
+    EXPECT_EQ(sefaz.Pedidos("nfeConsultaNF").size(), 0) << "nothing had left: no query first";
+    EXPECT_EQ(sefaz.Autorizacoes(), 1);
+    EXPECT_EQ(sefaz.Problemas(), QStringList());
+    EXPECT_EQ(daVenda("SELECT COUNT(*) FROM movimentacao WHERE idMovimentacao = %1 AND stMov = 'E'"), 1);
+    EXPECT_EQ(Contar("SELECT CAST(estoque AS SIGNED) FROM produtos_estoque WHERE idProduto = 789"), estoqueAntes - 2)
+        << "the stock moved once; CFOP "
+        << UfrmVendaBalcaoTeste_Valor(
+               QStringLiteral("SELECT GROUP_CONCAT(codCfop) FROM itens WHERE idMovimentacao = %1").arg(idMov))
+               .toString()
+               .toStdString();
+    EXPECT_EQ(daVenda("SELECT COUNT(*) FROM nfe_envios e JOIN movimentacao m ON m.chaveNFe = e.chaveNFe WHERE "
+                      "m.idMovimentacao = %1"),
+              0);
+
+    TEmissorACBrNFe::SetDormir({});
+    TEmissorNFeFactory::RemoverEmissor(TTipoEmissorNFe::Proprio);
+    TEmissorNFe::DeleteInstance();
+    SetCfgInt(*dm->ZConnection, Cfg::NFe_EmissorNFe, 1, true);
     Config(Cfg::NFCe_ativado, false);
     Config(Cfg::NFCe_natOp, "0");
     Empresa = empresa;

@@ -373,9 +373,9 @@ TEST_F(TrocaPontosTest, AnExchangeWritesTheNoteBeingAssembledAndTheDebit)
                                         "ORDER BY idItem")
                              .arg(id)),
                   (QStringList{
-                      QStringLiteral("1|140|1|5910|1.000|12.490|12.49|00|18.00|2.25|01|0.21|0.95|0"),
-                      QStringLiteral("2|141|1|5910|2.000|12.500|25.00|00|18.00|4.50|01|0.41|1.90|2"),
-                      QStringLiteral("3|142|1|5910|1.000|3.000|3.00|00|12.00|0.36|01|0.05|0.23|0"),
+                      QStringLiteral("1|140|1|5910|1.000|12.4900|12.49|00|18.00|2.25|01|0.21|0.95|0"),
+                      QStringLiteral("2|141|1|5910|2.000|12.5000|25.00|00|18.00|4.50|01|0.41|1.90|2"),
+                      QStringLiteral("3|142|1|5910|1.000|3.0000|3.00|00|12.00|0.36|01|0.05|0.23|0"),
                   }));
         EXPECT_EQ(Linhas(QStringLiteral("SELECT idCliente, tipo, pontos, dtLancamento = CURDATE() FROM "
                                         "pontuacao_fidelidade WHERE idMovimentacao = %1")

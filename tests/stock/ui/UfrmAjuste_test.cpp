@@ -111,17 +111,17 @@ TEST_F(AjusteTest, CountedQuantitiesBecomeOneEntryAndOneExit)
     };
     const Case cases[] = {
         {"every count equals the stock", {{1, 120, "5"}, {1, 104, "18"}}, {}, {}},
-        {"counted 0 against stock 5", {{1, 120, "0"}}, {"AJU|S|E"}, {"S|1|120|5.000|9.000|45.00|1"}},
+        {"counted 0 against stock 5", {{1, 120, "0"}}, {"AJU|S|E"}, {"S|1|120|5.000|9.0000|45.00|1"}},
         {"surpluses and shortages, each numbered from 1",
          {{1, 120, "7"}, {1, 104, "15"}, {1, 42, "1"}, {1, 101, "9,5"}},
          {"AJU|E|E", "AJU|S|E"},
-         {"E|1|120|2.000|9.000|18.00|1", "E|2|101|2.500|30.000|75.00|1", "S|1|104|3.000|6.000|18.00|1"}},
-        {"2,5 read as 2.5", {{1, 123, "2,5"}}, {"AJU|S|E"}, {"S|1|123|0.500|4.000|2.00|1"}},
+         {"E|1|120|2.000|9.0000|18.00|1", "E|2|101|2.500|30.0000|75.00|1", "S|1|104|3.000|6.0000|18.00|1"}},
+        {"2,5 read as 2.5", {{1, 123, "2,5"}}, {"AJU|S|E"}, {"S|1|123|0.500|4.0000|2.00|1"}},
         {"four decimals rounded to three, halves away from zero",
          {{1, 120, "5,0005"}, {1, 104, "18,0004"}},
          {"AJU|E|E"},
-         {"E|1|120|0.001|9.000|0.01|1"}},
-        {"at the second location", {{2, 101, "1"}}, {"AJU|S|E"}, {"S|1|101|3.000|30.000|90.00|2"}},
+         {"E|1|120|0.001|9.0000|0.01|1"}},
+        {"at the second location", {{2, 101, "1"}}, {"AJU|S|E"}, {"S|1|101|3.000|30.0000|90.00|2"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
@@ -181,7 +181,7 @@ TEST_F(AjusteTest, AnEditedRowIsComparedWithItsOwnLocation)
     EXPECT_EQ(a->Linhas[0].QtdeFinal, Currency(6));
     EXPECT_EQ(a->Linhas[0].Ajuste, Currency(2));
     Salvar(a);
-    EXPECT_EQ(Itens(), QStringList{"E|1|101|2.000|30.000|60.00|2"});
+    EXPECT_EQ(Itens(), QStringList{"E|1|101|2.000|30.0000|60.00|2"});
     EXPECT_EQ(Local(101, 2), Currency(6));
     EXPECT_EQ(Local(101, 1), Currency(7));
 }
@@ -270,12 +270,12 @@ TEST_F(AjusteTest, ACountSavedAfterASaleLeavesTheStockAtTheCount)
         {"sold before saving",
          false,
          "2",
-         {"E|1|120|1.000|9.000|9.00|1"},
+         {"E|1|120|1.000|9.0000|9.00|1"},
          QStringLiteral("O estoque de SHAMPOO mudou desde a contagem: era 5, agora 3. O ajuste gravará 1.")},
         {"sold while saving",
          true,
          "2",
-         {"E|1|120|1.000|9.000|9.00|1"},
+         {"E|1|120|1.000|9.0000|9.00|1"},
          QStringLiteral("O estoque de SHAMPOO mudou desde a contagem: era 5, agora 3. O ajuste gravará 1.")},
         {"sold down to the count",
          true,
@@ -285,7 +285,7 @@ TEST_F(AjusteTest, ACountSavedAfterASaleLeavesTheStockAtTheCount)
         {"sold past the count",
          false,
          "4,5",
-         {"E|1|120|3.500|9.000|31.50|1"},
+         {"E|1|120|3.500|9.0000|31.50|1"},
          QStringLiteral("O estoque de SHAMPOO mudou desde a contagem: era 5, agora 0,5. O ajuste gravará 3,5.")},
     };
     for (const Case &c : cases) {

@@ -5,9 +5,9 @@
 #include "MovimentoTeste.h"
 #include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
+#include "fiscal/ui/UrptRomaneio.h"
 #include "stock/ui/UfrmAjusteItem.h"
 #include "stock/ui/UfrmAvaria.h"
-#include "fiscal/ui/UrptRomaneio.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -130,8 +130,8 @@ TEST_F(AvariaTest, LossesAreValuedAndWritten)
         Linhas(QStringLiteral("SELECT i.idItem, i.idProduto, i.qtde, i.valUn, i.subTotal, i.idEstoque, "
                               "LENGTH(i.infAdicionais) FROM itens i WHERE i.idMovimentacao > %1 ORDER BY i.idItem")
                    .arg(ultimoAntes)),
-        (QStringList{"1|120|2.000|9.000|18.00|1|18", "2|101|1.500|28.000|42.00|1|7",
-                     "3|120|10.000|9.000|90.00|1|500"}));
+        (QStringList{"1|120|2.000|9.0000|18.00|1|18", "2|101|1.500|28.0000|42.00|1|7",
+                     "3|120|10.000|9.0000|90.00|1|500"}));
     EXPECT_EQ(Linhas(QStringLiteral("SELECT totalBruto, totalLiquido, infAdFisco, COUNT(idNatOp) FROM movimentacao "
                                     "WHERE idMovimentacao > %1 GROUP BY idMovimentacao")
                          .arg(ultimoAntes)),

@@ -159,8 +159,8 @@ TEST_F(TransferenciaTest, BalancesMoveAndTheTotalStays)
                                     "COALESCE(i.codCfop, '-') FROM itens i JOIN movimentacao m ON m.idMovimentacao = "
                                     "i.idMovimentacao WHERE m.idMovimentacao > %1 ORDER BY m.idMovimentacao, i.idItem")
                          .arg(ultimoAntes)),
-              (QStringList{"S|1|101|2.500|30.000|1|-", "S|2|101|4.500|30.000|1|-", "E|1|101|2.500|30.000|2|-",
-                           "E|2|101|4.500|30.000|2|-"}));
+              (QStringList{"S|1|101|2.500|30.0000|1|-", "S|2|101|4.500|30.0000|1|-", "E|1|101|2.500|30.0000|2|-",
+                           "E|2|101|4.500|30.0000|2|-"}));
     EXPECT_EQ(Local(101, 1), origem - Currency(7));
     EXPECT_EQ(Local(101, 2), destino + Currency(7));
     EXPECT_EQ(Total(101), total);

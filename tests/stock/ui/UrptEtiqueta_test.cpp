@@ -26,9 +26,12 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QHostAddress>
 #include <QImage>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <ZXing/ReadBarcode.h>
@@ -178,6 +181,20 @@ TEST_F(RptEtiquetaTest, GroupAndLastRunFilterTheProducts)
     w->Fechar();
     Processar();
     EXPECT_FALSE(dm->zqProdutos->SQLText().contains(QLatin1String("etqIdGrupoProduto")));
+}
+
+TEST_F(RptEtiquetaTest, TheProductListsPageLimitOnTheSharedQueryDoesNotCutTheLabelsProducts)
+{
+    REQUIRE_TEST_DB();
+    // The shared query as an open product list leaves it: its eight lines and the list's page.
+    QStringList linhas = dm->zqProdutos->SQL().mid(0, 8);
+    ASSERT_EQ(8, linhas.size());
+    linhas << QStringLiteral("LIMIT 1");
+    dm->zqProdutos->SetSQL(linhas);
+    TrptEtiqueta *w = Abrir<TrptEtiqueta>();
+    ASSERT_NE(nullptr, w);
+    EXPECT_EQ(4, w->dbgProdutos->model()->rowCount()); // every active product
+    EXPECT_FALSE(dm->zqProdutos->SQLText().contains(QLatin1String("LIMIT")));
 }
 
 TEST_F(RptEtiquetaTest, TheA4SheetTakesEachCopyAndItsBarcodesReadBack)
@@ -359,6 +376,58 @@ TEST_F(RptEtiquetaTest, ConfigurarEtiquetaOpensTheStoredSettings)
     EXPECT_EQ(3, f->cbModelo->currentIndex());
     EXPECT_EQ(QStringLiteral("2"), f->cbQtdeColunas->GetCode().toString());
     EXPECT_TRUE(f->cbQtdeColunas->isEnabled());
+}
+
+// "Imprimir" with the label printer on the network ("tcp:host:porta", as the receipt printer
+// takes it): the job reaches the listener standing for it. A failure is told in plain words,
+// without the names of the code it passed through.
+TEST_F(RptEtiquetaTest, ANetworkLabelPrinterAndAFailureInPlainWords)
+{
+    REQUIRE_TEST_DB();
+    QTcpServer impressora;
+    ASSERT_TRUE(impressora.listen(QHostAddress::LocalHost));
+    Config("Etiqueta", "porta", QStringLiteral("tcp:127.0.0.1:%1").arg(impressora.serverPort()));
+    Config("Etiqueta", "tipo", 1);
+    Config("Etiqueta", "qtdeColunas", 3);
+    Config("Etiqueta", "modelo", 4);
+    TrptEtiqueta *w = Abrir<TrptEtiqueta>();
+    ASSERT_NE(nullptr, w);
+    DuploClique(w->dbgProdutos, 1);
+    Clica(w, "BtnPrint");
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    ASSERT_TRUE(impressora.waitForNewConnection(5000));
+    QTcpSocket *s = impressora.nextPendingConnection();
+    ASSERT_NE(nullptr, s);
+    QByteArray job = s->readAll();
+    while (s->state() == QAbstractSocket::ConnectedState && s->waitForReadyRead(5000)) {
+        job += s->readAll();
+    }
+    job += s->readAll();
+    EXPECT_TRUE(job.contains("A50,10,0,2,1,2,N,\"BOLINHA\"")) << job.toStdString();
+    delete s;
+
+    struct Case
+    {
+        QString porta;
+        QString mensagem;
+    };
+    const quint16 fechada = impressora.serverPort();
+    impressora.close();
+    const Case cases[] = {
+        {QString(), QStringLiteral("Não foi possível imprimir as etiquetas.\rPorta da impressora de etiquetas não "
+                                   "informada.")},
+        {QStringLiteral("tcp:127.0.0.1:%1").arg(fechada),
+         QStringLiteral("Não foi possível imprimir as etiquetas.\rNão foi possível conectar à impressora de etiquetas "
+                        "em 127.0.0.1:%1. Verifique se ela está ligada e na rede: nenhuma etiqueta foi impressa.")
+             .arg(fechada)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.porta.toStdString());
+        Config("Etiqueta", "porta", c.porta);
+        presenter->shown.clear();
+        Clica(w, "BtnPrint");
+        EXPECT_EQ(c.mensagem, presenter->lastText());
+    }
 }
 
 } // namespace Teste_UrptEtiqueta

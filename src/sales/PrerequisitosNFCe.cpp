@@ -1,0 +1,125 @@
+#include "sales/PrerequisitosNFCe.h"
+
+#include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QSqlQuery PrerequisitosNFCe_Executar(TConexao &conexao, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        throw Exception(q.lastError().text());
+    }
+    for (const QVariant &v : valores) {
+        q.addBindValue(v);
+    }
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
+    return q;
+}
+
+} // namespace
+
+namespace PrerequisitosNFCe {
+
+QStringList Pendencias(TConexao &conexao, const TEmpresa &empresa, const std::optional<QList<qint64>> &produtos)
+{
+    QStringList p;
+    if (!produtos && !CfgBool(conexao, Cfg::NFCe_ativado)) {
+        p << QStringLiteral("ligar a opção \"Usar NFC-e\" (Configurações, NF-e)");
+    }
+    // The emitter has a default, the outside program; a shop that never chose one would send
+    // its notes to a program it may not have.
+    const int emissor = CfgInt(conexao, Cfg::NFe_EmissorNFe, -1);
+    if (emissor < 0 || emissor > 2) {
+        p << QStringLiteral("escolher o emissor da NFC-e: Próprio, UniNFe ou Monitor (Configurações, NF-e)");
+    }
+    // The system's own emitter signs with the certificate and puts the CSC in the QR code; an
+    // outside program keeps both itself.
+    if (emissor == 0) {
+        if (CfgInt(conexao, Cfg::NFe_TipoCertificado) == 0) {
+            const QString arquivo = CfgText(conexao, Cfg::NFe_CaminhoCertificado).trimmed();
+            if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
+                p << QStringLiteral("informar o arquivo do certificado digital A1 e a sua senha");
+            }
+        } else if (CfgText(conexao, Cfg::NFe_numeroSerieCertificado).trimmed().isEmpty()) {
+            p << QStringLiteral("escolher o certificado digital (número de série)");
+        }
+        if (CfgCscNFCe(conexao, empresa.CSC).trimmed().isEmpty()) {
+            p << QStringLiteral("informar o CSC (código de segurança do contribuinte)");
+        }
+        if (empresa.IdToken.trimmed().isEmpty()) {
+            p << QStringLiteral("informar o identificador do CSC (Id Token)");
+        }
+    }
+    if (empresa.Ambiente != 1 && empresa.Ambiente != 2) {
+        p << QStringLiteral("escolher o ambiente: produção ou homologação (cadastro da empresa)");
+    }
+    const int natOp = CfgInt(conexao, Cfg::NFCe_natOp);
+    if (natOp <= 0 ||
+        !PrerequisitosNFCe_Executar(conexao, QStringLiteral("SELECT 1 FROM nat_op WHERE idNatOp = ?"), {natOp})
+             .next()) {
+        p << QStringLiteral("escolher a natureza de operação da NFC-e (Configurações, NF-e)");
+    }
+    if (produtos) {
+        if (!produtos->isEmpty()) {
+            QStringList marcas;
+            QVariantList ids;
+            for (const qint64 id : *produtos) {
+                marcas << QStringLiteral("?");
+                ids << id;
+            }
+            QSqlQuery q = PrerequisitosNFCe_Executar(
+                conexao,
+                QStringLiteral("SELECT idProduto, nome FROM produtos WHERE idProduto IN (") +
+                    marcas.join(QLatin1Char(',')) +
+                    QStringLiteral(") AND (codCfop IS NULL OR TRIM(codCfop) = '') ORDER BY idProduto"),
+                ids);
+            QStringList sem;
+            while (q.next()) {
+                sem << q.value(0).toString() + QStringLiteral(" - ") + q.value(1).toString().trimmed();
+            }
+            if (!sem.isEmpty()) {
+                p << QStringLiteral("informar o CFOP da NFC-e no cadastro do produto: ") +
+                         sem.join(QStringLiteral(", "));
+            }
+        }
+    } else {
+        QSqlQuery q = PrerequisitosNFCe_Executar(conexao,
+                                                 QStringLiteral("SELECT COUNT(*) FROM produtos WHERE status = 'A' "
+                                                                "AND (codCfop IS NULL OR TRIM(codCfop) = '')"),
+                                                 {});
+        const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
+        if (n == 1) {
+            p << QStringLiteral("informar o CFOP da NFC-e de 1 produto ativo");
+        } else if (n > 1) {
+            p << QStringLiteral("informar o CFOP da NFC-e de %1 produtos ativos").arg(n);
+        }
+    }
+    return p;
+}
+
+QString Mensagem(const QStringList &pendencias)
+{
+    if (pendencias.isEmpty()) {
+        return QString();
+    }
+    QString m = QStringLiteral("Para emitir a NFC-e ainda é preciso:");
+    for (const QString &s : pendencias) {
+        m += QStringLiteral("\r- ") + s + QLatin1Char(';');
+    }
+    m.chop(1);
+    return m + QLatin1Char('.');
+}
+
+} // namespace PrerequisitosNFCe

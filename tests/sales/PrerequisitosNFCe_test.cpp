@@ -1,0 +1,165 @@
+// What a first NFC-e still lacks, told in one message: a shop that has set almost nothing gets
+// every missing item at once (the emitter never chosen, the certificate, the CSC and its id, the
+// environment, the nature of operation, the products without the NFC-e CFOP), each one set clears
+// its own line, and a shop with everything passes; the same list without a sale counts the
+// active products still lacking the CFOP.
+#include "../fiscal/NumeracaoTeste.h"
+#include "core/UCatalogoConfig.h"
+#include "sales/PrerequisitosNFCe.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace Teste_PrerequisitosNFCe {
+
+class PrerequisitosNFCeTest : public NumeracaoTeste::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        NumeracaoTeste::Fixture::SetUp();
+        if (!conexao) {
+            return;
+        }
+        Exec(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo) VALUES (5, 'VENDA CONSUMIDOR', 'S')"));
+        Exec(QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, codCfop, status) VALUES "
+                            "(1, 1, 'RACAO 10KG', NULL, 'A'), (2, 1, 'PETISCO', '', 'A'), "
+                            "(3, 1, 'COLEIRA', '5102', 'A'), (4, 1, 'ANTIGO', NULL, 'I')"));
+        empresa = TEmpresa();
+        ASSERT_TRUE(pasta.isValid());
+        certificado = pasta.filePath(QStringLiteral("loja.pfx"));
+        QFile f(certificado);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("pfx");
+    }
+
+    // The company with everything a first NFC-e needs from the system's own emitter.
+    void Completa()
+    {
+        SetCfgBool(*conexao, Cfg::NFCe_ativado, true);
+        SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 0);
+        SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 0);
+        SetCfgText(*conexao, Cfg::NFe_CaminhoCertificado, certificado);
+        SetCfgText(*conexao, Cfg::NFCe_CSC, QStringLiteral("A1B2C3D4E5F6A1B2C3D4E5F6A1B2C3D4E5F6"));
+        SetCfgInt(*conexao, Cfg::NFCe_natOp, 5);
+        empresa.IdToken = QStringLiteral("000001");
+        empresa.Ambiente = 2;
+    }
+
+    QStringList Pendencias(const QList<qint64> &produtos = {3})
+    {
+        return PrerequisitosNFCe::Pendencias(*conexao, empresa, produtos);
+    }
+
+    TEmpresa empresa;
+    QTemporaryDir pasta;
+    QString certificado;
+};
+
+TEST_F(PrerequisitosNFCeTest, NadaConfiguradoDaUmaMensagemComTudoQueFalta)
+{
+    REQUIRE_TEST_DB();
+    const QStringList p = Pendencias({1, 2, 3});
+    EXPECT_EQ(p, (QStringList{
+                     QStringLiteral("escolher o emissor da NFC-e: Próprio, UniNFe ou Monitor (Configurações, NF-e)"),
+                     QStringLiteral("escolher o ambiente: produção ou homologação (cadastro da empresa)"),
+                     QStringLiteral("escolher a natureza de operação da NFC-e (Configurações, NF-e)"),
+                     QStringLiteral("informar o CFOP da NFC-e no cadastro do produto: 1 - RACAO 10KG, 2 - PETISCO"),
+                 }));
+    const QString m = PrerequisitosNFCe::Mensagem(p);
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Para emitir a NFC-e ainda é preciso:\r- escolher o emissor")))
+        << m.toStdString();
+    EXPECT_EQ(m.count(QStringLiteral("\r- ")), p.size());
+    EXPECT_TRUE(m.endsWith(QStringLiteral("2 - PETISCO."))) << m.toStdString();
+
+    // The own emitter chosen: its certificate, the CSC and its id join the list.
+    SetCfgBool(*conexao, Cfg::NFCe_ativado, true);
+    SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 0);
+    SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 0);
+    EXPECT_EQ(Pendencias({1, 2, 3}),
+              (QStringList{
+                  QStringLiteral("informar o arquivo do certificado digital A1 e a sua senha"),
+                  QStringLiteral("informar o CSC (código de segurança do contribuinte)"),
+                  QStringLiteral("informar o identificador do CSC (Id Token)"),
+                  QStringLiteral("escolher o ambiente: produção ou homologação (cadastro da empresa)"),
+                  QStringLiteral("escolher a natureza de operação da NFC-e (Configurações, NF-e)"),
+                  QStringLiteral("informar o CFOP da NFC-e no cadastro do produto: 1 - RACAO 10KG, 2 - PETISCO"),
+              }));
+}
+
+TEST_F(PrerequisitosNFCeTest, CadaItemInformadoSaiDaListaEAEmpresaCompletaPassa)
+{
+    REQUIRE_TEST_DB();
+    Completa();
+    EXPECT_EQ(Pendencias(), QStringList());
+    EXPECT_EQ(PrerequisitosNFCe::Mensagem(Pendencias()), QString());
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> desfaz;
+        const char *falta;
+    };
+    const Caso casos[] = {
+        {"emissor desconhecido", [&] { SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 7); },
+         "escolher o emissor da NFC-e: Próprio, UniNFe ou Monitor (Configurações, NF-e)"},
+        {"arquivo do certificado sumiu", [&] { QFile::remove(certificado); },
+         "informar o arquivo do certificado digital A1 e a sua senha"},
+        {"certificado do repositório sem número de série", [&] { SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 1); },
+         "escolher o certificado digital (número de série)"},
+        {"sem CSC", [&] { SetCfgText(*conexao, Cfg::NFCe_CSC, QString()); },
+         "informar o CSC (código de segurança do contribuinte)"},
+        {"sem Id Token", [&] { empresa.IdToken.clear(); }, "informar o identificador do CSC (Id Token)"},
+        {"ambiente desconhecido", [&] { empresa.Ambiente = 3; },
+         "escolher o ambiente: produção ou homologação (cadastro da empresa)"},
+        {"natureza de operação apagada", [&] { Exec(QStringLiteral("DELETE FROM nat_op WHERE idNatOp = 5")); },
+         "escolher a natureza de operação da NFC-e (Configurações, NF-e)"},
+        {"produto sem CFOP", [&] { Exec(QStringLiteral("UPDATE produtos SET codCfop = ' ' WHERE idProduto = 3")); },
+         "informar o CFOP da NFC-e no cadastro do produto: 3 - COLEIRA"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Completa();
+        Exec(
+            QStringLiteral("INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo) VALUES (5, 'VENDA CONSUMIDOR', 'S')"));
+        Exec(QStringLiteral("UPDATE produtos SET codCfop = '5102' WHERE idProduto = 3"));
+        QFile f(certificado);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_EQ(Pendencias(), QStringList());
+        c.desfaz();
+        EXPECT_EQ(Pendencias(), QStringList{QString::fromUtf8(c.falta)});
+    }
+    // An outside program keeps the certificate and the CSC itself: neither is asked of it.
+    Completa();
+    Exec(QStringLiteral("UPDATE produtos SET codCfop = '5102' WHERE idProduto = 3"));
+    SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 1);
+    SetCfgText(*conexao, Cfg::NFCe_CSC, QString());
+    empresa.IdToken.clear();
+    QFile::remove(certificado);
+    EXPECT_EQ(Pendencias(), QStringList());
+}
+
+// The settings' view: the switch itself, and the active products still lacking the CFOP.
+TEST_F(PrerequisitosNFCeTest, SemVendaContaOsProdutosAtivosSemCfop)
+{
+    REQUIRE_TEST_DB();
+    Completa();
+    SetCfgBool(*conexao, Cfg::NFCe_ativado, false);
+    EXPECT_EQ(PrerequisitosNFCe::Pendencias(*conexao, empresa),
+              (QStringList{QStringLiteral("ligar a opção \"Usar NFC-e\" (Configurações, NF-e)"),
+                           QStringLiteral("informar o CFOP da NFC-e de 2 produtos ativos")}));
+    SetCfgBool(*conexao, Cfg::NFCe_ativado, true);
+    EXPECT_EQ(PrerequisitosNFCe::Pendencias(*conexao, empresa),
+              QStringList{QStringLiteral("informar o CFOP da NFC-e de 2 produtos ativos")});
+    Exec(QStringLiteral("UPDATE produtos SET codCfop = '5102' WHERE idProduto = 1"));
+    EXPECT_EQ(PrerequisitosNFCe::Pendencias(*conexao, empresa),
+              QStringList{QStringLiteral("informar o CFOP da NFC-e de 1 produto ativo")});
+    Exec(QStringLiteral("UPDATE produtos SET codCfop = '5405' WHERE idProduto = 2"));
+    EXPECT_EQ(PrerequisitosNFCe::Pendencias(*conexao, empresa), QStringList());
+}
+
+} // namespace Teste_PrerequisitosNFCe
