@@ -5,9 +5,24 @@
 #include "clinic/Dto.PlanosVacinacaoItens.h"
 #include "core/uBLO.h"
 
+#include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace BloPlanosVacinacaoItens {
+
+enum class TCampoItem { Nenhum, Produto, Dosagem, Intervalo };
+
+struct TConferenciaItem
+{
+    QString Mensagem; // empty when the vaccine may join its plan
+    TCampoItem Campo = TCampoItem::Nenhum;
+    bool Aceito() const { return Mensagem.isEmpty(); }
+};
+
+// A vaccine as typed: a product chosen, a dose the column holds (0 to 9.999,99 once rounded to its
+// two decimals) and a whole interval the record and the column both hold (0 to 2.147.483.647).
+TConferenciaItem ConferirItem(qint64 aIdProduto, double aDosagem, double aIntervalo);
 
 class TPlanosVacinacaoItensBlo : public TBLO<DtoPlanosVacinacaoItens::TPlanosVacinacaoItensDto>
 {

@@ -11,17 +11,17 @@
 
 namespace DtoSinaisVitais {
 
-// No field has a caption: no list grid shows them. Weight and temperature keep two decimals when
-// set (the columns hold three and one); a value read back is the stored one. The blood pressures
-// keep one decimal, as their columns.
+// No field has a caption: no list grid shows them. Every measure keeps, when set, the decimals its
+// column holds (weight three, temperature and blood pressures one), so what the boxes offer is what
+// is stored; a value read back is the stored one.
 class TSinaisVitaisDto : public TDto
 {
 public:
     TIntegerField IdSinalVital{this, QStringLiteral("idSinalVital"), QString(), TKeyField::AutoInc, 0};
     TIntegerField IdPet{this, QStringLiteral("idPet"), QString(), TKeyField::Normal, 0};
     TDateTimeField DataHora{this, QStringLiteral("dataHora"), QString(), TKeyField::Normal, QDateTime()};
-    TCurrencyField Peso{this, QStringLiteral("peso"), QString(), TKeyField::Normal, Currency(), 2};
-    TCurrencyField Temp{this, QStringLiteral("temp"), QString(), TKeyField::Normal, Currency(), 2};
+    TCurrencyField Peso{this, QStringLiteral("peso"), QString(), TKeyField::Normal, Currency(), 3};
+    TCurrencyField Temp{this, QStringLiteral("temp"), QString(), TKeyField::Normal, Currency(), 1};
     TCurrencyField PressaoSis{this, QStringLiteral("pressaoSis"), QString(), TKeyField::Normal, Currency(), 1};
     TCurrencyField PressaoDia{this, QStringLiteral("pressaoDia"), QString(), TKeyField::Normal, Currency(), 1};
     TIntegerField FC{this, QStringLiteral("fc"), QString(), TKeyField::Normal, 0};

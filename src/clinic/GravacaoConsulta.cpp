@@ -1,19 +1,18 @@
 #include "clinic/GravacaoConsulta.h"
 
-#include "clinic/Blo.Amostras.h"
-#include "clinic/Blo.AmostrasExames.h"
 #include "clinic/Blo.Aplicacoes.h"
 #include "clinic/Blo.Consultas.h"
-#include "clinic/Blo.ReceituarioPet.h"
 #include "clinic/Blo.SinaisVitais.h"
+#include "clinic/Dto.Aplicacoes.h"
 #include "clinic/TravaRegistro.h"
 #include "core/UConexao.h"
-#include "core/UUnidadeTrabalho.h"
 #include "core/uBLO.h"
 #include "petshop/Blo.AgendaServ.h"
 #include "petshop/Blo.Vendas.h"
 #include "petshop/Dto.AgendaServ.h"
 
+#include <QSqlQuery>
+#include <QVariant>
 #include <cmath>
 #include <exception>
 
@@ -59,34 +58,36 @@ bool TCamposConsulta::TemRetorno() const
     return Retorno.isValid() && Retorno.date() > QDate(1899, 12, 30);
 }
 
-TGravacaoConsulta::TGravacaoConsulta(TConexao *aConector) : fConector(aConector) {}
+BloSinaisVitais::TSinaisMedidos TCamposConsulta::Sinais() const
+{
+    return {Peso.toDouble(), Temp.toDouble(), FC, PressaoSis, PressaoDia};
+}
+
+BloSinaisVitais::TSinaisMedidos TCamposConsulta::SinaisRetorno() const
+{
+    return {PesoRet.toDouble(), TempRet.toDouble(), FCRet, PressaoSisRet, PressaoDiaRet};
+}
+
+QString TCamposConsulta::ConferirSinais() const
+{
+    if (const auto v = BloSinaisVitais::ConferirSinaisVitais(Sinais()); !v.Aceita()) {
+        return v.Mensagem;
+    }
+    if (TemRetorno()) {
+        if (const auto r = BloSinaisVitais::ConferirSinaisVitais(SinaisRetorno()); !r.Aceita()) {
+            return QStringLiteral("Retorno: ") + r.Mensagem;
+        }
+    }
+    return QString();
+}
+
+TGravacaoConsulta::TGravacaoConsulta(TConexao *aConector) : TGravacaoRegistroClinico(aConector) {}
 
 Currency TGravacaoConsulta::Total() const
 {
-    Currency total;
+    Currency total = TotalItens();
     if (Consulta && DtoConsultas::TStatus(Campos.Status) != DtoConsultas::TStatus::Cancelada) {
-        total = Consulta->VTotal.Value();
-    }
-    if (Exames) {
-        for (const TAmostrasExamesDto *e : *Exames) {
-            if (e->Status.Value() != DtoAmostrasExames::TStatus::Cancelada) {
-                total = total + e->VTotal.Value();
-            }
-        }
-    }
-    if (Aplicacoes) {
-        for (const TAplicacoesDto *a : *Aplicacoes) {
-            if (a->Status.Value() != DtoAplicacoes::TStatus::Cancelada) {
-                total = total + a->VTotal.Value();
-            }
-        }
-    }
-    if (Outros) {
-        for (const DtoItensVendas::TItemVendaDto *o : *Outros) {
-            if (o->Cancelado.Value() == QLatin1String("N")) {
-                total = total + o->VTotal.Value();
-            }
-        }
+        total = Consulta->VTotal.Value() + total;
     }
     return total;
 }
@@ -109,6 +110,7 @@ TReturnBoolean TGravacaoConsulta::ConferirGravados()
         TravaRegistro::Conferir<BloConsultas::TConsultasBlo>(fConector, *Consulta) != TEstado::Igual) {
         return GravacaoConsulta_Falha<TReturnBoolean>(alterada);
     }
+    ConferirItensGravados();
     TReturnBoolean result;
     result.Clear();
     result.HasError = false;
@@ -187,6 +189,18 @@ TReturnInteger TGravacaoConsulta::SalvarConsulta(qint32 aContador)
         Consulta->Cliente.SetValue(Campos.Cliente);
         Consulta->IdPet.SetValue(Campos.IdPet);
         Consulta->Pet.SetValue(Campos.Pet);
+        // The vet's commission however the vet came into the box (the operator's own person or a
+        // pick), as the person's record holds it now.
+        QSqlQuery q(fConector->Db());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q.prepare(QStringLiteral("SELECT comissaoVenda FROM pessoas WHERE idPessoa = ?"));
+        q.addBindValue(Campos.IdVeterinario);
+        if (!q.exec()) {
+            result.Mensage = QStringLiteral("pessoas: ") + BLO::ErrorText(q);
+            return result;
+        }
+        Consulta->PComissaoVendedor.SetValue(q.next() && !q.value(0).isNull() ? Currency::fromSql(q.value(0).toString())
+                                                                              : Currency());
     }
     Consulta->IdProduto.SetValue(Campos.IdProduto);
     Consulta->Nome.SetValue(Campos.Produto);
@@ -240,71 +254,12 @@ TReturnBoolean TGravacaoConsulta::SalvarAgenda()
 
 TReturnInteger TGravacaoConsulta::SalvarExames(qint32 aContador)
 {
-    TReturnInteger result;
-    result.Clear();
-    bool precisaAmostra = false;
-    if (Exames) {
-        for (const TAmostrasExamesDto *e : *Exames) {
-            precisaAmostra = precisaAmostra || !e->Rapido.Value();
-        }
-    }
-    if (precisaAmostra) {
-        if (!Amostra) {
-            result.Mensage = QStringLiteral("Amostra não informada");
-            return result;
-        }
-        Amostra->IdVendaItem.SetValue(Consulta->IdVendaItem.Value());
-        Amostra->DtColeta.SetValue(Campos.Data);
-        BloAmostras::TAmostrasBlo blo(fConector);
-        blo.SetDto(Amostra);
-        const TReturnBoolean post = blo.Post();
-        if (post.HasError) {
-            result.Mensage = post.Mensage;
-            return result;
-        }
-    }
-    if (Exames) {
-        BloAmostrasExames::TAmostrasExamesBlo blo(fConector);
-        for (TAmostrasExamesDto *e : *Exames) {
-            if (!e->Rapido.Value()) {
-                e->IdAmostra.SetValue(Amostra->IdAmostra.Value());
-            }
-            if (e->IdItem.Value() < 1) {
-                e->IdItem.SetValue(++aContador);
-            }
-            e->IdVenda.SetValue(Consulta->IdVenda.Value());
-            e->DataHora.SetValue(Consulta->DataHora.Value());
-            blo.SetDto(e);
-            const TReturnBoolean post = blo.Post();
-            if (post.HasError) {
-                result.Mensage = post.Mensage;
-                return result;
-            }
-        }
-    }
-    result.HasError = false;
-    result.Value = aContador;
-    return result;
+    return SalvarExamesDo(aContador, Consulta->IdVendaItem.Value(), Campos.Data, Consulta->DataHora.Value());
 }
 
 TReturnBoolean TGravacaoConsulta::SalvarReceituario()
 {
-    TReturnBoolean result;
-    result.Clear();
-    if (Receituario) {
-        BloReceituarioPet::TReceituarioPetBlo blo(fConector);
-        for (TReceituarioPetDto *r : *Receituario) {
-            r->IdVendaItem.SetValue(Consulta->IdVendaItem.Value());
-            blo.SetDto(r);
-            const TReturnBoolean post = blo.Post();
-            if (post.HasError) {
-                return post;
-            }
-        }
-    }
-    result.HasError = false;
-    result.Value = true;
-    return result;
+    return SalvarReceituarioDo(Consulta->IdVendaItem.Value());
 }
 
 TReturnInteger TGravacaoConsulta::SalvarAplicacoes(qint32 aContador)
@@ -314,25 +269,13 @@ TReturnInteger TGravacaoConsulta::SalvarAplicacoes(qint32 aContador)
     if (Aplicacoes) {
         BloAplicacoes::TAplicacoesBlo blo(fConector);
         for (TAplicacoesDto *a : *Aplicacoes) {
+            if (Apagado(a)) {
+                continue;
+            }
             if (a->IdItem.Value() == 0) {
                 a->IdItem.SetValue(++aContador);
             }
-            if (a->IdReceituarioPet.Value() < 1) {
-                const TReceituarioPetDto *receita = nullptr;
-                if (Receituario) {
-                    for (const TReceituarioPetDto *r : *Receituario) {
-                        if (r->IdProduto.Value() == a->IdProduto.Value()) {
-                            receita = r;
-                            break;
-                        }
-                    }
-                }
-                if (receita) {
-                    a->IdReceituarioPet.SetValue(receita->IdReceituarioPet.Value());
-                } else {
-                    a->IdReceituarioPet.SetIsNull();
-                }
-            }
+            VincularReceita(*a);
             a->IdVenda.SetValue(Consulta->IdVenda.Value());
             blo.SetDto(a);
             const TReturnBoolean post = blo.Post();
@@ -347,42 +290,11 @@ TReturnInteger TGravacaoConsulta::SalvarAplicacoes(qint32 aContador)
     return result;
 }
 
-void TGravacaoConsulta::Fotografar()
+void TGravacaoConsulta::FotografarProprios()
 {
-    fFotos.clear();
-    auto guardar = [this](TDto *aDto) {
-        if (aDto) {
-            fFotos.emplace_back(aDto, aDto->Clone());
-        }
-    };
-    guardar(Venda);
-    guardar(Consulta);
-    guardar(SinaisVitais);
-    guardar(SinaisVitaisRet);
-    guardar(Amostra);
-    if (Exames) {
-        for (TAmostrasExamesDto *e : *Exames) {
-            guardar(e);
-        }
-    }
-    if (Receituario) {
-        for (TReceituarioPetDto *r : *Receituario) {
-            guardar(r);
-        }
-    }
-    if (Aplicacoes) {
-        for (TAplicacoesDto *a : *Aplicacoes) {
-            guardar(a);
-        }
-    }
-}
-
-void TGravacaoConsulta::Restaurar()
-{
-    for (auto &[dto, foto] : fFotos) {
-        dto->Assign(*foto);
-    }
-    fFotos.clear();
+    Guardar(Consulta);
+    Guardar(SinaisVitais);
+    Guardar(SinaisVitaisRet);
 }
 
 TReturnBoolean TGravacaoConsulta::Salvar()
@@ -393,55 +305,15 @@ TReturnBoolean TGravacaoConsulta::Salvar()
         result.Mensage = QStringLiteral("Consulta sem venda ou sinais vitais para salvar");
         return result;
     }
-    QString pressao = BloSinaisVitais::ConferirPressoes(Campos.PressaoSis, Campos.PressaoDia);
-    if (pressao.isEmpty() && Campos.TemRetorno()) {
-        pressao = BloSinaisVitais::ConferirPressoes(Campos.PressaoSisRet, Campos.PressaoDiaRet);
-        if (!pressao.isEmpty()) {
-            pressao = QStringLiteral("Retorno: ") + pressao;
-        }
-    }
-    if (!pressao.isEmpty()) {
-        result.Mensage = pressao;
+    if (const QString sinais = Campos.ConferirSinais(); !sinais.isEmpty()) {
+        result.Mensage = sinais;
         return result;
     }
-    Fotografar();
-    try {
-        TUnidadeTrabalho unidade(*fConector);
-        bool falhou = false;
-        QString erro;
-        auto passo = [&](const auto &aResultado) {
-            if (!falhou && aResultado.HasError) {
-                falhou = true;
-                erro = aResultado.Mensage;
-            }
-            return !falhou;
-        };
-        qint32 contador = 0;
-        auto contar = [&](const TReturnInteger &aResultado) {
-            if (passo(aResultado)) {
-                contador = aResultado.Value;
-            }
-            return !falhou;
-        };
-        // Each step runs only while the ones before it succeeded.
-        passo(ConferirGravados()) && contar(SalvarVenda()) && passo(SalvarSinaisVitais()) && contar(SalvarConsulta(contador)) &&
-            passo(SalvarAgenda()) && contar(SalvarExames(contador)) && passo(SalvarReceituario()) &&
-            contar(SalvarAplicacoes(contador));
-        if (falhou) {
-            unidade.Desfazer();
-            Restaurar();
-            result.Mensage = erro.isEmpty() ? QStringLiteral("Erro ao salvar a consulta") : erro;
-            return result;
-        }
-        unidade.Confirmar();
-    } catch (...) {
-        // The unit's destructor has undone what it wrote.
-        Restaurar();
-        result.Mensage = BLO::ExceptionText(std::current_exception());
-        return result;
-    }
-    fFotos.clear();
-    result.HasError = false;
-    result.Value = true;
-    return result;
+    return Gravar(
+        [this](TPassos &p) {
+            p.Passo(ConferirGravados()) && p.Contar(SalvarVenda()) && p.Passo(SalvarSinaisVitais()) &&
+                p.Contar(SalvarConsulta(p.Contador)) && p.Passo(SalvarAgenda()) && p.Contar(SalvarExames(p.Contador)) &&
+                p.Passo(SalvarReceituario()) && p.Contar(SalvarAplicacoes(p.Contador));
+        },
+        QStringLiteral("Erro ao salvar a consulta"));
 }

@@ -1,31 +1,25 @@
 // Saving a consultation whole: the sale that carries it, the vital signs at the visit and at the
-// return, the consultation item, its schedule row, the sample with its exams, the prescriptions and
-// the dose applications, in that order, in one unit of work of the shared connection. The record
-// screen hands in its objects and what its boxes show; nothing here knows a widget.
+// return, the consultation item, its schedule row, then what every clinical record saves (the
+// sample with its exams, the prescriptions and the dose applications), in that order, in one unit
+// of work of the shared connection. The record screen hands in its objects and what its boxes
+// show; nothing here knows a widget.
 #pragma once
 
-#include "clinic/Dto.Amostras.h"
-#include "clinic/Dto.AmostrasExames.h"
-#include "clinic/Dto.Aplicacoes.h"
+#include "clinic/Blo.SinaisVitais.h"
 #include "clinic/Dto.Consultas.h"
-#include "clinic/Dto.ReceituarioPet.h"
 #include "clinic/Dto.SinaisVitais.h"
+#include "clinic/GravacaoRegistroClinico.h"
 #include "core/Currency.h"
-#include "core/uObjList.h"
 #include "core/uReturnCustom.h"
-#include "petshop/Dto.ItensVendas.h"
-#include "petshop/Dto.Vendas.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QtGlobal>
-#include <memory>
-#include <vector>
 
 class TConexao;
-class TDto;
 
 // What the record screen's boxes hold at "Salvar".
 struct TCamposConsulta
@@ -65,39 +59,37 @@ struct TCamposConsulta
     // The date at the hour; with no hour the date at 00:00.
     QDateTime DataHora() const;
     bool TemRetorno() const;
+    BloSinaisVitais::TSinaisMedidos Sinais() const;
+    BloSinaisVitais::TSinaisMedidos SinaisRetorno() const;
+    // Empty when the visit's signs, and the return's when a return is given, are all accepted;
+    // else the first refused, the return's with "Retorno: " before it.
+    QString ConferirSinais() const;
 };
 
-class TGravacaoConsulta
+class TGravacaoConsulta : public TGravacaoRegistroClinico
 {
 public:
     explicit TGravacaoConsulta(TConexao *aConector);
 
-    // The screen's objects, none owned here. Venda, Consulta and SinaisVitais must be set;
-    // SinaisVitaisRet is needed only with a return, Amostra only when an exam is not rapid.
-    DtoVendas::TVendasDto *Venda = nullptr;
+    // The screen's objects besides the frame's (Venda, Amostra and the lists), none owned here.
+    // Venda, Consulta and SinaisVitais must be set; SinaisVitaisRet is needed only with a return.
     DtoConsultas::TConsultasDto *Consulta = nullptr;
     DtoSinaisVitais::TSinaisVitaisDto *SinaisVitais = nullptr;
     DtoSinaisVitais::TSinaisVitaisDto *SinaisVitaisRet = nullptr;
-    DtoAmostras::TAmostrasDto *Amostra = nullptr;
-    TObjLst<DtoAmostrasExames::TAmostrasExamesDto> *Exames = nullptr;
-    TObjLst<DtoReceituarioPet::TReceituarioPetDto> *Receituario = nullptr;
-    TObjLst<DtoAplicacoes::TAplicacoesDto> *Aplicacoes = nullptr;
-    // The sale's other items, read for the total and never written.
-    TObjLst<DtoItensVendas::TItemVendaDto> *Outros = nullptr;
     TCamposConsulta Campos;
 
-    // Blood pressures out of range are refused before anything is written. Then every step in
-    // order in one unit of work, then kept (committed when no other window's work is pending). On
-    // failure the unit is undone and every object the save touched is put back as it was before,
-    // keys and states included, so that the next save redoes exactly what was lost; the result
-    // carries the failing operation's message.
+    // Vital signs outside the ranges a clinic accepts are refused before anything is written.
+    // Then every step in order in one unit of work (the frame's Gravar): on failure nothing stays
+    // and the objects are as before; rows another workstation deleted meanwhile are left out and
+    // told (Apagados).
     TReturnBoolean Salvar();
 
     // The steps; each needs the unit of Salvar around it. The counter is the number the last
     // numbered item took.
     // The first step: the stored sale and consultation locked and read again. Refused when the
     // sale is no longer open, or when another workstation wrote either of them since this one
-    // read them (its work is not overwritten).
+    // read them (its work is not overwritten). The stored rows of the lists are locked too: those
+    // another workstation deleted are left out of the save (see Apagados).
     TReturnBoolean ConferirGravados();
     TReturnInteger SalvarVenda();
     TReturnBoolean SalvarSinaisVitais();
@@ -107,14 +99,9 @@ public:
     TReturnBoolean SalvarReceituario();
     TReturnInteger SalvarAplicacoes(qint32 aContador);
 
-    // The sale's total: the consultation unless cancelled, exams and applications not cancelled,
-    // other items not flagged cancelled; prescriptions carry no value.
+    // The sale's total: the consultation unless cancelled, then the frame's items.
     Currency Total() const;
 
-private:
-    void Fotografar();
-    void Restaurar();
-
-    TConexao *fConector;
-    std::vector<std::pair<TDto *, std::unique_ptr<TDto>>> fFotos;
+protected:
+    void FotografarProprios() override;
 };

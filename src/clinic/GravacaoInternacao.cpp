@@ -82,7 +82,9 @@ const QString &GravacaoInternacao_SemCaixa()
 
 } // namespace
 
-TGravacaoInternacao::TGravacaoInternacao(TConexao *aConector, TDM1 *aDM) : fConector(aConector), fDM(aDM) {}
+TGravacaoInternacao::TGravacaoInternacao(TConexao *aConector, TDM1 *aDM) : TGravacaoRegistroClinico(aConector), fDM(aDM)
+{
+}
 
 QString TGravacaoInternacao::RecusaApagar(TConexao &aConector, qint64 aIdVendaItem)
 {
@@ -109,8 +111,8 @@ QString TGravacaoInternacao::RecusaApagar(TConexao &aConector, qint64 aIdVendaIt
     if (dinheiro.value(0).toInt() == 0) {
         return QString();
     }
-    return QStringLiteral("A internação possui calção ou aplicações concluídas e não pode ser apagada. "
-                          "Cancele a internação na ficha para estornar o calção.");
+    return QStringLiteral("A internação possui caução ou aplicações concluídas e não pode ser apagada. "
+                          "Cancele a internação na ficha para estornar o caução.");
 }
 
 QString TGravacaoInternacao::HistoricoCalcao(qint64 aIdVendaItem)
@@ -125,30 +127,9 @@ QString TGravacaoInternacao::HistoricoCredito(qint64 aIdVendaItem)
 
 Currency TGravacaoInternacao::Total() const
 {
-    Currency total;
+    Currency total = TotalItens();
     if (Internacao) {
-        total = Internacao->VTotal.Value();
-    }
-    if (Exames) {
-        for (const TAmostrasExamesDto *e : *Exames) {
-            if (e->Status.Value() != DtoAmostrasExames::TStatus::Cancelada) {
-                total += e->VTotal.Value();
-            }
-        }
-    }
-    if (Aplicacoes) {
-        for (const TAplicacoesDto *a : *Aplicacoes) {
-            if (a->Status.Value() != DtoAplicacoes::TStatus::Cancelada) {
-                total += a->VTotal.Value();
-            }
-        }
-    }
-    if (Outros) {
-        for (const DtoItensVendas::TItemVendaDto *o : *Outros) {
-            if (o->Cancelado.Value() == QLatin1String("N")) {
-                total += o->VTotal.Value();
-            }
-        }
+        total = Internacao->VTotal.Value() + total;
     }
     return total;
 }
@@ -272,8 +253,8 @@ TReturnBoolean TGravacaoInternacao::LancarCalcao()
         bool numero = false;
         const qint32 operador = IdOperadorLogado.toInt(&numero);
         if (!numero) {
-            return GravacaoInternacao_Falha(
-                QStringLiteral("TGravacaoInternacao.LancarCalcao: operador inválido: ") + IdOperadorLogado);
+            return GravacaoInternacao_Falha(QStringLiteral("TGravacaoInternacao.LancarCalcao: operador inválido: ") +
+                                            IdOperadorLogado);
         }
         TLancamento lanc(fDM);
         lanc.SetIdOperador(operador);
@@ -401,51 +382,8 @@ TReturnBoolean TGravacaoInternacao::SalvarAcompanhamentos()
 
 TReturnInteger TGravacaoInternacao::SalvarExames(qint32 aContador)
 {
-    TReturnInteger result;
-    result.Clear();
-    bool precisaAmostra = false;
-    if (Exames) {
-        for (const TAmostrasExamesDto *e : *Exames) {
-            precisaAmostra = precisaAmostra || !e->Rapido.Value();
-        }
-    }
-    if (precisaAmostra) {
-        if (!Amostra) {
-            result.Mensage = QStringLiteral("Amostra não informada");
-            return result;
-        }
-        Amostra->IdVendaItem.SetValue(Internacao->IdVendaItem.Value());
-        Amostra->DtColeta.SetValue(QDate::currentDate());
-        BloAmostras::TAmostrasBlo blo(fConector);
-        blo.SetDto(Amostra);
-        const TReturnBoolean post = blo.Post();
-        if (post.HasError) {
-            result.Mensage = post.Mensage;
-            return result;
-        }
-    }
-    if (Exames) {
-        BloAmostrasExames::TAmostrasExamesBlo blo(fConector);
-        for (TAmostrasExamesDto *e : *Exames) {
-            if (!e->Rapido.Value()) {
-                e->IdAmostra.SetValue(Amostra->IdAmostra.Value());
-            }
-            if (e->IdItem.Value() < 1) {
-                e->IdItem.SetValue(++aContador);
-            }
-            e->IdVenda.SetValue(Venda->IdVenda.Value());
-            e->DataHora.SetValue(Internacao->DataHora.Value());
-            blo.SetDto(e);
-            const TReturnBoolean post = blo.Post();
-            if (post.HasError) {
-                result.Mensage = post.Mensage;
-                return result;
-            }
-        }
-    }
-    result.HasError = false;
-    result.Value = aContador;
-    return result;
+    return SalvarExamesDo(aContador, Internacao->IdVendaItem.Value(), QDate::currentDate(),
+                          Internacao->DataHora.Value());
 }
 
 TReturnBoolean TGravacaoInternacao::ApagarRemovidos()
@@ -511,18 +449,7 @@ TReturnBoolean TGravacaoInternacao::ApagarRemovidos()
 
 TReturnBoolean TGravacaoInternacao::SalvarReceituario()
 {
-    if (Receituario) {
-        BloReceituarioPet::TReceituarioPetBlo blo(fConector);
-        for (TReceituarioPetDto *r : *Receituario) {
-            r->IdVendaItem.SetValue(Internacao->IdVendaItem.Value());
-            blo.SetDto(r);
-            const TReturnBoolean post = blo.Post();
-            if (post.HasError) {
-                return post;
-            }
-        }
-    }
-    return GravacaoInternacao_Ok();
+    return SalvarReceituarioDo(Internacao->IdVendaItem.Value());
 }
 
 TReturnInteger TGravacaoInternacao::SalvarAplicacoes(qint32 aContador)
@@ -554,30 +481,16 @@ TReturnInteger TGravacaoInternacao::SalvarAplicacoes(qint32 aContador)
     };
     if (Aplicacoes) {
         for (TAplicacoesDto *a : *Aplicacoes) {
+            if (Apagado(a)) {
+                continue;
+            }
             if (const auto alheio = statusAlheio(*a)) {
                 a->Status.SetValue(*alheio);
             }
             if (a->IdItem.Value() < 1) {
                 a->IdItem.SetValue(++aContador);
             }
-            if (a->IdReceituarioPet.IsNull() || a->IdReceituarioPet.Value() < 1) {
-                // The first prescription of the same medicine, now that the prescriptions have
-                // their keys; none leaves the dose without one.
-                qint32 receita = 0;
-                if (Receituario) {
-                    for (const TReceituarioPetDto *r : *Receituario) {
-                        if (r->IdProduto.Value() == a->IdProduto.Value()) {
-                            receita = r->IdReceituarioPet.Value();
-                            break;
-                        }
-                    }
-                }
-                if (receita > 0) {
-                    a->IdReceituarioPet.SetValue(receita);
-                } else {
-                    a->IdReceituarioPet.SetIsNull();
-                }
-            }
+            VincularReceita(*a);
             a->IdVenda.SetValue(Venda->IdVenda.Value());
             if (!postar(a)) {
                 return result;
@@ -607,50 +520,27 @@ TReturnInteger TGravacaoInternacao::SalvarAplicacoes(qint32 aContador)
     return result;
 }
 
-void TGravacaoInternacao::Fotografar()
+void TGravacaoInternacao::FotografarProprios()
 {
-    fFotos.clear();
-    auto guardar = [this](TDto *aDto) {
-        if (aDto) {
-            fFotos.emplace_back(aDto, aDto->Clone());
-        }
-    };
-    guardar(Venda);
-    guardar(Internacao);
-    guardar(Amostra);
-    if (Exames) {
-        for (TAmostrasExamesDto *e : *Exames) {
-            guardar(e);
+    Guardar(Internacao);
+    if (ReceituarioApagado) {
+        for (TReceituarioPetDto *r : *ReceituarioApagado) {
+            Guardar(r);
         }
     }
-    for (TObjLst<TReceituarioPetDto> *lista : {Receituario, ReceituarioApagado}) {
-        if (lista) {
-            for (TReceituarioPetDto *r : *lista) {
-                guardar(r);
-            }
-        }
-    }
-    for (TObjLst<TAplicacoesDto> *lista : {Aplicacoes, AplicacoesDescartadas, AplicacoesApagadas}) {
+    for (TObjLst<TAplicacoesDto> *lista : {AplicacoesDescartadas, AplicacoesApagadas}) {
         if (lista) {
             for (TAplicacoesDto *a : *lista) {
-                guardar(a);
+                Guardar(a);
             }
         }
     }
     if (Acompanhamentos) {
         for (DtoAcompanhamento::TAcompanhamentoDto *a : *Acompanhamentos) {
-            guardar(a);
-            guardar(SinaisVitais.value(a, nullptr));
+            Guardar(a);
+            Guardar(SinaisVitais.value(a, nullptr));
         }
     }
-}
-
-void TGravacaoInternacao::Restaurar()
-{
-    for (auto &[dto, foto] : fFotos) {
-        dto->Assign(*foto);
-    }
-    fFotos.clear();
 }
 
 TReturnBoolean TGravacaoInternacao::Salvar()
@@ -661,62 +551,47 @@ TReturnBoolean TGravacaoInternacao::Salvar()
         result.Mensage = QStringLiteral("Internação sem venda para salvar");
         return result;
     }
-    Fotografar();
-    try {
-        TUnidadeTrabalho unidade(*fConector);
-        bool falhou = false;
-        QString erro;
-        auto passo = [&](const auto &aResultado) {
-            if (!falhou && aResultado.HasError) {
-                falhou = true;
-                erro = aResultado.Mensage;
+    // A follow-up's signs obey the consultation's ranges, checked before anything is written.
+    if (Acompanhamentos) {
+        for (const DtoAcompanhamento::TAcompanhamentoDto *a : *Acompanhamentos) {
+            const DtoSinaisVitais::TSinaisVitaisDto *s = SinaisVitais.value(a, nullptr);
+            if (const auto v = s ? BloSinaisVitais::ConferirSinaisVitais(*s) : BloSinaisVitais::TConferenciaSinais();
+                !v.Aceita()) {
+                result.Mensage = QStringLiteral("Acompanhamento de ") +
+                                 a->DataHora.Value().toString(QStringLiteral("dd/MM/yyyy HH:mm")) +
+                                 QStringLiteral(": ") + v.Mensagem;
+                return result;
             }
-            return !falhou;
-        };
-        qint32 contador = 0;
-        auto contar = [&](const TReturnInteger &aResultado) {
-            if (passo(aResultado)) {
-                contador = aResultado.Value;
-            }
-            return !falhou;
-        };
+        }
+    }
+    return Gravar([this](TPassos &p) {
+        // What another workstation deleted is left out; the sale's total then counts what stays.
+        ConferirItensGravados();
+        if (HaApagados()) {
+            const Currency total = Total();
+            Venda->Subtotal.SetValue(total);
+            Venda->VTotal.SetValue(total);
+        }
         // Each step runs only while the ones before it succeeded. The item is posted before
         // the deposit (whose history names the item) and again after it (to keep its account).
-        contar(SalvarVenda()) && contar(SalvarInternacao(contador)) && passo(LancarCalcao()) &&
-            contar(SalvarInternacao(contador));
-        if (!falhou) {
+        p.Contar(SalvarVenda()) && p.Contar(SalvarInternacao(p.Contador)) && p.Passo(LancarCalcao()) &&
+            p.Contar(SalvarInternacao(p.Contador));
+        if (!p.Falhou) {
             switch (Internacao->Status.Value()) {
             case TStatus::Concluida:
-                passo(LancarCreditoRestante());
+                p.Passo(LancarCreditoRestante());
                 break;
             case TStatus::Cancelada:
-                passo(EstornarCalcao()) && passo(ApagarDiferencas());
+                p.Passo(EstornarCalcao()) && p.Passo(ApagarDiferencas());
                 break;
             default:
-                passo(ApagarDiferencas());
+                p.Passo(ApagarDiferencas());
                 break;
             }
         }
-        if (!falhou) {
-            passo(SalvarAcompanhamentos()) && contar(SalvarExames(contador)) && passo(ApagarRemovidos()) &&
-                passo(SalvarReceituario()) &&
-                contar(SalvarAplicacoes(contador));
+        if (!p.Falhou) {
+            p.Passo(SalvarAcompanhamentos()) && p.Contar(SalvarExames(p.Contador)) && p.Passo(ApagarRemovidos()) &&
+                p.Passo(SalvarReceituario()) && p.Contar(SalvarAplicacoes(p.Contador));
         }
-        if (falhou) {
-            unidade.Desfazer();
-            Restaurar();
-            result.Mensage = erro;
-            return result;
-        }
-        unidade.Confirmar();
-    } catch (...) {
-        // The unit's destructor has undone what it wrote.
-        Restaurar();
-        result.Mensage = BLO::ExceptionText(std::current_exception());
-        return result;
-    }
-    fFotos.clear();
-    result.HasError = false;
-    result.Value = true;
-    return result;
+    });
 }

@@ -13,6 +13,7 @@
 #include "clinic/Dto.Internacao.h"
 #include "clinic/Dto.ReceituarioPet.h"
 #include "clinic/Dto.SinaisVitais.h"
+#include "clinic/GravacaoRegistroClinico.h"
 #include "core/Currency.h"
 #include "core/uObjList.h"
 #include "core/uReturnCustom.h"
@@ -30,21 +31,16 @@ class TConexao;
 class TDM1;
 class TDto;
 
-class TGravacaoInternacao
+class TGravacaoInternacao : public TGravacaoRegistroClinico
 {
 public:
     // aDM: the data module whose shared datasets the account poster writes (nullptr: the
     // program's); its connection is aConector.
     explicit TGravacaoInternacao(TConexao *aConector, TDM1 *aDM = nullptr);
 
-    // The screen's objects, none owned here. Venda and Internacao must be set; Amostra is needed
-    // only when an exam is not rapid.
-    DtoVendas::TVendasDto *Venda = nullptr;
+    // The screen's objects besides the frame's (Venda, Amostra and the lists), none owned here.
+    // Venda and Internacao must be set.
     DtoInternacao::TInternacaoDto *Internacao = nullptr;
-    DtoAmostras::TAmostrasDto *Amostra = nullptr;
-    TObjLst<DtoAmostrasExames::TAmostrasExamesDto> *Exames = nullptr;
-    TObjLst<DtoReceituarioPet::TReceituarioPetDto> *Receituario = nullptr;
-    TObjLst<DtoAplicacoes::TAplicacoesDto> *Aplicacoes = nullptr;
     // Stored doses the schedule no longer wants: cancelled by the save (an applied one is left).
     TObjLst<DtoAplicacoes::TAplicacoesDto> *AplicacoesDescartadas = nullptr;
     // Stored prescriptions and doses taken off the screen, deleted by the save (a prescription's
@@ -56,8 +52,6 @@ public:
     // The vital signs typed for a follow-up, written just before it (and only then, so that a
     // screen left without saving leaves no row behind).
     QHash<const DtoAcompanhamento::TAcompanhamentoDto *, DtoSinaisVitais::TSinaisVitaisDto *> SinaisVitais;
-    // The sale's other items, read for the total and never written.
-    TObjLst<DtoItensVendas::TItemVendaDto> *Outros = nullptr;
 
     // The stay's days and totals after the editors were copied in: at discharge the deposit is
     // the discount (a subtotal of 0 gives no discount, never a division by zero), a cancelled
@@ -66,11 +60,12 @@ public:
     // The stay's total, exams and applications not cancelled, other items not flagged cancelled.
     Currency Total() const;
 
-    // Every step in order in one unit of work, then kept (committed when no other window's work
-    // is pending). On failure the unit is undone and every object the save touched is put back
-    // as it was before, keys and states included, so that the next save writes everything again;
-    // the result carries the failing step's message, empty when the step has shown its own (the
-    // register check's warning).
+    // Every step in order in one unit of work (the frame's Gravar), then kept (committed when no
+    // other window's work is pending). On failure the unit is undone and every object the save
+    // touched is put back as it was before, keys and states included, so that the next save
+    // writes everything again; the result carries the failing step's message, empty when the step
+    // has shown its own (the register check's warning). Rows another workstation deleted meanwhile
+    // are left out and told (Apagados).
     TReturnBoolean Salvar();
 
     // The steps; each needs the unit of Salvar around it. The counter is the number the last
@@ -98,11 +93,9 @@ public:
     static QString HistoricoCalcao(qint64 aIdVendaItem);
     static QString HistoricoCredito(qint64 aIdVendaItem);
 
-private:
-    void Fotografar();
-    void Restaurar();
+protected:
+    void FotografarProprios() override;
 
-    TConexao *fConector;
+private:
     TDM1 *fDM;
-    std::vector<std::pair<TDto *, std::unique_ptr<TDto>>> fFotos;
 };

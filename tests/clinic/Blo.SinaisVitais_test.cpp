@@ -1,6 +1,6 @@
 // The vital-signs records on the real table: the select of one record by its key (none, one, or
-// more rows than one), and posting with two decimals in the object against the columns' three and
-// one, read back as stored.
+// more rows than one), and posting with the columns' decimals in the object (three of weight, one
+// of temperature), read back as stored.
 #include "ClinicaTeste.h"
 #include "clinic/Blo.SinaisVitais.h"
 
@@ -82,7 +82,7 @@ TEST_F(SinaisVitaisBloTest, SelectByIdGivesTheRecordNoObjectForNoRowAndRefusesTw
     EXPECT_EQ(QStringLiteral("A quantidade de registros de sinais_vitais encontrada diverge de um."), dois.Mensage);
 }
 
-TEST_F(SinaisVitaisBloTest, TwoDecimalsInTheObjectThreeAndOneInTheColumnsAndTheStoredValueReadBack)
+TEST_F(SinaisVitaisBloTest, TheObjectKeepsTheColumnsDecimalsAndTheStoredValueReadBack)
 {
     TSinaisVitaisBlo blo(conexao.get());
     TSinaisVitaisDto sv;
@@ -91,11 +91,12 @@ TEST_F(SinaisVitaisBloTest, TwoDecimalsInTheObjectThreeAndOneInTheColumnsAndTheS
     EXPECT_TRUE(sv.Peso.IsNull());
     sv.IdPet.SetValue(PetRex);
     sv.DataHora.SetValue(QDateTime(QDate(2024, 3, 6), QTime(9, 15)));
-    sv.Peso.SetValue(Currency::fromSql(QStringLiteral("5.125"))); // the even digit stays
-    sv.Temp.SetValue(Currency::fromSql(QStringLiteral("38.75")));
+    sv.Peso.SetValue(Currency::fromSql(QStringLiteral("5.1245"))); // the even digit stays
+    sv.Temp.SetValue(Currency::fromSql(QStringLiteral("38.75")));  // the odd one goes up
     sv.FC.SetValue(92);
-    EXPECT_EQ(Currency::fromSql(QStringLiteral("5.12")), sv.Peso.Value());
-    EXPECT_EQ(Currency::fromSql(QStringLiteral("38.75")), sv.Temp.Value());
+    // What the object keeps is what the columns hold: three decimals of weight, one of temperature.
+    EXPECT_EQ(Currency::fromSql(QStringLiteral("5.124")), sv.Peso.Value());
+    EXPECT_EQ(Currency::fromSql(QStringLiteral("38.8")), sv.Temp.Value());
     blo.SetDto(&sv);
     const TReturnBoolean posted = blo.Post();
     ASSERT_FALSE(posted.HasError) << posted.Mensage.toStdString();
@@ -105,8 +106,7 @@ TEST_F(SinaisVitaisBloTest, TwoDecimalsInTheObjectThreeAndOneInTheColumnsAndTheS
     const TReturnCustom<TSinaisVitaisDto> lido = blo.SelectById(sv.IdSinalVital.Value());
     ASSERT_FALSE(lido.HasError) << lido.Mensage.toStdString();
     ASSERT_TRUE(lido.Value);
-    EXPECT_EQ(Currency::fromSql(QStringLiteral("5.12")), lido.Value->Peso.Value());
-    // The column keeps one decimal of the two sent.
+    EXPECT_EQ(Currency::fromSql(QStringLiteral("5.124")), lido.Value->Peso.Value());
     EXPECT_EQ(Currency::fromSql(QStringLiteral("38.8")), lido.Value->Temp.Value());
     // Fields never set stay null: the columns took their own values.
     EXPECT_TRUE(lido.Value->PressaoSis.IsNull());

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -476,54 +477,173 @@ TEST_F(GravacaoConsultaTest, ASaleWrittenOrFinalisedElsewhereSinceItWasReadIsNot
     }
 }
 
-// Blood pressures keep the decimal typed; one that does not fit, or a diastolic above the
-// systolic, is refused with its reason before anything is written.
-TEST_F(GravacaoConsultaTest, BloodPressuresKeepTheirDecimalAndOutOfRangeOnesAreRefused)
+// A prescription deleted on another workstation while the record is open: the save locks what
+// the record holds of the stored rows, leaves out what is gone (the prescription, and the stored
+// dose the schema's cascade took with it), tells which, and saves the rest; a new dose of that
+// prescription is stored without the link that would name a missing row. A second save has
+// nothing left to tell.
+TEST_F(GravacaoConsultaTest, APrescriptionDeletedElsewhereIsToldAndTheRestIsSaved)
 {
     struct Caso
     {
-        double sis, dia;
-        bool retorno;
-        double sisRet, diaRet;
-        const char *mensagem; // empty: stored
-        const char *gravado;  // pressaoSis|pressaoDia as the column holds them
+        const char *nome;
+        bool editada;  // the vet changed the prescription's dose before saving
+        bool doseNova; // and gave a new dose of it ("Aplicar Dose")
+        const char *aviso;
     };
     const Caso casos[] = {
-        {12.9, 8.5, false, 0, 0, "", "12.9|8.5"},
-        {129.5, 85, false, 0, 0, "", "129.5|85.0"},
-        {999.9, 0, false, 0, 0, "", "999.9|0.0"},
-        {-0.1, 8, false, 0, 0, "A pressão sistólica deve estar entre 0 e 999,9.", ""},
-        {1000, 8, false, 0, 0, "A pressão sistólica deve estar entre 0 e 999,9.", ""},
-        {12, -1, false, 0, 0, "A pressão diastólica deve estar entre 0 e 999,9.", ""},
-        {12, 1200, false, 0, 0, "A pressão diastólica deve estar entre 0 e 999,9.", ""},
-        {8, 12, false, 0, 0, "A pressão diastólica não pode ser maior que a sistólica.", ""},
-        {12, 8, true, 8, 12, "Retorno: A pressão diastólica não pode ser maior que a sistólica.", ""},
-        {12, 8, true, 1000.5, 8, "Retorno: A pressão sistólica deve estar entre 0 e 999,9.", ""},
+        {"edited", true, false,
+         "Outra estação apagou, enquanto esta ficha estava aberta: a prescrição de ANTIBIOTICO; a aplicação de "
+         "ANTIBIOTICO. Isso não foi gravado de novo; o restante foi gravado."},
+        {"with a dose given", false, true,
+         "Outra estação apagou, enquanto esta ficha estava aberta: a prescrição de ANTIBIOTICO; a aplicação de "
+         "ANTIBIOTICO. Isso não foi gravado de novo; o restante foi gravado."},
     };
     for (const Caso &caso : casos) {
-        SCOPED_TRACE(std::to_string(caso.sis) + "/" + std::to_string(caso.dia));
+        SCOPED_TRACE(caso.nome);
         Limpar();
         GravacaoConsultaTeste_Cadastros();
         GravacaoConsultaTeste_Tela t(conexao.get());
-        t.gravacao.Campos.PressaoSis = caso.sis;
-        t.gravacao.Campos.PressaoDia = caso.dia;
-        if (caso.retorno) {
-            t.gravacao.Campos.Retorno = QDateTime(QDate(2026, 3, 12), QTime(14, 0));
-            t.gravacao.Campos.PressaoSisRet = caso.sisRet;
-            t.gravacao.Campos.PressaoDiaRet = caso.diaRet;
+        Completa(t);
+        t.receitas.First()->Nome.SetValue(QStringLiteral("ANTIBIOTICO"));
+        ASSERT_FALSE(t.gravacao.Salvar().HasError);
+        ASSERT_TRUE(t.gravacao.AvisoApagados().isEmpty());
+        const qint32 receita = t.receitas.First()->IdReceituarioPet.Value();
+        ASSERT_GT(receita, 0);
+
+        // Another workstation deletes the prescription; its stored dose goes with it.
+        Grava(QStringLiteral("DELETE FROM receituario_pet WHERE idReceituarioPet = %1").arg(receita));
+        if (caso.editada) {
+            t.receitas.First()->Dosagem.SetValue(5);
         }
+        if (caso.doseNova) {
+            TAplicacoesDto *a = t.Aplicacao(12.5);
+            a->IdReceituarioPet.SetValue(receita);
+        }
+        t.gravacao.Campos.Diagnostico = QStringLiteral("OTITE");
+        const TReturnBoolean r = t.gravacao.Salvar();
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        EXPECT_EQ(std::string(caso.aviso), t.gravacao.AvisoApagados().toStdString());
+        EXPECT_EQ(0, TUnidadeTrabalho::Abertas(*conexao));
+        EXPECT_EQ(0, t.receitas.Count());
+        EXPECT_EQ(caso.doseNova ? 1 : 0, t.aplicacoes.Count());
+        const qint64 venda = t.venda->IdVenda.Value();
+        EXPECT_EQ(QStringLiteral("OTITE").toStdString(),
+                  Le(QStringLiteral("SELECT diagnostico FROM itens_vendas WHERE idItem = 1")).toString().toStdString());
+        EXPECT_EQ(0, GravacaoConsultaTeste_Conta(QStringLiteral("receituario_pet")));
+        if (caso.doseNova) {
+            // The new dose is stored, numbered after the highest item left, with no prescription to name.
+            EXPECT_EQ((QStringList{"1:1", "2:5", "3:55", "4:6"}), GravacaoConsultaTeste_Itens(venda));
+            EXPECT_TRUE(Le(QStringLiteral("SELECT idReceituarioPet FROM itens_vendas WHERE idProduto = 6")).isNull());
+        } else {
+            EXPECT_EQ((QStringList{"1:1", "2:5", "3:55"}), GravacaoConsultaTeste_Itens(venda));
+        }
+        // The total counts what is stored: the consultation, both exams and the new dose.
+        EXPECT_EQ(std::string(caso.doseNova ? "197.500" : "185.000"),
+                  Le(QStringLiteral("SELECT CONCAT(vTotal) FROM vendas")).toString().toStdString());
+
+        const TReturnBoolean r2 = t.gravacao.Salvar();
+        ASSERT_FALSE(r2.HasError) << r2.Mensage.toStdString();
+        EXPECT_TRUE(t.gravacao.AvisoApagados().isEmpty());
+    }
+}
+
+// Each vital sign has the range a clinic accepts: the edges are stored exactly as typed (the weight
+// with the column's three decimals, pressures with their decimal, in mmHg or cmHg), 0 is "not
+// measured", and an impossible value, at the visit or at the return, is refused with the field's
+// Portuguese message before anything is written.
+TEST_F(GravacaoConsultaTest, VitalSignsOutsideTheirRangesAreRefusedAndTheEdgesStoredExactly)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Caso
+    {
+        const char *nome;
+        double peso, temp, fc, sis, dia;
+        bool retorno;         // the values are the return's (the visit's not measured)
+        const char *mensagem; // empty: stored
+        const char *gravado;  // peso|temp|fc|pressaoSis|pressaoDia of the row written
+    };
+    const char *peso = "O peso deve estar entre 0,005 e 200,000 kg (0 quando não medido).";
+    const char *temp = "A temperatura deve estar entre 15,0 e 45,0 °C (0 quando não medida).";
+    const char *fc = "A frequência cardíaca deve estar entre 5 e 1000 bpm (0 quando não medida).";
+    const char *sis = "A pressão sistólica deve estar entre 4,0 e 300,0 (0 quando não medida).";
+    const char *dia = "A pressão diastólica deve estar entre 2,0 e 250,0 (0 quando não medida).";
+    const std::string tempRetorno = std::string("Retorno: ") + temp;
+    const Caso casos[] = {
+        {"nothing measured", 0, 0, 0, 0, 0, false, "", "0.000|0.0|0|0.0|0.0"},
+        {"the lower edges", 0.005, 15, 5, 4, 2, false, "", "0.005|15.0|5|4.0|2.0"},
+        {"the upper edges", 200, 45, 1000, 300, 250, false, "", "200.000|45.0|1000|300.0|250.0"},
+        {"a dog in cmHg", 12.4, 38.5, 120, 12.9, 8.5, false, "", "12.400|38.5|120|12.9|8.5"},
+        {"a cat in mmHg", 4.25, 38.9, 180, 129.5, 85, false, "", "4.250|38.9|180|129.5|85.0"},
+        {"the weight's third decimal", 12.3456, 0, 0, 0, 0, false, "", "12.346|0.0|0|0.0|0.0"},
+        {"only the systolic", 0, 0, 0, 150, 0, false, "", "0.000|0.0|0|150.0|0.0"},
+        {"the return's edges", 0.005, 45, 1000, 4, 2, true, "", "0.005|45.0|1000|4.0|2.0"},
+        {"a negative weight", -1, 38, 100, 0, 0, false, peso, ""},
+        {"a weight under the lightest pet", 0.004, 38, 100, 0, 0, false, peso, ""},
+        {"a weight over the heaviest", 200.001, 38, 100, 0, 0, false, peso, ""},
+        {"a weight of 12345", 12345, 38, 100, 0, 0, false, peso, ""},
+        {"a temperature of -2", 10, -2, 100, 0, 0, false, temp, ""},
+        {"a temperature under 15", 10, 14.9, 100, 0, 0, false, temp, ""},
+        {"a temperature over 45", 10, 45.1, 100, 0, 0, false, temp, ""},
+        {"a temperature of 105", 10, 105, 100, 0, 0, false, temp, ""},
+        {"a heart rate of -5", 10, 38, -5, 0, 0, false, fc, ""},
+        {"a heart rate of 4", 10, 38, 4, 0, 0, false, fc, ""},
+        {"a heart rate of 1001", 10, 38, 1001, 0, 0, false, fc, ""},
+        {"a heart rate of 40000", 10, 38, 40000, 0, 0, false, fc, ""},
+        {"a heart rate not a number", 10, 38, nan, 0, 0, false, fc, ""},
+        {"a negative systolic", 10, 38, 100, -0.1, 0, false, sis, ""},
+        {"a systolic under 4", 10, 38, 100, 3.9, 0, false, sis, ""},
+        {"a systolic over 300", 10, 38, 100, 300.1, 0, false, sis, ""},
+        {"a systolic of 999,9", 10, 38, 100, 999.9, 0, false, sis, ""},
+        {"a diastolic under 2", 10, 38, 100, 12, 1.9, false, dia, ""},
+        {"a diastolic over 250", 10, 38, 100, 300, 250.1, false, dia, ""},
+        {"a diastolic over the systolic", 10, 38, 100, 8, 12, false,
+         "A pressão diastólica não pode ser maior que a sistólica.", ""},
+        {"the return's temperature of 105", 10, 105, 100, 0, 0, true, tempRetorno.c_str(), ""},
+        {"the return's pressures swapped", 10, 38, 100, 8, 12, true,
+         "Retorno: A pressão diastólica não pode ser maior que a sistólica.", ""},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Limpar();
+        GravacaoConsultaTeste_Cadastros();
+        GravacaoConsultaTeste_Tela t(conexao.get());
+        TCamposConsulta &c = t.gravacao.Campos;
+        c.Peso = Currency();
+        c.PressaoSis = 0;
+        Currency *pesoAlvo = &c.Peso;
+        Currency *tempAlvo = &c.Temp;
+        double *fcAlvo = &c.FC, *sisAlvo = &c.PressaoSis, *diaAlvo = &c.PressaoDia;
+        if (caso.retorno) {
+            c.Retorno = QDateTime(QDate(2026, 3, 12), QTime(14, 0));
+            pesoAlvo = &c.PesoRet;
+            tempAlvo = &c.TempRet;
+            fcAlvo = &c.FCRet;
+            sisAlvo = &c.PressaoSisRet;
+            diaAlvo = &c.PressaoDiaRet;
+        }
+        *pesoAlvo = Currency::fromDouble(caso.peso);
+        *tempAlvo = Currency::fromDouble(caso.temp);
+        *fcAlvo = caso.fc;
+        *sisAlvo = caso.sis;
+        *diaAlvo = caso.dia;
         const TReturnBoolean r = t.gravacao.Salvar();
         if (QLatin1String(caso.mensagem).isEmpty()) {
             ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+            const QString coluna = caso.retorno ? QStringLiteral("idSinalVitalRet") : QStringLiteral("idSinalVital");
             EXPECT_EQ(std::string(caso.gravado),
-                      Le(QStringLiteral("SELECT CONCAT_WS('|', pressaoSis, pressaoDia) FROM sinais_vitais"))
+                      Le(QStringLiteral("SELECT CONCAT_WS('|', s.peso, s.temp, s.fc, s.pressaoSis, s.pressaoDia) "
+                                        "FROM sinais_vitais s JOIN itens_vendas i ON i.%1 = s.idSinalVital")
+                             .arg(coluna))
                           .toString()
                           .toStdString());
         } else {
             ASSERT_TRUE(r.HasError);
             EXPECT_EQ(std::string(caso.mensagem), r.Mensage.toStdString());
-            EXPECT_EQ(0, GravacaoConsultaTeste_Conta(QStringLiteral("vendas")));
-            EXPECT_EQ(0, GravacaoConsultaTeste_Conta(QStringLiteral("sinais_vitais")));
+            for (const char *tabela : {"vendas", "itens_vendas", "sinais_vitais", "agenda_serv"}) {
+                EXPECT_EQ(0, GravacaoConsultaTeste_Conta(QLatin1String(tabela))) << tabela;
+            }
+            EXPECT_EQ(0, TUnidadeTrabalho::Abertas(*conexao));
         }
     }
 }

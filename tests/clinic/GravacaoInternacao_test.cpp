@@ -18,6 +18,7 @@
 #include "petshop/Blo.Vendas.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include "ImpressaoQt.h"
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -25,7 +26,6 @@
 #include <chrono>
 #include <memory>
 #include <thread>
-#include "ImpressaoQt.h"
 
 namespace Teste_GravacaoInternacao {
 
@@ -488,6 +488,52 @@ TEST_F(GravacaoInternacaoTest, ADoseWithoutPrescriptionIsLinkedByItsMedicineAtTh
                                    "itens_vendas WHERE idProduto IN (105, 106)")));
 }
 
+// The stay shares the consultation's save of its items: a prescription another workstation
+// deleted while the record was open (its stored dose went with it) is left out and told, and the
+// rest of the stay is saved, its sale's total without the dose that is gone.
+TEST_F(GravacaoInternacaoTest, APrescriptionDeletedElsewhereIsToldAndTheRestOfTheStayIsSaved)
+{
+    Tela t(2);
+    auto *receita = new DtoReceituarioPet::TReceituarioPetDto;
+    receita->IdPrescritor.SetValue(GravacaoInternacaoTeste_Cliente);
+    receita->IdProduto.SetValue(106);
+    receita->Nome.SetValue(QStringLiteral("DIPIRONA"));
+    receita->IntervaloHoras.SetValue(24);
+    receita->DuracaoDias.SetValue(1);
+    receita->DhInicio.SetValue(QDateTime::currentDateTime());
+    t.receitas.Add(receita);
+    auto *a = new DtoAplicacoes::TAplicacoesDto;
+    a->IdProduto.SetValue(106);
+    a->Nome.SetValue(QStringLiteral("DIPIRONA"));
+    a->IdPet.SetValue(1);
+    a->DataHora.SetValue(QDateTime::currentDateTime());
+    a->Status.SetValue(DtoAplicacoes::TStatus::Pendente);
+    a->VTotal.SetValue(Currency::fromDouble(9));
+    t.aplicacoes.Add(a);
+    t.gravacao.Recalcular();
+    ASSERT_FALSE(t.gravacao.Salvar().HasError);
+    const QString totalComDose = Texto(QStringLiteral("SELECT CONCAT(vTotal) FROM vendas"));
+
+    // Another workstation deletes it.
+    TestDb::ExecOn(Outra(), QStringLiteral("DELETE FROM receituario_pet WHERE idReceituarioPet = %1")
+                                .arg(receita->IdReceituarioPet.Value()));
+    t.internacao->Obs.SetValue(QStringLiteral("ESTAVEL"));
+    const TReturnBoolean r = t.gravacao.Salvar();
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(QStringLiteral("Outra estação apagou, enquanto esta ficha estava aberta: a prescrição de DIPIRONA; a "
+                             "aplicação de DIPIRONA. Isso não foi gravado de novo; o restante foi gravado.")
+                  .toStdString(),
+              t.gravacao.AvisoApagados().toStdString());
+    EXPECT_EQ(0, t.receitas.Count());
+    EXPECT_EQ(0, t.aplicacoes.Count());
+    EXPECT_EQ(QStringLiteral("ESTAVEL"), Texto(QStringLiteral("SELECT obs FROM itens_vendas WHERE idVendaItem = %1")
+                                                   .arg(t.internacao->IdVendaItem.Value())));
+    EXPECT_EQ(0, Contar("receituario_pet"));
+    // The dose of 9,00 is no longer counted.
+    EXPECT_EQ((Currency::fromSql(totalComDose) - Currency::fromDouble(9)).toFixed(3).toStdString(),
+              Texto(QStringLiteral("SELECT CONCAT(vTotal) FROM vendas")).toStdString());
+}
+
 TEST_F(GravacaoInternacaoTest, AFollowUpAndItsVitalSignsAreWrittenWithTheStayOnceThenUpdated)
 {
     Tela t(2);
@@ -526,7 +572,7 @@ TEST_F(GravacaoInternacaoTest, AFollowUpAndItsVitalSignsAreWrittenWithTheStayOnc
     EXPECT_EQ(1, Contar("sinais_vitais"));
     EXPECT_EQ(1, Contar("acompanhamento"));
     EXPECT_EQ(QStringLiteral("4.750|12.0"), Texto(QStringLiteral("SELECT CONCAT_WS('|', peso, pressaoSis) FROM "
-                                                               "sinais_vitais")));
+                                                                 "sinais_vitais")));
 
     BloAcompanhamento::TAcompanhamentoBlo blo(dm->ZConnection);
     const TReturnObjLst<DtoAcompanhamento::TAcompanhamentoDto> lidos =
@@ -535,6 +581,47 @@ TEST_F(GravacaoInternacaoTest, AFollowUpAndItsVitalSignsAreWrittenWithTheStayOnc
     ASSERT_EQ(1, lidos.Value->Count());
     EXPECT_EQ(QStringLiteral("ANA CLIENTE"), lidos.Value->First()->Responsavel.Value());
     EXPECT_EQ(DtoAcompanhamento::TNivelDor::Moderada, lidos.Value->First()->NivelDor.Value());
+}
+
+// A follow-up's signs obey the consultation's ranges: an impossible one refuses the whole save
+// with the follow-up's moment and the field's message, before the stay or any row is written.
+TEST_F(GravacaoInternacaoTest, AFollowUpWithAnImpossibleVitalSignWritesNothing)
+{
+    struct Caso
+    {
+        double temp;
+        qint32 fc;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {-2, 100, "A temperatura deve estar entre 15,0 e 45,0 °C (0 quando não medida)."},
+        {38.5, 40000, "A frequência cardíaca deve estar entre 5 e 1000 bpm (0 quando não medida)."},
+        {38.5, -5, "A frequência cardíaca deve estar entre 5 e 1000 bpm (0 quando não medida)."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        Tela t(2);
+        TObjLst<DtoAcompanhamento::TAcompanhamentoDto> acompanhamentos;
+        auto *a = new DtoAcompanhamento::TAcompanhamentoDto;
+        a->IdResponsavel.SetValue(GravacaoInternacaoTeste_Cliente);
+        a->DataHora.SetValue(QDateTime(QDate(2026, 3, 2), QTime(8, 15)));
+        acompanhamentos.Add(a);
+        DtoSinaisVitais::TSinaisVitaisDto sinais;
+        sinais.IdPet.SetValue(1);
+        sinais.Temp.SetValue(Currency::fromDouble(c.temp));
+        sinais.FC.SetValue(c.fc);
+        t.gravacao.Acompanhamentos = &acompanhamentos;
+        t.gravacao.SinaisVitais.insert(a, &sinais);
+        const TReturnBoolean r = t.gravacao.Salvar();
+        ASSERT_TRUE(r.HasError);
+        EXPECT_EQ(
+            (QStringLiteral("Acompanhamento de 02/03/2026 08:15: ") + QString::fromUtf8(c.mensagem)).toStdString(),
+            r.Mensage.toStdString());
+        EXPECT_EQ(0, Contar("sinais_vitais"));
+        EXPECT_EQ(0, Contar("acompanhamento"));
+        EXPECT_EQ(0, Contar("vendas"));
+        EXPECT_EQ(0, t.internacao->IdVendaItem.Value());
+    }
 }
 
 TEST_F(GravacaoInternacaoTest, TakenOffPrescriptionsAndDosesAreDeletedByTheSaveNeverAnAppliedOne)

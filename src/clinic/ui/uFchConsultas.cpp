@@ -8,6 +8,7 @@
 #include "clinic/Blo.SinaisVitais.h"
 #include "clinic/GravacaoConsulta.h"
 #include "clinic/ui/uFchConsultasAplicacao.h"
+#include "clinic/ui/uFchConsultasDialogo.h"
 #include "clinic/ui/uFchConsultasExame.h"
 #include "clinic/ui/uFchConsultasPrescricao.h"
 #include "core/CodedItems.h"
@@ -91,31 +92,6 @@ TButtonEditEx *fchConsultas_Picker(QWidget *aPai, const char *aNome)
     return e;
 }
 
-QPushButton *fchConsultas_Botao(QWidget *aPai, QHBoxLayout *aLinha, const char *aNome, const QString &aTitulo)
-{
-    auto *b = new QPushButton(aTitulo, aPai);
-    b->setObjectName(QLatin1String(aNome));
-    aLinha->addWidget(b);
-    return b;
-}
-
-TDBGridEx *fchConsultas_Grade(QTabWidget *aTabs, const QString &aTitulo, const char *aNome, QHBoxLayout **aBotoes)
-{
-    auto *pagina = new QWidget(aTabs);
-    auto *v = new QVBoxLayout(pagina);
-    if (aBotoes) {
-        *aBotoes = new QHBoxLayout;
-        (*aBotoes)->addStretch();
-        v->addLayout(*aBotoes);
-    }
-    auto *g = new TDBGridEx(pagina);
-    g->setObjectName(QLatin1String(aNome));
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->addWidget(g);
-    aTabs->addTab(pagina, aTitulo);
-    return g;
-}
-
 QTime fchConsultas_Hora(TConexao &aConexao, const char *aChave, const QTime &aPadrao)
 {
     const QString texto = GetConfig(QStringLiteral("infoGeral"), QLatin1String(aChave),
@@ -156,29 +132,20 @@ TConjunto::TConjunto()
 {
 }
 
+namespace {
+
+const TNomesReceituario fchConsultas_NomesReceituario{"btnReceiruarioAdd", "btnReceiruarioDelete",
+                                                      "btnReceiruarioEdtit"};
+
+} // namespace
+
 void RegistrarDireitosFchConsultas()
 {
-    const QString grupo = QStringLiteral("Consultas");
-    const char *const direitos[][2] = {
-        {"BtnOk", "Salvar"},
-        {"btnExamesAdd", "Adicionar exame"},
-        {"btnExamesDelete", "Apagar exame"},
-        {"btnExamesEdit", "Editar exame"},
-        {"btnReceiruarioAdd", "Adicionar prescrição"},
-        {"btnReceiruarioDelete", "Apagar prescrição"},
-        {"btnReceiruarioEdtit", "Editar prescrição"},
-        {"btnAplicarDose", "Aplicar Dose"},
-        {"btnAplicacoesAdd", "Adicionar aplicação"},
-        {"btnAplicacoesDelete", "Apagar aplicação"},
-        {"btnAplicacoesEdit", "Editar aplicação"},
-    };
-    for (const auto &d : direitos) {
-        TUserControl::RegistrarDireitoExtra(
-            {QStringLiteral("fchConsultas"), QString::fromLatin1(d[0]), QString::fromUtf8(d[1]), grupo});
-    }
+    RegistrarDireitosRegistroClinico(QStringLiteral("fchConsultas"), QStringLiteral("Consultas"),
+                                     fchConsultas_NomesReceituario, {});
 }
 
-TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
+TfchConsultas::TfchConsultas(QWidget *parent) : TfchRegistroClinico(parent)
 {
     setWindowTitle(QStringLiteral("Ficha de consulta"));
     QWidget *area = lgCabecalho;
@@ -198,8 +165,7 @@ TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
     cbHora->setObjectName(QStringLiteral("cbHora"));
     edtVeterinario = fchConsultas_Picker(area, "edtVeterinario");
     edtProduto = fchConsultas_Picker(area, "edtProduto");
-    edtCliente = fchConsultas_Picker(area, "edtCliente");
-    edtPet = fchConsultas_Picker(area, "edtPet");
+    CriarClientePet();
     mAnamnese = fchConsultas_Memo(area, "mAnamnese");
     mAnamnese->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mAnamnese->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -233,8 +199,7 @@ TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
     AddCampo(QStringLiteral("P. Diastólica"), edtPressaoDiastolica);
     AddCampo(QStringLiteral("Diagnostico"), mDiagnostico, 4);
 
-    tabs = new QTabWidget(area);
-    tabs->setObjectName(QStringLiteral("tabs"));
+    CriarAbas();
     auto *retorno = new QWidget(tabs);
     auto *lr = new QHBoxLayout(retorno);
     edtRetornoDataHora = new TDateEditEx(retorno);
@@ -255,21 +220,7 @@ TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
         lr->addWidget(w);
     }
     tabs->addTab(retorno, QStringLiteral("Retorno"));
-    QHBoxLayout *b = nullptr;
-    gridExames = fchConsultas_Grade(tabs, QStringLiteral("Exames"), "gridExames", &b);
-    btnExamesAdd = fchConsultas_Botao(tabs, b, "btnExamesAdd", QStringLiteral("Adicionar"));
-    btnExamesDelete = fchConsultas_Botao(tabs, b, "btnExamesDelete", QStringLiteral("Apagar"));
-    btnExamesEdit = fchConsultas_Botao(tabs, b, "btnExamesEdit", QStringLiteral("Editar"));
-    gridReceituario = fchConsultas_Grade(tabs, QStringLiteral("Receituário"), "gridReceituario", &b);
-    btnReceiruarioAdd = fchConsultas_Botao(tabs, b, "btnReceiruarioAdd", QStringLiteral("Adicionar"));
-    btnReceiruarioDelete = fchConsultas_Botao(tabs, b, "btnReceiruarioDelete", QStringLiteral("Apagar"));
-    btnReceiruarioEdtit = fchConsultas_Botao(tabs, b, "btnReceiruarioEdtit", QStringLiteral("Editar"));
-    btnAplicarDose = fchConsultas_Botao(tabs, b, "btnAplicarDose", QStringLiteral("Aplicar Dose"));
-    gridAplicacoes = fchConsultas_Grade(tabs, QStringLiteral("Aplicações"), "gridAplicacoes", &b);
-    btnAplicacoesAdd = fchConsultas_Botao(tabs, b, "btnAplicacoesAdd", QStringLiteral("Adicionar"));
-    btnAplicacoesDelete = fchConsultas_Botao(tabs, b, "btnAplicacoesDelete", QStringLiteral("Apagar"));
-    btnAplicacoesEdit = fchConsultas_Botao(tabs, b, "btnAplicacoesEdit", QStringLiteral("Editar"));
-    gridOutros = fchConsultas_Grade(tabs, QStringLiteral("Outros"), "gridOutros", nullptr);
+    CriarAbasClinicas(fchConsultas_NomesReceituario);
     AddCampo(QString(), tabs, 4);
 
     // The hour entries every half hour between the first and the last schedule time.
@@ -282,38 +233,12 @@ TfchConsultas::TfchConsultas(QWidget *parent) : TbaseFicha(parent)
     cbHora->SetItems(horas);
     cbStatus->SetItems(DtoItensVendas::TStatusNomes());
 
-    fListaAExames = std::make_unique<TObjLst<TExame>>(true, true);
-    fListaReceituario = std::make_unique<TObjLst<TReceituario>>(true, true);
-    fListaAplicacoes = std::make_unique<TObjLst<TAplicacao>>(true, true);
-    fListaOutros = std::make_unique<TObjLst<TOutro>>(true, true);
     fListaConjunto = std::make_unique<TObjLst<TConjunto>>(true);
     connect(lbConsultas, &QListWidget::currentRowChanged, this, &TfchConsultas::lbConsultasClick);
 
     connect(BtnOk, &QPushButton::clicked, this, &TfchConsultas::BtnOkClick);
     connect(edtVeterinario, &TButtonEditEx::ButtonClick, this, &TfchConsultas::edtVeterinarioPropertiesButtonClick);
     connect(edtProduto, &TButtonEditEx::ButtonClick, this, &TfchConsultas::edtProdutoPropertiesButtonClick);
-    connect(edtCliente, &TButtonEditEx::ButtonClick, this, &TfchConsultas::edtClientePropertiesButtonClick);
-    connect(edtPet, &TButtonEditEx::ButtonClick, this, &TfchConsultas::edtPetPropertiesButtonClick);
-    connect(btnExamesAdd, &QPushButton::clicked, this, &TfchConsultas::btnExamesAddClick);
-    connect(btnExamesEdit, &QPushButton::clicked, this, &TfchConsultas::btnExamesEditClick);
-    connect(btnExamesDelete, &QPushButton::clicked, this, &TfchConsultas::btnExamesDeleteClick);
-    connect(btnReceiruarioAdd, &QPushButton::clicked, this, &TfchConsultas::btnReceiruarioAddClick);
-    connect(btnReceiruarioEdtit, &QPushButton::clicked, this, &TfchConsultas::btnReceiruarioEdtitClick);
-    connect(btnReceiruarioDelete, &QPushButton::clicked, this, &TfchConsultas::btnReceiruarioDeleteClick);
-    connect(btnAplicarDose, &QPushButton::clicked, this, &TfchConsultas::btnAplicarDoseClick);
-    connect(btnAplicacoesAdd, &QPushButton::clicked, this, &TfchConsultas::btnAplicacoesAddClick);
-    connect(btnAplicacoesEdit, &QPushButton::clicked, this, &TfchConsultas::btnAplicacoesEditClick);
-    connect(btnAplicacoesDelete, &QPushButton::clicked, this, &TfchConsultas::btnAplicacoesDeleteClick);
-    auto duplo = [this](TDBGridEx *aGrade, QPushButton *aBotao) {
-        connect(aGrade, &QAbstractItemView::doubleClicked, this, [aBotao] {
-            if (aBotao->isEnabled() && aBotao->isVisible()) {
-                aBotao->click();
-            }
-        });
-    };
-    duplo(gridExames, btnExamesEdit);
-    duplo(gridReceituario, btnReceiruarioEdtit);
-    duplo(gridAplicacoes, btnAplicacoesEdit);
     VigiarAlteracoes();
 }
 
@@ -375,10 +300,12 @@ void TfchConsultas::Execute(TObjLst<TConsulta> *aLista, const TConsulta *aDto)
     m_somenteLeitura = false;
     CarregarVenda();
     CarregarSinaisVitais();
-    CarregarExames();
-    CarregarReceituario();
-    CarregarAplicacoes();
-    CarregarOutros();
+    if (!CarregarExames(fDto->IdVendaItem.Value(), fDto->IdVenda.Value())) {
+        m_somenteLeitura = true;
+    }
+    CarregarReceituario(fDto->IdVendaItem.Value());
+    CarregarAplicacoes(fDto->IdVenda.Value());
+    CarregarOutros(fDto->IdVenda.Value(), TTipoProd::Consulta);
     CarregarConsulta(0);
     if (novo) {
         edtVeterinario->setText(fchConsultas_Codificado(IdPessoaOperador, NomePessoaOperador));
@@ -431,74 +358,6 @@ void TfchConsultas::CarregarSinaisVitais()
         return;
     }
     fDtoSVRet = ret.Value ? ret.Value : std::make_shared<DtoSinaisVitais::TSinaisVitaisDto>();
-}
-
-void TfchConsultas::CarregarExames()
-{
-    BloAmostras::TAmostrasBlo amostras(fConector);
-    TReturnCustom<DtoAmostras::TAmostrasDto> a = amostras.SelectByIdVendaItem(fDto->IdVendaItem.Value());
-    if (a.HasError) {
-        ShowMessageBox(a.Mensage, windowTitle(), MsgFlags::Information);
-        m_somenteLeitura = true;
-        return;
-    }
-    fDtoAmostra = a.Value ? a.Value : std::make_shared<DtoAmostras::TAmostrasDto>();
-    BloAmostrasExames::TAmostrasExamesBlo blo(fConector);
-    blo.SetObjectsOwnInList(false);
-    TReturnObjLst<TExame> r = blo.SelectByIdVenda(fDto->IdVenda.Value());
-    if (r.HasError) {
-        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-        return;
-    }
-    fListaAExames->Clear();
-    for (TExame *e : QList<TExame *>(r.Value->begin(), r.Value->end())) {
-        fListaAExames->Add(r.Value->Extract(e));
-    }
-}
-
-void TfchConsultas::CarregarReceituario()
-{
-    BloReceituarioPet::TReceituarioPetBlo blo(fConector);
-    blo.SetObjectsOwnInList(false);
-    TReturnObjLst<TReceituario> r = blo.SelectByIdVendaItem(fDto->IdVendaItem.Value());
-    if (r.HasError) {
-        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Information);
-        return;
-    }
-    fListaReceituario->Clear();
-    for (TReceituario *e : QList<TReceituario *>(r.Value->begin(), r.Value->end())) {
-        fListaReceituario->Add(r.Value->Extract(e));
-    }
-}
-
-void TfchConsultas::CarregarAplicacoes()
-{
-    BloAplicacoes::TAplicacoesBlo blo(fConector);
-    blo.SetObjectsOwnInList(false);
-    TReturnObjLst<TAplicacao> r = blo.SelectIdVenda(fDto->IdVenda.Value());
-    if (r.HasError) {
-        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-        return;
-    }
-    fListaAplicacoes->Clear();
-    for (TAplicacao *e : QList<TAplicacao *>(r.Value->begin(), r.Value->end())) {
-        fListaAplicacoes->Add(r.Value->Extract(e));
-    }
-}
-
-void TfchConsultas::CarregarOutros()
-{
-    BloItensVendasPet::TItensVendasBlo blo(fConector);
-    blo.SetObjectsOwnInList(false);
-    TReturnObjLst<TOutro> r = blo.SelectAllExcept(fDto->IdVenda.Value(), TTipoProd::Consulta);
-    if (r.HasError) {
-        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Information);
-        return;
-    }
-    fListaOutros->Clear();
-    for (TOutro *e : QList<TOutro *>(r.Value->begin(), r.Value->end())) {
-        fListaOutros->Add(r.Value->Extract(e));
-    }
 }
 
 void TfchConsultas::CarregarHistoricoPet()
@@ -794,16 +653,16 @@ TReturnBoolean TfchConsultas::ValidarConsulta()
     if (fchConsultas_Codigo(edtPet) < 1) {
         return falha(QStringLiteral("Selecione um pet,"), edtPet);
     }
-    if (const QString m =
-            BloSinaisVitais::ConferirPressoes(edtPressaoSistolica->Value(), edtPressaoDiastolica->Value());
-        !m.isEmpty()) {
-        return falha(m, edtPressaoSistolica);
+    // The boxes as typed, before any of them becomes an amount.
+    const TCaixasSinais visita{edtPeso, edtTemperatura, edtFreqCard, edtPressaoSistolica, edtPressaoDiastolica};
+    if (const auto v = BloSinaisVitais::ConferirSinaisVitais(ConsultasDialogo_Sinais(visita)); !v.Aceita()) {
+        return falha(v.Mensagem, ConsultasDialogo_CaixaSinal(v.Sinal, visita));
     }
     if (edtRetornoDataHora->dateTime() > fchConsultas_SemData) {
-        if (const QString m =
-                BloSinaisVitais::ConferirPressoes(edtRetornoPressaoSis->Value(), edtRetornoPressaoDia->Value());
-            !m.isEmpty()) {
-            return falha(QStringLiteral("Retorno: ") + m, edtRetornoPressaoSis);
+        const TCaixasSinais retorno{edtRetornoPeso, edtRetornoTemperatura, edtRetornoFreqCard, edtRetornoPressaoSis,
+                                    edtRetornoPressaoDia};
+        if (const auto v = BloSinaisVitais::ConferirSinaisVitais(ConsultasDialogo_Sinais(retorno)); !v.Aceita()) {
+            return falha(QStringLiteral("Retorno: ") + v.Mensagem, ConsultasDialogo_CaixaSinal(v.Sinal, retorno));
         }
     }
     result.HasError = false;
@@ -892,6 +751,9 @@ void TfchConsultas::BtnOkClick()
             }
         }
         m_alterada = false;
+        if (const QString aviso = gravacao.AvisoApagados(); !aviso.isEmpty()) {
+            ShowMessageBox(aviso, windowTitle(), MsgFlags::Information);
+        }
         emit ConsultaGravada(chave);
         Fechar();
     });
@@ -936,29 +798,6 @@ void TfchConsultas::resizeEvent(QResizeEvent *event)
 {
     TbaseFicha::resizeEvent(event);
     mAnamnese->setFixedWidth(qMax(100, width() / 2));
-}
-
-int TfchConsultas::Dialogo(QDialog &aDialogo)
-{
-    return ExecutarDialogo ? ExecutarDialogo(aDialogo) : aDialogo.exec();
-}
-
-bool TfchConsultas::Pesquisar(const QString &aTitulo, const QStringList &aSql, const QStringList &aOcultar,
-                              const std::function<void(TDataSet &)> &aEscolha)
-{
-    TlstAuxiliar busca(this, *fConector, true);
-    busca.setWindowTitle(aTitulo);
-    for (const QString &c : aOcultar) {
-        busca.SetOcultarCampo(c);
-    }
-    busca.zrqAuxiliar->SetSQL(aSql);
-    const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
-    TDataSet *q = busca.zrqAuxiliar;
-    if (r != QDialog::Accepted || !q->Active() || q->IsEmpty()) {
-        return false;
-    }
-    aEscolha(*q);
-    return true;
 }
 
 void TfchConsultas::edtVeterinarioPropertiesButtonClick()
@@ -1016,292 +855,70 @@ void TfchConsultas::edtProdutoPropertiesButtonClick()
     });
 }
 
-void TfchConsultas::edtClientePropertiesButtonClick()
+std::pair<qint32, QString> TfchConsultas::Prescritor() const
 {
-    Guard("edtClientePropertiesButtonClick", [this] {
-        if (!fDto || !edtCliente->Button()->isEnabled()) {
-            return;
-        }
-        const QStringList sql{
-            "SELECT p.idPessoa AS ID, p.razaoSocial AS `Razão Social`, p.nomeFantasia AS `Nome Fantasia`,",
-            "  p.cpfCnpj AS `CPF/CNPJ`, p.rgIe AS `RG/IE`, c.Cidade, c.UF, p.Bairro, p.Logradouro, p.Numero,",
-            "  p.Complemento, p.Cep, p.tel AS Telefone, p.cel AS Celular, p.email AS Email",
-            "FROM pessoas p",
-            "LEFT JOIN cidades c ON c.codCidade = p.codCidade",
-            "LEFT JOIN classificacao cl ON cl.idClassificacao = p.idClassificacao",
-            "WHERE p.tpCliente = 'S'",
-            "  AND (p.idPessoa LIKE '%%' OR p.razaoSocial LIKE '%%' OR p.nomeFantasia LIKE '%%'",
-            "  OR p.cpfCnpj LIKE '%%' OR c.Cidade LIKE '%%' OR c.UF LIKE '%%' OR p.Bairro LIKE '%%'",
-            "  OR p.Logradouro LIKE '%%' OR p.Numero LIKE '%%' OR p.Complemento LIKE '%%' OR p.tel LIKE '%%'",
-            "  OR p.cel LIKE '%%' OR p.email LIKE '%%')",
-            "ORDER BY p.idPessoa"};
-        const qint64 antes = fchConsultas_Codigo(edtCliente);
-        if (Pesquisar(QStringLiteral("Lista auxiliar de Clientes"), sql, {}, [this, antes](TDataSet &q) {
-                const qint64 id = q.FieldByName(QStringLiteral("ID"))->Value().toLongLong();
-                edtCliente->setText(
-                    fchConsultas_Codificado(id, q.FieldByName(QStringLiteral("Razão Social"))->AsString()));
-                if (id != antes) {
-                    edtPet->clear();
-                }
-            })) {
-            edtPet->setFocus(Qt::OtherFocusReason);
-        }
-    });
+    return {qint32(fchConsultas_Codigo(edtVeterinario)), TextWithoutBracketCode(edtVeterinario->text())};
 }
 
-void TfchConsultas::edtPetPropertiesButtonClick()
+void TfchConsultas::CompletarAplicacao(TAplicacao &aAplicacao, bool aDeReceita)
 {
-    Guard("edtPetPropertiesButtonClick", [this] {
-        if (!fDto || !edtPet->Button()->isEnabled()) {
-            return;
-        }
-        const qint64 cliente = fchConsultas_Codigo(edtCliente);
-        QStringList sql{"SELECT p.idPet AS ID, p.nome AS Nome, pp.idPessoa, pe.razaoSocial AS Dono,",
-                        "  p.especie AS Especie, p.raca AS `Raça`, p.sexo AS Sexo, p.pelagem AS Pelagem,",
-                        "  p.dtNascimento AS `Dt. Nascimento`, p.chip AS Chip, p.dtObito AS `Dt. Óbito`",
-                        "FROM pets p",
-                        "JOIN pets_proprietarios pp ON pp.idPet = p.idPet",
-                        "JOIN pessoas pe ON pe.idPessoa = pp.idPessoa",
-                        "WHERE (p.idPet LIKE '%%' OR p.nome LIKE '%%' OR p.especie LIKE '%%' OR p.raca LIKE '%%'",
-                        "  OR p.sexo LIKE '%%' OR p.pelagem LIKE '%%' OR p.chip LIKE '%%'",
-                        "  OR DATE_FORMAT(p.dtNascimento, '%d/%m/%Y') LIKE '%%'",
-                        "  OR DATE_FORMAT(p.dtObito, '%d/%m/%Y') LIKE '%%')"};
-        if (cliente > 0) {
-            // A number of our own making, not typed text.
-            sql << QStringLiteral("  AND pp.idPessoa = %1").arg(cliente);
-        }
-        sql << QStringLiteral("GROUP BY p.idPet");
-        if (Pesquisar(QStringLiteral("Lista auxiliar de Pets"), sql, {QStringLiteral("idPessoa")},
-                      [this, cliente](TDataSet &q) {
-                          edtPet->setText(
-                              fchConsultas_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
-                                                      q.FieldByName(QStringLiteral("Nome"))->AsString()));
-                          if (cliente < 1) {
-                              edtCliente->setText(fchConsultas_Codificado(
-                                  q.FieldByName(QStringLiteral("idPessoa"))->Value().toLongLong(),
-                                  q.FieldByName(QStringLiteral("Dono"))->AsString()));
-                          }
-                      })) {
-            mAnamnese->setFocus(Qt::OtherFocusReason);
-            CarregarHistoricoPet();
-        }
-    });
+    aAplicacao.idResponsavel.SetValue(qint32(fchConsultas_Codigo(edtVeterinario)));
+    aAplicacao.Responsavel.SetValue(TextWithoutBracketCode(edtVeterinario->text()));
+    if (!aDeReceita) {
+        aAplicacao.IdCliente.SetValue(qint32(fchConsultas_Codigo(edtCliente)));
+        aAplicacao.Cliente.SetValue(TextWithoutBracketCode(edtCliente->text()));
+    }
 }
 
-void TfchConsultas::btnExamesAddClick()
+void TfchConsultas::PetEscolhido()
 {
-    Guard("btnExamesAddClick", [this] {
-        if (!fDto || !PodeAgir(btnExamesAdd)) {
-            return;
-        }
-        auto exame = std::make_unique<TExame>();
-        exame->DataHora.SetValue(DataHoraConsulta());
-        exame->IdPet.SetValue(qint32(fchConsultas_Codigo(edtPet)));
-        exame->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
-        TfchConsultasExame d(this);
-        d.fConector = fConector;
-        d.SetDto(exame.get());
-        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
-            fListaAExames->Add(exame.release());
-        }
-    });
+    mAnamnese->setFocus(Qt::OtherFocusReason);
+    CarregarHistoricoPet();
 }
 
-void TfchConsultas::btnExamesEditClick()
+void TfchConsultas::ApagarReceita(TReceituario &aReceita)
 {
-    Guard("btnExamesEditClick", [this] {
-        TExame *exame = fListaAExames->GetObject();
-        if (!fDto || !PodeAgir(btnExamesEdit) || !exame) {
+    TReceituario *receita = &aReceita;
+    const qint32 chave = receita->IdReceituarioPet.Value();
+    if (!fchConsultas_Novo(*receita)) {
+        TUnidadeTrabalho unidade(*fConector);
+        BloReceituarioPet::TReceituarioPetBlo blo(fConector);
+        blo.SetDto(receita);
+        const TReturnBoolean r = blo.Delete();
+        if (r.HasError) {
+            unidade.Desfazer();
+            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
             return;
         }
-        TfchConsultasExame d(this);
-        d.fConector = fConector;
-        d.SetDto(exame);
-        Dialogo(d);
-    });
-}
-
-void TfchConsultas::btnExamesDeleteClick()
-{
-    Guard("btnExamesDeleteClick", [this] {
-        TExame *exame = fListaAExames->GetObject();
-        if (!fDto || !PodeAgir(btnExamesDelete) || !exame ||
-            ShowMessageBox(QStringLiteral("Deseja apagar o exame?"), windowTitle(), MsgFlags::Question) !=
-                MsgResult::Yes) {
-            return;
-        }
-        if (!fchConsultas_Novo(*exame)) {
-            ShowMessageBox(QStringLiteral("Exames registrados para analise só podem ser excluidos pelo analista"),
-                           windowTitle(), MsgFlags::Information);
-            return;
-        }
-        fListaAExames->Remove(exame);
-    });
-}
-
-void TfchConsultas::btnReceiruarioAddClick()
-{
-    Guard("btnReceiruarioAddClick", [this] {
-        if (!fDto || !PodeAgir(btnReceiruarioAdd)) {
-            return;
-        }
-        auto receita = std::make_unique<TReceituario>();
-        receita->IdPrescritor.SetValue(qint32(fchConsultas_Codigo(edtVeterinario)));
-        receita->Prescritor.SetValue(TextWithoutBracketCode(edtVeterinario->text()));
-        receita->DhInicio.SetValue(QDateTime::currentDateTime());
-        TfchConsultasPrescricao d(this);
-        d.fConector = fConector;
-        d.SetDto(receita.get());
-        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
-            fListaReceituario->Add(receita.release());
-        }
-    });
-}
-
-void TfchConsultas::btnReceiruarioEdtitClick()
-{
-    Guard("btnReceiruarioEdtitClick", [this] {
-        TReceituario *receita = fListaReceituario->GetObject();
-        if (!fDto || !PodeAgir(btnReceiruarioEdtit) || !receita) {
-            return;
-        }
-        TfchConsultasPrescricao d(this);
-        d.fConector = fConector;
-        d.SetDto(receita);
-        Dialogo(d);
-    });
-}
-
-void TfchConsultas::btnReceiruarioDeleteClick()
-{
-    Guard("btnReceiruarioDeleteClick", [this] {
-        TReceituario *receita = fListaReceituario->GetObject();
-        if (!fDto || !PodeAgir(btnReceiruarioDelete) || !receita ||
-            ShowMessageBox(QStringLiteral("Deseja apagar a prescrição?"), windowTitle(), MsgFlags::Question) !=
-                MsgResult::Yes) {
-            return;
-        }
-        const qint32 chave = receita->IdReceituarioPet.Value();
-        if (!fchConsultas_Novo(*receita)) {
-            TReturnBoolean r;
-            TUnidadeTrabalho unidade(*fConector);
-            BloReceituarioPet::TReceituarioPetBlo blo(fConector);
-            blo.SetDto(receita);
-            r = blo.Delete();
-            if (r.HasError) {
-                unidade.Desfazer();
-                ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-                return;
-            }
-            unidade.Confirmar();
-            // The database drops the prescription's stored applications with it: they leave the
-            // list, so the total never counts them and no save updates rows that are gone.
-            for (TAplicacao *a : QList<TAplicacao *>(fListaAplicacoes->begin(), fListaAplicacoes->end())) {
-                if (a->IdReceituarioPet.Value() == chave) {
-                    if (fchConsultas_Novo(*a)) {
-                        a->IdReceituarioPet.SetValue(0);
-                    } else {
-                        fListaAplicacoes->Remove(a);
-                    }
+        unidade.Confirmar();
+        // The database drops the prescription's stored applications with it: they leave the
+        // list, so the total never counts them and no save updates rows that are gone.
+        for (TAplicacao *a : QList<TAplicacao *>(fListaAplicacoes->begin(), fListaAplicacoes->end())) {
+            if (a->IdReceituarioPet.Value() == chave) {
+                if (fchConsultas_Novo(*a)) {
+                    a->IdReceituarioPet.SetValue(0);
+                } else {
+                    fListaAplicacoes->Remove(a);
                 }
             }
         }
-        fListaReceituario->Remove(receita);
-    });
+    }
+    fListaReceituario->Remove(receita);
 }
 
-void TfchConsultas::btnAplicarDoseClick()
+void TfchConsultas::ApagarAplicacao(TAplicacao &aAplicacao)
 {
-    Guard("btnAplicarDoseClick", [this] {
-        TReceituario *receita = fListaReceituario->GetObject();
-        if (!fDto || !PodeAgir(btnAplicarDose) || !receita) {
+    if (!fchConsultas_Novo(aAplicacao)) {
+        TUnidadeTrabalho unidade(*fConector);
+        BloAplicacoes::TAplicacoesBlo blo(fConector);
+        blo.SetDto(&aAplicacao);
+        const TReturnBoolean r = blo.Delete();
+        if (r.HasError) {
+            unidade.Desfazer();
+            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
             return;
         }
-        auto aplicacao = std::make_unique<TAplicacao>();
-        aplicacao->IdReceituarioPet.SetValue(receita->IdReceituarioPet.Value());
-        aplicacao->IdProduto.SetValue(receita->IdProduto.Value());
-        aplicacao->Nome.SetValue(receita->Nome.Value());
-        aplicacao->idResponsavel.SetValue(qint32(fchConsultas_Codigo(edtVeterinario)));
-        aplicacao->Responsavel.SetValue(TextWithoutBracketCode(edtVeterinario->text()));
-        aplicacao->IdCliente.SetValue(qint32(fchConsultas_Codigo(edtCliente)));
-        aplicacao->Cliente.SetValue(TextWithoutBracketCode(edtCliente->text()));
-        aplicacao->IdPet.SetValue(qint32(fchConsultas_Codigo(edtPet)));
-        aplicacao->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
-        aplicacao->DataHora.SetValue(DataHoraConsulta());
-        aplicacao->Status.SetValue(DtoAplicacoes::TStatus::Pendente);
-        aplicacao->Dosagem.SetValue(receita->Dosagem.Value());
-        aplicacao->ValUn.SetValue(receita->ValUn.Value());
-        aplicacao->VSubTotal.SetValue(receita->ValUn.Value());
-        aplicacao->VTotal.SetValue(receita->ValUn.Value());
-        TfchConsultasAplicacao d(this);
-        d.fConector = fConector;
-        d.SetDto(aplicacao.get());
-        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
-            fListaAplicacoes->Add(aplicacao.release());
-        }
-    });
-}
-
-void TfchConsultas::btnAplicacoesAddClick()
-{
-    Guard("btnAplicacoesAddClick", [this] {
-        if (!fDto || !PodeAgir(btnAplicacoesAdd)) {
-            return;
-        }
-        auto aplicacao = std::make_unique<TAplicacao>();
-        aplicacao->idResponsavel.SetValue(qint32(fchConsultas_Codigo(edtVeterinario)));
-        aplicacao->Responsavel.SetValue(TextWithoutBracketCode(edtVeterinario->text()));
-        aplicacao->IdCliente.SetValue(qint32(fchConsultas_Codigo(edtCliente)));
-        aplicacao->Cliente.SetValue(TextWithoutBracketCode(edtCliente->text()));
-        aplicacao->IdPet.SetValue(qint32(fchConsultas_Codigo(edtPet)));
-        aplicacao->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
-        aplicacao->DataHora.SetValue(DataHoraConsulta());
-        aplicacao->Status.SetValue(DtoAplicacoes::TStatus::Pendente);
-        TfchConsultasAplicacao d(this);
-        d.fConector = fConector;
-        d.ListaReceituario = fListaReceituario.get();
-        d.SetDto(aplicacao.get());
-        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
-            fListaAplicacoes->Add(aplicacao.release());
-        }
-    });
-}
-
-void TfchConsultas::btnAplicacoesEditClick()
-{
-    Guard("btnAplicacoesEditClick", [this] {
-        TAplicacao *aplicacao = fListaAplicacoes->GetObject();
-        if (!fDto || !PodeAgir(btnAplicacoesEdit) || !aplicacao) {
-            return;
-        }
-        TfchConsultasAplicacao d(this);
-        d.fConector = fConector;
-        d.SetDto(aplicacao);
-        Dialogo(d);
-    });
-}
-
-void TfchConsultas::btnAplicacoesDeleteClick()
-{
-    Guard("btnAplicacoesDeleteClick", [this] {
-        TAplicacao *aplicacao = fListaAplicacoes->GetObject();
-        if (!fDto || !PodeAgir(btnAplicacoesDelete) || !aplicacao ||
-            ShowMessageBox(QStringLiteral("Deseja apagar a aplicação?"), windowTitle(), MsgFlags::Question) !=
-                MsgResult::Yes) {
-            return;
-        }
-        if (!fchConsultas_Novo(*aplicacao)) {
-            TUnidadeTrabalho unidade(*fConector);
-            BloAplicacoes::TAplicacoesBlo blo(fConector);
-            blo.SetDto(aplicacao);
-            const TReturnBoolean r = blo.Delete();
-            if (r.HasError) {
-                unidade.Desfazer();
-                ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-                return;
-            }
-            unidade.Confirmar();
-        }
-        fListaAplicacoes->Remove(aplicacao);
-    });
+        unidade.Confirmar();
+    }
+    fListaAplicacoes->Remove(&aAplicacao);
 }

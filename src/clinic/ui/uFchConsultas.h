@@ -10,17 +10,18 @@
 #include "clinic/Dto.Consultas.h"
 #include "clinic/Dto.ReceituarioPet.h"
 #include "clinic/Dto.SinaisVitais.h"
+#include "clinic/ui/uFchRegistroClinico.h"
 #include "core/uObjList.h"
 #include "core/uReturnCustom.h"
 #include "petshop/Dto.ItensVendas.h"
 #include "petshop/Dto.Vendas.h"
-#include "shell/ui/Base.Ficha.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QDialog;
 class QListWidget;
@@ -55,26 +56,17 @@ public:
 // The rights of the record's buttons, in the group "Consultas".
 void RegistrarDireitosFchConsultas();
 
-class TfchConsultas : public TbaseFicha
+class TfchConsultas : public TfchRegistroClinico
 {
     Q_OBJECT
 public:
     using TConsulta = DtoConsultas::TConsultasDto;
-    using TExame = DtoAmostrasExames::TAmostrasExamesDto;
-    using TReceituario = DtoReceituarioPet::TReceituarioPetDto;
-    using TAplicacao = DtoAplicacoes::TAplicacoesDto;
-    using TOutro = DtoItensVendas::TItemVendaDto;
 
     explicit TfchConsultas(QWidget *parent = nullptr);
     ~TfchConsultas() override;
 
-    TConector *fConector = ConexaoCompartilhada();
-
     // Today for the date limits; the machine's unless a test sets it.
     static inline std::function<QDate()> Hoje;
-    // How the item dialogs and the searches are run: exec() unless a test answers them.
-    static inline std::function<int(QDialog &)> ExecutarDialogo;
-    static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
 
     // Shows a copy of aDto, which the screen owns and edits (aDto stays the caller's and may be
     // freed at once). With aLista the consultation can be saved: the list's object of the same
@@ -96,18 +88,10 @@ public:
     void BtnOkClick();
     void edtVeterinarioPropertiesButtonClick();
     void edtProdutoPropertiesButtonClick();
-    void edtClientePropertiesButtonClick();
-    void edtPetPropertiesButtonClick();
-    void btnExamesAddClick();
-    void btnExamesEditClick();
-    void btnExamesDeleteClick();
-    void btnReceiruarioAddClick();
-    void btnReceiruarioEdtitClick();
-    void btnReceiruarioDeleteClick();
-    void btnAplicarDoseClick();
-    void btnAplicacoesAddClick();
-    void btnAplicacoesEditClick();
-    void btnAplicacoesDeleteClick();
+    // The prescription tab's handlers under the consultation's own names (the frame's do the work).
+    void btnReceiruarioAddClick() { btnReceituarioAddClick(); }
+    void btnReceiruarioEdtitClick() { btnReceituarioEditClick(); }
+    void btnReceiruarioDeleteClick() { btnReceituarioDeleteClick(); }
 
     // The consultation's date and hour: the date at the chosen hour, at 00:00 with none chosen.
     QDateTime DataHoraConsulta() const;
@@ -117,10 +101,6 @@ public:
     const TObjLst<TConsulta> *Lista() const { return fLista; }
     // The list closes under the record: the record saves on without a list to hand the result to.
     void SoltarLista();
-    TObjLst<TExame> *ListaExames() const { return fListaAExames.get(); }
-    TObjLst<TReceituario> *ListaReceituario() const { return fListaReceituario.get(); }
-    TObjLst<TAplicacao> *ListaAplicacoes() const { return fListaAplicacoes.get(); }
-    TObjLst<TOutro> *ListaOutros() const { return fListaOutros.get(); }
     DtoVendas::TVendasDto *Venda() const { return fDtoVenda.get(); }
 
     QListWidget *lbConsultas;
@@ -130,8 +110,6 @@ public:
     TComboBoxEx2 *cbHora;
     TButtonEditEx *edtVeterinario;
     TButtonEditEx *edtProduto;
-    TButtonEditEx *edtCliente;
-    TButtonEditEx *edtPet;
     QPlainTextEdit *mAnamnese;
     QPlainTextEdit *mQueixa;
     QPlainTextEdit *mDieta;
@@ -149,21 +127,10 @@ public:
     TEditNumericEx *edtRetornoPressaoDia;
     TEditNumericEx *edtRetornoFreqCard;
     QPlainTextEdit *mRetornoAnamnese;
-    QTabWidget *tabs;
-    TDBGridEx *gridExames;
-    TDBGridEx *gridReceituario;
-    TDBGridEx *gridAplicacoes;
-    TDBGridEx *gridOutros;
-    QPushButton *btnExamesAdd;
-    QPushButton *btnExamesDelete;
-    QPushButton *btnExamesEdit;
-    QPushButton *btnReceiruarioAdd;
-    QPushButton *btnReceiruarioDelete;
-    QPushButton *btnReceiruarioEdtit;
-    QPushButton *btnAplicarDose;
-    QPushButton *btnAplicacoesAdd;
-    QPushButton *btnAplicacoesDelete;
-    QPushButton *btnAplicacoesEdit;
+    // The prescription tab's buttons under the names the consultation's rights are stored by.
+    QPushButton *&btnReceiruarioAdd = btnReceituarioAdd;
+    QPushButton *&btnReceiruarioDelete = btnReceituarioDelete;
+    QPushButton *&btnReceiruarioEdtit = btnReceituarioEdit;
 
 signals:
     // A save went through: the key of the consultation saved.
@@ -173,13 +140,20 @@ protected:
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
     void resizeEvent(QResizeEvent *event) override;
 
+    bool TemRegistro() const override { return fDto != nullptr; }
+    QDateTime DataHoraItem() const override { return DataHoraConsulta(); }
+    // The veterinarian of the box prescribes and applies.
+    std::pair<qint32, QString> Prescritor() const override;
+    void CompletarAplicacao(TAplicacao &aAplicacao, bool aDeReceita) override;
+    // A stored prescription or application is deleted at once, with its own commit.
+    void ApagarReceita(TReceituario &aReceita) override;
+    void ApagarAplicacao(TAplicacao &aAplicacao) override;
+    // The side list follows the pet.
+    void PetEscolhido() override;
+
 private:
     void CarregarVenda();
     void CarregarSinaisVitais();
-    void CarregarExames();
-    void CarregarReceituario();
-    void CarregarAplicacoes();
-    void CarregarOutros();
     void Vincular(TObjLst<TExame> &aExames, TObjLst<TReceituario> &aReceituario, TObjLst<TAplicacao> &aAplicacoes,
                   TObjLst<TOutro> &aOutros);
     void MostrarEditores(const TConsulta &aDto, const DtoSinaisVitais::TSinaisVitaisDto *aSV,
@@ -187,9 +161,6 @@ private:
     void GuardarEditores();
     void Habilitar(bool aEditavel, bool aStatus);
     TCamposConsulta Campos() const;
-    int Dialogo(QDialog &aDialogo);
-    bool Pesquisar(const QString &aTitulo, const QStringList &aSql, const QStringList &aOcultar,
-                   const std::function<void(class TDataSet &)> &aEscolha);
     void Refrescar();
 
     void VigiarAlteracoes();
@@ -204,11 +175,6 @@ private:
     std::shared_ptr<DtoVendas::TVendasDto> fDtoVenda;
     std::shared_ptr<DtoSinaisVitais::TSinaisVitaisDto> fDtoSV;
     std::shared_ptr<DtoSinaisVitais::TSinaisVitaisDto> fDtoSVRet;
-    std::shared_ptr<DtoAmostras::TAmostrasDto> fDtoAmostra;
-    std::unique_ptr<TObjLst<TExame>> fListaAExames;
-    std::unique_ptr<TObjLst<TReceituario>> fListaReceituario;
-    std::unique_ptr<TObjLst<TAplicacao>> fListaAplicacoes;
-    std::unique_ptr<TObjLst<TOutro>> fListaOutros;
     std::unique_ptr<TObjLst<TConjunto>> fListaConjunto;
     std::unique_ptr<TConsulta> fDono;
     // The side list's entry on show: 0 the edited consultation, k the bundle k - 1. Kept apart from

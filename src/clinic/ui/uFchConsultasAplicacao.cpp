@@ -92,23 +92,7 @@ void TfchConsultasAplicacao::edtResponsavelPropertiesButtonClick()
     if (!edtResponsavel->Button()->isEnabled() || !edtResponsavel->isEnabled()) {
         return;
     }
-    const QStringList sql{
-        "SELECT",
-        "  idPessoa AS ID,",
-        "  razaoSocial AS Nome,",
-        "  comissaoVenda",
-        "FROM pessoas",
-        "WHERE tpFuncionario = 'S'",
-        "  AND (idPessoa LIKE '%%'",
-        "  OR razaoSocial LIKE '%%')",
-        "ORDER BY idPessoa",
-    };
-    const bool escolhido = Pesquisar(
-        QStringLiteral("Lista auxiliar de Funcionários"), sql, {QStringLiteral("comissaoVenda")}, [this](TDataSet &q) {
-            edtResponsavel->setText(ConsultasDialogo_Codificado(q.FieldByName(QStringLiteral("ID"))->AsString(),
-                                                                q.FieldByName(QStringLiteral("Nome"))->AsString()));
-            m_comissaoVendedor = q.FieldByName(QStringLiteral("comissaoVenda"))->AsCurrency();
-        });
+    const bool escolhido = PesquisarFuncionario(edtResponsavel, &m_comissaoVendedor);
     if (escolhido) {
         SetFocusSafe(edtProduto);
     }
@@ -119,27 +103,7 @@ void TfchConsultasAplicacao::edtProdutoPropertiesButtonClick()
     if (!edtProduto->Button()->isEnabled() || !edtProduto->isEnabled()) {
         return;
     }
-    const QStringList sql{
-        "SELECT",
-        "  p.idProduto AS ID,",
-        "  p.nome AS Nome,",
-        "  p.un AS `Unid.`,",
-        "  p.valVenda AS `Preço`,",
-        "  p.referencia AS `Referência`,",
-        "  g.descricao AS Grupo,",
-        "  g.tipo AS tipo,",
-        "  g.comissaoVenda AS comissaoVenda",
-        "FROM produtos p",
-        "LEFT JOIN grupo_produtos g ON g.idGrupoProduto = p.idGrupoProduto",
-        QStringLiteral("WHERE p.status = 'A' AND p.tipoProd = %1").arg(int(TTipoProd::Aplicacao)),
-        "  AND (p.idProduto LIKE '%%'",
-        "  OR p.nome LIKE '%%'",
-        "  OR p.un LIKE '%%'",
-        "  OR p.valVenda LIKE '%%'",
-        "  OR p.referencia LIKE '%%'",
-        "  OR g.descricao LIKE '%%')",
-        "ORDER BY p.idProduto",
-    };
+    const QStringList sql = ConsultasDialogo_SqlMedicamentos();
     const bool escolhido = Pesquisar(
         QStringLiteral("Lista de Medicamentos"), sql, {QStringLiteral("tipo"), QStringLiteral("comissaoVenda")},
         [this](TDataSet &q) {

@@ -6,6 +6,7 @@
 #include "core/ui/EditEx.h"
 #include "core/ui/EditNumericEx.h"
 #include "core/ui/UlstAuxiliar.h"
+#include "registries/Dto.Produtos.h"
 #include "shell/ui/UBaseForm.h"
 
 #include <QAction>
@@ -121,22 +122,7 @@ void TfchConsultasDialogo::LimitarA16Bits(TEditNumericEx *aEdit)
 bool TfchConsultasDialogo::Pesquisar(const QString &aTitulo, const QStringList &aSql, const QStringList &aOcultar,
                                      const std::function<void(TDataSet &)> &aEscolha)
 {
-    if (!fConector) {
-        return false;
-    }
-    TlstAuxiliar busca(this, *fConector, true);
-    busca.setWindowTitle(aTitulo);
-    for (const QString &c : aOcultar) {
-        busca.SetOcultarCampo(c);
-    }
-    busca.zrqAuxiliar->SetSQL(aSql);
-    const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
-    TDataSet *q = busca.zrqAuxiliar;
-    if (r != QDialog::Accepted || !q->Active() || q->IsEmpty()) {
-        return false;
-    }
-    aEscolha(*q);
-    return true;
+    return fConector && ConsultasDialogo_Pesquisar(this, *fConector, ExecutarBusca, aTitulo, aSql, aOcultar, aEscolha);
 }
 
 void TfchConsultasDialogo::Proteger(const char *aHandler, const std::function<void()> &aCorpo)
@@ -181,4 +167,101 @@ void TfchConsultasDialogo::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+BloSinaisVitais::TSinaisMedidos ConsultasDialogo_Sinais(const TCaixasSinais &aCaixas)
+{
+    BloSinaisVitais::TSinaisMedidos s;
+    s.Peso = aCaixas[0]->Value();
+    s.Temp = aCaixas[1]->Value();
+    s.FC = aCaixas[2]->Value();
+    s.PressaoSis = aCaixas[3]->Value();
+    s.PressaoDia = aCaixas[4]->Value();
+    return s;
+}
+
+TEditNumericEx *ConsultasDialogo_CaixaSinal(BloSinaisVitais::TSinal aSinal, const TCaixasSinais &aCaixas)
+{
+    switch (aSinal) {
+    case BloSinaisVitais::TSinal::Temp:
+        return aCaixas[1];
+    case BloSinaisVitais::TSinal::FC:
+        return aCaixas[2];
+    case BloSinaisVitais::TSinal::PressaoSis:
+        return aCaixas[3];
+    case BloSinaisVitais::TSinal::PressaoDia:
+        return aCaixas[4];
+    case BloSinaisVitais::TSinal::Peso:
+    case BloSinaisVitais::TSinal::Nenhum:
+        break;
+    }
+    return aCaixas[0];
+}
+
+bool TfchConsultasDialogo::PesquisarFuncionario(TButtonEditEx *aEdit, std::optional<Currency> *aComissao)
+{
+    const QStringList sql{
+        "SELECT",
+        "  idPessoa AS ID,",
+        "  razaoSocial AS Nome,",
+        "  comissaoVenda",
+        "FROM pessoas",
+        "WHERE tpFuncionario = 'S'",
+        "  AND (idPessoa LIKE '%%'",
+        "  OR razaoSocial LIKE '%%')",
+        "ORDER BY idPessoa",
+    };
+    return Pesquisar(QStringLiteral("Lista auxiliar de Funcionários"), sql, {QStringLiteral("comissaoVenda")},
+                     [aEdit, aComissao](TDataSet &q) {
+                         aEdit->setText(ConsultasDialogo_Codificado(q.FieldByName(QStringLiteral("ID"))->AsString(),
+                                                                    q.FieldByName(QStringLiteral("Nome"))->AsString()));
+                         if (aComissao) {
+                             *aComissao = q.FieldByName(QStringLiteral("comissaoVenda"))->AsCurrency();
+                         }
+                     });
+}
+
+QStringList ConsultasDialogo_SqlMedicamentos()
+{
+    return {
+        "SELECT",
+        "  p.idProduto AS ID,",
+        "  p.nome AS Nome,",
+        "  p.un AS `Unid.`,",
+        "  p.valVenda AS `Preço`,",
+        "  p.referencia AS `Referência`,",
+        "  g.descricao AS Grupo,",
+        "  g.tipo AS tipo,",
+        "  g.comissaoVenda AS comissaoVenda",
+        "FROM produtos p",
+        "LEFT JOIN grupo_produtos g ON g.idGrupoProduto = p.idGrupoProduto",
+        QStringLiteral("WHERE p.status = 'A' AND p.tipoProd = %1").arg(int(TTipoProd::Aplicacao)),
+        "  AND (p.idProduto LIKE '%%'",
+        "  OR p.nome LIKE '%%'",
+        "  OR p.un LIKE '%%'",
+        "  OR p.valVenda LIKE '%%'",
+        "  OR p.referencia LIKE '%%'",
+        "  OR g.descricao LIKE '%%')",
+        "ORDER BY p.idProduto",
+    };
+}
+
+bool ConsultasDialogo_Pesquisar(QWidget *aDono, TConexao &aConector,
+                                const std::function<int(TlstAuxiliar &)> &aExecutar, const QString &aTitulo,
+                                const QStringList &aSql, const QStringList &aOcultar,
+                                const std::function<void(TDataSet &)> &aEscolha)
+{
+    TlstAuxiliar busca(aDono, aConector, true);
+    busca.setWindowTitle(aTitulo);
+    for (const QString &c : aOcultar) {
+        busca.SetOcultarCampo(c);
+    }
+    busca.zrqAuxiliar->SetSQL(aSql);
+    const int r = aExecutar ? aExecutar(busca) : busca.exec();
+    TDataSet *q = busca.zrqAuxiliar;
+    if (r != QDialog::Accepted || !q->Active() || q->IsEmpty()) {
+        return false;
+    }
+    aEscolha(*q);
+    return true;
 }

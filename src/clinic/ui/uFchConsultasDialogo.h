@@ -6,11 +6,16 @@
 // they are given, and only when "Salvar" succeeds.
 #pragma once
 
+#include "clinic/Blo.SinaisVitais.h"
+#include "core/Currency.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QKeyEvent;
@@ -59,6 +64,10 @@ protected:
     bool Pesquisar(const QString &aTitulo, const QStringList &aSql, const QStringList &aOcultar,
                    const std::function<void(TDataSet &)> &aEscolha);
 
+    // The employees' search ("Lista auxiliar de Funcionários") behind a person box: a confirmed
+    // row fills aEdit and, when given, aComissao with the person's sales commission. True then.
+    bool PesquisarFuncionario(TButtonEditEx *aEdit, std::optional<Currency> *aComissao = nullptr);
+
     // Runs a handler so that no exception leaves it (shown as "<class>.<handler>").
     void Proteger(const char *aHandler, const std::function<void()> &aCorpo);
 
@@ -77,3 +86,22 @@ QString ConsultasDialogo_Codificado(const QString &aCodigo, const QString &aText
 // The key of a coded box as a number: the text between its brackets, -1 when the text has no "]"
 // and 0 when the key is no number.
 qint64 ConsultasDialogo_Codigo(const QString &aTexto);
+
+// The boxes of one set of vital signs: weight, temperature, heart rate, systolic, diastolic.
+using TCaixasSinais = std::array<TEditNumericEx *, 5>;
+// What the boxes hold as typed, before any of them becomes an amount.
+BloSinaisVitais::TSinaisMedidos ConsultasDialogo_Sinais(const TCaixasSinais &aCaixas);
+// The box of the sign a check refused.
+TEditNumericEx *ConsultasDialogo_CaixaSinal(BloSinaisVitais::TSinal aSinal, const TCaixasSinais &aCaixas);
+
+// The search over the active medicines (products of the kind Aplicação) with their unit, price,
+// reference and group; "%%" marks where the typed text is bound.
+QStringList ConsultasDialogo_SqlMedicamentos();
+
+// The search dialog over aSql ("%%" marks where the typed text is bound), maximised and owned by
+// aDono, hiding the columns aOcultar and run through aExecutar (exec() when empty, a test's answer
+// otherwise); a confirmed row goes to aEscolha. True then.
+bool ConsultasDialogo_Pesquisar(QWidget *aDono, TConexao &aConector,
+                                const std::function<int(TlstAuxiliar &)> &aExecutar, const QString &aTitulo,
+                                const QStringList &aSql, const QStringList &aOcultar,
+                                const std::function<void(TDataSet &)> &aEscolha);

@@ -70,23 +70,7 @@ void TfchConsultasExame::edtSolicitantePropertiesButtonClick()
     if (!edtSolicitante->Button()->isEnabled() || !edtSolicitante->isEnabled()) {
         return;
     }
-    const QStringList sql{
-        "SELECT",
-        "  idPessoa AS ID,",
-        "  razaoSocial AS Nome,",
-        "  comissaoVenda",
-        "FROM pessoas",
-        "WHERE tpFuncionario = 'S'",
-        "  AND (idPessoa LIKE '%%'",
-        "  OR razaoSocial LIKE '%%')",
-        "ORDER BY idPessoa",
-    };
-    const bool escolhido = Pesquisar(
-        QStringLiteral("Lista auxiliar de Funcionários"), sql, {QStringLiteral("comissaoVenda")}, [this](TDataSet &q) {
-            edtSolicitante->setText(ConsultasDialogo_Codificado(q.FieldByName(QStringLiteral("ID"))->AsString(),
-                                                                q.FieldByName(QStringLiteral("Nome"))->AsString()));
-            m_comissaoVendedor = q.FieldByName(QStringLiteral("comissaoVenda"))->AsCurrency();
-        });
+    const bool escolhido = PesquisarFuncionario(edtSolicitante, &m_comissaoVendedor);
     if (escolhido) {
         SetFocusSafe(edtExame);
     }

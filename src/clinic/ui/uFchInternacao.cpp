@@ -92,31 +92,6 @@ TDateEditEx *fchInternacao_DataHora(QWidget *aPai, const char *aNome)
     return e;
 }
 
-QPushButton *fchInternacao_Botao(QWidget *aPai, QHBoxLayout *aLinha, const char *aNome, const QString &aTitulo)
-{
-    auto *b = new QPushButton(aTitulo, aPai);
-    b->setObjectName(QLatin1String(aNome));
-    aLinha->addWidget(b);
-    return b;
-}
-
-TDBGridEx *fchInternacao_Grade(QTabWidget *aTabs, const QString &aTitulo, const char *aNome, QHBoxLayout **aBotoes)
-{
-    auto *pagina = new QWidget(aTabs);
-    auto *v = new QVBoxLayout(pagina);
-    if (aBotoes) {
-        *aBotoes = new QHBoxLayout;
-        (*aBotoes)->addStretch();
-        v->addLayout(*aBotoes);
-    }
-    auto *g = new TDBGridEx(pagina);
-    g->setObjectName(QLatin1String(aNome));
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->addWidget(g);
-    aTabs->addTab(pagina, aTitulo);
-    return g;
-}
-
 TReturnBoolean fchInternacao_Falha(const QString &aMensagem, QWidget *aFoco)
 {
     TReturnBoolean r;
@@ -130,32 +105,23 @@ TReturnBoolean fchInternacao_Falha(const QString &aMensagem, QWidget *aFoco)
 
 } // namespace
 
+namespace {
+
+const TNomesReceituario fchInternacao_NomesReceituario{"btnReceituarioAdd", "btnReceituarioDelete",
+                                                       "btnReceituarioEdit"};
+
+} // namespace
+
 void RegistrarDireitosFchInternacao()
 {
-    const QString grupo = QStringLiteral("Internação");
-    const char *const direitos[][2] = {
-        {"BtnOk", "Salvar"},
-        {"btnAcompanhamentoAdd", "Adicionar acompanhamento"},
-        {"btnAcompanhamentoDelete", "Apagar acompanhamento"},
-        {"btnAcompanhamentoEdit", "Editar acompanhamento"},
-        {"btnExamesAdd", "Adicionar exame"},
-        {"btnExamesDelete", "Apagar exame"},
-        {"btnExamesEdit", "Editar exame"},
-        {"btnReceituarioAdd", "Adicionar prescrição"},
-        {"btnReceituarioDelete", "Apagar prescrição"},
-        {"btnReceituarioEdit", "Editar prescrição"},
-        {"btnAplicarDose", "Aplicar Dose"},
-        {"btnAplicacoesAdd", "Adicionar aplicação"},
-        {"btnAplicacoesDelete", "Apagar aplicação"},
-        {"btnAplicacoesEdit", "Editar aplicação"},
-    };
-    for (const auto &d : direitos) {
-        TUserControl::RegistrarDireitoExtra(
-            {QStringLiteral("fchInternacao"), QString::fromLatin1(d[0]), QString::fromUtf8(d[1]), grupo});
-    }
+    RegistrarDireitosRegistroClinico(QStringLiteral("fchInternacao"), QString::fromUtf8("Internação"),
+                                     fchInternacao_NomesReceituario,
+                                     {{"btnAcompanhamentoAdd", "Adicionar acompanhamento"},
+                                      {"btnAcompanhamentoDelete", "Apagar acompanhamento"},
+                                      {"btnAcompanhamentoEdit", "Editar acompanhamento"}});
 }
 
-TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
+TfchInternacao::TfchInternacao(QWidget *parent) : TfchRegistroClinico(parent)
 {
     setWindowTitle(QStringLiteral("Ficha de internação"));
     QWidget *area = lgCabecalho;
@@ -166,8 +132,7 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
     cbStatus->setObjectName(QStringLiteral("cbStatus"));
     cbEstadoGeral = new TComboBoxEx2(area);
     cbEstadoGeral->setObjectName(QStringLiteral("cbEstadoGeral"));
-    edtCliente = fchInternacao_Picker(area, "edtCliente");
-    edtPet = fchInternacao_Picker(area, "edtPet");
+    CriarClientePet();
     edtDiaria = fchInternacao_Picker(area, "edtDiaria");
     edtLeito = fchInternacao_Picker(area, "edtLeito");
     cbTipoPg = new TComboBoxEx2(area);
@@ -191,43 +156,25 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
     AddCampo(QStringLiteral("Diária"), edtDiaria, 2);
     AddCampo(QStringLiteral("Leito"), edtLeito, 2);
     AddCampo(QStringLiteral("Tipo Pg."), cbTipoPg);
-    AddCampo(QStringLiteral("Valor Calção"), edtValorCalcao);
+    AddCampo(QStringLiteral("Valor Caução"), edtValorCalcao);
     AddCampo(QStringLiteral("Checkin"), edtCheckin);
     AddCampo(QStringLiteral("Checkout"), edtCheckout);
     AddCampo(QStringLiteral("Valor Un."), edtValUn);
     AddCampo(QStringLiteral("Dias Int."), edtQtde);
     AddCampo(QStringLiteral("Observações"), mObservacoes, 4);
-    tabs = new QTabWidget(area);
-    tabs->setObjectName(QStringLiteral("tabs"));
+    CriarAbas();
     QHBoxLayout *b = nullptr;
-    gridAcompanhamento = fchInternacao_Grade(tabs, QStringLiteral("Acompanhamento"), "gridAcompanhamento", &b);
-    btnAcompanhamentoAdd = fchInternacao_Botao(tabs, b, "btnAcompanhamentoAdd", QStringLiteral("Adicionar"));
-    btnAcompanhamentoDelete = fchInternacao_Botao(tabs, b, "btnAcompanhamentoDelete", QStringLiteral("Apagar"));
-    btnAcompanhamentoEdit = fchInternacao_Botao(tabs, b, "btnAcompanhamentoEdit", QStringLiteral("Editar"));
-    gridExames = fchInternacao_Grade(tabs, QStringLiteral("Exames"), "gridExames", &b);
-    btnExamesAdd = fchInternacao_Botao(tabs, b, "btnExamesAdd", QStringLiteral("Adicionar"));
-    btnExamesDelete = fchInternacao_Botao(tabs, b, "btnExamesDelete", QStringLiteral("Apagar"));
-    btnExamesEdit = fchInternacao_Botao(tabs, b, "btnExamesEdit", QStringLiteral("Editar"));
-    gridReceituario = fchInternacao_Grade(tabs, QStringLiteral("Receituário"), "gridReceituario", &b);
-    btnReceituarioAdd = fchInternacao_Botao(tabs, b, "btnReceituarioAdd", QStringLiteral("Adicionar"));
-    btnReceituarioDelete = fchInternacao_Botao(tabs, b, "btnReceituarioDelete", QStringLiteral("Apagar"));
-    btnReceituarioEdit = fchInternacao_Botao(tabs, b, "btnReceituarioEdit", QStringLiteral("Editar"));
-    btnAplicarDose = fchInternacao_Botao(tabs, b, "btnAplicarDose", QStringLiteral("Aplicar Dose"));
-    gridAplicacoes = fchInternacao_Grade(tabs, QStringLiteral("Aplicações"), "gridAplicacoes", &b);
-    btnAplicacoesAdd = fchInternacao_Botao(tabs, b, "btnAplicacoesAdd", QStringLiteral("Adicionar"));
-    btnAplicacoesDelete = fchInternacao_Botao(tabs, b, "btnAplicacoesDelete", QStringLiteral("Apagar"));
-    btnAplicacoesEdit = fchInternacao_Botao(tabs, b, "btnAplicacoesEdit", QStringLiteral("Editar"));
-    gridOutros = fchInternacao_Grade(tabs, QStringLiteral("Outros"), "gridOutros", nullptr);
+    gridAcompanhamento = Aba(QStringLiteral("Acompanhamento"), "gridAcompanhamento", &b);
+    btnAcompanhamentoAdd = Botao(b, "btnAcompanhamentoAdd", QStringLiteral("Adicionar"));
+    btnAcompanhamentoDelete = Botao(b, "btnAcompanhamentoDelete", QStringLiteral("Apagar"));
+    btnAcompanhamentoEdit = Botao(b, "btnAcompanhamentoEdit", QStringLiteral("Editar"));
+    CriarAbasClinicas(fchInternacao_NomesReceituario);
     AddCampo(QString(), tabs, 4);
     tabs->setCurrentIndex(2);
     cbStatus->SetItems(DtoInternacao::TStatusNomes());
     // The check-out follows the status also when the screen itself selects it.
     cbStatus->SetActiveChangeIndex(true);
     cbEstadoGeral->SetItems(DtoInternacao::TEstadoNomes());
-    fListaAExames = std::make_unique<TObjLst<TExame>>(true, true);
-    fListaReceituario = std::make_unique<TObjLst<TReceituario>>(true, true);
-    fListaAplicacoes = std::make_unique<TObjLst<TAplicacao>>(true, true);
-    fListaOutros = std::make_unique<TObjLst<TOutro>>(true, true);
     fListaAcompanhamento = std::make_unique<TObjLst<TAcompanhamento>>(true, true);
     fAplicacoesDescartadas = std::make_unique<TObjLst<TAplicacao>>(true);
     fReceituarioApagado = std::make_unique<TObjLst<TReceituario>>(true);
@@ -238,7 +185,8 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
             return std::nullopt;
         }
         const TAplicacao &a = *fListaAplicacoes->Items(aLinha);
-        switch (UrgenciaAplicacao(a.Status.Value(), a.DataHora.Value(), Agora ? Agora() : QDateTime::currentDateTime())) {
+        switch (
+            UrgenciaAplicacao(a.Status.Value(), a.DataHora.Value(), Agora ? Agora() : QDateTime::currentDateTime())) {
         case TUrgenciaAplicacao::Atrasada:
             return TEstiloLinha{QColor(255, 111, 111), false};
         case TUrgenciaAplicacao::Atencao:
@@ -256,7 +204,6 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
     ApplyLayout(gridAplicacoes, fListaAplicacoes->FDMenTable());
     ApplyLayout(gridOutros, fListaOutros->FDMenTable());
     fDtoVenda = std::make_unique<DtoVendas::TVendasDto>();
-    fDtoAmostra = std::make_unique<DtoAmostras::TAmostrasDto>();
     Guard("FormCreate", [this] { cbTipoPg->SetItems(GetListaTipoPg()); });
     connect(BtnOk, &QPushButton::clicked, this, &TfchInternacao::BtnOkClick);
     connect(cbStatus, &QComboBox::currentIndexChanged, this, &TfchInternacao::cbStatusPropertiesChange);
@@ -267,36 +214,14 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TbaseFicha(parent)
     };
     connect(edtCheckin, &QDateTimeEdit::dateTimeChanged, this, mudou);
     connect(edtCheckout, &QDateTimeEdit::dateTimeChanged, this, mudou);
-    connect(edtCliente, &TButtonEditEx::ButtonClick, this, &TfchInternacao::edtClientePropertiesButtonClick);
-    connect(edtPet, &TButtonEditEx::ButtonClick, this, &TfchInternacao::edtPetPropertiesButtonClick);
     connect(edtDiaria, &TButtonEditEx::ButtonClick, this, &TfchInternacao::edtDiariaPropertiesButtonClick);
     connect(edtLeito, &TButtonEditEx::ButtonClick, this, &TfchInternacao::edtLeitoPropertiesButtonClick);
-    connect(btnExamesAdd, &QPushButton::clicked, this, &TfchInternacao::btnExamesAddClick);
-    connect(btnExamesEdit, &QPushButton::clicked, this, &TfchInternacao::btnExamesEditClick);
-    connect(btnExamesDelete, &QPushButton::clicked, this, &TfchInternacao::btnExamesDeleteClick);
-    connect(btnReceituarioAdd, &QPushButton::clicked, this, &TfchInternacao::btnReceituarioAddClick);
-    connect(btnReceituarioEdit, &QPushButton::clicked, this, &TfchInternacao::btnReceituarioEditClick);
-    connect(btnReceituarioDelete, &QPushButton::clicked, this, &TfchInternacao::btnReceituarioDeleteClick);
-    connect(btnAplicacoesAdd, &QPushButton::clicked, this, &TfchInternacao::btnAplicacoesAddClick);
-    connect(btnAplicacoesEdit, &QPushButton::clicked, this, &TfchInternacao::btnAplicacoesEditClick);
-    connect(btnAplicacoesDelete, &QPushButton::clicked, this, &TfchInternacao::btnAplicacoesDeleteClick);
-    connect(btnAplicarDose, &QPushButton::clicked, this, &TfchInternacao::btnAplicarDoseClick);
     connect(btnAcompanhamentoAdd, &QPushButton::clicked, this, &TfchInternacao::btnAcompanhamentoAddClick);
     connect(btnAcompanhamentoEdit, &QPushButton::clicked, this, &TfchInternacao::btnAcompanhamentoEditClick);
     connect(btnAcompanhamentoDelete, &QPushButton::clicked, this, &TfchInternacao::btnAcompanhamentoDeleteClick);
     connect(gridAcompanhamento, &QAbstractItemView::doubleClicked, this, [this] {
         if (btnAcompanhamentoEdit->isEnabled() && btnAcompanhamentoEdit->isVisible()) {
             btnAcompanhamentoEditClick();
-        }
-    });
-    connect(gridReceituario, &QAbstractItemView::doubleClicked, this, [this] {
-        if (btnReceituarioEdit->isEnabled() && btnReceituarioEdit->isVisible()) {
-            btnReceituarioEditClick();
-        }
-    });
-    connect(gridAplicacoes, &QAbstractItemView::doubleClicked, this, [this] {
-        if (btnAplicacoesEdit->isEnabled() && btnAplicacoesEdit->isVisible()) {
-            btnAplicacoesEditClick();
         }
     });
 }
@@ -333,29 +258,6 @@ QDate TfchInternacao::DiaDeHoje() const
     return Hoje ? Hoje() : QDate::currentDate();
 }
 
-int TfchInternacao::Dialogo(QDialog &aDialogo)
-{
-    return ExecutarDialogo ? ExecutarDialogo(aDialogo) : aDialogo.exec();
-}
-
-bool TfchInternacao::Pesquisar(const QString &aTitulo, const QStringList &aSql, const QStringList &aOcultar,
-                               const std::function<void(TDataSet &)> &aEscolha)
-{
-    TlstAuxiliar busca(this, *fConector, true);
-    busca.setWindowTitle(aTitulo);
-    for (const QString &c : aOcultar) {
-        busca.SetOcultarCampo(c);
-    }
-    busca.zrqAuxiliar->SetSQL(aSql);
-    const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
-    TDataSet *q = busca.zrqAuxiliar;
-    if (r != QDialog::Accepted || !q->Active() || q->IsEmpty()) {
-        return false;
-    }
-    aEscolha(*q);
-    return true;
-}
-
 void TfchInternacao::Execute(TObjLst<TInternacao> *aLista, TInternacao *aDto)
 {
     if (!aDto) {
@@ -378,10 +280,10 @@ void TfchInternacao::Execute(TObjLst<TInternacao> *aLista, TInternacao *aDto)
     m_carregando = true;
     CarregarVenda();
     CarregarAcompanhamentos();
-    CarregarExames();
-    CarregarReceituario();
-    CarregarAplicacoes();
-    CarregarOutros();
+    CarregarExames(fDto->IdVendaItem.Value(), fDto->IdVenda.Value());
+    CarregarReceituario(fDto->IdVendaItem.Value());
+    CarregarAplicacoes(fDto->IdVenda.Value());
+    CarregarOutros(fDto->IdVenda.Value(), TTipoProd::Internacao);
     const TInternacao &d = *fDto;
     edtNumReg->setText(QString::number(d.IdVenda.Value()));
     cbStatus->SetItemIndex(int(d.Status.Value()));
@@ -413,10 +315,10 @@ void TfchInternacao::Execute(TObjLst<TInternacao> *aLista, TInternacao *aDto)
         for (TButtonEditEx *e : {edtCliente, edtPet, edtDiaria, edtLeito}) {
             e->Button()->setEnabled(false);
         }
-        for (QPushButton *p : {btnAcompanhamentoAdd, btnAcompanhamentoDelete, btnAcompanhamentoEdit, btnExamesAdd,
-                               btnExamesDelete, btnExamesEdit, btnReceituarioAdd, btnReceituarioDelete,
-                               btnReceituarioEdit, btnAplicarDose, btnAplicacoesAdd, btnAplicacoesDelete,
-                               btnAplicacoesEdit}) {
+        for (QPushButton *p :
+             {btnAcompanhamentoAdd, btnAcompanhamentoDelete, btnAcompanhamentoEdit, btnExamesAdd, btnExamesDelete,
+              btnExamesEdit, btnReceituarioAdd, btnReceituarioDelete, btnReceituarioEdit, btnAplicarDose,
+              btnAplicacoesAdd, btnAplicacoesDelete, btnAplicacoesEdit}) {
             p->setEnabled(false);
         }
         BtnOk->hide();
@@ -463,90 +365,6 @@ void TfchInternacao::CarregarAcompanhamentos()
     fListaAcompanhamento->Clear();
     for (TAcompanhamento *a : *r.Value) {
         fListaAcompanhamento->Add(a);
-    }
-}
-
-void TfchInternacao::CarregarExames()
-{
-    if (fDto->IdVendaItem.Value() > 0) {
-        BloAmostras::TAmostrasBlo amostras(fConector);
-        TReturnCustom<DtoAmostras::TAmostrasDto> a = amostras.SelectByIdVendaItem(fDto->IdVendaItem.Value());
-        if (a.HasError) {
-            ShowMessageBox(a.Mensage, windowTitle(), MsgFlags::Information);
-            return;
-        }
-        if (a.Value) {
-            fDtoAmostra = std::make_unique<DtoAmostras::TAmostrasDto>();
-            fDtoAmostra->Assign(*a.Value);
-        }
-    }
-    if (fDto->IdVenda.Value() < 1) {
-        return;
-    }
-    BloAmostrasExames::TAmostrasExamesBlo blo(fConector);
-    blo.SetObjectsOwnInList(false);
-    const TReturnObjLst<TExame> r = blo.SelectByIdVenda(fDto->IdVenda.Value());
-    if (r.HasError || !r.Value) {
-        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-        return;
-    }
-    fListaAExames->Clear();
-    for (TExame *e : *r.Value) {
-        fListaAExames->Add(e);
-    }
-}
-
-void TfchInternacao::CarregarReceituario()
-{
-    if (fDto->IdVendaItem.Value() < 1) {
-        return;
-    }
-    BloReceituarioPet::TReceituarioPetBlo blo(fConector);
-    blo.SetObjectsOwnInList(false);
-    const TReturnObjLst<TReceituario> r = blo.SelectByIdVendaItem(fDto->IdVendaItem.Value());
-    if (r.HasError || !r.Value) {
-        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Information);
-        return;
-    }
-    fListaReceituario->Clear();
-    for (TReceituario *x : *r.Value) {
-        fListaReceituario->Add(x);
-    }
-}
-
-void TfchInternacao::CarregarAplicacoes()
-{
-    if (fDto->IdVenda.Value() < 1) {
-        return;
-    }
-    BloAplicacoes::TAplicacoesBlo blo(fConector);
-    blo.SetObjectsOwnInList(false);
-    const TReturnObjLst<TAplicacao> r = blo.SelectIdVenda(fDto->IdVenda.Value());
-    if (r.HasError || !r.Value) {
-        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-        return;
-    }
-    fListaAplicacoes->Clear();
-    for (TAplicacao *x : *r.Value) {
-        fListaAplicacoes->Add(x);
-    }
-}
-
-void TfchInternacao::CarregarOutros()
-{
-    if (fDto->IdVenda.Value() < 1) {
-        return;
-    }
-    BloItensVendasPet::TItensVendasBlo blo(fConector);
-    blo.SetObjectsOwnInList(false);
-    const TReturnObjLst<TOutro> r = blo.SelectAllExcept(fDto->IdVenda.Value(), TTipoProd::Internacao);
-    if (r.HasError || !r.Value) {
-        ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Information);
-        return;
-    }
-    fListaOutros->Clear();
-    for (TOutro *x : *r.Value) {
-        fListaOutros->Add(x);
     }
 }
 
@@ -673,7 +491,7 @@ TReturnBoolean TfchInternacao::ValidarInternacao()
         return fchInternacao_Falha(QStringLiteral("Selecione o tipo de pagamento."), cbTipoPg);
     }
     if (edtValorCalcao->isEnabled() && edtValorCalcao->Value() <= 0) {
-        return fchInternacao_Falha(QStringLiteral("Informe o valor do calção."), edtValorCalcao);
+        return fchInternacao_Falha(QStringLiteral("Informe o valor do caução."), edtValorCalcao);
     }
     TReturnBoolean r;
     r.Clear();
@@ -721,78 +539,10 @@ void TfchInternacao::BtnOkClick()
             novo->Assign(*fDto);
             fLista->Add(novo);
         }
+        if (const QString aviso = g.AvisoApagados(); !aviso.isEmpty()) {
+            ShowMessageBox(aviso, windowTitle(), MsgFlags::Information);
+        }
         Fechar();
-    });
-}
-
-void TfchInternacao::edtClientePropertiesButtonClick()
-{
-    Guard("edtClientePropertiesButtonClick", [this] {
-        if (!fDto || !edtCliente->Button()->isEnabled()) {
-            return;
-        }
-        const QStringList sql{
-            "SELECT p.idPessoa AS ID, p.razaoSocial AS `Razão Social`, p.nomeFantasia AS `Nome Fantasia`,",
-            "  p.cpfCnpj AS `CPF/CNPJ`, p.rgIe AS `RG/IE`, c.Cidade, c.UF, p.Bairro, p.Logradouro, p.Numero,",
-            "  p.Complemento, p.Cep, p.tel AS Telefone, p.cel AS Celular, p.email AS Email",
-            "FROM pessoas p",
-            "LEFT JOIN cidades c ON c.codCidade = p.codCidade",
-            "LEFT JOIN classificacao cl ON cl.idClassificacao = p.idClassificacao",
-            "WHERE p.tpCliente = 'S'",
-            "  AND (p.idPessoa LIKE '%%' OR p.razaoSocial LIKE '%%' OR p.nomeFantasia LIKE '%%'",
-            "  OR p.cpfCnpj LIKE '%%' OR c.Cidade LIKE '%%' OR c.UF LIKE '%%' OR p.Bairro LIKE '%%'",
-            "  OR p.Logradouro LIKE '%%' OR p.Numero LIKE '%%' OR p.Complemento LIKE '%%' OR p.tel LIKE '%%'",
-            "  OR p.cel LIKE '%%' OR p.email LIKE '%%')",
-            "ORDER BY p.idPessoa"};
-        const qint64 antes = fchInternacao_Codigo(edtCliente->text());
-        if (Pesquisar(QStringLiteral("Lista auxiliar de Clientes"), sql, {}, [this, antes](TDataSet &q) {
-                const qint64 id = q.FieldByName(QStringLiteral("ID"))->Value().toLongLong();
-                edtCliente->setText(
-                    fchInternacao_Codificado(id, q.FieldByName(QStringLiteral("Razão Social"))->AsString()));
-                if (id != antes) {
-                    edtPet->clear();
-                }
-            })) {
-            edtPet->setFocus(Qt::OtherFocusReason);
-        }
-    });
-}
-
-void TfchInternacao::edtPetPropertiesButtonClick()
-{
-    Guard("edtPetPropertiesButtonClick", [this] {
-        if (!fDto || !edtPet->Button()->isEnabled()) {
-            return;
-        }
-        const qint64 cliente = fchInternacao_Codigo(edtCliente->text());
-        QStringList sql{"SELECT p.idPet AS ID, p.nome AS Nome, pp.idPessoa, pe.razaoSocial AS Dono,",
-                        "  p.especie AS Especie, p.raca AS `Raça`, p.sexo AS Sexo, p.pelagem AS Pelagem,",
-                        "  p.dtNascimento AS `Dt. Nascimento`, p.chip AS Chip, p.dtObito AS `Dt. Óbito`",
-                        "FROM pets p",
-                        "JOIN pets_proprietarios pp ON pp.idPet = p.idPet",
-                        "JOIN pessoas pe ON pe.idPessoa = pp.idPessoa",
-                        "WHERE (p.idPet LIKE '%%' OR p.nome LIKE '%%' OR p.especie LIKE '%%' OR p.raca LIKE '%%'",
-                        "  OR p.sexo LIKE '%%' OR p.pelagem LIKE '%%' OR p.chip LIKE '%%'",
-                        "  OR DATE_FORMAT(p.dtNascimento, '%d/%m/%Y') LIKE '%%'",
-                        "  OR DATE_FORMAT(p.dtObito, '%d/%m/%Y') LIKE '%%')"};
-        if (cliente > 0) {
-            // A number of our own making, not typed text.
-            sql << QStringLiteral("  AND pp.idPessoa = %1").arg(cliente);
-        }
-        sql << QStringLiteral("GROUP BY p.idPet");
-        if (Pesquisar(QStringLiteral("Lista auxiliar de Pets"), sql, {QStringLiteral("idPessoa")},
-                      [this, cliente](TDataSet &q) {
-                          edtPet->setText(
-                              fchInternacao_Codificado(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
-                                                       q.FieldByName(QStringLiteral("Nome"))->AsString()));
-                          if (cliente < 1) {
-                              edtCliente->setText(fchInternacao_Codificado(
-                                  q.FieldByName(QStringLiteral("idPessoa"))->Value().toLongLong(),
-                                  q.FieldByName(QStringLiteral("Dono"))->AsString()));
-                          }
-                      })) {
-            edtDiaria->setFocus(Qt::OtherFocusReason);
-        }
     });
 }
 
@@ -838,233 +588,84 @@ void TfchInternacao::edtLeitoPropertiesButtonClick()
     });
 }
 
-void TfchInternacao::btnExamesAddClick()
+QDateTime TfchInternacao::DataHoraItem() const
 {
-    Guard("btnExamesAddClick", [this] {
-        if (!fDto || !PodeAgir(btnExamesAdd)) {
-            return;
-        }
-        auto exame = std::make_unique<TExame>();
-        exame->DataHora.SetValue(QDateTime::currentDateTime());
-        exame->IdPet.SetValue(qint32(qMax<qint64>(0, fchInternacao_Codigo(edtPet->text()))));
-        exame->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
-        TfchConsultasExame d(this);
-        d.fConector = fConector;
-        d.SetDto(exame.get());
-        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
-            fListaAExames->Add(exame.release());
-        }
-    });
+    return QDateTime::currentDateTime();
 }
 
-void TfchInternacao::btnExamesEditClick()
+std::pair<qint32, QString> TfchInternacao::Prescritor() const
 {
-    Guard("btnExamesEditClick", [this] {
-        TExame *exame = fListaAExames->GetObject();
-        if (!fDto || !PodeAgir(btnExamesEdit) || !exame) {
-            return;
-        }
-        TfchConsultasExame d(this);
-        d.fConector = fConector;
-        d.SetDto(exame);
-        Dialogo(d);
-    });
+    return {fDtoVenda->IdVendedor.Value(), fDtoVenda->Vendedor.Value()};
 }
 
-void TfchInternacao::btnExamesDeleteClick()
+void TfchInternacao::ReceitaConfirmada(TReceituario &aReceita)
 {
-    Guard("btnExamesDeleteClick", [this] {
-        TExame *exame = fListaAExames->GetObject();
-        if (!fDto || !PodeAgir(btnExamesDelete) || !exame ||
-            ShowMessageBox(QStringLiteral("Deseja apagar o exame?"), windowTitle(), MsgFlags::Question) !=
-                MsgResult::Yes) {
-            return;
-        }
-        if (!fchInternacao_Novo(*exame)) {
-            ShowMessageBox(QStringLiteral("Exames registrados para analise só podem ser excluidos pelo analista"),
-                           windowTitle(), MsgFlags::Information);
-            return;
-        }
-        fListaAExames->Remove(exame);
-    });
+    GerarAplicacoes(aReceita);
 }
 
-void TfchInternacao::btnReceituarioAddClick()
+void TfchInternacao::PetEscolhido()
 {
-    Guard("btnReceituarioAddClick", [this] {
-        if (!fDto || !PodeAgir(btnReceituarioAdd)) {
-            return;
-        }
-        auto receita = std::make_unique<TReceituario>();
-        receita->IdPrescritor.SetValue(fDtoVenda->IdVendedor.Value());
-        receita->Prescritor.SetValue(fDtoVenda->Vendedor.Value());
-        receita->DhInicio.SetValue(QDateTime::currentDateTime());
-        TfchConsultasPrescricao d(this);
-        d.fConector = fConector;
-        d.SetDto(receita.get());
-        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
-            TReceituario *nova = receita.release();
-            fListaReceituario->Add(nova);
-            GerarAplicacoes(*nova);
-        }
-    });
+    edtDiaria->setFocus(Qt::OtherFocusReason);
 }
 
-void TfchInternacao::btnReceituarioEditClick()
+void TfchInternacao::ApagarReceita(TReceituario &aReceita)
 {
-    Guard("btnReceituarioEditClick", [this] {
-        TReceituario *receita = fListaReceituario->GetObject();
-        if (!fDto || !PodeAgir(btnReceituarioEdit) || !receita) {
-            return;
+    TReceituario *receita = &aReceita;
+    // A stored prescription takes its stored doses; a new one only the new doses of its
+    // medicine (the doses of another new prescription, or typed by hand, stay).
+    const bool gravada = !fchInternacao_Novo(*receita);
+    QList<TAplicacao *> suas;
+    for (TAplicacao *a : *fListaAplicacoes) {
+        if (PertenceReceita(*a, *receita) &&
+            (gravada || (fchInternacao_Novo(*a) && a->IdProduto.Value() == receita->IdProduto.Value()))) {
+            suas << a;
         }
-        TfchConsultasPrescricao d(this);
-        d.fConector = fConector;
-        d.SetDto(receita);
-        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
-            GerarAplicacoes(*receita);
-        }
-    });
-}
-
-void TfchInternacao::btnReceituarioDeleteClick()
-{
-    Guard("btnReceituarioDeleteClick", [this] {
-        TReceituario *receita = fListaReceituario->GetObject();
-        if (!fDto || !PodeAgir(btnReceituarioDelete) || !receita ||
-            ShowMessageBox(QStringLiteral("Deseja apagar a prescrição?"), windowTitle(), MsgFlags::Question) !=
-                MsgResult::Yes) {
-            return;
-        }
-        // A stored prescription takes its stored doses; a new one only the new doses of its
-        // medicine (the doses of another new prescription, or typed by hand, stay).
-        const bool gravada = !fchInternacao_Novo(*receita);
-        QList<TAplicacao *> suas;
-        for (TAplicacao *a : *fListaAplicacoes) {
-            if (PertenceReceita(*a, *receita) &&
-                (gravada || (fchInternacao_Novo(*a) && a->IdProduto.Value() == receita->IdProduto.Value()))) {
-                suas << a;
-            }
-        }
-        for (const TAplicacao *a : suas) {
-            if (a->Status.Value() == DtoAplicacoes::TStatus::Concluida) {
-                ShowMessageBox(QStringLiteral("A prescrição possui uma ou mais aplicações concluídas, por tanto, "
-                                              "não pode ser apagado."),
-                               windowTitle(), MsgFlags::Error);
-                return;
-            }
-        }
-        for (TAplicacao *a : suas) {
-            fListaAplicacoes->Remove(a);
-        }
-        AtualizarDto();
-        if (!gravada) {
-            fListaReceituario->Remove(receita);
-            return;
-        }
-        // Its stored doses go with it in the database: none is cancelled on its own.
-        for (qsizetype i = fAplicacoesDescartadas->Count() - 1; i >= 0; --i) {
-            if (PertenceReceita(*fAplicacoesDescartadas->Items(i), *receita)) {
-                fAplicacoesDescartadas->Delete(i);
-            }
-        }
-        fReceituarioApagado->Add(fListaReceituario->Extract(receita));
-    });
-}
-
-void TfchInternacao::btnAplicacoesDeleteClick()
-{
-    Guard("btnAplicacoesDeleteClick", [this] {
-        TAplicacao *aplicacao = fListaAplicacoes->GetObject();
-        if (!fDto || !PodeAgir(btnAplicacoesDelete) || !aplicacao ||
-            ShowMessageBox(QStringLiteral("Deseja apagar a aplicação?"), windowTitle(), MsgFlags::Question) !=
-                MsgResult::Yes) {
-            return;
-        }
-        // A dose given stays on the patient's record and on the bill.
-        if (aplicacao->Status.Value() == DtoAplicacoes::TStatus::Concluida) {
-            ShowMessageBox(QStringLiteral("A aplicação já foi concluída, por tanto, não pode ser apagada."),
+    }
+    for (const TAplicacao *a : suas) {
+        if (a->Status.Value() == DtoAplicacoes::TStatus::Concluida) {
+            ShowMessageBox(QStringLiteral("A prescrição possui uma ou mais aplicações concluídas, por tanto, "
+                                          "não pode ser apagado."),
                            windowTitle(), MsgFlags::Error);
             return;
         }
-        if (fchInternacao_Novo(*aplicacao)) {
-            fListaAplicacoes->Remove(aplicacao);
-        } else {
-            fAplicacoesApagadas->Add(fListaAplicacoes->Extract(aplicacao));
+    }
+    for (TAplicacao *a : suas) {
+        fListaAplicacoes->Remove(a);
+    }
+    AtualizarDto();
+    if (!gravada) {
+        fListaReceituario->Remove(receita);
+        return;
+    }
+    // Its stored doses go with it in the database: none is cancelled on its own.
+    for (qsizetype i = fAplicacoesDescartadas->Count() - 1; i >= 0; --i) {
+        if (PertenceReceita(*fAplicacoesDescartadas->Items(i), *receita)) {
+            fAplicacoesDescartadas->Delete(i);
         }
-        AtualizarDto();
-    });
+    }
+    fReceituarioApagado->Add(fListaReceituario->Extract(receita));
 }
 
-void TfchInternacao::btnAplicacoesAddClick()
+void TfchInternacao::ApagarAplicacao(TAplicacao &aAplicacao)
 {
-    Guard("btnAplicacoesAddClick", [this] {
-        if (!fDto || !PodeAgir(btnAplicacoesAdd)) {
-            return;
-        }
-        auto aplicacao = std::make_unique<TAplicacao>();
-        aplicacao->IdPet.SetValue(qint32(qMax<qint64>(0, fchInternacao_Codigo(edtPet->text()))));
-        aplicacao->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
-        aplicacao->DataHora.SetValue(QDateTime::currentDateTime());
-        aplicacao->Status.SetValue(DtoAplicacoes::TStatus::Pendente);
-        TfchConsultasAplicacao d(this);
-        d.fConector = fConector;
-        d.ListaReceituario = fListaReceituario.get();
-        d.SetDto(aplicacao.get());
-        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
-            fListaAplicacoes->Add(aplicacao.release());
-        }
-    });
-}
-
-void TfchInternacao::btnAplicacoesEditClick()
-{
-    Guard("btnAplicacoesEditClick", [this] {
-        TAplicacao *aplicacao = fListaAplicacoes->GetObject();
-        if (!fDto || !PodeAgir(btnAplicacoesEdit) || !aplicacao) {
-            return;
-        }
-        TfchConsultasAplicacao d(this);
-        d.fConector = fConector;
-        d.ListaReceituario = fListaReceituario.get();
-        d.SetDto(aplicacao);
-        Dialogo(d);
-    });
+    // A dose given stays on the patient's record and on the bill.
+    if (aAplicacao.Status.Value() == DtoAplicacoes::TStatus::Concluida) {
+        ShowMessageBox(QStringLiteral("A aplicação já foi concluída, por tanto, não pode ser apagada."), windowTitle(),
+                       MsgFlags::Error);
+        return;
+    }
+    if (fchInternacao_Novo(aAplicacao)) {
+        fListaAplicacoes->Remove(&aAplicacao);
+    } else {
+        fAplicacoesApagadas->Add(fListaAplicacoes->Extract(&aAplicacao));
+    }
+    AtualizarDto();
 }
 
 void TfchInternacao::GerarAplicacoes(const TReceituario &aReceita)
 {
     AtualizarDto();
     ::GerarAplicacoes(*fListaAplicacoes, aReceita, *fDto, *fAplicacoesDescartadas);
-}
-
-void TfchInternacao::btnAplicarDoseClick()
-{
-    Guard("btnAplicarDoseClick", [this] {
-        TReceituario *receita = fListaReceituario->GetObject();
-        if (!fDto || !PodeAgir(btnAplicarDose) || !receita) {
-            return;
-        }
-        auto aplicacao = std::make_unique<TAplicacao>();
-        aplicacao->IdReceituarioPet.SetValue(receita->IdReceituarioPet.Value());
-        aplicacao->IdProduto.SetValue(receita->IdProduto.Value());
-        aplicacao->Nome.SetValue(receita->Nome.Value());
-        aplicacao->IdCliente.SetValue(qint32(qMax<qint64>(0, fchInternacao_Codigo(edtCliente->text()))));
-        aplicacao->Cliente.SetValue(TextWithoutBracketCode(edtCliente->text()));
-        aplicacao->IdPet.SetValue(qint32(qMax<qint64>(0, fchInternacao_Codigo(edtPet->text()))));
-        aplicacao->Pet.SetValue(TextWithoutBracketCode(edtPet->text()));
-        aplicacao->DataHora.SetValue(QDateTime::currentDateTime());
-        aplicacao->Status.SetValue(DtoAplicacoes::TStatus::Pendente);
-        aplicacao->Dosagem.SetValue(receita->Dosagem.Value());
-        aplicacao->ValUn.SetValue(receita->ValUn.Value());
-        aplicacao->VSubTotal.SetValue(receita->ValUn.Value());
-        aplicacao->VTotal.SetValue(receita->ValUn.Value());
-        TfchConsultasAplicacao d(this);
-        d.fConector = fConector;
-        d.SetDto(aplicacao.get());
-        if (Dialogo(d) != TfchConsultasDialogo::ResultadoCancel) {
-            fListaAplicacoes->Add(aplicacao.release());
-        }
-    });
 }
 
 void TfchInternacao::btnAcompanhamentoAddClick()

@@ -11,17 +11,18 @@
 #include "clinic/Dto.Internacao.h"
 #include "clinic/Dto.ReceituarioPet.h"
 #include "clinic/Dto.SinaisVitais.h"
+#include "clinic/ui/uFchRegistroClinico.h"
 #include "core/uObjList.h"
 #include "core/uReturnCustom.h"
 #include "petshop/Dto.ItensVendas.h"
 #include "petshop/Dto.Vendas.h"
-#include "shell/ui/Base.Ficha.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 class QDialog;
 class QKeyEvent;
@@ -40,26 +41,18 @@ class TGravacaoInternacao;
 // The rights of the record's buttons, group "Internação".
 void RegistrarDireitosFchInternacao();
 
-class TfchInternacao : public TbaseFicha
+class TfchInternacao : public TfchRegistroClinico
 {
     Q_OBJECT
 public:
     using TInternacao = DtoInternacao::TInternacaoDto;
-    using TExame = DtoAmostrasExames::TAmostrasExamesDto;
-    using TReceituario = DtoReceituarioPet::TReceituarioPetDto;
-    using TAplicacao = DtoAplicacoes::TAplicacoesDto;
-    using TOutro = DtoItensVendas::TItemVendaDto;
     using TAcompanhamento = DtoAcompanhamento::TAcompanhamentoDto;
 
     explicit TfchInternacao(QWidget *parent = nullptr);
     ~TfchInternacao() override;
 
-    TConector *fConector = ConexaoCompartilhada();
-
     // Today for the date limits; the machine's unless a test sets it.
     static inline std::function<QDate()> Hoje;
-    static inline std::function<int(QDialog &)> ExecutarDialogo;
-    static inline std::function<int(TlstAuxiliar &)> ExecutarBusca;
     // Now for the late and due-soon marks of the applications; the machine's unless a test sets it.
     static inline std::function<QDateTime()> Agora;
 
@@ -73,20 +66,8 @@ public:
     TReturnBoolean AtualizarDto();
     void BtnOkClick();
     void cbStatusPropertiesChange();
-    void edtClientePropertiesButtonClick();
-    void edtPetPropertiesButtonClick();
     void edtDiariaPropertiesButtonClick();
     void edtLeitoPropertiesButtonClick();
-    void btnExamesAddClick();
-    void btnExamesEditClick();
-    void btnExamesDeleteClick();
-    void btnReceituarioAddClick();
-    void btnReceituarioEditClick();
-    void btnReceituarioDeleteClick();
-    void btnAplicacoesAddClick();
-    void btnAplicacoesEditClick();
-    void btnAplicacoesDeleteClick();
-    void btnAplicarDoseClick();
     void btnAcompanhamentoAddClick();
     void btnAcompanhamentoEditClick();
     void btnAcompanhamentoDeleteClick();
@@ -94,10 +75,7 @@ public:
     // The copy the editors write into (the list's object is updated from it after a save).
     TInternacao *Dto() const { return fDto.get(); }
     DtoVendas::TVendasDto *Venda() const { return fDtoVenda.get(); }
-    TObjLst<TExame> *ListaExames() const { return fListaAExames.get(); }
     TObjLst<TAcompanhamento> *ListaAcompanhamento() const { return fListaAcompanhamento.get(); }
-    TObjLst<TReceituario> *ListaReceituario() const { return fListaReceituario.get(); }
-    TObjLst<TAplicacao> *ListaAplicacoes() const { return fListaAplicacoes.get(); }
     // The list handed in by Execute (none for viewing only).
     TObjLst<TInternacao> *Lista() const { return fLista; }
     // The list is going away: the screen keeps its object and goes on without the list.
@@ -106,8 +84,6 @@ public:
     TEditEx *edtNumReg;
     TComboBoxEx2 *cbStatus;
     TComboBoxEx2 *cbEstadoGeral;
-    TButtonEditEx *edtCliente;
-    TButtonEditEx *edtPet;
     TButtonEditEx *edtDiaria;
     TButtonEditEx *edtLeito;
     TComboBoxEx2 *cbTipoPg;
@@ -117,42 +93,32 @@ public:
     TEditNumericEx *edtValUn;
     TEditNumericEx *edtQtde;
     QPlainTextEdit *mObservacoes;
-    QTabWidget *tabs;
     TDBGridEx *gridAcompanhamento;
-    TDBGridEx *gridExames;
-    TDBGridEx *gridReceituario;
-    TDBGridEx *gridAplicacoes;
-    TDBGridEx *gridOutros;
     QPushButton *btnAcompanhamentoAdd;
     QPushButton *btnAcompanhamentoDelete;
     QPushButton *btnAcompanhamentoEdit;
-    QPushButton *btnExamesAdd;
-    QPushButton *btnExamesDelete;
-    QPushButton *btnExamesEdit;
-    QPushButton *btnReceituarioAdd;
-    QPushButton *btnReceituarioDelete;
-    QPushButton *btnReceituarioEdit;
-    QPushButton *btnAplicarDose;
-    QPushButton *btnAplicacoesAdd;
-    QPushButton *btnAplicacoesDelete;
-    QPushButton *btnAplicacoesEdit;
 
 protected:
     // Enter in the customer, pet, daily-rate or bed editor runs its search.
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
 
+    bool TemRegistro() const override { return fDto != nullptr; }
+    // New exams and doses are for now.
+    QDateTime DataHoraItem() const override;
+    // The stay's seller prescribes.
+    std::pair<qint32, QString> Prescritor() const override;
+    // A prescription confirmed makes its doses on the schedule.
+    void ReceitaConfirmada(TReceituario &aReceita) override;
+    // A stored prescription or dose taken off is deleted by the save.
+    void ApagarReceita(TReceituario &aReceita) override;
+    void ApagarAplicacao(TAplicacao &aAplicacao) override;
+    void PetEscolhido() override;
+
 private:
     void CarregarVenda();
     void CarregarAcompanhamentos();
-    void CarregarExames();
     void GerarAplicacoes(const TReceituario &aReceita);
-    void CarregarReceituario();
-    void CarregarAplicacoes();
-    void CarregarOutros();
     void Ligar(TGravacaoInternacao &aGravacao);
-    int Dialogo(QDialog &aDialogo);
-    bool Pesquisar(const QString &aTitulo, const QStringList &aSql, const QStringList &aOcultar,
-                   const std::function<void(TDataSet &)> &aEscolha);
     QDate DiaDeHoje() const;
 
     TObjLst<TInternacao> *fLista = nullptr;
@@ -163,11 +129,6 @@ private:
     std::unique_ptr<TInternacao> m_proprio;
     std::unique_ptr<TInternacao> fDto;
     std::unique_ptr<DtoVendas::TVendasDto> fDtoVenda;
-    std::unique_ptr<DtoAmostras::TAmostrasDto> fDtoAmostra;
-    std::unique_ptr<TObjLst<TExame>> fListaAExames;
-    std::unique_ptr<TObjLst<TReceituario>> fListaReceituario;
-    std::unique_ptr<TObjLst<TAplicacao>> fListaAplicacoes;
-    std::unique_ptr<TObjLst<TOutro>> fListaOutros;
     std::unique_ptr<TObjLst<TAcompanhamento>> fListaAcompanhamento;
     // The vital signs typed for each follow-up since the screen opened, written by the save.
     std::map<const TAcompanhamento *, std::unique_ptr<DtoSinaisVitais::TSinaisVitaisDto>> fSinais;

@@ -53,7 +53,7 @@ TfchInternacaoAcompanhamento::TfchInternacaoAcompanhamento(QWidget *parent)
     cbNivelDor = new TComboBoxEx2;
     cbNivelDor->setObjectName(QStringLiteral("cbNivelDor"));
     edtPeso = fchInternacaoAcompanhamento_Numero("edtPeso", 3);
-    edtTemperatura = fchInternacaoAcompanhamento_Numero("edtTemperatura", 2);
+    edtTemperatura = fchInternacaoAcompanhamento_Numero("edtTemperatura", 1);
     edtPressaoSistolica = fchInternacaoAcompanhamento_Numero("edtPressaoSistolica", 1);
     edtPressaoDiastolica = fchInternacaoAcompanhamento_Numero("edtPressaoDiastolica", 1);
     edtFreqCard = fchInternacaoAcompanhamento_Numero("edtFreqCard", 0);
@@ -149,10 +149,9 @@ TReturnBoolean TfchInternacaoAcompanhamento::ValidarAcompanhamento()
     if (ConsultasDialogo_Codigo(edtResponsavel->text()) < 1) {
         return fchInternacaoAcompanhamento_Falha(QStringLiteral("Selecione um responsavel"), edtResponsavel);
     }
-    if (const QString m =
-            BloSinaisVitais::ConferirPressoes(edtPressaoSistolica->Value(), edtPressaoDiastolica->Value());
-        !m.isEmpty()) {
-        return fchInternacaoAcompanhamento_Falha(m, edtPressaoSistolica);
+    const TCaixasSinais caixas{edtPeso, edtTemperatura, edtFreqCard, edtPressaoSistolica, edtPressaoDiastolica};
+    if (const auto v = BloSinaisVitais::ConferirSinaisVitais(ConsultasDialogo_Sinais(caixas)); !v.Aceita()) {
+        return fchInternacaoAcompanhamento_Falha(v.Mensagem, ConsultasDialogo_CaixaSinal(v.Sinal, caixas));
     }
     TReturnBoolean r;
     r.Clear();
@@ -202,16 +201,7 @@ void TfchInternacaoAcompanhamento::edtResponsavelPropertiesButtonClick()
     if (!edtResponsavel->Button()->isEnabled() || !edtResponsavel->isEnabled()) {
         return;
     }
-    const QStringList sql{
-        "SELECT",          "  idPessoa AS ID,", "  razaoSocial AS Nome,", "  comissaoVenda",
-        "FROM pessoas",    "WHERE tpFuncionario = 'S'", "  AND (idPessoa LIKE '%%'", "  OR razaoSocial LIKE '%%')",
-        "ORDER BY idPessoa",
-    };
-    if (Pesquisar(QStringLiteral("Lista auxiliar de Funcionários"), sql, {QStringLiteral("comissaoVenda")},
-                  [this](TDataSet &q) {
-                      edtResponsavel->setText(ConsultasDialogo_Codificado(
-                          q.FieldByName(QStringLiteral("ID"))->AsString(), q.FieldByName(QStringLiteral("Nome"))->AsString()));
-                  })) {
+    if (PesquisarFuncionario(edtResponsavel)) {
         SetFocusSafe(cbNivelDor);
     }
 }

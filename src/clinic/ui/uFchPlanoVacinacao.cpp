@@ -1,5 +1,7 @@
 #include "clinic/ui/uFchPlanoVacinacao.h"
 
+#include "clinic/Blo.PlanosVacinacaoItens.h"
+#include "clinic/ui/uFchConsultasDialogo.h"
 #include "core/CodedItems.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
@@ -78,38 +80,13 @@ void TfchPlanoVacinacao::edtProdutoPropertiesButtonClick()
             return;
         }
         // "%%" marks where the search dialog binds the typed text: it never enters the statement.
-        const QStringList sql{
-            "SELECT",
-            "  p.idProduto AS ID,",
-            "  p.nome AS Nome,",
-            "  p.un AS `Unid.`,",
-            "  p.valVenda AS `Preço`,",
-            "  p.referencia AS `Referência`,",
-            "  g.descricao AS Grupo,",
-            "  g.tipo AS tipo,",
-            "  g.comissaoVenda AS comissaoVenda",
-            "FROM produtos p",
-            "LEFT JOIN grupo_produtos g ON g.idGrupoProduto = p.idGrupoProduto",
-            QStringLiteral("WHERE p.status = 'A' AND p.tipoProd = %1").arg(int(TTipoProd::Aplicacao)),
-            "  AND (p.idProduto LIKE '%%'",
-            "  OR p.nome LIKE '%%'",
-            "  OR p.un LIKE '%%'",
-            "  OR p.valVenda LIKE '%%'",
-            "  OR p.referencia LIKE '%%'",
-            "  OR g.descricao LIKE '%%')",
-            "ORDER BY p.idProduto",
-        };
-        TlstAuxiliar busca(this, *fConector, true);
-        busca.setWindowTitle(QStringLiteral("Lista de Medicamentos"));
-        busca.SetOcultarCampo(QStringLiteral("tipo"));
-        busca.SetOcultarCampo(QStringLiteral("comissaoVenda"));
-        busca.zrqAuxiliar->SetSQL(sql);
-        const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
-        TDataSet *q = busca.zrqAuxiliar;
-        if (r == QDialog::Accepted && q->Active() && !q->IsEmpty()) {
-            edtProduto->setText(QLatin1Char('[') + q->FieldByName(QStringLiteral("ID"))->AsString() +
-                                QStringLiteral("] ") + q->FieldByName(QStringLiteral("Nome"))->AsString());
-        }
+        const QStringList sql = ConsultasDialogo_SqlMedicamentos();
+        ConsultasDialogo_Pesquisar(this, *fConector, ExecutarBusca, QStringLiteral("Lista de Medicamentos"), sql,
+                                   {QStringLiteral("tipo"), QStringLiteral("comissaoVenda")}, [this](TDataSet &q) {
+                                       edtProduto->setText(
+                                           QLatin1Char('[') + q.FieldByName(QStringLiteral("ID"))->AsString() +
+                                           QStringLiteral("] ") + q.FieldByName(QStringLiteral("Nome"))->AsString());
+                                   });
     });
 }
 
@@ -117,6 +94,21 @@ TReturnBoolean TfchPlanoVacinacao::ValidarItem()
 {
     TReturnBoolean result;
     result.Clear();
+    const BloPlanosVacinacaoItens::TConferenciaItem c = BloPlanosVacinacaoItens::ConferirItem(
+        CodeFromBracketText(edtProduto->text()).toLongLong(), edtDosagem->Value(), edtIntervalo->Value());
+    if (!c.Aceito()) {
+        result.Mensage = c.Mensagem;
+        QWidget *foco = edtProduto;
+        if (c.Campo == BloPlanosVacinacaoItens::TCampoItem::Dosagem) {
+            foco = edtDosagem;
+        } else if (c.Campo == BloPlanosVacinacaoItens::TCampoItem::Intervalo) {
+            foco = edtIntervalo;
+        }
+        if (foco->isVisible() && foco->isEnabled()) {
+            foco->setFocus(Qt::OtherFocusReason);
+        }
+        return result;
+    }
     result.HasError = false;
     result.Value = true;
     return result;

@@ -2,6 +2,7 @@
 
 #include "clinic/Blo.Consultas.h"
 #include "clinic/ui/uFchConsultas.h"
+#include "clinic/ui/uFchConsultasDialogo.h"
 #include "clinic/ui/uLstConsultas.h"
 #include "core/CodedItems.h"
 #include "core/UDataSet.h"
@@ -14,12 +15,12 @@
 #include "core/ui/UlstAuxiliar.h"
 #include "registries/Dto.Produtos.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -156,7 +157,8 @@ void TfrmHistorico::CarregarHistorico()
             // The date and time as the shop reads them ("16/12/2026 10:00"), kept as a date for sorting.
             auto dataHora = [&q] {
                 const QDateTime dh = q.FieldByName(QStringLiteral("dataHora"))->AsDateTime();
-                auto *it = new QStandardItem(dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString());
+                auto *it =
+                    new QStandardItem(dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString());
                 it->setData(dh, Qt::UserRole);
                 return it;
             };
@@ -245,21 +247,11 @@ void TfrmHistorico::AbrirInternacao()
 bool TfrmHistorico::Pesquisar(const QString &aTitulo, const QStringList &aSql, const QStringList &aOcultar,
                               TButtonEditEx *aEdit)
 {
-    TlstAuxiliar busca(this, *fConector, true);
-    busca.setWindowTitle(aTitulo);
-    for (const QString &c : aOcultar) {
-        busca.SetOcultarCampo(c);
-    }
-    busca.zrqAuxiliar->SetSQL(aSql);
-    const int r = ExecutarBusca ? ExecutarBusca(busca) : busca.exec();
-    TDataSet *q = busca.zrqAuxiliar;
-    if (r != QDialog::Accepted || !q->Active() || q->IsEmpty()) {
-        return false;
-    }
-    aEdit->setText(QStringLiteral("[%1] %2")
-                       .arg(q->FieldByName(QStringLiteral("ID"))->Value().toLongLong())
-                       .arg(q->FieldByName(QStringLiteral("Nome"))->AsString()));
-    return true;
+    return ConsultasDialogo_Pesquisar(this, *fConector, ExecutarBusca, aTitulo, aSql, aOcultar, [aEdit](TDataSet &q) {
+        aEdit->setText(QStringLiteral("[%1] %2")
+                           .arg(q.FieldByName(QStringLiteral("ID"))->Value().toLongLong())
+                           .arg(q.FieldByName(QStringLiteral("Nome"))->AsString()));
+    });
 }
 
 void TfrmHistorico::edtPetPropertiesButtonClick()

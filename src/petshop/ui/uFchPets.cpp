@@ -227,9 +227,9 @@ TfchPets::TfchPets(QWidget *parent) : TbaseFicha(parent)
     dbgProprietarios->setObjectName(QStringLiteral("dbgProprietarios"));
     PrepararGrade(dbgProprietarios);
     dbgProprietarios->setMaximumHeight(130);
-    btnAddProprietario = new QPushButton(QStringLiteral("Add"), conteudo);
+    btnAddProprietario = new QPushButton(QStringLiteral("Adicionar"), conteudo);
     btnAddProprietario->setObjectName(QStringLiteral("btnAddProprietario"));
-    btnDeleteProprietario = new QPushButton(QStringLiteral("Delete"), conteudo);
+    btnDeleteProprietario = new QPushButton(QStringLiteral("Excluir"), conteudo);
     btnDeleteProprietario->setObjectName(QStringLiteral("btnDeleteProprietario"));
     auto *botoesProprietarios = new QVBoxLayout;
     botoesProprietarios->addWidget(btnAddProprietario);

@@ -171,7 +171,7 @@ TfchRap::TfchRap(QWidget *parent) : TbaseFicha(parent)
     cbTipoPg->setObjectName(QStringLiteral("cbTipoPg"));
     edtValorCalcao = FchRap_Numero(QStringLiteral("edtValorCalcao"), 2, false);
     liTipoPg = FchRap_Item(lgCalcao, QStringLiteral("liTipoPg"), QStringLiteral("Tipo de Pagamento"), cbTipoPg);
-    liValorCalcao = FchRap_Item(lgCalcao, QStringLiteral("liValorCalcao"), QStringLiteral("V. Calção"), edtValorCalcao);
+    liValorCalcao = FchRap_Item(lgCalcao, QStringLiteral("liValorCalcao"), QStringLiteral("V. Caução"), edtValorCalcao);
     hc->addWidget(liTipoPg, 2);
     hc->addWidget(liValorCalcao, 1);
     g->addWidget(lgCalcao, 6, 0, 1, 4);
@@ -566,10 +566,10 @@ TReturnBoolean TfchRap::ValidarItem()
     }
     if (!lgCalcao->isHidden()) {
         if (cbTipoPg->currentIndex() < 0) {
-            return recusa(QStringLiteral("Selecione a forma de pagamento do calção."), cbTipoPg);
+            return recusa(QStringLiteral("Selecione a forma de pagamento do caução."), cbTipoPg);
         }
         if (FchRap_Valor(edtValorCalcao) <= Currency()) {
-            return recusa(QStringLiteral("Informe o valor do calção."), edtValorCalcao);
+            return recusa(QStringLiteral("Informe o valor do caução."), edtValorCalcao);
         }
     }
     r.HasError = false;

@@ -1,5 +1,7 @@
 #include "petshop/ui/uGraficoSinaisVitais.h"
 
+#include "core/ui/UReportPreview.h"
+
 #include <QCategoryAxis>
 #include <QChart>
 #include <QGraphicsScene>
@@ -175,7 +177,7 @@ void TGraficoSinaisVitais::Imprimir(const QString &aTitulo)
     preview.setWindowTitle(aTitulo);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this, aTitulo](QPrinter *p) { PintarPagina(*p, aTitulo); });
-    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    EnquadrarPreview(preview, this);
     if (ExecutarPreview) {
         ExecutarPreview(preview);
     } else {

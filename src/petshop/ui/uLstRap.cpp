@@ -189,7 +189,7 @@ void TlstRap::BtnDeleteClick()
             }
             for (const DtoItensVendas::TItemVendaDto *i : *r.Value) {
                 if (i->IdConta.Value() > 0) {
-                    ShowMessageBox(QStringLiteral("O RAP possui calção lançado. Apague o item do calção na ficha "
+                    ShowMessageBox(QStringLiteral("O RAP possui caução lançado. Apague o item do caução na ficha "
                                                   "do RAP antes de apagar o RAP."),
                                    windowTitle(), MsgFlags::Error);
                     return;

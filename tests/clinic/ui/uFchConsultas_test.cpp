@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace Teste_uFchConsultas {
 
@@ -258,6 +259,125 @@ TEST_F(FchConsultasTest, TheChecksOfSalvarInOrderUnderAFixedClock)
     }
 }
 
+// Impossible vital signs typed in the record, at the visit or at the return, are refused on
+// "Salvar" with the field's message and the focus on its box, and nothing is written; the edges
+// of the ranges are then saved exactly as typed, the weight with its three decimals.
+TEST_F(FchConsultasTest, ImpossibleVitalSignsAreRefusedNamingTheFieldAndTheEdgesAreStoredAsTyped)
+{
+    REQUIRE_TEST_DB();
+    TObjLst<TConsultasDto> lista(true, true);
+    auto nova = std::make_unique<TConsultasDto>();
+    TfchConsultas *f = Ficha(&lista, nova.get());
+    ASSERT_NE(nullptr, f);
+    f->edtProduto->setText(QStringLiteral("[1] CONSULTA"));
+    f->edtCliente->setText(QStringLiteral("[10] MARIA CLIENTE"));
+    f->edtPet->setText(QStringLiteral("[30] REX"));
+    f->edtData->setDate(FchConsultasTeste_Hoje);
+    f->cbHora->SetItemIndex(3);
+    const auto contar = [] {
+        return Le(QStringLiteral("SELECT CONCAT_WS('|', (SELECT COUNT(*) FROM vendas), (SELECT COUNT(*) FROM "
+                                 "sinais_vitais), (SELECT COUNT(*) FROM itens_vendas))"))
+            .toString();
+    };
+    const QString antes = contar();
+    struct Caso
+    {
+        const char *caixa;
+        double valor;
+        bool retorno;
+        const char *mensagem;
+    };
+    const char *temp = "A temperatura deve estar entre 15,0 e 45,0 °C (0 quando não medida).";
+    const char *fc = "A frequência cardíaca deve estar entre 5 e 1000 bpm (0 quando não medida).";
+    const Caso casos[] = {
+        {"edtTemperatura", -2, false, temp},
+        {"edtTemperatura", 105, false, temp},
+        {"edtFreqCard", -5, false, fc},
+        {"edtFreqCard", 40000, false, fc},
+        {"edtPeso", 12345, false, "O peso deve estar entre 0,005 e 200,000 kg (0 quando não medido)."},
+        {"edtPressaoSistolica", 999.9, false,
+         "A pressão sistólica deve estar entre 4,0 e 300,0 (0 quando não medida)."},
+        {"edtPressaoDiastolica", 1.5, false,
+         "A pressão diastólica deve estar entre 2,0 e 250,0 (0 quando não medida)."},
+        {"edtRetornoTemperatura", 105, true,
+         "Retorno: A temperatura deve estar entre 15,0 e 45,0 °C (0 quando não medida)."},
+        {"edtRetornoFreqCard", 40000, true,
+         "Retorno: A frequência cardíaca deve estar entre 5 e 1000 bpm (0 quando não medida)."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.caixa) + " " + std::to_string(c.valor));
+        for (TEditNumericEx *e : f->findChildren<TEditNumericEx *>()) {
+            e->SetValue(0);
+        }
+        f->edtRetornoDataHora->setDateTime(c.retorno ? QDateTime(FchConsultasTeste_Hoje.addDays(7), QTime(14, 0))
+                                                     : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+        auto *caixa = f->findChild<TEditNumericEx *>(QLatin1String(c.caixa));
+        ASSERT_NE(nullptr, caixa);
+        caixa->SetValue(c.valor);
+        presenter->shown.clear();
+        Botao(f, "BtnOk")->click();
+        EXPECT_EQ(QString::fromUtf8(c.mensagem).toStdString(), presenter->lastText().toStdString());
+        if (!c.retorno) {
+            EXPECT_EQ(QLatin1String(c.caixa), Foco(f));
+        }
+        EXPECT_EQ(antes, contar());
+        EXPECT_TRUE(lista.IsEmpty());
+    }
+
+    f->edtRetornoDataHora->setDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    f->edtPeso->selectAll();
+    QTest::keyClicks(f->edtPeso, QStringLiteral("12,346"));
+    f->edtTemperatura->SetValue(45);
+    f->edtFreqCard->SetValue(5);
+    f->edtPressaoSistolica->SetValue(300);
+    f->edtPressaoDiastolica->SetValue(2);
+    presenter->shown.clear();
+    Botao(f, "BtnOk")->click();
+    ASSERT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    ASSERT_EQ(1, lista.Count());
+    EXPECT_EQ(QStringLiteral("12.346|45.0|5|300.0|2.0"),
+              Le(QStringLiteral("SELECT CONCAT_WS('|', s.peso, s.temp, s.fc, s.pressaoSis, s.pressaoDia) FROM "
+                                "sinais_vitais s JOIN itens_vendas i ON i.idSinalVital = s.idSinalVital "
+                                "WHERE i.idVendaItem = %1")
+                     .arg(lista.First()->IdVendaItem.Value()))
+                  .toString());
+}
+
+// The vet's commission is stored whichever way the vet came into the box: preset from the
+// logged-in operator, or picked with "...".
+TEST_F(FchConsultasTest, TheVetsCommissionIsTheSameWhetherPresetOrPicked)
+{
+    REQUIRE_TEST_DB();
+    Grava(QStringLiteral("UPDATE pessoas SET comissaoVenda = 7.75 WHERE idPessoa = %1").arg(Veterinario));
+    for (const bool escolhido : {false, true}) {
+        SCOPED_TRACE(escolhido ? "picked" : "preset");
+        TObjLst<TConsultasDto> lista(true, true);
+        auto nova = std::make_unique<TConsultasDto>();
+        TfchConsultas *f = Ficha(&lista, nova.get());
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(QStringLiteral("[20] DRA. ANA VETERINARIA"), f->edtVeterinario->text());
+        if (escolhido) {
+            TfchConsultas::ExecutarBusca = Escolher(Veterinario);
+            f->edtVeterinarioPropertiesButtonClick();
+            EXPECT_EQ(QStringLiteral("Lista auxiliar de Funcionários"), buscaTitulo);
+        }
+        f->edtProduto->setText(QStringLiteral("[1] CONSULTA"));
+        f->edtCliente->setText(QStringLiteral("[10] MARIA CLIENTE"));
+        f->edtPet->setText(QStringLiteral("[30] REX"));
+        f->edtData->setDate(FchConsultasTeste_Hoje);
+        f->cbHora->SetItemIndex(2);
+        presenter->shown.clear();
+        Botao(f, "BtnOk")->click();
+        ASSERT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+        ASSERT_EQ(1, lista.Count());
+        EXPECT_EQ(QStringLiteral("7.750"),
+                  Le(QStringLiteral("SELECT CONCAT(pComissaoVendedor) FROM itens_vendas WHERE idVendaItem = %1")
+                         .arg(lista.First()->IdVendaItem.Value()))
+                      .toString());
+        Processar();
+    }
+}
+
 TEST_F(FchConsultasTest, TheHourEntriesFollowTheScheduleSettings)
 {
     REQUIRE_TEST_DB();
@@ -327,6 +447,49 @@ TEST_F(FchConsultasTest, AStoredExamStaysAndAStoredPrescriptionGoesWithItsApplic
     EXPECT_EQ(
         0, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVendaItem = %1").arg(ItemAplicacao)).toInt());
     EXPECT_EQ(2, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idProduto IN (5, 55)")).toInt());
+}
+
+// A prescription deleted on another workstation while the stored consultation is open, after a
+// dose of it was given on the screen: "Salvar" saves the rest, tells the vet what was deleted
+// meanwhile and closes, instead of failing on every try.
+TEST_F(FchConsultasTest, APrescriptionDeletedElsewhereWhileOpenIsToldAndTheRestSaved)
+{
+    REQUIRE_TEST_DB();
+    Grava(QStringLiteral("UPDATE itens_vendas SET dataHora = '2026-03-20 09:00:00' WHERE idVendaItem = %1")
+              .arg(ItemConsulta));
+    BloConsultas::TConsultasBlo blo(dm->ZConnection);
+    TReturnObjLst<TConsultasDto> lidas =
+        blo.SelectBy(QStringLiteral("itens_vendas.idVendaItem"), QVariant(qint64(ItemConsulta)));
+    ASSERT_FALSE(lidas.HasError) << lidas.Mensage.toStdString();
+    ASSERT_EQ(1, lidas.Value->Count());
+    TObjLst<TConsultasDto> lista(true, true);
+    lista.Add(lidas.Value->Extract(lidas.Value->First()));
+    TfchConsultas *f = Ficha(&lista, lista.First());
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(1, f->ListaReceituario()->Count());
+    Dialogos();
+    f->tabs->setCurrentIndex(2);
+    Atual(f->gridReceituario, 0);
+    f->btnAplicarDose->click();
+    ASSERT_EQ(2, f->ListaAplicacoes()->Count());
+
+    // The other workstation deletes the prescription (its stored dose goes with it).
+    Grava(QStringLiteral("DELETE FROM receituario_pet WHERE idReceituarioPet = %1").arg(Receita));
+    f->mDiagnostico->setPlainText(QStringLiteral("OTITE"));
+    presenter->shown.clear();
+    Botao(f, "BtnOk")->click();
+    EXPECT_EQ(QStringLiteral("Outra estação apagou, enquanto esta ficha estava aberta: a prescrição de ANTIBIOTICO; "
+                             "a aplicação de ANTIBIOTICO. Isso não foi gravado de novo; o restante foi gravado."),
+              presenter->lastText());
+    EXPECT_FALSE(Aberto<TfchConsultas>());
+    EXPECT_EQ(
+        QStringLiteral("OTITE"),
+        Le(QStringLiteral("SELECT diagnostico FROM itens_vendas WHERE idVendaItem = %1").arg(ItemConsulta)).toString());
+    // The dose given on the screen is stored, without the prescription that is gone.
+    EXPECT_EQ(QStringLiteral("1|-"), Le(QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), IFNULL(MAX(idReceituarioPet), "
+                                                       "'-')) FROM itens_vendas WHERE idProduto = %1")
+                                            .arg(ProdAplicacao))
+                                         .toString());
 }
 
 TEST_F(FchConsultasTest, AFailedReadOfTheSampleOpensForViewingOnlyWithSalvarOff)

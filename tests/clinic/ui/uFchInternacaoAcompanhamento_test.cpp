@@ -12,6 +12,7 @@
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditNumericEx.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -128,10 +129,11 @@ TEST_F(FchInternacaoAcompanhamentoTest, TheDateLimitsAndTheResponsibleAreChecked
     }
 }
 
-// A blood pressure typed with its decimal (12,9 in cmHg) is kept as typed, not rounded to 13;
-// one outside what the record holds, or a diastolic above the systolic, is refused on Salvar
-// with its reason, and the dialog stays open.
-TEST_F(FchInternacaoAcompanhamentoTest, BloodPressuresKeepTheirDecimalAndBadOnesAreRefused)
+// A blood pressure typed with its decimal (12,9 in cmHg) is kept as typed, not rounded to 13, and
+// the edges of every sign's range are kept exactly; an impossible sign, or a diastolic above the
+// systolic, is refused on Salvar with the field's message and the focus on its box, the dialog
+// stays open and no row is written.
+TEST_F(FchInternacaoAcompanhamentoTest, VitalSignsKeepWhatIsTypedAndImpossibleOnesAreRefused)
 {
     REQUIRE_TEST_DB();
     TAcompanhamentoDto a;
@@ -157,28 +159,60 @@ TEST_F(FchInternacaoAcompanhamentoTest, BloodPressuresKeepTheirDecimalAndBadOnes
     }
     struct Caso
     {
-        double sis, dia;
-        const char *mensagem;
+        double peso, temp, fc, sis, dia;
+        const char *mensagem; // none: accepted, kept as typed
+        const char *foco;
     };
     const Caso casos[] = {
-        {-1, 8, "A pressão sistólica deve estar entre 0 e 999,9."},
-        {1000, 8, "A pressão sistólica deve estar entre 0 e 999,9."},
-        {12, -0.5, "A pressão diastólica deve estar entre 0 e 999,9."},
-        {12, 1000, "A pressão diastólica deve estar entre 0 e 999,9."},
-        {8, 12.5, "A pressão diastólica não pode ser maior que a sistólica."},
+        {0.005, 15, 5, 4, 2, nullptr, nullptr},
+        {200, 45, 1000, 300, 250, nullptr, nullptr},
+        {12345, 38, 100, 12, 8, "O peso deve estar entre 0,005 e 200,000 kg (0 quando não medido).", "edtPeso"},
+        {10, -2, 100, 12, 8, "A temperatura deve estar entre 15,0 e 45,0 °C (0 quando não medida).", "edtTemperatura"},
+        {10, 105, 100, 12, 8, "A temperatura deve estar entre 15,0 e 45,0 °C (0 quando não medida).", "edtTemperatura"},
+        {10, 38, -5, 12, 8, "A frequência cardíaca deve estar entre 5 e 1000 bpm (0 quando não medida).",
+         "edtFreqCard"},
+        {10, 38, 40000, 12, 8, "A frequência cardíaca deve estar entre 5 e 1000 bpm (0 quando não medida).",
+         "edtFreqCard"},
+        {10, 38, 100, -1, 8, "A pressão sistólica deve estar entre 4,0 e 300,0 (0 quando não medida).",
+         "edtPressaoSistolica"},
+        {10, 38, 100, 1000, 8, "A pressão sistólica deve estar entre 4,0 e 300,0 (0 quando não medida).",
+         "edtPressaoSistolica"},
+        {10, 38, 100, 12, -0.5, "A pressão diastólica deve estar entre 2,0 e 250,0 (0 quando não medida).",
+         "edtPressaoDiastolica"},
+        {10, 38, 100, 300, 1000, "A pressão diastólica deve estar entre 2,0 e 250,0 (0 quando não medida).",
+         "edtPressaoDiastolica"},
+        {10, 38, 100, 8, 12.5, "A pressão diastólica não pode ser maior que a sistólica.", "edtPressaoDiastolica"},
     };
     for (const Caso &c : casos) {
-        SCOPED_TRACE(c.mensagem);
-        TfchInternacaoAcompanhamento d;
+        SCOPED_TRACE(c.mensagem ? c.mensagem : "aceito");
+        TfchInternacaoAcompanhamento d(janela.get());
+        d.setModal(false);
+        d.show();
+        QApplication::setActiveWindow(&d);
         d.fConector = dm->ZConnection;
         d.IdPet = 3;
         d.SetDto(&a);
+        d.edtPeso->SetValue(c.peso);
+        d.edtTemperatura->SetValue(c.temp);
+        d.edtFreqCard->SetValue(c.fc);
         d.edtPressaoSistolica->SetValue(c.sis);
         d.edtPressaoDiastolica->SetValue(c.dia);
         presenter->shown.clear();
         d.BtnOk->click();
+        if (!c.mensagem) {
+            ASSERT_EQ(TfchConsultasDialogo::ResultadoOk, d.result()) << presenter->lastText().toStdString();
+            const std::unique_ptr<DtoSinaisVitais::TSinaisVitaisDto> s = d.TakeSinaisVitais();
+            ASSERT_TRUE(s);
+            EXPECT_EQ(Currency::fromDouble(c.peso), s->Peso.Value());
+            EXPECT_EQ(Currency::fromDouble(c.temp), s->Temp.Value());
+            EXPECT_EQ(qint32(c.fc), s->FC.Value());
+            EXPECT_EQ(Currency::fromDouble(c.sis), s->PressaoSis.Value());
+            EXPECT_EQ(Currency::fromDouble(c.dia), s->PressaoDia.Value());
+            continue;
+        }
         EXPECT_NE(TfchConsultasDialogo::ResultadoOk, d.result());
         EXPECT_EQ(QString::fromUtf8(c.mensagem).toStdString(), presenter->lastText().toStdString());
+        EXPECT_EQ(QLatin1String(c.foco), d.focusWidget() ? d.focusWidget()->objectName() : QString());
     }
     EXPECT_EQ(0, FchInternacaoAcompanhamentoTeste_Linhas());
 }
@@ -187,8 +221,8 @@ TEST_F(FchInternacaoAcompanhamentoTest, StoredVitalSignsAreShownAndCancelarChang
 {
     REQUIRE_TEST_DB();
     ClinicaTeste::Grava(QStringLiteral("INSERT INTO pets (idPet, nome) VALUES (3, 'REX')"));
-    ClinicaTeste::Grava(QStringLiteral(
-        "INSERT INTO sinais_vitais (idSinalVital, idPet, dataHora, peso, temp, pressaoSis) VALUES (5, 3, NOW(), 3.2, 38.5, 11)"));
+    ClinicaTeste::Grava(QStringLiteral("INSERT INTO sinais_vitais (idSinalVital, idPet, dataHora, peso, temp, "
+                                       "pressaoSis) VALUES (5, 3, NOW(), 3.2, 38.5, 11)"));
     TAcompanhamentoDto a;
     a.IdSinalVital.SetValue(5);
     a.IdResponsavel.SetValue(7);

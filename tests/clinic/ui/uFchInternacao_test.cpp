@@ -81,7 +81,7 @@ TEST_F(FchInternacaoTest, TheChecksBeforeSavingInOrderWithTheirFocus)
          "edtCheckout"},
         {2, "[20] A", "[1] R", "[4] D", "[1] L", hoje, QDateTime(QDate(2028, 4, 1), QTime(0, 0)), 700,
          "A data do checkout da deve ser menor que 31/03/2028 00:00:00", "edtCheckout"},
-        {1, "[20] A", "[1] R", "[4] D", "[1] L", hoje, fim, 0, "Informe o valor do calção.", "edtValorCalcao"},
+        {1, "[20] A", "[1] R", "[4] D", "[1] L", hoje, fim, 0, "Informe o valor do caução.", "edtValorCalcao"},
         {2, "[20] A", "[1] R", "[4] D", "[1] L", hoje, fim, 700, nullptr, nullptr},
         {1, "[20] A", "[1] R", "[4] D", "[1] L", hoje, fim, 700, nullptr, nullptr},
     };

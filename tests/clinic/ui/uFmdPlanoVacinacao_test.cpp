@@ -124,22 +124,8 @@ TEST_F(PlanoVacinacaoTelasTest, AFailedSaveStoresNothingAndTheNextStoresThePlanA
     ASSERT_NE(nullptr, plano);
     Digita(plano, "edtNome", QStringLiteral("ADULTOS"));
     AdicionarVacina(plano, 61, QStringLiteral("1"), QStringLiteral("365"));
-    // Confirmed without a product: the database refuses the product reference.
-    AdicionarVacina(plano, 0, QStringLiteral("1"), QStringLiteral("365"));
-    ASSERT_EQ(2, plano->ListaItens()->Count());
-    EXPECT_EQ(QStringLiteral("[0] "), plano->ListaItens()->Last()->IdProduto.ToKey());
-    Clica(plano, "BtnOk");
-    EXPECT_TRUE(presenter->lastText().contains(QStringLiteral("fk_planosVacinacaoItens_produtos")))
-        << presenter->lastText().toStdString();
-    EXPECT_TRUE(Aberto<TfmdPlanoVacinacao>());
-    EXPECT_EQ(0, Contar(QStringLiteral("planos_vacinacao")));
-    EXPECT_EQ(0, Contar(QStringLiteral("planos_vacinacao_itens")));
-    EXPECT_EQ(0, plano->Dto()->IdPlano.Value());
-    EXPECT_EQ(0, lista->Lista()->Count());
-
-    // The second vaccine now has a product, but a trigger refuses it: the first one, already
-    // posted, goes back with the plan.
-    plano->ListaItens()->Delete(1);
+    // The second vaccine is refused by a trigger: the first one, already posted, goes back with
+    // the plan.
     AdicionarVacina(plano, 62, QStringLiteral("1"), QStringLiteral("999"));
     Grava(QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES ('TESTE', 'FALHAR', 'S')"));
     Clica(plano, "BtnOk");
@@ -157,6 +143,73 @@ TEST_F(PlanoVacinacaoTelasTest, AFailedSaveStoresNothingAndTheNextStoresThePlanA
     EXPECT_EQ(1, Contar(QStringLiteral("planos_vacinacao")));
     EXPECT_EQ(2, Contar(QStringLiteral("planos_vacinacao_itens")));
     EXPECT_EQ(1, lista->Lista()->Count());
+}
+
+// The vaccine dialog refuses, in Portuguese and with the focus on the box, what the plan's table
+// could not hold or what names no vaccine; the dialog stays open, the plan's list is unchanged and
+// nothing reaches the database even when the plan is saved. The edges the columns hold are kept.
+TEST_F(PlanoVacinacaoTelasTest, TheVaccineDialogRefusesWhatThePlanCannotHoldBeforeAnythingIsWritten)
+{
+    REQUIRE_TEST_DB();
+    auto *lista = Abrir<TlstPlanoVacinacao>();
+    TfmdPlanoVacinacao *plano = NovoPlano(lista);
+    ASSERT_NE(nullptr, plano);
+    Digita(plano, "edtNome", QStringLiteral("GATOS"));
+    struct Caso
+    {
+        qint64 produto;
+        const char *dose;
+        const char *intervalo;
+        const char *mensagem; // none: joins the plan
+        const char *foco;
+    };
+    const Caso casos[] = {
+        {0, "1", "21", "Selecione a vacina (produto) do plano.", "edtProduto"},
+        {61, "-1", "21", "A dosagem deve estar entre 0 e 9.999,99.", "edtDosagem"},
+        {61, "99999", "21", "A dosagem deve estar entre 0 e 9.999,99.", "edtDosagem"},
+        {61, "9999,996", "21", "A dosagem deve estar entre 0 e 9.999,99.", "edtDosagem"},
+        {61, "1", "-1", "O intervalo deve estar entre 0 e 2.147.483.647.", "edtIntervalo"},
+        {61, "1", "5000000000", "O intervalo deve estar entre 0 e 2.147.483.647.", "edtIntervalo"},
+        {61, "9999,99", "2147483647", nullptr, nullptr},
+        {62, "0", "0", nullptr, nullptr},
+    };
+    int itens = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.dose) + " / " + c.intervalo);
+        Clica(plano, "BtnAdd");
+        auto *ficha = MDI.FormCriado<TfchPlanoVacinacao>();
+        ASSERT_NE(nullptr, ficha);
+        if (c.produto > 0) {
+            TfchPlanoVacinacao::ExecutarBusca = Escolher(c.produto);
+            ficha->edtProdutoPropertiesButtonClick();
+        }
+        Digita(ficha, "edtDosagem", QLatin1String(c.dose));
+        Digita(ficha, "edtIntervalo", QLatin1String(c.intervalo));
+        presenter->shown.clear();
+        Clica(ficha, "BtnOk");
+        Processar();
+        if (!c.mensagem) {
+            EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+            EXPECT_FALSE(Aberto<TfchPlanoVacinacao>());
+            EXPECT_EQ(++itens, plano->ListaItens()->Count());
+            continue;
+        }
+        EXPECT_EQ(QString::fromUtf8(c.mensagem).toStdString(), presenter->lastText().toStdString());
+        ASSERT_TRUE(Aberto<TfchPlanoVacinacao>());
+        EXPECT_EQ(QLatin1String(c.foco),
+                  QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        EXPECT_EQ(itens, plano->ListaItens()->Count());
+        Clica(ficha, "BtnCancel");
+        Processar();
+    }
+    EXPECT_EQ(0, Contar(QStringLiteral("planos_vacinacao_itens")));
+    presenter->shown.clear();
+    Clica(plano, "BtnOk");
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(QStringLiteral("61|9999.99|2147483647;62|0.00|0"),
+              Le(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('|', idProduto, dosagem, intervalo) ORDER BY "
+                                "idPlanoItem SEPARATOR ';') FROM planos_vacinacao_itens"))
+                  .toString());
 }
 
 TEST_F(PlanoVacinacaoTelasTest, AVaccineDeletedFromAStoredPlanStaysDeletedAfterCancelar)

@@ -60,8 +60,8 @@ TEST_F(uLstInternacaoApagar_Fixture, AStayWithAPaidDepositIsNotDeleted)
     f->findChild<QPushButton *>(QStringLiteral("BtnDelete"))->click();
     Processar();
     ASSERT_EQ(2, presenter->shown.size());
-    EXPECT_EQ(QStringLiteral("A internação possui calção ou aplicações concluídas e não pode ser apagada. "
-                             "Cancele a internação na ficha para estornar o calção."),
+    EXPECT_EQ(QStringLiteral("A internação possui caução ou aplicações concluídas e não pode ser apagada. "
+                             "Cancele a internação na ficha para estornar o caução."),
               presenter->lastText());
     EXPECT_EQ(1, Contar(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVendaItem = 1")));
     EXPECT_EQ(1, Contar(QStringLiteral("SELECT COUNT(*) FROM contas WHERE idConta = 900 AND status = 'P'")));

@@ -177,7 +177,8 @@ TEST_F(LstLeitoTest, AddEditAndARefusedDeleteFromTheMenu)
     ASSERT_EQ(2, presenter->shown.size());
     EXPECT_EQ(QStringLiteral("Deseja apagar o registro atual?"), presenter->shown[0].text);
     EXPECT_EQ(QStringLiteral("Lista de Leitos"), presenter->shown[0].caption);
-    EXPECT_TRUE(presenter->shown[1].text.contains(QStringLiteral("fk_itensVendas_leitos")))
+    // The server's refusal said in Portuguese (its constraint's name goes to the error log).
+    EXPECT_TRUE(presenter->shown[1].text.contains(QStringLiteral("outros registros dependem dele")))
         << presenter->shown[1].text.toStdString();
     EXPECT_TRUE(presenter->shown[1].text.startsWith(QStringLiteral("leitos: ")))
         << presenter->shown[1].text.toStdString();

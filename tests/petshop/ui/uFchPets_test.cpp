@@ -147,6 +147,9 @@ TEST_F(FchPetsTest, ANewPetStartsEmptyAndSavingItWithoutOwnersAsksFirst)
     for (const char *b : {"btnPrint", "BtnOk", "BtnCancel", "btnAddProprietario", "btnDeleteProprietario"}) {
         EXPECT_TRUE(Botao(f, b)->isVisible()) << b;
     }
+    // The owner buttons speak the screen's language.
+    EXPECT_EQ(QStringLiteral("Adicionar"), Botao(f, "btnAddProprietario")->text());
+    EXPECT_EQ(QStringLiteral("Excluir"), Botao(f, "btnDeleteProprietario")->text());
 
     Digita(f, "edtNome", QStringLiteral("rex"));
     presenter->answers = {MsgResult::No};
@@ -448,7 +451,8 @@ TEST_F(FchPetsTest, APetWithASaleItemIsNotDeletedAndOneWithOnlyOwnersGoesWithIts
     EXPECT_EQ(QStringLiteral("Deseja apagar o registro atual?"), presenter->shown[0].text);
     EXPECT_EQ(MsgFlags::Question, presenter->shown[0].flags);
     EXPECT_TRUE(presenter->shown[1].text.startsWith(QStringLiteral("pets: "))) << presenter->lastText().toStdString();
-    EXPECT_TRUE(presenter->shown[1].text.contains(QStringLiteral("foreign key")))
+    // The server's refusal said in Portuguese.
+    EXPECT_TRUE(presenter->shown[1].text.contains(QStringLiteral("outros registros dependem dele")))
         << presenter->lastText().toStdString();
     EXPECT_EQ(MsgFlags::Error, presenter->shown[1].flags);
     EXPECT_EQ(QStringLiteral("Lista de Pets"), presenter->shown[1].caption);

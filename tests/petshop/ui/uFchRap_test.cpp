@@ -115,7 +115,7 @@ TEST_F(FchRapTeste, TheChecksInTheirOrder)
          QStringLiteral("O funcionário [30] BETO BANHOS já está ocupado na hora de entrega ") + Dia(3) +
              QStringLiteral(" 11:00:00: agendamento [900] de ") + Dia(3) + QStringLiteral(" 11:00 (BANHO)")},
         {"deposit of zero", "1", "102", "", 0, "10:00:00", "", 0, -99, "",
-         QStringLiteral("Informe o valor do calção.")},
+         QStringLiteral("Informe o valor do caução.")},
         {"deposit given", "1", "102", "", 0, "10:00:00", "", 300, -99, "", QString()},
     };
     for (const Caso &c : casos) {

@@ -151,7 +151,7 @@ TEST_F(LstRapTeste, DeletingAnOpenTicketTakesItsItemsAndRowsAndRefusesWhatWouldO
     };
     const Caso casos[] = {
         {2, QStringLiteral("Somente um RAP aberto pode ser apagado.")},
-        {3, QStringLiteral("O RAP possui calção lançado. Apague o item do calção na ficha do RAP antes de apagar o "
+        {3, QStringLiteral("O RAP possui caução lançado. Apague o item do caução na ficha do RAP antes de apagar o "
                            "RAP.")},
         {1, QString()},
     };
